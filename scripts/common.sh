@@ -1,0 +1,27 @@
+# Shared by the build scripts: installs missing Debian packages, configures and builds a preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Packages every build needs; callers may add more in EXTRA_PACKAGES.
+BASE_PACKAGES="cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils"
+
+install_missing_packages() {
+  local missing=()
+  for package in $BASE_PACKAGES ${EXTRA_PACKAGES:-}; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$package")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+build_preset() {
+  local preset="$1"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+}

@@ -1,0 +1,78 @@
+// Files and folders in place of the Win32 file API. Every path given here is a game path:
+// backslashes (or slashes) as separators, letters in any case, either relative to the current
+// folder or absolute with a drive letter ("Z:\opt\orvanta"). Existing components are matched
+// on disk without regard to letter case; components that do not exist keep their spelling.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace platform {
+
+// Win32 file time: 100-nanosecond units since 1601-01-01 UTC.
+using FileTime = u64;
+
+struct FileInfo {
+  bool isFolder = false;
+  u64 size = 0;
+  FileTime lastWrite = 0;
+};
+
+struct FolderEntry {
+  std::string name;  // as stored on disk
+  bool isFolder = false;
+};
+
+enum class FileAccess { Read, WriteCreate, WriteKeep };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Read: existing file, shared reading. WriteCreate: create or truncate. WriteKeep: open or
+  // create without truncating. Writing creates no folders.
+  bool Open(const char* gamePath, FileAccess access);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Both return false on a system failure; *moved holds the bytes moved.
+  bool Read(void* buffer, u32 count, u32* moved);
+  bool Write(const void* buffer, u32 count, u32* moved);
+  // origin 0 start, 1 current, 2 end; false on failure or a negative target.
+  bool Seek(i64 offset, int origin, i64* newPosition = nullptr);
+  i64 Size();
+  bool Flush();
+
+ private:
+  int fd_ = -1;
+};
+
+// Maps a game path to the host path it names now (case-insensitive match of existing parts).
+// False when a drive letter has no mapping.
+bool ToHostPath(const char* gamePath, std::string* hostPath);
+// The game path ("Z:\...") of a host path.
+std::string FromHostPath(const std::string& hostPath);
+
+bool GetFileInfo(const char* gamePath, FileInfo* info);
+// Entries of a folder whose names match a Win32-style wildcard ('*', '?', no case), without
+// "." and "..", sorted by name so listings do not depend on the host.
+bool ListFolder(const char* gamePath, const char* wildcard, std::vector<FolderEntry>* entries);
+bool CreateFolder(const char* gamePath);  // true also when it exists
+bool DeleteFile(const char* gamePath);
+bool CopyFile(const char* fromGamePath, const char* toGamePath);
+bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
+
+// The running program's file and the process's current folder, as game paths.
+std::string ModuleFilePath();
+std::string CurrentFolder();
+
+// Drive letters: 'Z' maps to "/" unless set otherwise; the settings store fills the others at
+// start-up. letter is 'A'..'Z' (either case); an empty host folder removes the mapping.
+void SetDriveMapping(char letter, const std::string& hostFolder);
+
+}  // namespace platform
