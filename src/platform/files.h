@@ -52,15 +52,19 @@ class File {
   int fd_ = -1;
 };
 
-// Maps a game path to the host path it names now (case-insensitive match of existing parts).
-// False when a drive letter has no mapping.
+// Maps a game path to the host path it names now (case-insensitive match of existing parts;
+// of several spellings the exact one, else the first in byte order). "C:name" counts from the
+// drive's root, "\name" from the root of the current folder's drive. False when a drive letter
+// has no mapping and for UNC paths ("\\server\share").
 bool ToHostPath(const char* gamePath, std::string* hostPath);
-// The game path ("Z:\...") of a host path.
+// The game path ("Z:\...") of a host path, through the drive whose folder holds it most
+// closely; empty when no drive holds it.
 std::string FromHostPath(const std::string& hostPath);
 
 bool GetFileInfo(const char* gamePath, FileInfo* info);
 // Entries of a folder whose names match a Win32-style wildcard ('*', '?', no case), without
-// "." and "..", sorted by name so listings do not depend on the host.
+// "." and "..", sorted by name (without case, then by bytes) so listings do not depend on the
+// host. Names are the bytes stored on disk.
 bool ListFolder(const char* gamePath, const char* wildcard, std::vector<FolderEntry>* entries);
 bool CreateFolder(const char* gamePath);  // true also when it exists
 bool DeleteFile(const char* gamePath);
@@ -72,7 +76,8 @@ std::string ModuleFilePath();
 std::string CurrentFolder();
 
 // Drive letters: 'Z' maps to "/" unless set otherwise; the settings store fills the others at
-// start-up. letter is 'A'..'Z' (either case); an empty host folder removes the mapping.
+// start-up and rebuilds the table on RegistryReload. letter is 'A'..'Z' (either case);
+// hostFolder is absolute; an empty host folder removes the mapping.
 void SetDriveMapping(char letter, const std::string& hostFolder);
 
 }  // namespace platform

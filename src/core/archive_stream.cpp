@@ -1,0 +1,203 @@
+// The object archive stream: its device layer over the inner stream and the reading and
+// writing of object references.
+#include "core/archive_stream.h"
+
+#include <cstdint>
+
+#include "core/class_registry.h"
+
+CArchiveStream::CArchiveStream(CStream* innerStream) { Attach(innerStream); }
+
+CArchiveStream::~CArchiveStream() {
+  if (IsOpen() || inner) Close();
+}
+
+bool CArchiveStream::WrittenBefore(const CWrittenObject& a, const CWrittenObject& b) {
+  return reinterpret_cast<std::uintptr_t>(a.object) < reinterpret_cast<std::uintptr_t>(b.object);
+}
+
+bool CArchiveStream::ReadBefore(const CReadObject& a, const CReadObject& b) {
+  return a.token < b.token;
+}
+
+bool CArchiveStream::Attach(CStream* innerStream) {
+  if (inner || !innerStream) return false;
+  inner = innerStream;
+  if (!Open(inner->GetMode(), inner->GetBaseOffset(), inner->GetSizeLimit())) return false;
+  TakeInnerState();
+  return IsGood();
+}
+
+bool CArchiveStream::Close() {
+  const bool writing = (mode & kModeWrite) != 0;
+  const bool closed = CStream::Close();
+  writtenSet.RemoveAll();
+  readMap.RemoveAll();
+  nextToken = 1;
+  depth = 0;
+  if (!inner) return closed;
+  inner->ClearDeflateLevel();
+  if (writing && !closed) inner->SetState(kStreamFailed);
+  const bool innerClosed = inner->Close();
+  mode = inner->GetMode();
+  state = inner->GetState();
+  delete inner;
+  inner = nullptr;
+  return closed && innerClosed;
+}
+
+// Failures of the inner device become ours; a failure of ours is never cleared by it.
+void CArchiveStream::TakeInnerState() {
+  if (state == kStreamGood) state = inner->GetState();
+}
+
+u32 CArchiveStream::ReadBlock(void* data, u32* count, i64 position) {
+  if (!inner) {
+    *count = 0;
+    return kStreamError;
+  }
+  const u32 result = inner->ReadBlock(data, count, position);
+  TakeInnerState();
+  return result;
+}
+
+u32 CArchiveStream::WriteBlock(const void* data, u32* count, i64 position) {
+  if (!inner) {
+    *count = 0;
+    return kStreamError;
+  }
+  const u32 result = inner->WriteBlock(data, count, position);
+  TakeInnerState();
+  return result;
+}
+
+u32 CArchiveStream::FlushDevice() {
+  if (!inner) return kStreamError;
+  const u32 result = inner->FlushDevice();
+  TakeInnerState();
+  return result;
+}
+
+// Every later reference then reads as null before the read map is consulted, so records of
+// objects destroyed while unwinding are never followed.
+void CArchiveStream::Fail() { SetState(kStreamFailed); }
+
+bool CArchiveStream::WriteObject(CSerializable* object) {
+  if (!object || !WriteClassId(*this, *object)) {
+    Fail();
+    return false;
+  }
+  const bool saved = object->Save(*this);
+  if (!saved) Fail();
+  return saved;
+}
+
+bool CArchiveStream::WriteObjectPtr(CSerializable* object) { return WriteObjectRef(object); }
+
+bool CArchiveStream::WriteObjectRef(CSerializable* object) {
+  if (!IsGood()) return false;
+  if (!object) {
+    WriteU32(0);
+    return IsGood();
+  }
+  const i32 at = writtenSet.Find({object, 0});
+  if (at >= 0) {
+    WriteU32(writtenSet[at].token);
+    return IsGood();
+  }
+  // Checked before the token goes out, so a reader never meets a token without its class.
+  if (FindClassRecord(object->GetClassId()) == nullptr || depth >= kMaxNestedObjects ||
+      nextToken == 0) {
+    Fail();
+    return false;
+  }
+  const u32 token = nextToken++;
+  WriteU32(token);
+  // Recorded before the data, so references back to it write only the token.
+  writtenSet.Insert({object, token});
+  ++depth;
+  WriteObject(object);
+  --depth;
+  return IsGood();
+}
+
+bool CArchiveStream::CreateAndLoadObject(u32 token, CSerializable*& object) {
+  return CreateAndLoad(token, 0, nullptr, object);
+}
+
+bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck,
+                                   CSerializable*& object) {
+  object = nullptr;
+  if (depth >= kMaxNestedObjects) {
+    Fail();
+    return false;
+  }
+  u32 classId = 0;
+  ReadU32(classId);
+  if (!IsGood() || !ClassIdMatches(classId, expectedClassId)) {
+    Fail();
+    return false;
+  }
+  CSerializable* created = CreateObjectByClassId(classId);
+  if (!created) {
+    Fail();
+    return false;
+  }
+  if (typeCheck && !typeCheck(created)) {
+    delete created;
+    Fail();
+    return false;
+  }
+  // Recorded before loading, so references back to it resolve to it.
+  readMap.Insert({token, created, false});
+  ++depth;
+  const bool loaded = created->Load(*this);
+  --depth;
+  if (loaded && IsGood()) {
+    object = created;
+    return true;
+  }
+  // An object that references inside its own data already received stays alive (leaked):
+  // destroying it would leave them pointing at freed memory.
+  const i32 at = readMap.Find({token, nullptr, false});
+  if (!readMap[at].handedOut) delete created;
+  readMap.RemoveAt(at);
+  Fail();
+  return false;
+}
+
+CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck) {
+  u32 token = 0;
+  ReadU32(token);
+  if (!IsGood() || token == 0) return nullptr;
+  CSerializable* object = nullptr;
+  const i32 at = readMap.Find({token, nullptr, false});
+  if (at >= 0) {
+    CReadObject& record = readMap[at];
+    if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
+        (typeCheck && !typeCheck(record.object))) {
+      Fail();
+      return nullptr;
+    }
+    record.handedOut = true;
+    object = record.object;
+  } else {
+    CreateAndLoad(token, expectedClassId, typeCheck, object);
+  }
+  return IsGood() ? object : nullptr;
+}
+
+bool CArchiveStream::ReadObjectPtr(CSerializable*& object) { return ReadObjectRef(object); }
+
+bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
+  object = ReadReference(0, nullptr);
+  return IsGood();
+}
+
+bool CArchiveStream::ReadObjectRef(CSerializable*& object, u32 expectedClassId,
+                                   ObjectTypeCheck typeCheck) {
+  object = ReadReference(expectedClassId, typeCheck);
+  return IsGood();
+}
+
+CArchiveStream* AsArchiveStream(CStream& stream) { return dynamic_cast<CArchiveStream*>(&stream); }

@@ -1,0 +1,208 @@
+// CHashMap: the chained hash map with buckets allocated at the first insert and nodes taken
+// from blocks of 10 through a free list, so the iteration order is reproducible.
+#pragma once
+
+#include <new>
+#include <utility>
+
+#include "core/base_objects.h"
+#include "core/memory.h"
+#include "core/strings.h"
+#include "core/types.h"
+
+// h = h * 33 + byte over the 16 bytes in stream order.
+u32 HashGuid(const CInt4& guid);
+
+// Key traits: the stored key, the argument lookups take (hashed without allocating), the
+// hash whose remainder by the bucket count is the bucket, and the equality test.
+struct CNarrowKeyTraits {
+  using Key = CNarrowString;
+  using LookupArg = const char*;
+  static LookupArg AsLookup(const Key& key) { return key.Text(); }
+  static u32 Hash(LookupArg key) { return HashNarrowKey(key); }
+  static bool Equal(const Key& stored, LookupArg key) { return CompareNarrowKey(stored.Text(), key); }
+};
+
+struct CWideKeyTraits {
+  using Key = CWideString;
+  using LookupArg = const char16_t*;
+  static LookupArg AsLookup(const Key& key) { return key.Text(); }
+  static u32 Hash(LookupArg key) { return HashWideKey(key); }
+  static bool Equal(const Key& stored, LookupArg key) { return CompareWideKey(stored.Text(), key); }
+};
+
+template <class I>
+struct CIntegerKeyTraits {
+  using Key = I;
+  using LookupArg = I;
+  static LookupArg AsLookup(const Key& key) { return key; }
+  static u32 Hash(LookupArg key) { return u32(key) >> 4; }
+  static bool Equal(const Key& stored, LookupArg key) { return stored == key; }
+};
+using CU16KeyTraits = CIntegerKeyTraits<u16>;
+using CU32KeyTraits = CIntegerKeyTraits<u32>;
+
+struct CGuidKeyTraits {
+  using Key = CInt4;
+  using LookupArg = const CInt4&;
+  static LookupArg AsLookup(const Key& key) { return key; }
+  static u32 Hash(LookupArg key) { return HashGuid(key); }
+  static bool Equal(const Key& stored, LookupArg key) { return stored == key; }
+};
+
+// Values: u32 or counted references (CRefPtr), anything default-constructible and
+// assignable. Its stream form belongs to each user, so Load/Save are the base's.
+template <class KeyTraits, class V>
+class CHashMap : public CSerializable {
+ public:
+  using Key = typename KeyTraits::Key;
+  using LookupArg = typename KeyTraits::LookupArg;
+  struct Node {
+    Node* next;
+    u32 bucket;
+    Key key;
+    V value;
+  };
+  static constexpr u32 kDefaultBucketCount = 17;
+  static constexpr u32 kNodesPerBlock = 10;
+
+  CHashMap() = default;
+  CHashMap(const CHashMap&) = delete;
+  CHashMap& operator=(const CHashMap&) = delete;
+  ~CHashMap() override { RemoveAll(); }
+
+  // Only before the first insert; false (and nothing changed) once buckets exist or for 0.
+  bool SetBucketCount(u32 count) {
+    if (buckets || count == 0) return false;
+    bucketCount = count;
+    return true;
+  }
+  u32 GetBucketCount() const { return bucketCount; }
+  bool HasBuckets() const { return buckets != nullptr; }
+  i32 GetCount() const { return count; }
+  bool IsEmpty() const { return count == 0; }
+  u32 GetNodeBlockCount() const {
+    u32 blocks = 0;
+    for (Block* b = blockChain; b; b = b->next) ++blocks;
+    return blocks;
+  }
+
+  u32 BucketOf(LookupArg key) const { return KeyTraits::Hash(key) % bucketCount; }
+
+  Node* Find(LookupArg key) const {
+    if (!buckets) return nullptr;
+    for (Node* n = buckets[BucketOf(key)]; n; n = n->next)
+      if (KeyTraits::Equal(n->key, key)) return n;
+    return nullptr;
+  }
+  // Copies the value into out (for counted references: one reference more, out's previous
+  // one released); out stays unchanged when the key is absent.
+  bool Lookup(LookupArg key, V& out) const {
+    Node* n = Find(key);
+    if (!n) return false;
+    out = n->value;
+    return true;
+  }
+  // Replaces the value of an existing entry, else inserts at the head of its chain.
+  Node* SetAt(const Key& key, V value) {
+    LookupArg arg = KeyTraits::AsLookup(key);
+    if (Node* n = Find(arg)) {
+      n->value = std::move(value);
+      return n;
+    }
+    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
+    u32 bucket = BucketOf(arg);
+    Node* n = NewNode();
+    n->bucket = bucket;
+    n->key = key;
+    n->value = std::move(value);
+    n->next = buckets[bucket];
+    buckets[bucket] = n;
+    return n;
+  }
+  // The node goes back to the free list.
+  bool RemoveKey(LookupArg key) {
+    if (!buckets) return false;
+    for (Node** link = &buckets[BucketOf(key)]; *link; link = &(*link)->next) {
+      Node* n = *link;
+      if (!KeyTraits::Equal(n->key, key)) continue;
+      *link = n->next;
+      n->~Node();
+      n->next = freeList;
+      freeList = n;
+      --count;
+      return true;
+    }
+    return false;
+  }
+  // Frees every node block and the bucket array; the bucket count stays.
+  void RemoveAll() {
+    if (buckets) {
+      for (u32 b = 0; b < bucketCount; ++b)
+        for (Node* n = buckets[b]; n;) {
+          Node* next = n->next;
+          n->~Node();
+          n = next;
+        }
+    }
+    FreeAllocated(buckets);
+    buckets = nullptr;
+    while (blockChain) {
+      Block* next = blockChain->next;
+      FreeAllocated(blockChain);
+      blockChain = next;
+    }
+    freeList = nullptr;
+    count = 0;
+  }
+  void Clear() { RemoveAll(); }
+
+  // Iteration in the internal order: buckets 0..n-1, each chain from its head. Next may be
+  // called with any live node, so a node can serve as a resumable cursor.
+  Node* First() const { return FirstFrom(0); }
+  Node* Next(const Node* node) const {
+    return node->next ? node->next : FirstFrom(node->bucket + 1);
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static constexpr std::size_t kNodeOffset =
+      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
+  Node* FirstFrom(u32 bucket) const {
+    if (!buckets) return nullptr;
+    for (; bucket < bucketCount; ++bucket)
+      if (buckets[bucket]) return buckets[bucket];
+    return nullptr;
+  }
+  // A new block pushes its nodes last to first, so its first node is taken first.
+  Node* NewNode() {
+    if (!freeList) {
+      auto* block = static_cast<Block*>(
+          AllocateZeroed(kNodeOffset + sizeof(Node) * kNodesPerBlock));
+      block->next = blockChain;
+      blockChain = block;
+      Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kNodeOffset);
+      for (u32 i = kNodesPerBlock; i-- > 0;) {
+        nodes[i].next = freeList;
+        freeList = &nodes[i];
+      }
+    }
+    Node* n = freeList;
+    freeList = n->next;
+    ++count;
+    return new (n) Node{nullptr, 0, Key(), V()};
+  }
+
+  Node** buckets = nullptr;
+  u32 bucketCount = kDefaultBucketCount;
+  i32 count = 0;
+  Node* freeList = nullptr;
+  Block* blockChain = nullptr;
+};
+
+// A 16-bit key to a counted reference; destroying the map releases every object.
+template <class T = CRefCounted>
+using CMapWordToRef = CHashMap<CU16KeyTraits, CRefPtr<T>>;

@@ -1,0 +1,39 @@
+// The translation table from translation keys (8-bit, letter case ignored) to UTF-16 display
+// texts, filled from the language files "Language\*.lan".
+#pragma once
+
+#include "core/hash_map.h"
+#include "core/strings.h"
+#include "core/types.h"
+
+class CStream;
+
+inline constexpr u32 kLanguageFileMagic = 0x004E414C;  // L, A, N, 0
+inline constexpr u32 kLanguageFileVersion = 2;
+
+using CTranslationTable = CHashMap<CNarrowKeyTraits, CWideString>;
+
+// Null until the first text is stored.
+const CTranslationTable* GetTranslationTable();
+// Frees the table (tests, shutdown); texts returned by Translate die with it.
+void ClearTranslationTable();
+
+// Installs TranslateHook as the strings' translation hook, then loads every registered
+// "Language\*.lan" in ascending name order ignoring case, so a later file overrides an
+// earlier one. The result of the last file, or false when there is none.
+bool LoadLanguageFiles();
+// One language file from the start of stream: magic, version 2, u32 count, then per entry
+// the key (u32 length, bytes) and the text (u32 length, UTF-16 units). False, and nothing
+// stored, for a wrong magic or version; entries read completely before the stream leaves
+// its good state stay.
+bool LoadLanguageFile(CStream& stream);
+
+// The key's text; a key without one is stored with its own text (system code page) and
+// that is returned. The text lives in the table.
+const CWideString& Translate(const char* key);
+// False, out empty and the table unchanged for a key without text.
+bool GetTranslation(CWideString& out, const char* key);
+bool HasTranslation(const char* key);
+// The hook: the key's text and true; for a key without text its own text is stored and
+// assigned, and the result is false.
+bool TranslateHook(CWideString& out, const char* key);

@@ -1,0 +1,45 @@
+// Settings store in place of the registry: the machine scope (read only to the program) and the
+// user scope, each a text file in the registry export format ("REGEDIT4") in ConfigFolder():
+// machine.reg and user.reg. Keys are backslash paths under their root, values strings (bytes
+// in the system code page, kept as is) or 32-bit numbers; key paths and value names are
+// compared without letter case. An empty or null value name is the key's default value.
+// Loaded on first use; the user file is rewritten atomically after every change. Thread-safe.
+#pragma once
+
+#include <string>
+
+#include "core/types.h"
+
+namespace platform {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+enum class RegistryValueType { None, String, Dword };
+
+bool RegistryKeyExists(RegistryRoot root, const char* keyPath);
+// Creates the key and its parents; CurrentUser only.
+bool RegistryCreateKey(RegistryRoot root, const char* keyPath);
+
+RegistryValueType RegistryQueryType(RegistryRoot root, const char* key, const char* name);
+// False when the value is missing or of the other type.
+bool RegistryQueryString(RegistryRoot root, const char* key, const char* name, std::string* out);
+bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u32* out);
+
+// CurrentUser only. Create the key as needed; false (and nothing changed) when the user file
+// cannot be written, or when a text holds a line break or a zero byte, which the file format
+// cannot keep.
+bool RegistrySetString(RegistryRoot root, const char* key, const char* name,
+                       const std::string& value);
+bool RegistrySetDword(RegistryRoot root, const char* key, const char* name, u32 value);
+bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* name);
+
+// Re-reads both files from the folder the environment names now, and with them the drive
+// letter mappings (the string values "A".."Z" under kDrivesKey, user scope first).
+void RegistryReload();
+
+// $ORVANTA_CONFIG_DIR, else $XDG_CONFIG_HOME/orvanta, else ~/.config/orvanta.
+std::string ConfigFolder();
+
+inline constexpr const char* kProductKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame";
+inline constexpr const char* kDrivesKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\Drives";
+
+}  // namespace platform

@@ -1,0 +1,276 @@
+// Zero-filling allocation, the reference-counting bases and the small value records.
+#include "core/base_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/memory_stream.h"
+#include "core/player_record.h"
+#include "support/le_bytes.h"
+#include "support/stream_buffers.h"
+
+using testing_support::OwnedBuffer;
+
+namespace {
+
+struct Uninitialised {
+  Uninitialised() {}  // deliberately leaves the fields alone
+  u32 fields[61];
+};
+
+struct alignas(64) OverAligned {
+  OverAligned() {}
+  u8 bytes[200];
+};
+
+template <class T>
+bool AllZero(const T* object) {
+  const u8* bytes = reinterpret_cast<const u8*>(object);
+  for (size_t i = 0; i < sizeof(T); ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// Dirties the heap so that a reused block would show old bytes.
+void DirtyHeap() {
+  for (int i = 0; i < 64; ++i) {
+    auto* block = static_cast<u8*>(::operator new(sizeof(Uninitialised)));
+    for (size_t j = 0; j < sizeof(Uninitialised); ++j) block[j] = 0xA5;
+    ::operator delete(block);
+  }
+}
+
+TEST(Allocation, EveryFormOfNewReturnsZeroedStorage) {
+  DirtyHeap();
+  auto* plain = new Uninitialised;
+  EXPECT_TRUE(AllZero(plain));
+  delete plain;
+
+  DirtyHeap();
+  auto* array = new Uninitialised[3];
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AllZero(&array[i]));
+  delete[] array;
+
+  DirtyHeap();
+  auto* nothrow = new (std::nothrow) Uninitialised;
+  ASSERT_NE(nothrow, nullptr);
+  EXPECT_TRUE(AllZero(nothrow));
+  delete nothrow;
+
+  auto* aligned = new OverAligned;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+  EXPECT_TRUE(AllZero(aligned));
+  delete aligned;
+
+  auto* alignedArray = new OverAligned[2];
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(alignedArray) % 64, 0u);
+  EXPECT_TRUE(AllZero(&alignedArray[1]));
+  delete[] alignedArray;
+}
+
+// Records the order in which its end-of-life operations run.
+class Probe : public CObjectBase {
+ public:
+  explicit Probe(std::vector<std::string>* log) : log(log) {}
+  ~Probe() override { log->push_back("destroy"); }
+  void Uninitialize() override {
+    log->push_back("uninitialize");
+    CObjectBase::Uninitialize();
+  }
+  std::vector<std::string>* log;
+};
+
+TEST(ObjectBase, ReleasingTheLastReferenceUninitialisesOnlyWhenInitialised) {
+  struct Case {
+    bool initialise;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {true, {"uninitialize", "destroy"}},
+      {false, {"destroy"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    auto* object = new Probe(&log);
+    EXPECT_EQ(object->GetRefCount(), 1u);
+    EXPECT_EQ(object->flags, 0u);
+    if (c.initialise) object->Initialize();
+    EXPECT_EQ(object->AddRef(), 2u);
+    EXPECT_EQ(object->Release(), 1u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(object->Release(), 0u);
+    EXPECT_EQ(log, c.expected) << "initialised " << c.initialise;
+  }
+}
+
+TEST(ObjectBase, SaveThenLoadRestoresFlagsAndReferenceCount) {
+  std::vector<std::string> log;
+  Probe saved(&log);
+  saved.flags = 0x12345601;
+  saved.AddRef();
+  saved.AddRef();
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    EXPECT_TRUE(saved.Save(out));
+  }
+  EXPECT_EQ(buffer.Bytes(), testing_support::U32Bytes({0x12345601, 3}));
+
+  Probe loaded(&log);
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  EXPECT_TRUE(loaded.Load(in));
+  EXPECT_TRUE(in.IsGood());
+  EXPECT_EQ(loaded.flags, 0x12345601u);
+  EXPECT_EQ(loaded.GetRefCount(), 3u);
+}
+
+TEST(FlagObject, InitialiseSetsAndUninitialiseClearsBitZeroOnly) {
+  CFlagObject object;
+  object.flags = 0x80;
+  object.Initialize();
+  EXPECT_EQ(object.flags, 0x81u);
+  object.Uninitialize();
+  EXPECT_EQ(object.flags, 0x80u);
+  object.Uninitialize();
+  EXPECT_EQ(object.flags, 0x80u);
+  EXPECT_EQ(object.GetClassId(), 0u);
+}
+
+class Counted : public CRefCounted {
+ public:
+  explicit Counted(int* destroyed) : destroyed(destroyed) {}
+  ~Counted() override { ++*destroyed; }
+  int* destroyed;
+};
+
+TEST(RefPtr, HoldersAddAndDropExactlyTheirReferences) {
+  int destroyed = 0;
+  auto* object = new Counted(&destroyed);
+  {
+    CRefPtr<Counted> first(object);
+    EXPECT_EQ(object->GetRefCount(), 2u);
+    CRefPtr<Counted> copy = first;
+    EXPECT_EQ(object->GetRefCount(), 3u);
+    copy.Reset(object);  // the same object again
+    EXPECT_EQ(object->GetRefCount(), 3u);
+    CRefPtr<Counted> moved = std::move(copy);
+    EXPECT_EQ(object->GetRefCount(), 3u);
+    EXPECT_EQ(copy.Get(), nullptr);
+    moved.Release();
+    EXPECT_EQ(moved.Get(), nullptr);
+    EXPECT_EQ(object->GetRefCount(), 2u);
+  }
+  EXPECT_EQ(object->GetRefCount(), 1u);
+  EXPECT_EQ(destroyed, 0);
+  CRefPtr<Counted> owner;
+  owner.Attach(object);  // takes over the creator's reference
+  EXPECT_EQ(object->GetRefCount(), 1u);
+  owner.Release();
+  EXPECT_EQ(destroyed, 1);
+
+  CRefPtr<Counted> empty(nullptr);
+  empty.Release();
+  EXPECT_FALSE(empty);
+}
+
+TEST(ObjectRef, ReleaseFollowsTheObjectBaseRule) {
+  std::vector<std::string> log;
+  auto* object = new Probe(&log);
+  object->Initialize();
+  CObjectRef<Probe> ref;
+  ref.Attach(object);
+  ref.Release();
+  EXPECT_EQ(log, (std::vector<std::string>{"uninitialize", "destroy"}));
+}
+
+TEST(ValueRecords, StreamFormsHaveTheirFixedSizesAndOrder) {
+  CMapPos pos{0x0102, 0x0304, 0x2005};
+  CByte3 bytes{{7, 8, 9}};
+  CInt4 id{{0x11223344, 2, 3, 0xFFFFFFFF}};
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    EXPECT_TRUE(pos.Save(out));
+    EXPECT_EQ(out.GetPosition(), 6);
+    EXPECT_TRUE(bytes.Save(out));
+    EXPECT_EQ(out.GetPosition(), 9);
+    EXPECT_TRUE(id.Save(out));
+    EXPECT_EQ(out.GetPosition(), 25);
+  }
+  std::vector<u8> expected = {0x02, 0x01, 0x04, 0x03, 0x05, 0x20, 7, 8, 9};
+  for (u8 b : testing_support::U32Bytes({0x11223344, 2, 3, 0xFFFFFFFF})) expected.push_back(b);
+  EXPECT_EQ(buffer.Bytes(), expected);
+
+  CMapPos pos2;
+  CByte3 bytes2;
+  CInt4 id2;
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  pos2.Load(in);
+  bytes2.Load(in);
+  id2.Load(in);
+  EXPECT_TRUE(in.IsGood());
+  EXPECT_EQ(pos2, pos);
+  EXPECT_EQ(bytes2, bytes);
+  EXPECT_EQ(id2, id);
+}
+
+TEST(ValueRecords, GuidBytesAreTheStreamOrder) {
+  CInt4 id{{0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}};
+  u8 raw[16];
+  id.ToBytes(raw);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(raw[i], i + 1);
+  EXPECT_EQ(CInt4::FromBytes(raw), id);
+}
+
+TEST(PlayerRecord, SavesEveryFieldInOrderAndLoadsItBack) {
+  CPlayerRecord record;
+  EXPECT_TRUE(record.name.HasSharedEmptyBody());
+  record.values14[0] = 1;
+  record.groups3x3[8] = 2;
+  record.values2[1] = 3;
+  record.groups3x16[2][15] = 4;
+  record.values9[0] = 5;
+  record.values4[3] = 6;
+  record.name = u"Al";
+  record.values7[6] = 7;
+  record.identifier = CInt4{{8, 9, 10, 11}};
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    EXPECT_TRUE(record.Save(out));
+  }
+  // 86 values, the name (count and two units), 7 values, the identifier.
+  ASSERT_EQ(buffer.size, 86u * 4 + 8 + 7 * 4 + 16);
+  std::vector<u8> bytes = buffer.Bytes();
+  auto u32At = [&](size_t offset) {
+    return u32(bytes[offset]) | u32(bytes[offset + 1]) << 8 | u32(bytes[offset + 2]) << 16 |
+           u32(bytes[offset + 3]) << 24;
+  };
+  EXPECT_EQ(u32At(0), 1u);
+  EXPECT_EQ(u32At(4 * (14 + 8)), 2u);
+  EXPECT_EQ(u32At(4 * (14 + 9 + 1)), 3u);
+  EXPECT_EQ(u32At(4 * (14 + 9 + 2 + 47)), 4u);
+  EXPECT_EQ(u32At(4 * 73), 5u);
+  EXPECT_EQ(u32At(4 * 85), 6u);
+  EXPECT_EQ(u32At(344), 2u);
+  EXPECT_EQ(bytes[348], 'A');
+  EXPECT_EQ(u32At(352 + 24), 7u);
+  EXPECT_EQ(u32At(380), 8u);
+
+  CPlayerRecord loaded;
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  EXPECT_TRUE(loaded.Load(in));
+  EXPECT_TRUE(in.IsGood());
+  EXPECT_EQ(loaded.groups3x16[2][15], 4u);
+  EXPECT_TRUE(loaded.name == u"Al");
+  EXPECT_EQ(loaded.values7[6], 7u);
+  EXPECT_EQ(loaded.identifier, record.identifier);
+
+  CPlayerRecord copy = loaded;  // the name is shared, not copied
+  EXPECT_TRUE(copy.name.SharesBodyWith(loaded.name));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// CMemoryStream: growth of the caller's buffer, the caller's size, fixed buffers, explicit
+// positions and reading bounds.
+#include "core/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "support/stream_buffers.h"
+
+namespace {
+
+using testing_support::OwnedBuffer;
+using testing_support::Pattern;
+using testing_support::ReadRest;
+
+TEST(MemoryStream, EmptyBufferGrowsInStepsOf2048) {
+  OwnedBuffer memory;
+  CMemoryStream stream(&memory.data, &memory.size, kModeWrite, -1, 0);
+  const std::vector<u8> data = Pattern(5000);
+  struct Step {
+    u32 written;
+    u32 capacity;
+  } steps[] = {{100, 0}, {600, 2048}, {2100, 2048}, {2600, 4096}, {5000, 6144}};
+  u32 done = 0;
+  for (const Step& s : steps) {
+    stream.Write(data.data() + done, s.written - done);
+    done = s.written;
+    // Bytes still in the stream's 512-byte buffer have not reached the device yet.
+    EXPECT_EQ(stream.GetCapacity(), s.capacity) << s.written;
+    EXPECT_EQ(memory.size, s.written / 512 * 512) << s.written;
+  }
+  ASSERT_TRUE(stream.Close());
+  EXPECT_EQ(memory.Bytes(), data);
+}
+
+TEST(MemoryStream, SmallStepGrowsAsFarAsABlockNeeds) {
+  OwnedBuffer memory;
+  const std::vector<u8> data = Pattern(1500);
+  CMemoryStream stream(&memory.data, &memory.size, kModeWrite, -1, 16);
+  stream.Write(data.data(), u32(data.size()));
+  ASSERT_TRUE(stream.Close());
+  EXPECT_EQ(memory.Bytes(), data);
+}
+
+TEST(MemoryStream, FixedBufferRefusesToPassItsCapacity) {
+  u8 storage[700] = {};
+  u8* pointer = storage;
+  u32 size = 0;
+  const std::vector<u8> data = Pattern(1000);
+  CMemoryStream stream(&pointer, &size, kModeWrite, 700, 0);
+  stream.Write(data.data(), 1000);
+  EXPECT_FALSE(stream.Close());
+  EXPECT_EQ(pointer, storage);
+  EXPECT_EQ(size, 700u);
+  EXPECT_TRUE(std::equal(storage, storage + 700, data.begin()));
+}
+
+TEST(MemoryStream, AppendsAtTheCallersSize) {
+  OwnedBuffer memory(std::string("head"));
+  {
+    CMemoryStream stream(&memory.data, &memory.size, kModeWrite, -1, 8);
+    stream.Write("-tail", 5);
+    ASSERT_TRUE(stream.Close());
+  }
+  EXPECT_EQ(memory.Text(), "head-tail");
+}
+
+TEST(MemoryStream, SeekableWriteStartsAtZero) {
+  OwnedBuffer memory(std::string("0123456789"));
+  {
+    CMemoryStream stream(&memory.data, &memory.size, kModeWrite | kModeSeekable);
+    stream.Write("ab", 2);
+    ASSERT_TRUE(stream.Close());
+  }
+  EXPECT_EQ(memory.Text(), "ab23456789");
+}
+
+TEST(MemoryStream, ReadingCoversTheCapacityClippedToTheSize) {
+  OwnedBuffer memory(std::string("abcdef"));
+  struct Case {
+    i32 capacity;
+    std::string expected;
+  } cases[] = {{-1, "abcdef"}, {3, "abc"}, {100, "abcdef"}, {0, ""}};
+  for (const Case& c : cases) {
+    CMemoryStream stream(&memory.data, &memory.size, kModeRead, c.capacity);
+    const std::vector<u8> got = ReadRest(stream);
+    EXPECT_EQ(std::string(got.begin(), got.end()), c.expected);
+    EXPECT_EQ(stream.GetState(), kStreamEnd);
+  }
+}
+
+TEST(MemoryStream, MissingAddressesFail) {
+  u8* pointer = nullptr;
+  u32 size = 5;
+  CMemoryStream stream;
+  EXPECT_FALSE(stream.Open(&pointer, nullptr, kModeWrite));
+  EXPECT_EQ(stream.GetState(), kStreamError);
+  stream.Close();
+  // A missing buffer reads as empty whatever size it claimed.
+  EXPECT_TRUE(stream.Open(&pointer, &size, kModeRead));
+  EXPECT_EQ(size, 0u);
+  u8 byte;
+  stream.ReadU8(byte);
+  EXPECT_EQ(stream.GetState(), kStreamEnd);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Language files field by field, little-endian: magic, version, count, then per entry the key
+// (u32 length, bytes) and the text (u32 length, UTF-16 units).
+#include "support/lan_writer.h"
+
+#include "support/le_bytes.h"
+
+namespace testing_support {
+
+namespace {
+
+void PutEntry(std::vector<u8>& out, const LanEntry& entry) {
+  PutU32(out, u32(entry.key.size()));
+  out.insert(out.end(), entry.key.begin(), entry.key.end());
+  PutU32(out, u32(entry.text.size()));
+  for (char16_t unit : entry.text) PutU16(out, u16(unit));
+}
+
+}  // namespace
+
+std::vector<u8> LanguageFile(const LanFileSpec& spec) {
+  std::vector<u8> out;
+  PutU32(out, spec.magic);
+  PutU32(out, spec.version);
+  PutU32(out, spec.count.value_or(u32(spec.entries.size())));
+  for (const LanEntry& entry : spec.entries) PutEntry(out, entry);
+  return out;
+}
+
+std::vector<u8> LanguageFile(const std::vector<LanEntry>& entries) {
+  LanFileSpec spec;
+  spec.entries = entries;
+  return LanguageFile(spec);
+}
+
+std::vector<size_t> LanguageFileEntryEnds(const LanFileSpec& spec) {
+  std::vector<u8> out(12);
+  std::vector<size_t> ends;
+  for (const LanEntry& entry : spec.entries) {
+    PutEntry(out, entry);
+    ends.push_back(out.size());
+  }
+  return ends;
+}
+
+}  // namespace testing_support

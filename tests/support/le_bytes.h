@@ -1,0 +1,26 @@
+// Builders of hand-made little-endian stream contents for tests.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "core/types.h"
+
+namespace testing_support {
+
+inline void PutU16(std::vector<u8>& out, u16 value) {
+  out.push_back(u8(value));
+  out.push_back(u8(value >> 8));
+}
+
+inline void PutU32(std::vector<u8>& out, u32 value) {
+  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
+}
+
+inline std::vector<u8> U32Bytes(std::initializer_list<u32> values) {
+  std::vector<u8> out;
+  for (u32 v : values) PutU32(out, v);
+  return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,78 @@
+// Caller-owned buffers for memory-stream tests and short helpers to fill and drain streams.
+#pragma once
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory_stream.h"
+#include "core/types.h"
+
+namespace testing_support {
+
+// The pointer and size pair that a CMemoryStream updates in place; frees what it holds.
+struct OwnedBuffer {
+  OwnedBuffer() = default;
+  explicit OwnedBuffer(const std::vector<u8>& bytes) : size(u32(bytes.size())) {
+    data = new u8[bytes.size() + 1];
+    for (size_t i = 0; i < bytes.size(); ++i) data[i] = bytes[i];
+  }
+  explicit OwnedBuffer(const std::string& text)
+      : OwnedBuffer(std::vector<u8>(text.begin(), text.end())) {}
+  ~OwnedBuffer() { delete[] data; }
+  OwnedBuffer(const OwnedBuffer&) = delete;
+  OwnedBuffer& operator=(const OwnedBuffer&) = delete;
+
+  std::vector<u8> Bytes() const { return std::vector<u8>(data, data + size); }
+  std::string Text() const { return std::string(reinterpret_cast<const char*>(data), size); }
+
+  u8* data = nullptr;
+  u32 size = 0;
+};
+
+// Reads until the stream leaves the good state.
+inline std::vector<u8> ReadRest(CStream& stream) {
+  std::vector<u8> out;
+  u8 chunk[300];
+  u32 got = 0;
+  do {
+    stream.ReadCounted(chunk, sizeof chunk, &got);
+    out.insert(out.end(), chunk, chunk + got);
+  } while (got == sizeof chunk && stream.IsGood());
+  return out;
+}
+
+inline std::vector<u8> Pattern(size_t count) {
+  std::vector<u8> bytes(count);
+  u32 x = 12345;
+  for (size_t i = 0; i < count; ++i) {
+    x = x * 214013 + 2531011;
+    bytes[i] = u8((x >> 16) % 7 == 0 ? x >> 24 : 'a' + (i % 13));
+  }
+  return bytes;
+}
+
+// Inflates one zlib stream from the start of bytes; *used gets its compressed length (0 when
+// the stream is damaged or cut short).
+inline std::vector<u8> InflateOne(const std::vector<u8>& bytes, size_t* used = nullptr) {
+  z_stream z = {};
+  std::vector<u8> out;
+  if (used != nullptr) *used = 0;
+  if (inflateInit(&z) != Z_OK) return out;
+  z.next_in = const_cast<u8*>(bytes.data());
+  z.avail_in = uInt(bytes.size());
+  u8 chunk[256];
+  int result;
+  do {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  } while (result == Z_OK);
+  if (result == Z_STREAM_END && used != nullptr) *used = z.total_in;
+  inflateEnd(&z);
+  return out;
+}
+
+}  // namespace testing_support
