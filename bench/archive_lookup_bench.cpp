@@ -1,0 +1,107 @@
+// Name lookups, searches and registration over an archive of a few thousand entries.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "support/wd_archive_writer.h"
+
+namespace {
+
+constexpr int kEntries = 4000;
+constexpr const char* kKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+
+std::string EntryName(int i) {
+  return "Folder" + std::to_string(i % 37) + "\\entry" + std::to_string(i) + ".dat";
+}
+
+// One archive on disk, found through a temporary "DataPath".
+struct ArchiveSetup {
+  fixture::TempFolder data;
+  std::unique_ptr<fixture::TempConfig> config;
+  std::vector<std::string> names;
+
+  ArchiveSetup() {
+    fixture::WdArchiveWriter writer;
+    writer.Stamp(fixture::FileTimeFromUnix(1600000000));
+    for (int i = 0; i < kEntries; ++i) {
+      names.push_back(EntryName(i));
+      if (i % 4 == 0)
+        writer.Deflated(names.back(), "deflated entry " + std::to_string(i));
+      else
+        writer.Raw(names.back(), "entry " + std::to_string(i));
+    }
+    fixture::WriteHostFile(data.HostOf("WDFiles/big.wd"), writer.Build(),
+                           fixture::FileTimeFromUnix(1500000000));
+    config = std::make_unique<fixture::TempConfig>(
+        std::vector<fixture::RegValue>{{kKey, "DataPath", data.Game() + "/WDFiles\\*.wd"}},
+        std::vector<fixture::RegValue>{});
+  }
+  void Start() { StartVirtualFileSystem("bench", "Bench", "", 0); }
+};
+
+ArchiveSetup& Setup() {
+  static ArchiveSetup* setup = new ArchiveSetup;
+  return *setup;
+}
+
+void BM_RegisterArchive(benchmark::State& state) {
+  ArchiveSetup& setup = Setup();
+  for (auto _ : state) setup.Start();
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_RegisterArchive)->Unit(benchmark::kMillisecond);
+
+void BM_LookupName(benchmark::State& state) {
+  ArchiveSetup& setup = Setup();
+  setup.Start();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FileSystem().Lookup(setup.names[i].c_str()));
+    i = (i + 7919) % setup.names.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LookupName);
+
+void BM_LookupMissingName(benchmark::State& state) {
+  Setup().Start();
+  for (auto _ : state) benchmark::DoNotOptimize(FileSystem().Lookup("Folder3\\absent.dat"));
+}
+BENCHMARK(BM_LookupMissingName);
+
+void BM_SearchAllNames(benchmark::State& state) {
+  Setup().Start();
+  for (auto _ : state) {
+    CNarrowString name;
+    int found = 0;
+    const i32 handle = FileSystem().FindFirst("Folder1?\\*.dat", &name);
+    if (handle >= 0) {
+      do ++found;
+      while (FileSystem().FindNext(handle, &name) == 0);
+      FileSystem().FindClose(handle);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_SearchAllNames)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenAndReadEntry(benchmark::State& state) {
+  ArchiveSetup& setup = Setup();
+  setup.Start();
+  size_t i = 0;
+  char bytes[64];
+  for (auto _ : state) {
+    CVirtualFile file(setup.names[i].c_str(), kModeRead);
+    u32 got = 0;
+    file.ReadCounted(bytes, sizeof bytes, &got);
+    benchmark::DoNotOptimize(got);
+    i = (i + 7919) % setup.names.size();
+  }
+}
+BENCHMARK(BM_OpenAndReadEntry)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
