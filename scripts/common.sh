@@ -3,7 +3,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Packages every build needs; callers may add more in EXTRA_PACKAGES.
-BASE_PACKAGES="cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils"
+BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev"
 
 install_missing_packages() {
   local missing=()

@@ -1,7 +1,13 @@
 // Entry point of the game.
-#include <cstdio>
+#include "app/command_line.h"
+#include "app/game_main.h"
+#include "app/startup.h"
+#include "platform/window.h"
 
-int main() {
-  std::printf("Orvanta: no game data is installed yet.\n");
+int main(int argc, char** argv) {
+  if (RunStaticStartup() == StartupOutcome::Exit) return 0;
+  const std::string commandLine = JoinCommandLine(argc, argv);
+  GameMain(commandLine.c_str(), platform::kShowDefault);
+  RunStaticShutdown();
   return 0;
 }

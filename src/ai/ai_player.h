@@ -1,0 +1,12 @@
+// CAIPlayer: the computer player of one player in one world.
+#pragma once
+
+#include "core/types.h"
+#include "players/player.h"
+
+class CAIPlayer : public CComputerPlayer {
+ public:
+  void Tick(u32 tickFlags) override;
+
+  u32 tickCount = 0;
+};

@@ -1,0 +1,36 @@
+// The autosave in its least form: the refusals are exact, the save itself comes with the
+// saved-game module and writes nothing yet.
+#include "app/autosave.h"
+
+#include "app/session_globals.h"
+#include "core/call_log.h"
+#include "core/console_entry.h"
+#include "hud/game_interface.h"
+#include "players/player.h"
+
+i32 useAutosave = 1;
+i32 autosaveTime = 5;
+
+u32 GetAutosavePeriod(u32 rate) {
+  if (useAutosave == 0 || autosaveTime == 0) return 0;
+  return rate * u32(autosaveTime) * 60u;
+}
+
+i32 Autosave() {
+  i32 mode = gameMode;
+  if (mode == kGameModeMultiplayer || mode == kGameModeEditor) return 0;
+  if (mode == kGameModeSinglePlayer && localGameInterface && localGameInterface->player) {
+    const CComputerPlayer* computer = localGameInterface->player->computerPlayer;
+    if (computer && (computer->stateFlags & 1) == 0) return 0;
+  }
+  calllog::Record("Autosave");
+  return 0;
+}
+
+i32 RegisterSaveConsoleEntries() {
+  CConsoleEntry entries[3];
+  entries[0].InitIntVariable("UseAutosave", useAutosave);
+  entries[1].InitIntVariable("AutosaveTime", autosaveTime);
+  entries[2].InitIntCommand("TimeOfDay", SetTimeOfDay).SetRange(0, 255);
+  return RegisterConsoleEntries(entries, 3);
+}

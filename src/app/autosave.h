@@ -1,0 +1,18 @@
+// The autosave that the game tick starts, its two settings, and the console entries of the
+// save module.
+#pragma once
+
+#include "core/types.h"
+
+extern i32 useAutosave;   // "UseAutosave": 1 at start
+extern i32 autosaveTime;  // "AutosaveTime": minutes, 5 at start
+
+// The autosave period in ticks at rate ticks per second: rate x minutes x 60 (unsigned), or
+// 0 when autosaving is off, the time is 0, or the product wraps to 0.
+u32 GetAutosavePeriod(u32 rate);
+// 0 in multiplayer and the editor, and in a single-player game whose local computer player
+// holds it back (state bit 0 clear); otherwise the save's result.
+i32 Autosave();
+
+// "UseAutosave", "AutosaveTime" and "TimeOfDay" (0..255); the count registered.
+i32 RegisterSaveConsoleEntries();

@@ -1,0 +1,23 @@
+// The campaign that runs above the missions: its per-tick steps and its end. The campaign
+// script, its missions and requests arrive with the campaign flow.
+#pragma once
+
+#include "core/types.h"
+
+// Bit per world the view may switch to; 15 while no campaign runs.
+extern u32 worldSwitchMask;
+// The campaign's lock bits of interface elements (0x200000 hides the mini-map).
+extern u32 campaignInterfaceLockMask;
+extern u32 missionScreenWordA;
+extern u32 missionScreenWordB;
+
+// First in the game tick: the pending end-of-mission and campaign saves.
+void CampaignSaveTick();
+// Once per game tick after the saves: the script's step, its timers and world changes.
+void CampaignTick(u32 tickFlags);
+// Releases the campaign: another kind of game starts, the front end returns, shutdown.
+void EndCampaign();
+// Shutdown's clean-up steps.
+void ResetCampaignData();
+void ResetCampaignRequests();
+u32 GetWorldSwitchMask();

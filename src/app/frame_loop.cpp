@@ -1,0 +1,75 @@
+// The frame body runs under the frame semaphore, so it never overlaps a batch of logic passes.
+#include "app/frame_loop.h"
+
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/main_window.h"
+#include "app/session_globals.h"
+#include "audio/sound_system.h"
+#include "hud/interface_manager.h"
+#include "mesh/camera.h"
+#include "net/net_session.h"
+#include "platform/window.h"
+#include "render/render_engine.h"
+
+u32 quitAfterFrames = 0;
+
+namespace {
+
+u32 framesDrawn = 0;
+
+// False when a quit message was taken.
+bool DrainMessages() {
+  platform::WindowMessage message;
+  while (platform::PeekMessage(&message, true)) {
+    if (message.message == platform::kMessageQuit) return false;
+    platform::DispatchMessage(message);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunFrame(u64* lastUiStep) {
+  CLoopTiming& timing = loopTiming;
+  if (!DrainMessages()) return false;
+
+  platform::Semaphore& semaphore = FrameSemaphore();
+  semaphore.Wait(platform::kInfinite);
+  timing.frameStartTime = ReadLoopClock();
+  if (gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
+  UpdateInterface(0);
+  SmoothCameras();
+  if (!DrainMessages()) {
+    semaphore.Release();
+    return false;
+  }
+  RenderFrame(0);
+  if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
+  AdvanceUiStep(timing, ReadLoopClock(), lastUiStep);
+  if (IsStopSignalled() || !IsRunSignalled()) UpdateSounds(0);
+  const u64 tickSeen = timing.nextTickTime.load();
+  semaphore.Release();
+
+  const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());
+  platform::Sleep(sleepMs > 0 ? u32(sleepMs) : 0);
+  // A captured frame waits for one logic pass, unless the game is paused or no logic runs.
+  if (timing.catchUpDeadline.load() == 0) {
+    while (timing.nextTickTime.load() == tickSeen && IsRunSignalled() && !IsStopSignalled()) {
+      platform::Sleep(0);
+    }
+  }
+  if (timing.quitMarker.load() != kQuitMarker) return true;
+  platform::PostQuitMessage(0);
+  return false;
+}
+
+void RunFrameLoop() {
+  u64 lastUiStep = 0;
+  framesDrawn = 0;
+  while (RunFrame(&lastUiStep)) {
+  }
+  if (gameMode.load() == kGameModeMultiplayer) CloseNetSession();
+  SetLogicThreadRunning(false);
+  JoinLogicThread();
+}

@@ -1,0 +1,16 @@
+// The frame loop on the main thread: messages, the network step, the interface with input,
+// camera smoothing, the frame, sound while no logic pass runs it, and frame pacing.
+#pragma once
+
+#include "core/types.h"
+
+// A developer switch for unattended runs: when not 0, the loop quits once that many frames
+// were drawn.
+extern u32 quitAfterFrames;
+
+// Runs frames until the quit request or a quit message; then closes a multiplayer session
+// and stops the logic thread.
+void RunFrameLoop();
+// One frame with its pacing; false when the loop is to end. lastUiStep is the loop's own
+// clock value of the last interface step (0 at the start).
+bool RunFrame(u64* lastUiStep);

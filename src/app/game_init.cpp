@@ -1,0 +1,58 @@
+// Game start-up and shutdown in the order the subsystems depend on each other.
+#include "app/game_init.h"
+
+#include "app/campaign_manager.h"
+#include "app/game_modes.h"
+#include "app/session_globals.h"
+#include "core/random.h"
+#include "core/resource_strings.h"
+#include "gamedata/parameter_database.h"
+#include "hud/minimap.h"
+#include "hud/shortcuts.h"
+#include "platform/clock.h"
+#include "script/script_runtime.h"
+#include "terrain/terrain_resources.h"
+#include "units/movement_budgets.h"
+
+namespace {
+
+constexpr u32 kResourceLegendTexture = kResourceInterface + 4;      // "Legend.tex"
+constexpr u32 kResourceSideColourTexture = kResourceInterface + 5;  // "SideCols.tex"
+
+}  // namespace
+
+void PreInitGameTables() { SetParameterMapSizes(kRecordNameMapBuckets, kResearchNameMapBuckets); }
+
+void GameInit() {
+  for (CLevel*& world : worlds) world = nullptr;
+  for (CGlobalPlayer*& player : globalPlayers) player = nullptr;
+  gameMode = kGameModeStartup;
+  tickCounter = 0;
+  currentWorld = nullptr;
+  localGameInterface = nullptr;
+  presentPlayersMask = 0;
+
+  InitWaterRenderDefaults();
+  char legend[kResourceStringMaxLength + 1];
+  char sideColours[kResourceStringMaxLength + 1];
+  LoadResourceString(kResourceLegendTexture, legend, sizeof legend);
+  LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
+  mapView.Init(legend, sideColours);
+  LoadParameters();
+  InitUnitBudgets();
+  RegisterScriptNatives();
+  SetDefaultShortcuts();
+  LoadKeyNames();
+  // Start-up, not a tick: the clock may seed the bank here.
+  SeedRandomBank(u32(platform::ReadPerformanceCounter()));
+  LoadTerrainResources();
+}
+
+void GameShutdown() {
+  TearDownGame();
+  ReleaseTerrainRenderData();
+  ResetCampaignData();
+  ResetCampaignRequests();
+  ReleaseScriptTypes();
+  ReleaseTerrainResources();
+}

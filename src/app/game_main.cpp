@@ -1,0 +1,227 @@
+// The entry function's steps in their fixed order; every return path closes the settings key
+// pairs opened so far (they are locals, closed in reverse order).
+#include "app/game_main.h"
+
+#include <cstdio>
+
+#include "app/app_helpers.h"
+#include "app/command_line.h"
+#include "app/frame_loop.h"
+#include "app/game_init.h"
+#include "app/main_window.h"
+#include "app/registry_settings.h"
+#include "app/session_globals.h"
+#include "app/splash_screen.h"
+#include "audio/sound_system.h"
+#include "audio/wave_pack.h"
+#include "core/console.h"
+#include "core/processor.h"
+#include "core/runtime_libraries.h"
+#include "core/trace_log.h"
+#include "core/translation.h"
+#include "hud/interface_manager.h"
+#include "mesh/camera.h"
+#include "mesh/mesh_cache.h"
+#include "net/net_session.h"
+#include "platform/keyboard.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "render/display_setup.h"
+#include "render/render_engine.h"
+#include "render/video_player.h"
+#include "ui/font_list.h"
+#include "ui/input_system.h"
+
+namespace {
+
+constexpr i32 kIntroVideoCount = 8;
+constexpr const char* kBackEndsMissingText = "DirectX 8.1 required !";
+constexpr const char* kNoDisplayDeviceText =
+    "No display device can be used.\nCheck the display and start the program again.";
+
+void ShowTranslatedMessage(const char* key, u32 style) {
+  const CWideString text = Translate(key);
+  const CWideString caption = Translate("translateMainWndTitle");
+  platform::ShowMessageBoxWide(text.Text(), caption.Text(), style);
+}
+
+const char* BackEndName(platform::VideoBackEndKind kind) {
+  switch (kind) {
+    case platform::VideoBackEndKind::Headless:
+      return "headless";
+    case platform::VideoBackEndKind::Sdl:
+      return "sdl";
+    case platform::VideoBackEndKind::None:
+      break;
+  }
+  return "none";
+}
+
+// In place of loading the graphics and network libraries: our own back ends must start.
+bool CheckBackEnds() {
+  bool ready = true;
+  if (!platform::InitVideo()) {
+    WriteTraceLog("Couldn't start the video back end\n");
+    ready = false;
+  } else {
+    WriteTraceLog("Video back end: %s\n", BackEndName(platform::ActiveVideoBackEnd()));
+  }
+  if (!IsNetworkTransportAvailable()) {
+    WriteTraceLog("Couldn't start the network transport\n");
+    ready = false;
+  }
+  return ready;
+}
+
+void PlayIntroVideos() {
+  for (i32 n = 0; n < kIntroVideoCount; ++n) {
+    char video[32];
+    char sound[32];
+    std::snprintf(video, sizeof video, "video\\intro%d.kvq", n);
+    std::snprintf(sound, sizeof sound, "video\\intro%d.ksq", n);
+    if (!OpenVideo(video, sound)) continue;
+    while (StepVideo() != 0 && (platform::GetAsyncKeyState(platform::kVkEscape) & 0x8000) == 0) {
+      PumpMessages();
+    }
+    CloseVideo();
+  }
+}
+
+void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
+  soundStartupParameters[0] = 13;
+  soundStartupParameters[1] = 15;
+  soundStartupParameters[2] = 30;
+  soundStartupParameters[3] = 900;
+  InitSoundSystem(mainWindow, 2, frequency);
+  SetStreamEnabled(1);
+  if (soundType != 0) StartSoundOutput(frequency, 1);
+  if (softwareSound != 0) {
+    SetSoftwareSound();
+  } else {
+    SetHardwareSound();
+  }
+  soundGains[0] = 1.0f;
+  soundGains[1] = 1.0f;
+  SetMusicVolumeScale(2.0f);
+  ResetMusicPlayer();
+  ReleaseMusicStreamOnStop();
+  StopMusicStream();
+}
+
+// The shutdown from the overlay textures on; the failed engine start joins it here.
+void ReleaseEngineAndGame(u32 soundType) {
+  ReleaseOverlayTextures();
+  if (soundType != 0) StopSoundOutput();
+  ReleaseEngineResources(1);
+  ReleaseDirect3D();
+  ReleaseCurrentSceneObject();
+  GameShutdown();
+  ReleaseLightTextures();
+  CMesh::ReleaseMeshList();
+  CWavePack::ReleaseAll();
+  ReleaseAllTextures();
+  ReleaseFontList();
+  UnloadJpegLibrary();
+  UnloadSocketLibrary();
+  WriteTraceLog("Shutdown complete\n");
+}
+
+void RunInterfaceAndLoop(const char* commandLine) {
+  renderStateWords[0] = -1;
+  renderStateWords[1] = -2;
+  renderStateWords[2] = -1;
+  renderStateWords[3] = -2;
+  ResetCameraState();
+  PumpMessages();
+  CInputSystem::Start();
+  ParseCommandLine(commandLine);
+  {
+    CInterfaceManager manager;
+    BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), 0, 0);
+    SetInputActive(1);
+    RunFrameLoop();
+  }
+  CInputSystem::Stop();
+}
+
+}  // namespace
+
+i32 GameMain(const char* commandLine, i32 showCommand) {
+  KeepSystemAwake(kKeepSystemAndDisplayAwake);
+  LoadJpegLibrary(kJpegLibraryName);
+  LoadSocketLibrary(kSocketLibraryName);
+  PreInitGameTables();
+  Console().SetOutputListener(ShowGameMessage, nullptr);
+  LoadLanguageFiles();
+
+  CRegistryKeyPair processorPair("Processor");
+  if (processorPair.ReadDword("CheckMMX", 1) != 0 && processorInfo.mmx == 0) {
+    CloseSplash(splashScreen);
+    ShowTranslatedMessage("translateMMXProcessorRequired", platform::kMessageBoxOk);
+    return 0;
+  }
+  if (!CheckBackEnds()) {
+    CloseSplash(splashScreen);
+    ShowTranslatedMessage(kBackEndsMissingText, platform::kMessageBoxIconError);
+    return 0;
+  }
+
+  PreloadLightTextures();
+  RegisterMainWindowClass();
+  EnumerateMonitors();
+  GameInit();
+  SuppressMouseInput();
+  ResetSessionGlobals();
+  CreateMainWindow(kMainWindowWidth, kMainWindowHeight);
+  ShowMainWindow(showCommand);
+  CloseSplash(splashScreen);
+  CreateOverlayFont();
+
+  CRegistryKeyPair enumerationPair("Graphics\\Enumeration");
+  if (CheckDisplaySettings() == 3) {
+    CreateDirect3D();
+    EnumerateDisplayDevices();
+    ReleaseDirect3D();
+  }
+  const i32 deviceIndex = ChooseDisplayDevice();
+  if (deviceIndex == -1) {
+    ShowTranslatedMessage(kNoDisplayDeviceText, platform::kMessageBoxIconError);
+    ReleaseCurrentSceneObject();
+    GameShutdown();
+    return 0;
+  }
+  MakeMainWindowWindowed();
+
+  CRegistryKeyPair soundPair("Sound");
+  const u32 frequency = soundPair.ReadDword("Frequency", 22050);
+  const u32 soundType = soundPair.ReadDword("SoundType", 2);
+  soundPair.ReadDword("HardwareChannels", 16);
+  soundPair.ReadDword("SoftwareChannels", 16);
+  const u32 softwareSound = soundPair.ReadDword("SoftwareSound", 0);
+
+  const bool hasMode =
+      deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
+  SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
+                     hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
+  LoadFontList();
+  if (!LoadEngineResources(deviceIndex, mainWindow)) {
+    AllowMouseInput();
+    ReleaseEngineAndGame(soundType);
+    return 0;
+  }
+
+  ResetSoundVolumes();
+  ConsoleExecuteLine("@autoexecEx.con", false);
+  ConsoleExecuteLine("@autoexec.con", false);
+  u32 showOnStart = 0;
+  {
+    CRegistryKeyPair introPair("Intro");
+    showOnStart = introPair.ReadDword("ShowOnStart", 1);
+    StartSound(frequency, soundType, softwareSound);
+    if (showOnStart != 0) PlayIntroVideos();
+    AllowMouseInput();
+    RunInterfaceAndLoop(commandLine);
+  }
+  ReleaseEngineAndGame(soundType);
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The mode switch, in the fixed order that the views, cameras, events and logic thread need.
+#include "app/game_modes.h"
+
+#include "app/campaign_manager.h"
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/mission_results.h"
+#include "app/session_globals.h"
+#include "app/world_tables.h"
+#include "audio/wave_pack.h"
+#include "core/call_log.h"
+#include "core/trace_log.h"
+#include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
+#include "gamedata/parameter_database.h"
+#include "hud/interface_manager.h"
+#include "hud/minimap.h"
+#include "mesh/camera.h"
+#include "mesh/mesh_cache.h"
+#include "render/render_engine.h"
+#include "terrain/terrain_resources.h"
+
+namespace {
+
+i32 SwitchTo(i32 mode) {
+  if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
+  tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
+  CreateGameViews(mode, 1);
+  CCamera::OnGameModeChange(mode);
+  RunEvent().Set();
+  if (mode == kGameModeFrontEnd) {
+    CMesh::ReleaseMeshList();
+    CWavePack::ReleaseAll();
+    ReleaseSurfaceTextures();
+    ReleaseEngineTextureTable();
+  }
+  SetFramePacing(loopTiming.maxFrameRate.load(), mode == kGameModeMultiplayer ? 1 : 5);
+  return SetLogicThreadRunning(mode < kGameModeFrontEnd);
+}
+
+}  // namespace
+
+void TearDownGame() {
+  calllog::Record("TearDownGame");
+  if (gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
+  closeScreensAfterLoad = 0;
+  destroyPanelsAfterLoad = 0;
+  CloseStatisticsScreen(1);
+  CloseMissionScreen(1);
+  CloseCutscene(1, 1);
+  if (missionResultsFromCampaign != 0) EndMissionResults(1);
+  mapView.Reset();
+  RemoveWorld(nullptr, 1);
+  DestroyGlobalPlayer(nullptr);
+  DestroyLocalInterface();
+  EndCampaign();
+  campaignScriptTag = -1;
+  LoadParameters();
+}
+
+void SetGameMode(i32 mode) {
+  if (mode == gameMode.load()) return;
+  SwitchTo(mode);
+  gameMode = mode;
+  WriteTraceLog("Game mode %d\n", mode);
+}
+
+i32 ResetGameForMode(i32 mode) { return SwitchTo(mode); }
+
+void OnSceneBegun() {
+  if (gameMode.load() == kGameModeStartup) SetGameMode(kGameModeFrontEnd);
+}

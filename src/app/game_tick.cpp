@@ -1,0 +1,84 @@
+// The game tick of the editor and of the running game.
+#include "app/game_tick.h"
+
+#include "app/autosave.h"
+#include "app/campaign_manager.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "gamedata/level.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "hud/minimap.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "units/movement_budgets.h"
+
+namespace {
+
+CLevel* LocalPlayerWorld() {
+  if (!localGameInterface || !localGameInterface->player) return nullptr;
+  return localGameInterface->player->world;
+}
+
+void EditorTick(u32 flags) {
+  ++editorTickCounter;
+  if (localGameInterface) {
+    currentWorld = LocalPlayerWorld();
+    localGameInterface->Tick(flags);
+  }
+  if (editorTickCounter % kMiniMapUpdatePeriod == 0) mapView.UpdateDirtyCells(0);
+  CGameView* view = GetGameView(-1);
+  if (view && GetCameraWorld(view->worldCamera)) currentWorld = GetViewedWorld(-1);
+}
+
+void RunningGameTick(u32 flags) {
+  ++tickCounter;
+  u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
+  if (period != 0 && tickCounter % period == 0) Autosave();
+
+  CampaignSaveTick();
+  CampaignTick(flags);
+
+  flags = ComputeTickFlags(tickCounter, mapRepaintRequest != 0, flags);
+  AdvanceMovementBudgets();
+  for (CGlobalPlayer* player : globalPlayers)
+    if (player) player->Tick(flags);
+  for (CLevel* world : worlds) {
+    if (!world) continue;
+    currentWorld = world;
+    world->Tick(flags);
+  }
+  if (localGameInterface && localGameInterface->player) {
+    currentWorld = LocalPlayerWorld();
+    localGameInterface->Tick(flags);
+  }
+
+  CGameView* view = GetGameView(-1);
+  CLevel* shownWorld = view ? GetCameraWorld(view->currentCamera) : nullptr;
+  if (mapRepaintRequest && shownWorld) {
+    mapView.RedrawArea(-1, -1, -1, -1, -1, 1);
+    mapRepaintRequest = 0;
+  }
+  if (tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
+    mapView.UpdateDirtyCells(0);
+  if (shownWorld) currentWorld = view->worldCamera ? shownWorld : nullptr;
+}
+
+}  // namespace
+
+u32 ComputeTickFlags(u32 tickNumber, bool repaintPending, u32 callerFlags) {
+  u32 flags = callerFlags;
+  if (tickNumber % kSlowUpdatePeriod == 0) flags |= kTickFlagSlowUpdate;
+  if (repaintPending) flags |= kTickFlagSlowUpdate | kTickFlagFullRefresh;
+  if (tickNumber % kSightScanPeriod == 0 || repaintPending) flags |= kTickFlagSightScan;
+  return flags;
+}
+
+i32 GameTick(u32 flags) {
+  i32 mode = gameMode;
+  if (mode == kGameModeEditor)
+    EditorTick(flags);
+  else if (mode >= kGameModeCampaign && mode <= kGameModeMultiplayer)
+    RunningGameTick(flags);
+  return 0;
+}

@@ -1,0 +1,20 @@
+// The game tick: once per logic pass, it drives the campaign, every player, every world and
+// the interface in a fixed order.
+#pragma once
+
+#include "core/types.h"
+
+// Tick flags: costly periodic work spread over ticks.
+inline constexpr u32 kTickFlagSightScan = 1;    // every 19th tick
+inline constexpr u32 kTickFlagSlowUpdate = 2;   // every 21st tick
+inline constexpr u32 kTickFlagFullRefresh = 4;  // with 1 and 2 while a repaint is pending
+inline constexpr u32 kSightScanPeriod = 19;
+inline constexpr u32 kSlowUpdatePeriod = 21;
+inline constexpr u32 kMiniMapUpdatePeriod = 11;
+
+// The flags of the tick numbered tickNumber: the caller's flags and the periodic bits.
+u32 ComputeTickFlags(u32 tickNumber, bool repaintPending, u32 callerFlags);
+
+// Modes 0 to 2 run the whole tick, mode 3 only the interface and the mini-map; the logic
+// thread never calls it in modes 4 and 5. Returns 0.
+i32 GameTick(u32 flags);

@@ -1,0 +1,151 @@
+// The loading screen's state and the weights of its progress bar.
+#include "app/loading_screen.h"
+
+#include <cstring>
+
+#include "app/session_globals.h"
+#include "gamedata/level_files.h"
+#include "gamedata/level_services.h"
+
+CLoadingScreenState loadingScreen;
+
+namespace {
+
+constexpr float kSaveWeights[kLoadingStepCount] = {1.0f, 1.5f, 0.7f, 1.0f, 1.8f, 0.4f,
+                                                   1.0f, 0.8f, 1.0f, 0.7f, 0.5f, 0.9f};
+constexpr float kStartWeights[kLoadingStepCount] = {0.0f, 1.5f, 0.7f, 1.0f, 1.8f, 0.0f,
+                                                    0.0f, 0.8f, 1.0f, 0.7f, 0.5f, 0.9f};
+
+bool IsCurrentTerrainSet(const u8 terrainSetId[16]) {
+  return std::memcmp(terrainSetId, currentTerrainSetGuid, 16) == 0;
+}
+
+// The enabled base weights scaled to sum to total.
+void Scale(const float* base, const bool* enabled, float total, float* scaled) {
+  float sum = 0.0f;
+  for (i32 k = 0; k < kLoadingStepCount; ++k)
+    if (enabled[k]) sum += base[k];
+  for (i32 k = 0; k < kLoadingStepCount; ++k)
+    scaled[k] = enabled[k] && sum > 0.0f ? total / sum * base[k] : 0.0f;
+}
+
+void Redraw() { ++loadingScreen.redraws; }
+
+}  // namespace
+
+i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlways) {
+  loadingBackgroundName = CNarrowString();
+  loadingScreen.dialogOpen = true;
+  loadingScreen.textFixed = textFixed;
+  loadingScreen.backgroundAlways = backgroundAlways;
+  loadingScreen.text = text;
+  loadingScreen.bar = 0;
+  loadingScreen.progress = 0.0f;
+  return 1;
+}
+
+void SetLoadingText(const CWideString& text) {
+  if (!loadingScreen.dialogOpen) return;
+  if (!loadingScreen.textFixed) {
+    loadingScreen.text = text;
+    Redraw();
+    loadingScreen.shown = 1;
+  } else if (!loadingScreen.shown) {
+    Redraw();
+    loadingScreen.shown = 1;
+  }
+}
+
+void SetLoadingBackground(const char* name) {
+  if (!loadingScreen.dialogOpen) loadingBackgroundName = CNarrowString(name ? name : "");
+}
+
+void CloseLoadingScreen() {
+  if (!loadingScreen.dialogOpen) return;
+  loadingScreen.dialogOpen = false;
+  loadingScreen.textFixed = 0;
+  loadingScreen.backgroundAlways = 0;
+  loadingScreen.progress = 0.0f;
+  loadingScreen.weightsDone = 0;
+  loadingScreen.shown = 0;
+  loadingScreen.startCount = 1;
+  // Closing the statistics, mission and cut-scene screens and destroying the game panels
+  // belong to the front end and the interface, which are not built yet.
+  if (closeScreensAfterLoad) {
+    closeScreensAfterLoad = 0;
+    destroyPanelsAfterLoad = 0;
+  }
+}
+
+void SetLoadingStartCount(i32 count) {
+  loadingScreen.weightsDone = 0;
+  loadingScreen.startCount = count;
+}
+
+void RequestCloseScreensAfterLoad() { closeScreensAfterLoad = 1; }
+bool IsCloseScreensAfterLoadRequested() { return closeScreensAfterLoad != 0; }
+
+void ComputeLoadingWeights(const u8 terrainSetId[16], i32 worldCount, const i32 (*rects)[4],
+                           i32 playerCount) {
+  i64 blocks = 0;
+  for (i32 i = 0; i < worldCount; ++i)
+    blocks += i64((rects[i][2] - rects[i][0]) / 4) * ((rects[i][3] - rects[i][1]) / 4);
+  if (blocks <= 0 || playerCount <= 0 || worldCount <= 0) return;
+  bool enabled[kLoadingStepCount];
+  for (bool& on : enabled) on = true;
+  if (gameMode == kGameModeFrontEnd) enabled[0] = false;
+  if (IsCurrentTerrainSet(terrainSetId)) enabled[1] = false;
+  float scaled[kLoadingStepCount];
+  Scale(kSaveWeights, enabled, 100.0f, scaled);
+  float t = 1.0f / float(worldCount);
+  float* w = loadingScreen.weights;
+  w[0] = scaled[0];
+  w[1] = scaled[1];
+  for (i32 k : {2, 3, 7, 10, 11}) w[k] = scaled[k] * t;
+  w[4] = scaled[4] / float(blocks);
+  w[5] = scaled[5] / float(playerCount);
+  w[6] = scaled[6] / float(blocks) * 0.5f;
+  for (i32 k : {8, 9}) w[k] = scaled[k] * t * 0.5f;
+  loadingScreen.progress = 0.0f;
+}
+
+void BeginLoadingProgress(const u8 terrainSetId[16]) {
+  if (loadingScreen.weightsDone) return;
+  loadingScreen.weightsDone = 1;
+  i32 starts = loadingScreen.startCount > 1 ? loadingScreen.startCount : 1;
+  bool newTerrain = !IsCurrentTerrainSet(terrainSetId);
+  bool enabled[kLoadingStepCount];
+  for (i32 k = 0; k < kLoadingStepCount; ++k) enabled[k] = k != 0 && k != 5 && k != 6;
+  enabled[1] = newTerrain;
+  float scaled[kLoadingStepCount];
+  Scale(kStartWeights, enabled, 100.0f - float(starts), scaled);
+  i32 loaded = 0;
+  for (CLevel* world : worlds) loaded += world ? 1 : 0;
+  float n = float((newTerrain ? loaded : 0) + 2 * starts);
+  float* w = loadingScreen.weights;
+  for (float& weight : loadingScreen.weights) weight = 0.0f;
+  w[1] = scaled[1];
+  for (i32 k : {2, 3, 4, 7}) w[k] = scaled[k] / float(starts);
+  for (i32 k : {8, 9}) w[k] = scaled[k] / (2.0f * n);
+  for (i32 k : {10, 11}) w[k] = scaled[k] / n;
+  loadingScreen.progress = 0.0f;
+}
+
+void SetLoadingProgressBar(i32 percent) { loadingScreen.bar = percent; }
+
+void AdvanceLoadingProgress(i32 step) {
+  if (step < 0 || step >= kLoadingStepCount) return;
+  i32 before = i32(loadingScreen.progress);
+  loadingScreen.progress += loadingScreen.weights[step];
+  i32 after = i32(loadingScreen.progress);
+  if (after == before) return;
+  SetLoadingProgressBar(after < 100 ? after : 100);
+  Redraw();
+  loadingScreen.shown = 1;
+}
+
+void InstallLoadingScreenServices() {
+  levelServices.setLoadingText = SetLoadingText;
+  levelServices.beginLoadingProgress = BeginLoadingProgress;
+  levelServices.advanceLoadingProgress = AdvanceLoadingProgress;
+}

@@ -1,0 +1,147 @@
+// The logic thread around RunLogicBatch: its start, waits and sleeps, with the real clock,
+// events and pass steps.
+#include "app/logic_thread.h"
+
+#include <atomic>
+
+#include "app/game_tick.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "audio/sound_system.h"
+#include "core/console.h"
+#include "mesh/camera.h"
+#include "net/net_session.h"
+#include "platform/crash_signals.h"
+
+namespace {
+
+platform::Thread logicThread;
+std::atomic<platform::ThreadId> logicThreadId{0};
+
+class CLogicThreadHost final : public CLogicPassHost {
+ public:
+  u64 Now() override { return ReadLoopClock(); }
+  i32 GameMode() override { return gameMode.load(); }
+  bool IsStopSignalled() override { return ::IsStopSignalled(); }
+  bool IsRunSignalled() override { return ::IsRunSignalled(); }
+  void RunPass(i32 mode, bool runGameTick) override {
+    RunScheduledConsoleCommands(-1);
+    if (mode == kGameModeMultiplayer) NetworkFrameStep();
+    UpdateSounds(0);
+    StepCameras();
+    if (runGameTick) GameTick(0);
+  }
+};
+
+}  // namespace
+
+platform::Semaphore& FrameSemaphore() {
+  static platform::Semaphore semaphore(1, 1);
+  return semaphore;
+}
+
+platform::Event& StopEvent() {
+  static platform::Event event(platform::EventReset::Manual, true);
+  return event;
+}
+
+platform::Event& RunEvent() {
+  static platform::Event event(platform::EventReset::Manual, true);
+  return event;
+}
+
+bool IsStopSignalled() { return StopEvent().Wait(0); }
+bool IsRunSignalled() { return RunEvent().Wait(0); }
+
+u32 LogicThreadProc(void*) {
+  platform::PrepareThreadForCrashReports();
+  logicThreadId = platform::CurrentThreadId();
+  CLoopTiming& timing = loopTiming;
+  timing.nextTickTime = ReadLoopClock();
+  if (gameMode.load() != kGameModeMultiplayer) timing.userTickRate = timing.tickRate.load();
+  ApplyTickRate(timing, timing.tickRate.load(), true, gameMode.load());
+  timing.restartTickTiming = 1;
+
+  platform::Semaphore& semaphore = FrameSemaphore();
+  platform::Event& stop = StopEvent();
+  platform::Event& run = RunEvent();
+  if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
+
+  CLogicThreadHost host;
+  for (;;) {
+    if (platform::WaitForAny({&semaphore, &stop}, platform::kInfinite) != 0) return 0;
+    if (IsStopSignalled()) {
+      semaphore.Release();
+      return 0;
+    }
+    const CLogicBatch batch = RunLogicBatch(timing, host);
+    if (IsStopSignalled()) {
+      semaphore.Release();
+      return 0;
+    }
+    semaphore.Release();
+
+    const i64 remaining = LogicRemainingMs(timing, ReadLoopClock());
+    if (remaining > 0 && timing.restartTickTiming.load() == 0) {
+      stop.Wait(remaining > i64(platform::kInfinite - 1) ? platform::kInfinite - 1
+                                                         : u32(remaining));
+    } else if (IsRunSignalled()) {
+      platform::Sleep(0);
+    }
+    // A captured frame waits for one pass and each pass for a new frame.
+    while (timing.catchUpDeadline.load() == 0 &&
+           timing.frameStartTime.load() == batch.frameStartSeen && !IsStopSignalled()) {
+      platform::Sleep(0);
+    }
+    if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
+  }
+}
+
+i32 SetLogicThreadRunning(bool run) {
+  const bool onLogicThread = platform::CurrentThreadId() == logicThreadId.load();
+  if (run) {
+    if (!IsStopSignalled()) return 0;
+    if (onLogicThread) {
+      // The caller is the thread that was told to stop: it simply goes on.
+      StopEvent().Reset();
+      return 1;
+    }
+    JoinLogicThread();
+    StopEvent().Reset();
+    if (!logicThread.Start(LogicThreadProc, nullptr)) {
+      StopEvent().Set();
+      return 0;
+    }
+    logicThreadId = logicThread.Id();
+    return 1;
+  }
+  if (IsStopSignalled()) return 0;
+  StopEvent().Set();
+  if (!onLogicThread) JoinLogicThread();
+  return 1;
+}
+
+bool IsLogicThreadRunning() { return !IsStopSignalled(); }
+
+void JoinLogicThread() {
+  if (!logicThread.IsStarted() || platform::CurrentThreadId() == logicThreadId.load()) return;
+  logicThread.Join();
+  logicThreadId = 0;
+}
+
+i32 SetLogicPaused(bool pause) {
+  if (pause == !IsRunSignalled()) return 0;
+  if (pause) {
+    RunEvent().Reset();
+  } else {
+    RunEvent().Set();
+  }
+  loopTiming.restartTickTiming = 1;
+  SetSoundPaused(pause ? 1 : 0);
+  return 1;
+}
+
+bool IsGamePaused() {
+  if (gameMode.load() == kGameModeMultiplayer) return networkStepSchedule.paused.load() != 0;
+  return !IsRunSignalled();
+}

@@ -1,0 +1,29 @@
+// The logic thread: fixed-step passes at the tick rate beside the frame loop, started and
+// stopped with the game mode and paused through the run event; and the frame semaphore that
+// keeps a frame and a batch of passes from overlapping.
+#pragma once
+
+#include "core/types.h"
+#include "platform/threads.h"
+
+// Held by the main thread for a frame's body and by the logic thread for a batch of passes.
+platform::Semaphore& FrameSemaphore();
+// Signalled: the logic thread is not running or must end.
+platform::Event& StopEvent();
+// Signalled: the game is not paused.
+platform::Event& RunEvent();
+bool IsStopSignalled();
+bool IsRunSignalled();
+
+// 1 when the thread was started or stopped, 0 when it already was in that state. Stopping
+// from the logic thread itself only signals it; from another thread it waits for its end.
+i32 SetLogicThreadRunning(bool run);
+bool IsLogicThreadRunning();
+// Waits for a logic thread that was told to stop and has not been waited for.
+void JoinLogicThread();
+// 1 when the pause state changed; a change restarts the tick timing and pauses the sound.
+i32 SetLogicPaused(bool pause);
+// Outside mode 2 the run event; in mode 2 the session's pause flag.
+bool IsGamePaused();
+// The thread's body.
+u32 LogicThreadProc(void* argument);

@@ -1,0 +1,70 @@
+// The product key's two roots and the read rule over the settings store.
+#include "app/registry_settings.h"
+
+#include <cstring>
+
+#include "core/resource_strings.h"
+#include "platform/registry.h"
+
+namespace {
+
+using platform::RegistryRoot;
+
+std::string& ProductKey() {
+  static std::string key;
+  return key;
+}
+
+// What a query into a 4-byte buffer would give for the value, whatever its type.
+bool QueryFourBytes(RegistryRoot root, const std::string& key, const char* name, u32* out) {
+  switch (platform::RegistryQueryType(root, key.c_str(), name)) {
+    case platform::RegistryValueType::Dword:
+      return platform::RegistryQueryDword(root, key.c_str(), name, out);
+    case platform::RegistryValueType::String: {
+      std::string text;
+      if (!platform::RegistryQueryString(root, key.c_str(), name, &text)) return false;
+      if (text.size() + 1 > 4) return false;
+      u8 bytes[4] = {};
+      std::memcpy(bytes, text.c_str(), text.size() + 1);
+      *out = u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
+      return true;
+    }
+    case platform::RegistryValueType::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void OpenRegistryRoots() {
+  char buffer[kResourceStringMaxLength + 1];
+  LoadResourceString(kResourceProductKey, buffer, sizeof buffer);
+  ProductKey() = buffer;
+  platform::RegistryCreateKey(RegistryRoot::CurrentUser, ProductKey().c_str());
+}
+
+void CloseRegistryRoots() { ProductKey().clear(); }
+
+const std::string& GetProductKeyPath() { return ProductKey(); }
+
+CRegistryKeyPair::CRegistryKeyPair(const char* subkey) : open(!ProductKey().empty()) {
+  if (!open) return;
+  keyPath = ProductKey();
+  if (subkey && *subkey) keyPath.append("\\").append(subkey);
+  platform::RegistryCreateKey(RegistryRoot::CurrentUser, keyPath.c_str());
+}
+
+u32 CRegistryKeyPair::ReadDword(const char* name, u32 defaultValue) const {
+  if (!open) return defaultValue;
+  u32 value = 0;
+  if (QueryFourBytes(RegistryRoot::CurrentUser, keyPath, name, &value)) return value;
+  if (QueryFourBytes(RegistryRoot::LocalMachine, keyPath, name, &value)) return value;
+  WriteDword(name, defaultValue);
+  return defaultValue;
+}
+
+bool CRegistryKeyPair::WriteDword(const char* name, u32 value) const {
+  return open &&
+         platform::RegistrySetDword(RegistryRoot::CurrentUser, keyPath.c_str(), name, value);
+}

@@ -1,0 +1,61 @@
+// The entries that reach the loops: the tick rate (5..50, since the intervals divide by it),
+// the frame rates (1..160), quitting at once or after a number of frames. Names are stored
+// scrambled like the other debug commands'.
+#include "app/shell_console.h"
+
+#include "app/autosave.h"
+#include "app/frame_loop.h"
+#include "app/loop_timing.h"
+#include "app/main_window.h"
+#include "core/console_entry.h"
+
+namespace {
+
+constexpr CScrambledConsoleName kApplyTickRateName("ApplyTickRate");
+constexpr CScrambledConsoleName kTickRateName("TickRate");
+constexpr CScrambledConsoleName kMaxFrameRateName("MaxFrameRate");
+constexpr CScrambledConsoleName kMinFrameRateName("MinFrameRate");
+constexpr CScrambledConsoleName kQuitName("Quit");
+constexpr CScrambledConsoleName kQuitAfterFramesName("QuitAfterFrames");
+
+void ApplyTickRateAgain() { SetTickRate(loopTiming.tickRate.load(), 0); }
+
+i32 ChangeTickRate(i32 rate) {
+  SetTickRate(u32(rate), 0);
+  return 1;
+}
+
+i32 ChangeMaxFrameRate(i32 rate) {
+  SetFramePacing(u32(rate), loopTiming.minFrameRate.load());
+  return 1;
+}
+
+i32 ChangeMinFrameRate(i32 rate) {
+  SetFramePacing(loopTiming.maxFrameRate.load(), u32(rate));
+  return 1;
+}
+
+}  // namespace
+
+i32 RegisterShellConsoleEntries() {
+  CConsoleEntry entries[6];
+  entries[0].InitCommand(kApplyTickRateName.text, ApplyTickRateAgain);
+  entries[1]
+      .InitIntFunction(kTickRateName.text, ChangeTickRate)
+      .SetRange(i32(kMinTickRate), i32(kMaxTickRate));
+  entries[2]
+      .InitIntFunction(kMaxFrameRateName.text, ChangeMaxFrameRate)
+      .SetRange(1, i32(kMaxFrameRateLimit));
+  entries[3]
+      .InitIntFunction(kMinFrameRateName.text, ChangeMinFrameRate)
+      .SetRange(1, i32(kMaxFrameRateLimit));
+  entries[4].InitCommand(kQuitName.text, RequestQuit);
+  entries[5].InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames);
+  return RegisterConsoleEntries(entries, 6);
+}
+
+i32 RegisterAllConsoleEntries() {
+  i32 count = RegisterSaveConsoleEntries();
+  count += RegisterShellConsoleEntries();
+  return count;
+}

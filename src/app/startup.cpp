@@ -1,0 +1,72 @@
+// The start-up steps in their fixed order, and the process-wide objects they leave behind.
+#include "app/startup.h"
+
+#include "app/game_modes.h"
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/main_window.h"
+#include "app/registry_settings.h"
+#include "app/session_globals.h"
+#include "app/shell_console.h"
+#include "app/splash_screen.h"
+#include "core/console.h"
+#include "core/cpu_clock.h"
+#include "core/crash_report.h"
+#include "core/file_system.h"
+#include "core/installation_check.h"
+#include "core/processor.h"
+#include "core/trace_log.h"
+#include "hud/interface_manager.h"
+#include "platform/single_instance.h"
+#include "platform/window.h"
+#include "render/render_engine.h"
+
+namespace {
+
+platform::SingleInstanceGuard instanceGuard;
+
+i32 CurrentGameMode() { return gameMode.load(); }
+
+bool PauseLogic(bool pause) { return SetLogicPaused(pause) != 0; }
+
+}  // namespace
+
+void ConnectShellServices() {
+  CInterfaceShell shell;
+  shell.getGameMode = CurrentGameMode;
+  shell.requestQuit = RequestQuit;
+  shell.setLogicPaused = PauseLogic;
+  SetInterfaceShell(shell);
+  SetSceneBegunHandler(OnSceneBegun);
+}
+
+StartupOutcome RunStaticStartup() {
+  DetectProcessor();
+  if (instanceGuard.Acquire(kInstanceGuardName) != platform::InstanceGuardState::Held) {
+    return StartupOutcome::Exit;
+  }
+  StartFileSystem();
+  InstallCrashHandler();
+  OpenRegistryRoots();
+  // The display back end starts here, on the main thread, before the splash thread could be
+  // the first to touch it; whether it started is checked later with the other back ends.
+  platform::InitVideo();
+  StartSplash(splashScreen, kSplashStringId);
+  StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
+  InstallCrashHandler();  // again: the report's folder is the file system's output folder
+  InstallTraceLogReporter();
+  Console();
+  RegisterAllConsoleEntries();
+  ConnectShellServices();
+  ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+  return StartupOutcome::Continue;
+}
+
+void RunStaticShutdown() {
+  platform::ShutdownVideo();
+  ResetConsole();
+  CloseSplash(splashScreen);
+  CloseRegistryRoots();
+  CloseTraceLog();
+  instanceGuard.Release();
+}

@@ -1,0 +1,193 @@
+// The world and player tables: adding and removing worlds and slots, and world placement.
+#include "app/world_tables.h"
+
+#include "app/mission_results.h"
+#include "app/session_globals.h"
+#include "gamedata/level.h"
+#include "hud/game_interface.h"
+#include "hud/minimap.h"
+#include "mesh/camera.h"
+#include "players/global_player.h"
+
+namespace {
+
+void DestroySlot(i32 number) {
+  CGlobalPlayer* player = globalPlayers[number];
+  presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
+  globalPlayers[number] = nullptr;
+  delete player;
+}
+
+bool IsOnGrid(i32 value) { return value % 16 == 0; }
+
+bool IsRectangleOnMaps(const CCellRect& rect) {
+  return rect.x0 >= 0 && rect.y0 >= 0 && rect.x1 <= kMapSize && rect.y1 <= kMapSize &&
+         rect.x0 <= rect.x1 && rect.y0 <= rect.y1 && IsOnGrid(rect.x0) && IsOnGrid(rect.y0) &&
+         IsOnGrid(rect.x1) && IsOnGrid(rect.y1);
+}
+
+void UniteWorlds() {
+  bool any = false;
+  for (CLevel* world : worlds) {
+    if (!world) continue;
+    const CCellRect& r = world->rect;
+    if (!any) {
+      worldsUnion[0] = r.x0;
+      worldsUnion[1] = r.y0;
+      worldsUnion[2] = r.x1;
+      worldsUnion[3] = r.y1;
+      any = true;
+      continue;
+    }
+    if (r.x0 < worldsUnion[0]) worldsUnion[0] = r.x0;
+    if (r.y0 < worldsUnion[1]) worldsUnion[1] = r.y0;
+    if (r.x1 > worldsUnion[2]) worldsUnion[2] = r.x1;
+    if (r.y1 > worldsUnion[3]) worldsUnion[3] = r.y1;
+  }
+}
+
+}  // namespace
+
+i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
+  mapRepaintRequest = 1;
+  EndMissionResults(1);
+  if (!level || index < 0 || index >= kWorldCount || worlds[index]) return 0;
+  if (!IsRectangleOnMaps(level->rect)) return 0;
+  // Only disjoint rectangles can share the maps.
+  for (CLevel* world : worlds) {
+    if (!world) continue;
+    const CCellRect& a = world->rect;
+    const CCellRect& b = level->rect;
+    if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) return 0;
+  }
+  (void)playerArgument;
+  worlds[index] = level;
+  currentWorld = level;
+  UniteWorlds();
+  return 1;
+}
+
+bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* originX, i32* originY) {
+  if (index < 0 || index >= kWorldCount || width <= 0 || height <= 0) return false;
+  if (index > 0) {
+    if (width != kSideWorldWidth || height != kSideWorldHeight) return false;
+    *originX = 0;
+    *originY = kSideWorldHeight * (index - 1);
+    return true;
+  }
+  i32 x = (sideWorldMask & 0xE) ? kSideWorldWidth : 0;
+  if (x + width > kMapSize || height > kMapSize || !IsOnGrid(width) || !IsOnGrid(height))
+    return false;
+  *originX = x;
+  *originY = 0;
+  return true;
+}
+
+CLevel* FindLevelAt(i32 x, i32 y) {
+  for (CLevel* world : worlds)
+    if (world && world->ContainsCell(x, y)) return world;
+  return nullptr;
+}
+
+i32 RebuildAllCellMaps(CLevel* level, i32 flag) {
+  CLevel* previous = currentWorld;
+  i32 rebuilt = 0;
+  if (level) {
+    rebuilt = level->RebuildCellMaps(u32(flag)) ? 1 : 0;
+  } else {
+    for (CLevel* world : worlds) {
+      if (!world) continue;
+      currentWorld = world;
+      if (!world->RebuildCellMaps(u32(flag))) break;
+      rebuilt = 1;
+    }
+  }
+  currentWorld = previous;
+  return rebuilt;
+}
+
+CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,
+                                  u32 localFlag, u32 value, const CWideString& name) {
+  if (number < 0 || number >= kPlayerSlotCount || globalPlayers[number]) return nullptr;
+  CGlobalPlayer* player = new CGlobalPlayer;
+  u32 kind = slotKind == 16 ? kPlayerComputer : kPlayerHuman;
+  if (!player->Init(u16(1u << number), position, race, kind, localFlag, name)) {
+    delete player;
+    return nullptr;
+  }
+  globalPlayers[number] = player;
+  AddPlayerToWorlds(player);
+  (void)value;
+  return player;
+}
+
+void AddPlayerToWorlds(CGlobalPlayer* player) {
+  if (!player) return;
+  if (player->kind == kPlayerHuman) {
+    presentPlayersMask = u16(presentPlayersMask | player->playerBit);
+  } else {
+    presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
+  }
+}
+
+i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
+  CLevel* previous = currentWorld;
+  bool currentRemoved = false;
+  i32 removed = 0;
+  for (i32 i = 0; i < kWorldCount; ++i) {
+    CLevel* world = worlds[i];
+    if (!world || (level && world != level)) continue;
+    currentWorld = world;
+    world->Uninitialize();
+    RemoveWorldLinks(world, destroyFlag);
+    worlds[i] = nullptr;
+    if (world == previous) currentRemoved = true;
+    delete world;
+    removed = 1;
+  }
+  if (!level) {
+    currentWorld = nullptr;
+  } else if (!currentRemoved) {
+    currentWorld = previous;
+  } else {
+    currentWorld = nullptr;
+    for (CLevel* world : worlds)
+      if (world) currentWorld = world;
+  }
+  return removed;
+}
+
+void RemoveWorldLinks(CLevel* level, i32 flag) {
+  if (MiniMapWorld == level) MiniMapWorld = nullptr;
+  CCamera::OnWorldRemoved(level);
+  i32 partsBefore[kPlayerSlotCount] = {};
+  for (i32 n = 0; n < kPlayerSlotCount; ++n) {
+    if (!globalPlayers[n]) continue;
+    partsBefore[n] = globalPlayers[n]->worldPartCount;
+    globalPlayers[n]->RemoveWorldPlayer(level, flag);
+  }
+  for (i32 n = 0; n < kPlayerSlotCount; ++n) {
+    if (n == kNeutralPlayer || !globalPlayers[n]) continue;
+    if (partsBefore[n] > 0 && globalPlayers[n]->worldPartCount == 0) DestroySlot(n);
+  }
+}
+
+i32 DestroyGlobalPlayer(CGlobalPlayer* player) {
+  if (!player) {
+    for (i32 n = 0; n < kPlayerSlotCount; ++n)
+      if (globalPlayers[n]) DestroySlot(n);
+    return 1;
+  }
+  i32 number = player->GetNumber();
+  if (number < 0 || globalPlayers[number] != player) return 0;
+  DestroySlot(number);
+  return 1;
+}
+
+i32 DestroyLocalInterface() {
+  if (!localGameInterface) return 0;
+  CGameInterface* gameInterface = localGameInterface;
+  localGameInterface = nullptr;
+  delete gameInterface;
+  return 1;
+}

@@ -1,0 +1,44 @@
+// Adding and removing worlds and player slots in the session's tables, where worlds are
+// placed, and the local interface, keeping the tables, currentWorld, worldsUnion and
+// presentPlayersMask consistent.
+#pragma once
+
+#include "core/types.h"
+
+class CGlobalPlayer;
+class CLevel;
+class CWideString;
+
+// Worlds 1 to 3 are this size, below each other in column 0.
+inline constexpr i32 kSideWorldWidth = 64;
+inline constexpr i32 kSideWorldHeight = 80;
+
+// 1 when the level went into slot index; 0 for an index outside 0..3 (scripts give it), a
+// taken slot, or a rectangle outside the maps or off the 16-cell grid.
+i32 AddWorld(CLevel* level, i32 index, i32 playerArgument);
+// Removes that world, or every world when level is null; 1 when a world was removed.
+// currentWorld ends null when every world was asked to go, unchanged when another world
+// went, and the last remaining world in slot order when the current one went.
+i32 RemoveWorld(CLevel* level, i32 destroyFlag);
+// What other objects hold of a world that is being removed; player slots other than the
+// neutral one whose last world part went are destroyed.
+void RemoveWorldLinks(CLevel* level, i32 flag);
+// Where world index goes for a level of that size, given which side worlds exist (bit n:
+// world n) and world 0's present origin; false when it cannot be placed.
+bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* originX, i32* originY);
+// The first world in slot order whose rectangle holds the cell, or null.
+CLevel* FindLevelAt(i32 x, i32 y);
+// Rebuilds the cell maps of that world, or of every world with currentWorld set to each;
+// stops at the first failure; 1 when at least one world was rebuilt.
+i32 RebuildAllCellMaps(CLevel* level, i32 flag);
+
+// Creates slot number; null when the player's initialisation fails (the slot stays empty).
+CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,
+                                  u32 localFlag, u32 value, const CWideString& name);
+// The player's bit in presentPlayersMask: set for a human player, cleared otherwise.
+void AddPlayerToWorlds(CGlobalPlayer* player);
+// Destroys that slot, or every slot when player is null; 0 when player is not the one
+// stored under its number.
+i32 DestroyGlobalPlayer(CGlobalPlayer* player);
+// 1, or 0 when there was no local interface.
+i32 DestroyLocalInterface();

@@ -1,0 +1,86 @@
+// The trace log file, its path and the problem reporter that writes to it.
+#include "core/trace_log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "core/diagnostic_files.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr i32 kMaxMessage = 2047;
+constexpr char kTraceSuffix[] = "-Trace.txt";
+
+std::mutex gLock;
+platform::File gFile;
+bool gFolderSet = false;
+std::string gFolder;
+CNarrowString gOpenPath;
+// A failure while writing may report a problem, which comes back here.
+thread_local bool tWriting = false;
+
+CNarrowString PathLocked() {
+  return DiagnosticFilePath(gFolderSet ? gFolder.c_str() : nullptr, kTraceSuffix);
+}
+
+std::string InTextMode(const char* text, i32 length) {
+  std::string out;
+  out.reserve(size_t(length) + 16);
+  for (i32 i = 0; i < length; ++i) {
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+void ReportToTraceLog(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
+  WriteTraceLog("%s\n", line);
+}
+
+}  // namespace
+
+bool WriteTraceLog(const char* format, ...) {
+  if (tWriting) return false;
+  tWriting = true;
+  CNarrowString message;
+  va_list args;
+  va_start(args, format);
+  message.FormatV(format, args);
+  va_end(args);
+  const i32 length = message.Length() < kMaxMessage ? message.Length() : kMaxMessage;
+  const std::string bytes = InTextMode(message.Text(), length);
+
+  bool ok = true;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gFile.IsOpen()) {
+      gOpenPath = PathLocked();
+      ok = gFile.Open(gOpenPath.Text(), platform::FileAccess::WriteCreate);
+    }
+    if (ok) ok = gFile.Write(bytes.data(), u32(bytes.size()), nullptr);
+  }
+  tWriting = false;
+  return ok;
+}
+
+void SetTraceLogFolder(const char* gameFolder) {
+  std::lock_guard<std::mutex> hold(gLock);
+  gFolderSet = gameFolder != nullptr;
+  gFolder = gameFolder != nullptr ? gameFolder : "";
+}
+
+CNarrowString TraceLogPath() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return gFile.IsOpen() ? gOpenPath : PathLocked();
+}
+
+void CloseTraceLog() {
+  std::lock_guard<std::mutex> hold(gLock);
+  gFile.Close();
+}
+
+void InstallTraceLogReporter() { platform::SetProblemReporter(&ReportToTraceLog); }

@@ -1,0 +1,22 @@
+// The trace log "<computer>-Trace.txt": diagnostic text of the running process, emptied by
+// the first line of each run and written through at once, in text mode (a line feed becomes
+// a carriage return and a line feed).
+#pragma once
+
+#include "core/strings.h"
+
+// printf-style with the engine's directives (core/strings.h); at most 2047 characters, no line
+// end added. False when the log cannot be opened; the next call tries again.
+bool WriteTraceLog(const char* format, ...);
+
+// The folder (a game path) the log opens in; null: the output folder of the file system, read
+// when the log opens.
+void SetTraceLogFolder(const char* gameFolder);
+// The game path the log has or would have now.
+CNarrowString TraceLogPath();
+// Closes the log; the next line starts a new run and empties the file.
+void CloseTraceLog();
+
+// Problem reports (platform/diagnostics.h) go to the standard error and to the trace log.
+// Call once the file system has started, so the log opens in its output folder.
+void InstallTraceLogReporter();

@@ -1,0 +1,17 @@
+// Player profiles: the current profile, choosing and creating one by name, storing it. The
+// least the shell's command line needs until the profile screens arrive.
+#pragma once
+
+#include "core/strings.h"
+
+// True when the profile exists ("Players\<name>\UserInfo.dat" in the file system, or created
+// in this run); it becomes the current profile.
+bool SelectPlayerProfile(const CWideString& name);
+// False for an empty name, one that cannot be a folder name, or one that already exists.
+bool CreatePlayerProfile(const CWideString& name);
+// Stores the current profile (on leaving a game).
+void SavePlayerProfile();
+// Empty while no profile is chosen.
+const CWideString& GetCurrentPlayerName();
+// Forgets the current profile and the profiles created in this run (tests).
+void ResetPlayerProfiles();

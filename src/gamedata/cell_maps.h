@@ -1,0 +1,135 @@
+// The global 256 x 256 cell maps and 64 x 64 block maps shared by all worlds, and
+// CLevelMaps: one world's rectangle of them with its rebuild, setters, block grid and points.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+#include "gamedata/mark_points.h"
+
+inline constexpr i32 kMapSize = 256;
+inline constexpr i32 kMapCells = kMapSize * kMapSize;
+inline constexpr i32 kBlockSize = 4;
+inline constexpr i32 kBlockMapSize = 64;
+inline constexpr i32 kBlockCount = kBlockMapSize * kBlockMapSize;
+inline constexpr u16 kEmptyGroundHeight = 2048;
+inline constexpr u16 kHeightMask = 0x1FFF;
+inline constexpr u8 kTileNone = 64;  // tile bytes from 64 up mean no layer-1 floor piece
+
+constexpr i32 CellIndex(i32 x, i32 y) { return y * kMapSize + x; }
+constexpr i32 BlockIndex(i32 bx, i32 by) { return by * kBlockMapSize + bx; }
+constexpr bool IsCellOnMap(i32 x, i32 y) { return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize; }
+constexpr bool IsBlockOnMap(i32 bx, i32 by) {
+  return bx >= 0 && by >= 0 && bx < kBlockMapSize && by < kBlockMapSize;
+}
+
+struct CCellRect {
+  i32 x0 = 0;
+  i32 y0 = 0;
+  i32 x1 = 0;  // exclusive
+  i32 y1 = 0;  // exclusive
+  bool operator==(const CCellRect&) const = default;
+};
+
+struct CCellMaps {
+  u32 cellWords[kMapCells];
+  u16 altitude[kMapCells];
+  u16 floor[2][kMapCells];  // standing height of layer 0 and layer 1
+  u16 heightLayer[kMapCells];
+  u8 surface[kMapCells];
+  u8 tile[kMapCells];
+  u8 cellValue[kMapCells];
+  u32 tileChoice[kMapCells];
+  u16 squadPresence[2][kMapCells];
+  u16 flier[kMapCells];
+  u8 cellFlags[kMapCells];
+  u8 elevationSteps[kMapSize * kMapSize / 2];  // 4 bits a cell, cell x in byte x / 2
+  u16 flight[kMapCells];
+  u8 regions[4][kMapCells];  // region maps, index k + 2 x layer
+  u8 blockPlayerCounters[kBlockCount][16];
+  u16 blockPlayerMask[kBlockCount];
+  u8 cover[kBlockCount];
+};
+extern CCellMaps cellMaps;
+
+u32 GetElevationStep(i32 x, i32 y);
+void SetElevationStep(i32 x, i32 y, u32 step);
+
+class CLevelMaps;
+
+// What the maps need of higher subsystems; each hook may stay null (then nothing happens,
+// or the stated default answers). Filled at start-up by the libraries that own them.
+struct CCellMapServices {
+  // Terrain analysis of a rect and layer: cell kinds, steps, tile choice; true when the
+  // passability changed.
+  bool (*recomputeTerrainCells)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
+  void (*updatePathSectors)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
+  void (*advanceLoadingProgress)(i32 step) = nullptr;
+  i32 (*getGameMode)() = nullptr;  // default 0
+  bool (*miniMapShows)(const CLevelMaps& level) = nullptr;  // default false
+  void (*redrawCell)(i32 x, i32 y, i32 kind, i32 detail) = nullptr;
+  void (*redrawArea)(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 mode) = nullptr;
+  void (*recomputeShading)(const CCellRect& rect) = nullptr;
+  void (*refreshShadeTexture)(CLevelMaps& level, const CCellRect& rect) = nullptr;
+  // Block of an object from its position (x >> 10, y >> 10); false when unknown.
+  bool (*objectBlock)(CObjectBase* object, i32& bx, i32& by) = nullptr;
+  // Sets the unit-cache stamp of a live unit without container to 0.
+  void (*clearUnitCacheStamp)(CObjectBase* unit) = nullptr;
+};
+extern CCellMapServices cellMapServices;
+
+inline constexpr u32 kLevelUpdatesSuspended = 1u << 31;
+inline constexpr u32 kLevelShadeTexture = 1u << 22;
+inline constexpr u32 kRebuildReset = 1;
+inline constexpr u32 kRebuildSkipRecompute = 2;
+inline constexpr u32 kRebuildKeepSuspended = 1u << 31;
+
+class CLevelMaps {
+ public:
+  CLevelMaps() = default;
+  virtual ~CLevelMaps() = default;
+  CLevelMaps(const CLevelMaps&) = delete;
+  CLevelMaps& operator=(const CLevelMaps&) = delete;
+
+  i32 RebuildCellMaps(u32 flags);
+  i32 UpdateCellMapsInRect(const CCellRect& rect, i32 layer, i32 force);
+  i32 UpdateShadeTextureRect(const CCellRect& rect, i32 layer);
+  // Level editor only (game mode 3): widens a level taller than wide to a square.
+  void MakeSquare();
+
+  // Setters that keep the mini-map in step; cells off the map are ignored.
+  void SetCellValue(u8 value, i32 x, i32 y);
+  void SetCellAltitude(u16 value, i32 x, i32 y);
+  void SetCellFlagBit(i32 x, i32 y, i32 bit, i32 on);
+  void SetCellFlags(u32 value, i32 x, i32 y, i32 k);
+  void SetCellSurface(u8 value, i32 x, i32 y);
+  void SetCellLevelHeight(u16 value, i32 x, i32 y);
+
+  // bx or by -1: the object's own block. Answers 1, or 0 for a block off the map.
+  i32 InsertIntoBlockGrid(CObjectBase* object, i32 bx, i32 by);
+  i32 RemoveFromBlockGrid(CObjectBase* object, i32 bx, i32 by);
+
+  // Points are stored relative to the rectangle's origin.
+  i32 GetMarkPoint(u32 number, i32& x, i32& y, i32& layer, i32& value) const;
+  void SetMarkPoint(u32 number, i32 x, i32 y, i32 layer, i32 value);
+  i32 GetFirstMarkPoint() const;
+  i32 GetNextMarkPoint(i32 position, u32& number, i32& x, i32& y, i32& layer, i32& value) const;
+  i32 GetProductionPoint(u32 number, i32& x, i32& y, i32& layer) const;
+  void SetProductionPoint(u32 number, i32 x, i32 y, i32 layer);
+  i32 GetFirstProductionPoint() const;
+  i32 GetNextProductionPoint(i32 position, u32& number, i32& x, i32& y, i32& layer) const;
+  void PlaceProductionPoints();
+  void SetProductionPointsPlaced(i32 on);
+
+  CCellRect rect;
+  i32 borderWidth = 16;
+  u16 seaLevel = kEmptyGroundHeight;
+  u32 levelFlags = kLevelUpdatesSuspended;
+  bool hasShadeTexture = false;
+  i32 productionPointsPlaced = 1;
+  CPointTable markPoints;
+  CPointTable productionPoints;
+
+ protected:
+  // MakeSquare's update of the level information (width, height, flag bit 0).
+  virtual void OnMadeSquare(i32 size) { (void)size; }
+};

@@ -1,0 +1,128 @@
+// The descriptor lists and the size checks and name resolution over the record groups.
+#include "gamedata/field_descriptors.h"
+
+#include "core/file_system.h"
+#include "core/grow_array.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_types.h"
+
+namespace {
+
+template <class D>
+using CDescriptorList = CGrowArray<D, CUnsavedRecordTraits<D>>;
+
+CDescriptorList<CRecordSizeDescriptor>& SizeList() {
+  static CDescriptorList<CRecordSizeDescriptor> list;
+  return list;
+}
+
+CDescriptorList<CRecordReferenceDescriptor>& ReferenceList() {
+  static CDescriptorList<CRecordReferenceDescriptor> list;
+  return list;
+}
+
+bool IsObjectGroup(const CRecordGroup& group) {
+  return group.kind != kGroupKindNamedData && group.kind != kGroupKindSpecialUpdates &&
+         group.kind != kGroupKindRaces;
+}
+
+// The id field must be a number field and the name field inside the record; otherwise the
+// record is left alone and the resolution fails.
+bool ResolveOne(CRecordEntry& record, u32 nameOffset, u32 idOffset) {
+  i32 nameIndex = i32(nameOffset / 4);
+  i32 idIndex = i32(idOffset / 4);
+  if (nameIndex >= record.GetFieldCount() || idIndex >= record.GetFieldCount() ||
+      record.IsStringField(idIndex))
+    return false;
+  const char* name = record.GetString(nameIndex);
+  if (!name) {
+    record.SetValue(idIndex, u32(kNoRecord));
+    return true;
+  }
+  i32 id = GetRecordIdByName(name);
+  record.SetValue(idIndex, u32(id));
+  return id != kNoRecord;
+}
+
+template <class Match>
+i32 ResolveWhere(Match matches, u32 nameOffset, u32 idOffset) {
+  i32 result = 1;
+  for (CRecordGroup& group : GetMutableRecordGroups())
+    for (CRecordEntry& record : group.records)
+      if (matches(group, record) && !ResolveOne(record, nameOffset, idOffset)) result = 0;
+  return result;
+}
+
+bool ClassMatches(u32 recordClass, u32 classId) { return (recordClass & classId) == classId; }
+
+}  // namespace
+
+void RegisterRecordSize(bool byKind, u32 match, u32 size) {
+  SizeList().Add(CRecordSizeDescriptor{u8(byKind), match, size});
+}
+
+void RegisterRecordReference(bool byKind, u32 match, u32 nameOffset, u32 idOffset) {
+  ReferenceList().Add(CRecordReferenceDescriptor{u8(byKind), match, nameOffset, idOffset});
+}
+
+i32 GetRecordSizeDescriptorCount() { return SizeList().GetSize(); }
+const CRecordSizeDescriptor& GetRecordSizeDescriptor(i32 index) { return SizeList()[index]; }
+i32 GetRecordReferenceDescriptorCount() { return ReferenceList().GetSize(); }
+const CRecordReferenceDescriptor& GetRecordReferenceDescriptor(i32 index) {
+  return ReferenceList()[index];
+}
+
+i32 CheckRecordSizesByClass(u32 classId, u32 size) {
+  i32 result = 1;
+  i32 values = i32(size / 4);
+  for (const CRecordGroup& group : GetRecordGroups()) {
+    if (!IsObjectGroup(group)) continue;
+    for (const CRecordEntry& record : group.records) {
+      u32 recordClass = record.GetValue(0);
+      if (!ClassMatches(recordClass, classId)) continue;
+      bool fits = recordClass == classId ? record.GetFieldCount() == values
+                                         : record.GetFieldCount() >= values;
+      if (!fits) result = 0;
+    }
+  }
+  return result;
+}
+
+i32 ResolveRecordReferencesByClass(u32 classId, u32 nameOffset, u32 idOffset) {
+  return ResolveWhere(
+      [classId](const CRecordGroup& group, const CRecordEntry& record) {
+        return IsObjectGroup(group) && ClassMatches(record.GetValue(0), classId);
+      },
+      nameOffset, idOffset);
+}
+
+i32 ResolveRecordReferencesByKind(u32 kind, u32 nameOffset, u32 idOffset) {
+  return ResolveWhere([kind](const CRecordGroup& group,
+                             const CRecordEntry&) { return group.kind == kind; },
+                      nameOffset, idOffset);
+}
+
+i32 ApplyRecordDescriptors() {
+  i32 result = 1;
+  for (const CRecordSizeDescriptor& size : SizeList()) {
+    if (!size.byKind) {
+      if (!CheckRecordSizesByClass(size.match, size.size)) result = 0;
+      continue;
+    }
+    if (size.match == kGroupKindNamedData || size.match == kGroupKindSpecialUpdates) continue;
+    for (const CRecordGroup& group : GetRecordGroups()) {
+      if (group.kind != size.match) continue;
+      for (const CRecordEntry& record : group.records)
+        if (record.GetFieldCount() != i32(size.size / 4)) result = 0;
+    }
+  }
+  for (const CRecordReferenceDescriptor& reference : ReferenceList()) {
+    i32 done = reference.byKind
+                   ? ResolveRecordReferencesByKind(reference.match, reference.nameOffset,
+                                                   reference.idOffset)
+                   : ResolveRecordReferencesByClass(reference.match, reference.nameOffset,
+                                                    reference.idOffset);
+    if (!done) result = 0;
+  }
+  return result;
+}

@@ -1,0 +1,233 @@
+// CLevel's construction, its tick and its rectangle; CLevelInfo and its stream form.
+#include "gamedata/level.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/archive_stream.h"
+#include "core/call_log.h"
+#include "core/file_system.h"
+#include "core/stream.h"
+#include "gamedata/level_files.h"
+#include "gamedata/level_services.h"
+#include "gamedata/worlds.h"
+
+u32 levelDisplayDefault = 0x004F0F02;
+
+namespace {
+
+constexpr u32 kDisplayFlagsSet = 0x80001038;
+
+}  // namespace
+
+bool CLevelInfo::Load(CStream& stream, u32 missionVersion) {
+  ReadNarrowString(stream, name);
+  if (missionVersion == 6) {
+    CNarrowString fileName;
+    ReadNarrowString(stream, fileName);
+    std::memset(levelId, 0, sizeof levelId);
+    if (stream.IsGood()) LookUpLevelFileId(fileName, levelId);
+  } else {
+    stream.Read(levelId, 16);
+  }
+  stream.ReadU8(liquidKind).ReadU32(cellValueSum).ReadU16(width).ReadU16(height);
+  stream.ReadU32(recordFlags);
+  for (CLevelPlayerEntry& entry : players) {
+    if (missionVersion >= 8) {
+      stream.ReadU32(entry.flags).ReadU8(entry.startX).ReadU8(entry.startY);
+      stream.ReadU8(entry.productionX).ReadU8(entry.productionY);
+    } else {
+      u32 old = 0;
+      stream.ReadU32(old).ReadU8(entry.startX).ReadU8(entry.startY);
+      entry.productionX = entry.productionY = 0xFF;
+      entry.flags = (old & 1) | ((old & 2) << 1) | ((old & 0xC) << 2);
+    }
+  }
+  return stream.IsGood();
+}
+
+bool CLevelInfo::Save(CStream& stream) const {
+  WriteNarrowString(stream, name);
+  stream.Write(levelId, 16);
+  stream.WriteU8(liquidKind).WriteU32(cellValueSum).WriteU16(width).WriteU16(height);
+  stream.WriteU32(recordFlags);
+  for (const CLevelPlayerEntry& entry : players) {
+    stream.WriteU32(entry.flags).WriteU8(entry.startX).WriteU8(entry.startY);
+    stream.WriteU8(entry.productionX).WriteU8(entry.productionY);
+  }
+  return stream.IsGood();
+}
+
+void CLevelInfo::CopyFrom(const CLevelInfo& other) {
+  name = other.name;
+  std::memcpy(levelId, other.levelId, sizeof levelId);
+  liquidKind = other.liquidKind;
+  cellValueSum = other.cellValueSum;
+  width = other.width;
+  height = other.height;
+  recordFlags = other.recordFlags;
+  for (i32 i = 0; i < kLevelPlayerEntries; ++i) players[i] = other.players[i];
+}
+
+i32 CLevelInfo::CountStartPoints() const {
+  i32 count = 0;
+  for (const CLevelPlayerEntry& entry : players) count += (entry.flags & kEntryStartSet) ? 1 : 0;
+  return count;
+}
+
+namespace {
+
+void SetPoint(CLevelInfo& record, i32 index, i32 x, i32 y, bool production) {
+  if (index < 0 || index >= kLevelPlayerEntries) return;
+  CLevelPlayerEntry& entry = record.players[index];
+  (production ? entry.productionX : entry.startX) = u8(x);
+  (production ? entry.productionY : entry.startY) = u8(y);
+  u32 bit = production ? kEntryProductionSet : kEntryStartSet;
+  if (x != -1 && y != -1) {
+    entry.flags |= bit;
+  } else {
+    entry.flags &= ~bit;
+  }
+}
+
+}  // namespace
+
+void SetPlayerStartPoint(CLevelInfo& record, i32 index, i32 x, i32 y) {
+  SetPoint(record, index, x, y, false);
+}
+
+void SetPlayerProductionPoint(CLevelInfo& record, i32 index, i32 x, i32 y) {
+  SetPoint(record, index, x, y, true);
+}
+
+CLevel::CLevel(const CLevelInfo* levelInfo) {
+  levelFlags = levelDisplayDefault | kDisplayFlagsSet;
+  weather.level = this;
+  if (levelInfo) info.CopyFrom(*levelInfo);
+}
+
+CLevel::~CLevel() { Uninitialize(); }
+
+void CLevel::Uninitialize() {
+  trains.RemoveAll();
+  CFlagObject::Uninitialize();
+}
+
+void CLevel::SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1) {
+  rect = CCellRect{x0, y0, x1, y1};
+  centreColumn = (x0 + x1) / 2;
+  centreRow = (y0 + y1) / 2;
+}
+
+void CLevel::SetDisplayFlags(u32 newFlags) {
+  newFlags &= ~6u;
+  if ((newFlags & (1u << 21)) && !(newFlags & (1u << 6))) newFlags |= 2;
+  levelFlags = newFlags;
+}
+
+i32 CLevel::CreateEmpty(i32 width, i32 height, i32 originX, i32 originY) {
+  if (!IsLevelRectangleValid(width, height, originX, originY)) return 0;
+  SetRectangle(originX, originY, originX + width, originY + height);
+  info.width = u16(width);
+  info.height = u16(height);
+  info.recordFlags |= kRecordSizeSet;
+  if (!FillEmptyTerrain(*this)) return 0;
+  terrainChanged = 1;
+  return 1;
+}
+
+i32 CLevel::Tick(u32 tickFlags) {
+  if (calllog::IsEnabled()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "CLevel::Tick %d", FindWorldIndex(this));
+    calllog::Record(text);
+  }
+  ++tickCounter;
+  if (levelServices.tickMissionHost) levelServices.tickMissionHost(this, tickFlags);
+  if (levelServices.tickBlockObjects) levelServices.tickBlockObjects(this, tickFlags & ~4u);
+  if (levelServices.tickWeather) levelServices.tickWeather(this, tickFlags & ~4u);
+  TickLevelLists(*this);
+  return 0;
+}
+
+namespace {
+
+void WriteNullHost(CStream& stream) {
+  if (CArchiveStream* archive = AsArchiveStream(stream)) {
+    archive->WriteObjectRef(nullptr);
+  } else {
+    stream.SetState(kStreamFailed);
+  }
+}
+
+// The host's class belongs to the application; whatever was saved is let go here.
+void ReadHost(CStream& stream) {
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return;
+  }
+  CSerializable* host = nullptr;
+  archive->ReadObjectRef(host);
+  if (host) stream.SetState(kStreamFailed);
+}
+
+void ReadU32Into(CStream& stream, i32& value) {
+  u32 word = 0;
+  stream.ReadU32(word);
+  value = i32(word);
+}
+
+}  // namespace
+
+bool CLevel::SaveMembers(CStream& stream) {
+  WriteNarrowString(stream, name);
+  WriteWideString(stream, displayName);
+  WriteNullHost(stream);
+  stream.WriteU32(spareWord).WriteI32(centreColumn).WriteI32(centreRow).WriteU32(levelFlags);
+  signs.Save(stream);
+  stream.WriteU32(nextSignNumber).WriteU32(seaLevel).WriteU32(sectorParameter);
+  stream.WriteU32(u32(borderWidth)).WriteU32(levelParameterA).WriteU32(levelParameterB);
+  stream.WriteU32(tickCounter).WriteU32(terrainChanged);
+  for (i32 value : wind) stream.WriteI32(value);
+  weather.Save(stream);
+  markPoints.Save(stream);
+  productionPoints.Save(stream);
+  stream.WriteU32(u32(productionPointsPlaced));
+  deferredCreations.Save(stream);
+  effectSequences.Save(stream);
+  trains.Save(stream);
+  stream.WriteU32(levelParameterC).WriteU32(levelParameterD).WriteU32(layer1FloorFlag);
+  return stream.IsGood();
+}
+
+bool CLevel::LoadMembers(CStream& stream) {
+  bool ok = true;
+  auto part = [&](bool loaded) {
+    if (!loaded) {
+      stream.SetState(kStreamFailed);
+      ok = false;
+    }
+  };
+  ReadNarrowString(stream, name);
+  ReadWideString(stream, displayName);
+  ReadHost(stream);
+  stream.ReadU32(spareWord).ReadI32(centreColumn).ReadI32(centreRow).ReadU32(levelFlags);
+  part(signs.Load(stream));
+  u32 sea = 0;
+  stream.ReadU32(nextSignNumber).ReadU32(sea).ReadU32(sectorParameter);
+  seaLevel = u16(sea);
+  ReadU32Into(stream, borderWidth);
+  stream.ReadU32(levelParameterA).ReadU32(levelParameterB);
+  stream.ReadU32(tickCounter).ReadU32(terrainChanged);
+  for (i32& value : wind) stream.ReadI32(value);
+  part(weather.Load(stream));
+  part(markPoints.Load(stream));
+  part(productionPoints.Load(stream));
+  ReadU32Into(stream, productionPointsPlaced);
+  part(deferredCreations.Load(stream));
+  part(effectSequences.Load(stream));
+  part(trains.Load(stream));
+  stream.ReadU32(levelParameterC).ReadU32(levelParameterD).ReadU32(layer1FloorFlag);
+  return ok && stream.IsGood();
+}

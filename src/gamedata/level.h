@@ -1,0 +1,149 @@
+// CLevel: one world of a game, a rectangle of the shared cell maps with its name, points,
+// weather and its own tick; CLevelInfo, the level-information record that missions carry.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/object_ref_array.h"
+#include "core/strings.h"
+#include "core/types.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/weather.h"
+
+class CStream;
+
+inline constexpr u32 kClassLevel = 0x4004;
+inline constexpr i32 kLevelPlayerEntries = 16;
+
+// Entry flags of a player entry.
+inline constexpr u32 kEntryStartSet = 1;
+inline constexpr u32 kEntryProductionSet = 2;
+inline constexpr u32 kEntryOwnsObjects = 4;
+inline constexpr u32 kRecordSizeSet = 1;
+
+struct CLevelPlayerEntry {
+  u8 startX = 0xFF;
+  u8 startY = 0xFF;
+  u8 productionX = 0xFF;
+  u8 productionY = 0xFF;
+  u32 flags = 0;
+};
+
+struct CLevelInfo {
+  CNarrowString name;
+  u8 levelId[16] = {};
+  u8 liquidKind = 0;
+  u32 cellValueSum = 0;
+  u16 width = 0;
+  u16 height = 0;
+  u32 recordFlags = 0;
+  CLevelPlayerEntry players[kLevelPlayerEntries];
+
+  // missionVersion: the upper half of the mission's tag (6 to 9). A version 6 record names its
+  // level file, whose GUID is looked up through the file system.
+  bool Load(CStream& stream, u32 missionVersion);
+  // Always the version 8/9 form.
+  bool Save(CStream& stream) const;
+  void CopyFrom(const CLevelInfo& other);
+  i32 CountStartPoints() const;
+};
+
+// Low bytes of x and y stored always; the entry's flag set when neither is -1.
+void SetPlayerStartPoint(CLevelInfo& record, i32 index, i32 x, i32 y);
+void SetPlayerProductionPoint(CLevelInfo& record, i32 index, i32 x, i32 y);
+
+// A deferred object creation, carried out by the level's tick.
+struct CDeferredCreation {
+  i32 recordId = -1;
+  i32 x = 0;
+  i32 y = 0;
+  i32 layer = 0;
+  u32 ownerValue = 0;
+  i32 playerNumber = 0;
+  i32 countdown = 0;
+
+  bool Load(CStream& stream);  // the record travels by name
+  bool Save(CStream& stream) const;
+};
+
+// A world-map sign; time -1 never expires.
+struct CMapSign {
+  i32 values[5] = {};
+  u32 number = 0;
+
+  bool Load(CStream& stream);
+  bool Save(CStream& stream) const;
+};
+using CSignArray = CGrowArray<CMapSign>;
+
+// The rectangle, border, sea level, display flags (levelFlags) and the point tables are the
+// cell-map part's (CLevelMaps).
+class CLevel : public CFlagObject, public CLevelMaps {
+ public:
+  explicit CLevel(const CLevelInfo* info = nullptr);
+  ~CLevel() override;
+  CLevel(const CLevel&) = delete;
+  CLevel& operator=(const CLevel&) = delete;
+
+  u32 GetClassId() const override { return kClassLevel; }
+  void Uninitialize() override;
+
+  // One game tick of the world, with currentWorld set to it; answers 0.
+  i32 Tick(u32 tickFlags);
+
+  // World-map signs, deferred creations and the running lists that the tick works through.
+  void AddWorldMapSign(i32 a, i32 b, i32 c, i32 d, i32 time);
+  void RemoveWorldMapSign(i32 a, i32 b, i32 c);
+  void AddDeferredCreation(i32 recordId, i32 x, i32 y, i32 layer, u32 owner, i32 player,
+                           i32 countdown);
+  void AddEffectSequence(CObjectBase* sequence);
+  void AddTrain(CObjectBase* train);
+  // Stores the flags with bits 1 and 2 derived from bits 21 and 6.
+  void SetDisplayFlags(u32 newFlags);
+
+  // The level-file body after width and height, which the caller has read and compared.
+  i32 LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 width, i32 height,
+                    u32 versionWord, i32 originX, i32 originY);
+  // Writes Levels\<name>.lnd (or under Editor\) as version 4 with a new GUID, which becomes
+  // the record's level id.
+  i32 SaveEditorLevel(const char* fileName);
+  // The members that follow the block grid in the saved-game form, in their order; they need
+  // the object archive stream. The mission script host travels as a null reference until the
+  // host exists. Loading answers false when a part failed (the stream then says why).
+  bool SaveMembers(CStream& stream);
+  bool LoadMembers(CStream& stream);
+  // A level without a file; 0 when the rectangle does not fit the maps or the 16-cell grid.
+  i32 CreateEmpty(i32 width, i32 height, i32 originX, i32 originY);
+  // Sets the rectangle and its centre; no checks.
+  void SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1);
+  i32 GetWidth() const { return rect.x1 - rect.x0; }
+  i32 GetHeight() const { return rect.y1 - rect.y0; }
+  bool ContainsCell(i32 x, i32 y) const {
+    return x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1;
+  }
+
+  CNarrowString name;
+  CWideString displayName;
+  u32 spareWord = 0;
+  i32 centreColumn = 0;
+  i32 centreRow = 0;
+  u8 shadeTerrainSet[16] = {};
+  CSignArray signs;
+  u32 nextSignNumber = 0;
+  u32 sectorParameter = 16;
+  u32 levelParameterA = 2;
+  u32 levelParameterB = 5;
+  u32 tickCounter = 0;
+  u32 terrainChanged = 0;
+  CLevelInfo info;
+  u32 layer1FloorFlag = 0;
+  i32 wind[6] = {};
+  CWeather weather;
+  CGrowArray<CDeferredCreation> deferredCreations;
+  CObjectRefArray effectSequences;
+  CObjectRefArray trains;
+  u32 levelParameterC = 20;
+  u32 levelParameterD = 0;
+};
+
+// The level display default console variable; ORed with 0x80001038 into each new level.
+extern u32 levelDisplayDefault;

@@ -1,0 +1,237 @@
+// Reading and writing level files, the terrain-set fallback and the empty level's terrain.
+#include "gamedata/level_files.h"
+
+#include <cstring>
+
+#include "core/file_system.h"
+#include "core/resource_strings.h"
+#include "core/stream.h"
+#include "core/stream_header.h"
+#include "core/translation.h"
+#include "core/virtual_file.h"
+#include "gamedata/level.h"
+#include "gamedata/level_console.h"
+#include "gamedata/level_services.h"
+#include "platform/guid.h"
+
+namespace {
+
+constexpr u32 kMaxLevelNameBytes = 4096;
+
+bool IsOnGrid(i64 value) { return value % 16 == 0; }
+
+bool IsAllZero(const u8 guid[16]) {
+  for (i32 i = 0; i < 16; ++i)
+    if (guid[i]) return false;
+  return true;
+}
+
+template <class Visit>
+void ForEachCell(const CLevel& level, Visit visit) {
+  for (i32 y = level.rect.y0; y < level.rect.y1; ++y)
+    for (i32 x = level.rect.x0; x < level.rect.x1; ++x) visit(CellIndex(x, y));
+}
+
+bool GuidOfFile(const char* name, u8 guid[16]) {
+  std::memset(guid, 0, 16);
+  CFileEntry entry;
+  if (!FileSystem().Lookup(name, &entry) || !entry.hasGuid) return false;
+  std::memcpy(guid, &entry.guid, 16);
+  return true;
+}
+
+bool GuidOfTerrainSetName(const CNarrowString& name, u8 guid[16]) {
+  CNarrowString path;
+  MakeResourcePath(path, 4356, nullptr, name.Text());
+  return GuidOfFile(path.Text(), guid);
+}
+
+// A bounded narrow string: a length the stream cannot hold fails it.
+bool ReadBoundedString(CStream& stream, CNarrowString& out) {
+  u32 length = 0;
+  stream.ReadU32(length);
+  if (!stream.IsGood()) return false;
+  if (length > kMaxLevelNameBytes || length > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  char buffer[kMaxLevelNameBytes + 1];
+  stream.Read(buffer, length);
+  buffer[length] = 0;
+  out = buffer;
+  return stream.IsGood();
+}
+
+}  // namespace
+
+i32 (*loadTerrainSetHook)(const u8 guid[16]) = nullptr;
+u8 currentTerrainSetGuid[16] = {};
+
+u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 firstHeaderVersion,
+                       u32 lastHeaderVersion) {
+  u32 version = recordedTag >> 24;
+  if ((recordedTag >> 16) != 0) {
+    if ((recordedTag & 0xFFFF) != (oldBodyTag & 0xFFFF)) return 0;
+    return version >= firstHeaderVersion && version <= lastHeaderVersion ? version : 0;
+  }
+  u32 word = 0;
+  stream.ReadU32(word);
+  return stream.IsGood() && word == oldBodyTag ? oldBodyTag >> 24 : 0;
+}
+
+bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY) {
+  return width >= 1 && height >= 1 && originX >= 0 && originY >= 0 &&
+         originX + width <= kMapSize && originY + height <= kMapSize && IsOnGrid(width) &&
+         IsOnGrid(height) && IsOnGrid(originX) && IsOnGrid(originY);
+}
+
+bool IsLevelBorderValid(i64 border, i64 width, i64 height) {
+  return border >= 0 && border < width / 2 && border < height / 2;
+}
+
+void ResolveTerrainSetGuid(u8 guid[16]) {
+  if (!IsAllZero(guid) && FileSystem().LookupGuid(guid, nullptr)) return;
+  GuidOfFile("Terrains\\Teren1.dat", guid);
+}
+
+bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]) {
+  CNarrowString path;
+  MakeResourcePath(path, 4865, nullptr, name.Text());
+  return GuidOfFile(path.Text(), guid);
+}
+
+bool FillEmptyTerrain(CLevel& level) {
+  if (IsAllZero(currentTerrainSetGuid)) {
+    u8 guid[16];
+    GuidOfTerrainSetName(CNarrowString("TEREN1"), guid);
+    if (loadTerrainSetHook && !loadTerrainSetHook(guid)) return false;
+    std::memcpy(currentTerrainSetGuid, guid, 16);
+  }
+  ForEachCell(level, [](i32 i) {
+    cellMaps.altitude[i] = 2048;
+    cellMaps.floor[0][i] = 2048;
+    cellMaps.floor[1][i] = 2560;
+    cellMaps.tile[i] = 64;
+    cellMaps.surface[i] = 3;
+    cellMaps.cellValue[i] = 0;
+    cellMaps.heightLayer[i] = 0;
+  });
+  return true;
+}
+
+i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 width, i32 height,
+                          u32 versionWord, i32 originX, i32 originY) {
+  u32 fileBorder = 0;
+  stream.ReadU32(fileBorder);
+  if (!stream.IsGood() || !IsLevelBorderValid(fileBorder, width, height)) return 0;
+  borderWidth = i32(fileBorder);
+  if (!ReadBoundedString(stream, name)) return 0;
+  GetTranslation(displayName, name.Text());
+  if (levelServices.setLoadingText) levelServices.setLoadingText(displayName);
+  u8 terrainSet[16] = {};
+  if ((versionWord >> 24) >= 4) {
+    stream.Read(terrainSet, 16);
+  } else {
+    CNarrowString terrainName;
+    if (!ReadBoundedString(stream, terrainName)) return 0;
+    GuidOfTerrainSetName(terrainName, terrainSet);
+  }
+  if (!stream.IsGood()) return 0;
+  ResolveTerrainSetGuid(terrainSet);
+  if (levelServices.beginLoadingProgress) levelServices.beginLoadingProgress(terrainSet);
+  if (info.recordFlags & kRecordSizeSet) {
+    if (info.width != width || info.height != height) return 0;
+    if (std::memcmp(expectedLevelId, info.levelId, 16) != 0) return 0;
+  }
+  info.width = u16(width);
+  info.height = u16(height);
+  info.recordFlags |= kRecordSizeSet;
+  if (loadTerrainSetHook && !loadTerrainSetHook(terrainSet)) {
+    std::memset(currentTerrainSetGuid, 0, 16);
+    return 0;
+  }
+  std::memcpy(currentTerrainSetGuid, terrainSet, 16);
+  if (!stream.IsGood() || !IsLevelRectangleValid(width, height, originX, originY)) return 0;
+  SetRectangle(originX, originY, originX + width, originY + height);
+  u64 needed = u64(width) * u64(height) * 7 + 4;
+  if (needed > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
+    return 0;
+  }
+  ForEachCell(*this, [&](i32 i) {
+    stream.ReadU16(cellMaps.altitude[i]);
+    cellMaps.floor[0][i] = cellMaps.altitude[i];
+  });
+  ForEachCell(*this, [&](i32 i) {
+    stream.ReadU8(cellMaps.tile[i]);
+    cellMaps.floor[1][i] = 2560;
+    if (cellMaps.tile[i] < 64) layer1FloorFlag = 1;
+  });
+  ForEachCell(*this, [&](i32 i) { stream.ReadU8(cellMaps.surface[i]); });
+  ForEachCell(*this, [&](i32 i) { stream.ReadU8(cellMaps.cellValue[i]); });
+  u32 fileSeaLevel = 0;
+  stream.ReadU32(fileSeaLevel);
+  seaLevel = u16(fileSeaLevel);
+  ForEachCell(*this, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
+  AdvanceLevelLoading(2);
+  if (!stream.IsGood()) return 0;
+  terrainChanged = 0;
+  return 1;
+}
+
+bool WriteLevelFileBody(const CLevel& level, CStream& stream) {
+  stream.WriteU32(u32(level.GetWidth()));
+  if (!stream.IsGood()) return false;
+  stream.WriteU32(u32(level.GetHeight()));
+  if (!stream.IsGood()) return false;
+  stream.WriteU32(u32(level.borderWidth));
+  if (!stream.IsGood()) return false;
+  WriteNarrowString(stream, level.name);
+  stream.Write(currentTerrainSetGuid, 16);
+  ForEachCell(level, [&](i32 i) { stream.WriteU16(cellMaps.altitude[i]); });
+  ForEachCell(level, [&](i32 i) { stream.WriteU8(cellMaps.tile[i]); });
+  ForEachCell(level, [&](i32 i) { stream.WriteU8(cellMaps.surface[i]); });
+  ForEachCell(level, [&](i32 i) { stream.WriteU8(cellMaps.cellValue[i]); });
+  stream.WriteU32(level.seaLevel);
+  ForEachCell(level, [&](i32 i) { stream.WriteU16(cellMaps.heightLayer[i]); });
+  return stream.IsGood();
+}
+
+i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY) {
+  CNarrowString fileName;
+  CFileEntry entry;
+  if (!FileSystem().LookupGuid(levelId, &fileName) || !FileSystem().Lookup(fileName.Text(), &entry))
+    return 0;
+  CVirtualFile file(levelId, kLevelFileMode);
+  if (!file.IsOpen() || !file.IsGood()) return 0;
+  u32 version = ReadContentVersion(file, entry.tag, kLevelTagV3, 4, 4);
+  if (version == 0) return 0;
+  u32 width = 0;
+  u32 height = 0;
+  file.ReadU32(width).ReadU32(height);
+  if (!file.IsGood() || width > u32(kMapSize) || height > u32(kMapSize)) return 0;
+  return level.LoadLevelFile(file, levelId, i32(width), i32(height), version << 24, originX,
+                             originY);
+}
+
+i32 CLevel::SaveEditorLevel(const char* fileName) {
+  CNarrowString path;
+  if (saveLevelsToDataFolder) {
+    MakeResourcePath(path, 4865, nullptr, fileName);
+  } else {
+    CNarrowString inner;
+    MakeResourcePath(inner, 4865, nullptr, fileName);
+    path = "Editor\\";
+    path += inner.Text();
+  }
+  u8 guid[16];
+  if (!platform::NewGuid(guid)) return 0;
+  CVirtualFile file(path.Text(), kLevelWriteMode);
+  if (!file.IsOpen()) return 0;
+  file.WriteStreamHeader(guid, fileName, kLevelTagV4, true);
+  if (!WriteLevelFileBody(*this, file)) return 0;
+  if (!file.IsGood() || !file.Close()) return 0;
+  if (!GuidOfFile(path.Text(), info.levelId)) std::memset(info.levelId, 0, 16);
+  terrainChanged = 0;
+  return 1;
+}

@@ -1,0 +1,39 @@
+// The level file (".lnd"): content tags, the body's reader and writer, the terrain maps it
+// fills, the terrain-set fallback, and the editor's save of a level.
+#pragma once
+
+#include "core/strings.h"
+#include "core/types.h"
+
+class CLevel;
+class CStream;
+
+inline constexpr u32 kLevelTagV3 = 0x0300444C;  // first body word of a version 3 file
+inline constexpr u32 kLevelTagV4 = 0x0400444C;
+inline constexpr u32 kMissionTagV6 = 0x0600444D;  // first body word of a version 6 file
+inline constexpr u32 kMissionTagV9 = 0x0900444D;
+inline constexpr u32 kTerrainSetTag = 0x05004454;
+inline constexpr u32 kLevelFileMode = 0x6001;  // read through inflate
+inline constexpr u32 kLevelWriteMode = 0x6002;  // write, deflate level 6
+
+// Loads a terrain set by GUID; set by the terrain-set module. Null accepts every set.
+extern i32 (*loadTerrainSetHook)(const u8 guid[16]);
+// GUID of the loaded terrain set; all zero when none.
+extern u8 currentTerrainSetGuid[16];
+
+// The file's version (the tag's top byte) from its recorded tag, or from the first body word
+// when the recorded tag has no version (that word must be oldBodyTag exactly). 0 when refused.
+u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 firstHeaderVersion,
+                       u32 lastHeaderVersion);
+bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY);
+bool IsLevelBorderValid(i64 border, i64 width, i64 height);
+// Unknown GUIDs fall back to "Terrains\Teren1.dat" (all zero when that is missing too).
+void ResolveTerrainSetGuid(u8 guid[16]);
+// GUID of Levels\<name>.lnd, all zero when no such file is registered. False then.
+bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]);
+// Fills the level's rectangle as a new level; loads the default terrain set when none is.
+bool FillEmptyTerrain(CLevel& level);
+// Fields 1 to 11 of the version 4 body.
+bool WriteLevelFileBody(const CLevel& level, CStream& stream);
+// Opens the level file of that GUID, checks its tag and size, and loads it at the origin.
+i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY);

@@ -1,0 +1,238 @@
+// Reading and writing the level part of missions, and the map-list header reader.
+#include "gamedata/mission_file.h"
+
+#include <cstring>
+
+#include "core/file_system.h"
+#include "core/stream.h"
+#include "core/virtual_file.h"
+#include "gamedata/level_files.h"
+#include "gamedata/level_services.h"
+
+namespace {
+
+
+template <class Visit>
+void ForEachCell(const CLevel& level, Visit visit) {
+  for (i32 y = level.rect.y0; y < level.rect.y1; ++y)
+    for (i32 x = level.rect.x0; x < level.rect.x1; ++x) visit(CellIndex(x, y));
+}
+
+bool SkipString(CStream& stream) {
+  u32 length = 0;
+  stream.ReadU32(length);
+  if (!stream.IsGood() || length > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  u8 scratch[256];
+  while (length > 0 && stream.IsGood()) {
+    u32 part = length < sizeof scratch ? length : u32(sizeof scratch);
+    stream.Read(scratch, part);
+    length -= part;
+  }
+  return stream.IsGood();
+}
+
+bool SkipLevelFileHeader(CStream& file, u32 version) {
+  u32 words[3];
+  for (u32& word : words) file.ReadU32(word);
+  if (!SkipString(file)) return false;
+  if (version >= 4) {
+    u8 guid[16];
+    file.Read(guid, 16);
+  } else if (!SkipString(file)) {
+    return false;
+  }
+  return file.IsGood();
+}
+
+bool ReadBoundedLine(CStream& stream, CNarrowString& out) {
+  u32 length = 0;
+  stream.ReadU32(length);
+  if (!stream.IsGood()) return false;
+  if (length > kMaxObjectLineBytes || length > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  char buffer[kMaxObjectLineBytes + 1];
+  stream.Read(buffer, length);
+  buffer[length] = 0;
+  out = buffer;
+  return stream.IsGood();
+}
+
+}  // namespace
+
+u32 ReadMissionVersion(CStream& stream, u32 recordedTag) {
+  return ReadContentVersion(stream, recordedTag, kMissionTagV6, 7, 9);
+}
+
+bool ReadMissionPoints(CStream& stream, CPointTable& table) {
+  u16 count = 0;
+  stream.ReadU16(count);
+  if (!stream.IsGood() || u64(count) * 8 > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  for (u32 i = 0; i < count && stream.IsGood(); ++i) {
+    u32 key = 0;
+    u32 value = 0;
+    stream.ReadU32(key).ReadU32(value);
+    if (stream.IsGood()) table.Set(key, value);
+  }
+  return stream.IsGood();
+}
+
+void WriteMissionPoints(CStream& stream, const CPointTable& table) {
+  stream.WriteU16(u16(table.GetCount()));
+  const CPointTable::CMap& map = table.Map();
+  for (auto* node = map.First(); node; node = map.Next(node))
+    stream.WriteU32(node->key).WriteU32(node->value);
+}
+
+i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u32 levelVersion) {
+  u32 sum = 0;
+  ForEachCell(level, [&](i32 i) { sum += cellMaps.cellValue[i]; });
+  level.info.cellValueSum = sum;
+  if (!level.info.Save(stream)) return 0;
+  if (!level.terrainChanged) {
+    stream.WriteU16(0);
+  } else {
+    if (!levelFile || !SkipLevelFileHeader(*levelFile, levelVersion)) return 0;
+    stream.WriteU16(1);
+    ForEachCell(level, [&](i32 i) {
+      u16 value = 0;
+      levelFile->ReadU16(value);
+      stream.WriteU16(u16(cellMaps.altitude[i] - value));
+    });
+    for (u8* map : {cellMaps.tile, cellMaps.surface, cellMaps.cellValue}) {
+      ForEachCell(level, [&](i32 i) {
+        u8 value = 0;
+        levelFile->ReadU8(value);
+        stream.WriteU8(u8(map[i] - value));
+      });
+    }
+    if (!levelFile->IsGood()) return 0;
+    stream.WriteU32(level.seaLevel);
+    ForEachCell(level, [&](i32 i) { stream.WriteU16(cellMaps.heightLayer[i]); });
+  }
+  WriteMissionPoints(stream, level.markPoints);
+  WriteMissionPoints(stream, level.productionPoints);
+  if (levelServices.writeObjectLines) levelServices.writeObjectLines(&level, stream);
+  stream.WriteU32(0);
+  return stream.IsGood() ? 1 : 0;
+}
+
+i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
+  u16 changed = 0;
+  stream.ReadU16(changed);
+  if (!stream.IsGood()) return 0;
+  if (changed) {
+    u64 needed = u64(level.GetWidth()) * u64(level.GetHeight()) * 7 + 4;
+    if (needed > stream.BytesLeftBound()) {
+      stream.SetState(kStreamFailed);
+      return 0;
+    }
+    ForEachCell(level, [&](i32 i) {
+      u16 difference = 0;
+      stream.ReadU16(difference);
+      cellMaps.altitude[i] = u16(cellMaps.altitude[i] + difference);
+      cellMaps.floor[0][i] = cellMaps.altitude[i];
+    });
+    ForEachCell(level, [&](i32 i) {
+      u8 difference = 0;
+      stream.ReadU8(difference);
+      cellMaps.tile[i] = u8(cellMaps.tile[i] + difference);
+      cellMaps.floor[1][i] = 2560;
+    });
+    for (u8* map : {cellMaps.surface, cellMaps.cellValue}) {
+      ForEachCell(level, [&](i32 i) {
+        u8 difference = 0;
+        stream.ReadU8(difference);
+        map[i] = u8(map[i] + difference);
+      });
+    }
+    u32 seaLevel = 0;
+    stream.ReadU32(seaLevel);
+    level.seaLevel = u16(seaLevel);
+    ForEachCell(level, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
+    if (!stream.IsGood()) return 0;
+    level.terrainChanged = 1;
+  }
+  AdvanceLevelLoading(3);
+  if (!ReadMissionPoints(stream, level.markPoints)) return 0;
+  if ((versionWord >> 24) >= 9) {
+    if (!ReadMissionPoints(stream, level.productionPoints)) return 0;
+  } else {
+    level.productionPoints.Clear();
+  }
+  AdvanceLevelLoading(7);
+  CNarrowString line;
+  while (ReadBoundedLine(stream, line) && line.Length() > 0) {
+    if (levelServices.parseObjectLine)
+      levelServices.parseObjectLine(&level, line, versionWord & 0xFFFF);
+  }
+  if (!stream.IsGood()) return 0;
+  AdvanceLevelLoading(4);
+  return 1;
+}
+
+i32 ReadLevelInfo(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
+  CNarrowString missionName;
+  CFileEntry missionEntry;
+  if (!FileSystem().LookupGuid(missionId, &missionName) ||
+      !FileSystem().Lookup(missionName.Text(), &missionEntry))
+    return 0;
+  CVirtualFile mission(missionId, kLevelFileMode);
+  if (!mission.IsOpen() || !mission.IsGood()) return 0;
+  u32 version = ReadMissionVersion(mission, missionEntry.tag);
+  if (version == 0) return 0;
+  if ((request >> 16) != 0 && (request >> 16) != (version << 8)) return 0;
+  if (!entry.record.Load(mission, version)) return 0;
+  mission.Close();
+  CNarrowString levelName;
+  CFileEntry levelEntry;
+  if (!FileSystem().LookupGuid(entry.record.levelId, &levelName) ||
+      !FileSystem().Lookup(levelName.Text(), &levelEntry))
+    return 0;
+  CVirtualFile levelFile(entry.record.levelId, kLevelFileMode);
+  if (!levelFile.IsOpen() || !levelFile.IsGood()) return 0;
+  u32 levelVersion = ReadContentVersion(levelFile, levelEntry.tag, kLevelTagV3, 4, 4);
+  if (levelVersion == 0) return 0;
+  u32 width = 0;
+  u32 height = 0;
+  u32 border = 0;
+  levelFile.ReadU32(width).ReadU32(height).ReadU32(border);
+  if (!levelFile.IsGood() || width != entry.record.width || height != entry.record.height ||
+      !IsLevelBorderValid(border, width, height))
+    return 0;
+  ReadNarrowString(levelFile, entry.levelName);
+  if (levelVersion >= 4) {
+    levelFile.Read(entry.terrainSetId, 16);
+  } else {
+    CNarrowString terrainName;
+    ReadNarrowString(levelFile, terrainName);
+    CNarrowString path("Terrains\\");
+    path += terrainName.Text();
+    path += ".dat";
+    CFileEntry terrain;
+    std::memset(entry.terrainSetId, 0, 16);
+    if (FileSystem().Lookup(path.Text(), &terrain) && terrain.hasGuid)
+      std::memcpy(entry.terrainSetId, &terrain.guid, 16);
+  }
+  if (!levelFile.IsGood()) return 0;
+  levelFile.Close();
+  ResolveTerrainSetGuid(entry.terrainSetId);
+  entry.terrainSetPath = CNarrowString();
+  CNarrowString terrainName;
+  CFileEntry terrainEntry;
+  if (!FileSystem().LookupGuid(entry.terrainSetId, &terrainName)) return 0;
+  entry.terrainSetPath = terrainName;
+  if (!FileSystem().Lookup(terrainName.Text(), &terrainEntry) || terrainEntry.tag != kTerrainSetTag)
+    return 0;
+  CVirtualFile terrain(entry.terrainSetId, kModeRead);
+  if (!terrain.IsOpen()) return 0;
+  terrain.ReadU8(entry.terrainType);
+  return terrain.IsGood() ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+// Bilinear height queries over the corner maps and the standing height of a cell.
+#include "gamedata/terrain_queries.h"
+
+#include <algorithm>
+
+#include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
+
+namespace {
+
+// Corners of the last row and column fall back on the map's edge instead of leaving it.
+u16 Interpolate(const CMapPos& pos, u16 (*corner)(i32 x, i32 y)) {
+  const i32 x = pos.x >> 8;
+  const i32 y = pos.y >> 8;
+  const u64 fx = pos.x & 0xFF;
+  const u64 fy = pos.y & 0xFF;
+  const i32 x1 = std::min(x + 1, kMapSize - 1);
+  const i32 y1 = std::min(y + 1, kMapSize - 1);
+  const u64 top = (256 - fx) * corner(x, y) + fx * corner(x1, y);
+  const u64 bottom = (256 - fx) * corner(x, y1) + fx * corner(x1, y1);
+  return u16((top * (256 - fy) + bottom * fy) / 65536);
+}
+
+u16 AltitudeCorner(i32 x, i32 y) { return cellMaps.altitude[CellIndex(x, y)]; }
+u16 LayerCorner(i32, i32) { return kEmptyGroundHeight; }
+u16 WaterCorner(i32 x, i32 y) { return cellMaps.heightLayer[CellIndex(x, y)] & kHeightMask; }
+
+}  // namespace
+
+u16 ComputeGroundHeight(CMapPos& pos) {
+  const u16 h = Interpolate(pos, (pos.z >> 13) != 0 ? LayerCorner : AltitudeCorner);
+  pos.z = u16((pos.z & 0xE000) | (h & kHeightMask));
+  return h;
+}
+
+u16 ComputeWaterHeight(CMapPos& pos) {
+  const u16 h = Interpolate(pos, WaterCorner);
+  pos.z = h;
+  return h;
+}
+
+u16 GetCellStandingHeight(i32 x, i32 y) {
+  if (!IsCellOnMap(x, y)) return kEmptyGroundHeight;
+  CMapPos pos{u16(x << 8 | 128), u16(y << 8 | 128), 0};
+  if (IsWaterCellKind(CellKind(cellMaps.cellWords[CellIndex(x, y)]))) return ComputeWaterHeight(pos);
+  return ComputeGroundHeight(pos);
+}

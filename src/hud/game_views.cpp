@@ -1,0 +1,18 @@
+// The game view table and the world lookup of its cameras.
+#include "hud/game_views.h"
+
+#include "gamedata/worlds.h"
+#include "mesh/camera.h"
+
+CGameViewTable gameViews;
+
+CGameView* GetGameView(i32 view) {
+  if (view == -1) view = gameViews.current;
+  if (view < 0 || view >= kGameViewCount) return nullptr;
+  return gameViews.views[view];
+}
+
+CLevel* GetCameraWorld(const CCamera* camera) {
+  if (!camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount) return nullptr;
+  return worlds[camera->worldIndex];
+}

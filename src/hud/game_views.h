@@ -1,0 +1,28 @@
+// The three game views of the in-game interface and the cameras each holds, as the game
+// tick and the debug commands read them.
+#pragma once
+
+#include "core/types.h"
+
+class CCamera;
+class CLevel;
+
+inline constexpr i32 kGameViewCount = 3;
+
+struct CGameView {
+  CCamera* currentCamera = nullptr;
+  CCamera* worldCamera = nullptr;  // the camera for the view's current world
+  CCamera* cameras[4] = {};
+};
+
+struct CGameViewTable {
+  CGameView* views[kGameViewCount] = {};
+  i32 current = 0;
+};
+
+extern CGameViewTable gameViews;
+
+// view -1 is the current view; null for any other value or a view that does not exist.
+CGameView* GetGameView(i32 view);
+// The loaded world the camera shows, or null (no camera, index outside 0..3, empty slot).
+CLevel* GetCameraWorld(const CCamera* camera);

@@ -1,0 +1,140 @@
+// Placeholder interface manager: the message log, the build and mode state, the close and
+// pause rules; no window is drawn yet.
+#include "hud/interface_manager.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "core/call_log.h"
+#include "core/trace_log.h"
+#include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
+#include "net/net_session.h"
+
+CInterfaceManager* interfaceManager = nullptr;
+
+namespace {
+
+CInterfaceShell shellHooks;
+
+std::mutex messageMutex;
+CWideString messages[kGameMessageLines];
+i32 messageCount = 0;
+i32 messageFirst = 0;
+
+std::atomic<i32> displayWidth{0};
+std::atomic<i32> displayHeight{0};
+std::atomic<u32> updateCount{0};
+std::atomic<bool> quitPending{false};
+std::atomic<bool> pauseShown{false};
+std::atomic<i32> interfaceMode{5};
+
+i32 CurrentGameMode() { return shellHooks.getGameMode ? shellHooks.getGameMode() : 5; }
+
+}  // namespace
+
+void SetInterfaceShell(const CInterfaceShell& shell) { shellHooks = shell; }
+
+void ShowGameMessage(const char16_t* text) {
+  if (!text) return;
+  const CWideString line(text);
+  const CNarrowString narrow = line.ToNarrow();
+  WriteTraceLog("%s", narrow.Text());
+  std::lock_guard<std::mutex> lock(messageMutex);
+  if (messageCount < kGameMessageLines) {
+    messages[(messageFirst + messageCount) % kGameMessageLines] = line;
+    ++messageCount;
+  } else {
+    messages[messageFirst] = line;
+    messageFirst = (messageFirst + 1) % kGameMessageLines;
+  }
+}
+
+i32 GetGameMessageCount() {
+  std::lock_guard<std::mutex> lock(messageMutex);
+  return messageCount;
+}
+
+const CWideString& GetGameMessage(i32 index) {
+  static const CWideString kNone;
+  std::lock_guard<std::mutex> lock(messageMutex);
+  if (index < 0 || index >= messageCount) return kNone;
+  return messages[(messageFirst + index) % kGameMessageLines];
+}
+
+void ClearGameMessages() {
+  std::lock_guard<std::mutex> lock(messageMutex);
+  for (CWideString& line : messages) line.Clear();
+  messageCount = 0;
+  messageFirst = 0;
+}
+
+void SetDisplayModeSize(i32 width, i32 height) {
+  calllog::Record("SetDisplayModeSize");
+  displayWidth.store(width);
+  displayHeight.store(height);
+}
+
+i32 GetDisplayModeWidth() { return displayWidth.load(); }
+i32 GetDisplayModeHeight() { return displayHeight.load(); }
+
+CInterfaceManager::CInterfaceManager() {
+  calllog::Record("CInterfaceManager::CInterfaceManager");
+  interfaceManager = this;
+}
+
+CInterfaceManager::~CInterfaceManager() {
+  calllog::Record("CInterfaceManager::~CInterfaceManager");
+  if (interfaceManager == this) interfaceManager = nullptr;
+}
+
+void BuildGameInterface(i32, i32, i32, i32) { calllog::Record("BuildGameInterface"); }
+
+void UpdateInterface(i32) {
+  calllog::Record("UpdateInterface");
+  updateCount.fetch_add(1);
+}
+
+u32 GetInterfaceUpdateCount() { return updateCount.load(); }
+
+void RequestClose(i32) {
+  calllog::Record("RequestClose");
+  if (CurrentGameMode() == 4) {
+    CloseNetSession();
+    if (shellHooks.requestQuit) shellHooks.requestQuit();
+    return;
+  }
+  quitPending.store(true);
+}
+
+bool IsQuitRequestPending() { return quitPending.load(); }
+
+bool PauseGame(i32 pause) {
+  const i32 mode = CurrentGameMode();
+  if (mode != 0 && mode != 1) return false;
+  if (!shellHooks.setLogicPaused || !shellHooks.setLogicPaused(pause != 0)) return false;
+  pauseShown.store(pause != 0);
+  return true;
+}
+
+bool IsPauseShown() { return pauseShown.load(); }
+
+void CreateGameViews(i32 mode, i32) {
+  calllog::Record("CreateGameViews");
+  interfaceMode.store(mode);
+  pauseShown.store(false);
+  if (mode == 4 && quitPending.exchange(false) && shellHooks.requestQuit) {
+    shellHooks.requestQuit();
+  }
+}
+
+i32 GetInterfaceMode() { return interfaceMode.load(); }
+
+void MarkProfileChosen() {
+  calllog::Record("MarkProfileChosen");
+  if (GetCurrentPlayerName().IsEmpty()) return;
+  u32 state = frontEndState.load();
+  while ((state & 0xFFFF) == 0 &&
+         !frontEndState.compare_exchange_weak(state, (state & 0xFFFF0000u) | 1u)) {
+  }
+}

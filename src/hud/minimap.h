@@ -1,0 +1,26 @@
+// CMapView: the mini-map of the in-game interface, and the world it shows.
+#pragma once
+
+#include "core/strings.h"
+#include "core/types.h"
+
+class CLevel;
+
+class CMapView {
+ public:
+  // Once at game start-up, with the legend and side-colour texture names.
+  void Init(const char* legendTexture, const char* sideColourTexture);
+  // Before a new game or load, and at every return to the front end.
+  void Reset();
+  // x0 = -1 with flag 1 repaints the whole map.
+  void RedrawArea(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 flag);
+  // Redraws the queued cells.
+  void UpdateDirtyCells(i32 flag);
+
+  CNarrowString legendTextureName;
+  CNarrowString sideColourTextureName;
+};
+
+extern CMapView mapView;
+// The cell setters repaint only while this points to their world.
+extern CLevel* MiniMapWorld;

@@ -1,0 +1,29 @@
+// The performance counter and wall clock on clock_gettime.
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace platform {
+
+u64 ReadPerformanceCounter() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return u64(now.tv_sec) * kPerformanceFrequency + u64(now.tv_nsec);
+}
+
+u64 GetPerformanceFrequency() { return kPerformanceFrequency; }
+
+i64 ReadWallClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return i64(now.tv_sec);
+}
+
+i64 LocalTimeOffset(i64 utcSeconds) {
+  const time_t when = time_t(utcSeconds);
+  tm local{};
+  if (localtime_r(&when, &local) == nullptr) return 0;
+  return i64(local.tm_gmtoff);
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The single-instance guard: flock on a lock file that is kept (unlinking it would let a
+// second process lock a fresh file while the first still holds the old one).
+#include "platform/single_instance.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/diagnostics.h"
+#include "platform/registry.h"
+
+namespace platform {
+namespace {
+
+std::string SafeName(const char* name) {
+  std::string safe;
+  for (const char* c = name; *c != '\0'; ++c) {
+    const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                       (*c >= '0' && *c <= '9') || *c == '-' || *c == '_' || *c == '.';
+    safe += plain ? *c : '_';
+  }
+  return safe;
+}
+
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return false;
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+int OpenLockFile(const std::string& path) {
+  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+}  // namespace
+
+InstanceGuardState SingleInstanceGuard::Acquire(const char* name) {
+  Release();
+  if (name == nullptr || *name == '\0') return InstanceGuardState::Failed;
+  const std::string file = SafeName(name);
+  std::string candidates[3];
+  const std::string config = ConfigFolder();
+  if (MakeFolders(config)) candidates[0] = config + "/" + file + ".lock";
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') candidates[1] = std::string(runtime) + "/" + file + ".lock";
+  candidates[2] = "/tmp/" + file + "-" + std::to_string(getuid()) + ".lock";
+
+  for (const std::string& path : candidates) {
+    if (path.empty()) continue;
+    const int fd = OpenLockFile(path);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      path_ = path;
+      return InstanceGuardState::Held;
+    }
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) {
+      path_ = path;
+      return InstanceGuardState::AlreadyRunning;
+    }
+  }
+  ReportProblem("Cannot create the instance lock \"%s\"", file.c_str());
+  return InstanceGuardState::Failed;
+}
+
+void SingleInstanceGuard::Release() {
+  if (fd_ >= 0) {
+    flock(fd_, LOCK_UN);
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace platform

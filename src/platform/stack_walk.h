@@ -1,0 +1,36 @@
+// Frame-pointer call stacks of a crashed thread and the modules their addresses lie in. All
+// of it is safe inside a signal handler once PrepareStackWalk has run.
+#pragma once
+
+#include "core/types.h"
+
+namespace platform {
+
+struct StackModule {
+  const char* name = "";  // host path; valid while the module stays loaded
+  u64 base = 0;           // lowest address of its image
+  u32 stamp = 0;          // the first four bytes of its GNU build id, big-endian; 0 without
+};
+
+inline constexpr i32 kMaxStackFrames = 256;
+
+// Fixes what the walk needs outside a handler: the program's path, the probe for readable
+// memory. Called by InstallCrashSignals; again is harmless.
+void PrepareStackWalk();
+
+// True when size bytes at address can be read without a fault.
+bool IsReadableMemory(u64 address, u64 size);
+// False when no loaded module holds address.
+bool FindStackModule(u64 address, StackModule* module);
+
+using FrameVisitor = void (*)(u64 address, const StackModule& module, void* context);
+
+// Visits the frames from the instruction pointer up the frame-pointer chain: a frame pointer
+// not aligned to a word skips the walk; it stops where the two words at the frame pointer
+// cannot be read or lie outside [stackLow, stackHigh) (when that is known), where the chain
+// does not climb, at an address in no module, after a misaligned next frame pointer, and
+// after kMaxStackFrames frames.
+void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackLow, u64 stackHigh,
+               FrameVisitor visit, void* context);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Inside the platform layer: what the window module asks of a video back end, and the entry
+// points through which a back end turns device events into window messages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display_devices.h"
+#include "platform/window.h"
+
+namespace platform::video {
+
+struct NativeWindowState {
+  std::u16string title;
+  u32 style = 0;
+  u32 extendedStyle = 0;
+  Rect outer;
+  bool visible = false;
+  bool minimized = false;
+};
+
+// Every call comes on the main thread, without the window module's lock held.
+class BackEnd {
+ public:
+  virtual ~BackEnd() = default;
+  virtual VideoBackEndKind Kind() const = 0;
+  virtual bool CreateNativeWindow(WindowHandle window, const NativeWindowState& state) = 0;
+  virtual void DestroyNativeWindow(WindowHandle window) = 0;
+  virtual void UpdateNativeWindow(WindowHandle window, const NativeWindowState& state) = 0;
+  virtual void Raise(WindowHandle window) = 0;
+  virtual void Present(WindowHandle window) = 0;
+  // Turns pending device events into messages through the Deliver functions below.
+  virtual void PumpEvents() = 0;
+  // Blocks up to timeoutMs until a device event or Wake(); false when the back end cannot wait.
+  virtual bool WaitEvents(u32 timeoutMs) = 0;
+  // Any thread: ends a WaitEvents early.
+  virtual void Wake() = 0;
+  virtual std::vector<DisplayDevice> Displays() = 0;
+  // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).
+  virtual i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
+                             i32 defaultAnswer) = 0;
+};
+
+std::unique_ptr<BackEnd> MakeHeadlessBackEnd();
+// Null when SDL2 was not built or its video cannot start.
+std::unique_ptr<BackEnd> MakeSdlBackEnd();
+
+// The back end running now, or null; the main thread may use it between the window calls.
+BackEnd* ActiveBackEnd();
+// Any thread: ends the main thread's wait for device events, so that it pumps soon.
+void WakeMainThread();
+
+void DeliverKey(WindowHandle window, const KeyCode& key, bool down);
+void DeliverText(WindowHandle window, const std::u16string& text);
+void DeliverMouseMove(WindowHandle window, i32 x, i32 y, i32 dx, i32 dy);
+void DeliverMouseButton(WindowHandle window, u32 virtualKeyButton, bool down);
+void DeliverMouseWheel(WindowHandle window, i32 delta);
+void DeliverActivation(WindowHandle window);
+void DeliverClose(WindowHandle window);
+void DeliverDeviceChange(WindowHandle window);
+// The user moved, resized, minimised or restored the real window (client area in screen terms).
+void DeliverClientArea(WindowHandle window, const Rect& client, bool minimized);
+void DeliverExposed(WindowHandle window);
+
+}  // namespace platform::video

@@ -1,0 +1,359 @@
+// The SDL2 video back end: real windows mirroring the window table, SDL events turned into
+// window messages with Windows virtual keys, the display list and real message boxes.
+#include <SDL.h>
+
+#include <map>
+
+#include "platform/diagnostics.h"
+#include "platform/host_text.h"
+#include "platform/message_box.h"
+#include "platform/video_backend.h"
+
+namespace platform::video {
+namespace {
+
+constexpr i32 kSmallestSide = 1;
+
+struct Mirror {
+  SDL_Window* window = nullptr;
+  NativeWindowState applied;
+};
+
+Rect ClientInScreen(const NativeWindowState& state) {
+  Rect client = state.outer;
+  if ((state.style & kStyleCaption) == kStyleCaption) client.top += CaptionHeight();
+  if (client.right - client.left < kSmallestSide) client.right = client.left + kSmallestSide;
+  if (client.bottom - client.top < kSmallestSide) client.bottom = client.top + kSmallestSide;
+  return client;
+}
+
+u32 MessageBoxIconFlags(u32 style) {
+  switch (style & 0xF0) {
+    case kMessageBoxIconError: return SDL_MESSAGEBOX_ERROR;
+    case kMessageBoxIconWarning: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+  }
+}
+
+const char* ButtonLabel(i32 answer) {
+  switch (answer) {
+    case kAnswerCancel: return "Cancel";
+    case kAnswerAbort: return "Abort";
+    case kAnswerRetry: return "Retry";
+    case kAnswerIgnore: return "Ignore";
+    case kAnswerYes: return "Yes";
+    case kAnswerNo: return "No";
+    default: return "OK";
+  }
+}
+
+u32 VirtualKeyOfButton(u8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return kVkLeftButton;
+    case SDL_BUTTON_RIGHT: return kVkRightButton;
+    case SDL_BUTTON_MIDDLE: return kVkMiddleButton;
+    default: return 0;
+  }
+}
+
+class SdlBackEnd final : public BackEnd {
+ public:
+  bool Start() {
+    // Closing the last window is a close request to its procedure, never a quit by itself.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The black frames need no OpenGL; the renderer brings its own context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      ReportProblem("SDL2 video does not start: %s", SDL_GetError());
+      return false;
+    }
+    started_ = true;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    return true;
+  }
+
+  ~SdlBackEnd() override {
+    for (auto& [handle, mirror] : mirrors_) SDL_DestroyWindow(mirror.window);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  VideoBackEndKind Kind() const override { return VideoBackEndKind::Sdl; }
+
+  bool CreateNativeWindow(WindowHandle window, const NativeWindowState& state) override {
+    const Rect client = ClientInScreen(state);
+    u32 flags = SDL_WINDOW_HIDDEN;
+    if ((state.style & kStyleCaption) != kStyleCaption) flags |= SDL_WINDOW_BORDERLESS;
+    if ((state.extendedStyle & kExStyleToolWindow) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+    SDL_Window* native = SDL_CreateWindow(Utf16ToUtf8(state.title).c_str(), client.left, client.top,
+                                          client.Width(), client.Height(), flags);
+    if (native == nullptr) {
+      ReportProblem("SDL2 cannot create a window: %s", SDL_GetError());
+      return false;
+    }
+    Mirror& mirror = mirrors_[window];
+    mirror.window = native;
+    mirror.applied = state;
+    mirror.applied.visible = false;
+    byId_[SDL_GetWindowID(native)] = window;
+    UpdateNativeWindow(window, state);
+    return true;
+  }
+
+  void DestroyNativeWindow(WindowHandle window) override {
+    auto found = mirrors_.find(window);
+    if (found == mirrors_.end()) return;
+    byId_.erase(SDL_GetWindowID(found->second.window));
+    SDL_DestroyWindow(found->second.window);
+    mirrors_.erase(found);
+  }
+
+  void UpdateNativeWindow(WindowHandle window, const NativeWindowState& state) override {
+    auto found = mirrors_.find(window);
+    if (found == mirrors_.end()) return;
+    Mirror& mirror = found->second;
+    NativeWindowState& applied = mirror.applied;
+    if (state.title != applied.title) SDL_SetWindowTitle(mirror.window, Utf16ToUtf8(state.title).c_str());
+    const bool caption = (state.style & kStyleCaption) == kStyleCaption;
+    if (caption != ((applied.style & kStyleCaption) == kStyleCaption)) {
+      SDL_SetWindowBordered(mirror.window, caption ? SDL_TRUE : SDL_FALSE);
+    }
+    const Rect client = ClientInScreen(state);
+    if (!(client == ClientInScreen(applied))) {
+      SDL_SetWindowPosition(mirror.window, client.left, client.top);
+      SDL_SetWindowSize(mirror.window, client.Width(), client.Height());
+    }
+    if (state.visible != applied.visible) {
+      if (state.visible) {
+        SDL_ShowWindow(mirror.window);
+      } else {
+        SDL_HideWindow(mirror.window);
+      }
+    }
+    if (state.visible && state.minimized != applied.minimized) {
+      if (state.minimized) {
+        SDL_MinimizeWindow(mirror.window);
+      } else {
+        SDL_RestoreWindow(mirror.window);
+      }
+    }
+    applied = state;
+  }
+
+  void Raise(WindowHandle window) override {
+    auto found = mirrors_.find(window);
+    if (found != mirrors_.end()) SDL_RaiseWindow(found->second.window);
+  }
+
+  // Nothing draws into the window yet but the renderer; until it does, a frame is black.
+  void Present(WindowHandle window) override {
+    auto found = mirrors_.find(window);
+    if (found == mirrors_.end()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(found->second.window);
+  }
+
+  void PumpEvents() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Handle(event);
+  }
+
+  bool WaitEvents(u32 timeoutMs) override {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    return true;
+  }
+
+  void Wake() override {
+    if (wakeEvent_ == static_cast<u32>(-1)) return;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+  }
+
+  std::vector<DisplayDevice> Displays() override {
+    std::vector<DisplayDevice> devices;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+      DisplayDevice device;
+      const char* name = SDL_GetDisplayName(index);
+      device.name = name != nullptr ? name : "Display";
+      SDL_DisplayMode mode;
+      if (SDL_GetCurrentDisplayMode(index, &mode) != 0) continue;
+      device.current = ModeOf(mode);
+      const int modes = SDL_GetNumDisplayModes(index);
+      for (int m = 0; m < modes; ++m) {
+        if (SDL_GetDisplayMode(index, m, &mode) != 0) continue;
+        const DisplayMode ours = ModeOf(mode);
+        bool seen = false;
+        for (const DisplayMode& kept : device.modes) seen = seen || kept == ours;
+        if (!seen) device.modes.push_back(ours);
+      }
+      if (device.modes.empty()) device.modes.push_back(device.current);
+      devices.push_back(std::move(device));
+    }
+    return devices;
+  }
+
+  i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
+                     i32 defaultAnswer) override {
+    i32 answers[3] = {};
+    const u32 count = MessageBoxButtons(style, answers);
+    i32 escapeAnswer = answers[0];
+    for (u32 i = 0; i < count; ++i) {
+      if (answers[i] == kAnswerCancel || answers[i] == kAnswerNo) escapeAnswer = answers[i];
+    }
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (u32 i = 0; i < count; ++i) {
+      buttons[i].buttonid = answers[i];
+      buttons[i].text = ButtonLabel(answers[i]);
+      if (answers[i] == defaultAnswer) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (answers[i] == escapeAnswer) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    }
+    SDL_MessageBoxData data{};
+    data.flags = MessageBoxIconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = static_cast<int>(count);
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+      ReportProblem("SDL2 cannot show a message box: %s", SDL_GetError());
+      return defaultAnswer;
+    }
+    return pressed >= 0 ? pressed : escapeAnswer;
+  }
+
+ private:
+  static DisplayMode ModeOf(const SDL_DisplayMode& mode) {
+    u32 bits = SDL_BITSPERPIXEL(mode.format);
+    if (bits == 24) bits = 32;  // padded to 32 in memory, as Windows counts it
+    return {mode.w, mode.h, static_cast<u32>(mode.refresh_rate > 0 ? mode.refresh_rate : 0), bits};
+  }
+
+  WindowHandle HandleOf(u32 windowId) const {
+    auto found = byId_.find(windowId);
+    return found != byId_.end() ? found->second : GetActiveWindow();
+  }
+
+  void DeliverToAll(void (*deliver)(WindowHandle)) {
+    std::vector<WindowHandle> handles;
+    for (const auto& [handle, mirror] : mirrors_) handles.push_back(handle);
+    for (WindowHandle handle : handles) deliver(handle);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        DeliverToAll(&DeliverClose);
+        break;
+      case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        KeyCode key = KeyFromHidUsage(event.key.keysym.scancode);
+        const SDL_Keycode symbol = event.key.keysym.sym;
+        if (symbol >= SDLK_a && symbol <= SDLK_z) key.virtualKey = static_cast<u32>('A' + (symbol - SDLK_a));
+        DeliverKey(HandleOf(event.key.windowID), key, event.type == SDL_KEYDOWN);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        DeliverText(HandleOf(event.text.windowID), Utf8ToUtf16(event.text.text));
+        break;
+      case SDL_MOUSEMOTION:
+        DeliverMouseMove(HandleOf(event.motion.windowID), event.motion.x, event.motion.y,
+                         event.motion.xrel, event.motion.yrel);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const u32 button = VirtualKeyOfButton(event.button.button);
+        if (button == 0) break;
+        const WindowHandle window = HandleOf(event.button.windowID);
+        const MouseState mouse = GetMouseState();
+        if (mouse.window != window || mouse.x != event.button.x || mouse.y != event.button.y) {
+          DeliverMouseMove(window, event.button.x, event.button.y, 0, 0);
+        }
+        DeliverMouseButton(window, button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        i32 notches = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0) DeliverMouseWheel(HandleOf(event.wheel.windowID), notches * kWheelDelta);
+        break;
+      }
+      case SDL_AUDIODEVICEADDED:
+      case SDL_AUDIODEVICEREMOVED:
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+        DeliverToAll(&DeliverDeviceChange);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& event) {
+    auto found = byId_.find(event.windowID);
+    if (found == byId_.end()) return;
+    const WindowHandle window = found->second;
+    SDL_Window* native = mirrors_[window].window;
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        DeliverClose(window);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        DeliverActivation(window);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (GetActiveWindow() == window) DeliverActivation(0);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        DeliverExposed(window);
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED: {
+        Rect client;
+        int width = 0, height = 0;
+        SDL_GetWindowPosition(native, &client.left, &client.top);
+        SDL_GetWindowSize(native, &width, &height);
+        client.right = client.left + width;
+        client.bottom = client.top + height;
+        const bool minimized = (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) != 0;
+        // What the window manager did is now the applied state, so it is not undone.
+        Mirror& mirror = mirrors_[window];
+        mirror.applied.outer = AdjustWindowRect(client, mirror.applied.style);
+        mirror.applied.minimized = minimized;
+        DeliverClientArea(window, client, minimized);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  bool started_ = false;
+  u32 wakeEvent_ = static_cast<u32>(-1);
+  std::map<WindowHandle, Mirror> mirrors_;
+  std::map<u32, WindowHandle> byId_;
+};
+
+}  // namespace
+
+std::unique_ptr<BackEnd> MakeSdlBackEnd() {
+  auto backEnd = std::make_unique<SdlBackEnd>();
+  if (!backEnd->Start()) return nullptr;
+  return backEnd;
+}
+
+}  // namespace platform::video
+
+// SDL's desktop integration leaves D-Bus's process-wide state for the process end, which the
+// leak checker of sanitizer builds would report as ours. Weak, so a program may give its own.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}

@@ -1,0 +1,42 @@
+// CGlobalPlayer: one player slot for the whole game, with its player in each world.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/strings.h"
+#include "core/types.h"
+#include "gamedata/worlds.h"
+
+class CPlayer;
+
+inline constexpr u32 kPlayerHuman = 1;
+inline constexpr u32 kPlayerComputer = 2;
+inline constexpr u32 kPlayerLocal = 32;  // the local flag: played on this machine
+
+class CGlobalPlayer : public CObjectBase {
+ public:
+  CGlobalPlayer() = default;
+  ~CGlobalPlayer() override;  // deletes its world players
+
+  // bit is 1 << number; 0, and nothing set, when it is not one of the 16 player bits.
+  i32 Init(u16 bit, i32 position, i32 race, u32 kind, u32 localFlag, const CWideString& name);
+  // One game tick: its player in each world in world order, then its own countdowns.
+  void Tick(u32 tickFlags);
+  // worldIndex -1 is the current world; null when the slot has no player there.
+  CPlayer* GetWorldPlayer(i32 worldIndex) const;
+  // Drops the player of a world that is being removed.
+  void RemoveWorldPlayer(CLevel* level, i32 flag);
+  i32 GetNumber() const;
+
+  u16 playerBit = 0;
+  u16 allyMask = 0;
+  u16 neutralMask = 0;
+  u16 enemyMask = 0;
+  u16 friendMask = 0;
+  u32 kind = 0;
+  u32 localFlag = 0;
+  i32 position = 0;
+  i32 race = 0;
+  i32 worldPartCount = 0;
+  CPlayer* worldPlayers[kWorldCount] = {};
+  CWideString name;
+};

@@ -1,0 +1,40 @@
+// CPlayer: a player's state in one world, and the face that the computer player of that
+// world shows to it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+
+class CGlobalPlayer;
+class CLevel;
+
+// Implemented by the computer players, which sit above the player code.
+class CComputerPlayer {
+ public:
+  CComputerPlayer() = default;
+  CComputerPlayer(const CComputerPlayer&) = delete;
+  CComputerPlayer& operator=(const CComputerPlayer&) = delete;
+  virtual ~CComputerPlayer() = default;
+  virtual void Tick(u32 tickFlags) = 0;
+
+  // Bit 0 clear: the autosave of a single-player game waits.
+  u32 stateFlags = 0;
+};
+
+class CPlayer : public CObjectBase {
+ public:
+  CPlayer() = default;
+  ~CPlayer() override;
+
+  // One game tick in this world; the computer player comes last.
+  void Tick(u32 tickFlags);
+  // Index 0..3 of the player's world in the world table, -1 when it has none.
+  i32 GetWorldIndex() const;
+
+  u32 iffNumber = 0;
+  u16 friendMask = 0;
+  u16 sharedViewMask = 0;
+  CGlobalPlayer* globalPlayer = nullptr;
+  CLevel* world = nullptr;
+  CComputerPlayer* computerPlayer = nullptr;  // owned
+};

@@ -1,0 +1,42 @@
+// The device list comes from the video back end; every run enumerates it afresh because no
+// device list is stored yet.
+#include "render/display_setup.h"
+
+#include <algorithm>
+
+#include "core/call_log.h"
+#include "platform/display_devices.h"
+
+CDisplayDeviceList displayDeviceList;
+
+void EnumerateMonitors() { calllog::Record("EnumerateMonitors"); }
+
+i32 CheckDisplaySettings() {
+  calllog::Record("CheckDisplaySettings");
+  return displayDeviceList.count == 0 ? 3 : 0;
+}
+
+bool CreateDirect3D() {
+  calllog::Record("CreateDirect3D");
+  return true;
+}
+
+void EnumerateDisplayDevices() {
+  calllog::Record("EnumerateDisplayDevices");
+  const std::vector<platform::DisplayDevice> devices = platform::EnumerateDisplayDevices();
+  displayDeviceList = CDisplayDeviceList();
+  displayDeviceList.count = i32(std::min<std::size_t>(devices.size(), kMaxDisplayDevices));
+  for (i32 i = 0; i < displayDeviceList.count; ++i) {
+    CDisplayDeviceInfo& info = displayDeviceList.devices[i];
+    info.width = devices[i].current.width;
+    info.height = devices[i].current.height;
+    info.hasMode = info.width > 0 && info.height > 0;
+  }
+}
+
+void ReleaseDirect3D() { calllog::Record("ReleaseDirect3D"); }
+
+i32 ChooseDisplayDevice() {
+  calllog::Record("ChooseDisplayDevice");
+  return displayDeviceList.count > 0 ? 0 : -1;
+}

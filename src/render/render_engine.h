@@ -1,0 +1,32 @@
+// The renderer's start-up and release steps and the frame: the least the shell needs until
+// the renderer arrives. A frame clears and presents the main window.
+#pragma once
+
+#include "core/types.h"
+#include "platform/window.h"
+
+// Set to -1, -2, -1, -2 by the shell before the frame loop; the frame resets them.
+extern i32 renderStateWords[4];
+
+// Creates the display device for the window and loads the start-up resources; false on
+// failure.
+bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow);
+void ReleaseEngineResources(i32 flag);
+bool AreEngineResourcesLoaded();
+void CreateOverlayFont();
+void ReleaseOverlayTextures();
+void ReleaseAllTextures();
+void ReleaseEngineTextureTable();
+void ReleaseCurrentSceneObject();
+
+// Called by every frame whose scene could be begun, before it is drawn (the shell switches
+// from start-up to the front end at the first).
+using SceneBegunHandler = void (*)();
+void SetSceneBegunHandler(SceneBegunHandler handler);
+
+// Draws one frame on the main thread; false when the scene could not be begun.
+bool RenderFrame(i32 flag);
+u64 GetRenderedFrameCount();
+// The size of the surface drawn on, in pixels; 0 before the device exists.
+float GetScreenWidth();
+float GetScreenHeight();

@@ -1,0 +1,67 @@
+// Native bodies: one stand-in per index, so each knows the native it stands for, and the
+// table the sandbox's native bridge pops arguments by.
+#include "script/native_slots.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "script/native_table.h"
+#include "script/sandbox/machine.h"
+#include "script/script_error_report.h"
+
+namespace {
+
+u32 ReportUnbuilt(sandbox::Machine& machine, i32 index, std::span<const u32> args) {
+  const NativeRow& row = NativeRows()[std::size_t(index)];
+  const u32 object = !row.IsStatic() && !args.empty() ? args[0] : 0;
+  ReportScriptError(machine, row.name, object);
+  return 0;
+}
+
+template <i32 Index>
+u32 Unbuilt(sandbox::Machine& machine, std::span<const u32> args) {
+  return ReportUnbuilt(machine, Index, args);
+}
+
+template <std::size_t... I>
+constexpr std::array<NativeBody, sizeof...(I)> MakeUnbuilt(std::index_sequence<I...>) {
+  return {&Unbuilt<i32(I)>...};
+}
+
+constexpr std::array<NativeBody, kNativeCount> kUnbuilt =
+    MakeUnbuilt(std::make_index_sequence<kNativeCount>());
+
+bool InTable(i32 index) { return index >= 0 && index < NativeTable.GetSize(); }
+
+}  // namespace
+
+NativeBody UnbuiltNativeBody(i32 index) {
+  return index >= 0 && index < kNativeCount ? kUnbuilt[std::size_t(index)] : nullptr;
+}
+
+bool SetNativeBody(i32 index, NativeBody body) {
+  if (!InTable(index) || !body) return false;
+  NativeTable[index] = body;
+  return true;
+}
+
+bool HasOwnBody(i32 index) {
+  return InTable(index) && NativeTable[index] != UnbuiltNativeBody(index);
+}
+
+i32 CountUnbuiltNatives() {
+  i32 count = 0;
+  for (i32 i = 0; i < NativeTable.GetSize(); ++i) count += HasOwnBody(i) ? 0 : 1;
+  return count;
+}
+
+bool BindNativeTable(sandbox::Machine& machine) {
+  if (NativeTable.GetSize() != kNativeCount) return false;
+  const std::span<const NativeRow> rows = NativeRows();
+  std::vector<sandbox::NativeDescriptor> natives(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    natives[i] = {NativeTable[i32(i)], rows[i].pops, rows[i].name};
+  }
+  return machine.SetNatives(natives);
+}

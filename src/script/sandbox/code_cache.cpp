@@ -1,0 +1,149 @@
+// Block decoding and the address-to-block table.
+#include "script/sandbox/code_cache.h"
+
+#include "script/sandbox/decoder.h"
+#include "script/sandbox/ops.h"
+
+namespace sandbox {
+
+namespace {
+
+constexpr u32 kChunkOps = 4096;
+constexpr u32 kMaxBlockOps = 64;
+// Jumps into the middle of instructions decode overlapping blocks; this bounds what a hostile
+// script can make the cache hold (about 12 MiB).
+constexpr u32 kMaxChunks = 64;
+
+u32 Hash(u32 key) {
+  key *= 0x9E3779B1u;
+  return key ^ (key >> 15);
+}
+
+Op FaultAt(FaultKind kind, u32 eip, u32 address) {
+  Op op{};
+  op.handler = FaultHandler();
+  op.eip = eip;
+  op.next = eip;
+  op.base = kNoReg;
+  op.index = kNoReg;
+  op.extra = u8(kind);
+  op.disp = address;
+  return op;
+}
+
+}  // namespace
+
+CodeCache::CodeCache(GuestMemory& memory, const Specials& specials)
+    : memory_(memory), specials_(specials), slots_(1024) {}
+
+CodeCache::~CodeCache() {
+  for (Op* chunk : chunks_) delete[] chunk;
+}
+
+Op* CodeCache::Enter(Cpu& cpu, u32 target, u32 from) {
+  const u32 mask = u32(slots_.size()) - 1;
+  for (u32 i = Hash(target) & mask; slots_[i].key != 0; i = (i + 1) & mask) {
+    if (slots_[i].key == target) return slots_[i].op;
+  }
+  return Decode(target, from, cpu);
+}
+
+Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
+  if (address == specials_.returnToHost) return Special(address, specials_.finish, 0);
+  if (address >= specials_.nativeBase && address < specials_.nativeLimit) {
+    const u32 offset = address - specials_.nativeBase;
+    if (offset % specials_.nativeStride != 0) {
+      cpu.Raise(FaultKind::kNativeEntry, from, address);
+      return nullptr;
+    }
+    return Special(address, specials_.native, offset / specials_.nativeStride);
+  }
+  Op ops[kMaxBlockOps + 1];
+  u32 count = 0;
+  u32 eip = address;
+  u8 bytes[kMaxInstructionLength];
+  for (;;) {
+    const u32 available = memory_.Fetch(eip, bytes, kMaxInstructionLength);
+    if (available == 0) {
+      if (count == 0 || address == 0) {
+        cpu.Raise(FaultKind::kExecute, from, address);
+        return nullptr;
+      }
+      ops[count++] = FaultAt(FaultKind::kExecute, eip, eip);
+      break;
+    }
+    const Decoded decoded = DecodeInstruction(bytes, available, eip, ops[count++]);
+    if (decoded.endsBlock) break;
+    eip += decoded.length;
+    if (count == kMaxBlockOps) {
+      Op& next = ops[count++];
+      next = Op{};
+      next.handler = ContinueHandler();
+      next.eip = eip;
+      next.next = eip;
+      next.base = kNoReg;
+      next.index = kNoReg;
+      break;
+    }
+  }
+  Op* first = Store(ops, count);
+  Insert(address, first);
+  return first;
+}
+
+Op* CodeCache::Special(u32 address, Handler handler, u32 imm) {
+  Op op{};
+  op.handler = handler;
+  op.eip = address;
+  op.next = address;
+  op.imm = imm;
+  op.base = kNoReg;
+  op.index = kNoReg;
+  Op* stored = Store(&op, 1);
+  Insert(address, stored);
+  return stored;
+}
+
+Op* CodeCache::Store(const Op* ops, u32 count) {
+  if (chunks_.empty() || used_ + count > kChunkOps) {
+    if (chunks_.size() == kMaxChunks) Flush();
+    chunks_.push_back(new Op[kChunkOps]);
+    used_ = 0;
+  }
+  Op* at = chunks_.back() + used_;
+  for (u32 i = 0; i < count; ++i) at[i] = ops[i];
+  used_ += count;
+  return at;
+}
+
+void CodeCache::Insert(u32 key, Op* op) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const u32 mask = u32(slots_.size()) - 1;
+  u32 i = Hash(key) & mask;
+  while (slots_[i].key != 0) i = (i + 1) & mask;
+  slots_[i] = Slot{key, op};
+  ++count_;
+}
+
+void CodeCache::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const u32 mask = u32(slots_.size()) - 1;
+  for (const Slot& slot : old) {
+    if (slot.key == 0) continue;
+    u32 i = Hash(slot.key) & mask;
+    while (slots_[i].key != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+void CodeCache::Flush() {
+  ++epoch_;
+  for (Op* chunk : chunks_) delete[] chunk;
+  chunks_.clear();
+  used_ = 0;
+  slots_.assign(1024, Slot{0, nullptr});
+  count_ = 0;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,59 @@
+// Decoded code: blocks of ops keyed by guest address, decoded once and kept until executable
+// memory changes or the cache is full. A flush frees every block at once, even in the middle
+// of a call: whoever holds an op across a call that may flush (a native, a link being filled)
+// compares Epoch() and stops using the op when it changed.
+#pragma once
+
+#include <vector>
+
+#include "script/sandbox/cpu.h"
+
+namespace sandbox {
+
+class CodeCache {
+ public:
+  // The addresses that are no memory: the native entries and the host return address.
+  struct Specials {
+    u32 nativeBase;
+    u32 nativeStride;
+    u32 nativeLimit;  // end of the reserved native entries
+    u32 returnToHost;
+    Handler native;   // receives the native index in Op::imm
+    Handler finish;
+  };
+
+  CodeCache(GuestMemory& memory, const Specials& specials);
+  ~CodeCache();
+  CodeCache(const CodeCache&) = delete;
+  CodeCache& operator=(const CodeCache&) = delete;
+
+  // The first op of the block at target; null with an execute fault at from (the transfer
+  // that went there) when target may not be executed.
+  Op* Enter(Cpu& cpu, u32 target, u32 from);
+
+  void Flush();
+  u32 Epoch() const { return epoch_; }
+  u32 BlockCount() const { return count_; }
+
+ private:
+  struct Slot {
+    u32 key;
+    Op* op;
+  };
+
+  Op* Decode(u32 address, u32 from, Cpu& cpu);
+  Op* Special(u32 address, Handler handler, u32 imm);
+  Op* Store(const Op* ops, u32 count);
+  void Insert(u32 key, Op* op);
+  void Grow();
+
+  GuestMemory& memory_;
+  Specials specials_;
+  std::vector<Slot> slots_;  // open addressing; key 0 is empty (page 0 is never code)
+  u32 count_ = 0;
+  std::vector<Op*> chunks_;
+  u32 used_ = 0;  // ops used in the last chunk
+  u32 epoch_ = 0;
+};
+
+}  // namespace sandbox

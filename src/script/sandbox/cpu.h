@@ -1,0 +1,155 @@
+// The interpreter's hot state shared by the decoder and the instruction handlers: registers,
+// lazily evaluated flags, decoded instructions and the fault record.
+#pragma once
+
+#include "core/types.h"
+#include "script/sandbox/guest_memory.h"
+
+namespace sandbox {
+
+class CodeCache;
+class Machine;
+
+enum Reg : u8 { kEax, kEcx, kEdx, kEbx, kEsp, kEbp, kEsi, kEdi, kNoReg };
+
+constexpr u32 kCF = 1u << 0;
+constexpr u32 kPF = 1u << 2;
+constexpr u32 kAF = 1u << 4;
+constexpr u32 kZF = 1u << 6;
+constexpr u32 kSF = 1u << 7;
+constexpr u32 kDF = 1u << 10;
+constexpr u32 kOF = 1u << 11;
+constexpr u32 kAC = 1u << 18;
+constexpr u32 kArithFlags = kCF | kPF | kAF | kZF | kSF | kOF;
+
+enum class FaultKind : u8 {
+  kNone,
+  kRead,
+  kWrite,
+  kExecute,
+  kDivide,
+  kBudget,
+  kStackOverflow,
+  kUnknownOpcode,
+  kUnsupportedOpcode,
+  kNesting,
+  kNativeEntry,
+  kStackArguments,
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::kNone;
+  u32 eip = 0;      // the instruction that faulted
+  u32 address = 0;  // memory or target address, where the kind has one
+  u8 bytes[4] = {};  // opcode bytes of an opcode fault
+  u8 byteCount = 0;
+  u32 routineEntry = 0;  // the innermost call's entry and name, filled when it ends
+  char routine[40] = {};
+  char native[40] = {};  // the native whose arguments could not be read
+};
+
+// How the last flag-setting operation left the arithmetic flags: kNone keeps them in
+// Cpu::flags; the others recompute them from the stored result and operands on demand.
+enum LazyKind : u8 {
+  kLazyNone,
+  kLazyAdd,
+  kLazyAdc,  // add with a carry in of 1
+  kLazySub,
+  kLazySbb,  // subtract with a borrow in of 1
+  kLazyLogic,
+  kLazyInc,  // b holds the preserved CF
+  kLazyDec,
+  kLazyResult,  // CF, OF and AF stored in a as flag bits; ZF, SF and PF from the result
+};
+
+struct Cpu;
+struct Op;
+using Handler = Op* (*)(Cpu& cpu, Op* op);
+
+// One decoded instruction. Straight-line handlers answer op + 1; control transfers answer the
+// first op of the next block; null stops the run (see Cpu::exit).
+struct Op {
+  Handler handler;
+  Op* link[2];   // successor blocks found once and kept (taken, not taken)
+  u32 eip;       // address of the instruction
+  u32 next;      // address after it
+  u32 disp;      // memory displacement
+  u32 imm;       // immediate, or the target of a direct branch
+  u8 dst;        // register operands; 8-bit forms use the byte register numbers 0..7
+  u8 src;
+  u8 base;       // memory base and index; kNoReg reads as 0
+  u8 index;
+  u8 scale;
+  u8 extra;      // sub-operation, condition code or second immediate
+};
+
+enum class Exit : u8 { kRunning, kReturned, kFault, kAborted };
+
+struct Cpu {
+  u32 r[9] = {};  // r[kNoReg] stays 0 so effective addresses need no branch
+  u32 flags = 0x2;
+  u8 lazy = kLazyNone;
+  u8 lazyBits = 32;  // operand width of the lazy operation
+  u32 res = 0, a = 0, b = 0;
+  i64 budget = 0;
+  Exit exit = Exit::kRunning;
+  Fault fault;
+  GuestMemory* memory = nullptr;
+  CodeCache* code = nullptr;
+  Machine* machine = nullptr;
+
+  u32 Ea(const Op* op) const { return r[op->base] + (r[op->index] << op->scale) + op->disp; }
+
+  template <class T>
+  T Get(u8 reg) const {
+    if constexpr (sizeof(T) == 1) return T(r[reg & 3] >> ((reg & 4) << 1));
+    else return T(r[reg]);
+  }
+  template <class T>
+  void Set(u8 reg, T value) {
+    if constexpr (sizeof(T) == 1) {
+      const u32 shift = (reg & 4) << 1;
+      r[reg & 3] = (r[reg & 3] & ~(0xFFu << shift)) | (u32(value) << shift);
+    } else if constexpr (sizeof(T) == 2) {
+      r[reg] = (r[reg] & 0xFFFF0000u) | value;
+    } else {
+      r[reg] = value;
+    }
+  }
+
+  void SetLazy(LazyKind kind, u32 bits, u32 result, u32 x, u32 y) {
+    lazy = kind;
+    lazyBits = u8(bits);
+    res = result;
+    a = x;
+    b = y;
+  }
+
+  bool CF() const;
+  bool ZF() const { return lazy == kLazyNone ? (flags & kZF) != 0 : res == 0; }
+  bool SF() const;
+  bool OF() const;
+  bool Condition(u32 cc) const;
+  // All flags with the arithmetic ones evaluated; SetFlags makes them the stored flags.
+  u32 Flags() const;
+  void SetFlags(u32 value) {
+    flags = (value & (kArithFlags | kDF | kAC)) | 0x2;
+    lazy = kLazyNone;
+  }
+  void Materialize() {
+    if (lazy != kLazyNone) SetFlags(Flags());
+  }
+
+  Op* Raise(FaultKind kind, u32 eip, u32 address = 0) {
+    fault = Fault{};
+    fault.kind = kind;
+    fault.eip = eip;
+    fault.address = address;
+    exit = Exit::kFault;
+    return nullptr;
+  }
+};
+
+constexpr u32 WidthMask(u32 bits) { return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
+
+}  // namespace sandbox

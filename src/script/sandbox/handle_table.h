@@ -1,0 +1,39 @@
+// Game objects as scripts see them: 32-bit handles of a slot index and a generation, so a
+// handle kept past its object's destruction resolves to null instead of a dangling pointer.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "core/types.h"
+
+namespace sandbox {
+
+class HandleTable {
+ public:
+  // The object's handle, issued on first use; 0 for null. Handles are given out in a fixed
+  // order (freed slots are reused last-freed first), so they are the same on every peer.
+  u32 Register(void* object);
+  // From now on the object's handles resolve to null.
+  void Unregister(void* object);
+  // Null for 0, for a handle never issued and for one whose object is gone.
+  void* Resolve(u32 handle) const;
+  u32 Find(const void* object) const;  // 0 when not registered
+  u32 Count() const { return u32(byObject_.size()); }
+
+  static constexpr u32 kIndexBits = 20;
+  static constexpr u32 kMaxObjects = (1u << kIndexBits) - 1;
+
+ private:
+  struct Slot {
+    void* object;
+    u32 generation;  // 1..kLastGeneration; the handle of the slot's current or last object
+  };
+  static constexpr u32 kLastGeneration = (1u << (32 - kIndexBits)) - 1;
+
+  std::vector<Slot> slots_;  // slot 0 unused, so no handle is 0
+  std::vector<u32> free_;
+  std::unordered_map<const void*, u32> byObject_;  // looked up only, never walked
+};
+
+}  // namespace sandbox

@@ -1,0 +1,271 @@
+// Calls into guest code, the run loop, native dispatch and fault reports.
+#include "script/sandbox/machine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/diagnostics.h"
+#include "script/sandbox/code_cache.h"
+#include "script/sandbox/ops.h"
+
+namespace sandbox {
+
+Op* NativeOp(Cpu& cpu, Op* op);
+Op* FinishOp(Cpu& cpu, Op* op);
+
+Op* NativeOp(Cpu& cpu, Op* op) { return cpu.machine->InvokeNative(op); }
+
+Op* FinishOp(Cpu& cpu, Op*) {
+  cpu.exit = Exit::kReturned;
+  return nullptr;
+}
+
+namespace {
+
+void CopyName(char* to, std::size_t capacity, const char* from) {
+  std::snprintf(to, capacity, "%s", from ? from : "");
+}
+
+// The registers a native's caller keeps across a nested call.
+struct SavedRegisters {
+  u32 r[8];
+  u32 flags;
+  u8 lazy;
+  u8 lazyBits;
+  u32 res, a, b;
+
+  explicit SavedRegisters(const Cpu& cpu)
+      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b) {
+    std::memcpy(r, cpu.r, sizeof(r));
+  }
+  void Restore(Cpu& cpu) const {
+    std::memcpy(cpu.r, r, sizeof(r));
+    cpu.flags = flags;
+    cpu.lazy = lazy;
+    cpu.lazyBits = lazyBits;
+    cpu.res = res;
+    cpu.a = a;
+    cpu.b = b;
+  }
+};
+
+}  // namespace
+
+Machine::Machine(const Limits& limits) : limits_(limits), memory_(limits.memoryCap) {
+  limits_.stackSize = (limits_.stackSize + kPageSize - 1) & ~(kPageSize - 1);
+  code_ = std::make_unique<CodeCache>(
+      memory_, CodeCache::Specials{kNativeBase, kNativeStride, kNativeBase + kMaxNatives * kNativeStride,
+                                   kReturnToHost, &NativeOp, &FinishOp});
+  memory_.SetCodeChangeHook(&Machine::CodeChanged, this);
+  cpu_.memory = &memory_;
+  cpu_.code = code_.get();
+  cpu_.machine = this;
+  stackBase_ = limits_.stackSize ? memory_.Map(limits_.stackSize, kRead | kWrite) : 0;
+  if (stackBase_ == 0) limits_.stackSize = 0;
+  textHeap_.Create(memory_, limits_.textHeapSize);
+  cpu_.r[kEsp] = StackTop();
+}
+
+Machine::~Machine() { memory_.SetCodeChangeHook(nullptr, nullptr); }
+
+void Machine::CodeChanged(void* context) {
+  static_cast<Machine*>(context)->code_->Flush();
+}
+
+bool Machine::SetNatives(std::span<const NativeDescriptor> natives) {
+  if (natives.size() > kMaxNatives) return false;
+  for (const NativeDescriptor& native : natives) {
+    if (!native.function || native.argumentCount > kMaxNativeArguments) return false;
+  }
+  natives_ = std::make_unique<NativeDescriptor[]>(natives.size());
+  for (std::size_t i = 0; i < natives.size(); ++i) natives_[i] = natives[i];
+  nativeCount_ = u32(natives.size());
+  return true;
+}
+
+void Machine::SetReportHook(ReportHook hook) { report_ = hook; }
+
+u32 Machine::Call(u32 entry, std::span<const u32> args, const char* routine) {
+  const bool outermost = depth_ == 0;
+  if (!outermost && aborting_) return 0;
+  const SavedRegisters saved(cpu_);
+  if (outermost) {
+    // Every outermost call starts from the same state, whatever ran before.
+    std::memset(cpu_.r, 0, sizeof(cpu_.r));
+    cpu_.r[kEsp] = StackTop();
+    cpu_.SetFlags(0);
+  } else {
+    cpu_.SetFlags(cpu_.Flags() & ~kDF);
+  }
+  u32 esp = cpu_.r[kEsp];
+  bool pushed = true;
+  for (std::size_t i = args.size(); pushed && i-- > 0;) {
+    esp -= 4;
+    pushed = memory_.Write32(esp, args[i]);
+  }
+  if (pushed) {
+    esp -= 4;
+    pushed = memory_.Write32(esp, kReturnToHost);
+  }
+  u32 result = 0;
+  if (pushed) {
+    cpu_.r[kEsp] = esp;
+    if (Execute(entry, routine)) result = cpu_.r[kEax];
+  } else {
+    if (outermost) lastFault_ = Fault{};
+    cpu_.Raise(FaultKind::kWrite, entry, esp);
+    EndWithFault(entry, routine);
+    if (outermost) aborting_ = false;
+  }
+  if (!outermost) saved.Restore(cpu_);
+  return result;
+}
+
+bool Machine::Run(u32 entry) { return Execute(entry, nullptr); }
+
+bool Machine::Execute(u32 entry, const char* routine) {
+  const bool outermost = depth_ == 0;
+  if (outermost) {
+    cpu_.budget = limits_.instructionBudget > u64(INT64_MAX) ? INT64_MAX : i64(limits_.instructionBudget);
+    aborting_ = false;
+    lastFault_ = Fault{};
+  } else if (aborting_) {
+    return false;
+  }
+  if (depth_ >= limits_.callDepth) {
+    cpu_.Raise(FaultKind::kNesting, entry, entry);
+  } else {
+    ++depth_;
+    cpu_.exit = Exit::kRunning;
+    Op* op = code_->Enter(cpu_, entry, entry);
+    Cpu& cpu = cpu_;
+    while (op) {
+      if (--cpu.budget < 0) [[unlikely]] {
+        cpu.Raise(FaultKind::kBudget, op->eip);
+        break;
+      }
+      op = op->handler(cpu, op);
+    }
+    --depth_;
+  }
+  if (cpu_.exit == Exit::kFault) EndWithFault(entry, routine);
+  const bool ok = cpu_.exit == Exit::kReturned && !aborting_;
+  if (outermost) aborting_ = false;
+  return ok;
+}
+
+u32 Machine::CallSite(u32 entry) const {
+  u32 returnAddress;
+  u8 opcode;
+  if (!memory_.Read32(cpu_.r[kEsp], returnAddress)) return entry;
+  // Patched native calls are relative calls, five bytes long.
+  if (memory_.HostRead(returnAddress - 5, &opcode, 1) && opcode == 0xE8) return returnAddress - 5;
+  return returnAddress;
+}
+
+Op* Machine::InvokeNative(Op* op) {
+  const u32 index = op->imm;
+  if (index >= nativeCount_) return cpu_.Raise(FaultKind::kNativeEntry, CallSite(op->eip), op->eip);
+  const NativeDescriptor& native = natives_[index];
+  const u32 count = native.argumentCount;
+  u32 words[kMaxNativeArguments + 1];
+  const u32 esp = cpu_.r[kEsp];
+  for (u32 i = 0; i <= count; ++i) {
+    if (!memory_.Read32(esp + 4 * i, words[i])) {
+      cpu_.Raise(FaultKind::kStackArguments, CallSite(op->eip), esp + 4 * i);
+      CopyName(cpu_.fault.native, sizeof(cpu_.fault.native), native.name);
+      return nullptr;
+    }
+  }
+  cpu_.r[kEsp] = esp + 4 + 4 * count;
+  const u32 epoch = code_->Epoch();
+  const u32 entry = op->eip;
+  const u32 result = native.function(*this, std::span<const u32>(words + 1, count));
+  if (aborting_) {
+    cpu_.exit = Exit::kAborted;
+    return nullptr;
+  }
+  cpu_.r[kEax] = result;
+  // A flush under the native freed this op.
+  if (code_->Epoch() != epoch) return code_->Enter(cpu_, words[0], entry);
+  return LinkVarying(cpu_, op, words[0]);
+}
+
+void Machine::EndWithFault(u32 entry, const char* routine) {
+  Fault fault = cpu_.fault;
+  const bool memory = fault.kind == FaultKind::kWrite || fault.kind == FaultKind::kRead;
+  if (memory && stackBase_ && fault.address < stackBase_ && fault.address >= stackBase_ - kGuardSize) {
+    fault.kind = FaultKind::kStackOverflow;
+  }
+  fault.routineEntry = entry;
+  CopyName(fault.routine, sizeof(fault.routine), routine ? routine : "script");
+  lastFault_ = fault;
+  aborting_ = true;
+  char line[256];
+  FormatFault(fault, line, sizeof(line));
+  Report(line);
+}
+
+void Machine::Report(const char* line) const {
+  if (report_) report_(line);
+  else platform::ReportProblem("%s", line);
+}
+
+void Machine::FormatFault(const Fault& fault, char* line, u32 capacity) const {
+  char what[96];
+  switch (fault.kind) {
+    case FaultKind::kRead: std::snprintf(what, sizeof(what), "read from %08X", fault.address); break;
+    case FaultKind::kWrite: std::snprintf(what, sizeof(what), "write to %08X", fault.address); break;
+    case FaultKind::kExecute:
+      std::snprintf(what, sizeof(what), "fetch outside the code from %08X", fault.address);
+      break;
+    case FaultKind::kDivide: std::snprintf(what, sizeof(what), "divide error"); break;
+    case FaultKind::kBudget: std::snprintf(what, sizeof(what), "instruction budget exhausted"); break;
+    case FaultKind::kStackOverflow: std::snprintf(what, sizeof(what), "stack overflow"); break;
+    case FaultKind::kUnknownOpcode:
+    case FaultKind::kUnsupportedOpcode: {
+      int at = std::snprintf(what, sizeof(what), "%s opcode",
+                             fault.kind == FaultKind::kUnknownOpcode ? "unknown" : "unsupported");
+      for (u32 i = 0; i < fault.byteCount && i < 4; ++i) {
+        at += std::snprintf(what + at, sizeof(what) - std::size_t(at), " %02X", fault.bytes[i]);
+      }
+      break;
+    }
+    case FaultKind::kNesting: std::snprintf(what, sizeof(what), "calls nested too deeply"); break;
+    case FaultKind::kNativeEntry:
+      std::snprintf(what, sizeof(what), "no native at %08X", fault.address);
+      break;
+    case FaultKind::kStackArguments:
+      std::snprintf(what, sizeof(what), "arguments of %s unreadable at %08X", fault.native,
+                    fault.address);
+      break;
+    default: std::snprintf(what, sizeof(what), "none"); break;
+  }
+  std::snprintf(line, capacity, "\nError in script -> (%08X)->%s() fault: %s at %08X",
+                fault.routineEntry, fault.routine, what, fault.eip);
+}
+
+bool Machine::ReadText(u32 address, char* buffer, u32 capacity) const {
+  if (capacity == 0) return false;
+  for (u32 i = 0; i + 1 < capacity; ++i) {
+    u8 byte;
+    if (!memory_.Read8(address + i, byte)) {
+      buffer[0] = 0;
+      return false;
+    }
+    buffer[i] = char(byte);
+    if (byte == 0) return true;
+  }
+  buffer[capacity - 1] = 0;
+  return true;
+}
+
+u32 Machine::NewText(const char* text) {
+  const u32 length = u32(std::strlen(text));
+  const u32 address = textHeap_.Allocate(length + 1);
+  if (address == 0) return 0;
+  memory_.WriteBytes(address, text, length + 1);
+  return address;
+}
+
+}  // namespace sandbox

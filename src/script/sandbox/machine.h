@@ -1,0 +1,124 @@
+// The script sandbox: an x86-32 interpreter that runs compiled script code in a guest
+// address space of its own. Script code reaches the engine only through the native entries;
+// a fault or a spent budget ends the outermost call with one report line and result 0.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "core/types.h"
+#include "script/sandbox/cpu.h"
+#include "script/sandbox/guest_heap.h"
+#include "script/sandbox/guest_memory.h"
+#include "script/sandbox/handle_table.h"
+
+namespace sandbox {
+
+class CodeCache;
+
+struct Limits {
+  u64 instructionBudget = 20'000'000;  // per outermost call, nested calls included
+  u32 stackSize = 1u << 20;
+  u32 memoryCap = 64u << 20;  // every region counts, the stack and the text heap too
+  u32 textHeapSize = 256u << 10;
+  u32 callDepth = 32;  // host-to-guest calls open at once
+};
+
+class Machine;
+
+// args holds the argument words in declaration order (the first pushed last).
+using NativeFunction = u32 (*)(Machine& machine, std::span<const u32> args);
+
+struct NativeDescriptor {
+  NativeFunction function;
+  u32 argumentCount;
+  const char* name;  // kept as a pointer: static text
+};
+
+using ReportHook = void (*)(const char* line);
+
+constexpr u32 kNativeBase = 0x7F000000;
+constexpr u32 kNativeStride = 4;
+constexpr u32 kMaxNatives = 0x10000;
+constexpr u32 kMaxNativeArguments = 32;
+// Returning to this address ends a call: it is the return address every call pushes.
+constexpr u32 kReturnToHost = 0x7FFF0000;
+
+class Machine {
+ public:
+  explicit Machine(const Limits& limits = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const Limits& GetLimits() const { return limits_; }
+  GuestMemory& Memory() { return memory_; }
+  const GuestMemory& Memory() const { return memory_; }
+  HandleTable& Handles() { return handles_; }
+
+  // Copies the table; false (and no change) when it is too long, an argument count exceeds
+  // kMaxNativeArguments or a function is missing.
+  bool SetNatives(std::span<const NativeDescriptor> natives);
+  static u32 NativeEntry(u32 index) { return kNativeBase + index * kNativeStride; }
+  // Null restores the default, platform::ReportProblem.
+  void SetReportHook(ReportHook hook);
+  // Sends one script error line through the report hook (natives report their errors here).
+  void Report(const char* line) const;
+  void SetUserContext(void* context) { userContext_ = context; }
+  void* UserContext() const { return userContext_; }
+
+  // Calls the routine at entry with stdcall: args pushed right to left, the callee removes
+  // them, the result in EAX. The outermost call starts on an empty stack with a full budget;
+  // a nested one (from a native) continues below the caller's frames and gives the caller
+  // its registers back. 0 when the call faulted; the routine name shows in the report.
+  u32 Call(u32 entry, std::span<const u32> args, const char* routine = nullptr);
+  // Runs from entry with the registers as they are until the code returns or jumps to
+  // kReturnToHost; false on a fault. For tests that prepare the state themselves.
+  bool Run(u32 entry);
+  bool Running() const { return depth_ > 0; }
+  // The fault that ended the last outermost call; kind kNone after a clean one.
+  const Fault& LastFault() const { return lastFault_; }
+  // The report line for a fault, as the report hook receives it.
+  void FormatFault(const Fault& fault, char* line, u32 capacity) const;
+
+  Cpu& State() { return cpu_; }
+  u32 StackBase() const { return stackBase_; }
+  u32 StackTop() const { return stackBase_ + limits_.stackSize; }
+
+  // Script text: copies at most capacity - 1 bytes up to the terminator into buffer, which
+  // is always terminated; false (and an empty buffer) when a byte cannot be read.
+  bool ReadText(u32 address, char* buffer, u32 capacity) const;
+  // A terminated copy on the text heap; 0 when it is full. FreeText takes it back.
+  u32 NewText(const char* text);
+  bool FreeText(u32 address) { return textHeap_.Free(address); }
+  GuestHeap& TextHeap() { return textHeap_; }
+
+ private:
+  friend Op* NativeOp(Cpu& cpu, Op* op);
+  friend Op* FinishOp(Cpu& cpu, Op* op);
+
+  Op* InvokeNative(Op* op);
+  // The call instruction that entered a native, for reports; entry when unknown.
+  u32 CallSite(u32 entry) const;
+  bool Execute(u32 entry, const char* routine);
+  // Reports the fault in cpu_ for the call of entry and unwinds the outermost call.
+  void EndWithFault(u32 entry, const char* routine);
+  static void CodeChanged(void* context);
+
+  Limits limits_;
+  GuestMemory memory_;
+  std::unique_ptr<CodeCache> code_;
+  HandleTable handles_;
+  GuestHeap textHeap_;
+  Cpu cpu_;
+  std::unique_ptr<NativeDescriptor[]> natives_;
+  u32 nativeCount_ = 0;
+  ReportHook report_ = nullptr;
+  void* userContext_ = nullptr;
+  u32 stackBase_ = 0;
+  u32 depth_ = 0;
+  bool aborting_ = false;  // a nested frame faulted: unwind the whole outermost call
+  Fault lastFault_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,77 @@
+// Helpers shared by the handler files: operand types by width, checked guest memory access
+// that records the fault, and the tables that map a width to a template instance.
+#pragma once
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+#include "script/sandbox/cpu.h"
+
+namespace sandbox {
+
+template <u32 Bits>
+using UInt = std::conditional_t<Bits == 8, u8, std::conditional_t<Bits == 16, u16, u32>>;
+template <class T>
+using SInt = std::make_signed_t<T>;
+template <class T>
+constexpr u32 kBits = sizeof(T) * 8;
+template <class T>
+constexpr u32 kSign = 1u << (kBits<T> - 1);
+
+inline u32 WidthIndex(u32 bits) { return bits == 8 ? 0 : bits == 16 ? 1 : 2; }
+
+template <class T>
+bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if (cpu.memory->Load(address, value)) [[likely]] return true;
+  cpu.Raise(FaultKind::kRead, op->eip, address);
+  return false;
+}
+
+template <class T>
+bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
+  if (cpu.memory->Store(address, value)) [[likely]] return true;
+  cpu.Raise(FaultKind::kWrite, op->eip, address);
+  return false;
+}
+
+template <class T>
+bool Push(Cpu& cpu, const Op* op, T value) {
+  const u32 esp = cpu.r[kEsp] - sizeof(T);
+  if (!Store(cpu, op, esp, value)) return false;
+  cpu.r[kEsp] = esp;
+  return true;
+}
+
+template <class T>
+bool Pop(Cpu& cpu, const Op* op, T& value) {
+  if (!Load(cpu, op, cpu.r[kEsp], value)) return false;
+  cpu.r[kEsp] += sizeof(T);
+  return true;
+}
+
+// Reads a register or memory operand of an Op: memory when the flag says so.
+template <class T, bool Memory>
+bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
+  if constexpr (Memory) return Load(cpu, op, cpu.Ea(op), value);
+  value = cpu.Get<T>(reg);
+  return true;
+}
+
+inline void SetFlagBits(Cpu& cpu, u32 mask, u32 bits) {
+  cpu.Materialize();
+  cpu.flags = (cpu.flags & ~mask) | (bits & mask);
+}
+
+constexpr u32 WidthBits(u32 index) { return 8u << index; }
+
+// A flat table of N handler instances: make receives std::integral_constant<std::size_t, i>
+// and decodes the template arguments from i.
+template <std::size_t N, class Make>
+constexpr std::array<Handler, N> Table(Make make) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Handler, N>{make(std::integral_constant<std::size_t, I>{})...};
+  }(std::make_index_sequence<N>{});
+}
+
+}  // namespace sandbox

@@ -1,0 +1,80 @@
+// The instruction handlers as the decoder picks them: one selector per family, answering the
+// handler specialised for the operation, operand width and operand form.
+#pragma once
+
+#include "script/sandbox/cpu.h"
+
+namespace sandbox {
+
+// Where the operands are: dst is written (or compared), src is read.
+enum class Form : u8 { kRegReg, kRegMem, kMemReg, kRegImm, kMemImm };
+
+// Group-1 order ADD OR ADC SBB AND SUB XOR CMP, then TEST.
+enum AluKind : u8 { kAdd, kOr, kAdc, kSbb, kAnd, kSub, kXor, kCmp, kTest };
+enum UnaryKind : u8 { kInc, kDec, kNot, kNeg };
+// Group-2 order; 6 is the alias of SHL.
+enum ShiftKind : u8 { kRol, kRor, kRcl, kRcr, kShl, kShr, kSal, kSar };
+enum class ShiftCount : u8 { kOne, kImm, kCl };
+enum MulDivKind : u8 { kMul, kImul, kDiv, kIdiv };
+enum BitKind : u8 { kBt, kBts, kBtr, kBtc };
+enum StringKind : u8 { kMovs, kCmps, kStos, kLods, kScas };
+enum class Rep : u8 { kNone, kRepe, kRepne };
+enum LoopKind : u8 { kLoopne, kLoope, kLoop, kJecxz };
+
+// bits is 8, 16 or 32 throughout.
+Handler AluHandler(AluKind kind, u32 bits, Form form);
+Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory);
+Handler CmpxchgHandler(u32 bits, bool memory);
+Handler XaddHandler(u32 bits, bool memory);
+
+Handler MovHandler(u32 bits, Form form);
+Handler ExtendHandler(bool signExtend, u32 fromBits, u32 toBits, bool memory);
+Handler LeaHandler(u32 bits);
+Handler XchgHandler(u32 bits, bool memory);
+Handler BswapHandler();
+Handler ConvertHandler(bool toDouble, u32 bits);  // CBW/CWDE, or CWD/CDQ
+Handler XlatHandler();
+Handler SetccHandler(bool memory);  // condition in Op::extra
+Handler FlagHandler(u8 opcode);     // CLC STC CMC CLD STD LAHF SAHF
+Handler NopHandler();
+
+Handler PushHandler(u32 bits, Form form);  // kRegReg: Op::src, kRegImm, kRegMem
+Handler PopHandler(u32 bits, bool memory);
+Handler PushAllHandler(u32 bits);
+Handler PopAllHandler(u32 bits);
+Handler PushFlagsHandler(u32 bits);
+Handler PopFlagsHandler(u32 bits);
+Handler EnterHandler();  // frame size in imm, level in extra
+Handler LeaveHandler();
+
+Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory);
+Handler DoubleShiftHandler(bool left, u32 bits, bool countInCl, bool memory);
+
+Handler MulDivHandler(MulDivKind kind, u32 bits, bool memory);
+Handler ImulHandler(u32 bits, bool memory, bool immediate);  // dst = src * (dst or imm)
+
+Handler BitHandler(BitKind kind, u32 bits, bool memory, bool immediate);
+Handler BitScanHandler(bool reverse, u32 bits, bool memory);
+
+Handler StringHandler(StringKind kind, u32 bits, Rep rep);
+
+// Direct targets are in Op::imm.
+Handler JccHandler();  // condition in Op::extra
+Handler JmpHandler();
+Handler CallHandler();
+Handler JmpIndirectHandler(bool memory);
+Handler CallIndirectHandler(bool memory);
+Handler RetHandler();  // bytes to release in Op::imm
+Handler LoopHandler(LoopKind kind);
+Handler ContinueHandler();  // a block that ends without a transfer
+
+// Faults recorded by the decoder: kind in Op::extra, opcode bytes in Op::imm (low byte
+// first, count in Op::src), address in Op::disp.
+Handler FaultHandler();
+
+// The successor op for a control transfer to target, found once per op slot.
+Op* Link(Cpu& cpu, Op* op, int slot, u32 target);
+// The same for a target that varies: the slot keeps the last one.
+Op* LinkVarying(Cpu& cpu, Op* op, u32 target);
+
+}  // namespace sandbox

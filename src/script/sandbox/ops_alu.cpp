@@ -1,0 +1,155 @@
+// Two-operand arithmetic and logic, INC/DEC/NOT/NEG, CMPXCHG and XADD.
+#include "script/sandbox/op_support.h"
+#include "script/sandbox/ops.h"
+
+namespace sandbox {
+
+namespace {
+
+template <u32 K, class T>
+T Compute(Cpu& cpu, T x, T y) {
+  constexpr u32 bits = kBits<T>;
+  T r;
+  if constexpr (K == kAdd) {
+    r = T(x + y);
+    cpu.SetLazy(kLazyAdd, bits, r, x, y);
+  } else if constexpr (K == kAdc) {
+    const bool carry = cpu.CF();
+    r = T(x + y + carry);
+    cpu.SetLazy(carry ? kLazyAdc : kLazyAdd, bits, r, x, y);
+  } else if constexpr (K == kSub || K == kCmp) {
+    r = T(x - y);
+    cpu.SetLazy(kLazySub, bits, r, x, y);
+  } else if constexpr (K == kSbb) {
+    const bool borrow = cpu.CF();
+    r = T(x - y - borrow);
+    cpu.SetLazy(borrow ? kLazySbb : kLazySub, bits, r, x, y);
+  } else {
+    if constexpr (K == kOr) r = x | y;
+    else if constexpr (K == kXor) r = x ^ y;
+    else r = x & y;
+    cpu.SetLazy(kLazyLogic, bits, r, 0, 0);
+  }
+  return r;
+}
+
+template <u32 K, class T, Form F>
+Op* AluOp(Cpu& cpu, Op* op) {
+  constexpr bool writes = K != kCmp && K != kTest;
+  if constexpr (F == Form::kRegReg || F == Form::kRegImm || F == Form::kRegMem) {
+    T y;
+    if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
+    else if constexpr (F == Form::kRegImm) y = T(op->imm);
+    else if (!Load(cpu, op, cpu.Ea(op), y)) return nullptr;
+    const T r = Compute<K, T>(cpu, cpu.Get<T>(op->dst), y);
+    if constexpr (writes) cpu.Set<T>(op->dst, r);
+  } else {
+    const u32 ea = cpu.Ea(op);
+    T x;
+    if (!Load(cpu, op, ea, x)) return nullptr;
+    const T y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
+    const T r = Compute<K, T>(cpu, x, y);
+    if constexpr (writes) {
+      if (!Store(cpu, op, ea, r)) return nullptr;
+    }
+  }
+  return op + 1;
+}
+
+template <u32 K, class T, bool Memory>
+Op* UnaryOp(Cpu& cpu, Op* op) {
+  const u32 ea = Memory ? cpu.Ea(op) : 0;
+  T x;
+  if constexpr (Memory) {
+    if (!Load(cpu, op, ea, x)) return nullptr;
+  } else {
+    x = cpu.Get<T>(op->dst);
+  }
+  T r;
+  if constexpr (K == kInc || K == kDec) {
+    const bool carry = cpu.CF();
+    r = T(K == kInc ? x + 1 : x - 1);
+    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, carry);
+  } else if constexpr (K == kNot) {
+    r = T(~x);
+  } else {
+    r = T(0 - x);
+    cpu.SetLazy(kLazySub, kBits<T>, r, 0, x);
+  }
+  if constexpr (Memory) {
+    if (!Store(cpu, op, ea, r)) return nullptr;
+  } else {
+    cpu.Set<T>(op->dst, r);
+  }
+  return op + 1;
+}
+
+// Memory destinations are written back even when the compare fails, as the processor does.
+template <class T, bool Memory>
+Op* CmpxchgOp(Cpu& cpu, Op* op) {
+  const u32 ea = Memory ? cpu.Ea(op) : 0;
+  T x;
+  if (!ReadOperand<T, Memory>(cpu, op, op->dst, x)) return nullptr;
+  const T accumulator = cpu.Get<T>(kEax);
+  Compute<kCmp, T>(cpu, accumulator, x);
+  const T written = accumulator == x ? cpu.Get<T>(op->src) : x;
+  if constexpr (Memory) {
+    if (!Store(cpu, op, ea, written)) return nullptr;
+  } else {
+    cpu.Set<T>(op->dst, written);
+  }
+  if (accumulator != x) cpu.Set<T>(kEax, x);
+  return op + 1;
+}
+
+template <class T, bool Memory>
+Op* XaddOp(Cpu& cpu, Op* op) {
+  const u32 ea = Memory ? cpu.Ea(op) : 0;
+  T x;
+  if (!ReadOperand<T, Memory>(cpu, op, op->dst, x)) return nullptr;
+  const T sum = Compute<kAdd, T>(cpu, x, cpu.Get<T>(op->src));
+  if constexpr (Memory) {
+    if (!Store(cpu, op, ea, sum)) return nullptr;
+    cpu.Set<T>(op->src, x);
+  } else {
+    cpu.Set<T>(op->src, x);
+    cpu.Set<T>(op->dst, sum);
+  }
+  return op + 1;
+}
+
+constexpr auto kAlu = Table<9 * 3 * 5>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &AluOp<n / 15, UInt<WidthBits((n / 5) % 3)>, Form(n % 5)>;
+});
+
+constexpr auto kUnary = Table<4 * 3 * 2>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &UnaryOp<n / 6, UInt<WidthBits((n / 2) % 3)>, (n % 2) != 0>;
+});
+
+constexpr auto kCmpxchg = Table<6>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &CmpxchgOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
+});
+
+constexpr auto kXadd = Table<6>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
+});
+
+}  // namespace
+
+Handler AluHandler(AluKind kind, u32 bits, Form form) {
+  return kAlu[kind * 15 + WidthIndex(bits) * 5 + u32(form)];
+}
+
+Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory) {
+  return kUnary[kind * 6 + WidthIndex(bits) * 2 + memory];
+}
+
+Handler CmpxchgHandler(u32 bits, bool memory) { return kCmpxchg[WidthIndex(bits) * 2 + memory]; }
+
+Handler XaddHandler(u32 bits, bool memory) { return kXadd[WidthIndex(bits) * 2 + memory]; }
+
+}  // namespace sandbox

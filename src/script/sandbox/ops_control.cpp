@@ -1,0 +1,109 @@
+// Control transfers: Jcc, JMP, CALL, RET, LOOP/JECXZ, block continuation, decoded faults.
+#include "script/sandbox/code_cache.h"
+#include "script/sandbox/op_support.h"
+#include "script/sandbox/ops.h"
+
+namespace sandbox {
+
+// Decoding the target may flush the cache, op's block included.
+Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
+  if (Op* next = op->link[slot]) [[likely]] return next;
+  const u32 epoch = cpu.code->Epoch();
+  Op* next = cpu.code->Enter(cpu, target, op->eip);
+  if (cpu.code->Epoch() == epoch) op->link[slot] = next;
+  return next;
+}
+
+Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
+  Op* next = op->link[0];
+  if (next && next->eip == target) [[likely]] return next;
+  const u32 epoch = cpu.code->Epoch();
+  next = cpu.code->Enter(cpu, target, op->eip);
+  if (next && cpu.code->Epoch() == epoch) op->link[0] = next;
+  return next;
+}
+
+namespace {
+
+Op* JccOp(Cpu& cpu, Op* op) {
+  return cpu.Condition(op->extra) ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+}
+
+Op* JmpOp(Cpu& cpu, Op* op) { return Link(cpu, op, 0, op->imm); }
+
+Op* CallOp(Cpu& cpu, Op* op) {
+  if (!Push(cpu, op, op->next)) return nullptr;
+  return Link(cpu, op, 0, op->imm);
+}
+
+template <bool Memory>
+Op* JmpIndirectOp(Cpu& cpu, Op* op) {
+  u32 target;
+  if (!ReadOperand<u32, Memory>(cpu, op, op->src, target)) return nullptr;
+  return LinkVarying(cpu, op, target);
+}
+
+template <bool Memory>
+Op* CallIndirectOp(Cpu& cpu, Op* op) {
+  u32 target;
+  if (!ReadOperand<u32, Memory>(cpu, op, op->src, target)) return nullptr;
+  if (!Push(cpu, op, op->next)) return nullptr;
+  return LinkVarying(cpu, op, target);
+}
+
+Op* RetOp(Cpu& cpu, Op* op) {
+  u32 target;
+  if (!Load(cpu, op, cpu.r[kEsp], target)) return nullptr;
+  cpu.r[kEsp] += 4 + op->imm;
+  return LinkVarying(cpu, op, target);
+}
+
+template <u32 K>
+Op* LoopOp(Cpu& cpu, Op* op) {
+  bool taken;
+  if constexpr (K == kJecxz) {
+    taken = cpu.r[kEcx] == 0;
+  } else {
+    const bool more = --cpu.r[kEcx] != 0;
+    taken = K == kLoop ? more : K == kLoope ? more && cpu.ZF() : more && !cpu.ZF();
+  }
+  return taken ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+}
+
+// Not a guest instruction, so it gives back the budget the loop took for it.
+Op* ContinueOp(Cpu& cpu, Op* op) {
+  ++cpu.budget;
+  return Link(cpu, op, 0, op->next);
+}
+
+Op* FaultOp(Cpu& cpu, Op* op) {
+  cpu.Raise(FaultKind(op->extra), op->eip, op->disp);
+  cpu.fault.byteCount = op->src;
+  for (u32 i = 0; i < op->src && i < 4; ++i) cpu.fault.bytes[i] = u8(op->imm >> (8 * i));
+  return nullptr;
+}
+
+}  // namespace
+
+Handler JccHandler() { return &JccOp; }
+Handler JmpHandler() { return &JmpOp; }
+Handler CallHandler() { return &CallOp; }
+Handler JmpIndirectHandler(bool memory) { return memory ? &JmpIndirectOp<true> : &JmpIndirectOp<false>; }
+Handler CallIndirectHandler(bool memory) {
+  return memory ? &CallIndirectOp<true> : &CallIndirectOp<false>;
+}
+Handler RetHandler() { return &RetOp; }
+
+Handler LoopHandler(LoopKind kind) {
+  switch (kind) {
+    case kLoopne: return &LoopOp<kLoopne>;
+    case kLoope: return &LoopOp<kLoope>;
+    case kLoop: return &LoopOp<kLoop>;
+    default: return &LoopOp<kJecxz>;
+  }
+}
+
+Handler ContinueHandler() { return &ContinueOp; }
+Handler FaultHandler() { return &FaultOp; }
+
+}  // namespace sandbox

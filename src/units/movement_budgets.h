@@ -1,0 +1,26 @@
+// The two rationing budgets of costly unit path searches: sliding windows over the last
+// ticks, set up once per run and slid once per game tick.
+#pragma once
+
+#include "core/grow_array.h"
+#include "core/types.h"
+
+struct CMovementBudget {
+  i32 perTickLimit = 0x7FFFFFFF;
+  i32 windowLimit = 0x7FFFFFFF;
+  i32 windowTicks = 1;
+  CGrowArray<i32> counts;  // element 0 the current tick, the last the oldest
+  i32 total = 0;
+
+  // Room means fewer charges than the limits in this tick and in the window; a granted
+  // charge counts in both.
+  bool TryCharge();
+};
+
+// A: 5 per tick, 50 per 20 ticks; B, a costlier search: 1 per tick, 4 per 20 ticks.
+extern CMovementBudget gSearchBudgetA;
+extern CMovementBudget gSearchBudgetB;
+
+void InitUnitBudgets();
+// Before the players and worlds tick, so the new tick's charges start from 0.
+void AdvanceMovementBudgets();

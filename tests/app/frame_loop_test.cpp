@@ -1,0 +1,107 @@
+// The frame loop: the first frame whose scene can be begun leaves start-up, the body's order,
+// and the ways the loop ends.
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_modes.h"
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/main_window.h"
+#include "app/session_globals.h"
+#include "app/startup.h"
+#include "core/call_log.h"
+#include "platform/window.h"
+#include "render/render_engine.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
+    ConnectShellServices();
+    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+    SetFramePacing(kMaxFrameRateLimit, 5);
+    quitAfterFrames = 0;
+    ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
+    gameMode = kGameModeStartup;
+  }
+  void TearDown() override {
+    calllog::Enable(false);
+    ReleaseEngineResources(1);
+    loopTiming.quitMarker = 0;
+    platform::WindowMessage message;
+    while (platform::PeekMessage(&message, true)) {
+    }
+    gameMode = kGameModeFrontEnd;
+  }
+  u64 lastUiStep = 0;
+};
+
+TEST_F(FrameLoopTest, FirstFrameWithASceneLeavesStartUp) {
+  EXPECT_TRUE(RunFrame(&lastUiStep));
+  EXPECT_EQ(gameMode.load(), kGameModeStartup);  // no device yet: the scene cannot begin
+  EXPECT_EQ(platform::PresentCount(mainWindow), 0u);
+
+  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  EXPECT_TRUE(RunFrame(&lastUiStep));
+  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+  EXPECT_EQ(platform::PresentCount(mainWindow), 1u);
+  EXPECT_FALSE(IsLogicThreadRunning());
+  EXPECT_EQ(renderStateWords[1], -2);
+}
+
+TEST_F(FrameLoopTest, BodyOrderWithoutLogicThread) {
+  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  gameMode = kGameModeFrontEnd;
+  calllog::Enable(true);
+  EXPECT_TRUE(RunFrame(&lastUiStep));
+  const Log expected = {"NetworkFrameStep", "UpdateInterface", "SmoothCameras", "RenderFrame",
+                        "UpdateSounds"};
+  EXPECT_EQ(calllog::Take(), expected);
+}
+
+TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {
+  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  RequestQuit();
+  calllog::Enable(true);
+  EXPECT_FALSE(RunFrame(&lastUiStep));
+  const Log log = calllog::Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "RenderFrame"), 0);  // the quit message first
+  loopTiming.quitMarker = 0;
+
+  // Set during a frame, the marker ends the loop once that frame is drawn.
+  quitAfterFrames = 1;
+  calllog::Enable(true);
+  RunFrameLoop();
+  const Log drawn = calllog::Take();
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "RenderFrame"), 1);
+  EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+}
+
+TEST_F(FrameLoopTest, LoopStopsTheLogicThreadAndClosesAMultiplayerSession) {
+  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  FrameSemaphore().Wait(platform::kInfinite);
+  SetGameMode(kGameModeMultiplayer);
+  FrameSemaphore().Release();
+  ASSERT_TRUE(IsLogicThreadRunning());
+  quitAfterFrames = 3;
+  calllog::Enable(true);
+  RunFrameLoop();
+  EXPECT_FALSE(IsLogicThreadRunning());
+  const Log log = calllog::Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "RenderFrame"), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "CloseNetSession"), 1);
+  FrameSemaphore().Wait(platform::kInfinite);
+  SetGameMode(kGameModeFrontEnd);
+  FrameSemaphore().Release();
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// A whole run in this process, through the call log of the placeholder services: the start-up
+// steps and the shutdown in their fixed orders.
+#include "app/game_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/installation_fixture.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "app/startup.h"
+#include "core/call_log.h"
+#include "core/trace_log.h"
+#include "frontend/player_profiles.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+using testing_support::Installation;
+using testing_support::TempFolder;
+
+// The entries of log that are in names, each name kept only at its first occurrence from start.
+Log FirstOccurrences(const Log& log, const Log& names, std::size_t start = 0) {
+  Log kept;
+  for (std::size_t i = start; i < log.size(); ++i) {
+    if (std::find(names.begin(), names.end(), log[i]) == names.end()) continue;
+    if (std::find(kept.begin(), kept.end(), log[i]) == kept.end()) kept.push_back(log[i]);
+  }
+  return kept;
+}
+
+class GameMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
+    ResetPlayerProfiles();
+  }
+  void TearDown() override {
+    quitAfterFrames = 0;
+    loopTiming.quitMarker = 0;
+    gameMode = kGameModeFrontEnd;
+    ResetPlayerProfiles();
+  }
+  Installation installation;
+};
+
+TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
+  CloseTraceLog();  // the next line opens the log in this installation's output folder
+  ASSERT_EQ(RunStaticStartup(), StartupOutcome::Continue);
+  calllog::Enable(true);
+  EXPECT_EQ(GameMain("-player Commander", 10), 0);
+  const Log log = calllog::Take();
+  calllog::Enable(false);
+  RunStaticShutdown();
+
+  const Log startOrder = {"PreloadLightTextures",
+                          "EnumerateMonitors",
+                          "InitWaterRenderDefaults",
+                          "ComputeParameterFingerprint",
+                          "CreateOverlayFont",
+                          "CheckDisplaySettings",
+                          "ChooseDisplayDevice",
+                          "SetDisplayModeSize",
+                          "LoadFontList",
+                          "LoadEngineResources",
+                          "ResetSoundVolumes",
+                          "InitSoundSystem",
+                          "SetStreamEnabled",
+                          "StartSoundOutput",
+                          "SetHardwareSound",
+                          "SetMusicVolumeScale",
+                          "ResetMusicPlayer",
+                          "ReleaseMusicStreamOnStop",
+                          "StopMusicStream",
+                          "ResetCameraState",
+                          "CInputSystem::Start",
+                          "SelectPlayerProfile",
+                          "CInterfaceManager::CInterfaceManager",
+                          "BuildGameInterface",
+                          "RenderFrame"};
+  EXPECT_EQ(FirstOccurrences(log, startOrder), startOrder);
+  // The input is acquired once the interface is built, before the first frame.
+  const auto built = std::find(log.begin(), log.end(), "BuildGameInterface");
+  const auto firstFrame = std::find(built, log.end(), "RenderFrame");
+  EXPECT_NE(std::find(built, firstFrame, "SetInputActive"), firstFrame);
+
+  const auto shutdownStart =
+      std::find(log.begin(), log.end(), "CInterfaceManager::~CInterfaceManager");
+  ASSERT_NE(shutdownStart, log.end());
+  const Log shutdownOrder = {"CInterfaceManager::~CInterfaceManager",
+                             "CInputSystem::Stop",
+                             "ReleaseOverlayTextures",
+                             "StopSoundOutput",
+                             "ReleaseEngineResources",
+                             "ReleaseDirect3D",
+                             "ReleaseCurrentSceneObject",
+                             "TearDownGame",
+                             "ReleaseTerrainRenderData",
+                             "ResetCampaignData",
+                             "ReleaseTerrainResources",
+                             "ReleaseLightTextures",
+                             "CMesh::ReleaseMeshList",
+                             "CWavePack::ReleaseAll",
+                             "ReleaseAllTextures",
+                             "ReleaseFontList"};
+  EXPECT_EQ(FirstOccurrences(log, shutdownOrder, std::size_t(shutdownStart - log.begin())),
+            shutdownOrder);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "RenderFrame"), 3);
+  EXPECT_TRUE(GetCurrentPlayerName() == u"Commander");
+
+  const std::string trace = TempFolder::ReadText(installation.TracePath());
+  EXPECT_NE(trace.find("Game mode 4"), std::string::npos) << trace;
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Mode switches: the logic thread runs exactly below mode 4, the tick counter presets, the
+// resumed game, the tear-down order, and the first frame that leaves start-up.
+#include "app/game_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "core/call_log.h"
+#include "hud/interface_manager.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Callers switch modes inside a frame or a tick, holding the frame semaphore.
+void SwitchHeld(i32 mode) {
+  FrameSemaphore().Wait(platform::kInfinite);
+  SetGameMode(mode);
+  FrameSemaphore().Release();
+}
+
+Log Only(const Log& log, const Log& names) {
+  Log kept;
+  for (const std::string& entry : log) {
+    if (std::find(names.begin(), names.end(), entry) != names.end()) kept.push_back(entry);
+  }
+  return kept;
+}
+
+class GameModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+    gameMode = kGameModeFrontEnd;
+  }
+  void TearDown() override {
+    SwitchHeld(kGameModeFrontEnd);
+    calllog::Enable(false);
+  }
+};
+
+TEST_F(GameModesTest, LogicThreadRunsExactlyBelowModeFour) {
+  for (i32 mode : {0, 1, 2, 3, 5}) {
+    SwitchHeld(kGameModeFrontEnd);
+    SwitchHeld(mode);
+    EXPECT_EQ(gameMode.load(), mode);
+    EXPECT_EQ(IsLogicThreadRunning(), mode < kGameModeFrontEnd) << "mode " << mode;
+  }
+  SwitchHeld(kGameModeFrontEnd);
+  EXPECT_FALSE(IsLogicThreadRunning());
+}
+
+TEST_F(GameModesTest, TickCounterPresetAndResumedGame) {
+  struct Case {
+    i32 mode;
+    u32 preset;
+  };
+  for (const Case& c : {Case{3, 0x2000}, Case{0, 0x1800}, Case{1, 0x1800}, Case{2, 0x1800}}) {
+    SwitchHeld(kGameModeFrontEnd);
+    tickCounter = 77;
+    SetLogicPaused(true);
+    ASSERT_FALSE(IsRunSignalled());
+    FrameSemaphore().Wait(platform::kInfinite);  // no tick may run before the check
+    SetGameMode(c.mode);
+    EXPECT_EQ(tickCounter, c.preset) << "mode " << c.mode;
+    EXPECT_TRUE(IsRunSignalled()) << "mode " << c.mode;
+    FrameSemaphore().Release();
+  }
+}
+
+TEST_F(GameModesTest, CatchUpDeadlineFollowsTheMode) {
+  SwitchHeld(kGameModeMultiplayer);
+  EXPECT_EQ(loopTiming.catchUpDeadline.load(), loopTiming.clockTicksPerMs.load() * 1000);
+  SwitchHeld(kGameModeFrontEnd);
+  EXPECT_EQ(loopTiming.catchUpDeadline.load(), loopTiming.clockTicksPerMs.load() * 200);
+}
+
+TEST_F(GameModesTest, SameModeDoesNothingButResetTearsDownAgain) {
+  calllog::Enable(true);
+  SwitchHeld(kGameModeFrontEnd);
+  EXPECT_TRUE(calllog::Take().empty());
+
+  FrameSemaphore().Wait(platform::kInfinite);
+  EXPECT_EQ(ResetGameForMode(kGameModeFrontEnd), 0);  // the thread was already stopped
+  FrameSemaphore().Release();
+  const Log log = calllog::Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "TearDownGame"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "CreateGameViews"), 1);
+  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+}
+
+TEST_F(GameModesTest, FrontEndSwitchOrder) {
+  SwitchHeld(kGameModeCampaign);
+  calllog::Enable(true);
+  SwitchHeld(kGameModeFrontEnd);
+  const Log expected = {"TearDownGame",           "SavePlayerProfile",
+                        "CloseStatisticsScreen",  "CloseMissionScreen",
+                        "CloseCutscene",          "EndCampaign",
+                        "CreateGameViews",        "CCamera::OnGameModeChange",
+                        "CMesh::ReleaseMeshList", "CWavePack::ReleaseAll",
+                        "ReleaseSurfaceTextures", "ReleaseEngineTextureTable"};
+  EXPECT_EQ(Only(calllog::Take(), expected), expected);
+  EXPECT_EQ(GetInterfaceMode(), kGameModeFrontEnd);
+}
+
+TEST_F(GameModesTest, EditorKeepsTheCachesAndSkipsTheTearDown) {
+  calllog::Enable(true);
+  SwitchHeld(kGameModeEditor);
+  const Log log = calllog::Take();
+  for (const char* name : {"TearDownGame", "CMesh::ReleaseMeshList", "CWavePack::ReleaseAll"}) {
+    EXPECT_EQ(std::count(log.begin(), log.end(), name), 0) << name;
+  }
+}
+
+TEST_F(GameModesTest, OnlyTheStartUpModeLeavesForTheFrontEndAtASceneBegun) {
+  gameMode = kGameModeStartup;
+  OnSceneBegun();
+  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+  SwitchHeld(kGameModeSinglePlayer);
+  FrameSemaphore().Wait(platform::kInfinite);
+  OnSceneBegun();
+  FrameSemaphore().Release();
+  EXPECT_EQ(gameMode.load(), kGameModeSinglePlayer);
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// The game tick: the order of its calls, the tick flags and their periods, the mini-map
+// steps, the editor's tick, the autosave timing and the time of day.
+#include "app/game_tick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/ai_player.h"
+#include "app/autosave.h"
+#include "app/game_modes.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "core/call_log.h"
+#include "gamedata/level.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "mesh/camera.h"
+#include "players/global_player.h"
+#include "players/player.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Keeps the flags of every tick it sees.
+class RecordingInterface : public CGameInterface {
+ public:
+  void Tick(u32 tickFlags) override {
+    CGameInterface::Tick(tickFlags);
+    flags.push_back(tickFlags);
+    worldSeen.push_back(currentWorld);
+  }
+  std::vector<u32> flags;
+  std::vector<CLevel*> worldSeen;
+};
+
+class GameTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gameMode = kGameModeFrontEnd;
+    TearDownGame();
+    tickCounter = 0;
+    editorTickCounter = 0;
+    mapRepaintRequest = 0;
+    useAutosave = 1;
+    autosaveTime = 5;
+    loopTiming.tickRate = 20;
+    gameViews = CGameViewTable();
+    gameMode = kGameModeSinglePlayer;
+    calllog::Enable(true);
+  }
+  void TearDown() override {
+    calllog::Enable(false);
+    gameViews = CGameViewTable();
+    gameMode = kGameModeFrontEnd;
+    TearDownGame();
+    calllog::Enable(false);
+  }
+
+  CLevel* AddLevel(i32 index) {
+    worlds[index] = new CLevel;
+    return worlds[index];
+  }
+  CGlobalPlayer* AddPlayer(i32 number) {
+    auto* player = new CGlobalPlayer;
+    EXPECT_EQ(player->Init(u16(1u << number), number, 0, kPlayerHuman, 0, u""), 1);
+    globalPlayers[number] = player;
+    return player;
+  }
+  // The local interface shows player's part in world index.
+  RecordingInterface* AddInterface(CGlobalPlayer* player, i32 index) {
+    auto* part = new CPlayer;
+    part->globalPlayer = player;
+    part->world = worlds[index];
+    player->worldPlayers[index] = part;
+    auto* gameInterface = new RecordingInterface;
+    gameInterface->player = part;
+    localGameInterface = gameInterface;
+    return gameInterface;
+  }
+  // The current view with its current and world cameras on world index.
+  void ShowWorld(i32 index, bool withWorldCamera) {
+    camera.worldIndex = index;
+    view.currentCamera = &camera;
+    view.worldCamera = withWorldCamera ? &camera : nullptr;
+    gameViews.views[0] = &view;
+    gameViews.current = 0;
+  }
+
+  CCamera camera;
+  CGameView view;
+};
+
+TEST_F(GameTickTest, RunsCampaignBudgetsPlayersWorldsAndInterfaceInOrder) {
+  AddPlayer(7);
+  CGlobalPlayer* three = AddPlayer(3);
+  AddLevel(2);
+  AddLevel(0);
+  RecordingInterface* gameInterface = AddInterface(three, 2);
+  tickCounter = 5999;  // the next tick is the first autosave at 20 ticks and 5 minutes
+
+  EXPECT_EQ(GameTick(0), 0);
+
+  const Log expected = {"Autosave",
+                        "CampaignSaveTick",
+                        "CampaignTick",
+                        "AdvanceMovementBudgets",
+                        "CGlobalPlayer::Tick 3",
+                        "CGlobalPlayer::Tick 7",
+                        "CLevel::Tick 0",
+                        "CLevel::Tick 2",
+                        "CGameInterface::Tick"};
+  EXPECT_EQ(calllog::Take(), expected);
+  EXPECT_EQ(tickCounter, 6000u);
+  EXPECT_EQ(worlds[0]->tickCounter, 1u);
+  EXPECT_EQ(worlds[2]->tickCounter, 1u);
+  ASSERT_EQ(gameInterface->worldSeen.size(), 1u);
+  EXPECT_EQ(gameInterface->worldSeen[0], worlds[2]);
+  EXPECT_EQ(currentWorld, worlds[2]);
+}
+
+TEST_F(GameTickTest, EachPlayerTicksItsComputerPlayerInEveryWorld) {
+  CGlobalPlayer* player = AddPlayer(2);
+  AddLevel(0);
+  AddLevel(1);
+  CAIPlayer* computers[2];
+  for (i32 w = 0; w < 2; ++w) {
+    auto* part = new CPlayer;
+    part->world = worlds[w];
+    computers[w] = new CAIPlayer;
+    part->computerPlayer = computers[w];
+    player->worldPlayers[w] = part;
+  }
+  GameTick(0);
+  GameTick(0);
+  EXPECT_EQ(computers[0]->tickCount, 2u);
+  EXPECT_EQ(computers[1]->tickCount, 2u);
+}
+
+TEST_F(GameTickTest, FlagBitsFollowTheirPeriodsAndKeepTheCallersBits) {
+  CGlobalPlayer* player = AddPlayer(0);
+  AddLevel(0);
+  RecordingInterface* gameInterface = AddInterface(player, 0);
+  const u32 ticks = 19 * 21 + 5;
+  for (u32 i = 0; i < ticks; ++i) GameTick(i == 7 ? 8u : 0u);
+
+  ASSERT_EQ(gameInterface->flags.size(), ticks);
+  for (u32 n = 1; n <= ticks; ++n) {
+    u32 expected = (n % 21 == 0 ? 2u : 0u) | (n % 19 == 0 ? 1u : 0u) | (n == 8 ? 8u : 0u);
+    ASSERT_EQ(gameInterface->flags[n - 1], expected) << "tick " << n;
+  }
+}
+
+TEST_F(GameTickTest, TickFlagsTable) {
+  struct Case {
+    u32 tick;
+    bool repaint;
+    u32 caller;
+    u32 flags;
+  };
+  const Case cases[] = {
+      {1, false, 0, 0},       {19, false, 0, 1}, {21, false, 0, 2},
+      {399, false, 0, 3},     {0, false, 0, 3},  {20, true, 0, 7},
+      {5, false, 0x10, 0x10}, {21, false, 2, 2}, {38, false, 4, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ComputeTickFlags(c.tick, c.repaint, c.caller), c.flags) << "tick " << c.tick;
+}
+
+TEST_F(GameTickTest, PendingRepaintRaisesBitsZeroToTwoUntilAViewShowsALoadedWorld) {
+  CGlobalPlayer* player = AddPlayer(1);
+  AddLevel(1);
+  RecordingInterface* gameInterface = AddInterface(player, 1);
+  RequestMapRepaint();
+  GameTick(0);
+  ShowWorld(3, true);  // a camera on an empty world slot does not count
+  GameTick(0);
+  EXPECT_EQ(mapRepaintRequest, 1u);
+  EXPECT_EQ(calllog::Take().back(), "CGameInterface::Tick");
+
+  ShowWorld(1, false);
+  GameTick(0);
+  EXPECT_EQ(mapRepaintRequest, 0u);
+  const Log log = calllog::Take();
+  EXPECT_EQ(log.back(), "CMapView::RedrawArea");
+  GameTick(0);
+
+  ASSERT_EQ(gameInterface->flags.size(), 4u);
+  EXPECT_EQ(gameInterface->flags[0], 7u);
+  EXPECT_EQ(gameInterface->flags[1], 7u);
+  EXPECT_EQ(gameInterface->flags[2], 7u);
+  EXPECT_EQ(gameInterface->flags[3], 0u);
+}
+
+TEST_F(GameTickTest, MiniMapUpdatesOnEveryEleventhTickWithAWorldCamera) {
+  AddLevel(0);
+  ShowWorld(0, true);
+  std::vector<u32> updates;
+  for (u32 n = 1; n <= 33; ++n) {
+    GameTick(0);
+    for (const std::string& call : calllog::Take())
+      if (call == "CMapView::UpdateDirtyCells") updates.push_back(n);
+  }
+  EXPECT_EQ(updates, (std::vector<u32>{11, 22, 33}));
+}
+
+TEST_F(GameTickTest, TheViewedWorldBecomesCurrentOnlyWithAWorldCamera) {
+  CGlobalPlayer* player = AddPlayer(0);
+  AddLevel(0);
+  AddLevel(2);
+  AddInterface(player, 0);
+  ShowWorld(2, true);
+  GameTick(0);
+  EXPECT_EQ(currentWorld, worlds[2]);
+  ShowWorld(2, false);
+  GameTick(0);
+  EXPECT_EQ(currentWorld, nullptr);
+  gameViews.views[0] = nullptr;
+  GameTick(0);
+  EXPECT_EQ(currentWorld, worlds[0]);  // left as the interface step set it
+}
+
+TEST_F(GameTickTest, EditorTicksOnlyTheInterfaceAndTheMiniMap) {
+  CGlobalPlayer* player = AddPlayer(0);
+  AddLevel(0);
+  RecordingInterface* gameInterface = AddInterface(player, 0);
+  gameMode = kGameModeEditor;
+  tickCounter = 0x2000;
+  editorTickCounter = 0;
+  for (i32 i = 0; i < 11; ++i) GameTick(0);
+
+  Log expected(11, "CGameInterface::Tick");
+  expected.push_back("CMapView::UpdateDirtyCells");
+  EXPECT_EQ(calllog::Take(), expected);
+  EXPECT_EQ(editorTickCounter, 11u);
+  EXPECT_EQ(tickCounter, 0x2000u);
+  EXPECT_EQ(worlds[0]->tickCounter, 0u);
+  EXPECT_EQ(gameInterface->tickCount, 11u);
+}
+
+TEST_F(GameTickTest, FrontEndAndStartUpTickNothing) {
+  AddPlayer(0);
+  AddLevel(0);
+  for (i32 mode : {kGameModeFrontEnd, kGameModeStartup}) {
+    gameMode = mode;
+    GameTick(0);
+    EXPECT_TRUE(calllog::Take().empty()) << "mode " << mode;
+  }
+  EXPECT_EQ(tickCounter, 0u);
+}
+
+TEST_F(GameTickTest, AutosaveComesOnMultiplesOfRateTimesMinutesTimesSixty) {
+  struct Case {
+    u32 rate;
+    i32 minutes;
+    i32 use;
+    u32 counterBefore;
+    bool saves;
+  };
+  const Case cases[] = {
+      {20, 5, 1, 5999, true},
+      {20, 5, 1, 11999, true},
+      {20, 5, 1, 6000, false},
+      {20, 5, 0, 5999, false},
+      {20, 0, 1, 5999, false},
+      {20, 0, 1, 0xFFFFFFFF, false},
+      {50, 1, 1, 2999, true},
+      {5, 2, 1, 599, true},
+      {5, 2, 1, 1198, false},
+      // 16 x 2^28 x 60 wraps to 0: no autosave and no division by zero.
+      {16, 1 << 28, 1, 0xFFFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    loopTiming.tickRate = c.rate;
+    autosaveTime = c.minutes;
+    useAutosave = c.use;
+    tickCounter = c.counterBefore;
+    GameTick(0);
+    const Log log = calllog::Take();
+    const bool saved = !log.empty() && log.front() == "Autosave";
+    EXPECT_EQ(saved, c.saves) << c.rate << " x " << c.minutes << " at " << c.counterBefore + 1;
+  }
+}
+
+TEST_F(GameTickTest, AutosaveRefusesMultiplayerEditorAndAHeldBackComputerPlayer) {
+  struct Case {
+    i32 mode;
+    bool computer;
+    u32 stateFlags;
+    bool saves;
+  };
+  const Case cases[] = {
+      {kGameModeCampaign, false, 0, true},     {kGameModeSinglePlayer, false, 0, true},
+      {kGameModeSinglePlayer, true, 0, false}, {kGameModeSinglePlayer, true, 1, true},
+      {kGameModeCampaign, true, 0, true},      {kGameModeMultiplayer, false, 0, false},
+      {kGameModeEditor, false, 0, false},
+  };
+  CGlobalPlayer* player = AddPlayer(0);
+  AddLevel(0);
+  AddInterface(player, 0);
+  CPlayer* local = localGameInterface->player;
+  for (const Case& c : cases) {
+    delete local->computerPlayer;
+    local->computerPlayer = nullptr;
+    if (c.computer) {
+      local->computerPlayer = new CAIPlayer;
+      local->computerPlayer->stateFlags = c.stateFlags;
+    }
+    gameMode = c.mode;
+    calllog::Take();
+    Autosave();
+    const Log log = calllog::Take();
+    EXPECT_EQ(!log.empty(), c.saves) << "mode " << c.mode << " computer " << c.computer;
+  }
+}
+
+TEST_F(GameTickTest, SetTimeOfDayMovesToTheTargetOrTheNextDay) {
+  struct Case {
+    u32 before;
+    i32 value;
+    u32 after;
+  };
+  const Case cases[] = {
+      {0x1800, 100, 6400},            // later today
+      {0x1800, 10, 16384 + 640},      // earlier: the next day
+      {0x1800, 96, 16384 + 6144},     // the present moment: a full day on
+      {3 * 16384 + 5, 0, 4 * 16384},  // midnight is never later than now
+      {2 * 16384 + 100, 255, 2 * 16384 + 16320},
+  };
+  for (const Case& c : cases) {
+    tickCounter = c.before;
+    SetTimeOfDay(c.value);
+    EXPECT_EQ(tickCounter, c.after) << c.before << " to " << c.value;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// An installation for the game's start-up: settings folder, a machine scope naming a data
+// folder and an output folder, files in the data folder, and running the game binary as a
+// child process with its exit status and output.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/host_info.h"
+#include "platform/registry.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+// Backslashes doubled, as the settings file stores text values.
+inline std::string RegEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+class Installation {
+ public:
+  explicit Installation(bool withDataPath = true) {
+    mkdir(folder.Host("data").c_str(), 0700);
+    mkdir(folder.Host("out").c_str(), 0700);
+    std::string machine = "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n";
+    if (withDataPath) {
+      machine += "\"DataPath\"=\"" + RegEscape(folder.Game("data") + "/>") + "\"\n";
+    }
+    machine += "\"OutputDir\"=\"" + RegEscape(folder.Game("out")) + "\"\n";
+    TempFolder::WriteText(folder.ConfigHost("machine.reg"), machine);
+    platform::RegistryReload();
+    setenv("ORVANTA_VIDEO", "headless", 1);
+  }
+
+  void WriteDataFile(const std::string& name, const std::string& text) const {
+    TempFolder::WriteText(folder.Host("data/" + name), text);
+  }
+  std::string UserSettings() const { return TempFolder::ReadText(folder.ConfigHost("user.reg")); }
+  std::string TracePath() const {
+    return folder.Host("out/" + platform::ComputerName() + "-Trace.txt");
+  }
+
+  TempFolder folder;
+};
+
+struct ChildRun {
+  bool exited = false;  // ended by exit rather than by a signal or the time limit
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+// Runs the program with the current environment plus the given settings ("NAME=value"); a
+// run that outlives the time limit is killed (a hang, not a measurement).
+inline ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& extraEnvironment,
+                         const std::string& outputFile) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  for (const std::string& extra : extraEnvironment) environment.push_back(extra);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ChildRun run;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  for (int waited = 0;; ++waited) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (waited > 1200) {  // 120 s
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(100000);
+  }
+  run.exited = WIFEXITED(status);
+  run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+  run.output = TempFolder::ReadText(outputFile);
+  return run;
+}
+
+}  // namespace testing_support

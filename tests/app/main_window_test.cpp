@@ -1,0 +1,104 @@
+// The main window's procedure: no screen saver, no suspend, the close request by mode, and
+// pausing on focus loss in modes 0 and 1 only; and its placement.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/session_globals.h"
+#include "app/startup.h"
+#include "audio/sound_system.h"
+#include "hud/interface_manager.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitVideo(VideoBackEndKind::Headless));
+    ConnectShellServices();
+    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+    SetLogicPaused(false);
+    gameMode = kGameModeFrontEnd;
+  }
+  void TearDown() override {
+    SetLogicPaused(false);
+    gameMode = kGameModeFrontEnd;
+    CreateGameViews(kGameModeFrontEnd, 1);  // carries out a pending quit request
+    loopTiming.quitMarker = 0;
+    WindowMessage message;
+    while (PeekMessage(&message, true)) {
+    }
+  }
+  LResult Send(u32 message, WParam wParam) { return MainWindowProc(0, message, wParam, 0); }
+};
+
+TEST_F(MainWindowTest, RefusesScreenSaverAndSuspend) {
+  EXPECT_EQ(Send(kMessageSysCommand, kSysCommandScreenSave), 1);
+  EXPECT_EQ(Send(kMessagePowerBroadcast, kPowerQuerySuspend), kBroadcastQueryDeny);
+  EXPECT_EQ(Send(kMessagePowerBroadcast, 7), 0);
+}
+
+TEST_F(MainWindowTest, CloseQuitsOnlyInTheFrontEnd) {
+  gameMode = kGameModeSinglePlayer;
+  EXPECT_EQ(Send(kMessageClose, 0), 0);
+  EXPECT_NE(loopTiming.quitMarker.load(), kQuitMarker);
+  EXPECT_TRUE(IsQuitRequestPending());
+  CreateGameViews(kGameModeFrontEnd, 1);  // the rebuilt front end carries the request out
+  EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+
+  loopTiming.quitMarker = 0;
+  gameMode = kGameModeFrontEnd;
+  Send(kMessageClose, 0);
+  EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+}
+
+TEST_F(MainWindowTest, FocusLossPausesSinglePlayerGamesOnly) {
+  struct Case {
+    i32 mode;
+    bool pauses;
+  };
+  for (const Case& c :
+       {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}, Case{4, false}}) {
+    gameMode = c.mode;
+    Send(kMessageActivate, kActivateInactive);
+    EXPECT_EQ(!IsRunSignalled(), c.pauses) << "mode " << c.mode;
+    EXPECT_EQ(IsSoundPaused(), c.pauses) << "mode " << c.mode;
+    Send(kMessageActivate, kActivateActive);
+    EXPECT_TRUE(IsRunSignalled()) << "mode " << c.mode;
+    EXPECT_FALSE(IsSoundPaused()) << "mode " << c.mode;
+  }
+}
+
+TEST_F(MainWindowTest, RegainingFocusKeepsAUserPause) {
+  gameMode = kGameModeCampaign;
+  ASSERT_EQ(SetLogicPaused(true), 1);
+  loopTiming.restartTickTiming = 0;
+  Send(kMessageActivate, kActivateInactive);
+  Send(kMessageActivate, kActivateActive);
+  EXPECT_FALSE(IsRunSignalled());
+  EXPECT_EQ(SetLogicPaused(true), 0);
+  EXPECT_EQ(SetLogicPaused(false), 1);
+  EXPECT_EQ(loopTiming.restartTickTiming.load(), 1u);
+}
+
+TEST_F(MainWindowTest, WindowedPlacement) {
+  ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
+  ShowMainWindow(kShowNormal);
+  MakeMainWindowWindowed();
+  Rect outer;
+  ASSERT_TRUE(GetWindowRect(mainWindow, &outer));
+  EXPECT_EQ(outer, (Rect{5, 5, 645, 485 + CaptionHeight()}));
+  EXPECT_NE(GetWindowStyle(mainWindow) & kStyleCaption, 0u);
+  RemoveMainWindowCaption();
+  EXPECT_EQ(GetWindowStyle(mainWindow) & kStyleCaption, 0u);
+  SetMainWindowPosition(20, 30);
+  ASSERT_TRUE(GetWindowRect(mainWindow, &outer));
+  EXPECT_EQ(outer, (Rect{20, 30, 660, 510}));
+}
+
+}  // namespace

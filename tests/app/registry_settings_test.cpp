@@ -1,0 +1,72 @@
+// The settings convention: user scope first, then machine scope, and a value neither holds is
+// written to the user scope with its default.
+#include "app/registry_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/registry.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using platform::RegistryRoot;
+using testing_support::TempFolder;
+
+const std::string kSound = std::string(platform::kProductKey) + "\\Sound";
+
+class RegistrySettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempFolder::WriteText(folder.ConfigHost("machine.reg"),
+                          "REGEDIT4\n\n[" + kSound +
+                              "]\n\"Frequency\"=dword:0000ac44\n\"SoftwareSound\"=dword:00000001\n"
+                              "\"Short\"=\"ab\"\n\"Long\"=\"abcd\"\n");
+    platform::RegistryReload();
+    OpenRegistryRoots();
+  }
+  void TearDown() override { CloseRegistryRoots(); }
+
+  static bool UserHas(const char* name, u32* value) {
+    return platform::RegistryQueryDword(RegistryRoot::CurrentUser, kSound.c_str(), name, value);
+  }
+  TempFolder folder;
+};
+
+TEST_F(RegistrySettingsTest, MissingValueWritesItsDefaultToTheUser) {
+  CRegistryKeyPair sound("Sound");
+  EXPECT_EQ(sound.ReadDword("HardwareChannels", 16), 16u);
+  u32 stored = 0;
+  ASSERT_TRUE(UserHas("HardwareChannels", &stored));
+  EXPECT_EQ(stored, 16u);
+}
+
+TEST_F(RegistrySettingsTest, MachineValueIsUsedAndNotCopied) {
+  CRegistryKeyPair sound("Sound");
+  EXPECT_EQ(sound.ReadDword("Frequency", 22050), 44100u);
+  u32 stored = 0;
+  EXPECT_FALSE(UserHas("Frequency", &stored));
+}
+
+TEST_F(RegistrySettingsTest, UserValueHidesTheMachineValueAlsoWhenZero) {
+  CRegistryKeyPair sound("Sound");
+  ASSERT_TRUE(sound.WriteDword("SoftwareSound", 0));
+  EXPECT_EQ(sound.ReadDword("SoftwareSound", 7), 0u);
+}
+
+TEST_F(RegistrySettingsTest, TheStoredTypeIsNotLookedAt) {
+  CRegistryKeyPair sound("Sound");
+  EXPECT_EQ(sound.ReadDword("Short", 5), 0x00006261u);  // "ab" and its terminator
+  EXPECT_EQ(sound.ReadDword("Long", 5), 5u);            // five bytes do not fit the buffer
+}
+
+TEST_F(RegistrySettingsTest, ClosedRootsGiveTheDefaultAndWriteNothing) {
+  CloseRegistryRoots();
+  CRegistryKeyPair sound("Sound");
+  EXPECT_EQ(sound.ReadDword("SoundType", 2), 2u);
+  u32 stored = 0;
+  EXPECT_FALSE(UserHas("SoundType", &stored));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The game binary's start-up checks and a whole headless run, each in a child process.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/installation_fixture.h"
+#include "platform/registry.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+using testing_support::ChildRun;
+using testing_support::Installation;
+using testing_support::RunChild;
+using testing_support::TempFolder;
+
+const char* const kGame = ORVANTA_GAME_BINARY;
+
+ChildRun RunGame(const Installation& installation, const std::vector<std::string>& arguments = {},
+                 const std::vector<std::string>& environment = {}) {
+  return RunChild(kGame, arguments, environment, installation.folder.Host("output.txt"));
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+u32 UserDword(const char* subkey, const char* name) {
+  platform::RegistryReload();
+  const std::string key = std::string(platform::kProductKey) + "\\" + subkey;
+  u32 value = 0xDEADBEEF;
+  platform::RegistryQueryDword(platform::RegistryRoot::CurrentUser, key.c_str(), name, &value);
+  return value;
+}
+
+TEST(StartupTest, SecondCopyEndsSilently) {
+  Installation installation;
+  platform::SingleInstanceGuard firstCopy;
+  ASSERT_EQ(firstCopy.Acquire("Orvanta1"), platform::InstanceGuardState::Held);
+  const ChildRun run = RunGame(installation);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(TempFolder::ReadText(installation.TracePath()), "<missing>");
+}
+
+TEST(StartupTest, MissingDataPathShowsTheInstallationMessage) {
+  Installation installation(false);
+  const ChildRun run = RunGame(installation);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.output, "Game isn't properly installed.\nPlease reinstall program."))
+      << run.output;
+  EXPECT_TRUE(Contains(run.output, "Error")) << run.output;
+}
+
+TEST(StartupTest, HeadlessRunReachesTheFrontEndAndQuits) {
+  Installation installation;
+  installation.WriteDataFile("autoexecEx.con", "QuitAfterFrames 50\n");
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
+  const ChildRun run = RunGame(installation);
+  EXPECT_TRUE(run.exited) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  const std::string trace = TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(Contains(trace, "Video back end: headless")) << trace;
+  EXPECT_TRUE(Contains(trace, "Game mode 4")) << trace;
+  EXPECT_TRUE(Contains(trace, "Shutdown complete")) << trace;
+  const std::size_t extended = trace.find("File autoexecEx.con successfully read");
+  const std::size_t plain = trace.find("File autoexec.con successfully read");
+  ASSERT_NE(extended, std::string::npos) << trace;
+  ASSERT_NE(plain, std::string::npos) << trace;
+  EXPECT_LT(extended, plain);
+}
+
+TEST(StartupTest, EmptyUserScopeGainsTheBuiltInDefaults) {
+  Installation installation;
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 1\n");
+  ASSERT_EQ(RunGame(installation).exitCode, 0);
+  struct Default {
+    const char* subkey;
+    const char* name;
+    u32 value;
+  };
+  const Default defaults[] = {
+      {"Processor", "CheckMMX", 1},      {"Sound", "Frequency", 22050},
+      {"Sound", "SoundType", 2},         {"Sound", "HardwareChannels", 16},
+      {"Sound", "SoftwareChannels", 16}, {"Sound", "SoftwareSound", 0},
+      {"Intro", "ShowOnStart", 1},       {"Intro", "ShowSplash", 1},
+  };
+  for (const Default& d : defaults) {
+    EXPECT_EQ(UserDword(d.subkey, d.name), d.value) << d.subkey << "\\" << d.name;
+  }
+}
+
+TEST(StartupTest, NoDisplayDeviceIsReportedAndEndsTheRun) {
+  Installation installation;
+  const ChildRun run = RunGame(installation, {}, {"ORVANTA_HEADLESS_DISPLAY=none"});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.output, "No display device can be used.")) << run.output;
+  EXPECT_FALSE(Contains(TempFolder::ReadText(installation.TracePath()), "Game mode 4"));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The trace log's name, its emptying at the first line of a run, text mode and the problem
+// reports that reach it.
+#include "core/trace_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/host_info.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class TraceLog : public testing::Test {
+ protected:
+  void SetUp() override {
+    CloseTraceLog();
+    SetTraceLogFolder(folder.Game().c_str());
+  }
+  void TearDown() override {
+    platform::SetProblemReporter(nullptr);
+    CloseTraceLog();
+    SetTraceLogFolder(nullptr);
+  }
+  std::string LogText() const {
+    return testing_support::TempFolder::ReadText(
+        folder.Host(platform::ComputerName() + "-Trace.txt"));
+  }
+
+  testing_support::TempFolder folder;
+};
+
+TEST_F(TraceLog, NamedAfterTheComputer) {
+  EXPECT_STREQ(TraceLogPath().Text(),
+               (folder.Game() + "\\" + platform::ComputerName() + "-Trace.txt").c_str());
+  SetTraceLogFolder((folder.Game() + "\\").c_str());
+  EXPECT_STREQ(TraceLogPath().Text(),
+               (folder.Game() + "\\" + platform::ComputerName() + "-Trace.txt").c_str());
+  // Without a folder of its own: the file system's output folder, empty until it starts.
+  SetTraceLogFolder(nullptr);
+  EXPECT_STREQ(TraceLogPath().Text(), (platform::ComputerName() + "-Trace.txt").c_str());
+}
+
+TEST_F(TraceLog, PiecesJoinAndLineFeedsBecomeLineEnds) {
+  EXPECT_TRUE(WriteTraceLog("a"));
+  EXPECT_TRUE(WriteTraceLog("b\n"));
+  EXPECT_EQ(LogText(), "ab\r\n");
+  EXPECT_TRUE(WriteTraceLog("%s %d\n%s", "tick", 20, "x"));
+  EXPECT_EQ(LogText(), "ab\r\ntick 20\r\nx");
+}
+
+TEST_F(TraceLog, EachRunStartsEmpty) {
+  ASSERT_TRUE(testing_support::TempFolder::WriteText(
+      folder.Host(platform::ComputerName() + "-Trace.txt"), "last run\r\n"));
+  EXPECT_TRUE(WriteTraceLog("first\n"));
+  EXPECT_EQ(LogText(), "first\r\n");
+  CloseTraceLog();
+  EXPECT_TRUE(WriteTraceLog("second\n"));
+  EXPECT_EQ(LogText(), "second\r\n");
+}
+
+TEST_F(TraceLog, LongMessagesAreCut) {
+  const std::string longText(5000, 'z');
+  EXPECT_TRUE(WriteTraceLog("%s", longText.c_str()));
+  EXPECT_EQ(LogText(), std::string(2047, 'z'));
+}
+
+TEST_F(TraceLog, FailedOpenIsRetried) {
+  SetTraceLogFolder(folder.Game("later").c_str());
+  EXPECT_FALSE(WriteTraceLog("lost\n"));
+  ASSERT_TRUE(platform::CreateFolder(folder.Game("later").c_str()));
+  EXPECT_TRUE(WriteTraceLog("kept\n"));
+  EXPECT_EQ(testing_support::TempFolder::ReadText(
+                folder.Host("later/" + platform::ComputerName() + "-Trace.txt")),
+            "kept\r\n");
+}
+
+TEST_F(TraceLog, ProblemReportsReachTheLog) {
+  InstallTraceLogReporter();
+  WriteTraceLog("start\n");
+  platform::ReportProblem("settings line %d damaged", 3);
+  EXPECT_EQ(LogText(), "start\r\nsettings line 3 damaged\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Rebuild of a world's part of the maps, the rectangle update's stages, the flight map,
+// the setters' repaints and the editor's squaring.
+#include "gamedata/cell_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gamedata/cell_word.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<i32> steps;
+  std::vector<std::vector<i32>> redraws;
+  i32 gameMode = 0;
+  bool changed = false;
+  i32 sectorUpdates = 0;
+  i32 shadings = 0;
+};
+Recorder* recorder = nullptr;
+
+class CellMapsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(static_cast<void*>(&cellMaps), 0, sizeof cellMaps);
+    for (u8& t : cellMaps.tile) t = kTileNone;
+    recorder = &record;
+    cellMapServices = CCellMapServices();
+    cellMapServices.advanceLoadingProgress = [](i32 step) { recorder->steps.push_back(step); };
+    cellMapServices.getGameMode = [] { return recorder->gameMode; };
+    cellMapServices.miniMapShows = [](const CLevelMaps&) { return true; };
+    cellMapServices.redrawCell = [](i32 x, i32 y, i32 kind, i32 detail) {
+      recorder->redraws.push_back({x, y, kind, detail});
+    };
+    cellMapServices.recomputeTerrainCells = [](CLevelMaps&, const CCellRect&, i32) { return recorder->changed; };
+    cellMapServices.updatePathSectors = [](CLevelMaps&, const CCellRect&, i32) { ++recorder->sectorUpdates; };
+    cellMapServices.recomputeShading = [](const CCellRect&) { ++recorder->shadings; };
+    level.rect = {0, 0, 64, 64};
+  }
+  void TearDown() override {
+    cellMapServices = CCellMapServices();
+    recorder = nullptr;
+  }
+
+  Recorder record;
+  CLevelMaps level;
+};
+
+TEST_F(CellMapsTest, ResetMarksFloorsAndBorderAndClearsOnlyItsOwnCells) {
+  cellMaps.tile[CellIndex(20, 20)] = 3;
+  cellMaps.cellWords[CellIndex(30, 30)] = 0x12345;
+  SetElevationStep(21, 21, 9);
+  SetElevationStep(64, 10, 7);  // first cell of a world beside this one
+  cellMaps.cellFlags[CellIndex(22, 22)] = 4;
+  cellMaps.cover[BlockIndex(3, 3)] = 200;
+  cellMaps.cover[BlockIndex(16, 3)] = 201;
+  ASSERT_EQ(level.RebuildCellMaps(kRebuildReset | kRebuildSkipRecompute), 1);
+  EXPECT_EQ(cellMaps.cellWords[CellIndex(20, 20)], kCellLayer1Floor);
+  EXPECT_EQ(cellMaps.floor[1][CellIndex(20, 20)], kEmptyGroundHeight);
+  EXPECT_EQ(cellMaps.cellWords[CellIndex(30, 30)], 0u);
+  for (i32 i : {0, 15, 48, 63}) {
+    EXPECT_EQ(cellMaps.cellWords[CellIndex(i, 30)], kCellWordBorder) << i;
+    EXPECT_EQ(cellMaps.cellWords[CellIndex(30, i)], kCellWordBorder) << i;
+  }
+  EXPECT_EQ(cellMaps.cellWords[CellIndex(16, 16)], 0u);
+  EXPECT_EQ(cellMaps.cellWords[CellIndex(47, 47)], 0u);
+  EXPECT_EQ(GetElevationStep(21, 21), 0u);
+  EXPECT_EQ(GetElevationStep(64, 10), 7u);
+  EXPECT_EQ(cellMaps.cellFlags[CellIndex(22, 22)], 0);
+  EXPECT_EQ(cellMaps.cover[BlockIndex(3, 3)], 0);
+  EXPECT_EQ(cellMaps.cover[BlockIndex(16, 3)], 201);
+  EXPECT_EQ(level.levelFlags & kLevelUpdatesSuspended, 0u);
+}
+
+TEST_F(CellMapsTest, SuspendedLevelSkipsUpdatesUntilRebuilt) {
+  CLevelMaps fresh;
+  fresh.rect = {0, 0, 64, 64};
+  EXPECT_NE(fresh.levelFlags & kLevelUpdatesSuspended, 0u);
+  EXPECT_EQ(fresh.UpdateCellMapsInRect({16, 16, 32, 32}, 0, 0), 1);
+  EXPECT_TRUE(record.steps.empty());
+  fresh.RebuildCellMaps(kRebuildSkipRecompute | kRebuildKeepSuspended);
+  EXPECT_NE(fresh.levelFlags & kLevelUpdatesSuspended, 0u);
+  fresh.RebuildCellMaps(0);
+  EXPECT_EQ(fresh.levelFlags & kLevelUpdatesSuspended, 0u);
+  EXPECT_EQ(record.steps, (std::vector<i32>{8, 9, 10, 11, 8, 9}));
+}
+
+TEST_F(CellMapsTest, PassabilityChangeRebuildsSectorsAndWholeRectShades) {
+  level.RebuildCellMaps(kRebuildSkipRecompute);
+  struct Case {
+    bool changed;
+    CCellRect rect;
+    i32 mode, force;
+    i32 sectors, shadings;
+  } cases[] = {{false, {16, 16, 32, 32}, 0, 0, 0, 0},
+               {true, {16, 16, 32, 32}, 0, 0, 1, 0},
+               {false, {0, 0, 64, 64}, 0, 0, 0, 1},
+               {false, {16, 16, 32, 32}, 3, 0, 0, 1},
+               {false, {16, 16, 32, 32}, 0, 1, 0, 1}};
+  for (const Case& c : cases) {
+    record.changed = c.changed;
+    record.gameMode = c.mode;
+    record.sectorUpdates = record.shadings = 0;
+    level.UpdateCellMapsInRect(c.rect, 1, c.force);
+    EXPECT_EQ(record.sectorUpdates, c.sectors);
+    EXPECT_EQ(record.shadings, c.shadings);
+  }
+}
+
+TEST_F(CellMapsTest, FlightMapAveragesStandingHeights) {
+  for (u16& a : cellMaps.altitude) a = 2048;
+  level.RebuildCellMaps(kRebuildSkipRecompute);
+  cellMaps.altitude[CellIndex(30, 30)] = 2048 + 64 * 25;  // a peak corner
+  level.UpdateCellMapsInRect({28, 28, 34, 34}, 0, 0);
+  const u16 flat = u16(((2048 + 384) >> 1) | 1 << 12);
+  EXPECT_EQ(cellMaps.flight[CellIndex(26, 26)], flat);
+  EXPECT_EQ(cellMaps.flight[CellIndex(25, 25)], 0);  // outside the widened rect
+  // The peak lifts the averages of the 5 x 5 neighbourhoods around it.
+  EXPECT_GT(cellMaps.flight[CellIndex(29, 29)] & 0xFFF, flat & 0xFFF);
+  EXPECT_EQ(cellMaps.flight[CellIndex(29, 29)] >> 12, 3);
+  // Cells of the level's edge get class 15 from the altitude.
+  level.UpdateCellMapsInRect({0, 0, 4, 4}, 0, 0);
+  EXPECT_EQ(cellMaps.flight[CellIndex(1, 1)], u16(((2048 + 384) >> 1) | 0xF000));
+  EXPECT_EQ(cellMaps.flight[CellIndex(2, 2)], flat);
+}
+
+TEST_F(CellMapsTest, SettersWriteTheirMapAndRepaint) {
+  level.SetCellValue(7, 5, 6);
+  level.SetCellAltitude(3000, 5, 6);
+  level.SetCellFlagBit(5, 6, 1, 1);
+  level.SetCellFlags(9, 5, 6, 0);
+  level.SetCellSurface(0x0D, 5, 6);
+  cellMaps.heightLayer[CellIndex(5, 6)] = 0xE000;
+  level.SetCellLevelHeight(0xFFFF, 5, 6);
+  level.SetCellFlags(1, 5, 6, 2);
+  const i32 i = CellIndex(5, 6);
+  EXPECT_EQ(cellMaps.cellValue[i], 7);
+  EXPECT_EQ(cellMaps.altitude[i], 3000);
+  EXPECT_EQ(cellMaps.cellWords[i], (1u << 19) | (1u << 20) | 9u);
+  EXPECT_EQ(cellMaps.surface[i], 5);
+  EXPECT_EQ(cellMaps.heightLayer[i], 0xFFFF);
+  EXPECT_EQ(record.redraws, (std::vector<std::vector<i32>>{
+                                {5, 6, 4, 0}, {5, 6, 2, 0}, {5, 6, 1, 1}, {5, 6, 1, 0},
+                                {5, 6, 8, 0}, {5, 6, 2, 0}, {5, 6, 1, 2}}));
+  level.SetCellValue(1, 256, 0);
+  level.SetCellFlagBit(0, -1, 0, 1);
+  EXPECT_EQ(record.redraws.size(), 7u);
+}
+
+TEST_F(CellMapsTest, MakeSquareCopiesTheLastColumnInTheEditorOnly) {
+  level.rect = {0, 0, 32, 64};
+  level.RebuildCellMaps(kRebuildSkipRecompute);
+  for (i32 y = 0; y < 64; ++y) {
+    cellMaps.altitude[CellIndex(31, y)] = u16(3000 + y);
+    cellMaps.surface[CellIndex(31, y)] = 3;
+    cellMaps.cellFlags[CellIndex(40, y)] = 1;
+  }
+  level.MakeSquare();
+  EXPECT_EQ(level.rect.x1, 32);
+  record.gameMode = 3;
+  level.MakeSquare();
+  EXPECT_EQ(level.rect, (CCellRect{0, 0, 64, 64}));
+  EXPECT_EQ(cellMaps.altitude[CellIndex(63, 20)], 3020);
+  EXPECT_EQ(cellMaps.floor[0][CellIndex(40, 20)], 3020);
+  EXPECT_EQ(cellMaps.surface[CellIndex(50, 5)], 3);
+  EXPECT_EQ(cellMaps.cellFlags[CellIndex(40, 5)], 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// CLevel: defaults, the order of its tick over timed signs, deferred creations and running
+// lists, the sign and start-point operations, display flags and the member streams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "support/stream_buffers.h"
+
+using testing_support::OwnedBuffer;
+
+namespace {
+
+std::vector<std::string> events;
+
+void TickHost(CLevel*, u32) { events.push_back("host"); }
+void TickObjects(CLevel*, u32 flags) { events.push_back("objects " + std::to_string(flags)); }
+void TickWeather(CLevel*, u32) { events.push_back("weather"); }
+CObjectBase* Create(i32 record, i32 x, i32, i32, u32, i32) {
+  events.push_back("create " + std::to_string(record) + " at " + std::to_string(x));
+  return nullptr;
+}
+
+class LevelTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    events.clear();
+    levelServices.tickMissionHost = TickHost;
+    levelServices.tickBlockObjects = TickObjects;
+    levelServices.tickWeather = TickWeather;
+    levelServices.createDeferredObject = Create;
+  }
+  void TearDown() override { levelServices = CLevelServices(); }
+};
+
+TEST(Level, Defaults) {
+  CLevel level;
+  EXPECT_EQ(level.GetClassId(), 0x4004u);
+  EXPECT_EQ(level.levelFlags, 0x004F0F02u | 0x80001038u);
+  EXPECT_EQ(level.seaLevel, 2048);
+  EXPECT_EQ(level.borderWidth, 16);
+  EXPECT_EQ(level.sectorParameter, 16u);
+  EXPECT_EQ(level.levelParameterC, 20u);
+  EXPECT_EQ(level.info.recordFlags, 0u);
+  for (u8 byte : level.info.levelId) EXPECT_EQ(byte, 0);
+  EXPECT_EQ(level.weather.spare, -1);
+}
+
+TEST_F(LevelTickTest, OrderOverSignsAndDeferredCreations) {
+  CLevel level;
+  level.AddWorldMapSign(1, 2, 3, 4, -1);  // never expires
+  level.AddWorldMapSign(5, 6, 7, 8, 2);
+  level.AddDeferredCreation(40, 9, 9, 0, 0, 1, 1);
+  level.Tick(6);
+  EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 2", "weather"}));
+  EXPECT_EQ(level.tickCounter, 1u);
+  EXPECT_EQ(level.signs.GetSize(), 2);
+  EXPECT_EQ(level.signs[1].values[4], 1);
+
+  events.clear();
+  level.Tick(0);  // countdown 0 now: carried out; the sign's time was 1: removed
+  EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 0", "weather", "create 40 at 9"}));
+  EXPECT_EQ(level.deferredCreations.GetSize(), 0);
+  ASSERT_EQ(level.signs.GetSize(), 1);
+  EXPECT_EQ(level.signs[0].values[4], -1);
+
+  for (i32 i = 0; i < 50; ++i) level.Tick(0);
+  EXPECT_EQ(level.signs.GetSize(), 1);
+  EXPECT_EQ(level.tickCounter, 52u);
+}
+
+TEST(Level, SignsAreRemovedFirstMatchOnly) {
+  CLevel level;
+  level.AddWorldMapSign(1, 2, 3, 10, 5);
+  level.AddWorldMapSign(1, 2, 3, 20, 5);
+  level.RemoveWorldMapSign(1, 2, 3);
+  ASSERT_EQ(level.signs.GetSize(), 1);
+  EXPECT_EQ(level.signs[0].values[3], 20);
+  EXPECT_EQ(level.signs[0].number, 1u);
+  level.RemoveWorldMapSign(9, 9, 9);
+  EXPECT_EQ(level.signs.GetSize(), 1);
+}
+
+TEST(Level, StartPoints) {
+  CLevelInfo info;
+  SetPlayerStartPoint(info, 0, -1, 5);
+  EXPECT_EQ(info.players[0].flags & kEntryStartSet, 0u);
+  EXPECT_EQ(info.players[0].startX, 0xFF);
+  EXPECT_EQ(info.players[0].startY, 5);
+  SetPlayerStartPoint(info, 1, 3, 4);
+  SetPlayerProductionPoint(info, 1, 7, 8);
+  SetPlayerStartPoint(info, 16, 3, 4);  // no such entry
+  EXPECT_EQ(info.CountStartPoints(), 1);
+  EXPECT_EQ(info.players[1].flags, kEntryStartSet | kEntryProductionSet);
+}
+
+TEST(Level, DisplayFlagsDeriveBitsOneAndTwo) {
+  struct Case {
+    u32 in, out;
+  } cases[] = {{1u << 21, (1u << 21) | 2}, {(1u << 21) | (1u << 6) | 2, (1u << 21) | (1u << 6)},
+               {6, 0}, {0, 0}};
+  CLevel level;
+  for (const Case& c : cases) {
+    level.SetDisplayFlags(c.in);
+    EXPECT_EQ(level.levelFlags, c.out) << std::hex << c.in;
+  }
+}
+
+TEST(Level, SignArrayAndDeferredCreationsRoundTrip) {
+  CLevel level;
+  level.AddWorldMapSign(1, 2, 3, 4, -1);
+  level.AddDeferredCreation(7, 1, 2, 1, 0xABCD, 3, 9);
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    level.signs.Save(out);
+    level.deferredCreations.Save(out);
+    out.Close();
+  }
+  CLevel loaded;
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(loaded.signs.Load(in));
+  ASSERT_TRUE(loaded.deferredCreations.Load(in));
+  ASSERT_EQ(loaded.signs.GetSize(), 1);
+  EXPECT_EQ(loaded.signs[0].values[4], -1);
+  ASSERT_EQ(loaded.deferredCreations.GetSize(), 1);
+  // Without the parameter database the record's name is empty and comes back absent.
+  EXPECT_EQ(loaded.deferredCreations[0].recordId, -1);
+  EXPECT_EQ(loaded.deferredCreations[0].ownerValue, 0xABCDu);
+  EXPECT_EQ(loaded.deferredCreations[0].countdown, 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Level, MembersRoundTripThroughTheArchiveStream) {
+  CLevel level;
+  level.name = "Alpha";
+  level.displayName = u"Alpha!";
+  level.tickCounter = 77;
+  level.borderWidth = 12;
+  level.seaLevel = 1999;
+  level.wind[4] = -3;
+  level.AddWorldMapSign(1, 2, 3, 4, 50);
+  level.markPoints.Set(4, 0x12345);
+  level.weather.level = nullptr;  // written before the level itself in a real save
+  level.weather.gustX = -4;
+  CWeatherEffect effect;
+  effect.type = kWeatherSnow;
+  effect.radius = 6;
+  effect.driftY = 99;
+  level.weather.effects.Add(effect);
+
+  testing_support::OwnedBuffer buffer;
+  {
+    CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    ASSERT_TRUE(level.SaveMembers(out));
+    out.Close();
+  }
+  CLevel loaded;
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  ASSERT_TRUE(loaded.LoadMembers(in));
+  EXPECT_TRUE(loaded.name == "Alpha");
+  EXPECT_TRUE(loaded.displayName == u"Alpha!");
+  EXPECT_EQ(loaded.tickCounter, 77u);
+  EXPECT_EQ(loaded.borderWidth, 12);
+  EXPECT_EQ(loaded.seaLevel, 1999);
+  EXPECT_EQ(loaded.wind[4], -3);
+  EXPECT_EQ(loaded.signs.GetSize(), 1);
+  u32 packed = 0;
+  EXPECT_TRUE(loaded.markPoints.Get(4, packed));
+  EXPECT_EQ(packed, 0x12345u);
+  EXPECT_EQ(loaded.weather.gustX, -4);
+  ASSERT_EQ(loaded.weather.effects.GetSize(), 1);
+  EXPECT_EQ(loaded.weather.effects[0].driftY, 99);
+  EXPECT_EQ(loaded.levelParameterC, 20u);
+}
+
+TEST(Level, MembersNeedTheArchiveStream) {
+  CLevel level;
+  testing_support::OwnedBuffer buffer;
+  CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+  EXPECT_FALSE(level.SaveMembers(out));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Memory probing, module lookup and the frame-pointer walk over frames built in an array.
+#include "platform/stack_walk.h"
+
+#include <dlfcn.h>
+#include <gnu/libc-version.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_info.h"
+
+namespace {
+
+constexpr u64 kWord = sizeof(uintptr_t);
+
+u64 AddressOf(const void* p) { return u64(reinterpret_cast<uintptr_t>(p)); }
+
+__attribute__((noinline)) void CodeInThisProgram() { asm volatile(""); }
+
+u64 ProgramAddress(u64 offset = 0) {
+  return AddressOf(reinterpret_cast<const void*>(&CodeInThisProgram)) + offset;
+}
+
+u64 LibraryAddress() { return AddressOf(dlsym(RTLD_DEFAULT, "gnu_get_libc_version")); }
+
+class StackWalk : public testing::Test {
+ protected:
+  void SetUp() override { platform::PrepareStackWalk(); }
+
+  // Frame i at words[2 i]: the next frame pointer, then the return address into the caller.
+  void Chain(const std::vector<u64>& returnAddresses) {
+    words.assign(2 * returnAddresses.size() + 2, 0);
+    for (size_t i = 0; i < returnAddresses.size(); ++i) {
+      words[2 * i] = AddressOf(&words[2 * i + 2]);
+      words[2 * i + 1] = returnAddresses[i];
+    }
+  }
+  u64 Low() const { return AddressOf(words.data()); }
+  u64 High() const { return AddressOf(words.data() + words.size()); }
+
+  std::vector<u64> Walk(u64 ip, u64 fp, u64 low, u64 high) {
+    std::vector<u64> seen;
+    platform::WalkStack(
+        ip, fp, low, high,
+        [](u64 address, const platform::StackModule&, void* context) {
+          static_cast<std::vector<u64>*>(context)->push_back(address);
+        },
+        &seen);
+    return seen;
+  }
+
+  std::vector<u64> words;
+};
+
+TEST_F(StackWalk, ProbesMemoryWithoutFaulting) {
+  int local = 7;
+  EXPECT_TRUE(platform::IsReadableMemory(AddressOf(&local), sizeof local));
+  EXPECT_FALSE(platform::IsReadableMemory(0, 8));
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  EXPECT_FALSE(platform::IsReadableMemory(AddressOf(page), 16));
+  munmap(page, 4096);
+}
+
+TEST_F(StackWalk, FindsTheModulesOfCode) {
+  platform::StackModule module;
+  ASSERT_TRUE(platform::FindStackModule(ProgramAddress(), &module));
+  EXPECT_EQ(std::string(module.name), platform::ExecutableHostPath());
+  EXPECT_LE(module.base, ProgramAddress());
+
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(LibraryAddress()), &info), 0);
+  ASSERT_TRUE(platform::FindStackModule(LibraryAddress(), &module));
+  EXPECT_EQ(std::string(module.name), info.dli_fname);
+  EXPECT_EQ(module.base, AddressOf(info.dli_fbase));
+
+  int local = 0;
+  EXPECT_FALSE(platform::FindStackModule(AddressOf(&local), &module));
+}
+
+TEST_F(StackWalk, FollowsTheChainToItsEnd) {
+  Chain({ProgramAddress(1), ProgramAddress(2), LibraryAddress()});
+  const std::vector<u64> seen = Walk(ProgramAddress(), Low(), Low(), High());
+  EXPECT_EQ(seen, (std::vector<u64>{ProgramAddress(), ProgramAddress(1), ProgramAddress(2),
+                                    LibraryAddress()}));
+}
+
+TEST_F(StackWalk, StopsAtBadFrames) {
+  std::vector<u64> heap(4, 0);
+  struct Case {
+    const char* what;
+    void (*spoil)(std::vector<u64>& words, std::vector<u64>& heap);
+    size_t frames;
+  } cases[] = {
+      {"intact", [](std::vector<u64>&, std::vector<u64>&) {}, 4},
+      {"next frame outside the stack",
+       [](std::vector<u64>& w, std::vector<u64>& h) { w[2] = AddressOf(h.data()); }, 2},
+      {"misaligned next frame", [](std::vector<u64>& w, std::vector<u64>&) { w[2] += 1; }, 2},
+      {"chain that does not climb",
+       [](std::vector<u64>& w, std::vector<u64>&) { w[2] = AddressOf(&w[0]); }, 2},
+      {"address in no module",
+       [](std::vector<u64>& w, std::vector<u64>& h) { w[3] = AddressOf(h.data()); }, 2},
+  };
+  for (const Case& c : cases) {
+    Chain({ProgramAddress(1), ProgramAddress(2), ProgramAddress(3)});
+    c.spoil(words, heap);
+    EXPECT_EQ(Walk(ProgramAddress(), Low(), Low(), High()).size(), c.frames) << c.what;
+  }
+}
+
+TEST_F(StackWalk, FirstFrameNeedsReadableAlignedMemory) {
+  Chain({ProgramAddress(1)});
+  EXPECT_TRUE(Walk(ProgramAddress(), 0, 0, 0).empty());
+  EXPECT_TRUE(Walk(ProgramAddress(), Low() + 1, 0, 0).empty());
+  EXPECT_TRUE(Walk(0, Low(), Low(), High()).empty());
+  EXPECT_EQ(Walk(ProgramAddress(), Low(), 0, 0).size(), 2u);  // range unknown: probing only
+}
+
+TEST_F(StackWalk, DepthIsBounded) {
+  Chain(std::vector<u64>(platform::kMaxStackFrames + 20, ProgramAddress(1)));
+  EXPECT_EQ(Walk(ProgramAddress(), Low(), Low(), High()).size(),
+            size_t(platform::kMaxStackFrames));
+}
+
+}  // namespace
