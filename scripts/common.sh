@@ -20,8 +20,14 @@ install_missing_packages() {
   fi
 }
 
+# build_preset PRESET [TARGET...]: configures and builds the preset (all targets by default).
 build_preset() {
   local preset="$1"
+  shift
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" -j "$(nproc)" --target "$@"
+  else
+    cmake --build --preset "$preset" -j "$(nproc)"
+  fi
 }

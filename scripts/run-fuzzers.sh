@@ -4,7 +4,7 @@ EXTRA_PACKAGES="clang libclang-rt-14-dev"
 source "$(dirname "$0")/common.sh"
 seconds="${1:-20}"
 install_missing_packages
-build_preset fuzz
+build_preset fuzz fuzzers
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   corpus="build/fuzz/corpus/$(basename "$target")"

@@ -1,8 +1,6 @@
 // The loading screen's state and the weights of its progress bar.
 #include "app/loading_screen.h"
 
-#include <cstring>
-
 #include "app/session_globals.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
@@ -15,10 +13,6 @@ constexpr float kSaveWeights[kLoadingStepCount] = {1.0f, 1.5f, 0.7f, 1.0f, 1.8f,
                                                    1.0f, 0.8f, 1.0f, 0.7f, 0.5f, 0.9f};
 constexpr float kStartWeights[kLoadingStepCount] = {0.0f, 1.5f, 0.7f, 1.0f, 1.8f, 0.0f,
                                                     0.0f, 0.8f, 1.0f, 0.7f, 0.5f, 0.9f};
-
-bool IsCurrentTerrainSet(const u8 terrainSetId[16]) {
-  return std::memcmp(terrainSetId, currentTerrainSetGuid, 16) == 0;
-}
 
 // The enabled base weights scaled to sum to total.
 void Scale(const float* base, const bool* enabled, float total, float* scaled) {

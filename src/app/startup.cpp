@@ -16,6 +16,8 @@
 #include "core/installation_check.h"
 #include "core/processor.h"
 #include "core/trace_log.h"
+#include "gamedata/record_types.h"
+#include "gamedata/research_item.h"
 #include "hud/interface_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
@@ -38,6 +40,7 @@ void ConnectShellServices() {
   shell.setLogicPaused = PauseLogic;
   SetInterfaceShell(shell);
   SetSceneBegunHandler(OnSceneBegun);
+  SetResearchCampaignTagQuery([] { return IsCampaignTag13() || IsCampaignTag17(); });
 }
 
 StartupOutcome RunStaticStartup() {
@@ -57,6 +60,7 @@ StartupOutcome RunStaticStartup() {
   InstallTraceLogReporter();
   Console();
   RegisterAllConsoleEntries();
+  RegisterRecordTypes();
   ConnectShellServices();
   ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
   return StartupOutcome::Continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gamedata/cell_word.h"
 #include "gamedata/terrain_queries.h"
@@ -41,6 +42,16 @@ u16 FlightEntry(i32 height, u32 heightClass) {
 void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
   const CCellRect& L = level.rect;
   const CCellRect wide = Intersect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 2, rect.y1 + 2}, L);
+  if (wide.x0 >= wide.x1 || wide.y0 >= wide.y1) return;
+  // Standing heights of the widened rect and two cells around it, each computed once.
+  const i32 ox = wide.x0 - 2;
+  const i32 oy = wide.y0 - 2;
+  const i32 stride = wide.x1 - wide.x0 + 4;
+  std::vector<u16> heights(std::size_t(stride) * std::size_t(wide.y1 - wide.y0 + 4));
+  for (i32 y = oy; y < wide.y1 + 2; ++y)
+    for (i32 x = ox; x < wide.x1 + 2; ++x)
+      heights[std::size_t((y - oy) * stride + (x - ox))] = GetCellStandingHeight(x, y);
+  auto H = [&](i32 x, i32 y) { return i32(heights[std::size_t((y - oy) * stride + (x - ox))]); };
   for (i32 y = wide.y0; y < wide.y1; ++y)
     for (i32 x = wide.x0; x < wide.x1; ++x) {
       u16& entry = cellMaps.flight[CellIndex(x, y)];
@@ -48,12 +59,12 @@ void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
         entry = FlightEntry(cellMaps.altitude[CellIndex(x, y)], 15);
         continue;
       }
-      const i32 h = GetCellStandingHeight(x, y);
+      const i32 h = H(x, y);
       i32 sum = 0;
       for (i32 ny = y - 2; ny <= y + 2; ++ny)
         for (i32 nx = x - 2; nx <= x + 2; ++nx) {
           const bool inside = L.x0 < nx && nx < L.x1 - 1 && L.y0 < ny && ny < L.y1 - 1;
-          sum += inside ? GetCellStandingHeight(nx, ny) : h;
+          sum += inside ? H(nx, ny) : h;
         }
       i32 avg = sum / 25;
       if (avg < h - 96) avg = h - 96;
@@ -136,7 +147,7 @@ i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force
     AdvanceProgress(10);
   }
   if (CurrentGameMode() == 3 || area == rect || force) {
-    if (cellMapServices.recomputeShading) cellMapServices.recomputeShading(area);
+    if (cellMapServices.recomputeShading) cellMapServices.recomputeShading(*this, area, layer);
     if (force && layer == 0) UpdateShadeTextureRect(area, 0);
   }
   if (cellMapServices.miniMapShows && cellMapServices.miniMapShows(*this) && cellMapServices.redrawArea)
@@ -154,6 +165,7 @@ i32 CLevelMaps::UpdateShadeTextureRect(const CCellRect& area, i32 layer) {
 
 void CLevelMaps::MakeSquare() {
   if (CurrentGameMode() != 3) return;
+  if (rect.x0 < 0 || rect.y0 < 0 || rect.x1 <= rect.x0 || rect.y1 <= rect.y0 || rect.y1 > kMapSize) return;
   const i32 height = rect.y1 - rect.y0;
   if (rect.x1 - rect.x0 >= height) return;
   const i32 newX1 = std::min(rect.x0 + height, kMapSize);
@@ -183,9 +195,9 @@ void CLevelMaps::MakeSquare() {
 
 namespace {
 
-void RedrawCell(const CLevelMaps& level, i32 x, i32 y, i32 kind, i32 detail) {
+void RedrawCell(const CLevelMaps& level, i32 x, i32 y, i32 kind, i32 layer) {
   if (cellMapServices.miniMapShows && cellMapServices.miniMapShows(level) && cellMapServices.redrawCell)
-    cellMapServices.redrawCell(x, y, kind, detail);
+    cellMapServices.redrawCell(x, y, kind, layer);
 }
 
 }  // namespace

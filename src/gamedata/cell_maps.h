@@ -66,9 +66,10 @@ struct CCellMapServices {
   void (*advanceLoadingProgress)(i32 step) = nullptr;
   i32 (*getGameMode)() = nullptr;  // default 0
   bool (*miniMapShows)(const CLevelMaps& level) = nullptr;  // default false
-  void (*redrawCell)(i32 x, i32 y, i32 kind, i32 detail) = nullptr;
+  // Repaint kinds: 1 cell word, 2 heights, 4 cell value, 8 surface.
+  void (*redrawCell)(i32 x, i32 y, i32 kind, i32 layer) = nullptr;
   void (*redrawArea)(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 mode) = nullptr;
-  void (*recomputeShading)(const CCellRect& rect) = nullptr;
+  void (*recomputeShading)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
   void (*refreshShadeTexture)(CLevelMaps& level, const CCellRect& rect) = nullptr;
   // Block of an object from its position (x >> 10, y >> 10); false when unknown.
   bool (*objectBlock)(CObjectBase* object, i32& bx, i32& by) = nullptr;

@@ -8,6 +8,8 @@
 #include "core/call_log.h"
 #include "core/file_system.h"
 #include "core/stream.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/cell_word.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
 #include "gamedata/worlds.h"
@@ -109,6 +111,30 @@ CLevel::CLevel(const CLevelInfo* levelInfo) {
 CLevel::~CLevel() { Uninitialize(); }
 
 void CLevel::Uninitialize() {
+  if (rect.x1 > rect.x0 && rect.y1 > rect.y0 && IsCellOnMap(rect.x0, rect.y0) &&
+      IsCellOnMap(rect.x1 - 1, rect.y1 - 1)) {
+    // Objects still held elsewhere stay alive, out of the grid.
+    for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize; ++by) {
+      for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize; ++bx) {
+        CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+        delete list;
+        list = nullptr;
+      }
+    }
+    bool shown = cellMapServices.miniMapShows && cellMapServices.miniMapShows(*this);
+    for (i32 y = rect.y0; y < rect.y1; ++y) {
+      for (i32 x = rect.x0; x < rect.x1; ++x) {
+        i32 i = CellIndex(x, y);
+        if (cellMaps.cellWords[i] & kCellLayer1Floor) {
+          cellMaps.cellWords[i] &= ~kCellLayer1Floor;
+          if (shown && cellMapServices.redrawCell) cellMapServices.redrawCell(x, y, 1, 1);
+          cellMaps.floor[1][i] = u16(cellMaps.floor[1][i] + 512);
+        }
+        for (auto& regionMap : cellMaps.regions) regionMap[i] = 0;
+      }
+    }
+  }
+  // Trains hold their wagons; the chain goes with the list.
   trains.RemoveAll();
   CFlagObject::Uninitialize();
 }
@@ -117,6 +143,17 @@ void CLevel::SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1) {
   rect = CCellRect{x0, y0, x1, y1};
   centreColumn = (x0 + x1) / 2;
   centreRow = (y0 + y1) / 2;
+}
+
+void CLevel::FinishObjectPlacement() {
+  if (levelServices.markFootprints) levelServices.markFootprints(this);
+  RebuildCellMaps(0);
+}
+
+void CLevel::OnMadeSquare(i32 size) {
+  info.width = u16(size);
+  info.height = u16(size);
+  info.recordFlags |= kRecordSizeSet;
 }
 
 void CLevel::SetDisplayFlags(u32 newFlags) {

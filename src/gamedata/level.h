@@ -20,11 +20,12 @@ inline constexpr u32 kEntryProductionSet = 2;
 inline constexpr u32 kEntryOwnsObjects = 4;
 inline constexpr u32 kRecordSizeSet = 1;
 
+// An unset point holds 0xFF in both bytes once the editor or a file has set it.
 struct CLevelPlayerEntry {
-  u8 startX = 0xFF;
-  u8 startY = 0xFF;
-  u8 productionX = 0xFF;
-  u8 productionY = 0xFF;
+  u8 startX = 0;
+  u8 startY = 0;
+  u8 productionX = 0;
+  u8 productionY = 0;
   u32 flags = 0;
 };
 
@@ -111,6 +112,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
   // host exists. Loading answers false when a part failed (the stream then says why).
   bool SaveMembers(CStream& stream);
   bool LoadMembers(CStream& stream);
+  // After a mission's object lines: footprints marked (by the objects), cell maps rebuilt.
+  void FinishObjectPlacement();
   // A level without a file; 0 when the rectangle does not fit the maps or the 16-cell grid.
   i32 CreateEmpty(i32 width, i32 height, i32 originX, i32 originY);
   // Sets the rectangle and its centre; no checks.
@@ -143,6 +146,9 @@ class CLevel : public CFlagObject, public CLevelMaps {
   CObjectRefArray trains;
   u32 levelParameterC = 20;
   u32 levelParameterD = 0;
+
+ protected:
+  void OnMadeSquare(i32 size) override;
 };
 
 // The level display default console variable; ORed with 0x80001038 into each new level.

@@ -13,7 +13,6 @@ i32 terrainLimit4 = 179;
 i32 terrainGeneratorParameter = 256;
 i32 saveLevelsToDataFolder = 0;
 i32 levelConsoleRegistered = 0;
-i32 (*rebuildLevelCellMapsHook)(CLevel* level) = nullptr;
 
 namespace {
 
@@ -22,9 +21,7 @@ constexpr i32 kEntryCount = 12;
 // The distance map belongs to path finding, which fills it; without it there is nothing to do.
 i32 FillDistanceMapWithNoise() { return 1; }
 
-void Rebuild(CLevel* level) {
-  if (rebuildLevelCellMapsHook) rebuildLevelCellMapsHook(level);
-}
+void Rebuild(CLevel* level) { level->RebuildCellMaps(0); }
 
 }  // namespace
 
@@ -66,8 +63,9 @@ i32 SetLevelDisplayFlags(i32 flags) {
   return i32(level->levelFlags);
 }
 
-// Widening a level belongs to the editor's cell-map operations, which are not built yet.
-void SquareEditedLevel() {}
+void SquareEditedLevel() {
+  if (currentWorld) currentWorld->MakeSquare();
+}
 
 i32 RegisterLevelConsoleEntries() {
   CConsoleEntry entries[kEntryCount];

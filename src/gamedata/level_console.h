@@ -3,8 +3,6 @@
 
 #include "core/types.h"
 
-class CLevel;
-
 extern i32 terrainStepLimit1;  // unit movement and the editor's terrain analysis
 extern i32 terrainStepLimit2;
 extern i32 terrainStepLimit3;
@@ -24,5 +22,3 @@ i32 SetLevelBorder(i32 border);
 i32 SetLevelSectorSize(i32 size);
 i32 SetLevelDisplayFlags(i32 flags);
 void SquareEditedLevel();
-// Rebuilds the cell maps of a world; set by the cell-map module.
-extern i32 (*rebuildLevelCellMapsHook)(CLevel* level);

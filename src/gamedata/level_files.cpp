@@ -12,6 +12,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
 #include "gamedata/level_services.h"
+#include "gamedata/terrain_set.h"
 #include "platform/guid.h"
 
 namespace {
@@ -36,14 +37,8 @@ bool GuidOfFile(const char* name, u8 guid[16]) {
   std::memset(guid, 0, 16);
   CFileEntry entry;
   if (!FileSystem().Lookup(name, &entry) || !entry.hasGuid) return false;
-  std::memcpy(guid, &entry.guid, 16);
+  entry.guid.ToBytes(guid);
   return true;
-}
-
-bool GuidOfTerrainSetName(const CNarrowString& name, u8 guid[16]) {
-  CNarrowString path;
-  MakeResourcePath(path, 4356, nullptr, name.Text());
-  return GuidOfFile(path.Text(), guid);
 }
 
 // A bounded narrow string: a length the stream cannot hold fails it.
@@ -64,8 +59,9 @@ bool ReadBoundedString(CStream& stream, CNarrowString& out) {
 
 }  // namespace
 
-i32 (*loadTerrainSetHook)(const u8 guid[16]) = nullptr;
-u8 currentTerrainSetGuid[16] = {};
+void GetCurrentTerrainSetGuid(u8 guid[16]) { terrainSet.id.ToBytes(guid); }
+
+bool IsCurrentTerrainSet(const u8 guid[16]) { return CInt4::FromBytes(guid) == terrainSet.id; }
 
 u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 firstHeaderVersion,
                        u32 lastHeaderVersion) {
@@ -94,6 +90,12 @@ void ResolveTerrainSetGuid(u8 guid[16]) {
   GuidOfFile("Terrains\\Teren1.dat", guid);
 }
 
+bool GuidOfTerrainSetName(const CNarrowString& name, u8 guid[16]) {
+  CNarrowString path;
+  MakeResourcePath(path, 4356, nullptr, name.Text());
+  return GuidOfFile(path.Text(), guid);
+}
+
 bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]) {
   CNarrowString path;
   MakeResourcePath(path, 4865, nullptr, name.Text());
@@ -101,11 +103,10 @@ bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]) {
 }
 
 bool FillEmptyTerrain(CLevel& level) {
-  if (IsAllZero(currentTerrainSetGuid)) {
+  if (terrainSet.id == CInt4()) {
     u8 guid[16];
     GuidOfTerrainSetName(CNarrowString("TEREN1"), guid);
-    if (loadTerrainSetHook && !loadTerrainSetHook(guid)) return false;
-    std::memcpy(currentTerrainSetGuid, guid, 16);
+    if (!LoadTerrainSet(CInt4::FromBytes(guid))) return false;
   }
   ForEachCell(level, [](i32 i) {
     cellMaps.altitude[i] = 2048;
@@ -128,17 +129,17 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   if (!ReadBoundedString(stream, name)) return 0;
   GetTranslation(displayName, name.Text());
   if (levelServices.setLoadingText) levelServices.setLoadingText(displayName);
-  u8 terrainSet[16] = {};
+  u8 terrainSetId[16] = {};
   if ((versionWord >> 24) >= 4) {
-    stream.Read(terrainSet, 16);
+    stream.Read(terrainSetId, 16);
   } else {
     CNarrowString terrainName;
     if (!ReadBoundedString(stream, terrainName)) return 0;
-    GuidOfTerrainSetName(terrainName, terrainSet);
+    GuidOfTerrainSetName(terrainName, terrainSetId);
   }
   if (!stream.IsGood()) return 0;
-  ResolveTerrainSetGuid(terrainSet);
-  if (levelServices.beginLoadingProgress) levelServices.beginLoadingProgress(terrainSet);
+  ResolveTerrainSetGuid(terrainSetId);
+  if (levelServices.beginLoadingProgress) levelServices.beginLoadingProgress(terrainSetId);
   if (info.recordFlags & kRecordSizeSet) {
     if (info.width != width || info.height != height) return 0;
     if (std::memcmp(expectedLevelId, info.levelId, 16) != 0) return 0;
@@ -146,11 +147,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   info.width = u16(width);
   info.height = u16(height);
   info.recordFlags |= kRecordSizeSet;
-  if (loadTerrainSetHook && !loadTerrainSetHook(terrainSet)) {
-    std::memset(currentTerrainSetGuid, 0, 16);
-    return 0;
-  }
-  std::memcpy(currentTerrainSetGuid, terrainSet, 16);
+  if (!LoadTerrainSet(CInt4::FromBytes(terrainSetId))) return 0;
   if (!stream.IsGood() || !IsLevelRectangleValid(width, height, originX, originY)) return 0;
   SetRectangle(originX, originY, originX + width, originY + height);
   u64 needed = u64(width) * u64(height) * 7 + 4;
@@ -187,7 +184,9 @@ bool WriteLevelFileBody(const CLevel& level, CStream& stream) {
   stream.WriteU32(u32(level.borderWidth));
   if (!stream.IsGood()) return false;
   WriteNarrowString(stream, level.name);
-  stream.Write(currentTerrainSetGuid, 16);
+  u8 terrainSetId[16];
+  GetCurrentTerrainSetGuid(terrainSetId);
+  stream.Write(terrainSetId, 16);
   ForEachCell(level, [&](i32 i) { stream.WriteU16(cellMaps.altitude[i]); });
   ForEachCell(level, [&](i32 i) { stream.WriteU8(cellMaps.tile[i]); });
   ForEachCell(level, [&](i32 i) { stream.WriteU8(cellMaps.surface[i]); });

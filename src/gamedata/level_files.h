@@ -16,10 +16,9 @@ inline constexpr u32 kTerrainSetTag = 0x05004454;
 inline constexpr u32 kLevelFileMode = 0x6001;  // read through inflate
 inline constexpr u32 kLevelWriteMode = 0x6002;  // write, deflate level 6
 
-// Loads a terrain set by GUID; set by the terrain-set module. Null accepts every set.
-extern i32 (*loadTerrainSetHook)(const u8 guid[16]);
-// GUID of the loaded terrain set; all zero when none.
-extern u8 currentTerrainSetGuid[16];
+// The current terrain set's GUID (all zero when none is loaded), and whether guid is it.
+void GetCurrentTerrainSetGuid(u8 guid[16]);
+bool IsCurrentTerrainSet(const u8 guid[16]);
 
 // The file's version (the tag's top byte) from its recorded tag, or from the first body word
 // when the recorded tag has no version (that word must be oldBodyTag exactly). 0 when refused.
@@ -29,6 +28,8 @@ bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY);
 bool IsLevelBorderValid(i64 border, i64 width, i64 height);
 // Unknown GUIDs fall back to "Terrains\Teren1.dat" (all zero when that is missing too).
 void ResolveTerrainSetGuid(u8 guid[16]);
+// GUID of Terrains\<name>.dat, all zero when no such file is registered. False then.
+bool GuidOfTerrainSetName(const CNarrowString& name, u8 guid[16]);
 // GUID of Levels\<name>.lnd, all zero when no such file is registered. False then.
 bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]);
 // Fills the level's rectangle as a new level; loads the default terrain set when none is.

@@ -4,6 +4,7 @@
 
 #include "core/stream.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_streams.h"
 
 CLevelServices levelServices;
 
@@ -24,34 +25,14 @@ bool CMapSign::Save(CStream& stream) const {
 }
 
 bool CDeferredCreation::Load(CStream& stream) {
-  if (levelServices.readRecordId) {
-    recordId = levelServices.readRecordId(stream);
-  } else {
-    u32 length = 0;
-    stream.ReadU32(length);
-    if (length > stream.BytesLeftBound()) {
-      stream.SetState(kStreamFailed);
-      return false;
-    }
-    u8 scratch[64];
-    while (length > 0 && stream.IsGood()) {
-      u32 part = length < sizeof scratch ? length : u32(sizeof scratch);
-      stream.Read(scratch, part);
-      length -= part;
-    }
-    recordId = -1;
-  }
+  ReadRecordId(stream, recordId);
   stream.ReadI32(x).ReadI32(y).ReadI32(layer).ReadU32(ownerValue).ReadI32(playerNumber);
   stream.ReadI32(countdown);
   return stream.IsGood();
 }
 
 bool CDeferredCreation::Save(CStream& stream) const {
-  if (levelServices.writeRecordId) {
-    levelServices.writeRecordId(stream, recordId);
-  } else {
-    stream.WriteU32(0);
-  }
+  WriteRecordId(stream, recordId);
   stream.WriteI32(x).WriteI32(y).WriteI32(layer).WriteU32(ownerValue).WriteI32(playerNumber);
   stream.WriteI32(countdown);
   return stream.IsGood();

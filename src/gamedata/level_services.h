@@ -1,6 +1,6 @@
-// What a world's tick and its member streams need of higher libraries (objects, the mission
-// script host, effect sequences, trains, record names): a table of functions that those
-// libraries fill at start-up. An empty entry does nothing.
+// What a world's tick and its loaders need of higher libraries (objects, the mission script
+// host, effect sequences, trains, the loading screen, object lines): a table of functions
+// that those libraries fill at start-up. An empty entry does nothing.
 #pragma once
 
 #include "core/types.h"
@@ -21,23 +21,20 @@ struct CLevelServices {
   // 0 when the sequence or train has finished.
   i32 (*stepEffectSequence)(CObjectBase* sequence, CLevel* level) = nullptr;
   i32 (*stepTrain)(CObjectBase* train, CLevel* level) = nullptr;
-  // Record references travel by name; without these a reference is written empty and read
-  // back as -1.
-  void (*writeRecordId)(CStream& stream, i32 recordId) = nullptr;
-  i32 (*readRecordId)(CStream& stream) = nullptr;
   // The loading screen.
   void (*setLoadingText)(const CWideString& text) = nullptr;
   void (*beginLoadingProgress)(const u8 terrainSetId[16]) = nullptr;
   void (*advanceLoadingProgress)(i32 step) = nullptr;
   // One object line of a mission; 0 when it fails (the line is skipped).
   i32 (*parseObjectLine)(CLevel* level, const CNarrowString& line, u32 loadFlags) = nullptr;
+  // Every live object without container in the level's blocks marks its footprint cells.
+  void (*markFootprints)(CLevel* level) = nullptr;
   // The object lines of every object of the level, written as narrow strings.
   void (*writeObjectLines)(CLevel* level, CStream& stream) = nullptr;
 };
 
 extern CLevelServices levelServices;
 
-// Works through the deferred creations, effect sequences, trains and timed signs: steps 6 to 9 of the
-// tick.
+// The deferred creations, effect sequences, trains and timed signs of one tick.
 void TickLevelLists(CLevel& level);
 void AdvanceLevelLoading(i32 step);

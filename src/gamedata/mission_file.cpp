@@ -1,8 +1,6 @@
 // Reading and writing the level part of missions, and the map-list header reader.
 #include "gamedata/mission_file.h"
 
-#include <cstring>
-
 #include "core/file_system.h"
 #include "core/stream.h"
 #include "core/virtual_file.h"
@@ -10,6 +8,8 @@
 #include "gamedata/level_services.h"
 
 namespace {
+
+constexpr i32 kEditorGameMode = 3;
 
 
 template <class Visit>
@@ -167,6 +167,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
   } else {
     level.productionPoints.Clear();
   }
+  level.RebuildCellMaps(kRebuildReset | kRebuildKeepSuspended);
   AdvanceLevelLoading(7);
   CNarrowString line;
   while (ReadBoundedLine(stream, line) && line.Length() > 0) {
@@ -174,7 +175,13 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
       levelServices.parseObjectLine(&level, line, versionWord & 0xFFFF);
   }
   if (!stream.IsGood()) return 0;
+  bool editor = cellMapServices.getGameMode && cellMapServices.getGameMode() == kEditorGameMode;
+  if (!editor) {
+    level.productionPointsPlaced = 0;
+    level.PlaceProductionPoints();
+  }
   AdvanceLevelLoading(4);
+  level.FinishObjectPlacement();
   return 1;
 }
 
@@ -213,13 +220,7 @@ i32 ReadLevelInfo(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
   } else {
     CNarrowString terrainName;
     ReadNarrowString(levelFile, terrainName);
-    CNarrowString path("Terrains\\");
-    path += terrainName.Text();
-    path += ".dat";
-    CFileEntry terrain;
-    std::memset(entry.terrainSetId, 0, 16);
-    if (FileSystem().Lookup(path.Text(), &terrain) && terrain.hasGuid)
-      std::memcpy(entry.terrainSetId, &terrain.guid, 16);
+    GuidOfTerrainSetName(terrainName, entry.terrainSetId);
   }
   if (!levelFile.IsGood()) return 0;
   levelFile.Close();

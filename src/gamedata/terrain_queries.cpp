@@ -39,9 +39,20 @@ u16 ComputeWaterHeight(CMapPos& pos) {
   return h;
 }
 
+u16 GroundOrLoweredWaterHeight(CMapPos& pos) {
+  CMapPos water = pos;
+  const i32 lowered = i32(ComputeWaterHeight(water)) - 32;
+  const u16 ground = ComputeGroundHeight(pos);
+  const u16 h = lowered > ground ? u16(lowered) : ground;
+  pos.z = u16((pos.z & 0xE000) | (h & kHeightMask));
+  return h;
+}
+
 u16 GetCellStandingHeight(i32 x, i32 y) {
   if (!IsCellOnMap(x, y)) return kEmptyGroundHeight;
   CMapPos pos{u16(x << 8 | 128), u16(y << 8 | 128), 0};
-  if (IsWaterCellKind(CellKind(cellMaps.cellWords[CellIndex(x, y)]))) return ComputeWaterHeight(pos);
+  const u32 kind = CellKind(cellMaps.cellWords[CellIndex(x, y)]);
+  if (IsWaterCellKind(kind)) return ComputeWaterHeight(pos);
+  if (kind == 6) return GroundOrLoweredWaterHeight(pos);
   return ComputeGroundHeight(pos);
 }

@@ -4,20 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "app/session_globals.h"
-#include "gamedata/level_files.h"
+#include "gamedata/terrain_set.h"
 
 namespace {
 
 const u8 kOtherTerrain[16] = {7};
+const u8 kNoTerrain[16] = {};
 
 class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     loadingScreen = CLoadingScreenState();
-    std::memset(currentTerrainSetGuid, 0, 16);
+    ClearTerrainSetId();
     gameMode = kGameModeFrontEnd;
   }
   void TearDown() override {
@@ -34,7 +33,7 @@ float Sum(const float* w, const float* units) {
 
 TEST_F(LoadingScreenTest, SaveInTheFrontEndWithTheSameTerrainSet) {
   const i32 rects[2][4] = {{0, 0, 64, 64}, {64, 0, 128, 80}};  // 256 + 320 blocks
-  ComputeLoadingWeights(currentTerrainSetGuid, 2, rects, 3);
+  ComputeLoadingWeights(kNoTerrain, 2, rects, 3);
   const float* w = loadingScreen.weights;
   EXPECT_EQ(w[0], 0.0f);
   EXPECT_EQ(w[1], 0.0f);
@@ -63,7 +62,7 @@ TEST_F(LoadingScreenTest, LevelStartWeightsAndBar) {
   EXPECT_NEAR(w[1] + w[2] + w[3] + w[4] + w[7] + 4 * (w[8] + w[9]) + 2 * (w[10] + w[11]),
               99.0f, 0.01f);
   float before = w[2];
-  BeginLoadingProgress(currentTerrainSetGuid);  // once per start sequence
+  BeginLoadingProgress(kNoTerrain);  // once per start sequence
   EXPECT_EQ(w[2], before);
 
   AdvanceLoadingProgress(1);
@@ -86,7 +85,7 @@ TEST_F(LoadingScreenTest, StartCountAndFixedText) {
   ASSERT_EQ(OpenLoadingScreen(u"first", 1, 0), 1);
   SetLoadingText(u"second");
   EXPECT_TRUE(loadingScreen.text == u"first");
-  BeginLoadingProgress(currentTerrainSetGuid);
+  BeginLoadingProgress(kNoTerrain);
   EXPECT_EQ(loadingScreen.weights[1], 0.0f);
   EXPECT_NEAR(loadingScreen.weights[2] * 3, 97.0f / 7.4f * 0.7f, 0.001f);
   CloseLoadingScreen();

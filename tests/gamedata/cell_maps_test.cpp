@@ -31,12 +31,12 @@ class CellMapsTest : public ::testing::Test {
     cellMapServices.advanceLoadingProgress = [](i32 step) { recorder->steps.push_back(step); };
     cellMapServices.getGameMode = [] { return recorder->gameMode; };
     cellMapServices.miniMapShows = [](const CLevelMaps&) { return true; };
-    cellMapServices.redrawCell = [](i32 x, i32 y, i32 kind, i32 detail) {
-      recorder->redraws.push_back({x, y, kind, detail});
+    cellMapServices.redrawCell = [](i32 x, i32 y, i32 kind, i32 layer) {
+      recorder->redraws.push_back({x, y, kind, layer});
     };
     cellMapServices.recomputeTerrainCells = [](CLevelMaps&, const CCellRect&, i32) { return recorder->changed; };
     cellMapServices.updatePathSectors = [](CLevelMaps&, const CCellRect&, i32) { ++recorder->sectorUpdates; };
-    cellMapServices.recomputeShading = [](const CCellRect&) { ++recorder->shadings; };
+    cellMapServices.recomputeShading = [](CLevelMaps&, const CCellRect&, i32) { ++recorder->shadings; };
     level.rect = {0, 0, 64, 64};
   }
   void TearDown() override {
@@ -107,6 +107,34 @@ TEST_F(CellMapsTest, PassabilityChangeRebuildsSectorsAndWholeRectShades) {
     EXPECT_EQ(record.sectorUpdates, c.sectors);
     EXPECT_EQ(record.shadings, c.shadings);
   }
+}
+
+TEST_F(CellMapsTest, ForcedGroundUpdateRefreshesAKeptShadeTexture) {
+  static i32 refreshes;
+  static std::vector<i32> areas;
+  refreshes = 0;
+  areas.clear();
+  cellMapServices.refreshShadeTexture = [](CLevelMaps&, const CCellRect&) { ++refreshes; };
+  cellMapServices.redrawArea = [](i32 x0, i32, i32, i32, i32 layer, i32 mode) {
+    areas.insert(areas.end(), {x0, layer, mode});
+  };
+  level.RebuildCellMaps(kRebuildSkipRecompute);
+  struct Case {
+    u32 flags;
+    bool kept;
+    i32 layer, force, refreshes;
+  } cases[] = {{kLevelShadeTexture, true, 0, 1, 1}, {kLevelShadeTexture, true, 1, 1, 0},
+               {kLevelShadeTexture, true, 0, 0, 0}, {0, true, 0, 1, 0},
+               {kLevelShadeTexture, false, 0, 1, 0}};
+  for (const Case& c : cases) {
+    refreshes = 0;
+    level.levelFlags = c.flags;
+    level.hasShadeTexture = c.kept;
+    level.UpdateCellMapsInRect({20, 20, 24, 24}, c.layer, c.force);
+    EXPECT_EQ(refreshes, c.refreshes);
+  }
+  EXPECT_EQ(areas.size(), 15u);
+  EXPECT_EQ((std::vector<i32>(areas.begin() + 3, areas.begin() + 6)), (std::vector<i32>{20, 1, 1}));
 }
 
 TEST_F(CellMapsTest, FlightMapAveragesStandingHeights) {

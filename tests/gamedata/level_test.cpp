@@ -7,6 +7,8 @@
 
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "support/stream_buffers.h"
@@ -186,6 +188,33 @@ TEST(Level, MembersNeedTheArchiveStream) {
   testing_support::OwnedBuffer buffer;
   CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
   EXPECT_FALSE(level.SaveMembers(out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Level, UninitializeEmptiesItsRectangleOnly) {
+  CLevel level;
+  level.SetRectangle(16, 16, 48, 48);
+  i32 inside = CellIndex(20, 20);
+  i32 outside = CellIndex(50, 20);
+  cellMaps.cellWords[inside] |= kCellLayer1Floor;
+  cellMaps.cellWords[outside] |= kCellLayer1Floor;
+  cellMaps.floor[1][inside] = 2048;
+  cellMaps.regions[2][inside] = 9;
+  blockGrid[BlockIndex(5, 5)] = new CObjectRefArray;
+  blockGrid[BlockIndex(12, 5)] = new CObjectRefArray;  // column 48: another world's
+  level.Uninitialize();
+  EXPECT_EQ(cellMaps.cellWords[inside] & kCellLayer1Floor, 0u);
+  EXPECT_EQ(cellMaps.floor[1][inside], 2560);
+  EXPECT_EQ(cellMaps.regions[2][inside], 0);
+  EXPECT_NE(cellMaps.cellWords[outside] & kCellLayer1Floor, 0u);
+  EXPECT_EQ(blockGrid[BlockIndex(5, 5)], nullptr);
+  EXPECT_NE(blockGrid[BlockIndex(12, 5)], nullptr);
+  cellMaps.cellWords[outside] &= ~kCellLayer1Floor;
+  delete blockGrid[BlockIndex(12, 5)];
+  blockGrid[BlockIndex(12, 5)] = nullptr;
 }
 
 }  // namespace

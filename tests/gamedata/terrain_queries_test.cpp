@@ -57,5 +57,10 @@ TEST(TerrainQueries, StandingHeightByKind) {
     cellMaps.cellWords[CellIndex(60, 60)] = kind;
     EXPECT_EQ(GetCellStandingHeight(60, 60), IsWaterCellKind(kind) ? 2500 : 3000) << kind;
   }
+  // Kind 6: the ground, unless the water surface lies more than 32 above it.
+  cellMaps.cellWords[CellIndex(60, 60)] = 6;
+  EXPECT_EQ(GetCellStandingHeight(60, 60), 3000);
+  SetCorners(cellMaps.heightLayer, 60, 60, 3100, 3100, 3100, 3100);
+  EXPECT_EQ(GetCellStandingHeight(60, 60), 3068);
   EXPECT_EQ(GetCellStandingHeight(-1, 3), kEmptyGroundHeight);
 }

@@ -1,0 +1,186 @@
+// Bodies of the runtime's own natives and their installation at the indices the binding
+// order gives them.
+#include "script/builtin_natives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/archive_stream.h"
+#include "core/base_objects.h"
+#include "core/random.h"
+#include "core/stream.h"
+#include "script/native_slots.h"
+#include "script/native_table.h"
+#include "script/sandbox/machine.h"
+#include "script/script_arrays.h"
+
+namespace {
+
+constexpr i32 kSqrtIndex = 0;
+constexpr i32 kRandIndex = 7;
+constexpr i32 kSerializeIntIndex = 8;
+constexpr i32 kPrintIntIndex = 10;
+constexpr i32 kPrintStringIndex = 12;
+constexpr i32 kSerializePlayerValueIndex = 1356;
+// Longer script texts are cut: the text comes from guest memory the script controls.
+constexpr u32 kMaxPrintedText = 1024;
+
+ScriptStreamSource streamSource = nullptr;
+
+u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
+
+u32 PrintStringBody(sandbox::Machine& machine, std::span<const u32> args) {
+  char text[kMaxPrintedText];
+  machine.ReadText(Arg(args, 0), text, sizeof(text));
+  machine.Report(text);
+  return 0;
+}
+
+u32 PrintIntBody(sandbox::Machine& machine, std::span<const u32> args) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", i32(Arg(args, 0)));
+  machine.Report(text);
+  return 0;
+}
+
+u32 RandBody(sandbox::Machine&, std::span<const u32> args) {
+  return u32(ScriptRand(i32(Arg(args, 0))));
+}
+
+u32 SqrtBody(sandbox::Machine&, std::span<const u32> args) {
+  return u32(ScriptSqrt(i32(Arg(args, 0))));
+}
+
+// Arrays are owned by the variables that hold them and change hands only through the array
+// natives, so the class reference natives leave them alone.
+CObjectBase* CountedObject(sandbox::Machine& machine, u32 handle) {
+  CObjectBase* object = ResolveScriptObject(machine, handle);
+  return dynamic_cast<CScriptArray*>(object) ? nullptr : object;
+}
+
+u32 AddReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
+  if (CObjectBase* object = CountedObject(machine, Arg(args, 0))) object->AddRef();
+  return 0;
+}
+
+u32 ReleaseReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
+  ReleaseScriptObject(machine, CountedObject(machine, Arg(args, 0)));
+  return 0;
+}
+
+bool Reading(const CStream& stream) { return (stream.GetMode() & kModeRead) != 0; }
+
+u32 SerializeIntBody(sandbox::Machine& machine, std::span<const u32> args) {
+  CArchiveStream* stream = BuiltinScriptStream();
+  const u32 variable = Arg(args, 0);
+  if (!stream) return 0;
+  if (Reading(*stream)) {
+    u32 value = 0;
+    stream->ReadU32(value);
+    // A variable outside the script's writable memory leaves the value unread into nothing.
+    machine.Memory().Write32(variable, value);
+  } else {
+    u32 value = 0;
+    machine.Memory().Read32(variable, value);
+    stream->WriteU32(value);
+  }
+  return 0;
+}
+
+// A reference to anything but a counted object fails the stream, so every handle a script
+// receives this way names a CObjectBase.
+u32 ReadHandle(sandbox::Machine& machine, CArchiveStream& stream) {
+  return ScriptObjectHandle(machine, ReadObjectAs<CObjectBase>(stream, 0));
+}
+
+u32 SerializeReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
+  CArchiveStream* stream = BuiltinScriptStream();
+  const u32 variable = Arg(args, 0);
+  if (!stream) return 0;
+  u32 held = 0;
+  const bool readable = machine.Memory().Read32(variable, held);
+  if (Reading(*stream)) {
+    if (!readable || !machine.Memory().Write32(variable, 0)) return 0;
+    ReleaseScriptObject(machine, CountedObject(machine, held));
+    const u32 handle = ReadHandle(machine, *stream);
+    machine.Memory().Write32(variable, handle);
+  } else {
+    stream->WriteObjectPtr(readable ? CountedObject(machine, held) : nullptr);
+  }
+  return 0;
+}
+
+u32 SerializePlayerValueBody(sandbox::Machine& machine, std::span<const u32> args) {
+  CArchiveStream* stream = BuiltinScriptStream();
+  const u32 variable = Arg(args, 0);
+  if (!stream) return 0;
+  if (Reading(*stream)) {
+    const u32 handle = ReadHandle(machine, *stream);
+    machine.Memory().Write32(variable, handle);
+  } else {
+    u32 held = 0;
+    machine.Memory().Read32(variable, held);
+    stream->WriteObjectRef(CountedObject(machine, held));
+  }
+  return 0;
+}
+
+bool Install(i32 index, const char* name, NativeBody body) {
+  const std::span<const NativeRow> rows = NativeRows();
+  if (index < 0 || std::size_t(index) >= rows.size()) return false;
+  if (std::strcmp(rows[std::size_t(index)].name, name) != 0) return false;
+  return SetNativeBody(index, body);
+}
+
+}  // namespace
+
+CArchiveStream* BuiltinScriptStream() {
+  CStream* stream = streamSource ? streamSource() : nullptr;
+  return stream ? AsArchiveStream(*stream) : nullptr;
+}
+
+CObjectBase* ResolveScriptObject(sandbox::Machine& machine, u32 handle) {
+  void* entry = machine.Handles().Resolve(handle);
+  return entry ? dynamic_cast<CObjectBase*>(static_cast<CSerializable*>(entry)) : nullptr;
+}
+
+u32 ScriptObjectHandle(sandbox::Machine& machine, CObjectBase* object) {
+  return machine.Handles().Register(static_cast<CSerializable*>(object));
+}
+
+void ReleaseScriptObject(sandbox::Machine& machine, CObjectBase* object) {
+  if (object && object->Release() == 0) {
+    machine.Handles().Unregister(static_cast<CSerializable*>(object));
+  }
+}
+
+i32 ScriptRand(i32 n) {
+  if (n < 1) return 0;
+  return i32(RandomDraw(kRandomGame) % u32(n));
+}
+
+i32 ScriptSqrt(i32 n) {
+  if (n < 0) return 0;
+  return i32(std::sqrt(double(n)));
+}
+
+bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
+  streamSource = currentStream;
+  bool ok = Install(kSqrtIndex, "Sqrt", &SqrtBody) && Install(kRandIndex, "Rand", &RandBody) &&
+            Install(kSerializeIntIndex, "SerializeInt", &SerializeIntBody) &&
+            Install(kPrintIntIndex, "PrintInt", &PrintIntBody) &&
+            Install(kPrintStringIndex, "PrintString", &PrintStringBody) &&
+            Install(kSerializePlayerValueIndex, "SerializePlayerValue",
+                    &SerializePlayerValueBody);
+  const std::span<const NativeRow> rows = NativeRows();
+  for (const NativeRow& row : rows) {
+    if (row.owner >= ScriptTypeId::kIntArray) continue;
+    NativeBody body = nullptr;
+    if (std::strcmp(row.name, "AddReference") == 0) body = &AddReferenceBody;
+    if (std::strcmp(row.name, "ReleaseReference") == 0) body = &ReleaseReferenceBody;
+    if (std::strcmp(row.name, "SerializeReference") == 0) body = &SerializeReferenceBody;
+    if (body) ok = SetNativeBody(row.index, body) && ok;
+  }
+  return InstallScriptArrayNatives() && ok;
+}

@@ -1,0 +1,37 @@
+// The natives that belong to the script runtime itself: debug printing, Rand and Sqrt, the
+// reference natives of every counted class and the serialising natives of a script's save.
+#pragma once
+
+#include "core/types.h"
+
+class CArchiveStream;
+class CObjectBase;
+class CStream;
+
+namespace sandbox {
+class Machine;
+}
+
+// The stream that the running save or load routine uses; null outside one. The natives
+// serialise only on an object archive stream.
+using ScriptStreamSource = CStream* (*)();
+
+// Installs the bodies of the built-in, reference and array natives into the built native
+// table; run after RegisterScriptNatives. False when the table is not built or a row is not
+// where the binding order puts it.
+bool InstallBuiltinNatives(ScriptStreamSource currentStream);
+
+// The archive stream the serialising natives use right now; null when none is set.
+CArchiveStream* BuiltinScriptStream();
+
+// Scripts see objects as handles of the sandbox's table, every one registered as its
+// CSerializable; these convert for counted objects. Null for 0, a stale handle or an object
+// that is not a CObjectBase. Script arrays count as objects here.
+CObjectBase* ResolveScriptObject(sandbox::Machine& machine, u32 handle);
+u32 ScriptObjectHandle(sandbox::Machine& machine, CObjectBase* object);
+// Drops one reference; an object that goes is forgotten by the handle table.
+void ReleaseScriptObject(sandbox::Machine& machine, CObjectBase* object);
+
+// The bodies, for direct tests: Rand draws from state 0 of the random bank.
+i32 ScriptRand(i32 n);
+i32 ScriptSqrt(i32 n);

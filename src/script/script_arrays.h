@@ -1,0 +1,81 @@
+// The six script array types: an int array and five arrays of counted objects, which scripts
+// hold as handles in their variables and reach through 18 natives per type.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/base_objects.h"
+#include "core/types.h"
+#include "script/native_table.h"
+
+class CStream;
+class CArchiveStream;
+
+namespace sandbox {
+class HandleTable;
+}
+
+inline constexpr i32 kScriptArrayMaxSize = 65535;
+inline constexpr i32 kScriptArrayTypes = 6;
+inline constexpr i32 kScriptArrayNativesPerType = 18;
+inline constexpr i32 kFirstScriptArrayNative = 2770;
+
+// Sizes and positions that scripts give, clamped to 0..kScriptArrayMaxSize.
+i32 ClampScriptArrayIndex(i32 value);
+
+class CScriptArray : public CObjectBase {
+ public:
+  // An int value, or an object pointer's bits in an object array.
+  using Element = std::uintptr_t;
+
+  // type is one of the six array types. handles, when given, forgets every object whose last
+  // reference this array drops, so no script handle outlives its object.
+  CScriptArray(ScriptTypeId type, sandbox::HandleTable* handles);
+  ~CScriptArray() override;
+
+  ScriptTypeId GetType() const { return type; }
+  bool HoldsObjects() const { return type != ScriptTypeId::kIntArray; }
+  i32 GetSize() const { return i32(elements.size()); }
+  bool IsIndex(i32 index) const { return index >= 0 && index < GetSize(); }
+  Element At(i32 index) const { return elements[std::size_t(index)]; }
+  CObjectBase* ObjectAt(i32 index) const;
+
+  // Clamp n first; new elements are 0 or null.
+  void SetSize(i32 n);
+  void SetAt(i32 index, Element value);  // index must be inside
+  void SetAtGrow(i32 index, Element value);
+  void InsertAt(i32 index, Element value);
+  void RemoveAt(i32 index);  // index must be inside
+  i32 Add(Element value);
+  void RemoveAll();
+  // Other's elements as they are at the start; works on itself.
+  i32 Append(const CScriptArray& other);
+  void Copy(const CScriptArray& other);
+  // Selection sort of an int array, comparing signed 32-bit values.
+  void Sort(bool ascending);
+  // Orders this array by keys (an int array of the same size); nothing otherwise.
+  void SortWithKeys(CScriptArray* keys, bool ascending, bool sortKeys);
+
+  // The saved form (u32 count, then the elements) on an object archive stream; reading stores
+  // objects without an added count (the saved count covers them) and clamps the count.
+  void SaveElements(CArchiveStream& stream) const;
+  void LoadElements(CArchiveStream& stream);
+
+ private:
+  void Hold(Element value) const;
+  void Drop(Element value) const;
+  void Resize(std::size_t n);
+  void Swap(i32 a, i32 b) { std::swap(elements[std::size_t(a)], elements[std::size_t(b)]); }
+
+  ScriptTypeId type;
+  sandbox::HandleTable* handles;
+  std::vector<Element> elements;
+};
+
+// The positions a selection sort swaps, in order, as (i, j) pairs appended to swaps.
+void ScriptSelectionSort(std::vector<i32> values, bool ascending,
+                         std::vector<std::pair<i32, i32>>& swaps);
+
+// Installs the 108 array natives at their indices; false when a row is not where expected.
+bool InstallScriptArrayNatives();

@@ -1,0 +1,145 @@
+// Level and mission files through the virtual file system: the editor's level save with a new
+// GUID, a version 9 mission naming it, the map-list header reader with its terrain-set
+// fallback, and loading the level back by its id.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/memory_stream.h"
+#include "core/virtual_file.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/level_console.h"
+#include "gamedata/level_files.h"
+#include "gamedata/mission_file.h"
+#include "gamedata/terrain_set.h"
+#include "platform/guid.h"
+#include "support/stream_buffers.h"
+#include "support/wd_archive_writer.h"
+
+namespace {
+
+constexpr const char* kKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+
+std::vector<u8> BodyOf(const CLevel& level) {
+  testing_support::OwnedBuffer buffer;
+  CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+  EXPECT_TRUE(WriteLevelFileBody(level, out));
+  out.Close();
+  return buffer.Bytes();
+}
+
+class LevelFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<fixture::RegValue> machine = {{kKey, "DataPath", data.Game() + "/>"},
+                                              {kKey, "OutputDir", out.Game()}};
+    config.emplace(machine, std::vector<fixture::RegValue>{});
+    ResetVirtualFileSystem();
+    StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
+                           0x01004F52);
+    saveLevelsToDataFolder = 1;
+    ClearTerrainSetId();
+  }
+  void TearDown() override {
+    saveLevelsToDataFolder = 0;
+    ClearTerrainSetId();
+    ResetVirtualFileSystem();
+    config.reset();
+  }
+
+  // A terrain set of the given type byte, without tiles, under Terrains\<name>.dat.
+  void WriteTerrainSet(const char* name, u8 type, u8 guid[16]) {
+    ASSERT_TRUE(platform::NewGuid(guid));
+    std::string path = std::string("Terrains\\") + name + ".dat";
+    CVirtualFile file(path.c_str(), kModeWrite);
+    ASSERT_TRUE(file.IsOpen());
+    file.WriteStreamHeader(guid, name, kTerrainSetTag, false);
+    file.WriteU8(type);
+    file.WriteU16(0xFFFF);  // no tiles
+    file.WriteU32(0);       // environment name
+    file.WriteU32(0).WriteU32(0);
+    ASSERT_TRUE(file.Close());
+  }
+
+  void WriteMission(CLevel& level, const char* name, u8 guid[16]) {
+    ASSERT_TRUE(platform::NewGuid(guid));
+    std::string path = std::string("Levels\\") + name + ".mis";
+    CVirtualFile file(path.c_str(), kLevelWriteMode);
+    ASSERT_TRUE(file.IsOpen());
+    file.WriteStreamHeader(guid, name, kMissionTagV9, true);
+    ASSERT_EQ(WriteMissionLevelPart(level, file, nullptr, 4), 1);
+    ASSERT_TRUE(file.Close());
+  }
+
+  fixture::TempFolder data;
+  fixture::TempFolder out;
+  std::optional<fixture::TempConfig> config;
+};
+
+TEST_F(LevelFileSystemTest, SavedLevelAndMissionReadBack) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(64, 64, 0, 0), 1);
+  EXPECT_TRUE(IsCurrentTerrainSet(teren));  // the default set
+  level.name = "Plain";
+  level.borderWidth = 8;
+  cellMaps.altitude[CellIndex(5, 6)] = 3000;
+  ASSERT_EQ(level.SaveEditorLevel("Plain"), 1);
+  u8 first[16];
+  std::memcpy(first, level.info.levelId, 16);
+  ASSERT_EQ(level.SaveEditorLevel("Plain"), 1);
+  EXPECT_NE(std::memcmp(first, level.info.levelId, 16), 0);  // every save a new GUID
+  EXPECT_EQ(level.terrainChanged, 0u);
+  level.info.name = "Plain mission";
+  SetPlayerStartPoint(level.info, 0, 10, 10);
+  u8 mission[16];
+  WriteMission(level, "Plain", mission);
+
+  CLevelListEntry entry;
+  ASSERT_EQ(ReadLevelInfo(mission, entry, 0), 1);
+  EXPECT_TRUE(entry.record.name == "Plain mission");
+  EXPECT_EQ(std::memcmp(entry.record.levelId, level.info.levelId, 16), 0);
+  EXPECT_TRUE(entry.levelName == "Plain");
+  EXPECT_EQ(std::memcmp(entry.terrainSetId, teren, 16), 0);
+  EXPECT_EQ(entry.terrainType, 3);
+  EXPECT_EQ(ReadLevelInfo(mission, entry, 0x08000000), 0);
+  EXPECT_EQ(ReadLevelInfo(mission, entry, 0x09000000), 1);
+
+  std::vector<u8> saved = BodyOf(level);
+  cellMaps.altitude[CellIndex(5, 6)] = 0;
+  CLevel loaded(&entry.record);
+  ASSERT_EQ(LoadLevelFromFile(loaded, entry.record.levelId, 0, 0), 1);
+  EXPECT_EQ(cellMaps.altitude[CellIndex(5, 6)], 3000);
+  EXPECT_EQ(BodyOf(loaded), saved);
+
+  // The record expects this level's id: another id is refused.
+  CLevel other(&entry.record);
+  EXPECT_EQ(LoadLevelFromFile(other, first, 0, 0), 0);
+}
+
+TEST_F(LevelFileSystemTest, MissingTerrainSetFallsBackToTheDefault) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 5, teren);
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(32, 32, 0, 0), 1);
+  level.borderWidth = 4;  // the default 16 is too wide for 32 cells
+  // A terrain set that no file carries.
+  u8 lost[16];
+  std::memset(lost, 0x5A, 16);
+  terrainSet.id = CInt4::FromBytes(lost);
+  ASSERT_EQ(level.SaveEditorLevel("Lost"), 1);
+  u8 mission[16];
+  WriteMission(level, "Lost", mission);
+  CLevelListEntry entry;
+  ASSERT_EQ(ReadLevelInfo(mission, entry, 0), 1);
+  EXPECT_EQ(std::memcmp(entry.terrainSetId, teren, 16), 0);
+  EXPECT_EQ(entry.terrainType, 5);
+}
+
+}  // namespace
