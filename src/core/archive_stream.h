@@ -20,15 +20,6 @@ constexpr bool ClassIdMatches(u32 classId, u32 expectedClassId) {
 // True when the object is of the C++ type a reader expects.
 using ObjectTypeCheck = bool (*)(const CSerializable* object);
 
-template <class E>
-struct CInMemoryTraits {
-  static constexpr u32 kMinStreamBytes = 1;
-  static void Construct(E*) {}
-  static void Destroy(E*) {}
-  static void Load(CStream& stream, E&) { stream.SetState(kStreamFailed); }
-  static void Save(CStream&, const E&) {}
-};
-
 class CArchiveStream : public CStream {
  public:
   CArchiveStream() = default;
@@ -93,8 +84,8 @@ class CArchiveStream : public CStream {
   void TakeInnerState();
 
   CStream* inner = nullptr;
-  CSortedArray<CWrittenObject, CInMemoryTraits<CWrittenObject>> writtenSet{&WrittenBefore};
-  CSortedArray<CReadObject, CInMemoryTraits<CReadObject>> readMap{&ReadBefore};
+  CSortedArray<CWrittenObject, CUnsavedRecordTraits<CWrittenObject>> writtenSet{&WrittenBefore};
+  CSortedArray<CReadObject, CUnsavedRecordTraits<CReadObject>> readMap{&ReadBefore};
   u32 nextToken = 1;  // tokens are handed out in order, so the bytes do not depend on addresses
   u32 depth = 0;      // nested first references being written or read
 };

@@ -42,16 +42,6 @@ struct CSearchSlot {
   u32 nextBucket = 0;
 };
 
-// Array slots of records that have no stream form: loading one marks the stream failed.
-template <class T>
-struct CUnsavedRecordTraits {
-  static constexpr u32 kMinStreamBytes = 1;
-  static void Construct(T* record) { new (record) T; }
-  static void Destroy(T* record) { record->~T(); }
-  static void Load(CStream& stream, T&) { MarkStreamFailed(stream); }
-  static void Save(CStream&, const T&) {}
-};
-
 inline constexpr i32 kMaxLinkDepth = 16;
 
 class CFileSystem {

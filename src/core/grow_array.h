@@ -80,6 +80,16 @@ struct COwnedPtrTraits {
 
 void MarkStreamFailed(CStream& stream);
 
+// Array slots of records that have no stream form: loading one marks the stream failed.
+template <class T>
+struct CUnsavedRecordTraits {
+  static constexpr u32 kMinStreamBytes = 1;
+  static void Construct(T* record) { new (record) T; }
+  static void Destroy(T* record) { record->~T(); }
+  static void Load(CStream& stream, T&) { MarkStreamFailed(stream); }
+  static void Save(CStream&, const T&) {}
+};
+
 template <class T>
 void COwnedPtrTraits<T>::Load(CStream& stream, T*& element) {
   if constexpr (std::is_default_constructible_v<T>) {

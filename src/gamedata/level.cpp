@@ -268,3 +268,125 @@ bool CLevel::LoadMembers(CStream& stream) {
   stream.ReadU32(levelParameterC).ReadU32(levelParameterD).ReadU32(layer1FloorFlag);
   return ok && stream.IsGood();
 }
+
+namespace {
+
+constexpr i32 kMaxSavedLevelName = 4096;
+
+// The cells of the rectangle in file order, with the index into the file's maps.
+template <class Visit>
+void ForEachLevelCell(const CCellRect& rect, Visit visit) {
+  i32 n = 0;
+  for (i32 y = rect.y0; y < rect.y1; ++y)
+    for (i32 x = rect.x0; x < rect.x1; ++x) visit(CellIndex(x, y), n++);
+}
+
+CNarrowString BaseName(const CNarrowString& path) {
+  const char* text = path.Text();
+  const char* start = text;
+  for (const char* p = text; *p; ++p)
+    if (*p == '\\' || *p == '/') start = p + 1;
+  const char* dot = nullptr;
+  for (const char* p = start; *p; ++p)
+    if (*p == '.') dot = p;
+  i32 length = i32(dot ? dot - start : i32(std::strlen(start)));
+  if (length > kMaxSavedLevelName) length = kMaxSavedLevelName;
+  char buffer[kMaxSavedLevelName + 1];
+  std::memcpy(buffer, start, size_t(length));
+  buffer[length] = 0;
+  return CNarrowString(buffer);
+}
+
+}  // namespace
+
+bool CLevel::Save(CStream& stream) {
+  stream.WriteU32(u32(rect.x0)).WriteU32(u32(rect.y0)).WriteU32(u32(rect.x1)).WriteU32(u32(rect.y1));
+  info.Save(stream);
+  WriteNarrowString(stream, BaseName(FileSystem().GetNameByGuid(info.levelId)));
+  CLevelFileMaps file;
+  bool haveFile = ReadLevelFileMaps(info.levelId, GetWidth(), GetHeight(), file);
+  // Without its file the level is saved against zero maps; loading it back then fails.
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    stream.WriteU16(u16(cellMaps.altitude[i] - (haveFile ? file.altitude[n] : 0)));
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    stream.WriteU8(u8(cellMaps.tile[i] - (haveFile ? file.tile[n] : 0)));
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    stream.WriteU8(u8(cellMaps.surface[i] - (haveFile ? file.surface[n] : 0)));
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    stream.WriteU16(u16(cellMaps.heightLayer[i] - (haveFile ? file.heightLayer[n] : 0)));
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32) { stream.WriteU8(cellMaps.cellValue[i]); });
+  for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize; ++by) {
+    for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize; ++bx) {
+      CObjectRefArray* list = blockGrid[BlockIndex(bx, by)];
+      stream.WriteU8(list ? 1 : 0);
+      if (list) list->Save(stream);
+    }
+  }
+  return SaveMembers(stream);
+}
+
+bool CLevel::Load(CStream& stream) {
+  u32 words[4] = {};
+  for (u32& word : words) stream.ReadU32(word);
+  if (!stream.IsGood() || words[0] > 256 || words[1] > 256 || words[2] > 256 || words[3] > 256 ||
+      !IsLevelRectangleValid(i32(words[2] - words[0]), i32(words[3] - words[1]), i32(words[0]),
+                             i32(words[1]))) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  SetRectangle(i32(words[0]), i32(words[1]), i32(words[2]), i32(words[3]));
+  if (!info.Load(stream, 9)) return false;
+  CNarrowString fileName;
+  ReadNarrowString(stream, fileName);
+  LookUpLevelFileId(fileName, info.levelId);
+  CLevelFileMaps file;
+  if (!stream.IsGood() || !ReadLevelFileMaps(info.levelId, GetWidth(), GetHeight(), file)) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    u16 difference = 0;
+    stream.ReadU16(difference);
+    cellMaps.altitude[i] = u16(file.altitude[n] + difference);
+    cellMaps.floor[0][i] = cellMaps.altitude[i];
+    cellMaps.floor[1][i] = 2560;
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    u8 difference = 0;
+    stream.ReadU8(difference);
+    cellMaps.tile[i] = u8(file.tile[n] + difference);
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    u8 difference = 0;
+    stream.ReadU8(difference);
+    cellMaps.surface[i] = u8(file.surface[n] + difference);
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    u16 difference = 0;
+    stream.ReadU16(difference);
+    cellMaps.heightLayer[i] = u16(file.heightLayer[n] + difference);
+  });
+  ForEachLevelCell(rect, [&](i32 i, i32) { stream.ReadU8(cellMaps.cellValue[i]); });
+  for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize && stream.IsGood(); ++by) {
+    for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize && stream.IsGood(); ++bx) {
+      u8 present = 0;
+      stream.ReadU8(present);
+      CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+      delete list;
+      list = nullptr;
+      if (present == 1) {
+        list = new CObjectRefArray;
+        if (!list->Load(stream)) stream.SetState(kStreamFailed);
+      } else if (present != 0) {
+        stream.SetState(kStreamFailed);
+      }
+      AdvanceLevelLoading(4);
+    }
+  }
+  if (!stream.IsGood()) return false;
+  return LoadMembers(stream);
+}

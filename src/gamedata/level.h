@@ -107,6 +107,10 @@ class CLevel : public CFlagObject, public CLevelMaps {
   // Writes Levels\<name>.lnd (or under Editor\) as version 4 with a new GUID, which becomes
   // the record's level id.
   i32 SaveEditorLevel(const char* fileName);
+  // The saved-game form: rectangle, record, level file name, differences against the level
+  // file, cell values, block grid, members. Load needs the level file.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
   // The members that follow the block grid in the saved-game form, in their order; they need
   // the object archive stream. The mission script host travels as a null reference until the
   // host exists. Loading answers false when a part failed (the stream then says why).

@@ -196,6 +196,52 @@ bool WriteLevelFileBody(const CLevel& level, CStream& stream) {
   return stream.IsGood();
 }
 
+CLevelFileMaps::~CLevelFileMaps() {
+  delete[] altitude;
+  delete[] tile;
+  delete[] surface;
+  delete[] cellValue;
+  delete[] heightLayer;
+}
+
+bool ReadLevelFileMaps(const u8 levelId[16], i32 width, i32 height, CLevelFileMaps& maps) {
+  CNarrowString fileName;
+  CFileEntry entry;
+  if (!FileSystem().LookupGuid(levelId, &fileName) || !FileSystem().Lookup(fileName.Text(), &entry))
+    return false;
+  CVirtualFile file(levelId, kLevelFileMode);
+  if (!file.IsOpen() || !file.IsGood()) return false;
+  u32 version = ReadContentVersion(file, entry.tag, kLevelTagV3, 4, 4);
+  u32 fileWidth = 0;
+  u32 fileHeight = 0;
+  u32 fileBorder = 0;
+  file.ReadU32(fileWidth).ReadU32(fileHeight).ReadU32(fileBorder);
+  if (version == 0 || !file.IsGood() || i64(fileWidth) != width || i64(fileHeight) != height ||
+      !IsLevelRectangleValid(width, height, 0, 0))
+    return false;
+  CNarrowString skipped;
+  if (!ReadBoundedString(file, skipped)) return false;
+  if (version >= 4) {
+    u8 guid[16];
+    file.Read(guid, 16);
+  } else if (!ReadBoundedString(file, skipped)) {
+    return false;
+  }
+  i32 cells = width * height;
+  maps.cells = cells;
+  maps.altitude = new u16[cells];
+  maps.tile = new u8[cells];
+  maps.surface = new u8[cells];
+  maps.cellValue = new u8[cells];
+  maps.heightLayer = new u16[cells];
+  for (i32 i = 0; i < cells; ++i) file.ReadU16(maps.altitude[i]);
+  file.Read(maps.tile, u32(cells)).Read(maps.surface, u32(cells)).Read(maps.cellValue, u32(cells));
+  u32 seaLevel = 0;
+  file.ReadU32(seaLevel);
+  for (i32 i = 0; i < cells; ++i) file.ReadU16(maps.heightLayer[i]);
+  return file.IsGood();
+}
+
 i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY) {
   CNarrowString fileName;
   CFileEntry entry;

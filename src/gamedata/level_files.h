@@ -36,5 +36,21 @@ bool LookUpLevelFileId(const CNarrowString& name, u8 guid[16]);
 bool FillEmptyTerrain(CLevel& level);
 // Fields 1 to 11 of the version 4 body.
 bool WriteLevelFileBody(const CLevel& level, CStream& stream);
+// The maps a level file stores over a rectangle of its size, row by row.
+struct CLevelFileMaps {
+  i32 cells = 0;
+  u16* altitude = nullptr;
+  u8* tile = nullptr;
+  u8* surface = nullptr;
+  u8* cellValue = nullptr;
+  u16* heightLayer = nullptr;
+  CLevelFileMaps() = default;
+  CLevelFileMaps(const CLevelFileMaps&) = delete;
+  CLevelFileMaps& operator=(const CLevelFileMaps&) = delete;
+  ~CLevelFileMaps();
+};
+// Reads the maps of the level file of that GUID for a level of width x height; false when the
+// file is missing, of another size or cut short.
+bool ReadLevelFileMaps(const u8 levelId[16], i32 width, i32 height, CLevelFileMaps& maps);
 // Opens the level file of that GUID, checks its tag and size, and loads it at the origin.
 i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY);

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/archive_stream.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
 #include "core/virtual_file.h"
+#include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
@@ -121,6 +123,47 @@ TEST_F(LevelFileSystemTest, SavedLevelAndMissionReadBack) {
   // The record expects this level's id: another id is refused.
   CLevel other(&entry.record);
   EXPECT_EQ(LoadLevelFromFile(other, first, 0, 0), 0);
+}
+
+TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(32, 32, 32, 16), 1);
+  level.borderWidth = 4;
+  ASSERT_EQ(level.SaveEditorLevel("Base"), 1);
+  const i32 cell = CellIndex(40, 20);
+  cellMaps.altitude[cell] = 2047;
+  cellMaps.tile[cell] = 12;
+  cellMaps.cellValue[cell] = 33;
+  level.tickCounter = 500;
+  level.weather.level = nullptr;  // a real save has written the level before
+  blockGrid[BlockIndex(8, 4)] = new CObjectRefArray;
+
+  testing_support::OwnedBuffer buffer;
+  {
+    CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    ASSERT_TRUE(level.Save(out));
+    out.Close();
+  }
+  level.Uninitialize();
+  cellMaps.altitude[cell] = 0;
+  cellMaps.tile[cell] = 0;
+  cellMaps.cellValue[cell] = 0;
+
+  CLevel loaded;
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  ASSERT_TRUE(loaded.Load(in));
+  EXPECT_EQ(loaded.rect, (CCellRect{32, 16, 64, 48}));
+  EXPECT_EQ(std::memcmp(loaded.info.levelId, level.info.levelId, 16), 0);
+  EXPECT_EQ(cellMaps.altitude[cell], 2047);
+  EXPECT_EQ(cellMaps.floor[0][cell], 2047);
+  EXPECT_EQ(cellMaps.tile[cell], 12);
+  EXPECT_EQ(cellMaps.cellValue[cell], 33);
+  EXPECT_EQ(loaded.tickCounter, 500u);
+  EXPECT_NE(blockGrid[BlockIndex(8, 4)], nullptr);
+  EXPECT_EQ(blockGrid[BlockIndex(9, 4)], nullptr);
+  loaded.Uninitialize();
 }
 
 TEST_F(LevelFileSystemTest, MissingTerrainSetFallsBackToTheDefault) {

@@ -1,0 +1,90 @@
+// Shared fixture of the built-in and array native tests: the installed native table, a
+// machine with a block of script variables, report capture and a counted test object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base_objects.h"
+#include "core/class_registry.h"
+#include "core/stream.h"
+#include "platform/diagnostics.h"
+#include "registered_natives.h"
+#include "script/builtin_natives.h"
+#include "script/native_descriptor.h"
+#include "script/sandbox/machine.h"
+#include "script/script_stream.h"
+
+namespace builtin_testing {
+
+inline std::vector<std::string>& Reported() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+inline void Capture(const char* line) { Reported().emplace_back(line); }
+
+inline std::set<const void*>& LiveUnits() {
+  static std::set<const void*> live;
+  return live;
+}
+
+// A counted object as scripts hold them; the stream form is CObjectBase's plus a value.
+class TUnit : public CObjectBase {
+ public:
+  static constexpr u32 kClassId = 0x71A1;
+  TUnit() { LiveUnits().insert(this); }
+  ~TUnit() override { LiveUnits().erase(this); }
+  u32 GetClassId() const override { return kClassId; }
+  bool Load(CStream& stream) override {
+    CObjectBase::Load(stream);
+    stream.ReadU32(value);
+    return true;
+  }
+  bool Save(CStream& stream) override {
+    CObjectBase::Save(stream);
+    stream.WriteU32(value);
+    return true;
+  }
+  u32 value = 0;
+};
+
+class NativesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    natives_testing::EnsureBuilt();
+    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
+    FillClassRecord<TUnit>(unitClass, TUnit::kClassId);
+    RegisterClass(unitClass);
+    Reported().clear();
+    platform::SetProblemReporter(&Capture);
+    machine.SetReportHook(&Capture);
+    variables = machine.Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
+    ASSERT_NE(variables, 0u);
+  }
+  void TearDown() override {
+    platform::SetProblemReporter(nullptr);
+    UnregisterClass(unitClass);
+  }
+
+  u32 Call(i32 index, std::initializer_list<u32> args) {
+    return NativeTable[index](machine, std::span<const u32>(args.begin(), args.size()));
+  }
+  u32 Variable(u32 slot) const { return variables + 4 * slot; }
+  u32 Word(u32 slot) const {
+    u32 value = 0;
+    machine.Memory().Read32(Variable(slot), value);
+    return value;
+  }
+  void SetWord(u32 slot, u32 value) { machine.Memory().Write32(Variable(slot), value); }
+  u32 HandleOf(CObjectBase* object) { return ScriptObjectHandle(machine, object); }
+
+  sandbox::Machine machine;
+  CClassRecord unitClass;
+  u32 variables = 0;
+};
+
+}  // namespace builtin_testing

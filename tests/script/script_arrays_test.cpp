@@ -1,0 +1,248 @@
+// Script arrays through their natives: clamping, the error lines, sorting, object counts,
+// and the saved form with hostile counts.
+#include "script/script_arrays.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "builtin_test_support.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "support/stream_buffers.h"
+
+namespace {
+
+using builtin_testing::NativesTest;
+using builtin_testing::Reported;
+using builtin_testing::TUnit;
+
+enum Native : i32 {
+  kSortWithKeys,
+  kSort,
+  kCopy,
+  kAppend,
+  kRemoveAt,
+  kInsertAt,
+  kSetAtGrow,
+  kAdd,
+  kRemoveAll,
+  kSetSize,
+  kGetSize,
+  kIsValid,
+  kDelete,
+  kCreate,
+  kReleaseArray,
+  kSerializeArray,
+  kSetAt,
+  kGetAt,
+};
+
+constexpr i32 kInts = 0;
+constexpr i32 kUnits = 1;  // CommandableArray
+
+class ScriptArraysTest : public NativesTest {
+ protected:
+  u32 Array(i32 type, Native k, std::initializer_list<u32> args) {
+    return Call(kFirstScriptArrayNative + type * kScriptArrayNativesPerType + k, args);
+  }
+  // A new array of type in variable slot, holding values.
+  u32 Make(i32 type, u32 slot, const std::vector<u32>& values) {
+    Array(type, kCreate, {Variable(slot), 0});
+    const u32 array = Word(slot);
+    for (u32 v : values) Array(type, kAdd, {array, v});
+    return array;
+  }
+  std::vector<i32> Ints(u32 array) {
+    std::vector<i32> out;
+    const u32 size = Array(kInts, kGetSize, {array});
+    for (u32 i = 0; i < size; ++i) out.push_back(i32(Array(kInts, kGetAt, {array, i})));
+    return out;
+  }
+};
+
+TEST_F(ScriptArraysTest, SizesAndPositionsAreClamped) {
+  const u32 a = Make(kInts, 0, {});
+  Array(kInts, kSetAtGrow, {a, u32(-5), 9});
+  EXPECT_EQ(Ints(a), std::vector<i32>{9});
+  Array(kInts, kSetSize, {a, 100000});
+  EXPECT_EQ(Array(kInts, kGetSize, {a}), 65535u);
+  Array(kInts, kSetSize, {a, u32(-1)});
+  EXPECT_EQ(Array(kInts, kGetSize, {a}), 0u);
+  Array(kInts, kCreate, {Variable(0), 70000});
+  EXPECT_EQ(Array(kInts, kGetSize, {Word(0)}), 65535u);
+  EXPECT_EQ(ResolveScriptObject(machine, a), nullptr);  // the old array went
+  EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(ScriptArraysTest, InsertAtBeyondTheEndGrows) {
+  const u32 a = Make(kInts, 0, {1, 2, 3});
+  Array(kInts, kInsertAt, {a, 10, 7});
+  EXPECT_EQ(Ints(a), (std::vector<i32>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 7}));
+  Array(kInts, kInsertAt, {a, 1, 5});
+  EXPECT_EQ(Ints(a)[1], 5);
+  EXPECT_EQ(Ints(a)[2], 2);
+  Array(kInts, kRemoveAt, {a, 0});
+  EXPECT_EQ(Ints(a)[0], 5);
+}
+
+TEST_F(ScriptArraysTest, BadIndexAndNullArrayPrintTheirLines) {
+  const u32 a = Make(kInts, 0, {1, 2, 3});
+  struct Case {
+    Native native;
+    std::initializer_list<u32> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {kGetAt, {a, 3}, "\nError in script -> wrong array index 3 in call 'GetAt'"},
+      {kSetAt, {a, u32(-1), 4}, "\nError in script -> wrong array index -1 in call 'SetAt'"},
+      {kRemoveAt, {a, 9}, "\nError in script -> wrong array index 9 in call 'RemoveAt'"},
+      {kGetSize, {0}, "\nError in script -> NULL array in call 'GetSize'"},
+      {kGetAt, {0, 0}, "\nError in script -> NULL array in call 'GetAt'"},
+      {kAppend, {a, 0}, "\nError in script -> NULL array in call 'Append'"},
+      {kDelete, {Variable(5)}, "\nError in script -> NULL array in call 'Delete'"},
+  };
+  for (const Case& c : cases) {
+    Reported().clear();
+    EXPECT_EQ(Array(kInts, c.native, c.args), 0u) << c.line;
+    ASSERT_EQ(Reported().size(), 1u) << c.line;
+    EXPECT_EQ(Reported()[0], c.line);
+  }
+  EXPECT_EQ(Ints(a), (std::vector<i32>{1, 2, 3}));
+  EXPECT_EQ(Array(kInts, kIsValid, {0}), 0u);
+  EXPECT_EQ(Array(kInts, kIsValid, {a}), 1u);
+  EXPECT_EQ(Array(kUnits, kIsValid, {a}), 0u);  // an array of another type is none
+}
+
+TEST_F(ScriptArraysTest, SortIsSelectionSortOnSignedValues) {
+  struct Case {
+    u32 ascending;
+    std::vector<i32> sorted;
+  };
+  for (const Case& c : {Case{1, {-1, -1, 2, 3}}, Case{0, {3, 2, -1, -1}}}) {
+    const u32 a = Make(kInts, 0, {3, u32(-1), 2, u32(-1)});
+    Array(kInts, kSort, {a, c.ascending});
+    EXPECT_EQ(Ints(a), c.sorted);
+  }
+}
+
+TEST_F(ScriptArraysTest, AppendToItselfDoubles) {
+  const u32 a = Make(kInts, 0, {1, 2});
+  EXPECT_EQ(Array(kInts, kAppend, {a, a}), 2u);
+  EXPECT_EQ(Ints(a), (std::vector<i32>{1, 2, 1, 2}));
+  const u32 b = Make(kInts, 1, {9});
+  Array(kInts, kCopy, {b, a});
+  EXPECT_EQ(Ints(b), Ints(a));
+}
+
+TEST_F(ScriptArraysTest, ObjectArraysSortByKeysAndKeepCounts) {
+  TUnit* units[3] = {new TUnit, new TUnit, new TUnit};
+  const u32 arr = Make(kUnits, 0, {HandleOf(units[0]), HandleOf(units[1]), HandleOf(units[2])});
+  for (TUnit* u : units) EXPECT_EQ(u->GetRefCount(), 2u);
+  const u32 keys = Make(kInts, 1, {2, 0, 1});
+  Array(kUnits, kSortWithKeys, {arr, keys, 1, 0});
+  const u32 order[] = {1, 2, 0};
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(Array(kUnits, kGetAt, {arr, i}), HandleOf(units[order[i]]));
+  }
+  EXPECT_EQ(Ints(keys), (std::vector<i32>{2, 0, 1}));
+  Array(kUnits, kSortWithKeys, {arr, keys, 1, 1});
+  EXPECT_EQ(Ints(keys), (std::vector<i32>{0, 1, 2}));
+  for (TUnit* u : units) EXPECT_EQ(u->GetRefCount(), 2u);
+
+  Array(kUnits, kSort, {arr, 1});
+  ASSERT_EQ(Reported().size(), 1u);
+  EXPECT_EQ(Reported()[0], "\nError in script -> can't sort units array");
+
+  for (TUnit* u : units) u->Release();
+  Array(kUnits, kSetSize, {arr, 1});  // drops the last references of two units
+  EXPECT_EQ(builtin_testing::LiveUnits().size(), 1u);
+  Array(kUnits, kReleaseArray, {Variable(0)});
+  EXPECT_TRUE(builtin_testing::LiveUnits().empty());
+  EXPECT_EQ(Word(0), 0u);
+}
+
+class ArrayStreamTest : public ScriptArraysTest {
+ protected:
+  std::vector<u8> Save(u32 slot) {
+    testing_support::OwnedBuffer buffer;
+    {
+      CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+      CScriptStreamScope scope(writer);
+      Array(kInts, kSerializeArray, {Variable(slot)});
+      EXPECT_TRUE(writer.Close());
+    }
+    return buffer.Bytes();
+  }
+  // Loads into slot; answers whether the stream stayed good.
+  bool Load(i32 type, u32 slot, const std::vector<u8>& bytes) {
+    testing_support::OwnedBuffer buffer(bytes);
+    CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+    CScriptStreamScope scope(reader);
+    Array(type, kSerializeArray, {Variable(slot)});
+    return reader.IsGood();
+  }
+  static std::vector<u8> Words(std::initializer_list<u32> words) {
+    std::vector<u8> bytes;
+    for (u32 w : words) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(u8(w >> (8 * i)));
+    }
+    return bytes;
+  }
+};
+
+TEST_F(ArrayStreamTest, SavedFormIsPresenceCountElements) {
+  EXPECT_EQ(Save(3), Words({0}));
+  Make(kInts, 0, {5, 6});
+  EXPECT_EQ(Save(0), Words({1, 2, 5, 6}));
+  ASSERT_TRUE(Load(kInts, 4, Words({1, 2, 5, 6})));
+  EXPECT_EQ(Ints(Word(4)), (std::vector<i32>{5, 6}));
+  SetWord(6, 0x1234);
+  ASSERT_TRUE(Load(kInts, 6, Words({0})));
+  EXPECT_EQ(Word(6), 0x1234u);
+}
+
+TEST_F(ArrayStreamTest, HostileCountsFailTheStream) {
+  struct Case {
+    std::vector<u8> bytes;
+    bool good;
+  };
+  const Case cases[] = {
+      {Words({1, 0xFFFFFFFF}), false},
+      {Words({1, 65536}), false},
+      {Words({1, 3, 1}), false},  // truncated
+      {Words({1}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(kInts, 0, c.bytes), c.good);
+    EXPECT_LE(Array(kInts, kGetSize, {Word(0)}), 3u);
+  }
+}
+
+TEST_F(ArrayStreamTest, ObjectElementsRoundTripWithSavedCounts) {
+  TUnit* unit = new TUnit;
+  unit->value = 31;
+  Make(kUnits, 0, {HandleOf(unit), 0});
+  unit->Release();
+  testing_support::OwnedBuffer buffer;
+  {
+    CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    CScriptStreamScope scope(writer);
+    Array(kUnits, kSerializeArray, {Variable(0)});
+    EXPECT_TRUE(writer.Close());
+  }
+  Array(kUnits, kReleaseArray, {Variable(0)});
+  EXPECT_TRUE(builtin_testing::LiveUnits().empty());
+  ASSERT_TRUE(Load(kUnits, 1, buffer.Bytes()));
+  const u32 loaded = Word(1);
+  ASSERT_EQ(Array(kUnits, kGetSize, {loaded}), 2u);
+  auto* copy = dynamic_cast<TUnit*>(ResolveScriptObject(machine, Array(kUnits, kGetAt, {loaded, 0})));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->value, 31u);
+  EXPECT_EQ(copy->GetRefCount(), 1u);
+  EXPECT_EQ(Array(kUnits, kGetAt, {loaded, 1}), 0u);
+  Array(kUnits, kDelete, {Variable(1)});
+  EXPECT_TRUE(builtin_testing::LiveUnits().empty());
+}
+
+}  // namespace
