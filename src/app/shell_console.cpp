@@ -8,6 +8,7 @@
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "core/console_entry.h"
+#include "gamedata/level_console.h"
 
 namespace {
 
@@ -57,5 +58,6 @@ i32 RegisterShellConsoleEntries() {
 i32 RegisterAllConsoleEntries() {
   i32 count = RegisterSaveConsoleEntries();
   count += RegisterShellConsoleEntries();
+  count += RegisterLevelConsoleEntries();
   return count;
 }

@@ -4,11 +4,13 @@
 #include "app/game_modes.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
+#include "app/loading_screen.h"
 #include "app/main_window.h"
 #include "app/registry_settings.h"
 #include "app/session_globals.h"
 #include "app/shell_console.h"
 #include "app/splash_screen.h"
+#include "app/world_tables.h"
 #include "core/console.h"
 #include "core/cpu_clock.h"
 #include "core/crash_report.h"
@@ -16,8 +18,10 @@
 #include "core/installation_check.h"
 #include "core/processor.h"
 #include "core/trace_log.h"
+#include "gamedata/cell_maps.h"
 #include "gamedata/record_types.h"
 #include "gamedata/research_item.h"
+#include "gamedata/terrain_set.h"
 #include "hud/interface_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
@@ -41,6 +45,10 @@ void ConnectShellServices() {
   SetInterfaceShell(shell);
   SetSceneBegunHandler(OnSceneBegun);
   SetResearchCampaignTagQuery([] { return IsCampaignTag13() || IsCampaignTag17(); });
+  InstallLoadingScreenServices();
+  cellMapServices.getGameMode = CurrentGameMode;
+  cellMapServices.advanceLoadingProgress = AdvanceLoadingProgress;
+  terrainSetServices.rebuildAllCellMaps = [] { RebuildAllCellMaps(nullptr, 0); };
 }
 
 StartupOutcome RunStaticStartup() {

@@ -136,7 +136,7 @@ TEST_F(SerializingNativesTest, RoundTripRestoresValuesAndSavedCounts) {
   for (CObjectBase* object : {static_cast<CObjectBase*>(unit), static_cast<CObjectBase*>(player),
                               static_cast<CObjectBase*>(held), static_cast<CObjectBase*>(loaded),
                               static_cast<CObjectBase*>(loadedPlayer)}) {
-    delete object;
+    Destroy(object);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(SerializingNativesTest, PlayerValueOverwritesWithoutReleasing) {
   Call(kSerializePlayerValue, {Variable(2)});
   EXPECT_EQ(Word(2), 0u);
   EXPECT_EQ(player->GetRefCount(), 1u);
-  delete player;
+  Destroy(player);
 }
 
 TEST_F(SerializingNativesTest, WithoutStreamNothingHappens) {

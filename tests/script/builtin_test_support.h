@@ -16,6 +16,8 @@
 #include "registered_natives.h"
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
+#include "script/native_slots.h"
+#include "script/script_arrays.h"
 #include "script/sandbox/machine.h"
 #include "script/script_stream.h"
 
@@ -65,10 +67,22 @@ class NativesTest : public testing::Test {
     variables = machine.Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
     ASSERT_NE(variables, 0u);
   }
+  // A script frees its arrays in its clean-up; the tests' variables are freed here. The
+  // stand-ins come back, for the tests that count them.
   void TearDown() override {
+    for (u32 slot = 0; slot < kSlots; ++slot) {
+      for (i32 type = 0; type < kScriptArrayTypes; ++type) {
+        Call(kFirstScriptArrayNative + type * kScriptArrayNativesPerType + kReleaseArrayNative,
+             {Variable(slot)});
+      }
+    }
+    for (i32 i = 0; i < NativeTable.GetSize(); ++i) SetNativeBody(i, UnbuiltNativeBody(i));
     platform::SetProblemReporter(nullptr);
     UnregisterClass(unitClass);
   }
+
+  static constexpr u32 kSlots = 16;
+  static constexpr i32 kReleaseArrayNative = 14;
 
   u32 Call(i32 index, std::initializer_list<u32> args) {
     return NativeTable[index](machine, std::span<const u32>(args.begin(), args.size()));
@@ -81,6 +95,11 @@ class NativesTest : public testing::Test {
   }
   void SetWord(u32 slot, u32 value) { machine.Memory().Write32(Variable(slot), value); }
   u32 HandleOf(CObjectBase* object) { return ScriptObjectHandle(machine, object); }
+  // Objects that a test destroys itself leave the handle table first, as their owners do.
+  void Destroy(CObjectBase* object) {
+    machine.Handles().Unregister(static_cast<CSerializable*>(object));
+    delete object;
+  }
 
   sandbox::Machine machine;
   CClassRecord unitClass;
