@@ -1,6 +1,7 @@
 // The start-up steps in their fixed order, and the process-wide objects they leave behind.
 #include "app/startup.h"
 
+#include "app/game_classes.h"
 #include "app/game_modes.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
@@ -69,6 +70,7 @@ StartupOutcome RunStaticStartup() {
   Console();
   RegisterAllConsoleEntries();
   RegisterRecordTypes();
+  RegisterGameClasses();
   ConnectShellServices();
   ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
   return StartupOutcome::Continue;

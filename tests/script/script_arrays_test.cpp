@@ -9,6 +9,9 @@
 #include "builtin_test_support.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "script/native_slots.h"
+#include "script/script_code.h"
+#include "support/script_assembly.h"
 #include "support/stream_buffers.h"
 
 namespace {
@@ -243,6 +246,64 @@ TEST_F(ArrayStreamTest, ObjectElementsRoundTripWithSavedCounts) {
   EXPECT_EQ(Array(kUnits, kGetAt, {loaded, 1}), 0u);
   Array(kUnits, kDelete, {Variable(1)});
   EXPECT_TRUE(builtin_testing::LiveUnits().empty());
+}
+
+// Compiled code reaches the array natives through the sandbox's native bridge: Create into
+// data word 2, two Adds, GetSize as the result, ReleaseArray.
+constexpr const char* kArrayScript = R"(
+  .text
+  nop
+function_1:
+  pushl %esi
+  movl 8(%esp), %esi
+  leal 8(%esi), %eax
+  pushl $0
+  pushl %eax
+  call native_2783
+  pushl $5
+  pushl 8(%esi)
+  call native_2777
+  pushl $-9
+  pushl 8(%esi)
+  call native_2777
+  pushl $1
+  pushl 8(%esi)
+  call native_2787
+  pushl %eax
+  pushl 8(%esi)
+  call native_2780
+  popl %ecx
+  addl %ecx, %eax
+  leal 8(%esi), %ecx
+  pushl %eax
+  pushl %ecx
+  call native_2784
+  popl %eax
+  popl %esi
+  ret $4
+)";
+
+TEST(ScriptArraysBridgeTest, CompiledCodeCallsTheArrayNatives) {
+  natives_testing::EnsureBuilt();
+  ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
+  ASSERT_TRUE(BindScriptNatives());
+  const ScriptAssembly script = testing_support::AssembleScript(kArrayScript);
+  ASSERT_TRUE(script.Ok()) << script.error;
+  CScriptCode* code = new CScriptCode;
+  script.ToImage(*code);
+  ASSERT_TRUE(code->Link());
+  sandbox::Machine& machine = ScriptMachine();
+  const u32 data = machine.Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
+  ASSERT_NE(data, 0u);
+  const u32 args[] = {data};
+  EXPECT_EQ(i32(machine.Call(code->GetFunction(1), args)), 2 - 9);
+  u32 variable = 1;
+  machine.Memory().Read32(data + 8, variable);
+  EXPECT_EQ(variable, 0u);
+  machine.Memory().Unmap(data);
+  EXPECT_EQ(code->Release(), 0);
+  for (i32 i = 0; i < NativeTable.GetSize(); ++i) SetNativeBody(i, UnbuiltNativeBody(i));
+  BindScriptNatives();
 }
 
 }  // namespace
