@@ -24,7 +24,7 @@ class Output {
   u32 used_ = 0;
 };
 
-struct Spec {
+struct Directive {
   bool leftAlign = false;
   bool zeroPad = false;
   i32 width = 0;
@@ -42,17 +42,17 @@ i32 ReadCount(const char*& p) {
   return value < kMaxField ? value : kMaxField;
 }
 
-void PutField(Output& out, const Spec& spec, const char* text, i32 length, bool negative) {
+void PutField(Output& out, const Directive& directive, const char* text, i32 length, bool negative) {
   const i32 signWidth = negative ? 1 : 0;
-  const i32 pad = spec.width > length + signWidth ? spec.width - length - signWidth : 0;
-  if (!spec.leftAlign && !spec.zeroPad) out.Repeat(' ', pad);
+  const i32 pad = directive.width > length + signWidth ? directive.width - length - signWidth : 0;
+  if (!directive.leftAlign && !directive.zeroPad) out.Repeat(' ', pad);
   if (negative) out.Put('-');
-  if (!spec.leftAlign && spec.zeroPad) out.Repeat('0', pad);
+  if (!directive.leftAlign && directive.zeroPad) out.Repeat('0', pad);
   for (i32 i = 0; i < length; ++i) out.Put(text[i]);
-  if (spec.leftAlign) out.Repeat(' ', pad);
+  if (directive.leftAlign) out.Repeat(' ', pad);
 }
 
-void PutNumber(Output& out, const Spec& spec, u64 value, bool negative, u32 base, bool upper) {
+void PutNumber(Output& out, const Directive& directive, u64 value, bool negative, u32 base, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char reversed[24];
   i32 length = 0;
@@ -62,7 +62,7 @@ void PutNumber(Output& out, const Spec& spec, u64 value, bool negative, u32 base
   } while (value != 0);
   char text[24];
   for (i32 i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
-  PutField(out, spec, text, length, negative);
+  PutField(out, directive, text, length, negative);
 }
 
 enum class Size { kInt, kShort, kLong, kLongLong, kSizeT, kMax };
@@ -139,16 +139,16 @@ u32 FormatSignalSafeV(char* out, u32 capacity, const char* format, va_list args)
       continue;
     }
     ++p;
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == '-') spec.leftAlign = true;
-      else if (*p == '0') spec.zeroPad = true;
+      if (*p == '-') directive.leftAlign = true;
+      else if (*p == '0') directive.zeroPad = true;
       else break;
     }
-    spec.width = ReadCount(p);
+    directive.width = ReadCount(p);
     if (*p == '.') {
       ++p;
-      spec.precision = ReadCount(p);
+      directive.precision = ReadCount(p);
     }
     const Size size = ReadSize(p);
     switch (*p) {
@@ -156,16 +156,16 @@ u32 FormatSignalSafeV(char* out, u32 capacity, const char* format, va_list args)
       case 'i': {
         const i64 value = TakeSigned(list, size);
         const u64 magnitude = value < 0 ? u64(0) - u64(value) : u64(value);
-        PutNumber(output, spec, magnitude, value < 0, 10, false);
+        PutNumber(output, directive, magnitude, value < 0, 10, false);
         break;
       }
-      case 'u': PutNumber(output, spec, TakeUnsigned(list, size), false, 10, false); break;
-      case 'x': PutNumber(output, spec, TakeUnsigned(list, size), false, 16, false); break;
-      case 'X': PutNumber(output, spec, TakeUnsigned(list, size), false, 16, true); break;
+      case 'u': PutNumber(output, directive, TakeUnsigned(list, size), false, 10, false); break;
+      case 'x': PutNumber(output, directive, TakeUnsigned(list, size), false, 16, false); break;
+      case 'X': PutNumber(output, directive, TakeUnsigned(list, size), false, 16, true); break;
       case 'p': {
         output.Put('0');
         output.Put('x');
-        PutNumber(output, spec, u64(reinterpret_cast<uintptr_t>(va_arg(list, void*))), false,
+        PutNumber(output, directive, u64(reinterpret_cast<uintptr_t>(va_arg(list, void*))), false,
                   16, false);
         break;
       }
@@ -173,15 +173,15 @@ u32 FormatSignalSafeV(char* out, u32 capacity, const char* format, va_list args)
         const char* text = va_arg(list, const char*);
         if (text == nullptr) text = "(null)";
         i32 length = 0;
-        while (text[length] != '\0' && (spec.precision < 0 || length < spec.precision)) ++length;
-        Spec padding = spec;
+        while (text[length] != '\0' && (directive.precision < 0 || length < directive.precision)) ++length;
+        Directive padding = directive;
         padding.zeroPad = false;
         PutField(output, padding, text, length, false);
         break;
       }
       case 'c': {
         const char c = char(va_arg(list, int));
-        Spec padding = spec;
+        Directive padding = directive;
         padding.zeroPad = false;
         PutField(output, padding, &c, 1, false);
         break;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,10 +138,12 @@ TEST_F(ScriptInstanceTest, CreationLaysOutTheRecordInGuestMemory) {
   EXPECT_EQ(inst->ReadDataWord(2), 0u);
 
   code->AddRef();
+  const u32 dataAddress = inst->DataAddress();
   delete inst;
   EXPECT_EQ(CleanupCount(*code), 1u);
   EXPECT_EQ(code->GetRefCount(), 2);
-  EXPECT_EQ(CScriptInstance::FromDataAddress(inst == nullptr ? 0 : 1), nullptr);
+  EXPECT_EQ(CScriptInstance::FromDataAddress(dataAddress), nullptr);
+  EXPECT_FALSE(ScriptMachine().Memory().IsMapped(dataAddress));
   EXPECT_EQ(code->Release(), 1);
   EXPECT_EQ(code->Release(), 0);
 }
@@ -191,7 +194,8 @@ std::vector<u8> SaveInstances(const std::vector<CScriptInstance*>& instances) {
 
 TEST_F(ScriptInstanceTest, SavedGamesRunTheSavedCodeReLinked) {
   const char* name = "Scripts\\Units\\Keeper.ubx";
-  ScriptArchive archive({{name, Assemble(KeeperScript(111)), 0, 7}});
+  const std::vector<u8> file = Assemble(KeeperScript(111));
+  ScriptArchive archive({{name, file, 0, 7}});
   CScriptCode* code = GetScriptCodeByName(name);
   ASSERT_NE(code, nullptr);
   CScriptInstance* a = CScriptInstance::Create(code, 1);
@@ -202,6 +206,11 @@ TEST_F(ScriptInstanceTest, SavedGamesRunTheSavedCodeReLinked) {
   b->WriteDataWord(2, 42);
   a->SetWaitCounter(3);
   const std::vector<u8> saved = SaveInstances({a, nullptr, b});
+  EXPECT_EQ(SaveInstances({nullptr}), std::vector<u8>(4, 0));
+  // The class goes once, as the file's unlinked image.
+  const auto first = std::search(saved.begin(), saved.end(), file.begin(), file.end());
+  ASSERT_NE(first, saved.end());
+  EXPECT_EQ(std::search(first + 1, saved.end(), file.begin(), file.end()), saved.end());
   delete a;
   delete b;
   ASSERT_TRUE(ScriptCodeRegistry.IsEmpty());
@@ -210,14 +219,14 @@ TEST_F(ScriptInstanceTest, SavedGamesRunTheSavedCodeReLinked) {
   archive.Mount({{name, Assemble(KeeperScript(222)), 0, 7}});
   CScriptCode* fromFile = GetScriptCodeByName(name);
   ASSERT_NE(fromFile, nullptr);
-  EXPECT_EQ(fromFile->GetFunction(5) != 0, true);
+  EXPECT_NE(fromFile->GetFunction(5), 0u);
 
   OwnedBuffer buffer(saved);
   CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
   CScriptInstance* la = nullptr;
-  CScriptInstance* lnull = reinterpret_cast<CScriptInstance*>(&buffer);
   CScriptInstance* lb = nullptr;
   ASSERT_TRUE(CScriptInstance::Load(in, la, 0x77));
+  CScriptInstance* lnull = la;
   ASSERT_TRUE(CScriptInstance::Load(in, lnull, 0x78));
   ASSERT_TRUE(CScriptInstance::Load(in, lb, 0x79));
   EXPECT_TRUE(in.IsGood());
