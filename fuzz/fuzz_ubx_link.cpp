@@ -2,7 +2,6 @@
 // link into the script machine, and a linked class writes back the image it read.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +22,7 @@ std::vector<u8> WritePristine(const CScriptCode& code) {
     stream.Close();
   }
   bytes.assign(data, data + size);
-  std::free(data);
+  delete[] data;
   return bytes;
 }
 
@@ -32,7 +31,7 @@ std::vector<u8> WritePristine(const CScriptCode& code) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool built = BuildNativeTable();
   if (!built || size > (1 << 20)) return 0;
-  u8* buffer = static_cast<u8*>(std::malloc(size ? size : 1));
+  u8* buffer = new u8[size + 1];
   std::memcpy(buffer, data, size);
   u32 bufferSize = u32(size);
   CScriptCode* code = new CScriptCode;
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMemoryStream stream(&buffer, &bufferSize, kModeRead);
     linked = code->ReadFile(stream) && code->Link();
   }
-  std::free(buffer);
+  delete[] buffer;
   if (linked) {
     const std::vector<u8> written = WritePristine(*code);
     if (written.size() > size) __builtin_trap();

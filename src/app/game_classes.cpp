@@ -3,14 +3,33 @@
 
 #include "core/class_registry.h"
 #include "gamedata/level.h"
+#include "objects/block_attachments.h"
+#include "objects/generic.h"
+#include "objects/map_object.h"
+#include "objects/order.h"
+#include "script/script_code.h"
 
 namespace {
 
+CClassRecord genericClass;
+CClassRecord mapObjectClass;
 CClassRecord levelClass;
+CClassRecord orderClass;
+CClassRecord attachmentClass;
 
 }  // namespace
 
 void RegisterGameClasses() {
+  FillClassRecord<CGeneric>(genericClass, kClassGeneric);
+  RegisterClass(genericClass);
+  FillClassRecord<CMapObject>(mapObjectClass, kClassMapObject);
+  RegisterClass(mapObjectClass);
   FillClassRecord<CLevel>(levelClass, kClassLevel);
   RegisterClass(levelClass);
+  RegisterScriptCodeClass();
+  FillClassRecord<COrder>(orderClass, kClassOrder, &CreatePooledOrder);
+  RegisterClass(orderClass);
+  FillClassRecord<CObjectAttachment>(attachmentClass, kClassObjectAttachment,
+                                     &CreatePooledAttachment);
+  RegisterClass(attachmentClass);
 }

@@ -9,6 +9,8 @@
 #include "gamedata/parameter_database.h"
 #include "hud/minimap.h"
 #include "hud/shortcuts.h"
+#include "objects/circle_spans.h"
+#include "objects/object_services.h"
 #include "platform/clock.h"
 #include "script/script_runtime.h"
 #include "terrain/terrain_resources.h"
@@ -38,9 +40,11 @@ void GameInit() {
   LoadResourceString(kResourceLegendTexture, legend, sizeof legend);
   LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
   mapView.Init(legend, sideColours);
+  InitObjectGlobals();
   LoadParameters();
   InitUnitBudgets();
   RegisterScriptNatives();
+  BuildCircleSpanTable();
   SetDefaultShortcuts();
   LoadKeyNames();
   // Start-up, not a tick: the clock may seed the bank here.

@@ -26,7 +26,11 @@
 #include "hud/interface_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
+#include "render/debug_text.h"
 #include "render/render_engine.h"
+#include "script/sandbox/machine.h"
+#include "terrain_analysis/terrain_recompute.h"
+#include "script/script_code.h"
 
 namespace {
 
@@ -47,8 +51,10 @@ void ConnectShellServices() {
   SetSceneBegunHandler(OnSceneBegun);
   SetResearchCampaignTagQuery([] { return IsCampaignTag13() || IsCampaignTag17(); });
   InstallLoadingScreenServices();
+  ScriptMachine().SetReportHook(&DebugTextWrite);
   cellMapServices.getGameMode = CurrentGameMode;
   cellMapServices.advanceLoadingProgress = AdvanceLoadingProgress;
+  InstallTerrainAnalysis();
   terrainSetServices.rebuildAllCellMaps = [] { RebuildAllCellMaps(nullptr, 0); };
 }
 

@@ -3,16 +3,23 @@
 
 #include "app/mission_results.h"
 #include "app/session_globals.h"
+#include "audio/sound_system.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
+#include "hud/game_views.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "players/global_player.h"
+#include "render/player_colours.h"
 
 namespace {
 
 void DestroySlot(i32 number) {
   CGlobalPlayer* player = globalPlayers[number];
+  if (mapView.shownPlayer == player) mapView.ClearPlayer();
+  for (CLevel* world : worlds)
+    if (world) world->OnPlayerRemoved(player);
+  UnregisterPlayerColours(player);
   presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
   globalPlayers[number] = nullptr;
   delete player;
@@ -60,10 +67,16 @@ i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
     const CCellRect& b = level->rect;
     if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) return 0;
   }
-  (void)playerArgument;
   worlds[index] = level;
   currentWorld = level;
   UniteWorlds();
+  const i32 makePart = index != 0 && playerArgument >= 0 ? 1 : 0;
+  for (CGlobalPlayer* player : globalPlayers)
+    if (player) player->AddWorldPlayer(level, makePart);
+  if (localGameInterface) localGameInterface->OnWorldAdded(level);
+  AddWorldToViews(level);
+  if (!mapView.editorForm) mapView.AddLevel(level);
+  level->SyncDisplayFlags();
   return 1;
 }
 
@@ -116,13 +129,20 @@ CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKi
     return nullptr;
   }
   globalPlayers[number] = player;
+  // Every loaded world gives the new slot its player there.
+  for (CLevel* world : worlds)
+    if (world) player->AddWorldPlayer(world, 0);
   AddPlayerToWorlds(player);
-  (void)value;
+  player->value = value;
   return player;
 }
 
 void AddPlayerToWorlds(CGlobalPlayer* player) {
   if (!player) return;
+  RegisterPlayerColours(player);
+  for (CLevel* world : worlds)
+    if (world) world->OnPlayerAdded(player);
+  if (!mapView.editorForm) mapView.SetLevelData(player);
   if (player->kind == kPlayerHuman) {
     presentPlayersMask = u16(presentPlayersMask | player->playerBit);
   } else {
@@ -138,6 +158,7 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
     CLevel* world = worlds[i];
     if (!world || (level && world != level)) continue;
     currentWorld = world;
+    world->ForwardToMissionHost(destroyFlag);
     world->Uninitialize();
     RemoveWorldLinks(world, destroyFlag);
     worlds[i] = nullptr;
@@ -158,8 +179,13 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
 }
 
 void RemoveWorldLinks(CLevel* level, i32 flag) {
-  if (MiniMapWorld == level) MiniMapWorld = nullptr;
+  for (CLevel* world : worlds)
+    if (world && world != level) world->ReleaseLinksToWorld(level);
+  if (MiniMapWorld == level) mapView.RemoveLevel();
+  RemoveWorldFromViews(level);
   CCamera::OnWorldRemoved(level);
+  StopAllSounds();
+  if (localGameInterface) localGameInterface->OnWorldRemoved(level, flag);
   i32 partsBefore[kPlayerSlotCount] = {};
   for (i32 n = 0; n < kPlayerSlotCount; ++n) {
     if (!globalPlayers[n]) continue;

@@ -14,7 +14,8 @@ inline constexpr i32 kSideWorldWidth = 64;
 inline constexpr i32 kSideWorldHeight = 80;
 
 // 1 when the level went into slot index; 0 for an index outside 0..3 (scripts give it), a
-// taken slot, or a rectangle outside the maps or off the 16-cell grid.
+// taken slot, or a rectangle outside the maps or off the 16-cell grid. Every player slot
+// gets its player in the new world; a negative playerArgument binds them with flag 0.
 i32 AddWorld(CLevel* level, i32 index, i32 playerArgument);
 // Removes that world, or every world when level is null; 1 when a world was removed.
 // currentWorld ends null when every world was asked to go, unchanged when another world
@@ -32,10 +33,12 @@ CLevel* FindLevelAt(i32 x, i32 y);
 // stops at the first failure; 1 when at least one world was rebuilt.
 i32 RebuildAllCellMaps(CLevel* level, i32 flag);
 
-// Creates slot number; null when the player's initialisation fails (the slot stays empty).
+// Creates slot number with its player in every loaded world; null when the player's
+// initialisation fails (the slot stays empty).
 CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,
                                   u32 localFlag, u32 value, const CWideString& name);
-// The player's bit in presentPlayersMask: set for a human player, cleared otherwise.
+// Registers the slot's colours, enters it into every loaded world and the mini-map, and sets
+// its bit in presentPlayersMask for a human player (cleared otherwise).
 void AddPlayerToWorlds(CGlobalPlayer* player);
 // Destroys that slot, or every slot when player is null; 0 when player is not the one
 // stored under its number.

@@ -12,6 +12,7 @@
 #include "gamedata/cell_word.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
 
 u32 levelDisplayDefault = 0x004F0F02;
@@ -108,7 +109,38 @@ CLevel::CLevel(const CLevelInfo* levelInfo) {
   if (levelInfo) info.CopyFrom(*levelInfo);
 }
 
-CLevel::~CLevel() { Uninitialize(); }
+CLevel::~CLevel() {
+  Uninitialize();
+  SetMissionHost(nullptr);
+}
+
+void CLevel::SetMissionHost(CMissionScriptHost* host) {
+  if (host) host->AddRef();
+  CMissionScriptHost* old = missionHost;
+  missionHost = host;
+  if (old) old->Release();
+}
+
+void CLevel::SyncDisplayFlags() {
+  SetDisplayFlags(levelFlags);
+  if (missionHost) missionHost->BindWorldPlayers(this);
+}
+
+void CLevel::ForwardToMissionHost(i32 value) {
+  if (missionHost) missionHost->Forward(value);
+}
+
+void CLevel::OnPlayerAdded(CGlobalPlayer* player) {
+  if (missionHost) missionHost->OnPlayerAdded(player);
+}
+
+void CLevel::OnPlayerRemoved(CGlobalPlayer* player) {
+  if (missionHost) missionHost->OnPlayerRemoved(player);
+}
+
+void CLevel::ReleaseLinksToWorld(CLevel* world) {
+  if (levelServices.releaseLinksToWorld) levelServices.releaseLinksToWorld(this, world);
+}
 
 void CLevel::Uninitialize() {
   if (rect.x1 > rect.x0 && rect.y1 > rect.y0 && IsCellOnMap(rect.x0, rect.y0) &&
@@ -164,6 +196,9 @@ void CLevel::SetDisplayFlags(u32 newFlags) {
 
 i32 CLevel::CreateEmpty(i32 width, i32 height, i32 originX, i32 originY) {
   if (!IsLevelRectangleValid(width, height, originX, originY)) return 0;
+  // Otherwise SaveEditorLevel would write a file that no loader accepts.
+  if (!IsLevelBorderValid(borderWidth, width, height))
+    borderWidth = (width < height ? width : height) / 2 - 1;
   SetRectangle(originX, originY, originX + width, originY + height);
   info.width = u16(width);
   info.height = u16(height);
@@ -189,24 +224,22 @@ i32 CLevel::Tick(u32 tickFlags) {
 
 namespace {
 
-void WriteNullHost(CStream& stream) {
+void WriteHost(CStream& stream, CMissionScriptHost* host) {
   if (CArchiveStream* archive = AsArchiveStream(stream)) {
-    archive->WriteObjectRef(nullptr);
+    archive->WriteObjectRef(host);
   } else {
     stream.SetState(kStreamFailed);
   }
 }
 
-// The host's class belongs to the application; whatever was saved is let go here.
-void ReadHost(CStream& stream) {
+// The reference read holds the one count the level keeps.
+CMissionScriptHost* ReadHost(CStream& stream) {
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) {
     stream.SetState(kStreamFailed);
-    return;
+    return nullptr;
   }
-  CSerializable* host = nullptr;
-  archive->ReadObjectRef(host);
-  if (host) stream.SetState(kStreamFailed);
+  return ReadObjectAs<CMissionScriptHost>(*archive, kClassMissionScriptHost);
 }
 
 void ReadU32Into(CStream& stream, i32& value) {
@@ -220,7 +253,7 @@ void ReadU32Into(CStream& stream, i32& value) {
 bool CLevel::SaveMembers(CStream& stream) {
   WriteNarrowString(stream, name);
   WriteWideString(stream, displayName);
-  WriteNullHost(stream);
+  WriteHost(stream, missionHost);
   stream.WriteU32(spareWord).WriteI32(centreColumn).WriteI32(centreRow).WriteU32(levelFlags);
   signs.Save(stream);
   stream.WriteU32(nextSignNumber).WriteU32(seaLevel).WriteU32(sectorParameter);
@@ -248,7 +281,8 @@ bool CLevel::LoadMembers(CStream& stream) {
   };
   ReadNarrowString(stream, name);
   ReadWideString(stream, displayName);
-  ReadHost(stream);
+  SetMissionHost(nullptr);
+  missionHost = ReadHost(stream);
   stream.ReadU32(spareWord).ReadI32(centreColumn).ReadI32(centreRow).ReadU32(levelFlags);
   part(signs.Load(stream));
   u32 sea = 0;

@@ -9,6 +9,8 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/weather.h"
 
+class CGlobalPlayer;
+class CMissionScriptHost;
 class CStream;
 
 inline constexpr u32 kClassLevel = 0x4004;
@@ -100,25 +102,39 @@ class CLevel : public CFlagObject, public CLevelMaps {
   void AddTrain(CObjectBase* train);
   // Stores the flags with bits 1 and 2 derived from bits 21 and 6.
   void SetDisplayFlags(u32 newFlags);
+  // Derives bits 1 and 2 again, then the mission script host binds the world's players.
+  void SyncDisplayFlags();
+  // Passes value to the mission script host, when there is one.
+  void ForwardToMissionHost(i32 value);
+  // Forwarded to the mission script host's player table.
+  void OnPlayerAdded(CGlobalPlayer* player);
+  void OnPlayerRemoved(CGlobalPlayer* player);
+  // The objects of this level let go of what they hold in world, which is being removed.
+  void ReleaseLinksToWorld(CLevel* world);
+  // Holds one reference to host (null allowed) and drops the old one.
+  void SetMissionHost(CMissionScriptHost* host);
 
   // The level-file body after width and height, which the caller has read and compared.
   i32 LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 width, i32 height,
                     u32 versionWord, i32 originX, i32 originY);
   // Writes Levels\<name>.lnd (or under Editor\) as version 4 with a new GUID, which becomes
-  // the record's level id.
+  // the record's level id. 0, and nothing written, when the border is one that loading
+  // refuses.
   i32 SaveEditorLevel(const char* fileName);
   // The saved-game form: rectangle, record, level file name, differences against the level
   // file, cell values, block grid, members. Load needs the level file.
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
   // The members that follow the block grid in the saved-game form, in their order; they need
-  // the object archive stream. The mission script host travels as a null reference until the
-  // host exists. Loading answers false when a part failed (the stream then says why).
+  // the object archive stream. The mission script host travels as an object reference; on
+  // loading, an object of another class is refused (null, stream state 2). Loading answers
+  // false when a part failed (the stream then says why).
   bool SaveMembers(CStream& stream);
   bool LoadMembers(CStream& stream);
   // After a mission's object lines: footprints marked (by the objects), cell maps rebuilt.
   void FinishObjectPlacement();
   // A level without a file; 0 when the rectangle does not fit the maps or the 16-cell grid.
+  // The border becomes the largest legal one when the default is too wide for the size.
   i32 CreateEmpty(i32 width, i32 height, i32 originX, i32 originY);
   // Sets the rectangle and its centre; no checks.
   void SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1);
@@ -130,6 +146,7 @@ class CLevel : public CFlagObject, public CLevelMaps {
 
   CNarrowString name;
   CWideString displayName;
+  CMissionScriptHost* missionHost = nullptr;  // counted; created by the host's owner
   u32 spareWord = 0;
   i32 centreColumn = 0;
   i32 centreRow = 0;

@@ -269,6 +269,7 @@ i32 CLevel::SaveEditorLevel(const char* fileName) {
     path = "Editor\\";
     path += inner.Text();
   }
+  if (!IsLevelBorderValid(borderWidth, GetWidth(), GetHeight())) return 0;
   u8 guid[16];
   if (!platform::NewGuid(guid)) return 0;
   CVirtualFile file(path.Text(), kLevelWriteMode);

@@ -31,6 +31,8 @@ struct CLevelServices {
   void (*markFootprints)(CLevel* level) = nullptr;
   // The object lines of every object of the level, written as narrow strings.
   void (*writeObjectLines)(CLevel* level, CStream& stream) = nullptr;
+  // The objects of level let go of their links into world, which is being removed.
+  void (*releaseLinksToWorld)(CLevel* level, CLevel* world) = nullptr;
 };
 
 extern CLevelServices levelServices;

@@ -3,6 +3,7 @@
 
 #include "core/types.h"
 
+class CLevel;
 class CPlayer;
 
 class CGameInterface {
@@ -14,6 +15,9 @@ class CGameInterface {
 
   // Once per game tick, with currentWorld set to the player's world.
   virtual void Tick(u32 tickFlags);
+  // The world table gained or is losing level.
+  virtual void OnWorldAdded(CLevel* level);
+  virtual void OnWorldRemoved(CLevel* level, i32 flag);
 
   // The player's part in the world the interface shows, or null.
   CPlayer* player = nullptr;

@@ -1,6 +1,7 @@
 // The game view table and the world lookup of its cameras.
 #include "hud/game_views.h"
 
+#include "core/call_log.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 
@@ -16,3 +17,7 @@ CLevel* GetCameraWorld(const CCamera* camera) {
   if (!camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount) return nullptr;
   return worlds[camera->worldIndex];
 }
+
+void AddWorldToViews(CLevel*) { calllog::Record("AddWorldToViews"); }
+
+void RemoveWorldFromViews(CLevel*) { calllog::Record("RemoveWorldFromViews"); }

@@ -26,3 +26,7 @@ extern CGameViewTable gameViews;
 CGameView* GetGameView(i32 view);
 // The loaded world the camera shows, or null (no camera, index outside 0..3, empty slot).
 CLevel* GetCameraWorld(const CCamera* camera);
+
+// Keep the views in step with the world table.
+void AddWorldToViews(CLevel* level);
+void RemoveWorldFromViews(CLevel* level);

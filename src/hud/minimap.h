@@ -4,6 +4,7 @@
 #include "core/strings.h"
 #include "core/types.h"
 
+class CGlobalPlayer;
 class CLevel;
 
 class CMapView {
@@ -16,6 +17,18 @@ class CMapView {
   void RedrawArea(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 flag);
   // Redraws the queued cells.
   void UpdateDirtyCells(i32 flag);
+  // A world joins the map; the first one is shown.
+  void AddLevel(CLevel* level);
+  // The shown world goes.
+  void RemoveLevel();
+  // The map shows what player sees.
+  void SetLevelData(CGlobalPlayer* player);
+  // The shown player goes.
+  void ClearPlayer();
+
+  // The editor's form, which keeps worlds and players out of the map.
+  bool editorForm = false;
+  CGlobalPlayer* shownPlayer = nullptr;
 
   CNarrowString legendTextureName;
   CNarrowString sideColourTextureName;

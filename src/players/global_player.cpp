@@ -53,9 +53,24 @@ CPlayer* CGlobalPlayer::GetWorldPlayer(i32 worldIndex) const {
   return worldPlayers[worldIndex];
 }
 
+i32 CGlobalPlayer::AddWorldPlayer(CLevel* level, i32 makePart) {
+  i32 index = FindWorldIndex(level);
+  if (!level || index < 0) return 0;
+  if (worldPlayers[index]) return 1;
+  CPlayer* player = new CPlayer;
+  player->globalPlayer = this;
+  player->world = level;
+  player->worldFlag = makePart;
+  player->iffNumber = u32(GetNumber());
+  player->friendMask = friendMask;
+  worldPlayers[index] = player;
+  ++worldPartCount;
+  return 1;
+}
+
 void CGlobalPlayer::RemoveWorldPlayer(CLevel* level, i32) {
   i32 index = FindWorldIndex(level);
-  if (index < 0) return;
+  if (index < 0 || !worldPlayers[index]) return;
   delete worldPlayers[index];
   worldPlayers[index] = nullptr;
   if (worldPartCount > 0) --worldPartCount;

@@ -23,6 +23,10 @@ class CGlobalPlayer : public CObjectBase {
   void Tick(u32 tickFlags);
   // worldIndex -1 is the current world; null when the slot has no player there.
   CPlayer* GetWorldPlayer(i32 worldIndex) const;
+  // Gives the slot its player in level, which must be in the world table already; makePart
+  // is the new player's world binding flag (0 for world 0). A slot that has a player there
+  // keeps it. 0 when level is not in the table.
+  i32 AddWorldPlayer(CLevel* level, i32 makePart);
   // Drops the player of a world that is being removed.
   void RemoveWorldPlayer(CLevel* level, i32 flag);
   i32 GetNumber() const;
@@ -37,6 +41,7 @@ class CGlobalPlayer : public CObjectBase {
   i32 position = 0;
   i32 race = 0;
   i32 worldPartCount = 0;
+  u32 value = 0;  // the setup screen's per-slot value
   CPlayer* worldPlayers[kWorldCount] = {};
   CWideString name;
 };

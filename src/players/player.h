@@ -36,5 +36,6 @@ class CPlayer : public CObjectBase {
   u16 sharedViewMask = 0;
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;
+  i32 worldFlag = 0;  // the binding flag the world was added with
   CComputerPlayer* computerPlayer = nullptr;  // owned
 };

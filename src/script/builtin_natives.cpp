@@ -10,6 +10,7 @@
 #include "core/base_objects.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/sandbox/machine.h"
@@ -78,8 +79,7 @@ u32 SerializeIntBody(sandbox::Machine& machine, std::span<const u32> args) {
   if (Reading(*stream)) {
     u32 value = 0;
     stream->ReadU32(value);
-    // A variable outside the script's writable memory leaves the value unread into nothing.
-    machine.Memory().Write32(variable, value);
+    if (stream->IsGood()) machine.Memory().Write32(variable, value);
   } else {
     u32 value = 0;
     machine.Memory().Read32(variable, value);
@@ -101,7 +101,10 @@ u32 SerializeReferenceBody(sandbox::Machine& machine, std::span<const u32> args)
   u32 held = 0;
   const bool readable = machine.Memory().Read32(variable, held);
   if (Reading(*stream)) {
-    if (!readable || !machine.Memory().Write32(variable, 0)) return 0;
+    if (!readable || !machine.Memory().Write32(variable, 0)) {
+      stream->SetState(kStreamFailed);  // the reference cannot be read into anything
+      return 0;
+    }
     ReleaseScriptObject(machine, CountedObject(machine, held));
     const u32 handle = ReadHandle(machine, *stream);
     machine.Memory().Write32(variable, handle);
@@ -183,4 +186,19 @@ bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
     if (body) ok = SetNativeBody(row.index, body) && ok;
   }
   return InstallScriptArrayNatives() && ok;
+}
+
+void UninstallBuiltinNatives() {
+  constexpr NativeBody kOwn[] = {
+      &SqrtBody, &RandBody, &SerializeIntBody, &PrintIntBody, &PrintStringBody,
+      &SerializePlayerValueBody, &AddReferenceBody, &ReleaseReferenceBody,
+      &SerializeReferenceBody,
+  };
+  for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
+    for (NativeBody body : kOwn) {
+      if (NativeTable[i] == body) SetNativeBody(i, UnbuiltNativeBody(i));
+    }
+  }
+  UninstallScriptArrayNatives();
+  streamSource = nullptr;
 }

@@ -20,6 +20,8 @@ using ScriptStreamSource = CStream* (*)();
 // table; run after RegisterScriptNatives. False when the table is not built or a row is not
 // where the binding order puts it.
 bool InstallBuiltinNatives(ScriptStreamSource currentStream);
+// Puts the stand-ins back where InstallBuiltinNatives put bodies (tests, shutdown).
+void UninstallBuiltinNatives();
 
 // The archive stream the serialising natives use right now; null when none is set.
 CArchiveStream* BuiltinScriptStream();

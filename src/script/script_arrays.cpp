@@ -10,6 +10,7 @@
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "script/builtin_natives.h"
+#include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/sandbox/handle_table.h"
 #include "script/sandbox/machine.h"
@@ -62,10 +63,12 @@ void CScriptArray::SetAtGrow(i32 index, Element value) {
 
 void CScriptArray::InsertAt(i32 index, Element value) {
   index = ClampScriptArrayIndex(index);
-  Hold(value);
   if (index < GetSize()) {
+    if (GetSize() >= kScriptArrayMaxElements) return;
+    Hold(value);
     elements.insert(elements.begin() + index, value);
   } else {
+    Hold(value);
     Resize(std::size_t(index) + 1);
     elements[std::size_t(index)] = value;
   }
@@ -78,6 +81,7 @@ void CScriptArray::RemoveAt(i32 index) {
 }
 
 i32 CScriptArray::Add(Element value) {
+  if (GetSize() >= kScriptArrayMaxElements) return -1;
   Hold(value);
   elements.push_back(value);
   return GetSize() - 1;
@@ -90,7 +94,9 @@ void CScriptArray::RemoveAll() {
 
 i32 CScriptArray::Append(const CScriptArray& other) {
   const i32 n = GetSize();
-  const std::vector<Element> added = other.elements;
+  const std::size_t room = std::size_t(kScriptArrayMaxElements - n);
+  std::vector<Element> added = other.elements;
+  if (added.size() > room) added.resize(room);
   for (Element value : added) Hold(value);
   elements.insert(elements.end(), added.begin(), added.end());
   return n;
@@ -161,20 +167,25 @@ void CScriptArray::LoadElements(CArchiveStream& stream) {
   u32 count = 0;
   stream.ReadU32(count);
   if (!stream.IsGood()) return;
-  // The count is outside input: no script can have made more than the clamp allows.
-  if (count > u32(kScriptArrayMaxSize)) {
+  // The count is outside input: no script can have made more, and the storage grows only
+  // with the elements that the stream really holds.
+  if (count > u32(kScriptArrayMaxElements)) {
     stream.SetState(kStreamFailed);
     return;
   }
-  Resize(count);
-  for (u32 i = 0; i < count && stream.IsGood(); ++i) {
+  RemoveAll();
+  elements.reserve(count < u32(kScriptArrayMaxSize) ? count : u32(kScriptArrayMaxSize));
+  for (u32 i = 0; i < count; ++i) {
+    Element value = 0;
     if (HoldsObjects()) {
-      elements[i] = reinterpret_cast<Element>(ReadObjectAs<CObjectBase>(stream, 0));
+      value = reinterpret_cast<Element>(ReadObjectAs<CObjectBase>(stream, 0));
     } else {
-      u32 value = 0;
-      stream.ReadU32(value);
-      elements[i] = value;
+      u32 word = 0;
+      stream.ReadU32(word);
+      value = word;
     }
+    if (value || stream.IsGood()) elements.push_back(value);
+    if (!stream.IsGood()) return;
   }
 }
 
@@ -202,9 +213,9 @@ enum ArrayNative : i32 {
 };
 
 constexpr const char* kArrayNativeNames[kScriptArrayNativesPerType] = {
-    "SortWithKeys", "Sort",    "Copy",   "Append",       "RemoveAt",       "InsertAt",
-    "SetAtGrow",    "Add",     "RemoveAll", "SetSize",   "GetSize",        "IsValid",
-    "Delete",       "Create",  "ReleaseArray", "SerializeArray", "SetAt", "GetAt",
+    "SortWithKeys", "Sort", "Copy", "Append", "RemoveAt", "InsertAt",
+    "SetAtGrow", "Add", "RemoveAll", "SetSize", "GetSize", "IsValid",
+    "Delete", "Create", "ReleaseArray", "SerializeArray", "SetAt", "GetAt",
 };
 
 constexpr ScriptTypeId ArrayType(i32 t) { return ScriptTypeId(i32(ScriptTypeId::kIntArray) + t); }
@@ -248,14 +259,14 @@ void DestroyArray(sandbox::Machine& machine, CScriptArray* array) {
   array->Release();
 }
 
-// The array a variable holds is taken out of it; false when the variable is not writable.
+// The array of type that a variable holds is taken out of it; false when the variable cannot
+// be read.
 bool TakeArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type, CScriptArray*& array) {
   u32 handle = 0;
-  if (!machine.Memory().Read32(variable, handle) || !machine.Memory().Write32(variable, 0)) {
-    array = nullptr;
-    return false;
-  }
+  array = nullptr;
+  if (!machine.Memory().Read32(variable, handle)) return false;
   array = ResolveArray(machine, handle, type);
+  if (array && !machine.Memory().Write32(variable, 0)) array = nullptr;
   return true;
 }
 
@@ -428,4 +439,13 @@ bool InstallScriptArrayNatives() {
     ok = placed && SetNativeBody(i32(index), kArrayBodies[std::size_t(n)]) && ok;
   }
   return ok;
+}
+
+void UninstallScriptArrayNatives() {
+  for (i32 n = 0; n < kArrayNativeCount; ++n) {
+    const i32 index = kFirstScriptArrayNative + n;
+    if (index < NativeTable.GetSize() && NativeTable[index] == kArrayBodies[std::size_t(n)]) {
+      SetNativeBody(index, UnbuiltNativeBody(index));
+    }
+  }
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base_objects.h"
 #include "core/types.h"
 #include "script/native_table.h"
 
-class CStream;
 class CArchiveStream;
 
 namespace sandbox {
@@ -17,6 +17,9 @@ class HandleTable;
 }
 
 inline constexpr i32 kScriptArrayMaxSize = 65535;
+// Growth by Add, InsertAt and Append stops here, and saved arrays may not be longer: a script
+// in a loop must not exhaust the host, and every array it saves must load again.
+inline constexpr i32 kScriptArrayMaxElements = 1 << 22;
 inline constexpr i32 kScriptArrayTypes = 6;
 inline constexpr i32 kScriptArrayNativesPerType = 18;
 inline constexpr i32 kFirstScriptArrayNative = 2770;
@@ -45,11 +48,11 @@ class CScriptArray : public CObjectBase {
   void SetSize(i32 n);
   void SetAt(i32 index, Element value);  // index must be inside
   void SetAtGrow(i32 index, Element value);
-  void InsertAt(i32 index, Element value);
+  void InsertAt(i32 index, Element value);  // nothing when full
   void RemoveAt(i32 index);  // index must be inside
-  i32 Add(Element value);
+  i32 Add(Element value);  // -1 when full
   void RemoveAll();
-  // Other's elements as they are at the start; works on itself.
+  // Other's elements as they are at the start (as many as fit); works on itself.
   i32 Append(const CScriptArray& other);
   void Copy(const CScriptArray& other);
   // Selection sort of an int array, comparing signed 32-bit values.
@@ -58,7 +61,8 @@ class CScriptArray : public CObjectBase {
   void SortWithKeys(CScriptArray* keys, bool ascending, bool sortKeys);
 
   // The saved form (u32 count, then the elements) on an object archive stream; reading stores
-  // objects without an added count (the saved count covers them) and clamps the count.
+  // objects without an added count (the saved count covers them); a count above the limit
+  // fails the stream, and elements are kept only as far as the stream delivers them.
   void SaveElements(CArchiveStream& stream) const;
   void LoadElements(CArchiveStream& stream);
 
@@ -79,3 +83,4 @@ void ScriptSelectionSort(std::vector<i32> values, bool ascending,
 
 // Installs the 108 array natives at their indices; false when a row is not where expected.
 bool InstallScriptArrayNatives();
+void UninstallScriptArrayNatives();

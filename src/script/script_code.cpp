@@ -47,6 +47,8 @@ bool BindScriptNatives() {
 CScriptCode::CScriptCode() { ++liveClasses; }
 
 CScriptCode::~CScriptCode() {
+  // The archive stream may delete a class it loaded when a later object fails.
+  UnregisterScriptCode(this);
   Unmap();
   --liveClasses;
 }
@@ -57,7 +59,7 @@ void CScriptCode::Unmap() {
   if (!machine) return;
   if (codeBase) machine->Memory().Unmap(codeBase);
   if (dataBase) machine->Memory().Unmap(dataBase);
-  if (handle) machine->Handles().Unregister(this);
+  if (handle) machine->Handles().Unregister(static_cast<CSerializable*>(this));
   codeBase = dataBase = handle = 0;
 }
 
@@ -93,10 +95,15 @@ bool CScriptCode::CheckHeader(const CInt4& id) {
 bool CScriptCode::IsValidFile(const char* name) { return CheckHeader(ScriptFileIdOf(name)); }
 
 bool CScriptCode::Link() {
-  Unmap();
+  if (codeBase) {
+    Unmap();
+    CopyFrom(pristine);
+  }
   pristine.CopyFrom(*this);
   if (!CheckScriptImage(*this, u32(NativeTable.GetSize()))) return false;
   sandbox::Machine& m = ScriptMachine();
+  // Bodies installed since the machine last took the table become callable from here on.
+  if (!m.Running()) nativesBound = BindNativeTable(m) || nativesBound;
   codeBase = m.Memory().Map(AtLeastOne(codeImage.GetSize()), sandbox::kRead | sandbox::kExecute);
   dataBase = m.Memory().Map(AtLeastOne(dataImage.GetSize()), sandbox::kRead | sandbox::kWrite);
   if (!codeBase || !dataBase) {
@@ -109,7 +116,7 @@ bool CScriptCode::Link() {
     Unmap();
     return false;
   }
-  handle = m.Handles().Register(this);
+  handle = m.Handles().Register(static_cast<CSerializable*>(this));
   return true;
 }
 

@@ -2,7 +2,9 @@
 #include "script/script_runtime.h"
 
 #include "core/call_log.h"
+#include "script/builtin_natives.h"
 #include "script/native_registration.h"
+#include "script/script_stream.h"
 
 namespace {
 
@@ -13,13 +15,14 @@ bool nativesRegistered = false;
 void RegisterScriptNatives() {
   calllog::Record("RegisterScriptNatives");
   if (nativesRegistered) return;
-  nativesRegistered = BuildNativeTable();
+  nativesRegistered = BuildNativeTable() && InstallBuiltinNatives(&CurrentScriptStream);
 }
 
 bool AreNativesRegistered() { return nativesRegistered; }
 
 void ReleaseScriptTypes() {
   calllog::Record("ReleaseScriptTypes");
+  UninstallBuiltinNatives();
   ReleaseNativeTable();
   nativesRegistered = false;
 }

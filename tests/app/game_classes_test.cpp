@@ -15,3 +15,11 @@ TEST(GameClassesTest, LevelIsCreatedByItsClassId) {
   delete object;
   EXPECT_EQ(CreateObjectByClassId(0x3), nullptr);
 }
+
+TEST(GameClassesTest, ScriptCodeIsCreatedByItsClassId) {
+  RegisterGameClasses();
+  CSerializable* object = CreateObjectByClassId(0x20004);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetClassId(), 0x20004u);
+  delete object;
+}

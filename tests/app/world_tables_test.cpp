@@ -1,15 +1,25 @@
-// World and player tables: AddWorld's checks and the union, world placement, cell lookup,
-// removal of worlds with the player slots that go with them, and presentPlayersMask.
+// World and player tables: AddWorld's checks, the union and what it tells players, views and
+// the mini-map, world placement, cell lookup, removal of worlds with the player slots that go
+// with them, the mission script hosts' player tables, colours and presentPlayersMask.
 #include "app/world_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/game_init.h"
 #include "app/game_modes.h"
 #include "app/session_globals.h"
+#include "core/call_log.h"
 #include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "gamedata/mission_host.h"
+#include "hud/game_interface.h"
+#include "hud/minimap.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "render/player_colours.h"
 
 namespace {
 
@@ -19,12 +29,34 @@ CLevel* MakeLevel(i32 x0, i32 y0, i32 x1, i32 y1) {
   return level;
 }
 
-void AddPart(CGlobalPlayer* player, i32 index) {
-  auto* part = new CPlayer;
-  part->globalPlayer = player;
-  part->world = worlds[index];
-  player->worldPlayers[index] = part;
-  ++player->worldPartCount;
+using Log = std::vector<std::string>;
+Log hostLog;
+
+class RecordingHost : public CMissionScriptHost {
+ public:
+  explicit RecordingHost(const char* name) : name(name) {}
+  void BindWorldPlayers(CLevel*) override { hostLog.push_back(name + " bind"); }
+  void OnPlayerAdded(CGlobalPlayer* player) override {
+    hostLog.push_back(name + " add " + std::to_string(player->GetNumber()));
+  }
+  void OnPlayerRemoved(CGlobalPlayer* player) override {
+    hostLog.push_back(name + " remove " + std::to_string(player->GetNumber()));
+  }
+  void Forward(i32 value) override { hostLog.push_back(name + " forward " + std::to_string(value)); }
+  std::string name;
+};
+
+CLevel* MakeHostedLevel(i32 x0, i32 y0, i32 x1, i32 y1, const char* hostName) {
+  CLevel* level = MakeLevel(x0, y0, x1, y1);
+  auto* host = new RecordingHost(hostName);
+  level->SetMissionHost(host);
+  host->Release();
+  return level;
+}
+
+void ReleaseLinks(CLevel* level, CLevel* world) {
+  hostLog.push_back("release links of " + std::to_string(level->rect.x0) + " to " +
+                    std::to_string(world->rect.x0));
 }
 
 class WorldTablesTest : public ::testing::Test {
@@ -32,8 +64,12 @@ class WorldTablesTest : public ::testing::Test {
   void SetUp() override {
     gameMode = kGameModeFrontEnd;
     TearDownGame();
+    hostLog.clear();
   }
   void TearDown() override {
+    calllog::Enable(false);
+    mapView.editorForm = false;
+    levelServices = CLevelServices();
     gameMode = kGameModeFrontEnd;
     TearDownGame();
   }
@@ -112,20 +148,133 @@ TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
   CGlobalPlayer* neutral = CreateGlobalPlayer(kNeutralPlayer, 2, 0, 16, 0, 0, u"");
   ASSERT_TRUE(both && onlyA && neutral);
   EXPECT_EQ(presentPlayersMask, 1u);  // only the human player
-  AddPart(both, 0);
-  AddPart(both, 1);
-  AddPart(onlyA, 0);
-  AddPart(neutral, 0);
+  onlyA->RemoveWorldPlayer(b, 0);
+  neutral->RemoveWorldPlayer(b, 0);
   currentWorld = a;
   EXPECT_EQ(RemoveWorld(a, 1), 1);
   EXPECT_EQ(currentWorld, b);
   EXPECT_EQ(globalPlayers[0], both);
+  EXPECT_EQ(both->worldPartCount, 1);
   EXPECT_EQ(globalPlayers[3], nullptr);
   EXPECT_EQ(globalPlayers[kNeutralPlayer], neutral);
   EXPECT_EQ(RemoveWorld(nullptr, 1), 1);
   EXPECT_EQ(currentWorld, nullptr);
   EXPECT_EQ(globalPlayers[0], nullptr);
   EXPECT_EQ(CreateGlobalPlayer(16, 0, 0, 1, 0, 0, u""), nullptr);
+}
+
+// Every slot gets its player in a new world, and a new slot gets one in every loaded world;
+// the binding flag is 0 for world 0 and for a negative player argument.
+TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorld) {
+  CGlobalPlayer* early = CreateGlobalPlayer(2, 0, 0, 1, 0, 7, u"");
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(early->value, 7u);
+  EXPECT_EQ(early->worldPartCount, 0);
+  struct Case {
+    i32 index, x0, y0, x1, y1, argument, flag;
+  } cases[] = {{0, 64, 0, 256, 160, -1, 0}, {1, 0, 0, 64, 80, 0, 1}, {2, 0, 80, 64, 160, -1, 0}};
+  i32 parts = 0;
+  for (const Case& c : cases) {
+    CLevel* level = MakeLevel(c.x0, c.y0, c.x1, c.y1);
+    ASSERT_EQ(AddWorld(level, c.index, c.argument), 1);
+    CPlayer* part = early->GetWorldPlayer(c.index);
+    ASSERT_NE(part, nullptr) << c.index;
+    EXPECT_EQ(part->world, level);
+    EXPECT_EQ(part->globalPlayer, early);
+    EXPECT_EQ(part->iffNumber, 2u);
+    EXPECT_EQ(part->friendMask, early->friendMask);
+    EXPECT_EQ(part->worldFlag, c.flag) << c.index;
+    EXPECT_EQ(early->worldPartCount, ++parts);
+  }
+  CGlobalPlayer* late = CreateGlobalPlayer(5, 1, 0, 16, 0, 0, u"");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->worldPartCount, 3);
+  for (i32 w = 0; w < 3; ++w) EXPECT_EQ(late->GetWorldPlayer(w)->world, worlds[w]);
+  EXPECT_EQ(late->GetWorldPlayer(3), nullptr);
+  // Removing a world the slot has no player in leaves its count alone.
+  late->RemoveWorldPlayer(worlds[1], 0);
+  late->RemoveWorldPlayer(worlds[1], 0);
+  EXPECT_EQ(late->worldPartCount, 2);
+}
+
+// AddWorld and RemoveWorld reach the interface, views, mini-map, mission host and the other
+// worlds in the order the shell needs.
+TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
+  levelServices.releaseLinksToWorld = ReleaseLinks;
+  CLevel* main = MakeHostedLevel(64, 0, 256, 160, "main");
+  CLevel* side = MakeHostedLevel(0, 0, 64, 80, "side");
+  ASSERT_EQ(AddWorld(main, 0, 0), 1);
+  EXPECT_EQ(MiniMapWorld, main);
+  auto* gameInterface = new CGameInterface;
+  localGameInterface = gameInterface;
+  calllog::Enable(true);
+  ASSERT_EQ(AddWorld(side, 1, 0), 1);
+  EXPECT_EQ(calllog::Take(),
+            (Log{"CStatistics::Reset", "CGameInterface::OnWorldAdded", "AddWorldToViews",
+                 "CMapView::AddLevel"}));
+  EXPECT_EQ(MiniMapWorld, main);  // the shown world stays
+  CGlobalPlayer* player = CreateGlobalPlayer(1, 0, 0, 1, 0, 0, u"");
+  ASSERT_NE(player, nullptr);
+  gameInterface->player = player->GetWorldPlayer(1);
+  calllog::Take();
+  hostLog.clear();
+
+  ASSERT_EQ(RemoveWorld(side, 3), 1);
+  EXPECT_EQ(hostLog, (Log{"side forward 3", "release links of 64 to 0"}));
+  EXPECT_EQ(calllog::Take(), (Log{"RemoveWorldFromViews", "CCamera::OnWorldRemoved",
+                                  "StopAllSounds", "CGameInterface::OnWorldRemoved"}));
+  EXPECT_EQ(gameInterface->player, nullptr);  // its part went with the world
+
+  calllog::Take();
+  hostLog.clear();
+  ASSERT_EQ(RemoveWorld(main, 0), 1);
+  Log removal = calllog::Take();
+  ASSERT_FALSE(removal.empty());
+  EXPECT_EQ(removal[0], "CMapView::RemoveLevel");
+  EXPECT_EQ(MiniMapWorld, nullptr);
+  // The slot lost its last world part and left the host of the world still in the table.
+  EXPECT_EQ(hostLog, (Log{"main forward 0", "main remove 1"}));
+  EXPECT_EQ(globalPlayers[1], nullptr);
+}
+
+TEST_F(WorldTablesTest, EditorMapKeepsWorldsAndPlayersOut) {
+  mapView.editorForm = true;
+  calllog::Enable(true);
+  ASSERT_EQ(AddWorld(MakeLevel(0, 0, 64, 64), 0, 0), 1);
+  ASSERT_NE(CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u""), nullptr);
+  for (const std::string& call : calllog::Take()) {
+    EXPECT_NE(call, "CMapView::AddLevel");
+    EXPECT_NE(call, "CMapView::SetLevelData");
+  }
+  EXPECT_EQ(MiniMapWorld, nullptr);
+  EXPECT_EQ(mapView.shownPlayer, nullptr);
+}
+
+// Slots enter every world's mission host, the colour table and the mini-map, and leave them
+// again when destroyed; a new world's host binds its players.
+TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
+  ASSERT_EQ(AddWorld(MakeHostedLevel(64, 0, 256, 160, "main"), 0, 0), 1);
+  EXPECT_EQ(hostLog, (Log{"main bind"}));
+  CGlobalPlayer* human = CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u"");
+  CGlobalPlayer* computer = CreateGlobalPlayer(9, 1, 0, 16, 0, 0, u"");
+  ASSERT_EQ(AddWorld(MakeHostedLevel(0, 0, 64, 80, "side"), 1, 0), 1);
+  EXPECT_EQ(hostLog, (Log{"main bind", "main add 0", "main add 9", "side bind"}));
+  EXPECT_EQ(GetRegisteredPlayerColours(), 0x201u);
+  EXPECT_EQ(presentPlayersMask, 1u);
+  EXPECT_EQ(mapView.shownPlayer, computer);
+
+  hostLog.clear();
+  EXPECT_EQ(DestroyGlobalPlayer(computer), 1);
+  EXPECT_EQ(hostLog, (Log{"main remove 9", "side remove 9"}));
+  EXPECT_EQ(mapView.shownPlayer, nullptr);
+  EXPECT_EQ(GetRegisteredPlayerColours(), 0x1u);
+  CGlobalPlayer stray;
+  ASSERT_EQ(stray.Init(1u << 0, 0, 0, kPlayerHuman, 0, u""), 1);
+  EXPECT_EQ(DestroyGlobalPlayer(&stray), 0);  // not the one stored under its number
+  EXPECT_EQ(globalPlayers[0], human);
+  EXPECT_EQ(DestroyGlobalPlayer(nullptr), 1);
+  EXPECT_EQ(GetRegisteredPlayerColours(), 0u);
+  EXPECT_EQ(presentPlayersMask, 0u);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(LevelFileSystemTest, MissingTerrainSetFallsBackToTheDefault) {
   WriteTerrainSet("Teren1", 5, teren);
   CLevel level;
   ASSERT_EQ(level.CreateEmpty(32, 32, 0, 0), 1);
-  level.borderWidth = 4;  // the default 16 is too wide for 32 cells
+  level.borderWidth = 4;
   // A terrain set that no file carries.
   u8 lost[16];
   std::memset(lost, 0x5A, 16);
@@ -183,6 +183,43 @@ TEST_F(LevelFileSystemTest, MissingTerrainSetFallsBackToTheDefault) {
   ASSERT_EQ(ReadLevelInfo(mission, entry, 0), 1);
   EXPECT_EQ(std::memcmp(entry.terrainSetId, teren, 16), 0);
   EXPECT_EQ(entry.terrainType, 5);
+}
+
+// A new level's default border of 16 fits only levels of at least 34 cells each way; smaller
+// ones get the widest border a loader accepts, so the saved file reads back.
+TEST_F(LevelFileSystemTest, NewLevelsGetABorderTheirFileCanBeReadWith) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  struct Case {
+    i32 width, height, border;
+  } cases[] = {{32, 32, 15}, {16, 64, 7}, {64, 32, 15}, {48, 48, 16}, {256, 256, 16}};
+  for (const Case& c : cases) {
+    CLevel level;
+    ASSERT_EQ(level.CreateEmpty(c.width, c.height, 0, 0), 1);
+    EXPECT_EQ(level.borderWidth, c.border) << c.width << "x" << c.height;
+    ASSERT_EQ(level.SaveEditorLevel("Fresh"), 1) << c.width << "x" << c.height;
+    CLevel loaded(&level.info);
+    EXPECT_EQ(LoadLevelFromFile(loaded, level.info.levelId, 0, 0), 1) << c.width;
+    EXPECT_EQ(loaded.borderWidth, c.border);
+  }
+}
+
+// A border that loading refuses (set by hand or through the console) is not written at all.
+TEST_F(LevelFileSystemTest, SavingRefusesABorderTheLoaderRefuses) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  struct Case {
+    i32 border, saved;
+  } cases[] = {{16, 0}, {15, 1}, {-1, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    CLevel level;
+    ASSERT_EQ(level.CreateEmpty(32, 32, 0, 0), 1);
+    level.borderWidth = c.border;
+    std::string name = "Border" + std::to_string(c.border + 1);
+    EXPECT_EQ(level.SaveEditorLevel(name.c_str()), c.saved) << c.border;
+    u8 id[16];
+    EXPECT_EQ(LookUpLevelFileId(CNarrowString(name.c_str()), id), c.saved == 1) << c.border;
+  }
 }
 
 }  // namespace

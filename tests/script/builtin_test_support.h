@@ -16,7 +16,6 @@
 #include "registered_natives.h"
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
-#include "script/native_slots.h"
 #include "script/script_arrays.h"
 #include "script/sandbox/machine.h"
 #include "script/script_stream.h"
@@ -76,7 +75,7 @@ class NativesTest : public testing::Test {
              {Variable(slot)});
       }
     }
-    for (i32 i = 0; i < NativeTable.GetSize(); ++i) SetNativeBody(i, UnbuiltNativeBody(i));
+    UninstallBuiltinNatives();
     platform::SetProblemReporter(nullptr);
     UnregisterClass(unitClass);
   }

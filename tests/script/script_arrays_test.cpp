@@ -9,7 +9,6 @@
 #include "builtin_test_support.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
-#include "script/native_slots.h"
 #include "script/script_code.h"
 #include "support/script_assembly.h"
 #include "support/stream_buffers.h"
@@ -129,6 +128,39 @@ TEST_F(ScriptArraysTest, SortIsSelectionSortOnSignedValues) {
   }
 }
 
+TEST_F(ScriptArraysTest, HostileArgumentsChangeNothingOutsideTheArrays) {
+  const u32 ints = Make(kInts, 0, {1, 2, 3});
+  TUnit* unit = new TUnit;
+  const u32 units = Make(kUnits, 1, {HandleOf(unit)});
+  const u32 words[] = {0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10, ints, units,
+                       Variable(2), HandleOf(unit)};
+  for (i32 type = 0; type < kScriptArrayTypes; ++type) {
+    for (i32 k = 0; k < kScriptArrayNativesPerType; ++k) {
+      if (k == kDelete || k == kCreate || k == kReleaseArray) continue;  // would free the fixture
+      for (u32 a : words) {
+        for (u32 b : words) Array(type, Native(k), {a, b, b ^ 1, a});
+      }
+    }
+  }
+  Array(kUnits, kReleaseArray, {Variable(1)});
+  EXPECT_EQ(unit->GetRefCount(), 1u);  // every reference the array took went with it
+  unit->Release();
+  EXPECT_TRUE(builtin_testing::LiveUnits().empty());
+}
+
+TEST_F(ScriptArraysTest, GrowthStopsAtTheElementLimit) {
+  const u32 a = Make(kInts, 0, {});
+  Array(kInts, kSetSize, {a, 65535});
+  while (Array(kInts, kGetSize, {a}) * 2 <= u32(kScriptArrayMaxElements)) {
+    Array(kInts, kAppend, {a, a});
+  }
+  Array(kInts, kAppend, {a, a});
+  EXPECT_EQ(Array(kInts, kGetSize, {a}), u32(kScriptArrayMaxElements));
+  EXPECT_EQ(i32(Array(kInts, kAdd, {a, 1})), -1);
+  Array(kInts, kInsertAt, {a, 0, 1});
+  EXPECT_EQ(Array(kInts, kGetSize, {a}), u32(kScriptArrayMaxElements));
+}
+
 TEST_F(ScriptArraysTest, AppendToItselfDoubles) {
   const u32 a = Make(kInts, 0, {1, 2});
   EXPECT_EQ(Array(kInts, kAppend, {a, a}), 2u);
@@ -212,13 +244,15 @@ TEST_F(ArrayStreamTest, HostileCountsFailTheStream) {
   };
   const Case cases[] = {
       {Words({1, 0xFFFFFFFF}), false},
-      {Words({1, 65536}), false},
-      {Words({1, 3, 1}), false},  // truncated
+      {Words({1, u32(kScriptArrayMaxElements) + 1}), false},
+      {Words({1, u32(kScriptArrayMaxElements)}), false},  // promises more than it holds
+      {Words({1, 3, 1}), false},
       {Words({1}), false},
+      {Words({1, 2, 8, 9, 4}), true},  // what follows belongs to the next variable
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(kInts, 0, c.bytes), c.good);
-    EXPECT_LE(Array(kInts, kGetSize, {Word(0)}), 3u);
+    EXPECT_LE(Array(kInts, kGetSize, {Word(0)}), 2u);
   }
 }
 
@@ -302,7 +336,7 @@ TEST(ScriptArraysBridgeTest, CompiledCodeCallsTheArrayNatives) {
   EXPECT_EQ(variable, 0u);
   machine.Memory().Unmap(data);
   EXPECT_EQ(code->Release(), 0);
-  for (i32 i = 0; i < NativeTable.GetSize(); ++i) SetNativeBody(i, UnbuiltNativeBody(i));
+  UninstallBuiltinNatives();
   BindScriptNatives();
 }
 

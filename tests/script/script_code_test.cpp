@@ -89,13 +89,18 @@ TEST_F(ScriptCodeTest, ByNameAndByIdGiveOneClassUntilBothAreReleased) {
   EXPECT_EQ(again->Release(), 0);
 }
 
-TEST_F(ScriptCodeTest, WrongHeadersAndUnknownNamesGiveNull) {
+TEST_F(ScriptCodeTest, WrongHeadersInconsistentFilesAndUnknownNamesGiveNull) {
   const std::vector<u8> good = Assemble(kUnitScript);
-  ScriptArchive archive({{"Scripts\\Units\\Magic.ubx", WithWord(good, 0, 0x00584256), 0, 4},
+  const ScriptAssembly script = testing_support::AssembleScript(kUnitScript);
+  // The first call site's code offset, behind the data image and the relocation list.
+  const u32 siteAt = 12 + 4 + u32(script.data.size()) + 4 + 4 * u32(script.relocations.size()) + 4;
+  ScriptArchive archive({{"Scripts\\Units\\Site.ubx", WithWord(good, siteAt, 0x10000), 0, 7},
+                         {"Scripts\\Units\\Magic.ubx", WithWord(good, 0, 0x00584256), 0, 4},
                          {"Scripts\\Units\\Version.ubx", WithWord(good, 4, 0x00020000), 0, 5},
                          {"Scripts\\Units\\Cut.ubx", {good.begin(), good.begin() + 20}, 0, 6}});
   for (const char* name : {"Scripts\\Units\\Magic.ubx", "Scripts\\Units\\Version.ubx",
-                           "Scripts\\Units\\Cut.ubx", "Scripts\\Units\\Missing.ubx"}) {
+                           "Scripts\\Units\\Cut.ubx", "Scripts\\Units\\Missing.ubx",
+                           "Scripts\\Units\\Site.ubx"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(GetScriptCodeByName(name), nullptr);
   }
@@ -103,6 +108,7 @@ TEST_F(ScriptCodeTest, WrongHeadersAndUnknownNamesGiveNull) {
   EXPECT_FALSE(CScriptCode::IsValidFile("Scripts\\Units\\Version.ubx"));
   EXPECT_TRUE(CScriptCode::IsValidFile("Scripts\\Units\\Cut.ubx"));  // the header alone is checked
   EXPECT_EQ(GetScriptCodeById(CInt4{}), nullptr);
+  EXPECT_TRUE(ScriptCodeRegistry.IsEmpty());
 }
 
 TEST_F(ScriptCodeTest, ListsTakeOnlyTheirContentTags) {
@@ -149,6 +155,11 @@ TEST_F(ScriptCodeTest, LinkingPatchesCallSitesRelocationsAndTables) {
   u32 unrelocated = 0;
   for (u32 i = 0; i < 4; ++i) unrelocated |= u32(pristine.codeImage[i32(load + i)]) << (8 * i);
   EXPECT_EQ(unrelocated, script.DataOffset("counter"));
+  // Linking again starts from the pristine copy, not from the patched image.
+  ASSERT_TRUE(code->Link());
+  EXPECT_EQ(GuestWord(code->CodeBase() + load), code->DataBase() + script.DataOffset("counter"));
+  EXPECT_EQ(code->GetFunction(3), code->CodeBase() + script.CodeOffset("function_3"));
+  EXPECT_EQ(code->GetPristine().functions[3].code, script.CodeOffset("function_3"));
   EXPECT_EQ(code->Release(), 0);
 }
 

@@ -283,6 +283,19 @@ TEST_F(ScriptInstanceTest, HostileSavedInstancesFailTheStream) {
     EXPECT_EQ(loaded, nullptr);
     EXPECT_FALSE(in.IsGood());
   }
+  // The record takes the saved size, not the class's.
+  {
+    std::vector<u8> bigger = saved;
+    bigger[4] = 64;
+    OwnedBuffer buffer(bigger);
+    CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+    CScriptInstance* loaded = nullptr;
+    EXPECT_TRUE(CScriptInstance::Load(in, loaded, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->DataSize(), 64u);
+    EXPECT_EQ(loaded->GetCode()->GetInstanceDataSize(), 16u);
+    delete loaded;
+  }
   // Saving needs an object archive stream.
   code = GetScriptCodeByName("Scripts\\Units\\Keeper.ubx");
   inst = CScriptInstance::Create(code, 1);

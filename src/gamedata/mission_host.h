@@ -1,0 +1,23 @@
+// CMissionScriptHost as a level holds and saves it: the counted reference's class, and the
+// calls the world and player tables make on it. The host's script behaviour lives above.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+
+class CGlobalPlayer;
+class CLevel;
+
+inline constexpr u32 kClassMissionScriptHost = 0x2004;
+
+class CMissionScriptHost : public CObjectBase {
+ public:
+  u32 GetClassId() const override { return kClassMissionScriptHost; }
+
+  // The players of the level's world are entered into the host.
+  virtual void BindWorldPlayers(CLevel* level) { (void)level; }
+  virtual void OnPlayerAdded(CGlobalPlayer* player) { (void)player; }
+  virtual void OnPlayerRemoved(CGlobalPlayer* player) { (void)player; }
+  // The host lets go of its objects; value is RemoveWorld's destroy flag.
+  virtual void Forward(i32 value) { (void)value; }
+};

@@ -1,0 +1,51 @@
+// Occupancy kinds and passage edges in the cell words, step tests between neighbouring
+// cells, and the search for objects on a cell through the block lists.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/object_ref_array.h"
+#include "core/types.h"
+
+class CGeneric;
+class CMapObject;
+
+inline constexpr u32 kOccupancyFree = 0;
+inline constexpr u32 kOccupancyTrain = 3;
+inline constexpr u32 kOccupancyBuilding = 4;
+inline constexpr u32 kCellKindBridge = 5;
+
+// The eight neighbours by direction >> 5, starting at the -y neighbour.
+inline constexpr i32 kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+inline constexpr i32 kNeighbourDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// What the searches need to know of classes above the object model; null: false.
+struct CCellSearchServices {
+  bool (*isBridgePassive)(CGeneric& object) = nullptr;
+  bool (*passesFlightClass)(CGeneric& unit, i32 heightClass) = nullptr;
+  // Side-blocking passives between two neighbouring cells of one level.
+  bool (*isStepBlockedByWall)(i32 x0, i32 y0, i32 x1, i32 y1, i32 level) = nullptr;
+};
+extern CCellSearchServices cellSearchServices;
+
+u32 GetOccupancyKind(i32 x, i32 y, i32 level);
+void SetOccupancyKind(i32 x, i32 y, i32 level, u32 kind);
+// Level 0: the low 4 bits; above: 0 with a floor at that level, else 15.
+u32 GetCellKind(i32 x, i32 y, i32 level);
+
+i32 CanStepBetweenCells(i32 x0, i32 y0, i32 level0, i32 x1, i32 y1, i32 level1);
+// Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
+void MarkObjectCells(CMapObject& object, u32 kind, i32 x, i32 y, i32 level, i32 direction);
+
+inline constexpr u8 kCellFlagSideBlocking = 0x10;
+
+// Tries the neighbours d, d + 1, d - 1, ... d + 4 (d = direction >> 5) for a free cell that
+// suits the movement mode (0 land, 1 land or water, 2 water); 1 with out set, else 0.
+i32 FindFreeNeighbourCell(i32 x, i32 y, i32 level, u8 direction, i32 mode, i32 checkUnits,
+                          CMapPos* out, i32 ignoreUnits);
+
+// Categories 0..8; the match is stored in out (counted) and answered; null when none.
+CMapObject* FindObjectAtCell(i32 category, i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out,
+                             const CGeneric* excluded);
+// The objects standing on a cell of a player in playerMask with a flag of flagMask (0: any).
+void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
+                          CObjectRefArray& out, u16* outMask);

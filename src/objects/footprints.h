@@ -1,0 +1,48 @@
+// Footprint codes of up to 4 x 4 cells with their anchor, the 8 x 8 grid masks built from
+// them, rectangles, covering and adjacency tests, directions and octagonal distances.
+#pragma once
+
+#include "core/types.h"
+#include "gamedata/cell_maps.h"
+
+// Bits 0-15: cell (col, row) at bit 15 - 4 row - col; bits 28-29 anchor row, 30-31 column.
+inline constexpr u32 kOneCellFootprint = 0x8000;
+
+constexpr i32 FootprintAnchorColumn(u32 code) { return i32(code >> 30); }
+constexpr i32 FootprintAnchorRow(u32 code) { return i32((code >> 28) & 3); }
+constexpr bool FootprintHasCell(u32 code, i32 col, i32 row) {
+  return u32(col) < 4 && u32(row) < 4 && (code >> (15 - 4 * row - col) & 1) != 0;
+}
+
+// Grid cell (c, r) at bit 8 r + c; footprint cell (col, row) at grid cell (4 - col, 4 - row).
+u64 FootprintCodeToMask(u32 code);
+// The footprint grown by one cell in all eight directions, and in the four edge directions.
+u64 FootprintCodeToRingMask(u32 code);
+u64 FootprintCodeToCrossMask(u32 code);
+// Bounding rectangle of the set cells of grid rows and columns 0..5, offset in grid cells.
+CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY);
+// The cells a footprint covers standing on (x, y).
+CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y);
+bool OccupiesCellAt(u32 code, i32 x0, i32 y0, i32 x, i32 y);
+// Edge neighbours (cross) or edge and corner neighbours (ring) of a footprint on (x0, y0).
+bool IsCellNextToCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
+bool IsCellAroundCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
+
+// Direction byte from one cell to another: 0 towards +y, 64 -x, 128 -y, 192 +x.
+u8 DirectionBetweenCells(i32 x0, i32 y0, i32 x, i32 y);
+// From a footprint: a covered cell with the target as its edge neighbour decides first.
+u8 DirectionFromFootprint(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
+
+// max + min / 2, and in three dimensions max + mid / 2 + min / 4.
+i32 OctagonalDistance(i32 dx, i32 dy);
+i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz);
+
+// Visits the covered cells (x, y) of a footprint on (x0, y0) row by row.
+template <class F>
+void ForEachFootprintCell(u32 code, i32 x0, i32 y0, F&& visit) {
+  i32 ax = FootprintAnchorColumn(code);
+  i32 ay = FootprintAnchorRow(code);
+  for (i32 row = 0; row < 4; ++row)
+    for (i32 col = 0; col < 4; ++col)
+      if (FootprintHasCell(code, col, row)) visit(x0 - ax + col, y0 - ay + row);
+}

@@ -1,0 +1,131 @@
+// CGeneric: the root of every game object, tying it to its parameter record, meshes, sound
+// pack, position, angles and container, and declaring the virtual slots its branches fill.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+#include "objects/class_ids.h"
+
+class CRecordEntry;
+
+inline constexpr u32 kFlagActive = 2;
+inline constexpr u8 kFlagByteEventBits = 0x0F;
+inline constexpr u32 kFlagEventTicks = 20;
+inline constexpr u8 kVariantUnchosen = 4;
+
+class CGeneric : public CObjectBase {
+ public:
+  CGeneric();
+  ~CGeneric() override;
+
+  u32 GetClassId() const override { return kClassGeneric; }
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  void Uninitialize() override;
+  virtual bool InitFromRecord(i32 recordId);
+  virtual void CreateParts(i32) {}
+  virtual void FinishCreation() {}
+  virtual void AttachScript(CObjectBase*) {}
+  virtual i32 PlaceAtCell(i32, i32, i32, u8, i32) { return 0; }
+  virtual void ReleaseLinks(i32) {}
+  virtual void ReleaseLinksToWorld(CObjectBase*) {}
+  virtual void Remove(i32 reason, i32 argument);
+  virtual bool QueryPair(i32, i32) { return false; }
+  virtual void HookPair(i32, i32) {}
+  virtual void HookSingle(i32) {}
+  virtual void ChooseVariant();
+  virtual void SetByte72(u8 byte) { byte72 = byte; }
+  virtual CMapPos* GetPositionFor(i32, CMapPos* out);
+  virtual CMapPos* GetPositionInto(CMapPos* out);
+  virtual i32 GetPositionAt(i32, CMapPos* out);
+  virtual i32 GetPositionOf(i32, CMapPos* out);
+  virtual CGeneric* GetTopObject();
+  virtual CGeneric* MarkVisited(i32 pass);
+  virtual i32 SetContainer(CGeneric* newContainer);
+  virtual CGeneric* GetWeapon(i32) { return nullptr; }
+  virtual i32 SetWeapon(CGeneric*, i32, i32) { return 0; }
+  virtual i32 ClearWeapon(i32) { return 0; }
+  virtual i32 RemoveWeapon(CGeneric*, i32) { return 0; }
+  virtual void GetMountPoint(const CGeneric*, CMapPos*) {}
+  virtual void GetMountAngles(const CGeneric*, u8*, u8*) {}
+  virtual CGeneric* GetCrewMember(i32) { return nullptr; }
+  virtual i32 SetCrewMember(CGeneric*, i32) { return 0; }
+  virtual i32 ClearCrewMember(i32) { return 0; }
+  virtual i32 RemoveCrewMember(CGeneric*, i32) { return 0; }
+  virtual i32 QueryPartState() { return 0; }
+  virtual CObjectBase* GetPlayer();
+  virtual i32 SetPlayer(CObjectBase* player);
+  virtual i32 GetRange() { return 0; }
+  virtual bool QueryRange() { return false; }
+  virtual i32 Tick(u32 tickFlags);
+  virtual i32 MoveBy(i32 dx, i32 dy, i32 dDirection);
+  virtual i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag);
+  virtual void GetWorldPosition(CMapPos* out);
+  virtual void GetWorldDirection(u8* out);
+  virtual u16 GetVisibleMask() { return 0xFFFF; }
+  virtual i32 IsAircraft() { return 0; }
+  virtual i32 IsFlying() { return 0; }
+  virtual u32 GetRecordValue20();
+  virtual i32 ClassQuery1() { return 0; }
+  virtual i32 ClassQuery2() { return 0; }
+  virtual i32 ClassQuery3() { return 1; }
+  virtual i32 ClassQuery4() { return 1; }
+  virtual i32 ClassQuery5() { return 0; }
+  virtual u16 GetHitPoints() { return 0; }
+  virtual u16 GetMaxHitPoints() { return 0; }
+  virtual u16 GetExperience() { return 0; }
+  virtual u16 GetExperienceLevel() { return 0; }
+  virtual u16 GetMaxExperienceLevel() { return 0; }
+  virtual u16 GetAmmo() { return 0; }
+  virtual u16 GetMaxAmmo() { return 0; }
+  virtual u16 GetCrewCount() { return 0; }
+  virtual u16 GetCrewCapacity() { return 0; }
+  virtual u16 GetExtraValue() { return 0; }
+  virtual u16 GetMaxExtraValue() { return 0; }
+  virtual void NotifyDestroyed(i32, i32) {}
+  virtual void Destroy(i32 remainsDamage, i32 argument);
+  virtual void SpawnDestructionEffects();
+  virtual CGeneric* SpawnRemains(i32 remainsDamage);
+  virtual u16 GetFineX() { return position.x; }
+  virtual u16 GetFineY() { return position.y; }
+  virtual i32 GetCellX() { return position.x >> 8; }
+  virtual i32 GetCellY() { return position.y >> 8; }
+  virtual i32 GetLevel() { return position.z >> 13; }
+  virtual i32 GetDirection() { return angles.values[0]; }
+
+  void SetFlagByte(u8 bits) { flagByte |= bits; }
+  void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }
+  void SetFlagByteStamped(u8 bits);
+  u8 TakeFlagByte();
+  void KillAndDestroy(i32 remainsDamage, i32 argument);
+  bool IsActive() const { return (flags & kFlagActive) != 0; }
+
+  CRefCounted* GetMesh(i32 n) const { return meshes[n].Get(); }
+  CRefCounted* GetSoundPack() const { return soundPack.Get(); }
+  const CRecordEntry* GetRecordEntry() const;
+
+  i32 recordId = -1;
+  const u32* record = nullptr;
+  u8 variant = kVariantUnchosen;
+  u8 flagByte = 0;
+  u32 flagTick = 0;
+  CMapPos position;
+  CByte3 angles;
+  CGeneric* container = nullptr;
+  u16 animationFrame = 0;
+  u16 extraValues[3] = {};
+  u8 byte72 = 0xFF;
+
+ protected:
+  // Steps 4 to 6 of initialising from a record: meshes and sound pack.
+  bool TakeRecordResources();
+  // The stream form; recordless objects (attachments) accept an absent record.
+  bool LoadGeneric(CStream& stream, bool requireRecord);
+
+ private:
+  CRefPtr<CRefCounted> meshes[3];
+  CRefPtr<CRefCounted> soundPack;
+};
+
+// Record value N of an object's record; 0 when the object has no record.
+u32 RecordValue(const CGeneric& object, i32 n);

@@ -1,0 +1,132 @@
+// Hit sides; every float product is stored before it is combined, so contraction cannot
+// change the answer.
+#include "objects/hit_sides.h"
+
+#include <cmath>
+
+#include "core/base_objects.h"
+#include "core/random.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/terrain_queries.h"
+#include "objects/cell_occupancy.h"
+#include "objects/map_object.h"
+#include "objects/object_services.h"
+
+namespace {
+
+i32 RoundedProduct(i32 a, float b) {
+  volatile float product = float(a) * b;
+  return i32(std::nearbyint(product));
+}
+
+i32 TruncatedProduct(i32 a, float b) {
+  volatile float product = float(a) * b;
+  return i32(product);
+}
+
+const char* const kSideTraces[5] = {"HitSide-N\n", "HitSide-E\n", "HitSide-S\n", "HitSide-W\n",
+                                    "HitSide-G\n"};
+
+}  // namespace
+
+i32 ComputeHitSide(const CHitBody& body, i32 px, i32 py, i32 pz, u8 shotDirection,
+                   i8 shotPitch) {
+  u8 a = u8(256 - body.direction);
+  i32 dx = px - body.x;
+  i32 dy = py - body.y;
+  i32 u = RoundedProduct(dx, Cosine(a)) - RoundedProduct(dy, Sine(a));
+  i32 v = RoundedProduct(dy, Cosine(a)) + RoundedProduct(dx, Sine(a));
+  u8 r = u8(shotDirection - body.direction);
+  float t = Tangent(u8(r - 64));
+  const i32* e = body.extents;
+  i32 side = 0;
+  i32 lever = 0;
+  auto choose = [&](bool test, i32 whenTrue, i32 leverTrue, i32 whenFalse, i32 leverFalse) {
+    side = test ? whenTrue : whenFalse;
+    lever = test ? leverTrue : leverFalse;
+  };
+  if (r < 64)
+    choose(v - TruncatedProduct(e[0] + u, t) < e[3], kSideWest, e[0] + u, kSideSouth, v - e[3]);
+  else if (r < 128)
+    choose(v - TruncatedProduct(e[0] + u, t) > -e[2], kSideWest, e[0] + u, kSideNorth, e[2] + v);
+  else if (r < 192)
+    choose(TruncatedProduct(e[1] - u, t) + v > -e[2], kSideEast, u - e[1], kSideNorth, e[2] + v);
+  else
+    choose(TruncatedProduct(e[1] - u, t) + v >= e[3], kSideSouth, v - e[3], kSideEast, u - e[1]);
+  if (shotPitch < 0) {
+    i32 k2 = TruncatedProduct(lever, Tangent(u8(shotPitch)));
+    bool top = side == kSideNorth || side == kSideWest ? pz - k2 - body.z > body.height
+                                                       : k2 - body.z + pz > body.height;
+    if (top) side = kSideTop;
+  }
+  DebugTrace("%s", kSideTraces[side]);
+  return side;
+}
+
+i32 CMapObject::GetHitSide(const CMapPos& impact, const CByte3& shot) {
+  CHitBody body;
+  body.x = position.x;
+  body.y = position.y;
+  body.z = position.z & 0x1FFF;
+  body.direction = angles.values[0];
+  u16 extents[4] = {};
+  u16 height = 0;
+  if (GetMesh(0) && objectServices.getMeshExtents)
+    objectServices.getMeshExtents(GetMesh(0), extents, &height);
+  for (i32 n = 0; n < 4; ++n) body.extents[n] = extents[n];
+  body.height = height;
+  return ComputeHitSide(body, impact.x, impact.y, impact.z & 0x1FFF, shot.values[0],
+                        i8(shot.values[1]));
+}
+
+i32 (*bridgeDeckHeight)(i32 x, i32 y) = nullptr;
+
+namespace {
+
+constexpr i32 kValueMovementClass = 38;
+constexpr i32 kValueLandMovement = 92;
+constexpr i32 kValueWaterMovement = 93;
+constexpr i32 kValueUnitWord = 96;
+constexpr u32 kUnitAmphibious = 0x1000;
+
+CMapPos CellCentre(i32 x, i32 y) { return CMapPos{u16(x << 8 | 128), u16(y << 8 | 128), 0}; }
+
+i32 WithBridge(i32 x, i32 y, i32 height) {
+  if (GetCellKind(x, y, 0) != kCellKindBridge || !bridgeDeckHeight) return height;
+  i32 deck = bridgeDeckHeight(x, y);
+  return deck > height ? deck : height;
+}
+
+}  // namespace
+
+HeightFunction ChooseHeightFunction(CMapObject& object, u32 cellKind) {
+  u32 id = object.GetClassId();
+  if (IsOfClass(id, kClassUnit)) {
+    bool amphibious = (RecordValue(object, kValueUnitWord) & kUnitAmphibious) != 0;
+    bool land = RecordValue(object, kValueLandMovement) != 0 || amphibious;
+    bool water = RecordValue(object, kValueWaterMovement) != 0 || amphibious;
+    if (cellKind == 8 && land) return &ComputeWaterHeight;
+    if ((cellKind == 9 || cellKind == 10) && water) return &ComputeWaterHeight;
+    if (cellKind == 6 && land) return &GroundOrLoweredWaterHeight;
+  } else if (IsOfClass(id, kClassMine) && cellKind >= 8 && cellKind <= 10) {
+    return &ComputeWaterHeight;
+  }
+  return &ComputeGroundHeight;
+}
+
+u32 CMapObject::GetMovementClass() { return RecordValue(*this, kValueMovementClass) & 7; }
+
+i32 CMapObject::GetStandingHeight(i32 x, i32 y, i32 level) {
+  u32 movementClass = GetMovementClass();
+  i32 h = kUpperLevelHeight;
+  if (level == 0 && IsCellOnMap(x, y)) {
+    u32 kind = GetCellKind(x, y, 0);
+    HeightFunction height = ChooseHeightFunction(*this, kind);
+    CMapPos centre = CellCentre(x, y);
+    h = WithBridge(x, y, height(centre));
+    if ((movementClass == 1 || movementClass == 2) && height == &ComputeWaterHeight)
+      h -= kWaterLowering;
+  }
+  if (movementClass == 3) h += kClass3Raise;
+  return h;
+}

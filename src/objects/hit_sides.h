@@ -1,0 +1,33 @@
+// The side of a map object that a shot hits, from the impact position, the shot's direction
+// and pitch and the body extents of the object's mesh; the heights objects stand at.
+#pragma once
+
+#include "core/types.h"
+
+struct CHitBody {
+  i32 x = 0;
+  i32 y = 0;
+  i32 z = 0;
+  u8 direction = 0;
+  i32 extents[4] = {};  // E0..E3: u from -E0 to +E1, v from -E2 to +E3
+  i32 height = 0;
+};
+
+// 0 north, 1 east, 2 south, 3 west, 4 top.
+i32 ComputeHitSide(const CHitBody& body, i32 px, i32 py, i32 pz, u8 shotDirection,
+                   i8 shotPitch);
+
+struct CMapPos;
+class CMapObject;
+
+// The ground and water height functions are those of "gamedata/terrain_queries.h".
+inline constexpr i32 kWaterLowering = 32;
+inline constexpr i32 kClass3Raise = 64;
+inline constexpr u16 kUpperLevelHeight = 2048;
+
+using HeightFunction = u16 (*)(CMapPos& position);
+
+HeightFunction ChooseHeightFunction(CMapObject& object, u32 cellKind);
+// The deck height of the bridge on a cell of kind 5, or -1 without one (a hook of the
+// passives' subsystem; null: no bridges).
+extern i32 (*bridgeDeckHeight)(i32 x, i32 y);

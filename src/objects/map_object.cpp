@@ -1,0 +1,284 @@
+// Map objects: record binding, the stream form, entering and leaving the block grid with
+// the per-block player counters, damage, and the object-id table of multiplayer games.
+#include "objects/map_object.h"
+
+#include <map>
+
+#include "core/archive_stream.h"
+#include "core/stream.h"
+#include "gamedata/level.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/worlds.h"
+#include "objects/block_attachments.h"
+#include "objects/object_services.h"
+
+u32 searchPassCounters[2] = {};
+
+namespace {
+
+constexpr i32 kValueDamageEffect = 12;
+constexpr i32 kValueMaxHitPoints = 17;
+constexpr i32 kValueArmour = 19;
+constexpr i32 kValueThreshold = 25;
+constexpr i32 kValueCrewProtection = 31;
+constexpr i32 kValueFlags = 37;
+constexpr u32 kRecordStartsHidden = 0x40;
+
+std::map<u32, CMapObject*>& IdTable() {
+  static std::map<u32, CMapObject*> table;
+  return table;
+}
+u32 nextObjectId = 1;
+
+bool MultiplayerRunning() {
+  return objectServices.isMultiplayerGame && objectServices.isMultiplayerGame();
+}
+
+bool SameBlock(const CMapPos& a, const CMapPos& b) {
+  return (a.x >> 10) == (b.x >> 10) && (a.y >> 10) == (b.y >> 10);
+}
+
+}  // namespace
+
+CMapObject* FindObjectById(u32 id) {
+  auto found = IdTable().find(id);
+  return found == IdTable().end() ? nullptr : found->second;
+}
+
+void ClearObjectIdTable() {
+  std::map<u32, CMapObject*> table;
+  table.swap(IdTable());
+  for (auto& [id, object] : table) object->Release();
+}
+
+void ResetObjectIdCounter() { nextObjectId = 1; }
+
+u32 ObjectIdTableSize() { return u32(IdTable().size()); }
+
+CMapObject::~CMapObject() {
+  // Detached, not only released: a block list may still hold an attachment, whose
+  // container must not point at a destroyed owner.
+  for (i32 n = kAttachmentSlots - 1; n >= 0; --n)
+    if (attachments[n]) DetachAttachment(attachments[n], n);
+}
+
+bool CMapObject::InitFromRecord(i32 id) {
+  if (!CGeneric::InitFromRecord(id)) return false;
+  ReleaseAttachment(-1);
+  mapFlags = kMapOneCell;
+  const u32 tables[3] = {kValueArmour, kValueThreshold, kValueCrewProtection};
+  const u8 nonZero[3] = {kMapArmour, kMapThreshold, kMapCrewProtection};
+  const u8 equal[3] = {kMapEqualArmour, kMapEqualThresholds, kMapEqualCrewProtection};
+  for (i32 t = 0; t < 3; ++t) {
+    bool same = true;
+    for (i32 side = 0; side < 5; ++side) {
+      u32 value = RecordValue(*this, i32(tables[t]) + side);
+      if (value != 0) mapFlags |= nonZero[t];
+      if (value != RecordValue(*this, i32(tables[t]))) same = false;
+    }
+    if (same) mapFlags |= equal[t];
+  }
+  lastDamageEffectTick = 0;
+  maxHitPoints = u16(RecordValue(*this, kValueMaxHitPoints));
+  hitPoints = maxHitPoints;
+  visibleMask = 0xFFFF;
+  if (RecordValue(*this, kValueFlags) & kRecordStartsHidden) flags |= kFlagHidden;
+  return true;
+}
+
+void CMapObject::Uninitialize() {
+  ReleaseAttachment(-1);
+  CGeneric::Uninitialize();
+}
+
+i32 CMapObject::PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 placeFlags) {
+  CMapPos at{u16(x << 8 | 128), u16(y << 8 | 128), u16(level << 13)};
+  CByte3 facing;
+  facing.values[0] = direction;
+  i32 answer = SetPosition(at, facing, placeFlags);
+  Register();
+  ChooseVariant();
+  return answer;
+}
+
+void CMapObject::Remove(i32 reason, i32 argument) {
+  AddRef();
+  ReleaseAttachment(-1);
+  if (reason == 0 && MultiplayerRunning() && MayRegister()) Unregister();
+  if (IsInBlockGrid()) SetPosition(position, angles, 2);
+  CGeneric::Remove(reason, argument);
+  Release();
+}
+
+CGeneric* CMapObject::MarkVisited(i32 pass) {
+  if (!IsInitialized() || pass < 0 || pass > 1) return nullptr;
+  if (visitStamps[pass] == searchPassCounters[pass]) return nullptr;
+  visitStamps[pass] = searchPassCounters[pass];
+  return this;
+}
+
+void CMapObject::CountPresence(bool add) {
+  i32 bx = position.x >> 10;
+  i32 by = position.y >> 10;
+  if (!IsBlockOnMap(bx, by)) return;
+  i32 n = -1;
+  CObjectBase* player = GetPlayer();
+  if (player)
+    n = objectServices.playerIffNumber ? objectServices.playerIffNumber(player) : -1;
+  else if (CountsAsNeutral())
+    n = 15;
+  if (n < 0 || n > 15) return;
+  i32 block = BlockIndex(bx, by);
+  u8& counter = cellMaps.blockPlayerCounters[block][n];
+  if (add) {
+    ++counter;
+    cellMaps.blockPlayerMask[block] |= u16(1u << n);
+  } else if (counter > 0 && --counter == 0) {
+    cellMaps.blockPlayerMask[block] &= u16(~(1u << n));
+  }
+}
+
+void CMapObject::LeaveGrid(bool withAttachments) {
+  if (withAttachments) ReleaseAttachment(-1);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  CountPresence(false);
+}
+
+void CMapObject::EnterGrid(bool withAttachments) {
+  if (currentWorld) currentWorld->InsertIntoBlockGrid(this, position.x >> 10, position.y >> 10);
+  CountPresence(true);
+  if (withAttachments) UpdateAttachments(position.x >> 8, position.y >> 8, angles.values[0]);
+}
+
+i32 CMapObject::SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 moveFlags) {
+  bool enter = (moveFlags & 1) != 0;
+  bool leave = (moveFlags & 2) != 0 && IsInBlockGrid();
+  // Leaving the grid drops the grid's reference; the object must outlive this call.
+  CObjectRef<CMapObject> hold(leave ? this : nullptr);
+  bool entered = false;
+  if (!IsOneCell()) {
+    if (leave) LeaveGrid(!enter);
+    if (!CGeneric::SetPosition(newPosition, newAngles, moveFlags)) {
+      if (leave) flags &= ~kFlagInBlockGrid;
+      return 0;
+    }
+    if (enter) {
+      EnterGrid(true);
+      entered = true;
+    }
+  } else if (leave && enter && SameBlock(position, newPosition)) {
+    CGeneric::SetPosition(newPosition, newAngles, moveFlags);
+    leave = false;
+  } else {
+    if (leave) LeaveGrid(false);
+    CGeneric::SetPosition(newPosition, newAngles, moveFlags);
+    if (enter) {
+      EnterGrid(false);
+      entered = true;
+    }
+  }
+  if (entered)
+    flags |= kFlagInBlockGrid;
+  else if (leave)
+    flags &= ~kFlagInBlockGrid;
+  return 1;
+}
+
+void CMapObject::Register() {
+  if (!MultiplayerRunning() || !MayRegister()) return;
+  if (objectId == 0xFFFFFFFF) objectId = nextObjectId++;
+  CMapObject*& slot = IdTable()[objectId];
+  if (slot == this) return;
+  AddRef();
+  CMapObject* previous = slot;
+  slot = this;
+  if (previous) previous->Release();
+}
+
+void CMapObject::Unregister() {
+  if (!MultiplayerRunning() || !MayRegister()) return;
+  auto found = IdTable().find(objectId);
+  if (found == IdTable().end() || found->second != this) return;
+  IdTable().erase(found);
+  Release();
+}
+
+i32 CMapObject::RestoreHitPoints() {
+  u16 maximum = GetMaxHitPoints();
+  if (hitPoints == maximum) return 0;
+  hitPoints = maximum;
+  return 1;
+}
+
+u32 CMapObject::GetMovementBits() { return RecordValue(*this, kValueFlags) & 0xF00; }
+
+void CMapObject::SpawnDamageEffect(const CMapPos& at, i32) {
+  i32 effectId = i32(RecordValue(*this, kValueDamageEffect));
+  if (effectId == -1 || !objectServices.spawnEffect) return;
+  objectServices.spawnEffect(effectId, *this, at, angles);
+}
+
+i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32,
+                           i32 penetration, i32 ignoreArmour, i32 side) {
+  i32 effective = damage;
+  if ((mapFlags & kMapArmour) && !ignoreArmour) {
+    if (side == -1)
+      side = (mapFlags & kMapEqualArmour) && (mapFlags & kMapEqualThresholds)
+                 ? kSideNorth
+                 : GetHitSide(at, shot);
+    if (side < 0 || side > 4) side = kSideNorth;
+    if (penetration < i32(RecordValue(*this, kValueThreshold + side)))
+      effective = (100 - i32(RecordValue(*this, kValueArmour + side))) * damage / 100;
+  }
+  i32 old = hitPoints;
+  hitPoints = u16(old - effective > 0 ? old - effective : 0);
+  if (hitPoints == 0) {
+    i32 overflow = effective - old;
+    if (overflow > 65535) overflow = 65535;
+    if ((flags & (kFlagActive | kFlagInBlockGrid)) == (kFlagActive | kFlagInBlockGrid)) {
+      KillAndDestroy(overflow, 0);
+      return kDestroyedAnswer;
+    }
+    return 0;
+  }
+  u32 tick = CurrentGameTick();
+  if (hitPoints < maxHitPoints / 2 && i32(RecordValue(*this, kValueDamageEffect)) != -1 &&
+      tick - lastDamageEffectTick > kDamageEffectTicks) {
+    lastDamageEffectTick = tick;
+    SpawnDamageEffect(at, point);
+  }
+  return 0;
+}
+
+bool CMapObject::Save(CStream& stream) {
+  if (!CGeneric::Save(stream)) return false;
+  stream.WriteU16(hitPoints).WriteU16(maxHitPoints);
+  CArchiveStream* archive = AsArchiveStream(stream);
+  for (CObjectAttachment* attachment : attachments) {
+    if (archive)
+      archive->WriteObjectRef(attachment);
+    else
+      stream.SetState(kStreamFailed);
+  }
+  stream.WriteU32(visitStamps[0]).WriteU32(visitStamps[1]).WriteU8(mapFlags);
+  stream.WriteU16(visibleMask).WriteU32(lastDamageEffectTick).WriteU8(coverLevel);
+  return true;
+}
+
+bool CMapObject::Load(CStream& stream) {
+  if (!CGeneric::Load(stream)) return false;
+  stream.ReadU16(hitPoints).ReadU16(maxHitPoints);
+  CArchiveStream* archive = AsArchiveStream(stream);
+  for (CObjectAttachment*& attachment : attachments) {
+    CObjectAttachment* held = attachment;
+    attachment = nullptr;
+    if (held) held->Release();
+    if (archive)
+      attachment = ReadObjectAs<CObjectAttachment>(*archive, kClassObjectAttachment);
+    else
+      stream.SetState(kStreamFailed);
+  }
+  stream.ReadU32(visitStamps[0]).ReadU32(visitStamps[1]).ReadU8(mapFlags);
+  stream.ReadU16(visibleMask).ReadU32(lastDamageEffectTick).ReadU8(coverLevel);
+  return true;
+}

@@ -1,0 +1,119 @@
+// CMapObject: a game object on the cell grid with hit points and armour, its entry in the
+// block grid with the per-block player counters, block attachments and the object-id table.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+#include "gamedata/cell_maps.h"
+#include "objects/generic.h"
+
+inline constexpr u32 kFlagInBlockGrid = 4;
+inline constexpr u32 kFlagHidden = 1u << 10;
+inline constexpr u8 kMapOneCell = 1;
+inline constexpr u8 kMapArmour = 2;
+inline constexpr u8 kMapThreshold = 4;
+inline constexpr u8 kMapCrewProtection = 8;
+inline constexpr u8 kMapEqualArmour = 16;
+inline constexpr u8 kMapEqualThresholds = 32;
+inline constexpr u8 kMapEqualCrewProtection = 64;
+inline constexpr i32 kAttachmentSlots = 3;
+inline constexpr u32 kDamageEffectTicks = 100;
+inline constexpr i32 kDestroyedAnswer = 3;
+
+enum HitSide : i32 { kSideNorth = 0, kSideEast = 1, kSideSouth = 2, kSideWest = 3, kSideTop = 4 };
+
+class CObjectAttachment;
+
+class CMapObject : public CGeneric {
+ public:
+  CMapObject() = default;
+  ~CMapObject() override;
+
+  u32 GetClassId() const override { return kClassMapObject; }
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  void Uninitialize() override;
+  bool InitFromRecord(i32 id) override;
+  i32 PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 flags) override;
+  void Remove(i32 reason, i32 argument) override;
+  CGeneric* GetTopObject() override { return IsInitialized() ? this : nullptr; }
+  CGeneric* MarkVisited(i32 pass) override;
+  i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flags) override;
+  u16 GetVisibleMask() override { return visibleMask; }
+  u16 GetHitPoints() override { return hitPoints; }
+  u16 GetMaxHitPoints() override { return maxHitPoints; }
+
+  virtual void RegisterSlot() { Register(); }
+  virtual bool OccupiesCell(i32 x, i32 y, i32 level);
+  virtual u32 GetMovementBits();
+  virtual i32 MayRegister() { return 1; }
+  virtual i32 CountsAsObstacle() { return 1; }
+  virtual void SpawnDamageEffect(const CMapPos& at, i32 point);
+  virtual i32 TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage,
+                         i32 crewDamage, i32 penetration, i32 ignoreArmour, i32 side);
+  virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
+  virtual void SetVisibleMask(u16 mask) { visibleMask = mask; }
+  virtual i32 CountsAsNeutral() { return 0; }
+  virtual i32 IsStructure() { return 0; }
+  virtual void SetCoverLevel(u8 level) { coverLevel = level; }
+
+  void Register();
+  void Unregister();
+  u32 GetObjectId() const { return objectId; }
+  void SetHitPoints(u16 value) { hitPoints = value; }
+  i32 RestoreHitPoints();
+  void CopyPosition(const CMapPos& newPosition) { position = newPosition; }
+  bool IsOneCell() const { return (mapFlags & kMapOneCell) != 0; }
+  bool IsInBlockGrid() const { return (flags & kFlagInBlockGrid) != 0; }
+
+  // Footprints.
+  u32 GetFootprintCode(u8 direction);
+  CCellRect GetFootprintRect();
+  u8 GetDirectionToCell(i32 x, i32 y);
+  bool IsCellNextTo(i32 x, i32 y, i32 level);
+  bool IsCellAround(i32 x, i32 y, i32 level);
+  bool OccupiesAnyCell(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n);
+  bool OccupiesAllCells(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n);
+  // The covered cell nearest to (x, y) by octagonal distance; ties keep the earlier cell.
+  void GetNearestFootprintCell(i32 x, i32 y, i32* cx, i32* cy);
+  // Inclusive on all sides, in 1/256 cell, shifted by the object's offset inside its cell.
+  CCellRect GetFootprintFineRect();
+
+  // Hit sides.
+  i32 GetHitSide(const CMapPos& impact, const CByte3& shot);
+  i32 GetStandingHeight(i32 x, i32 y, i32 level);
+  u32 GetMovementClass();
+
+  // Block attachments.
+  i32 CreateAttachment(i32 x, i32 y, i32 level);
+  i32 DetachAttachment(CObjectAttachment* attachment, i32 index);
+  i32 ReleaseAttachment(i32 index);
+  void UpdateAttachments(i32 x, i32 y, u8 direction);
+  void ForgetAttachment(CObjectAttachment* attachment);
+  CObjectAttachment* GetAttachment(i32 index) const { return attachments[index]; }
+  void LeaveSpatialGrid();
+
+  u16 hitPoints = 0;
+  u16 maxHitPoints = 0;
+  u32 visitStamps[2] = {};
+  u8 mapFlags = 0;
+  u16 visibleMask = 0;
+  u32 lastDamageEffectTick = 0;
+  u8 coverLevel = 0;
+  u32 objectId = 0xFFFFFFFF;
+
+ private:
+  void CountPresence(bool add);
+  void LeaveGrid(bool withAttachments);
+  void EnterGrid(bool withAttachments);
+
+  CObjectAttachment* attachments[kAttachmentSlots] = {};  // counted
+};
+
+// The two search-pass counters that MarkVisited compares with.
+extern u32 searchPassCounters[2];
+
+CMapObject* FindObjectById(u32 id);
+void ClearObjectIdTable();
+void ResetObjectIdCounter();
+u32 ObjectIdTableSize();

@@ -1,0 +1,53 @@
+// What the object model needs of the subsystems above it (meshes, sound packs, effects,
+// object creation, the session's tick), filled in at start-up by those subsystems.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/types.h"
+
+class CGeneric;
+
+// Meshes and sound packs are counted resources owned by their caches; the object model only
+// holds references. A mesh point whose x offset is kUndefinedMeshPoint is not defined.
+inline constexpr i16 kUndefinedMeshPoint = i16(-32768);
+inline constexpr i32 kDestructionEffectPoint = 55;
+
+struct CMeshPoint {
+  i16 x = kUndefinedMeshPoint;
+  i16 y = 0;
+  i16 z = 0;
+};
+
+struct CObjectServices {
+  // A new reference to the mesh of that name, or null.
+  CRefCounted* (*getMesh)(const char* name) = nullptr;
+  u32 (*getMeshFrameCount)(CRefCounted* mesh) = nullptr;
+  CMeshPoint (*getMeshPoint)(CRefCounted* mesh, i32 point, u8 direction) = nullptr;
+  // A new reference to the loaded sounds of a sound-pack record, or null.
+  CRefCounted* (*getSoundPack)(i32 soundPackRecordId) = nullptr;
+  // Shows a destruction effect or starts an effect sequence for an effect record.
+  void (*spawnEffect)(i32 effectRecordId, CGeneric& source, const CMapPos& position,
+                      const CByte3& angles) = nullptr;
+  // A new object for the record owned by player (may be null), created with one reference.
+  CGeneric* (*createObjectFromRecord)(i32 recordId, CObjectBase* player, i32 flag) = nullptr;
+  // Launches a flying remains object from a position and angles.
+  void (*launchFlyingEffect)(CGeneric& object, const CMapPos& position,
+                             const CByte3& angles) = nullptr;
+  // Remains placed on the map take the damage of the blow that destroyed their source.
+  void (*damageRemains)(CGeneric& remains, const CMapPos& position, i32 damage) = nullptr;
+  u32 (*currentTick)() = nullptr;
+  // The footprint code of a mesh for a direction quadrant 0..3 (default: one cell).
+  u32 (*getFootprintCode)(CRefCounted* mesh, i32 quadrant) = nullptr;
+  // Body half-extents E0..E3 and height of a mesh, in 1/256 cell.
+  void (*getMeshExtents)(CRefCounted* mesh, u16 extents[4], u16* height) = nullptr;
+  // A player's IFF number 0..15, or -1.
+  i32 (*playerIffNumber)(CObjectBase* player) = nullptr;
+  bool (*isMultiplayerGame)() = nullptr;  // default false
+};
+
+extern CObjectServices objectServices;
+extern u32 liveGenericCount;
+
+// Resets the object model's globals at game start-up.
+void InitObjectGlobals();
+u32 CurrentGameTick();

@@ -1,0 +1,116 @@
+// Orders: construction, their pool and their stream form.
+#include "objects/order.h"
+
+#include <cstring>
+
+#include "core/archive_stream.h"
+#include "core/stream.h"
+#include "gamedata/parameter_streams.h"
+#include "objects/generic.h"
+
+CFixedPool& OrderPool() {
+  static CFixedPool pool(sizeof(COrder), false);
+  return pool;
+}
+
+CSerializable* CreatePooledOrder() { return new COrder; }
+
+void* COrder::operator new(size_t size) noexcept { return OrderPool().Alloc(u32(size)); }
+
+void COrder::operator delete(void* slot) noexcept { OrderPool().Free(slot); }
+
+COrder::COrder(u16 command) : commandId(command) {}
+
+COrder::COrder(const COrder& order)
+    : CObjectBase(),
+      commandId(order.commandId),
+      parameter(order.parameter),
+      firstRecordId(order.firstRecordId),
+      secondRecordId(order.secondRecordId) {
+  std::memcpy(firstPoint, order.firstPoint, sizeof firstPoint);
+  std::memcpy(secondPoint, order.secondPoint, sizeof secondPoint);
+  std::memcpy(playerPadding, order.playerPadding, sizeof playerPadding);
+  SetTarget(order.target);
+}
+
+COrder::~COrder() { SetTarget(nullptr); }
+
+void COrder::SetTarget(CGeneric* object) {
+  if (object) object->AddRef();
+  CGeneric* old = target;
+  target = object;
+  if (old) old->Release();
+}
+
+void COrder::GetPlayerValues(u32 out[4]) const {
+  u8 bytes[16];
+  std::memcpy(bytes, firstPoint, 3);
+  std::memcpy(bytes + 3, secondPoint, 3);
+  // Two bytes of padding lie before the parameter in the record's layout.
+  bytes[6] = playerPadding[0];
+  bytes[7] = playerPadding[1];
+  std::memcpy(bytes + 8, &parameter, 4);
+  std::memcpy(bytes + 12, &firstRecordId, 4);
+  for (int n = 0; n < 4; ++n)
+    out[n] = u32(bytes[4 * n]) | u32(bytes[4 * n + 1]) << 8 | u32(bytes[4 * n + 2]) << 16 |
+             u32(bytes[4 * n + 3]) << 24;
+}
+
+void COrder::SetPlayerValues(const u32 values[4]) {
+  u8 bytes[16];
+  for (int n = 0; n < 4; ++n)
+    for (int b = 0; b < 4; ++b) bytes[4 * n + b] = u8(values[n] >> (8 * b));
+  std::memcpy(firstPoint, bytes, 3);
+  std::memcpy(secondPoint, bytes + 3, 3);
+  playerPadding[0] = bytes[6];
+  playerPadding[1] = bytes[7];
+  parameter = values[2];
+  firstRecordId = i32(values[3]);
+}
+
+bool COrder::Save(CStream& stream) {
+  if (!CObjectBase::Save(stream)) return false;
+  stream.WriteU16(commandId);
+  if (commandId == kCommandPlayerValues) {
+    u32 values[4];
+    GetPlayerValues(values);
+    for (u32 value : values) stream.WriteU32(value);
+  } else {
+    for (u8 byte : firstPoint) stream.WriteU8(byte);
+    for (u8 byte : secondPoint) stream.WriteU8(byte);
+    stream.WriteU32(parameter);
+    WriteRecordId(stream, firstRecordId);
+    WriteRecordId(stream, secondRecordId);
+  }
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (archive)
+    archive->WriteObjectRef(target);
+  else
+    stream.SetState(kStreamFailed);
+  return true;
+}
+
+bool COrder::Load(CStream& stream) {
+  if (!CObjectBase::Load(stream)) return false;
+  stream.ReadU16(commandId);
+  if (commandId == kCommandPlayerValues) {
+    u32 values[4] = {};
+    for (u32& value : values) stream.ReadU32(value);
+    SetPlayerValues(values);
+  } else {
+    for (u8& byte : firstPoint) stream.ReadU8(byte);
+    for (u8& byte : secondPoint) stream.ReadU8(byte);
+    stream.ReadU32(parameter);
+    ReadRecordId(stream, firstRecordId);
+    ReadRecordId(stream, secondRecordId);
+  }
+  SetTarget(nullptr);
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return true;
+  }
+  // The saved reference count of the target already holds this order's reference.
+  target = ReadObjectAs<CGeneric>(*archive, kClassGeneric);
+  return true;
+}

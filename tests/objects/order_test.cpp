@@ -1,0 +1,94 @@
+// Orders: defaults, copies and their target, the stream form and reuse of pool slots.
+#include "objects/order.h"
+
+#include <gtest/gtest.h>
+
+#include "gamedata/parameter_database.h"
+#include "object_fixture.h"
+#include "objects/generic.h"
+
+namespace {
+
+using namespace testing_support;
+
+class OrderTest : public ObjectTest {
+ protected:
+  OrderTest() { classes.Add<COrder>(kClassOrder, &CreatePooledOrder); }
+  ScopedClasses classes;
+};
+
+TEST_F(OrderTest, TheFourPlayerValuesSurviveBitForBit) {
+  COrder* order = new COrder(kCommandPlayerValues);
+  const u32 values[4] = {0xDEADBEEF, 0x01020304, 0xFFFFFFFF, 0x80000001};
+  order->SetPlayerValues(values);
+  std::vector<u8> bytes = SaveObject(order);
+  COrder* loaded = LoadObject<COrder>(bytes, kClassOrder);
+  ASSERT_NE(loaded, nullptr);
+  u32 back[4] = {};
+  loaded->GetPlayerValues(back);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(back[n], values[n]) << n;
+  EXPECT_EQ(SaveObject(loaded), bytes);
+  loaded->Release();
+  order->Release();
+}
+
+TEST_F(OrderTest, RecordIdsTravelByNameAndAbsentNamesReadAsNone) {
+  LoadRecords(0x201, {DataRecord("Wall", 4), DataRecord("Gate", 4)});
+  COrder* order = new COrder(31);
+  order->firstPoint[0] = 10;
+  order->firstPoint[1] = 20;
+  order->firstPoint[2] = 1;
+  order->secondPoint[0] = 30;
+  order->parameter = 0xCAFE;
+  order->firstRecordId = GetRecordIdByName("Wall");
+  order->secondRecordId = GetRecordIdByName("Gate");
+  std::vector<u8> bytes = SaveObject(order);
+  order->Release();
+
+  LoadRecords(0x201, {DataRecord("Tower", 4), DataRecord("Gate", 4)});
+  COrder* loaded = LoadObject<COrder>(bytes, kClassOrder);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->commandId, 31);
+  EXPECT_EQ(loaded->firstPoint[1], 20);
+  EXPECT_EQ(loaded->firstPoint[2], 1);
+  EXPECT_EQ(loaded->secondPoint[0], 30);
+  EXPECT_EQ(loaded->parameter, 0xCAFEu);
+  EXPECT_EQ(loaded->firstRecordId, -1);
+  EXPECT_EQ(loaded->secondRecordId, GetRecordIdByName("Gate"));
+  EXPECT_EQ(loaded->GetTarget(), nullptr);
+  loaded->Release();
+}
+
+TEST_F(OrderTest, ACopyHoldsItsOwnReferenceOnTheTarget) {
+  CGeneric* target = new CGeneric;
+  COrder* order = new COrder(kCommandMove);
+  order->SetTarget(target);
+  COrder* copy = new COrder(*order);
+  EXPECT_EQ(copy->GetTarget(), target);
+  EXPECT_EQ(target->GetRefCount(), 3u);
+  copy->Release();
+  order->Release();
+  EXPECT_EQ(target->GetRefCount(), 1u);
+  target->Release();
+}
+
+TEST_F(OrderTest, AReusedSlotGetsEveryFieldFromTheConstructor) {
+  COrder* first = new COrder(kCommandPlayerValues);
+  const u32 values[4] = {~0u, ~0u, ~0u, ~0u};
+  first->SetPlayerValues(values);
+  first->secondRecordId = 1234;
+  void* slot = first;
+  first->Release();
+  COrder* second = new COrder(kCommandMove);
+  ASSERT_EQ(static_cast<void*>(second), slot);
+  EXPECT_EQ(second->commandId, kCommandMove);
+  EXPECT_EQ(second->firstPoint[0], 0);
+  EXPECT_EQ(second->secondPoint[2], 0);
+  EXPECT_EQ(second->parameter, 0u);
+  EXPECT_EQ(second->firstRecordId, -1);
+  EXPECT_EQ(second->secondRecordId, -1);
+  EXPECT_EQ(second->GetRefCount(), 1u);
+  second->Release();
+}
+
+}  // namespace
