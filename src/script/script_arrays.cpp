@@ -191,27 +191,6 @@ void CScriptArray::LoadElements(CArchiveStream& stream) {
 
 namespace {
 
-enum ArrayNative : i32 {
-  kSortWithKeys,
-  kSort,
-  kCopy,
-  kAppend,
-  kRemoveAt,
-  kInsertAt,
-  kSetAtGrow,
-  kAdd,
-  kRemoveAll,
-  kSetSize,
-  kGetSize,
-  kIsValid,
-  kDelete,
-  kCreate,
-  kReleaseArray,
-  kSerializeArray,
-  kSetAt,
-  kGetAt,
-};
-
 constexpr const char* kArrayNativeNames[kScriptArrayNativesPerType] = {
     "SortWithKeys", "Sort", "Copy", "Append", "RemoveAt", "InsertAt",
     "SetAtGrow", "Add", "RemoveAll", "SetSize", "GetSize", "IsValid",

@@ -10,6 +10,28 @@
 #include "core/types.h"
 #include "script/native_table.h"
 
+// Position of each array native within its array class's block of rows.
+enum ArrayNative : i32 {
+  kSortWithKeys,
+  kSort,
+  kCopy,
+  kAppend,
+  kRemoveAt,
+  kInsertAt,
+  kSetAtGrow,
+  kAdd,
+  kRemoveAll,
+  kSetSize,
+  kGetSize,
+  kIsValid,
+  kDelete,
+  kCreate,
+  kReleaseArray,
+  kSerializeArray,
+  kSetAt,
+  kGetAt,
+};
+
 class CArchiveStream;
 
 namespace sandbox {

@@ -19,33 +19,12 @@ using builtin_testing::NativesTest;
 using builtin_testing::Reported;
 using builtin_testing::TUnit;
 
-enum Native : i32 {
-  kSortWithKeys,
-  kSort,
-  kCopy,
-  kAppend,
-  kRemoveAt,
-  kInsertAt,
-  kSetAtGrow,
-  kAdd,
-  kRemoveAll,
-  kSetSize,
-  kGetSize,
-  kIsValid,
-  kDelete,
-  kCreate,
-  kReleaseArray,
-  kSerializeArray,
-  kSetAt,
-  kGetAt,
-};
-
 constexpr i32 kInts = 0;
 constexpr i32 kUnits = 1;  // CommandableArray
 
 class ScriptArraysTest : public NativesTest {
  protected:
-  u32 Array(i32 type, Native k, std::initializer_list<u32> args) {
+  u32 Array(i32 type, ArrayNative k, std::initializer_list<u32> args) {
     return Call(kFirstScriptArrayNative + type * kScriptArrayNativesPerType + k, args);
   }
   // A new array of type in variable slot, holding values.
@@ -91,7 +70,7 @@ TEST_F(ScriptArraysTest, InsertAtBeyondTheEndGrows) {
 TEST_F(ScriptArraysTest, BadIndexAndNullArrayPrintTheirLines) {
   const u32 a = Make(kInts, 0, {1, 2, 3});
   struct Case {
-    Native native;
+    ArrayNative native;
     std::initializer_list<u32> args;
     const char* line;
   };
@@ -138,7 +117,7 @@ TEST_F(ScriptArraysTest, HostileArgumentsChangeNothingOutsideTheArrays) {
     for (i32 k = 0; k < kScriptArrayNativesPerType; ++k) {
       if (k == kDelete || k == kCreate || k == kReleaseArray) continue;  // would free the fixture
       for (u32 a : words) {
-        for (u32 b : words) Array(type, Native(k), {a, b, b ^ 1, a});
+        for (u32 b : words) Array(type, ArrayNative(k), {a, b, b ^ 1, a});
       }
     }
   }
