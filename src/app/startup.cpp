@@ -18,6 +18,7 @@
 #include "core/file_system.h"
 #include "core/installation_check.h"
 #include "core/processor.h"
+#include "core/random.h"
 #include "core/trace_log.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/record_types.h"
@@ -60,6 +61,7 @@ void ConnectShellServices() {
 
 StartupOutcome RunStaticStartup() {
   DetectProcessor();
+  BuildMathTables();
   if (instanceGuard.Acquire(kInstanceGuardName) != platform::InstanceGuardState::Held) {
     return StartupOutcome::Exit;
   }

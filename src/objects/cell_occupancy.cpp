@@ -69,6 +69,20 @@ void WalkTopObjects(i32 block, F&& visit) {
   });
 }
 
+// The cell's block and, when wide, the blocks beside it that the cell borders.
+template <class F>
+void ForEachBlockAtCell(i32 x, i32 y, bool wide, F&& visit) {
+  i32 bx = x >> 2;
+  i32 by = y >> 2;
+  i32 dxLow = wide && (x & 3) == 0 ? -1 : 0;
+  i32 dxHigh = wide && (x & 3) == 3 ? 1 : 0;
+  i32 dyLow = wide && (y & 3) == 0 ? -1 : 0;
+  i32 dyHigh = wide && (y & 3) == 3 ? 1 : 0;
+  for (i32 dy = dyLow; dy <= dyHigh; ++dy)
+    for (i32 dx = dxLow; dx <= dxHigh; ++dx)
+      if (IsBlockOnMap(bx + dx, by + dy)) visit(BlockIndex(bx + dx, by + dy));
+}
+
 i32 PlayerBit(CMapObject& object) {
   CObjectBase* player = object.GetPlayer();
   if (!player || !objectServices.playerIffNumber) return -1;
@@ -184,32 +198,37 @@ void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
   u16 presence = cellMaps.squadPresence[level][CellIndex(x, y)];
   if (presence == 0) return;
   bool squadsOnly = (presence & 0xFF) == 0;
-  i32 bx = x >> 2;
-  i32 by = y >> 2;
-  i32 dxLow = !squadsOnly && (x & 3) == 0 ? -1 : 0;
-  i32 dxHigh = !squadsOnly && (x & 3) == 3 ? 1 : 0;
-  i32 dyLow = !squadsOnly && (y & 3) == 0 ? -1 : 0;
-  i32 dyHigh = !squadsOnly && (y & 3) == 3 ? 1 : 0;
-  for (i32 dy = dyLow; dy <= dyHigh; ++dy)
-    for (i32 dx = dxLow; dx <= dxHigh; ++dx) {
-      if (!IsBlockOnMap(bx + dx, by + dy)) continue;
-      i32 block = BlockIndex(bx + dx, by + dy);
-      if ((cellMaps.blockPlayerMask[block] & playerMask) == 0) continue;
-      WalkTopObjects(block, [&](CMapObject& object) {
-        if (squadsOnly && (!IsHumanSquad(object) || !StandsExactlyOn(object, x, y, level)))
-          return false;
-        if (!squadsOnly && !StandsOn(object, x, y, level)) return false;
-        i32 bit = PlayerBit(object);
-        if (bit < 0 || bit > 15 || !(playerMask & (1u << bit))) return false;
-        if (flagMask && !(object.flags & flagMask)) return false;
-        out.Add(CObjectRef<>(&object));
-        if (outMask) *outMask |= u16(1u << bit);
+  ForEachBlockAtCell(x, y, !squadsOnly, [&](i32 block) {
+    if ((cellMaps.blockPlayerMask[block] & playerMask) == 0) return;
+    WalkTopObjects(block, [&](CMapObject& object) {
+      if (squadsOnly && (!IsHumanSquad(object) || !StandsExactlyOn(object, x, y, level)))
         return false;
-      });
-    }
+      if (!squadsOnly && !StandsOn(object, x, y, level)) return false;
+      i32 bit = PlayerBit(object);
+      if (bit < 0 || bit > 15 || !(playerMask & (1u << bit))) return false;
+      if (flagMask && !(object.flags & flagMask)) return false;
+      out.Add(CObjectRef<>(&object));
+      if (outMask) *outMask |= u16(1u << bit);
+      return false;
+    });
+  });
 }
 
-namespace {
+void FindUnitOnCell(i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out) {
+  CMapObject* found = nullptr;
+  if (CellLevelOk(x, y, level) && GetOccupancyKind(x, y, level) == 1)
+    ForEachBlockAtCell(x, y, true, [&](i32 block) {
+      if (found) return;
+      WalkTopObjects(block, [&](CMapObject& object) {
+        if (!IsOfClass(object.GetClassId(), kClassUnit) || IsHumanSquad(object) ||
+            !object.OccupiesCell(x, y, level))
+          return false;
+        found = &object;
+        return true;
+      });
+    });
+  out.Reset(found);
+}
 
 bool KindSuitsMode(u32 kind, i32 mode) {
   if (mode == 0) return kind <= 7;
@@ -218,16 +237,28 @@ bool KindSuitsMode(u32 kind, i32 mode) {
   return false;
 }
 
-bool StepAllowed(i32 x, i32 y, i32 nx, i32 ny, i32 level) {
+bool IsStepAllowed(i32 x, i32 y, i32 nx, i32 ny, i32 level) {
   bool bridge = GetCellKind(x, y, level) == kCellKindBridge ||
                 (level == 0 && GetCellKind(nx, ny, 0) == kCellKindBridge);
-  if (bridge && GetOccupancyKind(x, y, level) != kOccupancyBuilding &&
+  bool neighbours =
+      (x != nx || y != ny) && nx - x >= -1 && nx - x <= 1 && ny - y >= -1 && ny - y <= 1;
+  if (bridge && neighbours && GetOccupancyKind(x, y, level) != kOccupancyBuilding &&
       !CanStepBetweenCells(x, y, level, nx, ny, level))
     return false;
   bool walled = (cellMaps.cellFlags[CellIndex(x, y)] & kCellFlagSideBlocking) ||
                 (cellMaps.cellFlags[CellIndex(nx, ny)] & kCellFlagSideBlocking);
   return !walled || !cellSearchServices.isStepBlockedByWall ||
          !cellSearchServices.isStepBlockedByWall(x, y, nx, ny, level);
+}
+
+namespace {
+
+bool NeighbourTaken(i32 x, i32 y, i32 nx, i32 ny, i32 level, i32 mode, i32 checkUnits,
+                    i32 ignoreUnits) {
+  if (!IsCellOnMap(nx, ny) || GetOccupancyKind(nx, ny, level) != kOccupancyFree) return false;
+  if (checkUnits && !ignoreUnits && cellMaps.squadPresence[level][CellIndex(nx, ny)] != 0)
+    return false;
+  return KindSuitsMode(GetCellKind(nx, ny, level), mode) && IsStepAllowed(x, y, nx, ny, level);
 }
 
 }  // namespace
@@ -241,13 +272,117 @@ i32 FindFreeNeighbourCell(i32 x, i32 y, i32 level, u8 direction, i32 mode, i32 c
     i32 n = (d + step) & 7;
     i32 nx = x + kNeighbourDx[n];
     i32 ny = y + kNeighbourDy[n];
-    if (!IsCellOnMap(nx, ny) || GetOccupancyKind(nx, ny, level) != kOccupancyFree) continue;
-    if (checkUnits && !ignoreUnits && cellMaps.squadPresence[level][CellIndex(nx, ny)] != 0)
-      continue;
-    if (!KindSuitsMode(GetCellKind(nx, ny, level), mode) || !StepAllowed(x, y, nx, ny, level))
-      continue;
+    if (!NeighbourTaken(x, y, nx, ny, level, mode, checkUnits, ignoreUnits)) continue;
     *out = CMapPos{u16(nx), u16(ny), u16(level)};
     return 1;
   }
   return 0;
+}
+
+i32 FindFreeNeighbourCellToward(i32 x, i32 y, i32 level, const CMapPos& target, i32 mode,
+                                i32 checkUnits, CMapPos* out, i32 ignoreUnits) {
+  if (!CellLevelOk(x, y, level)) return 0;
+  i32 tx = target.x >> 8;
+  i32 ty = target.y >> 8;
+  if (tx - x >= -1 && tx - x <= 1 && ty - y >= -1 && ty - y <= 1 &&
+      IsStepAllowed(x, y, tx, ty, level)) {
+    *out = CMapPos{u16(tx), u16(ty), u16(level)};
+    return 1;
+  }
+  i32 best = 0x7FFFFFFF;
+  for (i32 ny = y - 1; ny <= y + 1; ++ny)
+    for (i32 nx = x - 1; nx <= x + 1; ++nx) {
+      if ((nx == x && ny == y) ||
+          !NeighbourTaken(x, y, nx, ny, level, mode, checkUnits, ignoreUnits))
+        continue;
+      i32 distance = OctagonalDistance(nx * 256 + 128 - target.x, ny * 256 + 128 - target.y);
+      if (distance >= best) continue;
+      best = distance;
+      *out = CMapPos{u16(nx), u16(ny), u16(level)};
+    }
+  return best != 0x7FFFFFFF ? 1 : 0;
+}
+
+void SetCellHeightNibble(i32 set, i32 x, i32 y, i32 height) {
+  if (!set) {
+    SetElevationStep(x, y, 0);
+    return;
+  }
+  if (height <= 384) return;
+  i32 step = (height - 384 + 63) / 64;
+  SetElevationStep(x, y, u32(step > 15 ? 15 : step));
+}
+
+void SetCellMarkerAndFloor(u32 kind, i32 x, i32 y, i32 level, i32 height) {
+  if (!CellLevelOk(x, y, level)) return;
+  SetOccupancyKind(x, y, level, kind);
+  i32 base = level == 0 ? cellMaps.altitude[CellIndex(x, y)] : 2048;
+  cellMaps.floor[level][CellIndex(x, y)] = u16(kind ? base + height : base);
+  if (level == 0 && height > 384) SetCellHeightNibble(1, x, y, height);
+}
+
+namespace {
+
+constexpr i32 kEdgeNorth = 4;
+constexpr i32 kEdgeWest = 5;
+constexpr i32 kDiagonalNorthWest = 6;
+constexpr i32 kDiagonalNorthEast = 7;
+
+void ClosePassage(i32 x, i32 y, i32 level, i32 bit) {
+  if (IsCellOnMap(x, y)) cellMaps.cellWords[CellIndex(x, y)] &= ~(1u << (bit + 4 * level));
+}
+
+bool KeepsCornerOpen(i32 x, i32 y, i32 level) {
+  return GetOccupancyKind(x, y, level) == kOccupancyBuilding ||
+         (level == 0 && GetCellKind(x, y, 0) == kCellKindBridge);
+}
+
+void CloseAroundCell(i32 x, i32 y, i32 level, u32 openCorners) {
+  ClosePassage(x, y, level, kEdgeNorth);
+  ClosePassage(x, y, level, kEdgeWest);
+  ClosePassage(x, y, level, kDiagonalNorthWest);
+  ClosePassage(x, y, level, kDiagonalNorthEast);
+  ClosePassage(x + 1, y, level, kEdgeWest);
+  ClosePassage(x, y + 1, level, kEdgeNorth);
+  ClosePassage(x - 1, y + 1, level, kDiagonalNorthEast);
+  ClosePassage(x + 1, y + 1, level, kDiagonalNorthWest);
+  // Per corner: the two cells beside it, and the diagonal through it (cell,
+  // bit).
+  struct Corner {
+    i32 ax, ay, bx, by, cx, cy, bit;
+  };
+  static constexpr Corner kCorners[4] = {
+      {0, -1, -1, 0, -1, 0, kDiagonalNorthEast},  // north-west
+      {0, -1, 1, 0, 1, 0, kDiagonalNorthWest},    // north-east
+      {0, 1, 1, 0, 0, 1, kDiagonalNorthEast},     // south-east
+      {-1, 0, 0, 1, 0, 1, kDiagonalNorthWest},    // south-west
+  };
+  for (i32 n = 0; n < 4; ++n) {
+    const Corner& c = kCorners[n];
+    if (openCorners >> (3 - n) & 1) continue;
+    if (KeepsCornerOpen(x + c.ax, y + c.ay, level) || KeepsCornerOpen(x + c.bx, y + c.by, level))
+      continue;
+    ClosePassage(x + c.cx, y + c.cy, level, c.bit);
+  }
+}
+
+}  // namespace
+
+void ComputeCellEdgeBits(CMapObject& object, i32 x, i32 y, i32 level, u8 direction) {
+  if (level < 0 || level > 1) return;
+  u32 code = object.IsOneCell() ? kOneCellFootprint : object.GetFootprintCode(direction);
+  CRefCounted* mesh = object.GetMesh(0);
+  u64 corners =
+      mesh && objectServices.getCornerMask ? objectServices.getCornerMask(mesh, direction >> 6) : 0;
+  i32 ax = FootprintAnchorColumn(code);
+  i32 ay = FootprintAnchorRow(code);
+  for (i32 row = 0; row < 4; ++row)
+    for (i32 col = 0; col < 4; ++col)
+      if (FootprintHasCell(code, col, row))
+        CloseAroundCell(x - ax + col, y - ay + row, level,
+                        u32(corners >> (60 - 4 * (4 * row + col))) & 15);
+}
+
+void CMapObject::UpdateEdgeBits() {
+  ComputeCellEdgeBits(*this, position.x >> 8, position.y >> 8, position.z >> 13, angles.values[0]);
 }

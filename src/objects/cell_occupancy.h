@@ -33,19 +33,40 @@ void SetOccupancyKind(i32 x, i32 y, i32 level, u32 kind);
 u32 GetCellKind(i32 x, i32 y, i32 level);
 
 i32 CanStepBetweenCells(i32 x0, i32 y0, i32 level0, i32 x1, i32 y1, i32 level1);
+// Closes the edges and diagonals around each footprint cell of the object standing on (x, y),
+// and the diagonals past its corners that the corner mask does not keep open.
+void ComputeCellEdgeBits(CMapObject& object, i32 x, i32 y, i32 level, u8 direction);
 // Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
 void MarkObjectCells(CMapObject& object, u32 kind, i32 x, i32 y, i32 level, i32 direction);
 
 inline constexpr u8 kCellFlagSideBlocking = 0x10;
+
+// Cell kinds a movement mode may enter: 0 land (0..7), 1 land or water (0..10), 2 water (8..10).
+bool KindSuitsMode(u32 kind, i32 mode);
+// Neighbouring cells on a bridge need an open edge (unless leaving a building); where either
+// cell is side-blocking, no wall may stand between them.
+bool IsStepAllowed(i32 x, i32 y, i32 nx, i32 ny, i32 level);
 
 // Tries the neighbours d, d + 1, d - 1, ... d + 4 (d = direction >> 5) for a free cell that
 // suits the movement mode (0 land, 1 land or water, 2 water); 1 with out set, else 0.
 i32 FindFreeNeighbourCell(i32 x, i32 y, i32 level, u8 direction, i32 mode, i32 checkUnits,
                           CMapPos* out, i32 ignoreUnits);
 
+// The target's cell when it is the start or a neighbour that can be stepped to; else the
+// free neighbour nearest the target (1/256 cell). 1 with out set, else 0.
+i32 FindFreeNeighbourCellToward(i32 x, i32 y, i32 level, const CMapPos& target, i32 mode,
+                                i32 checkUnits, CMapPos* out, i32 ignoreUnits);
+
+// Occupancy kind and standing height of a cell (kind 0: the base alone, else base + height).
+void SetCellMarkerAndFloor(u32 kind, i32 x, i32 y, i32 level, i32 height);
+// set 0 clears the cell's elevation step; else heights above 384 store ceil((h - 384) / 64).
+void SetCellHeightNibble(i32 set, i32 x, i32 y, i32 height);
+
 // Categories 0..8; the match is stored in out (counted) and answered; null when none.
 CMapObject* FindObjectAtCell(i32 category, i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out,
                              const CGeneric* excluded);
+// On a cell of occupancy kind 1: the first unit (not a human squad) that claims the cell.
+void FindUnitOnCell(i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out);
 // The objects standing on a cell of a player in playerMask with a flag of flagMask (0: any).
 void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
                           CObjectRefArray& out, u16* outMask);

@@ -224,9 +224,18 @@ void CMapObject::GetNearestFootprintCell(i32 x, i32 y, i32* cx, i32* cy) {
 }
 
 CCellRect CMapObject::GetFootprintFineRect() {
-  CCellRect cells = GetFootprintRect();
-  i32 sx = position.x & 0xFF;
-  i32 sy = position.y & 0xFF;
+  return GetFootprintFineRectAt(position, angles.values[0]);
+}
+
+bool CMapObject::CoversRelativeCell(i32 dx, i32 dy) {
+  u32 code = GetFootprintCode(angles.values[0]);
+  return FootprintHasCell(code, FootprintAnchorColumn(code) + dx, FootprintAnchorRow(code) + dy);
+}
+
+CCellRect CMapObject::GetFootprintFineRectAt(const CMapPos& at, u8 direction) {
+  CCellRect cells = GetFootprintRectAt(GetFootprintCode(direction), at.x >> 8, at.y >> 8);
+  i32 sx = at.x & 0xFF;
+  i32 sy = at.y & 0xFF;
   return CCellRect{cells.x0 * 256 + sx - 128, cells.y0 * 256 + sy - 128,
                    cells.x1 * 256 + sx - 129, cells.y1 * 256 + sy - 129};
 }

@@ -23,6 +23,7 @@ inline constexpr i32 kDestroyedAnswer = 3;
 enum HitSide : i32 { kSideNorth = 0, kSideEast = 1, kSideSouth = 2, kSideWest = 3, kSideTop = 4 };
 
 class CObjectAttachment;
+struct CFootprintStand;
 
 class CMapObject : public CGeneric {
  public:
@@ -78,11 +79,28 @@ class CMapObject : public CGeneric {
   void GetNearestFootprintCell(i32 x, i32 y, i32* cx, i32* cy);
   // Inclusive on all sides, in 1/256 cell, shifted by the object's offset inside its cell.
   CCellRect GetFootprintFineRect();
+  CCellRect GetFootprintFineRectAt(const CMapPos& at, u8 direction);
+  // Whether the cell (dx, dy) from the object's own cell is covered at its direction.
+  bool CoversRelativeCell(i32 dx, i32 dy);
+  CFootprintStand GetStand();
+  // The nearest free edge neighbour of the footprint from reference (1/256 cell).
+  i32 FindApproachCell(const CMapPos& reference, i32 mode, i32 checkUnits, CMapPos* out);
+  // The same, passing over two cells (x, y); x -1 for none.
+  i32 FindApproachCellExcluding(const CMapPos& reference, i32 mode, i32 checkUnits,
+                                const i32 excluded[2][2], CMapPos* out);
+  // Edge and corner neighbours that can be stepped to from the object's own cell.
+  i32 FindAdjacentCell(const CMapPos& reference, i32 mode, i32 checkUnits, CMapPos* out);
 
   // Hit sides.
   i32 GetHitSide(const CMapPos& impact, const CByte3& shot);
   i32 GetStandingHeight(i32 x, i32 y, i32 level);
   u32 GetMovementClass();
+  void UpdateEdgeBits();
+  // Height, pitch and roll from four samples around the body (class -1: the record's, mesh
+  // null: the object's own); answers the height set.
+  i32 ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight, i32 noTilt,
+                       CRefCounted* mesh);
+  void SettleOnTerrain();
 
   // Block attachments.
   i32 CreateAttachment(i32 x, i32 y, i32 level);

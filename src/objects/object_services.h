@@ -38,6 +38,9 @@ struct CObjectServices {
   u32 (*currentTick)() = nullptr;
   // The footprint code of a mesh for a direction quadrant 0..3 (default: one cell).
   u32 (*getFootprintCode)(CRefCounted* mesh, i32 quadrant) = nullptr;
+  // 4 bits a footprint cell (north-west, north-east, south-east, south-west) from bit 63 down;
+  // a set bit keeps that corner's diagonal open. Null: every corner closes.
+  u64 (*getCornerMask)(CRefCounted* mesh, i32 quadrant) = nullptr;
   // Body half-extents E0..E3 and height of a mesh, in 1/256 cell.
   void (*getMeshExtents)(CRefCounted* mesh, u16 extents[4], u16* height) = nullptr;
   // A player's IFF number 0..15, or -1.

@@ -69,4 +69,62 @@ TEST_F(CellOccupancyTest, FreeNeighboursAreTriedOutwardsFromTheDirection) {
   EXPECT_EQ(FindFreeNeighbourCell(30, 30, 0, 0, 2, 0, &out, 0), 0);  // land only around
 }
 
+TEST_F(CellOccupancyTest, TowardATargetNearbyOrTheNearestFreeNeighbour) {
+  struct Case {
+    i32 targetX, targetY;
+    bool blockTarget;  // a building on the target's cell
+    i32 x, y;
+  } cases[] = {
+      {31, 29, false, 31, 29}, {31, 29, true, 31, 29},  // a neighbour target is taken as it is
+      {30, 30, true, 30, 30},                           // so is the start cell
+      {40, 30, false, 31, 30}, {40, 30, true, 31, 29},  // the nearest free; ties go to the first
+      {20, 20, false, 29, 29}, {30, 40, false, 30, 31},
+  };
+  for (const Case& c : cases) {
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    if (c.blockTarget) SetOccupancyKind(c.targetX, c.targetY, 0, kOccupancyBuilding);
+    if (c.blockTarget && c.targetX == 40) SetOccupancyKind(31, 30, 0, kOccupancyBuilding);
+    CMapPos target{u16(c.targetX << 8 | 128), u16(c.targetY << 8 | 128), 0};
+    CMapPos out;
+    ASSERT_EQ(FindFreeNeighbourCellToward(30, 30, 0, target, 0, 1, &out, 0), 1) << c.targetX;
+    EXPECT_EQ(out.x, c.x) << c.targetX << "," << c.targetY;
+    EXPECT_EQ(out.y, c.y) << c.targetX << "," << c.targetY;
+  }
+  std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+  cellMaps.cellWords[CellIndex(30, 30)] = kCellKindBridge;  // every edge of the bridge closed
+  CMapPos target{u16(31 << 8), u16(30 << 8), 0};
+  CMapPos out;
+  EXPECT_EQ(FindFreeNeighbourCellToward(30, 30, 0, target, 0, 0, &out, 0), 0);
+}
+
+TEST_F(CellOccupancyTest, MarkersFloorsAndElevationSteps) {
+  struct Case {
+    u32 kind;
+    i32 level, height;
+    u16 floor;
+    u32 step;
+  } cases[] = {
+      {0, 0, 500, 100, 2},   {4, 0, 300, 400, 0},  {4, 0, 385, 485, 1}, {4, 0, 448, 548, 1},
+      {4, 0, 449, 549, 2},   {2, 1, 500, 2548, 0}, {0, 1, 500, 2048, 0},
+      {4, 0, 9000, 9100, 15},  // the step saturates in its nibble
+  };
+  for (const Case& c : cases)
+    for (i32 x : {12, 13}) {
+      std::memset(cellMaps.elevationSteps, 0, sizeof cellMaps.elevationSteps);
+      cellMaps.altitude[CellIndex(x, 9)] = 100;
+      SetCellMarkerAndFloor(c.kind, x, 9, c.level, c.height);
+      EXPECT_EQ(GetOccupancyKind(x, 9, c.level), c.kind);
+      EXPECT_EQ(cellMaps.floor[c.level][CellIndex(x, 9)], c.floor) << c.kind << " " << c.height;
+      EXPECT_EQ(GetElevationStep(x, 9), c.step) << c.height << " x " << x;
+      EXPECT_EQ(GetElevationStep(x ^ 1, 9), 0u);
+      SetCellHeightNibble(0, x, 9, 1000);
+      EXPECT_EQ(GetElevationStep(x, 9), 0u);
+      cellMaps.altitude[CellIndex(x, 9)] = 0;
+      cellMaps.floor[c.level][CellIndex(x, 9)] = 0;
+    }
+  SetCellMarkerAndFloor(4, -1, 9, 0, 500);  // off the map: nothing written
+  SetCellMarkerAndFloor(4, 9, 9, 2, 500);
+  EXPECT_EQ(cellMaps.cellWords[CellIndex(9, 9)], 0u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
@@ -12,7 +13,9 @@
 #include "object_fixture.h"
 #include "objects/block_attachments.h"
 #include "objects/cell_occupancy.h"
+#include "objects/class_ids.h"
 #include "objects/footprints.h"
+#include "objects/hit_sides.h"
 
 namespace {
 
@@ -172,7 +175,193 @@ TEST_F(MapObjectTest, FootprintQueriesOfAPlacedObject) {
   EXPECT_FALSE(bunker->OccupiesAllCells(10, 10, 0, cells, 2));
   EXPECT_TRUE(bunker->OccupiesAllCells(10, 10, 0, cells, 0));
   EXPECT_EQ(bunker->GetDirectionToCell(9, 11), 0);
+  EXPECT_EQ(bunker->GetFootprintFineRectAt(CMapPos{u16(20 << 8 | 0x7F), u16(4 << 8), 0}, 64),
+            (CCellRect{19 * 256 - 1, 3 * 256 - 128, 21 * 256 - 2, 5 * 256 - 129}));
+  struct Cover {
+    i32 dx, dy;
+    bool covered;
+  } covers[] = {{0, 0, true},   {-1, -1, true}, {-1, 0, true},  {0, -1, true},
+                {1, 0, false},  {0, 1, false},  {-2, 0, false}, {1, 1, false}};
+  for (const Cover& c : covers)
+    EXPECT_EQ(bunker->CoversRelativeCell(c.dx, c.dy), c.covered) << c.dx << "," << c.dy;
+  CMapPos approach;
+  EXPECT_EQ(bunker->FindApproachCell(CMapPos{0, 0, 0}, 0, 0, &approach), 0);  // no floor there
+  bunker->SetPosition(CMapPos{u16(10 << 8 | 0x80), u16(10 << 8 | 0x80), 0}, CByte3{}, 0);
+  ASSERT_EQ(bunker->FindApproachCell(CMapPos{u16(20 << 8 | 0x80), u16(10 << 8 | 0x80), 0}, 0, 0,
+                                     &approach),
+            1);
+  EXPECT_EQ(approach.x, 11);
+  EXPECT_EQ(approach.y, 10);
+  const i32 excluded[2][2] = {{11, 10}, {11, 9}};
+  ASSERT_EQ(bunker->FindApproachCellExcluding(CMapPos{u16(20 << 8 | 0x80), u16(10 << 8 | 0x80), 0},
+                                              0, 0, excluded, &approach),
+            1);
+  EXPECT_EQ(approach.x, 10);  // the nearest east-side cells passed over
+  EXPECT_EQ(approach.y, 11);
+  ASSERT_EQ(bunker->FindAdjacentCell(CMapPos{u16(20 << 8 | 0x80), u16(20 << 8 | 0x80), 0}, 0, 0,
+                                     &approach),
+            1);
+  EXPECT_EQ(approach.x, 11);  // the corner cell
+  EXPECT_EQ(approach.y, 11);
   bunker->Release();
+}
+
+TEST_F(MapObjectTest, TerrainFollowingFromFourSamplesAroundTheBody) {
+  objectServices.getMeshExtents = [](CRefCounted*, u16 extents[4], u16* height) {
+    for (i32 n = 0; n < 4; ++n) extents[n] = 128;
+    *height = 100;
+  };
+  std::vector<ParRecord> records;
+  for (i32 movementClass = 0; movementClass < 4; ++movementClass) {
+    records.push_back(MeshRecord("Class" + std::to_string(movementClass), 0x201, {"Big"}));
+    records.back().fields[38] = Num(u32(movementClass));
+  }
+  LoadRecords(0x201, records);
+  struct Case {
+    bool slopeAlongY;  // else along x; 64 per cell either way
+    i32 movementClass;
+    i32 level;
+    i32 applyHeight, noTilt;
+    i32 answer;
+    u16 heightBits;
+    u8 pitch, roll;  // the object starts with pitch 5, roll 7
+  } cases[] = {
+      {true, 1, 0, 1, 0, 1312, 1312, 247, 0},    // nose down the slope
+      {false, 1, 0, 1, 0, 1312, 1312, 0, 247},   // rolled
+      {true, 2, 0, 1, 0, 1312, 1312, 0, 0},      // class 2 stays level
+      {true, 3, 0, 1, 0, 1376, 1376, 247, 7},    // raised, roll kept
+      {true, 1, 0, 0, 1, 1312, 1312, 5, 7},      // height always set on the ground
+      {true, 1, 1, 1, 0, 2048, 2048, 0, 0},
+      {true, 3, 1, 1, 0, 2112, 2048, 0, 0},
+      {true, 1, 1, 0, 0, 0, 1234, 5, 7},         // nothing changes up there
+  };
+  std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
+  for (const Case& c : cases) {
+    for (i32 y = 15; y < 26; ++y)
+      for (i32 x = 15; x < 26; ++x)
+        cellMaps.altitude[CellIndex(x, y)] = u16(64 * (c.slopeAlongY ? y : x));
+    TCrate* tank = Make(("Class" + std::to_string(c.movementClass)).c_str());
+    CMapPos at{u16(20 << 8 | 128), u16(20 << 8 | 128), u16(c.level << 13 | 1234)};
+    CByte3 turn;
+    turn.values[1] = 5;
+    turn.values[2] = 7;
+    EXPECT_EQ(tank->ConformToTerrain(at, turn, -1, c.applyHeight, c.noTilt, nullptr), c.answer)
+        << c.movementClass << " " << c.level;
+    EXPECT_EQ(at.z, u16(c.level << 13 | c.heightBits)) << c.movementClass << " " << c.level;
+    EXPECT_EQ(turn.values[1], c.pitch) << c.movementClass << " " << c.level;
+    EXPECT_EQ(turn.values[2], c.roll) << c.movementClass << " " << c.level;
+    tank->Release();
+  }
+  for (i32 movementClass : {0, 1}) {
+    TCrate* tank = Make(("Class" + std::to_string(movementClass)).c_str());
+    tank->SetPosition(CMapPos{u16(20 << 8 | 128), u16(20 << 8 | 128), 99}, CByte3{}, 0);
+    tank->SettleOnTerrain();
+    EXPECT_EQ(tank->position.z, movementClass ? 1312 : 99);
+    tank->Release();
+  }
+  std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
+}
+
+TEST_F(MapObjectTest, TerrainFollowingStandsOnABridgeDeck) {
+  LoadRecords(0x201, {MeshRecord("Truck", 0x201, {"Small"})});
+  auto savedDeck = bridgeDeckHeight;
+  bridgeDeckHeight = [](i32, i32) { return 400; };
+  TCrate* truck = Make("Truck");
+  struct Case {
+    bool bridge;
+    i32 answer;
+  } cases[] = {{false, 0}, {true, 400}};
+  for (const Case& c : cases) {
+    cellMaps.cellWords[CellIndex(20, 20)] = c.bridge ? kCellKindBridge : 0;
+    CMapPos at{u16(20 << 8 | 128), u16(20 << 8 | 128), 0};
+    CByte3 turn;
+    EXPECT_EQ(truck->ConformToTerrain(at, turn, 2, 1, 0, nullptr), c.answer) << c.bridge;
+    EXPECT_EQ(at.z, c.answer);
+  }
+  truck->Release();
+  bridgeDeckHeight = savedDeck;
+}
+
+TEST_F(MapObjectTest, EdgeBitsCloseAroundTheFootprintAndPastItsCorners) {
+  LoadRecords(0x201, {MeshRecord("Bunker", 0x201, {"Big"})});
+  TCrate* bunker = Make("Bunker");
+  bunker->mapFlags &= u8(~kMapOneCell);
+  bunker->SetPosition(CMapPos{u16(10 << 8 | 128), u16(10 << 8 | 128), 0}, CByte3{}, 0);
+  enum Scenario { kPlain, kMaskedCorner, kBuildingBeside };
+  struct Case {
+    i32 x, y, bit;  // bits 4 north, 5 west, 6 north-west, 7 north-east
+    bool closed[3];
+  } cases[] = {
+      {9, 9, 4, {true, true, true}},     {10, 10, 6, {true, true, true}},   // own passages
+      {11, 9, 5, {true, true, true}},    {10, 11, 4, {true, true, true}},   // east, south
+      {8, 10, 7, {true, true, true}},    {11, 11, 6, {true, true, true}},   // SW, SE diagonals
+      {8, 9, 7, {true, false, true}},    // past the north-west corner of (9, 9)
+      {11, 9, 6, {true, true, false}},   // past the north-east corner of (10, 9)
+      {11, 10, 6, {true, true, true}},
+      {8, 9, 5, {false, false, false}},  {8, 8, 6, {false, false, false}},
+      {11, 11, 7, {false, false, false}}, {12, 10, 5, {false, false, false}},
+      {9, 8, 4, {false, false, false}},
+  };
+  static u64 cornerMask = 0;
+  objectServices.getCornerMask = [](CRefCounted*, i32) { return cornerMask; };
+  for (i32 scenario : {kPlain, kMaskedCorner, kBuildingBeside}) {
+    for (i32 y = 5; y < 15; ++y)
+      for (i32 x = 5; x < 15; ++x) cellMaps.cellWords[CellIndex(x, y)] = 0xFF0;
+    cornerMask = scenario == kMaskedCorner ? 1ull << 63 : 0;  // (9, 9): north-west open
+    if (scenario == kBuildingBeside) SetOccupancyKind(10, 8, 0, kOccupancyBuilding);
+    bunker->UpdateEdgeBits();
+    for (const Case& c : cases) {
+      u32 word = cellMaps.cellWords[CellIndex(c.x, c.y)];
+      EXPECT_EQ((word >> c.bit & 1) == 0, c.closed[scenario])
+          << "scenario " << scenario << " cell " << c.x << "," << c.y << " bit " << c.bit;
+      EXPECT_EQ(word >> 8 & 15, 15u) << "the upper level stays open";
+    }
+  }
+  bunker->Release();
+}
+
+class TUnit : public TCrate {
+ public:
+  u32 GetClassId() const override { return kClassUnit; }
+};
+class TSquad : public TCrate {
+ public:
+  u32 GetClassId() const override { return kClassHumanSquad; }
+};
+
+TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
+  LoadRecords(0x201, {MeshRecord("Jeep", 0x201, {"Small"}), MeshRecord("Tank", 0x201, {"Big"})});
+  TUnit* jeep = Make<TUnit>("Jeep");
+  jeep->PlaceAtCell(9, 9, 0, 0, 1);
+  TSquad* squad = Make<TSquad>("Jeep");
+  squad->PlaceAtCell(10, 9, 0, 0, 1);
+  TUnit* tank = Make<TUnit>("Tank");
+  tank->mapFlags &= u8(~kMapOneCell);
+  tank->PlaceAtCell(21, 21, 0, 0, 1);  // covers (20..21, 20..21)
+  TCrate* crate = Make("Jeep");
+  crate->PlaceAtCell(30, 30, 0, 0, 1);
+  struct Case {
+    i32 x, y, level;
+    u32 occupancy;
+    CMapObject* found;
+  } cases[] = {
+      {9, 9, 0, 1, jeep},      {9, 9, 0, 0, nullptr}, {9, 9, 0, 2, nullptr},
+      {9, 9, 1, 1, nullptr},   {10, 9, 0, 1, nullptr},  // a squad does not count
+      {20, 20, 0, 1, tank},    {21, 21, 0, 1, tank},  {22, 21, 0, 1, nullptr},
+      {30, 30, 0, 1, nullptr},  // not a unit
+  };
+  for (const Case& c : cases) {
+    SetOccupancyKind(c.x, c.y, c.level, c.occupancy);
+    CObjectRef<CMapObject> out(crate);
+    FindUnitOnCell(c.x, c.y, c.level, out);
+    EXPECT_EQ(out.Get(), c.found) << c.x << "," << c.y << " level " << c.level;
+    SetOccupancyKind(c.x, c.y, c.level, 0);
+  }
+  for (CMapObject* object : {static_cast<CMapObject*>(jeep), static_cast<CMapObject*>(squad),
+                             static_cast<CMapObject*>(tank), static_cast<CMapObject*>(crate)}) {
+    object->Remove(0, 0);
+    object->Release();
+  }
 }
 
 TEST_F(MapObjectTest, StandingHeightAboveGroundIsTheUpperLevel) {
@@ -283,6 +472,37 @@ TEST_F(MapObjectTest, SaveAndLoadAreByteIdentical) {
   EXPECT_EQ(SaveObject(loaded), bytes);
   loaded->Release();
   crate->Release();
+}
+
+TEST_F(MapObjectTest, AttachmentsTravelWithTheirOwnerThroughSaveAndLoad) {
+  LoadRecords(0x201, {MeshRecord("Bunker", 0x201, {"Big"})});
+  ScopedClasses classes;
+  classes.Add<CMapObject>(kClassMapObject);
+  classes.Add<CObjectAttachment>(kClassObjectAttachment, &CreatePooledAttachment);
+  CMapObject* bunker = Make<CMapObject>("Bunker");
+  bunker->mapFlags &= u8(~kMapOneCell);
+  bunker->PlaceAtCell(12, 12, 0, 0, 1);  // across a block corner: three attachments
+  std::vector<u8> bytes = SaveObject(bunker);
+  u32 state = 99;
+  CMapObject* loaded = LoadObject<CMapObject>(bytes, kClassMapObject, &state);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(state, kStreamGood);
+  for (i32 n = 0; n < kAttachmentSlots; ++n) {
+    ASSERT_EQ(loaded->GetAttachment(n) != nullptr, bunker->GetAttachment(n) != nullptr) << n;
+    if (!loaded->GetAttachment(n)) continue;
+    EXPECT_NE(loaded->GetAttachment(n), bunker->GetAttachment(n));
+    EXPECT_EQ(loaded->GetAttachment(n)->GetClassId(), kClassObjectAttachment);
+    EXPECT_EQ(loaded->GetAttachment(n)->position.x, bunker->GetAttachment(n)->position.x);
+    EXPECT_EQ(loaded->GetAttachment(n)->position.y, bunker->GetAttachment(n)->position.y);
+  }
+  EXPECT_EQ(SaveObject(loaded), bytes);
+  // The count travels too; here the grid's reference has no grid to come back to.
+  ASSERT_EQ(loaded->GetRefCount(), 2u);
+  loaded->ReleaseAttachment(-1);
+  loaded->Release();
+  loaded->Release();
+  bunker->Remove(0, 0);
+  bunker->Release();
 }
 
 }  // namespace

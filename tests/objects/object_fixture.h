@@ -2,6 +2,7 @@
 // services, a parameter set of object records, and archive-stream round trips.
 #pragma once
 
+#include "core/random.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,6 +53,7 @@ inline ParRecord MeshRecord(const std::string& name, u32 classId,
 class ObjectTest : public ParameterTest {
  protected:
   ObjectTest() {
+    BuildMathTables();
     saved = objectServices;
     objectServices = CObjectServices();
     objectServices.getMesh = [](const char* name) -> CRefCounted* {

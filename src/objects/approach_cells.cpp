@@ -1,0 +1,116 @@
+// Approach cells around a footprint: candidates, terrain by mode, free and fallback choice.
+#include "objects/approach_cells.h"
+
+#include "gamedata/cell_maps.h"
+#include "objects/cell_occupancy.h"
+#include "objects/footprints.h"
+#include "objects/map_object.h"
+
+namespace {
+
+struct CSearchRules {
+  bool withCorners;
+  bool referenceFree;
+  bool ignoreUnits;
+  bool stepFromStand;
+};
+
+template <class F>
+void ForEachNeighbour(const CFootprintStand& stand, bool withCorners, F&& visit) {
+  if (stand.oneCell) {
+    for (i32 n = 0; n < 8; n += withCorners ? 1 : 2)
+      visit(stand.x + kNeighbourDx[n], stand.y + kNeighbourDy[n]);
+    return;
+  }
+  i32 ax = FootprintAnchorColumn(stand.code);
+  i32 ay = FootprintAnchorRow(stand.code);
+  u64 grown =
+      withCorners ? FootprintCodeToRingMask(stand.code) : FootprintCodeToCrossMask(stand.code);
+  u64 edge = grown & ~FootprintCodeToMask(stand.code);
+  for (i32 row = -1; row <= 4; ++row)
+    for (i32 col = -1; col <= 4; ++col)
+      if (edge >> (8 * (4 - row) + (4 - col)) & 1) visit(stand.x - ax + col, stand.y - ay + row);
+}
+
+i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSearchRules& rules,
+           CMapPos* out) {
+  i32 refCellX = query.reference.x >> 8;
+  i32 refCellY = query.reference.y >> 8;
+  i32 best = 0x7FFFFFFF;
+  bool bestFree = false;
+  bool found = false;
+  bool unitsTested = query.checkUnits && !rules.ignoreUnits;
+  ForEachNeighbour(stand, rules.withCorners, [&](i32 x, i32 y) {
+    if (!IsCellOnMap(x, y)) return;
+    for (const auto& cell : query.excluded)
+      if (cell[0] == x && cell[1] == y) return;
+    const CFootprintStand* other = query.other;
+    if (other && other->level == stand.level &&
+        (other->oneCell ? (x == other->x && y == other->y)
+                        : OccupiesCellAt(other->code, other->x, other->y, x, y)))
+      return;
+    if (!KindSuitsMode(GetCellKind(x, y, stand.level), query.mode)) return;
+    if (rules.stepFromStand && !IsStepAllowed(stand.x, stand.y, x, y, stand.level)) return;
+    u32 occupancy = GetOccupancyKind(x, y, stand.level);
+    bool unitsThere = unitsTested && cellMaps.squadPresence[stand.level][CellIndex(x, y)] != 0;
+    bool isFree = (rules.referenceFree && x == refCellX && y == refCellY) ||
+                  (occupancy == kOccupancyFree && !unitsThere);
+    bool fallback =
+        occupancy == kOccupancyFree || (!unitsTested && (occupancy == 1 || occupancy == 2));
+    if (!isFree && (bestFree || !fallback)) return;
+    i32 distance =
+        OctagonalDistance(x * 256 + 128 - query.reference.x, y * 256 + 128 - query.reference.y);
+    if (found && isFree == bestFree && distance >= best) return;
+    best = distance;
+    bestFree = isFree;
+    found = true;
+    *out = CMapPos{u16(x), u16(y), u16(stand.level)};
+  });
+  return found ? 1 : 0;
+}
+
+}  // namespace
+
+i32 FindApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out) {
+  return Search(stand, query, CSearchRules{false, true, false, false}, out);
+}
+
+i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out,
+                       i32 ignoreUnits, i32 referenceFree) {
+  return Search(stand, query, CSearchRules{true, referenceFree != 0, ignoreUnits != 0, true}, out);
+}
+
+CFootprintStand CMapObject::GetStand() {
+  return CFootprintStand{GetFootprintCode(angles.values[0]), IsOneCell(), position.x >> 8,
+                         position.y >> 8, position.z >> 13};
+}
+
+namespace {
+
+CApproachQuery MakeQuery(const CMapPos& reference, i32 mode, i32 checkUnits) {
+  CApproachQuery query;
+  query.reference = reference;
+  query.mode = mode;
+  query.checkUnits = checkUnits;
+  return query;
+}
+
+}  // namespace
+
+i32 CMapObject::FindApproachCell(const CMapPos& reference, i32 mode, i32 checkUnits, CMapPos* out) {
+  return FindApproachCellAt(GetStand(), MakeQuery(reference, mode, checkUnits), out);
+}
+
+i32 CMapObject::FindApproachCellExcluding(const CMapPos& reference, i32 mode, i32 checkUnits,
+                                          const i32 excluded[2][2], CMapPos* out) {
+  CApproachQuery query = MakeQuery(reference, mode, checkUnits);
+  for (i32 n = 0; n < 2; ++n) {
+    query.excluded[n][0] = excluded[n][0];
+    query.excluded[n][1] = excluded[n][1];
+  }
+  return FindApproachCellAt(GetStand(), query, out);
+}
+
+i32 CMapObject::FindAdjacentCell(const CMapPos& reference, i32 mode, i32 checkUnits, CMapPos* out) {
+  return FindAdjacentCellAt(GetStand(), MakeQuery(reference, mode, checkUnits), out, 0, 0);
+}
