@@ -251,28 +251,28 @@ void AppendField(CRefString<C, S>& out, const Directive<C>& d, const A* text, i3
 // Numbers: the directive rebuilt for the C library, with the 64-bit size where needed.
 template <class C, class S>
 void AppendNumber(CRefString<C, S>& out, const Directive<C>& d, const ArgValue& v) {
-  char spec[48];
+  char directiveText[48];
   i32 n = 0;
-  spec[n++] = '%';
-  if (d.leftAlign) spec[n++] = '-';
-  if (d.plus) spec[n++] = '+';
-  if (d.space) spec[n++] = ' ';
-  if (d.alternate) spec[n++] = '#';
-  if (d.zeroPad) spec[n++] = '0';
-  n += std::snprintf(spec + n, sizeof(spec) - std::size_t(n), "%d", d.width);
+  directiveText[n++] = '%';
+  if (d.leftAlign) directiveText[n++] = '-';
+  if (d.plus) directiveText[n++] = '+';
+  if (d.space) directiveText[n++] = ' ';
+  if (d.alternate) directiveText[n++] = '#';
+  if (d.zeroPad) directiveText[n++] = '0';
+  n += std::snprintf(directiveText + n, sizeof(directiveText) - std::size_t(n), "%d", d.width);
   int c = int(d.conversion);
   i32 precision = d.precision;
   if (c == 'p') {
     precision = i32(2 * sizeof(void*));
     c = 'X';
   }
-  if (precision >= 0) n += std::snprintf(spec + n, sizeof(spec) - std::size_t(n), ".%d", precision);
+  if (precision >= 0) n += std::snprintf(directiveText + n, sizeof(directiveText) - std::size_t(n), ".%d", precision);
   if (!IsFloat(c)) {
-    spec[n++] = 'l';
-    spec[n++] = 'l';
+    directiveText[n++] = 'l';
+    directiveText[n++] = 'l';
   }
-  spec[n++] = char(c);
-  spec[n] = 0;
+  directiveText[n++] = char(c);
+  directiveText[n] = 0;
 
   char local[512];
   char* text = local;
@@ -280,14 +280,14 @@ void AppendNumber(CRefString<C, S>& out, const Directive<C>& d, const ArgValue& 
   for (int pass = 0; pass < 2; ++pass) {
     int written = 0;
     if (IsFloat(c))
-      written = std::snprintf(text, room, spec, v.real);
+      written = std::snprintf(text, room, directiveText, v.real);
     else if (IsSigned(c))
-      written = std::snprintf(text, room, spec, static_cast<long long>(v.integer));
+      written = std::snprintf(text, room, directiveText, static_cast<long long>(v.integer));
     else if (d.conversion == 'p')
-      written = std::snprintf(text, room, spec,
+      written = std::snprintf(text, room, directiveText,
                               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(v.pointer)));
     else
-      written = std::snprintf(text, room, spec, static_cast<unsigned long long>(v.unsignedInteger));
+      written = std::snprintf(text, room, directiveText, static_cast<unsigned long long>(v.unsignedInteger));
     if (written < 0) break;
     if (std::size_t(written) < room) {
       AppendConverted(out, text, written);
