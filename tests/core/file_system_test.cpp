@@ -197,7 +197,7 @@ TEST_P(GuidLoserTest, LoserStaysReachableByItsGuid) {
   archive.Stamp(archiveNewer ? kNew : kOld).Raw("Levels\\a.mis", "archive");
   archive.Last().guid = archiveGuid;
   Put("WDFiles\\main.wd", archive.Build(), kOld);
-  fixture::HeaderSpec header;
+  fixture::HeaderParts header;
   header.guid = looseGuid;
   Put("Loose\\Levels\\a.mis", fixture::LooseFile(header, fixture::ToBytes("loose")),
       archiveNewer ? kOld : kNew);
@@ -226,7 +226,7 @@ TEST_F(FileSystemTest, SameGuidLoserIsForgotten) {
   archive.Stamp(kOld).Raw("Levels\\a.mis", "archive");
   archive.Last().guid = shared;
   Put("WDFiles\\main.wd", archive.Build(), kOld);
-  fixture::HeaderSpec header;
+  fixture::HeaderParts header;
   header.guid = shared;
   Put("Loose\\Levels\\a.mis", fixture::LooseFile(header, fixture::ToBytes("loose")), kNew);
   Start(Element("", "WDFiles\\*.wd") + ";" + Element("Loose", ">"));
@@ -481,7 +481,7 @@ class LooseHeaderTest : public FileSystemTest, public ::testing::WithParamInterf
 
 TEST_P(LooseHeaderTest, LooseFileWithHeaderOpensAtItsBody) {
   const HeaderCase& c = GetParam();
-  fixture::HeaderSpec header;
+  fixture::HeaderParts header;
   header.name = "Header name";
   header.tag = 0x0105444C;
   header.compressed = c.compressed;

@@ -180,15 +180,15 @@ TEST(StreamHeader, LinkFollowsTheHeaderParts) {
   EXPECT_EQ(info.linkLength, 4);
   EXPECT_EQ(info.headerLength, 8u);
 
-  fixture::HeaderSpec spec;
-  spec.compressed = true;
-  spec.guid = fixture::MakeGuid(3);
-  spec.link = ">" + fixture::GuidText(fixture::MakeGuid(4));
-  const Bytes packed = fixture::LooseFile(spec, fixture::ToBytes("ignored"));
+  fixture::HeaderParts parts;
+  parts.compressed = true;
+  parts.guid = fixture::MakeGuid(3);
+  parts.link = ">" + fixture::GuidText(fixture::MakeGuid(4));
+  const Bytes packed = fixture::LooseFile(parts, fixture::ToBytes("ignored"));
   info = ReadHeader(packed);
   EXPECT_EQ(info.flags, 0x61);
-  EXPECT_EQ(std::string(info.link), *spec.link);
-  EXPECT_EQ(info.headerLength, fixture::StreamHeader(spec).size());
+  EXPECT_EQ(std::string(info.link), *parts.link);
+  EXPECT_EQ(info.headerLength, fixture::StreamHeader(parts).size());
 }
 
 TEST(StreamHeader, TextStreamKeepsTheHeaderBinary) {

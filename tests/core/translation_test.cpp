@@ -17,7 +17,7 @@
 namespace {
 
 using testing_support::LanEntry;
-using testing_support::LanFileSpec;
+using testing_support::LanFileParts;
 using testing_support::LanguageFile;
 using testing_support::OwnedBuffer;
 
@@ -55,43 +55,43 @@ TEST_F(TranslationTest, EntriesAreFoundIgnoringCaseAndLaterOnesWin) {
 }
 
 TEST_F(TranslationTest, WrongMagicOrVersionAddsNothing) {
-  LanFileSpec wrongVersion;
+  LanFileParts wrongVersion;
   wrongVersion.entries = {{"translateA", u"a"}};
   wrongVersion.version = 1;
-  LanFileSpec wrongMagic;
+  LanFileParts wrongMagic;
   wrongMagic.entries = wrongVersion.entries;
   wrongMagic.magic = 0x004E414D;
-  for (const LanFileSpec& spec : {wrongVersion, wrongMagic}) {
-    EXPECT_FALSE(LoadFromBytes(LanguageFile(spec)));
+  for (const LanFileParts& layout : {wrongVersion, wrongMagic}) {
+    EXPECT_FALSE(LoadFromBytes(LanguageFile(layout)));
     EXPECT_EQ(GetTranslationTable(), nullptr);
   }
   EXPECT_FALSE(LoadFromBytes({0x4C, 0x41, 0x4E}));
 }
 
 TEST_F(TranslationTest, CutFilesKeepTheEntriesReadCompletely) {
-  LanFileSpec spec;
-  spec.entries = {{"translateOne", u"1"}, {"translateTwo", u"zwei"}, {"translateThree", u"drei!"}};
-  const std::vector<u8> whole = LanguageFile(spec);
-  const std::vector<size_t> ends = testing_support::LanguageFileEntryEnds(spec);
+  LanFileParts layout;
+  layout.entries = {{"translateOne", u"1"}, {"translateTwo", u"zwei"}, {"translateThree", u"drei!"}};
+  const std::vector<u8> whole = LanguageFile(layout);
+  const std::vector<size_t> ends = testing_support::LanguageFileEntryEnds(layout);
   for (size_t cut = 12; cut <= whole.size(); ++cut) {
     SCOPED_TRACE(cut);
     ClearTranslationTable();
     EXPECT_TRUE(LoadFromBytes(std::vector<u8>(whole.begin(), whole.begin() + cut)));
-    for (size_t i = 0; i < spec.entries.size(); ++i)
-      EXPECT_EQ(HasTranslation(spec.entries[i].key.c_str()), ends[i] <= cut);
+    for (size_t i = 0; i < layout.entries.size(); ++i)
+      EXPECT_EQ(HasTranslation(layout.entries[i].key.c_str()), ends[i] <= cut);
   }
 }
 
 TEST_F(TranslationTest, HostileCountsAndLengthsStopTheFile) {
-  LanFileSpec spec;
-  spec.entries = {{"translateA", u"a"}};
-  spec.count = 2;
-  std::vector<u8> hugeKey = LanguageFile(spec);
+  LanFileParts layout;
+  layout.entries = {{"translateA", u"a"}};
+  layout.count = 2;
+  std::vector<u8> hugeKey = LanguageFile(layout);
   hugeKey.insert(hugeKey.end(), {0xF0, 0xFF, 0xFF, 0xFF});
-  std::vector<u8> hugeText = LanguageFile(spec);
+  std::vector<u8> hugeText = LanguageFile(layout);
   hugeText.insert(hugeText.end(), {1, 0, 0, 0, 'k', 0xFF, 0xFF, 0xFF, 0x7F});
-  spec.count = 0xFFFFFFFF;
-  const std::vector<u8> hugeCount = LanguageFile(spec);
+  layout.count = 0xFFFFFFFF;
+  const std::vector<u8> hugeCount = LanguageFile(layout);
   for (const std::vector<u8>& bytes : {hugeKey, hugeText, hugeCount}) {
     ClearTranslationTable();
     EXPECT_TRUE(LoadFromBytes(bytes));
@@ -179,7 +179,7 @@ TEST_F(TranslationTest, LanguageFilesLoadInNameOrderIgnoringCase) {
   EXPECT_EQ(fileSystem.SearchSlotsInUse(), 0);
 
   // The result is the last file's: a wrong version sorting last makes it false.
-  LanFileSpec old;
+  LanFileParts old;
   old.entries = {{"translateLate", u"late"}};
   old.version = 1;
   fixture::WriteHostFile(folder.HostOf("Language/zzz.lan"), LanguageFile(old), stamp);

@@ -82,15 +82,15 @@ class TerrainSetTest : public ::testing::Test {
   }
 
   CInt4 Put(const std::string& name, const TerrainSetFile& file, u8 seed) {
-    fixture::HeaderSpec spec;
-    spec.name = name;
-    spec.tag = file.recordedTag;
-    spec.guid = fixture::MakeGuid(seed);
+    fixture::HeaderParts header;
+    header.name = name;
+    header.tag = file.recordedTag;
+    header.guid = fixture::MakeGuid(seed);
     const std::string relative = "Terrains\\" + name + ".dat";
-    fixture::WriteHostFile(folder.HostOf(relative), fixture::LooseFile(spec, Body(file)),
+    fixture::WriteHostFile(folder.HostOf(relative), fixture::LooseFile(header, Body(file)),
                            fixture::FileTimeFromUnix(1600000000));
     FileSystem().AddFile(folder.Game().c_str(), relative.c_str());
-    return IdOf(*spec.guid);
+    return IdOf(*header.guid);
   }
 
   fixture::TempFolder folder;

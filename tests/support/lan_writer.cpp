@@ -17,25 +17,25 @@ void PutEntry(std::vector<u8>& out, const LanEntry& entry) {
 
 }  // namespace
 
-std::vector<u8> LanguageFile(const LanFileSpec& spec) {
+std::vector<u8> LanguageFile(const LanFileParts& layout) {
   std::vector<u8> out;
-  PutU32(out, spec.magic);
-  PutU32(out, spec.version);
-  PutU32(out, spec.count.value_or(u32(spec.entries.size())));
-  for (const LanEntry& entry : spec.entries) PutEntry(out, entry);
+  PutU32(out, layout.magic);
+  PutU32(out, layout.version);
+  PutU32(out, layout.count.value_or(u32(layout.entries.size())));
+  for (const LanEntry& entry : layout.entries) PutEntry(out, entry);
   return out;
 }
 
 std::vector<u8> LanguageFile(const std::vector<LanEntry>& entries) {
-  LanFileSpec spec;
-  spec.entries = entries;
-  return LanguageFile(spec);
+  LanFileParts layout;
+  layout.entries = entries;
+  return LanguageFile(layout);
 }
 
-std::vector<size_t> LanguageFileEntryEnds(const LanFileSpec& spec) {
+std::vector<size_t> LanguageFileEntryEnds(const LanFileParts& layout) {
   std::vector<u8> out(12);
   std::vector<size_t> ends;
-  for (const LanEntry& entry : spec.entries) {
+  for (const LanEntry& entry : layout.entries) {
     PutEntry(out, entry);
     ends.push_back(out.size());
   }

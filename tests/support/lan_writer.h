@@ -14,16 +14,16 @@ struct LanEntry {
   std::u16string text;
 };
 
-struct LanFileSpec {
+struct LanFileParts {
   std::vector<LanEntry> entries;
   u32 magic = 0x004E414C;
   u32 version = 2;
   std::optional<u32> count;  // the entry count written, when it should lie
 };
 
-std::vector<u8> LanguageFile(const LanFileSpec& spec);
+std::vector<u8> LanguageFile(const LanFileParts& layout);
 std::vector<u8> LanguageFile(const std::vector<LanEntry>& entries);
 // Byte offsets just past each entry, in file order.
-std::vector<size_t> LanguageFileEntryEnds(const LanFileSpec& spec);
+std::vector<size_t> LanguageFileEntryEnds(const LanFileParts& layout);
 
 }  // namespace testing_support

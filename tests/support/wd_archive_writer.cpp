@@ -76,27 +76,27 @@ Bytes Deflate(const Bytes& data, int level) {
   return out;
 }
 
-Bytes StreamHeader(const HeaderSpec& spec) {
+Bytes StreamHeader(const HeaderParts& header) {
   u32 flags = 0;
-  if (spec.compressed) flags |= 0x01;
-  if (spec.text) flags |= 0x04;
-  if (!spec.name.empty()) flags |= 0x08;
-  if (spec.tag != 0) flags |= 0x10;
-  if (spec.guid) flags |= 0x20;
-  if (spec.link) flags |= 0x40;
+  if (header.compressed) flags |= 0x01;
+  if (header.text) flags |= 0x04;
+  if (!header.name.empty()) flags |= 0x08;
+  if (header.tag != 0) flags |= 0x10;
+  if (header.guid) flags |= 0x20;
+  if (header.link) flags |= 0x40;
   if ((flags & 0x78) == 0) return {};
   Bytes plain;
   PutU32(plain, kMagic | flags << 24);
-  if (!spec.name.empty()) PutShortText(plain, spec.name);
-  if (spec.tag != 0) PutU32(plain, spec.tag);
-  if (spec.guid) plain.insert(plain.end(), spec.guid->begin(), spec.guid->end());
-  if (spec.link) PutShortText(plain, *spec.link);
-  return spec.compressed ? Deflate(plain) : plain;
+  if (!header.name.empty()) PutShortText(plain, header.name);
+  if (header.tag != 0) PutU32(plain, header.tag);
+  if (header.guid) plain.insert(plain.end(), header.guid->begin(), header.guid->end());
+  if (header.link) PutShortText(plain, *header.link);
+  return header.compressed ? Deflate(plain) : plain;
 }
 
-Bytes LooseFile(const HeaderSpec& spec, const Bytes& body) {
-  Bytes out = StreamHeader(spec);
-  Append(out, spec.compressed ? Deflate(body) : body);
+Bytes LooseFile(const HeaderParts& header, const Bytes& body) {
+  Bytes out = StreamHeader(header);
+  Append(out, header.compressed ? Deflate(body) : body);
   return out;
 }
 
@@ -174,7 +174,7 @@ WdArchiveWriter& WdArchiveWriter::Add(const WdEntry& entry) {
 }
 
 Bytes WdArchiveWriter::Build() const {
-  HeaderSpec header;
+  HeaderParts header;
   header.tag = kArchiveTag;
   header.guid = headerGuid_;
   header.compressed = compressDirectory_;

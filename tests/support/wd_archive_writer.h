@@ -24,7 +24,7 @@ std::string GuidText(const Guid& guid);
 Bytes ToBytes(const std::string& text);
 Bytes Deflate(const Bytes& data, int level = 6);
 
-struct HeaderSpec {
+struct HeaderParts {
   std::string name;
   u32 tag = 0;
   std::optional<Guid> guid;
@@ -34,9 +34,9 @@ struct HeaderSpec {
 };
 
 // The header alone (a zlib stream when compressed); empty when nothing is announced.
-Bytes StreamHeader(const HeaderSpec& spec);
+Bytes StreamHeader(const HeaderParts& header);
 // Header followed by the body, the body deflated when the header says compressed.
-Bytes LooseFile(const HeaderSpec& spec, const Bytes& body);
+Bytes LooseFile(const HeaderParts& header, const Bytes& body);
 
 struct WdEntry {
   std::string name;
