@@ -138,6 +138,9 @@ class CStream : public CStreamDevice {
   bool rewindDevice = false;  // the next compressed input comes from the start again
 
  private:
+  // The line reader of both widths: units of sizeof(C) bytes, little-endian.
+  template <class C>
+  CStream& ReadLineOf(C* line, i32 size, C delimiter);
   u32 Inflate(u8* out, u32 capacity, u32* produced);
   void FreeBuffers();
 };

@@ -42,9 +42,9 @@ class LineCollector {
 
 }  // namespace
 
-// A full buffer leaves the next byte unread for the next call, unless nothing fits at all
-// (size 1), where one byte is taken so that a reading loop still advances.
-CStream& CStream::ReadLine(char* line, i32 size, char delimiter) {
+template <class C>
+CStream& CStream::ReadLineOf(C* line, i32 size, C delimiter) {
+  constexpr u32 kUnit = sizeof(C);
   if (line == nullptr || size <= 0) return *this;
   line[0] = 0;
   if (mode == 0 || state != kStreamGood) return *this;
@@ -54,22 +54,26 @@ CStream& CStream::ReadLine(char* line, i32 size, char delimiter) {
   }
   i32 stored = 0;
   bool consumed = false;
-  while (Available(1) > 0) {
-    const char c = char(buffer[cursor]);
+  while (Available(kUnit) >= kUnit) {
+    C c = C(buffer[cursor]);
+    if constexpr (kUnit == 2) c = C(buffer[cursor] | (buffer[cursor + 1] << 8));
     if (c == delimiter) {
-      ++cursor;
+      cursor += kUnit;
       consumed = true;
+      // Wide lines drop a carriage return before a line feed; narrow ones leave that to the
+      // file's text mode.
+      if (kUnit == 2 && delimiter == C('\n') && stored > 0 && line[stored - 1] == C('\r')) --stored;
       break;
     }
     if (stored == size - 1) {
       if (stored == 0) {
-        ++cursor;
+        cursor += kUnit;
         consumed = true;
       }
       break;
     }
     line[stored++] = c;
-    ++cursor;
+    cursor += kUnit;
     consumed = true;
   }
   line[stored] = 0;
@@ -77,38 +81,14 @@ CStream& CStream::ReadLine(char* line, i32 size, char delimiter) {
   return *this;
 }
 
+// A full buffer leaves the next unit unread for the next call, unless nothing fits at all
+// (size 1), where one unit is taken so that a reading loop still advances.
+CStream& CStream::ReadLine(char* line, i32 size, char delimiter) {
+  return ReadLineOf(line, size, delimiter);
+}
+
 CStream& CStream::ReadLineWide(char16_t* line, i32 size, char16_t delimiter) {
-  if (line == nullptr || size <= 0) return *this;
-  line[0] = 0;
-  if (mode == 0 || state != kStreamGood) return *this;
-  if (!(mode & kModeRead)) {
-    state = kStreamFailed;
-    return *this;
-  }
-  i32 stored = 0;
-  bool consumed = false;
-  while (Available(2) >= 2) {
-    const char16_t c = char16_t(buffer[cursor] | (buffer[cursor + 1] << 8));
-    if (c == delimiter) {
-      cursor += 2;
-      consumed = true;
-      if (delimiter == u'\n' && stored > 0 && line[stored - 1] == u'\r') --stored;
-      break;
-    }
-    if (stored == size - 1) {
-      if (stored == 0) {
-        cursor += 2;
-        consumed = true;
-      }
-      break;
-    }
-    line[stored++] = c;
-    cursor += 2;
-    consumed = true;
-  }
-  line[stored] = 0;
-  if (state == kStreamEnd && consumed) state = kStreamGood;
-  return *this;
+  return ReadLineOf(line, size, delimiter);
 }
 
 CStream& CStream::ReadTextToken(char* line, i32 size, u32 flags, i32* lineCounter) {
