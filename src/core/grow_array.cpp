@@ -27,6 +27,8 @@ bool IsStreamGood(const CStream& stream) { return stream.IsGood(); }
 
 void MarkStreamFailed(CStream& stream) { stream.SetState(kStreamFailed); }
 
+void LoadElement(CStream& stream, u8& value) { stream.ReadU8(value); }
+void SaveElement(CStream& stream, const u8& value) { stream.WriteU8(value); }
 void LoadElement(CStream& stream, u16& value) { stream.ReadU16(value); }
 void SaveElement(CStream& stream, const u16& value) { stream.WriteU16(value); }
 void LoadElement(CStream& stream, u32& value) { stream.ReadU32(value); }

@@ -23,6 +23,8 @@ void WriteArrayHeader(CStream& stream, u32 size, u32 growBy);
 bool IsStreamGood(const CStream& stream);
 
 // Stream forms of the plain element kinds.
+void LoadElement(CStream& stream, u8& value);
+void SaveElement(CStream& stream, const u8& value);
 void LoadElement(CStream& stream, u16& value);
 void SaveElement(CStream& stream, const u16& value);
 void LoadElement(CStream& stream, u32& value);
@@ -265,6 +267,7 @@ bool CGrowArray<E, Traits>::Save(CStream& stream) {
 // Arrays of 32-bit values. The engine's array of "32-bit value or plain pointer" holds
 // values only: pointers are 64-bit here and go into arrays of their own type.
 using CIntArray = CGrowArray<u32>;
+using CByteArray = CGrowArray<u8>;
 using CU16Array = CGrowArray<u16>;
 using CU32PairArray = CGrowArray<CU32Pair, CPlainTraits<CU32Pair, 8>>;
 using CInt4Array = CGrowArray<CInt4, CPlainTraits<CInt4, 16>>;

@@ -4,9 +4,6 @@
 
 #include "core/stream.h"
 
-void CByteTraits::Load(CStream& stream, u8& element) { stream.ReadU8(element); }
-void CByteTraits::Save(CStream& stream, const u8& element) { stream.WriteU8(element); }
-
 bool CNativeCallSite::Load(CStream& stream) {
   stream.ReadU32(codeOffset).ReadU32(nativeIndex);
   return true;

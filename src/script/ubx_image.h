@@ -13,15 +13,6 @@ inline constexpr u32 kScriptFileVersion = 0x00030000;
 // Reading refuses any block larger than this, whatever the stream still holds.
 inline constexpr u32 kMaxScriptBlockBytes = 1u << 24;
 
-struct CByteTraits {
-  static constexpr u32 kMinStreamBytes = 1;
-  static void Construct(u8*) {}
-  static void Destroy(u8*) {}
-  static void Load(CStream& stream, u8& element);
-  static void Save(CStream& stream, const u8& element);
-};
-using CByteArray = CGrowArray<u8, CByteTraits>;
-
 // The 32-bit operand of a relative call at codeOffset is bound to native nativeIndex.
 struct CNativeCallSite {
   u32 codeOffset = 0;
