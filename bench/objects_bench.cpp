@@ -38,7 +38,7 @@ class Crowd {
   }
   ~Crowd() {
     for (TCrowd* object : objects) {
-      object->Remove(0, 0);
+      object->Remove(0, nullptr);
       object->Release();
     }
     currentWorld = nullptr;

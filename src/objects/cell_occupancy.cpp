@@ -6,6 +6,8 @@
 #include "objects/footprints.h"
 #include "objects/map_object.h"
 #include "objects/object_services.h"
+#include "objects/side_walls.h"
+#include "objects/top_objects.h"
 
 CCellSearchServices cellSearchServices;
 
@@ -53,20 +55,6 @@ bool StandsExactlyOn(CMapObject& object, i32 x, i32 y, i32 level) {
 bool StandsOn(CMapObject& object, i32 x, i32 y, i32 level) {
   return object.IsOneCell() ? StandsExactlyOn(object, x, y, level)
                             : object.OccupiesCell(x, y, level);
-}
-
-template <class F>
-void WalkTopObjects(i32 block, F&& visit) {
-  bool stop = false;
-  WalkBlockList(block, [&](CObjectBase* entry) {
-    if (stop) return;
-    auto* generic = dynamic_cast<CGeneric*>(entry);
-    CGeneric* top = generic ? generic->GetTopObject() : nullptr;
-    auto* object = top && IsOfClass(top->GetClassId(), kClassMapObject)
-                       ? static_cast<CMapObject*>(top)
-                       : nullptr;
-    if (object && visit(*object)) stop = true;
-  });
 }
 
 // The cell's block and, when wide, the blocks beside it that the cell borders.
@@ -124,18 +112,18 @@ i32 CanStepBetweenCells(i32 x0, i32 y0, i32 level0, i32 x1, i32 y1, i32 level1) 
   return (Word(rx, ry) >> bit) & 1;
 }
 
-void MarkObjectCells(CMapObject& object, u32 kind, i32 x, i32 y, i32 level, i32 direction) {
+void CMapObject::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
   if (x == -1 || y == -1 || level == -1) {
-    x = object.position.x >> 8;
-    y = object.position.y >> 8;
-    level = object.position.z >> 13;
+    x = position.x >> 8;
+    y = position.y >> 8;
+    level = position.z >> 13;
   }
-  if (object.IsOneCell()) {
+  if (IsOneCell()) {
     SetOccupancyKind(x, y, level, kind);
     return;
   }
-  u8 facing = direction == -1 ? object.angles.values[0] : u8(direction);
-  ForEachFootprintCell(object.GetFootprintCode(facing), x, y,
+  u8 facing = direction == -1 ? angles.values[0] : u8(direction);
+  ForEachFootprintCell(GetFootprintCode(facing), x, y,
                        [&](i32 cx, i32 cy) { SetOccupancyKind(cx, cy, level, kind); });
 }
 
@@ -247,8 +235,7 @@ bool IsStepAllowed(i32 x, i32 y, i32 nx, i32 ny, i32 level) {
     return false;
   bool walled = (cellMaps.cellFlags[CellIndex(x, y)] & kCellFlagSideBlocking) ||
                 (cellMaps.cellFlags[CellIndex(nx, ny)] & kCellFlagSideBlocking);
-  return !walled || !cellSearchServices.isStepBlockedByWall ||
-         !cellSearchServices.isStepBlockedByWall(x, y, nx, ny, level);
+  return !walled || !IsStepBlockedByWall(x, y, level, nx, ny, level);
 }
 
 namespace {

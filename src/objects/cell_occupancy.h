@@ -22,8 +22,8 @@ inline constexpr i32 kNeighbourDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 struct CCellSearchServices {
   bool (*isBridgePassive)(CGeneric& object) = nullptr;
   bool (*passesFlightClass)(CGeneric& unit, i32 heightClass) = nullptr;
-  // Side-blocking passives between two neighbouring cells of one level.
-  bool (*isStepBlockedByWall)(i32 x0, i32 y0, i32 x1, i32 y1, i32 level) = nullptr;
+  // The side byte (0..3) of a side-blocking passive; -1 for every other passive.
+  i32 (*blockingSide)(CGeneric& passive) = nullptr;
 };
 extern CCellSearchServices cellSearchServices;
 
@@ -36,8 +36,6 @@ i32 CanStepBetweenCells(i32 x0, i32 y0, i32 level0, i32 x1, i32 y1, i32 level1);
 // Closes the edges and diagonals around each footprint cell of the object standing on (x, y),
 // and the diagonals past its corners that the corner mask does not keep open.
 void ComputeCellEdgeBits(CMapObject& object, i32 x, i32 y, i32 level, u8 direction);
-// Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
-void MarkObjectCells(CMapObject& object, u32 kind, i32 x, i32 y, i32 level, i32 direction);
 
 inline constexpr u8 kCellFlagSideBlocking = 0x10;
 

@@ -86,7 +86,7 @@ void CGeneric::Uninitialize() {
   flags &= ~(kFlagInitialized | kFlagActive);
 }
 
-void CGeneric::Remove(i32 reason, i32) {
+void CGeneric::Remove(i32 reason, CObjectBase*) {
   if (reason != 1) ReleaseLinks(reason);
   if (reason == 0) flags &= ~kFlagActive;
 }
@@ -193,16 +193,16 @@ u8 CGeneric::TakeFlagByte() {
   return answer;
 }
 
-void CGeneric::KillAndDestroy(i32 remainsDamage, i32 argument) {
+void CGeneric::KillAndDestroy(i32 remainsDamage, CObjectBase* killer) {
   flags &= ~kFlagActive;
-  NotifyDestroyed(1, argument);
-  Destroy(remainsDamage, argument);
+  NotifyDestroyed(1, killer);
+  Destroy(remainsDamage, killer);
 }
 
-void CGeneric::Destroy(i32 remainsDamage, i32 argument) {
+void CGeneric::Destroy(i32 remainsDamage, CObjectBase* killer) {
   AddRef();
   // Through the slots, so a map object also leaves the grid and its branch's remains apply.
-  Remove(0, argument);
+  Remove(0, killer);
   SpawnDestructionEffects();
   SpawnRemains(remainsDamage);
   Release();

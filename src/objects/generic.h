@@ -29,7 +29,8 @@ class CGeneric : public CObjectBase {
   virtual i32 PlaceAtCell(i32, i32, i32, u8, i32) { return 0; }
   virtual void ReleaseLinks(i32) {}
   virtual void ReleaseLinksToWorld(CObjectBase*) {}
-  virtual void Remove(i32 reason, i32 argument);
+  // killer: the player credited with a destruction, or null.
+  virtual void Remove(i32 reason, CObjectBase* killer);
   virtual bool QueryPair(i32, i32) { return false; }
   virtual void HookPair(i32, i32) {}
   virtual void HookSingle(i32) {}
@@ -82,8 +83,8 @@ class CGeneric : public CObjectBase {
   virtual u16 GetCrewCapacity() { return 0; }
   virtual u16 GetExtraValue() { return 0; }
   virtual u16 GetMaxExtraValue() { return 0; }
-  virtual void NotifyDestroyed(i32, i32) {}
-  virtual void Destroy(i32 remainsDamage, i32 argument);
+  virtual void NotifyDestroyed(i32, CObjectBase*) {}
+  virtual void Destroy(i32 remainsDamage, CObjectBase* killer);
   virtual void SpawnDestructionEffects();
   virtual CGeneric* SpawnRemains(i32 remainsDamage);
   virtual u16 GetFineX() { return position.x; }
@@ -97,7 +98,7 @@ class CGeneric : public CObjectBase {
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }
   void SetFlagByteStamped(u8 bits);
   u8 TakeFlagByte();
-  void KillAndDestroy(i32 remainsDamage, i32 argument);
+  void KillAndDestroy(i32 remainsDamage, CObjectBase* killer);
   bool IsActive() const { return (flags & kFlagActive) != 0; }
 
   CRefCounted* GetMesh(i32 n) const { return meshes[n].Get(); }

@@ -2,14 +2,13 @@
 // the per-block player counters, damage, and the object-id table of multiplayer games.
 #include "objects/map_object.h"
 
-#include <map>
-
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/worlds.h"
 #include "objects/block_attachments.h"
+#include "objects/object_ids.h"
 #include "objects/object_services.h"
 
 u32 searchPassCounters[2] = {};
@@ -24,12 +23,6 @@ constexpr i32 kValueCrewProtection = 31;
 constexpr i32 kValueFlags = 37;
 constexpr u32 kRecordStartsHidden = 0x40;
 
-std::map<u32, CMapObject*>& IdTable() {
-  static std::map<u32, CMapObject*> table;
-  return table;
-}
-u32 nextObjectId = 1;
-
 bool MultiplayerRunning() {
   return objectServices.isMultiplayerGame && objectServices.isMultiplayerGame();
 }
@@ -39,21 +32,6 @@ bool SameBlock(const CMapPos& a, const CMapPos& b) {
 }
 
 }  // namespace
-
-CMapObject* FindObjectById(u32 id) {
-  auto found = IdTable().find(id);
-  return found == IdTable().end() ? nullptr : found->second;
-}
-
-void ClearObjectIdTable() {
-  std::map<u32, CMapObject*> table;
-  table.swap(IdTable());
-  for (auto& [id, object] : table) object->Release();
-}
-
-void ResetObjectIdCounter() { nextObjectId = 1; }
-
-u32 ObjectIdTableSize() { return u32(IdTable().size()); }
 
 CMapObject::~CMapObject() {
   // Detached, not only released: a block list may still hold an attachment, whose
@@ -101,12 +79,12 @@ i32 CMapObject::PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 placeFlag
   return answer;
 }
 
-void CMapObject::Remove(i32 reason, i32 argument) {
+void CMapObject::Remove(i32 reason, CObjectBase* killer) {
   AddRef();
   ReleaseAttachment(-1);
   if (reason == 0 && MultiplayerRunning() && MayRegister()) Unregister();
   if (IsInBlockGrid()) SetPosition(position, angles, 2);
-  CGeneric::Remove(reason, argument);
+  CGeneric::Remove(reason, killer);
   Release();
 }
 
@@ -186,21 +164,13 @@ i32 CMapObject::SetPosition(const CMapPos& newPosition, const CByte3& newAngles,
 
 void CMapObject::Register() {
   if (!MultiplayerRunning() || !MayRegister()) return;
-  if (objectId == 0xFFFFFFFF) objectId = nextObjectId++;
-  CMapObject*& slot = IdTable()[objectId];
-  if (slot == this) return;
-  AddRef();
-  CMapObject* previous = slot;
-  slot = this;
-  if (previous) previous->Release();
+  if (objectId == kNoObjectId) objectId = TakeNextObjectId();
+  InsertObjectId(objectId, this);
 }
 
 void CMapObject::Unregister() {
   if (!MultiplayerRunning() || !MayRegister()) return;
-  auto found = IdTable().find(objectId);
-  if (found == IdTable().end() || found->second != this) return;
-  IdTable().erase(found);
-  Release();
+  RemoveObjectId(objectId, this);
 }
 
 i32 CMapObject::RestoreHitPoints() {
@@ -212,16 +182,41 @@ i32 CMapObject::RestoreHitPoints() {
 
 u32 CMapObject::GetMovementBits() { return RecordValue(*this, kValueFlags) & 0xF00; }
 
-void CMapObject::SpawnDamageEffect(const CMapPos& at, i32) {
+void CMapObject::SpawnDamageEffect(const CMapPos&, i32 point) {
   i32 effectId = i32(RecordValue(*this, kValueDamageEffect));
-  if (effectId == -1 || !objectServices.spawnEffect) return;
-  objectServices.spawnEffect(effectId, *this, at, angles);
+  if (effectId == -1 || !objectServices.spawnAttachedEffect) return;
+  CMapPos at;
+  if (point == -1)
+    GetFirstEmitterPoint(0, &at);
+  else
+    GetEmitterPointPosition(point, &at);
+  bool follows = IsOfClass(GetClassId(), kClassUnit) || IsAircraft();
+  objectServices.spawnAttachedEffect(effectId, visibleMask, at, angles, follows ? this : nullptr);
 }
 
 i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32,
                            i32 penetration, i32 ignoreArmour, i32 side) {
+  return ApplyDamage(at, shot, point, damage, penetration, !ignoreArmour, side, nullptr);
+}
+
+i32 CMapObject::TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot,
+                               i32 point, i32 damage, i32, i32 penetration, i32, i32 side) {
+  CObjectBase* killer = nullptr;
+  if (attacker) {
+    CGeneric* shooter =
+        objectServices.projectileShooter ? objectServices.projectileShooter(*attacker) : nullptr;
+    if (shooter)
+      killer = shooter->GetPlayer();
+    else if (objectServices.projectilePlayer)
+      killer = objectServices.projectilePlayer(*attacker);
+  }
+  return ApplyDamage(at, shot, point, damage, penetration, true, side, killer);
+}
+
+i32 CMapObject::ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage,
+                            i32 penetration, bool armour, i32 side, CObjectBase* killer) {
   i32 effective = damage;
-  if ((mapFlags & kMapArmour) && !ignoreArmour) {
+  if ((mapFlags & kMapArmour) && armour) {
     if (side == -1)
       side = (mapFlags & kMapEqualArmour) && (mapFlags & kMapEqualThresholds)
                  ? kSideNorth
@@ -236,7 +231,7 @@ i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32
     i32 overflow = effective - old;
     if (overflow > 65535) overflow = 65535;
     if ((flags & (kFlagActive | kFlagInBlockGrid)) == (kFlagActive | kFlagInBlockGrid)) {
-      KillAndDestroy(overflow, 0);
+      KillAndDestroy(overflow, killer);
       return kDestroyedAnswer;
     }
     return 0;
@@ -248,6 +243,18 @@ i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32
     SpawnDamageEffect(at, point);
   }
   return 0;
+}
+
+void CMapObject::ClearObjectList(CObjectRefArray& list) { list.SetSize(0); }
+
+u8 CMapObject::GetPositionAndDirection(CMapPos* out) {
+  *out = position;
+  return angles.values[0];
+}
+
+i32 CMapObject::GetPositionCopy(CMapPos* out, i32, i32) {
+  *out = position;
+  return 1;
 }
 
 bool CMapObject::Save(CStream& stream) {

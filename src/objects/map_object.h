@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/object_ref_array.h"
 #include "core/types.h"
 #include "gamedata/cell_maps.h"
 #include "objects/generic.h"
@@ -36,13 +37,21 @@ class CMapObject : public CGeneric {
   void Uninitialize() override;
   bool InitFromRecord(i32 id) override;
   i32 PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 flags) override;
-  void Remove(i32 reason, i32 argument) override;
+  void Remove(i32 reason, CObjectBase* killer) override;
   CGeneric* GetTopObject() override { return IsInitialized() ? this : nullptr; }
   CGeneric* MarkVisited(i32 pass) override;
   i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flags) override;
   u16 GetVisibleMask() override { return visibleMask; }
   u16 GetHitPoints() override { return hitPoints; }
   u16 GetMaxHitPoints() override { return maxHitPoints; }
+
+  // Mesh points 34 + i (launch) and 38 + i (emitter) turned with the object; an undefined
+  // point leaves the plain position.
+  virtual i32 GetLaunchPointPosition(i32 i, CMapPos* out);
+  virtual void GetTopCentre(CMapPos* out);
+  virtual i32 GetFirstLaunchPoint(i32 i, CMapPos* out);
+  virtual i32 GetFirstEmitterPoint(i32 i, CMapPos* out);
+  virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
   virtual void RegisterSlot() { Register(); }
   virtual bool OccupiesCell(i32 x, i32 y, i32 level);
@@ -52,15 +61,38 @@ class CMapObject : public CGeneric {
   virtual void SpawnDamageEffect(const CMapPos& at, i32 point);
   virtual i32 TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage,
                          i32 crewDamage, i32 penetration, i32 ignoreArmour, i32 side);
+  // As TakeDamage with the armour always applied and the kill credited to the attacker's
+  // player (the shooter's, else the projectile's own).
+  virtual i32 TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot,
+                             i32 point, i32 damage, i32 crewDamage, i32 penetration, i32 alert,
+                             i32 side);
   virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
   virtual void SetVisibleMask(u16 mask) { visibleMask = mask; }
   virtual i32 CountsAsNeutral() { return 0; }
+  // z with its level bits plus twice the mesh height.
+  virtual i32 GetDoubleTopZ();
+  virtual void UpdateEdgeBits();
+  virtual void SettleOnTerrain();
+  // Releases every reference of the list and empties it.
+  virtual void ClearObjectList(CObjectRefArray& list);
+  virtual u8 GetPositionAndDirection(CMapPos* out);
   virtual i32 IsStructure() { return 0; }
+  virtual i32 GetPositionCopy(CMapPos* out, i32, i32);
   virtual void SetCoverLevel(u8 level) { coverLevel = level; }
+  // Height, pitch and roll from four samples around the body (class -1: the record's, mesh
+  // null: the object's own); answers the height set.
+  virtual i32 ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight,
+                               i32 noTilt, CRefCounted* mesh);
+  // Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
+  virtual void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction);
 
   void Register();
   void Unregister();
   u32 GetObjectId() const { return objectId; }
+  // Enters the object's presence in its block's player counters.
+  void CountInBlock() { CountPresence(true); }
+  // Updates the object's pixel on the mini-map when the local viewer may see it there.
+  void MarkOnMiniMap(i32 event, i32 x, i32 y, i32 level, i32 extra);
   void SetHitPoints(u16 value) { hitPoints = value; }
   i32 RestoreHitPoints();
   void CopyPosition(const CMapPos& newPosition) { position = newPosition; }
@@ -95,12 +127,6 @@ class CMapObject : public CGeneric {
   i32 GetHitSide(const CMapPos& impact, const CByte3& shot);
   i32 GetStandingHeight(i32 x, i32 y, i32 level);
   u32 GetMovementClass();
-  void UpdateEdgeBits();
-  // Height, pitch and roll from four samples around the body (class -1: the record's, mesh
-  // null: the object's own); answers the height set.
-  i32 ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight, i32 noTilt,
-                       CRefCounted* mesh);
-  void SettleOnTerrain();
 
   // Block attachments.
   i32 CreateAttachment(i32 x, i32 y, i32 level);
@@ -118,10 +144,16 @@ class CMapObject : public CGeneric {
   u16 visibleMask = 0;
   u32 lastDamageEffectTick = 0;
   u8 coverLevel = 0;
-  u32 objectId = 0xFFFFFFFF;
+  u32 objectId = 0xFFFFFFFF;  // kNoObjectId until registered
+
+ protected:
+  // The mini-map colour of an object with a player; owned objects answer their own.
+  virtual i32 GetMiniMapColour() { return 16; }
 
  private:
   void CountPresence(bool add);
+  i32 ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32 penetration,
+                  bool armour, i32 side, CObjectBase* killer);
   void LeaveGrid(bool withAttachments);
   void EnterGrid(bool withAttachments);
 
@@ -130,8 +162,3 @@ class CMapObject : public CGeneric {
 
 // The two search-pass counters that MarkVisited compares with.
 extern u32 searchPassCounters[2];
-
-CMapObject* FindObjectById(u32 id);
-void ClearObjectIdTable();
-void ResetObjectIdCounter();
-u32 ObjectIdTableSize();

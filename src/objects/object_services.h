@@ -28,6 +28,10 @@ struct CObjectServices {
   // Shows a destruction effect or starts an effect sequence for an effect record.
   void (*spawnEffect)(i32 effectRecordId, CGeneric& source, const CMapPos& position,
                       const CByte3& angles) = nullptr;
+  // Starts an attached effect of the record, visible to the mask; attachTo (may be null) is
+  // the unit or aircraft it follows.
+  void (*spawnAttachedEffect)(i32 effectRecordId, u16 visibleMask, const CMapPos& position,
+                              const CByte3& angles, CGeneric* attachTo) = nullptr;
   // A new object for the record owned by player (may be null), created with one reference.
   CGeneric* (*createObjectFromRecord)(i32 recordId, CObjectBase* player, i32 flag) = nullptr;
   // Launches a flying remains object from a position and angles.
@@ -43,9 +47,16 @@ struct CObjectServices {
   u64 (*getCornerMask)(CRefCounted* mesh, i32 quadrant) = nullptr;
   // Body half-extents E0..E3 and height of a mesh, in 1/256 cell.
   void (*getMeshExtents)(CRefCounted* mesh, u16 extents[4], u16* height) = nullptr;
+  // The height of a mesh above the object's position, in height units.
+  u16 (*getMeshHeight)(CRefCounted* mesh) = nullptr;
   // A player's IFF number 0..15, or -1.
   i32 (*playerIffNumber)(CObjectBase* player) = nullptr;
   bool (*isMultiplayerGame)() = nullptr;  // default false
+  // A projectile's shooter (the object that fired it, or null) and its credited player.
+  CGeneric* (*projectileShooter)(CGeneric& projectile) = nullptr;
+  CObjectBase* (*projectilePlayer)(CGeneric& projectile) = nullptr;
+  // The roll a unit of movement class 3 leans by: its lean byte, 0 while it stands still.
+  i8 (*unitLeanRoll)(CGeneric& unit) = nullptr;
 };
 
 extern CObjectServices objectServices;

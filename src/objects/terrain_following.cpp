@@ -84,6 +84,12 @@ u8 WobbledRoll(u8 roll, i32 dr, i32 e0, i32 cellX, i32 cellY) {
   return u8(current);
 }
 
+// A unit of movement class 3 rolls by its lean, whatever the ground under it.
+void ApplyLean(CGeneric& object, CByte3& turn, i32 movementClass, i32 noTilt) {
+  if (noTilt || movementClass != 3 || !IsOfClass(object.GetClassId(), kClassUnit)) return;
+  if (objectServices.unitLeanRoll) turn.values[2] = u8(objectServices.unitLeanRoll(object));
+}
+
 }  // namespace
 
 i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight,
@@ -92,10 +98,14 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
   if (!mesh) mesh = GetMesh(0);
   i32 level = at.z >> 13;
   if (level > 0) {
-    if (!applyHeight) return 0;
-    at.z = u16((at.z & ~0x1FFF) | kUpperLevelHeight);
-    if (!noTilt) turn.values[1] = turn.values[2] = 0;
-    return movementClass == 3 ? kUpperLevelHeight + kClass3Raise : kUpperLevelHeight;
+    i32 answer = 0;
+    if (applyHeight) {
+      at.z = u16((at.z & ~0x1FFF) | kUpperLevelHeight);
+      if (!noTilt) turn.values[1] = turn.values[2] = 0;
+      answer = movementClass == 3 ? kUpperLevelHeight + kClass3Raise : kUpperLevelHeight;
+    }
+    ApplyLean(*this, turn, movementClass, noTilt);
+    return answer;
   }
   u16 extents[4] = {};
   u16 bodyHeight = 0;
@@ -151,6 +161,7 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
     if (movementClass == 3) z += kClass3Raise;
   }
   at.z = u16((at.z & ~0x1FFF) | (z & 0x1FFF));
+  ApplyLean(*this, turn, movementClass, noTilt);
   return z;
 }
 

@@ -8,6 +8,7 @@
 
 #include "gamedata/cell_maps.h"
 #include "objects/cell_occupancy.h"
+#include "wall_fixture.h"
 
 namespace {
 
@@ -203,10 +204,8 @@ TEST_F(ApproachCellsTest, AdjacentCellsOnABridgeNeedAnOpenEdge) {
 }
 
 TEST_F(ApproachCellsTest, AdjacentCellsBehindAWallAreSkipped) {
-  CCellSearchServices saved = cellSearchServices;
-  cellSearchServices.isStepBlockedByWall = [](i32, i32, i32 x1, i32 y1, i32) {
-    return x1 == 10 && y1 == 9;
-  };
+  testing_support::CWalls walls;
+  walls.Add(10, 9, 0, 2);  // the south side of (10, 9) faces the object
   cellMaps.cellFlags[CellIndex(10, 9)] |= kCellFlagSideBlocking;
   CApproachQuery query;
   query.reference = Centre(10, 2);
@@ -214,7 +213,6 @@ TEST_F(ApproachCellsTest, AdjacentCellsBehindAWallAreSkipped) {
   ASSERT_EQ(FindAdjacentCellAt(Small(), query, &out, 0, 0), 1);
   EXPECT_EQ(std::make_pair(i32(out.x), i32(out.y)), std::make_pair(11, 9));
   cellMaps.cellFlags[CellIndex(10, 9)] = 0;
-  cellSearchServices = saved;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(GenericTest, DestroyWithoutRemainsOrEffectsLetsGoOfTheObject) {
   ASSERT_TRUE(object->InitFromRecord(IdOf("Crate")));
   EXPECT_EQ(object->SpawnRemains(0), nullptr);
   object->AddRef();
-  object->KillAndDestroy(0, 0);
+  object->KillAndDestroy(0, nullptr);
   EXPECT_FALSE(object->IsActive());
   EXPECT_EQ(object->GetRefCount(), 2u);
   object->Release();

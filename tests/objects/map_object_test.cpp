@@ -10,7 +10,7 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "object_fixture.h"
+#include "map_object_fixture.h"
 #include "objects/block_attachments.h"
 #include "objects/cell_occupancy.h"
 #include "objects/class_ids.h"
@@ -20,64 +20,6 @@
 namespace {
 
 using namespace testing_support;
-
-constexpr u32 kTwoByTwo = 0xCC00u | 1u << 30 | 1u << 28;
-
-class TCrate : public CMapObject {
- public:
-  i32 CountsAsNeutral() override { return 1; }
-};
-
-class MapObjectTest : public ObjectTest {
- protected:
-  MapObjectTest() {
-    ClearGrid();
-    currentWorld = &level;
-    objectServices.getFootprintCode = [](CRefCounted* mesh, i32) -> u32 {
-      return static_cast<FakeResource*>(mesh)->name == "Big" ? kTwoByTwo : kOneCellFootprint;
-    };
-    objectServices.spawnEffect = [](i32, CGeneric&, const CMapPos&, const CByte3&) {
-      ++effects;
-    };
-    effects = 0;
-    AddMesh("Small");
-    AddMesh("Big");
-  }
-  ~MapObjectTest() override {
-    currentWorld = nullptr;
-    ClearGrid();
-  }
-  static void ClearGrid() {
-    ClearBlockGrid();
-    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
-    std::memset(cellMaps.blockPlayerCounters, 0, sizeof cellMaps.blockPlayerCounters);
-    std::memset(cellMaps.blockPlayerMask, 0, sizeof cellMaps.blockPlayerMask);
-  }
-  static i32 ListSize(i32 bx, i32 by) {
-    CObjectRefArray* list = blockGrid[BlockIndex(bx, by)];
-    return list ? list->GetSize() : 0;
-  }
-  template <class T = TCrate>
-  T* Make(const char* record) {
-    T* object = new T;
-    EXPECT_TRUE(object->InitFromRecord(GetRecordIdByName(record)));
-    return object;
-  }
-
-  CLevel level;
-  static inline int effects = 0;
-};
-
-ParRecord Armoured(const char* name, const char* mesh, std::vector<u32> armour,
-                   std::vector<u32> thresholds, u32 hitPoints) {
-  ParRecord record = MeshRecord(name, 0x201, {mesh});
-  for (u32 side = 0; side < 5; ++side) {
-    record.fields[19 + side] = Num(armour[side]);
-    record.fields[25 + side] = Num(thresholds[side]);
-  }
-  record.fields[17] = Num(hitPoints);
-  return record;
-}
 
 TEST_F(MapObjectTest, AOneCellMoveInsideABlockLeavesTheCountersAlone) {
   LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"})});
@@ -101,7 +43,7 @@ TEST_F(MapObjectTest, AOneCellMoveInsideABlockLeavesTheCountersAlone) {
   EXPECT_EQ(cellMaps.blockPlayerMask[BlockIndex(2, 2)], 0);
   EXPECT_EQ(cellMaps.blockPlayerMask[BlockIndex(3, 2)], 0x8000);
 
-  crate->Remove(0, 0);
+  crate->Remove(0, nullptr);
   EXPECT_FALSE(crate->IsInBlockGrid());
   EXPECT_EQ(ListSize(3, 2), 0);
   EXPECT_EQ(crate->GetRefCount(), 1u);
@@ -113,7 +55,7 @@ TEST_F(MapObjectTest, AnObjectAcrossABlockCornerIsFoundFromAllFourBlocks) {
   TCrate* bunker = Make("Bunker");
   bunker->mapFlags &= u8(~kMapOneCell);
   bunker->PlaceAtCell(12, 12, 0, 0, 1);  // covers (11..12, 11..12)
-  MarkObjectCells(*bunker, kOccupancyBuilding, -1, -1, -1, -1);
+  bunker->MarkCells(kOccupancyBuilding, -1, -1, -1, -1);
   i32 attached = 0;
   for (i32 n = 0; n < kAttachmentSlots; ++n) attached += bunker->GetAttachment(n) != nullptr;
   EXPECT_EQ(attached, 3);
@@ -152,7 +94,7 @@ TEST_F(MapObjectTest, AnObjectAcrossABlockCornerIsFoundFromAllFourBlocks) {
   bunker->SetPosition(CMapPos{u16(21 << 8 | 128), u16(21 << 8 | 128), 0}, bunker->angles, 3);
   for (i32 n = 0; n < kAttachmentSlots; ++n) EXPECT_EQ(bunker->GetAttachment(n), nullptr);
   EXPECT_EQ(ListSize(2, 2) + ListSize(3, 2) + ListSize(2, 3) + ListSize(3, 3), 0);
-  bunker->Remove(0, 0);
+  bunker->Remove(0, nullptr);
   bunker->Release();
 }
 
@@ -262,6 +204,33 @@ TEST_F(MapObjectTest, TerrainFollowingFromFourSamplesAroundTheBody) {
   std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
 }
 
+class TLeaningUnit : public TCrate {
+ public:
+  u32 GetClassId() const override { return kClassUnit; }
+};
+
+TEST_F(MapObjectTest, AClass3UnitRollsByItsLeanAtEveryLevel) {
+  ParRecord record = MeshRecord("Hover", 0x201, {"Small"});
+  record.fields[38] = Num(3);
+  LoadRecords(0x201, {record});
+  objectServices.unitLeanRoll = [](CGeneric&) -> i8 { return -5; };
+  struct Case {
+    bool unit;
+    i32 level, applyHeight, noTilt;
+    u8 roll;  // the roll starts at 7
+  } cases[] = {{true, 0, 1, 0, 251}, {true, 1, 0, 0, 251}, {true, 1, 1, 0, 251},
+               {true, 0, 1, 1, 7},   {false, 0, 1, 0, 7}};
+  for (const Case& c : cases) {
+    CMapObject* hover = c.unit ? Make<TLeaningUnit>("Hover") : Make("Hover");
+    CMapPos at{u16(20 << 8 | 128), u16(20 << 8 | 128), u16(c.level << 13)};
+    CByte3 turn;
+    turn.values[2] = 7;
+    hover->ConformToTerrain(at, turn, -1, c.applyHeight, c.noTilt, nullptr);
+    EXPECT_EQ(turn.values[2], c.roll) << c.unit << " " << c.level << " " << c.applyHeight;
+    hover->Release();
+  }
+}
+
 TEST_F(MapObjectTest, TerrainFollowingStandsOnABridgeDeck) {
   LoadRecords(0x201, {MeshRecord("Truck", 0x201, {"Small"})});
   auto savedDeck = bridgeDeckHeight;
@@ -359,7 +328,7 @@ TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
   }
   for (CMapObject* object : {static_cast<CMapObject*>(jeep), static_cast<CMapObject*>(squad),
                              static_cast<CMapObject*>(tank), static_cast<CMapObject*>(crate)}) {
-    object->Remove(0, 0);
+    object->Remove(0, nullptr);
     object->Release();
   }
 }
@@ -432,6 +401,49 @@ TEST_F(MapObjectTest, OnlyAnActiveObjectInTheWorldIsDestroyed) {
   placed->Release();
 }
 
+class TOwned : public TCrate {
+ public:
+  CObjectBase* GetPlayer() override { return player; }
+  void NotifyDestroyed(i32, CObjectBase* killer) override { creditedTo = killer; }
+  CObjectBase* player = nullptr;
+  CObjectBase* creditedTo = nullptr;
+};
+
+TEST_F(MapObjectTest, AKillFromAProjectileIsCreditedToItsShootersPlayer) {
+  LoadRecords(0x201, {Armoured("Wall", "Small", {50, 50, 50, 50, 50}, {100, 100, 100, 100, 100},
+                               100)});
+  static CObjectBase shooterPlayer, projectilePlayer;
+  static CGeneric* shooter = nullptr;
+  objectServices.projectileShooter = [](CGeneric&) { return shooter; };
+  objectServices.projectilePlayer = [](CGeneric&) { return &projectilePlayer; };
+  TOwned* gunner = Make<TOwned>("Wall");
+  gunner->player = &shooterPlayer;
+  CGeneric projectile;
+  struct Case {
+    CGeneric* shooter;
+    CGeneric* attacker;
+    CObjectBase* credited;
+  } cases[] = {{gunner, &projectile, &shooterPlayer},
+               {nullptr, &projectile, &projectilePlayer},
+               {gunner, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    shooter = c.shooter;
+    TOwned* wall = Make<TOwned>("Wall");
+    wall->PlaceAtCell(5, 5, 0, 0, 1);
+    wall->AddRef();
+    // The armour halves the first blow even though a script could not ask to skip it.
+    EXPECT_EQ(wall->TakeDamageFrom(c.attacker, wall->position, wall->angles, -1, 100, 0, 0, 0, 0),
+              0);
+    EXPECT_EQ(wall->GetHitPoints(), 50);
+    EXPECT_EQ(wall->TakeDamageFrom(c.attacker, wall->position, wall->angles, -1, 100, 0, 0, 0, 0),
+              kDestroyedAnswer);
+    EXPECT_EQ(wall->creditedTo, c.credited);
+    wall->Release();
+    wall->Release();
+  }
+  gunner->Release();
+}
+
 TEST_F(MapObjectTest, DamageEffectsAtMostOncePer101TicksBelowHalf) {
   ParRecord record = Armoured("Tank", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 100);
   SetNameField(record, 44, "Smoke");
@@ -501,7 +513,7 @@ TEST_F(MapObjectTest, AttachmentsTravelWithTheirOwnerThroughSaveAndLoad) {
   loaded->ReleaseAttachment(-1);
   loaded->Release();
   loaded->Release();
-  bunker->Remove(0, 0);
+  bunker->Remove(0, nullptr);
   bunker->Release();
 }
 
