@@ -13,7 +13,35 @@ struct CSearchRules {
   bool referenceFree;
   bool ignoreUnits;
   bool stepFromStand;
+  bool byFlatness = false;
+  i32 groundHeight = 0;  // what the footprint's own corners are levelled to
 };
+
+constexpr i32 kFlatEnough = 32;
+constexpr i32 kUnbuildableSlope = 0x7FFFFFFF;
+constexpr u32 kCellKindShallows = 6;  // ground or lowered water
+
+// The spread of the cell's four corner altitudes; corners of the footprint's rectangle count at
+// the height it is levelled to.
+i32 CornerSlope(const CFootprintStand& stand, const CCellRect& footprint, i32 groundHeight, i32 x,
+                i32 y) {
+  if (stand.level > 0) return 0;
+  if (GetCellKind(x, y, 0) == kCellKindShallows) return kUnbuildableSlope;
+  i32 low = 0x7FFFFFFF;
+  i32 high = -0x7FFFFFFF;
+  for (i32 cy = y; cy <= y + 1; ++cy)
+    for (i32 cx = x; cx <= x + 1; ++cx) {
+      bool levelled = cx >= footprint.x0 && cx <= footprint.x1 && cy >= footprint.y0 &&
+                      cy <= footprint.y1;
+      i32 h = levelled ? groundHeight
+                       : cellMaps.altitude[CellIndex(cx < kMapSize ? cx : kMapSize - 1,
+                                                     cy < kMapSize ? cy : kMapSize - 1)];
+      low = h < low ? h : low;
+      high = h > high ? h : high;
+    }
+  i32 slope = high - low;
+  return slope < kFlatEnough ? 0 : slope;
+}
 
 template <class F>
 void ForEachNeighbour(const CFootprintStand& stand, bool withCorners, F&& visit) {
@@ -36,7 +64,10 @@ i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSea
            CMapPos* out) {
   i32 refCellX = query.reference.x >> 8;
   i32 refCellY = query.reference.y >> 8;
+  CCellRect footprint = stand.oneCell ? CCellRect{stand.x, stand.y, stand.x + 1, stand.y + 1}
+                                      : GetFootprintRectAt(stand.code, stand.x, stand.y);
   i32 best = 0x7FFFFFFF;
+  i32 bestScore = 0;
   bool bestFree = false;
   bool found = false;
   bool unitsTested = query.checkUnits && !rules.ignoreUnits;
@@ -47,7 +78,7 @@ i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSea
     const CFootprintStand* other = query.other;
     if (other && other->level == stand.level &&
         (other->oneCell ? (x == other->x && y == other->y)
-                        : OccupiesCellAt(other->code, other->x, other->y, x, y)))
+                        : FootprintCoversCell(other->code, other->x, other->y, x, y)))
       return;
     if (!KindSuitsMode(GetCellKind(x, y, stand.level), query.mode)) return;
     if (rules.stepFromStand && !IsStepAllowed(stand.x, stand.y, x, y, stand.level)) return;
@@ -60,8 +91,12 @@ i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSea
     if (!isFree && (bestFree || !fallback)) return;
     i32 distance =
         OctagonalDistance(x * 256 + 128 - query.reference.x, y * 256 + 128 - query.reference.y);
-    if (found && isFree == bestFree && distance >= best) return;
+    i32 score = rules.byFlatness ? CornerSlope(stand, footprint, rules.groundHeight, x, y) : 0;
+    if (found && isFree == bestFree &&
+        (score > bestScore || (score == bestScore && distance >= best)))
+      return;
     best = distance;
+    bestScore = score;
     bestFree = isFree;
     found = true;
     *out = CMapPos{u16(x), u16(y), u16(stand.level)};
@@ -73,6 +108,14 @@ i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSea
 
 i32 FindApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out) {
   return Search(stand, query, CSearchRules{false, true, false, false}, out);
+}
+
+i32 FindFlatApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query,
+                           i32 groundHeight, CMapPos* out) {
+  CSearchRules rules{false, true, false, false};
+  rules.byFlatness = true;
+  rules.groundHeight = groundHeight;
+  return Search(stand, query, rules, out);
 }
 
 i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out,

@@ -25,6 +25,10 @@ struct CApproachQuery {
 // Edge neighbours of the footprint; the nearest free one wins, else the nearest fallback.
 // Writes the cell (x, y, level) to out and answers 1, or 0 when none was chosen.
 i32 FindApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out);
+// The same candidates scored by the slope of their corner altitudes first (below 32: flat;
+// a shallows cell last), the distance second; the footprint's own corners count at groundHeight.
+i32 FindFlatApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query,
+                           i32 groundHeight, CMapPos* out);
 // Edge and corner neighbours that can be stepped to from the standing cell; the reference
 // cell is free only when referenceFree, and units are not looked at when ignoreUnits.
 i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out,

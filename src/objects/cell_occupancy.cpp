@@ -77,6 +77,20 @@ i32 PlayerBit(CMapObject& object) {
   return objectServices.playerIffNumber(player);
 }
 
+// The object's player bit when its player is in the mask and it carries a flag of the flag
+// mask (0: any); else -1.
+i32 CollectedBit(CMapObject& object, u16 playerMask, u32 flagMask) {
+  i32 bit = PlayerBit(object);
+  if (bit < 0 || bit > 15 || !(playerMask & (1u << bit))) return -1;
+  if (flagMask && !(object.flags & flagMask)) return -1;
+  return bit;
+}
+
+u16 PresenceAt(i32 x, i32 y, i32 level) {
+  if (!IsCellOnMap(x, y) || level < 0 || level > 1) return 0;
+  return cellMaps.squadPresence[level][CellIndex(x, y)];
+}
+
 }  // namespace
 
 u32 GetOccupancyKind(i32 x, i32 y, i32 level) {
@@ -182,8 +196,7 @@ void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
                           CObjectRefArray& out, u16* outMask) {
   out.RemoveAll();
   if (outMask) *outMask = 0;
-  if (!IsCellOnMap(x, y) || level < 0 || level > 1) return;
-  u16 presence = cellMaps.squadPresence[level][CellIndex(x, y)];
+  u16 presence = PresenceAt(x, y, level);
   if (presence == 0) return;
   bool squadsOnly = (presence & 0xFF) == 0;
   ForEachBlockAtCell(x, y, !squadsOnly, [&](i32 block) {
@@ -192,13 +205,26 @@ void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
       if (squadsOnly && (!IsHumanSquad(object) || !StandsExactlyOn(object, x, y, level)))
         return false;
       if (!squadsOnly && !StandsOn(object, x, y, level)) return false;
-      i32 bit = PlayerBit(object);
-      if (bit < 0 || bit > 15 || !(playerMask & (1u << bit))) return false;
-      if (flagMask && !(object.flags & flagMask)) return false;
+      i32 bit = CollectedBit(object, playerMask, flagMask);
+      if (bit < 0) return false;
       out.Add(CObjectRef<>(&object));
       if (outMask) *outMask |= u16(1u << bit);
       return false;
     });
+  });
+}
+
+void CollectHumanSquadsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
+                              CObjectRefArray& out) {
+  out.RemoveAll();
+  if (PresenceAt(x, y, level) == 0) return;
+  i32 block = BlockIndex(x >> 2, y >> 2);
+  if ((cellMaps.blockPlayerMask[block] & playerMask) == 0) return;
+  WalkTopObjects(block, [&](CMapObject& object) {
+    if (IsHumanSquad(object) && StandsExactlyOn(object, x, y, level) &&
+        CollectedBit(object, playerMask, flagMask) >= 0)
+      out.Add(CObjectRef<>(&object));
+    return false;
   });
 }
 

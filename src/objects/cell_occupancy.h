@@ -68,3 +68,7 @@ void FindUnitOnCell(i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out);
 // The objects standing on a cell of a player in playerMask with a flag of flagMask (0: any).
 void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
                           CObjectRefArray& out, u16* outMask);
+// The human squads standing exactly on a cell, of a player in playerMask with a flag of
+// flagMask (0: any), from the cell's own block.
+void CollectHumanSquadsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
+                              CObjectRefArray& out);

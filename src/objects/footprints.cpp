@@ -84,7 +84,7 @@ CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y) {
   return rect;
 }
 
-bool OccupiesCellAt(u32 code, i32 x0, i32 y0, i32 x, i32 y) {
+bool FootprintCoversCell(u32 code, i32 x0, i32 y0, i32 x, i32 y) {
   return FootprintHasCell(code, FootprintAnchorColumn(code) - x0 + x,
                           FootprintAnchorRow(code) - y0 + y);
 }
@@ -161,6 +161,13 @@ i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz) {
   return v[0] + v[1] / 2 + v[2] / 4;
 }
 
+bool OccupiesCellAt(CRefCounted* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
+  u32 code = mesh && objectServices.getFootprintCode
+                 ? objectServices.getFootprintCode(mesh, direction >> 6)
+                 : kOneCellFootprint;
+  return FootprintCoversCell(code, x0, y0, x, y);
+}
+
 u32 CMapObject::GetFootprintCode(u8 direction) {
   CRefCounted* mesh = GetMesh(0);
   if (!mesh || !objectServices.getFootprintCode) return kOneCellFootprint;
@@ -169,7 +176,7 @@ u32 CMapObject::GetFootprintCode(u8 direction) {
 
 bool CMapObject::OccupiesCell(i32 x, i32 y, i32 level) {
   if (level != (position.z >> 13)) return false;
-  return OccupiesCellAt(GetFootprintCode(angles.values[0]), position.x >> 8, position.y >> 8, x,
+  return FootprintCoversCell(GetFootprintCode(angles.values[0]), position.x >> 8, position.y >> 8, x,
                         y);
 }
 
@@ -183,29 +190,49 @@ u8 CMapObject::GetDirectionToCell(i32 x, i32 y) {
                                 position.y >> 8, x, y);
 }
 
-bool CMapObject::IsCellNextTo(i32 x, i32 y, i32 level) {
-  return level == (position.z >> 13) &&
-         IsCellNextToCode(GetFootprintCode(angles.values[0]), IsOneCell(), position.x >> 8,
-                          position.y >> 8, x, y);
+bool CMapObject::OccupiesCellAt(i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
+  return FootprintCoversCell(GetFootprintCode(direction), x0, y0, x, y);
 }
 
-bool CMapObject::IsCellAround(i32 x, i32 y, i32 level) {
-  return level == (position.z >> 13) &&
-         IsCellAroundCode(GetFootprintCode(angles.values[0]), IsOneCell(), position.x >> 8,
-                          position.y >> 8, x, y);
+bool IsCellNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
+                           i32 y, i32 level) {
+  return level == level0 &&
+         IsCellNextToCode(object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, x, y);
+}
+
+bool IsCellNextToObject(CMapObject& object, i32 x, i32 y, i32 level) {
+  return IsCellNextToFootprint(object, object.position.x >> 8, object.position.y >> 8,
+                               object.position.z >> 13, object.angles.values[0], x, y, level);
+}
+
+bool IsCellAroundFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
+                           i32 y, i32 level) {
+  return level == level0 &&
+         IsCellAroundCode(object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, x, y);
+}
+
+bool IsCellAroundObject(CMapObject& object, i32 x, i32 y, i32 level) {
+  return IsCellAroundFootprint(object, object.position.x >> 8, object.position.y >> 8,
+                               object.position.z >> 13, object.angles.values[0], x, y, level);
+}
+
+u8 GetDirectionFromFootprint(CMapObject& object, i32 x0, i32 y0, i32, u8 direction, i32 x,
+                             i32 y) {
+  return DirectionFromFootprint(object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, x,
+                                y);
 }
 
 bool CMapObject::OccupiesAnyCell(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n) {
   u32 code = GetFootprintCode(direction);
   for (i32 i = 0; i < n; ++i)
-    if (OccupiesCellAt(code, x0, y0, cells[2 * i], cells[2 * i + 1])) return true;
+    if (FootprintCoversCell(code, x0, y0, cells[2 * i], cells[2 * i + 1])) return true;
   return false;
 }
 
 bool CMapObject::OccupiesAllCells(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n) {
   u32 code = GetFootprintCode(direction);
   for (i32 i = 0; i < n; ++i)
-    if (!OccupiesCellAt(code, x0, y0, cells[2 * i], cells[2 * i + 1])) return false;
+    if (!FootprintCoversCell(code, x0, y0, cells[2 * i], cells[2 * i + 1])) return false;
   return true;
 }
 

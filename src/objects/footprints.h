@@ -23,7 +23,10 @@ u64 FootprintCodeToCrossMask(u32 code);
 CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY);
 // The cells a footprint covers standing on (x, y).
 CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y);
-bool OccupiesCellAt(u32 code, i32 x0, i32 y0, i32 x, i32 y);
+bool FootprintCoversCell(u32 code, i32 x0, i32 y0, i32 x, i32 y);
+class CRefCounted;
+// The same for a mesh's footprint facing direction.
+bool OccupiesCellAt(CRefCounted* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y);
 // Edge neighbours (cross) or edge and corner neighbours (ring) of a footprint on (x0, y0).
 bool IsCellNextToCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
 bool IsCellAroundCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
@@ -36,6 +39,19 @@ u8 DirectionFromFootprint(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
 // max + min / 2, and in three dimensions max + mid / 2 + min / 4.
 i32 OctagonalDistance(i32 dx, i32 dy);
 i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz);
+
+class CMapObject;
+
+// The same tests for an object: at its own stand, or standing on (x0, y0, level0) facing
+// direction. Cells on another level are never next to it.
+bool IsCellNextToObject(CMapObject& object, i32 x, i32 y, i32 level);
+bool IsCellNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
+                           i32 y, i32 level);
+bool IsCellAroundObject(CMapObject& object, i32 x, i32 y, i32 level);
+bool IsCellAroundFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
+                           i32 y, i32 level);
+u8 GetDirectionFromFootprint(CMapObject& object, i32 x0, i32 y0, i32 level, u8 direction, i32 x,
+                             i32 y);
 
 // Visits the covered cells (x, y) of a footprint on (x0, y0) row by row.
 template <class F>

@@ -103,8 +103,7 @@ class CMapObject : public CGeneric {
   u32 GetFootprintCode(u8 direction);
   CCellRect GetFootprintRect();
   u8 GetDirectionToCell(i32 x, i32 y);
-  bool IsCellNextTo(i32 x, i32 y, i32 level);
-  bool IsCellAround(i32 x, i32 y, i32 level);
+  bool OccupiesCellAt(i32 x0, i32 y0, u8 direction, i32 x, i32 y);
   bool OccupiesAnyCell(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n);
   bool OccupiesAllCells(i32 x0, i32 y0, u8 direction, const i32* cells, i32 n);
   // The covered cell nearest to (x, y) by octagonal distance; ties keep the earlier cell.

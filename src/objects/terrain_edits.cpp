@@ -21,10 +21,10 @@ i32 ForEachObjectAround(i32 x0, i32 y0, i32 x1, i32 y1, i32 level, F&& ask) {
     for (i32 bx = x0 >> 2; bx <= x1 >> 2; ++bx) {
       if (!IsBlockOnMap(bx, by)) continue;
       WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
-        if (object.GetLevel() != level) return false;
+        if ((object.position.z >> 13) != level) return false;
         if (object.IsOneCell()) {
-          i32 x = object.GetCellX();
-          i32 y = object.GetCellY();
+          i32 x = object.position.x >> 8;
+          i32 y = object.position.y >> 8;
           if (x < x0 || x > x1 || y < y0 || y > y1) return false;
         }
         if (ask(object)) asked = 1;

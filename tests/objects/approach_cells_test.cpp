@@ -216,3 +216,41 @@ TEST_F(ApproachCellsTest, AdjacentCellsBehindAWallAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+class FlatApproachTest : public ApproachCellsTest {
+ protected:
+  FlatApproachTest() { std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude); }
+  ~FlatApproachTest() override { std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude); }
+  static void Raise(i32 x, i32 y, u16 height) { cellMaps.altitude[CellIndex(x, y)] = height; }
+  static std::pair<i32, i32> FindFlat(i32 groundHeight) {
+    CFootprintStand stand = Small();
+    CApproachQuery query;
+    query.reference = Centre(10, 2);  // the north neighbour is nearest
+    CMapPos out{0xFFFF, 0xFFFF, 0xFFFF};
+    if (!FindFlatApproachCellAt(stand, query, groundHeight, &out)) return {-1, -1};
+    return {out.x, out.y};
+  }
+};
+
+TEST_F(FlatApproachTest, TheFlattestCandidateWinsBeforeTheNearest) {
+  EXPECT_EQ(FindFlat(0), std::make_pair(10, 9));
+  Raise(10, 9, 31);  // below 32 counts as flat
+  EXPECT_EQ(FindFlat(0), std::make_pair(10, 9));
+  Raise(10, 9, 100);
+  EXPECT_EQ(FindFlat(0), std::make_pair(11, 10));  // flat, as near as west and tried first
+  // The north candidate's far corners are high; its near ones are the levelled footprint's.
+  Raise(11, 9, 100);
+  for (i32 x = 9; x <= 12; ++x) Raise(x, 10, 500);
+  EXPECT_EQ(FindFlat(100), std::make_pair(10, 9));
+}
+
+TEST_F(FlatApproachTest, ShallowsComeLast) {
+  SetKind(10, 9, 6);
+  EXPECT_EQ(FindFlat(0), std::make_pair(11, 10));
+  for (auto [x, y] : {std::pair{11, 10}, {10, 11}, {9, 10}}) SetKind(x, y, 6);
+  EXPECT_EQ(FindFlat(0), std::make_pair(10, 9));  // all alike: the nearest
+}
+
+}  // namespace

@@ -22,7 +22,7 @@ TEST(Footprints, ATwoByTwoAnchoredAtOneOneCoversTheCellsUpAndLeft) {
       {12, 10, false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OccupiesCellAt(kTwoByTwo, 10, 10, c.x, c.y), c.covered) << c.x << "," << c.y;
+    EXPECT_EQ(FootprintCoversCell(kTwoByTwo, 10, 10, c.x, c.y), c.covered) << c.x << "," << c.y;
     EXPECT_EQ(IsCellNextToCode(kTwoByTwo, false, 10, 10, c.x, c.y), c.next) << c.x << "," << c.y;
     EXPECT_EQ(IsCellAroundCode(kTwoByTwo, false, 10, 10, c.x, c.y), c.around)
         << c.x << "," << c.y;

@@ -117,6 +117,14 @@ TEST_F(MapObjectTest, FootprintQueriesOfAPlacedObject) {
   EXPECT_FALSE(bunker->OccupiesAllCells(10, 10, 0, cells, 2));
   EXPECT_TRUE(bunker->OccupiesAllCells(10, 10, 0, cells, 0));
   EXPECT_EQ(bunker->GetDirectionToCell(9, 11), 0);
+  EXPECT_EQ(GetDirectionFromFootprint(*bunker, 20, 20, 1, 0, 20, 18), 128);
+  EXPECT_TRUE(bunker->OccupiesCellAt(20, 20, 0, 19, 19));
+  EXPECT_TRUE(IsCellNextToObject(*bunker, 11, 10, 1));
+  EXPECT_FALSE(IsCellNextToObject(*bunker, 11, 10, 0));  // another level
+  EXPECT_FALSE(IsCellNextToObject(*bunker, 11, 11, 1));
+  EXPECT_TRUE(IsCellAroundObject(*bunker, 11, 11, 1));
+  EXPECT_TRUE(IsCellNextToFootprint(*bunker, 20, 20, 0, 0, 21, 20, 0));
+  EXPECT_FALSE(IsCellAroundFootprint(*bunker, 20, 20, 0, 0, 21, 20, 1));
   EXPECT_EQ(bunker->GetFootprintFineRectAt(CMapPos{u16(20 << 8 | 0x7F), u16(4 << 8), 0}, 64),
             (CCellRect{19 * 256 - 1, 3 * 256 - 128, 21 * 256 - 2, 5 * 256 - 129}));
   struct Cover {

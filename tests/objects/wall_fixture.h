@@ -33,7 +33,6 @@ class CWalls {
   }
   void Add(i32 x, i32 y, i32 level, i32 side) {
     TWall* wall = new TWall;
-    wall->AddRef();
     wall->Initialize();
     wall->side = side;
     wall->position = CMapPos{u16(x << 8 | 128), u16(y << 8 | 128), u16(level << 13)};
