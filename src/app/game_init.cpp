@@ -6,12 +6,15 @@
 #include "app/session_globals.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
+#include "core/translation.h"
 #include "gamedata/parameter_database.h"
 #include "hud/minimap.h"
 #include "hud/shortcuts.h"
 #include "objects/circle_spans.h"
+#include "objects/object_ids.h"
 #include "objects/object_services.h"
 #include "platform/clock.h"
+#include "script/script_code_registry.h"
 #include "script/script_runtime.h"
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
@@ -21,9 +24,18 @@ namespace {
 constexpr u32 kResourceLegendTexture = kResourceInterface + 4;      // "Legend.tex"
 constexpr u32 kResourceSideColourTexture = kResourceInterface + 5;  // "SideCols.tex"
 
+constexpr u32 kScriptCacheBuckets = 101;
+constexpr u32 kTranslationBuckets = 1511;
+constexpr u32 kObjectIdBuckets = 503;
+
 }  // namespace
 
-void PreInitGameTables() { SetParameterMapSizes(kRecordNameMapBuckets, kResearchNameMapBuckets); }
+void PreInitGameTables() {
+  SetParameterMapSizes(kRecordNameMapBuckets, kResearchNameMapBuckets);
+  ScriptCodeRegistry.SetBucketCount(kScriptCacheBuckets);
+  SetTranslationTableBucketCount(kTranslationBuckets);
+  SetObjectIdTableBucketCount(kObjectIdBuckets);
+}
 
 void GameInit() {
   for (CLevel*& world : worlds) world = nullptr;

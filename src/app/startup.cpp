@@ -7,6 +7,7 @@
 #include "app/loop_timing.h"
 #include "app/loading_screen.h"
 #include "app/main_window.h"
+#include "app/object_links.h"
 #include "app/registry_settings.h"
 #include "app/session_globals.h"
 #include "app/shell_console.h"
@@ -57,6 +58,7 @@ void ConnectShellServices() {
   cellMapServices.advanceLoadingProgress = AdvanceLoadingProgress;
   InstallTerrainAnalysis();
   terrainSetServices.rebuildAllCellMaps = [] { RebuildAllCellMaps(nullptr, 0); };
+  ConnectObjectServices();
 }
 
 StartupOutcome RunStaticStartup() {

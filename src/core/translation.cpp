@@ -21,6 +21,7 @@ std::mutex tableLock;
 // Built on first use and never destroyed at exit: its strings must not outlive the shared
 // empty string bodies, whose destruction order against this file is not fixed.
 CTranslationTable* table = nullptr;
+u32 tableBuckets = CTranslationTable::kDefaultBucketCount;
 
 const char* KeyOrEmpty(const char* key) { return key ? key : ""; }
 
@@ -31,7 +32,10 @@ const CWideString* FindText(const char* key) {
 }
 
 CWideString& Store(const CNarrowString& key, const CWideString& text) {
-  if (!table) table = new CTranslationTable;
+  if (!table) {
+    table = new CTranslationTable;
+    table->SetBucketCount(tableBuckets);
+  }
   return table->SetAt(key, text)->value;
 }
 
@@ -61,6 +65,11 @@ bool NameBefore(const CNarrowString& a, const CNarrowString& b) {
 const CTranslationTable* GetTranslationTable() {
   std::lock_guard<std::mutex> hold(tableLock);
   return table;
+}
+
+void SetTranslationTableBucketCount(u32 count) {
+  std::lock_guard<std::mutex> hold(tableLock);
+  if (count != 0) tableBuckets = count;
 }
 
 void ClearTranslationTable() {

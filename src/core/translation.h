@@ -15,6 +15,8 @@ using CTranslationTable = CHashMap<CNarrowKeyTraits, CWideString>;
 
 // Null until the first text is stored.
 const CTranslationTable* GetTranslationTable();
+// The bucket count of every table built from now on (0 is ignored).
+void SetTranslationTableBucketCount(u32 count);
 // Frees the table (tests, shutdown); texts returned by Translate die with it.
 void ClearTranslationTable();
 

@@ -6,6 +6,11 @@
 CNetworkStepSchedule networkStepSchedule;
 std::atomic<u32> netSessionState{0};
 
+bool IsMultiplayerGameRunning() {
+  u32 state = netSessionState.load();
+  return (state & 0x6) != 0 || ((state & 0x400) != 0 && (state & 0x10000) == 0);
+}
+
 namespace {
 
 std::atomic<u32> parameterFingerprint{0};

@@ -19,6 +19,7 @@ extern CNetworkStepSchedule networkStepSchedule;
 
 // A multiplayer game runs when bit 1 or 2 is set, or bit 10 set and bit 16 clear.
 extern std::atomic<u32> netSessionState;
+bool IsMultiplayerGameRunning();
 
 void NetworkFrameStep();
 void CloseNetSession();

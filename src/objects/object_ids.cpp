@@ -35,9 +35,13 @@ void ClearObjectIdTable() {
 
 void ResetObjectIdCounter() { nextObjectId = 1; }
 
+void SetObjectIdTableBucketCount(u32 count) { IdTable().SetBucketCount(count); }
+
 u32 ObjectIdTableSize() { return u32(IdTable().GetCount()); }
 
 u32 ObjectIdTableNodeBlocks() { return IdTable().GetNodeBlockCount(); }
+
+u32 ObjectIdTableBucketCount() { return IdTable().GetBucketCount(); }
 
 u32 TakeNextObjectId() { return nextObjectId++; }
 

@@ -13,8 +13,11 @@ CMapObject* FindObjectById(u32 id);
 // Releases every registered object and frees the buckets and node blocks.
 void ClearObjectIdTable();
 void ResetObjectIdCounter();
+// Only before the first registration; the count stays when the table is freed.
+void SetObjectIdTableBucketCount(u32 count);
 u32 ObjectIdTableSize();
 u32 ObjectIdTableNodeBlocks();
+u32 ObjectIdTableBucketCount();
 
 // The table side of CMapObject::Register and CMapObject::Unregister.
 u32 TakeNextObjectId();

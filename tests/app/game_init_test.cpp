@@ -13,9 +13,11 @@
 #include "app/session_globals.h"
 #include "app/world_tables.h"
 #include "core/call_log.h"
+#include "core/translation.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/minimap.h"
+#include "objects/object_ids.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "script/script_runtime.h"
@@ -60,6 +62,17 @@ class GameInitTest : public ::testing::Test {
     TearDownGame();
   }
 };
+
+TEST(PreInitGameTables, SizesTheGlobalTables) {
+  ClearTranslationTable();
+  ClearObjectIdTable();
+  PreInitGameTables();
+  Translate("SomeKey");  // the table is built with its first text
+  ASSERT_NE(GetTranslationTable(), nullptr);
+  EXPECT_EQ(GetTranslationTable()->GetBucketCount(), 1511u);
+  EXPECT_EQ(ObjectIdTableBucketCount(), 503u);
+  ClearTranslationTable();
+}
 
 TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
   tickCounter = 77;

@@ -1,0 +1,4 @@
+// Connects the object model's services to the subsystems above it.
+#pragma once
+
+void ConnectObjectServices();

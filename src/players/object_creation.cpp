@@ -1,0 +1,28 @@
+// Objects from records: the record's value 0 is the class id the registry creates.
+#include "players/object_creation.h"
+
+#include "core/class_registry.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "objects/generic.h"
+
+CGeneric* CreateObjectFromRecord(i32 recordId, CObjectBase* player, i32 complete) {
+  const CRecordEntry* entry = GetRecordEntry(recordId);
+  if (!entry) return nullptr;
+  CSerializable* created = CreateObjectByClassId(entry->GetValue(0));
+  auto* object = dynamic_cast<CGeneric*>(created);
+  if (!object) {
+    delete created;
+    return nullptr;
+  }
+  if (!object->InitFromRecord(recordId)) {
+    object->Release();
+    return nullptr;
+  }
+  if (player) object->SetPlayer(player);
+  if (complete) {
+    object->CreateParts(1);
+    object->FinishCreation();
+  }
+  return object;
+}

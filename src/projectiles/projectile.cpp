@@ -1,0 +1,39 @@
+// Projectiles come from their own zero-filling pool.
+#include "projectiles/projectile.h"
+
+#include "objects/object_pool.h"
+#include "objects/object_services.h"
+
+namespace {
+
+CFixedPool& ProjectilePool() {
+  static CFixedPool pool(sizeof(CProjectile), true);
+  return pool;
+}
+
+CProjectile* AsProjectile(CGeneric& object) {
+  return IsOfClass(object.GetClassId(), kClassProjectile) ? static_cast<CProjectile*>(&object)
+                                                          : nullptr;
+}
+
+}  // namespace
+
+void* CProjectile::operator new(size_t size) noexcept { return ProjectilePool().Alloc(u32(size)); }
+
+void CProjectile::operator delete(void* slot) noexcept { ProjectilePool().Free(slot); }
+
+i32 CProjectile::SetPlayer(CObjectBase* player) {
+  creditedPlayer = player;
+  return 1;
+}
+
+void InstallProjectileServices() {
+  objectServices.projectileShooter = [](CGeneric& attacker) -> CGeneric* {
+    CProjectile* projectile = AsProjectile(attacker);
+    return projectile ? projectile->GetShooter() : nullptr;
+  };
+  objectServices.projectilePlayer = [](CGeneric& attacker) -> CObjectBase* {
+    CProjectile* projectile = AsProjectile(attacker);
+    return projectile ? projectile->GetPlayer() : nullptr;
+  };
+}

@@ -1,0 +1,29 @@
+// CProjectile: a shot in flight. So far only what the objects it hits read of it: the object
+// that fired it and the player credited with its hits.
+#pragma once
+
+#include <cstddef>
+
+#include "core/base_objects.h"
+#include "objects/class_ids.h"
+#include "objects/map_object.h"
+
+class CProjectile : public CMapObject {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* slot) noexcept;
+
+  u32 GetClassId() const override { return kClassProjectile; }
+  // The credited player; not counted, players outlive their shots.
+  CObjectBase* GetPlayer() override { return creditedPlayer; }
+  i32 SetPlayer(CObjectBase* player) override;
+  CGeneric* GetShooter() const { return shooter.Get(); }
+  void SetShooter(CGeneric* object) { shooter.Reset(object); }
+
+ private:
+  CObjectRef<CGeneric> shooter;
+  CObjectBase* creditedPlayer = nullptr;
+};
+
+// Fills the object model's questions about projectiles.
+void InstallProjectileServices();
