@@ -4,6 +4,7 @@
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/session_globals.h"
+#include "audio/sound_pack.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
 #include "core/translation.h"
@@ -27,6 +28,7 @@ constexpr u32 kResourceSideColourTexture = kResourceInterface + 5;  // "SideCols
 constexpr u32 kScriptCacheBuckets = 101;
 constexpr u32 kTranslationBuckets = 1511;
 constexpr u32 kObjectIdBuckets = 503;
+constexpr u32 kSoundPackBuckets = 101;
 
 }  // namespace
 
@@ -35,6 +37,7 @@ void PreInitGameTables() {
   ScriptCodeRegistry.SetBucketCount(kScriptCacheBuckets);
   SetTranslationTableBucketCount(kTranslationBuckets);
   SetObjectIdTableBucketCount(kObjectIdBuckets);
+  SetSoundPackCacheBucketCount(kSoundPackBuckets);
 }
 
 void GameInit() {

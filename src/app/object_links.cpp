@@ -1,8 +1,10 @@
 // The object model asks the session for the tick and the network state, the players for IFF
-// numbers and new objects, and the projectiles for who fired them.
+// numbers and new objects, the sound module for sound packs and the projectiles for who
+// fired them.
 #include "app/object_links.h"
 
 #include "app/session_globals.h"
+#include "audio/sound_pack.h"
 #include "net/net_session.h"
 #include "objects/object_services.h"
 #include "players/object_creation.h"
@@ -17,5 +19,8 @@ void ConnectObjectServices() {
     return worldPlayer && worldPlayer->iffNumber < 16 ? i32(worldPlayer->iffNumber) : -1;
   };
   objectServices.createObjectFromRecord = CreateObjectFromRecord;
+  objectServices.getSoundPack = [](i32 recordId) -> CRefCounted* {
+    return CSoundPack::Get(recordId);
+  };
   InstallProjectileServices();
 }

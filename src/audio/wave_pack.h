@@ -1,7 +1,12 @@
-// Wave packs: the preloaded packs that a mode change and shutdown drop.
+// Wave packs: named sets of sounds shared through their cache, and the preloaded packs that
+// a mode change and shutdown drop.
 #pragma once
 
-class CWavePack {
+#include "core/base_objects.h"
+
+class CWavePack : public CRefCounted {
  public:
+  // The pack of that name with one more reference; null while wave files cannot be loaded.
+  static CWavePack* GetByName(const char* name);
   static void ReleaseAll();
 };

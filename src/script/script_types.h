@@ -7,6 +7,7 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
+#include "core/ref_ptr_array.h"
 #include "core/strings.h"
 #include "core/types.h"
 
@@ -29,23 +30,6 @@ struct CNoStreamTraits {
   static void Destroy(E*) {}
   static void Load(CStream&, E&) {}
   static void Save(CStream&, const E&) {}
-};
-
-// Slots of counted references, equally never part of a stream.
-template <class T>
-struct CRefPtrTraits {
-  static constexpr u32 kMinStreamBytes = 1;
-  static void Construct(CRefPtr<T>* element) { new (element) CRefPtr<T>(); }
-  static void Destroy(CRefPtr<T>* element) { std::destroy_at(element); }
-  static void Load(CStream&, CRefPtr<T>&) {}
-  static void Save(CStream&, const CRefPtr<T>&) {}
-};
-
-template <class T>
-class CRefPtrArray : public CGrowArray<CRefPtr<T>, CRefPtrTraits<T>> {
- public:
-  bool Load(CStream&) override { return true; }
-  bool Save(CStream&) override { return true; }
 };
 
 using CScriptTypeArray = CRefPtrArray<CScriptType>;
