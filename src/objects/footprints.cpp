@@ -194,26 +194,40 @@ bool CMapObject::OccupiesCellAt(i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
   return FootprintCoversCell(GetFootprintCode(direction), x0, y0, x, y);
 }
 
-bool IsCellNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
-                           i32 y, i32 level) {
-  return level == level0 &&
-         IsCellNextToCode(object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, x, y);
+namespace {
+
+bool TouchesFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x, i32 y,
+                      i32 level, bool withCorners) {
+  if (level != level0) return false;
+  u32 code = object.GetFootprintCode(direction);
+  return withCorners ? IsCellAroundCode(code, object.IsOneCell(), x0, y0, x, y)
+                     : IsCellNextToCode(code, object.IsOneCell(), x0, y0, x, y);
 }
 
-bool IsCellNextToObject(CMapObject& object, i32 x, i32 y, i32 level) {
-  return IsCellNextToFootprint(object, object.position.x >> 8, object.position.y >> 8,
-                               object.position.z >> 13, object.angles.values[0], x, y, level);
+bool TouchesObject(CMapObject& object, i32 x, i32 y, i32 level, bool withCorners) {
+  return TouchesFootprint(object, object.position.x >> 8, object.position.y >> 8,
+                          object.position.z >> 13, object.angles.values[0], x, y, level,
+                          withCorners);
+}
+
+}  // namespace
+
+bool IsCellNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
+                           i32 y, i32 level) {
+  return TouchesFootprint(object, x0, y0, level0, direction, x, y, level, false);
 }
 
 bool IsCellAroundFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 direction, i32 x,
                            i32 y, i32 level) {
-  return level == level0 &&
-         IsCellAroundCode(object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, x, y);
+  return TouchesFootprint(object, x0, y0, level0, direction, x, y, level, true);
+}
+
+bool IsCellNextToObject(CMapObject& object, i32 x, i32 y, i32 level) {
+  return TouchesObject(object, x, y, level, false);
 }
 
 bool IsCellAroundObject(CMapObject& object, i32 x, i32 y, i32 level) {
-  return IsCellAroundFootprint(object, object.position.x >> 8, object.position.y >> 8,
-                               object.position.z >> 13, object.angles.values[0], x, y, level);
+  return TouchesObject(object, x, y, level, true);
 }
 
 u8 GetDirectionFromFootprint(CMapObject& object, i32 x0, i32 y0, i32, u8 direction, i32 x,

@@ -32,8 +32,7 @@ i32 CMapObject::GetLaunchPointPosition(i32 i, CMapPos* out) {
 }
 
 i32 CMapObject::GetFirstLaunchPoint(i32, CMapPos* out) {
-  MeshPointPosition(*this, kFirstLaunchPoint, out);
-  return 0;
+  return CMapObject::GetLaunchPointPosition(0, out);
 }
 
 i32 CMapObject::GetEmitterPointPosition(i32 i, CMapPos* out) {
@@ -42,8 +41,7 @@ i32 CMapObject::GetEmitterPointPosition(i32 i, CMapPos* out) {
 }
 
 i32 CMapObject::GetFirstEmitterPoint(i32, CMapPos* out) {
-  MeshPointPosition(*this, kFirstEmitterPoint, out);
-  return 0;
+  return CMapObject::GetEmitterPointPosition(0, out);
 }
 
 void CMapObject::GetTopCentre(CMapPos* out) {
