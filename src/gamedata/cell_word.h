@@ -36,4 +36,5 @@ constexpr u32 WithCellPlacementMarker(u32 word, i32 field, u32 marker) {
   u32 shift = field ? 26 : 20;
   return (word & ~(0x3Fu << shift)) | ((marker & 0x3F) << shift);
 }
+inline constexpr u32 kCellKindBridge = 5;
 constexpr bool IsWaterCellKind(u32 kind) { return (kind >= 8 && kind <= 10) || kind == 14; }

@@ -48,11 +48,21 @@ u16 GroundOrLoweredWaterHeight(CMapPos& pos) {
   return h;
 }
 
+i32 (*bridgeDeckHeight)(i32 x, i32 y) = nullptr;
+
+i32 BridgeDeckAt(i32 x, i32 y) {
+  if (!IsCellOnMap(x, y) || !bridgeDeckHeight) return -1;
+  if (CellKind(cellMaps.cellWords[CellIndex(x, y)]) != kCellKindBridge) return -1;
+  return bridgeDeckHeight(x, y);
+}
+
 u16 GetCellStandingHeight(i32 x, i32 y) {
   if (!IsCellOnMap(x, y)) return kEmptyGroundHeight;
   CMapPos pos{u16(x << 8 | 128), u16(y << 8 | 128), 0};
   const u32 kind = CellKind(cellMaps.cellWords[CellIndex(x, y)]);
-  if (IsWaterCellKind(kind)) return ComputeWaterHeight(pos);
-  if (kind == 6) return GroundOrLoweredWaterHeight(pos);
-  return ComputeGroundHeight(pos);
+  i32 height = IsWaterCellKind(kind) ? ComputeWaterHeight(pos)
+               : kind == 6           ? GroundOrLoweredWaterHeight(pos)
+                                     : ComputeGroundHeight(pos);
+  i32 deck = BridgeDeckAt(x, y);
+  return u16(deck > height ? deck : height);
 }

@@ -5,6 +5,7 @@
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "core/types.h"
+#include "gamedata/cell_word.h"
 
 class CGeneric;
 class CMapObject;
@@ -12,7 +13,6 @@ class CMapObject;
 inline constexpr u32 kOccupancyFree = 0;
 inline constexpr u32 kOccupancyTrain = 3;
 inline constexpr u32 kOccupancyBuilding = 4;
-inline constexpr u32 kCellKindBridge = 5;
 
 // The eight neighbours by direction >> 5, starting at the -y neighbour.
 inline constexpr i32 kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};

@@ -79,7 +79,6 @@ i32 CMapObject::GetHitSide(const CMapPos& impact, const CByte3& shot) {
                         i8(shot.values[1]));
 }
 
-i32 (*bridgeDeckHeight)(i32 x, i32 y) = nullptr;
 
 namespace {
 
@@ -92,8 +91,7 @@ constexpr u32 kUnitAmphibious = 0x1000;
 CMapPos CellCentre(i32 x, i32 y) { return CMapPos{u16(x << 8 | 128), u16(y << 8 | 128), 0}; }
 
 i32 WithBridge(i32 x, i32 y, i32 height) {
-  if (GetCellKind(x, y, 0) != kCellKindBridge || !bridgeDeckHeight) return height;
-  i32 deck = bridgeDeckHeight(x, y);
+  i32 deck = BridgeDeckAt(x, y);
   return deck > height ? deck : height;
 }
 

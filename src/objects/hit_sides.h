@@ -28,6 +28,3 @@ inline constexpr u16 kUpperLevelHeight = 2048;
 using HeightFunction = u16 (*)(CMapPos& position);
 
 HeightFunction ChooseHeightFunction(CMapObject& object, u32 cellKind);
-// The deck height of the bridge on a cell of kind 5, or -1 without one (a hook of the
-// passives' subsystem; null: no bridges).
-extern i32 (*bridgeDeckHeight)(i32 x, i32 y);

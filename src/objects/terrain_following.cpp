@@ -32,8 +32,7 @@ u8 AngleByte(i32 y, i32 x) {
 i32 Clamp(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }
 
 i32 DeckOrZero(i32 x, i32 y) {
-  if (GetCellKind(x, y, 0) != kCellKindBridge || !bridgeDeckHeight) return 0;
-  i32 deck = bridgeDeckHeight(x, y);
+  i32 deck = BridgeDeckAt(x, y);
   return deck > 0 ? deck : 0;
 }
 
@@ -44,10 +43,8 @@ i32 SampleHeight(HeightFunction height, i32 base, i32 x, i32 y, u16 z) {
   if (h < base) h = base;
   i32 cx = at.x >> 8;
   i32 cy = at.y >> 8;
-  if (GetCellKind(cx, cy, 0) == kCellKindBridge && bridgeDeckHeight) {
-    i32 deck = bridgeDeckHeight(cx, cy);
-    if (deck > h && deck - h < 256) h = deck;
-  }
+  i32 deck = BridgeDeckAt(cx, cy);
+  if (deck > h && deck - h < 256) h = deck;
   return h;
 }
 

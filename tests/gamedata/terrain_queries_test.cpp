@@ -64,3 +64,20 @@ TEST(TerrainQueries, StandingHeightByKind) {
   EXPECT_EQ(GetCellStandingHeight(60, 60), 3068);
   EXPECT_EQ(GetCellStandingHeight(-1, 3), kEmptyGroundHeight);
 }
+
+TEST(TerrainQueries, ABridgeDeckAboveTheGroundIsStoodOn) {
+  SetCorners(cellMaps.altitude, 70, 70, 1000, 1000, 1000, 1000);
+  SetCorners(cellMaps.altitude, 71, 70, 1000, 1000, 1000, 1000);
+  bridgeDeckHeight = [](i32 x, i32) { return x == 70 ? 1400 : -1; };
+  struct Case {
+    u32 kind;
+    i32 x;
+    u16 height;
+  } cases[] = {{kCellKindBridge, 70, 1400}, {0, 70, 1000}, {kCellKindBridge, 71, 1000}};
+  for (const Case& c : cases) {
+    cellMaps.cellWords[CellIndex(c.x, 70)] = c.kind;
+    EXPECT_EQ(GetCellStandingHeight(c.x, 70), c.height) << c.kind << " " << c.x;
+    cellMaps.cellWords[CellIndex(c.x, 70)] = 0;
+  }
+  bridgeDeckHeight = nullptr;
+}

@@ -9,6 +9,7 @@
 
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
+#include "gamedata/terrain_queries.h"
 #include "gamedata/worlds.h"
 #include "map_object_fixture.h"
 #include "objects/block_attachments.h"
