@@ -11,6 +11,7 @@
 #include "gamedata/parameter_database.h"
 #include "hud/minimap.h"
 #include "hud/shortcuts.h"
+#include "mesh/mesh_cache.h"
 #include "objects/circle_spans.h"
 #include "objects/object_ids.h"
 #include "objects/object_services.h"
@@ -29,6 +30,7 @@ constexpr u32 kScriptCacheBuckets = 101;
 constexpr u32 kTranslationBuckets = 1511;
 constexpr u32 kObjectIdBuckets = 503;
 constexpr u32 kSoundPackBuckets = 101;
+constexpr u32 kMeshCacheBuckets = 503;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ void PreInitGameTables() {
   SetTranslationTableBucketCount(kTranslationBuckets);
   SetObjectIdTableBucketCount(kObjectIdBuckets);
   SetSoundPackCacheBucketCount(kSoundPackBuckets);
+  SetMeshCacheBucketCount(kMeshCacheBuckets);
 }
 
 void GameInit() {

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
+#include "mesh/mesh_console.h"
 
 namespace {
 
@@ -59,5 +60,6 @@ i32 RegisterAllConsoleEntries() {
   i32 count = RegisterSaveConsoleEntries();
   count += RegisterShellConsoleEntries();
   count += RegisterLevelConsoleEntries();
+  count += RegisterMeshConsoleEntries();
   return count;
 }

@@ -1,28 +1,91 @@
-// Placeholder mesh list and light textures: nothing is loaded yet, so releasing is a record.
+// The mesh cache and the preloaded-mesh list, and the CMesh operations that share them.
 #include "mesh/mesh_cache.h"
 
-#include <atomic>
+#include <cstdio>
 
 #include "core/call_log.h"
+#include "core/string_arrays.h"
+#include "mesh/mesh_console.h"
+
+// Defined before the list so that the list, destroyed first at exit, can still uncache the
+// meshes it releases.
+CMeshCache MeshCache;
+CMeshRefArray PreloadedMeshList;
 
 namespace {
 
-std::atomic<bool> lightTexturesLoaded{false};
+constexpr int kMeshKeySize = 260;  // 259 characters and a terminator
+
+MeshLoader meshLoader = nullptr;
+
+// Visits the entries cached when the walk starts, in bucket and chain order. The keys are
+// taken first and each mesh is held during its call, so a call may load or release meshes.
+template <class Operation>
+void ForEachCachedMesh(Operation operation) {
+  CNarrowStringArray keys;
+  for (const CMeshCache::Node* node = MeshCache.First(); node; node = MeshCache.Next(node))
+    keys.Add(node->key);
+  for (const CNarrowString& key : keys) {
+    const CMeshCache::Node* node = MeshCache.Find(key.Text());
+    if (!node) continue;
+    CMeshRef hold(node->value);
+    operation(*hold);
+  }
+}
 
 }  // namespace
 
-void CMesh::ReleaseMeshList() { calllog::Record("CMesh::ReleaseMeshList"); }
+bool SetMeshCacheBucketCount(u32 count) { return MeshCache.SetBucketCount(count); }
 
-i32 CMesh::GetPreloadedCount() { return 0; }
+void SetMeshLoader(MeshLoader loader) { meshLoader = loader; }
 
-void PreloadLightTextures() {
-  calllog::Record("PreloadLightTextures");
-  lightTexturesLoaded.store(true);
+MeshLoader GetMeshLoader() { return meshLoader; }
+
+CMesh::~CMesh() {
+  // Only this mesh's own entry: a mesh that replaced it under the key keeps its place.
+  const CMeshCache::Node* node = MeshCache.Find(name.Text());
+  if (!node || node->value != this) return;
+  MeshCache.RemoveKey(name.Text());
+  if (MeshCache.IsEmpty()) MeshCache.RemoveAll();
 }
 
-void ReleaseLightTextures() {
-  calllog::Record("ReleaseLightTextures");
-  lightTexturesLoaded.store(false);
+CMesh* CMesh::GetByName(const char* name, i32 variant) {
+  if (!name) return nullptr;
+  char key[kMeshKeySize];
+  const int length = variant >= 0 ? std::snprintf(key, sizeof key, "%s%d", name, variant)
+                                  : std::snprintf(key, sizeof key, "%s", name);
+  if (length < 0 || length >= kMeshKeySize) return nullptr;
+  if (const CMeshCache::Node* node = MeshCache.Find(key)) {
+    node->value->AddRef();
+    return node->value;
+  }
+  CMesh* mesh = LoadFile(name, variant, nullptr);
+  if (!mesh) return nullptr;
+  mesh->name = key;
+  MeshCache.SetAt(mesh->name, mesh);
+  return mesh;
 }
 
-bool AreLightTexturesLoaded() { return lightTexturesLoaded.load(); }
+CMesh* CMesh::LoadFile(const char* name, i32 variant, CMesh* existing) {
+  if (!meshLoader) return nullptr;
+  CMesh* mesh = meshLoader(name, variant, existing);
+  // A mesh reloaded in place is listed already, from when it was built.
+  if (mesh && mesh != existing && preloadMeshes != 0) PreloadedMeshList.Add(CMeshRef(mesh));
+  return mesh;
+}
+
+void CMesh::ReleaseMeshList() {
+  calllog::Record("CMesh::ReleaseMeshList");
+  for (i32 i = 0; i < PreloadedMeshList.GetSize(); ++i) PreloadedMeshList[i].Release();
+  PreloadedMeshList.RemoveAll();
+}
+
+i32 CMesh::GetPreloadedCount() { return PreloadedMeshList.GetSize(); }
+
+void CMesh::ReloadAll() {
+  ForEachCachedMesh([](CMesh& mesh) { mesh.Reload(); });
+}
+
+void CMesh::ReloadAllTextures() {
+  ForEachCachedMesh([](CMesh& mesh) { mesh.ReloadTextures(); });
+}

@@ -1,17 +1,27 @@
-// The mesh cache's list of preloaded meshes and the light textures: the least the shell
-// needs until meshes are loaded.
+// The mesh cache (names to live meshes), the preloaded-mesh list that keeps meshes between
+// uses, and the loader that CMesh::LoadFile calls.
 #pragma once
 
-#include "core/types.h"
+#include "core/base_objects.h"
+#include "core/grow_array.h"
+#include "core/hash_map.h"
+#include "mesh/light_textures.h"
+#include "mesh/mesh.h"
 
-class CMesh {
- public:
-  // Releases every mesh of the preloaded-mesh list and empties it.
-  static void ReleaseMeshList();
-  static i32 GetPreloadedCount();
-};
+// Case-insensitive keys; holds no reference: a mesh is in it exactly while it is alive.
+using CMeshCache = CHashMap<CNarrowKeyTraits, CMesh*>;
+extern CMeshCache MeshCache;
 
-// Loaded once at start-up, released at shutdown.
-void PreloadLightTextures();
-void ReleaseLightTextures();
-bool AreLightTexturesLoaded();
+// Removing an element releases its mesh.
+using CMeshRef = CRefPtr<CMesh>;
+using CMeshRefArray = CGrowArray<CMeshRef, CUnsavedRecordTraits<CMeshRef>>;
+extern CMeshRefArray PreloadedMeshList;
+
+// Before the first mesh is cached; false afterwards. The count stays when the table is freed.
+bool SetMeshCacheBucketCount(u32 count);
+
+// Builds a mesh (existing null) or reloads existing in place; null when it cannot.
+using MeshLoader = CMesh* (*)(const char* name, i32 variant, CMesh* existing);
+// While no loader is installed, CMesh::LoadFile answers null.
+void SetMeshLoader(MeshLoader loader);
+MeshLoader GetMeshLoader();

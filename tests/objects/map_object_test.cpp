@@ -526,4 +526,38 @@ TEST_F(MapObjectTest, AttachmentsTravelWithTheirOwnerThroughSaveAndLoad) {
   bunker->Release();
 }
 
+TEST_F(MapObjectTest, TheGridsReferenceComesBackWithTheBlockList) {
+  LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"})});
+  ScopedClasses classes;
+  classes.Add<CMapObject>(kClassMapObject);
+  CMapObject* crate = Make<CMapObject>("Crate");
+  crate->PlaceAtCell(9, 9, 0, 0, 1);
+  ASSERT_EQ(crate->GetRefCount(), 2u);  // ours and the grid's
+  u8* buffer = nullptr;
+  u32 size = 0;
+  {
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
+    blockGrid[BlockIndex(2, 2)]->Save(archive);
+    archive.WriteObjectRef(crate);
+    archive.Close();
+  }
+  u32 live = liveGenericCount;
+  {
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+    CObjectRefArray list;
+    ASSERT_TRUE(list.Load(archive));
+    CSerializable* held = nullptr;
+    archive.ReadObjectRef(held);
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_EQ(held, list[0].Get());
+    // Each holder read back takes one of the saved references; none is left over.
+    EXPECT_EQ(static_cast<CMapObject*>(held)->GetRefCount(), 2u);
+    static_cast<CMapObject*>(held)->Release();
+  }
+  EXPECT_EQ(liveGenericCount, live);
+  delete[] buffer;
+  crate->Remove(0, nullptr);
+  crate->Release();
+}
+
 }  // namespace

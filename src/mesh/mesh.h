@@ -1,0 +1,108 @@
+// CMesh: the named, counted base of models and effects (footprint, animation counters, points,
+// lights, attachment slots, extents), its binary form and the shared mesh cache operations.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/strings.h"
+#include "core/types.h"
+
+class CGeneric;
+class CStream;
+class CTexture;
+
+inline constexpr i32 kMeshSlotCount = 60;
+inline constexpr i16 kUndefinedSlot = i16(-32768);  // x of a slot that is not defined
+inline constexpr u32 kMeshMagic = 0x4853454Du;       // "MESH"
+inline constexpr u32 kMeshBinaryVersion = 1;
+inline constexpr u32 kMeshKindObject = 0;
+inline constexpr u32 kMeshKindEffect = 1;
+
+// One attachment slot; positions in 1/256 cell. Laid out as its 44-byte binary record.
+struct CMeshSlot {
+  i16 x;
+  i16 y;
+  i16 z;
+  u8 direction;
+  u8 elevation;  // 128 when not given
+  u32 offsetPair;
+  u32 kindFlags;
+  i16 x2;
+  i16 y2;
+  i16 z2;
+  u16 spare1;  // kept and written back as stored
+  float parameters[4];
+  u8 parameterCount;
+  u8 angle2;
+  u16 spare2;
+
+  bool Load(CStream& stream);
+  bool Save(CStream& stream) const;
+};
+static_assert(sizeof(CMeshSlot) == 44);
+
+// Counted as every shared resource, so game objects can hold meshes without knowing the kind.
+class CMesh : public CSerializable, public CRefCounted {
+ public:
+  CMesh();
+  // The cache entry under its name goes with the mesh.
+  ~CMesh() override;
+  CMesh(const CMesh&) = delete;
+  CMesh& operator=(const CMesh&) = delete;
+
+  u32 GetClassId() const override;
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  // The base part of the binary form; derived kinds read and write theirs after it.
+  virtual bool LoadBinary(CStream& stream);
+  virtual bool SaveBinary(CStream& stream);
+  // Drawing and texture work belongs to the two mesh kinds, which override these.
+  virtual void Render(CMesh* mesh, CGeneric* object, i32 variant, i32 pass, i32 nested);
+  // Null here; an effect answers its texture with one more reference.
+  virtual CTexture* GetTexture();
+  virtual void GetFrameTexCoords(CGeneric* object, float& left, float& right, float& bottom,
+                                 float& top);
+  virtual void ProjectOmniLights(CGeneric* object);
+  virtual void DrawOmniFlares(CGeneric* object);
+  virtual void ProjectHeadLights(CGeneric* object);
+  virtual void DrawHeadLightCones(CGeneric* object);
+  // Reloads the mesh in place from its file; 0 while no loader is installed.
+  virtual i32 Reload();
+  virtual void ReloadTextures();
+  virtual i32 GetSeatPosition(u16 frame0, u16 frame1, u16 frame2, u16 frame3, i32 slot,
+                              i16 out[3]);
+
+  // The cached mesh of key name (variant < 0) or name followed by the variant in decimal,
+  // with one more reference; loads it when not cached. Null when it cannot be had or the
+  // key would be longer than 259 characters.
+  static CMesh* GetByName(const char* name, i32 variant);
+  // Builds a mesh (existing null) or reloads existing in place, through the installed loader.
+  static CMesh* LoadFile(const char* name, i32 variant, CMesh* existing);
+  static void ReleaseMeshList();
+  static i32 GetPreloadedCount();
+  static void ReloadAll();
+  static void ReloadAllTextures();
+
+  // out = the slot's position turned by direction; 0 (and the raw values) for an undefined
+  // slot. A slot number outside 0..59 counts as undefined and gives (-32768, 0, 0).
+  i32 GetSlotPosition(u32 slot, u8 direction, i16 out[3]) const;
+  // The same by exact quarter turns: 0, 64, 128, and every other direction as 192.
+  bool GetSlotPositionSnapped(u32 slot, u8 direction, i16 out[3]) const;
+
+  CNarrowString name;  // the cache key
+  u32 kind = kMeshKindObject;
+  i32 variant = -1;
+  u32 footprintMask = 0;  // bit 15 - c for each occupied cell c = column + 4 * row
+  u16 frameCounts[4] = {};
+  u16 currentFrames[4] = {};
+  u16 formatVersion = 0;  // 133 and above: the newer line layouts of the text form
+  float slotPointsA[4][3] = {};
+  float slotPointsB[9][3] = {};
+  float headLights[4][12] = {};
+  float omniLights[4][7] = {};
+  u16 cellHeights[16] = {};
+  u8 cellSides[16] = {};
+  u32 rotatedMasks[4] = {};
+  u64 rotatedSides[4] = {};
+  CMeshSlot slots[kMeshSlotCount];
+  u16 extents[4] = {};
+};
