@@ -19,6 +19,15 @@ u32 Word(i32 x, i32 y) { return cellMaps.cellWords[CellIndex(x, y)]; }
 
 bool IsHumanSquad(CGeneric& object) { return IsOfClass(object.GetClassId(), kClassHumanSquad); }
 
+constexpr i32 kValueUnitWord = 96;
+constexpr u32 kFlagsAirborne = (1u << 17) | (1u << 18);
+
+// Flying units count on a cell only while they are up (flag bits 17 or 18).
+bool IsGroundedFlier(CMapObject& unit) {
+  u32 category = (RecordValue(unit, kValueUnitWord) >> 3) & 7;
+  return category >= 3 && category <= 5 && (unit.flags & kFlagsAirborne) == 0;
+}
+
 bool Predicate(CMapObject& object, i32 category, bool viaOccupancy, i32 level) {
   u32 id = object.GetClassId();
   switch (category) {
@@ -36,7 +45,7 @@ bool Predicate(CMapObject& object, i32 category, bool viaOccupancy, i32 level) {
       return IsOfClass(id, kClassPassive) && cellSearchServices.isBridgePassive &&
              cellSearchServices.isBridgePassive(object);
     case 5:
-      return IsOfClass(id, kClassUnit) && !IsHumanSquad(object);
+      return IsOfClass(id, kClassUnit) && !IsHumanSquad(object) && !IsGroundedFlier(object);
     case 6:
       return IsOfClass(id, kClassUnit) && cellSearchServices.passesFlightClass &&
              cellSearchServices.passesFlightClass(object, level);
@@ -207,7 +216,10 @@ void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
       if (!squadsOnly && !StandsOn(object, x, y, level)) return false;
       i32 bit = CollectedBit(object, playerMask, flagMask);
       if (bit < 0) return false;
-      out.Add(CObjectRef<>(&object));
+      if (!squadsOnly && IsHumanSquad(object) && cellSearchServices.collectSquadMembers)
+        cellSearchServices.collectSquadMembers(object, out);
+      else
+        out.Add(CObjectRef<>(&object));
       if (outMask) *outMask |= u16(1u << bit);
       return false;
     });
@@ -234,9 +246,11 @@ void FindUnitOnCell(i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out) {
     ForEachBlockAtCell(x, y, true, [&](i32 block) {
       if (found) return;
       WalkTopObjects(block, [&](CMapObject& object) {
-        if (!IsOfClass(object.GetClassId(), kClassUnit) || IsHumanSquad(object) ||
-            !object.OccupiesCell(x, y, level))
-          return false;
+        if (!IsOfClass(object.GetClassId(), kClassUnit) || IsHumanSquad(object)) return false;
+        bool claims = cellSearchServices.unitClaimsCell
+                          ? cellSearchServices.unitClaimsCell(object, x, y, level)
+                          : object.OccupiesCell(x, y, level);
+        if (!claims) return false;
         found = &object;
         return true;
       });

@@ -22,6 +22,10 @@ inline constexpr i32 kNeighbourDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 struct CCellSearchServices {
   bool (*isBridgePassive)(CGeneric& object) = nullptr;
   bool (*passesFlightClass)(CGeneric& unit, i32 heightClass) = nullptr;
+  // Whether a unit claims the cell (it may be moving into it); null: the cells it covers.
+  bool (*unitClaimsCell)(CGeneric& unit, i32 x, i32 y, i32 level) = nullptr;
+  // Appends a human squad's members in its place; null: the squad itself.
+  void (*collectSquadMembers)(CGeneric& squad, CObjectRefArray& out) = nullptr;
   // The side byte (0..3) of a side-blocking passive; -1 for every other passive.
   i32 (*blockingSide)(CGeneric& passive) = nullptr;
 };

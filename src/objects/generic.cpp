@@ -7,6 +7,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
+#include "objects/map_object.h"
 #include "objects/object_services.h"
 
 namespace {
@@ -244,10 +245,11 @@ CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
   CByte3 remainsAngles;
   remainsAngles.values[0] = direction;
   u32 classId = remains->GetClassId();
+  auto* placed = IsOfClass(classId, kClassMapObject) ? static_cast<CMapObject*>(remains) : nullptr;
+  if (placed) placed->SetVisibleMask(GetVisibleMask());
   if (IsOfClass(classId, kClassPassive)) {
     remains->PlaceAtCell(at.x >> 8, at.y >> 8, at.z >> 13, angles.values[0], 1);
-    if (remainsDamage > 0 && objectServices.damageRemains)
-      objectServices.damageRemains(*remains, at, remainsDamage);
+    if (remainsDamage > 0) placed->TakeDamage(at, CByte3(), -1, remainsDamage, 0, 0, 0, -1);
   } else if (IsOfClass(classId, kClassFlyingEffect)) {
     if (objectServices.launchFlyingEffect)
       objectServices.launchFlyingEffect(*remains, at, remainsAngles);
@@ -287,7 +289,9 @@ bool CGeneric::LoadGeneric(CStream& stream, bool requireRecord) {
     return false;
   }
   stream.ReadU8(variant).ReadU8(flagByte).ReadU32(flagTick);
-  if (!position.Load(stream) || !angles.Load(stream)) {
+  position.Load(stream);
+  angles.Load(stream);
+  if (!stream.IsGood()) {
     stream.SetState(kStreamFailed);
     return false;
   }

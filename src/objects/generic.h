@@ -93,6 +93,11 @@ class CGeneric : public CObjectBase {
   virtual i32 GetCellY() { return position.y >> 8; }
   virtual i32 GetLevel() { return position.z >> 13; }
   virtual i32 GetDirection() { return angles.values[0]; }
+  // Points that shots and effects start from; map objects take them from their mesh.
+  virtual i32 GetLaunchPointPosition(i32, CMapPos*) { return 0; }
+  virtual void GetTopCentre(CMapPos*) {}
+  virtual i32 GetFirstLaunchPoint(i32, CMapPos*) { return 0; }
+  virtual i32 GetFirstEmitterPoint(i32, CMapPos*) { return 0; }
 
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }

@@ -12,6 +12,10 @@
 #include "objects/map_object.h"
 #include "objects/object_services.h"
 
+i32 waterLowering = 32;
+i32 class3Raise = 64;
+i32 wobbleAmplitude = 16;
+
 namespace {
 
 i32 RoundedProduct(i32 a, float b) {
@@ -123,8 +127,8 @@ i32 CMapObject::GetStandingHeight(i32 x, i32 y, i32 level) {
     CMapPos centre = CellCentre(x, y);
     h = WithBridge(x, y, height(centre));
     if ((movementClass == 1 || movementClass == 2) && height == &ComputeWaterHeight)
-      h -= kWaterLowering;
+      h -= waterLowering;
   }
-  if (movementClass == 3) h += kClass3Raise;
+  if (movementClass == 3) h += class3Raise;
   return h;
 }

@@ -21,8 +21,11 @@ struct CMapPos;
 class CMapObject;
 
 // The ground and water height functions are those of "gamedata/terrain_queries.h".
-inline constexpr i32 kWaterLowering = 32;
-inline constexpr i32 kClass3Raise = 64;
+// Adjustable: how far boats sit below the water surface, how high hovering units float, and
+// how far a wobbling hull may roll from the slope.
+extern i32 waterLowering;    // 32
+extern i32 class3Raise;      // 64
+extern i32 wobbleAmplitude;  // 16
 inline constexpr u16 kUpperLevelHeight = 2048;
 
 using HeightFunction = u16 (*)(CMapPos& position);

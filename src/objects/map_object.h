@@ -47,10 +47,10 @@ class CMapObject : public CGeneric {
 
   // Mesh points 34 + i (launch) and 38 + i (emitter) turned with the object; an undefined
   // point leaves the plain position.
-  virtual i32 GetLaunchPointPosition(i32 i, CMapPos* out);
-  virtual void GetTopCentre(CMapPos* out);
-  virtual i32 GetFirstLaunchPoint(i32 i, CMapPos* out);
-  virtual i32 GetFirstEmitterPoint(i32 i, CMapPos* out);
+  i32 GetLaunchPointPosition(i32 i, CMapPos* out) override;
+  void GetTopCentre(CMapPos* out) override;
+  i32 GetFirstLaunchPoint(i32 i, CMapPos* out) override;
+  i32 GetFirstEmitterPoint(i32 i, CMapPos* out) override;
   virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
   virtual void RegisterSlot() { Register(); }

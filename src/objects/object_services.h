@@ -37,8 +37,6 @@ struct CObjectServices {
   // Launches a flying remains object from a position and angles.
   void (*launchFlyingEffect)(CGeneric& object, const CMapPos& position,
                              const CByte3& angles) = nullptr;
-  // Remains placed on the map take the damage of the blow that destroyed their source.
-  void (*damageRemains)(CGeneric& remains, const CMapPos& position, i32 damage) = nullptr;
   u32 (*currentTick)() = nullptr;
   // The footprint code of a mesh for a direction quadrant 0..3 (default: one cell).
   u32 (*getFootprintCode)(CRefCounted* mesh, i32 quadrant) = nullptr;

@@ -13,12 +13,14 @@
 
 namespace {
 
-constexpr i32 kWobbleAmplitude = 16;
 constexpr i32 kFineMapLimit = kMapSize * 256 - 1;
 
-i32 TruncatedProduct(i32 a, float b) {
-  volatile float product = float(a) * b;
-  return i32(product);
+// trunc(a * fa + b * fb), each step rounded to float so no contraction can change it.
+i32 TruncatedSum(i32 a, float fa, i32 b, float fb) {
+  volatile float first = float(a) * fa;
+  volatile float second = float(b) * fb;
+  volatile float sum = first + second;
+  return i32(sum);
 }
 
 // trunc(atan2(y, x) / 3.1415 * 128) as a byte.
@@ -72,9 +74,9 @@ u8 WobbledRoll(u8 roll, i32 dr, i32 e0, i32 cellX, i32 cellY) {
   u32 tick = objectServices.currentTick ? objectServices.currentTick() : 0;
   if ((u32(cellX * cellY) ^ tick) & 8) return roll;
   i32 c = i8(AngleByte(dr, e0));
-  i32 current = Clamp(i8(roll), c - kWobbleAmplitude, c + kWobbleAmplitude);
+  i32 current = Clamp(i8(roll), c - wobbleAmplitude, c + wobbleAmplitude);
   i32 r = i32(RandomDraw(0)) * 48 / 32767;
-  if (r < c + kWobbleAmplitude - current)
+  if (r < c + wobbleAmplitude - current)
     ++current;
   else if (r < 32)
     --current;
@@ -99,7 +101,7 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
     if (applyHeight) {
       at.z = u16((at.z & ~0x1FFF) | kUpperLevelHeight);
       if (!noTilt) turn.values[1] = turn.values[2] = 0;
-      answer = movementClass == 3 ? kUpperLevelHeight + kClass3Raise : kUpperLevelHeight;
+      answer = movementClass == 3 ? kUpperLevelHeight + class3Raise : kUpperLevelHeight;
     }
     ApplyLean(*this, turn, movementClass, noTilt);
     return answer;
@@ -122,10 +124,10 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
   float s = Sine(direction);
   float co = Cosine(direction);
   i32 e0 = extents[0], e1 = extents[1], e2 = extents[2], e3 = extents[3];
-  i32 o0 = TruncatedProduct(e2, s) - TruncatedProduct(e0, co);
-  i32 o1 = TruncatedProduct(e1, s) + TruncatedProduct(e2, co);
-  i32 o2 = TruncatedProduct(e3, s) + TruncatedProduct(e1, co);
-  i32 o3 = TruncatedProduct(e3, co) - TruncatedProduct(e0, s);
+  i32 o0 = TruncatedSum(e2, s, e0, -co);
+  i32 o1 = TruncatedSum(e1, s, e2, co);
+  i32 o2 = TruncatedSum(e3, s, e1, co);
+  i32 o3 = TruncatedSum(e3, co, e0, -s);
   i32 samples[4] = {SampleHeight(height, base, x + o0, y - o1, at.z),
                     SampleHeight(height, base, x + o2, y - o3, at.z),
                     SampleHeight(height, base, x - o0, y + o1, at.z),
@@ -154,8 +156,8 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
   }
   if (!wobbled) {
     if ((movementClass == 1 || movementClass == 2) && height == &ComputeWaterHeight)
-      z -= kWaterLowering;
-    if (movementClass == 3) z += kClass3Raise;
+      z -= waterLowering;
+    if (movementClass == 3) z += class3Raise;
   }
   at.z = u16((at.z & ~0x1FFF) | (z & 0x1FFF));
   ApplyLean(*this, turn, movementClass, noTilt);

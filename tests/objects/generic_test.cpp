@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "core/random.h"
@@ -176,6 +178,14 @@ TEST_F(GenericTest, SaveAndLoadAreByteIdenticalWithTheRecordByName) {
 
   // A reader that expects another class gets null and a failed stream.
   EXPECT_EQ(LoadObject<CGeneric>(bytes, kClassMapObject, &state), nullptr);
+  EXPECT_EQ(state, kStreamFailed);
+  // A stream that ends inside the position is failed, not merely at its end.
+  const u8 positionBytes[] = {0x34, 0x12, 0x78, 0x56};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(positionBytes),
+                        std::end(positionBytes));
+  ASSERT_NE(at, bytes.end());
+  std::vector<u8> cut(bytes.begin(), at + 3);
+  EXPECT_EQ(LoadObject<CGeneric>(cut, kClassGeneric, &state), nullptr);
   EXPECT_EQ(state, kStreamFailed);
   object->Release();
 }

@@ -335,11 +335,45 @@ TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
     EXPECT_EQ(out.Get(), c.found) << c.x << "," << c.y << " level " << c.level;
     SetOccupancyKind(c.x, c.y, c.level, 0);
   }
+  // A unit's own claim decides where it is given: the jeep claims the cell it drives into.
+  static CMapObject* claimer = jeep;
+  CCellSearchServices saved = cellSearchServices;
+  cellSearchServices.unitClaimsCell = [](CGeneric& unit, i32 x, i32 y, i32) {
+    return &unit == claimer && x == 8 && y == 9;
+  };
+  SetOccupancyKind(8, 9, 0, 1);
+  CObjectRef<CMapObject> claimed;
+  FindUnitOnCell(8, 9, 0, claimed);
+  EXPECT_EQ(claimed.Get(), jeep);
+  SetOccupancyKind(8, 9, 0, 0);
+  cellSearchServices = saved;
   for (CMapObject* object : {static_cast<CMapObject*>(jeep), static_cast<CMapObject*>(squad),
                              static_cast<CMapObject*>(tank), static_cast<CMapObject*>(crate)}) {
     object->Remove(0, nullptr);
     object->Release();
   }
+}
+
+TEST_F(MapObjectTest, AFlyingUnitIsOnItsCellOnlyWhileUp) {
+  ParRecord record = MeshRecord("Copter", 0x201, {"Small"});
+  record.fields.resize(97, Num(0));
+  record.fields[96] = Num(3 << 3);  // a flying unit category
+  LoadRecords(0x201, {record});
+  TUnit* copter = Make<TUnit>("Copter");
+  copter->PlaceAtCell(9, 9, 0, 0, 1);
+  SetOccupancyKind(9, 9, 0, 1);
+  struct Case {
+    u32 flags;
+    bool found;
+  } cases[] = {{0, false}, {1u << 17, true}, {1u << 18, true}};
+  for (const Case& c : cases) {
+    copter->flags = (copter->flags & ~(3u << 17)) | c.flags;
+    CObjectRef<CMapObject> out;
+    EXPECT_EQ(FindObjectAtCell(5, 9, 9, 0, out, nullptr) != nullptr, c.found) << c.flags;
+  }
+  SetOccupancyKind(9, 9, 0, 0);
+  copter->Remove(0, nullptr);
+  copter->Release();
 }
 
 TEST_F(MapObjectTest, StandingHeightAboveGroundIsTheUpperLevel) {
@@ -558,6 +592,36 @@ TEST_F(MapObjectTest, TheGridsReferenceComesBackWithTheBlockList) {
   delete[] buffer;
   crate->Remove(0, nullptr);
   crate->Release();
+}
+
+class TWreck : public TCrate {
+ public:
+  u32 GetClassId() const override { return kClassPassive; }
+};
+
+TEST_F(MapObjectTest, RemainsTakeTheBlowAndTheVisibilityOfTheirSource) {
+  ParRecord tank = Armoured("Tank", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 100);
+  SetNameField(tank, 60, "Wreck");
+  LoadRecords(0x201, {tank, Armoured("Wreck", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 100)});
+  ASSERT_EQ(i32(Value("Tank", 64)), GetRecordIdByName("Wreck"));
+  objectServices.createObjectFromRecord = [](i32 id, CObjectBase*, i32) -> CGeneric* {
+    auto* remains = new TWreck;
+    remains->InitFromRecord(id);
+    return remains;
+  };
+  TCrate* source = Make("Tank");
+  source->PlaceAtCell(6, 7, 0, 32, 1);
+  source->SetVisibleMask(0x0005);
+  auto* remains = static_cast<TWreck*>(source->SpawnRemains(30));
+  ASSERT_NE(remains, nullptr);
+  EXPECT_EQ(remains->GetVisibleMask(), 0x0005);
+  EXPECT_EQ(remains->GetHitPoints(), 70);
+  EXPECT_EQ(remains->GetCellX(), 6);
+  EXPECT_EQ(remains->GetCellY(), 7);
+  EXPECT_EQ(remains->GetRefCount(), 1u);  // the grid's
+  remains->Remove(0, nullptr);
+  source->Remove(0, nullptr);
+  source->Release();
 }
 
 }  // namespace
