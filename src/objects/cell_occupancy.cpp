@@ -19,13 +19,11 @@ u32 Word(i32 x, i32 y) { return cellMaps.cellWords[CellIndex(x, y)]; }
 
 bool IsHumanSquad(CGeneric& object) { return IsOfClass(object.GetClassId(), kClassHumanSquad); }
 
-constexpr i32 kValueUnitWord = 96;
 constexpr u32 kFlagsAirborne = (1u << 17) | (1u << 18);
 
 // Flying units count on a cell only while they are up (flag bits 17 or 18).
 bool IsGroundedFlier(CMapObject& unit) {
-  u32 category = (RecordValue(unit, kValueUnitWord) >> 3) & 7;
-  return category >= 3 && category <= 5 && (unit.flags & kFlagsAirborne) == 0;
+  return HasFlyingUnitCategory(unit) && (unit.flags & kFlagsAirborne) == 0;
 }
 
 bool Predicate(CMapObject& object, i32 category, bool viaOccupancy, i32 level) {

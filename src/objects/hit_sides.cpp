@@ -89,7 +89,6 @@ namespace {
 constexpr i32 kValueMovementClass = 38;
 constexpr i32 kValueLandMovement = 92;
 constexpr i32 kValueWaterMovement = 93;
-constexpr i32 kValueUnitWord = 96;
 constexpr u32 kUnitAmphibious = 0x1000;
 
 CMapPos CellCentre(i32 x, i32 y) { return CMapPos{u16(x << 8 | 128), u16(y << 8 | 128), 0}; }

@@ -13,6 +13,11 @@
 
 u32 searchPassCounters[2] = {};
 
+bool HasFlyingUnitCategory(const CGeneric& unit) {
+  u32 category = (RecordValue(unit, kValueUnitWord) >> 3) & 7;
+  return category >= 3 && category <= 5;
+}
+
 namespace {
 
 constexpr i32 kValueDamageEffect = 12;

@@ -7,6 +7,7 @@
 #include "core/types.h"
 #include "gamedata/cell_maps.h"
 #include "objects/generic.h"
+#include "objects/object_ids.h"
 
 inline constexpr u32 kFlagInBlockGrid = 4;
 inline constexpr u32 kFlagHidden = 1u << 10;
@@ -143,7 +144,7 @@ class CMapObject : public CGeneric {
   u16 visibleMask = 0;
   u32 lastDamageEffectTick = 0;
   u8 coverLevel = 0;
-  u32 objectId = 0xFFFFFFFF;  // kNoObjectId until registered
+  u32 objectId = kNoObjectId;
 
  protected:
   // The mini-map colour of an object with a player; owned objects answer their own.
@@ -158,6 +159,11 @@ class CMapObject : public CGeneric {
 
   CObjectAttachment* attachments[kAttachmentSlots] = {};  // counted
 };
+
+// Record value 96 of a unit: bits 3-5 its category, bit 12 it stands on the water surface.
+inline constexpr i32 kValueUnitWord = 96;
+// Categories 3, 4 and 5 fly.
+bool HasFlyingUnitCategory(const CGeneric& unit);
 
 // The two search-pass counters that MarkVisited compares with.
 extern u32 searchPassCounters[2];

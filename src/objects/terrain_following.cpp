@@ -167,9 +167,6 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
 void CMapObject::SettleOnTerrain() {
   u32 movementClass = GetMovementClass();
   if (movementClass == 0) return;
-  if (IsOfClass(GetClassId(), kClassUnit)) {
-    u32 category = (RecordValue(*this, 96) >> 3) & 7;
-    if (category >= 3 && category <= 5) return;
-  }
+  if (IsOfClass(GetClassId(), kClassUnit) && HasFlyingUnitCategory(*this)) return;
   ConformToTerrain(position, angles, i32(movementClass), 1, 0, GetMesh(0));
 }
