@@ -1,7 +1,7 @@
 // CAIPlayer: the computer player of one player in one world.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "players/player.h"
 
 class CAIPlayer : public CComputerPlayer {

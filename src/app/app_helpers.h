@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The program's product version as four 16-bit parts, most significant first.
 struct CProductVersion {

@@ -2,7 +2,7 @@
 // save module.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 extern i32 useAutosave;   // "UseAutosave": 1 at start
 extern i32 autosaveTime;  // "AutosaveTime": minutes, 5 at start

@@ -2,7 +2,7 @@
 // script, its missions and requests arrive with the campaign flow.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Bit per world the view may switch to; 15 while no campaign runs.
 extern u32 worldSwitchMask;

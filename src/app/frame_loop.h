@@ -2,7 +2,7 @@
 // camera smoothing, the frame, sound while no logic pass runs it, and frame pacing.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // A developer switch for unattended runs: when not 0, the loop quits once that many frames
 // were drawn.

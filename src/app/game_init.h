@@ -2,7 +2,7 @@
 // session emptied and every subsystem's game data set up, and all of it released at exit.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // First after the run-time libraries load: sizes the global hash tables.
 void PreInitGameTables();

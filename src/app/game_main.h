@@ -2,7 +2,7 @@
 // order, the frame loop, and the shutdown in the reverse order.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Always 0.
 i32 GameMain(const char* commandLine, i32 showCommand);

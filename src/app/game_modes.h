@@ -2,7 +2,7 @@
 // frame pacing and whether the logic thread runs (exactly in modes below 4).
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Nothing when mode is current. Modes 4 and 5 tear the running game down first; the mode is
 // stored last.

@@ -2,7 +2,7 @@
 // the interface in a fixed order.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Tick flags: costly periodic work spread over ticks.
 inline constexpr u32 kTickFlagSightScan = 1;    // every 19th tick

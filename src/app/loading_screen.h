@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr i32 kLoadingStepCount = 12;
 

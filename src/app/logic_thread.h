@@ -3,7 +3,7 @@
 // keeps a frame and a batch of passes from overlapping.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/threads.h"
 
 // Held by the main thread for a frame's body and by the logic thread for a batch of passes.

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Shared by the frame loop and the logic thread; nextTickTime and frameStartTime are the only
 // signals between them and are only compared for change.

@@ -2,7 +2,7 @@
 // suppression of start-up and the quit request.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/window.h"
 
 extern platform::WindowHandle mainWindow;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Loads the product key path from the string table and makes sure the user scope has the key.
 void OpenRegistryRoots();

@@ -7,7 +7,7 @@
 
 #include "app/session_records.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/worlds.h"       // worlds, currentWorld
 #include "players/player_slots.h"  // globalPlayers
 

@@ -9,7 +9,7 @@
 #include "core/grow_array.h"
 #include "core/player_record.h"
 #include "core/stream.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // A short element read leaves stream state 2 and the element appended as read; the array
 // reads no further.

@@ -2,7 +2,7 @@
 // every module's entries at start-up.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The count registered.
 i32 RegisterShellConsoleEntries();

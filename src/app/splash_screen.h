@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/threads.h"
 
 struct CSplashScreen {

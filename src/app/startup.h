@@ -3,7 +3,7 @@
 // counterpart at exit.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr const char* kInstanceGuardName = "Orvanta1";
 inline constexpr const char* kModuleName = "VLT.exe";

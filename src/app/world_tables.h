@@ -3,7 +3,7 @@
 // presentPlayersMask consistent.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGlobalPlayer;
 class CLevel;

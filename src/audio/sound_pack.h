@@ -5,7 +5,7 @@
 #include "audio/wave_pack.h"
 #include "core/base_objects.h"
 #include "core/ref_ptr_array.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CSoundPack : public CRefCounted {
  public:

@@ -2,7 +2,7 @@
 // needs until sound output arrives. No sound device is opened yet.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/window.h"
 
 // Set by the shell before InitSoundSystem (13, 15, 30, 900) and after it (1.0, 1.0); their

@@ -5,7 +5,7 @@
 #include "core/base_objects.h"
 #include "core/sorted_array.h"
 #include "core/stream.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // Deeper nesting of first references fails the stream (state 2), on writing and on reading:
 // a hostile stream must not exhaust the call stack.

@@ -2,7 +2,7 @@
 // and the value records that many Load/Save methods write.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

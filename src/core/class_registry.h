@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CSerializable;
 class CStream;

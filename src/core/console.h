@@ -8,7 +8,7 @@
 #include "core/sorted_array.h"
 #include "core/string_arrays.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr i32 kConsoleLineSize = 260;   // 259 characters and a terminator
 inline constexpr i32 kHistorySavedLines = 10;

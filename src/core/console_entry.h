@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // Value kinds of variables, arguments and results.
 inline constexpr u32 kConsoleNone = 1;

@@ -2,7 +2,7 @@
 // counter, and its rate in ticks per millisecond.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 u64 ReadTimeStampCounter();
 

@@ -2,7 +2,7 @@
 // call stack with its modules to "<computer>.err"; every run starts its part with a banner.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/crash_signals.h"
 
 // Installs CrashFilter for fatal signals and fixes the report's path from the output folder of

@@ -3,7 +3,7 @@
 // any run within one folder level, '>' any run across levels.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 bool IsPathSeparator(char c);
 bool IsPatternWildcard(char c);  // '*', '?' or '>'

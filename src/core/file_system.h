@@ -8,7 +8,7 @@
 #include "core/grow_array.h"
 #include "core/hash_map.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // Entry flags: those of the stream header, 0x02 and 0x40 only in entries.
 inline constexpr u8 kEntryDeflated = 0x01;

@@ -9,7 +9,7 @@
 
 #include "core/base_objects.h"
 #include "core/memory.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // Loads refuse counts above this, whatever the stream still holds.
 inline constexpr u32 kMaxArrayLoadCount = 1u << 24;

@@ -8,7 +8,7 @@
 #include "core/base_objects.h"
 #include "core/memory.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // h = h * 33 + byte over the 16 bytes in stream order.
 u32 HashGuid(const CInt4& guid);

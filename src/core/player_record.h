@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CPlayerRecord {
   u32 values14[14] = {};

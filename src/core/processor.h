@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CProcessorInfo {
   // Clock ticks per millisecond; 0 until MeasureCpuClock has run (see core/cpu_clock.h).

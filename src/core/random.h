@@ -2,7 +2,7 @@
 // angle, bit-count and random-byte tables built at start-up.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr int kRandomStateCount = 9;
 

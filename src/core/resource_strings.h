@@ -2,7 +2,7 @@
 // paths built from it.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CNarrowString;
 

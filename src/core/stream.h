@@ -2,7 +2,7 @@
 // derived class supplies through three block operations.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct z_stream_s;
 

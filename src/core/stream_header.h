@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/stream.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CNarrowString;
 

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

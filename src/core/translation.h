@@ -4,7 +4,7 @@
 
 #include "core/hash_map.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

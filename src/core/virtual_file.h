@@ -5,7 +5,7 @@
 
 #include "core/file_stream.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CVirtualFile : public CFileStream {
  public:

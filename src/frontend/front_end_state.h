@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // Low 16 bits: the first screen chosen (0: none yet); they survive the mode change of a load.
 // The screen byte selects the loading screen's background.

@@ -2,7 +2,7 @@
 // them (emptying); the tabs and records arrive with the statistics screen.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStatistics {
  public:

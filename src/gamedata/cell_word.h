@@ -2,7 +2,7 @@
 // and placement markers, passage and layer-1 floor bits.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kCellKindMask = 0xF;
 inline constexpr u32 kCellKindBorder = 15;

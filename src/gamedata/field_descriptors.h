@@ -2,7 +2,7 @@
 // resolution they drive over the loaded parameter set after each load.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CRecordSizeDescriptor {
   u8 byKind = 0;

@@ -5,7 +5,7 @@
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/weather.h"
 

@@ -1,7 +1,7 @@
 // The level module's console variables and commands, and the terrain limits they bind.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 extern i32 terrainStepLimit1;  // unit movement and the editor's terrain analysis
 extern i32 terrainStepLimit2;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CLevel;
 class CStream;

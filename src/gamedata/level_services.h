@@ -3,7 +3,7 @@
 // that those libraries fill at start-up. An empty entry does nothing.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CLevel;
 class CObjectBase;

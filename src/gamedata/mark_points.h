@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/hash_map.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/level.h"
 
 class CStream;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/grow_array.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

@@ -2,7 +2,7 @@
 // length checked against the bytes left.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kClassProductionPoint = 0x4020201;
 

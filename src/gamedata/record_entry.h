@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kMaxRecordFields = 1u << 16;
 inline constexpr u32 kMaxRecordResearch = 1u << 12;

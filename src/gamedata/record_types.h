@@ -2,7 +2,7 @@
 // names inside them that resolve to record ids.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kGroupKindNamedData = 8;
 inline constexpr u32 kGroupKindSpecialUpdates = 9;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // Both write the height into pos.z (water: the whole z, layer bits cleared) and answer it.
 u16 ComputeGroundHeight(CMapPos& pos);

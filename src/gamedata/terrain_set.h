@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kTerrainSetTagV4 = 0x04004454;
 inline constexpr u32 kTerrainSetTagV5 = 0x05004454;

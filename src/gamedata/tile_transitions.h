@@ -2,7 +2,7 @@
 // tile-transition table from canonical pattern to the tile words that paint it.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kTileTransitionBuckets = 113;
 inline constexpr u16 kCornerBits = 0xFFF;

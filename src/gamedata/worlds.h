@@ -2,7 +2,7 @@
 // works on.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CLevel;
 

@@ -1,7 +1,7 @@
 // CGameInterface: the in-game interface of a local player.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CLevel;
 class CPlayer;

@@ -2,7 +2,7 @@
 // tick and the debug commands read them.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CCamera;
 class CLevel;

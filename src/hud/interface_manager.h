@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 // What the interface asks of the shell above it; filled by the shell at start-up.
 struct CInterfaceShell {

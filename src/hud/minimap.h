@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGlobalPlayer;
 class CLevel;

@@ -2,7 +2,7 @@
 // and world changes they follow. The least the shell needs until the camera code arrives.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CLevel;
 

@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGeneric;
 class CStream;

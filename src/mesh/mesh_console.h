@@ -1,7 +1,7 @@
 // The mesh module's console variables and its reload command.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 extern float flareDepthFactor;           // "FlareDepthFactor": 0..1, 0.1 at start
 extern float headLightProjectionFactor;  // "HeadLightProjectionFactor": 0..10, 1.5

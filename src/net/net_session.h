@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The current network step: a logic pass runs the game tick in multiplayer only while the
 // count of passes is below stepStart + stepLength and the session is not paused.

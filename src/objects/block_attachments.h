@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "objects/generic.h"
 
 class CMapObject;

@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_word.h"
 
 class CGeneric;

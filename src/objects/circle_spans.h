@@ -2,7 +2,7 @@
 // inside a 65-column window centred on column 32.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr i32 kCircleMaxRadius = 31;
 inline constexpr i32 kCircleWindow = 65;

@@ -2,7 +2,7 @@
 // so one AND answers whether an object is of a class.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kFamilyMapObject = 0x01;
 inline constexpr u32 kFamilySubObject = 0x02;

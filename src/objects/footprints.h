@@ -2,7 +2,7 @@
 // them, rectangles, covering and adjacency tests, directions and octagonal distances.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 // Bits 0-15: cell (col, row) at bit 15 - 4 row - col; bits 28-29 anchor row, 30-31 column.

@@ -2,7 +2,7 @@
 // and pitch and the body extents of the object's mesh; the heights objects stand at.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CHitBody {
   i32 x = 0;

@@ -2,7 +2,7 @@
 // filled in by them; while a hook is null nothing is marked.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CMiniMapMarkServices {
   // The local viewer's player mask and player bit.

@@ -2,7 +2,7 @@
 // registered object held by one reference until it leaves the table.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CMapObject;
 

@@ -2,7 +2,7 @@
 // free slot indices; blocks stay allocated until the process ends.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kPoolBlockSlots = 256;
 inline constexpr u32 kPoolMaxBlocks = 255;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGeneric;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "objects/class_ids.h"
 #include "objects/object_pool.h"
 

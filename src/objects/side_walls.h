@@ -2,7 +2,7 @@
 // stand on, and the diagonal steps that pass such a side.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // 1 when a side-blocking passive on one of the two cells has its side between them.
 i32 IsSideBlockedByPassive(i32 x0, i32 y0, i32 level, i32 x1, i32 y1);

@@ -1,7 +1,7 @@
 // What the objects on the map redo after the editor changed the cells of a rectangle.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The rectangle is inclusive; both grow it by a cell on every side inside the current world
 // and answer 1 when they asked at least one object standing at the level.

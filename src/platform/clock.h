@@ -2,7 +2,7 @@
 // clock in seconds for time stamps in reports.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

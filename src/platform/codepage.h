@@ -2,7 +2,7 @@
 // to and from UTF-16, plus locale-independent case folding.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

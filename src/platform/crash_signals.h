@@ -3,7 +3,7 @@
 // end the process by the signal's default action, so the exit status stays a crash.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // New GUIDs from the operating system's randomness.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

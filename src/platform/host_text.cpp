@@ -2,7 +2,7 @@
 // refused byte by byte, as the Unicode standard recommends.
 #include "platform/host_text.h"
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/codepage.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // state that the back ends leave as they turn device events into window messages.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

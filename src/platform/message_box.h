@@ -5,7 +5,7 @@
 // time it pumps messages (or at ShutdownVideo), and the asking thread gets the default answer.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

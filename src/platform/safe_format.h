@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

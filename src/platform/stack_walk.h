@@ -2,7 +2,7 @@
 // of it is safe inside a signal handler once PrepareStackWalk has run.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include "core/base_objects.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/worlds.h"
 
 class CPlayer;

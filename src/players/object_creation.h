@@ -1,7 +1,7 @@
 // Creating the game object a parameter record describes, for a player.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGeneric;
 class CObjectBase;

@@ -1,7 +1,7 @@
 // The game's table of player slots: slot n holds player number n, or null.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CGlobalPlayer;
 

@@ -2,7 +2,7 @@
 // that the renderer will later draw.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // printf-style; answers the log's write position after the text.
 i32 DebugTextPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,7 +2,7 @@
 // of the stored settings and the choice itself. The least the shell needs until the renderer.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 struct CDisplayDeviceInfo {
   bool hasMode = false;  // the device reported a current mode

@@ -2,20 +2,19 @@
 #include "render/player_colours.h"
 
 #include "core/call_log.h"
-#include "players/global_player.h"
 
 namespace {
 u16 registeredPlayers = 0;
 }
 
-void RegisterPlayerColours(CGlobalPlayer* player) {
+void RegisterPlayerColours(u16 playerBit) {
   calllog::Record("RegisterPlayerColours");
-  if (player) registeredPlayers = u16(registeredPlayers | player->playerBit);
+  registeredPlayers = u16(registeredPlayers | playerBit);
 }
 
-void UnregisterPlayerColours(CGlobalPlayer* player) {
+void UnregisterPlayerColours(u16 playerBit) {
   calllog::Record("UnregisterPlayerColours");
-  if (player) registeredPlayers = u16(registeredPlayers & ~player->playerBit);
+  registeredPlayers = u16(registeredPlayers & ~playerBit);
 }
 
 u16 GetRegisteredPlayerColours() { return registeredPlayers; }

@@ -2,11 +2,10 @@
 // destroyed. The colour tables themselves come with the renderer.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
-class CGlobalPlayer;
-
-void RegisterPlayerColours(CGlobalPlayer* player);
-void UnregisterPlayerColours(CGlobalPlayer* player);
+// The slot of that player bit gained or lost its colours.
+void RegisterPlayerColours(u16 playerBit);
+void UnregisterPlayerColours(u16 playerBit);
 // The player bits of the registered slots.
 u16 GetRegisteredPlayerColours();

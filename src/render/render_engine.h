@@ -2,7 +2,7 @@
 // the renderer arrives. A frame clears and presents the main window.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/window.h"
 
 // Set to -1, -2, -1, -2 by the shell before the frame loop; the frame resets them.

@@ -2,7 +2,7 @@
 // video decoder arrives.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // 1 when both files were found and the video is open.
 i32 OpenVideo(const char* videoFile, const char* soundFile);

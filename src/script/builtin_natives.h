@@ -2,7 +2,7 @@
 // reference natives of every counted class and the serialising natives of a script's save.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CArchiveStream;
 class CObjectBase;

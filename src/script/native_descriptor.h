@@ -6,7 +6,7 @@
 
 #include "core/grow_array.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/script_types.h"
 
 namespace sandbox {

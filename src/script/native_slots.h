@@ -3,7 +3,7 @@
 // and answers 0. Also hands the whole table to a sandbox.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/native_descriptor.h"
 
 namespace sandbox {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The types in the order registration creates them: basic types, the 21 classes, the arrays.
 enum class ScriptTypeId : u8 {

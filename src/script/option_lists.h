@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/script_code.h"
 #include "script/sandbox/guest_memory.h"
 #include "script/sandbox/machine.h"

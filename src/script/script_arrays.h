@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base_objects.h"
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/native_table.h"
 
 // Position of each array native within its array class's block of rows.

@@ -8,7 +8,7 @@
 #include "core/base_objects.h"
 #include "core/hash_map.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CScriptCode;
 

@@ -3,7 +3,7 @@
 // machine's report hook (the debug text log in the game) and answer the line's length.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace sandbox {
 class Machine;

@@ -2,7 +2,7 @@
 // owner handle, the wait counter and the class handle, then the data that routines receive.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CScriptCode;
 class CStream;

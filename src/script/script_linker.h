@@ -2,7 +2,7 @@
 // mapped, and the patches that bind natives, relocate data references and rebase the tables.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 class CScriptImage;
 

@@ -2,7 +2,7 @@
 // class that declares them, in list order: a class's list continues its base chain's numbering.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/native_table.h"
 
 enum class PrototypeList : u8 { kFunctions, kEvents };

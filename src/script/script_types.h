@@ -9,7 +9,7 @@
 #include "core/grow_array.h"
 #include "core/ref_ptr_array.h"
 #include "core/strings.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CNativeFunction;
 class CScriptType;

@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 class CStream;
 

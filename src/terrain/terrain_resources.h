@@ -2,7 +2,7 @@
 // shutdown releases.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 
 // The water and lava render defaults.
 void InitWaterRenderDefaults();

@@ -2,7 +2,7 @@
 // a building site can be levelled to its mean altitude.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 // Corners in the order (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1). Answers 1 or 0.

@@ -2,7 +2,7 @@
 // removal of small closed areas.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 inline constexpr u32 kEdgeNorth = 0x10;

@@ -2,7 +2,7 @@
 // re-tiling of one uniform cell; both draw from the editor's random state.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 inline constexpr i32 kMaxTileVariants = 512;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level_console.h"
 

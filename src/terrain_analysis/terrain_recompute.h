@@ -2,7 +2,7 @@
 // and its installation as the cell maps' terrain analysis hook.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 // What the recomputation needs of a level beyond its maps.

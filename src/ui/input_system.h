@@ -2,7 +2,7 @@
 // input-method set-up of the main window: the least the shell needs until input arrives.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "platform/window.h"
 
 class CInputSystem {

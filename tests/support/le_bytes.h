@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace testing_support {
 

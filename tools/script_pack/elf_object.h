@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 inline constexpr u32 kElfProgbits = 1;
 inline constexpr u32 kElfSymtab = 2;

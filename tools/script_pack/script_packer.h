@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/ubx_image.h"
 
 struct ScriptPackOptions {

@@ -2,7 +2,7 @@
 // lazily evaluated flags, decoded instructions and the fault record.
 #pragma once
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/sandbox/guest_memory.h"
 
 namespace sandbox {

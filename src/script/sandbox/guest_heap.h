@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/sandbox/guest_memory.h"
 
 namespace sandbox {

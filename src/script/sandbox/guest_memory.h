@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace sandbox {
 

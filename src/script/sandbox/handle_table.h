@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/types.h"
+#include "platform/types.h"
 
 namespace sandbox {
 

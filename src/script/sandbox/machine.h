@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "core/types.h"
+#include "platform/types.h"
 #include "script/sandbox/cpu.h"
 #include "script/sandbox/guest_heap.h"
 #include "script/sandbox/guest_memory.h"
