@@ -21,10 +21,14 @@ class TCrowd : public CMapObject {
 };
 
 // 50 one-cell objects in block (2, 2), each at its own cell of the block or the one beside it.
+struct NeutralOwners : IObjectOwners {
+  i32 IffNumber(CObjectBase*) override { return 15; }
+};
+
 class Crowd {
  public:
   Crowd() {
-    objectServices.playerIffNumber = [](CObjectBase*) { return 15; };
+    objectOwners.Install(&owners);
     currentWorld = &level;
     for (i32 n = 0; n < 50; ++n) {
       auto* object = new TCrowd;
@@ -45,8 +49,10 @@ class Crowd {
     ClearBlockGrid();
     std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
     std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    objectOwners.Install(nullptr);
   }
 
+  NeutralOwners owners;
   CLevel level;
   std::vector<TCrowd*> objects;
 };

@@ -138,8 +138,17 @@ void AdvanceLoadingProgress(i32 step) {
   loadingScreen.shown = 1;
 }
 
-void InstallLoadingScreenServices() {
-  levelServices.setLoadingText = SetLoadingText;
-  levelServices.beginLoadingProgress = BeginLoadingProgress;
-  levelServices.advanceLoadingProgress = AdvanceLoadingProgress;
-}
+namespace {
+
+class CLoadingScreenProgress final : public ILoadingProgress {
+ public:
+  void SetLoadingText(const CWideString& text) override { ::SetLoadingText(text); }
+  void BeginLoadingProgress(const u8 terrainSetId[16]) override { ::BeginLoadingProgress(terrainSetId); }
+  void AdvanceLoadingProgress(i32 step) override { ::AdvanceLoadingProgress(step); }
+};
+
+CLoadingScreenProgress loadingScreenProgress;
+
+}  // namespace
+
+void RegisterLoadingScreenServices() { loadingProgress.Install(&loadingScreenProgress); }

@@ -39,4 +39,5 @@ void BeginLoadingProgress(const u8 terrainSetId[16]);
 void SetLoadingProgressBar(i32 percent);
 void AdvanceLoadingProgress(i32 step);
 // Lets the level loaders report to this screen.
-void InstallLoadingScreenServices();
+// Serves the game data's loading progress; called once from the start-up order.
+void RegisterLoadingScreenServices();

@@ -7,8 +7,8 @@
 #include "app/loop_timing.h"
 #include "app/loading_screen.h"
 #include "app/main_window.h"
-#include "app/object_links.h"
 #include "app/registry_settings.h"
+#include "app/service_directory.h"
 #include "app/session_globals.h"
 #include "app/shell_console.h"
 #include "app/splash_screen.h"
@@ -21,44 +21,22 @@
 #include "core/processor.h"
 #include "core/random.h"
 #include "core/trace_log.h"
-#include "gamedata/cell_maps.h"
 #include "gamedata/record_types.h"
-#include "gamedata/research_item.h"
-#include "gamedata/terrain_set.h"
-#include "hud/interface_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
 #include "render/debug_text.h"
-#include "render/render_engine.h"
 #include "script/sandbox/machine.h"
-#include "terrain_analysis/terrain_recompute.h"
 #include "script/script_code.h"
 
 namespace {
 
 platform::SingleInstanceGuard instanceGuard;
 
-i32 CurrentGameMode() { return gameMode.load(); }
-
-bool PauseLogic(bool pause) { return SetLogicPaused(pause) != 0; }
-
 }  // namespace
 
 void ConnectShellServices() {
-  CInterfaceShell shell;
-  shell.getGameMode = CurrentGameMode;
-  shell.requestQuit = RequestQuit;
-  shell.setLogicPaused = PauseLogic;
-  SetInterfaceShell(shell);
-  SetSceneBegunHandler(OnSceneBegun);
-  SetResearchCampaignTagQuery([] { return IsCampaignTag13() || IsCampaignTag17(); });
-  InstallLoadingScreenServices();
+  RegisterServices();
   ScriptMachine().SetReportHook(&DebugTextWrite);
-  cellMapServices.getGameMode = CurrentGameMode;
-  cellMapServices.advanceLoadingProgress = AdvanceLoadingProgress;
-  InstallTerrainAnalysis();
-  terrainSetServices.rebuildAllCellMaps = [] { RebuildAllCellMaps(nullptr, 0); };
-  ConnectObjectServices();
 }
 
 StartupOutcome RunStaticStartup() {

@@ -102,22 +102,6 @@ CLevel* FindLevelAt(i32 x, i32 y) {
   return nullptr;
 }
 
-i32 RebuildAllCellMaps(CLevel* level, i32 flag) {
-  CLevel* previous = currentWorld;
-  i32 rebuilt = 0;
-  if (level) {
-    rebuilt = level->RebuildCellMaps(u32(flag)) ? 1 : 0;
-  } else {
-    for (CLevel* world : worlds) {
-      if (!world) continue;
-      currentWorld = world;
-      if (!world->RebuildCellMaps(u32(flag))) break;
-      rebuilt = 1;
-    }
-  }
-  currentWorld = previous;
-  return rebuilt;
-}
 
 CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,
                                   u32 localFlag, u32 value, const CWideString& name) {

@@ -29,9 +29,6 @@ void RemoveWorldLinks(CLevel* level, i32 flag);
 bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* originX, i32* originY);
 // The first world in slot order whose rectangle holds the cell, or null.
 CLevel* FindLevelAt(i32 x, i32 y);
-// Rebuilds the cell maps of that world, or of every world with currentWorld set to each;
-// stops at the first failure; 1 when at least one world was rebuilt.
-i32 RebuildAllCellMaps(CLevel* level, i32 flag);
 
 // Creates slot number with its player in every loaded world; null when the player's
 // initialisation fails (the slot stays empty).

@@ -5,6 +5,7 @@
 #include "core/hash_map.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
+#include "objects/object_services.h"
 
 namespace {
 
@@ -57,3 +58,16 @@ void SetSoundPackCacheBucketCount(u32 count) { Cache().SetBucketCount(count); }
 u32 SoundPackCacheSize() { return u32(Cache().GetCount()); }
 
 bool SoundPackCacheHasBuckets() { return Cache().HasBuckets(); }
+
+namespace {
+
+class CCachedSoundPackSource final : public ISoundPackSource {
+ public:
+  CRefCounted* GetSoundPack(i32 recordId) override { return CSoundPack::Get(recordId); }
+};
+
+CCachedSoundPackSource cachedSoundPackSource;
+
+}  // namespace
+
+void RegisterSoundPackServices() { soundPackSource.Install(&cachedSoundPackSource); }

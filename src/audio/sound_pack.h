@@ -29,3 +29,6 @@ class CSoundPack : public CRefCounted {
 void SetSoundPackCacheBucketCount(u32 count);
 u32 SoundPackCacheSize();
 bool SoundPackCacheHasBuckets();
+
+// Serves the object model's sound packs from the cache; called once at start-up.
+void RegisterSoundPackServices();

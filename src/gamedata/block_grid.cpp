@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "gamedata/cell_map_services.h"
+#include "gamedata/level_services.h"
+
 CObjectRefArray* blockGrid[kBlockCount];
 u16 unitCacheStamp = 0;
 
@@ -34,8 +37,7 @@ void ClearBlockGrid() {
 namespace {
 
 bool ResolveBlock(CObjectBase* object, i32& bx, i32& by) {
-  if ((bx == -1 || by == -1) &&
-      !(cellMapServices.objectBlock && cellMapServices.objectBlock(object, bx, by)))
+  if ((bx == -1 || by == -1) && !levelObjects->ObjectBlock(object, bx, by))
     return false;
   return IsBlockOnMap(bx, by);
 }
@@ -83,8 +85,8 @@ void AdvanceUnitCacheStamp() {
   }
   for (i32 block = 0; block < kBlockCount; ++block)
     WalkBlockList(block, [](CObjectBase* object) {
-      if (ClassIdMatches(object->GetClassId(), kClassUnitBits) && cellMapServices.clearUnitCacheStamp)
-        cellMapServices.clearUnitCacheStamp(object);
+      if (ClassIdMatches(object->GetClassId(), kClassUnitBits))
+        unitSearchCaches->ClearUnitCacheStamp(*object);
     });
   unitCacheStamp = 1;
 }

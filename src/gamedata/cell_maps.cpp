@@ -5,19 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
+#include "gamedata/level_services.h"
+#include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
 
 CCellMaps cellMaps;
-CCellMapServices cellMapServices;
 
 namespace {
 
-void AdvanceProgress(i32 step) {
-  if (cellMapServices.advanceLoadingProgress) cellMapServices.advanceLoadingProgress(step);
-}
+void AdvanceProgress(i32 step) { loadingProgress->AdvanceLoadingProgress(step); }
 
-i32 CurrentGameMode() { return cellMapServices.getGameMode ? cellMapServices.getGameMode() : 0; }
+i32 CurrentGameMode() { return sessionState->GameMode(); }
 
 CCellRect ClampToMap(const CCellRect& r) {
   return {std::clamp(r.x0, 0, kMapSize), std::clamp(r.y0, 0, kMapSize),
@@ -137,29 +137,28 @@ i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force
   if (levelFlags & kLevelUpdatesSuspended) return 1;
   const CCellRect inside = Intersect(ClampToMap(area), ClampToMap(rect));
   bool changed = false;
-  if (inside.x0 < inside.x1 && inside.y0 < inside.y1 && cellMapServices.recomputeTerrainCells)
-    changed = cellMapServices.recomputeTerrainCells(*this, inside, layer);
+  if (inside.x0 < inside.x1 && inside.y0 < inside.y1)
+    changed = terrainAnalysis->RecomputeTerrainCells(*this, inside, layer);
   AdvanceProgress(8);
-  if (changed && cellMapServices.updatePathSectors) cellMapServices.updatePathSectors(*this, inside, layer);
+  if (changed) pathSectors->UpdatePathSectors(*this, inside, layer);
   AdvanceProgress(9);
   if (layer == 0) {
     RecomputeFlightMap(*this, ClampToMap(area));
     AdvanceProgress(10);
   }
   if (CurrentGameMode() == 3 || area == rect || force) {
-    if (cellMapServices.recomputeShading) cellMapServices.recomputeShading(*this, area, layer);
+    terrainShading->RecomputeShading(*this, area, layer);
     if (force && layer == 0) UpdateShadeTextureRect(area, 0);
   }
-  if (cellMapServices.miniMapShows && cellMapServices.miniMapShows(*this) && cellMapServices.redrawArea)
-    cellMapServices.redrawArea(area.x0, area.y0, area.x1, area.y1, layer, 1);
+  if (miniMapView->ShowsLevel(*this))
+    miniMapView->RedrawArea(area.x0, area.y0, area.x1, area.y1, layer, 1);
   if (layer == 0) AdvanceProgress(11);
   return 1;
 }
 
 i32 CLevelMaps::UpdateShadeTextureRect(const CCellRect& area, i32 layer) {
-  if (layer == 0 && (levelFlags & kLevelShadeTexture) && hasShadeTexture &&
-      cellMapServices.refreshShadeTexture)
-    cellMapServices.refreshShadeTexture(*this, area);
+  if (layer == 0 && (levelFlags & kLevelShadeTexture) && hasShadeTexture)
+    terrainShading->RefreshShadeTexture(*this, area);
   return 1;
 }
 
@@ -196,8 +195,7 @@ void CLevelMaps::MakeSquare() {
 namespace {
 
 void RedrawCell(const CLevelMaps& level, i32 x, i32 y, i32 kind, i32 layer) {
-  if (cellMapServices.miniMapShows && cellMapServices.miniMapShows(level) && cellMapServices.redrawCell)
-    cellMapServices.redrawCell(x, y, kind, layer);
+  if (miniMapView->ShowsLevel(level)) miniMapView->RedrawCell(x, y, kind, layer);
 }
 
 }  // namespace

@@ -56,28 +56,6 @@ void SetElevationStep(i32 x, i32 y, u32 step);
 
 class CLevelMaps;
 
-// What the maps need of higher subsystems; each hook may stay null (then nothing happens,
-// or the stated default answers). Filled at start-up by the libraries that own them.
-struct CCellMapServices {
-  // Terrain analysis of a rect and layer: cell kinds, steps, tile choice; true when the
-  // passability changed.
-  bool (*recomputeTerrainCells)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
-  void (*updatePathSectors)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
-  void (*advanceLoadingProgress)(i32 step) = nullptr;
-  i32 (*getGameMode)() = nullptr;  // default 0
-  bool (*miniMapShows)(const CLevelMaps& level) = nullptr;  // default false
-  // Repaint kinds: 1 cell word, 2 heights, 4 cell value, 8 surface.
-  void (*redrawCell)(i32 x, i32 y, i32 kind, i32 layer) = nullptr;
-  void (*redrawArea)(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 mode) = nullptr;
-  void (*recomputeShading)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
-  void (*refreshShadeTexture)(CLevelMaps& level, const CCellRect& rect) = nullptr;
-  // Block of an object from its position (x >> 10, y >> 10); false when unknown.
-  bool (*objectBlock)(CObjectBase* object, i32& bx, i32& by) = nullptr;
-  // Sets the unit-cache stamp of a live unit without container to 0.
-  void (*clearUnitCacheStamp)(CObjectBase* unit) = nullptr;
-};
-extern CCellMapServices cellMapServices;
-
 inline constexpr u32 kLevelUpdatesSuspended = 1u << 31;
 inline constexpr u32 kLevelShadeTexture = 1u << 22;
 inline constexpr u32 kRebuildReset = 1;

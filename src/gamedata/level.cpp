@@ -11,6 +11,8 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level_files.h"
+#include "gamedata/cell_map_services.h"
+#include "gamedata/level_lists.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
@@ -139,7 +141,7 @@ void CLevel::OnPlayerRemoved(CGlobalPlayer* player) {
 }
 
 void CLevel::ReleaseLinksToWorld(CLevel* world) {
-  if (levelServices.releaseLinksToWorld) levelServices.releaseLinksToWorld(this, world);
+  levelObjects->ReleaseLinksToWorld(*this, world);
 }
 
 void CLevel::Uninitialize() {
@@ -153,13 +155,13 @@ void CLevel::Uninitialize() {
         list = nullptr;
       }
     }
-    bool shown = cellMapServices.miniMapShows && cellMapServices.miniMapShows(*this);
+    bool shown = miniMapView->ShowsLevel(*this);
     for (i32 y = rect.y0; y < rect.y1; ++y) {
       for (i32 x = rect.x0; x < rect.x1; ++x) {
         i32 i = CellIndex(x, y);
         if (cellMaps.cellWords[i] & kCellLayer1Floor) {
           cellMaps.cellWords[i] &= ~kCellLayer1Floor;
-          if (shown && cellMapServices.redrawCell) cellMapServices.redrawCell(x, y, 1, 1);
+          if (shown) miniMapView->RedrawCell(x, y, 1, 1);
           cellMaps.floor[1][i] = u16(cellMaps.floor[1][i] + 512);
         }
         for (auto& regionMap : cellMaps.regions) regionMap[i] = 0;
@@ -178,7 +180,7 @@ void CLevel::SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1) {
 }
 
 void CLevel::FinishObjectPlacement() {
-  if (levelServices.markFootprints) levelServices.markFootprints(this);
+  levelObjects->MarkFootprints(*this);
   RebuildCellMaps(0);
 }
 
@@ -215,9 +217,9 @@ i32 CLevel::Tick(u32 tickFlags) {
     calllog::Record(text);
   }
   ++tickCounter;
-  if (levelServices.tickMissionHost) levelServices.tickMissionHost(this, tickFlags);
-  if (levelServices.tickBlockObjects) levelServices.tickBlockObjects(this, tickFlags & ~4u);
-  if (levelServices.tickWeather) levelServices.tickWeather(this, tickFlags & ~4u);
+  if (missionHost) missionHost->Tick(tickFlags);
+  levelObjects->TickObjects(*this, tickFlags);
+  weatherBehaviour->Tick(*this, tickFlags & ~4u);
   TickLevelLists(*this);
   return 0;
 }
@@ -418,7 +420,7 @@ bool CLevel::Load(CStream& stream) {
       } else if (present != 0) {
         stream.SetState(kStreamFailed);
       }
-      AdvanceLevelLoading(4);
+      loadingProgress->AdvanceLoadingProgress(4);
     }
   }
   if (!stream.IsGood()) return false;

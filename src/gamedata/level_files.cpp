@@ -128,7 +128,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   borderWidth = i32(fileBorder);
   if (!ReadBoundedString(stream, name)) return 0;
   GetTranslation(displayName, name.Text());
-  if (levelServices.setLoadingText) levelServices.setLoadingText(displayName);
+  loadingProgress->SetLoadingText(displayName);
   u8 terrainSetId[16] = {};
   if ((versionWord >> 24) >= 4) {
     stream.Read(terrainSetId, 16);
@@ -139,7 +139,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   }
   if (!stream.IsGood()) return 0;
   ResolveTerrainSetGuid(terrainSetId);
-  if (levelServices.beginLoadingProgress) levelServices.beginLoadingProgress(terrainSetId);
+  loadingProgress->BeginLoadingProgress(terrainSetId);
   if (info.recordFlags & kRecordSizeSet) {
     if (info.width != width || info.height != height) return 0;
     if (std::memcmp(expectedLevelId, info.levelId, 16) != 0) return 0;
@@ -170,7 +170,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   stream.ReadU32(fileSeaLevel);
   seaLevel = u16(fileSeaLevel);
   ForEachCell(*this, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
-  AdvanceLevelLoading(2);
+  loadingProgress->AdvanceLoadingProgress(2);
   if (!stream.IsGood()) return 0;
   terrainChanged = 0;
   return 1;

@@ -1,42 +1,85 @@
-// What a world's tick and its loaders need of higher libraries (objects, the mission script
-// host, effect sequences, trains, the loading screen, object lines): a table of functions
-// that those libraries fill at start-up. An empty entry does nothing.
+// What a world's tick and its loaders ask of the libraries above the game data: the object
+// model, the loading screen, weather behaviour, effect sequences, trains and object lines.
+// Each interface's bodies are what the world does while no one serves it.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
 class CLevel;
+class CLevelMaps;
 class CObjectBase;
 class CNarrowString;
 class CStream;
 class CWideString;
 
-struct CLevelServices {
-  void (*tickMissionHost)(CLevel* level, u32 flags) = nullptr;
-  // Steps 3 and 4 of the tick: visibility updates on flag bit 1, then every object's tick.
-  void (*tickBlockObjects)(CLevel* level, u32 flags) = nullptr;
-  void (*tickWeather)(CLevel* level, u32 flags) = nullptr;
-  CObjectBase* (*createDeferredObject)(i32 recordId, i32 x, i32 y, i32 layer, u32 owner,
-                                       i32 player) = nullptr;
-  // 0 when the sequence or train has finished.
-  i32 (*stepEffectSequence)(CObjectBase* sequence, CLevel* level) = nullptr;
-  i32 (*stepTrain)(CObjectBase* train, CLevel* level) = nullptr;
-  // The loading screen.
-  void (*setLoadingText)(const CWideString& text) = nullptr;
-  void (*beginLoadingProgress)(const u8 terrainSetId[16]) = nullptr;
-  void (*advanceLoadingProgress)(i32 step) = nullptr;
-  // One object line of a mission; 0 when it fails (the line is skipped).
-  i32 (*parseObjectLine)(CLevel* level, const CNarrowString& line, u32 loadFlags) = nullptr;
-  // Every live object without container in the level's blocks marks its footprint cells.
-  void (*markFootprints)(CLevel* level) = nullptr;
-  // The object lines of every object of the level, written as narrow strings.
-  void (*writeObjectLines)(CLevel* level, CStream& stream) = nullptr;
-  // The objects of level let go of their links into world, which is being removed.
-  void (*releaseLinksToWorld)(CLevel* level, CLevel* world) = nullptr;
+class ILoadingProgress {
+ public:
+  virtual ~ILoadingProgress() = default;
+  virtual void SetLoadingText(const CWideString&) {}
+  virtual void BeginLoadingProgress(const u8 terrainSetId[16]) { (void)terrainSetId; }
+  virtual void AdvanceLoadingProgress(i32) {}
 };
 
-extern CLevelServices levelServices;
+// The objects standing in a world's block grid.
+class ILevelObjects {
+ public:
+  virtual ~ILevelObjects() = default;
+  // Every live object without container in the level's blocks: on flag bit 1 its visibility
+  // update, then its tick.
+  virtual void TickObjects(CLevel&, u32 tickFlags) { (void)tickFlags; }
+  // Every live object without container in the level's blocks marks its footprint cells.
+  virtual void MarkFootprints(CLevel&) {}
+  // The objects of level let go of their links into world, which is being removed.
+  virtual void ReleaseLinksToWorld(CLevel& level, CLevel* world) { (void)level, (void)world; }
+  // Block of an object from its position (x >> 10, y >> 10); false when unknown.
+  virtual bool ObjectBlock(CObjectBase*, i32& bx, i32& by) { (void)bx, (void)by; return false; }
+  // Creates an object of the record at the cell with the owner value and player number.
+  virtual void CreateDeferredObject(i32 recordId, i32 x, i32 y, i32 layer, u32 owner,
+                                    i32 player) {
+    (void)recordId, (void)x, (void)y, (void)layer, (void)owner, (void)player;
+  }
+  // The production-point objects of every production point of the level: created and placed,
+  // or found and removed.
+  virtual void PlaceProductionPointObjects(CLevelMaps&) {}
+  virtual void RemoveProductionPointObjects(CLevelMaps&) {}
+};
 
-// The deferred creations, effect sequences, trains and timed signs of one tick.
-void TickLevelLists(CLevel& level);
-void AdvanceLevelLoading(i32 step);
+class IWeatherBehaviour {
+ public:
+  virtual ~IWeatherBehaviour() = default;
+  virtual void Tick(CLevel&, u32 tickFlags) { (void)tickFlags; }
+};
+
+// Both answer 0 when the sequence or train has finished; while no one serves them, each stays.
+class IEffectSequences {
+ public:
+  virtual ~IEffectSequences() = default;
+  virtual i32 Step(CObjectBase& sequence, CLevel& level) { (void)sequence, (void)level; return 1; }
+};
+
+class ITrains {
+ public:
+  virtual ~ITrains() = default;
+  virtual i32 Step(CObjectBase& train, CLevel& level) { (void)train, (void)level; return 1; }
+};
+
+// The object lines of a mission file.
+class ILevelObjectLines {
+ public:
+  virtual ~ILevelObjectLines() = default;
+  // One line; 0 when it fails (the line is skipped).
+  virtual i32 ParseObjectLine(CLevel&, const CNarrowString&, u32 loadFlags) {
+    (void)loadFlags;
+    return 0;
+  }
+  // The object lines of every object of the level, written as narrow strings.
+  virtual void WriteObjectLines(CLevel&, CStream&) {}
+};
+
+extern CServiceSlot<ILoadingProgress> loadingProgress;
+extern CServiceSlot<ILevelObjects> levelObjects;
+extern CServiceSlot<IWeatherBehaviour> weatherBehaviour;
+extern CServiceSlot<IEffectSequences> sequenceSteps;
+extern CServiceSlot<ITrains> trainSteps;
+extern CServiceSlot<ILevelObjectLines> levelObjectLines;

@@ -6,10 +6,10 @@
 #include "core/virtual_file.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
+#include "gamedata/session_state.h"
 
 namespace {
 
-constexpr i32 kEditorGameMode = 3;
 
 
 template <class Visit>
@@ -119,7 +119,7 @@ i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u3
   }
   WriteMissionPoints(stream, level.markPoints);
   WriteMissionPoints(stream, level.productionPoints);
-  if (levelServices.writeObjectLines) levelServices.writeObjectLines(&level, stream);
+  levelObjectLines->WriteObjectLines(level, stream);
   stream.WriteU32(0);
   return stream.IsGood() ? 1 : 0;
 }
@@ -160,7 +160,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
     if (!stream.IsGood()) return 0;
     level.terrainChanged = 1;
   }
-  AdvanceLevelLoading(3);
+  loadingProgress->AdvanceLoadingProgress(3);
   if (!ReadMissionPoints(stream, level.markPoints)) return 0;
   if ((versionWord >> 24) >= 9) {
     if (!ReadMissionPoints(stream, level.productionPoints)) return 0;
@@ -168,19 +168,18 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
     level.productionPoints.Clear();
   }
   level.RebuildCellMaps(kRebuildReset | kRebuildKeepSuspended);
-  AdvanceLevelLoading(7);
+  loadingProgress->AdvanceLoadingProgress(7);
   CNarrowString line;
   while (ReadBoundedLine(stream, line) && line.Length() > 0) {
-    if (levelServices.parseObjectLine)
-      levelServices.parseObjectLine(&level, line, versionWord & 0xFFFF);
+    levelObjectLines->ParseObjectLine(level, line, versionWord & 0xFFFF);
   }
   if (!stream.IsGood()) return 0;
-  bool editor = cellMapServices.getGameMode && cellMapServices.getGameMode() == kEditorGameMode;
+  bool editor = sessionState->GameMode() == kEditorGameMode;
   if (!editor) {
     level.productionPointsPlaced = 0;
     level.PlaceProductionPoints();
   }
-  AdvanceLevelLoading(4);
+  loadingProgress->AdvanceLoadingProgress(4);
   level.FinishObjectPlacement();
   return 1;
 }

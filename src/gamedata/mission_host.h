@@ -20,4 +20,6 @@ class CMissionScriptHost : public CObjectBase {
   virtual void OnPlayerRemoved(CGlobalPlayer* player) { (void)player; }
   // The host lets go of its objects; value is RemoveWorld's destroy flag.
   virtual void Forward(i32 value) { (void)value; }
+  // Once per tick of its world.
+  virtual void Tick(u32 tickFlags) { (void)tickFlags; }
 };

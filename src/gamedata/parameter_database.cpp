@@ -51,7 +51,6 @@ CParameterDatabase& Database() {
 
 CFileSystemSource fileSystemSource;
 CParameterFileSource* fileSource = &fileSystemSource;
-void (*loadedHook)() = nullptr;
 u32 recordNameBuckets = 17;
 u32 researchNameBuckets = 17;
 
@@ -170,7 +169,7 @@ void SetParameterFileSource(CParameterFileSource* source) {
   fileSource = source ? source : &fileSystemSource;
 }
 
-void SetParameterSetLoadedHook(void (*hook)()) { loadedHook = hook; }
+CServiceSlot<IParameterSetListener> parameterSetListener("parameter set listener");
 
 void SetParameterMapSizes(u32 recordNames, u32 researchNames) {
   if (recordNames) recordNameBuckets = recordNames;
@@ -215,7 +214,7 @@ i32 LoadParameterSet(const CInt4Array& guids) {
   ResolveResearch(db);
   db.specialUpdatesId = GetRecordIdByName("__SPECIAL_UPDATES_FIRST__");
   BuildRaceTable();
-  if (loadedHook) loadedHook();
+  parameterSetListener->OnParameterSetLoaded();
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
+#include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 #include "gamedata/record_entry.h"
@@ -60,9 +61,14 @@ class CParameterFileSource {
 // Null restores the virtual file system.
 void SetParameterFileSource(CParameterFileSource* source);
 
-// Called at the end of every load that passed the reload test, after the race table: the
-// owned objects refill their experience table from the special-update links there.
-void SetParameterSetLoadedHook(void (*hook)());
+class IParameterSetListener {
+ public:
+  virtual ~IParameterSetListener() = default;
+  // At the end of every load that passed the reload test, after the race table: the owned
+  // objects refill their experience table from the special-update links there.
+  virtual void OnParameterSetLoaded() {}
+};
+extern CServiceSlot<IParameterSetListener> parameterSetListener;
 
 // Sizes the record-name and research-name maps from the next load on.
 void SetParameterMapSizes(u32 recordNameBuckets, u32 researchNameBuckets);

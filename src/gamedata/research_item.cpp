@@ -5,16 +5,14 @@
 
 #include "core/stream.h"
 #include "gamedata/parameter_strings.h"
+#include "gamedata/session_state.h"
 
 namespace {
 
-bool (*campaignTagQuery)() = nullptr;
-
-bool IsTaggedCampaign() { return campaignTagQuery && campaignTagQuery(); }
+// The session's campaign tells the items which values apply.
+bool IsTaggedCampaign() { return sessionState->IsResearchCampaign(); }
 
 }  // namespace
-
-void SetResearchCampaignTagQuery(bool (*isTag13Or17)()) { campaignTagQuery = isTag13Or17; }
 
 CResearchItem::~CResearchItem() {
   FreeParameterString(name);

@@ -49,6 +49,3 @@ class CResearchItem : public CSerializable {
   void ReleasePrerequisites();
 };
 
-// The campaign's tag test lives with the session; it tells the items which values apply.
-// Null (the default) means neither tag is current.
-void SetResearchCampaignTagQuery(bool (*isTag13Or17)());

@@ -48,12 +48,12 @@ u16 GroundOrLoweredWaterHeight(CMapPos& pos) {
   return h;
 }
 
-i32 (*bridgeDeckHeight)(i32 x, i32 y) = nullptr;
+CServiceSlot<IBridgeDecks> bridgeDecks("bridge decks");
 
 i32 BridgeDeckAt(i32 x, i32 y) {
-  if (!IsCellOnMap(x, y) || !bridgeDeckHeight) return -1;
+  if (!IsCellOnMap(x, y)) return -1;
   if (CellKind(cellMaps.cellWords[CellIndex(x, y)]) != kCellKindBridge) return -1;
-  return bridgeDeckHeight(x, y);
+  return bridgeDecks->DeckHeight(x, y);
 }
 
 u16 GetCellStandingHeight(i32 x, i32 y) {

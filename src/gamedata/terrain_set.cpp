@@ -8,10 +8,12 @@
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/level_services.h"
 #include "gamedata/tile_transitions.h"
+#include "gamedata/worlds.h"
 
 CTerrainSet terrainSet;
-CTerrainSetServices terrainSetServices;
+CServiceSlot<ITerrainEnvironment> terrainEnvironment("terrain environment");
 
 namespace {
 
@@ -83,11 +85,10 @@ i32 LoadTerrainSet(const CInt4& id) {
   terrainSet.terrainType = terrainType;
   terrainSet.surfaceMaskA = maskA;
   terrainSet.surfaceMaskB = maskB;
-  if (terrainSetServices.rebuildAllCellMaps) terrainSetServices.rebuildAllCellMaps();
+  RebuildAllCellMaps(nullptr, 0);
   terrainSet.id = id;
   FormatString(terrainSet.environmentPath, "Terrains\\%s.tex", environment.Text());
-  const i32 answer =
-      terrainSetServices.readLevelEnvironment ? terrainSetServices.readLevelEnvironment(terrainSet.environmentPath.Text()) : 1;
-  if (cellMapServices.advanceLoadingProgress) cellMapServices.advanceLoadingProgress(1);
+  const i32 answer = terrainEnvironment->ReadLevelEnvironment(terrainSet.environmentPath.Text());
+  loadingProgress->AdvanceLoadingProgress(1);
   return answer;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -19,13 +20,14 @@ struct CTerrainSet {
 };
 extern CTerrainSet terrainSet;
 
-struct CTerrainSetServices {
-  // Reads the environment file; the default answers 1.
-  i32 (*readLevelEnvironment)(const char* path) = nullptr;
-  // Rebuilds the cell maps of every loaded world, each current in turn.
-  void (*rebuildAllCellMaps)() = nullptr;
+// The terrain's environment file (light, sky, fog) belongs to the terrain renderer.
+class ITerrainEnvironment {
+ public:
+  virtual ~ITerrainEnvironment() = default;
+  // Reads the environment file; its answer is the terrain-set load's.
+  virtual i32 ReadLevelEnvironment(const char* path) { (void)path; return 1; }
 };
-extern CTerrainSetServices terrainSetServices;
+extern CServiceSlot<ITerrainEnvironment> terrainEnvironment;
 
 // 1 at once for the current id; 0 when the file cannot be read (the current id is then
 // cleared, since the tile table no longer matches it); else the environment reader's answer.

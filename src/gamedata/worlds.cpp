@@ -1,6 +1,8 @@
 // The world table.
 #include "gamedata/worlds.h"
 
+#include "gamedata/level.h"
+
 CLevel* worlds[kWorldCount] = {};
 CLevel* currentWorld = nullptr;
 
@@ -9,4 +11,21 @@ i32 FindWorldIndex(const CLevel* level) {
   for (i32 i = 0; i < kWorldCount; ++i)
     if (worlds[i] == level) return i;
   return -1;
+}
+
+i32 RebuildAllCellMaps(CLevel* level, i32 flag) {
+  CLevel* previous = currentWorld;
+  i32 rebuilt = 0;
+  if (level) {
+    rebuilt = level->RebuildCellMaps(u32(flag)) ? 1 : 0;
+  } else {
+    for (CLevel* world : worlds) {
+      if (!world) continue;
+      currentWorld = world;
+      if (!world->RebuildCellMaps(u32(flag))) break;
+      rebuilt = 1;
+    }
+  }
+  currentWorld = previous;
+  return rebuilt;
 }

@@ -13,3 +13,6 @@ extern CLevel* currentWorld;
 
 // Index of level in the world table, -1 when it is not there (or null).
 i32 FindWorldIndex(const CLevel* level);
+// Rebuilds the cell maps of that world, or of every world with currentWorld set to each;
+// stops at the first failure; 1 when at least one world was rebuilt.
+i32 RebuildAllCellMaps(CLevel* level, i32 flag);

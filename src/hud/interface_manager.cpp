@@ -9,13 +9,13 @@
 #include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "gamedata/session_state.h"
 #include "net/net_session.h"
 
 CInterfaceManager* interfaceManager = nullptr;
+CServiceSlot<IInterfaceShell> interfaceShell("interface shell");
 
 namespace {
-
-CInterfaceShell shellHooks;
 
 std::mutex messageMutex;
 CWideString messages[kGameMessageLines];
@@ -29,11 +29,10 @@ std::atomic<bool> quitPending{false};
 std::atomic<bool> pauseShown{false};
 std::atomic<i32> interfaceMode{5};
 
-i32 CurrentGameMode() { return shellHooks.getGameMode ? shellHooks.getGameMode() : 5; }
+i32 CurrentGameMode() { return sessionState->GameMode(); }
 
 }  // namespace
 
-void SetInterfaceShell(const CInterfaceShell& shell) { shellHooks = shell; }
 
 void ShowGameMessage(const char16_t* text) {
   if (!text) return;
@@ -101,7 +100,7 @@ void RequestClose(i32) {
   calllog::Record("RequestClose");
   if (CurrentGameMode() == 4) {
     CloseNetSession();
-    if (shellHooks.requestQuit) shellHooks.requestQuit();
+    interfaceShell->RequestQuit();
     return;
   }
   quitPending.store(true);
@@ -112,7 +111,7 @@ bool IsQuitRequestPending() { return quitPending.load(); }
 bool PauseGame(i32 pause) {
   const i32 mode = CurrentGameMode();
   if (mode != 0 && mode != 1) return false;
-  if (!shellHooks.setLogicPaused || !shellHooks.setLogicPaused(pause != 0)) return false;
+  if (!interfaceShell->SetLogicPaused(pause != 0)) return false;
   pauseShown.store(pause != 0);
   return true;
 }
@@ -123,9 +122,7 @@ void CreateGameViews(i32 mode, i32) {
   calllog::Record("CreateGameViews");
   interfaceMode.store(mode);
   pauseShown.store(false);
-  if (mode == 4 && quitPending.exchange(false) && shellHooks.requestQuit) {
-    shellHooks.requestQuit();
-  }
+  if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
 }
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }

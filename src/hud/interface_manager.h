@@ -3,17 +3,19 @@
 // the shell needs until the interface windows arrive.
 #pragma once
 
+#include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
-// What the interface asks of the shell above it; filled by the shell at start-up.
-struct CInterfaceShell {
-  i32 (*getGameMode)() = nullptr;
-  void (*requestQuit)() = nullptr;
+// What the interface asks of the shell above it.
+class IInterfaceShell {
+ public:
+  virtual ~IInterfaceShell() = default;
+  virtual void RequestQuit() {}
   // True when the pause state changed.
-  bool (*setLogicPaused)(bool pause) = nullptr;
+  virtual bool SetLogicPaused(bool pause) { (void)pause; return false; }
 };
-void SetInterfaceShell(const CInterfaceShell& shell);
+extern CServiceSlot<IInterfaceShell> interfaceShell;
 
 // Appends a line to the in-game message log (the console's output listener); each line is
 // also written to the trace log.

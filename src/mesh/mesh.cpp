@@ -134,6 +134,17 @@ i32 CMesh::Reload() { return 0; }
 void CMesh::ReloadTextures() {}
 i32 CMesh::GetSeatPosition(u16, u16, u16, u16, i32, i16*) { return 0; }
 
+CMeshPoint CMesh::GetPoint(i32 point, u8 direction) const {
+  i16 at[3];
+  GetSlotPosition(u32(point), direction, at);
+  return CMeshPoint{at[0], at[1], at[2]};
+}
+
+void CMesh::GetExtents(u16 out[4], u16* height) const {
+  for (i32 n = 0; n < 4; ++n) out[n] = extents[n];
+  *height = 0;
+}
+
 i32 CMesh::GetSlotPosition(u32 slot, u8 direction, i16 out[3]) const {
   if (slot >= u32(kMeshSlotCount)) {
     out[0] = kUndefinedSlot, out[1] = 0, out[2] = 0;

@@ -4,6 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/strings.h"
+#include "objects/object_mesh.h"
 #include "platform/types.h"
 
 class CGeneric;
@@ -40,8 +41,8 @@ struct CMeshSlot {
 };
 static_assert(sizeof(CMeshSlot) == 44);
 
-// Counted as every shared resource, so game objects can hold meshes without knowing the kind.
-class CMesh : public CSerializable, public CRefCounted {
+// Game objects hold meshes as the object model's mesh type, without knowing the kind.
+class CMesh : public CSerializable, public CObjectMesh {
  public:
   CMesh();
   // The cache entry under its name goes with the mesh.
@@ -50,6 +51,13 @@ class CMesh : public CSerializable, public CRefCounted {
   CMesh& operator=(const CMesh&) = delete;
 
   u32 GetClassId() const override;
+  // What the object model reads of a mesh.
+  u32 GetFrameCount() const override { return frameCounts[0]; }
+  CMeshPoint GetPoint(i32 point, u8 direction) const override;
+  u32 GetFootprintCode(i32 quadrant) const override { return rotatedMasks[quadrant & 3]; }
+  u64 GetCornerMask(i32 quadrant) const override { return rotatedSides[quadrant & 3]; }
+  // The body height comes with the mesh objects.
+  void GetExtents(u16 out[4], u16* height) const override;
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
   // The base part of the binary form; derived kinds read and write theirs after it.

@@ -16,7 +16,16 @@ namespace {
 
 constexpr int kMeshKeySize = 260;  // 259 characters and a terminator
 
-MeshLoader meshLoader = nullptr;
+CMesh* LoadNoMesh(const char*, i32, CMesh*) { return nullptr; }
+
+MeshLoader meshLoader = LoadNoMesh;
+
+class CCachedMeshSource final : public IMeshSource {
+ public:
+  CObjectMesh* GetMesh(const char* name) override { return CMesh::GetByName(name, -1); }
+};
+
+CCachedMeshSource cachedMeshSource;
 
 // Visits the entries cached when the walk starts, in bucket and chain order. The keys are
 // taken first and each mesh is held during its call, so a call may load or release meshes.
@@ -37,9 +46,9 @@ void ForEachCachedMesh(Operation operation) {
 
 bool SetMeshCacheBucketCount(u32 count) { return MeshCache.SetBucketCount(count); }
 
-void SetMeshLoader(MeshLoader loader) { meshLoader = loader; }
+void SetMeshLoader(MeshLoader loader) { meshLoader = loader ? loader : LoadNoMesh; }
 
-MeshLoader GetMeshLoader() { return meshLoader; }
+void RegisterMeshServices() { meshSource.Install(&cachedMeshSource); }
 
 CMesh::~CMesh() {
   // Only this mesh's own entry: a mesh that replaced it under the key keeps its place.
@@ -67,7 +76,6 @@ CMesh* CMesh::GetByName(const char* name, i32 variant) {
 }
 
 CMesh* CMesh::LoadFile(const char* name, i32 variant, CMesh* existing) {
-  if (!meshLoader) return nullptr;
   CMesh* mesh = meshLoader(name, variant, existing);
   // A mesh reloaded in place is listed already, from when it was built.
   if (mesh && mesh != existing && preloadMeshes != 0) PreloadedMeshList.Add(CMeshRef(mesh));

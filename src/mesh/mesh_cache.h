@@ -22,6 +22,7 @@ bool SetMeshCacheBucketCount(u32 count);
 
 // Builds a mesh (existing null) or reloads existing in place; null when it cannot.
 using MeshLoader = CMesh* (*)(const char* name, i32 variant, CMesh* existing);
-// While no loader is installed, CMesh::LoadFile answers null.
+// Null restores the default, which loads nothing (CMesh::LoadFile answers null).
 void SetMeshLoader(MeshLoader loader);
-MeshLoader GetMeshLoader();
+// Serves the object model's meshes from the cache; called once at start-up.
+void RegisterMeshServices();

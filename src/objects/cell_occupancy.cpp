@@ -9,7 +9,6 @@
 #include "objects/side_walls.h"
 #include "objects/top_objects.h"
 
-CCellSearchServices cellSearchServices;
 
 namespace {
 
@@ -40,13 +39,11 @@ bool Predicate(CMapObject& object, i32 category, bool viaOccupancy, i32 level) {
     case 3:
       return IsOfClass(id, kClassBuilding);
     case 4:
-      return IsOfClass(id, kClassPassive) && cellSearchServices.isBridgePassive &&
-             cellSearchServices.isBridgePassive(object);
+      return IsOfClass(id, kClassPassive) && passiveQueries->IsBridgePassive(object);
     case 5:
       return IsOfClass(id, kClassUnit) && !IsHumanSquad(object) && !IsGroundedFlier(object);
     case 6:
-      return IsOfClass(id, kClassUnit) && cellSearchServices.passesFlightClass &&
-             cellSearchServices.passesFlightClass(object, level);
+      return IsOfClass(id, kClassUnit) && unitQueries->PassesFlightClass(object, level);
     case 8:
       return IsHumanSquad(object);
     default:
@@ -80,8 +77,8 @@ void ForEachBlockAtCell(i32 x, i32 y, bool wide, F&& visit) {
 
 i32 PlayerBit(CMapObject& object) {
   CObjectBase* player = object.GetPlayer();
-  if (!player || !objectServices.playerIffNumber) return -1;
-  return objectServices.playerIffNumber(player);
+  if (!player) return -1;
+  return objectOwners->IffNumber(player);
 }
 
 // The object's player bit when its player is in the mask and it carries a flag of the flag
@@ -214,8 +211,8 @@ void CollectObjectsInCell(u16 playerMask, u32 flagMask, i32 x, i32 y, i32 level,
       if (!squadsOnly && !StandsOn(object, x, y, level)) return false;
       i32 bit = CollectedBit(object, playerMask, flagMask);
       if (bit < 0) return false;
-      if (!squadsOnly && IsHumanSquad(object) && cellSearchServices.collectSquadMembers)
-        cellSearchServices.collectSquadMembers(object, out);
+      if (!squadsOnly && IsHumanSquad(object))
+        squadMembers->CollectSquadMembers(object, out);
       else
         out.Add(CObjectRef<>(&object));
       if (outMask) *outMask |= u16(1u << bit);
@@ -245,9 +242,7 @@ void FindUnitOnCell(i32 x, i32 y, i32 level, CObjectRef<CMapObject>& out) {
       if (found) return;
       WalkTopObjects(block, [&](CMapObject& object) {
         if (!IsOfClass(object.GetClassId(), kClassUnit) || IsHumanSquad(object)) return false;
-        bool claims = cellSearchServices.unitClaimsCell
-                          ? cellSearchServices.unitClaimsCell(object, x, y, level)
-                          : object.OccupiesCell(x, y, level);
+        bool claims = unitQueries->ClaimsCell(object, x, y, level);
         if (!claims) return false;
         found = &object;
         return true;
@@ -396,9 +391,8 @@ void CloseAroundCell(i32 x, i32 y, i32 level, u32 openCorners) {
 void ComputeCellEdgeBits(CMapObject& object, i32 x, i32 y, i32 level, u8 direction) {
   if (level < 0 || level > 1) return;
   u32 code = object.IsOneCell() ? kOneCellFootprint : object.GetFootprintCode(direction);
-  CRefCounted* mesh = object.GetMesh(0);
-  u64 corners =
-      mesh && objectServices.getCornerMask ? objectServices.getCornerMask(mesh, direction >> 6) : 0;
+  CObjectMesh* mesh = object.GetMesh(0);
+  u64 corners = mesh ? mesh->GetCornerMask(direction >> 6) : 0;
   i32 ax = FootprintAnchorColumn(code);
   i32 ay = FootprintAnchorRow(code);
   for (i32 row = 0; row < 4; ++row)

@@ -18,19 +18,6 @@ inline constexpr u32 kOccupancyBuilding = 4;
 inline constexpr i32 kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 inline constexpr i32 kNeighbourDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-// What the searches need to know of classes above the object model; null: false.
-struct CCellSearchServices {
-  bool (*isBridgePassive)(CGeneric& object) = nullptr;
-  bool (*passesFlightClass)(CGeneric& unit, i32 heightClass) = nullptr;
-  // Whether a unit claims the cell (it may be moving into it); null: the cells it covers.
-  bool (*unitClaimsCell)(CGeneric& unit, i32 x, i32 y, i32 level) = nullptr;
-  // Appends a human squad's members in its place; null: the squad itself.
-  void (*collectSquadMembers)(CGeneric& squad, CObjectRefArray& out) = nullptr;
-  // The side byte (0..3) of a side-blocking passive; -1 for every other passive.
-  i32 (*blockingSide)(CGeneric& passive) = nullptr;
-};
-extern CCellSearchServices cellSearchServices;
-
 u32 GetOccupancyKind(i32 x, i32 y, i32 level);
 void SetOccupancyKind(i32 x, i32 y, i32 level, u32 kind);
 // Level 0: the low 4 bits; above: 0 with a floor at that level, else 15.

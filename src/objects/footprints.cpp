@@ -161,17 +161,14 @@ i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz) {
   return v[0] + v[1] / 2 + v[2] / 4;
 }
 
-bool OccupiesCellAt(CRefCounted* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
-  u32 code = mesh && objectServices.getFootprintCode
-                 ? objectServices.getFootprintCode(mesh, direction >> 6)
-                 : kOneCellFootprint;
+bool OccupiesCellAt(CObjectMesh* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
+  u32 code = mesh ? mesh->GetFootprintCode(direction >> 6) : kOneCellFootprint;
   return FootprintCoversCell(code, x0, y0, x, y);
 }
 
 u32 CMapObject::GetFootprintCode(u8 direction) {
-  CRefCounted* mesh = GetMesh(0);
-  if (!mesh || !objectServices.getFootprintCode) return kOneCellFootprint;
-  return objectServices.getFootprintCode(mesh, direction >> 6);
+  CObjectMesh* mesh = GetMesh(0);
+  return mesh ? mesh->GetFootprintCode(direction >> 6) : kOneCellFootprint;
 }
 
 bool CMapObject::OccupiesCell(i32 x, i32 y, i32 level) {

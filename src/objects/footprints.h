@@ -24,9 +24,9 @@ CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY);
 // The cells a footprint covers standing on (x, y).
 CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y);
 bool FootprintCoversCell(u32 code, i32 x0, i32 y0, i32 x, i32 y);
-class CRefCounted;
+class CObjectMesh;
 // The same for a mesh's footprint facing direction.
-bool OccupiesCellAt(CRefCounted* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y);
+bool OccupiesCellAt(CObjectMesh* mesh, i32 x0, i32 y0, u8 direction, i32 x, i32 y);
 // Edge neighbours (cross) or edge and corner neighbours (ring) of a footprint on (x0, y0).
 bool IsCellNextToCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
 bool IsCellAroundCode(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);

@@ -8,6 +8,7 @@
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
 #include "objects/map_object.h"
+#include "objects/object_creation.h"
 #include "objects/object_services.h"
 
 namespace {
@@ -18,9 +19,9 @@ constexpr i32 kValueDestructionEffect = 14;
 constexpr i32 kValueRemains = 16;
 constexpr i32 kValue20 = 5;
 
-CRefCounted* MeshNamed(const char* name) {
-  if (!name || !*name || !objectServices.getMesh) return nullptr;
-  return objectServices.getMesh(name);
+CObjectMesh* MeshNamed(const char* name) {
+  if (!name || !*name) return nullptr;
+  return meshSource->GetMesh(name);
 }
 
 }  // namespace
@@ -45,11 +46,11 @@ const CRecordEntry* CGeneric::GetRecordEntry() const {
 bool CGeneric::TakeRecordResources() {
   const CRecordEntry* entry = ::GetRecordEntry(recordId);
   if (!entry) return false;
-  CRefCounted* first = MeshNamed(entry->GetString(kValueFirstMesh));
+  CObjectMesh* first = MeshNamed(entry->GetString(kValueFirstMesh));
   if (!first) return false;
   meshes[0].Attach(first);
   for (i32 n = 1; n < 3; ++n) {
-    CRefCounted* mesh = MeshNamed(entry->GetString(kValueFirstMesh + n));
+    CObjectMesh* mesh = MeshNamed(entry->GetString(kValueFirstMesh + n));
     if (mesh)
       meshes[n].Attach(mesh);
     else
@@ -57,8 +58,7 @@ bool CGeneric::TakeRecordResources() {
   }
   i32 soundPackId = i32(entry->GetValue(kValueSoundPack));
   if (soundPackId != -1) {
-    CRefCounted* pack =
-        objectServices.getSoundPack ? objectServices.getSoundPack(soundPackId) : nullptr;
+    CRefCounted* pack = soundPackSource->GetSoundPack(soundPackId);
     if (!pack) return false;
     soundPack.Attach(pack);
   }
@@ -83,7 +83,7 @@ bool CGeneric::InitFromRecord(i32 id) {
 
 void CGeneric::Uninitialize() {
   if (container) container->RemoveWeapon(this, -1);
-  for (CRefPtr<CRefCounted>& mesh : meshes) mesh.Release();
+  for (CRefPtr<CObjectMesh>& mesh : meshes) mesh.Release();
   flags &= ~(kFlagInitialized | kFlagActive);
 }
 
@@ -136,9 +136,7 @@ i32 CGeneric::SetPlayer(CObjectBase* player) {
 }
 
 i32 CGeneric::Tick(u32) {
-  u32 frames = meshes[0] && objectServices.getMeshFrameCount
-                   ? objectServices.getMeshFrameCount(meshes[0].Get())
-                   : 1;
+  u32 frames = meshes[0] ? meshes[0]->GetFrameCount() : 1;
   if (frames == 0) frames = 1;
   ++animationFrame;
   if (animationFrame >= frames) animationFrame = 0;
@@ -211,14 +209,13 @@ void CGeneric::Destroy(i32 remainsDamage, CObjectBase* killer) {
 
 void CGeneric::SpawnDestructionEffects() {
   i32 effectId = i32(RecordValue(*this, kValueDestructionEffect));
-  if (!record || effectId == -1 || !objectServices.spawnEffect) return;
+  if (!record || effectId == -1) return;
   CMapPos at;
   CGeneric::GetWorldPosition(&at);
   u8 direction = 0;
   CGeneric::GetWorldDirection(&direction);
-  if (meshes[0] && objectServices.getMeshPoint) {
-    CMeshPoint point =
-        objectServices.getMeshPoint(meshes[0].Get(), kDestructionEffectPoint, direction);
+  if (meshes[0]) {
+    CMeshPoint point = meshes[0]->GetPoint(kDestructionEffectPoint, direction);
     if (point.x != kUndefinedMeshPoint) {
       at.x = u16(at.x + point.x);
       at.y = u16(at.y + point.y);
@@ -230,17 +227,17 @@ void CGeneric::SpawnDestructionEffects() {
     effectAngles.values[1] = angles.values[1];
     effectAngles.values[2] = angles.values[2];
   }
-  objectServices.spawnEffect(effectId, *this, at, effectAngles);
+  objectEffects->SpawnEffect(effectId, *this, at, effectAngles);
 }
 
 CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
   i32 remainsId = i32(RecordValue(*this, kValueRemains));
-  if (!record || remainsId == -1 || !objectServices.createObjectFromRecord) return nullptr;
+  if (!record || remainsId == -1) return nullptr;
   CMapPos at;
   CGeneric::GetWorldPosition(&at);
   u8 direction = 0;
   CGeneric::GetWorldDirection(&direction);
-  CGeneric* remains = objectServices.createObjectFromRecord(remainsId, GetPlayer(), 1);
+  CGeneric* remains = CreateObjectFromRecord(remainsId, GetPlayer(), 1);
   if (!remains) return nullptr;
   CByte3 remainsAngles;
   remainsAngles.values[0] = direction;
@@ -251,8 +248,7 @@ CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
     remains->PlaceAtCell(at.x >> 8, at.y >> 8, at.z >> 13, angles.values[0], 1);
     if (remainsDamage > 0) placed->TakeDamage(at, CByte3(), -1, remainsDamage, 0, 0, 0, -1);
   } else if (IsOfClass(classId, kClassFlyingEffect)) {
-    if (objectServices.launchFlyingEffect)
-      objectServices.launchFlyingEffect(*remains, at, remainsAngles);
+    objectEffects->LaunchFlyingEffect(*remains, at, remainsAngles);
   } else {
     remains->SetPosition(at, remainsAngles, 1);
   }

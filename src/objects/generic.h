@@ -5,7 +5,9 @@
 #include "core/base_objects.h"
 #include "platform/types.h"
 #include "objects/class_ids.h"
+#include "objects/object_mesh.h"
 
+class CLevel;
 class CRecordEntry;
 
 inline constexpr u32 kFlagActive = 2;
@@ -28,7 +30,8 @@ class CGeneric : public CObjectBase {
   virtual void AttachScript(CObjectBase*) {}
   virtual i32 PlaceAtCell(i32, i32, i32, u8, i32) { return 0; }
   virtual void ReleaseLinks(i32) {}
-  virtual void ReleaseLinksToWorld(CObjectBase*) {}
+  // The object lets go of its links into world, which is being removed.
+  virtual void ReleaseLinksToWorld(CLevel* world) { (void)world; }
   // killer: the player credited with a destruction, or null.
   virtual void Remove(i32 reason, CObjectBase* killer);
   virtual bool QueryPair(i32, i32) { return false; }
@@ -59,6 +62,8 @@ class CGeneric : public CObjectBase {
   virtual i32 GetRange() { return 0; }
   virtual bool QueryRange() { return false; }
   virtual i32 Tick(u32 tickFlags);
+  // The slow visibility update of owned objects; the root sees nothing to update.
+  virtual void UpdateVisibility(i32 full) { (void)full; }
   virtual i32 MoveBy(i32 dx, i32 dy, i32 dDirection);
   virtual i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag);
   virtual void GetWorldPosition(CMapPos* out);
@@ -106,7 +111,7 @@ class CGeneric : public CObjectBase {
   void KillAndDestroy(i32 remainsDamage, CObjectBase* killer);
   bool IsActive() const { return (flags & kFlagActive) != 0; }
 
-  CRefCounted* GetMesh(i32 n) const { return meshes[n].Get(); }
+  CObjectMesh* GetMesh(i32 n) const { return meshes[n].Get(); }
   CRefCounted* GetSoundPack() const { return soundPack.Get(); }
   const CRecordEntry* GetRecordEntry() const;
 
@@ -129,7 +134,7 @@ class CGeneric : public CObjectBase {
   bool LoadGeneric(CStream& stream, bool requireRecord);
 
  private:
-  CRefPtr<CRefCounted> meshes[3];
+  CRefPtr<CObjectMesh> meshes[3];
   CRefPtr<CRefCounted> soundPack;
 };
 

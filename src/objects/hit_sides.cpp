@@ -75,8 +75,7 @@ i32 CMapObject::GetHitSide(const CMapPos& impact, const CByte3& shot) {
   body.direction = angles.values[0];
   u16 extents[4] = {};
   u16 height = 0;
-  if (GetMesh(0) && objectServices.getMeshExtents)
-    objectServices.getMeshExtents(GetMesh(0), extents, &height);
+  if (GetMesh(0)) GetMesh(0)->GetExtents(extents, &height);
   for (i32 n = 0; n < 4; ++n) body.extents[n] = extents[n];
   body.height = height;
   return ComputeHitSide(body, impact.x, impact.y, impact.z & 0x1FFF, shot.values[0],

@@ -9,6 +9,7 @@
 #include "gamedata/worlds.h"
 #include "objects/block_attachments.h"
 #include "objects/object_ids.h"
+#include "gamedata/session_state.h"
 #include "objects/object_services.h"
 
 u32 searchPassCounters[2] = {};
@@ -29,7 +30,7 @@ constexpr i32 kValueFlags = 37;
 constexpr u32 kRecordStartsHidden = 0x40;
 
 bool MultiplayerRunning() {
-  return objectServices.isMultiplayerGame && objectServices.isMultiplayerGame();
+  return sessionState->IsMultiplayerGame();
 }
 
 bool SameBlock(const CMapPos& a, const CMapPos& b) {
@@ -107,7 +108,7 @@ void CMapObject::CountPresence(bool add) {
   i32 n = -1;
   CObjectBase* player = GetPlayer();
   if (player)
-    n = objectServices.playerIffNumber ? objectServices.playerIffNumber(player) : -1;
+    n = objectOwners->IffNumber(player);
   else if (CountsAsNeutral())
     n = 15;
   if (n < 0 || n > 15) return;
@@ -189,14 +190,14 @@ u32 CMapObject::GetMovementBits() { return RecordValue(*this, kValueFlags) & 0xF
 
 void CMapObject::SpawnDamageEffect(const CMapPos&, i32 point) {
   i32 effectId = i32(RecordValue(*this, kValueDamageEffect));
-  if (effectId == -1 || !objectServices.spawnAttachedEffect) return;
+  if (effectId == -1) return;
   CMapPos at;
   if (point == -1)
     GetFirstEmitterPoint(0, &at);
   else
     GetEmitterPointPosition(point, &at);
   bool follows = IsOfClass(GetClassId(), kClassUnit) || IsAircraft();
-  objectServices.spawnAttachedEffect(effectId, visibleMask, at, angles, follows ? this : nullptr);
+  objectEffects->SpawnAttachedEffect(effectId, visibleMask, at, angles, follows ? this : nullptr);
 }
 
 i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32,
@@ -208,12 +209,8 @@ i32 CMapObject::TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByt
                                i32 point, i32 damage, i32, i32 penetration, i32, i32 side) {
   CObjectBase* killer = nullptr;
   if (attacker) {
-    CGeneric* shooter =
-        objectServices.projectileShooter ? objectServices.projectileShooter(*attacker) : nullptr;
-    if (shooter)
-      killer = shooter->GetPlayer();
-    else if (objectServices.projectilePlayer)
-      killer = objectServices.projectilePlayer(*attacker);
+    CGeneric* shooter = projectileCredit->Shooter(*attacker);
+    killer = shooter ? shooter->GetPlayer() : projectileCredit->CreditedPlayer(*attacker);
   }
   return ApplyDamage(at, shot, point, damage, penetration, true, side, killer);
 }

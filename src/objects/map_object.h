@@ -55,6 +55,8 @@ class CMapObject : public CGeneric {
   virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
   virtual void RegisterSlot() { Register(); }
+  // Buildings mark their footprint cells in the cell maps; every other class has none to mark.
+  virtual void MarkFootprintCells(i32 on) { (void)on; }
   virtual bool OccupiesCell(i32 x, i32 y, i32 level);
   virtual u32 GetMovementBits();
   virtual i32 MayRegister() { return 1; }
@@ -83,7 +85,7 @@ class CMapObject : public CGeneric {
   // Height, pitch and roll from four samples around the body (class -1: the record's, mesh
   // null: the object's own); answers the height set.
   virtual i32 ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight,
-                               i32 noTilt, CRefCounted* mesh);
+                               i32 noTilt, CObjectMesh* mesh);
   // Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
   virtual void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction);
 

@@ -8,16 +8,14 @@ namespace {
 constexpr i32 kFirstLaunchPoint = 34;
 constexpr i32 kFirstEmitterPoint = 38;
 
-u16 MeshHeight(CRefCounted* mesh) {
-  return mesh && objectServices.getMeshHeight ? objectServices.getMeshHeight(mesh) : 0;
-}
+u16 MeshHeight(CObjectMesh* mesh) { return mesh ? mesh->GetHeight() : 0; }
 
 // The position plus the offset of the mesh point; the plain position when it is undefined.
 void MeshPointPosition(const CMapObject& object, i32 point, CMapPos* out) {
   *out = object.position;
-  CRefCounted* mesh = object.GetMesh(0);
-  if (!mesh || !objectServices.getMeshPoint) return;
-  CMeshPoint offset = objectServices.getMeshPoint(mesh, point, object.angles.values[0]);
+  CObjectMesh* mesh = object.GetMesh(0);
+  if (!mesh) return;
+  CMeshPoint offset = mesh->GetPoint(point, object.angles.values[0]);
   if (offset.x == kUndefinedMeshPoint) return;
   out->x = u16(out->x + offset.x);
   out->y = u16(out->y + offset.y);

@@ -1,65 +1,99 @@
-// What the object model needs of the subsystems above it (meshes, sound packs, effects,
-// object creation, the session's tick), filled in at start-up by those subsystems.
+// What the object model asks of the subsystems above it: sound packs, effects, players,
+// projectiles, units, squads and passives. Each interface's bodies are what an object does
+// while no one serves it.
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/object_ref_array.h"
+#include "core/service.h"
 #include "platform/types.h"
 
 class CGeneric;
+class CMapObject;
 
-// Meshes and sound packs are counted resources owned by their caches; the object model only
-// holds references. A mesh point whose x offset is kUndefinedMeshPoint is not defined.
-inline constexpr i16 kUndefinedMeshPoint = i16(-32768);
-inline constexpr i32 kDestructionEffectPoint = 55;
-
-struct CMeshPoint {
-  i16 x = kUndefinedMeshPoint;
-  i16 y = 0;
-  i16 z = 0;
+class ISoundPackSource {
+ public:
+  virtual ~ISoundPackSource() = default;
+  // A new reference to the loaded sounds of a sound-pack record, or null.
+  virtual CRefCounted* GetSoundPack(i32 soundPackRecordId) { (void)soundPackRecordId; return nullptr; }
 };
 
-struct CObjectServices {
-  // A new reference to the mesh of that name, or null.
-  CRefCounted* (*getMesh)(const char* name) = nullptr;
-  u32 (*getMeshFrameCount)(CRefCounted* mesh) = nullptr;
-  CMeshPoint (*getMeshPoint)(CRefCounted* mesh, i32 point, u8 direction) = nullptr;
-  // A new reference to the loaded sounds of a sound-pack record, or null.
-  CRefCounted* (*getSoundPack)(i32 soundPackRecordId) = nullptr;
+class IObjectEffects {
+ public:
+  virtual ~IObjectEffects() = default;
   // Shows a destruction effect or starts an effect sequence for an effect record.
-  void (*spawnEffect)(i32 effectRecordId, CGeneric& source, const CMapPos& position,
-                      const CByte3& angles) = nullptr;
+  virtual void SpawnEffect(i32 effectRecordId, CGeneric& source, const CMapPos& position,
+                           const CByte3& angles) {
+    (void)effectRecordId, (void)source, (void)position, (void)angles;
+  }
   // Starts an attached effect of the record, visible to the mask; attachTo (may be null) is
   // the unit or aircraft it follows.
-  void (*spawnAttachedEffect)(i32 effectRecordId, u16 visibleMask, const CMapPos& position,
-                              const CByte3& angles, CGeneric* attachTo) = nullptr;
-  // A new object for the record owned by player (may be null), created with one reference.
-  CGeneric* (*createObjectFromRecord)(i32 recordId, CObjectBase* player, i32 flag) = nullptr;
+  virtual void SpawnAttachedEffect(i32 effectRecordId, u16 visibleMask, const CMapPos& position,
+                                   const CByte3& angles, CGeneric* attachTo) {
+    (void)effectRecordId, (void)visibleMask, (void)position, (void)angles, (void)attachTo;
+  }
   // Launches a flying remains object from a position and angles.
-  void (*launchFlyingEffect)(CGeneric& object, const CMapPos& position,
-                             const CByte3& angles) = nullptr;
-  u32 (*currentTick)() = nullptr;
-  // The footprint code of a mesh for a direction quadrant 0..3 (default: one cell).
-  u32 (*getFootprintCode)(CRefCounted* mesh, i32 quadrant) = nullptr;
-  // 4 bits a footprint cell (north-west, north-east, south-east, south-west) from bit 63 down;
-  // a set bit keeps that corner's diagonal open. Null: every corner closes.
-  u64 (*getCornerMask)(CRefCounted* mesh, i32 quadrant) = nullptr;
-  // Body half-extents E0..E3 and height of a mesh, in 1/256 cell.
-  void (*getMeshExtents)(CRefCounted* mesh, u16 extents[4], u16* height) = nullptr;
-  // The height of a mesh above the object's position, in height units.
-  u16 (*getMeshHeight)(CRefCounted* mesh) = nullptr;
-  // A player's IFF number 0..15, or -1.
-  i32 (*playerIffNumber)(CObjectBase* player) = nullptr;
-  bool (*isMultiplayerGame)() = nullptr;  // default false
-  // A projectile's shooter (the object that fired it, or null) and its credited player.
-  CGeneric* (*projectileShooter)(CGeneric& projectile) = nullptr;
-  CObjectBase* (*projectilePlayer)(CGeneric& projectile) = nullptr;
-  // The roll a unit of movement class 3 leans by: its lean byte, 0 while it stands still.
-  i8 (*unitLeanRoll)(CGeneric& unit) = nullptr;
+  virtual void LaunchFlyingEffect(CGeneric& object, const CMapPos& position, const CByte3& angles) {
+    (void)object, (void)position, (void)angles;
+  }
 };
 
-extern CObjectServices objectServices;
+class IObjectOwners {
+ public:
+  virtual ~IObjectOwners() = default;
+  // A player's IFF number 0..15, or -1.
+  virtual i32 IffNumber(CObjectBase* player) { (void)player; return -1; }
+};
+
+class IProjectileCredit {
+ public:
+  virtual ~IProjectileCredit() = default;
+  // The object that fired the projectile, or null.
+  virtual CGeneric* Shooter(CGeneric& projectile) { (void)projectile; return nullptr; }
+  // The player the projectile credits, or null.
+  virtual CObjectBase* CreditedPlayer(CGeneric& projectile) { (void)projectile; return nullptr; }
+};
+
+class IUnitQueries {
+ public:
+  virtual ~IUnitQueries() = default;
+  // The roll a unit of movement class 3 leans by: its lean byte, 0 while it stands still.
+  virtual i8 LeanRoll(CGeneric& unit) { (void)unit; return 0; }
+  virtual bool PassesFlightClass(CGeneric& unit, i32 heightClass) { (void)unit, (void)heightClass; return false; }
+  // Whether a unit claims the cell (it may be moving into it); the default: the cells it covers.
+  virtual bool ClaimsCell(CMapObject& unit, i32 x, i32 y, i32 level);
+};
+
+class ISquadMembers {
+ public:
+  virtual ~ISquadMembers() = default;
+  // Appends a human squad's members in its place; the default appends the squad itself.
+  virtual void CollectSquadMembers(CGeneric& squad, CObjectRefArray& out);
+};
+
+class IPassiveQueries {
+ public:
+  virtual ~IPassiveQueries() = default;
+  virtual bool IsBridgePassive(CGeneric& object) { (void)object; return false; }
+  // The side byte (0..3) of a side-blocking passive; -1 for every other passive.
+  virtual i32 BlockingSide(CGeneric& passive) { (void)passive; return -1; }
+  // Whether the passive flag word of the object's record has every bit of flags.
+  virtual bool HasPassiveFlags(CGeneric& object, u32 flags) { (void)object, (void)flags; return false; }
+  // The production-point object record of the first race, or -1.
+  virtual i32 ProductionPointRecord() { return -1; }
+};
+
+extern CServiceSlot<ISoundPackSource> soundPackSource;
+extern CServiceSlot<IObjectEffects> objectEffects;
+extern CServiceSlot<IObjectOwners> objectOwners;
+extern CServiceSlot<IProjectileCredit> projectileCredit;
+extern CServiceSlot<IUnitQueries> unitQueries;
+extern CServiceSlot<ISquadMembers> squadMembers;
+extern CServiceSlot<IPassiveQueries> passiveQueries;
+
 extern u32 liveGenericCount;
 
 // Resets the object model's globals at game start-up.
 void InitObjectGlobals();
+// The session's tick.
 u32 CurrentGameTick();

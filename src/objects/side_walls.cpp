@@ -2,6 +2,7 @@
 #include "objects/side_walls.h"
 
 #include "objects/cell_occupancy.h"
+#include "objects/object_services.h"
 #include "objects/top_objects.h"
 
 namespace {
@@ -29,7 +30,6 @@ void ForEachBlockOfCells(i32 x0, i32 y0, i32 x1, i32 y1, F&& visit) {
 }  // namespace
 
 i32 IsSideBlockedByPassive(i32 x0, i32 y0, i32 level, i32 x1, i32 y1) {
-  if (!cellSearchServices.blockingSide) return 0;
   bool blocked = false;
   ForEachBlockOfCells(x0, y0, x1, y1, [&](i32 block) {
     if (blocked) return;
@@ -41,7 +41,7 @@ i32 IsSideBlockedByPassive(i32 x0, i32 y0, i32 level, i32 x1, i32 y1) {
       bool onFirst = x == x0 && y == y0;
       bool onSecond = x == x1 && y == y1;
       if (!onFirst && !onSecond) return false;
-      i32 side = cellSearchServices.blockingSide(object);
+      i32 side = passiveQueries->BlockingSide(object);
       blocked = (onFirst && SideFaces(side, x0, y0, x1, y1)) ||
                 (onSecond && SideFaces(side, x1, y1, x0, y0));
       return blocked;

@@ -71,7 +71,7 @@ void TiltDifferences(const i32 s[4], i32 k, i32 z, i32* dp, i32* dr) {
 }
 
 u8 WobbledRoll(u8 roll, i32 dr, i32 e0, i32 cellX, i32 cellY) {
-  u32 tick = objectServices.currentTick ? objectServices.currentTick() : 0;
+  u32 tick = CurrentGameTick();
   if ((u32(cellX * cellY) ^ tick) & 8) return roll;
   i32 c = i8(AngleByte(dr, e0));
   i32 current = Clamp(i8(roll), c - wobbleAmplitude, c + wobbleAmplitude);
@@ -86,13 +86,13 @@ u8 WobbledRoll(u8 roll, i32 dr, i32 e0, i32 cellX, i32 cellY) {
 // A unit of movement class 3 rolls by its lean, whatever the ground under it.
 void ApplyLean(CGeneric& object, CByte3& turn, i32 movementClass, i32 noTilt) {
   if (noTilt || movementClass != 3 || !IsOfClass(object.GetClassId(), kClassUnit)) return;
-  if (objectServices.unitLeanRoll) turn.values[2] = u8(objectServices.unitLeanRoll(object));
+  turn.values[2] = u8(unitQueries->LeanRoll(object));
 }
 
 }  // namespace
 
 i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight,
-                                 i32 noTilt, CRefCounted* mesh) {
+                                 i32 noTilt, CObjectMesh* mesh) {
   if (movementClass < 0) movementClass = i32(GetMovementClass());
   if (!mesh) mesh = GetMesh(0);
   i32 level = at.z >> 13;
@@ -108,8 +108,7 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
   }
   u16 extents[4] = {};
   u16 bodyHeight = 0;
-  if (mesh && objectServices.getMeshExtents)
-    objectServices.getMeshExtents(mesh, extents, &bodyHeight);
+  if (mesh) mesh->GetExtents(extents, &bodyHeight);
   i32 x = at.x;
   i32 y = at.y;
   i32 cellX = x >> 8;

@@ -16,6 +16,21 @@ CProjectile* AsProjectile(CGeneric& object) {
                                                           : nullptr;
 }
 
+// Damage by a projectile is credited to its shooter's player, else to its own.
+class CProjectileCredit final : public IProjectileCredit {
+ public:
+  CGeneric* Shooter(CGeneric& attacker) override {
+    CProjectile* projectile = AsProjectile(attacker);
+    return projectile ? projectile->GetShooter() : nullptr;
+  }
+  CObjectBase* CreditedPlayer(CGeneric& attacker) override {
+    CProjectile* projectile = AsProjectile(attacker);
+    return projectile ? projectile->GetPlayer() : nullptr;
+  }
+};
+
+CProjectileCredit projectileCreditService;
+
 }  // namespace
 
 void* CProjectile::operator new(size_t size) noexcept { return ProjectilePool().Alloc(u32(size)); }
@@ -27,13 +42,4 @@ i32 CProjectile::SetPlayer(CObjectBase* player) {
   return 1;
 }
 
-void InstallProjectileServices() {
-  objectServices.projectileShooter = [](CGeneric& attacker) -> CGeneric* {
-    CProjectile* projectile = AsProjectile(attacker);
-    return projectile ? projectile->GetShooter() : nullptr;
-  };
-  objectServices.projectilePlayer = [](CGeneric& attacker) -> CObjectBase* {
-    CProjectile* projectile = AsProjectile(attacker);
-    return projectile ? projectile->GetPlayer() : nullptr;
-  };
-}
+void RegisterProjectileServices() { projectileCredit.Install(&projectileCreditService); }

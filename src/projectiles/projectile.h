@@ -26,4 +26,4 @@ class CProjectile : public CMapObject {
 };
 
 // Fills the object model's questions about projectiles.
-void InstallProjectileServices();
+void RegisterProjectileServices();

@@ -11,7 +11,6 @@ i32 renderStateWords[4] = {};
 namespace {
 
 platform::WindowHandle deviceWindow = 0;
-SceneBegunHandler sceneBegunHandler = nullptr;
 std::atomic<u64> renderedFrames{0};
 float screenWidth = 0.0f;
 float screenHeight = 0.0f;
@@ -44,7 +43,7 @@ void ReleaseAllTextures() { calllog::Record("ReleaseAllTextures"); }
 void ReleaseEngineTextureTable() { calllog::Record("ReleaseEngineTextureTable"); }
 void ReleaseCurrentSceneObject() { calllog::Record("ReleaseCurrentSceneObject"); }
 
-void SetSceneBegunHandler(SceneBegunHandler handler) { sceneBegunHandler = handler; }
+CServiceSlot<IFrameEvents> frameEvents("frame events");
 
 bool RenderFrame(i32) {
   calllog::Record("RenderFrame");
@@ -53,7 +52,7 @@ bool RenderFrame(i32) {
   renderStateWords[1] = -2;
   renderStateWords[2] = -1;
   renderStateWords[3] = -2;
-  if (sceneBegunHandler) sceneBegunHandler();
+  frameEvents->OnSceneBegun();
   platform::LogDrawn(deviceWindow, "clear");
   platform::PresentWindow(deviceWindow);
   renderedFrames.fetch_add(1);

@@ -2,6 +2,7 @@
 // the renderer arrives. A frame clears and presents the main window.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -19,10 +20,15 @@ void ReleaseAllTextures();
 void ReleaseEngineTextureTable();
 void ReleaseCurrentSceneObject();
 
-// Called by every frame whose scene could be begun, before it is drawn (the shell switches
-// from start-up to the front end at the first).
-using SceneBegunHandler = void (*)();
-void SetSceneBegunHandler(SceneBegunHandler handler);
+// What drawing a frame tells the shell above.
+class IFrameEvents {
+ public:
+  virtual ~IFrameEvents() = default;
+  // Every frame whose scene could be begun, before it is drawn (the shell switches from
+  // start-up to the front end at the first).
+  virtual void OnSceneBegun() {}
+};
+extern CServiceSlot<IFrameEvents> frameEvents;
 
 // Draws one frame on the main thread; false when the scene could not be begun.
 bool RenderFrame(i32 flag);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/tile_transitions.h"
@@ -12,7 +13,7 @@
 #include "terrain_analysis/surface_painting.h"
 #include "terrain_analysis/terrain_limits.h"
 
-CTerrainAnalysisServices terrainAnalysisServices;
+CServiceSlot<ITerrainObjects> terrainObjects("terrain objects");
 bool automaticTexturing = false;
 
 namespace {
@@ -206,13 +207,18 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 
 }
 
 i32 MarkObjects(CLevelMaps& level, const CCellRect& r, i32 layer) {
-  return terrainAnalysisServices.markObjectCellsInRect ? terrainAnalysisServices.markObjectCellsInRect(level, r, layer)
-                                                       : 0;
+  return terrainObjects->MarkObjectCellsInRect(level, r, layer);
 }
 
-bool RecomputeHook(CLevelMaps& level, const CCellRect& rect, i32 layer) {
-  return RecomputeTerrainCells(level, TerrainParamsOf(level), rect.x0, rect.y0, rect.x1, rect.y1, layer ? 1 : 0) != 0;
-}
+class CTerrainRecomputation final : public ITerrainAnalysis {
+ public:
+  bool RecomputeTerrainCells(CLevelMaps& level, const CCellRect& rect, i32 layer) override {
+    return ::RecomputeTerrainCells(level, TerrainParamsOf(level), rect.x0, rect.y0, rect.x1, rect.y1,
+                                   layer ? 1 : 0) != 0;
+  }
+};
+
+CTerrainRecomputation terrainRecomputation;
 
 }  // namespace
 
@@ -271,8 +277,8 @@ i32 RecomputeTerrainCells(CLevelMaps& level, const CTerrainLevelParams& params, 
   if (empty) return result;
   result |= RemoveSmallAreas(level, x0, y0, x1 - 1, y1 - 1, params.minimumArea);
   result |= MarkObjects(level, clipped, 0);
-  if (terrainAnalysisServices.settleObjectsInRect) terrainAnalysisServices.settleObjectsInRect(level, clipped, 0);
+  terrainObjects->SettleObjectsInRect(level, clipped, 0);
   return result;
 }
 
-void InstallTerrainAnalysis() { cellMapServices.recomputeTerrainCells = RecomputeHook; }
+void RegisterTerrainAnalysis() { terrainAnalysis.Install(&terrainRecomputation); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "core/service.h"
 #include "gamedata/cell_maps.h"
 
 // What the recomputation needs of a level beyond its maps.
@@ -14,12 +15,17 @@ struct CTerrainLevelParams {
 // The fields of a CLevel; defaults for a bare CLevelMaps.
 CTerrainLevelParams TerrainParamsOf(const CLevelMaps& level);
 
-// What the recomputation needs of the object model; null hooks answer 0 and do nothing.
-struct CTerrainAnalysisServices {
-  i32 (*markObjectCellsInRect)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
-  i32 (*settleObjectsInRect)(CLevelMaps& level, const CCellRect& rect, i32 layer) = nullptr;
+// What the recomputation asks of the objects standing in a recomputed rect (upper ends
+// exclusive); while no one serves it there are none.
+class ITerrainObjects {
+ public:
+  virtual ~ITerrainObjects() = default;
+  // Structures close their passage edges again; 1 when one was asked.
+  virtual i32 MarkObjectCellsInRect(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; return 0; }
+  // Every object follows the changed terrain.
+  virtual i32 SettleObjectsInRect(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; return 0; }
 };
-extern CTerrainAnalysisServices terrainAnalysisServices;
+extern CServiceSlot<ITerrainObjects> terrainObjects;
 
 // The editor's automatic texturing (its flag bit 7): paints rock around steep cells.
 extern bool automaticTexturing;
@@ -32,5 +38,5 @@ i32 RecomputeTerrainCells(CLevelMaps& level, const CTerrainLevelParams& params, 
 // its water lose their water.
 void ClearDryWater(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1);
 
-// Fills cellMapServices.recomputeTerrainCells.
-void InstallTerrainAnalysis();
+// Installs the recomputation as the cell maps' terrain analysis; called once at start-up.
+void RegisterTerrainAnalysis();

@@ -20,6 +20,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "render/player_colours.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -54,10 +55,12 @@ CLevel* MakeHostedLevel(i32 x0, i32 y0, i32 x1, i32 y1, const char* hostName) {
   return level;
 }
 
-void ReleaseLinks(CLevel* level, CLevel* world) {
-  hostLog.push_back("release links of " + std::to_string(level->rect.x0) + " to " +
-                    std::to_string(world->rect.x0));
-}
+struct CRecordedLinks : ILevelObjects {
+  void ReleaseLinksToWorld(CLevel& level, CLevel* world) override {
+    hostLog.push_back("release links of " + std::to_string(level.rect.x0) + " to " +
+                      std::to_string(world->rect.x0));
+  }
+};
 
 class WorldTablesTest : public ::testing::Test {
  protected:
@@ -69,7 +72,6 @@ class WorldTablesTest : public ::testing::Test {
   void TearDown() override {
     calllog::Enable(false);
     mapView.editorForm = false;
-    levelServices = CLevelServices();
     gameMode = kGameModeFrontEnd;
     TearDownGame();
   }
@@ -200,7 +202,8 @@ TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorld) {
 // AddWorld and RemoveWorld reach the interface, views, mini-map, mission host and the other
 // worlds in the order the shell needs.
 TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
-  levelServices.releaseLinksToWorld = ReleaseLinks;
+  CRecordedLinks links;
+  testing_support::ScopedService<ILevelObjects> served(levelObjects, links);
   CLevel* main = MakeHostedLevel(64, 0, 256, 160, "main");
   CLevel* side = MakeHostedLevel(0, 0, 64, 80, "side");
   ASSERT_EQ(AddWorld(main, 0, 0), 1);

@@ -6,7 +6,13 @@
 
 #include <vector>
 
+#include "gamedata/cell_map_services.h"
+#include "gamedata/level_services.h"
+#include "support/scoped_service.h"
+
 namespace {
+
+using testing_support::ScopedService;
 
 class CTestObject : public CObjectBase {
  public:
@@ -23,22 +29,28 @@ std::vector<CObjectBase*> Entries(i32 bx, i32 by) {
   return out;
 }
 
+class CTestObjectBlocks : public ILevelObjects {
+ public:
+  bool ObjectBlock(CObjectBase* o, i32& bx, i32& by) override {
+    auto* t = static_cast<CTestObject*>(o);
+    bx = t->bx;
+    by = t->by;
+    return true;
+  }
+};
+
+class CCountedStampClears : public IUnitSearchCaches {
+ public:
+  void ClearUnitCacheStamp(CObjectBase&) override { ++cleared; }
+  i32 cleared = 0;
+};
+
 class BlockGridTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearBlockGrid();
-    cellMapServices = CCellMapServices();
-    cellMapServices.objectBlock = [](CObjectBase* o, i32& bx, i32& by) {
-      auto* t = static_cast<CTestObject*>(o);
-      bx = t->bx;
-      by = t->by;
-      return true;
-    };
-  }
-  void TearDown() override {
-    ClearBlockGrid();
-    cellMapServices = CCellMapServices();
-  }
+  void SetUp() override { ClearBlockGrid(); }
+  void TearDown() override { ClearBlockGrid(); }
+  CTestObjectBlocks blocks;
+  ScopedService<ILevelObjects> blocksService{levelObjects, blocks};
   CLevelMaps level;
 };
 
@@ -100,9 +112,9 @@ TEST_F(BlockGridTest, WalkersDropDeadEntries) {
 }
 
 TEST_F(BlockGridTest, StampWrapClearsLiveUnitsWithoutContainer) {
-  static i32 cleared;
-  cleared = 0;
-  cellMapServices.clearUnitCacheStamp = [](CObjectBase*) { ++cleared; };
+  CCountedStampClears clears;
+  ScopedService<IUnitSearchCaches> clearsService(unitSearchCaches, clears);
+  const i32& cleared = clears.cleared;
   auto* unit = new CTestObject(0x10500101);
   auto* other = new CTestObject(0x4020201);
   level.InsertIntoBlockGrid(unit, 7, 7);

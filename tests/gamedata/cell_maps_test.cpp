@@ -7,44 +7,56 @@
 #include <cstring>
 #include <vector>
 
+#include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
+#include "gamedata/level_services.h"
+#include "gamedata/session_state.h"
+#include "support/scoped_service.h"
 
 namespace {
 
-struct Recorder {
+using testing_support::ScopedService;
+
+// Stands in for every service the maps call, recording what they ask.
+struct Recorder : ILoadingProgress, ISessionState, IMiniMapView, ITerrainAnalysis,
+                  IPathSectors, ITerrainShading {
+  void AdvanceLoadingProgress(i32 step) override { steps.push_back(step); }
+  i32 GameMode() override { return gameMode; }
+  bool ShowsLevel(const CLevelMaps&) override { return true; }
+  void RedrawCell(i32 x, i32 y, i32 kind, i32 layer) override { redraws.push_back({x, y, kind, layer}); }
+  void RedrawArea(i32 x0, i32, i32, i32, i32 layer, i32 mode) override {
+    areas.insert(areas.end(), {x0, layer, mode});
+  }
+  bool RecomputeTerrainCells(CLevelMaps&, const CCellRect&, i32) override { return changed; }
+  void UpdatePathSectors(CLevelMaps&, const CCellRect&, i32) override { ++sectorUpdates; }
+  void RecomputeShading(CLevelMaps&, const CCellRect&, i32) override { ++shadings; }
+  void RefreshShadeTexture(CLevelMaps&, const CCellRect&) override { ++refreshes; }
+
   std::vector<i32> steps;
   std::vector<std::vector<i32>> redraws;
+  std::vector<i32> areas;
   i32 gameMode = 0;
   bool changed = false;
   i32 sectorUpdates = 0;
   i32 shadings = 0;
+  i32 refreshes = 0;
 };
-Recorder* recorder = nullptr;
 
 class CellMapsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(static_cast<void*>(&cellMaps), 0, sizeof cellMaps);
     for (u8& t : cellMaps.tile) t = kTileNone;
-    recorder = &record;
-    cellMapServices = CCellMapServices();
-    cellMapServices.advanceLoadingProgress = [](i32 step) { recorder->steps.push_back(step); };
-    cellMapServices.getGameMode = [] { return recorder->gameMode; };
-    cellMapServices.miniMapShows = [](const CLevelMaps&) { return true; };
-    cellMapServices.redrawCell = [](i32 x, i32 y, i32 kind, i32 layer) {
-      recorder->redraws.push_back({x, y, kind, layer});
-    };
-    cellMapServices.recomputeTerrainCells = [](CLevelMaps&, const CCellRect&, i32) { return recorder->changed; };
-    cellMapServices.updatePathSectors = [](CLevelMaps&, const CCellRect&, i32) { ++recorder->sectorUpdates; };
-    cellMapServices.recomputeShading = [](CLevelMaps&, const CCellRect&, i32) { ++recorder->shadings; };
     level.rect = {0, 0, 64, 64};
-  }
-  void TearDown() override {
-    cellMapServices = CCellMapServices();
-    recorder = nullptr;
   }
 
   Recorder record;
+  ScopedService<ILoadingProgress> progress{loadingProgress, record};
+  ScopedService<ISessionState> session{sessionState, record};
+  ScopedService<IMiniMapView> miniMap{miniMapView, record};
+  ScopedService<ITerrainAnalysis> analysis{terrainAnalysis, record};
+  ScopedService<IPathSectors> sectors{pathSectors, record};
+  ScopedService<ITerrainShading> shading{terrainShading, record};
   CLevelMaps level;
 };
 
@@ -110,14 +122,9 @@ TEST_F(CellMapsTest, PassabilityChangeRebuildsSectorsAndWholeRectShades) {
 }
 
 TEST_F(CellMapsTest, ForcedGroundUpdateRefreshesAKeptShadeTexture) {
-  static i32 refreshes;
-  static std::vector<i32> areas;
-  refreshes = 0;
+  i32& refreshes = record.refreshes;
+  std::vector<i32>& areas = record.areas;
   areas.clear();
-  cellMapServices.refreshShadeTexture = [](CLevelMaps&, const CCellRect&) { ++refreshes; };
-  cellMapServices.redrawArea = [](i32 x0, i32, i32, i32, i32 layer, i32 mode) {
-    areas.insert(areas.end(), {x0, layer, mode});
-  };
   level.RebuildCellMaps(kRebuildSkipRecompute);
   struct Case {
     u32 flags;

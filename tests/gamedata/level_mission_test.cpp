@@ -13,17 +13,19 @@
 #include "gamedata/mission_file.h"
 #include "support/le_bytes.h"
 #include "support/level_writer.h"
+#include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
 using testing_support::BuildMissionBody;
 using testing_support::MissionFixture;
 using testing_support::OwnedBuffer;
+using testing_support::ScopedService;
 
 namespace {
 
 std::vector<std::string> parsedLines;
 
-i32 RecordLine(CLevel*, const CNarrowString& line, u32) {
+i32 RecordLine(const CNarrowString& line) {
   parsedLines.emplace_back(line.Text());
   return 1;
 }
@@ -45,11 +47,12 @@ ReadMission LoadMission(CLevel& level, const std::vector<u8>& bytes, u32 recorde
 
 class MissionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    parsedLines.clear();
-    levelServices.parseObjectLine = RecordLine;
-  }
-  void TearDown() override { levelServices.parseObjectLine = nullptr; }
+  struct CRecordingLines : ILevelObjectLines {
+    i32 ParseObjectLine(CLevel&, const CNarrowString& line, u32) override { return RecordLine(line); }
+  };
+  void SetUp() override { parsedLines.clear(); }
+  CRecordingLines lines;
+  ScopedService<ILevelObjectLines> linesService{levelObjectLines, lines};
 };
 
 TEST_F(MissionTest, VersionsAndTags) {

@@ -11,32 +11,36 @@
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
+#include "gamedata/mission_host.h"
+#include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
 using testing_support::OwnedBuffer;
+using testing_support::ScopedService;
 
 namespace {
 
 std::vector<std::string> events;
 
-void TickHost(CLevel*, u32) { events.push_back("host"); }
-void TickObjects(CLevel*, u32 flags) { events.push_back("objects " + std::to_string(flags)); }
-void TickWeather(CLevel*, u32) { events.push_back("weather"); }
-CObjectBase* Create(i32 record, i32 x, i32, i32, u32, i32) {
-  events.push_back("create " + std::to_string(record) + " at " + std::to_string(x));
-  return nullptr;
-}
+class CRecordingHost : public CMissionScriptHost {
+ public:
+  void Tick(u32) override { events.push_back("host"); }
+};
+
+struct CRecordingWorld : ILevelObjects, IWeatherBehaviour {
+  void TickObjects(CLevel&, u32 flags) override { events.push_back("objects " + std::to_string(flags)); }
+  void Tick(CLevel&, u32) override { events.push_back("weather"); }
+  void CreateDeferredObject(i32 record, i32 x, i32, i32, u32, i32) override {
+    events.push_back("create " + std::to_string(record) + " at " + std::to_string(x));
+  }
+};
 
 class LevelTickTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    events.clear();
-    levelServices.tickMissionHost = TickHost;
-    levelServices.tickBlockObjects = TickObjects;
-    levelServices.tickWeather = TickWeather;
-    levelServices.createDeferredObject = Create;
-  }
-  void TearDown() override { levelServices = CLevelServices(); }
+  void SetUp() override { events.clear(); }
+  CRecordingWorld world;
+  ScopedService<ILevelObjects> objects{levelObjects, world};
+  ScopedService<IWeatherBehaviour> weather{weatherBehaviour, world};
 };
 
 TEST(Level, Defaults) {
@@ -54,11 +58,14 @@ TEST(Level, Defaults) {
 
 TEST_F(LevelTickTest, OrderOverSignsAndDeferredCreations) {
   CLevel level;
+  auto* host = new CRecordingHost;
+  level.SetMissionHost(host);
+  host->Release();
   level.AddWorldMapSign(1, 2, 3, 4, -1);  // never expires
   level.AddWorldMapSign(5, 6, 7, 8, 2);
   level.AddDeferredCreation(40, 9, 9, 0, 0, 1, 1);
   level.Tick(6);
-  EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 2", "weather"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 6", "weather"}));
   EXPECT_EQ(level.tickCounter, 1u);
   EXPECT_EQ(level.signs.GetSize(), 2);
   EXPECT_EQ(level.signs[1].values[4], 1);

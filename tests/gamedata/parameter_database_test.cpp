@@ -6,6 +6,7 @@
 #include "gamedata/field_descriptors.h"
 #include "gamedata/race_table.h"
 #include "parameter_fixture.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -90,13 +91,17 @@ TEST_F(ParameterDatabaseTest, ResearchNamesBecomeIndicesAndASecondFileAppends) {
   EXPECT_STREQ(GetResearchItem(1)->videoName, "EnginesVideo");
 }
 
-i32 loadsSeen = 0;
+struct CCountedLoads : IParameterSetListener {
+  void OnParameterSetLoaded() override { ++loads; }
+  i32 loads = 0;
+};
 
 TEST_F(ParameterDatabaseTest, SameGuidsInAnyOrderAreNoReload) {
   AddFile(1, VltFixture());
   AddFile(2, ParFile{});
-  loadsSeen = 0;
-  SetParameterSetLoadedHook([] { ++loadsSeen; });
+  CCountedLoads counted;
+  ScopedService<IParameterSetListener> listener(parameterSetListener, counted);
+  const i32& loadsSeen = counted.loads;
   ASSERT_EQ(Load({1, 2}), 1);
   EXPECT_EQ(source.reads, 2);
   EXPECT_EQ(Load({2, 1}), 1);
@@ -105,7 +110,6 @@ TEST_F(ParameterDatabaseTest, SameGuidsInAnyOrderAreNoReload) {
   EXPECT_EQ(Load({1}), 1);
   EXPECT_EQ(source.reads, 3);
   EXPECT_EQ(loadsSeen, 2);
-  SetParameterSetLoadedHook(nullptr);
   EXPECT_EQ(GetRecordIdByName("Robot"), Id(1, 1));
 }
 

@@ -4,7 +4,9 @@
 #include "core/memory_stream.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/research_item.h"
+#include "gamedata/session_state.h"
 #include "support/le_bytes.h"
+#include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
 namespace {
@@ -124,22 +126,26 @@ TEST(ResearchItemTest, RoundTripAndEmptyStringsAreNull) {
   EXPECT_EQ(SaveBytes(loaded), bytes);
 }
 
-bool tagged = false;
+struct CTaggedSession : ISessionState {
+  bool IsResearchCampaign() override { return tagged; }
+  bool tagged = false;
+};
 
 TEST(ResearchItemTest, TheCampaignTagChoosesTheValues) {
+  CTaggedSession session;
+  bool& tagged = session.tagged;
   CResearchItem item;
   item.valueATagged = 1;
   item.valueAUntagged = 2;
   item.valueBTagged = 3;
   item.valueBUntagged = 4;
   EXPECT_EQ(item.GetValueA(), 2u);
-  SetResearchCampaignTagQuery([] { return tagged; });
+  ScopedService<ISessionState> served(sessionState, session);
   tagged = true;
   EXPECT_EQ(item.GetValueA(), 1u);
   EXPECT_EQ(item.GetValueB(), 3u);
   tagged = false;
   EXPECT_EQ(item.GetValueB(), 4u);
-  SetResearchCampaignTagQuery(nullptr);
 }
 
 TEST(ResearchItemTest, CopiesCarryIndicesOnlyWhenTheSourceHasThem) {

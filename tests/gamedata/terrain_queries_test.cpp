@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_service.h"
+
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
 
@@ -68,7 +70,10 @@ TEST(TerrainQueries, StandingHeightByKind) {
 TEST(TerrainQueries, ABridgeDeckAboveTheGroundIsStoodOn) {
   SetCorners(cellMaps.altitude, 70, 70, 1000, 1000, 1000, 1000);
   SetCorners(cellMaps.altitude, 71, 70, 1000, 1000, 1000, 1000);
-  bridgeDeckHeight = [](i32 x, i32) { return x == 70 ? 1400 : -1; };
+  struct CBridgeAt70 : IBridgeDecks {
+    i32 DeckHeight(i32 x, i32) override { return x == 70 ? 1400 : -1; }
+  } bridge;
+  testing_support::ScopedService<IBridgeDecks> served(bridgeDecks, bridge);
   struct Case {
     u32 kind;
     i32 x;
@@ -79,5 +84,4 @@ TEST(TerrainQueries, ABridgeDeckAboveTheGroundIsStoodOn) {
     EXPECT_EQ(GetCellStandingHeight(c.x, 70), c.height) << c.kind << " " << c.x;
     cellMaps.cellWords[CellIndex(c.x, 70)] = 0;
   }
-  bridgeDeckHeight = nullptr;
 }

@@ -9,8 +9,12 @@
 
 #include "core/file_system.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "gamedata/worlds.h"
 #include "gamedata/tile_transitions.h"
 #include "support/le_bytes.h"
+#include "support/scoped_service.h"
 #include "support/wd_archive_writer.h"
 
 namespace {
@@ -58,6 +62,18 @@ i32 rebuilds = 0;
 std::vector<std::string> environments;
 std::vector<i32> steps;
 
+// A world's rebuild ends its ground layer with loading step 11; the set's own step is 1.
+struct CRecordingLoader : ITerrainEnvironment, ILoadingProgress {
+  i32 ReadLevelEnvironment(const char* path) override {
+    environments.push_back(path);
+    return environmentAnswer;
+  }
+  void AdvanceLoadingProgress(i32 step) override {
+    if (step == 11) ++rebuilds;
+    if (step < 8) steps.push_back(step);
+  }
+};
+
 class TerrainSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,20 +82,20 @@ class TerrainSetTest : public ::testing::Test {
     rebuilds = 0;
     environments.clear();
     steps.clear();
-    terrainSetServices.readLevelEnvironment = [](const char* path) {
-      environments.push_back(path);
-      return environmentAnswer;
-    };
-    terrainSetServices.rebuildAllCellMaps = [] { ++rebuilds; };
-    cellMapServices.advanceLoadingProgress = [](i32 step) { steps.push_back(step); };
+    world.rect = {0, 0, 8, 8};
+    worlds[0] = &world;
   }
   void TearDown() override {
-    terrainSetServices = CTerrainSetServices();
-    cellMapServices = CCellMapServices();
+    worlds[0] = nullptr;
     ClearTerrainSetId();
     ResetTileTransitions();
     ResetVirtualFileSystem();
   }
+
+  CRecordingLoader loader;
+  testing_support::ScopedService<ITerrainEnvironment> environment{terrainEnvironment, loader};
+  testing_support::ScopedService<ILoadingProgress> progress{loadingProgress, loader};
+  CLevel world;
 
   CInt4 Put(const std::string& name, const TerrainSetFile& file, u8 seed) {
     fixture::HeaderParts header;

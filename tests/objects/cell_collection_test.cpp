@@ -101,8 +101,7 @@ TEST_F(CellCollectionTest, ObjectsOfACellByPresencePlayerAndFlag) {
 TEST_F(CellCollectionTest, SquadsAmongOtherObjectsComeAsTheirMembers) {
   static CMapObject* member = nullptr;
   member = objects[1];  // B stands in for the squad's one member
-  CCellSearchServices saved = cellSearchServices;
-  cellSearchServices.collectSquadMembers = [](CGeneric&, CObjectRefArray& out) {
+  objectServices.collectSquadMembers = [](CGeneric&, CObjectRefArray& out) {
     out.Add(CObjectRef<>(member));
   };
   cellMaps.squadPresence[0][CellIndex(9, 9)] = 0x0001;
@@ -112,7 +111,6 @@ TEST_F(CellCollectionTest, SquadsAmongOtherObjectsComeAsTheirMembers) {
   cellMaps.squadPresence[0][CellIndex(9, 9)] = 0x0100;  // squads alone come as themselves
   CollectObjectsInCell(0x0002, 0, 9, 9, 0, out, nullptr);
   EXPECT_EQ(Letters(out), std::set<char>{'C'});
-  cellSearchServices = saved;
 }
 
 TEST_F(CellCollectionTest, HumanSquadsExactlyOnTheCell) {

@@ -27,7 +27,7 @@ class GenericTest : public ObjectTest {
 };
 
 TEST_F(GenericTest, MissingMeshNamesFallBackToThePreviousMesh) {
-  FakeResource* body = AddMesh("Body");
+  FakeMesh* body = AddMesh("Body");
   AddMesh("Turret");
   LoadRecords(0x201, {MeshRecord("OnlyFirst", 0x201, {"Body"}),
                       MeshRecord("BadSecond", 0x201, {"Body", "NoSuchMesh"}),
@@ -51,7 +51,7 @@ TEST_F(GenericTest, MissingMeshNamesFallBackToThePreviousMesh) {
     EXPECT_TRUE(object->IsInitialized());
     EXPECT_EQ(object->IsActive(), c.ok);
     for (i32 n = 0; n < 3; ++n) {
-      auto* mesh = static_cast<FakeResource*>(object->GetMesh(n));
+      auto* mesh = static_cast<FakeMesh*>(object->GetMesh(n));
       if (c.meshes[n])
         EXPECT_EQ(mesh ? mesh->name : "", c.meshes[n]) << c.record << n;
       else
@@ -208,13 +208,7 @@ TEST_F(GenericTest, ALoadWhoseRecordIsGoneFails) {
 TEST_F(GenericTest, DestroyWithoutRemainsOrEffectsLetsGoOfTheObject) {
   AddMesh("Body");
   LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Body"})});
-  bool asked = false;
-  static bool* askedFlag = nullptr;
-  askedFlag = &asked;
-  objectServices.createObjectFromRecord = [](i32, CObjectBase*, i32) -> CGeneric* {
-    *askedFlag = true;
-    return nullptr;
-  };
+  // No remains record: nothing is created, so the live count comes back to where it was.
   u32 before = liveGenericCount;
   CGeneric* object = new CGeneric;
   ASSERT_TRUE(object->InitFromRecord(IdOf("Crate")));
@@ -225,7 +219,6 @@ TEST_F(GenericTest, DestroyWithoutRemainsOrEffectsLetsGoOfTheObject) {
   EXPECT_EQ(object->GetRefCount(), 2u);
   object->Release();
   object->Release();
-  EXPECT_FALSE(asked);
   EXPECT_EQ(liveGenericCount, before);
 }
 

@@ -27,8 +27,8 @@ class MapObjectTest : public ObjectTest {
   MapObjectTest() {
     ClearGrid();
     currentWorld = &level;
-    objectServices.getFootprintCode = [](CRefCounted* mesh, i32) -> u32 {
-      return static_cast<FakeResource*>(mesh)->name == "Big" ? kTwoByTwo : kOneCellFootprint;
+    MeshHooks().footprint = [](const FakeMesh& mesh, i32) -> u32 {
+      return mesh.name == "Big" ? kTwoByTwo : kOneCellFootprint;
     };
     objectServices.spawnAttachedEffect = [](i32, u16, const CMapPos&, const CByte3&,
                                             CGeneric*) { ++effects; };

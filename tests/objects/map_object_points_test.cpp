@@ -18,11 +18,11 @@ class MapObjectPointsTest : public MapObjectTest {
  protected:
   MapObjectPointsTest() {
     // Point 35 is undefined; the others lie (point, direction, -point) from the origin.
-    objectServices.getMeshPoint = [](CRefCounted*, i32 point, u8 direction) {
+    MeshHooks().point = [](const FakeMesh&, i32 point, u8 direction) {
       if (point == 35) return CMeshPoint{};
       return CMeshPoint{i16(point), i16(direction), i16(-point)};
     };
-    objectServices.getMeshHeight = [](CRefCounted*) -> u16 { return 300; };
+    MeshHooks().height = [](const FakeMesh&) -> u16 { return 300; };
     ParRecord record = Armoured("Tank", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 100);
     SetNameField(record, 44, "Smoke");
     LoadRecords(0x201, {record, DataRecord("Smoke", 4)});

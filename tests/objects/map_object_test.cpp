@@ -158,7 +158,7 @@ TEST_F(MapObjectTest, FootprintQueriesOfAPlacedObject) {
 }
 
 TEST_F(MapObjectTest, TerrainFollowingFromFourSamplesAroundTheBody) {
-  objectServices.getMeshExtents = [](CRefCounted*, u16 extents[4], u16* height) {
+  MeshHooks().extents = [](const FakeMesh&, u16 extents[4], u16* height) {
     for (i32 n = 0; n < 4; ++n) extents[n] = 128;
     *height = 100;
   };
@@ -242,8 +242,7 @@ TEST_F(MapObjectTest, AClass3UnitRollsByItsLeanAtEveryLevel) {
 
 TEST_F(MapObjectTest, TerrainFollowingStandsOnABridgeDeck) {
   LoadRecords(0x201, {MeshRecord("Truck", 0x201, {"Small"})});
-  auto savedDeck = bridgeDeckHeight;
-  bridgeDeckHeight = [](i32, i32) { return 400; };
+  objectServices.bridgeDeckHeight = [](i32, i32) { return 400; };
   TCrate* truck = Make("Truck");
   struct Case {
     bool bridge;
@@ -257,7 +256,6 @@ TEST_F(MapObjectTest, TerrainFollowingStandsOnABridgeDeck) {
     EXPECT_EQ(at.z, c.answer);
   }
   truck->Release();
-  bridgeDeckHeight = savedDeck;
 }
 
 TEST_F(MapObjectTest, EdgeBitsCloseAroundTheFootprintAndPastItsCorners) {
@@ -281,7 +279,7 @@ TEST_F(MapObjectTest, EdgeBitsCloseAroundTheFootprintAndPastItsCorners) {
       {9, 8, 4, {false, false, false}},
   };
   static u64 cornerMask = 0;
-  objectServices.getCornerMask = [](CRefCounted*, i32) { return cornerMask; };
+  MeshHooks().corners = [](const FakeMesh&, i32) { return cornerMask; };
   for (i32 scenario : {kPlain, kMaskedCorner, kBuildingBeside}) {
     for (i32 y = 5; y < 15; ++y)
       for (i32 x = 5; x < 15; ++x) cellMaps.cellWords[CellIndex(x, y)] = 0xFF0;
@@ -337,8 +335,7 @@ TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
   }
   // A unit's own claim decides where it is given: the jeep claims the cell it drives into.
   static CMapObject* claimer = jeep;
-  CCellSearchServices saved = cellSearchServices;
-  cellSearchServices.unitClaimsCell = [](CGeneric& unit, i32 x, i32 y, i32) {
+  objectServices.unitClaimsCell = [](CMapObject& unit, i32 x, i32 y, i32) {
     return &unit == claimer && x == 8 && y == 9;
   };
   SetOccupancyKind(8, 9, 0, 1);
@@ -346,7 +343,6 @@ TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
   FindUnitOnCell(8, 9, 0, claimed);
   EXPECT_EQ(claimed.Get(), jeep);
   SetOccupancyKind(8, 9, 0, 0);
-  cellSearchServices = saved;
   for (CMapObject* object : {static_cast<CMapObject*>(jeep), static_cast<CMapObject*>(squad),
                              static_cast<CMapObject*>(tank), static_cast<CMapObject*>(crate)}) {
     object->Remove(0, nullptr);
@@ -604,11 +600,8 @@ TEST_F(MapObjectTest, RemainsTakeTheBlowAndTheVisibilityOfTheirSource) {
   SetNameField(tank, 60, "Wreck");
   LoadRecords(0x201, {tank, Armoured("Wreck", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 100)});
   ASSERT_EQ(i32(Value("Tank", 64)), GetRecordIdByName("Wreck"));
-  objectServices.createObjectFromRecord = [](i32 id, CObjectBase*, i32) -> CGeneric* {
-    auto* remains = new TWreck;
-    remains->InitFromRecord(id);
-    return remains;
-  };
+  ScopedClasses classes;
+  classes.Add<TWreck>(0x201);
   TCrate* source = Make("Tank");
   source->PlaceAtCell(6, 7, 0, 32, 1);
   source->SetVisibleMask(0x0005);

@@ -23,25 +23,23 @@ struct View {
   bool shows = true;
 };
 
-class MiniMapMarkTest : public MapObjectTest {
+class MiniMapMarkTest : public MapObjectTest, IMiniMapMarks {
  protected:
   MiniMapMarkTest() {
-    saved = miniMapMarks;
-    miniMapMarks.localViewerMask = [] { return view.viewerMask; };
-    miniMapMarks.localViewerBit = [] { return u16(0x0001); };
-    miniMapMarks.blockVisibility = [](i32 level, i32 bx, i32 by) {
-      return level == 0 && bx == 2 && by == 3 ? view.blockHidden : u16(0);
-    };
-    miniMapMarks.playerFilterMask = [] { return view.filter; };
-    miniMapMarks.showsCell = [](i32, i32) { return view.shows; };
-    miniMapMarks.updateObject = [](i32, u16 bit, i32 colour, i32, i32, i32, i32) {
-      marks.push_back({bit, colour});
-    };
     objectServices.playerIffNumber = [](CObjectBase*) { return 3; };
     LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"})});
   }
-  ~MiniMapMarkTest() override { miniMapMarks = saved; }
-  CMiniMapMarkServices saved;
+  u16 LocalViewerMask() override { return view.viewerMask; }
+  u16 LocalViewerBit() override { return u16(0x0001); }
+  u16 BlockVisibility(i32 level, i32 bx, i32 by) override {
+    return level == 0 && bx == 2 && by == 3 ? view.blockHidden : u16(0);
+  }
+  u16 PlayerFilterMask() override { return view.filter; }
+  bool ShowsCell(i32, i32) override { return view.shows; }
+  void UpdateObject(i32, u16 bit, i32 colour, i32, i32, i32, i32) override {
+    marks.push_back({bit, colour});
+  }
+  ScopedService<IMiniMapMarks> served{miniMapMarks, *this};
   static inline View view;
   static inline std::vector<std::pair<u16, i32>> marks;
 };

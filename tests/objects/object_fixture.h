@@ -13,8 +13,14 @@
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
+#include <functional>
+
 #include "gamedata/parameter_fixture.h"
+#include "gamedata/session_state.h"
+#include "gamedata/terrain_queries.h"
+#include "objects/object_mesh.h"
 #include "objects/object_services.h"
+#include "support/scoped_service.h"
 
 namespace testing_support {
 
@@ -26,8 +32,99 @@ class FakeResource : public CRefCounted {
   u32 frames;
 };
 
-inline std::map<std::string, FakeResource*>& FakeMeshes() {
-  static std::map<std::string, FakeResource*> meshes;
+class FakeMesh;
+
+// What the fake meshes answer; an empty hook answers as a mesh that tells nothing.
+struct FakeMeshHooks {
+  std::function<CMeshPoint(const FakeMesh&, i32 point, u8 direction)> point;
+  std::function<u32(const FakeMesh&, i32 quadrant)> footprint;
+  std::function<u64(const FakeMesh&, i32 quadrant)> corners;
+  std::function<void(const FakeMesh&, u16 extents[4], u16* height)> extents;
+  std::function<u16(const FakeMesh&)> height;
+};
+inline FakeMeshHooks& MeshHooks() {
+  static FakeMeshHooks hooks;
+  return hooks;
+}
+
+class FakeMesh : public CObjectMesh {
+ public:
+  explicit FakeMesh(std::string meshName, u32 frameCount = 1)
+      : name(std::move(meshName)), frames(frameCount) {}
+  u32 GetFrameCount() const override { return frames; }
+  CMeshPoint GetPoint(i32 point, u8 direction) const override {
+    return MeshHooks().point ? MeshHooks().point(*this, point, direction)
+                             : CObjectMesh::GetPoint(point, direction);
+  }
+  u32 GetFootprintCode(i32 quadrant) const override {
+    return MeshHooks().footprint ? MeshHooks().footprint(*this, quadrant)
+                                 : CObjectMesh::GetFootprintCode(quadrant);
+  }
+  u64 GetCornerMask(i32 quadrant) const override {
+    return MeshHooks().corners ? MeshHooks().corners(*this, quadrant)
+                               : CObjectMesh::GetCornerMask(quadrant);
+  }
+  void GetExtents(u16 out[4], u16* height) const override {
+    if (MeshHooks().extents)
+      MeshHooks().extents(*this, out, height);
+    else
+      CObjectMesh::GetExtents(out, height);
+  }
+  u16 GetHeight() const override { return MeshHooks().height ? MeshHooks().height(*this) : 0; }
+  std::string name;
+  u32 frames;
+};
+
+// Every service the object model calls, each answer from a hook a test may set; an empty
+// hook answers as the service's default.
+struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects, IObjectOwners,
+                            IProjectileCredit, IUnitQueries, ISquadMembers, IPassiveQueries,
+                            ISessionState, IBridgeDecks {
+  std::function<void(i32, u16, const CMapPos&, const CByte3&, CGeneric*)> spawnAttachedEffect;
+  std::function<i32(CObjectBase*)> playerIffNumber;
+  std::function<CGeneric*(CGeneric&)> projectileShooter;
+  std::function<CObjectBase*(CGeneric&)> projectilePlayer;
+  std::function<i8(CGeneric&)> unitLeanRoll;
+  std::function<bool(CMapObject&, i32, i32, i32)> unitClaimsCell;
+  std::function<void(CGeneric&, CObjectRefArray&)> collectSquadMembers;
+  std::function<i32(CGeneric&)> blockingSide;
+  std::function<bool()> isMultiplayerGame;
+  std::function<i32(i32, i32)> bridgeDeckHeight;
+
+  CObjectMesh* GetMesh(const char* name) override;
+  CRefCounted* GetSoundPack(i32 id) override;
+  void SpawnAttachedEffect(i32 id, u16 mask, const CMapPos& at, const CByte3& angles,
+                           CGeneric* attachTo) override {
+    if (spawnAttachedEffect) spawnAttachedEffect(id, mask, at, angles, attachTo);
+  }
+  i32 IffNumber(CObjectBase* player) override {
+    return playerIffNumber ? playerIffNumber(player) : IObjectOwners::IffNumber(player);
+  }
+  CGeneric* Shooter(CGeneric& projectile) override {
+    return projectileShooter ? projectileShooter(projectile) : nullptr;
+  }
+  CObjectBase* CreditedPlayer(CGeneric& projectile) override {
+    return projectilePlayer ? projectilePlayer(projectile) : nullptr;
+  }
+  i8 LeanRoll(CGeneric& unit) override { return unitLeanRoll ? unitLeanRoll(unit) : 0; }
+  bool ClaimsCell(CMapObject& unit, i32 x, i32 y, i32 level) override {
+    return unitClaimsCell ? unitClaimsCell(unit, x, y, level)
+                          : IUnitQueries::ClaimsCell(unit, x, y, level);
+  }
+  void CollectSquadMembers(CGeneric& squad, CObjectRefArray& out) override {
+    if (collectSquadMembers)
+      collectSquadMembers(squad, out);
+    else
+      ISquadMembers::CollectSquadMembers(squad, out);
+  }
+  i32 BlockingSide(CGeneric& passive) override { return blockingSide ? blockingSide(passive) : -1; }
+  u32 GameTick() override;
+  bool IsMultiplayerGame() override { return isMultiplayerGame && isMultiplayerGame(); }
+  i32 DeckHeight(i32 x, i32 y) override { return bridgeDeckHeight ? bridgeDeckHeight(x, y) : -1; }
+};
+
+inline std::map<std::string, FakeMesh*>& FakeMeshes() {
+  static std::map<std::string, FakeMesh*> meshes;
   return meshes;
 }
 inline std::map<i32, FakeResource*>& FakeSoundPacks() {
@@ -38,6 +135,22 @@ inline u32& FakeTick() {
   static u32 tick = 0;
   return tick;
 }
+
+inline CObjectMesh* FakeObjectServices::GetMesh(const char* name) {
+  auto found = FakeMeshes().find(name);
+  if (found == FakeMeshes().end()) return nullptr;
+  found->second->AddRef();
+  return found->second;
+}
+
+inline CRefCounted* FakeObjectServices::GetSoundPack(i32 id) {
+  auto found = FakeSoundPacks().find(id);
+  if (found == FakeSoundPacks().end()) return nullptr;
+  found->second->AddRef();
+  return found->second;
+}
+
+inline u32 FakeObjectServices::GameTick() { return FakeTick(); }
 
 // A record of class classId with the mesh names given (empty: no name) and the sound-pack,
 // effect and remains values -1.
@@ -54,36 +167,19 @@ class ObjectTest : public ParameterTest {
  protected:
   ObjectTest() {
     BuildMathTables();
-    saved = objectServices;
-    objectServices = CObjectServices();
-    objectServices.getMesh = [](const char* name) -> CRefCounted* {
-      auto found = FakeMeshes().find(name);
-      if (found == FakeMeshes().end()) return nullptr;
-      found->second->AddRef();
-      return found->second;
-    };
-    objectServices.getMeshFrameCount = [](CRefCounted* mesh) {
-      return static_cast<FakeResource*>(mesh)->frames;
-    };
-    objectServices.getSoundPack = [](i32 id) -> CRefCounted* {
-      auto found = FakeSoundPacks().find(id);
-      if (found == FakeSoundPacks().end()) return nullptr;
-      found->second->AddRef();
-      return found->second;
-    };
-    objectServices.currentTick = [] { return FakeTick(); };
+    MeshHooks() = FakeMeshHooks();
     FakeTick() = 0;
   }
   ~ObjectTest() override {
-    objectServices = saved;
+    MeshHooks() = FakeMeshHooks();
     for (auto& [name, mesh] : FakeMeshes()) mesh->Release();
     FakeMeshes().clear();
     for (auto& [id, pack] : FakeSoundPacks()) pack->Release();
     FakeSoundPacks().clear();
   }
 
-  static FakeResource* AddMesh(const std::string& name, u32 frames = 1) {
-    FakeResource* mesh = new FakeResource(name, frames);
+  static FakeMesh* AddMesh(const std::string& name, u32 frames = 1) {
+    FakeMesh* mesh = new FakeMesh(name, frames);
     FakeMeshes()[name] = mesh;
     return mesh;
   }
@@ -96,7 +192,17 @@ class ObjectTest : public ParameterTest {
     ASSERT_EQ(Load({fileNumber}), 1);
   }
 
-  CObjectServices saved;
+  FakeObjectServices objectServices;
+  ScopedService<IMeshSource> meshes{meshSource, objectServices};
+  ScopedService<ISoundPackSource> soundPacks{soundPackSource, objectServices};
+  ScopedService<IObjectEffects> effects{objectEffects, objectServices};
+  ScopedService<IObjectOwners> owners{objectOwners, objectServices};
+  ScopedService<IProjectileCredit> credit{projectileCredit, objectServices};
+  ScopedService<IUnitQueries> units{unitQueries, objectServices};
+  ScopedService<ISquadMembers> squads{squadMembers, objectServices};
+  ScopedService<IPassiveQueries> passives{passiveQueries, objectServices};
+  ScopedService<ISessionState> session{sessionState, objectServices};
+  ScopedService<IBridgeDecks> decks{bridgeDecks, objectServices};
   u32 fileNumber = 0;
 };
 

@@ -9,6 +9,8 @@
 #include "objects/cell_occupancy.h"
 #include "objects/class_ids.h"
 #include "objects/map_object.h"
+#include "objects/object_services.h"
+#include "support/scoped_service.h"
 
 namespace testing_support {
 
@@ -18,18 +20,11 @@ class TWall : public CMapObject {
   i32 side = -1;  // -1: a passive that blocks no side
 };
 
-class CWalls {
+class CWalls : IPassiveQueries {
  public:
-  CWalls() {
-    saved = cellSearchServices;
-    cellSearchServices.blockingSide = [](CGeneric& passive) {
-      return static_cast<TWall&>(passive).side;
-    };
-  }
-  ~CWalls() {
+  ~CWalls() override {
     ClearBlockGrid();
     for (TWall* wall : walls) wall->Release();
-    cellSearchServices = saved;
   }
   void Add(i32 x, i32 y, i32 level, i32 side) {
     TWall* wall = new TWall;
@@ -41,9 +36,11 @@ class CWalls {
   }
 
  private:
+  i32 BlockingSide(CGeneric& passive) override { return static_cast<TWall&>(passive).side; }
+
+  ScopedService<IPassiveQueries> served{passiveQueries, *this};
   CLevel world;
   std::vector<TWall*> walls;
-  CCellSearchServices saved;
 };
 
 }  // namespace testing_support

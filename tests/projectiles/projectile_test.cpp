@@ -23,7 +23,7 @@ class TTarget : public TCrate {
 };
 
 TEST_F(MapObjectTest, AProjectileCreditsItsShooterOrItsOwnPlayer) {
-  InstallProjectileServices();
+  RegisterProjectileServices();
   LoadRecords(0x201, {Armoured("Crate", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 10)});
   TGunner* gunner = Make<TGunner>("Crate");
   CObjectBase bomber;

@@ -2,6 +2,8 @@
 // and lava, dry blocks, repeatable loads with a golden hash, and sub-rectangles keeping tiles.
 #include "terrain_analysis/terrain_recompute.h"
 
+#include "gamedata/cell_map_services.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,24 +27,21 @@ class TerrainRecomputeTest : public ::testing::Test {
   void SetUp() override {
     ResetMaps();
     BuildTerrainSet();
-    saved = cellMapServices;
-    cellMapServices = CCellMapServices();
-    InstallTerrainAnalysis();
+    RegisterTerrainAnalysis();
     level.rect = {0, 0, 64, 64};
     level.borderWidth = 4;
     level.levelFlags = 0;
   }
-  void TearDown() override { cellMapServices = saved; }
+  void TearDown() override { terrainAnalysis.Install(nullptr); }
   void Update(const CCellRect& r) { level.UpdateCellMapsInRect(r, 0, 0); }
   void Water(i32 x, i32 y, u16 surface) {
     for (i32 vy = y; vy <= y + 1; ++vy)
       for (i32 vx = x; vx <= x + 1; ++vx) cellMaps.heightLayer[CellIndex(vx, vy)] = surface;
   }
-  CCellMapServices saved;
   CLevelMaps level;
 };
 
-TEST_F(TerrainRecomputeTest, InstallFillsTheHook) { EXPECT_NE(cellMapServices.recomputeTerrainCells, nullptr); }
+TEST_F(TerrainRecomputeTest, RegisteringServesTheMapsTerrainAnalysis) { EXPECT_TRUE(terrainAnalysis.IsServed()); }
 
 TEST_F(TerrainRecomputeTest, KindsBySlope) {
   struct {

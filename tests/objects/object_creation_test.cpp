@@ -1,6 +1,6 @@
 // Objects made from records: the class by the record's class id, the player, the finishing
 // steps, and null without a leak when a step cannot be done.
-#include "players/object_creation.h"
+#include "objects/object_creation.h"
 
 #include <gtest/gtest.h>
 

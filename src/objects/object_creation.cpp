@@ -1,5 +1,5 @@
 // Objects from records: the record's value 0 is the class id the registry creates.
-#include "players/object_creation.h"
+#include "objects/object_creation.h"
 
 #include "core/class_registry.h"
 #include "gamedata/parameter_database.h"

@@ -1,0 +1,52 @@
+// The service slots by the library that declares them, lowest first, and the registrations by
+// the library that serves them, lowest first.
+#include "app/service_directory.h"
+
+#include "app/loading_screen.h"
+#include "app/session_services.h"
+#include "audio/sound_pack.h"
+#include "gamedata/cell_map_services.h"
+#include "gamedata/level_services.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/session_state.h"
+#include "gamedata/terrain_queries.h"
+#include "gamedata/terrain_set.h"
+#include "hud/interface_manager.h"
+#include "mesh/mesh_cache.h"
+#include "objects/level_objects.h"
+#include "objects/mini_map_marks.h"
+#include "objects/object_mesh.h"
+#include "objects/object_services.h"
+#include "players/player_services.h"
+#include "projectiles/projectile.h"
+#include "render/render_engine.h"
+#include "terrain_analysis/terrain_recompute.h"
+
+namespace {
+
+const CServiceSlotBase* const kServiceSlots[] = {
+    &sessionState,       &loadingProgress,  &levelObjects,     &weatherBehaviour,
+    &sequenceSteps,      &trainSteps,       &levelObjectLines, &terrainAnalysis,
+    &pathSectors,        &miniMapView,      &terrainShading,   &unitSearchCaches,
+    &terrainEnvironment, &bridgeDecks,      &parameterSetListener,
+    &terrainObjects,
+    &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
+    &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
+    &miniMapMarks,
+    &frameEvents,        &interfaceShell,
+};
+
+}  // namespace
+
+void RegisterServices() {
+  RegisterTerrainAnalysis();
+  RegisterObjectServices();
+  RegisterPlayerServices();
+  RegisterProjectileServices();
+  RegisterSoundPackServices();
+  RegisterMeshServices();
+  RegisterLoadingScreenServices();
+  RegisterSessionServices();
+}
+
+std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }

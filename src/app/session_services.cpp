@@ -1,0 +1,44 @@
+// What the libraries below ask of the running session, answered from the session's state.
+#include "app/session_services.h"
+
+#include "app/game_modes.h"
+#include "app/session_globals.h"
+#include "app/logic_thread.h"
+#include "app/main_window.h"
+#include "gamedata/session_state.h"
+#include "hud/interface_manager.h"
+#include "net/net_session.h"
+#include "render/render_engine.h"
+
+namespace {
+
+class CShellSessionState final : public ISessionState {
+ public:
+  i32 GameMode() override { return gameMode.load(); }
+  u32 GameTick() override { return tickCounter; }
+  bool IsResearchCampaign() override { return IsCampaignTag13() || IsCampaignTag17(); }
+  bool IsMultiplayerGame() override { return IsMultiplayerGameRunning(); }
+};
+
+class CShellInterface final : public IInterfaceShell {
+ public:
+  void RequestQuit() override { ::RequestQuit(); }
+  bool SetLogicPaused(bool pause) override { return ::SetLogicPaused(pause) != 0; }
+};
+
+class CShellFrameEvents final : public IFrameEvents {
+ public:
+  void OnSceneBegun() override { ::OnSceneBegun(); }
+};
+
+CShellSessionState shellSessionState;
+CShellInterface shellInterface;
+CShellFrameEvents shellFrameEvents;
+
+}  // namespace
+
+void RegisterSessionServices() {
+  sessionState.Install(&shellSessionState);
+  interfaceShell.Install(&shellInterface);
+  frameEvents.Install(&shellFrameEvents);
+}

@@ -1,0 +1,58 @@
+// What the cell maps ask of the libraries above them when cells change: terrain analysis, the
+// path-finding sectors, the mini-map, terrain shading and the units' search caches. Each
+// interface's bodies are what the maps do while no one serves it.
+#pragma once
+
+#include "core/service.h"
+#include "platform/types.h"
+
+class CLevelMaps;
+class CObjectBase;
+struct CCellRect;
+
+class ITerrainAnalysis {
+ public:
+  virtual ~ITerrainAnalysis() = default;
+  // Cell kinds, steps and tile choice of a rect and layer; true when the passability changed.
+  virtual bool RecomputeTerrainCells(CLevelMaps&, const CCellRect&, i32 layer) {
+    (void)layer;
+    return false;
+  }
+};
+
+class IPathSectors {
+ public:
+  virtual ~IPathSectors() = default;
+  virtual void UpdatePathSectors(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; }
+};
+
+class IMiniMapView {
+ public:
+  virtual ~IMiniMapView() = default;
+  virtual bool ShowsLevel(const CLevelMaps&) { return false; }
+  // Repaint kinds: 1 cell word, 2 heights, 4 cell value, 8 surface.
+  virtual void RedrawCell(i32 x, i32 y, i32 kind, i32 layer) { (void)x, (void)y, (void)kind, (void)layer; }
+  virtual void RedrawArea(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 mode) {
+    (void)x0, (void)y0, (void)x1, (void)y1, (void)layer, (void)mode;
+  }
+};
+
+class ITerrainShading {
+ public:
+  virtual ~ITerrainShading() = default;
+  virtual void RecomputeShading(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; }
+  virtual void RefreshShadeTexture(CLevelMaps&, const CCellRect&) {}
+};
+
+class IUnitSearchCaches {
+ public:
+  virtual ~IUnitSearchCaches() = default;
+  // Sets the unit-cache stamp of a live unit without container to 0.
+  virtual void ClearUnitCacheStamp(CObjectBase&) {}
+};
+
+extern CServiceSlot<ITerrainAnalysis> terrainAnalysis;
+extern CServiceSlot<IPathSectors> pathSectors;
+extern CServiceSlot<IMiniMapView> miniMapView;
+extern CServiceSlot<ITerrainShading> terrainShading;
+extern CServiceSlot<IUnitSearchCaches> unitSearchCaches;

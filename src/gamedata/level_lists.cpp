@@ -1,0 +1,123 @@
+// The level's small lists (signs, deferred creations, effect sequences, trains): their
+// per-tick handling and stream forms.
+#include "gamedata/level_lists.h"
+
+#include "core/stream.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "gamedata/parameter_streams.h"
+
+bool CMapSign::Load(CStream& stream) {
+  for (i32& value : values) stream.ReadI32(value);
+  stream.ReadU32(number);
+  return stream.IsGood();
+}
+
+bool CMapSign::Save(CStream& stream) const {
+  for (i32 value : values) stream.WriteI32(value);
+  stream.WriteU32(number);
+  return stream.IsGood();
+}
+
+bool CDeferredCreation::Load(CStream& stream) {
+  ReadRecordId(stream, recordId);
+  stream.ReadI32(x).ReadI32(y).ReadI32(layer).ReadU32(ownerValue).ReadI32(playerNumber);
+  stream.ReadI32(countdown);
+  return stream.IsGood();
+}
+
+bool CDeferredCreation::Save(CStream& stream) const {
+  WriteRecordId(stream, recordId);
+  stream.WriteI32(x).WriteI32(y).WriteI32(layer).WriteU32(ownerValue).WriteI32(playerNumber);
+  stream.WriteI32(countdown);
+  return stream.IsGood();
+}
+
+void CLevel::AddWorldMapSign(i32 a, i32 b, i32 c, i32 d, i32 time) {
+  CMapSign sign;
+  sign.values[0] = a;
+  sign.values[1] = b;
+  sign.values[2] = c;
+  sign.values[3] = d;
+  sign.values[4] = time;
+  sign.number = nextSignNumber++;
+  signs.Add(sign);
+}
+
+void CLevel::RemoveWorldMapSign(i32 a, i32 b, i32 c) {
+  for (i32 i = 0; i < signs.GetSize(); ++i) {
+    const CMapSign& sign = signs[i];
+    if (sign.values[0] == a && sign.values[1] == b && sign.values[2] == c) {
+      signs.RemoveAt(i);
+      return;
+    }
+  }
+}
+
+void CLevel::AddDeferredCreation(i32 recordId, i32 x, i32 y, i32 layer, u32 owner, i32 player,
+                                 i32 countdown) {
+  CDeferredCreation record;
+  record.recordId = recordId;
+  record.x = x;
+  record.y = y;
+  record.layer = layer;
+  record.ownerValue = owner;
+  record.playerNumber = player;
+  record.countdown = countdown;
+  deferredCreations.Add(record);
+}
+
+void CLevel::AddEffectSequence(CObjectBase* sequence) {
+  effectSequences.Add(CObjectRef<>(sequence));
+}
+
+void CLevel::AddTrain(CObjectBase* train) { trains.Add(CObjectRef<>(train)); }
+
+namespace {
+
+// Each entry that its step answers 0 for is released and removed.
+template <class Steps>
+void StepList(CLevel& level, CObjectRefArray& list, Steps& steps) {
+  for (i32 i = 0; i < list.GetSize();) {
+    CObjectRef<> held(list[i].Get());
+    bool keep = held.Get() && steps.Step(*held.Get(), level) != 0;
+    // A step may change the list; only the entry that answered 0 goes.
+    if (!keep && i < list.GetSize() && list[i].Get() == held.Get()) {
+      list.RemoveAt(i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+void TickLevelLists(CLevel& level) {
+  for (i32 i = 0; i < level.deferredCreations.GetSize();) {
+    CDeferredCreation& record = level.deferredCreations[i];
+    i32 before = record.countdown--;
+    if (before >= 1) {
+      ++i;
+      continue;
+    }
+    CDeferredCreation due = record;
+    level.deferredCreations.RemoveAt(i);
+    levelObjects->CreateDeferredObject(due.recordId, due.x, due.y, due.layer, due.ownerValue,
+                                       due.playerNumber);
+  }
+  StepList(level, level.effectSequences, *sequenceSteps);
+  StepList(level, level.trains, *trainSteps);
+  for (i32 i = 0; i < level.signs.GetSize();) {
+    i32& time = level.signs[i].values[4];
+    if (time < 0) {
+      ++i;
+      continue;
+    }
+    i32 before = time--;
+    if (before == 0 || before == 1) {
+      level.signs.RemoveAt(i);
+    } else {
+      ++i;
+    }
+  }
+}

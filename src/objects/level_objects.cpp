@@ -1,0 +1,142 @@
+// The object model's side of the worlds' and the terrain analysis' services.
+#include "objects/level_objects.h"
+
+#include "gamedata/block_grid.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "objects/class_ids.h"
+#include "objects/map_object.h"
+#include "objects/object_creation.h"
+#include "objects/object_services.h"
+#include "objects/terrain_edits.h"
+#include "terrain_analysis/terrain_recompute.h"
+
+namespace {
+
+constexpr u32 kProductionPointFlagOfMode[2] = {0x200, 0x40};
+
+// Every live object without container in the level's blocks, rows outer; each is held while
+// visited, so one that its visit releases goes only afterwards.
+template <class F>
+void ForEachFreeObject(const CLevelMaps& level, F&& visit) {
+  for (i32 by = level.rect.y0 / kBlockSize; by < level.rect.y1 / kBlockSize; ++by)
+    for (i32 bx = level.rect.x0 / kBlockSize; bx < level.rect.x1 / kBlockSize; ++bx) {
+      if (!IsBlockOnMap(bx, by)) continue;
+      WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* entry) {
+        auto* object = dynamic_cast<CGeneric*>(entry);
+        if (!object || object->container) return;
+        CObjectRef<CGeneric> held(object);
+        visit(*object);
+      });
+    }
+}
+
+CMapObject* AsMapObject(CGeneric& object) {
+  return IsOfClass(object.GetClassId(), kClassMapObject) ? static_cast<CMapObject*>(&object)
+                                                          : nullptr;
+}
+
+// Creates an object of the record without player and places it on the cell, direction 0.
+void CreateAtCell(i32 record, i32 x, i32 y, i32 layer) {
+  CGeneric* object = CreateObjectFromRecord(record, nullptr, 0);
+  if (!object) return;
+  object->PlaceAtCell(x, y, layer, 0, 1);
+  object->Release();
+}
+
+template <class F>
+void ForEachProductionPoint(const CLevelMaps& level, F&& visit) {
+  for (i32 position = level.GetFirstProductionPoint(); position != 0;) {
+    u32 number = 0;
+    i32 x = 0, y = 0, layer = 0;
+    position = level.GetNextProductionPoint(position, number, x, y, layer);
+    visit(x, y, layer);
+  }
+}
+
+class CObjectModelLevelObjects final : public ILevelObjects {
+ public:
+  void TickObjects(CLevel& level, u32 tickFlags) override {
+    if (tickFlags & 2)
+      ForEachFreeObject(level, [&](CGeneric& object) { object.UpdateVisibility((tickFlags >> 2) & 1); });
+    ForEachFreeObject(level, [&](CGeneric& object) { object.Tick(tickFlags & ~4u); });
+  }
+
+  void MarkFootprints(CLevel& level) override {
+    ForEachFreeObject(level, [](CGeneric& object) {
+      if (CMapObject* placed = AsMapObject(object)) placed->MarkFootprintCells(1);
+    });
+  }
+
+  void ReleaseLinksToWorld(CLevel& level, CLevel* world) override {
+    // Owned objects let go of theirs with their owners.
+    ForEachFreeObject(level, [&](CGeneric& object) {
+      if (!IsOfClass(object.GetClassId(), kClassOwnedObject)) object.ReleaseLinksToWorld(world);
+    });
+  }
+
+  bool ObjectBlock(CObjectBase* entry, i32& bx, i32& by) override {
+    auto* object = dynamic_cast<CGeneric*>(entry);
+    if (!object) return false;
+    bx = object->position.x >> 10;
+    by = object->position.y >> 10;
+    return true;
+  }
+
+  void CreateDeferredObject(i32 recordId, i32 x, i32 y, i32 layer, u32, i32) override {
+    CreateAtCell(recordId, x, y, layer);
+  }
+
+  void PlaceProductionPointObjects(CLevelMaps& level) override {
+    const i32 record = passiveQueries->ProductionPointRecord();
+    if (record == -1) return;
+    ForEachProductionPoint(level, [&](i32 x, i32 y, i32 layer) { CreateAtCell(record, x, y, layer); });
+    level.productionPointsPlaced = 1;
+  }
+
+  void RemoveProductionPointObjects(CLevelMaps& level) override {
+    ForEachProductionPoint(level, [](i32 x, i32 y, i32 layer) {
+      CObjectRef<> found;
+      if (FindProductionPointObject(x, y, layer, found, 0))
+        static_cast<CGeneric*>(found.Get())->Remove(0, nullptr);
+    });
+  }
+};
+
+// Terrain edits name inclusive rectangles.
+class CObjectModelTerrainObjects final : public ITerrainObjects {
+ public:
+  i32 MarkObjectCellsInRect(CLevelMaps&, const CCellRect& rect, i32 layer) override {
+    return ReapplyStructureEdges(rect.x0, rect.y0, rect.x1 - 1, rect.y1 - 1, layer);
+  }
+  i32 SettleObjectsInRect(CLevelMaps&, const CCellRect& rect, i32 layer) override {
+    return ResettleObjectsInRect(rect.x0, rect.y0, rect.x1 - 1, rect.y1 - 1, layer);
+  }
+};
+
+CObjectModelLevelObjects objectModelLevelObjects;
+CObjectModelTerrainObjects objectModelTerrainObjects;
+
+}  // namespace
+
+void RegisterObjectServices() {
+  levelObjects.Install(&objectModelLevelObjects);
+  terrainObjects.Install(&objectModelTerrainObjects);
+}
+
+i32 FindProductionPointObject(i32 x, i32 y, i32 layer, CObjectRef<>& out, i32 mode) {
+  if (!IsCellOnMap(x, y)) return 0;
+  CGeneric* answer = nullptr;
+  WalkBlockList(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CObjectBase* entry) {
+    auto* generic = dynamic_cast<CGeneric*>(entry);
+    CGeneric* top = generic ? generic->GetTopObject() : nullptr;
+    if (answer || !top || !ClassIdMatches(top->GetClassId(), kClassProductionPoint)) return;
+    CMapObject* placed = AsMapObject(*top);
+    if (placed && passiveQueries->HasPassiveFlags(*top, kProductionPointFlagOfMode[mode & 1]) &&
+        (placed->position.z >> 13) == layer && placed->OccupiesCell(x, y, layer))
+      answer = top;
+  });
+  if (!answer) return 0;
+  out.Reset(answer);
+  return 1;
+}

@@ -1,0 +1,43 @@
+// A mesh as the object model sees it: counted, with frames, attachment points, footprint and
+// body extents. The mesh library's meshes are of this type; its bodies are what an object
+// assumes of a mesh that tells nothing.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/service.h"
+#include "platform/types.h"
+
+// A mesh point whose x offset is kUndefinedMeshPoint is not defined.
+inline constexpr i16 kUndefinedMeshPoint = i16(-32768);
+inline constexpr i32 kDestructionEffectPoint = 55;
+
+struct CMeshPoint {
+  i16 x = kUndefinedMeshPoint;
+  i16 y = 0;
+  i16 z = 0;
+};
+
+class CObjectMesh : public CRefCounted {
+ public:
+  virtual u32 GetFrameCount() const { return 1; }
+  // The attachment point turned by direction.
+  virtual CMeshPoint GetPoint(i32 point, u8 direction) const;
+  // The footprint code for a direction quadrant 0..3: one cell.
+  virtual u32 GetFootprintCode(i32 quadrant) const;
+  // 4 bits a footprint cell (north-west, north-east, south-east, south-west) from bit 63 down;
+  // a set bit keeps that corner's diagonal open. Every corner closes.
+  virtual u64 GetCornerMask(i32 quadrant) const;
+  // Body half-extents E0..E3 and height, in 1/256 cell: all 0.
+  virtual void GetExtents(u16 extents[4], u16* height) const;
+  // The height above the object's position, in height units.
+  virtual u16 GetHeight() const { return 0; }
+};
+
+class IMeshSource {
+ public:
+  virtual ~IMeshSource() = default;
+  // A new reference to the mesh of that name, or null.
+  virtual CObjectMesh* GetMesh(const char* name) { (void)name; return nullptr; }
+};
+
+extern CServiceSlot<IMeshSource> meshSource;
