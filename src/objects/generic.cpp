@@ -7,16 +7,11 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "objects/map_object.h"
 #include "objects/object_services.h"
 
 namespace {
-
-constexpr i32 kValueFirstMesh = 1;
-constexpr i32 kValueSoundPack = 10;
-constexpr i32 kValueDestructionEffect = 14;
-constexpr i32 kValueRemains = 16;
-constexpr i32 kValue20 = 5;
 
 CRefCounted* MeshNamed(const char* name) {
   if (!name || !*name || !objectServices.getMesh) return nullptr;
@@ -180,7 +175,7 @@ void CGeneric::GetWorldDirection(u8* out) {
   *out = direction;
 }
 
-u32 CGeneric::GetRecordValue20() { return RecordValue(*this, kValue20); }
+u32 CGeneric::GetShadowKind() { return RecordValue(*this, kValueShadowKind); }
 
 void CGeneric::SetFlagByteStamped(u8 bits) {
   flagTick = CurrentGameTick();
@@ -274,7 +269,7 @@ bool CGeneric::Save(CStream& stream) {
     stream.SetState(kStreamFailed);
   stream.WriteU16(animationFrame);
   for (u16 value : extraValues) stream.WriteU16(value);
-  stream.WriteU8(byte72);
+  stream.WriteU8(lightsLevel);
   return true;
 }
 
@@ -302,6 +297,6 @@ bool CGeneric::LoadGeneric(CStream& stream, bool requireRecord) {
     stream.SetState(kStreamFailed);
   stream.ReadU16(animationFrame);
   for (u16& value : extraValues) stream.ReadU16(value);
-  stream.ReadU8(byte72);
+  stream.ReadU8(lightsLevel);
   return stream.IsGood();
 }
