@@ -159,8 +159,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
   CSignArray signs;
   u32 nextSignNumber = 0;
   u32 sectorParameter = 16;
-  u32 levelParameterA = 2;
-  u32 levelParameterB = 5;
+  u32 minimumArea = 2;
+  u32 neighbourhoodWindow = 5;
   u32 tickCounter = 0;
   u32 terrainChanged = 0;
   CLevelInfo info;
