@@ -6,14 +6,14 @@
 
 u32 worldSwitchMask = 15;
 u32 campaignInterfaceLockMask = 0;
-u32 missionScreenWordA = 0;
-u32 missionScreenWordB = 0;
+u32 chooseMissionOffer = 0;
+u32 campaignStage = 0;
 
 namespace {
 
-void ClearScreenWordsAndLocks() {
-  missionScreenWordA = 0;
-  missionScreenWordB = 0;
+void ClearOfferStageAndLocks() {
+  chooseMissionOffer = 0;
+  campaignStage = 0;
   campaignInterfaceLockMask = 0;
 }
 
@@ -26,18 +26,18 @@ void CampaignTick(u32) { calllog::Record("CampaignTick"); }
 void EndCampaign() {
   calllog::Record("EndCampaign");
   worldSwitchMask = 15;
-  ClearScreenWordsAndLocks();
+  ClearOfferStageAndLocks();
 }
 
 void ResetCampaignData() {
   calllog::Record("ResetCampaignData");
   worldSwitchMask = 15;
-  ClearScreenWordsAndLocks();
+  ClearOfferStageAndLocks();
 }
 
 void ResetCampaignRequests() {
   calllog::Record("ResetCampaignRequests");
-  ClearScreenWordsAndLocks();
+  ClearOfferStageAndLocks();
 }
 
 u32 GetWorldSwitchMask() { return worldSwitchMask; }

@@ -8,8 +8,10 @@
 extern u32 worldSwitchMask;
 // The campaign's lock bits of interface elements (0x200000 hides the mini-map).
 extern u32 campaignInterfaceLockMask;
-extern u32 missionScreenWordA;
-extern u32 missionScreenWordB;
+// Not 0: the in-game interface offers the choose-mission button.
+extern u32 chooseMissionOffer;
+// 0..255; the mission screens switch to their second scene set from 8 on.
+extern u32 campaignStage;
 
 // First in the game tick: the pending end-of-mission and campaign saves.
 void CampaignSaveTick();

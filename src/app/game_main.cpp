@@ -137,7 +137,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
-    BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), 0, 0);
+    BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
     SetInputActive(1);
     RunFrameLoop();
   }

@@ -5,6 +5,7 @@
 #include "core/grow_array.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_types.h"
+#include "gamedata/record_values.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ i32 CheckRecordSizesByClass(u32 classId, u32 size) {
   for (const CRecordGroup& group : GetRecordGroups()) {
     if (!IsObjectGroup(group)) continue;
     for (const CRecordEntry& record : group.records) {
-      u32 recordClass = record.GetValue(0);
+      u32 recordClass = record.GetValue(kValueClassId);
       if (!ClassMatches(recordClass, classId)) continue;
       bool fits = recordClass == classId ? record.GetFieldCount() == values
                                          : record.GetFieldCount() >= values;
@@ -91,7 +92,7 @@ i32 CheckRecordSizesByClass(u32 classId, u32 size) {
 i32 ResolveRecordReferencesByClass(u32 classId, u32 nameOffset, u32 idOffset) {
   return ResolveWhere(
       [classId](const CRecordGroup& group, const CRecordEntry& record) {
-        return IsObjectGroup(group) && ClassMatches(record.GetValue(0), classId);
+        return IsObjectGroup(group) && ClassMatches(record.GetValue(kValueClassId), classId);
       },
       nameOffset, idOffset);
 }

@@ -259,7 +259,7 @@ bool CLevel::SaveMembers(CStream& stream) {
   stream.WriteU32(spareWord).WriteI32(centreColumn).WriteI32(centreRow).WriteU32(levelFlags);
   signs.Save(stream);
   stream.WriteU32(nextSignNumber).WriteU32(seaLevel).WriteU32(sectorParameter);
-  stream.WriteU32(u32(borderWidth)).WriteU32(levelParameterA).WriteU32(levelParameterB);
+  stream.WriteU32(u32(borderWidth)).WriteU32(minimumArea).WriteU32(neighbourhoodWindow);
   stream.WriteU32(tickCounter).WriteU32(terrainChanged);
   for (i32 value : wind) stream.WriteI32(value);
   weather.Save(stream);
@@ -291,7 +291,7 @@ bool CLevel::LoadMembers(CStream& stream) {
   stream.ReadU32(nextSignNumber).ReadU32(sea).ReadU32(sectorParameter);
   seaLevel = u16(sea);
   ReadU32Into(stream, borderWidth);
-  stream.ReadU32(levelParameterA).ReadU32(levelParameterB);
+  stream.ReadU32(minimumArea).ReadU32(neighbourhoodWindow);
   stream.ReadU32(tickCounter).ReadU32(terrainChanged);
   for (i32& value : wind) stream.ReadI32(value);
   part(weather.Load(stream));

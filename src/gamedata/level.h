@@ -68,9 +68,14 @@ struct CDeferredCreation {
   bool Save(CStream& stream) const;
 };
 
-// A world-map sign; time -1 never expires.
+// A world-map sign at a cell; time counts down once per tick and -1 never expires. number is
+// unique within the level.
 struct CMapSign {
-  i32 values[5] = {};
+  i32 x = 0;
+  i32 y = 0;
+  i32 layer = 0;
+  i32 kind = 0;
+  i32 time = 0;
   u32 number = 0;
 
   bool Load(CStream& stream);
@@ -94,8 +99,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
   i32 Tick(u32 tickFlags);
 
   // World-map signs, deferred creations and the running lists that the tick works through.
-  void AddWorldMapSign(i32 a, i32 b, i32 c, i32 d, i32 time);
-  void RemoveWorldMapSign(i32 a, i32 b, i32 c);
+  void AddWorldMapSign(i32 x, i32 y, i32 layer, i32 kind, i32 time);
+  void RemoveWorldMapSign(i32 x, i32 y, i32 layer);
   void AddDeferredCreation(i32 recordId, i32 x, i32 y, i32 layer, u32 owner, i32 player,
                            i32 countdown);
   void AddEffectSequence(CObjectBase* sequence);
@@ -154,8 +159,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
   CSignArray signs;
   u32 nextSignNumber = 0;
   u32 sectorParameter = 16;
-  u32 levelParameterA = 2;
-  u32 levelParameterB = 5;
+  u32 minimumArea = 2;
+  u32 neighbourhoodWindow = 5;
   u32 tickCounter = 0;
   u32 terrainChanged = 0;
   CLevelInfo info;

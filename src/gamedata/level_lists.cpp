@@ -8,13 +8,13 @@
 #include "gamedata/parameter_streams.h"
 
 bool CMapSign::Load(CStream& stream) {
-  for (i32& value : values) stream.ReadI32(value);
+  stream.ReadI32(x).ReadI32(y).ReadI32(layer).ReadI32(kind).ReadI32(time);
   stream.ReadU32(number);
   return stream.IsGood();
 }
 
 bool CMapSign::Save(CStream& stream) const {
-  for (i32 value : values) stream.WriteI32(value);
+  stream.WriteI32(x).WriteI32(y).WriteI32(layer).WriteI32(kind).WriteI32(time);
   stream.WriteU32(number);
   return stream.IsGood();
 }
@@ -33,21 +33,21 @@ bool CDeferredCreation::Save(CStream& stream) const {
   return stream.IsGood();
 }
 
-void CLevel::AddWorldMapSign(i32 a, i32 b, i32 c, i32 d, i32 time) {
+void CLevel::AddWorldMapSign(i32 x, i32 y, i32 layer, i32 kind, i32 time) {
   CMapSign sign;
-  sign.values[0] = a;
-  sign.values[1] = b;
-  sign.values[2] = c;
-  sign.values[3] = d;
-  sign.values[4] = time;
+  sign.x = x;
+  sign.y = y;
+  sign.layer = layer;
+  sign.kind = kind;
+  sign.time = time;
   sign.number = nextSignNumber++;
   signs.Add(sign);
 }
 
-void CLevel::RemoveWorldMapSign(i32 a, i32 b, i32 c) {
+void CLevel::RemoveWorldMapSign(i32 x, i32 y, i32 layer) {
   for (i32 i = 0; i < signs.GetSize(); ++i) {
     const CMapSign& sign = signs[i];
-    if (sign.values[0] == a && sign.values[1] == b && sign.values[2] == c) {
+    if (sign.x == x && sign.y == y && sign.layer == layer) {
       signs.RemoveAt(i);
       return;
     }
@@ -108,7 +108,7 @@ void TickLevelLists(CLevel& level) {
   StepList(level, level.effectSequences, *sequenceSteps);
   StepList(level, level.trains, *trainSteps);
   for (i32 i = 0; i < level.signs.GetSize();) {
-    i32& time = level.signs[i].values[4];
+    i32& time = level.signs[i].time;
     if (time < 0) {
       ++i;
       continue;

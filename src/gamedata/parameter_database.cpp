@@ -12,6 +12,7 @@
 #include "gamedata/parameter_strings.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_types.h"
+#include "gamedata/record_values.h"
 
 namespace {
 
@@ -161,8 +162,8 @@ i32 CRecordGroup::GetUnitCategory(i32 recordId) const {
   i32 index = recordId & 0xFFFF;
   if (recordId < 0 || index >= records.GetSize()) return 0;
   const CRecordEntry& record = records[index];
-  if ((record.GetValue(0) & kClassUnit) != kClassUnit) return 0;
-  return i32((record.GetValue(96) >> 3) & 7);
+  if ((record.GetValue(kValueClassId) & kClassUnit) != kClassUnit) return 0;
+  return i32((record.GetValue(kValueMovementWord) >> 3) & 7);
 }
 
 void SetParameterFileSource(CParameterFileSource* source) {
@@ -297,5 +298,5 @@ i32 GetSpecialUpdateLink(i32 n) {
   const CRecordGroupTable& groups = Database().groups;
   const CRecordGroup& group = groups[first >> 16];
   if (n >= group.records.GetSize() || n >= kMaxGroupRecords) return kNoRecord;
-  return i32(group.records[n].GetValue(1));
+  return i32(group.records[n].GetValue(kValueLinkedRecord));
 }

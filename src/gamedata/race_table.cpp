@@ -6,6 +6,7 @@
 #include "core/translation.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_types.h"
+#include "gamedata/record_values.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ u32 raceCount = 0;
 
 CWideString TranslateRaceKey(const char* prefix, i32 race) {
   const CRecordEntry* record = GetRaceRecord(race);
-  const char* name = record ? record->GetString(0) : nullptr;
+  const char* name = record ? record->GetString(kValueRaceName) : nullptr;
   if (!name) return CWideString();
   return Translate(JoinTextNarrow(prefix, CNarrowString(name)).Text());
 }

@@ -87,7 +87,7 @@ CInterfaceManager::~CInterfaceManager() {
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
-void BuildGameInterface(i32, i32, i32, i32) { calllog::Record("BuildGameInterface"); }
+void BuildGameInterface(i32, i32, const char*, i32) { calllog::Record("BuildGameInterface"); }
 
 void UpdateInterface(i32) {
   calllog::Record("UpdateInterface");

@@ -42,8 +42,9 @@ class CInterfaceManager {
 };
 extern CInterfaceManager* interfaceManager;
 
-// Builds the interface windows for the screen size.
-void BuildGameInterface(i32 width, i32 height, i32 a, i32 b);
+// Builds the interface windows for the screen size with the named interface scheme;
+// with noWindows the size and scheme are taken but no window is made.
+void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows);
 // Per frame on the main thread, with input; the count of updates so far.
 void UpdateInterface(i32 flag);
 u32 GetInterfaceUpdateCount();

@@ -7,17 +7,12 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
 
 namespace {
-
-constexpr i32 kValueFirstMesh = 1;
-constexpr i32 kValueSoundPack = 10;
-constexpr i32 kValueDestructionEffect = 14;
-constexpr i32 kValueRemains = 16;
-constexpr i32 kValue20 = 5;
 
 CObjectMesh* MeshNamed(const char* name) {
   if (!name || !*name) return nullptr;
@@ -178,7 +173,7 @@ void CGeneric::GetWorldDirection(u8* out) {
   *out = direction;
 }
 
-u32 CGeneric::GetRecordValue20() { return RecordValue(*this, kValue20); }
+u32 CGeneric::GetShadowKind() { return RecordValue(*this, kValueShadowKind); }
 
 void CGeneric::SetFlagByteStamped(u8 bits) {
   flagTick = CurrentGameTick();
@@ -270,7 +265,7 @@ bool CGeneric::Save(CStream& stream) {
     stream.SetState(kStreamFailed);
   stream.WriteU16(animationFrame);
   for (u16 value : extraValues) stream.WriteU16(value);
-  stream.WriteU8(byte72);
+  stream.WriteU8(lightsLevel);
   return true;
 }
 
@@ -298,6 +293,6 @@ bool CGeneric::LoadGeneric(CStream& stream, bool requireRecord) {
     stream.SetState(kStreamFailed);
   stream.ReadU16(animationFrame);
   for (u16& value : extraValues) stream.ReadU16(value);
-  stream.ReadU8(byte72);
+  stream.ReadU8(lightsLevel);
   return stream.IsGood();
 }

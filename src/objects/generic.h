@@ -38,7 +38,8 @@ class CGeneric : public CObjectBase {
   virtual void HookPair(i32, i32) {}
   virtual void HookSingle(i32) {}
   virtual void ChooseVariant();
-  virtual void SetByte72(u8 byte) { byte72 = byte; }
+  // 0 by day, 255 at night.
+  virtual void SetLights(u8 level) { lightsLevel = level; }
   virtual CMapPos* GetPositionFor(i32, CMapPos* out);
   virtual CMapPos* GetPositionInto(CMapPos* out);
   virtual i32 GetPositionAt(i32, CMapPos* out);
@@ -71,7 +72,7 @@ class CGeneric : public CObjectBase {
   virtual u16 GetVisibleMask() { return 0xFFFF; }
   virtual i32 IsAircraft() { return 0; }
   virtual i32 IsFlying() { return 0; }
-  virtual u32 GetRecordValue20();
+  virtual u32 GetShadowKind();
   virtual i32 ClassQuery1() { return 0; }
   virtual i32 ClassQuery2() { return 0; }
   virtual i32 ClassQuery3() { return 1; }
@@ -125,10 +126,11 @@ class CGeneric : public CObjectBase {
   CGeneric* container = nullptr;
   u16 animationFrame = 0;
   u16 extraValues[3] = {};
-  u8 byte72 = 0xFF;
+  u8 lightsLevel = 0xFF;
 
  protected:
-  // Steps 4 to 6 of initialising from a record: meshes and sound pack.
+  // Takes the record's meshes and sound pack; false when the first mesh or a named sound
+  // pack cannot be had.
   bool TakeRecordResources();
   // The stream form; recordless objects (attachments) accept an absent record.
   bool LoadGeneric(CStream& stream, bool requireRecord);

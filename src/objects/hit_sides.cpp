@@ -7,6 +7,7 @@
 #include "core/base_objects.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/record_values.h"
 #include "gamedata/terrain_queries.h"
 #include "objects/cell_occupancy.h"
 #include "objects/map_object.h"
@@ -85,9 +86,6 @@ i32 CMapObject::GetHitSide(const CMapPos& impact, const CByte3& shot) {
 
 namespace {
 
-constexpr i32 kValueMovementClass = 38;
-constexpr i32 kValueLandMovement = 92;
-constexpr i32 kValueWaterMovement = 93;
 constexpr u32 kUnitAmphibious = 0x1000;
 
 CMapPos CellCentre(i32 x, i32 y) { return CMapPos{u16(x << 8 | 128), u16(y << 8 | 128), 0}; }
@@ -102,12 +100,12 @@ i32 WithBridge(i32 x, i32 y, i32 height) {
 HeightFunction ChooseHeightFunction(CMapObject& object, u32 cellKind) {
   u32 id = object.GetClassId();
   if (IsOfClass(id, kClassUnit)) {
-    bool amphibious = (RecordValue(object, kValueUnitWord) & kUnitAmphibious) != 0;
-    bool land = RecordValue(object, kValueLandMovement) != 0 || amphibious;
-    bool water = RecordValue(object, kValueWaterMovement) != 0 || amphibious;
-    if (cellKind == 8 && land) return &ComputeWaterHeight;
-    if ((cellKind == 9 || cellKind == 10) && water) return &ComputeWaterHeight;
-    if (cellKind == 6 && land) return &GroundOrLoweredWaterHeight;
+    bool amphibious = (RecordValue(object, kValueMovementWord) & kUnitAmphibious) != 0;
+    bool shallowWater = RecordValue(object, kValueShallowWaterAccess) != 0 || amphibious;
+    bool deepWater = RecordValue(object, kValueDeepWaterAccess) != 0 || amphibious;
+    if (cellKind == 8 && shallowWater) return &ComputeWaterHeight;
+    if ((cellKind == 9 || cellKind == 10) && deepWater) return &ComputeWaterHeight;
+    if (cellKind == 6 && shallowWater) return &GroundOrLoweredWaterHeight;
   } else if (IsOfClass(id, kClassMine) && cellKind >= 8 && cellKind <= 10) {
     return &ComputeWaterHeight;
   }

@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
 #include "objects/block_attachments.h"
 #include "objects/object_ids.h"
@@ -15,18 +16,12 @@
 u32 searchPassCounters[2] = {};
 
 bool HasFlyingUnitCategory(const CGeneric& unit) {
-  u32 category = (RecordValue(unit, kValueUnitWord) >> 3) & 7;
+  u32 category = (RecordValue(unit, kValueMovementWord) >> 3) & 7;
   return category >= 3 && category <= 5;
 }
 
 namespace {
 
-constexpr i32 kValueDamageEffect = 12;
-constexpr i32 kValueMaxHitPoints = 17;
-constexpr i32 kValueArmour = 19;
-constexpr i32 kValueThreshold = 25;
-constexpr i32 kValueCrewProtection = 31;
-constexpr i32 kValueFlags = 37;
 constexpr u32 kRecordStartsHidden = 0x40;
 
 bool MultiplayerRunning() {
@@ -50,7 +45,7 @@ bool CMapObject::InitFromRecord(i32 id) {
   if (!CGeneric::InitFromRecord(id)) return false;
   ReleaseAttachment(-1);
   mapFlags = kMapOneCell;
-  const u32 tables[3] = {kValueArmour, kValueThreshold, kValueCrewProtection};
+  const u32 tables[3] = {kValueArmour, kValueArmourThreshold, kValueCrewProtection};
   const u8 nonZero[3] = {kMapArmour, kMapThreshold, kMapCrewProtection};
   const u8 equal[3] = {kMapEqualArmour, kMapEqualThresholds, kMapEqualCrewProtection};
   for (i32 t = 0; t < 3; ++t) {
@@ -66,7 +61,7 @@ bool CMapObject::InitFromRecord(i32 id) {
   maxHitPoints = u16(RecordValue(*this, kValueMaxHitPoints));
   hitPoints = maxHitPoints;
   visibleMask = 0xFFFF;
-  if (RecordValue(*this, kValueFlags) & kRecordStartsHidden) flags |= kFlagHidden;
+  if (RecordValue(*this, kValueRecordFlags) & kRecordStartsHidden) flags |= kFlagHidden;
   return true;
 }
 
@@ -186,7 +181,7 @@ i32 CMapObject::RestoreHitPoints() {
   return 1;
 }
 
-u32 CMapObject::GetMovementBits() { return RecordValue(*this, kValueFlags) & 0xF00; }
+u32 CMapObject::GetMovementBits() { return RecordValue(*this, kValueRecordFlags) & 0xF00; }
 
 void CMapObject::SpawnDamageEffect(const CMapPos&, i32 point) {
   i32 effectId = i32(RecordValue(*this, kValueDamageEffect));
@@ -224,7 +219,7 @@ i32 CMapObject::ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i3
                  ? kSideNorth
                  : GetHitSide(at, shot);
     if (side < 0 || side > 4) side = kSideNorth;
-    if (penetration < i32(RecordValue(*this, kValueThreshold + side)))
+    if (penetration < i32(RecordValue(*this, kValueArmourThreshold + side)))
       effective = (100 - i32(RecordValue(*this, kValueArmour + side))) * damage / 100;
   }
   i32 old = hitPoints;

@@ -162,8 +162,6 @@ class CMapObject : public CGeneric {
   CObjectAttachment* attachments[kAttachmentSlots] = {};  // counted
 };
 
-// Record value 96 of a unit: bits 3-5 its category, bit 12 it stands on the water surface.
-inline constexpr i32 kValueUnitWord = 96;
 // Categories 3, 4 and 5 fly.
 bool HasFlyingUnitCategory(const CGeneric& unit);
 

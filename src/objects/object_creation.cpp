@@ -1,15 +1,16 @@
-// Objects from records: the record's value 0 is the class id the registry creates.
+// Objects from records: the record's class id picks the class the registry creates.
 #include "objects/object_creation.h"
 
 #include "core/class_registry.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "objects/generic.h"
 
 CGeneric* CreateObjectFromRecord(i32 recordId, CObjectBase* player, i32 complete) {
   const CRecordEntry* entry = GetRecordEntry(recordId);
   if (!entry) return nullptr;
-  CSerializable* created = CreateObjectByClassId(entry->GetValue(0));
+  CSerializable* created = CreateObjectByClassId(entry->GetValue(kValueClassId));
   auto* object = dynamic_cast<CGeneric*>(created);
   if (!object) {
     delete created;

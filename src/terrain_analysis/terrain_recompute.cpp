@@ -226,8 +226,8 @@ CTerrainLevelParams TerrainParamsOf(const CLevelMaps& level) {
   CTerrainLevelParams params;
   if (const auto* full = dynamic_cast<const CLevel*>(&level)) {
     params.liquidKind = full->info.liquidKind;
-    params.minimumArea = i32(std::min<u32>(full->levelParameterA, kMapCells));
-    params.window = i32(std::min<u32>(full->levelParameterB, 5));
+    params.minimumArea = i32(std::min<u32>(full->minimumArea, kMapCells));
+    params.window = i32(std::min<u32>(full->neighbourhoodWindow, 5));
   }
   return params;
 }

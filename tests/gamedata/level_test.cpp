@@ -68,14 +68,14 @@ TEST_F(LevelTickTest, OrderOverSignsAndDeferredCreations) {
   EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 6", "weather"}));
   EXPECT_EQ(level.tickCounter, 1u);
   EXPECT_EQ(level.signs.GetSize(), 2);
-  EXPECT_EQ(level.signs[1].values[4], 1);
+  EXPECT_EQ(level.signs[1].time, 1);
 
   events.clear();
   level.Tick(0);  // countdown 0 now: carried out; the sign's time was 1: removed
   EXPECT_EQ(events, (std::vector<std::string>{"host", "objects 0", "weather", "create 40 at 9"}));
   EXPECT_EQ(level.deferredCreations.GetSize(), 0);
   ASSERT_EQ(level.signs.GetSize(), 1);
-  EXPECT_EQ(level.signs[0].values[4], -1);
+  EXPECT_EQ(level.signs[0].time, -1);
 
   for (i32 i = 0; i < 50; ++i) level.Tick(0);
   EXPECT_EQ(level.signs.GetSize(), 1);
@@ -88,7 +88,7 @@ TEST(Level, SignsAreRemovedFirstMatchOnly) {
   level.AddWorldMapSign(1, 2, 3, 20, 5);
   level.RemoveWorldMapSign(1, 2, 3);
   ASSERT_EQ(level.signs.GetSize(), 1);
-  EXPECT_EQ(level.signs[0].values[3], 20);
+  EXPECT_EQ(level.signs[0].kind, 20);
   EXPECT_EQ(level.signs[0].number, 1u);
   level.RemoveWorldMapSign(9, 9, 9);
   EXPECT_EQ(level.signs.GetSize(), 1);
@@ -135,7 +135,7 @@ TEST(Level, SignArrayAndDeferredCreationsRoundTrip) {
   ASSERT_TRUE(loaded.signs.Load(in));
   ASSERT_TRUE(loaded.deferredCreations.Load(in));
   ASSERT_EQ(loaded.signs.GetSize(), 1);
-  EXPECT_EQ(loaded.signs[0].values[4], -1);
+  EXPECT_EQ(loaded.signs[0].time, -1);
   ASSERT_EQ(loaded.deferredCreations.GetSize(), 1);
   // Without the parameter database the record's name is empty and comes back absent.
   EXPECT_EQ(loaded.deferredCreations[0].recordId, -1);

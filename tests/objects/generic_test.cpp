@@ -161,7 +161,7 @@ TEST_F(GenericTest, SaveAndLoadAreByteIdenticalWithTheRecordByName) {
   object->SetPosition(CMapPos{0x1234, 0x5678, 0x2010}, CByte3{{7, 8, 9}}, 0);
   object->animationFrame = 3;
   object->extraValues[2] = 0xBEEF;
-  object->SetByte72(0x5A);
+  object->SetLights(0x5A);
   std::vector<u8> bytes = SaveObject(object);
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("Crate"), std::string::npos);

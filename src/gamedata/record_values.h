@@ -1,0 +1,38 @@
+// The indices of the parameter-record values that the engine reads (value k lies at byte
+// offset 4k), named after what each holds.
+#pragma once
+
+#include "platform/types.h"
+
+// Every object record.
+inline constexpr i32 kValueClassId = 0;
+// The first of three mesh names; an empty second or third repeats the one before.
+inline constexpr i32 kValueFirstMesh = 1;
+inline constexpr i32 kValueShadowKind = 5;
+inline constexpr i32 kValueSoundPack = 10;
+inline constexpr i32 kValueDestructionEffect = 14;
+inline constexpr i32 kValueRemains = 16;
+
+// Map objects. The armour, threshold and crew-protection tables hold five values each, one
+// per hit side.
+inline constexpr i32 kValueDamageEffect = 12;
+inline constexpr i32 kValueMaxHitPoints = 17;
+inline constexpr i32 kValueArmour = 19;
+inline constexpr i32 kValueArmourThreshold = 25;
+inline constexpr i32 kValueCrewProtection = 31;
+inline constexpr i32 kValueRecordFlags = 37;
+inline constexpr i32 kValueMovementClass = 38;
+
+// Units. The terrain access table holds one value per terrain class; classes 4 and 5 are
+// shallow water (cell kind 8) and deep water (cell kinds 9 and 10).
+inline constexpr i32 kValueTerrainAccess = 88;
+inline constexpr i32 kValueShallowWaterAccess = kValueTerrainAccess + 4;
+inline constexpr i32 kValueDeepWaterAccess = kValueTerrainAccess + 5;
+// Bits 3-5 the unit category, bit 12 it stands on the water surface.
+inline constexpr i32 kValueMovementWord = 96;
+
+// Special-update links: the name of a record, then its resolved id.
+inline constexpr i32 kValueLinkedRecord = 1;
+
+// Race information.
+inline constexpr i32 kValueRaceName = 0;
