@@ -90,6 +90,8 @@ struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects, IObje
   std::function<i32(CGeneric&)> blockingSide;
   std::function<bool()> isMultiplayerGame;
   std::function<i32(i32, i32)> bridgeDeckHeight;
+  std::function<bool(CGeneric&, u32)> hasPassiveFlags;
+  i32 productionPointRecord = -1;
 
   CObjectMesh* GetMesh(const char* name) override;
   CRefCounted* GetSoundPack(i32 id) override;
@@ -118,6 +120,10 @@ struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects, IObje
       ISquadMembers::CollectSquadMembers(squad, out);
   }
   i32 BlockingSide(CGeneric& passive) override { return blockingSide ? blockingSide(passive) : -1; }
+  bool HasPassiveFlags(CGeneric& object, u32 flags) override {
+    return hasPassiveFlags && hasPassiveFlags(object, flags);
+  }
+  i32 ProductionPointRecord() override { return productionPointRecord; }
   u32 GameTick() override;
   bool IsMultiplayerGame() override { return isMultiplayerGame && isMultiplayerGame(); }
   i32 DeckHeight(i32 x, i32 y) override { return bridgeDeckHeight ? bridgeDeckHeight(x, y) : -1; }

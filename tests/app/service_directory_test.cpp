@@ -1,0 +1,29 @@
+// After the start-up registrations, the services that no subsystem serves yet are these; the
+// list shrinks as subsystems arrive (tools/unserved_services prints it).
+#include "app/service_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
+  RegisterServices();
+  std::vector<std::string> unserved;
+  std::set<std::string> names;
+  for (const CServiceSlotBase* slot : ServiceSlots()) {
+    EXPECT_TRUE(names.insert(slot->Name()).second) << slot->Name();
+    if (!slot->IsServed()) unserved.push_back(slot->Name());
+  }
+  EXPECT_EQ(unserved, (std::vector<std::string>{
+                          "weather behaviour", "effect sequence steps", "train steps",
+                          "level object lines", "path sectors", "mini-map view",
+                          "terrain shading", "unit search caches", "terrain environment",
+                          "bridge decks", "parameter set listener", "object effects",
+                          "unit queries", "squad members", "passive queries", "mini-map marks"}));
+}
+
+}  // namespace
