@@ -83,7 +83,9 @@ bool Machine::SetNatives(std::span<const NativeDescriptor> natives) {
   return true;
 }
 
-void Machine::SetReportHook(ReportHook hook) { report_ = hook; }
+void ReportToPlatform(const char* line) { platform::ReportProblem("%s", line); }
+
+void Machine::SetReportHook(ReportHook hook) { report_ = hook ? hook : &ReportToPlatform; }
 
 u32 Machine::Call(u32 entry, std::span<const u32> args, const char* routine) {
   const bool outermost = depth_ == 0;
@@ -207,8 +209,7 @@ void Machine::EndWithFault(u32 entry, const char* routine) {
 }
 
 void Machine::Report(const char* line) const {
-  if (report_) report_(line);
-  else platform::ReportProblem("%s", line);
+  report_(line);
 }
 
 void Machine::FormatFault(const Fault& fault, char* line, u32 capacity) const {

@@ -36,6 +36,8 @@ struct NativeDescriptor {
 };
 
 using ReportHook = void (*)(const char* line);
+// The default: platform::ReportProblem.
+void ReportToPlatform(const char* line);
 
 constexpr u32 kNativeBase = 0x7F000000;
 constexpr u32 kNativeStride = 4;
@@ -113,7 +115,7 @@ class Machine {
   Cpu cpu_;
   std::unique_ptr<NativeDescriptor[]> natives_;
   u32 nativeCount_ = 0;
-  ReportHook report_ = nullptr;
+  ReportHook report_ = &ReportToPlatform;
   void* userContext_ = nullptr;
   u32 stackBase_ = 0;
   u32 depth_ = 0;
