@@ -5,6 +5,8 @@
 #include "platform/types.h"
 
 struct z_stream_s;
+class CNarrowString;
+class CWideString;
 
 // State word.
 constexpr u32 kStreamGood = 0;
@@ -94,6 +96,12 @@ class CStream : public CStreamDevice {
   CStream& ReadLineWide(char16_t* line, i32 size, char16_t delimiter = u'\n');
   // flags: kTokenCollapseBlanks, kTokenQuotes, kTokenLineComments, kTokenBlockComments.
   CStream& ReadTextToken(char* line, i32 size, u32 flags, i32* lineCounter = nullptr);
+
+  // Counted strings (string_stream.cpp): a u32 count of characters, then the characters
+  // (UTF-16 units little-endian). A count above cap or above the bytes left fails the stream
+  // (state 2) before anything is allocated; after any failure out is empty.
+  CStream& ReadString(CNarrowString& out, u32 cap);
+  CStream& ReadString(CWideString& out, u32 cap);
 
   // Writes the stream header (stream_header.cpp); guid is 16 bytes or null, name 8-bit or null.
   CStream& WriteStreamHeader(const u8* guid, const char* name, u32 tag, bool restart);

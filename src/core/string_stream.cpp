@@ -37,7 +37,7 @@ bool ReadUnits(CStream& stream, C* out, u32 count) {
 }
 
 template <class S>
-CStream& ReadString(CStream& stream, S& out) {
+CStream& ReadCountedString(CStream& stream, S& out, u32 cap) {
   using C = typename S::Char;
   u32 count = 0;
   stream.ReadU32(count);
@@ -46,7 +46,7 @@ CStream& ReadString(CStream& stream, S& out) {
     return stream;
   }
   u64 bound = stream.BytesLeftBound();
-  if (count > kMaxStreamStringLength || u64(count) * sizeof(C) > bound) {
+  if (count > cap || u64(count) * sizeof(C) > bound) {
     stream.SetState(kStreamFailed);
     out.Clear();
     return stream;
@@ -85,8 +85,21 @@ CStream& ReadString(CStream& stream, S& out) {
 
 }  // namespace
 
-CStream& ReadNarrowString(CStream& stream, CNarrowString& out) { return ReadString(stream, out); }
-CStream& ReadWideString(CStream& stream, CWideString& out) { return ReadString(stream, out); }
+CStream& CStream::ReadString(CNarrowString& out, u32 cap) {
+  return ReadCountedString(*this, out, cap);
+}
+
+CStream& CStream::ReadString(CWideString& out, u32 cap) {
+  return ReadCountedString(*this, out, cap);
+}
+
+CStream& ReadNarrowString(CStream& stream, CNarrowString& out) {
+  return stream.ReadString(out, kMaxStreamStringLength);
+}
+
+CStream& ReadWideString(CStream& stream, CWideString& out) {
+  return stream.ReadString(out, kMaxStreamStringLength);
+}
 
 CStream& WriteNarrowString(CStream& stream, const CNarrowString& text) {
   stream.WriteU32(u32(text.Length()));

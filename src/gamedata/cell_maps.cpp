@@ -19,15 +19,6 @@ void AdvanceProgress(i32 step) { loadingProgress->AdvanceLoadingProgress(step); 
 
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 
-CCellRect ClampToMap(const CCellRect& r) {
-  return {std::clamp(r.x0, 0, kMapSize), std::clamp(r.y0, 0, kMapSize),
-          std::clamp(r.x1, 0, kMapSize), std::clamp(r.y1, 0, kMapSize)};
-}
-
-CCellRect Intersect(const CCellRect& a, const CCellRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 template <class T>
 void ZeroRows(T* map, const CCellRect& r) {
   for (i32 y = r.y0; y < r.y1; ++y)
@@ -41,8 +32,8 @@ u16 FlightEntry(i32 height, u32 heightClass) {
 
 void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
   const CCellRect& L = level.rect;
-  const CCellRect wide = Intersect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 2, rect.y1 + 2}, L);
-  if (wide.x0 >= wide.x1 || wide.y0 >= wide.y1) return;
+  const CCellRect wide = Intersect(rect.Grown(2), L);
+  if (wide.IsEmpty()) return;
   // Standing heights of the widened rect and two cells around it, each computed once.
   const i32 ox = wide.x0 - 2;
   const i32 oy = wide.y0 - 2;
@@ -77,6 +68,15 @@ void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
 
 }  // namespace
 
+CCellRect Intersect(const CCellRect& a, const CCellRect& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+CCellRect ClampToMap(const CCellRect& r) {
+  return {std::clamp(r.x0, 0, kMapSize), std::clamp(r.y0, 0, kMapSize),
+          std::clamp(r.x1, 0, kMapSize), std::clamp(r.y1, 0, kMapSize)};
+}
+
 u32 GetElevationStep(i32 x, i32 y) {
   if (!IsCellOnMap(x, y)) return 0;
   const u8 byte = cellMaps.elevationSteps[y * (kMapSize / 2) + x / 2];
@@ -92,7 +92,7 @@ void SetElevationStep(i32 x, i32 y, u32 step) {
 i32 CLevelMaps::RebuildCellMaps(u32 flags) {
   levelFlags &= ~kLevelUpdatesSuspended;
   const CCellRect r = ClampToMap(rect);
-  if ((flags & kRebuildReset) && r.x0 < r.x1 && r.y0 < r.y1) {
+  if ((flags & kRebuildReset) && !r.IsEmpty()) {
     for (i32 y = r.y0; y < r.y1; ++y)
       for (i32 x = r.x0; x < r.x1; ++x) {
         const i32 i = CellIndex(x, y);
@@ -137,8 +137,7 @@ i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force
   if (levelFlags & kLevelUpdatesSuspended) return 1;
   const CCellRect inside = Intersect(ClampToMap(area), ClampToMap(rect));
   bool changed = false;
-  if (inside.x0 < inside.x1 && inside.y0 < inside.y1)
-    changed = terrainAnalysis->RecomputeTerrainCells(*this, inside, layer);
+  if (!inside.IsEmpty()) changed = terrainAnalysis->RecomputeTerrainCells(*this, inside, layer);
   AdvanceProgress(8);
   if (changed) pathSectors->UpdatePathSectors(*this, inside, layer);
   AdvanceProgress(9);

@@ -28,7 +28,20 @@ struct CCellRect {
   i32 x1 = 0;  // exclusive
   i32 y1 = 0;  // exclusive
   bool operator==(const CCellRect&) const = default;
+  bool IsEmpty() const { return x0 >= x1 || y0 >= y1; }
+  bool Contains(i32 x, i32 y) const { return x0 <= x && x < x1 && y0 <= y && y < y1; }
+  // Each edge moved outwards by n cells (inwards for negative n).
+  CCellRect Grown(i32 n) const { return {x0 - n, y0 - n, x1 + n, y1 + n}; }
 };
+// The cells x0..xLast, y0..yLast, both ends included.
+constexpr CCellRect CellsThrough(i32 x0, i32 y0, i32 xLast, i32 yLast) {
+  return {x0, y0, xLast + 1, yLast + 1};
+}
+// The cells in both; IsEmpty when they do not overlap (the edges may then cross).
+CCellRect Intersect(const CCellRect& a, const CCellRect& b);
+// Each edge clamped to 0..kMapSize on its own, so a rectangle off the map collapses onto the
+// nearest map edge rather than keeping crossed edges.
+CCellRect ClampToMap(const CCellRect& r);
 
 struct CCellMaps {
   u32 cellWords[kMapCells];

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr u32 kMaxLevelNameBytes = 4096;
-
 bool IsOnGrid(i64 value) { return value % 16 == 0; }
 
 bool IsAllZero(const u8 guid[16]) {
@@ -39,22 +37,6 @@ bool GuidOfFile(const char* name, u8 guid[16]) {
   if (!FileSystem().Lookup(name, &entry) || !entry.hasGuid) return false;
   entry.guid.ToBytes(guid);
   return true;
-}
-
-// A bounded narrow string: a length the stream cannot hold fails it.
-bool ReadBoundedString(CStream& stream, CNarrowString& out) {
-  u32 length = 0;
-  stream.ReadU32(length);
-  if (!stream.IsGood()) return false;
-  if (length > kMaxLevelNameBytes || length > stream.BytesLeftBound()) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  char buffer[kMaxLevelNameBytes + 1];
-  stream.Read(buffer, length);
-  buffer[length] = 0;
-  out = buffer;
-  return stream.IsGood();
 }
 
 }  // namespace
@@ -83,6 +65,26 @@ bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY) {
 
 bool IsLevelBorderValid(i64 border, i64 width, i64 height) {
   return border >= 0 && border < width / 2 && border < height / 2;
+}
+
+bool ReadLevelFileHeader(CStream& stream, u32 version, CLevelFileHeader& header) {
+  stream.ReadU32(header.width).ReadU32(header.height);
+  return stream.IsGood() && ReadLevelFileHeaderAfterSize(stream, version, header);
+}
+
+bool ReadLevelFileHeaderAfterSize(CStream& stream, u32 version, CLevelFileHeader& header) {
+  stream.ReadU32(header.border);
+  if (!stream.IsGood() || !IsLevelBorderValid(header.border, header.width, header.height))
+    return false;
+  if (!stream.ReadString(header.name, kMaxLevelNameBytes).IsGood()) return false;
+  if (version >= 4) {
+    stream.Read(header.terrainSetId, 16);
+  } else {
+    CNarrowString terrainName;
+    if (!stream.ReadString(terrainName, kMaxLevelNameBytes).IsGood()) return false;
+    GuidOfTerrainSetName(terrainName, header.terrainSetId);
+  }
+  return stream.IsGood();
 }
 
 void ResolveTerrainSetGuid(u8 guid[16]) {
@@ -122,24 +124,16 @@ bool FillEmptyTerrain(CLevel& level) {
 
 i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 width, i32 height,
                           u32 versionWord, i32 originX, i32 originY) {
-  u32 fileBorder = 0;
-  stream.ReadU32(fileBorder);
-  if (!stream.IsGood() || !IsLevelBorderValid(fileBorder, width, height)) return 0;
-  borderWidth = i32(fileBorder);
-  if (!ReadBoundedString(stream, name)) return 0;
+  CLevelFileHeader header;
+  header.width = u32(width);
+  header.height = u32(height);
+  if (!ReadLevelFileHeaderAfterSize(stream, versionWord >> 24, header)) return 0;
+  borderWidth = i32(header.border);
+  name = header.name;
   GetTranslation(displayName, name.Text());
   loadingProgress->SetLoadingText(displayName);
-  u8 terrainSetId[16] = {};
-  if ((versionWord >> 24) >= 4) {
-    stream.Read(terrainSetId, 16);
-  } else {
-    CNarrowString terrainName;
-    if (!ReadBoundedString(stream, terrainName)) return 0;
-    GuidOfTerrainSetName(terrainName, terrainSetId);
-  }
-  if (!stream.IsGood()) return 0;
-  ResolveTerrainSetGuid(terrainSetId);
-  loadingProgress->BeginLoadingProgress(terrainSetId);
+  ResolveTerrainSetGuid(header.terrainSetId);
+  loadingProgress->BeginLoadingProgress(header.terrainSetId);
   if (info.recordFlags & kRecordSizeSet) {
     if (info.width != width || info.height != height) return 0;
     if (std::memcmp(expectedLevelId, info.levelId, 16) != 0) return 0;
@@ -147,7 +141,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   info.width = u16(width);
   info.height = u16(height);
   info.recordFlags |= kRecordSizeSet;
-  if (!LoadTerrainSet(CInt4::FromBytes(terrainSetId))) return 0;
+  if (!LoadTerrainSet(CInt4::FromBytes(header.terrainSetId))) return 0;
   if (!stream.IsGood() || !IsLevelRectangleValid(width, height, originX, originY)) return 0;
   SetRectangle(originX, originY, originX + width, originY + height);
   u64 needed = u64(width) * u64(height) * 7 + 4;
@@ -212,21 +206,11 @@ bool ReadLevelFileMaps(const u8 levelId[16], i32 width, i32 height, CLevelFileMa
   CVirtualFile file(levelId, kLevelFileMode);
   if (!file.IsOpen() || !file.IsGood()) return false;
   u32 version = ReadContentVersion(file, entry.tag, kLevelTagV3, 4, 4);
-  u32 fileWidth = 0;
-  u32 fileHeight = 0;
-  u32 fileBorder = 0;
-  file.ReadU32(fileWidth).ReadU32(fileHeight).ReadU32(fileBorder);
-  if (version == 0 || !file.IsGood() || i64(fileWidth) != width || i64(fileHeight) != height ||
+  CLevelFileHeader header;
+  if (version == 0 || !ReadLevelFileHeader(file, version, header) ||
+      i64(header.width) != width || i64(header.height) != height ||
       !IsLevelRectangleValid(width, height, 0, 0))
     return false;
-  CNarrowString skipped;
-  if (!ReadBoundedString(file, skipped)) return false;
-  if (version >= 4) {
-    u8 guid[16];
-    file.Read(guid, 16);
-  } else if (!ReadBoundedString(file, skipped)) {
-    return false;
-  }
   i32 cells = width * height;
   maps.cells = cells;
   maps.altitude = new u16[cells];

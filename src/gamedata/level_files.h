@@ -26,6 +26,22 @@ u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 fir
                        u32 lastHeaderVersion);
 bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY);
 bool IsLevelBorderValid(i64 border, i64 width, i64 height);
+
+// Longer level and terrain-set names in a level file fail the stream.
+inline constexpr u32 kMaxLevelNameBytes = 4096;
+// Fields 1 to 5 of a level file body (after the version 3 tag word).
+struct CLevelFileHeader {
+  u32 width = 0;
+  u32 height = 0;
+  u32 border = 0;
+  CNarrowString name;
+  u8 terrainSetId[16] = {};  // version 3: the id of the terrain set its name gives
+};
+// The whole header; false when it is cut short, its border does not fit its size or a name
+// is refused. The fields are the caller's to check against what it expects.
+bool ReadLevelFileHeader(CStream& stream, u32 version, CLevelFileHeader& header);
+// The same from the border on, for a caller that has read width and height into header.
+bool ReadLevelFileHeaderAfterSize(CStream& stream, u32 version, CLevelFileHeader& header);
 // Unknown GUIDs fall back to "Terrains\Teren1.dat" (all zero when that is missing too).
 void ResolveTerrainSetGuid(u8 guid[16]);
 // GUID of Terrains\<name>.dat, all zero when no such file is registered. False then.

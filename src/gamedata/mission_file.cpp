@@ -1,6 +1,8 @@
 // Reading and writing the level part of missions, and the map-list header reader.
 #include "gamedata/mission_file.h"
 
+#include <cstring>
+
 #include "core/file_system.h"
 #include "core/stream.h"
 #include "core/virtual_file.h"
@@ -11,55 +13,10 @@
 namespace {
 
 
-
 template <class Visit>
 void ForEachCell(const CLevel& level, Visit visit) {
   for (i32 y = level.rect.y0; y < level.rect.y1; ++y)
     for (i32 x = level.rect.x0; x < level.rect.x1; ++x) visit(CellIndex(x, y));
-}
-
-bool SkipString(CStream& stream) {
-  u32 length = 0;
-  stream.ReadU32(length);
-  if (!stream.IsGood() || length > stream.BytesLeftBound()) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  u8 scratch[256];
-  while (length > 0 && stream.IsGood()) {
-    u32 part = length < sizeof scratch ? length : u32(sizeof scratch);
-    stream.Read(scratch, part);
-    length -= part;
-  }
-  return stream.IsGood();
-}
-
-bool SkipLevelFileHeader(CStream& file, u32 version) {
-  u32 words[3];
-  for (u32& word : words) file.ReadU32(word);
-  if (!SkipString(file)) return false;
-  if (version >= 4) {
-    u8 guid[16];
-    file.Read(guid, 16);
-  } else if (!SkipString(file)) {
-    return false;
-  }
-  return file.IsGood();
-}
-
-bool ReadBoundedLine(CStream& stream, CNarrowString& out) {
-  u32 length = 0;
-  stream.ReadU32(length);
-  if (!stream.IsGood()) return false;
-  if (length > kMaxObjectLineBytes || length > stream.BytesLeftBound()) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  char buffer[kMaxObjectLineBytes + 1];
-  stream.Read(buffer, length);
-  buffer[length] = 0;
-  out = buffer;
-  return stream.IsGood();
 }
 
 }  // namespace
@@ -99,7 +56,8 @@ i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u3
   if (!level.terrainChanged) {
     stream.WriteU16(0);
   } else {
-    if (!levelFile || !SkipLevelFileHeader(*levelFile, levelVersion)) return 0;
+    CLevelFileHeader header;
+    if (!levelFile || !ReadLevelFileHeader(*levelFile, levelVersion, header)) return 0;
     stream.WriteU16(1);
     ForEachCell(level, [&](i32 i) {
       u16 value = 0;
@@ -170,7 +128,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
   level.RebuildCellMaps(kRebuildReset | kRebuildKeepSuspended);
   loadingProgress->AdvanceLoadingProgress(7);
   CNarrowString line;
-  while (ReadBoundedLine(stream, line) && line.Length() > 0) {
+  while (stream.ReadString(line, kMaxObjectLineBytes).IsGood() && line.Length() > 0) {
     levelObjectLines->ParseObjectLine(level, line, versionWord & 0xFFFF);
   }
   if (!stream.IsGood()) return 0;
@@ -206,22 +164,12 @@ i32 ReadLevelInfo(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
   if (!levelFile.IsOpen() || !levelFile.IsGood()) return 0;
   u32 levelVersion = ReadContentVersion(levelFile, levelEntry.tag, kLevelTagV3, 4, 4);
   if (levelVersion == 0) return 0;
-  u32 width = 0;
-  u32 height = 0;
-  u32 border = 0;
-  levelFile.ReadU32(width).ReadU32(height).ReadU32(border);
-  if (!levelFile.IsGood() || width != entry.record.width || height != entry.record.height ||
-      !IsLevelBorderValid(border, width, height))
+  CLevelFileHeader header;
+  if (!ReadLevelFileHeader(levelFile, levelVersion, header) ||
+      header.width != entry.record.width || header.height != entry.record.height)
     return 0;
-  ReadNarrowString(levelFile, entry.levelName);
-  if (levelVersion >= 4) {
-    levelFile.Read(entry.terrainSetId, 16);
-  } else {
-    CNarrowString terrainName;
-    ReadNarrowString(levelFile, terrainName);
-    GuidOfTerrainSetName(terrainName, entry.terrainSetId);
-  }
-  if (!levelFile.IsGood()) return 0;
+  entry.levelName = header.name;
+  std::memcpy(entry.terrainSetId, header.terrainSetId, 16);
   levelFile.Close();
   ResolveTerrainSetGuid(entry.terrainSetId);
   entry.terrainSetPath = CNarrowString();

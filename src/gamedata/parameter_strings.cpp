@@ -4,23 +4,13 @@
 #include <cstring>
 
 #include "core/stream.h"
+#include "core/strings.h"
 
 char* ReadParameterString(CStream& stream) {
-  u32 length = 0;
-  stream.ReadU32(length);
-  if (length == 0 || !stream.IsGood()) return nullptr;
-  if (length > kMaxParameterStringLength || length > stream.BytesLeftBound()) {
-    stream.SetState(kStreamFailed);
+  CNarrowString text;
+  if (!stream.ReadString(text, kMaxParameterStringLength).IsGood() || text.IsEmpty())
     return nullptr;
-  }
-  char* text = new char[length + 1];
-  stream.Read(text, length);
-  if (!stream.IsGood()) {
-    delete[] text;
-    return nullptr;
-  }
-  text[length] = 0;
-  return text;
+  return CopyParameterString(text.Text());
 }
 
 void WriteParameterString(CStream& stream, const char* text) {

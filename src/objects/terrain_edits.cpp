@@ -11,21 +11,17 @@ namespace {
 template <class F>
 i32 ForEachObjectAround(i32 x0, i32 y0, i32 x1, i32 y1, i32 level, F&& ask) {
   if (!currentWorld) return 0;
-  const CCellRect& world = currentWorld->rect;
-  x0 = x0 - 1 < world.x0 ? world.x0 : x0 - 1;
-  y0 = y0 - 1 < world.y0 ? world.y0 : y0 - 1;
-  x1 = x1 + 1 > world.x1 - 1 ? world.x1 - 1 : x1 + 1;
-  y1 = y1 + 1 > world.y1 - 1 ? world.y1 - 1 : y1 + 1;
+  const CCellRect area = Intersect(CellsThrough(x0, y0, x1, y1).Grown(1), currentWorld->rect);
   i32 asked = 0;
-  for (i32 by = y0 >> 2; by <= y1 >> 2; ++by)
-    for (i32 bx = x0 >> 2; bx <= x1 >> 2; ++bx) {
+  for (i32 by = area.y0 >> 2; by <= (area.y1 - 1) >> 2; ++by)
+    for (i32 bx = area.x0 >> 2; bx <= (area.x1 - 1) >> 2; ++bx) {
       if (!IsBlockOnMap(bx, by)) continue;
       WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
         if ((object.position.z >> 13) != level) return false;
         if (object.IsOneCell()) {
           i32 x = object.position.x >> 8;
           i32 y = object.position.y >> 8;
-          if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+          if (!area.Contains(x, y)) return false;
         }
         if (ask(object)) asked = 1;
         return false;

@@ -54,11 +54,10 @@ struct CVisitMarks {
 i32 UpdatePassabilityEdges(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
   const CCellRect& L = level.rect;
   const i32 m = std::max(level.borderWidth, 0);
-  x0 = std::max(x0, L.x0), y0 = std::max(y0, L.y0);
-  x1 = std::min(x1, L.x1 - 1), y1 = std::min(y1, L.y1 - 1);
+  const CCellRect area = Intersect(CellsThrough(x0, y0, x1, y1), L);
   i32 anyOpen = 0;
-  for (i32 y = y0; y <= y1; ++y)
-    for (i32 x = x0; x <= x1; ++x) {
+  for (i32 y = area.y0; y < area.y1; ++y)
+    for (i32 x = area.x0; x < area.x1; ++x) {
       u32& word = Word(x, y);
       const bool playable = L.x0 + m < x && x < L.x1 - m - 1 && L.y0 + m < y && y < L.y1 - m - 1;
       if (!playable) {
@@ -107,10 +106,9 @@ i32 UpdatePassabilityEdges(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
 
 i32 UpdateTunnelLinks(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
   const CCellRect& L = level.rect;
-  x0 = std::max(x0, L.x0), y0 = std::max(y0, L.y0);
-  x1 = std::min(x1, L.x1), y1 = std::min(y1, L.y1);
-  for (i32 y = y0; y < y1; ++y)
-    for (i32 x = x0; x < x1; ++x) {
+  const CCellRect area = Intersect({x0, y0, x1, y1}, L);
+  for (i32 y = area.y0; y < area.y1; ++y)
+    for (i32 x = area.x0; x < area.x1; ++x) {
       u32& word = Word(x, y);
       const bool east = x + 1 < L.x1;
       if (!(word & kCellLayer1Floor)) {
@@ -134,8 +132,8 @@ void RefineCellKinds(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, i32 wind
   const CCellRect& L = level.rect;
   const i32 r = std::clamp(window, 0, 5) / 2;
   const i32 g = std::max(std::max(level.borderWidth, 0), r);
-  x0 = std::max(x0 - r, L.x0 + g), x1 = std::min(x1 + r, L.x1 - g - 1);
-  y0 = std::max(y0 - r, L.y0 + g), y1 = std::min(y1 + r, L.y1 - g - 1);
+  const CCellRect area = Intersect(CellsThrough(x0, y0, x1, y1).Grown(r), L.Grown(-g));
+  x0 = area.x0, y0 = area.y0, x1 = area.x1 - 1, y1 = area.y1 - 1;
   if (!(x0 < x1 && y0 < y1)) return;
   // Failing-cell counts per family as 2D prefix sums over the rectangle grown by r; the
   // switches below keep each cell in its family, so the counts stay valid while writing.
@@ -174,14 +172,13 @@ void RefineCellKinds(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, i32 wind
 
 i32 RemoveSmallAreas(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, i32 minimumArea) {
   const CCellRect& L = level.rect;
-  x0 = std::max(x0, L.x0), y0 = std::max(y0, L.y0);
-  x1 = std::min(x1, L.x1 - 1), y1 = std::min(y1, L.y1 - 1);
+  const CCellRect area = Intersect(CellsThrough(x0, y0, x1, y1), L);
   CVisitMarks visited;
   std::vector<u8> path;
   std::vector<i32> pocket;
   i32 closed = 0;
-  for (i32 sy = y0; sy <= y1; ++sy)
-    for (i32 sx = x0; sx <= x1; ++sx) {
+  for (i32 sy = area.y0; sy < area.y1; ++sy)
+    for (i32 sx = area.x0; sx < area.x1; ++sx) {
       if (visited.Test(sx, sy)) continue;
       const u32 word = Word(sx, sy);
       const u32 kind = CellKind(word);
@@ -195,9 +192,9 @@ i32 RemoveSmallAreas(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, i32 mini
         bool entered = false;
         for (; d < 8; ++d) {
           const i32 nx = x + kDirX[d], ny = y + kDirY[d];
-          if (nx < L.x0 || ny < L.y0 || nx >= L.x1 || ny >= L.y1) continue;
+          if (!L.Contains(nx, ny)) continue;
           if (visited.Test(nx, ny) || !EdgeOpen(x, y, d)) continue;
-          if (count > minimumArea && (nx < x0 || nx > x1 || ny < y0 || ny > y1)) continue;
+          if (count > minimumArea && !area.Contains(nx, ny)) continue;
           visited.Set(nx, ny);
           ++count;
           if (count <= minimumArea) pocket.push_back(CellIndex(nx, ny));

@@ -103,12 +103,8 @@ struct CPaintWindow {
   }
 };
 
-bool CellInside(const CCellRect& L, i32 cx, i32 cy) {
-  return L.x0 <= cx && cx + 1 < L.x1 && L.y0 <= cy && cy + 1 < L.y1;
-}
-bool CornerInside(const CCellRect& L, i32 vx, i32 vy) {
-  return L.x0 <= vx && vx < L.x1 && L.y0 <= vy && vy < L.y1;
-}
+// A cell is painted only when all four of its corners lie in the level.
+bool CellInside(const CCellRect& L, i32 cx, i32 cy) { return L.Contains(cx, cy) && L.Contains(cx + 1, cy + 1); }
 u32 WithDiagonal(u32 tile, i32 x, i32 y) {
   return tile | ((cellMaps.surface[CellIndex(x, y)] & kSurfaceDiagonalBit) ? kTileDiagonalBit : 0);
 }
@@ -138,14 +134,14 @@ i32 PickTileVariant(u32 draw, i32 n) {
 i32 PaintSurfaceCorner(CLevelMaps& level, i32 kind, i32 trash, i32 x, i32 y, i32* lookups) {
   if (lookups) *lookups = 0;
   const CCellRect& L = level.rect;
-  if (kind < -1 || kind > 7 || !CornerInside(L, x, y) || !IsCellOnMap(x, y)) return 0;
+  if (kind < -1 || kind > 7 || !L.Contains(x, y) || !IsCellOnMap(x, y)) return 0;
   const i32 current = cellMaps.surface[CellIndex(x, y)] & 7;
   if (!SwitchOn(current)) return 0;
   CPaintWindow win;
   for (i32 r = 0; r < 5; ++r)
     for (i32 c = 0; c < 5; ++c) {
       const i32 vx = x - 2 + c, vy = y - 2 + r;
-      win.w[r][c] = CornerInside(L, vx, vy) && IsCellOnMap(vx, vy) ? cellMaps.surface[CellIndex(vx, vy)] & 7 : 3;
+      win.w[r][c] = L.Contains(vx, vy) && IsCellOnMap(vx, vy) ? cellMaps.surface[CellIndex(vx, vy)] & 7 : 3;
     }
   if (kind == -1 || kind == current) return Retile(level, win, trash ? 1 : 0, x, y);
   win.w[2][2] = kind;
@@ -173,7 +169,7 @@ i32 PaintSurfaceCorner(CLevelMaps& level, i32 kind, i32 trash, i32 x, i32 y, i32
   for (i32 r = 0; r < 5; ++r)
     for (i32 c = 0; c < 5; ++c) {
       const i32 vx = x - 2 + c, vy = y - 2 + r;
-      if (CornerInside(L, vx, vy) && IsCellOnMap(vx, vy)) level.SetCellSurface(u8(win.w[r][c]), vx, vy);
+      if (L.Contains(vx, vy) && IsCellOnMap(vx, vy)) level.SetCellSurface(u8(win.w[r][c]), vx, vy);
     }
   return 1;
 }

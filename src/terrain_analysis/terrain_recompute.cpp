@@ -20,8 +20,6 @@ namespace {
 
 u32& Word(i32 x, i32 y) { return cellMaps.cellWords[CellIndex(x, y)]; }
 
-bool InLevel(const CCellRect& L, i32 x, i32 y) { return L.x0 <= x && x < L.x1 && L.y0 <= y && y < L.y1; }
-
 void ReadKinds(i32 x, i32 y, u8 k[4]) {
   k[0] = CornerSurface(x, y) & 7;
   k[1] = CornerSurface(x + 1, y) & 7;
@@ -138,7 +136,7 @@ bool IsCliffFoot(const CCellRect& L, i32 x, i32 y) {
       {-1, 1, {{-1, 2}, {0, 0}}, 1},   {-1, 0, {{-1, 0}, {-1, 1}}, 2}};
   for (const CFar& n : kNeighbours) {
     const i32 nx = x + n.dx, ny = y + n.dy;
-    if (!InLevel(L, nx, ny) || CellKind(Word(nx, ny)) != 11) continue;
+    if (!L.Contains(nx, ny) || CellKind(Word(nx, ny)) != 11) continue;
     for (i32 i = 0; i < n.count; ++i)
       if (CornerAltitude(x + n.corners[i][0], y + n.corners[i][1]) > top) return true;
   }
@@ -169,11 +167,10 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 
   const CCellRect& L = level.rect;
   const i32 m = std::max(level.borderWidth, 0);
   const bool lava = params.liquidKind == 2;
-  x0 = std::max(x0, L.x0 + m + 1), y0 = std::max(y0, L.y0 + m + 1);
-  x1 = std::min(x1, L.x1 - m - 1), y1 = std::min(y1, L.y1 - m - 1);
-  auto inside = [&](i32 x, i32 y) { return x0 <= x && x <= x1 && y0 <= y && y <= y1; };
-  for (i32 y = y0; y <= y1; ++y)
-    for (i32 x = x0; x <= x1; ++x) {
+  const CCellRect water =
+      Intersect(CellsThrough(x0, y0, x1, y1), {L.x0 + m + 1, L.y0 + m + 1, L.x1 - m, L.y1 - m});
+  for (i32 y = water.y0; y < water.y1; ++y)
+    for (i32 x = water.x0; x < water.x1; ++x) {
       u32& word = Word(x, y);
       if (CellKind(word) == 5) continue;
       i32 under = 0, deepest = 0;
@@ -186,7 +183,7 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 
         static constexpr i32 kEdges[4][3] = {{0, -1, 0x10}, {-1, 0, 0x20}, {-1, -1, 0x40}, {1, -1, 0x80}};
         for (const auto& e : kEdges) {
           const i32 nx = x + e[0], ny = y + e[1];
-          if (!inside(nx, ny)) continue;
+          if (!water.Contains(nx, ny)) continue;
           const u32 kind = CellKind(Word(nx, ny));
           SetEdge(word, u32(e[2]), !lava && kind != 11 && kind != 5);
         }
@@ -234,14 +231,13 @@ CTerrainLevelParams TerrainParamsOf(const CLevelMaps& level) {
 
 void ClearDryWater(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
   const CCellRect& L = level.rect;
-  x0 = std::max(x0, L.x0), y0 = std::max(y0, L.y0);
-  x1 = std::min(x1, L.x1), y1 = std::min(y1, L.y1);
-  for (i32 y = y0; y < y1; ++y)
-    for (i32 x = x0; x < x1; ++x) {
+  const CCellRect area = Intersect({x0, y0, x1, y1}, L);
+  for (i32 y = area.y0; y < area.y1; ++y)
+    for (i32 x = area.x0; x < area.x1; ++x) {
       bool dry = true;
       for (i32 vy = y - 1; vy <= y + 2 && dry; ++vy)
         for (i32 vx = x - 1; vx <= x + 2 && dry; ++vx)
-          if (InLevel(L, vx, vy) && IsCellOnMap(vx, vy) && CornerWaterLevel(vx, vy) >= CornerAltitude(vx, vy))
+          if (L.Contains(vx, vy) && IsCellOnMap(vx, vy) && CornerWaterLevel(vx, vy) >= CornerAltitude(vx, vy))
             dry = false;
       if (!dry) continue;
       const i32 corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
@@ -255,10 +251,11 @@ i32 RecomputeTerrainCells(CLevelMaps& level, const CTerrainLevelParams& params, 
   const CCellRect& L = level.rect;
   const bool whole = CCellRect{x0, y0, x1, y1} == L;
   // Cells of the last row and column have corners beyond the level; they stay border.
-  x0 = std::max({x0, L.x0, 0}), y0 = std::max({y0, L.y0, 0});
-  x1 = std::min({x1, L.x1 - 1, kMapSize - 1}), y1 = std::min({y1, L.y1 - 1, kMapSize - 1});
+  const CCellRect area = Intersect(Intersect({x0, y0, x1, y1}, {L.x0, L.y0, L.x1 - 1, L.y1 - 1}),
+                                   {0, 0, kMapSize - 1, kMapSize - 1});
+  x0 = area.x0, y0 = area.y0, x1 = area.x1, y1 = area.y1;
   const CCellRect clipped{x0, y0, std::max(x1, x0), std::max(y1, y0)};
-  const bool empty = x0 >= x1 || y0 >= y1;
+  const bool empty = area.IsEmpty();
   if (mode == 1) {
     if (empty) return 0;
     return UpdateTunnelLinks(level, x0, y0, x1, y1) | MarkObjects(level, clipped, 1);

@@ -203,4 +203,44 @@ TEST_F(CellMapsTest, MakeSquareCopiesTheLastColumnInTheEditorOnly) {
   EXPECT_EQ(cellMaps.cellFlags[CellIndex(40, 5)], 0);
 }
 
+
+TEST(CellRect, IntersectKeepsTheSharedCellsOnly) {
+  struct Case {
+    CCellRect a, b, result;
+    bool empty;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, -3, 20, 4}, {5, 0, 10, 4}, false},
+      {{2, 2, 4, 4}, {0, 0, 10, 10}, {2, 2, 4, 4}, false},
+      {{0, 0, 5, 5}, {5, 0, 10, 5}, {5, 0, 5, 5}, true},  // upper ends are exclusive
+      {{0, 0, 5, 5}, {7, 7, 9, 9}, {7, 7, 5, 5}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Intersect(c.a, c.b), c.result) << c.a.x0 << "," << c.b.x0;
+    EXPECT_EQ(Intersect(c.b, c.a), c.result) << c.a.x0 << "," << c.b.x0;
+    EXPECT_EQ(Intersect(c.a, c.b).IsEmpty(), c.empty) << c.a.x0 << "," << c.b.x0;
+  }
+}
+
+TEST(CellRect, ClampToMapCollapsesRectanglesOffTheMapOntoItsEdge) {
+  struct Case {
+    CCellRect in, out;
+  } cases[] = {
+      {{-5, 250, 10, 300}, {0, 250, 10, kMapSize}},
+      {{-10, -10, -5, -5}, {0, 0, 0, 0}},
+      {{300, 10, 310, 20}, {kMapSize, 10, kMapSize, 20}},
+      {{0, 0, kMapSize, kMapSize}, {0, 0, kMapSize, kMapSize}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClampToMap(c.in), c.out) << c.in.x0 << "," << c.in.y0;
+}
+
+TEST(CellRect, InclusiveRangesAndGrowing) {
+  const CCellRect one = CellsThrough(3, 4, 3, 4);
+  EXPECT_TRUE(one.Contains(3, 4));
+  EXPECT_FALSE(one.Contains(4, 4));
+  EXPECT_FALSE(one.Contains(3, 5));
+  EXPECT_EQ(one.Grown(1), (CCellRect{2, 3, 5, 6}));
+  EXPECT_TRUE(CellsThrough(0, 0, 1, 1).Grown(-1).IsEmpty());
+  EXPECT_TRUE(CellsThrough(5, 5, 4, 9).IsEmpty());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/memory_stream.h"
@@ -164,6 +165,49 @@ TEST(LevelFiles, HostileBodiesAreRefused) {
     CMemoryStream in(&body.data, &body.size, kModeRead);
     CLevel level;
     EXPECT_EQ(LoadBody(level, in, 4, 0, 0), 0);
+  }
+}
+
+TEST(LevelFiles, HeaderReaderChecksBorderAndNames) {
+  struct Case {
+    const char* what;
+    u32 version;
+    u32 border;
+    size_t nameBytes;
+    size_t keptBytes;  // 0: the whole body
+    bool read;
+    u32 state;
+  } cases[] = {
+      {"version 4", 4, 4, 9, 0, true, kStreamGood},
+      {"version 3, named terrain set", 3, 4, 9, 0, true, kStreamGood},
+      {"name at the cap", 4, 4, kMaxLevelNameBytes, 0, true, kStreamGood},
+      {"border as wide as half the level", 4, 16, 9, 0, false, kStreamGood},
+      {"name above the cap", 4, 4, kMaxLevelNameBytes + 1, 0, false, kStreamFailed},
+      {"terrain-set id cut short", 4, 4, 9, 12 + 4 + 9 + 8, false, kStreamEnd},
+      {"terrain-set name count cut short", 3, 4, 9, 4 + 12 + 4 + 9 + 2, false, kStreamEnd},
+  };
+  for (const Case& c : cases) {
+    LevelFixture fixture;
+    fixture.version = c.version;
+    fixture.border = c.border;
+    fixture.name = std::string(c.nameBytes, 'n');
+    std::vector<u8> bytes = BuildLevelBody(fixture);
+    if (c.keptBytes) bytes.resize(c.keptBytes);
+    OwnedBuffer body(bytes);
+    CMemoryStream in(&body.data, &body.size, kModeRead);
+    if (c.version == 3) {
+      ASSERT_EQ(ReadContentVersion(in, 0, kLevelTagV3, 4, 4), 3u);
+    }
+    CLevelFileHeader header;
+    EXPECT_EQ(ReadLevelFileHeader(in, c.version, header), c.read) << c.what;
+    EXPECT_EQ(in.GetState(), c.state) << c.what;
+    if (!c.read) continue;
+    EXPECT_EQ(header.width, 32u) << c.what;
+    EXPECT_EQ(header.border, 4u) << c.what;
+    EXPECT_EQ(header.name.Length(), i32(c.nameBytes)) << c.what;
+    u16 firstAltitude = 0;
+    in.ReadU16(firstAltitude);
+    EXPECT_EQ(firstAltitude, fixture.altitude) << c.what;
   }
 }
 
