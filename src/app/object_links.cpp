@@ -3,7 +3,7 @@
 // fired them.
 #include "app/object_links.h"
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "mesh/mesh_cache.h"
 #include "audio/sound_pack.h"
 #include "net/net_session.h"
@@ -45,7 +45,7 @@ void ConnectMeshes() {
 
 void ConnectObjectServices() {
   ConnectMeshes();
-  objectServices.currentTick = [] { return tickCounter; };
+  objectServices.currentTick = [] { return GameSession().tickCounter; };
   objectServices.isMultiplayerGame = IsMultiplayerGameRunning;
   objectServices.playerIffNumber = [](CObjectBase* player) -> i32 {
     auto* worldPlayer = dynamic_cast<CPlayer*>(player);

@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/object_links.h"
 #include "app/registry_settings.h"
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "app/shell_console.h"
 #include "app/splash_screen.h"
 #include "app/world_tables.h"
@@ -38,7 +38,7 @@ namespace {
 
 platform::SingleInstanceGuard instanceGuard;
 
-i32 CurrentGameMode() { return gameMode.load(); }
+i32 CurrentGameMode() { return GameSession().gameMode.load(); }
 
 bool PauseLogic(bool pause) { return SetLogicPaused(pause) != 0; }
 
@@ -51,7 +51,9 @@ void ConnectShellServices() {
   shell.setLogicPaused = PauseLogic;
   SetInterfaceShell(shell);
   SetSceneBegunHandler(OnSceneBegun);
-  SetResearchCampaignTagQuery([] { return IsCampaignTag13() || IsCampaignTag17(); });
+  SetResearchCampaignTagQuery([] {
+    return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
+  });
   InstallLoadingScreenServices();
   ScriptMachine().SetReportHook(&DebugTextWrite);
   cellMapServices.getGameMode = CurrentGameMode;
