@@ -2,7 +2,7 @@
 // saved-game module and writes nothing yet.
 #include "app/autosave.h"
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "core/call_log.h"
 #include "core/console_entry.h"
 #include "hud/game_interface.h"
@@ -17,10 +17,12 @@ u32 GetAutosavePeriod(u32 rate) {
 }
 
 i32 Autosave() {
-  i32 mode = gameMode;
+  const CGameSession& session = GameSession();
+  i32 mode = session.gameMode;
   if (mode == kGameModeMultiplayer || mode == kGameModeEditor) return 0;
-  if (mode == kGameModeSinglePlayer && localGameInterface && localGameInterface->player) {
-    const CComputerPlayer* computer = localGameInterface->player->computerPlayer;
+  const CGameInterface* local = session.localGameInterface;
+  if (mode == kGameModeSinglePlayer && local && local->player) {
+    const CComputerPlayer* computer = local->player->computerPlayer;
     if (computer && (computer->stateFlags & 1) == 0) return 0;
   }
   calllog::Record("Autosave");
@@ -31,6 +33,8 @@ i32 RegisterSaveConsoleEntries() {
   CConsoleEntry entries[3];
   entries[0].InitIntVariable("UseAutosave", useAutosave);
   entries[1].InitIntVariable("AutosaveTime", autosaveTime);
-  entries[2].InitIntCommand("TimeOfDay", SetTimeOfDay).SetRange(0, 255);
+  entries[2]
+      .InitIntCommand("TimeOfDay", [](i32 value) { GameSession().SetTimeOfDay(value); })
+      .SetRange(0, 255);
   return RegisterConsoleEntries(entries, 3);
 }

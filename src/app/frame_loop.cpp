@@ -1,10 +1,10 @@
 // The frame body runs under the frame semaphore, so it never overlaps a batch of logic passes.
 #include "app/frame_loop.h"
 
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
-#include "app/session_globals.h"
 #include "audio/sound_system.h"
 #include "hud/interface_manager.h"
 #include "mesh/camera.h"
@@ -37,7 +37,7 @@ bool RunFrame(u64* lastUiStep) {
   platform::Semaphore& semaphore = FrameSemaphore();
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
-  if (gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
+  if (GameSession().gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
   UpdateInterface(0);
   SmoothCameras();
   if (!DrainMessages()) {
@@ -69,7 +69,7 @@ void RunFrameLoop() {
   framesDrawn = 0;
   while (RunFrame(&lastUiStep)) {
   }
-  if (gameMode.load() == kGameModeMultiplayer) CloseNetSession();
+  if (GameSession().gameMode.load() == kGameModeMultiplayer) CloseNetSession();
   SetLogicThreadRunning(false);
   JoinLogicThread();
 }

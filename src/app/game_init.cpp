@@ -3,7 +3,7 @@
 
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "audio/sound_pack.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
@@ -46,11 +46,12 @@ void PreInitGameTables() {
 void GameInit() {
   for (CLevel*& world : worlds) world = nullptr;
   for (CGlobalPlayer*& player : globalPlayers) player = nullptr;
-  gameMode = kGameModeStartup;
-  tickCounter = 0;
+  CGameSession& session = GameSession();
+  session.gameMode = kGameModeStartup;
+  session.tickCounter = 0;
   currentWorld = nullptr;
-  localGameInterface = nullptr;
-  presentPlayersMask = 0;
+  session.localGameInterface = nullptr;
+  session.presentPlayersMask = 0;
 
   InitWaterRenderDefaults();
   char legend[kResourceStringMaxLength + 1];

@@ -8,9 +8,9 @@
 #include "app/command_line.h"
 #include "app/frame_loop.h"
 #include "app/game_init.h"
+#include "app/game_session.h"
 #include "app/main_window.h"
 #include "app/registry_settings.h"
-#include "app/session_globals.h"
 #include "app/splash_screen.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
@@ -171,7 +171,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   EnumerateMonitors();
   GameInit();
   SuppressMouseInput();
-  ResetSessionGlobals();
+  GameSession().ResetForStartup();
   CreateMainWindow(kMainWindowWidth, kMainWindowHeight);
   ShowMainWindow(showCommand);
   CloseSplash(splashScreen);

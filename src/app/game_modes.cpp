@@ -2,10 +2,10 @@
 #include "app/game_modes.h"
 
 #include "app/campaign_manager.h"
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/mission_results.h"
-#include "app/session_globals.h"
 #include "app/world_tables.h"
 #include "audio/wave_pack.h"
 #include "core/call_log.h"
@@ -24,7 +24,7 @@ namespace {
 
 i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
-  tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
+  GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
   CreateGameViews(mode, 1);
   CCamera::OnGameModeChange(mode);
   RunEvent().Set();
@@ -42,23 +42,25 @@ i32 SwitchTo(i32 mode) {
 
 void TearDownGame() {
   calllog::Record("TearDownGame");
-  if (gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
-  closeScreensAfterLoad = 0;
-  destroyPanelsAfterLoad = 0;
+  CGameSession& session = GameSession();
+  if (session.gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
+  session.loading.closeScreensAfterLoad = 0;
+  session.loading.destroyPanelsAfterLoad = 0;
   CloseStatisticsScreen(1);
   CloseMissionScreen(1);
   CloseCutscene(1, 1);
-  if (missionResultsFromCampaign != 0) EndMissionResults(1);
+  if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
   mapView.Reset();
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();
   EndCampaign();
-  campaignScriptTag = -1;
+  session.campaignScriptTag = kNoCampaignScript;
   LoadParameters();
 }
 
 void SetGameMode(i32 mode) {
+  std::atomic<i32>& gameMode = GameSession().gameMode;
   if (mode == gameMode.load()) return;
   SwitchTo(mode);
   gameMode = mode;
@@ -68,5 +70,5 @@ void SetGameMode(i32 mode) {
 i32 ResetGameForMode(i32 mode) { return SwitchTo(mode); }
 
 void OnSceneBegun() {
-  if (gameMode.load() == kGameModeStartup) SetGameMode(kGameModeFrontEnd);
+  if (GameSession().gameMode.load() == kGameModeStartup) SetGameMode(kGameModeFrontEnd);
 }

@@ -3,8 +3,8 @@
 
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
+#include "app/game_session.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -16,30 +16,33 @@
 namespace {
 
 CLevel* LocalPlayerWorld() {
-  if (!localGameInterface || !localGameInterface->player) return nullptr;
-  return localGameInterface->player->world;
+  const CGameSession& session = GameSession();
+  if (!session.localGameInterface || !session.localGameInterface->player) return nullptr;
+  return session.localGameInterface->player->world;
 }
 
 void EditorTick(u32 flags) {
-  ++editorTickCounter;
-  if (localGameInterface) {
+  CGameSession& session = GameSession();
+  ++session.editorTickCounter;
+  if (session.localGameInterface) {
     currentWorld = LocalPlayerWorld();
-    localGameInterface->Tick(flags);
+    session.localGameInterface->Tick(flags);
   }
-  if (editorTickCounter % kMiniMapUpdatePeriod == 0) mapView.UpdateDirtyCells(0);
+  if (session.editorTickCounter % kMiniMapUpdatePeriod == 0) mapView.UpdateDirtyCells(0);
   CGameView* view = GetGameView(-1);
-  if (view && GetCameraWorld(view->worldCamera)) currentWorld = GetViewedWorld(-1);
+  if (view && GetCameraWorld(view->worldCamera)) currentWorld = session.GetViewedWorld(-1);
 }
 
 void RunningGameTick(u32 flags) {
-  ++tickCounter;
+  CGameSession& session = GameSession();
+  ++session.tickCounter;
   u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
-  if (period != 0 && tickCounter % period == 0) Autosave();
+  if (period != 0 && session.tickCounter % period == 0) Autosave();
 
   CampaignSaveTick();
   CampaignTick(flags);
 
-  flags = ComputeTickFlags(tickCounter, mapRepaintRequest != 0, flags);
+  flags = ComputeTickFlags(session.tickCounter, session.mapRepaintRequest != 0, flags);
   AdvanceMovementBudgets();
   for (CGlobalPlayer* player : globalPlayers)
     if (player) player->Tick(flags);
@@ -48,18 +51,18 @@ void RunningGameTick(u32 flags) {
     currentWorld = world;
     world->Tick(flags);
   }
-  if (localGameInterface && localGameInterface->player) {
+  if (session.localGameInterface && session.localGameInterface->player) {
     currentWorld = LocalPlayerWorld();
-    localGameInterface->Tick(flags);
+    session.localGameInterface->Tick(flags);
   }
 
   CGameView* view = GetGameView(-1);
   CLevel* shownWorld = view ? GetCameraWorld(view->currentCamera) : nullptr;
-  if (mapRepaintRequest && shownWorld) {
+  if (session.mapRepaintRequest && shownWorld) {
     mapView.RedrawArea(-1, -1, -1, -1, -1, 1);
-    mapRepaintRequest = 0;
+    session.mapRepaintRequest = 0;
   }
-  if (tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
+  if (session.tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
     mapView.UpdateDirtyCells(0);
   if (shownWorld) currentWorld = view->worldCamera ? shownWorld : nullptr;
 }
@@ -75,7 +78,7 @@ u32 ComputeTickFlags(u32 tickNumber, bool repaintPending, u32 callerFlags) {
 }
 
 i32 GameTick(u32 flags) {
-  i32 mode = gameMode;
+  i32 mode = GameSession().gameMode;
   if (mode == kGameModeEditor)
     EditorTick(flags);
   else if (mode >= kGameModeCampaign && mode <= kGameModeMultiplayer)

@@ -1,7 +1,7 @@
 // The loading screen's state and the weights of its progress bar.
 #include "app/loading_screen.h"
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
 
@@ -28,7 +28,7 @@ void Redraw() { ++loadingScreen.redraws; }
 }  // namespace
 
 i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlways) {
-  loadingBackgroundName = CNarrowString();
+  GameSession().loading.loadingBackgroundName = CNarrowString();
   loadingScreen.dialogOpen = true;
   loadingScreen.textFixed = textFixed;
   loadingScreen.backgroundAlways = backgroundAlways;
@@ -51,7 +51,8 @@ void SetLoadingText(const CWideString& text) {
 }
 
 void SetLoadingBackground(const char* name) {
-  if (!loadingScreen.dialogOpen) loadingBackgroundName = CNarrowString(name ? name : "");
+  if (!loadingScreen.dialogOpen)
+    GameSession().loading.loadingBackgroundName = CNarrowString(name ? name : "");
 }
 
 void CloseLoadingScreen() {
@@ -65,9 +66,9 @@ void CloseLoadingScreen() {
   loadingScreen.startCount = 1;
   // Closing the statistics, mission and cut-scene screens and destroying the game panels
   // belong to the front end and the interface, which are not built yet.
-  if (closeScreensAfterLoad) {
-    closeScreensAfterLoad = 0;
-    destroyPanelsAfterLoad = 0;
+  if (GameSession().loading.closeScreensAfterLoad) {
+    GameSession().loading.closeScreensAfterLoad = 0;
+    GameSession().loading.destroyPanelsAfterLoad = 0;
   }
 }
 
@@ -76,8 +77,8 @@ void SetLoadingStartCount(i32 count) {
   loadingScreen.startCount = count;
 }
 
-void RequestCloseScreensAfterLoad() { closeScreensAfterLoad = 1; }
-bool IsCloseScreensAfterLoadRequested() { return closeScreensAfterLoad != 0; }
+void RequestCloseScreensAfterLoad() { GameSession().loading.closeScreensAfterLoad = 1; }
+bool IsCloseScreensAfterLoadRequested() { return GameSession().loading.closeScreensAfterLoad != 0; }
 
 void ComputeLoadingWeights(const u8 terrainSetId[16], i32 worldCount, const i32 (*rects)[4],
                            i32 playerCount) {
@@ -87,7 +88,7 @@ void ComputeLoadingWeights(const u8 terrainSetId[16], i32 worldCount, const i32 
   if (blocks <= 0 || playerCount <= 0 || worldCount <= 0) return;
   bool enabled[kLoadingStepCount];
   for (bool& on : enabled) on = true;
-  if (gameMode == kGameModeFrontEnd) enabled[0] = false;
+  if (GameSession().gameMode == kGameModeFrontEnd) enabled[0] = false;
   if (IsCurrentTerrainSet(terrainSetId)) enabled[1] = false;
   float scaled[kLoadingStepCount];
   Scale(kSaveWeights, enabled, 100.0f, scaled);

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
+#include "app/game_session.h"
 #include "app/game_tick.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "audio/sound_system.h"
 #include "core/console.h"
 #include "mesh/camera.h"
@@ -21,7 +21,7 @@ std::atomic<platform::ThreadId> logicThreadId{0};
 class CLogicThreadHost final : public CLogicPassHost {
  public:
   u64 Now() override { return ReadLoopClock(); }
-  i32 GameMode() override { return gameMode.load(); }
+  i32 GameMode() override { return GameSession().gameMode.load(); }
   bool IsStopSignalled() override { return ::IsStopSignalled(); }
   bool IsRunSignalled() override { return ::IsRunSignalled(); }
   void RunPass(i32 mode, bool runGameTick) override {
@@ -58,6 +58,7 @@ u32 LogicThreadProc(void*) {
   logicThreadId = platform::CurrentThreadId();
   CLoopTiming& timing = loopTiming;
   timing.nextTickTime = ReadLoopClock();
+  const std::atomic<i32>& gameMode = GameSession().gameMode;
   if (gameMode.load() != kGameModeMultiplayer) timing.userTickRate = timing.tickRate.load();
   ApplyTickRate(timing, timing.tickRate.load(), true, gameMode.load());
   timing.restartTickTiming = 1;
@@ -142,6 +143,7 @@ i32 SetLogicPaused(bool pause) {
 }
 
 bool IsGamePaused() {
-  if (gameMode.load() == kGameModeMultiplayer) return networkStepSchedule.paused.load() != 0;
+  if (GameSession().gameMode.load() == kGameModeMultiplayer)
+    return networkStepSchedule.paused.load() != 0;
   return !IsRunSignalled();
 }

@@ -1,7 +1,7 @@
 // Rates, intervals and the logic schedule's decisions, in clock counts.
 #include "app/loop_timing.h"
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "core/cpu_clock.h"
 #include "net/net_session.h"
 
@@ -71,7 +71,7 @@ u64 ApplyTickIntervalAdjustment(CLoopTiming& timing, i32 changePerMille, i32 ban
 }
 
 void SetTickRate(u32 rate, i32 keepUserRate) {
-  ApplyTickRate(loopTiming, rate, keepUserRate != 0, gameMode.load());
+  ApplyTickRate(loopTiming, rate, keepUserRate != 0, GameSession().gameMode.load());
 }
 
 void SetFramePacing(u32 maxRate, u32 minRate) { ApplyFramePacing(loopTiming, maxRate, minRate); }

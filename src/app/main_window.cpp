@@ -4,9 +4,9 @@
 
 #include <atomic>
 
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "audio/sound_system.h"
 #include "core/file_system.h"
 #include "core/translation.h"
@@ -125,7 +125,7 @@ platform::LResult MainWindowProc(platform::WindowHandle window, u32 message,
       break;
     case platform::kMessageActivate: {
       const bool gaining = platform::LowWord(wParam) != platform::kActivateInactive;
-      const i32 mode = gameMode.load();
+      const i32 mode = GameSession().gameMode.load();
       if (mode == kGameModeCampaign || mode == kGameModeSinglePlayer) HandleFocusPause(gaining);
       if (!gaining && platform::SetForegroundWindow(window)) return 0;
       SetInputActive(gaining ? 1 : 0);

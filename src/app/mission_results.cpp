@@ -1,16 +1,21 @@
 // Discarding and testing the stored mission results.
 #include "app/mission_results.h"
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "frontend/statistics.h"
 
 void EndMissionResults(int full) {
-  missionResults.SetSize(0, -1, true);
-  missionResultsFromCampaign = 0;
-  for (u32& word : missionResultWords) word = 0;
+  CGameSession& session = GameSession();
+  CMissionResults& results = session.lastMission;
+  results.missionResults.SetSize(0, -1, true);
+  results.missionResultsFromCampaign = 0;
+  for (u32& word : results.missionResultWords) word = 0;
   if (!full) return;
-  sessionStatistics.Reset();
-  sessionName.Clear();
+  results.sessionStatistics.Reset();
+  session.sessionName.Clear();
 }
 
-bool HasNonCampaignResults() { return !missionResultsFromCampaign && !missionResults.IsEmpty(); }
+bool HasNonCampaignResults() {
+  const CMissionResults& results = GameSession().lastMission;
+  return !results.missionResultsFromCampaign && !results.missionResults.IsEmpty();
+}

@@ -2,7 +2,7 @@
 #include "app/session_services.h"
 
 #include "app/game_modes.h"
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/main_window.h"
 #include "gamedata/session_state.h"
@@ -14,9 +14,11 @@ namespace {
 
 class CShellSessionState final : public ISessionState {
  public:
-  i32 GameMode() override { return gameMode.load(); }
-  u32 GameTick() override { return tickCounter; }
-  bool IsResearchCampaign() override { return IsCampaignTag13() || IsCampaignTag17(); }
+  i32 GameMode() override { return GameSession().gameMode.load(); }
+  u32 GameTick() override { return GameSession().tickCounter; }
+  bool IsResearchCampaign() override {
+    return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
+  }
   bool IsMultiplayerGame() override { return IsMultiplayerGameRunning(); }
 };
 

@@ -1,8 +1,8 @@
 // The world and player tables: adding and removing worlds and slots, and world placement.
 #include "app/world_tables.h"
 
+#include "app/game_session.h"
 #include "app/mission_results.h"
-#include "app/session_globals.h"
 #include "audio/sound_system.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -20,6 +20,7 @@ void DestroySlot(i32 number) {
   for (CLevel* world : worlds)
     if (world) world->OnPlayerRemoved(player);
   UnregisterPlayerColours(player->playerBit);
+  u16& presentPlayersMask = GameSession().presentPlayersMask;
   presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
   globalPlayers[number] = nullptr;
   delete player;
@@ -34,6 +35,7 @@ bool IsRectangleOnMaps(const CCellRect& rect) {
 }
 
 void UniteWorlds() {
+  i32* worldsUnion = GameSession().worldsUnion;
   bool any = false;
   for (CLevel* world : worlds) {
     if (!world) continue;
@@ -56,7 +58,7 @@ void UniteWorlds() {
 }  // namespace
 
 i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
-  mapRepaintRequest = 1;
+  GameSession().mapRepaintRequest = 1;
   EndMissionResults(1);
   if (!level || index < 0 || index >= kWorldCount || worlds[index]) return 0;
   if (!IsRectangleOnMaps(level->rect)) return 0;
@@ -73,7 +75,8 @@ i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
   const i32 makePart = index != 0 && playerArgument >= 0 ? 1 : 0;
   for (CGlobalPlayer* player : globalPlayers)
     if (player) player->AddWorldPlayer(level, makePart);
-  if (localGameInterface) localGameInterface->OnWorldAdded(level);
+  CGameInterface* local = GameSession().localGameInterface;
+  if (local) local->OnWorldAdded(level);
   AddWorldToViews(level);
   if (!mapView.editorForm) mapView.AddLevel(level);
   level->SyncDisplayFlags();
@@ -127,6 +130,7 @@ void AddPlayerToWorlds(CGlobalPlayer* player) {
   for (CLevel* world : worlds)
     if (world) world->OnPlayerAdded(player);
   if (!mapView.editorForm) mapView.SetLevelData(player);
+  u16& presentPlayersMask = GameSession().presentPlayersMask;
   if (player->kind == kPlayerHuman) {
     presentPlayersMask = u16(presentPlayersMask | player->playerBit);
   } else {
@@ -169,7 +173,8 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
   RemoveWorldFromViews(level);
   CCamera::OnWorldRemoved(level);
   StopAllSounds();
-  if (localGameInterface) localGameInterface->OnWorldRemoved(level, flag);
+  CGameInterface* local = GameSession().localGameInterface;
+  if (local) local->OnWorldRemoved(level, flag);
   i32 partsBefore[kPlayerSlotCount] = {};
   for (i32 n = 0; n < kPlayerSlotCount; ++n) {
     if (!globalPlayers[n]) continue;
@@ -195,9 +200,10 @@ i32 DestroyGlobalPlayer(CGlobalPlayer* player) {
 }
 
 i32 DestroyLocalInterface() {
-  if (!localGameInterface) return 0;
-  CGameInterface* gameInterface = localGameInterface;
-  localGameInterface = nullptr;
+  CGameInterface*& local = GameSession().localGameInterface;
+  if (!local) return 0;
+  CGameInterface* gameInterface = local;
+  local = nullptr;
   delete gameInterface;
   return 1;
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/game_modes.h"
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
-#include "app/session_globals.h"
 #include "app/startup.h"
 #include "core/call_log.h"
 #include "platform/window.h"
@@ -31,7 +31,7 @@ class FrameLoopTest : public ::testing::Test {
     SetFramePacing(kMaxFrameRateLimit, 5);
     quitAfterFrames = 0;
     ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
-    gameMode = kGameModeStartup;
+    GameSession().gameMode = kGameModeStartup;
   }
   void TearDown() override {
     calllog::Enable(false);
@@ -40,19 +40,20 @@ class FrameLoopTest : public ::testing::Test {
     platform::WindowMessage message;
     while (platform::PeekMessage(&message, true)) {
     }
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
   }
   u64 lastUiStep = 0;
 };
 
 TEST_F(FrameLoopTest, FirstFrameWithASceneLeavesStartUp) {
   EXPECT_TRUE(RunFrame(&lastUiStep));
-  EXPECT_EQ(gameMode.load(), kGameModeStartup);  // no device yet: the scene cannot begin
+  // No device yet: the scene cannot begin.
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeStartup);
   EXPECT_EQ(platform::PresentCount(mainWindow), 0u);
 
   ASSERT_TRUE(LoadEngineResources(0, mainWindow));
   EXPECT_TRUE(RunFrame(&lastUiStep));
-  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
   EXPECT_EQ(platform::PresentCount(mainWindow), 1u);
   EXPECT_FALSE(IsLogicThreadRunning());
   EXPECT_EQ(renderStateWords[1], -2);
@@ -60,7 +61,7 @@ TEST_F(FrameLoopTest, FirstFrameWithASceneLeavesStartUp) {
 
 TEST_F(FrameLoopTest, BodyOrderWithoutLogicThread) {
   ASSERT_TRUE(LoadEngineResources(0, mainWindow));
-  gameMode = kGameModeFrontEnd;
+  GameSession().gameMode = kGameModeFrontEnd;
   calllog::Enable(true);
   EXPECT_TRUE(RunFrame(&lastUiStep));
   const Log expected = {"NetworkFrameStep", "UpdateInterface", "SmoothCameras", "RenderFrame",

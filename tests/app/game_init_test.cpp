@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/game_modes.h"
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "app/world_tables.h"
 #include "core/call_log.h"
 #include "core/translation.h"
@@ -31,6 +31,7 @@ CGlobalPlayer* AddPlayer(i32 number, u32 kind) {
   auto* player = new CGlobalPlayer;
   player->Init(u16(1u << number), number, 0, kind, 0, u"");
   globalPlayers[number] = player;
+  u16& presentPlayersMask = GameSession().presentPlayersMask;
   if (kind == kPlayerHuman) presentPlayersMask = u16(presentPlayersMask | player->playerBit);
   return player;
 }
@@ -52,13 +53,13 @@ void AddPart(CGlobalPlayer* player, i32 index) {
 class GameInitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
     calllog::Enable(true);
   }
   void TearDown() override {
     calllog::Enable(false);
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
   }
 };
@@ -75,20 +76,20 @@ TEST(PreInitGameTables, SizesTheGlobalTables) {
 }
 
 TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
-  tickCounter = 77;
-  gameMode = kGameModeCampaign;
-  presentPlayersMask = 3;
+  GameSession().tickCounter = 77;
+  GameSession().gameMode = kGameModeCampaign;
+  GameSession().presentPlayersMask = 3;
   GameInit();
 
   const Log expected = {
       "InitWaterRenderDefaults", "CMapView::Init",      "LoadParameters", "InitUnitBudgets",
       "RegisterScriptNatives",      "SetDefaultShortcuts", "LoadKeyNames",   "LoadTerrainResources"};
   EXPECT_EQ(calllog::Take(), expected);
-  EXPECT_EQ(gameMode.load(), kGameModeStartup);
-  EXPECT_EQ(tickCounter, 0u);
-  EXPECT_EQ(presentPlayersMask, 0);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeStartup);
+  EXPECT_EQ(GameSession().tickCounter, 0u);
+  EXPECT_EQ(GameSession().presentPlayersMask, 0);
   EXPECT_EQ(currentWorld, nullptr);
-  EXPECT_EQ(localGameInterface, nullptr);
+  EXPECT_EQ(GameSession().localGameInterface, nullptr);
   for (CLevel* world : worlds) EXPECT_EQ(world, nullptr);
   for (CGlobalPlayer* player : globalPlayers) EXPECT_EQ(player, nullptr);
   EXPECT_TRUE(mapView.legendTextureName == "Legend.tex");
@@ -101,11 +102,11 @@ TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
 
 TEST_F(GameInitTest, ShutdownTearsTheGameDownThenReleasesInReverse) {
   GameInit();
-  gameMode = kGameModeSinglePlayer;
+  GameSession().gameMode = kGameModeSinglePlayer;
   CGlobalPlayer* player = AddPlayer(4, kPlayerHuman);
   AddLevel(0);
   AddPart(player, 0);
-  localGameInterface = new CGameInterface;
+  GameSession().localGameInterface = new CGameInterface;
   calllog::Take();
 
   GameShutdown();
@@ -123,8 +124,8 @@ TEST_F(GameInitTest, ShutdownTearsTheGameDownThenReleasesInReverse) {
   EXPECT_FALSE(AreTerrainResourcesLoaded());
   for (CLevel* world : worlds) EXPECT_EQ(world, nullptr);
   for (CGlobalPlayer* slot : globalPlayers) EXPECT_EQ(slot, nullptr);
-  EXPECT_EQ(localGameInterface, nullptr);
-  EXPECT_EQ(presentPlayersMask, 0);
+  EXPECT_EQ(GameSession().localGameInterface, nullptr);
+  EXPECT_EQ(GameSession().presentPlayersMask, 0);
   EXPECT_EQ(currentWorld, nullptr);
 }
 
@@ -164,7 +165,7 @@ TEST_F(GameInitTest, APlayerWhoseLastWorldGoesIsDestroyedExceptTheNeutralOne) {
   EXPECT_EQ(globalPlayers[2], nullptr);
   EXPECT_EQ(globalPlayers[kNeutralPlayer], neutral);
   EXPECT_EQ(globalPlayers[5], partless);
-  EXPECT_EQ(presentPlayersMask, 1u << 1);
+  EXPECT_EQ(GameSession().presentPlayersMask, 1u << 1);
 }
 
 TEST_F(GameInitTest, DestroyingAPlayerNotInItsSlotIsRefused) {
@@ -175,7 +176,7 @@ TEST_F(GameInitTest, DestroyingAPlayerNotInItsSlotIsRefused) {
   EXPECT_EQ(globalPlayers[6], stored);
   EXPECT_EQ(DestroyGlobalPlayer(stored), 1);
   EXPECT_EQ(globalPlayers[6], nullptr);
-  EXPECT_EQ(presentPlayersMask, 0);
+  EXPECT_EQ(GameSession().presentPlayersMask, 0);
   EXPECT_EQ(DestroyLocalInterface(), 0);
 }
 

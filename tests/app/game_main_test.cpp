@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/game_session.h"
 #include "app/installation_fixture.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "app/startup.h"
 #include "core/call_log.h"
 #include "core/trace_log.h"
@@ -42,7 +42,7 @@ class GameMainTest : public ::testing::Test {
   void TearDown() override {
     quitAfterFrames = 0;
     loopTiming.quitMarker = 0;
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     ResetPlayerProfiles();
   }
   Installation installation;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "core/call_log.h"
 #include "hud/interface_manager.h"
 
@@ -37,7 +37,7 @@ class GameModesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
   }
   void TearDown() override {
     SwitchHeld(kGameModeFrontEnd);
@@ -49,7 +49,7 @@ TEST_F(GameModesTest, LogicThreadRunsExactlyBelowModeFour) {
   for (i32 mode : {0, 1, 2, 3, 5}) {
     SwitchHeld(kGameModeFrontEnd);
     SwitchHeld(mode);
-    EXPECT_EQ(gameMode.load(), mode);
+    EXPECT_EQ(GameSession().gameMode.load(), mode);
     EXPECT_EQ(IsLogicThreadRunning(), mode < kGameModeFrontEnd) << "mode " << mode;
   }
   SwitchHeld(kGameModeFrontEnd);
@@ -63,12 +63,12 @@ TEST_F(GameModesTest, TickCounterPresetAndResumedGame) {
   };
   for (const Case& c : {Case{3, 0x2000}, Case{0, 0x1800}, Case{1, 0x1800}, Case{2, 0x1800}}) {
     SwitchHeld(kGameModeFrontEnd);
-    tickCounter = 77;
+    GameSession().tickCounter = 77;
     SetLogicPaused(true);
     ASSERT_FALSE(IsRunSignalled());
     FrameSemaphore().Wait(platform::kInfinite);  // no tick may run before the check
     SetGameMode(c.mode);
-    EXPECT_EQ(tickCounter, c.preset) << "mode " << c.mode;
+    EXPECT_EQ(GameSession().tickCounter, c.preset) << "mode " << c.mode;
     EXPECT_TRUE(IsRunSignalled()) << "mode " << c.mode;
     FrameSemaphore().Release();
   }
@@ -92,7 +92,7 @@ TEST_F(GameModesTest, SameModeDoesNothingButResetTearsDownAgain) {
   const Log log = calllog::Take();
   EXPECT_EQ(std::count(log.begin(), log.end(), "TearDownGame"), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "CreateGameViews"), 1);
-  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
 }
 
 TEST_F(GameModesTest, FrontEndSwitchOrder) {
@@ -119,14 +119,14 @@ TEST_F(GameModesTest, EditorKeepsTheCachesAndSkipsTheTearDown) {
 }
 
 TEST_F(GameModesTest, OnlyTheStartUpModeLeavesForTheFrontEndAtASceneBegun) {
-  gameMode = kGameModeStartup;
+  GameSession().gameMode = kGameModeStartup;
   OnSceneBegun();
-  EXPECT_EQ(gameMode.load(), kGameModeFrontEnd);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
   SwitchHeld(kGameModeSinglePlayer);
   FrameSemaphore().Wait(platform::kInfinite);
   OnSceneBegun();
   FrameSemaphore().Release();
-  EXPECT_EQ(gameMode.load(), kGameModeSinglePlayer);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
 }
 
 }  // namespace

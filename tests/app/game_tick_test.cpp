@@ -10,8 +10,8 @@
 #include "ai/ai_player.h"
 #include "app/autosave.h"
 #include "app/game_modes.h"
+#include "app/game_session.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "core/call_log.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -39,22 +39,22 @@ class RecordingInterface : public CGameInterface {
 class GameTickTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
-    tickCounter = 0;
-    editorTickCounter = 0;
-    mapRepaintRequest = 0;
+    GameSession().tickCounter = 0;
+    GameSession().editorTickCounter = 0;
+    GameSession().mapRepaintRequest = 0;
     useAutosave = 1;
     autosaveTime = 5;
     loopTiming.tickRate = 20;
     gameViews = CGameViewTable();
-    gameMode = kGameModeSinglePlayer;
+    GameSession().gameMode = kGameModeSinglePlayer;
     calllog::Enable(true);
   }
   void TearDown() override {
     calllog::Enable(false);
     gameViews = CGameViewTable();
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
     calllog::Enable(false);
   }
@@ -77,7 +77,7 @@ class GameTickTest : public ::testing::Test {
     player->worldPlayers[index] = part;
     auto* gameInterface = new RecordingInterface;
     gameInterface->player = part;
-    localGameInterface = gameInterface;
+    GameSession().localGameInterface = gameInterface;
     return gameInterface;
   }
   // The current view with its current and world cameras on world index.
@@ -99,7 +99,8 @@ TEST_F(GameTickTest, RunsCampaignBudgetsPlayersWorldsAndInterfaceInOrder) {
   AddLevel(2);
   AddLevel(0);
   RecordingInterface* gameInterface = AddInterface(three, 2);
-  tickCounter = 5999;  // the next tick is the first autosave at 20 ticks and 5 minutes
+  // The next tick is the first autosave at 20 ticks and 5 minutes.
+  GameSession().tickCounter = 5999;
 
   EXPECT_EQ(GameTick(0), 0);
 
@@ -113,7 +114,7 @@ TEST_F(GameTickTest, RunsCampaignBudgetsPlayersWorldsAndInterfaceInOrder) {
                         "CLevel::Tick 2",
                         "CGameInterface::Tick"};
   EXPECT_EQ(calllog::Take(), expected);
-  EXPECT_EQ(tickCounter, 6000u);
+  EXPECT_EQ(GameSession().tickCounter, 6000u);
   EXPECT_EQ(worlds[0]->tickCounter, 1u);
   EXPECT_EQ(worlds[2]->tickCounter, 1u);
   ASSERT_EQ(gameInterface->worldSeen.size(), 1u);
@@ -173,16 +174,16 @@ TEST_F(GameTickTest, PendingRepaintRaisesBitsZeroToTwoUntilAViewShowsALoadedWorl
   CGlobalPlayer* player = AddPlayer(1);
   AddLevel(1);
   RecordingInterface* gameInterface = AddInterface(player, 1);
-  RequestMapRepaint();
+  GameSession().RequestMapRepaint();
   GameTick(0);
   ShowWorld(3, true);  // a camera on an empty world slot does not count
   GameTick(0);
-  EXPECT_EQ(mapRepaintRequest, 1u);
+  EXPECT_EQ(GameSession().mapRepaintRequest, 1u);
   EXPECT_EQ(calllog::Take().back(), "CGameInterface::Tick");
 
   ShowWorld(1, false);
   GameTick(0);
-  EXPECT_EQ(mapRepaintRequest, 0u);
+  EXPECT_EQ(GameSession().mapRepaintRequest, 0u);
   const Log log = calllog::Take();
   EXPECT_EQ(log.back(), "CMapView::RedrawArea");
   GameTick(0);
@@ -226,16 +227,16 @@ TEST_F(GameTickTest, EditorTicksOnlyTheInterfaceAndTheMiniMap) {
   CGlobalPlayer* player = AddPlayer(0);
   AddLevel(0);
   RecordingInterface* gameInterface = AddInterface(player, 0);
-  gameMode = kGameModeEditor;
-  tickCounter = 0x2000;
-  editorTickCounter = 0;
+  GameSession().gameMode = kGameModeEditor;
+  GameSession().tickCounter = 0x2000;
+  GameSession().editorTickCounter = 0;
   for (i32 i = 0; i < 11; ++i) GameTick(0);
 
   Log expected(11, "CGameInterface::Tick");
   expected.push_back("CMapView::UpdateDirtyCells");
   EXPECT_EQ(calllog::Take(), expected);
-  EXPECT_EQ(editorTickCounter, 11u);
-  EXPECT_EQ(tickCounter, 0x2000u);
+  EXPECT_EQ(GameSession().editorTickCounter, 11u);
+  EXPECT_EQ(GameSession().tickCounter, 0x2000u);
   EXPECT_EQ(worlds[0]->tickCounter, 0u);
   EXPECT_EQ(gameInterface->tickCount, 11u);
 }
@@ -244,11 +245,11 @@ TEST_F(GameTickTest, FrontEndAndStartUpTickNothing) {
   AddPlayer(0);
   AddLevel(0);
   for (i32 mode : {kGameModeFrontEnd, kGameModeStartup}) {
-    gameMode = mode;
+    GameSession().gameMode = mode;
     GameTick(0);
     EXPECT_TRUE(calllog::Take().empty()) << "mode " << mode;
   }
-  EXPECT_EQ(tickCounter, 0u);
+  EXPECT_EQ(GameSession().tickCounter, 0u);
 }
 
 TEST_F(GameTickTest, AutosaveComesOnMultiplesOfRateTimesMinutesTimesSixty) {
@@ -276,7 +277,7 @@ TEST_F(GameTickTest, AutosaveComesOnMultiplesOfRateTimesMinutesTimesSixty) {
     loopTiming.tickRate = c.rate;
     autosaveTime = c.minutes;
     useAutosave = c.use;
-    tickCounter = c.counterBefore;
+    GameSession().tickCounter = c.counterBefore;
     GameTick(0);
     const Log log = calllog::Take();
     const bool saved = !log.empty() && log.front() == "Autosave";
@@ -300,7 +301,7 @@ TEST_F(GameTickTest, AutosaveRefusesMultiplayerEditorAndAHeldBackComputerPlayer)
   CGlobalPlayer* player = AddPlayer(0);
   AddLevel(0);
   AddInterface(player, 0);
-  CPlayer* local = localGameInterface->player;
+  CPlayer* local = GameSession().localGameInterface->player;
   for (const Case& c : cases) {
     delete local->computerPlayer;
     local->computerPlayer = nullptr;
@@ -308,7 +309,7 @@ TEST_F(GameTickTest, AutosaveRefusesMultiplayerEditorAndAHeldBackComputerPlayer)
       local->computerPlayer = new CAIPlayer;
       local->computerPlayer->stateFlags = c.stateFlags;
     }
-    gameMode = c.mode;
+    GameSession().gameMode = c.mode;
     calllog::Take();
     Autosave();
     const Log log = calllog::Take();
@@ -330,9 +331,9 @@ TEST_F(GameTickTest, SetTimeOfDayMovesToTheTargetOrTheNextDay) {
       {2 * 16384 + 100, 255, 2 * 16384 + 16320},
   };
   for (const Case& c : cases) {
-    tickCounter = c.before;
-    SetTimeOfDay(c.value);
-    EXPECT_EQ(tickCounter, c.after) << c.before << " to " << c.value;
+    GameSession().tickCounter = c.before;
+    GameSession().SetTimeOfDay(c.value);
+    EXPECT_EQ(GameSession().tickCounter, c.after) << c.before << " to " << c.value;
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "gamedata/terrain_set.h"
 
 namespace {
@@ -17,11 +17,11 @@ class LoadingScreenTest : public ::testing::Test {
   void SetUp() override {
     loadingScreen = CLoadingScreenState();
     ClearTerrainSetId();
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
   }
   void TearDown() override {
     CloseLoadingScreen();
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
   }
 };
 

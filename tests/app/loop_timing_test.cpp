@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "net/net_session.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "app/startup.h"
 #include "audio/sound_system.h"
 #include "hud/interface_manager.h"
@@ -23,11 +23,11 @@ class MainWindowTest : public ::testing::Test {
     ConnectShellServices();
     ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
     SetLogicPaused(false);
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
   }
   void TearDown() override {
     SetLogicPaused(false);
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     CreateGameViews(kGameModeFrontEnd, 1);  // carries out a pending quit request
     loopTiming.quitMarker = 0;
     WindowMessage message;
@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, RefusesScreenSaverAndSuspend) {
 }
 
 TEST_F(MainWindowTest, CloseQuitsOnlyInTheFrontEnd) {
-  gameMode = kGameModeSinglePlayer;
+  GameSession().gameMode = kGameModeSinglePlayer;
   EXPECT_EQ(Send(kMessageClose, 0), 0);
   EXPECT_NE(loopTiming.quitMarker.load(), kQuitMarker);
   EXPECT_TRUE(IsQuitRequestPending());
@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, CloseQuitsOnlyInTheFrontEnd) {
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
 
   loopTiming.quitMarker = 0;
-  gameMode = kGameModeFrontEnd;
+  GameSession().gameMode = kGameModeFrontEnd;
   Send(kMessageClose, 0);
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
 }
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, FocusLossPausesSinglePlayerGamesOnly) {
   };
   for (const Case& c :
        {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}, Case{4, false}}) {
-    gameMode = c.mode;
+    GameSession().gameMode = c.mode;
     Send(kMessageActivate, kActivateInactive);
     EXPECT_EQ(!IsRunSignalled(), c.pauses) << "mode " << c.mode;
     EXPECT_EQ(IsSoundPaused(), c.pauses) << "mode " << c.mode;
@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, FocusLossPausesSinglePlayerGamesOnly) {
 }
 
 TEST_F(MainWindowTest, RegainingFocusKeepsAUserPause) {
-  gameMode = kGameModeCampaign;
+  GameSession().gameMode = kGameModeCampaign;
   ASSERT_EQ(SetLogicPaused(true), 1);
   loopTiming.restartTickTiming = 0;
   Send(kMessageActivate, kActivateInactive);

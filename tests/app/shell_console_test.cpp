@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/game_session.h"
 #include "app/loop_timing.h"
-#include "app/session_globals.h"
 #include "core/console.h"
 #include "platform/window.h"
 #include "support/temp_folder.h"
@@ -29,7 +29,7 @@ class ShellConsoleTest : public ::testing::Test {
     ASSERT_EQ(RegisterShellConsoleEntries(), 6);
     Console().SetOutputListener(Capture, nullptr);
     ResetLoopTiming(loopTiming, 1000);
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     output.clear();
   }
   void TearDown() override {

@@ -10,7 +10,7 @@
 
 #include "app/game_init.h"
 #include "app/game_modes.h"
-#include "app/session_globals.h"
+#include "app/game_session.h"
 #include "core/call_log.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
@@ -65,14 +65,14 @@ struct CRecordedLinks : ILevelObjects {
 class WorldTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
     hostLog.clear();
   }
   void TearDown() override {
     calllog::Enable(false);
     mapView.editorForm = false;
-    gameMode = kGameModeFrontEnd;
+    GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
   }
 };
@@ -98,11 +98,11 @@ TEST_F(WorldTablesTest, AddWorldChecksSlotAndRectangle) {
       EXPECT_EQ(worlds[c.index], level);
     }
   }
-  EXPECT_EQ(worldsUnion[0], 0);
-  EXPECT_EQ(worldsUnion[1], 0);
-  EXPECT_EQ(worldsUnion[2], 160);
-  EXPECT_EQ(worldsUnion[3], 240);
-  EXPECT_EQ(mapRepaintRequest, 1u);
+  EXPECT_EQ(GameSession().worldsUnion[0], 0);
+  EXPECT_EQ(GameSession().worldsUnion[1], 0);
+  EXPECT_EQ(GameSession().worldsUnion[2], 160);
+  EXPECT_EQ(GameSession().worldsUnion[3], 240);
+  EXPECT_EQ(GameSession().mapRepaintRequest, 1u);
 }
 
 TEST_F(WorldTablesTest, Placement) {
@@ -149,7 +149,7 @@ TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
   CGlobalPlayer* onlyA = CreateGlobalPlayer(3, 1, 0, 16, 0, 0, u"");
   CGlobalPlayer* neutral = CreateGlobalPlayer(kNeutralPlayer, 2, 0, 16, 0, 0, u"");
   ASSERT_TRUE(both && onlyA && neutral);
-  EXPECT_EQ(presentPlayersMask, 1u);  // only the human player
+  EXPECT_EQ(GameSession().presentPlayersMask, 1u);  // only the human player
   onlyA->RemoveWorldPlayer(b, 0);
   neutral->RemoveWorldPlayer(b, 0);
   currentWorld = a;
@@ -209,7 +209,7 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   ASSERT_EQ(AddWorld(main, 0, 0), 1);
   EXPECT_EQ(MiniMapWorld, main);
   auto* gameInterface = new CGameInterface;
-  localGameInterface = gameInterface;
+  GameSession().localGameInterface = gameInterface;
   calllog::Enable(true);
   ASSERT_EQ(AddWorld(side, 1, 0), 1);
   EXPECT_EQ(calllog::Take(),
@@ -263,7 +263,7 @@ TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
   ASSERT_EQ(AddWorld(MakeHostedLevel(0, 0, 64, 80, "side"), 1, 0), 1);
   EXPECT_EQ(hostLog, (Log{"main bind", "main add 0", "main add 9", "side bind"}));
   EXPECT_EQ(GetRegisteredPlayerColours(), 0x201u);
-  EXPECT_EQ(presentPlayersMask, 1u);
+  EXPECT_EQ(GameSession().presentPlayersMask, 1u);
   EXPECT_EQ(mapView.shownPlayer, computer);
 
   hostLog.clear();
@@ -277,7 +277,7 @@ TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
   EXPECT_EQ(globalPlayers[0], human);
   EXPECT_EQ(DestroyGlobalPlayer(nullptr), 1);
   EXPECT_EQ(GetRegisteredPlayerColours(), 0u);
-  EXPECT_EQ(presentPlayersMask, 0u);
+  EXPECT_EQ(GameSession().presentPlayersMask, 0u);
 }
 
 }  // namespace
