@@ -85,7 +85,7 @@ void AdvanceUnitCacheStamp() {
   }
   for (i32 block = 0; block < kBlockCount; ++block)
     WalkBlockList(block, [](CObjectBase* object) {
-      if (ClassIdMatches(object->GetClassId(), kClassUnitBits))
+      if (ClassIdMatches(object->GetClassId(), kClassUnit))
         unitSearchCaches->ClearUnitCacheStamp(*object);
     });
   unitCacheStamp = 1;

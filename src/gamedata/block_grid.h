@@ -4,13 +4,13 @@
 
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
+#include "gamedata/class_ids.h"
 #include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
 extern CObjectRefArray* blockGrid[kBlockCount];
 extern u16 unitCacheStamp;
 
-inline constexpr u32 kClassUnitBits = 0x500101;
 
 // Drops a dead entry at index i (release, close the gap); false when i reached the end.
 bool SkipDeadBlockEntries(i32 block, i32 i);

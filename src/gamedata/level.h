@@ -5,6 +5,7 @@
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "core/strings.h"
+#include "gamedata/class_ids.h"
 #include "platform/types.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/weather.h"
@@ -13,7 +14,6 @@ class CGlobalPlayer;
 class CMissionScriptHost;
 class CStream;
 
-inline constexpr u32 kClassLevel = 0x4004;
 inline constexpr i32 kLevelPlayerEntries = 16;
 
 // Entry flags of a player entry.

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "gamedata/class_ids.h"
 #include "platform/types.h"
 
 class CGlobalPlayer;
 class CLevel;
 
-inline constexpr u32 kClassMissionScriptHost = 0x2004;
 
 class CMissionScriptHost : public CObjectBase {
  public:

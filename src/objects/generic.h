@@ -4,7 +4,7 @@
 
 #include "core/base_objects.h"
 #include "platform/types.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/object_mesh.h"
 
 class CLevel;

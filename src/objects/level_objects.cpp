@@ -4,7 +4,7 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"

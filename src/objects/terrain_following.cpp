@@ -6,7 +6,7 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/terrain_queries.h"
 #include "objects/cell_occupancy.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/hit_sides.h"
 #include "objects/map_object.h"
 #include "objects/object_services.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gamedata/block_grid.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/map_object.h"
 
 // visit(CMapObject&) answers true to stop the walk.

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/base_objects.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/map_object.h"
 
 class CProjectile : public CMapObject {

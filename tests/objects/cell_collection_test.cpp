@@ -7,7 +7,7 @@
 
 #include "map_object_fixture.h"
 #include "objects/cell_occupancy.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 
 namespace {
 

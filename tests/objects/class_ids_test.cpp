@@ -1,5 +1,5 @@
 // The is-a test on class ids and creation by class id through the registry.
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 
 #include <gtest/gtest.h>
 

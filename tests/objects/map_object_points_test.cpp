@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "map_object_fixture.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 
 namespace {
 

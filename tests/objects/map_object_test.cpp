@@ -14,7 +14,7 @@
 #include "map_object_fixture.h"
 #include "objects/block_attachments.h"
 #include "objects/cell_occupancy.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/footprints.h"
 #include "objects/hit_sides.h"
 

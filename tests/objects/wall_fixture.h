@@ -7,7 +7,7 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "objects/cell_occupancy.h"
-#include "objects/class_ids.h"
+#include "gamedata/class_ids.h"
 #include "objects/map_object.h"
 #include "objects/object_services.h"
 #include "support/scoped_service.h"
