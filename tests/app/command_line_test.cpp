@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ using Log = std::vector<std::string>;
 
 class CommandLineTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     ResetPlayerProfiles();
     frontEndState = 0;

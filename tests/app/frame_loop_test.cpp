@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ using Log = std::vector<std::string>;
 
 class FrameLoopTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
     ConnectShellServices();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ void AddPart(CGlobalPlayer* player, i32 index) {
 
 class GameInitTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();

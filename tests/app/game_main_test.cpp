@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ Log FirstOccurrences(const Log& log, const Log& names, std::size_t start = 0) {
 
 class GameMainTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
     ResetPlayerProfiles();

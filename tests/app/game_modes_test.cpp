@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ Log Only(const Log& log, const Log& names) {
 
 class GameModesTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
     GameSession().gameMode = kGameModeFrontEnd;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ class RecordingInterface : public CGameInterface {
 
 class GameTickTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recorded_subsystems.h"
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ struct CRecordedLinks : ILevelObjects {
 
 class WorldTablesTest : public ::testing::Test {
  protected:
+  testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
     TearDownGame();
