@@ -61,7 +61,7 @@ void GameInit() {
   mapView.Init(legend, sideColours);
   InitObjectGlobals();
   LoadParameters();
-  InitUnitBudgets();
+  movementBudgets->InitUnitBudgets();
   RegisterScriptNatives();
   BuildCircleSpanTable();
   SetDefaultShortcuts();

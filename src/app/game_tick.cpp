@@ -43,7 +43,7 @@ void RunningGameTick(u32 flags) {
   CampaignTick(flags);
 
   flags = ComputeTickFlags(session.tickCounter, session.mapRepaintRequest != 0, flags);
-  AdvanceMovementBudgets();
+  movementBudgets->AdvanceMovementBudgets();
   for (CGlobalPlayer* player : globalPlayers)
     if (player) player->Tick(flags);
   for (CLevel* world : worlds) {

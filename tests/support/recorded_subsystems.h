@@ -2,9 +2,15 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_units.h"
+#include "support/scoped_service.h"
+
 namespace testing_support {
 
 struct RecordedSubsystems {
+  // units, script, mesh, game data, players, shell
+  RecordedMovementBudgets movementBudgetsFake;
+  ScopedService<IMovementBudgets> movementBudgetsSlot{movementBudgets, movementBudgetsFake};
 };
 
 }  // namespace testing_support
