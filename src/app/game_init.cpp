@@ -62,7 +62,7 @@ void GameInit() {
   InitObjectGlobals();
   LoadParameters();
   movementBudgets->InitUnitBudgets();
-  RegisterScriptNatives();
+  scriptRuntime->RegisterScriptNatives();
   BuildCircleSpanTable();
   SetDefaultShortcuts();
   LoadKeyNames();
@@ -76,6 +76,6 @@ void GameShutdown() {
   ReleaseTerrainRenderData();
   ResetCampaignData();
   ResetCampaignRequests();
-  ReleaseScriptTypes();
+  scriptRuntime->ReleaseScriptTypes();
   ReleaseTerrainResources();
 }

@@ -2,6 +2,7 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_script.h"
 #include "support/recorded_units.h"
 #include "support/scoped_service.h"
 
@@ -11,6 +12,8 @@ struct RecordedSubsystems {
   // units, script, mesh, game data, players, shell
   RecordedMovementBudgets movementBudgetsFake;
   ScopedService<IMovementBudgets> movementBudgetsSlot{movementBudgets, movementBudgetsFake};
+  RecordedScriptRuntime scriptRuntimeFake;
+  ScopedService<IScriptRuntime> scriptRuntimeSlot{scriptRuntime, scriptRuntimeFake};
 };
 
 }  // namespace testing_support
