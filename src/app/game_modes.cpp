@@ -26,10 +26,10 @@ i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
   CreateGameViews(mode, 1);
-  CCamera::OnGameModeChange(mode);
+  cameraSystem->OnGameModeChange(mode);
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
     CWavePack::ReleaseAll();
     ReleaseSurfaceTextures();
     ReleaseEngineTextureTable();

@@ -2,6 +2,7 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_mesh.h"
 #include "support/recorded_script.h"
 #include "support/recorded_units.h"
 #include "support/scoped_service.h"
@@ -14,6 +15,12 @@ struct RecordedSubsystems {
   ScopedService<IMovementBudgets> movementBudgetsSlot{movementBudgets, movementBudgetsFake};
   RecordedScriptRuntime scriptRuntimeFake;
   ScopedService<IScriptRuntime> scriptRuntimeSlot{scriptRuntime, scriptRuntimeFake};
+  RecordedCameraSystem cameraSystemFake;
+  ScopedService<ICameraSystem> cameraSystemSlot{cameraSystem, cameraSystemFake};
+  RecordedLightTextures lightTexturesFake;
+  ScopedService<ILightTextures> lightTexturesSlot{lightTextures, lightTexturesFake};
+  RecordedPreloadedMeshes preloadedMeshesFake;
+  ScopedService<IPreloadedMeshes> preloadedMeshesSlot{preloadedMeshes, preloadedMeshesFake};
 };
 
 }  // namespace testing_support
