@@ -60,7 +60,7 @@ void GameInit() {
   LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
   mapView.Init(legend, sideColours);
   InitObjectGlobals();
-  LoadParameters();
+  parameterLoader->LoadParameters();
   movementBudgets->InitUnitBudgets();
   scriptRuntime->RegisterScriptNatives();
   BuildCircleSpanTable();

@@ -56,7 +56,7 @@ void TearDownGame() {
   DestroyLocalInterface();
   EndCampaign();
   session.campaignScriptTag = kNoCampaignScript;
-  LoadParameters();
+  parameterLoader->LoadParameters();
 }
 
 void SetGameMode(i32 mode) {

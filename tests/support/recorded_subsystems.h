@@ -2,6 +2,7 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_gamedata.h"
 #include "support/recorded_mesh.h"
 #include "support/recorded_script.h"
 #include "support/recorded_units.h"
@@ -21,6 +22,10 @@ struct RecordedSubsystems {
   ScopedService<ILightTextures> lightTexturesSlot{lightTextures, lightTexturesFake};
   RecordedPreloadedMeshes preloadedMeshesFake;
   ScopedService<IPreloadedMeshes> preloadedMeshesSlot{preloadedMeshes, preloadedMeshesFake};
+  RecordedParameterLoader parameterLoaderFake;
+  ScopedService<IParameterLoader> parameterLoaderSlot{parameterLoader, parameterLoaderFake};
+  RecordedLevelObjects levelObjectsFake;
+  ScopedService<ILevelObjects> levelObjectsSlot{levelObjects, levelObjectsFake};
 };
 
 }  // namespace testing_support
