@@ -45,7 +45,7 @@ void RunningGameTick(u32 flags) {
   flags = ComputeTickFlags(session.tickCounter, session.mapRepaintRequest != 0, flags);
   movementBudgets->AdvanceMovementBudgets();
   for (CGlobalPlayer* player : globalPlayers)
-    if (player) player->Tick(flags);
+    if (player) globalPlayerTicks->Tick(*player, flags);
   for (CLevel* world : worlds) {
     if (!world) continue;
     currentWorld = world;

@@ -4,6 +4,7 @@
 
 #include "support/recorded_gamedata.h"
 #include "support/recorded_mesh.h"
+#include "support/recorded_players.h"
 #include "support/recorded_script.h"
 #include "support/recorded_units.h"
 #include "support/scoped_service.h"
@@ -26,6 +27,8 @@ struct RecordedSubsystems {
   ScopedService<IParameterLoader> parameterLoaderSlot{parameterLoader, parameterLoaderFake};
   RecordedLevelObjects levelObjectsFake;
   ScopedService<ILevelObjects> levelObjectsSlot{levelObjects, levelObjectsFake};
+  RecordedGlobalPlayerTicks globalPlayerTicksFake;
+  ScopedService<IGlobalPlayerTicks> globalPlayerTicksSlot{globalPlayerTicks, globalPlayerTicksFake};
 };
 
 }  // namespace testing_support
