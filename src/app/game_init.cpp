@@ -72,10 +72,10 @@ void GameInit() {
 }
 
 void GameShutdown() {
-  TearDownGame();
+  gameTearDown->TearDownGame();
   ReleaseTerrainRenderData();
-  ResetCampaignData();
-  ResetCampaignRequests();
+  campaignManager->ResetCampaignData();
+  campaignManager->ResetCampaignRequests();
   scriptRuntime->ReleaseScriptTypes();
   ReleaseTerrainResources();
 }

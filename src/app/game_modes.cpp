@@ -8,7 +8,6 @@
 #include "app/mission_results.h"
 #include "app/world_tables.h"
 #include "audio/wave_pack.h"
-#include "core/call_log.h"
 #include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
@@ -23,7 +22,7 @@
 namespace {
 
 i32 SwitchTo(i32 mode) {
-  if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
+  if (mode == kGameModeFrontEnd || mode == kGameModeStartup) gameTearDown->TearDownGame();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
   CreateGameViews(mode, 1);
   cameraSystem->OnGameModeChange(mode);
@@ -40,8 +39,9 @@ i32 SwitchTo(i32 mode) {
 
 }  // namespace
 
-void TearDownGame() {
-  calllog::Record("TearDownGame");
+CServiceSlot<IGameTearDown> gameTearDown("game tear-down");
+
+void IGameTearDown::TearDownGame() {
   CGameSession& session = GameSession();
   if (session.gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
   session.loading.closeScreensAfterLoad = 0;
@@ -54,7 +54,7 @@ void TearDownGame() {
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();
-  EndCampaign();
+  campaignManager->EndCampaign();
   session.campaignScriptTag = kNoCampaignScript;
   parameterLoader->LoadParameters();
 }

@@ -39,8 +39,8 @@ void RunningGameTick(u32 flags) {
   u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
   if (period != 0 && session.tickCounter % period == 0) Autosave();
 
-  CampaignSaveTick();
-  CampaignTick(flags);
+  campaignManager->CampaignSaveTick();
+  campaignManager->CampaignTick(flags);
 
   flags = ComputeTickFlags(session.tickCounter, session.mapRepaintRequest != 0, flags);
   movementBudgets->AdvanceMovementBudgets();

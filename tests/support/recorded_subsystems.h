@@ -2,6 +2,7 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_app.h"
 #include "support/recorded_gamedata.h"
 #include "support/recorded_mesh.h"
 #include "support/recorded_players.h"
@@ -29,6 +30,12 @@ struct RecordedSubsystems {
   ScopedService<ILevelObjects> levelObjectsSlot{levelObjects, levelObjectsFake};
   RecordedGlobalPlayerTicks globalPlayerTicksFake;
   ScopedService<IGlobalPlayerTicks> globalPlayerTicksSlot{globalPlayerTicks, globalPlayerTicksFake};
+  RecordedCampaignManager campaignManagerFake;
+  ScopedService<ICampaignManager> campaignManagerSlot{campaignManager, campaignManagerFake};
+  RecordedAutosaveWriter autosaveWriterFake;
+  ScopedService<IAutosaveWriter> autosaveWriterSlot{autosaveWriter, autosaveWriterFake};
+  RecordedGameTearDown gameTearDownFake;
+  ScopedService<IGameTearDown> gameTearDownSlot{gameTearDown, gameTearDownFake};
 };
 
 }  // namespace testing_support
