@@ -3,13 +3,13 @@
 #include "app/autosave.h"
 
 #include "app/game_session.h"
-#include "core/call_log.h"
 #include "core/console_entry.h"
 #include "hud/game_interface.h"
 #include "players/player.h"
 
 i32 useAutosave = 1;
 i32 autosaveTime = 5;
+CServiceSlot<IAutosaveWriter> autosaveWriter("autosave writer");
 
 u32 GetAutosavePeriod(u32 rate) {
   if (useAutosave == 0 || autosaveTime == 0) return 0;
@@ -25,8 +25,7 @@ i32 Autosave() {
     const CComputerPlayer* computer = local->player->computerPlayer;
     if (computer && (computer->stateFlags & 1) == 0) return 0;
   }
-  calllog::Record("Autosave");
-  return 0;
+  return autosaveWriter->WriteAutosave();
 }
 
 i32 RegisterSaveConsoleEntries() {

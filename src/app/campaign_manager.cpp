@@ -2,12 +2,11 @@
 // have no work and its end restores the state of no campaign.
 #include "app/campaign_manager.h"
 
-#include "core/call_log.h"
-
 u32 worldSwitchMask = 15;
 u32 campaignInterfaceLockMask = 0;
 u32 chooseMissionOffer = 0;
 u32 campaignStage = 0;
+CServiceSlot<ICampaignManager> campaignManager("campaign manager");
 
 namespace {
 
@@ -19,25 +18,16 @@ void ClearOfferStageAndLocks() {
 
 }  // namespace
 
-void CampaignSaveTick() { calllog::Record("CampaignSaveTick"); }
-
-void CampaignTick(u32) { calllog::Record("CampaignTick"); }
-
-void EndCampaign() {
-  calllog::Record("EndCampaign");
+void ICampaignManager::EndCampaign() {
   worldSwitchMask = 15;
   ClearOfferStageAndLocks();
 }
 
-void ResetCampaignData() {
-  calllog::Record("ResetCampaignData");
+void ICampaignManager::ResetCampaignData() {
   worldSwitchMask = 15;
   ClearOfferStageAndLocks();
 }
 
-void ResetCampaignRequests() {
-  calllog::Record("ResetCampaignRequests");
-  ClearOfferStageAndLocks();
-}
+void ICampaignManager::ResetCampaignRequests() { ClearOfferStageAndLocks(); }
 
 u32 GetWorldSwitchMask() { return worldSwitchMask; }

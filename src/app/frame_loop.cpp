@@ -39,7 +39,7 @@ bool RunFrame(u64* lastUiStep) {
   timing.frameStartTime = ReadLoopClock();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
   UpdateInterface(0);
-  SmoothCameras();
+  cameraSystem->SmoothCameras();
   if (!DrainMessages()) {
     semaphore.Release();
     return false;

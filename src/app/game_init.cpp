@@ -60,9 +60,9 @@ void GameInit() {
   LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
   mapView.Init(legend, sideColours);
   InitObjectGlobals();
-  LoadParameters();
-  InitUnitBudgets();
-  RegisterScriptNatives();
+  parameterLoader->LoadParameters();
+  movementBudgets->InitUnitBudgets();
+  scriptRuntime->RegisterScriptNatives();
   BuildCircleSpanTable();
   SetDefaultShortcuts();
   LoadKeyNames();
@@ -72,10 +72,10 @@ void GameInit() {
 }
 
 void GameShutdown() {
-  TearDownGame();
+  gameTearDown->TearDownGame();
   ReleaseTerrainRenderData();
-  ResetCampaignData();
-  ResetCampaignRequests();
-  ReleaseScriptTypes();
+  campaignManager->ResetCampaignData();
+  campaignManager->ResetCampaignRequests();
+  scriptRuntime->ReleaseScriptTypes();
   ReleaseTerrainResources();
 }

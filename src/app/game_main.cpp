@@ -116,8 +116,8 @@ void ReleaseEngineAndGame(u32 soundType) {
   ReleaseDirect3D();
   ReleaseCurrentSceneObject();
   GameShutdown();
-  ReleaseLightTextures();
-  CMesh::ReleaseMeshList();
+  lightTextures->ReleaseLightTextures();
+  preloadedMeshes->ReleaseMeshList();
   CWavePack::ReleaseAll();
   ReleaseAllTextures();
   ReleaseFontList();
@@ -131,7 +131,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
   renderStateWords[1] = -2;
   renderStateWords[2] = -1;
   renderStateWords[3] = -2;
-  ResetCameraState();
+  cameraSystem->ResetCameraState();
   PumpMessages();
   CInputSystem::Start();
   ParseCommandLine(commandLine);
@@ -166,7 +166,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
     return 0;
   }
 
-  PreloadLightTextures();
+  lightTextures->PreloadLightTextures();
   RegisterMainWindowClass();
   EnumerateMonitors();
   GameInit();

@@ -8,7 +8,6 @@
 #include "app/mission_results.h"
 #include "app/world_tables.h"
 #include "audio/wave_pack.h"
-#include "core/call_log.h"
 #include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
@@ -23,13 +22,13 @@
 namespace {
 
 i32 SwitchTo(i32 mode) {
-  if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
+  if (mode == kGameModeFrontEnd || mode == kGameModeStartup) gameTearDown->TearDownGame();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
   CreateGameViews(mode, 1);
-  CCamera::OnGameModeChange(mode);
+  cameraSystem->OnGameModeChange(mode);
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
     CWavePack::ReleaseAll();
     ReleaseSurfaceTextures();
     ReleaseEngineTextureTable();
@@ -40,8 +39,9 @@ i32 SwitchTo(i32 mode) {
 
 }  // namespace
 
-void TearDownGame() {
-  calllog::Record("TearDownGame");
+CServiceSlot<IGameTearDown> gameTearDown("game tear-down");
+
+void IGameTearDown::TearDownGame() {
   CGameSession& session = GameSession();
   if (session.gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
   session.loading.closeScreensAfterLoad = 0;
@@ -54,9 +54,9 @@ void TearDownGame() {
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();
-  EndCampaign();
+  campaignManager->EndCampaign();
   session.campaignScriptTag = kNoCampaignScript;
-  LoadParameters();
+  parameterLoader->LoadParameters();
 }
 
 void SetGameMode(i32 mode) {

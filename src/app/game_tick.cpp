@@ -39,13 +39,13 @@ void RunningGameTick(u32 flags) {
   u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
   if (period != 0 && session.tickCounter % period == 0) Autosave();
 
-  CampaignSaveTick();
-  CampaignTick(flags);
+  campaignManager->CampaignSaveTick();
+  campaignManager->CampaignTick(flags);
 
   flags = ComputeTickFlags(session.tickCounter, session.mapRepaintRequest != 0, flags);
-  AdvanceMovementBudgets();
+  movementBudgets->AdvanceMovementBudgets();
   for (CGlobalPlayer* player : globalPlayers)
-    if (player) player->Tick(flags);
+    if (player) globalPlayerTicks->Tick(*player, flags);
   for (CLevel* world : worlds) {
     if (!world) continue;
     currentWorld = world;

@@ -28,7 +28,7 @@ class CLogicThreadHost final : public CLogicPassHost {
     RunScheduledConsoleCommands(-1);
     if (mode == kGameModeMultiplayer) NetworkFrameStep();
     UpdateSounds(0);
-    StepCameras();
+    cameraSystem->StepCameras();
     if (runGameTick) GameTick(0);
   }
 };

@@ -171,7 +171,7 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
     if (world && world != level) world->ReleaseLinksToWorld(level);
   if (MiniMapWorld == level) mapView.RemoveLevel();
   RemoveWorldFromViews(level);
-  CCamera::OnWorldRemoved(level);
+  cameraSystem->OnWorldRemoved(level);
   StopAllSounds();
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldRemoved(level, flag);

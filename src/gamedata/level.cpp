@@ -1,11 +1,9 @@
 // CLevel's construction, its tick and its rectangle; CLevelInfo and its stream form.
 #include "gamedata/level.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/archive_stream.h"
-#include "core/call_log.h"
 #include "core/file_system.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"
@@ -15,7 +13,6 @@
 #include "gamedata/level_lists.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
-#include "gamedata/worlds.h"
 
 u32 levelDisplayDefault = 0x004F0F02;
 
@@ -211,11 +208,6 @@ i32 CLevel::CreateEmpty(i32 width, i32 height, i32 originX, i32 originY) {
 }
 
 i32 CLevel::Tick(u32 tickFlags) {
-  if (calllog::IsEnabled()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "CLevel::Tick %d", FindWorldIndex(this));
-    calllog::Record(text);
-  }
   ++tickCounter;
   if (missionHost) missionHost->Tick(tickFlags);
   levelObjects->TickObjects(*this, tickFlags);

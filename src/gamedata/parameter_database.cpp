@@ -1,7 +1,6 @@
 // The parameter database's tables, the load procedure with its reload rule, and name lookup.
 #include "gamedata/parameter_database.h"
 
-#include "core/call_log.h"
 #include "core/file_system.h"
 #include "core/hash_map.h"
 #include "core/resource_strings.h"
@@ -171,6 +170,7 @@ void SetParameterFileSource(CParameterFileSource* source) {
 }
 
 CServiceSlot<IParameterSetListener> parameterSetListener("parameter set listener");
+CServiceSlot<IParameterLoader> parameterLoader("parameter loader");
 
 void SetParameterMapSizes(u32 recordNames, u32 researchNames) {
   if (recordNames) recordNameBuckets = recordNames;
@@ -186,8 +186,7 @@ CInt4 GetMainParameterFileGuid() {
   return fileSource->GetGuidOfName(path.Text());
 }
 
-i32 LoadParameters() {
-  calllog::Record("LoadParameters");
+i32 IParameterLoader::LoadParameters() {
   CInt4Array guids;
   guids.Add(GetMainParameterFileGuid());
   return LoadParameterSet(guids);

@@ -75,7 +75,15 @@ void SetParameterMapSizes(u32 recordNameBuckets, u32 researchNameBuckets);
 u32 GetRecordNameMapBuckets();
 u32 GetResearchNameMapBuckets();
 
-i32 LoadParameters();
+// The game's own parameter set, the main parameter file, as the shell loads it.
+class IParameterLoader {
+ public:
+  virtual ~IParameterLoader() = default;
+  // LoadParameterSet's result for the main parameter file.
+  virtual i32 LoadParameters();
+};
+extern CServiceSlot<IParameterLoader> parameterLoader;
+
 // 1 when the set is already loaded or at least one file was read, else 0.
 i32 LoadParameterSet(const CInt4Array& guids);
 i32 LoadParameterFilesByName(const char* const* names, i32 count);

@@ -3,8 +3,6 @@
 
 #include <atomic>
 
-#include "core/call_log.h"
-
 namespace {
 
 std::atomic<i32> cameraMode{5};
@@ -12,27 +10,22 @@ std::atomic<u32> cameraSteps{0};
 
 }  // namespace
 
-void CCamera::OnGameModeChange(i32 mode) {
-  calllog::Record("CCamera::OnGameModeChange");
-  cameraMode.store(mode);
-}
-
-void CCamera::OnWorldRemoved(CLevel*) { calllog::Record("CCamera::OnWorldRemoved"); }
+CServiceSlot<ICameraSystem> cameraSystem("camera system");
 
 bool CCamera::AreActive() { return cameraMode.load() < 4; }
 
-void ResetCameraState() {
-  calllog::Record("ResetCameraState");
-  cameraSteps.store(0);
-}
+void ICameraSystem::OnGameModeChange(i32 mode) { cameraMode.store(mode); }
 
-void SmoothCameras() { calllog::Record("SmoothCameras"); }
+void ICameraSystem::OnWorldRemoved(CLevel*) {}
 
-void StepCameras() {
-  calllog::Record("StepCameras");
+void ICameraSystem::ResetCameraState() { cameraSteps.store(0); }
+
+void ICameraSystem::SmoothCameras() {}
+
+void ICameraSystem::StepCameras() {
   if (CCamera::AreActive()) cameraSteps.fetch_add(1);
 }
 
-u32 GetCameraStepCount() { return cameraSteps.load(); }
+void ICameraSystem::PrepareCamerasForSave() {}
 
-void PrepareCamerasForSave() { calllog::Record("PrepareCamerasForSave"); }
+u32 GetCameraStepCount() { return cameraSteps.load(); }

@@ -2,6 +2,7 @@
 // and world changes they follow. The least the shell needs until the camera code arrives.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
 class CLevel;
@@ -14,16 +15,23 @@ class CCamera {
   float y = 0.0f;
 
   // Cameras are active only in game modes below 4.
-  static void OnGameModeChange(i32 mode);
-  static void OnWorldRemoved(CLevel* level);
   static bool AreActive();
 };
 
-// Before the frame loop.
-void ResetCameraState();
-// Per frame, on the main thread.
-void SmoothCameras();
-// One movement step per logic pass; the count of steps taken while active.
-void StepCameras();
+// What the shell asks of the cameras, through the slot.
+class ICameraSystem {
+ public:
+  virtual ~ICameraSystem() = default;
+  virtual void OnGameModeChange(i32 mode);
+  virtual void OnWorldRemoved(CLevel* level);
+  // Before the frame loop.
+  virtual void ResetCameraState();
+  // Per frame, on the main thread.
+  virtual void SmoothCameras();
+  // One movement step per logic pass, counted while active.
+  virtual void StepCameras();
+  virtual void PrepareCamerasForSave();
+};
+extern CServiceSlot<ICameraSystem> cameraSystem;
+
 u32 GetCameraStepCount();
-void PrepareCamerasForSave();

@@ -1,9 +1,7 @@
-// The light textures' loaded flag and the records of their start-up and shutdown calls.
+// The light textures' loaded flag, set and cleared by their start-up and shutdown calls.
 #include "mesh/light_textures.h"
 
 #include <atomic>
-
-#include "core/call_log.h"
 
 namespace {
 
@@ -11,14 +9,10 @@ std::atomic<bool> lightTexturesLoaded{false};
 
 }  // namespace
 
-void PreloadLightTextures() {
-  calllog::Record("PreloadLightTextures");
-  lightTexturesLoaded.store(true);
-}
+CServiceSlot<ILightTextures> lightTextures("light textures");
 
-void ReleaseLightTextures() {
-  calllog::Record("ReleaseLightTextures");
-  lightTexturesLoaded.store(false);
-}
+void ILightTextures::PreloadLightTextures() { lightTexturesLoaded.store(true); }
+
+void ILightTextures::ReleaseLightTextures() { lightTexturesLoaded.store(false); }
 
 bool AreLightTexturesLoaded() { return lightTexturesLoaded.load(); }

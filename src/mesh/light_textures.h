@@ -1,7 +1,15 @@
-// The light textures: loaded once at start-up, released at shutdown. Nothing is loaded yet,
-// so each call is a record for the shell's tests.
+// The light textures: loaded once at start-up, released at shutdown. Nothing is loaded yet;
+// the loaded flag follows the calls.
 #pragma once
 
-void PreloadLightTextures();
-void ReleaseLightTextures();
+#include "core/service.h"
+
+class ILightTextures {
+ public:
+  virtual ~ILightTextures() = default;
+  virtual void PreloadLightTextures();
+  virtual void ReleaseLightTextures();
+};
+extern CServiceSlot<ILightTextures> lightTextures;
+
 bool AreLightTexturesLoaded();

@@ -85,7 +85,6 @@ class CMesh : public CSerializable, public CObjectMesh {
   static CMesh* GetByName(const char* name, i32 variant);
   // Builds a mesh (existing null) or reloads existing in place, through the installed loader.
   static CMesh* LoadFile(const char* name, i32 variant, CMesh* existing);
-  static void ReleaseMeshList();
   static i32 GetPreloadedCount();
   static void ReloadAll();
   static void ReloadAllTextures();

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "core/call_log.h"
 #include "core/string_arrays.h"
 #include "mesh/mesh_console.h"
 
@@ -11,6 +10,8 @@
 // meshes it releases.
 CMeshCache MeshCache;
 CMeshRefArray PreloadedMeshList;
+
+CServiceSlot<IPreloadedMeshes> preloadedMeshes("preloaded meshes");
 
 namespace {
 
@@ -82,8 +83,7 @@ CMesh* CMesh::LoadFile(const char* name, i32 variant, CMesh* existing) {
   return mesh;
 }
 
-void CMesh::ReleaseMeshList() {
-  calllog::Record("CMesh::ReleaseMeshList");
+void IPreloadedMeshes::ReleaseMeshList() {
   for (i32 i = 0; i < PreloadedMeshList.GetSize(); ++i) PreloadedMeshList[i].Release();
   PreloadedMeshList.RemoveAll();
 }

@@ -5,6 +5,7 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/hash_map.h"
+#include "core/service.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh.h"
 
@@ -16,6 +17,14 @@ extern CMeshCache MeshCache;
 using CMeshRef = CRefPtr<CMesh>;
 using CMeshRefArray = CGrowArray<CMeshRef, CUnsavedRecordTraits<CMeshRef>>;
 extern CMeshRefArray PreloadedMeshList;
+
+class IPreloadedMeshes {
+ public:
+  virtual ~IPreloadedMeshes() = default;
+  // Releases every listed mesh and empties the list; an empty list is only reset.
+  virtual void ReleaseMeshList();
+};
+extern CServiceSlot<IPreloadedMeshes> preloadedMeshes;
 
 // Before the first mesh is cached; false afterwards. The count stays when the table is freed.
 bool SetMeshCacheBucketCount(u32 count);

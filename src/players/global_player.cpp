@@ -1,11 +1,10 @@
 // CGlobalPlayer in its least form: initialisation with the default relations, and the tick.
 #include "players/global_player.h"
 
-#include <cstdio>
-
-#include "core/call_log.h"
 #include "players/player.h"
 #include "players/player_slots.h"
+
+CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks("global player ticks");
 
 CGlobalPlayer::~CGlobalPlayer() {
   for (CPlayer*& player : worldPlayers) {
@@ -37,13 +36,8 @@ i32 CGlobalPlayer::Init(u16 bit, i32 newPosition, i32 newRace, u32 newKind, u32 
   return 1;
 }
 
-void CGlobalPlayer::Tick(u32 tickFlags) {
-  if (calllog::IsEnabled()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "CGlobalPlayer::Tick %d", GetNumber());
-    calllog::Record(text);
-  }
-  for (CPlayer* player : worldPlayers)
+void IGlobalPlayerTicks::Tick(CGlobalPlayer& globalPlayer, u32 tickFlags) {
+  for (CPlayer* player : globalPlayer.worldPlayers)
     if (player) player->Tick(tickFlags);
 }
 

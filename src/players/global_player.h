@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 #include "gamedata/worlds.h"
@@ -19,8 +20,6 @@ class CGlobalPlayer : public CObjectBase {
 
   // bit is 1 << number; 0, and nothing set, when it is not one of the 16 player bits.
   i32 Init(u16 bit, i32 position, i32 race, u32 kind, u32 localFlag, const CWideString& name);
-  // One game tick: its player in each world in world order, then its own countdowns.
-  void Tick(u32 tickFlags);
   // worldIndex -1 is the current world; null when the slot has no player there.
   CPlayer* GetWorldPlayer(i32 worldIndex) const;
   // Gives the slot its player in level, which must be in the world table already; makePart
@@ -45,3 +44,12 @@ class CGlobalPlayer : public CObjectBase {
   CPlayer* worldPlayers[kWorldCount] = {};
   CWideString name;
 };
+
+// The game tick of a player slot, which the shell runs for each slot in slot order.
+class IGlobalPlayerTicks {
+ public:
+  virtual ~IGlobalPlayerTicks() = default;
+  // The slot's player in each world in world order, then its own countdowns.
+  virtual void Tick(CGlobalPlayer& player, u32 tickFlags);
+};
+extern CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks;

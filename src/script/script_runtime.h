@@ -2,8 +2,16 @@
 // whose order binds the compiled scripts, and its release at exit.
 #pragma once
 
-// Once per run; a second call changes nothing.
-void RegisterScriptNatives();
-bool AreNativesRegistered();
+#include "core/service.h"
 
-void ReleaseScriptTypes();
+class IScriptRuntime {
+ public:
+  virtual ~IScriptRuntime() = default;
+  // Once per run; a second call changes nothing.
+  virtual void RegisterScriptNatives();
+  virtual void ReleaseScriptTypes();
+};
+extern CServiceSlot<IScriptRuntime> scriptRuntime;
+
+// From a registration that built the table until the release.
+bool AreNativesRegistered();

@@ -1,10 +1,9 @@
 // The movement budgets: set-up and the per-tick slide of both windows.
 #include "units/movement_budgets.h"
 
-#include "core/call_log.h"
-
 CMovementBudget gSearchBudgetA;
 CMovementBudget gSearchBudgetB;
+CServiceSlot<IMovementBudgets> movementBudgets("movement budgets");
 
 namespace {
 
@@ -35,14 +34,12 @@ bool CMovementBudget::TryCharge() {
   return true;
 }
 
-void InitUnitBudgets() {
-  calllog::Record("InitUnitBudgets");
+void IMovementBudgets::InitUnitBudgets() {
   Setup(gSearchBudgetA, 5, 50, 20);
   Setup(gSearchBudgetB, 1, 4, 20);
 }
 
-void AdvanceMovementBudgets() {
-  calllog::Record("AdvanceMovementBudgets");
+void IMovementBudgets::AdvanceMovementBudgets() {
   Slide(gSearchBudgetA);
   Slide(gSearchBudgetB);
 }

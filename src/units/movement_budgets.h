@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/grow_array.h"
+#include "core/service.h"
 #include "platform/types.h"
 
 struct CMovementBudget {
@@ -21,6 +22,12 @@ struct CMovementBudget {
 extern CMovementBudget gSearchBudgetA;
 extern CMovementBudget gSearchBudgetB;
 
-void InitUnitBudgets();
-// Before the players and worlds tick, so the new tick's charges start from 0.
-void AdvanceMovementBudgets();
+// The set-up and slide of both budgets; the shell drives them through the slot.
+class IMovementBudgets {
+ public:
+  virtual ~IMovementBudgets() = default;
+  virtual void InitUnitBudgets();
+  // Before the players and worlds tick, so the new tick's charges start from 0.
+  virtual void AdvanceMovementBudgets();
+};
+extern CServiceSlot<IMovementBudgets> movementBudgets;

@@ -57,13 +57,13 @@ class GameInitTest : public ::testing::Test {
   testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
     calllog::Enable(true);
   }
   void TearDown() override {
     calllog::Enable(false);
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
   }
 };
 

@@ -43,7 +43,7 @@ class GameTickTest : public ::testing::Test {
   testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
     GameSession().tickCounter = 0;
     GameSession().editorTickCounter = 0;
     GameSession().mapRepaintRequest = 0;
@@ -58,7 +58,7 @@ class GameTickTest : public ::testing::Test {
     calllog::Enable(false);
     gameViews = CGameViewTable();
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
     calllog::Enable(false);
   }
 

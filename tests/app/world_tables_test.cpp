@@ -69,14 +69,14 @@ class WorldTablesTest : public ::testing::Test {
   testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
     hostLog.clear();
   }
   void TearDown() override {
     calllog::Enable(false);
     mapView.editorForm = false;
     GameSession().gameMode = kGameModeFrontEnd;
-    TearDownGame();
+    gameTearDown->TearDownGame();
   }
 };
 

@@ -222,7 +222,7 @@ TEST_F(ParameterDatabaseTest, LoadParametersAndLoadByNameAskTheSourceForGuids) {
   EXPECT_EQ(LoadParameterFilesByName(names, 2), 1);
   EXPECT_EQ(GetLoadedParameterFiles().GetSize(), 1);
   EXPECT_EQ(GetMainParameterFileGuid(), TestGuid(1));
-  EXPECT_EQ(LoadParameters(), 1);
+  EXPECT_EQ(parameterLoader->LoadParameters(), 1);
   EXPECT_EQ(GetRecordIdByName("Robot"), Id(1, 1));
 }
 

@@ -58,7 +58,7 @@ class MeshCacheTest : public ::testing::Test {
     SetMeshLoader(TestLoader);
   }
   void TearDown() override {
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
     EXPECT_EQ(MeshCache.GetCount(), 0) << "a test left meshes referenced";
     EXPECT_FALSE(MeshCache.HasBuckets());
     SetMeshLoader(nullptr);
@@ -90,7 +90,7 @@ TEST_F(MeshCacheTest, TwoRequestsShareOneLoadedMesh) {
     EXPECT_EQ(second->Release(), c.countAfterTwo - 2);
     EXPECT_EQ(destroyed.size(), c.preload ? 0u : 1u);
     EXPECT_EQ(MeshCache.Find("tank") != nullptr, c.preload != 0);
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
     EXPECT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(MeshCache.GetCount(), 0);
   }
@@ -124,7 +124,7 @@ TEST_F(MeshCacheTest, NameWithVariantAndTheSpelledOutNameAreOneEntry) {
     EXPECT_EQ(MeshCache.GetCount(), 1);
     a->Release();
     b->Release();
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
   }
 }
 
@@ -153,12 +153,12 @@ TEST_F(MeshCacheTest, AFreedTableKeepsItsBucketCount) {
   EXPECT_FALSE(SetMeshCacheBucketCount(17));
   EXPECT_EQ(MeshCache.GetBucketCount(), 503u);
   mesh->Release();
-  CMesh::ReleaseMeshList();
+  preloadedMeshes->ReleaseMeshList();
   EXPECT_FALSE(MeshCache.HasBuckets());
   EXPECT_EQ(MeshCache.GetBucketCount(), 503u);
   Get("Tank")->Release();
   EXPECT_EQ(MeshCache.GetBucketCount(), 503u);
-  CMesh::ReleaseMeshList();
+  preloadedMeshes->ReleaseMeshList();
   EXPECT_TRUE(SetMeshCacheBucketCount(17));
 }
 
@@ -169,7 +169,7 @@ TEST_F(MeshCacheTest, ReleasingTheListKeepsOnlyMeshesHeldElsewhere) {
   EXPECT_EQ(CMesh::GetPreloadedCount(), 3);
   EXPECT_EQ(destroyed.size(), 0u);
 
-  CMesh::ReleaseMeshList();
+  preloadedMeshes->ReleaseMeshList();
   EXPECT_EQ(CMesh::GetPreloadedCount(), 0);
   EXPECT_EQ(PreloadedMeshList.GetCapacity(), 0);
   EXPECT_EQ(destroyed, (std::vector<std::string>{"Jeep", "Tree3"}));
@@ -179,7 +179,7 @@ TEST_F(MeshCacheTest, ReleasingTheListKeepsOnlyMeshesHeldElsewhere) {
   EXPECT_EQ(CMesh::GetPreloadedCount(), 0);
   held->Release();
   EXPECT_EQ(held->Release(), 0u);
-  CMesh::ReleaseMeshList();  // an empty list is only reset
+  preloadedMeshes->ReleaseMeshList();  // an empty list is only reset
 }
 
 TEST_F(MeshCacheTest, KeysLongerThan259CharactersAreRefused) {
@@ -199,7 +199,7 @@ TEST_F(MeshCacheTest, KeysLongerThan259CharactersAreRefused) {
     EXPECT_EQ(mesh != nullptr, c.found);
     EXPECT_EQ(loads.size(), c.found ? 1u : 0u);
     if (mesh) mesh->Release();
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
   }
 }
 

@@ -23,7 +23,7 @@ class MeshConsoleTest : public ::testing::Test {
     loadsSeen = 0;
   }
   void TearDown() override {
-    CMesh::ReleaseMeshList();
+    preloadedMeshes->ReleaseMeshList();
     SetMeshLoader(nullptr);
     preloadMeshes = 1;
     flareDepthFactor = 0.1f;

@@ -2,9 +2,40 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_app.h"
+#include "support/recorded_gamedata.h"
+#include "support/recorded_mesh.h"
+#include "support/recorded_players.h"
+#include "support/recorded_script.h"
+#include "support/recorded_units.h"
+#include "support/scoped_service.h"
+
 namespace testing_support {
 
 struct RecordedSubsystems {
+  // units, script, mesh, game data, players, shell
+  RecordedMovementBudgets movementBudgetsFake;
+  ScopedService<IMovementBudgets> movementBudgetsSlot{movementBudgets, movementBudgetsFake};
+  RecordedScriptRuntime scriptRuntimeFake;
+  ScopedService<IScriptRuntime> scriptRuntimeSlot{scriptRuntime, scriptRuntimeFake};
+  RecordedCameraSystem cameraSystemFake;
+  ScopedService<ICameraSystem> cameraSystemSlot{cameraSystem, cameraSystemFake};
+  RecordedLightTextures lightTexturesFake;
+  ScopedService<ILightTextures> lightTexturesSlot{lightTextures, lightTexturesFake};
+  RecordedPreloadedMeshes preloadedMeshesFake;
+  ScopedService<IPreloadedMeshes> preloadedMeshesSlot{preloadedMeshes, preloadedMeshesFake};
+  RecordedParameterLoader parameterLoaderFake;
+  ScopedService<IParameterLoader> parameterLoaderSlot{parameterLoader, parameterLoaderFake};
+  RecordedLevelObjects levelObjectsFake;
+  ScopedService<ILevelObjects> levelObjectsSlot{levelObjects, levelObjectsFake};
+  RecordedGlobalPlayerTicks globalPlayerTicksFake;
+  ScopedService<IGlobalPlayerTicks> globalPlayerTicksSlot{globalPlayerTicks, globalPlayerTicksFake};
+  RecordedCampaignManager campaignManagerFake;
+  ScopedService<ICampaignManager> campaignManagerSlot{campaignManager, campaignManagerFake};
+  RecordedAutosaveWriter autosaveWriterFake;
+  ScopedService<IAutosaveWriter> autosaveWriterSlot{autosaveWriter, autosaveWriterFake};
+  RecordedGameTearDown gameTearDownFake;
+  ScopedService<IGameTearDown> gameTearDownSlot{gameTearDown, gameTearDownFake};
 };
 
 }  // namespace testing_support

@@ -18,14 +18,14 @@ TEST(MovementBudgets, PerTickAndWindowLimits) {
     i32 perTick;
     i32 perWindow;
   };
-  InitUnitBudgets();
+  movementBudgets->InitUnitBudgets();
   const Case cases[] = {{&gSearchBudgetA, 5, 50}, {&gSearchBudgetB, 1, 4}};
   for (const Case& c : cases) {
-    InitUnitBudgets();
+    movementBudgets->InitUnitBudgets();
     EXPECT_EQ(ChargesGranted(*c.budget, c.perTick + 1), c.perTick);
     i32 total = c.perTick;
     for (i32 tick = 1; tick < 20; ++tick) {
-      AdvanceMovementBudgets();
+      movementBudgets->AdvanceMovementBudgets();
       total += ChargesGranted(*c.budget, c.perTick);
     }
     EXPECT_EQ(total, c.perWindow) << "limit " << c.perTick;
@@ -34,14 +34,14 @@ TEST(MovementBudgets, PerTickAndWindowLimits) {
 }
 
 TEST(MovementBudgets, ChargesSlideOutAfterTwentyTicks) {
-  InitUnitBudgets();
+  movementBudgets->InitUnitBudgets();
   for (i32 tick = 0; tick < 10; ++tick) {
     EXPECT_EQ(ChargesGranted(gSearchBudgetA, 5), 5);
-    AdvanceMovementBudgets();
+    movementBudgets->AdvanceMovementBudgets();
   }
   for (i32 tick = 10; tick < 20; ++tick) {
     EXPECT_EQ(ChargesGranted(gSearchBudgetA, 1), 0) << tick;  // 50 in the window
-    AdvanceMovementBudgets();
+    movementBudgets->AdvanceMovementBudgets();
   }
   // The first tick's five charges have left the window.
   EXPECT_EQ(ChargesGranted(gSearchBudgetA, 5), 5);
