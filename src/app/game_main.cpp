@@ -92,33 +92,33 @@ void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
   soundStartupParameters[1] = 15;
   soundStartupParameters[2] = 30;
   soundStartupParameters[3] = 900;
-  InitSoundSystem(mainWindow, 2, frequency);
-  SetStreamEnabled(1);
-  if (soundType != 0) StartSoundOutput(frequency, 1);
+  soundSystem->InitSoundSystem(mainWindow, 2, frequency);
+  soundSystem->SetStreamEnabled(1);
+  if (soundType != 0) soundSystem->StartSoundOutput(frequency, 1);
   if (softwareSound != 0) {
-    SetSoftwareSound();
+    soundSystem->SetSoftwareSound();
   } else {
-    SetHardwareSound();
+    soundSystem->SetHardwareSound();
   }
   soundGains[0] = 1.0f;
   soundGains[1] = 1.0f;
-  SetMusicVolumeScale(2.0f);
-  ResetMusicPlayer();
-  ReleaseMusicStreamOnStop();
-  StopMusicStream();
+  soundSystem->SetMusicVolumeScale(2.0f);
+  soundSystem->ResetMusicPlayer();
+  soundSystem->ReleaseMusicStreamOnStop();
+  soundSystem->StopMusicStream();
 }
 
 // The shutdown from the overlay textures on; the failed engine start joins it here.
 void ReleaseEngineAndGame(u32 soundType) {
   ReleaseOverlayTextures();
-  if (soundType != 0) StopSoundOutput();
+  if (soundType != 0) soundSystem->StopSoundOutput();
   ReleaseEngineResources(1);
   ReleaseDirect3D();
   ReleaseCurrentSceneObject();
   GameShutdown();
   ReleaseLightTextures();
   CMesh::ReleaseMeshList();
-  CWavePack::ReleaseAll();
+  wavePackCache->ReleaseAll();
   ReleaseAllTextures();
   ReleaseFontList();
   UnloadJpegLibrary();
@@ -210,7 +210,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
     return 0;
   }
 
-  ResetSoundVolumes();
+  soundSystem->ResetSoundVolumes();
   ConsoleExecuteLine("@autoexecEx.con", false);
   ConsoleExecuteLine("@autoexec.con", false);
   u32 showOnStart = 0;

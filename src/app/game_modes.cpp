@@ -30,7 +30,7 @@ i32 SwitchTo(i32 mode) {
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
     CMesh::ReleaseMeshList();
-    CWavePack::ReleaseAll();
+    wavePackCache->ReleaseAll();
     ReleaseSurfaceTextures();
     ReleaseEngineTextureTable();
   }

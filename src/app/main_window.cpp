@@ -27,7 +27,7 @@ void HandleFocusPause(bool gaining) {
     if (IsRunSignalled()) {
       RunEvent().Reset();
       loopTiming.restartTickTiming = 1;
-      SetSoundPaused(1);
+      soundSystem->SetSoundPaused(1);
       pausedByFocusLoss = true;
     }
     return;
@@ -35,7 +35,7 @@ void HandleFocusPause(bool gaining) {
   if (pausedByFocusLoss && !IsRunSignalled()) {
     RunEvent().Set();
     loopTiming.restartTickTiming = 1;
-    SetSoundPaused(0);
+    soundSystem->SetSoundPaused(0);
   }
   pausedByFocusLoss = false;
 }

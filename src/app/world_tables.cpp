@@ -172,7 +172,7 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
   if (MiniMapWorld == level) mapView.RemoveLevel();
   RemoveWorldFromViews(level);
   CCamera::OnWorldRemoved(level);
-  StopAllSounds();
+  soundSystem->StopAllSounds();
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldRemoved(level, flag);
   i32 partsBefore[kPlayerSlotCount] = {};
