@@ -44,7 +44,7 @@ bool RunFrame(u64* lastUiStep) {
     semaphore.Release();
     return false;
   }
-  RenderFrame(0);
+  renderEngine->RenderFrame(0);
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   AdvanceUiStep(timing, ReadLoopClock(), lastUiStep);
   if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);

@@ -79,11 +79,12 @@ void PlayIntroVideos() {
     char sound[32];
     std::snprintf(video, sizeof video, "video\\intro%d.kvq", n);
     std::snprintf(sound, sizeof sound, "video\\intro%d.ksq", n);
-    if (!OpenVideo(video, sound)) continue;
-    while (StepVideo() != 0 && (platform::GetAsyncKeyState(platform::kVkEscape) & 0x8000) == 0) {
+    if (!videoPlayer->OpenVideo(video, sound)) continue;
+    while (videoPlayer->StepVideo() != 0 &&
+           (platform::GetAsyncKeyState(platform::kVkEscape) & 0x8000) == 0) {
       PumpMessages();
     }
-    CloseVideo();
+    videoPlayer->CloseVideo();
   }
 }
 
@@ -110,16 +111,16 @@ void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
 
 // The shutdown from the overlay textures on; the failed engine start joins it here.
 void ReleaseEngineAndGame(u32 soundType) {
-  ReleaseOverlayTextures();
+  renderEngine->ReleaseOverlayTextures();
   if (soundType != 0) soundSystem->StopSoundOutput();
-  ReleaseEngineResources(1);
-  ReleaseDirect3D();
-  ReleaseCurrentSceneObject();
+  renderEngine->ReleaseEngineResources(1);
+  displaySetup->ReleaseDirect3D();
+  renderEngine->ReleaseCurrentSceneObject();
   GameShutdown();
   ReleaseLightTextures();
   CMesh::ReleaseMeshList();
   wavePackCache->ReleaseAll();
-  ReleaseAllTextures();
+  renderEngine->ReleaseAllTextures();
   ReleaseFontList();
   UnloadJpegLibrary();
   UnloadSocketLibrary();
@@ -168,25 +169,25 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
 
   PreloadLightTextures();
   RegisterMainWindowClass();
-  EnumerateMonitors();
+  displaySetup->EnumerateMonitors();
   GameInit();
   SuppressMouseInput();
   GameSession().ResetForStartup();
   CreateMainWindow(kMainWindowWidth, kMainWindowHeight);
   ShowMainWindow(showCommand);
   CloseSplash(splashScreen);
-  CreateOverlayFont();
+  renderEngine->CreateOverlayFont();
 
   CRegistryKeyPair enumerationPair("Graphics\\Enumeration");
-  if (CheckDisplaySettings() == 3) {
-    CreateDirect3D();
-    EnumerateDisplayDevices();
-    ReleaseDirect3D();
+  if (displaySetup->CheckDisplaySettings() == 3) {
+    displaySetup->CreateDirect3D();
+    displaySetup->EnumerateDisplayDevices();
+    displaySetup->ReleaseDirect3D();
   }
-  const i32 deviceIndex = ChooseDisplayDevice();
+  const i32 deviceIndex = displaySetup->ChooseDisplayDevice();
   if (deviceIndex == -1) {
     ShowTranslatedMessage(kNoDisplayDeviceText, platform::kMessageBoxIconError);
-    ReleaseCurrentSceneObject();
+    renderEngine->ReleaseCurrentSceneObject();
     GameShutdown();
     return 0;
   }
@@ -204,7 +205,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
                      hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
   LoadFontList();
-  if (!LoadEngineResources(deviceIndex, mainWindow)) {
+  if (!renderEngine->LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();
     ReleaseEngineAndGame(soundType);
     return 0;

@@ -32,7 +32,7 @@ i32 SwitchTo(i32 mode) {
     CMesh::ReleaseMeshList();
     wavePackCache->ReleaseAll();
     ReleaseSurfaceTextures();
-    ReleaseEngineTextureTable();
+    renderEngine->ReleaseEngineTextureTable();
   }
   SetFramePacing(loopTiming.maxFrameRate.load(), mode == kGameModeMultiplayer ? 1 : 5);
   return SetLogicThreadRunning(mode < kGameModeFrontEnd);

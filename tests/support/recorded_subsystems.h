@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/recorded_audio.h"
+#include "support/recorded_render.h"
 #include "support/scoped_service.h"
 
 namespace testing_support {
@@ -13,6 +14,14 @@ struct RecordedSubsystems {
   ScopedService<ISoundSystem> soundSystemSlot{soundSystem, soundSystemFake};
   RecordedWavePackCache wavePackCacheFake;
   ScopedService<IWavePackCache> wavePackCacheSlot{wavePackCache, wavePackCacheFake};
+  RecordedRenderEngine renderEngineFake;
+  ScopedService<IRenderEngine> renderEngineSlot{renderEngine, renderEngineFake};
+  RecordedVideoPlayer videoPlayerFake;
+  ScopedService<IVideoPlayer> videoPlayerSlot{videoPlayer, videoPlayerFake};
+  RecordedDisplaySetup displaySetupFake;
+  ScopedService<IDisplaySetup> displaySetupSlot{displaySetup, displaySetupFake};
+  RecordedPlayerColours playerColoursFake;
+  ScopedService<IPlayerColours> playerColoursSlot{playerColours, playerColoursFake};
 };
 
 }  // namespace testing_support
