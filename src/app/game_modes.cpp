@@ -31,7 +31,7 @@ i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd) {
     CMesh::ReleaseMeshList();
     wavePackCache->ReleaseAll();
-    ReleaseSurfaceTextures();
+    terrainResources->ReleaseSurfaceTextures();
     renderEngine->ReleaseEngineTextureTable();
   }
   SetFramePacing(loopTiming.maxFrameRate.load(), mode == kGameModeMultiplayer ? 1 : 5);

@@ -4,6 +4,7 @@
 
 #include "support/recorded_audio.h"
 #include "support/recorded_render.h"
+#include "support/recorded_terrain.h"
 #include "support/scoped_service.h"
 
 namespace testing_support {
@@ -22,6 +23,8 @@ struct RecordedSubsystems {
   ScopedService<IDisplaySetup> displaySetupSlot{displaySetup, displaySetupFake};
   RecordedPlayerColours playerColoursFake;
   ScopedService<IPlayerColours> playerColoursSlot{playerColours, playerColoursFake};
+  RecordedTerrainResources terrainResourcesFake;
+  ScopedService<ITerrainResources> terrainResourcesSlot{terrainResources, terrainResourcesFake};
 };
 
 }  // namespace testing_support
