@@ -121,7 +121,7 @@ void ReleaseEngineAndGame(u32 soundType) {
   CMesh::ReleaseMeshList();
   wavePackCache->ReleaseAll();
   renderEngine->ReleaseAllTextures();
-  ReleaseFontList();
+  fontList->ReleaseFontList();
   UnloadJpegLibrary();
   UnloadSocketLibrary();
   WriteTraceLog("Shutdown complete\n");
@@ -134,15 +134,15 @@ void RunInterfaceAndLoop(const char* commandLine) {
   renderStateWords[3] = -2;
   ResetCameraState();
   PumpMessages();
-  CInputSystem::Start();
+  inputSystem->Start();
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
     BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
-    SetInputActive(1);
+    inputSystem->SetInputActive(1);
     RunFrameLoop();
   }
-  CInputSystem::Stop();
+  inputSystem->Stop();
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
       deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
   SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
                      hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
-  LoadFontList();
+  fontList->LoadFontList();
   if (!renderEngine->LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();
     ReleaseEngineAndGame(soundType);

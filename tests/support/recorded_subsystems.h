@@ -5,6 +5,7 @@
 #include "support/recorded_audio.h"
 #include "support/recorded_render.h"
 #include "support/recorded_terrain.h"
+#include "support/recorded_ui.h"
 #include "support/scoped_service.h"
 
 namespace testing_support {
@@ -25,6 +26,10 @@ struct RecordedSubsystems {
   ScopedService<IPlayerColours> playerColoursSlot{playerColours, playerColoursFake};
   RecordedTerrainResources terrainResourcesFake;
   ScopedService<ITerrainResources> terrainResourcesSlot{terrainResources, terrainResourcesFake};
+  RecordedInputSystem inputSystemFake;
+  ScopedService<IInputSystem> inputSystemSlot{inputSystem, inputSystemFake};
+  RecordedFontList fontListFake;
+  ScopedService<IFontList> fontListSlot{fontList, fontListFake};
 };
 
 }  // namespace testing_support
