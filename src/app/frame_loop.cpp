@@ -44,10 +44,10 @@ bool RunFrame(u64* lastUiStep) {
     semaphore.Release();
     return false;
   }
-  RenderFrame(0);
+  renderEngine->RenderFrame(0);
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   AdvanceUiStep(timing, ReadLoopClock(), lastUiStep);
-  if (IsStopSignalled() || !IsRunSignalled()) UpdateSounds(0);
+  if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);
   const u64 tickSeen = timing.nextTickTime.load();
   semaphore.Release();
 

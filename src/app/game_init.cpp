@@ -53,7 +53,7 @@ void GameInit() {
   session.localGameInterface = nullptr;
   session.presentPlayersMask = 0;
 
-  InitWaterRenderDefaults();
+  terrainResources->InitWaterRenderDefaults();
   char legend[kResourceStringMaxLength + 1];
   char sideColours[kResourceStringMaxLength + 1];
   LoadResourceString(kResourceLegendTexture, legend, sizeof legend);
@@ -68,14 +68,14 @@ void GameInit() {
   LoadKeyNames();
   // Start-up, not a tick: the clock may seed the bank here.
   SeedRandomBank(u32(platform::ReadPerformanceCounter()));
-  LoadTerrainResources();
+  terrainResources->LoadTerrainResources();
 }
 
 void GameShutdown() {
   gameTearDown->TearDownGame();
-  ReleaseTerrainRenderData();
+  terrainResources->ReleaseTerrainRenderData();
   campaignManager->ResetCampaignData();
   campaignManager->ResetCampaignRequests();
   scriptRuntime->ReleaseScriptTypes();
-  ReleaseTerrainResources();
+  terrainResources->ReleaseTerrainResources();
 }

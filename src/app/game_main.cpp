@@ -79,11 +79,12 @@ void PlayIntroVideos() {
     char sound[32];
     std::snprintf(video, sizeof video, "video\\intro%d.kvq", n);
     std::snprintf(sound, sizeof sound, "video\\intro%d.ksq", n);
-    if (!OpenVideo(video, sound)) continue;
-    while (StepVideo() != 0 && (platform::GetAsyncKeyState(platform::kVkEscape) & 0x8000) == 0) {
+    if (!videoPlayer->OpenVideo(video, sound)) continue;
+    while (videoPlayer->StepVideo() != 0 &&
+           (platform::GetAsyncKeyState(platform::kVkEscape) & 0x8000) == 0) {
       PumpMessages();
     }
-    CloseVideo();
+    videoPlayer->CloseVideo();
   }
 }
 
@@ -92,35 +93,35 @@ void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
   soundStartupParameters[1] = 15;
   soundStartupParameters[2] = 30;
   soundStartupParameters[3] = 900;
-  InitSoundSystem(mainWindow, 2, frequency);
-  SetStreamEnabled(1);
-  if (soundType != 0) StartSoundOutput(frequency, 1);
+  soundSystem->InitSoundSystem(mainWindow, 2, frequency);
+  soundSystem->SetStreamEnabled(1);
+  if (soundType != 0) soundSystem->StartSoundOutput(frequency, 1);
   if (softwareSound != 0) {
-    SetSoftwareSound();
+    soundSystem->SetSoftwareSound();
   } else {
-    SetHardwareSound();
+    soundSystem->SetHardwareSound();
   }
   soundGains[0] = 1.0f;
   soundGains[1] = 1.0f;
-  SetMusicVolumeScale(2.0f);
-  ResetMusicPlayer();
-  ReleaseMusicStreamOnStop();
-  StopMusicStream();
+  soundSystem->SetMusicVolumeScale(2.0f);
+  soundSystem->ResetMusicPlayer();
+  soundSystem->ReleaseMusicStreamOnStop();
+  soundSystem->StopMusicStream();
 }
 
 // The shutdown from the overlay textures on; the failed engine start joins it here.
 void ReleaseEngineAndGame(u32 soundType) {
-  ReleaseOverlayTextures();
-  if (soundType != 0) StopSoundOutput();
-  ReleaseEngineResources(1);
-  ReleaseDirect3D();
-  ReleaseCurrentSceneObject();
+  renderEngine->ReleaseOverlayTextures();
+  if (soundType != 0) soundSystem->StopSoundOutput();
+  renderEngine->ReleaseEngineResources(1);
+  displaySetup->ReleaseDirect3D();
+  renderEngine->ReleaseCurrentSceneObject();
   GameShutdown();
   lightTextures->ReleaseLightTextures();
   preloadedMeshes->ReleaseMeshList();
-  CWavePack::ReleaseAll();
-  ReleaseAllTextures();
-  ReleaseFontList();
+  wavePackCache->ReleaseAll();
+  renderEngine->ReleaseAllTextures();
+  fontList->ReleaseFontList();
   UnloadJpegLibrary();
   UnloadSocketLibrary();
   WriteTraceLog("Shutdown complete\n");
@@ -133,15 +134,15 @@ void RunInterfaceAndLoop(const char* commandLine) {
   renderStateWords[3] = -2;
   cameraSystem->ResetCameraState();
   PumpMessages();
-  CInputSystem::Start();
+  inputSystem->Start();
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
     BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
-    SetInputActive(1);
+    inputSystem->SetInputActive(1);
     RunFrameLoop();
   }
-  CInputSystem::Stop();
+  inputSystem->Stop();
 }
 
 }  // namespace
@@ -168,25 +169,25 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
 
   lightTextures->PreloadLightTextures();
   RegisterMainWindowClass();
-  EnumerateMonitors();
+  displaySetup->EnumerateMonitors();
   GameInit();
   SuppressMouseInput();
   GameSession().ResetForStartup();
   CreateMainWindow(kMainWindowWidth, kMainWindowHeight);
   ShowMainWindow(showCommand);
   CloseSplash(splashScreen);
-  CreateOverlayFont();
+  renderEngine->CreateOverlayFont();
 
   CRegistryKeyPair enumerationPair("Graphics\\Enumeration");
-  if (CheckDisplaySettings() == 3) {
-    CreateDirect3D();
-    EnumerateDisplayDevices();
-    ReleaseDirect3D();
+  if (displaySetup->CheckDisplaySettings() == 3) {
+    displaySetup->CreateDirect3D();
+    displaySetup->EnumerateDisplayDevices();
+    displaySetup->ReleaseDirect3D();
   }
-  const i32 deviceIndex = ChooseDisplayDevice();
+  const i32 deviceIndex = displaySetup->ChooseDisplayDevice();
   if (deviceIndex == -1) {
     ShowTranslatedMessage(kNoDisplayDeviceText, platform::kMessageBoxIconError);
-    ReleaseCurrentSceneObject();
+    renderEngine->ReleaseCurrentSceneObject();
     GameShutdown();
     return 0;
   }
@@ -203,14 +204,14 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
       deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
   SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
                      hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
-  LoadFontList();
-  if (!LoadEngineResources(deviceIndex, mainWindow)) {
+  fontList->LoadFontList();
+  if (!renderEngine->LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();
     ReleaseEngineAndGame(soundType);
     return 0;
   }
 
-  ResetSoundVolumes();
+  soundSystem->ResetSoundVolumes();
   ConsoleExecuteLine("@autoexecEx.con", false);
   ConsoleExecuteLine("@autoexec.con", false);
   u32 showOnStart = 0;

@@ -29,9 +29,9 @@ i32 SwitchTo(i32 mode) {
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
     preloadedMeshes->ReleaseMeshList();
-    CWavePack::ReleaseAll();
-    ReleaseSurfaceTextures();
-    ReleaseEngineTextureTable();
+    wavePackCache->ReleaseAll();
+    terrainResources->ReleaseSurfaceTextures();
+    renderEngine->ReleaseEngineTextureTable();
   }
   SetFramePacing(loopTiming.maxFrameRate.load(), mode == kGameModeMultiplayer ? 1 : 5);
   return SetLogicThreadRunning(mode < kGameModeFrontEnd);

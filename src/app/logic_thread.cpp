@@ -27,7 +27,7 @@ class CLogicThreadHost final : public CLogicPassHost {
   void RunPass(i32 mode, bool runGameTick) override {
     RunScheduledConsoleCommands(-1);
     if (mode == kGameModeMultiplayer) NetworkFrameStep();
-    UpdateSounds(0);
+    soundSystem->UpdateSounds(0);
     cameraSystem->StepCameras();
     if (runGameTick) GameTick(0);
   }
@@ -138,7 +138,7 @@ i32 SetLogicPaused(bool pause) {
     RunEvent().Set();
   }
   loopTiming.restartTickTiming = 1;
-  SetSoundPaused(pause ? 1 : 0);
+  soundSystem->SetSoundPaused(pause ? 1 : 0);
   return 1;
 }
 

@@ -27,7 +27,7 @@ void HandleFocusPause(bool gaining) {
     if (IsRunSignalled()) {
       RunEvent().Reset();
       loopTiming.restartTickTiming = 1;
-      SetSoundPaused(1);
+      soundSystem->SetSoundPaused(1);
       pausedByFocusLoss = true;
     }
     return;
@@ -35,7 +35,7 @@ void HandleFocusPause(bool gaining) {
   if (pausedByFocusLoss && !IsRunSignalled()) {
     RunEvent().Set();
     loopTiming.restartTickTiming = 1;
-    SetSoundPaused(0);
+    soundSystem->SetSoundPaused(0);
   }
   pausedByFocusLoss = false;
 }
@@ -121,14 +121,14 @@ platform::LResult MainWindowProc(platform::WindowHandle window, u32 message,
                                  platform::WParam wParam, platform::LParam lParam) {
   switch (message) {
     case platform::kMessageCreate:
-      InitImeForWindow(window);
+      inputSystem->InitImeForWindow(window);
       break;
     case platform::kMessageActivate: {
       const bool gaining = platform::LowWord(wParam) != platform::kActivateInactive;
       const i32 mode = GameSession().gameMode.load();
       if (mode == kGameModeCampaign || mode == kGameModeSinglePlayer) HandleFocusPause(gaining);
       if (!gaining && platform::SetForegroundWindow(window)) return 0;
-      SetInputActive(gaining ? 1 : 0);
+      inputSystem->SetInputActive(gaining ? 1 : 0);
       return 0;
     }
     case platform::kMessageClose:

@@ -19,7 +19,7 @@ void DestroySlot(i32 number) {
   if (mapView.shownPlayer == player) mapView.ClearPlayer();
   for (CLevel* world : worlds)
     if (world) world->OnPlayerRemoved(player);
-  UnregisterPlayerColours(player->playerBit);
+  playerColours->UnregisterPlayerColours(player->playerBit);
   u16& presentPlayersMask = GameSession().presentPlayersMask;
   presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
   globalPlayers[number] = nullptr;
@@ -126,7 +126,7 @@ CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKi
 
 void AddPlayerToWorlds(CGlobalPlayer* player) {
   if (!player) return;
-  RegisterPlayerColours(player->playerBit);
+  playerColours->RegisterPlayerColours(player->playerBit);
   for (CLevel* world : worlds)
     if (world) world->OnPlayerAdded(player);
   if (!mapView.editorForm) mapView.SetLevelData(player);
@@ -172,7 +172,7 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
   if (MiniMapWorld == level) mapView.RemoveLevel();
   RemoveWorldFromViews(level);
   cameraSystem->OnWorldRemoved(level);
-  StopAllSounds();
+  soundSystem->StopAllSounds();
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldRemoved(level, flag);
   i32 partsBefore[kPlayerSlotCount] = {};

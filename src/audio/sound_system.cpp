@@ -1,9 +1,7 @@
-// Placeholder sound system: it keeps the states the shell sets and records its calls.
+// Placeholder sound system: it keeps the states the shell sets.
 #include "audio/sound_system.h"
 
 #include <atomic>
-
-#include "core/call_log.h"
 
 i32 soundStartupParameters[4] = {};
 float soundGains[2] = {};
@@ -15,39 +13,31 @@ std::atomic<bool> paused{false};
 
 }  // namespace
 
-bool InitSoundSystem(platform::WindowHandle, i32, u32) {
-  calllog::Record("InitSoundSystem");
-  return true;
-}
+CServiceSlot<ISoundSystem> soundSystem("sound system");
 
-void SetStreamEnabled(i32) { calllog::Record("SetStreamEnabled"); }
+bool ISoundSystem::InitSoundSystem(platform::WindowHandle, i32, u32) { return true; }
 
-bool StartSoundOutput(u32, i32) {
-  calllog::Record("StartSoundOutput");
+void ISoundSystem::SetStreamEnabled(i32) {}
+
+bool ISoundSystem::StartSoundOutput(u32, i32) {
   outputStarted.store(true);
   return true;
 }
 
-void StopSoundOutput() {
-  calllog::Record("StopSoundOutput");
-  outputStarted.store(false);
-}
+void ISoundSystem::StopSoundOutput() { outputStarted.store(false); }
 
-void SetSoftwareSound() { calllog::Record("SetSoftwareSound"); }
-void SetHardwareSound() { calllog::Record("SetHardwareSound"); }
-void SetMusicVolumeScale(float) { calllog::Record("SetMusicVolumeScale"); }
-void ResetMusicPlayer() { calllog::Record("ResetMusicPlayer"); }
-void ReleaseMusicStreamOnStop() { calllog::Record("ReleaseMusicStreamOnStop"); }
-void StopMusicStream() { calllog::Record("StopMusicStream"); }
-void ResetSoundVolumes() { calllog::Record("ResetSoundVolumes"); }
-void StopAllSounds() { calllog::Record("StopAllSounds"); }
+void ISoundSystem::SetSoftwareSound() {}
+void ISoundSystem::SetHardwareSound() {}
+void ISoundSystem::SetMusicVolumeScale(float) {}
+void ISoundSystem::ResetMusicPlayer() {}
+void ISoundSystem::ReleaseMusicStreamOnStop() {}
+void ISoundSystem::StopMusicStream() {}
+void ISoundSystem::ResetSoundVolumes() {}
+void ISoundSystem::StopAllSounds() {}
 
-void UpdateSounds(i32) { calllog::Record("UpdateSounds"); }
+void ISoundSystem::UpdateSounds(i32) {}
 
-void SetSoundPaused(i32 pause) {
-  calllog::Record("SetSoundPaused");
-  paused.store(pause != 0);
-}
+void ISoundSystem::SetSoundPaused(i32 pause) { paused.store(pause != 0); }
 
 bool IsSoundOutputStarted() { return outputStarted.load(); }
 bool IsSoundPaused() { return paused.load(); }

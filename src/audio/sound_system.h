@@ -2,6 +2,7 @@
 // needs until sound output arrives. No sound device is opened yet.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -10,24 +11,29 @@
 extern i32 soundStartupParameters[4];
 extern float soundGains[2];
 
-// Enumerates the devices, creates the device and starts the sound thread; true on success.
-bool InitSoundSystem(platform::WindowHandle mainWindow, i32 mode, u32 frequency);
-void SetStreamEnabled(i32 enabled);
-bool StartSoundOutput(u32 frequency, i32 flag);
-// Also accepts a sound system that was never started.
-void StopSoundOutput();
-void SetSoftwareSound();
-void SetHardwareSound();
-void SetMusicVolumeScale(float scale);
-void ResetMusicPlayer();
-void ReleaseMusicStreamOnStop();
-void StopMusicStream();
-void ResetSoundVolumes();
-void StopAllSounds();
-
-// Per frame while the logic thread does not run or is paused, else per logic pass.
-void UpdateSounds(i32 flag);
-void SetSoundPaused(i32 paused);
+// The bodies keep the output and pause states that the queries below answer.
+class ISoundSystem {
+ public:
+  virtual ~ISoundSystem() = default;
+  // Enumerates the devices, creates the device and starts the sound thread; true on success.
+  virtual bool InitSoundSystem(platform::WindowHandle mainWindow, i32 mode, u32 frequency);
+  virtual void SetStreamEnabled(i32 enabled);
+  virtual bool StartSoundOutput(u32 frequency, i32 flag);
+  // Also accepts a sound system that was never started.
+  virtual void StopSoundOutput();
+  virtual void SetSoftwareSound();
+  virtual void SetHardwareSound();
+  virtual void SetMusicVolumeScale(float scale);
+  virtual void ResetMusicPlayer();
+  virtual void ReleaseMusicStreamOnStop();
+  virtual void StopMusicStream();
+  virtual void ResetSoundVolumes();
+  virtual void StopAllSounds();
+  // Per frame while the logic thread does not run or is paused, else per logic pass.
+  virtual void UpdateSounds(i32 flag);
+  virtual void SetSoundPaused(i32 paused);
+};
+extern CServiceSlot<ISoundSystem> soundSystem;
 
 bool IsSoundOutputStarted();
 bool IsSoundPaused();

@@ -1,9 +1,9 @@
 // Wave packs are not loaded yet: every name answers no pack, which sound packs keep as an
-// empty slot.
+// empty slot, and the cache holds nothing to drop.
 #include "audio/wave_pack.h"
-
-#include "core/call_log.h"
 
 CWavePack* CWavePack::GetByName(const char*) { return nullptr; }
 
-void CWavePack::ReleaseAll() { calllog::Record("CWavePack::ReleaseAll"); }
+CServiceSlot<IWavePackCache> wavePackCache("wave pack cache");
+
+void IWavePackCache::ReleaseAll() {}

@@ -3,10 +3,18 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/service.h"
 
 class CWavePack : public CRefCounted {
  public:
   // The pack of that name with one more reference; null while wave files cannot be loaded.
   static CWavePack* GetByName(const char* name);
-  static void ReleaseAll();
 };
+
+class IWavePackCache {
+ public:
+  virtual ~IWavePackCache() = default;
+  // Drops the preloaded packs.
+  virtual void ReleaseAll();
+};
+extern CServiceSlot<IWavePackCache> wavePackCache;

@@ -4,25 +4,19 @@
 
 #include <algorithm>
 
-#include "core/call_log.h"
 #include "platform/display_devices.h"
 
 CDisplayDeviceList displayDeviceList;
 
-void EnumerateMonitors() { calllog::Record("EnumerateMonitors"); }
+CServiceSlot<IDisplaySetup> displaySetup("display setup");
 
-i32 CheckDisplaySettings() {
-  calllog::Record("CheckDisplaySettings");
-  return displayDeviceList.count == 0 ? 3 : 0;
-}
+void IDisplaySetup::EnumerateMonitors() {}
 
-bool CreateDirect3D() {
-  calllog::Record("CreateDirect3D");
-  return true;
-}
+i32 IDisplaySetup::CheckDisplaySettings() { return displayDeviceList.count == 0 ? 3 : 0; }
 
-void EnumerateDisplayDevices() {
-  calllog::Record("EnumerateDisplayDevices");
+bool IDisplaySetup::CreateDirect3D() { return true; }
+
+void IDisplaySetup::EnumerateDisplayDevices() {
   const std::vector<platform::DisplayDevice> devices = platform::EnumerateDisplayDevices();
   displayDeviceList = CDisplayDeviceList();
   displayDeviceList.count = i32(std::min<std::size_t>(devices.size(), kMaxDisplayDevices));
@@ -34,9 +28,6 @@ void EnumerateDisplayDevices() {
   }
 }
 
-void ReleaseDirect3D() { calllog::Record("ReleaseDirect3D"); }
+void IDisplaySetup::ReleaseDirect3D() {}
 
-i32 ChooseDisplayDevice() {
-  calllog::Record("ChooseDisplayDevice");
-  return displayDeviceList.count > 0 ? 0 : -1;
-}
+i32 IDisplaySetup::ChooseDisplayDevice() { return displayDeviceList.count > 0 ? 0 : -1; }

@@ -2,6 +2,7 @@
 // of the stored settings and the choice itself. The least the shell needs until the renderer.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
 struct CDisplayDeviceInfo {
@@ -18,12 +19,17 @@ struct CDisplayDeviceList {
 };
 extern CDisplayDeviceList displayDeviceList;
 
-void EnumerateMonitors();
-// 3 asks for the display devices to be enumerated again.
-i32 CheckDisplaySettings();
-bool CreateDirect3D();
-// Fills displayDeviceList from the video back end.
-void EnumerateDisplayDevices();
-void ReleaseDirect3D();
-// The index of the chosen device, or -1 when none can be chosen.
-i32 ChooseDisplayDevice();
+class IDisplaySetup {
+ public:
+  virtual ~IDisplaySetup() = default;
+  virtual void EnumerateMonitors();
+  // 3 asks for the display devices to be enumerated again.
+  virtual i32 CheckDisplaySettings();
+  virtual bool CreateDirect3D();
+  // Fills displayDeviceList from the video back end.
+  virtual void EnumerateDisplayDevices();
+  virtual void ReleaseDirect3D();
+  // The index of the chosen device, or -1 when none can be chosen.
+  virtual i32 ChooseDisplayDevice();
+};
+extern CServiceSlot<IDisplaySetup> displaySetup;

@@ -1,19 +1,17 @@
 // The registered player slots, as a mask of their player bits.
 #include "render/player_colours.h"
 
-#include "core/call_log.h"
-
 namespace {
 u16 registeredPlayers = 0;
 }
 
-void RegisterPlayerColours(u16 playerBit) {
-  calllog::Record("RegisterPlayerColours");
+CServiceSlot<IPlayerColours> playerColours("player colours");
+
+void IPlayerColours::RegisterPlayerColours(u16 playerBit) {
   registeredPlayers = u16(registeredPlayers | playerBit);
 }
 
-void UnregisterPlayerColours(u16 playerBit) {
-  calllog::Record("UnregisterPlayerColours");
+void IPlayerColours::UnregisterPlayerColours(u16 playerBit) {
   registeredPlayers = u16(registeredPlayers & ~playerBit);
 }
 

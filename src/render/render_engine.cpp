@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include "core/call_log.h"
-
 i32 renderStateWords[4] = {};
 
 namespace {
@@ -17,8 +15,10 @@ float screenHeight = 0.0f;
 
 }  // namespace
 
-bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
-  calllog::Record("LoadEngineResources");
+CServiceSlot<IRenderEngine> renderEngine("render engine");
+CServiceSlot<IFrameEvents> frameEvents("frame events");
+
+bool IRenderEngine::LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
   if (deviceIndex < 0 || !platform::IsWindow(mainWindow)) return false;
   platform::Rect client;
   if (!platform::GetClientRect(mainWindow, &client)) return false;
@@ -28,25 +28,19 @@ bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
   return true;
 }
 
-void ReleaseEngineResources(i32) {
-  calllog::Record("ReleaseEngineResources");
+void IRenderEngine::ReleaseEngineResources(i32) {
   deviceWindow = 0;
   screenWidth = 0.0f;
   screenHeight = 0.0f;
 }
 
-bool AreEngineResourcesLoaded() { return deviceWindow != 0; }
+void IRenderEngine::CreateOverlayFont() {}
+void IRenderEngine::ReleaseOverlayTextures() {}
+void IRenderEngine::ReleaseAllTextures() {}
+void IRenderEngine::ReleaseEngineTextureTable() {}
+void IRenderEngine::ReleaseCurrentSceneObject() {}
 
-void CreateOverlayFont() { calllog::Record("CreateOverlayFont"); }
-void ReleaseOverlayTextures() { calllog::Record("ReleaseOverlayTextures"); }
-void ReleaseAllTextures() { calllog::Record("ReleaseAllTextures"); }
-void ReleaseEngineTextureTable() { calllog::Record("ReleaseEngineTextureTable"); }
-void ReleaseCurrentSceneObject() { calllog::Record("ReleaseCurrentSceneObject"); }
-
-CServiceSlot<IFrameEvents> frameEvents("frame events");
-
-bool RenderFrame(i32) {
-  calllog::Record("RenderFrame");
+bool IRenderEngine::RenderFrame(i32) {
   if (deviceWindow == 0 || !platform::IsWindow(deviceWindow)) return false;
   renderStateWords[0] = -1;
   renderStateWords[1] = -2;
@@ -58,6 +52,8 @@ bool RenderFrame(i32) {
   renderedFrames.fetch_add(1);
   return true;
 }
+
+bool AreEngineResourcesLoaded() { return deviceWindow != 0; }
 
 u64 GetRenderedFrameCount() { return renderedFrames.load(); }
 

@@ -9,16 +9,23 @@
 // Set to -1, -2, -1, -2 by the shell before the frame loop; the frame resets them.
 extern i32 renderStateWords[4];
 
-// Creates the display device for the window and loads the start-up resources; false on
-// failure.
-bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow);
-void ReleaseEngineResources(i32 flag);
-bool AreEngineResourcesLoaded();
-void CreateOverlayFont();
-void ReleaseOverlayTextures();
-void ReleaseAllTextures();
-void ReleaseEngineTextureTable();
-void ReleaseCurrentSceneObject();
+// The bodies keep the device window and the frame count that the queries below answer.
+class IRenderEngine {
+ public:
+  virtual ~IRenderEngine() = default;
+  // Creates the display device for the window and loads the start-up resources; false on
+  // failure.
+  virtual bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow);
+  virtual void ReleaseEngineResources(i32 flag);
+  virtual void CreateOverlayFont();
+  virtual void ReleaseOverlayTextures();
+  virtual void ReleaseAllTextures();
+  virtual void ReleaseEngineTextureTable();
+  virtual void ReleaseCurrentSceneObject();
+  // Draws one frame on the main thread; false when the scene could not be begun.
+  virtual bool RenderFrame(i32 flag);
+};
+extern CServiceSlot<IRenderEngine> renderEngine;
 
 // What drawing a frame tells the shell above.
 class IFrameEvents {
@@ -30,8 +37,7 @@ class IFrameEvents {
 };
 extern CServiceSlot<IFrameEvents> frameEvents;
 
-// Draws one frame on the main thread; false when the scene could not be begun.
-bool RenderFrame(i32 flag);
+bool AreEngineResourcesLoaded();
 u64 GetRenderedFrameCount();
 // The size of the surface drawn on, in pixels; 0 before the device exists.
 float GetScreenWidth();

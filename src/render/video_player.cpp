@@ -1,7 +1,6 @@
 // Without a decoder an opened video ends at its first step.
 #include "render/video_player.h"
 
-#include "core/call_log.h"
 #include "core/file_system.h"
 
 namespace {
@@ -10,19 +9,14 @@ bool videoOpen = false;
 
 }  // namespace
 
-i32 OpenVideo(const char* videoFile, const char* soundFile) {
-  calllog::Record("OpenVideo");
+CServiceSlot<IVideoPlayer> videoPlayer("video player");
+
+i32 IVideoPlayer::OpenVideo(const char* videoFile, const char* soundFile) {
   videoOpen = videoFile && soundFile && FileSystem().Lookup(videoFile) != nullptr &&
               FileSystem().Lookup(soundFile) != nullptr;
   return videoOpen ? 1 : 0;
 }
 
-i32 StepVideo() {
-  calllog::Record("StepVideo");
-  return 0;
-}
+i32 IVideoPlayer::StepVideo() { return 0; }
 
-void CloseVideo() {
-  calllog::Record("CloseVideo");
-  videoOpen = false;
-}
+void IVideoPlayer::CloseVideo() { videoOpen = false; }

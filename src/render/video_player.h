@@ -2,10 +2,16 @@
 // video decoder arrives.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
-// 1 when both files were found and the video is open.
-i32 OpenVideo(const char* videoFile, const char* soundFile);
-// 0 at the end of the video.
-i32 StepVideo();
-void CloseVideo();
+class IVideoPlayer {
+ public:
+  virtual ~IVideoPlayer() = default;
+  // 1 when both files were found and the video is open.
+  virtual i32 OpenVideo(const char* videoFile, const char* soundFile);
+  // 0 at the end of the video.
+  virtual i32 StepVideo();
+  virtual void CloseVideo();
+};
+extern CServiceSlot<IVideoPlayer> videoPlayer;

@@ -2,8 +2,6 @@
 // loaded state is kept.
 #include "terrain/terrain_resources.h"
 
-#include "core/call_log.h"
-
 namespace {
 
 bool waterRenderDefaultsSet = false;
@@ -11,26 +9,20 @@ bool terrainResourcesLoaded = false;
 
 }  // namespace
 
-void InitWaterRenderDefaults() {
-  calllog::Record("InitWaterRenderDefaults");
-  waterRenderDefaultsSet = true;
-}
+CServiceSlot<ITerrainResources> terrainResources("terrain resources");
 
-bool AreWaterRenderDefaultsSet() { return waterRenderDefaultsSet; }
+void ITerrainResources::InitWaterRenderDefaults() { waterRenderDefaultsSet = true; }
 
-bool LoadTerrainResources() {
-  calllog::Record("LoadTerrainResources");
+bool ITerrainResources::LoadTerrainResources() {
   terrainResourcesLoaded = true;
   return true;
 }
 
-void ReleaseTerrainResources() {
-  calllog::Record("ReleaseTerrainResources");
-  terrainResourcesLoaded = false;
-}
+void ITerrainResources::ReleaseTerrainResources() { terrainResourcesLoaded = false; }
 
+void ITerrainResources::ReleaseTerrainRenderData() {}
+
+void ITerrainResources::ReleaseSurfaceTextures() {}
+
+bool AreWaterRenderDefaultsSet() { return waterRenderDefaultsSet; }
 bool AreTerrainResourcesLoaded() { return terrainResourcesLoaded; }
-
-void ReleaseTerrainRenderData() { calllog::Record("ReleaseTerrainRenderData"); }
-
-void ReleaseSurfaceTextures() { calllog::Record("ReleaseSurfaceTextures"); }

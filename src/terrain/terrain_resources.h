@@ -2,16 +2,24 @@
 // shutdown releases.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
-// The water and lava render defaults.
-void InitWaterRenderDefaults();
+// The bodies keep the states that the queries below answer.
+class ITerrainResources {
+ public:
+  virtual ~ITerrainResources() = default;
+  // The water and lava render defaults.
+  virtual void InitWaterRenderDefaults();
+  // The terrain textures: loaded at the end of game start-up, released at shutdown.
+  virtual bool LoadTerrainResources();
+  virtual void ReleaseTerrainResources();
+  // Tunnels and water render data.
+  virtual void ReleaseTerrainRenderData();
+  // Water, lava, tunnel and symbol textures; part of every return to the front end.
+  virtual void ReleaseSurfaceTextures();
+};
+extern CServiceSlot<ITerrainResources> terrainResources;
+
 bool AreWaterRenderDefaultsSet();
-// The terrain textures: loaded at the end of game start-up, released at shutdown.
-bool LoadTerrainResources();
-void ReleaseTerrainResources();
 bool AreTerrainResourcesLoaded();
-// Tunnels and water render data.
-void ReleaseTerrainRenderData();
-// Water, lava, tunnel and symbol textures; part of every return to the front end.
-void ReleaseSurfaceTextures();

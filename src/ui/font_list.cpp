@@ -3,23 +3,19 @@
 
 #include <atomic>
 
-#include "core/call_log.h"
-
 namespace {
 
 std::atomic<bool> loaded{false};
 
 }  // namespace
 
-bool LoadFontList() {
-  calllog::Record("LoadFontList");
+CServiceSlot<IFontList> fontList("font list");
+
+bool IFontList::LoadFontList() {
   loaded.store(true);
   return true;
 }
 
-void ReleaseFontList() {
-  calllog::Record("ReleaseFontList");
-  loaded.store(false);
-}
+void IFontList::ReleaseFontList() { loaded.store(false); }
 
 bool IsFontListLoaded() { return loaded.load(); }

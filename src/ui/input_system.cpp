@@ -3,8 +3,6 @@
 
 #include <atomic>
 
-#include "core/call_log.h"
-
 namespace {
 
 std::atomic<bool> started{false};
@@ -12,25 +10,21 @@ std::atomic<bool> active{false};
 
 }  // namespace
 
-bool CInputSystem::Start() {
-  calllog::Record("CInputSystem::Start");
+CServiceSlot<IInputSystem> inputSystem("input system");
+
+bool IInputSystem::Start() {
   started.store(true);
   return true;
 }
 
-void CInputSystem::Stop() {
-  calllog::Record("CInputSystem::Stop");
+void IInputSystem::Stop() {
   started.store(false);
   active.store(false);
 }
 
-bool CInputSystem::IsStarted() { return started.load(); }
+void IInputSystem::SetInputActive(i32 on) { active.store(on != 0 && started.load()); }
 
-void SetInputActive(i32 on) {
-  calllog::Record("SetInputActive");
-  active.store(on != 0 && started.load());
-}
+void IInputSystem::InitImeForWindow(platform::WindowHandle) {}
 
+bool IsInputStarted() { return started.load(); }
 bool IsInputActive() { return active.load(); }
-
-void InitImeForWindow(platform::WindowHandle) { calllog::Record("InitImeForWindow"); }

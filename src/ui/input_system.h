@@ -2,17 +2,21 @@
 // input-method set-up of the main window: the least the shell needs until input arrives.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
-class CInputSystem {
+// The bodies keep the started and acquired states that the queries below answer.
+class IInputSystem {
  public:
-  static bool Start();
-  static void Stop();
-  static bool IsStarted();
+  virtual ~IInputSystem() = default;
+  virtual bool Start();
+  virtual void Stop();
+  // 1 acquires the keyboard and mouse, 0 releases them.
+  virtual void SetInputActive(i32 active);
+  virtual void InitImeForWindow(platform::WindowHandle window);
 };
+extern CServiceSlot<IInputSystem> inputSystem;
 
-// 1 acquires the keyboard and mouse, 0 releases them.
-void SetInputActive(i32 active);
+bool IsInputStarted();
 bool IsInputActive();
-void InitImeForWindow(platform::WindowHandle window);

@@ -38,7 +38,7 @@ class FrameLoopTest : public ::testing::Test {
   }
   void TearDown() override {
     calllog::Enable(false);
-    ReleaseEngineResources(1);
+    renderEngine->ReleaseEngineResources(1);
     loopTiming.quitMarker = 0;
     platform::WindowMessage message;
     while (platform::PeekMessage(&message, true)) {
@@ -54,7 +54,7 @@ TEST_F(FrameLoopTest, FirstFrameWithASceneLeavesStartUp) {
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeStartup);
   EXPECT_EQ(platform::PresentCount(mainWindow), 0u);
 
-  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   EXPECT_TRUE(RunFrame(&lastUiStep));
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
   EXPECT_EQ(platform::PresentCount(mainWindow), 1u);
@@ -63,7 +63,7 @@ TEST_F(FrameLoopTest, FirstFrameWithASceneLeavesStartUp) {
 }
 
 TEST_F(FrameLoopTest, BodyOrderWithoutLogicThread) {
-  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   GameSession().gameMode = kGameModeFrontEnd;
   calllog::Enable(true);
   EXPECT_TRUE(RunFrame(&lastUiStep));
@@ -73,7 +73,7 @@ TEST_F(FrameLoopTest, BodyOrderWithoutLogicThread) {
 }
 
 TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {
-  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   RequestQuit();
   calllog::Enable(true);
   EXPECT_FALSE(RunFrame(&lastUiStep));
@@ -91,7 +91,7 @@ TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {
 }
 
 TEST_F(FrameLoopTest, LoopStopsTheLogicThreadAndClosesAMultiplayerSession) {
-  ASSERT_TRUE(LoadEngineResources(0, mainWindow));
+  ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   FrameSemaphore().Wait(platform::kInfinite);
   SetGameMode(kGameModeMultiplayer);
   FrameSemaphore().Release();
