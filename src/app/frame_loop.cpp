@@ -37,7 +37,7 @@ bool RunFrame(u64* lastUiStep) {
   platform::Semaphore& semaphore = FrameSemaphore();
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
-  if (GameSession().gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
+  if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
   UpdateInterface(0);
   SmoothCameras();
   if (!DrainMessages()) {
@@ -69,7 +69,7 @@ void RunFrameLoop() {
   framesDrawn = 0;
   while (RunFrame(&lastUiStep)) {
   }
-  if (GameSession().gameMode.load() == kGameModeMultiplayer) CloseNetSession();
+  if (GameSession().gameMode.load() == kGameModeMultiplayer) netSession->CloseNetSession();
   SetLogicThreadRunning(false);
   JoinLogicThread();
 }

@@ -60,7 +60,7 @@ platform::WindowHandle CreateMainWindow(i32 width, i32 height) {
   FrameSemaphore();
   StopEvent();
   RunEvent();
-  ComputeParameterFingerprint();
+  netSession->ComputeParameterFingerprint();
   return mainWindow;
 }
 

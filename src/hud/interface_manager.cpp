@@ -99,7 +99,7 @@ u32 GetInterfaceUpdateCount() { return updateCount.load(); }
 void RequestClose(i32) {
   calllog::Record("RequestClose");
   if (CurrentGameMode() == 4) {
-    CloseNetSession();
+    netSession->CloseNetSession();
     interfaceShell->RequestQuit();
     return;
   }

@@ -2,9 +2,15 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_net.h"
+#include "support/scoped_service.h"
+
 namespace testing_support {
 
 struct RecordedSubsystems {
+  // net, frontend, hud
+  RecordedNetSession netSessionFake;
+  ScopedService<INetSession> netSessionSlot{netSession, netSessionFake};
 };
 
 }  // namespace testing_support
