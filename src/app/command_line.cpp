@@ -12,8 +12,10 @@ namespace {
 
 void ChoosePlayer(const CNarrowString& word) {
   const CWideString name = word.ToWide();
-  bool selected = SelectPlayerProfile(name);
-  if (!selected && CreatePlayerProfile(name)) selected = SelectPlayerProfile(name);
+  bool selected = playerProfiles->SelectPlayerProfile(name);
+  if (!selected && playerProfiles->CreatePlayerProfile(name)) {
+    selected = playerProfiles->SelectPlayerProfile(name);
+  }
   if (selected) MarkProfileChosen();
 }
 

@@ -43,12 +43,12 @@ i32 SwitchTo(i32 mode) {
 void TearDownGame() {
   calllog::Record("TearDownGame");
   CGameSession& session = GameSession();
-  if (session.gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
+  if (session.gameMode.load() < kGameModeFrontEnd) playerProfiles->SavePlayerProfile();
   session.loading.closeScreensAfterLoad = 0;
   session.loading.destroyPanelsAfterLoad = 0;
-  CloseStatisticsScreen(1);
-  CloseMissionScreen(1);
-  CloseCutscene(1, 1);
+  frontEndScreens->CloseStatisticsScreen(1);
+  frontEndScreens->CloseMissionScreen(1);
+  frontEndScreens->CloseCutscene(1, 1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
   mapView.Reset();
   RemoveWorld(nullptr, 1);

@@ -2,6 +2,7 @@
 // lifetime: each records its calls in the test call log, then does what the placeholder does.
 #pragma once
 
+#include "support/recorded_frontend.h"
 #include "support/recorded_net.h"
 #include "support/scoped_service.h"
 
@@ -11,6 +12,12 @@ struct RecordedSubsystems {
   // net, frontend, hud
   RecordedNetSession netSessionFake;
   ScopedService<INetSession> netSessionSlot{netSession, netSessionFake};
+  RecordedPlayerProfiles playerProfilesFake;
+  ScopedService<IPlayerProfiles> playerProfilesSlot{playerProfiles, playerProfilesFake};
+  RecordedStatisticsTables statisticsTablesFake;
+  ScopedService<IStatisticsTables> statisticsTablesSlot{statisticsTables, statisticsTablesFake};
+  RecordedFrontEndScreens frontEndScreensFake;
+  ScopedService<IFrontEndScreens> frontEndScreensSlot{frontEndScreens, frontEndScreensFake};
 };
 
 }  // namespace testing_support
