@@ -16,7 +16,7 @@ void ChoosePlayer(const CNarrowString& word) {
   if (!selected && playerProfiles->CreatePlayerProfile(name)) {
     selected = playerProfiles->SelectPlayerProfile(name);
   }
-  if (selected) MarkProfileChosen();
+  if (selected) interfaceService->MarkProfileChosen();
 }
 
 }  // namespace

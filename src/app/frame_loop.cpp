@@ -38,7 +38,7 @@ bool RunFrame(u64* lastUiStep) {
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
-  UpdateInterface(0);
+  interfaceService->UpdateInterface(0);
   SmoothCameras();
   if (!DrainMessages()) {
     semaphore.Release();

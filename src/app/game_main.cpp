@@ -137,7 +137,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
-    BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
+    interfaceService->BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
     SetInputActive(1);
     RunFrameLoop();
   }
@@ -201,8 +201,8 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
 
   const bool hasMode =
       deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
-  SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
-                     hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
+  interfaceService->SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
+                                       hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
   LoadFontList();
   if (!LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();

@@ -25,7 +25,7 @@ namespace {
 i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd || mode == kGameModeStartup) TearDownGame();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
-  CreateGameViews(mode, 1);
+  interfaceService->CreateGameViews(mode, 1);
   CCamera::OnGameModeChange(mode);
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
@@ -50,7 +50,7 @@ void TearDownGame() {
   frontEndScreens->CloseMissionScreen(1);
   frontEndScreens->CloseCutscene(1, 1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
-  mapView.Reset();
+  mapView->Reset();
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/recorded_frontend.h"
+#include "support/recorded_hud.h"
 #include "support/recorded_net.h"
 #include "support/scoped_service.h"
 
@@ -18,6 +19,14 @@ struct RecordedSubsystems {
   ScopedService<IStatisticsTables> statisticsTablesSlot{statisticsTables, statisticsTablesFake};
   RecordedFrontEndScreens frontEndScreensFake;
   ScopedService<IFrontEndScreens> frontEndScreensSlot{frontEndScreens, frontEndScreensFake};
+  RecordedViewWorlds viewWorldsFake;
+  ScopedService<IViewWorlds> viewWorldsSlot{viewWorlds, viewWorldsFake};
+  RecordedInterfaceManager interfaceManagerFake;
+  ScopedService<IInterfaceManager> interfaceManagerSlot{interfaceService, interfaceManagerFake};
+  RecordedMapView mapViewFake;
+  ScopedService<CMapView> mapViewSlot{mapView, mapViewFake};
+  RecordedShortcutTable shortcutTableFake;
+  ScopedService<IShortcutTable> shortcutTableSlot{shortcutTable, shortcutTableFake};
 };
 
 }  // namespace testing_support
