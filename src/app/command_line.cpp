@@ -12,9 +12,11 @@ namespace {
 
 void ChoosePlayer(const CNarrowString& word) {
   const CWideString name = word.ToWide();
-  bool selected = SelectPlayerProfile(name);
-  if (!selected && CreatePlayerProfile(name)) selected = SelectPlayerProfile(name);
-  if (selected) MarkProfileChosen();
+  bool selected = playerProfiles->SelectPlayerProfile(name);
+  if (!selected && playerProfiles->CreatePlayerProfile(name)) {
+    selected = playerProfiles->SelectPlayerProfile(name);
+  }
+  if (selected) interfaceService->MarkProfileChosen();
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ bool RunFrame(u64* lastUiStep) {
   platform::Semaphore& semaphore = FrameSemaphore();
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
-  if (GameSession().gameMode.load() != kGameModeMultiplayer) NetworkFrameStep();
-  UpdateInterface(0);
+  if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
+  interfaceService->UpdateInterface(0);
   cameraSystem->SmoothCameras();
   if (!DrainMessages()) {
     semaphore.Release();
@@ -69,7 +69,7 @@ void RunFrameLoop() {
   framesDrawn = 0;
   while (RunFrame(&lastUiStep)) {
   }
-  if (GameSession().gameMode.load() == kGameModeMultiplayer) CloseNetSession();
+  if (GameSession().gameMode.load() == kGameModeMultiplayer) netSession->CloseNetSession();
   SetLogicThreadRunning(false);
   JoinLogicThread();
 }

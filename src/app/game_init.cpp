@@ -58,14 +58,14 @@ void GameInit() {
   char sideColours[kResourceStringMaxLength + 1];
   LoadResourceString(kResourceLegendTexture, legend, sizeof legend);
   LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
-  mapView.Init(legend, sideColours);
+  mapView->Init(legend, sideColours);
   InitObjectGlobals();
   parameterLoader->LoadParameters();
   movementBudgets->InitUnitBudgets();
   scriptRuntime->RegisterScriptNatives();
   BuildCircleSpanTable();
-  SetDefaultShortcuts();
-  LoadKeyNames();
+  shortcutTable->SetDefaultShortcuts();
+  shortcutTable->LoadKeyNames();
   // Start-up, not a tick: the clock may seed the bank here.
   SeedRandomBank(u32(platform::ReadPerformanceCounter()));
   terrainResources->LoadTerrainResources();

@@ -138,7 +138,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
-    BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
+    interfaceService->BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
     inputSystem->SetInputActive(1);
     RunFrameLoop();
   }
@@ -202,8 +202,8 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
 
   const bool hasMode =
       deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
-  SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
-                     hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
+  interfaceService->SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
+                                       hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
   fontList->LoadFontList();
   if (!renderEngine->LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();

@@ -24,7 +24,7 @@ namespace {
 i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd || mode == kGameModeStartup) gameTearDown->TearDownGame();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
-  CreateGameViews(mode, 1);
+  interfaceService->CreateGameViews(mode, 1);
   cameraSystem->OnGameModeChange(mode);
   RunEvent().Set();
   if (mode == kGameModeFrontEnd) {
@@ -43,14 +43,14 @@ CServiceSlot<IGameTearDown> gameTearDown("game tear-down");
 
 void IGameTearDown::TearDownGame() {
   CGameSession& session = GameSession();
-  if (session.gameMode.load() < kGameModeFrontEnd) SavePlayerProfile();
+  if (session.gameMode.load() < kGameModeFrontEnd) playerProfiles->SavePlayerProfile();
   session.loading.closeScreensAfterLoad = 0;
   session.loading.destroyPanelsAfterLoad = 0;
-  CloseStatisticsScreen(1);
-  CloseMissionScreen(1);
-  CloseCutscene(1, 1);
+  frontEndScreens->CloseStatisticsScreen(1);
+  frontEndScreens->CloseMissionScreen(1);
+  frontEndScreens->CloseCutscene(1, 1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
-  mapView.Reset();
+  mapView->Reset();
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();

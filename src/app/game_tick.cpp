@@ -28,7 +28,7 @@ void EditorTick(u32 flags) {
     currentWorld = LocalPlayerWorld();
     session.localGameInterface->Tick(flags);
   }
-  if (session.editorTickCounter % kMiniMapUpdatePeriod == 0) mapView.UpdateDirtyCells(0);
+  if (session.editorTickCounter % kMiniMapUpdatePeriod == 0) mapView->UpdateDirtyCells(0);
   CGameView* view = GetGameView(-1);
   if (view && GetCameraWorld(view->worldCamera)) currentWorld = session.GetViewedWorld(-1);
 }
@@ -59,11 +59,11 @@ void RunningGameTick(u32 flags) {
   CGameView* view = GetGameView(-1);
   CLevel* shownWorld = view ? GetCameraWorld(view->currentCamera) : nullptr;
   if (session.mapRepaintRequest && shownWorld) {
-    mapView.RedrawArea(-1, -1, -1, -1, -1, 1);
+    mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
     session.mapRepaintRequest = 0;
   }
   if (session.tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
-    mapView.UpdateDirtyCells(0);
+    mapView->UpdateDirtyCells(0);
   if (shownWorld) currentWorld = view->worldCamera ? shownWorld : nullptr;
 }
 

@@ -26,7 +26,7 @@ class CLogicThreadHost final : public CLogicPassHost {
   bool IsRunSignalled() override { return ::IsRunSignalled(); }
   void RunPass(i32 mode, bool runGameTick) override {
     RunScheduledConsoleCommands(-1);
-    if (mode == kGameModeMultiplayer) NetworkFrameStep();
+    if (mode == kGameModeMultiplayer) netSession->NetworkFrameStep();
     soundSystem->UpdateSounds(0);
     cameraSystem->StepCameras();
     if (runGameTick) GameTick(0);

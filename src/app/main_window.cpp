@@ -60,7 +60,7 @@ platform::WindowHandle CreateMainWindow(i32 width, i32 height) {
   FrameSemaphore();
   StopEvent();
   RunEvent();
-  ComputeParameterFingerprint();
+  netSession->ComputeParameterFingerprint();
   return mainWindow;
 }
 
@@ -132,7 +132,7 @@ platform::LResult MainWindowProc(platform::WindowHandle window, u32 message,
       return 0;
     }
     case platform::kMessageClose:
-      RequestClose(1);
+      interfaceService->RequestClose(1);
       return 0;
     case platform::kMessageSysCommand:
       if (wParam == platform::kSysCommandScreenSave) return 1;

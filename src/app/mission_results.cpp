@@ -11,7 +11,7 @@ void EndMissionResults(int full) {
   results.missionResultsFromCampaign = 0;
   for (u32& word : results.missionResultWords) word = 0;
   if (!full) return;
-  results.sessionStatistics.Reset();
+  statisticsTables->Reset(results.sessionStatistics);
   session.sessionName.Clear();
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 void DestroySlot(i32 number) {
   CGlobalPlayer* player = globalPlayers[number];
-  if (mapView.shownPlayer == player) mapView.ClearPlayer();
+  if (mapView->shownPlayer == player) mapView->ClearPlayer();
   for (CLevel* world : worlds)
     if (world) world->OnPlayerRemoved(player);
   playerColours->UnregisterPlayerColours(player->playerBit);
@@ -77,8 +77,8 @@ i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
     if (player) player->AddWorldPlayer(level, makePart);
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldAdded(level);
-  AddWorldToViews(level);
-  if (!mapView.editorForm) mapView.AddLevel(level);
+  viewWorlds->AddWorldToViews(level);
+  if (!mapView->editorForm) mapView->AddLevel(level);
   level->SyncDisplayFlags();
   return 1;
 }
@@ -129,7 +129,7 @@ void AddPlayerToWorlds(CGlobalPlayer* player) {
   playerColours->RegisterPlayerColours(player->playerBit);
   for (CLevel* world : worlds)
     if (world) world->OnPlayerAdded(player);
-  if (!mapView.editorForm) mapView.SetLevelData(player);
+  if (!mapView->editorForm) mapView->SetLevelData(player);
   u16& presentPlayersMask = GameSession().presentPlayersMask;
   if (player->kind == kPlayerHuman) {
     presentPlayersMask = u16(presentPlayersMask | player->playerBit);
@@ -169,8 +169,8 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
 void RemoveWorldLinks(CLevel* level, i32 flag) {
   for (CLevel* world : worlds)
     if (world && world != level) world->ReleaseLinksToWorld(level);
-  if (MiniMapWorld == level) mapView.RemoveLevel();
-  RemoveWorldFromViews(level);
+  if (MiniMapWorld == level) mapView->RemoveLevel();
+  viewWorlds->RemoveWorldFromViews(level);
   cameraSystem->OnWorldRemoved(level);
   soundSystem->StopAllSounds();
   CGameInterface* local = GameSession().localGameInterface;

@@ -3,13 +3,20 @@
 
 #include <atomic>
 
+#include "core/service.h"
 #include "platform/types.h"
 
 // Low 16 bits: the first screen chosen (0: none yet); they survive the mode change of a load.
 // The screen byte selects the loading screen's background.
 extern std::atomic<u32> frontEndState;
 
-// Close those screens when open; force closes them without their own exit steps.
-void CloseStatisticsScreen(i32 force);
-void CloseMissionScreen(i32 force);
-void CloseCutscene(i32 flag, i32 force);
+// The front-end screens a game's tear-down closes. Each closes its screen when open; force
+// closes it without its own exit steps. While no one serves them, none is open.
+class IFrontEndScreens {
+ public:
+  virtual ~IFrontEndScreens() = default;
+  virtual void CloseStatisticsScreen(i32 force) { (void)force; }
+  virtual void CloseMissionScreen(i32 force) { (void)force; }
+  virtual void CloseCutscene(i32 flag, i32 force) { (void)flag, (void)force; }
+};
+extern CServiceSlot<IFrontEndScreens> frontEndScreens;

@@ -2,7 +2,6 @@
 // run, which are kept in memory until the profile file format arrives.
 #include "frontend/player_profiles.h"
 
-#include "core/call_log.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/string_arrays.h"
@@ -54,22 +53,20 @@ bool IsUsableName(const CWideString& name) {
 
 }  // namespace
 
-bool SelectPlayerProfile(const CWideString& name) {
-  calllog::Record("SelectPlayerProfile");
+CServiceSlot<IPlayerProfiles> playerProfiles("player profiles");
+
+bool IPlayerProfiles::SelectPlayerProfile(const CWideString& name) {
   if (!IsUsableName(name)) return false;
   if (!IsCreatedInThisRun(name) && !HasProfileFile(name)) return false;
   CurrentName() = name;
   return true;
 }
 
-bool CreatePlayerProfile(const CWideString& name) {
-  calllog::Record("CreatePlayerProfile");
+bool IPlayerProfiles::CreatePlayerProfile(const CWideString& name) {
   if (!IsUsableName(name) || IsCreatedInThisRun(name) || HasProfileFile(name)) return false;
   CreatedProfiles().Add(name);
   return true;
 }
-
-void SavePlayerProfile() { calllog::Record("SavePlayerProfile"); }
 
 const CWideString& GetCurrentPlayerName() { return CurrentName(); }
 

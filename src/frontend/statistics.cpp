@@ -1,9 +1,4 @@
-// Emptying the statistics tables.
+// The slot of the statistics tables' service.
 #include "frontend/statistics.h"
 
-#include "core/call_log.h"
-
-void CStatistics::Reset() {
-  calllog::Record("CStatistics::Reset");
-  tabCount = 0;
-}
+CServiceSlot<IStatisticsTables> statisticsTables("statistics tables");

@@ -2,13 +2,22 @@
 // them (emptying); the tabs and records arrive with the statistics screen.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
 class CStatistics {
  public:
-  void Reset();
   i32 GetTabCount() const { return tabCount; }
 
  private:
   i32 tabCount = 0;
 };
+
+// What is done to the tables; while no one serves it, the placeholder below answers.
+class IStatisticsTables {
+ public:
+  virtual ~IStatisticsTables() = default;
+  // Empties the tables.
+  virtual void Reset(CStatistics& statistics) { statistics = CStatistics{}; }
+};
+extern CServiceSlot<IStatisticsTables> statisticsTables;

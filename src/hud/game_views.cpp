@@ -1,11 +1,11 @@
 // The game view table and the world lookup of its cameras.
 #include "hud/game_views.h"
 
-#include "core/call_log.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 
 CGameViewTable gameViews;
+CServiceSlot<IViewWorlds> viewWorlds("view worlds");
 
 CGameView* GetGameView(i32 view) {
   if (view == -1) view = gameViews.current;
@@ -17,7 +17,3 @@ CLevel* GetCameraWorld(const CCamera* camera) {
   if (!camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount) return nullptr;
   return worlds[camera->worldIndex];
 }
-
-void AddWorldToViews(CLevel*) { calllog::Record("AddWorldToViews"); }
-
-void RemoveWorldFromViews(CLevel*) { calllog::Record("RemoveWorldFromViews"); }

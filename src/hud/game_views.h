@@ -2,6 +2,7 @@
 // tick and the debug commands read them.
 #pragma once
 
+#include "core/service.h"
 #include "platform/types.h"
 
 class CCamera;
@@ -27,6 +28,12 @@ CGameView* GetGameView(i32 view);
 // The loaded world the camera shows, or null (no camera, index outside 0..3, empty slot).
 CLevel* GetCameraWorld(const CCamera* camera);
 
-// Keep the views in step with the world table.
-void AddWorldToViews(CLevel* level);
-void RemoveWorldFromViews(CLevel* level);
+// Keeps the views in step with the world table; while no one serves it, the views take no
+// notice.
+class IViewWorlds {
+ public:
+  virtual ~IViewWorlds() = default;
+  virtual void AddWorldToViews(CLevel* level) { (void)level; }
+  virtual void RemoveWorldFromViews(CLevel* level) { (void)level; }
+};
+extern CServiceSlot<IViewWorlds> viewWorlds;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/call_log.h"
 #include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
@@ -14,6 +13,7 @@
 
 CInterfaceManager* interfaceManager = nullptr;
 CServiceSlot<IInterfaceShell> interfaceShell("interface shell");
+CServiceSlot<IInterfaceManager> interfaceService("interface manager");
 
 namespace {
 
@@ -32,7 +32,6 @@ std::atomic<i32> interfaceMode{5};
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 
 }  // namespace
-
 
 void ShowGameMessage(const char16_t* text) {
   if (!text) return;
@@ -68,8 +67,7 @@ void ClearGameMessages() {
   messageFirst = 0;
 }
 
-void SetDisplayModeSize(i32 width, i32 height) {
-  calllog::Record("SetDisplayModeSize");
+void IInterfaceManager::SetDisplayModeSize(i32 width, i32 height) {
   displayWidth.store(width);
   displayHeight.store(height);
 }
@@ -78,28 +76,22 @@ i32 GetDisplayModeWidth() { return displayWidth.load(); }
 i32 GetDisplayModeHeight() { return displayHeight.load(); }
 
 CInterfaceManager::CInterfaceManager() {
-  calllog::Record("CInterfaceManager::CInterfaceManager");
   interfaceManager = this;
+  interfaceService->OnManagerCreated();
 }
 
 CInterfaceManager::~CInterfaceManager() {
-  calllog::Record("CInterfaceManager::~CInterfaceManager");
+  interfaceService->OnManagerDestroyed();
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
-void BuildGameInterface(i32, i32, const char*, i32) { calllog::Record("BuildGameInterface"); }
-
-void UpdateInterface(i32) {
-  calllog::Record("UpdateInterface");
-  updateCount.fetch_add(1);
-}
+void IInterfaceManager::UpdateInterface(i32) { updateCount.fetch_add(1); }
 
 u32 GetInterfaceUpdateCount() { return updateCount.load(); }
 
-void RequestClose(i32) {
-  calllog::Record("RequestClose");
+void IInterfaceManager::RequestClose(i32) {
   if (CurrentGameMode() == 4) {
-    CloseNetSession();
+    netSession->CloseNetSession();
     interfaceShell->RequestQuit();
     return;
   }
@@ -118,8 +110,7 @@ bool PauseGame(i32 pause) {
 
 bool IsPauseShown() { return pauseShown.load(); }
 
-void CreateGameViews(i32 mode, i32) {
-  calllog::Record("CreateGameViews");
+void IInterfaceManager::CreateGameViews(i32 mode, i32) {
   interfaceMode.store(mode);
   pauseShown.store(false);
   if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
@@ -127,8 +118,7 @@ void CreateGameViews(i32 mode, i32) {
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }
 
-void MarkProfileChosen() {
-  calllog::Record("MarkProfileChosen");
+void IInterfaceManager::MarkProfileChosen() {
   if (GetCurrentPlayerName().IsEmpty()) return;
   u32 state = frontEndState.load();
   while ((state & 0xFFFF) == 0 &&

@@ -26,10 +26,44 @@ i32 GetGameMessageCount();
 const CWideString& GetGameMessage(i32 index);
 void ClearGameMessages();
 
-// The chosen display mode's size.
-void SetDisplayModeSize(i32 width, i32 height);
+// What the shell asks of the interface until the interface windows arrive; while no one serves
+// it, the placeholder below answers.
+class IInterfaceManager {
+ public:
+  virtual ~IInterfaceManager() = default;
+  // The chosen display mode's size.
+  virtual void SetDisplayModeSize(i32 width, i32 height);
+  // The process's CInterfaceManager was constructed, or is being destroyed.
+  virtual void OnManagerCreated() {}
+  virtual void OnManagerDestroyed() {}
+  // Builds the interface windows for the screen size with the named interface scheme;
+  // with noWindows the size and scheme are taken but no window is made.
+  virtual void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows) {
+    (void)width, (void)height, (void)schemeName, (void)noWindows;
+  }
+  // Per frame on the main thread, with input.
+  virtual void UpdateInterface(i32 flag);
+  // The window's close request: in the front end (mode 4) it closes any network session and
+  // quits; in other modes it leaves a quit request that the next front-end build carries out.
+  virtual void RequestClose(i32 flag);
+  // Views and interface for a game mode; a pending quit request is carried out when the
+  // front end (mode 4) is built.
+  virtual void CreateGameViews(i32 mode, i32 flag);
+  // With a current profile and no first screen chosen yet, the front end starts at screen 1.
+  virtual void MarkProfileChosen();
+};
+extern CServiceSlot<IInterfaceManager> interfaceService;
+
 i32 GetDisplayModeWidth();
 i32 GetDisplayModeHeight();
+// The count of interface updates so far.
+u32 GetInterfaceUpdateCount();
+bool IsQuitRequestPending();
+// Pauses or resumes in game modes 0 and 1 only; true when the pause state changed.
+bool PauseGame(i32 pause);
+bool IsPauseShown();
+// The mode the views were last built for (5 until the first build).
+i32 GetInterfaceMode();
 
 // One per process, constructed by the shell before the frame loop and destroyed first after
 // it; interfaceManager points to it meanwhile.
@@ -41,24 +75,3 @@ class CInterfaceManager {
   CInterfaceManager& operator=(const CInterfaceManager&) = delete;
 };
 extern CInterfaceManager* interfaceManager;
-
-// Builds the interface windows for the screen size with the named interface scheme;
-// with noWindows the size and scheme are taken but no window is made.
-void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows);
-// Per frame on the main thread, with input; the count of updates so far.
-void UpdateInterface(i32 flag);
-u32 GetInterfaceUpdateCount();
-// The window's close request: in the front end (mode 4) it closes any network session and
-// quits; in other modes it leaves a quit request that the next front-end build carries out.
-void RequestClose(i32 flag);
-bool IsQuitRequestPending();
-// Pauses or resumes in game modes 0 and 1 only; true when the pause state changed.
-bool PauseGame(i32 pause);
-bool IsPauseShown();
-// Views and interface for a game mode; a pending quit request is carried out when the
-// front end (mode 4) is built.
-void CreateGameViews(i32 mode, i32 flag);
-// The mode the views were last built for (5 until the first build).
-i32 GetInterfaceMode();
-// With a current profile and no first screen chosen yet, the front end starts at screen 1.
-void MarkProfileChosen();

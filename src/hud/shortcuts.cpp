@@ -1,19 +1,14 @@
 // The shortcut table in its least form: the commands it binds come with the interface.
 #include "hud/shortcuts.h"
 
-#include "core/call_log.h"
-
 namespace {
 
 bool shortcutsSet = false;
 
 }  // namespace
 
-void SetDefaultShortcuts() {
-  calllog::Record("SetDefaultShortcuts");
-  shortcutsSet = true;
-}
+CServiceSlot<IShortcutTable> shortcutTable("shortcut table");
 
-void LoadKeyNames() { calllog::Record("LoadKeyNames"); }
+void IShortcutTable::SetDefaultShortcuts() { shortcutsSet = true; }
 
 bool AreShortcutsSet() { return shortcutsSet; }

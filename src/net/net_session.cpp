@@ -1,8 +1,6 @@
 // Placeholder network session: the schedule stays empty and nothing is sent.
 #include "net/net_session.h"
 
-#include "core/call_log.h"
-
 CNetworkStepSchedule networkStepSchedule;
 std::atomic<u32> netSessionState{0};
 
@@ -17,17 +15,11 @@ std::atomic<u32> parameterFingerprint{0};
 
 }  // namespace
 
-void NetworkFrameStep() { calllog::Record("NetworkFrameStep"); }
+CServiceSlot<INetSession> netSession("network session");
 
-void CloseNetSession() {
-  calllog::Record("CloseNetSession");
-  netSessionState.store(0);
-}
+void INetSession::CloseNetSession() { netSessionState.store(0); }
 
-void ComputeParameterFingerprint() {
-  calllog::Record("ComputeParameterFingerprint");
-  parameterFingerprint.store(0);
-}
+void INetSession::ComputeParameterFingerprint() { parameterFingerprint.store(0); }
 
 u32 GetParameterFingerprint() { return parameterFingerprint.load(); }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/service.h"
 #include "platform/types.h"
 
 // The current network step: a logic pass runs the game tick in multiplayer only while the
@@ -21,9 +22,19 @@ extern CNetworkStepSchedule networkStepSchedule;
 extern std::atomic<u32> netSessionState;
 bool IsMultiplayerGameRunning();
 
-void NetworkFrameStep();
-void CloseNetSession();
-void ComputeParameterFingerprint();
+// The peer session the shell drives; while no one serves it, the placeholder below answers.
+class INetSession {
+ public:
+  virtual ~INetSession() = default;
+  // Once per frame outside multiplayer, once per logic pass in it.
+  virtual void NetworkFrameStep() {}
+  // Leaves the session: the session state is cleared.
+  virtual void CloseNetSession();
+  // Over the loaded parameters; the placeholder answers 0.
+  virtual void ComputeParameterFingerprint();
+};
+extern CServiceSlot<INetSession> netSession;
+
 u32 GetParameterFingerprint();
 // The peer transport can be created (in place of the start-up check of the network library).
 bool IsNetworkTransportAvailable();

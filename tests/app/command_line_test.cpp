@@ -42,7 +42,7 @@ TEST_F(CommandLineTest, UpperCaseSwitchCreatesAndSelectsTheProfile) {
 }
 
 TEST_F(CommandLineTest, KnownProfileIsSelectedWithoutCreating) {
-  ASSERT_TRUE(CreatePlayerProfile(u"Scout"));
+  ASSERT_TRUE(playerProfiles->CreatePlayerProfile(u"Scout"));
   calllog::Take();
   ParseCommandLine("  -player   Scout  ");
   EXPECT_EQ(calllog::Take(), (Log{"SelectPlayerProfile", "MarkProfileChosen"}));

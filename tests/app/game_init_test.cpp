@@ -95,8 +95,8 @@ TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
   EXPECT_EQ(GameSession().localGameInterface, nullptr);
   for (CLevel* world : worlds) EXPECT_EQ(world, nullptr);
   for (CGlobalPlayer* player : globalPlayers) EXPECT_EQ(player, nullptr);
-  EXPECT_TRUE(mapView.legendTextureName == "Legend.tex");
-  EXPECT_TRUE(mapView.sideColourTextureName == "SideCols.tex");
+  EXPECT_TRUE(mapView->legendTextureName == "Legend.tex");
+  EXPECT_TRUE(mapView->sideColourTextureName == "SideCols.tex");
   EXPECT_TRUE(AreWaterRenderDefaultsSet());
   EXPECT_TRUE(AreNativesRegistered());
   EXPECT_TRUE(AreTerrainResourcesLoaded());

@@ -27,10 +27,10 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Keeps the flags of every tick it sees.
-class RecordingInterface : public CGameInterface {
+class RecordingInterface : public testing_support::RecordedGameInterface {
  public:
   void Tick(u32 tickFlags) override {
-    CGameInterface::Tick(tickFlags);
+    RecordedGameInterface::Tick(tickFlags);
     flags.push_back(tickFlags);
     worldSeen.push_back(currentWorld);
   }

@@ -28,7 +28,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     SetLogicPaused(false);
     GameSession().gameMode = kGameModeFrontEnd;
-    CreateGameViews(kGameModeFrontEnd, 1);  // carries out a pending quit request
+    interfaceService->CreateGameViews(kGameModeFrontEnd, 1);  // carries out a pending quit request
     loopTiming.quitMarker = 0;
     WindowMessage message;
     while (PeekMessage(&message, true)) {
@@ -48,7 +48,8 @@ TEST_F(MainWindowTest, CloseQuitsOnlyInTheFrontEnd) {
   EXPECT_EQ(Send(kMessageClose, 0), 0);
   EXPECT_NE(loopTiming.quitMarker.load(), kQuitMarker);
   EXPECT_TRUE(IsQuitRequestPending());
-  CreateGameViews(kGameModeFrontEnd, 1);  // the rebuilt front end carries the request out
+  // The rebuilt front end carries the request out.
+  interfaceService->CreateGameViews(kGameModeFrontEnd, 1);
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
 
   loopTiming.quitMarker = 0;

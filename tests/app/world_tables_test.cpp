@@ -74,7 +74,7 @@ class WorldTablesTest : public ::testing::Test {
   }
   void TearDown() override {
     calllog::Enable(false);
-    mapView.editorForm = false;
+    mapView->editorForm = false;
     GameSession().gameMode = kGameModeFrontEnd;
     gameTearDown->TearDownGame();
   }
@@ -211,7 +211,7 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   CLevel* side = MakeHostedLevel(0, 0, 64, 80, "side");
   ASSERT_EQ(AddWorld(main, 0, 0), 1);
   EXPECT_EQ(MiniMapWorld, main);
-  auto* gameInterface = new CGameInterface;
+  auto* gameInterface = new testing_support::RecordedGameInterface;
   GameSession().localGameInterface = gameInterface;
   calllog::Enable(true);
   ASSERT_EQ(AddWorld(side, 1, 0), 1);
@@ -244,7 +244,7 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
 }
 
 TEST_F(WorldTablesTest, EditorMapKeepsWorldsAndPlayersOut) {
-  mapView.editorForm = true;
+  mapView->editorForm = true;
   calllog::Enable(true);
   ASSERT_EQ(AddWorld(MakeLevel(0, 0, 64, 64), 0, 0), 1);
   ASSERT_NE(CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u""), nullptr);
@@ -253,7 +253,7 @@ TEST_F(WorldTablesTest, EditorMapKeepsWorldsAndPlayersOut) {
     EXPECT_NE(call, "CMapView::SetLevelData");
   }
   EXPECT_EQ(MiniMapWorld, nullptr);
-  EXPECT_EQ(mapView.shownPlayer, nullptr);
+  EXPECT_EQ(mapView->shownPlayer, nullptr);
 }
 
 // Slots enter every world's mission host, the colour table and the mini-map, and leave them
@@ -267,12 +267,12 @@ TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
   EXPECT_EQ(hostLog, (Log{"main bind", "main add 0", "main add 9", "side bind"}));
   EXPECT_EQ(GetRegisteredPlayerColours(), 0x201u);
   EXPECT_EQ(GameSession().presentPlayersMask, 1u);
-  EXPECT_EQ(mapView.shownPlayer, computer);
+  EXPECT_EQ(mapView->shownPlayer, computer);
 
   hostLog.clear();
   EXPECT_EQ(DestroyGlobalPlayer(computer), 1);
   EXPECT_EQ(hostLog, (Log{"main remove 9", "side remove 9"}));
-  EXPECT_EQ(mapView.shownPlayer, nullptr);
+  EXPECT_EQ(mapView->shownPlayer, nullptr);
   EXPECT_EQ(GetRegisteredPlayerColours(), 0x1u);
   CGlobalPlayer stray;
   ASSERT_EQ(stray.Init(1u << 0, 0, 0, kPlayerHuman, 0, u""), 1);

@@ -12,6 +12,9 @@
 #include "support/recorded_render.h"
 #include "support/recorded_terrain.h"
 #include "support/recorded_ui.h"
+#include "support/recorded_frontend.h"
+#include "support/recorded_hud.h"
+#include "support/recorded_net.h"
 #include "support/scoped_service.h"
 
 namespace testing_support {
@@ -59,6 +62,23 @@ struct RecordedSubsystems {
   ScopedService<IInputSystem> inputSystemSlot{inputSystem, inputSystemFake};
   RecordedFontList fontListFake;
   ScopedService<IFontList> fontListSlot{fontList, fontListFake};
+  // net, frontend, hud
+  RecordedNetSession netSessionFake;
+  ScopedService<INetSession> netSessionSlot{netSession, netSessionFake};
+  RecordedPlayerProfiles playerProfilesFake;
+  ScopedService<IPlayerProfiles> playerProfilesSlot{playerProfiles, playerProfilesFake};
+  RecordedStatisticsTables statisticsTablesFake;
+  ScopedService<IStatisticsTables> statisticsTablesSlot{statisticsTables, statisticsTablesFake};
+  RecordedFrontEndScreens frontEndScreensFake;
+  ScopedService<IFrontEndScreens> frontEndScreensSlot{frontEndScreens, frontEndScreensFake};
+  RecordedViewWorlds viewWorldsFake;
+  ScopedService<IViewWorlds> viewWorldsSlot{viewWorlds, viewWorldsFake};
+  RecordedInterfaceManager interfaceManagerFake;
+  ScopedService<IInterfaceManager> interfaceManagerSlot{interfaceService, interfaceManagerFake};
+  RecordedMapView mapViewFake;
+  ScopedService<CMapView> mapViewSlot{mapView, mapViewFake};
+  RecordedShortcutTable shortcutTableFake;
+  ScopedService<IShortcutTable> shortcutTableSlot{shortcutTable, shortcutTableFake};
 };
 
 }  // namespace testing_support
