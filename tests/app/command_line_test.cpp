@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 

@@ -16,7 +16,7 @@
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
 

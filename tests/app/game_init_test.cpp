@@ -14,7 +14,7 @@
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/world_tables.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"

@@ -15,7 +15,7 @@
 #include "app/installation_fixture.h"
 #include "app/loop_timing.h"
 #include "app/startup.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 

@@ -13,7 +13,7 @@
 #include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "hud/interface_manager.h"
 
 namespace {

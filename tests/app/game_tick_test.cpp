@@ -14,7 +14,7 @@
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/loop_timing.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"

@@ -13,7 +13,7 @@
 #include "app/game_init.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"

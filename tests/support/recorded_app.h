@@ -5,7 +5,7 @@
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 
 namespace testing_support {
 

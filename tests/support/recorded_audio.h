@@ -4,7 +4,7 @@
 
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
-#include "core/call_log.h"
+#include "support/call_log.h"
 
 namespace testing_support {
 

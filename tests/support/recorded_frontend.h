@@ -2,7 +2,7 @@
 // then the placeholder runs.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "frontend/statistics.h"

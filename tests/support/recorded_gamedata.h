@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "gamedata/level_services.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"

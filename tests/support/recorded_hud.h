@@ -3,7 +3,7 @@
 // RecordedGameInterface.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"

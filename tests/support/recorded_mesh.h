@@ -1,7 +1,7 @@
 // The recording fakes of the cameras, the light textures and the preloaded-mesh list.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"

@@ -2,7 +2,7 @@
 // expect, then the placeholder runs.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "net/net_session.h"
 
 namespace testing_support {

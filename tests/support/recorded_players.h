@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "players/global_player.h"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 // defaults do.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "render/display_setup.h"
 #include "render/player_colours.h"
 #include "render/render_engine.h"

@@ -1,7 +1,7 @@
 // The recording fake of the script runtime's start-up and shutdown.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "script/script_runtime.h"
 
 namespace testing_support {

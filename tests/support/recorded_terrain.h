@@ -2,7 +2,7 @@
 // shell's tests expect, then doing what the defaults do.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "terrain/terrain_resources.h"
 
 namespace testing_support {

@@ -2,7 +2,7 @@
 // names the shell's tests expect, then doing what the defaults do.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "ui/font_list.h"
 #include "ui/input_system.h"
 

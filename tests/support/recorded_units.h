@@ -1,7 +1,7 @@
 // The recording fake of the units' movement budgets.
 #pragma once
 
-#include "core/call_log.h"
+#include "support/call_log.h"
 #include "units/movement_budgets.h"
 
 namespace testing_support {

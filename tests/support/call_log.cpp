@@ -1,5 +1,5 @@
 // The call log behind a mutex; the flag is read without it so disabled calls cost one load.
-#include "core/call_log.h"
+#include "support/call_log.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,5 +1,5 @@
-// A log of the calls into the placeholder services of subsystems that are not built yet, so
-// tests can check the order in which the shell drives them. Records nothing until enabled.
+// The log that the recording fakes of the placeholder subsystems write, so tests can check the
+// order in which the shell drives them. Records nothing until enabled.
 #pragma once
 
 #include <string>
