@@ -8,19 +8,13 @@
 #include "app/session_records.h"
 #include "core/strings.h"
 #include "frontend/statistics.h"
-#include "gamedata/worlds.h"       // worlds, currentWorld
+#include "gamedata/session_state.h"  // the game modes
+#include "gamedata/worlds.h"         // worlds, currentWorld
 #include "platform/types.h"
-#include "players/player_slots.h"  // globalPlayers
+#include "players/player_slots.h"    // globalPlayers
 
 class CGameInterface;
 class CLevel;
-
-inline constexpr i32 kGameModeCampaign = 0;
-inline constexpr i32 kGameModeSinglePlayer = 1;  // from the setup screen, and replays
-inline constexpr i32 kGameModeMultiplayer = 2;
-inline constexpr i32 kGameModeEditor = 3;
-inline constexpr i32 kGameModeFrontEnd = 4;
-inline constexpr i32 kGameModeStartup = 5;
 
 inline constexpr u32 kTicksPerDay = 16384;  // the low 14 bits of tickCounter
 inline constexpr u32 kTimeOfDayMask = kTicksPerDay - 1;

@@ -145,7 +145,7 @@ i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force
     RecomputeFlightMap(*this, ClampToMap(area));
     AdvanceProgress(10);
   }
-  if (CurrentGameMode() == 3 || area == rect || force) {
+  if (CurrentGameMode() == kGameModeEditor || area == rect || force) {
     terrainShading->RecomputeShading(*this, area, layer);
     if (force && layer == 0) UpdateShadeTextureRect(area, 0);
   }
@@ -162,7 +162,7 @@ i32 CLevelMaps::UpdateShadeTextureRect(const CCellRect& area, i32 layer) {
 }
 
 void CLevelMaps::MakeSquare() {
-  if (CurrentGameMode() != 3) return;
+  if (CurrentGameMode() != kGameModeEditor) return;
   if (rect.x0 < 0 || rect.y0 < 0 || rect.x1 <= rect.x0 || rect.y1 <= rect.y0 || rect.y1 > kMapSize) return;
   const i32 height = rect.y1 - rect.y0;
   if (rect.x1 - rect.x0 >= height) return;

@@ -132,7 +132,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
     levelObjectLines->ParseObjectLine(level, line, versionWord & 0xFFFF);
   }
   if (!stream.IsGood()) return 0;
-  bool editor = sessionState->GameMode() == kEditorGameMode;
+  bool editor = sessionState->GameMode() == kGameModeEditor;
   if (!editor) {
     level.productionPointsPlaced = 0;
     level.PlaceProductionPoints();

@@ -4,13 +4,17 @@
 #include "core/service.h"
 #include "platform/types.h"
 
-inline constexpr i32 kEditorGameMode = 3;
+inline constexpr i32 kGameModeCampaign = 0;
+inline constexpr i32 kGameModeSinglePlayer = 1;  // from the setup screen, and replays
+inline constexpr i32 kGameModeMultiplayer = 2;
+inline constexpr i32 kGameModeEditor = 3;
+inline constexpr i32 kGameModeFrontEnd = 4;
+inline constexpr i32 kGameModeStartup = 5;
 
 class ISessionState {
  public:
   virtual ~ISessionState() = default;
-  // 0 campaign, 1 single player, 2 multiplayer, 3 editor, 4 front end, 5 start-up.
-  virtual i32 GameMode() { return 5; }
+  virtual i32 GameMode() { return kGameModeStartup; }
   // The session's tick counter.
   virtual u32 GameTick() { return 0; }
   // True while a campaign with its own research rules runs.

@@ -9,6 +9,7 @@
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
 #include "objects/terrain_edits.h"
+#include "objects/top_objects.h"
 #include "terrain_analysis/terrain_recompute.h"
 
 namespace {
@@ -29,11 +30,6 @@ void ForEachFreeObject(const CLevelMaps& level, F&& visit) {
         visit(*object);
       });
     }
-}
-
-CMapObject* AsMapObject(CGeneric& object) {
-  return IsOfClass(object.GetClassId(), kClassMapObject) ? static_cast<CMapObject*>(&object)
-                                                          : nullptr;
 }
 
 // Creates an object of the record without player and places it on the cell, direction 0.
@@ -64,7 +60,8 @@ class CObjectModelLevelObjects final : public ILevelObjects {
 
   void MarkFootprints(CLevel& level) override {
     ForEachFreeObject(level, [](CGeneric& object) {
-      if (CMapObject* placed = AsMapObject(object)) placed->MarkFootprintCells(1);
+      if (IsOfClass(object.GetClassId(), kClassMapObject))
+        static_cast<CMapObject&>(object).MarkFootprintCells(1);
     });
   }
 
@@ -126,15 +123,14 @@ void RegisterObjectServices() {
 
 i32 FindProductionPointObject(i32 x, i32 y, i32 layer, CObjectRef<>& out, i32 mode) {
   if (!IsCellOnMap(x, y)) return 0;
-  CGeneric* answer = nullptr;
-  WalkBlockList(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CObjectBase* entry) {
-    auto* generic = dynamic_cast<CGeneric*>(entry);
-    CGeneric* top = generic ? generic->GetTopObject() : nullptr;
-    if (answer || !top || !ClassIdMatches(top->GetClassId(), kClassProductionPoint)) return;
-    CMapObject* placed = AsMapObject(*top);
-    if (placed && passiveQueries->HasPassiveFlags(*top, kProductionPointFlagOfMode[mode & 1]) &&
-        (placed->position.z >> 13) == layer && placed->OccupiesCell(x, y, layer))
-      answer = top;
+  CMapObject* answer = nullptr;
+  WalkTopObjects(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CMapObject& top) {
+    if (!ClassIdMatches(top.GetClassId(), kClassProductionPoint) ||
+        !passiveQueries->HasPassiveFlags(top, kProductionPointFlagOfMode[mode & 1]) ||
+        (top.position.z >> 13) != layer || !top.OccupiesCell(x, y, layer))
+      return false;
+    answer = &top;
+    return true;
   });
   if (!answer) return 0;
   out.Reset(answer);

@@ -62,7 +62,8 @@ i32 rebuilds = 0;
 std::vector<std::string> environments;
 std::vector<i32> steps;
 
-// A world's rebuild ends its ground layer with loading step 11; the set's own step is 1.
+// Every rebuild of the world's ground layer reports progress 11 last, so those reports count
+// the rebuilds; the terrain set's own report (1) is the one kept in steps.
 struct CRecordingLoader : ITerrainEnvironment, ILoadingProgress {
   i32 ReadLevelEnvironment(const char* path) override {
     environments.push_back(path);
