@@ -170,7 +170,7 @@ TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
 
 // Every slot gets its player in a new world, a new slot none in the worlds loaded already;
 // the binding flag is 0 for world 0 and for a negative player argument.
-TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorld) {
+TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorldAddedAfterThem) {
   CGlobalPlayer* early = CreateGlobalPlayer(2, 0, 0, 1, 0, 7, u"");
   ASSERT_NE(early, nullptr);
   EXPECT_EQ(early->value, 7u);
