@@ -55,9 +55,9 @@ i32 ConsoleWrite(CConsole& console, const CWideString& text) {
 }
 
 i32 ConsolePrint(CConsole& console, const char* format, ...) {
-  char narrow[kConsoleLineSize];
   // Without a listener the output goes nowhere; formatting it would be wasted.
   if (console.GetOutputListener() == nullptr) return 0;
+  char narrow[kConsoleLineSize];
   va_list args;
   va_start(args, format);
   const int written = std::vsnprintf(narrow, sizeof narrow, format, args);
