@@ -3,6 +3,7 @@
 
 #include "core/class_registry.h"
 #include "gamedata/level.h"
+#include "gamedata/mission_host.h"
 #include "objects/block_attachments.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
@@ -14,6 +15,7 @@ namespace {
 CClassRecord genericClass;
 CClassRecord mapObjectClass;
 CClassRecord levelClass;
+CClassRecord missionHostClass;
 CClassRecord orderClass;
 CClassRecord attachmentClass;
 
@@ -24,6 +26,8 @@ void RegisterGameClasses() {
   RegisterClass(genericClass);
   FillClassRecord<CMapObject>(mapObjectClass, kClassMapObject);
   RegisterClass(mapObjectClass);
+  FillClassRecord<CMissionScriptHost>(missionHostClass, kClassMissionScriptHost);
+  RegisterClass(missionHostClass);
   FillClassRecord<CLevel>(levelClass, kClassLevel);
   RegisterClass(levelClass);
   RegisterScriptCodeClass();

@@ -3,19 +3,20 @@
 
 #include "app/campaign_manager.h"
 #include "app/game_session.h"
+#include "app/loading_screen.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/mission_results.h"
 #include "app/world_tables.h"
 #include "audio/wave_pack.h"
 #include "core/trace_log.h"
-#include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/parameter_database.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "mesh/mesh_cache.h"
+#include "objects/object_ids.h"
 #include "render/render_engine.h"
 #include "terrain/terrain_resources.h"
 
@@ -44,11 +45,8 @@ CServiceSlot<IGameTearDown> gameTearDown("game tear-down");
 void IGameTearDown::TearDownGame() {
   CGameSession& session = GameSession();
   if (session.gameMode.load() < kGameModeFrontEnd) playerProfiles->SavePlayerProfile();
-  session.loading.closeScreensAfterLoad = 0;
-  session.loading.destroyPanelsAfterLoad = 0;
-  frontEndScreens->CloseStatisticsScreen(1);
-  frontEndScreens->CloseMissionScreen(1);
-  frontEndScreens->CloseCutscene(1, 1);
+  ClearObjectIdTable();
+  CloseScreens(1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
   mapView->Reset();
   RemoveWorld(nullptr, 1);

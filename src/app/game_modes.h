@@ -16,8 +16,9 @@ class IGameTearDown {
  public:
   virtual ~IGameTearDown() = default;
   // The tear-down of a running game (also the first step of the game's shutdown): the player
-  // profile stored when a game ran, screens closed, worlds, players and the local interface
-  // removed, campaign and caches released, the main parameter file made the set again.
+  // profile stored when a game ran, the object-id table emptied, screens closed, worlds,
+  // players and the local interface removed, campaign and caches released, the main
+  // parameter file made the set again.
   virtual void TearDownGame();
 };
 extern CServiceSlot<IGameTearDown> gameTearDown;

@@ -2,8 +2,12 @@
 #include "app/loading_screen.h"
 
 #include "app/game_session.h"
+#include "core/file_system.h"
+#include "core/resource_strings.h"
+#include "frontend/front_end_state.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
+#include "hud/interface_manager.h"
 
 CLoadingScreenState loadingScreen;
 
@@ -25,15 +29,51 @@ void Scale(const float* base, const bool* enabled, float total, float* scaled) {
 
 void Redraw() { ++loadingScreen.redraws; }
 
+constexpr u32 kLoadingBackgroundKind = 37;
+constexpr u32 kBackgroundFileString = 0x1609;  // Interface\Bkg%04x.tex
+
+// The picture of the front-end screen's loading background, when the file system knows it.
+bool FindScreenBackground(CNarrowString& picture) {
+  const u32 screen = frontEndState.load() & 0xFF;
+  MakeResourcePath(picture, kBackgroundFileString, nullptr,
+                   unsigned((screen << 8) | kLoadingBackgroundKind));
+  return FileSystem().Lookup(picture.Text()) != nullptr;
+}
+
+// Step 1 of opening: which background shows, and the two flags that follow from it.
+void ChooseBackground(u32 backgroundAlways) {
+  CLoadingRequests& requests = GameSession().loading;
+  const i32 mode = GameSession().gameMode.load();
+  loadingScreen.background = CNarrowString();
+  loadingScreen.frontEndBackground = 0;
+  if (!((backgroundAlways || mode == kGameModeFrontEnd) && mode != kGameModeEditor)) {
+    loadingScreen.shown = 1;
+    return;
+  }
+  CNarrowString picture;
+  if (requests.loadingBackgroundName.Length() > 0) {
+    picture = requests.loadingBackgroundName;
+  } else if (!FindScreenBackground(picture)) {
+    if (mode != kGameModeFrontEnd) return;
+    picture = CNarrowString();
+    loadingScreen.frontEndBackground = 1;
+  }
+  loadingScreen.background = picture;
+  requests.destroyPanelsAfterLoad = mode != kGameModeFrontEnd ? 1 : 0;
+  if (!loadingScreen.frontEndBackground) loadingScreen.shown = 1;
+}
+
 }  // namespace
 
 i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlways) {
+  ChooseBackground(backgroundAlways);
   GameSession().loading.loadingBackgroundName = CNarrowString();
   loadingScreen.dialogOpen = true;
   loadingScreen.textFixed = textFixed;
   loadingScreen.backgroundAlways = backgroundAlways;
   loadingScreen.text = text;
   loadingScreen.bar = 0;
+  if (loadingScreen.shown) Redraw();
   loadingScreen.progress = 0.0f;
   return 1;
 }
@@ -51,8 +91,17 @@ void SetLoadingText(const CWideString& text) {
 }
 
 void SetLoadingBackground(const char* name) {
-  if (!loadingScreen.dialogOpen)
-    GameSession().loading.loadingBackgroundName = CNarrowString(name ? name : "");
+  const CNarrowString picture(name ? name : "");
+  if (!loadingScreen.dialogOpen) {
+    GameSession().loading.loadingBackgroundName = picture;
+    return;
+  }
+  if (GameSession().gameMode.load() != kGameModeFrontEnd || !loadingScreen.backgroundAlways)
+    return;
+  loadingScreen.background = picture;
+  loadingScreen.frontEndBackground = 0;
+  Redraw();
+  loadingScreen.shown = 1;
 }
 
 void CloseLoadingScreen() {
@@ -64,12 +113,20 @@ void CloseLoadingScreen() {
   loadingScreen.weightsDone = 0;
   loadingScreen.shown = 0;
   loadingScreen.startCount = 1;
-  // Closing the statistics, mission and cut-scene screens and destroying the game panels
-  // belong to the front end and the interface, which are not built yet.
-  if (GameSession().loading.closeScreensAfterLoad) {
-    GameSession().loading.closeScreensAfterLoad = 0;
-    GameSession().loading.destroyPanelsAfterLoad = 0;
-  }
+  // The screens' closing clears the panel flag; what the opening asked still holds.
+  const u32 destroyPanels = GameSession().loading.destroyPanelsAfterLoad;
+  CloseScreens(0);
+  if (destroyPanels) interfaceService->DestroyGamePanels();
+}
+
+void CloseScreens(i32 force) {
+  CLoadingRequests& requests = GameSession().loading;
+  if (!requests.closeScreensAfterLoad && force == 0) return;
+  requests.closeScreensAfterLoad = 0;
+  requests.destroyPanelsAfterLoad = 0;
+  frontEndScreens->CloseStatisticsScreen(force);
+  frontEndScreens->CloseMissionScreen(force);
+  frontEndScreens->CloseCutscene(1, force);
 }
 
 void SetLoadingStartCount(i32 count) {

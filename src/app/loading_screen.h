@@ -19,15 +19,26 @@ struct CLoadingScreenState {
   float weights[kLoadingStepCount] = {};
   i32 bar = 0;  // the progress bar's value, 0..100
   CWideString text;
-  i32 redraws = 0;  // how often the screen was redrawn for the bar or the text
+  CNarrowString background;  // the picture shown behind the dialog, empty for none
+  u32 frontEndBackground = 0;  // the front-end state's own background shows instead
+  i32 redraws = 0;  // how often the screen was redrawn for the bar, the text or the background
 };
 extern CLoadingScreenState loadingScreen;
 
-// 1; the dialog cannot fail to open here.
+// 1; the dialog cannot fail to open here. A background shows only when backgroundAlways is
+// set or the front end runs, never in the editor: the requested one, else the front-end
+// screen's; a game's panels are then destroyed when the screen closes.
 i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlways);
 void SetLoadingText(const CWideString& text);
+// Before a screen is open: the background of the next one. While one is open in the front end
+// with backgroundAlways: shown at once.
 void SetLoadingBackground(const char* name);
+// Also closes the statistics, mission and cut-scene screens when that was requested, and
+// destroys the game panels when the opening asked for it.
 void CloseLoadingScreen();
+// When the closing of the screens was requested or force is set: clears both follow-up
+// flags and closes the statistics, mission and cut-scene screens with force.
+void CloseScreens(i32 force);
 void SetLoadingStartCount(i32 count);
 void RequestCloseScreensAfterLoad();
 bool IsCloseScreensAfterLoadRequested();

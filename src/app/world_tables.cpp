@@ -116,9 +116,6 @@ CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKi
     return nullptr;
   }
   globalPlayers[number] = player;
-  // Every loaded world gives the new slot its player there.
-  for (CLevel* world : worlds)
-    if (world) player->AddWorldPlayer(world, 0);
   AddPlayerToWorlds(player);
   player->value = value;
   return player;

@@ -30,8 +30,9 @@ bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* origin
 // The first world in slot order whose rectangle holds the cell, or null.
 CLevel* FindLevelAt(i32 x, i32 y);
 
-// Creates slot number with its player in every loaded world; null when the player's
-// initialisation fails (the slot stays empty).
+// Creates slot number and adds it to the worlds as AddPlayerToWorlds does; it gets no player
+// part in a world loaded already. Null when the player's initialisation fails (the slot stays
+// empty).
 CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,
                                   u32 localFlag, u32 value, const CWideString& name);
 // Registers the slot's colours, enters it into every loaded world and the mini-map, and sets

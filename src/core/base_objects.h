@@ -128,6 +128,12 @@ class CRefPtr {
     pointer = nullptr;
     if (held) held->Release();
   }
+  // Releases as Release; with bit 0 of flags the holder, which then must come from new, is
+  // freed too.
+  void Destroy(u32 flags) {
+    Release();
+    if (flags & 1) delete this;
+  }
 
   T* Get() const { return pointer; }
   T* operator->() const { return pointer; }

@@ -63,7 +63,7 @@ class CConsole {
   // A null listener changes nothing and gives 0. Otherwise it is stored, line (when not null)
   // is executed without history, and 1 is returned.
   i32 SetOutputListener(ConsoleOutputListener listener, const char* line);
-  // For the listener's owner before it goes away; output falls back to the problem sink.
+  // For the listener's owner before it goes away; output then goes nowhere.
   void ClearOutputListener() { outputListener = nullptr; }
   ConsoleOutputListener GetOutputListener() const { return outputListener; }
 
@@ -107,8 +107,8 @@ CConsole& Console();
 // For shutdown and tests.
 void ResetConsole();
 
-// Passes the text to the output listener: 1. Without a listener it goes to the problem sink
-// (the trace log once it runs) and 0 is returned.
+// Passes the text to the output listener: 1. Without a listener nothing is written and 0 is
+// returned.
 i32 ConsoleWrite(CConsole& console, const CWideString& text);
 // Formats at most 259 characters and writes them as UTF-16 through ConsoleWrite.
 i32 ConsolePrint(CConsole& console, const char* format, ...) __attribute__((format(printf, 2, 3)));

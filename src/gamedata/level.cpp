@@ -13,12 +13,25 @@
 #include "gamedata/level_lists.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/worlds.h"
 
 u32 levelDisplayDefault = 0x004F0F02;
+u32 gameDisplayBits = 0x004F0F02 & ((1u << 21) | kLevelShadeTexture);
 
 namespace {
 
 constexpr u32 kDisplayFlagsSet = 0x80001038;
+constexpr u32 kSharedDisplayBits = (1u << 21) | kLevelShadeTexture;
+
+u32 DeriveDisplayBits(u32 flags) {
+  flags &= ~6u;
+  if ((flags & (1u << 21)) && !(flags & (1u << 6))) flags |= 2;
+  return flags;
+}
+
+u32 TakeSharedBits(u32 flags, u32 from) {
+  return DeriveDisplayBits((flags & ~kSharedDisplayBits) | (from & kSharedDisplayBits));
+}
 
 }  // namespace
 
@@ -121,7 +134,7 @@ void CLevel::SetMissionHost(CMissionScriptHost* host) {
 }
 
 void CLevel::SyncDisplayFlags() {
-  SetDisplayFlags(levelFlags);
+  levelFlags = TakeSharedBits(levelFlags, gameDisplayBits);
   if (missionHost) missionHost->BindWorldPlayers(this);
 }
 
@@ -188,9 +201,27 @@ void CLevel::OnMadeSquare(i32 size) {
 }
 
 void CLevel::SetDisplayFlags(u32 newFlags) {
-  newFlags &= ~6u;
-  if ((newFlags & (1u << 21)) && !(newFlags & (1u << 6))) newFlags |= 2;
-  levelFlags = newFlags;
+  levelFlags = DeriveDisplayBits(newFlags);
+  gameDisplayBits = levelFlags & kSharedDisplayBits;
+  for (CLevel* world : worlds) {
+    if (world && world != this) world->levelFlags = TakeSharedBits(world->levelFlags, levelFlags);
+  }
+}
+
+void CLevel::SetLiquidKind(u8 value) {
+  info.liquidKind = value;
+  RedrawWholeMiniMap();
+}
+
+void CLevel::SetSeaLevel(u16 value) {
+  seaLevel = value;
+  RedrawWholeMiniMap();
+}
+
+void CLevel::SetFlags(u32 value) { levelFlags = value; }
+
+void CLevel::RedrawWholeMiniMap() {
+  if (miniMapView->ShowsLevel(*this)) miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
 }
 
 i32 CLevel::CreateEmpty(i32 width, i32 height, i32 originX, i32 originY) {

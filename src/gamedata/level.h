@@ -105,10 +105,17 @@ class CLevel : public CFlagObject, public CLevelMaps {
                            i32 countdown);
   void AddEffectSequence(CObjectBase* sequence);
   void AddTrain(CObjectBase* train);
-  // Stores the flags with bits 1 and 2 derived from bits 21 and 6.
+  // Stores the flags with bits 1 and 2 derived from bits 21 and 6; bits 21 and 22 go to the
+  // game's copy and to every other loaded world, which derive their bits 1 and 2 again.
   void SetDisplayFlags(u32 newFlags);
-  // Derives bits 1 and 2 again, then the mission script host binds the world's players.
+  // Takes bits 21 and 22 from the game's copy and derives bits 1 and 2, then the mission
+  // script host binds the world's players.
   void SyncDisplayFlags();
+  // The mini-map settings kept in the level; the first two redraw the whole mini-map when it
+  // shows this world.
+  void SetLiquidKind(u8 value);
+  void SetSeaLevel(u16 value);
+  void SetFlags(u32 value);
   // Passes value to the mission script host, when there is one.
   void ForwardToMissionHost(i32 value);
   // Forwarded to the mission script host's player table.
@@ -175,7 +182,13 @@ class CLevel : public CFlagObject, public CLevelMaps {
 
  protected:
   void OnMadeSquare(i32 size) override;
+
+ private:
+  void RedrawWholeMiniMap();
 };
 
 // The level display default console variable; ORed with 0x80001038 into each new level.
 extern u32 levelDisplayDefault;
+// Display bits 21 and 22 as the game keeps them for every world, also those loaded later;
+// they start as the level display default has them.
+extern u32 gameDisplayBits;

@@ -9,8 +9,8 @@
 class CGlobalPlayer;
 class CLevel;
 
-
-class CMissionScriptHost : public CObjectBase {
+// Counted by the levels that hold it; its stream form is CRefSerializable's, which is empty.
+class CMissionScriptHost : public CRefSerializable {
  public:
   u32 GetClassId() const override { return kClassMissionScriptHost; }
 

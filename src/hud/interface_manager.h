@@ -26,6 +26,8 @@ i32 GetGameMessageCount();
 const CWideString& GetGameMessage(i32 index);
 void ClearGameMessages();
 
+class CGameInterface;
+
 // What the shell asks of the interface until the interface windows arrive; while no one serves
 // it, the placeholder below answers.
 class IInterfaceManager {
@@ -51,6 +53,9 @@ class IInterfaceManager {
   virtual void CreateGameViews(i32 mode, i32 flag);
   // With a current profile and no first screen chosen yet, the front end starts at screen 1.
   virtual void MarkProfileChosen();
+  // The in-game panels for an interface, and their destruction; no panel exists yet.
+  virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
+  virtual void DestroyGamePanels() {}
 };
 extern CServiceSlot<IInterfaceManager> interfaceService;
 

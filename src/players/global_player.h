@@ -13,10 +13,13 @@ inline constexpr u32 kPlayerHuman = 1;
 inline constexpr u32 kPlayerComputer = 2;
 inline constexpr u32 kPlayerLocal = 32;  // the local flag: played on this machine
 
-class CGlobalPlayer : public CObjectBase {
+// Its stream form is its flag word's (CFlagObject); the slot is not reference counted.
+class CGlobalPlayer : public CFlagObject {
  public:
   CGlobalPlayer() = default;
   ~CGlobalPlayer() override;  // deletes its world players
+  CGlobalPlayer(const CGlobalPlayer&) = delete;
+  CGlobalPlayer& operator=(const CGlobalPlayer&) = delete;
 
   // bit is 1 << number; 0, and nothing set, when it is not one of the 16 player bits.
   i32 Init(u16 bit, i32 position, i32 race, u32 kind, u32 localFlag, const CWideString& name);

@@ -21,10 +21,13 @@ class CComputerPlayer {
   u32 stateFlags = 0;
 };
 
-class CPlayer : public CObjectBase {
+// Owned by its slot; its stream form is its flag word's (CFlagObject).
+class CPlayer : public CFlagObject {
  public:
   CPlayer() = default;
   ~CPlayer() override;
+  CPlayer(const CPlayer&) = delete;
+  CPlayer& operator=(const CPlayer&) = delete;
 
   // One game tick in this world; the computer player comes last.
   void Tick(u32 tickFlags);

@@ -1,10 +1,25 @@
-// The game classes that exist so far can be re-created from their class ids.
+// The game classes that exist so far can be re-created from their class ids, and the classes
+// whose stream form is their base's write exactly the base's fields.
 #include "app/game_classes.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/archive_stream.h"
 #include "core/class_registry.h"
+#include "core/memory_stream.h"
 #include "gamedata/level.h"
+#include "gamedata/mission_host.h"
+#include "hud/game_interface.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "support/base_object_bytes.h"
+#include "support/stream_buffers.h"
+
+using testing_support::OwnedBuffer;
 
 TEST(GameClassesTest, LevelIsCreatedByItsClassId) {
   RegisterGameClasses();
@@ -22,4 +37,71 @@ TEST(GameClassesTest, ScriptCodeIsCreatedByItsClassId) {
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->GetClassId(), 0x20004u);
   delete object;
+}
+
+TEST(GameClassesTest, ALevelHoldingAMissionHostIsSavedAndLoadedWithIt) {
+  RegisterGameClasses();
+  CSerializable* created = CreateObjectByClassId(kClassMissionScriptHost);
+  ASSERT_NE(dynamic_cast<CMissionScriptHost*>(created), nullptr);
+  delete created;
+
+  OwnedBuffer buffer;
+  {
+    CLevel level;
+    level.weather.level = nullptr;  // the whole level would travel with its weather
+    auto* host = new CMissionScriptHost;
+    level.SetMissionHost(host);
+    host->Release();
+    CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    ASSERT_TRUE(level.SaveMembers(out));
+    ASSERT_TRUE(out.Close());
+  }
+  CLevel loaded;
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  ASSERT_TRUE(loaded.LoadMembers(in));
+  ASSERT_NE(loaded.missionHost, nullptr);
+  EXPECT_EQ(loaded.missionHost->GetRefCount(), 1u);
+}
+
+namespace {
+
+std::vector<u8> Saved(CSerializable& object) {
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    object.Save(out);
+  }
+  return buffer.Bytes();
+}
+
+}  // namespace
+
+TEST(GameClassesTest, StreamFormsAreThoseOfTheirBases) {
+  using testing_support::FlagObjectBytes;
+  struct Case {
+    const char* name;
+    std::function<CSerializable*()> make;
+    std::vector<u8> expected;
+  };
+  constexpr u32 kFlags = 0x80000011;
+  const Case cases[] = {
+      {"CGlobalPlayer", [] { return new CGlobalPlayer; }, FlagObjectBytes(kFlags)},
+      {"CPlayer", [] { return new CPlayer; }, FlagObjectBytes(kFlags)},
+      {"CGameInterface", [] { return new CGameInterface; }, FlagObjectBytes(kFlags)},
+      {"CMissionScriptHost", [] { return new CMissionScriptHost; },
+       testing_support::RefSerializableBytes()},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CSerializable> object(c.make());
+    if (auto* flagObject = dynamic_cast<CFlagObject*>(object.get())) flagObject->flags = kFlags;
+    const std::vector<u8> bytes = Saved(*object);
+    EXPECT_EQ(bytes, c.expected) << c.name;
+
+    OwnedBuffer buffer(bytes);
+    CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+    std::unique_ptr<CSerializable> back(c.make());
+    EXPECT_TRUE(back->Load(in)) << c.name;
+    EXPECT_TRUE(in.IsGood()) << c.name;
+    EXPECT_EQ(Saved(*back), c.expected) << c.name;
+  }
 }

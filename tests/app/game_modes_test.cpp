@@ -15,6 +15,8 @@
 #include "app/loop_timing.h"
 #include "support/call_log.h"
 #include "hud/interface_manager.h"
+#include "objects/map_object.h"
+#include "objects/object_ids.h"
 
 namespace {
 
@@ -110,6 +112,21 @@ TEST_F(GameModesTest, FrontEndSwitchOrder) {
                         "ReleaseSurfaceTextures", "ReleaseEngineTextureTable"};
   EXPECT_EQ(Only(calllog::Take(), expected), expected);
   EXPECT_EQ(GetInterfaceMode(), kGameModeFrontEnd);
+}
+
+TEST_F(GameModesTest, TearDownReleasesTheRegisteredObjects) {
+  for (i32 mode : {kGameModeFrontEnd, kGameModeStartup}) {
+    CMapObject* object = new CMapObject;
+    InsertObjectId(42, object);
+    ASSERT_EQ(object->GetRefCount(), 2u);
+    FrameSemaphore().Wait(platform::kInfinite);
+    ResetGameForMode(mode);
+    FrameSemaphore().Release();
+    EXPECT_EQ(FindObjectById(42), nullptr) << "mode " << mode;
+    EXPECT_EQ(ObjectIdTableSize(), 0u) << "mode " << mode;
+    EXPECT_EQ(object->GetRefCount(), 1u) << "mode " << mode;
+    object->Release();
+  }
 }
 
 TEST_F(GameModesTest, EditorKeepsTheCachesAndSkipsTheTearDown) {

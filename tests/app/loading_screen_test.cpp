@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/game_session.h"
+#include "frontend/front_end_state.h"
 #include "gamedata/terrain_set.h"
+#include "hud/interface_manager.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -93,6 +99,137 @@ TEST_F(LoadingScreenTest, StartCountAndFixedText) {
   EXPECT_EQ(loadingScreen.weightsDone, 0u);
   SetLoadingText(u"closed");
   EXPECT_TRUE(loadingScreen.text == u"first");
+}
+
+// The screens and panels closing touches, with the arguments they were given.
+struct CClosedScreens : IFrontEndScreens, IInterfaceManager {
+  std::vector<std::string> calls;
+  void CloseStatisticsScreen(i32 force) override { Add("statistics", force); }
+  void CloseMissionScreen(i32 force) override { Add("mission", force); }
+  void CloseCutscene(i32 flag, i32 force) override {
+    Add("cutscene " + std::to_string(flag), force);
+  }
+  void DestroyGamePanels() override { calls.push_back("panels"); }
+  void Add(const std::string& what, i32 force) {
+    calls.push_back(what + " " + std::to_string(force));
+  }
+};
+
+class LoadingScreenCloseTest : public LoadingScreenTest {
+ protected:
+  void SetUp() override {
+    LoadingScreenTest::SetUp();
+    GameSession().loading = CLoadingRequests();
+  }
+  void TearDown() override {
+    LoadingScreenTest::TearDown();
+    GameSession().loading = CLoadingRequests();
+  }
+  CClosedScreens closed;
+  testing_support::ScopedService<IFrontEndScreens> screens{frontEndScreens, closed};
+  testing_support::ScopedService<IInterfaceManager> panels{interfaceService, closed};
+};
+
+TEST_F(LoadingScreenCloseTest, ClosingDoesWhatItsFlagsAsked) {
+  using Calls = std::vector<std::string>;
+  const Calls screensClosed = {"statistics 0", "mission 0", "cutscene 1 0"};
+  struct Case {
+    u32 closeScreens, destroyPanels;
+    Calls expected;
+  } cases[] = {
+      {0, 0, {}},
+      {1, 0, screensClosed},
+      {0, 1, {"panels"}},
+      {1, 1, {"statistics 0", "mission 0", "cutscene 1 0", "panels"}},
+  };
+  for (const Case& c : cases) {
+    closed.calls.clear();
+    ASSERT_EQ(OpenLoadingScreen(u"", 0, 0), 1);
+    GameSession().loading.closeScreensAfterLoad = c.closeScreens;
+    GameSession().loading.destroyPanelsAfterLoad = c.destroyPanels;
+    CloseLoadingScreen();
+    EXPECT_EQ(closed.calls, c.expected) << c.closeScreens << c.destroyPanels;
+    EXPECT_EQ(GameSession().loading.closeScreensAfterLoad, 0u);
+    EXPECT_EQ(GameSession().loading.destroyPanelsAfterLoad, c.closeScreens ? 0u : c.destroyPanels);
+    GameSession().loading = CLoadingRequests();
+  }
+  closed.calls.clear();
+  RequestCloseScreensAfterLoad();
+  CloseLoadingScreen();  // nothing is open
+  EXPECT_TRUE(closed.calls.empty());
+  EXPECT_TRUE(IsCloseScreensAfterLoadRequested());
+}
+
+TEST_F(LoadingScreenCloseTest, CloseScreensWhenRequestedOrForced) {
+  CloseScreens(0);
+  EXPECT_TRUE(closed.calls.empty());
+  GameSession().loading.destroyPanelsAfterLoad = 1;
+  CloseScreens(1);
+  EXPECT_EQ(closed.calls, (std::vector<std::string>{"statistics 1", "mission 1", "cutscene 1 1"}));
+  EXPECT_EQ(GameSession().loading.destroyPanelsAfterLoad, 0u);
+  closed.calls.clear();
+  RequestCloseScreensAfterLoad();
+  GameSession().loading.destroyPanelsAfterLoad = 1;
+  CloseScreens(0);
+  EXPECT_EQ(closed.calls, (std::vector<std::string>{"statistics 0", "mission 0", "cutscene 1 0"}));
+  EXPECT_FALSE(IsCloseScreensAfterLoadRequested());
+  EXPECT_EQ(GameSession().loading.destroyPanelsAfterLoad, 0u);
+}
+
+TEST_F(LoadingScreenCloseTest, OpeningChoosesTheBackgroundAndItsFlags) {
+  struct Case {
+    i32 mode;
+    u32 backgroundAlways;
+    const char* requested;
+    const char* background;
+    u32 frontEndBackground, shown, destroyPanels;
+  } cases[] = {
+      {kGameModeFrontEnd, 0, "", "", 1, 0, 0},  // no picture: the front end's own
+      {kGameModeFrontEnd, 0, "Pic.tex", "Pic.tex", 0, 1, 0},
+      {kGameModeSinglePlayer, 1, "Pic.tex", "Pic.tex", 0, 1, 1},
+      {kGameModeSinglePlayer, 1, "", "", 0, 0, 0},  // nothing to show outside the front end
+      {kGameModeSinglePlayer, 0, "Pic.tex", "", 0, 1, 0},
+      {kGameModeEditor, 1, "Pic.tex", "", 0, 1, 0},
+  };
+  frontEndState = 0;
+  for (const Case& c : cases) {
+    loadingScreen = CLoadingScreenState();
+    GameSession().loading = CLoadingRequests();
+    GameSession().gameMode = c.mode;
+    SetLoadingBackground(c.requested);
+    ASSERT_EQ(OpenLoadingScreen(u"", 0, c.backgroundAlways), 1);
+    const std::string what = std::to_string(c.mode) + " " + c.requested;
+    EXPECT_STREQ(loadingScreen.background.Text(), c.background) << what;
+    EXPECT_EQ(loadingScreen.frontEndBackground, c.frontEndBackground) << what;
+    EXPECT_EQ(loadingScreen.shown, c.shown) << what;
+    EXPECT_EQ(loadingScreen.redraws, i32(c.shown)) << what;  // a shown screen is drawn at once
+    EXPECT_EQ(GameSession().loading.destroyPanelsAfterLoad, c.destroyPanels) << what;
+    EXPECT_EQ(GameSession().loading.loadingBackgroundName.Length(), 0) << what;
+    GameSession().loading.destroyPanelsAfterLoad = 0;
+    CloseLoadingScreen();
+  }
+}
+
+TEST_F(LoadingScreenCloseTest, BackgroundChangesWhileOpenOnlyInTheFrontEndWhenAlwaysShown) {
+  struct Case {
+    i32 mode;
+    u32 backgroundAlways;
+    bool changes;
+  } cases[] = {{kGameModeFrontEnd, 1, true},
+               {kGameModeFrontEnd, 0, false},
+               {kGameModeSinglePlayer, 1, false}};
+  for (const Case& c : cases) {
+    loadingScreen = CLoadingScreenState();
+    GameSession().gameMode = c.mode;
+    ASSERT_EQ(OpenLoadingScreen(u"", 0, c.backgroundAlways), 1);
+    const i32 redraws = loadingScreen.redraws;
+    SetLoadingBackground("Other.tex");
+    EXPECT_EQ(loadingScreen.background == CNarrowString("Other.tex"), c.changes) << c.mode;
+    EXPECT_EQ(loadingScreen.redraws, redraws + (c.changes ? 1 : 0)) << c.mode;
+    EXPECT_EQ(GameSession().loading.loadingBackgroundName.Length(), 0) << c.mode;
+    GameSession().loading = CLoadingRequests();
+    CloseLoadingScreen();
+  }
 }
 
 }  // namespace

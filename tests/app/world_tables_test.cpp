@@ -146,12 +146,12 @@ TEST_F(WorldTablesTest, FindLevelAtUsesExclusiveEnds) {
 TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
   CLevel* a = MakeLevel(0, 0, 64, 80);
   CLevel* b = MakeLevel(64, 0, 128, 80);
-  ASSERT_EQ(AddWorld(a, 0, 0), 1);
-  ASSERT_EQ(AddWorld(b, 1, 0), 1);
   CGlobalPlayer* both = CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u"");
   CGlobalPlayer* onlyA = CreateGlobalPlayer(3, 1, 0, 16, 0, 0, u"");
   CGlobalPlayer* neutral = CreateGlobalPlayer(kNeutralPlayer, 2, 0, 16, 0, 0, u"");
   ASSERT_TRUE(both && onlyA && neutral);
+  ASSERT_EQ(AddWorld(a, 0, 0), 1);
+  ASSERT_EQ(AddWorld(b, 1, 0), 1);
   EXPECT_EQ(GameSession().presentPlayersMask, 1u);  // only the human player
   onlyA->RemoveWorldPlayer(b, 0);
   neutral->RemoveWorldPlayer(b, 0);
@@ -168,9 +168,9 @@ TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
   EXPECT_EQ(CreateGlobalPlayer(16, 0, 0, 1, 0, 0, u""), nullptr);
 }
 
-// Every slot gets its player in a new world, and a new slot gets one in every loaded world;
+// Every slot gets its player in a new world, a new slot none in the worlds loaded already;
 // the binding flag is 0 for world 0 and for a negative player argument.
-TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorld) {
+TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorldAddedAfterThem) {
   CGlobalPlayer* early = CreateGlobalPlayer(2, 0, 0, 1, 0, 7, u"");
   ASSERT_NE(early, nullptr);
   EXPECT_EQ(early->value, 7u);
@@ -191,15 +191,20 @@ TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorld) {
     EXPECT_EQ(part->worldFlag, c.flag) << c.index;
     EXPECT_EQ(early->worldPartCount, ++parts);
   }
+  // A slot created after the worlds is entered into them but gets no part in them.
   CGlobalPlayer* late = CreateGlobalPlayer(5, 1, 0, 16, 0, 0, u"");
   ASSERT_NE(late, nullptr);
-  EXPECT_EQ(late->worldPartCount, 3);
-  for (i32 w = 0; w < 3; ++w) EXPECT_EQ(late->GetWorldPlayer(w)->world, worlds[w]);
-  EXPECT_EQ(late->GetWorldPlayer(3), nullptr);
+  EXPECT_EQ(late->worldPartCount, 0);
+  for (i32 w = 0; w < kWorldCount; ++w) EXPECT_EQ(late->GetWorldPlayer(w), nullptr) << w;
   // Removing a world the slot has no player in leaves its count alone.
-  late->RemoveWorldPlayer(worlds[1], 0);
-  late->RemoveWorldPlayer(worlds[1], 0);
-  EXPECT_EQ(late->worldPartCount, 2);
+  early->RemoveWorldPlayer(worlds[1], 0);
+  early->RemoveWorldPlayer(worlds[1], 0);
+  EXPECT_EQ(early->worldPartCount, 2);
+  // So a world's removal destroys only the slots whose last part went with it.
+  ASSERT_EQ(RemoveWorld(worlds[2], 1), 1);
+  EXPECT_EQ(globalPlayers[5], late);
+  EXPECT_EQ(globalPlayers[2], early);
+  EXPECT_EQ(early->worldPartCount, 1);
 }
 
 // AddWorld and RemoveWorld reach the interface, views, mini-map, mission host and the other
@@ -221,6 +226,7 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   EXPECT_EQ(MiniMapWorld, main);  // the shown world stays
   CGlobalPlayer* player = CreateGlobalPlayer(1, 0, 0, 1, 0, 0, u"");
   ASSERT_NE(player, nullptr);
+  for (CLevel* world : {main, side}) player->AddWorldPlayer(world, 0);  // as a start would
   gameInterface->player = player->GetWorldPlayer(1);
   calllog::Take();
   hostLog.clear();

@@ -186,6 +186,24 @@ TEST(ObjectRef, ReleaseFollowsTheObjectBaseRule) {
   EXPECT_EQ(log, (std::vector<std::string>{"uninitialize", "destroy"}));
 }
 
+TEST(ObjectRef, DestroyReleasesAndFreesTheHolderOnlyWhenAsked) {
+  std::vector<std::string> log;
+  CObjectRef<Probe> kept;
+  kept.Attach(new Probe(&log));
+  kept.Destroy(0);  // the holder stays and is empty
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy"}));
+  EXPECT_FALSE(kept);
+
+  log.clear();
+  auto* shared = new Probe(&log);
+  auto* holder = new CObjectRef<Probe>(shared);  // a second reference, the holder's
+  holder->Destroy(1);  // the holder goes; the sanitizer build sees it freed
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(shared->GetRefCount(), 1u);
+  shared->Release();
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy"}));
+}
+
 TEST(ValueRecords, StreamFormsHaveTheirFixedSizesAndOrder) {
   CMapPos pos{0x0102, 0x0304, 0x2005};
   CByte3 bytes{{7, 8, 9}};

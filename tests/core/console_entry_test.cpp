@@ -203,13 +203,14 @@ std::string gProblems;
 void CaptureProblem(const char* line) { gProblems += std::string(line) + "|"; }
 
 TEST_F(ConsoleEntryTest, PrintIsCutAt259CharactersAndNeedsAListener) {
-  // Without a listener the text goes to the problem sink and the print reports 0.
+  // Without a listener the text goes nowhere, not even to the problem sink, and the print
+  // reports 0.
   gProblems.clear();
   platform::SetProblemReporter(&CaptureProblem);
   EXPECT_EQ(ConsolePrint(Console(), "%s\n", "early"), 0);
   EXPECT_EQ(ConsoleExecuteLine("unknown", false), 0);
   platform::SetProblemReporter(nullptr);
-  EXPECT_EQ(gProblems, "Console: early|Console: translateUnknownCommand|");
+  EXPECT_EQ(gProblems, "");
   Listen();
   const std::string text(400, 'x');
   EXPECT_EQ(ConsolePrint(Console(), "%s", text.c_str()), 1);

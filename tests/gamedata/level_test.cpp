@@ -8,10 +8,12 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "gamedata/block_grid.h"
+#include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/worlds.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
@@ -47,6 +49,7 @@ TEST(Level, Defaults) {
   CLevel level;
   EXPECT_EQ(level.GetClassId(), 0x4004u);
   EXPECT_EQ(level.levelFlags, 0x004F0F02u | 0x80001038u);
+  EXPECT_EQ(gameDisplayBits, kLevelShadeTexture);  // the game starts with the default's bits
   EXPECT_EQ(level.seaLevel, 2048);
   EXPECT_EQ(level.borderWidth, 16);
   EXPECT_EQ(level.sectorParameter, 16u);
@@ -117,6 +120,69 @@ TEST(Level, DisplayFlagsDeriveBitsOneAndTwo) {
     level.SetDisplayFlags(c.in);
     EXPECT_EQ(level.levelFlags, c.out) << std::hex << c.in;
   }
+}
+
+// Two loaded worlds and the game's copy share bits 21 and 22; each derives its own bits 1 and 2.
+class SharedDisplayFlagsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    worlds[0] = &first;
+    worlds[2] = &second;
+  }
+  void TearDown() override {
+    worlds[0] = worlds[2] = nullptr;
+    gameDisplayBits = before;
+  }
+  const u32 before = gameDisplayBits;
+  CLevel first;
+  CLevel second;
+};
+
+TEST_F(SharedDisplayFlagsTest, EveryWorldAndTheGameTakeBitsTwentyOneAndTwentyTwo) {
+  constexpr u32 kBit21 = 1u << 21;
+  constexpr u32 kBit6 = 1u << 6;
+  second.levelFlags = kBit6 | 2;
+  first.SetDisplayFlags(kBit21 | kLevelShadeTexture);
+  EXPECT_EQ(first.levelFlags, kBit21 | kLevelShadeTexture | 2);
+  EXPECT_EQ(gameDisplayBits, kBit21 | kLevelShadeTexture);
+  EXPECT_EQ(second.levelFlags, kBit6 | kBit21 | kLevelShadeTexture);  // bit 6 keeps bit 1 clear
+
+  first.SetDisplayFlags(kBit6);
+  EXPECT_EQ(second.levelFlags, kBit6);
+  EXPECT_EQ(gameDisplayBits, 0u);
+
+  second.SetDisplayFlags(kBit21);
+  CLevel later;
+  later.levelFlags = kLevelShadeTexture | 4;
+  later.SyncDisplayFlags();
+  EXPECT_EQ(later.levelFlags, kBit21 | 2);
+  EXPECT_EQ(first.levelFlags, kBit6 | kBit21);
+}
+
+struct CRecordingMiniMap : IMiniMapView {
+  const CLevelMaps* shown = nullptr;
+  i32 redraws = 0;
+  bool ShowsLevel(const CLevelMaps& level) override { return &level == shown; }
+  void RedrawArea(i32 x0, i32, i32, i32, i32, i32 mode) override {
+    if (x0 == -1 && mode == 1) ++redraws;
+  }
+};
+
+TEST(Level, MiniMapSettingsRedrawOnlyTheShownWorld) {
+  CRecordingMiniMap miniMap;
+  ScopedService<IMiniMapView> view{miniMapView, miniMap};
+  CLevel shown;
+  CLevel hidden;
+  miniMap.shown = &shown;
+  shown.SetLiquidKind(3);
+  shown.SetSeaLevel(1500);
+  hidden.SetSeaLevel(900);
+  hidden.SetFlags(0x40);
+  EXPECT_EQ(shown.info.liquidKind, 3);
+  EXPECT_EQ(shown.seaLevel, 1500);
+  EXPECT_EQ(hidden.seaLevel, 900);
+  EXPECT_EQ(hidden.levelFlags, 0x40u);
+  EXPECT_EQ(miniMap.redraws, 2);
 }
 
 TEST(Level, SignArrayAndDeferredCreationsRoundTrip) {

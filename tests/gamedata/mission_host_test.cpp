@@ -17,12 +17,12 @@ namespace {
 class SavedHost : public CMissionScriptHost {
  public:
   bool Load(CStream& stream) override {
-    CObjectBase::Load(stream);
+    CMissionScriptHost::Load(stream);
     stream.ReadU32(mark);
     return stream.IsGood();
   }
   bool Save(CStream& stream) override {
-    CObjectBase::Save(stream);
+    CMissionScriptHost::Save(stream);
     stream.WriteU32(mark);
     return stream.IsGood();
   }

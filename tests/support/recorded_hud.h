@@ -74,6 +74,14 @@ class RecordedInterfaceManager : public IInterfaceManager {
     calllog::Record("MarkProfileChosen");
     IInterfaceManager::MarkProfileChosen();
   }
+  void RebuildPanels(CGameInterface* gameInterface) override {
+    calllog::Record("RebuildPanels");
+    IInterfaceManager::RebuildPanels(gameInterface);
+  }
+  void DestroyGamePanels() override {
+    calllog::Record("DestroyGamePanels");
+    IInterfaceManager::DestroyGamePanels();
+  }
 };
 
 class RecordedMapView : public CMapView {
