@@ -1,11 +1,14 @@
-// Lists the native indices whose slot still holds the stand-in body, with their class and
-// signature, and their count. A stand-in never counts as the native being done.
+// Lists the native indices whose slot still holds the stand-in body after the same native
+// installation as start-up (the service registrations, then RegisterScriptNatives with every
+// installer it calls), with their class and signature, and their count. A stand-in never
+// counts as the native being done.
 #include <cstdio>
 #include <string>
 
-#include "script/native_registration.h"
+#include "app/service_directory.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
+#include "script/script_runtime.h"
 
 namespace {
 
@@ -21,14 +24,16 @@ std::string Describe(const NativeRow& row) {
 }  // namespace
 
 int main() {
-  if (!BuildNativeTable()) {
-    std::fprintf(stderr, "the native rows disagree with the registration order\n");
+  RegisterServices();
+  scriptRuntime->RegisterScriptNatives();
+  if (!AreNativesRegistered()) {
+    std::fprintf(stderr, "the natives could not be installed as at start-up\n");
     return 2;
   }
   for (const NativeRow& row : NativeRows()) {
     if (!HasOwnBody(row.index)) std::printf("%4u %s\n", row.index, Describe(row).c_str());
   }
   std::printf("%d of %d natives have no body of their own\n", CountUnbuiltNatives(), kNativeCount);
-  ReleaseNativeTable();
+  scriptRuntime->ReleaseScriptTypes();
   return 0;
 }

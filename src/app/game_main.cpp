@@ -115,6 +115,8 @@ void ReleaseEngineAndGame(u32 soundType) {
   if (soundType != 0) soundSystem->StopSoundOutput();
   renderEngine->ReleaseEngineResources(1);
   displaySetup->ReleaseDirect3D();
+  platform::ShowCursor(true);
+  platform::ShowCursor(true);
   renderEngine->ReleaseCurrentSceneObject();
   GameShutdown();
   lightTextures->ReleaseLightTextures();
@@ -171,6 +173,8 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   RegisterMainWindowClass();
   displaySetup->EnumerateMonitors();
   GameInit();
+  platform::ShowCursor(false);
+  platform::ShowCursor(false);
   SuppressMouseInput();
   GameSession().ResetForStartup();
   CreateMainWindow(kMainWindowWidth, kMainWindowHeight);

@@ -8,6 +8,8 @@
 #include "gamedata/session_state.h"
 #include "hud/interface_manager.h"
 #include "net/net_session.h"
+#include "players/global_player.h"
+#include "players/player_slots.h"
 #include "render/render_engine.h"
 
 namespace {
@@ -20,6 +22,10 @@ class CShellSessionState final : public ISessionState {
     return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
   }
   bool IsMultiplayerGame() override { return IsMultiplayerGameRunning(); }
+  i32 PlayerSlotRace(i32 n) override {
+    const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
+    return slot ? slot->race : 0;
+  }
 };
 
 class CShellInterface final : public IInterfaceShell {

@@ -63,8 +63,7 @@ u32 CMemoryStream::WriteBlock(const void* data, u32* count, i64 position) {
   u32 n = want;
   if (needed > capacity) {
     if (step == 0) {
-      if (at >= capacity) return kStreamError;
-      n = capacity - u32(at);
+      return kStreamError;  // a fixed buffer takes a block whole or not at all
     } else {
       // As many steps as the block needs: one step may be smaller than a block.
       const u64 steps = (needed - capacity + step - 1) / step;

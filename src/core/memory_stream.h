@@ -14,7 +14,8 @@ class CMemoryStream : public CStream {
 
   // capacity -1: the current size. Reading covers [0, capacity) clipped to the size. Writing
   // appends at the size (or at the explicit position of a seekable stream); a step of 0 keeps
-  // the buffer fixed unless there is none, in which case it grows by kMemoryStreamStep.
+  // the buffer fixed unless there is none, in which case it grows by kMemoryStreamStep. A
+  // block that would pass a fixed buffer's capacity is refused whole (state 4).
   bool Open(u8** bufferPointer, u32* size, u32 mode, i32 capacity = -1, u32 step = 0);
 
   u32 ReadBlock(void* data, u32* count, i64 position) override;

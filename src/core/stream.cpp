@@ -305,18 +305,20 @@ CStream& CStream::Write(const void* data, u32 count) {
     in += chunk;
     count -= chunk;
   }
-  if (GetPosition() > sizeLimit) sizeLimit = GetPosition();
   return *this;
 }
 
+// Of the writers only this one raises the size limit to the highest position written.
 CStream& CStream::WriteByte(u8 value) {
   if ((mode & kModeWrite) && state == kStreamGood && cursor < end &&
       GetPosition() < kMaxPosition) {
     buffer[cursor++] = value;
-    if (GetPosition() > sizeLimit) sizeLimit = GetPosition();
-    return *this;
+  } else {
+    Write(&value, 1);
   }
-  return Write(&value, 1);
+  if ((mode & kModeWrite) && state == kStreamGood && GetPosition() > sizeLimit)
+    sizeLimit = GetPosition();
+  return *this;
 }
 
 namespace {

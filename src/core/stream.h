@@ -137,7 +137,7 @@ class CStream : public CStreamDevice {
   i32 end = 0;             // valid bytes when reading; the capacity when writing
   i32 cursor = 0;
   i32 bufferPosition = 0;  // stream position of buffer[0]
-  i32 sizeLimit = -1;      // negative: none
+  i32 sizeLimit = -1;      // negative: none; WriteByte raises it to the highest position
   u32 baseOffset = 0;      // device position of stream position 0
   z_stream_s* zlib = nullptr;
   u8* compressionBuffer = nullptr;

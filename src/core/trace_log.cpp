@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/diagnostic_files.h"
+#include "core/file_paths.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 
@@ -19,6 +20,9 @@ platform::File gFile;
 bool gFolderSet = false;
 std::string gFolder;
 CNarrowString gOpenPath;
+// Set once the standard error has been told that the log cannot be opened; an open log or a
+// new run (CloseTraceLog) clears it.
+bool gOpenFailureReported = false;
 // A failure while writing may report a problem, which comes back here.
 thread_local bool tWriting = false;
 
@@ -59,7 +63,14 @@ bool WriteTraceLog(const char* format, ...) {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gFile.IsOpen()) {
       gOpenPath = PathLocked();
+      // As a game file opened for writing: its folders are made first.
+      CreateDirectoriesForPath(gOpenPath.Text());
       ok = gFile.Open(gOpenPath.Text(), platform::FileAccess::WriteCreate);
+      if (!ok && !gOpenFailureReported) {
+        gOpenFailureReported = true;
+        std::fprintf(stderr, "Couldn't open the trace log %s\n", gOpenPath.Text());
+      }
+      if (ok) gOpenFailureReported = false;
     }
     if (ok) ok = gFile.Write(bytes.data(), u32(bytes.size()), nullptr);
   }
@@ -81,6 +92,7 @@ CNarrowString TraceLogPath() {
 void CloseTraceLog() {
   std::lock_guard<std::mutex> hold(gLock);
   gFile.Close();
+  gOpenFailureReported = false;
 }
 
 void InstallTraceLogReporter() { platform::SetProblemReporter(&ReportToTraceLog); }

@@ -6,7 +6,9 @@
 #include "core/strings.h"
 
 // printf-style with the engine's directives (core/strings.h); at most 2047 characters, no line
-// end added. False when the log cannot be opened; the next call tries again.
+// end added. The log's folder is created when missing. False when the log cannot be opened,
+// which the standard error is told once (again only after the log opened or a new run began);
+// the next call tries again.
 bool WriteTraceLog(const char* format, ...);
 
 // The folder (a game path) the log opens in; null: the output folder of the file system, read

@@ -20,6 +20,8 @@ inline constexpr i32 kLevelPlayerEntries = 16;
 inline constexpr u32 kEntryStartSet = 1;
 inline constexpr u32 kEntryProductionSet = 2;
 inline constexpr u32 kEntryOwnsObjects = 4;
+inline constexpr u32 kEntryRaceShift = 4;  // bits 4..7: the player's race number
+inline constexpr u32 kEntryRaceMask = 0xF0;
 inline constexpr u32 kRecordSizeSet = 1;
 
 // An unset point holds 0xFF in both bytes once the editor or a file has set it.

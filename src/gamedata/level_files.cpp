@@ -49,7 +49,8 @@ u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 fir
                        u32 lastHeaderVersion) {
   u32 version = recordedTag >> 24;
   if ((recordedTag >> 16) != 0) {
-    if ((recordedTag & 0xFFFF) != (oldBodyTag & 0xFFFF)) return 0;
+    // Only the known content tags: the two letters, a zero byte, the version.
+    if ((recordedTag & 0xFFFFFF) != (oldBodyTag & 0xFFFFFF)) return 0;
     return version >= firstHeaderVersion && version <= lastHeaderVersion ? version : 0;
   }
   u32 word = 0;
@@ -130,7 +131,7 @@ i32 CLevel::LoadLevelFile(CStream& stream, const u8 expectedLevelId[16], i32 wid
   if (!ReadLevelFileHeaderAfterSize(stream, versionWord >> 24, header)) return 0;
   borderWidth = i32(header.border);
   name = header.name;
-  GetTranslation(displayName, name.Text());
+  displayName = Translate(name.Text());  // an untranslated key shows its own text
   loadingProgress->SetLoadingText(displayName);
   ResolveTerrainSetGuid(header.terrainSetId);
   loadingProgress->BeginLoadingProgress(header.terrainSetId);

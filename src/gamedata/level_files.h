@@ -20,8 +20,10 @@ inline constexpr u32 kLevelWriteMode = 0x6002;  // write, deflate level 6
 void GetCurrentTerrainSetGuid(u8 guid[16]);
 bool IsCurrentTerrainSet(const u8 guid[16]);
 
-// The file's version (the tag's top byte) from its recorded tag, or from the first body word
-// when the recorded tag has no version (that word must be oldBodyTag exactly). 0 when refused.
+// The file's version (the tag's top byte) from its recorded tag, which must be oldBodyTag's
+// letters and zero byte under a version firstHeaderVersion..lastHeaderVersion, or from the
+// first body word when the recorded tag's upper half is 0 (that word must be oldBodyTag
+// exactly). 0 when refused.
 u32 ReadContentVersion(CStream& stream, u32 recordedTag, u32 oldBodyTag, u32 firstHeaderVersion,
                        u32 lastHeaderVersion);
 bool IsLevelRectangleValid(i32 width, i32 height, i32 originX, i32 originY);

@@ -32,6 +32,9 @@ class ILevelObjects {
   virtual void MarkFootprints(CLevel&) {}
   // The objects of level let go of their links into world, which is being removed.
   virtual void ReleaseLinksToWorld(CLevel& level, CLevel* world) { (void)level, (void)world; }
+  // Bit n for each player n owning a live object without container in the level's blocks
+  // that is no player structure (a mission's player entries).
+  virtual u16 PlayersOwningObjects(CLevel&) { return 0; }
   // Block of an object from its position (x >> 10, y >> 10); false when unknown.
   virtual bool ObjectBlock(CObjectBase*, i32& bx, i32& by) { (void)bx, (void)by; return false; }
   // Creates an object of the record at the cell with the owner value and player number.

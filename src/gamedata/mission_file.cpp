@@ -49,6 +49,14 @@ void WriteMissionPoints(CStream& stream, const CPointTable& table) {
 }
 
 i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u32 levelVersion) {
+  // The player entries: each slot's race in bits 4..7, bit 2 for the players owning objects.
+  const u16 owners = levelObjects->PlayersOwningObjects(level);
+  for (i32 n = 0; n < kLevelPlayerEntries; ++n) {
+    u32& flags = level.info.players[n].flags;
+    flags &= ~(kEntryOwnsObjects | kEntryRaceMask);
+    flags |= (u32(sessionState->PlayerSlotRace(n)) << kEntryRaceShift) & kEntryRaceMask;
+    if (owners & (1u << n)) flags |= kEntryOwnsObjects;
+  }
   u32 sum = 0;
   ForEachCell(level, [&](i32 i) { sum += cellMaps.cellValue[i]; });
   level.info.cellValueSum = sum;
@@ -116,7 +124,6 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
     level.seaLevel = u16(seaLevel);
     ForEachCell(level, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
     if (!stream.IsGood()) return 0;
-    level.terrainChanged = 1;
   }
   loadingProgress->AdvanceLoadingProgress(3);
   if (!ReadMissionPoints(stream, level.markPoints)) return 0;

@@ -14,10 +14,14 @@ inline constexpr u32 kMaxObjectLineBytes = 4096;
 // The mission version (6 to 9) from the recorded tag or, for version 6, the first body word;
 // 0 when refused.
 u32 ReadMissionVersion(CStream& stream, u32 recordedTag);
-// Fields 1 and 2 of the mission body. levelFile: the level file's body (after a version 3 tag
-// word) in version levelVersion, needed only when the level's terrain changed (null then fails).
+// Fields 1 and 2 of the mission body. The player entries are refreshed first: bits 4..7 the
+// race of each player slot (sessionState), bit 2 set for the players whose objects stand on
+// the level (levelObjects) and clear for the others. levelFile: the level file's body (after
+// a version 3 tag word) in version levelVersion, needed only when the level's terrain changed
+// (null then fails).
 i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u32 levelVersion);
 // The level part; versionWord: the mission tag's upper half (version << 8), load flags below.
+// The terrain changes it adds leave the level's terrain-changed flag as it was.
 i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord);
 // u16 count, then {key, value}; a key already present gets the new value.
 bool ReadMissionPoints(CStream& stream, CPointTable& table);

@@ -57,11 +57,16 @@ u64 FootprintCodeToCrossMask(u32 code) {
   });
 }
 
+// One rule for both, in the footprint grid's convention: the plain mask
+// puts footprint cell (col, row) at bit 8 (4 - row) + (4 - col), so the bit 8 r + c stands for
+// the grid column 5 - c and row 5 - r, that is the map cell (offset x + 5 - c, offset y + 5 - r)
+// with the offset (x - ax - 1, y - ay - 1) of a footprint standing on (x, y). Reading it as
+// "offset + smallest column" would mirror asymmetric footprints against the covering rule.
 CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY) {
   i32 minC = 6, maxC = -1, minR = 6, maxR = -1;
   for (i32 r = 0; r < 6; ++r)
     for (i32 c = 0; c < 6; ++c) {
-      if (!(mask & GridBit(c, r))) continue;
+      if (!(mask & GridBit(5 - c, 5 - r))) continue;
       if (c < minC) minC = c;
       if (c > maxC) maxC = c;
       if (r < minR) minR = r;
@@ -71,17 +76,8 @@ CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY) {
 }
 
 CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y) {
-  // The plain mask mirrors the footprint, so the rectangle is taken from the cells directly.
-  CCellRect rect{x + 6, y + 6, x, y};
-  bool any = false;
-  ForEachFootprintCell(code, x, y, [&](i32 cx, i32 cy) {
-    if (!any || cx < rect.x0) rect.x0 = cx;
-    if (!any || cy < rect.y0) rect.y0 = cy;
-    if (!any || cx + 1 > rect.x1) rect.x1 = cx + 1;
-    if (!any || cy + 1 > rect.y1) rect.y1 = cy + 1;
-    any = true;
-  });
-  return rect;
+  return GetMaskRect(FootprintCodeToMask(code), x - FootprintAnchorColumn(code) - 1,
+                     y - FootprintAnchorRow(code) - 1);
 }
 
 bool FootprintCoversCell(u32 code, i32 x0, i32 y0, i32 x, i32 y) {

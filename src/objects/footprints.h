@@ -19,9 +19,12 @@ u64 FootprintCodeToMask(u32 code);
 // The footprint grown by one cell in all eight directions, and in the four edge directions.
 u64 FootprintCodeToRingMask(u32 code);
 u64 FootprintCodeToCrossMask(u32 code);
-// Bounding rectangle of the set cells of grid rows and columns 0..5, offset in grid cells.
+// Bounding rectangle of the set cells of grid rows and columns 0..5, offset in grid cells;
+// grid column c and row r are the mask's bit 45 - 8 r - c, the placement of the plain mask,
+// so that a footprint's mask at offset (x - ax - 1, y - ay - 1) gives the cells it covers on
+// (x, y). An empty mask: {offset x + 6, offset y + 6, offset x, offset y}.
 CCellRect GetMaskRect(u64 mask, i32 offsetX, i32 offsetY);
-// The cells a footprint covers standing on (x, y).
+// The cells a footprint covers standing on (x, y): GetMaskRect of its plain mask.
 CCellRect GetFootprintRectAt(u32 code, i32 x, i32 y);
 bool FootprintCoversCell(u32 code, i32 x0, i32 y0, i32 x, i32 y);
 class CObjectMesh;

@@ -72,6 +72,16 @@ class CObjectModelLevelObjects final : public ILevelObjects {
     });
   }
 
+  u16 PlayersOwningObjects(CLevel& level) override {
+    u16 players = 0;
+    ForEachFreeObject(level, [&](CGeneric& object) {
+      if (IsOfClass(object.GetClassId(), kClassPlayerStructure)) return;
+      const i32 n = objectOwners->IffNumber(object.GetPlayer());
+      if (n >= 0 && n < 16) players = u16(players | (1u << n));
+    });
+    return players;
+  }
+
   bool ObjectBlock(CObjectBase* entry, i32& bx, i32& by) override {
     auto* object = dynamic_cast<CGeneric*>(entry);
     if (!object) return false;

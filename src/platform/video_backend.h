@@ -37,6 +37,8 @@ class BackEnd {
   // Any thread: ends a WaitEvents early.
   virtual void Wake() = 0;
   virtual std::vector<DisplayDevice> Displays() = 0;
+  // The real mouse cursor over the back end's windows; a back end without one ignores it.
+  virtual void SetCursorVisible(bool visible) { (void)visible; }
   // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).
   virtual i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
                              i32 defaultAnswer) = 0;

@@ -691,6 +691,23 @@ bool SetForegroundWindow(WindowHandle window) {
   return true;
 }
 
+namespace {
+
+std::atomic<i32> gCursorCounter{0};
+
+}  // namespace
+
+i32 ShowCursor(bool show) {
+  const i32 counter = show ? gCursorCounter.fetch_add(1) + 1 : gCursorCounter.fetch_sub(1) - 1;
+  // Only the steps across 0 change what is seen.
+  const bool changed = show ? counter == 0 : counter == -1;
+  WindowSystem& system = System();
+  if (changed && IsMainThread() && system.backEnd) system.backEnd->SetCursorVisible(show);
+  return counter;
+}
+
+bool IsCursorShown() { return gCursorCounter.load() >= 0; }
+
 bool PresentWindow(WindowHandle window) {
   WindowSystem& system = System();
   bool native = false;

@@ -175,6 +175,12 @@ void* GetWindowUserData(WindowHandle window);
 WindowHandle GetActiveWindow();
 bool SetForegroundWindow(WindowHandle window);
 
+// The mouse cursor's display counter, as ShowCursor keeps it: show adds one, hide takes one
+// away; the cursor is shown while the counter is 0 or more (it starts at 0). Answers the new
+// counter. The back end shows or hides the real cursor when this changes it (main thread).
+i32 ShowCursor(bool show);
+bool IsCursorShown();
+
 // One finished frame of the window: counted, and shown by the SDL back end.
 bool PresentWindow(WindowHandle window);
 u64 PresentCount(WindowHandle window);

@@ -154,6 +154,8 @@ class SdlBackEnd final : public BackEnd {
     SDL_UpdateWindowSurface(found->second.window);
   }
 
+  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
   void PumpEvents() override {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);

@@ -24,6 +24,8 @@ constexpr i32 kSerializeIntIndex = 8;
 constexpr i32 kPrintIntIndex = 10;
 constexpr i32 kPrintStringIndex = 12;
 constexpr i32 kSerializePlayerValueIndex = 1356;
+// The shared empty body of the root, PlayerScript, MissionScript and CampaignScript blocks.
+constexpr i32 kDoNothing1Indices[] = {11, 13, 1357, 1358, 2317, 2495};
 // Longer script texts are cut: the text comes from guest memory the script controls.
 constexpr u32 kMaxPrintedText = 1024;
 
@@ -44,6 +46,9 @@ u32 PrintIntBody(sandbox::Machine& machine, std::span<const u32> args) {
   machine.Report(text);
   return 0;
 }
+
+// Silent: the words of its one argument are popped by the call, and the answer is 0.
+u32 DoNothingBody(sandbox::Machine&, std::span<const u32>) { return 0; }
 
 u32 RandBody(sandbox::Machine&, std::span<const u32> args) {
   return u32(ScriptRand(i32(Arg(args, 0))));
@@ -176,6 +181,7 @@ bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
             Install(kPrintStringIndex, "PrintString", &PrintStringBody) &&
             Install(kSerializePlayerValueIndex, "SerializePlayerValue",
                     &SerializePlayerValueBody);
+  for (i32 index : kDoNothing1Indices) ok = Install(index, "DoNothing1", &DoNothingBody) && ok;
   const std::span<const NativeRow> rows = NativeRows();
   for (const NativeRow& row : rows) {
     if (row.owner >= ScriptTypeId::kIntArray) continue;
@@ -192,7 +198,7 @@ void UninstallBuiltinNatives() {
   constexpr NativeBody kOwn[] = {
       &SqrtBody, &RandBody, &SerializeIntBody, &PrintIntBody, &PrintStringBody,
       &SerializePlayerValueBody, &AddReferenceBody, &ReleaseReferenceBody,
-      &SerializeReferenceBody,
+      &SerializeReferenceBody, &DoNothingBody,
   };
   for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
     for (NativeBody body : kOwn) {

@@ -1,5 +1,6 @@
 // The natives that belong to the script runtime itself: debug printing, Rand and Sqrt, the
-// reference natives of every counted class and the serialising natives of a script's save.
+// silent DoNothing1, the reference natives of every counted class and the serialising natives
+// of a script's save.
 #pragma once
 
 #include "platform/types.h"

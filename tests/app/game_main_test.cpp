@@ -18,6 +18,8 @@
 #include "support/call_log.h"
 #include "core/trace_log.h"
 #include "frontend/player_profiles.h"
+#include "platform/window.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -50,6 +52,38 @@ class GameMainTest : public ::testing::Test {
   }
   Installation installation;
 };
+
+// The cursor is hidden (twice) before the main window exists and shown
+// again (twice) after the graphics are released.
+class TCursorWatchingRenderer : public testing_support::RecordedRenderEngine {
+ public:
+  void CreateOverlayFont() override {
+    cursorAtWindow = platform::ShowCursor(false) + 1;  // the counter as it stood
+    platform::ShowCursor(true);
+    RecordedRenderEngine::CreateOverlayFont();
+  }
+  bool RenderFrame(i32 flag) override {
+    shownDuringFrames = shownDuringFrames || platform::IsCursorShown();
+    return RecordedRenderEngine::RenderFrame(flag);
+  }
+  i32 cursorAtWindow = 99;
+  bool shownDuringFrames = false;
+};
+
+TEST_F(GameMainTest, TheCursorIsHiddenFromStartUpToShutdown) {
+  TCursorWatchingRenderer renderer;
+  testing_support::ScopedService<IRenderEngine> slot{renderEngine, renderer};
+  CloseTraceLog();
+  ASSERT_EQ(RunStaticStartup(), StartupOutcome::Continue);
+  ASSERT_TRUE(platform::IsCursorShown());
+  EXPECT_EQ(GameMain("", 10), 0);
+  RunStaticShutdown();
+  EXPECT_EQ(renderer.cursorAtWindow, -2);
+  EXPECT_FALSE(renderer.shownDuringFrames);
+  EXPECT_TRUE(platform::IsCursorShown());
+  EXPECT_EQ(platform::ShowCursor(false), -1);  // back at 0
+  platform::ShowCursor(true);
+}
 
 TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
   CloseTraceLog();  // the next line opens the log in this installation's output folder

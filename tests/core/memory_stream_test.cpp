@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/stream_buffers.h"
 
 namespace {
@@ -41,7 +43,8 @@ TEST(MemoryStream, SmallStepGrowsAsFarAsABlockNeeds) {
   EXPECT_EQ(memory.Bytes(), data);
 }
 
-TEST(MemoryStream, FixedBufferRefusesToPassItsCapacity) {
+TEST(MemoryStream, FixedBufferRefusesTheBlockThatWouldPassItsCapacity) {
+  // A write past a fixed buffer's capacity returns 4; nothing of that block lands.
   u8 storage[700] = {};
   u8* pointer = storage;
   u32 size = 0;
@@ -49,9 +52,30 @@ TEST(MemoryStream, FixedBufferRefusesToPassItsCapacity) {
   CMemoryStream stream(&pointer, &size, kModeWrite, 700, 0);
   stream.Write(data.data(), 1000);
   EXPECT_FALSE(stream.Close());
+  EXPECT_EQ(stream.GetState(), 0u);  // closed
   EXPECT_EQ(pointer, storage);
-  EXPECT_EQ(size, 700u);
-  EXPECT_TRUE(std::equal(storage, storage + 700, data.begin()));
+  EXPECT_EQ(size, 512u);  // the first 512-byte block fitted, the second (488 bytes) did not
+  EXPECT_TRUE(std::equal(storage, storage + 512, data.begin()));
+  EXPECT_TRUE(std::all_of(storage + 512, storage + 700, [](u8 b) { return b == 0; }));
+}
+
+TEST(MemoryStream, AFixedBufferBlockReportsError4AndNoCount) {
+  u8 storage[10] = {};
+  u8* pointer = storage;
+  u32 size = 4;
+  CMemoryStream stream(&pointer, &size, kModeWrite, 10, 0);
+  const u8 block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  u32 count = 8;
+  EXPECT_EQ(stream.WriteBlock(block, &count, -1), u32(kStreamError));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(size, 4u);
+  EXPECT_TRUE(std::all_of(storage, storage + 10, [](u8 b) { return b == 0; }));
+  count = 6;
+  EXPECT_EQ(stream.WriteBlock(block, &count, -1), u32(kStreamGood));
+  EXPECT_EQ(count, 6u);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(storage[4], 1);
+  EXPECT_EQ(storage[9], 6);
 }
 
 TEST(MemoryStream, AppendsAtTheCallersSize) {

@@ -333,8 +333,30 @@ TEST(Stream, ReadableAndWritable) {
   EXPECT_EQ(writer.GetState(), kStreamError);
   EXPECT_FALSE(writer.IsWritable());
   EXPECT_FALSE(writer.Close());
-  EXPECT_EQ(size, 600u);
+  EXPECT_EQ(size, 512u);  // the block that would pass the capacity is refused whole
   EXPECT_EQ(fixed, fixedBuffer);
+}
+
+TEST(Stream, OnlyTheSingleByteWriterRaisesTheSizeLimit) {
+  // When writing, only the single-byte writer raises it to the highest position.
+  OwnedBuffer memory;
+  CMemoryStream writer(&memory.data, &memory.size, kModeWrite);
+  EXPECT_EQ(writer.GetSizeLimit(), -1);
+  writer.Write("abcd", 4);
+  writer.WriteU32(7).WriteU16(1);
+  EXPECT_EQ(writer.GetSizeLimit(), -1);
+  writer.WriteByte(9);
+  EXPECT_EQ(writer.GetSizeLimit(), 11);
+  writer.WriteU8(1);
+  EXPECT_EQ(writer.GetSizeLimit(), 12);
+  writer.Write("ef", 2);
+  EXPECT_EQ(writer.GetSizeLimit(), 12);
+  // Also when the byte meets a full buffer and goes out through the block writer.
+  const std::vector<u8> data = Pattern(498);
+  writer.Write(data.data(), 498);
+  writer.WriteByte(1);
+  EXPECT_EQ(writer.GetSizeLimit(), 513);
+  EXPECT_TRUE(writer.Close());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/diagnostics.h"
@@ -67,13 +68,29 @@ TEST_F(TraceLog, LongMessagesAreCut) {
   EXPECT_EQ(LogText(), std::string(2047, 'z'));
 }
 
-TEST_F(TraceLog, FailedOpenIsRetried) {
-  SetTraceLogFolder(folder.Game("later").c_str());
-  EXPECT_FALSE(WriteTraceLog("lost\n"));
-  ASSERT_TRUE(platform::CreateFolder(folder.Game("later").c_str()));
+TEST_F(TraceLog, AMissingFolderIsCreatedAsForAGameFile) {
+  SetTraceLogFolder(folder.Game("later/logs").c_str());
   EXPECT_TRUE(WriteTraceLog("kept\n"));
   EXPECT_EQ(testing_support::TempFolder::ReadText(
-                folder.Host("later/" + platform::ComputerName() + "-Trace.txt")),
+                folder.Host("later/logs/" + platform::ComputerName() + "-Trace.txt")),
+            "kept\r\n");
+}
+
+TEST_F(TraceLog, AFailedOpenIsSaidOnceOnTheStandardErrorAndRetried) {
+  // A file where the folder should be: neither the folder nor the log can be made.
+  ASSERT_TRUE(testing_support::TempFolder::WriteText(folder.Host("blocked"), "a file"));
+  SetTraceLogFolder(folder.Game("blocked").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteTraceLog("lost\n"));
+  EXPECT_FALSE(WriteTraceLog("lost again\n"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string path = folder.Game("blocked") + "\\" + platform::ComputerName() + "-Trace.txt";
+  EXPECT_EQ(said, "Couldn't open the trace log " + path + "\n");
+
+  ASSERT_EQ(std::remove(folder.Host("blocked").c_str()), 0);
+  EXPECT_TRUE(WriteTraceLog("kept\n"));
+  EXPECT_EQ(testing_support::TempFolder::ReadText(
+                folder.Host("blocked/" + platform::ComputerName() + "-Trace.txt")),
             "kept\r\n");
 }
 

@@ -20,6 +20,7 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/terrain_set.h"
 #include "platform/guid.h"
+#include "support/level_writer.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
@@ -123,6 +124,48 @@ TEST_F(LevelFileSystemTest, SavedLevelAndMissionReadBack) {
   // The record expects this level's id: another id is refused.
   CLevel other(&entry.record);
   EXPECT_EQ(LoadLevelFromFile(other, first, 0, 0), 0);
+}
+
+// The editor's level file as the file system gives it back: the stream header
+// with the level file's tag, then the version 4 body laid out by the test support's builder.
+TEST_F(LevelFileSystemTest, ASavedLevelFileHoldsTheTabledBody) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(16, 32, 0, 0), 1);
+  level.name = "Exact";
+  level.borderWidth = 5;
+  level.seaLevel = 2100;
+  testing_support::LevelFixture fixture;
+  fixture.version = 4;
+  fixture.width = 16;
+  fixture.height = 32;
+  fixture.border = 5;
+  fixture.name = "Exact";
+  std::memcpy(fixture.terrainSetId, teren, 16);
+  fixture.seaLevel = 2100;
+  for (i32 y = 0; y < 32; ++y) {
+    for (i32 x = 0; x < 16; ++x) {
+      const i32 i = CellIndex(x, y);
+      cellMaps.altitude[i] = u16(3000 + 16 * y + x);
+      cellMaps.tile[i] = u8(y);
+      cellMaps.surface[i] = u8(x & 7);
+      cellMaps.cellValue[i] = u8(x + y);
+      cellMaps.heightLayer[i] = u16(0x2000 + x);
+      fixture.altitudes.push_back(u16(3000 + 16 * y + x));
+      fixture.tiles.push_back(u8(y));
+      fixture.surfaces.push_back(u8(x & 7));
+      fixture.cellValues.push_back(u8(x + y));
+      fixture.heightLayers.push_back(u16(0x2000 + x));
+    }
+  }
+  ASSERT_EQ(level.SaveEditorLevel("Exact"), 1);
+  CFileEntry entry;
+  ASSERT_TRUE(FileSystem().Lookup("Levels\\Exact.lnd", &entry));
+  EXPECT_EQ(entry.tag, kLevelTagV4);
+  CVirtualFile file(level.info.levelId, kLevelFileMode);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(testing_support::ReadRest(file), testing_support::BuildLevelBody(fixture));
 }
 
 TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {

@@ -95,6 +95,42 @@ TEST(LevelFiles, EmptyLevelRoundTripsByteExact) {
   EXPECT_EQ(SaveLevel(loaded, guid), saved);
 }
 
+// Expected bytes of the level file body (version 4), laid out by the test support's
+// own builder with every cell of every map given row by row.
+TEST(LevelFiles, TheBodyFollowsTheFieldTable) {
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(32, 16, 16, 32), 1);
+  level.name = "Expected";
+  level.borderWidth = 3;
+  level.seaLevel = 0x0777;
+  PaintPattern(level);
+
+  LevelFixture fixture;
+  fixture.version = 4;
+  fixture.width = 32;
+  fixture.height = 16;
+  fixture.border = 3;
+  fixture.name = "Expected";
+  GetCurrentTerrainSetGuid(fixture.terrainSetId);
+  fixture.seaLevel = 0x0777;
+  for (i32 y = 32; y < 48; ++y) {
+    for (i32 x = 16; x < 48; ++x) {  // the pattern of PaintPattern, worked out here again
+      fixture.altitudes.push_back(u16(1000 + x * 7 + y));
+      fixture.tiles.push_back(u8(x == y ? 10 : 64));
+      fixture.surfaces.push_back(u8((x + y) & 7));
+      fixture.cellValues.push_back(u8(x ^ y));
+      fixture.heightLayers.push_back(u16(0xE000 | (x * 3)));
+    }
+  }
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    ASSERT_TRUE(WriteLevelFileBody(level, out));
+    out.Close();
+  }
+  EXPECT_EQ(buffer.Bytes(), BuildLevelBody(fixture));
+}
+
 TEST(LevelFiles, VersionThreeFixtureLoads) {
   LevelFixture fixture;
   OwnedBuffer body(BuildLevelBody(fixture));
@@ -109,6 +145,18 @@ TEST(LevelFiles, VersionThreeFixtureLoads) {
   EXPECT_EQ(level.layer1FloorFlag, 0u);
 }
 
+TEST(LevelFiles, TheDisplayNameIsTheKeysTranslation) {
+  // The name is the key's translation: a key without a translation shows itself.
+  LevelFixture fixture;
+  fixture.name = "translateLevelWithoutText";
+  OwnedBuffer body(BuildLevelBody(fixture));
+  CMemoryStream in(&body.data, &body.size, kModeRead);
+  ASSERT_EQ(ReadContentVersion(in, 0, kLevelTagV3, 4, 4), 3u);
+  CLevel level;
+  ASSERT_EQ(LoadBody(level, in, 3, 0, 0), 1);
+  EXPECT_TRUE(level.displayName == u"translateLevelWithoutText");
+}
+
 TEST(LevelFiles, ContentTags) {
   struct Case {
     u32 recorded;
@@ -117,6 +165,7 @@ TEST(LevelFiles, ContentTags) {
   } cases[] = {
       {0x0400444C, 0, 4},           {0x0500444C, 0, 0},          {0x0400444D, 0, 0},
       {0, 0x0300444C, 3},           {0, 0x0400444C, 0},          {0x0300444C, 0, 0},
+      {0x0401444C, 0, 0},           {0x0480444C, 0, 0},  // not known content tags
   };
   for (const Case& c : cases) {
     OwnedBuffer body(std::vector<u8>{u8(c.bodyWord), u8(c.bodyWord >> 8), u8(c.bodyWord >> 16),

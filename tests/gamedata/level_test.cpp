@@ -14,6 +14,7 @@
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
+#include "support/level_writer.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
@@ -254,6 +255,134 @@ TEST(Level, MembersRoundTripThroughTheArchiveStream) {
   ASSERT_EQ(loaded.weather.effects.GetSize(), 1);
   EXPECT_EQ(loaded.weather.effects[0].driftY, 99);
   EXPECT_EQ(loaded.levelParameterC, 20u);
+}
+
+// Expected bytes of the members' save order and member forms, laid out by the test support's own builder; every member has a value of its own.
+TEST(Level, MembersStreamFormFollowsTheSaveOrder) {
+  CLevel level;
+  level.name = "Alpha";
+  level.displayName = u"Al\u00e9";
+  level.spareWord = 0x51;
+  level.centreColumn = 0x52;
+  level.centreRow = 0x53;
+  level.levelFlags = 0x80541002;
+  level.AddWorldMapSign(1, 2, 3, 4, 50);
+  level.AddWorldMapSign(5, 6, 7, 8, -1);
+  level.nextSignNumber = 0x61;
+  level.seaLevel = 0x0762;
+  level.sectorParameter = 0x63;
+  level.borderWidth = 0x64;
+  level.minimumArea = 0x65;
+  level.neighbourhoodWindow = 0x66;
+  level.tickCounter = 0x71;
+  level.terrainChanged = 1;
+  for (i32 n = 0; n < 6; ++n) level.wind[n] = -1 - n;
+  level.weather.flags = 0x81;
+  level.weather.level = nullptr;  // written before the level itself in a real save
+  CWeatherEffect effect;
+  effect.type = kWeatherClouds;
+  effect.id = 0x101;
+  effect.x = 0x102;
+  effect.y = 0x103;
+  effect.radius = 0x104;
+  effect.fadeIn = 0x105;
+  effect.duration = 0x106;
+  effect.fadeOut = 0x107;
+  effect.strength = 0x108;
+  effect.power = 0x109;
+  effect.direction = 0x10A;
+  effect.angle = 0x10B;
+  effect.fullEnd = 0x10C;
+  effect.end = 0x10D;
+  effect.phase = 2;
+  effect.lastUpdate = 0x10E;
+  effect.age = 0x10F;
+  effect.nextUpdate = 0x110;
+  effect.currentStrength = 0x111;
+  effect.overlapping = 0x112;
+  effect.driftX = 0x113;
+  effect.driftY = -0x114;
+  level.weather.effects.Add(effect);
+  level.weather.nextEffectId = 0x201;
+  for (i32 n = 0; n < 5; ++n) level.weather.typeCounts[n] = 0x202 + n;
+  level.weather.overlap = 0x207;
+  level.weather.rebuildPending = 0x208;
+  level.weather.overlapCountdown = 0x209;
+  level.weather.snowOnObjects = 0x20A;
+  level.weather.snowOnObjectsCountdown = 0x20B;
+  level.weather.windCountdown = 0x20C;
+  level.weather.gustX = 0x20D;
+  level.weather.gustY = 0x20E;
+  level.weather.gustCountdown = 0x20F;
+  level.weather.spare = 0x210;
+  // Keys of different buckets (key >> 4), so that table order is bucket order.
+  level.markPoints.Set(0x25, 0x301);
+  level.markPoints.Set(0x13, 0x302);
+  level.productionPoints.Set(0x47, 0x303);
+  level.productionPointsPlaced = 0x304;
+  level.AddDeferredCreation(-1, 0x401, 0x402, 1, 0x403, 5, 0x404);
+  level.levelParameterC = 0x501;
+  level.levelParameterD = 0x502;
+  level.layer1FloorFlag = 0x503;
+
+  testing_support::LevelMembersForm form;
+  form.name = "Alpha";
+  form.displayName = u"Al\u00e9";
+  form.spareWord = 0x51;
+  form.centreColumn = 0x52;
+  form.centreRow = 0x53;
+  form.displayFlags = 0x80541002;
+  form.signs = {{1, 2, 3, 4, 50, 0}, {5, 6, 7, 8, -1, 1}};
+  form.nextSignNumber = 0x61;
+  form.seaLevel = 0x0762;
+  form.sectorParameter = 0x63;
+  form.border = 0x64;
+  form.parameterA = 0x65;
+  form.parameterB = 0x66;
+  form.tickCounter = 0x71;
+  form.terrainChanged = 1;
+  for (i32 n = 0; n < 6; ++n) form.wind[n] = -1 - n;
+  form.weatherFlags = 0x81;
+  testing_support::WeatherEffectForm effectForm;
+  effectForm.type = kWeatherClouds;
+  effectForm.id = 0x101;
+  effectForm.x = 0x102;
+  effectForm.y = 0x103;
+  effectForm.radius = 0x104;
+  effectForm.fadeIn = 0x105;
+  effectForm.duration = 0x106;
+  effectForm.fadeOut = 0x107;
+  effectForm.strength = 0x108;
+  effectForm.power = 0x109;
+  effectForm.direction = 0x10A;
+  effectForm.angle = 0x10B;
+  effectForm.fullEnd = 0x10C;
+  effectForm.end = 0x10D;
+  effectForm.phase = 2;
+  effectForm.lastUpdate = 0x10E;
+  effectForm.age = 0x10F;
+  effectForm.nextUpdate = 0x110;
+  effectForm.currentStrength = 0x111;
+  effectForm.overlapping = 0x112;
+  effectForm.driftX = 0x113;
+  effectForm.driftY = -0x114;
+  form.effects = {effectForm};
+  for (i32 n = 0; n < 16; ++n) form.weatherValues[n] = 0x201 + n;
+  form.markPoints = {{0x13, 0x302}, {0x25, 0x301}};
+  form.productionPoints = {{0x47, 0x303}};
+  form.productionPointsPlaced = 0x304;
+  form.deferred = {{"", 0x401, 0x402, 1, 0x403, 5, 0x404}};
+  form.parameterC = 0x501;
+  form.parameterD = 0x502;
+  form.layer1FloorFlag = 0x503;
+
+  OwnedBuffer buffer;
+  {
+    CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    ASSERT_TRUE(level.SaveMembers(out));
+    out.Close();
+  }
+  EXPECT_EQ(buffer.Bytes(), testing_support::BuildLevelMembers(form));
 }
 
 TEST(Level, MembersNeedTheArchiveStream) {

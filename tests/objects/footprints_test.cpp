@@ -38,6 +38,45 @@ TEST(Footprints, MasksPlaceTheFootprintMirroredWithABorder) {
   EXPECT_EQ(GetMaskRect(0, 3, 4), (CCellRect{9, 10, 3, 4}));
 }
 
+// Asymmetric footprints, one code per direction quadrant, standing on (20, 30); the expected
+// rectangles are the covering rule worked by hand: cell (x - ax + col, y - ay + row).
+struct QuadrantCase {
+  u32 code;
+  CCellRect rect;
+};
+constexpr QuadrantCase kThreeByOne[4] = {
+    {Code(0xE000, 1, 0), {19, 30, 22, 31}},  // row 0, columns 0..2
+    {Code(0x8880, 0, 1), {20, 29, 21, 32}},  // column 0, rows 0..2
+    {Code(0x0007, 2, 3), {19, 30, 22, 31}},  // row 3, columns 1..3
+    {Code(0x1110, 3, 2), {20, 28, 21, 31}},  // column 3, rows 0..2
+};
+constexpr QuadrantCase kTwoByThree[4] = {
+    {Code(0xCCC0, 1, 2), {19, 28, 21, 31}},  // columns 0..1, rows 0..2
+    {Code(0xEE00, 2, 1), {18, 29, 21, 31}},  // columns 0..2, rows 0..1
+    {Code(0x0666, 2, 3), {19, 28, 21, 31}},  // columns 1..2, rows 1..3
+    {Code(0x0077, 3, 3), {18, 29, 21, 31}},  // columns 1..3, rows 2..3
+};
+
+TEST(Footprints, MaskRectangleAndFootprintRectangleAreOneRule) {
+  for (const QuadrantCase* shape : {kThreeByOne, kTwoByThree}) {
+    for (i32 q = 0; q < 4; ++q) {
+      const QuadrantCase& c = shape[q];
+      const i32 ax = FootprintAnchorColumn(c.code);
+      const i32 ay = FootprintAnchorRow(c.code);
+      EXPECT_EQ(GetFootprintRectAt(c.code, 20, 30), c.rect) << std::hex << c.code;
+      EXPECT_EQ(GetMaskRect(FootprintCodeToMask(c.code), 20 - ax - 1, 30 - ay - 1), c.rect)
+          << std::hex << c.code;
+      // Every covered cell lies inside, and the rectangle is no larger than the cells.
+      i32 cells = 0;
+      ForEachFootprintCell(c.code, 20, 30, [&](i32 x, i32 y) {
+        ++cells;
+        EXPECT_TRUE(x >= c.rect.x0 && x < c.rect.x1 && y >= c.rect.y0 && y < c.rect.y1);
+      });
+      EXPECT_EQ(cells, (c.rect.x1 - c.rect.x0) * (c.rect.y1 - c.rect.y0));
+    }
+  }
+}
+
 TEST(Footprints, OneCellNeighbours) {
   EXPECT_TRUE(IsCellNextToCode(kOneCellFootprint, true, 5, 5, 5, 6));
   EXPECT_FALSE(IsCellNextToCode(kOneCellFootprint, true, 5, 5, 6, 6));

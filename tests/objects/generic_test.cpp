@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "gamedata/parameter_database.h"
 #include "object_fixture.h"
+#include "support/object_form_writer.h"
 
 namespace {
 
@@ -188,6 +189,52 @@ TEST_F(GenericTest, SaveAndLoadAreByteIdenticalWithTheRecordByName) {
   EXPECT_EQ(LoadObject<CGeneric>(cut, kClassGeneric, &state), nullptr);
   EXPECT_EQ(state, kStreamFailed);
   object->Release();
+}
+
+// Expected bytes of the ten save steps, laid out by the test support's builder.
+TEST_F(GenericTest, TheStreamFormFollowsTheFieldTable) {
+  AddMesh("Body");
+  LoadRecords(0x201, {MeshRecord("First", 0x201, {"Body"}), MeshRecord("Crate", 0x201, {"Body"})});
+  ScopedClasses classes;
+  classes.Add<CGeneric>(kClassGeneric);
+  CGeneric* carrier = new CGeneric;
+  CGeneric* object = new CGeneric;
+  ASSERT_TRUE(object->InitFromRecord(IdOf("Crate")));
+  ASSERT_EQ(object->flags, 3u);  // initialised and active
+  object->variant = 2;
+  object->flagByte = 0x41;
+  object->flagTick = 0x12345678;
+  object->SetPosition(CMapPos{0x1234, 0x5678, 0x2010}, CByte3{{7, 8, 9}}, 0);
+  ASSERT_EQ(object->SetContainer(carrier), 1);
+  object->animationFrame = 3;
+  object->extraValues[0] = 0x1111;
+  object->extraValues[1] = 0x2222;
+  object->extraValues[2] = 0xBEEF;
+  object->SetLights(0x5A);
+
+  GenericForm carrierForm;  // a fresh object: no record, variant 4, byte value 0xFF
+  GenericForm form;
+  form.base = {3, 1};
+  form.record = "Crate";
+  form.variant = 2;
+  form.flagByte = 0x41;
+  form.flagTick = 0x12345678;
+  form.x = 0x1234;
+  form.y = 0x5678;
+  form.z = 0x2010;
+  form.angles[0] = 7;
+  form.angles[1] = 8;
+  form.angles[2] = 9;
+  form.container = FirstReference(2, kClassGeneric, BuildGenericData(carrierForm));
+  form.animationFrame = 3;
+  form.further[0] = 0x1111;
+  form.further[1] = 0x2222;
+  form.further[2] = 0xBEEF;
+  form.byteValue = 0x5A;
+  EXPECT_EQ(SaveObject(object), FirstReference(1, kClassGeneric, BuildGenericData(form)));
+  object->SetContainer(nullptr);
+  object->Release();
+  carrier->Release();
 }
 
 TEST_F(GenericTest, ALoadWhoseRecordIsGoneFails) {

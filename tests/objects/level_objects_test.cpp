@@ -69,6 +69,44 @@ TEST_F(LevelObjectsTest, AWorldsTickReachesTheObjectsOfItsBlocks) {
   }
 }
 
+// An object owned by a player, told apart by the owner object that IffNumber turns into a
+// player number.
+class TOwnedCrate : public TCrate {
+ public:
+  CObjectBase* GetPlayer() override { return owner; }
+  u32 GetClassId() const override { return classId; }
+  CObjectBase* owner = nullptr;
+  u32 classId = kClassMapObject;
+};
+
+TEST_F(LevelObjectsTest, PlayersOwningObjectsAreThoseOfFreeNonStructureObjects) {
+  CObjectBase players[16];
+  objectServices.playerIffNumber = [&](CObjectBase* player) -> i32 {
+    for (i32 n = 0; n < 16; ++n)
+      if (player == &players[n]) return n;
+    return -1;
+  };
+  auto place = [&](i32 owner, i32 x, i32 y, u32 classId = kClassMapObject) {
+    TOwnedCrate* object = Make<TOwnedCrate>("Crate");
+    object->owner = owner >= 0 ? &players[owner] : nullptr;
+    object->classId = classId;
+    object->PlaceAtCell(x, y, 0, 0, 1);
+    return object;
+  };
+  std::vector<TOwnedCrate*> placed = {
+      place(3, 5, 5),  place(9, 40, 30), place(-1, 20, 20),
+      place(12, 8, 8, kClassPlayerStructure),  // a player structure does not count
+      place(6, 9, 9),                          // carried below: does not count
+  };
+  placed[4]->SetContainer(placed[0]);
+  EXPECT_EQ(levelObjects->PlayersOwningObjects(level), u16(1 << 3 | 1 << 9));
+  placed[4]->SetContainer(nullptr);
+  for (TOwnedCrate* object : placed) {
+    object->Remove(0, nullptr);
+    object->Release();
+  }
+}
+
 class TPoint : public TCrate {
  public:
   u32 GetClassId() const override { return kClassProductionPoint; }

@@ -17,6 +17,7 @@
 #include "gamedata/class_ids.h"
 #include "objects/footprints.h"
 #include "objects/hit_sides.h"
+#include "support/object_form_writer.h"
 
 namespace {
 
@@ -97,6 +98,30 @@ TEST_F(MapObjectTest, AnObjectAcrossABlockCornerIsFoundFromAllFourBlocks) {
   EXPECT_EQ(ListSize(2, 2) + ListSize(3, 2) + ListSize(2, 3) + ListSize(3, 3), 0);
   bunker->Remove(0, nullptr);
   bunker->Release();
+}
+
+TEST_F(MapObjectTest, AnAsymmetricFootprintsRectangleFollowsTheDirection) {
+  // A 2 x 3 footprint with one code per quadrant: the rectangle at each of the
+  // four directions is the cells that the covering rule gives.
+  constexpr u32 kCodes[4] = {0xCCC0u | 1u << 30 | 2u << 28, 0xEE00u | 2u << 30 | 1u << 28,
+                             0x0666u | 2u << 30 | 3u << 28, 0x0077u | 3u << 30 | 3u << 28};
+  const CCellRect expected[4] = {
+      {19, 28, 21, 31}, {18, 29, 21, 31}, {19, 28, 21, 31}, {18, 29, 21, 31}};
+  MeshHooks().footprint = [&](const FakeMesh&, i32 quadrant) -> u32 { return kCodes[quadrant & 3]; };
+  AddMesh("Long");
+  LoadRecords(0x201, {MeshRecord("Wagon", 0x201, {"Long"})});
+  TCrate* wagon = Make("Wagon");
+  wagon->mapFlags &= u8(~kMapOneCell);
+  for (i32 q = 0; q < 4; ++q) {
+    const u8 direction = u8(64 * q + 17);
+    wagon->SetPosition(CMapPos{u16(20 << 8 | 0x80), u16(30 << 8 | 0x80), 0},
+                       CByte3{{direction, 0, 0}}, 0);
+    EXPECT_EQ(wagon->GetFootprintRect(), expected[q]) << q;
+    for (i32 y = 26; y < 34; ++y)
+      for (i32 x = 16; x < 24; ++x)
+        EXPECT_EQ(wagon->OccupiesCell(x, y, 0), expected[q].Contains(x, y)) << q << " " << x << "," << y;
+  }
+  wagon->Release();
 }
 
 TEST_F(MapObjectTest, FootprintQueriesOfAPlacedObject) {
@@ -522,6 +547,61 @@ TEST_F(MapObjectTest, SaveAndLoadAreByteIdentical) {
   EXPECT_EQ(loaded->mapFlags, crate->mapFlags);
   EXPECT_EQ(SaveObject(loaded), bytes);
   loaded->Release();
+  crate->Release();
+}
+
+// Expected bytes of the map object's save order after the generic part's, laid out by the
+// test support's builder.
+TEST_F(MapObjectTest, TheStreamFormFollowsTheFieldTable) {
+  LoadRecords(0x201, {Armoured("Crate", "Small", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, 300)});
+  ScopedClasses classes;
+  classes.Add<CMapObject>(kClassMapObject);
+  CMapObject* crate = Make<CMapObject>("Crate");
+  ASSERT_EQ(crate->flags, 3u);
+  crate->variant = 1;
+  crate->flagByte = 0x80;
+  crate->flagTick = 0x01020304;
+  crate->position = CMapPos{0x0A0B, 0x0C0D, 0x2001};
+  crate->angles = CByte3{{0x40, 0x11, 0x22}};
+  crate->animationFrame = 0x0102;
+  crate->extraValues[0] = 0x0304;
+  crate->extraValues[1] = 0x0506;
+  crate->extraValues[2] = 0x0708;
+  crate->SetLights(0x33);
+  crate->SetHitPoints(123);
+  crate->visitStamps[0] = 0x11223344;
+  crate->visitStamps[1] = 77;
+  crate->mapFlags = 0x25;
+  crate->SetVisibleMask(0x0F0E);
+  crate->lastDamageEffectTick = 0x55667788;
+  crate->SetCoverLevel(9);
+
+  MapObjectForm form;
+  form.generic.base = {3, 1};
+  form.generic.record = "Crate";
+  form.generic.variant = 1;
+  form.generic.flagByte = 0x80;
+  form.generic.flagTick = 0x01020304;
+  form.generic.x = 0x0A0B;
+  form.generic.y = 0x0C0D;
+  form.generic.z = 0x2001;
+  form.generic.angles[0] = 0x40;
+  form.generic.angles[1] = 0x11;
+  form.generic.angles[2] = 0x22;
+  form.generic.animationFrame = 0x0102;
+  form.generic.further[0] = 0x0304;
+  form.generic.further[1] = 0x0506;
+  form.generic.further[2] = 0x0708;
+  form.generic.byteValue = 0x33;
+  form.hitPoints = 123;
+  form.maxHitPoints = 300;
+  form.visitStamps[0] = 0x11223344;
+  form.visitStamps[1] = 77;
+  form.mapFlags = 0x25;
+  form.visibleMask = 0x0F0E;
+  form.lastDamageEffectTick = 0x55667788;
+  form.coverLevel = 9;
+  EXPECT_EQ(SaveObject(crate), FirstReference(1, kClassMapObject, BuildMapObjectData(form)));
   crate->Release();
 }
 

@@ -6,6 +6,7 @@
 #include "gamedata/parameter_database.h"
 #include "object_fixture.h"
 #include "objects/generic.h"
+#include "support/object_form_writer.h"
 
 namespace {
 
@@ -30,6 +31,56 @@ TEST_F(OrderTest, TheFourPlayerValuesSurviveBitForBit) {
   EXPECT_EQ(SaveObject(loaded), bytes);
   loaded->Release();
   order->Release();
+}
+
+// Expected bytes of the order's stream form (and the target's), laid out by the test support's own builder; the archive stream's tokens count from 1 here.
+TEST_F(OrderTest, TheStreamFormFollowsTheFieldTable) {
+  LoadRecords(0x201, {DataRecord("Wall", 4), DataRecord("Gate", 4)});
+  classes.Add<CGeneric>(kClassGeneric);
+  CGeneric* target = new CGeneric;
+  target->position = CMapPos{0x0102, 0x0304, 0x0506};
+  COrder* order = new COrder(31);
+  order->firstPoint[0] = 10;
+  order->firstPoint[1] = 20;
+  order->firstPoint[2] = 1;
+  order->secondPoint[0] = 30;
+  order->secondPoint[1] = 40;
+  order->secondPoint[2] = 2;
+  order->parameter = 0xCAFEF00D;
+  order->firstRecordId = GetRecordIdByName("Wall");
+  order->secondRecordId = GetRecordIdByName("Gate");
+  order->SetTarget(target);
+
+  GenericForm targetForm;
+  targetForm.base = {0, 2};  // held by the test and by the order
+  targetForm.x = 0x0102;
+  targetForm.y = 0x0304;
+  targetForm.z = 0x0506;
+  OrderForm form;
+  form.command = 31;
+  form.firstPoint[0] = 10;
+  form.firstPoint[1] = 20;
+  form.firstPoint[2] = 1;
+  form.secondPoint[0] = 30;
+  form.secondPoint[1] = 40;
+  form.secondPoint[2] = 2;
+  form.parameter = 0xCAFEF00D;
+  form.firstRecord = "Wall";
+  form.secondRecord = "Gate";
+  form.target = FirstReference(2, kClassGeneric, BuildGenericData(targetForm));
+  EXPECT_EQ(SaveObject(order), FirstReference(1, kClassOrder, BuildOrderData(form)));
+
+  // Command 287: the four values in place of the points, parameter and first record.
+  COrder* values = new COrder(kCommandPlayerValues);
+  const u32 four[4] = {0xDEADBEEF, 0x01020304, 0xFFFFFFFF, 0x80000001};
+  values->SetPlayerValues(four);
+  OrderForm valuesForm;
+  valuesForm.command = 287;
+  for (int n = 0; n < 4; ++n) valuesForm.playerValues[n] = four[n];
+  EXPECT_EQ(SaveObject(values), FirstReference(1, kClassOrder, BuildOrderData(valuesForm)));
+  values->Release();
+  order->Release();
+  target->Release();
 }
 
 TEST_F(OrderTest, RecordIdsTravelByNameAndAbsentNamesReadAsNone) {

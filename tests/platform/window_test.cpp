@@ -432,3 +432,21 @@ TEST(VideoChoice, EnvironmentAndDisplayDecide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cursor, TheDisplayCounterDecidesWhetherTheCursorShows) {
+  ASSERT_TRUE(platform::IsCursorShown());
+  EXPECT_EQ(platform::ShowCursor(false), -1);
+  EXPECT_FALSE(platform::IsCursorShown());
+  EXPECT_EQ(platform::ShowCursor(false), -2);
+  EXPECT_EQ(platform::ShowCursor(true), -1);
+  EXPECT_FALSE(platform::IsCursorShown());
+  EXPECT_EQ(platform::ShowCursor(true), 0);
+  EXPECT_TRUE(platform::IsCursorShown());
+  EXPECT_EQ(platform::ShowCursor(true), 1);
+  EXPECT_EQ(platform::ShowCursor(false), 0);
+  EXPECT_TRUE(platform::IsCursorShown());
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
+#include "script/native_slots.h"
 #include "support/stream_buffers.h"
 
 namespace {
@@ -50,6 +51,15 @@ TEST_F(NativesTest, InstalledBodiesAnswerThroughTheTable) {
   randomBank[kRandomGame] = 1;
   EXPECT_EQ(Call(kRand, {u32(-3)}), 0u);
   EXPECT_EQ(randomBank[kRandomGame], 1u);
+  EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(NativesTest, DoNothing1IsSilentAndAnswersZero) {
+  // The shared empty body of the runtime, not a stand-in that reports.
+  for (i32 index : {11, 13, 1357, 1358, 2317, 2495}) {
+    EXPECT_TRUE(HasOwnBody(index)) << index;
+    EXPECT_EQ(Call(index, {0x1234}), 0u) << index;
+  }
   EXPECT_TRUE(Reported().empty());
 }
 

@@ -1,0 +1,42 @@
+// tools/unbuilt_natives runs the natives' installation of start-up and lists only the natives
+// that still have no body of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/installation_fixture.h"
+#include "script/native_slots.h"
+#include "script/script_runtime.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+TEST(UnbuiltNativesTool, ListsWhatStartUpLeavesWithoutABody) {
+  testing_support::TempFolder folder;
+  const testing_support::ChildRun run =
+      testing_support::RunChild(ORVANTA_UNBUILT_NATIVES, {}, {}, folder.Host("out.txt"));
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  // The same installation in this process gives the count the tool reports.
+  const bool registeredBefore = AreNativesRegistered();
+  scriptRuntime->RegisterScriptNatives();
+  ASSERT_TRUE(AreNativesRegistered());
+  const i32 unbuilt = CountUnbuiltNatives();
+  if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
+  EXPECT_LT(unbuilt, 2878);
+  EXPECT_NE(run.output.find(std::to_string(unbuilt) + " of 2878 natives have no body of their own"),
+            std::string::npos)
+      << run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0);
+
+  // The runtime's own natives are not listed: Sqrt, Rand, SerializeInt, DoNothing1, the
+  // reference natives and the array natives.
+  for (const char* name : {"::Sqrt(", "::Rand(", "::SerializeInt(", "::DoNothing1(",
+                           "::AddReference(", "::ReleaseReference(", "::SerializeReference("}) {
+    EXPECT_EQ(run.output.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(run.output.find("\n   0 "), std::string::npos);
+  EXPECT_EQ(run.output.rfind("   0 ", 0), std::string::npos);
+}
+
+}  // namespace
