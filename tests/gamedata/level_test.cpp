@@ -257,7 +257,8 @@ TEST(Level, MembersRoundTripThroughTheArchiveStream) {
   EXPECT_EQ(loaded.levelParameterC, 20u);
 }
 
-// Expected bytes of the members' save order and member forms, laid out by the test support's own builder; every member has a value of its own.
+// Expected bytes of the members' save order and member forms, laid out by the test
+// support's own builder; every member has a value of its own.
 TEST(Level, MembersStreamFormFollowsTheSaveOrder) {
   CLevel level;
   level.name = "Alpha";

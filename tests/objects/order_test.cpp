@@ -33,7 +33,8 @@ TEST_F(OrderTest, TheFourPlayerValuesSurviveBitForBit) {
   order->Release();
 }
 
-// Expected bytes of the order's stream form (and the target's), laid out by the test support's own builder; the archive stream's tokens count from 1 here.
+// Expected bytes of the order's stream form (and the target's), laid out by the test
+// support's own builder; the archive stream's tokens count from 1 here.
 TEST_F(OrderTest, TheStreamFormFollowsTheFieldTable) {
   LoadRecords(0x201, {DataRecord("Wall", 4), DataRecord("Gate", 4)});
   classes.Add<CGeneric>(kClassGeneric);
