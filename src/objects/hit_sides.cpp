@@ -1,7 +1,7 @@
 // Hit sides; every float product is stored before it is combined, so contraction cannot
 // change the answer. The tangent table holds about 1e10 at its quarter turns, so truncated
 // products and what is formed from them are kept in 64 bits, where every product of a lever on
-// the map fits: the side then follows the arithmetic exactly on every host.
+// the map is exact: the side then follows the arithmetic on every host.
 #include "objects/hit_sides.h"
 
 #include <cmath>
@@ -28,7 +28,10 @@ i32 RoundedProduct(i32 a, float b) {
 
 i64 TruncatedProduct(i32 a, float b) {
   volatile float product = float(a) * b;
-  return i64(product);
+  const float p = product;
+  // Far beyond what map positions give; keeps the conversion defined for any body.
+  constexpr float kLimit = 0x1p62f;
+  return p >= kLimit ? i64(kLimit) : p <= -kLimit ? -i64(kLimit) : i64(p);
 }
 
 const char* const kSideTraces[5] = {"HitSide-N\n", "HitSide-E\n", "HitSide-S\n", "HitSide-W\n",
