@@ -40,3 +40,9 @@ u32 CheckParameterCount(CStream& stream, u32 count, u32 minBytes, u32 cap) {
   }
   return count;
 }
+
+i32 ReadParameterListCount(CStream& stream, u32 minBytes, u32 cap) {
+  i32 count = 0;
+  stream.ReadI32(count);
+  return count > 0 ? i32(CheckParameterCount(stream, u32(count), minBytes, cap)) : 0;
+}

@@ -19,3 +19,6 @@ void FreeParameterString(char*& text);
 // A count that the bytes left can hold at minBytes each and that stays below cap; any other
 // count fails the stream and reads as 0.
 u32 CheckParameterCount(CStream& stream, u32 count, u32 minBytes, u32 cap);
+// A signed list count as the stream holds it: 0 or less is an empty list, a positive count is
+// checked as above.
+i32 ReadParameterListCount(CStream& stream, u32 minBytes, u32 cap);

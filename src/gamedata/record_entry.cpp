@@ -89,9 +89,7 @@ void CRecordEntry::SetString(i32 index, const char* text) {
 bool CRecordEntry::Load(CStream& stream) {
   Release();
   name = ReadParameterString(stream);
-  u32 count = 0;
-  stream.ReadU32(count);
-  researchCount = i32(CheckParameterCount(stream, count, 4, kMaxRecordResearch));
+  researchCount = ReadParameterListCount(stream, 4, kMaxRecordResearch);
   if (researchCount > 0) {
     researchNames = new char*[researchCount]();
     researchIndices = new i32[researchCount];
@@ -100,7 +98,7 @@ bool CRecordEntry::Load(CStream& stream) {
       researchIndices[i] = -1;
     }
   }
-  count = 0;
+  u32 count = 0;
   stream.ReadU32(count);
   // Each field takes its kind byte and at least four value bytes.
   SetFields(i32(CheckParameterCount(stream, count, 5, kMaxRecordFields)), nullptr);

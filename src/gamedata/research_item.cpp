@@ -78,9 +78,7 @@ bool CResearchItem::Load(CStream& stream) {
   stream.ReadU32(auxValue1);
   auxText = ReadParameterString(stream);
   stream.ReadU32(auxValue2);
-  u32 count = 0;
-  stream.ReadU32(count);
-  i32 accepted = i32(CheckParameterCount(stream, count, 4, kMaxResearchPrerequisites));
+  const i32 accepted = ReadParameterListCount(stream, 4, kMaxResearchPrerequisites);
   if (accepted > 0) {
     prerequisiteCount = accepted;
     prerequisiteNames = new char*[accepted]();

@@ -89,11 +89,16 @@ void CObjectAttachment::Uninitialize() {
   auto* owner = static_cast<CMapObject*>(container);
   container = nullptr;
   // At a count of 0 the owner's slot no longer holds a reference that could be released.
-  if (owner && refCount > 0)
-    owner->DetachAttachment(this, -1);
-  else if (owner)
-    owner->ForgetAttachment(this);
+  if (!owner || refCount == 0) {
+    if (owner) owner->ForgetAttachment(this);
+    CGeneric::Uninitialize();
+    return;
+  }
+  // The owner's slot may hold the last reference; ours keeps this slot alive until the end.
+  AddRef();
+  owner->DetachAttachment(this, -1);
   CGeneric::Uninitialize();
+  Release();
 }
 
 i32 CMapObject::CreateAttachment(i32 x, i32 y, i32 level) {

@@ -1,5 +1,7 @@
 // Hit sides; every float product is stored before it is combined, so contraction cannot
-// change the answer.
+// change the answer. The tangent table holds about 1e10 at its quarter turns, so truncated
+// products and what is formed from them are kept in 64 bits, where every product of a lever on
+// the map is exact: the side then follows the arithmetic on every host.
 #include "objects/hit_sides.h"
 
 #include <cmath>
@@ -24,9 +26,12 @@ i32 RoundedProduct(i32 a, float b) {
   return i32(std::nearbyint(product));
 }
 
-i32 TruncatedProduct(i32 a, float b) {
+i64 TruncatedProduct(i32 a, float b) {
   volatile float product = float(a) * b;
-  return i32(product);
+  const float p = product;
+  // Far beyond what map positions give; keeps the conversion defined for any body.
+  constexpr float kLimit = 0x1p62f;
+  return p >= kLimit ? i64(kLimit) : p <= -kLimit ? -i64(kLimit) : i64(p);
 }
 
 const char* const kSideTraces[5] = {"HitSide-N\n", "HitSide-E\n", "HitSide-S\n", "HitSide-W\n",
@@ -59,9 +64,9 @@ i32 ComputeHitSide(const CHitBody& body, i32 px, i32 py, i32 pz, u8 shotDirectio
   else
     choose(TruncatedProduct(e[1] - u, t) + v >= e[3], kSideSouth, v - e[3], kSideEast, u - e[1]);
   if (shotPitch < 0) {
-    i32 k2 = TruncatedProduct(lever, Tangent(u8(shotPitch)));
-    bool top = side == kSideNorth || side == kSideWest ? pz - k2 - body.z > body.height
-                                                       : k2 - body.z + pz > body.height;
+    const i64 k2 = TruncatedProduct(lever, Tangent(u8(shotPitch)));
+    const bool top = side == kSideNorth || side == kSideWest ? pz - k2 - body.z > body.height
+                                                             : k2 - body.z + pz > body.height;
     if (top) side = kSideTop;
   }
   DebugTrace("%s", kSideTraces[side]);

@@ -4,6 +4,16 @@
 #include <cstring>
 #include <new>
 
+// Under the address sanitizer a freed slot is poisoned until it is handed out again, so a use
+// after release is reported even though the block stays allocated.
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 CFixedPool::CFixedPool(u32 size, bool zero) : zeroFill(zero ? 1 : 0), slotSize(size ? size : 1) {}
 
 CFixedPool::~CFixedPool() { FreeAll(); }
@@ -29,6 +39,7 @@ void* CFixedPool::Alloc(u32) {
   u16 index = freeStacks[block][--freeCounts[block]];
   ++liveCount;
   u8* slot = blocks[block] + size_t(index) * slotSize;
+  ASAN_UNPOISON_MEMORY_REGION(slot, slotSize);
   if (zeroFill) std::memset(slot, 0, slotSize);
   return slot;
 }
@@ -54,6 +65,7 @@ void CFixedPool::Free(void* slot) {
   if (!slot || !Locate(slot, &block, &index) || freeCounts[block] >= kPoolBlockSlots) return;
   freeStacks[block][freeCounts[block]++] = u16(index);
   --liveCount;
+  ASAN_POISON_MEMORY_REGION(slot, slotSize);
 }
 
 void CFixedPool::FreeAll() {

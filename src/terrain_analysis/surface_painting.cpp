@@ -109,10 +109,10 @@ u32 WithDiagonal(u32 tile, i32 x, i32 y) {
   return tile | ((cellMaps.surface[CellIndex(x, y)] & kSurfaceDiagonalBit) ? kTileDiagonalBit : 0);
 }
 
-i32 Retile(CLevelMaps& level, const CPaintWindow& win, i32 trash, i32 x, i32 y) {
+// A cell that sticks out of the level is re-tiled as well: its outside corners count as kind 3.
+i32 Retile(const CPaintWindow& win, i32 trash, i32 x, i32 y) {
   const i32 k = win.w[2][2];
   if (win.w[2][3] != k || win.w[3][3] != k || win.w[3][2] != k) return 1;
-  if (!CellInside(level.rect, x, y)) return 1;
   const u8 corners[4] = {u8(k), u8(k), u8(k), u8(k)};
   u16 variants[kMaxTileVariants];
   const i32 n = GetTerrainTileVariants(corners, trash, variants, kMaxTileVariants, 0);
@@ -134,16 +134,17 @@ i32 PickTileVariant(u32 draw, i32 n) {
 i32 PaintSurfaceCorner(CLevelMaps& level, i32 kind, i32 trash, i32 x, i32 y, i32* lookups) {
   if (lookups) *lookups = 0;
   const CCellRect& L = level.rect;
-  if (kind < -1 || kind > 7 || !L.Contains(x, y) || !IsCellOnMap(x, y)) return 0;
-  const i32 current = cellMaps.surface[CellIndex(x, y)] & 7;
-  if (!SwitchOn(current)) return 0;
+  // Off the maps there is no byte to read or write; outside the level a corner counts as kind 3.
+  if (kind < -1 || kind > 7 || !IsCellOnMap(x, y)) return 0;
   CPaintWindow win;
   for (i32 r = 0; r < 5; ++r)
     for (i32 c = 0; c < 5; ++c) {
       const i32 vx = x - 2 + c, vy = y - 2 + r;
       win.w[r][c] = L.Contains(vx, vy) && IsCellOnMap(vx, vy) ? cellMaps.surface[CellIndex(vx, vy)] & 7 : 3;
     }
-  if (kind == -1 || kind == current) return Retile(level, win, trash ? 1 : 0, x, y);
+  const i32 current = win.w[2][2];
+  if (!SwitchOn(current)) return 0;
+  if (kind == -1 || kind == current) return Retile(win, trash ? 1 : 0, x, y);
   win.w[2][2] = kind;
   for (i32 d = 0; d < 8; ++d) {
     CNeighbour& n = win.neighbours[d];

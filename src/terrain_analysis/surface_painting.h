@@ -22,5 +22,7 @@ i32 PickTileVariant(u32 draw, i32 n);
 
 // kind 0..7 paints corner (x, y); -1 re-tiles cell (x, y) with (trash 1) or without trash
 // tiles. Answers 1 when done, also when nothing needed to change; 0 when refused or
-// unsolvable, and then no map has changed. lookups (optional) receives the tile lookups made.
+// unsolvable, and then no map has changed. Corners outside the level count as kind 3 and are
+// never written, nor are cells that stick out of it, except the one cell a re-tiling names.
+// lookups (optional) receives the tile lookups made.
 i32 PaintSurfaceCorner(CLevelMaps& level, i32 kind, i32 trash, i32 x, i32 y, i32* lookups = nullptr);

@@ -98,6 +98,42 @@ TEST(RecordEntryTest, ACopyIsDeepAndKeepsResolvedIndices) {
   EXPECT_EQ(carried.GetResearchName(0), nullptr);
 }
 
+// A name count of 0 or less is an empty list; a large positive one fails the stream.
+struct ListCountCase {
+  u32 count;
+  u32 state;
+};
+constexpr ListCountCase kListCounts[] = {
+    {0, kStreamGood}, {0xFFFFFFFF, kStreamGood}, {0x80000000, kStreamGood}, {0x7FFFFFFF, kStreamFailed}};
+
+TEST(RecordEntryTest, ANegativeResearchCountReadsNoNames) {
+  for (const ListCountCase& c : kListCounts) {
+    CRecordEntry entry;
+    u32 state = 99;
+    std::vector<u8> bytes = U32Bytes({0, c.count, 1});
+    bytes.push_back(0);  // one number field follows the names
+    PutU32(bytes, 0x55);
+    LoadBytes(entry, bytes, &state);
+    EXPECT_EQ(state, c.state) << std::hex << c.count;
+    EXPECT_EQ(entry.GetResearchCount(), 0) << std::hex << c.count;
+    EXPECT_EQ(entry.GetResearchName(0), nullptr);
+    EXPECT_EQ(entry.GetValue(0), c.state == kStreamGood ? 0x55u : 0u) << std::hex << c.count;
+  }
+}
+
+TEST(ResearchItemTest, ANegativePrerequisiteCountReadsNoNames) {
+  for (const ListCountCase& c : kListCounts) {
+    CResearchItem item;
+    u32 state = 99;
+    LoadBytes(item, U32Bytes({1, 2, 3, 4, 5, 0, 0, 6, 0, 7, c.count}), &state);
+    EXPECT_EQ(state, c.state) << std::hex << c.count;
+    EXPECT_EQ(item.prerequisiteCount, 0) << std::hex << c.count;
+    EXPECT_EQ(item.prerequisiteNames, nullptr);
+    EXPECT_EQ(item.prerequisiteIndices, nullptr);
+    EXPECT_EQ(item.auxValue2, 7u);
+  }
+}
+
 TEST(ResearchItemTest, RoundTripAndEmptyStringsAreNull) {
   CResearchItem item;
   item.race = 2;

@@ -23,6 +23,27 @@ namespace {
 
 using namespace testing_support;
 
+// The owner's slot and the block list hold the only references: detaching frees the
+// attachment, which must not be touched afterwards (the address sanitizer sees the freed slot).
+TEST_F(MapObjectTest, AnAttachmentUninitialisedDirectlyLeavesItsOwnerAndItsBlock) {
+  LoadRecords(0x201, {MeshRecord("Bunker", 0x201, {"Big"})});
+  TCrate* bunker = Make("Bunker");
+  bunker->mapFlags &= u8(~kMapOneCell);
+  bunker->PlaceAtCell(12, 12, 0, 0, 1);  // its own block is (3, 3)
+  i32 slot = -1;
+  for (i32 n = 0; n < kAttachmentSlots && slot < 0; ++n)
+    if (bunker->GetAttachment(n)) slot = n;
+  ASSERT_GE(slot, 0);
+  CObjectAttachment* attachment = bunker->GetAttachment(slot);
+  const i32 bx = attachment->position.x >> 10, by = attachment->position.y >> 10;
+  ASSERT_EQ(ListSize(bx, by), 1);
+  attachment->Uninitialize();
+  EXPECT_EQ(bunker->GetAttachment(slot), nullptr);
+  EXPECT_EQ(ListSize(bx, by), 0);
+  bunker->Remove(0, nullptr);
+  bunker->Release();
+}
+
 TEST_F(MapObjectTest, AOneCellMoveInsideABlockLeavesTheCountersAlone) {
   LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"})});
   TCrate* crate = Make("Crate");

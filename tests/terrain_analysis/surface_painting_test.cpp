@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -134,7 +135,31 @@ TEST_F(SurfacePaintingTest, LevelEdgeCountsAsKindThreeAndIsNotWritten) {
   ASSERT_EQ(PaintSurfaceCorner(level, 4, 0, 0, 0), 1);
   EXPECT_EQ(cellMaps.surface[CellIndex(0, 0)] & 7, 4);
   EXPECT_EQ(cellMaps.surface[CellIndex(64, 0)] & 7, 6);
-  EXPECT_EQ(PaintSurfaceCorner(level, 4, 0, 64, 0), 0);
+}
+
+TEST_F(SurfacePaintingTest, ACornerOutsideTheLevelIsPaintedButNeverWritten) {
+  SetKind(63, 10, 1);  // cannot stand beside the painted 4
+  SetKind(64, 10, 6);
+  const u32 outsideTile = cellMaps.tileChoice[CellIndex(63, 9)] = 77;
+  ASSERT_EQ(PaintSurfaceCorner(level, 4, 0, 64, 10), 1);
+  const i32 gaveWay = cellMaps.surface[CellIndex(63, 10)] & 7;
+  EXPECT_TRUE(gaveWay == 4 || gaveWay == 3) << gaveWay;
+  EXPECT_EQ(cellMaps.surface[CellIndex(64, 10)] & 7, 6);
+  EXPECT_EQ(cellMaps.tileChoice[CellIndex(63, 9)], outsideTile);
+  for (i32 y : {9, 10}) EXPECT_TRUE(HasValidTile(62, y)) << y;  // the cells beside the corner that gave way
+}
+
+TEST_F(SurfacePaintingTest, AUniformCellStickingOutOfTheLevelIsRetiled) {
+  SetKind(64, 20, 0);  // outside: counts as 3, like the inside corners (63, 20) and (63, 21)
+  SetKind(64, 21, 5);
+  const u32 draws = randomBank[kRandomEditor];
+  ASSERT_EQ(PaintSurfaceCorner(level, -1, 0, 63, 20), 1);
+  EXPECT_NE(randomBank[kRandomEditor], draws);
+  const u8 k[4] = {3, 3, 3, 3};
+  u16 variants[kMaxTileVariants];
+  const i32 n = GetTerrainTileVariants(k, 0, variants, kMaxTileVariants, 0);
+  EXPECT_NE(std::find(variants, variants + n, u16(cellMaps.tileChoice[CellIndex(63, 20)])), variants + n);
+  EXPECT_EQ(cellMaps.surface[CellIndex(64, 20)] & 7, 0);
 }
 
 }  // namespace
