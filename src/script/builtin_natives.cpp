@@ -13,6 +13,7 @@
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
+#include "script/sandbox/handle_table.h"
 #include "script/sandbox/machine.h"
 #include "script/script_arrays.h"
 
@@ -32,6 +33,8 @@ constexpr u32 kMaxPrintedText = 1024;
 ScriptStreamSource streamSource = nullptr;
 
 u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
+
+bool Reading(const CStream& stream) { return (stream.GetMode() & kModeRead) != 0; }
 
 u32 PrintStringBody(sandbox::Machine& machine, std::span<const u32> args) {
   char text[kMaxPrintedText];
@@ -66,16 +69,14 @@ CObjectBase* CountedObject(sandbox::Machine& machine, u32 handle) {
 }
 
 u32 AddReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
-  if (CObjectBase* object = CountedObject(machine, Arg(args, 0))) object->AddRef();
+  TakeScriptReference(machine, CountedObject(machine, Arg(args, 0)));
   return 0;
 }
 
 u32 ReleaseReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
-  ReleaseScriptObject(machine, CountedObject(machine, Arg(args, 0)));
+  ReleaseScriptReference(machine, CountedObject(machine, Arg(args, 0)));
   return 0;
 }
-
-bool Reading(const CStream& stream) { return (stream.GetMode() & kModeRead) != 0; }
 
 u32 SerializeIntBody(sandbox::Machine& machine, std::span<const u32> args) {
   CArchiveStream* stream = BuiltinScriptStream();
@@ -99,6 +100,17 @@ u32 ReadHandle(sandbox::Machine& machine, CArchiveStream& stream) {
   return ScriptObjectHandle(machine, ReadObjectAs<CObjectBase>(stream, 0));
 }
 
+// The saved count covers the variable's reference; a save whose count does not (a forged
+// one) fails, so the script can never give back more than the object counts.
+u32 ReadHeldHandle(sandbox::Machine& machine, CArchiveStream& stream) {
+  CObjectBase* object = ReadObjectAs<CObjectBase>(stream, 0);
+  if (object && !AdoptScriptReference(machine, object)) {
+    stream.SetState(kStreamFailed);
+    return 0;
+  }
+  return ScriptObjectHandle(machine, object);
+}
+
 u32 SerializeReferenceBody(sandbox::Machine& machine, std::span<const u32> args) {
   CArchiveStream* stream = BuiltinScriptStream();
   const u32 variable = Arg(args, 0);
@@ -110,8 +122,9 @@ u32 SerializeReferenceBody(sandbox::Machine& machine, std::span<const u32> args)
       stream->SetState(kStreamFailed);  // the reference cannot be read into anything
       return 0;
     }
-    ReleaseScriptObject(machine, CountedObject(machine, held));
-    const u32 handle = ReadHandle(machine, *stream);
+    ReleaseScriptReference(machine, CountedObject(machine, held));
+    if (!stream->IsGood()) return 0;
+    const u32 handle = ReadHeldHandle(machine, *stream);
     machine.Memory().Write32(variable, handle);
   } else {
     stream->WriteObjectPtr(readable ? CountedObject(machine, held) : nullptr);
@@ -157,10 +170,29 @@ u32 ScriptObjectHandle(sandbox::Machine& machine, CObjectBase* object) {
   return machine.Handles().Register(static_cast<CSerializable*>(object));
 }
 
-void ReleaseScriptObject(sandbox::Machine& machine, CObjectBase* object) {
-  if (object && object->Release() == 0) {
-    machine.Handles().Unregister(static_cast<CSerializable*>(object));
+bool TakeScriptReference(sandbox::Machine& machine, CObjectBase* object) {
+  if (!object || !machine.Handles().TakeReference(ScriptObjectHandle(machine, object))) return false;
+  object->AddRef();
+  return true;
+}
+
+bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object) {
+  const u32 handle = ScriptObjectHandle(machine, object);
+  if (!handle || object->GetRefCount() <= machine.Handles().ScriptReferences(handle)) return false;
+  return machine.Handles().TakeReference(handle);
+}
+
+void ReleaseScriptReference(sandbox::Machine& machine, CObjectBase* object) {
+  sandbox::HandleTable& handles = machine.Handles();
+  const u32 handle = object ? handles.Find(static_cast<CSerializable*>(object)) : 0;
+  if (handles.ScriptReferences(handle) == 0) return;
+  CArchiveStream* stream = BuiltinScriptStream();
+  if (object->GetRefCount() <= 1 && stream && Reading(*stream)) {
+    stream->SetState(kStreamFailed);
+    return;
   }
+  handles.GiveBackReference(handle);
+  if (object->Release() == 0) handles.Unregister(static_cast<CSerializable*>(object));
 }
 
 i32 ScriptRand(i32 n) {

@@ -32,8 +32,17 @@ CArchiveStream* BuiltinScriptStream();
 // that is not a CObjectBase. Script arrays count as objects here.
 CObjectBase* ResolveScriptObject(sandbox::Machine& machine, u32 handle);
 u32 ScriptObjectHandle(sandbox::Machine& machine, CObjectBase* object);
-// Drops one reference; an object that goes is forgotten by the handle table.
-void ReleaseScriptObject(sandbox::Machine& machine, CObjectBase* object);
+// The references a script holds are counted per object by the machine's handle table, so a
+// script gives back only what it took and never a reference its host holds.
+// TakeScriptReference adds one (AddReference); AdoptScriptReference makes one that the object
+// already counts the script's (a reference read from a save, a new object a native hands
+// over), false when the count does not cover it. Both false for null or a full table.
+bool TakeScriptReference(sandbox::Machine& machine, CObjectBase* object);
+bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object);
+// Gives back one of the script's references; an object that goes is forgotten by the handle
+// table. While a save loads, one whose last reference this would be fails the stream
+// instead: the stream's table of loaded objects still points at it.
+void ReleaseScriptReference(sandbox::Machine& machine, CObjectBase* object);
 
 // The bodies, for direct tests: Rand draws from state 0 of the random bank.
 i32 ScriptRand(i32 n);

@@ -19,10 +19,33 @@ i32 ClampScriptArrayIndex(i32 value) {
   return value < 0 ? 0 : value > kScriptArrayMaxSize ? kScriptArrayMaxSize : value;
 }
 
-CScriptArray::CScriptArray(ScriptTypeId type, sandbox::HandleTable* handles)
-    : type(type), handles(handles) {}
+CScriptArray::CScriptArray(ScriptTypeId type, sandbox::Machine* machine)
+    : type(type), machine(machine) {}
 
 CScriptArray::~CScriptArray() { RemoveAll(); }
+
+bool CScriptArray::Reserve(std::size_t n) {
+  const std::size_t capacity = elements.capacity();
+  if (n <= capacity) return true;
+  // Doubling keeps growth by Add cheap; near the cap only what was asked for.
+  std::size_t wanted = capacity * 2 > n ? capacity * 2 : n;
+  if (wanted > std::size_t(kScriptArrayMaxElements)) wanted = n;
+  if (machine) {
+    const u64 left = machine->GetLimits().hostMemoryCap - machine->HostMemoryUsed();
+    if (u64(wanted - capacity) * sizeof(Element) > left) wanted = n;
+    if (!machine->ReserveHostMemory(u64(wanted - capacity) * sizeof(Element))) return false;
+  }
+  elements.reserve(wanted);
+  countedBytes += u64(wanted - capacity) * sizeof(Element);
+  return true;
+}
+
+void CScriptArray::Shrink() {
+  const u64 held = u64(elements.capacity()) * sizeof(Element);
+  if (held >= countedBytes) return;
+  if (machine) machine->ReturnHostMemory(countedBytes - held);
+  countedBytes = held;
+}
 
 CObjectBase* CScriptArray::ObjectAt(i32 index) const {
   return HoldsObjects() ? reinterpret_cast<CObjectBase*>(At(index)) : nullptr;
@@ -35,7 +58,9 @@ void CScriptArray::Hold(Element value) const {
 void CScriptArray::Drop(Element value) const {
   if (!HoldsObjects() || !value) return;
   CObjectBase* object = reinterpret_cast<CObjectBase*>(value);
-  if (object->Release() == 0 && handles) handles->Unregister(static_cast<CSerializable*>(object));
+  if (object->Release() == 0 && machine) {
+    machine->Handles().Unregister(static_cast<CSerializable*>(object));
+  }
 }
 
 void CScriptArray::Resize(std::size_t n) {
@@ -44,7 +69,7 @@ void CScriptArray::Resize(std::size_t n) {
     elements.pop_back();
     Drop(gone);
   }
-  elements.resize(n, 0);
+  if (Reserve(n)) elements.resize(n, 0);
 }
 
 void CScriptArray::SetSize(i32 n) { Resize(std::size_t(ClampScriptArrayIndex(n))); }
@@ -58,19 +83,18 @@ void CScriptArray::SetAt(i32 index, Element value) {
 void CScriptArray::SetAtGrow(i32 index, Element value) {
   index = ClampScriptArrayIndex(index);
   if (index >= GetSize()) Resize(std::size_t(index) + 1);
-  SetAt(index, value);
+  if (index < GetSize()) SetAt(index, value);
 }
 
 void CScriptArray::InsertAt(i32 index, Element value) {
   index = ClampScriptArrayIndex(index);
   if (index < GetSize()) {
-    if (GetSize() >= kScriptArrayMaxElements) return;
+    if (GetSize() >= kScriptArrayMaxElements || !Reserve(elements.size() + 1)) return;
     Hold(value);
     elements.insert(elements.begin() + index, value);
   } else {
-    Hold(value);
     Resize(std::size_t(index) + 1);
-    elements[std::size_t(index)] = value;
+    if (index < GetSize()) SetAt(index, value);
   }
 }
 
@@ -81,7 +105,7 @@ void CScriptArray::RemoveAt(i32 index) {
 }
 
 i32 CScriptArray::Add(Element value) {
-  if (GetSize() >= kScriptArrayMaxElements) return -1;
+  if (GetSize() >= kScriptArrayMaxElements || !Reserve(elements.size() + 1)) return -1;
   Hold(value);
   elements.push_back(value);
   return GetSize() - 1;
@@ -89,7 +113,8 @@ i32 CScriptArray::Add(Element value) {
 
 void CScriptArray::RemoveAll() {
   Resize(0);
-  elements.shrink_to_fit();
+  std::vector<Element>().swap(elements);  // shrink_to_fit may keep the storage
+  Shrink();
 }
 
 i32 CScriptArray::Append(const CScriptArray& other) {
@@ -97,17 +122,20 @@ i32 CScriptArray::Append(const CScriptArray& other) {
   const std::size_t room = std::size_t(kScriptArrayMaxElements - n);
   std::vector<Element> added = other.elements;
   if (added.size() > room) added.resize(room);
+  if (!Reserve(elements.size() + added.size())) return n;
   for (Element value : added) Hold(value);
   elements.insert(elements.end(), added.begin(), added.end());
   return n;
 }
 
 void CScriptArray::Copy(const CScriptArray& other) {
-  if (&other == this) return;
-  const std::vector<Element> old = std::exchange(elements, other.elements);
-  for (Element value : elements) Hold(value);
-  for (Element value : old) Drop(value);
+  if (&other == this || !Reserve(other.elements.size())) return;
+  for (Element value : other.elements) Hold(value);
+  for (Element value : elements) Drop(value);
+  elements.assign(other.elements.begin(), other.elements.end());
 }
+
+u64 ScriptSortComparisons(i32 n) { return n < 2 ? 0 : u64(n) * u64(n - 1) / 2; }
 
 void ScriptSelectionSort(std::vector<i32> values, bool ascending,
                          std::vector<std::pair<i32, i32>>& swaps) {
@@ -169,13 +197,16 @@ void CScriptArray::LoadElements(CArchiveStream& stream) {
   if (!stream.IsGood()) return;
   // The count is outside input: no script can have made more, and the storage grows only
   // with the elements that the stream really holds.
-  if (count > u32(kScriptArrayMaxElements)) {
+  if (count > u32(kScriptArrayMaxElements) || (machine && !machine->ChargeBudget(count))) {
     stream.SetState(kStreamFailed);
     return;
   }
   RemoveAll();
-  elements.reserve(count < u32(kScriptArrayMaxSize) ? count : u32(kScriptArrayMaxSize));
   for (u32 i = 0; i < count; ++i) {
+    if (!Reserve(elements.size() + 1)) {
+      stream.SetState(kStreamFailed);
+      return;
+    }
     Element value = 0;
     if (HoldsObjects()) {
       value = reinterpret_cast<Element>(ReadObjectAs<CObjectBase>(stream, 0));
@@ -250,7 +281,7 @@ bool TakeArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type, CScri
 }
 
 CScriptArray* NewArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type) {
-  CScriptArray* array = new CScriptArray(type, &machine.Handles());
+  CScriptArray* array = new CScriptArray(type, &machine);
   const u32 handle = ScriptObjectHandle(machine, array);
   if (!handle || !machine.Memory().Write32(variable, handle)) {
     DestroyArray(machine, array);
@@ -266,6 +297,10 @@ void SerializeArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type) 
     u32 handle = 0;
     machine.Memory().Read32(variable, handle);
     const CScriptArray* array = ResolveArray(machine, handle, type);
+    if (array && !machine.ChargeBudget(u64(array->GetSize()))) {
+      stream->SetState(kStreamFailed);
+      return;
+    }
     stream->WriteU32(array ? 1 : 0);
     if (array) array->SaveElements(*stream);
     return;
@@ -283,6 +318,29 @@ void SerializeArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type) 
     array->LoadElements(*stream);
   } else {
     stream->SetState(kStreamFailed);
+  }
+}
+
+u64 Distance(i32 from, i32 to) { return u64(from > to ? i64(from) - to : i64(to) - from); }
+
+// The elements (comparisons for the sorts) a native touches beyond its call, charged before
+// it works: a script must not buy seconds of host time with one call.
+u64 ArrayWork(sandbox::Machine& machine, i32 k, const CScriptArray& array, u32 a) {
+  const i32 size = array.GetSize();
+  const CScriptArray* other = ResolveArray(machine, a, array.GetType());
+  switch (k) {
+    case kSortWithKeys:
+    case kSort: return ScriptSortComparisons(size);
+    case kCopy: return other ? u64(other->GetSize()) + u64(size) : 0;
+    case kAppend: return other ? u64(other->GetSize()) : 0;
+    case kRemoveAt: return Distance(i32(a), size);
+    case kInsertAt: return Distance(ClampScriptArrayIndex(i32(a)), size) + 1;
+    case kSetAtGrow: {
+      const i32 index = ClampScriptArrayIndex(i32(a));
+      return index >= size ? Distance(index, size) + 1 : 0;
+    }
+    case kSetSize: return Distance(ClampScriptArrayIndex(i32(a)), size);
+    default: return 0;
   }
 }
 
@@ -313,6 +371,7 @@ u32 RunArrayNative(sandbox::Machine& machine, i32 t, i32 k, std::span<const u32>
       if (!TakeArray(machine, Arg(args, 0), type, held)) return 0;
       if (held) DestroyArray(machine, held);
       const i32 n = ClampScriptArrayIndex(i32(Arg(args, 1)));
+      if (!machine.ChargeBudget(u64(n))) return 0;
       if (CScriptArray* array = NewArray(machine, Arg(args, 0), type); array && n > 0) {
         array->SetSize(n);
       }
@@ -337,6 +396,7 @@ u32 RunArrayNative(sandbox::Machine& machine, i32 t, i32 k, std::span<const u32>
       return 0;
     }
   }
+  if (!machine.ChargeBudget(ArrayWork(machine, k, *array, a))) return 0;
   switch (k) {
     case kSortWithKeys:
       array->SortWithKeys(ResolveArray(machine, a, ScriptTypeId::kIntArray), b != 0,

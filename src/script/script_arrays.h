@@ -35,7 +35,7 @@ enum ArrayNative : i32 {
 class CArchiveStream;
 
 namespace sandbox {
-class HandleTable;
+class Machine;
 }
 
 inline constexpr i32 kScriptArrayMaxSize = 65535;
@@ -54,9 +54,10 @@ class CScriptArray : public CObjectBase {
   // An int value, or an object pointer's bits in an object array.
   using Element = std::uintptr_t;
 
-  // type is one of the six array types. handles, when given, forgets every object whose last
-  // reference this array drops, so no script handle outlives its object.
-  CScriptArray(ScriptTypeId type, sandbox::HandleTable* handles);
+  // type is one of the six array types. The machine, when given, forgets every object whose
+  // last reference this array drops, so no script handle outlives its object, and counts the
+  // array's storage against its host memory cap: growth that would pass it does not happen.
+  CScriptArray(ScriptTypeId type, sandbox::Machine* machine);
   ~CScriptArray() override;
 
   ScriptTypeId GetType() const { return type; }
@@ -72,7 +73,7 @@ class CScriptArray : public CObjectBase {
   void SetAtGrow(i32 index, Element value);
   void InsertAt(i32 index, Element value);  // nothing when full
   void RemoveAt(i32 index);  // index must be inside
-  i32 Add(Element value);  // -1 when full
+  i32 Add(Element value);  // -1 when full or over the memory cap
   void RemoveAll();
   // Other's elements as they are at the start (as many as fit); works on itself.
   i32 Append(const CScriptArray& other);
@@ -84,7 +85,8 @@ class CScriptArray : public CObjectBase {
 
   // The saved form (u32 count, then the elements) on an object archive stream; reading stores
   // objects without an added count (the saved count covers them); a count above the limit
-  // fails the stream, and elements are kept only as far as the stream delivers them.
+  // or the memory cap fails the stream, and elements are kept only as far as the stream
+  // delivers them.
   void SaveElements(CArchiveStream& stream) const;
   void LoadElements(CArchiveStream& stream);
 
@@ -92,13 +94,20 @@ class CScriptArray : public CObjectBase {
   void Hold(Element value) const;
   void Drop(Element value) const;
   void Resize(std::size_t n);
+  // Room for n elements, its storage counted on the machine; false when the cap refuses.
+  bool Reserve(std::size_t n);
+  // Gives back what the storage no longer holds.
+  void Shrink();
   void Swap(i32 a, i32 b) { std::swap(elements[std::size_t(a)], elements[std::size_t(b)]); }
 
   ScriptTypeId type;
-  sandbox::HandleTable* handles;
+  sandbox::Machine* machine = nullptr;
   std::vector<Element> elements;
+  u64 countedBytes = 0;  // storage reserved on the machine
 };
 
+// The comparisons a selection sort of n elements makes, whatever their order.
+u64 ScriptSortComparisons(i32 n);
 // The positions a selection sort swaps, in order, as (i, j) pairs appended to swaps.
 void ScriptSelectionSort(std::vector<i32> values, bool ascending,
                          std::vector<std::pair<i32, i32>>& swaps);

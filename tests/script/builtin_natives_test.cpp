@@ -82,7 +82,8 @@ TEST_F(NativesTest, PrintedTextIsCutAtTheCap) {
 }
 
 TEST_F(NativesTest, ReferenceNativesCountAndForgetDestroyedObjects) {
-  TUnit* unit = new TUnit;
+  TUnit* unit = new TUnit;  // handed to the script with its only count
+  ASSERT_TRUE(AdoptScriptReference(machine, unit));
   const u32 handle = HandleOf(unit);
   Call(kAddReference, {handle});
   EXPECT_EQ(unit->GetRefCount(), 2u);
@@ -126,9 +127,9 @@ TEST_F(SerializingNativesTest, RoundTripRestoresValuesAndSavedCounts) {
   EXPECT_EQ(CurrentScriptStream(), nullptr);
 
   TUnit* held = new TUnit;
-  held->AddRef();
   SetWord(0, 0);
   SetWord(1, HandleOf(held));
+  Call(kAddReference, {Word(1)});
   SetWord(2, 0);
   CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
   Routine(reader);

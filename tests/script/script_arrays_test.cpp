@@ -296,27 +296,140 @@ function_1:
   ret $4
 )";
 
-TEST(ScriptArraysBridgeTest, CompiledCodeCallsTheArrayNatives) {
-  natives_testing::EnsureBuilt();
-  ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-  ASSERT_TRUE(BindScriptNatives());
-  const ScriptAssembly script = testing_support::AssembleScript(kArrayScript);
-  ASSERT_TRUE(script.Ok()) << script.error;
-  CScriptCode* code = new CScriptCode;
-  script.ToImage(*code);
-  ASSERT_TRUE(code->Link());
+// Compiled code run on the script machine with the built natives bound, its argument a
+// page of variables.
+class CompiledScriptTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    natives_testing::EnsureBuilt();
+    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
+    ASSERT_TRUE(BindScriptNatives());
+    data = ScriptMachine().Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
+    ASSERT_NE(data, 0u);
+  }
+  void TearDown() override {
+    ScriptMachine().Memory().Unmap(data);
+    if (code) {
+      EXPECT_EQ(code->Release(), 0);
+    }
+    UninstallBuiltinNatives();
+    BindScriptNatives();
+  }
+  u32 Run(const char* text) {
+    const ScriptAssembly script = testing_support::AssembleScript(text);
+    EXPECT_TRUE(script.Ok()) << script.error;
+    code = new CScriptCode;
+    script.ToImage(*code);
+    EXPECT_TRUE(code->Link());
+    const u32 args[] = {data};
+    return ScriptMachine().Call(code->GetFunction(1), args);
+  }
+  u32 Variable(u32 slot) const {
+    u32 value = 0;
+    ScriptMachine().Memory().Read32(data + 4 * slot, value);
+    return value;
+  }
+  // What the script left in its first slots goes, as its clean-up would free it.
+  void ReleaseIntArrays(u32 slots) {
+    for (u32 slot = 0; slot < slots; ++slot) {
+      const u32 args[] = {data + 4 * slot};
+      NativeTable[kFirstScriptArrayNative + kReleaseArray](ScriptMachine(), std::span<const u32>(args));
+    }
+  }
+
+  CScriptCode* code = nullptr;
+  u32 data = 0;
+};
+
+TEST_F(CompiledScriptTest, CompiledCodeCallsTheArrayNatives) {
+  EXPECT_EQ(i32(Run(kArrayScript)), 2 - 9);
+  EXPECT_EQ(Variable(2), 0u);
+}
+
+// Create(65535) into slot 0, then Sort it: the sort's comparisons pass the default budget.
+constexpr const char* kLongSortScript = R"(
+  .text
+  nop
+function_1:
+  pushl $65535
+  pushl 8(%esp)
+  call native_2783
+  movl 4(%esp), %eax
+  pushl $1
+  pushl (%eax)
+  call native_2771
+  movl $7, %eax
+  ret $4
+)";
+
+// 32 arrays of 500 elements in slots 0..31, each appended to itself ten times.
+constexpr const char* kGrowingArraysScript = R"(
+  .text
+  nop
+function_1:
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  movl 16(%esp), %esi
+  xorl %ebx, %ebx
+1:
+  leal (%esi,%ebx,4), %eax
+  pushl $500
+  pushl %eax
+  call native_2783
+  incl %ebx
+  cmpl $32, %ebx
+  jne 1b
+  movl $10, %edi
+2:
+  xorl %ebx, %ebx
+3:
+  movl (%esi,%ebx,4), %eax
+  pushl %eax
+  pushl %eax
+  call native_2773
+  incl %ebx
+  cmpl $32, %ebx
+  jne 3b
+  decl %edi
+  jnz 2b
+  popl %edi
+  popl %esi
+  popl %ebx
+  ret $4
+)";
+
+TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
+  struct Case {
+    const char* name;
+    const char* text;
+    u32 arrays;
+    sandbox::FaultKind fault;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"sort of 65535", kLongSortScript, 1, sandbox::FaultKind::kBudget,
+       "instruction budget exhausted in Sort"},
+      {"32 arrays doubling", kGrowingArraysScript, 32, sandbox::FaultKind::kHostMemory,
+       "Append takes script objects over their memory cap"},
+  };
   sandbox::Machine& machine = ScriptMachine();
-  const u32 data = machine.Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
-  ASSERT_NE(data, 0u);
-  const u32 args[] = {data};
-  EXPECT_EQ(i32(machine.Call(code->GetFunction(1), args)), 2 - 9);
-  u32 variable = 1;
-  machine.Memory().Read32(data + 8, variable);
-  EXPECT_EQ(variable, 0u);
-  machine.Memory().Unmap(data);
-  EXPECT_EQ(code->Release(), 0);
-  UninstallBuiltinNatives();
-  BindScriptNatives();
+  for (const Case& c : cases) {
+    Reported().clear();
+    platform::SetProblemReporter(&builtin_testing::Capture);
+    machine.SetReportHook(&builtin_testing::Capture);
+    EXPECT_EQ(Run(c.text), 0u) << c.name;
+    EXPECT_EQ(machine.LastFault().kind, c.fault) << c.name;
+    ASSERT_EQ(Reported().size(), 1u) << c.name;
+    EXPECT_NE(Reported()[0].find(c.reported), std::string::npos) << Reported()[0];
+    EXPECT_LE(machine.HostMemoryUsed(), machine.GetLimits().hostMemoryCap) << c.name;
+    ReleaseIntArrays(c.arrays);
+    EXPECT_EQ(machine.HostMemoryUsed(), 0u) << c.name;
+    EXPECT_EQ(code->Release(), 0) << c.name;
+    code = nullptr;
+    machine.SetReportHook(nullptr);
+    platform::SetProblemReporter(nullptr);
+  }
 }
 
 }  // namespace

@@ -35,13 +35,15 @@ enum class FaultKind : u8 {
   kNesting,
   kNativeEntry,
   kStackArguments,
+  kGeneralProtection,  // an instruction longer than 15 bytes
+  kHostMemory,         // a native would take the script objects past their host memory cap
 };
 
 struct Fault {
   FaultKind kind = FaultKind::kNone;
   u32 eip = 0;      // the instruction that faulted
   u32 address = 0;  // memory or target address, where the kind has one
-  u8 bytes[4] = {};  // opcode bytes of an opcode fault
+  u8 bytes[4] = {};  // opcode bytes of an opcode or general protection fault
   u8 byteCount = 0;
   u32 routineEntry = 0;  // the innermost call's entry and name, filled when it ends
   char routine[40] = {};

@@ -580,11 +580,18 @@ Decoded Decoder::Run() {
   v_ = operandSize_ ? 16 : 32;
   opcodeBytes_ = opcode;
   opcodeCount_ = 1;
+  // Where the opcode starts; all prefixes when none fits in the length limit.
+  const u32 opcodeAt = overrun_ ? 0 : pos_ - 1;
   if (!overrun_) OneByte(opcode);
   if (lock_ && !lockable_) Unknown();
-  if (overrun_) {
-    // Past the executable bytes, or longer than any instruction may be.
-    fault_ = pos_ >= kMaxInstructionLength ? FaultKind::kUnknownOpcode : FaultKind::kExecute;
+  if (overrun_ && pos_ < kMaxInstructionLength) {
+    fault_ = FaultKind::kExecute;  // runs into bytes that are not executable
+  } else if (overrun_) {
+    // Longer than any instruction may be: the report shows the bytes that are there.
+    fault_ = FaultKind::kGeneralProtection;
+    opcodeBytes_ = 0;
+    opcodeCount_ = u8(kMaxInstructionLength - opcodeAt < 4 ? kMaxInstructionLength - opcodeAt : 4);
+    for (u32 i = 0; i < opcodeCount_; ++i) opcodeBytes_ |= u32(bytes_[opcodeAt + i]) << (8 * i);
   }
   if (fault_ != FaultKind::kNone) {
     op_ = Op{};

@@ -13,10 +13,10 @@ u32 HandleTable::Register(void* object) {
     free_.pop_back();
     ++slots_[index].generation;
   } else {
-    if (slots_.empty()) slots_.push_back(Slot{nullptr, 0});
+    if (slots_.empty()) slots_.push_back(Slot{nullptr, 0, 0});
     if (slots_.size() > kMaxObjects) return 0;
     index = u32(slots_.size());
-    slots_.push_back(Slot{nullptr, 1});
+    slots_.push_back(Slot{nullptr, 1, 0});
   }
   slots_[index].object = object;
   const u32 handle = (slots_[index].generation << kIndexBits) | index;
@@ -30,14 +30,39 @@ void HandleTable::Unregister(void* object) {
   const u32 index = found->second & kMaxObjects;
   byObject_.erase(found);
   slots_[index].object = nullptr;
+  slots_[index].scriptReferences = 0;
   if (slots_[index].generation < kLastGeneration) free_.push_back(index);
 }
 
 void* HandleTable::Resolve(u32 handle) const {
+  const u32 index = LiveIndex(handle);
+  return index ? slots_[index].object : nullptr;
+}
+
+u32 HandleTable::LiveIndex(u32 handle) const {
   const u32 index = handle & kMaxObjects;
-  if (index == 0 || index >= slots_.size()) return nullptr;
+  if (index == 0 || index >= slots_.size()) return 0;
   const Slot& slot = slots_[index];
-  return slot.generation == handle >> kIndexBits ? slot.object : nullptr;
+  return slot.object && slot.generation == handle >> kIndexBits ? index : 0;
+}
+
+bool HandleTable::TakeReference(u32 handle) {
+  const u32 index = LiveIndex(handle);
+  if (index == 0 || slots_[index].scriptReferences >= kMaxScriptReferences) return false;
+  ++slots_[index].scriptReferences;
+  return true;
+}
+
+bool HandleTable::GiveBackReference(u32 handle) {
+  const u32 index = LiveIndex(handle);
+  if (index == 0 || slots_[index].scriptReferences == 0) return false;
+  --slots_[index].scriptReferences;
+  return true;
+}
+
+u32 HandleTable::ScriptReferences(u32 handle) const {
+  const u32 index = LiveIndex(handle);
+  return index ? slots_[index].scriptReferences : 0;
 }
 
 u32 HandleTable::Find(const void* object) const {

@@ -21,14 +21,26 @@ class HandleTable {
   u32 Find(const void* object) const;  // 0 when not registered
   u32 Count() const { return u32(byObject_.size()); }
 
+  // The references a script took on the object of a live handle, counted per machine so a
+  // script can give back only what it took and never one that its host holds.
+  // TakeReference: false for a null or stale handle and at kMaxScriptReferences.
+  bool TakeReference(u32 handle);
+  // False when the script holds none on the handle's object.
+  bool GiveBackReference(u32 handle);
+  u32 ScriptReferences(u32 handle) const;
+
   static constexpr u32 kIndexBits = 20;
   static constexpr u32 kMaxObjects = (1u << kIndexBits) - 1;
+  // Far below where an object's 32-bit count could wrap.
+  static constexpr u32 kMaxScriptReferences = 1u << 24;
 
  private:
   struct Slot {
     void* object;
     u32 generation;  // 1..kLastGeneration; the handle of the slot's current or last object
+    u32 scriptReferences = 0;
   };
+  u32 LiveIndex(u32 handle) const;  // 0 for a null or stale handle
   static constexpr u32 kLastGeneration = (1u << (32 - kIndexBits)) - 1;
 
   std::vector<Slot> slots_;  // slot 0 unused, so no handle is 0

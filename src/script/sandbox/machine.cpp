@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/diagnostics.h"
 #include "script/sandbox/code_cache.h"
@@ -49,10 +50,17 @@ struct SavedRegisters {
   }
 };
 
+void AppendOpcodeBytes(char* what, std::size_t capacity, int at, const Fault& fault) {
+  for (u32 i = 0; i < fault.byteCount && i < 4; ++i) {
+    at += std::snprintf(what + at, capacity - std::size_t(at), " %02X", fault.bytes[i]);
+  }
+}
+
 }  // namespace
 
 Machine::Machine(const Limits& limits) : limits_(limits), memory_(limits.memoryCap) {
   limits_.stackSize = (limits_.stackSize + kPageSize - 1) & ~(kPageSize - 1);
+  if (limits_.callDepth > kMaxCallDepth) limits_.callDepth = kMaxCallDepth;
   code_ = std::make_unique<CodeCache>(
       memory_, CodeCache::Specials{kNativeBase, kNativeStride, kNativeBase + kMaxNatives * kNativeStride,
                                    kReturnToHost, &NativeOp, &FinishOp});
@@ -184,13 +192,50 @@ Op* Machine::InvokeNative(Op* op) {
   const u32 entry = op->eip;
   const u32 result = native.function(*this, std::span<const u32>(words + 1, count));
   if (aborting_) {
+    nativeFault_ = FaultKind::kNone;
     cpu_.exit = Exit::kAborted;
+    return nullptr;
+  }
+  if (nativeFault_ != FaultKind::kNone) [[unlikely]] {
+    cpu_.r[kEsp] = esp;  // the report names the call site through the return address
+    const u32 site = CallSite(entry);
+    cpu_.Raise(std::exchange(nativeFault_, FaultKind::kNone), site);
+    CopyName(cpu_.fault.native, sizeof(cpu_.fault.native), native.name);
     return nullptr;
   }
   cpu_.r[kEax] = result;
   // A flush under the native freed this op.
   if (code_->Epoch() != epoch) return code_->Enter(cpu_, words[0], entry);
   return LinkVarying(cpu_, op, words[0]);
+}
+
+bool Machine::ChargeBudget(u64 units) {
+  if (!Running()) return true;
+  if (nativeFault_ != FaultKind::kNone) return false;
+  if (cpu_.budget >= 0 && u64(cpu_.budget) >= units) {
+    cpu_.budget -= i64(units);
+    return true;
+  }
+  cpu_.budget = 0;
+  FaultAfterNative(FaultKind::kBudget);
+  return false;
+}
+
+bool Machine::ReserveHostMemory(u64 bytes) {
+  if (bytes > limits_.hostMemoryCap - hostMemoryUsed_) {
+    FaultAfterNative(FaultKind::kHostMemory);
+    return false;
+  }
+  hostMemoryUsed_ += bytes;
+  return true;
+}
+
+void Machine::ReturnHostMemory(u64 bytes) {
+  hostMemoryUsed_ -= bytes < hostMemoryUsed_ ? bytes : hostMemoryUsed_;
+}
+
+void Machine::FaultAfterNative(FaultKind kind) {
+  if (Running() && nativeFault_ == FaultKind::kNone) nativeFault_ = kind;
 }
 
 void Machine::EndWithFault(u32 entry, const char* routine) {
@@ -221,18 +266,30 @@ void Machine::FormatFault(const Fault& fault, char* line, u32 capacity) const {
       std::snprintf(what, sizeof(what), "fetch outside the code from %08X", fault.address);
       break;
     case FaultKind::kDivide: std::snprintf(what, sizeof(what), "divide error"); break;
-    case FaultKind::kBudget: std::snprintf(what, sizeof(what), "instruction budget exhausted"); break;
-    case FaultKind::kStackOverflow: std::snprintf(what, sizeof(what), "stack overflow"); break;
-    case FaultKind::kUnknownOpcode:
-    case FaultKind::kUnsupportedOpcode: {
-      int at = std::snprintf(what, sizeof(what), "%s opcode",
-                             fault.kind == FaultKind::kUnknownOpcode ? "unknown" : "unsupported");
-      for (u32 i = 0; i < fault.byteCount && i < 4; ++i) {
-        at += std::snprintf(what + at, sizeof(what) - std::size_t(at), " %02X", fault.bytes[i]);
+    case FaultKind::kBudget:
+      if (fault.native[0]) {
+        std::snprintf(what, sizeof(what), "instruction budget exhausted in %s", fault.native);
+      } else {
+        std::snprintf(what, sizeof(what), "instruction budget exhausted");
       }
       break;
-    }
+    case FaultKind::kStackOverflow: std::snprintf(what, sizeof(what), "stack overflow"); break;
+    case FaultKind::kUnknownOpcode:
+    case FaultKind::kUnsupportedOpcode:
+      AppendOpcodeBytes(what, sizeof(what),
+                        std::snprintf(what, sizeof(what), "%s opcode",
+                                      fault.kind == FaultKind::kUnknownOpcode ? "unknown" : "unsupported"),
+                        fault);
+      break;
+    case FaultKind::kGeneralProtection:
+      AppendOpcodeBytes(what, sizeof(what),
+                        std::snprintf(what, sizeof(what), "general protection, instruction too long"),
+                        fault);
+      break;
     case FaultKind::kNesting: std::snprintf(what, sizeof(what), "calls nested too deeply"); break;
+    case FaultKind::kHostMemory:
+      std::snprintf(what, sizeof(what), "%s takes script objects over their memory cap", fault.native);
+      break;
     case FaultKind::kNativeEntry:
       std::snprintf(what, sizeof(what), "no native at %08X", fault.address);
       break;
@@ -246,7 +303,7 @@ void Machine::FormatFault(const Fault& fault, char* line, u32 capacity) const {
                 fault.routineEntry, fault.routine, what, fault.eip);
 }
 
-bool Machine::ReadText(u32 address, char* buffer, u32 capacity) const {
+bool Machine::ReadText(u32 address, char* buffer, u32 capacity) {
   if (capacity == 0) return false;
   for (u32 i = 0; i + 1 < capacity; ++i) {
     u8 byte;
@@ -255,14 +312,19 @@ bool Machine::ReadText(u32 address, char* buffer, u32 capacity) const {
       return false;
     }
     buffer[i] = char(byte);
-    if (byte == 0) return true;
+    if (byte == 0) {
+      ChargeBudget(i);
+      return true;
+    }
   }
   buffer[capacity - 1] = 0;
+  ChargeBudget(capacity - 1);
   return true;
 }
 
 u32 Machine::NewText(const char* text) {
   const u32 length = u32(std::strlen(text));
+  if (!ChargeBudget(length)) return 0;
   const u32 address = textHeap_.Allocate(length + 1);
   if (address == 0) return 0;
   memory_.WriteBytes(address, text, length + 1);

@@ -21,8 +21,14 @@ struct Limits {
   u32 stackSize = 1u << 20;
   u32 memoryCap = 64u << 20;  // every region counts, the stack and the text heap too
   u32 textHeapSize = 256u << 10;
-  u32 callDepth = 32;  // host-to-guest calls open at once
+  u32 callDepth = 32;  // host-to-guest calls open at once, at most kMaxCallDepth
+  // Host memory of this machine's script objects (arrays, strings), counted as they grow.
+  u64 hostMemoryCap = 48u << 20;  // one array at the element limit and room to spare
 };
+
+// Each nested call costs the host a few native frames; this many fit a 1 MB thread stack
+// with room to spare, sanitizer builds included.
+constexpr u32 kMaxCallDepth = 64;
 
 class Machine;
 
@@ -87,10 +93,22 @@ class Machine {
   u32 StackBase() const { return stackBase_; }
   u32 StackTop() const { return stackBase_ + limits_.stackSize; }
 
+  // Natives charge the work they do for the script beyond their call: false when the budget
+  // is spent, and the running call then faults when the native returns. Outside a call
+  // there is no budget to charge.
+  bool ChargeBudget(u64 units);
+  // Host memory for script objects: false (nothing reserved, the running call faults when the
+  // native returns) past Limits::hostMemoryCap. ReturnHostMemory gives back what was reserved.
+  bool ReserveHostMemory(u64 bytes);
+  void ReturnHostMemory(u64 bytes);
+  u64 HostMemoryUsed() const { return hostMemoryUsed_; }
+
   // Script text: copies at most capacity - 1 bytes up to the terminator into buffer, which
-  // is always terminated; false (and an empty buffer) when a byte cannot be read.
-  bool ReadText(u32 address, char* buffer, u32 capacity) const;
-  // A terminated copy on the text heap; 0 when it is full. FreeText takes it back.
+  // is always terminated; false (and an empty buffer) when a byte cannot be read. The
+  // characters read are charged to the budget.
+  bool ReadText(u32 address, char* buffer, u32 capacity);
+  // A terminated copy on the text heap, its characters charged; 0 when it is full. FreeText
+  // takes it back.
   u32 NewText(const char* text);
   bool FreeText(u32 address) { return textHeap_.Free(address); }
   GuestHeap& TextHeap() { return textHeap_; }
@@ -103,6 +121,8 @@ class Machine {
   // The call instruction that entered a native, for reports; entry when unknown.
   u32 CallSite(u32 entry) const;
   bool Execute(u32 entry, const char* routine);
+  // A native asked to fault the running call once it returns.
+  void FaultAfterNative(FaultKind kind);
   // Reports the fault in cpu_ for the call of entry and unwinds the outermost call.
   void EndWithFault(u32 entry, const char* routine);
   static void CodeChanged(void* context);
@@ -120,6 +140,8 @@ class Machine {
   u32 stackBase_ = 0;
   u32 depth_ = 0;
   bool aborting_ = false;  // a nested frame faulted: unwind the whole outermost call
+  FaultKind nativeFault_ = FaultKind::kNone;
+  u64 hostMemoryUsed_ = 0;
   Fault lastFault_;
 };
 

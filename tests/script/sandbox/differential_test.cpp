@@ -2,6 +2,7 @@
 // operands for every ALU, shift, multiply/divide, bit, string and flag instruction.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,13 @@ constexpr u32 kMemoryBase = kDataBase + 0x100;  // EBX for the memory forms
 
 void Compare(const std::vector<Snippet>& snippets) {
   NativeRunner& native = NativeRunner::Get();
-  if (!native.Unavailable().empty()) GTEST_SKIP() << "native side skipped: " << native.Unavailable();
+  ASSERT_TRUE(native.Unavailable().empty()) << "the processor side cannot run: " << native.Unavailable();
+  static const bool announced = [&] {
+    std::printf("[ processor ] helper runs %s\n",
+                native.Launcher().empty() ? "directly" : ("under " + native.Launcher()).c_str());
+    return true;
+  }();
+  (void)announced;
   const std::vector<Outcome> expected = native.Run(snippets);
   ASSERT_EQ(expected.size(), snippets.size()) << "the native runner stopped early";
   InterpretedRunner interpreter;

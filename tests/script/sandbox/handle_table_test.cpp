@@ -53,4 +53,23 @@ TEST(HandleTableTest, ASlotWhoseGenerationsAreUsedUpIsRetired) {
   EXPECT_NE(table.Register(&other), first);
 }
 
+TEST(HandleTableTest, ScriptReferencesBelongToTheObjectOfALiveHandle) {
+  HandleTable table;
+  int a = 0, b = 0;
+  const u32 ha = table.Register(&a);
+  EXPECT_FALSE(table.GiveBackReference(ha));  // none taken
+  EXPECT_TRUE(table.TakeReference(ha));
+  EXPECT_TRUE(table.TakeReference(ha));
+  EXPECT_FALSE(table.TakeReference(0));
+  EXPECT_FALSE(table.TakeReference(0x12345));
+  EXPECT_EQ(table.ScriptReferences(ha), 2u);
+  EXPECT_TRUE(table.GiveBackReference(ha));
+  EXPECT_EQ(table.ScriptReferences(ha), 1u);
+  table.Unregister(&a);
+  EXPECT_FALSE(table.GiveBackReference(ha));  // stale
+  const u32 hb = table.Register(&b);  // the same slot, a later generation
+  EXPECT_EQ(table.ScriptReferences(hb), 0u);
+  EXPECT_FALSE(table.GiveBackReference(hb));
+}
+
 }  // namespace

@@ -350,6 +350,39 @@ TEST_F(MachineTest, RunawayNestingIsStopped) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+u32 depthNow = 0;
+u32 depthReached = 0;
+u32 Deeper(Machine& machine, std::span<const u32> args) {
+  depthReached = ++depthNow > depthReached ? depthNow : depthReached;
+  const u32 forward[] = {args[0]};
+  const u32 result = machine.Call(callback.entry, forward, "Deeper");
+  --depthNow;
+  return result;
+}
+
+TEST(MachineLimitsTest, NestingDepthIsClampedToWhatTheHostStackHolds) {
+  reports.clear();
+  for (const u32 asked : {sandbox::kMaxCallDepth, 20'000u, 0xFFFFFFFFu}) {
+    sandbox::Limits limits;
+    limits.callDepth = asked;
+    Machine machine(limits);
+    machine.SetReportHook(&CollectReport);
+    EXPECT_EQ(machine.GetLimits().callDepth, sandbox::kMaxCallDepth) << asked;
+    const NativeDescriptor table[] = {{Deeper, 1, "Deeper"}};
+    ASSERT_TRUE(machine.SetNatives(table));
+    const LoadedScript script = Load(machine, "again:\n  pushl 4(%esp)\n  call native_0\n  ret $4\n");
+    callback.entry = script.Entry("again");
+    depthReached = 0;
+    const u32 arg[] = {1};
+    EXPECT_EQ(machine.Call(script.Entry("again"), arg), 0u);
+    EXPECT_EQ(machine.LastFault().kind, FaultKind::kNesting) << asked;
+    // The outermost call and every nested one up to the clamp ran.
+    EXPECT_EQ(depthReached, sandbox::kMaxCallDepth) << asked;
+    EXPECT_EQ(depthNow, 0u);
+  }
+  EXPECT_EQ(reports.size(), 3u);
+}
+
 struct GameObject {
   int value;
 };

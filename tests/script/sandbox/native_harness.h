@@ -1,6 +1,7 @@
 // Runs instruction snippets both in the sandbox and on the real processor (a 32-bit helper
-// program built from native32/runner.c at first use), with the same registers, flags and
-// memory arenas, and compares what they leave.
+// program built from native32/runner.c at first use, run directly or under qemu-i386 where
+// the host cannot run 32-bit programs), with the same registers, flags and memory arenas,
+// and compares what they leave.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -141,8 +142,9 @@ class InterpretedRunner {
   bool mapped_ = false;
 };
 
-// The processor side. Unavailable() names why it cannot run (no 32-bit compiler or no
-// 32-bit execution); the tests skip with that reason.
+// The processor side. Unavailable() names why it cannot run (no 32-bit compiler, or neither
+// 32-bit execution nor qemu-i386); the tests fail with that reason, they never skip.
+// Launcher() is how the helper runs: empty when directly.
 class NativeRunner {
  public:
   static NativeRunner& Get() {
@@ -151,6 +153,7 @@ class NativeRunner {
   }
 
   const std::string& Unavailable() const { return unavailable_; }
+  const std::string& Launcher() const { return launcher_; }
 
   std::vector<Outcome> Run(const std::vector<Snippet>& snippets) {
     const std::string input = folder_ + "/cases.txt";
@@ -167,7 +170,8 @@ class NativeRunner {
       std::fprintf(file, "run\n");
     }
     std::fclose(file);
-    const std::string command = "'" + runner_ + "' < '" + input + "' > '" + output + "'";
+    const std::string command =
+        launcher_ + "'" + runner_ + "' < '" + input + "' > '" + output + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return Parse(output);
   }
@@ -192,12 +196,19 @@ class NativeRunner {
       unavailable_ = "no 32-bit C compiler (" + compiler + " -m32 failed; install gcc-multilib)";
       return;
     }
+    if (Probe()) return;
+    launcher_ = "qemu-i386 ";
+    if (!Probe()) {
+      launcher_.clear();
+      unavailable_ = "this host runs no 32-bit x86 programs and qemu-i386 fails (install qemu-user)";
+    }
+  }
+
+  bool Probe() {
     Snippet probe;
     probe.code = {0x90};
     const std::vector<Outcome> outcome = Run({probe});
-    if (outcome.size() != 1 || outcome[0].faulted) {
-      unavailable_ = "this host cannot run 32-bit x86 programs";
-    }
+    return outcome.size() == 1 && !outcome[0].faulted;
   }
 
   ~NativeRunner() {
@@ -242,6 +253,7 @@ class NativeRunner {
 
   std::string folder_;
   std::string runner_;
+  std::string launcher_;
   std::string unavailable_;
 };
 
