@@ -58,7 +58,13 @@ ArchiveSetup& Setup(int entries = kEntries) {
 void BM_RegisterArchive(benchmark::State& state) {
   const int entries = int(state.range(0));
   ArchiveSetup& setup = Setup(entries);
-  for (auto _ : state) setup.Start();
+  // Only the registration counts: the previous file system goes while the clock stands.
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetVirtualFileSystem();
+    state.ResumeTiming();
+    setup.Start();
+  }
   state.SetItemsProcessed(state.iterations() * entries);
   state.counters["per_entry"] = benchmark::Counter(
       double(entries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
