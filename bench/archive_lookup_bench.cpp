@@ -1,4 +1,5 @@
-// Name lookups, searches and registration over an archive of a few thousand entries.
+// Registration of archives of 10,000 and 40,000 entries (its time per entry should not grow
+// with the count), and name lookups, searches and entry opening over the larger one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kEntries = 4000;
+constexpr int kEntries = 40000;
 constexpr const char* kKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
 
 std::string EntryName(int i) {
@@ -24,10 +25,10 @@ struct ArchiveSetup {
   std::unique_ptr<fixture::TempConfig> config;
   std::vector<std::string> names;
 
-  ArchiveSetup() {
+  explicit ArchiveSetup(int entries) {
     fixture::WdArchiveWriter writer;
     writer.Stamp(fixture::FileTimeFromUnix(1600000000));
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < entries; ++i) {
       names.push_back(EntryName(i));
       if (i % 4 == 0)
         writer.Deflated(names.back(), "deflated entry " + std::to_string(i));
@@ -43,17 +44,32 @@ struct ArchiveSetup {
   void Start() { StartVirtualFileSystem("bench", "Bench", "", 0); }
 };
 
-ArchiveSetup& Setup() {
-  static ArchiveSetup* setup = new ArchiveSetup;
+// One archive at a time: each setup points the settings at its own folder. The last one is
+// left to the end of the process, which the global file system outlives.
+ArchiveSetup& Setup(int entries = kEntries) {
+  static ArchiveSetup* setup = nullptr;
+  if (!setup || i32(setup->names.size()) != entries) {
+    delete setup;
+    setup = new ArchiveSetup(entries);
+  }
   return *setup;
 }
 
 void BM_RegisterArchive(benchmark::State& state) {
-  ArchiveSetup& setup = Setup();
-  for (auto _ : state) setup.Start();
-  state.SetItemsProcessed(state.iterations() * kEntries);
+  const int entries = int(state.range(0));
+  ArchiveSetup& setup = Setup(entries);
+  // Only the registration counts: the previous file system goes while the clock stands.
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetVirtualFileSystem();
+    state.ResumeTiming();
+    setup.Start();
+  }
+  state.SetItemsProcessed(state.iterations() * entries);
+  state.counters["per_entry"] = benchmark::Counter(
+      double(entries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RegisterArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterArchive)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_LookupName(benchmark::State& state) {
   ArchiveSetup& setup = Setup();

@@ -1,6 +1,8 @@
-// Object search on a crowded block and the order pool's allocate/free pairs.
+// Object search on a block crowded with 10, 50 or 200 objects of one player, and the order
+// pool's allocate/free pairs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,28 +17,34 @@
 
 namespace {
 
+class TPlayer : public CObjectBase {};
+
 class TCrowd : public CMapObject {
  public:
-  i32 CountsAsNeutral() override { return 1; }
+  CObjectBase* GetPlayer() override { return player; }
+  CObjectBase* player = nullptr;
 };
 
-// 50 one-cell objects in block (2, 2), each at its own cell of the block or the one beside it.
-struct NeutralOwners : IObjectOwners {
-  i32 IffNumber(CObjectBase*) override { return 15; }
+struct OnePlayerOwners : IObjectOwners {
+  i32 IffNumber(CObjectBase*) override { return 3; }
 };
 
+// One-cell objects of one player in block (2, 2), spread over its 16 cells in turn.
 class Crowd {
  public:
-  Crowd() {
+  explicit Crowd(i32 count) {
     objectOwners.Install(&owners);
     currentWorld = &level;
-    for (i32 n = 0; n < 50; ++n) {
+    for (i32 n = 0; n < count; ++n) {
       auto* object = new TCrowd;
+      object->player = &player;
       object->InitFromRecord(-1);
       object->mapFlags = kMapOneCell;
-      object->PlaceAtCell(8 + n % 4, 8 + (n / 4) % 4, 0, 0, 1);
-      SetOccupancyKind(8 + n % 4, 8 + (n / 4) % 4, 0, 1);
-      cellMaps.squadPresence[0][CellIndex(8 + n % 4, 8 + (n / 4) % 4)] = 1;
+      const i32 x = 8 + n % 4;
+      const i32 y = 8 + (n / 4) % 4;
+      object->PlaceAtCell(x, y, 0, 0, 1);
+      SetOccupancyKind(x, y, 0, 1);
+      cellMaps.squadPresence[0][CellIndex(x, y)] = 1;
       objects.push_back(object);
     }
   }
@@ -52,32 +60,41 @@ class Crowd {
     objectOwners.Install(nullptr);
   }
 
-  NeutralOwners owners;
+  OnePlayerOwners owners;
+  TPlayer player;
   CLevel level;
   std::vector<TCrowd*> objects;
 };
 
 void BM_FindObjectAtCell(benchmark::State& state) {
-  Crowd crowd;
+  const i32 count = i32(state.range(0));
+  Crowd crowd(count);
   CObjectRef<CMapObject> found;
   i32 n = 0;
+  i64 hits = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FindObjectAtCell(1, 8 + n % 4, 8 + (n / 4) % 4, 0, found, nullptr));
+    const i32 k = n % std::min(count, 16);  // the cells that hold an object
+    hits += FindObjectAtCell(1, 8 + k % 4, 8 + k / 4, 0, found, nullptr) != nullptr;
     ++n;
   }
+  if (hits != state.iterations()) state.SkipWithError("an object was not found");
 }
-BENCHMARK(BM_FindObjectAtCell);
+BENCHMARK(BM_FindObjectAtCell)->ArgName("per_block")->Arg(10)->Arg(50)->Arg(200);
 
 void BM_CollectObjectsInCell(benchmark::State& state) {
-  Crowd crowd;
+  const i32 count = i32(state.range(0));
+  Crowd crowd(count);
   CObjectRefArray out;
   u16 mask = 0;
+  // Cell (9, 9) is the sixth of the sixteen cells the crowd fills in turn.
+  const i32 expected = count / 16 + (count % 16 > 5 ? 1 : 0);
   for (auto _ : state) {
     CollectObjectsInCell(0xFFFF, 0, 9, 9, 0, out, &mask);
-    benchmark::DoNotOptimize(out.GetSize());
+    if (out.GetSize() != expected || mask != 1u << 3) state.SkipWithError("wrong collection");
   }
+  state.counters["collected"] = double(out.GetSize());
 }
-BENCHMARK(BM_CollectObjectsInCell);
+BENCHMARK(BM_CollectObjectsInCell)->ArgName("per_block")->Arg(10)->Arg(50)->Arg(200);
 
 void BM_OrderPoolPairs(benchmark::State& state) {
   for (auto _ : state) {

@@ -1,5 +1,6 @@
-// Loading a parameter set of 10,000 records from memory, name maps and descriptors included,
-// with the record-name map at its default 17 buckets and at the game's 199.
+// Loading parameter sets of 2,500 to 40,000 records from memory, name maps and descriptors
+// included, with the record-name map at the game's 199 buckets (and 10,000 at the default 17);
+// the time per record should not grow with the count.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,14 +14,12 @@ namespace {
 
 using namespace testing_support;
 
-constexpr u32 kRecords = 10000;
-
-std::vector<u8> TenThousandRecords() {
+std::vector<u8> RecordsFile(u32 records) {
   ParFile file;
   u32 made = 0;
-  for (u32 g = 0; made < kRecords; ++g) {
+  for (u32 g = 0; made < records; ++g) {
     ParGroup group{g % 4, g % 5 == 0 ? 8u : 0x500101u, {}};
-    for (u32 r = 0; r < 100 && made < kRecords; ++r, ++made) {
+    for (u32 r = 0; r < 100 && made < records; ++r, ++made) {
       std::string name = "Record" + std::to_string(made);
       if (group.kind == 8) {
         group.records.push_back(DataRecord(name, 8));
@@ -54,23 +53,34 @@ class MemorySource : public CParameterFileSource {
   std::vector<u8> bytes;
 };
 
-void BM_LoadTenThousandRecords(benchmark::State& state) {
+void BM_LoadRecords(benchmark::State& state) {
+  const u32 records = u32(state.range(0));
   MemorySource source;
-  source.bytes = TenThousandRecords();
+  source.bytes = RecordsFile(records);
   SetParameterFileSource(&source);
-  SetParameterMapSizes(u32(state.range(0)), kResearchNameMapBuckets);
+  SetParameterMapSizes(u32(state.range(1)), kResearchNameMapBuckets);
   CInt4Array guids;
   guids.Add(CInt4());
   for (auto _ : state) {
     ClearParameterDatabase();
     benchmark::DoNotOptimize(LoadParameterSet(guids));
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
+  state.counters["per_record"] = benchmark::Counter(
+      double(records), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(state.iterations() * i64(source.bytes.size()));
   SetParameterFileSource(nullptr);
   SetParameterMapSizes(kRecordNameMapBuckets, kResearchNameMapBuckets);
   ClearParameterDatabase();
 }
-BENCHMARK(BM_LoadTenThousandRecords)->Arg(17)->Arg(kRecordNameMapBuckets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRecords)
+    ->ArgNames({"records", "buckets"})
+    ->Args({2500, kRecordNameMapBuckets})
+    ->Args({5000, kRecordNameMapBuckets})
+    ->Args({10000, kRecordNameMapBuckets})
+    ->Args({20000, kRecordNameMapBuckets})
+    ->Args({40000, kRecordNameMapBuckets})
+    ->Args({10000, 17})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Stream throughput: plain files, memory streams and deflate level 6, writing and reading.
+// Stream throughput: plain files, memory streams and deflate level 6, writing and reading;
+// a memory stream growing from nothing at its default step, beside a vector doing the same.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/file_stream.h"
@@ -80,6 +83,34 @@ void BM_MemoryWrite(benchmark::State& state) {
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
 }
 BENCHMARK(BM_MemoryWrite)->Arg(4)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryGrowth(benchmark::State& state) {
+  const u32 total = u32(state.range(0));
+  const std::vector<u8>& payload = Payload();
+  constexpr u32 kPiece = 4096;
+  double bestVector = 1e9;
+  for (auto _ : state) {
+    u8* buffer = nullptr;
+    u32 size = 0;
+    {
+      CMemoryStream stream(&buffer, &size, kModeWrite);
+      for (u32 at = 0; at < total; at += kPiece) stream.Write(payload.data() + at % kBytes, kPiece);
+    }
+    delete[] buffer;
+    state.PauseTiming();
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<u8> vector;
+    for (u32 at = 0; at < total; at += kPiece)
+      vector.insert(vector.end(), payload.data() + at % kBytes, payload.data() + at % kBytes + kPiece);
+    benchmark::DoNotOptimize(vector.data());
+    bestVector = std::min(
+        bestVector, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(i64(state.iterations()) * total);
+  state.counters["vector_ms"] = bestVector * 1e3;
+}
+BENCHMARK(BM_MemoryGrowth)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryRead(benchmark::State& state) {
   u8* data = const_cast<u8*>(Payload().data());

@@ -85,7 +85,9 @@ bool ReadArchiveDirectory(CStream& stream, u32 dataEnd, CArchiveDirectory& direc
   bool good = stream.IsGood() && u64(count) * CArchiveEntryTraits::kMinStreamBytes <=
                                      FieldBytesLeft(stream);
   for (u32 i = 0; good && i < count; ++i) {
-    directory.entries.SetSize(directory.entries.GetSize() + 1);
+    // Doubling keeps the appends linear; what is allocated stays within twice what arrived.
+    const i32 size = directory.entries.GetSize();
+    directory.entries.SetSize(size + 1, size < 16 ? 16 : size);
     CArchiveEntry& entry = directory.entries[directory.entries.GetSize() - 1];
     good = entry.Load(stream);
     if (good && !(entry.flags & 0x40))

@@ -1,8 +1,10 @@
 // CFileStream: the file device with carriage-return translation for text mode.
 #include "core/file_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/file_paths.h"
 
@@ -17,8 +19,6 @@ CFileStream::CFileStream(const char* name, u32 mode, u32 baseOffset, i32 sizeLim
   Open(name, mode, baseOffset, sizeLimit);
 }
 
-CFileStream::~CFileStream() { Close(); }
-
 bool CFileStream::Open(const char* name, u32 newMode, u32 base, i32 limit) {
   if (!CStream::Open(newMode, base, limit)) return false;
   textEncoding = kTextUndetermined;
@@ -27,14 +27,18 @@ bool CFileStream::Open(const char* name, u32 newMode, u32 base, i32 limit) {
   const platform::FileAccess access = reading                  ? platform::FileAccess::Read
                                       : (newMode & kModeKeep) ? platform::FileAccess::WriteKeep
                                                               : platform::FileAccess::WriteCreate;
-  const i64 size = (name != nullptr && file.Open(name, access)) ? file.Size() : -1;
-  if (size < 0 || i64(base) > size || (reading && base != 0 && !file.Seek(base, 0))) {
+  i64 size = -1;
+  if (name == nullptr || !file.Open(name, access, &size)) size = -1;
+  if (size < 0 || i64(base) > size) {
     state = kStreamError;
     return false;
   }
   i64 available = size - i64(base);
   if (available > std::numeric_limits<i32>::max()) available = std::numeric_limits<i32>::max();
   if (sizeLimit < 0 || sizeLimit > available) sizeLimit = i32(available);
+  // Reads pass the file offset themselves, so the file position stays where it is.
+  readPosition = base;
+  dataEnd = i64(base) + sizeLimit;
   if (reading && (newMode & kModeText)) DetectByteOrderMark();
   return state == kStreamGood;
 }
@@ -57,16 +61,67 @@ bool CFileStream::Close() {
   const bool result = CStream::Close();
   file.Close();
   textEncoding = kTextUndetermined;
+  DropReadBlock();
   return result;
+}
+
+CFileStream::~CFileStream() { Close(); }
+
+void CFileStream::DropReadBlock() {
+  delete[] readBlock;
+  readBlock = nullptr;
+  readBlockStart = 0;
+  readBlockLength = 0;
+  readPosition = 0;
+  dataEnd = 0;
+}
+
+bool CFileStream::ReadFile(i64 offset, u8* out, u32 count, u32* got) {
+  *got = 0;
+  while (count > 0) {
+    if (offset >= readBlockStart && offset < readBlockStart + readBlockLength) {
+      const u32 n = u32(std::min<i64>(count, readBlockStart + readBlockLength - offset));
+      std::memcpy(out, readBlock + (offset - readBlockStart), n);
+      out += n;
+      offset += n;
+      count -= n;
+      *got += n;
+      continue;
+    }
+    if (count >= kFileReadBlock) {
+      u32 moved = 0;
+      const bool ok = file.ReadAt(offset, out, count, &moved);
+      *got += moved;
+      return ok;
+    }
+    if (!readBlock) readBlock = new (std::nothrow) u8[kFileReadBlock];
+    if (!readBlock) {
+      u32 moved = 0;
+      const bool ok = file.ReadAt(offset, out, count, &moved);
+      *got += moved;
+      return ok;
+    }
+    // A block never reaches past the data, so opening a small entry reads only the entry.
+    const u32 block = u32(std::max<i64>(count, std::min<i64>(kFileReadBlock, dataEnd - offset)));
+    u32 moved = 0;
+    readBlockLength = 0;
+    if (!file.ReadAt(offset, readBlock, block, &moved)) return false;
+    readBlockStart = offset;
+    readBlockLength = moved;
+    if (moved == 0) return true;
+  }
+  return true;
 }
 
 u32 CFileStream::ReadBlock(void* data, u32* count, i64 position) {
   const u32 want = *count;
   *count = 0;
-  if (!file.IsOpen() || (position >= 0 && !file.Seek(position, 0))) return kStreamError;
+  if (!file.IsOpen()) return kStreamError;
+  const i64 from = position >= 0 ? position : readPosition;
   u8* bytes = static_cast<u8*>(data);
   u32 got = 0;
-  if (!file.Read(bytes, want, &got)) return kStreamError;
+  if (!ReadFile(from, bytes, want, &got)) return kStreamError;
+  readPosition = from + got;
   if (got == 0) return kStreamEnd;
   if (TranslatesText(mode)) {
     u32 kept = 0;
@@ -76,14 +131,12 @@ u32 CFileStream::ReadBlock(void* data, u32* count, i64 position) {
     }
     got = kept;
     if (bytes[got - 1] == '\r') {
+      // The pair may straddle two blocks: a following line feed is taken, anything else not.
       u8 next = 0;
       u32 extra = 0;
-      if (file.Read(&next, 1, &extra) && extra == 1) {
-        if (next == '\n') {
-          bytes[got - 1] = '\n';
-        } else {
-          file.Seek(-1, 1);
-        }
+      if (ReadFile(readPosition, &next, 1, &extra) && extra == 1 && next == '\n') {
+        bytes[got - 1] = '\n';
+        ++readPosition;
       }
     }
   }

@@ -212,7 +212,7 @@ void CFileSystem::AddFile(const char* folder, const char* name) {
     entry.hasGuid = header.HasGuid();
     entry.guid = CInt4::FromBytes(header.guid);
   }
-  const bool registered = Register(name, entry);
+  const bool registered = Register(CNarrowString(name), entry);
   // An archive keeps its source even when another file holds its own name: its entries
   // still compete by the archive's stamp and must not point at a reused source index.
   if (!registered && appended && !archive) DropLastSource();
@@ -238,7 +238,7 @@ void CFileSystem::RegisterArchiveEntries(const CArchiveDirectory& directory,
     bool appended = false;
     if (stored.flags & kEntryLink)
       entry.source = UseSource(stored.link.Text(), directory.stamp, &appended);
-    if (!Register(stored.name.Text(), entry) && appended) DropLastSource();
+    if (!Register(stored.name, entry) && appended) DropLastSource();
   }
 }
 
@@ -271,9 +271,10 @@ u64 CFileSystem::StampOf(i32 source) const {
   return source >= 0 && source < sources.GetSize() ? sources[source].stamp : 0;
 }
 
-bool CFileSystem::Register(const char* key, const CFileEntry& entry) {
+bool CFileSystem::Register(const CNarrowString& keyText, const CFileEntry& entry) {
+  const char* key = keyText.Text();
   CNameMap::Node* held = names.Find(key);
-  CNarrowString registeredAs(key);
+  CNarrowString registeredAs(keyText);
   if (held) {
     const u64 stamp = StampOf(entry.source);
     const bool otherGuid =

@@ -106,7 +106,7 @@ class CFileSystem {
   u64 StampOf(i32 source) const;
 
   // The clash rule; false when entry was dropped.
-  bool Register(const char* key, const CFileEntry& entry);
+  bool Register(const CNarrowString& key, const CFileEntry& entry);
   void ForgetName(const char* key);
   void ForgetGuidOf(const char* key, const CFileEntry& entry);
   void ForgetNamesOfSource(i32 source);

@@ -1,11 +1,13 @@
 // CHashMap: the chained hash map with buckets allocated at the first insert and nodes taken
-// from blocks of 10 through a free list, so the iteration order is reproducible.
+// from blocks of 10 through a free list, so the iteration order is reproducible. Once the
+// chains grow long, an index by full hash beside them answers lookups in constant time.
 #pragma once
 
 #include <new>
 #include <utility>
 
 #include "core/base_objects.h"
+#include "core/hash_index.h"
 #include "core/memory.h"
 #include "core/strings.h"
 #include "platform/types.h"
@@ -14,12 +16,14 @@
 u32 HashGuid(const CInt4& guid);
 
 // Key traits: the stored key, the argument lookups take (hashed without allocating), the
-// hash whose remainder by the bucket count is the bucket, and the equality test.
+// full hash, the part of it whose remainder by the bucket count is the bucket, and the
+// equality test.
 struct CNarrowKeyTraits {
   using Key = CNarrowString;
   using LookupArg = const char*;
   static LookupArg AsLookup(const Key& key) { return key.Text(); }
   static u32 Hash(LookupArg key) { return HashNarrowKey(key); }
+  static u32 BucketHash(u32 hash) { return hash; }
   static bool Equal(const Key& stored, LookupArg key) { return CompareNarrowKey(stored.Text(), key); }
 };
 
@@ -28,6 +32,7 @@ struct CWideKeyTraits {
   using LookupArg = const char16_t*;
   static LookupArg AsLookup(const Key& key) { return key.Text(); }
   static u32 Hash(LookupArg key) { return HashWideKey(key); }
+  static u32 BucketHash(u32 hash) { return hash; }
   static bool Equal(const Key& stored, LookupArg key) { return CompareWideKey(stored.Text(), key); }
 };
 
@@ -36,7 +41,8 @@ struct CIntegerKeyTraits {
   using Key = I;
   using LookupArg = I;
   static LookupArg AsLookup(const Key& key) { return key; }
-  static u32 Hash(LookupArg key) { return u32(key) >> 4; }
+  static u32 Hash(LookupArg key) { return u32(key); }
+  static u32 BucketHash(u32 hash) { return hash >> 4; }
   static bool Equal(const Key& stored, LookupArg key) { return stored == key; }
 };
 using CU16KeyTraits = CIntegerKeyTraits<u16>;
@@ -47,6 +53,7 @@ struct CGuidKeyTraits {
   using LookupArg = const CInt4&;
   static LookupArg AsLookup(const Key& key) { return key; }
   static u32 Hash(LookupArg key) { return HashGuid(key); }
+  static u32 BucketHash(u32 hash) { return hash; }
   static bool Equal(const Key& stored, LookupArg key) { return stored == key; }
 };
 
@@ -65,6 +72,8 @@ class CHashMap : public CSerializable {
   };
   static constexpr u32 kDefaultBucketCount = 17;
   static constexpr u32 kNodesPerBlock = 10;
+  // Average chain length above which the index is kept.
+  static constexpr u32 kIndexedChainLength = 2;
 
   CHashMap() = default;
   CHashMap(const CHashMap&) = delete;
@@ -87,14 +96,10 @@ class CHashMap : public CSerializable {
     return blocks;
   }
 
-  u32 BucketOf(LookupArg key) const { return KeyTraits::Hash(key) % bucketCount; }
+  u32 BucketOf(LookupArg key) const { return BucketOfHash(KeyTraits::Hash(key)); }
+  bool IsIndexed() const { return index.IsBuilt(); }
 
-  Node* Find(LookupArg key) const {
-    if (!buckets) return nullptr;
-    for (Node* n = buckets[BucketOf(key)]; n; n = n->next)
-      if (KeyTraits::Equal(n->key, key)) return n;
-    return nullptr;
-  }
+  Node* Find(LookupArg key) const { return FindHashed(key, KeyTraits::Hash(key)); }
   // Copies the value into out (for counted references: one reference more, out's previous
   // one released); out stays unchanged when the key is absent.
   bool Lookup(LookupArg key, V& out) const {
@@ -106,27 +111,37 @@ class CHashMap : public CSerializable {
   // Replaces the value of an existing entry, else inserts at the head of its chain.
   Node* SetAt(const Key& key, V value) {
     LookupArg arg = KeyTraits::AsLookup(key);
-    if (Node* n = Find(arg)) {
+    const u32 hash = KeyTraits::Hash(arg);
+    if (Node* n = FindHashed(arg, hash)) {
       n->value = std::move(value);
       return n;
     }
     if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
-    u32 bucket = BucketOf(arg);
+    u32 bucket = BucketOfHash(hash);
     Node* n = NewNode();
     n->bucket = bucket;
     n->key = key;
     n->value = std::move(value);
     n->next = buckets[bucket];
     buckets[bucket] = n;
+    if (index.IsBuilt()) {
+      index.Insert(hash, n);
+    } else if (u32(count) > kIndexedChainLength * bucketCount) {
+      BuildIndex();
+    }
     return n;
   }
   // The node goes back to the free list.
   bool RemoveKey(LookupArg key) {
     if (!buckets) return false;
-    for (Node** link = &buckets[BucketOf(key)]; *link; link = &(*link)->next) {
+    const u32 hash = KeyTraits::Hash(key);
+    Node* found = index.IsBuilt() ? FindHashed(key, hash) : nullptr;
+    if (index.IsBuilt() && !found) return false;
+    for (Node** link = &buckets[BucketOfHash(hash)]; *link; link = &(*link)->next) {
       Node* n = *link;
-      if (!KeyTraits::Equal(n->key, key)) continue;
+      if (found ? n != found : !KeyTraits::Equal(n->key, key)) continue;
       *link = n->next;
+      index.Remove(hash, n);
       n->~Node();
       n->next = freeList;
       freeList = n;
@@ -147,6 +162,7 @@ class CHashMap : public CSerializable {
     }
     FreeAllocated(buckets);
     buckets = nullptr;
+    index.Clear();
     while (blockChain) {
       Block* next = blockChain->next;
       FreeAllocated(blockChain);
@@ -170,6 +186,24 @@ class CHashMap : public CSerializable {
   };
   static constexpr std::size_t kNodeOffset =
       (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
+  u32 BucketOfHash(u32 hash) const { return KeyTraits::BucketHash(hash) % bucketCount; }
+
+  Node* FindHashed(LookupArg key, u32 hash) const {
+    if (!buckets) return nullptr;
+    if (index.IsBuilt()) {
+      return static_cast<Node*>(index.Find(
+          hash, [&](void* n) { return KeyTraits::Equal(static_cast<Node*>(n)->key, key); }));
+    }
+    for (Node* n = buckets[BucketOfHash(hash)]; n; n = n->next)
+      if (KeyTraits::Equal(n->key, key)) return n;
+    return nullptr;
+  }
+  // Indexes every node; a failed allocation leaves the chains to answer alone.
+  void BuildIndex() {
+    for (Node* n = First(); n; n = Next(n))
+      if (!index.Insert(KeyTraits::Hash(KeyTraits::AsLookup(n->key)), n)) return;
+  }
 
   Node* FirstFrom(u32 bucket) const {
     if (!buckets) return nullptr;
@@ -201,6 +235,7 @@ class CHashMap : public CSerializable {
   i32 count = 0;
   Node* freeList = nullptr;
   Block* blockChain = nullptr;
+  CHashIndex index;
 };
 
 // A 16-bit key to a counted reference; destroying the map releases every object.

@@ -1,6 +1,8 @@
-// CMemoryStream: the device over a caller-owned buffer, growing it in steps when writing.
+// CMemoryStream: the device over a caller-owned buffer, growing it geometrically in whole
+// steps when writing.
 #include "core/memory_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -65,16 +67,22 @@ u32 CMemoryStream::WriteBlock(const void* data, u32* count, i64 position) {
     if (step == 0) {
       return kStreamError;  // a fixed buffer takes a block whole or not at all
     } else {
-      // As many steps as the block needs: one step may be smaller than a block.
-      const u64 steps = (needed - capacity + step - 1) / step;
-      const u64 grownCapacity = capacity + steps * step;
-      if (grownCapacity > std::numeric_limits<u32>::max()) return kStreamError;
-      u8* grown = new (std::nothrow) u8[size_t(grownCapacity)]();
+      // Whole steps, as many as the block needs and at least half the capacity, so that
+      // writing n bytes copies O(n) in all.
+      const u64 steps = std::max<u64>((needed - capacity + step - 1) / step,
+                                      (u64(capacity) / 2 + step - 1) / step);
+      u64 grownCapacity = capacity + steps * step;
+      if (grownCapacity > std::numeric_limits<u32>::max()) {
+        grownCapacity = capacity + (needed - capacity + step - 1) / step * step;
+        if (grownCapacity > std::numeric_limits<u32>::max()) return kStreamError;
+      }
+      u8* grown = new (std::nothrow) u8[size_t(grownCapacity)];
       if (grown == nullptr) return kStreamError;
       if (*bufferPointer != nullptr) {
         std::memcpy(grown, *bufferPointer, capacity);
         delete[] *bufferPointer;
       }
+      std::memset(grown + capacity, 0, size_t(grownCapacity - capacity));
       *bufferPointer = grown;
       capacity = u32(grownCapacity);
     }

@@ -13,9 +13,10 @@ class CMemoryStream : public CStream {
   ~CMemoryStream() override;
 
   // capacity -1: the current size. Reading covers [0, capacity) clipped to the size. Writing
-  // appends at the size (or at the explicit position of a seekable stream); a step of 0 keeps
-  // the buffer fixed unless there is none, in which case it grows by kMemoryStreamStep. A
-  // block that would pass a fixed buffer's capacity is refused whole (state 4).
+  // appends at the size (or at the explicit position of a seekable stream) and grows the
+  // buffer by whole steps, at least half its capacity at a time; a step of 0 keeps the buffer
+  // fixed unless there is none, in which case the step is kMemoryStreamStep. A block that
+  // would pass a fixed buffer's capacity is refused whole (state 4).
   bool Open(u8** bufferPointer, u32* size, u32 mode, i32 capacity = -1, u32 step = 0);
 
   u32 ReadBlock(void* data, u32* count, i64 position) override;

@@ -39,6 +39,7 @@ void CStream::FreeBuffers() {
   }
   delete[] compressionBuffer;
   compressionBuffer = nullptr;
+  compressionBufferSize = 0;
   delete[] buffer;
   buffer = nullptr;
   bufferSize = 0;
@@ -62,7 +63,9 @@ bool CStream::Open(u32 newMode, u32 base, i32 limit) {
   const u32 level = ModeDeflateLevel(newMode);
   if (level != 0) {
     zlib = new (std::nothrow) z_stream();
-    compressionBuffer = new (std::nothrow) u8[kStreamBufferSize];
+    // Reading takes large blocks of input so inflate is seldom interrupted by the device.
+    compressionBufferSize = (newMode & kModeRead) ? kInflateInputSize : kStreamBufferSize;
+    compressionBuffer = new (std::nothrow) u8[compressionBufferSize];
     int result = Z_MEM_ERROR;
     if (zlib != nullptr && compressionBuffer != nullptr) {
       zlib->zalloc = Z_NULL;
@@ -114,7 +117,7 @@ u32 CStream::Inflate(u8* out, u32 capacity, u32* produced) {
   zlib->avail_out = capacity;
   while (zlib->avail_out == capacity) {
     if (zlib->avail_in == 0) {
-      u64 want = kStreamBufferSize;
+      u64 want = compressionBufferSize;
       if (sizeLimit >= 0) {
         const u64 left = compressedRead < u64(sizeLimit) ? u64(sizeLimit) - compressedRead : 0;
         if (left < want) want = left;
@@ -151,23 +154,24 @@ void CStream::FillBuffer() {
   bufferPosition += cursor;
   cursor = 0;
   end = kept;
-  const i64 streamPosition = i64(bufferPosition) + kept;
-  if (streamPosition > kMaxPosition - i64(bufferSize)) {
+  if (i64(bufferPosition) + kept > kMaxPosition - i64(bufferSize)) {
     state = kStreamError;
     return;
   }
+  end = kept + i32(Produce(buffer + kept, bufferSize - u32(kept), i64(bufferPosition) + kept));
+}
+
+u32 CStream::Produce(u8* out, u32 capacity, i64 streamPosition) {
   if (zlib != nullptr && IsCompressedMode(mode)) {
     u32 produced = 0;
-    const u32 result = Inflate(buffer + kept, bufferSize - u32(kept), &produced);
-    end = kept + i32(produced);
-    state = result;
-    return;
+    state = Inflate(out, capacity, &produced);
+    return produced;
   }
-  i64 want = i64(bufferSize) - kept;
+  i64 want = capacity;
   if (sizeLimit >= 0 && sizeLimit - streamPosition < want) want = sizeLimit - streamPosition;
   if (want <= 0) {
     state = kStreamEnd;
-    return;
+    return 0;
   }
   i64 position;
   if (mode & kModeSeekable) {
@@ -177,10 +181,10 @@ void CStream::FillBuffer() {
     position = streamPosition == 0 ? i64(baseOffset) : -1;
   }
   u32 count = u32(want);
-  const u32 result = ReadBlock(buffer + kept, &count, position);
+  const u32 result = ReadBlock(out, &count, position);
   if (count > u32(want)) count = u32(want);
-  end = kept + i32(count);
   state = (result == kStreamGood && count == 0) ? kStreamEnd : result;
+  return count;
 }
 
 void CStream::FlushBuffer(int flushMode) {
@@ -253,6 +257,18 @@ CStream& CStream::ReadCounted(void* data, u32 count, u32* got) {
       while (copied < count) {
         if (cursor >= end) {
           if (state != kStreamGood) break;
+          // What would not fit the buffer goes straight to the caller; the buffer stays empty,
+          // so a later Seek or line read refills it from the device as before.
+          const u32 left = count - copied;
+          if (left >= bufferSize && i64(GetPosition()) + left <= kMaxPosition - bufferSize) {
+            bufferPosition += cursor;
+            cursor = end = 0;
+            const u32 got = Produce(out + copied, left, bufferPosition);
+            bufferPosition += i32(got);
+            copied += got;
+            if (got == 0) break;
+            continue;
+          }
           FillBuffer();
           if (cursor >= end) break;
         }

@@ -25,6 +25,8 @@ constexpr u32 kModeDeflate6 = 0x6000;
 constexpr u32 ModeDeflateLevel(u32 mode) { return (mode >> 12) & 0xF; }
 
 constexpr u32 kStreamBufferSize = 512;
+// Compressed input read from the device per refill when reading through inflate.
+constexpr u32 kInflateInputSize = 64 << 10;
 
 // ReadTextToken flags.
 constexpr u32 kTokenCollapseBlanks = 1;  // drop leading blanks, runs become one blank
@@ -128,6 +130,9 @@ class CStream : public CStreamDevice {
 
  protected:
   void FillBuffer();
+  // Up to capacity bytes of the stream from streamPosition on into out, through inflate or
+  // from the device within the size limit; sets the state as a refill does.
+  u32 Produce(u8* out, u32 capacity, i64 streamPosition);
   void FlushBuffer(int flushMode);
   // At least `count` (at most 8) bytes at the cursor unless the data ends; returns how many.
   u32 Available(u32 count);
@@ -141,6 +146,7 @@ class CStream : public CStreamDevice {
   u32 baseOffset = 0;      // device position of stream position 0
   z_stream_s* zlib = nullptr;
   u8* compressionBuffer = nullptr;
+  u32 compressionBufferSize = 0;
   u64 compressedRead = 0;     // device bytes read for inflate since the start
   bool inflateDone = false;   // the current zlib stream has ended
   bool rewindDevice = false;  // the next compressed input comes from the start again

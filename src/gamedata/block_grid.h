@@ -2,6 +2,9 @@
 // standing in it, walked with dead entries dropped, and the unit cache stamp.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "gamedata/class_ids.h"
@@ -17,7 +20,8 @@ bool SkipDeadBlockEntries(i32 block, i32 i);
 void DeleteBlockListIfEmpty(i32 block);
 void ClearBlockGrid();
 
-// Visits every live entry of a block's list in order; visit may change the list.
+// Visits every live entry of a block's list in order; visit may change the list. A visit
+// that answers bool stops the walk by answering true.
 template <class F>
 void WalkBlockList(i32 block, F&& visit) {
   for (i32 i = -1;;) {
@@ -25,7 +29,11 @@ void WalkBlockList(i32 block, F&& visit) {
     if (!list || i + 1 >= list->GetSize()) return;
     ++i;
     if (!SkipDeadBlockEntries(block, i)) return;
-    visit((*blockGrid[block])[i].Get());
+    if constexpr (std::is_same_v<decltype(visit(std::declval<CObjectBase*>())), bool>) {
+      if (visit((*blockGrid[block])[i].Get())) return;
+    } else {
+      visit((*blockGrid[block])[i].Get());
+    }
   }
 }
 

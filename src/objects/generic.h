@@ -142,3 +142,12 @@ class CGeneric : public CObjectBase {
 
 // Record value N of an object's record; 0 when the object has no record.
 u32 RecordValue(const CGeneric& object, i32 n);
+
+// Block lists hold map objects and attachments, whose class ids say what they are; only ids
+// that plain objects share too need the cast.
+inline CGeneric* AsGeneric(CObjectBase* object) {
+  const u32 id = object->GetClassId();
+  if (IsOfClass(id, kClassMapObject) || id == kClassObjectAttachment)
+    return static_cast<CGeneric*>(object);
+  return dynamic_cast<CGeneric*>(object);
+}

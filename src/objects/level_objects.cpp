@@ -24,7 +24,7 @@ void ForEachFreeObject(const CLevelMaps& level, F&& visit) {
     for (i32 bx = level.rect.x0 / kBlockSize; bx < level.rect.x1 / kBlockSize; ++bx) {
       if (!IsBlockOnMap(bx, by)) continue;
       WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* entry) {
-        auto* object = dynamic_cast<CGeneric*>(entry);
+        CGeneric* object = AsGeneric(entry);
         if (!object || object->container) return;
         CObjectRef<CGeneric> held(object);
         visit(*object);
@@ -83,7 +83,7 @@ class CObjectModelLevelObjects final : public ILevelObjects {
   }
 
   bool ObjectBlock(CObjectBase* entry, i32& bx, i32& by) override {
-    auto* object = dynamic_cast<CGeneric*>(entry);
+    CGeneric* object = AsGeneric(entry);
     if (!object) return false;
     bx = object->position.x >> 10;
     by = object->position.y >> 10;

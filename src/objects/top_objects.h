@@ -9,14 +9,10 @@
 // visit(CMapObject&) answers true to stop the walk.
 template <class F>
 void WalkTopObjects(i32 block, F&& visit) {
-  bool stop = false;
   WalkBlockList(block, [&](CObjectBase* entry) {
-    if (stop) return;
-    auto* generic = dynamic_cast<CGeneric*>(entry);
+    CGeneric* generic = AsGeneric(entry);
     CGeneric* top = generic ? generic->GetTopObject() : nullptr;
-    auto* object = top && IsOfClass(top->GetClassId(), kClassMapObject)
-                       ? static_cast<CMapObject*>(top)
-                       : nullptr;
-    if (object && visit(*object)) stop = true;
+    return top && IsOfClass(top->GetClassId(), kClassMapObject) &&
+           visit(*static_cast<CMapObject*>(top));
   });
 }

@@ -221,13 +221,18 @@ bool Split(const char* gamePath, SplitPath* split) {
   return true;
 }
 
+std::string ExactHostPath(const SplitPath& split) {
+  std::string exact = split.base;
+  for (const std::string& part : split.parts) exact = JoinHost(exact, part);
+  return exact;
+}
+
 bool Resolve(const char* gamePath, std::string* hostPath, std::string* lastGiven = nullptr) {
   SplitPath split;
   if (!Split(gamePath, &split)) return false;
   if (lastGiven != nullptr) *lastGiven = split.parts.empty() ? std::string() : split.parts.back();
 
-  std::string exact = split.base;
-  for (const std::string& part : split.parts) exact = JoinHost(exact, part);
+  const std::string exact = ExactHostPath(split);
   struct stat info;
   if (lstat(exact.c_str(), &info) == 0) {
     *hostPath = exact;
@@ -335,20 +340,30 @@ std::string FromHostPath(const std::string& hostPath) {
 
 File::~File() { Close(); }
 
-bool File::Open(const char* gamePath, FileAccess access) {
+bool File::Open(const char* gamePath, FileAccess access, i64* size) {
   Close();
-  std::string host;
-  if (!Resolve(gamePath, &host)) return false;
   int flags = O_CLOEXEC;
   switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
     case FileAccess::WriteCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileAccess::WriteKeep: flags |= O_RDWR | O_CREAT; break;
   }
-  int fd;
-  do {
-    fd = open(host.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  auto openHost = [flags](const std::string& host) {
+    int fd;
+    do {
+      fd = open(host.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  // The exact spelling wins when it exists, so reading tries it before any folder listing.
+  int fd = -1;
+  SplitPath split;
+  if (access == FileAccess::Read && Split(gamePath, &split)) fd = openHost(ExactHostPath(split));
+  if (fd < 0) {
+    std::string host;
+    if (!Resolve(gamePath, &host)) return false;
+    fd = openHost(host);
+  }
   if (fd < 0) return false;
   // Opening a folder for reading succeeds here but is a failure to the game.
   struct stat info;
@@ -357,6 +372,7 @@ bool File::Open(const char* gamePath, FileAccess access) {
     return false;
   }
   fd_ = fd;
+  if (size != nullptr) *size = info.st_size;
   return true;
 }
 
@@ -370,6 +386,23 @@ bool File::Read(void* buffer, u32 count, u32* moved) {
   bool ok = fd_ >= 0;
   while (ok && done < count) {
     const ssize_t got = read(fd_, static_cast<char*>(buffer) + done, count - done);
+    if (got < 0) {
+      if (errno != EINTR) ok = false;
+      continue;
+    }
+    if (got == 0) break;
+    done += static_cast<u32>(got);
+  }
+  if (moved != nullptr) *moved = done;
+  return ok;
+}
+
+bool File::ReadAt(i64 offset, void* buffer, u32 count, u32* moved) {
+  u32 done = 0;
+  bool ok = fd_ >= 0 && offset >= 0;
+  while (ok && done < count) {
+    const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                              static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno != EINTR) ok = false;
       continue;
@@ -417,7 +450,7 @@ i64 File::Size() {
   return info.st_size;
 }
 
-bool File::Flush() { return fd_ >= 0 && fsync(fd_) == 0; }
+bool File::Flush() { return fd_ >= 0; }
 
 bool GetFileInfo(const char* gamePath, FileInfo* info) {
   std::string host;

@@ -35,17 +35,22 @@ class File {
   File& operator=(const File&) = delete;
 
   // Read: existing file, shared reading. WriteCreate: create or truncate. WriteKeep: open or
-  // create without truncating. Writing creates no folders.
-  bool Open(const char* gamePath, FileAccess access);
+  // create without truncating. Writing creates no folders. *size gets the size at opening.
+  bool Open(const char* gamePath, FileAccess access, i64* size = nullptr);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Both return false on a system failure; *moved holds the bytes moved.
   bool Read(void* buffer, u32 count, u32* moved);
+  // Reads at a file offset without moving the file position.
+  bool ReadAt(i64 offset, void* buffer, u32 count, u32* moved);
   bool Write(const void* buffer, u32 count, u32* moved);
   // origin 0 start, 1 current, 2 end; false on failure or a negative target.
   bool Seek(i64 offset, int origin, i64* newPosition = nullptr);
   i64 Size();
+  // Nothing is buffered here, so there is nothing to hand on; the data reaches the disk when
+  // the system writes it back (files that must survive a crash are synced where they are
+  // replaced, see the settings store).
   bool Flush();
 
  private:

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/stream_buffers.h"
 #include "support/temp_folder.h"
@@ -158,6 +160,68 @@ TEST(FileStream, CompressedTextIsNotTranslated) {
   EXPECT_EQ(AsText(InflateOne(std::vector<u8>(stored.begin(), stored.end()))), text);
   CFileStream in(folder.Game("z.txt").c_str(), kModeRead | kModeText | kModeDeflate6);
   EXPECT_EQ(AsText(ReadRest(in)), text);
+}
+
+// The file is read in large blocks: a CR LF pair on a block edge, reads of every size around
+// it and reads larger than a block must give the same text.
+TEST(FileStream, TextAcrossLargeFileBlocks) {
+  TempFolder folder;
+  std::string raw(kFileReadBlock - 1, 'x');
+  raw += "\r\n";
+  std::string expected(kFileReadBlock - 1, 'x');
+  expected += "\n";
+  for (int line = 0; raw.size() < 3 * kFileReadBlock; ++line) {
+    const std::string body(size_t(line * 37 % 3000), char('a' + line % 26));
+    raw += body + "\r\n";
+    expected += body + "\n";
+  }
+  raw += "tail\r";
+  expected += "tail\r";
+  ASSERT_TRUE(TempFolder::WriteText(folder.Host("big.txt"), raw));
+  for (u32 piece : {300u, 4096u, kFileReadBlock, 3 * kFileReadBlock + 7}) {
+    CFileStream text(folder.Game("big.txt").c_str(), kModeRead | kModeText);
+    std::string got;
+    std::vector<u8> chunk(piece);
+    u32 count = 0;
+    do {
+      text.ReadCounted(chunk.data(), piece, &count);
+      got.append(chunk.begin(), chunk.begin() + count);
+    } while (count == piece && text.IsGood());
+    EXPECT_EQ(got, expected) << piece;
+    EXPECT_EQ(text.GetState(), kStreamEnd) << piece;
+  }
+}
+
+// Within a base and a size limit: a read larger than a file block, then seeks back into what
+// it covered and past it.
+TEST(FileStream, LargeReadsAndSeeksWithinBaseAndLimit) {
+  TempFolder folder;
+  const std::vector<u8> data = testing_support::Pattern(4 * kFileReadBlock);
+  std::string bytes(data.begin(), data.end());
+  ASSERT_TRUE(TempFolder::WriteText(folder.Host("data.bin"), bytes));
+  const u32 base = 1000;
+  const i32 limit = i32(2 * kFileReadBlock + 333);
+  CFileStream stream(folder.Game("data.bin").c_str(), kModeRead | kModeSeekable, base, limit);
+  std::vector<u8> got(3 * kFileReadBlock, 0xEE);
+  u32 count = 0;
+  stream.ReadCounted(got.data(), 100, &count);
+  stream.ReadCounted(got.data() + 100, kFileReadBlock + 50, &count);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 100 + kFileReadBlock + 50, data.begin() + base));
+  struct Seek {
+    i32 to;
+    u32 read;
+  } seeks[] = {{7, 600}, {i32(kFileReadBlock) - 3, 10}, {i32(kFileReadBlock) + 140, 700}, {limit - 20, 20}};
+  for (const Seek& seek : seeks) {
+    std::vector<u8> part(seek.read);
+    stream.Seek(seek.to, 0).ReadCounted(part.data(), seek.read, &count);
+    ASSERT_EQ(count, seek.read) << seek.to;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin() + base + seek.to)) << seek.to;
+  }
+  EXPECT_TRUE(stream.IsGood());
+  stream.Seek(0, 0).ReadCounted(got.data(), u32(got.size()), &count);
+  EXPECT_EQ(count, u32(limit));
+  EXPECT_EQ(stream.GetState(), kStreamEnd);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + limit, data.begin() + base));
 }
 
 }  // namespace

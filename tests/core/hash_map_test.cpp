@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +125,65 @@ TEST(HashMap, StringKeysIgnoreLetterCase) {
   EXPECT_TRUE(wide.Lookup(u"mINE", value));
   EXPECT_EQ(value, 1u);
   EXPECT_EQ(wide.Find(u"Mines"), nullptr);
+}
+
+// Past the chain length that builds the index, the order must still be the chains' own:
+// buckets in turn, each from its latest insert, with removals and reinserts on the way.
+TEST(HashMap, AnIndexedMapKeepsTheChainOrder) {
+  using NameMap = CHashMap<CNarrowKeyTraits, u32>;
+  struct Case {
+    u32 bucketCount;
+    u32 entries;
+  } cases[] = {{17, 34}, {17, 35}, {17, 3000}, {503, 4000}};
+  for (const Case& c : cases) {
+    NameMap map;
+    map.SetBucketCount(c.bucketCount);
+    std::vector<std::vector<std::string>> chains(c.bucketCount);
+    auto insert = [&](const std::string& key) {
+      map.SetAt(key.c_str(), u32(key.size()));
+      auto& chain = chains[HashNarrowKey(key.c_str()) % c.bucketCount];
+      chain.insert(chain.begin(), key);
+    };
+    for (u32 i = 0; i < c.entries; ++i) insert("Folder\\Entry" + std::to_string(i));
+    for (u32 i = 0; i < c.entries; i += 3) {
+      const std::string key = "Folder\\Entry" + std::to_string(i);
+      ASSERT_TRUE(map.RemoveKey(("FOLDER\\entry" + std::to_string(i)).c_str())) << key;
+      auto& chain = chains[HashNarrowKey(key.c_str()) % c.bucketCount];
+      chain.erase(std::find(chain.begin(), chain.end(), key));
+    }
+    for (u32 i = 0; i < c.entries; i += 6) insert("Folder\\Entry" + std::to_string(i));
+    EXPECT_EQ(map.IsIndexed(), c.entries > 2 * c.bucketCount) << c.entries;
+
+    std::vector<std::string> expected;
+    for (const auto& chain : chains) expected.insert(expected.end(), chain.begin(), chain.end());
+    std::vector<std::string> order;
+    for (NameMap::Node* n = map.First(); n; n = map.Next(n)) order.push_back(n->key.Text());
+    EXPECT_EQ(order, expected) << c.entries;
+    for (u32 i = 0; i < c.entries; ++i) {
+      const bool present = i % 3 != 0 || i % 6 == 0;
+      EXPECT_EQ(map.Find(("folder\\ENTRY" + std::to_string(i)).c_str()) != nullptr, present) << i;
+    }
+    EXPECT_EQ(map.Find("Folder\\Entry"), nullptr);
+    map.RemoveAll();
+    EXPECT_FALSE(map.IsIndexed());
+    EXPECT_EQ(map.Find("Folder\\Entry1"), nullptr);
+  }
+}
+
+// Integer keys of one bucket differ only in their low four bits; the index tells them apart.
+TEST(HashMap, IndexedIntegerKeysOfOneBucket) {
+  IntMap map;
+  for (u32 key = 0; key < 2000; ++key) map.SetAt(key, key * 3);
+  ASSERT_TRUE(map.IsIndexed());
+  for (u32 key = 0; key < 2000; key += 7) {
+    u32 value = 0;
+    ASSERT_TRUE(map.Lookup(key, value)) << key;
+    EXPECT_EQ(value, key * 3);
+    EXPECT_EQ(map.Find(key)->bucket, (key >> 4) % 17);
+  }
+  for (u32 key = 0; key < 2000; key += 2) ASSERT_TRUE(map.RemoveKey(key)) << key;
+  EXPECT_EQ(map.GetCount(), 1000);
+  for (u32 key = 0; key < 2000; ++key) EXPECT_EQ(map.Find(key) != nullptr, key % 2 == 1) << key;
 }
 
 TEST(HashMap, GuidKeysHashTheirSixteenBytes) {

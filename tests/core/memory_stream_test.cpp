@@ -43,6 +43,32 @@ TEST(MemoryStream, SmallStepGrowsAsFarAsABlockNeeds) {
   EXPECT_EQ(memory.Bytes(), data);
 }
 
+// Growth over many steps: the capacity stays a whole number of steps, never falls short of
+// what was written, grows by at least half of itself, and the bytes all arrive.
+TEST(MemoryStream, GrowthOverManyStepsIsGeometric) {
+  const u32 steps[] = {0, 16, 100, 4096};
+  for (u32 step : steps) {
+    OwnedBuffer memory;
+    CMemoryStream stream(&memory.data, &memory.size, kModeWrite, -1, step);
+    const u32 unit = step == 0 ? kMemoryStreamStep : step;
+    const std::vector<u8> data = Pattern(3 << 20);
+    u32 growths = 0;
+    u32 capacity = 0;
+    for (u32 done = 0; done < data.size(); done += 1000) {
+      stream.Write(data.data() + done, std::min<u32>(1000, u32(data.size()) - done));
+      if (stream.GetCapacity() == capacity) continue;
+      EXPECT_EQ(stream.GetCapacity() % unit, 0u) << step;
+      EXPECT_GE(stream.GetCapacity(), memory.size) << step;
+      EXPECT_GE(u64(stream.GetCapacity()), u64(capacity) * 3 / 2) << step;
+      capacity = stream.GetCapacity();
+      ++growths;
+    }
+    ASSERT_TRUE(stream.Close());
+    EXPECT_EQ(memory.Bytes(), data) << step;
+    EXPECT_LT(growths, 40u) << step;
+  }
+}
+
 TEST(MemoryStream, FixedBufferRefusesTheBlockThatWouldPassItsCapacity) {
   // A write past a fixed buffer's capacity returns 4; nothing of that block lands.
   u8 storage[700] = {};

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/memory_stream.h"
 #include "support/stream_buffers.h"
@@ -357,6 +359,82 @@ TEST(Stream, OnlyTheSingleByteWriterRaisesTheSizeLimit) {
   writer.WriteByte(1);
   EXPECT_EQ(writer.GetSizeLimit(), 513);
   EXPECT_TRUE(writer.Close());
+}
+
+// Reads of at least a buffer go past the buffer into the caller's memory. Whatever mix of
+// small reads, large reads, seeks and line reads comes after, the bytes and states must be
+// those of the data itself, plain, seekable and through inflate.
+TEST(Stream, LargeReadsMixWithBufferedReadsSeeksAndLines) {
+  std::vector<u8> data = Pattern(9000);
+  for (u8& byte : data) {
+    if (byte == 0 || byte == '\n') byte = '.';  // lines end only where placed below
+  }
+  for (size_t i = 700; i < data.size(); i += 97) data[i] = '\n';
+  struct Step {
+    char op;  // 'r' read n, 's' seek to n from the start, 'l' line of at most n bytes
+    u32 n;
+  };
+  const std::vector<Step> steps = {{'r', 10},  {'r', 2000}, {'r', 3},    {'s', 5},   {'r', 600},
+                                   {'s', 1500}, {'r', 512},  {'l', 200},  {'r', 511}, {'s', 2012},
+                                   {'r', 4000}, {'l', 300},  {'r', 5000}};
+  struct Mode {
+    u32 bits;
+    bool seekable;
+  } modes[] = {{kModeRead, false}, {kModeRead | kModeSeekable, true},
+               {kModeRead | kModeDeflate6, false}, {kModeRead | kModeSeekable | kModeDeflate6, true}};
+  for (const Mode& m : modes) {
+    const bool packed = ModeDeflateLevel(m.bits) != 0;
+    OwnedBuffer memory(packed ? fixture::Deflate(data, 6) : data);
+    CMemoryStream stream(&memory.data, &memory.size, m.bits);
+    u32 at = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(testing::Message() << "mode " << m.bits << " " << step.op << step.n);
+      if (step.op == 's') {
+        // A sequential stream may only go back to its start.
+        at = m.seekable ? step.n : 0;
+        stream.Seek(i32(at), 0);
+        ASSERT_TRUE(stream.IsGood());
+        ASSERT_EQ(stream.GetPosition(), i32(at));
+        continue;
+      }
+      if (step.op == 'l') {
+        std::vector<char> line(step.n);
+        stream.ReadLine(line.data(), i32(step.n));
+        u32 length = 0;
+        while (length + 1 < step.n && at + length < data.size() && data[at + length] != '\n')
+          ++length;
+        ASSERT_EQ(std::string(line.data()), std::string(data.begin() + at, data.begin() + at + length));
+        at += length + (at + length < data.size() && data[at + length] == '\n' ? 1 : 0);
+        ASSERT_EQ(stream.GetPosition(), i32(at));
+        continue;
+      }
+      std::vector<u8> got(step.n, 0xEE);
+      u32 count = 0;
+      stream.ReadCounted(got.data(), step.n, &count);
+      const u32 expected = std::min<u32>(step.n, u32(data.size()) - at);
+      ASSERT_EQ(count, expected);
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + count, data.begin() + at));
+      if (count < step.n) {
+        EXPECT_EQ(got[count], 0xEE);
+      }
+      at += count;
+      // Ending exactly at the data's end is not yet the end; passing it is.
+      EXPECT_EQ(stream.GetState(), count < step.n ? kStreamEnd : kStreamGood);
+    }
+    EXPECT_EQ(at, data.size());
+  }
+}
+
+TEST(Stream, LargeReadStopsAtTheSizeLimit) {
+  const std::vector<u8> data = Pattern(5000);
+  OwnedBuffer memory(data);
+  CMemoryStream stream(&memory.data, &memory.size, kModeRead, 3000);
+  std::vector<u8> got(4000);
+  u32 count = 0;
+  stream.ReadCounted(got.data(), 100, &count).ReadCounted(got.data() + 100, 3900, &count);
+  EXPECT_EQ(count, 2900u);
+  EXPECT_EQ(stream.GetState(), kStreamEnd);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 3000, data.begin()));
 }
 
 }  // namespace

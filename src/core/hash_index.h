@@ -1,0 +1,45 @@
+// CHashIndex: an open-addressed table of node pointers by their full hash, kept beside a
+// hash map's chains. The chains keep the iteration order; the index keeps lookups constant
+// time however long the chains grow.
+#pragma once
+
+#include "platform/types.h"
+
+class CHashIndex {
+ public:
+  CHashIndex() = default;
+  CHashIndex(const CHashIndex&) = delete;
+  CHashIndex& operator=(const CHashIndex&) = delete;
+  ~CHashIndex() { Clear(); }
+
+  bool IsBuilt() const { return slots != nullptr; }
+
+  // The first node of that hash for which match(node) holds, else null.
+  template <class Match>
+  void* Find(u32 hash, Match&& match) const {
+    if (!slots) return nullptr;
+    for (u32 i = Home(hash);; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (!slot.node) return nullptr;
+      if (slot.hash == hash && match(slot.node)) return slot.node;
+    }
+  }
+  // False when the table could not grow (then the index is dropped: callers fall back to
+  // their chains until it is built again).
+  bool Insert(u32 hash, void* node);
+  void Remove(u32 hash, const void* node);
+  void Clear();
+
+ private:
+  struct Slot {
+    u32 hash;
+    void* node;
+  };
+  u32 Home(u32 hash) const { return (hash * 0x9E3779B1u) >> shift; }
+  bool Grow();
+
+  Slot* slots = nullptr;
+  u32 mask = 0;
+  u32 shift = 32;
+  u32 used = 0;
+};
