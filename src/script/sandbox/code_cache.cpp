@@ -86,6 +86,7 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
+  ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);
   Insert(address, first);
   return first;
@@ -99,20 +100,23 @@ Op* CodeCache::Special(u32 address, Handler handler, u32 imm) {
   op.imm = imm;
   op.base = kNoReg;
   op.index = kNoReg;
+  op.blockOps = 1;
   Op* stored = Store(&op, 1);
   Insert(address, stored);
   return stored;
 }
 
+// One op is left empty after each block: see Op.
 Op* CodeCache::Store(const Op* ops, u32 count) {
-  if (chunks_.empty() || used_ + count > kChunkOps) {
+  if (chunks_.empty() || used_ + count + 1 > kChunkOps) {
     if (chunks_.size() == kMaxChunks) Flush();
     chunks_.push_back(new Op[kChunkOps]);
     used_ = 0;
   }
   Op* at = chunks_.back() + used_;
   for (u32 i = 0; i < count; ++i) at[i] = ops[i];
-  used_ += count;
+  at[count] = Op{};
+  used_ += count + 1;
   return at;
 }
 

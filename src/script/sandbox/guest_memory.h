@@ -68,40 +68,34 @@ class GuestMemory {
 
   template <class T>
   bool Load(u32 address, T& value) const {
-    const u32 offset = address & (kPageSize - 1);
-    const std::uintptr_t entry = EntryOf(address);
-    if ((entry & kRead) && offset <= kPageSize - sizeof(T)) [[likely]] {
-      value = FromLittle<T>(reinterpret_cast<const u8*>(entry & ~std::uintptr_t(kPageSize - 1)) +
-                            offset);
+    if (const u8* host = HostPointer(table_, address, sizeof(T), kRead)) [[likely]] {
+      value = FromLittle<T>(host);
       return true;
     }
-    u8 bytes[sizeof(T)];
-    if (!ReadBytes(address, bytes, sizeof(T))) return false;
-    value = FromLittle<T>(bytes);
-    return true;
+    return LoadAcrossPages(address, value);
   }
 
   template <class T>
   bool Store(u32 address, T value) {
-    const u32 offset = address & (kPageSize - 1);
-    const std::uintptr_t entry = EntryOf(address);
-    if ((entry & kWrite) && offset <= kPageSize - sizeof(T)) [[likely]] {
-      ToLittle(reinterpret_cast<u8*>(entry & ~std::uintptr_t(kPageSize - 1)) + offset, value);
+    if (u8* host = HostPointer(table_, address, sizeof(T), kWrite)) [[likely]] {
+      ToLittle(host, value);
       return true;
     }
-    u8 bytes[sizeof(T)];
-    ToLittle(bytes, value);
-    return WriteBytes(address, bytes, sizeof(T));
+    return StoreAcrossPages(address, value);
   }
 
- private:
-  struct Region {
-    u32 start;
-    u32 size;
-    u32 access;
-    u8* host;
-  };
-
+  // The page table for the interpreter's inline accesses: one entry per page, the host page
+  // address with the access bits in the low bits, 0 for unmapped pages. It never moves.
+  const std::uintptr_t* PageTable() const { return table_; }
+  // The host address of size bytes at address when they lie in one page that allows access;
+  // null otherwise (the caller then takes the checked byte-wise path).
+  static u8* HostPointer(const std::uintptr_t* table, u32 address, u32 size, u32 access) {
+    const u32 page = address >> kPageBits;
+    const u32 offset = address & (kPageSize - 1);
+    const std::uintptr_t entry = page < kTablePages ? table[page] : 0;
+    if (!(entry & access) || offset > kPageSize - size) return nullptr;
+    return reinterpret_cast<u8*>(entry & ~std::uintptr_t(kPageSize - 1)) + offset;
+  }
   template <class T>
   static T FromLittle(const u8* p) {
     T value;
@@ -117,6 +111,29 @@ class GuestMemory {
       value = T(Swap(value));
     }
     std::memcpy(p, &value, sizeof(T));
+  }
+
+ private:
+  struct Region {
+    u32 start;
+    u32 size;
+    u32 access;
+    u8* host;
+  };
+
+  // Accesses that straddle pages or fault: rare, so kept out of the inline path.
+  template <class T>
+  [[gnu::noinline]] bool LoadAcrossPages(u32 address, T& value) const {
+    u8 bytes[sizeof(T)];
+    if (!ReadBytes(address, bytes, sizeof(T))) return false;
+    value = FromLittle<T>(bytes);
+    return true;
+  }
+  template <class T>
+  [[gnu::noinline]] bool StoreAcrossPages(u32 address, T value) {
+    u8 bytes[sizeof(T)];
+    ToLittle(bytes, value);
+    return WriteBytes(address, bytes, sizeof(T));
   }
   static u16 Swap(u16 v) { return __builtin_bswap16(v); }
   static u32 Swap(u32 v) { return __builtin_bswap32(v); }

@@ -22,6 +22,34 @@ Op* FinishOp(Cpu& cpu, Op*) {
 
 namespace {
 
+// A block whose ops the budget cannot pay in full runs one op at a time, so that the budget
+// fault names the first instruction that was not paid for.
+[[gnu::noinline]] Op* StepBlock(Cpu& cpu, Op* op) {
+  for (;;) {
+    if (--cpu.budget < 0) return cpu.Raise(FaultKind::kBudget, op->eip);
+    Op* const at = op;
+    op = op->handler(cpu, op);
+    if (op != at + 1) return op;
+  }
+}
+
+// The budget is charged once per block, on entry; an op that leaves its block early faulted
+// or ended the run, so what it left unspent no longer counts.
+void RunBlocks(Cpu& cpu, Op* op) {
+  while (op) {
+    if (cpu.budget < op->blockOps) [[unlikely]] {
+      op = StepBlock(cpu, op);
+      continue;
+    }
+    cpu.budget -= op->blockOps;
+    for (;;) {
+      Op* const at = op;
+      op = op->handler(cpu, op);
+      if (op != at + 1) break;
+    }
+  }
+}
+
 void CopyName(char* to, std::size_t capacity, const char* from) {
   std::snprintf(to, capacity, "%s", from ? from : "");
 }
@@ -58,6 +86,7 @@ Machine::Machine(const Limits& limits) : limits_(limits), memory_(limits.memoryC
                                    kReturnToHost, &NativeOp, &FinishOp});
   memory_.SetCodeChangeHook(&Machine::CodeChanged, this);
   cpu_.memory = &memory_;
+  cpu_.pages = memory_.PageTable();
   cpu_.code = code_.get();
   cpu_.machine = this;
   stackBase_ = limits_.stackSize ? memory_.Map(limits_.stackSize, kRead | kWrite) : 0;
@@ -139,15 +168,7 @@ bool Machine::Execute(u32 entry, const char* routine) {
   } else {
     ++depth_;
     cpu_.exit = Exit::kRunning;
-    Op* op = code_->Enter(cpu_, entry, entry);
-    Cpu& cpu = cpu_;
-    while (op) {
-      if (--cpu.budget < 0) [[unlikely]] {
-        cpu.Raise(FaultKind::kBudget, op->eip);
-        break;
-      }
-      op = op->handler(cpu, op);
-    }
+    RunBlocks(cpu_, code_->Enter(cpu_, entry, entry));
     --depth_;
   }
   if (cpu_.exit == Exit::kFault) EndWithFault(entry, routine);

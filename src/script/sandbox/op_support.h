@@ -21,18 +21,37 @@ constexpr u32 kSign = 1u << (kBits<T> - 1);
 
 inline u32 WidthIndex(u32 bits) { return bits == 8 ? 0 : bits == 16 ? 1 : 2; }
 
+// The slow halves of Load and Store: accesses across pages, and faults.
 template <class T>
-bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
-  if (cpu.memory->Load(address, value)) [[likely]] return true;
+[[gnu::cold, gnu::noinline]] bool LoadSlow(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if (cpu.memory->Load(address, value)) return true;
   cpu.Raise(FaultKind::kRead, op->eip, address);
   return false;
 }
 
 template <class T>
-bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
-  if (cpu.memory->Store(address, value)) [[likely]] return true;
+[[gnu::cold, gnu::noinline]] bool StoreSlow(Cpu& cpu, const Op* op, u32 address, T value) {
+  if (cpu.memory->Store(address, value)) return true;
   cpu.Raise(FaultKind::kWrite, op->eip, address);
   return false;
+}
+
+template <class T>
+bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if (const u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kRead)) [[likely]] {
+    value = GuestMemory::FromLittle<T>(host);
+    return true;
+  }
+  return LoadSlow(cpu, op, address, value);
+}
+
+template <class T>
+bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
+  if (u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kWrite)) [[likely]] {
+    GuestMemory::ToLittle(host, value);
+    return true;
+  }
+  return StoreSlow(cpu, op, address, value);
 }
 
 template <class T>

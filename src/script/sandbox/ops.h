@@ -56,10 +56,11 @@ Handler ImulHandler(u32 bits, bool memory, bool immediate);  // dst = src * (dst
 Handler BitHandler(BitKind kind, u32 bits, bool memory, bool immediate);
 Handler BitScanHandler(bool reverse, u32 bits, bool memory);
 
+// A repeated one ends its block, so that the budget it spends per repetition is exact.
 Handler StringHandler(StringKind kind, u32 bits, Rep rep);
 
 // Direct targets are in Op::imm.
-Handler JccHandler();  // condition in Op::extra
+Handler JccHandler(u32 cc);  // cc also in Op::extra
 Handler JmpHandler();
 Handler CallHandler();
 Handler JmpIndirectHandler(bool memory);

@@ -25,9 +25,12 @@ Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
 
 namespace {
 
+template <u32 CC>
 Op* JccOp(Cpu& cpu, Op* op) {
-  return cpu.Condition(op->extra) ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+  return cpu.Test<CC>() ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
 }
+
+constexpr auto kJcc = Table<16>([](auto i) -> Handler { return &JccOp<decltype(i)::value>; });
 
 Op* JmpOp(Cpu& cpu, Op* op) { return Link(cpu, op, 0, op->imm); }
 
@@ -85,7 +88,7 @@ Op* FaultOp(Cpu& cpu, Op* op) {
 
 }  // namespace
 
-Handler JccHandler() { return &JccOp; }
+Handler JccHandler(u32 cc) { return kJcc[cc & 0xF]; }
 Handler JmpHandler() { return &JmpOp; }
 Handler CallHandler() { return &CallOp; }
 Handler JmpIndirectHandler(bool memory) { return memory ? &JmpIndirectOp<true> : &JmpIndirectOp<false>; }

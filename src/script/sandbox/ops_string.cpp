@@ -55,7 +55,7 @@ Op* StringOp(Cpu& cpu, Op* op) {
         if ((cpu.res == 0) != (R == Rep::kRepe)) break;
       }
     }
-    return op + 1;
+    return Link(cpu, op, 0, op->next);
   }
 }
 
