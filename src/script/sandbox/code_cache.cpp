@@ -9,7 +9,6 @@ namespace sandbox {
 namespace {
 
 constexpr u32 kChunkOps = 4096;
-constexpr u32 kMaxBlockOps = 64;
 // Jumps into the middle of instructions decode overlapping blocks; this bounds what a hostile
 // script can make the cache hold (about 12 MiB).
 constexpr u32 kMaxChunks = 64;
@@ -17,18 +16,6 @@ constexpr u32 kMaxChunks = 64;
 u32 Hash(u32 key) {
   key *= 0x9E3779B1u;
   return key ^ (key >> 15);
-}
-
-Op FaultAt(FaultKind kind, u32 eip, u32 address) {
-  Op op{};
-  op.handler = FaultHandler();
-  op.eip = eip;
-  op.next = eip;
-  op.base = kNoReg;
-  op.index = kNoReg;
-  op.extra = u8(kind);
-  op.disp = address;
-  return op;
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
         cpu.Raise(FaultKind::kExecute, from, address);
         return nullptr;
       }
-      ops[count++] = FaultAt(FaultKind::kExecute, eip, eip);
+      ops[count++] = FaultOpAt(FaultKind::kExecute, eip, eip);
       break;
     }
     const Decoded decoded = DecodeInstruction(bytes, available, eip, ops[count++]);
@@ -106,17 +93,15 @@ Op* CodeCache::Special(u32 address, Handler handler, u32 imm) {
   return stored;
 }
 
-// One op is left empty after each block: see Op.
 Op* CodeCache::Store(const Op* ops, u32 count) {
-  if (chunks_.empty() || used_ + count + 1 > kChunkOps) {
+  if (chunks_.empty() || used_ + count > kChunkOps) {
     if (chunks_.size() == kMaxChunks) Flush();
     chunks_.push_back(new Op[kChunkOps]);
     used_ = 0;
   }
   Op* at = chunks_.back() + used_;
   for (u32 i = 0; i < count; ++i) at[i] = ops[i];
-  at[count] = Op{};
-  used_ += count + 1;
+  used_ += count;
   return at;
 }
 

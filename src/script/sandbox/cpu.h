@@ -66,9 +66,9 @@ struct Cpu;
 struct Op;
 using Handler = Op* (*)(Cpu& cpu, Op* op);
 
-// One decoded instruction. Straight-line handlers answer op + 1; control transfers answer the
-// first op of the next block; null stops the run (see Cpu::exit). Blocks are stored with a
-// gap after them, so a transfer never answers the op after its own.
+// One decoded instruction. Straight-line handlers go on with op + 1 (see Next); control
+// transfers answer the first op of the next block to the run loop; null stops the run (see
+// Cpu::exit).
 struct Op {
   Handler handler;
   Op* link[2];   // successor blocks found once and kept (taken, not taken)

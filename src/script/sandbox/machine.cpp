@@ -22,31 +22,28 @@ Op* FinishOp(Cpu& cpu, Op*) {
 
 namespace {
 
-// A block whose ops the budget cannot pay in full runs one op at a time, so that the budget
-// fault names the first instruction that was not paid for.
-[[gnu::noinline]] Op* StepBlock(Cpu& cpu, Op* op) {
-  for (;;) {
-    if (--cpu.budget < 0) return cpu.Raise(FaultKind::kBudget, op->eip);
-    Op* const at = op;
-    op = op->handler(cpu, op);
-    if (op != at + 1) return op;
-  }
+// A block the budget cannot pay in full: the ops it can pay run from a copy that ends in a
+// budget fault at the first unpaid instruction. Only a block's last op can leave it other than
+// by a fault, and the copy never holds that one.
+[[gnu::noinline]] Op* RunPaidOps(Cpu& cpu, const Op* block) {
+  const u32 paid = cpu.budget > 0 ? u32(cpu.budget) : 0;
+  Op ops[kMaxBlockOps + 1];
+  for (u32 i = 0; i < paid; ++i) ops[i] = block[i];
+  ops[paid] = FaultOpAt(FaultKind::kBudget, block[paid].eip, 0);
+  cpu.budget = 0;
+  return ops[0].handler(cpu, ops);
 }
 
-// The budget is charged once per block, on entry; an op that leaves its block early faulted
-// or ended the run, so what it left unspent no longer counts.
+// The budget is charged once per block, on entry; a block left early faulted, which ends the
+// outermost call, so what it left unspent no longer counts.
 void RunBlocks(Cpu& cpu, Op* op) {
   while (op) {
     if (cpu.budget < op->blockOps) [[unlikely]] {
-      op = StepBlock(cpu, op);
+      op = RunPaidOps(cpu, op);
       continue;
     }
     cpu.budget -= op->blockOps;
-    for (;;) {
-      Op* const at = op;
-      op = op->handler(cpu, op);
-      if (op != at + 1) break;
-    }
+    op = op->handler(cpu, op);
   }
 }
 

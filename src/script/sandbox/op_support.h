@@ -19,6 +19,14 @@ constexpr u32 kBits = sizeof(T) * 8;
 template <class T>
 constexpr u32 kSign = 1u << (kBits<T> - 1);
 
+// Straight-line handlers run the next op themselves: a tail call where the compiler makes one,
+// so that a block runs without a return to the run loop per instruction. Without it the depth
+// is bounded by the block length.
+inline Op* Next(Cpu& cpu, Op* op) {
+  ++op;
+  return op->handler(cpu, op);
+}
+
 inline u32 WidthIndex(u32 bits) { return bits == 8 ? 0 : bits == 16 ? 1 : 2; }
 
 // The slow halves of Load and Store: accesses across pages, and faults.
@@ -37,7 +45,7 @@ template <class T>
 }
 
 template <class T>
-bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
+[[gnu::always_inline]] inline bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
   if (const u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kRead)) [[likely]] {
     value = GuestMemory::FromLittle<T>(host);
     return true;
@@ -46,7 +54,7 @@ bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
 }
 
 template <class T>
-bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
+[[gnu::always_inline]] inline bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
   if (u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kWrite)) [[likely]] {
     GuestMemory::ToLittle(host, value);
     return true;

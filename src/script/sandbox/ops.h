@@ -72,6 +72,8 @@ Handler ContinueHandler();  // a block that ends without a transfer
 // Faults recorded by the decoder: kind in Op::extra, opcode bytes in Op::imm (low byte
 // first, count in Op::src), address in Op::disp.
 Handler FaultHandler();
+// A fault op without opcode bytes.
+Op FaultOpAt(FaultKind kind, u32 eip, u32 address);
 
 // The successor op for a control transfer to target, found once per op slot.
 Op* Link(Cpu& cpu, Op* op, int slot, u32 target);

@@ -53,7 +53,7 @@ Op* AluOp(Cpu& cpu, Op* op) {
       if (!Store(cpu, op, ea, r)) return nullptr;
     }
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <u32 K, class T, bool Memory>
@@ -81,7 +81,7 @@ Op* UnaryOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<T>(op->dst, r);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 // Memory destinations are written back even when the compare fails, as the processor does.
@@ -99,7 +99,7 @@ Op* CmpxchgOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->dst, written);
   }
   if (accumulator != x) cpu.Set<T>(kEax, x);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T, bool Memory>
@@ -115,7 +115,7 @@ Op* XaddOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->src, x);
     cpu.Set<T>(op->dst, sum);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 constexpr auto kAlu = Table<9 * 3 * 5>([](auto i) -> Handler {

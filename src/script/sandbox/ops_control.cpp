@@ -5,22 +5,28 @@
 
 namespace sandbox {
 
+namespace {
+
 // Decoding the target may flush the cache, op's block included.
-Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
-  if (Op* next = op->link[slot]) [[likely]] return next;
+[[gnu::noinline]] Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target) {
   const u32 epoch = cpu.code->Epoch();
   Op* next = cpu.code->Enter(cpu, target, op->eip);
-  if (cpu.code->Epoch() == epoch) op->link[slot] = next;
+  if (next && cpu.code->Epoch() == epoch) op->link[slot] = next;
   return next;
+}
+
+}  // namespace
+
+// The found successor stays in the op, so the decoding call is off the branch's path.
+Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
+  if (Op* next = op->link[slot]) [[likely]] return next;
+  return LinkSlow(cpu, op, slot, target);
 }
 
 Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
   Op* next = op->link[0];
   if (next && next->eip == target) [[likely]] return next;
-  const u32 epoch = cpu.code->Epoch();
-  next = cpu.code->Enter(cpu, target, op->eip);
-  if (next && cpu.code->Epoch() == epoch) op->link[0] = next;
-  return next;
+  return LinkSlow(cpu, op, 0, target);
 }
 
 namespace {
@@ -108,5 +114,17 @@ Handler LoopHandler(LoopKind kind) {
 
 Handler ContinueHandler() { return &ContinueOp; }
 Handler FaultHandler() { return &FaultOp; }
+
+Op FaultOpAt(FaultKind kind, u32 eip, u32 address) {
+  Op op{};
+  op.handler = &FaultOp;
+  op.eip = eip;
+  op.next = eip;
+  op.base = kNoReg;
+  op.index = kNoReg;
+  op.extra = u8(kind);
+  op.disp = address;
+  return op;
+}
 
 }  // namespace sandbox

@@ -21,7 +21,7 @@ Op* MovOp(Cpu& cpu, Op* op) {
     const T value = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
     if (!Store(cpu, op, cpu.Ea(op), value)) return nullptr;
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <bool Signed, class From, class To, bool Memory>
@@ -30,13 +30,13 @@ Op* ExtendOp(Cpu& cpu, Op* op) {
   if (!ReadOperand<From, Memory>(cpu, op, op->src, value)) return nullptr;
   if constexpr (Signed) cpu.Set<To>(op->dst, To(SInt<To>(SInt<From>(value))));
   else cpu.Set<To>(op->dst, To(value));
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T>
 Op* LeaOp(Cpu& cpu, Op* op) {
   cpu.Set<T>(op->dst, T(cpu.Ea(op)));
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T, bool Memory>
@@ -51,12 +51,12 @@ Op* XchgOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->dst, cpu.Get<T>(op->src));
     cpu.Set<T>(op->src, reg);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* BswapOp(Cpu& cpu, Op* op) {
   cpu.r[op->dst] = __builtin_bswap32(cpu.r[op->dst]);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <bool ToDouble, class T>
@@ -68,14 +68,14 @@ Op* ConvertOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<T>(kEax, T(SInt<T>(SInt<Half>(Half(cpu.r[kEax])))));
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* XlatOp(Cpu& cpu, Op* op) {
   u8 value;
   if (!Load(cpu, op, cpu.r[kEbx] + (cpu.r[kEax] & 0xFF), value)) return nullptr;
   cpu.Set<u8>(kEax, value);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <bool Memory>
@@ -86,7 +86,7 @@ Op* SetccOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<u8>(op->dst, value);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <u8 Opcode>
@@ -103,10 +103,10 @@ Op* FlagOp(Cpu& cpu, Op* op) {
   } else {
     cpu.flags = Opcode == 0xFD ? cpu.flags | kDF : cpu.flags & ~kDF;
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
-Op* NopOp(Cpu&, Op* op) { return op + 1; }
+Op* NopOp(Cpu& cpu, Op* op) { return Next(cpu, op); }
 
 constexpr auto kMov = Table<3 * 5>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
