@@ -46,19 +46,13 @@ template <class T>
 
 template <class T>
 [[gnu::always_inline]] inline bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
-  if (const u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kRead)) [[likely]] {
-    value = GuestMemory::FromLittle<T>(host);
-    return true;
-  }
+  if (GuestMemory::LoadFast(cpu.pages, address, value)) [[likely]] return true;
   return LoadSlow(cpu, op, address, value);
 }
 
 template <class T>
 [[gnu::always_inline]] inline bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
-  if (u8* host = GuestMemory::HostPointer(cpu.pages, address, sizeof(T), kWrite)) [[likely]] {
-    GuestMemory::ToLittle(host, value);
-    return true;
-  }
+  if (GuestMemory::StoreFast(cpu.pages, address, value)) [[likely]] return true;
   return StoreSlow(cpu, op, address, value);
 }
 
