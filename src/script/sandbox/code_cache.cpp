@@ -73,6 +73,10 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
+  if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
+    Op& compare = ops[count - 2];
+    if (Handler fused = CompareBranchHandler(compare.handler, ops[count - 1].extra)) compare.handler = fused;
+  }
   ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);
   Insert(address, first);

@@ -49,7 +49,8 @@ struct Fault {
 };
 
 // How the last flag-setting operation left the arithmetic flags: kNone keeps them in
-// Cpu::flags; the others recompute them from the stored result and operands on demand.
+// Cpu::flags; the others recompute them from the stored result and operands on demand, all but
+// CF, which Cpu::carry holds at all times.
 enum LazyKind : u8 {
   kLazyNone,
   kLazyAdd,
@@ -57,7 +58,7 @@ enum LazyKind : u8 {
   kLazySub,
   kLazySbb,  // subtract with a borrow in of 1
   kLazyLogic,
-  kLazyInc,  // b holds the preserved CF
+  kLazyInc,  // CF stays as it was
   kLazyDec,
   kLazyResult,  // CF, OF and AF stored in a as flag bits; ZF, SF and PF from the result
 };
@@ -93,6 +94,7 @@ struct Cpu {
   u8 lazy = kLazyNone;
   u8 lazyBits = 32;  // operand width of the lazy operation
   u32 res = 0, a = 0, b = 0;
+  bool carry = false;  // CF, kept eagerly: INC, DEC and the carry chains read it
   i64 budget = 0;
   Exit exit = Exit::kRunning;
   Fault fault;
@@ -126,22 +128,20 @@ struct Cpu {
     res = result;
     a = x;
     b = y;
+    switch (kind) {
+      case kLazyAdd: carry = result < x; break;
+      case kLazyAdc: carry = result <= x; break;
+      case kLazySub: carry = x < y; break;
+      case kLazySbb: carry = x <= y; break;
+      case kLazyResult: carry = (x & kCF) != 0; break;
+      case kLazyInc:
+      case kLazyDec: break;
+      default: carry = false; break;
+    }
   }
 
   // Inline: branches and carries read them on every other instruction.
-  bool CF() const {
-    switch (lazy) {
-      case kLazyNone: return flags & kCF;
-      case kLazyAdd: return res < a;
-      case kLazyAdc: return res <= a;
-      case kLazySub: return a < b;
-      case kLazySbb: return a <= b;
-      case kLazyLogic: return false;
-      case kLazyInc:
-      case kLazyDec: return b != 0;
-      default: return a & kCF;
-    }
-  }
+  bool CF() const { return carry; }
   bool ZF() const { return lazy == kLazyNone ? (flags & kZF) != 0 : res == 0; }
   bool SF() const { return lazy == kLazyNone ? (flags & kSF) != 0 : (res >> (lazyBits - 1)) & 1; }
   bool OF() const {
@@ -206,6 +206,7 @@ struct Cpu {
   void SetFlags(u32 value) {
     flags = (value & (kArithFlags | kDF | kAC)) | 0x2;
     lazy = kLazyNone;
+    carry = (value & kCF) != 0;
   }
   void Materialize() {
     if (lazy != kLazyNone) SetFlags(Flags());

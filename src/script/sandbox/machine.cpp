@@ -24,11 +24,12 @@ namespace {
 
 // A block the budget cannot pay in full: the ops it can pay run from a copy that ends in a
 // budget fault at the first unpaid instruction. Only a block's last op can leave it other than
-// by a fault, and the copy never holds that one.
+// by a fault, and the copy never holds that one; a compare fused with that branch runs alone.
 [[gnu::noinline]] Op* RunPaidOps(Cpu& cpu, const Op* block) {
   const u32 paid = cpu.budget > 0 ? u32(cpu.budget) : 0;
   Op ops[kMaxBlockOps + 1];
   for (u32 i = 0; i < paid; ++i) ops[i] = block[i];
+  if (paid > 0) ops[paid - 1].handler = UnfusedCompare(ops[paid - 1].handler);
   ops[paid] = FaultOpAt(FaultKind::kBudget, block[paid].eip, 0);
   cpu.budget = 0;
   return ops[0].handler(cpu, ops);
@@ -58,9 +59,11 @@ struct SavedRegisters {
   u8 lazy;
   u8 lazyBits;
   u32 res, a, b;
+  bool carry;
 
   explicit SavedRegisters(const Cpu& cpu)
-      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b) {
+      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b),
+        carry(cpu.carry) {
     std::memcpy(r, cpu.r, sizeof(r));
   }
   void Restore(Cpu& cpu) const {
@@ -71,6 +74,7 @@ struct SavedRegisters {
     cpu.res = res;
     cpu.a = a;
     cpu.b = b;
+    cpu.carry = carry;
   }
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/sandbox/cpu.h"
+#include "script/sandbox/ops.h"
 
 namespace sandbox {
 
@@ -79,9 +80,15 @@ bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
   return true;
 }
 
+// Where a conditional branch goes on condition CC: its successor blocks, found once.
+template <u32 CC>
+Op* Branch(Cpu& cpu, Op* branch) {
+  return cpu.Test<CC>() ? Link(cpu, branch, 0, branch->imm) : Link(cpu, branch, 1, branch->next);
+}
+
 inline void SetFlagBits(Cpu& cpu, u32 mask, u32 bits) {
   cpu.Materialize();
-  cpu.flags = (cpu.flags & ~mask) | (bits & mask);
+  cpu.SetFlags((cpu.flags & ~mask) | (bits & mask));
 }
 
 constexpr u32 WidthBits(u32 index) { return 8u << index; }

@@ -67,9 +67,8 @@ Op* UnaryOp(Cpu& cpu, Op* op) {
   }
   T r;
   if constexpr (K == kInc || K == kDec) {
-    const bool carry = cpu.CF();
     r = T(K == kInc ? x + 1 : x - 1);
-    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, carry);
+    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
   } else if constexpr (K == kNot) {
     r = T(~x);
   } else {
@@ -118,6 +117,24 @@ Op* XaddOp(Cpu& cpu, Op* op) {
   return Next(cpu, op);
 }
 
+// CMP or TEST followed by the Jcc in op + 1: one dispatch for both, and the condition
+// answered from the compare just made. The Jcc op stays for its links and its address.
+template <u32 K, class T, Form F, u32 CC>
+Op* CompareBranchOp(Cpu& cpu, Op* op) {
+  T x, y;
+  if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
+    if (!Load(cpu, op, cpu.Ea(op), x)) return nullptr;
+    y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
+  } else {
+    x = cpu.Get<T>(op->dst);
+    if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
+    else if constexpr (F == Form::kRegImm) y = T(op->imm);
+    else if (!Load(cpu, op, cpu.Ea(op), y)) return nullptr;
+  }
+  Compute<K, T>(cpu, x, y);
+  return Branch<CC>(cpu, op + 1);
+}
+
 constexpr auto kAlu = Table<9 * 3 * 5>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
   return &AluOp<n / 15, UInt<WidthBits((n / 5) % 3)>, Form(n % 5)>;
@@ -138,7 +155,31 @@ constexpr auto kXadd = Table<6>([](auto i) -> Handler {
   return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
 });
 
+// Index: compare (CMP, TEST), width, form, condition.
+constexpr auto kCompareBranch = Table<2 * 3 * 5 * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  constexpr u32 kind = n / 240 == 0 ? kCmp : kTest;
+  return &CompareBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, Form((n / 16) % 5), n % 16>;
+});
+
 }  // namespace
+
+Handler CompareBranchHandler(Handler compare, u32 cc) {
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 row = (k == 0 ? kCmp : kTest) * 15;
+    for (u32 i = 0; i < 15; ++i) {
+      if (kAlu[row + i] == compare) return kCompareBranch[(k * 15 + i) * 16 + (cc & 0xF)];
+    }
+  }
+  return nullptr;
+}
+
+Handler UnfusedCompare(Handler handler) {
+  for (u32 i = 0; i < kCompareBranch.size(); ++i) {
+    if (kCompareBranch[i] == handler) return kAlu[((i / 240) == 0 ? kCmp : kTest) * 15 + (i / 16) % 15];
+  }
+  return handler;
+}
 
 Handler AluHandler(AluKind kind, u32 bits, Form form) {
   return kAlu[kind * 15 + WidthIndex(bits) * 5 + u32(form)];

@@ -5,35 +5,19 @@
 
 namespace sandbox {
 
-namespace {
-
 // Decoding the target may flush the cache, op's block included.
-[[gnu::noinline]] Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target) {
+Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target) {
   const u32 epoch = cpu.code->Epoch();
   Op* next = cpu.code->Enter(cpu, target, op->eip);
   if (next && cpu.code->Epoch() == epoch) op->link[slot] = next;
   return next;
 }
 
-}  // namespace
-
-// The found successor stays in the op, so the decoding call is off the branch's path.
-Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
-  if (Op* next = op->link[slot]) [[likely]] return next;
-  return LinkSlow(cpu, op, slot, target);
-}
-
-Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
-  Op* next = op->link[0];
-  if (next && next->eip == target) [[likely]] return next;
-  return LinkSlow(cpu, op, 0, target);
-}
-
 namespace {
 
 template <u32 CC>
 Op* JccOp(Cpu& cpu, Op* op) {
-  return cpu.Test<CC>() ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+  return Branch<CC>(cpu, op);
 }
 
 constexpr auto kJcc = Table<16>([](auto i) -> Handler { return &JccOp<decltype(i)::value>; });
