@@ -57,6 +57,30 @@ template <class T>
   return StoreSlow(cpu, op, address, value);
 }
 
+// The hot memory handlers come in two twins. The fast one tries only the inline access and,
+// when that fails, hands the op to its Checked twin, which takes the byte-wise path and raises
+// the fault: the fast one then calls nothing and needs no stack frame (both twins are noinline,
+// or the compiler folds the checked one back in). The fast twin must not change any state
+// before an access that can hand over.
+template <bool Checked, class T>
+[[gnu::always_inline]] inline bool LoadOr(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if constexpr (Checked) return Load(cpu, op, address, value);
+  else return GuestMemory::LoadFast(cpu.pages, address, value);
+}
+
+template <bool Checked, class T>
+[[gnu::always_inline]] inline bool StoreOr(Cpu& cpu, const Op* op, u32 address, T value) {
+  if constexpr (Checked) return Store(cpu, op, address, value);
+  else return GuestMemory::StoreFast(cpu.pages, address, value);
+}
+
+// What a twin answers when its access failed: the checked twin's run, or the fault's null.
+template <bool Checked>
+[[gnu::always_inline]] inline Op* HandOver(Handler checked, Cpu& cpu, Op* op) {
+  if constexpr (Checked) return nullptr;
+  else return checked(cpu, op);
+}
+
 template <class T>
 bool Push(Cpu& cpu, const Op* op, T value) {
   const u32 esp = cpu.r[kEsp] - sizeof(T);

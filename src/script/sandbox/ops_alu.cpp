@@ -33,14 +33,14 @@ T Compute(Cpu& cpu, T x, T y) {
   return r;
 }
 
-template <u32 K, class T, Form F>
-Op* AluOp(Cpu& cpu, Op* op) {
+template <u32 K, class T, Form F, bool Checked = false>
+[[gnu::noinline]] Op* AluOp(Cpu& cpu, Op* op) {
   constexpr bool writes = K != kCmp && K != kTest;
   if constexpr (F == Form::kRegReg || F == Form::kRegImm || F == Form::kRegMem) {
     T y;
     if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
-    else if (!Load(cpu, op, cpu.Ea(op), y)) return nullptr;
+    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(&AluOp<K, T, F, true>, cpu, op);
     const T r = Compute<K, T>(cpu, cpu.Get<T>(op->dst), y);
     if constexpr (writes) cpu.Set<T>(op->dst, r);
   } else {
@@ -119,17 +119,18 @@ Op* XaddOp(Cpu& cpu, Op* op) {
 
 // CMP or TEST followed by the Jcc in op + 1: one dispatch for both, and the condition
 // answered from the compare just made. The Jcc op stays for its links and its address.
-template <u32 K, class T, Form F, u32 CC>
-Op* CompareBranchOp(Cpu& cpu, Op* op) {
+template <u32 K, class T, Form F, u32 CC, bool Checked = false>
+[[gnu::noinline]] Op* CompareBranchOp(Cpu& cpu, Op* op) {
+  constexpr Handler checked = &CompareBranchOp<K, T, F, CC, true>;
   T x, y;
   if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
-    if (!Load(cpu, op, cpu.Ea(op), x)) return nullptr;
+    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), x)) return HandOver<Checked>(checked, cpu, op);
     y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
   } else {
     x = cpu.Get<T>(op->dst);
     if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
-    else if (!Load(cpu, op, cpu.Ea(op), y)) return nullptr;
+    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(checked, cpu, op);
   }
   Compute<K, T>(cpu, x, y);
   return Branch<CC>(cpu, op + 1);

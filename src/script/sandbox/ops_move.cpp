@@ -7,27 +7,33 @@ namespace sandbox {
 
 namespace {
 
-template <class T, Form F>
-Op* MovOp(Cpu& cpu, Op* op) {
+template <class T, Form F, bool Checked = false>
+[[gnu::noinline]] Op* MovOp(Cpu& cpu, Op* op) {
   if constexpr (F == Form::kRegReg) {
     cpu.Set<T>(op->dst, cpu.Get<T>(op->src));
   } else if constexpr (F == Form::kRegImm) {
     cpu.Set<T>(op->dst, T(op->imm));
   } else if constexpr (F == Form::kRegMem) {
     T value;
-    if (!Load(cpu, op, cpu.Ea(op), value)) return nullptr;
+    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), value)) return HandOver<Checked>(&MovOp<T, F, true>, cpu, op);
     cpu.Set<T>(op->dst, value);
   } else {
     const T value = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
-    if (!Store(cpu, op, cpu.Ea(op), value)) return nullptr;
+    if (!StoreOr<Checked>(cpu, op, cpu.Ea(op), value)) return HandOver<Checked>(&MovOp<T, F, true>, cpu, op);
   }
   return Next(cpu, op);
 }
 
-template <bool Signed, class From, class To, bool Memory>
-Op* ExtendOp(Cpu& cpu, Op* op) {
+template <bool Signed, class From, class To, bool Memory, bool Checked = false>
+[[gnu::noinline]] Op* ExtendOp(Cpu& cpu, Op* op) {
   From value;
-  if (!ReadOperand<From, Memory>(cpu, op, op->src, value)) return nullptr;
+  if constexpr (Memory) {
+    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), value)) {
+      return HandOver<Checked>(&ExtendOp<Signed, From, To, Memory, true>, cpu, op);
+    }
+  } else {
+    value = cpu.Get<From>(op->src);
+  }
   if constexpr (Signed) cpu.Set<To>(op->dst, To(SInt<To>(SInt<From>(value))));
   else cpu.Set<To>(op->dst, To(value));
   return Next(cpu, op);
