@@ -59,7 +59,9 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       ops[count++] = FaultOpAt(FaultKind::kExecute, eip, eip);
       break;
     }
-    const Decoded decoded = DecodeInstruction(bytes, available, eip, ops[count++]);
+    Op& op = ops[count++];
+    const Decoded decoded = DecodeInstruction(bytes, available, eip, op);
+    if (op.index == kNoReg) op.handler = Unindexed(op.handler);
     if (decoded.endsBlock) break;
     eip += decoded.length;
     if (count == kMaxBlockOps) {

@@ -33,6 +33,8 @@ Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 
 Handler MovHandler(u32 bits, Form form);
+// The variant of a MOV handler for an op without an index register; others stay as they are.
+Handler Unindexed(Handler handler);
 Handler ExtendHandler(bool signExtend, u32 fromBits, u32 toBits, bool memory);
 Handler LeaHandler(u32 bits);
 Handler XchgHandler(u32 bits, bool memory);

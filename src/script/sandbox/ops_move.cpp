@@ -7,19 +7,22 @@ namespace sandbox {
 
 namespace {
 
-template <class T, Form F, bool Checked = false>
+// Indexed false: the op has no index register, so its address is base plus displacement.
+template <class T, Form F, bool Checked = false, bool Indexed = true>
 [[gnu::noinline]] Op* MovOp(Cpu& cpu, Op* op) {
+  constexpr Handler checked = &MovOp<T, F, true, Indexed>;
+  const u32 ea = Indexed ? cpu.Ea(op) : cpu.r[op->base] + op->disp;
   if constexpr (F == Form::kRegReg) {
     cpu.Set<T>(op->dst, cpu.Get<T>(op->src));
   } else if constexpr (F == Form::kRegImm) {
     cpu.Set<T>(op->dst, T(op->imm));
   } else if constexpr (F == Form::kRegMem) {
     T value;
-    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), value)) return HandOver<Checked>(&MovOp<T, F, true>, cpu, op);
+    if (!LoadOr<Checked>(cpu, op, ea, value)) return HandOver<Checked>(checked, cpu, op);
     cpu.Set<T>(op->dst, value);
   } else {
     const T value = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
-    if (!StoreOr<Checked>(cpu, op, cpu.Ea(op), value)) return HandOver<Checked>(&MovOp<T, F, true>, cpu, op);
+    if (!StoreOr<Checked>(cpu, op, ea, value)) return HandOver<Checked>(checked, cpu, op);
   }
   return Next(cpu, op);
 }
@@ -119,6 +122,11 @@ constexpr auto kMov = Table<3 * 5>([](auto i) -> Handler {
   return &MovOp<UInt<WidthBits(n / 5)>, Form(n % 5)>;
 });
 
+constexpr auto kMovUnindexed = Table<3 * 5>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &MovOp<UInt<WidthBits(n / 5)>, Form(n % 5), false, false>;
+});
+
 // signed, from 8 or 16, to 16 or 32, memory.
 constexpr auto kExtend = Table<16>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
@@ -134,6 +142,13 @@ constexpr auto kXchg = Table<6>([](auto i) -> Handler {
 }  // namespace
 
 Handler MovHandler(u32 bits, Form form) { return kMov[WidthIndex(bits) * 5 + u32(form)]; }
+
+Handler Unindexed(Handler handler) {
+  for (u32 i = 0; i < kMov.size(); ++i) {
+    if (kMov[i] == handler) return kMovUnindexed[i];
+  }
+  return handler;
+}
 
 Handler ExtendHandler(bool signExtend, u32 fromBits, u32 toBits, bool memory) {
   return kExtend[signExtend * 8 + (fromBits == 16) * 4 + (toBits == 32) * 2 + memory];
