@@ -9,7 +9,6 @@ namespace sandbox {
 namespace {
 
 constexpr u32 kChunkOps = 4096;
-constexpr u32 kMaxBlockOps = 64;
 // Jumps into the middle of instructions decode overlapping blocks; this bounds what a hostile
 // script can make the cache hold (about 12 MiB).
 constexpr u32 kMaxChunks = 64;
@@ -17,18 +16,6 @@ constexpr u32 kMaxChunks = 64;
 u32 Hash(u32 key) {
   key *= 0x9E3779B1u;
   return key ^ (key >> 15);
-}
-
-Op FaultAt(FaultKind kind, u32 eip, u32 address) {
-  Op op{};
-  op.handler = FaultHandler();
-  op.eip = eip;
-  op.next = eip;
-  op.base = kNoReg;
-  op.index = kNoReg;
-  op.extra = u8(kind);
-  op.disp = address;
-  return op;
 }
 
 }  // namespace
@@ -69,10 +56,12 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
         cpu.Raise(FaultKind::kExecute, from, address);
         return nullptr;
       }
-      ops[count++] = FaultAt(FaultKind::kExecute, eip, eip);
+      ops[count++] = FaultOpAt(FaultKind::kExecute, eip, eip);
       break;
     }
-    const Decoded decoded = DecodeInstruction(bytes, available, eip, ops[count++]);
+    Op& op = ops[count++];
+    const Decoded decoded = DecodeInstruction(bytes, available, eip, op);
+    if (op.index == kNoReg) op.handler = Unindexed(op.handler);
     if (decoded.endsBlock) break;
     eip += decoded.length;
     if (count == kMaxBlockOps) {
@@ -86,6 +75,11 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
+  if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
+    Op& compare = ops[count - 2];
+    if (Handler fused = CompareBranchHandler(compare.handler, ops[count - 1].extra)) compare.handler = fused;
+  }
+  ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);
   Insert(address, first);
   return first;
@@ -99,6 +93,7 @@ Op* CodeCache::Special(u32 address, Handler handler, u32 imm) {
   op.imm = imm;
   op.base = kNoReg;
   op.index = kNoReg;
+  op.blockOps = 1;
   Op* stored = Store(&op, 1);
   Insert(address, stored);
   return stored;

@@ -10,6 +10,9 @@
 
 namespace sandbox {
 
+// A block holds at most this many instructions, and one more op that continues it.
+constexpr u32 kMaxBlockOps = 64;
+
 class CodeCache {
  public:
   // The addresses that are no memory: the native entries and the host return address.

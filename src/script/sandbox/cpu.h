@@ -51,7 +51,8 @@ struct Fault {
 };
 
 // How the last flag-setting operation left the arithmetic flags: kNone keeps them in
-// Cpu::flags; the others recompute them from the stored result and operands on demand.
+// Cpu::flags; the others recompute them from the stored result and operands on demand, all but
+// CF, which Cpu::carry holds at all times.
 enum LazyKind : u8 {
   kLazyNone,
   kLazyAdd,
@@ -59,7 +60,7 @@ enum LazyKind : u8 {
   kLazySub,
   kLazySbb,  // subtract with a borrow in of 1
   kLazyLogic,
-  kLazyInc,  // b holds the preserved CF
+  kLazyInc,  // CF stays as it was
   kLazyDec,
   kLazyResult,  // CF, OF and AF stored in a as flag bits; ZF, SF and PF from the result
 };
@@ -68,8 +69,9 @@ struct Cpu;
 struct Op;
 using Handler = Op* (*)(Cpu& cpu, Op* op);
 
-// One decoded instruction. Straight-line handlers answer op + 1; control transfers answer the
-// first op of the next block; null stops the run (see Cpu::exit).
+// One decoded instruction. Straight-line handlers go on with op + 1 (see Next); control
+// transfers answer the first op of the next block to the run loop; null stops the run (see
+// Cpu::exit).
 struct Op {
   Handler handler;
   Op* link[2];   // successor blocks found once and kept (taken, not taken)
@@ -83,6 +85,7 @@ struct Op {
   u8 index;
   u8 scale;
   u8 extra;      // sub-operation, condition code or second immediate
+  u8 blockOps = 0;  // in the first op of a block: its op count, which the run loop charges
 };
 
 enum class Exit : u8 { kRunning, kReturned, kFault, kAborted };
@@ -93,10 +96,12 @@ struct Cpu {
   u8 lazy = kLazyNone;
   u8 lazyBits = 32;  // operand width of the lazy operation
   u32 res = 0, a = 0, b = 0;
+  bool carry = false;  // CF, kept eagerly: INC, DEC and the carry chains read it
   i64 budget = 0;
   Exit exit = Exit::kRunning;
   Fault fault;
   GuestMemory* memory = nullptr;
+  const std::uintptr_t* pages = nullptr;  // memory->PageTable(), one load closer
   CodeCache* code = nullptr;
   Machine* machine = nullptr;
 
@@ -125,31 +130,92 @@ struct Cpu {
     res = result;
     a = x;
     b = y;
+    switch (kind) {
+      case kLazyAdd: carry = result < x; break;
+      case kLazyAdc: carry = result <= x; break;
+      case kLazySub: carry = x < y; break;
+      case kLazySbb: carry = x <= y; break;
+      case kLazyResult: carry = (x & kCF) != 0; break;
+      case kLazyInc:
+      case kLazyDec: break;
+      default: carry = false; break;
+    }
   }
 
-  bool CF() const;
+  // Inline: branches and carries read them on every other instruction.
+  bool CF() const { return carry; }
   bool ZF() const { return lazy == kLazyNone ? (flags & kZF) != 0 : res == 0; }
-  bool SF() const;
-  bool OF() const;
+  bool SF() const { return lazy == kLazyNone ? (flags & kSF) != 0 : (res >> (lazyBits - 1)) & 1; }
+  bool OF() const {
+    const u32 sign = 1u << (lazyBits - 1);
+    switch (lazy) {
+      case kLazyNone: return flags & kOF;
+      case kLazyAdd:
+      case kLazyAdc: return (a ^ res) & (b ^ res) & sign;
+      case kLazySub:
+      case kLazySbb: return (a ^ b) & (a ^ res) & sign;
+      case kLazyLogic: return false;
+      case kLazyInc: return res == sign;
+      case kLazyDec: return res == sign - 1;
+      default: return a & kOF;
+    }
+  }
+  bool PF() const { return lazy == kLazyNone ? (flags & kPF) != 0 : !__builtin_parity(res & 0xFF); }
+  // Condition code CC (the low nibble of Jcc/SETcc), evaluated for the lazy kind at hand.
+  template <u32 CC>
+  bool Test() const {
+    bool result;
+    if (lazy == kLazySub && (CC >> 1) != 0 && (CC >> 1) != 4 && (CC >> 1) != 5) {
+      // Compares decide most branches; answer them from the operands directly.
+      const u32 shift = 32 - lazyBits;
+      const i32 sa = i32(a << shift), sb = i32(b << shift);
+      switch (CC >> 1) {
+        case 1: result = a < b; break;
+        case 2: result = a == b; break;
+        case 3: result = a <= b; break;
+        case 6: result = sa < sb; break;
+        default: result = sa <= sb; break;
+      }
+    } else if (lazy == kLazyLogic && (CC >> 1) != 5) {
+      // Logic leaves CF and OF clear.
+      const bool zero = res == 0, sign = (res >> (lazyBits - 1)) & 1;
+      switch (CC >> 1) {
+        case 0: result = false; break;
+        case 1: result = false; break;
+        case 2: result = zero; break;
+        case 3: result = zero; break;
+        case 4: result = sign; break;
+        case 6: result = sign; break;
+        default: result = zero || sign; break;
+      }
+    } else {
+      switch (CC >> 1) {
+        case 0: result = OF(); break;
+        case 1: result = CF(); break;
+        case 2: result = ZF(); break;
+        case 3: result = CF() || ZF(); break;
+        case 4: result = SF(); break;
+        case 5: result = PF(); break;
+        case 6: result = SF() != OF(); break;
+        default: result = ZF() || SF() != OF(); break;
+      }
+    }
+    return result != bool(CC & 1);
+  }
   bool Condition(u32 cc) const;
   // All flags with the arithmetic ones evaluated; SetFlags makes them the stored flags.
   u32 Flags() const;
   void SetFlags(u32 value) {
     flags = (value & (kArithFlags | kDF | kAC)) | 0x2;
     lazy = kLazyNone;
+    carry = (value & kCF) != 0;
   }
   void Materialize() {
     if (lazy != kLazyNone) SetFlags(Flags());
   }
 
-  Op* Raise(FaultKind kind, u32 eip, u32 address = 0) {
-    fault = Fault{};
-    fault.kind = kind;
-    fault.eip = eip;
-    fault.address = address;
-    exit = Exit::kFault;
-    return nullptr;
-  }
+  // Out of line: the fault record is large, and faults end the run.
+  [[gnu::cold, gnu::noinline]] Op* Raise(FaultKind kind, u32 eip, u32 address = 0);
 };
 
 constexpr u32 WidthMask(u32 bits) { return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }

@@ -205,7 +205,8 @@ void Decoder::Strings(u8 opcode) {
     default: kind = kScas; break;
   }
   const Rep rep = rep_ == 0xF3 ? Rep::kRepe : rep_ == 0xF2 ? Rep::kRepne : Rep::kNone;
-  op_.handler = StringHandler(kind, bits, rep);
+  if (rep == Rep::kNone) op_.handler = StringHandler(kind, bits, rep);
+  else Transfer(StringHandler(kind, bits, rep));
 }
 
 void Decoder::BitTest(BitKind kind) {
@@ -247,7 +248,7 @@ void Decoder::OneByte(u8 opcode) {
     op_.extra = opcode & 0xF;
     const u32 rel = SignedByte();
     op_.imm = RelativeTarget(rel);
-    return Transfer(JccHandler());
+    return Transfer(JccHandler(opcode & 0xF));
   }
   if (opcode >= 0x91 && opcode < 0x98) {
     op_.dst = kEax;
@@ -462,7 +463,7 @@ void Decoder::TwoByte(u8 opcode) {
     const u32 rel = Dword();
     op_.imm = RelativeTarget(rel);
     if (operandSize_) return Unsupported();
-    return Transfer(JccHandler());
+    return Transfer(JccHandler(opcode & 0xF));
   }
   if (opcode >= 0x90 && opcode < 0xA0) {
     const ModRm m = ReadModRm();

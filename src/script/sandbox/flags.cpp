@@ -1,4 +1,4 @@
-// Lazy evaluation of the arithmetic flags from the last flag-setting operation.
+// The flags word from the lazy state, conditions chosen at run time, and fault records.
 #include "script/sandbox/cpu.h"
 
 namespace sandbox {
@@ -8,40 +8,6 @@ namespace {
 bool EvenParity(u32 value) { return !__builtin_parity(value & 0xFF); }
 
 }  // namespace
-
-bool Cpu::CF() const {
-  switch (lazy) {
-    case kLazyNone: return flags & kCF;
-    case kLazyAdd: return res < a;
-    case kLazyAdc: return res <= a;
-    case kLazySub: return a < b;
-    case kLazySbb: return a <= b;
-    case kLazyLogic: return false;
-    case kLazyInc:
-    case kLazyDec: return b != 0;
-    default: return a & kCF;
-  }
-}
-
-bool Cpu::SF() const {
-  if (lazy == kLazyNone) return flags & kSF;
-  return (res >> (lazyBits - 1)) & 1;
-}
-
-bool Cpu::OF() const {
-  const u32 sign = 1u << (lazyBits - 1);
-  switch (lazy) {
-    case kLazyNone: return flags & kOF;
-    case kLazyAdd:
-    case kLazyAdc: return (a ^ res) & (b ^ res) & sign;
-    case kLazySub:
-    case kLazySbb: return (a ^ b) & (a ^ res) & sign;
-    case kLazyLogic: return false;
-    case kLazyInc: return res == sign;
-    case kLazyDec: return res == sign - 1;
-    default: return a & kOF;
-  }
-}
 
 u32 Cpu::Flags() const {
   if (lazy == kLazyNone) return flags;
@@ -65,33 +31,33 @@ u32 Cpu::Flags() const {
 }
 
 bool Cpu::Condition(u32 cc) const {
-  bool result;
-  if (lazy == kLazySub) {
-    // Compares decide most branches; answer them from the operands directly.
-    const u32 shift = 32 - lazyBits;
-    const i32 sa = i32(a << shift), sb = i32(b << shift);
-    switch (cc >> 1) {
-      case 1: result = a < b; break;
-      case 2: result = a == b; break;
-      case 3: result = a <= b; break;
-      case 6: result = sa < sb; break;
-      case 7: result = sa <= sb; break;
-      default: goto generic;
-    }
-    return result ^ (cc & 1);
+  switch (cc & 0xF) {
+    case 0: return Test<0>();
+    case 1: return Test<1>();
+    case 2: return Test<2>();
+    case 3: return Test<3>();
+    case 4: return Test<4>();
+    case 5: return Test<5>();
+    case 6: return Test<6>();
+    case 7: return Test<7>();
+    case 8: return Test<8>();
+    case 9: return Test<9>();
+    case 10: return Test<10>();
+    case 11: return Test<11>();
+    case 12: return Test<12>();
+    case 13: return Test<13>();
+    case 14: return Test<14>();
+    default: return Test<15>();
   }
-generic:
-  switch (cc >> 1) {
-    case 0: result = OF(); break;
-    case 1: result = CF(); break;
-    case 2: result = ZF(); break;
-    case 3: result = CF() || ZF(); break;
-    case 4: result = SF(); break;
-    case 5: result = lazy == kLazyNone ? (flags & kPF) != 0 : EvenParity(res); break;
-    case 6: result = SF() != OF(); break;
-    default: result = ZF() || SF() != OF(); break;
-  }
-  return result ^ (cc & 1);
+}
+
+Op* Cpu::Raise(FaultKind kind, u32 eip, u32 address) {
+  fault = Fault{};
+  fault.kind = kind;
+  fault.eip = eip;
+  fault.address = address;
+  exit = Exit::kFault;
+  return nullptr;
 }
 
 }  // namespace sandbox

@@ -68,30 +68,37 @@ class GuestMemory {
 
   template <class T>
   bool Load(u32 address, T& value) const {
-    const u32 offset = address & (kPageSize - 1);
-    const std::uintptr_t entry = EntryOf(address);
-    if ((entry & kRead) && offset <= kPageSize - sizeof(T)) [[likely]] {
-      value = FromLittle<T>(reinterpret_cast<const u8*>(entry & ~std::uintptr_t(kPageSize - 1)) +
-                            offset);
-      return true;
-    }
-    u8 bytes[sizeof(T)];
-    if (!ReadBytes(address, bytes, sizeof(T))) return false;
-    value = FromLittle<T>(bytes);
-    return true;
+    if (LoadFast(table_, address, value)) [[likely]] return true;
+    return LoadAcrossPages(address, value);
   }
 
   template <class T>
   bool Store(u32 address, T value) {
+    if (StoreFast(table_, address, value)) [[likely]] return true;
+    return StoreAcrossPages(address, value);
+  }
+
+  // The page table for the interpreter's inline accesses: one entry per page of the 32-bit
+  // space, the host page address with the access bits in the low bits, 0 for unmapped pages.
+  // It never moves.
+  const std::uintptr_t* PageTable() const { return table_; }
+  // Accesses within one page that allows them; false otherwise, and then nothing was accessed
+  // (the caller takes the checked byte-wise path).
+  template <class T>
+  static bool LoadFast(const std::uintptr_t* table, u32 address, T& value) {
+    const std::uintptr_t entry = table[address >> kPageBits];
     const u32 offset = address & (kPageSize - 1);
-    const std::uintptr_t entry = EntryOf(address);
-    if ((entry & kWrite) && offset <= kPageSize - sizeof(T)) [[likely]] {
-      ToLittle(reinterpret_cast<u8*>(entry & ~std::uintptr_t(kPageSize - 1)) + offset, value);
-      return true;
-    }
-    u8 bytes[sizeof(T)];
-    ToLittle(bytes, value);
-    return WriteBytes(address, bytes, sizeof(T));
+    if (!(entry & kRead) || offset > kPageSize - sizeof(T)) return false;
+    value = FromLittle<T>(reinterpret_cast<const u8*>(entry & ~std::uintptr_t(kPageSize - 1)) + offset);
+    return true;
+  }
+  template <class T>
+  static bool StoreFast(const std::uintptr_t* table, u32 address, T value) {
+    const std::uintptr_t entry = table[address >> kPageBits];
+    const u32 offset = address & (kPageSize - 1);
+    if (!(entry & kWrite) || offset > kPageSize - sizeof(T)) return false;
+    ToLittle(reinterpret_cast<u8*>(entry & ~std::uintptr_t(kPageSize - 1)) + offset, value);
+    return true;
   }
 
  private:
@@ -102,6 +109,20 @@ class GuestMemory {
     u8* host;
   };
 
+  // Accesses that straddle pages or fault: rare, so kept out of the inline path.
+  template <class T>
+  [[gnu::noinline]] bool LoadAcrossPages(u32 address, T& value) const {
+    u8 bytes[sizeof(T)];
+    if (!ReadBytes(address, bytes, sizeof(T))) return false;
+    value = FromLittle<T>(bytes);
+    return true;
+  }
+  template <class T>
+  [[gnu::noinline]] bool StoreAcrossPages(u32 address, T value) {
+    u8 bytes[sizeof(T)];
+    ToLittle(bytes, value);
+    return WriteBytes(address, bytes, sizeof(T));
+  }
   template <class T>
   static T FromLittle(const u8* p) {
     T value;
@@ -123,14 +144,15 @@ class GuestMemory {
 
   // Host page address with the access bits in the low bits; 0 for unmapped pages.
   std::uintptr_t EntryOf(u32 address) const {
-    const u32 page = address >> kPageBits;
-    return page < kTablePages ? table_[page] : 0;
+    return table_[address >> kPageBits];
   }
   u8* HostByte(u32 address) const;
   bool Place(u32 address, u32 size, u32 access);
   void NotifyCode(u32 access);
 
-  static constexpr u32 kTablePages = kGuestTop >> kPageBits;
+  // The whole 32-bit space, so that no lookup needs a bounds check; what lies above
+  // kGuestTop is never mapped. Untouched parts of the table cost no memory.
+  static constexpr u32 kTablePages = 1u << (32 - kPageBits);
   std::uintptr_t* table_;
   std::vector<Region> regions_;  // ascending start
   u32 cap_;

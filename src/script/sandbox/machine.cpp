@@ -23,6 +23,32 @@ Op* FinishOp(Cpu& cpu, Op*) {
 
 namespace {
 
+// A block the budget cannot pay in full: the ops it can pay run from a copy that ends in a
+// budget fault at the first unpaid instruction. Only a block's last op can leave it other than
+// by a fault, and the copy never holds that one; a compare fused with that branch runs alone.
+[[gnu::noinline]] Op* RunPaidOps(Cpu& cpu, const Op* block) {
+  const u32 paid = cpu.budget > 0 ? u32(cpu.budget) : 0;
+  Op ops[kMaxBlockOps + 1];
+  for (u32 i = 0; i < paid; ++i) ops[i] = block[i];
+  if (paid > 0) ops[paid - 1].handler = UnfusedCompare(ops[paid - 1].handler);
+  ops[paid] = FaultOpAt(FaultKind::kBudget, block[paid].eip, 0);
+  cpu.budget = 0;
+  return ops[0].handler(cpu, ops);
+}
+
+// The budget is charged once per block, on entry; a block left early faulted, which ends the
+// outermost call, so what it left unspent no longer counts.
+void RunBlocks(Cpu& cpu, Op* op) {
+  while (op) {
+    if (cpu.budget < op->blockOps) [[unlikely]] {
+      op = RunPaidOps(cpu, op);
+      continue;
+    }
+    cpu.budget -= op->blockOps;
+    op = op->handler(cpu, op);
+  }
+}
+
 void CopyName(char* to, std::size_t capacity, const char* from) {
   std::snprintf(to, capacity, "%s", from ? from : "");
 }
@@ -34,9 +60,11 @@ struct SavedRegisters {
   u8 lazy;
   u8 lazyBits;
   u32 res, a, b;
+  bool carry;
 
   explicit SavedRegisters(const Cpu& cpu)
-      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b) {
+      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b),
+        carry(cpu.carry) {
     std::memcpy(r, cpu.r, sizeof(r));
   }
   void Restore(Cpu& cpu) const {
@@ -47,6 +75,7 @@ struct SavedRegisters {
     cpu.res = res;
     cpu.a = a;
     cpu.b = b;
+    cpu.carry = carry;
   }
 };
 
@@ -66,6 +95,7 @@ Machine::Machine(const Limits& limits) : limits_(limits), memory_(limits.memoryC
                                    kReturnToHost, &NativeOp, &FinishOp});
   memory_.SetCodeChangeHook(&Machine::CodeChanged, this);
   cpu_.memory = &memory_;
+  cpu_.pages = memory_.PageTable();
   cpu_.code = code_.get();
   cpu_.machine = this;
   stackBase_ = limits_.stackSize ? memory_.Map(limits_.stackSize, kRead | kWrite) : 0;
@@ -147,15 +177,7 @@ bool Machine::Execute(u32 entry, const char* routine) {
   } else {
     ++depth_;
     cpu_.exit = Exit::kRunning;
-    Op* op = code_->Enter(cpu_, entry, entry);
-    Cpu& cpu = cpu_;
-    while (op) {
-      if (--cpu.budget < 0) [[unlikely]] {
-        cpu.Raise(FaultKind::kBudget, op->eip);
-        break;
-      }
-      op = op->handler(cpu, op);
-    }
+    RunBlocks(cpu_, code_->Enter(cpu_, entry, entry));
     --depth_;
   }
   if (cpu_.exit == Exit::kFault) EndWithFault(entry, routine);

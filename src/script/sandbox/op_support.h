@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/sandbox/cpu.h"
+#include "script/sandbox/ops.h"
 
 namespace sandbox {
 
@@ -19,20 +20,65 @@ constexpr u32 kBits = sizeof(T) * 8;
 template <class T>
 constexpr u32 kSign = 1u << (kBits<T> - 1);
 
+// Straight-line handlers run the next op themselves: a tail call where the compiler makes one,
+// so that a block runs without a return to the run loop per instruction. Without it the depth
+// is bounded by the block length.
+inline Op* Next(Cpu& cpu, Op* op) {
+  ++op;
+  return op->handler(cpu, op);
+}
+
 inline u32 WidthIndex(u32 bits) { return bits == 8 ? 0 : bits == 16 ? 1 : 2; }
 
+// The slow halves of Load and Store: accesses across pages, and faults.
 template <class T>
-bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
-  if (cpu.memory->Load(address, value)) [[likely]] return true;
+[[gnu::cold, gnu::noinline]] bool LoadSlow(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if (cpu.memory->Load(address, value)) return true;
   cpu.Raise(FaultKind::kRead, op->eip, address);
   return false;
 }
 
 template <class T>
-bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
-  if (cpu.memory->Store(address, value)) [[likely]] return true;
+[[gnu::cold, gnu::noinline]] bool StoreSlow(Cpu& cpu, const Op* op, u32 address, T value) {
+  if (cpu.memory->Store(address, value)) return true;
   cpu.Raise(FaultKind::kWrite, op->eip, address);
   return false;
+}
+
+template <class T>
+[[gnu::always_inline]] inline bool Load(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if (GuestMemory::LoadFast(cpu.pages, address, value)) [[likely]] return true;
+  return LoadSlow(cpu, op, address, value);
+}
+
+template <class T>
+[[gnu::always_inline]] inline bool Store(Cpu& cpu, const Op* op, u32 address, T value) {
+  if (GuestMemory::StoreFast(cpu.pages, address, value)) [[likely]] return true;
+  return StoreSlow(cpu, op, address, value);
+}
+
+// The hot memory handlers come in two twins. The fast one tries only the inline access and,
+// when that fails, hands the op to its Checked twin, which takes the byte-wise path and raises
+// the fault: the fast one then calls nothing and needs no stack frame (both twins are noinline,
+// or the compiler folds the checked one back in). The fast twin must not change any state
+// before an access that can hand over.
+template <bool Checked, class T>
+[[gnu::always_inline]] inline bool LoadOr(Cpu& cpu, const Op* op, u32 address, T& value) {
+  if constexpr (Checked) return Load(cpu, op, address, value);
+  else return GuestMemory::LoadFast(cpu.pages, address, value);
+}
+
+template <bool Checked, class T>
+[[gnu::always_inline]] inline bool StoreOr(Cpu& cpu, const Op* op, u32 address, T value) {
+  if constexpr (Checked) return Store(cpu, op, address, value);
+  else return GuestMemory::StoreFast(cpu.pages, address, value);
+}
+
+// What a twin answers when its access failed: the checked twin's run, or the fault's null.
+template <bool Checked>
+[[gnu::always_inline]] inline Op* HandOver(Handler checked, Cpu& cpu, Op* op) {
+  if constexpr (Checked) return nullptr;
+  else return checked(cpu, op);
 }
 
 template <class T>
@@ -58,9 +104,15 @@ bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
   return true;
 }
 
+// Where a conditional branch goes on condition CC: its successor blocks, found once.
+template <u32 CC>
+Op* Branch(Cpu& cpu, Op* branch) {
+  return cpu.Test<CC>() ? Link(cpu, branch, 0, branch->imm) : Link(cpu, branch, 1, branch->next);
+}
+
 inline void SetFlagBits(Cpu& cpu, u32 mask, u32 bits) {
   cpu.Materialize();
-  cpu.flags = (cpu.flags & ~mask) | (bits & mask);
+  cpu.SetFlags((cpu.flags & ~mask) | (bits & mask));
 }
 
 constexpr u32 WidthBits(u32 index) { return 8u << index; }

@@ -24,10 +24,17 @@ enum LoopKind : u8 { kLoopne, kLoope, kLoop, kJecxz };
 // bits is 8, 16 or 32 throughout.
 Handler AluHandler(AluKind kind, u32 bits, Form form);
 Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory);
+// The handler that runs a CMP or TEST and the Jcc after it on condition cc at once; null when
+// compare is no CMP or TEST handler. UnfusedCompare turns such a handler back into the plain
+// compare (and leaves any other handler as it is).
+Handler CompareBranchHandler(Handler compare, u32 cc);
+Handler UnfusedCompare(Handler handler);
 Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 
 Handler MovHandler(u32 bits, Form form);
+// The variant of a MOV handler for an op without an index register; others stay as they are.
+Handler Unindexed(Handler handler);
 Handler ExtendHandler(bool signExtend, u32 fromBits, u32 toBits, bool memory);
 Handler LeaHandler(u32 bits);
 Handler XchgHandler(u32 bits, bool memory);
@@ -56,10 +63,11 @@ Handler ImulHandler(u32 bits, bool memory, bool immediate);  // dst = src * (dst
 Handler BitHandler(BitKind kind, u32 bits, bool memory, bool immediate);
 Handler BitScanHandler(bool reverse, u32 bits, bool memory);
 
+// A repeated one ends its block, so that the budget it spends per repetition is exact.
 Handler StringHandler(StringKind kind, u32 bits, Rep rep);
 
 // Direct targets are in Op::imm.
-Handler JccHandler();  // condition in Op::extra
+Handler JccHandler(u32 cc);  // cc also in Op::extra
 Handler JmpHandler();
 Handler CallHandler();
 Handler JmpIndirectHandler(bool memory);
@@ -71,10 +79,22 @@ Handler ContinueHandler();  // a block that ends without a transfer
 // Faults recorded by the decoder: kind in Op::extra, opcode bytes in Op::imm (low byte
 // first, count in Op::src), address in Op::disp.
 Handler FaultHandler();
+// A fault op without opcode bytes.
+Op FaultOpAt(FaultKind kind, u32 eip, u32 address);
+
+// Finds the block at target for a transfer op and keeps it in the op's link slot.
+[[gnu::noinline]] Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target);
 
 // The successor op for a control transfer to target, found once per op slot.
-Op* Link(Cpu& cpu, Op* op, int slot, u32 target);
+inline Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
+  if (Op* next = op->link[slot]) [[likely]] return next;
+  return LinkSlow(cpu, op, slot, target);
+}
 // The same for a target that varies: the slot keeps the last one.
-Op* LinkVarying(Cpu& cpu, Op* op, u32 target);
+inline Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
+  Op* next = op->link[0];
+  if (next && next->eip == target) [[likely]] return next;
+  return LinkSlow(cpu, op, 0, target);
+}
 
 }  // namespace sandbox

@@ -33,14 +33,14 @@ T Compute(Cpu& cpu, T x, T y) {
   return r;
 }
 
-template <u32 K, class T, Form F>
-Op* AluOp(Cpu& cpu, Op* op) {
+template <u32 K, class T, Form F, bool Checked = false>
+[[gnu::noinline]] Op* AluOp(Cpu& cpu, Op* op) {
   constexpr bool writes = K != kCmp && K != kTest;
   if constexpr (F == Form::kRegReg || F == Form::kRegImm || F == Form::kRegMem) {
     T y;
     if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
-    else if (!Load(cpu, op, cpu.Ea(op), y)) return nullptr;
+    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(&AluOp<K, T, F, true>, cpu, op);
     const T r = Compute<K, T>(cpu, cpu.Get<T>(op->dst), y);
     if constexpr (writes) cpu.Set<T>(op->dst, r);
   } else {
@@ -53,7 +53,7 @@ Op* AluOp(Cpu& cpu, Op* op) {
       if (!Store(cpu, op, ea, r)) return nullptr;
     }
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <u32 K, class T, bool Memory>
@@ -67,9 +67,8 @@ Op* UnaryOp(Cpu& cpu, Op* op) {
   }
   T r;
   if constexpr (K == kInc || K == kDec) {
-    const bool carry = cpu.CF();
     r = T(K == kInc ? x + 1 : x - 1);
-    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, carry);
+    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
   } else if constexpr (K == kNot) {
     r = T(~x);
   } else {
@@ -81,7 +80,7 @@ Op* UnaryOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<T>(op->dst, r);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 // Memory destinations are written back even when the compare fails, as the processor does.
@@ -99,7 +98,7 @@ Op* CmpxchgOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->dst, written);
   }
   if (accumulator != x) cpu.Set<T>(kEax, x);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T, bool Memory>
@@ -115,7 +114,26 @@ Op* XaddOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->src, x);
     cpu.Set<T>(op->dst, sum);
   }
-  return op + 1;
+  return Next(cpu, op);
+}
+
+// CMP or TEST followed by the Jcc in op + 1: one dispatch for both, and the condition
+// answered from the compare just made. The Jcc op stays for its links and its address.
+template <u32 K, class T, Form F, u32 CC, bool Checked = false>
+[[gnu::noinline]] Op* CompareBranchOp(Cpu& cpu, Op* op) {
+  constexpr Handler checked = &CompareBranchOp<K, T, F, CC, true>;
+  T x, y;
+  if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
+    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), x)) return HandOver<Checked>(checked, cpu, op);
+    y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
+  } else {
+    x = cpu.Get<T>(op->dst);
+    if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
+    else if constexpr (F == Form::kRegImm) y = T(op->imm);
+    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(checked, cpu, op);
+  }
+  Compute<K, T>(cpu, x, y);
+  return Branch<CC>(cpu, op + 1);
 }
 
 constexpr auto kAlu = Table<9 * 3 * 5>([](auto i) -> Handler {
@@ -138,7 +156,31 @@ constexpr auto kXadd = Table<6>([](auto i) -> Handler {
   return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
 });
 
+// Index: compare (CMP, TEST), width, form, condition.
+constexpr auto kCompareBranch = Table<2 * 3 * 5 * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  constexpr u32 kind = n / 240 == 0 ? kCmp : kTest;
+  return &CompareBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, Form((n / 16) % 5), n % 16>;
+});
+
 }  // namespace
+
+Handler CompareBranchHandler(Handler compare, u32 cc) {
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 row = (k == 0 ? kCmp : kTest) * 15;
+    for (u32 i = 0; i < 15; ++i) {
+      if (kAlu[row + i] == compare) return kCompareBranch[(k * 15 + i) * 16 + (cc & 0xF)];
+    }
+  }
+  return nullptr;
+}
+
+Handler UnfusedCompare(Handler handler) {
+  for (u32 i = 0; i < kCompareBranch.size(); ++i) {
+    if (kCompareBranch[i] == handler) return kAlu[((i / 240) == 0 ? kCmp : kTest) * 15 + (i / 16) % 15];
+  }
+  return handler;
+}
 
 Handler AluHandler(AluKind kind, u32 bits, Form form) {
   return kAlu[kind * 15 + WidthIndex(bits) * 5 + u32(form)];

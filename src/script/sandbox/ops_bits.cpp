@@ -40,7 +40,7 @@ Op* BitOp(Cpu& cpu, Op* op) {
       cpu.Set<T>(op->dst, changed);
     }
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 // A zero source sets ZF and leaves the destination as it was.
@@ -50,12 +50,12 @@ Op* BitScanOp(Cpu& cpu, Op* op) {
   if (!ReadOperand<T, Memory>(cpu, op, op->src, value)) return nullptr;
   if (value == 0) {
     SetFlagBits(cpu, kZF, kZF);
-    return op + 1;
+    return Next(cpu, op);
   }
   const u32 index = Reverse ? 31 - __builtin_clz(u32(value)) : __builtin_ctz(u32(value));
   cpu.Set<T>(op->dst, T(index));
   SetFlagBits(cpu, kZF, 0);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 constexpr auto kBit = Table<4 * 2 * 2 * 2>([](auto i) -> Handler {

@@ -6,28 +6,21 @@
 namespace sandbox {
 
 // Decoding the target may flush the cache, op's block included.
-Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
-  if (Op* next = op->link[slot]) [[likely]] return next;
+Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target) {
   const u32 epoch = cpu.code->Epoch();
   Op* next = cpu.code->Enter(cpu, target, op->eip);
-  if (cpu.code->Epoch() == epoch) op->link[slot] = next;
-  return next;
-}
-
-Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
-  Op* next = op->link[0];
-  if (next && next->eip == target) [[likely]] return next;
-  const u32 epoch = cpu.code->Epoch();
-  next = cpu.code->Enter(cpu, target, op->eip);
-  if (next && cpu.code->Epoch() == epoch) op->link[0] = next;
+  if (next && cpu.code->Epoch() == epoch) op->link[slot] = next;
   return next;
 }
 
 namespace {
 
+template <u32 CC>
 Op* JccOp(Cpu& cpu, Op* op) {
-  return cpu.Condition(op->extra) ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+  return Branch<CC>(cpu, op);
 }
+
+constexpr auto kJcc = Table<16>([](auto i) -> Handler { return &JccOp<decltype(i)::value>; });
 
 Op* JmpOp(Cpu& cpu, Op* op) { return Link(cpu, op, 0, op->imm); }
 
@@ -85,7 +78,7 @@ Op* FaultOp(Cpu& cpu, Op* op) {
 
 }  // namespace
 
-Handler JccHandler() { return &JccOp; }
+Handler JccHandler(u32 cc) { return kJcc[cc & 0xF]; }
 Handler JmpHandler() { return &JmpOp; }
 Handler CallHandler() { return &CallOp; }
 Handler JmpIndirectHandler(bool memory) { return memory ? &JmpIndirectOp<true> : &JmpIndirectOp<false>; }
@@ -105,5 +98,17 @@ Handler LoopHandler(LoopKind kind) {
 
 Handler ContinueHandler() { return &ContinueOp; }
 Handler FaultHandler() { return &FaultOp; }
+
+Op FaultOpAt(FaultKind kind, u32 eip, u32 address) {
+  Op op{};
+  op.handler = &FaultOp;
+  op.eip = eip;
+  op.next = eip;
+  op.base = kNoReg;
+  op.index = kNoReg;
+  op.extra = u8(kind);
+  op.disp = address;
+  return op;
+}
 
 }  // namespace sandbox

@@ -7,36 +7,45 @@ namespace sandbox {
 
 namespace {
 
-template <class T, Form F>
-Op* MovOp(Cpu& cpu, Op* op) {
+// Indexed false: the op has no index register, so its address is base plus displacement.
+template <class T, Form F, bool Checked = false, bool Indexed = true>
+[[gnu::noinline]] Op* MovOp(Cpu& cpu, Op* op) {
+  constexpr Handler checked = &MovOp<T, F, true, Indexed>;
+  const u32 ea = Indexed ? cpu.Ea(op) : cpu.r[op->base] + op->disp;
   if constexpr (F == Form::kRegReg) {
     cpu.Set<T>(op->dst, cpu.Get<T>(op->src));
   } else if constexpr (F == Form::kRegImm) {
     cpu.Set<T>(op->dst, T(op->imm));
   } else if constexpr (F == Form::kRegMem) {
     T value;
-    if (!Load(cpu, op, cpu.Ea(op), value)) return nullptr;
+    if (!LoadOr<Checked>(cpu, op, ea, value)) return HandOver<Checked>(checked, cpu, op);
     cpu.Set<T>(op->dst, value);
   } else {
     const T value = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
-    if (!Store(cpu, op, cpu.Ea(op), value)) return nullptr;
+    if (!StoreOr<Checked>(cpu, op, ea, value)) return HandOver<Checked>(checked, cpu, op);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
-template <bool Signed, class From, class To, bool Memory>
-Op* ExtendOp(Cpu& cpu, Op* op) {
+template <bool Signed, class From, class To, bool Memory, bool Checked = false>
+[[gnu::noinline]] Op* ExtendOp(Cpu& cpu, Op* op) {
   From value;
-  if (!ReadOperand<From, Memory>(cpu, op, op->src, value)) return nullptr;
+  if constexpr (Memory) {
+    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), value)) {
+      return HandOver<Checked>(&ExtendOp<Signed, From, To, Memory, true>, cpu, op);
+    }
+  } else {
+    value = cpu.Get<From>(op->src);
+  }
   if constexpr (Signed) cpu.Set<To>(op->dst, To(SInt<To>(SInt<From>(value))));
   else cpu.Set<To>(op->dst, To(value));
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T>
 Op* LeaOp(Cpu& cpu, Op* op) {
   cpu.Set<T>(op->dst, T(cpu.Ea(op)));
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T, bool Memory>
@@ -51,12 +60,12 @@ Op* XchgOp(Cpu& cpu, Op* op) {
     cpu.Set<T>(op->dst, cpu.Get<T>(op->src));
     cpu.Set<T>(op->src, reg);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* BswapOp(Cpu& cpu, Op* op) {
   cpu.r[op->dst] = __builtin_bswap32(cpu.r[op->dst]);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <bool ToDouble, class T>
@@ -68,14 +77,14 @@ Op* ConvertOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<T>(kEax, T(SInt<T>(SInt<Half>(Half(cpu.r[kEax])))));
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* XlatOp(Cpu& cpu, Op* op) {
   u8 value;
   if (!Load(cpu, op, cpu.r[kEbx] + (cpu.r[kEax] & 0xFF), value)) return nullptr;
   cpu.Set<u8>(kEax, value);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <bool Memory>
@@ -86,7 +95,7 @@ Op* SetccOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<u8>(op->dst, value);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <u8 Opcode>
@@ -103,14 +112,19 @@ Op* FlagOp(Cpu& cpu, Op* op) {
   } else {
     cpu.flags = Opcode == 0xFD ? cpu.flags | kDF : cpu.flags & ~kDF;
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
-Op* NopOp(Cpu&, Op* op) { return op + 1; }
+Op* NopOp(Cpu& cpu, Op* op) { return Next(cpu, op); }
 
 constexpr auto kMov = Table<3 * 5>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
   return &MovOp<UInt<WidthBits(n / 5)>, Form(n % 5)>;
+});
+
+constexpr auto kMovUnindexed = Table<3 * 5>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &MovOp<UInt<WidthBits(n / 5)>, Form(n % 5), false, false>;
 });
 
 // signed, from 8 or 16, to 16 or 32, memory.
@@ -128,6 +142,13 @@ constexpr auto kXchg = Table<6>([](auto i) -> Handler {
 }  // namespace
 
 Handler MovHandler(u32 bits, Form form) { return kMov[WidthIndex(bits) * 5 + u32(form)]; }
+
+Handler Unindexed(Handler handler) {
+  for (u32 i = 0; i < kMov.size(); ++i) {
+    if (kMov[i] == handler) return kMovUnindexed[i];
+  }
+  return handler;
+}
 
 Handler ExtendHandler(bool signExtend, u32 fromBits, u32 toBits, bool memory) {
   return kExtend[signExtend * 8 + (fromBits == 16) * 4 + (toBits == 32) * 2 + memory];

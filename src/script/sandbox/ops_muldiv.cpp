@@ -68,7 +68,7 @@ Op* MulDivOp(Cpu& cpu, Op* op) {
     if (quotient < low || quotient > high) return cpu.Raise(FaultKind::kDivide, op->eip);
     WritePair<T>(cpu, T(quotient), T(remainder));
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 // dst := src * (dst, or the immediate), truncated.
@@ -81,7 +81,7 @@ Op* ImulOp(Cpu& cpu, Op* op) {
   const T low = T(product);
   cpu.Set<T>(op->dst, low);
   SetProductFlags<T>(cpu, low, product != i64(SInt<T>(low)));
-  return op + 1;
+  return Next(cpu, op);
 }
 
 constexpr auto kMulDiv = Table<4 * 3 * 2>([](auto i) -> Handler {

@@ -68,13 +68,13 @@ Op* ShiftOp(Cpu& cpu, Op* op) {
     const u32 ea = cpu.Ea(op);
     T x;
     if (!Load(cpu, op, ea, x)) return nullptr;
-    if (count == 0) return op + 1;
+    if (count == 0) return Next(cpu, op);
     if (!Store(cpu, op, ea, Shift<K, T>(cpu, x, count))) return nullptr;
   } else {
-    if (count == 0) return op + 1;
+    if (count == 0) return Next(cpu, op);
     cpu.Set<T>(op->dst, Shift<K, T>(cpu, cpu.Get<T>(op->dst), count));
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 // The 16-bit forms shift through dst:src:dst, which also fixes what counts above 16 give.
@@ -110,13 +110,13 @@ Op* DoubleShiftOp(Cpu& cpu, Op* op) {
     const u32 ea = cpu.Ea(op);
     T x;
     if (!Load(cpu, op, ea, x)) return nullptr;
-    if (count == 0) return op + 1;
+    if (count == 0) return Next(cpu, op);
     if (!Store(cpu, op, ea, DoubleShift<Left, T>(cpu, x, y, count))) return nullptr;
   } else {
-    if (count == 0) return op + 1;
+    if (count == 0) return Next(cpu, op);
     cpu.Set<T>(op->dst, DoubleShift<Left, T>(cpu, cpu.Get<T>(op->dst), y, count));
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 constexpr auto kShift = Table<8 * 3 * 3 * 2>([](auto i) -> Handler {

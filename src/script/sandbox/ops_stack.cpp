@@ -16,7 +16,7 @@ Op* PushOp(Cpu& cpu, Op* op) {
   if constexpr (F == Form::kRegReg) value = cpu.Get<T>(op->src);
   else if constexpr (F == Form::kRegImm) value = T(op->imm);
   else if (!Load(cpu, op, cpu.Ea(op), value)) return nullptr;
-  return Push(cpu, op, value) ? op + 1 : nullptr;
+  return Push(cpu, op, value) ? Next(cpu, op) : nullptr;
 }
 
 // The address of a memory destination is formed with ESP already incremented.
@@ -32,7 +32,7 @@ Op* PopOp(Cpu& cpu, Op* op) {
   } else {
     cpu.Set<T>(op->dst, value);
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T>
@@ -45,7 +45,7 @@ Op* PushAllOp(Cpu& cpu, Op* op) {
       return nullptr;
     }
   }
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T>
@@ -58,13 +58,13 @@ Op* PopAllOp(Cpu& cpu, Op* op) {
     if (reg != kEsp) cpu.Set<T>(reg, values[reg]);
   }
   cpu.r[kEsp] += 8 * sizeof(T);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 template <class T>
 Op* PushFlagsOp(Cpu& cpu, Op* op) {
   const T value = T((cpu.Flags() & kPushedFlags) | kAlwaysSet);
-  return Push(cpu, op, value) ? op + 1 : nullptr;
+  return Push(cpu, op, value) ? Next(cpu, op) : nullptr;
 }
 
 template <class T>
@@ -73,7 +73,7 @@ Op* PopFlagsOp(Cpu& cpu, Op* op) {
   if (!Pop(cpu, op, value)) return nullptr;
   if constexpr (sizeof(T) == 2) cpu.SetFlags((cpu.Flags() & 0xFFFF0000u) | value);
   else cpu.SetFlags(value);
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* EnterOp(Cpu& cpu, Op* op) {
@@ -98,7 +98,7 @@ Op* EnterOp(Cpu& cpu, Op* op) {
   }
   cpu.r[kEbp] = frame;
   cpu.r[kEsp] -= op->imm;
-  return op + 1;
+  return Next(cpu, op);
 }
 
 Op* LeaveOp(Cpu& cpu, Op* op) {
@@ -106,7 +106,7 @@ Op* LeaveOp(Cpu& cpu, Op* op) {
   if (!Load(cpu, op, cpu.r[kEbp], ebp)) return nullptr;
   cpu.r[kEsp] = cpu.r[kEbp] + 4;
   cpu.r[kEbp] = ebp;
-  return op + 1;
+  return Next(cpu, op);
 }
 
 }  // namespace

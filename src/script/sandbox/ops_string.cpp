@@ -41,7 +41,7 @@ template <u32 K, class T, Rep R>
 Op* StringOp(Cpu& cpu, Op* op) {
   const u32 step = (cpu.flags & kDF) ? u32(0 - sizeof(T)) : u32(sizeof(T));
   if constexpr (R == Rep::kNone) {
-    return StringStep<K, T>(cpu, op, step) ? op + 1 : nullptr;
+    return StringStep<K, T>(cpu, op, step) ? Next(cpu, op) : nullptr;
   } else {
     constexpr bool compares = K == kCmps || K == kScas;
     // The op itself was counted once already.
@@ -55,7 +55,7 @@ Op* StringOp(Cpu& cpu, Op* op) {
         if ((cpu.res == 0) != (R == Rep::kRepe)) break;
       }
     }
-    return op + 1;
+    return Link(cpu, op, 0, op->next);
   }
 }
 
