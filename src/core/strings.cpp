@@ -13,7 +13,7 @@ namespace {
 template <class C>
 struct EmptyBodyStorage {
   CStringBody head;
-  C terminator;
+  C terminator{};
 };
 
 // Constant-initialised, so they exist before any dynamic initialisation uses a string. They

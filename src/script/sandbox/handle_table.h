@@ -26,8 +26,8 @@ class HandleTable {
 
  private:
   struct Slot {
-    void* object;
-    u32 generation;  // 1..kLastGeneration; the handle of the slot's current or last object
+    void* object = nullptr;
+    u32 generation = 0;  // 1..kLastGeneration; the handle of the slot's current or last object
   };
   static constexpr u32 kLastGeneration = (1u << (32 - kIndexBits)) - 1;
 
