@@ -37,6 +37,7 @@ bool RunFrame(u64* lastUiStep) {
   platform::Semaphore& semaphore = FrameSemaphore();
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
+  ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
   interfaceService->UpdateInterface(0);
   cameraSystem->SmoothCameras();
@@ -69,7 +70,8 @@ void RunFrameLoop() {
   framesDrawn = 0;
   while (RunFrame(&lastUiStep)) {
   }
-  if (GameSession().gameMode.load() == kGameModeMultiplayer) netSession->CloseNetSession();
+  // The logic thread's network step uses the session: it ends before the session closes.
   SetLogicThreadRunning(false);
   JoinLogicThread();
+  if (GameSession().gameMode.load() == kGameModeMultiplayer) netSession->CloseNetSession();
 }

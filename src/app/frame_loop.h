@@ -8,8 +8,8 @@
 // were drawn.
 extern u32 quitAfterFrames;
 
-// Runs frames until the quit request or a quit message; then closes a multiplayer session
-// and stops the logic thread.
+// Runs frames until the quit request or a quit message; then stops the logic thread and
+// closes a multiplayer session.
 void RunFrameLoop();
 // One frame with its pacing; false when the loop is to end. lastUiStep is the loop's own
 // clock value of the last interface step (0 at the start).

@@ -20,6 +20,9 @@ namespace {
 
 std::atomic<bool> mouseInputSuppressed{false};
 bool pausedByFocusLoss = false;
+// The sound pause a focus change asks for (-1: none), carried out by the next frame under the
+// frame semaphore: message dispatch also runs outside it, beside the logic thread's sound step.
+std::atomic<i32> pendingSoundPause{-1};
 i32 mainWindowPos[2] = {0, 0};
 
 void HandleFocusPause(bool gaining) {
@@ -27,7 +30,7 @@ void HandleFocusPause(bool gaining) {
     if (IsRunSignalled()) {
       RunEvent().Reset();
       loopTiming.restartTickTiming = 1;
-      soundSystem->SetSoundPaused(1);
+      pendingSoundPause = 1;
       pausedByFocusLoss = true;
     }
     return;
@@ -35,12 +38,17 @@ void HandleFocusPause(bool gaining) {
   if (pausedByFocusLoss && !IsRunSignalled()) {
     RunEvent().Set();
     loopTiming.restartTickTiming = 1;
-    soundSystem->SetSoundPaused(0);
+    pendingSoundPause = 0;
   }
   pausedByFocusLoss = false;
 }
 
 }  // namespace
+
+void ApplyFocusSoundPause() {
+  const i32 pause = pendingSoundPause.exchange(-1);
+  if (pause >= 0) soundSystem->SetSoundPaused(pause);
+}
 
 bool RegisterMainWindowClass() { return true; }
 

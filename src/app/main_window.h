@@ -31,5 +31,9 @@ void AllowMouseInput();
 // The frame loop ends after the current frame.
 void RequestQuit();
 
+// Losing or regaining focus in modes 0 and 1 pauses or resumes the logic at once and leaves
+// the sound pause to this, which the frame calls under the frame semaphore.
+void ApplyFocusSoundPause();
+
 platform::LResult MainWindowProc(platform::WindowHandle window, u32 message,
                                  platform::WParam wParam, platform::LParam lParam);

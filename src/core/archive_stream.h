@@ -66,13 +66,13 @@ class CArchiveStream : public CStream {
 
  private:
   struct CWrittenObject {
-    const CSerializable* object;
-    u32 token;
+    const CSerializable* object = nullptr;
+    u32 token = 0;
   };
   struct CReadObject {
-    u32 token;
-    CSerializable* object;
-    bool handedOut;  // a later reference received it: it must not be destroyed any more
+    u32 token = 0;
+    CSerializable* object = nullptr;
+    bool handedOut = false;  // a later reference received it: it must not be destroyed any more
   };
   static bool WrittenBefore(const CWrittenObject& a, const CWrittenObject& b);
   static bool ReadBefore(const CReadObject& a, const CReadObject& b);

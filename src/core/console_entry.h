@@ -98,7 +98,7 @@ class CConsoleEntry {
 
  private:
   union CTarget {
-    void* variable;
+    void* variable = nullptr;
     ConsoleCommand command;
     ConsoleIntCommand intCommand;
     ConsoleStringCommand stringCommand;

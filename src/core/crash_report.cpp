@@ -29,8 +29,8 @@ constexpr char kBannerRule[] =
     "******************************************************************\r\n";
 
 struct ExceptionName {
-  u32 code;
-  const char* name;
+  u32 code = 0;
+  const char* name = nullptr;
 };
 
 constexpr ExceptionName kExceptionNames[] = {

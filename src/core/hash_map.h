@@ -65,10 +65,10 @@ class CHashMap : public CSerializable {
   using Key = typename KeyTraits::Key;
   using LookupArg = typename KeyTraits::LookupArg;
   struct Node {
-    Node* next;
-    u32 bucket;
-    Key key;
-    V value;
+    Node* next = nullptr;
+    u32 bucket = 0;
+    Key key{};
+    V value{};
   };
   static constexpr u32 kDefaultBucketCount = 17;
   static constexpr u32 kNodesPerBlock = 10;
@@ -182,7 +182,7 @@ class CHashMap : public CSerializable {
 
  private:
   struct Block {
-    Block* next;
+    Block* next = nullptr;
   };
   static constexpr std::size_t kNodeOffset =
       (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);

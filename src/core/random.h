@@ -36,11 +36,11 @@ void CrtSeed(u32 seed);
 u32 CrtRand();
 
 struct MathTables {
-  float sine[256];
-  float cosine[256];
-  float tangent[256];
-  u8 bitCount[256];
-  u8 randomBytes[256];
+  float sine[256]{};
+  float cosine[256]{};
+  float tangent[256]{};
+  u8 bitCount[256]{};
+  u8 randomBytes[256]{};
 };
 
 // Built once at start-up (reseeds the runtime generator with 17); read-only afterwards.

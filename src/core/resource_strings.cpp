@@ -10,8 +10,8 @@
 namespace {
 
 struct ResourceString {
-  u32 id;
-  const char* text;
+  u32 id = 0;
+  const char* text = nullptr;
 };
 
 // 0x1203 and 0x1204 are the mesh code's name formats: a base name, and a base name with a

@@ -9,8 +9,8 @@ SocketLibraryFunctions socketLibrary;
 namespace {
 
 struct FunctionSlot {
-  const char* name;
-  platform::ModuleFunction* pointer;
+  const char* name = nullptr;
+  platform::ModuleFunction* pointer = nullptr;
 };
 
 #define ORVANTA_JPEG_SLOT(name) {#name, &jpegLibrary.name},

@@ -18,7 +18,7 @@ constexpr i32 kMaxField = 1 << 14;
 enum class SizePrefix { kNone, kChar, kShort, kLong, kLongLong, kInt32, kSizeT, kLongDouble, kWide };
 
 struct ArgList {
-  va_list list;
+  va_list list{};
 };
 
 template <class C>

@@ -2,6 +2,7 @@
 // hashing.
 #include "core/strings.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/memory.h"
@@ -12,7 +13,7 @@ namespace {
 template <class C>
 struct EmptyBodyStorage {
   CStringBody head;
-  C terminator;
+  C terminator{};
 };
 
 // Constant-initialised, so they exist before any dynamic initialisation uses a string. They
@@ -48,12 +49,17 @@ CStringBody* NewBody(i32 capacity) {
   return body;
 }
 
+// Counts change atomically: a text copied out of a locked table on one thread shares its body
+// with the table, and either side may drop its reference while the other copies.
 void AddBodyRef(CStringBody* body) {
-  if (body && !IsSharedEmpty(body)) ++body->refCount;
+  if (body && !IsSharedEmpty(body))
+    std::atomic_ref<u32>(body->refCount).fetch_add(1, std::memory_order_relaxed);
 }
 
 void ReleaseBody(CStringBody* body) {
-  if (body && !IsSharedEmpty(body) && --body->refCount == 0) FreeAllocated(body);
+  if (body && !IsSharedEmpty(body) &&
+      std::atomic_ref<u32>(body->refCount).fetch_sub(1, std::memory_order_acq_rel) == 1)
+    FreeAllocated(body);
 }
 
 template <class C>
@@ -158,7 +164,9 @@ namespace {
 
 template <class C>
 bool IsUnshared(const CStringBody* body) {
-  return body && !IsSharedEmpty(body) && body->refCount == 1;
+  if (!body || IsSharedEmpty(body)) return false;
+  auto& count = const_cast<u32&>(body->refCount);
+  return std::atomic_ref<u32>(count).load(std::memory_order_acquire) == 1;
 }
 
 // Keeps characters [from, from + count) of *body: in place when unshared, else in a new body

@@ -10,9 +10,9 @@ class CStream;
 
 // Header of a string body; the characters and one terminator follow it directly.
 struct CStringBody {
-  u32 refCount;
-  u32 capacity;  // characters, terminator not counted
-  u32 length;
+  u32 refCount = 0;
+  u32 capacity = 0;  // characters, terminator not counted
+  u32 length = 0;
 };
 
 // Selects the constructor that leaves the body pointer null (fresh array slots); every

@@ -15,8 +15,7 @@
 namespace {
 
 // The main and the logic thread both look texts up and store missing keys; the lock keeps
-// the chains intact. Nodes never move, so returned texts stay valid until the table is
-// cleared.
+// the chains intact. Texts leave it only as copies taken under the lock.
 std::mutex tableLock;
 // Built on first use and never destroyed at exit: its strings must not outlive the shared
 // empty string bodies, whose destruction order against this file is not fixed.
@@ -62,9 +61,10 @@ bool NameBefore(const CNarrowString& a, const CNarrowString& b) {
 
 }  // namespace
 
-const CTranslationTable* GetTranslationTable() {
+CTranslationTableShape GetTranslationTableShape() {
   std::lock_guard<std::mutex> hold(tableLock);
-  return table;
+  if (!table) return {};
+  return {true, table->GetCount(), table->GetBucketCount()};
 }
 
 void SetTranslationTableBucketCount(u32 count) {
@@ -122,7 +122,7 @@ bool LoadLanguageFile(CStream& stream) {
   return true;
 }
 
-const CWideString& Translate(const char* key) {
+CWideString Translate(const char* key) {
   key = KeyOrEmpty(key);
   std::lock_guard<std::mutex> hold(tableLock);
   if (const CWideString* text = FindText(key)) return *text;

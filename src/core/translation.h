@@ -13,11 +13,16 @@ inline constexpr u32 kLanguageFileVersion = 2;
 
 using CTranslationTable = CHashMap<CNarrowKeyTraits, CWideString>;
 
-// Null until the first text is stored.
-const CTranslationTable* GetTranslationTable();
+// The table's shape, read under its lock; exists is false until the first text is stored.
+struct CTranslationTableShape {
+  bool exists = false;
+  i32 count = 0;
+  u32 bucketCount = 0;
+};
+CTranslationTableShape GetTranslationTableShape();
 // The bucket count of every table built from now on (0 is ignored).
 void SetTranslationTableBucketCount(u32 count);
-// Frees the table (tests, shutdown); texts returned by Translate die with it.
+// Frees the table (tests, shutdown).
 void ClearTranslationTable();
 
 // Installs TranslateHook as the strings' translation hook, then loads every registered
@@ -31,8 +36,8 @@ bool LoadLanguageFiles();
 bool LoadLanguageFile(CStream& stream);
 
 // The key's text; a key without one is stored with its own text (system code page) and
-// that is returned. The text lives in the table.
-const CWideString& Translate(const char* key);
+// that is returned. A copy taken under the table's lock, so it outlives a later change.
+CWideString Translate(const char* key);
 // False, out empty and the table unchanged for a key without text.
 bool GetTranslation(CWideString& out, const char* key);
 bool HasTranslation(const char* key);

@@ -44,23 +44,23 @@ CCellRect Intersect(const CCellRect& a, const CCellRect& b);
 CCellRect ClampToMap(const CCellRect& r);
 
 struct CCellMaps {
-  u32 cellWords[kMapCells];
-  u16 altitude[kMapCells];
-  u16 floor[2][kMapCells];  // standing height of layer 0 and layer 1
-  u16 heightLayer[kMapCells];
-  u8 surface[kMapCells];
-  u8 tile[kMapCells];
-  u8 cellValue[kMapCells];
-  u32 tileChoice[kMapCells];
-  u16 squadPresence[2][kMapCells];
-  u16 flier[kMapCells];
-  u8 cellFlags[kMapCells];
-  u8 elevationSteps[kMapSize * kMapSize / 2];  // 4 bits a cell, cell x in byte x / 2
-  u16 flight[kMapCells];
-  u8 regions[4][kMapCells];  // region maps, index k + 2 x layer
-  u8 blockPlayerCounters[kBlockCount][16];
-  u16 blockPlayerMask[kBlockCount];
-  u8 cover[kBlockCount];
+  u32 cellWords[kMapCells]{};
+  u16 altitude[kMapCells]{};
+  u16 floor[2][kMapCells]{};  // standing height of layer 0 and layer 1
+  u16 heightLayer[kMapCells]{};
+  u8 surface[kMapCells]{};
+  u8 tile[kMapCells]{};
+  u8 cellValue[kMapCells]{};
+  u32 tileChoice[kMapCells]{};
+  u16 squadPresence[2][kMapCells]{};
+  u16 flier[kMapCells]{};
+  u8 cellFlags[kMapCells]{};
+  u8 elevationSteps[kMapSize * kMapSize / 2]{};  // 4 bits a cell, cell x in byte x / 2
+  u16 flight[kMapCells]{};
+  u8 regions[4][kMapCells]{};  // region maps, index k + 2 x layer
+  u8 blockPlayerCounters[kBlockCount][16]{};
+  u16 blockPlayerMask[kBlockCount]{};
+  u8 cover[kBlockCount]{};
 };
 extern CCellMaps cellMaps;
 

@@ -8,10 +8,10 @@
 namespace {
 
 struct CRecordTypeRow {
-  const char* type;  // documents the row only
-  bool byKind;
-  u32 match;
-  u32 size;
+  const char* type = nullptr;  // documents the row only
+  bool byKind = false;
+  u32 match = 0;
+  u32 size = 0;
   std::initializer_list<u16> nameOffsets;  // each resolves into the word after it
 };
 

@@ -53,10 +53,9 @@ i32 GetGameMessageCount() {
   return messageCount;
 }
 
-const CWideString& GetGameMessage(i32 index) {
-  static const CWideString kNone;
+CWideString GetGameMessage(i32 index) {
   std::lock_guard<std::mutex> lock(messageMutex);
-  if (index < 0 || index >= messageCount) return kNone;
+  if (index < 0 || index >= messageCount) return CWideString();
   return messages[(messageFirst + index) % kGameMessageLines];
 }
 

@@ -20,10 +20,10 @@ extern CServiceSlot<IInterfaceShell> interfaceShell;
 // Appends a line to the in-game message log (the console's output listener); each line is
 // also written to the trace log.
 void ShowGameMessage(const char16_t* text);
-// The newest lines kept, oldest first.
+// The newest lines kept, oldest first; a line is a copy taken under the log's lock.
 inline constexpr i32 kGameMessageLines = 32;
 i32 GetGameMessageCount();
-const CWideString& GetGameMessage(i32 index);
+CWideString GetGameMessage(i32 index);
 void ClearGameMessages();
 
 class CGameInterface;

@@ -20,21 +20,21 @@ inline constexpr u32 kMeshKindEffect = 1;
 
 // One attachment slot; positions in 1/256 cell. Laid out as its 44-byte binary record.
 struct CMeshSlot {
-  i16 x;
-  i16 y;
-  i16 z;
-  u8 direction;
-  u8 elevation;  // 128 when not given
-  u32 offsetPair;
-  u32 kindFlags;
-  i16 x2;
-  i16 y2;
-  i16 z2;
-  u16 spare1;  // kept and written back as stored
-  float parameters[4];
-  u8 parameterCount;
-  u8 angle2;
-  u16 spare2;
+  i16 x = 0;
+  i16 y = 0;
+  i16 z = 0;
+  u8 direction = 0;
+  u8 elevation = 0;  // 128 when not given
+  u32 offsetPair = 0;
+  u32 kindFlags = 0;
+  i16 x2 = 0;
+  i16 y2 = 0;
+  i16 z2 = 0;
+  u16 spare1 = 0;  // kept and written back as stored
+  float parameters[4]{};
+  u8 parameterCount = 0;
+  u8 angle2 = 0;
+  u16 spare2 = 0;
 
   bool Load(CStream& stream);
   bool Save(CStream& stream) const;

@@ -9,10 +9,10 @@
 namespace {
 
 struct CSearchRules {
-  bool withCorners;
-  bool referenceFree;
-  bool ignoreUnits;
-  bool stepFromStand;
+  bool withCorners = false;
+  bool referenceFree = false;
+  bool ignoreUnits = false;
+  bool stepFromStand = false;
   bool byFlatness = false;
   i32 groundHeight = 0;  // what the footprint's own corners are levelled to
 };

@@ -11,8 +11,8 @@
 namespace {
 
 struct COffset {
-  i32 dx;
-  i32 dy;
+  i32 dx = 0;
+  i32 dy = 0;
 };
 constexpr COffset kOffsets[8] = {{1, 1}, {0, 1}, {-1, 1}, {1, 0},
                                  {-1, 0}, {1, -1}, {0, -1}, {-1, -1}};

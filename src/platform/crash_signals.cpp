@@ -29,8 +29,8 @@ constexpr u64 kPage = 4096;
 constexpr unsigned long kUcSigcontextSs = 0x2;  // x86-64: uc_flags bit telling SS is saved
 
 struct StackRange {
-  u64 low;
-  u64 high;
+  u64 low = 0;
+  u64 high = 0;
 };
 
 // Plain data only: a handler may read it without running thread-local constructors.

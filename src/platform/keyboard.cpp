@@ -8,10 +8,10 @@ namespace platform {
 namespace {
 
 struct KeyEntry {
-  u8 usage;
-  u8 virtualKey;
-  u8 scanCode;
-  bool extended;
+  u8 usage = 0;
+  u8 virtualKey = 0;
+  u8 scanCode = 0;
+  bool extended = false;
 };
 
 constexpr KeyEntry kKeys[] = {

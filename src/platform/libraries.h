@@ -8,8 +8,8 @@ using ModuleFunction = void (*)();
 
 // A module's table ends with an entry whose name is null.
 struct BuiltinFunction {
-  const char* name;
-  ModuleFunction address;
+  const char* name = nullptr;
+  ModuleFunction address = nullptr;
 };
 
 struct Module;

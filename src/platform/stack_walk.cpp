@@ -58,8 +58,8 @@ u32 BuildIdStamp(const dl_phdr_info* info, const ElfW(Phdr)& note) {
 }
 
 struct ModuleSearch {
-  u64 address;
-  StackModule* module;
+  u64 address = 0;
+  StackModule* module = nullptr;
   bool first = true;
   bool found = false;
 };

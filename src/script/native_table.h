@@ -57,15 +57,15 @@ inline constexpr i32 kNativeCount = 2878;
 inline constexpr i32 kMaxNativeArguments = 17;
 
 struct NativeRow {
-  u16 index;
-  ScriptTypeId owner;
-  const char* name;
-  ScriptTypeId result;
-  u8 flags;
+  u16 index = 0;
+  ScriptTypeId owner{};
+  const char* name = nullptr;
+  ScriptTypeId result{};
+  u8 flags = 0;
   // Argument words the call removes from the script's stack: a method's object counts, except
   // for the reference natives, which receive their one declared argument alone.
-  u8 pops;
-  ScriptTypeId arguments[kMaxNativeArguments];
+  u8 pops = 0;
+  ScriptTypeId arguments[kMaxNativeArguments]{};
 
   i32 ArgumentCount() const;
   bool IsStatic() const { return (flags & kNativeStatic) != 0; }

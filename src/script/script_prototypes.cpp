@@ -8,7 +8,7 @@ namespace {
 using enum ScriptTypeId;
 
 struct PrototypeRun {
-  u8 count;
+  u8 count = 0;
   PrototypeSignature signature;
 };
 

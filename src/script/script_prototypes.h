@@ -10,8 +10,8 @@ enum class PrototypeList : u8 { kFunctions, kEvents };
 inline constexpr i32 kMaxPrototypeArguments = 6;
 
 struct PrototypeSignature {
-  ScriptTypeId result;
-  ScriptTypeId arguments[kMaxPrototypeArguments];
+  ScriptTypeId result{};
+  ScriptTypeId arguments[kMaxPrototypeArguments]{};
 
   i32 ArgumentCount() const;
 };

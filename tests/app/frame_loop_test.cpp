@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "support/call_log.h"
+#include "support/scoped_service.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
 
@@ -90,7 +91,19 @@ TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
 }
 
+// Notes whether the logic thread, whose network step uses the session, still ran at its close.
+class CloseWatcher : public testing_support::RecordedNetSession {
+ public:
+  void CloseNetSession() override {
+    logicRanAtClose = IsLogicThreadRunning();
+    RecordedNetSession::CloseNetSession();
+  }
+  bool logicRanAtClose = true;
+};
+
 TEST_F(FrameLoopTest, LoopStopsTheLogicThreadAndClosesAMultiplayerSession) {
+  CloseWatcher watcher;
+  testing_support::ScopedService<INetSession> watched(netSession, watcher);
   ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   FrameSemaphore().Wait(platform::kInfinite);
   SetGameMode(kGameModeMultiplayer);
@@ -103,6 +116,7 @@ TEST_F(FrameLoopTest, LoopStopsTheLogicThreadAndClosesAMultiplayerSession) {
   const Log log = calllog::Take();
   EXPECT_EQ(std::count(log.begin(), log.end(), "RenderFrame"), 3);
   EXPECT_EQ(std::count(log.begin(), log.end(), "CloseNetSession"), 1);
+  EXPECT_FALSE(watcher.logicRanAtClose);
   FrameSemaphore().Wait(platform::kInfinite);
   SetGameMode(kGameModeFrontEnd);
   FrameSemaphore().Release();

@@ -72,8 +72,8 @@ TEST(PreInitGameTables, SizesTheGlobalTables) {
   ClearObjectIdTable();
   PreInitGameTables();
   Translate("SomeKey");  // the table is built with its first text
-  ASSERT_NE(GetTranslationTable(), nullptr);
-  EXPECT_EQ(GetTranslationTable()->GetBucketCount(), 1511u);
+  ASSERT_TRUE(GetTranslationTableShape().exists);
+  EXPECT_EQ(GetTranslationTableShape().bucketCount, 1511u);
   EXPECT_EQ(ObjectIdTableBucketCount(), 503u);
   ClearTranslationTable();
 }

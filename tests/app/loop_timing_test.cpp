@@ -68,6 +68,8 @@ struct CatchUpCase {
   u32 expectedPasses;
 };
 
+void PrintTo(const CatchUpCase& c, std::ostream* os) { *os << c.name; }
+
 class CatchUpTest : public LoopTimingTest, public ::testing::WithParamInterface<CatchUpCase> {};
 
 TEST_P(CatchUpTest, PassesInOneBatch) {

@@ -68,9 +68,13 @@ TEST_F(MainWindowTest, FocusLossPausesSinglePlayerGamesOnly) {
     GameSession().gameMode = c.mode;
     Send(kMessageActivate, kActivateInactive);
     EXPECT_EQ(!IsRunSignalled(), c.pauses) << "mode " << c.mode;
+    // The sound waits for the frame, which holds the frame semaphore.
+    EXPECT_FALSE(IsSoundPaused()) << "mode " << c.mode;
+    ApplyFocusSoundPause();
     EXPECT_EQ(IsSoundPaused(), c.pauses) << "mode " << c.mode;
     Send(kMessageActivate, kActivateActive);
     EXPECT_TRUE(IsRunSignalled()) << "mode " << c.mode;
+    ApplyFocusSoundPause();
     EXPECT_FALSE(IsSoundPaused()) << "mode " << c.mode;
   }
 }

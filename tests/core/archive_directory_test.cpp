@@ -7,6 +7,7 @@
 
 #include "core/memory_stream.h"
 #include "core/stream.h"
+#include "support/param_names.h"
 #include "support/wd_archive_writer.h"
 
 namespace {
@@ -137,7 +138,8 @@ TEST_P(ArchiveDirectoryTest, EntryDataOutsideTheFileIsRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndDeflated, ArchiveDirectoryTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PlainAndDeflated, ArchiveDirectoryTest, ::testing::Bool(),
+                         testing_support::PrintedParamName());
 
 TEST(ArchiveDirectory, GarbageAfterAPlainDirectoryIsIgnored) {
   Bytes body = fixture::DirectoryBody(kStamp, SampleEntries(), {100, 200, 0});

@@ -16,20 +16,11 @@ using testing_support::OwnedBuffer;
 
 namespace {
 
-struct Uninitialised {
-  Uninitialised() {}  // deliberately leaves the fields alone
-  u32 fields[61];
-};
+constexpr size_t kBlockSize = 244;
 
-struct alignas(64) OverAligned {
-  OverAligned() {}
-  u8 bytes[200];
-};
-
-template <class T>
-bool AllZero(const T* object) {
-  const u8* bytes = reinterpret_cast<const u8*>(object);
-  for (size_t i = 0; i < sizeof(T); ++i)
+bool AllZero(const void* storage, size_t size) {
+  const u8* bytes = static_cast<const u8*>(storage);
+  for (size_t i = 0; i < size; ++i)
     if (bytes[i] != 0) return false;
   return true;
 }
@@ -37,38 +28,49 @@ bool AllZero(const T* object) {
 // Dirties the heap so that a reused block would show old bytes.
 void DirtyHeap() {
   for (int i = 0; i < 64; ++i) {
-    auto* block = static_cast<u8*>(::operator new(sizeof(Uninitialised)));
-    for (size_t j = 0; j < sizeof(Uninitialised); ++j) block[j] = 0xA5;
+    auto* block = static_cast<u8*>(::operator new(kBlockSize));
+    for (size_t j = 0; j < kBlockSize; ++j) block[j] = 0xA5;
     ::operator delete(block);
   }
 }
 
+// The allocation functions are called directly: a new-expression's allocation may be left out
+// by the compiler, and the fields of an object no constructor sets are indeterminate, so only
+// the allocator's own storage says whether it zero-fills.
 TEST(Allocation, EveryFormOfNewReturnsZeroedStorage) {
-  DirtyHeap();
-  auto* plain = new Uninitialised;
-  EXPECT_TRUE(AllZero(plain));
-  delete plain;
-
-  DirtyHeap();
-  auto* array = new Uninitialised[3];
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(AllZero(&array[i]));
-  delete[] array;
-
-  DirtyHeap();
-  auto* nothrow = new (std::nothrow) Uninitialised;
-  ASSERT_NE(nothrow, nullptr);
-  EXPECT_TRUE(AllZero(nothrow));
-  delete nothrow;
-
-  auto* aligned = new OverAligned;
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
-  EXPECT_TRUE(AllZero(aligned));
-  delete aligned;
-
-  auto* alignedArray = new OverAligned[2];
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(alignedArray) % 64, 0u);
-  EXPECT_TRUE(AllZero(&alignedArray[1]));
-  delete[] alignedArray;
+  constexpr std::align_val_t kAlign{64};
+  struct Case {
+    const char* form;
+    void* (*allocate)();
+    void (*release)(void*);
+    size_t alignment;
+  };
+  const Case kCases[] = {
+      {"plain", [] { return ::operator new(kBlockSize); }, [](void* p) { ::operator delete(p); },
+       1},
+      {"array", [] { return ::operator new[](kBlockSize); },
+       [](void* p) { ::operator delete[](p); }, 1},
+      {"nothrow", [] { return ::operator new(kBlockSize, std::nothrow); },
+       [](void* p) { ::operator delete(p, std::nothrow); }, 1},
+      {"nothrow array", [] { return ::operator new[](kBlockSize, std::nothrow); },
+       [](void* p) { ::operator delete[](p, std::nothrow); }, 1},
+      {"aligned", [] { return ::operator new(kBlockSize, kAlign); },
+       [](void* p) { ::operator delete(p, kAlign); }, 64},
+      {"aligned array", [] { return ::operator new[](kBlockSize, kAlign); },
+       [](void* p) { ::operator delete[](p, kAlign); }, 64},
+      {"aligned nothrow", [] { return ::operator new(kBlockSize, kAlign, std::nothrow); },
+       [](void* p) { ::operator delete(p, kAlign, std::nothrow); }, 64},
+      {"aligned nothrow array", [] { return ::operator new[](kBlockSize, kAlign, std::nothrow); },
+       [](void* p) { ::operator delete[](p, kAlign, std::nothrow); }, 64},
+  };
+  for (const Case& c : kCases) {
+    DirtyHeap();
+    void* storage = c.allocate();
+    ASSERT_NE(storage, nullptr) << c.form;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(storage) % c.alignment, 0u) << c.form;
+    EXPECT_TRUE(AllZero(storage, kBlockSize)) << c.form;
+    c.release(storage);
+  }
 }
 
 // Records the order in which its end-of-life operations run.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/param_names.h"
+
 namespace {
 
 struct PatternCase {
@@ -12,6 +14,10 @@ struct PatternCase {
   const char* name;
   bool matches;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.pattern << (c.matches ? " matches " : " refuses ") << c.name;
+}
 
 class FilePatternTest : public ::testing::TestWithParam<PatternCase> {};
 
@@ -35,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"*.wd", "data.wd1", false}, PatternCase{"*.wd?", "data.wd1", true},
         PatternCase{"a\\*\\c", "a\\b\\c", true}, PatternCase{"a\\*\\c", "a\\b\\x\\c", false},
         PatternCase{"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-        PatternCase{">>>>>>>>x", "a\\b\\c\\d\\e\\f\\g\\x", true}));
+        PatternCase{">>>>>>>>x", "a\\b\\c\\d\\e\\f\\g\\x", true}),
+    testing_support::PrintedParamName());
 
 TEST(FilePattern, LongNamesMatchBeyondTheStackRows) {
   const std::string name = std::string(400, 'a') + "\\" + std::string(400, 'b') + ".txt";

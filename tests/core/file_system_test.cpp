@@ -16,6 +16,7 @@
 #include "core/stream.h"
 #include "core/virtual_file.h"
 #include "platform/files.h"
+#include "support/param_names.h"
 #include "support/wd_archive_writer.h"
 
 namespace {
@@ -184,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{kNew, kOld, false, "archive"},
                       StampCase{kOld, kNew, true, "loose"}, StampCase{kOld, kNew, false, "loose"},
                       StampCase{kMiddle, kMiddle, true, "archive"},
-                      StampCase{kMiddle, kMiddle, false, "loose"}));
+                      StampCase{kMiddle, kMiddle, false, "loose"}),
+    testing_support::PrintedParamName());
 
 class GuidLoserTest : public FileSystemTest,
                       public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
@@ -218,7 +220,8 @@ TEST_P(GuidLoserTest, LoserStaysReachableByItsGuid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OrdersAndStamps, GuidLoserTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         testing_support::PrintedParamName());
 
 TEST_F(FileSystemTest, SameGuidLoserIsForgotten) {
   const Guid shared = fixture::MakeGuid(4);
@@ -271,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoArchivesCase{kMiddle, kMiddle, false, "first"},
                       TwoArchivesCase{kMiddle, kMiddle, true, "second"},
                       // Stamps compare unsigned: the top bit set is the newest.
-                      TwoArchivesCase{0x8000000000000000ull, kNew, false, "first"}));
+                      TwoArchivesCase{0x8000000000000000ull, kNew, false, "first"}),
+    testing_support::PrintedParamName());
 
 // Both archives are registered under the same name; the second loses that name by its file
 // time, yet its entries keep competing by its directory stamp and keep their own source.
@@ -460,7 +464,8 @@ INSTANTIATE_TEST_SUITE_P(Names, EscapingNameTest,
                          ::testing::Values("..\\escape.txt", "a\\..\\..\\escape.txt",
                                            "a/../../escape.txt", "\\escape.txt", "/escape.txt",
                                            "Z:\\escape.txt", "z:escape.txt",
-                                           "\\\\server\\share\\escape.txt", "..", "a\\..", ""));
+                                           "\\\\server\\share\\escape.txt", "..", "a\\..", ""),
+                         testing_support::PrintedParamName());
 
 TEST(ConfinedName, NamesInsideTheFolderPass) {
   for (const char* name : {"a.txt", "Saves\\a.sav", "..a\\b", "a..\\b", "...\\b", "a/b/c"})
@@ -507,7 +512,8 @@ TEST_P(LooseHeaderTest, LooseFileWithHeaderOpensAtItsBody) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LooseHeaderTest,
                          ::testing::Values(HeaderCase{false, false}, HeaderCase{false, true},
-                                           HeaderCase{true, false}, HeaderCase{true, true}));
+                                           HeaderCase{true, false}, HeaderCase{true, true}),
+                         testing_support::PrintedParamName());
 
 TEST_F(FileSystemTest, HeaderThatDisagreesWithItsFileHidesIt) {
   Bytes plainClaimingDeflate = {0xFF, 0xA1, 0xD0, 0x01 | 0x08, 3, 'a', 'b', 'c', 'x'};

@@ -50,8 +50,8 @@ TEST_F(TranslationTest, EntriesAreFoundIgnoringCaseAndLaterOnesWin) {
   EXPECT_EQ(TranslationOf("translatehello"), u"Servus");
   EXPECT_EQ(TranslationOf("translateHELLO"), u"Servus");
   EXPECT_EQ(TranslationOf("translateBye"), u"Ciao");
-  EXPECT_EQ(GetTranslationTable()->GetCount(), 2);
-  EXPECT_EQ(GetTranslationTable()->GetBucketCount(), 17u);
+  EXPECT_EQ(GetTranslationTableShape().count, 2);
+  EXPECT_EQ(GetTranslationTableShape().bucketCount, 17u);
 }
 
 TEST_F(TranslationTest, WrongMagicOrVersionAddsNothing) {
@@ -63,7 +63,7 @@ TEST_F(TranslationTest, WrongMagicOrVersionAddsNothing) {
   wrongMagic.magic = 0x004E414D;
   for (const LanFileParts& layout : {wrongVersion, wrongMagic}) {
     EXPECT_FALSE(LoadFromBytes(LanguageFile(layout)));
-    EXPECT_EQ(GetTranslationTable(), nullptr);
+    EXPECT_FALSE(GetTranslationTableShape().exists);
   }
   EXPECT_FALSE(LoadFromBytes({0x4C, 0x41, 0x4E}));
 }
@@ -95,7 +95,7 @@ TEST_F(TranslationTest, HostileCountsAndLengthsStopTheFile) {
   for (const std::vector<u8>& bytes : {hugeKey, hugeText, hugeCount}) {
     ClearTranslationTable();
     EXPECT_TRUE(LoadFromBytes(bytes));
-    EXPECT_EQ(GetTranslationTable()->GetCount(), 1);
+    EXPECT_EQ(GetTranslationTableShape().count, 1);
     EXPECT_EQ(TranslationOf("translateA"), u"a");
   }
 }
@@ -118,10 +118,11 @@ TEST_F(TranslationTest, KeysWithoutTextShowThemselves) {
   EXPECT_EQ(Text(Translate("translateKNOWN")), u"bekannt");
 
   EXPECT_FALSE(HasTranslation("translateMissing"));
-  const CWideString& shown = Translate("translateMissing");
+  const CWideString shown = Translate("translateMissing");
   EXPECT_EQ(Text(shown), u"translateMissing");
   EXPECT_TRUE(HasTranslation("translateMissing"));
-  EXPECT_EQ(&Translate("TRANSLATEMISSING"), &shown);  // the text lives in the table
+  // The stored text is handed out again, not made a second time.
+  EXPECT_TRUE(Translate("TRANSLATEMISSING").SharesBodyWith(shown));
 
   CWideString out(u"old");
   EXPECT_FALSE(GetTranslation(out, "translateOther"));
@@ -192,7 +193,7 @@ TEST_F(TranslationTest, LanguageFilesLoadInNameOrderIgnoringCase) {
 TEST_F(TranslationTest, NoLanguageFilesLoadsNothing) {
   ResetVirtualFileSystem();
   EXPECT_FALSE(LoadLanguageFiles());
-  EXPECT_EQ(GetTranslationTable(), nullptr);
+  EXPECT_FALSE(GetTranslationTableShape().exists);
   EXPECT_EQ(GetTranslationHook(), &TranslateHook);
 }
 

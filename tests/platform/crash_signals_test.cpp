@@ -30,9 +30,17 @@ void ReportToPipe(const platform::CrashEvent& event) {
   if (write(gReportPipe, text, length) < 0) _exit(99);
 }
 
+// Kept out of line and out of interprocedural analysis, so the fault happens where the test
+// puts it; clang knows no noipa, and noinline with optnone does the same there.
+#if defined(__clang__)
+#define KEEP_AS_WRITTEN __attribute__((noinline, optnone))
+#else
+#define KEEP_AS_WRITTEN __attribute__((noipa))
+#endif
+
 volatile bool gStopRecursion = false;
 
-__attribute__((noipa)) int Recurse(int depth) {
+KEEP_AS_WRITTEN int Recurse(int depth) {
   volatile char pad[512];
   pad[0] = char(depth);
   if (gStopRecursion) return pad[0];
@@ -44,7 +52,7 @@ void* OverflowOnThisThread(void*) {
   return reinterpret_cast<void*>(intptr_t(Recurse(0)));
 }
 
-__attribute__((no_sanitize("undefined"))) __attribute__((noipa)) int Divide(int a, int b) {
+__attribute__((no_sanitize("undefined"))) KEEP_AS_WRITTEN int Divide(int a, int b) {
   return a / b;
 }
 

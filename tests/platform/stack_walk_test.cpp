@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr u64 kWord = sizeof(uintptr_t);
-
 u64 AddressOf(const void* p) { return u64(reinterpret_cast<uintptr_t>(p)); }
 
 __attribute__((noinline)) void CodeInThisProgram() { asm volatile(""); }

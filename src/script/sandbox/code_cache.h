@@ -17,12 +17,12 @@ class CodeCache {
  public:
   // The addresses that are no memory: the native entries and the host return address.
   struct Specials {
-    u32 nativeBase;
-    u32 nativeStride;
-    u32 nativeLimit;  // end of the reserved native entries
-    u32 returnToHost;
-    Handler native;   // receives the native index in Op::imm
-    Handler finish;
+    u32 nativeBase = 0;
+    u32 nativeStride = 0;
+    u32 nativeLimit = 0;  // end of the reserved native entries
+    u32 returnToHost = 0;
+    Handler native = nullptr;   // receives the native index in Op::imm
+    Handler finish = nullptr;
   };
 
   CodeCache(GuestMemory& memory, const Specials& specials);
@@ -40,8 +40,8 @@ class CodeCache {
 
  private:
   struct Slot {
-    u32 key;
-    Op* op;
+    u32 key = 0;
+    Op* op = nullptr;
   };
 
   Op* Decode(u32 address, u32 from, Cpu& cpu);

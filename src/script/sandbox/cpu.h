@@ -73,18 +73,18 @@ using Handler = Op* (*)(Cpu& cpu, Op* op);
 // transfers answer the first op of the next block to the run loop; null stops the run (see
 // Cpu::exit).
 struct Op {
-  Handler handler;
-  Op* link[2];   // successor blocks found once and kept (taken, not taken)
-  u32 eip;       // address of the instruction
-  u32 next;      // address after it
-  u32 disp;      // memory displacement
-  u32 imm;       // immediate, or the target of a direct branch
-  u8 dst;        // register operands; 8-bit forms use the byte register numbers 0..7
-  u8 src;
-  u8 base;       // memory base and index; kNoReg reads as 0
-  u8 index;
-  u8 scale;
-  u8 extra;      // sub-operation, condition code or second immediate
+  Handler handler = nullptr;
+  Op* link[2]{};  // successor blocks found once and kept (taken, not taken)
+  u32 eip = 0;    // address of the instruction
+  u32 next = 0;   // address after it
+  u32 disp = 0;   // memory displacement
+  u32 imm = 0;    // immediate, or the target of a direct branch
+  u8 dst = 0;     // register operands; 8-bit forms use the byte register numbers 0..7
+  u8 src = 0;
+  u8 base = 0;    // memory base and index; kNoReg reads as 0
+  u8 index = 0;
+  u8 scale = 0;
+  u8 extra = 0;   // sub-operation, condition code or second immediate
   u8 blockOps = 0;  // in the first op of a block: its op count, which the run loop charges
 };
 

@@ -16,9 +16,9 @@ class Decoder {
 
  private:
   struct ModRm {
-    u8 mod;
-    u8 reg;
-    u8 rm;
+    u8 mod = 0;
+    u8 reg = 0;
+    u8 rm = 0;
     bool Memory() const { return mod != 3; }
   };
 

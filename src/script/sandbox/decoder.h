@@ -8,8 +8,8 @@ namespace sandbox {
 constexpr u32 kMaxInstructionLength = 15;
 
 struct Decoded {
-  u32 length;
-  bool endsBlock;  // a control transfer, or a fault op
+  u32 length = 0;
+  bool endsBlock = false;  // a control transfer, or a fault op
 };
 
 // bytes holds the available executable bytes at eip (at most kMaxInstructionLength are

@@ -25,9 +25,9 @@ class GuestHeap {
 
  private:
   struct Block {
-    u32 start;
-    u32 size;
-    bool used;
+    u32 start = 0;
+    u32 size = 0;
+    bool used = false;
   };
   std::vector<Block> blocks_;  // ascending, covering the region
   u32 base_ = 0;

@@ -103,10 +103,10 @@ class GuestMemory {
 
  private:
   struct Region {
-    u32 start;
-    u32 size;
-    u32 access;
-    u8* host;
+    u32 start = 0;
+    u32 size = 0;
+    u32 access = 0;
+    u8* host = nullptr;
   };
 
   // Accesses that straddle pages or fault: rare, so kept out of the inline path.

@@ -36,8 +36,8 @@ class HandleTable {
 
  private:
   struct Slot {
-    void* object;
-    u32 generation;  // 1..kLastGeneration; the handle of the slot's current or last object
+    void* object = nullptr;
+    u32 generation = 0;  // 1..kLastGeneration; the handle of the slot's current or last object
     u32 scriptReferences = 0;
   };
   u32 LiveIndex(u32 handle) const;  // 0 for a null or stale handle

@@ -55,7 +55,7 @@ void CopyName(char* to, std::size_t capacity, const char* from) {
 
 // The registers a native's caller keeps across a nested call.
 struct SavedRegisters {
-  u32 r[8];
+  u32 r[8]{};
   u32 flags;
   u8 lazy;
   u8 lazyBits;

@@ -36,9 +36,9 @@ class Machine;
 using NativeFunction = u32 (*)(Machine& machine, std::span<const u32> args);
 
 struct NativeDescriptor {
-  NativeFunction function;
-  u32 argumentCount;
-  const char* name;  // kept as a pointer: static text
+  NativeFunction function = nullptr;
+  u32 argumentCount = 0;
+  const char* name = nullptr;  // kept as a pointer: static text
 };
 
 using ReportHook = void (*)(const char* line);

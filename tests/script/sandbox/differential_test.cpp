@@ -591,6 +591,8 @@ struct Family {
   std::vector<Snippet> (*make)(Generator&);
 };
 
+void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+
 class RandomDifferentialTest : public testing::TestWithParam<Family> {};
 
 TEST_P(RandomDifferentialTest, MatchesTheProcessor) {

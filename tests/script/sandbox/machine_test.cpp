@@ -169,6 +169,8 @@ struct FaultCase {
   const char* what;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class FaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultTest, EndsOnlyItsOwnCallWithOneReport) {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the threading tests and the platform's thread primitives' tests under ThreadSanitizer
+# (only those targets, to keep CI short) and runs them; any report fails the run.
+EXTRA_PACKAGES="clang libclang-rt-14-dev"
+source "$(dirname "$0")/common.sh"
+install_missing_packages
+build_preset tsan threading_tests platform_tests
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
+export ORVANTA_VIDEO=headless
+# The shared runtime lives beside clang's other runtimes, outside the loader's path.
+export LD_LIBRARY_PATH="$(dirname "$(clang -print-file-name=libclang_rt.tsan-x86_64.so)")"
+build/tsan/tests/threading_tests
+build/tsan/tests/platform_tests --gtest_filter='Events.*:Semaphores.*:Threads.*:WaitForAny.*'
