@@ -7,7 +7,5 @@ install_missing_packages
 build_preset tsan threading_tests platform_tests
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 export ORVANTA_VIDEO=headless
-# The shared runtime lives beside clang's other runtimes, outside the loader's path.
-export LD_LIBRARY_PATH="$(dirname "$(clang -print-file-name=libclang_rt.tsan-x86_64.so)")"
 build/tsan/tests/threading_tests
 build/tsan/tests/platform_tests --gtest_filter='Events.*:Semaphores.*:Threads.*:WaitForAny.*'

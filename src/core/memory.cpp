@@ -40,6 +40,8 @@ void* AllocateZeroed(std::size_t bytes) {
 
 void FreeAllocated(void* block) { std::free(block); }
 
+// ThreadSanitizer brings its own operator new and delete, which must stay in charge there.
+#ifndef ORVANTA_TSAN
 void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }
 void* operator new[](std::size_t bytes) { return AllocateZeroed(bytes); }
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
@@ -81,3 +83,4 @@ void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexc
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
   std::free(block);
 }
+#endif
