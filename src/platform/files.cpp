@@ -381,11 +381,14 @@ void File::Close() {
   fd_ = -1;
 }
 
-bool File::Read(void* buffer, u32 count, u32* moved) {
+namespace {
+
+// Reads until count bytes, the end of the file or an error; readSome(done) reads the next part.
+template <typename ReadSome>
+bool ReadFully(bool ok, u32 count, u32* moved, ReadSome readSome) {
   u32 done = 0;
-  bool ok = fd_ >= 0;
   while (ok && done < count) {
-    const ssize_t got = read(fd_, static_cast<char*>(buffer) + done, count - done);
+    const ssize_t got = readSome(done);
     if (got < 0) {
       if (errno != EINTR) ok = false;
       continue;
@@ -397,21 +400,19 @@ bool File::Read(void* buffer, u32 count, u32* moved) {
   return ok;
 }
 
+}  // namespace
+
+bool File::Read(void* buffer, u32 count, u32* moved) {
+  return ReadFully(fd_ >= 0, count, moved, [&](u32 done) {
+    return read(fd_, static_cast<char*>(buffer) + done, count - done);
+  });
+}
+
 bool File::ReadAt(i64 offset, void* buffer, u32 count, u32* moved) {
-  u32 done = 0;
-  bool ok = fd_ >= 0 && offset >= 0;
-  while (ok && done < count) {
-    const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                              static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno != EINTR) ok = false;
-      continue;
-    }
-    if (got == 0) break;
-    done += static_cast<u32>(got);
-  }
-  if (moved != nullptr) *moved = done;
-  return ok;
+  return ReadFully(fd_ >= 0 && offset >= 0, count, moved, [&](u32 done) {
+    return pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                 static_cast<off_t>(offset + done));
+  });
 }
 
 bool File::Write(const void* buffer, u32 count, u32* moved) {
