@@ -32,8 +32,8 @@ class CHashIndex {
 
  private:
   struct Slot {
-    u32 hash;
-    void* node;
+    u32 hash = 0;
+    void* node = nullptr;
   };
   u32 Home(u32 hash) const { return (hash * 0x9E3779B1u) >> shift; }
   bool Grow();
