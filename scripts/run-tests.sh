@@ -9,4 +9,7 @@ fi
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 build_preset "$preset"
+# Sanitizer frames are several times larger, and the archive stream is tested at its full
+# nesting depth.
+[ "$preset" = sanitize ] && ulimit -s 65536
 ctest --preset "$preset" -j "$(nproc)"
