@@ -40,7 +40,8 @@ bool FindScreenBackground(CNarrowString& picture) {
   return FileSystem().Lookup(picture.Text()) != nullptr;
 }
 
-// Step 1 of opening: which background shows, and the two flags that follow from it.
+// Picks the opening screen's background (the requested picture, the screen's own, or the front
+// end's) and sets from it whether the screen counts as shown and whether panels go after loading.
 void ChooseBackground(u32 backgroundAlways) {
   CLoadingRequests& requests = GameSession().loading;
   const i32 mode = GameSession().gameMode.load();
