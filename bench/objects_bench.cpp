@@ -17,23 +17,21 @@
 
 namespace {
 
-class TPlayer : public CObjectBase {};
+class TPlayer : public CObjectOwner {
+ public:
+  TPlayer() { iffNumber = 3; }
+};
 
 class TCrowd : public CMapObject {
  public:
-  CObjectBase* GetPlayer() override { return player; }
-  CObjectBase* player = nullptr;
-};
-
-struct OnePlayerOwners : IObjectOwners {
-  i32 IffNumber(CObjectBase*) override { return 3; }
+  CObjectOwner* GetPlayer() override { return player; }
+  CObjectOwner* player = nullptr;
 };
 
 // One-cell objects of one player in block (2, 2), spread over its 16 cells in turn.
 class Crowd {
  public:
   explicit Crowd(i32 count) {
-    objectOwners.Install(&owners);
     currentWorld = &level;
     for (i32 n = 0; n < count; ++n) {
       auto* object = new TCrowd;
@@ -57,10 +55,8 @@ class Crowd {
     ClearBlockGrid();
     std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
     std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
-    objectOwners.Install(nullptr);
   }
 
-  OnePlayerOwners owners;
   TPlayer player;
   CLevel level;
   std::vector<TCrowd*> objects;

@@ -76,9 +76,8 @@ void ForEachBlockAtCell(i32 x, i32 y, bool wide, F&& visit) {
 }
 
 i32 PlayerBit(CMapObject& object) {
-  CObjectBase* player = object.GetPlayer();
-  if (!player) return -1;
-  return objectOwners->IffNumber(player);
+  CObjectOwner* player = object.GetPlayer();
+  return player ? player->GetIffNumber() : -1;
 }
 
 // The object's player bit when its player is in the mask and it carries a flag of the flag

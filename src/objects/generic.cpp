@@ -82,7 +82,7 @@ void CGeneric::Uninitialize() {
   flags &= ~(kFlagInitialized | kFlagActive);
 }
 
-void CGeneric::Remove(i32 reason, CObjectBase*) {
+void CGeneric::Remove(i32 reason, CObjectOwner*) {
   if (reason != 1) ReleaseLinks(reason);
   if (reason == 0) flags &= ~kFlagActive;
 }
@@ -123,9 +123,9 @@ i32 CGeneric::SetContainer(CGeneric* newContainer) {
   return 1;
 }
 
-CObjectBase* CGeneric::GetPlayer() { return container ? container->GetPlayer() : nullptr; }
+CObjectOwner* CGeneric::GetPlayer() { return container ? container->GetPlayer() : nullptr; }
 
-i32 CGeneric::SetPlayer(CObjectBase* player) {
+i32 CGeneric::SetPlayer(CObjectOwner* player) {
   if (container) container->SetPlayer(player);
   return 1;
 }
@@ -187,13 +187,13 @@ u8 CGeneric::TakeFlagByte() {
   return answer;
 }
 
-void CGeneric::KillAndDestroy(i32 remainsDamage, CObjectBase* killer) {
+void CGeneric::KillAndDestroy(i32 remainsDamage, CObjectOwner* killer) {
   flags &= ~kFlagActive;
   NotifyDestroyed(1, killer);
   Destroy(remainsDamage, killer);
 }
 
-void CGeneric::Destroy(i32 remainsDamage, CObjectBase* killer) {
+void CGeneric::Destroy(i32 remainsDamage, CObjectOwner* killer) {
   AddRef();
   // Through the slots, so a map object also leaves the grid and its branch's remains apply.
   Remove(0, killer);

@@ -6,6 +6,7 @@
 #include "platform/types.h"
 #include "gamedata/class_ids.h"
 #include "objects/object_mesh.h"
+#include "objects/object_owner.h"
 
 class CLevel;
 class CRecordEntry;
@@ -33,7 +34,7 @@ class CGeneric : public CObjectBase {
   // The object lets go of its links into world, which is being removed.
   virtual void ReleaseLinksToWorld(CLevel* world) { (void)world; }
   // killer: the player credited with a destruction, or null.
-  virtual void Remove(i32 reason, CObjectBase* killer);
+  virtual void Remove(i32 reason, CObjectOwner* killer);
   virtual bool QueryPair(i32, i32) { return false; }
   virtual void HookPair(i32, i32) {}
   virtual void HookSingle(i32) {}
@@ -58,8 +59,8 @@ class CGeneric : public CObjectBase {
   virtual i32 ClearCrewMember(i32) { return 0; }
   virtual i32 RemoveCrewMember(CGeneric*, i32) { return 0; }
   virtual i32 QueryPartState() { return 0; }
-  virtual CObjectBase* GetPlayer();
-  virtual i32 SetPlayer(CObjectBase* player);
+  virtual CObjectOwner* GetPlayer();
+  virtual i32 SetPlayer(CObjectOwner* player);
   virtual i32 GetRange() { return 0; }
   virtual bool QueryRange() { return false; }
   virtual i32 Tick(u32 tickFlags);
@@ -89,8 +90,8 @@ class CGeneric : public CObjectBase {
   virtual u16 GetCrewCapacity() { return 0; }
   virtual u16 GetExtraValue() { return 0; }
   virtual u16 GetMaxExtraValue() { return 0; }
-  virtual void NotifyDestroyed(i32, CObjectBase*) {}
-  virtual void Destroy(i32 remainsDamage, CObjectBase* killer);
+  virtual void NotifyDestroyed(i32, CObjectOwner*) {}
+  virtual void Destroy(i32 remainsDamage, CObjectOwner* killer);
   virtual void SpawnDestructionEffects();
   virtual CGeneric* SpawnRemains(i32 remainsDamage);
   virtual u16 GetFineX() { return position.x; }
@@ -109,7 +110,7 @@ class CGeneric : public CObjectBase {
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }
   void SetFlagByteStamped(u8 bits);
   u8 TakeFlagByte();
-  void KillAndDestroy(i32 remainsDamage, CObjectBase* killer);
+  void KillAndDestroy(i32 remainsDamage, CObjectOwner* killer);
   bool IsActive() const { return (flags & kFlagActive) != 0; }
 
   CObjectMesh* GetMesh(i32 n) const { return meshes[n].Get(); }

@@ -76,8 +76,7 @@ class CObjectModelLevelObjects final : public ILevelObjects {
     u16 players = 0;
     ForEachFreeObject(level, [&](CGeneric& object) {
       if (IsOfClass(object.GetClassId(), kClassPlayerStructure)) return;
-      const i32 n = objectOwners->IffNumber(object.GetPlayer());
-      if (n >= 0 && n < 16) players = u16(players | (1u << n));
+      if (CObjectOwner* player = object.GetPlayer()) players = u16(players | player->GetPlayerBit());
     });
     return players;
   }

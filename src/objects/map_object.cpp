@@ -80,7 +80,7 @@ i32 CMapObject::PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 placeFlag
   return answer;
 }
 
-void CMapObject::Remove(i32 reason, CObjectBase* killer) {
+void CMapObject::Remove(i32 reason, CObjectOwner* killer) {
   AddRef();
   ReleaseAttachment(-1);
   if (reason == 0 && MultiplayerRunning() && MayRegister()) Unregister();
@@ -101,9 +101,9 @@ void CMapObject::CountPresence(bool add) {
   i32 by = position.y >> 10;
   if (!IsBlockOnMap(bx, by)) return;
   i32 n = -1;
-  CObjectBase* player = GetPlayer();
+  CObjectOwner* player = GetPlayer();
   if (player)
-    n = objectOwners->IffNumber(player);
+    n = player->GetIffNumber();
   else if (CountsAsNeutral())
     n = 15;
   if (n < 0 || n > 15) return;
@@ -202,7 +202,7 @@ i32 CMapObject::TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32
 
 i32 CMapObject::TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot,
                                i32 point, i32 damage, i32, i32 penetration, i32, i32 side) {
-  CObjectBase* killer = nullptr;
+  CObjectOwner* killer = nullptr;
   if (attacker) {
     CGeneric* shooter = projectileCredit->Shooter(*attacker);
     killer = shooter ? shooter->GetPlayer() : projectileCredit->CreditedPlayer(*attacker);
@@ -211,7 +211,7 @@ i32 CMapObject::TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByt
 }
 
 i32 CMapObject::ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage,
-                            i32 penetration, bool armour, i32 side, CObjectBase* killer) {
+                            i32 penetration, bool armour, i32 side, CObjectOwner* killer) {
   i32 effective = damage;
   if ((mapFlags & kMapArmour) && armour) {
     if (side == -1)

@@ -38,7 +38,7 @@ class CMapObject : public CGeneric {
   void Uninitialize() override;
   bool InitFromRecord(i32 id) override;
   i32 PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 flags) override;
-  void Remove(i32 reason, CObjectBase* killer) override;
+  void Remove(i32 reason, CObjectOwner* killer) override;
   CGeneric* GetTopObject() override { return IsInitialized() ? this : nullptr; }
   CGeneric* MarkVisited(i32 pass) override;
   i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flags) override;
@@ -155,7 +155,7 @@ class CMapObject : public CGeneric {
  private:
   void CountPresence(bool add);
   i32 ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32 penetration,
-                  bool armour, i32 side, CObjectBase* killer);
+                  bool armour, i32 side, CObjectOwner* killer);
   void LeaveGrid(bool withAttachments);
   void EnterGrid(bool withAttachments);
 

@@ -10,9 +10,8 @@ void CMapObject::MarkOnMiniMap(i32 event, i32 x, i32 y, i32 level, i32 extra) {
   IMiniMapMarks& view = *miniMapMarks;
   u16 playerBit = 0;
   i32 colour = 16;
-  if (CObjectBase* player = GetPlayer()) {
-    i32 n = objectOwners->IffNumber(player);
-    if (n >= 0 && n < 16) playerBit = u16(1u << n);
+  if (CObjectOwner* player = GetPlayer()) {
+    playerBit = player->GetPlayerBit();
     colour = GetMiniMapColour();
   }
   if (!IsVisibleTo(view.LocalViewerMask())) return;

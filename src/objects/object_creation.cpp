@@ -7,7 +7,7 @@
 #include "gamedata/record_values.h"
 #include "objects/generic.h"
 
-CGeneric* CreateObjectFromRecord(i32 recordId, CObjectBase* player, i32 complete) {
+CGeneric* CreateObjectFromRecord(i32 recordId, CObjectOwner* player, i32 complete) {
   const CRecordEntry* entry = GetRecordEntry(recordId);
   if (!entry) return nullptr;
   CSerializable* created = CreateObjectByClassId(entry->GetValue(kValueClassId));

@@ -7,7 +7,6 @@
 
 CServiceSlot<ISoundPackSource> soundPackSource("sound pack source");
 CServiceSlot<IObjectEffects> objectEffects("object effects");
-CServiceSlot<IObjectOwners> objectOwners("object owners");
 CServiceSlot<IProjectileCredit> projectileCredit("projectile credit");
 CServiceSlot<IUnitQueries> unitQueries("unit queries");
 CServiceSlot<ISquadMembers> squadMembers("squad members");

@@ -6,6 +6,7 @@
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "core/service.h"
+#include "objects/object_owner.h"
 #include "platform/types.h"
 
 class CGeneric;
@@ -38,20 +39,13 @@ class IObjectEffects {
   }
 };
 
-class IObjectOwners {
- public:
-  virtual ~IObjectOwners() = default;
-  // A player's IFF number 0..15, or -1.
-  virtual i32 IffNumber(CObjectBase* player) { (void)player; return -1; }
-};
-
 class IProjectileCredit {
  public:
   virtual ~IProjectileCredit() = default;
   // The object that fired the projectile, or null.
   virtual CGeneric* Shooter(CGeneric& projectile) { (void)projectile; return nullptr; }
   // The player the projectile credits, or null.
-  virtual CObjectBase* CreditedPlayer(CGeneric& projectile) { (void)projectile; return nullptr; }
+  virtual CObjectOwner* CreditedPlayer(CGeneric& projectile) { (void)projectile; return nullptr; }
 };
 
 class IUnitQueries {
@@ -85,7 +79,6 @@ class IPassiveQueries {
 
 extern CServiceSlot<ISoundPackSource> soundPackSource;
 extern CServiceSlot<IObjectEffects> objectEffects;
-extern CServiceSlot<IObjectOwners> objectOwners;
 extern CServiceSlot<IProjectileCredit> projectileCredit;
 extern CServiceSlot<IUnitQueries> unitQueries;
 extern CServiceSlot<ISquadMembers> squadMembers;

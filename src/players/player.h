@@ -2,8 +2,8 @@
 // world shows to it.
 #pragma once
 
-#include "core/base_objects.h"
 #include "platform/types.h"
+#include "objects/object_owner.h"
 
 class CGlobalPlayer;
 class CLevel;
@@ -22,7 +22,7 @@ class CComputerPlayer {
 };
 
 // Owned by its slot; its stream form is its flag word's (CFlagObject).
-class CPlayer : public CFlagObject {
+class CPlayer : public CObjectOwner {
  public:
   CPlayer() = default;
   ~CPlayer() override;
@@ -34,9 +34,6 @@ class CPlayer : public CFlagObject {
   // Index 0..3 of the player's world in the world table, -1 when it has none.
   i32 GetWorldIndex() const;
 
-  u32 iffNumber = 0;
-  u16 friendMask = 0;
-  u16 sharedViewMask = 0;
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;
   i32 worldFlag = 0;  // the binding flag the world was added with

@@ -1,4 +1,4 @@
-// The players serving the object model: an owner's IFF number.
+// The services the players install for the subsystems below them.
 #pragma once
 
 // Called once from the start-up order.

@@ -23,7 +23,7 @@ class CProjectileCredit final : public IProjectileCredit {
     CProjectile* projectile = AsProjectile(attacker);
     return projectile ? projectile->GetShooter() : nullptr;
   }
-  CObjectBase* CreditedPlayer(CGeneric& attacker) override {
+  CObjectOwner* CreditedPlayer(CGeneric& attacker) override {
     CProjectile* projectile = AsProjectile(attacker);
     return projectile ? projectile->GetPlayer() : nullptr;
   }
@@ -37,7 +37,7 @@ void* CProjectile::operator new(size_t size) noexcept { return ProjectilePool().
 
 void CProjectile::operator delete(void* slot) noexcept { ProjectilePool().Free(slot); }
 
-i32 CProjectile::SetPlayer(CObjectBase* player) {
+i32 CProjectile::SetPlayer(CObjectOwner* player) {
   creditedPlayer = player;
   return 1;
 }

@@ -15,14 +15,14 @@ class CProjectile : public CMapObject {
 
   u32 GetClassId() const override { return kClassProjectile; }
   // The credited player; not counted, players outlive their shots.
-  CObjectBase* GetPlayer() override { return creditedPlayer; }
-  i32 SetPlayer(CObjectBase* player) override;
+  CObjectOwner* GetPlayer() override { return creditedPlayer; }
+  i32 SetPlayer(CObjectOwner* player) override;
   CGeneric* GetShooter() const { return shooter.Get(); }
   void SetShooter(CGeneric* object) { shooter.Reset(object); }
 
  private:
   CObjectRef<CGeneric> shooter;
-  CObjectBase* creditedPlayer = nullptr;
+  CObjectOwner* creditedPlayer = nullptr;
 };
 
 // Fills the object model's questions about projectiles.

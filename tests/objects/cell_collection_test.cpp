@@ -13,16 +13,15 @@ namespace {
 
 using namespace testing_support;
 
-class TPlayer : public CObjectBase {
+class TPlayer : public CObjectOwner {
  public:
-  explicit TPlayer(i32 n) : number(n) {}
-  i32 number;
+  explicit TPlayer(u32 n) { iffNumber = n; }
 };
 
 class TOwnedThing : public TCrate {
  public:
-  CObjectBase* GetPlayer() override { return player; }
-  CObjectBase* player = nullptr;
+  CObjectOwner* GetPlayer() override { return player; }
+  CObjectOwner* player = nullptr;
 };
 
 class TSquad : public TOwnedThing {
@@ -33,9 +32,6 @@ class TSquad : public TOwnedThing {
 class CellCollectionTest : public MapObjectTest {
  protected:
   CellCollectionTest() {
-    objectServices.playerIffNumber = [](CObjectBase* player) {
-      return static_cast<TPlayer*>(player)->number;
-    };
     LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"}), MeshRecord("Bunker", 0x201, {"Big"})});
     Add<TOwnedThing>("Crate", &one, 9, 9, 0x100);  // A
     Add<TOwnedThing>("Crate", &two, 9, 9, 0);      // B

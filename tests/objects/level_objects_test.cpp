@@ -69,23 +69,18 @@ TEST_F(LevelObjectsTest, AWorldsTickReachesTheObjectsOfItsBlocks) {
   }
 }
 
-// An object owned by a player, told apart by the owner object that IffNumber turns into a
-// player number.
+// An object owned by a player.
 class TOwnedCrate : public TCrate {
  public:
-  CObjectBase* GetPlayer() override { return owner; }
+  CObjectOwner* GetPlayer() override { return owner; }
   u32 GetClassId() const override { return classId; }
-  CObjectBase* owner = nullptr;
+  CObjectOwner* owner = nullptr;
   u32 classId = kClassMapObject;
 };
 
 TEST_F(LevelObjectsTest, PlayersOwningObjectsAreThoseOfFreeNonStructureObjects) {
-  CObjectBase players[16];
-  objectServices.playerIffNumber = [&](CObjectBase* player) -> i32 {
-    for (i32 n = 0; n < 16; ++n)
-      if (player == &players[n]) return n;
-    return -1;
-  };
+  CObjectOwner players[16];
+  for (u32 n = 0; n < 16; ++n) players[n].iffNumber = n;
   auto place = [&](i32 owner, i32 x, i32 y, u32 classId = kClassMapObject) {
     TOwnedCrate* object = Make<TOwnedCrate>("Crate");
     object->owner = owner >= 0 ? &players[owner] : nullptr;

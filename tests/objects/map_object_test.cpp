@@ -488,16 +488,16 @@ TEST_F(MapObjectTest, OnlyAnActiveObjectInTheWorldIsDestroyed) {
 
 class TOwned : public TCrate {
  public:
-  CObjectBase* GetPlayer() override { return player; }
-  void NotifyDestroyed(i32, CObjectBase* killer) override { creditedTo = killer; }
-  CObjectBase* player = nullptr;
-  CObjectBase* creditedTo = nullptr;
+  CObjectOwner* GetPlayer() override { return player; }
+  void NotifyDestroyed(i32, CObjectOwner* killer) override { creditedTo = killer; }
+  CObjectOwner* player = nullptr;
+  CObjectOwner* creditedTo = nullptr;
 };
 
 TEST_F(MapObjectTest, AKillFromAProjectileIsCreditedToItsShootersPlayer) {
   LoadRecords(0x201, {Armoured("Wall", "Small", {50, 50, 50, 50, 50}, {100, 100, 100, 100, 100},
                                100)});
-  static CObjectBase shooterPlayer, projectilePlayer;
+  static CObjectOwner shooterPlayer, projectilePlayer;
   static CGeneric* shooter = nullptr;
   objectServices.projectileShooter = [](CGeneric&) { return shooter; };
   objectServices.projectilePlayer = [](CGeneric&) { return &projectilePlayer; };
@@ -507,7 +507,7 @@ TEST_F(MapObjectTest, AKillFromAProjectileIsCreditedToItsShootersPlayer) {
   struct Case {
     CGeneric* shooter;
     CGeneric* attacker;
-    CObjectBase* credited;
+    CObjectOwner* credited;
   } cases[] = {{gunner, &projectile, &shooterPlayer},
                {nullptr, &projectile, &projectilePlayer},
                {gunner, nullptr, nullptr}};

@@ -11,9 +11,9 @@ using namespace testing_support;
 
 class TMarked : public TCrate {
  public:
-  CObjectBase* GetPlayer() override { return player; }
+  CObjectOwner* GetPlayer() override { return player; }
   i32 GetMiniMapColour() override { return 5; }
-  CObjectBase* player = nullptr;
+  CObjectOwner* player = nullptr;
 };
 
 struct View {
@@ -26,7 +26,6 @@ struct View {
 class MiniMapMarkTest : public MapObjectTest, IMiniMapMarks {
  protected:
   MiniMapMarkTest() {
-    objectServices.playerIffNumber = [](CObjectBase*) { return 3; };
     LoadRecords(0x201, {MeshRecord("Crate", 0x201, {"Small"})});
   }
   u16 LocalViewerMask() override { return view.viewerMask; }
@@ -45,7 +44,8 @@ class MiniMapMarkTest : public MapObjectTest, IMiniMapMarks {
 };
 
 TEST_F(MiniMapMarkTest, MarksOnlyWhatTheLocalViewerMaySee) {
-  static CObjectBase player;
+  static CObjectOwner player;
+  player.iffNumber = 3;
   struct Case {
     bool owned;
     u16 visibleMask;

@@ -16,13 +16,13 @@ constexpr u32 kThingClass = 0x201;
 class TThing : public CGeneric {
  public:
   u32 GetClassId() const override { return kThingClass; }
-  i32 SetPlayer(CObjectBase* newPlayer) override {
+  i32 SetPlayer(CObjectOwner* newPlayer) override {
     player = newPlayer;
     return 1;
   }
   void CreateParts(i32 flag) override { partsFlag = flag; }
   void FinishCreation() override { finished = true; }
-  CObjectBase* player = nullptr;
+  CObjectOwner* player = nullptr;
   i32 partsFlag = -1;
   bool finished = false;
 };
@@ -34,7 +34,7 @@ TEST_F(ObjectTest, ObjectsAreMadeFromTheirRecordsClass) {
                             MeshRecord("Stranger", 0x401, {"Body"})});
   ScopedClasses classes;
   classes.Add<TThing>(kThingClass);
-  CObjectBase owner;
+  CObjectOwner owner;
   u32 live = liveGenericCount;
 
   auto* plain = static_cast<TThing*>(CreateObjectFromRecord(GetRecordIdByName("Thing"), nullptr, 0));

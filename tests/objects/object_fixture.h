@@ -77,13 +77,12 @@ class FakeMesh : public CObjectMesh {
 
 // Every service the object model calls, each answer from a hook a test may set; an empty
 // hook answers as the service's default.
-struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects, IObjectOwners,
+struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects,
                             IProjectileCredit, IUnitQueries, ISquadMembers, IPassiveQueries,
                             ISessionState, IBridgeDecks {
   std::function<void(i32, u16, const CMapPos&, const CByte3&, CGeneric*)> spawnAttachedEffect;
-  std::function<i32(CObjectBase*)> playerIffNumber;
   std::function<CGeneric*(CGeneric&)> projectileShooter;
-  std::function<CObjectBase*(CGeneric&)> projectilePlayer;
+  std::function<CObjectOwner*(CGeneric&)> projectilePlayer;
   std::function<i8(CGeneric&)> unitLeanRoll;
   std::function<bool(CMapObject&, i32, i32, i32)> unitClaimsCell;
   std::function<void(CGeneric&, CObjectRefArray&)> collectSquadMembers;
@@ -99,13 +98,10 @@ struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects, IObje
                            CGeneric* attachTo) override {
     if (spawnAttachedEffect) spawnAttachedEffect(id, mask, at, angles, attachTo);
   }
-  i32 IffNumber(CObjectBase* player) override {
-    return playerIffNumber ? playerIffNumber(player) : IObjectOwners::IffNumber(player);
-  }
   CGeneric* Shooter(CGeneric& projectile) override {
     return projectileShooter ? projectileShooter(projectile) : nullptr;
   }
-  CObjectBase* CreditedPlayer(CGeneric& projectile) override {
+  CObjectOwner* CreditedPlayer(CGeneric& projectile) override {
     return projectilePlayer ? projectilePlayer(projectile) : nullptr;
   }
   i8 LeanRoll(CGeneric& unit) override { return unitLeanRoll ? unitLeanRoll(unit) : 0; }
@@ -202,7 +198,6 @@ class ObjectTest : public ParameterTest {
   ScopedService<IMeshSource> meshes{meshSource, objectServices};
   ScopedService<ISoundPackSource> soundPacks{soundPackSource, objectServices};
   ScopedService<IObjectEffects> effects{objectEffects, objectServices};
-  ScopedService<IObjectOwners> owners{objectOwners, objectServices};
   ScopedService<IProjectileCredit> credit{projectileCredit, objectServices};
   ScopedService<IUnitQueries> units{unitQueries, objectServices};
   ScopedService<ISquadMembers> squads{squadMembers, objectServices};

@@ -12,21 +12,21 @@ using namespace testing_support;
 
 class TGunner : public TCrate {
  public:
-  CObjectBase* GetPlayer() override { return &player; }
-  CObjectBase player;
+  CObjectOwner* GetPlayer() override { return &player; }
+  CObjectOwner player;
 };
 
 class TTarget : public TCrate {
  public:
-  void NotifyDestroyed(i32, CObjectBase* killer) override { creditedTo = killer; }
-  CObjectBase* creditedTo = nullptr;
+  void NotifyDestroyed(i32, CObjectOwner* killer) override { creditedTo = killer; }
+  CObjectOwner* creditedTo = nullptr;
 };
 
 TEST_F(MapObjectTest, AProjectileCreditsItsShooterOrItsOwnPlayer) {
   RegisterProjectileServices();
   LoadRecords(0x201, {Armoured("Crate", "Small", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 10)});
   TGunner* gunner = Make<TGunner>("Crate");
-  CObjectBase bomber;
+  CObjectOwner bomber;
   for (bool withShooter : {true, false}) {
     CProjectile* shot = new CProjectile;
     shot->SetPlayer(&bomber);
