@@ -30,7 +30,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &pathSectors,        &miniMapView,      &terrainShading,   &unitSearchCaches,
     &terrainEnvironment, &bridgeDecks,      &parameterSetListener,
     &terrainObjects,
-    &meshSource,         &soundPackSource,  &objectEffects,
+    &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
     &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
     &miniMapMarks,
     &frameEvents,        &interfaceShell,

@@ -6,6 +6,7 @@
 #include "objects/map_object.h"
 
 CServiceSlot<ISoundPackSource> soundPackSource("sound pack source");
+CServiceSlot<IObjectOwners> objectOwners("object owners");
 CServiceSlot<IObjectEffects> objectEffects("object effects");
 CServiceSlot<IProjectileCredit> projectileCredit("projectile credit");
 CServiceSlot<IUnitQueries> unitQueries("unit queries");

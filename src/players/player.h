@@ -32,7 +32,7 @@ class CPlayer : public CObjectOwner {
   // One game tick in this world; the computer player comes last.
   void Tick(u32 tickFlags);
   // Index 0..3 of the player's world in the world table, -1 when it has none.
-  i32 GetWorldIndex() const;
+  i32 GetWorldIndex() const override;
 
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;

@@ -1,4 +1,23 @@
 // What the players serve to the subsystems below them.
 #include "players/player_services.h"
 
-void RegisterPlayerServices() {}
+#include "objects/object_owner.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
+
+namespace {
+
+class CPlayerObjectOwners final : public IObjectOwners {
+ public:
+  CObjectOwner* WorldPlayer(i32 number, i32 worldIndex) override {
+    if (number < 0 || number >= kPlayerSlotCount || !globalPlayers[number]) return nullptr;
+    return globalPlayers[number]->GetWorldPlayer(worldIndex);
+  }
+};
+
+CPlayerObjectOwners playerObjectOwners;
+
+}  // namespace
+
+void RegisterPlayerServices() { objectOwners.Install(&playerObjectOwners); }
