@@ -22,4 +22,13 @@ class CMissionScriptHost : public CRefSerializable {
   virtual void Forward(i32 value) { (void)value; }
   // Once per tick of its world.
   virtual void Tick(u32 tickFlags) { (void)tickFlags; }
+
+  // Mission events 12 to 15 of the players' unit and building registers; the host's
+  // script answers them when it has an instance.
+  virtual void OnUnitAdded(CObjectBase* unit) { (void)unit; }
+  virtual void OnBuildingAdded(CObjectBase* building) { (void)building; }
+  virtual void OnUnitRemoved(CObjectBase* unit, i32 argument) { (void)unit, (void)argument; }
+  virtual void OnBuildingRemoved(CObjectBase* building, i32 argument) {
+    (void)building, (void)argument;
+  }
 };
