@@ -2,9 +2,11 @@
 # Builds and runs every test suite with GCC. "--sanitize" runs them under ASan and UBSan
 # instead, built with clang, so CI compiles everything with both.
 preset=default
+# The SDL back end's test opens a real window, on a virtual X display when there is none.
+EXTRA_PACKAGES="xvfb xauth"
 if [ "${1:-}" = "--sanitize" ]; then
   preset=sanitize
-  EXTRA_PACKAGES="clang libclang-rt-14-dev"
+  EXTRA_PACKAGES="$EXTRA_PACKAGES clang libclang-rt-14-dev"
 fi
 source "$(dirname "$0")/common.sh"
 install_missing_packages
@@ -12,4 +14,6 @@ build_preset "$preset"
 # Sanitizer frames are several times larger, and the archive stream is tested at its full
 # nesting depth.
 [ "$preset" = sanitize ] && ulimit -s 65536
-ctest --preset "$preset" -j "$(nproc)"
+display=()
+[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && display=(xvfb-run -a)
+"${display[@]}" ctest --preset "$preset" -j "$(nproc)"
