@@ -163,3 +163,23 @@ std::vector<u8> ObjectListBytes(const std::vector<u8>* array) {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+std::vector<u8> TechnologyBytes(const TechnologyForm& form) {
+  std::vector<u8> out = form.owner;
+  PutU32(out, form.race);
+  for (const std::vector<std::string>* names :
+       {&form.invented, &form.available, &form.buildingLines, &form.unitLines, &form.weaponLines,
+        &form.kindSixLines, &form.ammunitionLines, &form.productionBuildings,
+        &form.productionUnits}) {
+    PutU32(out, u32(names->size()));
+    for (const std::string& name : *names) PutRecordReference(out, name);
+  }
+  PutU32(out, u32(form.productionUnitFlags.size()));
+  PutU32(out, form.flagsGrowBy);
+  for (u32 flag : form.productionUnitFlags) PutU32(out, flag);
+  return out;
+}
+
+}  // namespace testing_support

@@ -139,3 +139,20 @@ std::vector<u8> BuildingTypeCountsBytes(const std::vector<BuildingTypeCountForm>
 std::vector<u8> ObjectListBytes(const std::vector<u8>* array);
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// The technology state: owner reference, race, the two research lists and seven record lists
+// as names ("" for an index or id that names nothing), then the unit flags with their grow-by.
+struct TechnologyForm {
+  std::vector<u8> owner;
+  u32 race = 0;
+  std::vector<std::string> invented, available;
+  std::vector<std::string> buildingLines, unitLines, weaponLines, kindSixLines, ammunitionLines;
+  std::vector<std::string> productionBuildings, productionUnits;
+  u32 flagsGrowBy = 0;
+  std::vector<u32> productionUnitFlags;
+};
+std::vector<u8> TechnologyBytes(const TechnologyForm& form);
+
+}  // namespace testing_support
