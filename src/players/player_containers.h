@@ -3,10 +3,11 @@
 // each record field by field. Sorted containers keep their records in ascending order of the
 // first field read as unsigned, so the -1 of "no record" sorts last.
 //
-// A record type R brings: fields with their fresh values, `void Load(CStream&)`,
-// `void Save(CStream&)`, `kMinStreamBytes` (the least bytes one record takes in a
-// stream, which bounds the counts a load accepts) and `kStreamName` (for the failure line).
-// Sorted records also bring `u32 Key() const`.
+// A record type R brings: fields with their fresh values, `template <class Io> void
+// Fields(Io&)` naming its fields once in stream order for both directions (CFieldReader,
+// CFieldWriter), `kMinStreamBytes` (the least bytes one record takes in a stream, which
+// bounds the counts a load accepts) and `kStreamName` (for the failure line). Sorted records
+// also bring `u32 Key() const` and `void SetKey(u32)`.
 //
 // Loading stops at the first failure of the stream, drops the record it was reading, leaves
 // the stream in state 2 and reports one line naming the container.
@@ -19,6 +20,8 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/sorted_array.h"
+#include "core/stream.h"
+#include "core/strings.h"
 #include "platform/types.h"
 
 // Sizes a script asks for are held to this.
@@ -55,13 +58,66 @@ void SaveRecordReference(CStream& stream, i32 recordId);
 void LoadRecordReference(CStream& stream, i32& recordId);
 void LoadRecordReference(CStream& stream, u32& key);
 
+// Reads the fields a record lists; after a failure of the stream the rest stay as they are.
+class CFieldReader {
+ public:
+  explicit CFieldReader(CStream& from) : stream(from) {}
+  void Value(u8& value) { stream.ReadU8(value); }
+  void Value(u32& value) { stream.ReadU32(value); }
+  void Value(i32& value) { stream.ReadI32(value); }
+  void Value(u64& value) { stream.ReadU64(value); }
+  void Value(CMapPos& position) { position.Load(stream); }
+  void Value(CWideString& text) { ReadWideString(stream, text); }
+  template <class V>
+  void Record(V& id) {
+    if (stream.IsGood()) LoadRecordReference(stream, id);
+  }
+  template <class T>
+  void Object(CObjectRef<T>& holder, u32 expectedClassId) {
+    if (stream.IsGood()) LoadObjectReference(stream, holder, expectedClassId);
+  }
+  void Embedded(CSerializable& array) {
+    if (stream.IsGood()) array.Load(stream);
+  }
+
+ private:
+  CStream& stream;
+};
+
+class CFieldWriter {
+ public:
+  explicit CFieldWriter(CStream& to) : stream(to) {}
+  void Value(u8 value) { stream.WriteU8(value); }
+  void Value(u32 value) { stream.WriteU32(value); }
+  void Value(i32 value) { stream.WriteI32(value); }
+  void Value(u64 value) { stream.WriteU64(value); }
+  void Value(const CMapPos& position) { position.Save(stream); }
+  void Value(const CWideString& text) { WriteWideString(stream, text); }
+  void Record(i32 id) { SaveRecordReference(stream, id); }
+  void Record(u32 key) { SaveRecordReference(stream, i32(key)); }
+  template <class T>
+  void Object(const CObjectRef<T>& holder, u32) {
+    SaveObjectReference(stream, holder.Get());
+  }
+  void Embedded(CSerializable& array) { array.Save(stream); }
+
+ private:
+  CStream& stream;
+};
+
 template <class R>
 struct CRecordTraits {
   static constexpr u32 kMinStreamBytes = R::kMinStreamBytes;
   static void Construct(R* record) { new (record) R; }
   static void Destroy(R* record) { std::destroy_at(record); }
-  static void Load(CStream& stream, R& record) { record.Load(stream); }
-  static void Save(CStream& stream, R& record) { record.Save(stream); }
+  static void Load(CStream& stream, R& record) {
+    CFieldReader reader(stream);
+    record.Fields(reader);
+  }
+  static void Save(CStream& stream, R& record) {
+    CFieldWriter writer(stream);
+    record.Fields(writer);
+  }
 };
 
 template <class R, class Base = CGrowArray<R, CRecordTraits<R>>>
@@ -117,7 +173,7 @@ bool CRecordArray<R, Base>::Load(CStream& stream) {
   this->SetSize(0, -1, true);
   for (u32 i = 0; good && i < count; ++i) {
     this->SetSize(this->size + 1);
-    this->data[this->size - 1].Load(stream);
+    CRecordTraits<R>::Load(stream, this->data[this->size - 1]);
     if (!stream.IsGood()) {
       this->SetSize(this->size - 1);
       FailContainerLoad(stream, R::kStreamName, i, count);

@@ -12,12 +12,15 @@ struct CObjectJob {
   static constexpr u32 kMinStreamBytes = 32;
   static constexpr const char* kStreamName = "object jobs";
 
-  CObjectJob() = default;
-  CObjectJob(const CObjectJob&) = delete;
-  CObjectJob& operator=(const CObjectJob&) = delete;
-
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(jobId);
+    io.Value(settled);
+    io.Object(owner, kClassGeneric);
+    io.Value(parameter);
+    io.Embedded(watched);
+    io.Embedded(successors);
+  }
 
   i32 jobId = 0;                 // from the player's objectJobCounter
   u32 settled = 0;               // 1 once a watched object has been replaced

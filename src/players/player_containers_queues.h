@@ -13,8 +13,12 @@ struct CQueuedTalkEvent {
   static constexpr u32 kMinStreamBytes = 14;
   static constexpr const char* kStreamName = "queued talk events";
 
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(eventIndex);
+    io.Value(position);
+    io.Value(delay);
+  }
 
   u32 eventIndex = 0;
   CMapPos position{};  // layer 0xFFFF: the event has no position
@@ -26,16 +30,16 @@ struct CQueuedOrder {
   static constexpr u32 kMinStreamBytes = 16;
   static constexpr const char* kStreamName = "queued orders";
 
-  CQueuedOrder() = default;
-  CQueuedOrder(const CQueuedOrder&) = delete;
-  CQueuedOrder& operator=(const CQueuedOrder&) = delete;
-
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(skipFlag);
+    io.Object(order, kClassOrder);
+    io.Embedded(objects);
+  }
 
   u32 skipFlag = 0;  // non-zero entries are passed over by the dispatch
   CObjectRef<COrder> order{};
-  CObjectRefArray objects;
+  CObjectRefArray objects{};
 };
 
 using CQueuedTalkEventArray = CRecordArray<CQueuedTalkEvent>;

@@ -12,8 +12,14 @@ struct CActiveStrike {
   static constexpr u32 kMinStreamBytes = 19;
   static constexpr const char* kStreamName = "strikes under way";
 
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(countdown);
+    io.Value(byteParameter);
+    io.Value(target);
+    io.Record(strikeRecord);
+    io.Value(parameter);
+  }
 
   i32 countdown = 0;  // ticks until the strike falls; it falls at 0 or less
   u8 byteParameter = 0;
@@ -27,8 +33,17 @@ struct CStrikeSupply {
   static constexpr u32 kMinStreamBytes = 44;
   static constexpr const char* kStreamName = "callable strikes";
 
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(id);
+    io.Value(charges);
+    io.Record(projectileRecord);
+    io.Record(carrierRecord);
+    for (u32& value : values) io.Value(value);
+    io.Value(removeWhenUsedUp);
+    io.Value(caption);
+    io.Value(warningEvent);
+  }
 
   i32 id = 0;  // from the player's strikeSupplyCounter
   i32 charges = 0;

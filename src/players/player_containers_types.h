@@ -15,8 +15,12 @@ struct CTypeCountLimit {
 
   u32 Key() const { return typeKey; }
   void SetKey(u32 key) { typeKey = key; }
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Record(typeKey);
+    io.Value(limit);
+    io.Value(count);
+  }
 
   u32 typeKey = 0;
   i32 limit = 0;
@@ -28,8 +32,11 @@ struct CStandingOrder {
   static constexpr u32 kMinStreamBytes = 8;
   static constexpr const char* kStreamName = "standing order pairs";
 
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(commandId);
+    io.Value(value);
+  }
 
   u32 commandId = 2;
   u32 value = 0;
@@ -41,14 +48,13 @@ struct CStandingOrderSet {
   static constexpr u32 kMinStreamBytes = 12;
   static constexpr const char* kStreamName = "standing order sets";
 
-  CStandingOrderSet() = default;
-  CStandingOrderSet(const CStandingOrderSet&) = delete;
-  CStandingOrderSet& operator=(const CStandingOrderSet&) = delete;
-
   u32 Key() const { return typeKey; }
   void SetKey(u32 key) { typeKey = key; }
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Record(typeKey);
+    io.Embedded(orders);
+  }
 
   u32 typeKey = 0;
   CStandingOrderArray orders{};
@@ -61,8 +67,12 @@ struct CScriptCommandInfo {
 
   u32 Key() const { return u32(recordId); }
   void SetKey(u32 key) { recordId = i32(key); }
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Record(recordId);
+    io.Value(offersCommand13);
+    io.Value(offersCommand54);
+  }
 
   i32 recordId = -1;
   u32 offersCommand13 = 0;

@@ -10,14 +10,16 @@ struct CProductionQueue {
   static constexpr u32 kMinStreamBytes = 24;
   static constexpr const char* kStreamName = "production queues";
 
-  CProductionQueue() = default;
-  CProductionQueue(const CProductionQueue&) = delete;
-  CProductionQueue& operator=(const CProductionQueue&) = delete;
-
   u32 Key() const { return typeKey; }
   void SetKey(u32 key) { typeKey = key; }
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Record(typeKey);
+    io.Value(buildingFlag);
+    io.Value(noProductionPointFlag);
+    io.Value(productionTicks);
+    io.Embedded(orders);
+  }
 
   u32 typeKey = 0;
   u32 buildingFlag = 0;           // made by a site-building purchase

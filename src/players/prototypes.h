@@ -13,18 +13,23 @@ struct CPrototypeEntry {
   static constexpr u32 kMinStreamBytes = 104;
   static constexpr const char* kStreamName = "prototypes";
 
-  CPrototypeEntry() = default;
-  // Copies share the template object, with a reference of their own.
-  CPrototypeEntry(const CPrototypeEntry&) = default;
-  CPrototypeEntry& operator=(const CPrototypeEntry&) = default;
-
   u32 Key() const { return u32(recordId); }
   void SetKey(u32 key) { recordId = i32(key); }
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  // The four footprints go interleaved by direction.
+  template <class Io>
+  void Fields(Io& io) {
+    io.Record(recordId);
+    io.Object(templateObject, kClassGeneric);
+    for (i32 d = 0; d < kPrototypeDirections; ++d) {
+      io.Value(occupiedMasks[d]);
+      io.Value(secondMasks[d]);
+      io.Value(footprintX[d]);
+      io.Value(footprintY[d]);
+    }
+  }
 
   i32 recordId = -1;
-  CObjectRef<CGeneric> templateObject{};
+  CObjectRef<CGeneric> templateObject{};  // copies of the entry hold a reference each
   u64 occupiedMasks[kPrototypeDirections] = {};
   u64 secondMasks[kPrototypeDirections] = {};
   u32 footprintX[kPrototypeDirections] = {};

@@ -10,8 +10,22 @@ struct CPurchaseOrder {
   static constexpr u32 kMinStreamBytes = 59;
   static constexpr const char* kStreamName = "purchase orders";
 
-  void Load(CStream& stream);
-  void Save(CStream& stream);
+  template <class Io>
+  void Fields(Io& io) {
+    io.Value(serial);
+    io.Value(siteFlag);
+    io.Value(secondDeliveryFlag);
+    io.Record(recordId);
+    io.Value(site);
+    io.Value(direction);
+    io.Value(occupiedMask);
+    io.Value(secondMask);
+    io.Value(footprintX);
+    io.Value(footprintY);
+    io.Value(price);
+    io.Value(productionTicks);
+    io.Value(progress);
+  }
 
   u32 serial = 0;              // from the player's purchaseCounter
   u32 siteFlag = 0;            // a building bought for a site

@@ -8,26 +8,25 @@ namespace testing_support {
 
 namespace {
 
-void Append(std::vector<u8>& out, const std::vector<u8>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 void PutMapPos(std::vector<u8>& out, const MapPosForm& pos) {
   PutU16(out, pos.x);
   PutU16(out, pos.y);
   PutU16(out, pos.layer);
 }
 
-void PutU64(std::vector<u8>& out, u64 value) {
-  PutU32(out, u32(value));
-  PutU32(out, u32(value >> 32));
+// A record reference followed by u32 values, the form of several per-type records.
+std::vector<u8> RecordThenValues(const std::string& record, std::initializer_list<u32> values) {
+  std::vector<u8> out;
+  PutRecordReference(out, record);
+  for (u32 value : values) PutU32(out, value);
+  return out;
 }
 
 }  // namespace
 
 std::vector<u8> ContainerBytes(u32 growBy, const std::vector<std::vector<u8>>& records) {
   std::vector<u8> out = U32Bytes({u32(records.size()), growBy});
-  for (const std::vector<u8>& record : records) Append(out, record);
+  for (const std::vector<u8>& record : records) PutBytes(out, record);
   return out;
 }
 
@@ -44,8 +43,8 @@ std::vector<u8> ObjectRefArrayBytes(u32 growBy, const std::vector<std::vector<u8
 
 std::vector<u8> QueuedOrderBytes(const QueuedOrderForm& form) {
   std::vector<u8> out = U32Bytes({form.skipFlag});
-  Append(out, form.order);
-  Append(out, form.objects);
+  PutBytes(out, form.order);
+  PutBytes(out, form.objects);
   return out;
 }
 
@@ -71,19 +70,15 @@ std::vector<u8> StrikeSupplyBytes(const StrikeSupplyForm& form) {
 }
 
 std::vector<u8> TypeCountLimitBytes(const TypeCountLimitForm& form) {
-  std::vector<u8> out;
-  PutRecordReference(out, form.typeRecord);
-  PutU32(out, form.limit);
-  PutU32(out, form.count);
-  return out;
+  return RecordThenValues(form.typeRecord, {form.limit, form.count});
 }
 
 std::vector<u8> ObjectJobBytes(const ObjectJobForm& form) {
   std::vector<u8> out = U32Bytes({form.jobId, form.settled});
-  Append(out, form.owner);
+  PutBytes(out, form.owner);
   PutU32(out, form.parameter);
-  Append(out, form.watched);
-  Append(out, form.successors);
+  PutBytes(out, form.watched);
+  PutBytes(out, form.successors);
   return out;
 }
 
@@ -100,11 +95,7 @@ std::vector<u8> StandingOrderSetBytes(const StandingOrderSetForm& form) {
 }
 
 std::vector<u8> ScriptCommandInfoBytes(const ScriptCommandInfoForm& form) {
-  std::vector<u8> out;
-  PutRecordReference(out, form.record);
-  PutU32(out, form.offersCommand13);
-  PutU32(out, form.offersCommand54);
-  return out;
+  return RecordThenValues(form.record, {form.offersCommand13, form.offersCommand54});
 }
 
 std::vector<u8> PurchaseOrderBytes(const PurchaseOrderForm& form) {
@@ -121,21 +112,18 @@ std::vector<u8> PurchaseOrderBytes(const PurchaseOrderForm& form) {
 }
 
 std::vector<u8> ProductionQueueBytes(const ProductionQueueForm& form) {
-  std::vector<u8> out;
-  PutRecordReference(out, form.typeRecord);
-  PutU32(out, form.buildingFlag);
-  PutU32(out, form.noProductionPointFlag);
-  PutU32(out, form.productionTicks);
+  std::vector<u8> out = RecordThenValues(
+      form.typeRecord, {form.buildingFlag, form.noProductionPointFlag, form.productionTicks});
   std::vector<std::vector<u8>> orders;
   for (const PurchaseOrderForm& order : form.orders) orders.push_back(PurchaseOrderBytes(order));
-  Append(out, ContainerBytes(form.ordersGrowBy, orders));
+  PutBytes(out, ContainerBytes(form.ordersGrowBy, orders));
   return out;
 }
 
 std::vector<u8> PrototypeEntryBytes(const PrototypeEntryForm& form) {
   std::vector<u8> out;
   PutRecordReference(out, form.record);
-  Append(out, form.templateObject);
+  PutBytes(out, form.templateObject);
   for (const PrototypeFootprintForm& d : form.directions) {
     PutU64(out, d.occupiedMask);
     PutU64(out, d.secondMask);
@@ -158,7 +146,7 @@ std::vector<u8> BuildingTypeCountsBytes(const std::vector<BuildingTypeCountForm>
 std::vector<u8> ObjectListBytes(const std::vector<u8>* array) {
   std::vector<u8> out;
   out.push_back(array ? 1 : 0);
-  if (array) Append(out, *array);
+  if (array) PutBytes(out, *array);
   return out;
 }
 
