@@ -10,7 +10,8 @@
 // also bring `u32 Key() const` and `void SetKey(u32)`.
 //
 // Loading stops at the first failure of the stream, drops the record it was reading, leaves
-// the stream in state 2 and reports one line naming the container.
+// the stream in state 2 and reports one line naming the container. No order here depends on
+// an address: records go by key, and equal keys keep their stream order.
 #pragma once
 
 #include <memory>

@@ -4,32 +4,25 @@
 #include "core/stream.h"
 #include "players/player_containers.h"
 
-CObjectRefArray& CObjectList::GetOrCreate() {
-  if (!list) list = new CObjectRefArray;
-  return *list;
-}
+namespace {
 
-void CObjectList::Reset() {
-  delete list;
-  list = nullptr;
-}
+constexpr const char* kListsName = "optional object lists";
 
-bool CObjectList::Save(CStream& stream) {
+}  // namespace
+
+void SaveObjectList(CStream& stream, CObjectRefArray* list) {
   stream.WriteU8(list ? 1 : 0);
   if (list) list->Save(stream);
-  return true;
 }
 
-bool CObjectList::Load(CStream& stream) {
+void LoadObjectList(CStream& stream, CObjectRefArray*& list) {
   u8 present = 0;
   stream.ReadU8(present);
-  if (!stream.IsGood()) {
-    FailContainerLoad(stream, "optional object lists", 0, 1);
-    return true;
+  if (stream.IsGood() && present == 0) return;
+  if (stream.IsGood()) {
+    delete list;
+    list = new CObjectRefArray;
+    list->Load(stream);
   }
-  if (present == 0) return true;
-  Reset();
-  GetOrCreate().Load(stream);
-  if (!stream.IsGood()) FailContainerLoad(stream, "optional object lists", 0, 1);
-  return true;
+  if (!stream.IsGood()) FailContainerLoad(stream, kListsName, 0, 1);
 }

@@ -30,14 +30,19 @@ struct CQueuedOrder {
   static constexpr u32 kMinStreamBytes = 16;
   static constexpr const char* kStreamName = "queued orders";
 
+  CQueuedOrder() = default;
+  CQueuedOrder(const CQueuedOrder&) = delete;
+  // A copy with references of its own to the order and to each object.
+  CQueuedOrder& operator=(const CQueuedOrder& other);
+
   template <class Io>
   void Fields(Io& io) {
-    io.Value(skipFlag);
+    io.Value(skip);
     io.Object(order, kClassOrder);
     io.Embedded(objects);
   }
 
-  u32 skipFlag = 0;  // non-zero entries are passed over by the dispatch
+  u32 skip = 0;  // non-zero entries are passed over by the dispatch
   CObjectRef<COrder> order{};
   CObjectRefArray objects{};
 };

@@ -87,7 +87,7 @@ TEST_F(PlayerContainersTest, EachStreamFormFollowsItsFieldTableAndRoundTrips) {
        [] {
          CQueuedOrderArray queue;
          CQueuedOrder& entry = queue.AddNew();
-         entry.skipFlag = 1;
+         entry.skip = 1;
          entry.order.Attach(new COrder(31));
          entry.order->firstRecordId = Id("Depot");
          entry.objects.SetSize(2);
@@ -276,35 +276,34 @@ TEST_F(PlayerContainersTest, EachStreamFormFollowsItsFieldTableAndRoundTrips) {
   const std::vector<u8> emptyList = ObjectRefArrayBytes(0, {});
   cases.push_back({"optional object lists",
                    [] {
-                     CObjectList absent;
-                     CObjectList present;
-                     present.GetOrCreate();
+                     CObjectRefArray present;
                      return Archived([&](CStream& s) {
-                       absent.Save(s);
-                       present.Save(s);
+                       SaveObjectList(s, nullptr);
+                       SaveObjectList(s, &present);
                      });
                    },
                    [&] {
                      std::vector<u8> bytes = ObjectListBytes(nullptr);
-                     std::vector<u8> second = ObjectListBytes(&emptyList);
-                     bytes.insert(bytes.end(), second.begin(), second.end());
+                     PutBytes(bytes, ObjectListBytes(&emptyList));
                      return bytes;
                    }(),
                    [](const std::vector<u8>& bytes) {
-                     CObjectList absent;
-                     CObjectList present;
+                     CObjectRefArray* absent = nullptr;
+                     CObjectRefArray* present = nullptr;
                      EXPECT_EQ(Unarchived(bytes,
                                           [&](CStream& s) {
-                                            absent.Load(s);
-                                            present.Load(s);
+                                            LoadObjectList(s, absent);
+                                            LoadObjectList(s, present);
                                           }),
                                kStreamGood);
-                     EXPECT_EQ(absent.Get(), nullptr);
-                     EXPECT_NE(present.Get(), nullptr);
-                     return Archived([&](CStream& s) {
-                       absent.Save(s);
-                       present.Save(s);
+                     EXPECT_EQ(absent, nullptr);
+                     EXPECT_NE(present, nullptr);
+                     std::vector<u8> again = Archived([&](CStream& s) {
+                       SaveObjectList(s, absent);
+                       SaveObjectList(s, present);
                      });
+                     delete present;
+                     return again;
                    }});
 
   for (const FormCase& c : cases) {
@@ -497,17 +496,38 @@ TEST_F(PlayerContainersTest, DamagedStreamsFailTheLoadWithStateTwo) {
 }
 
 TEST_F(PlayerContainersTest, LoadingAnExistingListReplacesIt) {
-  CObjectList list;
-  list.GetOrCreate().Add(CObjectRef<>(NewObject(1)));
-  list.Get()->ElementAt(0)->Get()->Release();  // the list holds the only reference
-  const std::vector<u8> bytes = ObjectListBytes(nullptr);
-  Unarchived(bytes, [&](CStream& s) { list.Load(s); });
-  ASSERT_NE(list.Get(), nullptr);
-  EXPECT_EQ(list.Get()->GetSize(), 1);
+  LoadSmallSet();
+  CObjectRefArray* list = new CObjectRefArray;
+  list->SetSize(1);
+  (*list)[0].Attach(NewObject(1));
+  Unarchived(ObjectListBytes(nullptr), [&](CStream& s) { LoadObjectList(s, list); });
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSize(), 1);
   const std::vector<u8> empty = ObjectRefArrayBytes(0, {});
-  Unarchived(ObjectListBytes(&empty), [&](CStream& s) { list.Load(s); });
-  ASSERT_NE(list.Get(), nullptr);
-  EXPECT_EQ(list.Get()->GetSize(), 0);
+  Unarchived(ObjectListBytes(&empty), [&](CStream& s) { LoadObjectList(s, list); });
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSize(), 0);
+  EXPECT_EQ(Unarchived({1, 9, 0}, [&](CStream& s) { LoadObjectList(s, list); }), kStreamFailed);
+  delete list;
+}
+
+TEST_F(PlayerContainersTest, CopiedQueuedOrdersHoldReferencesOfTheirOwn) {
+  LoadSmallSet();
+  CQueuedOrder original;
+  original.skip = 2;
+  original.order.Attach(new COrder(31));
+  original.objects.SetSize(1);
+  original.objects[0].Attach(NewObject(4));
+  {
+    CQueuedOrder copy;
+    copy = original;
+    EXPECT_EQ(copy.skip, 2u);
+    EXPECT_EQ(copy.order.Get(), original.order.Get());
+    EXPECT_EQ(original.order->GetRefCount(), 2u);
+    EXPECT_EQ(original.objects[0]->GetRefCount(), 2u);
+  }
+  EXPECT_EQ(original.order->GetRefCount(), 1u);
+  EXPECT_EQ(original.objects[0]->GetRefCount(), 1u);
 }
 
 TEST(ScriptChosenSizes, AreHeldToTheCapInSixtyFourBits) {
