@@ -136,6 +136,19 @@ class CRecordArray : public Base {
   void SetScriptChosenSize(i64 requested) { this->SetSize(ClampScriptChosenSize(requested)); }
 };
 
+// The first fields of the sorted records: a type key (a record id with its index half
+// cleared, shared by a whole group) or a record id (-1 for none), as the sort key.
+struct CTypeKeyed {
+  u32 Key() const { return typeKey; }
+  void SetKey(u32 key) { typeKey = key; }
+  u32 typeKey = 0;
+};
+struct CRecordKeyed {
+  u32 Key() const { return u32(recordId); }
+  void SetKey(u32 key) { recordId = i32(key); }
+  i32 recordId = -1;
+};
+
 template <class R>
 bool KeyBefore(const R& a, const R& b) {
   return a.Key() < b.Key();

@@ -9,12 +9,10 @@
 constexpr u32 TypeKeyOf(i32 recordId) { return u32(recordId) & 0xFFFF0000u; }
 
 // A limit on the number of objects of one type.
-struct CTypeCountLimit {
+struct CTypeCountLimit : CTypeKeyed {
   static constexpr u32 kMinStreamBytes = 12;
   static constexpr const char* kStreamName = "type count limits";
 
-  u32 Key() const { return typeKey; }
-  void SetKey(u32 key) { typeKey = key; }
   template <class Io>
   void Fields(Io& io) {
     io.Record(typeKey);
@@ -22,7 +20,6 @@ struct CTypeCountLimit {
     io.Value(count);
   }
 
-  u32 typeKey = 0;
   i32 limit = 0;
   i32 count = 0;
 };
@@ -44,29 +41,24 @@ struct CStandingOrder {
 using CStandingOrderArray = CRecordArray<CStandingOrder>;
 
 // The standing orders for one object type; removed with its last pair.
-struct CStandingOrderSet {
+struct CStandingOrderSet : CTypeKeyed {
   static constexpr u32 kMinStreamBytes = 12;
   static constexpr const char* kStreamName = "standing order sets";
 
-  u32 Key() const { return typeKey; }
-  void SetKey(u32 key) { typeKey = key; }
   template <class Io>
   void Fields(Io& io) {
     io.Record(typeKey);
     io.Embedded(orders);
   }
 
-  u32 typeKey = 0;
   CStandingOrderArray orders{};
 };
 
 // Whether the unit script of one record offers commands 13 and 54.
-struct CScriptCommandInfo {
+struct CScriptCommandInfo : CRecordKeyed {
   static constexpr u32 kMinStreamBytes = 12;
   static constexpr const char* kStreamName = "script command answers";
 
-  u32 Key() const { return u32(recordId); }
-  void SetKey(u32 key) { recordId = i32(key); }
   template <class Io>
   void Fields(Io& io) {
     io.Record(recordId);
@@ -74,7 +66,6 @@ struct CScriptCommandInfo {
     io.Value(offersCommand54);
   }
 
-  i32 recordId = -1;
   u32 offersCommand13 = 0;
   u32 offersCommand54 = 0;
 };

@@ -6,12 +6,10 @@
 #include "players/player_containers.h"
 #include "players/purchase_orders.h"
 
-struct CProductionQueue {
+struct CProductionQueue : CTypeKeyed {
   static constexpr u32 kMinStreamBytes = 24;
   static constexpr const char* kStreamName = "production queues";
 
-  u32 Key() const { return typeKey; }
-  void SetKey(u32 key) { typeKey = key; }
   template <class Io>
   void Fields(Io& io) {
     io.Record(typeKey);
@@ -21,7 +19,6 @@ struct CProductionQueue {
     io.Embedded(orders);
   }
 
-  u32 typeKey = 0;
   u32 buildingFlag = 0;           // made by a site-building purchase
   u32 noProductionPointFlag = 0;  // produced also while no production point is active
   i32 productionTicks = 0;        // also the spacing of the starts of its orders

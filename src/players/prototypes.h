@@ -9,12 +9,10 @@
 
 inline constexpr i32 kPrototypeDirections = 4;  // directions 0, 64, 128, 192
 
-struct CPrototypeEntry {
+struct CPrototypeEntry : CRecordKeyed {
   static constexpr u32 kMinStreamBytes = 104;
   static constexpr const char* kStreamName = "prototypes";
 
-  u32 Key() const { return u32(recordId); }
-  void SetKey(u32 key) { recordId = i32(key); }
   // The four footprints go interleaved by direction.
   template <class Io>
   void Fields(Io& io) {
@@ -28,7 +26,6 @@ struct CPrototypeEntry {
     }
   }
 
-  i32 recordId = -1;
   CObjectRef<CGeneric> templateObject{};  // copies of the entry hold a reference each
   u64 occupiedMasks[kPrototypeDirections] = {};
   u64 secondMasks[kPrototypeDirections] = {};
