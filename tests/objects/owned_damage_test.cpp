@@ -134,11 +134,19 @@ TEST_F(OwnedDamageTest, CreditedHitsRaiseTheCrewAndTheStatistics) {
   Crew(*tank, {{0, 0}, {30, 4}});
   tank->crewFlags |= kCrewWeaponSeat | kCrewFirstWeaponManned;
   red.enemyMask = blue.GetPlayerBit();
+  struct TallGun : CObjectWeapon {
+    i32 GetFiringHeight() override { return 0x1234; }
+  };
+  auto* gun = new TallGun;
+  tank->SetWeapon(gun, 0, 0);
+  gun->Release();
+  tank->mainFiringPoint = 0x40;  // mount 0, the highest, at its old height
   COwnedObject* victim = MakeOwned("Tank", &blue);
   for (i32 hit = 1; hit <= 4; ++hit) {
     tank->CreditHit(0, victim, 2, kDamageDestroyed);
     EXPECT_EQ(tank->GetExperienceLevel(), hit == 4 ? 1 : 0) << hit;  // 12 points over 1 human
   }
+  EXPECT_EQ(tank->mainFiringPoint, 0x1234u);
   EXPECT_EQ(tank->crewExperience, 12);
   EXPECT_EQ(tank->GetCrewHuman(1)->experienceLevel, 1);
   tank->CreditHit(0, victim, 2, 2 << 8);
