@@ -19,8 +19,10 @@ class OwnedDamageTest : public OwnedObjectTest {
     ParRecord workshop = depot;
     workshop.name = "Workshop";
     SetNameField(workshop, 356, "Tank");  // a building that counts as a unit when lost
+    ParRecord shell = MeshRecord("Shell", kClassEffectObject, {"Small"});
+    shell.fields[39] = Num(13);  // a flight type that blows the target's cover
     LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4), Seat(20), Seat(2)}), shielded,
-                        depot, workshop});
+                        depot, workshop, shell});
   }
   COwnedObject* PlacedTank(const char* record = "Tank") {
     COwnedObject* tank = MakeOwned(record, &red);
@@ -125,6 +127,33 @@ TEST_F(OwnedDamageTest, AHitAlertsTheOwnerUnlessItIgnoresArmour) {
   tank->TakeDamage(at, shot, 0, 1, 0, 0, 0, -1);
   EXPECT_EQ(red.Take(), (std::vector<std::string>{"attack signal"}));  // no crew to speak
   EXPECT_EQ(tank->GetAttackedTick(), 500u);
+  Leave(tank);
+}
+
+TEST_F(OwnedDamageTest, AShotFromAForeignShooterIsRememberedAndAFriendlyOneIsNot) {
+  COwnedObject* tank = PlacedTank();
+  COwnedObject* friendly = MakeOwned("Tank", &red);
+  COwnedObject* foreign = MakeOwned("Tank", &blue);
+  auto* shell = Make<CMapObject>("Shell");
+  CGeneric* shooter = nullptr;
+  objectServices.projectileShooter = [&](CGeneric&) { return shooter; };
+  FakeTick() = 40;
+  tank->SetCoverLevel(3);
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 0, -1);
+  EXPECT_EQ(tank->GetAttackedTick(), 0u);  // without the alert nothing is stamped
+  EXPECT_EQ(tank->coverLevel, 3);
+  shooter = friendly;
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 1, -1);
+  EXPECT_EQ(tank->GetLastAttacker(), nullptr);
+  EXPECT_EQ(tank->GetAttackedTick(), 40u);
+  EXPECT_EQ(tank->coverLevel, 0);
+  shooter = foreign;
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 1, -1);
+  EXPECT_EQ(tank->GetLastAttacker(), foreign);
+  EXPECT_EQ(red.Take(), (std::vector<std::string>(2, "attack signal")));
+  shell->Release();
+  friendly->Release();
+  foreign->Release();
   Leave(tank);
 }
 
