@@ -8,6 +8,7 @@
 #include "objects/generic.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
+#include "players/player_classes.h"
 #include "script/script_code.h"
 
 namespace {
@@ -36,4 +37,5 @@ void RegisterGameClasses() {
   FillClassRecord<CObjectAttachment>(attachmentClass, kClassObjectAttachment,
                                      &CreatePooledAttachment);
   RegisterClass(attachmentClass);
+  RegisterPlayerClasses();
 }
