@@ -24,6 +24,7 @@ bool IsWorldIndex(i32 index) { return index >= 0 && index < kWorldCount; }
 CGlobalPlayer* CGlobalPlayer::liveSlots = nullptr;
 
 CGlobalPlayer::CGlobalPlayer() {
+  technology = new CPlayerTechnology;
   catalog.Attach(new CPlayerCatalog(this));
   nextLive = liveSlots;
   if (liveSlots) liveSlots->previousLive = this;
@@ -36,6 +37,8 @@ CGlobalPlayer::~CGlobalPlayer() {
   else
     liveSlots = nextLive;
   if (nextLive) nextLive->previousLive = previousLive;
+  delete technology;
+  technology = nullptr;
   for (CPlayer*& player : worldPlayers) {
     delete player;
     player = nullptr;
@@ -67,6 +70,7 @@ i32 CGlobalPlayer::Init(u16 bit, i32 newPosition, i32 newRace, u32 newKind, u32 
   name = newName;
   ResetRelations();
   race = newRace;
+  technology->Init(this, race);
   MarkWorldBlocks(playerBit, nullptr, 0);
   for (i32 w = 0; w < kWorldCount; ++w)
     if (worlds[w] && !worldPlayers[w]) CreateWorldPlayer(w, worlds[w], 0);

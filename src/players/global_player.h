@@ -11,6 +11,7 @@
 #include "gamedata/worlds.h"
 #include "platform/types.h"
 #include "players/player_catalog.h"
+#include "players/player_technology.h"
 
 class CGeneric;
 class CPlayer;
@@ -101,6 +102,7 @@ class CGlobalPlayer : public CFlagObject {
   u32 value = 0;  // the setup screen's per-slot value
   CPlayer* worldPlayers[kWorldCount] = {};
   CWideString name;
+  CPlayerTechnology* technology = nullptr;  // owned
   CRefPtr<CPlayerCatalog> catalog;
   u32 firstTickPending = 1;
   u16 proposalsSent = 0;

@@ -21,28 +21,6 @@ void LoadMember(CStream& stream, CSerializable& member) {
   if (!member.Load(stream)) stream.SetState(kStreamFailed);
 }
 
-// The technology state until its lists arrive: owner, race, two research lists, seven record
-// lists and the unit flags, all empty.
-void SaveEmptyTechnology(CArchiveStream& stream, CGlobalPlayer* owner, i32 race) {
-  stream.WriteObjectRef(owner);
-  stream.WriteI32(race);
-  for (i32 list = 0; list < 9; ++list) stream.WriteU32(0);
-  WriteArrayHeader(stream, 0, 0);
-}
-
-void LoadEmptyTechnology(CArchiveStream& stream) {
-  ReadObjectAs<CGlobalPlayer>(stream, kClassGlobalPlayer);
-  i32 race = 0;
-  stream.ReadI32(race);
-  for (i32 list = 0; list < 9; ++list) {
-    u32 count = 0;
-    stream.ReadU32(count);
-    if (count != 0) stream.SetState(kStreamFailed);
-  }
-  CPendingRecordArray unitFlags;
-  unitFlags.Load(stream);
-}
-
 }  // namespace
 
 bool CGlobalPlayer::Save(CStream& stream) {
@@ -60,7 +38,7 @@ bool CGlobalPlayer::Save(CStream& stream) {
     stream.WriteU16(mask);
   stream.WriteU32(kind).WriteU32(persistent).WriteU32(localFlag);
   for (CPlayer* player : worldPlayers) archive->WriteObjectRef(player);
-  SaveEmptyTechnology(*archive, this, race);
+  SaveMember(stream, *technology);
   archive->WriteObjectRef(catalog.Get());
   stream.WriteU32(firstTickPending);
   stream.WriteU16(proposalsSent).WriteU16(proposalMarks).WriteU16(requestsReceived);
@@ -113,7 +91,7 @@ bool CGlobalPlayer::Load(CStream& stream) {
   }
   worldPartCount = 0;
   for (CPlayer* player : worldPlayers) worldPartCount += player ? 1 : 0;
-  LoadEmptyTechnology(*archive);
+  LoadMember(stream, *technology);
   catalog.Release();
   CPlayerCatalog* loadedCatalog = ReadObjectAs<CPlayerCatalog>(*archive, kClassPlayerCatalog);
   if (loadedCatalog && loadedCatalog->owner == this)

@@ -107,8 +107,12 @@ void CPlayer::ReleaseLinks() {
                             &buildRobots, &trains})
     DeleteObjectList(*list);
   waitingSupplyRequests.RemoveAll();
+  orderQueue.RemoveAll();
   storageBuildings.RemoveAll();
+  prototypes.RemoveAll();
+  objectJobs.RemoveAll();
   objectsAwaitingDelivery.RemoveAll();
+  buildingTypeCounts.RemoveAll();
 }
 
 namespace {

@@ -11,6 +11,14 @@
 #include "platform/types.h"
 #include "players/computer_player.h"
 #include "players/player_container_forms.h"
+#include "players/player_containers_counts.h"
+#include "players/player_containers_jobs.h"
+#include "players/player_containers_queues.h"
+#include "players/player_containers_strikes.h"
+#include "players/player_containers_types.h"
+#include "players/production_queues.h"
+#include "players/prototypes.h"
+#include "players/purchase_orders.h"
 #include "players/player_interface.h"
 #include "players/player_talk_events.h"
 
@@ -130,10 +138,10 @@ class CPlayer : public CObjectOwner {
   CPlayerTalkEvents talkEvents;
   CRefPtr<CRefCounted> talkSoundPack;  // not saved: found again from the race
   u32 lastTalkTick = 0;
-  CPendingRecordArray queuedTalkEvents;
+  CQueuedTalkEventArray queuedTalkEvents;
   CObjectRefArray waitingSupplyRequests;
   u32 ordersPending = 0;
-  CPendingRecordArray orderQueue;
+  CQueuedOrderArray orderQueue;
   CRefPtr<CComputerPlayer> aiPlayer;
   u32 statisticsEnabled = 1;
   // statistics: CObjectOwner's record.
@@ -141,7 +149,7 @@ class CPlayer : public CObjectOwner {
   CSortedIntArray disabledCommands;
   i32 buildRadius = 512;
   CActiveStrikeArray strikes;
-  CPendingRecordArray strikeSupplies;
+  CStrikeSupplyArray strikeSupplies;
   i32 strikeSupplyCounter = 0;
   i32 money = 0;
   i32 bankCapacity = 0;
@@ -154,19 +162,19 @@ class CPlayer : public CObjectOwner {
   CPlayerLimit militaryBuildingsLimit;
   CPlayerLimit civilBuildingsLimit;
   CTypeCountLimitArray typeCountLimits;
-  CBuildingTypeCountForm buildingTypeCounts;
+  CBuildingTypeCountMap buildingTypeCounts;
   CObjectRefArray storageBuildings;
   CMapPosArray productionPoints;
   i32 activeProductionPoint = -1;
   CMapPos assemblyPoint{0, 0, 0xFFFF};
   i32 purchaseCounter = 0;
-  CPendingRecordArray productionQueues;
-  CPendingRecordArray prototypes;
-  CPendingRecordArray deliveries;
-  CPendingRecordArray objectJobs;
+  CProductionQueueArray productionQueues;
+  CPrototypeArray prototypes;
+  CPurchaseOrderArray deliveries;
+  CObjectJobArray objectJobs;
   i32 objectJobCounter = 0;
-  CPendingRecordArray standingOrders;
-  CPendingRecordArray standingOrderCommands;
+  CStandingOrderSetArray standingOrders;
+  CScriptCommandInfoArray standingOrderCommands;
   u32 requiresBuildings = 1;
   i32 unitsRecyclePercent = 50;
   i32 buildingsRecyclePercent = 50;

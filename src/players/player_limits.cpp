@@ -14,8 +14,6 @@ void Release(CPlayerLimit& budget, i32 amount) {
   if (budget.enabled) budget.count -= amount;
 }
 
-u32 TypeKeyOf(i32 recordId) { return u32(recordId) & 0xFFFF0000u; }
-
 }  // namespace
 
 void CPlayer::AddMilitaryBuildings(i32 amount) { militaryBuildingsLimit.count += amount; }
@@ -26,11 +24,11 @@ void CPlayer::ReleaseMilitaryBuildings(i32 amount) { Release(militaryBuildingsLi
 void CPlayer::ReleaseCivilBuildings(i32 amount) { Release(civilBuildingsLimit, amount); }
 
 void CPlayer::AddTypeCount(i32 recordId) {
-  const i32 at = typeCountLimits.FindKey(TypeKeyOf(recordId));
+  const i32 at = typeCountLimits.Find(TypeKeyOf(recordId));
   if (at >= 0) ++typeCountLimits[at].count;
 }
 
 void CPlayer::RemoveTypeCount(i32 recordId) {
-  const i32 at = typeCountLimits.FindKey(TypeKeyOf(recordId));
+  const i32 at = typeCountLimits.Find(TypeKeyOf(recordId));
   if (at >= 0) --typeCountLimits[at].count;
 }

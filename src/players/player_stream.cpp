@@ -74,14 +74,16 @@ bool CPlayer::Save(CStream& stream) {
                                     &militaryBuildingsLimit, &civilBuildingsLimit})
     SaveLimit(stream, *limit);
   SaveMember(stream, typeCountLimits);
-  buildingTypeCounts.Save(stream);
+  buildingTypeCounts.SaveCounts(stream);
   SaveMember(stream, storageBuildings);
   SaveMember(stream, productionPoints);
   stream.WriteI32(activeProductionPoint);
   if (!assemblyPoint.Save(stream)) stream.SetState(kStreamFailed);
   stream.WriteI32(purchaseCounter);
-  for (CSerializable* member : {&productionQueues, &prototypes, &deliveries, &objectJobs})
-    SaveMember(stream, *member);
+  SaveMember(stream, productionQueues);
+  SaveMember(stream, prototypes);
+  SaveMember(stream, deliveries);
+  SaveMember(stream, objectJobs);
   stream.WriteI32(objectJobCounter);
   SaveMember(stream, standingOrders);
   SaveMember(stream, standingOrderCommands);
@@ -166,14 +168,16 @@ bool CPlayer::Load(CStream& stream) {
                               &civilBuildingsLimit})
     LoadLimit(stream, *limit);
   LoadMember(stream, typeCountLimits);
-  buildingTypeCounts.Load(stream);
+  buildingTypeCounts.LoadCounts(stream);
   LoadMember(stream, storageBuildings);
   LoadMember(stream, productionPoints);
   stream.ReadI32(activeProductionPoint);
   if (!assemblyPoint.Load(stream)) stream.SetState(kStreamFailed);
   stream.ReadI32(purchaseCounter);
-  for (CSerializable* member : {&productionQueues, &prototypes, &deliveries, &objectJobs})
-    LoadMember(stream, *member);
+  LoadMember(stream, productionQueues);
+  LoadMember(stream, prototypes);
+  LoadMember(stream, deliveries);
+  LoadMember(stream, objectJobs);
   stream.ReadI32(objectJobCounter);
   LoadMember(stream, standingOrders);
   LoadMember(stream, standingOrderCommands);

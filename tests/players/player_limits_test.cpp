@@ -51,15 +51,16 @@ TEST(PlayerLimits, ReleasingCountsOnlyWhileEnabledAndSettersTouchOnlyTheLimit) {
 
 TEST(PlayerLimits, TypeCountsChangeOnlyTypesWithAnEntry) {
   CPlayer player;
-  player.typeCountLimits.Insert(CTypeCountLimit{0x00050000, 2, 2});
-  player.typeCountLimits.Insert(CTypeCountLimit{0x00030000, 1, 0});
+  CTypeCountLimit& five = player.typeCountLimits.FindOrInsert(0x00050000);
+  five.limit = 2, five.count = 2;
+  player.typeCountLimits.FindOrInsert(0x00030000).limit = 1;
   player.AddTypeCount(0x00050007);  // any record of the group; past the limit too
   player.AddTypeCount(0x00040000);  // no entry
   player.RemoveTypeCount(0x00030001);
-  EXPECT_EQ(player.typeCountLimits.FindKey(0x00040000), -1);
-  EXPECT_EQ(player.typeCountLimits[player.typeCountLimits.FindKey(0x00050000)].count, 3);
-  EXPECT_EQ(player.typeCountLimits[player.typeCountLimits.FindKey(0x00030000)].count, -1);
-  EXPECT_EQ(player.typeCountLimits.FindKey(0xFFFF0000), -1);
+  EXPECT_EQ(player.typeCountLimits.Find(0x00040000), -1);
+  EXPECT_EQ(player.typeCountLimits[player.typeCountLimits.Find(0x00050000)].count, 3);
+  EXPECT_EQ(player.typeCountLimits[player.typeCountLimits.Find(0x00030000)].count, -1);
+  EXPECT_EQ(player.typeCountLimits.Find(0xFFFF0000), -1);
 }
 
 }  // namespace

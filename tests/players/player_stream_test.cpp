@@ -171,7 +171,8 @@ TEST_F(PlayerStreamTest, AGameWithTwoWorldsAndThreeSlotsSavesTheSameAfterLoading
     part->buildingNumbers = numbers;
   }
   part->strikes.Add(CActiveStrike{3, 1, {4, 5, 6}, -1, 7});
-  part->typeCountLimits.Insert(CTypeCountLimit{0xFFFF0000, 4, 1});
+  CTypeCountLimit& limit = part->typeCountLimits.FindOrInsert(0xFFFF0000);
+  limit.limit = 4, limit.count = 1;
   const std::vector<u8> saved = SaveGame();
 
   ClearSlots();
