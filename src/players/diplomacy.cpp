@@ -54,29 +54,19 @@ void CGlobalPlayer::CopyFriendsToWorldPlayers() {
     if (player) player->friendMask = friendMask;
 }
 
-void CGlobalPlayer::AddAllyBits(u16 mask) {
+void CGlobalPlayer::MoveToRelation(u16 mask, u16& into, u16& other, u16& third) {
   if (mask & playerBit) return;
-  allyMask = u16(allyMask | mask);
-  neutralMask = u16(neutralMask & ~mask);
-  enemyMask = u16(enemyMask & ~mask);
+  into = u16(into | mask);
+  other = u16(other & ~mask);
+  third = u16(third & ~mask);
   CopyFriendsToWorldPlayers();
 }
 
+void CGlobalPlayer::AddAllyBits(u16 mask) { MoveToRelation(mask, allyMask, neutralMask, enemyMask); }
 void CGlobalPlayer::SetNeutralBits(u16 mask) {
-  if (mask & playerBit) return;
-  neutralMask = u16(neutralMask | mask);
-  allyMask = u16(allyMask & ~mask);
-  enemyMask = u16(enemyMask & ~mask);
-  CopyFriendsToWorldPlayers();
+  MoveToRelation(mask, neutralMask, allyMask, enemyMask);
 }
-
-void CGlobalPlayer::SetEnemyBits(u16 mask) {
-  if (mask & playerBit) return;
-  enemyMask = u16(enemyMask | mask);
-  allyMask = u16(allyMask & ~mask);
-  neutralMask = u16(neutralMask & ~mask);
-  CopyFriendsToWorldPlayers();
-}
+void CGlobalPlayer::SetEnemyBits(u16 mask) { MoveToRelation(mask, enemyMask, allyMask, neutralMask); }
 
 void CGlobalPlayer::AllyWith(u16 mask) {
   if (mask & playerBit) return;

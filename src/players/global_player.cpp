@@ -71,7 +71,7 @@ i32 CGlobalPlayer::Init(u16 bit, i32 newPosition, i32 newRace, u32 newKind, u32 
   ResetRelations();
   race = newRace;
   technology->Init(this, race);
-  MarkWorldBlocks(playerBit, nullptr, 0);
+  MarkWorldBlocks(nullptr, 0);
   for (i32 w = 0; w < kWorldCount; ++w)
     if (worlds[w] && !worldPlayers[w]) CreateWorldPlayer(w, worlds[w], 0);
   return 1;
@@ -95,7 +95,7 @@ i32 CGlobalPlayer::AddWorldPlayer(CLevel* level, i32 makePart) {
   if (!level || index < 0) return 0;
   if (worldPlayers[index]) return 1;
   CreateWorldPlayer(index, level, u8(makePart));
-  MarkWorldBlocks(playerBit, level, 1);
+  MarkWorldBlocks(level, 1);
   for (i32 other = 0; other < kWorldCount; ++other) {
     transportPermissions[index][other] = 1;
     transportPermissions[other][index] = 1;
@@ -117,7 +117,7 @@ void CGlobalPlayer::RemoveWorldPlayer(CLevel* level, i32 keep) {
         globalPlayers[n]->SetEnemyBits(playerBit);
     SetEnemyBits(everyoneElse);
   }
-  if (keep == 0) MarkWorldBlocks(playerBit, level, 0);
+  if (keep == 0) MarkWorldBlocks(level, 0);
   if (!IsWorldIndex(index)) return;
   DetachWorldObjects(index);
   if (keep == 0)
@@ -231,4 +231,28 @@ i32 CGlobalPlayer::IsTransportAllowed(i32 from, i32 to) const {
 void CGlobalPlayer::BindAIValue(u32* aiValue) {
   CPlayer* first = worldPlayers[0];
   if (first && first->GetAIPlayer()) first->GetAIPlayer()->BindValue(aiValue);
+}
+
+void CGlobalPlayer::SetDisplayValues(const u8 id[16]) {
+  for (i32 i = 0; i < 16; ++i) emblemId[i] = id[i];
+}
+
+void CGlobalPlayer::GetDisplayValues(u8 out[16]) const {
+  for (i32 i = 0; i < 16; ++i) out[i] = emblemId[i];
+}
+
+void CGlobalPlayer::CopyTechnologyFrom(const CGlobalPlayer* other) {
+  if (other && other != this && other->race == race) technology->CopyFrom(other->technology);
+}
+
+void CGlobalPlayer::MarkWorldBlocks(const CLevel* world, i32 reveal) {
+  ::MarkWorldBlocks(playerBit, world, reveal);
+}
+
+i32 CGlobalPlayer::RevealBlock(i32 bx, i32 by, i32 layer) {
+  return RevealBlockFor(friendMask, spiedByMask, bx, by, layer);
+}
+
+void CGlobalPlayer::RevealWorld(const CLevel* world, i32 layer) {
+  RevealWorldFor(friendMask, spiedByMask, world, layer);
 }

@@ -82,6 +82,18 @@ class CGlobalPlayer : public CFlagObject {
   void SetTransportPermission(i32 from, i32 to, i32 allowed);
   i32 IsTransportAllowed(i32 from, i32 to) const;
   void BindAIValue(u32* aiValue);
+  void SetName(const CWideString& newName) { name = newName; }
+  void CopyName(CWideString& out) const { out = name; }
+  void SetDisplayValues(const u8 id[16]);
+  void GetDisplayValues(u8 out[16]) const;
+  // Only between slots of one race.
+  void CopyTechnologyFrom(const CGlobalPlayer* other);
+  void SetUnlimitedAmmo(i32 on) { unlimitedAmmo = u32(on); }
+
+  // The slot's team on the hidden-block map (see hidden_blocks.h).
+  void MarkWorldBlocks(const CLevel* world, i32 reveal);
+  i32 RevealBlock(i32 bx, i32 by, i32 layer);
+  void RevealWorld(const CLevel* world, i32 layer);
 
   u16 playerBit = 1;
   u16 allyMask = 0;
@@ -133,6 +145,8 @@ class CGlobalPlayer : public CFlagObject {
   void ResetRelations();
   void CreateWorldPlayer(i32 index, CLevel* level, u8 flag);
   void CopyFriendsToWorldPlayers();
+  // Puts mask into one relation and takes it out of the two others.
+  void MoveToRelation(u16 mask, u16& into, u16& other, u16& third);
   void TickCountdowns();
 };
 
