@@ -2,11 +2,14 @@
 #pragma once
 
 #include "platform/types.h"
-#include "players/player.h"
+#include "players/computer_player.h"
 
 class CAIPlayer : public CComputerPlayer {
  public:
-  void Tick(u32 tickFlags) override;
+  void Update(u32 tickFlags) override;
 
   u32 tickCount = 0;
 };
+
+// Installs the factory through which every player gets its computer player.
+void RegisterComputerPlayerServices();

@@ -22,7 +22,7 @@ i32 Autosave() {
   if (mode == kGameModeMultiplayer || mode == kGameModeEditor) return 0;
   const CGameInterface* local = session.localGameInterface;
   if (mode == kGameModeSinglePlayer && local && local->player) {
-    const CComputerPlayer* computer = local->player->computerPlayer;
+    const CComputerPlayer* computer = local->player->GetAIPlayer();
     if (computer && (computer->stateFlags & 1) == 0) return 0;
   }
   return autosaveWriter->WriteAutosave();

@@ -9,6 +9,7 @@
 #include "objects/map_object.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
+#include "players/player_classes.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
 
@@ -44,4 +45,5 @@ void RegisterGameClasses() {
   RegisterClass(ownedObjectClass);
   FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterClass(platoonClass);
+  RegisterPlayerClasses();
 }

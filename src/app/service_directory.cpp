@@ -4,6 +4,7 @@
 
 #include "app/loading_screen.h"
 #include "app/session_services.h"
+#include "ai/ai_player.h"
 #include "audio/sound_pack.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -12,12 +13,15 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
 #include "hud/interface_manager.h"
+#include "hud/player_interfaces.h"
 #include "mesh/mesh_cache.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_mesh.h"
 #include "objects/object_services.h"
+#include "players/player_interface.h"
 #include "players/player_services.h"
+#include "players/computer_player.h"
 #include "projectiles/projectile.h"
 #include "render/render_engine.h"
 #include "terrain_analysis/terrain_recompute.h"
@@ -33,6 +37,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
     &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
     &miniMapMarks,
+    &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
 };
 
@@ -42,6 +47,8 @@ void RegisterServices() {
   RegisterTerrainAnalysis();
   RegisterObjectServices();
   RegisterPlayerServices();
+  RegisterComputerPlayerServices();
+  RegisterHudPlayerServices();
   RegisterProjectileServices();
   RegisterSoundPackServices();
   RegisterMeshServices();

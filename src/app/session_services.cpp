@@ -4,11 +4,13 @@
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/logic_thread.h"
+#include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "gamedata/session_state.h"
 #include "hud/interface_manager.h"
 #include "net/net_session.h"
 #include "players/global_player.h"
+#include "players/player_interface.h"
 #include "players/player_slots.h"
 #include "render/render_engine.h"
 
@@ -39,7 +41,14 @@ class CShellFrameEvents final : public IFrameEvents {
   void OnSceneBegun() override { ::OnSceneBegun(); }
 };
 
+class CShellPlayerSession final : public IPlayerSession {
+ public:
+  void RequestMapRepaint() override { GameSession().RequestMapRepaint(); }
+  u32 TickRate() override { return loopTiming.tickRate.load(); }
+};
+
 CShellSessionState shellSessionState;
+CShellPlayerSession shellPlayerSession;
 CShellInterface shellInterface;
 CShellFrameEvents shellFrameEvents;
 
@@ -49,4 +58,5 @@ void RegisterSessionServices() {
   sessionState.Install(&shellSessionState);
   interfaceShell.Install(&shellInterface);
   frameEvents.Install(&shellFrameEvents);
+  playerSession.Install(&shellPlayerSession);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "players/player_interface.h"
 #include "platform/types.h"
 
 class CGlobalPlayer;
@@ -10,7 +11,7 @@ class CLevel;
 class CPlayer;
 
 // Its stream form is its flag word's (CFlagObject).
-class CGameInterface : public CFlagObject {
+class CGameInterface : public CPlayerInterface {
  public:
   CGameInterface() = default;
   CGameInterface(const CGameInterface&) = delete;

@@ -1,15 +1,61 @@
-// CGlobalPlayer in its least form: initialisation with the default relations, and the tick.
+// CGlobalPlayer: construction, its worlds, its tick, and the values scripts keep on it.
 #include "players/global_player.h"
 
+#include "objects/generic.h"
+#include "gamedata/class_ids.h"
+#include "players/hidden_blocks.h"
 #include "players/player.h"
+#include "players/player_interface.h"
 #include "players/player_slots.h"
 
 CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks("global player ticks");
 
+namespace {
+
+constexpr u16 kNeutralBit = 1u << kNeutralPlayer;
+constexpr i32 kAlertSeconds = 30;
+// Script indices above this are refused: a script must not make the slot allocate gigabytes.
+constexpr i32 kMaxScriptIndex = 65535;
+
+bool IsWorldIndex(i32 index) { return index >= 0 && index < kWorldCount; }
+
+}  // namespace
+
+CGlobalPlayer* CGlobalPlayer::liveSlots = nullptr;
+
+CGlobalPlayer::CGlobalPlayer() {
+  technology = new CPlayerTechnology;
+  catalog.Attach(new CPlayerCatalog(this));
+  nextLive = liveSlots;
+  if (liveSlots) liveSlots->previousLive = this;
+  liveSlots = this;
+}
+
 CGlobalPlayer::~CGlobalPlayer() {
+  if (previousLive)
+    previousLive->nextLive = nextLive;
+  else
+    liveSlots = nextLive;
+  if (nextLive) nextLive->previousLive = previousLive;
+  delete technology;
+  technology = nullptr;
   for (CPlayer*& player : worldPlayers) {
     delete player;
     player = nullptr;
+  }
+}
+
+void CGlobalPlayer::ResetRelations() {
+  allyMask = 0;
+  spiedByMask = 0;
+  friendMask = playerBit;
+  notFriendMask = u16(~playerBit);
+  if (playerBit == kNeutralBit) {
+    neutralMask = u16(~kNeutralBit);
+    enemyMask = 0;
+  } else {
+    neutralMask = kNeutralBit;
+    enemyMask = u16(~(playerBit | kNeutralBit));
   }
 }
 
@@ -17,54 +63,72 @@ i32 CGlobalPlayer::Init(u16 bit, i32 newPosition, i32 newRace, u32 newKind, u32 
                         const CWideString& newName) {
   if (bit == 0 || (bit & (bit - 1)) != 0) return 0;
   playerBit = bit;
+  playerNumber = PlayerNumberFromBit(bit);
   position = newPosition;
-  race = newRace;
   kind = newKind;
   localFlag = newLocalFlag;
   name = newName;
-  constexpr u16 kNeutralBit = 1u << kNeutralPlayer;
-  const u16 others = u16(0xFFFF & ~bit);
-  allyMask = 0;
-  if (bit == kNeutralBit) {
-    neutralMask = others;
-    enemyMask = 0;
-  } else {
-    neutralMask = kNeutralBit;
-    enemyMask = u16(others & ~kNeutralBit);
-  }
-  friendMask = u16(playerBit | allyMask);
+  ResetRelations();
+  race = newRace;
+  technology->Init(this, race);
+  MarkWorldBlocks(nullptr, 0);
+  for (i32 w = 0; w < kWorldCount; ++w)
+    if (worlds[w] && !worldPlayers[w]) CreateWorldPlayer(w, worlds[w], 0);
   return 1;
 }
 
-void IGlobalPlayerTicks::Tick(CGlobalPlayer& globalPlayer, u32 tickFlags) {
-  for (CPlayer* player : globalPlayer.worldPlayers)
-    if (player) player->Tick(tickFlags);
+void CGlobalPlayer::CreateWorldPlayer(i32 index, CLevel* level, u8 flag) {
+  auto* player = new CPlayer;
+  worldPlayers[index] = player;
+  player->Init(this);
+  player->SetWorld(level, flag);
+  ++worldPartCount;
 }
 
 CPlayer* CGlobalPlayer::GetWorldPlayer(i32 worldIndex) const {
   if (worldIndex == -1) worldIndex = FindWorldIndex(currentWorld);
-  if (worldIndex < 0 || worldIndex >= kWorldCount) return nullptr;
-  return worldPlayers[worldIndex];
+  return IsWorldIndex(worldIndex) ? worldPlayers[worldIndex] : nullptr;
 }
 
 i32 CGlobalPlayer::AddWorldPlayer(CLevel* level, i32 makePart) {
-  i32 index = FindWorldIndex(level);
+  const i32 index = FindWorldIndex(level);
   if (!level || index < 0) return 0;
   if (worldPlayers[index]) return 1;
-  CPlayer* player = new CPlayer;
-  player->globalPlayer = this;
-  player->world = level;
-  player->worldFlag = makePart;
-  player->iffNumber = u32(GetNumber());
-  player->friendMask = friendMask;
-  worldPlayers[index] = player;
-  ++worldPartCount;
+  CreateWorldPlayer(index, level, u8(makePart));
+  MarkWorldBlocks(level, 1);
+  for (i32 other = 0; other < kWorldCount; ++other) {
+    transportPermissions[index][other] = 1;
+    transportPermissions[other][index] = 1;
+  }
   return 1;
 }
 
-void CGlobalPlayer::RemoveWorldPlayer(CLevel* level, i32) {
-  i32 index = FindWorldIndex(level);
-  if (index < 0 || !worldPlayers[index]) return;
+void CGlobalPlayer::DetachWorldObjects(i32 worldIndex) {
+  if (IsWorldIndex(worldIndex) && worldPlayers[worldIndex])
+    worldPlayers[worldIndex]->ReleaseLinks();
+}
+
+void CGlobalPlayer::RemoveWorldPlayer(CLevel* level, i32 keep) {
+  const i32 index = FindWorldIndex(level);
+  if (playerBit != kNeutralBit) {
+    const u16 everyoneElse = u16(~(playerBit | kNeutralBit));
+    for (i32 n = 0; n < kPlayerSlotCount; ++n)
+      if ((allyMask & everyoneElse & (1u << n)) && globalPlayers[n] && globalPlayers[n] != this)
+        globalPlayers[n]->SetEnemyBits(playerBit);
+    SetEnemyBits(everyoneElse);
+  }
+  if (keep == 0) MarkWorldBlocks(level, 0);
+  if (!IsWorldIndex(index)) return;
+  DetachWorldObjects(index);
+  if (keep == 0)
+    for (i32 w = 0; w < kWorldCount; ++w)
+      if (w != index && worldPlayers[w]) worldPlayers[w]->ReleaseLinksToWorld(level);
+  for (CObjectRef<>& unit : scriptUnits) {
+    auto* generic = dynamic_cast<CGeneric*>(unit.Get());
+    auto* owner = generic ? dynamic_cast<CPlayer*>(generic->GetPlayer()) : nullptr;
+    if (owner && owner->world == level) unit.Release();
+  }
+  if (!worldPlayers[index]) return;
   delete worldPlayers[index];
   worldPlayers[index] = nullptr;
   if (worldPartCount > 0) --worldPartCount;
@@ -74,4 +138,121 @@ i32 CGlobalPlayer::GetNumber() const {
   for (i32 n = 0; n < kPlayerSlotCount; ++n)
     if (playerBit == (1u << n)) return n;
   return -1;
+}
+
+i32 CGlobalPlayer::Tick(u32 tickFlags) {
+  firstTickPending = 0;
+  for (i32 w = 0; w < kWorldCount; ++w) {
+    if (!worldPlayers[w]) continue;
+    currentWorld = worlds[w];
+    worldPlayers[w]->Tick(tickFlags);
+  }
+  for (i32 i = 0; i < scriptUnits.GetSize(); ++i) {
+    CObjectBase* unit = scriptUnits[i].Get();
+    const bool keep = i < scriptUnitKeep.GetSize() && scriptUnitKeep[i] != 0;
+    if (unit && !keep && (unit->flags & kFlagActive) == 0) scriptUnits[i].Release();
+  }
+  TickCountdowns();
+  if (catalog) catalog->Update(tickFlags);
+  return 1;
+}
+
+void CGlobalPlayer::TickCountdowns() {
+  for (i32 i = 0; i < kAlertPositions; ++i)
+    if (alertCountdowns[i] > 0 && --alertCountdowns[i] == 0)
+      alertPositions[i] = CMapPos{0, 0, kNoAlertLayer};
+  u16 ended = 0;
+  for (i32 p = 0; p < 16; ++p)
+    if (spyCountdowns[p] > 0 && --spyCountdowns[p] == 0) ended = u16(ended | (1u << p));
+  if (ended) SetSpiedBy(u16(spiedByMask & ~ended));
+}
+
+void IGlobalPlayerTicks::Tick(CGlobalPlayer& globalPlayer, u32 tickFlags) {
+  globalPlayer.Tick(tickFlags);
+}
+
+void CGlobalPlayer::AfterLoad() {
+  for (CPlayer* player : worldPlayers)
+    if (player) player->RestoreAfterLoad();
+}
+
+i32 CGlobalPlayer::RecordAlertPosition(const CMapPos& pos) {
+  const i32 previous = alertIndex == 0 ? kAlertPositions - 1 : alertIndex - 1;
+  if (alertPositions[previous] == pos) return alertIndex;
+  alertPositions[alertIndex] = pos;
+  alertCountdowns[alertIndex] = i32(kAlertSeconds * playerSession->TickRate());
+  alertIndex = (alertIndex + 1) % kAlertPositions;
+  return alertIndex == 0 ? 1 : 0;
+}
+
+void CGlobalPlayer::SetScriptData(i32 index, i32 newValue) {
+  if (index < 0 || index > kMaxScriptIndex) return;
+  if (index >= scriptData.GetSize()) scriptData.SetSize(index + 1);
+  scriptData[index] = u32(newValue);
+}
+
+i32 CGlobalPlayer::GetScriptData(i32 index) const {
+  return index >= 0 && index < scriptData.GetSize() ? i32(scriptData[index]) : 0;
+}
+
+void CGlobalPlayer::SetScriptUnit(i32 index, CGeneric* unit, i32 keep) {
+  if (index < 0 || index > kMaxScriptIndex) return;
+  if (index >= scriptUnits.GetSize()) {
+    scriptUnits.SetSize(index + 1);
+    scriptUnitKeep.SetSize(index + 1);
+  }
+  const bool isUnit = unit && (unit->GetClassId() & kClassUnit) == kClassUnit;
+  if (isUnit && (unit->IsActive() || keep != 0)) {
+    scriptUnits[index].Reset(unit);
+    scriptUnitKeep[index] = u32(keep);
+  } else {
+    scriptUnits[index].Release();
+    scriptUnitKeep[index] = 0;
+  }
+}
+
+CGeneric* CGlobalPlayer::GetScriptUnit(i32 index) {
+  if (index < 0 || index >= scriptUnits.GetSize()) return nullptr;
+  CObjectBase* unit = scriptUnits[index].Get();
+  const bool keep = index < scriptUnitKeep.GetSize() && scriptUnitKeep[index] != 0;
+  if (unit && !keep && (unit->flags & kFlagActive) == 0) scriptUnits[index].Release();
+  return dynamic_cast<CGeneric*>(scriptUnits[index].Get());
+}
+
+void CGlobalPlayer::SetTransportPermission(i32 from, i32 to, i32 allowed) {
+  if (IsWorldIndex(from) && IsWorldIndex(to)) transportPermissions[from][to] = allowed;
+}
+
+i32 CGlobalPlayer::IsTransportAllowed(i32 from, i32 to) const {
+  if (!IsWorldIndex(from) || !IsWorldIndex(to) || !worlds[from] || !worlds[to]) return 0;
+  return transportPermissions[from][to];
+}
+
+void CGlobalPlayer::BindAIValue(u32* aiValue) {
+  CPlayer* first = worldPlayers[0];
+  if (first && first->GetAIPlayer()) first->GetAIPlayer()->BindValue(aiValue);
+}
+
+void CGlobalPlayer::SetDisplayValues(const u8 id[16]) {
+  for (i32 i = 0; i < 16; ++i) emblemId[i] = id[i];
+}
+
+void CGlobalPlayer::GetDisplayValues(u8 out[16]) const {
+  for (i32 i = 0; i < 16; ++i) out[i] = emblemId[i];
+}
+
+void CGlobalPlayer::CopyTechnologyFrom(const CGlobalPlayer* other) {
+  if (other && other != this && other->race == race) technology->CopyFrom(other->technology);
+}
+
+void CGlobalPlayer::MarkWorldBlocks(const CLevel* world, i32 reveal) {
+  ::MarkWorldBlocks(playerBit, world, reveal);
+}
+
+i32 CGlobalPlayer::RevealBlock(i32 bx, i32 by, i32 layer) {
+  return RevealBlockFor(friendMask, spiedByMask, bx, by, layer);
+}
+
+void CGlobalPlayer::RevealWorld(const CLevel* world, i32 layer) {
+  RevealWorldFor(friendMask, spiedByMask, world, layer);
 }

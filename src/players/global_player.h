@@ -1,58 +1,159 @@
-// CGlobalPlayer: one player slot for the whole game, with its player in each world.
+// CGlobalPlayer: one player slot for the whole game: name, number, race, the diplomacy masks,
+// spying, alerts, script values and its player in each world (which it owns).
 #pragma once
 
 #include "core/base_objects.h"
+#include "gamedata/class_ids.h"
+#include "core/grow_array.h"
+#include "core/object_ref_array.h"
 #include "core/service.h"
 #include "core/strings.h"
-#include "platform/types.h"
 #include "gamedata/worlds.h"
+#include "platform/types.h"
+#include "players/player_catalog.h"
+#include "players/player_technology.h"
 
+class CGeneric;
 class CPlayer;
 
 inline constexpr u32 kPlayerHuman = 1;
 inline constexpr u32 kPlayerComputer = 2;
 inline constexpr u32 kPlayerLocal = 32;  // the local flag: played on this machine
+inline constexpr i32 kAlertPositions = 3;
+inline constexpr u16 kNoAlertLayer = 0xFFFF;
 
-// Its stream form is its flag word's (CFlagObject); the slot is not reference counted.
 class CGlobalPlayer : public CFlagObject {
  public:
-  CGlobalPlayer() = default;
+  CGlobalPlayer();
   ~CGlobalPlayer() override;  // deletes its world players
   CGlobalPlayer(const CGlobalPlayer&) = delete;
   CGlobalPlayer& operator=(const CGlobalPlayer&) = delete;
 
+  u32 GetClassId() const override { return kClassGlobalPlayer; }
+  // A failing member sets stream state 2 and reading goes on; false only when the flag word
+  // cannot be moved.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  // The world players restore themselves once the whole save is read.
+  void AfterLoad();
+
   // bit is 1 << number; 0, and nothing set, when it is not one of the 16 player bits.
+  // Resets the relations, hides the whole map from the player and gives it a player in
+  // every world of the table.
   i32 Init(u16 bit, i32 position, i32 race, u32 kind, u32 localFlag, const CWideString& name);
+  // The slot's world players in world order, then its countdowns and catalog; 1.
+  i32 Tick(u32 tickFlags);
   // worldIndex -1 is the current world; null when the slot has no player there.
   CPlayer* GetWorldPlayer(i32 worldIndex) const;
   // Gives the slot its player in level, which must be in the world table already; makePart
   // is the new player's world binding flag (0 for world 0). A slot that has a player there
   // keeps it. 0 when level is not in the table.
   i32 AddWorldPlayer(CLevel* level, i32 makePart);
-  // Drops the player of a world that is being removed.
-  void RemoveWorldPlayer(CLevel* level, i32 flag);
+  // Ends every alliance, hides the world again (keep 0), detaches and deletes the world's
+  // player.
+  void RemoveWorldPlayer(CLevel* level, i32 keep);
+  void DetachWorldObjects(i32 worldIndex);
   i32 GetNumber() const;
+  CPlayerCatalog* GetCatalog() const { return catalog.Get(); }
+  bool IsComputer() const { return kind == kPlayerComputer; }
 
-  u16 playerBit = 0;
+  // Diplomacy masks; each setter ignores a mask holding the own bit and copies the friends
+  // into the world players.
+  void AddAllyBits(u16 mask);
+  void SetNeutralBits(u16 mask);
+  void SetEnemyBits(u16 mask);
+  // Mutual alliance with every existing slot of mask.
+  void AllyWith(u16 mask);
+  void UpdateAllianceRequest(i32 proposer, i32 add);
+  i32 GetFirstAllianceRequester() const;
+  // Bought spying: 5000 from payer, 400 ticks.
+  void SpyOn(i32 target, CPlayer* payer);
+  // Spying switched by a script; a duration of 0 or less never runs out.
+  void SetSpying(i32 target, i32 on, i32 duration);
+  // Sets spiedByMask (and its complement) and copies it into the world players.
+  void SetSpiedBy(u16 mask);
+
+  // The three most recent alert positions; 1 when the ring wrapped to its first slot.
+  i32 RecordAlertPosition(const CMapPos& pos);
+  void SetScriptData(i32 index, i32 newValue);
+  i32 GetScriptData(i32 index) const;
+  void SetScriptUnit(i32 index, CGeneric* unit, i32 keep);
+  CGeneric* GetScriptUnit(i32 index);
+  void SetTransportPermission(i32 from, i32 to, i32 allowed);
+  i32 IsTransportAllowed(i32 from, i32 to) const;
+  void BindAIValue(u32* aiValue);
+  void SetName(const CWideString& newName) { name = newName; }
+  void CopyName(CWideString& out) const { out = name; }
+  void SetDisplayValues(const u8 id[16]);
+  void GetDisplayValues(u8 out[16]) const;
+  // Only between slots of one race.
+  void CopyTechnologyFrom(const CGlobalPlayer* other);
+  void SetUnlimitedAmmo(i32 on) { unlimitedAmmo = u32(on); }
+
+  // The slot's team on the hidden-block map (see hidden_blocks.h).
+  void MarkWorldBlocks(const CLevel* world, i32 reveal);
+  i32 RevealBlock(i32 bx, i32 by, i32 layer);
+  void RevealWorld(const CLevel* world, i32 layer);
+
+  u16 playerBit = 1;
   u16 allyMask = 0;
-  u16 neutralMask = 0;
-  u16 enemyMask = 0;
-  u16 friendMask = 0;
-  u32 kind = 0;
-  u32 localFlag = 0;
-  i32 position = 0;
+  u16 spiedByMask = 0;
+  u16 notSpiedByMask = 0xFFFF;
+  u16 friendMask = 1;
+  u16 notFriendMask = 0xFFFE;
+  u16 neutralMask = 0x4000;
+  u16 enemyMask = 0xBFFE;
+  u32 kind = kPlayerComputer;
+  u32 persistent = 0;
+  u32 localFlag = 0;  // speech: the world players load the race's talk pack
+  i32 playerNumber = 0;
+  i32 position = 0;  // colour index
   i32 race = 0;
+  u8 emblemId[16] = {};
   i32 worldPartCount = 0;
   u32 value = 0;  // the setup screen's per-slot value
   CPlayer* worldPlayers[kWorldCount] = {};
   CWideString name;
+  CPlayerTechnology* technology = nullptr;  // owned
+  CRefPtr<CPlayerCatalog> catalog;
+  u32 firstTickPending = 1;
+  u16 proposalsSent = 0;
+  u16 proposalMarks = 0;
+  u16 requestsReceived = 0;
+  CIntArray requestQueue;
+  CMapPos alertPositions[kAlertPositions] = {{0, 0, kNoAlertLayer}, {0, 0, kNoAlertLayer},
+                                             {0, 0, kNoAlertLayer}};
+  i32 alertCountdowns[kAlertPositions] = {};
+  i32 alertIndex = 0;
+  CIntArray scriptData;
+  CObjectRefArray scriptUnits;
+  CIntArray scriptUnitKeep;
+  u32 allowGiveUnits = 1;
+  u32 allowGiveMoney = 1;
+  i32 spyCountdowns[16] = {};
+  i32 transportPermissions[kWorldCount][kWorldCount] = {
+      {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+  CPendingSavedUnitBuffers savedUnitBuffers;
+  u32 unlimitedAmmo = 0;
+
+  // Every slot alive, newest first: a failed load can find what the archive left behind.
+  static CGlobalPlayer* liveSlots;
+  CGlobalPlayer* nextLive = nullptr;
+  CGlobalPlayer* previousLive = nullptr;
+
+ private:
+  void ResetRelations();
+  void CreateWorldPlayer(i32 index, CLevel* level, u8 flag);
+  void CopyFriendsToWorldPlayers();
+  // Puts mask into one relation and takes it out of the two others.
+  void MoveToRelation(u16 mask, u16& into, u16& other, u16& third);
+  void TickCountdowns();
 };
 
 // The game tick of a player slot, which the shell runs for each slot in slot order.
 class IGlobalPlayerTicks {
  public:
   virtual ~IGlobalPlayerTicks() = default;
-  // The slot's player in each world in world order, then its own countdowns.
   virtual void Tick(CGlobalPlayer& player, u32 tickFlags);
 };
 extern CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks;

@@ -1,41 +1,191 @@
-// CPlayer: a player's state in one world, and the face that the computer player of that
-// world shows to it.
+// CPlayer: a player's state in one world. Its slot (CGlobalPlayer) creates, binds and deletes
+// it; objects see it as their CObjectOwner.
 #pragma once
 
-#include "platform/types.h"
+#include "core/base_objects.h"
+#include "gamedata/class_ids.h"
+#include "core/object_ref_array.h"
+#include "core/player_record.h"
+#include "core/sorted_array.h"
 #include "objects/object_owner.h"
+#include "platform/types.h"
+#include "players/computer_player.h"
+#include "players/player_container_forms.h"
+#include "players/player_containers_counts.h"
+#include "players/player_containers_jobs.h"
+#include "players/player_containers_queues.h"
+#include "players/player_containers_strikes.h"
+#include "players/player_containers_types.h"
+#include "players/production_queues.h"
+#include "players/prototypes.h"
+#include "players/purchase_orders.h"
+#include "players/player_interface.h"
+#include "players/player_talk_events.h"
 
 class CGlobalPlayer;
 class CLevel;
+class CGeneric;
 
-// Implemented by the computer players, which sit above the player code.
-class CComputerPlayer {
- public:
-  CComputerPlayer() = default;
-  CComputerPlayer(const CComputerPlayer&) = delete;
-  CComputerPlayer& operator=(const CComputerPlayer&) = delete;
-  virtual ~CComputerPlayer() = default;
-  virtual void Tick(u32 tickFlags) = 0;
+// The commands 264..279 (spying on player 0..15) start disabled.
+inline constexpr u32 kFirstSpyCommand = 264;
+inline constexpr u32 kLastSpyCommand = 279;
+inline constexpr i32 kDefaultLimit = 50000;
 
-  // Bit 0 clear: the autosave of a single-player game waits.
-  u32 stateFlags = 0;
+// A budget: it takes part only while enabled.
+struct CPlayerLimit {
+  u32 enabled = 0;
+  i32 limit = kDefaultLimit;
+  i32 count = 0;
+
+  i32 FreeRoom() const { return count < limit ? limit - count : 0; }
 };
 
-// Owned by its slot; its stream form is its flag word's (CFlagObject).
+// One node of the chain of building serial numbers in use, per building type.
+struct CBuildingNumbers {
+  i32 recordId = -1;
+  CSortedIntArray numbers;
+  CBuildingNumbers* next = nullptr;
+};
+
+// Index of the lowest set bit of mask, 0 when none is set.
+i32 PlayerNumberFromBit(u16 mask);
+
 class CPlayer : public CObjectOwner {
  public:
-  CPlayer() = default;
+  CPlayer();
   ~CPlayer() override;
   CPlayer(const CPlayer&) = delete;
   CPlayer& operator=(const CPlayer&) = delete;
 
-  // One game tick in this world; the computer player comes last.
-  void Tick(u32 tickFlags);
-  // Index 0..3 of the player's world in the world table, -1 when it has none.
-  i32 GetWorldIndex() const override;
+  u32 GetClassId() const override { return kClassPlayer; }
+  // A failing member sets stream state 2 and the rest is still read or written; 1 always.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+
+  // Binds the player to its slot: masks, computer player, disabled spy commands. Null owner:
+  // only the commands.
+  void Init(CGlobalPlayer* owner);
+  // Stores world, its index in the world table (-1 when it is not there) and flag.
+  void SetWorld(CLevel* newWorld, u8 flag);
+  i32 GetWorldIndex() const override { return worldIndex; }
+  void SetInterface(CPlayerInterface* shown) { gameInterface = shown; }
+  CPlayerInterface* GetInterface() const { return gameInterface; }
+  bool HasInterface() const override { return gameInterface != nullptr; }
+  CComputerPlayer* GetAIPlayer() const { return aiPlayer.Get(); }
+  // Once the whole save is read: tick-list objects register again on the map.
+  void RestoreAfterLoad();
+  // Whether an ally slot has a player in this world whose computer player takes part.
+  bool HasAllyInWorld() const;
+
+  // Drops every object reference; the objects of the tick list lose their player.
+  void ReleaseLinks();
+  // Drops what ties the player to world, which is about to be removed.
+  void ReleaseLinksToWorld(CLevel* removed);
+
+  // One game tick in this world; 0 when the player has no slot.
+  i32 Tick(u32 tickFlags);
+  // The player ticks object until its Tick answers 0.
+  void AddToTickList(CGeneric* object);
+
+  // Masks and values of the slot, for the object model.
+  u16 GetAllyMask() const override;
+  u16 GetNeutralMask() const override;
+  u16 GetEnemyMask() const override;
+  u32 GetPlayerKind() const override;
+  bool IsLocal() const override;
+  i32 GetColourIndex() const override;
+  i32 GetRace() const override;
+
+  // Limits: the getters and setters touch the limit only.
+  void SetMilitaryUnitsLimit(i32 value) { militaryUnitsLimit.limit = value; }
+  i32 GetMilitaryUnitsLimit() const { return militaryUnitsLimit.limit; }
+  void SetCivilUnitsLimit(i32 value) { civilUnitsLimit.limit = value; }
+  i32 GetCivilUnitsLimit() const { return civilUnitsLimit.limit; }
+  void SetMilitaryBuildingsLimit(i32 value) { militaryBuildingsLimit.limit = value; }
+  i32 GetMilitaryBuildingsLimit() const { return militaryBuildingsLimit.limit; }
+  void SetCivilBuildingsLimit(i32 value) { civilBuildingsLimit.limit = value; }
+  i32 GetCivilBuildingsLimit() const { return civilBuildingsLimit.limit; }
+  bool IsMilitaryBuildingsLimitEnabled() const { return militaryBuildingsLimit.enabled != 0; }
+  bool IsCivilBuildingsLimitEnabled() const { return civilBuildingsLimit.enabled != 0; }
+  void AddMilitaryBuildings(i32 amount);
+  void AddCivilBuildings(i32 amount);
+  // The amount granted: amount, or 0 when an enabled budget has no room for it.
+  i32 ReserveMilitaryBuildings(i32 amount);
+  i32 ReserveCivilBuildings(i32 amount);
+  void ReleaseMilitaryBuildings(i32 amount);
+  void ReleaseCivilBuildings(i32 amount);
+  // Counts of the record's type, when the type has a limit entry.
+  void AddTypeCount(i32 recordId);
+  void RemoveTypeCount(i32 recordId);
 
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;
-  i32 worldFlag = 0;  // the binding flag the world was added with
-  CComputerPlayer* computerPlayer = nullptr;  // owned
+  i32 worldIndex = -1;
+  CPlayerInterface* gameInterface = nullptr;  // not owned
+  u16 playerBit = 0;
+  i32 playerNumber = 0;
+  // friendMask: CObjectOwner's, kept equal to the slot's friends.
+  u16 spiedByMask = 0;
+  u8 worldFlag = 0;
+  CObjectList buildings = nullptr;
+  CObjectList kindSevenBuildings = nullptr;
+  CObjectList tickList = nullptr;
+  CObjectList units = nullptr;
+  CObjectList supplyUnits = nullptr;
+  CObjectList buildRobots = nullptr;
+  CObjectList trains = nullptr;
+  CBuildingNumbers* buildingNumbers = nullptr;
+  CPlayerTalkEvents talkEvents;
+  CRefPtr<CRefCounted> talkSoundPack;  // not saved: found again from the race
+  u32 lastTalkTick = 0;
+  CQueuedTalkEventArray queuedTalkEvents;
+  CObjectRefArray waitingSupplyRequests;
+  u32 ordersPending = 0;
+  CQueuedOrderArray orderQueue;
+  CRefPtr<CComputerPlayer> aiPlayer;
+  u32 statisticsEnabled = 1;
+  // statistics: CObjectOwner's record.
+  i32 buildingPickCounter = 0;
+  CSortedIntArray disabledCommands;
+  i32 buildRadius = 512;
+  CActiveStrikeArray strikes;
+  CStrikeSupplyArray strikeSupplies;
+  i32 strikeSupplyCounter = 0;
+  i32 money = 0;
+  i32 bankCapacity = 0;
+  i32 bankStored = 0;
+  i32 capacityTotal = 0;
+  i32 nextStorage = -1;
+  i32 nextSpendStorage = -1;
+  CPlayerLimit militaryUnitsLimit;
+  CPlayerLimit civilUnitsLimit;
+  CPlayerLimit militaryBuildingsLimit;
+  CPlayerLimit civilBuildingsLimit;
+  CTypeCountLimitArray typeCountLimits;
+  CBuildingTypeCountMap buildingTypeCounts;
+  CObjectRefArray storageBuildings;
+  CMapPosArray productionPoints;
+  i32 activeProductionPoint = -1;
+  CMapPos assemblyPoint{0, 0, 0xFFFF};
+  i32 purchaseCounter = 0;
+  CProductionQueueArray productionQueues;
+  CPrototypeArray prototypes;
+  CPurchaseOrderArray deliveries;
+  CObjectJobArray objectJobs;
+  i32 objectJobCounter = 0;
+  CStandingOrderSetArray standingOrders;
+  CScriptCommandInfoArray standingOrderCommands;
+  u32 requiresBuildings = 1;
+  i32 unitsRecyclePercent = 50;
+  i32 buildingsRecyclePercent = 50;
+  CObjectRefArray objectsAwaitingDelivery;
+
+ private:
+  void FireStrike(const CActiveStrike& strike);
+  void AdvanceStrikes();
+  void TickObjects(u32 tickFlags);
+  void DispatchOrders();
+  void FreeBuildingNumbers();
+  bool LoadBuildingNumbers(CStream& stream);
+  void DetachTickListObjects();
 };

@@ -4,7 +4,12 @@
 #include "objects/object_owner.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_interface.h"
 #include "players/player_slots.h"
+
+CServiceSlot<IComputerPlayers> computerPlayers("computer players");
+CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
+CServiceSlot<IPlayerSession> playerSession("player session");
 
 namespace {
 

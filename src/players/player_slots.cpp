@@ -1,4 +1,54 @@
-// The player-slot table.
+// The player-slot table and its part of a saved game.
 #include "players/player_slots.h"
 
+#include "core/archive_stream.h"
+#include "core/stream.h"
+#include "players/global_player.h"
+
 CGlobalPlayer* globalPlayers[kPlayerSlotCount] = {};
+
+bool SavePlayerSlots(CStream& stream) {
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  for (CGlobalPlayer* slot : globalPlayers) archive->WriteObjectRef(slot);
+  return stream.IsGood();
+}
+
+namespace {
+
+void DestroySlotsBornAfter(CGlobalPlayer* newestBefore) {
+  while (CGlobalPlayer::liveSlots && CGlobalPlayer::liveSlots != newestBefore)
+    delete CGlobalPlayer::liveSlots;
+  for (CGlobalPlayer*& slot : globalPlayers) slot = nullptr;
+}
+
+}  // namespace
+
+CPlayerSlotsLoad LoadPlayerSlots(CStream& stream) {
+  for (CGlobalPlayer* slot : globalPlayers)
+    if (slot) return {false, "the player table is not empty"};
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) return {false, "player slots need the object archive stream"};
+  CGlobalPlayer* newestBefore = CGlobalPlayer::liveSlots;
+  const char* message = nullptr;
+  for (i32 n = 0; n < kPlayerSlotCount && !message; ++n) {
+    CGlobalPlayer* slot = ReadObjectAs<CGlobalPlayer>(*archive, kClassGlobalPlayer);
+    if (!stream.IsGood())
+      message = "a player slot is damaged or cut short";
+    else if (slot && (slot->GetNumber() != n || globalPlayers[n]))
+      message = "a player slot is stored at another player's place";
+    else
+      globalPlayers[n] = slot;
+  }
+  if (message) {
+    if (stream.IsGood()) stream.SetState(kStreamFailed);
+    DestroySlotsBornAfter(newestBefore);
+    return {false, message};
+  }
+  for (CGlobalPlayer* slot : globalPlayers)
+    if (slot) slot->AfterLoad();
+  return {true, ""};
+}

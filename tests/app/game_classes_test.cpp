@@ -85,8 +85,6 @@ TEST(GameClassesTest, StreamFormsAreThoseOfTheirBases) {
   };
   constexpr u32 kFlags = 0x80000011;
   const Case cases[] = {
-      {"CGlobalPlayer", [] { return new CGlobalPlayer; }, FlagObjectBytes(kFlags)},
-      {"CPlayer", [] { return new CPlayer; }, FlagObjectBytes(kFlags)},
       {"CGameInterface", [] { return new CGameInterface; }, FlagObjectBytes(kFlags)},
       {"CMissionScriptHost", [] { return new CMissionScriptHost; },
        testing_support::RefSerializableBytes()},

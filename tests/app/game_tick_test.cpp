@@ -132,9 +132,10 @@ TEST_F(GameTickTest, EachPlayerTicksItsComputerPlayerInEveryWorld) {
   CAIPlayer* computers[2];
   for (i32 w = 0; w < 2; ++w) {
     auto* part = new CPlayer;
-    part->world = worlds[w];
+    part->Init(player);
+    part->SetWorld(worlds[w], 0);
     computers[w] = new CAIPlayer;
-    part->computerPlayer = computers[w];
+    part->aiPlayer.Attach(computers[w]);
     player->worldPlayers[w] = part;
   }
   GameTick(0);
@@ -306,11 +307,11 @@ TEST_F(GameTickTest, AutosaveRefusesMultiplayerEditorAndAHeldBackComputerPlayer)
   AddInterface(player, 0);
   CPlayer* local = GameSession().localGameInterface->player;
   for (const Case& c : cases) {
-    delete local->computerPlayer;
-    local->computerPlayer = nullptr;
+    local->aiPlayer.Release();
     if (c.computer) {
-      local->computerPlayer = new CAIPlayer;
-      local->computerPlayer->stateFlags = c.stateFlags;
+      auto* computer = new CAIPlayer;
+      computer->stateFlags = c.stateFlags;
+      local->aiPlayer.Attach(computer);
     }
     GameSession().gameMode = c.mode;
     calllog::Take();

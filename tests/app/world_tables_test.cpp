@@ -191,11 +191,17 @@ TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorldAddedAfterThem) {
     EXPECT_EQ(part->worldFlag, c.flag) << c.index;
     EXPECT_EQ(early->worldPartCount, ++parts);
   }
-  // A slot created after the worlds is entered into them but gets no part in them.
+  // A slot created after the worlds gets its player in each of them, bound with flag 0.
   CGlobalPlayer* late = CreateGlobalPlayer(5, 1, 0, 16, 0, 0, u"");
   ASSERT_NE(late, nullptr);
-  EXPECT_EQ(late->worldPartCount, 0);
-  for (i32 w = 0; w < kWorldCount; ++w) EXPECT_EQ(late->GetWorldPlayer(w), nullptr) << w;
+  EXPECT_EQ(late->worldPartCount, 3);
+  for (i32 w = 0; w < kWorldCount; ++w) {
+    const CPlayer* part = late->GetWorldPlayer(w);
+    ASSERT_EQ(part != nullptr, worlds[w] != nullptr) << w;
+    if (part) {
+      EXPECT_EQ(part->worldFlag, 0) << w;
+    }
+  }
   // Removing a world the slot has no player in leaves its count alone.
   early->RemoveWorldPlayer(worlds[1], 0);
   early->RemoveWorldPlayer(worlds[1], 0);

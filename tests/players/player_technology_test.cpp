@@ -24,6 +24,9 @@ using namespace testing_support;
 class TestSlot : public CGlobalPlayer {
  public:
   u32 GetClassId() const override { return kClassGlobalPlayer; }
+  // The slot's own form is not under test here: it travels as its flag word.
+  bool Save(CStream& stream) override { return CFlagObject::Save(stream); }
+  bool Load(CStream& stream) override { return CFlagObject::Load(stream); }
 };
 
 ParRecord UnitRecord(const std::string& name, std::vector<std::string> research = {}) {

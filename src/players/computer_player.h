@@ -1,0 +1,52 @@
+// CComputerPlayer: what the players need of the computer player of one player in one world.
+// The computer players (src/ai) derive from it and install their factory; the bodies here are
+// what a player without a real computer player gets.
+#pragma once
+
+#include "core/base_objects.h"
+#include "gamedata/class_ids.h"
+#include "core/service.h"
+#include "platform/types.h"
+
+class CLevel;
+class CPlayer;
+
+// Feature-word bit that lets the computer player act.
+inline constexpr u32 kAIEnabledBit = 0x100000;
+
+class CComputerPlayer : public CRefSerializable {
+ public:
+  CComputerPlayer() = default;
+  u32 GetClassId() const override { return kClassAIPlayer; }
+
+  // The last step of the player's tick.
+  virtual void Update(u32 tickFlags) { (void)tickFlags; }
+  // The world is being removed: drop whatever ties the computer player to it.
+  virtual void ReleaseWorld(CLevel* world) { (void)world; }
+  // Keeps value and writes the computer player's current value into it (null allowed).
+  virtual void BindValue(u32* value) { (void)value; }
+  // The world player of the enemy the computer player is attacking, or null.
+  virtual CPlayer* GetTargetEnemyPlayer() const { return nullptr; }
+
+  bool IsEnabled() const { return (featureWord & kAIEnabledBit) != 0; }
+  void SetEnabled(bool on) {
+    featureWord = on ? (featureWord | kAIEnabledBit) : (featureWord & ~kAIEnabledBit);
+  }
+
+  u32 featureWord = 0xFFFFFFFF;
+  // Bit 0 clear: the autosave of a single-player game waits.
+  u32 stateFlags = 0;
+  CPlayer* player = nullptr;  // not owned
+};
+
+class IComputerPlayers {
+ public:
+  virtual ~IComputerPlayers() = default;
+  // A new computer player for player, with one reference for the caller; null on failure.
+  virtual CComputerPlayer* Create(CPlayer* player) {
+    auto* created = new CComputerPlayer;
+    created->player = player;
+    return created;
+  }
+};
+extern CServiceSlot<IComputerPlayers> computerPlayers;

@@ -1,0 +1,58 @@
+// What the players ask of the in-game interface and of the game shell, both above them: the
+// interface of a local player derives from CPlayerInterface; the two service slots answer
+// what a game without an interface or shell answers until hud and app install their own.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/service.h"
+#include "platform/types.h"
+
+class CGeneric;
+
+// Diplomacy notices shown to the local user.
+inline constexpr i32 kDiplomacyAllies = 0;
+inline constexpr i32 kDiplomacyNeutral = 1;
+inline constexpr i32 kDiplomacyEnemies = 2;
+inline constexpr i32 kDiplomacyRequest = 3;
+inline constexpr i32 kDiplomacyRefused = 4;
+
+// The in-game interface of the local player, as the player that it shows sees it.
+class CPlayerInterface : public CFlagObject {
+ public:
+  CPlayerInterface() = default;
+  CPlayerInterface(const CPlayerInterface&) = delete;
+  CPlayerInterface& operator=(const CPlayerInterface&) = delete;
+
+  virtual void OnUnitAdded(CGeneric* unit, i32 reason, i32 argument) {
+    (void)unit, (void)reason, (void)argument;
+  }
+  virtual void OnUnitRemoved(CGeneric* unit) { (void)unit; }
+  virtual void OnBuildingsChanged(CGeneric* building) { (void)building; }
+  virtual void OnResearchAdded(i32 researchIndex, i32 flag) { (void)researchIndex, (void)flag; }
+  virtual void OnAttackAlert(i32 flag) { (void)flag; }
+  virtual void MarkPanelsDirty() {}
+};
+
+class IPlayerInterfaces {
+ public:
+  virtual ~IPlayerInterfaces() = default;
+  // Shows the diplomacy message of code between player numbers i and j.
+  virtual void AnnounceDiplomacyChange(i32 i, i32 j, i32 code) { (void)i, (void)j, (void)code; }
+  virtual void RedrawMapCell(u32 flags, i32 x, i32 y, i32 layer) {
+    (void)flags, (void)x, (void)y, (void)layer;
+  }
+  // The player mask of the player whose view the mini-map shows.
+  virtual u16 MiniMapViewerMask() { return 0; }
+};
+extern CServiceSlot<IPlayerInterfaces> playerInterfaces;
+
+class IPlayerSession {
+ public:
+  virtual ~IPlayerSession() = default;
+  // The whole mini-map of the viewed world is repainted on the next game tick.
+  virtual void RequestMapRepaint() {}
+  // Whether the saved game being read is of version major.minor or later.
+  virtual bool SaveVersionAtLeast(i32 major, i32 minor) { (void)major, (void)minor; return true; }
+  virtual u32 TickRate() { return 20; }
+};
+extern CServiceSlot<IPlayerSession> playerSession;

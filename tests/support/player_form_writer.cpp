@@ -1,0 +1,131 @@
+// The players' stream forms laid out from their field tables.
+#include "support/player_form_writer.h"
+
+#include "support/le_bytes.h"
+
+namespace testing_support {
+
+namespace {
+
+void Append(std::vector<u8>& out, const std::vector<u8>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void PutEmptyArray(std::vector<u8>& out) { Append(out, U32Bytes({0, 0})); }
+
+void PutIntArray(std::vector<u8>& out, const std::vector<u32>& values) {
+  PutU32(out, u32(values.size()));
+  PutU32(out, 0);
+  for (u32 v : values) PutU32(out, v);
+}
+
+void PutZeros(std::vector<u8>& out, size_t count) { out.insert(out.end(), count, 0); }
+
+// The statistics record: 86 counters, an empty name, 7 values, a 16-byte id.
+void PutEmptyPlayerRecord(std::vector<u8>& out) {
+  PutZeros(out, 86 * 4);
+  PutU32(out, 0);
+  PutZeros(out, 7 * 4 + 16);
+}
+
+}  // namespace
+
+std::vector<u8> BuildPlayerData(const PlayerForm& p) {
+  std::vector<u8> out;
+  PutU32(out, p.flags);
+  Append(out, p.slot);
+  Append(out, p.world);
+  PutU32(out, u32(p.worldIndex));
+  Append(out, p.interface);
+  PutU16(out, p.playerBit);
+  PutU32(out, p.playerNumber);
+  PutU16(out, p.friendMask);
+  PutU16(out, p.spiedByMask);
+  out.push_back(p.worldFlag);
+  PutZeros(out, 7);  // seven absent object lists
+  PutU32(out, 0);    // no building-number nodes
+  for (int timer = 0; timer < 6 + 6 + 19; ++timer) PutU32(out, u32(-9999));
+  PutZeros(out, 19 * 4);  // empty talk texts
+  PutU32(out, p.lastTalkTick);
+  PutEmptyArray(out);  // queued talk events
+  PutEmptyArray(out);  // waiting supply requests
+  PutU32(out, p.ordersPending);
+  PutEmptyArray(out);  // order queue
+  Append(out, p.aiPlayer);
+  PutU32(out, p.statisticsEnabled);
+  PutEmptyPlayerRecord(out);
+  PutU32(out, p.buildingPickCounter);
+  PutIntArray(out, p.disabledCommands);
+  PutU32(out, p.buildRadius);
+  PutEmptyArray(out);  // strikes
+  PutEmptyArray(out);  // strike supplies
+  for (u32 v : p.moneyBlock) PutU32(out, v);
+  PutEmptyArray(out);  // type count limits
+  PutU32(out, 0);      // building type counts
+  PutEmptyArray(out);  // storage buildings
+  PutEmptyArray(out);  // production points
+  PutU32(out, p.activeProductionPoint);
+  for (u16 v : p.assemblyPoint) PutU16(out, v);
+  PutU32(out, p.purchaseCounter);
+  for (int i = 0; i < 4; ++i) PutEmptyArray(out);  // queues, prototypes, deliveries, jobs
+  PutU32(out, p.objectJobCounter);
+  PutEmptyArray(out);  // standing orders
+  PutEmptyArray(out);  // standing order commands
+  PutU32(out, p.requiresBuildings);
+  PutU32(out, p.recyclePercents[0]);
+  PutU32(out, p.recyclePercents[1]);
+  PutEmptyArray(out);  // objects awaiting delivery
+  return out;
+}
+
+std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& s) {
+  std::vector<u8> out;
+  PutU32(out, s.flags);
+  PutU32(out, u32(s.name.size()));
+  for (char16_t c : s.name) PutU16(out, u16(c));
+  out.insert(out.end(), s.emblem, s.emblem + 16);
+  PutU32(out, s.race);
+  PutU16(out, s.ownBit);
+  PutU32(out, s.number);
+  PutU32(out, s.colour);
+  for (u16 m : s.masks) PutU16(out, m);
+  PutU32(out, s.kind);
+  PutU32(out, s.persistent);
+  PutU32(out, s.speech);
+  for (const auto& player : s.worldPlayers) Append(out, player);
+  Append(out, s.technologyOwner);  // technology: owner, race, nine empty lists, unit flags
+  PutU32(out, s.race);
+  PutZeros(out, 9 * 4);
+  PutEmptyArray(out);
+  Append(out, s.catalog);
+  PutU32(out, s.firstTickPending);
+  PutU16(out, s.proposalsSent);
+  if (s.withProposalMarks) PutU16(out, s.proposalMarks);
+  PutU16(out, s.requestsReceived);
+  PutIntArray(out, s.requestQueue);
+  Append(out, s.hiddenBits);
+  for (const auto& alert : s.alerts)
+    for (u16 v : alert) PutU16(out, v);
+  for (u32 v : s.alertCountdowns) PutU32(out, v);
+  PutU32(out, s.alertIndex);
+  PutIntArray(out, s.scriptData);
+  PutEmptyArray(out);  // script units
+  PutEmptyArray(out);  // script unit keep flags
+  PutU32(out, s.allowGiveUnits);
+  PutU32(out, s.allowGiveMoney);
+  for (u32 v : s.spyCountdowns) PutU32(out, v);
+  for (u32 v : s.transport) PutU32(out, v);
+  PutEmptyArray(out);  // saved-unit buffers
+  PutU32(out, s.unlimitedAmmo);
+  return out;
+}
+
+std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags) {
+  std::vector<u8> out = owner;
+  PutU32(out, flags);
+  PutZeros(out, 21 * 4);
+  for (int list = 0; list < 6; ++list) PutEmptyArray(out);
+  return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,78 @@
+// Builders of the players' stream forms from their field tables, byte by byte: the world
+// player, the player slot and the slot's catalog. They share no code with the engine's writers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace testing_support {
+
+// A world player whose containers are empty and absent, whose lists are absent and whose
+// talk texts are empty; the fields a test sets are these.
+struct PlayerForm {
+  u32 flags = 0;
+  std::vector<u8> slot;       // object reference
+  std::vector<u8> world;      // object reference
+  i32 worldIndex = -1;
+  std::vector<u8> interface;  // object reference
+  u16 playerBit = 0;
+  u32 playerNumber = 0;
+  u16 friendMask = 0;
+  u16 spiedByMask = 0;
+  u8 worldFlag = 0;
+  u32 lastTalkTick = 0;
+  u32 ordersPending = 0;
+  std::vector<u8> aiPlayer;   // object reference
+  u32 statisticsEnabled = 1;
+  u32 buildingPickCounter = 0;
+  std::vector<u32> disabledCommands;
+  u32 buildRadius = 512;
+  // strike counter, money, bank capacity, bank stored, capacity total, next storage, next
+  // spend storage, then enabled, limit, count of the four limits
+  u32 moneyBlock[19] = {0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 50000, 0, 0, 50000, 0,
+                        0, 50000, 0, 0, 50000, 0};
+  u32 activeProductionPoint = 0xFFFFFFFF;
+  u16 assemblyPoint[3] = {0, 0, 0xFFFF};
+  u32 purchaseCounter = 0;
+  u32 objectJobCounter = 0;
+  u32 requiresBuildings = 1;
+  u32 recyclePercents[2] = {50, 50};
+};
+std::vector<u8> BuildPlayerData(const PlayerForm& player);
+
+struct GlobalPlayerForm {
+  u32 flags = 0;
+  std::u16string name;
+  u8 emblem[16] = {};
+  u32 race = 0;
+  u16 ownBit = 1;
+  u32 number = 0;
+  u32 colour = 0;
+  // allies, spied by, not spied by, friends, not friends, neutral, enemies
+  u16 masks[7] = {0, 0, 0xFFFF, 1, 0xFFFE, 0x4000, 0xBFFE};
+  u32 kind = 2, persistent = 0, speech = 0;
+  std::vector<u8> worldPlayers[4];  // object references
+  std::vector<u8> technologyOwner;  // object reference
+  std::vector<u8> catalog;          // object reference
+  u32 firstTickPending = 1;
+  u16 proposalsSent = 0, proposalMarks = 0, requestsReceived = 0;
+  bool withProposalMarks = true;  // saves before version 40.1 lack them
+  std::vector<u32> requestQueue;
+  std::vector<u8> hiddenBits = std::vector<u8>(1024, 0);
+  u16 alerts[3][3] = {{0, 0, 0xFFFF}, {0, 0, 0xFFFF}, {0, 0, 0xFFFF}};
+  u32 alertCountdowns[3] = {};
+  u32 alertIndex = 0;
+  std::vector<u32> scriptData;
+  u32 allowGiveUnits = 1, allowGiveMoney = 1;
+  u32 spyCountdowns[16] = {};
+  u32 transport[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  u32 unlimitedAmmo = 0;
+};
+std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& slot);
+
+// A catalog with empty type lists.
+std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags);
+
+}  // namespace testing_support
