@@ -11,6 +11,10 @@
 #include "objects/owned_object.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
+#include "subobjects/human.h"
+#include "subobjects/human_squad.h"
+#include "subobjects/weapon.h"
+#include "units/miner.h"
 
 namespace {
 
@@ -22,6 +26,10 @@ CClassRecord orderClass;
 CClassRecord attachmentClass;
 CClassRecord ownedObjectClass;
 CClassRecord platoonClass;
+CClassRecord weaponClass;
+CClassRecord humanClass;
+CClassRecord humanSquadClass;
+CClassRecord minerClass;
 
 }  // namespace
 
@@ -44,4 +52,12 @@ void RegisterGameClasses() {
   RegisterClass(ownedObjectClass);
   FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterClass(platoonClass);
+  FillClassRecord<CWeapon>(weaponClass, kClassWeapon);
+  RegisterClass(weaponClass);
+  FillClassRecord<CHuman>(humanClass, kClassHuman);
+  RegisterClass(humanClass);
+  FillClassRecord<CHumanSquad>(humanSquadClass, kClassHumanSquad);
+  RegisterClass(humanSquadClass);
+  FillClassRecord<CMiner>(minerClass, kClassMiner);
+  RegisterClass(minerClass);
 }
