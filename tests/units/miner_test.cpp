@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "objects/crew_fixture.h"
+#include "support/le_bytes.h"
+#include "support/owned_object_form.h"
 #include "units/miner.h"
 
 namespace {
@@ -37,6 +39,33 @@ TEST_F(MinerTest, MinesAreSetOrAdded) {
   EXPECT_TRUE(miner->NeedsResupply());
   EXPECT_TRUE(miner->RegenerateAmmo(false));
   EXPECT_EQ(miner->GetMineCount(), 6u);
+}
+
+TEST_F(MinerTest, StreamFormAddsTheMinesToTheOwnedObjects) {
+  CRefPtr<CMiner> miner;
+  miner.Attach(new CMiner);
+  ASSERT_TRUE(miner->InitFromRecord(GetRecordIdByName("Layer")));
+  miner->mineCount = 5;
+  OwnedObjectForm form;
+  form.mapObject.generic.base = {miner->flags, 1};
+  form.mapObject.generic.record = "Layer";
+  form.mapObject.generic.byteValue = miner->lightsLevel;
+  form.mapObject.hitPoints = miner->hitPoints;
+  form.mapObject.maxHitPoints = miner->maxHitPoints;
+  form.mapObject.mapFlags = miner->mapFlags;
+  form.mapObject.visibleMask = miner->visibleMask;
+  form.crewFlags = miner->crewFlags;
+  std::vector<u8> data = BuildOwnedObjectData(form);
+  PutU32(data, 5);
+  PutRecordReference(data, "Mine");
+  const std::vector<u8> bytes = SaveObject(miner.Get());
+  EXPECT_EQ(bytes, FirstReference(1, kClassMiner, data));
+
+  CRefPtr<CMiner> loaded;
+  loaded.Attach(LoadObject<CMiner>(bytes, kClassMiner));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetMineCount(), 5u);
+  EXPECT_EQ(loaded->mineType, GetRecordIdByName("Mine"));
 }
 
 }  // namespace
