@@ -6,9 +6,7 @@
 #include "platform/types.h"
 #include "subobjects/weapon.h"
 
-inline constexpr i32 kHumanValueSquadRecord = 45;
 inline constexpr i32 kHumanValueVoicePack = 47;
-inline constexpr i32 kHumanValueKindMask = 50;
 inline constexpr i32 kHumanValueHitPoints = 51;
 inline constexpr i32 kHumanValueArmourStanding = 53;
 inline constexpr i32 kHumanValueArmourLying = 54;

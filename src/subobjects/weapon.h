@@ -9,16 +9,14 @@
 
 class CStream;
 
-inline constexpr i32 kInnerSeats = 5;
+inline constexpr i32 kInnerSeats = kPartEffectSlots;
 inline constexpr i32 kWeaponValueAmmoType = 28;
 inline constexpr i32 kWeaponValueType = 29;
 inline constexpr i32 kWeaponValueUsesAmmo = 38;
 inline constexpr i32 kWeaponValueMaxAmmo = 40;
-inline constexpr u32 kWeaponTypeNone = 12;
 
-// Weapon flag bits the carrier reads.
+// Weapon flag bit 0: the weapon uses supplied ammunition.
 inline constexpr u16 kWeaponUsesSupply = 1u << 0;
-inline constexpr u16 kWeaponUnlimitedAmmo = 1u << 12;
 
 template <class Face>
 class CWeaponOf : public Face {

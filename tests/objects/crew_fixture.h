@@ -68,19 +68,7 @@ using TWeapon = TPart<CObjectWeapon>;
 class THuman : public TPart<CObjectHuman> {
  public:
   THuman() { kind = 0; }
-  bool TakeHumanDamage(i32& damage, bool) override {
-    if (damage < hitPoints) {
-      hitPoints -= damage;
-      damage = 0;
-      return false;
-    }
-    damage -= hitPoints;
-    hitPoints = 0;
-    lifeState = kHumanDead;
-    return true;
-  }
   void NotifyBoarded() override { ++boarded; }
-  i32 hitPoints = 50;
   i32 boarded = 0;
 };
 

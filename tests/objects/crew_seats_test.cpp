@@ -35,7 +35,7 @@ class CrewSeatsTest : public FakeCrewTest {
                                {"Soldier", "Soldier", "Soldier", "Soldier"}),
                  VehicleRecord("SquadOfFour", kClassHumanSquad, {Seat(2), Seat(2), Seat(2), Seat(2)},
                                {"Soldier", "Soldier", "Soldier", "Soldier"}),
-                 HumanRecord("Soldier", 1), WeaponRecord("Gun", 2, 5)});
+                 HumanRecord("Soldier", 1, "Squad"), WeaponRecord("Gun", 2, 5)});
   }
 };
 
@@ -215,6 +215,46 @@ TEST_F(CrewSeatsTest, SlotOperationsRefuseWhatTheSlotCannotTake) {
   EXPECT_EQ(bare->GetMountedPart(9), nullptr);
   bare->ClearCrewSeat(-1);
   EXPECT_EQ(bare->GetCrewMember(0), nullptr);
+}
+
+TEST_F(CrewSeatsTest, PartsSitOnTheirMeshPoints) {
+  MeshHooks().point = [](const FakeMesh&, i32 point, u8) {
+    return point < 13 ? CMeshPoint{i16(10 * point), 1, 2} : CMeshPoint{};
+  };
+  COwnedObject* bunker = Create("Bunker", &red);
+  CMapPos at;
+  bunker->GetMountPoint(bunker->GetCrewMember(0), &at);
+  EXPECT_EQ(at.x, 40);
+  EXPECT_EQ(at.z, 2);
+  CRefPtr<CGeneric> gun;
+  gun.Attach(new TWeapon);
+  ASSERT_TRUE(bunker->SetWeapon(gun.Get(), 2, 0));
+  bunker->GetMountPoint(gun.Get(), &at);
+  EXPECT_EQ(at.x, 20);
+  bunker->GetMountPoint(bunker, &at);
+  EXPECT_EQ(at.x, 0) << "not a part of it";
+  u8 rest = 1, range = 1;
+  bunker->GetMountAngles(bunker->GetCrewMember(0), &rest, &range);
+  EXPECT_EQ(rest, 0);
+  EXPECT_EQ(range, 128);
+}
+
+TEST_F(CrewSeatsTest, IconComesFromTheMarkedHumanElseTheObjectOrItsCrew) {
+  ParRecord tank = VehicleRecord("Tank", kClassOwnedObject, {Seat(1), Seat(20)}, {"Soldier", "Soldier"});
+  tank.fields[37] = Num(6u << 24);
+  ParRecord squad = VehicleRecord("Squad", kClassHumanSquad, {Seat(2)}, {"Soldier"});
+  squad.fields[37] = Num(10u << 24);
+  ParRecord banner = VehicleRecord("Banner", kClassOwnedObject);
+  banner.fields[37] = Num(4u << 24);
+  LoadRecords(kClassOwnedObject, {tank, squad, banner, HumanRecord("Soldier", 1, "Banner")});
+  COwnedObject* vehicle = Create("Tank", &red);
+  EXPECT_EQ(vehicle->FindMarkedHuman(), nullptr);
+  EXPECT_EQ(vehicle->GetIconIndex(), 5) << "its own";
+  Human(vehicle, 1)->markerByte = 2;
+  EXPECT_EQ(vehicle->FindMarkedHuman(), Human(vehicle, 1));
+  EXPECT_EQ(vehicle->GetIconIndex(), 3) << "the marked human's linked record";
+  COwnedObject* group = Create("Squad", &red, 24, 24);
+  EXPECT_EQ(group->GetIconIndex(), 3) << "its most common crew's, not its own";
 }
 
 }  // namespace
