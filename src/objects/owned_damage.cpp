@@ -152,9 +152,9 @@ void COwnedObject::CreditHit(i32 mountIndex, CGeneric* victim, i32 victimPlayer,
     if (CObjectHuman* shooter = FindShooterHuman(mountIndex)) {
       bool promoted = false;
       crewExperience = u16(crewExperience + shooter->AddExperience(damageResult, &promoted));
-      CGeneric* weapon = mountIndex >= 0 ? GetWeapon(mountIndex / 2) : shooter;
-      CObjectWeapon* firing = AsWeapon(weapon);
-      if (promoted && firing && mountIndex >= 0 && u32(mountIndex) == (mainFiringPoint >> 16))
+      CObjectWeapon* firing = mountIndex >= 0 ? AsWeapon(GetWeapon(mountIndex / 2)) : shooter;
+      // A promoted gunner of the highest firing point may aim from a new height.
+      if (promoted && firing && i16(mainFiringPoint >> 16) == mountIndex)
         mainFiringPoint = (u32(mountIndex) << 16) + (u32(firing->GetFiringHeight()) & 0xFFFF);
     }
     RaiseExperienceLevel();

@@ -19,8 +19,10 @@ class OwnedDamageTest : public OwnedObjectTest {
     ParRecord workshop = depot;
     workshop.name = "Workshop";
     SetNameField(workshop, 356, "Tank");  // a building that counts as a unit when lost
+    ParRecord shell = MeshRecord("Shell", kClassEffectObject, {"Small"});
+    shell.fields[39] = Num(13);  // a flight type that blows the target's cover
     LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4), Seat(20), Seat(2)}), shielded,
-                        depot, workshop});
+                        depot, workshop, shell});
   }
   COwnedObject* PlacedTank(const char* record = "Tank") {
     COwnedObject* tank = MakeOwned(record, &red);
@@ -128,17 +130,52 @@ TEST_F(OwnedDamageTest, AHitAlertsTheOwnerUnlessItIgnoresArmour) {
   Leave(tank);
 }
 
+TEST_F(OwnedDamageTest, AShotFromAForeignShooterIsRememberedAndAFriendlyOneIsNot) {
+  COwnedObject* tank = PlacedTank();
+  COwnedObject* friendly = MakeOwned("Tank", &red);
+  COwnedObject* foreign = MakeOwned("Tank", &blue);
+  auto* shell = Make<CMapObject>("Shell");
+  CGeneric* shooter = nullptr;
+  objectServices.projectileShooter = [&](CGeneric&) { return shooter; };
+  FakeTick() = 40;
+  tank->SetCoverLevel(3);
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 0, -1);
+  EXPECT_EQ(tank->GetAttackedTick(), 0u);  // without the alert nothing is stamped
+  EXPECT_EQ(tank->coverLevel, 3);
+  shooter = friendly;
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 1, -1);
+  EXPECT_EQ(tank->GetLastAttacker(), nullptr);
+  EXPECT_EQ(tank->GetAttackedTick(), 40u);
+  EXPECT_EQ(tank->coverLevel, 0);
+  shooter = foreign;
+  tank->TakeDamageFrom(shell, at, shot, 0, 1, 0, 0, 1, -1);
+  EXPECT_EQ(tank->GetLastAttacker(), foreign);
+  EXPECT_EQ(red.Take(), (std::vector<std::string>(2, "attack signal")));
+  shell->Release();
+  friendly->Release();
+  foreign->Release();
+  Leave(tank);
+}
+
 TEST_F(OwnedDamageTest, CreditedHitsRaiseTheCrewAndTheStatistics) {
   for (i32 level = 1; level <= kMaxExperienceLevel; ++level) experienceTable[level].required = u32(10 * level);
   COwnedObject* tank = PlacedTank();
   Crew(*tank, {{0, 0}, {30, 4}});
   tank->crewFlags |= kCrewWeaponSeat | kCrewFirstWeaponManned;
   red.enemyMask = blue.GetPlayerBit();
+  struct TallGun : CObjectWeapon {
+    i32 GetFiringHeight() override { return 0x1234; }
+  };
+  auto* gun = new TallGun;
+  tank->SetWeapon(gun, 0, 0);
+  gun->Release();
+  tank->mainFiringPoint = 0x40;  // mount 0, the highest, at its old height
   COwnedObject* victim = MakeOwned("Tank", &blue);
   for (i32 hit = 1; hit <= 4; ++hit) {
     tank->CreditHit(0, victim, 2, kDamageDestroyed);
     EXPECT_EQ(tank->GetExperienceLevel(), hit == 4 ? 1 : 0) << hit;  // 12 points over 1 human
   }
+  EXPECT_EQ(tank->mainFiringPoint, 0x1234u);
   EXPECT_EQ(tank->crewExperience, 12);
   EXPECT_EQ(tank->GetCrewHuman(1)->experienceLevel, 1);
   tank->CreditHit(0, victim, 2, 2 << 8);

@@ -19,7 +19,10 @@ class TestPlatoon : public COwnedObject {
 class OwnedStreamTest : public OwnedObjectTest {
  protected:
   OwnedStreamTest() {
-    LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4)}), MeshRecord("Gun", 0x102, {"Small"})});
+    ParRecord loud = OwnedRecord("Loud", 300);
+    SetNameField(loud, 4 * 42, "LoudVoices");
+    LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4)}), MeshRecord("Gun", 0x102, {"Small"}),
+                        loud, DataRecord("LoudVoices", 8)});
     classes.Add<COwnedObject>(kClassOwnedObject)
         .Add<TestPlatoon>(kClassPlatoon)
         .Add<FakeOwner>(kClassPlayer)
@@ -185,6 +188,43 @@ TEST_F(OwnedStreamTest, OwnerPartsQueueAndSeatsSurviveASaveAndALoad) {
   loadedPlatoon->Release();
   delete owner;
   delete loadedOwner;
+}
+
+// Its voices stay on when it is read back.
+class VoicedOwner : public FakeOwner {
+ public:
+  bool VoicesEnabled() const override { return true; }
+};
+
+TEST_F(OwnedStreamTest, AVoicePackThatCannotBeHadFailsTheLoad) {
+  ScopedClasses voiced;
+  voiced.Add<VoicedOwner>(kClassPlayer);
+  auto* owner = new VoicedOwner;
+  auto* loud = Make<COwnedObject>("Loud");
+  loud->SetPlayer(owner);
+  const std::vector<u8> bytes = SaveAll({owner, loud});
+  const i32 pack = GetRecordIdByName("LoudVoices");
+  for (bool present : {true, false}) {
+    if (present) FakeSoundPacks()[pack] = new FakeResource("loud");
+    std::vector<u8> copy = bytes;
+    u8* buffer = copy.data();
+    u32 size = u32(copy.size());
+    CArchiveStream in(new CMemoryStream(&buffer, &size, kModeRead));
+    auto* loadedOwner = ReadObjectAs<FakeOwner>(in, kClassPlayer);
+    auto* loaded = ReadObjectAs<COwnedObject>(in, kClassOwnedObject);
+    EXPECT_EQ(loaded != nullptr, present);
+    if (loaded) {
+      EXPECT_EQ(loaded->talkPack.Get(), FakeSoundPacks()[pack]);
+      loaded->Release();
+    }
+    delete loadedOwner;
+    if (present) {
+      FakeSoundPacks()[pack]->Release();
+      FakeSoundPacks().erase(pack);
+    }
+  }
+  loud->Release();
+  delete owner;
 }
 
 TEST_F(OwnedStreamTest, AQueueEntryThatIsNoOrderFailsTheStream) {

@@ -47,4 +47,18 @@ std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& o) {
   return out;
 }
 
+std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon) {
+  std::vector<u8> out = BuildOwnedObjectData(platoon.owned);
+  PutU32(out, u32(platoon.members.size()));
+  PutU32(out, platoon.membersGrowBy);
+  for (const std::vector<u8>& member : platoon.members) Append(out, member);
+  PutU32(out, u32(platoon.offsets.size()));
+  PutU32(out, platoon.offsetsGrowBy);
+  for (auto [dx, dy] : platoon.offsets) {
+    PutU16(out, u16(dx));
+    PutU16(out, u16(dy));
+  }
+  return out;
+}
+
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // tests; it shares no code with the engine's writer.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -48,5 +49,16 @@ struct OwnedObjectForm {
   u32 mainFiringPoint = 0xFFFFFFFF;
 };
 std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& object);
+
+// The platoon, after the owned object's part: its members as an array of object references,
+// then their cell offsets from the first member as an array of i16 pairs.
+struct PlatoonForm {
+  OwnedObjectForm owned;
+  u32 membersGrowBy = 0;
+  std::vector<std::vector<u8>> members;
+  u32 offsetsGrowBy = 0;
+  std::vector<std::pair<i16, i16>> offsets;
+};
+std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon);
 
 }  // namespace testing_support
