@@ -12,6 +12,10 @@
 #include "players/player_classes.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
+#include "subobjects/human.h"
+#include "subobjects/human_squad.h"
+#include "subobjects/weapon.h"
+#include "units/miner.h"
 
 namespace {
 
@@ -23,6 +27,10 @@ CClassRecord orderClass;
 CClassRecord attachmentClass;
 CClassRecord ownedObjectClass;
 CClassRecord platoonClass;
+CClassRecord weaponClass;
+CClassRecord humanClass;
+CClassRecord humanSquadClass;
+CClassRecord minerClass;
 
 }  // namespace
 
@@ -46,4 +54,12 @@ void RegisterGameClasses() {
   FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterClass(platoonClass);
   RegisterPlayerClasses();
+  FillClassRecord<CWeapon>(weaponClass, kClassWeapon);
+  RegisterClass(weaponClass);
+  FillClassRecord<CHuman>(humanClass, kClassHuman);
+  RegisterClass(humanClass);
+  FillClassRecord<CHumanSquad>(humanSquadClass, kClassHumanSquad);
+  RegisterClass(humanSquadClass);
+  FillClassRecord<CMiner>(minerClass, kClassMiner);
+  RegisterClass(minerClass);
 }

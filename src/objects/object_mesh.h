@@ -31,6 +31,13 @@ class CObjectMesh : public CRefCounted {
   virtual void GetExtents(u16 extents[4], u16* height) const;
   // The height above the object's position, in height units.
   virtual u16 GetHeight() const { return 0; }
+  // The rest direction and turning range for the part in weapon slot: straight ahead, a
+  // full circle.
+  virtual void GetSlotAngles(i32 slot, u8* rest, u8* range) const {
+    (void)slot;
+    *rest = 0;
+    *range = 128;
+  }
 };
 
 class IMeshSource {

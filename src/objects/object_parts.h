@@ -9,6 +9,8 @@
 
 inline constexpr u8 kHumanDead = 16;
 inline constexpr i32 kMaxExperienceLevel = 8;
+// The inner seats where a weapon keeps its shot effects.
+inline constexpr i32 kPartEffectSlots = 5;
 
 // A weapon sub-object (class id AND 0x102 equal to 0x102).
 class CObjectWeapon : public CGeneric {
@@ -27,6 +29,14 @@ class CObjectWeapon : public CGeneric {
   virtual i32 GetFirepowerA() { return -1; }
   virtual i32 GetFirepowerB() { return -1; }
   virtual i32 GetWeaponKind() { return 1; }
+
+  // Ammunition, which the carrier reads and refills: the weapon's own (without the part
+  // mounted on it), its supply bits (0 uses supply, 12 exempt) and the refill.
+  virtual i32 GetCurrentAmmo() { return 0; }
+  virtual u16 GetAmmoFlags() { return 0; }
+  // Takes the ammunition record; add 0 sets the ammunition to amount.
+  virtual void Resupply(i32 ammoRecord, i32 amount, i32 add) { (void)ammoRecord, (void)amount, (void)add; }
+  virtual void SetAmmo(i32 amount, i32 notify) { (void)amount, (void)notify; }
 };
 
 // A human (class 0x10102), itself a weapon: crew member of vehicles and member of squads.
@@ -59,7 +69,14 @@ class CObjectHuman : public CObjectWeapon {
   // The loaded sounds of the human's voice pack, or null.
   virtual CRefCounted* GetVoicePack() { return nullptr; }
 
+  // Boarded from a squad into a seat.
+  virtual void NotifyBoarded() {}
+  // Whether the state may leave its seat by joining a squad beside the vehicle.
+  virtual bool HasExitEntry() { return actionState >= 1 && actionState <= 21; }
+
   bool IsAlive() const { return lifeState != kHumanDead; }
+  // A gunner firing from the object, or a squad member standing or lying.
+  bool IsState2Or3() const { return actionState == 2 || actionState == 3; }
 
   u8 lifeState = 0;
   // A seated human's action state is its seat's kind.

@@ -72,6 +72,18 @@ inline constexpr u16 kStatusBlockProtected = 1u << 4;
 // Damage results: destroyed in bits 0 and 1, crew humans killed in bits 8 to 15.
 inline constexpr i32 kDamageDestroyed = 3;
 
+// Crew seats and boarding.
+inline constexpr u8 kArmedWeapon = 1;
+inline constexpr u32 kRecordWorksWithoutCrew = 1u << 1;
+
+// The most and the least common living crew record and how many humans each has.
+struct CCrewCensus {
+  i32 mostId = -1;
+  i32 mostCount = 0;
+  i32 leastId = -1;
+  i32 leastCount = 0;
+};
+
 class COwnedObject : public CMapObject {
  public:
   COwnedObject();
@@ -285,6 +297,60 @@ class COwnedObject : public CMapObject {
   void InitCrewFlags();
   void CreateCrew();
 
+  // Weapon slots and crew seats: mounts, seating, the crew queries, boarding and exiting.
+  u32 GetSeatEntry(i32 seat) const;
+  // 0 takes no part, 1 driver, 2 and 3 gunners, 4..19 weapon crews, 20 and 21 passengers.
+  u32 GetSeatKind(i32 seat) const { return GetSeatEntry(seat) >> 16; }
+  // A human put into seat: its parts (with flag), no placement, the seat's kind as state.
+  void SeatHuman(CObjectHuman* human, i32 seat, i32 flag);
+  // A living human into seat (-1: the first empty one) of this object, a squad taking it.
+  i32 BoardCrewMember(CObjectHuman* human, i32 seat);
+  // 2w for weapon slot w, 2w + 1 for the part mounted on it, -2 - s for seat s, -1 none.
+  i32 FindMountIndex(const CGeneric* object);
+  CGeneric* GetMountedPart(i32 mountIndex);
+  void GetMountFiringPoint(i32 mountIndex, CMapPos* position, CByte3* turn);
+  bool IsManned() const {
+    return (crewFlags & (kCrewSeatsDefined | kCrewPresent)) == (kCrewSeatsDefined | kCrewPresent);
+  }
+  i32 FindFreeCrewSeat();
+  CObjectHuman* FindMarkedHuman();
+  i32 GetIconIndex();
+  // Living crew by record id, in the count map's order.
+  CCrewCensus GetMostAndLeastCommonCrew(bool onlyPassengers);
+  void RemoveWeaponEffects();
+  // Thins the crew to the percentage, from the last seat; the empty object goes neutral.
+  void SetCrewPercent(i32 percent);
+  bool CanBeBoardedBy(const CObjectOwner* boarding);
+  bool CanSquadBoard(COwnedObject* squad);
+  i32 CountBoardableMembers(COwnedObject* squad);
+  bool CanMemberBoard(COwnedObject* squad, CObjectHuman* human);
+  // The free seat the human fits with the highest priority, -1 when none.
+  i32 ChooseSeatFor(CObjectHuman* human);
+  bool BoardFromSquad(COwnedObject* squad, CObjectHuman* human);
+  // 0 when a group of crew left, -1 otherwise.
+  i32 ExitCrew(i32 merge);
+  bool ExitCrewMember(CGeneric** out, CGeneric* exclusion, i32 merge);
+  COwnedObject* FindSquadNearby(i32 recordId, u16 playerMask);
+  // What the classes that have them answer: a transport's cargo, a squad taking the crew
+  // that leaves a vehicle, a mine layer's mines.
+  virtual CObjectHuman* FindMarkedCargoHuman() { return nullptr; }
+  virtual i32 TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos& from, const CMapPos& to,
+                                  i32 recordId, i32 seat, i32 onlyPassengers) {
+    (void)vehicle, (void)from, (void)to, (void)recordId, (void)seat, (void)onlyPassengers;
+    return 0;
+  }
+  virtual u32 GetMineCount() { return 0; }
+  virtual void AddMines(i32 type, i32 amount, i32 add) { (void)type, (void)amount, (void)add; }
+
+  // Ammunition, supply and firepower over the weapons, their mounted parts and the gunners.
+  bool UsesSupply();
+  bool HasArmedWeapon();
+  bool HasWeaponKind9();
+  bool RegenerateAmmo(bool force);
+  bool InitAmmoPercent(i32 percent);
+  bool RefillSupplyWeapons();
+  bool RefillOtherWeapons();
+
   // Owner and platoon, both uncounted.
   CObjectOwner* player = nullptr;
   COwnedObject* platoon = nullptr;
@@ -348,6 +414,40 @@ class COwnedObject : public CMapObject {
   CObjectHuman* FindShooterHuman(i32 mountIndex);
   void RaiseExperienceLevel();
   bool PrepareVoice(i32 kind, CRefCounted** source, i32* damaged);
+  // Seats and boarding.
+  bool IsOpenForBoarding(const CObjectOwner* boarding);
+  bool HumanFitsSeat(CObjectHuman* human, i32 seat);
+  bool FindExitCell(CGeneric* exclusion, CMapPos* out);
+  void AbandonWhenUncrewed();
+  static void RemoveEffectsOf(CGeneric* part);
+
+  // Ammunition.
+  enum class AmmoPartKind { kWeapon, kMounted, kGunner };
+  enum class RefillFilter { kAll, kSupplyUsing, kOther };
+  // Visits the weapons with their mounted parts, then the gunners; true once visit is.
+  template <class Visit>
+  bool ForEachAmmoPart(Visit visit) {
+    for (i32 w = 0; w < kWeaponSlots; ++w) {
+      CObjectWeapon* weapon = AsWeapon(GetWeapon(w));
+      if (!weapon) continue;
+      if (visit(*weapon, AmmoPartKind::kWeapon)) return true;
+      if (CObjectWeapon* mounted = AsWeapon(weapon->GetWeapon(0)))
+        if (visit(*mounted, AmmoPartKind::kMounted)) return true;
+    }
+    if (!(crewFlags & kCrewGunnerSeated)) return false;
+    for (i32 s = 0; s < kCrewSeats; ++s) {
+      CObjectHuman* human = GetCrewHuman(s);
+      if (human && human->IsState2Or3() && visit(*human, AmmoPartKind::kGunner)) return true;
+    }
+    return false;
+  }
+  bool IsMiner() const;
+  bool HasFittedWeapon();
+  i32 AmmoRecordOf(CObjectWeapon& part);
+  u16 SumAmmo(bool maximum);
+  bool RefillMines(bool force);
+  bool RefillParts(RefillFilter filter, bool force);
+  i32 SumFirepower(i32 (CObjectWeapon::*rating)());
 };
 
 // Visits each weapon, then each crew member, in slot and seat order.
@@ -368,6 +468,8 @@ bool RecordValuesHavePlainWeapon(const u32* record);
 bool RecordHasPlainWeapon(i32 recordId);
 i32 GetAverageArmour(const u32* record);
 inline bool IsWeaponIndex(i32 i) { return i >= 0 && i < kWeaponSlots; }
+// The crew a record's seats hold at the percentage (the editor's count); -1 without seats.
+i32 CountCrewForPercent(i32 recordId, i32 percent);
 
 // The owned object behind a generic one, or null.
 COwnedObject* AsOwnedObject(CGeneric* object);

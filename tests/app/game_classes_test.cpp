@@ -39,6 +39,16 @@ TEST(GameClassesTest, ScriptCodeIsCreatedByItsClassId) {
   delete object;
 }
 
+TEST(GameClassesTest, CrewAndWeaponClassesAreCreatedByTheirClassIds) {
+  RegisterGameClasses();
+  for (u32 id : {kClassWeapon, kClassHuman, kClassHumanSquad, kClassMiner}) {
+    CSerializable* object = CreateObjectByClassId(id);
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->GetClassId(), id);
+    delete object;
+  }
+}
+
 TEST(GameClassesTest, ALevelHoldingAMissionHostIsSavedAndLoadedWithIt) {
   RegisterGameClasses();
   CSerializable* created = CreateObjectByClassId(kClassMissionScriptHost);

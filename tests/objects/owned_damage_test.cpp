@@ -213,8 +213,9 @@ TEST_F(OwnedDamageTest, SettingTheLevelSetsEveryCrewHuman) {
   tank->SetExperienceLevel(3);
   EXPECT_EQ(tank->GetExperienceLevel(), 0);  // no crew
   Crew(*tank, {{30, 1}, {30, 20}});
+  const u16 before = tank->GetExperienceLevel();
   tank->SetExperienceLevel(9);
-  EXPECT_EQ(tank->GetExperienceLevel(), 0);
+  EXPECT_EQ(tank->GetExperienceLevel(), before);
   tank->SetExperienceLevel(3);
   EXPECT_EQ(tank->GetExperienceLevel(), 3);
   EXPECT_EQ(tank->crewExperience, 80);

@@ -289,6 +289,7 @@ TEST_F(OwnedObjectTest, LightsWaitForTheDriverAndTheAutomaticMode) {
   auto* tank = Make<COwnedObject>("Tank");
   FakeTick() = 100u << 6;
   tank->lightsLevel = 255;
+  tank->crewFlags &= ~kCrewCanDrive;  // its driver seat stands empty
   tank->Tick(0);
   EXPECT_EQ(tank->lightsLevel, 255);  // no driver
   tank->TickReduced(0);

@@ -1,0 +1,83 @@
+// CWeapon: a weapon in a weapon slot of its carrier (or mounted on another weapon) with its
+// ammunition, the one part mounted on it and its five inner seats. Humans are weapons too:
+// CWeaponOf gives both classes the same body over their object-model faces.
+#pragma once
+
+#include "core/base_objects.h"
+#include "objects/object_parts.h"
+#include "platform/types.h"
+
+class CStream;
+
+inline constexpr i32 kInnerSeats = kPartEffectSlots;
+inline constexpr i32 kWeaponValueAmmoType = 28;
+inline constexpr i32 kWeaponValueType = 29;
+inline constexpr i32 kWeaponValueUsesAmmo = 38;
+inline constexpr i32 kWeaponValueMaxAmmo = 40;
+
+// Weapon flag bit 0: the weapon uses supplied ammunition.
+inline constexpr u16 kWeaponUsesSupply = 1u << 0;
+
+template <class Face>
+class CWeaponOf : public Face {
+ public:
+  CWeaponOf() = default;
+  ~CWeaponOf() override;
+
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  void Uninitialize() override;
+  bool InitFromRecord(i32 id) override;
+  // Fills the ammunition from the owner's current version of the record's ammunition.
+  void CreateParts(i32 flag) override;
+
+  // The mounted part, whatever the index.
+  CGeneric* GetWeapon(i32 slot) override;
+  i32 SetWeapon(CGeneric* part, i32 slot, i32 nested) override;
+  i32 ClearWeapon(i32 slot) override;
+  i32 RemoveWeapon(CGeneric* part, i32 slot) override;
+  // The five inner seats, where the weapon keeps its shot effects.
+  CGeneric* GetCrewMember(i32 seat) override;
+  i32 SetCrewMember(CGeneric* object, i32 seat) override;
+  i32 ClearCrewMember(i32 seat) override;
+  i32 RemoveCrewMember(CGeneric* object, i32 seat) override;
+
+  // With the mounted part's.
+  u16 GetAmmo() override;
+  u16 GetMaxAmmo() override;
+  i32 GetCurrentAmmo() override { return ammo; }
+  u16 GetAmmoFlags() override { return weaponFlags; }
+  void Resupply(i32 ammoRecord, i32 amount, i32 add) override;
+  void SetAmmo(i32 amount, i32 notify) override;
+  void Stop() override { fireState = 0; }
+  i32 GetFiringHeight() override;
+  i32 GetFirepowerA() override { return Firepower(kProjectileValueHardDamage); }
+  i32 GetFirepowerB() override { return Firepower(kProjectileValueSoftDamage); }
+  i32 GetWeaponKind() override;
+
+  CRefPtr<CGeneric> mountedPart;
+  CRefPtr<CGeneric> innerSeats[kInnerSeats];
+  CMapPos mountOffset;
+  u8 fireState = 0;
+  u16 weaponFlags = 0;
+  // The projectile record fired, the owner's version of the record's ammunition type.
+  i32 projectileRecord = -1;
+  i32 ammo = 0;
+
+ private:
+  static constexpr i32 kProjectileValueHardDamage = 50;
+  static constexpr i32 kProjectileValueSoftDamage = 51;
+  i32 Firepower(i32 projectileValue);
+  void EmptySlot(CRefPtr<CGeneric>& slot);
+};
+
+class CWeapon : public CWeaponOf<CObjectWeapon> {
+ public:
+  u32 GetClassId() const override { return kClassWeapon; }
+};
+
+// The owned object above part in its container chain; the immediate container when none.
+CGeneric* FindOwnerObject(CGeneric* part);
+
+extern template class CWeaponOf<CObjectWeapon>;
+extern template class CWeaponOf<CObjectHuman>;
