@@ -5,6 +5,7 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "objects/block_attachments.h"
+#include "objects/commandable_object.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
@@ -21,6 +22,7 @@ CClassRecord missionHostClass;
 CClassRecord orderClass;
 CClassRecord attachmentClass;
 CClassRecord ownedObjectClass;
+CClassRecord commandableObjectClass;
 CClassRecord platoonClass;
 
 }  // namespace
@@ -42,6 +44,8 @@ void RegisterGameClasses() {
   RegisterClass(attachmentClass);
   FillClassRecord<COwnedObject>(ownedObjectClass, kClassOwnedObject);
   RegisterClass(ownedObjectClass);
+  FillClassRecord<CCommandableObject>(commandableObjectClass, kClassCommandableObject);
+  RegisterClass(commandableObjectClass);
   FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterClass(platoonClass);
 }

@@ -10,10 +10,12 @@
 #include "objects/commandable_object.h"
 #include "objects/order.h"
 #include "objects/unit_method_natives.h"
+#include "script/builtin_natives.h"
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
+#include "script/script_stream.h"
 
 namespace testing_support {
 
@@ -33,7 +35,7 @@ class RecordingUnit : public CCommandableObject {
   std::vector<Advance> advances;
 };
 
-ParRecord UnitRecord(const char* name) {
+inline ParRecord UnitRecord(const char* name) {
   ParRecord record = ObjectRecord(name, kClassCommandableObject, 100);
   SetNameField(record, 4, "Small");
   for (u32 value : {10u, 12u, 14u, 16u, 41u, 43u, 45u, 47u, 49u, 51u, 81u, 83u, 85u}) {
@@ -43,7 +45,7 @@ ParRecord UnitRecord(const char* name) {
   return record;
 }
 
-COrder* MakeOrder(u16 command, std::initializer_list<u8> bytes, u32 parameter = 0) {
+inline COrder* MakeOrder(u16 command, std::initializer_list<u8> bytes, u32 parameter = 0) {
   COrder* order = new COrder(command);
   u8 all[6] = {};
   std::size_t i = 0;
@@ -60,6 +62,7 @@ class CommandableTest : public MapObjectTest {
  protected:
   void SetUp() override {
     script_testing::EnsureScriptRuntime();
+    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
     ASSERT_TRUE(InstallUnitMethodNatives());
     ASSERT_TRUE(BindScriptNatives());
     LoadRecords(kClassCommandableObject, {UnitRecord("Tank")});
@@ -67,6 +70,7 @@ class CommandableTest : public MapObjectTest {
   }
   void TearDown() override {
     UninstallUnitMethodNatives();
+    UninstallBuiltinNatives();
     BindScriptNatives();
   }
 
