@@ -7,6 +7,8 @@
 
 #include "commandable_fixture.h"
 #include "core/memory_stream.h"
+#include "core/archive_stream.h"
+#include "support/commandable_bytes.h"
 #include "support/saved_unit_bytes.h"
 
 namespace {
@@ -210,28 +212,66 @@ TEST_F(UnitOrderTest, SaveAndLoadKeepScriptCommandOrderAndText) {
   unit->Release();
 }
 
-TEST(SavedUnitRecord, StreamFormFollowsTheFieldTable) {
-  SavedUnitRecord record;
-  record.recordId = 0x00070003;
-  record.hitPoints = 250;
-  record.maxHitPoints = 400;
-  record.experienceLevel = 3;
-  record.mineCount = 12;
-  record.ammo[0] = 40;
-  record.ammo[3] = 7;
-  record.crew[0] = {0x00090001, 1500, 60, 2, 30};
-  record.crew[8] = {0x00090002, 10, 5, 0, 1};
+// The bytes an object's Save writes, through the given part's Save.
+template <class Save>
+std::vector<u8> SavedBytes(Save save) {
+  u8* buffer = nullptr;
+  u32 size = 0;
+  {
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
+    save(archive);
+    archive.Close();
+  }
+  std::vector<u8> bytes(buffer, buffer + size);
+  delete[] buffer;
+  return bytes;
+}
 
+TEST_F(UnitOrderTest, TheStreamFormAppendsTheCommandFieldsToTheOwnedPart) {
+  CCommandableObject* unit = Make<CCommandableObject>("Tank");
+  unit->crewFlags |= kCrewCanDrive;
+  unit->SetCommandAtCellWithArg(12, 0x1234, 0x0056, 1, 0x0789);
+  unit->SetState(3);
+  unit->SetScriptText("Hi");
+  const std::vector<u8> owned = SavedBytes([&](CStream& s) { unit->COwnedObject::Save(s); });
+  const std::vector<u8> whole = SavedBytes([&](CStream& s) { unit->Save(s); });
+  CommandableFields fields;
+  fields.state = 3;
+  fields.command = 12;
+  fields.targetX = 0x1234;
+  fields.targetY = 0x0056;
+  fields.targetLevel = 1;
+  fields.argument = 0x0789;
+  fields.scriptText = u"Hi";
+  std::vector<u8> expected = owned;
+  const std::vector<u8> tail = CommandableTailBytes(fields);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(whole, expected);
+  unit->Release();
+}
+
+TEST(SavedUnitRecord, StreamFormFollowsTheFieldTable) {
+  // The record and the builder's fields get the same values; the crew entries differ per seat.
+  const auto fill = [](auto& unit) {
+    unit.recordId = 0x00070003;
+    unit.hitPoints = 250;
+    unit.maxHitPoints = 400;
+    unit.experienceLevel = 3;
+    unit.mineCount = 12;
+    unit.ammo[0] = 40;
+    unit.ammo[3] = 7;
+    for (int seat : {0, 8}) {
+      unit.crew[seat].recordId = 0x00090001 + seat;
+      unit.crew[seat].experience = 1500u + u32(seat);
+      unit.crew[seat].hitPoints = 60u - u32(seat);
+      unit.crew[seat].experienceLevel = u32(seat) / 2;
+      unit.crew[seat].ammo = 30u + u32(seat);
+    }
+  };
+  SavedUnitRecord record;
+  fill(record);
   SavedUnitFields fields;
-  fields.recordId = 0x00070003;
-  fields.hitPoints = 250;
-  fields.maxHitPoints = 400;
-  fields.experienceLevel = 3;
-  fields.mineCount = 12;
-  fields.ammo[0] = 40;
-  fields.ammo[3] = 7;
-  fields.crew[0] = {0x00090001, 1500, 60, 2, 30};
-  fields.crew[8] = {0x00090002, 10, 5, 0, 1};
+  fill(fields);
   const std::vector<u8> expected = SavedUnitBytes(fields);
 
   u8* buffer = nullptr;
