@@ -7,6 +7,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
 
@@ -107,8 +108,12 @@ void COwnedObject::CreateParts(i32) {
     weapon->CreateParts(1);
     weapon->Release();
   }
-  if (CRefCounted* pack = FetchVoicePack(*this)) talkPack.Attach(pack);
+  TakeVoicePack();
   CreateCrew();
+}
+
+void COwnedObject::TakeVoicePack() {
+  if (CRefCounted* pack = FetchVoicePack(*this)) talkPack.Attach(pack);
 }
 
 void COwnedObject::FinishCreation() { ChooseMainFiringPoint(); }
@@ -327,7 +332,22 @@ bool COwnedObject::HasNoStealth() { return !(RecordValue(*this, kValueRecordFlag
 
 void COwnedObject::MarkSeenBy(u16 mask) { visibleMask |= mask; }
 
-void COwnedObject::AddVisibleTo(u16 mask) { visibleMask |= mask; }
+void COwnedObject::AddVisibleTo(u16 mask) {
+  const bool newToLocalViewer = (mask & miniMapMarks->LocalViewerMask()) && !IsVisibleTo(mask);
+  visibleMask |= mask;
+  if (newToLocalViewer) UpdateMiniMapMark(1);
+}
+
+void COwnedObject::MarkShotReveal(u16 mask, u16 duration) {
+  shotRevealDuration = u16(duration + 21);
+  lastShotTick = CurrentGameTick();
+  shotRevealMask = mask;
+  if (capturedFrom >= 0 && capturedFrom < 16 && (mask & (1u << capturedFrom))) {
+    capturedFrom = -1;
+    NotifyCaptureSeen();
+  }
+  AddVisibleTo(mask);
+}
 
 void COwnedObject::AddHiddenFrom(u16 mask) {
   if (lightsLevel != 0 || (RecordValue(*this, kValueRecordFlags) & kRecordNotHideable)) return;

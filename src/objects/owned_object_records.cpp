@@ -2,7 +2,9 @@
 #include "objects/owned_object.h"
 
 #include "gamedata/parameter_database.h"
+#include "gamedata/level.h"
 #include "gamedata/record_values.h"
+#include "gamedata/worlds.h"
 
 namespace {
 i32 Value(const u32* record, i32 n) { return record ? i32(record[n]) : -1; }
@@ -57,6 +59,17 @@ CObjectHuman* AsHuman(CGeneric* object) {
   return dynamic_cast<CObjectHuman*>(object);
 }
 
-bool COwnedObject::IsInsideWorld(i32, i32, i32) { return false; }
-CGeneric* COwnedObject::FindNearestOwnBuilding(i32) { return nullptr; }
-CGeneric* COwnedObject::FindNearestOwnDockBuilding(i32) { return nullptr; }
+bool COwnedObject::IsInsideWorld(i32 x, i32 y, i32 level) {
+  if (!player || (level != 0 && level != 1)) return false;
+  const i32 index = player->GetWorldIndex();
+  if (index < 0 || index >= kWorldCount || !worlds[index]) return false;
+  return worlds[index]->ContainsCell(x, y);
+}
+
+CGeneric* COwnedObject::FindNearestOwnBuilding(i32 kind) {
+  return player ? player->FindNearestBuilding(kind, GetCellX(), GetCellY()) : nullptr;
+}
+
+CGeneric* COwnedObject::FindNearestOwnDockBuilding(i32 kind) {
+  return player ? player->FindNearestDockBuilding(kind, GetCellX(), GetCellY()) : nullptr;
+}
