@@ -71,6 +71,36 @@ TEST_F(UnitOrderTest, AMoveOrderReachesFunctionSevenAndARefusalMovesTheQueueOn) 
   unit->Release();
 }
 
+// A player that a local interface shows: it hears the voices of its objects.
+class ListeningOwner : public CObjectOwner {
+ public:
+  bool HasInterface() const override { return true; }
+  void PlayObjectVoice(CGeneric*, CRefCounted*, i32 kind, i32) override { kinds.push_back(kind); }
+  std::vector<i32> kinds;
+};
+
+TEST_F(UnitOrderTest, AReceivedMoveIsAcknowledgedAndRunsTheScript) {
+  RecordingUnit* unit = MakeUnit();
+  ListeningOwner owner;
+  owner.iffNumber = 0;
+  unit->player = &owner;
+  CRefCounted* voices = new FakeResource("voices");
+  unit->talkPack.Reset(voices);
+  voices->Release();
+  COrder* move = MakeOrder(kCommandMove, {10, 20, 1});
+  unit->ReceiveOrder(move, 0);
+  EXPECT_EQ(owner.kinds, std::vector<i32>{1});
+  EXPECT_EQ(Word(*unit, 2), 10u);
+  EXPECT_EQ(Word(*unit, 3), 20u);
+  EXPECT_EQ(Word(*unit, 4), 1u);
+  ASSERT_EQ(unit->advances.size(), 1u);
+  EXPECT_EQ(unit->advances[0].order, move);
+  EXPECT_EQ(unit->advances[0].completed, 0);
+  unit->player = nullptr;
+  move->Release();
+  unit->Release();
+}
+
 TEST_F(UnitOrderTest, AnAcceptedOrderStaysCurrentAndIgnoredIdsLeaveItAlone) {
   RecordingUnit* unit = MakeUnit();
   unit->GetScriptInstance()->WriteDataWord(kAnswerWord, 1);
