@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commandable_fixture.h"
+#include "objects/command_entries.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
@@ -166,6 +167,73 @@ TEST_F(UnitScriptTest, DistancesUseHeightOnlyOnTheSameLevel) {
   EXPECT_EQ(unit->FineDistanceToCell(0, 0), 128 + 128 / 2) << "to the cell's centre";
   EXPECT_EQ(unit->CellDistanceToObject(nullptr), 0);
   other->Release();
+  unit->Release();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// Function 7 names itself through its option list (plain: one choice, extra value 55, flags
+// 7); function 13 has a list with an empty name, so the panel never offers it.
+const char* const kCommandScript = R"(
+  .data
+move_text:
+  .asciz "Move"
+move_hint:
+  .asciz "Go there"
+empty_text:
+  .asciz ""
+  .balign 4
+options_7:
+  .long 0, 0, 55, 7
+  .long 12, move_text, move_hint
+options_13:
+  .long 0, 0, 0, 0
+  .long 0, empty_text, empty_text
+  .text
+  nop
+function_7:
+  xorl %eax, %eax
+  ret $16
+function_13:
+  xorl %eax, %eax
+  ret $4
+)";
+
+class UnitCommandsTest : public CommandableTest {
+ protected:
+  std::string ScriptText() const override { return kCommandScript; }
+};
+
+TEST_F(UnitCommandsTest, OnlyNamedCommandsOfTheScriptAreOffered) {
+  RecordingUnit* unit = MakeUnit();
+  CCommandEntryList list;
+  unit->CollectCommands(&list);
+  unit->CollectCommands(&list);
+  ASSERT_EQ(list.GetSize(), 1) << "a second collection refreshes the entry";
+  EXPECT_EQ(list[0].command, 7);
+  EXPECT_FALSE(list[0].name.IsEmpty());
+  EXPECT_EQ(list[0].optionFlags, 7u);
+  EXPECT_EQ(list[0].extraValue, 55);
+  EXPECT_FALSE(list[0].hasOptions);
+
+  struct Case {
+    i32 command;
+    i32 available;
+  };
+  for (const Case& c : {Case{7, 1}, Case{13, 0}, Case{8, 0}, Case{4, 0}, Case{136, 0}}) {
+    EXPECT_EQ(unit->IsCommandAvailable(c.command), c.available) << c.command;
+  }
+  CNarrowString name;
+  CNarrowString text;
+  i32 value = 0;
+  EXPECT_EQ(unit->GetCommandTexts(7, &name, &text, &value), 1);
+  EXPECT_FALSE(name.IsEmpty());
+  EXPECT_EQ(value, 55);
+  EXPECT_EQ(unit->GetCommandTexts(13, &name, &text, &value), 0);
   unit->Release();
 }
 
