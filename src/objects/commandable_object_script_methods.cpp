@@ -66,53 +66,50 @@ i32 CCommandableObject::CanSee(CGeneric* other) {
   return map && player ? map->IsVisibleTo(player->GetPlayerBit()) : 0;
 }
 
-i32 CCommandableObject::GetEntryMinX() {
-  CLevel* world = World();
-  return world ? world->rect.x0 + world->borderWidth + 1 : 0;
-}
-
-i32 CCommandableObject::GetEntryMinY() {
-  CLevel* world = World();
-  return world ? world->rect.y0 + world->borderWidth + 1 : 0;
-}
-
-i32 CCommandableObject::GetEntryMaxX() {
-  CLevel* world = World();
-  return world ? world->rect.x1 - world->borderWidth - 1 : 0;
-}
-
-i32 CCommandableObject::GetEntryMaxY() {
-  CLevel* world = World();
-  return world ? world->rect.y1 - world->borderWidth - 1 : 0;
-}
-
 namespace {
 
-CGameRect GameRectOf(CLevel* world) {
-  return world && world->missionHost ? world->missionHost->GetGameRect() : CGameRect{};
+struct CEdges {
+  i32 minX = 0;
+  i32 minY = 0;
+  i32 maxX = 0;
+  i32 maxY = 0;
+};
+
+// The world's rectangle inside its border; all 0 without a world.
+CEdges EntryEdges(CLevel* world) {
+  if (!world) return {};
+  const i32 inset = world->borderWidth + 1;
+  return {world->rect.x0 + inset, world->rect.y0 + inset, world->rect.x1 - inset,
+          world->rect.y1 - inset};
+}
+
+// The entry edges narrowed by the mission's game rectangle, a pair of sides only where its
+// far edge is set.
+CEdges AreaEdges(CLevel* world) {
+  CEdges edges = EntryEdges(world);
+  const CGameRect game =
+      world && world->missionHost ? world->missionHost->GetGameRect() : CGameRect{};
+  if (game.right > 0) {
+    edges.minX = std::max(edges.minX, game.left);
+    edges.maxX = std::min(edges.maxX, game.right);
+  }
+  if (game.bottom > 0) {
+    edges.minY = std::max(edges.minY, game.top);
+    edges.maxY = std::min(edges.maxY, game.bottom);
+  }
+  return edges;
 }
 
 }  // namespace
 
-i32 CCommandableObject::GetAreaMinX() {
-  const CGameRect game = GameRectOf(World());
-  return game.right > 0 ? std::max(GetEntryMinX(), game.left) : GetEntryMinX();
-}
-
-i32 CCommandableObject::GetAreaMinY() {
-  const CGameRect game = GameRectOf(World());
-  return game.bottom > 0 ? std::max(GetEntryMinY(), game.top) : GetEntryMinY();
-}
-
-i32 CCommandableObject::GetAreaMaxX() {
-  const CGameRect game = GameRectOf(World());
-  return game.right > 0 ? std::min(GetEntryMaxX(), game.right) : GetEntryMaxX();
-}
-
-i32 CCommandableObject::GetAreaMaxY() {
-  const CGameRect game = GameRectOf(World());
-  return game.bottom > 0 ? std::min(GetEntryMaxY(), game.bottom) : GetEntryMaxY();
-}
+i32 CCommandableObject::GetEntryMinX() { return EntryEdges(World()).minX; }
+i32 CCommandableObject::GetEntryMinY() { return EntryEdges(World()).minY; }
+i32 CCommandableObject::GetEntryMaxX() { return EntryEdges(World()).maxX; }
+i32 CCommandableObject::GetEntryMaxY() { return EntryEdges(World()).maxY; }
+i32 CCommandableObject::GetAreaMinX() { return AreaEdges(World()).minX; }
+i32 CCommandableObject::GetAreaMinY() { return AreaEdges(World()).minY; }
+i32 CCommandableObject::GetAreaMaxX() { return AreaEdges(World()).maxX; }
+i32 CCommandableObject::GetAreaMaxY() { return AreaEdges(World()).maxY; }
 
 u16 CCommandableObject::OwnerBlockVisibility(i32 x, i32 y, i32 level) {
   return miniMapMarks->BlockVisibility(level, x / kBlockSize, y / kBlockSize) &
