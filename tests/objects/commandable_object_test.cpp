@@ -30,9 +30,19 @@ std::string StoringFunction(int n, int arguments) {
 // Function 1 keeps word 2 through a save; the order functions store what they receive.
 std::string OrderScript() {
   std::string text = R"(
-  .set instance_size, 48
+  .set instance_size, 56
   .text
   nop
+state_0:
+  movl 4(%esp), %ecx
+  incl 44(%ecx)
+  xorl %eax, %eax
+  ret $4
+function_4:
+  movl 4(%esp), %ecx
+  incl 48(%ecx)
+  xorl %eax, %eax
+  ret $4
 function_1:
   movl 4(%esp), %ecx
   leal 8(%ecx), %eax
@@ -239,6 +249,54 @@ TEST_F(UnitOrderTest, SaveAndLoadKeepScriptCommandOrderAndText) {
   EXPECT_EQ(SaveObject(loaded), bytes);
   loaded->Release();
   move->Release();
+  unit->Release();
+}
+
+TEST_F(UnitOrderTest, TheScriptStepsOnlyWhileSomeoneDrivesOrMansAWeapon) {
+  RecordingUnit* unit = MakeUnit();
+  const u32 before = Word(*unit, 11);
+  EXPECT_EQ(unit->Tick(0), 1);
+  EXPECT_EQ(Word(*unit, 11), before + 1);
+  unit->crewFlags &= ~kCrewCanDrive;
+  EXPECT_EQ(unit->Tick(0), 1);
+  EXPECT_EQ(Word(*unit, 11), before + 1);
+  unit->crewFlags |= kCrewFirstWeaponManned;
+  EXPECT_EQ(unit->Tick(0), 1);
+  EXPECT_EQ(Word(*unit, 11), before + 2);
+  unit->SetState(7);
+  EXPECT_EQ(unit->Tick(0), 0) << "a state of the unit classes without their tick";
+  unit->Release();
+}
+
+TEST_F(UnitOrderTest, ReleasingLinksDropsTheCommandAndTellsTheScript) {
+  RecordingUnit* unit = MakeUnit();
+  RecordingUnit* target = MakeUnit();
+  unit->GetScriptInstance()->WriteDataWord(kAnswerWord, 1);
+  COrder* move = MakeOrder(kCommandMove, {1, 1, 0});
+  unit->BeginOrder(move);
+  unit->SetCommandOnObject(10, target);
+  ASSERT_EQ(unit->GetCommandTarget(), target);
+  unit->ReleaseLinks(1);
+  EXPECT_EQ(unit->GetCurrentOrder(), nullptr);
+  EXPECT_EQ(unit->GetCommandTarget(), nullptr);
+  EXPECT_FALSE(unit->HasCommand());
+  EXPECT_EQ(Word(*unit, 12), 1u);
+  move->Release();
+  target->Release();
+  unit->Release();
+}
+
+TEST_F(UnitOrderTest, ASavedUnitCarriesItsHitPoints) {
+  RecordingUnit* unit = MakeUnit();
+  unit->SetHitPoints(0);
+  SavedUnitRecord record;
+  unit->FillSavedUnit(record);
+  EXPECT_EQ(record.recordId, unit->recordId);
+  EXPECT_EQ(record.maxHitPoints, unit->GetMaxHitPoints() ? unit->GetMaxHitPoints() : 1u);
+  for (const SavedCrewEntry& seat : record.crew) EXPECT_EQ(seat.recordId, -1);
+  record.hitPoints = 70000;  // beyond any maximum
+  unit->ApplySavedUnit(record);
+  EXPECT_EQ(unit->GetHitPoints(), unit->GetMaxHitPoints());
   unit->Release();
 }
 
