@@ -270,6 +270,12 @@ class COwnedObject : public CMapObject {
   void MarkShotReveal(u16 mask, u16 duration);
   i32 GetCrewRecordId(i32 seat) const;
   bool IsInsideWorld(i32 x, i32 y, i32 level);
+  // Whether the record belongs to an object group of the owner's race.
+  bool IsRecordOfOwnRace(i32 recordId);
+  // Mesh point 0 for the object's direction (else the top of the mesh), raised by the first
+  // weapon's height; where supply and tool units work on the object.
+  void GetAttachPointPosition(CMapPos* out, u8* direction);
+  u16 GetAttachPointHeight();
   CGeneric* FindNearestOwnBuilding(i32 kind);
   CGeneric* FindNearestOwnDockBuilding(i32 kind);
   CObjectHuman* GetCrewHuman(i32 seat);

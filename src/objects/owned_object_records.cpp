@@ -73,3 +73,36 @@ CGeneric* COwnedObject::FindNearestOwnBuilding(i32 kind) {
 CGeneric* COwnedObject::FindNearestOwnDockBuilding(i32 kind) {
   return player ? player->FindNearestDockBuilding(kind, GetCellX(), GetCellY()) : nullptr;
 }
+
+namespace {
+constexpr u32 kObjectGroupKind = 4;
+}  // namespace
+
+bool COwnedObject::IsRecordOfOwnRace(i32 recordId) {
+  const CRecordGroupTable& groups = GetRecordGroups();
+  const i32 group = recordId >> 16;
+  if (!player || recordId < 0 || group >= groups.GetSize()) return false;
+  return groups[group].kind == kObjectGroupKind && groups[group].race == u32(player->GetRace());
+}
+
+void COwnedObject::GetAttachPointPosition(CMapPos* out, u8* direction) {
+  *out = position;
+  *direction = angles.values[0];
+  CObjectMesh* mesh = GetMesh(0);
+  const CMeshPoint point = mesh ? mesh->GetPoint(0, angles.values[0]) : CMeshPoint{};
+  if (point.x != kUndefinedMeshPoint) {
+    out->x = u16(out->x + point.x);
+    out->y = u16(out->y + point.y);
+    out->z = u16(out->z + point.z);
+  } else if (mesh) {
+    out->z = u16(out->z + mesh->GetHeight());
+  }
+  if (weapons[0] && weapons[0]->GetMesh(0)) out->z = u16(out->z + weapons[0]->GetMesh(0)->GetHeight());
+}
+
+u16 COwnedObject::GetAttachPointHeight() {
+  CMapPos at;
+  u8 direction = 0;
+  GetAttachPointPosition(&at, &direction);
+  return u16(at.z & 0x1FFF);
+}

@@ -144,8 +144,10 @@ TEST_F(OwnershipTest, BoardingCapturesWithAMarkOnlyFromAForeignPlayer) {
   Leave(back);
 
   UnitLike* taken = PlacedTank<UnitLike>(&red);
+  taken->objectId = 77;
   taken->AbandonToNeutral();
   taken->TakeOverBy(&blue);
+  EXPECT_EQ(taken->objectId, 77u);
   EXPECT_EQ(taken->GetPlayer(), &blue);
   EXPECT_EQ(taken->capturedFrom, 1);
   EXPECT_EQ(taken->capturedNotes, (std::vector<i32>{1}));
