@@ -9,6 +9,7 @@
 #include "script/sandbox/machine.h"
 
 #include "commandable_fixture.h"
+#include "gamedata/parameter_database.h"
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
@@ -50,7 +51,7 @@ std::string NativeScript() {
   return "  .text\n  nop\n" + Caller(5, 2, 4) + Caller(6, 143, 2, 3) + Caller(7, 144, 2, 3) +
          Caller(8, 168, 1) + Caller(9, 156, 1) + Caller(10, 116, 1) + Caller(11, 3, 0) +
          Caller(12, 129, 2, 3) + Caller(13, 142, 2, 3) + Caller(14, 153, 2, 3) +
-         Caller(15, 150, 1);
+         Caller(15, 150, 1) + Caller(16, 1, 1) + Caller(17, 117, 2, 3);
 }
 
 class UnitNativesTest : public CommandableTest {
@@ -141,6 +142,33 @@ TEST_F(UnitNativesTest, ScriptsMeasureAndCompareThroughTheSandbox) {
   unit->player = nullptr;
   neutral->Release();
   enemy->Release();
+  unit->Release();
+}
+
+TEST_F(UnitNativesTest, RecordNamesAreLookedUpFromScriptText) {
+  RecordingUnit* unit = MakeUnit();
+  CScriptInstance& script = *unit->GetScriptInstance();
+  const u32 tank = ScriptMachine().NewText("Tank");
+  const u32 nothing = ScriptMachine().NewText("NoSuchRecord");
+  ASSERT_NE(tank, 0u);
+  struct Case {
+    u32 text;
+    u32 recordId;
+    u32 isRecord;
+  };
+  const Case cases[] = {
+      {tank, u32(GetRecordIdByName("Tank")), 1},
+      {nothing, u32(-1), 0},
+      {0, u32(-1), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(script.CallFunction1(16, c.text), c.recordId) << c.text;
+    EXPECT_EQ(script.CallFunction3(17, HandleOf(unit), c.text, 0), c.isRecord) << c.text;
+  }
+  EXPECT_EQ(script.CallFunction3(17, 0, tank, 0), 0u) << "a null object";
+  ScriptMachine().FreeText(tank);
+  ScriptMachine().FreeText(nothing);
+  EXPECT_TRUE(reports().empty());
   unit->Release();
 }
 
