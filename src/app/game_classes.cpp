@@ -5,6 +5,7 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "objects/block_attachments.h"
+#include "objects/commandable_object.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
@@ -26,6 +27,7 @@ CClassRecord missionHostClass;
 CClassRecord orderClass;
 CClassRecord attachmentClass;
 CClassRecord ownedObjectClass;
+CClassRecord commandableObjectClass;
 CClassRecord platoonClass;
 CClassRecord weaponClass;
 CClassRecord humanClass;
@@ -51,6 +53,8 @@ void RegisterGameClasses() {
   RegisterClass(attachmentClass);
   FillClassRecord<COwnedObject>(ownedObjectClass, kClassOwnedObject);
   RegisterClass(ownedObjectClass);
+  FillClassRecord<CCommandableObject>(commandableObjectClass, kClassCommandableObject);
+  RegisterClass(commandableObjectClass);
   FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterClass(platoonClass);
   RegisterPlayerClasses();

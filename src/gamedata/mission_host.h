@@ -9,6 +9,15 @@
 class CGlobalPlayer;
 class CLevel;
 
+// The rectangle the mission script allows play in; an edge of 0 or less leaves that pair of
+// sides to the world.
+struct CGameRect {
+  i32 left = 0;
+  i32 top = 0;
+  i32 right = 0;
+  i32 bottom = 0;
+};
+
 // Counted by the levels that hold it; its stream form is CRefSerializable's, which is empty.
 class CMissionScriptHost : public CRefSerializable {
  public:
@@ -22,6 +31,7 @@ class CMissionScriptHost : public CRefSerializable {
   virtual void Forward(i32 value) { (void)value; }
   // Once per tick of its world.
   virtual void Tick(u32 tickFlags) { (void)tickFlags; }
+  virtual CGameRect GetGameRect() const { return {}; }
 
   // Mission events 12 to 15 of the players' unit and building registers; the host's
   // script answers them when it has an instance.

@@ -11,6 +11,7 @@
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
+#include "script/script_code.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ u32 RecordValue(const CGeneric& object, i32 n) {
 CGeneric::CGeneric() { ++liveGenericCount; }
 
 CGeneric::~CGeneric() {
+  ForgetScriptHandle(this);
   soundPack.Release();
   for (i32 n = 2; n >= 0; --n) meshes[n].Release();
   --liveGenericCount;

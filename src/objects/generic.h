@@ -10,6 +10,7 @@
 
 class CLevel;
 class CRecordEntry;
+class CScriptCode;
 
 inline constexpr u32 kFlagActive = 2;
 inline constexpr u8 kFlagByteEventBits = 0x0F;
@@ -28,7 +29,8 @@ class CGeneric : public CObjectBase {
   virtual bool InitFromRecord(i32 recordId);
   virtual void CreateParts(i32) {}
   virtual void FinishCreation() {}
-  virtual void AttachScript(CObjectBase*) {}
+  // Commandable objects run the compiled unit script; others ignore it.
+  virtual void AttachScript(CScriptCode* code) { (void)code; }
   virtual i32 PlaceAtCell(i32, i32, i32, u8, i32) { return 0; }
   virtual void ReleaseLinks(i32) {}
   // The object lets go of its links into world, which is being removed.
@@ -105,6 +107,42 @@ class CGeneric : public CObjectBase {
   virtual void GetTopCentre(CMapPos*) {}
   virtual i32 GetFirstLaunchPoint(i32, CMapPos*) { return 0; }
   virtual i32 GetFirstEmitterPoint(i32, CMapPos*) { return 0; }
+
+  // The script-visible unit methods: commandable objects answer them, platoons some of them,
+  // every other object with 0 or nothing.
+  virtual void Wait(i32 ticks) { (void)ticks; }
+  virtual i32 IsWaiting() { return 0; }
+  virtual void EndCommand(i32 result) { (void)result; }
+  virtual i32 IsIdle() { return 0; }
+  virtual i32 GetPlayerColour() { return 0; }
+  virtual i32 IsCellVisible(i32 x, i32 y, i32 level) { (void)x, (void)y, (void)level; return 0; }
+  virtual i32 IsCellKnown(i32 x, i32 y, i32 level) { (void)x, (void)y, (void)level; return 0; }
+  virtual i32 GetCellMemory(i32 x, i32 y, i32 level) { (void)x, (void)y, (void)level; return 0; }
+  virtual i32 IsEnemyOf(CGeneric* other) { (void)other; return 0; }
+  virtual i32 IsNeutralTo(CGeneric* other) { (void)other; return 0; }
+  virtual i32 IsFriendOf(CGeneric* other) { (void)other; return 0; }
+  virtual i32 CanSee(CGeneric* other) { (void)other; return 0; }
+  virtual i32 GetEntryMinX() { return 0; }
+  virtual i32 GetEntryMinY() { return 0; }
+  virtual i32 GetEntryMaxX() { return 0; }
+  virtual i32 GetEntryMaxY() { return 0; }
+  virtual i32 GetAreaMinX() { return 0; }
+  virtual i32 GetAreaMinY() { return 0; }
+  virtual i32 GetAreaMaxX() { return 0; }
+  virtual i32 GetAreaMaxY() { return 0; }
+  virtual i32 CellDistanceToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
+  virtual i32 CellDistanceToObject(CGeneric* other) { (void)other; return 0; }
+  virtual i32 CellDistanceToFootprint(CGeneric* other) { (void)other; return 0; }
+  virtual const char16_t* GetScriptText() { return u""; }
+  virtual i32 FineDistanceToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
+  virtual i32 FineDistance3DToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
+  virtual i32 FineDistanceToObject(CGeneric* other) { (void)other; return 0; }
+  virtual i32 FineDistance3DToObject(CGeneric* other) { (void)other; return 0; }
+  virtual i32 FineDistanceToFootprint(CGeneric* other) { (void)other; return 0; }
+  virtual i32 FineDistance3DToFootprint(CGeneric* other) { (void)other; return 0; }
+  virtual CGeneric* Self() { return nullptr; }
+  // Buildings answer their third own field to scripts.
+  virtual i32 GetBuildingScriptValue() { return 0; }
 
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }

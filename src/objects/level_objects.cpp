@@ -10,6 +10,7 @@
 #include "objects/object_services.h"
 #include "objects/terrain_edits.h"
 #include "objects/top_objects.h"
+#include "objects/unit_method_natives.h"
 #include "terrain_analysis/terrain_recompute.h"
 
 namespace {
@@ -128,6 +129,7 @@ CObjectModelTerrainObjects objectModelTerrainObjects;
 void RegisterObjectServices() {
   levelObjects.Install(&objectModelLevelObjects);
   terrainObjects.Install(&objectModelTerrainObjects);
+  AddUnitMethodNativeInstaller();
 }
 
 i32 FindProductionPointObject(i32 x, i32 y, i32 layer, CObjectRef<>& out, i32 mode) {

@@ -115,5 +115,13 @@ class IObjectOwners {
     (void)number, (void)worldIndex;
     return nullptr;
   }
+  // Whether player slot number (0..15) is in use.
+  virtual bool IsPlayerSlotUsed(i32 number) { return WorldPlayer(number, -1) != nullptr; }
+  // The unit script an object of this class gets from a human or a computer owner; the null
+  // id while no one serves it.
+  virtual CInt4 DefaultUnitScript(CGeneric& object, bool humanOwner) {
+    (void)object, (void)humanOwner;
+    return {};
+  }
 };
 extern CServiceSlot<IObjectOwners> objectOwners;

@@ -22,7 +22,7 @@ void COwnedObject::RefreshMiniMapMarkForLocalViewer() {
 void COwnedObject::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   if (!newPlayer) return;
   if (platoon) platoon->RemoveMember(this);
-  if (!IsFriendOf(player, newPlayer)) {
+  if (!::IsFriendOf(player, newPlayer)) {
     ClearOrderQueue();
     queueFlags = 0;
     queueIndex = kQueueNone;

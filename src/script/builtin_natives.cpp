@@ -147,13 +147,6 @@ u32 SerializePlayerValueBody(sandbox::Machine& machine, std::span<const u32> arg
   return 0;
 }
 
-bool Install(i32 index, const char* name, NativeBody body) {
-  const std::span<const NativeRow> rows = NativeRows();
-  if (index < 0 || std::size_t(index) >= rows.size()) return false;
-  if (std::strcmp(rows[std::size_t(index)].name, name) != 0) return false;
-  return SetNativeBody(index, body);
-}
-
 }  // namespace
 
 CArchiveStream* BuiltinScriptStream() {
@@ -207,13 +200,16 @@ i32 ScriptSqrt(i32 n) {
 
 bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
   streamSource = currentStream;
-  bool ok = Install(kSqrtIndex, "Sqrt", &SqrtBody) && Install(kRandIndex, "Rand", &RandBody) &&
-            Install(kSerializeIntIndex, "SerializeInt", &SerializeIntBody) &&
-            Install(kPrintIntIndex, "PrintInt", &PrintIntBody) &&
-            Install(kPrintStringIndex, "PrintString", &PrintStringBody) &&
-            Install(kSerializePlayerValueIndex, "SerializePlayerValue",
-                    &SerializePlayerValueBody);
-  for (i32 index : kDoNothing1Indices) ok = Install(index, "DoNothing1", &DoNothingBody) && ok;
+  bool ok = InstallNamedNative(kSqrtIndex, "Sqrt", &SqrtBody) &&
+            InstallNamedNative(kRandIndex, "Rand", &RandBody) &&
+            InstallNamedNative(kSerializeIntIndex, "SerializeInt", &SerializeIntBody) &&
+            InstallNamedNative(kPrintIntIndex, "PrintInt", &PrintIntBody) &&
+            InstallNamedNative(kPrintStringIndex, "PrintString", &PrintStringBody) &&
+            InstallNamedNative(kSerializePlayerValueIndex, "SerializePlayerValue",
+                               &SerializePlayerValueBody);
+  for (i32 index : kDoNothing1Indices) {
+    ok = InstallNamedNative(index, "DoNothing1", &DoNothingBody) && ok;
+  }
   const std::span<const NativeRow> rows = NativeRows();
   for (const NativeRow& row : rows) {
     if (row.owner >= ScriptTypeId::kIntArray) continue;
@@ -232,11 +228,7 @@ void UninstallBuiltinNatives() {
       &SerializePlayerValueBody, &AddReferenceBody, &ReleaseReferenceBody,
       &SerializeReferenceBody, &DoNothingBody,
   };
-  for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
-    for (NativeBody body : kOwn) {
-      if (NativeTable[i] == body) SetNativeBody(i, UnbuiltNativeBody(i));
-    }
-  }
+  RestoreStandIns(kOwn);
   UninstallScriptArrayNatives();
   streamSource = nullptr;
 }

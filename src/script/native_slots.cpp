@@ -3,6 +3,7 @@
 #include "script/native_slots.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,11 @@ constexpr std::array<NativeBody, kNativeCount> kUnbuilt =
 
 bool InTable(i32 index) { return index >= 0 && index < NativeTable.GetSize(); }
 
+std::vector<CNativeInstaller>& Installers() {
+  static std::vector<CNativeInstaller> installers;
+  return installers;
+}
+
 }  // namespace
 
 NativeBody UnbuiltNativeBody(i32 index) {
@@ -54,6 +60,41 @@ i32 CountUnbuiltNatives() {
   i32 count = 0;
   for (i32 i = 0; i < NativeTable.GetSize(); ++i) count += HasOwnBody(i) ? 0 : 1;
   return count;
+}
+
+bool InstallNamedNative(i32 index, const char* name, NativeBody body) {
+  const std::span<const NativeRow> rows = NativeRows();
+  if (index < 0 || std::size_t(index) >= rows.size() || !name) return false;
+  if (std::strcmp(rows[std::size_t(index)].name, name) != 0) return false;
+  return SetNativeBody(index, body);
+}
+
+void RestoreStandIns(std::span<const NativeBody> bodies) {
+  for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
+    for (NativeBody body : bodies) {
+      if (NativeTable[i] == body) SetNativeBody(i, UnbuiltNativeBody(i));
+    }
+  }
+}
+
+void AddNativeInstaller(const CNativeInstaller& installer) {
+  if (!installer.install) return;
+  for (const CNativeInstaller& known : Installers()) {
+    if (known.install == installer.install) return;
+  }
+  Installers().push_back(installer);
+}
+
+bool RunNativeInstallers() {
+  bool ok = true;
+  for (const CNativeInstaller& installer : Installers()) ok = installer.install() && ok;
+  return ok;
+}
+
+void RunNativeUninstallers() {
+  for (auto it = Installers().rbegin(); it != Installers().rend(); ++it) {
+    if (it->uninstall) it->uninstall();
+  }
 }
 
 bool BindNativeTable(sandbox::Machine& machine) {

@@ -3,6 +3,8 @@
 // and answers 0. Also hands the whole table to a sandbox.
 #pragma once
 
+#include <span>
+
 #include "platform/types.h"
 #include "script/native_descriptor.h"
 
@@ -18,6 +20,24 @@ NativeBody UnbuiltNativeBody(i32 index);
 bool SetNativeBody(i32 index, NativeBody body);
 bool HasOwnBody(i32 index);
 i32 CountUnbuiltNatives();
+
+// Installs body at index only when the committed row there carries that name, so a body
+// never lands on a native another registration order moved; false otherwise.
+bool InstallNamedNative(i32 index, const char* name, NativeBody body);
+// Puts the stand-in back wherever one of bodies sits.
+void RestoreStandIns(std::span<const NativeBody> bodies);
+
+// Libraries above the runtime serve their natives through an installer: install puts the
+// bodies into the built table (false when a row is not where it expects), uninstall puts the
+// stand-ins back. Installers run in the order they were added, which their libraries'
+// registration functions fix; adding the same install function again changes nothing.
+struct CNativeInstaller {
+  bool (*install)() = nullptr;
+  void (*uninstall)() = nullptr;
+};
+void AddNativeInstaller(const CNativeInstaller& installer);
+bool RunNativeInstallers();
+void RunNativeUninstallers();
 
 // Every native with its body, the words its call pops and its name; false when the table is
 // not built or the sandbox refuses it.

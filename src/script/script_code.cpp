@@ -37,6 +37,10 @@ sandbox::Machine& ScriptMachine() {
   return *machine;
 }
 
+void ForgetScriptHandle(const CSerializable* object) {
+  if (machine && object) machine->Handles().Unregister(const_cast<CSerializable*>(object));
+}
+
 bool BindScriptNatives() {
   sandbox::Machine& m = ScriptMachine();
   if (m.Running()) return false;

@@ -21,6 +21,9 @@ sandbox::Machine& ScriptMachine();
 // Copies NativeTable's bodies into the machine again, for bodies installed after its first
 // use; false while a script runs or when the table is incomplete.
 bool BindScriptNatives();
+// A destroyed object leaves the machine's handle table, so the handles scripts kept of it
+// resolve to null; nothing while no machine exists.
+void ForgetScriptHandle(const CSerializable* object);
 
 class CScriptCode : public CScriptImage {
  public:

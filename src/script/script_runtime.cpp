@@ -3,6 +3,7 @@
 
 #include "script/builtin_natives.h"
 #include "script/native_registration.h"
+#include "script/native_slots.h"
 #include "script/script_stream.h"
 
 namespace {
@@ -15,12 +16,14 @@ CServiceSlot<IScriptRuntime> scriptRuntime("script runtime");
 
 void IScriptRuntime::RegisterScriptNatives() {
   if (nativesRegistered) return;
-  nativesRegistered = BuildNativeTable() && InstallBuiltinNatives(&CurrentScriptStream);
+  nativesRegistered = BuildNativeTable() && InstallBuiltinNatives(&CurrentScriptStream) &&
+                      RunNativeInstallers();
 }
 
 bool AreNativesRegistered() { return nativesRegistered; }
 
 void IScriptRuntime::ReleaseScriptTypes() {
+  RunNativeUninstallers();
   UninstallBuiltinNatives();
   ReleaseNativeTable();
   nativesRegistered = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/installation_fixture.h"
+#include "app/service_directory.h"
 #include "script/native_slots.h"
 #include "script/script_runtime.h"
 #include "support/temp_folder.h"
@@ -18,7 +19,9 @@ TEST(UnbuiltNativesTool, ListsWhatStartUpLeavesWithoutABody) {
   ASSERT_TRUE(run.exited);
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
-  // The same installation in this process gives the count the tool reports.
+  // The same installation in this process gives the count the tool reports: the services
+  // first, whose registrations add the natives of the libraries above the runtime.
+  RegisterServices();
   const bool registeredBefore = AreNativesRegistered();
   scriptRuntime->RegisterScriptNatives();
   ASSERT_TRUE(AreNativesRegistered());

@@ -21,6 +21,7 @@ struct ScriptFile {
   std::vector<u8> bytes;
   u32 tag = 0;
   u8 guidSeed = 1;
+  std::string headerName;  // the entry's own name, when not empty
 };
 
 inline std::vector<u8> Assemble(const std::string& text) {
@@ -53,6 +54,7 @@ class ScriptArchive {
       archive.Raw(file.name, std::string(file.bytes.begin(), file.bytes.end()));
       archive.Last().tag = file.tag;
       archive.Last().guid = fixture::MakeGuid(file.guidSeed);
+      archive.Last().headerName = file.headerName;
     }
     fixture::WriteHostFile(folder_.HostOf("Scripts.wd"), archive.Build(), stamp_);
     FileSystem().AddPath(folder_.Game().c_str(), "*.wd");

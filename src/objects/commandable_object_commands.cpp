@@ -1,0 +1,79 @@
+// What the command panel learns of a unit's commands: the script functions it defines, with
+// the names, texts and flags their option lists carry.
+#include "objects/commandable_object.h"
+
+#include "objects/command_entries.h"
+#include "objects/unit_commands.h"
+#include "script/option_lists.h"
+#include "script/script_code.h"
+#include "script/script_instance.h"
+
+void CCommandEntryList::Update(const CCommandEntry& entry) {
+  for (i32 i = 0; i < entries.GetSize(); ++i) {
+    if (entries[i].command == entry.command) {
+      entries[i] = entry;
+      return;
+    }
+  }
+  entries.Add(entry);
+}
+
+namespace {
+
+// Function n's options in the instance's class; a function the class does not define answers
+// empty texts, 0 and -1.
+CFunctionOptions OptionsOf(CScriptInstance& script, i32 n) {
+  return FunctionOptionsOf(*script.GetCode(), u32(n));
+}
+
+bool Defines(CScriptInstance* script, i32 n) {
+  return script && script->GetCode() && script->GetCode()->GetFunction(u32(n)) != 0;
+}
+
+}  // namespace
+
+CWideString CCommandableObject::CommandName(i32 command) {
+  if (!IsUnitCommandId(command) || !Defines(scriptInstance, command)) return CWideString();
+  return OptionsOf(*scriptInstance, command).GetCurrentOptionText(scriptInstance->DataAddress());
+}
+
+void CCommandableObject::CollectCommands(CCommandEntryList* list) {
+  if (!list || !scriptInstance) return;
+  const u32 data = scriptInstance->DataAddress();
+  for (i32 n = kFirstUnitCommand; n <= kLastUnitCommand; ++n) {
+    if (!Defines(scriptInstance, n)) continue;
+    const CFunctionOptions options = OptionsOf(*scriptInstance, n);
+    CCommandEntry entry;
+    entry.name = options.GetCurrentOptionText(data);
+    if (entry.name.IsEmpty() || IsCommandAllowed(n) != 1) continue;
+    CWideString second;
+    entry.command = n;
+    entry.hasOptions = options.GetOptionText(1, second);
+    entry.optionFlags = options.GetFlags() & 7;
+    entry.title = options.GetTitle();
+    entry.value = options.GetValue();
+    entry.description = options.GetDescription();
+    entry.extraText = options.GetCurrentOptionDescription(data);
+    entry.extraValue = i32(options.GetExtra());
+    entry.secondExtraValue = options.GetCurrentOptionValue(data);
+    list->Update(entry);
+  }
+}
+
+i32 CCommandableObject::IsCommandAvailable(i32 command) {
+  return IsUnitCommandId(command) && !CommandName(command).IsEmpty() &&
+                 IsCommandAllowed(command) == 1
+             ? 1
+             : 0;
+}
+
+i32 CCommandableObject::GetCommandTexts(i32 command, CNarrowString* name, CNarrowString* text,
+                                        i32* value) {
+  const CWideString commandName = CommandName(command);
+  if (commandName.IsEmpty()) return 0;
+  const CFunctionOptions options = OptionsOf(*scriptInstance, command);
+  if (name) *name = commandName.ToNarrow();
+  if (text) *text = options.GetDescription().ToNarrow();
+  if (value) *value = i32(options.GetExtra());
+  return 1;
+}
