@@ -53,12 +53,16 @@ class TPiece : public CMapObject {
 class AreaTest : public MapObjectTest {
  protected:
   AreaTest() { level.SetRectangle(0, 0, kMapSize, kMapSize); }
-  ~AreaTest() override {
+  ~AreaTest() override { ReleasePieces(); }
+
+  // Before their owners go.
+  void ReleasePieces() {
     for (TPiece* piece : pieces) {
       piece->onRemoved = nullptr;
       if (piece->IsActive()) piece->Remove(0, nullptr);
       piece->Release();
     }
+    pieces.clear();
   }
 
   // Placed on its cell with recordId -1 unless a record is named.
