@@ -106,7 +106,8 @@ void RunFormation(benchmark::State& state, Plan plan) {
   constexpr int kPasses = 20;
   for (int i = 0; i < kPasses; ++i) benchmark::DoNotOptimize(CollectUnitGoals(list).units.data());
   const double collectSeconds = Seconds(begin) / kPasses;
-  state.counters["times_one_collect_pass"] = planSeconds / double(state.iterations()) / collectSeconds;
+  state.counters["times_one_collect_pass"] =
+      planSeconds / double(state.iterations()) / collectSeconds;
 }
 
 void BM_SquareFormation500(benchmark::State& state) { RunFormation(state, PlanSquare); }

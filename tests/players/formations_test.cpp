@@ -88,8 +88,10 @@ TEST_F(FormationsTest, SquareStartsOnTheFarSideAndStepsBackTowardsTheGroup) {
     CCellPoint target;
     std::vector<Slot> slots;
   } cases[] = {
-      {"wide, target below", Row(50, 60, 3), {120, 130}, {{0, 121, 130}, {1, 120, 130}, {2, 121, 129}}},
-      {"wide, target above", Row(50, 62, 3), {120, 20}, {{0, 119, 20}, {1, 120, 20}, {2, 119, 21}}},
+      {"wide, target below", Row(50, 60, 3), {120, 130},
+       {{0, 121, 130}, {1, 120, 130}, {2, 121, 129}}},
+      {"wide, target above", Row(50, 62, 3), {120, 20},
+       {{0, 119, 20}, {1, 120, 20}, {2, 119, 21}}},
       {"tall, target right", {{60, 70}, {60, 71}, {60, 72}}, {130, 120},
        {{0, 130, 119}, {1, 130, 120}, {2, 129, 119}}},
       {"tall, target left", {{62, 70}, {62, 71}, {62, 72}}, {20, 120},
