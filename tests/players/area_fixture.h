@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "gamedata/level.h"
@@ -83,6 +85,14 @@ class AreaTest : public MapObjectTest {
     for (TPiece* piece : members) list.Add(CObjectRef<>(piece));
   }
 
+  // Player n's owner, which outlives the pieces.
+  TOwner& Owner(u32 n) {
+    auto& owner = owners[n];
+    if (!owner) owner = std::make_unique<TOwner>(n);
+    return *owner;
+  }
+
+  std::map<u32, std::unique_ptr<TOwner>> owners;
   std::vector<TPiece*> pieces;
 };
 

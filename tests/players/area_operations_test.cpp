@@ -29,7 +29,7 @@ TEST_F(AreaOperations, OctagonalRadiusDecidesWhoIsInside) {
       {10, 100, 100, 104, 108, true}, {10, 100, 100, 106, 108, false},
       {10, 100, 100, 107, 108, false}, {10, 100, 100, 90, 100, true},
   };
-  TOwner owner(2);
+  TOwner& owner = Owner(2);
   for (const Case& c : cases) {
     TPiece* piece = Put(kUnit, &owner, c.x, c.y);
     KillObjectsInArea(&level, 1u << 2, c.cx, c.cy, 0, c.radius);
@@ -39,7 +39,8 @@ TEST_F(AreaOperations, OctagonalRadiusDecidesWhoIsInside) {
 }
 
 TEST_F(AreaOperations, MaskLayerAndPassivesDecideWhoQualifies) {
-  TOwner two(2), three(3);
+  TOwner& two = Owner(2);
+  TOwner& three = Owner(3);
   TPiece* own = Put(kUnit, &two, 20, 20);
   TPiece* other = Put(kUnit, &three, 21, 20);
   TPiece* upper = Put(kUnit, &two, 20, 21, 1);
@@ -73,7 +74,7 @@ TEST_F(AreaOperations, EachActionTreatsBuildingsAndOtherObjectsAsItShould) {
       {kClear, false, 7, false, 7, 0},  {kClearEx, true, 7, false, 7, 0},
       {kDamage, true, 4, true, 4, -1},
   };
-  TOwner owner(4);
+  TOwner& owner = Owner(4);
   i32 y = 30;
   for (const Case& c : cases) {
     TPiece* building = Put(kBuilding, &owner, 60, y, 0, 7);
@@ -104,7 +105,7 @@ void RecordCall(CObjectRefArray& objects, i32 argument) {
 }
 
 TEST_F(AreaOperations, BlocksAreVisitedRowByRowEachWithItsOwnCall) {
-  TOwner owner(1);
+  TOwner& owner = Owner(1);
   TPiece* farRight = Put(kUnit, &owner, 9, 1);    // block (2, 0)
   TPiece* centre = Put(kUnit, &owner, 5, 5);      // block (1, 1)
   TPiece* beside = Put(kUnit, &owner, 6, 6);      // block (1, 1)
@@ -135,7 +136,7 @@ TEST_F(AreaOperations, AWalkStartedFromALostUnitNoticeLeavesTheOuterWalkWhole) {
   auto* host = new TRetaliatingHost;
   level.SetMissionHost(host);
   host->Release();
-  TOwner owner(1);
+  TOwner& owner = Owner(1);
   std::vector<TPiece*> group;
   for (i32 k = 0; k < 4; ++k) group.push_back(Put(kUnit, &owner, 8 + k, 9));
   TPiece* reserve = Put(kUnit, &owner, 30, 30);

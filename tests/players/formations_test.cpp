@@ -49,7 +49,7 @@ class FormationsTest : public AreaTest {
     return cells;
   }
 
-  TOwner owner{1};
+  TOwner& owner = Owner(1);
   CPlayableRect playable = PlayableRectOf(level);
 };
 
