@@ -96,6 +96,8 @@ class CMapObject : public CGeneric {
   u32 GetObjectId() const { return objectId; }
   // Enters the object's presence in its block's player counters.
   void CountInBlock() { CountPresence(true); }
+  // Takes it out of them again, for its current owner.
+  void UncountFromBlock() { CountPresence(false); }
   // Updates the object's pixel on the mini-map when the local viewer may see it there.
   void MarkOnMiniMap(i32 event, i32 x, i32 y, i32 level, i32 extra);
   void SetHitPoints(u16 value) { hitPoints = value; }
