@@ -1,5 +1,5 @@
-// The few owned-object operations that the area actions and the group moves need, gathered
-// so that each has one call site while the owned object's own operations are arriving.
+// The few owned-object operations that the area actions and the group moves need, each
+// answered for objects that are not owned objects too.
 #pragma once
 
 #include "platform/types.h"
@@ -12,6 +12,6 @@ u16 CrewHitPoints(CGeneric& object);
 // Hands the order to the object (which takes its own reference); replaceLastMove asks a
 // recording or running queue to replace its last entry when that is a move.
 void DeliverOrder(CGeneric& object, COrder& order, i32 replaceLastMove);
-// The cell a unit is already heading for: the last queued move of a recording or running
-// queue, else its current move. False when it has none.
+// The cell a unit is already heading for: the last move still ahead in a recording or
+// running queue. False when it has none.
 bool FindHeadingCell(CGeneric& unit, i32* x, i32* y);
