@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/mission_host.h"
+#include "objects/owned_object.h"
 #include "players/area_fixture.h"
 
 namespace testing_support {
@@ -93,6 +94,39 @@ TEST_F(AreaOperations, EachActionTreatsBuildingsAndOtherObjectsAsItShould) {
     EXPECT_EQ(unit->lastReport, c.unitReport) << int(c.act);
     y += 8;
   }
+}
+
+// A crewed building that keeps the damage it is dealt.
+class TCrewedBuilding : public COwnedObject {
+ public:
+  u32 GetClassId() const override { return kClassBuilding; }
+  i32 TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32 crewDamage, i32, i32 direct,
+                 i32 side) override {
+    dealt.push_back({damage, crewDamage, direct, side});
+    return 0;
+  }
+  std::vector<std::vector<i32>> dealt;
+};
+
+TEST_F(AreaOperations, CrewDamageIsTheCrewsHitPointsOrItsShare) {
+  auto* building = new TCrewedBuilding;
+  ASSERT_TRUE(building->InitFromRecord(-1));
+  building->player = &Owner(6);
+  building->mapFlags = kMapOneCell;
+  building->PlaceAtCell(90, 90, 0, 0, 1);
+  building->hitPoints = 80;
+  for (u16 hp : {30, 12}) {
+    TPiece* human = Put(kClassMapObject, nullptr, 200, 200, 0, hp);
+    building->crew[hp == 30 ? 0 : 4].Reset(human);
+  }
+  KillObjectsInAreaEx(&level, 1u << 6, 90, 90, 0, 0);
+  DamageObjectsInArea(&level, 1u << 6, 90, 90, 0, 0, 50);
+  KillObjectsInArea(&level, 1u << 6, 90, 90, 0, 0);
+  const std::vector<std::vector<i32>> expected = {{0, 42, 1, -1}, {40, 21, 1, -1}, {80, 42, 1, -1}};
+  EXPECT_EQ(building->dealt, expected);
+  for (CRefPtr<CGeneric>& seat : building->crew) seat.Release();
+  building->Remove(0, nullptr);
+  building->Release();
 }
 
 std::vector<std::vector<CObjectBase*>> calls;
