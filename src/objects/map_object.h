@@ -72,6 +72,8 @@ class CMapObject : public CGeneric {
   virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
   virtual void SetVisibleMask(u16 mask) { visibleMask = mask; }
   virtual i32 CountsAsNeutral() { return 0; }
+  // Whether area actions may hit the object; passives answer from their record.
+  virtual bool CanBeHit() { return true; }
   // z with its level bits plus twice the mesh height.
   virtual i32 GetDoubleTopZ();
   virtual void UpdateEdgeBits();

@@ -27,6 +27,8 @@ class CComputerPlayer : public CRefSerializable {
   virtual void BindValue(u32* value) { (void)value; }
   // The world player of the enemy the computer player is attacking, or null.
   virtual CPlayer* GetTargetEnemyPlayer() const { return nullptr; }
+  // The player leaves the game: an enabled computer player switches off and says so.
+  virtual void OnEliminated() {}
 
   bool IsEnabled() const { return (featureWord & kAIEnabledBit) != 0; }
   void SetEnabled(bool on) {

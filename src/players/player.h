@@ -24,6 +24,7 @@
 
 class CGlobalPlayer;
 class CLevel;
+class COrder;
 class CGeneric;
 
 // The commands 264..279 (spying on player 0..15) start disabled.
@@ -117,6 +118,15 @@ class CPlayer : public CObjectOwner {
   // Counts of the record's type, when the type has a limit entry.
   void AddTypeCount(i32 recordId);
   void RemoveTypeCount(i32 recordId);
+
+  // Moves and group turns, each unit of the slot given its own move (move_orders.cpp,
+  // group_orders.cpp). Entries that are not active objects are passed over.
+  i32 ExecuteMoveOrder(COrder* order, const CObjectRefArray& objects);
+  i32 MoveKeepFormation(COrder* order, const CObjectRefArray& objects);
+  i32 MoveInSquare(COrder* order, const CObjectRefArray& objects);
+  i32 MoveInLine(COrder* order, const CObjectRefArray& objects);
+  // form 1 turns the group clockwise, 0 the other way; 0 when the list holds no unit.
+  i32 ExecuteGroupOrder(COrder* order, const CObjectRefArray& objects, i32 form);
 
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;
