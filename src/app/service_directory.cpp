@@ -15,6 +15,7 @@
 #include "mesh/mesh_cache.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
+#include "objects/object_creation.h"
 #include "objects/object_mesh.h"
 #include "objects/object_services.h"
 #include "players/player_services.h"
@@ -32,7 +33,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &terrainObjects,
     &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
     &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
-    &miniMapMarks,
+    &miniMapMarks,       &recordObjects,
     &frameEvents,        &interfaceShell,
 };
 

@@ -10,6 +10,7 @@
 
 class CLevel;
 class CRecordEntry;
+class CScriptCode;
 
 inline constexpr u32 kFlagActive = 2;
 inline constexpr u8 kFlagByteEventBits = 0x0F;
@@ -28,7 +29,8 @@ class CGeneric : public CObjectBase {
   virtual bool InitFromRecord(i32 recordId);
   virtual void CreateParts(i32) {}
   virtual void FinishCreation() {}
-  virtual void AttachScript(CObjectBase*) {}
+  // A commandable object makes its unit script instance from the class.
+  virtual void AttachScript(CScriptCode*) {}
   virtual i32 PlaceAtCell(i32, i32, i32, u8, i32) { return 0; }
   virtual void ReleaseLinks(i32) {}
   // The object lets go of its links into world, which is being removed.

@@ -5,6 +5,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
+#include "players/record_objects.h"
 
 namespace {
 
@@ -17,7 +18,11 @@ class CPlayerObjectOwners final : public IObjectOwners {
 };
 
 CPlayerObjectOwners playerObjectOwners;
+CPlayerRecordObjects playerRecordObjects;
 
 }  // namespace
 
-void RegisterPlayerServices() { objectOwners.Install(&playerObjectOwners); }
+void RegisterPlayerServices() {
+  objectOwners.Install(&playerObjectOwners);
+  recordObjects.Install(&playerRecordObjects);
+}
