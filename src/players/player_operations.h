@@ -47,6 +47,8 @@ class IPlayerOperations {
   virtual void CountUnitInLimits(CPlayer& player, CGeneric& unit, i32 sign) {
     (void)player, (void)unit, (void)sign;
   }
+  // The amount actually stored, bank not first.
+  virtual i32 StoreMoney(CPlayer& player, i32 amount);
   virtual i32 GetMoney(const CPlayer& player) { (void)player; return 0; }
   // The amount actually taken; bank not first.
   virtual i32 SpendMoney(CPlayer& player, i32 amount) { (void)player, (void)amount; return 0; }

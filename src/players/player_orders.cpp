@@ -16,6 +16,8 @@
 CServiceSlot<IPlayerOperations> playerOperations("player operations");
 CServiceSlot<IPlayerObjectQueries> playerObjectQueries("player object queries");
 
+i32 IPlayerOperations::StoreMoney(CPlayer& player, i32 amount) { return player.AddMoney(amount, 0); }
+
 namespace {
 
 constexpr u32 kFlagOnMap = 4;
@@ -160,7 +162,7 @@ void CPlayer::GiveMoneyToPlayer(i32 playerNumber, i32 amount) {
   if (amount <= 0) return;
   CPlayer* receiver = WorldPlayerOf(*this, playerNumber);
   if (!receiver || receiver == this) return;
-  const i32 stored = receiver->AddMoney(amount, 0);
+  const i32 stored = playerOperations->StoreMoney(*receiver, amount);
   AddStatisticValue(receiver->statistics, 0, 0, stored);
   AddStatisticValue(receiver->statistics, 2, 0, stored);
   const i32 spent = playerOperations->SpendMoney(*this, stored);
