@@ -37,7 +37,10 @@ class IPlayerOperations {
     return 0;
   }
   // The slot's allow-give flags: what 0 units, 1 money.
-  virtual i32 AllowsGiving(const CGlobalPlayer& slot, i32 what) { (void)slot, (void)what; return 0; }
+  virtual i32 AllowsGiving(const CGlobalPlayer& slot, i32 what) {
+    (void)slot, (void)what;
+    return 0;
+  }
   // The receiver's unit limits and type counts admit the unit.
   virtual i32 HasRoomForUnit(CPlayer& receiver, CGeneric& unit) {
     (void)receiver, (void)unit;

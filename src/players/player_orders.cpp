@@ -16,7 +16,9 @@
 CServiceSlot<IPlayerOperations> playerOperations("player operations");
 CServiceSlot<IPlayerObjectQueries> playerObjectQueries("player object queries");
 
-i32 IPlayerOperations::StoreMoney(CPlayer& player, i32 amount) { return player.AddMoney(amount, 0); }
+i32 IPlayerOperations::StoreMoney(CPlayer& player, i32 amount) {
+  return player.AddMoney(amount, 0);
+}
 
 namespace {
 

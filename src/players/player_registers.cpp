@@ -118,7 +118,8 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
   switch (reason) {
     case kReasonPlaced:
       if (!squad) {
-        if (CPlayer* producer = WorldPlayerOfNumber(*this, playerObjectQueries->GetProducerNumber(*unit)))
+        const i32 producerNumber = playerObjectQueries->GetProducerNumber(*unit);
+        if (CPlayer* producer = WorldPlayerOfNumber(*this, producerNumber))
           AddStatisticValue(producer->statistics, 21, 0, 1);
       }
       CountCrewLosses(*this, *unit);

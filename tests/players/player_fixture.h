@@ -35,7 +35,9 @@ class TObject : public CGeneric {
     owner = player;
     return 1;
   }
-  CGeneric* GetCrewMember(i32 seat) override { return seat >= 0 && seat < 9 ? crew[seat] : nullptr; }
+  CGeneric* GetCrewMember(i32 seat) override {
+    return seat >= 0 && seat < 9 ? crew[seat] : nullptr;
+  }
   CGeneric* GetWeapon(i32 slot) override { return slot >= 0 && slot < 4 ? weapons[slot] : nullptr; }
   u16 GetCrewCount() override {
     u16 count = 0;

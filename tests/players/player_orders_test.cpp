@@ -96,8 +96,10 @@ TEST_F(PlayerOrdersTest, GivingMoneyOffersAtMostWhatTheGiverHasAndCountsWhatWasS
     EXPECT_EQ(giver->ExecuteOrder(Order(286, 2, u32(c.amount)).Get()), 1);
     EXPECT_EQ(operations.money[1], c.money - c.given) << c.amount;
     EXPECT_EQ(operations.money[2], c.given) << c.amount;
-    for (i32 number : {0, 2}) EXPECT_EQ(GetStatisticValue(receiver->statistics, number, 0), u32(c.given));
-    for (i32 number : {13, 6}) EXPECT_EQ(GetStatisticValue(giver->statistics, number, 0), u32(c.given));
+    for (i32 number : {0, 2})
+      EXPECT_EQ(GetStatisticValue(receiver->statistics, number, 0), u32(c.given)) << number;
+    for (i32 number : {13, 6})
+      EXPECT_EQ(GetStatisticValue(giver->statistics, number, 0), u32(c.given)) << number;
   }
   // Only to an ally.
   AddPlayer(3);

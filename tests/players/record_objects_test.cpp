@@ -77,7 +77,8 @@ class RecordCreationTest : public ObjectTest {
     LoadRecords(1, {Unit("Tank", kClassUnit, "Cannon", 0), Unit("Jeep", kClassUnit, "Flare", 0),
                     Unit("Gunship", kClassUnit, "", 3), Unit("Truck", kClassSupplyUnit, "", 0),
                     WeaponRecord("Cannon", kClassWeapon, 0), WeaponRecord("Flare", kClassTool, 0),
-                    WeaponRecord("Shield", kClassWeapon, 6), WeaponRecord("Jammer", kClassWeapon, 7),
+                    WeaponRecord("Shield", kClassWeapon, 6),
+                    WeaponRecord("Jammer", kClassWeapon, 7),
                     WeaponRecord("Gun", kClassWeapon, 3), WeaponRecord("Rifle", kClassHuman, 0)});
   }
   ~RecordCreationTest() override {
