@@ -17,6 +17,15 @@ inline void PutU32(std::vector<u8>& out, u32 value) {
   for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
 }
 
+inline void PutU64(std::vector<u8>& out, u64 value) {
+  PutU32(out, u32(value));
+  PutU32(out, u32(value >> 32));
+}
+
+inline void PutBytes(std::vector<u8>& out, const std::vector<u8>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 inline std::vector<u8> U32Bytes(std::initializer_list<u32> values) {
   std::vector<u8> out;
   for (u32 v : values) PutU32(out, v);
