@@ -6,10 +6,10 @@
 #include "core/object_ref_array.h"
 #include "core/sorted_array.h"
 #include "platform/types.h"
-#include "objects/object_list.h"
 #include "objects/object_owner.h"
 #include "players/building_numbers.h"
-#include "players/player_order_queue.h"
+#include "players/player_containers_lists.h"
+#include "players/player_containers_queues.h"
 
 class CGlobalPlayer;
 class CLevel;
@@ -83,6 +83,7 @@ class CPlayer : public CObjectOwner {
   void AddTrain(CGeneric* train);
   void RemoveTrain(CGeneric* train, i32 reason, i32 argument);
   void AddToTickList(CGeneric* object);
+  // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   CObjectList* GetUnits() { return &units; }
   CObjectList* GetSupplyUnits() { return &supplyUnits; }

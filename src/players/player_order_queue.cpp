@@ -1,10 +1,5 @@
-// The player's order queue: queueing with the live part of a selection, the record's stream
-// form, and the dispatch on the next tick.
-#include "players/player_order_queue.h"
-
-#include "core/archive_stream.h"
-#include "core/stream.h"
-#include "gamedata/class_ids.h"
+// The player's order queue: queueing with the live part of a selection, and the dispatch on
+// the next tick.
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "players/player.h"
@@ -14,43 +9,28 @@
 
 namespace {
 
+constexpr u16 kCommandGroupSelect = 132;
+constexpr u16 kCommandGroupOther = 133;
+
+bool IsPlayerLevelOrder(u16 id) { return id >= kFirstPlayerOrder && id <= kLastPlayerOrder; }
+
+bool IsListOrder(u16 id) {
+  return id == kOrderReturnMarked || id == kOrderGiveUnits || id == kOrderChangeScript;
+}
+
 void CopyObjects(const CObjectRefArray& from, CObjectRefArray& to) {
   to.RemoveAll();
   for (const CObjectRef<>& object : from) to.Add(CObjectRef<>(object.Get()));
 }
 
+// The copy takes its own references to the order and to each object.
+void CopyRecord(const CQueuedOrder& from, CQueuedOrder& to) {
+  to.skipFlag = from.skipFlag;
+  to.order.Reset(from.order.Get());
+  CopyObjects(from.objects, to.objects);
+}
+
 }  // namespace
-
-CQueuedOrder& CQueuedOrder::operator=(const CQueuedOrder& other) {
-  if (this == &other) return *this;
-  skip = other.skip;
-  order.Reset(other.order.Get());
-  CopyObjects(other.objects, objects);
-  return *this;
-}
-
-bool CQueuedOrder::Save(CStream& stream) const {
-  stream.WriteU32(skip);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  archive->WriteObjectRef(order.Get());
-  return const_cast<CObjectRefArray&>(objects).Save(stream);
-}
-
-bool CQueuedOrder::Load(CStream& stream) {
-  stream.ReadU32(skip);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  // The order's saved count already holds this record's reference.
-  order.Attach(ReadObjectAs<COrder>(*archive, kClassOrder));
-  return objects.Load(stream);
-}
 
 void CPlayer::QueueOrder(COrder* order, CObjectRefArray* selection) {
   if (!order) return;
@@ -68,30 +48,17 @@ void CPlayer::QueueOrder(COrder* order, CObjectRefArray* selection) {
       ++index;
     }
   }
-  CQueuedOrder& record = orderQueue[orderQueue.Add(CQueuedOrder())];
+  CQueuedOrder& record = orderQueue.AddNew();
   record.order.Reset(order);
   CopyObjects(live, record.objects);
 }
-
-namespace {
-
-constexpr u16 kCommandGroupSelect = 132;
-constexpr u16 kCommandGroupOther = 133;
-
-bool IsPlayerLevelOrder(u16 id) { return id >= kFirstPlayerOrder && id <= kLastPlayerOrder; }
-
-bool IsListOrder(u16 id) {
-  return id == kOrderReturnMarked || id == kOrderGiveUnits || id == kOrderChangeScript;
-}
-
-}  // namespace
 
 void CPlayer::DispatchQueuedOrders() {
   if (!ordersPending) return;
   // Per call: an executor may run a script that queues and dispatches again.
   CQueuedOrderArray batch;
   batch.SetSize(orderQueue.GetSize());
-  for (i32 n = 0; n < orderQueue.GetSize(); ++n) batch[n] = orderQueue[n];
+  for (i32 n = 0; n < orderQueue.GetSize(); ++n) CopyRecord(orderQueue[n], batch[n]);
   orderQueue.RemoveAll();
   ordersPending = 0;
 
@@ -99,7 +66,7 @@ void CPlayer::DispatchQueuedOrders() {
   for (i32 n = 0; n < count; ++n) {
     CQueuedOrder& record = batch[n];
     COrder* order = record.order.Get();
-    if (record.skip != 0 || !order) continue;
+    if (record.skipFlag != 0 || !order) continue;
     const u16 id = order->commandId;
     if (IsPlayerLevelOrder(id)) {
       if (!IsOrderOfThisPlayer(*this, *order)) continue;

@@ -12,6 +12,7 @@
 #include "players/player_object_queries.h"
 #include "players/player_operations.h"
 #include "players/player_slots.h"
+#include "players/register_walks.h"
 #include "players/statistics_values.h"
 
 namespace {
@@ -62,7 +63,7 @@ i32 CellDistance(CGeneric& building, i32 x, i32 y) {
 // The live active buildings of the kind, in register order.
 template <class Visit>
 void ForEachBuildingOfKind(CObjectList& buildings, i32 kind, Visit visit) {
-  for (i32 index = 0; CObjectBase* entry = buildings.NextLive(index); ++index) {
+  for (i32 index = 0; CObjectBase* entry = NextLive(buildings, index); ++index) {
     CGeneric* building = AsGeneric(entry);
     if (!building || !building->IsActive()) continue;
     if (playerObjectQueries->GetFunctionKind(*building) != kind) continue;
@@ -74,10 +75,10 @@ void ForEachBuildingOfKind(CObjectList& buildings, i32 kind, Visit visit) {
 
 void CPlayer::AddUnit(CGeneric* unit, i32 reason, i32 argument) {
   if (!unit) return;
-  units.Add(unit);
+  AddToList(units, unit);
   const u32 classId = unit->GetClassId();
-  if (IsOfClass(classId, kClassSupplyUnit)) supplyUnits.Add(unit);
-  if (IsOfClass(classId, kClassBuildRobot)) buildRobots.Add(unit);
+  if (IsOfClass(classId, kClassSupplyUnit)) AddToList(supplyUnits, unit);
+  if (IsOfClass(classId, kClassBuildRobot)) AddToList(buildRobots, unit);
 
   const bool squad = IsSquad(*unit);
   switch (reason) {
@@ -109,10 +110,10 @@ void CPlayer::AddUnit(CGeneric* unit, i32 reason, i32 argument) {
 void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
   if (!unit) return;
   CObjectRef<CGeneric> hold(unit);
-  units.Remove(unit, false);
+  RemoveFromList(units, unit, false);
   const u32 classId = unit->GetClassId();
-  if (IsOfClass(classId, kClassSupplyUnit)) supplyUnits.Remove(unit, false);
-  if (IsOfClass(classId, kClassBuildRobot)) buildRobots.Remove(unit, false);
+  if (IsOfClass(classId, kClassSupplyUnit)) RemoveFromList(supplyUnits, unit, false);
+  if (IsOfClass(classId, kClassBuildRobot)) RemoveFromList(buildRobots, unit, false);
 
   const bool squad = IsSquad(*unit);
   switch (reason) {
@@ -141,7 +142,7 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
 
 void CPlayer::AddBuilding(CGeneric* building, i32 reason) {
   if (!building) return;
-  buildings.Add(building);
+  AddToList(buildings, building);
   if (reason == kReasonCrewChange) return;
   if (computerPlayer) computerPlayer->OnBuildingAdded(building, reason == kReasonReceived);
   if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingAdded(building);
@@ -150,7 +151,7 @@ void CPlayer::AddBuilding(CGeneric* building, i32 reason) {
 void CPlayer::RemoveBuilding(CGeneric* building, i32 reason, i32 argument) {
   if (!building) return;
   CObjectRef<CGeneric> hold(building);
-  buildings.Remove(building, true);
+  RemoveFromList(buildings, building, true);
   if (reason == kReasonPlaced) CountCrewLosses(*this, *building);
   if (reason == kReasonQuiet) return;
   if (computerPlayer) computerPlayer->OnBuildingRemoved(building, argument);
@@ -158,26 +159,26 @@ void CPlayer::RemoveBuilding(CGeneric* building, i32 reason, i32 argument) {
 }
 
 void CPlayer::AddKindSevenBuilding(CGeneric* building) {
-  if (building) kindSevenBuildings.Add(building);
+  if (building) AddToList(kindSevenBuildings, building);
 }
 
 void CPlayer::RemoveKindSevenBuilding(CGeneric* building) {
-  if (building) kindSevenBuildings.Remove(building, true);
+  if (building) RemoveFromList(kindSevenBuildings, building, true);
 }
 
 void CPlayer::AddTrain(CGeneric* train) {
-  if (train && !trains.Contains(train)) trains.Add(train);
+  if (train && !ListContains(trains, train)) AddToList(trains, train);
 }
 
 void CPlayer::RemoveTrain(CGeneric* train, i32 reason, i32) {
   if (!train) return;
   CObjectRef<CGeneric> hold(train);
-  trains.Remove(train, true);
+  RemoveFromList(trains, train, true);
   if (reason == kReasonPlaced) CountCrewLosses(*this, *train);
 }
 
 void CPlayer::AddToTickList(CGeneric* object) {
-  if (object) tickList.Add(object);
+  if (object) AddToList(tickList, object);
 }
 
 i32 CPlayer::AllocateBuildingNumber(CGeneric* building) {

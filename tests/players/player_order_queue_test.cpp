@@ -1,8 +1,6 @@
 // The order queue: orders wait for the next tick, run in the order queued, reach only the
 // queueing slot's objects and their executors, and queued diplomacy must act for the slot
 // that queued it.
-#include "players/player_order_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,7 +88,7 @@ TEST_F(OrderQueueTest, ARecordMarkedSkipNeverRuns) {
   CObjectRefArray selection;
   Fill(selection, {mine});
   own.QueueOrder(Order(30).Get(), &selection);
-  own.orderQueue[0].skip = 1;
+  own.orderQueue[0].skipFlag = 1;
   own.DispatchQueuedOrders();
   EXPECT_TRUE(objects.received.empty());
 }

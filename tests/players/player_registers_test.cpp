@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "players/player_fixture.h"
+#include "players/register_walks.h"
 #include "players/statistics_values.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(RegistersTest, ADestroyedUnitCountsForItsProducerAndItsCrewForItsOwner) {
   EXPECT_EQ(GetStatisticValue(owner.statistics, 28, 4), 1u);
   EXPECT_EQ(GetStatisticValue(owner.statistics, 28, 0), 1u);
   EXPECT_EQ(GetStatisticValue(producer.statistics, 22, 0), 0u);
-  EXPECT_EQ(owner.GetUnits()->GetSize(), 0);
+  EXPECT_EQ(ListSize(*owner.GetUnits()), 0);
   EXPECT_EQ(host->events, (std::vector<std::pair<i32, CObjectBase*>>{{14, unit}}));
 }
 
@@ -87,18 +88,18 @@ TEST_F(RegistersTest, SupplyAndConstructionUnitsHaveTheirOwnRegisters) {
   TObject* robot = Make(kClassBuildRobot, &player);
   TObject* plain = Make(kClassUnit, &player);
   for (TObject* unit : {supply, robot, plain}) player.AddUnit(unit, 1, 0);
-  EXPECT_EQ(player.GetUnits()->GetSize(), 3);
-  EXPECT_EQ(player.GetSupplyUnits()->GetSize(), 1);
-  EXPECT_EQ(player.GetBuildRobots()->GetSize(), 1);
+  EXPECT_EQ(ListSize(*player.GetUnits()), 3);
+  EXPECT_EQ(ListSize(*player.GetSupplyUnits()), 1);
+  EXPECT_EQ(ListSize(*player.GetBuildRobots()), 1);
   player.RemoveUnit(supply, 4, 0);
   player.RemoveUnit(robot, 4, 0);
-  EXPECT_EQ(player.GetSupplyUnits()->GetSize(), 0);
-  EXPECT_NE(player.GetSupplyUnits()->GetArray(), nullptr) << "unit registers keep their array";
+  EXPECT_EQ(ListSize(*player.GetSupplyUnits()), 0);
+  EXPECT_NE(player.GetSupplyUnits()->Get(), nullptr) << "unit registers keep their array";
   // A dead entry drops out when a walk meets it.
   plain->flags = 0;
   i32 index = 0;
-  EXPECT_EQ(player.GetUnits()->NextLive(index), nullptr);
-  EXPECT_EQ(player.GetUnits()->GetSize(), 0);
+  EXPECT_EQ(NextLive(*player.GetUnits(), index), nullptr);
+  EXPECT_EQ(ListSize(*player.GetUnits()), 0);
 }
 
 TEST_F(RegistersTest, BuildingsRaiseTheirEventsAndTheLastRemovalDropsTheList) {
@@ -108,12 +109,12 @@ TEST_F(RegistersTest, BuildingsRaiseTheirEventsAndTheLastRemovalDropsTheList) {
   EXPECT_TRUE(host->events.empty());
   player.RemoveBuilding(building, 5, 0);
   EXPECT_TRUE(host->events.empty());
-  EXPECT_EQ(player.GetBuildings()->GetArray(), nullptr);
+  EXPECT_EQ(player.GetBuildings()->Get(), nullptr);
   player.AddBuilding(building, 2);
   player.RemoveBuilding(building, 1, 0);
   using Event = std::pair<i32, CObjectBase*>;
   EXPECT_EQ(host->events, (std::vector<Event>{{13, building}, {15, building}}));
-  EXPECT_EQ(player.GetBuildings()->GetArray(), nullptr);
+  EXPECT_EQ(player.GetBuildings()->Get(), nullptr);
 }
 
 TEST_F(RegistersTest, BuildingNumbersFillTheFirstGapOfTheirType) {

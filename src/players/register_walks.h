@@ -1,0 +1,19 @@
+// Walks of the player's registers: an entry whose object is no longer initialised is
+// released and removed when a walk meets it, so the lists shrink lazily.
+#pragma once
+
+#include "platform/types.h"
+#include "players/player_containers_lists.h"
+
+class CObjectBase;
+
+// Appends with a reference, making the list when there is none; no duplicate check.
+void AddToList(CObjectList& list, CObjectBase* object);
+// The live object at index or after it, index moved onto it; null at the end.
+CObjectBase* NextLive(CObjectList& list, i32& index);
+// Removes the first entry holding object; false when it is not listed. With freeWhenEmpty
+// an emptied list is deleted.
+bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty);
+bool ListContains(CObjectList& list, CObjectBase* object);
+// Entries held, dead ones included.
+i32 ListSize(const CObjectList& list);
