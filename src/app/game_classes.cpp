@@ -8,7 +8,9 @@
 #include "objects/generic.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
+#include "objects/owned_object.h"
 #include "script/script_code.h"
+#include "subobjects/platoon.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ CClassRecord levelClass;
 CClassRecord missionHostClass;
 CClassRecord orderClass;
 CClassRecord attachmentClass;
+CClassRecord ownedObjectClass;
+CClassRecord platoonClass;
 
 }  // namespace
 
@@ -36,4 +40,8 @@ void RegisterGameClasses() {
   FillClassRecord<CObjectAttachment>(attachmentClass, kClassObjectAttachment,
                                      &CreatePooledAttachment);
   RegisterClass(attachmentClass);
+  FillClassRecord<COwnedObject>(ownedObjectClass, kClassOwnedObject);
+  RegisterClass(ownedObjectClass);
+  FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
+  RegisterClass(platoonClass);
 }

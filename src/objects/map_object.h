@@ -72,6 +72,8 @@ class CMapObject : public CGeneric {
   virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
   virtual void SetVisibleMask(u16 mask) { visibleMask = mask; }
   virtual i32 CountsAsNeutral() { return 0; }
+  // Whether area actions may hit the object; passives answer from their record.
+  virtual bool CanBeHit() { return true; }
   // z with its level bits plus twice the mesh height.
   virtual i32 GetDoubleTopZ();
   virtual void UpdateEdgeBits();
@@ -94,6 +96,8 @@ class CMapObject : public CGeneric {
   u32 GetObjectId() const { return objectId; }
   // Enters the object's presence in its block's player counters.
   void CountInBlock() { CountPresence(true); }
+  // Takes it out of them again, for its current owner.
+  void UncountFromBlock() { CountPresence(false); }
   // Updates the object's pixel on the mini-map when the local viewer may see it there.
   void MarkOnMiniMap(i32 event, i32 x, i32 y, i32 level, i32 extra);
   void SetHitPoints(u16 value) { hitPoints = value; }

@@ -74,6 +74,15 @@ class CObjectOwner : public CFlagObject {
   }
   virtual void SignalAttack() {}
 
+  // Statistics that owned objects raise, by the victim's player number 0..15.
+  virtual void CountUnitDestroyed(i32 victimPlayer) { (void)victimPlayer; }
+  virtual void CountBuildingDestroyed(i32 victimPlayer) { (void)victimPlayer; }
+  virtual void CountHumansKilled(i32 victimPlayer, i32 count) { (void)victimPlayer, (void)count; }
+  // One of the player's humans died at an experience level 0..8.
+  virtual void CountHumanLost(i32 experienceLevel) { (void)experienceLevel; }
+  // The local in-game interface, when there is one, drops the object from its selection.
+  virtual void DropFromLocalSelection(CGeneric* object) { (void)object; }
+
   virtual i32 RequestSupply(CGeneric* requester, i32 flag) { (void)requester, (void)flag; return 0; }
   // Among the player's active buildings of the kind; x -1: the first. No reference added.
   virtual CGeneric* FindNearestBuilding(i32 kind, i32 x, i32 y) {

@@ -6,6 +6,7 @@
 #include "core/object_ref_array.h"
 #include "core/sorted_array.h"
 #include "platform/types.h"
+#include "core/object_ref_array.h"
 #include "objects/object_owner.h"
 #include "players/building_numbers.h"
 #include "players/player_containers_lists.h"
@@ -23,6 +24,8 @@ class CComputerPlayer {
   CComputerPlayer& operator=(const CComputerPlayer&) = delete;
   virtual ~CComputerPlayer() = default;
   virtual void Tick(u32 tickFlags) = 0;
+  // The player leaves the game: an enabled computer player switches off and says so.
+  virtual void OnEliminated() {}
 
   // What the player's registers tell the computer player.
   virtual void OnUnitAdded(CGeneric* unit, i32 argument) { (void)unit, (void)argument; }
@@ -50,6 +53,15 @@ class CPlayer : public CObjectOwner {
   void Tick(u32 tickFlags);
   // Index 0..3 of the player's world in the world table, -1 when it has none.
   i32 GetWorldIndex() const override;
+
+  // Moves and group turns, each unit of the slot given its own move (move_orders.cpp,
+  // group_orders.cpp). Entries that are not active objects are passed over.
+  i32 ExecuteMoveOrder(COrder* order, const CObjectRefArray& objects);
+  i32 MoveKeepFormation(COrder* order, const CObjectRefArray& objects);
+  i32 MoveInSquare(COrder* order, const CObjectRefArray& objects);
+  i32 MoveInLine(COrder* order, const CObjectRefArray& objects);
+  // form 1 turns the group clockwise, 0 the other way; 0 when the list holds no unit.
+  i32 ExecuteGroupOrder(COrder* order, const CObjectRefArray& objects, i32 form);
 
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;

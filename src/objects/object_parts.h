@@ -1,0 +1,82 @@
+// The weapons and humans that owned objects carry, as the object model sees them: the
+// sub-object library derives CWeapon and CHuman from these, and each body here is what a
+// part does while nothing more specific serves it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "objects/generic.h"
+#include "platform/types.h"
+
+inline constexpr u8 kHumanDead = 16;
+inline constexpr i32 kMaxExperienceLevel = 8;
+
+// A weapon sub-object (class id AND 0x102 equal to 0x102).
+class CObjectWeapon : public CGeneric {
+ public:
+  u32 GetClassId() const override { return kClassWeapon; }
+
+  // A human of the carrier now serves (or no longer serves) this weapon.
+  virtual void CrewAdded(CGeneric* human) { (void)human; }
+  virtual void CrewRemoved(CGeneric* human) { (void)human; }
+  // Stops firing and aiming.
+  virtual void Stop() {}
+  virtual void GetFiringPoint(CMapPos* position, CByte3* turn) { (void)position, (void)turn; }
+  // The firing point's height in 8.8 fixed point.
+  virtual i32 GetFiringHeight() { return 0; }
+  // -1 when the weapon has no ammunition record or its kind has no rating.
+  virtual i32 GetFirepowerA() { return -1; }
+  virtual i32 GetFirepowerB() { return -1; }
+  virtual i32 GetWeaponKind() { return 1; }
+};
+
+// A human (class 0x10102), itself a weapon: crew member of vehicles and member of squads.
+class CObjectHuman : public CObjectWeapon {
+ public:
+  u32 GetClassId() const override { return kClassHuman; }
+  u16 GetExperience() override { return experience; }
+  u16 GetExperienceLevel() override { return experienceLevel; }
+
+  // Lowers the hit points by damage (after armour unless ignoreArmour) and leaves in damage
+  // what the human did not absorb; true when the human died.
+  virtual bool TakeHumanDamage(i32& damage, bool ignoreArmour) {
+    (void)ignoreArmour;
+    damage = 0;
+    return false;
+  }
+  // Experience for a damage result: 3 for a destruction plus the humans it killed; the
+  // level rises through the experience table. Answers the gain.
+  virtual i32 AddExperience(i32 damageResult, bool* promoted);
+  // Levels 0..8 set the level and its required experience; others are ignored.
+  virtual void SetLevel(i32 level);
+  virtual void SetPlacement(i32 x, i32 y, i32 level, u8 direction) {
+    (void)x, (void)y, (void)level, (void)direction;
+  }
+  virtual void SetState(u8 state) { actionState = state; }
+  // The human follows its vehicle to a new owner.
+  virtual void ChangePlayer(CObjectOwner* newPlayer, i32 reason) { (void)newPlayer, (void)reason; }
+  // Dying in its seat, when the carrier does not remove it.
+  virtual void HandleDeath() {}
+  // The loaded sounds of the human's voice pack, or null.
+  virtual CRefCounted* GetVoicePack() { return nullptr; }
+
+  bool IsAlive() const { return lifeState != kHumanDead; }
+
+  u8 lifeState = 0;
+  // A seated human's action state is its seat's kind.
+  u8 actionState = 0;
+  u16 experience = 0;
+  u8 experienceLevel = 0;
+  // Bit 1: the human whose record gives the carrier's icon.
+  u8 markerByte = 0;
+};
+
+// The weapon or human behind an object handed to a slot or seat, or null.
+CObjectWeapon* AsWeapon(CGeneric* object);
+CObjectHuman* AsHuman(CGeneric* object);
+
+// The experience required for each level 0..8 and the per-level abilities humans read.
+struct CExperienceLevel {
+  u32 required = 0;
+  u32 abilities[3] = {};
+};
+extern CExperienceLevel experienceTable[kMaxExperienceLevel + 1];

@@ -1,0 +1,367 @@
+// COwnedObject: the map object that belongs to a player: its owner and platoon, weapon slots
+// and crew seats with the crew's experience, the order queue with its pending order, the
+// last attacker, per-player visibility masks, short-lived status effects, lights and
+// hit-point regeneration. Buildings, units, platoons, trains and aircraft derive from it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/object_ref_array.h"
+#include "core/strings.h"
+#include "platform/types.h"
+#include "objects/map_object.h"
+#include "objects/object_parts.h"
+#include "objects/order.h"
+
+class CCommandEntryList;
+
+inline constexpr i32 kWeaponSlots = 4;
+inline constexpr i32 kCrewSeats = 9;
+inline constexpr u32 kNeutralPlayer = 14;
+
+// Flags word bits of owned objects (besides those of the map object).
+inline constexpr u32 kFlagRegenerating = 1u << 4;
+inline constexpr u32 kFlagRegenerates = 1u << 5;
+inline constexpr u32 kFlagSelected = 1u << 6;
+inline constexpr u32 kFlagMarked7 = 1u << 7;
+inline constexpr u32 kFlagUnitClassBit = 1u << 11;
+
+// Record values of owned objects.
+inline constexpr i32 kValueRegeneration = 18;
+inline constexpr i32 kValueSightRange = 39;
+inline constexpr i32 kValueSpottedEffect = 41;
+inline constexpr i32 kValueVoicePack = 43;
+inline constexpr i32 kValueFirstWeapon = 45;   // and 47, 49, 51
+inline constexpr i32 kValueOwnedFlags = 52;    // bit 0 never abandoned nor captured, bit 1 no crew needed
+inline constexpr i32 kValueFirstSeat = 53;     // to 61
+inline constexpr i32 kValueFirstCrew = 63;     // and 65, ..., 79
+inline constexpr i32 kValueFirstLinked = 81;   // and 83, 85
+inline constexpr u32 kRecordVisibleToAll = 1u << 0;
+inline constexpr u32 kRecordStealthy = 1u << 2;
+inline constexpr u32 kRecordNotHideable = 1u << 5;
+inline constexpr u32 kRecordNeverCaptured = 1u << 0;
+
+// Order queue state bits.
+inline constexpr u32 kQueueRecording = 1;
+inline constexpr u32 kQueueQuickRecording = 2;
+inline constexpr u32 kQueueRunning = 4;
+inline constexpr u32 kQueueRepeating = 8;
+inline constexpr i32 kQueueNone = -1;
+inline constexpr i32 kQueueWaiting = -2;
+
+// Crew flag bits.
+inline constexpr u32 kCrewSeatsDefined = 1u << 0;
+inline constexpr u32 kCrewDriverSeat = 1u << 1;
+inline constexpr u32 kCrewGunnerSeat = 1u << 2;
+inline constexpr u32 kCrewWeaponSeat = 1u << 3;
+inline constexpr u32 kCrewNotNeeded = 1u << 4;
+inline constexpr u32 kCrewDark = 1u << 5;
+inline constexpr u32 kCrewFirstWeaponDefined = 1u << 6;  // to bit 9
+inline constexpr u32 kCrewSpottedEffect = 1u << 10;
+inline constexpr u32 kCrewPresent = 1u << 12;
+inline constexpr u32 kCrewComplete = 1u << 13;
+inline constexpr u32 kCrewCanDrive = 1u << 14;
+inline constexpr u32 kCrewFirstWeaponManned = 1u << 15;  // to bit 18
+inline constexpr u32 kCrewGunnerSeated = 1u << 19;
+
+// Status effect bits of the current period; the previous period's lie 8 bits higher.
+inline constexpr u16 kStatusOrdersBlocked = 1u << 0;
+inline constexpr u16 kStatusCrewBonus = 1u << 1;
+inline constexpr u16 kStatusRegenerationFactor = 1u << 2;
+inline constexpr u16 kStatusBlockProtected = 1u << 4;
+
+// Damage results: destroyed in bits 0 and 1, crew humans killed in bits 8 to 15.
+inline constexpr i32 kDamageDestroyed = 3;
+
+class COwnedObject : public CMapObject {
+ public:
+  COwnedObject();
+  ~COwnedObject() override;
+
+  // Replaced operations of the root and the map object.
+  u32 GetClassId() const override { return kClassOwnedObject; }
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  void Uninitialize() override;
+  bool InitFromRecord(i32 id) override;
+  // Weapons, voice pack and crew.
+  void CreateParts(i32 flag) override;
+  void FinishCreation() override;
+  void ReleaseLinks(i32 reason) override;
+  void ReleaseLinksToWorld(CLevel* world) override;
+  void Remove(i32 reason, CObjectOwner* killer) override;
+  // Each weapon's answer ORed, stopping once bit 1 is set.
+  bool QueryPair(i32 a, i32 b) override;
+  // Passed to each weapon and crew member.
+  void HookSingle(i32 value) override;
+  void ChooseVariant() override;
+  void SetLights(u8 level) override;
+  CGeneric* GetWeapon(i32 slot) override;
+  i32 SetWeapon(CGeneric* object, i32 slot, i32 nested) override;
+  i32 ClearWeapon(i32 slot) override;
+  i32 RemoveWeapon(CGeneric* object, i32 slot) override;
+  void GetMountPoint(const CGeneric* part, CMapPos* offset) override;
+  void GetMountAngles(const CGeneric* part, u8* a, u8* b) override;
+  CGeneric* GetCrewMember(i32 seat) override;
+  i32 SetCrewMember(CGeneric* object, i32 seat) override;
+  i32 ClearCrewMember(i32 seat) override;
+  i32 RemoveCrewMember(CGeneric* object, i32 seat) override;
+  CObjectOwner* GetPlayer() override { return player; }
+  i32 SetPlayer(CObjectOwner* newPlayer) override;
+  i32 GetRange() override;
+  i32 Tick(u32 tickFlags) override;
+  u16 GetVisibleMask() override { return u16(visibleMask | previousVisibleMask); }
+  u16 GetExperience() override;
+  u16 GetExperienceLevel() override { return experienceLevel; }
+  u16 GetMaxExperienceLevel() override { return kMaxExperienceLevel; }
+  u16 GetAmmo() override;
+  u16 GetMaxAmmo() override;
+  u16 GetCrewCount() override { return crewCount; }
+  u16 GetCrewCapacity() override { return crewCapacity; }
+  void NotifyDestroyed(i32 report, CObjectOwner* argument) override;
+  void SpawnDestructionEffects() override;
+  CGeneric* SpawnRemains(i32 remainsDamage) override;
+  void RegisterSlot() override;
+  i32 TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32 crewDamage,
+                 i32 penetration, i32 ignoreArmour, i32 side) override;
+  i32 TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot, i32 point,
+                     i32 damage, i32 crewDamage, i32 penetration, i32 alert, i32 side) override;
+  i32 IsVisibleTo(u16 mask) override { return (visibleMask | previousVisibleMask) & mask; }
+  // Ends a visibility period: the masks and status effects move to their previous halves.
+  void UpdateVisibility(i32 argument) override;
+  u8 GetPositionAndDirection(CMapPos* out) override;
+
+  // Target search and map scans.
+  virtual CGeneric* FindBestTarget() { return nullptr; }
+  virtual i32 CollectTargets() { return 0; }
+  virtual i32 CollectTargetsAround() { return 0; }
+  virtual void SortTargets() {}
+  virtual i32 GetTargetCount() { return 0; }
+  virtual void RewindTargets() {}
+  virtual CGeneric* NextTarget() { return nullptr; }
+  virtual void ClearTargets() {}
+  virtual CGeneric* FindNearestEnemy() { return nullptr; }
+  virtual CGeneric* FindTargetByPriority() { return nullptr; }
+  virtual CGeneric* FindNearestUnitFirst() { return nullptr; }
+  virtual CGeneric* FindNearestArtefact() { return nullptr; }
+
+  // Colour, flags and queries of the owned object.
+  // colour, or the owner's side colour when colour is 0xFF.
+  virtual u8 GetColour();
+  virtual void SetFlag7() { flags |= kFlagMarked7; }
+  virtual CGeneric* GetLastAttacker() { return lastAttacker.Get(); }
+  virtual bool NeedsResupply();
+  virtual u8 GetArmedFlags() { return armedFlags; }
+  virtual bool IsSelected() { return (flags & kFlagSelected) != 0; }
+
+  // Visibility.
+  virtual bool IsFullyVisibleTo(u16 mask) { return (visibleMask & mask) == mask; }
+  virtual u16 IsHiddenFrom(u16 mask) { return u16((hiddenFromMask | previousHiddenFromMask) & mask); }
+  virtual bool IsHiddenOnlyFromOthers(u16 mask);
+  virtual bool HasNoStealth();
+  virtual void MarkSeenBy(u16 mask);
+  virtual void AddVisibleTo(u16 mask);
+  virtual void AddHiddenFrom(u16 mask);
+  virtual void AddExposedTo(u16 mask) { exposedToMask |= mask; }
+  virtual u16 IsExposedTo(u16 mask) { return u16((exposedToMask | previousExposedToMask) & mask); }
+  virtual void UpdateSight() {}
+  virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag) {
+    (void)ownMask, (void)otherMask, (void)flag;
+  }
+  virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag) {
+    (void)ownMask, (void)otherMask, (void)flag;
+  }
+  virtual void OnObjectSeen(CGeneric* object) { (void)object; }
+
+  // Status effects, applied from outside once per period.
+  virtual void BlockOrders();
+  virtual void GrantCrewBonus(u8 bonus);
+  virtual void SetRegenerationFactor(u8 factor);
+  virtual void ProtectFromOrderBlock() { statusFlags |= kStatusBlockProtected; }
+  // While set, BeginOrder ignores what it is handed.
+  bool AreOrdersBlocked() const;
+
+  // A direction whose low five bits are 15 or more rounds up to the next multiple of 32.
+  virtual void GetPositionAndSnappedDirection(CMapPos* out, u8* direction);
+  virtual u32 GetAttackedTick() { return attackedTick; }
+  virtual u32 GetWorkTick() { return workTick; }
+
+  // Notifications the unit classes fill.
+  virtual i32 NotifyAttacked() { return 0; }
+  virtual i32 NotifyCaptured(i32 formerOwner) { (void)formerOwner; return 0; }
+  virtual i32 NotifyCaptureSeen() { return 0; }
+
+  virtual i32 RequestSupply();
+
+  // Crew seats.
+  virtual i32 SeatCrewMember(CGeneric* object, i32 seat);
+  virtual void ClearCrewSeat(i32 seat);
+  virtual i32 UnseatCrewMember(CGeneric* object, i32 seat);
+  virtual bool HasCrew() { return (crewFlags & kCrewPresent) != 0; }
+  virtual i32 UpdateCrewFlags();
+  virtual void ChooseMainFiringPoint();
+  // Hits the crew one after the other; answers 1 when every human hit died.
+  virtual i32 DamageCrew(i32 damage, i32 ignoreArmour, i32 removeDead, i32 ordered,
+                         i32* firstSeat, i32* killed);
+
+  // Platoons.
+  virtual i32 SetPlatoon(COwnedObject* newPlatoon, i32 leaveOld);
+  virtual i32 SetPlatoonField(COwnedObject* newPlatoon) {
+    platoon = newPlatoon;
+    return 1;
+  }
+  // What a platoon does when an object joins or leaves it; other objects hold no members.
+  virtual i32 AddMember(COwnedObject* member) { (void)member; return 0; }
+  virtual i32 RemoveMember(COwnedObject* member) { (void)member; return 0; }
+
+  // Orders; the commandable object fills the first three.
+  virtual i32 BeginOrder(COrder* order) { (void)order; return 0; }
+  virtual i32 BeginImmediateOrder(COrder* order) { return BeginOrder(order); }
+  virtual bool IsExecutingOrder() { return false; }
+  virtual i32 ReceiveOrder(COrder* order, i32 merge);
+  virtual void AdvanceOrderQueue(COrder* finished, i32 completed);
+
+  virtual void ResumeRegeneration();
+  virtual void PauseRegeneration() { flags &= ~kFlagRegenerating; }
+
+  // Firepower.
+  virtual i32 GetFirepowerA();
+  virtual i32 GetFirepowerB();
+  virtual i32 GetMaxFiringHeight();
+
+  // Voices and selection.
+  virtual void PlayVoiceAt(i32 kind, const CMapPos& at);
+  virtual void PlayVoice(i32 kind);
+  virtual void SetSelected(bool on, bool withVoice);
+
+  virtual void ChangePlayer(CObjectOwner* newPlayer, i32 reason);
+
+  // The command panel's questions; the commandable object answers from its script.
+  virtual void CollectCommands(CCommandEntryList* list) { (void)list; }
+  virtual i32 IsCommandAvailable(i32 command) { (void)command; return 0; }
+  virtual i32 GetCommandTexts(i32 command, CNarrowString* name, CNarrowString* text,
+                              i32* value) {
+    (void)command, (void)name, (void)text, (void)value;
+    return 0;
+  }
+
+  // Non-virtual operations.
+  static void LoadExperienceTable();
+  // True when the hit points are at the maximum afterwards.
+  bool AddHitPoints(i32 amount);
+  void SetLightsMode(u8 mode);
+  u8 GetLightsMode() const { return lightsMode; }
+  void UpdateAutoLights();
+  // The tick of buildings: no pending order, lights whatever the crew.
+  i32 TickReduced(u32 tickFlags);
+  COwnedObject* GetPlatoon() const { return platoon; }
+  void AbandonToNeutral();
+  void TakeOverBy(CObjectOwner* newPlayer);
+  void Repaint(u8 newColour);
+  void SetExperienceLevel(i32 level);
+  void SetLastAttacker(CGeneric* object) { lastAttacker.Reset(object); }
+  void StampAttacked();
+  void StampWork();
+  CGeneric* GetRecentAttacker(i32 ticks);
+  void CreditHit(i32 mountIndex, CGeneric* victim, i32 victimPlayer, i32 damageResult);
+  void NotifyUnderAttack();
+  void PlayTalkEventAt(i32 event, const CMapPos& at, i32 argument);
+  void ReportLowMaterials();
+  CRefCounted* GetVoiceSource(i32 kind);
+  void MarkShotReveal(u16 mask, u16 duration);
+  i32 GetCrewRecordId(i32 seat) const;
+  bool IsInsideWorld(i32 x, i32 y, i32 level);
+  CGeneric* FindNearestOwnBuilding(i32 kind);
+  CGeneric* FindNearestOwnDockBuilding(i32 kind);
+  CObjectHuman* GetCrewHuman(i32 seat);
+  // The human serving the weapon of a mount index, or null.
+  CObjectHuman* GetWeaponGunner(i32 mountIndex);
+  // Builds the crew bits from the record's seats and weapons.
+  void InitCrewFlags();
+  void CreateCrew();
+
+  // Owner and platoon, both uncounted.
+  CObjectOwner* player = nullptr;
+  COwnedObject* platoon = nullptr;
+  CRefPtr<CGeneric> weapons[kWeaponSlots];
+  CRefPtr<CGeneric> crew[kCrewSeats];
+  CRefPtr<CRefCounted> talkPack;
+  u8 colour = 0xFF;
+  i8 originPlayer = -1;
+  i8 abandonedBy = -1;
+  i8 capturedFrom = -1;
+  u16 crewExperience = 0;
+  u8 experienceLevel = 0;
+  u16 previousVisibleMask = 0;
+  u16 hiddenFromMask = 0;
+  u16 previousHiddenFromMask = 0;
+  u16 exposedToMask = 0;
+  u16 previousExposedToMask = 0;
+  u32 lastShotTick = 0;
+  u16 shotRevealDuration = 0;
+  u16 shotRevealMask = 0;
+  u8 armedFlags = 0;
+  u8 crewCount = 0;
+  u8 crewCapacity = 0;
+  u32 crewFlags = 0;
+  u16 statusFlags = 0;
+  u16 statusValues = 0;
+  // 1 automatic by the time of day, 0 off.
+  u8 lightsMode = 1;
+  CRefPtr<CGeneric> lastAttacker;
+  u32 attackedTick = 0;
+  u32 workTick = 0;
+  CRefPtr<COrder> pendingOrder;
+  u32 queueFlags = 0;
+  CObjectRefArray orderQueue;
+  // -1 none, -2 waiting for the command that ran when quick recording began.
+  i32 queueIndex = kQueueNone;
+  u8 groupNumber = 0xFF;
+  // High half the mount index of the highest firing point, low half its height.
+  u32 mainFiringPoint = 0xFFFFFFFF;
+
+ protected:
+  i32 GetMiniMapColour() override { return GetColour(); }
+  // Buildings mark their footprint, units their cell; other owned objects have no mark.
+  virtual void UpdateMiniMapMark(i32 event) { (void)event; }
+
+ private:
+  // Order queue.
+  void ClearOrderQueue();
+  void SetPendingOrder(COrder* order);
+  bool QueueOrder(COrder* order, i32 merge);
+  void ControlQueue(u16 command);
+  i32 ReceiveUnitOrder(COrder* order, i32 merge);
+  // Ownership.
+  void RefreshMiniMapMarkForLocalViewer();
+  bool MayBeAbandoned();
+  void TakeVoicePack();
+  // Damage and experience.
+  void RaiseAlert();
+  bool ExposesCrewBySide(const CMapPos& at, const CByte3& shot, i32& side);
+  i32 HurtCrewAfterHull(i32 hull, bool exposed, i32 side, i32 crewDamage, i32 ignoreArmour);
+  CObjectHuman* FindShooterHuman(i32 mountIndex);
+  void RaiseExperienceLevel();
+  bool PrepareVoice(i32 kind, CRefCounted** source, i32* damaged);
+};
+
+// Visits each weapon, then each crew member, in slot and seat order.
+template <class Visit>
+void ForEachPartOf(COwnedObject& object, Visit visit) {
+  for (CRefPtr<CGeneric>& weapon : object.weapons)
+    if (weapon) visit(*weapon);
+  for (CRefPtr<CGeneric>& member : object.crew)
+    if (member) visit(*member);
+}
+
+// Record helpers on a record's values.
+i32 GetRecordWeaponId(const u32* record, i32 slot);
+i32 GetRecordCrewId(const u32* record, i32 seat);
+i32 GetRecordLinkedId(const u32* record, i32 i);
+i32 CountRecordCrewSeats(const u32* record);
+bool RecordValuesHavePlainWeapon(const u32* record);
+bool RecordHasPlainWeapon(i32 recordId);
+i32 GetAverageArmour(const u32* record);
+inline bool IsWeaponIndex(i32 i) { return i >= 0 && i < kWeaponSlots; }
+
+// The owned object behind a generic one, or null.
+COwnedObject* AsOwnedObject(CGeneric* object);

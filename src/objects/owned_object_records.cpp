@@ -1,0 +1,62 @@
+// Record helpers of owned objects and the queries that reach the owner's world and buildings.
+#include "objects/owned_object.h"
+
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_values.h"
+
+namespace {
+i32 Value(const u32* record, i32 n) { return record ? i32(record[n]) : -1; }
+}  // namespace
+
+i32 GetRecordWeaponId(const u32* record, i32 slot) {
+  return IsWeaponIndex(slot) ? Value(record, kValueFirstWeapon + 2 * slot) : -1;
+}
+
+i32 GetRecordCrewId(const u32* record, i32 seat) {
+  return seat >= 0 && seat < kCrewSeats ? Value(record, kValueFirstCrew + 2 * seat) : -1;
+}
+
+i32 GetRecordLinkedId(const u32* record, i32 i) {
+  return i >= 0 && i < 3 ? Value(record, kValueFirstLinked + 2 * i) : -1;
+}
+
+i32 CountRecordCrewSeats(const u32* record) {
+  if (!record) return 0;
+  i32 seats = 0;
+  for (i32 seat = 0; seat < kCrewSeats; ++seat)
+    if (GetRecordCrewId(record, seat) != -1 && record[kValueFirstSeat + seat] != 0) ++seats;
+  return seats;
+}
+
+bool RecordValuesHavePlainWeapon(const u32* record) {
+  if (!record) return false;
+  for (i32 slot = 0; slot < kWeaponSlots; ++slot) {
+    i32 id = GetRecordWeaponId(record, slot);
+    const u32* weapon = id >= 0 ? GetRecord(id) : nullptr;
+    if (weapon && weapon[kValueClassId] == kClassWeapon) return true;
+  }
+  return false;
+}
+
+bool RecordHasPlainWeapon(i32 recordId) { return RecordValuesHavePlainWeapon(GetRecord(recordId)); }
+
+i32 GetAverageArmour(const u32* record) {
+  if (!record) return 0;
+  i32 sum = 0;
+  for (i32 n = 19; n <= 24; ++n) sum += i32(record[n]);
+  return sum / 6;
+}
+
+CObjectWeapon* AsWeapon(CGeneric* object) {
+  if (!object || !IsOfClass(object->GetClassId(), kClassWeapon)) return nullptr;
+  return dynamic_cast<CObjectWeapon*>(object);
+}
+
+CObjectHuman* AsHuman(CGeneric* object) {
+  if (!object || !IsOfClass(object->GetClassId(), kClassHuman)) return nullptr;
+  return dynamic_cast<CObjectHuman*>(object);
+}
+
+bool COwnedObject::IsInsideWorld(i32, i32, i32) { return false; }
+CGeneric* COwnedObject::FindNearestOwnBuilding(i32) { return nullptr; }
+CGeneric* COwnedObject::FindNearestOwnDockBuilding(i32) { return nullptr; }
