@@ -6,6 +6,7 @@
 #include "players/player.h"
 #include "players/player_operations.h"
 #include "players/player_slots.h"
+#include "players/slot_lookup.h"
 
 void CPlayer::EnableCommand(i32 commandId, i32 enable) {
   if (enable)
@@ -20,13 +21,11 @@ i32 CPlayer::IsCommandDisabled(i32 commandId) const {
 
 i32 CPlayer::IsWithinBuildRadius(i32 x, i32 y, i32) const {
   if (globalPlayer && globalPlayer->kind == kPlayerComputer) return 1;
-  const i32 worldIndex = GetWorldIndex();
-  if (worldIndex < 0) return 0;
   i64 startX = x;
   i64 startY = y;
   for (i32 number = 0; number < kPlayerSlotCount; ++number) {
-    CGlobalPlayer* slot = globalPlayers[number];
-    CPlayer* other = slot ? slot->GetWorldPlayer(worldIndex) : nullptr;
+    CGlobalPlayer* slot = GetSlot(number);
+    CPlayer* other = GetSlotPlayerInWorldOf(*this, number);
     if (!other) continue;
     if (other != this && (friendMask & slot->playerBit) == 0) continue;
     // An undefined start point leaves the previous counted player's in force.

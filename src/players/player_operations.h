@@ -1,7 +1,6 @@
 // The player operations that the orders and registers hand on to and that other modules of
-// the players build: diplomacy, purchases, points, standing orders and strikes, the move and
-// group executors, the slot's research and gift flags, limits, money. Each body is what
-// happens while nobody serves it.
+// the players build: diplomacy, purchases, points, standing orders and strikes, the slot's
+// research and gift flags, limits, money. Each body is what happens while nobody serves it.
 #pragma once
 
 #include "core/object_ref_array.h"
@@ -24,13 +23,6 @@ class IPlayerOperations {
   // Orders 288 to 297, with the order's fields as they stand.
   virtual void ExecutePurchaseOrder(CPlayer& player, const COrder& order) {
     (void)player, (void)order;
-  }
-  virtual void ExecuteGroupOrder(CPlayer& player, COrder* order, CObjectRefArray& objects,
-                                 i32 select) {
-    (void)player, (void)order, (void)objects, (void)select;
-  }
-  virtual void ExecuteMoveOrder(CPlayer& player, COrder* order, CObjectRefArray& objects) {
-    (void)player, (void)order, (void)objects;
   }
   virtual i32 IsResearchInvented(const CGlobalPlayer& slot, i32 researchIndex) {
     (void)slot, (void)researchIndex;

@@ -2,9 +2,8 @@
 // the next tick.
 #include "objects/generic.h"
 #include "objects/order.h"
+#include "objects/owned_object.h"
 #include "players/player.h"
-#include "players/player_object_queries.h"
-#include "players/player_operations.h"
 #include "players/player_orders.h"
 
 namespace {
@@ -75,18 +74,17 @@ void CPlayer::DispatchQueuedOrders() {
       else
         ExecuteOrder(order);
     } else if (id == kCommandGroupSelect || id == kCommandGroupOther) {
-      playerOperations->ExecuteGroupOrder(*this, order, record.objects,
-                                            id == kCommandGroupSelect ? 1 : 0);
+      ExecuteGroupOrder(order, record.objects, id == kCommandGroupSelect ? 1 : 0);
     } else if (id == kCommandMove) {
-      playerOperations->ExecuteMoveOrder(*this, order, record.objects);
+      ExecuteMoveOrder(order, record.objects);
     } else {
       const u16 ownBit = GetPlayerBit();
       for (CObjectRef<>& entry : record.objects) {
-        CGeneric* object = entry ? AsGeneric(entry.Get()) : nullptr;
+        COwnedObject* object = entry ? AsOwnedObject(AsGeneric(entry.Get())) : nullptr;
         if (!object || !object->IsInitialized() || !object->IsActive()) continue;
         CObjectOwner* owner = object->GetPlayer();
         if (!owner || ownBit == 0 || owner->GetPlayerBit() != ownBit) continue;
-        playerObjectQueries->ReceiveOrder(*object, order, 0);
+        object->ReceiveOrder(order, 0);
       }
     }
   }

@@ -6,11 +6,12 @@
 #include "gamedata/class_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
+#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 #include "players/player_operations.h"
-#include "players/player_slots.h"
+#include "players/slot_lookup.h"
 #include "players/statistics_values.h"
 
 CServiceSlot<IPlayerOperations> playerOperations("player operations");
@@ -26,20 +27,8 @@ constexpr u32 kFlagOnMap = 4;
 constexpr i32 kGiveUnits = 0;
 constexpr i32 kGiveMoney = 1;
 
-CGlobalPlayer* SlotOf(i32 number) {
-  return number >= 0 && number < kPlayerSlotCount ? globalPlayers[number] : nullptr;
-}
-
-// The slot's player in the world of this player; null when there is none.
-CPlayer* WorldPlayerOf(const CPlayer& player, i32 number) {
-  CGlobalPlayer* slot = SlotOf(number);
-  if (!slot) return nullptr;
-  const i32 worldIndex = player.GetWorldIndex();
-  return worldIndex < 0 ? nullptr : slot->GetWorldPlayer(worldIndex);
-}
-
 bool IsInAllyMask(const CPlayer& player, i32 number) {
-  return player.globalPlayer && number >= 0 && number < kPlayerSlotCount &&
+  return player.globalPlayer && GetSlot(number) &&
          (player.globalPlayer->allyMask & (1u << number)) != 0;
 }
 
@@ -80,7 +69,7 @@ bool IsOrderOfThisPlayer(const CPlayer& player, const COrder& order) {
     default:
       return true;
   }
-  return actor == player.GetIffNumber() && other != actor && SlotOf(other) != nullptr;
+  return actor == player.GetIffNumber() && other != actor && GetSlot(other) != nullptr;
 }
 
 i32 CPlayer::ExecuteOrder(COrder* order) {
@@ -119,11 +108,12 @@ i32 CPlayer::ExecuteListOrder(COrder* order, CObjectRefArray& objects) {
       const i32 mark = i32(i8(order->firstPoint[0]));
       if (mark < 0) return 1;
       for (i32 n = 0; n < objects.GetSize(); ++n) {
-        CGeneric* object = objects[n] ? AsGeneric(objects[n].Get()) : nullptr;
+        COwnedObject* object = objects[n] ? AsOwnedObject(AsGeneric(objects[n].Get())) : nullptr;
         // Only the queueing player's own objects: the order may come from a peer.
         if (!object || !object->IsInitialized() || object->GetPlayer() != this) continue;
-        if (playerObjectQueries->GetOwnerMark(*object) == mark)
-          playerObjectQueries->ClearOwnerMark(*object);
+        if (object->capturedFrom != mark) continue;
+        object->capturedFrom = -1;
+        playerObjectQueries->OnOwnerMarkCleared(*object);
       }
       return 1;
     }
@@ -146,13 +136,13 @@ i32 CPlayer::ExecuteListOrder(COrder* order, CObjectRefArray& objects) {
 void CPlayer::GiveUnitsToPlayer(i32 playerNumber, CObjectRefArray& objects) {
   if (!globalPlayer || !playerOperations->AllowsGiving(*globalPlayer, kGiveUnits)) return;
   if (!IsInAllyMask(*this, playerNumber)) return;
-  CPlayer* receiver = WorldPlayerOf(*this, playerNumber);
+  CPlayer* receiver = GetSlotPlayerInWorldOf(*this, playerNumber);
   if (!receiver || receiver == this) return;
   const i32 count = objects.GetSize();
   for (i32 n = 0; n < count && n < objects.GetSize(); ++n) {
-    CGeneric* unit = OwnObjectOfClass(*this, objects[n], kClassUnit);
+    COwnedObject* unit = AsOwnedObject(OwnObjectOfClass(*this, objects[n], kClassUnit));
     if (!unit || !playerOperations->HasRoomForUnit(*receiver, *unit)) continue;
-    playerObjectQueries->ChangePlayer(*unit, receiver, 1);
+    unit->ChangePlayer(receiver, 1);
   }
 }
 
@@ -162,7 +152,7 @@ void CPlayer::GiveMoneyToPlayer(i32 playerNumber, i32 amount) {
   const i32 money = playerOperations->GetMoney(*this);
   if (amount > money) amount = money;
   if (amount <= 0) return;
-  CPlayer* receiver = WorldPlayerOf(*this, playerNumber);
+  CPlayer* receiver = GetSlotPlayerInWorldOf(*this, playerNumber);
   if (!receiver || receiver == this) return;
   const i32 stored = playerOperations->StoreMoney(*receiver, amount);
   AddStatisticValue(receiver->statistics, 0, 0, stored);

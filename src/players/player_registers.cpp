@@ -7,11 +7,12 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 #include "players/player_operations.h"
-#include "players/player_slots.h"
+#include "players/slot_lookup.h"
 #include "players/register_walks.h"
 #include "players/statistics_values.h"
 
@@ -42,12 +43,6 @@ void CountCrewLosses(CPlayer& player, CGeneric& object) {
     if (level > kMaxExperienceLevel) level = kMaxExperienceLevel;
     AddStatisticValue(player.statistics, kStatisticExperienceLosses, level, 1);
   }
-}
-
-CPlayer* WorldPlayerOfNumber(const CPlayer& player, i32 number) {
-  if (number < 0 || number >= kPlayerSlotCount || !globalPlayers[number]) return nullptr;
-  const i32 worldIndex = player.GetWorldIndex();
-  return worldIndex < 0 ? nullptr : globalPlayers[number]->GetWorldPlayer(worldIndex);
 }
 
 i32 OctagonalDistance(i32 dx, i32 dy) {
@@ -87,7 +82,7 @@ void CPlayer::AddUnit(CGeneric* unit, i32 reason, i32 argument) {
       if (reason == kReasonPlaced) playerOperations->CountUnitInLimits(*this, *unit, 1);
       if (!squad) {
         AddStatisticValue(statistics, 17, 0, 1);
-        playerObjectQueries->SetProducerNumber(*unit, GetIffNumber());
+        if (COwnedObject* owned = AsOwnedObject(unit)) owned->originPlayer = i8(GetIffNumber());
       }
       AddStatisticValue(statistics, 18, 0, unit->GetCrewCount());
       break;
@@ -119,8 +114,9 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
   switch (reason) {
     case kReasonPlaced:
       if (!squad) {
-        const i32 producerNumber = playerObjectQueries->GetProducerNumber(*unit);
-        if (CPlayer* producer = WorldPlayerOfNumber(*this, producerNumber))
+        COwnedObject* owned = AsOwnedObject(unit);
+        const i32 producerNumber = owned ? owned->originPlayer : -1;
+        if (CPlayer* producer = GetSlotPlayerInWorldOf(*this, producerNumber))
           AddStatisticValue(producer->statistics, 21, 0, 1);
       }
       CountCrewLosses(*this, *unit);

@@ -8,9 +8,9 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
-#include "players/player_object_queries.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 
@@ -35,7 +35,6 @@ constexpr i32 kWeaponSlots = 4;
 constexpr i32 kValueFirstSeat = 53;  // nine seats, the kind in the high half
 constexpr i32 kSeats = 9;
 constexpr i32 kValueWeaponType = 29;
-constexpr u32 kCrewFlagsGunner = 4;
 
 bool IsGunnerSeat(u32 seatKind) { return seatKind == 2 || seatKind == 3; }
 bool IsAntiProjectileWeapon(u32 type) { return type == 6 || type == 7; }
@@ -63,7 +62,8 @@ bool IsObjectArmed(CGeneric& unit) {
     if (IsArmingWeapon(weapon)) return true;
     if (weapon && IsArmingWeapon(weapon->GetWeapon(0))) return true;
   }
-  return (playerObjectQueries->GetCrewFlags(unit) & kCrewFlagsGunner) != 0;
+  COwnedObject* owned = AsOwnedObject(&unit);
+  return owned && (owned->crewFlags & kCrewGunnerSeat) != 0;
 }
 
 u32 SlotKindOf(CObjectOwner* player) {

@@ -14,78 +14,71 @@
 #include "gamedata/worlds.h"
 #include "objects/generic.h"
 #include "objects/order.h"
+#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 #include "players/player_operations.h"
-#include "players/player_slots.h"
+#include "players/slot_lookup.h"
 #include "support/scoped_service.h"
 
 namespace testing_support {
 
-// A map object of any class with an owner, crew seats and weapon slots of its own.
-class TObject : public CGeneric {
+// The orders owned objects received, in delivery order.
+using CDelivery = std::pair<CGeneric*, u16>;
+inline std::vector<CDelivery>& ReceivedOrders() {
+  static std::vector<CDelivery> received;
+  return received;
+}
+
+// An owned object of any class, with crew seats and weapon slots the test fills (the test
+// keeps what it puts there), which records the orders and owner changes it receives.
+class TObject : public COwnedObject {
  public:
-  explicit TObject(u32 id, CObjectOwner* newOwner = nullptr) : classId(id), owner(newOwner) {
+  explicit TObject(u32 id, CObjectOwner* owner = nullptr) : classId(id) {
+    player = owner;
     flags = kFlagInitialized | kFlagActive | 4;
   }
   u32 GetClassId() const override { return classId; }
-  CObjectOwner* GetPlayer() override { return owner; }
-  i32 SetPlayer(CObjectOwner* player) override {
-    owner = player;
+  i32 SetPlayer(CObjectOwner* newPlayer) override {
+    player = newPlayer;
     return 1;
   }
   CGeneric* GetCrewMember(i32 seat) override {
-    return seat >= 0 && seat < 9 ? crew[seat] : nullptr;
+    return seat >= 0 && seat < 9 ? seats[seat] : nullptr;
   }
-  CGeneric* GetWeapon(i32 slot) override { return slot >= 0 && slot < 4 ? weapons[slot] : nullptr; }
+  CGeneric* GetWeapon(i32 slot) override { return slot >= 0 && slot < 4 ? mounts[slot] : nullptr; }
   u16 GetCrewCount() override {
     u16 count = 0;
-    for (CGeneric* human : crew) count += human != nullptr;
+    for (CGeneric* human : seats) count += human != nullptr;
     return count;
   }
-  u16 GetExperienceLevel() override { return experienceLevel; }
-
-  u32 classId = 0;
-  CObjectOwner* owner = nullptr;
-  CGeneric* crew[9] = {};     // not counted: the test keeps them
-  CGeneric* weapons[4] = {};  // not counted
-  u16 experienceLevel = 0;
-};
-
-// The object-side answers the players ask for, kept per object, and the orders received.
-struct FakeObjectQueries : IPlayerObjectQueries {
-  i32 ReceiveOrder(CGeneric& object, COrder* order, i32) override {
-    received.emplace_back(&object, order->commandId);
+  i32 ReceiveOrder(COrder* order, i32) override {
+    ReceivedOrders().emplace_back(this, order->commandId);
     return 1;
   }
-  i32 GetProducerNumber(CGeneric& object) override {
-    auto found = producers.find(&object);
-    return found == producers.end() ? -1 : found->second;
+  void ChangePlayer(CObjectOwner* newPlayer, i32 mode) override {
+    changes.push_back(mode);
+    player = newPlayer;
   }
-  void SetProducerNumber(CGeneric& object, i32 number) override { producers[&object] = number; }
-  i32 GetOwnerMark(CGeneric& object) override {
-    auto found = marks.find(&object);
-    return found == marks.end() ? -1 : found->second;
-  }
-  void ClearOwnerMark(CGeneric& object) override { marks[&object] = -1; }
-  void ChangePlayer(CGeneric& object, CObjectOwner* player, i32 mode) override {
-    changes.emplace_back(&object, mode);
-    object.SetPlayer(player);
-  }
+
+  u32 classId = 0;
+  CGeneric* seats[9] = {};
+  CGeneric* mounts[4] = {};
+  std::vector<i32> changes;
+};
+
+// What the players ask of buildings and units beyond the owned object, kept per object.
+struct FakeObjectQueries : IPlayerObjectQueries {
+  void OnOwnerMarkCleared(COwnedObject& object) override { cleared.push_back(&object); }
   void ChangeScript(CGeneric& object, const CInt4&) override { scripted.push_back(&object); }
   i32 GetFunctionKind(CGeneric& building) override { return kinds[&building]; }
   i32 IsOperational(CGeneric& building) override { return working[&building]; }
-  u32 GetCrewFlags(CGeneric& object) override { return crewFlags[&object]; }
 
-  std::vector<std::pair<CGeneric*, u16>> received;
-  std::vector<std::pair<CGeneric*, i32>> changes;
+  std::vector<CGeneric*> cleared;
   std::vector<CGeneric*> scripted;
-  std::map<CGeneric*, i32> producers;
-  std::map<CGeneric*, i32> marks;
   std::map<CGeneric*, i32> kinds;
   std::map<CGeneric*, i32> working;
-  std::map<CGeneric*, u32> crewFlags;
 };
 
 // Records the events the registers raise in the world's mission script.
@@ -102,14 +95,15 @@ class TMissionHost : public CMissionScriptHost {
 class PlayerTest : public ::testing::Test {
  protected:
   PlayerTest() {
+    ReceivedOrders().clear();
     level.SetRectangle(0, 0, 128, 128);
     worlds[0] = &level;
     currentWorld = &level;
   }
   ~PlayerTest() override {
-    for (CGlobalPlayer*& slot : globalPlayers) {
-      delete slot;
-      slot = nullptr;
+    for (i32 number = 0; number < 16; ++number) {
+      delete GetSlot(number);
+      SetSlot(number, nullptr);
     }
     worlds[0] = nullptr;
     currentWorld = nullptr;
@@ -119,7 +113,7 @@ class PlayerTest : public ::testing::Test {
   CPlayer& AddPlayer(i32 number, u32 kind = kPlayerHuman) {
     auto* slot = new CGlobalPlayer;
     slot->Init(u16(1u << number), number, 0, kind, 0, u"");
-    globalPlayers[number] = slot;
+    SetSlot(number, slot);
     slot->AddWorldPlayer(&level, 0);
     return *slot->GetWorldPlayer(0);
   }

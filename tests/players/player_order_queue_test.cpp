@@ -20,14 +20,8 @@ struct RecordingOperations : IPlayerOperations {
   void AnswerAllianceProposal(i32 i, i32 j, i32 accept) override {
     calls.push_back("answer " + Pair(i, j) + " " + std::to_string(accept));
   }
-  void ExecutePurchaseOrder(CPlayer&, const COrder& order) override {
+  void ExecutePurchaseOrder(CPlayer& player, const COrder& order) override {
     calls.push_back("purchase " + std::to_string(order.commandId));
-  }
-  void ExecuteGroupOrder(CPlayer&, COrder*, CObjectRefArray& list, i32 select) override {
-    calls.push_back("group " + std::to_string(select) + " " + std::to_string(list.GetSize()));
-  }
-  void ExecuteMoveOrder(CPlayer& player, COrder*, CObjectRefArray& list) override {
-    calls.push_back("move " + std::to_string(list.GetSize()));
     // An executor that queues again: the new order waits for the next tick.
     if (requeue) player.QueueOrder(requeue, nullptr);
   }
@@ -73,13 +67,12 @@ TEST_F(OrderQueueTest, OrdersRunOnTheNextTickInOrderOnTheQueueingSlotsActiveObje
   own.QueueOrder(Order(31).Get(), &second);
 
   EXPECT_EQ(selection.GetSize(), 4) << "the uninitialised object leaves the selection";
-  EXPECT_TRUE(objects.received.empty()) << "nothing runs where it is queued";
+  EXPECT_TRUE(ReceivedOrders().empty()) << "nothing runs where it is queued";
   own.DispatchQueuedOrders();
-  using Delivery = std::pair<CGeneric*, u16>;
-  EXPECT_EQ(objects.received, (std::vector<Delivery>{{mine, 30}, {mine, 31}}));
+  EXPECT_EQ(ReceivedOrders(), (std::vector<CDelivery>{{mine, 30}, {mine, 31}}));
   EXPECT_EQ(own.orderQueue.GetSize(), 0);
   own.DispatchQueuedOrders();
-  EXPECT_EQ(objects.received.size(), 2u);
+  EXPECT_EQ(ReceivedOrders().size(), 2u);
 }
 
 TEST_F(OrderQueueTest, ARecordMarkedSkipNeverRuns) {
@@ -90,7 +83,7 @@ TEST_F(OrderQueueTest, ARecordMarkedSkipNeverRuns) {
   own.QueueOrder(Order(30).Get(), &selection);
   own.orderQueue[0].skipFlag = 1;
   own.DispatchQueuedOrders();
-  EXPECT_TRUE(objects.received.empty());
+  EXPECT_TRUE(ReceivedOrders().empty());
 }
 
 TEST_F(OrderQueueTest, EachCommandReachesItsExecutorAndOrdersQueuedMeanwhileWait) {
@@ -101,15 +94,16 @@ TEST_F(OrderQueueTest, EachCommandReachesItsExecutorAndOrdersQueuedMeanwhileWait
   operations.requeue = later.Get();
   for (u16 id : {u16(7), u16(132), u16(133), u16(288), u16(297), u16(286)}) {
     CObjectRefArray selection;
-    Fill(selection, {mine, mine});
+    Fill(selection, {mine});
     own.QueueOrder(Order(id, 2).Get(), &selection);
   }
   own.DispatchQueuedOrders();
-  EXPECT_EQ(operations.calls, (std::vector<std::string>{"move 2", "group 1 2", "group 0 2",
-                                                        "purchase 288", "purchase 297"}));
-  EXPECT_TRUE(objects.received.empty());
-  ASSERT_EQ(own.orderQueue.GetSize(), 1);
+  EXPECT_EQ(operations.calls, (std::vector<std::string>{"purchase 288", "purchase 297"}));
+  // The move and group executors hand the unit moves of their own; no id reaches it as is.
+  EXPECT_EQ(ReceivedOrders(), (std::vector<CDelivery>(3, {mine, kCommandMove})));
+  ASSERT_EQ(own.orderQueue.GetSize(), 2);
   EXPECT_EQ(own.orderQueue[0].order.Get(), later.Get());
+  EXPECT_EQ(own.orderQueue[1].order.Get(), later.Get());
   EXPECT_EQ(own.ordersPending, 1u);
 }
 

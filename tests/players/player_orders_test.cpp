@@ -66,12 +66,11 @@ TEST_F(PlayerOrdersTest, GivingUnitsHandsOverOnlyTheGiversLivePlacedUnitsWithRoo
     list.Add(CObjectRef<>(object));
 
   EXPECT_EQ(giver->ExecuteListOrder(Order(285, 2).Get(), list), 1);
-  using Change = std::pair<CGeneric*, i32>;
-  EXPECT_EQ(objects.changes, (std::vector<Change>{{given, 1}}));
-  EXPECT_EQ(given->owner, receiver);
+  EXPECT_EQ(given->changes, std::vector<i32>{1});
+  EXPECT_EQ(given->player, receiver);
+  for (TObject* kept : {notPlaced, building, foreign, noRoom}) EXPECT_TRUE(kept->changes.empty());
 
   // No gift to a player outside the ally mask, nor when the slot forbids it.
-  objects.changes.clear();
   TObject* again = Make(kClassUnit, giver);
   CObjectRefArray one;
   one.Add(CObjectRef<>(again));
@@ -79,7 +78,7 @@ TEST_F(PlayerOrdersTest, GivingUnitsHandsOverOnlyTheGiversLivePlacedUnitsWithRoo
   giver->GiveUnitsToPlayer(3, one);
   operations.allow = 0;
   giver->GiveUnitsToPlayer(2, one);
-  EXPECT_TRUE(objects.changes.empty());
+  EXPECT_TRUE(again->changes.empty());
 }
 
 TEST_F(PlayerOrdersTest, GivingMoneyOffersAtMostWhatTheGiverHasAndCountsWhatWasStored) {
@@ -112,15 +111,18 @@ TEST_F(PlayerOrdersTest, ReturningMarksClearsTheNamedMarkOnTheGiversOwnObjectsOn
   TObject* marked = Make(kClassUnit, giver);
   TObject* otherMark = Make(kClassUnit, giver);
   TObject* foreign = Make(kClassUnit, receiver);
-  objects.marks = {{marked, 2}, {otherMark, 3}, {foreign, 2}};
+  marked->capturedFrom = 2;
+  otherMark->capturedFrom = 3;
+  foreign->capturedFrom = 2;
   CObjectRefArray list;
   for (CGeneric* object : {static_cast<CGeneric*>(marked), static_cast<CGeneric*>(otherMark),
                            static_cast<CGeneric*>(foreign)})
     list.Add(CObjectRef<>(object));
   giver->ExecuteListOrder(Order(282, 2).Get(), list);
-  EXPECT_EQ(objects.marks[marked], -1);
-  EXPECT_EQ(objects.marks[otherMark], 3);
-  EXPECT_EQ(objects.marks[foreign], 2);
+  EXPECT_EQ(marked->capturedFrom, -1);
+  EXPECT_EQ(otherMark->capturedFrom, 3);
+  EXPECT_EQ(foreign->capturedFrom, 2);
+  EXPECT_EQ(objects.cleared, std::vector<CGeneric*>{marked});
 }
 
 TEST_F(PlayerOrdersTest, AnAllZeroOrUnknownScriptIdChangesNoScript) {

@@ -50,10 +50,10 @@ TEST_F(RegistersTest, ADestroyedUnitCountsForItsProducerAndItsCrewForItsOwner) {
   TObject* veteran = Make(kClassHuman, nullptr);
   veteran->experienceLevel = 4;
   TObject* recruit = Make(kClassHuman, nullptr);
-  unit->crew[0] = veteran;
-  unit->crew[6] = recruit;
+  unit->seats[0] = veteran;
+  unit->seats[6] = recruit;
   producer.AddUnit(unit, 1, 0);
-  EXPECT_EQ(objects.producers[unit], 3);
+  EXPECT_EQ(unit->originPlayer, 3);
   EXPECT_EQ(GetStatisticValue(producer.statistics, 18, 0), 2u);
 
   producer.RemoveUnit(unit, 3, 0);
@@ -73,11 +73,11 @@ TEST_F(RegistersTest, ADestroyedUnitCountsForItsProducerAndItsCrewForItsOwner) {
 TEST_F(RegistersTest, ASquadCountsOnlyItsCrewAndAQuietRemovalTellsNoMission) {
   CPlayer& player = AddPlayer(1);
   TObject* squad = Make(kClassHumanSquad, &player);
-  squad->crew[0] = Make(kClassHuman, nullptr);
+  squad->seats[0] = Make(kClassHuman, nullptr);
   player.AddUnit(squad, 1, 0);
   EXPECT_EQ(GetStatisticValue(player.statistics, 17, 0), 0u);
   EXPECT_EQ(GetStatisticValue(player.statistics, 18, 0), 1u);
-  EXPECT_EQ(objects.producers.count(squad), 0u);
+  EXPECT_EQ(squad->originPlayer, -1);
   player.RemoveUnit(squad, 5, 0);
   EXPECT_TRUE(host->events.empty());
 }

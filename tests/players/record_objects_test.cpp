@@ -184,32 +184,30 @@ class UnitArmingTest : public RecordCreationTest {
     return armed;
   }
   std::vector<CObjectRef<TObject>> made;
-  FakeObjectQueries objects;
-  ScopedService<IPlayerObjectQueries> objectQueries{playerObjectQueries, objects};
 };
 
 TEST_F(UnitArmingTest, AntiProjectileWeaponsDoNotArmAUnit) {
   TObject* shield = Make(kClassUnit);
-  shield->weapons[0] = Weapon("Shield");
-  shield->weapons[2] = Weapon("Jammer");
+  shield->mounts[0] = Weapon("Shield");
+  shield->mounts[2] = Weapon("Jammer");
   EXPECT_EQ(Armed(shield), 0);
 
   TObject* turret = Make(kClassUnit);
   TObject* mount = Weapon("Jammer");
-  mount->weapons[0] = Weapon("Gun");
-  turret->weapons[1] = mount;
+  mount->mounts[0] = Weapon("Gun");
+  turret->mounts[1] = mount;
   EXPECT_EQ(Armed(turret), 1) << "the weapon a mount carries counts";
 
   TObject* gunner = Make(kClassUnit);
-  objects.crewFlags[gunner] = 4;
+  gunner->crewFlags = 4;
   EXPECT_EQ(Armed(gunner), 1);
 
   TObject* rifleman = Make(kClassUnit);
-  rifleman->weapons[3] = Weapon("Rifle");
+  rifleman->mounts[3] = Weapon("Rifle");
   EXPECT_EQ(Armed(rifleman), 1);
 
   TObject* basic = Make(kClassBasicUnit);
-  basic->weapons[0] = Weapon("Gun");
+  basic->mounts[0] = Weapon("Gun");
   EXPECT_EQ(Armed(basic), 0) << "only plain units are asked";
   u8 key[16];
   SelectUnitScriptKeyForObject(shield, key, 1);
