@@ -1,5 +1,5 @@
-// Commands switched off for a player, the build radius around its side's start points, and
-// the research its slot has invented.
+// Commands switched off for a player, the build radius around its side's start points, the
+// research its slot has invented, and spying handed to the slot.
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "players/global_player.h"
@@ -41,6 +41,10 @@ i32 CPlayer::IsWithinBuildRadius(i32 x, i32 y, i32) const {
     if (dx * dx + dy * dy <= radius * radius) return 1;
   }
   return 0;
+}
+
+void CPlayer::SpyOnPlayer(i32 playerNumber) {
+  if (globalPlayer) playerOperations->SpyOn(*globalPlayer, playerNumber, *this);
 }
 
 i32 CPlayer::IsResearchInvented(const char* name) const {

@@ -128,6 +128,8 @@ class CPlayer : public CObjectOwner {
   i32 IsCommandEnabled(i32 commandId) const { return !IsCommandDisabled(commandId); }
   i32 IsWithinBuildRadius(i32 x, i32 y, i32 layer) const;
   i32 IsResearchInvented(const char* name) const;
+  // A building's spy action: the slot spies on the player, this player's money pays.
+  void SpyOnPlayer(i32 playerNumber);
 
   CSortedIntArray disabledCommands;
   i32 buildRadius = 512;

@@ -24,6 +24,10 @@ class IPlayerOperations {
   virtual void ExecutePurchaseOrder(CPlayer& player, const COrder& order) {
     (void)player, (void)order;
   }
+  // The slot's bought spying on the target player, paid by payer.
+  virtual void SpyOn(CGlobalPlayer& slot, i32 target, CPlayer& payer) {
+    (void)slot, (void)target, (void)payer;
+  }
   virtual i32 IsResearchInvented(const CGlobalPlayer& slot, i32 researchIndex) {
     (void)slot, (void)researchIndex;
     return 0;
