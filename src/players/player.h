@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/object_ref_array.h"
 #include "core/sorted_array.h"
 #include "platform/types.h"
 #include "core/object_ref_array.h"
