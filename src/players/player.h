@@ -72,7 +72,7 @@ class CPlayer : public CObjectOwner {
   // leave the selection. selection may be null.
   void QueueOrder(COrder* order, CObjectRefArray* selection);
   // Runs what was queued since the last tick; orders queued meanwhile wait for the next.
-  void DispatchQueuedOrders();
+  void DispatchOrders();
   // 1 when the id is one of the player-level orders without an object list, else 0.
   i32 ExecuteOrder(COrder* order);
   // 1 for the player-level orders that carry an object list, else 0.

@@ -52,7 +52,7 @@ void CPlayer::QueueOrder(COrder* order, CObjectRefArray* selection) {
   CopyObjects(live, record.objects);
 }
 
-void CPlayer::DispatchQueuedOrders() {
+void CPlayer::DispatchOrders() {
   if (!ordersPending) return;
   // Per call: an executor may run a script that queues and dispatches again.
   CQueuedOrderArray batch;

@@ -68,10 +68,10 @@ TEST_F(OrderQueueTest, OrdersRunOnTheNextTickInOrderOnTheQueueingSlotsActiveObje
 
   EXPECT_EQ(selection.GetSize(), 4) << "the uninitialised object leaves the selection";
   EXPECT_TRUE(ReceivedOrders().empty()) << "nothing runs where it is queued";
-  own.DispatchQueuedOrders();
+  own.DispatchOrders();
   EXPECT_EQ(ReceivedOrders(), (std::vector<CDelivery>{{mine, 30}, {mine, 31}}));
   EXPECT_EQ(own.orderQueue.GetSize(), 0);
-  own.DispatchQueuedOrders();
+  own.DispatchOrders();
   EXPECT_EQ(ReceivedOrders().size(), 2u);
 }
 
@@ -82,7 +82,7 @@ TEST_F(OrderQueueTest, ARecordMarkedSkipNeverRuns) {
   Fill(selection, {mine});
   own.QueueOrder(Order(30).Get(), &selection);
   own.orderQueue[0].skipFlag = 1;
-  own.DispatchQueuedOrders();
+  own.DispatchOrders();
   EXPECT_TRUE(ReceivedOrders().empty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(OrderQueueTest, EachCommandReachesItsExecutorAndOrdersQueuedMeanwhileWait
     Fill(selection, {mine});
     own.QueueOrder(Order(id, 2).Get(), &selection);
   }
-  own.DispatchQueuedOrders();
+  own.DispatchOrders();
   EXPECT_EQ(operations.calls, (std::vector<std::string>{"purchase 288", "purchase 297"}));
   // The move and group executors hand the unit moves of their own; no id reaches it as is.
   EXPECT_EQ(ReceivedOrders(), (std::vector<CDelivery>(3, {mine, kCommandMove})));
@@ -124,7 +124,7 @@ TEST_F(OrderQueueTest, QueuedDiplomacyMustActForTheQueueingSlot) {
   for (const Case& c : cases) {
     operations.calls.clear();
     own.QueueOrder(Order(c.id, c.b0, c.b1, c.b3).Get(), nullptr);
-    own.DispatchQueuedOrders();
+    own.DispatchOrders();
     EXPECT_EQ(operations.calls,
               c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
         << c.id << " " << int(c.b0) << " " << int(c.b1);
