@@ -17,6 +17,7 @@
 #include "mesh/mesh_cache.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
+#include "objects/object_creation.h"
 #include "objects/object_mesh.h"
 #include "objects/object_services.h"
 #include "players/player_interface.h"
@@ -36,7 +37,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &terrainObjects,
     &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
     &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
-    &miniMapMarks,
+    &miniMapMarks,       &recordObjects,
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
 };

@@ -7,7 +7,9 @@
 #include "gamedata/record_values.h"
 #include "objects/generic.h"
 
-CGeneric* CreateObjectFromRecord(i32 recordId, CObjectOwner* player, i32 complete) {
+CServiceSlot<IRecordObjects> recordObjects("record objects");
+
+CGeneric* CreateObjectOfRecordClass(i32 recordId, CObjectOwner* player) {
   const CRecordEntry* entry = GetRecordEntry(recordId);
   if (!entry) return nullptr;
   CSerializable* created = CreateObjectByClassId(entry->GetValue(kValueClassId));
@@ -16,12 +18,16 @@ CGeneric* CreateObjectFromRecord(i32 recordId, CObjectOwner* player, i32 complet
     delete created;
     return nullptr;
   }
-  if (!object->InitFromRecord(recordId)) {
+  if (!object->InitFromRecord(recordId) || (player && !object->SetPlayer(player))) {
     object->Release();
     return nullptr;
   }
-  if (player) object->SetPlayer(player);
-  if (complete) {
+  return object;
+}
+
+CGeneric* IRecordObjects::Create(i32 recordId, CObjectOwner* player, i32 complete) {
+  CGeneric* object = CreateObjectOfRecordClass(recordId, player);
+  if (object && complete) {
     object->CreateParts(1);
     object->FinishCreation();
   }

@@ -8,6 +8,7 @@
 #include "core/service.h"
 #include "platform/types.h"
 
+class CGeneric;
 class CLevel;
 class CPlayer;
 
@@ -29,6 +30,15 @@ class CComputerPlayer : public CRefSerializable {
   virtual CPlayer* GetTargetEnemyPlayer() const { return nullptr; }
   // The player leaves the game: an enabled computer player switches off and says so.
   virtual void OnEliminated() {}
+  // What the player's registers tell the computer player.
+  virtual void OnUnitAdded(CGeneric* unit, i32 argument) { (void)unit, (void)argument; }
+  virtual void OnUnitRemoved(CGeneric* unit, i32 argument) { (void)unit, (void)argument; }
+  virtual void OnBuildingAdded(CGeneric* building, i32 received) {
+    (void)building, (void)received;
+  }
+  virtual void OnBuildingRemoved(CGeneric* building, i32 argument) {
+    (void)building, (void)argument;
+  }
 
   bool IsEnabled() const { return (featureWord & kAIEnabledBit) != 0; }
   void SetEnabled(bool on) {

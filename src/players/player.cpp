@@ -36,20 +36,11 @@ i32 PlayerNumberFromBit(u16 mask) {
 CPlayer::CPlayer() = default;
 
 CPlayer::~CPlayer() {
-  FreeBuildingNumbers();
   DetachTickListObjects();
   aiPlayer.Release();
   for (CObjectList* list : {&trains, &buildRobots, &supplyUnits, &units, &tickList,
                             &kindSevenBuildings, &buildings})
     DeleteObjectList(*list);
-}
-
-void CPlayer::FreeBuildingNumbers() {
-  while (buildingNumbers) {
-    CBuildingNumbers* next = buildingNumbers->next;
-    delete buildingNumbers;
-    buildingNumbers = next;
-  }
 }
 
 void CPlayer::Init(CGlobalPlayer* owner) {

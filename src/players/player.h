@@ -16,6 +16,7 @@
 #include "players/player_containers_queues.h"
 #include "players/player_containers_strikes.h"
 #include "players/player_containers_types.h"
+#include "players/building_numbers.h"
 #include "players/production_queues.h"
 #include "players/prototypes.h"
 #include "players/purchase_orders.h"
@@ -39,13 +40,6 @@ struct CPlayerLimit {
   i32 count = 0;
 
   i32 FreeRoom() const { return count < limit ? limit - count : 0; }
-};
-
-// One node of the chain of building serial numbers in use, per building type.
-struct CBuildingNumbers {
-  i32 recordId = -1;
-  CSortedIntArray numbers;
-  CBuildingNumbers* next = nullptr;
 };
 
 // Index of the lowest set bit of mask, 0 when none is set.
@@ -128,6 +122,55 @@ class CPlayer : public CObjectOwner {
   // form 1 turns the group clockwise, 0 the other way; 0 when the list holds no unit.
   i32 ExecuteGroupOrder(COrder* order, const CObjectRefArray& objects, i32 form);
 
+  // The order queue and the player-level orders.
+  // Keeps the order and the selection's initialised objects for the next tick; the others
+  // leave the selection. selection may be null.
+  void QueueOrder(COrder* order, CObjectRefArray* selection);
+  // Runs what was queued since the last tick; orders queued meanwhile wait for the next.
+  void DispatchOrders();
+  // 1 when the id is one of the player-level orders without an object list, else 0.
+  i32 ExecuteOrder(COrder* order);
+  // 1 for the player-level orders that carry an object list, else 0.
+  i32 ExecuteListOrder(COrder* order, CObjectRefArray& objects);
+  void GiveUnitsToPlayer(i32 playerNumber, CObjectRefArray& objects);
+  void GiveMoneyToPlayer(i32 playerNumber, i32 amount);
+  void ChangeUnitsScript(const CInt4& fileId, CObjectRefArray& objects);
+
+  // The unit and building registers.
+  void AddUnit(CGeneric* unit, i32 reason, i32 argument) override;
+  void RemoveUnit(CGeneric* unit, i32 reason, i32 argument) override;
+  void AddBuilding(CGeneric* building, i32 reason) override;
+  void RemoveBuilding(CGeneric* building, i32 reason, i32 argument) override;
+  void AddKindSevenBuilding(CGeneric* building);
+  void RemoveKindSevenBuilding(CGeneric* building);
+  void AddTrain(CGeneric* train);
+  void RemoveTrain(CGeneric* train, i32 reason, i32 argument);
+  // Never null; the list inside may be.
+  CObjectList* GetBuildings() { return &buildings; }
+  CObjectList* GetUnits() { return &units; }
+  CObjectList* GetSupplyUnits() { return &supplyUnits; }
+  CObjectList* GetBuildRobots() { return &buildRobots; }
+  CObjectList* GetTrains() { return &trains; }
+  // The smallest positive number not in use for the building's type, now in use.
+  i32 AllocateBuildingNumber(CGeneric* building);
+  void ReleaseBuildingNumber(CGeneric* building, i32 number);
+  // Operational buildings of the kind win over the others; x -1: no point to be near to.
+  CGeneric* FindNearestBuildingOfKind(i32 kind, i32 x, i32 y);
+  // Successive calls rotate through the buildings of the kind near the point.
+  CGeneric* PickBuildingOfKind(i32 kind, i32 x, i32 y);
+  CGeneric* FindNearestBuilding(i32 kind, i32 x, i32 y) override {
+    return FindNearestBuildingOfKind(kind, x, y);
+  }
+
+  // Command availability and the build radius.
+  void EnableCommand(i32 commandId, i32 enable);
+  i32 IsCommandDisabled(i32 commandId) const;
+  i32 IsCommandEnabled(i32 commandId) const { return !IsCommandDisabled(commandId); }
+  i32 IsWithinBuildRadius(i32 x, i32 y, i32 layer) const;
+  i32 IsResearchInvented(const char* name) const;
+  // A building's spy action: the slot spies on the player, this player's money pays.
+  void SpyOnPlayer(i32 playerNumber);
+
   CGlobalPlayer* globalPlayer = nullptr;
   CLevel* world = nullptr;
   i32 worldIndex = -1;
@@ -144,7 +187,7 @@ class CPlayer : public CObjectOwner {
   CObjectList supplyUnits = nullptr;
   CObjectList buildRobots = nullptr;
   CObjectList trains = nullptr;
-  CBuildingNumbers* buildingNumbers = nullptr;
+  CBuildingNumberChain buildingNumbers;
   CPlayerTalkEvents talkEvents;
   CRefPtr<CRefCounted> talkSoundPack;  // not saved: found again from the race
   u32 lastTalkTick = 0;
@@ -194,8 +237,6 @@ class CPlayer : public CObjectOwner {
   void FireStrike(const CActiveStrike& strike);
   void AdvanceStrikes();
   void TickObjects(u32 tickFlags);
-  void DispatchOrders();
-  void FreeBuildingNumbers();
   bool LoadBuildingNumbers(CStream& stream);
   void DetachTickListObjects();
 };

@@ -6,6 +6,7 @@
 #include "players/player.h"
 #include "players/player_interface.h"
 #include "players/player_slots.h"
+#include "players/record_objects.h"
 
 CServiceSlot<IComputerPlayers> computerPlayers("computer players");
 CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
@@ -22,7 +23,11 @@ class CPlayerObjectOwners final : public IObjectOwners {
 };
 
 CPlayerObjectOwners playerObjectOwners;
+CPlayerRecordObjects playerRecordObjects;
 
 }  // namespace
 
-void RegisterPlayerServices() { objectOwners.Install(&playerObjectOwners); }
+void RegisterPlayerServices() {
+  objectOwners.Install(&playerObjectOwners);
+  recordObjects.Install(&playerRecordObjects);
+}

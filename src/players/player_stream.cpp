@@ -47,8 +47,8 @@ bool CPlayer::Save(CStream& stream) {
   for (CObjectList list : {buildings, kindSevenBuildings, tickList, units, supplyUnits,
                            buildRobots, trains})
     SaveObjectList(stream, list);
-  stream.WriteU32(buildingNumbers ? 1 : 0);
-  for (CBuildingNumbers* node = buildingNumbers; node; node = node->next) {
+  stream.WriteU32(buildingNumbers.IsEmpty() ? 0 : 1);
+  for (CBuildingNumbers* node = buildingNumbers.GetFirst(); node; node = node->next) {
     WriteRecordId(stream, node->recordId);
     SaveMember(stream, node->numbers);
     stream.WriteU32(node->next ? 1 : 0);
@@ -94,18 +94,15 @@ bool CPlayer::Save(CStream& stream) {
 }
 
 bool CPlayer::LoadBuildingNumbers(CStream& stream) {
-  FreeBuildingNumbers();
+  buildingNumbers.Clear();
   u32 more = 0;
   stream.ReadU32(more);
-  CBuildingNumbers** tail = &buildingNumbers;
   for (u32 nodes = 0; more != 0 && stream.IsGood(); ++nodes) {
     if (nodes == kMaxBuildingNumberNodes) {
       stream.SetState(kStreamFailed);
       break;
     }
-    auto* node = new CBuildingNumbers;
-    *tail = node;
-    tail = &node->next;
+    CBuildingNumbers* node = buildingNumbers.Append();
     ReadRecordId(stream, node->recordId);
     LoadMember(stream, node->numbers);
     more = 0;

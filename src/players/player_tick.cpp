@@ -30,9 +30,6 @@ void CPlayer::AdvanceStrikes() {
 // Strikes fall with the strike rules; until then a due strike only leaves the list.
 void CPlayer::FireStrike(const CActiveStrike&) {}
 
-// The order queue's dispatch comes with the order queue; a tick always ends its batch.
-void CPlayer::DispatchOrders() { ordersPending = 0; }
-
 void CPlayer::TickObjects(u32 tickFlags) {
   for (i32 i = 0; tickList && i < tickList->GetSize();) {
     CObjectRef<> object((*tickList)[i].Get());

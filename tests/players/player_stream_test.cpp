@@ -165,10 +165,8 @@ TEST_F(PlayerStreamTest, AGameWithTwoWorldsAndThreeSlotsSavesTheSameAfterLoading
   CPlayer* part = first->GetWorldPlayer(1);
   part->money = 99;
   for (i32 node = 0; node < 3; ++node) {
-    auto* numbers = new CBuildingNumbers;
+    CBuildingNumbers* numbers = part->buildingNumbers.Append();
     numbers->numbers.Insert(u32(node));
-    numbers->next = part->buildingNumbers;
-    part->buildingNumbers = numbers;
   }
   part->strikes.Add(CActiveStrike{3, 1, {4, 5, 6}, -1, 7});
   CTypeCountLimit& limit = part->typeCountLimits.FindOrInsert(0xFFFF0000);
@@ -189,7 +187,8 @@ TEST_F(PlayerStreamTest, AGameWithTwoWorldsAndThreeSlotsSavesTheSameAfterLoading
   EXPECT_EQ(back->world, worlds[1]);
   EXPECT_EQ(back->money, 99);
   i32 nodes = 0;
-  for (CBuildingNumbers* node = back->buildingNumbers; node; node = node->next) ++nodes;
+  for (CBuildingNumbers* node = back->buildingNumbers.GetFirst(); node; node = node->next)
+    ++nodes;
   EXPECT_EQ(nodes, 3);
   EXPECT_EQ(globalPlayers[3]->allyMask, 0x1);
   EXPECT_EQ(hiddenBlockMap[0][2][2] & 1, 0);

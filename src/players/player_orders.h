@@ -1,0 +1,24 @@
+// The command ids of the player-level orders and the check that a queued one names the
+// player that queued it.
+#pragma once
+
+#include "platform/types.h"
+
+class COrder;
+class CPlayer;
+
+inline constexpr u16 kFirstPlayerOrder = 280;
+inline constexpr u16 kOrderDeclareEnemy = 280;
+inline constexpr u16 kOrderDeclareNeutral = 281;
+inline constexpr u16 kOrderReturnMarked = 282;
+inline constexpr u16 kOrderAlly = 283;
+inline constexpr u16 kOrderAnswerAlliance = 284;
+inline constexpr u16 kOrderGiveUnits = 285;
+inline constexpr u16 kOrderGiveMoney = 286;
+inline constexpr u16 kOrderChangeScript = 287;
+inline constexpr u16 kFirstPurchaseOrder = 288;
+inline constexpr u16 kLastPlayerOrder = 297;
+
+// Queued orders come from peers too: a diplomacy order must act for the queueing player
+// (b0, or b1 for an answer) against another existing slot.
+bool IsOrderOfThisPlayer(const CPlayer& player, const COrder& order);

@@ -1,0 +1,14 @@
+// A player's statistics counters addressed by their value number, as the registers and the
+// gift orders raise them: values 0 to 24 single counters, 25 to 27 per player number, 28 per
+// experience level.
+#pragma once
+
+#include "core/player_record.h"
+#include "platform/types.h"
+
+inline constexpr i32 kStatisticExperienceLosses = 28;
+
+// Numbers and sub-indices out of range change nothing.
+void AddStatisticValue(CPlayerRecord& record, i32 number, i32 subIndex, i32 amount);
+// 0 out of range.
+u32 GetStatisticValue(const CPlayerRecord& record, i32 number, i32 subIndex);
