@@ -53,3 +53,5 @@ class IPlayerOperations {
   virtual i32 SpendMoney(CPlayer& player, i32 amount) { (void)player, (void)amount; return 0; }
 };
 extern CServiceSlot<IPlayerOperations> playerOperations;
+// Serves the slot from the players' own diplomacy, research, gift flags and purse.
+void RegisterPlayerOperations();

@@ -5,6 +5,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_interface.h"
+#include "players/player_operations.h"
 #include "players/player_slots.h"
 #include "players/record_objects.h"
 
@@ -20,6 +21,14 @@ class CPlayerObjectOwners final : public IObjectOwners {
     if (number < 0 || number >= kPlayerSlotCount || !globalPlayers[number]) return nullptr;
     return globalPlayers[number]->GetWorldPlayer(worldIndex);
   }
+  bool IsPlayerSlotUsed(i32 number) override {
+    return number >= 0 && number < kPlayerSlotCount && globalPlayers[number] != nullptr;
+  }
+  CInt4 DefaultUnitScript(CGeneric& object, bool humanOwner) override {
+    u8 key[kUnitScriptKeySize] = {};
+    SelectUnitScriptKeyForObject(&object, key, humanOwner ? 1 : 0);
+    return CInt4::FromBytes(key);
+  }
 };
 
 CPlayerObjectOwners playerObjectOwners;
@@ -30,4 +39,5 @@ CPlayerRecordObjects playerRecordObjects;
 void RegisterPlayerServices() {
   objectOwners.Install(&playerObjectOwners);
   recordObjects.Install(&playerRecordObjects);
+  RegisterPlayerOperations();
 }

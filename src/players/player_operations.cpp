@@ -1,0 +1,57 @@
+// The player operations the order dispatch and the registers hand on to, served from the
+// slot's diplomacy, spying, research and gift flags. Money is the player's own purse until
+// storage buildings keep it.
+#include "players/player_operations.h"
+
+#include <algorithm>
+
+#include "objects/generic.h"
+#include "players/diplomacy.h"
+#include "players/global_player.h"
+#include "players/player.h"
+
+namespace {
+
+class CPlayerOperations final : public IPlayerOperations {
+ public:
+  void DeclareEnemy(i32 i, i32 j) override { ::DeclareEnemy(i, j); }
+  void DeclareNeutral(i32 i, i32 j) override { ::DeclareNeutral(i, j); }
+  void ProposeAlliance(i32 i, i32 j) override { ::ProposeAlliance(i, j); }
+  void AnswerAllianceProposal(i32 i, i32 j, i32 accept) override {
+    ::AnswerAllianceProposal(i, j, accept);
+  }
+  void SpyOn(CGlobalPlayer& slot, i32 target, CPlayer& payer) override {
+    slot.SpyOn(target, &payer);
+  }
+  i32 IsResearchInvented(const CGlobalPlayer& slot, i32 researchIndex) override {
+    return slot.technology && slot.technology->IsResearchInvented(researchIndex) ? 1 : 0;
+  }
+  i32 AllowsGiving(const CGlobalPlayer& slot, i32 what) override {
+    return (what == 0 ? slot.allowGiveUnits : slot.allowGiveMoney) != 0 ? 1 : 0;
+  }
+  void CountUnitInLimits(CPlayer& player, CGeneric& unit, i32 sign) override {
+    if (sign > 0)
+      player.AddTypeCount(unit.recordId);
+    else
+      player.RemoveTypeCount(unit.recordId);
+  }
+  i32 StoreMoney(CPlayer& player, i32 amount) override {
+    if (amount <= 0) return 0;
+    const i64 room = i64(0x7FFFFFFF) - player.money;
+    const i32 stored = i32(std::min<i64>(amount, room));
+    player.money += stored;
+    return stored;
+  }
+  i32 GetMoney(const CPlayer& player) override { return player.money; }
+  i32 SpendMoney(CPlayer& player, i32 amount) override {
+    const i32 taken = std::clamp(amount, 0, std::max(player.money, 0));
+    player.money -= taken;
+    return taken;
+  }
+};
+
+CPlayerOperations servedOperations;
+
+}  // namespace
+
+void RegisterPlayerOperations() { playerOperations.Install(&servedOperations); }
