@@ -145,6 +145,11 @@ class CPlayer : public CObjectOwner {
   void RemoveKindSevenBuilding(CGeneric* building);
   void AddTrain(CGeneric* train);
   void RemoveTrain(CGeneric* train, i32 reason, i32 argument);
+  // Statistics the player's objects raise, by the victim's player number.
+  void CountUnitDestroyed(i32 victimPlayer) override;
+  void CountBuildingDestroyed(i32 victimPlayer) override;
+  void CountHumansKilled(i32 victimPlayer, i32 count) override;
+  void CountHumanLost(i32 experienceLevel) override;
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   CObjectList* GetUnits() { return &units; }

@@ -1,6 +1,7 @@
 // The player's registers of units, buildings, trains and ticked objects, with the
 // statistics and notices their changes raise, building numbers, and the choice of a
 // building of a function kind.
+#include <algorithm>
 #include <cstdlib>
 
 #include "gamedata/class_ids.h"
@@ -25,7 +26,6 @@ constexpr i32 kReasonGiven = 4;
 constexpr i32 kReasonQuiet = 5;
 constexpr i32 kReasonCrewChange = 6;
 constexpr i32 kCrewSeats = 9;
-constexpr i32 kMaxExperienceLevel = 8;
 
 bool IsSquad(CGeneric& unit) { return IsOfClass(unit.GetClassId(), kClassHumanSquad); }
 
@@ -38,10 +38,7 @@ void CountCrewLosses(CPlayer& player, CGeneric& object) {
   for (i32 seat = 0; seat < kCrewSeats; ++seat) {
     CGeneric* human = object.GetCrewMember(seat);
     if (!human || !IsOfClass(human->GetClassId(), kClassHuman)) continue;
-    AddStatisticValue(player.statistics, 22, 0, 1);
-    i32 level = human->GetExperienceLevel();
-    if (level > kMaxExperienceLevel) level = kMaxExperienceLevel;
-    AddStatisticValue(player.statistics, kStatisticExperienceLosses, level, 1);
+    player.CountHumanLost(human->GetExperienceLevel());
   }
 }
 
@@ -242,4 +239,22 @@ CGeneric* CPlayer::PickBuildingOfKind(i32 kind, i32 x, i32 y) {
   const u32 turn = u32(buildingPickCounter);
   buildingPickCounter = i32(turn + 1);
   return AsGeneric(candidates[i32(turn % u32(count))].Get());
+}
+
+void CPlayer::CountUnitDestroyed(i32 victimPlayer) {
+  AddStatisticValue(statistics, kStatisticUnitsDestroyed, victimPlayer, 1);
+}
+
+void CPlayer::CountBuildingDestroyed(i32 victimPlayer) {
+  AddStatisticValue(statistics, kStatisticBuildingsDestroyed, victimPlayer, 1);
+}
+
+void CPlayer::CountHumansKilled(i32 victimPlayer, i32 count) {
+  AddStatisticValue(statistics, kStatisticHumansKilled, victimPlayer, count);
+}
+
+void CPlayer::CountHumanLost(i32 experienceLevel) {
+  AddStatisticValue(statistics, kStatisticHumansLost, 0, 1);
+  const i32 level = std::clamp(experienceLevel, 0, kMaxExperienceLevel);
+  AddStatisticValue(statistics, kStatisticExperienceLosses, level, 1);
 }

@@ -6,6 +6,10 @@
 #include "core/player_record.h"
 #include "platform/types.h"
 
+inline constexpr i32 kStatisticHumansLost = 22;
+inline constexpr i32 kStatisticBuildingsDestroyed = 25;
+inline constexpr i32 kStatisticUnitsDestroyed = 26;
+inline constexpr i32 kStatisticHumansKilled = 27;
 inline constexpr i32 kStatisticExperienceLosses = 28;
 
 // Numbers and sub-indices out of range change nothing.
