@@ -66,6 +66,9 @@ class CPlayer : public CObjectOwner {
   void SetInterface(CPlayerInterface* shown) { gameInterface = shown; }
   CPlayerInterface* GetInterface() const { return gameInterface; }
   bool HasInterface() const override { return gameInterface != nullptr; }
+  void DropFromLocalSelection(CGeneric* object) override {
+    if (gameInterface) gameInterface->DropFromSelection(object);
+  }
   CComputerPlayer* GetAIPlayer() const { return aiPlayer.Get(); }
   // Once the whole save is read: tick-list objects register again on the map.
   void RestoreAfterLoad();

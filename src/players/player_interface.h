@@ -31,6 +31,8 @@ class CPlayerInterface : public CFlagObject {
   virtual void OnResearchAdded(i32 researchIndex, i32 flag) { (void)researchIndex, (void)flag; }
   virtual void OnAttackAlert(i32 flag) { (void)flag; }
   virtual void MarkPanelsDirty() {}
+  // The object left the player: it is no longer selected.
+  virtual void DropFromSelection(CGeneric* object) { (void)object; }
 };
 
 class IPlayerInterfaces {
