@@ -16,15 +16,6 @@ constexpr i32 kExitPoint = 57;
 constexpr i32 kBuildingExitSteps = 5;
 constexpr u8 kPassengerState = 21;
 
-// Drivers first, then weapon crews, gunners and passengers.
-i32 SeatPriority(u32 kind) {
-  if (kind == 1) return 3;
-  if (kind >= 4 && kind <= 19) return 2;
-  if (kind == 2 || kind == 3) return 1;
-  if (kind == 20 || kind == 21) return 0;
-  return -1;
-}
-
 bool IsLandCell(i32 x, i32 y, i32 level) {
   return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize &&
          KindSuitsMode(GetCellKind(x, y, level), 0);
@@ -64,7 +55,8 @@ i32 COwnedObject::ChooseSeatFor(CObjectHuman* human) {
   i32 bestPriority = -1;
   for (i32 s = 0; s < kCrewSeats; ++s) {
     if (!HumanFitsSeat(human, s)) continue;
-    const i32 priority = SeatPriority(GetSeatKind(s));
+    // Drivers first, then weapon crews, gunners and passengers.
+    const i32 priority = CrewRoleOfSeatKind(GetSeatKind(s));
     if (priority > bestPriority) best = s, bestPriority = priority;
   }
   return best;

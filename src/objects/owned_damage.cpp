@@ -19,9 +19,8 @@ constexpr i32 kValueBuildingCountsAsUnit = 90;
 
 // The hit passes over the crew: 0 passengers and gunners, 1 weapon crews, 2 the driver.
 i32 HitPassOf(u8 actionState) {
-  if (actionState == 1) return 2;
-  if (actionState >= 4 && actionState <= 19) return 1;
-  return 0;
+  const i32 role = CrewRoleOfSeatKind(actionState);
+  return role >= 2 ? role - 1 : 0;
 }
 
 // Protection of 100 or more keeps the crew out of harm altogether.

@@ -84,6 +84,16 @@ struct CCrewCensus {
   i32 leastCount = 0;
 };
 
+// What a seat's occupant does, by seat kind (also a human's action state): 3 drives, 2 serves
+// a weapon, 1 shoots from the vehicle, 0 rides along; -1 for a kind that is no seat.
+inline i32 CrewRoleOfSeatKind(u32 kind) {
+  if (kind == 1) return 3;
+  if (kind >= 4 && kind <= 19) return 2;
+  if (kind == 2 || kind == 3) return 1;
+  if (kind == 20 || kind == 21) return 0;
+  return -1;
+}
+
 class COwnedObject : public CMapObject {
  public:
   COwnedObject();
