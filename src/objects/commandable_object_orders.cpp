@@ -105,7 +105,7 @@ i32 CCommandableObject::ChangeScript(const CInt4& scriptId) {
 void CCommandableObject::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   COwnedObject::ChangePlayer(newPlayer, reason);
   const bool keepsScript =
-      reason == 3 && newPlayer && newPlayer->GetIffNumber() == i32(kNeutralPlayer);
+      reason == 3 && newPlayer && newPlayer->GetIffNumber() == kNeutralPlayer;
   if (!keepsScript) {
     const bool humanOwner = newPlayer && newPlayer->GetPlayerKind() == kOwnerHuman;
     ChangeScript(objectOwners->DefaultUnitScript(*this, humanOwner));

@@ -13,6 +13,8 @@ class CGeneric;
 inline constexpr u32 kNoIffNumber = 0xFFFFFFFF;
 inline constexpr u32 kOwnerHuman = 1;
 inline constexpr u32 kOwnerComputer = 2;
+// Receives the vehicles that lose their crew; the only slot kept when its worlds go.
+inline constexpr i32 kNeutralPlayer = 14;
 
 class CObjectOwner : public CFlagObject {
  public:

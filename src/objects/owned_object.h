@@ -16,7 +16,6 @@ class CCommandEntryList;
 
 inline constexpr i32 kWeaponSlots = 4;
 inline constexpr i32 kCrewSeats = 9;
-inline constexpr u32 kNeutralPlayer = 14;
 
 // Flags word bits of owned objects (besides those of the map object).
 inline constexpr u32 kFlagRegenerating = 1u << 4;

@@ -42,7 +42,7 @@ void COwnedObject::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
 bool COwnedObject::MayBeAbandoned() {
   if (!(crewFlags & kCrewSeatsDefined) || (RecordValue(*this, kValueOwnedFlags) & kRecordNeverCaptured))
     return false;
-  return IsInBlockGrid() && player && player->GetIffNumber() != i32(kNeutralPlayer);
+  return IsInBlockGrid() && player && player->GetIffNumber() != kNeutralPlayer;
 }
 
 void COwnedObject::AbandonToNeutral() {

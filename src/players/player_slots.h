@@ -3,13 +3,12 @@
 #pragma once
 
 #include "platform/types.h"
+#include "objects/object_owner.h"
 
 class CGlobalPlayer;
 class CStream;
 
 inline constexpr int kPlayerSlotCount = 16;
-// Receives the vehicles that lose their crew; the only slot kept when its worlds go.
-inline constexpr int kNeutralPlayer = 14;
 
 extern CGlobalPlayer* globalPlayers[kPlayerSlotCount];
 
