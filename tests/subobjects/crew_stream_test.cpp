@@ -46,6 +46,9 @@ TEST_F(CrewStreamTest, SeatsAndSlotsRoundTrip) {
   EXPECT_EQ(loaded->mainFiringPoint, tank->mainFiringPoint);
   EXPECT_EQ(SaveObject(loaded.Get()), bytes);
   loaded->Uninitialize();
+  // The saved count holds the block grid's reference, which a lone object's load does not
+  // bring back with it.
+  loaded->Release();
 }
 
 }  // namespace
