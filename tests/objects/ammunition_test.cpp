@@ -10,7 +10,7 @@ using namespace testing_support;
 
 constexpr u16 kExempt = 1u << 12 | 1u;
 
-struct PartSpec {
+struct PartLoadout {
   i32 ammo = 0;
   u16 flags = 1;
   i32 kind = 2;
@@ -35,48 +35,48 @@ class AmmunitionTest : public FakeCrewTest {
                  ProjectileRecord("Mine", 1, 1)});
   }
 
-  TWeapon* FitGun(COwnedObject* object, i32 slot, const PartSpec& spec) {
+  TWeapon* FitGun(COwnedObject* object, i32 slot, const PartLoadout& loadout) {
     CRefPtr<TWeapon> gun;
     gun.Attach(new TWeapon);
     EXPECT_TRUE(gun->InitFromRecord(GetRecordIdByName("Gun")));
-    Apply(*gun, spec);
+    Apply(*gun, loadout);
     EXPECT_TRUE(object->SetWeapon(gun.Get(), slot, 0));
     return gun.Get();
   }
-  TWeapon* MountOn(TWeapon* gun, const PartSpec& spec) {
+  TWeapon* MountOn(TWeapon* gun, const PartLoadout& loadout) {
     CRefPtr<TWeapon> sub;
     sub.Attach(new TWeapon);
     EXPECT_TRUE(sub->InitFromRecord(GetRecordIdByName("Gun")));
-    Apply(*sub, spec);
+    Apply(*sub, loadout);
     gun->SetWeapon(sub.Get(), -1, 0);
     return sub.Get();
   }
-  THuman* SeatGunner(COwnedObject* object, i32 seat, const PartSpec& spec) {
+  THuman* SeatGunner(COwnedObject* object, i32 seat, const PartLoadout& loadout) {
     CRefPtr<THuman> human;
     human.Attach(new THuman);
     EXPECT_TRUE(human->InitFromRecord(GetRecordIdByName("Rifleman")));
-    Apply(*human, spec);
+    Apply(*human, loadout);
     EXPECT_TRUE(object->SeatCrewMember(human.Get(), seat));
     object->SeatHuman(human.Get(), seat, 0);
     return human.Get();
   }
   template <class T>
-  static void Apply(T& part, const PartSpec& spec) {
-    part.ammo = spec.ammo;
-    part.ammoFlags = spec.flags;
-    part.kind = spec.kind;
-    part.ratingA = spec.rating;
-    part.ratingB = spec.rating < 0 ? -1 : spec.rating + 1;
-    part.height = spec.height;
+  static void Apply(T& part, const PartLoadout& loadout) {
+    part.ammo = loadout.ammo;
+    part.ammoFlags = loadout.flags;
+    part.kind = loadout.kind;
+    part.ratingA = loadout.rating;
+    part.ratingB = loadout.rating < 0 ? -1 : loadout.rating + 1;
+    part.height = loadout.height;
   }
 };
 
 TEST_F(AmmunitionTest, AggregatesOverWeaponsMountedPartsAndGunners) {
   struct Case {
     const char* name;
-    std::vector<PartSpec> guns;
-    std::vector<PartSpec> mounted;  // on the gun of slot 0
-    std::vector<PartSpec> gunners;
+    std::vector<PartLoadout> guns;
+    std::vector<PartLoadout> mounted;  // on the gun of slot 0
+    std::vector<PartLoadout> gunners;
     u16 ammo, maxAmmo;
     bool usesSupply, needsResupply, armed, kind9;
     i32 firepowerA, firepowerB, height;
@@ -100,7 +100,7 @@ TEST_F(AmmunitionTest, AggregatesOverWeaponsMountedPartsAndGunners) {
     SCOPED_TRACE(c.name);
     COwnedObject* frame = Create("Frame", &red);
     for (size_t i = 0; i < c.guns.size(); ++i) FitGun(frame, i32(i), c.guns[i]);
-    for (const PartSpec& spec : c.mounted) MountOn(Weapon(frame, 0), spec);
+    for (const PartLoadout& loadout : c.mounted) MountOn(Weapon(frame, 0), loadout);
     for (size_t i = 0; i < c.gunners.size(); ++i) SeatGunner(frame, i32(i), c.gunners[i]);
     frame->UpdateCrewFlags();
     EXPECT_EQ(frame->GetAmmo(), c.ammo);
