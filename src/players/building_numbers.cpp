@@ -1,11 +1,7 @@
 // Building numbers per type.
 #include "players/building_numbers.h"
 
-namespace {
-
-constexpr u32 kGroupMask = 0xFFFF0000;
-
-}  // namespace
+#include "players/player_containers_types.h"
 
 CBuildingNumberChain::~CBuildingNumberChain() { Clear(); }
 
@@ -26,7 +22,7 @@ CBuildingNumbers* CBuildingNumberChain::Append() {
 
 CBuildingNumbers* CBuildingNumberChain::Find(i32 recordId) const {
   for (CBuildingNumbers* node = first; node; node = node->next)
-    if ((u32(node->recordId) & kGroupMask) == (u32(recordId) & kGroupMask)) return node;
+    if (TypeKeyOf(node->recordId) == TypeKeyOf(recordId)) return node;
   return nullptr;
 }
 

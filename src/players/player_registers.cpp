@@ -2,11 +2,11 @@
 // statistics and notices their changes raise, building numbers, and the choice of a
 // building of a function kind.
 #include <algorithm>
-#include <cstdlib>
 
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
+#include "objects/footprints.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
@@ -25,7 +25,6 @@ constexpr i32 kReasonReceived = 3;
 constexpr i32 kReasonGiven = 4;
 constexpr i32 kReasonQuiet = 5;
 constexpr i32 kReasonCrewChange = 6;
-constexpr i32 kCrewSeats = 9;
 
 bool IsSquad(CGeneric& unit) { return IsOfClass(unit.GetClassId(), kClassHumanSquad); }
 
@@ -40,12 +39,6 @@ void CountCrewLosses(CPlayer& player, CGeneric& object) {
     if (!human || !IsOfClass(human->GetClassId(), kClassHuman)) continue;
     player.CountHumanLost(human->GetExperienceLevel());
   }
-}
-
-i32 OctagonalDistance(i32 dx, i32 dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
 }
 
 i32 CellDistance(CGeneric& building, i32 x, i32 y) {

@@ -6,8 +6,8 @@
 #include "players/player.h"
 #include "players/player_interface.h"
 #include "players/player_operations.h"
-#include "players/player_slots.h"
 #include "players/record_objects.h"
+#include "players/slot_lookup.h"
 
 CServiceSlot<IComputerPlayers> computerPlayers("computer players");
 CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
@@ -18,12 +18,10 @@ namespace {
 class CPlayerObjectOwners final : public IObjectOwners {
  public:
   CObjectOwner* WorldPlayer(i32 number, i32 worldIndex) override {
-    if (number < 0 || number >= kPlayerSlotCount || !globalPlayers[number]) return nullptr;
-    return globalPlayers[number]->GetWorldPlayer(worldIndex);
+    CGlobalPlayer* slot = GetSlot(number);
+    return slot ? slot->GetWorldPlayer(worldIndex) : nullptr;
   }
-  bool IsPlayerSlotUsed(i32 number) override {
-    return number >= 0 && number < kPlayerSlotCount && globalPlayers[number] != nullptr;
-  }
+  bool IsPlayerSlotUsed(i32 number) override { return GetSlot(number) != nullptr; }
   CInt4 DefaultUnitScript(CGeneric& object, bool humanOwner) override {
     u8 key[kUnitScriptKeySize] = {};
     SelectUnitScriptKeyForObject(&object, key, humanOwner ? 1 : 0);
