@@ -37,33 +37,20 @@ CClassRecord minerClass;
 }  // namespace
 
 void RegisterGameClasses() {
-  FillClassRecord<CGeneric>(genericClass, kClassGeneric);
-  RegisterClass(genericClass);
-  FillClassRecord<CMapObject>(mapObjectClass, kClassMapObject);
-  RegisterClass(mapObjectClass);
-  FillClassRecord<CMissionScriptHost>(missionHostClass, kClassMissionScriptHost);
-  RegisterClass(missionHostClass);
-  FillClassRecord<CLevel>(levelClass, kClassLevel);
-  RegisterClass(levelClass);
+  RegisterClassOf<CGeneric>(genericClass, kClassGeneric);
+  RegisterClassOf<CMapObject>(mapObjectClass, kClassMapObject);
+  RegisterClassOf<CMissionScriptHost>(missionHostClass, kClassMissionScriptHost);
+  RegisterClassOf<CLevel>(levelClass, kClassLevel);
   RegisterScriptCodeClass();
-  FillClassRecord<COrder>(orderClass, kClassOrder, &CreatePooledOrder);
-  RegisterClass(orderClass);
-  FillClassRecord<CObjectAttachment>(attachmentClass, kClassObjectAttachment,
+  RegisterClassOf<COrder>(orderClass, kClassOrder, &CreatePooledOrder);
+  RegisterClassOf<CObjectAttachment>(attachmentClass, kClassObjectAttachment,
                                      &CreatePooledAttachment);
-  RegisterClass(attachmentClass);
-  FillClassRecord<COwnedObject>(ownedObjectClass, kClassOwnedObject);
-  RegisterClass(ownedObjectClass);
-  FillClassRecord<CCommandableObject>(commandableObjectClass, kClassCommandableObject);
-  RegisterClass(commandableObjectClass);
-  FillClassRecord<CPlatoon>(platoonClass, kClassPlatoon);
-  RegisterClass(platoonClass);
+  RegisterClassOf<COwnedObject>(ownedObjectClass, kClassOwnedObject);
+  RegisterClassOf<CCommandableObject>(commandableObjectClass, kClassCommandableObject);
+  RegisterClassOf<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterPlayerClasses();
-  FillClassRecord<CWeapon>(weaponClass, kClassWeapon);
-  RegisterClass(weaponClass);
-  FillClassRecord<CHuman>(humanClass, kClassHuman);
-  RegisterClass(humanClass);
-  FillClassRecord<CHumanSquad>(humanSquadClass, kClassHumanSquad);
-  RegisterClass(humanSquadClass);
-  FillClassRecord<CMiner>(minerClass, kClassMiner);
-  RegisterClass(minerClass);
+  RegisterClassOf<CWeapon>(weaponClass, kClassWeapon);
+  RegisterClassOf<CHuman>(humanClass, kClassHuman);
+  RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
+  RegisterClassOf<CMiner>(minerClass, kClassMiner);
 }

@@ -41,6 +41,13 @@ void FillClassRecord(CClassRecord& record, u32 classId, ClassFactory factory = &
   record.factory = factory;
 }
 
+// FillClassRecord, then RegisterClass.
+template <class T>
+void RegisterClassOf(CClassRecord& record, u32 classId, ClassFactory factory = &CreateOnHeap<T>) {
+  FillClassRecord<T>(record, classId, factory);
+  RegisterClass(record);
+}
+
 // Writes the object's class id as u32 when its class is registered; true when written and
 // the stream is open and good afterwards. An unregistered class writes nothing.
 bool WriteClassId(CStream& stream, const CSerializable& object);

@@ -17,14 +17,10 @@ CSerializable* CreateComputerPlayer() { return computerPlayers->Create(nullptr);
 }  // namespace
 
 void RegisterPlayerClasses() {
-  FillClassRecord<CPlayer>(playerClass, kClassPlayer);
-  RegisterClass(playerClass);
-  FillClassRecord<CGlobalPlayer>(globalPlayerClass, kClassGlobalPlayer);
-  RegisterClass(globalPlayerClass);
-  FillClassRecord<CPlayerCatalog>(catalogClass, kClassPlayerCatalog);
-  RegisterClass(catalogClass);
-  FillClassRecord<CComputerPlayer>(computerPlayerClass, kClassAIPlayer, &CreateComputerPlayer);
-  RegisterClass(computerPlayerClass);
+  RegisterClassOf<CPlayer>(playerClass, kClassPlayer);
+  RegisterClassOf<CGlobalPlayer>(globalPlayerClass, kClassGlobalPlayer);
+  RegisterClassOf<CPlayerCatalog>(catalogClass, kClassPlayerCatalog);
+  RegisterClassOf<CComputerPlayer>(computerPlayerClass, kClassAIPlayer, &CreateComputerPlayer);
 }
 
 void UnregisterPlayerClasses() {

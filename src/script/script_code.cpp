@@ -162,6 +162,5 @@ bool CScriptCode::Load(CStream& stream) {
 
 void RegisterScriptCodeClass() {
   static CClassRecord record;
-  FillClassRecord<CScriptCode>(record, kScriptCodeClassId);
-  RegisterClass(record);
+  RegisterClassOf<CScriptCode>(record, kScriptCodeClassId);
 }
