@@ -6,9 +6,8 @@
 
 #include <vector>
 
-#include "core/archive_stream.h"
 #include "core/class_registry.h"
-#include "core/memory_stream.h"
+#include "objects/object_fixture.h"
 #include "support/owned_object_form.h"
 
 namespace {
@@ -94,19 +93,6 @@ class PlatoonStreamTest : public ::testing::Test {
   CClassRecord platoonClass;
 };
 
-std::vector<u8> Save(CSerializable* object) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-    archive.WriteObjectRef(object);
-    archive.Close();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
-}
-
 OwnedObjectForm MemberForm(const Member& member) {
   OwnedObjectForm form;
   form.mapObject.generic.base = {member.flags, 2};
@@ -132,7 +118,7 @@ TEST_F(PlatoonStreamTest, TheStreamFormFollowsTheFieldTable) {
   form.members = {FirstReference(2, kClassOwnedObject, BuildOwnedObjectData(MemberForm(*first))),
                   FirstReference(3, kClassOwnedObject, BuildOwnedObjectData(MemberForm(*second)))};
   form.offsets = {{0, 0}, {2, -3}};
-  EXPECT_EQ(Save(platoon), FirstReference(1, kClassPlatoon, BuildPlatoonData(form)));
+  EXPECT_EQ(SaveObject(platoon), FirstReference(1, kClassPlatoon, BuildPlatoonData(form)));
   first->Release();
   second->Release();
   platoon->Release();
