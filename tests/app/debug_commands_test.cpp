@@ -51,6 +51,17 @@ class CPlacedPiece : public CMapObject {
   }
 };
 
+// Counts the damage that reaches it instead of taking it.
+class CTarget : public CMapObject {
+ public:
+  i32 TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32 crewDamage, i32, i32,
+                 i32) override {
+    hits.push_back({damage, crewDamage});
+    return 0;
+  }
+  std::vector<std::pair<i32, i32>> hits;
+};
+
 struct CPieceMaker : IRecordObjects {
   CGeneric* Create(i32, CObjectOwner*, i32) override { return new CPlacedPiece; }
 };
@@ -236,6 +247,26 @@ TEST_F(DebugCommandsTest, WeatherAndWindCommands) {
   EXPECT_EQ(Run("ShiftWind 1, 1"), "1");
   EXPECT_EQ(std::vector<i32>(world.wind, world.wind + 3), (std::vector<i32>{5, 5, 7}));
   EXPECT_EQ(Run("Meteor 1, 1, 1"), "0");  // two values and a comma: the third is missing
+}
+
+TEST_F(DebugCommandsTest, SelectionCommandsSkipWhatIsGoneOrNotPlaced) {
+  Run("EnableDebugCommands");
+  CTarget placed, loose, gone;
+  placed.flags = kFlagInitialized | kFlagInBlockGrid;
+  loose.flags = kFlagInitialized;
+  for (CTarget* target : {&placed, &gone, &loose}) {
+    target->AddRef();  // the test holds them
+    gameInterface.selection.Add(CObjectRef<>(target));
+  }
+  EXPECT_EQ(Run("DamageSelected 40"), "1");
+  EXPECT_EQ(gameInterface.selection.GetSize(), 2);  // the uninitialised one was dropped
+  EXPECT_EQ(Run("CrewDamageSelected 7"), "1");
+  EXPECT_EQ(placed.hits, (std::vector<std::pair<i32, i32>>{{40, 0}, {0, 7}}));
+  EXPECT_TRUE(loose.hits.empty());
+  EXPECT_EQ(Run("KillSelected"), "1");
+  EXPECT_EQ(placed.hits.back(), (std::pair<i32, i32>{32767, 32767}));
+  EXPECT_EQ(gameInterface.selection.GetSize(), 0);
+  EXPECT_TRUE(gone.hits.empty());
 }
 
 TEST_F(DebugCommandsTest, UngatedSettings) {
