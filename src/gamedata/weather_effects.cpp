@@ -15,7 +15,18 @@ CWeatherEffect NewEffect(u8 type, i32 id, i32 fadeIn, i32 duration, i32 fadeOut,
   return effect;
 }
 
-i32 RainSnowCover(i32 strength) { return ClampWeather(strength, 1, 10) * 255 / 10; }
+// Rain and snow keep blocks and store their strength as cover; rain looks again every 40
+// ticks, snow every 60.
+CWeatherEffect NewArea(u8 type, i32 id, i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration,
+                       i32 fadeOut, i32 strength) {
+  CWeatherEffect effect =
+      NewEffect(type, id, fadeIn, duration, fadeOut, type == kWeatherRain ? 40 : 60);
+  effect.x = x / 4;
+  effect.y = y / 4;
+  effect.radius = ClampWeather(radius, kMinAreaRadius, kMaxWeatherRadius) / 4;
+  effect.strength = ClampWeather(strength, 1, 10) * 255 / 10;
+  return effect;
+}
 
 // Fades one effect towards its end; an effect already at its end is left alone.
 void ShortenEffect(CWeatherEffect& effect) {
@@ -38,24 +49,15 @@ void CWeather::Append(const CWeatherEffect& effect) {
 
 void CWeather::AddRain(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut,
                        i32 strength, i32 id) {
-  CWeatherEffect effect =
-      NewEffect(kWeatherRain, id == -1 ? nextEffectId++ : id, fadeIn, duration, fadeOut, 40);
-  effect.x = x / 4;
-  effect.y = y / 4;
-  effect.radius = ClampWeather(radius, kMinAreaRadius, kMaxWeatherRadius) / 4;
-  effect.strength = RainSnowCover(strength);
-  Append(effect);
+  Append(NewArea(kWeatherRain, id == -1 ? nextEffectId++ : id, x, y, radius, fadeIn, duration,
+                 fadeOut, strength));
   RecomputeOverlaps();
 }
 
 void CWeather::AddSnow(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut,
                        i32 strength) {
-  CWeatherEffect effect = NewEffect(kWeatherSnow, nextEffectId++, fadeIn, duration, fadeOut, 60);
-  effect.x = x / 4;
-  effect.y = y / 4;
-  effect.radius = ClampWeather(radius, kMinAreaRadius, kMaxWeatherRadius) / 4;
-  effect.strength = RainSnowCover(strength);
-  Append(effect);
+  Append(NewArea(kWeatherSnow, nextEffectId++, x, y, radius, fadeIn, duration, fadeOut,
+                 strength));
   RecomputeOverlaps();
 }
 

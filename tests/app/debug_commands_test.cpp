@@ -19,6 +19,7 @@
 #include "hud/game_interface.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
+#include "support/console_capture.h"
 #include "support/par_writer.h"
 #include "support/scoped_service.h"
 #include "support/temp_folder.h"
@@ -27,13 +28,8 @@ using testing_support::ScopedService;
 
 namespace {
 
-std::string output;
-
-void Capture(const char16_t* text) {
-  char narrow[512];
-  WideToNarrow(text, narrow, sizeof narrow);
-  output += narrow;
-}
+using testing_support::CaptureConsoleOutput;
+using testing_support::ConsoleOutput;
 
 struct CPlacement {
   i32 x = 0, y = 0, layer = 0, direction = 0;
@@ -71,7 +67,7 @@ class DebugCommandsTest : public testing_support::ParameterTest {
   void SetUp() override {
     ResetConsole();
     ASSERT_EQ(RegisterDebugConsoleEntries(), 42);
-    Console().SetOutputListener(Capture, nullptr);
+    Console().SetOutputListener(CaptureConsoleOutput, nullptr);
     testing_support::ParFile file;
     file.groups.push_back(
         testing_support::ParGroup{0, 8, {testing_support::DataRecord("R", 1)}});
@@ -83,7 +79,7 @@ class DebugCommandsTest : public testing_support::ParameterTest {
     GameSession().gameMode = kGameModeCampaign;
     GameSession().localGameInterface = &gameInterface;
     placements.clear();
-    output.clear();
+    ConsoleOutput().clear();
   }
   void TearDown() override {
     worlds[0] = nullptr;
@@ -95,6 +91,7 @@ class DebugCommandsTest : public testing_support::ParameterTest {
   }
   // The printed result of one line.
   std::string Run(const std::string& line) {
+    std::string& output = ConsoleOutput();
     output.clear();
     ConsoleExecuteLine(line.c_str(), false);
     const size_t arrow = output.rfind("-> ");
