@@ -133,6 +133,21 @@ TEST_F(WeatherTest, OverlappingAreasAreRebuiltEvery41Ticks) {
   EXPECT_EQ(cellMaps.cover[stray], 0);
 }
 
+TEST_F(WeatherTest, AfterTheOverlapEndsTheRemainingAreaIsLaidOnceMore) {
+  level.Rain(32, 32, 12, 1, 1000, 10, 10);
+  level.Rain(48, 32, 12, 1, 60, 1, 10);  // ends at the rebuild of tick 82
+  Ticks(82);
+  EXPECT_EQ(weather.effects.GetSize(), 1);
+  EXPECT_EQ(weather.overlap, 0);
+  EXPECT_EQ(weather.rebuildPending, 1);
+  Ticks(41);
+  EXPECT_EQ(weather.rebuildPending, 0);
+  EXPECT_EQ(Cover(8, 8), 255);
+  EXPECT_EQ(Cover(13, 8), 0);  // only the area that ended reached it
+  Ticks(40);  // from here on the area keeps its own blocks
+  EXPECT_EQ(Cover(8, 8), 255);
+}
+
 TEST_F(WeatherTest, TheLastAreaEndingClearsTheCover) {
   level.Rain(32, 32, 12, 1, 60, 1, 10);
   Ticks(40);
