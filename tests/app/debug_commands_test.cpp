@@ -19,6 +19,7 @@
 #include "hud/game_interface.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
+#include "players/player.h"
 #include "support/console_capture.h"
 #include "support/par_writer.h"
 #include "support/scoped_service.h"
@@ -264,6 +265,22 @@ TEST_F(DebugCommandsTest, SelectionCommandsSkipWhatIsGoneOrNotPlaced) {
   EXPECT_EQ(placed.hits.back(), (std::pair<i32, i32>{32767, 32767}));
   EXPECT_EQ(gameInterface.selection.GetSize(), 0);
   EXPECT_TRUE(gone.hits.empty());
+}
+
+TEST_F(DebugCommandsTest, MoneyGoesToThePlayerAndItsStatistics) {
+  CPlayer local;
+  gameInterface.player = &local;
+  Run("EnableDebugCommands");
+  EXPECT_EQ(Run("AddMoney 250"), "1");
+  EXPECT_EQ(Run("AddMoney -400"), "1");  // only the 250 there were are taken
+  EXPECT_EQ(local.money, 0);
+  EXPECT_EQ(local.statistics.values14[0], 0u);
+  EXPECT_EQ(Run("AddMoney 70"), "1");
+  EXPECT_EQ(local.statistics.values14[0], 70u);
+  EXPECT_EQ(local.statistics.values14[5], 70u);
+  EXPECT_EQ(Run("AddPlayerMoney 70 16"), "0");
+  EXPECT_EQ(Run("AddPlayerMoney 70"), "0");
+  gameInterface.player = nullptr;
 }
 
 TEST_F(DebugCommandsTest, UngatedSettings) {
