@@ -17,6 +17,8 @@
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "mesh/camera.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "players/player.h"
@@ -281,6 +283,39 @@ TEST_F(DebugCommandsTest, MoneyGoesToThePlayerAndItsStatistics) {
   EXPECT_EQ(Run("AddPlayerMoney 70 16"), "0");
   EXPECT_EQ(Run("AddPlayerMoney 70"), "0");
   gameInterface.player = nullptr;
+}
+
+TEST_F(DebugCommandsTest, TheViewCameraChoosesTheLayer) {
+  CCamera ground;
+  CCamera upper;
+  upper.modeFlag = 1;
+  CGameView view;
+  view.worldCamera = &ground;
+  view.cameras[2] = &upper;
+  gameViews.views[1] = &view;
+  struct Case {
+    i32 current, asked;
+    u32 flag;
+    i32 want;
+  } cases[] = {
+      {1, -1, 0, 1}, {1, 1, 0, 1}, {1, -1, 1, 0}, {0, -1, 0, 0},
+      {1, 3, 0, 0},  {1, -2, 0, 0}, {5, -1, 0, 0}, {5, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    gameViews.current = c.current;
+    ground.modeFlag = c.flag;
+    EXPECT_EQ(IsViewCameraFlagClear(c.asked), c.want) << c.current << " " << c.asked << " " << c.flag;
+  }
+  EXPECT_EQ(GetWorldCamera(&view, 2), &upper);
+  EXPECT_EQ(GetWorldCamera(&view, 4), nullptr);
+  gameViews.current = 1;
+  ground.modeFlag = 0;
+  Run("EnableDebugCommands");
+  EXPECT_EQ(Run("CreateObjects 2, 3 R"), "1");
+  ASSERT_EQ(placements.size(), 1u);
+  EXPECT_EQ(placements[0].layer, 0);
+  gameViews.views[1] = nullptr;
+  gameViews.current = 0;
 }
 
 TEST_F(DebugCommandsTest, UngatedSettings) {
