@@ -27,7 +27,16 @@ struct CRecordingWeather : IWeatherBehaviour {
   void SpawnLightning(CLevel&, const CMapPos& at, i32 record, CSerializable*) override {
     bolts.push_back({at.x >> 8, at.y >> 8, record});
   }
+  void SpawnMeteor(CLevel&, const CMapPos& start, const CMapPos& target, i32 record,
+                   CSerializable*) override {
+    meteors.push_back({start, target, record});
+  }
+  struct CMeteor {
+    CMapPos start, target;
+    i32 record = 0;
+  };
   std::vector<CRecordedBolt> bolts;
+  std::vector<CMeteor> meteors;
 };
 
 class WeatherTest : public ::testing::Test {
@@ -226,6 +235,46 @@ TEST_F(WeatherTest, BoltsComeFromCloudsWithStrengthInsideTheLevel) {
   for (i32 i = 0; i < 60; ++i) calm.weather.Tick(0);
   EXPECT_EQ(recorder.bolts.size(), 2u);
   EXPECT_EQ(calm.weather.effects[0].nextUpdate, 80);
+}
+
+TEST_F(WeatherTest, MeteorsFallFromHighAboveTheSurfaceInsideTheLevel) {
+  weather.meteorRecord = 0x00090000;
+  weather.meteorRecordCount = 3;
+  const i32 cell = CellIndex(5, 6);
+  cellMaps.altitude[cell] = 1000;
+  cellMaps.heightLayer[cell] = 1200;  // water above the ground
+  level.Meteor(5, 6, 10, nullptr);
+  cellMaps.altitude[cell] = 5000;
+  cellMaps.heightLayer[cell] = 0;
+  level.Meteor(5, 6, -4, nullptr);  // a power below 0 takes the group's first record
+  level.Meteor(200, 6, 10, nullptr);
+  ASSERT_EQ(recorder.meteors.size(), 2u);
+  EXPECT_EQ(recorder.meteors[0].target, (CMapPos{5 * 256 + 128, 6 * 256 + 128, 1200}));
+  EXPECT_EQ(recorder.meteors[0].start.z, 1200 + 4096);
+  EXPECT_EQ(recorder.meteors[0].record, 0x00090002);
+  EXPECT_EQ(recorder.meteors[1].start.z, 7936);
+  EXPECT_EQ(recorder.meteors[1].record, 0x00090000);
+  cellMaps.altitude[cell] = 0;
+
+  level.MeteorRain(64, 64, 20, 1, 400, 1, 10, 10, 32, 56, nullptr);
+  Ticks(100);
+  ASSERT_GT(recorder.meteors.size(), 2u);
+  for (size_t i = 2; i < recorder.meteors.size(); ++i) {
+    const auto& m = recorder.meteors[i];
+    EXPECT_LE(m.start.x, 127 * 256);  // held inside the level
+    EXPECT_LT(m.start.y, m.target.y);  // direction 32 comes from above and to the right
+    EXPECT_GT(m.start.x, m.target.x);
+  }
+}
+
+TEST_F(WeatherTest, LoadedAreasLayTheirCoverAgain) {
+  level.Rain(32, 32, 12, 1, 1000, 10, 10);
+  Ticks(40);
+  for (u8& cover : cellMaps.cover) cover = 0;  // the cover map is not saved
+  cellMaps.cover[BlockIndex(20, 20)] = 50;
+  weather.RebuildCover();
+  EXPECT_EQ(Cover(8, 8), 255);
+  EXPECT_EQ(Cover(20, 20), 0);
 }
 
 TEST_F(WeatherTest, RunningWeatherSurvivesSaveAndLoadByteForByte) {
