@@ -1,5 +1,17 @@
-// The debug state and its reset at game start.
+// The debug state, its reset at game start, the gate of the game-changing commands, the view
+// accessors and the registration of every debug entry in its fixed order. The names are
+// stored scrambled like the other debug commands'.
 #include "app/debug_commands.h"
+
+#include "app/debug_command_handlers.h"
+#include "app/game_session.h"
+#include "app/shell_console.h"
+#include "audio/sound_system.h"
+#include "core/console_entry.h"
+#include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "mesh/camera.h"
 
 u32 debugCommandsEnabled = 0;
 u32 showAllObjects = 0;
@@ -7,4 +19,134 @@ u32 showAllObjects = 0;
 void ResetDebugState() {
   debugCommandsEnabled = 0;
   showAllObjects = 0;
+}
+
+CGameInterface* DebugInterface() {
+  CGameSession& session = GameSession();
+  if (session.gameMode.load() == kGameModeMultiplayer || debugCommandsEnabled == 0) return nullptr;
+  return session.localGameInterface;
+}
+
+CPlayer* DebugLocalPlayer() {
+  CGameInterface* gameInterface = DebugInterface();
+  return gameInterface ? gameInterface->player : nullptr;
+}
+
+CCamera* GetWorldCamera(const CGameView* view, i32 world) {
+  if (!view) return nullptr;
+  if (world == -1) return view->worldCamera;
+  return world >= 0 && world < 4 ? view->cameras[world] : nullptr;
+}
+
+i32 IsViewCameraFlagClear(i32 view) {
+  if (view < -1 || view >= kGameViewCount) return 0;
+  if (view == -1 && (gameViews.current < 0 || gameViews.current >= kGameViewCount)) return 0;
+  const CCamera* camera = GetWorldCamera(GetGameView(view), -1);
+  return camera && camera->modeFlag == 0 ? 1 : 0;
+}
+
+i32 DebugCellLayer() { return IsViewCameraFlagClear(-1) ? 0 : 1; }
+
+namespace {
+
+constexpr CScrambledConsoleName kEnableName("EnableDebugCommands");
+constexpr CScrambledConsoleName kCreateObjectsName("CreateObjects");
+constexpr CScrambledConsoleName kHealSelectedName("HealSelected");
+constexpr CScrambledConsoleName kLayMinesName("LayMines");
+constexpr CScrambledConsoleName kAddMoneyName("AddMoney");
+constexpr CScrambledConsoleName kKillEnemiesNearName("KillEnemiesNearCamera");
+constexpr CScrambledConsoleName kKillAllNearName("KillAllNearCamera");
+constexpr CScrambledConsoleName kKillSelectedName("KillSelected");
+constexpr CScrambledConsoleName kKillVisibleEnemiesName("KillVisibleEnemies");
+constexpr CScrambledConsoleName kDamageEnemiesNearName("DamageEnemiesNearCamera");
+constexpr CScrambledConsoleName kShowAllObjectsName("ShowAllObjects");
+constexpr CScrambledConsoleName kPlayAsName("PlayAs");
+constexpr CScrambledConsoleName kSwitchPlayerName("SwitchPlayer");
+constexpr CScrambledConsoleName kCreateObjectForName("CreateObjectFor");
+constexpr CScrambledConsoleName kAddPlayerMoneyName("AddPlayerMoney");
+constexpr CScrambledConsoleName kRainName("Rain");
+constexpr CScrambledConsoleName kSnowName("Snow");
+constexpr CScrambledConsoleName kCloudsName("Clouds");
+constexpr CScrambledConsoleName kStormName("Storm");
+constexpr CScrambledConsoleName kMeteorRainName("MeteorRain");
+constexpr CScrambledConsoleName kWindName("Wind");
+constexpr CScrambledConsoleName kRemoveCloudName("RemoveCloud");
+constexpr CScrambledConsoleName kSetWindName("SetWind");
+constexpr CScrambledConsoleName kShiftWindName("ShiftWind");
+constexpr CScrambledConsoleName kMeteorName("Meteor");
+constexpr CScrambledConsoleName kAcceptNumberName("AcceptNumber");
+constexpr CScrambledConsoleName kCreateObjectsAtName("CreateObjectsAt");
+constexpr CScrambledConsoleName kStartTrainName("StartTrain");
+constexpr CScrambledConsoleName kStopTrainName("StopTrain");
+constexpr CScrambledConsoleName kKillCursorName("KillCursorObject");
+constexpr CScrambledConsoleName kDamageSelectedName("DamageSelected");
+constexpr CScrambledConsoleName kDamageCursorName("DamageCursorObject");
+constexpr CScrambledConsoleName kCrewDamageSelectedName("CrewDamageSelected");
+constexpr CScrambledConsoleName kCrewDamageCursorName("CrewDamageCursorObject");
+constexpr CScrambledConsoleName kExperienceName("SetSelectedExperience");
+constexpr CScrambledConsoleName kDivisorName("SetDivisor");
+constexpr CScrambledConsoleName kMusicName("EnableMusic");
+
+constexpr i32 kDebugEntryCount = 42;
+
+i32 EnableDebugCommands() {
+  debugCommandsEnabled = 1;
+  return 1;
+}
+
+i32 ShowEveryObject() {
+  if (!DebugInterface()) return 0;
+  showAllObjects = 1;
+  return 1;
+}
+
+// A divisor: 0 and below would divide by zero.
+void SetDivisor(i32 value) { GameSession().divisorSetting = value < 1 ? 1u : u32(value); }
+
+void SetMusic(i32 on) { soundSystem->EnableMusic(on); }
+
+}  // namespace
+
+i32 RegisterDebugConsoleEntries() {
+  CConsoleEntry e[kDebugEntryCount];
+  e[0].InitFunction(kEnableName.text, EnableDebugCommands);
+  e[1].InitStringFunction(kCreateObjectsName.text, CreateObjectsInRect);
+  e[2].InitFunction(kHealSelectedName.text, HealSelected);
+  e[3].InitFunction(kLayMinesName.text, LayMines);
+  e[4].InitIntFunction(kAddMoneyName.text, AddLocalMoney);
+  e[5].InitFunction(kKillEnemiesNearName.text, KillEnemiesNearCamera);
+  e[6].InitFunction(kKillAllNearName.text, KillAllNearCamera);
+  e[7].InitFunction(kKillSelectedName.text, KillSelected);
+  e[8].InitFunction(kKillVisibleEnemiesName.text, KillVisibleEnemies);
+  e[9].InitFunction(kDamageEnemiesNearName.text, DamageEnemiesNearCamera);
+  e[10].InitFunction(kShowAllObjectsName.text, ShowEveryObject);
+  InitLoopRateEntries(&e[11]);
+  e[15].InitIntFunction(kPlayAsName.text, PlayAsPlayer);
+  e[16].InitIntFunction(kSwitchPlayerName.text, PlayAsPlayer);
+  e[17].InitStringFunction(kCreateObjectForName.text, CreateObjectForPlayer);
+  e[18].InitStringFunction(kAddPlayerMoneyName.text, AddPlayerMoney);
+  e[19].InitStringFunction(kRainName.text, DebugRain);
+  e[20].InitStringFunction(kSnowName.text, DebugSnow);
+  e[21].InitStringFunction(kCloudsName.text, DebugClouds);
+  e[22].InitStringFunction(kStormName.text, DebugStorm);
+  e[23].InitStringFunction(kMeteorRainName.text, DebugMeteorRain);
+  e[24].InitStringFunction(kWindName.text, DebugWind);
+  e[25].InitStringFunction(kRemoveCloudName.text, DebugRemoveCloud);
+  e[26].InitStringFunction(kSetWindName.text, DebugSetWind);
+  e[27].InitStringFunction(kShiftWindName.text, DebugShiftWind);
+  e[28].InitStringFunction(kMeteorName.text, DebugMeteor);
+  e[29].InitStringFunction(kAcceptNumberName.text, DebugAcceptNumber);
+  e[30].InitStringFunction(kCreateObjectsAtName.text, CreateObjectsInRect);
+  InitQuitEntry(e[31]);
+  e[32].InitStringFunction(kStartTrainName.text, StartCursorTrain);
+  e[33].InitFunction(kStopTrainName.text, StopCursorTrain);
+  e[34].InitFunction(kKillCursorName.text, KillCursorObject);
+  e[35].InitIntFunction(kDamageSelectedName.text, DamageSelected);
+  e[36].InitIntFunction(kDamageCursorName.text, DamageCursorObject);
+  e[37].InitIntFunction(kCrewDamageSelectedName.text, CrewDamageSelected);
+  e[38].InitIntFunction(kCrewDamageCursorName.text, CrewDamageCursorObject);
+  e[39].InitIntFunction(kExperienceName.text, SetSelectedExperience);
+  e[40].InitIntCommand(kDivisorName.text, SetDivisor);
+  e[41].InitIntCommand(kMusicName.text, SetMusic).SetRange(0, 1);
+  return RegisterConsoleEntries(e, kDebugEntryCount);
 }

@@ -12,7 +12,7 @@
 #include "hud/minimap.h"
 #include "hud/shortcuts.h"
 #include "mesh/mesh_cache.h"
-#include "objects/circle_spans.h"
+#include "gamedata/circle_spans.h"
 #include "objects/object_ids.h"
 #include "objects/object_services.h"
 #include "platform/clock.h"

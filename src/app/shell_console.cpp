@@ -4,6 +4,7 @@
 #include "app/shell_console.h"
 
 #include "app/autosave.h"
+#include "app/debug_commands.h"
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
@@ -39,8 +40,7 @@ i32 ChangeMinFrameRate(i32 rate) {
 
 }  // namespace
 
-i32 RegisterShellConsoleEntries() {
-  CConsoleEntry entries[6];
+void InitLoopRateEntries(CConsoleEntry entries[4]) {
   entries[0].InitCommand(kApplyTickRateName.text, ApplyTickRateAgain);
   entries[1]
       .InitIntFunction(kTickRateName.text, ChangeTickRate)
@@ -51,14 +51,28 @@ i32 RegisterShellConsoleEntries() {
   entries[3]
       .InitIntFunction(kMinFrameRateName.text, ChangeMinFrameRate)
       .SetRange(1, i32(kMaxFrameRateLimit));
-  entries[4].InitCommand(kQuitName.text, RequestQuit);
-  entries[5].InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames);
-  return RegisterConsoleEntries(entries, 6);
+}
+
+void InitQuitEntry(CConsoleEntry& entry) { entry.InitCommand(kQuitName.text, RequestQuit); }
+
+i32 RegisterQuitAfterFramesEntry() {
+  CConsoleEntry entry;
+  entry.InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames);
+  return RegisterConsoleEntries(&entry, 1);
+}
+
+i32 RegisterShellConsoleEntries() {
+  CConsoleEntry entries[5];
+  InitLoopRateEntries(entries);
+  InitQuitEntry(entries[4]);
+  i32 count = RegisterConsoleEntries(entries, 5);
+  return count == 5 ? count + RegisterQuitAfterFramesEntry() : count;
 }
 
 i32 RegisterAllConsoleEntries() {
   i32 count = RegisterSaveConsoleEntries();
-  count += RegisterShellConsoleEntries();
+  count += RegisterDebugConsoleEntries();
+  count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
   return count;

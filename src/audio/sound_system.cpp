@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> outputStarted{false};
 std::atomic<bool> paused{false};
+std::atomic<bool> musicEnabled{true};
 
 }  // namespace
 
@@ -41,3 +42,7 @@ void ISoundSystem::SetSoundPaused(i32 pause) { paused.store(pause != 0); }
 
 bool IsSoundOutputStarted() { return outputStarted.load(); }
 bool IsSoundPaused() { return paused.load(); }
+
+void ISoundSystem::EnableMusic(i32 enabled) { musicEnabled.store(enabled != 0); }
+
+bool IsMusicEnabled() { return musicEnabled.load(); }

@@ -32,8 +32,11 @@ class ISoundSystem {
   // Per frame while the logic thread does not run or is paused, else per logic pass.
   virtual void UpdateSounds(i32 flag);
   virtual void SetSoundPaused(i32 paused);
+  // Music plays only while enabled (the start-up state).
+  virtual void EnableMusic(i32 enabled);
 };
 extern CServiceSlot<ISoundSystem> soundSystem;
 
 bool IsSoundOutputStarted();
 bool IsSoundPaused();
+bool IsMusicEnabled();

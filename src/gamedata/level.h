@@ -152,6 +152,26 @@ class CLevel : public CFlagObject, public CLevelMaps {
   i32 CreateEmpty(i32 width, i32 height, i32 originX, i32 originY);
   // Sets the rectangle and its centre; no checks.
   void SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1);
+  // Weather: the effects of the world's weather started from scripts and debug commands, with
+  // the cover queries the renderers ask. Positions in cells.
+  void Rain(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut, i32 strength);
+  void Snow(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut, i32 strength);
+  void Clouds(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut, i32 strength,
+              i32 power, CSerializable* player);
+  void Storm(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut, i32 rainStrength,
+             i32 cloudStrength, i32 power, CSerializable* player);
+  void MeteorRain(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32 fadeOut, i32 strength,
+                  i32 power, i32 direction, i32 angle, CSerializable* player);
+  void Wind(i32 fadeIn, i32 duration, i32 fadeOut, i32 strength, i32 direction);
+  void RemoveCloud(i32 x, i32 y);
+  void Lighting(i32 x, i32 y, i32 power, CSerializable* player);
+  void Meteor(i32 x, i32 y, i32 power, CSerializable* player);
+  void ClearCoverMap();
+  bool GetWeatherState() const { return weather.IsRaining(); }
+  bool IsSnowing() const { return weather.IsSnowing(); }
+  bool IsSnowCoveredBlock(i32 bx, i32 by, i32 layer) const;
+  bool IsRainCoveredCell(i32 x, i32 y, i32 layer) const;
+
   i32 GetWidth() const { return rect.x1 - rect.x0; }
   i32 GetHeight() const { return rect.y1 - rect.y0; }
   bool ContainsCell(i32 x, i32 y) const {

@@ -10,7 +10,9 @@ class CLevel;
 class CLevelMaps;
 class CObjectBase;
 class CNarrowString;
+class CSerializable;
 class CStream;
+struct CMapPos;
 class CWideString;
 
 class ILoadingProgress {
@@ -48,10 +50,24 @@ class ILevelObjects {
   virtual void RemoveProductionPointObjects(CLevelMaps&) {}
 };
 
+// What the weather does to objects: it throws projectiles and lays snow on what stands in the
+// blocks. Without a server the weather still runs its effects and cover.
 class IWeatherBehaviour {
  public:
   virtual ~IWeatherBehaviour() = default;
-  virtual void Tick(CLevel&, u32 tickFlags) { (void)tickFlags; }
+  // The level's weather tick.
+  virtual void Tick(CLevel& level, u32 tickFlags);
+  // A bolt of the record at position (on the object standing on its cell, when there is one).
+  virtual void SpawnLightning(CLevel& level, const CMapPos& position, i32 recordId,
+                              CSerializable* player) {
+    (void)level, (void)position, (void)recordId, (void)player;
+  }
+  virtual void SpawnMeteor(CLevel& level, const CMapPos& start, const CMapPos& target,
+                           i32 recordId, CSerializable* player) {
+    (void)level, (void)start, (void)target, (void)recordId, (void)player;
+  }
+  // Cover levels of the objects from their blocks' cover; 1 while any object still has some.
+  virtual i32 UpdateSnowOnObjects(CLevel& level) { (void)level; return 0; }
 };
 
 // Both answer 0 when the sequence or train has finished; while no one serves them, each stays.

@@ -66,3 +66,15 @@ u16 GetCellStandingHeight(i32 x, i32 y) {
   i32 deck = BridgeDeckAt(x, y);
   return u16(deck > height ? deck : height);
 }
+
+u16 GetCellFloorHeight(i32 x, i32 y, i32 layer) {
+  if (!IsCellOnMap(x, y)) return kEmptyGroundHeight;
+  const i32 i = CellIndex(x, y);
+  const i32 floorLayer = layer != 0 ? 1 : 0;
+  u16 height = cellMaps.floor[floorLayer][i];
+  if (IsWaterCellKind(CellKindOnLayer(cellMaps.cellWords[i], floorLayer))) {
+    const u16 water = u16(cellMaps.heightLayer[i] & kHeightMask);
+    if (water > height) height = water;
+  }
+  return height;
+}

@@ -25,3 +25,6 @@ i32 BridgeDeckAt(i32 x, i32 y);
 // water, the others on the ground; a higher bridge deck wins. Cells off the map answer the
 // empty level's ground height.
 u16 GetCellStandingHeight(i32 x, i32 y);
+// The floor map value of a cell on layer 0 or 1; on water the water surface when it is higher.
+// Cells off the map answer the empty level's ground height.
+u16 GetCellFloorHeight(i32 x, i32 y, i32 layer);

@@ -1,9 +1,11 @@
-// The weather's data and its saved-game form.
+// The weather's data, its saved-game form and the ranges its values are held to.
 #include "gamedata/weather.h"
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/weather_rules.h"
 
 namespace {
 
@@ -26,7 +28,59 @@ CSerializable* ReadRef(CStream& stream, u32 expectedClassId) {
   return object;
 }
 
+i32 RecordGroupSize(i32 recordId) {
+  if (recordId < 0) return 0;
+  const CRecordGroupTable& groups = GetRecordGroups();
+  const i32 group = recordId >> 16;
+  return group < groups.GetSize() ? groups[group].records.GetSize() : 0;
+}
+
 }  // namespace
+
+void SetWeatherTimes(CWeatherEffect& effect, i32 fadeIn, i32 duration, i32 fadeOut) {
+  effect.fadeIn = ClampWeather(fadeIn, 1, kMaxWeatherTicks);
+  effect.duration = ClampWeather(duration, 1, kMaxWeatherTicks);
+  effect.fadeOut = ClampWeather(fadeOut, 1, kMaxWeatherTicks);
+  effect.fullEnd = effect.fadeIn + effect.duration;
+  effect.end = effect.fullEnd + effect.fadeOut;
+}
+
+bool ClampLoadedEffect(CWeatherEffect& effect) {
+  if (effect.type > kWeatherWind) return false;
+  SetWeatherTimes(effect, effect.fadeIn, effect.duration, effect.fadeOut);
+  switch (effect.type) {
+    case kWeatherRain:
+    case kWeatherSnow:
+      effect.radius = ClampWeather(effect.radius, kMinAreaRadius / 4, kMaxWeatherRadius / 4);
+      effect.strength = ClampWeather(effect.strength, kMinCover, kMaxCover);
+      effect.currentStrength = ClampWeather(effect.currentStrength, 0, kMaxCover);
+      break;
+    case kWeatherClouds:
+    case kWeatherMeteorRain:
+      effect.radius = ClampWeather(effect.radius, 1, kMaxWeatherRadius);
+      effect.strength = ClampWeather(effect.strength, 1, 10);
+      effect.power = ClampWeather(effect.power, 1, 10);
+      if (effect.type == kWeatherMeteorRain) {
+        effect.direction &= 0xFF;
+        effect.angle = ClampWeather(effect.angle, kMinMeteorAngle, kMaxMeteorAngle);
+      }
+      break;
+    default:
+      effect.strength = ClampWeather(effect.strength, 1, 10);
+      effect.direction &= 0xFF;
+      break;
+  }
+  return true;
+}
+
+CWeather::CWeather() { RefreshRecords(); }
+
+void CWeather::RefreshRecords() {
+  lightningRecord = GetSpecialUpdateLink(4);
+  lightningRecordCount = RecordGroupSize(lightningRecord);
+  meteorRecord = GetSpecialUpdateLink(5);
+  meteorRecordCount = RecordGroupSize(meteorRecord);
+}
 
 bool CWeatherEffect::Load(CStream& stream) {
   stream.ReadU8(type).ReadI32(id).ReadI32(x).ReadI32(y).ReadI32(radius).ReadI32(fadeIn);
@@ -55,11 +109,17 @@ bool CWeather::Load(CStream& stream) {
   if (!CFlagObject::Load(stream)) return false;
   level = static_cast<CLevel*>(ReadRef(stream, kClassLevel));
   if (!effects.Load(stream)) stream.SetState(kStreamFailed);
+  for (i32 i = 0; i < effects.GetSize(); ++i) {
+    if (!ClampLoadedEffect(effects[i])) stream.SetState(kStreamFailed);
+  }
   stream.ReadI32(nextEffectId);
   for (i32& count : typeCounts) stream.ReadI32(count);
   stream.ReadI32(overlap).ReadI32(rebuildPending).ReadI32(overlapCountdown);
   stream.ReadI32(snowOnObjects).ReadI32(snowOnObjectsCountdown).ReadI32(windCountdown);
   stream.ReadI32(gustX).ReadI32(gustY).ReadI32(gustCountdown).ReadI32(spare);
+  gustX = ClampWeather(gustX, -4, 4);
+  gustY = ClampWeather(gustY, -4, 4);
+  RefreshRecords();
   return true;
 }
 

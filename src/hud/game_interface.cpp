@@ -23,6 +23,11 @@ void CGameInterface::AttachPlayerWorld(CPlayer* part, i32 number) {
 
 void CGameInterface::CreateMenus() { menusCreated = 1; }
 
+void CGameInterface::SelectSingle(CGeneric* object) {
+  selection.RemoveAll();
+  if (object) selection.Add(CObjectRef<>(object));
+}
+
 CGameInterface* CreateGameInterface(CGlobalPlayer* player, i32 worldIndex,
                                     CGameInterface*& localInterface) {
   // Scripts name the world; an index outside the table has no part to show.

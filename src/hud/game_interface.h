@@ -3,9 +3,11 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/object_ref_array.h"
 #include "players/player_interface.h"
 #include "platform/types.h"
 
+class CGeneric;
 class CGlobalPlayer;
 class CLevel;
 class CPlayer;
@@ -26,12 +28,15 @@ class CGameInterface : public CPlayerInterface {
   // Shows part (a player's part in a world, null allowed) as player number.
   virtual void AttachPlayerWorld(CPlayer* part, i32 number);
   virtual void CreateMenus();
+  // The selection of the current world: object alone, or empty for null.
+  void SelectSingle(CGeneric* object);
 
   // The player's part in the world the interface shows, or null.
   CPlayer* player = nullptr;
   i32 playerNumber = -1;
   u32 tickCount = 0;
   u32 menusCreated = 0;
+  CObjectRefArray selection;  // counted, in selection order
 };
 
 // Creates the interface of player's part in world worldIndex (0..3) and builds its menus and

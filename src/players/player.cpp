@@ -159,3 +159,11 @@ i32 CPlayer::GetColourIndex() const {
   return globalPlayer ? globalPlayer->position : CObjectOwner::GetColourIndex();
 }
 i32 CPlayer::GetRace() const { return globalPlayer ? globalPlayer->race : 0; }
+
+i32 CPlayer::AddMoney(i32 amount, i32) {
+  const i64 sum = i64(money) + amount;
+  const i32 stored = sum < 0 ? 0 : sum > 0x7FFFFFFF ? 0x7FFFFFFF : i32(sum);
+  const i32 added = stored - money;
+  money = stored;
+  return added;
+}

@@ -89,6 +89,8 @@ class CPlayer : public CObjectOwner {
   u16 GetAllyMask() const override;
   u16 GetNeutralMask() const override;
   u16 GetEnemyMask() const override;
+  // Money stays within 0..INT32_MAX; the amount actually stored.
+  i32 AddMoney(i32 amount, i32 bank) override;
   u32 GetPlayerKind() const override;
   bool IsLocal() const override;
   i32 GetColourIndex() const override;

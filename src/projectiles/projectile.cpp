@@ -3,6 +3,7 @@
 
 #include "objects/object_pool.h"
 #include "objects/object_services.h"
+#include "projectiles/weather_behaviour.h"
 
 namespace {
 
@@ -42,4 +43,30 @@ i32 CProjectile::SetPlayer(CObjectOwner* player) {
   return 1;
 }
 
-void RegisterProjectileServices() { projectileCredit.Install(&projectileCreditService); }
+void CProjectile::Aim(CMapObject* target, i32 offset, i32 distance, i32 optionA, i32 optionB,
+                      u8 optionC) {
+  aimTarget.Reset(target);
+  aimOffset = offset;
+  flightDistance = distance;
+  aimOptions[0] = optionA;
+  aimOptions[1] = optionB;
+  aimOptions[2] = optionC;
+}
+
+void CProjectile::Launch(const CMapPos& target) {
+  launchTarget = target;
+  launched = true;
+}
+
+i32 CProjectile::LaunchAtObject(CMapObject* target, const CMapPos& position,
+                                const CMapPos& hitPosition, i32 flag) {
+  (void)position, (void)flag;
+  aimTarget.Reset(target);
+  Launch(hitPosition);
+  return 1;
+}
+
+void RegisterProjectileServices() {
+  projectileCredit.Install(&projectileCreditService);
+  RegisterWeatherBehaviour();
+}

@@ -19,7 +19,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
     if (!slot->IsServed()) unserved.push_back(slot->Name());
   }
   EXPECT_EQ(unserved, (std::vector<std::string>{
-                          "weather behaviour", "effect sequence steps", "train steps",
+                          "effect sequence steps", "train steps",
                           "level object lines", "path sectors", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",

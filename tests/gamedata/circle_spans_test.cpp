@@ -1,5 +1,5 @@
 // The circle span table: discs by integer square roots, radius 1 as a 3 x 3 square.
-#include "objects/circle_spans.h"
+#include "gamedata/circle_spans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The circle span table, built with integer square roots so every peer gets the same spans.
-#include "objects/circle_spans.h"
+#include "gamedata/circle_spans.h"
 
 CCircleSpan circleSpans[kCircleMaxRadius + 1][kCircleWindow];
 

@@ -1,0 +1,260 @@
+// The debug commands on objects and players: creating objects, destroying, damaging, healing
+// and re-arming them, money, and playing as another player.
+#include <cstdio>
+
+#include "app/debug_command_handlers.h"
+#include "app/debug_commands.h"
+#include "app/game_session.h"
+#include "app/world_tables.h"
+#include "gamedata/cell_map_services.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/worlds.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "mesh/camera.h"
+#include "objects/map_object.h"
+#include "objects/object_creation.h"
+#include "objects/owned_object.h"
+#include "players/area_operations.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
+
+namespace {
+
+// Room for any record name; longer words are cut by the scan's width, never overrun.
+constexpr i32 kNameBuffer = 260;
+#define DEBUG_NAME_FORMAT "%259s"
+
+constexpr i32 kKillValue = 32767;
+constexpr u16 kAllPlayers = 0xFFFF;
+
+i32 Clip(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }
+
+CMapObject* AsMapObject(CGeneric* object) {
+  return object && IsOfClass(object->GetClassId(), kClassMapObject)
+             ? static_cast<CMapObject*>(object)
+             : nullptr;
+}
+
+bool IsPlatoon(CGeneric* object) { return IsOfClass(object->GetClassId(), kClassPlatoon); }
+
+void CreateAndPlace(i32 record, CObjectOwner* owner, i32 x, i32 y, u8 direction, bool forAll) {
+  CGeneric* object = CreateObjectFromRecord(record, owner, 1);
+  if (!object) return;
+  CMapObject* mapObject = AsMapObject(object);
+  if (mapObject && forAll) mapObject->SetVisibleMask(kAllPlayers);
+  object->PlaceAtCell(x, y, DebugCellLayer(), direction, 1);
+  if (mapObject && forAll && IsOfClass(object->GetClassId(), kClassBuilding))
+    mapObject->MarkFootprintCells(1);
+  object->Release();
+}
+
+// Drops the selection's entries whose object is gone, then visits the others in order.
+template <class Visit>
+i32 ForEachSelected(Visit visit) {
+  CGameInterface* gameInterface = DebugInterface();
+  if (!gameInterface) return 0;
+  CObjectRefArray& selection = gameInterface->selection;
+  for (i32 i = 0; i < selection.GetSize();) {
+    CGeneric* object = static_cast<CGeneric*>(selection[i].Get());
+    if (!object || !object->IsInitialized()) {
+      selection.RemoveAt(i);
+      continue;
+    }
+    ++i;
+  }
+  for (i32 i = 0; i < selection.GetSize(); ++i) {
+    CObjectRef<CGeneric> held(static_cast<CGeneric*>(selection[i].Get()));
+    visit(held.Get());
+  }
+  return 1;
+}
+
+void Damage(CMapObject& object, i32 damage, i32 crewDamage) {
+  object.TakeDamage(object.position, CByte3{}, 0, damage, crewDamage, 0, 1, -1);
+}
+
+i32 DamagePlacedSelection(i32 damage, i32 crewDamage) {
+  return ForEachSelected([&](CGeneric* object) {
+    CMapObject* mapObject = AsMapObject(object);
+    if (mapObject && mapObject->IsInBlockGrid() && !IsPlatoon(object))
+      Damage(*mapObject, damage, crewDamage);
+  });
+}
+
+// The camera cell of the current view clipped into the current world, with the world that
+// holds it.
+CLevel* CameraCell(i32& x, i32& y) {
+  if (!DebugInterface() || !currentWorld) return nullptr;
+  const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
+  if (!camera) return nullptr;
+  const CCellRect& rect = currentWorld->rect;
+  x = Clip(i32(camera->x), rect.x0, rect.x1 - 1);
+  y = Clip(i32(camera->y), rect.y0, rect.y1 - 1);
+  return FindLevelAt(x, y);
+}
+
+u32 OthersMask() {
+  CPlayer* local = DebugLocalPlayer();
+  return u32(~((local ? local->GetPlayerBit() : 0u) | 0x8000u)) & 0xFFFFu;
+}
+
+// The slot's part in the world, or null.
+CPlayer* SlotPlayerIn(i32 slot, CLevel* world) {
+  if (slot < 0 || slot >= kPlayerSlotCount || !globalPlayers[slot]) return nullptr;
+  const i32 index = FindWorldIndex(world);
+  return index < 0 ? nullptr : globalPlayers[slot]->GetWorldPlayer(index);
+}
+
+i32 AddMoneyWithStatistics(CPlayer& player, i32 amount) {
+  const i32 stored = player.AddMoney(amount, 0);
+  player.statistics.values14[0] += u32(stored);
+  player.statistics.values14[5] += u32(stored);
+  return 1;
+}
+
+}  // namespace
+
+i32 CreateObjectsInRect(const char* text) {
+  if (!DebugInterface() || !currentWorld || !text) return 0;
+  i32 x1 = 0, x2 = 0, y1 = 0, y2 = 0, direction = 0;
+  char name[kNameBuffer] = {};
+  if (std::sscanf(text, "%d-%d, %d-%d, %d " DEBUG_NAME_FORMAT, &x1, &x2, &y1, &y2, &direction,
+                  name) != 6 &&
+      std::sscanf(text, "%d-%d, %d-%d " DEBUG_NAME_FORMAT, &x1, &x2, &y1, &y2, name) != 5) {
+    direction = 0;
+    if (std::sscanf(text, "%d, %d, %d " DEBUG_NAME_FORMAT, &x1, &y1, &direction, name) != 4 &&
+        std::sscanf(text, "%d, %d " DEBUG_NAME_FORMAT, &x1, &y1, name) != 3)
+      return 0;
+    x2 = x1;
+    y2 = y1;
+  }
+  const i32 record = name[0] ? GetRecordIdByName(name) : kNoRecord;
+  if (record == kNoRecord) return 0;
+  const CCellRect& rect = currentWorld->rect;
+  x1 = Clip(x1, rect.x0, rect.x1);
+  x2 = Clip(x2, rect.x0 - 1, rect.x1 - 1);
+  y1 = Clip(y1, rect.y0, rect.y1);
+  y2 = Clip(y2, rect.y0 - 1, rect.y1 - 1);
+  CPlayer* owner = DebugLocalPlayer();
+  for (i32 y = y1; y <= y2; ++y)
+    for (i32 x = x1; x <= x2; ++x) CreateAndPlace(record, owner, x, y, u8(direction), true);
+  return 1;
+}
+
+i32 CreateObjectForPlayer(const char* text) {
+  if (!DebugInterface() || !currentWorld || !text) return 0;
+  i32 x = 0, y = 0, slot = 0, direction = 0;
+  char name[kNameBuffer] = {};
+  if (std::sscanf(text, "%d, %d, %d, %d " DEBUG_NAME_FORMAT, &x, &y, &slot, &direction, name) !=
+      5) {
+    direction = 0;
+    if (std::sscanf(text, "%d, %d, %d " DEBUG_NAME_FORMAT, &x, &y, &slot, name) != 4) return 0;
+  }
+  const i32 record = name[0] ? GetRecordIdByName(name) : kNoRecord;
+  CPlayer* owner = SlotPlayerIn(slot, currentWorld);
+  if (record == kNoRecord || !owner || !currentWorld->ContainsCell(x, y)) return 0;
+  CreateAndPlace(record, owner, x, y, u8(direction), false);
+  return 1;
+}
+
+i32 HealSelected() {
+  return ForEachSelected([](CGeneric* object) {
+    if (CMapObject* mapObject = AsMapObject(object)) mapObject->RestoreHitPoints();
+    if (COwnedObject* owned = AsOwnedObject(object)) {
+      owned->RegenerateAmmo(false);
+      owned->RefillSupplyWeapons();
+      owned->RefillOtherWeapons();
+    }
+  });
+}
+
+// Mines are not built yet: with the record present there is still nothing to lay.
+i32 LayMines() {
+  if (!DebugInterface() || !currentWorld) return 0;
+  if (GetRecordIdByName("EDMINE") == kNoRecord) return 0;
+  return 0;
+}
+
+i32 AddLocalMoney(i32 amount) {
+  CPlayer* local = DebugLocalPlayer();
+  return local ? AddMoneyWithStatistics(*local, amount) : 0;
+}
+
+i32 AddPlayerMoney(const char* text) {
+  if (!DebugInterface() || !currentWorld || !text) return 0;
+  i32 amount = 0, slot = 0;
+  if (std::sscanf(text, "%d %d", &amount, &slot) != 2) return 0;
+  CPlayer* player = SlotPlayerIn(slot, currentWorld);
+  return player ? AddMoneyWithStatistics(*player, amount) : 0;
+}
+
+i32 KillEnemiesNearCamera() {
+  i32 x = 0, y = 0;
+  CLevel* level = CameraCell(x, y);
+  if (!level) return 0;
+  KillObjectsInArea(level, OthersMask(), x, y, 0, 8);
+  return 1;
+}
+
+i32 KillAllNearCamera() {
+  i32 x = 0, y = 0;
+  CLevel* level = CameraCell(x, y);
+  if (!level) return 0;
+  KillObjectsInArea(level, kAllPlayers, x, y, 0, 8);
+  return 1;
+}
+
+i32 DamageEnemiesNearCamera() {
+  i32 x = 0, y = 0;
+  CLevel* level = CameraCell(x, y);
+  if (!level) return 0;
+  DamageObjectsInArea(level, OthersMask(), x, y, 0, 8, 50);
+  return 1;
+}
+
+i32 KillSelected() {
+  const i32 done = ForEachSelected([](CGeneric* object) {
+    CMapObject* mapObject = AsMapObject(object);
+    if (mapObject && mapObject->IsInBlockGrid()) Damage(*mapObject, kKillValue, kKillValue);
+  });
+  if (done) DebugInterface()->SelectSingle(nullptr);
+  return done;
+}
+
+// The terrain view's culling is not built yet, so no cell shows as visible.
+i32 KillVisibleEnemies() { return DebugInterface() ? 1 : 0; }
+
+i32 PlayAsPlayer(i32 slot) {
+  CGameInterface* gameInterface = GameSession().localGameInterface;
+  const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
+  if (!gameInterface || !camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount)
+    return 0;
+  CPlayer* part = SlotPlayerIn(slot, worlds[camera->worldIndex]);
+  if (!part) return 0;
+  gameInterface->SelectSingle(nullptr);
+  gameInterface->AttachPlayerWorld(part, slot);
+  miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+  return 1;
+}
+
+// The object under the mouse cursor is not kept yet: there is nothing for these to act on.
+i32 StartCursorTrain(const char*) { return 0; }
+i32 StopCursorTrain() { return 0; }
+i32 KillCursorObject() { return 0; }
+i32 DamageCursorObject(i32) { return 0; }
+i32 CrewDamageCursorObject(i32) { return 0; }
+
+i32 DamageSelected(i32 damage) { return DamagePlacedSelection(damage, 0); }
+
+i32 CrewDamageSelected(i32 damage) { return DamagePlacedSelection(0, damage); }
+
+i32 SetSelectedExperience(i32 level) {
+  return ForEachSelected([level](CGeneric* object) {
+    COwnedObject* owned = AsOwnedObject(object);
+    if (owned && !IsPlatoon(object)) owned->SetExperienceLevel(level);
+  });
+}
