@@ -184,13 +184,12 @@ class COwnedObject : public CMapObject {
   virtual void AddHiddenFrom(u16 mask);
   virtual void AddExposedTo(u16 mask) { exposedToMask |= mask; }
   virtual u16 IsExposedTo(u16 mask) { return u16((exposedToMask | previousExposedToMask) & mask); }
-  virtual void UpdateSight() {}
-  virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag) {
-    (void)ownMask, (void)otherMask, (void)flag;
-  }
-  virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag) {
-    (void)ownMask, (void)otherMask, (void)flag;
-  }
+  // The sight scan of the owner's side, on ticks with tick-flag bit 0.
+  virtual void UpdateSight();
+  // ownMask: the players the scan marks; otherMask: the block presence that makes a block
+  // worth visiting.
+  virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag);
+  virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag);
   virtual void OnObjectSeen(CGeneric* object) { (void)object; }
 
   // Status effects, applied from outside once per period.
