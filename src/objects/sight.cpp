@@ -9,8 +9,8 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "objects/circle_spans.h"
 #include "objects/footprints.h"
+#include "objects/map_scans.h"
 #include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "objects/top_objects.h"
@@ -25,28 +25,15 @@ constexpr i32 kVoiceEnemySpotted = 4;
 constexpr i32 kTerrainStep = 256;
 constexpr i32 kTunnelStep = 192;
 
-// Blocks, both ends included.
-struct CBlockSpan {
-  i32 x0 = 0;
-  i32 y0 = 0;
-  i32 x1 = -1;
-  i32 y1 = -1;
-};
-
 CLevel* WorldOf(const COwnedObject& object) {
   const i32 index = object.player ? object.player->GetWorldIndex() : -1;
   if (index >= 0 && index < kWorldCount && worlds[index]) return worlds[index];
   return currentWorld;
 }
 
-CBlockSpan WorldBlocks(const COwnedObject& object) {
+CBlockRect WorldBlocks(const COwnedObject& object) {
   const CLevel* world = WorldOf(object);
-  if (!world) return {0, 0, kBlockMapSize - 1, kBlockMapSize - 1};
-  const CCellRect& r = world->rect;
-  if (r.IsEmpty()) return {};
-  return {std::max(r.x0 / kBlockSize, 0), std::max(r.y0 / kBlockSize, 0),
-          std::min((r.x1 - 1) / kBlockSize, kBlockMapSize - 1),
-          std::min((r.y1 - 1) / kBlockSize, kBlockMapSize - 1)};
+  return BlocksOfWorld(world ? world->rect : CCellRect{0, 0, kMapSize, kMapSize});
 }
 
 i32 TerrainHeightUnder(i32 x, i32 y) {
@@ -68,7 +55,7 @@ COwnedObject* AsOwned(CMapObject& object) {
 
 // What one scan knows about its scanner.
 struct CSightScan {
-  COwnedObject& scanner;
+  COwnedObject* scanner = nullptr;
   u16 ownMask = 0;
   i32 level = 0;
   i32 eyeZ = 0;
@@ -89,7 +76,7 @@ bool PassesConcealment(const CSightScan& scan, CMapObject& target, COwnedObject*
 }
 
 bool HasLineOfSightTo(const CSightScan& scan, CMapObject& target) {
-  const CMapPos& from = scan.scanner.position;
+  const CMapPos& from = scan.scanner->position;
   const CMapPos& to = target.position;
   if (scan.underground) return HasTunnelLineOfSight(from.x, from.y, to.x, to.y);
   return HasTerrainLineOfSight(from.x, from.y, scan.eyeZ, to.x, to.y,
@@ -97,11 +84,11 @@ bool HasLineOfSightTo(const CSightScan& scan, CMapObject& target) {
 }
 
 void AnnounceIfNewEnemy(const CSightScan& scan, COwnedObject& target) {
-  const CObjectOwner* owner = scan.scanner.player;
+  const CObjectOwner* owner = scan.scanner->player;
   if (!owner || !target.player || target.IsVisibleTo(scan.ownMask)) return;
   if (!(owner->GetEnemyMask() & target.player->GetPlayerBit())) return;
   if (IsOfClass(target.GetClassId(), kClassBuilding)) return;
-  scan.scanner.PlayVoiceAt(kVoiceEnemySpotted, target.position);
+  scan.scanner->PlayVoiceAt(kVoiceEnemySpotted, target.position);
 }
 
 // Objects without owner have no period masks: the scan only reports them.
@@ -110,24 +97,23 @@ void ExamineTarget(const CSightScan& scan, CMapObject& target) {
   const bool fullyVisible =
       owned ? owned->IsFullyVisibleTo(scan.ownMask) : (target.visibleMask & scan.ownMask) == scan.ownMask;
   if (fullyVisible) {
-    scan.scanner.OnObjectSeen(&target);
+    scan.scanner->OnObjectSeen(&target);
     return;
   }
   if (owned && owned->IsHiddenFrom(scan.ownMask)) return;
   if (target.GetLevel() != scan.level) return;
-  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner.position.x,
-                                  i32(target.position.y) - scan.scanner.position.y);
+  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner->position.x,
+                                  i32(target.position.y) - scan.scanner->position.y);
   // Both tests are pure, so the cheaper goes first.
   if (!PassesConcealment(scan, target, owned, d) || !HasLineOfSightTo(scan, target)) return;
   if (owned) {
     AnnounceIfNewEnemy(scan, *owned);
     owned->MarkSeenBy(scan.ownMask);
   }
-  scan.scanner.OnObjectSeen(&target);
+  scan.scanner->OnObjectSeen(&target);
 }
 
-void ScanBlock(const CSightScan& scan, i32 bx, i32 by, u16 otherMask) {
-  const i32 block = BlockIndex(bx, by);
+void ScanBlock(const CSightScan& scan, i32 block, u16 otherMask) {
   if (!(cellMaps.blockPlayerMask[block] & otherMask)) return;
   WalkTopObjects(block, [&](CMapObject& target) {
     ExamineTarget(scan, target);
@@ -195,25 +181,20 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
   i32 radius = std::clamp(GetRange(), 0, kCircleMaxRadius);
   if (radius > 1 && IsBlockOnMap(bx, by) && cellMaps.cover[BlockIndex(bx, by)] >= kHeavyWeatherCover)
     --radius;
-  const CSightScan scan{*this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
+  const CSightScan scan{this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
                         IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2};
-  const CBlockSpan world = WorldBlocks(*this);
-  for (i32 dy = -radius; dy <= radius; ++dy) {
-    const i32 row = by + dy;
-    if (row < world.y0 || row > world.y1) continue;
-    const CCircleSpan span = CircleSpan(radius, dy);
-    const i32 first = std::max(bx - kCircleCentre + span.first, world.x0);
-    const i32 last = std::min(bx - kCircleCentre + span.last, world.x1);
-    for (i32 column = first; column <= last; ++column) ScanBlock(scan, column, row, otherMask);
-  }
+  ForEachBlockInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 block, i32, i32) {
+    ScanBlock(scan, block, otherMask);
+    return false;
+  });
 }
 
 void COwnedObject::ScanSightUnderground(u16 ownMask, u16 otherMask, i32) {
   const i32 bx = position.x >> kFineToBlock;
   const i32 by = position.y >> kFineToBlock;
-  const CSightScan scan{*this, ownMask, 1, 0, true, false, 0};
-  const CBlockSpan world = WorldBlocks(*this);
-  for (i32 row = std::max(by - 1, world.y0); row <= std::min(by + 1, world.y1); ++row)
-    for (i32 column = std::max(bx - 1, world.x0); column <= std::min(bx + 1, world.x1); ++column)
-      ScanBlock(scan, column, row, otherMask);
+  const CSightScan scan{this, ownMask, 1, 0, true, false, 0};
+  const CBlockRect world = WorldBlocks(*this);
+  for (i32 row = std::max(by - 1, world.by0); row <= std::min(by + 1, world.by1); ++row)
+    for (i32 column = std::max(bx - 1, world.bx0); column <= std::min(bx + 1, world.bx1); ++column)
+      ScanBlock(scan, BlockIndex(column, row), otherMask);
 }

@@ -213,8 +213,8 @@ TEST_F(VisibilityTest, TheFirstSightOfAnEnemyUnitIsAnnouncedOnce) {
 }
 
 TEST_F(VisibilityTest, ASpottedEffectShowsOnlyToHumansWhoSeeTheObjectAnew) {
-  SpottedEffects effects;
-  ScopedService<IObjectEffects> effectsSlot{objectEffects, effects};
+  SpottedEffects spotted;
+  ScopedService<IObjectEffects> spottedSlot{objectEffects, spotted};
   SightOwner green(3);
   fakeOwners.owners[3] = &green;
   green.friendMask = 0x0008 | 0x0010;
@@ -243,15 +243,15 @@ TEST_F(VisibilityTest, ASpottedEffectShowsOnlyToHumansWhoSeeTheObjectAnew) {
     target->previousVisibleMask = c.alreadyVisible;
     target->MarkSeenBy(c.mask);
     if (c.shownTo) {
-      ASSERT_EQ(effects.spawned.size(), 1u);
-      EXPECT_EQ(effects.spawned[0].record, GetRecordIdByName("Target"));
-      EXPECT_EQ(effects.spawned[0].mask, c.shownTo);
-      EXPECT_EQ(effects.spawned[0].spotted, target);
+      ASSERT_EQ(spotted.spawned.size(), 1u);
+      EXPECT_EQ(spotted.spawned[0].record, GetRecordIdByName("Target"));
+      EXPECT_EQ(spotted.spawned[0].mask, c.shownTo);
+      EXPECT_EQ(spotted.spawned[0].spotted, target);
     } else {
-      EXPECT_TRUE(effects.spawned.empty());
+      EXPECT_TRUE(spotted.spawned.empty());
     }
     EXPECT_EQ(target->visibleMask & c.mask, c.mask);
-    effects.spawned.clear();
+    spotted.spawned.clear();
   }
 }
 
