@@ -125,4 +125,30 @@ TEST_F(UndergroundSightTest, AScanReportsObjectsWithoutOwnerButMarksNothingOnThe
   crate->Release();
 }
 
+TEST_F(UndergroundSightTest, TheTicksScanOnlyWithTickFlagBitZero) {
+  struct Case {
+    const char* name;
+    bool reduced;
+    u32 tickFlags;
+    bool scans;
+  };
+  const Case cases[] = {
+      {"full tick, bit 0", false, 1, true},
+      {"full tick, other bits", false, 6, false},
+      {"reduced tick, bit 0", true, 3, true},
+      {"reduced tick, other bits", true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* scanner = Place("Scout", &blueSide, 10, 10);
+    auto* target = Place("Target", &redSide, 12, 10);
+    StartPeriod(kMapSize);
+    if (c.reduced)
+      scanner->TickReduced(c.tickFlags);
+    else
+      scanner->Tick(c.tickFlags);
+    EXPECT_EQ(scanner->Saw(target), c.scans);
+  }
+}
+
 }  // namespace

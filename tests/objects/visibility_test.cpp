@@ -37,7 +37,8 @@ class VisibilityTest : public SightTest {
     LoadRecords(0x101, {SightRecord("Target", 2), SightRecord("AllSee", 2, kRecordVisibleToAll),
                         SightRecord("Stealthy", 2, kRecordStealthy), SightRecord("Range1", 1),
                         SightRecord("Range3", 3), SightRecord("Range4", 4),
-                        SightRecord("Range8", 8), Marked()});
+                        SightRecord("Range8", 8), SightRecord("Range200", 200),
+                        SightRecord("RangeNegative", 0xFFFFFFFF), Marked()});
   }
   static ParRecord Marked() {
     ParRecord marked = SightRecord("Marked", 2);
@@ -53,6 +54,8 @@ class VisibilityTest : public SightTest {
       case 1: return "Range1";
       case 3: return "Range3";
       case 8: return "Range8";
+      case 200: return "Range200";
+      case 0xFFFFFFFF: return "RangeNegative";
       default: return "Range4";
     }
   }
@@ -92,6 +95,12 @@ TEST_F(VisibilityTest, AnEnemyScanSeesWhatTheRulesLetItSee) {
        .scannerCover = 204, .seen = false},
       {.name = "range 3 in light weather, third block", .scannerRange = 3, .cellsApart = 12,
        .scannerCover = 203, .seen = true},
+      {.name = "range 200 scans as 31", .scannerRange = 200, .cellsApart = 120, .seen = true},
+      {.name = "range 200 scans as 31, beyond", .scannerRange = 200, .cellsApart = 132, .seen = false},
+      {.name = "a negative range scans the own block", .scannerRange = 0xFFFFFFFF, .cellsApart = 1,
+       .seen = true},
+      {.name = "a negative range, next block", .scannerRange = 0xFFFFFFFF, .cellsApart = 6,
+       .seen = false},
       {.name = "range 1 in heavy weather, next block", .scannerRange = 1, .cellsApart = 4,
        .scannerCover = 255, .seen = true},
   };
@@ -115,7 +124,8 @@ TEST_F(VisibilityTest, AnEnemyScanSeesWhatTheRulesLetItSee) {
     if (c.exposed) target->AddExposedTo(blue);
     scanner->UpdateSight();
     EXPECT_EQ(target->IsFullyVisibleTo(blue), c.seen);
-    EXPECT_EQ(scanner->Saw(target), c.seen && c.cellsApart < 100);
+    EXPECT_EQ(scanner->Saw(target),
+              c.seen && !c.shotAt100 && !(c.targetFlags & kRecordVisibleToAll));
     std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
     for (COwnedObject* object : placed) {
       object->SetPosition(object->position, object->angles, 2);
