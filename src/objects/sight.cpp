@@ -91,11 +91,11 @@ void AnnounceIfNewEnemy(const CSightScan& scan, COwnedObject& target) {
   scan.scanner->PlayVoiceAt(kVoiceEnemySpotted, target.position);
 }
 
-// Objects without owner have no period masks: the scan only reports them.
+// Map objects that belong to no one have no period masks: the scan only reports them.
 void ExamineTarget(const CSightScan& scan, CMapObject& target) {
   COwnedObject* owned = AsOwned(target);
-  const bool fullyVisible =
-      owned ? owned->IsFullyVisibleTo(scan.ownMask) : (target.visibleMask & scan.ownMask) == scan.ownMask;
+  const bool fullyVisible = owned ? owned->IsFullyVisibleTo(scan.ownMask)
+                                  : (target.visibleMask & scan.ownMask) == scan.ownMask;
   if (fullyVisible) {
     scan.scanner->OnObjectSeen(&target);
     return;
@@ -179,8 +179,9 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
   const i32 by = position.y >> kFineToBlock;
   // Record values reach here unchecked; the circle table ends at 31.
   i32 radius = std::clamp(GetRange(), 0, kCircleMaxRadius);
-  if (radius > 1 && IsBlockOnMap(bx, by) && cellMaps.cover[BlockIndex(bx, by)] >= kHeavyWeatherCover)
-    --radius;
+  const bool heavyWeather =
+      IsBlockOnMap(bx, by) && cellMaps.cover[BlockIndex(bx, by)] >= kHeavyWeatherCover;
+  if (heavyWeather && radius > 1) --radius;
   const CSightScan scan{this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
                         IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2};
   ForEachBlockInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 block, i32, i32) {

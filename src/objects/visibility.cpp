@@ -66,7 +66,9 @@ bool COwnedObject::IsHiddenOnlyFromOthers(u16 mask) {
   return ((visibleMask | previousVisibleMask) & ~OwnSideMask(player)) == 0;
 }
 
-bool COwnedObject::HasNoStealth() { return !(RecordValue(*this, kValueRecordFlags) & kRecordStealthy); }
+bool COwnedObject::HasNoStealth() {
+  return !(RecordValue(*this, kValueRecordFlags) & kRecordStealthy);
+}
 
 void COwnedObject::MarkSeenBy(u16 mask) {
   if (crewFlags & kCrewSpottedEffect) {

@@ -96,7 +96,8 @@ TEST_F(VisibilityTest, AnEnemyScanSeesWhatTheRulesLetItSee) {
       {.name = "range 3 in light weather, third block", .scannerRange = 3, .cellsApart = 12,
        .scannerCover = 203, .seen = true},
       {.name = "range 200 scans as 31", .scannerRange = 200, .cellsApart = 120, .seen = true},
-      {.name = "range 200 scans as 31, beyond", .scannerRange = 200, .cellsApart = 132, .seen = false},
+      {.name = "range 200 scans as 31, beyond", .scannerRange = 200, .cellsApart = 132,
+       .seen = false},
       {.name = "a negative range scans the own block", .scannerRange = 0xFFFFFFFF, .cellsApart = 1,
        .seen = true},
       {.name = "a negative range, next block", .scannerRange = 0xFFFFFFFF, .cellsApart = 6,
@@ -107,7 +108,8 @@ TEST_F(VisibilityTest, AnEnemyScanSeesWhatTheRulesLetItSee) {
   for (const SightCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto* target = Place(TargetRecord(c.targetFlags), &redSide, 10 + c.cellsApart, 10);
-    CObjectOwner* scannerOwner = c.neutralScanner ? static_cast<CObjectOwner*>(&neutralSide) : &blueSide;
+    CObjectOwner* scannerOwner =
+        c.neutralScanner ? static_cast<CObjectOwner*>(&neutralSide) : &blueSide;
     auto* scanner = Place(RangeRecord(c.scannerRange), scannerOwner, 10, 10);
     const u16 blue = scannerOwner->GetPlayerBit();
     target->SetLights(c.lightsOff ? 0 : 255);
