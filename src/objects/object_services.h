@@ -33,6 +33,11 @@ class IObjectEffects {
                                    const CByte3& angles, CGeneric* attachTo) {
     (void)effectRecordId, (void)visibleMask, (void)position, (void)angles, (void)attachTo;
   }
+  // Shows that an enemy spotted the object to the players of visibleMask: a building gets a
+  // placed effect at its top, any other object an effect bound to it.
+  virtual void SpawnSpottedEffect(i32 effectRecordId, u16 visibleMask, CGeneric& spotted) {
+    (void)effectRecordId, (void)visibleMask, (void)spotted;
+  }
   // Launches a flying remains object from a position and angles.
   virtual void LaunchFlyingEffect(CGeneric& object, const CMapPos& position, const CByte3& angles) {
     (void)object, (void)position, (void)angles;

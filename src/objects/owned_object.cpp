@@ -7,7 +7,6 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
-#include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
 
@@ -318,41 +317,6 @@ void COwnedObject::SetRegenerationFactor(u8 factor) {
 }
 
 bool COwnedObject::AreOrdersBlocked() const { return (statusFlags & kStatusBlockedNowOrBefore) != 0; }
-
-void COwnedObject::UpdateVisibility(i32) { statusFlags = u16(statusFlags << 8); }
-
-bool COwnedObject::IsHiddenOnlyFromOthers(u16 mask) {
-  if ((hiddenFromMask | previousHiddenFromMask) == 0) return false;
-  if (IsHiddenFrom(mask)) return false;
-  u16 own = player ? u16(player->friendMask | player->sharedViewMask) : 0;
-  return ((visibleMask | previousVisibleMask) & ~own) == 0;
-}
-
-bool COwnedObject::HasNoStealth() { return !(RecordValue(*this, kValueRecordFlags) & kRecordStealthy); }
-
-void COwnedObject::MarkSeenBy(u16 mask) { visibleMask |= mask; }
-
-void COwnedObject::AddVisibleTo(u16 mask) {
-  const bool newToLocalViewer = (mask & miniMapMarks->LocalViewerMask()) && !IsVisibleTo(mask);
-  visibleMask |= mask;
-  if (newToLocalViewer) UpdateMiniMapMark(1);
-}
-
-void COwnedObject::MarkShotReveal(u16 mask, u16 duration) {
-  shotRevealDuration = u16(duration + 21);
-  lastShotTick = CurrentGameTick();
-  shotRevealMask = mask;
-  if (capturedFrom >= 0 && capturedFrom < 16 && (mask & (1u << capturedFrom))) {
-    capturedFrom = -1;
-    NotifyCaptureSeen();
-  }
-  AddVisibleTo(mask);
-}
-
-void COwnedObject::AddHiddenFrom(u16 mask) {
-  if (lightsLevel != 0 || (RecordValue(*this, kValueRecordFlags) & kRecordNotHideable)) return;
-  hiddenFromMask |= mask;
-}
 
 // The stream form.
 

@@ -151,19 +151,21 @@ class COwnedObject : public CMapObject {
   void UpdateVisibility(i32 argument) override;
   u8 GetPositionAndDirection(CMapPos* out) override;
 
-  // Target search and map scans.
-  virtual CGeneric* FindBestTarget() { return nullptr; }
-  virtual i32 CollectTargets() { return 0; }
-  virtual i32 CollectTargetsAround() { return 0; }
-  virtual void SortTargets() {}
-  virtual i32 GetTargetCount() { return 0; }
-  virtual void RewindTargets() {}
-  virtual CGeneric* NextTarget() { return nullptr; }
-  virtual void ClearTargets() {}
-  virtual CGeneric* FindNearestEnemy() { return nullptr; }
-  virtual CGeneric* FindTargetByPriority() { return nullptr; }
-  virtual CGeneric* FindNearestUnitFirst() { return nullptr; }
-  virtual CGeneric* FindNearestArtefact() { return nullptr; }
+  // Target search and map scans (target_search.h holds what the arguments mean).
+  virtual CGeneric* FindBestTarget(u32 filter, u32 sides, u32 rule, u8 kinds, u32 priorities,
+                                   i32 radius);
+  virtual void CollectTargets(u32 filter, u32 sides, u8 kinds, u32 priorities, const CMapPos& at,
+                              i32 radius);
+  virtual void CollectTargetsAround(u32 filter, u32 sides, u8 kinds, u32 priorities, i32 radius);
+  virtual void SortTargets();
+  virtual i32 GetTargetCount();
+  virtual bool RewindTargets();
+  virtual CGeneric* NextTarget();
+  virtual void ClearTargets();
+  virtual CGeneric* FindNearestEnemy(i32 radius);
+  virtual CGeneric* FindTargetByPriority(u32 filter, u32 priorities, i32 radius);
+  virtual CGeneric* FindNearestUnitFirst(u32 filter, u32 priorities, i32 radius);
+  virtual CGeneric* FindNearestArtefact(u32 kindMask, i32 radius);
 
   // Colour, flags and queries of the owned object.
   // colour, or the owner's side colour when colour is 0xFF.
@@ -184,13 +186,12 @@ class COwnedObject : public CMapObject {
   virtual void AddHiddenFrom(u16 mask);
   virtual void AddExposedTo(u16 mask) { exposedToMask |= mask; }
   virtual u16 IsExposedTo(u16 mask) { return u16((exposedToMask | previousExposedToMask) & mask); }
-  virtual void UpdateSight() {}
-  virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag) {
-    (void)ownMask, (void)otherMask, (void)flag;
-  }
-  virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag) {
-    (void)ownMask, (void)otherMask, (void)flag;
-  }
+  // The sight scan of the owner's side, on ticks with tick-flag bit 0.
+  virtual void UpdateSight();
+  // ownMask: the players the scan marks; otherMask: the block presence that makes a block
+  // worth visiting.
+  virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag);
+  virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag);
   virtual void OnObjectSeen(CGeneric* object) { (void)object; }
 
   // Status effects, applied from outside once per period.
