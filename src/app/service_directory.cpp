@@ -2,6 +2,7 @@
 // the library that serves them, lowest first.
 #include "app/service_directory.h"
 
+#include "app/level_object_lines.h"
 #include "app/loading_screen.h"
 #include "app/session_services.h"
 #include "ai/ai_player.h"
@@ -55,6 +56,7 @@ void RegisterServices() {
   RegisterMeshServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();
+  RegisterLevelObjectLineServices();
 }
 
 std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }
