@@ -23,6 +23,7 @@
 #include "objects/crew_percent.h"
 #include "objects/footprints.h"
 #include "objects/object_creation.h"
+#include "objects/object_owner.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
 #include "players/global_player.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr i32 kNeutralPlayer = 14;
 constexpr i32 kMaxExperience = 1020;
 constexpr u32 kRecordFlagMarked = 1u << 1;
 constexpr u32 kEditorSlotKind = 16;
@@ -58,7 +58,7 @@ CPlayer* WorldPlayerOf(i32 number) {
   return globalPlayers[number]->GetWorldPlayer(-1);
 }
 
-// Takes an object that will not stay out of its world again, and drops the caller's reference.
+// Takes a refused object out of its world and drops the caller's reference.
 void Discard(CGeneric* object) {
   if (object->IsActive()) object->Remove(0, nullptr);
   object->Release();

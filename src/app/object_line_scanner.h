@@ -22,5 +22,5 @@ class CObjectLineScanner {
 
  private:
   void SkipBlanks();
-  const char* cursor;
+  const char* cursor = nullptr;
 };

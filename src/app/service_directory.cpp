@@ -7,6 +7,7 @@
 #include "app/session_services.h"
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
+#include "buildings/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 #include "gamedata/parameter_database.h"
@@ -49,6 +50,7 @@ void RegisterServices() {
   RegisterTerrainAnalysis();
   RegisterObjectServices();
   RegisterPlayerServices();
+  RegisterBuildingServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterProjectileServices();

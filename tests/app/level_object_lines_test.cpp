@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "buildings/building.h"
 #include "buildings/mine.h"
 #include "buildings/passive.h"
@@ -119,11 +120,11 @@ class LevelObjectLinesTest : public MapObjectTest {
 
 TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
   struct Case {
-    std::string line;
-    u32 classId;
-    i32 layer;
-    u8 direction;
-    std::function<void(CGeneric&)> check;
+    std::string line{};
+    u32 classId = 0;
+    i32 layer = 0;
+    u8 direction = 0;
+    std::function<void(CGeneric&)> check{};
   };
   const Case cases[] = {
       {KeywordLine("bridge", "Bridge", {4, 5, 64, 300, -2}), kClassPassive, 0, 64,
@@ -234,10 +235,10 @@ TEST_F(LevelObjectLinesTest, DirectionsAreWrittenToTheNearestQuarter) {
 
 TEST_F(LevelObjectLinesTest, LoadFlagsSkipPlayersObjectsButNotTheNeutralOnesNorFixedBuildings) {
   struct Case {
-    u32 flags;
-    const char* record;
-    i32 player;
-    bool placed;
+    u32 flags = 0;
+    const char* record = nullptr;
+    i32 player = 0;
+    bool placed = false;
   };
   const Case cases[] = {
       {kSkipPlayerObjects, "Tank", 3, false},
@@ -342,6 +343,17 @@ TEST_F(LevelObjectLinesTest, EditorLinesPlaceAtAbsoluteCellsVisibleToAll) {
   EXPECT_EQ(static_cast<CMapObject*>(tank)->hitPoints, 100);
   EXPECT_EQ(static_cast<CMapObject*>(tank)->visibleMask, 0xFFFF);
   EXPECT_EQ(PlaceEditorObjectWithState("24, 40, 0, 16, 50, 0, 0, 100 Tank"), nullptr);
+}
+
+TEST_F(LevelObjectLinesTest, AnEditorLineForAnEmptySlotCreatesThatPlayerFirst) {
+  const u16 presentPlayers = GameSession().presentPlayersMask;
+  ASSERT_EQ(globalPlayers[5], nullptr);
+  CGeneric* tank = PlaceEditorObjectWithState("24, 40, 0, 5, 100, 0, 0, 100 Tank");
+  ASSERT_NE(tank, nullptr);
+  ASSERT_NE(globalPlayers[5], nullptr);
+  EXPECT_EQ(globalPlayers[5]->kind, kPlayerComputer);
+  EXPECT_EQ(PlayerOf(*tank), 5);
+  GameSession().presentPlayersMask = presentPlayers;
 }
 
 }  // namespace

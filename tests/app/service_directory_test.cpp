@@ -23,7 +23,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
                           "path sectors", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",
-                          "unit queries", "squad members", "passive queries", "mini-map marks"}));
+                          "unit queries", "squad members", "mini-map marks"}));
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ class TCrewed : public COwnedObject {
 
 TEST(CrewPercent, RoundsUpPartialCrewsAndAnswersMinusOneWithoutSeats) {
   struct Case {
-    i32 seats;
-    u16 crew;
-    bool seatsDefined;
-    i32 percent;
+    i32 seats = 0;
+    u16 crew = 0;
+    bool seatsDefined = false;
+    i32 percent = 0;
   };
   const Case cases[] = {
       {3, 0, true, 0},    {3, 1, true, 34},  {3, 2, true, 67}, {3, 3, true, 100},
