@@ -22,6 +22,7 @@
 #include "mesh/camera.h"
 #include "objects/crew_percent.h"
 #include "objects/footprints.h"
+#include "objects/free_objects.h"
 #include "objects/object_creation.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
@@ -337,19 +338,13 @@ class CObjectLineService final : public ILevelObjectLines {
     return ::ParseObjectLine(level, line.Text(), loadFlags) ? 1 : 0;
   }
 
-  // Block rows, then columns, each list in its order; objects carried by others go with them.
+  // Objects carried by others go with them.
   void WriteObjectLines(CLevel& level, CStream& stream) override {
-    for (i32 by = level.rect.y0 / kBlockSize; by < level.rect.y1 / kBlockSize; ++by)
-      for (i32 bx = level.rect.x0 / kBlockSize; bx < level.rect.x1 / kBlockSize; ++bx) {
-        if (!IsBlockOnMap(bx, by)) continue;
-        WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* entry) {
-          CGeneric* object = AsGeneric(entry);
-          if (!object || object->container) return;
-          CNarrowString line;
-          if (::WriteObjectLines(*object, level.rect.x0, level.rect.y0, line))
-            WriteNarrowString(stream, line);
-        });
-      }
+    ForEachFreeObject(level, [&](CGeneric& object) {
+      CNarrowString line;
+      if (::WriteObjectLines(object, level.rect.x0, level.rect.y0, line))
+        WriteNarrowString(stream, line);
+    });
   }
 };
 
