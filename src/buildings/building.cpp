@@ -17,7 +17,7 @@ bool CBuilding::HoldsStore() const {
 
 void CBuilding::SetStorePercent(i32 percent) {
   if (!HoldsStore()) return;
-  percent = percent < 1 ? 1 : percent > 100 ? 100 : percent;
+  percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
   store = i32(i64(MaxStore(*this)) * percent / 100);
 }
 

@@ -23,7 +23,7 @@ class CBuilding : public COwnedObject {
   void MarkFootprintCells(i32 on) override;
 
   bool HoldsStore() const;
-  // percent 1..100 of the record's maximum; nothing outside the store-holding states.
+  // percent 0..100 of the record's maximum; nothing outside the store-holding states.
   void SetStorePercent(i32 percent);
   // store x 100 / maximum; 0 when the building holds no store.
   i32 GetStorePercent() const;
