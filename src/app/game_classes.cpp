@@ -1,6 +1,9 @@
 // Persistent game classes in registration order: lookups meet the last registered first.
 #include "app/game_classes.h"
 
+#include "buildings/building.h"
+#include "buildings/mine.h"
+#include "buildings/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -11,6 +14,7 @@
 #include "objects/order.h"
 #include "objects/owned_object.h"
 #include "players/player_classes.h"
+#include "projectiles/train.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
 #include "subobjects/human.h"
@@ -33,6 +37,11 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord passiveClass;
+CClassRecord buildingClass;
+CClassRecord mineClass;
+CClassRecord trainClass;
+CClassRecord passiveTrainClass;
 
 }  // namespace
 
@@ -53,4 +62,9 @@ void RegisterGameClasses() {
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CPassive>(passiveClass, kClassPassive);
+  RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);
+  RegisterClassOf<CMine>(mineClass, kClassMine);
+  RegisterClassOf<CTrain>(trainClass, kClassTrain);
+  RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
 }

@@ -2,10 +2,12 @@
 // the library that serves them, lowest first.
 #include "app/service_directory.h"
 
+#include "app/level_object_lines.h"
 #include "app/loading_screen.h"
 #include "app/session_services.h"
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
+#include "buildings/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 #include "gamedata/parameter_database.h"
@@ -48,6 +50,7 @@ void RegisterServices() {
   RegisterTerrainAnalysis();
   RegisterObjectServices();
   RegisterPlayerServices();
+  RegisterBuildingServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterProjectileServices();
@@ -55,6 +58,7 @@ void RegisterServices() {
   RegisterMeshServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();
+  RegisterLevelObjectLineServices();
 }
 
 std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }

@@ -5,6 +5,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/class_ids.h"
+#include "objects/free_objects.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
@@ -16,22 +17,6 @@
 namespace {
 
 constexpr u32 kProductionPointFlagOfMode[2] = {0x200, 0x40};
-
-// Every live object without container in the level's blocks, rows outer; each is held while
-// visited, so one that its visit releases goes only afterwards.
-template <class F>
-void ForEachFreeObject(const CLevelMaps& level, F&& visit) {
-  for (i32 by = level.rect.y0 / kBlockSize; by < level.rect.y1 / kBlockSize; ++by)
-    for (i32 bx = level.rect.x0 / kBlockSize; bx < level.rect.x1 / kBlockSize; ++bx) {
-      if (!IsBlockOnMap(bx, by)) continue;
-      WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* entry) {
-        CGeneric* object = AsGeneric(entry);
-        if (!object || object->container) return;
-        CObjectRef<CGeneric> held(object);
-        visit(*object);
-      });
-    }
-}
 
 // Creates an object of the record without player and places it on the cell, direction 0.
 void CreateAtCell(i32 record, i32 x, i32 y, i32 layer) {

@@ -49,6 +49,16 @@ TEST(GameClassesTest, CrewAndWeaponClassesAreCreatedByTheirClassIds) {
   }
 }
 
+TEST(GameClassesTest, PassiveBuildingMineAndTrainClassesAreCreatedByTheirClassIds) {
+  RegisterGameClasses();
+  for (u32 id : {kClassPassive, kClassBuilding, kClassMine, kClassTrain, kClassPassiveTrain}) {
+    CSerializable* object = CreateObjectByClassId(id);
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->GetClassId(), id);
+    delete object;
+  }
+}
+
 TEST(GameClassesTest, ALevelHoldingAMissionHostIsSavedAndLoadedWithIt) {
   RegisterGameClasses();
   CSerializable* created = CreateObjectByClassId(kClassMissionScriptHost);

@@ -20,10 +20,10 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
   }
   EXPECT_EQ(unserved, (std::vector<std::string>{
                           "effect sequence steps", "train steps",
-                          "level object lines", "path sectors", "mini-map view",
+                          "path sectors", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",
-                          "unit queries", "squad members", "passive queries", "mini-map marks"}));
+                          "unit queries", "squad members", "mini-map marks"}));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Buildings: store percentages and the footprint in the cell maps.
+#include "buildings/building.h"
+
+#include "buildings/passive.h"
+
+namespace {
+
+i32 MaxStore(const CGeneric& building) { return i32(RecordValue(building, kValueMaxStore)); }
+
+}  // namespace
+
+void CBuilding::MarkFootprintCells(i32 on) { MarkCells(on ? kOccupancyStructure : 0, -1, -1, -1, -1); }
+
+bool CBuilding::HoldsStore() const {
+  return (state == kBuildingStateWorking || state == kBuildingStateWorkingAlt) && MaxStore(*this) > 0;
+}
+
+void CBuilding::SetStorePercent(i32 percent) {
+  if (!HoldsStore()) return;
+  percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  store = i32(i64(MaxStore(*this)) * percent / 100);
+}
+
+i32 CBuilding::GetStorePercent() const {
+  return HoldsStore() ? i32(i64(store) * 100 / MaxStore(*this)) : 0;
+}
+
+CBuilding* AsBuilding(CGeneric* object) {
+  return object && IsOfClass(object->GetClassId(), kClassBuilding) ? dynamic_cast<CBuilding*>(object)
+                                                                    : nullptr;
+}
