@@ -20,7 +20,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
   }
   EXPECT_EQ(unserved, (std::vector<std::string>{
                           "weather behaviour", "effect sequence steps", "train steps",
-                          "level object lines", "path sectors", "mini-map view",
+                          "level object lines", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",
                           "unit queries", "squad members", "passive queries", "mini-map marks"}));
