@@ -87,8 +87,10 @@ TEST(PathRoute, StepCodesStopAtTheGoalTheCapOrNowhere) {
     const u64 code = FindUnitRoute(world.level, c.x, c.y, 0, c.gx, c.gy, 0, 0, kUnitKindCosts, kUnitMarkerCosts, route);
     EXPECT_EQ(StepCount(code), c.steps) << c.gx;
     EXPECT_EQ((code & kStepCodeArrived) != 0, c.arrived) << c.gx;
-    if (c.steps == 0) EXPECT_EQ(code, 0u);
-    if (c.steps == 0) EXPECT_TRUE(route.IsEmpty());
+    if (c.steps == 0) {
+      EXPECT_EQ(code, 0u);
+      EXPECT_TRUE(route.IsEmpty());
+    }
   }
   // Along one row every step is a move to the right.
   CRegionRoute route;
