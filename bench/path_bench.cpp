@@ -27,8 +27,11 @@ CPathWorld& Maze() {
     testing_support::CarveMaze(w->Interior(), 4242);
     testing_support::FillKind({160, 160, 200, 200}, testing_support::kWallKind);
     testing_support::FillKind({162, 162, 198, 198}, 0);
-    for (i32 i = 0; i < kMapCells; ++i)
-      cellMaps.flight[i] = u16((testing_support::IsCrossable(i % kMapSize, i / kMapSize) ? 1 : 15) << 12);
+    // Fliers climb over the maze's walls and never enter the border band.
+    for (i32 i = 0; i < kMapCells; ++i) {
+      const u32 kind = CellKind(cellMaps.cellWords[i]);
+      cellMaps.flight[i] = u16((kind == 15 ? 15 : kind == testing_support::kWallKind ? 3 : 1) << 12);
+    }
     w->Build(false);
     return w;
   }();
@@ -123,9 +126,9 @@ void BM_AirFloodWholeLevel(benchmark::State& state) {
   CPathWorld& world = Maze();
   std::vector<double> samples, reference;
   for (auto _ : state)
-    samples.push_back(Microseconds([&] { benchmark::DoNotOptimize(AirFlood(world.level.rect, 17, 17, 237, 237)); }));
+    samples.push_back(Microseconds([&] { benchmark::DoNotOptimize(AirFlood(world.level.rect, 16, 16, 239, 239)); }));
   for (i32 j = 0; j < 20; ++j)
-    reference.push_back(Microseconds([&] { benchmark::DoNotOptimize(PlainSearch(17, 17, 237, 237)); }));
+    reference.push_back(Microseconds([&] { benchmark::DoNotOptimize(PlainSearch(16, 16, 238, 238)); }));
   Report(state, samples, reference);
 }
 BENCHMARK(BM_AirFloodWholeLevel)->Iterations(200)->Unit(benchmark::kMillisecond);

@@ -180,14 +180,56 @@ u16 RegionNodeDistance(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, i32 k, i32 r1,
   return 0;
 }
 
+namespace {
+
+// Region pairs of two neighbouring sectors that share an open step. Only they can be linked,
+// so the floods that would find nothing are never run.
+struct CTouchingRegions {
+  u8 pairs[256][256]{};
+  u16 marked[2 * 64 * 8]{};
+  i32 count = 0;
+
+  void Mark(u8 r1, u8 r2) {
+    if (pairs[r1][r2]) return;
+    pairs[r1][r2] = 1;
+    marked[count++] = u16(r1 << 8 | r2);
+  }
+  void Clear() {
+    for (i32 i = 0; i < count; ++i) pairs[marked[i] >> 8][marked[i] & 255] = 0;
+    count = 0;
+  }
+};
+CTouchingRegions touching;
+
+void FindTouchingRegions(i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 layer) {
+  touching.Clear();
+  const i32 x0 = sx1 * kSectorSize, y0 = sy1 * kSectorSize;
+  for (i32 y = y0; y < y0 + kSectorSize; ++y)
+    for (i32 x = x0; x < x0 + kSectorSize; ++x) {
+      if (x != x0 && x != x0 + kSectorSize - 1 && y != y0 && y != y0 + kSectorSize - 1) continue;
+      for (i32 d = 0; d < 8; ++d) {
+        const i32 nx = x + kStepDx[d], ny = y + kStepDy[d];
+        if (!InSector(nx, ny, sx2, sy2) || !IsStepOpen(x, y, d, layer)) continue;
+        for (i32 k = 0; k < 2; ++k) {
+          const u8 r1 = RegionNumber(x, y, k + 2 * layer), r2 = RegionNumber(nx, ny, k + 2 * layer);
+          if (r1 && r2) touching.Mark(r1, r2);
+        }
+      }
+    }
+}
+
+}  // namespace
+
 void LinkSectors(const CCellRect& level, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32 layer) {
   CRefPtrArray<CRegionNode>& first = SectorRegions(sx1, sy1, layer);
   CRefPtrArray<CRegionNode>& second = SectorRegions(sx2, sy2, layer);
+  if (first.IsEmpty() || second.IsEmpty()) return;
+  FindTouchingRegions(sx1, sy1, sx2, sy2, layer);
   for (i32 i = 0; i < first.GetSize(); ++i)
     for (i32 j = 0; j < second.GetSize(); ++j) {
       CRegionNode& a = *first[i];
       CRegionNode& b = *second[j];
-      if (a.Pass() != b.Pass()) continue;
+      if (a.Pass() != b.Pass() || !touching.pairs[i + 1][j + 1]) continue;
       PrepareDistanceWindow(level, &a, &b, nullptr);
       const u16 c = RegionNodeDistance(a.x, a.y, b.x, b.y, layer, a.Pass() & 1, i + 1, j + 1);
       if (c != 0) CRegionNode::Link(a, b, u16(c & kLinkCostMask));
