@@ -155,29 +155,15 @@ i32 PrepareDistanceWindow(const CCellRect& level, const CRegionNode* a, const CR
 u16 RegionNodeDistance(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, i32 k, i32 r1, i32 r2) {
   const i32 s1x = x1 >> 4, s1y = y1 >> 4, s2x = x2 >> 4, s2y = y2 >> 4;
   const u8* map = cellMaps.regions[k + 2 * layer];
-  CCellHeap& heap = pathScratch.heap;
-  heap.Clear();
-  CellDistance(x2, y2) = 0;
-  heap.Push(x2, y2, 0);
-  while (!heap.IsEmpty()) {
-    const CCellHeapEntry top = heap.Pop();
-    const u16 d = CellDistance(top.x, top.y);
-    for (i32 dir = 0; dir < 8; ++dir) {
-      const i32 nx = top.x + kStepDx[dir];
-      const i32 ny = top.y + kStepDy[dir];
-      const bool inFirst = InSector(nx, ny, s1x, s1y);
-      const bool inSecond = InSector(nx, ny, s2x, s2y);
-      if (!inFirst && !inSecond) continue;
-      if (CellDistance(nx, ny) != kDistanceUnvisited || !IsStepOpen(top.x, top.y, dir, layer)) continue;
-      const u8 r = map[CellIndex(nx, ny)];
-      if (!((inFirst && r == r1) || (inSecond && r == r2))) continue;
-      const u16 nd = u16(d + kRegionStepCost[RegionCellKind(nx, ny, layer)]);
-      heap.Push(nx, ny, nd);
-      CellDistance(nx, ny) = nd;
-      if (nx == x1 && ny == y1) return nd;
-    }
-  }
-  return 0;
+  return FloodFromCell(x2, y2, x1, y1, [&](i32 fx, i32 fy, i32 dir, i32 nx, i32 ny, u32 d) {
+    const bool inFirst = InSector(nx, ny, s1x, s1y);
+    const bool inSecond = InSector(nx, ny, s2x, s2y);
+    if (!inFirst && !inSecond) return kPassCell;
+    if (CellDistance(nx, ny) != kDistanceUnvisited || !IsStepOpen(fx, fy, dir, layer)) return kPassCell;
+    const u8 r = map[CellIndex(nx, ny)];
+    if (!((inFirst && r == r1) || (inSecond && r == r2))) return kPassCell;
+    return u32(u16(d + kRegionStepCost[RegionCellKind(nx, ny, layer)]));
+  });
 }
 
 namespace {

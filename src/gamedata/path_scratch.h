@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/path_regions.h"
 #include "platform/types.h"
 
 inline constexpr u16 kDistanceUnvisited = 0xFFFF;
@@ -64,3 +65,29 @@ struct CPathScratch {
 extern CPathScratch pathScratch;
 
 inline u16& CellDistance(i32 x, i32 y) { return pathScratch.distance[CellIndex(x, y)]; }
+
+inline constexpr u32 kPassCell = 0x10000;
+
+// A heap flood from (x, y) that answers the distance of (gx, gy) when it first reaches it, 0
+// when it never does. offer(fromX, fromY, dir, nx, ny, d) gives the neighbour's distance, or
+// kPassCell or more to leave it.
+template <class Offer>
+u16 FloodFromCell(i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
+  CCellHeap& heap = pathScratch.heap;
+  heap.Clear();
+  CellDistance(x, y) = 0;
+  heap.Push(x, y, 0);
+  while (!heap.IsEmpty()) {
+    const CCellHeapEntry top = heap.Pop();
+    const u32 d = CellDistance(top.x, top.y);
+    for (i32 dir = 0; dir < 8; ++dir) {
+      const i32 nx = top.x + kStepDx[dir], ny = top.y + kStepDy[dir];
+      const u32 nd = offer(top.x, top.y, dir, nx, ny, d);
+      if (nd >= kPassCell) continue;
+      heap.Push(nx, ny, u16(nd));
+      CellDistance(nx, ny) = u16(nd);
+      if (nx == gx && ny == gy) return u16(nd);
+    }
+  }
+  return 0;
+}

@@ -240,35 +240,22 @@ void NearestCellInRegion(i32& x, i32& y, const CRegionNode& node) {
 }
 
 u16 CellFlood(i32 sx, i32 sy, i32 tx, i32 ty, i32 layer, const u16* kindCosts, const u16* markerCosts) {
-  CCellHeap& heap = pathScratch.heap;
-  heap.Clear();
-  CellDistance(tx, ty) = 0;
-  heap.Push(tx, ty, 0);
-  while (!heap.IsEmpty()) {
-    const CCellHeapEntry top = heap.Pop();
-    const u32 d = CellDistance(top.x, top.y);
-    for (i32 dir = 0; dir < 8; ++dir) {
-      const i32 nx = top.x + kStepDx[dir];
-      const i32 ny = top.y + kStepDy[dir];
-      if (!IsCellOnMap(nx, ny)) continue;
-      u16& dist = CellDistance(nx, ny);
-      if (dist != kDistanceUnvisited) continue;
-      const u32 word = cellMaps.cellWords[CellIndex(nx, ny)];
-      const u32 marker = CellObjectMarker(word, layer);
-      if (marker != 4 && !IsStepOpen(top.x, top.y, dir, layer)) continue;
-      const u32 ck = kindCosts[CellKindOnLayer(word, layer)];
-      const u32 cm = markerCosts[marker];
-      const u32 nd = d + ck + cm;
-      if (ck == 0 || cm == 0xFFFF || nd >= 0xFFFF) {
-        dist = kDistanceBlocked;
-        continue;
-      }
-      heap.Push(nx, ny, u16(nd));
-      dist = u16(nd);
-      if (nx == sx && ny == sy) return u16(nd);
+  return FloodFromCell(tx, ty, sx, sy, [&](i32 fx, i32 fy, i32 dir, i32 nx, i32 ny, u32 d) {
+    if (!IsCellOnMap(nx, ny)) return kPassCell;
+    u16& dist = CellDistance(nx, ny);
+    if (dist != kDistanceUnvisited) return kPassCell;
+    const u32 word = cellMaps.cellWords[CellIndex(nx, ny)];
+    const u32 marker = CellObjectMarker(word, layer);
+    if (marker != 4 && !IsStepOpen(fx, fy, dir, layer)) return kPassCell;
+    const u32 ck = kindCosts[CellKindOnLayer(word, layer)];
+    const u32 cm = markerCosts[marker];
+    const u32 nd = d + ck + cm;
+    if (ck == 0 || cm == 0xFFFF || nd >= 0xFFFF) {
+      dist = kDistanceBlocked;  // never offered again
+      return kPassCell;
     }
-  }
-  return 0;
+    return nd;
+  });
 }
 
 u64 BuildStepCode(i32 x, i32 y, i32 layer, u32 flags, i32 regionId, CRegionRoute& route) {

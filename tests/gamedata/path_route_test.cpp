@@ -140,6 +140,26 @@ TEST(PathRoute, SectorRouteCountsNodesOrAnswersMinusOne) {
   EXPECT_EQ(route[2].Get(), RegionNodeOfCell(72, 40, 0, 0));
 }
 
+TEST(PathRoute, DisabledLinksAreNotSearched) {
+  CPathWorld world;
+  // A corridor two sectors long: the link between them is the only way.
+  FillKind(world.Interior(), testing_support::kWallKind);
+  FillKind({40, 40, 56, 41}, 0);
+  world.Build();
+  CRegionNode* a = RegionNodeOfCell(40, 40, 0, 0);
+  CRegionNode* b = RegionNodeOfCell(55, 40, 0, 0);
+  const i32 link = a->FindLink(b);
+  ASSERT_GE(link, 0);
+  EXPECT_EQ(a->FindLink(a), -1);
+  a->SetLinkDisabled(a->LinkCount(), 1);  // past the end: nothing happens
+  EXPECT_NE(SectorGraphDistance(*a, *b), 0u);
+  a->SetLinkDisabled(link, 1);
+  EXPECT_EQ(SectorGraphDistance(*a, *b), 0u);
+  EXPECT_NE(SectorGraphDistance(*b, *a), 0u);  // the way back is the other node's word
+  a->SetLinkDisabled(link, 0);
+  EXPECT_EQ(SectorGraphDistance(*a, *b), a->links[link]);
+}
+
 TEST(PathRoute, UnreachableGoalLeadsToTheNearestReachedNode) {
   CPathWorld world;
   // A wall from top to bottom; the goal lies beyond it.
