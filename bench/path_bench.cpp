@@ -39,7 +39,7 @@ CPathWorld& Maze() {
 }
 
 struct CPair {
-  i32 x, y, gx, gy;
+  i32 x = 0, y = 0, gx = 0, gy = 0;
 };
 
 std::vector<CPair> Pairs(i32 count) {

@@ -20,7 +20,7 @@ struct CFloodState {
   u8 region = 0;
   i32 bestX = 0;
   i32 bestY = 0;
-  CCellRect box;
+  CCellRect box{};
 };
 
 // Depth first: the order in which cells are met decides which of two equally central cells

@@ -58,9 +58,9 @@ TEST_F(PathAir, FloodGoesAroundNeverEnteredCellsAndItsCodeFollows) {
 
 TEST_F(PathAir, ClimbAndOccupiedCellsCostExtra) {
   struct Case {
-    u32 between;  // class of the cells between start and target
-    bool occupied;
-    u16 distance;
+    u32 between = 0;  // class of the cells between start and target
+    bool occupied = false;
+    u16 distance = 0;
   } cases[] = {{1, false, 10},
                {3, false, (3 + 3) + 3 * 8 + (1 + 12)},  // climb 3 x 1 up, 1 x 3 x 4 down
                {1, true, 10 + 64 * 9}};
@@ -85,10 +85,10 @@ TEST(PathStepCodes, StraightLinesStopBeforeNeverEnteredCellsAndArriveOnlyAtTheir
   for (i32 i = 0; i < kMapCells; ++i) cellMaps.flight[i] = 1 << 12;
   cellMaps.flight[CellIndex(15, 10)] = 15 << 12;
   struct Case {
-    i32 x1, y1, x2, y2;
-    i32 steps;
-    bool arrived;
-    i32 first;
+    i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    i32 steps = 0;
+    bool arrived = false;
+    i32 first = 0;
   } cases[] = {{10, 10, 14, 10, 4, true, 1},  {10, 10, 20, 10, 4, false, 1}, {10, 10, 10, 5, 5, true, 0},
                {10, 10, 13, 13, 3, true, 6},  {10, 10, 40, 10, 4, false, 1}, {20, 20, 60, 21, 19, false, 1},
                {20, 20, 16, 18, 4, true, 3}};

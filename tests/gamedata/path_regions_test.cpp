@@ -24,8 +24,8 @@ TEST(PathRegions, PassesNumberLandAmphibiousAndWaterRegionsInTheirMaps) {
   CRefPtrArray<CRegionNode>& list = SectorRegions(2, 2, 0);
   ASSERT_EQ(list.GetSize(), 3);
   struct Case {
-    i32 x, y, map;
-    u8 region;
+    i32 x = 0, y = 0, map = 0;
+    u8 region = 0;
   } cases[] = {{32, 32, 0, 1}, {39, 47, 0, 1}, {40, 32, 0, 3}, {47, 47, 0, 3},
                {32, 32, 1, 2}, {47, 47, 1, 2}};
   for (const Case& c : cases) EXPECT_EQ(RegionNumber(c.x, c.y, c.map), c.region) << c.x << "," << c.y;
@@ -62,9 +62,9 @@ TEST(PathRegions, UncrossableCellsAndShutMarkedCellsJoinNoRegion) {
 
 TEST(PathRegions, LinksAreTwoWayAndCostTheKindsWalkedBetweenRepresentatives) {
   struct Case {
-    u32 kind;
-    i32 pass;
-    u16 cost;  // 16 cells from centre to centre
+    u32 kind = 0;
+    i32 pass = 0;
+    u16 cost = 0;  // 16 cells from centre to centre
   } cases[] = {{0, 0, 64}, {2, 0, 48}, {7, 0, 80}, {8, 2, 96}, {10, 1, 80}};
   for (const Case& c : cases) {
     CPathWorld world;
@@ -110,7 +110,7 @@ TEST(PathRegions, OneSectorRebuildRelinksOnlyItAndItsEightNeighbours) {
   CPathWorld world;
   world.Build();
   struct Snapshot {
-    CRegionNode* node;
+    CRegionNode* node = nullptr;
     std::vector<CRegionNode*> neighbours;
   };
   auto snapshot = [] {

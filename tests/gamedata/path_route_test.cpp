@@ -73,9 +73,9 @@ TEST(PathRoute, StepCodesStopAtTheGoalTheCapOrNowhere) {
   CPathWorld world;
   world.Build();
   struct Case {
-    i32 x, y, gx, gy;
-    i32 steps;
-    bool arrived;
+    i32 x = 0, y = 0, gx = 0, gy = 0;
+    i32 steps = 0;
+    bool arrived = false;
   } cases[] = {
       {40, 40, 40, 40, 0, false},  // already there: no step
       {40, 40, 45, 40, 5, true},   // same node: straight onto the goal
@@ -124,8 +124,8 @@ TEST(PathRoute, SectorRouteCountsNodesOrAnswersMinusOne) {
   FillKind({100, 100, 104, 104}, 0);
   world.Build();
   struct Case {
-    i32 x, y, gx, gy;
-    i32 answer;
+    i32 x = 0, y = 0, gx = 0, gy = 0;
+    i32 answer = 0;
   } cases[] = {{40, 40, 40, 40, 0},  {40, 40, 41, 40, 1},   {40, 40, 72, 40, 3},
                {40, 40, 101, 101, -1}, {101, 101, 40, 40, -1}, {99, 99, 40, 40, -1},
                {40, 40, 300, 40, -1}};
@@ -208,20 +208,23 @@ TEST(PathRoute, StampWrapClearsEveryNodeBeforeTheSearchGoesOn) {
   CPathWorld world;
   FillKind({127, 16, 129, 240}, testing_support::kWallKind);
   world.Build();
-  // One search reaches the east side's node at the goal; then the stamp runs once round.
-  CRegionRoute route;
-  ASSERT_GT(FindSectorRoute(200, 40, 0, 140, 40, 0, 0, route), 0);
-  CRegionNode* east = RegionNodeOfCell(140, 40, 0, 0);
-  const u16 stamped = east->stamp;
   CRegionNode* a = RegionNodeOfCell(40, 40, 0, 0);
   CRegionNode* b = RegionNodeOfCell(41, 60, 0, 0);
-  // The stamp takes the values 1..65535, so 65,534 more searches leave it one short.
-  for (i32 i = 0; i < 65534; ++i) SectorGraphDistance(*a, *b);
+  CRegionNode* east = RegionNodeOfCell(140, 40, 0, 0);
+  while (SearchStamp() != 65534) SectorGraphDistance(*a, *b);
+  // The last stamp before the wrap marks the east side's node as reached.
+  CRegionRoute route;
+  ASSERT_GT(FindSectorRoute(200, 40, 0, 140, 40, 0, 0, route), 0);
+  ASSERT_EQ(east->stamp, 65535);
+  SectorGraphDistance(*a, *b);
+  EXPECT_EQ(SearchStamp(), 1);
   EXPECT_EQ(east->stamp, 0);
-  EXPECT_EQ(SearchStamp(), stamped == 1 ? 65535 : stamped - 1);
-  // Were the east node's stamp left, this search would take it for reached.
+  // Once round, the stamp is the east node's old one; left uncleared, this search would take
+  // that node for reached.
+  while (SearchStamp() != 65534) SectorGraphDistance(*a, *b);
   route.SetSize(0);
   EXPECT_EQ(FindSectorRoute(40, 40, 0, 140, 40, 0, 0, route), -1);
+  EXPECT_EQ(SearchStamp(), 65535);
   EXPECT_TRUE(route.IsEmpty());
 }
 
