@@ -76,8 +76,8 @@ CRefPtrArray<CRegionNode>& SectorRegions(i32 sx, i32 sy, i32 layer) {
 CRefPtrArray<CRegionNode>& SectorRegionsAt(i32 listIndex) { return sectorLists[listIndex]; }
 
 CRegionNode* RegionNodeOfCell(i32 x, i32 y, i32 layer, i32 k) {
-  if (!IsCellOnMap(x, y)) return nullptr;
-  const u8 r = RegionNumber(x, y, (k & 1) + 2 * (layer & 1));
+  if (!IsCellOnMap(x, y) || (layer != 0 && layer != 1)) return nullptr;
+  const u8 r = RegionNumber(x, y, (k & 1) + 2 * layer);
   if (r == 0) return nullptr;
   CRefPtrArray<CRegionNode>& list = SectorRegions(x >> 4, y >> 4, layer);
   return r <= list.GetSize() ? list[r - 1].Get() : nullptr;

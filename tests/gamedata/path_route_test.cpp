@@ -174,6 +174,27 @@ TEST(PathRoute, UnreachableGoalLeadsToTheNearestReachedNode) {
   EXPECT_LE(std::abs(walk.y - 40), 8);
 }
 
+// The walk back from an unreached goal keeps to the line towards the start, on both sides of
+// the longer axis.
+TEST(PathRoute, SectorWalkFromAnUnreachedGoalKeepsToTheLineTowardsTheStart) {
+  CPathWorld world;
+  FillKind({144, 16, 145, 240}, testing_support::kWallKind);
+  world.Build();
+  struct Case {
+    i32 ax = 0, ay = 0, gx = 0, gy = 0;
+    i32 sx = 0, sy = 0;  // sector of the node found
+  } cases[] = {{40, 40, 168, 104, 8, 5}, {40, 200, 168, 136, 8, 9}, {40, 40, 40, 40, 2, 2}};
+  for (const Case& c : cases) {
+    CRegionNode* a = RegionNodeOfCell(c.ax, c.ay, 0, 0);
+    CRegionNode* east = RegionNodeOfCell(200, 40, 0, 0);
+    ASSERT_EQ(SectorGraphDistance(*a, *east), 0u);
+    const CRegionNode* n = FindReachedNodeTowardGoal(c.ax, c.ay, c.gx, c.gy, 0);
+    ASSERT_NE(n, nullptr) << c.gy;
+    EXPECT_EQ(n->x >> 4, c.sx) << c.gy;
+    EXPECT_EQ(n->y >> 4, c.sy) << c.gy;
+  }
+}
+
 TEST(PathRoute, MazeRoutesMatchAReferenceSearchForAThousandPairs) {
   CPathWorld world;
   testing_support::CarveMaze(world.Interior(), 12345);
