@@ -7,10 +7,12 @@
 #include <deque>
 #include <vector>
 
+#include "gamedata/cell_map_services.h"
 #include "gamedata/path_regions.h"
 #include "gamedata/path_scratch.h"
 #include "gamedata/step_codes.h"
 #include "support/path_maps.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -261,7 +263,12 @@ TEST(PathRoute, WallAcrossTheRouteIsDetouredAfterTheSectorUpdate) {
   FillKind({128, 200, 129, 240}, testing_support::kWallKind);
   FillKind({128, 16, 129, 24}, 0);
   testing_support::OpenSteps(world.level.rect, false);
-  UpdatePathSectors(world.level, {128, 16, 129, 240}, 0);
+  // The cell maps' own update rebuilds the sectors once the analysis reports the change.
+  struct CChangedTerrain : ITerrainAnalysis {
+    bool RecomputeTerrainCells(CLevelMaps&, const CCellRect&, i32) override { return true; }
+  } changed;
+  testing_support::ScopedService<ITerrainAnalysis> analysis{terrainAnalysis, changed};
+  world.level.UpdateCellMapsInRect({128, 16, 129, 240}, 0, 0);
   const CWalk back = WalkTo(world.level, 136, 40, 120, 40, route);
   EXPECT_TRUE(back.arrived);
   EXPECT_EQ(back.steps, ReferenceLength(136, 40, 120, 40));
