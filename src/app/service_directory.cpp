@@ -34,7 +34,7 @@ namespace {
 const CServiceSlotBase* const kServiceSlots[] = {
     &sessionState,       &loadingProgress,  &levelObjects,     &weatherBehaviour,
     &sequenceSteps,      &trainSteps,       &levelObjectLines, &terrainAnalysis,
-    &pathSectors,        &miniMapView,      &terrainShading,   &unitSearchCaches,
+    &miniMapView,        &terrainShading,   &unitSearchCaches,
     &terrainEnvironment, &bridgeDecks,      &parameterSetListener,
     &terrainObjects,
     &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,

@@ -2,7 +2,6 @@
 #include "gamedata/cell_map_services.h"
 
 CServiceSlot<ITerrainAnalysis> terrainAnalysis("terrain analysis");
-CServiceSlot<IPathSectors> pathSectors("path sectors");
 CServiceSlot<IMiniMapView> miniMapView("mini-map view");
 CServiceSlot<ITerrainShading> terrainShading("terrain shading");
 CServiceSlot<IUnitSearchCaches> unitSearchCaches("unit search caches");

@@ -1,5 +1,5 @@
 // What the cell maps ask of the libraries above them when cells change: terrain analysis, the
-// path-finding sectors, the mini-map, terrain shading and the units' search caches. Each
+// mini-map, terrain shading and the units' search caches. Each
 // interface's bodies are what the maps do while no one serves it.
 #pragma once
 
@@ -18,12 +18,6 @@ class ITerrainAnalysis {
     (void)layer;
     return false;
   }
-};
-
-class IPathSectors {
- public:
-  virtual ~IPathSectors() = default;
-  virtual void UpdatePathSectors(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; }
 };
 
 class IMiniMapView {
@@ -52,7 +46,6 @@ class IUnitSearchCaches {
 };
 
 extern CServiceSlot<ITerrainAnalysis> terrainAnalysis;
-extern CServiceSlot<IPathSectors> pathSectors;
 extern CServiceSlot<IMiniMapView> miniMapView;
 extern CServiceSlot<ITerrainShading> terrainShading;
 extern CServiceSlot<IUnitSearchCaches> unitSearchCaches;

@@ -8,6 +8,7 @@
 #include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level_services.h"
+#include "gamedata/path_regions.h"
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
 
@@ -139,7 +140,7 @@ i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force
   bool changed = false;
   if (!inside.IsEmpty()) changed = terrainAnalysis->RecomputeTerrainCells(*this, inside, layer);
   AdvanceProgress(8);
-  if (changed) pathSectors->UpdatePathSectors(*this, inside, layer);
+  if (changed) UpdatePathSectors(*this, inside, layer);
   AdvanceProgress(9);
   if (layer == 0) {
     RecomputeFlightMap(*this, ClampToMap(area));

@@ -19,7 +19,7 @@ using testing_support::ScopedService;
 
 // Stands in for every service the maps call, recording what they ask.
 struct Recorder : ILoadingProgress, ISessionState, IMiniMapView, ITerrainAnalysis,
-                  IPathSectors, ITerrainShading {
+                  ITerrainShading {
   void AdvanceLoadingProgress(i32 step) override { steps.push_back(step); }
   i32 GameMode() override { return gameMode; }
   bool ShowsLevel(const CLevelMaps&) override { return true; }
@@ -28,7 +28,6 @@ struct Recorder : ILoadingProgress, ISessionState, IMiniMapView, ITerrainAnalysi
     areas.insert(areas.end(), {x0, layer, mode});
   }
   bool RecomputeTerrainCells(CLevelMaps&, const CCellRect&, i32) override { return changed; }
-  void UpdatePathSectors(CLevelMaps&, const CCellRect&, i32) override { ++sectorUpdates; }
   void RecomputeShading(CLevelMaps&, const CCellRect&, i32) override { ++shadings; }
   void RefreshShadeTexture(CLevelMaps&, const CCellRect&) override { ++refreshes; }
 
@@ -37,7 +36,6 @@ struct Recorder : ILoadingProgress, ISessionState, IMiniMapView, ITerrainAnalysi
   std::vector<i32> areas;
   i32 gameMode = 0;
   bool changed = false;
-  i32 sectorUpdates = 0;
   i32 shadings = 0;
   i32 refreshes = 0;
 };
@@ -55,7 +53,6 @@ class CellMapsTest : public ::testing::Test {
   ScopedService<ISessionState> session{sessionState, record};
   ScopedService<IMiniMapView> miniMap{miniMapView, record};
   ScopedService<ITerrainAnalysis> analysis{terrainAnalysis, record};
-  ScopedService<IPathSectors> sectors{pathSectors, record};
   ScopedService<ITerrainShading> shading{terrainShading, record};
   CLevelMaps level;
 };
@@ -114,9 +111,12 @@ TEST_F(CellMapsTest, PassabilityChangeRebuildsSectorsAndWholeRectShades) {
   for (const Case& c : cases) {
     record.changed = c.changed;
     record.gameMode = c.mode;
-    record.sectorUpdates = record.shadings = 0;
+    record.shadings = 0;
+    // A rebuilt sector renumbers its regions, so a stray region byte shows the rebuild.
+    u8& regionByte = cellMaps.regions[2][CellIndex(20, 20)];
+    regionByte = 7;
     level.UpdateCellMapsInRect(c.rect, 1, c.force);
-    EXPECT_EQ(record.sectorUpdates, c.sectors);
+    EXPECT_EQ(regionByte == 0 ? 1 : 0, c.sectors);
     EXPECT_EQ(record.shadings, c.shadings);
   }
 }

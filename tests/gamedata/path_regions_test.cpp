@@ -1,0 +1,174 @@
+// Regions of the three movement passes, the two-way links between neighbouring sectors, the
+// rebuild of one sector and a sector with more regions than a byte can number.
+#include "gamedata/path_regions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/path_maps.h"
+
+namespace {
+
+using testing_support::CPathWorld;
+using testing_support::FillKind;
+using testing_support::PaintKinds;
+
+CRegionNode& Node(i32 sx, i32 sy, i32 index) { return *SectorRegions(sx, sy, 0)[index]; }
+
+// The sector at cells 32..47: land on the left half, shallow water on the right.
+TEST(PathRegions, PassesNumberLandAmphibiousAndWaterRegionsInTheirMaps) {
+  CPathWorld world;
+  FillKind({40, 32, 48, 48}, 8);
+  world.Build();
+  CRefPtrArray<CRegionNode>& list = SectorRegions(2, 2, 0);
+  ASSERT_EQ(list.GetSize(), 3);
+  struct Case {
+    i32 x = 0, y = 0, map = 0;
+    u8 region = 0;
+  } cases[] = {{32, 32, 0, 1}, {39, 47, 0, 1}, {40, 32, 0, 3}, {47, 47, 0, 3},
+               {32, 32, 1, 2}, {47, 47, 1, 2}};
+  for (const Case& c : cases) EXPECT_EQ(RegionNumber(c.x, c.y, c.map), c.region) << c.x << "," << c.y;
+  const u8 passes[] = {0, 1, 2};
+  for (i32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i]->flags, kNodeBuilt | passes[i] << 1) << i;
+    EXPECT_EQ(RegionNodeOfCell(list[i]->x, list[i]->y, 0, list[i]->Pass() & 1), list[i].Get());
+  }
+  EXPECT_EQ((CCellRect{list[0]->x0, list[0]->y0, list[0]->x1, list[0]->y1}), (CCellRect{32, 32, 40, 48}));
+  EXPECT_EQ((CCellRect{list[2]->x0, list[2]->y0, list[2]->x1, list[2]->y1}), (CCellRect{40, 32, 48, 48}));
+  // The cell nearest the sector's centre represents the region.
+  EXPECT_EQ(list[1]->x, 40);
+  EXPECT_EQ(list[1]->y, 40);
+  EXPECT_EQ(list[2]->x, 40);
+}
+
+TEST(PathRegions, UncrossableCellsAndShutMarkedCellsJoinNoRegion) {
+  CPathWorld world;
+  FillKind({48, 48, 64, 64}, 11);
+  PaintKinds(63, 63, {"###", "#.#", "###"});
+  u32& marked = cellMaps.cellWords[CellIndex(64, 64)];
+  marked = WithCellObjectMarker(marked, 0, 4);
+  world.Build();
+  EXPECT_EQ(SectorRegions(3, 3, 0).GetSize(), 0);
+  EXPECT_EQ(RegionNumber(64, 64, 0), 0);
+  EXPECT_EQ(RegionNumber(64, 64, 1), 0);
+  // The same marker with an open step starts a region.
+  marked = WithCellObjectMarker(marked, 0, 0);
+  PaintKinds(64, 64, {".."});
+  testing_support::OpenSteps(world.level.rect, true);
+  world.Build();
+  EXPECT_NE(RegionNumber(64, 64, 0), 0);
+}
+
+TEST(PathRegions, LinksAreTwoWayAndCostTheKindsWalkedBetweenRepresentatives) {
+  struct Case {
+    u32 kind = 0;
+    i32 pass = 0;
+    u16 cost = 0;  // 16 cells from centre to centre
+  } cases[] = {{0, 0, 64}, {2, 0, 48}, {7, 0, 80}, {8, 2, 96}, {10, 1, 80}};
+  for (const Case& c : cases) {
+    CPathWorld world;
+    FillKind(world.Interior(), c.kind);
+    world.Build();
+    CRegionNode* a = nullptr;
+    for (CRefPtr<CRegionNode>& n : SectorRegions(4, 4, 0))
+      if (n->Pass() == c.pass) a = n.Get();
+    ASSERT_NE(a, nullptr) << c.kind;
+    CRegionNode* b = RegionNodeOfCell(a->x + 16, a->y, 0, c.pass & 1);
+    const i32 ab = a->FindLink(b);
+    const i32 ba = b->FindLink(a);
+    ASSERT_GE(ab, 0) << c.kind;
+    ASSERT_GE(ba, 0) << c.kind;
+    EXPECT_EQ(a->links[ab], c.cost) << c.kind;
+    EXPECT_EQ(b->links[ba], c.cost) << c.kind;
+    EXPECT_EQ(a->LinkCount(), 8) << c.kind;
+  }
+}
+
+TEST(PathRegions, RegionsTouchingOnlyAtAClosedStepStayUnlinked) {
+  CPathWorld world;
+  world.Build();
+  u32& word = cellMaps.cellWords[CellIndex(48, 40)];
+  CRegionNode* left = RegionNodeOfCell(47, 40, 0, 0);
+  // A wall column along the sector edge except one cell whose step is then closed by hand.
+  FillKind({47, 16, 48, 240}, 11);
+  FillKind({47, 40, 48, 41}, 0);
+  testing_support::OpenSteps(world.level.rect, false);
+  word &= ~CellStepBit(0, kStepLeft);
+  UpdatePathSectors(world.level, world.level.rect, 0);
+  left = RegionNodeOfCell(46, 40, 0, 0);
+  CRegionNode* right = RegionNodeOfCell(48, 40, 0, 0);
+  EXPECT_LT(left->FindLink(right), 0);
+  word |= CellStepBit(0, kStepLeft);
+  UpdatePathSectors(world.level, {32, 32, 64, 48}, 0);
+  left = RegionNodeOfCell(46, 40, 0, 0);
+  right = RegionNodeOfCell(48, 40, 0, 0);
+  EXPECT_GE(left->FindLink(right), 0);
+}
+
+TEST(PathRegions, OneSectorRebuildRelinksOnlyItAndItsEightNeighbours) {
+  CPathWorld world;
+  world.Build();
+  struct Snapshot {
+    CRegionNode* node = nullptr;
+    std::vector<CRegionNode*> neighbours;
+  };
+  auto snapshot = [] {
+    std::vector<Snapshot> all;
+    for (i32 sy = 1; sy < 15; ++sy)
+      for (i32 sx = 1; sx < 15; ++sx)
+        for (CRefPtr<CRegionNode>& n : SectorRegions(sx, sy, 0)) {
+          Snapshot s{n.Get(), {}};
+          for (i32 i = 0; i < n->LinkCount(); ++i) s.neighbours.push_back(n->Neighbour(i));
+          all.push_back(s);
+        }
+    return all;
+  };
+  const std::vector<Snapshot> before = snapshot();
+  CRefPtr<CRegionNode> old(&Node(5, 5, 0));
+  UpdatePathSectors(world.level, {80, 80, 96, 96}, 0);
+  EXPECT_FALSE(old->IsBuilt());
+  EXPECT_EQ(old->LinkCount(), 0);
+  CRegionNode& fresh = Node(5, 5, 0);
+  ASSERT_NE(&fresh, old.Get());
+  EXPECT_EQ(fresh.LinkCount(), 8);
+  const std::vector<Snapshot> after = snapshot();
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const i32 sx = before[i].node->x >> 4, sy = before[i].node->y >> 4;
+    const bool near = std::abs(sx - 5) <= 1 && std::abs(sy - 5) <= 1;
+    if (sx == 5 && sy == 5) continue;
+    EXPECT_EQ(after[i].node, before[i].node);
+    EXPECT_EQ(after[i].neighbours.size(), before[i].neighbours.size()) << sx << "," << sy;
+    const CRegionNode* rebuilt = SectorRegions(5, 5, 0)[before[i].node->Pass() & 1].Get();
+    if (near) {
+      EXPECT_GE(after[i].node->FindLink(rebuilt), 0) << sx << "," << sy;
+    } else {
+      EXPECT_EQ(after[i].neighbours, before[i].neighbours) << sx << "," << sy;
+    }
+  }
+}
+
+// Every cell its own region: the 256th finds no number left and stays in none.
+TEST(PathRegions, SectorOfMoreThan255RegionsStopsNumberingAndStaysConsistent) {
+  CPathWorld world;
+  world.Build();
+  const CCellRect sector{96, 96, 112, 112};
+  // Steps into the sector are stored in the cells around it too.
+  for (i32 y = sector.y0 - 1; y <= sector.y1; ++y)
+    for (i32 x = sector.x0 - 1; x <= sector.x1; ++x) cellMaps.cellWords[CellIndex(x, y)] &= ~0xF0u;
+  UpdatePathSectors(world.level, sector, 0);
+  CRefPtrArray<CRegionNode>& list = SectorRegions(6, 6, 0);
+  ASSERT_EQ(list.GetSize(), kMaxSectorRegions);
+  EXPECT_EQ(RegionNumber(111, 111, 0), 0);
+  EXPECT_EQ(RegionNumber(96, 96, 1), 0);
+  for (i32 r = 1; r <= kMaxSectorRegions; ++r) {
+    const CRegionNode& n = *list[r - 1];
+    EXPECT_EQ(RegionNumber(n.x, n.y, 0), r);
+    EXPECT_EQ(n.LinkCount(), 0);
+  }
+  UpdatePathSectors(world.level, sector, 0);
+  EXPECT_EQ(list.GetSize(), kMaxSectorRegions);
+}
+
+}  // namespace
