@@ -165,6 +165,12 @@ TEST_F(TargetSearchTest, TheFilterAdmitsByClassGroundSideSightAndMarks) {
          jet->aircraft = jet->flying = 1;
          return jet;
        }, kTargetAllUnits, kSideEnemies, false},
+      {"a jet in the air is no ground target", [&] {
+         TTarget* jet = Place("Jet", &blue, 101, 100);
+         jet->aircraft = jet->flying = 1;
+         objectServices.unitHasLanded = [](CGeneric&) { return false; };
+         return jet;
+       }, kTargetAllUnits, kSideEnemies, true},
       {"a landed aircraft needs its bit", [&] {
          TTarget* jet = Place("Tank", &blue, 101, 100, kClassAircraft);
          jet->aircraft = 1;
@@ -206,6 +212,7 @@ TEST_F(TargetSearchTest, TheFilterAdmitsByClassGroundSideSightAndMarks) {
     EXPECT_EQ(Best(c.filter, kRuleNearest, 0, 4, c.sides) == target, c.found) << c.name;
     target->Remove(0, nullptr);
     cellMaps.cellWords[CellIndex(101, 100)] = 0;
+    objectServices.unitHasLanded = nullptr;
   }
 }
 
