@@ -17,6 +17,7 @@
 #include "mesh/camera.h"
 #include "mesh/mesh_cache.h"
 #include "objects/object_ids.h"
+#include "objects/target_search.h"
 #include "render/render_engine.h"
 #include "terrain/terrain_resources.h"
 
@@ -53,6 +54,7 @@ void IGameTearDown::TearDownGame() {
   DestroyGlobalPlayer(nullptr);
   DestroyLocalInterface();
   campaignManager->EndCampaign();
+  ClearTargetList();
   session.campaignScriptTag = kNoCampaignScript;
   parameterLoader->LoadParameters();
 }

@@ -59,6 +59,8 @@ class IUnitQueries {
   // The roll a unit of movement class 3 leans by: its lean byte, 0 while it stands still.
   virtual i8 LeanRoll(CGeneric& unit) { (void)unit; return 0; }
   virtual bool PassesFlightClass(CGeneric& unit, i32 heightClass) { (void)unit, (void)heightClass; return false; }
+  // Whether both flight values of the unit are 0, as for every unit on the ground.
+  virtual bool HasLanded(CGeneric& unit) { (void)unit; return true; }
   // Whether a unit claims the cell (it may be moving into it); the default: the cells it covers.
   virtual bool ClaimsCell(CMapObject& unit, i32 x, i32 y, i32 level);
 };

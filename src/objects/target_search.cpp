@@ -1,9 +1,42 @@
 // The owned object's target searches over the block grid and the game's target list.
 #include "objects/target_search.h"
 
+#include <utility>
+
+#include "gamedata/level.h"
 #include "objects/owned_object.h"
+#include "objects/target_filter.h"
 
 CTargetList targetList;
+
+namespace {
+
+constexpr i32 kNoValue = 0x7FFFFFFF;
+constexpr i32 kArtefactKindValue = 45;
+
+bool IsKnownRule(u32 rule) {
+  return rule == kRuleNearest || rule == kRuleFewestHitPoints || rule == kRuleMostHitPoints ||
+         rule == kRuleMostDamaged || rule == kRuleMostDamagedToo;
+}
+
+// The candidate's value under the rule; false when the rule leaves it out.
+bool ValueUnderRule(u32 rule, const CTargetSearch& search, CMapObject& candidate, i32* value) {
+  if (rule == kRuleNearest) {
+    *value = TargetDistance(search.at, candidate.position);
+    return true;
+  }
+  const i32 hitPoints = candidate.GetHitPoints();
+  if (rule == kRuleFewestHitPoints || rule == kRuleMostHitPoints) {
+    *value = hitPoints;
+    return true;
+  }
+  const i32 maximum = candidate.GetMaxHitPoints();
+  if (maximum <= 0 || hitPoints >= maximum) return false;
+  *value = 100 * hitPoints / maximum;
+  return true;
+}
+
+}  // namespace
 
 bool TargetScoreBelow(const CTargetEntry& a, const CTargetEntry& b) { return a.score < b.score; }
 
@@ -12,7 +45,26 @@ void CTargetList::Clear() {
   cursor = kTargetCursorUnset;
 }
 
-void CTargetList::Sort() {}
+void CTargetList::SortRange(i32 lo, i32 hi) {
+  const CTargetEntry pivot = data[(lo + hi) / 2];
+  i32 i = lo;
+  i32 j = hi;
+  for (;;) {
+    while (comparator(data[i], pivot)) ++i;
+    while (comparator(pivot, data[j])) --j;
+    if (i > j) break;
+    std::swap(data[i], data[j]);
+    ++i;
+    --j;
+    if (i >= j) break;
+  }
+  if (lo < j) SortRange(lo, j);
+  if (i < hi) SortRange(i, hi);
+}
+
+void CTargetList::Sort() {
+  if (size > 1) SortRange(0, size - 1);
+}
 
 bool CTargetList::Rewind() {
   if (size == 0) return false;
@@ -21,28 +73,111 @@ bool CTargetList::Rewind() {
 }
 
 CGeneric* CTargetList::Next() {
-  if (cursor >= size) return nullptr;
+  if (cursor < 0 || cursor >= size) return nullptr;
   return static_cast<CGeneric*>(data[cursor++].object.Get());
 }
 
 void ClearTargetList() { targetList.Clear(); }
 
-CGeneric* COwnedObject::FindBestTarget(u32, u32, u32, u8, u32, i32) { return nullptr; }
-void COwnedObject::CollectTargets(u32, u32, u8, u32, const CMapPos&, i32) {}
+CGeneric* COwnedObject::FindBestTarget(u32 filter, u32 sides, u32 rule, u8 kinds, u32 priorities,
+                                       i32 radius) {
+  if (!IsKnownRule(rule)) return nullptr;
+  const CTargetSearch search =
+      MakeTargetSearch(*this, filter, sides, kinds, priorities, position, radius);
+  const bool larger = rule == kRuleMostHitPoints;
+  CGeneric* best = nullptr;
+  i32 bestPriority = 0;
+  i32 bestValue = larger ? -1 : kNoValue;
+  ForEachTargetCandidate(search, [&](CMapObject& candidate, i32 priority) {
+    if (priority < bestPriority) return;
+    i32 value = 0;
+    if (!ValueUnderRule(rule, search, candidate, &value)) return;
+    if (priority > bestPriority || (larger ? value > bestValue : value < bestValue)) {
+      best = &candidate;
+      bestValue = value;
+      bestPriority = priority;
+    }
+  });
+  return best;
+}
+
+void COwnedObject::CollectTargets(u32 filter, u32 sides, u8 kinds, u32 priorities,
+                                  const CMapPos& at, i32 radius) {
+  targetList.Clear();
+  const CTargetSearch search = MakeTargetSearch(*this, filter, sides, kinds, priorities, at, radius);
+  ForEachTargetCandidate(search, [&](CMapObject& candidate, i32 priority) {
+    CTargetEntry entry;
+    entry.object.Reset(&candidate);
+    entry.score = ((100 - priority) << 16) + TargetDistance(at, candidate.position);
+    targetList.Add(std::move(entry));
+  });
+  targetList.cursor = kTargetCursorUnset;
+}
+
 void COwnedObject::CollectTargetsAround(u32 filter, u32 sides, u8 kinds, u32 priorities,
                                         i32 radius) {
   CollectTargets(filter, sides, kinds, priorities, position, radius);
 }
+
 void COwnedObject::SortTargets() { targetList.Sort(); }
 i32 COwnedObject::GetTargetCount() { return targetList.GetSize(); }
 bool COwnedObject::RewindTargets() { return targetList.Rewind(); }
 CGeneric* COwnedObject::NextTarget() { return targetList.Next(); }
 void COwnedObject::ClearTargets() { targetList.Clear(); }
+
 CGeneric* COwnedObject::FindNearestEnemy(i32 radius) {
   return FindBestTarget(kTargetAnyCombatant, kSideEnemies, kRuleNearest, kKindAll, 0, radius);
 }
+
 CGeneric* COwnedObject::FindTargetByPriority(u32 filter, u32 priorities, i32 radius) {
   return FindBestTarget(filter, kSideEnemies, kRuleNearest, kKindAll, priorities, radius);
 }
-CGeneric* COwnedObject::FindNearestUnitFirst(u32, u32, i32) { return nullptr; }
-CGeneric* COwnedObject::FindNearestArtefact(u32, i32) { return nullptr; }
+
+CGeneric* COwnedObject::FindNearestUnitFirst(u32 filter, u32 priorities, i32 radius) {
+  if (priorities != 0) return FindTargetByPriority(filter, priorities, radius);
+  const CTargetSearch search =
+      MakeTargetSearch(*this, filter, kSideEnemies, kKindAll, 0, position, radius);
+  CGeneric* best = nullptr;
+  bool bestIsUnit = false;
+  bool bestIsBuilding = false;
+  i32 bestDistance = kNoValue;
+  ForEachTargetCandidate(search, [&](CMapObject& candidate, i32) {
+    const u32 id = candidate.GetClassId();
+    const bool isUnit = IsOfClass(id, kClassUnit);
+    if (bestIsUnit && !isUnit) return;
+    const i32 distance = TargetDistance(position, candidate.position);
+    if ((isUnit && bestIsBuilding) || distance < bestDistance) {
+      best = &candidate;
+      bestIsUnit = isUnit;
+      bestIsBuilding = IsOfClass(id, kClassBuilding);
+      bestDistance = distance;
+    }
+  });
+  return best;
+}
+
+CGeneric* COwnedObject::FindNearestArtefact(u32 kindMask, i32 radius) {
+  const u16 viewer = player ? player->GetPlayerBit() : 0;
+  const i32 level = GetLevel();
+  CBlockRect clip;
+  if (CLevel* world = SearchWorldOf(*this)) clip = BlocksOfWorld(world->rect);
+  CGeneric* best = nullptr;
+  i32 bestDistance = kNoValue;
+  ForEachBlockInCircle(position.x >> 10, position.y >> 10, radius, clip, [&](i32 block, i32, i32) {
+    if (!(cellMaps.blockPlayerMask[block] & kNoPlayerBlockBit)) return false;
+    WalkTopObjects(block, [&](CMapObject& candidate) {
+      if (!IsOfClass(candidate.GetClassId(), kClassArtefact) ||
+          !(RecordValue(candidate, kArtefactKindValue) & kindMask) ||
+          !candidate.IsVisibleTo(viewer) || candidate.GetLevel() != level)
+        return false;
+      const i32 distance = TargetDistance(position, candidate.position);
+      if (distance < bestDistance) {
+        best = &candidate;
+        bestDistance = distance;
+      }
+      return false;
+    });
+    return false;
+  });
+  return best;
+}

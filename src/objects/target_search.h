@@ -72,6 +72,9 @@ class CTargetList : public CSortedArray<CTargetEntry, CTargetEntryTraits> {
   CGeneric* Next();
 
   i32 cursor = kTargetCursorUnset;
+
+ private:
+  void SortRange(i32 lo, i32 hi);
 };
 
 extern CTargetList targetList;

@@ -17,6 +17,7 @@
 #include "hud/interface_manager.h"
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
+#include "objects/target_search.h"
 
 namespace {
 
@@ -127,6 +128,19 @@ TEST_F(GameModesTest, TearDownReleasesTheRegisteredObjects) {
     EXPECT_EQ(object->GetRefCount(), 1u) << "mode " << mode;
     object->Release();
   }
+}
+
+TEST_F(GameModesTest, TearDownLetsGoOfTheCollectedTargets) {
+  CMapObject* object = new CMapObject;
+  CTargetEntry entry;
+  entry.object.Reset(object);
+  targetList.Add(std::move(entry));
+  FrameSemaphore().Wait(platform::kInfinite);
+  ResetGameForMode(kGameModeFrontEnd);
+  FrameSemaphore().Release();
+  EXPECT_EQ(targetList.GetSize(), 0);
+  EXPECT_EQ(object->GetRefCount(), 1u);
+  object->Release();
 }
 
 TEST_F(GameModesTest, EditorKeepsTheCachesAndSkipsTheTearDown) {

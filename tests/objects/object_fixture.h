@@ -84,6 +84,7 @@ struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects,
   std::function<CGeneric*(CGeneric&)> projectileShooter;
   std::function<CObjectOwner*(CGeneric&)> projectilePlayer;
   std::function<i8(CGeneric&)> unitLeanRoll;
+  std::function<bool(CGeneric&)> unitHasLanded;
   std::function<bool(CMapObject&, i32, i32, i32)> unitClaimsCell;
   std::function<void(CGeneric&, CObjectRefArray&)> collectSquadMembers;
   std::function<i32(CGeneric&)> blockingSide;
@@ -105,6 +106,7 @@ struct FakeObjectServices : IMeshSource, ISoundPackSource, IObjectEffects,
     return projectilePlayer ? projectilePlayer(projectile) : nullptr;
   }
   i8 LeanRoll(CGeneric& unit) override { return unitLeanRoll ? unitLeanRoll(unit) : 0; }
+  bool HasLanded(CGeneric& unit) override { return unitHasLanded ? unitHasLanded(unit) : true; }
   bool ClaimsCell(CMapObject& unit, i32 x, i32 y, i32 level) override {
     return unitClaimsCell ? unitClaimsCell(unit, x, y, level)
                           : IUnitQueries::ClaimsCell(unit, x, y, level);

@@ -1,0 +1,61 @@
+// The candidate filter that every target search applies: whether an object in a searched
+// block qualifies under the caller's filter, sides and kinds, and with which priority byte.
+#pragma once
+
+#include "core/base_objects.h"
+#include "objects/map_scans.h"
+#include "objects/top_objects.h"
+#include "platform/types.h"
+
+class CGeneric;
+class CLevel;
+class CMapObject;
+class COwnedObject;
+
+inline constexpr u16 kNoPlayerBlockBit = 1u << 15;
+inline constexpr i32 kTargetRejected = -1;
+
+// One search as the filter sees it, fixed before the first block is touched.
+struct CTargetSearch {
+  COwnedObject* searcher = nullptr;
+  u32 filter = 0;
+  u8 kinds = 0;
+  u32 priorities = 0;
+  // Players whose objects qualify by side.
+  u16 sideMask = 0;
+  // Blocks whose player mask shares none of these bits hold no candidate.
+  u16 blockMask = 0;
+  u16 viewerBit = 0;
+  u16 friendMask = 0;
+  CMapPos at;
+  i32 level = 0;
+  i32 radius = 0;
+  CBlockRect clip;
+};
+
+// The world whose rectangle bounds the object's searches: its owner's, else the current one.
+CLevel* SearchWorldOf(COwnedObject& searcher);
+// The search around at for the searcher's owner; the radius is clamped to 0..31.
+CTargetSearch MakeTargetSearch(COwnedObject& searcher, u32 filter, u32 sides, u8 kinds,
+                               u32 priorities, const CMapPos& at, i32 radius);
+// The candidate's priority byte (0..255), or kTargetRejected.
+i32 RateTargetCandidate(const CTargetSearch& search, CMapObject& candidate);
+// Fine units: largest component plus half the middle plus a quarter of the smallest.
+i32 TargetDistance(const CMapPos& from, const CMapPos& to);
+
+// visit(candidate, priority) for each candidate that passes the filter, block by block of
+// the search's circle and in each block's list order; blocks without a player of the search
+// are never walked.
+template <class F>
+void ForEachTargetCandidate(const CTargetSearch& search, F&& visit) {
+  ForEachBlockInCircle(search.at.x >> 10, search.at.y >> 10, search.radius, search.clip,
+                       [&](i32 block, i32, i32) {
+                         if (!(cellMaps.blockPlayerMask[block] & search.blockMask)) return false;
+                         WalkTopObjects(block, [&](CMapObject& candidate) {
+                           const i32 priority = RateTargetCandidate(search, candidate);
+                           if (priority != kTargetRejected) visit(candidate, priority);
+                           return false;
+                         });
+                         return false;
+                       });
+}
