@@ -1,9 +1,11 @@
-// The campaign that runs above the missions: its per-tick steps and its end. The campaign
-// script, its missions and requests arrive with the campaign flow.
+// The campaign that runs above the missions: its script and timers, the world-map missions,
+// the requests between the screens and the tick, and the state a saved game carries.
 #pragma once
 
 #include "core/service.h"
 #include "platform/types.h"
+
+class CStream;
 
 // Bit per world the view may switch to; 15 while no campaign runs.
 extern u32 worldSwitchMask;
@@ -18,9 +20,9 @@ class ICampaignManager {
  public:
   virtual ~ICampaignManager() = default;
   // First in the game tick: the pending end-of-mission and campaign saves.
-  virtual void CampaignSaveTick() {}
+  virtual void CampaignSaveTick();
   // Once per game tick after the saves: the script's step, its timers and world changes.
-  virtual void CampaignTick(u32 tickFlags) { (void)tickFlags; }
+  virtual void CampaignTick(u32 tickFlags);
   // Releases the campaign: another kind of game starts, the front end returns, shutdown.
   virtual void EndCampaign();
   // Shutdown's clean-up steps.
@@ -29,4 +31,32 @@ class ICampaignManager {
 };
 extern CServiceSlot<ICampaignManager> campaignManager;
 
+// Starts the campaign script "Scripts\Campaigns\<name>.ubx" after the old game is torn down:
+// 1 when it runs, 0 (state reset) when the script cannot be loaded.
+i32 StartCampaignScript(const char* name, i32 argument);
+void EndCampaign();
+void CampaignSaveTick();
+void CampaignTick();
+// Main thread, once per frame: carries out the queued mission starts.
+void CampaignRequestsTick();
+void ResetCampaignData();
+void ResetCampaignRequests();
+
+// The campaign state inside a saved game: 1, or 0 when the script instance fails.
+i32 SaveCampaignState(CStream& stream);
+i32 LoadCampaignState(CStream& stream);
+
+// A mission asks to end (the host holds its result); with save, the end-of-mission save follows.
+void RequestMissionEnd();
+void RequestMissionEndWithSave();
+// The mission end screen's choice, handed to the script at the next tick.
+void ChooseNextMission(i32 index);
+// A mission script's message to the campaign.
+void SendMissionMessage(u32 a, u32 b);
 u32 GetWorldSwitchMask();
+// The disk path of the source holding the campaign's script; null when it does not exist.
+const char* FindCampaignScript(const char* name);
+// Campaigns of the second kind write no end-of-mission saves.
+bool IsCampaignTag17();
+// True once after a mission start or end asked the game tick for the campaign autosave.
+bool TakeCampaignAutosaveRequest();
