@@ -2,7 +2,9 @@
 
 #include "app/campaign_records.h"
 #include "app/game_session.h"
+#include "app/game_start.h"
 #include "app/mission_results.h"
+#include "app/save_game.h"
 #include "app/world_tables.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
@@ -152,9 +154,9 @@ void ReadI32Words(CStream& stream, i32* words, i32 count) {
 
 }  // namespace
 
-void ICampaignHooks::WriteEndOfMissionSave(i32 missionIndex) { (void)missionIndex; }
-void ICampaignHooks::WriteCampaignAutosave() {}
-void ICampaignHooks::FinishMissionPlayers(i32 result) { (void)result; }
+void ICampaignHooks::WriteEndOfMissionSave(i32 missionIndex) { SaveEndOfMission(missionIndex); }
+void ICampaignHooks::WriteCampaignAutosave() { SaveRestartState(); }
+void ICampaignHooks::FinishMissionPlayers(i32 result) { ::FinishMissionPlayers(u32(result), -1); }
 
 void ICampaignManager::CampaignSaveTick() { ::CampaignSaveTick(); }
 void ICampaignManager::CampaignTick(u32 tickFlags) {

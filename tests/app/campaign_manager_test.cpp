@@ -95,12 +95,8 @@ class WatchedHost : public CMissionScriptHost {
 class CampaignManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(BindScriptNatives());
-    archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Campaigns\\Test.ubx",
-         script_testing::Assemble(app_testing::EventLogScript(CampaignEntries())), 13, 5, ""}});
+    archive = app_testing::MountLoggingScript("Scripts\\Campaigns\\Test.ubx", CampaignEntries(),
+                                              kCampaignScriptClass, 5);
     hooksLog.clear();
     GameSession().campaignScriptTag = kCampaignScriptClass;
     GameSession().tickCounter = 1;  // the game tick counts before the campaign runs

@@ -2,11 +2,15 @@
 // the instance data from word 3 on, word 2 counting the words; a full log takes no more.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+#include "script/builtin_natives.h"
+#include "script/script_class_fixture.h"
 #include "script/script_instance.h"
+#include "script/script_stream.h"
 
 namespace app_testing {
 
@@ -41,6 +45,16 @@ inline std::vector<u32> LoggedWords(const CScriptInstance& script) {
   const u32 count = script.ReadDataWord(2);
   for (u32 i = 0; i < count && i < kLogCapacity; ++i) words.push_back(script.ReadDataWord(3 + i));
   return words;
+}
+
+// The script runtime with its natives bound, and the logging script mounted under name.
+inline std::unique_ptr<script_testing::ScriptArchive> MountLoggingScript(
+    const std::string& name, const std::vector<LoggedEntry>& entries, u32 tag, u8 guidSeed) {
+  script_testing::EnsureScriptRuntime();
+  EXPECT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
+  EXPECT_TRUE(BindScriptNatives());
+  return std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
+      {name, script_testing::Assemble(EventLogScript(entries)), tag, guidSeed, ""}});
 }
 
 inline void ClearLog(CScriptInstance& script) { script.WriteDataWord(2, 0); }

@@ -67,12 +67,8 @@ class FakeSlots : public IMissionHostPlayers {
 class MissionScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(BindScriptNatives());
-    archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Missions\\Log.ubx",
-         script_testing::Assemble(app_testing::EventLogScript(MissionEntries())), 15, 4, ""}});
+    archive =
+        app_testing::MountLoggingScript("Scripts\\Missions\\Log.ubx", MissionEntries(), 15, 4);
     for (CLevel*& world : worlds) world = nullptr;
   }
   void TearDown() override {
