@@ -10,11 +10,16 @@
 #include <memory>
 
 #include "app/game_classes.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/world_tables.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "event_log_script.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "players/global_player.h"
+#include "players/player_services.h"
 #include "script/builtin_natives.h"
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
@@ -22,6 +27,7 @@
 #include "script/script_stream.h"
 #include "support/campaign_form_writer.h"
 #include "support/object_form_writer.h"
+#include "support/recorded_subsystems.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 
@@ -285,6 +291,34 @@ TEST_F(MissionScriptHostTest, ItsScriptTravelsWithIt) {
   CArchiveStream shortIn(new CMemoryStream(&cut.data, &cut.size, kModeRead));
   EXPECT_EQ(ReadObjectAs<CMissionScriptHost>(shortIn, kClassMissionScriptHost), nullptr);
   EXPECT_FALSE(shortIn.IsGood());
+}
+
+// Through the players' own slots: the all-worlds flag decides which worlds' hosts hold a slot.
+TEST(MissionScriptHostPlayers, WorldZeroHoldsEverySlotOtherWorldsOnlyAllWorldSlots) {
+  testing_support::RecordedSubsystems recorded;
+  RegisterPlayerServices();
+  GameSession().gameMode = kGameModeFrontEnd;
+  gameTearDown->TearDownGame();
+  CGlobalPlayer* local = CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u"");
+  CGlobalPlayer* everywhere = CreateGlobalPlayer(3, 1, 0, 16, 0, 0, u"");
+  ASSERT_TRUE(local && everywhere);
+  everywhere->persistent = 1;
+  CMissionScriptHost* hosts[2] = {};
+  for (i32 w = 0; w < 2; ++w) {
+    auto* level = new CLevel;
+    level->SetRectangle(64 * w, 0, 64 * w + 64, 80);
+    hosts[w] = new CMissionScriptHost(level, nullptr);
+    level->SetMissionHost(hosts[w]);
+    hosts[w]->Release();
+    ASSERT_EQ(AddWorld(level, w, 0), 1);
+  }
+  EXPECT_EQ(hosts[0]->players[0], local->GetWorldPlayer(0));
+  EXPECT_EQ(hosts[0]->players[3], everywhere->GetWorldPlayer(0));
+  EXPECT_NE(hosts[0]->players[3], nullptr);
+  EXPECT_EQ(hosts[1]->players[0], nullptr);
+  EXPECT_EQ(hosts[1]->players[3], everywhere->GetWorldPlayer(1));
+  EXPECT_NE(hosts[1]->players[3], nullptr);
+  gameTearDown->TearDownGame();
 }
 
 }  // namespace
