@@ -7,6 +7,7 @@
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/session_console.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/mesh_console.h"
@@ -61,5 +62,6 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterShellConsoleEntries();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterSessionConsoleEntries();
   return count;
 }
