@@ -18,6 +18,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/save_game.h"
+#include "audio/sound_system.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "gamedata/terrain_set.h"
@@ -80,6 +81,7 @@ class SessionTest : public ::testing::Test {
     });
     autosaveWriter.Install(autosaveBefore);
     SetLogicPaused(false);
+    soundSystem->SetSoundPaused(0);
     fixedSaveStamps = 0;
     ClearTerrainSetId();
     ResetVirtualFileSystem();
