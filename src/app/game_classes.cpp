@@ -3,6 +3,7 @@
 
 #include "core/class_registry.h"
 #include "gamedata/level.h"
+#include "hud/game_interface.h"
 #include "gamedata/mission_host.h"
 #include "objects/block_attachments.h"
 #include "objects/commandable_object.h"
@@ -33,6 +34,7 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord gameInterfaceClass;
 
 }  // namespace
 
@@ -53,4 +55,5 @@ void RegisterGameClasses() {
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);
 }

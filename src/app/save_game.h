@@ -6,6 +6,7 @@
 #include "core/strings.h"
 #include "platform/types.h"
 #include "app/session_records.h"
+#include "core/grow_array.h"
 
 class CStream;
 
@@ -32,7 +33,7 @@ CNarrowString MakeSaveFileName(i32 number);
 i32 ParseSaveNumber(const char* fileName);
 
 // 1 when the whole file was written and put in place; 0 leaves any older file of that name
-// as it was.
+// as it was. Saves and loads from different threads never overlap.
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy);
 // 1 when the session was replaced by the save; 0 leaves it as it was or in the front end.
 i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy);
@@ -44,7 +45,7 @@ struct CSaveHeader {
   CWideString missionTitle{};
   u32 playTime = 0;
   CNarrowString missingName{};
-  CFileIdArray parameterFileIds{};
+  CInt4Array parameterFileIds{};
   u8 terrainSetId[16] = {};
   u32 playerCount = 0;
   u32 worldCount = 0;
@@ -67,5 +68,9 @@ bool IsFileVersionAtLeast(u32 kind, u32 version);
 // The mission title, a blank and the play time.
 void FormatPlayTimeTitle(CWideString& text);
 
-// Serves the autosave slot and the save console entries; called from the start-up order.
+// Not 0: the save time is all zero and the file GUID fixed, so that two saves of the same
+// session are equal byte for byte (tests and the smoke run).
+extern i32 fixedSaveStamps;
+
+// Serves the autosave slot; called from the start-up order.
 void RegisterSaveGameServices();

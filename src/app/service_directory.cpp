@@ -3,6 +3,7 @@
 #include "app/service_directory.h"
 
 #include "app/loading_screen.h"
+#include "app/save_game.h"
 #include "app/session_services.h"
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
@@ -57,6 +58,7 @@ void RegisterServices() {
   RegisterMeshServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();
+  RegisterSaveGameServices();
 }
 
 std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }

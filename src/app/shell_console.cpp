@@ -8,6 +8,7 @@
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/session_console.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/mesh_console.h"
@@ -63,5 +64,6 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
   count += RegisterCampaignConsoleEntries();
+  count += RegisterSessionConsoleEntries();
   return count;
 }
