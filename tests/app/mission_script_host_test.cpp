@@ -19,6 +19,7 @@
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "players/global_player.h"
+#include "players/player.h"
 #include "players/player_services.h"
 #include "script/builtin_natives.h"
 #include "script/script_class_fixture.h"
