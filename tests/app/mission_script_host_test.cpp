@@ -177,6 +177,7 @@ TEST_F(MissionScriptHostTest, ForwardsTheGamesNotificationsAsEvents) {
   EXPECT_EQ(LoggedWords(*script), (std::vector<u32>{16}));
   EXPECT_EQ(host.players[0], nullptr);
   ForgetScriptHandle(&unit);
+  ForgetScriptHandle(&slots.players[3][1]);
 }
 
 TEST_F(MissionScriptHostTest, CollectsEverySlotInWorldZeroAndAllWorldSlotsElsewhere) {
