@@ -94,17 +94,17 @@ i32 WorldZeroResult() {
   return host ? host->missionResult : 1;
 }
 
+// The script is looked up before each call: one of its natives may end the campaign.
 void RunScriptStep() {
-  CScriptInstance* script = campaign.script;
-  script->RunState();
+  campaign.script->RunState();
   const u32 now = GameSession().tickCounter;
-  for (u32 i = 0; i < u32(kCampaignTimerCount); ++i) {
+  for (u32 i = 0; i < u32(kCampaignTimerCount) && campaign.script; ++i) {
     // 0 or less comes only from a damaged save: off.
     const i32 period = campaign.timers[i];
-    if (period > 0 && now % u32(period) == 0) script->CallEvent(kEventFirstTimer + i);
+    if (period > 0 && now % u32(period) == 0) campaign.script->CallEvent(kEventFirstTimer + i);
   }
-  if (campaign.pendingChoice >= 0) {
-    script->CallEvent1(kEventMissionChosen, u32(campaign.pendingChoice));
+  if (campaign.script && campaign.pendingChoice >= 0) {
+    campaign.script->CallEvent1(kEventMissionChosen, u32(campaign.pendingChoice));
     campaign.pendingChoice = -1;
     campaign.autosaveRequest = 1;
   }
