@@ -6,6 +6,7 @@
 #include "buildings/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
+#include "hud/game_interface.h"
 #include "gamedata/mission_host.h"
 #include "objects/block_attachments.h"
 #include "objects/commandable_object.h"
@@ -42,6 +43,7 @@ CClassRecord buildingClass;
 CClassRecord mineClass;
 CClassRecord trainClass;
 CClassRecord passiveTrainClass;
+CClassRecord gameInterfaceClass;
 
 }  // namespace
 
@@ -67,4 +69,5 @@ void RegisterGameClasses() {
   RegisterClassOf<CMine>(mineClass, kClassMine);
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
+  RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);
 }

@@ -4,12 +4,14 @@
 
 #include "app/level_object_lines.h"
 #include "app/loading_screen.h"
+#include "app/save_game.h"
 #include "app/session_services.h"
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
 #include "buildings/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
@@ -42,6 +44,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &miniMapMarks,       &recordObjects,
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
+    &missionHostPlayers,
 };
 
 }  // namespace
@@ -59,6 +62,7 @@ void RegisterServices() {
   RegisterLoadingScreenServices();
   RegisterSessionServices();
   RegisterLevelObjectLineServices();
+  RegisterSaveGameServices();
 }
 
 std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }

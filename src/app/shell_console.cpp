@@ -4,10 +4,12 @@
 #include "app/shell_console.h"
 
 #include "app/autosave.h"
+#include "app/campaign_manager.h"
 #include "app/debug_commands.h"
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/session_console.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/mesh_console.h"
@@ -75,5 +77,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterCampaignConsoleEntries();
+  count += RegisterSessionConsoleEntries();
   return count;
 }

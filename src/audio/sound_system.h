@@ -6,6 +6,8 @@
 #include "platform/types.h"
 #include "platform/window.h"
 
+class CStream;
+
 // Set by the shell before InitSoundSystem (13, 15, 30, 900) and after it (1.0, 1.0); their
 // meaning belongs to the mixer.
 extern i32 soundStartupParameters[4];
@@ -34,6 +36,11 @@ class ISoundSystem {
   virtual void SetSoundPaused(i32 paused);
   // Music plays only while enabled (the start-up state).
   virtual void EnableMusic(i32 enabled);
+  // Before a saved game replaces the session; then the sound and music part of a save, which
+  // holds nothing while no sound plays.
+  virtual void ResetSoundForLoad() { StopAllSounds(); }
+  virtual bool SaveSoundState(CStream& stream) { (void)stream; return true; }
+  virtual bool LoadSoundState(CStream& stream) { (void)stream; return true; }
 };
 extern CServiceSlot<ISoundSystem> soundSystem;
 

@@ -70,6 +70,15 @@ bool IPlayerProfiles::CreatePlayerProfile(const CWideString& name) {
 
 const CWideString& GetCurrentPlayerName() { return CurrentName(); }
 
+CNarrowString GetCurrentSaveFolder() {
+  const CWideString& name = CurrentName();
+  if (name.IsEmpty()) return CNarrowString("Save\\");
+  CNarrowString folder("Players\\");
+  folder.Append(name.ToNarrow().Text());
+  folder.Append("\\Save\\");
+  return folder;
+}
+
 void ResetPlayerProfiles() {
   CurrentName().Clear();
   CreatedProfiles().RemoveAll();

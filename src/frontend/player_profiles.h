@@ -21,5 +21,8 @@ extern CServiceSlot<IPlayerProfiles> playerProfiles;
 
 // Empty while no profile is chosen.
 const CWideString& GetCurrentPlayerName();
+// Where the current profile's saves go: "Players\<name>\Save\", or "Save\" without a
+// profile; always ending in a backslash.
+CNarrowString GetCurrentSaveFolder();
 // Forgets the current profile and the profiles created in this run (tests).
 void ResetPlayerProfiles();

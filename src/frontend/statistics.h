@@ -5,6 +5,8 @@
 #include "core/service.h"
 #include "platform/types.h"
 
+class CStream;
+
 class CStatistics {
  public:
   i32 GetTabCount() const { return tabCount; }
@@ -19,5 +21,14 @@ class IStatisticsTables {
   virtual ~IStatisticsTables() = default;
   // Empties the tables.
   virtual void Reset(CStatistics& statistics) { statistics = CStatistics{}; }
+  // The tables inside a saved game; nothing while there are no tabs to keep.
+  virtual bool Save(CStream& stream, const CStatistics& statistics) {
+    (void)stream, (void)statistics;
+    return true;
+  }
+  virtual bool Load(CStream& stream, CStatistics& statistics) {
+    (void)stream, (void)statistics;
+    return true;
+  }
 };
 extern CServiceSlot<IStatisticsTables> statisticsTables;

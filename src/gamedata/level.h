@@ -147,6 +147,9 @@ class CLevel : public CFlagObject, public CLevelMaps {
   bool LoadMembers(CStream& stream);
   // After a mission's object lines: footprints marked (by the objects), cell maps rebuilt.
   void FinishObjectPlacement();
+  // After a saved game is read: cell maps rebuilt around the objects registering again
+  // (every other class first, units last), then the shade texture when it is out of date.
+  void FinishSavedLoad();
   // A level without a file; 0 when the rectangle does not fit the maps or the 16-cell grid.
   // The border becomes the largest legal one when the default is too wide for the size.
   i32 CreateEmpty(i32 width, i32 height, i32 originX, i32 originY);

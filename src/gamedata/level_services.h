@@ -48,6 +48,10 @@ class ILevelObjects {
   // or found and removed.
   virtual void PlaceProductionPointObjects(CLevelMaps&) {}
   virtual void RemoveProductionPointObjects(CLevelMaps&) {}
+  // Every live object without container in the level's blocks whose class is a unit (units
+  // true) or is not one registers its cells again, after a saved game is read; dead entries
+  // are dropped.
+  virtual void RegisterObjectsAgain(CLevel&, bool units) { (void)units; }
 };
 
 // What the weather does to objects: it throws projectiles and lays snow on what stands in the

@@ -4,6 +4,7 @@
 
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
+#include "gamedata/class_ids.h"
 #include "players/player_interface.h"
 #include "platform/types.h"
 
@@ -19,6 +20,7 @@ class CGameInterface : public CPlayerInterface {
   CGameInterface(const CGameInterface&) = delete;
   CGameInterface& operator=(const CGameInterface&) = delete;
   ~CGameInterface() override = default;
+  u32 GetClassId() const override { return kClassGameInterface; }
 
   // Once per game tick, with currentWorld set to the player's world.
   virtual void Tick(u32 tickFlags);

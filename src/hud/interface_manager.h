@@ -27,6 +27,7 @@ CWideString GetGameMessage(i32 index);
 void ClearGameMessages();
 
 class CGameInterface;
+class CStream;
 
 // What the shell asks of the interface until the interface windows arrive; while no one serves
 // it, the placeholder below answers.
@@ -56,6 +57,9 @@ class IInterfaceManager {
   // The in-game panels for an interface, and their destruction; no panel exists yet.
   virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
   virtual void DestroyGamePanels() {}
+  // The manager's part of a saved game, written last; nothing while no window keeps state.
+  virtual bool SaveInterfaceState(CStream& stream) { (void)stream; return true; }
+  virtual bool LoadInterfaceState(CStream& stream) { (void)stream; return true; }
 };
 extern CServiceSlot<IInterfaceManager> interfaceService;
 

@@ -7,6 +7,7 @@
 
 class CGlobalPlayer;
 class CLevel;
+class CStream;
 
 // The shell drives the map view in the mapView slot; these bodies are its least form.
 class CMapView {
@@ -32,6 +33,9 @@ class CMapView {
   virtual void SetLevelData(CGlobalPlayer* player);
   // The shown player goes.
   virtual void ClearPlayer();
+  // The map's part of a saved game; nothing while the map keeps no state of its own.
+  virtual bool Save(CStream& stream) { (void)stream; return true; }
+  virtual bool Load(CStream& stream) { (void)stream; return true; }
 
   // The editor's form, which keeps worlds and players out of the map.
   bool editorForm = false;

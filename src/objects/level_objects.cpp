@@ -51,6 +51,14 @@ class CObjectModelLevelObjects final : public ILevelObjects {
     });
   }
 
+  void RegisterObjectsAgain(CLevel& level, bool units) override {
+    ForEachFreeObject(level, [&](CGeneric& object) {
+      if (!IsOfClass(object.GetClassId(), kClassMapObject)) return;
+      const bool isUnit = (object.GetClassId() & kClassUnit) == kClassUnit;
+      if (isUnit == units) static_cast<CMapObject&>(object).RegisterSlot();
+    });
+  }
+
   void ReleaseLinksToWorld(CLevel& level, CLevel* world) override {
     // Owned objects let go of theirs with their owners.
     ForEachFreeObject(level, [&](CGeneric& object) {

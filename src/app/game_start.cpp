@@ -1,0 +1,467 @@
+// The game starts and the game end.
+#include "app/game_start.h"
+
+#include <cstring>
+
+#include "app/campaign_manager.h"
+#include "app/debug_commands.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/loading_screen.h"
+#include "app/loop_timing.h"
+#include "app/mission_results.h"
+#include "app/save_game.h"
+#include "app/saved_game_header.h"
+#include "app/world_tables.h"
+#include "core/file_system.h"
+#include "core/random.h"
+#include "core/resource_strings.h"
+#include "core/trace_log.h"
+#include "core/virtual_file.h"
+#include "frontend/front_end_state.h"
+#include "frontend/statistics.h"
+#include "gamedata/level.h"
+#include "gamedata/level_console.h"
+#include "gamedata/level_files.h"
+#include "gamedata/mission_file.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/race_table.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+#include "hud/game_interface.h"
+#include "platform/guid.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_elimination.h"
+#include "players/player_slots.h"
+
+namespace {
+
+constexpr u32 kAddOnFileBit = 1u << 16;
+constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
+constexpr i32 kEditorLevelSize = 96;
+constexpr u32 kEntryPresent = 1;
+
+CMissionScreenRequest missionScreenRequest;
+CCutsceneRequest cutsceneRequest;
+
+void BeginNewStart() {
+  SetLoadingStartCount(1);
+  GameSession().loading.closeScreensAfterLoad = 0;
+  GameSession().loading.destroyPanelsAfterLoad = 0;
+  GameSession().loading.loadingBackgroundName.Clear();
+}
+
+void ClearSessionResults() {
+  EndMissionResults(1);
+}
+
+// As the switch to the front end with the logic thread stopped.
+void TearDownToFrontEnd() {
+  ResetGameForMode(kGameModeFrontEnd);
+  GameSession().gameMode = kGameModeFrontEnd;
+}
+
+void EndOneStart() {
+  if (loadingScreen.startCount > 1) {
+    --loadingScreen.startCount;
+    return;
+  }
+  CloseLoadingScreen();
+}
+
+i32 FirstDefinedRace() {
+  for (i32 race = 0; race < GetRaceTableSize(); ++race)
+    if (GetRaceRecord(race)) return race;
+  return 0;
+}
+
+void CreateNeutralPlayer() {
+  if (globalPlayers[kNeutralPlayer]) return;
+  CreateGlobalPlayer(kNeutralPlayer, kNeutralPlayer, FirstDefinedRace(), kSlotKindComputer, 0, 0,
+                     CWideString());
+}
+
+struct CLevelLoad {
+  CVirtualFile* file = nullptr;
+  i32 width = 0;
+  i32 height = 0;
+  u32 versionWord = 0;
+  ~CLevelLoad() { delete file; }
+};
+
+// The level file by id, read up to its size; file null when it is not a level file.
+CLevelLoad OpenLevelFile(const u8 levelId[16], u32 loadFlags) {
+  CLevelLoad load;
+  CNarrowString name;
+  CFileEntry entry;
+  if (!FileSystem().LookupGuid(levelId, &name) || !FileSystem().Lookup(name.Text(), &entry))
+    return load;
+  CVirtualFile* file = new CVirtualFile(levelId, kLevelFileMode);
+  const u32 version = file->IsOpen() && file->IsGood()
+                          ? ReadContentVersion(*file, entry.tag, kLevelTagV3, 4, 4)
+                          : 0;
+  u32 width = 0;
+  u32 height = 0;
+  if (version) file->ReadU32(width).ReadU32(height);
+  if (!version || !file->IsGood() || width > u32(kMapSize) || height > u32(kMapSize)) {
+    delete file;
+    return load;
+  }
+  load.file = file;
+  load.width = i32(width);
+  load.height = i32(height);
+  load.versionWord = version << 24 | (loadFlags & 0xFFFF);
+  return load;
+}
+
+bool OtherWorldsLoaded() {
+  for (i32 i = 1; i < kWorldCount; ++i)
+    if (worlds[i]) return true;
+  return false;
+}
+
+i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
+                         i32 playerArgument) {
+  if (worldIndex < 0 || worldIndex >= kWorldCount) return 0;
+  CNarrowString missionName;
+  CFileEntry missionEntry;
+  if (!FileSystem().LookupGuid(missionId, &missionName) ||
+      !FileSystem().Lookup(missionName.Text(), &missionEntry))
+    return 0;
+  CVirtualFile mission(missionId, kLevelFileMode);
+  if (!mission.IsOpen() || !mission.IsGood()) return 0;
+  const u32 version = ReadMissionVersion(mission, missionEntry.tag);
+  if (version == 0) return 0;
+  if ((loadFlags >> 16) != 0 && (loadFlags >> 16) != (version << 8)) return 0;
+  const u32 flags = loadFlags & 0xFFFF;
+  CLevelInfo info;
+  if (!info.Load(mission, version)) return 0;
+
+  CGameSession& session = GameSession();
+  if (session.gameMode.load() == kGameModeCampaign || session.RunsCampaignScriptClass() ||
+      session.RunsCampaignScript2Class()) {
+    for (i32 i = 0; i < kLevelPlayerEntries; ++i) {
+      const u32 entry = info.players[i].flags;
+      if ((entry & kEntryPresent) == 0 || globalPlayers[i]) continue;
+      const i32 side = i32((entry & kEntryRaceMask) >> kEntryRaceShift);
+      if (!CreateGlobalPlayer(i, i, side, kSlotKindComputer, 0, 0, CWideString())) return 0;
+    }
+    CreateNeutralPlayer();
+  }
+
+  CLevelLoad load = OpenLevelFile(info.levelId, flags);
+  if (!load.file || load.width != i32(info.width) || load.height != i32(info.height)) return 0;
+  i32 x = 0;
+  i32 y = 0;
+  if (worldIndex > 0) {
+    if (load.width != kSideWorldWidth || load.height != kSideWorldHeight || worlds[worldIndex])
+      return 0;
+    y = kSideWorldHeight * (worldIndex - 1);
+  } else {
+    const bool others = OtherWorldsLoaded();
+    if (others && load.width + kSideWorldWidth > kMapSize) return 0;
+    if (worlds[0]) {
+      x = worlds[0]->rect.x0;
+      y = worlds[0]->rect.y0;
+      RemoveWorld(worlds[0], 1);
+    } else if (others) {
+      x = kSideWorldWidth;
+    }
+  }
+  CLevel* level = new CLevel(&info);
+  if (!level->LoadLevelFile(*load.file, info.levelId, load.width, load.height,
+                            load.versionWord, x, y)) {
+    delete level;
+    WriteTraceLog("Level of mission %s cannot be loaded\n", missionName.Text());
+    TearDownToFrontEnd();
+    return 0;
+  }
+  if (!AddWorld(level, worldIndex, playerArgument)) {
+    delete level;
+    return 0;
+  }
+  LoadLevelObjectLines(*level, mission, version << 24 | flags);
+  return 1;
+}
+
+}  // namespace
+
+void CGameSetup::SetPlayerSlot(i32 index, u32 kind, u32 race, bool local,
+                               const CWideString* name, u32 value) {
+  if (index < 0 || index >= 16) return;
+  slotWords[index] = kind | race << kSlotRaceShift | (local ? kSlotLocalFlag : 0);
+  slotValues[index] = value;
+  slotNames[index] = name ? *name : CWideString();
+}
+
+void CGameSetup::SetLevel(const u8 missionId[16], CObjectBase* gameType, i32 s1, i32 s2,
+                          i32 s3, i32 s4, i32 s5) {
+  for (int i = 0; i < 16; ++i) levelId[i] = missionId[i];
+  gameTypeInstance = gameType;
+  flags = (s1 ? kSetupOption27 : 0) | (s2 ? kSetupOption30 : 0) | (s3 ? kSetupOption28 : 0) |
+          (s4 ? kSetupNetworkGame : 0) | (s5 ? kSetupRandomPositions : 0);
+}
+
+void DrawStartPositions(const CGameSetup& setup, u32& x, i32 positions[16]) {
+  for (i32 i = 0; i < 16; ++i) positions[i] = i;
+  if ((setup.flags & kSetupRandomPositions) == 0) return;
+  i32 count = 0;
+  for (i32 i = 0; i < 16; ++i) {
+    if (setup.SlotKind(i) == kSlotKindClosed) continue;
+    for (i32 k = 0; k < i / 2; ++k) StepRandom(x);
+    for (u32 k = 0; k < setup.SlotRace(i); ++k) StepRandom(x);
+    ++count;
+  }
+  i32 pool[16] = {};
+  for (i32 k = 0; k < count; ++k) pool[k] = k;
+  i32 poolSize = count;
+  for (i32 i = 0; i < 16 && poolSize > 0; ++i) {
+    if (setup.SlotKind(i) == kSlotKindClosed) continue;
+    StepRandom(x);
+    const i32 j = i32(((x >> 16) & 0x7FFF) % u32(poolSize));
+    positions[i] = pool[j];
+    for (i32 k = j; k + 1 < poolSize; ++k) pool[k] = pool[k + 1];
+    --poolSize;
+  }
+}
+
+i32 StartCampaign(const char* name, i32 startArgument) {
+  if (!name) return 0;
+  CGameSession& session = GameSession();
+  BeginNewStart();
+  if (session.gameMode.load() != kGameModeFrontEnd) {
+    ResetGameForMode(kGameModeFrontEnd);
+    session.gameMode = kGameModeFrontEnd;
+  }
+  gameTearDown->TearDownGame();
+  ResetDebugState();
+  parameterLoader->LoadParameters();
+  session.divisorSetting = 4;
+  ClearSessionResults();
+  ClearScreenRequests();
+  session.presentPlayersMask = 0;
+  CNarrowString path("Scripts\\Campaigns\\");
+  path.Append(name);
+  path.Append(".ubx");
+  CFileEntry entry;
+  session.campaignScriptTag = FileSystem().Lookup(path.Text(), &entry) ? i32(entry.tag) : 0;
+  if (!StartCampaignScript(name, startArgument)) {
+    session.campaignScriptTag = kNoCampaignScript;
+    return 1;
+  }
+  SetTickRate(loopTiming.userTickRate.load(), 0);
+  if (session.gameMode.load() != kGameModeCampaign) {
+    ResetGameForMode(kGameModeCampaign);
+    session.gameMode = kGameModeCampaign;
+  }
+  if (missionScreenRequest.pending) {
+    const CMissionScreenRequest& r = missionScreenRequest;
+    frontEndScreens->ShowMissionScreen(r.title, r.text, r.secondText, r.picture.Text(),
+                                       r.secondPicture.Text(), r.value, r.secondValue);
+    missionScreenRequest.pending = false;
+  } else if (cutsceneRequest.pending) {
+    frontEndScreens->PlayCutscene(cutsceneRequest.name.Text(), cutsceneRequest.text,
+                                  cutsceneRequest.value, 1, -1, -1);
+    cutsceneRequest.pending = false;
+  }
+  return 1;
+}
+
+i32 StartGameFromSetup(const CGameSetup& setup) {
+  CGameSession& session = GameSession();
+  BeginNewStart();
+  ResetGameForMode(kGameModeFrontEnd);
+  session.gameMode = kGameModeFrontEnd;
+  gameTearDown->TearDownGame();
+  session.campaignScriptTag = kNoCampaignScript;
+  ClearTerrainSetId();
+  ResetDebugState();
+  parameterLoader->LoadParameters();
+
+  CInt4Array files;
+  bool anyMainFile = false;
+  for (const CFileId& id : setup.parameterFiles) {
+    CInt4 guid;
+    for (i32 k = 0; k < 4; ++k)
+      guid.values[k] = u32(id.bytes[4 * k]) | u32(id.bytes[4 * k + 1]) << 8 |
+                       u32(id.bytes[4 * k + 2]) << 16 | u32(id.bytes[4 * k + 3]) << 24;
+    u32 tag = 0;
+    if (GetParameterFileInfo(guid, nullptr, nullptr, &tag) && (tag & kAddOnFileBit) == 0)
+      anyMainFile = true;
+    files.Add(guid);
+  }
+  if (!anyMainFile) files.InsertAt(0, GetMainParameterFileGuid());
+  LoadParameterSet(files);
+  session.divisorSetting = 4;
+  ClearSessionResults();
+
+  i32 positions[16];
+  DrawStartPositions(setup, randomBank[0], positions);
+  for (i32 i = 0; i < 16; ++i) {
+    if (setup.SlotKind(i) == kSlotKindClosed) continue;
+    CreateGlobalPlayer(i, positions[i], i32(setup.SlotRace(i)), setup.SlotKind(i),
+                       setup.SlotIsLocal(i) ? kSlotLocalFlag : 0, setup.slotValues[i],
+                       setup.slotNames[i]);
+  }
+  CreateNeutralPlayer();
+
+  const u32 loadFlags = ((setup.flags & kSetupOption30) ? 0x10u : 0u) |
+                        ((setup.flags & kSetupOption28) ? 0x20u : 0u) |
+                        ((setup.flags & kSetupOption27) ? 0x40u : 0u);
+  if (!StartGameOnLevel(setup.levelId, setup.gameTypeInstance, loadFlags, 0, -1)) return 0;
+
+  for (i32 i = 0; i < 16; ++i) {
+    CGlobalPlayer* player = globalPlayers[i];
+    if (!player || setup.SlotKind(i) == kSlotKindClosed || !setup.SlotIsLocal(i)) continue;
+    CreateGameInterface(player, 0, session.localGameInterface);
+  }
+  const bool network = (setup.flags & kSetupNetworkGame) != 0;
+  if (network) {
+    SetTickRate(20, 1);
+  } else {
+    SetTickRate(loopTiming.userTickRate.load(), 0);
+  }
+  const i32 mode = network ? kGameModeMultiplayer : kGameModeSinglePlayer;
+  if (mode != session.gameMode.load()) {
+    ResetGameForMode(mode);
+    session.gameMode = mode;
+  }
+  if (!network) SaveRestartState();
+  return 1;
+}
+
+i32 StartGameOnLevel(const u8 missionFileId[16], CObjectBase* levelArgument, u32 loadFlags,
+                     i32 worldIndex, i32 playerArgument) {
+  (void)levelArgument;
+  if (!loadingScreen.dialogOpen) OpenLoadingScreen(CWideString(), 0, 0);
+  const i32 result = LoadMissionIntoWorld(missionFileId, loadFlags, worldIndex, playerArgument);
+  EndOneStart();
+  return result;
+}
+
+i32 StartEditor() {
+  CGameSession& session = GameSession();
+  BeginNewStart();
+  session.campaignScriptTag = kNoCampaignScript;
+  parameterLoader->LoadParameters();
+  ClearSessionResults();
+  RemoveWorld(nullptr, 1);
+  CLevel* level = new CLevel;
+  if (!level->CreateEmpty(kEditorLevelSize, kEditorLevelSize, 0, 0)) {
+    delete level;
+    return 1;
+  }
+  ResetGameForMode(kGameModeFrontEnd);
+  AddWorld(level, 0, -1);
+  level->RebuildCellMaps(0);
+  ResetGameForMode(kGameModeEditor);
+  session.tickCounter = kEditorTickPreset;
+  session.gameMode = kGameModeEditor;
+  return 1;
+}
+
+i32 OpenLevelInEditor(const u8 levelFileId[16], u32 loadFlags) {
+  CLevelLoad load = OpenLevelFile(levelFileId, loadFlags);
+  if (!load.file) return 0;
+  RemoveWorld(nullptr, 1);
+  CLevel* level = new CLevel;
+  if (!level->LoadLevelFile(*load.file, levelFileId, load.width, load.height, load.versionWord,
+                            0, 0) ||
+      !AddWorld(level, 0, -1)) {
+    delete level;
+    TearDownToFrontEnd();
+    return 0;
+  }
+  currentWorld = level;
+  level->RebuildCellMaps(0);
+  return 1;
+}
+
+CLevel* CreateEditorLevel(i32 width, i32 height) {
+  RemoveWorld(nullptr, 1);
+  CLevel* level = new CLevel;
+  if (!level->CreateEmpty(width, height, 0, 0) || !AddWorld(level, 0, -1)) {
+    delete level;
+    TearDownToFrontEnd();
+    return nullptr;
+  }
+  RebuildAllCellMaps(nullptr, 0);
+  return level;
+}
+
+i32 SaveEditorMission(const char* name, const u8 missionId[16], u32 flags) {
+  CLevel* level = currentWorld;
+  if (!name || !level) return 0;
+  u32 tag = kMissionTagV9;
+  if (flags >> 16) tag = (flags & 0xFFFF0000u) | 0x444D;
+  const u32 lowFlags = flags & 0xFFFF;
+  (void)lowFlags;
+  CNarrowString path;
+  MakeResourcePath(path, kMissionFileResource, nullptr, name);
+  if (!saveLevelsToDataFolder) path = JoinTextNarrow("Editor\\", path);
+  u8 guid[16] = {};
+  bool zero = true;
+  for (i32 i = 0; i < 16; ++i) zero = zero && missionId[i] == 0;
+  CNarrowString levelName(name);
+  const CNarrowString known = FileSystem().GetNameByGuid(level->info.levelId);
+  if (!known.IsEmpty()) levelName = SavedNameOf(known);
+  if (!level->SaveEditorLevel(levelName.Text())) return 0;
+  CVirtualFile file(path.Text(), kLevelWriteMode);
+  if (!file.IsOpen()) return 0;
+  if (zero && !platform::NewGuid(guid)) file.SetState(kStreamError);
+  if (!zero)
+    for (i32 i = 0; i < 16; ++i) guid[i] = missionId[i];
+  if (!file.IsGood()) return 0;
+  file.WriteStreamHeader(guid, name, tag, true);
+  const i32 written = WriteMissionLevelPart(*level, file, nullptr, 4);
+  return file.Close() ? written : 0;
+}
+
+void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer) {
+  CGameSession& session = GameSession();
+  CMissionResults& results = session.lastMission;
+  results.missionResults.RemoveAll();
+  results.missionResultsFromCampaign = 0;
+  for (u32& word : results.missionResultWords) word = 0;
+  if (eliminatedPlayer >= 0 && eliminatedPlayer < kPlayerSlotCount)
+    EliminatePlayer(eliminatedPlayer, 1);
+  if (!worlds[0]) return;
+  results.missionResultWords[1] = resultValue;
+  i32 local = -1;
+  for (CGlobalPlayer* player : globalPlayers) {
+    if (!player) continue;
+    if (player->localFlag != 0 && local < 0) local = player->GetNumber();
+    CPlayer* part = player->GetWorldPlayer(0);
+    if (part && part->statisticsEnabled) results.missionResults.Add(part->statistics);
+  }
+  results.missionResultWords[0] = u32(local);
+  results.missionResultsFromCampaign = session.gameMode.load() == kGameModeCampaign ? 1 : 0;
+}
+
+void RequestMissionScreen(const CWideString& title, const CWideString& text,
+                          const CWideString& secondText, const char* picture,
+                          const char* secondPicture, i32 value, i32 secondValue) {
+  missionScreenRequest.pending = true;
+  missionScreenRequest.title = title;
+  missionScreenRequest.text = text;
+  missionScreenRequest.secondText = secondText;
+  missionScreenRequest.picture = CNarrowString(picture ? picture : "");
+  missionScreenRequest.secondPicture = CNarrowString(secondPicture ? secondPicture : "");
+  missionScreenRequest.value = value;
+  missionScreenRequest.secondValue = secondValue;
+}
+
+void RequestCutscene(const char* name, const CWideString& text, i32 value) {
+  cutsceneRequest.pending = true;
+  cutsceneRequest.name = CNarrowString(name ? name : "");
+  cutsceneRequest.text = text;
+  cutsceneRequest.value = value;
+}
+
+const CMissionScreenRequest& PendingMissionScreen() { return missionScreenRequest; }
+const CCutsceneRequest& PendingCutscene() { return cutsceneRequest; }
+void ClearScreenRequests() {
+  missionScreenRequest = CMissionScreenRequest();
+  cutsceneRequest = CCutsceneRequest();
+}

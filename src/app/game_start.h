@@ -1,0 +1,93 @@
+// The doors into a game: a campaign, a game set up on the setup screen or by a network
+// session, the level editor; the mission and level start they share, the saving of an edited
+// level, and the results recorded when a game ends. Each start tears the previous game down
+// and leaves the program in the front end when it fails.
+#pragma once
+
+#include "core/strings.h"
+#include "platform/types.h"
+#include "app/session_records.h"
+
+class CLevel;
+class CObjectBase;
+
+inline constexpr u32 kSlotKindMask = 0x1F;
+inline constexpr u32 kSlotKindComputer = 16;
+inline constexpr u32 kSlotKindClosed = 17;
+inline constexpr u32 kSlotLocalFlag = 32;
+inline constexpr u32 kSlotRaceShift = 8;
+
+inline constexpr u32 kSetupNetworkGame = 1u << 31;
+inline constexpr u32 kSetupOption30 = 1u << 30;
+inline constexpr u32 kSetupRandomPositions = 1u << 29;
+inline constexpr u32 kSetupOption28 = 1u << 28;
+inline constexpr u32 kSetupOption27 = 1u << 27;
+
+// What the setup screen or a network session asks to start.
+struct CGameSetup {
+  u32 slotWords[16] = {};   // kind in bits 0-4, kSlotLocalFlag, race in bits 8-15
+  u32 slotValues[16] = {};  // handed to the player's setup value
+  CWideString slotNames[16]{};
+  CObjectBase* gameTypeInstance = nullptr;  // not owned
+  u32 flags = 0;
+  u8 levelId[16] = {};  // the mission file's id
+  CFileIdArray parameterFiles{};
+
+  void SetPlayerSlot(i32 index, u32 kind, u32 race, bool local, const CWideString* name,
+                     u32 value);
+  // Each switch counts when not 0: s1 bit 27, s2 bit 30, s3 bit 28, s4 network, s5 random
+  // start positions.
+  void SetLevel(const u8 missionId[16], CObjectBase* gameType, i32 s1, i32 s2, i32 s3, i32 s4,
+                i32 s5);
+  u32 SlotKind(i32 index) const { return slotWords[index] & kSlotKindMask; }
+  u32 SlotRace(i32 index) const { return (slotWords[index] >> kSlotRaceShift) & 0xFF; }
+  bool SlotIsLocal(i32 index) const { return (slotWords[index] & kSlotLocalFlag) != 0; }
+};
+
+// Start positions for the open slots: identity, or drawn from the shared generator state
+// (advanced) when the setup asks for random positions; every peer draws the same.
+void DrawStartPositions(const CGameSetup& setup, u32& generatorState, i32 positions[16]);
+
+// 1; a campaign whose script fails to start leaves the program in the front end.
+i32 StartCampaign(const char* name, i32 startArgument);
+// 1 on success; 0 leaves the program in the front end.
+i32 StartGameFromSetup(const CGameSetup& setup);
+// One mission and its level into world worldIndex (0..3); 1 on success. A level that cannot
+// be created or loaded tears the game down to the front end; other failures only fail.
+i32 StartGameOnLevel(const u8 missionFileId[16], CObjectBase* levelArgument, u32 loadFlags,
+                     i32 worldIndex, i32 playerArgument);
+// A new empty 96 x 96 map in the editor; 1.
+i32 StartEditor();
+i32 OpenLevelInEditor(const u8 levelFileId[16], u32 loadFlags);
+// The editor's world replaced by an empty level; null (and the front end) on failure.
+CLevel* CreateEditorLevel(i32 width, i32 height);
+// The edited level of currentWorld as Levels\<name>.mis; 0 on failure.
+i32 SaveEditorMission(const char* name, const u8 missionId[16], u32 flags);
+
+// The results of a finished game, kept for the statistics screen; eliminatedPlayer -1 for none.
+void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer);
+
+// Screen requests a campaign's start-up leaves for StartCampaign to carry out.
+struct CMissionScreenRequest {
+  bool pending = false;
+  CWideString title{};
+  CWideString text{};
+  CWideString secondText{};
+  CNarrowString picture{};
+  CNarrowString secondPicture{};
+  i32 value = 0;
+  i32 secondValue = 0;
+};
+struct CCutsceneRequest {
+  bool pending = false;
+  CNarrowString name{};
+  CWideString text{};
+  i32 value = 0;
+};
+void RequestMissionScreen(const CWideString& title, const CWideString& text,
+                          const CWideString& secondText, const char* picture,
+                          const char* secondPicture, i32 value, i32 secondValue);
+void RequestCutscene(const char* name, const CWideString& text, i32 value);
+const CMissionScreenRequest& PendingMissionScreen();
+const CCutsceneRequest& PendingCutscene();
+void ClearScreenRequests();

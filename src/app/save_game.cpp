@@ -1,0 +1,305 @@
+// Writing the whole session into one save and replacing the session by one.
+#include "app/save_game.h"
+
+#include <mutex>
+
+#include "app/campaign_manager.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/loading_screen.h"
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/save_files.h"
+#include "app/saved_game_header.h"
+#include "app/world_tables.h"
+#include "audio/sound_system.h"
+#include "core/archive_stream.h"
+#include "core/file_system.h"
+#include "core/resource_strings.h"
+#include "core/trace_log.h"
+#include "core/virtual_file.h"
+#include "frontend/statistics.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "hud/interface_manager.h"
+#include "hud/minimap.h"
+#include "mesh/camera.h"
+#include "platform/guid.h"
+#include "players/global_player.h"
+#include "players/player_slots.h"
+#include "render/player_colours.h"
+
+namespace {
+
+// One save or load at a time, whichever thread asks (the header reader's state and the
+// session are shared).
+std::recursive_mutex& SaveLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+constexpr u8 kFixedSaveGuid[16] = {0x53, 0x47, 0x28, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+constexpr u32 kTerrainResource = 0x1100;  // "Terrains" folder
+constexpr u32 kMaxSavedNameLength = 1024;
+
+CNarrowString TerrainSetFileName() {
+  u8 id[16];
+  terrainSet.id.ToBytes(id);
+  const CNarrowString path = FileSystem().GetNameByGuid(id);
+  return path.IsEmpty() ? terrainSet.name : SavedNameOf(path);
+}
+
+void WriteBody(CArchiveStream& stream) {
+  CGameSession& session = GameSession();
+  CMissionResults& results = session.lastMission;
+  stream.WriteU32(u32(session.gameMode.load()));
+  WriteNarrowString(stream, TerrainSetFileName());
+  stream.WriteU32(session.divisorSetting);
+  results.missionResults.Save(stream);
+  stream.WriteU32(results.missionResultsFromCampaign);
+  if (!statisticsTables->Save(stream, results.sessionStatistics)) stream.SetState(kStreamFailed);
+  for (u32 word : results.missionResultWords) stream.WriteU32(word);
+  WriteNarrowString(stream, session.sessionName);
+  stream.WriteU32(u32(session.campaignScriptTag));
+  if (!SaveCampaignState(stream)) stream.SetState(kStreamFailed);
+  for (CLevel* world : worlds) stream.WriteObjectRef(world);
+  stream.WriteObjectRef(currentWorld);
+  if (!SavePlayerSlots(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU16(session.presentPlayersMask);
+  stream.WriteU32(session.tickCounter);
+  for (i32 value : session.worldsUnion) stream.WriteI32(value);
+  stream.WriteU32(session.mapRepaintRequest);
+  stream.WriteObjectRef(session.localGameInterface);
+  if (!mapView->Save(stream)) stream.SetState(kStreamFailed);
+  if (!soundSystem->SaveSoundState(stream)) stream.SetState(kStreamFailed);
+  if (!interfaceService->SaveInterfaceState(stream)) stream.SetState(kStreamFailed);
+}
+
+// The tear-down of a load: as the switch to the front end, but a paused game stays paused and
+// the views are built without their interface.
+void TearDownForLoad() {
+  CGameSession& session = GameSession();
+  gameTearDown->TearDownGame();
+  session.tickCounter = 0;
+  interfaceService->CreateGameViews(kGameModeFrontEnd, 0);
+  cameraSystem->OnGameModeChange(kGameModeFrontEnd);
+  SetLogicThreadRunning(false);
+  session.gameMode = kGameModeFrontEnd;
+}
+
+// What a failed load read so far goes; the program stays in the front end.
+void DiscardLoaded(CLevel* loaded[kWorldCount]) {
+  for (i32 i = 0; i < kWorldCount; ++i) {
+    if (loaded[i] && worlds[i] != loaded[i]) {
+      bool elsewhere = false;
+      for (i32 j = 0; j < i; ++j) elsewhere = elsewhere || loaded[j] == loaded[i];
+      if (!elsewhere) delete loaded[i];
+    }
+    loaded[i] = nullptr;
+  }
+  DestroyGlobalPlayer(nullptr);
+  RemoveWorld(nullptr, 1);
+  DestroyLocalInterface();
+  gameTearDown->TearDownGame();
+}
+
+i32 FindIndexIn(CLevel* const table[kWorldCount], const CLevel* level) {
+  for (i32 i = 0; i < kWorldCount; ++i)
+    if (table[i] == level) return i;
+  return -1;
+}
+
+bool IsInUnion(const i32 rect[4]) {
+  return rect[0] >= 0 && rect[1] >= 0 && rect[2] <= kMapSize && rect[3] <= kMapSize &&
+         rect[0] <= rect[2] && rect[1] <= rect[3];
+}
+
+void AttachLocalInterface(CGameInterface* local) {
+  if (!local) return;
+  for (CGlobalPlayer* player : globalPlayers) {
+    if (!player || player->localFlag == 0) continue;
+    local->AttachPlayerWorld(player->GetWorldPlayer(0), player->GetNumber());
+    return;
+  }
+}
+
+// Reads layout items 4 to 22 after the tear-down; false with a message on the first damage.
+bool ReadBody(CArchiveStream& stream, i32 savedMode, const char*& message) {
+  CGameSession& session = GameSession();
+  CMissionResults& results = session.lastMission;
+  AdvanceLoadingProgress(0);
+  CNarrowString terrainName;
+  stream.ReadString(terrainName, kMaxSavedNameLength);
+  if (!stream.IsGood()) return message = "the terrain set name is damaged", false;
+  CNarrowString terrainPath;
+  MakeResourcePath(terrainPath, kTerrainResource, "%s.dat", terrainName.Text());
+  CFileEntry terrainEntry;
+  if (!FileSystem().Lookup(terrainPath.Text(), &terrainEntry) || !terrainEntry.hasGuid ||
+      !LoadTerrainSet(terrainEntry.guid))
+    return message = "the terrain set cannot be loaded", false;
+  stream.ReadU32(session.divisorSetting);
+  if (session.divisorSetting == 0) session.divisorSetting = 1;
+  if (!results.missionResults.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(results.missionResultsFromCampaign);
+  if (!statisticsTables->Load(stream, results.sessionStatistics)) stream.SetState(kStreamFailed);
+  for (u32& word : results.missionResultWords) stream.ReadU32(word);
+  stream.ReadString(session.sessionName, kMaxSavedNameLength);
+  u32 campaignTag = 0;
+  stream.ReadU32(campaignTag);
+  session.campaignScriptTag = i32(campaignTag);
+  if (!stream.IsGood()) return message = "the session values are damaged", false;
+  if (!LoadCampaignState(stream)) return message = "the campaign state is damaged", false;
+  CLevel* loaded[kWorldCount] = {};
+  for (CLevel*& world : loaded) world = ReadObjectAs<CLevel>(stream, kClassLevel);
+  CLevel* savedCurrent = ReadObjectAs<CLevel>(stream, kClassLevel);
+  bool worldsValid = stream.IsGood();
+  for (i32 i = 0; i < kWorldCount && worldsValid; ++i)
+    for (i32 j = 0; j < i; ++j)
+      if (loaded[i] && loaded[i] == loaded[j]) worldsValid = false;
+  if (savedCurrent && FindIndexIn(loaded, savedCurrent) < 0) worldsValid = false;
+  if (!worldsValid) {
+    DiscardLoaded(loaded);
+    return message = "the worlds are damaged", false;
+  }
+  for (i32 i = 0; i < kWorldCount; ++i) worlds[i] = loaded[i];
+  currentWorld = savedCurrent;
+  const CPlayerSlotsLoad slots = LoadPlayerSlots(stream);
+  if (!slots.ok) {
+    DiscardLoaded(loaded);
+    return message = slots.message, false;
+  }
+  stream.ReadU16(session.presentPlayersMask);
+  stream.ReadU32(session.tickCounter);
+  for (i32& value : session.worldsUnion) stream.ReadI32(value);
+  if (!IsInUnion(session.worldsUnion)) stream.SetState(kStreamFailed);
+  stream.ReadU32(session.mapRepaintRequest);
+  CGameInterface* local = ReadObjectAs<CGameInterface>(stream, kClassGameInterface);
+  session.localGameInterface = local;
+  if (!mapView->Load(stream) || !soundSystem->LoadSoundState(stream))
+    stream.SetState(kStreamFailed);
+  if (!stream.IsGood()) {
+    DiscardLoaded(loaded);
+    return message = "the session after the players is damaged", false;
+  }
+  AttachLocalInterface(local);
+  for (CLevel* world : worlds) {
+    if (!world) continue;
+    viewWorlds->AddWorldToViews(world);
+    if (!mapView->editorForm) mapView->AddLevel(world);
+    currentWorld = world;
+    world->FinishSavedLoad();
+  }
+  currentWorld = savedCurrent;
+  for (CGlobalPlayer* player : globalPlayers)
+    if (player) playerColours->RegisterPlayerColours(player->playerBit);
+  (void)savedMode;
+  return true;
+}
+
+void EnterLoadedMode(i32 mode) {
+  interfaceService->CreateGameViews(mode, 1);
+  cameraSystem->OnGameModeChange(mode);
+  SetFramePacing(loopTiming.maxFrameRate.load(), mode == kGameModeMultiplayer ? 1 : 5);
+  SetLogicThreadRunning(true);
+  GameSession().gameMode = mode;
+}
+
+}  // namespace
+
+i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy) {
+  if (!fileName || !description || !IsConfinedName(fileName)) return 0;
+  std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  cameraSystem->PrepareCamerasForSave();
+  CNarrowString temporaryName(fileName);
+  temporaryName.Append(".tmp");
+  CStream* inner = saveFileDevice->OpenForWriting(temporaryName.Text());
+  if (!inner) return 0;
+  CArchiveStream stream;
+  if (!inner->IsOpen() || !inner->IsGood() || !stream.Attach(inner)) {
+    if (stream.GetInner() != inner) delete inner;
+    return 0;
+  }
+  GameSession().currentFileTag = kSaveContentTag;
+  u8 guid[16] = {};
+  if (fixedSaveStamps) {
+    for (i32 i = 0; i < 16; ++i) guid[i] = kFixedSaveGuid[i];
+  } else if (!platform::NewGuid(guid)) {
+    stream.SetState(kStreamError);
+  }
+  if (stream.IsGood()) {
+    stream.WriteStreamHeader(guid, nullptr, kSaveContentTag, true);
+    WriteSaveHeader(stream, *description);
+    WriteBody(stream);
+  }
+  const bool written = stream.IsGood();
+  const bool closed = stream.Close();
+  if (!written || !closed || !ReplaceSaveFile(temporaryName.Text(), fileName)) {
+    DeleteVirtualFile(temporaryName.Text());
+    WriteTraceLog("Save %s failed\n", fileName);
+    return 0;
+  }
+  if (keepRestartCopy) {
+    const i32 companion = RestartCompanionNumber(fileName);
+    if (companion >= 0 && SaveNumberExists(kRestartSaveNumber))
+      CopyVirtualFile(MakeSaveFileName(companion).Text(),
+                      MakeSaveFileName(kRestartSaveNumber).Text());
+  }
+  return 1;
+}
+
+i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
+  if (!fileName) return 0;
+  std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  CGameSession& session = GameSession();
+  soundSystem->ResetSoundForLoad();
+  CArchiveStream stream;
+  CVirtualFile* file = new CVirtualFile;
+  const bool opened = file->Open(fileName, kModeRead | kModeDeflate6) && stream.Attach(file);
+  if (!opened) {
+    delete file;
+    WriteTraceLog("Load %s: the file cannot be opened\n", fileName);
+    return 0;
+  }
+  CFileEntry entry;
+  session.currentFileTag = FileSystem().Lookup(fileName, &entry) ? entry.tag : 0;
+  OpenLoadingScreen(CWideString(), 0, 0);
+  CSaveHeader header;
+  const ESaveCheck check = stream.IsGood() ? ReadSaveHeader(stream, header) : kSaveNotASave;
+  u32 savedMode = 0;
+  stream.ReadU32(savedMode);
+  if ((check != kSaveOk && check != kSaveLevelChanged) || !stream.IsGood() ||
+      savedMode > u32(kGameModeEditor)) {
+    CloseLoadingScreen();
+    WriteTraceLog("Load %s: not a usable save (check %d)\n", fileName, i32(check));
+    return 0;
+  }
+  SetLoadingText(header.description);
+  ComputeLoadingWeights(header.terrainSetId, header.worldRects.GetSize(),
+                        reinterpret_cast<const i32(*)[4]>(header.worldRects.begin()),
+                        i32(header.playerCount));
+  if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
+  LoadParameterSet(header.parameterFileIds);
+  const char* message = "";
+  if (!ReadBody(stream, i32(savedMode), message)) {
+    CloseLoadingScreen();
+    WriteTraceLog("Load %s failed: %s\n", fileName, message);
+    return 0;
+  }
+  CloseLoadingScreen();
+  EnterLoadedMode(i32(savedMode));
+  interfaceService->LoadInterfaceState(stream);
+  stream.Close();
+  mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+  SetTickRate(loopTiming.tickRate.load(), 0);
+  if (restoreRestartCopy) {
+    const i32 companion = RestartCompanionNumber(fileName);
+    if (companion >= 0 && SaveNumberExists(companion))
+      CopyVirtualFile(MakeSaveFileName(kRestartSaveNumber).Text(),
+                      MakeSaveFileName(companion).Text());
+  }
+  return 1;
+}

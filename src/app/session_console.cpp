@@ -1,0 +1,127 @@
+// Console entries of the game session; the names are stored scrambled like the shell's.
+#include "app/session_console.h"
+
+#include <cstring>
+
+#include "app/game_modes.h"
+#include "app/game_start.h"
+#include "app/game_tick.h"
+#include "app/logic_thread.h"
+#include "app/save_game.h"
+#include "core/console_entry.h"
+#include "core/file_system.h"
+#include "core/resource_strings.h"
+#include "core/trace_log.h"
+#include "gamedata/race_table.h"
+#include "gamedata/session_state.h"
+
+namespace {
+
+constexpr CScrambledConsoleName kStartGameName("StartGame");
+constexpr CScrambledConsoleName kRunTicksName("RunTicks");
+constexpr CScrambledConsoleName kPauseGameName("PauseGame");
+constexpr CScrambledConsoleName kSaveGameName("SaveGame");
+constexpr CScrambledConsoleName kLoadGameName("LoadGame");
+constexpr CScrambledConsoleName kEndGameName("EndGame");
+constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
+
+constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
+constexpr i32 kMaxTicksPerCommand = 100000;
+
+// Holds the frame semaphore, so no logic pass runs beside the command.
+class CSessionHold {
+ public:
+  CSessionHold() { FrameSemaphore().Wait(platform::kInfinite); }
+  ~CSessionHold() { FrameSemaphore().Release(); }
+  CSessionHold(const CSessionHold&) = delete;
+  CSessionHold& operator=(const CSessionHold&) = delete;
+};
+
+i32 FirstDefinedRace() {
+  for (i32 race = 0; race < GetRaceTableSize(); ++race)
+    if (GetRaceRecord(race)) return race;
+  return 0;
+}
+
+i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argument); }
+
+i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
+
+i32 PauseGameCommand(i32 pause) {
+  CSessionHold hold;
+  return SetLogicPaused(pause != 0);
+}
+
+// "<file name> <description>": the description is the rest of the line.
+i32 SaveGameCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  const char* blank = std::strchr(argument, ' ');
+  const CNarrowString fileName(argument, blank ? i32(blank - argument) : i32(std::strlen(argument)));
+  const CWideString description = CNarrowString(blank ? blank + 1 : "").ToWide();
+  CSessionHold hold;
+  const i32 saved = SaveGame(fileName.Text(), &description, 1);
+  WriteTraceLog("Saved %s: %d\n", fileName.Text(), saved);
+  return saved;
+}
+
+i32 LoadGameCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  CSessionHold hold;
+  const i32 loaded = LoadSavedGame(argument, 1);
+  WriteTraceLog("Loaded %s: %d\n", argument, loaded);
+  return loaded;
+}
+
+i32 EndGameCommand() {
+  CSessionHold hold;
+  SetGameMode(kGameModeFrontEnd);
+  return 1;
+}
+
+}  // namespace
+
+i32 StartGameOnMissionName(const char* name) {
+  if (!name) return 0;
+  while (*name == ' ') ++name;
+  CNarrowString path;
+  MakeResourcePath(path, kMissionFileResource, nullptr, name);
+  CFileEntry entry;
+  if (!IsConfinedName(path.Text()) || !FileSystem().Lookup(path.Text(), &entry) ||
+      !entry.hasGuid) {
+    WriteTraceLog("No mission %s\n", path.Text());
+    return 0;
+  }
+  CGameSetup setup;
+  for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+  const CWideString player(u"Player");
+  setup.SetPlayerSlot(0, 0, u32(FirstDefinedRace()), true, &player, 0);
+  u8 id[16];
+  entry.guid.ToBytes(id);
+  setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
+  CSessionHold hold;
+  const i32 started = StartGameFromSetup(setup);
+  WriteTraceLog("Started %s: %d\n", path.Text(), started);
+  return started;
+}
+
+i32 RunGameTicks(i32 count) {
+  if (count < 1) return 0;
+  if (count > kMaxTicksPerCommand) count = kMaxTicksPerCommand;
+  CSessionHold hold;
+  for (i32 i = 0; i < count; ++i) GameTick(0);
+  return count;
+}
+
+i32 RegisterSessionConsoleEntries() {
+  CConsoleEntry entries[7];
+  entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
+  entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
+  entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
+  entries[3].InitStringFunction(kSaveGameName.text, SaveGameCommand);
+  entries[4].InitStringFunction(kLoadGameName.text, LoadGameCommand);
+  entries[5].InitFunction(kEndGameName.text, EndGameCommand);
+  entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1);
+  return RegisterConsoleEntries(entries, 7);
+}

@@ -1,0 +1,14 @@
+// The console entries that drive a game without the interface: start a game on a mission,
+// run ticks, pause, save, load, end the game. They are meant for console scripts run outside
+// a frame (autoexec, the command line), and take the frame semaphore themselves.
+#pragma once
+
+#include "platform/types.h"
+
+// A single-player game on Levels\<name>.mis with player 0 the local human; 1 on success.
+i32 StartGameOnMissionName(const char* name);
+// count game ticks at once (1..100000); the count run.
+i32 RunGameTicks(i32 count);
+
+// The count registered.
+i32 RegisterSessionConsoleEntries();

@@ -1,0 +1,34 @@
+// What a world does once a saved game has been read into it.
+#include <cstring>
+
+#include "gamedata/cell_map_services.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+
+namespace {
+
+constexpr u32 kSavedLoadRebuildFlags = 0x80000003;
+constexpr i32 kCellMapsLoadStep = 7;
+
+}  // namespace
+
+void CLevel::FinishSavedLoad() {
+  RebuildCellMaps(kSavedLoadRebuildFlags);
+  loadingProgress->AdvanceLoadingProgress(kCellMapsLoadStep);
+  // Units stand on what the other objects have registered.
+  levelObjects->RegisterObjectsAgain(*this, false);
+  levelObjects->RegisterObjectsAgain(*this, true);
+  RebuildCellMaps(0);
+  if ((levelFlags & kLevelShadeTexture) == 0) return;
+  u8 current[16];
+  terrainSet.id.ToBytes(current);
+  if (hasShadeTexture && std::memcmp(current, shadeTerrainSet, 16) == 0) return;
+  std::memcpy(shadeTerrainSet, current, 16);
+  CLevel* previous = currentWorld;
+  currentWorld = this;
+  terrainShading->RefreshShadeTexture(*this, rect);
+  currentWorld = previous;
+  if (miniMapView->ShowsLevel(*this)) miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+}

@@ -1,0 +1,121 @@
+// A file system with the session fixture (terrain set, a 64 x 64 level and its mission) and
+// the helpers the game-start and save tests share: starting a game with the logic thread kept
+// still, and reading files back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/autosave.h"
+#include "app/game_classes.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/game_start.h"
+#include "app/game_tick.h"
+#include "app/logic_thread.h"
+#include "app/loop_timing.h"
+#include "app/save_game.h"
+#include "audio/sound_system.h"
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+#include "players/player_slots.h"
+#include "session_fixture/session_fixture.h"
+#include "support/stream_buffers.h"
+#include "support/wd_archive_writer.h"
+
+namespace session_test {
+
+inline constexpr const char* kFileSystemKey =
+    "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+
+// Runs f with the frame semaphore held and stops the logic thread that f may have started
+// before it could run a pass, so ticks happen only where a test asks for them.
+template <class F>
+auto Still(F&& f) {
+  FrameSemaphore().Wait(platform::kInfinite);
+  auto result = f();
+  SetLogicThreadRunning(false);
+  FrameSemaphore().Release();
+  return result;
+}
+
+inline std::vector<u8> FileBytes(const std::string& name) {
+  CVirtualFile file(name.c_str(), kModeRead);
+  if (!file.IsOpen()) return {};
+  return testing_support::ReadRest(file);
+}
+
+inline void Tick(i32 count) {
+  for (i32 i = 0; i < count; ++i) GameTick(0);
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<fixture::RegValue> machine = {{kFileSystemKey, "DataPath", data.Game() + "/>"},
+                                              {kFileSystemKey, "OutputDir", out.Game()}};
+    config.emplace(machine, std::vector<fixture::RegValue>{});
+    ResetVirtualFileSystem();
+    StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
+                           0x01004F52);
+    RegisterGameClasses();
+    ClearTerrainSetId();
+    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+    fixedSaveStamps = 1;
+    autosaveBefore = autosaveWriter.Install(nullptr);
+    RegisterSaveGameServices();
+    GameSession().gameMode = kGameModeFrontEnd;
+    mission = session_fixture::WriteMission(session_fixture::MissionSpec{});
+    ASSERT_TRUE(mission.ok);
+  }
+  void TearDown() override {
+    Still([] {
+      ResetGameForMode(kGameModeFrontEnd);
+      GameSession().gameMode = kGameModeFrontEnd;
+      return 0;
+    });
+    autosaveWriter.Install(autosaveBefore);
+    SetLogicPaused(false);
+    soundSystem->SetSoundPaused(0);
+    fixedSaveStamps = 0;
+    ClearTerrainSetId();
+    ResetVirtualFileSystem();
+    config.reset();
+  }
+
+  static void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network) {
+    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+    const CWideString name(u"Tester");
+    setup.SetPlayerSlot(0, 0, 0, true, &name, 0);
+    setup.SetPlayerSlot(1, kSlotKindComputer, 0, false, nullptr, 7);
+    setup.SetLevel(missionId, nullptr, 0, 0, 0, network ? 1 : 0, 0);
+  }
+
+  i32 Start(bool network = false) {
+    CGameSetup setup;
+    FillSetup(setup, mission.missionId, network);
+    return Still([&] { return StartGameFromSetup(setup); });
+  }
+
+  i32 Load(const CNarrowString& name, i32 restore = 0) {
+    return Still([&] { return LoadSavedGame(name.Text(), restore); });
+  }
+
+  static i32 Save(const CNarrowString& name, const char16_t* description = u"test") {
+    const CWideString text(description);
+    return SaveGame(name.Text(), &text, 1);
+  }
+
+  fixture::TempFolder data;
+  fixture::TempFolder out;
+  std::optional<fixture::TempConfig> config;
+  session_fixture::WrittenMission mission;
+  IAutosaveWriter* autosaveBefore = nullptr;
+};
+
+}  // namespace session_test

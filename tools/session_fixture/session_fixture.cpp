@@ -1,0 +1,65 @@
+// The fixture's files, written by the engine's own writers so they stay readable by it.
+#include "session_fixture/session_fixture.h"
+
+#include <cstring>
+
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "gamedata/level.h"
+#include "gamedata/level_console.h"
+#include "gamedata/level_files.h"
+#include "gamedata/mission_file.h"
+#include "gamedata/terrain_set.h"
+#include "platform/guid.h"
+
+namespace session_fixture {
+
+namespace {
+
+constexpr const char* kTerrainSetFile = "Terrains\\Teren1.dat";
+
+bool WriteTerrainSet(u8 guid[16]) {
+  CFileEntry entry;
+  if (FileSystem().Lookup(kTerrainSetFile, &entry) && entry.hasGuid) {
+    entry.guid.ToBytes(guid);
+    return true;
+  }
+  if (!platform::NewGuid(guid)) return false;
+  CVirtualFile file(kTerrainSetFile, kModeWrite);
+  if (!file.IsOpen()) return false;
+  file.WriteStreamHeader(guid, "Teren1", kTerrainSetTag, false);
+  file.WriteU8(3);         // terrain type
+  file.WriteU16(0xFFFF);   // no tiles
+  file.WriteU32(0);        // no environment file
+  file.WriteU32(0).WriteU32(0);
+  return file.Close();
+}
+
+}  // namespace
+
+WrittenMission WriteMission(const MissionSpec& spec) {
+  WrittenMission written;
+  if (!WriteTerrainSet(written.terrainSetId)) return written;
+  const i32 savedFolderChoice = saveLevelsToDataFolder;
+  saveLevelsToDataFolder = 1;
+  CLevel level;
+  bool ok = level.CreateEmpty(spec.width, spec.height, 0, 0) == 1;
+  level.name = spec.name.c_str();
+  ok = ok && level.SaveEditorLevel(spec.name.c_str()) == 1;
+  saveLevelsToDataFolder = savedFolderChoice;
+  if (!ok) return written;
+  std::memcpy(written.levelId, level.info.levelId, 16);
+  level.info.name = spec.title.c_str();
+  SetPlayerStartPoint(level.info, 0, spec.width / 2, spec.height / 2);
+  if (!platform::NewGuid(written.missionId)) return written;
+  const std::string path = "Levels\\" + spec.name + ".mis";
+  CVirtualFile file(path.c_str(), kLevelWriteMode);
+  if (!file.IsOpen()) return written;
+  file.WriteStreamHeader(written.missionId, spec.name.c_str(), kMissionTagV9, true);
+  ok = WriteMissionLevelPart(level, file, nullptr, 4) == 1;
+  written.ok = file.Close() && ok;
+  level.Uninitialize();
+  return written;
+}
+
+}  // namespace session_fixture
