@@ -8,6 +8,7 @@
 #include "app/autosave.h"
 #include "app/save_files.h"
 #include "core/memory_stream.h"
+#include "core/random.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
@@ -156,6 +157,9 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   Tick(200);
   ASSERT_EQ(Save("Save\\first.sav"), 1);
   const u32 ticks = GameSession().tickCounter;
+  // A save does not hold the random generators: both runs go on from the same draws.
+  u32 bankAtSave[kRandomStateCount];
+  std::memcpy(bankAtSave, randomBank, sizeof bankAtSave);
   Tick(200);
   ASSERT_EQ(Save("Save\\played.sav"), 1);
 
@@ -171,6 +175,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   ASSERT_EQ(Save("Save\\again.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\again.sav"), FileBytes("Save\\first.sav"));
 
+  std::memcpy(randomBank, bankAtSave, sizeof bankAtSave);
   Tick(200);
   ASSERT_EQ(Save("Save\\replayed.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\replayed.sav"), FileBytes("Save\\played.sav"));
