@@ -125,13 +125,8 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
                          i32 playerArgument) {
   if (worldIndex < 0 || worldIndex >= kWorldCount) return 0;
   CNarrowString missionName;
-  CFileEntry missionEntry;
-  if (!FileSystem().LookupGuid(missionId, &missionName) ||
-      !FileSystem().Lookup(missionName.Text(), &missionEntry))
-    return 0;
-  CVirtualFile mission(missionId, kLevelFileMode);
-  if (!mission.IsOpen() || !mission.IsGood()) return 0;
-  const u32 version = ReadMissionVersion(mission, missionEntry.tag);
+  CVirtualFile mission;
+  const u32 version = OpenMissionFile(missionId, mission, &missionName);
   if (version == 0) return 0;
   if ((loadFlags >> 16) != 0 && (loadFlags >> 16) != (version << 8)) return 0;
   const u32 flags = loadFlags & 0xFFFF;

@@ -9,6 +9,7 @@
 #include "app/save_files.h"
 #include "core/memory_stream.h"
 #include "core/translation.h"
+#include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
 #include "hud/game_interface.h"
@@ -151,8 +152,16 @@ TEST_F(SaveGameTest, TheHeaderCheckNamesWhatIsMissingOrChanged) {
   EXPECT_EQ(Load("Save\\good.sav"), 1);
 }
 
+i32 CountBlockObjects() {
+  i32 count = 0;
+  for (i32 block = 0; block < kBlockCount; ++block)
+    WalkBlockList(block, [&](CObjectBase*) { ++count; });
+  return count;
+}
+
 TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   ASSERT_EQ(Start(), 1);
+  const i32 objects = CountBlockObjects();
   Tick(200);
   ASSERT_EQ(Save("Save\\first.sav"), 1);
   const u32 ticks = GameSession().tickCounter;
@@ -160,7 +169,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   ASSERT_EQ(Save("Save\\played.sav"), 1);
 
   SetLogicPaused(true);
-  ASSERT_EQ(Load("Save\\first.sav"), 1);
+  ASSERT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
   EXPECT_EQ(GameSession().tickCounter, ticks);
   EXPECT_TRUE(IsGamePaused());
@@ -168,6 +177,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   EXPECT_EQ(worlds[0]->rect, (CCellRect{0, 0, 64, 64}));
   EXPECT_EQ(currentWorld, worlds[0]);
   for (i32 n : {0, 1, kNeutralPlayer}) EXPECT_NE(globalPlayers[n], nullptr) << n;
+  EXPECT_EQ(CountBlockObjects(), objects);
   ASSERT_EQ(Save("Save\\again.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\again.sav"), FileBytes("Save\\first.sav"));
 
@@ -293,6 +303,10 @@ TEST_F(SaveGameTest, ADamagedSaveNeverLeavesAHalfLoadedSession) {
     flipped[at] ^= 0x5A;
     damaged.push_back(flipped);
   }
+  // Map objects that name no record are refused on loading, as a hostile save's would be.
+  session_fixture::PlaceObjects(12);
+  ASSERT_EQ(Save("Save\\recordless.sav"), 1);
+  damaged.push_back(FileBytes("Save\\recordless.sav"));
   for (size_t i = 0; i < damaged.size(); ++i) {
     if (!worlds[0]) {
       ASSERT_EQ(Load("Save\\whole.sav"), 1);

@@ -6,9 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "app/game_start.h"
+#include "app/logic_thread.h"
 #include "platform/types.h"
 
 namespace session_fixture {
+
+// Runs f with the frame semaphore held and stops the logic thread that f may have started
+// before it could run a pass, so ticks happen only where the caller asks for them.
+template <class F>
+auto Still(F&& f) {
+  FrameSemaphore().Wait(platform::kInfinite);
+  auto result = f();
+  SetLogicThreadRunning(false);
+  FrameSemaphore().Release();
+  return result;
+}
+
+// Player 0 the local human, player 1 a computer player with setup value 7, the rest closed.
+void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network);
 
 struct MissionSpec {
   std::string name = "Smoke";  // Levels\<name>.lnd and Levels\<name>.mis
@@ -26,5 +42,9 @@ struct WrittenMission {
 
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionSpec& spec);
+
+// count one-cell map objects without record on currentWorld, one per cell row by row from
+// its corner; each stays held by its block only. The count placed.
+i32 PlaceObjects(i32 count);
 
 }  // namespace session_fixture
