@@ -1,5 +1,7 @@
-// Saving and loading a fixture game with 2,000 map objects, each against a raw deflated write
-// of the same save's bytes measured in the same run (ratio_to_raw_write).
+// Saving a fixture game with 2,000 map objects and loading one back, each against a raw
+// deflated write of the same save's bytes measured in the same run (ratio_to_raw_write). The
+// fixture's objects name no parameter record, which loading refuses, so the load runs on the
+// fixture's level and players alone until the fixture carries records and meshes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,7 +34,7 @@ using session_fixture::Still;
 
 class Game {
  public:
-  Game() {
+  explicit Game(i32 objects) {
     config.emplace(std::vector<fixture::RegValue>{{kKey, "DataPath", data.Game() + "/>"},
                                                   {kKey, "OutputDir", out.Game()}},
                    std::vector<fixture::RegValue>{});
@@ -51,7 +53,7 @@ class Game {
     CGameSetup setup;
     session_fixture::FillSetup(setup, mission.missionId, false);
     started = mission.ok && Still([&] { return StartGameFromSetup(setup); }) == 1 &&
-              session_fixture::PlaceObjects(kObjects) == kObjects;
+              session_fixture::PlaceObjects(objects) == objects;
   }
   ~Game() {
     Still([] {
@@ -99,7 +101,7 @@ void Report(benchmark::State& state, double secondsPerRound, const std::vector<u
 }
 
 void BM_SaveGame(benchmark::State& state) {
-  Game game;
+  Game game(i32(state.range(0)));
   if (!game.started) return state.SkipWithError("the fixture game did not start");
   i64 rounds = 0;
   const Clock::time_point begin = Clock::now();
@@ -110,10 +112,10 @@ void BM_SaveGame(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   Report(state, seconds / double(rounds), Game::Inflated(kSaveName));
 }
-BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGame)->ArgName("objects")->Arg(kObjects)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSavedGame(benchmark::State& state) {
-  Game game;
+  Game game(i32(state.range(0)));
   if (!game.started || !game.Save()) return state.SkipWithError("the fixture game did not save");
   i64 rounds = 0;
   const Clock::time_point begin = Clock::now();
@@ -125,6 +127,6 @@ void BM_LoadSavedGame(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   Report(state, seconds / double(rounds), Game::Inflated(kSaveName));
 }
-BENCHMARK(BM_LoadSavedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSavedGame)->ArgName("objects")->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
