@@ -38,14 +38,7 @@ class Game {
     config.emplace(std::vector<fixture::RegValue>{{kKey, "DataPath", data.Game() + "/>"},
                                                   {kKey, "OutputDir", out.Game()}},
                    std::vector<fixture::RegValue>{});
-    ResetVirtualFileSystem();
-    StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
-                           0x01004F52);
-    RegisterGameClasses();
-    ClearTerrainSetId();
-    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
-    fixedSaveStamps = 1;
-    GameSession().gameMode = kGameModeFrontEnd;
+    session_fixture::BeginSession();
     session_fixture::MissionSpec spec;
     spec.width = 128;
     spec.height = 128;

@@ -51,13 +51,7 @@ class SessionTest : public ::testing::Test {
     std::vector<fixture::RegValue> machine = {{kFileSystemKey, "DataPath", data.Game() + "/>"},
                                               {kFileSystemKey, "OutputDir", out.Game()}};
     config.emplace(machine, std::vector<fixture::RegValue>{});
-    ResetVirtualFileSystem();
-    StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
-                           0x01004F52);
-    RegisterGameClasses();
-    ClearTerrainSetId();
-    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
-    fixedSaveStamps = 1;
+    session_fixture::BeginSession();
     autosaveBefore = autosaveWriter.Install(nullptr);
     RegisterSaveGameServices();
     GameSession().gameMode = kGameModeFrontEnd;

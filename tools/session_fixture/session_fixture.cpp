@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "app/game_classes.h"
+#include "app/game_session.h"
+#include "app/loop_timing.h"
+#include "app/save_game.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "gamedata/level.h"
@@ -62,6 +66,17 @@ WrittenMission WriteMission(const MissionSpec& spec) {
   written.ok = file.Close() && ok;
   level.Uninitialize();
   return written;
+}
+
+void BeginSession() {
+  ResetVirtualFileSystem();
+  StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
+                         0x01004F52);
+  RegisterGameClasses();
+  ClearTerrainSetId();
+  ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+  fixedSaveStamps = 1;
+  GameSession().gameMode = kGameModeFrontEnd;
 }
 
 void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network) {

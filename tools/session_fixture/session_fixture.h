@@ -23,6 +23,10 @@ auto Still(F&& f) {
   return result;
 }
 
+// A fresh file system from the settings, the game classes, no terrain set, the loop timing
+// reset, reproducible save stamps and the front end: what a session on the fixture needs.
+void BeginSession();
+
 // Player 0 the local human, player 1 a computer player with setup value 7, the rest closed.
 void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network);
 
