@@ -5,16 +5,55 @@
 #include "core/service.h"
 #include "platform/types.h"
 
+class CScriptInstance;
 class CStream;
+struct CMissionRequest;
 
 // Bit per world the view may switch to; 15 while no campaign runs.
 extern u32 worldSwitchMask;
 // The campaign's lock bits of interface elements (0x200000 hides the mini-map).
 extern u32 campaignInterfaceLockMask;
-// Not 0: the in-game interface offers the choose-mission button.
+// Mission-screen word A. Not 0: the in-game interface offers the choose-mission button.
 extern u32 chooseMissionOffer;
-// 0..255; the mission screens switch to their second scene set from 8 on.
+// Mission-screen word B: 0..255; the mission screens switch to their second scene set from 8 on.
 extern u32 campaignStage;
+
+inline constexpr i32 kCampaignTimerCount = 8;
+inline constexpr i32 kEndMissionWords = 4;
+
+// The rest of the campaign state, in the order a saved game holds it.
+struct CCampaignState {
+  i32 currentMission = -1;  // the world-map mission last started in world 0
+  i32 timers[kCampaignTimerCount] = {};
+  i32 pendingChoice = -1;   // handed to the script at the next tick; -1 none
+  CScriptInstance* script = nullptr;  // owned
+  u32 endMissionRequest = 0;
+  u32 endMissionSave = 0;
+  i32 startArgument = -1;
+  // Word 0 numbers the end-of-mission save (-1 none); the others are the natives'.
+  i32 endMissionWords[kEndMissionWords] = {-1, -1, -1, -1};
+  i32 lastMissionResult = 0;
+  // Not saved: set after every mission start or end, taken by the game tick.
+  u32 autosaveRequest = 0;
+  i32 missionScreenSwitch = 0;  // 0..1, read by the mission screens
+};
+extern CCampaignState campaign;
+
+// What the campaign asks of the session, the interface and the sound. Each body is what
+// happens while no one serves it.
+class ICampaignHooks {
+ public:
+  virtual ~ICampaignHooks() = default;
+  virtual void WriteEndOfMissionSave(i32 missionIndex);
+  virtual void WriteCampaignAutosave();
+  virtual void FinishMissionPlayers(i32 result);
+  virtual void ShowEndOfMissionStatistics() {}
+  virtual void ClearPendingBriefing() {}
+  virtual void SetGameViewsHidden(bool hidden) { (void)hidden; }
+  virtual void StartRequestedMission(const CMissionRequest& request) { (void)request; }
+  virtual void PlayDelayedSound(const char* name, i32 category) { (void)name, (void)category; }
+};
+extern CServiceSlot<ICampaignHooks> campaignHooks;
 
 class ICampaignManager {
  public:
@@ -53,6 +92,8 @@ void RequestMissionEndWithSave();
 void ChooseNextMission(i32 index);
 // A mission script's message to the campaign.
 void SendMissionMessage(u32 a, u32 b);
+// The campaign natives' timer store: false for an index outside 0..7 or a negative period.
+bool SetCampaignTimer(i32 index, i32 period);
 u32 GetWorldSwitchMask();
 // The disk path of the source holding the campaign's script; null when it does not exist.
 const char* FindCampaignScript(const char* name);
@@ -60,3 +101,5 @@ const char* FindCampaignScript(const char* name);
 bool IsCampaignTag17();
 // True once after a mission start or end asked the game tick for the campaign autosave.
 bool TakeCampaignAutosaveRequest();
+// The console entries bound to the campaign state; the count registered.
+i32 RegisterCampaignConsoleEntries();

@@ -1,6 +1,7 @@
 // The frame body runs under the frame semaphore, so it never overlaps a batch of logic passes.
 #include "app/frame_loop.h"
 
+#include "app/campaign_manager.h"
 #include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
@@ -40,6 +41,7 @@ bool RunFrame(u64* lastUiStep) {
   ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
   interfaceService->UpdateInterface(0);
+  CampaignRequestsTick();
   cameraSystem->SmoothCameras();
   if (!DrainMessages()) {
     semaphore.Release();

@@ -9,6 +9,7 @@
 #include "audio/sound_pack.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
@@ -41,6 +42,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &miniMapMarks,       &recordObjects,
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
+    &missionHostPlayers,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/shell_console.h"
 
 #include "app/autosave.h"
+#include "app/campaign_manager.h"
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
@@ -62,6 +63,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterShellConsoleEntries();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   return count;
 }

@@ -1,6 +1,7 @@
 // What the players serve to the subsystems below them.
 #include "players/player_services.h"
 
+#include "gamedata/mission_host.h"
 #include "objects/object_owner.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -29,7 +30,20 @@ class CPlayerObjectOwners final : public IObjectOwners {
   }
 };
 
+// The mission hosts' view of the slots: the all-worlds flag is the slot's persistent word.
+class CPlayerMissionHostPlayers final : public IMissionHostPlayers {
+ public:
+  CGlobalPlayer* Slot(i32 number) override { return GetSlot(number); }
+  i32 SlotNumber(const CGlobalPlayer& slot) override { return slot.GetNumber(); }
+  bool InAllWorlds(const CGlobalPlayer& slot) override { return slot.persistent != 0; }
+  CFlagObject* WorldPlayer(const CGlobalPlayer& slot, i32 worldIndex) override {
+    return worldIndex >= 0 && worldIndex < kWorldCount ? slot.GetWorldPlayer(worldIndex)
+                                                       : nullptr;
+  }
+};
+
 CPlayerObjectOwners playerObjectOwners;
+CPlayerMissionHostPlayers playerMissionHostPlayers;
 CPlayerRecordObjects playerRecordObjects;
 
 }  // namespace
@@ -37,5 +51,6 @@ CPlayerRecordObjects playerRecordObjects;
 void RegisterPlayerServices() {
   objectOwners.Install(&playerObjectOwners);
   recordObjects.Install(&playerRecordObjects);
+  missionHostPlayers.Install(&playerMissionHostPlayers);
   RegisterPlayerOperations();
 }

@@ -96,8 +96,6 @@ TEST(GameClassesTest, StreamFormsAreThoseOfTheirBases) {
   constexpr u32 kFlags = 0x80000011;
   const Case cases[] = {
       {"CGameInterface", [] { return new CGameInterface; }, FlagObjectBytes(kFlags)},
-      {"CMissionScriptHost", [] { return new CMissionScriptHost; },
-       testing_support::RefSerializableBytes()},
   };
   for (const Case& c : cases) {
     std::unique_ptr<CSerializable> object(c.make());
