@@ -390,8 +390,6 @@ i32 SaveEditorMission(const char* name, const u8 missionId[16], u32 flags) {
   if (!name || !level) return 0;
   u32 tag = kMissionTagV9;
   if (flags >> 16) tag = (flags & 0xFFFF0000u) | 0x444D;
-  const u32 lowFlags = flags & 0xFFFF;
-  (void)lowFlags;
   CNarrowString path;
   MakeResourcePath(path, kMissionFileResource, nullptr, name);
   if (!saveLevelsToDataFolder) path = JoinTextNarrow("Editor\\", path);

@@ -129,8 +129,9 @@ void AttachLocalInterface(CGameInterface* local) {
   }
 }
 
-// Reads layout items 4 to 22 after the tear-down; false with a message on the first damage.
-bool ReadBody(CArchiveStream& stream, i32 savedMode, const char*& message) {
+// Reads what follows the saved mode, after the tear-down; false with a message on the first
+// damage, everything read so far discarded.
+bool ReadBody(CArchiveStream& stream, const char*& message) {
   CGameSession& session = GameSession();
   CMissionResults& results = session.lastMission;
   AdvanceLoadingProgress(0);
@@ -198,7 +199,6 @@ bool ReadBody(CArchiveStream& stream, i32 savedMode, const char*& message) {
   currentWorld = savedCurrent;
   for (CGlobalPlayer* player : globalPlayers)
     if (player) playerColours->RegisterPlayerColours(player->playerBit);
-  (void)savedMode;
   return true;
 }
 
@@ -296,7 +296,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
   const char* message = "";
-  if (!ReadBody(stream, i32(savedMode), message)) {
+  if (!ReadBody(stream, message)) {
     CloseLoadingScreen();
     lastLoadFailure = message;
     WriteTraceLog("Load %s failed: %s\n", fileName, message);
