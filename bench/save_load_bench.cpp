@@ -1,10 +1,9 @@
-// Saving a fixture game with 2,000 map objects and loading one back, each against a raw
-// deflated write of the same save's bytes measured in the same run (ratio_to_raw_write). The
-// fixture's objects name no parameter record, which loading refuses, so the load runs on the
-// fixture's level and players alone until the fixture carries records and meshes.
+// Saving and loading a fixture game with 2,000 map objects, each against a raw deflated write
+// of the same save's bytes measured in the same run (ratio_to_raw_write).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -17,8 +16,11 @@
 #include "app/save_game.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
+#include "gamedata/parameter_database.h"
 #include "gamedata/terrain_set.h"
+#include "objects/object_mesh.h"
 #include "session_fixture/session_fixture.h"
+#include "support/session_parameters.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
@@ -43,10 +45,16 @@ class Game {
     spec.width = 128;
     spec.height = 128;
     const session_fixture::WrittenMission mission = session_fixture::WriteMission(spec);
+    meshSource.Install(&plainMeshes);
+    u8 parameters[16];
     CGameSetup setup;
     session_fixture::FillSetup(setup, mission.missionId, false);
+    CFileId parameterFile;
+    if (testing_support::WriteSessionParameters(parameters))
+      std::memcpy(parameterFile.bytes, parameters, 16);
+    setup.parameterFiles.Add(parameterFile);
     started = mission.ok && Still([&] { return StartGameFromSetup(setup); }) == 1 &&
-              session_fixture::PlaceObjects(objects) == objects;
+              session_fixture::PlaceObjects(objects, GetRecordIdByName("Crate")) == objects;
   }
   ~Game() {
     Still([] {
@@ -55,6 +63,7 @@ class Game {
       return 0;
     });
     fixedSaveStamps = 0;
+    meshSource.Install(nullptr);
     ResetVirtualFileSystem();
   }
 
@@ -82,6 +91,7 @@ class Game {
   fixture::TempFolder data;
   fixture::TempFolder out;
   std::optional<fixture::TempConfig> config;
+  session_fixture::CPlainMeshes plainMeshes;
   bool started = false;
 };
 
@@ -120,6 +130,6 @@ void BM_LoadSavedGame(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   Report(state, seconds / double(rounds), Game::Inflated(kSaveName));
 }
-BENCHMARK(BM_LoadSavedGame)->ArgName("objects")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSavedGame)->ArgName("objects")->Arg(kObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
+#include "gamedata/parameter_database.h"
+#include "objects/object_mesh.h"
 #include "hud/game_interface.h"
 #include "players/computer_player.h"
 #include "players/global_player.h"
@@ -19,6 +21,7 @@
 #include "session_test_env.h"
 #include "support/lan_writer.h"
 #include "support/save_header_bytes.h"
+#include "support/session_parameters.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -160,8 +163,21 @@ i32 CountBlockObjects() {
 }
 
 TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
-  ASSERT_EQ(Start(), 1);
+  session_fixture::CPlainMeshes plainMeshes;
+  testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  u8 parameters[16];
+  ASSERT_TRUE(testing_support::WriteSessionParameters(parameters));
+  CGameSetup setup;
+  session_fixture::FillSetup(setup, mission.missionId, false);
+  CFileId parameterFile;
+  std::memcpy(parameterFile.bytes, parameters, 16);
+  setup.parameterFiles.Add(parameterFile);
+  ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
+  const i32 crate = GetRecordIdByName("Crate");
+  ASSERT_GE(crate, 0);
+  ASSERT_EQ(session_fixture::PlaceObjects(40, crate), 40);
   const i32 objects = CountBlockObjects();
+  ASSERT_GE(objects, 40);
   Tick(200);
   ASSERT_EQ(Save("Save\\first.sav"), 1);
   const u32 ticks = GameSession().tickCounter;

@@ -87,14 +87,16 @@ void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network) {
   setup.SetLevel(missionId, nullptr, 0, 0, 0, network ? 1 : 0, 0);
 }
 
-i32 PlaceObjects(i32 count) {
+CObjectMesh* CPlainMeshes::GetMesh(const char*) { return new CObjectMesh; }
+
+i32 PlaceObjects(i32 count, i32 recordId) {
   CLevel* level = currentWorld;
   if (!level) return 0;
   const i32 width = level->GetWidth();
   i32 placed = 0;
   for (i32 n = 0; n < count && n < width * level->GetHeight(); ++n) {
     CMapObject* object = new CMapObject;
-    object->InitFromRecord(-1);
+    object->InitFromRecord(recordId);
     object->mapFlags = kMapOneCell;
     object->PlaceAtCell(level->rect.x0 + n % width, level->rect.y0 + n / width, 0, 0, 1);
     object->Release();

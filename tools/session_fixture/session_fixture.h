@@ -8,6 +8,7 @@
 
 #include "app/game_start.h"
 #include "app/logic_thread.h"
+#include "objects/object_mesh.h"
 #include "platform/types.h"
 
 namespace session_fixture {
@@ -47,8 +48,15 @@ struct WrittenMission {
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionSpec& spec);
 
-// count one-cell map objects without record on currentWorld, one per cell row by row from
-// its corner; each stays held by its block only. The count placed.
-i32 PlaceObjects(i32 count);
+// count one-cell map objects of that record (-1: none, which loading refuses) on
+// currentWorld, one per cell row by row from its corner; each stays held by its block only.
+// The count placed.
+i32 PlaceObjects(i32 count, i32 recordId = -1);
+
+// Every mesh name answers a mesh that tells nothing, so records load without mesh files.
+class CPlainMeshes final : public IMeshSource {
+ public:
+  CObjectMesh* GetMesh(const char* name) override;
+};
 
 }  // namespace session_fixture
