@@ -125,13 +125,8 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
                          i32 playerArgument) {
   if (worldIndex < 0 || worldIndex >= kWorldCount) return 0;
   CNarrowString missionName;
-  CFileEntry missionEntry;
-  if (!FileSystem().LookupGuid(missionId, &missionName) ||
-      !FileSystem().Lookup(missionName.Text(), &missionEntry))
-    return 0;
-  CVirtualFile mission(missionId, kLevelFileMode);
-  if (!mission.IsOpen() || !mission.IsGood()) return 0;
-  const u32 version = ReadMissionVersion(mission, missionEntry.tag);
+  CVirtualFile mission;
+  const u32 version = OpenMissionFile(missionId, mission, &missionName);
   if (version == 0) return 0;
   if ((loadFlags >> 16) != 0 && (loadFlags >> 16) != (version << 8)) return 0;
   const u32 flags = loadFlags & 0xFFFF;
@@ -395,8 +390,6 @@ i32 SaveEditorMission(const char* name, const u8 missionId[16], u32 flags) {
   if (!name || !level) return 0;
   u32 tag = kMissionTagV9;
   if (flags >> 16) tag = (flags & 0xFFFF0000u) | 0x444D;
-  const u32 lowFlags = flags & 0xFFFF;
-  (void)lowFlags;
   CNarrowString path;
   MakeResourcePath(path, kMissionFileResource, nullptr, name);
   if (!saveLevelsToDataFolder) path = JoinTextNarrow("Editor\\", path);

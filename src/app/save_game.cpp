@@ -42,6 +42,8 @@ std::recursive_mutex& SaveLock() {
   return lock;
 }
 
+const char* lastLoadFailure = "";
+
 constexpr u8 kFixedSaveGuid[16] = {0x53, 0x47, 0x28, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 constexpr u32 kTerrainResource = 0x1100;  // "Terrains" folder
 constexpr u32 kMaxSavedNameLength = 1024;
@@ -127,8 +129,9 @@ void AttachLocalInterface(CGameInterface* local) {
   }
 }
 
-// Reads layout items 4 to 22 after the tear-down; false with a message on the first damage.
-bool ReadBody(CArchiveStream& stream, i32 savedMode, const char*& message) {
+// Reads what follows the saved mode, after the tear-down; false with a message on the first
+// damage, everything read so far discarded.
+bool ReadBody(CArchiveStream& stream, const char*& message) {
   CGameSession& session = GameSession();
   CMissionResults& results = session.lastMission;
   AdvanceLoadingProgress(0);
@@ -196,8 +199,18 @@ bool ReadBody(CArchiveStream& stream, i32 savedMode, const char*& message) {
   currentWorld = savedCurrent;
   for (CGlobalPlayer* player : globalPlayers)
     if (player) playerColours->RegisterPlayerColours(player->playerBit);
-  (void)savedMode;
   return true;
+}
+
+// keep: the restart save becomes the companion of fileName; else the companion becomes the
+// restart save again. Nothing when the source does not exist.
+void CopyRestartCompanion(const char* fileName, bool keep) {
+  const i32 companion = RestartCompanionNumber(fileName);
+  if (companion < 0) return;
+  const i32 from = keep ? kRestartSaveNumber : companion;
+  const i32 to = keep ? companion : kRestartSaveNumber;
+  if (SaveNumberExists(from))
+    CopyVirtualFile(MakeSaveFileName(to).Text(), MakeSaveFileName(from).Text());
 }
 
 void EnterLoadedMode(i32 mode) {
@@ -209,6 +222,8 @@ void EnterLoadedMode(i32 mode) {
 }
 
 }  // namespace
+
+const char* LastLoadFailure() { return lastLoadFailure; }
 
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy) {
   if (!fileName || !description || !IsConfinedName(fileName)) return 0;
@@ -242,12 +257,7 @@ i32 SaveGame(const char* fileName, const CWideString* description, i32 keepResta
     WriteTraceLog("Save %s failed\n", fileName);
     return 0;
   }
-  if (keepRestartCopy) {
-    const i32 companion = RestartCompanionNumber(fileName);
-    if (companion >= 0 && SaveNumberExists(kRestartSaveNumber))
-      CopyVirtualFile(MakeSaveFileName(companion).Text(),
-                      MakeSaveFileName(kRestartSaveNumber).Text());
-  }
+  if (keepRestartCopy) CopyRestartCompanion(fileName, true);
   return 1;
 }
 
@@ -261,7 +271,8 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   const bool opened = file->Open(fileName, kModeRead | kModeDeflate6) && stream.Attach(file);
   if (!opened) {
     delete file;
-    WriteTraceLog("Load %s: the file cannot be opened\n", fileName);
+    lastLoadFailure = "the file cannot be opened";
+    WriteTraceLog("Load %s: %s\n", fileName, lastLoadFailure);
     return 0;
   }
   CFileEntry entry;
@@ -274,7 +285,8 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if ((check != kSaveOk && check != kSaveLevelChanged) || !stream.IsGood() ||
       savedMode > u32(kGameModeEditor)) {
     CloseLoadingScreen();
-    WriteTraceLog("Load %s: not a usable save (check %d)\n", fileName, i32(check));
+    lastLoadFailure = "not a save, or one whose files are missing";
+    WriteTraceLog("Load %s: %s (check %d)\n", fileName, lastLoadFailure, i32(check));
     return 0;
   }
   SetLoadingText(header.description);
@@ -284,22 +296,19 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
   const char* message = "";
-  if (!ReadBody(stream, i32(savedMode), message)) {
+  if (!ReadBody(stream, message)) {
     CloseLoadingScreen();
+    lastLoadFailure = message;
     WriteTraceLog("Load %s failed: %s\n", fileName, message);
     return 0;
   }
   CloseLoadingScreen();
+  lastLoadFailure = "";
   EnterLoadedMode(i32(savedMode));
   interfaceService->LoadInterfaceState(stream);
   stream.Close();
   mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);
-  if (restoreRestartCopy) {
-    const i32 companion = RestartCompanionNumber(fileName);
-    if (companion >= 0 && SaveNumberExists(companion))
-      CopyVirtualFile(MakeSaveFileName(kRestartSaveNumber).Text(),
-                      MakeSaveFileName(companion).Text());
-  }
+  if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
   return 1;
 }

@@ -37,6 +37,8 @@ i32 ParseSaveNumber(const char* fileName);
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy);
 // 1 when the session was replaced by the save; 0 leaves it as it was or in the front end.
 i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy);
+// Why the last load failed; empty after a load that succeeded.
+const char* LastLoadFailure();
 
 // The header that the save and load lists read.
 struct CSaveHeader {

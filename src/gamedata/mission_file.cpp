@@ -149,15 +149,20 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
   return 1;
 }
 
-i32 ReadLevelInfo(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
+u32 OpenMissionFile(const u8 missionId[16], CVirtualFile& file, CNarrowString* name) {
   CNarrowString missionName;
   CFileEntry missionEntry;
   if (!FileSystem().LookupGuid(missionId, &missionName) ||
       !FileSystem().Lookup(missionName.Text(), &missionEntry))
     return 0;
-  CVirtualFile mission(missionId, kLevelFileMode);
-  if (!mission.IsOpen() || !mission.IsGood()) return 0;
-  u32 version = ReadMissionVersion(mission, missionEntry.tag);
+  if (name) *name = missionName;
+  if (!file.Open(missionName.Text(), kLevelFileMode) || !file.IsGood()) return 0;
+  return ReadMissionVersion(file, missionEntry.tag);
+}
+
+i32 ReadLevelInfo(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
+  CVirtualFile mission;
+  const u32 version = OpenMissionFile(missionId, mission);
   if (version == 0) return 0;
   if ((request >> 16) != 0 && (request >> 16) != (version << 8)) return 0;
   if (!entry.record.Load(mission, version)) return 0;

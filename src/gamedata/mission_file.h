@@ -7,6 +7,7 @@
 #include "gamedata/level.h"
 
 class CStream;
+class CVirtualFile;
 
 // Object lines longer than this are refused.
 inline constexpr u32 kMaxObjectLineBytes = 4096;
@@ -14,6 +15,9 @@ inline constexpr u32 kMaxObjectLineBytes = 4096;
 // The mission version (6 to 9) from the recorded tag or, for version 6, the first body word;
 // 0 when refused.
 u32 ReadMissionVersion(CStream& stream, u32 recordedTag);
+// Opens the mission file registered for missionId into file and reads its version; 0 when
+// it is not registered, cannot be opened or has no version listed. name: its file name.
+u32 OpenMissionFile(const u8 missionId[16], CVirtualFile& file, CNarrowString* name = nullptr);
 // Fields 1 and 2 of the mission body. The player entries are refreshed first: bits 4..7 the
 // race of each player slot (sessionState), bit 2 set for the players whose objects stand on
 // the level (levelObjects) and clear for the others. levelFile: the level file's body (after

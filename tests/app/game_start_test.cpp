@@ -48,7 +48,7 @@ TEST_F(GameStartTest, ASetupStartEntersItsModeWithTheNeutralSlotAndOnlyOfflineAR
 TEST_F(GameStartTest, AMissionThatIsNoMissionFileFailsWithoutLeavingTheFrontEnd) {
   EXPECT_EQ(Still([&] {
               CGameSetup setup;
-              FillSetup(setup, mission.levelId, false);  // the level file
+              session_fixture::FillSetup(setup, mission.levelId, false);  // the level file
               return StartGameFromSetup(setup);
             }),
             0);

@@ -10,8 +10,11 @@
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "core/translation.h"
+#include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
+#include "gamedata/parameter_database.h"
+#include "objects/object_mesh.h"
 #include "hud/game_interface.h"
 #include "players/computer_player.h"
 #include "players/global_player.h"
@@ -19,6 +22,7 @@
 #include "session_test_env.h"
 #include "support/lan_writer.h"
 #include "support/save_header_bytes.h"
+#include "support/session_parameters.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -152,8 +156,29 @@ TEST_F(SaveGameTest, TheHeaderCheckNamesWhatIsMissingOrChanged) {
   EXPECT_EQ(Load("Save\\good.sav"), 1);
 }
 
+i32 CountBlockObjects() {
+  i32 count = 0;
+  for (i32 block = 0; block < kBlockCount; ++block)
+    WalkBlockList(block, [&](CObjectBase*) { ++count; });
+  return count;
+}
+
 TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
-  ASSERT_EQ(Start(), 1);
+  session_fixture::CPlainMeshes plainMeshes;
+  testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  u8 parameters[16];
+  ASSERT_TRUE(testing_support::WriteSessionParameters(parameters));
+  CGameSetup setup;
+  session_fixture::FillSetup(setup, mission.missionId, false);
+  CFileId parameterFile;
+  std::memcpy(parameterFile.bytes, parameters, 16);
+  setup.parameterFiles.Add(parameterFile);
+  ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
+  const i32 crate = GetRecordIdByName("Crate");
+  ASSERT_GE(crate, 0);
+  ASSERT_EQ(session_fixture::PlaceObjects(40, crate), 40);
+  const i32 objects = CountBlockObjects();
+  ASSERT_GE(objects, 40);
   Tick(200);
   ASSERT_EQ(Save("Save\\first.sav"), 1);
   const u32 ticks = GameSession().tickCounter;
@@ -164,7 +189,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   ASSERT_EQ(Save("Save\\played.sav"), 1);
 
   SetLogicPaused(true);
-  ASSERT_EQ(Load("Save\\first.sav"), 1);
+  ASSERT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
   EXPECT_EQ(GameSession().tickCounter, ticks);
   EXPECT_TRUE(IsGamePaused());
@@ -172,6 +197,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   EXPECT_EQ(worlds[0]->rect, (CCellRect{0, 0, 64, 64}));
   EXPECT_EQ(currentWorld, worlds[0]);
   for (i32 n : {0, 1, kNeutralPlayer}) EXPECT_NE(globalPlayers[n], nullptr) << n;
+  EXPECT_EQ(CountBlockObjects(), objects);
   ASSERT_EQ(Save("Save\\again.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\again.sav"), FileBytes("Save\\first.sav"));
 
@@ -298,6 +324,10 @@ TEST_F(SaveGameTest, ADamagedSaveNeverLeavesAHalfLoadedSession) {
     flipped[at] ^= 0x5A;
     damaged.push_back(flipped);
   }
+  // Map objects that name no record are refused on loading, as a hostile save's would be.
+  session_fixture::PlaceObjects(12);
+  ASSERT_EQ(Save("Save\\recordless.sav"), 1);
+  damaged.push_back(FileBytes("Save\\recordless.sav"));
   for (size_t i = 0; i < damaged.size(); ++i) {
     if (!worlds[0]) {
       ASSERT_EQ(Load("Save\\whole.sav"), 1);

@@ -33,16 +33,7 @@ namespace session_test {
 inline constexpr const char* kFileSystemKey =
     "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
 
-// Runs f with the frame semaphore held and stops the logic thread that f may have started
-// before it could run a pass, so ticks happen only where a test asks for them.
-template <class F>
-auto Still(F&& f) {
-  FrameSemaphore().Wait(platform::kInfinite);
-  auto result = f();
-  SetLogicThreadRunning(false);
-  FrameSemaphore().Release();
-  return result;
-}
+using session_fixture::Still;
 
 inline std::vector<u8> FileBytes(const std::string& name) {
   CVirtualFile file(name.c_str(), kModeRead);
@@ -60,13 +51,7 @@ class SessionTest : public ::testing::Test {
     std::vector<fixture::RegValue> machine = {{kFileSystemKey, "DataPath", data.Game() + "/>"},
                                               {kFileSystemKey, "OutputDir", out.Game()}};
     config.emplace(machine, std::vector<fixture::RegValue>{});
-    ResetVirtualFileSystem();
-    StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
-                           0x01004F52);
-    RegisterGameClasses();
-    ClearTerrainSetId();
-    ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
-    fixedSaveStamps = 1;
+    session_fixture::BeginSession();
     autosaveBefore = autosaveWriter.Install(nullptr);
     RegisterSaveGameServices();
     GameSession().gameMode = kGameModeFrontEnd;
@@ -88,17 +73,9 @@ class SessionTest : public ::testing::Test {
     config.reset();
   }
 
-  static void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network) {
-    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
-    const CWideString name(u"Tester");
-    setup.SetPlayerSlot(0, 0, 0, true, &name, 0);
-    setup.SetPlayerSlot(1, kSlotKindComputer, 0, false, nullptr, 7);
-    setup.SetLevel(missionId, nullptr, 0, 0, 0, network ? 1 : 0, 0);
-  }
-
   i32 Start(bool network = false) {
     CGameSetup setup;
-    FillSetup(setup, mission.missionId, network);
+    session_fixture::FillSetup(setup, mission.missionId, network);
     return Still([&] { return StartGameFromSetup(setup); });
   }
 

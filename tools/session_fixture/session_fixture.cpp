@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "app/game_classes.h"
+#include "app/game_session.h"
+#include "app/loop_timing.h"
+#include "app/save_game.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "gamedata/level.h"
@@ -10,6 +14,8 @@
 #include "gamedata/level_files.h"
 #include "gamedata/mission_file.h"
 #include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+#include "objects/map_object.h"
 #include "platform/guid.h"
 
 namespace session_fixture {
@@ -60,6 +66,43 @@ WrittenMission WriteMission(const MissionSpec& spec) {
   written.ok = file.Close() && ok;
   level.Uninitialize();
   return written;
+}
+
+void BeginSession() {
+  ResetVirtualFileSystem();
+  StartVirtualFileSystem("orvanta.exe", "Orvanta", "00000000-0000-0000-0000-000000000009",
+                         0x01004F52);
+  RegisterGameClasses();
+  ClearTerrainSetId();
+  ResetLoopTiming(loopTiming, LoopClockTicksPerMs());
+  fixedSaveStamps = 1;
+  GameSession().gameMode = kGameModeFrontEnd;
+}
+
+void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network) {
+  for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+  const CWideString name(u"Tester");
+  setup.SetPlayerSlot(0, 0, 0, true, &name, 0);
+  setup.SetPlayerSlot(1, kSlotKindComputer, 0, false, nullptr, 7);
+  setup.SetLevel(missionId, nullptr, 0, 0, 0, network ? 1 : 0, 0);
+}
+
+CObjectMesh* CPlainMeshes::GetMesh(const char*) { return new CObjectMesh; }
+
+i32 PlaceObjects(i32 count, i32 recordId) {
+  CLevel* level = currentWorld;
+  if (!level) return 0;
+  const i32 width = level->GetWidth();
+  i32 placed = 0;
+  for (i32 n = 0; n < count && n < width * level->GetHeight(); ++n) {
+    CMapObject* object = new CMapObject;
+    object->InitFromRecord(recordId);
+    object->mapFlags = kMapOneCell;
+    object->PlaceAtCell(level->rect.x0 + n % width, level->rect.y0 + n / width, 0, 0, 1);
+    object->Release();
+    ++placed;
+  }
+  return placed;
 }
 
 }  // namespace session_fixture

@@ -6,9 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "app/game_start.h"
+#include "app/logic_thread.h"
+#include "objects/object_mesh.h"
 #include "platform/types.h"
 
 namespace session_fixture {
+
+// Runs f with the frame semaphore held and stops the logic thread that f may have started
+// before it could run a pass, so ticks happen only where the caller asks for them.
+template <class F>
+auto Still(F&& f) {
+  FrameSemaphore().Wait(platform::kInfinite);
+  auto result = f();
+  SetLogicThreadRunning(false);
+  FrameSemaphore().Release();
+  return result;
+}
+
+// A fresh file system from the settings, the game classes, no terrain set, the loop timing
+// reset, reproducible save stamps and the front end: what a session on the fixture needs.
+void BeginSession();
+
+// Player 0 the local human, player 1 a computer player with setup value 7, the rest closed.
+void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network);
 
 struct MissionSpec {
   std::string name = "Smoke";  // Levels\<name>.lnd and Levels\<name>.mis
@@ -26,5 +47,16 @@ struct WrittenMission {
 
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionSpec& spec);
+
+// count one-cell map objects of that record (-1: none, which loading refuses) on
+// currentWorld, one per cell row by row from its corner; each stays held by its block only.
+// The count placed.
+i32 PlaceObjects(i32 count, i32 recordId = -1);
+
+// Every mesh name answers a mesh that tells nothing, so records load without mesh files.
+class CPlainMeshes final : public IMeshSource {
+ public:
+  CObjectMesh* GetMesh(const char* name) override;
+};
 
 }  // namespace session_fixture
