@@ -41,10 +41,10 @@ class Game {
                                                   {kKey, "OutputDir", out.Game()}},
                    std::vector<fixture::RegValue>{});
     session_fixture::BeginSession();
-    session_fixture::MissionSpec spec;
-    spec.width = 128;
-    spec.height = 128;
-    const session_fixture::WrittenMission mission = session_fixture::WriteMission(spec);
+    session_fixture::MissionShape shape;
+    shape.width = 128;
+    shape.height = 128;
+    const session_fixture::WrittenMission mission = session_fixture::WriteMission(shape);
     meshSource.Install(&plainMeshes);
     u8 parameters[16];
     CGameSetup setup;

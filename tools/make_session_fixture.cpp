@@ -8,13 +8,13 @@
 
 int main(int argc, char** argv) {
   StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
-  session_fixture::MissionSpec spec;
-  if (argc > 1) spec.name = argv[1];
-  const session_fixture::WrittenMission written = session_fixture::WriteMission(spec);
+  session_fixture::MissionShape shape;
+  if (argc > 1) shape.name = argv[1];
+  const session_fixture::WrittenMission written = session_fixture::WriteMission(shape);
   if (!written.ok) {
     std::fprintf(stderr, "make_session_fixture: the fixture could not be written\n");
     return 1;
   }
-  std::printf("Levels\\%s.mis written\n", spec.name.c_str());
+  std::printf("Levels\\%s.mis written\n", shape.name.c_str());
   return 0;
 }

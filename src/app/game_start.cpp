@@ -29,6 +29,7 @@
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
+#include "objects/target_search.h"
 #include "platform/guid.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -46,6 +47,7 @@ CMissionScreenRequest missionScreenRequest;
 CCutsceneRequest cutsceneRequest;
 
 void BeginNewStart() {
+  ClearTargetList();
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;
   GameSession().loading.destroyPanelsAfterLoad = 0;

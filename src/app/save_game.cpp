@@ -28,6 +28,7 @@
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
+#include "objects/target_search.h"
 #include "platform/guid.h"
 #include "players/global_player.h"
 #include "players/player_slots.h"
@@ -228,6 +229,8 @@ const char* LastLoadFailure() { return lastLoadFailure; }
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy) {
   if (!fileName || !description || !IsConfinedName(fileName)) return 0;
   std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  // The collected targets hold references that no saved object owns.
+  ClearTargetList();
   cameraSystem->PrepareCamerasForSave();
   CNarrowString temporaryName(fileName);
   temporaryName.Append(".tmp");

@@ -5,6 +5,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/terrain_set.h"
+#include "gamedata/weather.h"
 #include "gamedata/worlds.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr i32 kCellMapsLoadStep = 7;
 void CLevel::FinishSavedLoad() {
   RebuildCellMaps(kSavedLoadRebuildFlags);
   loadingProgress->AdvanceLoadingProgress(kCellMapsLoadStep);
+  weather.RebuildCover();
   // Units stand on what the other objects have registered.
   levelObjects->RegisterObjectsAgain(*this, false);
   levelObjects->RegisterObjectsAgain(*this, true);

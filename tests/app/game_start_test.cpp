@@ -10,6 +10,7 @@
 #include "app/world_tables.h"
 #include "core/random.h"
 #include "gamedata/level.h"
+#include "gamedata/mission_host.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
 
@@ -40,6 +41,11 @@ TEST_F(GameStartTest, ASetupStartEntersItsModeWithTheNeutralSlotAndOnlyOfflineAR
     EXPECT_EQ(globalPlayers[2], nullptr);
     ASSERT_NE(worlds[0], nullptr);
     EXPECT_EQ(worlds[0]->rect, (CCellRect{0, 0, 64, 64}));
+    // The world's mission host exists from the start, and the world's tick reaches it.
+    ASSERT_NE(worlds[0]->missionHost, nullptr);
+    EXPECT_EQ(worlds[0]->missionHost->ticked, 0u);
+    session_test::Tick(1);
+    EXPECT_EQ(worlds[0]->missionHost->ticked, 1u);
     EXPECT_NE(GameSession().localGameInterface, nullptr);
     EXPECT_EQ(SaveNumberExists(kRestartSaveNumber), c.restartSave) << c.network;
   }
@@ -86,7 +92,7 @@ TEST_F(GameStartTest, RandomStartPositionsAreAPermutationEveryPeerDrawsAlike) {
 }
 
 TEST_F(GameStartTest, SideWorldsAreSixtyFourByEightyAndStackDownColumnZero) {
-  session_fixture::MissionSpec sideSpec;
+  session_fixture::MissionShape sideSpec;
   sideSpec.name = "Side";
   sideSpec.width = 64;
   sideSpec.height = 80;

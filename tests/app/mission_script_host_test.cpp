@@ -57,16 +57,16 @@ std::vector<LoggedEntry> MissionEntries() {
 class FakeSlots : public IMissionHostPlayers {
  public:
   CGlobalPlayer* Slot(i32 number) override {
-    return number >= 0 && number < 4 ? reinterpret_cast<CGlobalPlayer*>(&tags[number]) : nullptr;
+    return number >= 0 && number < 4 ? &slotObjects[number] : nullptr;
   }
   i32 SlotNumber(const CGlobalPlayer& slot) override {
-    return i32(reinterpret_cast<const int*>(&slot) - tags);
+    return i32(&slot - slotObjects);
   }
   bool InAllWorlds(const CGlobalPlayer& slot) override { return SlotNumber(slot) == 2; }
   CFlagObject* WorldPlayer(const CGlobalPlayer& slot, i32 world) override {
     return world >= 0 && world < 4 ? present[SlotNumber(slot)][world] : nullptr;
   }
-  int tags[4] = {};
+  CGlobalPlayer slotObjects[4];
   CFlagObject players[4][4];
   CFlagObject* present[4][4] = {};
 };

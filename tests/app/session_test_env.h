@@ -55,7 +55,7 @@ class SessionTest : public ::testing::Test {
     autosaveBefore = autosaveWriter.Install(nullptr);
     RegisterSaveGameServices();
     GameSession().gameMode = kGameModeFrontEnd;
-    mission = session_fixture::WriteMission(session_fixture::MissionSpec{});
+    mission = session_fixture::WriteMission(session_fixture::MissionShape{});
     ASSERT_TRUE(mission.ok);
   }
   void TearDown() override {

@@ -43,25 +43,25 @@ bool WriteTerrainSet(u8 guid[16]) {
 
 }  // namespace
 
-WrittenMission WriteMission(const MissionSpec& spec) {
+WrittenMission WriteMission(const MissionShape& shape) {
   WrittenMission written;
   if (!WriteTerrainSet(written.terrainSetId)) return written;
   const i32 savedFolderChoice = saveLevelsToDataFolder;
   saveLevelsToDataFolder = 1;
   CLevel level;
-  bool ok = level.CreateEmpty(spec.width, spec.height, 0, 0) == 1;
-  level.name = spec.name.c_str();
-  ok = ok && level.SaveEditorLevel(spec.name.c_str()) == 1;
+  bool ok = level.CreateEmpty(shape.width, shape.height, 0, 0) == 1;
+  level.name = shape.name.c_str();
+  ok = ok && level.SaveEditorLevel(shape.name.c_str()) == 1;
   saveLevelsToDataFolder = savedFolderChoice;
   if (!ok) return written;
   std::memcpy(written.levelId, level.info.levelId, 16);
-  level.info.name = spec.title.c_str();
-  SetPlayerStartPoint(level.info, 0, spec.width / 2, spec.height / 2);
+  level.info.name = shape.title.c_str();
+  SetPlayerStartPoint(level.info, 0, shape.width / 2, shape.height / 2);
   if (!platform::NewGuid(written.missionId)) return written;
-  const std::string path = "Levels\\" + spec.name + ".mis";
+  const std::string path = "Levels\\" + shape.name + ".mis";
   CVirtualFile file(path.c_str(), kLevelWriteMode);
   if (!file.IsOpen()) return written;
-  file.WriteStreamHeader(written.missionId, spec.name.c_str(), kMissionTagV9, true);
+  file.WriteStreamHeader(written.missionId, shape.name.c_str(), kMissionTagV9, true);
   ok = WriteMissionLevelPart(level, file, nullptr, 4) == 1;
   written.ok = file.Close() && ok;
   level.Uninitialize();

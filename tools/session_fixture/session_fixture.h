@@ -31,7 +31,7 @@ void BeginSession();
 // Player 0 the local human, player 1 a computer player with setup value 7, the rest closed.
 void FillSetup(CGameSetup& setup, const u8 missionId[16], bool network);
 
-struct MissionSpec {
+struct MissionShape {
   std::string name = "Smoke";  // Levels\<name>.lnd and Levels\<name>.mis
   std::string title = "Smoke mission";
   i32 width = 64;
@@ -46,7 +46,7 @@ struct WrittenMission {
 };
 
 // The terrain set "Teren1" first when the file system does not know it.
-WrittenMission WriteMission(const MissionSpec& spec);
+WrittenMission WriteMission(const MissionShape& shape);
 
 // count one-cell map objects of that record (-1: none, which loading refuses) on
 // currentWorld, one per cell row by row from its corner; each stays held by its block only.
