@@ -73,7 +73,7 @@ inline ParRecord SightRecord(const std::string& name, u32 rangeBlocks, u32 recor
 
 class SightTest : public OwnedObjectTest {
  protected:
-  SightTest() : redSide(1), blueSide(2), neutralSide(kNeutralPlayer) {
+  SightTest() : redSide(1), blueSide(2), neutralSide(kNeutralPlayer), greenSide(3) {
     BuildCircleSpanTable();
     level.rect = {0, 0, kMapSize, kMapSize};
     std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
@@ -108,6 +108,8 @@ class SightTest : public OwnedObjectTest {
   SightOwner redSide;
   SightOwner blueSide;
   SightOwner neutralSide;
+  // Neither ally nor enemy of the others; outlives the objects placed for it.
+  SightOwner greenSide;
   ViewerMarks viewerMarks;
   ScopedService<IMiniMapMarks> marksSlot{miniMapMarks, viewerMarks};
   std::vector<COwnedObject*> placed;

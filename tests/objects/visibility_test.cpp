@@ -208,7 +208,7 @@ TEST_F(VisibilityTest, ThePeriodStartsFromTheOwnersSideAndTheFormerOwners) {
 TEST_F(VisibilityTest, TheFirstSightOfAnEnemyUnitIsAnnouncedOnce) {
   auto* unit = Place("Target", &redSide, 12, 10);
   auto* building = Place<WatcherBuilding>("Target", &redSide, 10, 12);
-  SightOwner green(3);  // neither ally nor enemy of blue
+  SightOwner& green = greenSide;
   auto* stranger = Place("Target", &green, 8, 10);
   auto* scanner = Place("Range4", &blueSide, 10, 10);
   blueSide.enemyMask = redSide.GetPlayerBit();
@@ -227,7 +227,7 @@ TEST_F(VisibilityTest, TheFirstSightOfAnEnemyUnitIsAnnouncedOnce) {
 TEST_F(VisibilityTest, ASpottedEffectShowsOnlyToHumansWhoSeeTheObjectAnew) {
   SpottedEffects spotted;
   ScopedService<IObjectEffects> spottedSlot{objectEffects, spotted};
-  SightOwner green(3);
+  SightOwner& green = greenSide;
   fakeOwners.owners[3] = &green;
   green.friendMask = 0x0008 | 0x0010;
   blueSide.kind = kOwnerHuman;
