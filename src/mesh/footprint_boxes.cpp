@@ -20,21 +20,7 @@ const char* SkipBlanks(const char* text) {
   return text;
 }
 
-// Decimal integer with optional sign after blanks; 0 when there are no digits, as the
-// announced box count is read.
-i32 LeadingInteger(const char* text) {
-  text = SkipBlanks(text);
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  i64 value = 0;
-  while (IsDigit(*text)) {
-    if (value < (i64(1) << 32)) value = value * 10 + (*text - '0');
-    ++text;
-  }
-  if (negative) value = -value;
-  return value > 0x7FFFFFFF ? 0x7FFFFFFF : (value < -0x7FFFFFFF ? -0x7FFFFFFF : i32(value));
-}
-
+// Decimal with an optional sign after blanks, saturating at the i32 range.
 bool ParseInteger(const char*& text, i32& out) {
   const char* p = SkipBlanks(text);
   bool negative = *p == '-';
@@ -49,6 +35,12 @@ bool ParseInteger(const char*& text, i32& out) {
   out = value > 0x7FFFFFFF ? 0x7FFFFFFF : (value < -0x7FFFFFFF ? -0x7FFFFFFF : i32(value));
   text = p;
   return true;
+}
+
+// 0 when there are no digits, as the announced box count is read.
+i32 LeadingInteger(const char* text) {
+  i32 value = 0;
+  return ParseInteger(text, value) ? value : 0;
 }
 
 // Digits, an optional fraction and exponent; the value is one correctly rounded division or

@@ -115,4 +115,19 @@ TEST(FootprintBoxes, CellsSetBeforeAFailureStay) {
   EXPECT_EQ(mesh.cellHeights[1], 128);
 }
 
+TEST(FootprintBoxes, HeightsParseTheSameWhateverTheLocale) {
+  struct Case {
+    const char* height;
+    u16 cellHeight;
+  };
+  const Case cases[] = {{"0.1", 25},      {"2.5e-1", 64}, {".5", 128},   {" 0.75", 192},
+                        {"1.00390625", 257}, {"+3", 768},  {"-0.0", 0},   {"1E1", 2560}};
+  for (const Case& c : cases) {
+    CMesh mesh;
+    const std::string line = std::string("Box 0,0,") + c.height + ",0,0,0,0";
+    ASSERT_TRUE(Read(mesh, "Boxes 1", {"{", line, "}"})) << c.height;
+    EXPECT_EQ(mesh.cellHeights[0], c.cellHeight) << c.height;
+  }
+}
+
 }  // namespace
