@@ -1,7 +1,10 @@
-// The light textures' loaded flag, set and cleared by their start-up and shutdown calls.
+// The fixed mesh textures and their loaded flag, set and cleared by the start-up and shutdown
+// calls.
 #include "mesh/light_textures.h"
 
 #include <atomic>
+
+#include "mesh/mesh_texture_folders.h"
 
 namespace {
 
@@ -11,8 +14,14 @@ std::atomic<bool> lightTexturesLoaded{false};
 
 CServiceSlot<ILightTextures> lightTextures("light textures");
 
-void ILightTextures::PreloadLightTextures() { lightTexturesLoaded.store(true); }
+void ILightTextures::PreloadLightTextures() {
+  LoadMeshTextures();
+  lightTexturesLoaded.store(true);
+}
 
-void ILightTextures::ReleaseLightTextures() { lightTexturesLoaded.store(false); }
+void ILightTextures::ReleaseLightTextures() {
+  ReleaseMeshTextures();
+  lightTexturesLoaded.store(false);
+}
 
 bool AreLightTexturesLoaded() { return lightTexturesLoaded.load(); }

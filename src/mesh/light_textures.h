@@ -1,5 +1,5 @@
-// The light textures: loaded once at start-up, released at shutdown. Nothing is loaded yet;
-// the loaded flag follows the calls.
+// The fixed mesh textures (head lights, flares, snow, side colours): loaded once at start-up,
+// released at shutdown; the loaded flag follows the calls.
 #pragma once
 
 #include "core/service.h"
