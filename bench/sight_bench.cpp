@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "gamedata/block_grid.h"
+#include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "objects/circle_spans.h"
 #include "objects/map_scans.h"
 #include "objects/owned_object.h"
 #include "objects/top_objects.h"

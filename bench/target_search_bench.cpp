@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "gamedata/block_grid.h"
+#include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "objects/circle_spans.h"
 #include "objects/owned_object.h"
 #include "objects/target_filter.h"
 #include "objects/target_search.h"

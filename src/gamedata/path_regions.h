@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ref_ptr_array.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/region_node.h"
@@ -41,12 +42,6 @@ inline u32 RegionCellKind(i32 x, i32 y, i32 layer) {
 inline u8 RegionNumber(i32 x, i32 y, i32 map) { return cellMaps.regions[map][CellIndex(x, y)]; }
 constexpr i32 SectorListIndex(i32 sx, i32 sy, i32 layer) {
   return (layer * kSectorsPerSide + sy) * kSectorsPerSide + sx;
-}
-// Octagonal distance: the larger difference plus half the smaller.
-constexpr i32 OctagonalDistance(i32 dx, i32 dy) {
-  const i32 a = dx < 0 ? -dx : dx;
-  const i32 b = dy < 0 ? -dy : dy;
-  return a > b ? a + b / 2 : b + a / 2;
 }
 
 CRefPtrArray<CRegionNode>& SectorRegions(i32 sx, i32 sy, i32 layer);

@@ -5,9 +5,13 @@
 
 #include <cmath>
 
+#include "core/random.h"
 #include "platform/types.h"
 
 struct CWeatherEffect;
+
+// Weather draws from the game generator, so every peer throws the same strikes.
+inline i32 WeatherDraw() { return i32(RandomDraw(kRandomGame)); }
 
 constexpr i32 ClampWeather(i32 value, i32 low, i32 high) {
   return value < low ? low : value > high ? high : value;

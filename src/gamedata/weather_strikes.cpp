@@ -2,7 +2,6 @@
 // throw at random inside their radius. The projectiles themselves come from the behaviour.
 #include <cmath>
 
-#include "core/random.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/terrain_queries.h"
@@ -26,14 +25,12 @@ constexpr u8 kPowerTable[10][20] = {
     {0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 7, 8, 9, 10},
 };
 
-i32 Draw() { return i32(RandomDraw(kRandomGame)); }
-
 i32 RecordWithIndex(i32 record, i32 count, i32 tenths) {
   const i32 index = (count - 1) * ClampWeather(tenths, 0, 10) / 10;
   return (record & ~0xFFFF) | (index & 0xFFFF);
 }
 
-i32 TableTenths(i32 power) { return kPowerTable[ClampWeather(power, 1, 10) - 1][Draw() % 20]; }
+i32 TableTenths(i32 power) { return kPowerTable[ClampWeather(power, 1, 10) - 1][WeatherDraw() % 20]; }
 
 // The cell centre at a height on layer 0.
 CMapPos CellCentre(i32 x, i32 y, i32 height) {
@@ -53,15 +50,15 @@ i32 Round(float value) { return i32(std::lrint(value)); }
 
 // A random cell of the disc around the effect's centre.
 void RandomCellAround(const CWeatherEffect& effect, i32& x, i32& y) {
-  const i32 rr = Draw() % (effect.radius + 1);
-  const u8 a = u8(Draw() & 0xFF);
+  const i32 rr = WeatherDraw() % (effect.radius + 1);
+  const u8 a = u8(WeatherDraw() & 0xFF);
   x = effect.x + Round(float(rr) * Sine(a));
   y = effect.y - Round(float(rr) * Cosine(a));
 }
 
 // Bolts strike the highest floor of a small square around the aimed cell.
 void FindLightningTarget(i32& x, i32& y, i32& height, const CCellRect& rect) {
-  const i32 q = Draw() % 3 == 0 ? 4 + Draw() % 3 : 6 + Draw() % 3;
+  const i32 q = WeatherDraw() % 3 == 0 ? 4 + WeatherDraw() % 3 : 6 + WeatherDraw() % 3;
   const i32 top = ClampWeather(y - q, rect.y0, rect.y1 - 1);
   const i32 bottom = ClampWeather(y + q, rect.y0, rect.y1 - 1);
   const i32 left = ClampWeather(x - q, rect.x0, rect.x1 - 1);
@@ -104,8 +101,8 @@ void CWeather::SpawnRainMeteor(const CWeatherEffect& meteorRain) {
   RandomCellAround(meteorRain, x, y);
   if (!level->ContainsCell(x, y)) return;
   const i32 h = SurfaceHeight(x, y);
-  const i32 j1 = (Draw() & 7) - 4;
-  const i32 j2 = (Draw() & 3) - 4;
+  const i32 j1 = (WeatherDraw() & 7) - 4;
+  const i32 j2 = (WeatherDraw() & 3) - 4;
   const u8 direction = u8((meteorRain.direction + j1) & 0xFF);
   const i32 angle = meteorRain.angle + j2;
   const i32 d = (angle & 0xFF) == 0 || (angle & 0xFF) == 128 ? 0 : Round(4096.0f / Tangent(u8(angle)));

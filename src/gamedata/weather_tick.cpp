@@ -1,6 +1,5 @@
 // The weather's tick: effects age and update on their intervals, overlapping areas are rebuilt
 // together, the wind effects add up to the level's wind, gusts vary it, snow settles on objects.
-#include "core/random.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/weather.h"
@@ -19,12 +18,10 @@ bool Countdown(i32& countdown, i32 start) {
   return true;
 }
 
-i32 Draw() { return i32(RandomDraw(kRandomGame)); }
-
 // 400 / (radius x strength) ticks on average, at random around it.
 i32 ThrowInterval(i32 base, i32 radius, i32 strength) {
   const i32 interval = base / (radius * strength);
-  return interval < 2 ? 1 : Draw() % interval + interval / 2;
+  return interval < 2 ? 1 : WeatherDraw() % interval + interval / 2;
 }
 
 }  // namespace
@@ -132,8 +129,8 @@ void CWeather::ApplyWindSum(const i32 windSum[2]) {
 }
 
 void CWeather::WindGust() {
-  gustX = ClampWeather(gustX + Draw() % 3 - 1, -4, 4);
-  gustY = ClampWeather(gustY + Draw() % 3 - 1, -4, 4);
+  gustX = ClampWeather(gustX + WeatherDraw() % 3 - 1, -4, 4);
+  gustY = ClampWeather(gustY + WeatherDraw() % 3 - 1, -4, 4);
   i32* wind = level->wind;
   wind[kCurrentX] = wind[kBaseX] + gustX;
   wind[kCurrentY] = wind[kBaseY] + gustY;

@@ -139,12 +139,6 @@ u8 DirectionFromFootprint(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y) 
   return DirectionBetweenCells(x0, y0, x, y);
 }
 
-i32 OctagonalDistance(i32 dx, i32 dy) {
-  i32 a = std::abs(dx);
-  i32 b = std::abs(dy);
-  return a > b ? a + b / 2 : b + a / 2;
-}
-
 i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz) {
   i32 v[3] = {std::abs(dx), std::abs(dy), std::abs(dz)};
   for (int i = 0; i < 2; ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 
 // Bits 0-15: cell (col, row) at bit 15 - 4 row - col; bits 28-29 anchor row, 30-31 column.
@@ -40,7 +41,6 @@ u8 DirectionBetweenCells(i32 x0, i32 y0, i32 x, i32 y);
 u8 DirectionFromFootprint(u32 code, bool oneCell, i32 x0, i32 y0, i32 x, i32 y);
 
 // max + min / 2, and in three dimensions max + mid / 2 + min / 4.
-i32 OctagonalDistance(i32 dx, i32 dy);
 i32 OctagonalDistance3(i32 dx, i32 dy, i32 dz);
 
 class CMapObject;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gamedata/cell_maps.h"
-#include "objects/circle_spans.h"
+#include "gamedata/circle_spans.h"
 #include "platform/types.h"
 
 // A world's rectangle of cells as the blocks its cells lie in, inclusive on all sides.

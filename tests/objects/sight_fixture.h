@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/circle_spans.h"
 #include "gamedata/record_values.h"
-#include "objects/circle_spans.h"
 #include "objects/mini_map_marks.h"
 #include "owned_object_fixture.h"
 

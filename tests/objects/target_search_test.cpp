@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/circle_spans.h"
+#include "gamedata/circle_spans.h"
 #include "objects/target_search.h"
 #include "owned_object_fixture.h"
 

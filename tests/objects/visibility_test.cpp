@@ -9,8 +9,9 @@ namespace {
 
 using namespace testing_support;
 
-constexpr u32 kNightTick = 0;        // day step 0
-constexpr u32 kDayTick = 100 << 6;   // day step 100
+// The time of day is tickCounter >> 6 within the day: 0 is midnight, 100 broad daylight.
+constexpr u32 kNightTick = 0;
+constexpr u32 kDayTick = 100 << 6;
 
 // A red target and a blue scanner on row 10; the scanner at cell 10, the target cells to
 // the east.

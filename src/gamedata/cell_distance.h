@@ -1,0 +1,11 @@
+// The distance that cell searches compare by: cheap, integer, and the same on every peer.
+#pragma once
+
+#include "platform/types.h"
+
+// The larger difference plus half the smaller.
+constexpr i32 OctagonalDistance(i32 dx, i32 dy) {
+  const i32 a = dx < 0 ? -dx : dx;
+  const i32 b = dy < 0 ? -dy : dy;
+  return a > b ? a + b / 2 : b + a / 2;
+}
