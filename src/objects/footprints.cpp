@@ -1,9 +1,9 @@
 // Footprint masks, rectangles, adjacency and the direction and distance rules of the grid.
 #include "objects/footprints.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "core/direction_math.h"
 #include "objects/map_object.h"
 #include "objects/object_services.h"
 
@@ -21,18 +21,6 @@ u64 GrownMask(u32 code, Grow grow) {
     for (i32 col = 0; col < 4; ++col)
       if (FootprintHasCell(code, col, row)) mask |= grow(4 - col, 4 - row);
   return mask;
-}
-
-// t[i] = round(atan(i / 256) * 128 / pi); the rounded values do not depend on the last bits.
-const u8* ArctangentTable() {
-  static u8 table[257];
-  static bool built = false;
-  if (!built) {
-    for (i32 i = 0; i <= 256; ++i)
-      table[i] = u8(std::lround(std::atan(double(i) / 256.0) * 128.0 / 3.14159265358979323846));
-    built = true;
-  }
-  return table;
 }
 
 }  // namespace
@@ -113,11 +101,10 @@ u8 DirectionBetweenCells(i32 x0, i32 y0, i32 x, i32 y) {
   i32 dy = y - y0;
   if (dx == 0) return dy > 0 ? 0 : 128;
   if (dy == 0) return dx > 0 ? 192 : 64;
-  const u8* t = ArctangentTable();
   i32 ax = std::abs(dx);
   i32 ay = std::abs(dy);
   bool steep = ax <= ay;
-  i32 angle = steep ? t[256 * ax / ay] : t[256 * ay / ax];
+  i32 angle = steep ? ArctangentEntry(256 * ax / ay) : ArctangentEntry(256 * ay / ax);
   if (dx > 0 && dy > 0) return u8(steep ? 256 - angle : 192 + angle);
   if (dx < 0 && dy > 0) return u8(steep ? angle : 64 - angle);
   if (dx < 0) return u8(steep ? 128 - angle : 64 + angle);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/base_objects.h"
+#include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/record_values.h"
@@ -20,11 +21,6 @@ i32 class3Raise = 64;
 i32 wobbleAmplitude = 16;
 
 namespace {
-
-i32 RoundedProduct(i32 a, float b) {
-  volatile float product = float(a) * b;
-  return i32(std::nearbyint(product));
-}
 
 i64 TruncatedProduct(i32 a, float b) {
   volatile float product = float(a) * b;
@@ -44,8 +40,8 @@ i32 ComputeHitSide(const CHitBody& body, i32 px, i32 py, i32 pz, u8 shotDirectio
   u8 a = u8(256 - body.direction);
   i32 dx = px - body.x;
   i32 dy = py - body.y;
-  i32 u = RoundedProduct(dx, Cosine(a)) - RoundedProduct(dy, Sine(a));
-  i32 v = RoundedProduct(dy, Cosine(a)) + RoundedProduct(dx, Sine(a));
+  i32 u = RoundedTableProduct(dx, Cosine(a)) - RoundedTableProduct(dy, Sine(a));
+  i32 v = RoundedTableProduct(dy, Cosine(a)) + RoundedTableProduct(dx, Sine(a));
   u8 r = u8(shotDirection - body.direction);
   float t = Tangent(u8(r - 64));
   const i32* e = body.extents;
