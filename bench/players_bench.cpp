@@ -129,8 +129,9 @@ void BM_SaveAndLoadSlots(benchmark::State& state) {
     Game::DeleteTables();
     {
       CArchiveStream in(new CMemoryStream(&data, &size, kModeRead));
+      CGlobalPlayer* const newestBefore = CGlobalPlayer::liveSlots;
       for (CLevel*& world : worlds) world = ReadObjectAs<CLevel>(in, kClassLevel);
-      if (!LoadPlayerSlots(in).ok) state.SkipWithError("the slots did not load");
+      if (!LoadPlayerSlots(in, newestBefore).ok) state.SkipWithError("the slots did not load");
     }
     const auto middle = Clock::now();
     u8* tokens = nullptr;

@@ -157,6 +157,8 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   session.campaignScriptTag = i32(campaignTag);
   if (!stream.IsGood()) return message = "the session values are damaged", false;
   if (!LoadCampaignState(stream)) return message = "the campaign state is damaged", false;
+  // A world's mission host refers to its world players, which bring their slots with them.
+  CGlobalPlayer* const newestSlotBefore = CGlobalPlayer::liveSlots;
   CLevel* loaded[kWorldCount] = {};
   for (CLevel*& world : loaded) world = ReadObjectAs<CLevel>(stream, kClassLevel);
   CLevel* savedCurrent = ReadObjectAs<CLevel>(stream, kClassLevel);
@@ -167,11 +169,12 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (savedCurrent && FindIndexIn(loaded, savedCurrent) < 0) worldsValid = false;
   if (!worldsValid) {
     DiscardLoaded(loaded);
+    DestroySlotsBornAfter(newestSlotBefore);
     return message = "the worlds are damaged", false;
   }
   for (i32 i = 0; i < kWorldCount; ++i) worlds[i] = loaded[i];
   currentWorld = savedCurrent;
-  const CPlayerSlotsLoad slots = LoadPlayerSlots(stream);
+  const CPlayerSlotsLoad slots = LoadPlayerSlots(stream, newestSlotBefore);
   if (!slots.ok) {
     DiscardLoaded(loaded);
     return message = slots.message, false;

@@ -115,10 +115,14 @@ void SetPlayerProductionPoint(CLevelInfo& record, i32 index, i32 x, i32 y) {
   SetPoint(record, index, x, y, true);
 }
 
-CLevel::CLevel(const CLevelInfo* levelInfo) {
+CLevel::CLevel(const CLevelInfo* levelInfo, CScriptInstance* script) {
   levelFlags = levelDisplayDefault | kDisplayFlagsSet;
   weather.level = this;
   if (levelInfo) info.CopyFrom(*levelInfo);
+  // Made last: the host's start event may already look at the level.
+  CMissionScriptHost* host = new CMissionScriptHost(this, script);
+  SetMissionHost(host);
+  host->Release();
 }
 
 CLevel::~CLevel() {

@@ -12,6 +12,7 @@
 
 class CGlobalPlayer;
 class CMissionScriptHost;
+class CScriptInstance;
 class CStream;
 
 inline constexpr i32 kLevelPlayerEntries = 16;
@@ -89,7 +90,9 @@ using CSignArray = CGrowArray<CMapSign>;
 // cell-map part's (CLevelMaps).
 class CLevel : public CFlagObject, public CLevelMaps {
  public:
-  explicit CLevel(const CLevelInfo* info = nullptr);
+  // The level owns a mission script host from the start; script (may be null) becomes the
+  // host's. A saved game's host replaces it on load.
+  explicit CLevel(const CLevelInfo* info = nullptr, CScriptInstance* script = nullptr);
   ~CLevel() override;
   CLevel(const CLevel&) = delete;
   CLevel& operator=(const CLevel&) = delete;

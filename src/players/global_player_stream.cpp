@@ -81,8 +81,10 @@ bool CGlobalPlayer::Load(CStream& stream) {
     delete worldPlayers[w];
     worldPlayers[w] = ReadObjectAs<CPlayer>(*archive, kClassPlayer);
     // A world player belongs to one slot and one world: a shared one would be deleted twice.
+    // One still loading (read first from inside its world) has no slot yet; the slot table
+    // checks it once every slot is in.
     CPlayer* player = worldPlayers[w];
-    bool shared = player && player->globalPlayer != this;
+    bool shared = player && player->globalPlayer && player->globalPlayer != this;
     for (i32 other = 0; player && other < w; ++other) shared = shared || worldPlayers[other] == player;
     if (shared) {
       worldPlayers[w] = nullptr;

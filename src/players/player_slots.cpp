@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "players/global_player.h"
+#include "players/player.h"
 
 CGlobalPlayer* globalPlayers[kPlayerSlotCount] = {};
 
@@ -17,22 +18,30 @@ bool SavePlayerSlots(CStream& stream) {
   return stream.IsGood();
 }
 
-namespace {
-
 void DestroySlotsBornAfter(CGlobalPlayer* newestBefore) {
   while (CGlobalPlayer::liveSlots && CGlobalPlayer::liveSlots != newestBefore)
     delete CGlobalPlayer::liveSlots;
   for (CGlobalPlayer*& slot : globalPlayers) slot = nullptr;
 }
 
+namespace {
+
+// A world player read inside a world is still loading when its slot reads it, so a slot can
+// only check that its world players point back at it once every slot is in.
+bool WorldPlayersPointBack() {
+  for (CGlobalPlayer* slot : globalPlayers)
+    for (i32 w = 0; slot && w < kWorldCount; ++w)
+      if (slot->worldPlayers[w] && slot->worldPlayers[w]->globalPlayer != slot) return false;
+  return true;
+}
+
 }  // namespace
 
-CPlayerSlotsLoad LoadPlayerSlots(CStream& stream) {
+CPlayerSlotsLoad LoadPlayerSlots(CStream& stream, CGlobalPlayer* newestBefore) {
   for (CGlobalPlayer* slot : globalPlayers)
     if (slot) return {false, "the player table is not empty"};
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) return {false, "player slots need the object archive stream"};
-  CGlobalPlayer* newestBefore = CGlobalPlayer::liveSlots;
   const char* message = nullptr;
   for (i32 n = 0; n < kPlayerSlotCount && !message; ++n) {
     CGlobalPlayer* slot = ReadObjectAs<CGlobalPlayer>(*archive, kClassGlobalPlayer);
@@ -43,6 +52,7 @@ CPlayerSlotsLoad LoadPlayerSlots(CStream& stream) {
     else
       globalPlayers[n] = slot;
   }
+  if (!message && !WorldPlayersPointBack()) message = "a world player belongs to another slot";
   if (message) {
     if (stream.IsGood()) stream.SetState(kStreamFailed);
     DestroySlotsBornAfter(newestBefore);

@@ -19,7 +19,10 @@ struct CPlayerSlotsLoad {
 
 // Sixteen slot references in slot order.
 bool SavePlayerSlots(CStream& stream);
-// Into an empty table. On failure every slot read (and every world player) is destroyed,
-// the table stays empty and the message says what was wrong. The worlds must be in the world
-// table already; on success the slots restore their players.
-CPlayerSlotsLoad LoadPlayerSlots(CStream& stream);
+// Into an empty table. On failure every slot born after newestBefore (the newest live slot
+// before the saved game's worlds were read, which can already create slots) is destroyed with
+// its world players, the table stays empty and the message says what was wrong. The worlds
+// must be in the world table already; on success the slots restore their players.
+CPlayerSlotsLoad LoadPlayerSlots(CStream& stream, CGlobalPlayer* newestBefore);
+// Destroys every live slot born after newestBefore and empties the table.
+void DestroySlotsBornAfter(CGlobalPlayer* newestBefore);

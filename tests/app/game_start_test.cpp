@@ -10,6 +10,7 @@
 #include "app/world_tables.h"
 #include "core/random.h"
 #include "gamedata/level.h"
+#include "gamedata/mission_host.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
 
@@ -40,6 +41,11 @@ TEST_F(GameStartTest, ASetupStartEntersItsModeWithTheNeutralSlotAndOnlyOfflineAR
     EXPECT_EQ(globalPlayers[2], nullptr);
     ASSERT_NE(worlds[0], nullptr);
     EXPECT_EQ(worlds[0]->rect, (CCellRect{0, 0, 64, 64}));
+    // The world's mission host exists from the start, and the world's tick reaches it.
+    ASSERT_NE(worlds[0]->missionHost, nullptr);
+    EXPECT_EQ(worlds[0]->missionHost->ticked, 0u);
+    session_test::Tick(1);
+    EXPECT_EQ(worlds[0]->missionHost->ticked, 1u);
     EXPECT_NE(GameSession().localGameInterface, nullptr);
     EXPECT_EQ(SaveNumberExists(kRestartSaveNumber), c.restartSave) << c.network;
   }
@@ -86,11 +92,11 @@ TEST_F(GameStartTest, RandomStartPositionsAreAPermutationEveryPeerDrawsAlike) {
 }
 
 TEST_F(GameStartTest, SideWorldsAreSixtyFourByEightyAndStackDownColumnZero) {
-  session_fixture::MissionShape sideShape;
-  sideShape.name = "Side";
-  sideShape.width = 64;
-  sideShape.height = 80;
-  const session_fixture::WrittenMission side = session_fixture::WriteMission(sideShape);
+  session_fixture::MissionShape sideSpec;
+  sideSpec.name = "Side";
+  sideSpec.width = 64;
+  sideSpec.height = 80;
+  const session_fixture::WrittenMission side = session_fixture::WriteMission(sideSpec);
   ASSERT_TRUE(side.ok);
   ASSERT_EQ(Still([&] { return StartGameOnLevel(side.missionId, nullptr, 0, 1, 0); }), 1);
   ASSERT_EQ(Still([&] { return StartGameOnLevel(side.missionId, nullptr, 0, 2, 0); }), 1);

@@ -12,6 +12,7 @@
 #include "core/translation.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/level_console.h"
 #include "gamedata/parameter_database.h"
 #include "objects/object_mesh.h"
@@ -174,6 +175,10 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   std::memcpy(parameterFile.bytes, parameters, 16);
   setup.parameterFiles.Add(parameterFile);
   ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
+  // The world's mission host refers to the world players, so the save meets them inside the
+  // world before their slots.
+  ASSERT_NE(worlds[0]->missionHost, nullptr);
+  ASSERT_NE(worlds[0]->missionHost->PlayerOf(0), nullptr);
   const i32 crate = GetRecordIdByName("Crate");
   ASSERT_GE(crate, 0);
   ASSERT_EQ(session_fixture::PlaceObjects(40, crate), 40);

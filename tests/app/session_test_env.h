@@ -23,6 +23,7 @@
 #include "core/virtual_file.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
+#include "players/player_services.h"
 #include "players/player_slots.h"
 #include "session_fixture/session_fixture.h"
 #include "support/stream_buffers.h"
@@ -54,6 +55,7 @@ class SessionTest : public ::testing::Test {
     session_fixture::BeginSession();
     autosaveBefore = autosaveWriter.Install(nullptr);
     RegisterSaveGameServices();
+    RegisterPlayerServices();  // as at start-up: the worlds' mission hosts look up the players
     GameSession().gameMode = kGameModeFrontEnd;
     mission = session_fixture::WriteMission(session_fixture::MissionShape{});
     ASSERT_TRUE(mission.ok);

@@ -183,6 +183,7 @@ TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {
   level.weather.level = nullptr;  // a real save has written the level before
   blockGrid[BlockIndex(8, 4)] = new CObjectRefArray;
 
+  level.SetMissionHost(nullptr);  // the host has its own stream-form tests
   testing_support::OwnedBuffer buffer;
   {
     CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));

@@ -232,6 +232,7 @@ TEST(Level, MembersRoundTripThroughTheArchiveStream) {
   effect.driftY = 99;
   level.weather.effects.Add(effect);
 
+  level.SetMissionHost(nullptr);  // the host has its own stream-form tests
   testing_support::OwnedBuffer buffer;
   {
     CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
@@ -377,6 +378,7 @@ TEST(Level, MembersStreamFormFollowsTheSaveOrder) {
   form.parameterD = 0x502;
   form.layer1FloorFlag = 0x503;
 
+  level.SetMissionHost(nullptr);  // the host has its own stream-form tests
   OwnedBuffer buffer;
   {
     CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));

@@ -26,8 +26,9 @@ class PlayerStreamTest : public PlayersTest {
   CPlayerSlotsLoad LoadGame(const std::vector<u8>& bytes) {
     OwnedBuffer buffer(bytes);
     CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+    CGlobalPlayer* const newestBefore = CGlobalPlayer::liveSlots;
     for (CLevel*& world : worlds) world = ReadObjectAs<CLevel>(in, kClassLevel);
-    return LoadPlayerSlots(in);
+    return LoadPlayerSlots(in, newestBefore);
   }
   static std::vector<u8> SaveGame() {
     return ArchiveBytes([](CArchiveStream& out) {
