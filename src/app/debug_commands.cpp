@@ -12,6 +12,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "mesh/camera.h"
+#include "terrain/terrain_display.h"
 
 u32 debugCommandsEnabled = 0;
 u32 showAllObjects = 0;
@@ -19,6 +20,7 @@ u32 showAllObjects = 0;
 void ResetDebugState() {
   debugCommandsEnabled = 0;
   showAllObjects = 0;
+  if (terrainDisplayMode == 0) terrainDisplayMode = 1;
 }
 
 CGameInterface* DebugInterface() {

@@ -26,6 +26,7 @@
 #include "support/par_writer.h"
 #include "support/scoped_service.h"
 #include "support/temp_folder.h"
+#include "terrain/terrain_display.h"
 
 using testing_support::ScopedService;
 
@@ -189,7 +190,11 @@ TEST_F(DebugCommandsTest, GatedEntriesAnswerZeroUntilUnlockedOutsideMultiplayer)
   EXPECT_EQ(Run("ShowAllObjects"), "1");
   EXPECT_EQ(Run("AcceptNumber 3"), "1");
   EXPECT_EQ(showAllObjects, 1u);
-  ResetDebugState();  // a new game
+  for (i32 mode : {0, 1, 2}) {
+    terrainDisplayMode = mode;
+    ResetDebugState();  // a new game
+    EXPECT_EQ(terrainDisplayMode, mode == 0 ? 1 : mode);
+  }
   EXPECT_EQ(showAllObjects, 0u);
   EXPECT_EQ(Run("AcceptNumber 3"), "0");
 }

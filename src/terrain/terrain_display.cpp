@@ -1,0 +1,3 @@
+#include "terrain/terrain_display.h"
+
+i32 terrainDisplayMode = 0;
