@@ -102,7 +102,7 @@ bool ParseObjectAt(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, CM
     }
   }
   if (parsed.levelCounter > kNodeClosingMask) return reader.Fail("too many levels closed");
-  if (!BuildObjectTriangles(parsed, node, tables)) return reader.Fail("face outside its tables");
+  if (!BuildObjectTriangles(parsed, node, tables)) return reader.Fail("face index outside its tables or more than 65535 vertices");
   ++parsed.levelCounter;
   return true;
 }

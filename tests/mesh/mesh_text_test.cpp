@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -170,4 +171,33 @@ TEST(MeshText, KeywordsMatchInAnyCaseAndWithFurtherLetters) {
                                "ROTOR 1\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
   EXPECT_EQ(mesh.parsed.root.flags, 0x400u);
+}
+
+TEST(MeshText, OldLightLinesGoToTheirNumberedLights) {
+  ParsedMeshText mesh(MeshText(0, 0,
+                               "Lights 4\n{\n"
+                               "Light 1,0,0,0,1,0,0,0.5,2,3,1,0.5,0.25\n"
+                               "Light 2,0,0,0,0,1,2,0.5,2,3,1,1,1\n"
+                               "Light 3,0,0\n"
+                               "Omni 1,1,2,3,4,0.5,0.5,0.5\n"
+                               "}\n"));
+  ASSERT_TRUE(mesh.ok) << mesh.message.Text();
+  const float* first = mesh.mesh.headLights[0];
+  EXPECT_FLOAT_EQ(first[4], 0.5f);  // colour g
+  EXPECT_FLOAT_EQ(first[6], 1);     // length
+  u32 direction = 0;
+  std::memcpy(&direction, first + 7, 4);
+  EXPECT_EQ(direction, 0u);
+  EXPECT_FLOAT_EQ(first[8], std::tan(0.25f));
+  EXPECT_FLOAT_EQ(first[9], 1);  // cone factor x length / 2
+  EXPECT_FLOAT_EQ(first[10], 0);
+  EXPECT_FLOAT_EQ(first[11], 3);
+  const float* second = mesh.mesh.headLights[1];
+  std::memcpy(&direction, second + 7, 4);
+  EXPECT_EQ(direction, 64u);  // target at file +y
+  EXPECT_FLOAT_EQ(second[6], 2 + 1 * 0.5f);
+  EXPECT_FLOAT_EQ(second[10], 2);
+  EXPECT_EQ(mesh.mesh.headLights[2][6], 0);  // the short line is skipped
+  EXPECT_FLOAT_EQ(mesh.mesh.omniLights[0][6], 4);
+  EXPECT_EQ(mesh.mesh.slots[26].y, -512);
 }
