@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "mesh/mesh.h"
+#include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
-#include "mesh/object_block.h"
 
 namespace {
 
@@ -74,10 +73,9 @@ void BM_ParseMeshTexts(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& text : texts) {
-      CMesh mesh;
-      CParsedMesh parsed;
+      CMeshObject mesh;
       CNarrowString message;
-      benchmark::DoNotOptimize(ParseMeshTextMemory(mesh, parsed, text.data(), u32(text.size()),
+      benchmark::DoNotOptimize(ParseMeshTextMemory(mesh, text.data(), u32(text.size()),
                                                    "Meshes\\Bench.aod", -1, message));
     }
     const auto parsed = std::chrono::steady_clock::now();

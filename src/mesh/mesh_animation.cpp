@@ -6,7 +6,7 @@
 #include "mesh/mesh_number.h"
 #include "mesh/mesh_slots.h"
 #include "mesh/mesh_text.h"
-#include "mesh/object_block.h"
+#include "mesh/mesh_object_node.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 class CMesh;
 class CMeshTextReader;
-struct CMeshNode;
+class CMeshNode;
 
 inline constexpr int kMeshAnimationChannels = 4;
 

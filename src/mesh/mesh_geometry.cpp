@@ -2,7 +2,7 @@
 
 #include "mesh/mesh_number.h"
 #include "mesh/mesh_text.h"
-#include "mesh/object_block.h"
+#include "mesh/mesh_object_node.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ bool ParseWeightsList(CMeshTextReader& reader, CMeshNode& node, CMeshNode& root)
   if (count < 0) count = 0;
   if (count > kMaxMeshWeights) return reader.Fail("too many weights");
   if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
-  node.flags |= kNodeSkinned;
-  root.flags |= kNodeSkinned;
+  node.flags |= kNodeWeighted;
+  root.flags |= kNodeWeighted;
   node.weightIndices.SetSize(count);
   node.weights.SetSize(count);
   for (i32 i = 0; reader.Next(), reader.Starts("Weight"); ++i) {

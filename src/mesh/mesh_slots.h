@@ -3,7 +3,7 @@
 
 class CMesh;
 class CMeshTextReader;
-struct CMeshNode;
+class CMeshNode;
 
 // The format version of 133 and above has the current line layout.
 inline constexpr unsigned kCurrentSlotFormat = 133;

@@ -4,8 +4,9 @@
 
 #include "core/memory_stream.h"
 #include "core/stream.h"
-#include "mesh/mesh.h"
 #include "mesh/mesh_number.h"
+#include "mesh/mesh_object.h"
+#include "mesh/mesh_texture_folders.h"
 #include "mesh/object_block.h"
 
 namespace {
@@ -54,24 +55,23 @@ bool CMeshTextReader::Fail(const char* reason) {
   return false;
 }
 
-bool ParseMeshMaterials(CMeshTextReader& reader, CMeshNameArray& names) {
+bool ParseMeshMaterials(CMeshTextReader& reader, CTextureRefArray& materials) {
   if (!reader.Starts("Materials")) return true;
   i32 count = 0;
   ReadMeshInt(reader.ValueAt(10), count);
-  names.RemoveAll();
+  // A hostile count must not allocate before its lines prove it.
+  materials.RemoveAll();
   if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
   for (i32 i = 0; i < count; ++i) {
     reader.Next();
     if (!reader.Starts("Texture")) return reader.Fail("\"Texture\" expected");
-    CNarrowString name;
-    name.Assign(reader.ValueAt(8));
-    names.Add(name);
+    materials.Add(FindMeshTexture(reader.ValueAt(8)));
   }
   if (!reader.NextIs("}")) return reader.Fail("\"}\" expected");
   return true;
 }
 
-bool ParseMeshText(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, i32 level) {
+bool ParseMeshText(CMeshObject& mesh, CMeshTextReader& reader, i32 level) {
   (void)level;  // the subdivision level of patch faces, which are kept untessellated
   if (reader.Starts("Globals") || reader.Starts("Static")) {
     if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
@@ -85,14 +85,15 @@ bool ParseMeshText(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, i3
     reader.Next();
   }
   if (!reader.Starts("Materials")) return reader.Fail("\"Materials\" expected");
-  if (!ParseMeshMaterials(reader, parsed.materials)) return false;
+  if (!ParseMeshMaterials(reader, mesh.materials)) return false;
   reader.Next();
-  parsed.levelCounter = 0;
-  return ParseMeshObject(mesh, parsed, reader, parsed.root);
+  mesh.closingLevelCount = 0;
+  CMeshParse parse(mesh);
+  return ParseMeshObject(parse, reader, mesh.rootNode);
 }
 
-bool ParseMeshTextMemory(CMesh& mesh, CParsedMesh& parsed, const char* text, u32 size,
-                         const char* fileName, i32 level, CNarrowString& message) {
+bool ParseMeshTextMemory(CMeshObject& mesh, const char* text, u32 size, const char* fileName,
+                         i32 level, CNarrowString& message) {
   // The stream frees its buffer with delete[], so it reads a copy.
   u8* buffer = new u8[size ? size : 1];
   if (size) std::memcpy(buffer, text, size);
@@ -102,7 +103,7 @@ bool ParseMeshTextMemory(CMesh& mesh, CParsedMesh& parsed, const char* text, u32
     CMemoryStream stream(&buffer, &length, kModeRead);
     CMeshTextReader reader(stream, fileName);
     reader.Next();
-    ok = ParseMeshText(mesh, parsed, reader, level);
+    ok = ParseMeshText(mesh, reader, level);
     message = reader.Message();
   }
   delete[] buffer;

@@ -2,14 +2,12 @@
 // its node list.
 #pragma once
 
-#include "core/grow_array.h"
 #include "core/strings.h"
+#include "mesh/mesh_object_records.h"
 #include "platform/types.h"
 
 class CStream;
-class CMesh;
-struct CMeshNode;
-struct CParsedMesh;
+class CMeshObject;
 
 inline constexpr i32 kMeshLineLength = 1023;
 
@@ -47,17 +45,16 @@ class CMeshTextReader {
   CNarrowString message;
 };
 
-using CMeshNameArray = CGrowArray<CNarrowString, CUnsavedRecordTraits<CNarrowString>>;
-
-// Reads the material list ("Materials" count, "{", count "Texture" lines, "}") into names;
+// Reads the material list ("Materials" count, "{", count "Texture" lines, "}") into
+// materials, each texture looked up in the mesh texture folders with one reference held;
 // true without reading anything when the current line is no material list.
-bool ParseMeshMaterials(CMeshTextReader& reader, CMeshNameArray& names);
+bool ParseMeshMaterials(CMeshTextReader& reader, CTextureRefArray& materials);
 
-// Parses a mesh text whose first line is the reader's current line into mesh (format
-// version, slots, lights, frame counts) and parsed (the node list and its material names).
-// False with the reader's message on the first malformed line.
-bool ParseMeshText(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, i32 level);
+// Parses a mesh text whose first line is the reader's current line into mesh: format
+// version, materials, the node list, slots, lights, frame counts and footprint boxes. False
+// with the reader's message on the first malformed line; what was read stays in the mesh.
+bool ParseMeshText(CMeshObject& mesh, CMeshTextReader& reader, i32 level);
 
 // The same over text in memory, first line included; message receives the failure.
-bool ParseMeshTextMemory(CMesh& mesh, CParsedMesh& parsed, const char* text, u32 size,
-                         const char* fileName, i32 level, CNarrowString& message);
+bool ParseMeshTextMemory(CMeshObject& mesh, const char* text, u32 size, const char* fileName,
+                         i32 level, CNarrowString& message);

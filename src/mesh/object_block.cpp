@@ -1,10 +1,13 @@
 #include "mesh/object_block.h"
 
-#include "mesh/mesh.h"
+#include "mesh/footprint_boxes.h"
 #include "mesh/mesh_animation.h"
+#include "mesh/mesh_geometry.h"
 #include "mesh/mesh_lights.h"
 #include "mesh/mesh_number.h"
+#include "mesh/mesh_object.h"
 #include "mesh/mesh_slots.h"
+#include "mesh/mesh_text.h"
 #include "mesh/object_triangles.h"
 
 namespace {
@@ -20,37 +23,27 @@ bool SkipBonesList(CMeshTextReader& reader) {
   return true;
 }
 
-// Collision boxes are read by their own reader once it is wired in; until then the block is
-// passed over to its closing line.
-bool SkipBoxes(CMeshTextReader& reader) {
-  if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
-  while (!reader.Is("}")) {
-    reader.Next();
-    if (*reader.Line() == 0) return reader.Fail("\"}\" expected");
-  }
-  return true;
-}
-
 void SetFlagWhenNonZero(CMeshTextReader& reader, i32 offset, CMeshNode& node, u32 flag) {
   i32 value = 0;
   ReadMeshInt(reader.ValueAt(offset), value);
   if (value != 0) node.flags |= flag;
 }
 
-bool ParseObjectAt(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, CMeshNode& node,
-                   i32 depth);
+bool ParseObjectAt(CMeshParse& parse, CMeshTextReader& reader, CMeshNode& node, i32 depth);
 
-bool ParseChild(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, i32 depth) {
+bool ParseChild(CMeshParse& parse, CMeshTextReader& reader, i32 depth) {
   if (depth >= kMaxObjectDepth) return reader.Fail("objects nested too deeply");
-  if (parsed.levelCounter > kNodeClosingMask) return reader.Fail("too many levels closed");
-  CMeshNode* child = parsed.Append();
-  child->flags = kNodeOpensLevel | parsed.levelCounter;
-  parsed.levelCounter = 0;
-  return ParseObjectAt(mesh, parsed, reader, *child, depth + 1);
+  u32& levelCounter = parse.mesh.closingLevelCount;
+  if (levelCounter > kNodeClosesMask) return reader.Fail("too many levels closed");
+  CMeshNode* child = parse.Append();
+  child->flags = kNodeOpensLevel | levelCounter;
+  levelCounter = 0;
+  return ParseObjectAt(parse, reader, *child, depth + 1);
 }
 
-bool ParseObjectLine(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, CMeshNode& node,
+bool ParseObjectLine(CMeshParse& parse, CMeshTextReader& reader, CMeshNode& node,
                      CObjectTables& tables, i32 depth) {
+  CMeshObject& mesh = parse.mesh;
   if (reader.Starts("Position")) {
     float v[3] = {};
     ScanMeshFloats(reader.ValueAt(9), v, 3);
@@ -82,50 +75,43 @@ bool ParseObjectLine(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, 
   if (reader.Starts("NormalList")) return ParseNormalList(reader, tables.normals);
   if (reader.Starts("FaceList")) return ParseFaceList(reader, tables.faces);
   if (reader.Starts("PatchFaceList")) return ParsePatchFaceList(reader, tables.patchFaces);
-  if (reader.Starts("Boxes")) return SkipBoxes(reader);
+  if (reader.Starts("Boxes"))
+    return ReadFootprintBoxes(mesh, reader) || reader.Fail("malformed \"Boxes\" block");
   if (reader.Starts("Slots")) return ParseMeshSlots(mesh, reader, node);
-  if (reader.Starts("Object")) return ParseChild(mesh, parsed, reader, depth);
+  if (reader.Starts("Object")) return ParseChild(parse, reader, depth);
   if (reader.Starts("Animation")) return ParseAnimationBlock(mesh, reader, node);
-  if (reader.Starts("WeightsList")) return ParseWeightsList(reader, node, parsed.root);
+  if (reader.Starts("WeightsList")) return ParseWeightsList(reader, node, mesh.rootNode);
   if (reader.Starts("BonesList")) return SkipBonesList(reader);
   return reader.Fail("unknown keyword");
 }
 
-bool ParseObjectAt(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, CMeshNode& node,
-                   i32 depth) {
+bool ParseObjectAt(CMeshParse& parse, CMeshTextReader& reader, CMeshNode& node, i32 depth) {
   CObjectTables tables;
   if (reader.Starts("Object")) {
     node.name.Assign(reader.ValueAt(7));
     if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
     while (reader.Next(), !reader.Is("}")) {
-      if (!ParseObjectLine(mesh, parsed, reader, node, tables, depth)) return false;
+      if (!ParseObjectLine(parse, reader, node, tables, depth)) return false;
     }
   }
-  if (parsed.levelCounter > kNodeClosingMask) return reader.Fail("too many levels closed");
-  if (!BuildObjectTriangles(parsed, node, tables)) return reader.Fail("face index outside its tables or more than 65535 vertices");
-  ++parsed.levelCounter;
+  if (parse.mesh.closingLevelCount > kNodeClosesMask) return reader.Fail("too many levels closed");
+  if (!BuildObjectTriangles(parse, node, tables))
+    return reader.Fail("face index outside its tables or more than 65535 vertices");
+  ++parse.mesh.closingLevelCount;
   return true;
 }
 
 }  // namespace
 
-CMeshNode::~CMeshNode() {
-  // Iterative, so a long list cannot exhaust the stack.
-  CMeshNode* rest = next;
-  while (rest) {
-    CMeshNode* after = rest->next;
-    rest->next = nullptr;
-    delete rest;
-    rest = after;
-  }
+CMeshParse::CMeshParse(CMeshObject& mesh) : mesh(mesh), last(&mesh.rootNode) {
+  while (last->next) last = last->next;
 }
 
-CMeshNode* CParsedMesh::Append() {
-  last->next = new CMeshNode;
-  last = last->next;
+CMeshNode* CMeshParse::Append() {
+  last = last->AppendNode();
   return last;
 }
 
-bool ParseMeshObject(CMesh& mesh, CParsedMesh& parsed, CMeshTextReader& reader, CMeshNode& node) {
-  return ParseObjectAt(mesh, parsed, reader, node, 0);
+bool ParseMeshObject(CMeshParse& parse, CMeshTextReader& reader, CMeshNode& node) {
+  return ParseObjectAt(parse, reader, node, 0);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mesh/mesh_object.h"
 #include "mesh/object_block.h"
+#include "mesh/render_vertices.h"
+#include "render/texture_cache.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ void AddTo(CMeshVec3& a, const CMeshVec3& b) {
 }
 
 u16 TriangleFlags(const CMeshNode& part, const CMeshTriangle& triangle, i32 faceFlags) {
-  const CMeshVec3& p0 = part.vertices[triangle.corner[0]].position;
-  const CMeshVec3& p1 = part.vertices[triangle.corner[1]].position;
-  const CMeshVec3& p2 = part.vertices[triangle.corner[2]].position;
+  const CMeshVec3& p0 = part[triangle.corner[0]].position;
+  const CMeshVec3& p1 = part[triangle.corner[1]].position;
+  const CMeshVec3& p2 = part[triangle.corner[2]].position;
   u16 flags = kTriangleEmitted;
   const CMeshVec3 n = Cross(Sub(p2, p1), Sub(p1, p0));
   const float length = Length(n);
@@ -36,14 +39,14 @@ bool AddFaceTriangles(CMeshNode& part, CMeshCornerMap& corners, CObjectTables& t
                       const CMeshFace& face) {
   CMeshTriangle triangle;
   for (i32 c = 0; c < 3; ++c) {
-    const i32 v = GetOrAddMeshVertex(part.vertices, corners, tables, face.position[c],
+    const i32 v = GetOrAddMeshVertex(part, corners, tables, face.position[c],
                                      face.texcoord[c], face.normal[c]);
     if (v < 0) return false;
     triangle.corner[c] = u16(v);
   }
   triangle.flags = TriangleFlags(part, triangle, face.flags);
   part.triangles.Add(triangle);
-  if ((face.flags & kDoubleSidedFace) == 0) return true;
+  if ((face.flags & kMeshFaceDoubleSided) == 0) return true;
   i32 negated[3] = {};
   for (i32 c = 0; c < 3; ++c) {
     negated[c] = FindOrAddNegatedNormal(tables.normals, face.normal[c]);
@@ -52,7 +55,7 @@ bool AddFaceTriangles(CMeshNode& part, CMeshCornerMap& corners, CObjectTables& t
   static constexpr i32 kReversedSlot[3] = {0, 2, 1};
   CMeshTriangle twin;
   for (i32 c = 0; c < 3; ++c) {
-    const i32 v = GetOrAddMeshVertex(part.vertices, corners, tables, face.position[c],
+    const i32 v = GetOrAddMeshVertex(part, corners, tables, face.position[c],
                                      face.texcoord[c], negated[c]);
     if (v < 0) return false;
     twin.corner[kReversedSlot[c]] = u16(v);
@@ -72,11 +75,19 @@ void CopyCorners(const CMeshCornerMap& from, CMeshCornerMap& to) {
   for (const CMeshCorner& corner : from) to.Add(corner);
 }
 
-bool BuildMaterialParts(CParsedMesh& parsed, CMeshNode& node, CObjectTables& tables) {
+// The part takes one reference of its material's texture.
+void SetPartTexture(CMeshNode& part, const CTextureRefArray& materials, i32 material) {
+  CTexture* texture = material >= 0 && material < materials.GetSize() ? materials[material] : nullptr;
+  if (texture) texture->AddRef();
+  part.SetTexture(texture);
+}
+
+bool BuildMaterialParts(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
+  CMeshObject& mesh = parse.mesh;
   SortFacesByMaterial(tables.faces);
   CMeshCornerMap corners;
   CMeshNode* part = nullptr;
-  for (i32 m = 0; m < parsed.materials.GetSize(); ++m) {
+  for (i32 m = 0; m < mesh.materials.GetSize(); ++m) {
     corners.RemoveAll();
     const CMeshFace* first = std::find_if(tables.faces.begin(), tables.faces.end(),
                                           [m](const CMeshFace& f) { return f.material == m; });
@@ -84,36 +95,39 @@ bool BuildMaterialParts(CParsedMesh& parsed, CMeshNode& node, CObjectTables& tab
     if (!part) {
       part = &node;
     } else {
-      part = parsed.Append();
-      part->flags = parsed.levelCounter;
-      parsed.levelCounter = 0;
+      part = parse.Append();
+      part->flags = mesh.closingLevelCount;
+      mesh.closingLevelCount = 0;
     }
-    part->material = m;
+    SetPartTexture(*part, mesh.materials, m);
     for (const CMeshFace* face = first; face != tables.faces.end() && face->material == m; ++face)
       if (!AddFaceTriangles(*part, corners, tables, *face)) return false;
+    part->vertexCount = u32(part->GetSize());
     ComputeTangentFrames(*part);
   }
-  if (part == &parsed.root) CopyCorners(corners, RootCornerMap);
+  if (part == &mesh.rootNode) CopyCorners(corners, RootCornerMap);
   return true;
 }
 
-bool BuildSkinnedRoot(CParsedMesh& parsed, CObjectTables& tables) {
+bool BuildSkinnedRoot(CMeshParse& parse, CObjectTables& tables) {
+  CMeshObject& mesh = parse.mesh;
   SortFacesByMaterial(tables.faces);
-  CMeshNode& root = parsed.root;
-  parsed.skinnedFaces.RemoveAll();
-  for (const CMeshFace& face : tables.faces) parsed.skinnedFaces.Add(face);
-  root.material = parsed.materials.IsEmpty() ? -1 : 0;
+  CMeshNode& root = mesh.rootNode;
+  mesh.faces.RemoveAll();
+  for (const CMeshFace& face : tables.faces) mesh.faces.Add(face);
+  SetPartTexture(root, mesh.materials, 0);
   CMeshCornerMap corners;
   for (i32 k = 0; k < tables.faces.GetSize(); ++k) {
     const CMeshFace& face = tables.faces[k];
     if (!AddFaceTriangles(root, corners, tables, face)) return false;
-    if (face.flags & kDoubleSidedFace) {
+    if (face.flags & kMeshFaceDoubleSided) {
       // At the source face's sorted index, which the skinned batch counts the same way.
       CMeshFace reversed = face;
       std::swap(reversed.position[0], reversed.position[2]);
-      parsed.skinnedFaces.InsertAt(k, reversed);
+      mesh.faces.InsertAt(k, reversed);
     }
   }
+  root.vertexCount = u32(root.GetSize());
   ComputeTangentFrames(root);
   CopyCorners(corners, RootCornerMap);
   return true;
@@ -121,25 +135,25 @@ bool BuildSkinnedRoot(CParsedMesh& parsed, CObjectTables& tables) {
 
 }  // namespace
 
-bool BuildObjectTriangles(CParsedMesh& parsed, CMeshNode& node, CObjectTables& tables) {
-  const bool isRoot = &node == &parsed.root;
-  if (parsed.IsSkinned() && isRoot && tables.patchFaces.IsEmpty())
-    return BuildSkinnedRoot(parsed, tables);
+bool BuildObjectTriangles(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
+  const bool isRoot = &node == &parse.mesh.rootNode;
+  if (parse.mesh.IsSkinned() && isRoot && tables.patchFaces.IsEmpty())
+    return BuildSkinnedRoot(parse, tables);
   if (!tables.patchFaces.IsEmpty()) {
     // Tessellation comes later; the records stay with the node.
     node.patchFaces.RemoveAll();
     for (const CPatchFace& face : tables.patchFaces) node.patchFaces.Add(face);
     return true;
   }
-  if (tables.faces.IsEmpty() || parsed.IsSkinned()) return true;
-  return BuildMaterialParts(parsed, node, tables);
+  if (tables.faces.IsEmpty() || parse.mesh.IsSkinned()) return true;
+  return BuildMaterialParts(parse, node, tables);
 }
 
 void ComputeTangentFrames(CMeshNode& node) {
-  for (CMeshVertex& vertex : node.vertices) vertex.tangent = vertex.binormal = CMeshVec3{};
+  for (CMeshVertex& vertex : node) vertex.tangent = vertex.binormal = CMeshVec3{};
   for (const CMeshTriangle& triangle : node.triangles) {
-    CMeshVertex* v[3] = {&node.vertices[triangle.corner[0]], &node.vertices[triangle.corner[1]],
-                         &node.vertices[triangle.corner[2]]};
+    CMeshVertex* v[3] = {&node[triangle.corner[0]], &node[triangle.corner[1]],
+                         &node[triangle.corner[2]]};
     const CMeshVec3 e1 = Sub(v[1]->position, v[0]->position);
     const CMeshVec3 e2 = Sub(v[2]->position, v[0]->position);
     const float du1 = v[1]->texcoord.x - v[0]->texcoord.x;
@@ -155,7 +169,7 @@ void ComputeTangentFrames(CMeshNode& node) {
       AddTo(vertex->binormal, binormal);
     }
   }
-  for (CMeshVertex& vertex : node.vertices) {
+  for (CMeshVertex& vertex : node) {
     const float tangentLength = Length(vertex.tangent);
     const float binormalLength = Length(vertex.binormal);
     CMeshVec3 third{};

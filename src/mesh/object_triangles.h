@@ -2,11 +2,11 @@
 // per material, mirrored twins of double-sided faces, and a tangent frame for every vertex.
 #pragma once
 
-struct CMeshNode;
-struct CParsedMesh;
+class CMeshNode;
+struct CMeshParse;
 struct CObjectTables;
 
 // False when a face names an index outside its table or a part outgrows its vertex limit.
-bool BuildObjectTriangles(CParsedMesh& parsed, CMeshNode& node, CObjectTables& tables);
+bool BuildObjectTriangles(CMeshParse& parse, CMeshNode& node, CObjectTables& tables);
 // Tangent, binormal and third axis of every vertex from the node's triangles.
 void ComputeTangentFrames(CMeshNode& node);

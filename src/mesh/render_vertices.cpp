@@ -34,7 +34,7 @@ i32 GetOrAddMeshVertex(CMeshTable<CMeshVertex>& vertices, CMeshCornerMap& corner
   vertex.normal = tables.normals[normalIndex];
   vertex.position = tables.positions[positionIndex];
   vertex.firstOfPosition = u16(v);
-  vertex.nextFirst = kNoVertex;
+  vertex.nextFirst = kNoMeshVertex;
   bool shared = false;
   for (i32 j = 0; j < v; ++j) {
     if (corners[j].position == positionIndex) {

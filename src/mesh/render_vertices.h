@@ -6,33 +6,8 @@
 #include "mesh/mesh_geometry.h"
 #include "platform/types.h"
 
-inline constexpr u16 kNoVertex = 0xFFFF;
-// 0xFFFF stands for "none" in the links, so a node holds one vertex fewer than u16 counts.
+// A node holds one vertex fewer than u16 counts, because kNoMeshVertex means "none".
 inline constexpr i32 kMaxNodeVertices = 65535;
-
-// Laid out as the 80-byte record of the binary form.
-struct CMeshVertex {
-  CMeshVec3 position;
-  CMeshVec3 normal;
-  CMeshVec3 tangent;
-  CMeshVec3 binormal;
-  CMeshVec3 thirdAxis;
-  CMeshVec3 texcoord;  // u, 1 - file v, 0
-  u16 sameNormal = kNoVertex;  // first earlier vertex with the same normal index
-  u16 firstOfPosition = 0;     // first vertex with the same position index
-  u16 nextFirst = 0;           // chain of the first vertices of each position
-  u16 spare = 0;
-};
-static_assert(sizeof(CMeshVertex) == 80);
-
-inline constexpr u16 kTriangleEmitted = 1;
-inline constexpr u16 kTriangleFacesUp = 2;
-
-struct CMeshTriangle {
-  u16 corner[3] = {};
-  u16 flags = 0;
-};
-static_assert(sizeof(CMeshTriangle) == 8);
 
 struct CMeshCorner {
   i32 position = 0;

@@ -22,7 +22,7 @@ TEST(MeshAnimation, TranslationsMoveLinearlyOrAreHeldByVersion) {
   for (const Case& c : cases) {
     ParsedMeshText mesh(Animated(c.version, "Translation 0,0,5,0\nTranslation 4,8,5,0\n"));
     ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-    const CMeshNode& root = mesh.parsed.root;
+    const CMeshNode& root = mesh.mesh.rootNode;
     ASSERT_EQ(root.translationKeys.GetSize(), 5) << c.version;
     for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(root.translationKeys[i].x, c.x[i]) << c.version;
     EXPECT_FLOAT_EQ(root.translationKeys[4].y, -5);
@@ -34,7 +34,7 @@ TEST(MeshAnimation, TranslationsMoveLinearlyOrAreHeldByVersion) {
 TEST(MeshAnimation, ScalesChangeGeometrically) {
   ParsedMeshText mesh(Animated(0, "TcbScale 0,1,1,2\nTcbscale 2,4,1,2\nTexture ignored\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  const CMeshNode& root = mesh.parsed.root;
+  const CMeshNode& root = mesh.mesh.rootNode;
   ASSERT_EQ(root.scaleKeys.GetSize(), 3);
   const float x[] = {1, 2, 4};
   for (int i = 0; i < 3; ++i) {
@@ -48,7 +48,7 @@ TEST(MeshAnimation, RotationsTurnAtAConstantRateBetweenKeys) {
   ParsedMeshText mesh(Animated(0, "TcbRotation 0,0,0,1,0\nTcbRotation 4,0,0,1,1.2\n"
                                   "TcbRotation 4,0,0,1,3\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  const CMeshNode& root = mesh.parsed.root;
+  const CMeshNode& root = mesh.mesh.rootNode;
   ASSERT_EQ(root.rotationKeys.GetSize(), 5);
   for (int i = 0; i < 5; ++i) {
     const auto& m = root.rotationKeys[i].m;
@@ -65,7 +65,7 @@ TEST(MeshAnimation, RotationsTurnAtAConstantRateBetweenKeys) {
 TEST(MeshAnimation, MissingNumbersKeepThePreviousLineOfTheirKind) {
   ParsedMeshText mesh(Animated(0, "Translation 0,3,0,0\nTranslation 2\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  const CMeshNode& root = mesh.parsed.root;
+  const CMeshNode& root = mesh.mesh.rootNode;
   ASSERT_EQ(root.translationKeys.GetSize(), 3);
   EXPECT_FLOAT_EQ(root.translationKeys[2].x, 3);
 }

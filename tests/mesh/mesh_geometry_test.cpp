@@ -40,7 +40,7 @@ TEST(MeshVertices, CornersWeldByIndicesAndTheMissingTexcoordMatchesAny) {
   EXPECT_EQ(GetOrAddMeshVertex(vertices, corners, tables, 2, 0, 0), 3);
   EXPECT_FLOAT_EQ(vertices[2].texcoord.x, 0);
   EXPECT_EQ(vertices[3].sameNormal, 0);
-  EXPECT_EQ(vertices[0].sameNormal, kNoVertex);
+  EXPECT_EQ(vertices[0].sameNormal, kNoMeshVertex);
 }
 
 TEST(MeshVertices, FirstOfPositionChain) {
@@ -51,7 +51,7 @@ TEST(MeshVertices, FirstOfPositionChain) {
   const int positions[] = {0, 1, 0, 2};
   for (int i = 0; i < 4; ++i) GetOrAddMeshVertex(vertices, corners, tables, positions[i], i, 0);
   const u16 first[] = {0, 1, 0, 3};
-  const u16 next[] = {1, 3, 0, kNoVertex};
+  const u16 next[] = {1, 3, 0, kNoMeshVertex};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(vertices[i].firstOfPosition, first[i]) << i;
     EXPECT_EQ(vertices[i].nextFirst, next[i]) << i;
@@ -88,17 +88,17 @@ TEST(MeshTriangles, DoubleSidedFaceGetsAReversedTwinAndOnlyTheUpperOneTheUpFlag)
   ParsedMeshText mesh(MeshText(133, 1,
                                kSquareLists + "FaceList 1\n{\nFace 0,2,1,0,2,1,0,0,0,0,32768\n}\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  const CMeshNode& root = mesh.parsed.root;
+  const CMeshNode& root = mesh.mesh.rootNode;
   ASSERT_EQ(root.triangles.GetSize(), 2);
   const CMeshTriangle& front = root.triangles[0];
   const CMeshTriangle& back = root.triangles[1];
   EXPECT_EQ(front.flags, 0x8000 | 1 | 2);
   EXPECT_EQ(back.flags, 0x8000 | 1);
   // The twin's corners 1 and 2 are swapped and it carries the negated normal.
-  EXPECT_EQ(root.vertices[back.corner[0]].position.x, root.vertices[front.corner[0]].position.x);
-  EXPECT_EQ(root.vertices[back.corner[2]].position.x, root.vertices[front.corner[1]].position.x);
-  EXPECT_FLOAT_EQ(root.vertices[back.corner[0]].normal.z, -1);
-  EXPECT_EQ(root.vertices.GetSize(), 6);
+  EXPECT_EQ(root[back.corner[0]].position.x, root[front.corner[0]].position.x);
+  EXPECT_EQ(root[back.corner[2]].position.x, root[front.corner[1]].position.x);
+  EXPECT_FLOAT_EQ(root[back.corner[0]].normal.z, -1);
+  EXPECT_EQ(root.GetSize(), 6);
 }
 
 TEST(MeshTriangles, LaterMaterialsBecomePartsAfterTheDescendants) {
@@ -111,33 +111,35 @@ TEST(MeshTriangles, LaterMaterialsBecomePartsAfterTheDescendants) {
   const CMeshNode* child = mesh.Node(1);
   const CMeshNode* part = mesh.Node(2);
   ASSERT_NE(part, nullptr);
-  EXPECT_EQ(root->material, 0);
+  ASSERT_NE(mesh.Material(0), nullptr);
+  EXPECT_EQ(root->texture, mesh.Material(0));
   EXPECT_EQ(root->triangles.GetSize(), 1);
   EXPECT_STREQ(child->name.Text(), "Child");
-  EXPECT_EQ(part->material, 2);
+  EXPECT_EQ(part->texture, mesh.Material(2));
+  EXPECT_EQ(part->texture->GetRefCount(), 2u);  // the material list and the part
   EXPECT_EQ(part->flags, 1u);  // closes the child's level, opens none
   EXPECT_EQ(part->triangles.GetSize(), 1);
-  EXPECT_EQ(mesh.parsed.levelCounter, 1u);
+  EXPECT_EQ(mesh.mesh.closingLevelCount, 1u);
 }
 
 TEST(MeshTriangles, FacesOfMaterialsOutsideTheListGiveNothing) {
   ParsedMeshText mesh(MeshText(0, 1, kSquareLists + "FaceList 1\n{\nFace 0,1,2,0,1,2,0,0,0,4\n}\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  EXPECT_EQ(mesh.parsed.root.triangles.GetSize(), 0);
+  EXPECT_EQ(mesh.mesh.rootNode.triangles.GetSize(), 0);
 }
 
 TEST(MeshTriangles, TangentFrames) {
   // u along x, v (flipped) along the mirrored y: a proper frame.
   ParsedMeshText mapped(MeshText(0, 1, kSquareLists + "FaceList 1\n{\nFace 0,1,2,0,1,2,0,0,0,0\n}\n"));
   ASSERT_TRUE(mapped.ok) << mapped.message.Text();
-  const CMeshVertex& v = mapped.parsed.root.vertices[0];
+  const CMeshVertex& v = mapped.mesh.rootNode[0];
   EXPECT_NEAR(v.tangent.x, 1, 1e-6);
   EXPECT_NEAR(std::fabs(v.binormal.y), 1, 1e-6);
   EXPECT_NEAR(v.thirdAxis.z, 1, 1e-6);  // turned towards the normal
   // All corners on one texture coordinate: the determinant is 0.
   ParsedMeshText flat(MeshText(0, 1, kSquareLists + "FaceList 1\n{\nFace 0,1,2,0,0,0,0,0,0,0\n}\n"));
   ASSERT_TRUE(flat.ok) << flat.message.Text();
-  for (const CMeshVertex& vertex : flat.parsed.root.vertices) {
+  for (const CMeshVertex& vertex : flat.mesh.rootNode) {
     EXPECT_EQ(vertex.tangent.x, 1);
     EXPECT_EQ(vertex.binormal.y, 1);
     EXPECT_EQ(vertex.thirdAxis.z, 1);
@@ -154,21 +156,21 @@ TEST(MeshTriangles, SkinnedRootKeepsAllFacesAndTheirReversedCopies) {
                                    "FaceList 1\n{\nFace 0,1,2,0,1,2,0,0,0,0\n}\n"
                                    "WeightsList 2\n{\nWeight 3,0.5\n}\n}\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  EXPECT_TRUE(mesh.parsed.IsSkinned());
+  EXPECT_TRUE(mesh.mesh.IsSkinned());
   const CMeshNode* bone = mesh.Node(1);
   EXPECT_EQ(bone->triangles.GetSize(), 0);
   ASSERT_EQ(bone->weights.GetSize(), 2);
   EXPECT_EQ(bone->weightIndices[0], 3u);
   EXPECT_FLOAT_EQ(bone->weights[0], 0.5f);
   EXPECT_EQ(bone->weights[1], 0);
-  EXPECT_EQ(mesh.parsed.root.triangles.GetSize(), 5);
-  EXPECT_EQ(mesh.parsed.root.material, 0);
+  EXPECT_EQ(mesh.mesh.rootNode.triangles.GetSize(), 5);
+  EXPECT_EQ(mesh.mesh.rootNode.texture, mesh.Material(0));
   // Sorted: material 0 face (0,2,3), then (0,1,2), (1,2,3); copies at sorted indices 0 and 1.
   const int expected[][3] = {{3, 2, 0}, {2, 1, 0}, {0, 2, 3}, {0, 1, 2}, {1, 2, 3}};
-  ASSERT_EQ(mesh.parsed.skinnedFaces.GetSize(), 5);
+  ASSERT_EQ(mesh.mesh.faces.GetSize(), 5);
   for (int i = 0; i < 5; ++i)
     for (int c = 0; c < 3; ++c)
-      EXPECT_EQ(mesh.parsed.skinnedFaces[i].position[c], expected[i][c]) << i << "," << c;
+      EXPECT_EQ(mesh.mesh.faces[i].position[c], expected[i][c]) << i << "," << c;
 }
 
 TEST(MeshGeometry, ListsMirrorYAndFaceFormsFillTheirFields) {
@@ -181,12 +183,12 @@ TEST(MeshGeometry, ListsMirrorYAndFaceFormsFillTheirFields) {
                                 "FaceList 3\n{\nFace 0,1,1,-1,0,0,0,0,0,0,4\n"
                                 "Face 1,0,1,0,0,0,0,0,0,1\nFace 0,1,0,0,0,0,1\n}\n"));
   ASSERT_TRUE(forms.ok) << forms.message.Text();
-  const CMeshNode& root = forms.parsed.root;
-  EXPECT_FLOAT_EQ(root.vertices[0].position.y, -2);
-  EXPECT_FLOAT_EQ(root.vertices[0].normal.y, -1);
+  const CMeshNode& root = forms.mesh.rootNode;
+  EXPECT_FLOAT_EQ(root[0].position.y, -2);
+  EXPECT_FLOAT_EQ(root[0].normal.y, -1);
   // Flags 4 are added to the triangle; the 7-integer face has no texture coordinates.
   EXPECT_EQ(root.triangles[0].flags & 4, 4);
   const CMeshNode* second = forms.Node(1);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->material, 1);
+  EXPECT_EQ(second->texture, forms.Material(1));
 }

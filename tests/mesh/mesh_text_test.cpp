@@ -47,8 +47,8 @@ TEST(MeshText, TankFlattensChildrenAndReadsItsBlocks) {
     EXPECT_EQ(tank.Node(i)->flags, nodes[i].flags) << nodes[i].name;
   }
   EXPECT_EQ(tank.Node(4), nullptr);
-  EXPECT_EQ(tank.parsed.levelCounter, 2u);
-  EXPECT_FLOAT_EQ(tank.parsed.root.position.y, -2);
+  EXPECT_EQ(tank.mesh.closingLevelCount, 2u);
+  EXPECT_FLOAT_EQ(tank.mesh.rootNode.position.y, -2);
 
   const CMeshSlot& bc1 = tank.mesh.slots[0];
   EXPECT_EQ(bc1.x, 256);
@@ -66,7 +66,7 @@ TEST(MeshText, TankFlattensChildrenAndReadsItsBlocks) {
   EXPECT_FLOAT_EQ(tank.mesh.omniLights[0][6], 5);
   EXPECT_EQ(tank.mesh.slots[26].x, 256);
   // The double-sided face and its twin.
-  EXPECT_EQ(tank.parsed.root.triangles.GetSize(), 2);
+  EXPECT_EQ(tank.mesh.rootNode.triangles.GetSize(), 2);
 }
 
 TEST(MeshText, OldSlotLinesTakeTheirIndexAndSeat) {
@@ -77,7 +77,7 @@ TEST(MeshText, OldSlotLinesTakeTheirIndexAndSeat) {
                                "Slot BC,2,1,1,1,2,2,2,1.5707964\n"
                                "}\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  EXPECT_EQ(mesh.parsed.root.flags, 0x4000u);
+  EXPECT_EQ(mesh.mesh.rootNode.flags, 0x4000u);
   EXPECT_EQ(mesh.mesh.slots[6].x, 256);
   EXPECT_EQ(mesh.mesh.slots[6].elevation, 128);
   EXPECT_EQ(mesh.mesh.slots[56].direction, 192);  // second point at file +y
@@ -99,8 +99,8 @@ TEST(MeshText, ScalarLinesOfAnObject) {
   for (const Case& c : cases) {
     ParsedMeshText mesh(MeshText(0, 0, std::string(c.line) + "\n"));
     ASSERT_TRUE(mesh.ok) << c.line << ": " << mesh.message.Text();
-    EXPECT_EQ(mesh.parsed.root.flags, c.flags) << c.line;
-    EXPECT_EQ(mesh.parsed.root.barrelAngle, c.barrel) << c.line;
+    EXPECT_EQ(mesh.mesh.rootNode.flags, c.flags) << c.line;
+    EXPECT_EQ(mesh.mesh.rootNode.barrelAngle, c.barrel) << c.line;
   }
 }
 
@@ -108,9 +108,10 @@ TEST(MeshText, MaterialsWithoutAnObjectGiveAnEmptyRoot) {
   ParsedMeshText mesh("Materials 1\n{\nTexture a.tex\n}\n");
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
   EXPECT_EQ(mesh.mesh.formatVersion, 0);
-  ASSERT_EQ(mesh.parsed.materials.GetSize(), 1);
-  EXPECT_STREQ(mesh.parsed.materials[0].Text(), "a.tex");
-  EXPECT_EQ(mesh.parsed.root.next, nullptr);
+  ASSERT_EQ(mesh.mesh.materials.GetSize(), 1);
+  ASSERT_NE(mesh.Material(0), nullptr);
+  EXPECT_STREQ(mesh.Material(0)->GetShortName().Text(), "a.tex");
+  EXPECT_EQ(mesh.mesh.rootNode.next, nullptr);
 }
 
 TEST(MeshText, MalformedTextsFailWithFileAndLine) {
@@ -154,6 +155,7 @@ TEST(MeshText, MalformedTextsFailWithFileAndLine) {
       {"more weights than counted",
        MeshText(0, 0, "WeightsList 1\n{\nWeight 0,1\nWeight 1,1\n}\n")},
       {"unterminated boxes", MeshText(0, 0, "Boxes\n{\nBox 0,0,0\n")},
+      {"box cell 16", MeshText(0, 0, "Boxes 1\n{\nBox 16,0,0,0,0,0,0\n}\n")},
   };
   for (const Case& c : cases) {
     ParsedMeshText mesh(c.text, "Meshes\\Bad.aod");
@@ -165,12 +167,20 @@ TEST(MeshText, MalformedTextsFailWithFileAndLine) {
   EXPECT_STREQ(pivot.message.Text(), "Meshes\\Bad.aod line 6: unknown keyword");
 }
 
+TEST(MeshText, BoxesOfAnObjectSetTheMeshFootprint) {
+  ParsedMeshText mesh(MeshText(0, 0, "Object Hull\n{\nBoxes 1\n{\nBox 1,-1,0.5,0,0,0,1\n}\n}\n"));
+  ASSERT_TRUE(mesh.ok) << mesh.message.Text();
+  EXPECT_EQ(mesh.mesh.footprintMask, 1u << (15 - 5));
+  EXPECT_EQ(mesh.mesh.cellHeights[5], 128);
+  EXPECT_EQ(mesh.mesh.cellSides[5], 8);
+}
+
 TEST(MeshText, KeywordsMatchInAnyCaseAndWithFurtherLetters) {
   ParsedMeshText mesh(MeshText(0, 0,
                                "vertexlist 1\n{\nVERTEX 1.5,2,3\n}\n"
                                "ROTOR 1\n"));
   ASSERT_TRUE(mesh.ok) << mesh.message.Text();
-  EXPECT_EQ(mesh.parsed.root.flags, 0x400u);
+  EXPECT_EQ(mesh.mesh.rootNode.flags, 0x400u);
 }
 
 TEST(MeshText, OldLightLinesGoToTheirNumberedLights) {
