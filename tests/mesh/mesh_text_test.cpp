@@ -6,6 +6,7 @@
 
 #include "mesh/mesh_lights.h"
 #include "mesh_text_parse.h"
+#include "support/mesh_files.h"
 
 namespace {
 
@@ -14,26 +15,10 @@ const std::string kTriangleLists =
     "UVVertexList 3\n{\nUVVertex 0,0\nUVVertex 1,0\nUVVertex 0,1\n}\n"
     "NormalList 1\n{\nNormal 0,0,1\n}\n";
 
-std::string TankText() {
-  return MeshText(133, 1,
-                  "Position 1,2,3\n" + kTriangleLists +
-                      "FaceList 1\n{\nFace 0,1,2,0,1,2,0,0,0,0,32768\n}\n"
-                      "Slots 3\n{\n"
-                      "Slot BC1, 1,2,3,4,5,6,90\n"
-                      "Slot MI3, 0,0,0,1,0,0\n"
-                      "Slot SL, 0,0,0,0.5,2\n"
-                      "}\n"
-                      "Lights 2\n{\n"
-                      "Light HL01, 0,0,1, 0,0,0, 1,1,1, 0.5, 2\n"
-                      "Omni OM01, 1,2,3, 1,0,0, 5\n"
-                      "}\n"
-                      "Object A\n{\nObject C\n{\n}\n}\nObject B\n{\nRotor 1\n}\n");
-}
-
 }  // namespace
 
 TEST(MeshText, TankFlattensChildrenAndReadsItsBlocks) {
-  ParsedMeshText tank(TankText(), "Meshes\\Tank.aod");
+  ParsedMeshText tank(fixture::TankMeshText(), "Meshes\\Tank.aod");
   ASSERT_TRUE(tank.ok) << tank.message.Text();
   EXPECT_EQ(tank.mesh.formatVersion, 133);
   struct Expected {
