@@ -93,6 +93,9 @@ CMesh* LoadBinaryMesh(CVirtualFile& file, const char* name, CMesh* existing) {
     platform::ReportProblem("%s: not a binary mesh", file.GetName().Text());
     return Fail(mesh, existing);
   }
+  // Code that trusts the kind casts by it, so the kind must be the class's, whatever the
+  // file says.
+  mesh->kind = effect ? kMeshKindEffect : kMeshKindObject;
   return mesh;
 }
 

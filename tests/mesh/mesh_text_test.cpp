@@ -196,3 +196,13 @@ TEST(MeshText, OldLightLinesGoToTheirNumberedLights) {
   EXPECT_FLOAT_EQ(mesh.mesh.omniLights[0][6], 4);
   EXPECT_EQ(mesh.mesh.slots[26].y, -512);
 }
+
+TEST(MeshText, LinesLongerThanTheBufferContinueAsTheNextLine) {
+  MeshTextLines lines("\t " + std::string(1500, 'x') + "\r\n  Next \t\r\n");
+  CMeshTextReader& reader = lines.Reader();
+  EXPECT_EQ(std::strlen(reader.Line()), 1021u);  // 1023 read, the two blanks in front skipped
+  EXPECT_EQ(std::string(reader.Next()), std::string(1500 - 1021, 'x'));
+  EXPECT_STREQ(reader.Next(), "Next ");  // trailing blanks stay, control characters go
+  EXPECT_STREQ(reader.Next(), "");
+  EXPECT_EQ(reader.LineNumber(), 4);
+}
