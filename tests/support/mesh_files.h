@@ -53,12 +53,15 @@ inline std::string StripMeshText(int faces, float height = 1.0f, int version = 1
   return text + "}\n}\n";
 }
 
-// Files packed into one archive in a temporary game folder; Mount registers the archive
-// (again after changes, which a reload then finds). The file system is reset when it goes.
+// Files packed into one archive in a temporary game folder; Mount registers the archive in a
+// fresh file system (again after changes, which a reload then finds), which is reset when the
+// archive goes. AddTo registers it beside what a file system a session set up already holds.
 class MeshArchive {
  public:
-  MeshArchive() { ResetVirtualFileSystem(); }
-  ~MeshArchive() { ResetVirtualFileSystem(); }
+  MeshArchive() = default;
+  ~MeshArchive() {
+    if (ownsFileSystem) ResetVirtualFileSystem();
+  }
   MeshArchive(const MeshArchive&) = delete;
   MeshArchive& operator=(const MeshArchive&) = delete;
 
@@ -73,6 +76,10 @@ class MeshArchive {
   }
   void Mount() {
     ResetVirtualFileSystem();
+    ownsFileSystem = true;
+    AddTo();
+  }
+  void AddTo() {
     WdArchiveWriter archive;
     archive.Stamp(stamp);
     for (const auto& [name, file] : files) {
@@ -90,6 +97,7 @@ class MeshArchive {
     u32 tag = 0;
   };
   TempFolder folder;
+  bool ownsFileSystem = false;
   std::map<std::string, File> files;
   u64 stamp = FileTimeFromUnix(1600000000);
 };
