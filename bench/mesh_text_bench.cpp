@@ -1,5 +1,6 @@
-// Parsing 200 mesh texts of 2,000 faces each from memory; reports meshes per second and the
-// ratio against reading the same texts line by line, the floor any parser has to pay.
+// Parsing 200 mesh texts of 2,000 faces each from memory, and loading them through the mesh
+// cache from an archive; reports meshes per second and the ratio against reading the same
+// texts line by line, the floor any parser has to pay.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,8 +9,12 @@
 #include <vector>
 
 #include "core/memory_stream.h"
+#include "core/virtual_file.h"
+#include "mesh/mesh_cache.h"
+#include "mesh/mesh_console.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
+#include "support/mesh_files.h"
 
 namespace {
 
@@ -88,5 +93,41 @@ void BM_ParseMeshTexts(benchmark::State& state) {
   state.counters["ratio_to_line_reading"] = parseSeconds / readSeconds;
 }
 BENCHMARK(BM_ParseMeshTexts)->Unit(benchmark::kMillisecond);
+
+std::string GridName(int i) { return "Grid" + std::to_string(i); }
+
+i64 ReadFileLines(const std::string& name) {
+  CVirtualFile file(("Meshes\\" + name + ".aod").c_str(), kModeRead | kModeText);
+  CMeshTextReader reader(file, "Meshes\\Bench.aod");
+  i64 lines = 0;
+  while (*reader.Next()) ++lines;
+  return lines;
+}
+
+void BM_LoadMeshesThroughTheCache(benchmark::State& state) {
+  fixture::MeshArchive files;
+  for (int i = 0; i < kMeshes; ++i) files.Put("Meshes\\" + GridName(i) + ".aod", Texts()[i]);
+  files.Mount();
+  preloadMeshes = 0;  // each mesh goes with its last release, so every round loads anew
+  double loadSeconds = 0;
+  double readSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMeshes; ++i) {
+      CMesh* mesh = CMesh::GetByName(GridName(i).c_str(), -1);
+      benchmark::DoNotOptimize(mesh);
+      if (mesh) mesh->Release();
+    }
+    const auto loaded = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMeshes; ++i) benchmark::DoNotOptimize(ReadFileLines(GridName(i)));
+    const auto read = std::chrono::steady_clock::now();
+    loadSeconds += std::chrono::duration<double>(loaded - start).count();
+    readSeconds += std::chrono::duration<double>(read - loaded).count();
+  }
+  preloadMeshes = 1;
+  state.counters["meshes_per_second"] = double(kMeshes) * double(state.iterations()) / loadSeconds;
+  state.counters["ratio_to_line_reading"] = loadSeconds / readSeconds;
+}
+BENCHMARK(BM_LoadMeshesThroughTheCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
