@@ -2,16 +2,12 @@
 // through the mesh cache: one loaded mesh shared by every object of the record.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "gamedata/block_grid.h"
-#include "gamedata/parameter_database.h"
 #include "mesh/mesh_cache.h"
 #include "mesh/mesh_object.h"
 #include "objects/generic.h"
 #include "session_test_env.h"
 #include "support/mesh_files.h"
-#include "support/session_parameters.h"
 
 namespace session_test {
 namespace {
@@ -24,15 +20,7 @@ TEST_F(GameObjectMeshesTest, ObjectsFromRecordsShareTheMeshLoadedFromTheArchive)
   fixture::MeshArchive files;
   files.Put("Meshes\\Crate.aod", fixture::TankMeshText());
   files.AddTo();
-  u8 parameters[16];
-  ASSERT_TRUE(testing_support::WriteSessionParameters(parameters));
-  CGameSetup setup;
-  session_fixture::FillSetup(setup, mission.missionId, false);
-  CFileId parameterFile;
-  std::memcpy(parameterFile.bytes, parameters, 16);
-  setup.parameterFiles.Add(parameterFile);
-  ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
-  const i32 crate = GetRecordIdByName("Crate");
+  const i32 crate = StartWithCrateRecord();
   ASSERT_GE(crate, 0);
   ASSERT_EQ(session_fixture::PlaceObjects(3, crate), 3);
 
