@@ -49,6 +49,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   ~CMesh() override;
   CMesh(const CMesh&) = delete;
   CMesh& operator=(const CMesh&) = delete;
+  // The loader rebuilds a mesh in place and puts its count back.
+  friend struct CMeshRebuild;
 
   u32 GetClassId() const override;
   // What the object model reads of a mesh.
@@ -115,8 +117,4 @@ class CMesh : public CSerializable, public CObjectMesh {
   u64 rotatedSides[4] = {};
   CMeshSlot slots[kMeshSlotCount];
   u16 extents[4] = {};
-
- private:
-  // Rebuilds a mesh in place and puts its count back.
-  friend struct CMeshRebuild;
 };
