@@ -199,6 +199,24 @@ TEST_F(MeshLoadingTest, AModelWithoutBoxesStandsOnOneCellAsHighAsItsTop) {
   pit->Release();
 }
 
+TEST(FootprintCodes, SideBitsTurnWithTheirCellAndUncoveredCellsAreClosed) {
+  CMesh mesh;
+  mesh.footprintMask = 0x8000;  // cell 0 only
+  mesh.cellSides[0] = 1;
+  mesh.cellSides[1] = 6;  // not covered: ignored
+  ComputeFootprintCodes(mesh);
+  // Cell 0 lands at 12, 0, 3 and 15; side bit 1 becomes 2, 1, 8 and 4.
+  const u64 expected[4] = {0xFFFFFFFFFFFF2FFFull, 0x1FFFFFFFFFFFFFFFull, 0xFFF8FFFFFFFFFFFFull,
+                           0xFFFFFFFFFFFFFFF4ull};
+  for (i32 r = 0; r < 4; ++r) EXPECT_EQ(mesh.rotatedSides[r], expected[r]) << r;
+  mesh.footprintMask = 0;
+  ComputeFootprintCodes(mesh);
+  for (i32 r = 0; r < 4; ++r) {
+    EXPECT_EQ(mesh.rotatedSides[r], ~0ull) << r;
+    EXPECT_EQ(mesh.rotatedMasks[r] & 0x0FFFFFFFu, 0u) << r;  // no cells, no centre offsets
+  }
+}
+
 TEST_F(MeshLoadingTest, AModelWithBoxesMovesHalfACellButNotItsInnerSeats) {
   files.Put("Meshes\\Boxed.aod", ShiftedMesh(true)).Put("Meshes\\Bare.aod", ShiftedMesh(false));
   files.Mount();
