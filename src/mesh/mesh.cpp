@@ -130,7 +130,6 @@ void CMesh::ProjectOmniLights(CGeneric*) {}
 void CMesh::DrawOmniFlares(CGeneric*) {}
 void CMesh::ProjectHeadLights(CGeneric*) {}
 void CMesh::DrawHeadLightCones(CGeneric*) {}
-i32 CMesh::Reload() { return 0; }
 void CMesh::ReloadTextures() {}
 i32 CMesh::GetSeatPosition(u16, u16, u16, u16, i32, i16*) { return 0; }
 

@@ -49,6 +49,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   ~CMesh() override;
   CMesh(const CMesh&) = delete;
   CMesh& operator=(const CMesh&) = delete;
+  // The loader rebuilds a mesh in place and puts its count back.
+  friend struct CMeshRebuild;
 
   u32 GetClassId() const override;
   // What the object model reads of a mesh.
@@ -73,7 +75,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   virtual void DrawOmniFlares(CGeneric* object);
   virtual void ProjectHeadLights(CGeneric* object);
   virtual void DrawHeadLightCones(CGeneric* object);
-  // Reloads the mesh in place from its file; 0 while no loader is installed.
+  // Reloads the mesh from its file in place, keeping its name and count; 0 when it cannot.
+  // When the file now asks for the other kind, a fresh mesh takes the cache entry instead.
   virtual i32 Reload();
   virtual void ReloadTextures();
   virtual i32 GetSeatPosition(u16 frame0, u16 frame1, u16 frame2, u16 frame3, i32 slot,
@@ -83,7 +86,9 @@ class CMesh : public CSerializable, public CObjectMesh {
   // with one more reference; loads it when not cached. Null when it cannot be had or the
   // key would be longer than 259 characters.
   static CMesh* GetByName(const char* name, i32 variant);
-  // Builds a mesh (existing null) or reloads existing in place, through the installed loader.
+  // Builds a mesh (existing null) or reloads existing in place from the binary or text file
+  // of name, else of the default mesh. Null when no file opens or the file is malformed (a
+  // message names the file); a rebuilt existing then stays empty.
   static CMesh* LoadFile(const char* name, i32 variant, CMesh* existing);
   static i32 GetPreloadedCount();
   static void ReloadAll();

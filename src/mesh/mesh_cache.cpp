@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kMeshKeySize = 260;  // 259 characters and a terminator
 
-CMesh* LoadNoMesh(const char*, i32, CMesh*) { return nullptr; }
-
-MeshLoader meshLoader = LoadNoMesh;
-
 class CCachedMeshSource final : public IMeshSource {
  public:
   CObjectMesh* GetMesh(const char* name) override { return CMesh::GetByName(name, -1); }
@@ -47,8 +43,6 @@ void ForEachCachedMesh(Operation operation) {
 
 bool SetMeshCacheBucketCount(u32 count) { return MeshCache.SetBucketCount(count); }
 
-void SetMeshLoader(MeshLoader loader) { meshLoader = loader ? loader : LoadNoMesh; }
-
 void RegisterMeshServices() { meshSource.Install(&cachedMeshSource); }
 
 CMesh::~CMesh() {
@@ -73,13 +67,6 @@ CMesh* CMesh::GetByName(const char* name, i32 variant) {
   if (!mesh) return nullptr;
   mesh->name = key;
   MeshCache.SetAt(mesh->name, mesh);
-  return mesh;
-}
-
-CMesh* CMesh::LoadFile(const char* name, i32 variant, CMesh* existing) {
-  CMesh* mesh = meshLoader(name, variant, existing);
-  // A mesh reloaded in place is listed already, from when it was built.
-  if (mesh && mesh != existing && preloadMeshes != 0) PreloadedMeshList.Add(CMeshRef(mesh));
   return mesh;
 }
 

@@ -1,5 +1,5 @@
-// The mesh cache (names to live meshes), the preloaded-mesh list that keeps meshes between
-// uses, and the loader that CMesh::LoadFile calls.
+// The mesh cache (names to live meshes) and the preloaded-mesh list that keeps meshes between
+// uses.
 #pragma once
 
 #include "core/base_objects.h"
@@ -29,9 +29,5 @@ extern CServiceSlot<IPreloadedMeshes> preloadedMeshes;
 // Before the first mesh is cached; false afterwards. The count stays when the table is freed.
 bool SetMeshCacheBucketCount(u32 count);
 
-// Builds a mesh (existing null) or reloads existing in place; null when it cannot.
-using MeshLoader = CMesh* (*)(const char* name, i32 variant, CMesh* existing);
-// Null restores the default, which loads nothing (CMesh::LoadFile answers null).
-void SetMeshLoader(MeshLoader loader);
 // Serves the object model's meshes from the cache; called once at start-up.
 void RegisterMeshServices();

@@ -32,7 +32,7 @@ class CMeshNode : public CMeshVertexArray {
   u32 vertexCount = 0;
   CMeshNode* next = nullptr;  // owned
   u32 flags = 0;
-  float position[3] = {};
+  CMeshVec3 position;
   i32 animationChannel = 0;
   u8 barrelAngle = 0;
   CTexture* texture = nullptr;  // one reference held
@@ -46,5 +46,6 @@ class CMeshNode : public CMeshVertexArray {
   CMeshWeightArray weights;
   CMeshKeyArray patchPositions;
   CMeshTexCoordArray patchTexCoords;
+  CPatchFaceArray patchFaces;  // kept until patches are tessellated
   u32 closingCount = 0;
 };

@@ -167,19 +167,11 @@ i32 CountBlockObjects() {
 TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   session_fixture::CPlainMeshes plainMeshes;
   testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
-  u8 parameters[16];
-  ASSERT_TRUE(testing_support::WriteSessionParameters(parameters));
-  CGameSetup setup;
-  session_fixture::FillSetup(setup, mission.missionId, false);
-  CFileId parameterFile;
-  std::memcpy(parameterFile.bytes, parameters, 16);
-  setup.parameterFiles.Add(parameterFile);
-  ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
+  const i32 crate = StartWithCrateRecord();
   // The world's mission host refers to the world players, so the save meets them inside the
   // world before their slots.
   ASSERT_NE(worlds[0]->missionHost, nullptr);
   ASSERT_NE(worlds[0]->missionHost->PlayerOf(0), nullptr);
-  const i32 crate = GetRecordIdByName("Crate");
   ASSERT_GE(crate, 0);
   ASSERT_EQ(session_fixture::PlaceObjects(40, crate), 40);
   const i32 objects = CountBlockObjects();

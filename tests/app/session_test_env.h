@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@
 #include "audio/sound_system.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
+#include "gamedata/parameter_database.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "players/player_services.h"
 #include "players/player_slots.h"
 #include "session_fixture/session_fixture.h"
+#include "support/session_parameters.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
@@ -79,6 +82,19 @@ class SessionTest : public ::testing::Test {
     CGameSetup setup;
     session_fixture::FillSetup(setup, mission.missionId, network);
     return Still([&] { return StartGameFromSetup(setup); });
+  }
+
+  // Starts a game whose parameter file holds the fixture record "Crate"; its record id, or -1.
+  i32 StartWithCrateRecord() {
+    u8 parameters[16];
+    if (!testing_support::WriteSessionParameters(parameters)) return -1;
+    CGameSetup setup;
+    session_fixture::FillSetup(setup, mission.missionId, false);
+    CFileId parameterFile;
+    std::memcpy(parameterFile.bytes, parameters, 16);
+    setup.parameterFiles.Add(parameterFile);
+    if (Still([&] { return StartGameFromSetup(setup); }) != 1) return -1;
+    return GetRecordIdByName("Crate");
   }
 
   i32 Load(const CNarrowString& name, i32 restore = 0) {

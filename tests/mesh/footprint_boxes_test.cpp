@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "mesh/mesh.h"
+#include "mesh_text_parse.h"
 
 namespace {
 
-class CLines : public IMeshLineSource {
- public:
-  explicit CLines(std::vector<std::string> text) : lines(std::move(text)) {}
-  const char* ReadLine() override { return next < lines.size() ? lines[next++].c_str() : nullptr; }
-
-  std::vector<std::string> lines;
-  size_t next = 0;
-};
-
 bool Read(CMesh& mesh, const char* boxesLine, std::vector<std::string> block) {
-  CLines lines(std::move(block));
-  return ReadFootprintBoxes(mesh, boxesLine, lines);
+  std::string text = std::string(boxesLine) + "\n";
+  for (const std::string& line : block) text += line + "\n";
+  MeshTextLines lines(text);
+  return ReadFootprintBoxes(mesh, lines.Reader());
 }
 
 TEST(FootprintBoxes, OlderLayoutTakesSideBitsFromTheFourIntegersInOrder) {

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "mesh/mesh_console.h"
+#include "mesh/mesh_object.h"
+#include "support/mesh_files.h"
 
 namespace {
 
-struct LoadRecord {
-  std::string name;
-  i32 variant;
-};
-
-std::vector<LoadRecord> loads;
 std::vector<std::string> destroyed;
-bool failLoads = false;
-CMesh* innerMesh = nullptr;
 
 // Counts its reloads; a reload may run an action that touches the cache.
 class TestMesh : public CMesh {
@@ -37,33 +31,41 @@ class TestMesh : public CMesh {
   void (*onReload)() = nullptr;
 };
 
-CMesh* TestLoader(const char* name, i32 variant, CMesh* existing) {
-  loads.push_back({name, variant});
-  if (failLoads) return nullptr;
-  if (existing) return existing;
-  return new TestMesh;
+// Entered under its name as a load would enter it; the caller holds the one reference.
+TestMesh* Cached(const char* name) {
+  auto* mesh = new TestMesh;
+  mesh->name = name;
+  MeshCache.SetAt(mesh->name, mesh);
+  return mesh;
 }
 
-TestMesh* Get(const char* name, i32 variant = -1) {
-  return static_cast<TestMesh*>(CMesh::GetByName(name, variant));
+CMesh* Get(const char* name, i32 variant = -1) { return CMesh::GetByName(name, variant); }
+
+bool IsCached(const char* key) { return MeshCache.Find(key) != nullptr; }
+
+// Files tell apart by their plug-in version which one a mesh came from.
+std::string VersionedMesh(int version) {
+  return "Globals\n{\nPlugIn " + std::to_string(version) + "\n}\nMaterials 0\n{\n}\n";
 }
 
 class MeshCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    loads.clear();
     destroyed.clear();
-    failLoads = false;
     preloadMeshes = 1;
-    SetMeshLoader(TestLoader);
+    files.Put("Meshes\\Tank.aod", VersionedMesh(7))
+        .Put("Meshes\\TANK2.aod", VersionedMesh(9))
+        .Put("Meshes\\XXDEFAULT.aod", VersionedMesh(1));
+    files.Mount();
   }
   void TearDown() override {
     preloadedMeshes->ReleaseMeshList();
     EXPECT_EQ(MeshCache.GetCount(), 0) << "a test left meshes referenced";
     EXPECT_FALSE(MeshCache.HasBuckets());
-    SetMeshLoader(nullptr);
     preloadMeshes = 1;
   }
+
+  fixture::MeshArchive files;
 };
 
 TEST_F(MeshCacheTest, TwoRequestsShareOneLoadedMesh) {
@@ -74,24 +76,20 @@ TEST_F(MeshCacheTest, TwoRequestsShareOneLoadedMesh) {
   } cases[] = {{0, 2, 0}, {1, 3, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.preload);
-    loads.clear();
-    destroyed.clear();
     preloadMeshes = c.preload;
-    TestMesh* first = Get("Tank");
-    TestMesh* second = Get("Tank");
+    CMesh* first = Get("Tank");
+    CMesh* second = Get("Tank");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(loads.size(), 1u);
+    EXPECT_EQ(first, second);  // a second load would have made another mesh
+    EXPECT_EQ(first->formatVersion, 7);
     EXPECT_EQ(first->GetRefCount(), c.countAfterTwo);
     EXPECT_EQ(CMesh::GetPreloadedCount(), c.listed);
     EXPECT_EQ(std::string(first->name.Text()), "Tank");
 
     EXPECT_EQ(first->Release(), c.countAfterTwo - 1);
     EXPECT_EQ(second->Release(), c.countAfterTwo - 2);
-    EXPECT_EQ(destroyed.size(), c.preload ? 0u : 1u);
-    EXPECT_EQ(MeshCache.Find("tank") != nullptr, c.preload != 0);
+    EXPECT_EQ(IsCached("tank"), c.preload != 0);
     preloadedMeshes->ReleaseMeshList();
-    EXPECT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(MeshCache.GetCount(), 0);
   }
 }
@@ -112,14 +110,13 @@ TEST_F(MeshCacheTest, NameWithVariantAndTheSpelledOutNameAreOneEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    loads.clear();
-    TestMesh* a = Get(c.first.name, c.first.variant);
-    TestMesh* b = Get(c.second.name, c.second.variant);
+    CMesh* a = Get(c.first.name, c.first.variant);
+    CMesh* b = Get(c.second.name, c.second.variant);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
-    ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0].name, c.first.name);  // the loader sees the name and variant as given
-    EXPECT_EQ(loads[0].variant, c.first.variant);
+    // The first request's name and variant chose the file.
+    EXPECT_EQ(a->formatVersion, c.first.variant >= 0 ? 7 : 9);
+    EXPECT_EQ(a->variant, c.first.variant);
     EXPECT_EQ(std::string(a->name.Text()), c.key);
     EXPECT_EQ(MeshCache.GetCount(), 1);
     a->Release();
@@ -130,16 +127,15 @@ TEST_F(MeshCacheTest, NameWithVariantAndTheSpelledOutNameAreOneEntry) {
 
 TEST_F(MeshCacheTest, TheLastReleaseUncachesAndTheNextRequestLoadsAgain) {
   preloadMeshes = 0;
-  TestMesh* tank = Get("Tank");
-  TestMesh* jeep = Get("Jeep");
+  CMesh* tank = Get("Tank");
+  CMesh* jeep = Get("Jeep");
   EXPECT_EQ(tank->Release(), 0u);
-  EXPECT_EQ(destroyed, std::vector<std::string>{"Tank"});
   EXPECT_EQ(MeshCache.Find("Tank"), nullptr);
   EXPECT_NE(MeshCache.Find("JEEP"), nullptr);
 
-  TestMesh* again = Get("TANK");
+  CMesh* again = Get("TANK");
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(loads.size(), 3u);
+  EXPECT_EQ(again->formatVersion, 7);
   EXPECT_EQ(std::string(again->name.Text()), "TANK");
   again->Release();
   jeep->Release();
@@ -149,7 +145,7 @@ TEST_F(MeshCacheTest, TheLastReleaseUncachesAndTheNextRequestLoadsAgain) {
 TEST_F(MeshCacheTest, AFreedTableKeepsItsBucketCount) {
   ASSERT_FALSE(MeshCache.HasBuckets());
   EXPECT_TRUE(SetMeshCacheBucketCount(503));
-  TestMesh* mesh = Get("Tank");
+  CMesh* mesh = Get("Tank");
   EXPECT_FALSE(SetMeshCacheBucketCount(17));
   EXPECT_EQ(MeshCache.GetBucketCount(), 503u);
   mesh->Release();
@@ -163,16 +159,16 @@ TEST_F(MeshCacheTest, AFreedTableKeepsItsBucketCount) {
 }
 
 TEST_F(MeshCacheTest, ReleasingTheListKeepsOnlyMeshesHeldElsewhere) {
-  TestMesh* held = Get("Tank");
+  CMesh* held = Get("Tank");
   Get("Jeep")->Release();
   Get("Tree", 3)->Release();
   EXPECT_EQ(CMesh::GetPreloadedCount(), 3);
-  EXPECT_EQ(destroyed.size(), 0u);
+  EXPECT_TRUE(IsCached("Jeep") && IsCached("Tree3"));
 
   preloadedMeshes->ReleaseMeshList();
   EXPECT_EQ(CMesh::GetPreloadedCount(), 0);
   EXPECT_EQ(PreloadedMeshList.GetCapacity(), 0);
-  EXPECT_EQ(destroyed, (std::vector<std::string>{"Jeep", "Tree3"}));
+  EXPECT_FALSE(IsCached("Jeep") || IsCached("Tree3"));
   EXPECT_EQ(MeshCache.GetCount(), 1);
   EXPECT_EQ(held->GetRefCount(), 1u);
   EXPECT_EQ(Get("tank"), held);  // still cached, not listed again
@@ -193,36 +189,32 @@ TEST_F(MeshCacheTest, KeysLongerThan259CharactersAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLength);
-    loads.clear();
     const std::string name(c.nameLength, 'm');
     CMesh* mesh = CMesh::GetByName(name.c_str(), c.variant);
-    EXPECT_EQ(mesh != nullptr, c.found);
-    EXPECT_EQ(loads.size(), c.found ? 1u : 0u);
+    EXPECT_EQ(mesh != nullptr, c.found);  // the default mesh stands in for every found one
+    EXPECT_EQ(MeshCache.GetCount(), c.found ? 1 : 0);
     if (mesh) mesh->Release();
     preloadedMeshes->ReleaseMeshList();
   }
 }
 
 TEST_F(MeshCacheTest, NothingIsCachedWhenTheMeshCannotBeHad) {
-  failLoads = true;
-  EXPECT_EQ(Get("Missing"), nullptr);
-  EXPECT_EQ(Get("Missing"), nullptr);
-  EXPECT_EQ(loads.size(), 2u);
-  EXPECT_FALSE(MeshCache.HasBuckets());
-  EXPECT_EQ(CMesh::GetPreloadedCount(), 0);
-
-  SetMeshLoader(nullptr);
-  failLoads = false;
-  EXPECT_EQ(Get("Tank"), nullptr);
+  files.Remove("Meshes\\XXDEFAULT.aod").Put("Meshes\\Broken.aod", "Materials 1\n{\n}\n");
+  files.Mount();
+  for (const char* name : {"Missing", "Missing", "Broken"}) {
+    EXPECT_EQ(Get(name), nullptr) << name;
+    EXPECT_FALSE(MeshCache.HasBuckets()) << name;
+    EXPECT_EQ(CMesh::GetPreloadedCount(), 0) << name;
+  }
   EXPECT_EQ(CMesh::GetByName(nullptr, -1), nullptr);
-  EXPECT_EQ(loads.size(), 2u);
 }
 
 TEST_F(MeshCacheTest, ReloadingInPlaceDoesNotListTheMeshAgain) {
-  TestMesh* mesh = Get("Tank");
+  CMesh* mesh = Get("Tank");
   EXPECT_EQ(CMesh::LoadFile("Tank", -1, mesh), mesh);
   EXPECT_EQ(CMesh::GetPreloadedCount(), 1);
   EXPECT_EQ(mesh->GetRefCount(), 2u);
+  EXPECT_EQ(std::string(mesh->name.Text()), "Tank");
   mesh->Release();
 }
 
@@ -231,12 +223,12 @@ void ReleaseVictim() {
   if (victim) victim->Release();
   victim = nullptr;
 }
-void LoadNewcomer() { Get("Newcomer")->Release(); }
+void LoadNewcomer() { Get("Newcomer")->Release(); }  // the default mesh, dropped at once
 
 TEST_F(MeshCacheTest, ReloadWalksCallEveryCachedMeshOnce) {
   preloadMeshes = 0;
   std::vector<TestMesh*> meshes;
-  for (const char* name : {"A", "B", "C", "D", "E"}) meshes.push_back(Get(name));
+  for (const char* name : {"A", "B", "C", "D", "E"}) meshes.push_back(Cached(name));
   CMesh::ReloadAll();
   CMesh::ReloadAllTextures();
   CMesh::ReloadAllTextures();
@@ -250,13 +242,13 @@ TEST_F(MeshCacheTest, ReloadWalksCallEveryCachedMeshOnce) {
 TEST_F(MeshCacheTest, AReloadMayReleaseOrLoadOtherMeshes) {
   preloadMeshes = 0;
   std::vector<TestMesh*> meshes;
-  for (const char* name : {"A", "B", "C", "D", "E"}) meshes.push_back(Get(name));
+  for (const char* name : {"A", "B", "C", "D", "E"}) meshes.push_back(Cached(name));
   // Whichever reload runs first releases C's only reference; A's loads and drops a newcomer.
   for (TestMesh* mesh : meshes) mesh->onReload = ReleaseVictim;
   victim = meshes[2];
   meshes[0]->onReload = LoadNewcomer;
   CMesh::ReloadAll();
-  EXPECT_EQ(destroyed.size(), 2u);  // the victim, and the newcomer its loader released
+  EXPECT_EQ(destroyed, std::vector<std::string>{"C"});
   EXPECT_EQ(MeshCache.GetCount(), 4);
   EXPECT_EQ(MeshCache.Find("Newcomer"), nullptr);
   for (size_t i = 0; i < meshes.size(); ++i)
@@ -267,29 +259,14 @@ TEST_F(MeshCacheTest, AReloadMayReleaseOrLoadOtherMeshes) {
 
 namespace {
 
-// Loads the same name once more from inside its own load, as a loader that follows a
-// reference back to the mesh being loaded would.
-CMesh* ReenteringLoader(const char* name, i32 variant, CMesh* existing) {
-  SetMeshLoader(TestLoader);
-  CMesh* inner = CMesh::GetByName(name, variant);
-  innerMesh = inner;
-  SetMeshLoader(ReenteringLoader);
-  return TestLoader(name, variant, existing);
-}
-
 TEST_F(MeshCacheTest, AMeshReplacedUnderItsKeyLeavesItsSuccessorCached) {
-  preloadMeshes = 0;
-  SetMeshLoader(ReenteringLoader);
-  CMesh* outer = CMesh::GetByName("Tank", -1);
-  SetMeshLoader(TestLoader);
-  ASSERT_NE(innerMesh, nullptr);
-  ASSERT_NE(outer, innerMesh);
-  innerMesh->Release();  // the replaced one goes; the entry is the successor's
+  TestMesh* replaced = Cached("Tank");
+  TestMesh* successor = Cached("TANK");  // a load that finished later under the same key
+  replaced->Release();  // the replaced one goes; the entry is the successor's
   CMesh* again = CMesh::GetByName("Tank", -1);
-  EXPECT_EQ(again, outer);
+  EXPECT_EQ(again, successor);
   again->Release();
-  outer->Release();
-  innerMesh = nullptr;
+  successor->Release();
 }
 
 }  // namespace

@@ -6,30 +6,26 @@
 
 #include "core/console.h"
 #include "mesh/mesh_cache.h"
+#include "support/mesh_files.h"
 
 namespace {
-
-i32 loadsSeen = 0;
-
-CMesh* CountingLoader(const char*, i32, CMesh* existing) {
-  ++loadsSeen;
-  return existing ? existing : new CMesh;
-}
 
 class MeshConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetConsole();
-    loadsSeen = 0;
+    files.Put("Meshes\\XXDEFAULT.aod", "Materials 0\n{\n}\n");
+    files.Mount();
   }
   void TearDown() override {
     preloadedMeshes->ReleaseMeshList();
-    SetMeshLoader(nullptr);
     preloadMeshes = 1;
     flareDepthFactor = 0.1f;
     omniProjectionFactor = 1.0f;
     ResetConsole();
   }
+
+  fixture::MeshArchive files;
 };
 
 TEST_F(MeshConsoleTest, RegistersAllOnceAndStopsAtADuplicate) {
@@ -60,7 +56,6 @@ TEST_F(MeshConsoleTest, VariablesKeepToTheirRanges) {
 
 TEST_F(MeshConsoleTest, PreloadSwitchDecidesWhetherLoadedMeshesAreListed) {
   ASSERT_EQ(RegisterMeshConsoleEntries(), 7);
-  SetMeshLoader(CountingLoader);
   ConsoleExecuteLine("PreloadMeshes 0", false);
   EXPECT_EQ(preloadMeshes, 0);
   CMesh* unlisted = CMesh::GetByName("Tank", -1);
@@ -71,9 +66,9 @@ TEST_F(MeshConsoleTest, PreloadSwitchDecidesWhetherLoadedMeshesAreListed) {
   CMesh* listed = CMesh::GetByName("Jeep", -1);
   EXPECT_EQ(CMesh::GetPreloadedCount(), 1);
   EXPECT_EQ(listed->GetRefCount(), 2u);
+  EXPECT_NE(unlisted, listed);
   EXPECT_EQ(unlisted->Release(), 0u);
   EXPECT_EQ(listed->Release(), 1u);
-  EXPECT_EQ(loadsSeen, 2);
 }
 
 }  // namespace
