@@ -22,6 +22,7 @@
 #include "subobjects/human_squad.h"
 #include "subobjects/weapon.h"
 #include "units/miner.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord unitClass;
 CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
@@ -63,6 +65,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CWeapon>(weaponClass, kClassWeapon);
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
+  RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);

@@ -30,6 +30,7 @@
 #include "projectiles/projectile.h"
 #include "render/render_engine.h"
 #include "terrain_analysis/terrain_recompute.h"
+#include "units/unit_queries.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void RegisterServices() {
   RegisterObjectServices();
   RegisterPlayerServices();
   RegisterBuildingServices();
+  RegisterUnitServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterProjectileServices();

@@ -2,6 +2,8 @@
 // current command.
 #include "objects/commandable_object.h"
 
+#include <utility>
+
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "core/strings.h"
@@ -80,6 +82,12 @@ void CCommandableObject::ReleaseLinksToWorld(CLevel* world) {
   }
   if (BelongsToWorld(commandTarget.Get(), world)) DropCommand();
   CallScript(4);
+}
+
+void CCommandableObject::TakeCommand(CCommandBlock* out, CRefPtr<CGeneric>* target) {
+  *out = block;
+  block.command = kCommandNone;
+  *target = std::move(commandTarget);
 }
 
 void CCommandableObject::DropCommand() {

@@ -209,6 +209,14 @@ i32 CWeaponOf<Face>::GetWeaponKind() {
 }
 
 template <class Face>
+i32 CWeaponOf<Face>::DealsDamage(i32 projectileValue) {
+  if (projectileRecord < 0) return -1;
+  const u32* projectile = GetRecord(projectileRecord);
+  if (!projectile) return -1;
+  return i32(projectile[projectileValue]) > 0 ? 1 : 0;
+}
+
+template <class Face>
 i32 CWeaponOf<Face>::Firepower(i32 projectileValue) {
   if (projectileRecord < 0 || !TypeHasRating(RecordValue(*this, kWeaponValueType))) return -1;
   const u32* projectile = GetRecord(projectileRecord);

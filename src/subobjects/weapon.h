@@ -54,6 +54,10 @@ class CWeaponOf : public Face {
   i32 GetFirepowerA() override { return Firepower(kProjectileValueHardDamage); }
   i32 GetFirepowerB() override { return Firepower(kProjectileValueSoftDamage); }
   i32 GetWeaponKind() override;
+  // What units read to choose weapons.
+  i32 CanAttackObjects() override { return DealsDamage(kProjectileValueHardDamage); }
+  i32 CanAttackCrews() override { return DealsDamage(kProjectileValueSoftDamage); }
+  u8 GetFireState() override { return fireState; }
 
   CRefPtr<CGeneric> mountedPart;
   CRefPtr<CGeneric> innerSeats[kInnerSeats];
@@ -68,6 +72,7 @@ class CWeaponOf : public Face {
   static constexpr i32 kProjectileValueHardDamage = 50;
   static constexpr i32 kProjectileValueSoftDamage = 51;
   i32 Firepower(i32 projectileValue);
+  i32 DealsDamage(i32 projectileValue);
   void EmptySlot(CRefPtr<CGeneric>& slot);
 };
 
