@@ -123,13 +123,13 @@ i32 CCommandableObject::TickWithoutDriver() {
 }
 
 void CCommandableObject::StartCommand() {
-  if (state != kStateIdle) return;
-  if (HasDriver() || block.command == kCommandDriverless1 ||
-      block.command == kCommandDriverless2) {
-    ContinueCommand();
-  } else {
+  // Only an idle object needs its driver to take a command; a busy one continues it.
+  if (state == kStateIdle && !HasDriver() && block.command != kCommandDriverless1 &&
+      block.command != kCommandDriverless2) {
     DropCommand();
+    return;
   }
+  ContinueCommand();
 }
 
 void CCommandableObject::SetStateAndSettle(i32 newState) {

@@ -2,6 +2,7 @@
 // and the step time factor.
 #include "units/unit.h"
 
+#include "buildings/effects/attached_effect.h"
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "gamedata/cell_maps.h"
@@ -20,16 +21,9 @@ constexpr i32 kWindStrengthField = 5;
 constexpr u32 kDayFirst = 70;
 constexpr u32 kDayLast = 205;
 
-bool IsAttachedEffect(const CSerializable* object) {
-  return object && ClassIdMatches(object->GetClassId(), kClassAttachedEffect);
-}
-
-template <class T>
-void ReadEffect(CArchiveStream& archive, CRefPtr<T>& slot) {
+void ReadEffect(CArchiveStream& archive, CRefPtr<CAttachedEffect>& slot) {
   slot.Release();
-  CSerializable* object = nullptr;
-  archive.ReadObjectRef(object, kClassAttachedEffect, &IsAttachedEffect);
-  slot.Attach(static_cast<T*>(object));
+  slot.Attach(ReadObjectAs<CAttachedEffect>(archive, kClassAttachedEffect));
 }
 
 }  // namespace

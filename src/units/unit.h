@@ -11,6 +11,8 @@
 #include "objects/commandable_object.h"
 #include "platform/types.h"
 
+class CAttachedEffect;
+
 // Object flags with their meaning for units.
 inline constexpr u32 kUnitOnMap = 0x4;
 inline constexpr u32 kUnitStanding = 0x10;
@@ -218,8 +220,8 @@ class CUnit : public CCommandableObject {
   i8 stepDeltaPitch = 0;
   u8 animPhase = 0;
   u16 animSpeed = 0;
-  CRefPtr<CGeneric> motionEffects[2];
-  CRefPtr<CGeneric> groundEffects[2];
+  CRefPtr<CAttachedEffect> motionEffects[2];
+  CRefPtr<CAttachedEffect> groundEffects[2];
   u16 height = 0;
   i8 enterCountdown = 0;
   CRefPtr<CGeneric> linkedObject;

@@ -1,6 +1,7 @@
 // The unit's per-tick behaviour: the animation both dispatchers run first, states 0-9, the
 // interpolation of a running ground segment, and the tear-out of a unit whose tick failed.
 #include "buildings/building.h"
+#include "buildings/effects/attached_effect.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -276,7 +277,7 @@ void CUnit::TearOut() {
     flags &= ~kUnitListed;
   }
   Unregister();
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, -1, -1);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
@@ -299,10 +300,12 @@ void CUnit::TearOut() {
   }
 }
 
+// Record -1 ends the pair; the motion-effect code starts new ones.
 void CUnit::AttachEffectPair(i32 pair, i32 recordId) {
-  CRefPtr<CGeneric>* effects = pair == 0 ? motionEffects : groundEffects;
-  if (recordId < 0) {
-    effects[1].Release();
-    effects[0].Release();
+  CRefPtr<CAttachedEffect>* effects = pair == 0 ? motionEffects : groundEffects;
+  if (recordId >= 0) return;
+  for (i32 i = 1; i >= 0; --i) {
+    if (effects[i]) effects[i]->Finish();
+    effects[i].Release();
   }
 }

@@ -4,7 +4,9 @@
 
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "objects/order.h"
 #include "support/le_bytes.h"
+#include "support/object_form_writer.h"
 #include "support/unit_bytes.h"
 #include "unit_fixture.h"
 
@@ -100,17 +102,22 @@ TEST_F(UnitStreamTest, OutsideValuesAreMadeSafe) {
 }
 
 TEST_F(UnitStreamTest, AnEffectReferenceOfAnotherClassLoadsAsNullAndFailsTheStream) {
+  classes.Add<COrder>(kClassOrder, &CreatePooledOrder);
   CUnit* unit = Make("Tank", nullptr);
-  CUnit* other = Make("Tank", nullptr);
-  unit->motionEffects[0].Reset(other);
+  std::vector<u8> bytes = SaveObject(unit);
+  // The first motion effect's null token lies 68 bytes into the unit part, which ends the form.
+  const size_t at = bytes.size() - 106 + 68;
+  ASSERT_EQ(std::vector<u8>(bytes.begin() + at, bytes.begin() + at + 4), NullReference());
+  const std::vector<u8> order = FirstReference(2, kClassOrder, BuildOrderData(OrderForm{}));
+  bytes.erase(bytes.begin() + at, bytes.begin() + at + 4);
+  bytes.insert(bytes.begin() + at, order.begin(), order.end());
   u32 state = 0;
   CRefPtr<CUnit> loaded;
-  loaded.Attach(LoadObject<CUnit>(SaveObject(unit), kClassUnit, &state));
+  loaded.Attach(LoadObject<CUnit>(bytes, kClassUnit, &state));
   EXPECT_EQ(state, u32(kStreamFailed));
   if (loaded) {
     EXPECT_FALSE(loaded->motionEffects[0]);
   }
-  unit->motionEffects[0].Release();
 }
 
 TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
