@@ -89,6 +89,18 @@ i8 CheckedChoice(u8 value) {
   return choice >= -10 && choice <= 7 ? choice : i8(-1);
 }
 
+void ReadSigned(CStream& stream, i8& field) {
+  u8 byte = 0;
+  stream.ReadU8(byte);
+  field = i8(byte);
+}
+
+void ReadSigned(CStream& stream, i16& field) {
+  u16 word = 0;
+  stream.ReadU16(word);
+  field = i16(word);
+}
+
 // Curves 10-15 do not exist: such a code runs straight.
 u8 CheckedCurve(u8 code) {
   if (code == kStraightCurve || code == kStraightNoTurnCurve) return code;
@@ -104,53 +116,40 @@ bool CUnit::Load(CStream& stream) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  u16 word = 0;
   u8 byte = 0;
   stream.ReadU8(goalX).ReadU8(goalY).ReadU16(goalFlags).ReadU16(goalAltitude);
   stream.ReadU64(pathSteps).ReadU64(airLevels).ReadU64(savedPathSteps);
-  stream.ReadU8(routeGoalX).ReadU8(routeGoalY).ReadU16(word).ReadU8(waitDirs);
-  makeWayCost = i16(word);
+  stream.ReadU8(routeGoalX).ReadU8(routeGoalY);
+  ReadSigned(stream, makeWayCost);
+  stream.ReadU8(waitDirs);
   stream.ReadU16(waitTicks).ReadU16(stepDuration).ReadU16(stepCountdown);
   stream.ReadU16(stepEndX).ReadU16(stepEndY).ReadU16(stepEndZ);
   stream.ReadU8(byte).ReadU8(stepEndDir).ReadU8(stepArcEnd).ReadU16(stepEndPose);
   stepCurve = CheckedCurve(byte);
-  stream.ReadU16(word);
-  stepDeltaX = i16(word);
-  stream.ReadU16(word);
-  stepDeltaY = i16(word);
-  stream.ReadU16(word);
-  stepDeltaZ = i16(word);
-  stream.ReadU8(byte);
-  stepDeltaDir = i8(byte);
-  stream.ReadU8(byte);
-  stepArcDelta = i8(byte);
-  stream.ReadU16(word);
-  stepDeltaPose = i16(word);
-  stream.ReadU8(byte);
-  bank = i8(byte);
-  stream.ReadU8(stepEndPitch).ReadU8(byte);
-  stepDeltaPitch = i8(byte);
+  for (i16* delta : {&stepDeltaX, &stepDeltaY, &stepDeltaZ}) ReadSigned(stream, *delta);
+  ReadSigned(stream, stepDeltaDir);
+  ReadSigned(stream, stepArcDelta);
+  ReadSigned(stream, stepDeltaPose);
+  ReadSigned(stream, bank);
+  stream.ReadU8(stepEndPitch);
+  ReadSigned(stream, stepDeltaPitch);
   stream.ReadU16(animSpeed).ReadU8(animPhase);
-  ReadEffect(*archive, motionEffects[0]);
-  ReadEffect(*archive, motionEffects[1]);
-  ReadEffect(*archive, groundEffects[0]);
-  ReadEffect(*archive, groundEffects[1]);
-  stream.ReadU16(height).ReadU8(byte);
-  enterCountdown = i8(byte);
+  for (CRefPtr<CAttachedEffect>* effect :
+       {&motionEffects[0], &motionEffects[1], &groundEffects[0], &groundEffects[1]})
+    ReadEffect(*archive, *effect);
+  stream.ReadU16(height);
+  ReadSigned(stream, enterCountdown);
   linkedObject.Release();
   linkedObject.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
   stream.ReadU16(linkedPoint.x).ReadU16(linkedPoint.y).ReadU16(linkedPoint.z);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
-  stream.ReadU8(byte);
-  mineSweepCountdown = i8(byte);
+  ReadSigned(stream, mineSweepCountdown);
   stream.ReadU8(byte);
   weaponChoiceA = CheckedChoice(byte);
   stream.ReadU8(byte);
   weaponChoiceB = CheckedChoice(byte);
-  stream.ReadU8(byte);
-  rangeA = i8(byte);
-  stream.ReadU8(byte);
-  rangeB = i8(byte);
+  ReadSigned(stream, rangeA);
+  ReadSigned(stream, rangeB);
   stream.ReadU32(state9Arg);
   routeRegions.RemoveAll();
   makeWayStamp = 0;

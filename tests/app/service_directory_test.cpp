@@ -22,7 +22,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
                           "effect sequence steps", "train steps", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",
-                          "unit queries", "squad members", "mini-map marks"}));
+                          "squad members", "mini-map marks"}));
 }
 
 }  // namespace

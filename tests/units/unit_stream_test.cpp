@@ -2,31 +2,16 @@
 // marks and step queue rebuilt after a load.
 #include <gtest/gtest.h>
 
-#include "core/archive_stream.h"
-#include "core/memory_stream.h"
 #include "objects/order.h"
 #include "support/le_bytes.h"
 #include "support/object_form_writer.h"
+#include "support/saved_bytes.h"
 #include "support/unit_bytes.h"
 #include "unit_fixture.h"
 
 namespace {
 
 using namespace testing_support;
-
-template <class Save>
-std::vector<u8> SavedBytes(Save save) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-    save(archive);
-    archive.Close();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
-}
 
 class UnitStreamTest : public UnitTest {
  protected:
