@@ -182,3 +182,32 @@ TEST_F(UnitCommandTest, InterfaceTableEntriesSitOneIndexUp) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(UnitCommandTest, OnASwitchedOffSupplyBuildingTheUnitWaitsInRoundsOfTwenty) {
+  CUnit* copter = Driven("Copter", 20, 20);
+  CBuilding* depot = static_cast<CBuilding*>(CreateObjectFromRecord(GetRecordIdByName("Depot"), &red, 1));
+  ASSERT_NE(depot, nullptr);
+  depot->PlaceAtCell(20, 20, 0, 0, 1);
+  depot->MarkCells(kCellStructure, 20, 20, 0, -1);
+  depot->switchedOn = false;
+  copter->SetState(kUnitStateOnSupply);
+  copter->enterCountdown = 0;
+  EXPECT_EQ(copter->Behave(), 1);
+  EXPECT_EQ(copter->enterCountdown, 20);
+  for (i32 tick = 0; tick < 20; ++tick) {
+    EXPECT_EQ(copter->Behave(), 1);
+    EXPECT_EQ(copter->GetState(), kUnitStateOnSupply);
+  }
+  EXPECT_EQ(copter->enterCountdown, 0);
+  depot->switchedOn = true;
+  EXPECT_EQ(copter->Behave(), 1);
+  EXPECT_EQ(copter->GetState(), kStateIdle) << "served";
+  depot->Uninitialize();
+  depot->Release();
+}
+
+}  // namespace

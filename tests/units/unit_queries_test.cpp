@@ -126,3 +126,62 @@ TEST_F(UnitQueryTest, AUnitClaimsItsCellAndTheOneItStepsInto) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+class UnitGoalTest : public UnitTest {
+ protected:
+  UnitGoalTest() { LoadUnitRecords(); }
+};
+
+TEST_F(UnitGoalTest, SetGoalKeepsTheCellAndPacksItsAttributes) {
+  cellMaps.cellWords[CellIndex(10, 10)] |= kCellLayer1Floor;
+  struct Case {
+    const char* record;
+    i32 layer;      // where the unit stands
+    i32 countdown;
+    u16 goalFlags;  // from placement's flags
+  };
+  const Case cases[] = {
+      {"Copter", 0, -1, 0xFFAD},  // altitude mode 1, facing 0xA0, options 4 and 8
+      {"Tank", 1, -1, 0xFFAF},    // its own layer 1 kept
+      {"Tank", 0, 5, 0x57AC},     // the countdown in bits 12-15, bit 11 cleared
+  };
+  for (const Case& c : cases) {
+    CUnit* unit = Place(c.record, &red, 10, 10, c.layer);
+    unit->stepCountdown = 0;
+    unit->SetGoal(-1, -1, 1, 0xA7, 0xFF, c.countdown);
+    EXPECT_EQ(unit->goalX, 10) << c.record;
+    EXPECT_EQ(unit->goalY, 10) << c.record;
+    EXPECT_EQ(unit->goalFlags, c.goalFlags) << c.record << " " << c.layer;
+    EXPECT_EQ(unit->stepCountdown, 1) << "a resting unit starts from the new goal at once";
+    unit->Remove(1, nullptr);
+  }
+}
+
+TEST_F(UnitGoalTest, ATurningStepperStopsOnItsOwnCellAndGivesUpTheCellAhead) {
+  CUnit* unit = Place("Tank", &red, 10, 10);
+  unit->flags |= kUnitStepping;
+  unit->pathSteps = 2;  // south
+  unit->stepDeltaDir = 16;
+  unit->stepCurve = kStraightCurve;
+  unit->MarkCells(kCellReserved, 10, 11, 0, 0);
+  i32 x = 0, y = 0, layer = 0;
+  u8 dir = 0;
+  unit->GoalToCurrentCell(&x, &y, &layer, &dir);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 10);
+  EXPECT_EQ(Occupancy(10, 11), 0u);
+  EXPECT_FALSE(unit->flags & kUnitStepping);
+
+  unit->flags |= kUnitStepping;
+  unit->stepDeltaDir = 0;
+  unit->GoalToCurrentCell(&x, &y, &layer, &dir);
+  EXPECT_EQ(y, 11) << "a unit under way stops on the cell it steps into";
+  EXPECT_EQ(dir, 128);
+  EXPECT_EQ(unit->goalFlags & 0xF0, 0x80);
+}
+
+}  // namespace
