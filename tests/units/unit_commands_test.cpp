@@ -211,3 +211,44 @@ TEST_F(UnitCommandTest, OnASwitchedOffSupplyBuildingTheUnitWaitsInRoundsOfTwenty
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(UnitCommandTest, DeployingMarksTheUnitBusyAndUndeployingFreesIt) {
+  CUnit* unit = Driven("Tank", 10, 10);
+  unit->SetDeployed(1);
+  EXPECT_TRUE(unit->flags & kUnitDeployed);
+  EXPECT_TRUE(unit->flags & kUnitRefreshState);
+  EXPECT_EQ(Occupancy(10, 10), kCellBusyUnit);
+  EXPECT_EQ(unit->GetCrewMember(8), nullptr) << "the record names no deployment object";
+  unit->SetDeployed(0);
+  EXPECT_FALSE(unit->flags & kUnitDeployed);
+  EXPECT_EQ(Occupancy(10, 10), kCellIdleUnit);
+}
+
+TEST_F(UnitCommandTest, ADeliveredUnitJoinsTheListWithTheDeliveryCode) {
+  CBuilding* depot = static_cast<CBuilding*>(CreateObjectFromRecord(GetRecordIdByName("Depot"), &red, 1));
+  ASSERT_NE(depot, nullptr);
+  struct Case {
+    i32 mode;
+    std::vector<RecordingOwner::Call> calls;
+  };
+  const Case cases[] = {{2, {{'+', 2}}}, {5, {{'+', 5}}}, {0, {}}};
+  for (const Case& c : cases) {
+    CUnit* unit = Make("Tank", &red);
+    red.calls.clear();
+    unit->OnDelivered(depot, c.mode);
+    EXPECT_EQ(red.calls, c.calls) << c.mode;
+    EXPECT_EQ((unit->flags & kUnitListed) != 0, c.mode != 0) << c.mode;
+  }
+  CUnit* unit = Make("Tank", &red);
+  red.calls.clear();
+  unit->OnDelivered(unit, 2);
+  EXPECT_TRUE(red.calls.empty()) << "only a building hands units over";
+  depot->Uninitialize();
+  depot->Release();
+}
+
+}  // namespace
