@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_objects.h"
 #include "core/object_ref_array.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
@@ -34,23 +35,6 @@ class StubCommanded : public COwnedObject {
   }
   CRefPtr<COrder> current;
 };
-
-template <class T>
-std::vector<T*> MakeObjects(i32 count) {
-  std::vector<T*> objects;
-  for (i32 n = 0; n < count; ++n) {
-    T* object = new T;
-    object->InitFromRecord(-1);
-    objects.push_back(object);
-  }
-  return objects;
-}
-
-template <class T>
-void ReleaseAll(std::vector<T*>& objects) {
-  for (T* object : objects) object->Release();
-  objects.clear();
-}
 
 template <class Work>
 double NanosecondsPer(i32 items, Work work) {

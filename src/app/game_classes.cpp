@@ -2,6 +2,10 @@
 #include "app/game_classes.h"
 
 #include "buildings/building.h"
+#include "buildings/effects/attached_effect.h"
+#include "buildings/effects/bound_effect.h"
+#include "buildings/effects/effect.h"
+#include "buildings/effects/flying_effect.h"
 #include "buildings/mine.h"
 #include "buildings/passive.h"
 #include "core/class_registry.h"
@@ -18,10 +22,12 @@
 #include "projectiles/train.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
+#include "subobjects/sub_object.h"
 #include "subobjects/human.h"
 #include "subobjects/human_squad.h"
 #include "subobjects/weapon.h"
 #include "units/miner.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -38,12 +44,19 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord unitClass;
 CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
 CClassRecord trainClass;
 CClassRecord passiveTrainClass;
 CClassRecord gameInterfaceClass;
+CClassRecord subObjectClass;
+CClassRecord effectObjectClass;
+CClassRecord effectClass;
+CClassRecord boundEffectClass;
+CClassRecord attachedEffectClass;
+CClassRecord flyingEffectClass;
 
 }  // namespace
 
@@ -63,6 +76,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CWeapon>(weaponClass, kClassWeapon);
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
+  RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);
@@ -70,4 +84,10 @@ void RegisterGameClasses() {
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
   RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);
+  RegisterClassOf<CSubObject>(subObjectClass, kClassSubObject);
+  RegisterClassOf<CEffectObject>(effectObjectClass, kClassEffectObject);
+  RegisterClassOf<CEffect>(effectClass, kClassEffect, &CreatePooledEffect<CEffect>);
+  RegisterClassOf<CBoundEffect>(boundEffectClass, kClassBoundEffect, &CreatePooledEffect<CBoundEffect>);
+  RegisterClassOf<CAttachedEffect>(attachedEffectClass, kClassAttachedEffect, &CreatePooledEffect<CAttachedEffect>);
+  RegisterClassOf<CFlyingEffect>(flyingEffectClass, kClassFlyingEffect, &CreatePooledEffect<CFlyingEffect>);
 }

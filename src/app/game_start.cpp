@@ -35,6 +35,7 @@
 #include "players/player.h"
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
+#include "units/movement_budgets.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ CCutsceneRequest cutsceneRequest;
 
 void BeginNewStart() {
   ClearTargetList();
+  movementBudgets->ResetForGame();
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;
   GameSession().loading.destroyPanelsAfterLoad = 0;

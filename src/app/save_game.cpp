@@ -33,6 +33,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "render/player_colours.h"
+#include "units/movement_budgets.h"
 
 namespace {
 
@@ -301,6 +302,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
                         i32(header.playerCount));
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
+  movementBudgets->ResetForGame();
   const char* message = "";
   if (!ReadBody(stream, message)) {
     CloseLoadingScreen();

@@ -29,3 +29,16 @@ CBuilding* AsBuilding(CGeneric* object) {
   return object && IsOfClass(object->GetClassId(), kClassBuilding) ? dynamic_cast<CBuilding*>(object)
                                                                     : nullptr;
 }
+
+void CBuilding::GetDockPoint(CMapPos* out, u8* direction) {
+  const u8 facing = angles.values[0];
+  CObjectMesh* mesh = GetMesh(0);
+  const CMeshPoint point = mesh ? mesh->GetPoint(kDockMeshPoint, facing) : CMeshPoint{};
+  const bool defined = point.x != kUndefinedMeshPoint;
+  const i32 x = position.x + (defined ? point.x : 0);
+  const i32 y = position.y + (defined ? point.y : 0);
+  out->x = u16((x & 0xFF00) | 0x80);
+  out->y = u16((y & 0xFF00) | 0x80);
+  out->z = u16(position.z + (defined ? point.z : 0));
+  *direction = u8((facing + 16) & 0xE0);
+}

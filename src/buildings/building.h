@@ -30,6 +30,19 @@ class CBuilding : public COwnedObject {
 
   u32 state = 0;
   i32 store = 0;
+
+  // What units need of buildings: the kind word, the supply service, the dock and guidance.
+  u32 GetBuildingKind() const { return RecordValue(*this, kValueBuildingKind); }
+  // The cell centre under mesh point 58 for the direction, and the direction in eighths.
+  void GetDockPoint(CMapPos* out, u8* direction);
+  // A supply building refills the unit standing on it.
+  virtual void ServeUnit(COwnedObject& unit) { unit.RegenerateAmmo(true); }
+  // The building stops guiding that unit in.
+  virtual void ReleaseGuidedUnit(CGeneric* unit) { (void)unit; }
+  bool switchedOn = true;
 };
+
+inline constexpr u32 kBuildingKindSupply = 1;
+inline constexpr i32 kDockMeshPoint = 58;
 
 CBuilding* AsBuilding(CGeneric* object);

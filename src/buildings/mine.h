@@ -18,6 +18,13 @@ class CMine : public CMapObject {
   i32 GetLayerNumber() const;
 
   CObjectOwner* layerPlayer = nullptr;  // not counted, as an owned object's owner
+
+  // What mine sweepers need of mines: the players that have seen it.
+  void RevealTo(u16 mask) { SetVisibleMask(u16(visibleMask | mask)); }
+  u16 GetLayerBit() const { return layerPlayer ? layerPlayer->GetPlayerBit() : 0; }
 };
+
+// A mine of a player in playerMask lying on the cell and layer, or null; cells off the map hold none.
+CMine* FindMineAt(i32 x, i32 y, i32 layer, u16 playerMask);
 
 CMine* AsMine(CGeneric* object);

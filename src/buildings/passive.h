@@ -28,6 +28,9 @@ class CPassive : public CMapObject {
   // passive of another kind.
   virtual i32 WriteObjectLine(i32 x0, i32 y0, CNarrowString& line);
 
+  // What units need of bridges: the height the piece is drawn at, where units stand on it.
+  i32 GetDrawZ() const { return position.z & kHeightMask; }
+
   i8 side = 0;  // 0 north, 1 east, 2 south, 3 west
   u8 railBytes[2] = {};
 };

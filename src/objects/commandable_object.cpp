@@ -2,6 +2,8 @@
 // current command.
 #include "objects/commandable_object.h"
 
+#include <utility>
+
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "core/strings.h"
@@ -82,6 +84,12 @@ void CCommandableObject::ReleaseLinksToWorld(CLevel* world) {
   CallScript(4);
 }
 
+void CCommandableObject::TakeCommand(CCommandBlock* out, CRefPtr<CGeneric>* target) {
+  *out = block;
+  block.command = kCommandNone;
+  *target = std::move(commandTarget);
+}
+
 void CCommandableObject::DropCommand() {
   block.command = kCommandNone;
   commandTarget.Release();
@@ -115,13 +123,13 @@ i32 CCommandableObject::TickWithoutDriver() {
 }
 
 void CCommandableObject::StartCommand() {
-  if (state != kStateIdle) return;
-  if (HasDriver() || block.command == kCommandDriverless1 ||
-      block.command == kCommandDriverless2) {
-    ContinueCommand();
-  } else {
+  // Only an idle object needs its driver to take a command; a busy one continues it.
+  if (state == kStateIdle && !HasDriver() && block.command != kCommandDriverless1 &&
+      block.command != kCommandDriverless2) {
     DropCommand();
+    return;
   }
+  ContinueCommand();
 }
 
 void CCommandableObject::SetStateAndSettle(i32 newState) {

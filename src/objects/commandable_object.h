@@ -118,6 +118,8 @@ class CCommandableObject : public COwnedObject {
   i32 GetState() const { return state; }
   void SetStateAndSettle(i32 newState);
   bool HasCommand() const { return block.command != kCommandNone; }
+  // Moves the current command out: the block copied, its id cleared, its target handed over.
+  void TakeCommand(CCommandBlock* out, CRefPtr<CGeneric>* target);
 
   // The script's answer to event n; 0 without an instance.
   u32 CallScriptEvent(u32 n);

@@ -86,6 +86,9 @@ class CObjectOwner : public CFlagObject {
   virtual void DropFromLocalSelection(CGeneric* object) { (void)object; }
 
   virtual i32 RequestSupply(CGeneric* requester, i32 flag) { (void)requester, (void)flag; return 0; }
+  // Recycling: the percentage of the price an object of this owner brings back, and the refund.
+  virtual i32 GetRecyclePercent(const CGeneric* object) const { (void)object; return 0; }
+  virtual void RefundObject(CGeneric* object, i32 percent) { (void)object, (void)percent; }
   // Among the player's active buildings of the kind; x -1: the first. No reference added.
   virtual CGeneric* FindNearestBuilding(i32 kind, i32 x, i32 y) {
     (void)kind, (void)x, (void)y;

@@ -37,6 +37,13 @@ class CObjectWeapon : public CGeneric {
   // Takes the ammunition record; add 0 sets the ammunition to amount.
   virtual void Resupply(i32 ammoRecord, i32 amount, i32 add) { (void)ammoRecord, (void)amount, (void)add; }
   virtual void SetAmmo(i32 amount, i32 notify) { (void)amount, (void)notify; }
+
+  // What units read to choose weapons: whether the ammunition damages objects, respectively
+  // crews (-1 without an ammunition record), the firing state (2-4 engaged) and the target.
+  virtual i32 CanAttackObjects() { return -1; }
+  virtual i32 CanAttackCrews() { return -1; }
+  virtual u8 GetFireState() { return 0; }
+  virtual CGeneric* GetTarget() { return nullptr; }
 };
 
 // A human (class 0x10102), itself a weapon: crew member of vehicles and member of squads.

@@ -400,6 +400,8 @@ class COwnedObject : public CMapObject {
   u8 groupNumber = 0xFF;
   // High half the mount index of the highest firing point, low half its height.
   u32 mainFiringPoint = 0xFFFFFFFF;
+  // Set by scripts; a unit with it steps at day speed at any hour. Not part of the stream form.
+  u8 controlFlag = 0;
 
  protected:
   i32 GetMiniMapColour() override { return GetColour(); }

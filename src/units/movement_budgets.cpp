@@ -3,6 +3,7 @@
 
 CMovementBudget gSearchBudgetA;
 CMovementBudget gSearchBudgetB;
+CMapPos gScriptPosition;
 CServiceSlot<IMovementBudgets> movementBudgets("movement budgets");
 
 namespace {
@@ -42,4 +43,9 @@ void IMovementBudgets::InitUnitBudgets() {
 void IMovementBudgets::AdvanceMovementBudgets() {
   Slide(gSearchBudgetA);
   Slide(gSearchBudgetB);
+}
+
+void IMovementBudgets::ResetForGame() {
+  InitUnitBudgets();
+  gScriptPosition = CMapPos{};
 }

@@ -1,7 +1,9 @@
 // The two rationing budgets of costly unit path searches: sliding windows over the last
-// ticks, set up once per run and slid once per game tick.
+// ticks, slid once per game tick, and the assembly point the unit script methods share.
+// Both start empty at every game start and load, so peers that ran other games agree.
 #pragma once
 
+#include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/service.h"
 #include "platform/types.h"
@@ -21,6 +23,8 @@ struct CMovementBudget {
 // A: 5 per tick, 50 per 20 ticks; B, a costlier search: 1 per tick, 4 per 20 ticks.
 extern CMovementBudget gSearchBudgetA;
 extern CMovementBudget gSearchBudgetB;
+// The cells FindAssemblyPoint writes and its getters read back.
+extern CMapPos gScriptPosition;
 
 // The set-up and slide of both budgets; the shell drives them through the slot.
 class IMovementBudgets {
@@ -29,5 +33,7 @@ class IMovementBudgets {
   virtual void InitUnitBudgets();
   // Before the players and worlds tick, so the new tick's charges start from 0.
   virtual void AdvanceMovementBudgets();
+  // Empty budgets and a zero assembly point, at every game start and load.
+  virtual void ResetForGame();
 };
 extern CServiceSlot<IMovementBudgets> movementBudgets;

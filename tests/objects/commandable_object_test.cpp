@@ -9,6 +9,7 @@
 #include "core/memory_stream.h"
 #include "core/archive_stream.h"
 #include "support/commandable_bytes.h"
+#include "support/saved_bytes.h"
 #include "support/saved_unit_bytes.h"
 
 namespace {
@@ -298,21 +299,6 @@ TEST_F(UnitOrderTest, ASavedUnitCarriesItsHitPoints) {
   unit->ApplySavedUnit(record);
   EXPECT_EQ(unit->GetHitPoints(), unit->GetMaxHitPoints());
   unit->Release();
-}
-
-// The bytes an object's Save writes, through the given part's Save.
-template <class Save>
-std::vector<u8> SavedBytes(Save save) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-    save(archive);
-    archive.Close();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
 }
 
 TEST_F(UnitOrderTest, TheStreamFormAppendsTheCommandFieldsToTheOwnedPart) {

@@ -1,0 +1,18 @@
+// An object list: one pointer to an array of counted game-object references, null until the
+// list first holds something. Dead objects stay until a walk meets them: NextLive is the one
+// way lists are walked, and it drops the dead entries it passes.
+#pragma once
+
+#include "core/object_ref_array.h"
+#include "platform/types.h"
+
+using CObjectList = CObjectRefArray*;
+
+// From index (start with -1) to the next live entry, dropping dead ones on the way; 1 while
+// index names a live object. A list without array answers 0 and leaves index alone.
+u32 NextLive(CObjectList list, i32& index);
+
+// Makes the array on first use and appends with one reference.
+void AddToObjectList(CObjectList& list, CObjectBase* object);
+// Releases every entry and the array.
+void DeleteObjectList(CObjectList& list);

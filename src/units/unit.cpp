@@ -1,0 +1,303 @@
+// The unit's life cycle and stream form, its position and altitude queries, the goal setter
+// and the step time factor.
+#include "units/unit.h"
+
+#include "buildings/effects/attached_effect.h"
+#include "core/archive_stream.h"
+#include "core/stream.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "objects/cell_occupancy.h"
+#include "objects/object_services.h"
+#include "objects/target_filter.h"
+#include "units/unit_record.h"
+
+namespace {
+
+// Step factors of dense weather and wind.
+constexpr u8 kDenseWeatherIntensity = 203;
+constexpr i32 kStrongWind = 12;
+constexpr i32 kWindStrengthField = 5;
+constexpr u32 kDayFirst = 70;
+constexpr u32 kDayLast = 205;
+
+void ReadEffect(CArchiveStream& archive, CRefPtr<CAttachedEffect>& slot) {
+  slot.Release();
+  slot.Attach(ReadObjectAs<CAttachedEffect>(archive, kClassAttachedEffect));
+}
+
+}  // namespace
+
+CUnit* AsUnit(CGeneric* object) { return dynamic_cast<CUnit*>(object); }
+
+CUnit::CUnit() = default;
+
+CUnit::~CUnit() {
+  linkedObject.Release();
+  groundEffects[1].Release();
+  groundEffects[0].Release();
+  motionEffects[1].Release();
+  motionEffects[0].Release();
+  routeRegions.RemoveAll();
+}
+
+bool CUnit::InitFromRecord(i32 recordId) {
+  if (!CCommandableObject::InitFromRecord(recordId)) return false;
+  CObjectMesh* mesh = GetMesh(0);
+  height = mesh ? mesh->GetHeight() : 0;
+  mineSweepCountdown = 0;
+  weaponChoiceA = rangeA = weaponChoiceB = rangeB = -1;
+  state9Arg = 0;
+  return true;
+}
+
+bool CUnit::Save(CStream& stream) {
+  if (!CCommandableObject::Save(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  stream.WriteU8(goalX).WriteU8(goalY).WriteU16(goalFlags).WriteU16(goalAltitude);
+  stream.WriteU64(pathSteps).WriteU64(airLevels).WriteU64(savedPathSteps);
+  stream.WriteU8(routeGoalX).WriteU8(routeGoalY).WriteU16(u16(makeWayCost)).WriteU8(waitDirs);
+  stream.WriteU16(waitTicks).WriteU16(stepDuration).WriteU16(stepCountdown);
+  stream.WriteU16(stepEndX).WriteU16(stepEndY).WriteU16(stepEndZ);
+  stream.WriteU8(stepCurve).WriteU8(stepEndDir).WriteU8(stepArcEnd).WriteU16(stepEndPose);
+  stream.WriteU16(u16(stepDeltaX)).WriteU16(u16(stepDeltaY)).WriteU16(u16(stepDeltaZ));
+  stream.WriteU8(u8(stepDeltaDir)).WriteU8(u8(stepArcDelta)).WriteU16(u16(stepDeltaPose));
+  stream.WriteU8(u8(bank)).WriteU8(stepEndPitch).WriteU8(u8(stepDeltaPitch));
+  stream.WriteU16(animSpeed).WriteU8(animPhase);
+  archive->WriteObjectRef(motionEffects[0].Get());
+  archive->WriteObjectRef(motionEffects[1].Get());
+  archive->WriteObjectRef(groundEffects[0].Get());
+  archive->WriteObjectRef(groundEffects[1].Get());
+  stream.WriteU16(height).WriteU8(u8(enterCountdown));
+  archive->WriteObjectRef(linkedObject.Get());
+  stream.WriteU16(linkedPoint.x).WriteU16(linkedPoint.y).WriteU16(linkedPoint.z);
+  if (!stream.IsGood()) stream.SetState(kStreamFailed);
+  stream.WriteU8(u8(mineSweepCountdown)).WriteU8(u8(weaponChoiceA)).WriteU8(u8(weaponChoiceB));
+  stream.WriteU8(u8(rangeA)).WriteU8(u8(rangeB)).WriteU32(state9Arg);
+  return true;
+}
+
+namespace {
+
+// A choice outside the slots and seats designates nothing.
+i8 CheckedChoice(u8 value) {
+  const i8 choice = i8(value);
+  return choice >= -10 && choice <= 7 ? choice : i8(-1);
+}
+
+void ReadSigned(CStream& stream, i8& field) {
+  u8 byte = 0;
+  stream.ReadU8(byte);
+  field = i8(byte);
+}
+
+void ReadSigned(CStream& stream, i16& field) {
+  u16 word = 0;
+  stream.ReadU16(word);
+  field = i16(word);
+}
+
+// Curves 10-15 do not exist: such a code runs straight.
+u8 CheckedCurve(u8 code) {
+  if (code == kStraightCurve || code == kStraightNoTurnCurve) return code;
+  return (code & 15) <= 9 ? code : kStraightCurve;
+}
+
+}  // namespace
+
+bool CUnit::Load(CStream& stream) {
+  if (!CCommandableObject::Load(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  u8 byte = 0;
+  stream.ReadU8(goalX).ReadU8(goalY).ReadU16(goalFlags).ReadU16(goalAltitude);
+  stream.ReadU64(pathSteps).ReadU64(airLevels).ReadU64(savedPathSteps);
+  stream.ReadU8(routeGoalX).ReadU8(routeGoalY);
+  ReadSigned(stream, makeWayCost);
+  stream.ReadU8(waitDirs);
+  stream.ReadU16(waitTicks).ReadU16(stepDuration).ReadU16(stepCountdown);
+  stream.ReadU16(stepEndX).ReadU16(stepEndY).ReadU16(stepEndZ);
+  stream.ReadU8(byte).ReadU8(stepEndDir).ReadU8(stepArcEnd).ReadU16(stepEndPose);
+  stepCurve = CheckedCurve(byte);
+  for (i16* delta : {&stepDeltaX, &stepDeltaY, &stepDeltaZ}) ReadSigned(stream, *delta);
+  ReadSigned(stream, stepDeltaDir);
+  ReadSigned(stream, stepArcDelta);
+  ReadSigned(stream, stepDeltaPose);
+  ReadSigned(stream, bank);
+  stream.ReadU8(stepEndPitch);
+  ReadSigned(stream, stepDeltaPitch);
+  stream.ReadU16(animSpeed).ReadU8(animPhase);
+  for (CRefPtr<CAttachedEffect>* effect :
+       {&motionEffects[0], &motionEffects[1], &groundEffects[0], &groundEffects[1]})
+    ReadEffect(*archive, *effect);
+  stream.ReadU16(height);
+  ReadSigned(stream, enterCountdown);
+  linkedObject.Release();
+  linkedObject.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
+  stream.ReadU16(linkedPoint.x).ReadU16(linkedPoint.y).ReadU16(linkedPoint.z);
+  if (!stream.IsGood()) stream.SetState(kStreamFailed);
+  ReadSigned(stream, mineSweepCountdown);
+  stream.ReadU8(byte);
+  weaponChoiceA = CheckedChoice(byte);
+  stream.ReadU8(byte);
+  weaponChoiceB = CheckedChoice(byte);
+  ReadSigned(stream, rangeA);
+  ReadSigned(stream, rangeB);
+  stream.ReadU32(state9Arg);
+  routeRegions.RemoveAll();
+  makeWayStamp = 0;
+  if (!stream.IsGood()) stream.SetState(kStreamFailed);
+  return true;
+}
+
+u32 CUnit::GetMovementWord() const { return RecordValue(*this, kValueMovementWord); }
+
+bool CUnit::IsFlyingClass() const {
+  const i32 movementClass = GetMovementClassOfRecord();
+  return movementClass >= 3 && movementClass <= 5;
+}
+
+i32 CUnit::IsAircraft() { return IsFlyingClass() ? 1 : 0; }
+
+i32 CUnit::IsLanded() {
+  return IsFlyingClass() && !(flags & kUnitMoving) && airLevels == 0 ? 1 : 0;
+}
+
+CMapPos* CUnit::GetPositionInto(CMapPos* out) {
+  *out = position;
+  out->z = u16(position.z + height);
+  return out;
+}
+
+i32 CUnit::GetEyeHeight() { return i32(position.z) + 2 * height; }
+
+void CUnit::ShowOnMiniMap(i32 show) {
+  MarkOnMiniMap(IsFlyingClass() ? 0x20 : 0x10, GetCellX(), GetCellY(), GetLevel(), show);
+}
+
+const u32* CUnit::GetTerrainAccess() const {
+  static constexpr u32 kNoAccess[8] = {};
+  return record ? record + kValueTerrainAccess : kNoAccess;
+}
+
+i32 CUnit::OccupiesAltitude(i32 level) {
+  if (!IsFlyingClass() || airLevels == 0) return 0;
+  if (airLevels < 16) return level >= 0 && level < i32(airLevels) ? 1 : 0;
+  const i32 a = i32(airLevels & 15) - 1;
+  const i32 b = i32((airLevels >> 4) & 15) - 1;
+  if (a < b) return level >= a - 1 && level <= b + 1 ? 1 : 0;
+  return level >= b - 1 && level <= a + 1 ? 1 : 0;
+}
+
+i32 CUnit::GetStepTimeFactor(i32 groundClass, i32 x, i32 y, i32 layer) {
+  const i32 i = GetSquadTerrainIndex() ? 7 : groundClass;
+  if (i < 0 || i > 7) return 0;
+  const u32 access = GetTerrainAccess()[i];
+  if (access == 0) return 0;
+  const u32 day = (CurrentGameTick() >> 6) & 255;
+  u32 m = 2;
+  if (controlFlag || (day >= kDayFirst && day <= kDayLast && layer == 0) ||
+      (crewFlags & kCrewDark))
+    m = 1;
+  CLevel* world = SearchWorldOf(*this);
+  const i32 wind = world ? world->wind[kWindStrengthField] : 0;
+  const bool flying = IsFlyingClass();
+  const bool dense = world && layer == 0 && !world->weather.effects.IsEmpty() &&
+                     IsCellOnMap(x, y) &&
+                     cellMaps.cover[BlockIndex(x >> 2, y >> 2)] > kDenseWeatherIntensity;
+  if (dense) {
+    if (i != 1) m = (flying && wind >= kStrongWind ? 4 : 2) + (m > 1 ? 1 : 0);
+  } else if (flying && wind >= kStrongWind) {
+    m = 3 + (m > 1 ? 1 : 0);
+  }
+  const u32 divisor = u32(GetStepTimeDivisor());
+  return divisor ? i32(m * access * 10 / divisor) : 0;
+}
+
+i32 CUnit::GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir) {
+  *x = GetCellX();
+  *y = GetCellY();
+  *layer = GetLevel();
+  *dir = stepEndDir;
+  if (!(flags & kUnitStepping)) return 0;
+  const i32 d = i32(pathSteps & 7);
+  if (!IsFlyingClass() && stepDeltaDir != 0 && stepCurve == kStraightCurve &&
+      !(flags & (kUnitWaiting | kUnitReleased | kUnitSquadRequest | kUnitSquadPush)))
+    return 1;
+  *x += kDirDx[d];
+  *y += kDirDy[d];
+  if (!IsFlyingClass()) *dir = kDirFacing[d];
+  return 0;
+}
+
+void CUnit::GetStandPosition(CMapPos* out, u8* dir) {
+  i32 x = 0;
+  i32 y = 0;
+  i32 layer = 0;
+  GetCurrentCell(&x, &y, &layer, dir);
+  out->x = u16(x << 8 | 128);
+  out->y = u16(y << 8 | 128);
+  if (!(flags & kUnitMoving)) {
+    out->z = position.z;
+  } else {
+    out->z = u16(((GetStandingHeight(x, y, layer)) & kHeightMask) | (position.z & ~kHeightMask));
+  }
+}
+
+i32 CUnit::IsCellInFront(i32 x, i32 y, i32 layer) {
+  if (!(flags & kUnitStepping) || layer != GetLevel()) return 0;
+  const i32 d = i32(pathSteps & 7);
+  return x == GetCellX() + kDirDx[d] && y == GetCellY() + kDirDy[d] ? 1 : 0;
+}
+
+void CUnit::SetGoal(i32 x, i32 y, i32 layer, u8 facing, u8 options, i32 countdown) {
+  const bool flying = IsFlyingClass();
+  if (x < 0) {
+    x = GetCellX();
+    y = GetCellY();
+    if (!flying) layer = GetLevel();
+  }
+  if (flying && layer < 0) layer = 0;
+  goalX = u8(x);
+  goalY = u8(y);
+  u16 goal = u16((goalFlags & ~0xF0) | (facing & 0xF0));
+  if (flying) {
+    goal = u16((goal & ~3) | (layer & 3));
+  } else {
+    goal = u16((goal & ~2) | (layer != 0 ? 2 : 0));
+  }
+  auto option = [&](u8 mask, u16 bit) { goal = u16((options & mask) ? goal | bit : goal & ~bit); };
+  option(4, 1u << 2);
+  option(8, 1u << 3);
+  option(2, 1u << 8);
+  option(1, 1u << 9);
+  if (countdown < 0) {
+    goal |= 1u << 11;
+  } else {
+    goal = u16((goal & 0x0FFF & ~(1u << 11)) | ((countdown & 15) << 12));
+  }
+  goalFlags = goal;
+  if (stepDeltaX == 0 && stepDeltaY == 0 && stepDeltaDir == 0 && stepDeltaPose == 0 &&
+      stepDeltaZ == 0)
+    stepCountdown = 1;
+}
+
+void CUnit::GoalToCurrentCell(i32* x, i32* y, i32* layer, u8* dir) {
+  if (GetCurrentCell(x, y, layer, dir) == 1) {
+    const i32 d = i32(pathSteps & 7);
+    MarkCells(0, *x + kDirDx[d], *y + kDirDy[d], *layer, 0);
+    flags &= ~kUnitStepping;
+  }
+  goalX = u8(*x);
+  goalY = u8(*y);
+  goalFlags = u16((goalFlags & ~0xF0) | (*dir & 0xF0));
+  if (IsSquad()) goalFlags |= 1u << 8;
+  if (!IsFlyingClass()) goalFlags = u16((goalFlags & ~2) | (*layer != 0 ? 2 : 0));
+}

@@ -1,0 +1,262 @@
+// CUnit: the base of every unit, ground vehicles and aircraft alike: its goal and the state of
+// its step, path and flight machinery, its effect pairs, weapon choices, cell marks, placement
+// and removal, behaviour states 0-9 and unit commands 2-15.
+// Invariants: a unit on the map marks its own cell (and the cell it steps into) in the cell
+// words; removal leaves no mark and no give-way link pointing at it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/object_ref_array.h"
+#include "gamedata/class_ids.h"
+#include "objects/commandable_object.h"
+#include "platform/types.h"
+
+class CAttachedEffect;
+
+// Object flags with their meaning for units.
+inline constexpr u32 kUnitOnMap = 0x4;
+inline constexpr u32 kUnitStanding = 0x10;
+inline constexpr u32 kUnitMayStand = 0x20;
+inline constexpr u32 kUnitRefreshPanel = 0x100;
+inline constexpr u32 kUnitRefreshState = 0x200;
+inline constexpr u32 kUnitDeployed = 0x400;
+inline constexpr u32 kUnitMoving = 0x800;
+inline constexpr u32 kUnitStepping = 0x1000;
+inline constexpr u32 kUnitWaiting = 0x2000;
+inline constexpr u32 kUnitYielded = 0x4000;
+inline constexpr u32 kUnitReleased = 0x8000;
+inline constexpr u32 kUnitGuided = 0x10000;
+inline constexpr u32 kUnitLanded = 0x20000;
+inline constexpr u32 kUnitLiftingOff = 0x40000;
+inline constexpr u32 kUnitTakeOffReserved = 0x80000;
+inline constexpr u32 kUnitAltitudeGoal = 0x100000;
+inline constexpr u32 kUnitBusy = 0x200000;
+inline constexpr u32 kUnitHeld = 0x400000;
+inline constexpr u32 kUnitListed = 0x800000;
+inline constexpr u32 kUnitRecycleRequested = 0x1000000;
+inline constexpr u32 kUnitSelfDestructRequested = 0x2000000;
+inline constexpr u32 kUnitSquadRequest = 0x4000000;
+inline constexpr u32 kUnitSquadPush = 0x8000000;
+inline constexpr u32 kUnitPausePending = 0x10000000;
+inline constexpr u32 kUnitPausing = 0x20000000;
+
+// Cell occupancy kinds that units write.
+inline constexpr u32 kCellReserved = 1;
+inline constexpr u32 kCellIdleUnit = 2;
+inline constexpr u32 kCellBusyUnit = 3;
+inline constexpr u32 kCellStructure = 4;
+
+// Behaviour states of the base unit.
+inline constexpr i32 kUnitStateDeployed = 2;
+inline constexpr i32 kUnitStateMoving = 3;
+inline constexpr i32 kUnitStateTurning = 4;
+inline constexpr i32 kUnitStateToSupply = 5;
+inline constexpr i32 kUnitStateToSupplyCancelled = 6;
+inline constexpr i32 kUnitStateOnSupply = 7;
+inline constexpr i32 kUnitStateSupplyCancelled = 8;
+inline constexpr i32 kUnitStateClearingExit = 9;
+
+// Step queue bits: three bits a step from bit 0, two flags and the count in bits 59-63.
+inline constexpr u64 kStepsOnTarget = 1ull << 57;
+inline constexpr u64 kStepsRouteAmended = 1ull << 58;
+inline constexpr i32 kStepCountShift = 59;
+inline constexpr u8 kNoWaitDir = 15;
+inline constexpr u8 kStraightCurve = 0xFF;
+inline constexpr u8 kStraightNoTurnCurve = 0xFE;
+
+// The interface state table has 40 entries at indices 1..40.
+inline constexpr i32 kInterfaceEntries = 40;
+
+class CUnit : public CCommandableObject {
+ public:
+  CUnit();
+  ~CUnit() override;
+
+  u32 GetClassId() const override { return kClassUnit; }
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  bool InitFromRecord(i32 recordId) override;
+  i32 PlaceAtCell(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags) override;
+  void ReleaseLinks(i32 reason) override;
+  void ReleaseLinksToWorld(CLevel* world) override;
+  void Remove(i32 reason, CObjectOwner* killer) override;
+  CMapPos* GetPositionInto(CMapPos* out) override;
+  i32 IsAircraft() override;
+  // The root's in-air slot: 1 for an aircraft standing on the ground.
+  i32 IsFlying() override { return IsLanded(); }
+  i32 IsLanded();
+  void RegisterSlot() override { Register(); }
+  void MarkCells(u32 kind, i32 x, i32 y, i32 layer, i32 updateHeight) override;
+  void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
+  i32 UpdateCrewFlags() override;
+  i32 RequestSupply() override;
+  i32 IsCommandAvailable(i32 command) override;
+  void UpdateSight() override;
+  // The owned object's weapon choice: the unit keeps two and prefers the longer range.
+  void ChooseMainFiringPoint() override;
+  i32 IsAlive() override;
+  i32 TickWithDriver() override { return Behave(); }
+  i32 TickWithoutDriver() override { return BehaveWithoutDriver(); }
+  void ContinueCommand() override;
+  void StopCommand() override;
+  // The base's wait marks are the unit's busy flag.
+  void MarkWaiting(i32 finished) override { SetIdle(finished); }
+
+  // Placement, registration after a load, and the ground test of a cell.
+  void Register();
+  virtual i32 PlaceAtCellEx(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags, i32 force,
+                            i32 listCode, i32 talk);
+  i32 CanStandAt(i32 x, i32 y, i32 layer);
+  bool PassesGroundTest(i32 x, i32 y, i32 layer);
+
+  // Queries of position, height and altitude.
+  i32 GetEyeHeight();
+  u8 GetAnimationPhase() const { return animPhase; }
+  void ShowOnMiniMap(i32 show);
+  i32 OccupiesAltitude(i32 level);
+  i32 GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir);
+  void GetStandPosition(CMapPos* out, u8* dir);
+  i32 IsCellInFront(i32 x, i32 y, i32 layer);
+  CGeneric* GetLinkedObject() const { return linkedObject.Get(); }
+  void GetLinkedPoint(CMapPos* out) const { *out = linkedPoint; }
+  u32 GetMovementWord() const;
+  i32 GetMovementClassOfRecord() const { return i32((GetMovementWord() >> 3) & 7); }
+  i32 GetAnimationKind() const { return i32(GetMovementWord() & 7); }
+  bool IsFlyingClass() const;
+  i32 GetStepTimeFactor(i32 groundClass, i32 x, i32 y, i32 layer);
+
+  // The goal setter and stopping at the next cell.
+  void SetGoal(i32 x, i32 y, i32 layer, u8 facing, u8 options, i32 countdown);
+  void GoalToCurrentCell(i32* x, i32* y, i32* layer, u8* dir);
+
+  // Behaviour.
+  virtual i32 Behave();
+  virtual i32 BehaveWithoutDriver();
+  i32 IsTurning();
+  void TurnTo(u8 facing);
+  void TurnToAtAltitude(u8 facing, u16 altitude, i32 gentle);
+  void ClearAltitudeGoal() { flags &= ~kUnitAltitudeGoal; }
+  void BeginUnitCommand();
+  virtual void SetIdle(i32 idle);
+  void SetDeployed(i32 deploy);
+  bool IsDeployed() { return GetState() == kUnitStateDeployed || (flags & kUnitDeployed) != 0; }
+  i32 GetRecyclePercent();
+  void OnDelivered(CGeneric* building, i32 mode);
+  void FillInterfaceTable(u32* table);
+  // Takes the unit out of the world after its tick failed: no mark, list entry or id left.
+  void TearOut();
+
+  // Weapons and mines.
+  void ChooseWeapons();
+  CGeneric* GetWeaponA() { return GetChosenWeapon(weaponChoiceA); }
+  CGeneric* GetWeaponB() { return GetChosenWeapon(weaponChoiceB); }
+  i32 ChooseWeaponAgainst(CGeneric* target, CGeneric** weapon);
+  i32 IsAnyWeaponFiring();
+  CGeneric* GetWeaponTarget();
+  void SetStandingFlag();
+  void SweepMines();
+  void DetectMines();
+
+  // Operations of the kinds, in slot order after those of the commandable object.
+  virtual i32 GetAirspaceMargin() { return 1; }
+  virtual i32 CountsInUnitValue() { return 1; }
+  virtual i32 RemoveOnRequest();
+  virtual void OnMovingChanged() {}
+  virtual void OnSegmentPaused() {}
+  virtual void SetGroundSpeed(i32 speed) { (void)speed; }
+  virtual i32 AdvanceStep();
+  virtual void SetCellOccupancy(u32 kind, i32 x, i32 y, i32 layer);
+  virtual bool IsCellOccupied(i32 x, i32 y, i32 layer);
+  virtual bool HasCellOccupancy(u32 kind, i32 x, i32 y, i32 layer);
+  virtual const u32* GetTerrainAccess() const;
+  virtual i32 GetStepTimeDivisor() { return 10; }
+  virtual i32 GetSegmentBaseTicks() { return 0; }
+  virtual i32 IsSquad() { return 0; }
+  virtual i32 GetSquadTerrainIndex() { return 0; }
+  virtual i32 IsFacingReady(u8 facing) { (void)facing; return 1; }
+  // 1 while squads still had to be sent off the exit cell; the crew exit code fills it in.
+  virtual i32 MakeRoomAtExit(u32 argument) { (void)argument; return 0; }
+
+  // The movement planners; the route and flight code replaces these stubs.
+  virtual i32 StartNextMoveSegment(i32* keep);
+  virtual i32 AdvanceFlightSegment() { return 0; }
+  virtual i32 AdvanceSimpleFlightSegment() { return 0; }
+  virtual void PlanFlightSegment() {}
+  virtual void CrushSquadsUnderneath() {}
+  // Ends a pair of effects (record -1) or starts them; the motion-effect code fills it in.
+  void AttachEffectPair(i32 pair, i32 recordId);
+
+  u8 goalX = 0;
+  u8 goalY = 0;
+  u16 goalFlags = 0;
+  u16 goalAltitude = 0;
+  u64 pathSteps = 0;
+  u64 savedPathSteps = 0;
+  u64 airLevels = 0;
+  CObjectRefArray routeRegions;
+  u8 routeGoalX = 0;
+  u8 routeGoalY = 0;
+  u16 makeWayStamp = 0;
+  i16 makeWayCost = 0;
+  u8 waitDirs = 0;
+  u16 waitTicks = 0;
+  u16 stepDuration = 0;
+  u16 stepCountdown = 0;
+  u16 stepEndX = 0;
+  u16 stepEndY = 0;
+  u16 stepEndZ = 0;
+  u8 stepCurve = 0;
+  u8 stepEndDir = 0;
+  u8 stepArcEnd = 0;
+  u16 stepEndPose = 0;
+  i16 stepDeltaX = 0;
+  i16 stepDeltaY = 0;
+  i16 stepDeltaZ = 0;
+  i8 stepDeltaDir = 0;
+  i8 stepArcDelta = 0;
+  i8 bank = 0;
+  i16 stepDeltaPose = 0;
+  u8 stepEndPitch = 0;
+  i8 stepDeltaPitch = 0;
+  u8 animPhase = 0;
+  u16 animSpeed = 0;
+  CRefPtr<CAttachedEffect> motionEffects[2];
+  CRefPtr<CAttachedEffect> groundEffects[2];
+  u16 height = 0;
+  i8 enterCountdown = 0;
+  CRefPtr<CGeneric> linkedObject;
+  CMapPos linkedPoint;
+  i8 mineSweepCountdown = 0;
+  i8 weaponChoiceA = -1;
+  i8 rangeA = -1;
+  i8 weaponChoiceB = -1;
+  i8 rangeB = -1;
+  u32 state9Arg = 0;
+
+ private:
+  // The stop rule; withDeployed 0 leaves a deployed unit as it is.
+  void ApplyStopRule(bool withDeployed);
+  void PlaceOnMap(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags);
+  void ResetMovementState(i32 x, i32 y, u8 facing, i32 layer);
+  void UpdateCellHeight(u32 kind, i32 x, i32 y, i32 layer);
+  void ReleaseWaitPartner();
+  void ReleaseWaiter();
+  void ReleaseAirspace();
+  void MarkAirspaceAfterLoad();
+  void AnimateTick();
+  i32 RunMovementStep();
+  i32 BehaveInSupplyState();
+  CGeneric* GetChosenWeapon(i8 choice);
+  // The unit this one waits for, by the low nibble of waitDirs; null when none.
+  CUnit* FindWaitPartner();
+};
+
+// The unit behind an object, or null (squads and the older kinds share the class bits).
+CUnit* AsUnit(CGeneric* object);
+// The ground class 0..7 of a cell and layer; 0xFF for none or off the map.
+i32 GroundClassOfCell(i32 x, i32 y, i32 layer);
+// The cell in direction index d of (x, y).
+inline constexpr i32 kDirDx[8] = {0, 1, 0, -1, -1, 1, 1, -1};
+inline constexpr i32 kDirDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
+inline constexpr u8 kDirFacing[8] = {0, 64, 128, 192, 224, 32, 96, 160};
+inline constexpr u8 kDirOpposite[8] = {2, 3, 0, 1, 6, 7, 4, 5};

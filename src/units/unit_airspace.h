@@ -1,0 +1,13 @@
+// The airspace that aircraft hold over cells: one bit per altitude level in the cell's flier
+// word. The flight planner reserves along its plan; placement and removal use these.
+#pragma once
+
+#include "platform/types.h"
+
+class CUnit;
+
+// Sets (on) or clears the levels from..to (either order, clipped to 0..14); nothing off the map.
+void MarkAirspaceLevels(i32 on, i32 x, i32 y, i32 from, i32 to);
+// Frees the ranges held over the planned cells after the own one (bytes 1..7 of airLevels,
+// along the step queue).
+void ReleaseAirspacePlan(CUnit& unit);

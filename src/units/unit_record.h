@@ -1,0 +1,30 @@
+// The values of a unit's parameter record that the unit base reads, after those of every
+// owned object.
+#pragma once
+
+#include "gamedata/record_values.h"
+#include "platform/types.h"
+
+// Bits 0-2 the animation kind, 3-5 the movement class, bit 12 every ground class may be entered.
+inline constexpr u32 kMoveEveryGround = 1u << 12;
+inline constexpr i32 kAnimRotor = 2;
+inline constexpr i32 kAnimTurnWhileMoving = 3;
+inline constexpr i32 kAnimTogglePose = 4;
+// The record's ground-fit kind: 3 rolls the body with the unit's bank.
+inline constexpr i32 kValueGroundFit = kValueMovementClass;
+inline constexpr u32 kGroundFitBanks = 3;
+// The unit's own flag word: 0x20 sweeps mines, 0x40 stays flagged deployed.
+inline constexpr i32 kValueUnitFlags = 86;
+inline constexpr u32 kUnitRecordSweepsMines = 0x20;
+inline constexpr u32 kUnitRecordStaysDeployed = 0x40;
+// In 4 x 4-cell blocks; negative: no detection.
+inline constexpr i32 kValueMineDetectionRadius = 87;
+// Record ids, each after its name: the deployment object, then the moving effect, the ground
+// effect, the ground effect on liquid and the track mark, two values apart.
+inline constexpr i32 kValueDeploymentObject = 98;
+inline constexpr i32 kValueFirstMotionEffect = 100;
+// The range of a weapon's record and of a human's.
+inline constexpr i32 kWeaponRecordRange = 17;
+inline constexpr i32 kHumanRecordRange = 55;
+inline constexpr i32 kHumanRecordWeaponType = 29;
+inline constexpr u32 kPassiveHumanWeaponType = 12;
