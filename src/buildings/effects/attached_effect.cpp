@@ -220,11 +220,13 @@ void CAttachedEffect::AgeTrailPoints() {
   const u16 rise = u16(RecordValue(*this, kTrailValueRise));
   for (CTrailPoint** link = &trailPoints; *link;) {
     CTrailPoint* point = *link;
-    if (--point->age == 0) {
+    // A point laid with age 0 goes at once rather than wrapping round to live for ever.
+    if (point->age <= 1) {
       *link = point->next;
       delete point;
       continue;
     }
+    --point->age;
     if (!still) {
       const CMapPos before = point->position;
       point->position.x = u16(before.x + (RandomByte(u8(before.y)) & 4) - 2 + driftX);
