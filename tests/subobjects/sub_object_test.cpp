@@ -71,6 +71,16 @@ class SubObjectRootTest : public ObjectTest {
         .Add<TFlying>(kClassFlyingEffect)
         .Add<CMapObject>(kClassMapObject);
   }
+  // A part turning at rate within the arc of range around rest (128: a full circle).
+  CSubObject* ArcPart(u8 range, i8 rest, u8 rate, u8 local) {
+    CSubObject* part = Part();
+    part->turnRange = range;
+    part->fullCircle = range == 128;
+    part->restDirection = rest;
+    part->turnRate = rate;
+    part->SetLocalDirection(local);
+    return part;
+  }
   CSubObject* Part() {
     auto* part = new CSubObject;
     EXPECT_TRUE(part->InitFromRecord(GetRecordIdByName("Part")));
@@ -100,12 +110,7 @@ TEST_F(SubObjectRootTest, TurningStepsTheShortWayButNeverThroughTheBackOfAnArc) 
   };
   for (const Case& c : cases) {
     CRefPtr<CSubObject> part;
-    part.Attach(Part());
-    part->turnRange = c.range;
-    part->fullCircle = c.range == 128;
-    part->restDirection = c.rest;
-    part->turnRate = c.rate;
-    part->SetLocalDirection(c.local);
+    part.Attach(ArcPart(c.range, c.rest, c.rate, c.local));
     const u8 current = c.local;
     EXPECT_EQ(part->TurnTowards(&current, &c.wanted), c.answer) << c.what;
     EXPECT_EQ(part->GetLocalDirection(), c.expected) << c.what;
@@ -130,12 +135,8 @@ TEST_F(SubObjectRootTest, TurningHomeSnapsBelowTheRateOnACircleAndAtItOnAnArc) {
   };
   for (const Case& c : cases) {
     CRefPtr<CSubObject> part;
-    part.Attach(Part());
-    part->turnRange = c.range;
-    part->fullCircle = c.range == 128;
+    part.Attach(ArcPart(c.range, 0, 4, c.local));
     part->homeDirection = c.home;
-    part->turnRate = 4;
-    part->SetLocalDirection(c.local);
     EXPECT_EQ(part->TurnHome(), c.answer) << c.what;
     EXPECT_EQ(part->GetLocalDirection(), c.expected) << c.what;
   }

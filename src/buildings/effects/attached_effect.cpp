@@ -58,15 +58,8 @@ bool CAttachedEffect::InitFromRecord(i32 id) {
 
 CAttachedEffect* CAttachedEffect::Make(i32 recordId, u16 mask, const CMapPos& at,
                                        const CByte3& facing) {
-  CAttachedEffect* emitter = new CAttachedEffect;
-  if (!emitter) return nullptr;
-  if (!emitter->InitFromRecord(recordId)) {
-    emitter->Release();
-    return nullptr;
-  }
-  emitter->SetVisibleMask(mask);
-  emitter->SetPosition(at, facing, 1);
-  emitter->PickVariant();
+  CAttachedEffect* emitter = NewEffectOnMap<CAttachedEffect>(recordId, mask, at, facing);
+  if (emitter) emitter->PickVariant();
   return emitter;
 }
 
