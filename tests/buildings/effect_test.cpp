@@ -36,6 +36,9 @@ TEST_F(CEffectTest, EachTickShowsTheNextPoseUntilTheLifetimeEnds) {
     for (i32 pose : c.poses) {
       ASSERT_EQ(effect->Tick(0), 1) << c.record;
       EXPECT_EQ(effect->extraValues[kEffectPoseValue], pose) << c.record;
+      // The pose lives where the root's animation step never writes.
+      effect->CGeneric::Tick(0);
+      EXPECT_EQ(effect->extraValues[kEffectPoseValue], pose) << c.record;
     }
     EXPECT_EQ(effect->Tick(0), 0) << c.record << " ends at its third tick";
     EXPECT_FALSE(effect->IsActive());
