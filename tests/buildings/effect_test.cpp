@@ -46,6 +46,23 @@ TEST_F(CEffectTest, EachTickShowsTheNextPoseUntilTheLifetimeEnds) {
   }
 }
 
+TEST_F(CEffectTest, AHeldEffectPlaysWithoutSpawningMarkingOrLeaving) {
+  LoadRecords(0, {EffectRecord("Muzzle", kClassEffect, {{kLifetime, 3}, {kFlags, 0x10}}, "Posed"),
+                  EffectRecord("Next", kClassEffect, {{kLifetime, 9}})});
+  Link("Muzzle", kFollowUp, "Next");
+  CRefPtr<CEffect> held;
+  held.Attach(new CEffect);
+  ASSERT_TRUE(held->InitFromRecord(GetRecordIdByName("Muzzle")));
+  EXPECT_EQ(held->IsPlaying(), 1);
+  EXPECT_EQ(held->flagByte & 1, 1);
+  EXPECT_EQ(held->IsPlaying(), 1);
+  EXPECT_EQ(held->extraValues[kEffectPoseValue], 1);
+  EXPECT_EQ(held->IsPlaying(), 0) << "the holder removes it now";
+  EXPECT_EQ(held->IsPlaying(), 0);
+  EXPECT_EQ(CountOnMap(kClassEffect), 0) << "no follow-up";
+  EXPECT_EQ(CellFlagsAt(held->position), 0);
+}
+
 TEST_F(CEffectTest, MoreLifetimeLeftThanGivenWaitsHidden) {
   LoadRecords(0, {EffectRecord("Late", kClassEffect, {{kLifetime, 5}}, "Posed")});
   CRefPtr<CEffect> effect(Place("Late", CellCentre(5, 5)));
