@@ -36,11 +36,31 @@ TEST_F(CEffectTest, EachTickShowsTheNextPoseUntilTheLifetimeEnds) {
     for (i32 pose : c.poses) {
       ASSERT_EQ(effect->Tick(0), 1) << c.record;
       EXPECT_EQ(effect->extraValues[kEffectPoseValue], pose) << c.record;
+      // The pose lives where the root's animation step never writes.
+      effect->CGeneric::Tick(0);
+      EXPECT_EQ(effect->extraValues[kEffectPoseValue], pose) << c.record;
     }
     EXPECT_EQ(effect->Tick(0), 0) << c.record << " ends at its third tick";
     EXPECT_FALSE(effect->IsActive());
     EXPECT_EQ(CountOnMap(kClassEffect), 0);
   }
+}
+
+TEST_F(CEffectTest, AHeldEffectPlaysWithoutSpawningMarkingOrLeaving) {
+  LoadRecords(0, {EffectRecord("Muzzle", kClassEffect, {{kLifetime, 3}, {kFlags, 0x10}}, "Posed"),
+                  EffectRecord("Next", kClassEffect, {{kLifetime, 9}})});
+  Link("Muzzle", kFollowUp, "Next");
+  CRefPtr<CEffect> held;
+  held.Attach(new CEffect);
+  ASSERT_TRUE(held->InitFromRecord(GetRecordIdByName("Muzzle")));
+  EXPECT_EQ(held->IsPlaying(), 1);
+  EXPECT_EQ(held->flagByte & 1, 1);
+  EXPECT_EQ(held->IsPlaying(), 1);
+  EXPECT_EQ(held->extraValues[kEffectPoseValue], 1);
+  EXPECT_EQ(held->IsPlaying(), 0) << "the holder removes it now";
+  EXPECT_EQ(held->IsPlaying(), 0);
+  EXPECT_EQ(CountOnMap(kClassEffect), 0) << "no follow-up";
+  EXPECT_EQ(CellFlagsAt(held->position), 0);
 }
 
 TEST_F(CEffectTest, MoreLifetimeLeftThanGivenWaitsHidden) {
