@@ -29,7 +29,10 @@ bool IsEdgeObject(CGeneric& object) {
 }
 
 bool IsBridgePiece(CGeneric& object) {
-  return IsPassive(object) && passiveQueries->IsBridgePassive(object);
+  if (!IsPassive(object)) return false;
+  for (u32 bit = 0; bit < 3; ++bit)
+    if (passiveQueries->HasPassiveFlags(object, 1u << bit)) return true;
+  return false;
 }
 
 bool IsBlastTarget(CGeneric& object) {
