@@ -15,6 +15,7 @@
 #include "objects/order.h"
 #include "objects/owned_object.h"
 #include "players/player_classes.h"
+#include "projectiles/projectile.h"
 #include "projectiles/train.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
@@ -70,4 +71,5 @@ void RegisterGameClasses() {
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
   RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);
+  RegisterProjectileClasses();
 }

@@ -2,6 +2,7 @@
 #include "projectiles/projectile.h"
 
 #include "core/archive_stream.h"
+#include "core/class_registry.h"
 #include "core/stream.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
@@ -48,6 +49,8 @@ class CSequenceSteps final : public IEffectSequences {
 };
 
 CProjectileCredit projectileCreditService;
+CClassRecord projectileClass;
+CClassRecord sequencerClass;
 CSequenceSteps sequenceStepService;
 
 const CLevel* WorldOf(CGeneric* object) { return object ? WorldOfPlayer(*object) : nullptr; }
@@ -269,4 +272,9 @@ void RegisterProjectileServices() {
   projectileCredit.Install(&projectileCreditService);
   sequenceSteps.Install(&sequenceStepService);
   RegisterWeatherBehaviour();
+}
+
+void RegisterProjectileClasses() {
+  RegisterClassOf<CProjectile>(projectileClass, kClassProjectile, &CreatePooledProjectile);
+  RegisterClassOf<CEffectSequencer>(sequencerClass, kClassEffectSequencer, &CreatePooledSequencer);
 }

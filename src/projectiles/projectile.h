@@ -243,3 +243,5 @@ CSerializable* CreatePooledProjectile();
 
 // Fills the object model's questions about projectiles and installs the sequence steps.
 void RegisterProjectileServices();
+// The projectile and the effect sequencer in the class registry, both from their pools.
+void RegisterProjectileClasses();
