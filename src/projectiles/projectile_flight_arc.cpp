@@ -82,6 +82,7 @@ void CProjectile::FlyFall() {
   const i32 height = HeightOf(position.z) - step;
   CMapPos next = position;
   next.z = u16((position.z & 0xE000) | (height > 0 ? height : 0));
+  // The height before it is held at 0 decides, so that a fall onto a floor of 0 ends too.
   if (height >= GetCellFloorHeight(next.x >> 8, next.y >> 8, LevelOf(next.z))) {
     MoveTo(next, angles);
     return;
