@@ -44,6 +44,11 @@ class ProjectileSaveTest : public ProjectileTest {
     CProjectile* loaded = LoadObject<CProjectile>(bytes, kClassProjectile);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(SaveObject(loaded), bytes);
+    // The loaded counts are the saved ones; keep only the references the loaded graph holds.
+    std::vector<CObjectBase*> graph = {loaded, loaded->trackedTarget.Get()};
+    for (CHitEntry& entry : loaded->hitList) graph.push_back(entry.object.Get());
+    for (CObjectBase* object : graph)
+      while (object && object->GetRefCount() > 1) object->Release();
     EXPECT_EQ(loaded->flightRoutine, shot->flightRoutine);
     for (i32 tick = 1; tick <= 50; ++tick) {
       const bool running = shot->IsActive() || shot->flightType == kFlightBlast;
