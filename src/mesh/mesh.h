@@ -112,4 +112,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   u64 rotatedSides[4] = {};
   CMeshSlot slots[kMeshSlotCount];
   u16 extents[4] = {};
+
+  // What effects read of a mesh (mesh_poses.cpp).
+  u16 GetPoseCount() const override;
+  i32 GetPosePoint(i32 pose, i32 kind, CMapPos* out) const override;
 };

@@ -38,6 +38,14 @@ class CObjectMesh : public CRefCounted {
     *rest = 0;
     *range = 128;
   }
+
+  // What effects read of their meshes: the number of key poses (0 counts as 1) and the
+  // point of kind 4..12 in a pose, in 1/256 cell (0 when the mesh has none).
+  virtual u16 GetPoseCount() const { return 1; }
+  virtual i32 GetPosePoint(i32 pose, i32 kind, CMapPos* out) const {
+    (void)pose, (void)kind, (void)out;
+    return 0;
+  }
 };
 
 class IMeshSource {

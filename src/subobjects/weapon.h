@@ -6,10 +6,11 @@
 #include "core/base_objects.h"
 #include "objects/object_parts.h"
 #include "platform/types.h"
+#include "subobjects/sub_object.h"
 
 class CStream;
 
-inline constexpr i32 kInnerSeats = kPartEffectSlots;
+inline constexpr i32 kInnerSeats = kSubObjectSeats;
 inline constexpr i32 kWeaponValueAmmoType = 28;
 inline constexpr i32 kWeaponValueType = 29;
 inline constexpr i32 kWeaponValueUsesAmmo = 38;
@@ -19,28 +20,15 @@ inline constexpr i32 kWeaponValueMaxAmmo = 40;
 inline constexpr u16 kWeaponUsesSupply = 1u << 0;
 
 template <class Face>
-class CWeaponOf : public Face {
+class CWeaponOf : public CSubObjectOf<Face> {
  public:
   CWeaponOf() = default;
-  ~CWeaponOf() override;
 
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
-  void Uninitialize() override;
   bool InitFromRecord(i32 id) override;
   // Fills the ammunition from the owner's current version of the record's ammunition.
   void CreateParts(i32 flag) override;
-
-  // The mounted part, whatever the index.
-  CGeneric* GetWeapon(i32 slot) override;
-  i32 SetWeapon(CGeneric* part, i32 slot, i32 nested) override;
-  i32 ClearWeapon(i32 slot) override;
-  i32 RemoveWeapon(CGeneric* part, i32 slot) override;
-  // The five inner seats, where the weapon keeps its shot effects.
-  CGeneric* GetCrewMember(i32 seat) override;
-  i32 SetCrewMember(CGeneric* object, i32 seat) override;
-  i32 ClearCrewMember(i32 seat) override;
-  i32 RemoveCrewMember(CGeneric* object, i32 seat) override;
 
   // With the mounted part's.
   u16 GetAmmo() override;
@@ -55,9 +43,6 @@ class CWeaponOf : public Face {
   i32 GetFirepowerB() override { return Firepower(kProjectileValueSoftDamage); }
   i32 GetWeaponKind() override;
 
-  CRefPtr<CGeneric> mountedPart;
-  CRefPtr<CGeneric> innerSeats[kInnerSeats];
-  CMapPos mountOffset;
   u8 fireState = 0;
   u16 weaponFlags = 0;
   // The projectile record fired, the owner's version of the record's ammunition type.
@@ -68,7 +53,6 @@ class CWeaponOf : public Face {
   static constexpr i32 kProjectileValueHardDamage = 50;
   static constexpr i32 kProjectileValueSoftDamage = 51;
   i32 Firepower(i32 projectileValue);
-  void EmptySlot(CRefPtr<CGeneric>& slot);
 };
 
 class CWeapon : public CWeaponOf<CObjectWeapon> {

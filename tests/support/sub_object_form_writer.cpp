@@ -5,11 +5,23 @@
 
 namespace testing_support {
 
+std::vector<u8> BuildSubObjectData(const SubObjectForm& part) {
+  std::vector<u8> out = BuildGenericData(part.generic);
+  out.insert(out.end(), part.mountedPart.begin(), part.mountedPart.end());
+  for (const std::vector<u8>& seat : part.innerSeats) out.insert(out.end(), seat.begin(), seat.end());
+  out.insert(out.end(), part.ownerObject.begin(), part.ownerObject.end());
+  for (u8 value : {part.turnRate, part.elevationRate, part.restDirection, part.homeDirection,
+                   part.turnRange})
+    out.push_back(value);
+  PutU32(out, part.fullCircle);
+  out.push_back(part.upperElevation);
+  out.push_back(part.lowerElevation);
+  for (u16 value : part.mountOffset) PutU16(out, value);
+  return out;
+}
+
 std::vector<u8> BuildWeaponData(const WeaponForm& weapon) {
-  std::vector<u8> out = BuildGenericData(weapon.generic);
-  out.insert(out.end(), weapon.mountedPart.begin(), weapon.mountedPart.end());
-  for (const std::vector<u8>& seat : weapon.innerSeats) out.insert(out.end(), seat.begin(), seat.end());
-  for (u16 value : weapon.mountOffset) PutU16(out, value);
+  std::vector<u8> out = BuildSubObjectData(weapon);
   out.push_back(weapon.fireState);
   PutU16(out, weapon.weaponFlags);
   PutRecordReference(out, weapon.projectile);

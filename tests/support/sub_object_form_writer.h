@@ -1,4 +1,4 @@
-// Builders of the stream forms of weapons and humans from their field tables, byte by byte,
+// Builders of the stream forms of sub-objects, weapons and humans from their field tables, byte by byte,
 // for expected-bytes tests; they share no code with the engine's writers.
 #pragma once
 
@@ -10,13 +10,27 @@
 
 namespace testing_support {
 
-// The weapon, after the CGeneric part.
-struct WeaponForm {
+// The sub-object root, after the CGeneric part.
+struct SubObjectForm {
   GenericForm generic;
   std::vector<u8> mountedPart = NullReference();
   std::vector<u8> innerSeats[5] = {NullReference(), NullReference(), NullReference(),
                                    NullReference(), NullReference()};
+  std::vector<u8> ownerObject = NullReference();
+  u8 turnRate = 0;
+  u8 elevationRate = 0;
+  u8 restDirection = 0;
+  u8 homeDirection = 0;
+  u8 turnRange = 0;
+  u32 fullCircle = 0;
+  u8 upperElevation = 0;
+  u8 lowerElevation = 0;
   u16 mountOffset[3] = {};
+};
+std::vector<u8> BuildSubObjectData(const SubObjectForm& part);
+
+// The weapon, after the sub-object part.
+struct WeaponForm : SubObjectForm {
   u8 fireState = 0;
   u16 weaponFlags = 0;
   std::string projectile;  // empty: -1

@@ -1,0 +1,28 @@
+// One pool per effect kind, sized for that kind.
+#include "buildings/effects/effect_pools.h"
+
+#include "buildings/effects/attached_effect.h"
+#include "buildings/effects/bound_effect.h"
+#include "buildings/effects/effect.h"
+#include "buildings/effects/effect_sequences.h"
+#include "buildings/effects/flying_effect.h"
+
+CServiceSlot<IEffectSequences> effectSequences("effectSequences");
+
+CFixedPool& EffectPool(EffectPoolKind kind) {
+  static CFixedPool effects(sizeof(CEffect), true);
+  static CFixedPool bound(sizeof(CBoundEffect), true);
+  static CFixedPool attached(sizeof(CAttachedEffect), true);
+  static CFixedPool flying(sizeof(CFlyingEffect), true);
+  static CFixedPool points(sizeof(CTrailPoint), true);
+  switch (kind) {
+    case EffectPoolKind::kEffect: return effects;
+    case EffectPoolKind::kBoundEffect: return bound;
+    case EffectPoolKind::kAttachedEffect: return attached;
+    case EffectPoolKind::kFlyingEffect: return flying;
+    case EffectPoolKind::kTrailPoint: break;
+  }
+  return points;
+}
+
+u32 EffectPoolLiveCount(EffectPoolKind kind) { return EffectPool(kind).GetLiveCount(); }
