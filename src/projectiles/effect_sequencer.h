@@ -68,3 +68,6 @@ CSerializable* CreatePooledSequencer();
 // Creates what a sequence stage names at position; the sequencer's own kind recurses.
 void CreateSequenceStageObject(CLevel& world, i32 recordId, const CMapPos& position,
                                const CByte3& direction, const CByte3& turnedDirection, u16 mask);
+
+// Lets the effects start sequences.
+void RegisterSequenceStarts();

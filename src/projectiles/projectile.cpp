@@ -85,7 +85,7 @@ i32 CProjectile::SetPlayer(CObjectOwner* newPlayer) {
 }
 
 bool CProjectile::InitFromRecord(i32 id) {
-  if (!CMapObject::InitFromRecord(id)) return false;
+  if (!CEffectObject::InitFromRecord(id)) return false;
   targetPoint = CMapPos();
   trackedTarget.Release();
   flightType = RecordField(kFieldFlightType);
@@ -164,11 +164,11 @@ void CProjectile::ReleaseLinks(i32 reason) {
   player = nullptr;
   tailEffect.Release();
   hitList.RemoveAll();
-  CMapObject::ReleaseLinks(reason);
+  CEffectObject::ReleaseLinks(reason);
 }
 
 void CProjectile::ReleaseLinksToWorld(CLevel* world) {
-  CMapObject::ReleaseLinksToWorld(world);
+  CEffectObject::ReleaseLinksToWorld(world);
   if (trackedTarget && trackedTarget->GetPlayer() && WorldOf(trackedTarget.Get()) == world)
     trackedTarget.Release();
   if (shooter && shooter->GetPlayer() && WorldOf(shooter.Get()) == world) shooter.Release();
@@ -180,7 +180,7 @@ void CProjectile::Remove(i32 reason, CObjectOwner* killer) {
     FinishTail();
     tailEffect.Release();
   }
-  CMapObject::Remove(reason, killer);
+  CEffectObject::Remove(reason, killer);
 }
 
 i32 CProjectile::Tick(u32) {
@@ -198,13 +198,12 @@ i32 CProjectile::TakeDamageFrom(CGeneric*, const CMapPos&, const CByte3&, i32, i
 }
 
 bool CProjectile::Save(CStream& stream) {
-  if (!CMapObject::Save(stream)) return false;
+  if (!CEffectObject::Save(stream)) return false;
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  stream.WriteI32(lifetime).WriteI32(totalLifetime);
   stream.WriteI32(flightType).WriteI32(flightVariant).WriteI32(reaimCountdown);
   stream.WriteU8(salvoIndex).WriteU8(stepCounter);
   stream.WriteI32(hullDealt).WriteI32(hullPerStep).WriteI32(crewDealt).WriteI32(crewPerStep);
@@ -231,13 +230,12 @@ bool CProjectile::Save(CStream& stream) {
 }
 
 bool CProjectile::Load(CStream& stream) {
-  if (!CMapObject::Load(stream)) return false;
+  if (!CEffectObject::Load(stream)) return false;
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  stream.ReadI32(lifetime).ReadI32(totalLifetime);
   stream.ReadI32(flightType).ReadI32(flightVariant).ReadI32(reaimCountdown);
   stream.ReadU8(salvoIndex).ReadU8(stepCounter);
   stream.ReadI32(hullDealt).ReadI32(hullPerStep).ReadI32(crewDealt).ReadI32(crewPerStep);
@@ -262,7 +260,7 @@ bool CProjectile::Load(CStream& stream) {
   if (!waypoint.Load(stream)) stream.SetState(kStreamFailed);
   stream.ReadI32(waypointSteps).ReadU16(cruiseHeight).ReadI32(climbState);
   stream.ReadI32(probeFlag).ReadI32(hasTailPoint).ReadI32(tailLength);
-  tailEffect.Attach(ReadObjectAs<CMapObject>(*archive, kClassAttachedEffect));
+  tailEffect.Attach(ReadObjectAs<CAttachedEffect>(*archive, kClassAttachedEffect));
   stream.ReadU8(warningAnswer);
   SelectFlightRoutine(flightType);
   return stream.IsGood();
@@ -271,6 +269,7 @@ bool CProjectile::Load(CStream& stream) {
 void RegisterProjectileServices() {
   projectileCredit.Install(&projectileCreditService);
   sequenceSteps.Install(&sequenceStepService);
+  RegisterSequenceStarts();
   RegisterWeatherBehaviour();
 }
 

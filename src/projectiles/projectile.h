@@ -7,6 +7,8 @@
 
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
+#include "buildings/effects/attached_effect.h"
+#include "buildings/effects/effect_object.h"
 #include "objects/map_object.h"
 #include "projectiles/hit_list.h"
 
@@ -34,7 +36,7 @@ inline constexpr i32 kFlightBlast = 16;
 inline constexpr u8 kNoTargetPart = 0xFF;
 inline constexpr i8 kNoWeaponCode = -1;
 
-class CProjectile : public CMapObject {
+class CProjectile : public CEffectObject {
  public:
   using FlightRoutine = void (CProjectile::*)();
 
@@ -64,8 +66,7 @@ class CProjectile : public CMapObject {
   CMapObject* GetTrackedTarget() const { return trackedTarget.Get(); }
   const CMapPos& GetTargetPoint() const { return targetPoint; }
   i32 GetRecordType() const;
-  i32 GetLifetime() const { return lifetime; }
-  void SetLifetime(i32 ticks) { lifetime = totalLifetime = ticks; }
+  i32 GetLifetime() const { return remainingTicks; }
 
   void SelectFlightRoutine(i32 type);
   // After InitFromRecord and before a launch.
@@ -125,9 +126,6 @@ class CProjectile : public CMapObject {
   void FlyBlastWave();
   void FlyFall();
 
-  i32 lifetime = 0;
-  i32 totalLifetime = 0;
-
   FlightRoutine flightRoutine = &CProjectile::FlyFall;
   i32 flightType = 0;
   i32 flightVariant = 0;
@@ -172,7 +170,7 @@ class CProjectile : public CMapObject {
   i32 probeFlag = 0;
   i32 hasTailPoint = 0;
   i32 tailLength = 0;
-  CObjectRef<CMapObject> tailEffect;
+  CObjectRef<CAttachedEffect> tailEffect;
   u8 warningAnswer = 0;
 
  private:

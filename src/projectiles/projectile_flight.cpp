@@ -1,4 +1,4 @@
-// The tick frame the flying routines share (lifetime, probing, hit filter, move, tail) and
+// The tick frame the flying routines share (remainingTicks, probing, hit filter, move, tail) and
 // the steered routines: missiles turning towards a point or a tracked object.
 #include "projectiles/projectile.h"
 
@@ -32,7 +32,7 @@ CProjectile::CNewPoint CProjectile::NewPointFromFine() const {
 }
 
 bool CProjectile::CountDownLifetime() {
-  const i32 n = lifetime--;
+  const i32 n = remainingTicks--;
   if (n > 0) return true;
   EndAtPosition();
   return false;

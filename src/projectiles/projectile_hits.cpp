@@ -83,7 +83,7 @@ void CProjectile::DamageMineAt(const CMapPos& at) {
 
 i32 CProjectile::HitGround(const CMapPos& at) {
   AddRef();
-  lifetime = -1;
+  remainingTicks = -1;
   SpawnImpactEffect(nullptr, at, -1, 0);
   DamageMineAt(at);
   Remove(0, nullptr);
@@ -171,20 +171,20 @@ void CProjectile::DamageBlastEntry() {
 }
 
 void CProjectile::FlyBlastWave() {
-  if (lifetime <= 0) {
+  if (remainingTicks <= 0) {
     Remove(0, nullptr);
     return;
   }
-  --lifetime;
+  --remainingTicks;
   blastRadius += 64;
   while (hitList.GetSize() > 0 && hitList[hitList.GetSize() - 1].distance < blastRadius)
     DamageBlastEntry();
-  if (lifetime == 0)
+  if (remainingTicks == 0)
     while (hitList.GetSize() > 0) DamageBlastEntry();
 }
 
 void CProjectile::FlyDamageOverTime() {
-  if (--lifetime <= 0) {
+  if (--remainingTicks <= 0) {
     if ((hullDealt < hullDamage || crewDealt < crewDamage) && trackedTarget &&
         trackedTarget->IsActive())
       DealDamageStep(std::max(0, hullDamage - hullDealt), std::max(0, crewDamage - crewDealt));

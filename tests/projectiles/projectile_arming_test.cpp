@@ -32,7 +32,7 @@ TEST_F(ProjectileTest, ArmingSetsRangeLifetimeAndDamageSteps) {
     shot->Aim(0, 0, c.rangeBonus, nullptr, kNoWeaponCode, 0);
     EXPECT_EQ(shot->range, c.wantRange) << c.name;
     EXPECT_EQ(shot->GetLifetime(), c.wantLifetime) << c.name;
-    EXPECT_EQ(shot->totalLifetime, c.wantLifetime) << c.name;
+    EXPECT_EQ(shot->totalTicks, c.wantLifetime) << c.name;
     EXPECT_EQ(shot->hullPerStep, c.wantHullPerStep) << c.name;
     shot->Release();
   }

@@ -23,7 +23,7 @@ struct ShotFields {
   i32 blastRadius = 0;
   i32 hull = 100;
   i32 crew = 0;
-  std::string impact;  // the name of the first record of the impact group
+  std::string impact = "";  // the name of the first record of the impact group
 };
 
 inline ParRecord ShotRecord(const std::string& name, const ShotFields& f) {
@@ -44,7 +44,7 @@ inline ParRecord ShotRecord(const std::string& name, const ShotFields& f) {
 }
 
 struct StageFields {
-  std::string name;  // empty: no stage
+  std::string name = "";  // empty: no stage
   u32 time = 0;
   i32 angle = 0;
   i32 distance = 0;

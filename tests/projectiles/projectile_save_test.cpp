@@ -36,7 +36,7 @@ class ProjectileSaveTest : public ProjectileTest {
             p.angles.values[1], p.fine[0],   p.fine[1],       p.fine[2],
             p.velocity[0],   p.velocity[1],  p.velocity[2],   p.yaw16,
             p.pitch16,       p.flightType,   p.flightPhase,   p.distanceLeft,
-            p.lifetime,      p.blastRadius,  p.hitList.GetSize(), p.IsActive()};
+            p.remainingTicks, p.blastRadius,  p.hitList.GetSize(), p.IsActive()};
   }
   // Saves, loads, saves again (identical), then runs both 50 ticks side by side.
   void ExpectResumesAsUnsaved(CProjectile* shot) {
