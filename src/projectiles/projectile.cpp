@@ -197,6 +197,14 @@ i32 CProjectile::TakeDamageFrom(CGeneric*, const CMapPos&, const CByte3&, i32, i
   return 1;
 }
 
+std::array<i32*, 22> CProjectile::SavedWords() {
+  return {&yaw16,       &pitch16,      &yawRateLimit,    &pitchRateLimit, &fine[0],
+          &fine[1],     &fine[2],      &velocity[0],     &velocity[1],    &velocity[2],
+          &horizontalSpeed, &pathSpeed, &straight,       &pitchRate,      &yawRate,
+          &flightPhase, &distanceLeft, &initialDistance, &hullDamage,     &crewDamage,
+          &range,       &reaimPending};
+}
+
 bool CProjectile::Save(CStream& stream) {
   if (!CEffectObject::Save(stream)) return false;
   CArchiveStream* archive = AsArchiveStream(stream);
@@ -215,12 +223,7 @@ bool CProjectile::Save(CStream& stream) {
   archive->WriteObjectRef(shooter.Get());
   archive->WriteObjectRef(player);
   stream.WriteU32(reserved).WriteU8(u8(shooterWeaponCode));
-  const i32 words[22] = {yaw16,       pitch16,         yawRateLimit, pitchRateLimit, fine[0],
-                         fine[1],     fine[2],         velocity[0],  velocity[1],    velocity[2],
-                         horizontalSpeed, pathSpeed,   straight,     pitchRate,      yawRate,
-                         flightPhase, distanceLeft,    initialDistance, hullDamage,  crewDamage,
-                         range,       reaimPending};
-  for (i32 word : words) stream.WriteI32(word);
+  for (i32* word : SavedWords()) stream.WriteI32(*word);
   if (!waypoint.Save(stream)) stream.SetState(kStreamFailed);
   stream.WriteI32(waypointSteps).WriteU16(cruiseHeight).WriteI32(climbState);
   stream.WriteI32(probeFlag).WriteI32(hasTailPoint).WriteI32(tailLength);
@@ -251,12 +254,7 @@ bool CProjectile::Load(CStream& stream) {
   u8 code = 0;
   stream.ReadU32(reserved).ReadU8(code);
   shooterWeaponCode = i8(code);
-  i32* words[22] = {&yaw16,       &pitch16,      &yawRateLimit,    &pitchRateLimit, &fine[0],
-                    &fine[1],     &fine[2],      &velocity[0],     &velocity[1],    &velocity[2],
-                    &horizontalSpeed, &pathSpeed, &straight,       &pitchRate,      &yawRate,
-                    &flightPhase, &distanceLeft, &initialDistance, &hullDamage,     &crewDamage,
-                    &range,       &reaimPending};
-  for (i32* word : words) stream.ReadI32(*word);
+  for (i32* word : SavedWords()) stream.ReadI32(*word);
   if (!waypoint.Load(stream)) stream.SetState(kStreamFailed);
   stream.ReadI32(waypointSteps).ReadU16(cruiseHeight).ReadI32(climbState);
   stream.ReadI32(probeFlag).ReadI32(hasTailPoint).ReadI32(tailLength);

@@ -3,6 +3,7 @@
 // the flight routine of its flight type until it hits, explodes or runs out of lifetime.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "core/base_objects.h"
@@ -217,6 +218,10 @@ class CProjectile : public CEffectObject {
   void EndOnFloor(const CNewPoint& next);
   void SteerTerrainDive();
   void SetVelocityFromPitch();
+  // Steps, pitch rate, speeds and horizontal velocity towards a point d away; answers the steps.
+  i32 PlanPath(i32 dx, i32 dy, i32 distance, i32 h, i8 elevation);
+  // The 22 words of the saved form from yaw to re-aim pending, in their order.
+  std::array<i32*, 22> SavedWords();
 
   CMapPos PulledBack(CMapPos point, i32 distance) const;
   void PrepareStrike(const CMapPos& target, CObjectOwner* owner, i32 distance);

@@ -47,19 +47,24 @@ void SetFineFrom(i32 fine[3], const CMapPos& at) {
   fine[2] = i32(at.z) << 8;
 }
 
+i32 CProjectile::PlanPath(i32 dx, i32 dy, i32 distance, i32 h, i8 elevation) {
+  const i32 n = StepsFor(distance, Speed());
+  pitchRate = (pitch16 - i32(elevation) * 65536) * 2 / n;
+  pathSpeed = (distance << 8) / n;
+  horizontalSpeed = (h << 8) / n;
+  velocity[0] = dx * 256 / n;
+  velocity[1] = dy * 256 / n;
+  return n;
+}
+
 void CProjectile::StartShell() {
   const CAimDeltas a = DeltasBetween(position, targetPoint);
   const i8 e = Elevation(a.dz, a.h);
   angles.values[0] = Heading(a.dx, a.dy);
   pitch16 = PitchByte16(angles.values[1]);
-  const i32 n = StepsFor(a.d3, Speed());
   SetFineFrom(fine, position);
+  const i32 n = PlanPath(a.dx, a.dy, a.d3, a.h, e);
   const i32 diff = pitch16 - i32(e) * 65536;
-  pitchRate = diff * 2 / n;
-  pathSpeed = (a.d3 << 8) / n;
-  horizontalSpeed = (a.h << 8) / n;
-  velocity[0] = a.dx * 256 / n;
-  velocity[1] = a.dy * 256 / n;
   const i32 whole = diff >> 16;
   if ((whole < 0 ? -whole : whole) < 3) {
     velocity[2] = a.dz * 256 / n;
@@ -107,14 +112,9 @@ void CProjectile::AimAtTargetPoint() {
   distanceLeft = a.d3;
   const i8 e = Elevation(a.dz, a.h);
   const i32 diff = pitch16 - i32(e) * 65536;
-  const i32 n = StepsFor(a.d3, Speed());
-  pitchRate = diff * 2 / n;
+  const i32 n = PlanPath(a.dx, a.dy, a.d3, a.h, e);
   if (pitchRate > pitchRateLimit) pitchRate = pitchRateLimit;
   if (pitchRate < -pitchRateLimit) pitchRate = -pitchRateLimit;
-  pathSpeed = (a.d3 << 8) / n;
-  horizontalSpeed = (a.h << 8) / n;
-  velocity[0] = a.dx * 256 / n;
-  velocity[1] = a.dy * 256 / n;
   const i32 whole = diff >> 16;
   if ((whole < 0 ? -whole : whole) <= 2) {
     pitchRate = 0;
@@ -131,14 +131,8 @@ void CProjectile::StartArc() {
   angles.values[0] = Heading(a.dx, a.dy);
   pitch16 = PitchByte16(angles.values[1]);
   SetFineFrom(fine, position);
-  const i8 e = Elevation(a.dz, a.h);
-  const i32 n = StepsFor(a.d3, Speed());
   distanceLeft = initialDistance = a.h << 8;
-  pitchRate = (pitch16 - i32(e) * 65536) * 2 / n;
-  pathSpeed = (a.d3 << 8) / n;
-  horizontalSpeed = (a.h << 8) / n;
-  velocity[0] = a.dx * 256 / n;
-  velocity[1] = a.dy * 256 / n;
+  PlanPath(a.dx, a.dy, a.d3, a.h, Elevation(a.dz, a.h));
   SpawnTailEffect();
 }
 
@@ -146,14 +140,8 @@ void CProjectile::AimArcAtTargetPoint() {
   const CAimDeltas a = DeltasBetween(position, targetPoint);
   const i32 d = i32(IntegerRoot(u64(i64(a.dx) * a.dx) + u64(i64(a.dy) * a.dy) +
                                 u64(i64(a.dz) * a.dz)));
-  const i8 e = Elevation(a.dz, a.h);
-  const i32 n = StepsFor(d, Speed());
   distanceLeft = initialDistance = a.h << 8;
-  pitchRate = (pitch16 - i32(e) * 65536) * 2 / n;
-  pathSpeed = (d << 8) / n;
-  horizontalSpeed = (a.h << 8) / n;
-  velocity[0] = a.dx * 256 / n;
-  velocity[1] = a.dy * 256 / n;
+  PlanPath(a.dx, a.dy, d, a.h, Elevation(a.dz, a.h));
 }
 
 void CProjectile::StartScattered() {
@@ -174,13 +162,7 @@ void CProjectile::StartScattered() {
   SetFineFrom(fine, position);
   const CAimDeltas deltas = DeltasBetween(position, targetPoint);
   distanceLeft = deltas.d3;
-  const i8 e = Elevation(deltas.dz, deltas.h);
-  const i32 n = StepsFor(deltas.d3, Speed());
-  pitchRate = (pitch16 - i32(e) * 65536) * 2 / n;
-  pathSpeed = (deltas.d3 << 8) / n;
-  horizontalSpeed = (deltas.h << 8) / n;
-  velocity[0] = deltas.dx * 256 / n;
-  velocity[1] = deltas.dy * 256 / n;
+  PlanPath(deltas.dx, deltas.dy, deltas.d3, deltas.h, Elevation(deltas.dz, deltas.h));
   SpawnTailEffect();
 }
 

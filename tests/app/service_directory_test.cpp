@@ -19,7 +19,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
     if (!slot->IsServed()) unserved.push_back(slot->Name());
   }
   EXPECT_EQ(unserved, (std::vector<std::string>{
-                          "effect sequence steps", "train steps", "mini-map view",
+                          "train steps", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener", "object effects",
                           "unit queries", "squad members", "mini-map marks"}));

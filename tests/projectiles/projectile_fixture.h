@@ -88,6 +88,13 @@ class ProjectileTest : public MapObjectTest {
     EXPECT_TRUE(shot->InitFromRecord(GetRecordIdByName(record)));
     return shot;
   }
+  // An armed shot placed at from, facing the given bytes.
+  CProjectile* ShotAt(const char* record, CMapPos from, u8 yaw = 0, u8 pitch = 0) {
+    CProjectile* shot = NewShot(record);
+    shot->Aim(0, 0, 0, nullptr, kNoWeaponCode, 0);
+    shot->SetPosition(from, CByte3{{yaw, pitch, 0}}, 1);
+    return shot;
+  }
   // A placed crate that holds one reference of the test's.
   TCrate* PlaceCrate(i32 x, i32 y, i32 level = 0) {
     TCrate* crate = Make("Crate");

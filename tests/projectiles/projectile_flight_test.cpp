@@ -19,13 +19,6 @@ class ProjectileFlightTest : public ProjectileTest {
                         ShotRecord("Bomb", {.type = 9, .speed = 50})});
   }
   ~ProjectileFlightTest() override { ClearBlockGrid(); }
-  // An armed shot placed at from, facing the given bytes.
-  CProjectile* ShotAt(const char* record, CMapPos from, u8 yaw = 0, u8 pitch = 0) {
-    CProjectile* shot = NewShot(record);
-    shot->Aim(0, 0, 0, nullptr, kNoWeaponCode, 0);
-    shot->SetPosition(from, CByte3{{yaw, pitch, 0}}, 1);
-    return shot;
-  }
   static void Drop(CProjectile* shot) {
     shot->Remove(0, nullptr);
     shot->Release();

@@ -24,12 +24,6 @@ class ProjectileSaveTest : public ProjectileTest {
                         CrateRecord()});
   }
   ~ProjectileSaveTest() override { ClearBlockGrid(); }
-  CProjectile* ShotAt(const char* record, CMapPos from, u8 yaw = 64, u8 pitch = 10) {
-    CProjectile* shot = NewShot(record);
-    shot->Aim(0, 0, 0, nullptr, kNoWeaponCode, 0);
-    shot->SetPosition(from, CByte3{{yaw, pitch, 0}}, 1);
-    return shot;
-  }
   // The state a flight routine works on, to compare two runs.
   static std::vector<i32> FlightState(const CProjectile& p) {
     return {p.position.x,    p.position.y,   p.position.z,    p.angles.values[0],
@@ -62,7 +56,7 @@ class ProjectileSaveTest : public ProjectileTest {
 };
 
 TEST_F(ProjectileSaveTest, TheOwnPartFollowsTheFieldTable) {
-  CProjectile* shell = ShotAt("Shell", CMapPos{0x1080, 0x1080, 300});
+  CProjectile* shell = ShotAt("Shell", CMapPos{0x1080, 0x1080, 300}, 64, 10);
   shell->Launch(CMapPos{0x2080, 0x1080, 0});
   shell->Tick(0);
   ProjectileOwnForm form;
@@ -108,7 +102,7 @@ TEST_F(ProjectileSaveTest, ALuredMissileResumesAsUnsaved) {
 
 TEST_F(ProjectileSaveTest, ABlastResumesAsUnsaved) {
   TCrate* crates[3] = {PlaceCrate(10, 10), PlaceCrate(11, 10), PlaceCrate(12, 11)};
-  CProjectile* blast = ShotAt("Blast", crates[0]->position);
+  CProjectile* blast = ShotAt("Blast", crates[0]->position, 64, 10);
   blast->Explode(nullptr, crates[0]->position, CByte3{});
   ASSERT_EQ(blast->hitList.GetSize(), 3);
   blast->Tick(0);
@@ -121,7 +115,7 @@ TEST_F(ProjectileSaveTest, ABlastResumesAsUnsaved) {
 }
 
 TEST_F(ProjectileSaveTest, AHitListLongerThanTheStreamIsRefused) {
-  CProjectile* shell = ShotAt("Shell", CMapPos{0x1080, 0x1080, 300});
+  CProjectile* shell = ShotAt("Shell", CMapPos{0x1080, 0x1080, 300}, 64, 10);
   std::vector<u8> bytes = SaveObject(shell);
   ProjectileOwnForm form;
   form.flightType = 2;

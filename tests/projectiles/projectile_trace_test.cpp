@@ -44,9 +44,7 @@ class ProjectileTraceTest : public ProjectileTest {
   ~ProjectileTraceTest() override { ClearBlockGrid(); }
 
   CProjectile* Fire(const char* record, CMapPos from, u8 yaw, u8 pitch) {
-    CProjectile* shot = NewShot(record);
-    shot->Aim(0, 0, 0, nullptr, kNoWeaponCode, 0);
-    shot->SetPosition(from, CByte3{{yaw, pitch, 0}}, 1);
+    CProjectile* shot = ShotAt(record, from, yaw, pitch);
     shots.push_back(shot);
     return shot;
   }
