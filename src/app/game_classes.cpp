@@ -2,6 +2,10 @@
 #include "app/game_classes.h"
 
 #include "buildings/building.h"
+#include "buildings/effects/attached_effect.h"
+#include "buildings/effects/bound_effect.h"
+#include "buildings/effects/effect.h"
+#include "buildings/effects/flying_effect.h"
 #include "buildings/mine.h"
 #include "buildings/passive.h"
 #include "core/class_registry.h"
@@ -19,6 +23,7 @@
 #include "projectiles/train.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
+#include "subobjects/sub_object.h"
 #include "subobjects/human.h"
 #include "subobjects/human_squad.h"
 #include "subobjects/weapon.h"
@@ -45,6 +50,12 @@ CClassRecord mineClass;
 CClassRecord trainClass;
 CClassRecord passiveTrainClass;
 CClassRecord gameInterfaceClass;
+CClassRecord subObjectClass;
+CClassRecord effectObjectClass;
+CClassRecord effectClass;
+CClassRecord boundEffectClass;
+CClassRecord attachedEffectClass;
+CClassRecord flyingEffectClass;
 
 }  // namespace
 
@@ -71,5 +82,11 @@ void RegisterGameClasses() {
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
   RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);
+  RegisterClassOf<CSubObject>(subObjectClass, kClassSubObject);
+  RegisterClassOf<CEffectObject>(effectObjectClass, kClassEffectObject);
+  RegisterClassOf<CEffect>(effectClass, kClassEffect, &CreatePooledEffect<CEffect>);
+  RegisterClassOf<CBoundEffect>(boundEffectClass, kClassBoundEffect, &CreatePooledEffect<CBoundEffect>);
+  RegisterClassOf<CAttachedEffect>(attachedEffectClass, kClassAttachedEffect, &CreatePooledEffect<CAttachedEffect>);
+  RegisterClassOf<CFlyingEffect>(flyingEffectClass, kClassFlyingEffect, &CreatePooledEffect<CFlyingEffect>);
   RegisterProjectileClasses();
 }

@@ -8,6 +8,7 @@
 #include "app/session_services.h"
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
+#include "buildings/effects/effect_sequences.h"
 #include "buildings/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -42,6 +43,7 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
     &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
     &miniMapMarks,       &recordObjects,
+    &effectSequences,
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
     &missionHostPlayers,

@@ -1,6 +1,7 @@
 // Passive queries from the passive flag word of the record and the passive's side byte.
 #include "buildings/passive_queries.h"
 
+#include "buildings/effects/effect_services.h"
 #include "buildings/passive.h"
 #include "objects/object_services.h"
 
@@ -33,4 +34,7 @@ CBuildingPassiveQueries buildingPassiveQueries;
 
 }  // namespace
 
-void RegisterBuildingServices() { passiveQueries.Install(&buildingPassiveQueries); }
+void RegisterBuildingServices() {
+  passiveQueries.Install(&buildingPassiveQueries);
+  RegisterEffectServices();
+}

@@ -1,7 +1,7 @@
 // The lazy clean-up walk of object lists.
 #include "core/object_list.h"
 
-u32 NextLive(CObjectRefArray* list, i32& index) {
+u32 NextLive(CObjectList list, i32& index) {
   if (!list || index >= list->GetSize()) return 0;
   if (++index == list->GetSize()) return 0;
   while (index < list->GetSize()) {
@@ -15,15 +15,13 @@ u32 NextLive(CObjectRefArray* list, i32& index) {
   return 0;
 }
 
-CObjectList::~CObjectList() { Clear(); }
-
-void CObjectList::Add(CObjectBase* object) {
-  if (!array) array = new CObjectRefArray();
-  array->Add(CObjectRef<>(object));
+void AddToObjectList(CObjectList& list, CObjectBase* object) {
+  if (!list) list = new CObjectRefArray();
+  list->Add(CObjectRef<>(object));
 }
 
-void CObjectList::Clear() {
-  CObjectRefArray* held = array;
-  array = nullptr;
+void DeleteObjectList(CObjectList& list) {
+  CObjectList held = list;
+  list = nullptr;
   delete held;
 }

@@ -1,29 +1,18 @@
-// CObjectList: a list of counted game-object references that keeps dead objects until a walk
-// meets them. NextLive is the one way lists are walked: it drops the dead entries it passes.
+// An object list: one pointer to an array of counted game-object references, null until the
+// list first holds something. Dead objects stay until a walk meets them: NextLive is the one
+// way lists are walked, and it drops the dead entries it passes.
 #pragma once
 
 #include "core/object_ref_array.h"
 #include "platform/types.h"
 
-// From index (start with -1) to the next live entry of list, dropping the dead ones on the
-// way; 1 while index names a live object. A null list answers 0.
-u32 NextLive(CObjectRefArray* list, i32& index);
+using CObjectList = CObjectRefArray*;
 
-class CObjectList {
- public:
-  CObjectList() = default;
-  ~CObjectList();
-  CObjectList(const CObjectList&) = delete;
-  CObjectList& operator=(const CObjectList&) = delete;
+// From index (start with -1) to the next live entry, dropping dead ones on the way; 1 while
+// index names a live object. A list without array answers 0 and leaves index alone.
+u32 NextLive(CObjectList list, i32& index);
 
-  // Makes the array on first use; takes one reference.
-  void Add(CObjectBase* object);
-  u32 NextLive(i32& index) { return ::NextLive(array, index); }
-  CObjectBase* Get(i32 index) const { return (*array)[index].Get(); }
-  i32 GetSize() const { return array ? array->GetSize() : 0; }
-  void Clear();
-  CObjectRefArray* GetArray() const { return array; }
-
- private:
-  CObjectRefArray* array = nullptr;
-};
+// Makes the array on first use and appends with one reference.
+void AddToObjectList(CObjectList& list, CObjectBase* object);
+// Releases every entry and the array.
+void DeleteObjectList(CObjectList& list);

@@ -10,16 +10,6 @@
 CObjectRefArray* blockGrid[kBlockCount];
 u16 unitCacheStamp = 0;
 
-bool SkipDeadBlockEntries(i32 block, i32 i) {
-  CObjectRefArray* list = blockGrid[block];
-  while (list && i < list->GetSize()) {
-    CObjectBase* object = (*list)[i].Get();
-    if (object && object->IsInitialized()) return true;
-    list->RemoveAt(i);
-  }
-  return false;
-}
-
 void DeleteBlockListIfEmpty(i32 block) {
   if (blockGrid[block] && blockGrid[block]->IsEmpty()) {
     delete blockGrid[block];

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base_objects.h"
+#include "core/object_list.h"
 #include "core/object_ref_array.h"
 #include "gamedata/class_ids.h"
 #include "platform/types.h"
@@ -15,8 +16,6 @@ extern CObjectRefArray* blockGrid[kBlockCount];
 extern u16 unitCacheStamp;
 
 
-// Drops a dead entry at index i (release, close the gap); false when i reached the end.
-bool SkipDeadBlockEntries(i32 block, i32 i);
 void DeleteBlockListIfEmpty(i32 block);
 void ClearBlockGrid();
 
@@ -24,11 +23,8 @@ void ClearBlockGrid();
 // that answers bool stops the walk by answering true.
 template <class F>
 void WalkBlockList(i32 block, F&& visit) {
-  for (i32 i = -1;;) {
-    CObjectRefArray* list = blockGrid[block];
-    if (!list || i + 1 >= list->GetSize()) return;
-    ++i;
-    if (!SkipDeadBlockEntries(block, i)) return;
+  // The list is fetched anew each step: a visit may have deleted it.
+  for (i32 i = -1; NextLive(blockGrid[block], i);) {
     if constexpr (std::is_same_v<decltype(visit(std::declval<CObjectBase*>())), bool>) {
       if (visit((*blockGrid[block])[i].Get())) return;
     } else {

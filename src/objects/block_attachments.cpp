@@ -2,6 +2,8 @@
 // them in step with the footprint.
 #include "objects/block_attachments.h"
 
+#include "core/archive_stream.h"
+#include "core/stream.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/footprints.h"
@@ -63,6 +65,29 @@ void* CObjectAttachment::operator new(size_t size) noexcept {
 void CObjectAttachment::operator delete(void* slot) noexcept { AttachmentPool().Free(slot); }
 
 CSerializable* CreatePooledAttachment() { return new CObjectAttachment; }
+
+bool CObjectAttachment::Save(CStream& stream) {
+  if (!CObjectBase::Save(stream)) return false;
+  if (!position.Save(stream)) stream.SetState(kStreamFailed);
+  if (CArchiveStream* archive = AsArchiveStream(stream))
+    archive->WriteObjectRef(container);
+  else
+    stream.SetState(kStreamFailed);
+  return stream.IsGood();
+}
+
+bool CObjectAttachment::Load(CStream& stream) {
+  if (!CObjectBase::Load(stream)) return false;
+  recordId = i32(kClassObjectAttachment);
+  record = nullptr;
+  if (!position.Load(stream)) stream.SetState(kStreamFailed);
+  // The owner link is not counted, and reading a reference adds no count.
+  if (CArchiveStream* archive = AsArchiveStream(stream))
+    container = ReadObjectAs<CGeneric>(*archive, kClassMapObject);
+  else
+    stream.SetState(kStreamFailed);
+  return stream.IsGood();
+}
 
 i32 CObjectAttachment::Attach(CMapObject* owner) {
   if (!owner || !InitFromRecord(-1)) return 0;

@@ -20,7 +20,9 @@ class CObjectAttachment : public CGeneric {
   static void operator delete(void* slot) noexcept;
 
   u32 GetClassId() const override { return kClassObjectAttachment; }
-  bool Load(CStream& stream) override { return LoadGeneric(stream, false); }
+  // Only the base fields, the cell and the owner travel: an attachment has no record.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
   void Uninitialize() override;
   i32 PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 flags) override;
   CGeneric* GetTopObject() override { return container ? container->GetTopObject() : nullptr; }

@@ -16,14 +16,3 @@ bool CPendingRecordArray::Save(CStream& stream) {
   WriteArrayHeader(stream, 0, u32(growBy));
   return true;
 }
-
-void DeleteObjectList(CObjectList& list) {
-  delete list;
-  list = nullptr;
-}
-
-void AddToObjectList(CObjectList& list, CObjectBase* object) {
-  if (!list) list = new CObjectRefArray;
-  list->Add(CObjectRef<>(object));
-}
-

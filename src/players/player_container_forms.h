@@ -1,10 +1,10 @@
 // What the player's and the slot's stream forms hold before their records are built: a
 // placeholder for each array whose records do not exist yet (it holds none, and a saved one
-// that holds records fails the load instead of being misread), and the optional object lists'
-// helpers.
+// that holds records fails the load instead of being misread).
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/object_list.h"
 #include "core/object_ref_array.h"
 #include "platform/types.h"
 #include "players/player_containers_lists.h"
@@ -19,8 +19,3 @@ class CPendingRecordArray : public CSerializable {
   i32 growBy = 0;
 };
 
-// The optional object lists: null until first needed; null and empty mean the same.
-using CObjectList = CObjectRefArray*;
-void DeleteObjectList(CObjectList& list);
-// Appends a counted reference, creating the list first.
-void AddToObjectList(CObjectList& list, CObjectBase* object);

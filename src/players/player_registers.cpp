@@ -48,8 +48,8 @@ i32 CellDistance(CGeneric& building, i32 x, i32 y) {
 // The live active buildings of the kind, in register order.
 template <class Visit>
 void ForEachBuildingOfKind(CObjectList& buildings, i32 kind, Visit visit) {
-  for (i32 index = 0; CObjectBase* entry = NextLive(buildings, index); ++index) {
-    CGeneric* building = AsGeneric(entry);
+  for (i32 index = -1; NextLive(buildings, index);) {
+    CGeneric* building = AsGeneric((*buildings)[index].Get());
     if (!building || !building->IsActive()) continue;
     if (playerObjectQueries->GetFunctionKind(*building) != kind) continue;
     if (!visit(*building)) return;

@@ -3,22 +3,14 @@
 
 #include "core/object_ref_array.h"
 
-CObjectBase* NextLive(CObjectList& list, i32& index) {
-  if (!list) return nullptr;
-  if (index < 0) index = 0;
-  while (index < list->GetSize()) {
-    CObjectBase* object = (*list)[index].Get();
-    if (object && object->IsInitialized()) return object;
-    list->RemoveAt(index);
-  }
-  return nullptr;
-}
-
 bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty) {
   bool found = false;
-  for (i32 index = 0; CObjectBase* entry = NextLive(list, index); ++index) {
-    if (entry == object) {
+  for (i32 index = -1; NextLive(list, index);) {
+    if ((*list)[index].Get() == object) {
+      // Out of the array before the release, which may end the object.
+      CObjectBase* held = (*list)[index].Detach();
       list->RemoveAt(index);
+      held->Release();
       found = true;
       break;
     }
@@ -28,8 +20,8 @@ bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty) 
 }
 
 bool ListContains(CObjectList& list, CObjectBase* object) {
-  for (i32 index = 0; CObjectBase* entry = NextLive(list, index); ++index)
-    if (entry == object) return true;
+  for (i32 index = -1; NextLive(list, index);)
+    if ((*list)[index].Get() == object) return true;
   return false;
 }
 

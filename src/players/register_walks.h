@@ -1,5 +1,4 @@
-// Walks of the player's registers: an entry whose object is no longer initialised is
-// released and removed when a walk meets it, so the lists shrink lazily.
+// Searches of the player's registers, walked with NextLive, so dead entries drop out lazily.
 #pragma once
 
 #include "platform/types.h"
@@ -7,8 +6,6 @@
 
 class CObjectBase;
 
-// The live object at index or after it, index moved onto it; null at the end.
-CObjectBase* NextLive(CObjectList& list, i32& index);
 // Removes the first entry holding object; false when it is not listed. With freeWhenEmpty
 // an emptied list is deleted.
 bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty);

@@ -1,12 +1,11 @@
-// Serves the effects' request to start a sequence. Kept apart from the level's sequence
-// steps: both hooks are named alike in their own libraries.
+// Serves the effects' request to start a sequence in the world of the player given.
 #include "buildings/effects/effect_sequences.h"
 #include "gamedata/worlds.h"
 #include "projectiles/effect_sequencer.h"
 
 namespace {
 
-class CSequenceStarts final : public IEffectSequences {
+class CSequenceStarts final : public IEffectSequenceStarts {
  public:
   void Start(i32 recordId, CObjectOwner* player, const CMapPos& position, const CByte3& angles,
              u16 visibleMask) override {

@@ -21,8 +21,8 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
   EXPECT_EQ(unserved, (std::vector<std::string>{
                           "train steps", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
-                          "bridge decks", "parameter set listener", "object effects",
-                          "unit queries", "squad members", "mini-map marks"}));
+                          "bridge decks", "parameter set listener", "unit queries",
+                          "squad members", "mini-map marks"}));
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST_F(RegistersTest, SupplyAndConstructionUnitsHaveTheirOwnRegisters) {
   EXPECT_NE(*player.GetSupplyUnits(), nullptr) << "unit registers keep their array";
   // A dead entry drops out when a walk meets it.
   plain->flags = 0;
-  i32 index = 0;
-  EXPECT_EQ(NextLive(*player.GetUnits(), index), nullptr);
+  i32 index = -1;
+  EXPECT_EQ(NextLive(*player.GetUnits(), index), 0u);
   EXPECT_EQ(ListSize(*player.GetUnits()), 0);
 }
 

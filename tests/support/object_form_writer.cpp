@@ -82,4 +82,14 @@ std::vector<u8> BuildMapObjectData(const MapObjectForm& object) {
   return out;
 }
 
+std::vector<u8> BuildAttachmentData(const AttachmentForm& attachment) {
+  std::vector<u8> out;
+  PutBase(out, attachment.base);
+  PutU16(out, attachment.x);
+  PutU16(out, attachment.y);
+  PutU16(out, attachment.z);
+  Append(out, attachment.owner);
+  return out;
+}
+
 }  // namespace testing_support

@@ -70,4 +70,12 @@ struct MapObjectForm {
 };
 std::vector<u8> BuildMapObjectData(const MapObjectForm& object);
 
+// The block attachment: the object base, its cell's position and its owner.
+struct AttachmentForm {
+  ObjectBaseForm base;
+  u16 x = 0, y = 0, z = 0;
+  std::vector<u8> owner = NullReference();
+};
+std::vector<u8> BuildAttachmentData(const AttachmentForm& attachment);
+
 }  // namespace testing_support

@@ -7,7 +7,7 @@
 #include "buildings/effects/effect_sequences.h"
 #include "buildings/effects/flying_effect.h"
 
-CServiceSlot<IEffectSequences> effectSequences("effectSequences");
+CServiceSlot<IEffectSequenceStarts> effectSequences("effect sequence starts");
 
 CFixedPool& EffectPool(EffectPoolKind kind) {
   static CFixedPool effects(sizeof(CEffect), true);

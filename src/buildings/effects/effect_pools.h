@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/base_objects.h"
 #include "objects/object_pool.h"
 
 enum class EffectPoolKind : int {
@@ -17,6 +18,12 @@ enum class EffectPoolKind : int {
 CFixedPool& EffectPool(EffectPoolKind kind);
 // Slots in use, for tests and statistics.
 u32 EffectPoolLiveCount(EffectPoolKind kind);
+
+// The class registry's factory for a pooled class.
+template <class T>
+CSerializable* CreatePooledEffect() {
+  return new T;
+}
 
 // The operator new/delete pair of a pooled effect class.
 #define ORVANTA_POOLED_EFFECT(kind)                                                         \

@@ -7,9 +7,9 @@
 #include "objects/object_owner.h"
 #include "platform/types.h"
 
-class IEffectSequences {
+class IEffectSequenceStarts {
  public:
-  virtual ~IEffectSequences() = default;
+  virtual ~IEffectSequenceStarts() = default;
   // A sequencer from its pool started with the record (an index beyond its group falls back
   // to the group's first) and released; player may be null.
   virtual void Start(i32 recordId, CObjectOwner* player, const CMapPos& position,
@@ -18,4 +18,4 @@ class IEffectSequences {
   }
 };
 
-extern CServiceSlot<IEffectSequences> effectSequences;
+extern CServiceSlot<IEffectSequenceStarts> effectSequences;

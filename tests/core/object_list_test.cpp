@@ -1,0 +1,105 @@
+// Object lists: the walk that drops dead entries as it passes them.
+#include "core/object_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Counts its destruction; a dead one may edit the list that held it as it goes.
+class TTracked : public CObjectBase {
+ public:
+  explicit TTracked(bool live, i32* destroyed, CObjectList* editOnDestroy = nullptr)
+      : destroyed_(destroyed), editOnDestroy_(editOnDestroy) {
+    if (live) Initialize();
+  }
+  ~TTracked() override {
+    ++*destroyed_;
+    if (!editOnDestroy_) return;
+    auto* replacement = new TTracked(true, destroyed_);
+    AddToObjectList(*editOnDestroy_, replacement);
+    replacement->Release();
+  }
+
+ private:
+  i32* destroyed_ = nullptr;
+  CObjectList* editOnDestroy_ = nullptr;
+};
+
+// Deletes the list with the test; converts to the list itself.
+struct ScopedList {
+  CObjectList list = nullptr;
+  ~ScopedList() { DeleteObjectList(list); }
+  operator CObjectList&() { return list; }
+};
+
+i32 Size(CObjectList list) { return list ? list->GetSize() : 0; }
+
+// The list holds the only reference of each object.
+void Fill(CObjectList& list, const std::vector<bool>& live, i32* destroyed) {
+  for (bool each : live) {
+    auto* object = new TTracked(each, destroyed);
+    AddToObjectList(list, object);
+    object->Release();
+  }
+}
+
+std::vector<i32> Walk(CObjectList list) {
+  std::vector<i32> seen;
+  for (i32 i = -1; NextLive(list, i);) seen.push_back(i);
+  return seen;
+}
+
+TEST(ObjectListTest, AWalkDropsTheDeadEntriesItPassesAndKeepsTheOrder) {
+  struct Case {
+    std::vector<bool> live;
+    std::vector<i32> seen;
+    i32 left = 0;
+  };
+  const Case cases[] = {
+      {{true, false, true}, {0, 1}, 2},
+      {{false, false, false}, {}, 0},
+      {{false, true}, {0}, 1},
+      {{true, true, false, false}, {0, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    i32 destroyed = 0;
+    ScopedList list;
+    Fill(list, c.live, &destroyed);
+    EXPECT_EQ(Walk(list), c.seen);
+    EXPECT_EQ(Size(list), c.left);
+    EXPECT_EQ(destroyed, i32(c.live.size()) - c.left) << "each dropped object was destroyed";
+  }
+}
+
+TEST(ObjectListTest, AFinishedWalkAndAListWithoutArrayAnswerAtOnce) {
+  CObjectList never = nullptr;
+  i32 index = -1;
+  EXPECT_EQ(NextLive(never, index), 0u);
+  EXPECT_EQ(index, -1);
+
+  i32 destroyed = 0;
+  ScopedList list;
+  Fill(list, {true}, &destroyed);
+  index = -1;
+  EXPECT_EQ(NextLive(list, index), 1u);
+  EXPECT_EQ(NextLive(list, index), 0u);
+  EXPECT_EQ(NextLive(list, index), 0u);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(Size(list), 1);
+}
+
+TEST(ObjectListTest, AReleaseThatEditsTheSameListFindsTheEntryAlreadyGone) {
+  i32 destroyed = 0;
+  ScopedList list;
+  auto* dead = new TTracked(false, &destroyed, &list.list);
+  AddToObjectList(list, dead);
+  dead->Release();
+  // The dying object appends a live one: the walk must meet it, not a stale slot.
+  EXPECT_EQ(Walk(list), std::vector<i32>{0});
+  EXPECT_EQ(Size(list), 1);
+  EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
