@@ -164,13 +164,26 @@ void BM_TraceShotPathMillion(benchmark::State& state) {
   const std::vector<CMapPos> points = ProbePoints(1 << 20);
   double probeSeconds = 0;
   i64 hits = 0;
+  // Per-probe times from batches of 64, so that the clock's own cost stays small.
+  constexpr size_t kBatch = 64;
+  std::vector<double> batchNanos;
+  batchNanos.reserve(points.size() / kBatch);
   for (auto _ : state) {
-    const auto begin = Clock::now();
+    batchNanos.clear();
     CObjectRef<CGeneric> slot;
-    for (const CMapPos& point : points) hits += TraceShotPath(point, slot, nullptr, 64, 0, 1);
-    probeSeconds += Seconds(begin);
+    for (size_t first = 0; first < points.size(); first += kBatch) {
+      const auto begin = Clock::now();
+      for (size_t i = first; i < first + kBatch; ++i)
+        hits += TraceShotPath(points[i], slot, nullptr, 64, 0, 1);
+      const double seconds = Seconds(begin);
+      probeSeconds += seconds;
+      batchNanos.push_back(seconds * 1e9 / kBatch);
+    }
   }
   benchmark::DoNotOptimize(hits);
+  std::sort(batchNanos.begin(), batchNanos.end());
+  state.counters["median_ns"] = batchNanos[batchNanos.size() / 2];
+  state.counters["p99_ns"] = batchNanos[batchNanos.size() * 99 / 100];
   const auto begin = Clock::now();
   i64 below = 0;
   for (const CMapPos& point : points)
