@@ -6,11 +6,6 @@ namespace testing_support {
 
 namespace {
 
-void PutBase(std::vector<u8>& out, const ObjectBaseForm& base) {
-  PutU32(out, base.flags);
-  PutU32(out, base.referenceCount);
-}
-
 void PutPoint(std::vector<u8>& out, const u16 point[3]) {
   for (int i = 0; i < 3; ++i) PutU16(out, point[i]);
 }
@@ -19,7 +14,7 @@ void PutPoint(std::vector<u8>& out, const u16 point[3]) {
 
 std::vector<u8> BuildSequencerData(const SequencerForm& s) {
   std::vector<u8> out;
-  PutBase(out, s.base);
+  PutBytes(out, BuildObjectBaseData(s.base));
   PutRecordReference(out, s.record);
   PutU16(out, s.visibleMask);
   PutPoint(out, s.position);
