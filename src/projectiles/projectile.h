@@ -178,6 +178,7 @@ class CProjectile : public CEffectObject {
   // The next point of a flight; outside when it left the 16-bit map.
   struct CNewPoint {
     CMapPos point;
+    i32 rawHeight = 0;  // the z before a negative one is held at 0
     bool outside = false;
   };
   // How a routine probes its next point and which hits stop it.

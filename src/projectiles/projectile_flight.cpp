@@ -23,6 +23,7 @@ CProjectile::CNewPoint CProjectile::NewPointFromFine() const {
   const i32 x = fine[0] >> 8;
   const i32 y = fine[1] >> 8;
   i32 z = fine[2] >> 8;
+  result.rawHeight = z;
   if (z < 0) z = 0;
   // No level-0 height may run into the level bits.
   if (LevelOf(position.z) == 0 && z > kLevel0Ceiling) z = kLevel0Ceiling;

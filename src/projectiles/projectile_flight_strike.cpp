@@ -28,7 +28,9 @@ void CProjectile::EndOnFloor(const CNewPoint& next) {
     return;
   }
   const CMapPos& point = next.point;
-  if (HeightOf(point.z) < GetCellFloorHeight(point.x >> 8, point.y >> 8, LevelOf(point.z))) {
+  // The height before it is held at 0 decides, so that a floor of 0 ends the flight too.
+  const i32 height = next.rawHeight < 0 ? -1 : HeightOf(point.z);
+  if (height < GetCellFloorHeight(point.x >> 8, point.y >> 8, LevelOf(point.z))) {
     EndWithProbe(point);
     return;
   }
