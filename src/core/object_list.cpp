@@ -1,18 +1,41 @@
 // The lazy clean-up walk of object lists.
 #include "core/object_list.h"
 
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsLive(const CObjectRef<>& entry) { return entry && entry->IsInitialized(); }
+
+// Drops every dead entry from index on in one pass, the live ones keeping their order, and
+// only then releases the dropped ones in list order: a release may destroy an object that
+// edits this list, which by then is whole again. One pass, so that a quarter dead costs no
+// more than a few moves per live entry.
+void DropDeadFrom(CObjectRefArray& list, i32 index) {
+  std::vector<CObjectBase*> dead;
+  i32 kept = index;
+  for (i32 read = index; read < list.GetSize(); ++read) {
+    if (IsLive(list[read])) {
+      if (kept != read) list[kept] = std::move(list[read]);
+      ++kept;
+    } else {
+      dead.push_back(list[read].Detach());
+    }
+  }
+  list.SetSize(kept);
+  for (CObjectBase* object : dead)
+    if (object) object->Release();
+}
+
+}  // namespace
+
 u32 NextLive(CObjectList list, i32& index) {
   if (!list || index >= list->GetSize()) return 0;
   if (++index == list->GetSize()) return 0;
-  while (index < list->GetSize()) {
-    CObjectBase* object = (*list)[index].Get();
-    if (object && object->IsInitialized()) return 1;
-    // Out of the array first: the release may destroy an object that edits this list.
-    CObjectBase* dead = (*list)[index].Detach();
-    list->RemoveAt(index);
-    if (dead) dead->Release();
-  }
-  return 0;
+  if (IsLive((*list)[index])) return 1;
+  DropDeadFrom(*list, index);
+  return index < list->GetSize() ? 1 : 0;
 }
 
 void AddToObjectList(CObjectList& list, CObjectBase* object) {

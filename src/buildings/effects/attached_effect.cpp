@@ -58,15 +58,8 @@ bool CAttachedEffect::InitFromRecord(i32 id) {
 
 CAttachedEffect* CAttachedEffect::Make(i32 recordId, u16 mask, const CMapPos& at,
                                        const CByte3& facing) {
-  CAttachedEffect* emitter = new CAttachedEffect;
-  if (!emitter) return nullptr;
-  if (!emitter->InitFromRecord(recordId)) {
-    emitter->Release();
-    return nullptr;
-  }
-  emitter->SetVisibleMask(mask);
-  emitter->SetPosition(at, facing, 1);
-  emitter->PickVariant();
+  CAttachedEffect* emitter = NewEffectOnMap<CAttachedEffect>(recordId, mask, at, facing);
+  if (emitter) emitter->PickVariant();
   return emitter;
 }
 
@@ -220,11 +213,13 @@ void CAttachedEffect::AgeTrailPoints() {
   const u16 rise = u16(RecordValue(*this, kTrailValueRise));
   for (CTrailPoint** link = &trailPoints; *link;) {
     CTrailPoint* point = *link;
-    if (--point->age == 0) {
+    // A point laid with age 0 goes at once rather than wrapping round to live for ever.
+    if (point->age <= 1) {
       *link = point->next;
       delete point;
       continue;
     }
+    --point->age;
     if (!still) {
       const CMapPos before = point->position;
       point->position.x = u16(before.x + (RandomByte(u8(before.y)) & 4) - 2 + driftX);

@@ -150,14 +150,8 @@ i32 CEffect::ChooseRecordForCell(i32 recordId, const CMapPos& position, i32* cho
 }
 
 CEffect* CEffect::Spawn(i32 recordId, u16 mask, const CMapPos& at, const CByte3& facing) {
-  CEffect* effect = new CEffect;
+  CEffect* effect = NewEffectOnMap<CEffect>(recordId, mask, at, facing);
   if (!effect) return nullptr;
-  if (!effect->InitFromRecord(recordId)) {
-    effect->Release();
-    return nullptr;
-  }
-  effect->SetVisibleMask(mask);
-  effect->SetPosition(at, facing, 1);
   effect->MarkCellEffectFlags(true);
   // The block grid holds it now; without a world it goes with this release.
   return effect->Release() ? effect : nullptr;

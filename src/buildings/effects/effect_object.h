@@ -46,6 +46,22 @@ class CEffectObject : public CMapObject {
   i32 totalTicks = 0;
 };
 
+// The creators' pattern up to a kind's own set-up: a new object (its pool), its record, the
+// visible-to mask and the position in mode 1, which enters it into the block grid. The caller
+// holds the creation reference; null, with nothing left behind, when the record is refused.
+template <class T>
+T* NewEffectOnMap(i32 recordId, u16 visibleMask, const CMapPos& position, const CByte3& angles) {
+  T* effect = new T;
+  if (!effect) return nullptr;
+  if (!effect->InitFromRecord(recordId)) {
+    effect->Release();
+    return nullptr;
+  }
+  effect->SetVisibleMask(visibleMask);
+  effect->SetPosition(position, angles, 1);
+  return effect;
+}
+
 // 3-D octagonal distance: largest + middle / 2 + smallest / 4.
 i32 OctagonalDistance3D(i32 dx, i32 dy, i32 dz);
 // 2-D: larger + smaller / 2.

@@ -49,14 +49,10 @@ class CEffectFamily : public IObjectEffects {
       CEffect::Spawn(recordId, visibleMask, at, spotted.angles);
       return;
     }
-    CBoundEffect* effect = new CBoundEffect;
+    CBoundEffect* effect = NewEffectOnMap<CBoundEffect>(recordId, visibleMask, at, spotted.angles);
     if (!effect) return;
-    if (effect->InitFromRecord(recordId)) {
-      effect->SetVisibleMask(visibleMask);
-      effect->SetPosition(at, spotted.angles, 1);
-      effect->MarkCellEffectFlags(true);
-      effect->AttachTo(&spotted, 0);
-    }
+    effect->MarkCellEffectFlags(true);
+    effect->AttachTo(&spotted, 0);
     effect->Release();
   }
 
