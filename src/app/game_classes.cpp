@@ -19,6 +19,7 @@
 #include "objects/order.h"
 #include "objects/owned_object.h"
 #include "players/player_classes.h"
+#include "projectiles/projectile.h"
 #include "projectiles/train.h"
 #include "script/script_code.h"
 #include "subobjects/platoon.h"
@@ -90,4 +91,5 @@ void RegisterGameClasses() {
   RegisterClassOf<CBoundEffect>(boundEffectClass, kClassBoundEffect, &CreatePooledEffect<CBoundEffect>);
   RegisterClassOf<CAttachedEffect>(attachedEffectClass, kClassAttachedEffect, &CreatePooledEffect<CAttachedEffect>);
   RegisterClassOf<CFlyingEffect>(flyingEffectClass, kClassFlyingEffect, &CreatePooledEffect<CFlyingEffect>);
+  RegisterProjectileClasses();
 }

@@ -90,6 +90,9 @@ class CMapObject : public CGeneric {
                                i32 noTilt, CObjectMesh* mesh);
   // Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
   virtual void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction);
+  // The answer to an incoming-shot warning of a mode 1..3; bit 1 refuses it. Objects
+  // without weapons ignore warnings.
+  virtual u8 WarnOfIncoming(i32 mode) { (void)mode; return 0; }
 
   void Register();
   void Unregister();

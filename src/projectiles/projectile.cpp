@@ -1,11 +1,21 @@
-// Projectiles come from their own zero-filling pool.
+// The projectile's pool, record, arming, links and saved form.
 #include "projectiles/projectile.h"
 
+#include "core/archive_stream.h"
+#include "core/class_registry.h"
+#include "core/stream.h"
+#include "gamedata/level.h"
+#include "gamedata/level_services.h"
+#include "gamedata/worlds.h"
 #include "objects/object_pool.h"
 #include "objects/object_services.h"
+#include "projectiles/effect_sequencer.h"
+#include "projectiles/hit_list.h"
 #include "projectiles/weather_behaviour.h"
 
 namespace {
+
+constexpr i32 kTailPoint = 38;
 
 CFixedPool& ProjectilePool() {
   static CFixedPool pool(sizeof(CProjectile), true);
@@ -30,7 +40,24 @@ class CProjectileCredit final : public IProjectileCredit {
   }
 };
 
+class CSequenceSteps final : public IEffectSequences {
+ public:
+  i32 Step(CObjectBase& sequence, CLevel& level) override {
+    if (sequence.GetClassId() != kClassEffectSequencer) return 0;
+    return static_cast<CEffectSequencer&>(sequence).Tick(level) ? 1 : 0;
+  }
+};
+
 CProjectileCredit projectileCreditService;
+CClassRecord projectileClass;
+CClassRecord sequencerClass;
+CSequenceSteps sequenceStepService;
+
+const CLevel* WorldOf(CGeneric* object) { return object ? WorldOfPlayer(*object) : nullptr; }
+
+bool IsPlayerObject(CSerializable* object) {
+  return object && IsOfClass(object->GetClassId(), kClassPlayer);
+}
 
 }  // namespace
 
@@ -38,35 +65,213 @@ void* CProjectile::operator new(size_t size) noexcept { return ProjectilePool().
 
 void CProjectile::operator delete(void* slot) noexcept { ProjectilePool().Free(slot); }
 
-i32 CProjectile::SetPlayer(CObjectOwner* player) {
-  creditedPlayer = player;
+u32 LiveProjectileCount() { return ProjectilePool().GetLiveCount(); }
+
+CSerializable* CreatePooledProjectile() { return new CProjectile; }
+
+CProjectile::~CProjectile() {
+  tailEffect.Release();
+  shooter.Release();
+  trackedTarget.Release();
+}
+
+i32 CProjectile::RecordField(i32 field) const { return i32(RecordValue(*this, field)); }
+
+i32 CProjectile::GetRecordType() const { return RecordField(kFieldFlightType); }
+
+i32 CProjectile::SetPlayer(CObjectOwner* newPlayer) {
+  player = newPlayer;
   return 1;
 }
 
-void CProjectile::Aim(CMapObject* target, i32 offset, i32 distance, i32 optionA, i32 optionB,
-                      u8 optionC) {
-  aimTarget.Reset(target);
-  aimOffset = offset;
-  flightDistance = distance;
-  aimOptions[0] = optionA;
-  aimOptions[1] = optionB;
-  aimOptions[2] = optionC;
+bool CProjectile::InitFromRecord(i32 id) {
+  if (!CEffectObject::InitFromRecord(id)) return false;
+  targetPoint = CMapPos();
+  trackedTarget.Release();
+  flightType = RecordField(kFieldFlightType);
+  flightVariant = RecordField(kFieldFlightVariant);
+  SelectFlightRoutine(flightType);
+  const i32 limit = (Speed() >> 3) << 16;
+  yawRateLimit = pitchRateLimit = limit ? limit : 0x10000;
+  reaimPending = 1;
+  probeFlag = 1;
+  SetFlagByte(0x10);
+  if (flightType == 10) SetFlagByteStamped(1);
+  CObjectMesh* mesh = GetMesh(0);
+  const CMeshPoint tail = mesh ? mesh->GetPoint(kTailPoint, 0) : CMeshPoint{};
+  hasTailPoint = tail.x != kUndefinedMeshPoint;
+  if (hasTailPoint) tailLength = tail.y;
+  return true;
 }
 
-void CProjectile::Launch(const CMapPos& target) {
-  launchTarget = target;
-  launched = true;
+void CProjectile::SelectFlightRoutine(i32 type) {
+  switch (type) {
+    case 2: flightRoutine = &CProjectile::FlyShell; break;
+    case 3:
+      flightRoutine = flightVariant == 1 ? &CProjectile::FlySteerToPoint : &CProjectile::FlyHoming;
+      break;
+    case 4: flightRoutine = &CProjectile::FlyClimbAndDive; break;
+    case 5: flightRoutine = &CProjectile::FlyTerrainFollow; break;
+    case 6: flightRoutine = &CProjectile::FlyGuided; break;
+    case 7: flightRoutine = &CProjectile::FlyArc; break;
+    case 8: flightRoutine = &CProjectile::FlyArcWithReaim; break;
+    case 10:
+    case 13: flightRoutine = &CProjectile::FlyDamageOverTime; break;
+    case 11: flightRoutine = &CProjectile::FlyLine; break;
+    case 14: flightRoutine = &CProjectile::FlyFreeDescent; break;
+    case kFlightLured: flightRoutine = &CProjectile::FlyHomingOnInterceptor; break;
+    case kFlightBlast: flightRoutine = &CProjectile::FlyBlastWave; break;
+    default: flightRoutine = &CProjectile::FlyFall; break;
+  }
 }
 
-i32 CProjectile::LaunchAtObject(CMapObject* target, const CMapPos& position,
-                                const CMapPos& hitPosition, i32 flag) {
-  (void)position, (void)flag;
-  aimTarget.Reset(target);
-  Launch(hitPosition);
+void CProjectile::Aim(i32 hullBonus, i32 crewBonus, i32 rangeBonus, CGeneric* shooterObject,
+                      i8 code, u8 salvo) {
+  salvoIndex = salvo;
+  shooter.Reset(shooterObject);
+  shooterWeaponCode = code;
+  hullDamage = RecordField(kFieldHullDamage) + hullBonus;
+  crewDamage = RecordField(kFieldCrewDamage) + crewBonus;
+  range = RecordField(kFieldRange) + rangeBonus;
+  if (flightType == 3 || flightType == 6 || flightType == 7 || flightType == 8)
+    range += range / 2;
+  const u32 speed = u32(Speed());
+  if (flightType == 10 || flightType == 13) {
+    const i32 t = RecordField(kFieldDuration);
+    SetLifetime(t);
+    hullPerStep = t < 5 ? hullDamage : hullDamage / (t / 4);
+    crewPerStep = t < 5 ? crewDamage : crewDamage / (t / 4);
+    hullDealt = crewDealt = 0;
+    stepCounter = 0;
+  } else if (flightType == 4 || flightType == 5) {
+    if (speed == 0) {
+      SetLifetime(1);
+    } else {
+      range += 32;
+      SetLifetime(i32(u32(range * 256) / speed));
+    }
+  } else if (speed == 0) {
+    SetLifetime(1);
+  } else {
+    const u32 distance = u32(range * 256);
+    SetLifetime(i32((distance + distance / 3) / speed));
+  }
+}
+
+void CProjectile::ReleaseLinks(i32 reason) {
+  trackedTarget.Release();
+  shooter.Release();
+  player = nullptr;
+  tailEffect.Release();
+  hitList.RemoveAll();
+  CEffectObject::ReleaseLinks(reason);
+}
+
+void CProjectile::ReleaseLinksToWorld(CLevel* world) {
+  CEffectObject::ReleaseLinksToWorld(world);
+  if (trackedTarget && trackedTarget->GetPlayer() && WorldOf(trackedTarget.Get()) == world)
+    trackedTarget.Release();
+  if (shooter && shooter->GetPlayer() && WorldOf(shooter.Get()) == world) shooter.Release();
+  hitList.ReleaseObjectsOfWorld(world);
+}
+
+void CProjectile::Remove(i32 reason, CObjectOwner* killer) {
+  if (tailEffect) {
+    FinishTail();
+    tailEffect.Release();
+  }
+  CEffectObject::Remove(reason, killer);
+}
+
+i32 CProjectile::Tick(u32) {
+  // The routine may remove the projectile; the last reference must outlive the call.
+  AddRef();
+  (this->*flightRoutine)();
+  Release();
   return 1;
+}
+
+i32 CProjectile::TakeDamageFrom(CGeneric*, const CMapPos&, const CByte3&, i32, i32, i32, i32,
+                                i32, i32) {
+  Remove(0, nullptr);
+  return 1;
+}
+
+std::array<i32*, 22> CProjectile::SavedWords() {
+  return {&yaw16,       &pitch16,      &yawRateLimit,    &pitchRateLimit, &fine[0],
+          &fine[1],     &fine[2],      &velocity[0],     &velocity[1],    &velocity[2],
+          &horizontalSpeed, &pathSpeed, &straight,       &pitchRate,      &yawRate,
+          &flightPhase, &distanceLeft, &initialDistance, &hullDamage,     &crewDamage,
+          &range,       &reaimPending};
+}
+
+bool CProjectile::Save(CStream& stream) {
+  if (!CEffectObject::Save(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  stream.WriteI32(flightType).WriteI32(flightVariant).WriteI32(reaimCountdown);
+  stream.WriteU8(salvoIndex).WriteU8(stepCounter);
+  stream.WriteI32(hullDealt).WriteI32(hullPerStep).WriteI32(crewDealt).WriteI32(crewPerStep);
+  if (!hitList.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteI32(blastRadius);
+  if (!targetPoint.Save(stream)) stream.SetState(kStreamFailed);
+  archive->WriteObjectRef(trackedTarget.Get());
+  stream.WriteU8(targetPart);
+  archive->WriteObjectRef(shooter.Get());
+  archive->WriteObjectRef(player);
+  stream.WriteU32(reserved).WriteU8(u8(shooterWeaponCode));
+  for (i32* word : SavedWords()) stream.WriteI32(*word);
+  if (!waypoint.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteI32(waypointSteps).WriteU16(cruiseHeight).WriteI32(climbState);
+  stream.WriteI32(probeFlag).WriteI32(hasTailPoint).WriteI32(tailLength);
+  archive->WriteObjectRef(tailEffect.Get());
+  stream.WriteU8(warningAnswer);
+  return stream.IsGood();
+}
+
+bool CProjectile::Load(CStream& stream) {
+  if (!CEffectObject::Load(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  stream.ReadI32(flightType).ReadI32(flightVariant).ReadI32(reaimCountdown);
+  stream.ReadU8(salvoIndex).ReadU8(stepCounter);
+  stream.ReadI32(hullDealt).ReadI32(hullPerStep).ReadI32(crewDealt).ReadI32(crewPerStep);
+  if (!hitList.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadI32(blastRadius);
+  if (!targetPoint.Load(stream)) stream.SetState(kStreamFailed);
+  trackedTarget.Attach(ReadObjectAs<CMapObject>(*archive, kClassMapObject));
+  stream.ReadU8(targetPart);
+  shooter.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
+  CSerializable* owner = nullptr;
+  archive->ReadObjectRef(owner, kClassPlayer, &IsObjectOfType<CObjectOwner>);
+  player = IsPlayerObject(owner) ? static_cast<CObjectOwner*>(owner) : nullptr;
+  u8 code = 0;
+  stream.ReadU32(reserved).ReadU8(code);
+  shooterWeaponCode = i8(code);
+  for (i32* word : SavedWords()) stream.ReadI32(*word);
+  if (!waypoint.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadI32(waypointSteps).ReadU16(cruiseHeight).ReadI32(climbState);
+  stream.ReadI32(probeFlag).ReadI32(hasTailPoint).ReadI32(tailLength);
+  tailEffect.Attach(ReadObjectAs<CAttachedEffect>(*archive, kClassAttachedEffect));
+  stream.ReadU8(warningAnswer);
+  SelectFlightRoutine(flightType);
+  return stream.IsGood();
 }
 
 void RegisterProjectileServices() {
   projectileCredit.Install(&projectileCreditService);
+  sequenceSteps.Install(&sequenceStepService);
+  RegisterSequenceStarts();
   RegisterWeatherBehaviour();
+}
+
+void RegisterProjectileClasses() {
+  RegisterClassOf<CProjectile>(projectileClass, kClassProjectile, &CreatePooledProjectile);
+  RegisterClassOf<CEffectSequencer>(sequencerClass, kClassEffectSequencer, &CreatePooledSequencer);
 }

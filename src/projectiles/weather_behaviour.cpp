@@ -55,12 +55,10 @@ void CWeatherBehaviour::SpawnLightning(CLevel&, const CMapPos& position, i32 rec
   CObjectRef<CProjectile> bolt;
   bolt.Attach(NewProjectile(recordId, player));
   if (!bolt) return;
-  bolt->Aim(nullptr, 0, 16, 0, 0, 0);
+  bolt->Aim(0, 0, 16, nullptr, kNoWeaponCode, 0);
   bolt->SetPosition(position, CByte3{{0, 192, 0}}, 0);
   if (target) {
-    CMapPos hit = target->position;
-    target->GetTopCentre(&hit);
-    bolt->LaunchAtObject(target.Get(), position, hit, 0);
+    bolt->LaunchAt(target.Get(), 0);
   } else {
     bolt->Launch(position);
   }
@@ -71,7 +69,7 @@ void CWeatherBehaviour::SpawnMeteor(CLevel&, const CMapPos& start, const CMapPos
   CObjectRef<CProjectile> meteor;
   meteor.Attach(NewProjectile(recordId, player));
   if (!meteor) return;
-  meteor->Aim(nullptr, 0, OctagonalDistance(start, target), 0, 0, 0);
+  meteor->Aim(0, 0, OctagonalDistance(start, target), nullptr, kNoWeaponCode, 0);
   meteor->SetPosition(start, CByte3{}, 0);
   meteor->Launch(target);
 }

@@ -19,10 +19,10 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
     if (!slot->IsServed()) unserved.push_back(slot->Name());
   }
   EXPECT_EQ(unserved, (std::vector<std::string>{
-                          "effect sequence steps", "train steps", "mini-map view",
+                          "train steps", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
                           "bridge decks", "parameter set listener",
-                          "squad members", "mini-map marks", "effect sequence starts"}));
+                          "squad members", "mini-map marks"}));
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ void PutRecordReference(std::vector<u8>& out, const std::string& recordName) {
   out.insert(out.end(), recordName.begin(), recordName.end());
 }
 
+std::vector<u8> BuildObjectBaseData(const ObjectBaseForm& base) {
+  std::vector<u8> out;
+  PutBase(out, base);
+  return out;
+}
+
 std::vector<u8> BuildOrderData(const OrderForm& order) {
   std::vector<u8> out;
   PutBase(out, order.base);

@@ -25,6 +25,7 @@ struct ObjectBaseForm {
   u32 flags = 0;
   u32 referenceCount = 1;
 };
+std::vector<u8> BuildObjectBaseData(const ObjectBaseForm& base);
 
 // The order, after the object base.
 struct OrderForm {
