@@ -6,9 +6,11 @@
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/worlds.h"
+#include "objects/footprints.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ void CAttachedEffect::AttachTo(CGeneric* target) {
   const i32 dx = i32(position.x) - i32(target->position.x);
   const i32 dy = i32(position.y) - i32(target->position.y);
   offsetAngle = u8(BearingOfDelta(dx, dy) - target->angles.values[0]);
-  offsetDistance = u16(OctagonalDistance2D(dx, dy));
+  offsetDistance = u16(OctagonalDistance(dx, dy));
   offsetHeight = u16(position.z - target->position.z);
 }
 
@@ -244,7 +246,7 @@ i32 CAttachedEffect::Tick(u32) {
 i32 CAttachedEffect::StepAndMeasure(const CMapPos& to, i32 noTrail) {
   SetPosition(to, angles, 3);
   if (noTrail) return noTrail;
-  const i32 d = OctagonalDistance3D(i32(to.x) - lastTrailPosition.x, i32(to.y) - lastTrailPosition.y,
+  const i32 d = OctagonalDistance3(i32(to.x) - lastTrailPosition.x, i32(to.y) - lastTrailPosition.y,
                                     i32(to.z) - lastTrailPosition.z);
   if (d > i32(RecordValue(*this, kTrailValueSpacing))) {
     AddTrailPoint();

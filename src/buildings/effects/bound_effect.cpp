@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/direction_math.h"
 #include "core/stream.h"
+#include "gamedata/cell_distance.h"
 
 CBoundEffect::~CBoundEffect() { boundObject.Release(); }
 
@@ -48,7 +49,7 @@ void CBoundEffect::AttachTo(CGeneric* object, u32 keepOffsetMode) {
   const i32 dx = i32(position.x) - i32(object->position.x);
   const i32 dy = i32(position.y) - i32(object->position.y);
   offsetAngle = u8(BearingOfDelta(dx, dy) - direction);
-  offsetDistance = u16(OctagonalDistance2D(dx, dy));
+  offsetDistance = u16(OctagonalDistance(dx, dy));
   offsetHeight = u16(position.z - object->position.z);
 }
 

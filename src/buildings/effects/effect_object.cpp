@@ -1,9 +1,6 @@
 // The effect-object root: variant draw, lifetime countdown and the root stream form.
 #include "buildings/effects/effect_object.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "core/stream.h"
@@ -41,18 +38,6 @@ i32 CEffectObject::SetLifetime(i32 ticks) {
 i32 CEffectObject::StepAndMeasure(const CMapPos& to, i32 noTrail) {
   SetPosition(to, angles, 3);
   return noTrail;
-}
-
-i32 OctagonalDistance2D(i32 dx, i32 dy) {
-  dx = std::abs(dx);
-  dy = std::abs(dy);
-  return std::max(dx, dy) + std::min(dx, dy) / 2;
-}
-
-i32 OctagonalDistance3D(i32 dx, i32 dy, i32 dz) {
-  i32 v[3] = {std::abs(dx), std::abs(dy), std::abs(dz)};
-  std::sort(v, v + 3);
-  return v[2] + v[1] / 2 + v[0] / 4;
 }
 
 CMapPos PointAtBearing(const CMapPos& origin, u8 angle, i32 distance) {

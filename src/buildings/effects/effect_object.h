@@ -62,9 +62,5 @@ T* NewEffectOnMap(i32 recordId, u16 visibleMask, const CMapPos& position, const 
   return effect;
 }
 
-// 3-D octagonal distance: largest + middle / 2 + smallest / 4.
-i32 OctagonalDistance3D(i32 dx, i32 dy, i32 dz);
-// 2-D: larger + smaller / 2.
-i32 OctagonalDistance2D(i32 dx, i32 dy);
 // The point at distance and angle from origin (x by sine, y against cosine), z unchanged.
 CMapPos PointAtBearing(const CMapPos& origin, u8 angle, i32 distance);
