@@ -74,11 +74,12 @@ TEST_F(FlyingEffectTest, ALifetimeOfOneEndsAtOnceWithImpactAndFragments) {
   Set(kElevation, 30);
   const CMapPos at = CellCentre(20, 20, 300);
   CFlyingEffect* rock = Launch(at);
-  EXPECT_EQ(rock->Tick(0), 0);
+  const u8 heading = rock->angles.values[0];
+  EXPECT_EQ(rock->Tick(0), 0);  // gone: rock is not read again
   std::vector<CEffect*> hits = OnMap<CEffect>(kClassEffect);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0]->position, at) << "no move before the end";
-  EXPECT_EQ(hits[0]->angles.values[0], rock->angles.values[0]);
+  EXPECT_EQ(hits[0]->angles.values[0], heading);
   std::vector<CFlyingEffect*> chips = OnMap<CFlyingEffect>(kClassFlyingEffect);
   ASSERT_EQ(chips.size(), 1u);
   EXPECT_EQ(chips[0]->recordId, GetRecordIdByName("Chip"));
