@@ -1,0 +1,203 @@
+// Ground movement: segment lengths by kind and ground, turns of vehicles, a commanded move to
+// its goal with the marks it leaves, the time estimate against the planner it replays, and the
+// route's waits for a blocked cell.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamedata/path_regions.h"
+#include "objects/cell_occupancy.h"
+#include "support/path_maps.h"
+#include "units/movement_budgets.h"
+#include "units/movement_segments.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kMapCells = 32;
+
+class UnitMovementTest : public UnitTest {
+ protected:
+  UnitMovementTest() {
+    ParRecord tank = UnitRecordOf("Tank", kGroundMovement);
+    // Access 4 on ground class 0 with the night's doubling: time factor 8.
+    tank.fields[kValueTerrainAccess] = Num(4);
+    LoadRecords(kClassOwnedObject, {tank});
+    level.SetRectangle(0, 0, kMapCells, kMapCells);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+    movementBudgets->InitUnitBudgets();
+  }
+  ~UnitMovementTest() override { ClearPathSectors(); }
+
+  CUnit* PlaceFacing(i32 x, i32 y, u8 facing) {
+    CUnit* unit = Make("Tank", &red);
+    EXPECT_EQ(unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 1, 0), 1);
+    return unit;
+  }
+  // As the move command sets it: every option, no final facing.
+  static void Order(CUnit* unit, i32 x, i32 y) {
+    unit->SetGoal(x, y, 0, 0xFF, 0xFF, -1);
+    unit->SetState(kUnitStateMoving);
+  }
+  static i32 StartSegment(CUnit* unit) {
+    i32 keep = 0;
+    unit->StartNextMoveSegment(&keep);
+    return unit->stepDuration;
+  }
+  static i32 CountOccupancy(u32 kind) {
+    i32 n = 0;
+    for (i32 y = 0; y < kMapCells; ++y)
+      for (i32 x = 0; x < kMapCells; ++x) n += Occupancy(x, y) == kind;
+    return n;
+  }
+};
+
+TEST_F(UnitMovementTest, SegmentLengthsFollowKindAndDirection) {
+  struct Case {
+    const char* what;
+    u8 facing;
+    i32 gx, gy;
+    i32 ticks;
+    u8 endDir;
+  };
+  const Case cases[] = {
+      {"turn an eighth", 0, 11, 9, 3, 32},
+      {"straight", 0, 10, 5, 8, 0},
+      {"diagonal", 32, 15, 5, 11, 32},
+      {"off the eighths turns only the rest", 100, 10, 15, 3, 128},
+  };
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(10, 10, c.facing);
+    ASSERT_EQ(unit->GetStepTimeFactor(0, 10, 10, 0), 8);
+    Order(unit, c.gx, c.gy);
+    EXPECT_EQ(StartSegment(unit), c.ticks) << c.what;
+    EXPECT_EQ(unit->stepEndDir, c.endDir) << c.what;
+    unit->Remove(0, nullptr);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+}
+
+TEST_F(UnitMovementTest, AVehicleTurnsAnEighthASegment) {
+  CUnit* unit = PlaceFacing(10, 10, 0);
+  Order(unit, 11, 11);
+  std::vector<i32> ends;
+  for (i32 i = 0; i < 3; ++i) {
+    StartSegment(unit);
+    ends.push_back(unit->stepEndDir);
+    while (unit->AdvanceStep()) {
+    }
+  }
+  EXPECT_EQ(ends, (std::vector<i32>{32, 64, 96}));
+}
+
+TEST_F(UnitMovementTest, AnArcOfRadiusTwoTakesTenTicks) {
+  CUnit* unit = PlaceFacing(10, 10, 0);
+  Order(unit, 11, 8);
+  StartSegment(unit);
+  ASSERT_EQ(unit->stepCurve, kStraightCurve) << "straight out of the centre";
+  while (unit->AdvanceStep()) {
+  }
+  EXPECT_EQ(StartSegment(unit), 10);
+  EXPECT_EQ(unit->stepCurve, 0x62) << "from the south edge to the north-east";
+}
+
+TEST_F(UnitMovementTest, ACommandedMoveArrivesAndLeavesOnlyItsStandingMark) {
+  CUnit* unit = PlaceFacing(5, 12, 64);
+  Order(unit, 15, 12);
+  i32 ticks = 0;
+  while (ticks < 1000 && (unit->GetState() == kUnitStateMoving || (unit->flags & kUnitMoving))) {
+    unit->Behave();
+    ++ticks;
+  }
+  EXPECT_EQ(unit->GetCellX(), 15);
+  EXPECT_EQ(unit->GetCellY(), 12);
+  EXPECT_EQ(unit->GetState(), kStateIdle);
+  EXPECT_EQ(Occupancy(15, 12), kCellIdleUnit);
+  EXPECT_EQ(CountOccupancy(kCellReserved), 0);
+  EXPECT_EQ(CountOccupancy(kCellIdleUnit), 1);
+  EXPECT_EQ(unit->routeRegions.GetSize(), 0);
+  EXPECT_EQ(unit->GetNextStepDirection(15, 12, 0, false), kStepArrived);
+}
+
+TEST_F(UnitMovementTest, TheEstimateEqualsThePlannedTicksPlusOne) {
+  struct Case {
+    u8 facing;
+    i32 dx, dy;
+  };
+  const Case cases[] = {{64, 6, 0}, {0, 0, -4}, {0, 3, 0}, {32, 3, -3}, {64, 4, 2}, {128, 2, -2}};
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(12, 12, c.facing);
+    Order(unit, 12 + c.dx, 12 + c.dy);
+    std::vector<i32> steps;
+    i32 tick = 0;
+    i32 stopTick = 0;
+    while (tick < 1000 && stopTick == 0) {
+      ++tick;
+      const bool wasStepping = (unit->flags & kUnitStepping) != 0;
+      unit->Behave();
+      if (!wasStepping && (unit->flags & kUnitStepping)) steps.push_back(i32(unit->pathSteps & 7));
+      const bool intoCentre = (unit->stepEndX & 255) == 128 && (unit->stepEndY & 255) == 128;
+      if (unit->stepCountdown == unit->stepDuration && unit->stepArcDelta < 0 && intoCentre &&
+          AnchorOf(unit->position.x, unit->position.y) < 8)
+        stopTick = tick;
+    }
+    ASSERT_GT(stopTick, 0);
+    unit->Remove(0, nullptr);
+    CUnit* twin = PlaceFacing(12, 12, c.facing);
+    EXPECT_EQ(twin->EstimateStepTicks(i32(steps.size()), steps.data()), stopTick)
+        << "facing " << i32(c.facing) << " to " << c.dx << "," << c.dy;
+    twin->Remove(0, nullptr);
+  }
+}
+
+TEST_F(UnitMovementTest, BlockedUnitsBeyondTheBudgetWaitAndKeepTheirSteps) {
+  std::vector<CUnit*> units;
+  for (i32 i = 0; i < 10; ++i) {
+    CUnit* unit = PlaceFacing(2 + 2 * i, 20, 0);
+    Place("Tank", &blue, 2 + 2 * i, 19);
+    Order(unit, 2 + 2 * i, 10);
+    units.push_back(unit);
+  }
+  i32 waits = 0;
+  for (CUnit* unit : units) {
+    unit->pathSteps = u64(0) | 1ull << kStepCountShift;
+    // A route already under way, so the first search is the blocked one.
+    unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(unit->GetCellX(), 20, 0, 0)));
+    unit->routeGoalX = unit->goalX;
+    unit->routeGoalY = unit->goalY;
+    const i32 r = unit->GetNextStepDirection(unit->GetCellX(), 20, 0, false);
+    if (r == -40) {
+      ++waits;
+      EXPECT_EQ(unit->savedPathSteps & 7, 0u);
+      EXPECT_EQ(unit->savedPathSteps >> kStepCountShift, 0u);
+    }
+  }
+  EXPECT_EQ(waits, 5);
+}
+
+TEST_F(UnitMovementTest, WaitsAndGoalCountdown) {
+  CUnit* unit = PlaceFacing(8, 8, 0);
+  unit->flags |= kUnitWaiting;
+  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), -32767);
+  unit->flags &= ~kUnitWaiting;
+  unit->SetGoal(20, 8, 0, 0xFF, 0, 2);
+  for (i32 i = 0; i < 2; ++i) {
+    unit->pathSteps = 0;
+    unit->GetNextStepDirection(8, 8, 0, false);
+    unit->flags &= ~kUnitStepping;
+    SetOccupancyKind(8, 7, 0, 0);
+    SetOccupancyKind(9, 7, 0, 0);
+    SetOccupancyKind(9, 8, 0, 0);
+    EXPECT_EQ(unit->goalX, 20) << i;
+  }
+  unit->pathSteps = 0;
+  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), kStepArrived);
+  EXPECT_EQ(unit->goalX, 8);
+  EXPECT_TRUE(unit->goalFlags & (1u << 11));
+}
+
+}  // namespace
