@@ -9,6 +9,7 @@
 #include "core/object_ref_array.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/route_search.h"
+#include "gamedata/step_codes.h"
 #include "objects/commandable_object.h"
 #include "platform/types.h"
 
@@ -60,7 +61,6 @@ inline constexpr i32 kUnitStateClearingExit = 9;
 // Step queue bits: three bits a step from bit 0, two flags and the count in bits 59-63.
 inline constexpr u64 kStepsOnTarget = 1ull << 57;
 inline constexpr u64 kStepsRouteAmended = 1ull << 58;
-inline constexpr i32 kStepCountShift = 59;
 inline constexpr u8 kNoWaitDir = 15;
 // Step chooser answers besides directions 0..7 and negative waits.
 inline constexpr i32 kStepArrived = i32(0x80000000u);

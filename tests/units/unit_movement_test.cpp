@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/path_regions.h"
+#include "gamedata/step_codes.h"
 #include "objects/cell_occupancy.h"
 #include "support/path_maps.h"
 #include "units/movement_budgets.h"
@@ -137,9 +138,11 @@ TEST_F(UnitMovementTest, TheEstimateEqualsThePlannedTicksPlusOne) {
     i32 stopTick = 0;
     while (tick < 1000 && stopTick == 0) {
       ++tick;
-      const bool wasStepping = (unit->flags & kUnitStepping) != 0;
+      const i32 x = unit->GetCellX();
+      const i32 y = unit->GetCellY();
       unit->Behave();
-      if (!wasStepping && (unit->flags & kUnitStepping)) steps.push_back(i32(unit->pathSteps & 7));
+      if (x != unit->GetCellX() || y != unit->GetCellY())
+        steps.push_back(StepDirectionOf(unit->GetCellX() - x, unit->GetCellY() - y));
       const bool intoCentre = (unit->stepEndX & 255) == 128 && (unit->stepEndY & 255) == 128;
       if (unit->stepCountdown == unit->stepDuration && unit->stepArcDelta < 0 && intoCentre &&
           AnchorOf(unit->position.x, unit->position.y) < 8)
