@@ -189,8 +189,18 @@ class CUnit : public CCommandableObject {
   // Ticks to end the running segment and then play the given step codes, plus 1; the segment
   // planner replayed on copies, so the unit and the map stay untouched.
   i32 EstimateStepTicks(i32 count, const i32* steps);
-  // Asks the units in the blocked cell to make room; answers a direction or minus a wait.
-  virtual i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 direction, i32 count, u64 steps);
+  // Asks the occupant of the blocked cell to make room: minus the ticks to wait, 0 when a
+  // blocked squad was given a new goal, kStepArrived when a squad finds no other cell.
+  i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 count, u64 steps) {
+    return RequestMakeWay(x, y, layer, waitDir, waitDir, count, steps);
+  }
+  virtual i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
+                             u64 steps);
+  // The cheapest way for this unit to make room, in ticks, its step left in the low nibble of
+  // waitDirs; -1 when it cannot, -t while busy for t ticks. Memoised per negotiation pass.
+  i32 EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb);
+  // Carries the evaluated step out, pushing those in its way; the ticks until the cell is free.
+  i32 ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir);
   virtual i32 AdvanceFlightSegment() { return 0; }
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}

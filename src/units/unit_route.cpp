@@ -8,6 +8,7 @@
 #include "objects/cell_occupancy.h"
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
+#include "units/step_queue.h"
 #include "units/unit.h"
 
 namespace {
@@ -25,18 +26,6 @@ constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
 constexpr u32 kCrossing = 6;
 constexpr u32 kCategoryGroundUnit = 5;
-constexpr u64 kStepCountMask = 31ull << kStepCountShift;
-
-i32 CountOf(u64 steps) { return i32(steps >> kStepCountShift); }
-
-u64 TakeStep(u64 steps) {
-  const i32 count = CountOf(steps);
-  if (count == 0) return steps;
-  const u64 flagBits = steps & (kStepsOnTarget | kStepsRouteAmended);
-  return ((steps & ((1ull << 57) - 1)) >> 3) | flagBits | u64(count - 1) << kStepCountShift;
-}
-
-u64 EmptyQueue(u64 steps) { return steps & ~(kStepCountMask | kStepsOnTarget); }
 
 // Cells off the map can never be entered.
 u32 OccupancyAt(i32 x, i32 y, i32 layer) {
@@ -84,11 +73,6 @@ struct CSearchDetour {
 
 }  // namespace
 
-i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 direction, i32 count, u64 steps) {
-  (void)x, (void)y, (void)layer, (void)direction, (void)count, (void)steps;
-  return -kTakenWait;
-}
-
 i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (flags & kUnitStepping) return i32(pathSteps & 7);
   if (flags & kUnitReleased) {
@@ -115,7 +99,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       }
       waiter->stepCountdown = 1;
       waiter->flags = (waiter->flags | kUnitStepping | kUnitReleased) & ~kUnitWaiting;
-      if (commit) pathSteps = TakeStep(pathSteps);
+      if (commit) pathSteps = TakeQueuedStep(pathSteps);
       flags = (flags | kUnitYielded) & ~kUnitReleased;
     } else {
       flags &= ~kUnitReleased;
@@ -128,7 +112,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (flags & kUnitYielded) {
     if (commit) return kStepNone;
     flags &= ~kUnitYielded;
-    if (CountOf(pathSteps) > 0) {
+    if (QueuedStepCount(pathSteps) > 0) {
       const i32 d = i32(pathSteps & 7);
       goalX = u8(x + kDirDx[d]);
       goalY = u8(y + kDirDy[d]);
@@ -141,7 +125,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   // Building guidance has no building to ask yet: the unit plans for itself.
   if (flags & kUnitGuided) flags &= ~(kUnitGuided | kUnitBusy);
   bool replan = RouteIsStale(routeRegions);
-  if (commit) pathSteps = TakeStep(pathSteps);
+  if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
                   (goalFlags & 1) != ((goalFlags >> 1) & 1)))
     replan = true;
@@ -155,7 +139,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       goalFlags = u16((goalFlags & 0x0FFF) | (countdown - 1) << 12);
     }
   }
-  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && CountOf(pathSteps) == 0)
+  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0)
     return kStepArrived;
   const bool squad = IsSquad() != 0;
   i32 blocked = 0;
@@ -167,7 +151,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     i32 nx = x;
     i32 ny = y;
     bool blockLink = false;
-    if (!reset && CountOf(pathSteps) == 0) {
+    if (!reset && QueuedStepCount(pathSteps) == 0) {
       reset = routeRegions.GetSize() == 0;
       search = !reset;
     }
@@ -196,7 +180,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       const u64 before = pathSteps;
       if (blocked == 0) {
         ++blocked;
-        pathSteps = EmptyQueue(pathSteps);
+        pathSteps = EmptyStepQueue(pathSteps);
         if (!gSearchBudgetA.TryCharge()) {
           savedPathSteps = pathSteps;
           return -kNoBudgetWait;
@@ -206,11 +190,11 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       } else if (blocked == 1 && RegionNodeOfCell(x, y, layer, (GetMovementWord() >> 3) & 1) !=
                                      RegionNodeOfCell(nx, ny, layer, (GetMovementWord() >> 3) & 1)) {
         ++blocked;
-        pathSteps = EmptyQueue(pathSteps);
+        pathSteps = EmptyStepQueue(pathSteps);
         blockLink = true;
         search = true;
       } else {
-        const i32 count = CountOf(before);
+        const i32 count = QueuedStepCount(before);
         if ((v == kCellIdleUnit || v == kCellBusyUnit) && (before & kStepsOnTarget) &&
             count <= kApproachSteps && (goalFlags & kGoalApproach)) {
           bool allTaken = true;
@@ -223,15 +207,18 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
             allTaken = o == kCellIdleUnit || o == kCellBusyUnit;
           }
           if (allTaken) {
-            pathSteps = EmptyQueue(pathSteps);
+            pathSteps = EmptyStepQueue(pathSteps);
             savedPathSteps = pathSteps;
             return kStepNone;
           }
         }
         if (v == kCellStructure && count == 1) return -kNoBuildingWait;
-        pathSteps = EmptyQueue(pathSteps);
-        if (!commit && angles.values[0] == kDirFacing[d])
-          return RequestMakeWay(nx, ny, layer, d, count, before);
+        pathSteps = EmptyStepQueue(pathSteps);
+        if (!commit && angles.values[0] == kDirFacing[d]) {
+          const i32 answer = RequestMakeWay(nx, ny, layer, d, count, before);
+          // A squad given a new goal answers 0, which is no direction: look again next tick.
+          return answer == 0 ? -1 : answer;
+        }
         return -kTakenWait;
       }
     }
@@ -275,7 +262,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     pathSteps = FindUnitRoute(*world, x, y, layer, routeGoalX, routeGoalY, goalFlags & 1,
                               plane ? kRouteAmphibious : 0, kindCosts,
                               squad ? kSquadMarkerCosts : kVehicleMarkerCosts, routeRegions);
-    if (CountOf(pathSteps) == 0) {
+    if (QueuedStepCount(pathSteps) == 0) {
       const i32 facing = FacingIndexOf(angles.values[0]);
       pathSteps = u64(facing & 7);
       return kStepNone;

@@ -8,6 +8,7 @@
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
 #include "units/movement_segments.h"
+#include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
 
@@ -24,8 +25,6 @@ constexpr u32 kMovingFlagByte = 0x10;
 constexpr u32 kUnitSecondBusy = 0x400000;
 constexpr u32 kHandOverFlags = kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided |
                                kUnitSquadRequest | kUnitSquadPush;
-
-i32 QueuedSteps(u64 steps) { return i32(steps >> kStepCountShift); }
 
 CSegmentPlan PlanOf(const CUnit& unit) {
   CSegmentPlan plan;
@@ -121,14 +120,13 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
       }
     } else {
       const i32 queued = i32(pathSteps & 7);
-      if (!(flags & kHandOverFlags) && QueuedSteps(pathSteps) == 0 &&
+      if (!(flags & kHandOverFlags) && QueuedStepCount(pathSteps) == 0 &&
           kDirFacing[queued] != plan.facing) {
         kind = kSegmentTurn;
         r = queued;
       } else {
         kind = kSegmentWait;
-        // A zero answer is a squad given a new goal: look again next tick.
-        fixedTicks = r == 0 ? 1 : -r;
+        fixedTicks = -r;
       }
     }
     if (direction || kind == kSegmentWait || (kind == kSegmentTurn && r >= 0 && r < 8 && r != i32(pathSteps & 7))) {
