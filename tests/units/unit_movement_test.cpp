@@ -11,6 +11,7 @@
 #include "support/path_maps.h"
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
+#include "units/step_queue.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -201,6 +202,67 @@ TEST_F(UnitMovementTest, WaitsAndGoalCountdown) {
   EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), kStepArrived);
   EXPECT_EQ(unit->goalX, 8);
   EXPECT_TRUE(unit->goalFlags & (1u << 11));
+}
+
+}  // namespace
+
+namespace {
+
+// A corridor along row 10 from x 2 to 20 with one side pocket at (11, 9).
+class CorridorTest : public UnitMovementTest {
+ protected:
+  CorridorTest() {
+    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
+    FillKind({2, 10, 21, 11}, 0);
+    FillKind({11, 9, 12, 10}, 0);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+};
+
+TEST_F(CorridorTest, AnIdleUnitOnItsGoalStepsAsideAndBack) {
+  CUnit* idle = PlaceFacing(11, 10, 64);
+  idle->SetGoal(11, 10, 0, 0xFF, 0, -1);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  const i32 d = 1;
+  const i32 answer = mover->RequestMakeWay(11, 10, 0, d, 3, u64(1) | u64(1) << 3 | u64(1) << 6 | 3ull << kStepCountShift);
+  EXPECT_LT(answer, 0);
+  EXPECT_TRUE(mover->flags & kUnitWaiting);
+  EXPECT_EQ(idle->waitDirs & 15, 0) << "into the pocket";
+  EXPECT_EQ(QueuedStepCount(idle->pathSteps), 2);
+  EXPECT_EQ(idle->pathSteps & 63, u64(0 | 2 << 3)) << "aside and back";
+  EXPECT_EQ(Occupancy(11, 9), kCellReserved);
+}
+
+TEST_F(CorridorTest, OptionEightMovesTheGoalWithTheUnit) {
+  CUnit* idle = PlaceFacing(11, 10, 64);
+  idle->SetGoal(11, 10, 0, 0xFF, 8, -1);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  mover->RequestMakeWay(11, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_EQ(idle->goalX, 11);
+  EXPECT_EQ(idle->goalY, 9);
+  EXPECT_EQ(QueuedStepCount(idle->pathSteps), 1);
+}
+
+TEST_F(CorridorTest, ABusyOccupantAnswersItsBusyTimePlusOne) {
+  CUnit* busy = PlaceFacing(11, 10, 64);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  busy->stepDeltaX = 10;
+  busy->stepCountdown = 5;
+  const i32 t = busy->EstimateStepTicks(0, nullptr);
+  ASSERT_GT(t, 0);
+  EXPECT_EQ(mover->RequestMakeWay(11, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift), -(t + 1));
+}
+
+TEST_F(CorridorTest, ABlockingCycleEnds) {
+  // A full corridor: every unit's only way out is through the next one.
+  std::vector<CUnit*> units;
+  for (i32 x = 2; x <= 20; ++x) units.push_back(PlaceFacing(x, 10, 64));
+  CUnit* pocket = PlaceFacing(11, 9, 128);
+  (void)pocket;
+  const i32 answer = units[0]->RequestMakeWay(3, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_LT(answer, 0);
 }
 
 }  // namespace
