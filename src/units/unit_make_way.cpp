@@ -8,6 +8,7 @@
 #include "objects/cell_occupancy.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
+#include "units/unit_rest.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr i32 kNobodyWait = 20;
 constexpr i32 kBlockedSquadTicks = 20;
 constexpr u16 kLongWait = 0x7FFF;
 constexpr i32 kMaxWaitTicks = 4095;
-constexpr u32 kCategoryGroundUnit = 5;
 constexpr u16 kGoalMovesWithUnit = 1u << 3;
 constexpr u32 kGroundRefusal =
     kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided | kUnitBusy | kUnitHeld;
@@ -27,12 +27,6 @@ constexpr i32 kNoCost = 0x7FFFFFFF;
 bool AtRest(const CUnit& unit) {
   return unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && unit.stepDeltaDir == 0 &&
          unit.stepDeltaPose == 0 && !(unit.flags & kUnitStepping);
-}
-
-bool Settled(const CUnit& unit) {
-  const i32 anim = unit.GetAnimationKind();
-  return unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && (unit.stepDeltaDir == 0 || anim == 3) &&
-         (unit.stepDeltaPose == 0 || anim == 2) && unit.stepDeltaZ == 0 && unit.stepArcDelta == 0;
 }
 
 i32 BusyTime(CUnit& unit) {
@@ -59,12 +53,6 @@ void TakeNewPass(CUnit& unit) {
   if (wrapped) ClearEveryStamp();
   unit.makeWayStamp = pass;
   unit.makeWayCost = -1;
-}
-
-CUnit* GroundUnitOn(i32 x, i32 y, i32 layer, const CUnit* self) {
-  if (!IsCellOnMap(x, y)) return nullptr;
-  CObjectRef<CMapObject> found;
-  return AsUnit(FindObjectAtCell(kCategoryGroundUnit, x, y, layer, found, self));
 }
 
 bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
@@ -125,7 +113,7 @@ i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb
       cost = unit.EstimateStepTicks(1, &d);
       accepted = i == 8 ? 3 * cost < best : cost < best;
     } else if (occupancy <= kCellBusyUnit && !squad) {
-      CUnit* next = GroundUnitOn(tx, ty, layer, &unit);
+      CUnit* next = GroundUnitOnCell(tx, ty, layer, &unit);
       if (!next) continue;
       const i32 r = EvaluateNested(*next, kUnitReleased, depth - 1, TakeQueuedStep(steps), forbidden,
                                    climb, nesting + 1);
@@ -168,10 +156,10 @@ i32 CUnit::EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs,
 i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
                           u64 steps) {
   if (waitDir > 8 || (waitDir < 8 && IsAirborne(*this))) return -kNobodyWait;
-  CUnit* occupant = GroundUnitOn(x, y, layer, this);
+  CUnit* occupant = GroundUnitOnCell(x, y, layer, this);
   if (!occupant) return -kNobodyWait;
   if (occupant->IsFlyingClass()) {
-    if (!Settled(*this)) return -kNobodyWait;
+    if (!IsSettled(*this)) return -kNobodyWait;
   } else {
     const i32 busy = BusyTime(*occupant);
     if (busy > 0) return -(busy + 1);
@@ -230,14 +218,14 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (there != here) routeRegions.Add(CRefPtr<CRegionNode>(there));
     routeGoalX = goalX;
     routeGoalY = goalY;
-    if (Settled(*this)) stepCountdown = 1;
+    if (IsSettled(*this)) stepCountdown = 1;
     flags |= kUnitStepping;
     SetCellOccupancy(kCellReserved, tx, ty, layer);
     waitTicks = WaitTicksOf(cost);
     return EstimateStepTicks(1, &d) + 1;
   }
   if (IsSquad()) return kBlockedSquadTicks;
-  if (CUnit* next = GroundUnitOn(tx, ty, layer, this)) next->ExecuteMakeWay(kUnitReleased, cost, d);
+  if (CUnit* next = GroundUnitOnCell(tx, ty, layer, this)) next->ExecuteMakeWay(kUnitReleased, cost, d);
   flags |= kUnitWaiting;
   stepCountdown = stepDuration = kLongWait;
   waitTicks = kBlockedSquadTicks;

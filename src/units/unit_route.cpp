@@ -9,6 +9,7 @@
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
+#include "units/unit_rest.h"
 #include "units/unit.h"
 
 namespace {
@@ -25,29 +26,15 @@ constexpr u16 kGoalApproach = 1u << 2;
 constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
 constexpr u32 kCrossing = 6;
-constexpr u32 kCategoryGroundUnit = 5;
 
 // Cells off the map can never be entered.
 u32 OccupancyAt(i32 x, i32 y, i32 layer) {
   return IsCellOnMap(x, y) ? GetOccupancyKind(x, y, layer) : kOffMap;
 }
 
-CUnit* GroundUnitAt(i32 x, i32 y, i32 layer, const CUnit* self) {
-  if (!IsCellOnMap(x, y)) return nullptr;
-  CObjectRef<CMapObject> found;
-  return AsUnit(FindObjectAtCell(kCategoryGroundUnit, x, y, layer, found, self));
-}
-
 bool SteppingToward(const CUnit* unit, i32 direction) {
   return unit && (unit->flags & kUnitMoving) && (unit->flags & kUnitStepping) &&
          i32(unit->pathSteps & 7) == direction;
-}
-
-bool IsStanding(const CUnit& unit) {
-  const i32 anim = unit.GetAnimationKind();
-  return unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && unit.stepDeltaZ == 0 &&
-         unit.stepArcDelta == 0 && (unit.stepDeltaDir == 0 || anim == 3) &&
-         (unit.stepDeltaPose == 0 || anim == 2);
 }
 
 bool RouteIsStale(const CRegionRoute& route) {
@@ -83,7 +70,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     CUnit* waiter = nullptr;
     if (from < 8) {
       const i32 opposite = kDirOpposite[from];
-      waiter = GroundUnitAt(bx + kDirDx[opposite], by + kDirDy[opposite], layer, this);
+      waiter = GroundUnitOnCell(bx + kDirDx[opposite], by + kDirDy[opposite], layer, this);
       if (OccupancyAt(bx, by, layer) != kCellStructure) {
         if (!waiter) {
           flags &= ~kUnitReleased;
@@ -93,7 +80,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       }
     }
     if (from < 8) {
-      if (!waiter || !IsStanding(*waiter)) {
+      if (!waiter || !IsSettled(*waiter)) {
         flags &= ~kUnitReleased;
         return -kTakenWait;
       }
@@ -166,9 +153,9 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         const i32 ax = x + kDirDx[a], ay = y + kDirDy[a];
         const i32 bx = x + kDirDx[b], by = y + kDirDy[b];
         if (OccupancyAt(ax, ay, layer) == kCellReserved && OccupancyAt(bx, by, layer) == kCellReserved) {
-          CUnit* atB = GroundUnitAt(bx, by, layer, this);
+          CUnit* atB = GroundUnitOnCell(bx, by, layer, this);
           if (atB ? SteppingToward(atB, ((d + 1) & 3) + 4)
-                  : SteppingToward(GroundUnitAt(ax, ay, layer, this), ((d - 1) & 3) + 4))
+                  : SteppingToward(GroundUnitOnCell(ax, ay, layer, this), ((d - 1) & 3) + 4))
             v = kCrossing;
         }
       }
