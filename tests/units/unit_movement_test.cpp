@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/path_regions.h"
+#include "gamedata/search_pass.h"
 #include "gamedata/step_codes.h"
 #include "objects/cell_occupancy.h"
 #include "support/path_maps.h"
@@ -263,6 +264,43 @@ TEST_F(CorridorTest, ABlockingCycleEnds) {
   (void)pocket;
   const i32 answer = units[0]->RequestMakeWay(3, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
   EXPECT_LT(answer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitMovementTest, CrossingIntoAnotherBlockMovesTheEntryAndTheCounts) {
+  CUnit* mover = PlaceFacing(3, 10, 64);
+  CUnit* stayer = PlaceFacing(2, 10, 64);
+  (void)stayer;
+  const i32 oldBlock = BlockIndex(0, 2);
+  const i32 newBlock = BlockIndex(1, 2);
+  const i32 n = red.iffNumber;
+  ASSERT_EQ(cellMaps.blockPlayerCounters[oldBlock][n], 2);
+  Order(mover, 6, 10);
+  for (i32 t = 0; t < 200 && mover->GetCellX() < 4; ++t) mover->Behave();
+  for (i32 t = 0; t < 3; ++t) mover->Behave();
+  EXPECT_EQ(cellMaps.blockPlayerCounters[oldBlock][n], 1);
+  EXPECT_EQ(cellMaps.blockPlayerCounters[newBlock][n], 1);
+  EXPECT_TRUE(cellMaps.blockPlayerMask[oldBlock] & (1u << n)) << "the stayer still counts";
+  EXPECT_TRUE(cellMaps.blockPlayerMask[newBlock] & (1u << n));
+  EXPECT_EQ(ListSize(0, 2), 1);
+  EXPECT_EQ(ListSize(1, 2), 1);
+}
+
+TEST_F(UnitMovementTest, TheSearchPassWrapClearsEveryStamp) {
+  CUnit* unit = PlaceFacing(8, 8, 0);
+  CUnit* other = PlaceFacing(12, 8, 0);
+  CUnit* bystander = PlaceFacing(20, 20, 0);
+  ResetSearchPass();
+  bool wrapped = false;
+  for (i32 i = 0; i < 0x7FFF; ++i) NextSearchPass(&wrapped);
+  ASSERT_FALSE(wrapped);
+  bystander->makeWayStamp = other->makeWayStamp = CurrentSearchPass();
+  unit->RequestMakeWay(12, 8, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_EQ(unit->makeWayStamp, 2) << "a fresh pass after the wrap";
+  EXPECT_EQ(bystander->makeWayStamp, 0);
 }
 
 }  // namespace
