@@ -304,3 +304,24 @@ TEST_F(UnitMovementTest, TheSearchPassWrapClearsEveryStamp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
+  CUnit* unit = PlaceFacing(10, 10, 96);
+  CUnit* crosser = PlaceFacing(11, 10, 160);
+  crosser->flags |= kUnitMoving | kUnitStepping;
+  crosser->pathSteps = 7;
+  SetOccupancyKind(11, 10, 0, kCellReserved);
+  SetOccupancyKind(10, 11, 0, kCellReserved);
+  Order(unit, 14, 14);
+  unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
+  unit->routeGoalX = 14;
+  unit->routeGoalY = 14;
+  unit->pathSteps = u64(6) | kStepsOnTarget | 1ull << kStepCountShift;
+  const i32 r = unit->GetNextStepDirection(10, 10, 0, false);
+  EXPECT_NE(r, 6) << "not into the crossing";
+  EXPECT_EQ(Occupancy(11, 11), 0u) << "the search's mark is gone";
+}
+
+}  // namespace
