@@ -196,6 +196,9 @@ class CUnit : public CCommandableObject {
   }
   virtual i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
                              u64 steps);
+  // Asks the squads of the blocked cell to make room; minus the least wait, -20 when none can.
+  i32 RequestMakeWayFromSquads(i32 x, i32 y, i32 layer, CObjectRefArray& squads, i32 direction,
+                               i32 count, u64 steps);
   // The cheapest way for this unit to make room, in ticks, its step left in the low nibble of
   // waitDirs; -1 when it cannot, -t while busy for t ticks. Memoised per negotiation pass.
   i32 EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb);

@@ -66,9 +66,8 @@ bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
 bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   if (cellMaps.squadPresence[layer][CellIndex(x, y)] == 0) return false;
   static CObjectRefArray found;
-  const u16 friends = unit.player ? unit.player->friendMask : 0;
   u16 mask = 0;
-  CollectObjectsInCell(friends, 0, x, y, layer, found, &mask);
+  CollectObjectsInCell(AlliesOf(unit), 0, x, y, layer, found, &mask);
   const bool any = found.GetSize() != 0;
   found.RemoveAll();
   return any;
@@ -175,6 +174,31 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
   flags = (flags | kUnitWaiting) & ~(kUnitYielded | kUnitReleased);
   waitDirs = u8(waitDir | 0xF0);
   return -occupant->ExecuteMakeWay(kUnitReleased, e, partnerDir);
+}
+
+i32 CUnit::RequestMakeWayFromSquads(i32 x, i32 y, i32 layer, CObjectRefArray& squads,
+                                    i32 direction, i32 count, u64 steps) {
+  const u16 allies = AlliesOf(*this);
+  const u32 request = IsSquad() ? kUnitSquadRequest : kUnitSquadPush;
+  i32 best = kNoCost;
+  for (i32 i = 0; i < squads.GetSize(); ++i) {
+    CUnit* squad = AsUnit(AsGeneric(squads[i].Get()));
+    if (!squad || squad->GetCellX() != x || squad->GetCellY() != y || squad->GetLevel() != layer)
+      continue;
+    CObjectOwner* owner = squad->GetPlayer();
+    const i32 n = owner ? owner->GetIffNumber() : -1;
+    if (n < 0 || !((allies >> n) & 1)) continue;
+    if (BusyTime(*squad) > 0) continue;
+    TakeNewPass(*this);
+    const i32 e = squad->EvaluateMakeWay(request, count, steps, 0, IsAirborne(*this) ? 0 : 2);
+    i32 v = -e;
+    if (e >= 0) {
+      waitDirs = u8(direction | 0xF0);
+      v = squad->ExecuteMakeWay(request, e, direction);
+    }
+    if (v <= best) best = v;
+  }
+  return best == kNoCost ? -kNobodyWait : -best;
 }
 
 i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {

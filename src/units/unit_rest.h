@@ -18,3 +18,10 @@ inline CUnit* GroundUnitOnCell(i32 x, i32 y, i32 layer, const CUnit* self) {
   CObjectRef<CMapObject> found;
   return AsUnit(FindObjectAtCell(5, x, y, layer, found, self));
 }
+
+// The players whose objects count as friends of the unit: its allies and its own player.
+inline u16 AlliesOf(const CUnit& unit) {
+  if (!unit.player) return 0;
+  const i32 n = unit.player->GetIffNumber();
+  return u16(unit.player->friendMask | (n >= 0 ? 1u << n : 0u));
+}

@@ -26,6 +26,18 @@ constexpr u16 kGoalApproach = 1u << 2;
 constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
 constexpr u32 kCrossing = 6;
+constexpr u32 kFriendlySquads = 7;
+
+// The squads collected in the cell ahead; kept between calls, emptied after each use.
+CObjectRefArray& SquadsAhead() {
+  static CObjectRefArray squads;
+  return squads;
+}
+
+// Empties the squads ahead on every way out of the step choice.
+struct CSquadsAheadScope {
+  ~CSquadsAheadScope() { SquadsAhead().RemoveAll(); }
+};
 
 // Cells off the map can never be entered.
 u32 OccupancyAt(i32 x, i32 y, i32 layer) {
@@ -129,6 +141,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0)
     return kStepArrived;
   const bool squad = IsSquad() != 0;
+  const CSquadsAheadScope squadsAheadScope;
   i32 blocked = 0;
   for (i32 pass = 0; pass < kMaxPlanningPasses; ++pass) {
     bool reset = replan;
@@ -158,6 +171,12 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
                   : SteppingToward(GroundUnitOnCell(ax, ay, layer, this), ((d - 1) & 3) + 4))
             v = kCrossing;
         }
+      }
+      if (v == 0 && !squad && IsCellOnMap(nx, ny) &&
+          cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0) {
+        // A vehicle never drives into its own side's squads; enemies are run over.
+        CollectHumanSquadsInCell(AlliesOf(*this), 0, nx, ny, layer, SquadsAhead());
+        if (SquadsAhead().GetSize() != 0) v = kFriendlySquads;
       }
       if (v == 0) {
         SetCellOccupancy(kCellReserved, nx, ny, layer);
@@ -202,7 +221,9 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         if (v == kCellStructure && count == 1) return -kNoBuildingWait;
         pathSteps = EmptyStepQueue(pathSteps);
         if (!commit && angles.values[0] == kDirFacing[d]) {
-          const i32 answer = RequestMakeWay(nx, ny, layer, d, count, before);
+          const i32 answer = v == kFriendlySquads
+                                 ? RequestMakeWayFromSquads(nx, ny, layer, SquadsAhead(), d, count, before)
+                                 : RequestMakeWay(nx, ny, layer, d, count, before);
           // A squad given a new goal answers 0, which is no direction: look again next tick.
           return answer == 0 ? -1 : answer;
         }

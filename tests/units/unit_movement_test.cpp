@@ -24,16 +24,20 @@ constexpr i32 kMapCells = 32;
 class UnitMovementTest : public UnitTest {
  protected:
   UnitMovementTest() {
-    ParRecord tank = UnitRecordOf("Tank", kGroundMovement);
-    // Access 4 on ground class 0 with the night's doubling: time factor 8.
-    tank.fields[kValueTerrainAccess] = Num(4);
-    LoadRecords(kClassOwnedObject, {tank});
+    LoadRecords(kClassOwnedObject, {TankRecord()});
     level.SetRectangle(0, 0, kMapCells, kMapCells);
     OpenSteps({0, 0, kMapCells, kMapCells}, true);
     UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
     movementBudgets->InitUnitBudgets();
   }
   ~UnitMovementTest() override { ClearPathSectors(); }
+
+  static ParRecord TankRecord() {
+    ParRecord tank = UnitRecordOf("Tank", kGroundMovement);
+    // Access 4 on ground class 0 with the night's doubling: time factor 8.
+    tank.fields[kValueTerrainAccess] = Num(4);
+    return tank;
+  }
 
   CUnit* PlaceFacing(i32 x, i32 y, u8 facing) {
     CUnit* unit = Make("Tank", &red);
@@ -322,6 +326,68 @@ TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
   const i32 r = unit->GetNextStepDirection(10, 10, 0, false);
   EXPECT_NE(r, 6) << "not into the crossing";
   EXPECT_EQ(Occupancy(11, 11), 0u) << "the search's mark is gone";
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in squad: a ground unit of the squad class.
+class TSquad : public CUnit {
+ public:
+  u32 GetClassId() const override { return kClassHumanSquad; }
+  i32 IsSquad() override { return 1; }
+};
+
+class SquadsAheadTest : public UnitMovementTest {
+ protected:
+  SquadsAheadTest() {
+    classes.Add<TSquad>(kClassHumanSquad);
+    ParRecord squad = UnitRecordOf("Squad", kGroundMovement);
+    squad.fields = VehicleRecord("Squad", kClassHumanSquad).fields;
+    for (i32 groundClass : {0, 1, 2, 3}) squad.fields[kValueTerrainAccess + groundClass] = Num(1);
+    squad.fields[kValueMovementWord] = Num(kGroundMovement);
+    squad.fields[kValueMineDetectionRadius] = Num(u32(-1));
+    squad.fields[kValueGroundFit] = Num(0);
+    LoadRecords(kClassOwnedObject, {TankRecord(), squad});
+  }
+  // A squad standing on the cell, which it shares with whoever comes.
+  void PlaceSquad(RecordingOwner* owner, i32 x, i32 y) {
+    CUnit* squad = Make("Squad", owner);
+    ASSERT_EQ(squad->PlaceAtCellEx(x, y, 0, 0, 1, 1, 1, 0), 1);
+    SetOccupancyKind(x, y, 0, 0);
+    cellMaps.squadPresence[0][CellIndex(x, y)] = 1;
+  }
+  i32 StepEast(CUnit* unit) {
+    Order(unit, 14, 10);
+    unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
+    unit->routeGoalX = 14;
+    unit->routeGoalY = 10;
+    unit->pathSteps = u64(1) | 1ull << kStepCountShift;
+    return unit->GetNextStepDirection(10, 10, 0, false);
+  }
+};
+
+TEST_F(SquadsAheadTest, AVehicleEntersEnemySquadsButNeverFriendlyOnes) {
+  struct Case {
+    const char* what;
+    RecordingOwner* owner;
+    bool enters;
+  };
+  const Case cases[] = {{"enemy", &blue, true}, {"own", &red, false}, {"allied", &redAlly, false}};
+  for (const Case& c : cases) {
+    PlaceSquad(c.owner, 11, 10);
+    CUnit* vehicle = PlaceFacing(10, 10, 64);
+    const i32 r = StepEast(vehicle);
+    EXPECT_EQ(r == 1, c.enters) << c.what << " answered " << r;
+    EXPECT_EQ(Occupancy(11, 10) == kCellReserved, c.enters) << c.what;
+    for (CUnit* unit : made) unit->Remove(0, nullptr);
+    ClearGrid();
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
 }
 
 }  // namespace
