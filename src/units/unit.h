@@ -8,6 +8,8 @@
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "gamedata/class_ids.h"
+#include "gamedata/route_search.h"
+#include "gamedata/step_codes.h"
 #include "objects/commandable_object.h"
 #include "platform/types.h"
 
@@ -59,8 +61,10 @@ inline constexpr i32 kUnitStateClearingExit = 9;
 // Step queue bits: three bits a step from bit 0, two flags and the count in bits 59-63.
 inline constexpr u64 kStepsOnTarget = 1ull << 57;
 inline constexpr u64 kStepsRouteAmended = 1ull << 58;
-inline constexpr i32 kStepCountShift = 59;
 inline constexpr u8 kNoWaitDir = 15;
+// Step chooser answers besides directions 0..7 and negative waits.
+inline constexpr i32 kStepArrived = i32(0x80000000u);
+inline constexpr i32 kStepNone = i32(0x80000001u);
 inline constexpr u8 kStraightCurve = 0xFF;
 inline constexpr u8 kStraightNoTurnCurve = 0xFE;
 
@@ -170,7 +174,7 @@ class CUnit : public CCommandableObject {
   virtual bool HasCellOccupancy(u32 kind, i32 x, i32 y, i32 layer);
   virtual const u32* GetTerrainAccess() const;
   virtual i32 GetStepTimeDivisor() { return 10; }
-  virtual i32 GetSegmentBaseTicks() { return 0; }
+  virtual i32 GetSegmentBaseTicks(i32 animationKind, i32 segmentKind);
   virtual i32 IsSquad() { return 0; }
   virtual i32 GetSquadTerrainIndex() { return 0; }
   virtual i32 IsFacingReady(u8 facing) { (void)facing; return 1; }
@@ -179,6 +183,27 @@ class CUnit : public CCommandableObject {
 
   // The movement planners; the route and flight code replaces these stubs.
   virtual i32 StartNextMoveSegment(i32* keep);
+  // The next step toward the goal from cell (x, y): a direction 0..7 whose cell is now
+  // reserved, kStepArrived, kStepNone or minus the ticks to wait.
+  i32 GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit);
+  // Ticks to end the running segment and then play the given step codes, plus 1; the segment
+  // planner replayed on copies, so the unit and the map stay untouched.
+  i32 EstimateStepTicks(i32 count, const i32* steps);
+  // Asks the occupant of the blocked cell to make room: minus the ticks to wait, 0 when a
+  // blocked squad was given a new goal, kStepArrived when a squad finds no other cell.
+  i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 count, u64 steps) {
+    return RequestMakeWay(x, y, layer, waitDir, waitDir, count, steps);
+  }
+  virtual i32 RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
+                             u64 steps);
+  // Asks the squads of the blocked cell to make room; minus the least wait, -20 when none can.
+  i32 RequestMakeWayFromSquads(i32 x, i32 y, i32 layer, CObjectRefArray& squads, i32 direction,
+                               i32 count, u64 steps);
+  // The cheapest way for this unit to make room, in ticks, its step left in the low nibble of
+  // waitDirs; -1 when it cannot, -t while busy for t ticks. Memoised per negotiation pass.
+  i32 EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb);
+  // Carries the evaluated step out, pushing those in its way; the ticks until the cell is free.
+  i32 ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir);
   virtual i32 AdvanceFlightSegment() { return 0; }
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}
@@ -193,7 +218,7 @@ class CUnit : public CCommandableObject {
   u64 pathSteps = 0;
   u64 savedPathSteps = 0;
   u64 airLevels = 0;
-  CObjectRefArray routeRegions;
+  CRegionRoute routeRegions;
   u8 routeGoalX = 0;
   u8 routeGoalY = 0;
   u16 makeWayStamp = 0;
@@ -255,6 +280,7 @@ class CUnit : public CCommandableObject {
 CUnit* AsUnit(CGeneric* object);
 // The ground class 0..7 of a cell and layer; 0xFF for none or off the map.
 i32 GroundClassOfCell(i32 x, i32 y, i32 layer);
+i32 GroundClassOfKind(u32 kind);
 // The cell in direction index d of (x, y).
 inline constexpr i32 kDirDx[8] = {0, 1, 0, -1, -1, 1, 1, -1};
 inline constexpr i32 kDirDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};

@@ -211,16 +211,6 @@ void CUnit::TurnToAtAltitude(u8 facing, u16 altitude, i32 gentle) {
   PlanFlightSegment();
 }
 
-// Without the route code there is no next step: the unit rests on its cell.
-i32 CUnit::StartNextMoveSegment(i32* keep) {
-  *keep = 0;
-  if (flags & kUnitMoving) {
-    flags &= ~kUnitMoving;
-    OnMovingChanged();
-  }
-  return 0;
-}
-
 i32 CUnit::AdvanceStep() {
   CrushSquadsUnderneath();
   const u8 startFacing = angles.values[0];

@@ -21,6 +21,8 @@ u32 KindOfLayer(i32 x, i32 y, i32 layer) {
 
 }  // namespace
 
+i32 GroundClassOfKind(u32 kind) { return kGroundClassOfKind[kind & 15]; }
+
 i32 GroundClassOfCell(i32 x, i32 y, i32 layer) {
   if (!IsCellOnMap(x, y) || layer < 0 || layer > 1) return 0xFF;
   return kGroundClassOfKind[KindOfLayer(x, y, layer)];

@@ -1,0 +1,27 @@
+// Questions the route code and the make-way negotiation ask of the units around them.
+#pragma once
+
+#include "gamedata/cell_maps.h"
+#include "objects/cell_occupancy.h"
+#include "units/unit.h"
+
+// Nothing moves, turns or changes pose, except the kinds that turn or pose in place.
+inline bool IsSettled(const CUnit& unit) {
+  const i32 anim = unit.GetAnimationKind();
+  return unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && (unit.stepDeltaDir == 0 || anim == 3) &&
+         (unit.stepDeltaPose == 0 || anim == 2) && unit.stepDeltaZ == 0 && unit.stepArcDelta == 0;
+}
+
+// The ground unit other than a squad on the cell, or null (also off the map).
+inline CUnit* GroundUnitOnCell(i32 x, i32 y, i32 layer, const CUnit* self) {
+  if (!IsCellOnMap(x, y)) return nullptr;
+  CObjectRef<CMapObject> found;
+  return AsUnit(FindObjectAtCell(5, x, y, layer, found, self));
+}
+
+// The players whose objects count as friends of the unit: its allies and its own player.
+inline u16 AlliesOf(const CUnit& unit) {
+  if (!unit.player) return 0;
+  const i32 n = unit.player->GetIffNumber();
+  return u16(unit.player->friendMask | (n >= 0 ? 1u << n : 0u));
+}

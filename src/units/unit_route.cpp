@@ -1,0 +1,280 @@
+// Route following: the next cell from the step queue, reserved before the unit moves, the
+// region route kept while the goal stays on it, the hand-over to a unit waiting behind, and
+// the rationed re-planning around a blocked cell.
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/path_regions.h"
+#include "gamedata/worlds.h"
+#include "objects/cell_occupancy.h"
+#include "units/movement_budgets.h"
+#include "units/movement_segments.h"
+#include "units/step_queue.h"
+#include "units/unit_rest.h"
+#include "units/unit.h"
+
+namespace {
+
+constexpr u16 kVehicleMarkerCosts[8] = {0, 64, 256, 4096, 65535, 65535, 65535, 0};
+constexpr u16 kSquadMarkerCosts[8] = {0, 256, 32768, 32768, 65535, 65535, 65535, 0};
+constexpr i32 kMaxPlanningPasses = 100;
+constexpr i32 kTakenWait = 20;
+constexpr i32 kNoBudgetWait = 40;
+constexpr i32 kNoBuildingWait = 2000;
+constexpr i32 kWaitingWait = 32767;
+constexpr i32 kApproachSteps = 4;
+constexpr u16 kGoalApproach = 1u << 2;
+constexpr u16 kGoalNoCountdown = 1u << 11;
+constexpr u32 kOffMap = 5;
+constexpr u32 kCrossing = 6;
+constexpr u32 kFriendlySquads = 7;
+
+// The squads collected in the cell ahead; kept between calls, emptied after each use.
+CObjectRefArray& SquadsAhead() {
+  static CObjectRefArray squads;
+  return squads;
+}
+
+// Empties the squads ahead on every way out of the step choice.
+struct CSquadsAheadScope {
+  ~CSquadsAheadScope() { SquadsAhead().RemoveAll(); }
+};
+
+// Cells off the map can never be entered.
+u32 OccupancyAt(i32 x, i32 y, i32 layer) {
+  return IsCellOnMap(x, y) ? GetOccupancyKind(x, y, layer) : kOffMap;
+}
+
+bool SteppingToward(const CUnit* unit, i32 direction) {
+  return unit && (unit->flags & kUnitMoving) && (unit->flags & kUnitStepping) &&
+         i32(unit->pathSteps & 7) == direction;
+}
+
+bool RouteIsStale(const CRegionRoute& route) {
+  if (route.GetSize() == 0) return true;
+  for (i32 i = 0; i < route.GetSize(); ++i)
+    if (!route[i] || !route[i]->IsBuilt()) return true;
+  return false;
+}
+
+// Undoes the search's temporary cell mark and link block on every way out.
+struct CSearchDetour {
+  i32 x = -1;
+  i32 y = -1;
+  i32 layer = 0;
+  u32 previous = 0;
+  CRegionNode* node = nullptr;
+  i32 link = -1;
+  ~CSearchDetour() {
+    if (x >= 0) SetOccupancyKind(x, y, layer, previous);
+    if (node && link >= 0) node->SetLinkDisabled(link, 0);
+  }
+};
+
+}  // namespace
+
+i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
+  if (flags & kUnitStepping) return i32(pathSteps & 7);
+  if (flags & kUnitReleased) {
+    const i32 back = kDirOpposite[pathSteps & 7];
+    const i32 bx = x + kDirDx[back];
+    const i32 by = y + kDirDy[back];
+    const i32 from = waitDirs >> 4;
+    CUnit* waiter = nullptr;
+    if (from < 8) {
+      const i32 opposite = kDirOpposite[from];
+      waiter = GroundUnitOnCell(bx + kDirDx[opposite], by + kDirDy[opposite], layer, this);
+      if (OccupancyAt(bx, by, layer) != kCellStructure) {
+        if (!waiter) {
+          flags &= ~kUnitReleased;
+          return -kTakenWait;
+        }
+        waiter->SetCellOccupancy(kCellReserved, bx, by, layer);
+      }
+    }
+    if (from < 8) {
+      if (!waiter || !IsSettled(*waiter)) {
+        flags &= ~kUnitReleased;
+        return -kTakenWait;
+      }
+      waiter->stepCountdown = 1;
+      waiter->flags = (waiter->flags | kUnitStepping | kUnitReleased) & ~kUnitWaiting;
+      if (commit) pathSteps = TakeQueuedStep(pathSteps);
+      flags = (flags | kUnitYielded) & ~kUnitReleased;
+    } else {
+      flags &= ~kUnitReleased;
+    }
+  }
+  if (flags & (kUnitSquadRequest | kUnitSquadPush)) {
+    flags &= ~(kUnitSquadRequest | kUnitSquadPush);
+    if (goalX != x || goalY != y || ((goalFlags >> 1) & 1) != u32(layer)) flags |= kUnitPausePending;
+  }
+  if (flags & kUnitYielded) {
+    if (commit) return kStepNone;
+    flags &= ~kUnitYielded;
+    if (QueuedStepCount(pathSteps) > 0) {
+      const i32 d = i32(pathSteps & 7);
+      goalX = u8(x + kDirDx[d]);
+      goalY = u8(y + kDirDy[d]);
+      goalFlags = u16((goalFlags & ~2) | (layer ? 2 : 0));
+      pathSteps = u64(d) | (pathSteps & kStepsRouteAmended);
+    }
+    return -i32(waitTicks);
+  }
+  if (flags & kUnitWaiting) return -kWaitingWait;
+  // Building guidance has no building to ask yet: the unit plans for itself.
+  if (flags & kUnitGuided) flags &= ~(kUnitGuided | kUnitBusy);
+  bool replan = RouteIsStale(routeRegions);
+  if (commit) pathSteps = TakeQueuedStep(pathSteps);
+  if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
+                  (goalFlags & 1) != ((goalFlags >> 1) & 1)))
+    replan = true;
+  if (!(goalFlags & kGoalNoCountdown)) {
+    const i32 countdown = goalFlags >> 12;
+    if (countdown == 0) {
+      goalX = u8(x);
+      goalY = u8(y);
+      goalFlags = u16((goalFlags & ~2) | (layer ? 2 : 0) | kGoalNoCountdown);
+    } else {
+      goalFlags = u16((goalFlags & 0x0FFF) | (countdown - 1) << 12);
+    }
+  }
+  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0)
+    return kStepArrived;
+  const bool squad = IsSquad() != 0;
+  const CSquadsAheadScope squadsAheadScope;
+  i32 blocked = 0;
+  for (i32 pass = 0; pass < kMaxPlanningPasses; ++pass) {
+    bool reset = replan;
+    bool search = false;
+    u32 v = 0;
+    i32 d = 0;
+    i32 nx = x;
+    i32 ny = y;
+    bool blockLink = false;
+    if (!reset && QueuedStepCount(pathSteps) == 0) {
+      reset = routeRegions.GetSize() == 0;
+      search = !reset;
+    }
+    if (!reset && !search) {
+      d = i32(pathSteps & 7);
+      nx = x + kDirDx[d];
+      ny = y + kDirDy[d];
+      v = OccupancyAt(nx, ny, layer);
+      if (v == 0 && d >= 4) {
+        const i32 a = d & 3;
+        const i32 b = (d + 3) & 3;
+        const i32 ax = x + kDirDx[a], ay = y + kDirDy[a];
+        const i32 bx = x + kDirDx[b], by = y + kDirDy[b];
+        if (OccupancyAt(ax, ay, layer) == kCellReserved && OccupancyAt(bx, by, layer) == kCellReserved) {
+          CUnit* atB = GroundUnitOnCell(bx, by, layer, this);
+          if (atB ? SteppingToward(atB, ((d + 1) & 3) + 4)
+                  : SteppingToward(GroundUnitOnCell(ax, ay, layer, this), ((d - 1) & 3) + 4))
+            v = kCrossing;
+        }
+      }
+      if (v == 0 && !squad && IsCellOnMap(nx, ny) &&
+          cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0) {
+        // A vehicle never drives into its own side's squads; enemies are run over.
+        CollectHumanSquadsInCell(AlliesOf(*this), 0, nx, ny, layer, SquadsAhead());
+        if (SquadsAhead().GetSize() != 0) v = kFriendlySquads;
+      }
+      if (v == 0) {
+        SetCellOccupancy(kCellReserved, nx, ny, layer);
+        flags |= kUnitStepping;
+        return d;
+      }
+      const u64 before = pathSteps;
+      if (blocked == 0) {
+        ++blocked;
+        pathSteps = EmptyStepQueue(pathSteps);
+        if (!gSearchBudgetA.TryCharge()) {
+          savedPathSteps = pathSteps;
+          return -kNoBudgetWait;
+        }
+        reset = routeRegions.GetSize() == 0;
+        search = !reset;
+      } else if (blocked == 1 && RegionNodeOfCell(x, y, layer, (GetMovementWord() >> 3) & 1) !=
+                                     RegionNodeOfCell(nx, ny, layer, (GetMovementWord() >> 3) & 1)) {
+        ++blocked;
+        pathSteps = EmptyStepQueue(pathSteps);
+        blockLink = true;
+        search = true;
+      } else {
+        const i32 count = QueuedStepCount(before);
+        if ((v == kCellIdleUnit || v == kCellBusyUnit) && (before & kStepsOnTarget) &&
+            count <= kApproachSteps && (goalFlags & kGoalApproach)) {
+          bool allTaken = true;
+          i32 cx = x, cy = y;
+          for (i32 i = 0; i < count && allTaken; ++i) {
+            const i32 s = i32((before >> (3 * i)) & 7);
+            cx += kDirDx[s];
+            cy += kDirDy[s];
+            const u32 o = OccupancyAt(cx, cy, layer);
+            allTaken = o == kCellIdleUnit || o == kCellBusyUnit;
+          }
+          if (allTaken) {
+            pathSteps = EmptyStepQueue(pathSteps);
+            savedPathSteps = pathSteps;
+            return kStepNone;
+          }
+        }
+        if (v == kCellStructure && count == 1) return -kNoBuildingWait;
+        pathSteps = EmptyStepQueue(pathSteps);
+        if (!commit && angles.values[0] == kDirFacing[d]) {
+          const i32 answer = v == kFriendlySquads
+                                 ? RequestMakeWayFromSquads(nx, ny, layer, SquadsAhead(), d, count, before)
+                                 : RequestMakeWay(nx, ny, layer, d, count, before);
+          // A squad given a new goal answers 0, which is no direction: look again next tick.
+          return answer == 0 ? -1 : answer;
+        }
+        return -kTakenWait;
+      }
+    }
+    if (reset) {
+      routeRegions.RemoveAll();
+      routeGoalX = goalX;
+      routeGoalY = goalY;
+      goalFlags = u16((goalFlags & ~1) | ((goalFlags >> 1) & 1));
+      pathSteps = 0;
+      replan = false;
+    }
+    u16 kindCosts[16] = {};
+    const u32* access = GetTerrainAccess();
+    for (u32 kind = 0; kind < 16; ++kind) {
+      const i32 groundClass = GroundClassOfKind(kind);
+      kindCosts[kind] = groundClass == 0xFF ? 0 : u16(access[groundClass] > 0xFFFF ? 0xFFFF : access[groundClass]);
+    }
+    CSearchDetour detour;
+    if (v == kCrossing) {
+      detour.x = nx;
+      detour.y = ny;
+      detour.layer = layer;
+      detour.previous = GetOccupancyKind(nx, ny, layer);
+      SetOccupancyKind(nx, ny, layer, kCellStructure);
+    }
+    const i32 plane = i32((GetMovementWord() >> 3) & 1);
+    if (blockLink) {
+      CRegionNode* own = RegionNodeOfCell(x, y, layer, plane);
+      CRegionNode* next = RegionNodeOfCell(nx, ny, layer, plane);
+      // A missing link blocks nothing.
+      const i32 link = own && next ? own->FindLink(next) : -1;
+      if (link >= 0) {
+        detour.node = own;
+        detour.link = link;
+        own->SetLinkDisabled(link, 1);
+      }
+    }
+    if (pathSteps & kStepsRouteAmended) routeRegions.RemoveAll();
+    CLevel* world = currentWorld;
+    if (!world) return kStepNone;
+    pathSteps = FindUnitRoute(*world, x, y, layer, routeGoalX, routeGoalY, goalFlags & 1,
+                              plane ? kRouteAmphibious : 0, kindCosts,
+                              squad ? kSquadMarkerCosts : kVehicleMarkerCosts, routeRegions);
+    if (QueuedStepCount(pathSteps) == 0) {
+      const i32 facing = FacingIndexOf(angles.values[0]);
+      pathSteps = u64(facing & 7);
+      return kStepNone;
+    }
+  }
+  return kStepNone;
+}

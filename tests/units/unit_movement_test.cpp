@@ -1,0 +1,393 @@
+// Ground movement: segment lengths by kind and ground, turns of vehicles, a commanded move to
+// its goal with the marks it leaves, the time estimate against the planner it replays, and the
+// route's waits for a blocked cell.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamedata/path_regions.h"
+#include "gamedata/search_pass.h"
+#include "gamedata/step_codes.h"
+#include "objects/cell_occupancy.h"
+#include "support/path_maps.h"
+#include "units/movement_budgets.h"
+#include "units/movement_segments.h"
+#include "units/step_queue.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kMapCells = 32;
+
+class UnitMovementTest : public UnitTest {
+ protected:
+  UnitMovementTest() {
+    LoadRecords(kClassOwnedObject, {TankRecord()});
+    level.SetRectangle(0, 0, kMapCells, kMapCells);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+    movementBudgets->InitUnitBudgets();
+  }
+  ~UnitMovementTest() override { ClearPathSectors(); }
+
+  static ParRecord TankRecord() {
+    ParRecord tank = UnitRecordOf("Tank", kGroundMovement);
+    // Access 4 on ground class 0 with the night's doubling: time factor 8.
+    tank.fields[kValueTerrainAccess] = Num(4);
+    return tank;
+  }
+
+  CUnit* PlaceFacing(i32 x, i32 y, u8 facing) {
+    CUnit* unit = Make("Tank", &red);
+    EXPECT_EQ(unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 1, 0), 1);
+    return unit;
+  }
+  // As the move command sets it: every option, no final facing.
+  static void Order(CUnit* unit, i32 x, i32 y) {
+    unit->SetGoal(x, y, 0, 0xFF, 0xFF, -1);
+    unit->SetState(kUnitStateMoving);
+  }
+  static i32 StartSegment(CUnit* unit) {
+    i32 keep = 0;
+    unit->StartNextMoveSegment(&keep);
+    return unit->stepDuration;
+  }
+  static i32 CountOccupancy(u32 kind) {
+    i32 n = 0;
+    for (i32 y = 0; y < kMapCells; ++y)
+      for (i32 x = 0; x < kMapCells; ++x) n += Occupancy(x, y) == kind;
+    return n;
+  }
+};
+
+TEST_F(UnitMovementTest, SegmentLengthsFollowKindAndDirection) {
+  struct Case {
+    const char* what;
+    u8 facing;
+    i32 gx, gy;
+    i32 ticks;
+    u8 endDir;
+  };
+  const Case cases[] = {
+      {"turn an eighth", 0, 11, 9, 3, 32},
+      {"straight", 0, 10, 5, 8, 0},
+      {"diagonal", 32, 15, 5, 11, 32},
+      {"off the eighths turns only the rest", 100, 10, 15, 3, 128},
+  };
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(10, 10, c.facing);
+    ASSERT_EQ(unit->GetStepTimeFactor(0, 10, 10, 0), 8);
+    Order(unit, c.gx, c.gy);
+    EXPECT_EQ(StartSegment(unit), c.ticks) << c.what;
+    EXPECT_EQ(unit->stepEndDir, c.endDir) << c.what;
+    unit->Remove(0, nullptr);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+}
+
+TEST_F(UnitMovementTest, AVehicleTurnsAnEighthASegment) {
+  CUnit* unit = PlaceFacing(10, 10, 0);
+  Order(unit, 11, 11);
+  std::vector<i32> ends;
+  for (i32 i = 0; i < 3; ++i) {
+    StartSegment(unit);
+    ends.push_back(unit->stepEndDir);
+    while (unit->AdvanceStep()) {
+    }
+  }
+  EXPECT_EQ(ends, (std::vector<i32>{32, 64, 96}));
+}
+
+TEST_F(UnitMovementTest, AnArcOfRadiusTwoTakesTenTicks) {
+  CUnit* unit = PlaceFacing(10, 10, 0);
+  Order(unit, 11, 8);
+  StartSegment(unit);
+  ASSERT_EQ(unit->stepCurve, kStraightCurve) << "straight out of the centre";
+  while (unit->AdvanceStep()) {
+  }
+  EXPECT_EQ(StartSegment(unit), 10);
+  EXPECT_EQ(unit->stepCurve, 0x62) << "from the south edge to the north-east";
+}
+
+TEST_F(UnitMovementTest, ACommandedMoveArrivesAndLeavesOnlyItsStandingMark) {
+  CUnit* unit = PlaceFacing(5, 12, 64);
+  Order(unit, 15, 12);
+  i32 ticks = 0;
+  while (ticks < 1000 && (unit->GetState() == kUnitStateMoving || (unit->flags & kUnitMoving))) {
+    unit->Behave();
+    ++ticks;
+  }
+  EXPECT_EQ(unit->GetCellX(), 15);
+  EXPECT_EQ(unit->GetCellY(), 12);
+  EXPECT_EQ(unit->GetState(), kStateIdle);
+  EXPECT_EQ(Occupancy(15, 12), kCellIdleUnit);
+  EXPECT_EQ(CountOccupancy(kCellReserved), 0);
+  EXPECT_EQ(CountOccupancy(kCellIdleUnit), 1);
+  EXPECT_EQ(unit->routeRegions.GetSize(), 0);
+  EXPECT_EQ(unit->GetNextStepDirection(15, 12, 0, false), kStepArrived);
+}
+
+TEST_F(UnitMovementTest, TheEstimateEqualsThePlannedTicksPlusOne) {
+  struct Case {
+    u8 facing;
+    i32 dx, dy;
+  };
+  const Case cases[] = {{64, 6, 0}, {0, 0, -4}, {0, 3, 0}, {32, 3, -3}, {64, 4, 2}, {128, 2, -2}};
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(12, 12, c.facing);
+    Order(unit, 12 + c.dx, 12 + c.dy);
+    std::vector<i32> steps;
+    i32 tick = 0;
+    i32 stopTick = 0;
+    while (tick < 1000 && stopTick == 0) {
+      ++tick;
+      const i32 x = unit->GetCellX();
+      const i32 y = unit->GetCellY();
+      unit->Behave();
+      if (x != unit->GetCellX() || y != unit->GetCellY())
+        steps.push_back(StepDirectionOf(unit->GetCellX() - x, unit->GetCellY() - y));
+      const bool intoCentre = (unit->stepEndX & 255) == 128 && (unit->stepEndY & 255) == 128;
+      if (unit->stepCountdown == unit->stepDuration && unit->stepArcDelta < 0 && intoCentre &&
+          AnchorOf(unit->position.x, unit->position.y) < 8)
+        stopTick = tick;
+    }
+    ASSERT_GT(stopTick, 0);
+    unit->Remove(0, nullptr);
+    CUnit* twin = PlaceFacing(12, 12, c.facing);
+    EXPECT_EQ(twin->EstimateStepTicks(i32(steps.size()), steps.data()), stopTick)
+        << "facing " << i32(c.facing) << " to " << c.dx << "," << c.dy;
+    twin->Remove(0, nullptr);
+  }
+}
+
+TEST_F(UnitMovementTest, BlockedUnitsBeyondTheBudgetWaitAndKeepTheirSteps) {
+  std::vector<CUnit*> units;
+  for (i32 i = 0; i < 10; ++i) {
+    CUnit* unit = PlaceFacing(2 + 2 * i, 20, 0);
+    Place("Tank", &blue, 2 + 2 * i, 19);
+    Order(unit, 2 + 2 * i, 10);
+    units.push_back(unit);
+  }
+  i32 waits = 0;
+  for (CUnit* unit : units) {
+    unit->pathSteps = u64(0) | 1ull << kStepCountShift;
+    // A route already under way, so the first search is the blocked one.
+    unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(unit->GetCellX(), 20, 0, 0)));
+    unit->routeGoalX = unit->goalX;
+    unit->routeGoalY = unit->goalY;
+    const i32 r = unit->GetNextStepDirection(unit->GetCellX(), 20, 0, false);
+    if (r == -40) {
+      ++waits;
+      EXPECT_EQ(unit->savedPathSteps & 7, 0u);
+      EXPECT_EQ(unit->savedPathSteps >> kStepCountShift, 0u);
+    }
+  }
+  EXPECT_EQ(waits, 5);
+}
+
+TEST_F(UnitMovementTest, WaitsAndGoalCountdown) {
+  CUnit* unit = PlaceFacing(8, 8, 0);
+  unit->flags |= kUnitWaiting;
+  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), -32767);
+  unit->flags &= ~kUnitWaiting;
+  unit->SetGoal(20, 8, 0, 0xFF, 0, 2);
+  for (i32 i = 0; i < 2; ++i) {
+    unit->pathSteps = 0;
+    unit->GetNextStepDirection(8, 8, 0, false);
+    unit->flags &= ~kUnitStepping;
+    SetOccupancyKind(8, 7, 0, 0);
+    SetOccupancyKind(9, 7, 0, 0);
+    SetOccupancyKind(9, 8, 0, 0);
+    EXPECT_EQ(unit->goalX, 20) << i;
+  }
+  unit->pathSteps = 0;
+  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), kStepArrived);
+  EXPECT_EQ(unit->goalX, 8);
+  EXPECT_TRUE(unit->goalFlags & (1u << 11));
+}
+
+}  // namespace
+
+namespace {
+
+// A corridor along row 10 from x 2 to 20 with one side pocket at (11, 9).
+class CorridorTest : public UnitMovementTest {
+ protected:
+  CorridorTest() {
+    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
+    FillKind({2, 10, 21, 11}, 0);
+    FillKind({11, 9, 12, 10}, 0);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+};
+
+TEST_F(CorridorTest, AnIdleUnitOnItsGoalStepsAsideAndBack) {
+  CUnit* idle = PlaceFacing(11, 10, 64);
+  idle->SetGoal(11, 10, 0, 0xFF, 0, -1);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  const i32 d = 1;
+  const i32 answer = mover->RequestMakeWay(11, 10, 0, d, 3, u64(1) | u64(1) << 3 | u64(1) << 6 | 3ull << kStepCountShift);
+  EXPECT_LT(answer, 0);
+  EXPECT_TRUE(mover->flags & kUnitWaiting);
+  EXPECT_EQ(idle->waitDirs & 15, 0) << "into the pocket";
+  EXPECT_EQ(QueuedStepCount(idle->pathSteps), 2);
+  EXPECT_EQ(idle->pathSteps & 63, u64(0 | 2 << 3)) << "aside and back";
+  EXPECT_EQ(Occupancy(11, 9), kCellReserved);
+}
+
+TEST_F(CorridorTest, OptionEightMovesTheGoalWithTheUnit) {
+  CUnit* idle = PlaceFacing(11, 10, 64);
+  idle->SetGoal(11, 10, 0, 0xFF, 8, -1);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  mover->RequestMakeWay(11, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_EQ(idle->goalX, 11);
+  EXPECT_EQ(idle->goalY, 9);
+  EXPECT_EQ(QueuedStepCount(idle->pathSteps), 1);
+}
+
+TEST_F(CorridorTest, ABusyOccupantAnswersItsBusyTimePlusOne) {
+  CUnit* busy = PlaceFacing(11, 10, 64);
+  CUnit* mover = PlaceFacing(10, 10, 64);
+  busy->stepDeltaX = 10;
+  busy->stepCountdown = 5;
+  const i32 t = busy->EstimateStepTicks(0, nullptr);
+  ASSERT_GT(t, 0);
+  EXPECT_EQ(mover->RequestMakeWay(11, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift), -(t + 1));
+}
+
+TEST_F(CorridorTest, ABlockingCycleEnds) {
+  // A full corridor: every unit's only way out is through the next one.
+  std::vector<CUnit*> units;
+  for (i32 x = 2; x <= 20; ++x) units.push_back(PlaceFacing(x, 10, 64));
+  CUnit* pocket = PlaceFacing(11, 9, 128);
+  (void)pocket;
+  const i32 answer = units[0]->RequestMakeWay(3, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_LT(answer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitMovementTest, CrossingIntoAnotherBlockMovesTheEntryAndTheCounts) {
+  CUnit* mover = PlaceFacing(3, 10, 64);
+  CUnit* stayer = PlaceFacing(2, 10, 64);
+  (void)stayer;
+  const i32 oldBlock = BlockIndex(0, 2);
+  const i32 newBlock = BlockIndex(1, 2);
+  const i32 n = red.iffNumber;
+  ASSERT_EQ(cellMaps.blockPlayerCounters[oldBlock][n], 2);
+  Order(mover, 6, 10);
+  for (i32 t = 0; t < 200 && mover->GetCellX() < 4; ++t) mover->Behave();
+  for (i32 t = 0; t < 3; ++t) mover->Behave();
+  EXPECT_EQ(cellMaps.blockPlayerCounters[oldBlock][n], 1);
+  EXPECT_EQ(cellMaps.blockPlayerCounters[newBlock][n], 1);
+  EXPECT_TRUE(cellMaps.blockPlayerMask[oldBlock] & (1u << n)) << "the stayer still counts";
+  EXPECT_TRUE(cellMaps.blockPlayerMask[newBlock] & (1u << n));
+  EXPECT_EQ(ListSize(0, 2), 1);
+  EXPECT_EQ(ListSize(1, 2), 1);
+}
+
+TEST_F(UnitMovementTest, TheSearchPassWrapClearsEveryStamp) {
+  CUnit* unit = PlaceFacing(8, 8, 0);
+  CUnit* other = PlaceFacing(12, 8, 0);
+  CUnit* bystander = PlaceFacing(20, 20, 0);
+  ResetSearchPass();
+  bool wrapped = false;
+  for (i32 i = 0; i < 0x7FFF; ++i) NextSearchPass(&wrapped);
+  ASSERT_FALSE(wrapped);
+  bystander->makeWayStamp = other->makeWayStamp = CurrentSearchPass();
+  unit->RequestMakeWay(12, 8, 0, 1, 1, u64(1) | 1ull << kStepCountShift);
+  EXPECT_EQ(unit->makeWayStamp, 2) << "a fresh pass after the wrap";
+  EXPECT_EQ(bystander->makeWayStamp, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
+  CUnit* unit = PlaceFacing(10, 10, 96);
+  CUnit* crosser = PlaceFacing(11, 10, 160);
+  crosser->flags |= kUnitMoving | kUnitStepping;
+  crosser->pathSteps = 7;
+  SetOccupancyKind(11, 10, 0, kCellReserved);
+  SetOccupancyKind(10, 11, 0, kCellReserved);
+  Order(unit, 14, 14);
+  unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
+  unit->routeGoalX = 14;
+  unit->routeGoalY = 14;
+  unit->pathSteps = u64(6) | kStepsOnTarget | 1ull << kStepCountShift;
+  const i32 r = unit->GetNextStepDirection(10, 10, 0, false);
+  EXPECT_NE(r, 6) << "not into the crossing";
+  EXPECT_EQ(Occupancy(11, 11), 0u) << "the search's mark is gone";
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in squad: a ground unit of the squad class.
+class TSquad : public CUnit {
+ public:
+  u32 GetClassId() const override { return kClassHumanSquad; }
+  i32 IsSquad() override { return 1; }
+};
+
+class SquadsAheadTest : public UnitMovementTest {
+ protected:
+  SquadsAheadTest() {
+    classes.Add<TSquad>(kClassHumanSquad);
+    ParRecord squad = UnitRecordOf("Squad", kGroundMovement);
+    squad.fields = VehicleRecord("Squad", kClassHumanSquad).fields;
+    for (i32 groundClass : {0, 1, 2, 3}) squad.fields[kValueTerrainAccess + groundClass] = Num(1);
+    squad.fields[kValueMovementWord] = Num(kGroundMovement);
+    squad.fields[kValueMineDetectionRadius] = Num(u32(-1));
+    squad.fields[kValueGroundFit] = Num(0);
+    LoadRecords(kClassOwnedObject, {TankRecord(), squad});
+  }
+  // A squad standing on the cell, which it shares with whoever comes.
+  void PlaceSquad(RecordingOwner* owner, i32 x, i32 y) {
+    CUnit* squad = Make("Squad", owner);
+    ASSERT_EQ(squad->PlaceAtCellEx(x, y, 0, 0, 1, 1, 1, 0), 1);
+    SetOccupancyKind(x, y, 0, 0);
+    cellMaps.squadPresence[0][CellIndex(x, y)] = 1;
+  }
+  i32 StepEast(CUnit* unit) {
+    Order(unit, 14, 10);
+    unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
+    unit->routeGoalX = 14;
+    unit->routeGoalY = 10;
+    unit->pathSteps = u64(1) | 1ull << kStepCountShift;
+    return unit->GetNextStepDirection(10, 10, 0, false);
+  }
+};
+
+TEST_F(SquadsAheadTest, AVehicleEntersEnemySquadsButNeverFriendlyOnes) {
+  struct Case {
+    const char* what;
+    RecordingOwner* owner;
+    bool enters;
+  };
+  const Case cases[] = {{"enemy", &blue, true}, {"own", &red, false}, {"allied", &redAlly, false}};
+  for (const Case& c : cases) {
+    PlaceSquad(c.owner, 11, 10);
+    CUnit* vehicle = PlaceFacing(10, 10, 64);
+    const i32 r = StepEast(vehicle);
+    EXPECT_EQ(r == 1, c.enters) << c.what << " answered " << r;
+    EXPECT_EQ(Occupancy(11, 10) == kCellReserved, c.enters) << c.what;
+    for (CUnit* unit : made) unit->Remove(0, nullptr);
+    ClearGrid();
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+}
+
+}  // namespace
