@@ -26,6 +26,7 @@ inline constexpr i32 kWeaponValueReloadTicks = 37;
 inline constexpr i32 kWeaponValueUsesAmmo = 38;
 inline constexpr i32 kWeaponValueRegenTicks = 39;
 inline constexpr i32 kWeaponValueMaxAmmo = 40;
+inline constexpr i32 kWeaponValueRandomShots = 41;
 inline constexpr i32 kProjectileValueFlightTime = 46;
 inline constexpr i32 kProjectileValueRangeBonus = 47;
 inline constexpr i32 kProjectileValuePieceRecord = 43;
@@ -103,6 +104,27 @@ class CWeaponOf : public CSubObjectOf<Face> {
   u8 GetHoldFire() const { return holdFire; }
   i32 CountPieces();
 
+  // Targets: orders, engagement and its end.
+  void SetTarget(CGeneric* object, i32 shots, i32 force);
+  // x, y in cells; refused off the map or beyond the height layers.
+  void AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force);
+  void EngageTarget(CGeneric* object, i32 shots);
+  void EngagePoint(i32 fineX, i32 fineY, i32 z, i32 shots);
+  void Disengage();
+  virtual void CeaseFire();
+  // Bit 1: engaged; bit 0: an interceptor of that kind that did not engage.
+  virtual i32 InterceptProjectile(CGeneric* projectile, i32 interceptBits, i32 flightType);
+  virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit);
+  void FinishShot();
+  virtual void BeginAim(i32 sameTarget);
+  virtual void NotifyAimEnd() {}
+  virtual void NotifyAimStart() {}
+  bool IsEligible(CGeneric* object);
+  bool IsHostile(CGeneric* object);
+  bool HasAmmoForShot() const { return !ConsumesAmmo() || ammo >= shotCost; }
+  bool MayFireAtGround() const { return (weaponFlags & kWeaponFiresAtGround) != 0; }
+  i32 GetShotRangeFine() { return GetFireRange() + 128; }
+
   u8 fireState = 0;
   i32 stateTimer = 0;
   u8 holdFire = 0;
@@ -160,6 +182,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   void ClearPieceSeats(i32 count);
   void AddPieces(i32 count);
   void ReleaseBeamProjectiles();
+  void EnterHold();
+  void EndEngagement(i32 reason);
+  void ResumeAfterEngagement();
   i32 Firepower(i32 projectileValue);
   i32 DealsDamage(i32 projectileValue);
 };
@@ -168,6 +193,10 @@ class CWeapon : public CWeaponOf<CObjectWeapon> {
  public:
   u32 GetClassId() const override { return kClassWeapon; }
 };
+
+inline bool IsAlive(const CGeneric* object) { return object && (object->flags & 6u) == 6u; }
+inline constexpr i32 kLastHeightLayer = 7;
+inline constexpr i32 kLastMapCell = 255;
 
 // The owned object above part in its container chain; the immediate container when none.
 CGeneric* FindOwnerObject(CGeneric* part);
