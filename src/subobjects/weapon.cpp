@@ -272,6 +272,26 @@ u16 CWeaponOf<Face>::GetMaxAmmo() {
 }
 
 template <class Face>
+i32 CWeaponOf<Face>::Tick(u32 tickFlags) {
+  if (!CSubObjectOf<Face>::Tick(tickFlags)) return 0;
+  if (reloadTimer > 0) --reloadTimer;
+  if (!ConsumesAmmo()) Regenerate();
+  return 1;
+}
+
+template <class Face>
+void CWeaponOf<Face>::Regenerate() {
+  if (ammo >= i32(RecordValue(*this, kWeaponValueMaxAmmo))) return;
+  if (regenTimer >= 1) {
+    --regenTimer;
+    return;
+  }
+  ++ammo;
+  if (ammoPieceRecord >= 0) AddPieces(1);
+  regenTimer = i32(RecordValue(*this, kWeaponValueRegenTicks));
+}
+
+template <class Face>
 void CWeaponOf<Face>::NotifyAmmoLevel() {
   CGeneric* carrier = this->ownerObject;
   if (!carrier) return;

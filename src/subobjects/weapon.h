@@ -67,6 +67,8 @@ class CWeaponOf : public CSubObjectOf<Face> {
   bool Save(CStream& stream) override;
   bool InitFromRecord(i32 id) override;
   void ReleaseLinks(i32 reason) override;
+  // The reload and regeneration counters; the base's tick first.
+  i32 Tick(u32 tickFlags) override;
   // Fills the ammunition from the owner's current version of the record's ammunition.
   void CreateParts(i32 flag) override;
 
@@ -183,6 +185,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   void AddPieces(i32 count);
   void ReleaseBeamProjectiles();
   void EnterHold();
+  void Regenerate();
+  void ResetEngagement(i32 shots);
+  void StartAiming(bool same);
   void EndEngagement(i32 reason);
   void ResumeAfterEngagement();
   i32 Firepower(i32 projectileValue);

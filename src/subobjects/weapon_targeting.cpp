@@ -80,22 +80,34 @@ void CWeaponOf<Face>::AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force)
 template <class Face>
 void CWeaponOf<Face>::EngageTarget(CGeneric* object, i32 shots) {
   const bool same = object && object == target.Get();
+  // Disengage may release the last other reference to the object.
   CRefPtr<CGeneric> keep(object);
   Disengage();
   target.Reset(object);
   attackingPoint = 0;
+  ResetEngagement(shots);
+  if (!object) {
+    CeaseFire();
+    return;
+  }
+  object->GetWorldPosition(&aimPoint);
+  StartAiming(same);
+}
+
+template <class Face>
+void CWeaponOf<Face>::ResetEngagement(i32 shots) {
   shotsLeft = shots;
   inRange = 0;
   aimed = 0;
   rangeDirty = 1;
   lineHitsTarget = 0;
-  if (!object) {
-    CeaseFire();
-    return;
-  }
+}
+
+// A heading of 255 matches no mount direction, so the first check aims afresh.
+template <class Face>
+void CWeaponOf<Face>::StartAiming(bool same) {
   if (this->ownerObject) this->ownerObject->GetWorldPosition(&lastCarrierPos);
   lastCarrierHeading = 255;
-  object->GetWorldPosition(&aimPoint);
   lastAimPoint = aimPoint;
   const u32 type = GetWeaponType();
   if (type == 6 || type == 7) arc = 2;
@@ -119,27 +131,8 @@ void CWeaponOf<Face>::EngagePoint(i32 fineX, i32 fineY, i32 z, i32 shots) {
   Disengage();
   aimPoint = point;
   attackingPoint = 1;
-  shotsLeft = shots;
-  inRange = 0;
-  aimed = 0;
-  rangeDirty = 1;
-  lineHitsTarget = 0;
-  if (this->ownerObject) this->ownerObject->GetWorldPosition(&lastCarrierPos);
-  lastCarrierHeading = 255;
-  lastAimPoint = aimPoint;
-  const u32 type = GetWeaponType();
-  if (type == 6 || type == 7) arc = 2;
-  else if (type != 2 && type != 3) arc = 1;
-  if (HasAmmoForShot()) {
-    BeginAim(same ? 1 : 0);
-    return;
-  }
-  if (IsEngagedState(fireState)) {
-    EnterHold();
-  } else if (fireState <= 1) {
-    fireState = 1;
-    NotifyAimEnd();
-  }
+  ResetEngagement(shots);
+  StartAiming(same);
 }
 
 template <class Face>
@@ -293,6 +286,8 @@ void CWeaponOf<Face>::FinishShot() {
   template void CWeaponOf<Face>::AttackPoint(i32, i32, i32, i32, i32);                  \
   template void CWeaponOf<Face>::EngageTarget(CGeneric*, i32);                          \
   template void CWeaponOf<Face>::EngagePoint(i32, i32, i32, i32);                       \
+  template void CWeaponOf<Face>::ResetEngagement(i32);                                  \
+  template void CWeaponOf<Face>::StartAiming(bool);                                     \
   template void CWeaponOf<Face>::Disengage();                                           \
   template void CWeaponOf<Face>::EnterHold();                                           \
   template void CWeaponOf<Face>::CeaseFire();                                           \
