@@ -143,6 +143,14 @@ class CGeneric : public CObjectBase {
   virtual CGeneric* Self() { return nullptr; }
   // Buildings answer their third own field to scripts.
   virtual i32 GetBuildingScriptValue() { return 0; }
+  // What a carrier hears from its weapons; units pass these on to their scripts. A found
+  // target answered with non-zero is the carrier's to handle. Reasons: 0 finished, 1 given
+  // up, 2 out of ammunition.
+  virtual void OnAmmoLow(CGeneric* weapon) { (void)weapon; }
+  virtual void OnOutOfAmmo(CGeneric* weapon) { (void)weapon; }
+  virtual void RequestAmmoSupply(CGeneric* weapon) { (void)weapon; }
+  virtual i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) { (void)weapon, (void)candidate; return 0; }
+  virtual void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) { (void)weapon, (void)reason; }
 
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }

@@ -1,9 +1,15 @@
 // The weapon body shared by weapons and humans: slots, ammunition, kind and ratings.
 #include "subobjects/weapon.h"
 
+#include <algorithm>
+
+#include "core/archive_stream.h"
+#include "core/object_ref_array.h"
 #include "core/stream.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
+#include "objects/object_creation.h"
+#include "objects/owned_object.h"
 
 namespace {
 
@@ -19,7 +25,64 @@ bool TypeHasRating(u32 type) {
   }
 }
 
+bool TypeTraverses(u32 type) {
+  switch (type) {
+    case 1: case 2: case 3: case 4: case 5: case 8: case 13: return true;
+    default: return false;
+  }
+}
+
+bool TypeElevates(u32 type) {
+  switch (type) {
+    case 4: case 5: case 6: case 7: case 9: case 12: return false;
+    default: return true;
+  }
+}
+
+bool TypeHoldsFire(u32 type) {
+  switch (type) {
+    case 4: case 5: case 6: case 7: case 12: return true;
+    default: return false;
+  }
+}
+
+i32 ProjectileValue(i32 projectileRecord, i32 n, i32 fallback) {
+  const u32* projectile = projectileRecord >= 0 ? GetRecord(projectileRecord) : nullptr;
+  return projectile ? i32(projectile[n]) : fallback;
+}
+
+CGeneric* ReadReference(CStream& stream) {
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return nullptr;
+  }
+  return ReadObjectAs<CGeneric>(*archive, kClassGeneric);
+}
+
+void WriteReference(CStream& stream, CGeneric* object) {
+  if (CArchiveStream* archive = AsArchiveStream(stream))
+    archive->WriteObjectRef(object);
+  else
+    stream.SetState(kStreamFailed);
+}
+
+void LoadPos(CStream& stream, CMapPos& pos) {
+  if (!pos.Load(stream)) stream.SetState(kStreamFailed);
+}
+
+void SavePos(CStream& stream, const CMapPos& pos) {
+  if (!pos.Save(stream)) stream.SetState(kStreamFailed);
+}
+
 }  // namespace
+
+i32 ShotCostFor(i32 salvoMode, i32 barrelCount) {
+  i32 cost = 1;
+  if (salvoMode == 1) cost = barrelCount;
+  if (salvoMode == 2) cost = barrelCount / 2;
+  return std::max(cost, 1);
+}
 
 CGeneric* FindOwnerObject(CGeneric* part) {
   for (CGeneric* up = part->container; up; up = up->container)
@@ -28,31 +91,174 @@ CGeneric* FindOwnerObject(CGeneric* part) {
 }
 
 template <class Face>
+CWeaponOf<Face>::~CWeaponOf() {
+  DeleteObjectList(beamProjectiles);
+}
+
+template <class Face>
 bool CWeaponOf<Face>::InitFromRecord(i32 id) {
   if (!CSubObjectOf<Face>::InitFromRecord(id)) return false;
-  weaponFlags = RecordValue(*this, kWeaponValueUsesAmmo) ? kWeaponUsesSupply : 0;
+  const u32 type = GetWeaponType();
+  barrelCount = i32(RecordValue(*this, kWeaponValueBarrelCount));
+  shotCost = ShotCostFor(i32(RecordValue(*this, kWeaponValueSalvoMode)), barrelCount);
+  const u32 classes = RecordValue(*this, kWeaponValueTargetClasses);
+  const u32 elevationMode = RecordValue(*this, kWeaponValueElevationMode);
+  u16 bits = 0;
+  if (type == 6) bits |= kWeaponInterceptsKind1;
+  if (type == 7) bits |= kWeaponInterceptsKind2;
+  if (RecordValue(*this, kWeaponValueUsesAmmo)) bits |= kWeaponUsesSupply;
+  if (classes & 2) bits |= kWeaponFiresAtAir;
+  if (classes & 1) bits |= kWeaponFiresAtGround;
+  if (TypeTraverses(type)) bits |= kWeaponTraverses;
+  if (TypeElevates(type) && elevationMode != 1 && elevationMode != 2) bits |= kWeaponElevates;
+  if (elevationMode == 1) bits |= kWeaponFrameAnimated;
+  weaponFlags = bits;
+  inRange = 0;
+  aimed = 0;
+  rangeDirty = 1;
+  reloadTimer = 0;
+  regenTimer = 0;
+  lineHitsTarget = 0;
+  attackingPoint = 0;
+  firingAnimation = 0;
+  muzzleHeight = 0;
+  lineHitSomething = 0;
+  lineHitIsTarget = 0;
+  holdFire = TypeHoldsFire(type) ? 1 : 0;
   return true;
 }
 
 template <class Face>
+void CWeaponOf<Face>::ReleaseLinks(i32 reason) {
+  target.Reset(nullptr);
+  pathCacheTarget.Reset(nullptr);
+  ReleaseBeamProjectiles();
+  lineHitObject.Reset(nullptr);
+  CSubObjectOf<Face>::ReleaseLinks(reason);
+}
+
+template <class Face>
+void CWeaponOf<Face>::ReleaseBeamProjectiles() {
+  if (beamProjectiles) beamProjectiles->RemoveAll();
+}
+
+template <class Face>
+u32 CWeaponOf<Face>::GetWeaponType() {
+  return RecordValue(*this, kWeaponValueType);
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::GetCrewBonus(i32) {
+  return 0;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::GetBaseRange() {
+  return GetCrewBonus(kBonusRange) + i32(RecordValue(*this, kWeaponValueRange));
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::GetFireRange() {
+  return (GetBaseRange() + ProjectileValue(projectileRecord, kProjectileValueRangeBonus, 0)) * 256;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::GetMinRange() {
+  return i32(RecordValue(*this, kWeaponValueMinRange)) * 256;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::GetReloadTime() {
+  const i32 ticks = i32(RecordValue(*this, kWeaponValueReloadTicks));
+  return ticks - ticks * GetCrewBonus(kBonusReload) / 100;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::DamageRate(i32 projectileValue, i32 bonusValue) {
+  if (!TypeHasRating(GetWeaponType())) return -1;
+  const u32* projectile = projectileRecord >= 0 ? GetRecord(projectileRecord) : nullptr;
+  if (!projectile) return -1;
+  const i32 damage = i32(projectile[projectileValue]);
+  const i32 perShot =
+      (damage * GetCrewBonus(kBonusDamage) / 100 + i32(RecordValue(*this, bonusValue)) + damage) * shotCost;
+  if ((weaponFlags & kWeaponUsesSupply) && RecordValue(*this, kWeaponValueMaxAmmo) == 1) return perShot;
+  const i32 period = i32(projectile[kProjectileValueFlightTime]) + i32(RecordValue(*this, kWeaponValueReloadTicks));
+  return period > 0 ? perShot * 20 / period : perShot;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::CountPieces() {
+  i32 count = 0;
+  for (CRefPtr<CGeneric>& seat : this->innerSeats)
+    if (seat) ++count;
+  return count;
+}
+
+// Pieces go into the first free inner seats; the seat holds the only reference.
+template <class Face>
+void CWeaponOf<Face>::AddPieces(i32 count) {
+  const bool fixed = RecordValue(*this, kWeaponValueElevationMode) == 2;
+  const u8 elevation = fixed ? u8(RecordValue(*this, kWeaponValueFixedElevation)) : 0;
+  for (i32 seat = 0; seat < kInnerSeats && count > 0; ++seat) {
+    if (this->innerSeats[seat]) continue;
+    CGeneric* piece = CreateObjectFromRecord(ammoPieceRecord, nullptr, 1);
+    if (!piece) return;
+    piece->angles.values[1] = elevation;
+    this->innerSeats[seat].Attach(piece);
+    piece->container = this;
+    --count;
+  }
+}
+
+// Takes pieces from the highest occupied seat down.
+template <class Face>
+void CWeaponOf<Face>::RemovePieces(i32 count) {
+  for (i32 seat = kInnerSeats - 1; seat >= 0 && count > 0; --seat) {
+    if (!this->innerSeats[seat]) continue;
+    this->EmptySlot(this->innerSeats[seat]);
+    --count;
+  }
+}
+
+template <class Face>
+void CWeaponOf<Face>::ClearPieceSeats(i32 count) {
+  for (i32 seat = 0; seat < std::min(count, kInnerSeats); ++seat)
+    if (this->innerSeats[seat]) this->EmptySlot(this->innerSeats[seat]);
+}
+
+template <class Face>
 void CWeaponOf<Face>::CreateParts(i32 flag) {
-  if (!flag) {
-    CSubObjectOf<Face>::CreateParts(flag);
-    return;
-  }
-  CGeneric* owner = FindOwnerObject(this);
-  CObjectOwner* player = owner ? owner->GetPlayer() : nullptr;
-  const i32 ammoType = i32(RecordValue(*this, kWeaponValueAmmoType));
-  const i32 updated = player && ammoType >= 0 ? player->GetUpdatedRecord(ammoType) : -1;
-  if (updated < 0) {
-    projectileRecord = ammoType;
-    ammo = 0;
-    fireState = 1;
-  } else {
-    projectileRecord = updated;
-    ammo = i32(RecordValue(*this, kWeaponValueMaxAmmo));
-  }
   CSubObjectOf<Face>::CreateParts(flag);
+  CGeneric* carrier = this->ownerObject ? this->ownerObject : FindOwnerObject(this);
+  if (flag) {
+    CObjectOwner* player = carrier ? carrier->GetPlayer() : nullptr;
+    const i32 ammoType = i32(RecordValue(*this, kWeaponValueAmmoType));
+    const i32 updated = player && ammoType >= 0 ? player->GetUpdatedRecord(ammoType) : -1;
+    if (updated < 0) {
+      projectileRecord = ammoType;
+      ammo = 0;
+      fireState = 1;
+    } else {
+      projectileRecord = updated;
+      ammo = i32(RecordValue(*this, kWeaponValueMaxAmmo));
+    }
+    ammoPieceRecord = ProjectileValue(projectileRecord, kProjectileValuePieceRecord, -1);
+    if (ammoPieceRecord >= 0 && ammo > 0) {
+      ammo = std::min(ammo, kMaxAmmoPieces);
+      AddPieces(ammo);
+    }
+  }
+  weaponFlags &= u16(~(kWeaponOnAircraft | kWeaponOnBuilding));
+  if (carrier && carrier->IsAircraft()) weaponFlags |= kWeaponOnAircraft;
+  if (carrier && IsOfClass(carrier->GetClassId(), kClassBuilding)) weaponFlags |= kWeaponOnBuilding;
+  mountCode = kNoMount;
+  if (carrier && IsOfClass(carrier->GetClassId(), kClassOwnedObject))
+    mountCode = i8(static_cast<COwnedObject*>(carrier)->FindMountIndex(this));
+  reloadTimer = GetReloadTime();
+  regenTimer = i32(RecordValue(*this, kWeaponValueRegenTicks));
+  if (this->upperElevation == 0 && GetWeaponType() == 3)
+    this->upperElevation = i8(RecordValue(*this, kWeaponValueElevationLimit));
+  this->lowerElevation = 0;
 }
 
 template <class Face>
@@ -66,15 +272,73 @@ u16 CWeaponOf<Face>::GetMaxAmmo() {
 }
 
 template <class Face>
-void CWeaponOf<Face>::Resupply(i32 ammoRecord, i32 amount, i32 add) {
-  projectileRecord = ammoRecord;
-  ammo = add ? ammo + amount : amount;
-  if (fireState == 1 && ammo > 0) fireState = 0;
+i32 CWeaponOf<Face>::Tick(u32 tickFlags) {
+  if (!CSubObjectOf<Face>::Tick(tickFlags)) return 0;
+  if (reloadTimer > 0) --reloadTimer;
+  if (!ConsumesAmmo()) Regenerate();
+  return 1;
 }
 
 template <class Face>
-void CWeaponOf<Face>::SetAmmo(i32 amount, i32) {
+void CWeaponOf<Face>::Regenerate() {
+  if (ammo >= i32(RecordValue(*this, kWeaponValueMaxAmmo))) return;
+  if (regenTimer >= 1) {
+    --regenTimer;
+    return;
+  }
+  ++ammo;
+  if (ammoPieceRecord >= 0) AddPieces(1);
+  regenTimer = i32(RecordValue(*this, kWeaponValueRegenTicks));
+}
+
+template <class Face>
+void CWeaponOf<Face>::NotifyAmmoLevel() {
+  CGeneric* carrier = this->ownerObject;
+  if (!carrier) return;
+  if (ammo < shotCost) {
+    carrier->OnOutOfAmmo(this);
+    carrier->RequestAmmoSupply(this);
+  } else if (ammo <= i32(RecordValue(*this, kWeaponValueMaxAmmo)) / 2) {
+    carrier->OnAmmoLow(this);
+  }
+}
+
+template <class Face>
+void CWeaponOf<Face>::Resupply(i32 ammoRecord, i32 amount, i32 add) {
+  if ((u32(ammoRecord) >> 16) != (u32(projectileRecord) >> 16)) return;
+  projectileRecord = ammoRecord;
+  ammo = std::min(add ? ammo + amount : amount, i32(RecordValue(*this, kWeaponValueMaxAmmo)));
+  const i32 pieceRecord = ProjectileValue(projectileRecord, kProjectileValuePieceRecord, -1);
+  if (pieceRecord < 0) {
+    if (ammoPieceRecord >= 0) {
+      ammoPieceRecord = -1;
+      ClearPieceSeats(ammo);
+    }
+  } else {
+    ammoPieceRecord = pieceRecord;
+    // Only the seats that exist are cleared, before the count is cut to them.
+    ClearPieceSeats(ammo);
+    ammo = std::min(ammo, kMaxAmmoPieces);
+    AddPieces(ammo);
+  }
+  regenTimer = i32(RecordValue(*this, kWeaponValueRegenTicks));
+  if (ammo < shotCost || ammo <= i32(RecordValue(*this, kWeaponValueMaxAmmo)) / 2) {
+    NotifyAmmoLevel();
+    return;
+  }
+  if (fireState == 1) {
+    target.Reset(nullptr);
+    stateTimer = 0;
+    fireState = 0;
+  }
+}
+
+template <class Face>
+void CWeaponOf<Face>::SetAmmo(i32 amount, i32 notify) {
   ammo = amount;
+  if (notify && GetWeaponType() != 12) NotifyAmmoLevel();
+  if (ammoPieceRecord >= 0)
+    RemovePieces(CountPieces() - std::max(ammo, 0));
 }
 
 template <class Face>
@@ -103,7 +367,7 @@ i32 CWeaponOf<Face>::DealsDamage(i32 projectileValue) {
 
 template <class Face>
 i32 CWeaponOf<Face>::Firepower(i32 projectileValue) {
-  if (projectileRecord < 0 || !TypeHasRating(RecordValue(*this, kWeaponValueType))) return -1;
+  if (projectileRecord < 0 || !TypeHasRating(GetWeaponType())) return -1;
   const u32* projectile = GetRecord(projectileRecord);
   return projectile ? i32(projectile[projectileValue]) : -1;
 }
@@ -111,20 +375,85 @@ i32 CWeaponOf<Face>::Firepower(i32 projectileValue) {
 template <class Face>
 bool CWeaponOf<Face>::Save(CStream& stream) {
   if (!CSubObjectOf<Face>::Save(stream)) return false;
-  stream.WriteU8(fireState).WriteU16(weaponFlags);
+  stream.WriteU8(fireState).WriteU32(u32(stateTimer)).WriteU8(holdFire).WriteU16(weaponFlags);
+  stream.WriteU8(firingAnimation).WriteU32(u32(phaseTimer)).WriteU16(u16(phaseLength));
+  stream.WriteU16(u16(retargetTimer)).WriteU16(u16(burstDelay));
   WriteRecordId(stream, projectileRecord);
-  stream.WriteU32(u32(ammo));
+  WriteRecordId(stream, ammoPieceRecord);
+  for (i32 value : {ammo, reloadTimer, regenTimer, barrelCount, shotCost, nextBarrel})
+    stream.WriteU32(u32(value));
+  stream.WriteU8(u8(mountCode)).WriteU32(u32(shotsLeft)).WriteU32(attackingPoint).WriteU8(arc);
+  WriteReference(stream, target.Get());
+  stream.WriteU8(hitSide);
+  SavePos(stream, aimPoint);
+  SavePos(stream, impactPoint);
+  stream.WriteU32(lineHitsTarget).WriteU8(lastCarrierHeading);
+  SavePos(stream, lastCarrierPos);
+  SavePos(stream, lastAimPoint);
+  stream.WriteU32(inRange).WriteU32(aimed).WriteU32(rangeDirty).WriteU16(muzzleHeight);
+  stream.WriteU8(beamProjectiles ? 1 : 0);
+  if (beamProjectiles) beamProjectiles->Save(stream);
+  WriteReference(stream, lineHitObject.Get());
+  stream.WriteU32(lineHitSomething).WriteU32(lineHitIsTarget);
+  WriteReference(stream, pathCacheTarget.Get());
+  SavePos(stream, pathCacheAim);
+  SavePos(stream, pathCacheFrom);
+  stream.WriteU8(pathCacheHeading).WriteU8(pathCacheResult);
   return true;
 }
 
 template <class Face>
 bool CWeaponOf<Face>::Load(CStream& stream) {
   if (!CSubObjectOf<Face>::Load(stream)) return false;
-  u32 count = 0;
-  stream.ReadU8(fireState).ReadU16(weaponFlags);
+  u32 words[6] = {};
+  u16 halves[3] = {};
+  u8 code = 0;
+  u8 listPresent = 0;
+  u32 timer = 0;
+  u32 phase = 0;
+  u32 shots = 0;
+  stream.ReadU8(fireState).ReadU32(timer).ReadU8(holdFire).ReadU16(weaponFlags);
+  stream.ReadU8(firingAnimation).ReadU32(phase).ReadU16(halves[0]).ReadU16(halves[1]).ReadU16(halves[2]);
+  stateTimer = i32(timer);
+  phaseTimer = i32(phase);
+  phaseLength = i16(halves[0]);
+  retargetTimer = i16(halves[1]);
+  burstDelay = i16(halves[2]);
   ReadRecordId(stream, projectileRecord);
-  stream.ReadU32(count);
-  ammo = i32(count);
+  ReadRecordId(stream, ammoPieceRecord);
+  for (u32& word : words) stream.ReadU32(word);
+  ammo = i32(words[0]);
+  reloadTimer = i32(words[1]);
+  regenTimer = i32(words[2]);
+  barrelCount = i32(words[3]);
+  shotCost = i32(words[4]);
+  nextBarrel = i32(words[5]);
+  stream.ReadU8(code).ReadU32(shots).ReadU32(attackingPoint).ReadU8(arc);
+  mountCode = i8(code);
+  shotsLeft = i32(shots);
+  target.Reset(nullptr);
+  target.Attach(ReadReference(stream));
+  stream.ReadU8(hitSide);
+  LoadPos(stream, aimPoint);
+  LoadPos(stream, impactPoint);
+  stream.ReadU32(lineHitsTarget).ReadU8(lastCarrierHeading);
+  LoadPos(stream, lastCarrierPos);
+  LoadPos(stream, lastAimPoint);
+  stream.ReadU32(inRange).ReadU32(aimed).ReadU32(rangeDirty).ReadU16(muzzleHeight);
+  stream.ReadU8(listPresent);
+  if (listPresent == 1) {
+    DeleteObjectList(beamProjectiles);
+    beamProjectiles = new CObjectRefArray;
+    beamProjectiles->Load(stream);
+  }
+  lineHitObject.Reset(nullptr);
+  lineHitObject.Attach(ReadReference(stream));
+  stream.ReadU32(lineHitSomething).ReadU32(lineHitIsTarget);
+  pathCacheTarget.Reset(nullptr);
+  pathCacheTarget.Attach(ReadReference(stream));
+  LoadPos(stream, pathCacheAim);
+  LoadPos(stream, pathCacheFrom);
+  stream.ReadU8(pathCacheHeading).ReadU8(pathCacheResult);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;
 }

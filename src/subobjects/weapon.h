@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/object_list.h"
 #include "objects/object_parts.h"
 #include "platform/types.h"
 #include "subobjects/sub_object.h"
@@ -11,22 +12,63 @@
 class CStream;
 
 inline constexpr i32 kInnerSeats = kSubObjectSeats;
+inline constexpr i32 kWeaponValueElevationLimit = 23;
+inline constexpr i32 kWeaponValueElevationMode = 24;
+inline constexpr i32 kWeaponValueFixedElevation = 25;
+inline constexpr i32 kWeaponValueBarrelCount = 26;
 inline constexpr i32 kWeaponValueAmmoType = 28;
 inline constexpr i32 kWeaponValueType = 29;
+inline constexpr i32 kWeaponValueTargetClasses = 30;
+inline constexpr i32 kWeaponValueRange = 32;
+inline constexpr i32 kWeaponValueMinRange = 33;
+inline constexpr i32 kWeaponValueSalvoMode = 36;
+inline constexpr i32 kWeaponValueReloadTicks = 37;
 inline constexpr i32 kWeaponValueUsesAmmo = 38;
+inline constexpr i32 kWeaponValueRegenTicks = 39;
 inline constexpr i32 kWeaponValueMaxAmmo = 40;
+inline constexpr i32 kWeaponValueRandomShots = 41;
+inline constexpr i32 kProjectileValueFlightTime = 46;
+inline constexpr i32 kProjectileValueRangeBonus = 47;
+inline constexpr i32 kProjectileValuePieceRecord = 43;
 
-// Weapon flag bit 0: the weapon uses supplied ammunition.
 inline constexpr u16 kWeaponUsesSupply = 1u << 0;
+inline constexpr u16 kWeaponFiresAtAir = 1u << 1;
+inline constexpr u16 kWeaponOnAircraft = 1u << 2;
+inline constexpr u16 kWeaponOnBuilding = 1u << 3;
+inline constexpr u16 kWeaponFrameAnimated = 1u << 4;
+inline constexpr u16 kWeaponTraverses = 1u << 5;
+inline constexpr u16 kWeaponElevates = 1u << 6;
+inline constexpr u16 kWeaponFiresAtGround = 1u << 7;
+inline constexpr u16 kWeaponInterceptsKind1 = 1u << 8;
+inline constexpr u16 kWeaponInterceptsKind2 = 1u << 9;
+inline constexpr u16 kWeaponHumanAiming = 1u << 10;
+inline constexpr u16 kWeaponUnlimitedAmmo = 1u << 12;
+
+// Crew bonus kinds.
+inline constexpr i32 kBonusDamage = 1;
+inline constexpr i32 kBonusReload = 2;
+inline constexpr i32 kBonusRange = 3;
+
+inline constexpr u8 kNoHitSide = 255;
+inline constexpr i8 kNoMount = -1;
+// Ammunition pieces shown never exceed the inner seats.
+inline constexpr i32 kMaxAmmoPieces = kInnerSeats;
+
+// Projectiles per shot by salvo mode; never below one, so that a shot always costs ammunition.
+i32 ShotCostFor(i32 salvoMode, i32 barrelCount);
 
 template <class Face>
 class CWeaponOf : public CSubObjectOf<Face> {
  public:
   CWeaponOf() = default;
+  ~CWeaponOf() override;
 
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
   bool InitFromRecord(i32 id) override;
+  void ReleaseLinks(i32 reason) override;
+  // The reload and regeneration counters; the base's tick first.
+  i32 Tick(u32 tickFlags) override;
   // Fills the ammunition from the owner's current version of the record's ammunition.
   void CreateParts(i32 flag) override;
 
@@ -47,15 +89,107 @@ class CWeaponOf : public CSubObjectOf<Face> {
   i32 CanAttackCrews() override { return DealsDamage(kProjectileValueSoftDamage); }
   u8 GetFireState() override { return fireState; }
 
+  // Weapon type from the record (0..13).
+  u32 GetWeaponType();
+  virtual i32 GetCrewBonus(i32 kind);
+  i32 GetBaseRange();
+  i32 GetFireRange();
+  i32 GetMinRange();
+  i32 GetReloadTime();
+  i32 GetHardDamageRate() { return DamageRate(kProjectileValueHardDamage, kWeaponValueHardBonus); }
+  i32 GetSoftDamageRate() { return DamageRate(kProjectileValueSoftDamage, kWeaponValueSoftBonus); }
+  bool ConsumesAmmo() const {
+    return (weaponFlags & kWeaponUsesSupply) && !(weaponFlags & kWeaponUnlimitedAmmo);
+  }
+  bool OnBuilding() const { return (weaponFlags & kWeaponOnBuilding) != 0; }
+  void SetHoldFire(u8 flag) { holdFire = flag; }
+  u8 GetHoldFire() const { return holdFire; }
+  i32 CountPieces();
+
+  // Targets: orders, engagement and its end.
+  void SetTarget(CGeneric* object, i32 shots, i32 force);
+  // x, y in cells; refused off the map or beyond the height layers.
+  void AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force);
+  void EngageTarget(CGeneric* object, i32 shots);
+  void EngagePoint(i32 fineX, i32 fineY, i32 z, i32 shots);
+  void Disengage();
+  virtual void CeaseFire();
+  // Bit 1: engaged; bit 0: an interceptor of that kind that did not engage.
+  virtual i32 InterceptProjectile(CGeneric* projectile, i32 interceptBits, i32 flightType);
+  virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit);
+  void FinishShot();
+  virtual void BeginAim(i32 sameTarget);
+  virtual void NotifyAimEnd() {}
+  virtual void NotifyAimStart() {}
+  bool IsEligible(CGeneric* object);
+  bool IsHostile(CGeneric* object);
+  bool HasAmmoForShot() const { return !ConsumesAmmo() || ammo >= shotCost; }
+  bool MayFireAtGround() const { return (weaponFlags & kWeaponFiresAtGround) != 0; }
+  i32 GetShotRangeFine() { return GetFireRange() + 128; }
+
   u8 fireState = 0;
+  i32 stateTimer = 0;
+  u8 holdFire = 0;
   u16 weaponFlags = 0;
+  u8 firingAnimation = 0;
+  i32 phaseTimer = 0;
+  i16 phaseLength = 0;
+  i16 retargetTimer = 0;
+  i16 burstDelay = 0;
   // The projectile record fired, the owner's version of the record's ammunition type.
   i32 projectileRecord = -1;
+  i32 ammoPieceRecord = -1;
   i32 ammo = 0;
+  i32 reloadTimer = 0;
+  i32 regenTimer = 0;
+  i32 barrelCount = 0;
+  i32 shotCost = 0;
+  i32 nextBarrel = 0;
+  // 2i weapon slot i, 2i + 1 the part mounted on slot i, -2 - j crew seat j.
+  i8 mountCode = kNoMount;
+  i32 shotsLeft = 0;
+  u32 attackingPoint = 0;
+  u8 arc = 1;
+  CRefPtr<CGeneric> target;
+  u8 hitSide = kNoHitSide;
+  CMapPos aimPoint;
+  CMapPos impactPoint;
+  u32 lineHitsTarget = 0;
+  u8 lastCarrierHeading = 0;
+  CMapPos lastCarrierPos;
+  CMapPos lastAimPoint;
+  u32 inRange = 0;
+  u32 aimed = 0;
+  u32 rangeDirty = 0;
+  u16 muzzleHeight = 0;
+  // The projectiles of a running beam; made on first use.
+  CObjectList beamProjectiles = nullptr;
+  CRefPtr<CGeneric> lineHitObject;
+  u32 lineHitSomething = 0;
+  u32 lineHitIsTarget = 0;
+  CRefPtr<CGeneric> pathCacheTarget;
+  CMapPos pathCacheAim;
+  CMapPos pathCacheFrom;
+  u8 pathCacheHeading = 0;
+  u8 pathCacheResult = 0;
 
  private:
   static constexpr i32 kProjectileValueHardDamage = 50;
   static constexpr i32 kProjectileValueSoftDamage = 51;
+  static constexpr i32 kWeaponValueHardBonus = 34;
+  static constexpr i32 kWeaponValueSoftBonus = 35;
+  i32 DamageRate(i32 projectileValue, i32 bonusValue);
+  void NotifyAmmoLevel();
+  void RemovePieces(i32 count);
+  void ClearPieceSeats(i32 count);
+  void AddPieces(i32 count);
+  void ReleaseBeamProjectiles();
+  void EnterHold();
+  void Regenerate();
+  void ResetEngagement(i32 shots);
+  void StartAiming(bool same);
+  void EndEngagement(i32 reason);
+  void ResumeAfterEngagement();
   i32 Firepower(i32 projectileValue);
   i32 DealsDamage(i32 projectileValue);
 };
@@ -64,6 +198,10 @@ class CWeapon : public CWeaponOf<CObjectWeapon> {
  public:
   u32 GetClassId() const override { return kClassWeapon; }
 };
+
+inline bool IsAlive(const CGeneric* object) { return object && (object->flags & 6u) == 6u; }
+inline constexpr i32 kLastHeightLayer = 7;
+inline constexpr i32 kLastMapCell = 255;
 
 // The owned object above part in its container chain; the immediate container when none.
 CGeneric* FindOwnerObject(CGeneric* part);

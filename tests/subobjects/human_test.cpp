@@ -72,6 +72,7 @@ TEST_F(HumanTest, StreamFormLaysOutTheFieldTable) {
   HumanForm form;
   form.weapon.generic.base.flags = human->flags;
   form.weapon.generic.record = "Soldier";
+  form.weapon.holdFire = 1;  // a human's weapon type never searches on its own
   form.hitPoints = 31;
   form.actionState = kHumanLying;
   form.markerByte = 2;

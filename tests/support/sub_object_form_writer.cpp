@@ -22,10 +22,52 @@ std::vector<u8> BuildSubObjectData(const SubObjectForm& part) {
 
 std::vector<u8> BuildWeaponData(const WeaponForm& weapon) {
   std::vector<u8> out = BuildSubObjectData(weapon);
+  auto bytes = [&out](const std::vector<u8>& more) { out.insert(out.end(), more.begin(), more.end()); };
+  auto pos = [&out](const u16 (&xyz)[3]) {
+    for (u16 value : xyz) PutU16(out, value);
+  };
   out.push_back(weapon.fireState);
+  PutU32(out, weapon.stateTimer);
+  out.push_back(weapon.holdFire);
   PutU16(out, weapon.weaponFlags);
+  out.push_back(weapon.firingAnimation);
+  PutU32(out, weapon.phaseTimer);
+  PutU16(out, weapon.phaseLength);
+  PutU16(out, weapon.retargetTimer);
+  PutU16(out, weapon.burstDelay);
   PutRecordReference(out, weapon.projectile);
-  PutU32(out, weapon.ammo);
+  PutRecordReference(out, weapon.ammoPiece);
+  for (u32 value : {weapon.ammo, weapon.reloadTimer, weapon.regenTimer, weapon.barrelCount,
+                    weapon.shotCost, weapon.nextBarrel})
+    PutU32(out, value);
+  out.push_back(weapon.mountCode);
+  PutU32(out, weapon.shotsLeft);
+  PutU32(out, weapon.attackingPoint);
+  out.push_back(weapon.arc);
+  bytes(weapon.target);
+  out.push_back(weapon.hitSide);
+  pos(weapon.aimPoint);
+  pos(weapon.impactPoint);
+  PutU32(out, weapon.lineHitsTarget);
+  out.push_back(weapon.lastCarrierHeading);
+  pos(weapon.lastCarrierPos);
+  pos(weapon.lastAimPoint);
+  for (u32 value : {weapon.inRange, weapon.aimed, weapon.rangeDirty}) PutU32(out, value);
+  PutU16(out, weapon.muzzleHeight);
+  out.push_back(weapon.beamList ? 1 : 0);
+  if (weapon.beamList) {
+    PutU32(out, u32(weapon.beamProjectiles.size()));
+    PutU32(out, weapon.beamGrowBy);
+    for (const std::vector<u8>& reference : weapon.beamProjectiles) bytes(reference);
+  }
+  bytes(weapon.lineHitObject);
+  PutU32(out, weapon.lineHitSomething);
+  PutU32(out, weapon.lineHitIsTarget);
+  bytes(weapon.pathCacheTarget);
+  pos(weapon.pathCacheAim);
+  pos(weapon.pathCacheFrom);
+  out.push_back(weapon.pathCacheHeading);
+  out.push_back(weapon.pathCacheResult);
   return out;
 }
 

@@ -32,9 +32,50 @@ std::vector<u8> BuildSubObjectData(const SubObjectForm& part);
 // The weapon, after the sub-object part.
 struct WeaponForm : SubObjectForm {
   u8 fireState = 0;
+  u32 stateTimer = 0;
+  u8 holdFire = 0;
   u16 weaponFlags = 0;
+  u8 firingAnimation = 0;
+  u32 phaseTimer = 0;
+  u16 phaseLength = 0;
+  u16 retargetTimer = 0;
+  u16 burstDelay = 0;
   std::string projectile;  // empty: -1
+  std::string ammoPiece;   // empty: -1
   u32 ammo = 0;
+  u32 reloadTimer = 0;
+  u32 regenTimer = 0;
+  u32 barrelCount = 0;
+  u32 shotCost = 1;
+  u32 nextBarrel = 0;
+  u8 mountCode = 0xFF;
+  u32 shotsLeft = 0;
+  u32 attackingPoint = 0;
+  u8 arc = 1;
+  std::vector<u8> target = NullReference();
+  u8 hitSide = 255;
+  u16 aimPoint[3] = {};
+  u16 impactPoint[3] = {};
+  u32 lineHitsTarget = 0;
+  u8 lastCarrierHeading = 0;
+  u16 lastCarrierPos[3] = {};
+  u16 lastAimPoint[3] = {};
+  u32 inRange = 0;
+  u32 aimed = 0;
+  u32 rangeDirty = 1;
+  u16 muzzleHeight = 0;
+  // Present when set: grow-by, then one reference each.
+  bool beamList = false;
+  u32 beamGrowBy = 0;
+  std::vector<std::vector<u8>> beamProjectiles;
+  std::vector<u8> lineHitObject = NullReference();
+  u32 lineHitSomething = 0;
+  u32 lineHitIsTarget = 0;
+  std::vector<u8> pathCacheTarget = NullReference();
+  u16 pathCacheAim[3] = {};
+  u16 pathCacheFrom[3] = {};
+  u8 pathCacheHeading = 0;
+  u8 pathCacheResult = 0;
 };
 std::vector<u8> BuildWeaponData(const WeaponForm& weapon);
 
