@@ -26,6 +26,7 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
+#include "gamedata/search_pass.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
@@ -50,6 +51,7 @@ CCutsceneRequest cutsceneRequest;
 void BeginNewStart() {
   ClearTargetList();
   movementBudgets->ResetForGame();
+  ResetSearchPass();  // every peer starts its make-way passes alike
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;
   GameSession().loading.destroyPanelsAfterLoad = 0;

@@ -21,6 +21,7 @@
 #include "frontend/statistics.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/search_pass.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
@@ -303,6 +304,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
   movementBudgets->ResetForGame();
+  ResetSearchPass();  // every peer starts its make-way passes alike
   const char* message = "";
   if (!ReadBody(stream, message)) {
     CloseLoadingScreen();

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/search_pass.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
 
@@ -30,7 +31,10 @@ TEST_F(GameStartTest, ASetupStartEntersItsModeWithTheNeutralSlotAndOnlyOfflineAR
   for (const Case& c : {Case{false, kGameModeSinglePlayer, true},
                         Case{true, kGameModeMultiplayer, false}}) {
     DeleteVirtualFile(MakeSaveFileName(kRestartSaveNumber).Text());
+    bool wrapped = false;
+    NextSearchPass(&wrapped);  // a pass left over from another game
     ASSERT_EQ(Start(c.network), 1) << c.network;
+    EXPECT_EQ(CurrentSearchPass(), 0) << "every peer starts its passes alike";
     EXPECT_EQ(GameSession().gameMode.load(), c.mode);
     ASSERT_NE(globalPlayers[kNeutralPlayer], nullptr);
     EXPECT_TRUE(globalPlayers[kNeutralPlayer]->IsComputer());

@@ -12,9 +12,10 @@
 #include "core/translation.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
-#include "gamedata/mission_host.h"
 #include "gamedata/level_console.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/search_pass.h"
 #include "objects/object_mesh.h"
 #include "hud/game_interface.h"
 #include "players/computer_player.h"
@@ -186,7 +187,10 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   ASSERT_EQ(Save("Save\\played.sav"), 1);
 
   SetLogicPaused(true);
+  bool wrapped = false;
+  NextSearchPass(&wrapped);
   ASSERT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
+  EXPECT_EQ(CurrentSearchPass(), 0) << "a load starts the passes again on every peer";
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
   EXPECT_EQ(GameSession().tickCounter, ticks);
   EXPECT_TRUE(IsGamePaused());
