@@ -30,13 +30,6 @@ u32 RotatedSides(i32 quadrant, u32 sides) {
   return out;
 }
 
-// 4, 3, 2 or 1 for the first non-zero group of the mask in the given order, 0 for none.
-u32 FirstGroupValue(u32 mask, const u32 (&groups)[4]) {
-  for (i32 i = 0; i < 4; ++i)
-    if (mask & groups[i]) return u32(4 - i);
-  return 0;
-}
-
 u32 ZeroGroupsBefore(u32 mask, const u32 (&groups)[4]) {
   u32 count = 0;
   for (u32 group : groups) {
@@ -45,6 +38,9 @@ u32 ZeroGroupsBefore(u32 mask, const u32 (&groups)[4]) {
   }
   return count;
 }
+
+// 4, 3, 2 or 1 for the first non-zero group of the mask in the given order, 0 for none.
+u32 FirstGroupValue(u32 mask, const u32 (&groups)[4]) { return 4 - ZeroGroupsBefore(mask, groups); }
 
 u32 CentreOffsets(u32 mask) {
   if (mask == 0) return 0;

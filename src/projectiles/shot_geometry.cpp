@@ -9,8 +9,6 @@
 
 namespace {
 
-i32 Abs(i32 v) { return v < 0 ? -v : v; }
-
 // floor(256 x minor / major) of two non-negative values, minor <= major.
 i32 TableIndex(i64 minor, i64 major) { return i32(minor * 256 / major); }
 
@@ -28,7 +26,7 @@ i8 Elevation(i32 dz, i32 h) {
 
 i32 ShotDistance2(i32 dx, i32 dy) { return OctagonalDistance(dx, dy); }
 
-i32 ShotDistance3(i32 dx, i32 dy, i32 dz) { return OctagonalDistance3(Abs(dx), Abs(dy), Abs(dz)); }
+i32 ShotDistance3(i32 dx, i32 dy, i32 dz) { return OctagonalDistance3(dx, dy, dz); }
 
 i32 ShotDistance2(const CMapPos& a, const CMapPos& b) {
   return ShotDistance2(i32(b.x) - a.x, i32(b.y) - a.y);
