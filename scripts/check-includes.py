@@ -14,7 +14,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(library):
-    return "script/sandbox" if library == "sandbox" else library
+    nested = {"sandbox": "script/sandbox", "humans": "subobjects/humans"}
+    return nested.get(library, library)
 
 
 def read_link_graph():

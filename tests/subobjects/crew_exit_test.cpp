@@ -1,6 +1,7 @@
 // Crews leaving vehicles into a new squad on a free cell.
 #include <gtest/gtest.h>
 
+#include "gamedata/record_values.h"
 #include "sub_object_fixture.h"
 
 namespace {
@@ -10,11 +11,13 @@ using namespace testing_support;
 class CrewExitTest : public SubObjectTest {
  protected:
   CrewExitTest() {
+    // A squad is a unit: it needs ground it may stand on.
+    ParRecord squad = VehicleRecord("Squad", kClassHumanSquad, {Seat(2), Seat(2), Seat(2)});
+    for (i32 ground = 0; ground < 4; ++ground) squad.fields[kValueTerrainAccess + ground] = Num(1);
     LoadRecords(kClassOwnedObject,
                 {VehicleRecord("Tank", kClassOwnedObject, {Seat(1), Seat(4), Seat(20)},
                                {"Soldier", "Soldier", "Medic"}),
-                 VehicleRecord("Squad", kClassHumanSquad, {Seat(2), Seat(2), Seat(2)}),
-                 HumanRecord("Soldier", 1, "Squad"), HumanRecord("Medic", 1, "Squad")});
+                 squad, HumanRecord("Soldier", 1, "Squad"), HumanRecord("Medic", 1, "Squad")});
   }
 };
 

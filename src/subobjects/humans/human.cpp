@@ -1,5 +1,5 @@
 // Humans: hit points and armour, placement in a seat, voice pack and stream form.
-#include "subobjects/human.h"
+#include "subobjects/humans/human.h"
 
 #include "core/stream.h"
 #include "objects/object_services.h"

@@ -1,5 +1,5 @@
 // Platoon membership.
-#include "subobjects/platoon.h"
+#include "subobjects/humans/platoon.h"
 
 #include "core/stream.h"
 

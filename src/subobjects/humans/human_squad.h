@@ -1,11 +1,12 @@
 // CHumanSquad: up to nine humans walking together; an owned object whose crew seats hold its
-// members. Here: taking crew that leaves a vehicle.
+// members; a unit, so it moves through the unit movement. Here: taking crew that leaves a
+// vehicle.
 #pragma once
 
-#include "objects/owned_object.h"
+#include "units/unit.h"
 #include "platform/types.h"
 
-class CHumanSquad : public COwnedObject {
+class CHumanSquad : public CUnit {
  public:
   u32 GetClassId() const override { return kClassHumanSquad; }
 

@@ -1,8 +1,8 @@
 // Squads taking the crew that leaves a vehicle.
-#include "subobjects/human_squad.h"
+#include "subobjects/humans/human_squad.h"
 
 #include "core/base_objects.h"
-#include "subobjects/human.h"
+#include "subobjects/humans/human.h"
 
 namespace {
 constexpr u8 kPassengerState = 21;
