@@ -184,8 +184,7 @@ class NativeRunner {
       return;
     }
     folder_ = pattern;
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind('/')) + "/native32/runner.c";
+    const std::string source = std::string(ORVANTA_NATIVE32_DIR) + "/runner.c";
     const char* configured = std::getenv("ORVANTA_CC32");
     const std::string compiler = configured && configured[0] ? configured : "gcc";
     runner_ = folder_ + "/runner";
