@@ -214,6 +214,8 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     SetGroundSpeed(timing.timeFactor);
   }
   if (kind == kSegmentStraight) timing.facingReady = IsFacingReady(plan.facing) != 0;
+  if (kind == kSegmentTurn)
+    timing.turnScale32 = GetTurnScale32(std::abs(TurnStepOf(i8(u8(kDirFacing[r & 7] - plan.facing)), squad)));
   FillSegment(plan, kind, r, timing, fixedTicks);
   StorePlan(*this, plan);
   if (kind <= kSegmentArc) SettleOnTerrain();
