@@ -55,14 +55,6 @@ void TakeNewPass(CUnit& unit) {
   unit.makeWayCost = -1;
 }
 
-bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
-  const i32 tx = x + kDirDx[d];
-  const i32 ty = y + kDirDy[d];
-  if (!IsCellOnMap(tx, ty) || !IsStepOpen(x, y, d, layer)) return false;
-  const i32 groundClass = GroundClassOfCell(tx, ty, layer);
-  return groundClass != 0xFF && unit.GetTerrainAccess()[groundClass] != 0;
-}
-
 bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   if (cellMaps.squadPresence[layer][CellIndex(x, y)] == 0) return false;
   static CObjectRefArray found;
@@ -80,10 +72,6 @@ u64 QueueOf(std::initializer_list<i32> steps) {
   i32 i = 0;
   for (i32 d : steps) queue |= u64(d & 7) << (3 * i++);
   return queue | u64(i) << kStepCountShift;
-}
-
-bool StandsOnGoal(const CUnit& unit, i32 x, i32 y, i32 layer) {
-  return unit.goalX == x && unit.goalY == y && ((unit.goalFlags >> 1) & 1) == u32(layer);
 }
 
 // The unit is under way toward a goal elsewhere and its next (or last) step is `direction`.
@@ -173,7 +161,12 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
   TakeNewPass(*this);
   if (IsSquad() && !occupant->IsSquad()) {
     if (occupant->flags & kUnitMoving) return -kNobodyWait;
-    // No cell to spread to is searched yet: the squad gives the step up.
+    i32 sx = x, sy = y, sl = layer;
+    if (IsSquadCrowded(*this, x, y, layer) && FindSpreadCell(&sx, &sy, &sl)) {
+      SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+      return 0;
+    }
+    // Equal to the arrival answer on purpose: the squad stops short of the cell.
     return kStepArrived;
   }
   const i32 climb = IsAirborne(*this) ? 0 : 2;
@@ -275,6 +268,7 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (there != here) routeRegions.Add(CRefPtr<CRegionNode>(there));
     routeGoalX = goalX;
     routeGoalY = goalY;
+    if (IsSquad()) ReactToPush();
     if (IsSettled(*this)) stepCountdown = 1;
     flags |= kUnitStepping;
     SetCellOccupancy(kCellReserved, tx, ty, layer);

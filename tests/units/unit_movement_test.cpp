@@ -13,6 +13,7 @@
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
+#include "squad_fixture.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -332,24 +333,11 @@ TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
 
 namespace {
 
-// A stand-in squad: a ground unit of the squad class.
-class TSquad : public CUnit {
- public:
-  u32 GetClassId() const override { return kClassHumanSquad; }
-  i32 IsSquad() override { return 1; }
-};
-
 class SquadsAheadTest : public UnitMovementTest {
  protected:
   SquadsAheadTest() {
-    classes.Add<TSquad>(kClassHumanSquad);
-    ParRecord squad = UnitRecordOf("Squad", kGroundMovement);
-    squad.fields = VehicleRecord("Squad", kClassHumanSquad).fields;
-    for (i32 groundClass : {0, 1, 2, 3}) squad.fields[kValueTerrainAccess + groundClass] = Num(1);
-    squad.fields[kValueMovementWord] = Num(kGroundMovement);
-    squad.fields[kValueMineDetectionRadius] = Num(u32(-1));
-    squad.fields[kValueGroundFit] = Num(0);
-    LoadRecords(kClassOwnedObject, {TankRecord(), squad});
+    classes.Add<TUnitSquad>(kClassHumanSquad);
+    LoadRecords(kClassOwnedObject, {TankRecord(), SquadRecord()});
   }
   // A squad standing on the cell, which it shares with whoever comes.
   void PlaceSquad(RecordingOwner* owner, i32 x, i32 y) {
