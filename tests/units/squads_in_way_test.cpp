@@ -187,3 +187,44 @@ TEST_F(SquadsInWayTest, ASpreadCellNeverLiesOffTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SquadsInWayTest, AVehicleAsksFriendlySquadsToStepAside) {
+  CUnit* vehicle = Vehicle(10, 10, 64);
+  TUnitSquad* squad = Squad(&red, 11, 10, 0);
+  squad->SetGoal(11, 10, 0, 0xFF, 0, -1);
+  CObjectRefArray squads;
+  CollectHumanSquadsInCell(0xFFFF, 0, 11, 10, 0, squads);
+  ASSERT_EQ(squads.GetSize(), 1);
+  const u64 steps = u64(1) | 1ull << kStepCountShift;
+  EXPECT_LT(vehicle->RequestMakeWayFromSquads(11, 10, 0, squads, 1, 1, steps), 0);
+  EXPECT_TRUE(squad->flags & kUnitSquadPush);
+  EXPECT_TRUE(squad->flags & kUnitStepping);
+  EXPECT_EQ(squad->pushes, 1);
+  EXPECT_EQ(vehicle->waitDirs, 0xF1);
+}
+
+TEST_F(SquadsInWayTest, ASquadThatWouldHaveToPushAnswersTwenty) {
+  TUnitSquad* squad = Squad(&red, 11, 10, 0);
+  Vehicle(11, 9, 0);
+  squad->waitDirs = 0;
+  EXPECT_EQ(squad->ExecuteMakeWay(kUnitSquadPush, 5, 1), 20);
+  EXPECT_FALSE(squad->flags & kUnitStepping);
+  EXPECT_EQ(squad->pushes, 0);
+}
+
+TEST_F(SquadsInWayTest, ABlockedSquadInACrowdedCellTakesASpreadCell) {
+  CUnit* vehicle = Vehicle(11, 10, 0);
+  TUnitSquad* squad = Squad(&red, 10, 10, 64);
+  // Two squads stand beside the vehicle there, more than the cell's mark accounts for.
+  MarkSquads(11, 10, 0x200);
+  squad->SetGoal(14, 10, 0, 0xFF, 0, -1);
+  EXPECT_EQ(squad->RequestMakeWay(11, 10, 0, 1, 1, u64(1) | 1ull << kStepCountShift), 0);
+  EXPECT_NE(squad->goalX, 14) << "a spread cell next to the blocked one";
+  EXPECT_LE(std::abs(squad->goalX - 11), 1);
+  EXPECT_LE(std::abs(squad->goalY - 10), 1);
+  (void)vehicle;
+}
+
+}  // namespace
