@@ -204,6 +204,9 @@ class CUnit : public CCommandableObject {
   i32 EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb);
   // Carries the evaluated step out, pushing those in its way; the ticks until the cell is free.
   i32 ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir);
+  // A flyer's probe for a cell with room above it, in one direction set by its altitude: 0
+  // when (x, y) will do or none was found, else the cells to the one found, written to x, y.
+  i32 FindAirspaceRelief(i32 depth, u64 steps, i32& x, i32& y, i32 strict);
   virtual i32 AdvanceFlightSegment() { return 0; }
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}

@@ -6,6 +6,7 @@
 #include "gamedata/path_regions.h"
 #include "gamedata/search_pass.h"
 #include "objects/cell_occupancy.h"
+#include "units/make_way_air.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_rest.h"
@@ -17,7 +18,6 @@ constexpr i32 kMaxMakeWayNesting = 12;
 constexpr i32 kNobodyWait = 20;
 constexpr i32 kBlockedSquadTicks = 20;
 constexpr u16 kLongWait = 0x7FFF;
-constexpr i32 kMaxWaitTicks = 4095;
 constexpr u16 kGoalMovesWithUnit = 1u << 3;
 constexpr u32 kGroundRefusal =
     kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided | kUnitBusy | kUnitHeld;
@@ -65,8 +65,6 @@ bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   return any;
 }
 
-u16 WaitTicksOf(i32 cost) { return u16(cost <= 0 || cost > kMaxWaitTicks ? 1 : cost); }
-
 u64 QueueOf(std::initializer_list<i32> steps) {
   u64 queue = kStepsRouteAmended;
   i32 i = 0;
@@ -80,9 +78,6 @@ bool HeadsInto(CUnit& unit, i32 direction) {
   return underWay && !StandsOnGoal(unit, unit.GetCellX(), unit.GetCellY(), unit.GetLevel()) &&
          i32(unit.pathSteps & 7) == direction;
 }
-
-i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
-                   i32 nesting);
 
 // Ground evaluation: eight steps aside and, along the requester's path, the step ahead.
 i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb, i32 nesting) {
@@ -109,7 +104,7 @@ i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb
     } else if (occupancy <= kCellBusyUnit && !squad) {
       CUnit* next = GroundUnitOnCell(tx, ty, layer, &unit);
       if (!next) continue;
-      const i32 r = EvaluateNested(*next, kUnitReleased, depth - 1, TakeQueuedStep(steps), forbidden,
+      const i32 r = EvaluateMakeWayNested(*next, kUnitReleased, depth - 1, TakeQueuedStep(steps), forbidden,
                                    climb, nesting + 1);
       if (r < 0) continue;
       cost = i64(r) + unit.EstimateStepTicks(1, &d);
@@ -123,8 +118,10 @@ i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb
   return best == kNoCost ? -1 : best;
 }
 
-i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
-                   i32 nesting) {
+}  // namespace
+
+i32 EvaluateMakeWayNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
+                          i32 nesting) {
   if (unit.makeWayStamp == CurrentSearchPass()) return unit.makeWayCost;
   unit.makeWayStamp = CurrentSearchPass();
   unit.makeWayCost = -1;
@@ -132,25 +129,27 @@ i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden
   u32 refusal = request == kUnitReleased ? kGroundRefusal : kOtherRefusal;
   if (request == kUnitSquadRequest) refusal |= kUnitBusy;
   if (unit.flags & refusal) return -1;
-  // Flyers make way through the airspace, which the flight code negotiates.
-  if (unit.IsFlyingClass()) return -1;
-  const i32 busy = BusyTime(unit);
-  if (busy > 0) return -busy;
-  const i32 cost = EvaluateOnGround(unit, depth, steps, forbidden, climb, nesting);
+  i32 cost = 0;
+  if (unit.IsFlyingClass()) {
+    cost = EvaluateMakeWayInAir(unit, depth, steps, forbidden, climb, nesting);
+  } else {
+    const i32 busy = BusyTime(unit);
+    if (busy > 0) return -busy;
+    cost = EvaluateOnGround(unit, depth, steps, forbidden, climb, nesting);
+  }
   unit.makeWayCost = i16(cost > 0x7FFF ? 0x7FFF : cost);
   return unit.makeWayCost;
 }
 
-}  // namespace
-
 i32 CUnit::EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb) {
-  return EvaluateNested(*this, request, depth, steps, forbiddenDirs, climb, 0);
+  return EvaluateMakeWayNested(*this, request, depth, steps, forbiddenDirs, climb, 0);
 }
 
 i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
                           u64 steps) {
-  if (waitDir > 8 || (waitDir < 8 && IsAirborne(*this))) return -kNobodyWait;
-  CUnit* occupant = GroundUnitOnCell(x, y, layer, this);
+  // Over the cell the occupant is whoever holds that altitude level.
+  const bool byAltitude = waitDir > 8 || (waitDir < 8 && IsAirborne(*this));
+  CUnit* occupant = byAltitude ? FlyerHoldingLevel(x, y, layer, this) : GroundUnitOnCell(x, y, layer, this);
   if (!occupant) return -kNobodyWait;
   if (occupant->IsFlyingClass()) {
     if (!IsSettled(*this)) return -kNobodyWait;
@@ -171,8 +170,8 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
   }
   const i32 climb = IsAirborne(*this) ? 0 : 2;
   i32 e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, climb);
-  if (waitDir < 8 && HeadsInto(*occupant, kDirOpposite[waitDir]) && stepCountdown == 0 &&
-      !(flags & kUnitStepping)) {
+  if (waitDir < 8 && !byAltitude && !IsFlyingClass() && !occupant->IsFlyingClass() &&
+      HeadsInto(*occupant, kDirOpposite[waitDir]) && stepCountdown == 0 && !(flags & kUnitStepping)) {
     // Head-on, the one who clears the way sooner gives way; pushing the occupant back alone
     // lets two units drive each other to and fro along a corridor.
     const i32 back = kDirOpposite[waitDir];
@@ -234,7 +233,8 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     flags &= ~(kUnitWaiting | kUnitYielded | kUnitReleased);
   else
     flags &= ~(kUnitYielded | kUnitSquadRequest | kUnitSquadPush);
-  if (IsFlyingClass() || d > 7) return 1;
+  if (IsFlyingClass()) return ExecuteMakeWayInAir(*this, d, cost);
+  if (d > 7) return 1;
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
@@ -272,7 +272,7 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (IsSettled(*this)) stepCountdown = 1;
     flags |= kUnitStepping;
     SetCellOccupancy(kCellReserved, tx, ty, layer);
-    waitTicks = WaitTicksOf(cost);
+    waitTicks = WaitTicksOfCost(cost);
     return EstimateStepTicks(1, &d) + 1;
   }
   if (IsSquad()) return kBlockedSquadTicks;
