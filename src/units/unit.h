@@ -296,6 +296,8 @@ class CUnit : public CCommandableObject {
   i32 RunMovementStep();
   i32 BehaveInSupplyState();
   CGeneric* GetChosenWeapon(i8 choice);
+  // The step a building guiding the unit in or out gives it; 0x80000003 once it guides no more.
+  i32 FollowGuidance(i32 x, i32 y, i32 layer, bool commit);
   // The unit this one waits for, by the low nibble of waitDirs; null when none.
   CUnit* FindWaitPartner();
 };

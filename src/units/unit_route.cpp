@@ -20,6 +20,10 @@ constexpr i32 kMaxPlanningPasses = 100;
 constexpr i32 kTakenWait = 20;
 constexpr i32 kNoBudgetWait = 40;
 constexpr i32 kNoBuildingWait = 2000;
+constexpr i32 kGuidedOffGroundWait = 200;
+constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
+// Not an answer of the guidance: it has ended and the unit plans for itself.
+constexpr i32 kGuidanceEnded = i32(0x80000003u);
 constexpr i32 kWaitingWait = 32767;
 constexpr i32 kApproachSteps = 4;
 constexpr u16 kGoalApproach = 1u << 2;
@@ -96,6 +100,52 @@ bool SpreadOut(CUnit& unit, i32 x, i32 y, i32 layer) {
 
 }  // namespace
 
+i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
+  const i32 d = i32(pathSteps & 7);
+  const bool onStructure = OccupancyAt(x, y, layer) == kCellStructure;
+  const i32 toward = (pathSteps & kStepsOnTarget) ? d : kDirOpposite[d];
+  const i32 bx = onStructure ? x : x + kDirDx[toward];
+  const i32 by = onStructure ? y : y + kDirDy[toward];
+  CObjectRef<CMapObject> found;
+  CMapObject* building = FindObjectAtCell(2, bx, by, layer, found, this);
+  if (!building) return kGuidanceEnded;
+  const i32 back = kDirOpposite[d];
+  const i32 r = building->GuideUnit(this, x + kDirDx[back], y + kDirDy[back]);
+  if (r == kGuidanceTakenOver) return kGuidanceEnded;
+  if (r < 0 || r > 7) return r;
+  const i32 tx = x + kDirDx[r];
+  const i32 ty = y + kDirDy[r];
+  const i32 groundClass = IsCellOnMap(tx, ty) ? GroundClassOfCell(tx, ty, layer) : 0xFF;
+  if (groundClass == 0xFF || GetTerrainAccess()[groundClass] == 0) return -kGuidedOffGroundWait;
+  const u32 v = OccupancyAt(tx, ty, layer);
+  if (v == kCellStructure) {
+    CObjectRef<CMapObject> other;
+    CMapObject* there = FindObjectAtCell(2, tx, ty, layer, other, this);
+    if (there && there != building) return -kNoBuildingWait;
+  }
+  const u64 single = u64(r) | 1ull << kStepCountShift;
+  if (onStructure && v >= kCellReserved && v <= kCellBusyUnit) {
+    pathSteps = EmptyStepQueue(pathSteps);
+    if (!commit && angles.values[0] == kDirFacing[pathSteps & 7])
+      return RequestMakeWay(tx, ty, layer, r, 1, single);
+    return -kTakenWait;
+  }
+  if (v == 0) {
+    if (!IsSquad() && cellMaps.squadPresence[layer][CellIndex(tx, ty)] != 0) {
+      CollectHumanSquadsInCell(AlliesOf(*this), 0, tx, ty, layer, SquadsAhead());
+      if (SquadsAhead().GetSize() != 0) {
+        const i32 answer = RequestMakeWayFromSquads(tx, ty, layer, SquadsAhead(), r, 1, single);
+        SquadsAhead().RemoveAll();
+        return answer;
+      }
+    }
+    SetCellOccupancy(kCellReserved, tx, ty, layer);
+    flags |= kUnitStepping;
+  }
+  pathSteps = u64(r) | (pathSteps & (kStepsOnTarget | kStepsRouteAmended));
+  return r;
+}
+
 i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (flags & kUnitStepping) return i32(pathSteps & 7);
   if (flags & kUnitReleased) {
@@ -145,8 +195,11 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     return -i32(waitTicks);
   }
   if (flags & kUnitWaiting) return -kWaitingWait;
-  // Building guidance has no building to ask yet: the unit plans for itself.
-  if (flags & kUnitGuided) flags &= ~(kUnitGuided | kUnitBusy);
+  if (flags & kUnitGuided) {
+    const i32 guided = FollowGuidance(x, y, layer, commit);
+    if (guided != kGuidanceEnded) return guided;
+    flags &= ~(kUnitGuided | kUnitBusy);
+  }
   bool replan = RouteIsStale(routeRegions);
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
@@ -255,7 +308,17 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
             continue;
           }
         }
-        if (v == kCellStructure && count == 1) return -kNoBuildingWait;
+        if (v == kCellStructure && count == 1) {
+          CObjectRef<CMapObject> found;
+          CMapObject* building = FindObjectAtCell(2, nx, ny, layer, found, this);
+          if (!building) return -kNoBuildingWait;
+          const i32 back = kDirOpposite[d];
+          const i32 r = building->GuideUnit(this, x + kDirDx[back], y + kDirDy[back]);
+          if (r < 0 || r > 7) return r;
+          flags |= kUnitGuided | kUnitBusy;
+          if (HasCellOccupancy(kCellIdleUnit, x, y, layer)) SetCellOccupancy(kCellBusyUnit, x, y, layer);
+          return GetNextStepDirection(x, y, layer, commit);
+        }
         pathSteps = EmptyStepQueue(pathSteps);
         if (!commit && angles.values[0] == kDirFacing[d]) {
           const i32 answer = v == kFriendlySquads
