@@ -211,8 +211,22 @@ class CUnit : public CCommandableObject {
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}
   virtual void CrushSquadsUnderneath();
-  // Ends a pair of effects (record -1) or starts them; the motion-effect code fills it in.
-  void AttachEffectPair(i32 pair, i32 recordId);
+  // Motion effects: pair 0 the moving effect, pair 1 the ground effect. Ends both effects of
+  // the pair, then (record not -1) starts them at mesh points A and B (60: the unit's own
+  // position; B from 60 up: none).
+  void AttachEffectPair(i32 pair, i32 recordId, i32 pointA = 60, i32 pointB = 60,
+                        i32 keepAlive = 1, i32 variantFlag = 1);
+  // 1 when every corner of cell (x, y) on the side a unit entering in direction d comes from
+  // is of a tile kind in mask.
+  i32 IsOnGroundMask(u32 mask, i32 x, i32 y, i32 layer, i32 d);
+  // Leaves a track mark when the unit enters cell (x, y) in direction d: one a cell at most,
+  // on the track tiles of the terrain set.
+  void StartGroundEffect(i32 ignored, i32 x, i32 y, i32 layer, i32 d);
+  // The ground pair for the cell entered (cameFromKind: the terrain kind left, -1 none).
+  void UpdateGroundEffect(i32 x, i32 y, i32 layer, i32 d, i32 cameFromKind);
+  void StartMotionEffects(i32 x, i32 y, i32 layer, i32 d);
+  // The standing unit keeps only the ground effect of shallow water.
+  void EndMotionEffects(i32 x, i32 y, i32 layer);
 
   // Squad hooks: what the unit movement asks of a squad and what a squad uses of it. The
   // bodies answer for a squad that is nothing but a unit with crew seats; the squad class
@@ -296,6 +310,9 @@ class CUnit : public CCommandableObject {
   i32 RunMovementStep();
   i32 BehaveInSupplyState();
   CGeneric* GetChosenWeapon(i8 choice);
+  // The goal moved: false when the region route must be planned anew, else the route is kept,
+  // cut back to the goal's region when that lies on it.
+  bool KeepRouteForNewGoal();
   // The step a building guiding the unit in or out gives it; 0x80000003 once it guides no more.
   i32 FollowGuidance(i32 x, i32 y, i32 layer, bool commit);
   // The unit this one waits for, by the low nibble of waitDirs; null when none.

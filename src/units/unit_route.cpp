@@ -26,6 +26,7 @@ constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
 constexpr i32 kGuidanceEnded = i32(0x80000003u);
 constexpr i32 kWaitingWait = 32767;
 constexpr i32 kApproachSteps = 4;
+constexpr i32 kReusedRouteRegions = 4;
 constexpr u16 kGoalApproach = 1u << 2;
 constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
@@ -99,6 +100,20 @@ bool SpreadOut(CUnit& unit, i32 x, i32 y, i32 layer) {
 }
 
 }  // namespace
+
+bool CUnit::KeepRouteForNewGoal() {
+  if (routeRegions.GetSize() < kReusedRouteRegions || (pathSteps & kStepsRouteAmended)) return false;
+  const i32 plane = i32((GetMovementWord() >> 3) & 1);
+  CRegionNode* before = RegionNodeOfCell(routeGoalX, routeGoalY, goalFlags & 1, plane);
+  CRegionNode* after = RegionNodeOfCell(goalX, goalY, (goalFlags >> 1) & 1, plane);
+  if (before == after) return true;
+  // A goal further along the route keeps the route up to it.
+  i32 at = routeRegions.GetSize() - 1;
+  while (at >= 0 && routeRegions[at].Get() != after) --at;
+  routeRegions.SetSize(at + 1);
+  if (routeRegions.GetSize() < kReusedRouteRegions) return false;
+  return !before || (after && before->FindLink(after) >= 0);
+}
 
 i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
   const i32 d = i32(pathSteps & 7);
@@ -204,7 +219,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
                   (goalFlags & 1) != ((goalFlags >> 1) & 1)))
-    replan = true;
+    replan = !KeepRouteForNewGoal();
   if (!(goalFlags & kGoalNoCountdown)) {
     const i32 countdown = goalFlags >> 12;
     if (countdown == 0) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
@@ -157,6 +158,10 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     flags &= ~kUnitStepping;
     MarkOnMiniMap(0x10, px, py, layer, 0);
     MarkOnMiniMap(0x10, cx, cy, layer, 1);
+    const i32 entered = FacingIndexOf(angles.values[0]);
+    StartGroundEffect(0, cx, cy, layer, entered);
+    const i32 leftKind = IsCellOnMap(px, py) ? i32(CellKindOnLayer(cellMaps.cellWords[CellIndex(px, py)], layer)) : -1;
+    UpdateGroundEffect(cx, cy, layer, entered, leftKind);
     if ((px >> 2) != (cx >> 2) || (py >> 2) != (cy >> 2)) {
       // The grid still files the unit under the block it came from.
       const CMapPos now = position;
@@ -181,6 +186,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
       if (!onStructure) SetCellOccupancy(kCellReserved, cx, cy, layer);
       SetFlagByte(kMovingFlagByte);
       flags &= ~kUnitStanding;
+      StartMotionEffects(cx, cy, layer, FacingIndexOf(angles.values[0]));
     }
   }
   if (kind == kSegmentTurn || kind == kSegmentWait || kind == kSegmentPause) OnSegmentPaused();
@@ -197,8 +203,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
                        cy, layer);
     ClearFlagByte(kMovingFlagByte);
     SetStandingFlag();
-    AttachEffectPair(0, -1);
-    AttachEffectPair(1, -1);
+    EndMotionEffects(cx, cy, layer);
   }
   if (kind == kSegmentIdle) {
     if (!(flags & kUnitGuided)) {

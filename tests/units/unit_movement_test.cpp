@@ -450,3 +450,49 @@ TEST_F(AheadOrAsideTest, GoingOnAlongThePathWinsOnlyUnderAThirdOfTheWayAside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four path sectors in a row, so a route across holds four regions.
+class RouteReuseTest : public UnitMovementTest {
+ protected:
+  RouteReuseTest() {
+    ClearPathSectors();
+    level.SetRectangle(0, 0, 64, 16);
+    OpenSteps({0, 0, 64, 16}, true);
+    UpdatePathSectors(level, {0, 0, 64, 16}, 0);
+  }
+  // Plans the next step without taking it.
+  static void Plan(CUnit* unit) {
+    unit->GetNextStepDirection(unit->GetCellX(), unit->GetCellY(), 0, false);
+    if (unit->flags & kUnitStepping) {
+      const i32 d = i32(unit->pathSteps & 7);
+      SetOccupancyKind(unit->GetCellX() + kDirDx[d], unit->GetCellY() + kDirDy[d], 0, 0);
+      unit->flags &= ~kUnitStepping;
+    }
+  }
+};
+
+TEST_F(RouteReuseTest, AGoalMovedAlongTheRouteKeepsItWhileFourRegionsRemain) {
+  struct Case {
+    const char* what;
+    i32 newGoalX;
+    bool kept;
+  };
+  const Case cases[] = {{"within the last region", 58, true},
+                        {"back into the second region: too few left", 20, false}};
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(2, 8, 64);
+    Order(unit, 60, 8);
+    Plan(unit);
+    const i32 regions = unit->routeRegions.GetSize();
+    ASSERT_GE(regions, 4) << c.what;
+    unit->SetGoal(c.newGoalX, 8, 0, 0xFF, 0xFF, -1);
+    Plan(unit);
+    EXPECT_EQ(unit->routeGoalX, c.kept ? 60 : c.newGoalX) << c.what;
+    EXPECT_TRUE(!c.kept || unit->routeRegions.GetSize() == regions) << c.what;
+    unit->Remove(0, nullptr);
+  }
+}
+
+}  // namespace
