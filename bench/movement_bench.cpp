@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_records.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
 #include "gamedata/block_grid.h"
@@ -31,28 +32,11 @@
 namespace {
 
 using namespace testing_support;
-using Clock = std::chrono::steady_clock;
 
 constexpr i32 kVehicles = 1000;
 constexpr i32 kOrdered = 200;
 constexpr i32 kJam = 50;
 constexpr i32 kRounds = 5;
-
-class OneFileSource : public CParameterFileSource {
- public:
-  i32 ReadFileByGuid(const CInt4&) override {
-    OwnedBuffer buffer(bytes);
-    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
-    return ReadParameterFile(stream);
-  }
-  CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
-  std::vector<u8> bytes;
-};
-
-class Meshes : public IMeshSource {
- public:
-  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
-};
 
 // A squad standing in the vehicles' way: a unit of the squad class.
 class CBenchSquad : public CUnit {
@@ -60,6 +44,10 @@ class CBenchSquad : public CUnit {
   u32 GetClassId() const override { return kClassHumanSquad; }
   i32 IsSquad() override { return 1; }
 };
+
+// The grid the vehicles stand on, one every 6 cells across and 9 down.
+i32 GridX(i32 n) { return 8 + (n % 40) * 6; }
+i32 GridY(i32 n) { return 8 + (n / 40) * 9; }
 
 // Records, classes and an open 256 x 256 world of one run.
 class Setup {
@@ -73,12 +61,7 @@ class Setup {
     squad.fields = tank.fields;
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, squad}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    LoadBenchRecords(source, file);
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CBenchSquad>(squadClass, kClassHumanSquad);
@@ -118,8 +101,8 @@ class Setup {
     units.push_back(unit);
     return unit;
   }
-  OneFileSource source;
-  Meshes meshes;
+  COneFileSource source;
+  CBlankMeshes meshes;
   CClassRecord unitClass;
   CClassRecord squadClass;
   CLevel level;
@@ -130,13 +113,16 @@ class Setup {
 
 template <class Work>
 double MicrosecondsPer(Work work, i32 rounds = kRounds) {
-  const auto start = Clock::now();
-  for (i32 round = 0; round < rounds; ++round) work();
-  const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
-  return spent.count() / rounds;
+  return TimePer<std::micro>(work, rounds);
 }
 
-void ReportRatio(benchmark::State& state, const char* name, double us, double referenceUs, i32 per) {
+// Times the reference, lets the benchmark loop run the work, and prints the work's time per
+// item with its ratio to the reference.
+template <class Work, class Reference>
+void RunAgainst(benchmark::State& state, const char* name, Work work, Reference reference, i32 per) {
+  const double referenceUs = MicrosecondsPer(reference);
+  for (auto _ : state) work();
+  const double us = MicrosecondsPer(work);
   state.counters[name] = us / per;
   state.counters["reference_us"] = referenceUs / per;
   state.counters["ratio"] = us / referenceUs;
@@ -146,8 +132,8 @@ void BM_AdvanceStepWithCrush(benchmark::State& state) {
   Setup setup;
   std::vector<CUnit*> vehicles;
   for (i32 n = 0; n < kVehicles; ++n) {
-    const i32 x = 8 + (n % 40) * 6;
-    const i32 y = 8 + (n / 40) * 9;
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
     CUnit* vehicle = setup.Place("Tank", x, y, 64, &setup.own);
     // An enemy squad under every tenth vehicle, so the crush check finds someone to weigh.
     if (n % 10 == 0) {
@@ -176,9 +162,7 @@ void BM_AdvanceStepWithCrush(benchmark::State& state) {
       benchmark::DoNotOptimize(vehicle->position);
     }
   };
-  const double referenceUs = MicrosecondsPer(bare);
-  for (auto _ : state) tick();
-  ReportRatio(state, "per_vehicle_us", MicrosecondsPer(tick), referenceUs, kVehicles);
+  RunAgainst(state, "per_vehicle_us", tick, bare, kVehicles);
 }
 BENCHMARK(BM_AdvanceStepWithCrush)->Unit(benchmark::kMillisecond);
 
@@ -186,8 +170,8 @@ void BM_SegmentStartWithoutSearch(benchmark::State& state) {
   Setup setup;
   std::vector<CUnit*> movers;
   for (i32 n = 0; n < kVehicles; ++n) {
-    const i32 x = 8 + (n % 40) * 6;
-    const i32 y = 8 + (n / 40) * 9;
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
     CUnit* unit = setup.Place("Tank", x, y, 64);
     unit->SetGoal(x + 3, y, 0, 0xFF, 0xFF, -1);
     unit->SetState(kUnitStateMoving);
@@ -209,9 +193,7 @@ void BM_SegmentStartWithoutSearch(benchmark::State& state) {
   auto lookAhead = [&] {
     for (CUnit* unit : movers) benchmark::DoNotOptimize(GetOccupancyKind(unit->GetCellX() + 1, unit->GetCellY(), 0));
   };
-  const double referenceUs = MicrosecondsPer(lookAhead);
-  for (auto _ : state) start();
-  ReportRatio(state, "per_start_us", MicrosecondsPer(start), referenceUs, kVehicles);
+  RunAgainst(state, "per_start_us", start, lookAhead, kVehicles);
 }
 BENCHMARK(BM_SegmentStartWithoutSearch)->Unit(benchmark::kMillisecond);
 
@@ -247,12 +229,7 @@ void BM_OrderTwoHundred(benchmark::State& state) {
       }
     }
   };
-  const double referenceUs = MicrosecondsPer(searches);
-  for (auto _ : state) order();
-  const double us = MicrosecondsPer(order);
-  state.counters["all_ms"] = us / 1000.0;
-  state.counters["reference_ms"] = referenceUs / 1000.0;
-  state.counters["ratio"] = us / referenceUs;
+  RunAgainst(state, "per_order_us", order, searches, kOrdered);
 }
 BENCHMARK(BM_OrderTwoHundred)->Unit(benchmark::kMillisecond);
 

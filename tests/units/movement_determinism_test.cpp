@@ -8,6 +8,7 @@
 #include "gamedata/path_regions.h"
 #include "gamedata/search_pass.h"
 #include "support/path_maps.h"
+#include "support/saved_bytes.h"
 #include "units/movement_budgets.h"
 #include "unit_fixture.h"
 
@@ -63,16 +64,9 @@ class MovementDeterminismTest : public UnitTest {
     return h;
   }
   static std::vector<u8> SaveAll(const std::vector<CUnit*>& units) {
-    u8* buffer = nullptr;
-    u32 size = 0;
-    {
-      CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
+    return SavedBytes([&](CArchiveStream& archive) {
       for (CUnit* unit : units) archive.WriteObjectRef(unit);
-      archive.Close();
-    }
-    std::vector<u8> bytes(buffer, buffer + size);
-    delete[] buffer;
-    return bytes;
+    });
   }
   // Loads the save into an empty map, as a game load does, and plays it.
   std::vector<u64> PlayFromSave(const std::vector<u8>& save) {
