@@ -228,3 +228,34 @@ TEST_F(SquadsInWayTest, ABlockedSquadInACrowdedCellTakesASpreadCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corridor along row 10 with a pocket at (11, 9): nothing can go round (11, 10).
+class SquadCorridorTest : public SquadsInWayTest {
+ protected:
+  SquadCorridorTest() {
+    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
+    FillKind({2, 10, 21, 11}, 0);
+    FillKind({11, 9, 12, 10}, 0);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+};
+
+TEST_F(SquadCorridorTest, ASquadGivenASpreadGoalWaitsInsteadOfSteppingNorth) {
+  CUnit* vehicle = Vehicle(11, 10, 0);
+  MarkSquads(11, 10, 0x200);
+  TUnitSquad* squad = Squad(&red, 10, 10, 64);
+  squad->SetGoal(14, 10, 0, 0xFF, 0, -1);
+  squad->SetState(kUnitStateMoving);
+  EXPECT_EQ(squad->GetNextStepDirection(10, 10, 0, false), -1) << "not direction 0";
+  // A free cell next to the blocked one; straight on is the cheapest for the squad facing east.
+  EXPECT_EQ(squad->goalX, 12);
+  EXPECT_EQ(squad->goalY, 10);
+  EXPECT_FALSE(squad->flags & kUnitStepping);
+  (void)vehicle;
+}
+
+}  // namespace
