@@ -17,7 +17,6 @@ namespace {
 constexpr i32 kAltitudeLevels = 15;
 constexpr i32 kAirMoveTicks = 10;
 constexpr i32 kNoLift = 12;
-constexpr i32 kWindStrength = 5;
 constexpr i32 kDeepestProbe = -5;
 constexpr i32 kNoRelief = 0x7FFFFFFF;
 constexpr i32 kClimbCode = 9;
@@ -35,7 +34,7 @@ bool IsLevelHeld(i32 x, i32 y, i32 level) {
 i32 WindOf(CUnit& unit) {
   const i32 index = unit.player ? unit.player->GetWorldIndex() : -1;
   CLevel* world = index >= 0 && index < kWorldCount ? worlds[index] : currentWorld;
-  return world ? world->wind[kWindStrength] : 0;
+  return world ? world->wind[kWindStrengthField] : 0;
 }
 
 bool IsOutsideWorld(i32 x, i32 y) {
