@@ -10,6 +10,7 @@
 #include "support/path_maps.h"
 #include "units/movement_budgets.h"
 #include "units/step_queue.h"
+#include "corridor_layout.h"
 #include "squad_fixture.h"
 
 namespace {
@@ -234,14 +235,7 @@ namespace {
 // A corridor along row 10 with a pocket at (11, 9): nothing can go round (11, 10).
 class SquadCorridorTest : public SquadsInWayTest {
  protected:
-  SquadCorridorTest() {
-    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
-    FillKind({2, 10, 21, 11}, 0);
-    FillKind({11, 9, 12, 10}, 0);
-    OpenSteps({0, 0, kMapCells, kMapCells}, true);
-    ClearPathSectors();
-    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
-  }
+  SquadCorridorTest() { LayCorridorWithPocket(level, kMapCells); }
 };
 
 TEST_F(SquadCorridorTest, ASquadGivenASpreadGoalWaitsInsteadOfSteppingNorth) {

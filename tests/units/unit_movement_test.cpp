@@ -13,6 +13,7 @@
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
+#include "corridor_layout.h"
 #include "squad_fixture.h"
 #include "unit_fixture.h"
 
@@ -217,14 +218,7 @@ namespace {
 // A corridor along row 10 from x 2 to 20 with one side pocket at (11, 9).
 class CorridorTest : public UnitMovementTest {
  protected:
-  CorridorTest() {
-    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
-    FillKind({2, 10, 21, 11}, 0);
-    FillKind({11, 9, 12, 10}, 0);
-    OpenSteps({0, 0, kMapCells, kMapCells}, true);
-    ClearPathSectors();
-    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
-  }
+  CorridorTest() { LayCorridorWithPocket(level, kMapCells); }
 };
 
 TEST_F(CorridorTest, AnIdleUnitOnItsGoalStepsAsideAndBack) {
