@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_objects.h"
+#include "bench_records.h"
 #include "buildings/mine.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
@@ -31,28 +32,11 @@
 namespace {
 
 using namespace testing_support;
-using Clock = std::chrono::steady_clock;
 
 constexpr i32 kSavedUnits = 10000;
 constexpr i32 kSweepers = 200;
 constexpr i32 kMines = 500;
 constexpr i32 kRounds = 5;
-
-class OneFileSource : public CParameterFileSource {
- public:
-  i32 ReadFileByGuid(const CInt4&) override {
-    OwnedBuffer buffer(bytes);
-    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
-    return ReadParameterFile(stream);
-  }
-  CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
-  std::vector<u8> bytes;
-};
-
-class Meshes : public IMeshSource {
- public:
-  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
-};
 
 // The records, classes and mesh source of one run.
 class Setup {
@@ -68,12 +52,7 @@ class Setup {
     ParRecord mine = CrewRecord("Mine", kClassMine, 40, {});
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, sweeper, mine}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    LoadBenchRecords(source, file);
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CCommandableObject>(commandableClass, kClassCommandableObject);
@@ -88,8 +67,8 @@ class Setup {
     SetParameterFileSource(nullptr);
     ClearParameterDatabase();
   }
-  OneFileSource source;
-  Meshes meshes;
+  COneFileSource source;
+  CBlankMeshes meshes;
   CClassRecord unitClass;
   CClassRecord commandableClass;
   CClassRecord mineClass;
@@ -128,10 +107,7 @@ i32 LoadAll(const std::vector<std::vector<u8>>& archives) {
 
 template <class Work>
 double MillisecondsPer(Work work) {
-  const auto start = Clock::now();
-  for (i32 round = 0; round < kRounds; ++round) work();
-  const std::chrono::duration<double, std::milli> spent = Clock::now() - start;
-  return spent.count() / kRounds;
+  return TimePer<std::milli>(work, kRounds);
 }
 
 void BM_SaveUnits(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "objects/cell_occupancy.h"
 #include "objects/object_services.h"
 #include "objects/target_filter.h"
+#include "units/unit_airspace.h"
 #include "units/unit_record.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 // Step factors of dense weather and wind.
 constexpr u8 kDenseWeatherIntensity = 203;
 constexpr i32 kStrongWind = 12;
-constexpr i32 kWindStrengthField = 5;
 constexpr u32 kDayFirst = 70;
 constexpr u32 kDayLast = 205;
 

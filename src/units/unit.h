@@ -204,12 +204,50 @@ class CUnit : public CCommandableObject {
   i32 EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb);
   // Carries the evaluated step out, pushing those in its way; the ticks until the cell is free.
   i32 ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir);
+  // A flyer's probe for a cell with room above it, in one direction set by its altitude: 0
+  // when (x, y) will do or none was found, else the cells to the one found, written to x, y.
+  i32 FindAirspaceRelief(i32 depth, u64 steps, i32& x, i32& y, i32 strict);
   virtual i32 AdvanceFlightSegment() { return 0; }
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}
-  virtual void CrushSquadsUnderneath() {}
-  // Ends a pair of effects (record -1) or starts them; the motion-effect code fills it in.
-  void AttachEffectPair(i32 pair, i32 recordId);
+  virtual void CrushSquadsUnderneath();
+  // Motion effects: pair 0 the moving effect, pair 1 the ground effect. Ends both effects of
+  // the pair, then (record not -1) starts them at mesh points A and B (60: the unit's own
+  // position; B from 60 up: none).
+  void AttachEffectPair(i32 pair, i32 recordId, i32 pointA = 60, i32 pointB = 60,
+                        i32 keepAlive = 1, i32 variantFlag = 1);
+  // 1 when every corner of cell (x, y) on the side a unit entering in direction d comes from
+  // is of a tile kind in mask.
+  i32 IsOnGroundMask(u32 mask, i32 x, i32 y, i32 layer, i32 d);
+  // Leaves a track mark when the unit enters cell (x, y) in direction d: one a cell at most,
+  // on the track tiles of the terrain set.
+  void StartGroundEffect(i32 ignored, i32 x, i32 y, i32 layer, i32 d);
+  // The ground pair for the cell entered (cameFromKind: the terrain kind left, -1 none).
+  void UpdateGroundEffect(i32 x, i32 y, i32 layer, i32 d, i32 cameFromKind);
+  void StartMotionEffects(i32 x, i32 y, i32 layer, i32 d);
+  // The standing unit keeps only the ground effect of shallow water.
+  void EndMotionEffects(i32 x, i32 y, i32 layer);
+
+  // Squad hooks: what the unit movement asks of a squad and what a squad uses of it. The
+  // bodies answer for a squad that is nothing but a unit with crew seats; the squad class
+  // overrides them with its members' own rules.
+  // A squad in state 45 is neither sent aside nor asked to make way.
+  virtual i32 IsInState45() { return GetState() == 45; }
+  // A squad given a new step queue by make-way or sent aside by a vehicle.
+  virtual void ReactToPush() {}
+  // A vehicle pushes the squad out of its way: it hurries.
+  virtual void RequestDash() {}
+  // The fine position of the living member in seat 0..8; false when the seat holds none.
+  virtual bool GetMemberPosition(i32 seat, CMapPos* out);
+  // The vehicle's body kills the member in the seat; true when one died.
+  virtual bool KillMember(i32 seat, CUnit* vehicle);
+  // How much longer than an eighth's turn a turn by `angle` facing units lasts, in 32nds:
+  // vehicles turn an eighth a segment (32); a squad turns the whole angle at once.
+  virtual i32 GetTurnScale32(i32 angle) { return IsSquad() && angle > 32 ? angle : 32; }
+  // A free cell near (x, y) for a squad crowding its cell: written to x and y, level kept.
+  bool FindSpreadCell(i32* x, i32* y, i32* level);
+  // Sends squads standing in the four cells ahead of a vehicle aside.
+  void ClearSquadsFromPath(i32 direction);
 
   u8 goalX = 0;
   u8 goalY = 0;
@@ -272,6 +310,11 @@ class CUnit : public CCommandableObject {
   i32 RunMovementStep();
   i32 BehaveInSupplyState();
   CGeneric* GetChosenWeapon(i8 choice);
+  // The goal moved: false when the region route must be planned anew, else the route is kept,
+  // cut back to the goal's region when that lies on it.
+  bool KeepRouteForNewGoal();
+  // The step a building guiding the unit in or out gives it; 0x80000003 once it guides no more.
+  i32 FollowGuidance(i32 x, i32 y, i32 layer, bool commit);
   // The unit this one waits for, by the low nibble of waitDirs; null when none.
   CUnit* FindWaitPartner();
 };

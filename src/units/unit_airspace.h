@@ -6,6 +6,9 @@
 
 class CUnit;
 
+// The wind strength in a world's wind values; aircraft do not lift from 12 on.
+inline constexpr i32 kWindStrengthField = 5;
+
 // Sets (on) or clears the levels from..to (either order, clipped to 0..14); nothing off the map.
 void MarkAirspaceLevels(i32 on, i32 x, i32 y, i32 from, i32 to);
 // Frees the ranges held over the planned cells after the own one (bytes 1..7 of airLevels,

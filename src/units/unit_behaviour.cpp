@@ -290,12 +290,3 @@ void CUnit::TearOut() {
   }
 }
 
-// Record -1 ends the pair; the motion-effect code starts new ones.
-void CUnit::AttachEffectPair(i32 pair, i32 recordId) {
-  CRefPtr<CAttachedEffect>* effects = pair == 0 ? motionEffects : groundEffects;
-  if (recordId >= 0) return;
-  for (i32 i = 1; i >= 0; --i) {
-    if (effects[i]) effects[i]->Finish();
-    effects[i].Release();
-  }
-}

@@ -6,6 +6,7 @@
 #include "gamedata/path_regions.h"
 #include "gamedata/search_pass.h"
 #include "objects/cell_occupancy.h"
+#include "units/make_way_air.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_rest.h"
@@ -17,7 +18,6 @@ constexpr i32 kMaxMakeWayNesting = 12;
 constexpr i32 kNobodyWait = 20;
 constexpr i32 kBlockedSquadTicks = 20;
 constexpr u16 kLongWait = 0x7FFF;
-constexpr i32 kMaxWaitTicks = 4095;
 constexpr u16 kGoalMovesWithUnit = 1u << 3;
 constexpr u32 kGroundRefusal =
     kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided | kUnitBusy | kUnitHeld;
@@ -55,14 +55,6 @@ void TakeNewPass(CUnit& unit) {
   unit.makeWayCost = -1;
 }
 
-bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
-  const i32 tx = x + kDirDx[d];
-  const i32 ty = y + kDirDy[d];
-  if (!IsCellOnMap(tx, ty) || !IsStepOpen(x, y, d, layer)) return false;
-  const i32 groundClass = GroundClassOfCell(tx, ty, layer);
-  return groundClass != 0xFF && unit.GetTerrainAccess()[groundClass] != 0;
-}
-
 bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   if (cellMaps.squadPresence[layer][CellIndex(x, y)] == 0) return false;
   static CObjectRefArray found;
@@ -73,8 +65,6 @@ bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   return any;
 }
 
-u16 WaitTicksOf(i32 cost) { return u16(cost <= 0 || cost > kMaxWaitTicks ? 1 : cost); }
-
 u64 QueueOf(std::initializer_list<i32> steps) {
   u64 queue = kStepsRouteAmended;
   i32 i = 0;
@@ -82,12 +72,12 @@ u64 QueueOf(std::initializer_list<i32> steps) {
   return queue | u64(i) << kStepCountShift;
 }
 
-bool StandsOnGoal(const CUnit& unit, i32 x, i32 y, i32 layer) {
-  return unit.goalX == x && unit.goalY == y && ((unit.goalFlags >> 1) & 1) == u32(layer);
+// The unit is under way toward a goal elsewhere and its next (or last) step is `direction`.
+bool HeadsInto(CUnit& unit, i32 direction) {
+  const bool underWay = unit.GetState() == kUnitStateMoving || (unit.flags & kUnitMoving);
+  return underWay && !StandsOnGoal(unit, unit.GetCellX(), unit.GetCellY(), unit.GetLevel()) &&
+         i32(unit.pathSteps & 7) == direction;
 }
-
-i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
-                   i32 nesting);
 
 // Ground evaluation: eight steps aside and, along the requester's path, the step ahead.
 i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb, i32 nesting) {
@@ -114,7 +104,7 @@ i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb
     } else if (occupancy <= kCellBusyUnit && !squad) {
       CUnit* next = GroundUnitOnCell(tx, ty, layer, &unit);
       if (!next) continue;
-      const i32 r = EvaluateNested(*next, kUnitReleased, depth - 1, TakeQueuedStep(steps), forbidden,
+      const i32 r = EvaluateMakeWayNested(*next, kUnitReleased, depth - 1, TakeQueuedStep(steps), forbidden,
                                    climb, nesting + 1);
       if (r < 0) continue;
       cost = i64(r) + unit.EstimateStepTicks(1, &d);
@@ -128,8 +118,10 @@ i32 EvaluateOnGround(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 climb
   return best == kNoCost ? -1 : best;
 }
 
-i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
-                   i32 nesting) {
+}  // namespace
+
+i32 EvaluateMakeWayNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
+                          i32 nesting) {
   if (unit.makeWayStamp == CurrentSearchPass()) return unit.makeWayCost;
   unit.makeWayStamp = CurrentSearchPass();
   unit.makeWayCost = -1;
@@ -137,25 +129,27 @@ i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden
   u32 refusal = request == kUnitReleased ? kGroundRefusal : kOtherRefusal;
   if (request == kUnitSquadRequest) refusal |= kUnitBusy;
   if (unit.flags & refusal) return -1;
-  // Flyers make way through the airspace, which the flight code negotiates.
-  if (unit.IsFlyingClass()) return -1;
-  const i32 busy = BusyTime(unit);
-  if (busy > 0) return -busy;
-  const i32 cost = EvaluateOnGround(unit, depth, steps, forbidden, climb, nesting);
+  i32 cost = 0;
+  if (unit.IsFlyingClass()) {
+    cost = EvaluateMakeWayInAir(unit, depth, steps, forbidden, climb, nesting);
+  } else {
+    const i32 busy = BusyTime(unit);
+    if (busy > 0) return -busy;
+    cost = EvaluateOnGround(unit, depth, steps, forbidden, climb, nesting);
+  }
   unit.makeWayCost = i16(cost > 0x7FFF ? 0x7FFF : cost);
   return unit.makeWayCost;
 }
 
-}  // namespace
-
 i32 CUnit::EvaluateMakeWay(u32 request, i32 depth, u64 steps, u32 forbiddenDirs, i32 climb) {
-  return EvaluateNested(*this, request, depth, steps, forbiddenDirs, climb, 0);
+  return EvaluateMakeWayNested(*this, request, depth, steps, forbiddenDirs, climb, 0);
 }
 
 i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, i32 count,
                           u64 steps) {
-  if (waitDir > 8 || (waitDir < 8 && IsAirborne(*this))) return -kNobodyWait;
-  CUnit* occupant = GroundUnitOnCell(x, y, layer, this);
+  // Over the cell the occupant is whoever holds that altitude level.
+  const bool byAltitude = waitDir > 8 || (waitDir < 8 && IsAirborne(*this));
+  CUnit* occupant = byAltitude ? FlyerHoldingLevel(x, y, layer, this) : GroundUnitOnCell(x, y, layer, this);
   if (!occupant) return -kNobodyWait;
   if (occupant->IsFlyingClass()) {
     if (!IsSettled(*this)) return -kNobodyWait;
@@ -166,10 +160,41 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
   TakeNewPass(*this);
   if (IsSquad() && !occupant->IsSquad()) {
     if (occupant->flags & kUnitMoving) return -kNobodyWait;
-    // No cell to spread to is searched yet: the squad gives the step up.
+    i32 sx = x, sy = y, sl = layer;
+    if (IsSquadCrowded(*this, x, y, layer) && FindSpreadCell(&sx, &sy, &sl)) {
+      SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+      return 0;
+    }
+    // Equal to the arrival answer on purpose: the squad stops short of the cell.
     return kStepArrived;
   }
-  const i32 e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, IsAirborne(*this) ? 0 : 2);
+  const i32 climb = IsAirborne(*this) ? 0 : 2;
+  i32 e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, climb);
+  if (waitDir < 8 && !byAltitude && !IsFlyingClass() && !occupant->IsFlyingClass() &&
+      HeadsInto(*occupant, kDirOpposite[waitDir]) && stepCountdown == 0 && !(flags & kUnitStepping)) {
+    // Head-on, the one who clears the way sooner gives way; pushing the occupant back alone
+    // lets two units drive each other to and fro along a corridor.
+    const i32 back = kDirOpposite[waitDir];
+    // Between segments the last one's deltas move nothing any more: this unit is at rest.
+    stepDeltaX = stepDeltaY = stepDeltaPose = 0;
+    stepDeltaDir = 0;
+    const u64 theirSteps = (occupant->pathSteps & 7) == u64(back) &&
+                                   QueuedStepCount(occupant->pathSteps) > 0
+                               ? occupant->pathSteps
+                               : QueueOf({back});
+    TakeNewPass(*occupant);
+    const i32 own = EvaluateMakeWay(kUnitReleased, QueuedStepCount(theirSteps), theirSteps, 0, climb);
+    if (own >= 0 && (e < 0 || own < e)) {
+      occupant->flags = (occupant->flags | kUnitWaiting) & ~(kUnitYielded | kUnitReleased);
+      occupant->waitDirs = u8(back | 0xF0);
+      occupant->pathSteps = EmptyStepQueue((occupant->pathSteps & ~u64(7)) | u64(back));
+      const i32 s = ExecuteMakeWay(kUnitReleased, own, back);
+      return (flags & kUnitStepping) ? i32(pathSteps & 7) : -s;
+    }
+    // The occupant's chain is weighed again, since this unit's pass may have touched it.
+    TakeNewPass(*this);
+    e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, climb);
+  }
   if (e < 0) return e;
   flags = (flags | kUnitWaiting) & ~(kUnitYielded | kUnitReleased);
   waitDirs = u8(waitDir | 0xF0);
@@ -208,7 +233,8 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     flags &= ~(kUnitWaiting | kUnitYielded | kUnitReleased);
   else
     flags &= ~(kUnitYielded | kUnitSquadRequest | kUnitSquadPush);
-  if (IsFlyingClass() || d > 7) return 1;
+  if (IsFlyingClass()) return ExecuteMakeWayInAir(*this, d, cost);
+  if (d > 7) return 1;
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
@@ -242,10 +268,11 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (there != here) routeRegions.Add(CRefPtr<CRegionNode>(there));
     routeGoalX = goalX;
     routeGoalY = goalY;
+    if (IsSquad()) ReactToPush();
     if (IsSettled(*this)) stepCountdown = 1;
     flags |= kUnitStepping;
     SetCellOccupancy(kCellReserved, tx, ty, layer);
-    waitTicks = WaitTicksOf(cost);
+    waitTicks = WaitTicksOfCost(cost);
     return EstimateStepTicks(1, &d) + 1;
   }
   if (IsSquad()) return kBlockedSquadTicks;

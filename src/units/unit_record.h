@@ -23,6 +23,7 @@ inline constexpr i32 kValueMineDetectionRadius = 87;
 // effect, the ground effect on liquid and the track mark, two values apart.
 inline constexpr i32 kValueDeploymentObject = 98;
 inline constexpr i32 kValueFirstMotionEffect = 100;
+enum EMotionEffect : i32 { kMovingEffect = 0, kGroundEffect = 1, kLiquidGroundEffect = 2, kTrackMark = 3 };
 // The range of a weapon's record and of a human's.
 inline constexpr i32 kWeaponRecordRange = 17;
 inline constexpr i32 kHumanRecordRange = 55;

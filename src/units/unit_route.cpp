@@ -20,8 +20,13 @@ constexpr i32 kMaxPlanningPasses = 100;
 constexpr i32 kTakenWait = 20;
 constexpr i32 kNoBudgetWait = 40;
 constexpr i32 kNoBuildingWait = 2000;
+constexpr i32 kGuidedOffGroundWait = 200;
+constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
+// Not an answer of the guidance: it has ended and the unit plans for itself.
+constexpr i32 kGuidanceEnded = i32(0x80000003u);
 constexpr i32 kWaitingWait = 32767;
 constexpr i32 kApproachSteps = 4;
+constexpr i32 kReusedRouteRegions = 4;
 constexpr u16 kGoalApproach = 1u << 2;
 constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
@@ -70,7 +75,91 @@ struct CSearchDetour {
   }
 };
 
+// Every queued cell holds a standing unit (or, for a squad, standing squads).
+bool AllQueuedCellsTaken(i32 x, i32 y, i32 layer, u64 steps, bool squadsCount) {
+  const i32 count = QueuedStepCount(steps);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 s = i32((steps >> (3 * i)) & 7);
+    x += kDirDx[s];
+    y += kDirDy[s];
+    const u32 o = OccupancyAt(x, y, layer);
+    const bool squads = squadsCount && IsCellOnMap(x, y) &&
+                        (cellMaps.squadPresence[layer][CellIndex(x, y)] >> 8) != 0;
+    if (o != kCellIdleUnit && o != kCellBusyUnit && !squads) return false;
+  }
+  return true;
+}
+
+// A squad crowding its cell takes a spread cell as its new goal.
+bool SpreadOut(CUnit& unit, i32 x, i32 y, i32 layer) {
+  if (!IsSquadCrowded(unit, x, y, layer)) return false;
+  i32 sx = x, sy = y, sl = layer;
+  if (!unit.FindSpreadCell(&sx, &sy, &sl)) return false;
+  unit.SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+  return true;
+}
+
 }  // namespace
+
+bool CUnit::KeepRouteForNewGoal() {
+  if (routeRegions.GetSize() < kReusedRouteRegions || (pathSteps & kStepsRouteAmended)) return false;
+  const i32 plane = i32((GetMovementWord() >> 3) & 1);
+  CRegionNode* before = RegionNodeOfCell(routeGoalX, routeGoalY, goalFlags & 1, plane);
+  CRegionNode* after = RegionNodeOfCell(goalX, goalY, (goalFlags >> 1) & 1, plane);
+  if (before == after) return true;
+  // A goal further along the route keeps the route up to it.
+  i32 at = routeRegions.GetSize() - 1;
+  while (at >= 0 && routeRegions[at].Get() != after) --at;
+  routeRegions.SetSize(at + 1);
+  if (routeRegions.GetSize() < kReusedRouteRegions) return false;
+  return !before || (after && before->FindLink(after) >= 0);
+}
+
+i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
+  const i32 d = i32(pathSteps & 7);
+  const bool onStructure = OccupancyAt(x, y, layer) == kCellStructure;
+  const i32 toward = (pathSteps & kStepsOnTarget) ? d : kDirOpposite[d];
+  const i32 bx = onStructure ? x : x + kDirDx[toward];
+  const i32 by = onStructure ? y : y + kDirDy[toward];
+  CObjectRef<CMapObject> found;
+  CMapObject* building = FindObjectAtCell(2, bx, by, layer, found, this);
+  if (!building) return kGuidanceEnded;
+  const i32 back = kDirOpposite[d];
+  const i32 r = building->GuideUnit(this, x + kDirDx[back], y + kDirDy[back]);
+  if (r == kGuidanceTakenOver) return kGuidanceEnded;
+  if (r < 0 || r > 7) return r;
+  const i32 tx = x + kDirDx[r];
+  const i32 ty = y + kDirDy[r];
+  const i32 groundClass = IsCellOnMap(tx, ty) ? GroundClassOfCell(tx, ty, layer) : 0xFF;
+  if (groundClass == 0xFF || GetTerrainAccess()[groundClass] == 0) return -kGuidedOffGroundWait;
+  const u32 v = OccupancyAt(tx, ty, layer);
+  if (v == kCellStructure) {
+    CObjectRef<CMapObject> other;
+    CMapObject* there = FindObjectAtCell(2, tx, ty, layer, other, this);
+    if (there && there != building) return -kNoBuildingWait;
+  }
+  const u64 single = u64(r) | 1ull << kStepCountShift;
+  if (onStructure && v >= kCellReserved && v <= kCellBusyUnit) {
+    pathSteps = EmptyStepQueue(pathSteps);
+    if (!commit && angles.values[0] == kDirFacing[pathSteps & 7])
+      return RequestMakeWay(tx, ty, layer, r, 1, single);
+    return -kTakenWait;
+  }
+  if (v == 0) {
+    if (!IsSquad() && cellMaps.squadPresence[layer][CellIndex(tx, ty)] != 0) {
+      CollectHumanSquadsInCell(AlliesOf(*this), 0, tx, ty, layer, SquadsAhead());
+      if (SquadsAhead().GetSize() != 0) {
+        const i32 answer = RequestMakeWayFromSquads(tx, ty, layer, SquadsAhead(), r, 1, single);
+        SquadsAhead().RemoveAll();
+        return answer;
+      }
+    }
+    SetCellOccupancy(kCellReserved, tx, ty, layer);
+    flags |= kUnitStepping;
+  }
+  pathSteps = u64(r) | (pathSteps & (kStepsOnTarget | kStepsRouteAmended));
+  return r;
+}
 
 i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   if (flags & kUnitStepping) return i32(pathSteps & 7);
@@ -121,13 +210,16 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     return -i32(waitTicks);
   }
   if (flags & kUnitWaiting) return -kWaitingWait;
-  // Building guidance has no building to ask yet: the unit plans for itself.
-  if (flags & kUnitGuided) flags &= ~(kUnitGuided | kUnitBusy);
+  if (flags & kUnitGuided) {
+    const i32 guided = FollowGuidance(x, y, layer, commit);
+    if (guided != kGuidanceEnded) return guided;
+    flags &= ~(kUnitGuided | kUnitBusy);
+  }
   bool replan = RouteIsStale(routeRegions);
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
                   (goalFlags & 1) != ((goalFlags >> 1) & 1)))
-    replan = true;
+    replan = !KeepRouteForNewGoal();
   if (!(goalFlags & kGoalNoCountdown)) {
     const i32 countdown = goalFlags >> 12;
     if (countdown == 0) {
@@ -138,9 +230,11 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       goalFlags = u16((goalFlags & 0x0FFF) | (countdown - 1) << 12);
     }
   }
-  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0)
-    return kStepArrived;
   const bool squad = IsSquad() != 0;
+  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0) {
+    if (!squad || !SpreadOut(*this, x, y, layer)) return kStepArrived;
+    replan = true;
+  }
   const CSquadsAheadScope squadsAheadScope;
   i32 blocked = 0;
   for (i32 pass = 0; pass < kMaxPlanningPasses; ++pass) {
@@ -178,6 +272,24 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         CollectHumanSquadsInCell(AlliesOf(*this), 0, nx, ny, layer, SquadsAhead());
         if (SquadsAhead().GetSize() != 0) v = kFriendlySquads;
       }
+      if (v == 0 && squad && IsCellOnMap(nx, ny) &&
+          cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0) {
+        const i32 count = QueuedStepCount(pathSteps);
+        if ((pathSteps & kStepsOnTarget) && count <= kApproachSteps && (goalFlags & kGoalApproach) &&
+            AllQueuedCellsTaken(x, y, layer, pathSteps, true)) {
+          pathSteps = EmptyStepQueue(pathSteps);
+          savedPathSteps = pathSteps;
+          if (!SpreadOut(*this, x, y, layer)) return kStepNone;
+          replan = true;
+          continue;
+        }
+        if (!(goalFlags & kGoalApproach) && StandsOnGoal(*this, nx, ny, layer)) {
+          const u64 before = pathSteps;
+          pathSteps = EmptyStepQueue(pathSteps);
+          CollectHumanSquadsInCell(0xFFFF, 0, nx, ny, layer, SquadsAhead());
+          return RequestMakeWayFromSquads(nx, ny, layer, SquadsAhead(), d, count, before);
+        }
+      }
       if (v == 0) {
         SetCellOccupancy(kCellReserved, nx, ny, layer);
         flags |= kUnitStepping;
@@ -203,22 +315,25 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         const i32 count = QueuedStepCount(before);
         if ((v == kCellIdleUnit || v == kCellBusyUnit) && (before & kStepsOnTarget) &&
             count <= kApproachSteps && (goalFlags & kGoalApproach)) {
-          bool allTaken = true;
-          i32 cx = x, cy = y;
-          for (i32 i = 0; i < count && allTaken; ++i) {
-            const i32 s = i32((before >> (3 * i)) & 7);
-            cx += kDirDx[s];
-            cy += kDirDy[s];
-            const u32 o = OccupancyAt(cx, cy, layer);
-            allTaken = o == kCellIdleUnit || o == kCellBusyUnit;
-          }
-          if (allTaken) {
+          if (AllQueuedCellsTaken(x, y, layer, before, false)) {
             pathSteps = EmptyStepQueue(pathSteps);
             savedPathSteps = pathSteps;
-            return kStepNone;
+            if (!squad || !SpreadOut(*this, x, y, layer)) return kStepNone;
+            replan = true;
+            continue;
           }
         }
-        if (v == kCellStructure && count == 1) return -kNoBuildingWait;
+        if (v == kCellStructure && count == 1) {
+          CObjectRef<CMapObject> found;
+          CMapObject* building = FindObjectAtCell(2, nx, ny, layer, found, this);
+          if (!building) return -kNoBuildingWait;
+          const i32 back = kDirOpposite[d];
+          const i32 r = building->GuideUnit(this, x + kDirDx[back], y + kDirDy[back]);
+          if (r < 0 || r > 7) return r;
+          flags |= kUnitGuided | kUnitBusy;
+          if (HasCellOccupancy(kCellIdleUnit, x, y, layer)) SetCellOccupancy(kCellBusyUnit, x, y, layer);
+          return GetNextStepDirection(x, y, layer, commit);
+        }
         pathSteps = EmptyStepQueue(pathSteps);
         if (!commit && angles.values[0] == kDirFacing[d]) {
           const i32 answer = v == kFriendlySquads
@@ -273,7 +388,8 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     if (QueuedStepCount(pathSteps) == 0) {
       const i32 facing = FacingIndexOf(angles.values[0]);
       pathSteps = u64(facing & 7);
-      return kStepNone;
+      if (!squad || !SpreadOut(*this, x, y, layer)) return kStepNone;
+      replan = true;
     }
   }
   return kStepNone;

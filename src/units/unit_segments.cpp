@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
@@ -11,6 +12,7 @@
 #include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
+#include "units/unit_rest.h"
 
 namespace {
 
@@ -156,6 +158,10 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     flags &= ~kUnitStepping;
     MarkOnMiniMap(0x10, px, py, layer, 0);
     MarkOnMiniMap(0x10, cx, cy, layer, 1);
+    const i32 entered = FacingIndexOf(angles.values[0]);
+    StartGroundEffect(0, cx, cy, layer, entered);
+    const i32 leftKind = IsCellOnMap(px, py) ? i32(CellKindOnLayer(cellMaps.cellWords[CellIndex(px, py)], layer)) : -1;
+    UpdateGroundEffect(cx, cy, layer, entered, leftKind);
     if ((px >> 2) != (cx >> 2) || (py >> 2) != (cy >> 2)) {
       // The grid still files the unit under the block it came from.
       const CMapPos now = position;
@@ -180,11 +186,13 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
       if (!onStructure) SetCellOccupancy(kCellReserved, cx, cy, layer);
       SetFlagByte(kMovingFlagByte);
       flags &= ~kUnitStanding;
+      StartMotionEffects(cx, cy, layer, FacingIndexOf(angles.values[0]));
     }
   }
   if (kind == kSegmentTurn || kind == kSegmentWait || kind == kSegmentPause) OnSegmentPaused();
-  if (kind == kSegmentIdle) {
-    fixedTicks = 0;
+  if (kind == kSegmentIdle) fixedTicks = 0;
+  const bool crowded = kind == kSegmentIdle && squad && IsSquadCrowded(*this, cx, cy, layer);
+  if (kind == kSegmentIdle && !crowded) {
     if (flags & kUnitMoving) {
       flags &= ~kUnitMoving;
       OnMovingChanged();
@@ -195,14 +203,22 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
                        cy, layer);
     ClearFlagByte(kMovingFlagByte);
     SetStandingFlag();
-    AttachEffectPair(0, -1);
-    AttachEffectPair(1, -1);
+    EndMotionEffects(cx, cy, layer);
+  }
+  if (kind == kSegmentIdle) {
     if (!(flags & kUnitGuided)) {
       goalX = routeGoalX = u8(cx);
       goalY = routeGoalY = u8(cy);
       goalFlags = u16((goalFlags & ~3) | (layer == 1 ? 3 : 0));
     }
     routeRegions.RemoveAll();
+    if (crowded) {
+      i32 sx = cx, sy = cy, sl = layer;
+      if (FindSpreadCell(&sx, &sy, &sl))
+        SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+      else
+        fixedTicks = 1;
+    }
   }
   CSegmentTiming timing;
   timing.animationKind = anim;
@@ -214,7 +230,13 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     SetGroundSpeed(timing.timeFactor);
   }
   if (kind == kSegmentStraight) timing.facingReady = IsFacingReady(plan.facing) != 0;
+  if (kind == kSegmentTurn)
+    timing.turnScale32 = GetTurnScale32(std::abs(TurnStepOf(i8(u8(kDirFacing[r & 7] - plan.facing)), squad)));
   FillSegment(plan, kind, r, timing, fixedTicks);
+  if (kind == kSegmentTurn)
+    ClearSquadsFromPath(r & 7);
+  else if (kind == kSegmentStraight || kind == kSegmentArc || kind == kSegmentStop)
+    ClearSquadsFromPath(FacingIndexOf(angles.values[0]));
   StorePlan(*this, plan);
   if (kind <= kSegmentArc) SettleOnTerrain();
   return stepCountdown != 0;

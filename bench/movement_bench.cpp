@@ -1,0 +1,272 @@
+// Ground movement: a tick of 1,000 running vehicles with ground fitting and the crush check,
+// against the bare interpolation of the same segments (ratio); the segment start with its step
+// choice and no search, against the occupancy test of the cell ahead (ratio); 200 units ordered
+// at once, against the route searches alone (ratio); and in a 50-unit jam one make-way
+// negotiation and one time estimate, against the estimate of a lone unit (ratio), with the
+// number of units a negotiation weighs (its depth through the jam).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "bench_records.h"
+#include "core/class_registry.h"
+#include "core/memory_stream.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/search_pass.h"
+#include "gamedata/worlds.h"
+#include "objects/cell_occupancy.h"
+#include "objects/object_mesh.h"
+#include "support/crew_records.h"
+#include "support/par_writer.h"
+#include "support/path_maps.h"
+#include "support/stream_buffers.h"
+#include "units/movement_budgets.h"
+#include "units/step_queue.h"
+#include "units/unit.h"
+#include "units/unit_record.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kVehicles = 1000;
+constexpr i32 kOrdered = 200;
+constexpr i32 kJam = 50;
+constexpr i32 kRounds = 5;
+
+// A squad standing in the vehicles' way: a unit of the squad class.
+class CBenchSquad : public CUnit {
+ public:
+  u32 GetClassId() const override { return kClassHumanSquad; }
+  i32 IsSquad() override { return 1; }
+};
+
+// The grid the vehicles stand on, one every 6 cells across and 9 down.
+i32 GridX(i32 n) { return 8 + (n % 40) * 6; }
+i32 GridY(i32 n) { return 8 + (n / 40) * 9; }
+
+// Records, classes and an open 256 x 256 world of one run.
+class Setup {
+ public:
+  Setup() {
+    ParRecord tank = VehicleRecord("Tank", kClassUnit);
+    for (i32 groundClass = 0; groundClass < 8; ++groundClass)
+      tank.fields[kValueTerrainAccess + groundClass] = Num(4);
+    tank.fields[kValueMineDetectionRadius] = Num(u32(-1));
+    ParRecord squad = VehicleRecord("Squad", kClassHumanSquad);
+    squad.fields = tank.fields;
+    ParFile file;
+    file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, squad}});
+    LoadBenchRecords(source, file);
+    meshSource.Install(&meshes);
+    RegisterClassOf<CUnit>(unitClass, kClassUnit);
+    RegisterClassOf<CBenchSquad>(squadClass, kClassHumanSquad);
+    level.SetRectangle(0, 0, kMapSize, kMapSize);
+    currentWorld = &level;
+    ClearBlockGrid();
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    OpenSteps({0, 0, kMapSize, kMapSize}, true);
+    UpdatePathSectors(level, {0, 0, kMapSize, kMapSize}, 0);
+    movementBudgets->ResetForGame();
+    movementBudgets->InitUnitBudgets();
+    ResetSearchPass();
+    own.iffNumber = 0;
+    enemy.iffNumber = 1;
+  }
+  ~Setup() {
+    for (CUnit* unit : units) {
+      unit->Remove(1, nullptr);
+      unit->Release();
+    }
+    ClearPathSectors();
+    ClearBlockGrid();
+    currentWorld = nullptr;
+    UnregisterClass(squadClass);
+    UnregisterClass(unitClass);
+    meshSource.Install(nullptr);
+    SetParameterFileSource(nullptr);
+    ClearParameterDatabase();
+  }
+  template <class T = CUnit>
+  T* Place(const char* record, i32 x, i32 y, u8 facing, CObjectOwner* owner = nullptr) {
+    T* unit = new T;
+    unit->InitFromRecord(GetRecordIdByName(record));
+    if (owner) unit->SetPlayer(owner);
+    unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 0, 0);
+    units.push_back(unit);
+    return unit;
+  }
+  COneFileSource source;
+  CBlankMeshes meshes;
+  CClassRecord unitClass;
+  CClassRecord squadClass;
+  CLevel level;
+  std::vector<CUnit*> units;
+  CObjectOwner own;
+  CObjectOwner enemy;
+};
+
+template <class Work>
+double MicrosecondsPer(Work work, i32 rounds = kRounds) {
+  return TimePer<std::micro>(work, rounds);
+}
+
+// Times the reference, lets the benchmark loop run the work, and prints the work's time per
+// item with its ratio to the reference.
+template <class Work, class Reference>
+void RunAgainst(benchmark::State& state, const char* name, Work work, Reference reference, i32 per) {
+  const double referenceUs = MicrosecondsPer(reference);
+  for (auto _ : state) work();
+  const double us = MicrosecondsPer(work);
+  state.counters[name] = us / per;
+  state.counters["reference_us"] = referenceUs / per;
+  state.counters["ratio"] = us / referenceUs;
+}
+
+void BM_AdvanceStepWithCrush(benchmark::State& state) {
+  Setup setup;
+  std::vector<CUnit*> vehicles;
+  for (i32 n = 0; n < kVehicles; ++n) {
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
+    CUnit* vehicle = setup.Place("Tank", x, y, 64, &setup.own);
+    // An enemy squad under every tenth vehicle, so the crush check finds someone to weigh.
+    if (n % 10 == 0) {
+      setup.Place<CBenchSquad>("Squad", x, y, 0, &setup.enemy);
+      cellMaps.squadPresence[0][CellIndex(x, y)] = 0x100;
+    }
+    vehicle->stepEndX = u16((x + 1) << 8 | 128);
+    vehicle->stepEndY = vehicle->position.y;
+    vehicle->stepDeltaX = 256;
+    vehicle->stepCurve = kStraightCurve;
+    vehicles.push_back(vehicle);
+  }
+  auto rewind = [&] {
+    for (CUnit* vehicle : vehicles)
+      if (vehicle->stepCountdown < 2) vehicle->stepCountdown = vehicle->stepDuration = 1000;
+  };
+  auto tick = [&] {
+    rewind();
+    for (CUnit* vehicle : vehicles) vehicle->AdvanceStep();
+  };
+  auto bare = [&] {
+    rewind();
+    for (CUnit* vehicle : vehicles) {
+      const i32 c = --vehicle->stepCountdown;
+      vehicle->position.x = u16(vehicle->stepEndX - vehicle->stepDeltaX * c / vehicle->stepDuration);
+      benchmark::DoNotOptimize(vehicle->position);
+    }
+  };
+  RunAgainst(state, "per_vehicle_us", tick, bare, kVehicles);
+}
+BENCHMARK(BM_AdvanceStepWithCrush)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentStartWithoutSearch(benchmark::State& state) {
+  Setup setup;
+  std::vector<CUnit*> movers;
+  for (i32 n = 0; n < kVehicles; ++n) {
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
+    CUnit* unit = setup.Place("Tank", x, y, 64);
+    unit->SetGoal(x + 3, y, 0, 0xFF, 0xFF, -1);
+    unit->SetState(kUnitStateMoving);
+    unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(x, y, 0, 0)));
+    unit->routeGoalX = u8(x + 3);
+    unit->routeGoalY = u8(y);
+    movers.push_back(unit);
+  }
+  // Each start takes the queued step east; the reservation is undone for the next round.
+  auto start = [&] {
+    for (CUnit* unit : movers) {
+      unit->pathSteps = u64(1) | u64(1) << 3 | 2ull << kStepCountShift;
+      unit->flags &= ~kUnitStepping;
+      i32 keep = 0;
+      unit->StartNextMoveSegment(&keep);
+      SetOccupancyKind(unit->GetCellX() + 1, unit->GetCellY(), 0, 0);
+    }
+  };
+  auto lookAhead = [&] {
+    for (CUnit* unit : movers) benchmark::DoNotOptimize(GetOccupancyKind(unit->GetCellX() + 1, unit->GetCellY(), 0));
+  };
+  RunAgainst(state, "per_start_us", start, lookAhead, kVehicles);
+}
+BENCHMARK(BM_SegmentStartWithoutSearch)->Unit(benchmark::kMillisecond);
+
+void BM_OrderTwoHundred(benchmark::State& state) {
+  Setup setup;
+  std::vector<CUnit*> units;
+  for (i32 n = 0; n < kOrdered; ++n) units.push_back(setup.Place("Tank", 10 + (n % 20) * 2, 10 + (n / 20) * 2, 64));
+  u16 costs[16] = {};
+  for (u16& cost : costs) cost = 4;
+  constexpr u16 kMarkerCosts[8] = {0, 64, 256, 4096, 65535, 65535, 65535, 0};
+  auto goalOf = [](i32 n) { return std::pair<i32, i32>{200 - (n % 20) * 3, 220 - (n / 20) * 3}; };
+  auto searches = [&] {
+    for (i32 n = 0; n < kOrdered; ++n) {
+      CRegionRoute route;
+      const auto [gx, gy] = goalOf(n);
+      benchmark::DoNotOptimize(FindUnitRoute(setup.level, units[size_t(n)]->GetCellX(),
+                                             units[size_t(n)]->GetCellY(), 0, gx, gy, 0, 0, costs,
+                                             kMarkerCosts, route));
+    }
+  };
+  auto order = [&] {
+    for (i32 n = 0; n < kOrdered; ++n) {
+      CUnit* unit = units[size_t(n)];
+      const auto [gx, gy] = goalOf(n);
+      unit->routeRegions.RemoveAll();
+      unit->pathSteps = 0;
+      unit->SetGoal(gx, gy, 0, 0xFF, 0xFF, -1);
+      unit->GetNextStepDirection(unit->GetCellX(), unit->GetCellY(), 0, false);
+      if (unit->flags & kUnitStepping) {
+        const i32 d = i32(unit->pathSteps & 7);
+        SetOccupancyKind(unit->GetCellX() + kDirDx[d], unit->GetCellY() + kDirDy[d], 0, 0);
+        unit->flags &= ~kUnitStepping;
+      }
+    }
+  };
+  RunAgainst(state, "per_order_us", order, searches, kOrdered);
+}
+BENCHMARK(BM_OrderTwoHundred)->Unit(benchmark::kMillisecond);
+
+void BM_JamNegotiation(benchmark::State& state) {
+  Setup setup;
+  // A packed block of 7 x 7 with one more in front: the front unit asks into the block.
+  std::vector<CUnit*> jam;
+  for (i32 n = 0; n < kJam - 1; ++n) jam.push_back(setup.Place("Tank", 100 + n % 7, 100 + n / 7, 192));
+  CUnit* asker = setup.Place("Tank", 107, 103, 192);
+  CUnit* lone = setup.Place("Tank", 30, 30, 192);
+  const i32 step = 3;
+  CObjectRef<CMapObject> found;
+  CUnit* occupant = AsUnit(FindObjectAtCell(5, 106, 103, 0, found, asker));
+  // The search of one negotiation on a fresh pass; carrying it out would break up the jam.
+  auto negotiate = [&] {
+    bool wrapped = false;
+    NextSearchPass(&wrapped);
+    asker->makeWayStamp = CurrentSearchPass();
+    asker->makeWayCost = -1;
+    benchmark::DoNotOptimize(occupant->EvaluateMakeWay(kUnitReleased, 1, u64(step) | 1ull << kStepCountShift, 0, 2));
+  };
+  auto estimateJam = [&] { benchmark::DoNotOptimize(jam[24]->EstimateStepTicks(1, &step)); };
+  auto estimateLone = [&] { benchmark::DoNotOptimize(lone->EstimateStepTicks(1, &step)); };
+  constexpr i32 kEstimates = 10000;
+  const double referenceUs = MicrosecondsPer(estimateLone, kEstimates);
+  const double estimateUs = MicrosecondsPer(estimateJam, kEstimates);
+  for (auto _ : state) negotiate();
+  const double negotiationUs = MicrosecondsPer(negotiate);
+  i32 weighed = 0;
+  for (CUnit* unit : jam) weighed += unit->makeWayStamp == CurrentSearchPass();
+  state.counters["negotiation_us"] = negotiationUs;
+  state.counters["estimate_us"] = estimateUs;
+  state.counters["reference_us"] = referenceUs;
+  state.counters["ratio"] = estimateUs / referenceUs;
+  state.counters["negotiation_ratio"] = negotiationUs / referenceUs;
+  state.counters["units_weighed"] = weighed;
+}
+BENCHMARK(BM_JamNegotiation)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
