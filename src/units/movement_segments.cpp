@@ -116,10 +116,8 @@ void FillSegment(CSegmentPlan& plan, i32 kind, i32 r, const CSegmentTiming& timi
       const i32 turn = TurnStepOf(i8(u8(kDirFacing[r & 7] - plan.facing)), timing.squad);
       plan.endDir = u8(plan.facing + turn);
       SetPoses(plan, anim, turn > 0 || timing.squad ? kPoseTurnRight : kPoseTurnLeft);
-      const i32 angle = turn < 0 ? -turn : turn;
-      // The squad's longer turn scales by angle / 32 as one integer product.
-      length = timing.squad && angle > kEighth ? base * angle / kEighth * kTurnLength
-                                               : base * kTurnLength;
+      // The longer turn scales as one integer product, alike on every peer.
+      length = base * timing.turnScale32 / kEighth * kTurnLength;
       break;
     }
     case kSegmentStraight:

@@ -61,6 +61,7 @@ struct CSegmentTiming {
   i32 animationKind = 0;
   bool squad = false;
   bool facingReady = true;
+  i32 turnScale32 = 32;  // a turn's length in 32nds of an eighth's
 };
 
 // Fills the end values, poses, arc and length of a segment of kind toward direction r (or the

@@ -207,9 +207,30 @@ class CUnit : public CCommandableObject {
   virtual i32 AdvanceFlightSegment() { return 0; }
   virtual i32 AdvanceSimpleFlightSegment() { return 0; }
   virtual void PlanFlightSegment() {}
-  virtual void CrushSquadsUnderneath() {}
+  virtual void CrushSquadsUnderneath();
   // Ends a pair of effects (record -1) or starts them; the motion-effect code fills it in.
   void AttachEffectPair(i32 pair, i32 recordId);
+
+  // Squad hooks: what the unit movement asks of a squad and what a squad uses of it. The
+  // bodies answer for a squad that is nothing but a unit with crew seats; the squad class
+  // overrides them with its members' own rules.
+  // A squad in state 45 is neither sent aside nor asked to make way.
+  virtual i32 IsInState45() { return GetState() == 45; }
+  // A squad given a new step queue by make-way or sent aside by a vehicle.
+  virtual void ReactToPush() {}
+  // A vehicle pushes the squad out of its way: it hurries.
+  virtual void RequestDash() {}
+  // The fine position of the living member in seat 0..8; false when the seat holds none.
+  virtual bool GetMemberPosition(i32 seat, CMapPos* out);
+  // The vehicle's body kills the member in the seat; true when one died.
+  virtual bool KillMember(i32 seat, CUnit* vehicle);
+  // How much longer than an eighth's turn a turn by `angle` facing units lasts, in 32nds:
+  // vehicles turn an eighth a segment (32); a squad turns the whole angle at once.
+  virtual i32 GetTurnScale32(i32 angle) { return IsSquad() && angle > 32 ? angle : 32; }
+  // A free cell near (x, y) for a squad crowding its cell: written to x and y, level kept.
+  bool FindSpreadCell(i32* x, i32* y, i32* level);
+  // Sends squads standing in the four cells ahead of a vehicle aside.
+  void ClearSquadsFromPath(i32 direction);
 
   u8 goalX = 0;
   u8 goalY = 0;

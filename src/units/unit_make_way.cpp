@@ -55,14 +55,6 @@ void TakeNewPass(CUnit& unit) {
   unit.makeWayCost = -1;
 }
 
-bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
-  const i32 tx = x + kDirDx[d];
-  const i32 ty = y + kDirDy[d];
-  if (!IsCellOnMap(tx, ty) || !IsStepOpen(x, y, d, layer)) return false;
-  const i32 groundClass = GroundClassOfCell(tx, ty, layer);
-  return groundClass != 0xFF && unit.GetTerrainAccess()[groundClass] != 0;
-}
-
 bool HasFriendlyObjects(CUnit& unit, i32 x, i32 y, i32 layer) {
   if (cellMaps.squadPresence[layer][CellIndex(x, y)] == 0) return false;
   static CObjectRefArray found;
@@ -82,8 +74,11 @@ u64 QueueOf(std::initializer_list<i32> steps) {
   return queue | u64(i) << kStepCountShift;
 }
 
-bool StandsOnGoal(const CUnit& unit, i32 x, i32 y, i32 layer) {
-  return unit.goalX == x && unit.goalY == y && ((unit.goalFlags >> 1) & 1) == u32(layer);
+// The unit is under way toward a goal elsewhere and its next (or last) step is `direction`.
+bool HeadsInto(CUnit& unit, i32 direction) {
+  const bool underWay = unit.GetState() == kUnitStateMoving || (unit.flags & kUnitMoving);
+  return underWay && !StandsOnGoal(unit, unit.GetCellX(), unit.GetCellY(), unit.GetLevel()) &&
+         i32(unit.pathSteps & 7) == direction;
 }
 
 i32 EvaluateNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 forbidden, i32 climb,
@@ -166,10 +161,41 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
   TakeNewPass(*this);
   if (IsSquad() && !occupant->IsSquad()) {
     if (occupant->flags & kUnitMoving) return -kNobodyWait;
-    // No cell to spread to is searched yet: the squad gives the step up.
+    i32 sx = x, sy = y, sl = layer;
+    if (IsSquadCrowded(*this, x, y, layer) && FindSpreadCell(&sx, &sy, &sl)) {
+      SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+      return 0;
+    }
+    // Equal to the arrival answer on purpose: the squad stops short of the cell.
     return kStepArrived;
   }
-  const i32 e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, IsAirborne(*this) ? 0 : 2);
+  const i32 climb = IsAirborne(*this) ? 0 : 2;
+  i32 e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, climb);
+  if (waitDir < 8 && HeadsInto(*occupant, kDirOpposite[waitDir]) && stepCountdown == 0 &&
+      !(flags & kUnitStepping)) {
+    // Head-on, the one who clears the way sooner gives way; pushing the occupant back alone
+    // lets two units drive each other to and fro along a corridor.
+    const i32 back = kDirOpposite[waitDir];
+    // Between segments the last one's deltas move nothing any more: this unit is at rest.
+    stepDeltaX = stepDeltaY = stepDeltaPose = 0;
+    stepDeltaDir = 0;
+    const u64 theirSteps = (occupant->pathSteps & 7) == u64(back) &&
+                                   QueuedStepCount(occupant->pathSteps) > 0
+                               ? occupant->pathSteps
+                               : QueueOf({back});
+    TakeNewPass(*occupant);
+    const i32 own = EvaluateMakeWay(kUnitReleased, QueuedStepCount(theirSteps), theirSteps, 0, climb);
+    if (own >= 0 && (e < 0 || own < e)) {
+      occupant->flags = (occupant->flags | kUnitWaiting) & ~(kUnitYielded | kUnitReleased);
+      occupant->waitDirs = u8(back | 0xF0);
+      occupant->pathSteps = EmptyStepQueue((occupant->pathSteps & ~u64(7)) | u64(back));
+      const i32 s = ExecuteMakeWay(kUnitReleased, own, back);
+      return (flags & kUnitStepping) ? i32(pathSteps & 7) : -s;
+    }
+    // The occupant's chain is weighed again, since this unit's pass may have touched it.
+    TakeNewPass(*this);
+    e = occupant->EvaluateMakeWay(kUnitReleased, count, steps, 0, climb);
+  }
   if (e < 0) return e;
   flags = (flags | kUnitWaiting) & ~(kUnitYielded | kUnitReleased);
   waitDirs = u8(waitDir | 0xF0);
@@ -242,6 +268,7 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (there != here) routeRegions.Add(CRefPtr<CRegionNode>(there));
     routeGoalX = goalX;
     routeGoalY = goalY;
+    if (IsSquad()) ReactToPush();
     if (IsSettled(*this)) stepCountdown = 1;
     flags |= kUnitStepping;
     SetCellOccupancy(kCellReserved, tx, ty, layer);

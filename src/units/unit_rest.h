@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/path_regions.h"
 #include "objects/cell_occupancy.h"
 #include "units/unit.h"
 
@@ -24,4 +25,26 @@ inline u16 AlliesOf(const CUnit& unit) {
   if (!unit.player) return 0;
   const i32 n = unit.player->GetIffNumber();
   return u16(unit.player->friendMask | (n >= 0 ? 1u << n : 0u));
+}
+
+// A step from (x, y) in direction d that the unit may take: on the map, the edge open and
+// ground it can enter.
+inline bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
+  const i32 tx = x + kDirDx[d];
+  const i32 ty = y + kDirDy[d];
+  if (!IsCellOnMap(tx, ty) || !IsStepOpen(x, y, d, layer)) return false;
+  const i32 groundClass = GroundClassOfCell(tx, ty, layer);
+  return groundClass != 0xFF && unit.GetTerrainAccess()[groundClass] != 0;
+}
+
+inline bool StandsOnGoal(const CUnit& unit, i32 x, i32 y, i32 layer) {
+  return unit.goalX == x && unit.goalY == y && ((unit.goalFlags >> 1) & 1) == u32(layer);
+}
+
+// More squads stand in the cell than the unit itself (its own count is in the cell's when it
+// marks the cell as standing).
+inline bool IsSquadCrowded(CUnit& unit, i32 x, i32 y, i32 layer) {
+  if (!IsCellOnMap(x, y)) return false;
+  const i32 standing = cellMaps.squadPresence[layer][CellIndex(x, y)] >> 8;
+  return standing > (unit.HasCellOccupancy(kCellIdleUnit, x, y, layer) ? 1 : 0);
 }

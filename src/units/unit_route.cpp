@@ -70,6 +70,30 @@ struct CSearchDetour {
   }
 };
 
+// Every queued cell holds a standing unit (or, for a squad, standing squads).
+bool AllQueuedCellsTaken(i32 x, i32 y, i32 layer, u64 steps, bool squadsCount) {
+  const i32 count = QueuedStepCount(steps);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 s = i32((steps >> (3 * i)) & 7);
+    x += kDirDx[s];
+    y += kDirDy[s];
+    const u32 o = OccupancyAt(x, y, layer);
+    const bool squads = squadsCount && IsCellOnMap(x, y) &&
+                        (cellMaps.squadPresence[layer][CellIndex(x, y)] >> 8) != 0;
+    if (o != kCellIdleUnit && o != kCellBusyUnit && !squads) return false;
+  }
+  return true;
+}
+
+// A squad crowding its cell takes a spread cell as its new goal.
+bool SpreadOut(CUnit& unit, i32 x, i32 y, i32 layer) {
+  if (!IsSquadCrowded(unit, x, y, layer)) return false;
+  i32 sx = x, sy = y, sl = layer;
+  if (!unit.FindSpreadCell(&sx, &sy, &sl)) return false;
+  unit.SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+  return true;
+}
+
 }  // namespace
 
 i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
@@ -138,9 +162,11 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       goalFlags = u16((goalFlags & 0x0FFF) | (countdown - 1) << 12);
     }
   }
-  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0)
-    return kStepArrived;
   const bool squad = IsSquad() != 0;
+  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0) {
+    if (!squad || !SpreadOut(*this, x, y, layer)) return kStepArrived;
+    replan = true;
+  }
   const CSquadsAheadScope squadsAheadScope;
   i32 blocked = 0;
   for (i32 pass = 0; pass < kMaxPlanningPasses; ++pass) {
@@ -178,6 +204,24 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         CollectHumanSquadsInCell(AlliesOf(*this), 0, nx, ny, layer, SquadsAhead());
         if (SquadsAhead().GetSize() != 0) v = kFriendlySquads;
       }
+      if (v == 0 && squad && IsCellOnMap(nx, ny) &&
+          cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0) {
+        const i32 count = QueuedStepCount(pathSteps);
+        if ((pathSteps & kStepsOnTarget) && count <= kApproachSteps && (goalFlags & kGoalApproach) &&
+            AllQueuedCellsTaken(x, y, layer, pathSteps, true)) {
+          pathSteps = EmptyStepQueue(pathSteps);
+          savedPathSteps = pathSteps;
+          if (!SpreadOut(*this, x, y, layer)) return kStepNone;
+          replan = true;
+          continue;
+        }
+        if (!(goalFlags & kGoalApproach) && StandsOnGoal(*this, nx, ny, layer)) {
+          const u64 before = pathSteps;
+          pathSteps = EmptyStepQueue(pathSteps);
+          CollectHumanSquadsInCell(0xFFFF, 0, nx, ny, layer, SquadsAhead());
+          return RequestMakeWayFromSquads(nx, ny, layer, SquadsAhead(), d, count, before);
+        }
+      }
       if (v == 0) {
         SetCellOccupancy(kCellReserved, nx, ny, layer);
         flags |= kUnitStepping;
@@ -203,19 +247,12 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         const i32 count = QueuedStepCount(before);
         if ((v == kCellIdleUnit || v == kCellBusyUnit) && (before & kStepsOnTarget) &&
             count <= kApproachSteps && (goalFlags & kGoalApproach)) {
-          bool allTaken = true;
-          i32 cx = x, cy = y;
-          for (i32 i = 0; i < count && allTaken; ++i) {
-            const i32 s = i32((before >> (3 * i)) & 7);
-            cx += kDirDx[s];
-            cy += kDirDy[s];
-            const u32 o = OccupancyAt(cx, cy, layer);
-            allTaken = o == kCellIdleUnit || o == kCellBusyUnit;
-          }
-          if (allTaken) {
+          if (AllQueuedCellsTaken(x, y, layer, before, false)) {
             pathSteps = EmptyStepQueue(pathSteps);
             savedPathSteps = pathSteps;
-            return kStepNone;
+            if (!squad || !SpreadOut(*this, x, y, layer)) return kStepNone;
+            replan = true;
+            continue;
           }
         }
         if (v == kCellStructure && count == 1) return -kNoBuildingWait;
@@ -273,7 +310,8 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     if (QueuedStepCount(pathSteps) == 0) {
       const i32 facing = FacingIndexOf(angles.values[0]);
       pathSteps = u64(facing & 7);
-      return kStepNone;
+      if (!squad || !SpreadOut(*this, x, y, layer)) return kStepNone;
+      replan = true;
     }
   }
   return kStepNone;

@@ -11,6 +11,7 @@
 #include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
+#include "units/unit_rest.h"
 
 namespace {
 
@@ -183,8 +184,9 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     }
   }
   if (kind == kSegmentTurn || kind == kSegmentWait || kind == kSegmentPause) OnSegmentPaused();
-  if (kind == kSegmentIdle) {
-    fixedTicks = 0;
+  if (kind == kSegmentIdle) fixedTicks = 0;
+  const bool crowded = kind == kSegmentIdle && squad && IsSquadCrowded(*this, cx, cy, layer);
+  if (kind == kSegmentIdle && !crowded) {
     if (flags & kUnitMoving) {
       flags &= ~kUnitMoving;
       OnMovingChanged();
@@ -197,12 +199,21 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     SetStandingFlag();
     AttachEffectPair(0, -1);
     AttachEffectPair(1, -1);
+  }
+  if (kind == kSegmentIdle) {
     if (!(flags & kUnitGuided)) {
       goalX = routeGoalX = u8(cx);
       goalY = routeGoalY = u8(cy);
       goalFlags = u16((goalFlags & ~3) | (layer == 1 ? 3 : 0));
     }
     routeRegions.RemoveAll();
+    if (crowded) {
+      i32 sx = cx, sy = cy, sl = layer;
+      if (FindSpreadCell(&sx, &sy, &sl))
+        SetGoal(sx, sy, layer, 0xFF, 0xFF, -1);
+      else
+        fixedTicks = 1;
+    }
   }
   CSegmentTiming timing;
   timing.animationKind = anim;
@@ -214,7 +225,13 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     SetGroundSpeed(timing.timeFactor);
   }
   if (kind == kSegmentStraight) timing.facingReady = IsFacingReady(plan.facing) != 0;
+  if (kind == kSegmentTurn)
+    timing.turnScale32 = GetTurnScale32(std::abs(TurnStepOf(i8(u8(kDirFacing[r & 7] - plan.facing)), squad)));
   FillSegment(plan, kind, r, timing, fixedTicks);
+  if (kind == kSegmentTurn)
+    ClearSquadsFromPath(r & 7);
+  else if (kind == kSegmentStraight || kind == kSegmentArc || kind == kSegmentStop)
+    ClearSquadsFromPath(FacingIndexOf(angles.values[0]));
   StorePlan(*this, plan);
   if (kind <= kSegmentArc) SettleOnTerrain();
   return stepCountdown != 0;

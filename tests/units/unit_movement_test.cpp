@@ -13,6 +13,7 @@
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
+#include "squad_fixture.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -332,24 +333,11 @@ TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
 
 namespace {
 
-// A stand-in squad: a ground unit of the squad class.
-class TSquad : public CUnit {
- public:
-  u32 GetClassId() const override { return kClassHumanSquad; }
-  i32 IsSquad() override { return 1; }
-};
-
 class SquadsAheadTest : public UnitMovementTest {
  protected:
   SquadsAheadTest() {
-    classes.Add<TSquad>(kClassHumanSquad);
-    ParRecord squad = UnitRecordOf("Squad", kGroundMovement);
-    squad.fields = VehicleRecord("Squad", kClassHumanSquad).fields;
-    for (i32 groundClass : {0, 1, 2, 3}) squad.fields[kValueTerrainAccess + groundClass] = Num(1);
-    squad.fields[kValueMovementWord] = Num(kGroundMovement);
-    squad.fields[kValueMineDetectionRadius] = Num(u32(-1));
-    squad.fields[kValueGroundFit] = Num(0);
-    LoadRecords(kClassOwnedObject, {TankRecord(), squad});
+    classes.Add<TUnitSquad>(kClassHumanSquad);
+    LoadRecords(kClassOwnedObject, {TankRecord(), SquadRecord()});
   }
   // A squad standing on the cell, which it shares with whoever comes.
   void PlaceSquad(RecordingOwner* owner, i32 x, i32 y) {
@@ -387,6 +375,77 @@ TEST_F(SquadsAheadTest, AVehicleEntersEnemySquadsButNeverFriendlyOnes) {
     OpenSteps({0, 0, kMapCells, kMapCells}, true);
     ClearPathSectors();
     UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CorridorTest, HeadOnUnitsPassByThePocketAndBothArrive) {
+  for (const bool eastFirst : {true, false}) {
+    CUnit* east = PlaceFacing(5, 10, 64);
+    CUnit* west = PlaceFacing(17, 10, 192);
+    Order(east, 17, 10);
+    Order(west, 5, 10);
+    CUnit* first = eastFirst ? east : west;
+    CUnit* second = eastFirst ? west : east;
+    auto underWay = [](CUnit* u) {
+      return u->GetState() == kUnitStateMoving || (u->flags & kUnitMoving);
+    };
+    for (i32 tick = 0; tick < 2000 && (underWay(east) || underWay(west)); ++tick) {
+      movementBudgets->AdvanceMovementBudgets();
+      first->Behave();
+      second->Behave();
+    }
+    EXPECT_EQ(east->GetCellX(), 17) << eastFirst;
+    EXPECT_EQ(west->GetCellX(), 5) << eastFirst;
+    EXPECT_EQ(east->GetCellY(), 10) << eastFirst;
+    EXPECT_EQ(west->GetCellY(), 10) << eastFirst;
+    EXPECT_EQ(CountOccupancy(kCellReserved), 0) << eastFirst;
+    EXPECT_EQ(CountOccupancy(kCellIdleUnit), 2) << eastFirst;
+    east->Remove(0, nullptr);
+    west->Remove(0, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The occupant of (11, 10) may go on along the requester's path to (12, 10) or push the unit
+// at (11, 9) up to (11, 8); every other cell is wall.
+class AheadOrAsideTest : public UnitMovementTest {
+ protected:
+  AheadOrAsideTest() { LayOut(); }
+  void LayOut() {
+    FillKind({0, 0, kMapCells, kMapCells}, kWallKind);
+    for (CCellRect open : {CCellRect{10, 10, 13, 11}, CCellRect{11, 8, 12, 10}}) FillKind(open, 0);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+};
+
+TEST_F(AheadOrAsideTest, GoingOnAlongThePathWinsOnlyUnderAThirdOfTheWayAside) {
+  struct Case {
+    const char* what;
+    u8 sideFacing;  // of the unit aside, which turns before it can leave
+    i32 chosen;
+  };
+  // Ahead costs 9; aside costs 15 for the occupant plus 9 or 21 for the unit it pushes.
+  const Case cases[] = {{"aside 24, ahead not under a third", 0, 0},
+                        {"aside 36, ahead under a third", 128, 1}};
+  for (const Case& c : cases) {
+    CUnit* occupant = PlaceFacing(11, 10, 64);
+    CUnit* aside = PlaceFacing(11, 9, c.sideFacing);
+    CUnit* requester = PlaceFacing(10, 10, 64);
+    const u64 steps = u64(1) | u64(1) << 3 | 2ull << kStepCountShift;
+    EXPECT_LT(requester->RequestMakeWay(11, 10, 0, 1, 2, steps), 0) << c.what;
+    EXPECT_EQ(occupant->waitDirs & 15, c.chosen) << c.what;
+    for (CUnit* unit : {occupant, aside, requester}) unit->Remove(0, nullptr);
+    ClearGrid();
+    LayOut();
   }
 }
 
