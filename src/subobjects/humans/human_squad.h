@@ -69,7 +69,7 @@ class CHumanSquad : public CUnit {
   i32 TurnOnTheSpot(u8 target, i32* remaining);
   void CarryMembers(const CMapPos& oldPosition, const CMapPos& newPosition);
   void SlowDownAfterStep(i32 dx, i32 dy);
-  void RequestDash();
+  void RequestDash() override;
   void SetMovementNote(i32 value) { movementNote = u8(value); }
   const u32* GetStepTable() const { return stepValues; }
   u8 GetSpeedFactor() const { return speed; }
@@ -88,7 +88,8 @@ class CHumanSquad : public CUnit {
   void LieDown(i32 flag);
 
   // Losses.
-  void KillMember(i32 seat, CGeneric* killer);
+  // A vehicle drives over the member in seat; true when it died. Its owner is credited.
+  bool KillMember(i32 seat, CUnit* vehicle) override;
   CHuman* GetMember(i32 seat);
 
   u32 stepValues[kSquadSteps] = {};

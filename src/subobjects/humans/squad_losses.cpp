@@ -10,8 +10,7 @@ namespace {
 
 constexpr i32 kAttackedEvent = 0;
 constexpr i32 kProjectileFlightType = 39;
-constexpr u32 kAliveFlags = 0x6;
-constexpr u32 kAliveFlag = 0x2;
+constexpr u32 kFlagActives = 0x6;
 
 u8 PlayerNumberOf(CObjectOwner* owner) {
   const i32 number = owner ? owner->GetIffNumber() : -1;
@@ -22,8 +21,8 @@ u8 PlayerNumberOf(CObjectOwner* owner) {
 
 i32 CHumanSquad::ReportDamage(i32 killed, i32 firstSeat, i32 ranOut, u8 killer) {
   if (ranOut) {
-    if ((flags & kAliveFlags) != kAliveFlags) return 0;
-    flags &= ~kAliveFlag;
+    if ((flags & kFlagActives) != kFlagActives) return 0;
+    flags &= ~kFlagActive;
     killerPlayer = killer;
     return (killed << 8) | 1;
   }
@@ -73,16 +72,17 @@ i32 CHumanSquad::TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32,
   return ReportDamage(killed, firstSeat, ranOut, kNoKillerPlayer);
 }
 
-void CHumanSquad::KillMember(i32 seat, CGeneric* killer) {
+bool CHumanSquad::KillMember(i32 seat, CUnit* vehicle) {
   CHuman* member = GetMember(seat);
-  if (!member || member->IsDying()) return;
+  if (!member || member->IsDying()) return false;
   member->Die();
   for (i32 s = 0; s < kCrewSeats; ++s) {
     CHuman* other = GetMember(s);
-    if (other && !other->IsDying()) return;
+    if (other && !other->IsDying()) return true;
   }
-  flags &= ~kAliveFlag;
-  if (killer) killerPlayer = PlayerNumberOf(killer->GetPlayer());
+  flags &= ~kFlagActive;
+  if (vehicle) killerPlayer = PlayerNumberOf(vehicle->GetPlayer());
+  return true;
 }
 
 i32 CHumanSquad::IsAlive() {
