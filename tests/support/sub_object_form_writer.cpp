@@ -97,4 +97,21 @@ std::vector<u8> BuildHumanData(const HumanForm& human) {
   return out;
 }
 
+std::vector<u8> BuildSquadTail(const SquadForm& squad) {
+  std::vector<u8> out;
+  for (u32 value : squad.stepValues) PutU32(out, value);
+  for (u32 value : {squad.startSpeed, squad.startSpeedCells, squad.dashSpeed}) PutU32(out, value);
+  out.push_back(squad.killerPlayer);
+  for (u32 value : {squad.seatKindMask, squad.membersChanged, squad.range}) PutU32(out, value);
+  out.insert(out.end(), squad.boardTarget.begin(), squad.boardTarget.end());
+  for (u32 value : {squad.boardIntoSeats, squad.boardRemaining, squad.atTargetEntrance}) PutU32(out, value);
+  for (u16 value : squad.absorbedAt) PutU16(out, value);
+  for (u32 value : {squad.paradropGroup, squad.crawling, squad.crawlRequested}) PutU32(out, value);
+  for (u8 value : {squad.movementNote, squad.memberActivity, squad.reserved, squad.speed, squad.speedDecay})
+    out.push_back(value);
+  PutU16(out, squad.startSpeedLeft);
+  PutU32(out, squad.dashRequested);
+  return out;
+}
+
 }  // namespace testing_support

@@ -112,4 +112,32 @@ struct HumanForm {
 };
 std::vector<u8> BuildHumanData(const HumanForm& human);
 
+// The human squad's own fields, after the unit part.
+struct SquadForm {
+  u32 stepValues[8] = {};
+  u32 startSpeed = 10;
+  u32 startSpeedCells = 0;
+  u32 dashSpeed = 10;
+  u8 killerPlayer = 255;
+  u32 seatKindMask = 0;
+  u32 membersChanged = 0;
+  u32 range = 0;
+  std::vector<u8> boardTarget = NullReference();
+  u32 boardIntoSeats = 0;
+  u32 boardRemaining = 0;
+  u32 atTargetEntrance = 0;
+  u16 absorbedAt[3] = {0, 0, 0xFFFF};
+  u32 paradropGroup = 0xFFFFFFFF;
+  u32 crawling = 0;
+  u32 crawlRequested = 0;
+  u8 movementNote = 0;
+  u8 memberActivity = 0;
+  u8 reserved = 0;
+  u8 speed = 10;
+  u8 speedDecay = 0;
+  u16 startSpeedLeft = 0;
+  u32 dashRequested = 0;
+};
+std::vector<u8> BuildSquadTail(const SquadForm& squad);
+
 }  // namespace testing_support

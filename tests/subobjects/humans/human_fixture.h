@@ -106,4 +106,24 @@ class HumanTest : public SubObjectTest {
   TOwner enemy{4, 0};
 };
 
+// A squad record of nine standing seats whose crew records are named (empty: none).
+inline ParRecord SquadRecord(const std::string& name, std::vector<std::string> crew) {
+  ParRecord squad = VehicleRecord(name, kClassHumanSquad, std::vector<u32>(9, Seat(2)), std::move(crew));
+  for (i32 ground = 0; ground < 4; ++ground) squad.fields[88 + ground] = Num(1);
+  return squad;
+}
+
+// Squads of soldiers on open ground.
+class SquadTest : public HumanTest {
+ protected:
+  CHumanSquad* MakeSquad(const char* record, CObjectOwner* owner, i32 x = 20, i32 y = 20) {
+    return Create<CHumanSquad>(record, owner, x, y);
+  }
+  static i32 Members(CHumanSquad* squad) {
+    i32 n = 0;
+    for (i32 s = 0; s < kCrewSeats; ++s) n += squad->GetMember(s) != nullptr;
+    return n;
+  }
+};
+
 }  // namespace testing_support
