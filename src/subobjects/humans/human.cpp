@@ -99,7 +99,7 @@ u8 CHuman::GetMountDirection() {
   return InSquad() ? 0 : CWeaponOf<CObjectHuman>::GetMountDirection();
 }
 
-bool CHuman::CanHoldAim() { return !InSquad(); }
+i32 CHuman::CanHoldAim() { return InSquad() ? 0 : 1; }
 
 void CHuman::SetPlacement(i32 x, i32 y, i32 level, u8 direction) {
   mountOffset = CMapPos{u16(x), u16(y), u16(level)};

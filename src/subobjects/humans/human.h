@@ -125,15 +125,15 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   i32 TurnTo(u8 direction, i32 speed);
   void Die();
   void DieWithEffects();
-  void StartFiringDelay();
+  void StartFiringDelay() override;
   // The pose distance to the seat role's firing pose, 0 when the seat has no firing role.
-  i32 StartSeatFiring();
+  i32 StartSeatFiring() override;
   bool IsDeadFinished() const;
   bool IsReturning() const { return lifeState == kPhaseReturning; }
   bool IsScattered() const { return lifeState == kPhaseScattered; }
   bool IsDetouring() const { return lifeState == kPhaseDetouring; }
   bool IsWalkingToPoint() const { return lifeState == kPhaseToPoint; }
-  bool CanHoldAim();
+  i32 CanHoldAim() override;
 
   // Walking inside the squad.
   void ReturnToPlace();
@@ -159,8 +159,9 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   // 1 when nothing is to be done, 0 when the owner object was told.
   i32 CheckAmmunition();
   void SetExperienceLevel(i32 level) { SetLevel(level); }
-  void GetBarrelPoint(CMapPos* position, u8* direction, bool useMuzzle);
-  void GetMountPosition(CMapPos* position, i32 arg);
+  // The muzzle (with useMuzzle) turned by the human's direction, from its mount offset.
+  void GetBarrelPoint(i32 barrel, CMapPos* position, CByte3* angles, i32 useMuzzle) override;
+  void GetMountPosition(CMapPos* position, u8* heading) override;
   const CMapPos& GetMuzzleOffset() const;
 
   u16 hitPoints = 0;

@@ -82,7 +82,7 @@ void CHuman::StepWalkCycle() {
 
 void CHuman::SetState(u8 posture) {
   CeaseFire();
-  Stop();
+  SnapToRest();
   ClearTilt();
   actionState = posture;
   lying = 0;
@@ -175,6 +175,7 @@ void CHuman::Die() {
 }
 
 void CHuman::DieWithEffects() {
+  RemoveEffects();
   SpawnDestructionEffects();
   StartAnimation(actionState == kHumanLying ? kAnimDieLying : kAnimDie);
   lifeState = kPhaseDying;
@@ -267,6 +268,7 @@ i32 CHuman::Tick(u32 tickFlags) {
     case kPhaseScattered:
     case kPhaseDetouring:
     case kPhaseToPoint:
+      RemoveFinishedEffects();
       TickMountedPart();
       return 1;
     case kPhaseFiringStanding:

@@ -3,6 +3,7 @@
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/session_state.h"
+#include "objects/owned_object.h"
 #include "subobjects/humans/human.h"
 
 namespace {
@@ -112,7 +113,7 @@ void CHuman::CeaseFire() {
   NotifyAimEnd();
 }
 
-void CHuman::GetBarrelPoint(CMapPos* out, u8* direction, bool useMuzzle) {
+void CHuman::GetBarrelPoint(i32, CMapPos* out, CByte3* angles, i32 useMuzzle) {
   i32 x = 0;
   i32 y = 0;
   i32 z = 0;
@@ -131,12 +132,16 @@ void CHuman::GetBarrelPoint(CMapPos* out, u8* direction, bool useMuzzle) {
   CMapPos base;
   if (ownerObject) ownerObject->GetWorldPosition(&base);
   *out = CMapPos{u16(base.x + x), u16(base.y + y), u16(base.z + z)};
-  *direction = u8(m + GetLocalDirection());
+  *angles = CByte3{};
+  angles->values[0] = u8(m + GetLocalDirection());
 }
 
-void CHuman::GetMountPosition(CMapPos* out, i32) {
+void CHuman::GetMountPosition(CMapPos* out, u8* heading) {
   CMapPos base;
-  if (ownerObject) ownerObject->GetWorldPosition(&base);
+  u8 direction = 0;
+  if (auto* owner = AsOwnedObject(ownerObject)) owner->GetPositionAndSnappedDirection(&base, &direction);
+  else if (ownerObject) ownerObject->GetWorldPosition(&base);
+  if (heading) *heading = direction;
   i32 z = base.z + i16(mountOffset.z) + i16(GetMuzzleOffset().z);
   if (RecordValue(*this, kWeaponValueType) == kRaisedMuzzleWeaponType) z += 64;
   *out = CMapPos{base.x, base.y, u16(z)};

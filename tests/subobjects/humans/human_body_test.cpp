@@ -43,7 +43,9 @@ TEST_F(HumanBodyTest, SetStateChoosesPhaseAndAnimationByPosture) {
     EXPECT_EQ(human->lifeState, c.phase);
     EXPECT_EQ(human->lying, c.lying);
     EXPECT_EQ(human->animationFrame, c.animation < 0 ? 77 : 10 * c.animation);
-    if (c.animation >= 0) EXPECT_EQ(human->animEnd, 10 * c.animation + 4);
+    if (c.animation >= 0) {
+      EXPECT_EQ(human->animEnd, 10 * c.animation + 4);
+    }
   }
   CRefPtr<CHuman> dying = MakeHuman("Soldier");
   dying->Die();

@@ -114,6 +114,35 @@ TEST_F(HumanCombatTest, OnlyMembersOutsidePlaceZeroWaitBeforeTheirBurst) {
   }
 }
 
+TEST_F(HumanCombatTest, TheWeaponsItMansReachItsBonusAndSeatFiring) {
+  body->poseCount = 200;
+  experienceTable[3].abilities[0] = 15;
+  experienceTable[3].abilities[2] = 40;
+  CRefPtr<CHuman> human = MakeHuman("Soldier");
+  human->SetExperienceLevel(3);
+  CObjectHuman* face = human.Get();
+  EXPECT_EQ(face->GetCrewBonus(1), 15);
+  EXPECT_EQ(face->GetCrewBonus(3), 40);
+  EXPECT_EQ(face->GetCrewBonus(7), 0);
+  struct Case {
+    u8 seat;
+    i32 ticks;
+    u16 pose;
+  };
+  // Role r plays animation 13 + r from 130 + 10 r; its firing pose is 132 + 10 r.
+  for (const Case& c : {Case{4, 2, 130}, Case{9, 2, 140}, Case{14, 2, 150}, Case{7, 0, 130}, Case{20, 0, 160}}) {
+    human->SetState(c.seat);
+    EXPECT_EQ(face->StartSeatFiring(), c.ticks) << int(c.seat);
+    EXPECT_EQ(human->animationFrame, c.pose) << int(c.seat);
+  }
+  human->SetState(4);
+  face->StartSeatFiring();
+  EXPECT_EQ(human->lifeState, kPhaseSeatFiring);
+  for (i32 i = 0; i < 4; ++i) human->Tick(0);
+  human->Tick(0);
+  EXPECT_EQ(human->lifeState, kPhaseSeated) << "back in the seat once the shot is played";
+}
+
 TEST_F(HumanCombatTest, LowAmmunitionIsHalfTheMaximum) {
   COwnedObject* jeep = Create("Jeep", &red);
   for (auto [ammo, answer] : {std::pair{5, 0}, std::pair{6, 1}, std::pair{0, 0}}) {

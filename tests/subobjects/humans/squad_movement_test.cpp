@@ -174,7 +174,9 @@ TEST_F(SquadMovementTest, OnlyAMannedEnemyInRangeMakesTheSquadCrawl) {
     EXPECT_EQ(squad->crawlRequested, c.crawls ? 1u : 0u);
     squad->UpdatePosture();
     EXPECT_EQ(squad->IsCrawling(), c.crawls ? 1 : 0);
-    if (c.crawls) EXPECT_EQ(squad->GetMember(0)->actionState, kHumanLying);
+    if (c.crawls) {
+      EXPECT_EQ(squad->GetMember(0)->actionState, kHumanLying);
+    }
     other->Remove(0, nullptr);
     squad->Remove(0, nullptr);
   }
