@@ -1,7 +1,6 @@
 // Humans: record values, the voice, placement in a container and the stream form.
 #include "subobjects/humans/human.h"
 
-#include "core/archive_stream.h"
 #include "core/stream.h"
 #include "core/trace_log.h"
 #include "objects/object_services.h"
@@ -9,22 +8,6 @@
 namespace {
 
 constexpr u32 kMaxHumanName = 1024;
-
-CGeneric* ReadReference(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return nullptr;
-  }
-  return ReadObjectAs<CGeneric>(*archive, kClassGeneric);
-}
-
-void WriteReference(CStream& stream, CGeneric* object) {
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(object);
-  else
-    stream.SetState(kStreamFailed);
-}
 
 }  // namespace
 
@@ -149,7 +132,7 @@ bool CHuman::Save(CStream& stream) {
   stream.WriteU8(shiftFlags).WriteU8(passageAxis).WriteU8(u8(sideOffset)).WriteU8(u8(shiftRequest));
   stream.WriteU8(returnDelay).WriteU8(passageLimit);
   WriteWideString(stream, name);
-  WriteReference(stream, carrier.Get());
+  WritePart(stream, carrier.Get());
   path.Save(stream);
   stream.WriteU32(reserved);
   return true;
@@ -173,7 +156,7 @@ bool CHuman::Load(CStream& stream) {
   shiftRequest = i8(request);
   stream.ReadString(name, kMaxHumanName);
   carrier.Release();
-  carrier.Attach(ReadReference(stream));
+  carrier.Attach(ReadPart(stream));
   if (!path.Load(stream) || !stream.IsGood()) stream.SetState(kStreamFailed);
   stream.ReadU32(reserved);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);

@@ -2,7 +2,6 @@
 // the crew that leaves a vehicle.
 #include "subobjects/humans/human_squad.h"
 
-#include "core/archive_stream.h"
 #include "core/stream.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
@@ -44,6 +43,16 @@ void CHumanSquad::PlaceMembersInFormation() {
 
 void CHumanSquad::CreateParts(i32 flag) {
   CUnit::CreateParts(flag);
+  PlaceMembersInFormation();
+}
+
+i32 CHumanSquad::SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag) {
+  SetMembersDirection(newAngles.values[0]);
+  return CUnit::SetPosition(newPosition, newAngles, flag);
+}
+
+void CHumanSquad::ApplySavedUnit(const SavedUnitRecord& record) {
+  CUnit::ApplySavedUnit(record);
   PlaceMembersInFormation();
 }
 
@@ -140,10 +149,7 @@ bool CHumanSquad::Save(CStream& stream) {
   for (u32 v : stepValues) stream.WriteU32(v);
   stream.WriteU32(startSpeed).WriteU32(startSpeedCells).WriteU32(dashSpeed).WriteU8(killerPlayer);
   stream.WriteU32(seatKindMask).WriteU32(membersChanged).WriteU32(range);
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(boardTarget.Get());
-  else
-    stream.SetState(kStreamFailed);
+  WritePart(stream, boardTarget.Get());
   stream.WriteU32(boardIntoSeats).WriteI32(boardRemaining).WriteU32(atTargetEntrance);
   absorbedAt.Save(stream);
   stream.WriteI32(paradropGroup).WriteU32(crawling).WriteU32(crawlRequested);
@@ -158,10 +164,7 @@ bool CHumanSquad::Load(CStream& stream) {
   stream.ReadU32(startSpeed).ReadU32(startSpeedCells).ReadU32(dashSpeed).ReadU8(killerPlayer);
   stream.ReadU32(seatKindMask).ReadU32(membersChanged).ReadU32(range);
   boardTarget.Release();
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    boardTarget.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  else
-    stream.SetState(kStreamFailed);
+  boardTarget.Attach(ReadPart(stream));
   stream.ReadU32(boardIntoSeats).ReadI32(boardRemaining).ReadU32(atTargetEntrance);
   if (!absorbedAt.Load(stream)) stream.SetState(kStreamFailed);
   stream.ReadI32(paradropGroup).ReadU32(crawling).ReadU32(crawlRequested);

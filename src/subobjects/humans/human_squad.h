@@ -46,6 +46,10 @@ class CHumanSquad : public CUnit {
   i32 TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot, i32 point,
                      i32 damage, i32 crewDamage, i32 penetration, i32 alert, i32 side) override;
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
+  // Members keep their own direction: each takes the squad's new one.
+  i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag) override;
+  // The base recreates and seats the members; they then take their formation places.
+  void ApplySavedUnit(const SavedUnitRecord& record) override;
   // The unit's count, then the values derived from the members' records.
   i32 UpdateCrewFlags() override;
   i32 IsCommandAvailable(i32 command) override;

@@ -66,6 +66,19 @@ TEST_F(SquadModelTest, AnEmptyLeaderSeatIsRefilledFromTheHighestSeat) {
   EXPECT_EQ(squad->membersChanged, 0u);
 }
 
+TEST_F(SquadModelTest, MembersTakeTheSquadsNewDirectionButNotItsTurn) {
+  CHumanSquad* squad = MakeSquad("Mixed", &red);
+  CByte3 angles;
+  angles.values[0] = 96;
+  squad->SetPosition(squad->position, angles, 0);
+  for (i32 s = 0; s < 3; ++s) {
+    CHuman* member = squad->GetMember(s);
+    EXPECT_EQ(member->GetLocalDirection(), 96);
+    EXPECT_EQ(member->GetMountDirection(), 0) << "the squad does not turn its members again";
+    EXPECT_EQ(member->CanHoldAim(), 0);
+  }
+}
+
 TEST_F(SquadModelTest, DividingNeedsTwoMembers) {
   CHumanSquad* pair = MakeSquad("Pair", &red);
   EXPECT_TRUE(pair->IsCommandAvailable(46));
