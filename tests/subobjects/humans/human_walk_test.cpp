@@ -12,7 +12,7 @@ class HumanWalkTest : public HumanTest {
  protected:
   HumanWalkTest() {
     ParRecord stroller = SoldierRecord("Stroller", 0);
-    LoadHumans({SoldierRecord("Soldier"), stroller});
+    LoadHumans({SoldierRecord("Soldier"), stroller, SquadRecord("Pair", {"Soldier", "Soldier"})});
   }
 };
 
@@ -70,6 +70,29 @@ TEST_F(HumanWalkTest, ArrivalStopsAndIdles) {
   EXPECT_EQ(human->WalkStep(1), 0);
   EXPECT_EQ(human->mountOffset, (CMapPos{30, 0, 5}));
   EXPECT_EQ(human->lifeState, kPhaseIdlePose);
+}
+
+TEST_F(HumanWalkTest, AComradeInTheWayIsPassedOnTheOtherSide) {
+  CHumanSquad* squad = Create<CHumanSquad>("Pair", &red);
+  CHuman* walker = static_cast<CHuman*>(squad->GetCrewHuman(0));
+  CHuman* comrade = static_cast<CHuman*>(squad->GetCrewHuman(1));
+  walker->SetMountXY(0, 0);
+  comrade->SetMountXY(5, -100);
+  walker->WalkToPoint(CMapPos{0, u16(-200), 0});
+  EXPECT_EQ(walker->detourPoint, (CMapPos{21, u16(-100), 1})) << "half way, a side step off the line";
+  comrade->SetMountXY(40, -100);
+  walker->detourPoint.z = 0;
+  walker->WalkToPoint(CMapPos{0, u16(-200), 0});
+  EXPECT_EQ(walker->detourPoint.z, 0) << "far enough aside";
+  comrade->SetMountXY(5, 50);
+  walker->detourPoint.z = 0;
+  walker->WalkToPoint(CMapPos{0, u16(-200), 0});
+  EXPECT_EQ(walker->detourPoint.z, 0) << "behind the walker";
+  comrade->SetMountXY(-5, -100);
+  comrade->Scatter(0);
+  walker->detourPoint.z = 0;
+  walker->WalkToPoint(CMapPos{0, u16(-200), 0});
+  EXPECT_EQ(walker->detourPoint.z, 0) << "a scattered comrade is no obstacle";
 }
 
 TEST_F(HumanWalkTest, ADyingMemberStaysWhereItFell) {
