@@ -19,12 +19,14 @@
 #include "objects/object_ids.h"
 #include "objects/target_search.h"
 #include "render/render_engine.h"
+#include "subobjects/humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"
 
 namespace {
 
 i32 SwitchTo(i32 mode) {
   if (mode == kGameModeFrontEnd || mode == kGameModeStartup) gameTearDown->TearDownGame();
+  ClearHumanTypeCache();
   GameSession().tickCounter = mode == kGameModeEditor ? kEditorTickPreset : kGameTickPreset;
   interfaceService->CreateGameViews(mode, 1);
   cameraSystem->OnGameModeChange(mode);

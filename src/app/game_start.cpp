@@ -36,6 +36,7 @@
 #include "players/player.h"
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
+#include "subobjects/humans/human_type_cache.h"
 #include "units/movement_budgets.h"
 
 namespace {
@@ -52,6 +53,7 @@ void BeginNewStart() {
   ClearTargetList();
   movementBudgets->ResetForGame();
   ResetSearchPass();  // every peer starts its make-way passes alike
+  ClearHumanTypeCache();
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;
   GameSession().loading.destroyPanelsAfterLoad = 0;

@@ -34,6 +34,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "render/player_colours.h"
+#include "subobjects/humans/human_type_cache.h"
 #include "units/movement_budgets.h"
 
 namespace {
@@ -305,6 +306,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   LoadParameterSet(header.parameterFileIds);
   movementBudgets->ResetForGame();
   ResetSearchPass();  // every peer starts its make-way passes alike
+  ClearHumanTypeCache();
   const char* message = "";
   if (!ReadBody(stream, message)) {
     CloseLoadingScreen();

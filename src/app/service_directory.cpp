@@ -30,6 +30,7 @@
 #include "players/computer_player.h"
 #include "projectiles/projectile.h"
 #include "render/render_engine.h"
+#include "subobjects/humans/human_natives.h"
 #include "terrain_analysis/terrain_recompute.h"
 #include "units/unit_queries.h"
 
@@ -58,6 +59,7 @@ void RegisterServices() {
   RegisterPlayerServices();
   RegisterBuildingServices();
   RegisterUnitServices();
+  RegisterHumanServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterProjectileServices();

@@ -118,6 +118,7 @@ class CCommandableObject : public COwnedObject {
   i32 GetState() const { return state; }
   void SetStateAndSettle(i32 newState);
   bool HasCommand() const { return block.command != kCommandNone; }
+  u16 GetCommandId() const { return block.command; }
   // Moves the current command out: the block copied, its id cleared, its target handed over.
   void TakeCommand(CCommandBlock* out, CRefPtr<CGeneric>* target);
 

@@ -18,6 +18,8 @@ constexpr i32 kValueMountedPart = 21;
 // Container chains are short; a chain that loops back on itself is cut off.
 constexpr u32 kMaxChainDepth = 64;
 
+}  // namespace
+
 CGeneric* ReadPart(CStream& stream) {
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) {
@@ -34,6 +36,8 @@ void WritePart(CStream& stream, CGeneric* part) {
   else
     stream.SetState(kStreamFailed);
 }
+
+namespace {
 
 i32 SignedStep(u8 from, u8 to) { return i8(u8(to - from)); }
 

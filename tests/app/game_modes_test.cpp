@@ -18,6 +18,8 @@
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
 #include "objects/target_search.h"
+#include "subobjects/humans/human_animation.h"
+#include "subobjects/humans/human_type_cache.h"
 
 namespace {
 
@@ -161,6 +163,18 @@ TEST_F(GameModesTest, OnlyTheStartUpModeLeavesForTheFrontEndAtASceneBegun) {
   OnSceneBegun();
   FrameSemaphore().Release();
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+}
+
+// A new game computes the humans' muzzle offsets from its own records and meshes.
+TEST_F(GameModesTest, EachModeChangeEmptiesTheHumansMuzzleOffsets) {
+  for (i32 mode : {kGameModeSinglePlayer, kGameModeFrontEnd, kGameModeEditor}) {
+    CGeneric soldier;
+    soldier.recordId = 7;
+    LookUpHumanType(soldier, CAnimationRecord{});
+    ASSERT_EQ(GetHumanTypeCacheCount(), 1);
+    SwitchHeld(mode);
+    EXPECT_EQ(GetHumanTypeCacheCount(), 0) << "mode " << mode;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(HumanTest, DamageGoesThroughTheArmourOfThePosture) {
   const Case cases[] = {
       {kHumanStanding, 60, false, false, 0, 20},   // halved to 30
       {kHumanStanding, 100, false, true, 0, 0},    // halved to exactly the hit points
-      {kHumanStanding, 200, false, true, 50, 0},
+      {kHumanStanding, 200, false, true, 100, 0},  // what is left in unabsorbed units
       {kHumanLying, 500, false, false, 0, 50},     // lying armour absorbs everything
       {kHumanLying, 60, true, true, 10, 0},
       {kHumanStanding, 49, true, false, 0, 1},
@@ -73,8 +73,13 @@ TEST_F(HumanTest, StreamFormLaysOutTheFieldTable) {
   form.weapon.generic.base.flags = human->flags;
   form.weapon.generic.record = "Soldier";
   form.weapon.holdFire = 1;  // a human's weapon type never searches on its own
+  form.weapon.weaponFlags = kWeaponHumanAiming;
   form.hitPoints = 31;
+  form.lifeState = 9;
   form.actionState = kHumanLying;
+  form.lying = 1;
+  form.animStep = 1;
+  form.animPeriod = 0xFFFF;
   form.markerByte = 2;
   form.experience = 700;
   form.experienceLevel = 3;

@@ -76,9 +76,41 @@ std::vector<u8> BuildHumanData(const HumanForm& human) {
   PutU16(out, human.hitPoints);
   out.push_back(human.lifeState);
   out.push_back(human.actionState);
+  out.push_back(human.formationPlace);
+  PutU32(out, human.lying);
   out.push_back(human.markerByte);
-  PutU16(out, human.experience);
+  for (u16 value : {human.animEnd, human.animStep, human.animPeriod, human.animSpan, human.experience})
+    PutU16(out, value);
   out.push_back(human.experienceLevel);
+  for (const u16* xyz : {human.formationPos, human.moveTarget, human.detourPoint})
+    for (i32 i = 0; i < 3; ++i) PutU16(out, xyz[i]);
+  for (u8 value : {human.shiftFlags, human.passageAxis, human.sideOffset, human.shiftRequest,
+                   human.returnDelay, human.passageLimit})
+    out.push_back(value);
+  PutU32(out, u32(human.name.size()));
+  for (char16_t unit : human.name) PutU16(out, u16(unit));
+  out.insert(out.end(), human.carrier.begin(), human.carrier.end());
+  PutU32(out, u32(human.path.size() / 3));
+  PutU32(out, human.pathGrowBy);
+  for (u16 value : human.path) PutU16(out, value);
+  PutU32(out, human.reserved);
+  return out;
+}
+
+std::vector<u8> BuildSquadTail(const SquadForm& squad) {
+  std::vector<u8> out;
+  for (u32 value : squad.stepValues) PutU32(out, value);
+  for (u32 value : {squad.startSpeed, squad.startSpeedCells, squad.dashSpeed}) PutU32(out, value);
+  out.push_back(squad.killerPlayer);
+  for (u32 value : {squad.seatKindMask, squad.membersChanged, squad.range}) PutU32(out, value);
+  out.insert(out.end(), squad.boardTarget.begin(), squad.boardTarget.end());
+  for (u32 value : {squad.boardIntoSeats, squad.boardRemaining, squad.atTargetEntrance}) PutU32(out, value);
+  for (u16 value : squad.absorbedAt) PutU16(out, value);
+  for (u32 value : {squad.paradropGroup, squad.crawling, squad.crawlRequested}) PutU32(out, value);
+  for (u8 value : {squad.movementNote, squad.memberActivity, squad.reserved, squad.speed, squad.speedDecay})
+    out.push_back(value);
+  PutU16(out, squad.startSpeedLeft);
+  PutU32(out, squad.dashRequested);
   return out;
 }
 

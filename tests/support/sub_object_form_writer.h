@@ -79,16 +79,65 @@ struct WeaponForm : SubObjectForm {
 };
 std::vector<u8> BuildWeaponData(const WeaponForm& weapon);
 
-// The human, after the weapon part.
+// The human, after the weapon part: lifeState is the body phase, actionState the posture,
+// markerByte the human flags.
 struct HumanForm {
   WeaponForm weapon;
   u16 hitPoints = 0;
   u8 lifeState = 0;
   u8 actionState = 2;
+  u8 formationPlace = 0xFF;
+  u32 lying = 0;
   u8 markerByte = 0;
+  u16 animEnd = 0;
+  u16 animStep = 0;
+  u16 animPeriod = 0;
+  u16 animSpan = 0;
   u16 experience = 0;
   u8 experienceLevel = 0;
+  u16 formationPos[3] = {};
+  u16 moveTarget[3] = {};
+  u16 detourPoint[3] = {};
+  u8 shiftFlags = 0;
+  u8 passageAxis = 0;
+  u8 sideOffset = 0;
+  u8 shiftRequest = 0;
+  u8 returnDelay = 0;
+  u8 passageLimit = 0;
+  std::u16string name;
+  std::vector<u8> carrier = NullReference();
+  std::vector<u16> path;  // x, y, z of each position
+  u32 pathGrowBy = 0;
+  u32 reserved = 0;
 };
 std::vector<u8> BuildHumanData(const HumanForm& human);
+
+// The human squad's own fields, after the unit part.
+struct SquadForm {
+  u32 stepValues[8] = {};
+  u32 startSpeed = 10;
+  u32 startSpeedCells = 0;
+  u32 dashSpeed = 10;
+  u8 killerPlayer = 255;
+  u32 seatKindMask = 0;
+  u32 membersChanged = 0;
+  u32 range = 0;
+  std::vector<u8> boardTarget = NullReference();
+  u32 boardIntoSeats = 0;
+  u32 boardRemaining = 0;
+  u32 atTargetEntrance = 0;
+  u16 absorbedAt[3] = {0, 0, 0xFFFF};
+  u32 paradropGroup = 0xFFFFFFFF;
+  u32 crawling = 0;
+  u32 crawlRequested = 0;
+  u8 movementNote = 0;
+  u8 memberActivity = 0;
+  u8 reserved = 0;
+  u8 speed = 10;
+  u8 speedDecay = 0;
+  u16 startSpeedLeft = 0;
+  u32 dashRequested = 0;
+};
+std::vector<u8> BuildSquadTail(const SquadForm& squad);
 
 }  // namespace testing_support

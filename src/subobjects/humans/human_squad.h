@@ -1,14 +1,63 @@
-// CHumanSquad: up to nine humans walking together; an owned object whose crew seats hold its
-// members; a unit, so it moves through the unit movement. Here: taking crew that leaves a
-// vehicle.
+// CHumanSquad: up to nine humans walking together; a unit whose crew seats hold its members,
+// each at its own offset from the squad's position. The values derived from the members'
+// records, the stream form, formation and speed at the start of a move, its cell marks,
+// crawling, damage spread over the members, and its death.
+// Invariants: seat 0 is refilled at the next move start after the membership changed; a dead
+// member stays seated until its dying animation is over.
 #pragma once
 
-#include "units/unit.h"
+#include "core/base_objects.h"
 #include "platform/types.h"
+#include "units/unit.h"
+
+class CHuman;
+
+inline constexpr i32 kSquadSteps = 8;
+inline constexpr u8 kNoKillerPlayer = 255;
+inline constexpr u16 kNowhere = 0xFFFF;
+inline constexpr i32 kSquadStateBoarding = 45;
+inline constexpr i32 kSquadStateBoarded = 46;
+
+struct CSquadCellMark {
+  u16 x = 0;
+  u16 y = 0;
+  u8 level = 0;
+  u8 kind = 0;  // 0: empty
+};
 
 class CHumanSquad : public CUnit {
  public:
+  CHumanSquad();
+  ~CHumanSquad() override;
+
   u32 GetClassId() const override { return kClassHumanSquad; }
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  bool InitFromRecord(i32 recordId) override;
+  void CreateParts(i32 flag) override;
+  void ReleaseLinks(i32 reason) override;
+  void ReleaseLinksToWorld(CLevel* world) override;
+  i32 GetRange() override { return i32(range); }
+  u16 GetHitPoints() override { return 0; }
+  u16 GetMaxHitPoints() override { return 0; }
+  u16 GetCrewCapacity() override { return kCrewSeats; }
+  i32 TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32 crewDamage,
+                 i32 penetration, i32 ignoreArmour, i32 side) override;
+  i32 TakeDamageFrom(CGeneric* attacker, const CMapPos& at, const CByte3& shot, i32 point,
+                     i32 damage, i32 crewDamage, i32 penetration, i32 alert, i32 side) override;
+  void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
+  // Members keep their own direction: each takes the squad's new one.
+  i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag) override;
+  // The base recreates and seats the members; they then take their formation places.
+  void ApplySavedUnit(const SavedUnitRecord& record) override;
+  // The unit's count, then the values derived from the members' records.
+  i32 UpdateCrewFlags() override;
+  i32 IsCommandAvailable(i32 command) override;
+  // Empties the seats of members whose dying is over; the squad goes when none are left.
+  i32 IsAlive() override;
+  i32 IsSquad() override { return 1; }
+  // Mark index 0..9: 0 removes; the squad counts itself in the cells' squad counters.
+  void MarkCells(u32 markIndex, i32 x, i32 y, i32 layer, i32 updateHeight) override;
 
   // Moves the vehicle's living crew of recordId (-1: any) into free member seats, only the
   // one in seat when it is not -1 and only humans in state 21 with onlyPassengers; the squad
@@ -16,7 +65,71 @@ class CHumanSquad : public CUnit {
   i32 TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos& from, const CMapPos& to,
                           i32 recordId, i32 seat, i32 onlyPassengers) override;
 
+  // Movement.
+  void BeginMove();
+  void EndMove();
+  // One step of the squad's own planned movement bookkeeping: the turn on the spot, or the
+  // carrying along of the members and the fall of the start speed at an arrival.
+  i32 TurnOnTheSpot(u8 target, i32* remaining);
+  void CarryMembers(const CMapPos& oldPosition, const CMapPos& newPosition);
+  void SlowDownAfterStep(i32 dx, i32 dy);
+  void RequestDash() override;
+  void SetMovementNote(i32 value) { movementNote = u8(value); }
+  const u32* GetStepTable() const { return stepValues; }
+  u8 GetSpeedFactor() const { return speed; }
+  i32 GetMoveCost(i32 movementKind, i32 terrainClass);
+  i32 ReplansOnNewTarget() { return 1; }
+  i32 IsCrawling() const { return i32(crawling); }
+  bool AllMembersFace(u8 direction);
+  bool IsMarkedOnCell(i32 x, i32 y, i32 level) const;
+  bool IsMarkedOnCellAs(i32 markIndex, i32 x, i32 y, i32 level) const;
+  void SetMembersDirection(u8 direction);
+
+  // Crawling.
+  void ClearCrawlRequest() { crawlRequested = 0; }
+  void NoticeEnemy(CGeneric* object);
+  void UpdatePosture();
+  void LieDown(i32 flag);
+
+  // Losses.
+  // A vehicle drives over the member in seat; true when it died. Its owner is credited.
+  bool KillMember(i32 seat, CUnit* vehicle) override;
+  CHuman* GetMember(i32 seat);
+
+  u32 stepValues[kSquadSteps] = {};
+  u32 startSpeed = 10;
+  u32 startSpeedCells = 0;
+  u32 dashSpeed = 10;
+  u8 killerPlayer = kNoKillerPlayer;
+  u32 seatKindMask = 0;
+  u32 membersChanged = 0;
+  u32 range = 0;
+  CRefPtr<CGeneric> boardTarget;
+  u32 boardIntoSeats = 0;
+  i32 boardRemaining = 0;
+  u32 atTargetEntrance = 0;
+  CMapPos absorbedAt{0, 0, kNowhere};
+  i32 paradropGroup = -1;
+  CSquadCellMark cellMarks[2];
+  u32 crawling = 0;
+  u32 crawlRequested = 0;
+  u8 movementNote = 0;
+  u8 memberActivity = 0;
+  u8 reserved = 0;
+  u8 speed = 10;
+  u8 speedDecay = 0;
+  i16 startSpeedLeft = 0;
+  u32 dashRequested = 0;
+
  private:
   // The first empty member seat of the nine, -1 when the squad is full.
   i32 FindFreeMemberSeat() const;
+  void RefillLeaderSeat();
+  void DropBoardTarget();
+  void PlaceMembersInFormation();
+  i32 CountMarksOn(i32 x, i32 y, i32 level) const;
+  void ShiftMembers(bool on);
+  void FitToBridges(i32 x, i32 y, i32 level);
+  void ShiftCornerPlaces(i32 x, i32 y, i32 level);
+  i32 ReportDamage(i32 killed, i32 firstSeat, i32 ranOut, u8 killer);
 };
