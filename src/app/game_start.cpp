@@ -37,6 +37,7 @@
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
 #include "units/movement_budgets.h"
+#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ CCutsceneRequest cutsceneRequest;
 void BeginNewStart() {
   ClearTargetList();
   movementBudgets->ResetForGame();
+  ResetUnitScriptCells();
   ResetSearchPass();  // every peer starts its make-way passes alike
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;

@@ -35,6 +35,7 @@
 #include "players/player_slots.h"
 #include "render/player_colours.h"
 #include "units/movement_budgets.h"
+#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -304,6 +305,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
   movementBudgets->ResetForGame();
+  ResetUnitScriptCells();
   ResetSearchPass();  // every peer starts its make-way passes alike
   const char* message = "";
   if (!ReadBody(stream, message)) {
