@@ -46,6 +46,15 @@ class CObjectMesh : public CRefCounted {
     (void)pose, (void)kind, (void)out;
     return 0;
   }
+
+  // What weapons read of their meshes: firing point index turned by an elevation, relative
+  // to the weapon (0 when the mesh has none, out left at 0), and the highest elevation of
+  // the "Barrel" entry (0 without one).
+  virtual i32 GetFiringPoint(i32 index, i8 elevation, CMapPos* out) const {
+    (void)index, (void)elevation, (void)out;
+    return 0;
+  }
+  virtual i8 GetBarrelElevation() const { return 0; }
 };
 
 class IMeshSource {

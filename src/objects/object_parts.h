@@ -76,6 +76,11 @@ class CObjectHuman : public CObjectWeapon {
   // The loaded sounds of the human's voice pack, or null.
   virtual CRefCounted* GetVoicePack() { return nullptr; }
 
+  // What the weapon a human mans asks of it: the ticks before a seated shot leaves, and
+  // the crew bonus of a kind (1 damage, 2 reload, 3 range).
+  virtual i32 StartSeatFiring() { return 0; }
+  virtual i32 GetCrewBonus(i32 kind) { (void)kind; return 0; }
+
   // Boarded from a squad into a seat.
   virtual void NotifyBoarded() {}
   // Whether the state may leave its seat by joining a squad beside the vehicle.

@@ -27,6 +27,9 @@ inline constexpr i32 kWeaponValueUsesAmmo = 38;
 inline constexpr i32 kWeaponValueRegenTicks = 39;
 inline constexpr i32 kWeaponValueMaxAmmo = 40;
 inline constexpr i32 kWeaponValueRandomShots = 41;
+inline constexpr i32 kWeaponValueTraverseTolerance = 22;
+inline constexpr i32 kWeaponValueTargetPriorities = 31;
+inline constexpr i32 kWeaponValueMuzzleEffect = 43;
 inline constexpr i32 kProjectileValueFlightTime = 46;
 inline constexpr i32 kProjectileValueRangeBonus = 47;
 inline constexpr i32 kProjectileValuePieceRecord = 43;
@@ -50,6 +53,19 @@ inline constexpr i32 kBonusReload = 2;
 inline constexpr i32 kBonusRange = 3;
 
 inline constexpr u8 kNoHitSide = 255;
+
+// Path-test answers.
+inline constexpr i32 kPathOtherLayerOrFar = 0;
+inline constexpr i32 kPathTooClose = 1;
+inline constexpr i32 kPathOutsideArc = 2;
+inline constexpr i32 kPathElevationLimit = 3;
+inline constexpr i32 kPathBlocked = 4;
+inline constexpr i32 kPathClear = 5;
+
+// Shot answers.
+inline constexpr i32 kShotBeamStarted = 0;
+inline constexpr i32 kShotFired = 1;
+inline constexpr i32 kShotRefused = 2;
 inline constexpr i8 kNoMount = -1;
 // Ammunition pieces shown never exceed the inner seats.
 inline constexpr i32 kMaxAmmoPieces = kInnerSeats;
@@ -69,6 +85,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   void ReleaseLinks(i32 reason) override;
   // The reload and regeneration counters; the base's tick first.
   i32 Tick(u32 tickFlags) override;
+  void NotifyDestroyed(i32 reason, CObjectOwner* argument) override;
+  // One step back to rest; a traversing weapon also needs the base's turn home.
+  i32 TurnHome() override;
   // Fills the ammunition from the owner's current version of the record's ammunition.
   void CreateParts(i32 flag) override;
 
@@ -91,7 +110,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
 
   // Weapon type from the record (0..13).
   u32 GetWeaponType();
+  // The bonus of the human who mans the weapon, 0 unmanned; a human's own is the humans'.
   virtual i32 GetCrewBonus(i32 kind);
+  virtual void SetUnlimitedAmmo(i32 flag);
   i32 GetBaseRange();
   i32 GetFireRange();
   i32 GetMinRange();
@@ -118,9 +139,58 @@ class CWeaponOf : public CSubObjectOf<Face> {
   virtual i32 InterceptProjectile(CGeneric* projectile, i32 interceptBits, i32 flightType);
   virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit);
   void FinishShot();
+  // The automatic search of states 0, 6 and 7, and a building weapon's search for a target
+  // of higher priority (1 when it switched).
+  void SearchTarget();
+  i32 SearchBetterTarget();
+  // The carrier's search mask for what the weapon can hurt.
+  u32 GetSearchMask();
+  // Whether the projectile does that damage; -1 for the types without a rating.
+  i32 HasHardDamage();
+  i32 HasSoftDamage();
+  // The record's priority byte for the object's class.
+  i32 GetTargetPriority(CGeneric* object);
   virtual void BeginAim(i32 sameTarget);
   virtual void NotifyAimEnd() {}
   virtual void NotifyAimStart() {}
+
+  // The fire cycle.
+  virtual i32 CanHoldAim() { return 1; }
+  virtual void StartFiringDelay();
+  // One aiming step towards the point; 1 once on it.
+  i32 AimAt(const CMapPos& point);
+  // One traverse step of the local direction; 1 when the total direction counts as on it.
+  i32 TraverseToward(u8 current, u8 bearing);
+  void SnapToRest();
+  void RemoveFinishedEffects();
+  void RemoveEffects();
+
+  // Line of fire and trajectory tests; the path answers are kPath*.
+  // outHit receives the object met (the target when the line is free); outDistance the
+  // rounded length. Answers the number of steps walked.
+  i32 TraceLineOfFire(const CMapPos& from, const CMapPos& to, CGeneric* targetObject, CMapPos* outEnd,
+                      CRefPtr<CGeneric>* outHit, i32* outDistance, i32 snapToGround);
+  i32 CanFireAt(CGeneric* object);
+  i32 CanFireAtFrom(CGeneric* object, const CMapPos& firingPos, u8 carrierHeading);
+  // x, y in cells; refused off the map or beyond the height layers. Not cached.
+  i32 CanFireAtCell(i32 x, i32 y, i32 layer);
+  i32 TestFire(CGeneric* object, const CMapPos& aim, const CMapPos& objectPos, const CMapPos& firingPos,
+               u8 mountDirection);
+  // 1 direct, 2 high arc, 0 neither.
+  i32 TestPath(CGeneric* object, const CMapPos& aim, const CMapPos& firingPos);
+  i32 TestPathToPoint(const CMapPos& point, const CMapPos& firingPos) { return TestPath(nullptr, point, firingPos); }
+  i32 TestLine(const CMapPos& firingPos, CGeneric* object, const CMapPos& aim);
+  i32 TestArcs(const CMapPos& firingPos, i32 maxElevation, CGeneric* object, const CMapPos& aim);
+  i32 TestHighArc(const CMapPos& firingPos, CGeneric* object, const CMapPos& aim);
+  // One of 0, 32, ..., 224 around the centre of the arc.
+  u8 GetTargetSector(CGeneric* object);
+  u8 GetPointSector(const CMapPos& point);
+
+  // The shot: kShot* answers; a beam sets phaseTimerRef to its duration.
+  i32 Shoot(i32& phaseTimerRef);
+  virtual void GetMountPosition(CMapPos* outPos, u8* outHeading);
+  virtual void GetBarrelPoint(i32 index, CMapPos* outPos, CByte3* outAngles, i32 rotate);
+  void SpawnMuzzleEffect(const CMapPos& pos, const CByte3& angles, i32 index);
   bool IsEligible(CGeneric* object);
   bool IsHostile(CGeneric* object);
   bool HasAmmoForShot() const { return !ConsumesAmmo() || ammo >= shotCost; }
@@ -192,6 +262,19 @@ class CWeaponOf : public CSubObjectOf<Face> {
   void ResumeAfterEngagement();
   i32 Firepower(i32 projectileValue);
   i32 DealsDamage(i32 projectileValue);
+  // Fire-cycle states.
+  void StepIdle();
+  void StepAimed();
+  void StepPreFire();
+  void StepTurning();
+  void StepBeam();
+  void StepHold();
+  void StepReturn();
+  void StepFiringAnimation();
+  void AfterShot(i32 result);
+  void ReturnToIdle();
+  bool MayFireAtWill();
+  i32 FrameCount();
 };
 
 class CWeapon : public CWeaponOf<CObjectWeapon> {
