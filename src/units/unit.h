@@ -148,7 +148,7 @@ class CUnit : public CCommandableObject {
   }
   i32 GetRecyclePercent();
   void OnDelivered(CGeneric* building, i32 mode);
-  void FillInterfaceTable(u32* table);
+  virtual void FillInterfaceTable(u32* table);
   // Takes the unit out of the world after its tick failed: no mark, list entry or id left.
   void TearOut();
 

@@ -185,30 +185,27 @@ i32 CUnit::CanDeploy() {
 
 i32 CUnit::IsCrewed() { return IsManned() ? 1 : 0; }
 
-i32 CUnit::GetLocationX() {
-  i32 x = 0, y = 0, layer = 0;
+namespace {
+
+struct CCurrentCell {
+  i32 x = 0;
+  i32 y = 0;
+  i32 layer = 0;
   u8 dir = 0;
-  GetCurrentCell(&x, &y, &layer, &dir);
-  return x;
+};
+
+CCurrentCell CurrentCellOf(CUnit& unit) {
+  CCurrentCell cell;
+  unit.GetCurrentCell(&cell.x, &cell.y, &cell.layer, &cell.dir);
+  return cell;
 }
-i32 CUnit::GetLocationY() {
-  i32 x = 0, y = 0, layer = 0;
-  u8 dir = 0;
-  GetCurrentCell(&x, &y, &layer, &dir);
-  return y;
-}
-i32 CUnit::GetLocationLevel() {
-  i32 x = 0, y = 0, layer = 0;
-  u8 dir = 0;
-  GetCurrentCell(&x, &y, &layer, &dir);
-  return layer;
-}
-i32 CUnit::GetLocationDirection() {
-  i32 x = 0, y = 0, layer = 0;
-  u8 dir = 0;
-  GetCurrentCell(&x, &y, &layer, &dir);
-  return dir;
-}
+
+}  // namespace
+
+i32 CUnit::GetLocationX() { return CurrentCellOf(*this).x; }
+i32 CUnit::GetLocationY() { return CurrentCellOf(*this).y; }
+i32 CUnit::GetLocationLevel() { return CurrentCellOf(*this).layer; }
+i32 CUnit::GetLocationDirection() { return CurrentCellOf(*this).dir; }
 
 i32 CUnit::GetDestinationLevel() { return IsFlyingClass() ? 0 : (goalFlags >> 1) & 1; }
 

@@ -27,10 +27,6 @@ constexpr u32 kCrewSlotsManned = 0x78000;
 constexpr u8 kReversedMountAngle = 128;
 constexpr u32 kRecordNoRecycling = 0x8;
 constexpr u32 kRecordCanDeploy = 0x10;
-// A weapon that can fire now answers this to the firing tests.
-constexpr i32 kFireReady = 5;
-constexpr i32 kFireOutOfRange = 3;
-constexpr i32 kFireNoAmmo = 4;
 
 bool IsWeaponFamily(const CGeneric* object) {
   return object && IsOfClass(object->GetClassId(), kClassWeapon);
@@ -50,9 +46,15 @@ bool WithWeaponBody(CGeneric* object, F f) {
   return false;
 }
 
-u16 AbilitiesOf(CGeneric* object) {
+// The weapon's answer to a query; 0 for no weapon.
+template <class F>
+i32 AskWeapon(CGeneric* object, F query) {
   CObjectWeapon* weapon = object ? AsWeapon(object) : nullptr;
-  return weapon ? weapon->GetAmmoFlags() : 0;
+  return weapon ? i32(query(*weapon)) : 0;
+}
+
+u16 AbilitiesOf(CGeneric* object) {
+  return u16(AskWeapon(object, [](CObjectWeapon& w) { return w.GetAmmoFlags(); }));
 }
 
 bool UsesAmmunition(CGeneric* object) {
@@ -73,22 +75,6 @@ i32 AimDirection(CGeneric& carrier, CGeneric& weapon, i32 fineX, i32 fineY) {
   MountAnglesOf(weapon, &first, &second);
   const i32 bearing = BearingOfDelta(fineX - i32(carrier.position.x), fineY - i32(carrier.position.y));
   return RoundToEighths((bearing - first) & 0xFF);
-}
-
-// The least firing test over the weapon's public state: ammunition for a shot and the point
-// within its shot range; the weapon's own test replaces it.
-i32 FiringTest(CGeneric& carrier, CGeneric* weapon, i32 fineX, i32 fineY) {
-  i32 answer = 0;
-  WithWeaponBody(weapon, [&](auto& body) {
-    if (!body.HasAmmoForShot()) {
-      answer = kFireNoAmmo;
-      return;
-    }
-    const i64 dx = fineX - i64(carrier.position.x), dy = fineY - i64(carrier.position.y);
-    const i64 reach = body.GetShotRangeFine();
-    answer = dx * dx + dy * dy <= reach * reach ? kFireReady : kFireOutOfRange;
-  });
-  return answer & 0xFF;
 }
 
 u32 HandleOf(CGeneric* object) {
@@ -136,15 +122,11 @@ i32 CUnit::GetWeaponCount() {
 }
 
 i32 CUnit::GetWeaponKind() {
-  CGeneric* weapon = GetActiveWeapon();
-  CObjectWeapon* body = weapon ? AsWeapon(weapon) : nullptr;
-  return body ? body->GetWeaponKind() : 0;
+  return AskWeapon(GetActiveWeapon(), [](CObjectWeapon& w) { return w.GetWeaponKind(); });
 }
 
 i32 CUnit::GetActiveFiringHeight() {
-  CGeneric* weapon = GetActiveWeapon();
-  CObjectWeapon* body = weapon ? AsWeapon(weapon) : nullptr;
-  return body ? body->GetFiringHeight() >> 8 : 0;
+  return AskWeapon(GetActiveWeapon(), [](CObjectWeapon& w) { return w.GetFiringHeight() >> 8; });
 }
 
 i32 CUnit::GetWeaponHeight() {
@@ -174,12 +156,16 @@ void CUnit::AttackPointWithWeapons(i32 x, i32 y, i32 level, i32 a, i32 b) {
 i32 CUnit::TestFireAtObject(CGeneric* target) {
   CGeneric* weapon = nullptr;
   if (!target || !ChooseWeaponAgainst(target, &weapon) || !weapon) return 0;
-  return FiringTest(*this, weapon, target->position.x, target->position.y);
+  i32 answer = 0;
+  WithWeaponBody(weapon, [&](auto& body) { answer = body.CanFireAt(target); });
+  return answer & 0xFF;
 }
 
 i32 CUnit::TestFireAtCell(i32 x, i32 y, i32 level) {
   CGeneric* weapon = IsInsideWorld(x, y, level) ? GetActiveWeapon() : nullptr;
-  return weapon ? FiringTest(*this, weapon, (x << 8) + 128, (y << 8) + 128) : 0;
+  i32 answer = 0;
+  WithWeaponBody(weapon, [&](auto& body) { answer = body.CanFireAtCell(x, y, level); });
+  return answer & 0xFF;
 }
 
 void CUnit::SetHoldFire(i32 flag) {
@@ -212,15 +198,11 @@ i32 CUnit::CanAttackGround() {
 }
 
 i32 CUnit::GetFirepowerA() {
-  CGeneric* weapon = GetWeaponA();
-  CObjectWeapon* body = weapon ? AsWeapon(weapon) : nullptr;
-  return body ? body->GetFirepowerA() : 0;
+  return AskWeapon(GetWeaponA(), [](CObjectWeapon& w) { return w.GetFirepowerA(); });
 }
 
 i32 CUnit::GetFirepowerB() {
-  CGeneric* weapon = GetWeaponB();
-  CObjectWeapon* body = weapon ? AsWeapon(weapon) : nullptr;
-  return body ? body->GetFirepowerB() : 0;
+  return AskWeapon(GetWeaponB(), [](CObjectWeapon& w) { return w.GetFirepowerB(); });
 }
 
 i32 CUnit::HasWeaponA() { return i32(crewFlags & kCrewHasWeaponA); }
