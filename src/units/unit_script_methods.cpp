@@ -51,6 +51,9 @@ CBuilding* SupplyBuildingAt(i32 x, i32 y, i32 level) {
   return building && building->GetBuildingKind() == kBuildingKindSupply ? building : nullptr;
 }
 
+// The one place that reads the building's supply store word.
+u32 SupplyStoreWord(const CBuilding& building) { return u32(building.store); }
+
 i32 HeadingToward(CGeneric& from, i32 fineX, i32 fineY) {
   return RoundToEighths(BearingOfDelta(fineX - i32(from.position.x), fineY - i32(from.position.y)));
 }
@@ -333,7 +336,7 @@ i32 CUnit::IsSupplyBuildingAt(i32 x, i32 y, i32 level) {
   // Script values: the cell search indexes the map with them.
   if (!IsCellOnMap(x, y) || level < 0 || level > 1) return 0;
   CBuilding* building = SupplyBuildingAt(x, y, level);
-  return building && building->store != 0 ? 1 : 0;
+  return building && SupplyStoreWord(*building) != 0 ? 1 : 0;
 }
 
 CGeneric* CUnit::FindNearestBuildingOfKind(i32 kind) {

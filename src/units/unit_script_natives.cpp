@@ -4,7 +4,6 @@
 #include "units/unit_script_natives.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -234,17 +233,11 @@ u32 CheckedCell(sandbox::Machine& machine, std::span<const u32> args) {
   return Forward<Index, Op>(machine, args);
 }
 
-struct CScriptNative {
-  i32 index = 0;
-  const char* name = nullptr;
-  NativeBody body = nullptr;
-};
-
 using G = CGeneric;
 constexpr u32 kAny = 0;
 
 // In the order the builder registers them.
-const CScriptNative kScriptNatives[] = {
+const CNamedNative kScriptNatives[] = {
     {18, "GetArmamentLevels", &Forward<18, &G::GetArmamentLevels>},
     {19, "GetCrewHuman", &Direct<19, kOwnedMapObject, &CrewHuman>},
     {20, "GetAssemblyPointLevel", &Forward<20, &G::GetAssemblyPointLevel>},
@@ -375,19 +368,9 @@ const CScriptNative kScriptNatives[] = {
 
 }  // namespace
 
-bool InstallUnitScriptNatives() {
-  bool ok = true;
-  for (const CScriptNative& native : kScriptNatives) {
-    ok = InstallNamedNative(native.index, native.name, native.body) && ok;
-  }
-  return ok;
-}
+bool InstallUnitScriptNatives() { return InstallNamedNatives(kScriptNatives); }
 
-void UninstallUnitScriptNatives() {
-  std::array<NativeBody, std::size(kScriptNatives)> bodies{};
-  for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i] = kScriptNatives[i].body;
-  RestoreStandIns(bodies);
-}
+void UninstallUnitScriptNatives() { RestoreNamedStandIns(kScriptNatives); }
 
 void AddUnitScriptNativeInstaller() {
   AddNativeInstaller({&InstallUnitScriptNatives, &UninstallUnitScriptNatives});

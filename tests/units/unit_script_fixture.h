@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "buildings/building.h"
 #include "gamedata/worlds.h"
 #include "unit_fixture.h"
 
@@ -35,7 +36,12 @@ class ScriptUnitTest : public UnitTest {
       records.push_back(CrewRecord("Gun" + std::to_string(levels), kClassWeapon, 44, {80, 108, 168}));
       records.back().fields[kArmamentValue] = Num(levels);
     }
+    ParRecord depot = VehicleRecord("Depot", kClassUnit);
+    depot.fields[kValueClassId] = Num(kClassBuilding);
+    depot.fields[kValueBuildingKind] = Num(kBuildingKindSupply);
+    records.push_back(depot);
     LoadUnitRecords(records);
+    classes.Add<CBuilding>(kClassBuilding);
   }
   ~ScriptUnitTest() override { worlds[0] = nullptr; }
 

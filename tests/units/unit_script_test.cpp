@@ -185,6 +185,21 @@ TEST_F(UnitScriptTest, SearchesWithoutAResultLeaveTheOwnCell) {
   EXPECT_EQ(gDockPointCell.x, 0);
 }
 
+TEST_F(UnitScriptTest, ASupplyBuildingCountsWhileItHoldsSupplies) {
+  CUnit* unit = Place("Tank", &home, 10, 10);
+  auto* depot = static_cast<CBuilding*>(CreateObjectFromRecord(GetRecordIdByName("Depot"), &home, 1));
+  ASSERT_NE(depot, nullptr);
+  depot->PlaceAtCell(20, 20, 0, 0, 1);
+  depot->MarkCells(kCellStructure, 20, 20, 0, -1);
+  EXPECT_EQ(unit->IsSupplyBuildingAt(20, 20, 0), 0) << "an empty store";
+  depot->store = 5;
+  EXPECT_EQ(unit->IsSupplyBuildingAt(20, 20, 0), 1);
+  EXPECT_EQ(unit->IsSupplyBuildingAt(21, 20, 0), 0);
+  EXPECT_EQ(unit->IsOnSupplyBuilding(), 0);
+  depot->Uninitialize();
+  depot->Release();
+}
+
 TEST_F(UnitScriptTest, ArmamentLevelsKeepEachMaximum) {
   CUnit* unit = Place("Tank", &home, 10, 10);
   Arm(unit, 0, 0x030201);
