@@ -269,6 +269,20 @@ TEST_F(UnitScriptTest, AbilityQueriesAnswerTheirBits) {
   EXPECT_EQ(bare->GetFirepowerA(), 0);
 }
 
+TEST_F(UnitScriptTest, AimDirectionsNeedAWeaponForCellsButNotForObjects) {
+  CUnit* unit = Place("Tank", &home, 10, 10);
+  CUnit* east = Place("Tank", &blue, 20, 10);
+  EXPECT_EQ(unit->GetAimDirectionToCell(20, 10, 0), 0) << "no active weapon";
+  EXPECT_EQ(unit->GetAimDirectionToObject(east), 64) << "the plain direction";
+  EXPECT_EQ(unit->GetAimDirectionToObject(nullptr), 0);
+  Arm(unit, 0);
+  unit->weaponChoiceA = 0, unit->rangeA = 5;
+  EXPECT_EQ(unit->GetAimDirectionToCell(20, 10, 0), 64);
+  EXPECT_EQ(unit->GetAimDirectionToCell(10, 20, 0), 128);
+  EXPECT_EQ(unit->GetAimDirectionToCell(10, 200, 0), 0) << "outside the world";
+  EXPECT_EQ(unit->IsActiveWeaponReversed(), 0);
+}
+
 TEST_F(UnitScriptTest, HoldFireIsACrewFlag) {
   CUnit* unit = Place("Tank", &home, 10, 10);
   unit->SetHoldFire(7);
