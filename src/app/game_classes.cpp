@@ -27,6 +27,7 @@
 #include "subobjects/humans/human.h"
 #include "subobjects/humans/human_squad.h"
 #include "subobjects/weapon.h"
+#include "units/basic_unit.h"
 #include "units/miner.h"
 #include "units/unit.h"
 
@@ -46,6 +47,7 @@ CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
 CClassRecord unitClass;
+CClassRecord basicUnitClass;
 CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
@@ -79,6 +81,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);
   RegisterClassOf<CMine>(mineClass, kClassMine);

@@ -38,6 +38,7 @@
 #include "players/player_slots.h"
 #include "subobjects/humans/human_type_cache.h"
 #include "units/movement_budgets.h"
+#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ CCutsceneRequest cutsceneRequest;
 void BeginNewStart() {
   ClearTargetList();
   movementBudgets->ResetForGame();
+  ResetUnitScriptCells();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   SetLoadingStartCount(1);

@@ -36,6 +36,7 @@
 #include "render/player_colours.h"
 #include "subobjects/humans/human_type_cache.h"
 #include "units/movement_budgets.h"
+#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
   movementBudgets->ResetForGame();
+  ResetUnitScriptCells();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   const char* message = "";

@@ -152,6 +152,117 @@ class CGeneric : public CObjectBase {
   virtual i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) { (void)weapon, (void)candidate; return 0; }
   virtual void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) { (void)weapon, (void)reason; }
 
+  // The unit script operations, one slot each in the order the compiled scripts bind them:
+  // units answer them, any other object with these defaults (location getters: its own cell).
+  virtual void MoveTo(i32, i32, i32) {}
+  virtual void MoveToDirect(i32, i32, i32) {}
+  virtual void MoveToAltitude1(i32, i32, i32) {}
+  virtual void MoveToAltitude1Direct(i32, i32, i32) {}
+  virtual void MoveToAltitude2(i32, i32, i32) {}
+  virtual void MoveToAltitude2Direct(i32, i32, i32) {}
+  virtual void MoveToAltitude3(i32, i32, i32) {}
+  virtual void MoveToAltitude3Direct(i32, i32, i32) {}
+  virtual void AttackPosition(i32, i32, i32) {}
+  virtual void AttackPositionWithin(i32, i32, i32, i32) {}
+  virtual void MoveToObject(CGeneric*) {}
+  virtual void StopMovement() {}
+  virtual void Land() {}
+  virtual void TurnToFacing(i32) {}
+  virtual void GoToSupplyService() {}
+  virtual void LetCrewOut(i32) {}
+  virtual void Deploy() {}
+  virtual void Undeploy() {}
+  virtual i32 IsUnderWay() { return 0; }
+  virtual i32 IsAtSupplyService() { return 0; }
+  virtual i32 IsLettingCrewOut() { return 0; }
+  virtual i32 IsDeployed() { return 0; }
+  virtual i32 CanDeploy() { return 0; }
+  virtual i32 IsCrewed() { return 0; }
+  virtual i32 GetLocationX() { return position.x >> 8; }
+  virtual i32 GetLocationY() { return position.y >> 8; }
+  virtual i32 GetLocationLevel() { return position.z >> 13; }
+  virtual i32 GetLocationDirection() { return angles.values[0]; }
+  virtual i32 GetDestinationX() { return position.x >> 8; }
+  virtual i32 GetDestinationY() { return position.y >> 8; }
+  virtual i32 GetDestinationLevel() { return position.z >> 13; }
+  virtual void SetScriptControlFlag(i32) {}
+  virtual i32 CanStandOnCell(i32, i32, i32) { return 0; }
+  virtual i32 IsOnGround() { return 0; }
+  virtual void RequestResupply() {}
+  virtual i32 HasMovementFlag8() { return 0; }
+  virtual i32 GetWeaponCount() { return 0; }
+  virtual i32 GetWeaponKind() { return 0; }
+  virtual i32 GetActiveFiringHeight() { return 0; }
+  virtual i32 GetWeaponHeight() { return 0; }
+  virtual i32 GetWeaponRange() { return 0; }
+  virtual void SetWeaponTargets(CGeneric*, i32, i32) {}
+  virtual void AttackPointWithWeapons(i32, i32, i32, i32, i32) {}
+  virtual i32 TestFireAtObject(CGeneric*) { return 0; }
+  virtual i32 TestFireAtCell(i32, i32, i32) { return 0; }
+  virtual void SetHoldFire(i32) {}
+  virtual i32 GetHoldFire() { return 0; }
+  virtual void CeaseFireAll() {}
+  virtual i32 UsesAmmo() { return 0; }
+  virtual i32 CanAttackAir() { return 0; }
+  virtual i32 CanAttackGround() { return 0; }
+  virtual i32 GetFirepowerA() { return 0; }
+  virtual i32 GetFirepowerB() { return 0; }
+  virtual i32 HasWeaponA() { return 0; }
+  virtual i32 HasWeaponB() { return 0; }
+  virtual i32 CanAttack(CGeneric*) { return 0; }
+  virtual CGeneric* GetSquadObject() { return nullptr; }
+  virtual i32 HasSensor1() { return 0; }
+  virtual i32 HasPlainSensor1() { return 0; }
+  virtual i32 HasSensor2() { return 0; }
+  virtual i32 HasSensor4() { return 0; }
+  virtual i32 HasSensor8() { return 0; }
+  virtual i32 HasPlainSensor8() { return 0; }
+  virtual CGeneric* FindLastAttacker() { return nullptr; }
+  virtual CGeneric* FindRecentAttacker() { return nullptr; }
+  virtual void ForgetAttacker() {}
+  virtual void SetLinkedObject(CGeneric*) {}
+  virtual void SetLinkedPoint(i32, i32, i32) {}
+  virtual void PlayAcknowledgement(i32) {}
+  virtual i32 GetHeadingToObject(CGeneric*) { return 0; }
+  virtual i32 GetHeadingToCell(i32, i32, i32) { return 0; }
+  virtual i32 GetAimDirectionToObject(CGeneric*) { return 0; }
+  virtual i32 GetAimDirectionToCell(i32, i32, i32) { return 0; }
+  virtual i32 IsActiveWeaponReversed() { return 0; }
+  virtual i32 NeedsAmmo() { return 0; }
+  // Keeps the slots after it where scripts expect them; no native calls it.
+  virtual i32 UnboundScriptQuery() { return 0; }
+  virtual i32 GetArtefactX() { return 0; }
+  virtual i32 GetArtefactY() { return 0; }
+  virtual i32 GetArtefactLevel() { return 0; }
+  virtual void SetAvailable(i32) {}
+  virtual i32 IsAvailable() { return 0; }
+  virtual i32 FindSupplyDockPoint() { return 0; }
+  virtual i32 GetDockPointX() { return 0; }
+  virtual i32 GetDockPointY() { return 0; }
+  virtual i32 GetDockPointLevel() { return 0; }
+  virtual i32 FindSupplyBuildingPoint() { return 0; }
+  virtual i32 GetSupplyPointY() { return 0; }
+  virtual i32 GetSupplyPointLevel() { return 0; }
+  virtual i32 IsOnSupplyBuilding() { return 0; }
+  virtual i32 IsSupplyBuildingAt(i32, i32, i32) { return 0; }
+  virtual CGeneric* FindNearestBuildingOfKind(i32) { return nullptr; }
+  virtual CGeneric* ChooseBuildingOfKind(i32) { return nullptr; }
+  virtual void RequestSelfDestruction() {}
+  virtual void RequestRecycling() {}
+  virtual i32 FindAssemblyPoint() { return 0; }
+  virtual i32 GetAssemblyPointX() { return 0; }
+  virtual i32 GetAssemblyPointY() { return 0; }
+  virtual i32 GetAssemblyPointLevel() { return 0; }
+  virtual i32 GetArmamentLevels() { return 0; }
+  // What unit scripts need of supply buildings until those answer it themselves: the cell
+  // that the building's positional order set; false when it has none.
+  virtual bool GetSupplyOrderPoint(i32* x, i32* y, i32* level) {
+    (void)x, (void)y, (void)level;
+    return false;
+  }
+  // The ability mask of a rotating sub-object, which units read for their sensors.
+  virtual u32 GetSensorAbilities() { return 0; }
+
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }
   void SetFlagByteStamped(u8 bits);

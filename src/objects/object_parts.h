@@ -26,9 +26,9 @@ class CObjectWeapon : public CGeneric {
   // The firing point's height in 8.8 fixed point.
   virtual i32 GetFiringHeight() { return 0; }
   // -1 when the weapon has no ammunition record or its kind has no rating.
-  virtual i32 GetFirepowerA() { return -1; }
-  virtual i32 GetFirepowerB() { return -1; }
-  virtual i32 GetWeaponKind() { return 1; }
+  i32 GetFirepowerA() override { return -1; }
+  i32 GetFirepowerB() override { return -1; }
+  i32 GetWeaponKind() override { return 1; }
 
   // Ammunition, which the carrier reads and refills: the weapon's own (without the part
   // mounted on it), its supply bits (0 uses supply, 12 exempt) and the refill.

@@ -246,8 +246,8 @@ class COwnedObject : public CMapObject {
   virtual void PauseRegeneration() { flags &= ~kFlagRegenerating; }
 
   // Firepower.
-  virtual i32 GetFirepowerA();
-  virtual i32 GetFirepowerB();
+  i32 GetFirepowerA() override;
+  i32 GetFirepowerB() override;
   virtual i32 GetMaxFiringHeight();
 
   // Voices and selection.

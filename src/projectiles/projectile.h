@@ -202,6 +202,8 @@ class CProjectile : public CEffectObject {
   void WarnTarget();
   // False when the flight ended there.
   bool ProbeAt(const CNewPoint& next, const CByte3& display, const CProbeRule& rule);
+  // The script order of the same name stays visible beside the flight step.
+  using CGeneric::MoveTo;
   void MoveTo(const CMapPos& point, const CByte3& direction);
   void SteerAndProbe(const CByte3& display, const CProbeRule& rule);
   CProbeRule SteeredRule(const CByte3& display) const;

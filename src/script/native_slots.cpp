@@ -77,6 +77,22 @@ void RestoreStandIns(std::span<const NativeBody> bodies) {
   }
 }
 
+bool InstallNamedNatives(std::span<const CNamedNative> natives) {
+  bool ok = true;
+  for (const CNamedNative& native : natives) {
+    ok = InstallNamedNative(native.index, native.name, native.body) && ok;
+  }
+  return ok;
+}
+
+void RestoreNamedStandIns(std::span<const CNamedNative> natives) {
+  for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
+    for (const CNamedNative& native : natives) {
+      if (NativeTable[i] == native.body) SetNativeBody(i, UnbuiltNativeBody(i));
+    }
+  }
+}
+
 void AddNativeInstaller(const CNativeInstaller& installer) {
   if (!installer.install) return;
   for (const CNativeInstaller& known : Installers()) {

@@ -27,6 +27,17 @@ bool InstallNamedNative(i32 index, const char* name, NativeBody body);
 // Puts the stand-in back wherever one of bodies sits.
 void RestoreStandIns(std::span<const NativeBody> bodies);
 
+// A subsystem's list of bodies by native index and committed name.
+struct CNamedNative {
+  i32 index = 0;
+  const char* name = nullptr;
+  NativeBody body = nullptr;
+};
+// InstallNamedNative for every entry; false when any row is not where the list puts it.
+bool InstallNamedNatives(std::span<const CNamedNative> natives);
+// Puts the stand-ins back wherever a body of the list sits.
+void RestoreNamedStandIns(std::span<const CNamedNative> natives);
+
 // Libraries above the runtime serve their natives through an installer: install puts the
 // bodies into the built table (false when a row is not where it expects), uninstall puts the
 // stand-ins back. Installers run in the order they were added, which their libraries'

@@ -143,10 +143,12 @@ class CUnit : public CCommandableObject {
   void BeginUnitCommand();
   virtual void SetIdle(i32 idle);
   void SetDeployed(i32 deploy);
-  bool IsDeployed() { return GetState() == kUnitStateDeployed || (flags & kUnitDeployed) != 0; }
+  i32 IsDeployed() override {
+    return GetState() == kUnitStateDeployed || (flags & kUnitDeployed) != 0 ? 1 : 0;
+  }
   i32 GetRecyclePercent();
   void OnDelivered(CGeneric* building, i32 mode);
-  void FillInterfaceTable(u32* table);
+  virtual void FillInterfaceTable(u32* table);
   // Takes the unit out of the world after its tick failed: no mark, list entry or id left.
   void TearOut();
 
@@ -248,6 +250,130 @@ class CUnit : public CCommandableObject {
   bool FindSpreadCell(i32* x, i32* y, i32* level);
   // Sends squads standing in the four cells ahead of a vehicle aside.
   void ClearSquadsFromPath(i32 direction);
+
+  // The unit script operations (unit_script_*.cpp), in the slot order of CGeneric's block.
+  void MoveTo(i32 x, i32 y, i32 level) override;
+  void MoveToDirect(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude1(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude1Direct(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude2(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude2Direct(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude3(i32 x, i32 y, i32 level) override;
+  void MoveToAltitude3Direct(i32 x, i32 y, i32 level) override;
+  void AttackPosition(i32 x, i32 y, i32 level) override;
+  void AttackPositionWithin(i32 x, i32 y, i32 level, i32 range) override;
+  void MoveToObject(CGeneric* object) override;
+  void StopMovement() override;
+  void Land() override;
+  void TurnToFacing(i32 facing) override;
+  void GoToSupplyService() override;
+  void LetCrewOut(i32 single) override;
+  void Deploy() override;
+  void Undeploy() override;
+  i32 IsUnderWay() override;
+  i32 IsAtSupplyService() override;
+  i32 IsLettingCrewOut() override;
+  i32 CanDeploy() override;
+  i32 IsCrewed() override;
+  i32 GetLocationX() override;
+  i32 GetLocationY() override;
+  i32 GetLocationLevel() override;
+  i32 GetLocationDirection() override;
+  i32 GetDestinationX() override { return goalX; }
+  i32 GetDestinationY() override { return goalY; }
+  i32 GetDestinationLevel() override;
+  void SetScriptControlFlag(i32 flag) override;
+  i32 CanStandOnCell(i32 x, i32 y, i32 level) override;
+  i32 IsOnGround() override;
+  void RequestResupply() override;
+  i32 HasMovementFlag8() override { return i32((GetMovementWord() >> 8) & 1); }
+  i32 GetWeaponCount() override;
+  i32 GetWeaponKind() override;
+  i32 GetActiveFiringHeight() override;
+  i32 GetWeaponHeight() override;
+  i32 GetWeaponRange() override;
+  void SetWeaponTargets(CGeneric* target, i32 a, i32 b) override;
+  void AttackPointWithWeapons(i32 x, i32 y, i32 level, i32 a, i32 b) override;
+  i32 TestFireAtObject(CGeneric* target) override;
+  i32 TestFireAtCell(i32 x, i32 y, i32 level) override;
+  void SetHoldFire(i32 flag) override;
+  i32 GetHoldFire() override;
+  void CeaseFireAll() override;
+  i32 UsesAmmo() override;
+  i32 CanAttackAir() override;
+  i32 CanAttackGround() override;
+  i32 GetFirepowerA() override;
+  i32 GetFirepowerB() override;
+  i32 HasWeaponA() override;
+  i32 HasWeaponB() override;
+  i32 CanAttack(CGeneric* target) override;
+  i32 HasSensor1() override { return HasSensorObject(1, false); }
+  i32 HasPlainSensor1() override { return HasSensorObject(1, true); }
+  i32 HasSensor2() override { return HasSensorObject(2, false); }
+  i32 HasSensor4() override { return HasSensorObject(4, false); }
+  i32 HasSensor8() override { return HasSensorObject(8, false); }
+  i32 HasPlainSensor8() override { return HasSensorObject(8, true); }
+  CGeneric* FindLastAttacker() override { return GetRecentAttacker(0); }
+  CGeneric* FindRecentAttacker() override;
+  void ForgetAttacker() override { SetLastAttacker(nullptr); }
+  void SetLinkedObject(CGeneric* object) override;
+  void SetLinkedPoint(i32 x, i32 y, i32 z) override;
+  void PlayAcknowledgement(i32 kind) override;
+  i32 GetHeadingToObject(CGeneric* object) override;
+  i32 GetHeadingToCell(i32 x, i32 y, i32 level) override;
+  i32 GetAimDirectionToObject(CGeneric* object) override;
+  i32 GetAimDirectionToCell(i32 x, i32 y, i32 level) override;
+  i32 IsActiveWeaponReversed() override;
+  i32 NeedsAmmo() override { return NeedsResupply() ? 1 : 0; }
+  i32 GetArtefactX() override;
+  i32 GetArtefactY() override;
+  i32 GetArtefactLevel() override;
+  void SetAvailable(i32 flag) override;
+  i32 IsAvailable() override { return (flags & (kUnitBusy | kUnitHeld)) == 0 ? 1 : 0; }
+  i32 FindSupplyDockPoint() override;
+  i32 GetDockPointX() override;
+  i32 GetDockPointY() override;
+  i32 GetDockPointLevel() override;
+  i32 FindSupplyBuildingPoint() override;
+  i32 GetSupplyPointY() override;
+  i32 GetSupplyPointLevel() override;
+  i32 IsOnSupplyBuilding() override;
+  i32 IsSupplyBuildingAt(i32 x, i32 y, i32 level) override;
+  CGeneric* FindNearestBuildingOfKind(i32 kind) override;
+  CGeneric* ChooseBuildingOfKind(i32 kind) override;
+  void RequestSelfDestruction() override { flags |= kUnitSelfDestructRequested; }
+  void RequestRecycling() override { flags |= kUnitRecycleRequested; }
+  i32 FindAssemblyPoint() override;
+  i32 GetAssemblyPointX() override;
+  i32 GetAssemblyPointY() override;
+  i32 GetAssemblyPointLevel() override;
+  i32 GetArmamentLevels() override;
+  // A rotating sub-object in the weapon slots (or on them) with a bit of mask; plain: one
+  // without a linked record.
+  i32 HasSensorObject(u32 mask, bool plain);
+  // The weapon that the class-2 queries speak of; null when the choice designates nothing.
+  CGeneric* GetActiveWeapon();
+
+  // Notifications raised as events of the unit script; each answers the event's answer.
+  void OnAmmoLow(CGeneric* weapon) override { NotifyAmmoHalf(weapon); }
+  void OnOutOfAmmo(CGeneric* weapon) override { NotifyAmmoLow(weapon); }
+  i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) override {
+    return ProposeTarget(weapon, candidate);
+  }
+  void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) override {
+    NotifyTargetDropped(weapon, reason);
+  }
+  i32 NotifyCaptured(i32 formerOwner) override;
+  i32 NotifyScript0();
+  i32 NotifyAmmoHalf(CGeneric* weapon);
+  i32 NotifyAmmoLow(CGeneric* weapon);
+  i32 ProposeTarget(CGeneric* weapon, CGeneric* target);
+  i32 NotifyTargetDropped(CGeneric* weapon, i32 code);
+  i32 RequestWait(i32 ticks);
+  i32 NotifyScript7();
+  i32 AnswerScriptEvent10() { return i32(CallScriptEvent(10)); }
+  i32 AnswerScriptEvent11() { return i32(CallScriptEvent(11)); }
+  i32 AnswerScriptEvent12() { return i32(CallScriptEvent(12)); }
 
   u8 goalX = 0;
   u8 goalY = 0;

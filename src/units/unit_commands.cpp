@@ -264,8 +264,6 @@ void CUnit::OnDelivered(CGeneric* building, i32 mode) {
 
 i32 CUnit::RequestSupply() { return IsFlyingClass() ? 0 : COwnedObject::RequestSupply(); }
 
-i32 CUnit::IsCommandAvailable(i32 command) { return CCommandableObject::IsCommandAvailable(command); }
-
 void CUnit::FillInterfaceTable(u32* table) {
   auto set = [&](i32 entry, u32 value) { table[entry + 1] = value; };
   if (!IsDeployed()) {

@@ -3,6 +3,7 @@
 
 #include "objects/object_services.h"
 #include "units/unit.h"
+#include "units/unit_script_natives.h"
 
 namespace {
 
@@ -34,4 +35,7 @@ CUnitQueries theUnitQueries;
 
 }  // namespace
 
-void RegisterUnitServices() { unitQueries.Install(&theUnitQueries); }
+void RegisterUnitServices() {
+  unitQueries.Install(&theUnitQueries);
+  AddUnitScriptNativeInstaller();
+}

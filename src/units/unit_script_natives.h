@@ -1,0 +1,9 @@
+// The natives through which unit scripts drive their units: the commandable-script methods
+// 18-115 and the unit-script weapon methods 173-197, at the numbers compiled scripts use.
+#pragma once
+
+// Installs the bodies; false when a row is not where the binding order puts it.
+bool InstallUnitScriptNatives();
+void UninstallUnitScriptNatives();
+// The installer pair, added to the script runtime by the units' registration.
+void AddUnitScriptNativeInstaller();
