@@ -30,6 +30,7 @@
 #include "players/computer_player.h"
 #include "projectiles/projectile.h"
 #include "render/render_engine.h"
+#include "subobjects/weapon_shots.h"
 #include "terrain_analysis/terrain_recompute.h"
 #include "units/unit_queries.h"
 
@@ -48,6 +49,8 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
     &missionHostPlayers,
+    // Weapons' shots.
+    &weaponShots,
 };
 
 }  // namespace
