@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "core/memory_stream.h"
+#include "bench_records.h"
 #include "gamedata/parameter_database.h"
 #include "objects/owned_object.h"
 #include "objects/target_search.h"
@@ -15,7 +15,6 @@
 #include "subobjects/weapon_shots.h"
 #include "support/crew_records.h"
 #include "support/par_writer.h"
-#include "support/stream_buffers.h"
 
 namespace {
 
@@ -23,17 +22,6 @@ using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-class OneFileSource : public CParameterFileSource {
- public:
-  i32 ReadFileByGuid(const CInt4&) override {
-    OwnedBuffer buffer(bytes);
-    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
-    return ReadParameterFile(stream);
-  }
-  CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
-  std::vector<u8> bytes;
-};
 
 class TOwner : public CObjectOwner {
  public:
@@ -106,6 +94,15 @@ class Setup {
   TOwner blue{1};
 };
 
+// One tick of the sub-object root alone over the same weapons: the reference.
+double BaseTickSeconds(std::vector<CRefPtr<CWeapon>>& weapons) {
+  constexpr int kPasses = 100;
+  const auto begin = Clock::now();
+  for (int i = 0; i < kPasses; ++i)
+    for (CRefPtr<CWeapon>& weapon : weapons) benchmark::DoNotOptimize(weapon->CSubObjectOf<CObjectWeapon>::Tick(0));
+  return Seconds(begin) / kPasses;
+}
+
 CMapPos Cell(i32 x, i32 y) { return CMapPos{u16(x * 256 + 128), u16(y * 256 + 128), 0}; }
 
 void BM_Tick2000WeaponsOn300Targets(benchmark::State& state) {
@@ -130,13 +127,9 @@ void BM_Tick2000WeaponsOn300Targets(benchmark::State& state) {
     for (CRefPtr<CWeapon>& weapon : weapons) weapon->Tick(0);
     tickSeconds += Seconds(begin);
   }
-  constexpr int kPasses = 50;
-  const auto begin = Clock::now();
-  for (int i = 0; i < kPasses; ++i)
-    for (CRefPtr<CWeapon>& weapon : weapons) benchmark::DoNotOptimize(weapon->CSubObjectOf<CObjectWeapon>::Tick(0));
   const double perTick = tickSeconds / double(state.iterations());
   state.counters["ms_per_tick"] = perTick * 1e3;
-  state.counters["times_the_base_tick"] = perTick / (Seconds(begin) / kPasses);
+  state.counters["times_the_base_tick"] = perTick / BaseTickSeconds(weapons);
   for (CRefPtr<CWeapon>& weapon : weapons) weapon->ReleaseLinks(0);
 }
 BENCHMARK(BM_Tick2000WeaponsOn300Targets)->Unit(benchmark::kMillisecond);
@@ -155,13 +148,9 @@ void BM_IdleWeaponTick(benchmark::State& state) {
     for (CRefPtr<CWeapon>& weapon : weapons) weapon->Tick(0);
     tickSeconds += Seconds(begin);
   }
-  constexpr int kPasses = 200;
-  const auto begin = Clock::now();
-  for (int i = 0; i < kPasses; ++i)
-    for (CRefPtr<CWeapon>& weapon : weapons) benchmark::DoNotOptimize(weapon->CSubObjectOf<CObjectWeapon>::Tick(0));
   const double perTick = tickSeconds / double(state.iterations());
   state.counters["ns_per_weapon"] = perTick / double(weapons.size()) * 1e9;
-  state.counters["times_the_base_tick"] = perTick / (Seconds(begin) / kPasses);
+  state.counters["times_the_base_tick"] = perTick / BaseTickSeconds(weapons);
 }
 BENCHMARK(BM_IdleWeaponTick)->Unit(benchmark::kMicrosecond);
 

@@ -98,6 +98,22 @@ TEST_F(WeaponFireCycleTest, ThePreFireDelayRunsOutAndTheReloadTakesTheCrewBonus)
   EXPECT_EQ(shots.created.size(), 1u);
 }
 
+TEST_F(WeaponFireCycleTest, OnlyTheShotThatCrossesTheHalfReportsLowAmmunition) {
+  CWeapon* gun = Turret("Type2");
+  gun->SetTarget(&enemy, -1, 0);
+  const std::vector<std::vector<std::string>> heard = {{}, {"low"}, {}, {}, {}, {}, {"out", "supply", "ended 2"}};
+  for (i32 ammo = 7; ammo >= 1; --ammo) {
+    SCOPED_TRACE(ammo);
+    carrier.events.clear();
+    gun->ammo = ammo;
+    gun->fireState = 3;
+    gun->phaseTimer = 0;
+    gun->Tick(0);
+    EXPECT_EQ(gun->ammo, ammo - 1);
+    EXPECT_EQ(carrier.events, heard[size_t(7 - ammo)]);
+  }
+}
+
 TEST_F(WeaponFireCycleTest, TheHoldKeepsAimingForNineteenTicksThenReturnsToRest) {
   CWeapon* gun = Turret("Type2");
   gun->turnRate = 1;
