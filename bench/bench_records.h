@@ -5,6 +5,7 @@
 
 #include "core/memory_stream.h"
 #include "gamedata/parameter_database.h"
+#include "support/par_writer.h"
 #include "support/stream_buffers.h"
 
 class OneFileSource : public CParameterFileSource {
@@ -17,3 +18,18 @@ class OneFileSource : public CParameterFileSource {
   CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
   std::vector<u8> bytes;
 };
+
+// Makes the file the parameter set and loads it; UnloadRecordSet undoes it.
+inline void LoadRecordSet(OneFileSource& source, const testing_support::ParFile& file) {
+  source.bytes = testing_support::WriteParFile(file);
+  ClearParameterDatabase();
+  SetParameterFileSource(&source);
+  CInt4Array guids;
+  guids.Add(CInt4{});
+  LoadParameterSet(guids);
+}
+
+inline void UnloadRecordSet() {
+  SetParameterFileSource(nullptr);
+  ClearParameterDatabase();
+}

@@ -58,12 +58,7 @@ class Setup {
     ParRecord mine = CrewRecord("Mine", kClassMine, 40, {});
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, sweeper, mine}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    LoadRecordSet(source, file);
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CCommandableObject>(commandableClass, kClassCommandableObject);
@@ -75,8 +70,7 @@ class Setup {
     UnregisterClass(commandableClass);
     UnregisterClass(unitClass);
     meshSource.Install(nullptr);
-    SetParameterFileSource(nullptr);
-    ClearParameterDatabase();
+    UnloadRecordSet();
   }
   OneFileSource source;
   Meshes meshes;

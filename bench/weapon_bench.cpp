@@ -63,17 +63,11 @@ class Setup {
     line.fields[32] = Num(30);
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject, {gun, line, ProjectileRecord("Shell", 30, 10)}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    LoadRecordSet(source, file);
   }
   ~Setup() {
     ClearTargetList();
-    SetParameterFileSource(nullptr);
-    ClearParameterDatabase();
+    UnloadRecordSet();
   }
   CRefPtr<CWeapon> Mount(const char* record, COwnedObject& carrier) {
     CRefPtr<CWeapon> weapon;

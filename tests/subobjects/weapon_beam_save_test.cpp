@@ -13,9 +13,7 @@ using namespace testing_support;
 class WeaponBeamSaveTest : public WeaponFixture {
  protected:
   WeaponBeamSaveTest() {
-    ParRecord beam = WeaponRecord("Beam", 13, 10, "Ray");
-    beam.fields[30] = Num(1);
-    beam.fields[32] = Num(10);
+    ParRecord beam = GunRecord("Beam", 13, "Ray");
     beam.fields[37] = Num(25);
     ParRecord ray = ProjectileRecord("Ray", 5, 5);
     ray.fields[46] = Num(30);

@@ -18,10 +18,8 @@ class WeaponFireCycleTest : public WeaponFixture {
   WeaponFireCycleTest() {
     std::vector<ParRecord> records;
     for (u32 type : {0u, 1u, 2u}) {
-      ParRecord gun = WeaponRecord("Type" + std::to_string(type), type, 10, "Shell");
+      ParRecord gun = GunRecord("Type" + std::to_string(type), type);
       gun.fields[17] = Num(3);
-      gun.fields[30] = Num(1);
-      gun.fields[32] = Num(10);
       gun.fields[37] = Num(60);
       records.push_back(gun);
     }

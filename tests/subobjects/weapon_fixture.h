@@ -138,6 +138,15 @@ class TTargetObject : public COwnedObject {
   u32 classId;
 };
 
+// A weapon of the type with ten rounds that fires at ground targets within range cells.
+inline ParRecord GunRecord(const std::string& name, u32 type, const std::string& projectile = "Shell",
+                           u32 range = 10) {
+  ParRecord gun = WeaponRecord(name, type, 10, projectile);
+  gun.fields[30] = Num(1);
+  gun.fields[32] = Num(range);
+  return gun;
+}
+
 class WeaponFixture : public SubObjectTest {
  protected:
   WeaponFixture() {

@@ -17,15 +17,8 @@ using namespace testing_support;
 class WeaponLineOfFireTest : public WeaponFixture {
  protected:
   WeaponLineOfFireTest() {
-    std::vector<ParRecord> records;
-    for (u32 type : {1u, 2u, 4u}) {
-      ParRecord gun = WeaponRecord("Type" + std::to_string(type), type, 10, "Shell");
-      gun.fields[30] = Num(1);
-      gun.fields[32] = Num(10);
-      records.push_back(gun);
-    }
-    records.push_back(ProjectileRecord("Shell", 30, 10));
-    LoadRecords(kClassOwnedObject, records);
+    LoadRecords(kClassOwnedObject, {GunRecord("Type1", 1), GunRecord("Type2", 2), GunRecord("Type4", 4),
+                                    ProjectileRecord("Shell", 30, 10)});
     enemy.player = &blue;
     friendly.player = &red;
   }

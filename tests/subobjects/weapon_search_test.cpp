@@ -14,9 +14,7 @@ using namespace testing_support;
 class WeaponSearchTest : public WeaponFixture {
  protected:
   WeaponSearchTest() {
-    ParRecord gun = WeaponRecord("Gun", 2, 10, "Shell");
-    gun.fields[30] = Num(1);
-    gun.fields[32] = Num(10);
+    ParRecord gun = GunRecord("Gun", 2);
     gun.fields[31] = Num(0x030201);  // squads 1, other units 2, buildings 3
     ParRecord flak = WeaponRecord("Flak", 2, 10, "Soft");
     flak.fields[30] = Num(2);

@@ -14,18 +14,14 @@ using namespace testing_support;
 class WeaponShotTest : public WeaponFixture {
  protected:
   WeaponShotTest() {
-    ParRecord line = WeaponRecord("Line", 1, 10, "Shell");
-    line.fields[30] = Num(1);
-    line.fields[32] = Num(10);
+    ParRecord line = GunRecord("Line", 1);
     ParRecord quad = WeaponRecord("Quad", 2, 10, "Shell");
     quad.fields[26] = Num(4);
     quad.fields[36] = Num(2);
     Link(quad, 43, "Flash");
     ParRecord pieced = WeaponRecord("Pieced", 2, 10, "Rocket");
     Link(pieced, 43, "Flash");
-    ParRecord beam = WeaponRecord("Beam", 13, 10, "Ray");
-    beam.fields[30] = Num(1);
-    beam.fields[32] = Num(10);
+    ParRecord beam = GunRecord("Beam", 13, "Ray");
     ParRecord ray = ProjectileRecord("Ray", 5, 5);
     ray.fields[46] = Num(30);
     ParRecord rocket = ProjectileRecord("Rocket", 30, 10);
