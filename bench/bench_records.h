@@ -45,3 +45,9 @@ double TimePer(Work work, int rounds) {
   const std::chrono::duration<double, Period> spent = std::chrono::steady_clock::now() - start;
   return spent.count() / rounds;
 }
+
+// Undoes LoadBenchRecords.
+inline void UnloadBenchRecords() {
+  SetParameterFileSource(nullptr);
+  ClearParameterDatabase();
+}

@@ -89,8 +89,7 @@ class Setup {
     UnregisterClass(squadClass);
     UnregisterClass(unitClass);
     meshSource.Install(nullptr);
-    SetParameterFileSource(nullptr);
-    ClearParameterDatabase();
+    UnloadBenchRecords();
   }
   template <class T = CUnit>
   T* Place(const char* record, i32 x, i32 y, u8 facing, CObjectOwner* owner = nullptr) {

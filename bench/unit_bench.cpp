@@ -64,8 +64,7 @@ class Setup {
     UnregisterClass(commandableClass);
     UnregisterClass(unitClass);
     meshSource.Install(nullptr);
-    SetParameterFileSource(nullptr);
-    ClearParameterDatabase();
+    UnloadBenchRecords();
   }
   COneFileSource source;
   CBlankMeshes meshes;

@@ -31,6 +31,7 @@
 #include "projectiles/projectile.h"
 #include "render/render_engine.h"
 #include "subobjects/humans/human_natives.h"
+#include "subobjects/weapon_shots.h"
 #include "terrain_analysis/terrain_recompute.h"
 #include "units/unit_queries.h"
 
@@ -49,6 +50,8 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
     &missionHostPlayers,
+    // Weapons' shots.
+    &weaponShots,
 };
 
 }  // namespace

@@ -40,6 +40,16 @@ u8 BearingOfDelta(i32 dx, i32 dy) {
                   : u8(192 + ArctangentEntry(Ratio(y, x)));
 }
 
+i8 ElevationOfRise(i32 dz, i32 h) {
+  if (dz == 0) return 0;
+  if (h == 0) return dz > 0 ? 64 : -64;
+  const i64 z = dz < 0 ? -i64(dz) : i64(dz);
+  const i64 run = h < 0 ? -i64(h) : i64(h);
+  const i32 t = z < run ? ArctangentEntry(Ratio(z, run)) : ArctangentEntry(Ratio(run, z));
+  if (dz > 0) return i8(z < run ? t : 64 - t);
+  return i8(z < run ? -t : t - 64);
+}
+
 i32 RoundHalfEven(float value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483648.0f) return 0x7FFFFFFF;

@@ -12,6 +12,9 @@ u8 ArctangentEntry(i32 k);
 // (0, 0) gives 64.
 u8 BearingOfDelta(i32 dx, i32 dy);
 
+// Signed elevation of a rise dz over a flat run h (64 straight up) by the same table.
+i8 ElevationOfRise(i32 dz, i32 h);
+
 // Nearest integer, halves to even. Saturates at the i32 range; NaN gives 0.
 i32 RoundHalfEven(float value);
 

@@ -121,4 +121,9 @@ class CMesh : public CSerializable, public CObjectMesh {
   // What effects read of a mesh (mesh_poses.cpp).
   u16 GetPoseCount() const override;
   i32 GetPosePoint(i32 pose, i32 kind, CMapPos* out) const override;
+
+  // What weapons read of a mesh (mesh_firing_points.cpp): firing point i is the point of
+  // kind 4 + i raised by the elevation; the "Barrel" entry gives the highest elevation.
+  i32 GetFiringPoint(i32 index, i8 elevation, CMapPos* out) const override;
+  i8 GetBarrelElevation() const override;
 };

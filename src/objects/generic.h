@@ -151,6 +151,17 @@ class CGeneric : public CObjectBase {
   virtual void RequestAmmoSupply(CGeneric* weapon) { (void)weapon; }
   virtual i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) { (void)weapon, (void)candidate; return 0; }
   virtual void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) { (void)weapon, (void)reason; }
+  // Where a shot from a position aims at the object, answering the side (0..4) it shows
+  // there, and the point of a side: the object's position and side 0 until its class knows.
+  virtual u8 GetHitPoint(const CMapPos& from, CMapPos* out) {
+    (void)from;
+    GetWorldPosition(out);
+    return 0;
+  }
+  virtual void GetPositionForSide(u8 side, CMapPos* out) {
+    (void)side;
+    GetWorldPosition(out);
+  }
 
   // The unit script operations, one slot each in the order the compiled scripts bind them:
   // units answer them, any other object with these defaults (location getters: its own cell).

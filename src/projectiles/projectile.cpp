@@ -11,6 +11,7 @@
 #include "objects/object_services.h"
 #include "projectiles/effect_sequencer.h"
 #include "projectiles/hit_list.h"
+#include "projectiles/weapon_shot_service.h"
 #include "projectiles/weather_behaviour.h"
 
 namespace {
@@ -269,6 +270,7 @@ void RegisterProjectileServices() {
   sequenceSteps.Install(&sequenceStepService);
   RegisterSequenceStarts();
   RegisterWeatherBehaviour();
+  RegisterWeaponShotService();
 }
 
 void RegisterProjectileClasses() {

@@ -7,22 +7,7 @@
 #include "gamedata/cell_word.h"
 #include "objects/footprints.h"
 
-namespace {
-
-// floor(256 x minor / major) of two non-negative values, minor <= major.
-i32 TableIndex(i64 minor, i64 major) { return i32(minor * 256 / major); }
-
-}  // namespace
-
-i8 Elevation(i32 dz, i32 h) {
-  if (dz == 0) return 0;
-  if (h == 0) return dz > 0 ? 64 : -64;
-  const i64 z = dz < 0 ? -i64(dz) : i64(dz);
-  const i64 run = h < 0 ? -i64(h) : i64(h);
-  const i32 t = z < run ? ArctangentEntry(TableIndex(z, run)) : ArctangentEntry(TableIndex(run, z));
-  if (dz > 0) return i8(z < run ? t : 64 - t);
-  return i8(z < run ? -t : t - 64);
-}
+i8 Elevation(i32 dz, i32 h) { return ElevationOfRise(dz, h); }
 
 i32 ShotDistance2(i32 dx, i32 dy) { return OctagonalDistance(dx, dy); }
 

@@ -10,6 +10,8 @@
 #include "gamedata/parameter_streams.h"
 #include "objects/object_creation.h"
 #include "objects/owned_object.h"
+#include "players/global_player.h"
+#include "players/player.h"
 
 namespace {
 
@@ -46,11 +48,6 @@ bool TypeHoldsFire(u32 type) {
   }
 }
 
-i32 ProjectileValue(i32 projectileRecord, i32 n, i32 fallback) {
-  const u32* projectile = projectileRecord >= 0 ? GetRecord(projectileRecord) : nullptr;
-  return projectile ? i32(projectile[n]) : fallback;
-}
-
 CGeneric* ReadReference(CStream& stream) {
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) {
@@ -76,6 +73,11 @@ void SavePos(CStream& stream, const CMapPos& pos) {
 }
 
 }  // namespace
+
+i32 RecordWordOf(i32 recordId, i32 n, i32 fallback) {
+  const u32* record = recordId >= 0 ? GetRecord(recordId) : nullptr;
+  return record ? i32(record[n]) : fallback;
+}
 
 i32 ShotCostFor(i32 salvoMode, i32 barrelCount) {
   i32 cost = 1;
@@ -148,8 +150,25 @@ u32 CWeaponOf<Face>::GetWeaponType() {
 }
 
 template <class Face>
-i32 CWeaponOf<Face>::GetCrewBonus(i32) {
-  return 0;
+i32 CWeaponOf<Face>::GetCrewBonus(i32 kind) {
+  CObjectHuman* gunner = GetGunner();
+  return gunner ? gunner->GetCrewBonus(kind) : 0;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::HasHardDamage() {
+  return TypeHasRating(GetWeaponType()) ? DealsDamage(kProjectileValueHardDamage) : -1;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::HasSoftDamage() {
+  return TypeHasRating(GetWeaponType()) ? DealsDamage(kProjectileValueSoftDamage) : -1;
+}
+
+template <class Face>
+bool CWeaponOf<Face>::OwnerHasUnlimitedAmmo() {
+  const CPlayer* player = dynamic_cast<const CPlayer*>(this->GetOwnerPlayer());
+  return player && player->globalPlayer && player->globalPlayer->unlimitedAmmo != 0;
 }
 
 template <class Face>
@@ -159,7 +178,7 @@ i32 CWeaponOf<Face>::GetBaseRange() {
 
 template <class Face>
 i32 CWeaponOf<Face>::GetFireRange() {
-  return (GetBaseRange() + ProjectileValue(projectileRecord, kProjectileValueRangeBonus, 0)) * 256;
+  return (GetBaseRange() + RecordWordOf(projectileRecord, kProjectileValueRangeBonus, 0)) * 256;
 }
 
 template <class Face>
@@ -242,7 +261,7 @@ void CWeaponOf<Face>::CreateParts(i32 flag) {
       projectileRecord = updated;
       ammo = i32(RecordValue(*this, kWeaponValueMaxAmmo));
     }
-    ammoPieceRecord = ProjectileValue(projectileRecord, kProjectileValuePieceRecord, -1);
+    ammoPieceRecord = RecordWordOf(projectileRecord, kProjectileValuePieceRecord, -1);
     if (ammoPieceRecord >= 0 && ammo > 0) {
       ammo = std::min(ammo, kMaxAmmoPieces);
       AddPieces(ammo);
@@ -254,11 +273,16 @@ void CWeaponOf<Face>::CreateParts(i32 flag) {
   mountCode = kNoMount;
   if (carrier && IsOfClass(carrier->GetClassId(), kClassOwnedObject))
     mountCode = i8(static_cast<COwnedObject*>(carrier)->FindMountIndex(this));
+  SetUnlimitedAmmo(OwnerHasUnlimitedAmmo() ? 1 : 0);
   reloadTimer = GetReloadTime();
   regenTimer = i32(RecordValue(*this, kWeaponValueRegenTicks));
+  const CObjectMesh* mesh = this->GetMesh(0);
+  this->upperElevation = mesh ? mesh->GetBarrelElevation() : 0;
   if (this->upperElevation == 0 && GetWeaponType() == 3)
     this->upperElevation = i8(RecordValue(*this, kWeaponValueElevationLimit));
   this->lowerElevation = 0;
+  CMapPos muzzle;
+  muzzleHeight = mesh && mesh->GetPosePoint(0, kMeshMuzzlePoint, &muzzle) ? u16(muzzle.z) : 0;
 }
 
 template <class Face>
@@ -269,14 +293,6 @@ u16 CWeaponOf<Face>::GetAmmo() {
 template <class Face>
 u16 CWeaponOf<Face>::GetMaxAmmo() {
   return u16(RecordValue(*this, kWeaponValueMaxAmmo) + (this->mountedPart ? this->mountedPart->GetMaxAmmo() : 0));
-}
-
-template <class Face>
-i32 CWeaponOf<Face>::Tick(u32 tickFlags) {
-  if (!CSubObjectOf<Face>::Tick(tickFlags)) return 0;
-  if (reloadTimer > 0) --reloadTimer;
-  if (!ConsumesAmmo()) Regenerate();
-  return 1;
 }
 
 template <class Face>
@@ -308,7 +324,7 @@ void CWeaponOf<Face>::Resupply(i32 ammoRecord, i32 amount, i32 add) {
   if ((u32(ammoRecord) >> 16) != (u32(projectileRecord) >> 16)) return;
   projectileRecord = ammoRecord;
   ammo = std::min(add ? ammo + amount : amount, i32(RecordValue(*this, kWeaponValueMaxAmmo)));
-  const i32 pieceRecord = ProjectileValue(projectileRecord, kProjectileValuePieceRecord, -1);
+  const i32 pieceRecord = RecordWordOf(projectileRecord, kProjectileValuePieceRecord, -1);
   if (pieceRecord < 0) {
     if (ammoPieceRecord >= 0) {
       ammoPieceRecord = -1;
@@ -326,11 +342,19 @@ void CWeaponOf<Face>::Resupply(i32 ammoRecord, i32 amount, i32 add) {
     NotifyAmmoLevel();
     return;
   }
-  if (fireState == 1) {
-    target.Reset(nullptr);
-    stateTimer = 0;
-    fireState = 0;
+  if (fireState != 1) return;
+  CGeneric* object = target.Get();
+  CMapPos from;
+  u8 heading = 0;
+  GetMountPosition(&from, &heading);
+  if (!attackingPoint && IsAlive(object) && CanFireAtFrom(object, from, heading) == kPathClear &&
+      IsEligible(object)) {
+    BeginAim(1);
+    return;
   }
+  target.Reset(nullptr);
+  stateTimer = 0;
+  fireState = 0;
 }
 
 template <class Face>

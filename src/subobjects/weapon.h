@@ -9,6 +9,7 @@
 #include "platform/types.h"
 #include "subobjects/sub_object.h"
 
+class COwnedObject;
 class CStream;
 
 inline constexpr i32 kInnerSeats = kSubObjectSeats;
@@ -53,6 +54,10 @@ inline constexpr i32 kBonusReload = 2;
 inline constexpr i32 kBonusRange = 3;
 
 inline constexpr u8 kNoHitSide = 255;
+// The carrier's crew flag that lets its weapons search targets on their own.
+inline constexpr u32 kCarrierFreeFire = 1u << 22;
+// The weapon mesh's point whose height is the muzzle's.
+inline constexpr i32 kMeshMuzzlePoint = 4;
 
 // Path-test answers.
 inline constexpr i32 kPathOtherLayerOrFar = 0;
@@ -69,6 +74,9 @@ inline constexpr i32 kShotRefused = 2;
 inline constexpr i8 kNoMount = -1;
 // Ammunition pieces shown never exceed the inner seats.
 inline constexpr i32 kMaxAmmoPieces = kInnerSeats;
+
+// Word n of a record, fallback without the record.
+i32 RecordWordOf(i32 recordId, i32 n, i32 fallback);
 
 // Projectiles per shot by salvo mode; never below one, so that a shot always costs ammunition.
 i32 ShotCostFor(i32 salvoMode, i32 barrelCount);
@@ -196,6 +204,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   bool HasAmmoForShot() const { return !ConsumesAmmo() || ammo >= shotCost; }
   bool MayFireAtGround() const { return (weaponFlags & kWeaponFiresAtGround) != 0; }
   i32 GetShotRangeFine() { return GetFireRange() + 128; }
+  // The owning player's unlimited-ammunition setting.
+  bool OwnerHasUnlimitedAmmo();
+  i32 HoldPeriod() const { return OnBuilding() ? 30 : 40; }
 
   u8 fireState = 0;
   i32 stateTimer = 0;
@@ -275,6 +286,28 @@ class CWeaponOf : public CSubObjectOf<Face> {
   void ReturnToIdle();
   bool MayFireAtWill();
   i32 FrameCount();
+  bool TimedOutAiming(i32 limit);
+  bool LostTarget();
+  i32 CycleDistance(const CMapPos& from);
+  void EndBeams();
+  void RemoveEffectsIf(bool onlyFinished);
+  CObjectHuman* GetGunner();
+  CMapPos CarrierPosition();
+  COwnedObject* GetOwnedCarrier();
+  i32 WalkArcs(const CMapPos& from, i32 maxElevation, CGeneric* object, const CMapPos& aim, bool withLine);
+  i32 JudgeFire(CGeneric* object, const CMapPos& aim, const CMapPos& objectPos, const CMapPos& firingPos,
+                u8 mountDirection);
+  // The centre of a cell at the height a point attack aims at; false off the map or layers.
+  bool CellAimPoint(i32 x, i32 y, i32 layer, CMapPos* out);
+  CGeneric* CreateShotProjectile(i32 index);
+  u16 MaskFor(CGeneric* object, const CMapPos& point);
+  void RevealCarrierTo(CGeneric* object);
+  bool LineRefused(CGeneric* met);
+  i32 ShootLine();
+  i32 ShootBeam(i32& phaseTimerRef);
+  i32 ShootPlain();
+  // The line's end pulled back to the range; false when it was within.
+  bool PullBackToRange(const CMapPos& from, i32 length);
 };
 
 class CWeapon : public CWeaponOf<CObjectWeapon> {

@@ -45,6 +45,8 @@ class IWeaponShots {
   }
   virtual void ReAim(CGeneric& projectile) { (void)projectile; }
   virtual void EndBeam(CGeneric& projectile) { (void)projectile; }
+  // Whether a muzzle effect kept in a weapon's seat has played to its end.
+  virtual bool IsEffectFinished(CGeneric& effect) { (void)effect; return false; }
   // A muzzle effect on its own at a point, visible to mask; bound to boundTo when not null.
   virtual void SpawnMuzzleEffect(i32 effectRecordId, const CMapPos& at, const CByte3& angles, u16 mask,
                                  CGeneric* boundTo) {

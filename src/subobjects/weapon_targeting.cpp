@@ -11,8 +11,6 @@
 namespace {
 
 constexpr i32 kHoldTicks = 40;
-constexpr i32 kSearchPeriod = 40;
-constexpr i32 kBuildingSearchPeriod = 30;
 constexpr i32 kRecheckTicks = 10;
 constexpr i32 kOtherLayerHeight = 2048;
 constexpr i32 kHighFlightRebate = 4096;
@@ -60,8 +58,6 @@ void CWeaponOf<Face>::AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force)
   if (type == 6 || type == 7 || type == 12) return;
   if ((type == 4 || type == 5) && !force) return;
   if (!MayFireAtGround()) return;
-  // Scripts and peers name the cell: nothing outside the map is aimed at.
-  if (x < 0 || y < 0 || x > kLastMapCell || y > kLastMapCell || layer < 0 || layer > kLastHeightLayer) return;
   if (attackingPoint && (aimPoint.x >> 8) == x && (aimPoint.y >> 8) == y && (aimPoint.z >> 13) == layer) {
     if (IsAimingState(fireState)) {
       phaseTimer = 0;
@@ -69,12 +65,22 @@ void CWeaponOf<Face>::AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force)
     }
     if (fireState == 3 || fireState == 5) return;
   }
+  CMapPos point;
+  if (!CellAimPoint(x, y, layer, &point)) return;
+  EngagePoint(point.x, point.y, point.z, shots);
+}
+
+// Scripts and peers name the cell: nothing outside the map is aimed at.
+template <class Face>
+bool CWeaponOf<Face>::CellAimPoint(i32 x, i32 y, i32 layer, CMapPos* out) {
+  if (x < 0 || y < 0 || x > kLastMapCell || y > kLastMapCell || layer < 0 || layer > kLastHeightLayer) return false;
   i32 height = kOtherLayerHeight;
   if (layer == 0) {
     CMapPos centre{u16(x * 256 + 128), u16(y * 256 + 128), 0};
     height = std::max<i32>(ComputeGroundHeight(centre) & 0x1FFF, GetCellFloorHeight(x, y, 0) & 0x1FFF);
   }
-  EngagePoint(x * 256 + 128, y * 256 + 128, layer * 0x2000 + height, shots);
+  *out = CMapPos{u16(x * 256 + 128), u16(y * 256 + 128), u16(layer * 0x2000 + height)};
+  return true;
 }
 
 template <class Face>
@@ -90,7 +96,7 @@ void CWeaponOf<Face>::EngageTarget(CGeneric* object, i32 shots) {
     CeaseFire();
     return;
   }
-  object->GetWorldPosition(&aimPoint);
+  hitSide = object->GetHitPoint(CarrierPosition(), &aimPoint);
   StartAiming(same);
 }
 
@@ -106,12 +112,18 @@ void CWeaponOf<Face>::ResetEngagement(i32 shots) {
 // A heading of 255 matches no mount direction, so the first check aims afresh.
 template <class Face>
 void CWeaponOf<Face>::StartAiming(bool same) {
-  if (this->ownerObject) this->ownerObject->GetWorldPosition(&lastCarrierPos);
+  lastCarrierPos = CarrierPosition();
   lastCarrierHeading = 255;
   lastAimPoint = aimPoint;
   const u32 type = GetWeaponType();
-  if (type == 6 || type == 7) arc = 2;
-  else if (type != 2 && type != 3) arc = 1;
+  if (type == 2 || type == 3) {
+    CMapPos from;
+    u8 heading = 0;
+    GetMountPosition(&from, &heading);
+    arc = u8(TestPath(attackingPoint ? nullptr : target.Get(), aimPoint, from));
+  } else {
+    arc = type == 6 || type == 7 ? 2 : 1;
+  }
   if (HasAmmoForShot()) {
     BeginAim(same ? 1 : 0);
     return;
@@ -138,13 +150,11 @@ void CWeaponOf<Face>::EngagePoint(i32 fineX, i32 fineY, i32 z, i32 shots) {
 template <class Face>
 void CWeaponOf<Face>::Disengage() {
   if (fireState == 5) {
-    ReleaseBeamProjectiles();
-    firingAnimation = 0;
-    this->animationFrame = 0;
+    EndBeams();
     phaseTimer = kHoldTicks;
     phaseLength = kHoldTicks;
     fireState = 6;
-    stateTimer = OnBuilding() ? kBuildingSearchPeriod : kSearchPeriod;
+    stateTimer = HoldPeriod();
   }
   lineHitObject.Reset(nullptr);
   target.Reset(nullptr);
@@ -159,7 +169,7 @@ template <class Face>
 void CWeaponOf<Face>::EnterHold() {
   phaseTimer = kHoldTicks;
   phaseLength = kHoldTicks;
-  stateTimer = OnBuilding() ? kBuildingSearchPeriod : kSearchPeriod;
+  stateTimer = HoldPeriod();
   fireState = 6;
   NotifyAimEnd();
 }
@@ -284,6 +294,7 @@ void CWeaponOf<Face>::FinishShot() {
   template bool CWeaponOf<Face>::IsEligible(CGeneric*);                                 \
   template void CWeaponOf<Face>::SetTarget(CGeneric*, i32, i32);                        \
   template void CWeaponOf<Face>::AttackPoint(i32, i32, i32, i32, i32);                  \
+  template bool CWeaponOf<Face>::CellAimPoint(i32, i32, i32, CMapPos*);                 \
   template void CWeaponOf<Face>::EngageTarget(CGeneric*, i32);                          \
   template void CWeaponOf<Face>::EngagePoint(i32, i32, i32, i32);                       \
   template void CWeaponOf<Face>::ResetEngagement(i32);                                  \
