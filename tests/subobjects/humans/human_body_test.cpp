@@ -110,9 +110,12 @@ TEST_F(HumanBodyTest, TheDeadAnswerZeroOnceTheirDyingIsOver) {
 TEST_F(HumanBodyTest, IdleRollsOnlyWhileTheWeaponHasNothingToDo) {
   CRefPtr<CHuman> human = MakeHuman("Soldier");
   human->JoinFormation(1, 0, 0, -1, 0, 0);
-  human->fireState = 3;
   const u32 before = randomBank[kRandomHumans];
-  for (i32 i = 0; i < 200; ++i) human->Tick(0);
+  // The weapon's own cycle leaves state 3 without a target: hold it engaged at each tick.
+  for (i32 i = 0; i < 200; ++i) {
+    human->fireState = 3;
+    human->Tick(0);
+  }
   EXPECT_EQ(randomBank[kRandomHumans], before) << "no draw while engaged";
   EXPECT_EQ(human->lifeState, kPhaseIdlePose);
   human->fireState = 0;
