@@ -31,6 +31,9 @@ class CObjectMesh : public CRefCounted {
   virtual void GetExtents(u16 extents[4], u16* height) const;
   // The height above the object's position, in height units.
   virtual u16 GetHeight() const { return 0; }
+  // The height over footprint cell index 0..15 (entry 0 the mesh height); a mesh that tells
+  // only its height has it on every cell.
+  virtual u16 GetCellHeight(i32 index) const { (void)index; return GetHeight(); }
   // The rest direction and turning range for the part in weapon slot: straight ahead, a
   // full circle.
   virtual void GetSlotAngles(i32 slot, u8* rest, u8* range) const {

@@ -131,7 +131,7 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
        [](CGeneric& o) {
          EXPECT_EQ(static_cast<CPassive&>(o).side, -2);
          EXPECT_EQ(o.position.z, 300);
-         EXPECT_EQ(GetOccupancyKind(kX0 + 4, kY0 + 5, 0), kOccupancyStructure);
+         EXPECT_EQ(GetCellKind(kX0 + 4, kY0 + 5, 0), kCellKindBridge) << "bridge ground";
        }},
       {KeywordLine("CornerOrEdge", "Wall", {4, 5, 1, 128, 3}), kClassPassive, 1, 128,
        [](CGeneric& o) { EXPECT_EQ(static_cast<CPassive&>(o).side, 3); }},

@@ -39,6 +39,8 @@ inline constexpr u32 kPlacementJitterBits = 0x300;
 
 // Occupancy kind written by passives and buildings.
 inline constexpr u32 kOccupancyStructure = 4;
+// The map-flag bit of a passive whose mesh has no second target point.
+inline constexpr u8 kMapSingleTargetPoint = 0x80;
 // Mini-map code of a passive whose cells are not drawn.
 inline constexpr u8 kMiniMapUndrawn = 0xFF;
 inline constexpr i32 kBridgeVariants = 7;
@@ -125,6 +127,10 @@ class CPassive : public CMapObject {
   void LinkBridge();
   void AddBridgeLink(i32 code);
   void BlockBridgeCells();
+  // Whether the piece may link across edge 0 above, 1 right, 2 below, 3 left, and the
+  // matching piece at its z standing there.
+  bool MayLinkAcross(i32 edge);
+  CPassive* LinkedBridgeAcross(i32 edge);
 
   // Connecting pieces.
   void UpdateConnectedPiece();
@@ -135,6 +141,7 @@ class CPassive : public CMapObject {
 
  private:
   bool IsRaisedRailroad() const;
+  i32 NearestMeshPoint(i32 first, const CMapPos& from, CMapPos* out);
   void ApplyPlacementVariation(i32 x, i32 y);
   void AttachPlacementEffect();
   void CrushWhatStandsOn();
