@@ -122,7 +122,7 @@ CGeneric* CreateAndPlace(i32 recordId, CObjectOwner* owner, const CObjectState& 
   const bool owned = IsOfClass(classId, kClassOwnedObject);
   CGeneric* object = CreateObjectFromRecord(recordId, owned ? owner : nullptr, 1);
   if (!object) return nullptr;
-  if (CBuilding* building = AsBuilding(object)) building->SetStorePercent(state.storePercent);
+  if (CBuilding* building = AsBuilding(object)) building->SetStoredAmountPercent(state.storePercent);
   if (CMine* mine = AsMine(object)) mine->SetPlayer(owner);
   object->PlaceAtCell(state.x, state.y, state.layer, u8(state.direction), 1);
   return Settle(object);

@@ -26,7 +26,7 @@ inline constexpr i32 kValueMovementClass = 38;
 // Passives: the kind flags, the effect attached at placement (its name at 40) and the
 // placement variation flags.
 inline constexpr i32 kValuePassiveFlags = 39;
-inline constexpr i32 kValueAttachedEffect = 41;
+inline constexpr i32 kValuePassiveAttachedEffect = 41;
 inline constexpr i32 kValuePlacementFlags = 42;
 
 // Units. The terrain access table holds one value per terrain class; classes 4 and 5 are

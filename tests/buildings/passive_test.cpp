@@ -36,7 +36,7 @@ class PassiveTest : public EffectTest {
     ParRecord record = MeshRecord(name, kClassPassive, {"Small"});
     record.fields.resize(45, Num(0));
     record.fields[kValuePassiveFlags] = Num(passiveFlags);
-    record.fields[kValueAttachedEffect] = Num(0xFFFFFFFF);
+    record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
     record.fields[kValuePlacementFlags] = Num(placement);
     return record;
   }

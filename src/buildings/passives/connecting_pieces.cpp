@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "buildings/building.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
@@ -58,9 +59,13 @@ u8 LinkTowards(i32 dx, i32 dy) {
 }
 
 // A building whose connecting group is this one joins the piece beyond an end of its axis.
-// Stub until buildings know their connecting group and end cells: no building joins.
-u8 BuildingLinkTowards(CMapObject& building, i32 group, i32 x, i32 y, i32 level) {
-  (void)building, (void)group, (void)x, (void)y, (void)level;
+u8 BuildingLinkTowards(CMapObject& object, i32 group, i32 x, i32 y, i32 level) {
+  CBuilding* building = AsBuilding(&object);
+  const i32 joins = building ? i32(RecordValue(*building, kValueJoinGroup)) : -1;
+  if (joins == -1 || (joins & ~0xFFFF) != group || !building->IsEndCell(x, y, level)) return 0;
+  const i32 bx = building->position.x >> 8, by = building->position.y >> 8;
+  if (x == bx) return y > by ? 1 : y < by ? 4 : 0;
+  if (y == by) return x > bx ? 8 : x < bx ? 2 : 0;
   return 0;
 }
 

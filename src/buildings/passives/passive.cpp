@@ -105,7 +105,7 @@ void CPassive::ApplyPlacementVariation(i32 x, i32 y) {
 }
 
 void CPassive::AttachPlacementEffect() {
-  const i32 effect = i32(RecordValue(*this, kValueAttachedEffect));
+  const i32 effect = i32(RecordValue(*this, kValuePassiveAttachedEffect));
   if (!(GetPassiveFlags() & kPassiveAttachedEffect) || effect == -1) return;
   CMapPos at = position;
   if (CObjectMesh* mesh = GetMesh(0)) {
