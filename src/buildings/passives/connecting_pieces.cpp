@@ -89,9 +89,12 @@ bool RefreshConnection(CPassive& piece) {
   const u8 links = u8(implied | GetConnectionMask(piece.recordId, piece.position.x >> 8,
                                                   piece.position.y >> 8, piece.position.z >> 13));
   if (links == implied) return false;
-  piece.angles.values[0] = u8(kPieceQuadrant[links] << 6);
+  const u8 direction = u8(kPieceQuadrant[links] << 6);
+  const bool turned = piece.angles.values[0] != direction;
+  piece.angles.values[0] = direction;
   if (kPieceVariant[links] != variant) piece.ChangeRecord(piece.GetRecordGroup() | kPieceVariant[links]);
-  return true;
+  // A group that lacks the variant keeps its record; spreading on would then never end.
+  return turned || piece.GetVariant() != variant;
 }
 
 // The spreading from piece to piece, depth first in the order the neighbours are met, kept
