@@ -333,3 +333,29 @@ TEST_F(PassiveTest, CornerPiecesAreCoveredOnlyWhenAllFourCellsAre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassiveTest, RegisteringAfterALoadRestoresEveryMark) {
+  LoadGroups({Variants("Wide", kBridgeVariants, kPassiveWideBridge),
+              {PassiveRecord("Edge", kPassiveEdge), PassiveRecord("Rail", kPassiveTrack)}});
+  Bridge("Wide0", kX, kY, 0, 2000, -1);
+  CPassive* edge = New("Edge");
+  edge->side = 1;
+  edge->PlaceAtCell(kX + 4, kY, 0, 64, 1);
+  CPassive* rail = New("Rail");
+  rail->PlaceRailroad(kX + 8, kY, 0, 0x2123, 64, 5, 6);
+  EXPECT_EQ(rail->position.z, 0x2123);
+  EXPECT_EQ(rail->angles.values[1], 5);
+  // The cell maps are not saved.
+  std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+  std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
+  for (CPassive* piece : placed) piece->RegisterSlot();
+  EXPECT_EQ(GetCellKind(kX, kY, 0), kCellKindBridge);
+  EXPECT_EQ(cellMaps.cellFlags[CellIndex(kX + 4, kY)] & kCellFlagSideBlocking, kCellFlagSideBlocking);
+  EXPECT_EQ(cellMaps.cellFlags[CellIndex(kX + 5, kY)] & kCellFlagSideBlocking, kCellFlagSideBlocking);
+  EXPECT_EQ(cellMaps.cellFlags[CellIndex(kX + 8, kY)] & 0x08, 0x08) << "the track bit";
+  EXPECT_EQ(GetOccupancyKind(kX + 8, kY, 1), kOccupancyStructure);
+}
+
+}  // namespace
