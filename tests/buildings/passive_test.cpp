@@ -359,3 +359,52 @@ TEST_F(PassiveTest, RegisteringAfterALoadRestoresEveryMark) {
 }
 
 }  // namespace
+
+namespace {
+
+class TTank : public CMapObject {
+ public:
+  u32 GetClassId() const override { return kClassUnit; }
+  i32 TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32, i32, i32, i32) override {
+    taken += damage;
+    return 0;
+  }
+  i32 IsCellInFront(i32 x, i32 y, i32) override { return x == frontX && y == frontY; }
+  i32 taken = 0;
+  i32 frontX = -1, frontY = -1;
+};
+
+TEST_F(PassiveTest, ARemovedBridgeCrushesWhatStandsOnItOrDrivesOntoIt) {
+  struct Case {
+    const char* what = "";
+    i32 dx = 0;
+    bool inFront = false;
+    u32 movement = 0;
+    bool water = false;
+    bool crushed = false;
+  };
+  const Case cases[] = {{"a tank on it", 0, false, 0, false, true},
+                        {"a unit about to drive on", 1, true, 0, false, true},
+                        {"a unit beside it", 1, false, 0, false, false},
+                        {"a swimmer over water", 0, false, 8, true, false},
+                        {"a swimmer over land", 0, false, 8, false, true}};
+  for (const Case& c : cases) {
+    ParRecord tank = MeshRecord("Tank", kClassUnit, {"Small"});
+    tank.fields.resize(100, Num(0));
+    tank.fields[kValueMovementWord] = Num(c.movement);
+    LoadGroups({Variants("Wide", kBridgeVariants, kPassiveWideBridge), {tank}});
+    ClearGrid();
+    cellMaps.heightLayer[CellIndex(kX, kY)] = c.water ? 100 : 0;
+    CPassive* bridge = Bridge("Wide0", kX, kY, 0, 2000, -1);
+    TTank* unit = Make<TTank>("Tank");
+    unit->PlaceAtCell(kX + c.dx, kY, 0, 0, 1);
+    SetOccupancyKind(kX + c.dx, kY, 0, 1);
+    if (c.inFront) unit->frontX = kX, unit->frontY = kY;
+    bridge->Remove(0, nullptr);
+    EXPECT_EQ(unit->taken == 32767, c.crushed) << c.what;
+    unit->CMapObject::Remove(0, nullptr);
+    unit->Release();
+  }
+}
+
+}  // namespace
