@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_records.h"
 #include "buildings/passives/passive.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
@@ -25,22 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr i32 kPieces = 1000;
 constexpr i32 kRowLength = 200;
-
-class OneFileSource : public CParameterFileSource {
- public:
-  i32 ReadFileByGuid(const CInt4&) override {
-    OwnedBuffer buffer(bytes);
-    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
-    return ReadParameterFile(stream);
-  }
-  CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
-  std::vector<u8> bytes;
-};
-
-class Meshes : public IMeshSource {
- public:
-  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
-};
 
 ParRecord PieceRecord(const std::string& name, u32 passiveFlags) {
   ParRecord record = ObjectRecord(name, kClassPassive, 45);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_objects.h"
+#include "bench_records.h"
 #include "buildings/mine.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
@@ -37,22 +38,6 @@ constexpr i32 kSavedUnits = 10000;
 constexpr i32 kSweepers = 200;
 constexpr i32 kMines = 500;
 constexpr i32 kRounds = 5;
-
-class OneFileSource : public CParameterFileSource {
- public:
-  i32 ReadFileByGuid(const CInt4&) override {
-    OwnedBuffer buffer(bytes);
-    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
-    return ReadParameterFile(stream);
-  }
-  CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
-  std::vector<u8> bytes;
-};
-
-class Meshes : public IMeshSource {
- public:
-  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
-};
 
 // The records, classes and mesh source of one run.
 class Setup {
