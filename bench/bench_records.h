@@ -7,6 +7,7 @@
 #include "core/memory_stream.h"
 #include "gamedata/parameter_database.h"
 #include "objects/object_mesh.h"
+#include "support/par_writer.h"
 #include "support/stream_buffers.h"
 
 class OneFileSource : public CParameterFileSource {
@@ -17,6 +18,15 @@ class OneFileSource : public CParameterFileSource {
     return ReadParameterFile(stream);
   }
   CInt4 GetGuidOfName(const char*) override { return CInt4{}; }
+  // Makes the file the whole parameter set.
+  void Serve(const testing_support::ParFile& file) {
+    bytes = testing_support::WriteParFile(file);
+    ClearParameterDatabase();
+    SetParameterFileSource(this);
+    CInt4Array guids;
+    guids.Add(CInt4{});
+    LoadParameterSet(guids);
+  }
   std::vector<u8> bytes;
 };
 

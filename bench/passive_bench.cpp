@@ -45,12 +45,7 @@ class Setup {
     ParFile file;
     file.groups.push_back(ParGroup{0, 1, pieces});
     file.groups.push_back(ParGroup{0, 1, {PieceRecord("Rock", 0)}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    source.Serve(file);
     meshSource.Install(&meshes);
     currentWorld = &level;
     level.SetRectangle(0, 0, 256, 256);

@@ -53,12 +53,7 @@ class Setup {
     ParRecord mine = CrewRecord("Mine", kClassMine, 40, {});
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, sweeper, mine}});
-    source.bytes = WriteParFile(file);
-    ClearParameterDatabase();
-    SetParameterFileSource(&source);
-    CInt4Array guids;
-    guids.Add(CInt4{});
-    LoadParameterSet(guids);
+    source.Serve(file);
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CCommandableObject>(commandableClass, kClassCommandableObject);
