@@ -7,7 +7,7 @@
 #include "app/world_tables.h"
 #include "buildings/building.h"
 #include "buildings/mine.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/class_ids.h"
@@ -86,11 +86,6 @@ T* CreateAs(i32 recordId, CObjectOwner* owner, T* (*cast)(CGeneric*)) {
   return nullptr;
 }
 
-CPassive* AsPassive(CGeneric* object) {
-  return object && IsOfClass(object->GetClassId(), kClassPassive) ? dynamic_cast<CPassive*>(object)
-                                                                 : nullptr;
-}
-
 // What the generic and the editor's state form share once the line is read.
 struct CObjectState {
   i32 x = 0;
@@ -127,7 +122,7 @@ CGeneric* CreateAndPlace(i32 recordId, CObjectOwner* owner, const CObjectState& 
   const bool owned = IsOfClass(classId, kClassOwnedObject);
   CGeneric* object = CreateObjectFromRecord(recordId, owned ? owner : nullptr, 1);
   if (!object) return nullptr;
-  if (CBuilding* building = AsBuilding(object)) building->SetStorePercent(state.storePercent);
+  if (CBuilding* building = AsBuilding(object)) building->SetStoredAmountPercent(state.storePercent);
   if (CMine* mine = AsMine(object)) mine->SetPlayer(owner);
   object->PlaceAtCell(state.x, state.y, state.layer, u8(state.direction), 1);
   return Settle(object);

@@ -1,48 +1,282 @@
-// CBuilding: the owned object that stands as a structure: its state and its store, as far as
-// the level's object lines and placement use them.
+// CBuilding: the owned object that stands on the cell grid by its footprint and works for its
+// player by its kind (depot, spy centre, money source and store, strike building, gate, frame).
+// Its stream form, placement and levelling, placement test, tick, orders, supply requests,
+// limit charge and stored money. Frames, entrances, commands, gates and joins live in the
+// building_*.cpp files named after them.
 #pragma once
 
+#include "buildings/building_supply_requests.h"
+#include "core/base_objects.h"
 #include "gamedata/class_ids.h"
+#include "gamedata/record_values.h"
 #include "objects/owned_object.h"
 #include "platform/types.h"
 
-// The first value of the building part of the record, and the maximum store.
-inline constexpr i32 kValueBuildingKind = 86;
-inline constexpr i32 kValueMaxStore = 106;
+class CAttachedEffect;
+class CTargetCommandTable;
+
+enum BuildingKind : u32 {
+  kBuildingOrdinary = 0,
+  kBuildingSupplyDepot = 1,
+  kBuildingSpyCentre = 2,
+  kBuildingMoneySource = 3,
+  kBuildingMoneyStore = 4,
+  kBuildingStrike = 5,
+  kBuildingGate = 6,
+  kBuildingFrame = 7,
+  kBuildingInFrame = 8,
+};
+inline constexpr u32 kBuildingKindSupply = kBuildingSupplyDepot;
 // A building of this kind is placed even where the setup skips the players' objects.
-inline constexpr u32 kBuildingKindAlwaysPlaced = 3;
-// The states in which a building holds a store.
-inline constexpr u32 kBuildingStateWorking = 3;
-inline constexpr u32 kBuildingStateWorkingAlt = 4;
+inline constexpr u32 kBuildingKindAlwaysPlaced = kBuildingMoneySource;
+
+// Record words the building reads.
+inline constexpr i32 kValuePrice = 7;
+inline constexpr i32 kValueBuildTime = 8;
+inline constexpr i32 kValueBuildingKind = 86;
+inline constexpr i32 kValueBuildingFlags = 88;
+inline constexpr i32 kValueMobileForm = 90;
+inline constexpr i32 kValueDismantleFrame = 92;
+inline constexpr i32 kValuePackFrame = 94;
+inline constexpr i32 kValueCrate = 96;
+inline constexpr i32 kValueConnectionMask = 97;
+inline constexpr i32 kValueAttachedEffect = 99;
+inline constexpr i32 kValueServiceRadius = 100;
+inline constexpr i32 kValueServiceWait = 101;
+inline constexpr i32 kValueDustEffect = 103;
+inline constexpr i32 kValueJoinGroup = 105;
+inline constexpr i32 kValueMaxStore = 106;
+inline constexpr i32 kValueMoneyTotal = 107;
+inline constexpr i32 kValueMoneyInterval = 108;
+inline constexpr i32 kValueMoneyAmount = 109;
+inline constexpr i32 kValueChargeTime = 114;
+inline constexpr i32 kValueActionPrice = 115;
+inline constexpr i32 kValueStrikeRange = 116;
+inline constexpr i32 kValueReadyTalkEvent = 125;
+
+// Bits of record word 88.
+inline constexpr u32 kBuildingOnLayer0 = 1u << 4;
+inline constexpr u32 kBuildingOnLayer1 = 1u << 5;
+inline constexpr u32 kBuildingSecondLimit = 1u << 8;
+inline constexpr u32 kBuildingLimitBits = 3u << 8;
+inline constexpr u32 kBuildingCannotBeSold = 1u << 12;
+inline constexpr u32 kBuildingKeepsSurface = 1u << 13;
+inline constexpr u32 kBuildingNoLevelling = 1u << 14;
+
+// removalMode bits.
+inline constexpr u8 kRemovalSelfDestruct = 1u << 0;
+inline constexpr u8 kRemovalCollapsing = 1u << 2;
+inline constexpr u8 kRemovalSelling = 1u << 3;
+inline constexpr u8 kRemovalDismantled = 1u << 4;
+inline constexpr u8 kRemovalPacking = 1u << 5;
+// The bits that stop the normal tick.
+inline constexpr u8 kRemovalRunning = 0xCF;
+
+// playerLinks bits.
+inline constexpr u8 kLinkListed = 1u << 0;
+inline constexpr u8 kLinkWorking = 1u << 1;
+
+inline constexpr u16 kNoCountdown = 0x7FFF;
+inline constexpr u8 kVisibilityInterval = 30;
+// Crew-flag bit: the weapons search targets on their own.
+inline constexpr u32 kCrewFreeFire = 1u << 22;
+inline constexpr i32 kDockMeshPoint = 58;
+inline constexpr i32 kFirstEntranceMeshPoint = 34;
+inline constexpr i32 kFirstAttachedEffectPoint = 46;
+inline constexpr i32 kMarkBuilding = 4;
+inline constexpr i32 kPlaceAllowed = 3;
 
 class CBuilding : public COwnedObject {
  public:
+  using KindStep = i32 (CBuilding::*)();
+
+  CBuilding();
+  ~CBuilding() override;
+
+  // Replaced operations of the owned object.
   u32 GetClassId() const override { return kClassBuilding; }
-  i32 IsStructure() override { return 1; }
-  // Its footprint as building cells, or free again.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  bool InitFromRecord(i32 id) override;
+  void CreateParts(i32 flag) override;
+  i32 PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 flags) override;
+  void ReleaseLinks(i32 reason) override;
+  void ReleaseLinksToWorld(CLevel* world) override;
+  void Remove(i32 reason, CObjectOwner* killer) override;
+  i32 Tick(u32 tickFlags) override;
+  // The fill level: stored money of money sources and stores.
+  u16 GetExtraValue() override { return GetStoredAmount(); }
+  u16 GetMaxExtraValue() override { return GetStoredAmountMax(); }
+  void NotifyDestroyed(i32 report, CObjectOwner* killer) override;
+  void Destroy(i32 reason, CObjectOwner* killer) override;
+  void RegisterSlot() override;
   void MarkFootprintCells(i32 on) override;
+  bool OccupiesCell(i32 x, i32 y, i32 level) override;
+  void UpdateVisibility(i32 force) override;
+  void MarkSeenBy(u16 mask) override;
+  void AddVisibleTo(u16 mask) override;
+  void MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) override;
+  i32 IsStructure() override { return 1; }
+  i32 RequestSupply() override;
+  i32 BeginOrder(COrder* order) override;
+  void ChangePlayer(CObjectOwner* newPlayer, i32 mode) override;
+  i32 UpdateCrewFlags() override;
+  i32 IsCommandAvailable(i32 command) override;
+  i32 GetBuildingScriptValue() override { return i32(kind); }
+  // Frames start building what they hold.
+  virtual i32 StartConstruction();
 
-  bool HoldsStore() const;
-  // percent 0..100 of the record's maximum; nothing outside the store-holding states.
-  void SetStorePercent(i32 percent);
-  // store x 100 / maximum; 0 when the building holds no store.
-  i32 GetStorePercent() const;
+  // Kind and lifecycle.
+  void SetKind(u32 newKind);
+  void ResetKindState();
+  bool IsConstructionFrame() const { return kind == kBuildingFrame; }
+  bool IsCollapsing() const { return (removalMode & kRemovalCollapsing) != 0; }
+  u32 GetRecordKind() const { return RecordValue(*this, kValueBuildingKind); }
+  u32 GetBuildingKind() const { return GetRecordKind(); }
+  void RequestSupplyIfNeeded();
+  void RefreshLinks();
+  i32 GetStandingHeight();
+  void ShowAttachedEffects(u16 mask);
+  // Player registration: list, number and working count.
+  void RegisterWithPlayer(i32 reason);
+  void UnregisterFromPlayer(i32 reason, CObjectOwner* argument);
+  void HandRequestsToPlayer();
 
-  u32 state = 0;
-  i32 store = 0;
+  // Placement on the terrain.
+  void PlaceOrdinary(i32 x, i32 y, i32 layer, u8 direction, i32 activate);
+  void PlaceFrame(i32 x, i32 y, i32 layer, u8 direction);
+  void Activate();
+  void RefreshMiniMapCells(i32 on);
+  void ClearCellEdges();
+  void SpawnFootprintDust(i32 x, i32 y, i32 layer, u8 direction);
+  void SpawnEdgeDust(i32 x, i32 y, i32 layer, u8 direction);
+  void SpawnDustAt(i32 x, i32 y, i32 layer, i32 side, i32 recordId);
+  // H[i] for footprint cell (c, r) facing direction.
+  u16 GetCellHeightAt(i32 c, i32 r, u8 direction) const;
 
-  // What units need of buildings: the kind word, the supply service, the dock and guidance.
-  u32 GetBuildingKind() const { return RecordValue(*this, kValueBuildingKind); }
-  // The cell centre under mesh point 58 for the direction, and the direction in eighths.
+  // Placement test and footprint masks.
+  i32 CanPlaceAt(const CMapPos& position, i32 rotation, i32 ignoreOccupied, i32 forPlayerView);
+  i32 CanPlaceAtEx(const CMapPos& position, i32 rotation, i32 ignoreOccupied, i32 forPlayerView,
+                   i32 matchEnabled, const CMapPos& matchPosition);
+  i32 GetShoreAltitude(i32 x, i32 y, i32 layer, u8 direction, i32& found, i32& height);
+  static bool IsShoreCell(i32 x, i32 y, i32 layer);
+  static bool IsNearDepotDock(i32 x, i32 y, i32 layer, const CCellRect& world);
+  bool IsDepotDockCell(i32 x, i32 y, i32 layer);
+  void GetFootprintMask(i32 x, i32 y, u8 direction, u64& mask, u64& cornerBit, i32& anchorX,
+                        i32& anchorY);
+  static bool FootprintsOverlap(i32 x1, i32 y1, i32 layer1, u64 mask1, u64 cornerBit1,
+                                i32 anchorX1, i32 anchorY1, i32 x2, i32 y2, i32 layer2,
+                                u64 mask2, u64 cornerBit2, i32 anchorX2, i32 anchorY2);
+
+  // Tick, switching and orders.
+  void SetActive(i32 on);
+  void FillTargetCommands(CTargetCommandTable& table);
+
+  // Work steps of the kinds.
+  i32 WorkNone() { return 1; }
+  i32 WorkIdle() { return 0; }
+  i32 WorkSupplyDepot();
+  i32 WorkMoneySource();
+  i32 WorkStrikeBuilding();
+  i32 WorkGate();
+  i32 WorkFrame();
+
+  // Supply requests.
+  i32 AddSupplyRequest(CGeneric* requester, i32 time, i32 priority);
+  bool HasSupplyRequest(const CGeneric* object) const;
+  bool HasServableNeeds(CGeneric* requester);
+  void RecheckWaitingRequests();
+  void PruneSupplyRequests();
+  i32 UpdateRequestsInRange();
+  i32 SupplyInPlace(CGeneric* requester);
+  // Delivery planning of the supply units.
+  CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
+  void AssignRequestsToSupplyUnit(CGeneric* unit, i32 index);
+
+  // Entrances, exits, passage and dock point.
   void GetDockPoint(CMapPos* out, u8* direction);
+  void FindFreeDockCell(CMapPos* out);
   // A supply building refills the unit standing on it.
   virtual void ServeUnit(COwnedObject& unit) { unit.RegenerateAmmo(true); }
   // The building stops guiding that unit in.
   virtual void ReleaseGuidedUnit(CGeneric* unit) { (void)unit; }
-  bool switchedOn = true;
+  i32 MakeRoomAtExit(i32 exit);
+
+  // Limits, stored money and crew.
+  void TakeLimitCharge();
+  void ReleaseLimitCharge();
+  void SetStoredAmountPercent(i32 percent);
+  u16 GetStoredAmount() const;
+  u16 GetStoredAmountMax() const;
+  // storedMoney x 100 / the record's maximum; 0 for kinds that store none.
+  i32 GetStorePercent() const;
+  i32 GetRecyclePercent();
+
+  // Command list, special action, gates, mobile form.
+  void SetAttackMode(i32 mode);
+  void BuildCommandList(CCommandEntryList* list);
+  i32 GetActionCost();
+  void LaunchSpecialAction(i32 x, i32 y, i32 layer);
+  void UpdateGateNow();
+  void SetGateCellsClosed(i32 closed, i32 immediate);
+  void FinishSale();
+  void PackToMobile();
+
+  // Joins with neighbouring buildings and the edge pieces under them (building_walls.cpp).
+  void UpdateConnections(i32 immediate);
+  void SetJoin(i32 front, i32 joined, i32 immediate);
+  void StepJoinAnimations();
+  void UpdateEdgePassives();
+  bool IsEndCell(i32 x, i32 y, i32 layer);
+  void ClearEdgesUnderFootprint(i32 x, i32 y, i32 layer, u8 direction);
+
+  KindStep kindStep = &CBuilding::WorkNone;
+  i32 typeNumber = -1;
+  u32 kind = kBuildingOrdinary;
+  CMapPos topPoint;
+  u32 enabled = 1;
+  u32 active = 0;
+  u8 removalMode = 0;
+  u16 countdown = kNoCountdown;
+  CRefPtr<CAttachedEffect> attachedEffects[2];
+  u32 hasAttachedEffects = 0;
+  u16 effectsVisibleMask = 0;
+  u8 visibilityTimer = kVisibilityInterval;
+  u32 state = 0;
+  u32 terrainChanged = 0;
+  u32 clearExit[2] = {};
+  i32 timer = 0;
+  u8 playerLinks = 0;
+  CRefPtr<CGeneric> outgoingUnit;
+  CMapPos orderPoint;
+  i32 paymentTimer = 0;
+  u32 waitingForMoney = 0;
+  i32 instalment = 0;
+  i32 paid = 0;
+  i32 totalCost = 0;
+  CRefPtr<CGeneric> contained;
+  CMapPos targetCell;
+  u32 targetDirection = 0;
+  u32 levellingPending = 0;
+  CInt4 levelRect;
+  i32 buildTicks = 0;
+  i32 groundLevel = 0;
+  i32 levelStep = 0;
+  u32 depotValue = 0;
+  CSupplyRequestList primaryRequests;
+  CSupplyRequestList secondaryRequests;
+  u8 gateMode = 0;
+  u32 limitCharge = 0;
+  u8 animationFlags = 0;
+  i32 storedMoney = 0;
+  i32 moneyProduced = 0;
+  CMapPos strikeTarget;
+  u32 ownerChangeMark = 0;
+  // The index of the player who placed the building; -1 none.
+  i8 builder = -1;
 };
 
-inline constexpr u32 kBuildingKindSupply = 1;
-inline constexpr i32 kDockMeshPoint = 58;
+// The work step of a kind; kinds outside 0..8 work as ordinary buildings.
+CBuilding::KindStep KindStepOf(u32 kind);
 
 CBuilding* AsBuilding(CGeneric* object);

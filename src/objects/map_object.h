@@ -100,6 +100,8 @@ class CMapObject : public CGeneric {
     (void)unit, (void)x, (void)y;
     return -1;
   }
+  // Whether a unit is about to step onto the cell; units answer from their route.
+  virtual i32 IsCellInFront(i32 x, i32 y, i32 layer) { (void)x, (void)y, (void)layer; return 0; }
 
   void Register();
   void Unregister();

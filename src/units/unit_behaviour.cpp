@@ -93,7 +93,7 @@ i32 CUnit::BehaveInSupplyState() {
   }
   CObjectRef<CMapObject> found;
   CBuilding* building = AsBuilding(FindObjectAtCell(3, GetCellX(), GetCellY(), GetLevel(), found, this));
-  if (building && building->GetBuildingKind() == kBuildingKindSupply && !building->switchedOn) {
+  if (building && building->GetBuildingKind() == kBuildingKindSupply && !building->enabled) {
     enterCountdown = kEnterRoundTicks;
     SetStateAndSettle(kUnitStateOnSupply);
     return 1;

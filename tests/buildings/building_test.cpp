@@ -1,4 +1,4 @@
-// A building's store as a percentage of its record's maximum, only in the states that hold one.
+// A building's stored money as a percentage of its record's maximum, for the kinds that store.
 #include "buildings/building.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +11,30 @@ using namespace testing_support;
 
 class BuildingStoreTest : public MapObjectTest {};
 
-TEST_F(BuildingStoreTest, TheStoreFollowsThePercentageOnlyWhileTheBuildingHoldsOne) {
+TEST_F(BuildingStoreTest, TheStoreFollowsThePercentageOnlyForKindsThatStore) {
   struct Case {
-    u32 state = 0;
+    u32 kind = 0;
     u32 maxStore = 0;
     i32 percent = 0;
-    i32 store = 0;
-    i32 readBack = 0;
+    i32 stored = 0;
   };
   const Case cases[] = {
-      {kBuildingStateWorking, 200, 50, 100, 50},   {kBuildingStateWorkingAlt, 300, 33, 99, 33},
-      {kBuildingStateWorking, 200, 150, 200, 100}, {kBuildingStateWorking, 200, -5, 0, 0},
-      {0, 200, 50, 7, 0},                          {kBuildingStateWorking, 0, 50, 7, 0},
+      {kBuildingMoneySource, 200, 50, 100}, {kBuildingMoneyStore, 300, 33, 99},
+      {kBuildingMoneySource, 200, 100, 200}, {kBuildingMoneySource, 200, 0, 7},
+      {kBuildingMoneySource, 200, 101, 7},  {kBuildingMoneySource, 200, -5, 7},
+      {kBuildingOrdinary, 200, 50, 7},      {kBuildingMoneyStore, 0, 50, 7},
   };
   for (const Case& c : cases) {
     ParRecord record = MeshRecord("Depot", kClassBuilding, {"Small"});
     record.fields.resize(127, Num(0));
     record.fields[kValueMaxStore] = Num(c.maxStore);
+    record.fields[kValueBuildingKind] = Num(c.kind);
     LoadRecords(1, {record});
     CBuilding building;
     ASSERT_TRUE(building.InitFromRecord(GetRecordIdByName("Depot")));
-    building.state = c.state;
-    building.store = 7;
-    building.SetStorePercent(c.percent);
-    EXPECT_EQ(building.store, c.store) << c.state << " " << c.maxStore << " " << c.percent;
-    EXPECT_EQ(building.GetStorePercent(), c.readBack) << c.state << " " << c.maxStore;
+    building.storedMoney = 7;
+    building.SetStoredAmountPercent(c.percent);
+    EXPECT_EQ(building.storedMoney, c.stored) << c.kind << " " << c.maxStore << " " << c.percent;
   }
 }
 

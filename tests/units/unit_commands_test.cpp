@@ -193,7 +193,7 @@ TEST_F(UnitCommandTest, OnASwitchedOffSupplyBuildingTheUnitWaitsInRoundsOfTwenty
   ASSERT_NE(depot, nullptr);
   depot->PlaceAtCell(20, 20, 0, 0, 1);
   depot->MarkCells(kCellStructure, 20, 20, 0, -1);
-  depot->switchedOn = false;
+  depot->enabled = 0;
   copter->SetState(kUnitStateOnSupply);
   copter->enterCountdown = 0;
   EXPECT_EQ(copter->Behave(), 1);
@@ -203,7 +203,7 @@ TEST_F(UnitCommandTest, OnASwitchedOffSupplyBuildingTheUnitWaitsInRoundsOfTwenty
     EXPECT_EQ(copter->GetState(), kUnitStateOnSupply);
   }
   EXPECT_EQ(copter->enterCountdown, 0);
-  depot->switchedOn = true;
+  depot->enabled = 1;
   EXPECT_EQ(copter->Behave(), 1);
   EXPECT_EQ(copter->GetState(), kStateIdle) << "served";
   depot->Uninitialize();

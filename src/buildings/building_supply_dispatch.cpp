@@ -1,0 +1,9 @@
+// Delivery planning: the supply units that carry a depot's requests.
+#include "buildings/building.h"
+
+CGeneric* CBuilding::FindTravellingSupplyUnit(CGeneric* requester) {
+  (void)requester;
+  return nullptr;
+}
+
+void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) { (void)unit, (void)index; }

@@ -1,0 +1,11 @@
+// The work steps of the depot, money source, strike building and gate, run each tick while
+// the building works.
+#include "buildings/building.h"
+
+i32 CBuilding::WorkSupplyDepot() { return 1; }
+
+i32 CBuilding::WorkMoneySource() { return 1; }
+
+i32 CBuilding::WorkStrikeBuilding() { return 1; }
+
+i32 CBuilding::WorkGate() { return 1; }
