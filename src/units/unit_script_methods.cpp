@@ -51,8 +51,9 @@ CBuilding* SupplyBuildingAt(i32 x, i32 y, i32 level) {
   return building && building->GetBuildingKind() == kBuildingKindSupply ? building : nullptr;
 }
 
-// The one place that reads the building's supply store word.
-u32 SupplyStoreWord(const CBuilding& building) { return u32(building.store); }
+// The one place that reads the building's supply store word: the depot's load value, which is
+// not 0 once it has supplies to send.
+u32 SupplyStoreWord(const CBuilding& building) { return building.depotValue; }
 
 i32 HeadingToward(CGeneric& from, i32 fineX, i32 fineY) {
   return RoundToEighths(BearingOfDelta(fineX - i32(from.position.x), fineY - i32(from.position.y)));

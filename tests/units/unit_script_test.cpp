@@ -192,7 +192,7 @@ TEST_F(UnitScriptTest, ASupplyBuildingCountsWhileItHoldsSupplies) {
   depot->PlaceAtCell(20, 20, 0, 0, 1);
   depot->MarkCells(kCellStructure, 20, 20, 0, -1);
   EXPECT_EQ(unit->IsSupplyBuildingAt(20, 20, 0), 0) << "an empty store";
-  depot->store = 5;
+  depot->depotValue = 5;
   EXPECT_EQ(unit->IsSupplyBuildingAt(20, 20, 0), 1);
   EXPECT_EQ(unit->IsSupplyBuildingAt(21, 20, 0), 0);
   EXPECT_EQ(unit->IsOnSupplyBuilding(), 0);
