@@ -121,4 +121,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   // What effects read of a mesh (mesh_poses.cpp).
   u16 GetPoseCount() const override;
   i32 GetPosePoint(i32 pose, i32 kind, CMapPos* out) const override;
+
+  // What buildings read of a mesh (mesh_dock_angle.cpp).
+  u16 GetCellHeight(i32 index) const override;
+  u8 GetDockAngle() const override;
 };

@@ -31,6 +31,10 @@ class CObjectMesh : public CRefCounted {
   virtual void GetExtents(u16 extents[4], u16* height) const;
   // The height above the object's position, in height units.
   virtual u16 GetHeight() const { return 0; }
+  // What buildings read: height index (0..15) of the 4 x 4 cell-height table, whose first
+  // entry is the mesh height, and the dock angle added to a depot's direction.
+  virtual u16 GetCellHeight(i32 index) const { return index == 0 ? GetHeight() : 0; }
+  virtual u8 GetDockAngle() const { return 0; }
   // The rest direction and turning range for the part in weapon slot: straight ahead, a
   // full circle.
   virtual void GetSlotAngles(i32 slot, u8* rest, u8* range) const {
