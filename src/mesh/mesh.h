@@ -58,6 +58,11 @@ class CMesh : public CSerializable, public CObjectMesh {
   CMeshPoint GetPoint(i32 point, u8 direction) const override;
   u32 GetFootprintCode(i32 quadrant) const override { return rotatedMasks[quadrant & 3]; }
   u64 GetCornerMask(i32 quadrant) const override { return rotatedSides[quadrant & 3]; }
+  // What passives read of their footprint cells.
+  u16 GetCellHeight(i32 index) const override { return cellHeights[index & 15]; }
+  u16 GetTrackFrameCount(i32 track) const override { return frameCounts[track & 3]; }
+  u16 GetTrackFrame(i32 track) const override { return currentFrames[track & 3]; }
+  void SetTrackFrame(i32 track, u16 frame) override { currentFrames[track & 3] = frame; }
   // The body height comes with the mesh objects.
   void GetExtents(u16 out[4], u16* height) const override;
   bool Load(CStream& stream) override;
@@ -123,6 +128,5 @@ class CMesh : public CSerializable, public CObjectMesh {
   i32 GetPosePoint(i32 pose, i32 kind, CMapPos* out) const override;
 
   // What buildings read of a mesh (mesh_dock_angle.cpp).
-  u16 GetCellHeight(i32 index) const override;
   u8 GetDockAngle() const override;
 };

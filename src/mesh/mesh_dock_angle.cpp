@@ -1,6 +1,4 @@
-// The cell heights and the dock angle that buildings read of their mesh.
+// The dock angle that supply depots add to their direction: the dock slot's direction byte.
 #include "mesh/mesh.h"
-
-u16 CMesh::GetCellHeight(i32 index) const { return u32(index) < 16 ? cellHeights[index] : 0; }
 
 u8 CMesh::GetDockAngle() const { return slots[58].direction; }

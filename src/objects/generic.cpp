@@ -40,7 +40,7 @@ const CRecordEntry* CGeneric::GetRecordEntry() const {
   return record ? ::GetRecordEntry(recordId) : nullptr;
 }
 
-bool CGeneric::TakeRecordResources() {
+bool CGeneric::TakeRecordMeshes() {
   const CRecordEntry* entry = ::GetRecordEntry(recordId);
   if (!entry) return false;
   CObjectMesh* first = MeshNamed(entry->GetString(kValueFirstMesh));
@@ -53,6 +53,12 @@ bool CGeneric::TakeRecordResources() {
     else
       meshes[n].Reset(meshes[n - 1].Get());
   }
+  return true;
+}
+
+bool CGeneric::TakeRecordResources() {
+  if (!TakeRecordMeshes()) return false;
+  const CRecordEntry* entry = ::GetRecordEntry(recordId);
   i32 soundPackId = i32(entry->GetValue(kValueSoundPack));
   if (soundPackId != -1) {
     CRefCounted* pack = soundPackSource->GetSoundPack(soundPackId);

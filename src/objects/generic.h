@@ -179,6 +179,8 @@ class CGeneric : public CObjectBase {
   // Takes the record's meshes and sound pack; false when the first mesh or a named sound
   // pack cannot be had.
   bool TakeRecordResources();
+  // The record's meshes alone; false, and the meshes kept, when the first does not load.
+  bool TakeRecordMeshes();
   // The stream form; recordless objects (attachments) accept an absent record.
   bool LoadGeneric(CStream& stream, bool requireRecord);
 

@@ -93,6 +93,8 @@ class CMapObject : public CGeneric {
   // The answer to an incoming-shot warning of a mode 1..3; bit 1 refuses it. Objects
   // without weapons ignore warnings.
   virtual u8 WarnOfIncoming(i32 mode) { (void)mode; return 0; }
+  // Whether a unit is about to step onto the cell; units answer from their route.
+  virtual i32 IsCellInFront(i32 x, i32 y, i32 layer) { (void)x, (void)y, (void)layer; return 0; }
 
   void Register();
   void Unregister();

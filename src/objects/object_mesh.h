@@ -31,9 +31,15 @@ class CObjectMesh : public CRefCounted {
   virtual void GetExtents(u16 extents[4], u16* height) const;
   // The height above the object's position, in height units.
   virtual u16 GetHeight() const { return 0; }
-  // What buildings read: height index (0..15) of the 4 x 4 cell-height table, whose first
-  // entry is the mesh height, and the dock angle added to a depot's direction.
-  virtual u16 GetCellHeight(i32 index) const { return index == 0 ? GetHeight() : 0; }
+  // The height over footprint cell index 0..15 (entry 0 the mesh height); a mesh that tells
+  // only its height has it on every cell.
+  virtual u16 GetCellHeight(i32 index) const { (void)index; return GetHeight(); }
+  // Animation tracks 0..3 (walls show their joins on tracks 1 and 2): frame count (0 counts
+  // as 1) and current frame; a mesh without tracks has one frame that never moves.
+  virtual u16 GetTrackFrameCount(i32 track) const { (void)track; return 1; }
+  virtual u16 GetTrackFrame(i32 track) const { (void)track; return 0; }
+  virtual void SetTrackFrame(i32 track, u16 frame) { (void)track, (void)frame; }
+  // The dock angle added to a depot's direction.
   virtual u8 GetDockAngle() const { return 0; }
   // The rest direction and turning range for the part in weapon slot: straight ahead, a
   // full circle.

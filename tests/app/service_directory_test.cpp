@@ -21,7 +21,7 @@ TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
   EXPECT_EQ(unserved, (std::vector<std::string>{
                           "train steps", "mini-map view",
                           "terrain shading", "unit search caches", "terrain environment",
-                          "bridge decks", "parameter set listener",
+                          "parameter set listener",
                           "squad members", "mini-map marks"}));
 }
 

@@ -1,17 +1,15 @@
 // Passive queries from the passive flag word of the record and the passive's side byte.
-#include "buildings/passive_queries.h"
+#include "buildings/passives/passive_queries.h"
 
 #include "buildings/effects/effect_services.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
+#include "gamedata/terrain_queries.h"
+#include "objects/cell_occupancy.h"
 #include "objects/object_services.h"
 
 namespace {
 
-constexpr u32 kPassiveBlocksSide = 1u << 20;
-
-CPassive* AsPassiveObject(CGeneric& object) {
-  return IsOfClass(object.GetClassId(), kClassPassive) ? dynamic_cast<CPassive*>(&object) : nullptr;
-}
+CPassive* AsPassiveObject(CGeneric& object) { return AsPassive(&object); }
 
 class CBuildingPassiveQueries final : public IPassiveQueries {
  public:
@@ -21,7 +19,7 @@ class CBuildingPassiveQueries final : public IPassiveQueries {
   }
   i32 BlockingSide(CGeneric& object) override {
     CPassive* passive = AsPassiveObject(object);
-    if (!passive || !(passive->GetPassiveFlags() & kPassiveBlocksSide)) return -1;
+    if (!passive || !(passive->GetPassiveFlags() & kPassiveEdge)) return -1;
     return passive->side >= 0 && passive->side <= 3 ? passive->side : -1;
   }
   bool HasPassiveFlags(CGeneric& object, u32 flags) override {
@@ -32,9 +30,22 @@ class CBuildingPassiveQueries final : public IPassiveQueries {
 
 CBuildingPassiveQueries buildingPassiveQueries;
 
+// Units stand on a bridge at the height it is drawn at.
+class CPassiveBridgeDecks final : public IBridgeDecks {
+ public:
+  i32 DeckHeight(i32 x, i32 y) override {
+    CObjectRef<CMapObject> found;
+    CPassive* bridge = AsPassive(FindObjectAtCell(4, x, y, 0, found, nullptr));
+    return bridge && bridge->IsBridge() ? bridge->GetDrawZ() & kHeightMask : -1;
+  }
+};
+
+CPassiveBridgeDecks passiveBridgeDecks;
+
 }  // namespace
 
 void RegisterBuildingServices() {
   passiveQueries.Install(&buildingPassiveQueries);
+  bridgeDecks.Install(&passiveBridgeDecks);
   RegisterEffectServices();
 }

@@ -1,0 +1,114 @@
+// Wall buildings join the neighbours beyond the ends of their axis, run their join tracks a
+// frame a tick, and clear the corner and edge pieces their footprint covers.
+#include <gtest/gtest.h>
+
+#include "buildings/building.h"
+#include "buildings/passives/passive.h"
+#include "gamedata/record_values.h"
+#include "objects/map_object_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+class TTrackMesh : public FakeMesh {
+ public:
+  using FakeMesh::FakeMesh;
+  u16 GetTrackFrameCount(i32 track) const override { return track == 0 ? 1 : 4; }
+  u16 GetTrackFrame(i32 track) const override { return frames[track & 3]; }
+  void SetTrackFrame(i32 track, u16 frame) override { frames[track & 3] = frame; }
+  u16 frames[4] = {};
+};
+
+constexpr i32 kX = 20, kY = 20;
+
+class WallJoinsTest : public MapObjectTest {
+ protected:
+  WallJoinsTest() { level.SetRectangle(0, 0, 64, 64); }
+  ~WallJoinsTest() override {
+    for (CMapObject* object : made) {
+      if (object->IsInBlockGrid()) object->CMapObject::Remove(0, nullptr);
+      object->Release();
+    }
+  }
+  static ParRecord WallRecord(const std::string& name, u32 mask) {
+    FakeMeshes()[name + "Mesh"] = new TTrackMesh(name + "Mesh");
+    ParRecord record = MeshRecord(name, kClassBuilding, {name + "Mesh"});
+    record.fields.resize(127, Num(0));
+    record.fields[kValueConnectionMask] = Num(mask);
+    record.fields[kValueJoinGroup] = Num(0xFFFFFFFF);
+    return record;
+  }
+  CBuilding* Wall(const std::string& record, i32 x, u8 direction) {
+    CBuilding* wall = Make<CBuilding>(record.c_str());
+    wall->CMapObject::PlaceAtCell(x, kY, 0, direction, 1);
+    wall->MarkCells(kOccupancyStructure, -1, -1, -1, -1);
+    made.push_back(wall);
+    return wall;
+  }
+  static TTrackMesh& Tracks(CBuilding& wall) { return *static_cast<TTrackMesh*>(wall.GetMesh(0)); }
+
+  std::vector<CMapObject*> made;
+};
+
+TEST_F(WallJoinsTest, WallsJoinAtFacingEndsOnlyInTheSameQuarterWithSharedMaskBits) {
+  struct Case {
+    u8 direction = 0;
+    u32 mask = 0;
+    bool joined = false;
+  };
+  for (const Case& c : {Case{0, 1, true}, Case{128, 1, false}, Case{0, 2, false}}) {
+    LoadRecords(1, {WallRecord("Left", 1), WallRecord("Right", c.mask)});
+    CBuilding* left = Wall("Left", kX, 0);
+    CBuilding* right = Wall("Right", kX + 1, c.direction);
+    right->UpdateConnections(1);
+    EXPECT_EQ(Tracks(*left).frames[2], c.joined ? 3 : 0) << "the left wall's back faces right";
+    EXPECT_EQ(Tracks(*right).frames[1], c.joined ? 3 : 0) << "the right wall's front faces left";
+    EXPECT_EQ(left->animationFlags, 0);
+    for (CMapObject* object : made) {
+      object->CMapObject::Remove(0, nullptr);
+      object->Release();
+    }
+    made.clear();
+  }
+}
+
+TEST_F(WallJoinsTest, ARemovedWallsNeighbourPartsAFrameATick) {
+  LoadRecords(1, {WallRecord("Left", 1), WallRecord("Right", 1), WallRecord("Still", 0)});
+  CBuilding* left = Wall("Left", kX, 0);
+  CBuilding* right = Wall("Right", kX + 1, 0);
+  right->UpdateConnections(1);
+  right->CMapObject::Remove(0, nullptr);
+  right->UpdateConnections(0);
+  EXPECT_EQ(Tracks(*right).frames[1], 3) << "a wall leaving the map keeps its own tracks";
+  for (u16 expected : {2, 1, 0, 0}) {
+    left->StepJoinAnimations();
+    EXPECT_EQ(Tracks(*left).frames[2], expected);
+  }
+  EXPECT_EQ(left->animationFlags, 0) << "a call that finds the end clears the bits";
+  CBuilding* still = Wall("Still", kX + 1, 0);
+  Tracks(*still).frames[1] = 2;
+  still->UpdateConnections(1);
+  EXPECT_EQ(Tracks(*still).frames[1], 2) << "mask 0 never moves";
+}
+
+TEST_F(WallJoinsTest, FootprintsClearOnlyTheCornerPiecesTheyCoverWhole) {
+  ParRecord corner = MeshRecord("Corner", kClassPassive, {"Small"});
+  corner.fields.resize(45, Num(0));
+  corner.fields[kValuePassiveFlags] = Num(kPassiveCorner);
+  ParRecord bunker = WallRecord("Bunker", 0);
+  SetNameField(bunker, 4, "Big");
+  LoadRecords(1, {corner, bunker});
+  CPassive* piece = Make<CPassive>("Corner");
+  piece->side = 0;
+  piece->PlaceAtCell(kX, kY, 0, 0, 1);
+  CBuilding* building = Make<CBuilding>("Bunker");
+  made.push_back(building);
+  building->ClearEdgesUnderFootprint(kX + 1, kY, 0, 0);
+  EXPECT_TRUE(piece->IsInBlockGrid()) << "three of four cells covered";
+  building->ClearEdgesUnderFootprint(kX, kY, 0, 0);
+  EXPECT_FALSE(piece->IsInBlockGrid()) << "the fourth removes it";
+  piece->Release();
+}
+
+}  // namespace
