@@ -7,25 +7,23 @@
 #include "core/archive_stream.h"
 #include "gamedata/cell_distance.h"
 #include "objects/object_services.h"
+#include "subobjects/weapon.h"
 
 namespace {
 
-constexpr i32 kPartValueAmmoType = 28;
-constexpr i32 kPartValueMaxAmmo = 40;
+// The mine layer's record: the mines it lays and how many it carries.
 constexpr i32 kMinerValueMineType = 111;
 constexpr i32 kMinerValueMaxMines = 112;
-constexpr u16 kAmmoUsesSupply = 1u << 0;
-constexpr u16 kAmmoUnlimited = 1u << 12;
 // A saved entry takes at least a null token, four words and an empty code array.
 constexpr u32 kMinEntryBytes = 4 + 16 + 8;
 
 bool NeedsAmmo(CObjectWeapon& part) {
-  return (part.GetAmmoFlags() & (kAmmoUsesSupply | kAmmoUnlimited)) == kAmmoUsesSupply &&
-         part.GetCurrentAmmo() != i32(RecordValue(part, kPartValueMaxAmmo));
+  return (part.GetAmmoFlags() & (kWeaponUsesSupply | kWeaponUnlimitedAmmo)) == kWeaponUsesSupply &&
+         part.GetCurrentAmmo() != i32(RecordValue(part, kWeaponValueMaxAmmo));
 }
 
 i32 MissingAmmo(CObjectWeapon& part) {
-  return i32(RecordValue(part, kPartValueMaxAmmo)) - part.GetCurrentAmmo();
+  return i32(RecordValue(part, kWeaponValueMaxAmmo)) - part.GetCurrentAmmo();
 }
 
 bool IsActiveAndPlaced(const CGeneric& object) {
@@ -156,7 +154,7 @@ bool CBuilding::HasServableNeeds(CGeneric* requester) {
 }
 
 i32 CBuilding::AmmoRecordFor(CObjectWeapon& part) {
-  const i32 type = i32(RecordValue(part, kPartValueAmmoType));
+  const i32 type = i32(RecordValue(part, kWeaponValueAmmoType));
   return player && type >= 0 ? player->GetUpdatedRecord(type) : -1;
 }
 

@@ -173,4 +173,31 @@ TEST_F(BuildingPlacementCheckTest, ADepotDockCellBlocksFromItsOwnAndEdgeBlocksOn
   }
 }
 
+TEST_F(BuildingPlacementCheckTest, ShorePointsUnderTheFootprintMustAgreeOnOneAltitude) {
+  std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+  for (i32 y : {20, 21}) cellMaps.cellWords[Index(22, y)] = WithCellKind(1u << 5, 5);
+  for (i32 y : {20, 21, 22}) cellMaps.altitude[Index(22, y)] = 100;
+  CBuilding* building = Make("Block", &red);
+  i32 found = 0;
+  i32 height = 0;
+  EXPECT_EQ(building->GetShoreAltitude(20, 20, 0, 0, found, height), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(height, 100);
+  cellMaps.altitude[Index(22, 22)] = 101;
+  EXPECT_EQ(building->GetShoreAltitude(20, 20, 0, 0, found, height), 0);
+  EXPECT_EQ(building->GetShoreAltitude(20, 20, 1, 0, found, height), 1) << "layer 1 has none";
+  EXPECT_EQ(height, kEmptyGroundHeight);
+}
+
+TEST_F(BuildingPlacementCheckTest, ANeighbourBuildingBlocksOnlyAboveFortyEightApart) {
+  for (const auto& [difference, answer] : {std::pair{48, kPlaceAllowed}, std::pair{49, 0}}) {
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    CBuilding* neighbour = Placed("Cell", &blue, 61, 60);
+    neighbour->position.z = u16(difference);
+    CBuilding* probe = Make("Cell", &red);
+    EXPECT_EQ(probe->CanPlaceAt({60, 60, 0}, 0, 0, 0), answer) << difference;
+    neighbour->Remove(0, nullptr);
+  }
+}
+
 }  // namespace
