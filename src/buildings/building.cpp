@@ -2,11 +2,57 @@
 // with its player, removal, destruction, capture and visibility.
 #include "buildings/building.h"
 
+#include "buildings/building_player_links.h"
 #include "buildings/effects/attached_effect.h"
+#include "core/archive_stream.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/worlds.h"
+#include "objects/object_services.h"
+#include "players/player.h"
 
-CBuilding::CBuilding() = default;
+namespace {
 
-CBuilding::~CBuilding() = default;
+constexpr i32 kStatisticBuildingsLost = 15;
+constexpr i32 kSequenceCollapse = 17;
+constexpr i32 kSequenceCollapseTime = 18;
+constexpr i32 kSequenceSinkTicks = 19;
+constexpr u32 kEffectSequenceBits = 0x10004;
+
+struct CChangeReasons {
+  i32 leave = 0;
+  i32 join = 0;
+};
+
+CChangeReasons ReasonsOfMode(i32 mode) {
+  if (mode == 0) return {2, 3};
+  if (mode == 1) return {3, 4};
+  return {5, 6};
+}
+
+bool IsListedKind(u32 kind) { return kind != kBuildingFrame && kind != kBuildingInFrame; }
+
+template <class T>
+void LoadReference(CArchiveStream& archive, CRefPtr<T>& slot, u32 classId) {
+  slot.Reset(nullptr);
+  slot.Attach(ReadObjectAs<T>(archive, classId));
+}
+
+}  // namespace
+
+CBuilding::CBuilding() {
+  primaryRequests.SetGrowBy(0);
+  secondaryRequests.SetGrowBy(0);
+}
+
+CBuilding::~CBuilding() {
+  primaryRequests.RemoveAll();
+  secondaryRequests.RemoveAll();
+  outgoingUnit.Reset(nullptr);
+  contained.Reset(nullptr);
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects) effect.Reset(nullptr);
+}
 
 CBuilding::KindStep KindStepOf(u32 kind) {
   switch (kind) {
@@ -58,8 +104,7 @@ void CBuilding::ResetKindState() {
       break;
   }
 }
-bool CBuilding::Load(CStream& stream) { return COwnedObject::Load(stream); }
-bool CBuilding::Save(CStream& stream) { return COwnedObject::Save(stream); }
+
 bool CBuilding::InitFromRecord(i32 id) {
   if (!COwnedObject::InitFromRecord(id)) return false;
   crewFlags |= kCrewFreeFire;
@@ -68,32 +113,311 @@ bool CBuilding::InitFromRecord(i32 id) {
   ResetKindState();
   return true;
 }
-void CBuilding::CreateParts(i32 flag) { COwnedObject::CreateParts(flag); }
-void CBuilding::ReleaseLinks(i32 reason) { COwnedObject::ReleaseLinks(reason); }
-void CBuilding::ReleaseLinksToWorld(CLevel* world) { COwnedObject::ReleaseLinksToWorld(world); }
-void CBuilding::Remove(i32 reason, CObjectOwner* killer) { COwnedObject::Remove(reason, killer); }
+
+void CBuilding::CreateParts(i32 flag) {
+  COwnedObject::CreateParts(flag);
+  if (HasWeaponKind9()) SetAttackMode(1);
+}
+
+// The stream form.
+
+bool CBuilding::Save(CStream& stream) {
+  if (!COwnedObject::Save(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return true;
+  }
+  stream.WriteU32(u32(typeNumber)).WriteU32(kind);
+  if (!topPoint.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU32(enabled).WriteU32(active).WriteU8(removalMode).WriteU16(countdown);
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects) archive->WriteObjectRef(effect.Get());
+  stream.WriteU32(hasAttachedEffects).WriteU16(effectsVisibleMask).WriteU8(visibilityTimer);
+  stream.WriteU32(state).WriteU32(terrainChanged).WriteU32(clearExit[0]).WriteU32(clearExit[1]);
+  stream.WriteU32(u32(timer)).WriteU8(playerLinks);
+  archive->WriteObjectRef(outgoingUnit.Get());
+  if (!orderPoint.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU32(u32(paymentTimer)).WriteU32(waitingForMoney).WriteU32(u32(instalment));
+  stream.WriteU32(u32(paid)).WriteU32(u32(totalCost));
+  archive->WriteObjectRef(contained.Get());
+  if (!targetCell.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU32(targetDirection).WriteU32(levellingPending);
+  if (!levelRect.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU32(u32(buildTicks)).WriteU32(u32(groundLevel)).WriteU32(u32(levelStep));
+  stream.WriteU32(depotValue);
+  if (!primaryRequests.Save(stream) || !secondaryRequests.Save(stream))
+    stream.SetState(kStreamFailed);
+  stream.WriteU8(gateMode).WriteU32(limitCharge).WriteU8(animationFlags);
+  stream.WriteU32(u32(storedMoney)).WriteU32(u32(moneyProduced));
+  if (!strikeTarget.Save(stream)) stream.SetState(kStreamFailed);
+  stream.WriteU32(ownerChangeMark);
+  return true;
+}
+
+bool CBuilding::Load(CStream& stream) {
+  if (!COwnedObject::Load(stream)) return false;
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return true;
+  }
+  u32 words[8] = {};
+  stream.ReadU32(words[0]).ReadU32(words[1]);
+  typeNumber = i32(words[0]);
+  SetKind(words[1]);
+  if (!topPoint.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(enabled).ReadU32(active).ReadU8(removalMode).ReadU16(countdown);
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects)
+    LoadReference(*archive, effect, kClassAttachedEffect);
+  stream.ReadU32(hasAttachedEffects).ReadU16(effectsVisibleMask).ReadU8(visibilityTimer);
+  stream.ReadU32(state).ReadU32(terrainChanged).ReadU32(clearExit[0]).ReadU32(clearExit[1]);
+  stream.ReadU32(words[0]).ReadU8(playerLinks);
+  timer = i32(words[0]);
+  LoadReference(*archive, outgoingUnit, kClassGeneric);
+  if (!orderPoint.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(words[0]).ReadU32(waitingForMoney).ReadU32(words[1]).ReadU32(words[2]);
+  stream.ReadU32(words[3]);
+  paymentTimer = i32(words[0]);
+  instalment = i32(words[1]);
+  paid = i32(words[2]);
+  totalCost = i32(words[3]);
+  LoadReference(*archive, contained, kClassGeneric);
+  if (!targetCell.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(targetDirection).ReadU32(levellingPending);
+  if (!levelRect.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(words[0]).ReadU32(words[1]).ReadU32(words[2]).ReadU32(depotValue);
+  buildTicks = i32(words[0]);
+  groundLevel = i32(words[1]);
+  levelStep = i32(words[2]);
+  if (!primaryRequests.Load(stream) || !secondaryRequests.Load(stream))
+    stream.SetState(kStreamFailed);
+  stream.ReadU8(gateMode).ReadU32(limitCharge).ReadU8(animationFlags);
+  stream.ReadU32(words[0]).ReadU32(words[1]);
+  storedMoney = i32(words[0]);
+  moneyProduced = i32(words[1]);
+  if (!strikeTarget.Load(stream)) stream.SetState(kStreamFailed);
+  stream.ReadU32(ownerChangeMark);
+  return true;
+}
+
+// Registration with the player.
+
+void CBuilding::RegisterWithPlayer(i32 reason) {
+  if (!IsListedKind(kind) || (playerLinks & kLinkListed) || !player) return;
+  if (typeNumber == -1)
+    if (CPlayer* owner = AsPlayer(player)) typeNumber = owner->AllocateBuildingNumber(this);
+  player->AddBuilding(this, reason);
+  playerLinks |= kLinkListed;
+}
+
+void CBuilding::HandRequestsToPlayer() {
+  RequestSupplyForBuilding(player, primaryRequests);
+  RequestSupplyForBuilding(player, secondaryRequests);
+  primaryRequests.RemoveAll();
+  secondaryRequests.RemoveAll();
+}
+
+void CBuilding::UnregisterFromPlayer(i32 reason, CObjectOwner* argument) {
+  if ((playerLinks & kLinkListed) && IsListedKind(kind)) {
+    if (typeNumber != -1)
+      if (CPlayer* owner = AsPlayer(player)) owner->ReleaseBuildingNumber(this, typeNumber);
+    typeNumber = -1;
+    if (player) player->RemoveBuilding(this, reason, argument ? argument->GetIffNumber() : 0);
+    playerLinks &= u8(~kLinkListed);
+  }
+  if ((playerLinks & kLinkWorking) && active && GetRecordKind() != kBuildingFrame) {
+    LowerWorkingBuilding(player, *this);
+    playerLinks &= u8(~kLinkWorking);
+    HandRequestsToPlayer();
+  }
+}
+
+void CBuilding::RegisterSlot() {
+  COwnedObject::RegisterSlot();
+  if ((flags & kFlagInBlockGrid) && kind != kBuildingInFrame)
+    MarkCells(kMarkBuilding, -1, -1, -1, -1);
+  if (kind == kBuildingGate && state != 17) SetGateCellsClosed(1, 0);
+}
+
+void CBuilding::RefreshLinks() {
+  UpdateConnections(1);
+  if (kind == kBuildingGate) UpdateGateNow();
+}
+
+// Removal, destruction and capture.
+
+void CBuilding::Remove(i32 reason, CObjectOwner* killer) {
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects) {
+    if (effect) effect->Finish();
+    effect.Reset(nullptr);
+  }
+  UnregisterFromPlayer(1, nullptr);
+  if (kind == kBuildingSupplyDepot) HandRequestsToPlayer();
+  if (kind == kBuildingFrame) {
+    if (CPlayer* owner = AsPlayer(player)) owner->RemoveKindSevenBuilding(this);
+    if (timer > 0 && contained && currentWorld) {
+      const CCellRect rect = GetFootprintRect();
+      currentWorld->UpdateCellMapsInRect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 3, rect.y1 + 3},
+                                         GetLevel(), 0);
+    }
+  }
+  if (!(removalMode & kRemovalPacking)) ReleaseLimitCharge();
+  if (kind == kBuildingGate && state != 17) SetGateCellsClosed(0, 0);
+  CRefPtr<CBuilding> hold(this);
+  const bool wasPlaced = IsInBlockGrid();
+  COwnedObject::Remove(reason, killer);
+  if (wasPlaced) MarkCells(0, -1, -1, -1, -1);
+  UpdateConnections(0);
+}
+
+void CBuilding::ReleaseLinks(i32 reason) {
+  COwnedObject::ReleaseLinks(reason);
+  outgoingUnit.Reset(nullptr);
+  contained.Reset(nullptr);
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects) effect.Reset(nullptr);
+  secondaryRequests.RemoveAll();
+}
+
+namespace {
+
+bool LivesInWorld(CGeneric* object, CLevel* world) {
+  if (!object) return false;
+  CObjectOwner* owner = object->GetPlayer();
+  CPlayer* player = AsPlayer(owner);
+  return player && player->world == world;
+}
+
+void DropRequestsOfWorld(CSupplyRequestList& list, CLevel* world) {
+  for (i32 i = list.GetSize() - 1; i >= 0; --i)
+    if (LivesInWorld(list[i].GetRequester(), world)) list.RemoveAt(i);
+}
+
+}  // namespace
+
+void CBuilding::ReleaseLinksToWorld(CLevel* world) {
+  COwnedObject::ReleaseLinksToWorld(world);
+  if (LivesInWorld(outgoingUnit.Get(), world)) {
+    state = 0;
+    outgoingUnit.Reset(nullptr);
+  }
+  DropRequestsOfWorld(primaryRequests, world);
+  DropRequestsOfWorld(secondaryRequests, world);
+}
+
 void CBuilding::NotifyDestroyed(i32 report, CObjectOwner* killer) {
+  if (outgoingUnit && IsOfClass(outgoingUnit->GetClassId(), kClassMapObject) &&
+      (outgoingUnit->flags & kFlagInBlockGrid)) {
+    CRefPtr<CGeneric> unit(outgoingUnit.Get());
+    unit->NotifyDestroyed(report, nullptr);
+    unit->Remove(0, killer);
+  }
+  if (player) player->RemoveBuilding(this, 1, killer ? killer->GetIffNumber() : 0);
+  if (playerLinks & kLinkListed) playerLinks &= u8(~kLinkListed);
+  UnregisterFromPlayer(1, killer);
+  if (kind == kBuildingSupplyDepot) HandRequestsToPlayer();
+  if (kind == kBuildingFrame && contained && (contained->flags & kFlagInBlockGrid)) {
+    CRefPtr<CGeneric> held(contained.Get());
+    held->NotifyDestroyed(report, nullptr);
+    held->Remove(0, killer);
+  }
+  if (builder >= 0)
+    if (CObjectOwner* placer = objectOwners->WorldPlayer(builder, player ? player->GetWorldIndex() : -1))
+      AddStatistic(placer, kStatisticBuildingsLost, 0, 1);
   COwnedObject::NotifyDestroyed(report, killer);
 }
-void CBuilding::Destroy(i32 reason, CObjectOwner* killer) { COwnedObject::Destroy(reason, killer); }
-void CBuilding::RegisterSlot() { COwnedObject::RegisterSlot(); }
-void CBuilding::UpdateVisibility(i32 force) { COwnedObject::UpdateVisibility(force); }
-void CBuilding::MarkSeenBy(u16 mask) { COwnedObject::MarkSeenBy(mask); }
-void CBuilding::AddVisibleTo(u16 mask) { COwnedObject::AddVisibleTo(mask); }
+
+void CBuilding::Destroy(i32 reason, CObjectOwner* killer) {
+  const i32 sequence = i32(RecordValue(*this, kValueDestructionEffect));
+  if (IsOfClass(RecordWord(sequence, 0), kEffectSequenceBits) &&
+      RecordWord(sequence, kSequenceCollapse) != 0) {
+    if (IsCollapsing()) return;
+    flags &= ~kFlagActive;
+    RemoveWeaponEffects();
+    SpawnDestructionEffects();
+    removalMode |= kRemovalCollapsing;
+    removalMode &= u8(~kRemovalSelling);
+    flags |= kFlagCommandsChanged;
+    const u32 sinkTicks = RecordWord(sequence, kSequenceSinkTicks);
+    countdown = u16(RecordWord(sequence, kSequenceCollapseTime) + (sinkTicks & 0xFFFF));
+    timer = i32(sinkTicks);
+    levelStep = reason & 0xFFFF;
+    return;
+  }
+  COwnedObject::Destroy(reason, killer);
+}
+
 void CBuilding::ChangePlayer(CObjectOwner* newPlayer, i32 mode) {
+  if (!newPlayer) return;
+  const CChangeReasons reasons = ReasonsOfMode(mode);
+  UnregisterFromPlayer(reasons.leave, nullptr);
+  if (kind == kBuildingSupplyDepot) HandRequestsToPlayer();
+  if (kind == kBuildingFrame)
+    if (CPlayer* owner = AsPlayer(player)) owner->RemoveKindSevenBuilding(this);
+  ReleaseLimitCharge();
   COwnedObject::ChangePlayer(newPlayer, mode);
+  ownerChangeMark = 0;
+  if (GetRecordKind() == kBuildingFrame && contained) {
+    if (contained->flags & kFlagInBlockGrid) {
+      if (COwnedObject* held = AsOwnedObject(contained.Get())) held->ChangePlayer(newPlayer, mode);
+    } else {
+      contained->SetPlayer(newPlayer);
+    }
+  }
+  TakeLimitCharge();
+  RegisterWithPlayer(reasons.join);
+  if (active && GetRecordKind() != kBuildingFrame && !(playerLinks & kLinkWorking)) {
+    AddWorkingBuilding(player, *this);
+    playerLinks |= kLinkWorking;
+  }
+  clearExit[0] = clearExit[1] = 0;
 }
-void CBuilding::RequestSupplyIfNeeded() {}
-void CBuilding::RefreshLinks() {}
-i32 CBuilding::GetStandingHeight() { return 0; }
-void CBuilding::ShowAttachedEffects(u16 mask) { (void)mask; }
-void CBuilding::RegisterWithPlayer(i32 reason) { (void)reason; }
-void CBuilding::UnregisterFromPlayer(i32 reason, CObjectOwner* argument) {
-  (void)reason, (void)argument;
+
+// Visibility.
+
+void CBuilding::ShowAttachedEffects(u16 mask) {
+  if (!hasAttachedEffects || mask == effectsVisibleMask) return;
+  effectsVisibleMask = mask;
+  for (CRefPtr<CAttachedEffect>& effect : attachedEffects)
+    if (effect) effect->SetVisibleMask(mask);
 }
-void CBuilding::HandRequestsToPlayer() {}
+
+void CBuilding::UpdateVisibility(i32 force) {
+  if (visibilityTimer != 0 && force == 0) {
+    --visibilityTimer;
+    return;
+  }
+  COwnedObject::UpdateVisibility(force);
+  visibilityTimer = kVisibilityInterval;
+  ShowAttachedEffects(u16(previousVisibleMask | visibleMask));
+}
+
+void CBuilding::MarkSeenBy(u16 mask) {
+  COwnedObject::MarkSeenBy(mask);
+  ShowAttachedEffects(u16(previousVisibleMask | visibleMask));
+}
+
+void CBuilding::AddVisibleTo(u16 mask) {
+  COwnedObject::AddVisibleTo(mask);
+  ShowAttachedEffects(u16(previousVisibleMask | visibleMask));
+}
+
+i32 CBuilding::GetStandingHeight() {
+  CObjectMesh* mesh = GetMesh(0);
+  return (mesh ? mesh->GetCellHeight(0) : 0) + (topPoint.z & kHeightMask);
+}
+
+void CBuilding::RequestSupplyIfNeeded() {
+  if (UsesSupply() && player) player->RequestSupply(this, 1);
+}
 
 CBuilding* AsBuilding(CGeneric* object) {
   return object && IsOfClass(object->GetClassId(), kClassBuilding) ? dynamic_cast<CBuilding*>(object)
                                                                     : nullptr;
 }
+
+u32 RecordWord(i32 recordId, i32 word) {
+  const CRecordEntry* entry = recordId == -1 ? nullptr : GetRecordEntry(recordId);
+  return entry ? entry->GetValue(word) : 0;
+}
+
+i32 RecordPrice(i32 recordId) { return i32(RecordWord(recordId, kValuePrice)); }

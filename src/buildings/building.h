@@ -65,6 +65,7 @@ inline constexpr u32 kBuildingNoLevelling = 1u << 14;
 
 // removalMode bits.
 inline constexpr u8 kRemovalSelfDestruct = 1u << 0;
+inline constexpr u8 kRemovalUnused1 = 1u << 1;
 inline constexpr u8 kRemovalCollapsing = 1u << 2;
 inline constexpr u8 kRemovalSelling = 1u << 3;
 inline constexpr u8 kRemovalDismantled = 1u << 4;
@@ -78,6 +79,8 @@ inline constexpr u8 kLinkWorking = 1u << 1;
 
 inline constexpr u16 kNoCountdown = 0x7FFF;
 inline constexpr u8 kVisibilityInterval = 30;
+inline constexpr u32 kFlagTextsChanged = 1u << 7;
+inline constexpr u32 kFlagCommandsChanged = 1u << 8;
 // Crew-flag bit: the weapons search targets on their own.
 inline constexpr u32 kCrewFreeFire = 1u << 22;
 inline constexpr i32 kDockMeshPoint = 58;
@@ -85,6 +88,13 @@ inline constexpr i32 kFirstEntranceMeshPoint = 34;
 inline constexpr i32 kFirstAttachedEffectPoint = 46;
 inline constexpr i32 kMarkBuilding = 4;
 inline constexpr i32 kPlaceAllowed = 3;
+inline constexpr i32 kJoinAfterPlacement = 2;
+
+// Entrance cell offsets: four per quarter turn, relative to the anchor cell.
+inline constexpr i32 kEntranceOffsets = 16;
+inline constexpr i16 kEntranceNotComputed = i16(-0x8000);
+inline constexpr i16 kUndefinedEntrance = 0x7FFF;
+inline constexpr u32 kEntranceCacheBuckets = 199;
 
 class CBuilding : public COwnedObject {
  public:
@@ -151,6 +161,9 @@ class CBuilding : public COwnedObject {
   void SpawnFootprintDust(i32 x, i32 y, i32 layer, u8 direction);
   void SpawnEdgeDust(i32 x, i32 y, i32 layer, u8 direction);
   void SpawnDustAt(i32 x, i32 y, i32 layer, i32 side, i32 recordId);
+  void SpawnDustEffect(i32 recordId, const CMapPos& at, u8 angle);
+  // guess, or the slope scan's level, or the shore altitude under the footprint.
+  i32 LevelTarget(i32 x, i32 y, const CCellRect& rect, i32 guess);
   // H[i] for footprint cell (c, r) facing direction.
   u16 GetCellHeightAt(i32 c, i32 r, u8 direction) const;
 
@@ -170,6 +183,17 @@ class CBuilding : public COwnedObject {
 
   // Tick, switching and orders.
   void SetActive(i32 on);
+  i32 TickRemoval(u32 tickFlags);
+  void SinkAndShake();
+  void MarkRemainsCells();
+  void SelfDestruct();
+  // Orders 260 and 261: a second order cancels; each cancels the other.
+  void StartCountdown(u8 bit);
+  void ToggleCountdown(u8 bit);
+  i32 RunSpecialAction(const COrder& order, bool tellComputer);
+  // aim(weapon) for each weapon, mounted weapon and fighting crew human.
+  template <class Aim>
+  void AimWeapons(Aim aim);
   void FillTargetCommands(CTargetCommandTable& table);
 
   // Work steps of the kinds.
@@ -189,11 +213,15 @@ class CBuilding : public COwnedObject {
   void PruneSupplyRequests();
   i32 UpdateRequestsInRange();
   i32 SupplyInPlace(CGeneric* requester);
+  // The building player's ammunition for the part now; -1 when it cannot supply it.
+  i32 AmmoRecordFor(CObjectWeapon& part);
   // Delivery planning of the supply units.
   CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
   void AssignRequestsToSupplyUnit(CGeneric* unit, i32 index);
 
   // Entrances, exits, passage and dock point.
+  // The 16 offsets of the record, computing the direction's quarter when it is missing.
+  void GetEntranceCells(i32 id, u8 direction, i16 out[kEntranceOffsets][2]);
   void GetDockPoint(CMapPos* out, u8* direction);
   void FindFreeDockCell(CMapPos* out);
   // A supply building refills the unit standing on it.
@@ -274,9 +302,35 @@ class CBuilding : public COwnedObject {
   u32 ownerChangeMark = 0;
   // The index of the player who placed the building; -1 none.
   i8 builder = -1;
+
+ protected:
+  void UpdateMiniMapMark(i32 event) override;
 };
+
+// The entrance cells of every building record met so far, hashed (id >> 4) mod the buckets.
+class CBuildingEntranceCache {
+ public:
+  static void InitBuckets(u32 count);
+  static u32 GetBucketCount();
+  // 1 and the 16 offsets when the record is cached, else 0.
+  static i32 Find(i32 recordId, i16 out[kEntranceOffsets][2]);
+  static void Store(i32 recordId, const i16 cells[kEntranceOffsets][2]);
+  static void Clear();
+};
+
+// Fills the four offsets of the direction's quarter, the building's anchor thought at (128, 128).
+void ComputeEntranceCells(CBuilding& building, u8 direction, i16 out[kEntranceOffsets][2]);
+// The first qualifying cell of S (distance out along direction, clamped into rect) and the
+// four rings around it; S when none qualifies.
+void FindFreeCellNear(i32 x, i32 y, i32 layer, u8 direction, i32 distance, i32 movementClass,
+                      const CCellRect& rect, CMapPos* out);
+// Below 15 in the eighth rounds down, else up.
+u8 RoundToEighth(u8 direction);
 
 // The work step of a kind; kinds outside 0..8 work as ordinary buildings.
 CBuilding::KindStep KindStepOf(u32 kind);
 
 CBuilding* AsBuilding(CGeneric* object);
+// Record word 7 of a record; 0 without one.
+i32 RecordPrice(i32 recordId);
+u32 RecordWord(i32 recordId, i32 word);

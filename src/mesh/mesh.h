@@ -131,4 +131,6 @@ class CMesh : public CSerializable, public CObjectMesh {
   // kind 4 + i raised by the elevation; the "Barrel" entry gives the highest elevation.
   i32 GetFiringPoint(i32 index, i8 elevation, CMapPos* out) const override;
   i8 GetBarrelElevation() const override;
+  // What buildings read of a mesh (mesh_dock_angle.cpp).
+  u8 GetDockAngle() const override;
 };

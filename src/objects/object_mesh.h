@@ -39,6 +39,8 @@ class CObjectMesh : public CRefCounted {
   virtual u16 GetTrackFrameCount(i32 track) const { (void)track; return 1; }
   virtual u16 GetTrackFrame(i32 track) const { (void)track; return 0; }
   virtual void SetTrackFrame(i32 track, u16 frame) { (void)track, (void)frame; }
+  // The dock angle added to a depot's direction.
+  virtual u8 GetDockAngle() const { return 0; }
   // The rest direction and turning range for the part in weapon slot: straight ahead, a
   // full circle.
   virtual void GetSlotAngles(i32 slot, u8* rest, u8* range) const {

@@ -353,6 +353,11 @@ class COwnedObject : public CMapObject {
   virtual void AddMines(i32 type, i32 amount, i32 add) { (void)type, (void)amount, (void)add; }
 
   // Ammunition, supply and firepower over the weapons, their mounted parts and the gunners.
+  // visit(part) in supply order; true once visit is.
+  template <class Visit>
+  bool VisitAmmoParts(Visit visit) {
+    return ForEachAmmoPart([&](CObjectWeapon& part, AmmoPartKind) { return visit(part); });
+  }
   bool UsesSupply();
   bool HasArmedWeapon();
   bool HasWeaponKind9();

@@ -1,0 +1,89 @@
+// A building's calls into its player.
+#include "buildings/building_player_links.h"
+
+#include "buildings/building_supply_requests.h"
+#include "objects/generic.h"
+#include "players/player.h"
+#include "players/player_operations.h"
+#include "players/statistics_values.h"
+
+namespace {
+
+constexpr i32 kStatisticAllSpending = 6;
+constexpr i32 kStatisticBuildingSpending = 7;
+
+CPlayerLimit* LimitOf(CPlayer* player, i32 limit) {
+  if (!player) return nullptr;
+  return limit == 0 ? &player->militaryBuildingsLimit : &player->civilBuildingsLimit;
+}
+
+}  // namespace
+
+CPlayer* AsPlayer(CObjectOwner* owner) {
+  return owner && owner->GetClassId() == kClassPlayer ? static_cast<CPlayer*>(owner) : nullptr;
+}
+
+void AddWorkingBuilding(CObjectOwner* owner, const CGeneric& building) {
+  CPlayer* player = AsPlayer(owner);
+  if (!player) return;
+  const u32 key = TypeKeyOf(building.recordId);
+  CBuildingTypeCount count{};
+  player->buildingTypeCounts.Lookup(key, count);
+  count.recordId = building.recordId;
+  ++count.count;
+  player->buildingTypeCounts.SetAt(key, count);
+}
+
+void LowerWorkingBuilding(CObjectOwner* owner, const CGeneric& building) {
+  CPlayer* player = AsPlayer(owner);
+  if (!player) return;
+  auto* node = player->buildingTypeCounts.Find(TypeKeyOf(building.recordId));
+  if (node && node->value.count > 0) --node->value.count;
+}
+
+i32 CountWorkingBuildings(CObjectOwner* owner, i32 recordId) {
+  CPlayer* player = AsPlayer(owner);
+  if (!player) return 0;
+  CBuildingTypeCount count{};
+  player->buildingTypeCounts.Lookup(TypeKeyOf(recordId), count);
+  return count.count;
+}
+
+void RequestSupplyForBuilding(CObjectOwner* owner, CSupplyRequestList& list) {
+  if (!owner) return;
+  for (i32 i = 0; i < list.GetSize(); ++i)
+    if (CGeneric* requester = list[i].GetRequester())
+      owner->RequestSupply(requester, i32(list[i].priority));
+}
+
+bool IsLimitOn(CObjectOwner* owner, i32 limit) {
+  CPlayerLimit* budget = LimitOf(AsPlayer(owner), limit);
+  return budget && budget->enabled != 0;
+}
+
+void AddToLimit(CObjectOwner* owner, i32 limit, i32 amount) {
+  if (CPlayerLimit* budget = LimitOf(AsPlayer(owner), limit)) budget->count += amount;
+}
+
+void SubtractFromLimit(CObjectOwner* owner, i32 limit, i32 amount) {
+  CPlayerLimit* budget = LimitOf(AsPlayer(owner), limit);
+  if (budget && budget->enabled) budget->count -= amount;
+}
+
+i32 GetMoney(CObjectOwner* owner) {
+  CPlayer* player = AsPlayer(owner);
+  return player ? playerOperations->GetMoney(*player) : 0;
+}
+
+i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount) {
+  CPlayer* player = AsPlayer(owner);
+  if (!player) return 0;
+  const i32 taken = playerOperations->SpendMoney(*player, amount);
+  AddStatisticValue(player->statistics, kStatisticBuildingSpending, 0, taken);
+  AddStatisticValue(player->statistics, kStatisticAllSpending, 0, taken);
+  return taken;
+}
+
+void AddStatistic(CObjectOwner* owner, i32 number, i32 subIndex, i32 amount) {
+  if (owner) AddStatisticValue(owner->statistics, number, subIndex, amount);
+}
