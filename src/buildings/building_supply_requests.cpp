@@ -17,7 +17,7 @@ constexpr i32 kMinerValueMaxMines = 112;
 // A saved entry takes at least a null token, four words and an empty code array.
 constexpr u32 kMinEntryBytes = 4 + 16 + 8;
 
-bool NeedsAmmo(CObjectWeapon& part) {
+bool PartNeedsAmmo(CObjectWeapon& part) {
   return (part.GetAmmoFlags() & (kWeaponUsesSupply | kWeaponUnlimitedAmmo)) == kWeaponUsesSupply &&
          part.GetCurrentAmmo() != i32(RecordValue(part, kWeaponValueMaxAmmo));
 }
@@ -146,7 +146,7 @@ bool CBuilding::HasServableNeeds(CGeneric* requester) {
   if (!owned) return true;
   bool anyNeed = false;
   const bool servable = owned->VisitAmmoParts([&](CObjectWeapon& part) {
-    if (!NeedsAmmo(part)) return false;
+    if (!PartNeedsAmmo(part)) return false;
     anyNeed = true;
     return AmmoRecordFor(part) != -1;
   });
@@ -255,7 +255,7 @@ i32 CBuilding::SupplyInPlace(CGeneric* requester) {
     }
   }
   owned->VisitAmmoParts([&](CObjectWeapon& part) {
-    if (!NeedsAmmo(part)) return false;
+    if (!PartNeedsAmmo(part)) return false;
     const i32 ammo = AmmoRecordFor(part);
     if (ammo == -1) return false;
     const CPurchase bought = BuyPieces(player, RecordPrice(ammo), MissingAmmo(part));
