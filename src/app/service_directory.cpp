@@ -9,6 +9,7 @@
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
 #include "buildings/effects/effect_sequences.h"
+#include "buildings/effects/mine_natives.h"
 #include "buildings/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -57,6 +58,8 @@ void RegisterServices() {
   RegisterObjectServices();
   RegisterPlayerServices();
   RegisterBuildingServices();
+  // Mission content.
+  RegisterMineNatives();
   RegisterUnitServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();

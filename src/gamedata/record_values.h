@@ -36,3 +36,10 @@ inline constexpr i32 kValueLinkedRecord = 1;
 
 // Race information.
 inline constexpr i32 kValueRaceName = 0;
+
+// Mines: bit 0 of the trigger word lets buildings and ordinary units set one off, bit 1 human
+// squads; damage, crew damage and armour piercing are passed to the victim.
+inline constexpr i32 kValueMineTrigger = 39;
+inline constexpr i32 kValueMineDamage = 41;
+inline constexpr i32 kValueMineCrewDamage = 42;
+inline constexpr i32 kValueMinePiercing = 43;
