@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_objects.h"
-#include "buildings/mine.h"
+#include "buildings/effects/mine.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
