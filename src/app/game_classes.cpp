@@ -7,7 +7,7 @@
 #include "buildings/effects/effect.h"
 #include "buildings/effects/flying_effect.h"
 #include "buildings/effects/mine.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"

@@ -7,7 +7,7 @@
 #include "app/world_tables.h"
 #include "buildings/building.h"
 #include "buildings/effects/mine.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/class_ids.h"
@@ -84,11 +84,6 @@ T* CreateAs(i32 recordId, CObjectOwner* owner, T* (*cast)(CGeneric*)) {
   if (T* typed = cast(object)) return typed;
   Discard(object);
   return nullptr;
-}
-
-CPassive* AsPassive(CGeneric* object) {
-  return object && IsOfClass(object->GetClassId(), kClassPassive) ? dynamic_cast<CPassive*>(object)
-                                                                 : nullptr;
 }
 
 // What the generic and the editor's state form share once the line is read.

@@ -10,7 +10,7 @@
 #include "audio/sound_pack.h"
 #include "buildings/effects/effect_sequences.h"
 #include "buildings/effects/mine_natives.h"
-#include "buildings/passive_queries.h"
+#include "buildings/passives/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"

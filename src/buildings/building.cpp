@@ -1,7 +1,7 @@
 // Buildings: store percentages and the footprint in the cell maps.
 #include "buildings/building.h"
 
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 
 namespace {
 

@@ -23,6 +23,12 @@ inline constexpr i32 kValueCrewProtection = 31;
 inline constexpr i32 kValueRecordFlags = 37;
 inline constexpr i32 kValueMovementClass = 38;
 
+// Passives: the kind flags, the effect attached at placement (its name at 40) and the
+// placement variation flags.
+inline constexpr i32 kValuePassiveFlags = 39;
+inline constexpr i32 kValueAttachedEffect = 41;
+inline constexpr i32 kValuePlacementFlags = 42;
+
 // Units. The terrain access table holds one value per terrain class; classes 4 and 5 are
 // shallow water (cell kind 8) and deep water (cell kinds 9 and 10).
 inline constexpr i32 kValueTerrainAccess = 88;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr i32 kValuePassiveFlags = 39;
 constexpr u32 kPassiveTargetA = 0x20000;
 constexpr u32 kPassiveTargetB = 0x40000;
 constexpr u32 kRecordNeverTarget = 1u << 3;

@@ -2,7 +2,7 @@
 // with the four route values of its controller.
 #pragma once
 
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "core/strings.h"
 #include "gamedata/class_ids.h"
 #include "objects/owned_object.h"

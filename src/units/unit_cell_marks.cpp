@@ -1,5 +1,5 @@
 // The unit's occupancy marks in the cell words and the cell heights that follow its body.
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
 #include "objects/cell_occupancy.h"

@@ -11,7 +11,7 @@
 #include "app/game_session.h"
 #include "buildings/building.h"
 #include "buildings/effects/mine.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "core/memory_stream.h"
 #include "gamedata/level_services.h"
 #include "gamedata/record_values.h"
@@ -158,8 +158,8 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
       {KeywordLine("railroad", "Rail", {4, 5, 0, 64, 100, 1, 2}), kClassPassive, 0, 64,
        [](CGeneric& o) {
          EXPECT_EQ(o.position.z, 100);
-         EXPECT_EQ(static_cast<CPassive&>(o).railBytes[0], 1);
-         EXPECT_EQ(static_cast<CPassive&>(o).railBytes[1], 2);
+         EXPECT_EQ(o.angles.values[1], 1) << "the first tilt byte";
+         EXPECT_EQ(o.angles.values[2], 2) << "the second tilt byte";
        }},
       {GenericLine({4, 5, 0, 64, 3, 50, 0, 0, -1, true, "Depot"}), kClassBuilding, 0, 64,
        [](CGeneric& o) {

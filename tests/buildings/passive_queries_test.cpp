@@ -1,10 +1,11 @@
 // The object model's questions about passives, answered from the passive flag word and the
 // side byte: bridges, the side a wall blocks, flag tests; other objects are never passives.
-#include "buildings/passive_queries.h"
+#include "buildings/passives/passive_queries.h"
 
 #include <gtest/gtest.h>
 
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
+#include "gamedata/record_values.h"
 #include "objects/map_object_fixture.h"
 #include "objects/object_services.h"
 

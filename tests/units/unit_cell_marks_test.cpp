@@ -1,8 +1,8 @@
 // The unit's occupancy marks and the cell heights that follow its body.
 #include <gtest/gtest.h>
 
-#include "buildings/passive.h"
-#include "buildings/passive_queries.h"
+#include "buildings/passives/passive.h"
+#include "buildings/passives/passive_queries.h"
 #include "objects/object_services.h"
 #include "unit_fixture.h"
 

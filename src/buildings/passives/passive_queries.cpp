@@ -1,8 +1,8 @@
 // Passive queries from the passive flag word of the record and the passive's side byte.
-#include "buildings/passive_queries.h"
+#include "buildings/passives/passive_queries.h"
 
 #include "buildings/effects/effect_services.h"
-#include "buildings/passive.h"
+#include "buildings/passives/passive.h"
 #include "objects/object_services.h"
 
 namespace {
