@@ -2,12 +2,11 @@
 // mark follows them, and their stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "buildings/effects/mine.h"
-#include "gamedata/record_values.h"
-#include "objects/cell_occupancy.h"
-#include "objects/owned_object_fixture.h"
+#include "mission_fixture.h"
 #include "support/mission_form_writer.h"
 #include "support/saved_bytes.h"
 
@@ -16,17 +15,6 @@ namespace {
 using namespace testing_support;
 
 constexpr u32 kBothTriggers = 3;
-
-// A victim that answers the class, flight and landing it is told.
-class TVictim : public COwnedObject {
- public:
-  u32 GetClassId() const override { return classId; }
-  i32 IsAircraft() override { return aircraft; }
-  i32 IsFlying() override { return landed; }
-  u32 classId = kClassUnit;
-  i32 aircraft = 0;
-  i32 landed = 0;
-};
 
 ParRecord MineRecord(const char* name, u32 trigger, u32 movement = 0) {
   ParRecord record = MeshRecord(name, kClassMine, {"Small"});
@@ -38,31 +26,14 @@ ParRecord MineRecord(const char* name, u32 trigger, u32 movement = 0) {
   return record;
 }
 
-ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
-  ParRecord record = OwnedRecord(name, hitPoints);
-  record.fields[kValueMovementClass] = Num(movement);
-  return record;
-}
-
-class MineTest : public OwnedObjectTest {
+class MineTest : public MissionTest {
  protected:
   MineTest() {
     classes.Add<CMine>(kClassMine);
-    std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
-    std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
-    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
     LoadRecords(0, {MineRecord("Mine", kBothTriggers), MineRecord("TankMine", 1),
                     MineRecord("Settling", kBothTriggers, 1), VictimRecord("Tank", 100, 1),
                     VictimRecord("Tough", 1000, 1), VictimRecord("Walker", 100, 0),
                     OwnedRecord("Crate", 5)});
-    red.enemyMask = u16(1u << 2);
-    blue.enemyMask = u16(1u << 1);
-  }
-  ~MineTest() override {
-    for (CMapObject* object : placed) {
-      if (object->IsInBlockGrid()) object->Remove(1, nullptr);
-      object->Release();
-    }
   }
 
   CMine* Lay(i32 x, i32 y, i32 level = 0, const char* record = "Mine", CObjectOwner* by = nullptr) {
@@ -70,24 +41,12 @@ class MineTest : public OwnedObjectTest {
     EXPECT_TRUE(mine->InitFromRecord(GetRecordIdByName(record)));
     mine->SetPlayer(by ? by : &red);
     mine->PlaceAtCell(x, y, level, 0, 1);
-    placed.push_back(mine);
-    return mine;
-  }
-  TVictim* Put(const char* record, CObjectOwner* owner, i32 x, i32 y, u32 classId = kClassUnit) {
-    TVictim* victim = MakeOwned<TVictim>(record, owner);
-    victim->classId = classId;
-    victim->PlaceAtCell(x, y, 0, 0, 1);
-    SetOccupancyKind(x, y, 0, 1);
-    placed.push_back(victim);
-    return victim;
+    return Keep(mine);
   }
   static void TickTimes(CMine& mine, i32 n) {
     for (i32 i = 0; i < n; ++i) mine.Tick(0);
   }
   static bool Marked(i32 x, i32 y) { return cellMaps.cellFlags[CellIndex(x, y)] & kCellHasMine; }
-
-  std::vector<CMapObject*> placed;
-  ScopedClasses classes;
 };
 
 TEST_F(MineTest, LiesOnTheGroundOfItsLevelAndMarksTheCell) {

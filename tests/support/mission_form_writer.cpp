@@ -12,4 +12,32 @@ std::vector<u8> BuildMineData(const MineForm& mine) {
   return out;
 }
 
+namespace {
+
+void PutPassive(std::vector<u8>& out, i8 side, u32 lastDamageTick) {
+  out.push_back(u8(side));
+  PutU32(out, lastDamageTick);
+}
+
+}  // namespace
+
+std::vector<u8> BuildTriggerData(const TriggerForm& trigger) {
+  std::vector<u8> out;
+  PutPassive(out, trigger.side, trigger.lastDamageTick);
+  out.push_back(trigger.checkCountdown);
+  return out;
+}
+
+std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive) {
+  std::vector<u8> out;
+  PutPassive(out, passive.side, passive.lastDamageTick);
+  PutU32(out, passive.sinking);
+  PutU16(out, u16(passive.sinkTicksLeft));
+  PutU16(out, u16(passive.sinkTicks));
+  PutU32(out, passive.destroyArgument);
+  PutU16(out, u16(passive.sinkDepth));
+  for (const std::vector<u8>& effect : passive.effects) PutBytes(out, effect);
+  return out;
+}
+
 }  // namespace testing_support

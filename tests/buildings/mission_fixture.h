@@ -1,0 +1,63 @@
+// The mission objects' fixture: owners that record what they hear, victims that answer the
+// class, flight and landing they are told, and the objects a test placed, removed at its end.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "gamedata/record_values.h"
+#include "objects/cell_occupancy.h"
+#include "objects/owned_object_fixture.h"
+
+namespace testing_support {
+
+class TVictim : public COwnedObject {
+ public:
+  u32 GetClassId() const override { return classId; }
+  i32 IsAircraft() override { return aircraft; }
+  i32 IsFlying() override { return landed; }
+  u32 classId = kClassUnit;
+  i32 aircraft = 0;
+  i32 landed = 0;
+};
+
+inline ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
+  ParRecord record = OwnedRecord(name, hitPoints);
+  record.fields[kValueMovementClass] = Num(movement);
+  return record;
+}
+
+class MissionTest : public OwnedObjectTest {
+ protected:
+  MissionTest() {
+    std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
+    std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    red.enemyMask = u16(1u << 2);
+    blue.enemyMask = u16(1u << 1);
+  }
+  ~MissionTest() override {
+    for (CMapObject* object : placed) {
+      if (object->IsInBlockGrid()) object->Remove(1, nullptr);
+      object->Release();
+    }
+  }
+  // A victim of the record and owner on the cell, which counts as taken by a unit.
+  TVictim* Put(const char* record, CObjectOwner* owner, i32 x, i32 y, u32 classId = kClassUnit) {
+    TVictim* victim = MakeOwned<TVictim>(record, owner);
+    victim->classId = classId;
+    victim->PlaceAtCell(x, y, 0, 0, 1);
+    SetOccupancyKind(x, y, 0, 1);
+    return Keep(victim);
+  }
+  template <class T>
+  T* Keep(T* object) {
+    placed.push_back(object);
+    return object;
+  }
+
+  std::vector<CMapObject*> placed;
+  ScopedClasses classes;
+};
+
+}  // namespace testing_support
