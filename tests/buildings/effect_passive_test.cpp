@@ -7,7 +7,6 @@
 #include "gamedata/record_entry.h"
 #include "mission_fixture.h"
 #include "support/mission_form_writer.h"
-#include "support/saved_bytes.h"
 
 namespace {
 
@@ -46,14 +45,6 @@ class EffectPassiveTest : public MissionTest {
     wreck->PlaceAtCell(x, y, 0, 0, 1);
     return Keep(wreck);
   }
-  // The tick after Destroy on which the passive went; 0 when it stayed n ticks.
-  static i32 TicksUntilRemoved(CEffectPassive& wreck, i32 n) {
-    for (i32 tick = 1; tick <= n; ++tick) {
-      wreck.Tick(0);
-      if (!wreck.IsInBlockGrid()) return tick;
-    }
-    return 0;
-  }
 };
 
 TEST_F(EffectPassiveTest, WaitsTheDelayThenSinksAndGoes) {
@@ -63,13 +54,13 @@ TEST_F(EffectPassiveTest, WaitsTheDelayThenSinksAndGoes) {
   EXPECT_FALSE(wreck->IsActive());
   wreck->Destroy(0, nullptr);
   EXPECT_EQ(wreck->sinkTicksLeft, 30) << "a second destruction changes nothing";
-  EXPECT_EQ(TicksUntilRemoved(*wreck, 40), 31);
+  EXPECT_EQ(TicksUntilOffMap(*wreck, 40), 31);
 }
 
 TEST_F(EffectPassiveTest, WithoutASinkingPhaseItGoesAfterTheDelay) {
   CEffectPassive* wreck = Wreck("Quick", 6, 6);
   wreck->Destroy(0, nullptr);
-  EXPECT_EQ(TicksUntilRemoved(*wreck, 40), 11);
+  EXPECT_EQ(TicksUntilOffMap(*wreck, 40), 11);
 }
 
 TEST_F(EffectPassiveTest, SinksShakingFromTheCellCentreEveryOtherTick) {
@@ -96,15 +87,13 @@ TEST_F(EffectPassiveTest, TheStreamFormAddsTheSinkingAndTheEffects) {
   CEffectPassive* wreck = Wreck("Wreck", 8, 8);
   wreck->Destroy(9, nullptr);
   wreck->Tick(0);
-  const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { wreck->Save(s); });
-  const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { wreck->CMapObject::Save(s); });
   EffectPassiveForm form;
   form.sinking = 1;
   form.sinkTicksLeft = 29;
   form.sinkTicks = 20;
   form.destroyArgument = 9;
   form.sinkDepth = i16(wreck->sinkDepth);
-  EXPECT_EQ(std::vector<u8>(whole.begin() + base.size(), whole.end()), BuildEffectPassiveData(form));
+  EXPECT_EQ(BytesAfterMapObject(*wreck), BuildEffectPassiveData(form));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "buildings/effects/mine.h"
 #include "mission_fixture.h"
 #include "support/mission_form_writer.h"
-#include "support/saved_bytes.h"
 
 namespace {
 
@@ -216,12 +215,10 @@ TEST_F(MineTest, TheStreamFormFollowsTheMapObjectWithLayerCountdownAndMask) {
   mine->SetPlayer(nullptr);
   TickTimes(*mine, 3);
   mine->previousVisibleMask = 0x1234;
-  const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { mine->Save(s); });
-  const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { mine->CMapObject::Save(s); });
   MineForm form;
   form.checkCountdown = 3;
   form.previousVisibleMask = 0x1234;
-  EXPECT_EQ(std::vector<u8>(whole.begin() + base.size(), whole.end()), BuildMineData(form));
+  EXPECT_EQ(BytesAfterMapObject(*mine), BuildMineData(form));
 }
 
 TEST_F(MineTest, AfterALoadRegistrationMarksTheCellsAgain) {

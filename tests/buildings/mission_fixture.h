@@ -8,6 +8,7 @@
 #include "gamedata/record_values.h"
 #include "objects/cell_occupancy.h"
 #include "objects/owned_object_fixture.h"
+#include "support/saved_bytes.h"
 
 namespace testing_support {
 
@@ -49,6 +50,21 @@ class MissionTest : public OwnedObjectTest {
     victim->PlaceAtCell(x, y, 0, 0, 1);
     SetOccupancyKind(x, y, 0, 1);
     return Keep(victim);
+  }
+  // The tick on which the object left the map, or 0 when it stayed n ticks.
+  static i32 TicksUntilOffMap(CMapObject& object, i32 n) {
+    for (i32 tick = 1; tick <= n; ++tick) {
+      object.Tick(0);
+      if (!object.IsInBlockGrid()) return tick;
+    }
+    return 0;
+  }
+  // What the object's stream form adds after the map object's part.
+  template <class T>
+  static std::vector<u8> BytesAfterMapObject(T& object) {
+    const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { object.Save(s); });
+    const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { object.CMapObject::Save(s); });
+    return std::vector<u8>(whole.begin() + i64(base.size()), whole.end());
   }
   template <class T>
   T* Keep(T* object) {

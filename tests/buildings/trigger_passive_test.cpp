@@ -4,7 +4,6 @@
 #include "buildings/passives/trigger_passive.h"
 #include "mission_fixture.h"
 #include "support/mission_form_writer.h"
-#include "support/saved_bytes.h"
 
 namespace {
 
@@ -38,37 +37,29 @@ class TriggerTest : public MissionTest {
     passive->PlaceAtCell(x, y, 0, 0, 1);
     return Keep(passive);
   }
-  // The tick on which the trigger went, or 0 when it stayed for n ticks.
-  static i32 TicksUntilGone(CTriggerPassive& trigger, i32 n) {
-    for (i32 tick = 1; tick <= n; ++tick) {
-      trigger.Tick(0);
-      if (!trigger.IsInBlockGrid()) return tick;
-    }
-    return 0;
-  }
 };
 
 TEST_F(TriggerTest, AUnitOnTheCellIsFoundOnTheNinthTick) {
   CSimpleTriggerPassive* trigger = Trigger(5, 5);
   Put("Tank", &blue, 5, 5);
-  EXPECT_EQ(TicksUntilGone(*trigger, 20), 9);
+  EXPECT_EQ(TicksUntilOffMap(*trigger, 20), 9);
 }
 
 TEST_F(TriggerTest, AMarkedCellWithoutATakerIsLookedAtFiveTicksLater) {
   CSimpleTriggerPassive* trigger = Trigger(5, 5);
   SetOccupancyKind(5, 5, 0, 1);
-  EXPECT_EQ(TicksUntilGone(*trigger, 9), 0);
+  EXPECT_EQ(TicksUntilOffMap(*trigger, 9), 0);
   Put("Tank", &blue, 5, 5);
-  EXPECT_EQ(TicksUntilGone(*trigger, 20), 5);
+  EXPECT_EQ(TicksUntilOffMap(*trigger, 20), 5);
 }
 
 TEST_F(TriggerTest, ASquadOnAnUnmarkedCellIsFoundThroughTheOccupancyGrid) {
   CSimpleTriggerPassive* trigger = Trigger(6, 6);
   Put("Tank", &blue, 6, 6, kClassHumanSquad);
   SetOccupancyKind(6, 6, 0, kOccupancyFree);
-  EXPECT_EQ(TicksUntilGone(*trigger, 9), 0) << "nothing counted on the cell";
+  EXPECT_EQ(TicksUntilOffMap(*trigger, 9), 0) << "nothing counted on the cell";
   cellMaps.squadPresence[0][CellIndex(6, 6)] = 1;
-  EXPECT_EQ(TicksUntilGone(*trigger, 9), 9);
+  EXPECT_EQ(TicksUntilOffMap(*trigger, 9), 9);
 }
 
 TEST_F(TriggerTest, AOneCellObjectSetsItOffWithin192FineUnits) {
@@ -77,7 +68,7 @@ TEST_F(TriggerTest, AOneCellObjectSetsItOffWithin192FineUnits) {
     TVictim* tank = Put("Tank", &blue, 5, 5);
     tank->position.y = u16(trigger->position.y - away);
     SetOccupancyKind(5, 6, 0, 1);
-    EXPECT_EQ(TicksUntilGone(*trigger, 9) == 9, away == 192) << away;
+    EXPECT_EQ(TicksUntilOffMap(*trigger, 9) == 9, away == 192) << away;
     tank->Remove(1, nullptr);
     if (trigger->IsInBlockGrid()) trigger->Remove(1, nullptr);
   }
@@ -109,7 +100,7 @@ TEST_F(TriggerTest, BridgesAircraftAloftAndObjectsThatAreNotSolidNeverSetItOff) 
     }
     CSimpleTriggerPassive* trigger = Trigger(7, 7);
     SetOccupancyKind(7, 7, 0, 1);
-    EXPECT_EQ(TicksUntilGone(*trigger, 9) == 9, c.setsOff) << c.what;
+    EXPECT_EQ(TicksUntilOffMap(*trigger, 9) == 9, c.setsOff) << c.what;
     object->Remove(1, nullptr);
     if (trigger->IsInBlockGrid()) trigger->Remove(1, nullptr);
   }
@@ -120,12 +111,10 @@ TEST_F(TriggerTest, TheStreamFormAddsTheCountdownToThePassive) {
   trigger->Tick(0);
   trigger->Tick(0);
   trigger->lastDamageTick = 77;
-  const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { trigger->Save(s); });
-  const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { trigger->CMapObject::Save(s); });
   TriggerForm form;
   form.lastDamageTick = 77;
   form.checkCountdown = 6;
-  EXPECT_EQ(std::vector<u8>(whole.begin() + base.size(), whole.end()), BuildTriggerData(form));
+  EXPECT_EQ(BytesAfterMapObject(*trigger), BuildTriggerData(form));
 }
 
 }  // namespace
