@@ -94,7 +94,7 @@ TEST_F(MineTest, WhoSetsItOff) {
     CMine* mine = Lay(8, 8, 0, c.mine);
     TVictim* victim = Put(c.record, c.owner, 8, 8, c.classId);
     victim->aircraft = c.aircraft;
-    victim->landed = c.landed;
+    victim->flying = c.landed;
     TickTimes(*mine, 7);
     EXPECT_EQ(!mine->IsInBlockGrid(), c.goesOff) << c.what;
     EXPECT_EQ(victim->GetHitPoints() < victim->GetMaxHitPoints(), c.goesOff) << c.what;

@@ -12,15 +12,8 @@
 
 namespace testing_support {
 
-class TVictim : public COwnedObject {
- public:
-  u32 GetClassId() const override { return classId; }
-  i32 IsAircraft() override { return aircraft; }
-  i32 IsFlying() override { return landed; }
-  u32 classId = kClassUnit;
-  i32 aircraft = 0;
-  i32 landed = 0;
-};
+// Flying answers whether an aircraft has landed.
+using TVictim = TTarget;
 
 inline ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
   ParRecord record = OwnedRecord(name, hitPoints);

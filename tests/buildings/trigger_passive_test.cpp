@@ -95,7 +95,7 @@ TEST_F(TriggerTest, BridgesAircraftAloftAndObjectsThatAreNotSolidNeverSetItOff) 
     } else {
       TVictim* plane = Put("Tank", &blue, 7, 7);
       plane->aircraft = c.aircraft;
-      plane->landed = c.landed;
+      plane->flying = c.landed;
       object = plane;
     }
     CSimpleTriggerPassive* trigger = Trigger(7, 7);
