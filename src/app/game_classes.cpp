@@ -6,7 +6,7 @@
 #include "buildings/effects/bound_effect.h"
 #include "buildings/effects/effect.h"
 #include "buildings/effects/flying_effect.h"
-#include "buildings/mine.h"
+#include "buildings/effects/mine.h"
 #include "buildings/passives/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"

@@ -9,6 +9,7 @@
 #include "ai/ai_player.h"
 #include "audio/sound_pack.h"
 #include "buildings/effects/effect_sequences.h"
+#include "buildings/effects/mine_natives.h"
 #include "buildings/passives/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -61,6 +62,8 @@ void RegisterServices() {
   RegisterObjectServices();
   RegisterPlayerServices();
   RegisterBuildingServices();
+  // Mission content.
+  RegisterMineNatives();
   RegisterUnitServices();
   RegisterHumanServices();
   RegisterComputerPlayerServices();

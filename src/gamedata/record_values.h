@@ -42,3 +42,17 @@ inline constexpr i32 kValueLinkedRecord = 1;
 
 // Race information.
 inline constexpr i32 kValueRaceName = 0;
+
+// Mines: bit 0 of the trigger word lets buildings and ordinary units set one off, bit 1 human
+// squads; damage, crew damage and armour piercing are passed to the victim.
+inline constexpr i32 kValueMineTrigger = 39;
+inline constexpr i32 kValueMineDamage = 41;
+inline constexpr i32 kValueMineCrewDamage = 42;
+inline constexpr i32 kValueMinePiercing = 43;
+
+// Effect passives: the attached effect at their two mesh points (its name at 43).
+inline constexpr i32 kValueEffectPassiveEffect = 44;
+// Effect sequences: whether the destroyed object sinks, the ticks it waits and the ticks it sinks.
+inline constexpr i32 kValueSequenceSinks = 17;
+inline constexpr i32 kValueSequenceSinkDelay = 18;
+inline constexpr i32 kValueSequenceSinkingTicks = 19;

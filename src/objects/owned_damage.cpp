@@ -23,9 +23,10 @@ i32 HitPassOf(u8 actionState) {
   return role >= 2 ? role - 1 : 0;
 }
 
-// Protection of 100 or more keeps the crew out of harm altogether.
+// Protection of 100 or more keeps the crew out of harm altogether. A side outside the five
+// tables (a blow from below) counts as the front, as it does for the hull.
 i32 CrewDamageAfterProtection(const COwnedObject& object, i32 side, i32 crewDamage) {
-  if (side < 0 || side > 4) return crewDamage;
+  if (side < 0 || side > 4) side = kSideNorth;
   u32 protection = RecordValue(object, kValueCrewProtection + side);
   if (protection >= 100) return 0;
   return i32(u32(100 - protection) * u32(crewDamage) / 100);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "buildings/mine_search.h"
+#include "buildings/effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
@@ -73,10 +73,10 @@ i32 CProjectile::HitObject(CGeneric* victim, const CMapPos& at, const CByte3& di
 }
 
 void CProjectile::DamageMineAt(const CMapPos& at) {
-  CObjectRef<CMapObject> mine;
-  if (!FindMineAtCell(at.x >> 8, at.y >> 8, LevelOf(at.z), mine)) return;
+  CObjectRef<CMine> mine;
+  if (!FindMineAt(at.x >> 8, at.y >> 8, LevelOf(at.z), mine)) return;
   if (ShotDistance3(mine->position, at) >= kMineReach) return;
-  mine->SetVisibleMask(u16(mine->GetVisibleMask() | GetVisibleMask()));
+  mine->ShowTo(GetVisibleMask());
   mine->TakeDamageFrom(this, at, angles, -1, hullDamage, crewDamage,
                        RecordField(kFieldArmourPiercing), 1, -1);
 }

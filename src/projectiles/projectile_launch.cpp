@@ -3,7 +3,7 @@
 // airborne target.
 #include "projectiles/projectile.h"
 
-#include "buildings/mine_search.h"
+#include "buildings/effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/record_values.h"
@@ -47,10 +47,10 @@ i32 CProjectile::Launch(const CMapPos& target) {
     case 13: {
       flightPhase = 1;
       SpawnImpactEffect(nullptr, targetPoint, 0, 0);
-      CObjectRef<CMapObject> mine;
-      if (FindMineAtCell(targetPoint.x >> 8, targetPoint.y >> 8, LevelOf(targetPoint.z), mine) &&
+      CObjectRef<CMine> mine;
+      if (FindMineAt(targetPoint.x >> 8, targetPoint.y >> 8, LevelOf(targetPoint.z), mine) &&
           ShotDistance3(mine->position, targetPoint) < kMineReach) {
-        mine->SetVisibleMask(u16(mine->GetVisibleMask() | GetVisibleMask()));
+        mine->ShowTo(GetVisibleMask());
         mine->TakeDamageFrom(this, targetPoint, angles, -1, hullDamage, crewDamage,
                              RecordField(kFieldArmourPiercing), 1, -1);
       }

@@ -1,6 +1,6 @@
 // The unit's two weapon choices and the weapon it takes against a target, the weapon queries
 // of the computer player, and the mine clearing of mine sweepers.
-#include "buildings/mine.h"
+#include "buildings/effects/mine.h"
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/level.h"
@@ -145,9 +145,8 @@ void CUnit::SweepMines() {
   for (const Probe& probe : probes) {
     const i32 x = (position.x + RoundedTableProduct(probe.distance, Sine(probe.direction))) >> 8;
     const i32 y = (position.y - RoundedTableProduct(probe.distance, Cosine(probe.direction))) >> 8;
-    CMine* mine = FindMineAt(x, y, GetLevel(), enemies);
-    if (!mine) continue;
-    CObjectRef<CMine> hold(mine);
+    CObjectRef<CMine> mine;
+    if (!FindPlayerMineAt(x, y, GetLevel(), enemies, mine)) continue;
     mine->TakeDamage(mine->position, mine->angles, 0, kMineKillDamage, 0, 0, 0, kSideTop);
   }
 }
@@ -169,7 +168,7 @@ void CUnit::DetectMines() {
     WalkTopObjects(block, [&](CMapObject& object) {
       CMine* mine = AsMine(&object);
       if (mine && !(mine->GetLayerBit() & friends) && mine->GetLevel() == layer)
-        mine->RevealTo(friends);
+        mine->ShowTo(friends);
       return false;
     });
     return false;

@@ -10,7 +10,7 @@
 
 #include "app/game_session.h"
 #include "buildings/building.h"
-#include "buildings/mine.h"
+#include "buildings/effects/mine.h"
 #include "buildings/passives/passive.h"
 #include "core/memory_stream.h"
 #include "gamedata/level_services.h"

@@ -118,6 +118,16 @@ TEST_F(OwnedDamageTest, CrewProtectionOfAHitSideCanShieldTheCrewCompletely) {
   Leave(tank);
 }
 
+TEST_F(OwnedDamageTest, ABlowFromBelowMeetsTheFrontProtectionAsTheHullDoes) {
+  COwnedObject* tank = PlacedTank("Shielded");
+  Crew(*tank, {{30, 1}, {30, 20}});
+  tank->mapFlags |= kMapCrewProtection;
+  // Half of 80 as through the front: the passenger dies, the driver is hurt.
+  EXPECT_EQ(tank->TakeDamage(at, shot, 0, 10, 80, 0, 0, 5), 1 << 8);
+  EXPECT_EQ(tank->GetCrewCount(), 1);
+  Leave(tank);
+}
+
 TEST_F(OwnedDamageTest, AHitAlertsTheOwnerUnlessItIgnoresArmour) {
   COwnedObject* tank = PlacedTank();
   red.shown = true;

@@ -133,6 +133,17 @@ class OrderedObject : public COwnedObject {
   bool executing = false;
 };
 
+// An owned object that answers the class id and the aircraft state it is given.
+class TTarget : public COwnedObject {
+ public:
+  u32 GetClassId() const override { return classId; }
+  i32 IsAircraft() override { return aircraft; }
+  i32 IsFlying() override { return flying; }
+  u32 classId = kClassUnit;
+  i32 aircraft = 0;
+  i32 flying = 0;
+};
+
 inline constexpr u32 kOwnedValues = 86;
 
 inline u32 Seat(u32 kind, u32 kinds = 0xFFFF) { return kind << 16 | kinds; }

@@ -17,17 +17,6 @@ using namespace testing_support;
 
 constexpr u32 kTargetValues = 100;
 
-// An owned object that answers the class id and the aircraft state it is given.
-class TTarget : public COwnedObject {
- public:
-  u32 GetClassId() const override { return classId; }
-  i32 IsAircraft() override { return aircraft; }
-  i32 IsFlying() override { return flying; }
-  u32 classId = kClassUnit;
-  i32 aircraft = 0;
-  i32 flying = 0;
-};
-
 // A passive or an artefact: no player, counted in its block as an object without one.
 class TLoose : public CMapObject {
  public:

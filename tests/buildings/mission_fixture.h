@@ -1,0 +1,72 @@
+// The mission objects' fixture: owners that record what they hear, victims that answer the
+// class, flight and landing they are told, and the objects a test placed, removed at its end.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "gamedata/record_values.h"
+#include "objects/cell_occupancy.h"
+#include "objects/owned_object_fixture.h"
+#include "support/saved_bytes.h"
+
+namespace testing_support {
+
+// Flying answers whether an aircraft has landed.
+using TVictim = TTarget;
+
+inline ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
+  ParRecord record = OwnedRecord(name, hitPoints);
+  record.fields[kValueMovementClass] = Num(movement);
+  return record;
+}
+
+class MissionTest : public OwnedObjectTest {
+ protected:
+  MissionTest() {
+    std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
+    std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    red.enemyMask = u16(1u << 2);
+    blue.enemyMask = u16(1u << 1);
+  }
+  ~MissionTest() override {
+    for (CMapObject* object : placed) {
+      if (object->IsInBlockGrid()) object->Remove(1, nullptr);
+      object->Release();
+    }
+  }
+  // A victim of the record and owner on the cell, which counts as taken by a unit.
+  TVictim* Put(const char* record, CObjectOwner* owner, i32 x, i32 y, u32 classId = kClassUnit) {
+    TVictim* victim = MakeOwned<TVictim>(record, owner);
+    victim->classId = classId;
+    victim->PlaceAtCell(x, y, 0, 0, 1);
+    SetOccupancyKind(x, y, 0, 1);
+    return Keep(victim);
+  }
+  // The tick on which the object left the map, or 0 when it stayed n ticks.
+  static i32 TicksUntilOffMap(CMapObject& object, i32 n) {
+    for (i32 tick = 1; tick <= n; ++tick) {
+      object.Tick(0);
+      if (!object.IsInBlockGrid()) return tick;
+    }
+    return 0;
+  }
+  // What the object's stream form adds after the map object's part.
+  template <class T>
+  static std::vector<u8> BytesAfterMapObject(T& object) {
+    const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { object.Save(s); });
+    const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { object.CMapObject::Save(s); });
+    return std::vector<u8>(whole.begin() + i64(base.size()), whole.end());
+  }
+  template <class T>
+  T* Keep(T* object) {
+    placed.push_back(object);
+    return object;
+  }
+
+  std::vector<CMapObject*> placed;
+  ScopedClasses classes;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,43 @@
+// The mission objects' stream forms after the map object, laid out from their field tables.
+#include "support/mission_form_writer.h"
+
+#include "support/le_bytes.h"
+
+namespace testing_support {
+
+std::vector<u8> BuildMineData(const MineForm& mine) {
+  std::vector<u8> out = mine.layingPlayer;
+  PutU32(out, mine.checkCountdown);
+  PutU16(out, mine.previousVisibleMask);
+  return out;
+}
+
+namespace {
+
+void PutPassive(std::vector<u8>& out, i8 side, u32 lastDamageTick) {
+  out.push_back(u8(side));
+  PutU32(out, lastDamageTick);
+}
+
+}  // namespace
+
+std::vector<u8> BuildTriggerData(const TriggerForm& trigger) {
+  std::vector<u8> out;
+  PutPassive(out, trigger.side, trigger.lastDamageTick);
+  out.push_back(trigger.checkCountdown);
+  return out;
+}
+
+std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive) {
+  std::vector<u8> out;
+  PutPassive(out, passive.side, passive.lastDamageTick);
+  PutU32(out, passive.sinking);
+  PutU16(out, u16(passive.sinkTicksLeft));
+  PutU16(out, u16(passive.sinkTicks));
+  PutU32(out, passive.destroyArgument);
+  PutU16(out, u16(passive.sinkDepth));
+  for (const std::vector<u8>& effect : passive.effects) PutBytes(out, effect);
+  return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,40 @@
+// Builders of the mission objects' stream forms after the map-object part, byte by byte from
+// their field tables, for expected-bytes tests; they share no code with the engine's writers.
+#pragma once
+
+#include <vector>
+
+#include "platform/types.h"
+#include "support/object_form_writer.h"
+
+namespace testing_support {
+
+struct MineForm {
+  std::vector<u8> layingPlayer = NullReference();
+  u32 checkCountdown = 6;
+  u16 previousVisibleMask = 0;
+};
+std::vector<u8> BuildMineData(const MineForm& mine);
+
+// The passive's own part, then the trigger's countdown.
+struct TriggerForm {
+  i8 side = -1;
+  u32 lastDamageTick = 0;
+  u8 checkCountdown = 8;
+};
+std::vector<u8> BuildTriggerData(const TriggerForm& trigger);
+
+// The passive's own part, then the sinking and the two attached effects.
+struct EffectPassiveForm {
+  i8 side = -1;
+  u32 lastDamageTick = 0;
+  u32 sinking = 0;
+  i16 sinkTicksLeft = 0;
+  i16 sinkTicks = 0;
+  u32 destroyArgument = 0;
+  i16 sinkDepth = 0;
+  std::vector<u8> effects[2] = {NullReference(), NullReference()};
+};
+std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive);
+
+}  // namespace testing_support
