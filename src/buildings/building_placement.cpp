@@ -239,7 +239,7 @@ void CBuilding::ClearCellEdges() {
 
 void CBuilding::Activate() {
   hasAttachedEffects = 0;
-  const i32 effectRecord = i32(RecordValue(*this, kValueAttachedEffect));
+  const i32 effectRecord = i32(RecordValue(*this, kValueBuildingAttachedEffect));
   CObjectMesh* mesh = GetMesh(0);
   if (effectRecord != -1 && mesh && sessionState->GameMode() != kGameModeEditor) {
     for (i32 i = 0; i < 2; ++i) {

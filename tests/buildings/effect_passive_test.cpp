@@ -24,7 +24,7 @@ ParRecord WreckRecord(const char* name) {
   ParRecord record = MeshRecord(name, kClassEffectPassive, {"Small"});
   record.fields.resize(45, Num(0));
   record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValueAttachedEffect] = Num(u32(-1));
+  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
   record.fields[kValueEffectPassiveEffect] = Num(u32(-1));
   return record;
 }

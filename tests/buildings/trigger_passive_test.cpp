@@ -14,7 +14,7 @@ ParRecord PassiveRecord(const char* name, u32 classId, u32 passiveFlags) {
   record.fields.resize(44, Num(0));
   record.fields[kValueMaxHitPoints] = Num(10);
   record.fields[kValuePassiveFlags] = Num(passiveFlags);
-  record.fields[kValueAttachedEffect] = Num(u32(-1));
+  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
   return record;
 }
 
