@@ -25,6 +25,9 @@ class CObjectWeapon : public CGeneric {
   virtual void GetFiringPoint(CMapPos* position, CByte3* turn) { (void)position, (void)turn; }
   // The firing point's height in 8.8 fixed point.
   virtual i32 GetFiringHeight() { return 0; }
+  // The crew bonus of a kind (1 damage, 2 reload, 3 range): a weapon's comes from the human
+  // who mans it, a human's is its own.
+  virtual i32 GetCrewBonus(i32 kind) { (void)kind; return 0; }
   // -1 when the weapon has no ammunition record or its kind has no rating.
   i32 GetFirepowerA() override { return -1; }
   i32 GetFirepowerB() override { return -1; }
@@ -76,10 +79,8 @@ class CObjectHuman : public CObjectWeapon {
   // The loaded sounds of the human's voice pack, or null.
   virtual CRefCounted* GetVoicePack() { return nullptr; }
 
-  // What the weapon a human mans asks of it: the ticks before a seated shot leaves, and
-  // the crew bonus of a kind (1 damage, 2 reload, 3 range).
+  // What the weapon a human mans asks of it: the ticks before a seated shot leaves.
   virtual i32 StartSeatFiring() { return 0; }
-  virtual i32 GetCrewBonus(i32 kind) { (void)kind; return 0; }
 
   // Boarded from a squad into a seat.
   virtual void NotifyBoarded() {}

@@ -119,7 +119,7 @@ class CWeaponOf : public CSubObjectOf<Face> {
   // Weapon type from the record (0..13).
   u32 GetWeaponType();
   // The bonus of the human who mans the weapon, 0 unmanned; a human's own is the humans'.
-  virtual i32 GetCrewBonus(i32 kind);
+  i32 GetCrewBonus(i32 kind) override;
   virtual void SetUnlimitedAmmo(i32 flag);
   i32 GetBaseRange();
   i32 GetFireRange();
@@ -131,8 +131,8 @@ class CWeaponOf : public CSubObjectOf<Face> {
     return (weaponFlags & kWeaponUsesSupply) && !(weaponFlags & kWeaponUnlimitedAmmo);
   }
   bool OnBuilding() const { return (weaponFlags & kWeaponOnBuilding) != 0; }
-  void SetHoldFire(u8 flag) { holdFire = flag; }
-  u8 GetHoldFire() const { return holdFire; }
+  void SetHoldFire(i32 flag) override { holdFire = u8(flag); }
+  i32 GetHoldFire() override { return holdFire; }
   i32 CountPieces();
 
   // Targets: orders, engagement and its end.

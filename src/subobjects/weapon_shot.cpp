@@ -21,8 +21,6 @@ namespace {
 
 constexpr i32 kProjectileValueHard = 50;
 constexpr i32 kProjectileValueSoft = 51;
-constexpr i32 kWeaponValueHardBonus = 34;
-constexpr i32 kWeaponValueSoftBonus = 35;
 constexpr u32 kPassiveAimsAtHitPoint = 0x100000;
 constexpr i32 kNoEffect = -1;
 

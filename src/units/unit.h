@@ -120,7 +120,7 @@ class CUnit : public CCommandableObject {
   i32 OccupiesAltitude(i32 level);
   i32 GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir);
   void GetStandPosition(CMapPos* out, u8* dir);
-  i32 IsCellInFront(i32 x, i32 y, i32 layer);
+  i32 IsCellInFront(i32 x, i32 y, i32 layer) override;
   CGeneric* GetLinkedObject() const { return linkedObject.Get(); }
   void GetLinkedPoint(CMapPos* out) const { *out = linkedPoint; }
   u32 GetMovementWord() const;

@@ -236,6 +236,7 @@ TEST_F(MineTest, AfterALoadRegistrationMarksTheCellsAgain) {
   mine->RegisterSlot();
   EXPECT_TRUE(FindMineAt(13, 7, 0, found));
   EXPECT_EQ(CreateMine(&red, 13, 7, 0, "Mine"), MineLaying::kCellTaken);
+  loaded->Uninitialize();
 }
 
 TEST_F(MineTest, ASettlingMineFollowsTheTerrain) {

@@ -32,7 +32,9 @@ class WallJoinsTest : public MapObjectTest {
     }
   }
   static ParRecord WallRecord(const std::string& name, u32 mask) {
-    FakeMeshes()[name + "Mesh"] = new TTrackMesh(name + "Mesh");
+    FakeMesh*& mesh = FakeMeshes()[name + "Mesh"];
+    if (mesh) mesh->Release();  // a record made again replaces its mesh
+    mesh = new TTrackMesh(name + "Mesh");
     ParRecord record = MeshRecord(name, kClassBuilding, {name + "Mesh"});
     record.fields.resize(127, Num(0));
     record.fields[kValueConnectionMask] = Num(mask);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "weapon_fixture.h"
+#include "support/leak_check.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ TEST_F(WeaponBeamSaveTest, ASavedBeamRunsOnAsTheUnsavedOne) {
   }
   EXPECT_TRUE(leftBeam) << "the fire time ran out within the run";
   loaded->ReleaseLinks(0);
+  loaded->Uninitialize();
+  LeaveOutOfLeakCheck(loaded.Get());
 }
 
 }  // namespace

@@ -9,9 +9,25 @@ namespace {
 
 constexpr i32 kMuzzlePointKind = 4;
 
-CHashMap<CU32KeyTraits, CHumanType*>& Cache() {
-  static CHashMap<CU32KeyTraits, CHumanType*> cache;
-  return cache;
+using CHumanTypeMap = CHashMap<CU32KeyTraits, CHumanType*>;
+
+void DeleteBlocks(CHumanTypeMap& cache) {
+  for (auto* node = cache.First(); node; node = cache.Next(node)) {
+    delete node->value;
+    node->value = nullptr;
+  }
+  cache.RemoveAll();
+}
+
+// The blocks belong to the cache: they go with it at exit, too.
+struct COwningHumanTypeMap {
+  ~COwningHumanTypeMap() { DeleteBlocks(map); }
+  CHumanTypeMap map;
+};
+
+CHumanTypeMap& Cache() {
+  static COwningHumanTypeMap cache;
+  return cache.map;
 }
 
 u32 ClampPose(u32 pose, u32 count) { return pose < count ? pose : count - 1; }
@@ -35,13 +51,6 @@ const CHumanType& LookUpHumanType(const CGeneric& human, const CAnimationRecord&
   return *block;
 }
 
-void ClearHumanTypeCache() {
-  CHashMap<CU32KeyTraits, CHumanType*>& cache = Cache();
-  for (auto* node = cache.First(); node; node = cache.Next(node)) {
-    delete node->value;
-    node->value = nullptr;
-  }
-  cache.RemoveAll();
-}
+void ClearHumanTypeCache() { DeleteBlocks(Cache()); }
 
 i32 GetHumanTypeCacheCount() { return Cache().GetCount(); }

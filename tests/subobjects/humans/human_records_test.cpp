@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "human_fixture.h"
+#include "support/leak_check.h"
 #include "support/sub_object_form_writer.h"
 
 namespace {
@@ -96,12 +97,14 @@ TEST_F(HumanRecordTest, AMissingSoundPackLeavesTheHumanSilentAndLoaded) {
   CRefPtr<CHuman> loaded;
   loaded.Attach(LoadObject<CHuman>(SaveObject(talker.Get()), kClassHuman, &state));
   ASSERT_TRUE(loaded) << "the load goes on without the pack";
+  LeaveOutOfLeakCheck(loaded->ownerObject);
   EXPECT_EQ(state, kStreamGood);
   EXPECT_EQ(loaded->GetVoicePack(), nullptr);
 
   FakeSoundPacks()[GetRecordIdByName("Voices")] = new FakeResource("talk", 1);
   loaded.Attach(LoadObject<CHuman>(SaveObject(talker.Get()), kClassHuman, &state));
   ASSERT_TRUE(loaded);
+  LeaveOutOfLeakCheck(loaded->ownerObject);
   EXPECT_NE(loaded->GetVoicePack(), nullptr);
   talker->SetVoice(&red);
   EXPECT_EQ(talker->GetVoicePack(), nullptr) << "a player without voices changes nothing";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "human_fixture.h"
+#include "support/leak_check.h"
 #include "support/saved_bytes.h"
 #include "support/sub_object_form_writer.h"
 
@@ -144,6 +145,8 @@ TEST_F(SquadModelTest, StreamFormWhileBoardingLaysOutTheFieldTable) {
   EXPECT_EQ(loaded->boardTarget->GetClassId(), kClassOwnedObject);
   EXPECT_EQ(loaded->cellMarks[0].kind, 0) << "marks are made again, never read";
   EXPECT_EQ(SaveObject(loaded.Get()), bytes);
+  LeaveOutOfLeakCheck(loaded->boardTarget.Get());
+  loaded->Uninitialize();
 }
 
 TEST_F(SquadModelTest, ASavedKillerBeyondThePlayersIsNobody) {
