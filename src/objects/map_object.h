@@ -93,7 +93,7 @@ class CMapObject : public CGeneric {
   // The answer to an incoming-shot warning of a mode 1..3; bit 1 refuses it. Objects
   // without weapons ignore warnings.
   virtual u8 WarnOfIncoming(i32 mode) { (void)mode; return 0; }
-  // Unit guidance: the step 0..7 by which an enterable object steers in the unit it takes in;
+  // Unit guidance: the direction 0..7 by which an enterable object steers in the unit it takes in;
   // 0x80000001 while that unit stands on the dock cell still moving, 0x80000002 once taken
   // over; -1 for any other unit, and from everything but a building taking units in.
   virtual i32 GuideUnit(CGeneric* unit, i32 x, i32 y) {

@@ -44,7 +44,7 @@ inline ParRecord AnimationRecord(const std::string& name, u32 standingBase = 4, 
 }
 
 // A soldier on mesh "Body" playing animation record "Moves": armour 50 standing and 80 lying,
-// steps 56..63 = base + 0..7, start speed 10 over 2 cells, dash 30.
+// record words 56..63 hold the walk-cycle bases (base + 0..7), start speed 10 over 2 cells, dash 30.
 inline ParRecord SoldierRecord(const std::string& name, u32 stepBase = 20, u32 hitPoints = 10) {
   ParRecord record = HumanRecord(name, 1, "", hitPoints);
   SetNameField(record, 4, "Body");

@@ -37,7 +37,7 @@ TEST_F(HumanWalkTest, StepLengthFollowsTheRecord) {
     u32 lying;
     i32 step;
   };
-  // Soldier: standing step 27, lying 20, start speed 10: 384 / 27 and 384 / 20.
+  // Soldier: a walk-cycle base of 27 standing and 20 lying, start speed 10: 384 / 27 and 384 / 20.
   const Case cases[] = {{"Stroller", 0, 50}, {"Stroller", 1, 50}, {"Soldier", 0, 14}, {"Soldier", 1, 19}};
   for (const Case& c : cases) {
     CRefPtr<CHuman> human = MakeHuman(c.record);
