@@ -17,13 +17,9 @@ namespace {
 using namespace testing_support;
 
 ParRecord SiteRecord(const char* name, u32 classId, u32 passiveFlags, u32 price = 0, u32 ticks = 0) {
-  ParRecord record = MeshRecord(name, classId, {"Small"});
-  record.fields.resize(44, Num(0));
+  ParRecord record = PassiveRecord(name, classId, passiveFlags);
   record.fields[kValuePrice] = Num(price);
   record.fields[kValueBuildTime] = Num(ticks);
-  record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValuePassiveFlags] = Num(passiveFlags);
-  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
   return record;
 }
 
