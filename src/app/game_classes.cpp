@@ -7,6 +7,7 @@
 #include "buildings/effects/effect.h"
 #include "buildings/effects/flying_effect.h"
 #include "buildings/effects/mine.h"
+#include "buildings/passives/construction_site.h"
 #include "buildings/passives/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
@@ -60,6 +61,8 @@ CClassRecord effectClass;
 CClassRecord boundEffectClass;
 CClassRecord attachedEffectClass;
 CClassRecord flyingEffectClass;
+// Mission objects.
+CClassRecord constructionSiteClass;
 
 }  // namespace
 
@@ -95,4 +98,6 @@ void RegisterGameClasses() {
   RegisterClassOf<CAttachedEffect>(attachedEffectClass, kClassAttachedEffect, &CreatePooledEffect<CAttachedEffect>);
   RegisterClassOf<CFlyingEffect>(flyingEffectClass, kClassFlyingEffect, &CreatePooledEffect<CFlyingEffect>);
   RegisterProjectileClasses();
+  // Mission objects.
+  RegisterClassOf<CConstructionSite>(constructionSiteClass, kClassConstructionSite);
 }

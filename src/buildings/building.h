@@ -31,8 +31,6 @@ inline constexpr u32 kBuildingKindSupply = kBuildingSupplyDepot;
 inline constexpr u32 kBuildingKindAlwaysPlaced = kBuildingMoneySource;
 
 // Record words the building reads.
-inline constexpr i32 kValuePrice = 7;
-inline constexpr i32 kValueBuildTime = 8;
 inline constexpr i32 kValueBuildingKind = 86;
 inline constexpr i32 kValueBuildingFlags = 88;
 inline constexpr i32 kValueMobileForm = 90;

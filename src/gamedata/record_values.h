@@ -56,3 +56,7 @@ inline constexpr i32 kValueEffectPassiveEffect = 44;
 inline constexpr i32 kValueSequenceSinks = 17;
 inline constexpr i32 kValueSequenceSinkDelay = 18;
 inline constexpr i32 kValueSequenceSinkingTicks = 19;
+
+// What an object costs and the ticks it takes to build, for buildings and construction sites.
+inline constexpr i32 kValuePrice = 7;
+inline constexpr i32 kValueBuildTime = 8;

@@ -8,6 +8,7 @@
 
 #include "buildings/building.h"
 #include "objects/crew_fixture.h"
+#include "player_purse.h"
 #include "players/player.h"
 #include "players/player_operations.h"
 #include "support/crew_records.h"
@@ -35,17 +36,6 @@ inline ParRecord BuildingRecord(const std::string& name, u32 kind, const char* m
 class TPlayer : public CPlayer {
  public:
   i32 GetUpdatedRecord(i32 recordId) const override { return recordId; }
-};
-
-// The player's purse as the players' own operations keep it.
-class TPurse : public IPlayerOperations {
- public:
-  i32 GetMoney(const CPlayer& owner) override { return owner.money; }
-  i32 SpendMoney(CPlayer& owner, i32 amount) override {
-    const i32 taken = amount < 0 ? 0 : amount > owner.money ? owner.money : amount;
-    owner.money -= taken;
-    return taken;
-  }
 };
 
 class BuildingTest : public FakeCrewTest {

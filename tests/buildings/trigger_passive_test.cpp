@@ -9,15 +9,6 @@ namespace {
 
 using namespace testing_support;
 
-ParRecord PassiveRecord(const char* name, u32 classId, u32 passiveFlags) {
-  ParRecord record = MeshRecord(name, classId, {"Small"});
-  record.fields.resize(44, Num(0));
-  record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValuePassiveFlags] = Num(passiveFlags);
-  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
-  return record;
-}
-
 class TriggerTest : public MissionTest {
  protected:
   TriggerTest() {

@@ -40,4 +40,22 @@ std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive) {
   return out;
 }
 
+std::vector<u8> BuildConstructionSiteData(const ConstructionSiteForm& site) {
+  std::vector<u8> out;
+  PutPassive(out, site.side, site.lastDamageTick);
+  PutBytes(out, site.player);
+  PutBytes(out, site.builtObject);
+  PutU32(out, u32(site.buildTicksLeft));
+  PutU32(out, u32(site.buildTicks));
+  out.push_back(site.state);
+  PutU32(out, u32(site.paymentCountdown));
+  PutU32(out, site.waitingForMoney);
+  PutU32(out, u32(site.instalment));
+  PutU32(out, u32(site.paid));
+  PutU32(out, u32(site.totalCost));
+  PutU32(out, u32(site.bridgeZ));
+  out.push_back(u8(site.bridgeSide));
+  return out;
+}
+
 }  // namespace testing_support

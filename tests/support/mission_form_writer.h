@@ -37,4 +37,24 @@ struct EffectPassiveForm {
 };
 std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive);
 
+// Construction sites: the passive's own part, the payer and the built object, the build
+// countdown and the instalments.
+struct ConstructionSiteForm {
+  i8 side = -1;
+  u32 lastDamageTick = 0;
+  std::vector<u8> player = NullReference();
+  std::vector<u8> builtObject = NullReference();
+  i32 buildTicksLeft = 0;
+  i32 buildTicks = 0;
+  u8 state = 0;
+  i32 paymentCountdown = 0;
+  u32 waitingForMoney = 0;
+  i32 instalment = 0;
+  i32 paid = 0;
+  i32 totalCost = 0;
+  i32 bridgeZ = 0;
+  i8 bridgeSide = 0;
+};
+std::vector<u8> BuildConstructionSiteData(const ConstructionSiteForm& site);
+
 }  // namespace testing_support
