@@ -7,6 +7,7 @@
 #include "buildings/effects/effect.h"
 #include "buildings/effects/flying_effect.h"
 #include "buildings/effects/mine.h"
+#include "buildings/passives/artefact.h"
 #include "buildings/passives/passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
@@ -51,6 +52,7 @@ CClassRecord basicUnitClass;
 CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
+CClassRecord artefactClass;
 CClassRecord trainClass;
 CClassRecord passiveTrainClass;
 CClassRecord gameInterfaceClass;
@@ -85,6 +87,8 @@ void RegisterGameClasses() {
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);
   RegisterClassOf<CMine>(mineClass, kClassMine);
+  // Mission objects that react to who stands on them.
+  RegisterClassOf<CArtefact>(artefactClass, kClassArtefact);
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
   RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);

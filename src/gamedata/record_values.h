@@ -56,3 +56,7 @@ inline constexpr i32 kValueEffectPassiveEffect = 44;
 inline constexpr i32 kValueSequenceSinks = 17;
 inline constexpr i32 kValueSequenceSinkDelay = 18;
 inline constexpr i32 kValueSequenceSinkingTicks = 19;
+// Artefacts: what taking one does, its amount (money or shroud layer) and its respawn ticks.
+inline constexpr i32 kValueArtefactFlags = 45;
+inline constexpr i32 kValueArtefactAmount = 46;
+inline constexpr i32 kValueArtefactRespawnTicks = 47;

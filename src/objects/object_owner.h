@@ -34,6 +34,10 @@ class CObjectOwner : public CFlagObject {
   virtual bool IsLocal() const { return false; }
   virtual bool VoicesEnabled() const { return false; }
   virtual i32 GetColourIndex() const { return GetIffNumber(); }
+  // The players whose sight this one shares (the OR of its sight masks).
+  virtual u16 GetVisionMask() const { return GetPlayerBit(); }
+  // Uncovers the player's side's shroud of its level in that height layer.
+  virtual void RevealLevel(i32 layer) { (void)layer; }
   virtual i32 GetRace() const { return 0; }
   // The slot's replacement of the record's group from its research, or -1.
   virtual i32 GetUpdatedRecord(i32 recordId) const { (void)recordId; return -1; }

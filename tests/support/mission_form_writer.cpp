@@ -40,4 +40,13 @@ std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive) {
   return out;
 }
 
+std::vector<u8> BuildArtefactData(const ArtefactForm& artefact) {
+  std::vector<u8> out = BuildTriggerData(artefact.trigger);
+  PutU32(out, artefact.value);
+  PutU32(out, u32(artefact.ownerSlot));
+  PutU16(out, artefact.previousVisibleMask);
+  out.push_back(artefact.refreshCountdown);
+  return out;
+}
+
 }  // namespace testing_support

@@ -37,4 +37,14 @@ struct EffectPassiveForm {
 };
 std::vector<u8> BuildEffectPassiveData(const EffectPassiveForm& passive);
 
+// Artefacts: the trigger's part, then the value handed to scripts and the owner slot's sight.
+struct ArtefactForm {
+  TriggerForm trigger;
+  u32 value = 0xFFFFFFFF;
+  i32 ownerSlot = -1;
+  u16 previousVisibleMask = 0;
+  u8 refreshCountdown = 30;
+};
+std::vector<u8> BuildArtefactData(const ArtefactForm& artefact);
+
 }  // namespace testing_support
