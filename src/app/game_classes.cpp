@@ -9,6 +9,7 @@
 #include "buildings/effects/mine.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive.h"
+#include "buildings/passives/production_point.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -53,6 +54,7 @@ CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
 CClassRecord artefactClass;
+CClassRecord productionPointClass;
 CClassRecord trainClass;
 CClassRecord passiveTrainClass;
 CClassRecord gameInterfaceClass;
@@ -89,6 +91,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CMine>(mineClass, kClassMine);
   // Mission objects that react to who stands on them.
   RegisterClassOf<CArtefact>(artefactClass, kClassArtefact);
+  RegisterClassOf<CProductionPoint>(productionPointClass, kClassProductionPoint);
   RegisterClassOf<CTrain>(trainClass, kClassTrain);
   RegisterClassOf<CPassiveTrain>(passiveTrainClass, kClassPassiveTrain);
   RegisterClassOf<CGameInterface>(gameInterfaceClass, kClassGameInterface);

@@ -49,4 +49,10 @@ std::vector<u8> BuildArtefactData(const ArtefactForm& artefact) {
   return out;
 }
 
+std::vector<u8> BuildProductionPointData(const ProductionPointForm& point) {
+  std::vector<u8> out = BuildTriggerData(point.trigger);
+  PutU32(out, u32(point.ownerSlot));
+  return out;
+}
+
 }  // namespace testing_support

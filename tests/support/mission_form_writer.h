@@ -47,4 +47,11 @@ struct ArtefactForm {
 };
 std::vector<u8> BuildArtefactData(const ArtefactForm& artefact);
 
+// Production points: the trigger's part, then the owner slot.
+struct ProductionPointForm {
+  TriggerForm trigger;
+  i32 ownerSlot = -1;
+};
+std::vector<u8> BuildProductionPointData(const ProductionPointForm& point);
+
 }  // namespace testing_support
