@@ -18,10 +18,7 @@ constexpr u32 kNoRespawn = kArtefactNeverBack;
 
 ParRecord ArtefactRecord(const char* name, u32 artefactFlags, u32 amount, u32 respawnTicks,
                          u32 classId = kClassArtefact) {
-  ParRecord record = MeshRecord(name, classId, {"Small"});
-  record.fields.resize(48, Num(0));
-  record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
+  ParRecord record = MissionPassiveRecord(name, classId, 0, 48);
   record.fields[kValueArtefactFlags] = Num(artefactFlags);
   record.fields[kValueArtefactAmount] = Num(amount);
   record.fields[kValueArtefactRespawnTicks] = Num(respawnTicks);

@@ -21,6 +21,17 @@ inline ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
   return record;
 }
 
+// A passive of the class on the one-cell mesh, with room for fields words of its own.
+inline ParRecord MissionPassiveRecord(const char* name, u32 classId, u32 passiveFlags,
+                                      size_t fields = 44) {
+  ParRecord record = MeshRecord(name, classId, {"Small"});
+  record.fields.resize(fields, Num(0));
+  record.fields[kValueMaxHitPoints] = Num(10);
+  record.fields[kValuePassiveFlags] = Num(passiveFlags);
+  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
+  return record;
+}
+
 class MissionTest : public OwnedObjectTest {
  protected:
   MissionTest() {

@@ -10,12 +10,7 @@ namespace {
 using namespace testing_support;
 
 ParRecord PointRecord(const char* name, u32 passiveFlags) {
-  ParRecord record = MeshRecord(name, kClassProductionPoint, {"Small"});
-  record.fields.resize(44, Num(0));
-  record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValuePassiveFlags] = Num(passiveFlags);
-  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
-  return record;
+  return MissionPassiveRecord(name, kClassProductionPoint, passiveFlags);
 }
 
 // Notes the points it gains and loses.

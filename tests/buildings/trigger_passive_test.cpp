@@ -9,22 +9,13 @@ namespace {
 
 using namespace testing_support;
 
-ParRecord PassiveRecord(const char* name, u32 classId, u32 passiveFlags) {
-  ParRecord record = MeshRecord(name, classId, {"Small"});
-  record.fields.resize(44, Num(0));
-  record.fields[kValueMaxHitPoints] = Num(10);
-  record.fields[kValuePassiveFlags] = Num(passiveFlags);
-  record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));
-  return record;
-}
-
 class TriggerTest : public MissionTest {
  protected:
   TriggerTest() {
-    LoadRecords(0, {PassiveRecord("Trigger", kClassSimpleTriggerPassive, 0),
-                    PassiveRecord("Bridge", kClassPassive, kPassiveWideBridge),
-                    PassiveRecord("Ghost", kClassPassive, kPassiveNotSolid),
-                    PassiveRecord("Rock", kClassPassive, 0), VictimRecord("Tank", 100, 1),
+    LoadRecords(0, {MissionPassiveRecord("Trigger", kClassSimpleTriggerPassive, 0),
+                    MissionPassiveRecord("Bridge", kClassPassive, kPassiveWideBridge),
+                    MissionPassiveRecord("Ghost", kClassPassive, kPassiveNotSolid),
+                    MissionPassiveRecord("Rock", kClassPassive, 0), VictimRecord("Tank", 100, 1),
                     VictimRecord("Big", 100, 1)});
   }
   CSimpleTriggerPassive* Trigger(i32 x, i32 y) {
