@@ -7,8 +7,12 @@
 #include "buildings/effects/effect.h"
 #include "buildings/effects/flying_effect.h"
 #include "buildings/effects/mine.h"
+#include "buildings/passives/artefact.h"
 #include "buildings/passives/construction_site.h"
+#include "buildings/passives/effect_passive.h"
 #include "buildings/passives/passive.h"
+#include "buildings/passives/production_point.h"
+#include "buildings/passives/trigger_passive.h"
 #include "core/class_registry.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -62,6 +66,11 @@ CClassRecord boundEffectClass;
 CClassRecord attachedEffectClass;
 CClassRecord flyingEffectClass;
 // Mission objects.
+CClassRecord triggerPassiveClass;
+CClassRecord simpleTriggerPassiveClass;
+CClassRecord artefactClass;
+CClassRecord productionPointClass;
+CClassRecord effectPassiveClass;
 CClassRecord constructionSiteClass;
 
 }  // namespace
@@ -99,5 +108,10 @@ void RegisterGameClasses() {
   RegisterClassOf<CFlyingEffect>(flyingEffectClass, kClassFlyingEffect, &CreatePooledEffect<CFlyingEffect>);
   RegisterProjectileClasses();
   // Mission objects.
+  RegisterClassOf<CTriggerPassive>(triggerPassiveClass, kClassTriggerPassive);
+  RegisterClassOf<CSimpleTriggerPassive>(simpleTriggerPassiveClass, kClassSimpleTriggerPassive);
+  RegisterClassOf<CArtefact>(artefactClass, kClassArtefact);
+  RegisterClassOf<CProductionPoint>(productionPointClass, kClassProductionPoint);
+  RegisterClassOf<CEffectPassive>(effectPassiveClass, kClassEffectPassive);
   RegisterClassOf<CConstructionSite>(constructionSiteClass, kClassConstructionSite);
 }

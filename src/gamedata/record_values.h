@@ -42,6 +42,9 @@ inline constexpr i32 kValueLinkedRecord = 1;
 
 // Race information.
 inline constexpr i32 kValueRaceName = 0;
+// The record ids of a race's production-point and assembly-point looks.
+inline constexpr i32 kValueRaceProductionPoint = 1;
+inline constexpr i32 kValueRaceAssemblyPoint = 2;
 
 // Mines: bit 0 of the trigger word lets buildings and ordinary units set one off, bit 1 human
 // squads; damage, crew damage and armour piercing are passed to the victim.
@@ -60,3 +63,7 @@ inline constexpr i32 kValueSequenceSinkingTicks = 19;
 // What an object costs and the ticks it takes to build, for buildings and construction sites.
 inline constexpr i32 kValuePrice = 7;
 inline constexpr i32 kValueBuildTime = 8;
+// Artefacts: what taking one does, its amount (money or shroud layer) and its respawn ticks.
+inline constexpr i32 kValueArtefactFlags = 45;
+inline constexpr i32 kValueArtefactAmount = 46;
+inline constexpr i32 kValueArtefactRespawnTicks = 47;

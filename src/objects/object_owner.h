@@ -34,6 +34,17 @@ class CObjectOwner : public CFlagObject {
   virtual bool IsLocal() const { return false; }
   virtual bool VoicesEnabled() const { return false; }
   virtual i32 GetColourIndex() const { return GetIffNumber(); }
+  // The players whose sight this one shares (the OR of its sight masks).
+  virtual u16 GetVisionMask() const { return GetPlayerBit(); }
+  // Uncovers the player's side's shroud of its level in that height layer.
+  virtual void RevealLevel(i32 layer) { (void)layer; }
+  // The player's production points at cells; with talk it hears of the change.
+  virtual void AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) { (void)x, (void)y, (void)layer, (void)talk; }
+  virtual void RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) {
+    (void)x, (void)y, (void)layer, (void)talk;
+  }
+  // False without one.
+  virtual bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const { (void)x, (void)y, (void)layer; return false; }
   virtual i32 GetRace() const { return 0; }
   // The slot's replacement of the record's group from its research, or -1.
   virtual i32 GetUpdatedRecord(i32 recordId) const { (void)recordId; return -1; }

@@ -21,10 +21,11 @@ inline ParRecord VictimRecord(const char* name, u32 hitPoints, u32 movement) {
   return record;
 }
 
-// A passive of the class on the small mesh, without attached effect.
-inline ParRecord PassiveRecord(const char* name, u32 classId, u32 passiveFlags) {
+// A passive of the class on the one-cell mesh, with room for fields words of its own.
+inline ParRecord MissionPassiveRecord(const char* name, u32 classId, u32 passiveFlags,
+                                      size_t fields = 44) {
   ParRecord record = MeshRecord(name, classId, {"Small"});
-  record.fields.resize(44, Num(0));
+  record.fields.resize(fields, Num(0));
   record.fields[kValueMaxHitPoints] = Num(10);
   record.fields[kValuePassiveFlags] = Num(passiveFlags);
   record.fields[kValuePassiveAttachedEffect] = Num(u32(-1));

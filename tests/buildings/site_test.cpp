@@ -17,7 +17,7 @@ namespace {
 using namespace testing_support;
 
 ParRecord SiteRecord(const char* name, u32 classId, u32 passiveFlags, u32 price = 0, u32 ticks = 0) {
-  ParRecord record = PassiveRecord(name, classId, passiveFlags);
+  ParRecord record = MissionPassiveRecord(name, classId, passiveFlags);
   record.fields[kValuePrice] = Num(price);
   record.fields[kValueBuildTime] = Num(ticks);
   return record;

@@ -12,10 +12,10 @@ using namespace testing_support;
 class TriggerTest : public MissionTest {
  protected:
   TriggerTest() {
-    LoadRecords(0, {PassiveRecord("Trigger", kClassSimpleTriggerPassive, 0),
-                    PassiveRecord("Bridge", kClassPassive, kPassiveWideBridge),
-                    PassiveRecord("Ghost", kClassPassive, kPassiveNotSolid),
-                    PassiveRecord("Rock", kClassPassive, 0), VictimRecord("Tank", 100, 1),
+    LoadRecords(0, {MissionPassiveRecord("Trigger", kClassSimpleTriggerPassive, 0),
+                    MissionPassiveRecord("Bridge", kClassPassive, kPassiveWideBridge),
+                    MissionPassiveRecord("Ghost", kClassPassive, kPassiveNotSolid),
+                    MissionPassiveRecord("Rock", kClassPassive, 0), VictimRecord("Tank", 100, 1),
                     VictimRecord("Big", 100, 1)});
   }
   CSimpleTriggerPassive* Trigger(i32 x, i32 y) {

@@ -58,4 +58,19 @@ std::vector<u8> BuildConstructionSiteData(const ConstructionSiteForm& site) {
   return out;
 }
 
+std::vector<u8> BuildArtefactData(const ArtefactForm& artefact) {
+  std::vector<u8> out = BuildTriggerData(artefact.trigger);
+  PutU32(out, artefact.value);
+  PutU32(out, u32(artefact.ownerSlot));
+  PutU16(out, artefact.previousVisibleMask);
+  out.push_back(artefact.refreshCountdown);
+  return out;
+}
+
+std::vector<u8> BuildProductionPointData(const ProductionPointForm& point) {
+  std::vector<u8> out = BuildTriggerData(point.trigger);
+  PutU32(out, u32(point.ownerSlot));
+  return out;
+}
+
 }  // namespace testing_support

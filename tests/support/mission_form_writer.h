@@ -56,5 +56,21 @@ struct ConstructionSiteForm {
   i8 bridgeSide = 0;
 };
 std::vector<u8> BuildConstructionSiteData(const ConstructionSiteForm& site);
+// Artefacts: the trigger's part, then the value handed to scripts and the owner slot's sight.
+struct ArtefactForm {
+  TriggerForm trigger;
+  u32 value = 0xFFFFFFFF;
+  i32 ownerSlot = -1;
+  u16 previousVisibleMask = 0;
+  u8 refreshCountdown = 30;
+};
+std::vector<u8> BuildArtefactData(const ArtefactForm& artefact);
+
+// Production points: the trigger's part, then the owner slot.
+struct ProductionPointForm {
+  TriggerForm trigger;
+  i32 ownerSlot = -1;
+};
+std::vector<u8> BuildProductionPointData(const ProductionPointForm& point);
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 
 #include "buildings/effects/effect_services.h"
 #include "buildings/passives/passive.h"
+#include "buildings/passives/production_point.h"
 #include "gamedata/terrain_queries.h"
 #include "objects/cell_occupancy.h"
 #include "objects/object_services.h"
@@ -26,6 +27,7 @@ class CBuildingPassiveQueries final : public IPassiveQueries {
     CPassive* passive = AsPassiveObject(object);
     return passive && (passive->GetPassiveFlags() & flags) == flags;
   }
+  i32 ProductionPointRecord() override { return PointLookOfRace(0, false); }
 };
 
 CBuildingPassiveQueries buildingPassiveQueries;

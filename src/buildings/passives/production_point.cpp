@@ -1,0 +1,91 @@
+// Production points: capture by reaching them, owner changes and the owner's race's looks.
+#include "buildings/passives/production_point.h"
+
+#include "gamedata/race_table.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
+#include "gamedata/worlds.h"
+#include "objects/object_owner.h"
+#include "objects/owned_object.h"
+
+namespace {
+
+constexpr i32 kPlayerSlots = 16;
+
+CObjectOwner* SlotPlayer(i32 slot, i32 world) {
+  if (slot < 0 || slot >= kPlayerSlots) return nullptr;
+  return objectOwners->WorldPlayer(slot, world);
+}
+
+}  // namespace
+
+i32 PointLookOfRace(i32 race, bool assembly) {
+  const CRecordEntry* entry = GetRaceRecord(race);
+  if (!entry) return -1;
+  return i32(entry->GetValue(assembly ? kValueRaceAssemblyPoint : kValueRaceProductionPoint));
+}
+
+i32 CProductionPoint::OnObjectEntered(CMapObject* object) {
+  if ((GetPassiveFlags() & kPointNotCapturable) || !object ||
+      !IsOfClass(object->GetClassId(), kClassOwnedObject))
+    return 0;
+  CObjectOwner* player = static_cast<COwnedObject*>(object)->player;
+  if (!player) return 0;
+  const i32 slot = player->GetIffNumber();
+  if (slot == ownerSlot || slot == kPointIgnoredPlayer) return 0;
+  ChangeOwner(player, 1);
+  return 0;
+}
+
+void CProductionPoint::CaptureBy(CObjectOwner* player) {
+  if (player && player->GetIffNumber() != ownerSlot) ChangeOwner(player, 0);
+}
+
+void CProductionPoint::ChangeOwner(CObjectOwner* newPlayer, i32 talk) {
+  if (!newPlayer) return;
+  const i32 x = GetCellX();
+  const i32 y = GetCellY();
+  const i32 layer = GetLevel();
+  if (CObjectOwner* old = SlotPlayer(ownerSlot, newPlayer->GetWorldIndex()))
+    old->RemoveProductionPoint(x, y, layer, talk);
+  newPlayer->AddProductionPoint(x, y, layer, talk);
+  ownerSlot = newPlayer->GetIffNumber();
+  i32 ax = 0, ay = 0, alayer = 0;
+  newPlayer->GetAssemblyPoint(ax, ay, alayer);
+  TakeLook(*newPlayer, ax == x && ay == y && alayer == layer);
+}
+
+void CProductionPoint::UpdateLook(CObjectOwner* player, i32 assembly) {
+  if (player && player->GetIffNumber() == ownerSlot) TakeLook(*player, assembly != 0);
+}
+
+void CProductionPoint::TakeLook(const CObjectOwner& owner, bool assembly) {
+  const i32 look = PointLookOfRace(owner.GetRace(), assembly);
+  if (look != -1 && look != recordId) ChangeRecord(look);
+  RefreshMiniMapCells(1);
+}
+
+void CProductionPoint::SetOwner(i32 slot) {
+  ownerSlot = slot >= 0 && slot < kPlayerSlots ? slot : -1;
+  visibleMask = ownerSlot == -1 ? 0 : u16(1u << ownerSlot);
+}
+
+i32 CProductionPoint::GetColour() {
+  if (ownerSlot == -1) return kPointColourWithoutOwner;
+  CObjectOwner* owner = SlotPlayer(ownerSlot, FindWorldIndex(currentWorld));
+  return owner ? owner->GetColourIndex() : ownerSlot;
+}
+
+bool CProductionPoint::Save(CStream& stream) {
+  if (!CTriggerPassive::Save(stream)) return false;
+  stream.WriteI32(ownerSlot);
+  return true;
+}
+
+bool CProductionPoint::Load(CStream& stream) {
+  if (!CTriggerPassive::Load(stream)) return false;
+  stream.ReadI32(ownerSlot);
+  // A save may name any slot; outside 0..15 there is no owner.
+  if (ownerSlot < -1 || ownerSlot >= kPlayerSlots) ownerSlot = -1;
+  return true;
+}
