@@ -204,6 +204,9 @@ TEST_F(SiteTest, ASiteSavedMidPaymentGoesOnAsOneNeverSaved) {
   CRefPtr<CConstructionSite> loaded;
   loaded.Attach(LoadObject<CConstructionSite>(bytes, kClassConstructionSite));
   ASSERT_TRUE(loaded);
+  // The saved count includes the block grid's share, and the copy stands outside the grid.
+  ASSERT_EQ(loaded->GetRefCount(), 2u);
+  loaded->Release();
   payer.money = other.money = 120;
   payer.talk.clear();
   site->SetPlayer(&payer);
