@@ -321,7 +321,10 @@ i32 CPassive::GetNearestTargetPoint(const CMapPos& from, CMapPos* out) {
     const i32 cx = x + entrances[quarter * 4 + i][0], cy = y + entrances[quarter * 4 + i][1];
     if (IsBlockedEntrance(cx, cy, level, at.z & kHeightMask)) {
       // A blocked slot serves only while no free one has been found.
-      if (!normalTaken) best = i, *out = at;
+      if (!normalTaken) {
+        best = i;
+        *out = at;
+      }
       continue;
     }
     const i32 distance = OctagonalDistance(i32(at.x) - from.x, i32(at.y) - from.y);
