@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,19 @@ class PassiveLevelTest : public MapObjectTest {
     previousObjects = levelObjects.Install(nullptr);
     previousTerrainObjects = terrainObjects.Install(nullptr);
     RegisterObjectServices();
+    previousAnalysis = terrainAnalysis.Install(nullptr);
     RegisterTerrainAnalysis();
     RegisterLevelObjectLineServices();
     level.SetRectangle(kX0, kY0, kX0 + kSize, kY0 + kSize);
   }
   ~PassiveLevelTest() override {
     ClearGrid();
-    terrainAnalysis.Install(nullptr);
+    // The terrain is the process's; the next test starts from zeroed maps.
+    for (auto* map : {cellMaps.altitude, cellMaps.floor[0], cellMaps.floor[1], cellMaps.heightLayer})
+      std::memset(map, 0, sizeof cellMaps.altitude);
+    std::memset(cellMaps.tile, 0, sizeof cellMaps.tile);
+    std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
+    terrainAnalysis.Install(previousAnalysis);
     levelObjects.Install(previousObjects);
     terrainObjects.Install(previousTerrainObjects);
   }
@@ -157,6 +164,7 @@ class PassiveLevelTest : public MapObjectTest {
   ScopedClasses classes;
   ILevelObjects* previousObjects = nullptr;
   ITerrainObjects* previousTerrainObjects = nullptr;
+  ITerrainAnalysis* previousAnalysis = nullptr;
 };
 
 TEST_F(PassiveLevelTest, AFixtureLevelWrittenAndReadBackGivesTheSameLinesAndMaps) {
