@@ -110,6 +110,9 @@ TEST_F(WallJoinsTest, WallsSharingAMeshKeepTheirOwnFramesAndSaveThemMidAnimation
   CRefPtr<CBuilding> loaded;
   loaded.Attach(LoadObject<CBuilding>(bytes, kClassBuilding));
   ASSERT_TRUE(loaded);
+  // The count comes back as saved, with the block grid's reference that nothing holds here.
+  ASSERT_EQ(loaded->GetRefCount(), 2);
+  loaded->Release();
   EXPECT_EQ(Frame(*loaded, 2), 2);
   EXPECT_EQ(loaded->animationFlags, left->animationFlags);
   loaded->StepJoinAnimations();
