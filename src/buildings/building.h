@@ -92,6 +92,8 @@ inline constexpr i32 kJoinAfterPlacement = 2;
 inline constexpr i32 kEntranceOffsets = 16;
 inline constexpr i16 kEntranceNotComputed = i16(-0x8000);
 inline constexpr i16 kUndefinedEntrance = 0x7FFF;
+inline constexpr i32 kFirstGateMeshPoint = 42;
+inline constexpr i32 kMaxGateCells = 4;
 inline constexpr u32 kEntranceCacheBuckets = 199;
 
 class CBuilding : public COwnedObject {
@@ -245,6 +247,9 @@ class CBuilding : public COwnedObject {
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
   void UpdateGateNow();
   void SetGateCellsClosed(i32 closed, i32 immediate);
+  // The gate cells from mesh slots 42..45 at the building's quarter: positions, or with
+  // asCells 1 cells {x, y, layer}; the count 0..4.
+  i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);
   void FinishSale();
   void PackToMobile();
 
@@ -316,8 +321,11 @@ class CBuildingEntranceCache {
   static void Clear();
 };
 
-// Fills the four offsets of the direction's quarter, the building's anchor thought at (128, 128).
-void ComputeEntranceCells(CBuilding& building, u8 direction, i16 out[kEntranceOffsets][2]);
+// Fills the four offsets of the direction's quarter, the object's anchor thought at (128, 128).
+void ComputeEntranceCells(CMapObject& object, u8 direction, i16 out[kEntranceOffsets][2]);
+// The 16 offsets of the record, computing the direction's quarter when it is missing; passives
+// find the cells beside their target points with it as buildings find their entrances.
+void GetEntranceCellsOf(CMapObject& object, i32 id, u8 direction, i16 out[kEntranceOffsets][2]);
 // The first qualifying cell of S (distance out along direction, clamped into rect) and the
 // four rings around it; S when none qualifies.
 void FindFreeCellNear(i32 x, i32 y, i32 layer, u8 direction, i32 distance, i32 movementClass,

@@ -80,11 +80,11 @@ void CBuildingEntranceCache::Store(i32 recordId, const i16 cells[kEntranceOffset
 
 void CBuildingEntranceCache::Clear() { Cache().RemoveAll(); }
 
-void ComputeEntranceCells(CBuilding& building, u8 direction, i16 out[kEntranceOffsets][2]) {
+void ComputeEntranceCells(CMapObject& object, u8 direction, i16 out[kEntranceOffsets][2]) {
   const i32 quarter = direction >> 6;
   const u8 snapped = u8(quarter << 6);
-  const u32 code = building.GetFootprintCode(snapped);
-  CObjectMesh* mesh = building.GetMesh(0);
+  const u32 code = object.GetFootprintCode(snapped);
+  CObjectMesh* mesh = object.GetMesh(0);
   for (i32 k = 0; k < 4; ++k) {
     i16* offset = out[quarter * 4 + k];
     const CMeshPoint point =
@@ -123,13 +123,17 @@ void ComputeEntranceCells(CBuilding& building, u8 direction, i16 out[kEntranceOf
 }
 
 void CBuilding::GetEntranceCells(i32 id, u8 direction, i16 out[kEntranceOffsets][2]) {
+  GetEntranceCellsOf(*this, id, direction, out);
+}
+
+void GetEntranceCellsOf(CMapObject& object, i32 id, u8 direction, i16 out[kEntranceOffsets][2]) {
   const i32 quarter = direction >> 6;
   if (!CBuildingEntranceCache::Find(id, out)) {
     for (i32 i = 0; i < kEntranceOffsets; ++i) out[i][0] = out[i][1] = kEntranceNotComputed;
   } else if (out[quarter * 4][0] != kEntranceNotComputed) {
     return;
   }
-  ComputeEntranceCells(*this, direction, out);
+  ComputeEntranceCells(object, direction, out);
   CBuildingEntranceCache::Store(id, out);
 }
 

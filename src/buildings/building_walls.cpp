@@ -13,8 +13,10 @@ namespace {
 constexpr u8 kFrontForwards = 0x1, kFrontBackwards = 0x2;
 constexpr u8 kBackForwards = 0x10, kBackBackwards = 0x20;
 
-// Track 1 shows the front join, track 2 the back join.
+// Track 1 shows the front join, track 2 the back join. The frames are the building's own
+// frame counters, which its save carries: a mesh may be shared by many walls.
 i32 TrackOf(i32 front) { return front ? 1 : 2; }
+u16& TrackFrame(CBuilding& building, i32 track) { return building.extraValues[track - 1]; }
 u8 TrackBits(i32 front) {
   return front ? kFrontForwards | kFrontBackwards : kBackForwards | kBackBackwards;
 }
@@ -42,9 +44,12 @@ void GetEndCells(CBuilding& building, i32 cells[2][2]) {
   }
 }
 
-// The cells a gate opens never continue a line. Stub until gates know their cells: none.
-bool IsGateCell(CBuilding& gate, i32 x, i32 y) {
-  (void)gate, (void)x, (void)y;
+// The cells a gate opens never continue a line.
+bool IsGateCell(CBuilding& gate, i32 x, i32 y, i32 layer) {
+  CMapPos cells[kMaxGateCells];
+  const i32 count = gate.GetGateCells(cells, 1);
+  for (i32 i = 0; i < count; ++i)
+    if (cells[i].x == x && cells[i].y == y && cells[i].z == layer) return true;
   return false;
 }
 
@@ -86,7 +91,7 @@ void CBuilding::SetJoin(i32 front, i32 joined, i32 immediate) {
   CObjectMesh* mesh = GetMesh(0);
   if (!mesh) return;
   const i32 track = TrackOf(front);
-  const i32 frame = mesh->GetTrackFrame(track);
+  u16& frame = TrackFrame(*this, track);
   const i32 last = LastFrame(*mesh, track);
   const u8 bits = TrackBits(front);
   const u8 forwards = front ? kFrontForwards : kBackForwards;
@@ -94,12 +99,12 @@ void CBuilding::SetJoin(i32 front, i32 joined, i32 immediate) {
   animationFlags = u8(animationFlags & ~bits);
   if (joined && frame < last) {
     if (immediate)
-      mesh->SetTrackFrame(track, u16(last));
+      frame = u16(last);
     else
       animationFlags = u8(animationFlags | forwards);
   } else if (!joined && frame > 0) {
     if (immediate)
-      mesh->SetTrackFrame(track, 0);
+      frame = 0;
     else
       animationFlags = u8(animationFlags | backwards);
   }
@@ -112,12 +117,12 @@ void CBuilding::StepJoinAnimations() {
     if (!(animationFlags & bit)) continue;
     const i32 front = bit < kBackForwards ? 1 : 0;
     const i32 track = TrackOf(front);
-    const i32 frame = mesh->GetTrackFrame(track);
+    u16& frame = TrackFrame(*this, track);
     const bool forwards = bit == kFrontForwards || bit == kBackForwards;
     if (forwards && frame < LastFrame(*mesh, track))
-      mesh->SetTrackFrame(track, u16(frame + 1));
+      ++frame;
     else if (!forwards && frame > 0)
-      mesh->SetTrackFrame(track, u16(frame - 1));
+      --frame;
     else
       animationFlags = u8(animationFlags & ~TrackBits(front));
     return;
@@ -138,7 +143,7 @@ void CBuilding::UpdateEdgePassives() {
 
 bool CBuilding::IsEndCell(i32 x, i32 y, i32 layer) {
   if (layer != (position.z >> 13)) return false;
-  if (GetBuildingKind() == kBuildingGate && IsGateCell(*this, x, y)) return false;
+  if (GetBuildingKind() == kBuildingGate && IsGateCell(*this, x, y, layer)) return false;
   const CCellRect rect = GetFootprintRect();
   if (((angles.values[0] >> 6) & 1) == 0)
     return (x == rect.x0 - 1 || x == rect.x1) && y >= rect.y0 && y < rect.y1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "buildings/building.h"
 #include "buildings/passives/passive_queries.h"
 #include "gamedata/cell_word.h"
 #include "objects/cell_occupancy.h"
@@ -405,6 +406,88 @@ TEST_F(PassiveTest, ARemovedBridgeCrushesWhatStandsOnItOrDrivesOntoIt) {
     unit->CMapObject::Remove(0, nullptr);
     unit->Release();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PassiveTest, ARemovedPassiveLeavesTheMarksOfThoseStillStandingOnItsCells) {
+  LoadGroups({{PassiveRecord("Edge", kPassiveEdge), PassiveRecord("Rock", 0),
+               PassiveRecord("Rail", kPassiveTrack)}});
+  const auto edgeBit = [](i32 x, i32 y) { return (cellMaps.cellFlags[CellIndex(x, y)] & 0x10) != 0; };
+  CPassive* top = New("Edge");
+  top->PlaceCornerOrEdge(kX, kY, 0, 0, 0);
+  CPassive* right = New("Edge");
+  right->PlaceCornerOrEdge(kX, kY, 0, 64, 1);
+  top->Remove(0, nullptr);
+  EXPECT_TRUE(edgeBit(kX, kY)) << "the right edge piece still stands on the cell";
+  EXPECT_TRUE(edgeBit(kX + 1, kY));
+  EXPECT_FALSE(edgeBit(kX, kY - 1)) << "nothing stands across the removed edge";
+  for (const char* record : {"Rock", "Rail"}) {
+    CPassive* first = New(record);
+    first->PlaceAtCell(kX + 6, kY, 0, 0, 1);
+    CPassive* second = New(record);
+    second->PlaceAtCell(kX + 6, kY, 0, 0, 1);
+    first->Remove(0, nullptr);
+    EXPECT_EQ(GetOccupancyKind(kX + 6, kY, 0), kOccupancyStructure) << record;
+    EXPECT_EQ(cellMaps.cellFlags[CellIndex(kX + 6, kY)] & 0x08, std::string(record) == "Rail" ? 0x08 : 0);
+    second->Remove(0, nullptr);
+    EXPECT_EQ(GetOccupancyKind(kX + 6, kY, 0), 0u) << record;
+  }
+}
+
+TEST_F(PassiveTest, TargetPointsBesideBlockedCellsServeOnlyWithoutFreeOnes) {
+  CBuildingEntranceCache::Clear();
+  // Slot 34 lies towards the left neighbour, slot 35 towards the right one.
+  MeshHooks().point = [](const FakeMesh&, i32 point, u8) {
+    if (point == 34) return CMeshPoint{-200, 0, 0};
+    if (point == 35) return CMeshPoint{200, 0, 150};
+    return CMeshPoint{};
+  };
+  LoadGroups({{PassiveRecord("Hut", 0)}});
+  struct Case {
+    const char* what = "";
+    u32 leftMarker = 0;
+    u32 rightMarker = 0;
+    u16 rightFloor = 0;
+    i32 expected = 0;
+  };
+  const Case cases[] = {{"both free: the nearer", 0, 0, 0, 1},
+                        {"the nearer held by a structure", 0, 4, 0, 0},
+                        {"both held: the last one", 4, 4, 0, 1},
+                        {"something standing higher than the point", 0, 1, 100, 0},
+                        {"something standing lower than the point", 0, 1, 50, 1}};
+  for (const Case& c : cases) {
+    ClearGrid();
+    std::memset(cellMaps.floor, 0, sizeof cellMaps.floor);
+    CPassive* hut = New("Hut");
+    hut->PlaceAtCell(kX, kY, 0, 0, 0);
+    SetOccupancyKind(kX - 1, kY, 0, c.leftMarker);
+    SetOccupancyKind(kX + 1, kY, 0, c.rightMarker);
+    cellMaps.floor[0][CellIndex(kX + 1, kY)] = c.rightFloor;
+    CMapPos at;
+    const CMapPos from{u16((kX + 3) << 8), u16(kY << 8), 0};
+    EXPECT_EQ(hut->GetNearestTargetPoint(from, &at), c.expected) << c.what;
+    EXPECT_EQ(at.x, hut->position.x + (c.expected ? 200 : -200)) << c.what;
+  }
+  MeshHooks().point = nullptr;
+}
+
+TEST_F(PassiveTest, ABridgesFlyingRemainsAreLaunchedFromItsPlace) {
+  std::vector<ParRecord> pieces = Variants("Wide", kBridgeVariants, kPassiveWideBridge);
+  LoadGroups({pieces, {EffectRecord("Debris", kClassFlyingEffect, {{52, 100}, {53, 10}})}});
+  for (u32 fragment : {14u, 41u, 44u, 47u, 50u}) Link("Debris", fragment, "");
+  Link("Wide0", kValueRemains, "Debris");
+  CPassive* bridge = Bridge("Wide0", kX, kY, 64, 2000, -1);
+  CGeneric* remains = bridge->SpawnRemains(0);
+  ASSERT_NE(remains, nullptr);
+  const std::vector<CFlyingEffect*> flying = OnMap<CFlyingEffect>(kClassFlyingEffect);
+  ASSERT_EQ(flying.size(), 1u) << "in flight on the map";
+  EXPECT_EQ(flying[0], remains);
+  EXPECT_EQ(remains->position.x >> 8, kX);
+  EXPECT_EQ(remains->position.y >> 8, kY);
+  EXPECT_NE(flying[0]->flagByte & 1, 0) << "launched, not merely set down";
 }
 
 }  // namespace

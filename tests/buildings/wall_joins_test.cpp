@@ -15,9 +15,6 @@ class TTrackMesh : public FakeMesh {
  public:
   using FakeMesh::FakeMesh;
   u16 GetTrackFrameCount(i32 track) const override { return track == 0 ? 1 : 4; }
-  u16 GetTrackFrame(i32 track) const override { return frames[track & 3]; }
-  void SetTrackFrame(i32 track, u16 frame) override { frames[track & 3] = frame; }
-  u16 frames[4] = {};
 };
 
 constexpr i32 kX = 20, kY = 20;
@@ -48,7 +45,8 @@ class WallJoinsTest : public MapObjectTest {
     made.push_back(wall);
     return wall;
   }
-  static TTrackMesh& Tracks(CBuilding& wall) { return *static_cast<TTrackMesh*>(wall.GetMesh(0)); }
+  // The frame of join track 1 (front) or 2 (back).
+  static u16& Frame(CBuilding& wall, i32 track) { return wall.extraValues[track - 1]; }
 
   std::vector<CMapObject*> made;
 };
@@ -64,8 +62,8 @@ TEST_F(WallJoinsTest, WallsJoinAtFacingEndsOnlyInTheSameQuarterWithSharedMaskBit
     CBuilding* left = Wall("Left", kX, 0);
     CBuilding* right = Wall("Right", kX + 1, c.direction);
     right->UpdateConnections(1);
-    EXPECT_EQ(Tracks(*left).frames[2], c.joined ? 3 : 0) << "the left wall's back faces right";
-    EXPECT_EQ(Tracks(*right).frames[1], c.joined ? 3 : 0) << "the right wall's front faces left";
+    EXPECT_EQ(Frame(*left, 2), c.joined ? 3 : 0) << "the left wall's back faces right";
+    EXPECT_EQ(Frame(*right, 1), c.joined ? 3 : 0) << "the right wall's front faces left";
     EXPECT_EQ(left->animationFlags, 0);
     for (CMapObject* object : made) {
       object->CMapObject::Remove(0, nullptr);
@@ -82,16 +80,62 @@ TEST_F(WallJoinsTest, ARemovedWallsNeighbourPartsAFrameATick) {
   right->UpdateConnections(1);
   right->CMapObject::Remove(0, nullptr);
   right->UpdateConnections(0);
-  EXPECT_EQ(Tracks(*right).frames[1], 3) << "a wall leaving the map keeps its own tracks";
+  EXPECT_EQ(Frame(*right, 1), 3) << "a wall leaving the map keeps its own tracks";
   for (u16 expected : {2, 1, 0, 0}) {
     left->StepJoinAnimations();
-    EXPECT_EQ(Tracks(*left).frames[2], expected);
+    EXPECT_EQ(Frame(*left, 2), expected);
   }
   EXPECT_EQ(left->animationFlags, 0) << "a call that finds the end clears the bits";
   CBuilding* still = Wall("Still", kX + 1, 0);
-  Tracks(*still).frames[1] = 2;
+  Frame(*still, 1) = 2;
   still->UpdateConnections(1);
-  EXPECT_EQ(Tracks(*still).frames[1], 2) << "mask 0 never moves";
+  EXPECT_EQ(Frame(*still, 1), 2) << "mask 0 never moves";
+}
+
+TEST_F(WallJoinsTest, WallsSharingAMeshKeepTheirOwnFramesAndSaveThemMidAnimation) {
+  ScopedClasses classes;
+  classes.Add<CBuilding>(kClassBuilding);
+  LoadRecords(1, {WallRecord("Wall", 1)});
+  CBuilding* left = Wall("Wall", kX, 0);
+  CBuilding* right = Wall("Wall", kX + 1, 0);
+  CBuilding* apart = Wall("Wall", kX + 10, 0);
+  right->UpdateConnections(1);
+  apart->UpdateConnections(1);
+  EXPECT_EQ(Frame(*left, 2), 3);
+  EXPECT_EQ(Frame(*apart, 1), 0) << "a lone wall of the same mesh stays parted";
+  right->CMapObject::Remove(0, nullptr);
+  right->UpdateConnections(0);
+  left->StepJoinAnimations();
+  const std::vector<u8> bytes = SaveObject(left);
+  CRefPtr<CBuilding> loaded;
+  loaded.Attach(LoadObject<CBuilding>(bytes, kClassBuilding));
+  ASSERT_TRUE(loaded);
+  // The count comes back as saved, with the block grid's reference that nothing holds here.
+  ASSERT_EQ(loaded->GetRefCount(), 2);
+  loaded->Release();
+  EXPECT_EQ(Frame(*loaded, 2), 2);
+  EXPECT_EQ(loaded->animationFlags, left->animationFlags);
+  loaded->StepJoinAnimations();
+  EXPECT_EQ(Frame(*loaded, 2), 1) << "the reloaded wall parts on from where it was saved";
+}
+
+TEST_F(WallJoinsTest, AGatesOwnCellsNeverCountAsEndCells) {
+  // The gate slot lies on the cell beyond the high end.
+  MeshHooks().point = [](const FakeMesh&, i32 point, u8) {
+    return point == kFirstGateMeshPoint ? CMeshPoint{256, 0, 0} : CMeshPoint{};
+  };
+  ParRecord gate = WallRecord("Gate", 1);
+  gate.fields[kValueBuildingKind] = Num(kBuildingGate);
+  LoadRecords(1, {gate, WallRecord("Plain", 1)});
+  CBuilding* door = Wall("Gate", kX, 0);
+  CBuilding* plain = Wall("Plain", kX, 64);
+  CMapPos cells[kMaxGateCells];
+  ASSERT_EQ(door->GetGateCells(cells, 1), 1);
+  EXPECT_EQ(cells[0], (CMapPos{kX + 1, kY, 0}));
+  EXPECT_TRUE(door->IsEndCell(kX - 1, kY, 0));
+  EXPECT_FALSE(door->IsEndCell(kX + 1, kY, 0)) << "its gate cell";
+  EXPECT_TRUE(plain->IsEndCell(kX, kY + 1, 0)) << "other kinds keep every end cell";
+  MeshHooks().point = nullptr;
 }
 
 TEST_F(WallJoinsTest, FootprintsClearOnlyTheCornerPiecesTheyCoverWhole) {

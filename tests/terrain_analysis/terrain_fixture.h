@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/tile_transitions.h"
+#include "support/map_hash.h"
 #include "terrain_analysis/surface_painting.h"
 
 namespace terrain_fixture {
@@ -67,10 +68,6 @@ inline bool HasValidTile(i32 x, i32 y) {
   return false;
 }
 
-inline u64 HashBytes(const void* data, std::size_t size, u64 hash = 1469598103934665603ull) {
-  const u8* bytes = static_cast<const u8*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+using testing_support::HashBytes;
 
 }  // namespace terrain_fixture

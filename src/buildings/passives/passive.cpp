@@ -2,6 +2,7 @@
 // damage, visibility, record switches and the level line.
 #include "buildings/passives/passive.h"
 
+#include "buildings/building.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -14,10 +15,23 @@
 #include "objects/generic.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
+#include "objects/top_objects.h"
 
 namespace {
 
 i32 CellOf(u16 fine) { return fine >> 8; }
+
+// An entrance cell that a structure holds, or that something stands on higher than the
+// target point lies above the ground.
+bool IsBlockedEntrance(i32 x, i32 y, i32 level, i32 pointHeight) {
+  if (!IsCellOnMap(x, y)) return false;
+  const u32 marker = passive_cells::Marker(x, y, level);
+  if (marker == kOccupancyStructure) return true;
+  if (marker == 0) return false;
+  const i32 ground = level == 0 ? passive_cells::Altitude(x, y) : kEmptyGroundHeight;
+  const i32 standing = cellMaps.floor[level != 0][CellIndex(x, y)];
+  return pointHeight - ground < 2 * (standing - ground);
+}
 
 }  // namespace
 
@@ -124,7 +138,43 @@ void CPassive::Remove(i32 reason, CObjectOwner* killer) {
   const u32 flags = GetPassiveFlags();
   if (flags & kPassiveBridgeBits) CrushWhatStandsOn();
   if (flags & kPassiveEdge) SetEdgeMarkers(0);
+  if (placed) RestoreMarksAround();
   Release();
+}
+
+CCellRect CPassive::GetMarkedRect() {
+  const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]);
+  return GetFootprintRectAt(footprint, position.x >> 8, position.y >> 8);
+}
+
+void CPassive::RestoreMarksAround() {
+  // The cell maps keep no owner of a mark, so the passives still standing on the cells this
+  // one cleared write theirs again; edge bits across this piece's edge too.
+  CCellRect cleared = GetMarkedRect();
+  if ((GetPassiveFlags() & kPassiveEdge) && side >= 0 && side <= 3) cleared = cleared.Grown(1);
+  const i32 level = position.z >> 13;
+  // Footprints reach up to three cells from their anchor.
+  const CCellRect area = ClampToMap(cleared.Grown(3));
+  if (area.IsEmpty()) return;
+  CObjectRefArray again;
+  for (i32 by = area.y0 >> 2; by <= (area.y1 - 1) >> 2; ++by)
+    for (i32 bx = area.x0 >> 2; bx <= (area.x1 - 1) >> 2; ++bx)
+      WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
+        CPassive* other = AsPassive(&object);
+        if (!other || other == this || !other->IsInBlockGrid() || (other->position.z >> 13) != level ||
+            IsOfClass(other->GetClassId(), kClassTriggerPassive))
+          return false;
+        CCellRect marked = other->GetMarkedRect();
+        if (other->GetPassiveFlags() & kPassiveEdge) marked = marked.Grown(1);
+        if (!Intersect(marked, cleared).IsEmpty()) again.Add(CObjectRef<>(other));
+        return false;
+      });
+  for (i32 i = 0; i < again.GetSize(); ++i) {
+    CPassive* other = AsPassive(static_cast<CGeneric*>(again[i].Get()));
+    if (!other) continue;
+    other->MarkCells(kOccupancyStructure, -1, -1, -1, -1);
+    if (other->GetPassiveFlags() & kPassiveEdge) other->SetEdgeMarkers(1);
+  }
 }
 
 void CPassive::CrushWhatStandsOn() {
@@ -187,6 +237,10 @@ CGeneric* CPassive::SpawnRemains(i32 damage) {
     piece->MarkFlatCells(kOccupancyStructure, x, y, angles.values[0]);
     static const CByte3 kNoHit{};
     if (damage > 0) piece->TakeDamage(position, kNoHit, 0, damage, 0, 0, 1, -1);
+  } else if (IsOfClass(object->GetClassId(), kClassFlyingEffect)) {
+    CByte3 heading;
+    heading.values[0] = angles.values[0];
+    objectEffects->LaunchFlyingEffect(*object, position, heading);
   } else {
     object->SetPosition(position, angles, 1);
   }
@@ -249,7 +303,38 @@ i32 CPassive::NearestMeshPoint(i32 first, const CMapPos& from, CMapPos* out) {
 }
 
 i32 CPassive::GetNearestTargetPoint(const CMapPos& from, CMapPos* out) {
-  return NearestMeshPoint(34, from, out);
+  if (mapFlags & kMapSingleTargetPoint) return NearestMeshPoint(kFirstEntranceMeshPoint, from, out);
+  CObjectMesh* mesh = GetMesh(0);
+  *out = position;
+  if (!mesh) return 0;
+  const u8 snapped = u8(angles.values[0] & 0xC0);
+  const i32 quarter = snapped >> 6;
+  i16 entrances[kEntranceOffsets][2] = {};
+  GetEntranceCellsOf(*this, recordId, snapped, entrances);
+  const i32 x = position.x >> 8, y = position.y >> 8, level = position.z >> 13;
+  i32 best = -1, bestDistance = 0;
+  bool normalTaken = false;
+  for (i32 i = 0; i < 4; ++i) {
+    const CMeshPoint point = mesh->GetPoint(kFirstEntranceMeshPoint + i, snapped);
+    if (point.x == kUndefinedMeshPoint) continue;
+    const CMapPos at{u16(position.x + point.x), u16(position.y + point.y), u16(position.z + point.z)};
+    const i32 cx = x + entrances[quarter * 4 + i][0], cy = y + entrances[quarter * 4 + i][1];
+    if (IsBlockedEntrance(cx, cy, level, at.z & kHeightMask)) {
+      // A blocked slot serves only while no free one has been found.
+      if (!normalTaken) {
+        best = i;
+        *out = at;
+      }
+      continue;
+    }
+    const i32 distance = OctagonalDistance(i32(at.x) - from.x, i32(at.y) - from.y);
+    if (normalTaken && distance >= bestDistance) continue;
+    normalTaken = true;
+    best = i;
+    bestDistance = distance;
+    *out = at;
+  }
+  return best < 0 ? 0 : best;
 }
 
 i32 CPassive::GetNearestEffectPoint(const CMapPos& from, CMapPos* out) {

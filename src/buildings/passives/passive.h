@@ -92,6 +92,7 @@ class CPassive : public CMapObject {
   i32 GetMeshHeight();
   // The mesh's height over footprint cell (row, column) at quadrant q.
   i32 GetMeshCellHeight(i32 row, i32 column, i32 quadrant);
+  // Free slots first: a slot whose entrance cell is blocked serves only without free ones.
   i32 GetNearestTargetPoint(const CMapPos& from, CMapPos* out);
   i32 GetNearestEffectPoint(const CMapPos& from, CMapPos* out);
   // Switches to another record of the same kind; an id naming no record changes nothing.
@@ -141,6 +142,9 @@ class CPassive : public CMapObject {
 
  private:
   bool IsRaisedRailroad() const;
+  // The cells the passive marks: its cell when it has one, else its footprint.
+  CCellRect GetMarkedRect();
+  void RestoreMarksAround();
   i32 NearestMeshPoint(i32 first, const CMapPos& from, CMapPos* out);
   void ApplyPlacementVariation(i32 x, i32 y);
   void AttachPlacementEffect();
