@@ -213,6 +213,36 @@ void CUnit::TurnToAtAltitude(u8 facing, u16 altitude, i32 gentle) {
 
 i32 CUnit::AdvanceStep() {
   CrushSquadsUnderneath();
+  return MovementStep();
+}
+
+void CUnit::InterpolateStep(i32 left, CMapPos* at, CByte3* turn) const {
+  const i32 duration = stepDuration ? stepDuration : 1;
+  if (stepCurve == kStraightCurve || stepCurve == kStraightNoTurnCurve) {
+    at->x = u16(stepEndX - stepDeltaX * left / duration);
+    at->y = u16(stepEndY - stepDeltaY * left / duration);
+    turn->values[0] = u8(stepEndDir - stepDeltaDir * left / duration);
+    return;
+  }
+  i32 j = stepArcEnd - stepArcDelta * left / duration - 1;
+  j = j < 0 ? 0 : j > kCurvePoints - 1 ? kCurvePoints - 1 : j;
+  const CCurvePoint p = PlaceCurvePoint(GetCurvePoint(stepCurve & 15, j), (stepCurve >> 4) & 7);
+  at->x = u16(((position.x & 0xFF00) | 0x80) + p.dx);
+  at->y = u16(((position.y & 0xFF00) | 0x80) + p.dy);
+  turn->values[0] = u8(p.facing + ((stepCurve & 0x80) ? 128 : 0));
+}
+
+void CUnit::AdvanceFrameAndLean(i32 left, u8 startFacing) {
+  const i32 duration = stepDuration ? stepDuration : 1;
+  animationFrame = u16(stepEndPose - stepDeltaPose * left / duration);
+  if (stepDeltaX == 0 && stepDeltaY == 0) {
+    bank = TowardZero(bank);
+  } else {
+    bank = Toward(bank, 4 * i8(u8(angles.values[0] - startFacing)));
+  }
+}
+
+i32 CUnit::MovementStep() {
   const u8 startFacing = angles.values[0];
   if (stepCountdown == 0) return 0;
   if (--stepCountdown == 0) {
@@ -223,29 +253,11 @@ i32 CUnit::AdvanceStep() {
     return 0;
   }
   const i32 c = stepCountdown;
-  const i32 duration = stepDuration ? stepDuration : 1;
   CMapPos at = position;
   CByte3 turn = angles;
-  if (stepCurve == kStraightCurve || stepCurve == kStraightNoTurnCurve) {
-    at.x = u16(stepEndX - stepDeltaX * c / duration);
-    at.y = u16(stepEndY - stepDeltaY * c / duration);
-    turn.values[0] = u8(stepEndDir - stepDeltaDir * c / duration);
-  } else {
-    i32 j = stepArcEnd - stepArcDelta * c / duration - 1;
-    j = j < 0 ? 0 : j > kCurvePoints - 1 ? kCurvePoints - 1 : j;
-    const CCurvePoint p =
-        PlaceCurvePoint(GetCurvePoint(stepCurve & 15, j), (stepCurve >> 4) & 7);
-    at.x = u16(((position.x & 0xFF00) | 0x80) + p.dx);
-    at.y = u16(((position.y & 0xFF00) | 0x80) + p.dy);
-    turn.values[0] = u8(p.facing + ((stepCurve & 0x80) ? 128 : 0));
-  }
+  InterpolateStep(c, &at, &turn);
   SetPosition(at, turn, 0);
-  animationFrame = u16(stepEndPose - stepDeltaPose * c / duration);
-  if (stepDeltaX == 0 && stepDeltaY == 0) {
-    bank = TowardZero(bank);
-  } else {
-    bank = Toward(bank, 4 * i8(u8(angles.values[0] - startFacing)));
-  }
+  AdvanceFrameAndLean(c, startFacing);
   SettleOnTerrain();
   if (stepDuration > kLongSegmentTicks && c < stepDuration - kLongSegmentCut) {
     stepCountdown = 1;
