@@ -107,6 +107,7 @@ class Setup {
       if (unit->GetState() == kUnitStateMoving || (unit->flags & kUnitMoving)) continue;
       const i32 x = unit->GetCellX() == StartX(n) ? StartX(n) + kWalk : StartX(n);
       unit->SetGoal(x, RowY(n), 0, 0xFF, 0xFF, -1);
+      ++walks;
       unit->SetState(kUnitStateMoving);
     }
   }
@@ -118,14 +119,17 @@ class Setup {
   CClassRecord weaponClass;
   CLevel level;
   std::vector<CUnit*> units;
+  i64 walks = 0;
 };
 
 void BM_SquadsWalking(benchmark::State& state) {
   double referenceMs = 0;
+  double referenceWalks = 0;
   {
     Setup plain;
     plain.PlaceAll("Walker");
     referenceMs = TimePer<std::milli>([&] { plain.Tick(); }, kTicks);
+    referenceWalks = double(plain.walks) / kSquads;
   }
   Setup setup;
   setup.PlaceAll("Squad");
@@ -138,6 +142,9 @@ void BM_SquadsWalking(benchmark::State& state) {
   state.counters["us_per_squad_step"] = walkMs * 1000.0 / (double(kTicks) * kSquads);
   state.counters["reference_ms_per_tick"] = referenceMs;
   state.counters["ratio"] = walkMs / kTicks / referenceMs;
+  // Walks of 12 cells begun per walker over all the runs: both sides really walk.
+  state.counters["walks_per_squad"] = double(setup.walks) / kSquads;
+  state.counters["reference_walks_per_unit"] = referenceWalks;
 }
 BENCHMARK(BM_SquadsWalking)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,6 +13,7 @@
 #include "objects/cell_occupancy.h"
 #include "support/path_maps.h"
 #include "units/movement_budgets.h"
+#include "units/movement_segments.h"
 #include "units/unit_queries.h"
 
 namespace {
@@ -123,6 +124,35 @@ TEST_F(SquadMoveTest, TheStartSpeedHoldsOverItsDistanceThenFallsAStepAtATime) {
       EXPECT_EQ(cellMaps.squadPresence[0][CellIndex(x, row)], end ? 0x100 : 0) << "cell " << x;
     }
   }
+}
+
+TEST_F(SquadMoveTest, StepsAreTimedByTheMembersValuesTheSquadsSpeedAndItsOwnCosts) {
+  CHumanSquad* squad = MakeSquad("Five", &red, 10, 10);
+  struct Case {
+    const char* what;
+    u8 speed;
+    u32 crawling;
+    i32 factor;  // the night doubles the step value
+  };
+  const Case cases[] = {
+      {"walking on class 0", 10, 0, 2 * 20},
+      {"at twice the pace", 20, 0, 20},
+      {"crawling takes entry 7", 10, 1, 2 * 27},
+  };
+  for (const Case& c : cases) {
+    squad->speed = c.speed;
+    squad->crawling = c.crawling;
+    EXPECT_EQ(squad->GetStepTimeFactor(0, 10, 10, 0), c.factor) << c.what;
+  }
+  squad->speed = 10;
+  squad->crawling = 0;
+  EXPECT_EQ(squad->GetSegmentBaseTicks(0, kSegmentStraight), 4) << "not the vehicles' 8";
+  EXPECT_EQ(squad->CUnit::GetMoveCost(0, kSegmentStraight), 8);
+  squad->SetPosition(squad->position, CByte3{{64, 0, 0}}, 0);
+  squad->movementNote = 0;
+  Order(squad, 14, 10);
+  Tick(squad);
+  EXPECT_EQ(squad->movementNote, 20) << "the step value the segment was timed by";
 }
 
 TEST_F(SquadMoveTest, ADashMidWalkShortensTheNextStepAndAPushedSquadStartsWithOne) {
