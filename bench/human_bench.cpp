@@ -4,26 +4,19 @@
 // one squad step and of one tick of all squads.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_world.h"
 #include "core/class_registry.h"
 #include "core/random.h"
-#include "gamedata/block_grid.h"
-#include "gamedata/level.h"
-#include "gamedata/path_regions.h"
 #include "gamedata/record_types.h"
-#include "gamedata/search_pass.h"
-#include "gamedata/worlds.h"
 #include "objects/object_creation.h"
 #include "subobjects/humans/human.h"
 #include "subobjects/humans/human_squad.h"
 #include "subobjects/humans/human_type_cache.h"
 #include "subobjects/weapon.h"
-#include "support/path_maps.h"
 #include "support/soldier_records.h"
-#include "units/movement_budgets.h"
 #include "units/unit_queries.h"
 #include "units/unit_record.h"
 
@@ -61,17 +54,8 @@ class Setup {
     RegisterClassOf<CHumanSquad>(squadClass, kClassHumanSquad);
     RegisterClassOf<CHuman>(humanClass, kClassHuman);
     RegisterClassOf<CWeapon>(weaponClass, kClassWeapon);
-    level.SetRectangle(0, 0, kMapSize, kMapSize);
-    currentWorld = &level;
-    ClearBlockGrid();
-    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
-    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
-    OpenSteps({0, 0, kMapSize, kMapSize}, true);
-    UpdatePathSectors(level, {0, 0, kMapSize, kMapSize}, 0);
+    OpenBenchWorld(level);
     RegisterUnitServices();
-    movementBudgets->ResetForGame();
-    movementBudgets->InitUnitBudgets();
-    ResetSearchPass();
     ClearHumanTypeCache();
   }
   ~Setup() {
@@ -80,9 +64,7 @@ class Setup {
       unit->Release();
     }
     ClearHumanTypeCache();
-    ClearPathSectors();
-    ClearBlockGrid();
-    currentWorld = nullptr;
+    CloseBenchWorld();
     UnregisterClass(weaponClass);
     UnregisterClass(humanClass);
     UnregisterClass(squadClass);

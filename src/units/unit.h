@@ -224,8 +224,11 @@ class CUnit : public CCommandableObject {
   // The ground pair for the cell entered (cameFromKind: the terrain kind left, -1 none).
   void UpdateGroundEffect(i32 x, i32 y, i32 layer, i32 d, i32 cameFromKind);
   void StartMotionEffects(i32 x, i32 y, i32 layer, i32 d);
-  // The planned segment's position and facing with `left` ticks to go, straight or on its arc.
-  void InterpolateStep(i32 left, CMapPos* at, CByte3* turn) const;
+  // The planned segment's end taken at once: position, facing and frame.
+  void ArriveAtStepEnd();
+  // Sets the planned segment's position and facing with `left` ticks to go, straight or on
+  // its arc.
+  void MoveAlongStep(i32 left);
   // The planned segment's frame with `left` ticks to go, and the lean toward the turn made
   // since startFacing (back toward level while the segment goes nowhere).
   void AdvanceFrameAndLean(i32 left, u8 startFacing);

@@ -216,20 +216,31 @@ i32 CUnit::AdvanceStep() {
   return MovementStep();
 }
 
-void CUnit::InterpolateStep(i32 left, CMapPos* at, CByte3* turn) const {
+void CUnit::ArriveAtStepEnd() {
+  position.x = stepEndX;
+  position.y = stepEndY;
+  angles.values[0] = stepEndDir;
+  animationFrame = stepEndPose;
+}
+
+void CUnit::MoveAlongStep(i32 left) {
   const i32 duration = stepDuration ? stepDuration : 1;
+  CMapPos at = position;
+  CByte3 turn = angles;
   if (stepCurve == kStraightCurve || stepCurve == kStraightNoTurnCurve) {
-    at->x = u16(stepEndX - stepDeltaX * left / duration);
-    at->y = u16(stepEndY - stepDeltaY * left / duration);
-    turn->values[0] = u8(stepEndDir - stepDeltaDir * left / duration);
-    return;
+    at.x = u16(stepEndX - stepDeltaX * left / duration);
+    at.y = u16(stepEndY - stepDeltaY * left / duration);
+    turn.values[0] = u8(stepEndDir - stepDeltaDir * left / duration);
+  } else {
+    i32 j = stepArcEnd - stepArcDelta * left / duration - 1;
+    j = j < 0 ? 0 : j > kCurvePoints - 1 ? kCurvePoints - 1 : j;
+    const CCurvePoint p =
+        PlaceCurvePoint(GetCurvePoint(stepCurve & 15, j), (stepCurve >> 4) & 7);
+    at.x = u16(((position.x & 0xFF00) | 0x80) + p.dx);
+    at.y = u16(((position.y & 0xFF00) | 0x80) + p.dy);
+    turn.values[0] = u8(p.facing + ((stepCurve & 0x80) ? 128 : 0));
   }
-  i32 j = stepArcEnd - stepArcDelta * left / duration - 1;
-  j = j < 0 ? 0 : j > kCurvePoints - 1 ? kCurvePoints - 1 : j;
-  const CCurvePoint p = PlaceCurvePoint(GetCurvePoint(stepCurve & 15, j), (stepCurve >> 4) & 7);
-  at->x = u16(((position.x & 0xFF00) | 0x80) + p.dx);
-  at->y = u16(((position.y & 0xFF00) | 0x80) + p.dy);
-  turn->values[0] = u8(p.facing + ((stepCurve & 0x80) ? 128 : 0));
+  SetPosition(at, turn, 0);
 }
 
 void CUnit::AdvanceFrameAndLean(i32 left, u8 startFacing) {
@@ -246,17 +257,11 @@ i32 CUnit::MovementStep() {
   const u8 startFacing = angles.values[0];
   if (stepCountdown == 0) return 0;
   if (--stepCountdown == 0) {
-    position.x = stepEndX;
-    position.y = stepEndY;
-    angles.values[0] = stepEndDir;
-    animationFrame = stepEndPose;
+    ArriveAtStepEnd();
     return 0;
   }
   const i32 c = stepCountdown;
-  CMapPos at = position;
-  CByte3 turn = angles;
-  InterpolateStep(c, &at, &turn);
-  SetPosition(at, turn, 0);
+  MoveAlongStep(c);
   AdvanceFrameAndLean(c, startFacing);
   SettleOnTerrain();
   if (stepDuration > kLongSegmentTicks && c < stepDuration - kLongSegmentCut) {

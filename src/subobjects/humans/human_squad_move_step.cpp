@@ -31,10 +31,7 @@ i32 CHumanSquad::MovementStep() {
   if (stepCountdown == 0) return 0;
   const CMapPos before = position;
   if (--stepCountdown == 0) {
-    position.x = stepEndX;
-    position.y = stepEndY;
-    angles.values[0] = stepEndDir;
-    animationFrame = stepEndPose;
+    ArriveAtStepEnd();
     SetMembersDirection(stepEndDir);
     CarryMembers(before, position);
     SlowDownAfterStep(stepDeltaX, stepDeltaY);
@@ -42,10 +39,7 @@ i32 CHumanSquad::MovementStep() {
   }
   const u8 startFacing = angles.values[0];
   const i32 left = stepCountdown;
-  CMapPos at = position;
-  CByte3 turn = angles;
-  InterpolateStep(left, &at, &turn);
-  SetPosition(at, turn, 0);
+  MoveAlongStep(left);
   CarryMembers(before, position);
   AdvanceFrameAndLean(left, startFacing);
   SettleOnTerrain();

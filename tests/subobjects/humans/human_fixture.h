@@ -74,6 +74,18 @@ class HumanTest : public SubObjectTest {
   TOwner enemy{4, 0};
 };
 
+// Soldiers starting a move at 10 ("Soldier"), 20 ("Fast") and 12 ("Brisk"), and the squads
+// "Runners" (two fast), "Walkers" (one brisk) and "Five" (five soldiers).
+inline std::vector<ParRecord> PacedSquadRecords() {
+  ParRecord fast = SoldierRecord("Fast");
+  fast.fields[64] = Num(20);
+  ParRecord brisk = SoldierRecord("Brisk");
+  brisk.fields[64] = Num(12);
+  return {SoldierRecord("Soldier"), fast, brisk, SquadRecord("Runners", {"Fast", "Fast"}),
+          SquadRecord("Walkers", {"Brisk"}),
+          SquadRecord("Five", {"Soldier", "Soldier", "Soldier", "Soldier", "Soldier"})};
+}
+
 // Squads of soldiers on open ground.
 class SquadTest : public HumanTest {
  protected:

@@ -25,13 +25,7 @@ constexpr i32 kMapCells = 48;
 class SquadMoveTest : public SquadTest {
  protected:
   SquadMoveTest() {
-    ParRecord fast = SoldierRecord("Fast");
-    fast.fields[64] = Num(20);
-    ParRecord brisk = SoldierRecord("Brisk");
-    brisk.fields[64] = Num(12);
-    LoadHumans({SoldierRecord("Soldier"), fast, brisk, SquadRecord("Runners", {"Fast", "Fast"}),
-                SquadRecord("Walkers", {"Brisk"}),
-                SquadRecord("Five", {"Soldier", "Soldier", "Soldier", "Soldier", "Soldier"})});
+    LoadHumans(PacedSquadRecords());
     level.SetRectangle(0, 0, kMapCells, kMapCells);
     std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
     OpenSteps({0, 0, kMapCells, kMapCells}, true);
