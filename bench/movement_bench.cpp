@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_world.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
 #include "gamedata/block_grid.h"
@@ -65,16 +66,7 @@ class Setup {
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CBenchSquad>(squadClass, kClassHumanSquad);
-    level.SetRectangle(0, 0, kMapSize, kMapSize);
-    currentWorld = &level;
-    ClearBlockGrid();
-    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
-    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
-    OpenSteps({0, 0, kMapSize, kMapSize}, true);
-    UpdatePathSectors(level, {0, 0, kMapSize, kMapSize}, 0);
-    movementBudgets->ResetForGame();
-    movementBudgets->InitUnitBudgets();
-    ResetSearchPass();
+    OpenBenchWorld(level);
     own.iffNumber = 0;
     enemy.iffNumber = 1;
   }
@@ -83,9 +75,7 @@ class Setup {
       unit->Remove(1, nullptr);
       unit->Release();
     }
-    ClearPathSectors();
-    ClearBlockGrid();
-    currentWorld = nullptr;
+    CloseBenchWorld();
     UnregisterClass(squadClass);
     UnregisterClass(unitClass);
     meshSource.Install(nullptr);

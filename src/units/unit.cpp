@@ -196,10 +196,14 @@ i32 CUnit::OccupiesAltitude(i32 level) {
   return level >= b - 1 && level <= a + 1 ? 1 : 0;
 }
 
+u32 CUnit::GetStepValue(i32 groundClass) {
+  const i32 i = IsCrawling() ? 7 : groundClass;
+  return i >= 0 && i <= 7 ? GetStepTable()[i] : 0;
+}
+
 i32 CUnit::GetStepTimeFactor(i32 groundClass, i32 x, i32 y, i32 layer) {
-  const i32 i = GetSquadTerrainIndex() ? 7 : groundClass;
-  if (i < 0 || i > 7) return 0;
-  const u32 access = GetTerrainAccess()[i];
+  const i32 i = IsCrawling() ? 7 : groundClass;
+  const u32 access = GetStepValue(groundClass);
   if (access == 0) return 0;
   const u32 day = (CurrentGameTick() >> 6) & 255;
   u32 m = 2;
@@ -217,7 +221,7 @@ i32 CUnit::GetStepTimeFactor(i32 groundClass, i32 x, i32 y, i32 layer) {
   } else if (flying && wind >= kStrongWind) {
     m = 3 + (m > 1 ? 1 : 0);
   }
-  const u32 divisor = u32(GetStepTimeDivisor());
+  const u32 divisor = u32(GetSpeedFactor());
   return divisor ? i32(m * access * 10 / divisor) : 0;
 }
 

@@ -167,7 +167,6 @@ class CUnit : public CCommandableObject {
   virtual i32 GetAirspaceMargin() { return 1; }
   virtual i32 CountsInUnitValue() { return 1; }
   virtual i32 RemoveOnRequest();
-  virtual void OnMovingChanged() {}
   virtual void OnSegmentPaused() {}
   virtual void SetGroundSpeed(i32 speed) { (void)speed; }
   virtual i32 AdvanceStep();
@@ -175,11 +174,9 @@ class CUnit : public CCommandableObject {
   virtual bool IsCellOccupied(i32 x, i32 y, i32 layer);
   virtual bool HasCellOccupancy(u32 kind, i32 x, i32 y, i32 layer);
   virtual const u32* GetTerrainAccess() const;
-  virtual i32 GetStepTimeDivisor() { return 10; }
-  virtual i32 GetSegmentBaseTicks(i32 animationKind, i32 segmentKind);
+  // The base ticks of a segment kind: the cost row of the animation kind (0 without one).
+  i32 GetSegmentBaseTicks(i32 animationKind, i32 segmentKind);
   virtual i32 IsSquad() { return 0; }
-  virtual i32 GetSquadTerrainIndex() { return 0; }
-  virtual i32 IsFacingReady(u8 facing) { (void)facing; return 1; }
   // 1 while squads still had to be sent off the exit cell; the crew exit code fills it in.
   virtual i32 MakeRoomAtExit(u32 argument) { (void)argument; return 0; }
 
@@ -227,12 +224,40 @@ class CUnit : public CCommandableObject {
   // The ground pair for the cell entered (cameFromKind: the terrain kind left, -1 none).
   void UpdateGroundEffect(i32 x, i32 y, i32 layer, i32 d, i32 cameFromKind);
   void StartMotionEffects(i32 x, i32 y, i32 layer, i32 d);
+  // The planned segment's end taken at once: position, facing and frame.
+  void ArriveAtStepEnd();
+  // Sets the planned segment's position and facing with `left` ticks to go, straight or on
+  // its arc.
+  void MoveAlongStep(i32 left);
+  // The planned segment's frame with `left` ticks to go, and the lean toward the turn made
+  // since startFacing (back toward level while the segment goes nowhere).
+  void AdvanceFrameAndLean(i32 left, u8 startFacing);
+  // The step table's value for a ground class, crawling taking entry 7; 0 off the table.
+  u32 GetStepValue(i32 groundClass);
   // The standing unit keeps only the ground effect of shallow water.
   void EndMotionEffects(i32 x, i32 y, i32 layer);
 
   // Squad hooks: what the unit movement asks of a squad and what a squad uses of it. The
   // bodies answer for a squad that is nothing but a unit with crew seats; the squad class
   // overrides them with its members' own rules.
+  // The moving flag changed (both ways).
+  virtual void BeginMove() {}
+  // The route ended and the unit stands.
+  virtual void EndMove() {}
+  // The step value (the step table's entry) the next segment is timed by.
+  virtual void SetMovementNote(i32 value) { (void)value; }
+  // One tick of the planned segment: 1 while it runs, 0 once it is over.
+  virtual i32 MovementStep();
+  // Whether a straight step may start: every member already faces the step.
+  virtual i32 AllMembersFace(u8 direction) { (void)direction; return 1; }
+  // Step values by ground class 0..6 and 7 for crawling; units read their record's access.
+  virtual const u32* GetStepTable() { return GetTerrainAccess(); }
+  // Divides the step times: 10 is the unit's walking pace.
+  virtual i32 GetSpeedFactor() { return 10; }
+  // The base ticks of segment kind (the cost column) in a cost row.
+  virtual i32 GetMoveCost(i32 movementRow, i32 terrainClass);
+  // Crawling squads take their step values from entry 7.
+  virtual i32 IsCrawling() { return 0; }
   // A squad in state 45 is neither sent aside nor asked to make way.
   virtual i32 IsInState45() { return GetState() == 45; }
   // A squad given a new step queue by make-way or sent aside by a vehicle.

@@ -213,25 +213,26 @@ void CUnit::TurnToAtAltitude(u8 facing, u16 altitude, i32 gentle) {
 
 i32 CUnit::AdvanceStep() {
   CrushSquadsUnderneath();
-  const u8 startFacing = angles.values[0];
-  if (stepCountdown == 0) return 0;
-  if (--stepCountdown == 0) {
-    position.x = stepEndX;
-    position.y = stepEndY;
-    angles.values[0] = stepEndDir;
-    animationFrame = stepEndPose;
-    return 0;
-  }
-  const i32 c = stepCountdown;
+  return MovementStep();
+}
+
+void CUnit::ArriveAtStepEnd() {
+  position.x = stepEndX;
+  position.y = stepEndY;
+  angles.values[0] = stepEndDir;
+  animationFrame = stepEndPose;
+}
+
+void CUnit::MoveAlongStep(i32 left) {
   const i32 duration = stepDuration ? stepDuration : 1;
   CMapPos at = position;
   CByte3 turn = angles;
   if (stepCurve == kStraightCurve || stepCurve == kStraightNoTurnCurve) {
-    at.x = u16(stepEndX - stepDeltaX * c / duration);
-    at.y = u16(stepEndY - stepDeltaY * c / duration);
-    turn.values[0] = u8(stepEndDir - stepDeltaDir * c / duration);
+    at.x = u16(stepEndX - stepDeltaX * left / duration);
+    at.y = u16(stepEndY - stepDeltaY * left / duration);
+    turn.values[0] = u8(stepEndDir - stepDeltaDir * left / duration);
   } else {
-    i32 j = stepArcEnd - stepArcDelta * c / duration - 1;
+    i32 j = stepArcEnd - stepArcDelta * left / duration - 1;
     j = j < 0 ? 0 : j > kCurvePoints - 1 ? kCurvePoints - 1 : j;
     const CCurvePoint p =
         PlaceCurvePoint(GetCurvePoint(stepCurve & 15, j), (stepCurve >> 4) & 7);
@@ -240,12 +241,28 @@ i32 CUnit::AdvanceStep() {
     turn.values[0] = u8(p.facing + ((stepCurve & 0x80) ? 128 : 0));
   }
   SetPosition(at, turn, 0);
-  animationFrame = u16(stepEndPose - stepDeltaPose * c / duration);
+}
+
+void CUnit::AdvanceFrameAndLean(i32 left, u8 startFacing) {
+  const i32 duration = stepDuration ? stepDuration : 1;
+  animationFrame = u16(stepEndPose - stepDeltaPose * left / duration);
   if (stepDeltaX == 0 && stepDeltaY == 0) {
     bank = TowardZero(bank);
   } else {
     bank = Toward(bank, 4 * i8(u8(angles.values[0] - startFacing)));
   }
+}
+
+i32 CUnit::MovementStep() {
+  const u8 startFacing = angles.values[0];
+  if (stepCountdown == 0) return 0;
+  if (--stepCountdown == 0) {
+    ArriveAtStepEnd();
+    return 0;
+  }
+  const i32 c = stepCountdown;
+  MoveAlongStep(c);
+  AdvanceFrameAndLean(c, startFacing);
   SettleOnTerrain();
   if (stepDuration > kLongSegmentTicks && c < stepDuration - kLongSegmentCut) {
     stepCountdown = 1;

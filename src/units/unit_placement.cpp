@@ -270,7 +270,7 @@ void CUnit::Remove(i32 reason, CObjectOwner* killer) {
   }
   if (flags & kUnitMoving) {
     flags &= ~kUnitMoving;
-    OnMovingChanged();
+    BeginMove();
     ClearFlagByte(0x10);
     SetStandingFlag();
   }

@@ -79,11 +79,15 @@ ESituation SituationOf(const CSegmentPlan& plan, i32 animationKind) {
 
 }  // namespace
 
+i32 CUnit::GetMoveCost(i32 movementRow, i32 terrainClass) {
+  if (movementRow < 0 || movementRow > 2 || terrainClass < 0 || terrainClass > 6) return 0;
+  return kBaseTicks[movementRow][terrainClass];
+}
+
 i32 CUnit::GetSegmentBaseTicks(i32 animationKind, i32 segmentKind) {
   if (segmentKind < 0 || segmentKind > 6) return 0;
   // Kinds without a row of their own move like kind 0.
-  const i32 row = animationKind >= 0 && animationKind < 3 ? animationKind : 0;
-  return kBaseTicks[row][segmentKind];
+  return GetMoveCost(animationKind >= 0 && animationKind < 3 ? animationKind : 0, segmentKind);
 }
 
 i32 CUnit::StartNextMoveSegment(i32* keep) {
@@ -182,8 +186,9 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
       flags |= kUnitPausing;
     } else {
       flags |= kUnitMoving;
-      OnMovingChanged();
-      if (!onStructure) SetCellOccupancy(kCellReserved, cx, cy, layer);
+      BeginMove();
+      // Through the marks, so a squad counts itself as leaving rather than as standing.
+      if (!onStructure) MarkCells(kCellReserved, cx, cy, layer, 0);
       SetFlagByte(kMovingFlagByte);
       flags &= ~kUnitStanding;
       StartMotionEffects(cx, cy, layer, FacingIndexOf(angles.values[0]));
@@ -195,12 +200,13 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
   if (kind == kSegmentIdle && !crowded) {
     if (flags & kUnitMoving) {
       flags &= ~kUnitMoving;
-      OnMovingChanged();
+      BeginMove();
+      EndMove();
       if (RecordValue(*this, kValueGroundFit) == kGroundFitBanks) angles.values[2] = 0;
     }
     if (!onStructure)
-      SetCellOccupancy((flags & (kUnitBusy | kUnitSecondBusy)) ? kCellBusyUnit : kCellIdleUnit, cx,
-                       cy, layer);
+      MarkCells((flags & (kUnitBusy | kUnitSecondBusy)) ? kCellBusyUnit : kCellIdleUnit, cx, cy,
+                layer, 0);
     ClearFlagByte(kMovingFlagByte);
     SetStandingFlag();
     EndMotionEffects(cx, cy, layer);
@@ -228,8 +234,9 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     const i32 groundClass = GroundClassOfCell(cx, cy, layer);
     timing.timeFactor = groundClass == 0xFF ? 1 : GetStepTimeFactor(groundClass, cx, cy, layer);
     SetGroundSpeed(timing.timeFactor);
+    if (groundClass != 0xFF) SetMovementNote(i32(GetStepValue(groundClass)));
   }
-  if (kind == kSegmentStraight) timing.facingReady = IsFacingReady(plan.facing) != 0;
+  if (kind == kSegmentStraight) timing.facingReady = AllMembersFace(plan.facing) != 0;
   if (kind == kSegmentTurn)
     timing.turnScale32 = GetTurnScale32(std::abs(TurnStepOf(i8(u8(kDirFacing[r & 7] - plan.facing)), squad)));
   FillSegment(plan, kind, r, timing, fixedTicks);

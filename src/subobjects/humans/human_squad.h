@@ -65,22 +65,29 @@ class CHumanSquad : public CUnit {
   i32 TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos& from, const CMapPos& to,
                           i32 recordId, i32 seat, i32 onlyPassengers) override;
 
-  // Movement.
-  void BeginMove();
-  void EndMove();
-  // One step of the squad's own planned movement bookkeeping: the turn on the spot, or the
-  // carrying along of the members and the fall of the start speed at an arrival.
+  // Movement: the unit movement's hooks, and the squad's own bookkeeping of a step.
+  void BeginMove() override;
+  void EndMove() override;
+  // The unit's interpolation with the members carried along, turned and placed on the ground;
+  // a segment that goes nowhere waits until every member faces its end.
+  i32 MovementStep() override;
+  void SetMovementNote(i32 value) override { movementNote = u8(value); }
+  const u32* GetStepTable() override { return stepValues; }
+  i32 GetSpeedFactor() override { return speed; }
+  i32 GetMoveCost(i32 movementKind, i32 terrainClass) override;
+  i32 IsCrawling() override { return i32(crawling); }
+  i32 AllMembersFace(u8 direction) override;
+  // Pushed aside or given a new step queue: standing, the next move starts as a dash; moving,
+  // the raised speed holds for another 512 and the members face the squad's way.
+  void ReactToPush() override;
+  // The squad, then each member at its own point: height only standing, tilted crawling.
+  void SettleOnTerrain() override;
+  void PlaceMemberOnTerrain(CHuman* member);
   i32 TurnOnTheSpot(u8 target, i32* remaining);
   void CarryMembers(const CMapPos& oldPosition, const CMapPos& newPosition);
   void SlowDownAfterStep(i32 dx, i32 dy);
   void RequestDash() override;
-  void SetMovementNote(i32 value) { movementNote = u8(value); }
-  const u32* GetStepTable() const { return stepValues; }
-  u8 GetSpeedFactor() const { return speed; }
-  i32 GetMoveCost(i32 movementKind, i32 terrainClass);
   i32 ReplansOnNewTarget() { return 1; }
-  i32 IsCrawling() const { return i32(crawling); }
-  bool AllMembersFace(u8 direction);
   bool IsMarkedOnCell(i32 x, i32 y, i32 level) const;
   bool IsMarkedOnCellAs(i32 markIndex, i32 x, i32 y, i32 level) const;
   void SetMembersDirection(u8 direction);
@@ -122,6 +129,7 @@ class CHumanSquad : public CUnit {
   u32 dashRequested = 0;
 
  private:
+  bool HasLivingMember();
   // The first empty member seat of the nine, -1 when the squad is full.
   i32 FindFreeMemberSeat() const;
   void RefillLeaderSeat();

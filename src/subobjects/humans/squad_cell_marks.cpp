@@ -63,12 +63,15 @@ void CHumanSquad::ShiftMembers(bool on) {
     if (CHuman* member = GetMember(s)) member->SetSideShift(on);
 }
 
-void CHumanSquad::MarkCells(u32 markIndex, i32 x, i32 y, i32 level, i32) {
+void CHumanSquad::MarkCells(u32 markIndex, i32 x, i32 y, i32 level, i32 updateHeight) {
   if (x < 0 || y < 0 || level < 0) {
     x = GetCellX();
     y = GetCellY();
     level = GetLevel();
   }
+  // The unit movement reserves and releases the cells it steps through in the cell words like
+  // any unit's; left there, the squad's trail would stay reserved behind it.
+  if (markIndex <= kCellStructure) CUnit::MarkCells(markIndex, x, y, level, updateHeight);
   const i32 ownX = GetCellX();
   const i32 ownY = GetCellY();
   const i32 ownLevel = GetLevel();

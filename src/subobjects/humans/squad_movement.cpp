@@ -56,12 +56,12 @@ void CHumanSquad::RequestDash() {
   }
 }
 
-bool CHumanSquad::AllMembersFace(u8 direction) {
+i32 CHumanSquad::AllMembersFace(u8 direction) {
   for (i32 s = 0; s < kCrewSeats; ++s) {
     CHuman* member = GetMember(s);
-    if (member && !member->IsDying() && member->GetLocalDirection() != direction) return false;
+    if (member && !member->IsDying() && member->GetLocalDirection() != direction) return 0;
   }
-  return true;
+  return 1;
 }
 
 void CHumanSquad::SetMembersDirection(u8 direction) {
@@ -154,4 +154,5 @@ void CHumanSquad::LieDown(i32 flag) {
       member->SetLying(flag);
       member->ClearTilt();
     }
+  SettleOnTerrain();
 }

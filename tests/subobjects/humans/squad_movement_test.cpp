@@ -12,19 +12,15 @@ using namespace testing_support;
 class SquadMovementTest : public SquadTest {
  protected:
   SquadMovementTest() {
-    ParRecord fast = SoldierRecord("Fast");
-    fast.fields[64] = Num(20);
-    ParRecord brisk = SoldierRecord("Brisk");
-    brisk.fields[64] = Num(12);
     // Reaching four cells.
     ParRecord gun = VehicleRecord("Gun", kClassOwnedObject, {Seat(1)}, {"Soldier"});
     gun.fields[kValueSightRange] = Num(1024);
     ParRecord emptyGun = VehicleRecord("Empty gun", kClassOwnedObject, {Seat(1)});
     emptyGun.fields[kValueSightRange] = Num(1024);
-    LoadHumans({SoldierRecord("Soldier"), fast, brisk, SquadRecord("Runners", {"Fast", "Fast"}),
-                SquadRecord("Walkers", {"Brisk"}),
-                SquadRecord("Five", {"Soldier", "Soldier", "Soldier", "Soldier", "Soldier"}),
-                SquadRecord("Nine", std::vector<std::string>(9, "Soldier")), gun, emptyGun});
+    std::vector<ParRecord> records = PacedSquadRecords();
+    records.insert(records.end(),
+                   {SquadRecord("Nine", std::vector<std::string>(9, "Soldier")), gun, emptyGun});
+    LoadHumans(records);
   }
   static u16 Counters(i32 x, i32 y) { return cellMaps.squadPresence[0][CellIndex(x, y)]; }
 };
