@@ -5,12 +5,14 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/mini_map_marks.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
 
 namespace {
 
 constexpr i32 kPlayerSlots = 16;
+constexpr i32 kMiniMapColourWithoutOwner = 16;
 
 CObjectOwner* SlotPlayer(i32 slot, i32 world) {
   if (slot < 0 || slot >= kPlayerSlots) return nullptr;
@@ -68,6 +70,25 @@ void CProductionPoint::TakeLook(const CObjectOwner& owner, bool assembly) {
 void CProductionPoint::SetOwner(i32 slot) {
   ownerSlot = slot >= 0 && slot < kPlayerSlots ? slot : -1;
   visibleMask = ownerSlot == -1 ? 0 : u16(1u << ownerSlot);
+}
+
+void CProductionPoint::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
+  CPassive::MarkCells(kind, x, y, level, direction);
+  if (kind != 0 && (GetPassiveFlags() & kPointDrawnAsOwned)) RefreshMiniMapCells(1);
+}
+
+void CProductionPoint::RefreshMiniMapCells(i32 on) {
+  if (!(GetPassiveFlags() & kPointDrawnAsOwned) || GetMiniMapCode() == kMiniMapUndrawn)
+    return CPassive::RefreshMiniMapCells(on);
+  IMiniMapMarks& view = *miniMapMarks;
+  const u16 local = view.LocalViewerBit();
+  const u16 playerBit = ownerSlot == -1 ? 0 : u16(1u << ownerSlot);
+  const i32 x = GetCellX(), y = GetCellY(), layer = GetLevel();
+  if (!IsVisibleTo(local) || (view.BlockVisibility(layer, x >> 2, y >> 2) & local)) return;
+  if (playerBit != 0 && !(playerBit & view.LocalViewerMask())) return;
+  if (!view.ShowsCell(x, y)) return;
+  const i32 colour = ownerSlot == -1 ? kMiniMapColourWithoutOwner : GetColour();
+  view.UpdateObject(kMiniMapPointEvent, playerBit, colour, x, y, layer, on);
 }
 
 i32 CProductionPoint::GetColour() {
