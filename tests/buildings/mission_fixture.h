@@ -89,6 +89,11 @@ class MissionTest : public OwnedObjectTest {
       owned->player = nullptr;
     }
   }
+  // A loaded object comes back with the count it was saved with; what held it then and is not
+  // read back (the block grid's list here) gives its reference back.
+  static void DropSavedHolder(CObjectBase* loaded) {
+    if (loaded) loaded->Release();
+  }
   template <class T>
   T* Keep(T* object) {
     placed.push_back(object);

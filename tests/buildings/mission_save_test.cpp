@@ -155,6 +155,7 @@ class MissionSaveTest : public MissionTest {
       EXPECT_NE(back, nullptr);
       if (!back) continue;
       level.InsertIntoBlockGrid(back, back->GetCellX() >> 2, back->GetCellY() >> 2);
+      DropSavedHolder(back);
       loaded.push_back(Keep(back));
     }
     EXPECT_EQ(archive.GetState(), kStreamGood);

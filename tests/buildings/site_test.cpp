@@ -277,6 +277,7 @@ TEST_F(SiteTest, ASiteSavedMidPaymentGoesOnAsOneNeverSaved) {
   CRefPtr<CConstructionSite> loaded;
   loaded.Attach(LoadObject<CConstructionSite>(bytes, kClassConstructionSite));
   ASSERT_TRUE(loaded);
+  DropSavedHolder(loaded.Get());
   payer.money = other.money = 120;
   payer.talk.clear();
   site->SetPlayer(&payer);
