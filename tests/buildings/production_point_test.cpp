@@ -1,6 +1,7 @@
 // Production points: who takes them by reaching them, what the owners hear and the stream form.
 #include <gtest/gtest.h>
 
+#include "buildings/passives/passive_queries.h"
 #include "buildings/passives/production_point.h"
 #include "gamedata/parameter_database.h"
 #include "mission_fixture.h"
@@ -102,6 +103,7 @@ TEST_F(ProductionPointTest, PlayerFourteenAndUncapturablePointsAreOnlyGivenAway)
 class PlayerPointTest : public ProductionPointTest {
  protected:
   PlayerPointTest() {
+    RegisterBuildingServices();
     greenSlot.Init(u16(1u << 3), 3, 0, kPlayerHuman, 1, u"");
     yellowSlot.Init(u16(1u << 4), 4, 0, kPlayerComputer, 0, u"");
     greenPlayer.Init(&greenSlot);
@@ -153,6 +155,7 @@ TEST_F(PlayerPointTest, TheFirstPointGainedIsTheAssemblyPointAndLooksIt) {
   EXPECT_EQ(Points(greenPlayer), (std::vector<CMapPos>{{9, 5, 0}}));
   ASSERT_TRUE(greenPlayer.GetAssemblyPoint(x, y, layer));
   EXPECT_EQ(x * 100 + y, 905) << "the point left moves up";
+  EXPECT_EQ(second->recordId, kAssemblyLook) << "and looks it";
   EXPECT_EQ(Points(yellowPlayer), (std::vector<CMapPos>{{5, 5, 0}}));
   EXPECT_EQ(first->recordId, kAssemblyLook) << "the new owner's assembly point";
   EXPECT_FALSE(Heard(yellowPlayer, 17)) << "no one shows the computer player";

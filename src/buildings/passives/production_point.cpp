@@ -5,6 +5,7 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
@@ -17,6 +18,20 @@ constexpr i32 kMiniMapColourWithoutOwner = 16;
 CObjectOwner* SlotPlayer(i32 slot, i32 world) {
   if (slot < 0 || slot >= kPlayerSlots) return nullptr;
   return objectOwners->WorldPlayer(slot, world);
+}
+
+// The owner's assembly point moved to another of its points: that one takes the assembly look.
+void ShowAssemblyLook(CObjectOwner& owner) {
+  i32 x = 0, y = 0, layer = 0;
+  if (!owner.GetAssemblyPoint(x, y, layer)) return;
+  CObjectRef<> found;
+  if (!FindProductionPointObject(x, y, layer, found, 0)) return;
+  static_cast<CProductionPoint*>(found.Get())->UpdateLook(&owner, 1);
+}
+
+bool IsAssemblyPointOf(const CObjectOwner& owner, i32 x, i32 y, i32 layer) {
+  i32 ax = 0, ay = 0, alayer = 0;
+  return owner.GetAssemblyPoint(ax, ay, alayer) && ax == x && ay == y && alayer == layer;
 }
 
 }  // namespace
@@ -48,13 +63,14 @@ void CProductionPoint::ChangeOwner(CObjectOwner* newPlayer, i32 talk) {
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
-  if (CObjectOwner* old = SlotPlayer(ownerSlot, newPlayer->GetWorldIndex()))
+  if (CObjectOwner* old = SlotPlayer(ownerSlot, newPlayer->GetWorldIndex())) {
+    const bool wasAssemblyPoint = IsAssemblyPointOf(*old, x, y, layer);
     old->RemoveProductionPoint(x, y, layer, talk);
+    if (wasAssemblyPoint) ShowAssemblyLook(*old);
+  }
   newPlayer->AddProductionPoint(x, y, layer, talk);
   ownerSlot = newPlayer->GetIffNumber();
-  i32 ax = 0, ay = 0, alayer = 0;
-  newPlayer->GetAssemblyPoint(ax, ay, alayer);
-  TakeLook(*newPlayer, ax == x && ay == y && alayer == layer);
+  TakeLook(*newPlayer, IsAssemblyPointOf(*newPlayer, x, y, layer));
 }
 
 void CProductionPoint::UpdateLook(CObjectOwner* player, i32 assembly) {
