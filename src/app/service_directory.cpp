@@ -10,6 +10,7 @@
 #include "audio/sound_pack.h"
 #include "buildings/effects/effect_sequences.h"
 #include "buildings/effects/mine_natives.h"
+#include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -51,6 +52,8 @@ const CServiceSlotBase* const kServiceSlots[] = {
     &computerPlayers,    &playerInterfaces, &playerSession,
     &frameEvents,        &interfaceShell,
     &missionHostPlayers,
+    // Mission content.
+    &deferredObjects,
     // Weapons' shots.
     &weaponShots,
 };
@@ -64,6 +67,7 @@ void RegisterServices() {
   RegisterBuildingServices();
   // Mission content.
   RegisterMineNatives();
+  RegisterArtefactServices();
   RegisterUnitServices();
   RegisterHumanServices();
   RegisterComputerPlayerServices();

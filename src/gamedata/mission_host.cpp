@@ -175,12 +175,12 @@ CFlagObject* CMissionScriptHost::PlayerOf(i32 number) const {
   return number >= 0 && number < kMissionPlayerCount ? players[number] : nullptr;
 }
 
-u32 CMissionScriptHost::OnArtefact(CObjectBase* object, i32 playerNumber) {
+u32 CMissionScriptHost::OnArtefactTaken(CObjectBase* object, i32 playerNumber) {
   if (!script) return 0;
   const CGlobalPlayer* slot = missionHostPlayers->Slot(playerNumber);
   if (!slot) return 0;
   CFlagObject* player = missionHostPlayers->WorldPlayer(*slot, FindWorldIndex(level));
-  return script->CallEvent2(kMissionEventArtefact, HandleOf(object), HandleOf(player));
+  return script->CallEvent2(kMissionEventArtefactTaken, HandleOf(object), HandleOf(player));
 }
 
 void CMissionScriptHost::OnUnitAdded(CObjectBase* unit) {

@@ -23,7 +23,7 @@ inline constexpr i32 kTimerOff = 0x7FFFFFFF;
 inline constexpr u32 kHostScriptDataWord1 = 0x10000;
 
 // Events of the mission script class.
-inline constexpr u32 kMissionEventArtefact = 11;
+inline constexpr u32 kMissionEventArtefactTaken = 11;
 inline constexpr u32 kMissionEventUnitAdded = 12;
 inline constexpr u32 kMissionEventBuildingAdded = 13;
 inline constexpr u32 kMissionEventUnitRemoved = 14;
@@ -107,9 +107,9 @@ class CMissionScriptHost : public CRefSerializable {
   virtual void OnPlayerRemoved(CGlobalPlayer* player);
   virtual CGameRect GetGameRect() const { return gameRect; }
 
-  // Events 11 to 15: each does nothing without a script. OnArtefact answers the event's
+  // Events 11 to 15: each does nothing without a script. OnArtefactTaken answers the event's
   // answer, 0 when the player slot does not exist.
-  u32 OnArtefact(CObjectBase* object, i32 playerNumber);
+  u32 OnArtefactTaken(CObjectBase* object, i32 playerNumber);
   virtual void OnUnitAdded(CObjectBase* unit);
   virtual void OnBuildingAdded(CObjectBase* building);
   virtual void OnUnitRemoved(CObjectBase* unit, i32 reason);

@@ -83,7 +83,9 @@ class CObjectModelLevelObjects final : public ILevelObjects {
     return true;
   }
 
-  void CreateDeferredObject(i32 recordId, i32 x, i32 y, i32 layer, u32, i32) override {
+  void CreateDeferredObject(i32 recordId, i32 x, i32 y, i32 layer, u32 value,
+                            i32 player) override {
+    if (deferredObjects->Create(recordId, x, y, layer, value, player)) return;
     CreateAtCell(recordId, x, y, layer);
   }
 

@@ -12,6 +12,7 @@ CServiceSlot<IProjectileCredit> projectileCredit("projectile credit");
 CServiceSlot<IUnitQueries> unitQueries("unit queries");
 CServiceSlot<ISquadMembers> squadMembers("squad members");
 CServiceSlot<IPassiveQueries> passiveQueries("passive queries");
+CServiceSlot<IDeferredObjects> deferredObjects("deferred objects");
 
 u32 liveGenericCount = 0;
 

@@ -84,12 +84,24 @@ class IPassiveQueries {
   virtual i32 ProductionPointRecord() { return -1; }
 };
 
+// Mission objects that the level brings back later with what they held.
+class IDeferredObjects {
+ public:
+  virtual ~IDeferredObjects() = default;
+  // False when the record is none of them: the level then creates a plain object.
+  virtual bool Create(i32 recordId, i32 x, i32 y, i32 layer, u32 value, i32 player) {
+    (void)recordId, (void)x, (void)y, (void)layer, (void)value, (void)player;
+    return false;
+  }
+};
+
 extern CServiceSlot<ISoundPackSource> soundPackSource;
 extern CServiceSlot<IObjectEffects> objectEffects;
 extern CServiceSlot<IProjectileCredit> projectileCredit;
 extern CServiceSlot<IUnitQueries> unitQueries;
 extern CServiceSlot<ISquadMembers> squadMembers;
 extern CServiceSlot<IPassiveQueries> passiveQueries;
+extern CServiceSlot<IDeferredObjects> deferredObjects;
 
 extern u32 liveGenericCount;
 

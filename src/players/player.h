@@ -178,6 +178,16 @@ class CPlayer : public CObjectOwner {
   i32 IsCommandEnabled(i32 commandId) const { return !IsCommandDisabled(commandId); }
   i32 IsWithinBuildRadius(i32 x, i32 y, i32 layer) const;
   i32 IsResearchInvented(const char* name) const;
+  // Production points, the assembly point, sight and talk at a place
+  // (player_production_points.cpp). The first point gained becomes the assembly point.
+  void AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
+  void RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
+  bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const override;
+  u16 GetVisionMask() const override;
+  void RevealLevel(i32 layer) override;
+  // A player without interface hands the event to its slot's first player that has one.
+  void PlayTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) override;
+
   // A building's spy action: the slot spies on the player, this player's money pays.
   void SpyOnPlayer(i32 playerNumber);
 
@@ -249,4 +259,6 @@ class CPlayer : public CObjectOwner {
   void TickObjects(u32 tickFlags);
   bool LoadBuildingNumbers(CStream& stream);
   void DetachTickListObjects();
+  CPlayer* TalkListener();
+  void HearTalkEventAt(i32 event, const CMapPos& at, i32 deferrable);
 };

@@ -11,7 +11,12 @@
 #include "app/game_session.h"
 #include "buildings/building.h"
 #include "buildings/effects/mine.h"
+#include "buildings/passives/artefact.h"
+#include "buildings/passives/construction_site.h"
+#include "buildings/passives/effect_passive.h"
 #include "buildings/passives/passive.h"
+#include "buildings/passives/production_point.h"
+#include "buildings/passives/trigger_passive.h"
 #include "core/memory_stream.h"
 #include "gamedata/level_services.h"
 #include "gamedata/record_values.h"
@@ -57,6 +62,14 @@ ParRecord Passive(const std::string& name, u32 passiveFlags, const char* mesh = 
   return record;
 }
 
+// Without attached or mesh-point effects.
+ParRecord MissionPiece(const std::string& name, u32 classId) {
+  ParRecord record = Passive(name, 0, "Small", classId, 48);
+  record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
+  record.fields[kValueEffectPassiveEffect] = Num(0xFFFFFFFF);
+  return record;
+}
+
 ParRecord Building(const std::string& name, u32 kind) {
   ParRecord record = Owned(name, kClassBuilding, 127, 400);
   record.fields[kValueBuildingKind] = Num(kind);
@@ -71,7 +84,13 @@ class LevelObjectLinesTest : public MapObjectTest {
         .Add<CBuilding>(kClassBuilding)
         .Add<CMine>(kClassMine)
         .Add<CTrain>(kClassTrain)
-        .Add<CPassiveTrain>(kClassPassiveTrain);
+        .Add<CPassiveTrain>(kClassPassiveTrain)
+        // Mission content.
+        .Add<CSimpleTriggerPassive>(kClassSimpleTriggerPassive)
+        .Add<CArtefact>(kClassArtefact)
+        .Add<CProductionPoint>(kClassProductionPoint)
+        .Add<CEffectPassive>(kClassEffectPassive)
+        .Add<CConstructionSite>(kClassConstructionSite);
     ParRecord scout = Owned("Scout", kClassOwnedObject, 86, 100);
     scout.fields[kValueRecordFlags] = Num(2);
     LoadRecords(1, {Owned("Tank", kClassOwnedObject, 86, 200), scout, Building("Depot", 0),
@@ -79,7 +98,12 @@ class LevelObjectLinesTest : public MapObjectTest {
                     Passive("Bridge", 1), Passive("Wall", 1u << 19), Passive("Rail", 1u << 22),
                     Passive("LongRail", 1u << 28, "Big"), Passive("Rock", 0),
                     Owned("Loco", kClassTrain, 90, 300),
-                    Passive("Wagon", 0, "Small", kClassPassiveTrain, 48)});
+                    Passive("Wagon", 0, "Small", kClassPassiveTrain, 48),
+                    Passive("Trigger", 0, "Small", kClassSimpleTriggerPassive, 48),
+                    Passive("Artefact", 0, "Small", kClassArtefact, 48),
+                    Passive("Point", 0, "Small", kClassProductionPoint, 48),
+                    MissionPiece("Wreck", kClassEffectPassive),
+                    Passive("Site", 0, "Small", kClassConstructionSite, 48)});
     level.SetRectangle(kX0, kY0, kX0 + 64, kY0 + 64);
     worlds[0] = &level;
     AddSlot(3);
@@ -202,6 +226,11 @@ TEST_F(LevelObjectLinesTest, WrittenLinesReadBackIntoAFreshLevelAsTheSameText) {
       GenericLine({63, 63, 1, 192, 3, 50, 0, 0, -1, false, "Tank"}),
       GenericLine({0, 0, 0, 0, 3, 100, 0, 0, -1, false, "Mine"}),
       GenericLine({4, 5, 0, 128, 0, 100, 0, 0, -1, false, "Rock"}),
+      GenericLine({4, 5, 0, 0, 0, 100, 0, 0, -1, false, "Trigger"}),
+      GenericLine({4, 5, 0, 64, 0, 100, 0, 0, -1, false, "Artefact"}),
+      GenericLine({4, 5, 1, 0, 0, 100, 0, 0, -1, false, "Point"}),
+      GenericLine({4, 5, 0, 192, 0, 100, 0, 0, -1, false, "Wreck"}),
+      GenericLine({4, 5, 0, 0, 0, 100, 0, 0, -1, false, "Site"}),
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);

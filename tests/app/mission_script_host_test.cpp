@@ -136,7 +136,7 @@ TEST_F(MissionScriptHostTest, WithoutScriptItTicksAndForwardsNothing) {
   CFlagObject object;
   host.players[4] = &object;
   host.OnUnitAdded(nullptr);
-  EXPECT_EQ(host.OnArtefact(nullptr, 0), 0u);
+  EXPECT_EQ(host.OnArtefactTaken(nullptr, 0), 0u);
   EXPECT_EQ(host.OnWorldRemoved(0), 1);
   EXPECT_EQ(host.players[4], nullptr);
 }
@@ -159,8 +159,8 @@ TEST_F(MissionScriptHostTest, ForwardsTheGamesNotificationsAsEvents) {
   host.OnBuildingAdded(&unit);
   host.OnUnitRemoved(&unit, 5);
   host.OnBuildingRemoved(&unit, 6);
-  host.OnArtefact(&unit, 3);
-  EXPECT_EQ(host.OnArtefact(&unit, 9), 0u) << "no such slot: no event";
+  host.OnArtefactTaken(&unit, 3);
+  EXPECT_EQ(host.OnArtefactTaken(&unit, 9), 0u) << "no such slot: no event";
   const u32 playerHandle = ScriptMachine().Handles().Find(&slots.players[3][1]);
   EXPECT_NE(playerHandle, 0u);
   EXPECT_EQ(LoggedWords(*script), (std::vector<u32>{12, unitHandle, 13, unitHandle, 14,

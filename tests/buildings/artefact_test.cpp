@@ -6,7 +6,14 @@
 
 #include "buildings/passives/artefact.h"
 #include "gamedata/artefact_respawn.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/level_lists.h"
 #include "mission_fixture.h"
+#include "objects/level_objects.h"
+#include "objects/top_objects.h"
+#include "players/global_player.h"
+#include "players/hidden_blocks.h"
+#include "players/player.h"
 #include "players/statistics_values.h"
 #include "support/mission_form_writer.h"
 
@@ -51,6 +58,7 @@ class ArtefactTest : public MissionTest {
                     ArtefactRecord("Lasting", kArtefactGivesMoney, 5, 0),
                     ArtefactRecord("Mission", kArtefactForMission, 0, kNoRespawn),
                     ArtefactRecord("Stone", 0, 0, 0, kClassPassive),
+                    ArtefactRecord("Map", kArtefactUncovers, 1, kNoRespawn),
                     VictimRecord("Tank", 100, 1)});
   }
   ~ArtefactTest() override {
@@ -138,6 +146,41 @@ TEST_F(ArtefactTest, TheRespawnDivisorDecidesWhenATakenArtefactComesBack) {
   }
 }
 
+// The level's own deferred creations bring the artefact back as it was taken.
+TEST_F(ArtefactTest, ARespawnedArtefactKeepsItsValueAndOwnerSlot) {
+  RegisterObjectServices();
+  RegisterArtefactServices();
+  struct Case {
+    i32 divisor;
+    i32 backOnTick;  // 0: never within 500 ticks
+  };
+  for (const Case c : {Case{4, 101}, Case{0, 401}, Case{-1, 0}}) {
+    artefactRespawnDivisor = c.divisor;
+    level.deferredCreations.RemoveAll();
+    Artefact("Back", 6, 6, 3, 77);
+    TVictim* tank = Taker(&blue, 6, 6);
+    ASSERT_EQ(artefacts.back()->OnObjectEntered(tank), 0);
+    tank->Remove(1, nullptr);
+    i32 backOn = 0;
+    CArtefact* back = nullptr;
+    for (i32 tick = 1; tick <= 500 && !back; ++tick) {
+      TickLevelLists(level);
+      WalkTopObjects(BlockIndex(1, 1), [&](CMapObject& object) {
+        if (object.GetClassId() != kClassArtefact) return false;
+        back = static_cast<CArtefact*>(&object);
+        backOn = tick;
+        return true;
+      });
+    }
+    EXPECT_EQ(backOn, c.backOnTick) << c.divisor;
+    if (!back) continue;
+    artefacts.emplace_back(back);
+    EXPECT_EQ(back->value, 77u);
+    EXPECT_EQ(back->ownerSlot, 3);
+    back->Remove(1, nullptr);
+  }
+}
+
 TEST_F(ArtefactTest, ASilentRecordRaisesNoTalkEvents) {
   for (const char* record : {"Money", "Quiet"}) {
     CArtefact* artefact = Artefact(record, 7, 7);
@@ -170,6 +213,41 @@ TEST_F(ArtefactTest, AViewerTheOwnerSlotLostSeesItUntilTheNextRefresh) {
     }
   }
   EXPECT_TRUE(artefact->IsVisibleTo(green.GetPlayerBit()));
+}
+
+// A player of slot 3 whose ally 5 and spy 6 share its sight.
+TEST_F(ArtefactTest, APlayersArtefactsPayItUncoverItsLevelAndFollowItsSight) {
+  CGlobalPlayer slot;
+  slot.Init(u16(1u << 3), 3, 0, kPlayerHuman, 1, u"");
+  slot.friendMask = u16(1u << 3 | 1u << 5);
+  slot.spiedByMask = u16(1u << 6);
+  CPlayer player;
+  player.Init(&slot);
+  level.rect = {0, 0, 64, 64};
+  player.SetWorld(&level, 0);
+  fakeOwners.owners[3] = &player;
+  EXPECT_EQ(player.GetVisionMask(), 0x68);
+
+  player.money = 0x7FFFFFF0;
+  EXPECT_EQ(Artefact("Money", 5, 5)->OnObjectEntered(Taker(&player, 5, 5)), 0);
+  EXPECT_EQ(player.money, 0x7FFFFFFF);
+  EXPECT_EQ(GetStatisticValue(player.statistics, 0, 0), 15u) << "what was stored";
+
+  for (i32 layer : {0, 1}) hiddenBlockMap[layer][8][8] = 0xFFFF;
+  EXPECT_EQ(Artefact("Map", 6, 6)->OnObjectEntered(Taker(&player, 6, 6)), 0);
+  EXPECT_EQ(hiddenBlockMap[1][8][8], u16(~0x68)) << "the team's bits, on the layer named";
+  EXPECT_EQ(hiddenBlockMap[0][8][8], 0xFFFF);
+  hiddenBlockMap[1][8][8] = hiddenBlockMap[0][8][8] = 0;
+
+  CArtefact* owned = Artefact("Money", 7, 7, 3);
+  EXPECT_TRUE(owned->IsVisibleTo(u16(1u << 6)));
+  player.spiedByMask = 0;
+  for (i32 update = 1; update <= 62; ++update) owned->UpdateVisibility(0);
+  EXPECT_FALSE(owned->IsVisibleTo(u16(1u << 6))) << "a spy no more";
+  EXPECT_TRUE(owned->IsVisibleTo(u16(1u << 5)));
+  fakeOwners.owners[3] = &green;
+  Disown(&player);
+  player.ReleaseLinks();
 }
 
 TEST_F(ArtefactTest, TheStreamFormAddsValueOwnerSightAndCountdownToTheTrigger) {

@@ -12,14 +12,6 @@ namespace {
 
 using namespace testing_support;
 
-ParRecord SinkingSequence(const char* name, u32 delay, u32 ticks) {
-  ParRecord record = ObjectRecord(name, kClassEffectSequencer, 20);
-  record.fields[kValueSequenceSinks] = Num(1);
-  record.fields[kValueSequenceSinkDelay] = Num(delay);
-  record.fields[kValueSequenceSinkingTicks] = Num(ticks);
-  return record;
-}
-
 ParRecord WreckRecord(const char* name) {
   ParRecord record = MeshRecord(name, kClassEffectPassive, {"Small"});
   record.fields.resize(45, Num(0));

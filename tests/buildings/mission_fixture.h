@@ -32,6 +32,15 @@ inline ParRecord MissionPassiveRecord(const char* name, u32 classId, u32 passive
   return record;
 }
 
+// A destruction sequence that sinks after the delay for the sinking ticks.
+inline ParRecord SinkingSequence(const char* name, u32 delay, u32 ticks) {
+  ParRecord record = ObjectRecord(name, kClassEffectSequencer, 20);
+  record.fields[kValueSequenceSinks] = Num(1);
+  record.fields[kValueSequenceSinkDelay] = Num(delay);
+  record.fields[kValueSequenceSinkingTicks] = Num(ticks);
+  return record;
+}
+
 class MissionTest : public OwnedObjectTest {
  protected:
   MissionTest() {
@@ -69,6 +78,21 @@ class MissionTest : public OwnedObjectTest {
     const std::vector<u8> whole = SavedBytes([&](CArchiveStream& s) { object.Save(s); });
     const std::vector<u8> base = SavedBytes([&](CArchiveStream& s) { object.CMapObject::Save(s); });
     return std::vector<u8>(whole.begin() + i64(base.size()), whole.end());
+  }
+  // Takes the placed owned objects of a player that dies before the fixture off the map.
+  void Disown(CObjectOwner* owner) {
+    for (CMapObject* object : placed) {
+      if (!IsOfClass(object->GetClassId(), kClassOwnedObject)) continue;
+      auto* owned = static_cast<COwnedObject*>(object);
+      if (owned->player != owner) continue;
+      if (owned->IsInBlockGrid()) owned->Remove(1, nullptr);
+      owned->player = nullptr;
+    }
+  }
+  // A loaded object comes back with the count it was saved with; what held it then and is not
+  // read back (the block grid's list here) gives its reference back.
+  static void DropSavedHolder(CObjectBase* loaded) {
+    if (loaded) loaded->Release();
   }
   template <class T>
   T* Keep(T* object) {

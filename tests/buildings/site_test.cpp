@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "buildings/effects/effect.h"
+#include "buildings/effects/effect_pools.h"
 #include "buildings/passives/construction_site.h"
+#include "buildings/passives/passive_cells.h"
+#include "core/random.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "objects/top_objects.h"
 #include "mission_fixture.h"
 #include "player_purse.h"
 #include "support/scoped_service.h"
@@ -42,8 +50,23 @@ class SiteTest : public MissionTest {
                     SiteRecord("Quick", kClassPassive, 0, 1000, 7),
                     SiteRecord("Instant", kClassPassive, 0, 1000, 0),
                     SiteRecord("Slow", kClassPassive, 0, 1000, 400),
-                    SiteRecord("Span", kClassPassive, kPassiveWideBridge, 300, 40)});
-    classes.Add<CPassive>(kClassPassive).Add<CConstructionSite>(kClassConstructionSite);
+                    SiteRecord("Span", kClassPassive, kPassiveWideBridge, 300, 40),
+                    SiteRecord("DustySite", kClassConstructionSite, 0),
+                    MissionPassiveRecord("Dust", kClassEffect, 0, 60)});
+    classes.Add<CPassive>(kClassPassive)
+        .Add<CConstructionSite>(kClassConstructionSite)
+        .Add<CEffect>(kClassEffect, &CreatePooledEffect<CEffect>);
+    GetMutableRecordEntry(GetRecordIdByName("DustySite"))
+        ->SetValue(kValuePassiveAttachedEffect, u32(GetRecordIdByName("Dust")));
+  }
+  static std::vector<CEffect*> EffectsAt(i32 x, i32 y) {
+    std::vector<CEffect*> found;
+    WalkTopObjects(BlockIndex(x >> 2, y >> 2), [&](CMapObject& object) {
+      if (object.GetClassId() == kClassEffect && object.GetCellX() == x && object.GetCellY() == y)
+        found.push_back(static_cast<CEffect*>(&object));
+      return false;
+    });
+    return found;
   }
   ~SiteTest() override {
     payer.ReleaseLinks();
@@ -174,6 +197,56 @@ TEST_F(SiteTest, ABridgeSitePlacesItsPieceWithItsZAndSide) {
   ReleaseBuilt(*site);
 }
 
+TEST_F(SiteTest, CellsAreTheSitesUntilTheBuiltObjectStandsOnThem) {
+  using passive_cells::Marker;
+  payer.money = 5000;
+  CConstructionSite* unfinished = Site("Hut", &payer, 20, 20);
+  EXPECT_EQ(Marker(20, 20, 0), kOccupancyStructure);
+  unfinished->Remove(0, nullptr);
+  EXPECT_EQ(Marker(20, 20, 0), 0u) << "an unfinished site gives its cells back";
+
+  CConstructionSite* finished = Site("Instant", &payer, 22, 22);
+  TickTimes(*finished, 40);
+  EXPECT_FALSE(finished->IsInBlockGrid()) << "the scaffold came down";
+  EXPECT_EQ(Marker(22, 22, 0), kOccupancyStructure) << "the built object keeps them";
+  ReleaseBuilt(*finished);
+
+  auto* span = Make<CPassive>("Span");
+  auto* bridge = Keep(Make<CConstructionSite>("BridgeSite"));
+  bridge->SetBridgePlacement(0x0900, 2);
+  bridge->StartConstruction(span);
+  span->Release();
+  cellMaps.altitude[CellIndex(24, 24)] = 0x0300;
+  bridge->PlaceAtCell(24, 24, 0, 0, 1);
+  EXPECT_EQ(cellMaps.floor[0][CellIndex(24, 24)], 0x0900) << "a wide deck stands at its z";
+  bridge->Remove(0, nullptr);
+  EXPECT_EQ(cellMaps.floor[0][CellIndex(24, 24)], 0x0300) << "back to the ground";
+  cellMaps.altitude[CellIndex(24, 24)] = 0;
+}
+
+// The effect's own variant is the only draw of the variants' state the start takes.
+TEST_F(SiteTest, TheStartEffectTakesOneDrawOfTheVariantsState) {
+  for (const char* record : {"Site", "DustySite"}) {
+    auto* object = Make<CPassive>("Hut");
+    auto* site = Keep(Make<CConstructionSite>(record));
+    site->StartConstruction(object);
+    object->Release();
+    site->PlaceAtCell(26, 26, 0, 0, 1);
+    const bool dusty = record[0] == 'D';
+    u32 expected = randomBank[kRandomVariants];
+    const u32 variant = dusty ? (StepRandom(expected) & 3) : 0;
+    site->Tick(0);
+    EXPECT_EQ(randomBank[kRandomVariants], expected) << record;
+    const std::vector<CEffect*> dust = EffectsAt(26, 26);
+    ASSERT_EQ(dust.size(), dusty ? 1u : 0u) << record;
+    if (dusty) {
+      EXPECT_EQ(dust[0]->variant, variant);
+      dust[0]->Remove(1, nullptr);
+    }
+    site->Remove(1, nullptr);
+  }
+}
+
 TEST_F(SiteTest, TheStreamFormAddsThePaymentAfterThePassive) {
   payer.money = 5000;
   CConstructionSite* site = Site("Hut", &payer);
@@ -204,9 +277,7 @@ TEST_F(SiteTest, ASiteSavedMidPaymentGoesOnAsOneNeverSaved) {
   CRefPtr<CConstructionSite> loaded;
   loaded.Attach(LoadObject<CConstructionSite>(bytes, kClassConstructionSite));
   ASSERT_TRUE(loaded);
-  // The saved count includes the block grid's share, and the copy stands outside the grid.
-  ASSERT_EQ(loaded->GetRefCount(), 2u);
-  loaded->Release();
+  DropSavedHolder(loaded.Get());
   payer.money = other.money = 120;
   payer.talk.clear();
   site->SetPlayer(&payer);

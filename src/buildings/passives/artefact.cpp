@@ -7,11 +7,14 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
 #include "objects/object_owner.h"
+#include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "objects/top_objects.h"
 
@@ -39,7 +42,22 @@ u16 VisibleMaskOfArtefactAt(i32 x, i32 y, i32 level) {
   return mask;
 }
 
+// A respawned artefact keeps its value and owner slot.
+class CArtefactRespawns final : public IDeferredObjects {
+ public:
+  bool Create(i32 recordId, i32 x, i32 y, i32 layer, u32 value, i32 player) override {
+    const CRecordEntry* entry = GetRecordEntry(recordId);
+    if (!entry || entry->GetValue(kValueClassId) != kClassArtefact) return false;
+    CreateArtefact(recordId, x, y, layer, value, player);
+    return true;
+  }
+};
+
+CArtefactRespawns artefactRespawns;
+
 }  // namespace
+
+void RegisterArtefactServices() { deferredObjects.Install(&artefactRespawns); }
 
 CArtefact* CreateArtefact(i32 recordId, i32 x, i32 y, i32 level, u32 value, i32 ownerSlot) {
   if (!IsCellOnMap(x, y) || level < 0 || level > 1) return nullptr;
@@ -124,7 +142,7 @@ bool CArtefact::AskMissionScript(COwnedObject& taker) {
     return false;
   CMissionScriptHost* host = currentWorld ? currentWorld->missionHost : nullptr;
   if (!host || !taker.player) return false;
-  return host->OnArtefact(this, taker.player->GetIffNumber()) != 0;
+  return host->OnArtefactTaken(this, taker.player->GetIffNumber()) != 0;
 }
 
 void CArtefact::ScheduleRespawn() {

@@ -49,3 +49,7 @@ class CArtefact : public CTriggerPassive {
 // Null for a record that is no artefact, a cell off the map or a layer other than 0 and 1.
 // Slots outside 0..15 or without a player mean no owner.
 CArtefact* CreateArtefact(i32 recordId, i32 x, i32 y, i32 level, u32 value, i32 ownerSlot);
+
+// The level's deferred creations bring artefacts back through CreateArtefact; called once from
+// the start-up order.
+void RegisterArtefactServices();

@@ -7,7 +7,6 @@
 #include "buildings/effects/effect.h"
 #include "buildings/passives/passive_cells.h"
 #include "core/archive_stream.h"
-#include "core/random.h"
 #include "gamedata/record_values.h"
 #include "objects/object_mesh.h"
 #include "objects/object_owner.h"
@@ -71,7 +70,7 @@ void CConstructionSite::Remove(i32 reason, CObjectOwner* killer) {
   const bool placed = IsInBlockGrid();
   CMapObject::Remove(reason, killer);
   // Once the object stands on the map the cells are its own.
-  if (placed && !objectOwnsCells && state != kSiteFinished) MarkCells(0, -1, -1, -1, -1);
+  if (placed) MarkSiteCells(0, -1, -1, -1, -1, objectOwnsCells ? 1 : 0);
 }
 
 void CConstructionSite::ReleaseLinks(i32 reason) {
@@ -105,8 +104,6 @@ void CConstructionSite::RaiseScaffold() {
   const i32 frame = i32(extraValues[kScaffoldFrame]) + 1;
   const i32 effectId = i32(RecordValue(*this, kValuePassiveAttachedEffect));
   if (frame == 1 && effectId != -1) {
-    // The start effect's variation is the site's own, apart from the effects' draws.
-    (void)RandomDraw(kRandomVariants);
     CEffect::Spawn(effectId, visibleMask, position, angles);
   }
   if (frame >= TrackFrames(*this, kScaffoldTrack)) {

@@ -23,6 +23,9 @@ class CConstructionSite : public CPassive {
   void ReleaseLinks(i32 reason) override;
   void Remove(i32 reason, CObjectOwner* killer) override;
   i32 Tick(u32 tickFlags) override;
+  void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) override;
+  // Arguments -1 are the site's own; keep leaves the cells to the built object when unmarking.
+  void MarkSiteCells(u32 kind, i32 x, i32 y, i32 level, i32 direction, i32 keep);
 
   // The player who pays.
   i32 SetPlayer(CObjectOwner* payer) override {

@@ -5,16 +5,33 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/level_objects.h"
+#include "objects/mini_map_marks.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
 
 namespace {
 
 constexpr i32 kPlayerSlots = 16;
+constexpr i32 kMiniMapColourWithoutOwner = 16;
 
 CObjectOwner* SlotPlayer(i32 slot, i32 world) {
   if (slot < 0 || slot >= kPlayerSlots) return nullptr;
   return objectOwners->WorldPlayer(slot, world);
+}
+
+// The owner's assembly point moved to another of its points: that one takes the assembly look.
+void ShowAssemblyLook(CObjectOwner& owner) {
+  i32 x = 0, y = 0, layer = 0;
+  if (!owner.GetAssemblyPoint(x, y, layer)) return;
+  CObjectRef<> found;
+  if (!FindProductionPointObject(x, y, layer, found, 0)) return;
+  static_cast<CProductionPoint*>(found.Get())->UpdateLook(&owner, 1);
+}
+
+bool IsAssemblyPointOf(const CObjectOwner& owner, i32 x, i32 y, i32 layer) {
+  i32 ax = 0, ay = 0, alayer = 0;
+  return owner.GetAssemblyPoint(ax, ay, alayer) && ax == x && ay == y && alayer == layer;
 }
 
 }  // namespace
@@ -46,13 +63,14 @@ void CProductionPoint::ChangeOwner(CObjectOwner* newPlayer, i32 talk) {
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
-  if (CObjectOwner* old = SlotPlayer(ownerSlot, newPlayer->GetWorldIndex()))
+  if (CObjectOwner* old = SlotPlayer(ownerSlot, newPlayer->GetWorldIndex())) {
+    const bool wasAssemblyPoint = IsAssemblyPointOf(*old, x, y, layer);
     old->RemoveProductionPoint(x, y, layer, talk);
+    if (wasAssemblyPoint) ShowAssemblyLook(*old);
+  }
   newPlayer->AddProductionPoint(x, y, layer, talk);
   ownerSlot = newPlayer->GetIffNumber();
-  i32 ax = 0, ay = 0, alayer = 0;
-  newPlayer->GetAssemblyPoint(ax, ay, alayer);
-  TakeLook(*newPlayer, ax == x && ay == y && alayer == layer);
+  TakeLook(*newPlayer, IsAssemblyPointOf(*newPlayer, x, y, layer));
 }
 
 void CProductionPoint::UpdateLook(CObjectOwner* player, i32 assembly) {
@@ -68,6 +86,25 @@ void CProductionPoint::TakeLook(const CObjectOwner& owner, bool assembly) {
 void CProductionPoint::SetOwner(i32 slot) {
   ownerSlot = slot >= 0 && slot < kPlayerSlots ? slot : -1;
   visibleMask = ownerSlot == -1 ? 0 : u16(1u << ownerSlot);
+}
+
+void CProductionPoint::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
+  CPassive::MarkCells(kind, x, y, level, direction);
+  if (kind != 0 && (GetPassiveFlags() & kPointDrawnAsOwned)) RefreshMiniMapCells(1);
+}
+
+void CProductionPoint::RefreshMiniMapCells(i32 on) {
+  if (!(GetPassiveFlags() & kPointDrawnAsOwned) || GetMiniMapCode() == kMiniMapUndrawn)
+    return CPassive::RefreshMiniMapCells(on);
+  IMiniMapMarks& view = *miniMapMarks;
+  const u16 local = view.LocalViewerBit();
+  const u16 playerBit = ownerSlot == -1 ? 0 : u16(1u << ownerSlot);
+  const i32 x = GetCellX(), y = GetCellY(), layer = GetLevel();
+  if (!IsVisibleTo(local) || (view.BlockVisibility(layer, x >> 2, y >> 2) & local)) return;
+  if (playerBit != 0 && !(playerBit & view.LocalViewerMask())) return;
+  if (!view.ShowsCell(x, y)) return;
+  const i32 colour = ownerSlot == -1 ? kMiniMapColourWithoutOwner : GetColour();
+  view.UpdateObject(kMiniMapPointEvent, playerBit, colour, x, y, layer, on);
 }
 
 i32 CProductionPoint::GetColour() {

@@ -10,6 +10,9 @@ inline constexpr u32 kPointNotCapturable = 1u << 6;
 // Units of this player never take points.
 inline constexpr i32 kPointIgnoredPlayer = 14;
 inline constexpr i32 kPointColourWithoutOwner = 14;
+// The point is drawn on the mini-map in its owner's colour.
+inline constexpr u32 kPointDrawnAsOwned = 1u << 9;
+inline constexpr i32 kMiniMapPointEvent = 0x40;
 
 class CProductionPoint : public CTriggerPassive {
  public:
@@ -18,6 +21,10 @@ class CProductionPoint : public CTriggerPassive {
   bool Save(CStream& stream) override;
   bool InitFromRecord(i32 id) override { return InitFromRecordUnlit(id); }
   i32 Tick(u32 tickFlags) override { return AnimatedTick(tickFlags); }
+  void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) override;
+  // Points drawn as owned show their owner's colour where the local viewer may see them;
+  // the others are drawn as passives.
+  void RefreshMiniMapCells(i32 on);
   // The point stays whatever happens: 0.
   i32 OnObjectEntered(CMapObject* object) override;
 

@@ -1,0 +1,123 @@
+// The player's production points, its assembly point, its sight, uncovering its level and the
+// talk events raised at a place.
+#include "gamedata/cell_distance.h"
+#include "objects/object_services.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_interface.h"
+
+namespace {
+
+constexpr i32 kTalkProductionPointCaptured = 17;
+constexpr i32 kTalkProductionPointLost = 18;
+constexpr i32 kOtherLayerPenalty = 100;
+constexpr i32 kTalkSecondsApart = 3;
+constexpr u16 kNoPosition = 0xFFFF;
+// The assembly point's layer word while the player has none.
+constexpr u16 kNoAssemblyLayer = 0xFFFF;
+
+CMapPos PointCell(i32 x, i32 y, i32 layer) { return CMapPos{u16(x), u16(y), u16(layer)}; }
+
+CMapPos CellCentre(const CMapPos& cell) {
+  return CMapPos{u16(cell.x << 8), u16(cell.y << 8), u16(cell.z << 13)};
+}
+
+i32 IndexOfPoint(const CMapPosArray& points, const CMapPos& cell) {
+  for (i32 i = 0; i < points.GetSize(); ++i)
+    if (points[i] == cell) return i;
+  return -1;
+}
+
+// The first of the nearest, a point on another layer counting as far.
+i32 NearestPoint(const CMapPosArray& points, const CMapPos& from) {
+  i32 best = -1;
+  i32 bestDistance = 0;
+  for (i32 i = 0; i < points.GetSize(); ++i) {
+    const CMapPos& p = points[i];
+    const i32 distance = OctagonalDistance(i32(p.x) - i32(from.x), i32(p.y) - i32(from.y)) +
+                         (p.z != from.z ? kOtherLayerPenalty : 0);
+    if (best == -1 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void CPlayer::AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) {
+  const CMapPos cell = PointCell(x, y, layer);
+  if (IndexOfPoint(productionPoints, cell) != -1) return;
+  if (talk) PlayTalkEventAt(kTalkProductionPointCaptured, CellCentre(cell), 0);
+  productionPoints.Add(cell);
+  if (assemblyPoint.z == kNoAssemblyLayer) assemblyPoint = cell;
+  if (activeProductionPoint != -1) return;
+  activeProductionPoint = 0;
+  if (gameInterface) gameInterface->MarkPanelsDirty();
+}
+
+void CPlayer::RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) {
+  const CMapPos cell = PointCell(x, y, layer);
+  const i32 index = IndexOfPoint(productionPoints, cell);
+  if (index == -1) return;
+  if (talk) PlayTalkEventAt(kTalkProductionPointLost, CellCentre(cell), 0);
+  productionPoints.RemoveAt(index);
+  if (activeProductionPoint > index) --activeProductionPoint;
+  if (activeProductionPoint == index) {
+    activeProductionPoint = NearestPoint(productionPoints, cell);
+    if (gameInterface) gameInterface->MarkPanelsDirty();
+  }
+  if (assemblyPoint == cell) {
+    assemblyPoint = activeProductionPoint == -1 ? CMapPos{0, 0, kNoAssemblyLayer}
+                                                : productionPoints[activeProductionPoint];
+  }
+}
+
+bool CPlayer::GetAssemblyPoint(i32& x, i32& y, i32& layer) const {
+  if (assemblyPoint.z == kNoAssemblyLayer) return false;
+  x = assemblyPoint.x;
+  y = assemblyPoint.y;
+  layer = assemblyPoint.z;
+  return true;
+}
+
+u16 CPlayer::GetVisionMask() const { return u16(friendMask | spiedByMask); }
+
+void CPlayer::RevealLevel(i32 layer) {
+  if (globalPlayer && world) globalPlayer->RevealWorld(world, layer);
+}
+
+CPlayer* CPlayer::TalkListener() {
+  if (gameInterface) return this;
+  if (!globalPlayer) return nullptr;
+  for (i32 index = 0; index < 4; ++index) {
+    CPlayer* other = globalPlayer->GetWorldPlayer(index);
+    if (other && other->gameInterface) return other;
+  }
+  return nullptr;
+}
+
+void CPlayer::PlayTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) {
+  if (event < 0 || event >= kTalkEvents) return;
+  CPlayer* listener = TalkListener();
+  if (!listener) return;
+  listener->HearTalkEventAt(event, at, deferrable);
+}
+
+void CPlayer::HearTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) {
+  const i32 now = i32(CurrentGameTick());
+  // Without the race's delay tables every event passes; its timer still records it.
+  talkEvents.eventTimers[event] = now;
+  const i32 quietUntil = i32(lastTalkTick) + kTalkSecondsApart * i32(playerSession->TickRate());
+  if (deferrable && quietUntil > now) {
+    CQueuedTalkEvent& queued = queuedTalkEvents.AddNew();
+    queued.eventIndex = u32(event);
+    queued.position = at;
+    queued.delay = quietUntil - now;
+    return;
+  }
+  if (!talkSoundPack) return;
+  lastTalkTick = u32(now);
+  if (globalPlayer && at.z != kNoPosition) globalPlayer->RecordAlertPosition(at);
+}
