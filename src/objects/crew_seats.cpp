@@ -169,6 +169,7 @@ i32 COwnedObject::UpdateCrewFlags() {
       ++experienceLevel;
   }
   ChooseMainFiringPoint();
+  UpdateMannedWeaponRange();
   return crewCount;
 }
 

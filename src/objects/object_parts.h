@@ -47,6 +47,8 @@ class CObjectWeapon : public CGeneric {
   virtual i32 CanAttackCrews() { return -1; }
   virtual u8 GetFireState() { return 0; }
   virtual CGeneric* GetTarget() { return nullptr; }
+  // How far a shot reaches, in 1/256 cell.
+  virtual i32 GetFireRange() { return 0; }
 };
 
 // A human (class 0x10102), itself a weapon: crew member of vehicles and member of squads.

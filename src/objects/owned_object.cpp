@@ -13,6 +13,7 @@
 namespace {
 
 constexpr u32 kRegenerationTickMask = 15;
+constexpr u16 kStatusExperienceNowOrBefore = 0x202;
 constexpr u16 kStatusRegenerationNowOrBefore = 0x404;
 constexpr u16 kStatusBlockedNowOrBefore = 0x101;
 constexpr u16 kStatusProtectedNowOrBefore = 0x1010;
@@ -261,7 +262,7 @@ namespace {
 // never wraps the hit points round to a small number.
 void Regenerate(COwnedObject& object) {
   u32 amount = RecordValue(object, kValueRegeneration) & 0xFFFF;
-  if (object.statusFlags & kStatusRegenerationNowOrBefore) amount *= (object.statusValues >> 8) & 15;
+  amount *= u32(object.GetRegenerationFactor());
   u32 raised = u32(object.hitPoints) + amount;
   u32 maximum = object.GetMaxHitPoints();
   object.hitPoints = u16(raised > maximum ? maximum : raised);
@@ -302,21 +303,29 @@ i32 COwnedObject::TickReduced(u32 tickFlags) {
   return 1;
 }
 
-void COwnedObject::BlockOrders() {
+void COwnedObject::GrantBonusFlag0() {
   if (!(statusFlags & kStatusProtectedNowOrBefore)) statusFlags |= kStatusOrdersBlocked;
 }
 
-void COwnedObject::GrantCrewBonus(u8 bonus) {
-  statusFlags |= kStatusCrewBonus;
-  statusValues = u16((statusValues & 0xFF00) | bonus);
+void COwnedObject::GrantExperienceBonus(u8 value) {
+  statusFlags |= kStatusExperienceBonus;
+  statusValues = u16((statusValues & 0xFF00) | value);
 }
 
-void COwnedObject::SetRegenerationFactor(u8 factor) {
-  statusFlags |= kStatusRegenerationFactor;
-  statusValues = u16((statusValues & ~0x0F00) | ((factor & 15) << 8));
+void COwnedObject::GrantRegenerationBonus(u8 value) {
+  statusFlags |= kStatusRegenerationBonus;
+  statusValues = u16((statusValues & ~0x0F00) | ((value & 15) << 8));
 }
 
 bool COwnedObject::AreOrdersBlocked() const { return (statusFlags & kStatusBlockedNowOrBefore) != 0; }
+
+i32 COwnedObject::GetExperienceBonus() const {
+  return (statusFlags & kStatusExperienceNowOrBefore) ? i32(statusValues & 0xFF) : 0;
+}
+
+i32 COwnedObject::GetRegenerationFactor() const {
+  return (statusFlags & kStatusRegenerationNowOrBefore) ? i32((statusValues >> 8) & 15) : 1;
+}
 
 // The stream form.
 
@@ -404,6 +413,7 @@ bool COwnedObject::Load(CStream& stream) {
   u32 index = 0;
   stream.ReadU32(index).ReadU8(groupNumber).ReadU32(mainFiringPoint);
   queueIndex = i32(index);
+  UpdateMannedWeaponRange();
   if (queueIndex < kQueueWaiting || queueIndex >= orderQueue.GetSize()) queueIndex = kQueueNone;
   if (experienceLevel > kMaxExperienceLevel) experienceLevel = kMaxExperienceLevel;
   return true;

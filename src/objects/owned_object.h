@@ -62,10 +62,10 @@ inline constexpr u32 kCrewCanDrive = 1u << 14;
 inline constexpr u32 kCrewFirstWeaponManned = 1u << 15;  // to bit 18
 inline constexpr u32 kCrewGunnerSeated = 1u << 19;
 
-// Status effect bits of the current period; the previous period's lie 8 bits higher.
+// Bonus flag bits of the current period; the previous period's lie 8 bits higher.
 inline constexpr u16 kStatusOrdersBlocked = 1u << 0;
-inline constexpr u16 kStatusCrewBonus = 1u << 1;
-inline constexpr u16 kStatusRegenerationFactor = 1u << 2;
+inline constexpr u16 kStatusExperienceBonus = 1u << 1;
+inline constexpr u16 kStatusRegenerationBonus = 1u << 2;
 inline constexpr u16 kStatusBlockProtected = 1u << 4;
 
 // Damage results: destroyed in bits 0 and 1, crew humans killed in bits 8 to 15.
@@ -194,13 +194,18 @@ class COwnedObject : public CMapObject {
   virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag);
   virtual void OnObjectSeen(CGeneric* object) { (void)object; }
 
-  // Status effects, applied from outside once per period.
-  virtual void BlockOrders();
-  virtual void GrantCrewBonus(u8 bonus);
-  virtual void SetRegenerationFactor(u8 factor);
-  virtual void ProtectFromOrderBlock() { statusFlags |= kStatusBlockProtected; }
+  // Bonus flags and values, granted from outside once per period; each grant lasts into the
+  // next period. Flag 0 blocks orders (and marks the object), flag 4 protects from that.
+  virtual void GrantBonusFlag0();
+  virtual void GrantExperienceBonus(u8 value);
+  virtual void GrantRegenerationBonus(u8 value);
+  virtual void GrantBonusFlag4() { statusFlags |= kStatusBlockProtected; }
   // While set, BeginOrder ignores what it is handed.
   bool AreOrdersBlocked() const;
+  // What the crew humans add to their experience bonus, 0 without a grant.
+  i32 GetExperienceBonus() const;
+  // The multiplier of regeneration: the granted value (which may be 0), 1 without a grant.
+  i32 GetRegenerationFactor() const;
 
   // A direction whose low five bits are 15 or more rounds up to the next multiple of 32.
   virtual void GetPositionAndSnappedDirection(CMapPos* out, u8* direction);
@@ -407,6 +412,13 @@ class COwnedObject : public CMapObject {
   u32 mainFiringPoint = 0xFFFFFFFF;
   // Set by scripts; a unit with it steps at day speed at any hour. Not part of the stream form.
   u8 controlFlag = 0;
+
+  // The longest fire range (1/256 cell) of a weapon whose manned bit is set: what a squad in
+  // the open fears. Kept by crew and weapon changes and rebuilt on load, so not part of the
+  // stream form.
+  u16 mannedWeaponRange = 0;
+  void UpdateMannedWeaponRange();
+  bool HasMannedWeapon() const;
 
  protected:
   i32 GetMiniMapColour() override { return GetColour(); }

@@ -69,13 +69,35 @@ i32 COwnedObject::SetWeapon(CGeneric* object, i32 slot, i32 nested) {
     return 0;
   }
   if (AsWeapon(object)) armedFlags |= kArmedWeapon;
+  UpdateMannedWeaponRange();
   return 1;
 }
 
-i32 COwnedObject::ClearWeapon(i32 slot) { return ClearSlots(weapons, slot); }
+i32 COwnedObject::ClearWeapon(i32 slot) {
+  const i32 cleared = ClearSlots(weapons, slot);
+  UpdateMannedWeaponRange();
+  return cleared;
+}
 
 i32 COwnedObject::RemoveWeapon(CGeneric* object, i32 slot) {
-  return RemoveFromSlots(weapons, object, slot);
+  const i32 removed = RemoveFromSlots(weapons, object, slot);
+  UpdateMannedWeaponRange();
+  return removed;
+}
+
+void COwnedObject::UpdateMannedWeaponRange() {
+  i32 longest = 0;
+  for (i32 w = 0; w < kWeaponSlots; ++w) {
+    CObjectWeapon* weapon = AsWeapon(GetWeapon(w));
+    if (weapon && (crewFlags & (kCrewFirstWeaponManned << w)) && weapon->GetFireRange() > longest)
+      longest = weapon->GetFireRange();
+  }
+  mannedWeaponRange = u16(longest > 0xFFFF ? 0xFFFF : longest);
+}
+
+bool COwnedObject::HasMannedWeapon() const {
+  constexpr u32 kAnyWeaponManned = kCrewFirstWeaponManned * 15;
+  return (crewFlags & kAnyWeaponManned) != 0;
 }
 
 CGeneric* COwnedObject::GetCrewMember(i32 seat) {

@@ -122,7 +122,7 @@ class CWeaponOf : public CSubObjectOf<Face> {
   i32 GetCrewBonus(i32 kind) override;
   virtual void SetUnlimitedAmmo(i32 flag);
   i32 GetBaseRange();
-  i32 GetFireRange();
+  i32 GetFireRange() override;
   i32 GetMinRange();
   i32 GetReloadTime();
   i32 GetHardDamageRate() { return DamageRate(kProjectileValueHardDamage, kWeaponValueHardBonus); }

@@ -320,7 +320,7 @@ TEST_F(OwnedObjectTest, RegenerationRunsEverySixteenTicksWithItsFactor) {
   EXPECT_EQ(tank->hitPoints, 114);
   EXPECT_EQ(plain->hitPoints, 100);
 
-  tank->SetRegenerationFactor(3);
+  tank->GrantRegenerationBonus(3);
   FakeTick() = 48;
   tank->Tick(0);
   EXPECT_EQ(tank->hitPoints, 135);
@@ -333,7 +333,7 @@ TEST_F(OwnedObjectTest, RegenerationRunsEverySixteenTicksWithItsFactor) {
   tank->Tick(0);
   EXPECT_EQ(tank->hitPoints, 163);
 
-  tank->SetRegenerationFactor(0);
+  tank->GrantRegenerationBonus(0);
   FakeTick() = 96;
   tank->Tick(0);
   EXPECT_EQ(tank->hitPoints, 163);
@@ -350,16 +350,37 @@ TEST_F(OwnedObjectTest, RegenerationRunsEverySixteenTicksWithItsFactor) {
 TEST_F(OwnedObjectTest, ABlockedOrderLastsIntoTheNextPeriodUnlessProtected) {
   LoadRecords(0x101, {OwnedRecord("Tank", 300)});
   auto* tank = Make<COwnedObject>("Tank");
-  tank->BlockOrders();
+  tank->GrantBonusFlag0();
   EXPECT_TRUE(tank->AreOrdersBlocked());
   tank->UpdateVisibility(0);
   EXPECT_TRUE(tank->AreOrdersBlocked());
   tank->UpdateVisibility(0);
   EXPECT_FALSE(tank->AreOrdersBlocked());
-  tank->ProtectFromOrderBlock();
+  tank->GrantBonusFlag4();
   tank->UpdateVisibility(0);
-  tank->BlockOrders();
+  tank->GrantBonusFlag0();
   EXPECT_FALSE(tank->AreOrdersBlocked());
+  tank->Release();
+}
+
+TEST_F(OwnedObjectTest, TheTwoBonusValuesShareOneWordAndLastOnePeriodMore) {
+  LoadRecords(0x101, {OwnedRecord("Tank", 300)});
+  auto* tank = Make<COwnedObject>("Tank");
+  EXPECT_EQ(tank->GetExperienceBonus(), 0);
+  EXPECT_EQ(tank->GetRegenerationFactor(), 1) << "no grant leaves regeneration as it is";
+  tank->GrantExperienceBonus(0xAB);
+  tank->GrantRegenerationBonus(0x17);
+  EXPECT_EQ(tank->statusValues, 0x07AB) << "only the low four bits of the factor are kept";
+  tank->GrantExperienceBonus(0x12);
+  EXPECT_EQ(tank->statusValues, 0x0712);
+  EXPECT_EQ(tank->statusFlags, kStatusExperienceBonus | kStatusRegenerationBonus);
+  tank->UpdateVisibility(0);
+  EXPECT_EQ(tank->statusFlags, (kStatusExperienceBonus | kStatusRegenerationBonus) << 8);
+  EXPECT_EQ(tank->GetExperienceBonus(), 0x12);
+  EXPECT_EQ(tank->GetRegenerationFactor(), 7);
+  tank->UpdateVisibility(0);
+  EXPECT_EQ(tank->GetExperienceBonus(), 0) << "not renewed";
+  EXPECT_EQ(tank->GetRegenerationFactor(), 1);
   tank->Release();
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "weapon_fixture.h"
-#include "support/leak_check.h"
 
 namespace {
 
@@ -51,13 +50,16 @@ class WeaponBeamSaveTest : public WeaponFixture {
 };
 
 TEST_F(WeaponBeamSaveTest, ASavedBeamRunsOnAsTheUnsavedOne) {
-  CRefPtr<CWeapon> original(Firing());
-  const std::vector<u8> bytes = Saved(original.Get());
+  // Held by the fixture alone: the stream carries the reference count, and the loaded copy
+  // must come back with only the one its caller takes.
+  CWeapon* original = Firing();
+  const std::vector<u8> bytes = Saved(original);
   ASSERT_FALSE(bytes.empty());
   CRefPtr<CWeapon> loaded;
   loaded.Attach(LoadObject<CWeapon>(bytes, kClassWeapon));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(Saved(loaded.Get()), bytes);
+  EXPECT_EQ(loaded->GetRefCount(), 1u);
   loaded->ownerObject = &carrier;
   loaded->container = &carrier;
   bool leftBeam = false;
@@ -65,12 +67,9 @@ TEST_F(WeaponBeamSaveTest, ASavedBeamRunsOnAsTheUnsavedOne) {
     original->Tick(0);
     loaded->Tick(0);
     leftBeam = leftBeam || original->fireState != 5;
-    ASSERT_EQ(Saved(loaded.Get()), Saved(original.Get())) << "tick " << tick;
+    ASSERT_EQ(Saved(loaded.Get()), Saved(original)) << "tick " << tick;
   }
   EXPECT_TRUE(leftBeam) << "the fire time ran out within the run";
-  loaded->ReleaseLinks(0);
-  loaded->Uninitialize();
-  LeaveOutOfLeakCheck(loaded.Get());
 }
 
 }  // namespace

@@ -50,13 +50,15 @@ bool CHuman::TakeHumanDamage(i32& damage, bool ignoreArmour) {
   return false;
 }
 
-void CHuman::Regenerate(CGeneric*) {
+void CHuman::Regenerate(CGeneric* owner) {
   if (sessionState->GameTick() & 15) return;
   if ((markerByte & (kHumanRegenerates | kHumanNotAiming)) != (kHumanRegenerates | kHumanNotAiming))
     return;
   const u32 maximum = u16(RecordValue(*this, kHumanValueHitPoints));
   if (hitPoints >= maximum) return;
-  const u32 raised = hitPoints + u16(RecordValue(*this, kHumanValueRegeneration));
+  u32 amount = u16(RecordValue(*this, kHumanValueRegeneration));
+  if (const COwnedObject* granting = AsOwnedObject(owner)) amount *= u32(granting->GetRegenerationFactor());
+  const u32 raised = hitPoints + amount;
   hitPoints = u16(raised > maximum ? maximum : raised);
 }
 
@@ -82,7 +84,9 @@ i32 CHuman::CheckAmmunition() {
 i32 CHuman::GetCrewBonus(i32 kind) {
   if (kind < 0 || kind > 3) return 0;
   const CExperienceLevel& row = experienceTable[experienceLevel > kMaxExperienceLevel ? kMaxExperienceLevel : experienceLevel];
-  return i32(kind == 0 ? row.required : row.abilities[kind - 1]);
+  const i32 own = i32(kind == 0 ? row.required : row.abilities[kind - 1]);
+  const COwnedObject* holder = AsOwnedObject(container);
+  return kind == 1 && holder ? own + holder->GetExperienceBonus() : own;
 }
 
 void CHuman::BeginAim(i32 sameTarget) {

@@ -1,8 +1,6 @@
 // A squad on the move: its speed at the start of a move and its fall back to walking pace,
 // turns on the spot, members carried along, movement costs and crawling.
 #include "gamedata/cell_distance.h"
-#include "objects/footprints.h"
-#include "objects/object_owner.h"
 #include "subobjects/humans/human.h"
 #include "subobjects/humans/human_squad.h"
 
@@ -121,23 +119,6 @@ i32 CHumanSquad::GetMoveCost(i32 movementKind, i32 terrainClass) {
   const u16 order = GetCommandId();
   if (terrainClass == 2 && order >= 41 && order <= 45) cost /= 2;
   return cost;
-}
-
-void CHumanSquad::NoticeEnemy(CGeneric* object) {
-  if (crawlRequested || !object || !player) return;
-  COwnedObject* other = AsOwnedObject(object);
-  if (!other || !other->player) return;
-  if (!(player->GetEnemyMask() & other->player->GetPlayerBit())) return;
-  if (!other->IsManned()) return;
-  if (other->capturedFrom >= 0 && other->capturedFrom < 16 &&
-      (player->friendMask & (1u << other->capturedFrom)))
-    return;
-  const i32 reach = other->GetRange();
-  const i32 dx = i32(other->position.x) - position.x;
-  const i32 dy = i32(other->position.y) - position.y;
-  const i32 dz = i32(other->position.z) - position.z;
-  if (OctagonalDistance3(dx, dy, dz) >= reach) return;
-  crawlRequested = 1;
 }
 
 void CHumanSquad::UpdatePosture() {

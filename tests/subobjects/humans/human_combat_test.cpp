@@ -98,6 +98,32 @@ TEST_F(HumanCombatTest, RegenerationOnEverySixteenthTickWhileNotAiming) {
   EXPECT_EQ(human->hitPoints, 40) << "capped at the maximum";
 }
 
+// A grant lasts through the period it is made in and the next one.
+TEST_F(HumanCombatTest, TheOwnersRegenerationBonusMultipliesWhatAHumanRegains) {
+  CRefPtr<COwnedObject> jeep;
+  jeep.Attach(new COwnedObject);
+  ASSERT_TRUE(jeep->InitFromRecord(GetRecordIdByName("Jeep")));
+  struct Case {
+    i32 factor;  // -1: no grant
+    i32 periodsSince;
+    u16 gained;
+  };
+  const Case cases[] = {{-1, 0, 3}, {2, 0, 6}, {2, 1, 6}, {2, 2, 3}, {0, 0, 0}, {15, 0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.factor << " " << c.periodsSince);
+    jeep->statusFlags = 0;
+    if (c.factor >= 0) jeep->GrantRegenerationBonus(u8(c.factor));
+    for (i32 p = 0; p < c.periodsSince; ++p) jeep->UpdateVisibility(0);
+    CRefPtr<CHuman> human = MakeHuman("Healer");
+    human->ownerObject = jeep.Get();
+    human->hitPoints = 30;
+    human->lifeState = kPhaseSeated;
+    FakeTick() = 16;
+    human->Tick(0);
+    EXPECT_EQ(human->hitPoints, 30 + c.gained);
+  }
+}
+
 TEST_F(HumanCombatTest, OnlyMembersOutsidePlaceZeroWaitBeforeTheirBurst) {
   for (i32 place = 0; place < 9; ++place) {
     SCOPED_TRACE(place);
@@ -124,6 +150,20 @@ TEST_F(HumanCombatTest, TheWeaponsItMansReachItsBonusAndSeatFiring) {
   EXPECT_EQ(face->GetCrewBonus(1), 15);
   EXPECT_EQ(face->GetCrewBonus(3), 40);
   EXPECT_EQ(face->GetCrewBonus(7), 0);
+  CRefPtr<COwnedObject> jeep;
+  jeep.Attach(new COwnedObject);
+  ASSERT_TRUE(jeep->InitFromRecord(GetRecordIdByName("Jeep")));
+  human->container = jeep.Get();
+  jeep->GrantRegenerationBonus(9);
+  EXPECT_EQ(face->GetCrewBonus(1), 15) << "only an experience grant adds";
+  jeep->GrantExperienceBonus(7);
+  EXPECT_EQ(face->GetCrewBonus(1), 22);
+  EXPECT_EQ(face->GetCrewBonus(3), 40) << "the grant is a kind-1 bonus";
+  jeep->UpdateVisibility(0);
+  EXPECT_EQ(face->GetCrewBonus(1), 22) << "granted in the last period";
+  jeep->UpdateVisibility(0);
+  EXPECT_EQ(face->GetCrewBonus(1), 15);
+  human->container = nullptr;
   struct Case {
     u8 seat;
     i32 ticks;

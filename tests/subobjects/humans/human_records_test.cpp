@@ -1,8 +1,10 @@
 // Human records: the shared muzzle offsets, passive soldiers, the voice and the stream form.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "human_fixture.h"
-#include "support/leak_check.h"
 #include "support/sub_object_form_writer.h"
 
 namespace {
@@ -81,6 +83,23 @@ class TStreamOwner : public CObjectOwner {
   bool VoicesEnabled() const override { return true; }
 };
 
+// A human saved alone brings its owner and the owner's player inline through plain links, so
+// no holder in the stream takes them over: the reader releases them, after the human.
+struct TLoadedAlone {
+  std::unique_ptr<CObjectOwner> player;
+  CRefPtr<CGeneric> owner;
+  CRefPtr<CHuman> human;
+};
+
+TLoadedAlone LoadAlone(const std::vector<u8>& bytes, u32* state) {
+  TLoadedAlone loaded;
+  loaded.human.Attach(LoadObject<CHuman>(bytes, kClassHuman, state));
+  if (!loaded.human) return loaded;
+  loaded.owner.Attach(loaded.human->ownerObject);
+  if (COwnedObject* owner = AsOwnedObject(loaded.owner.Get())) loaded.player.reset(owner->player);
+  return loaded;
+}
+
 TEST_F(HumanRecordTest, AMissingSoundPackLeavesTheHumanSilentAndLoaded) {
   ScopedClasses players;
   players.Add<TStreamOwner>(kClassPlayer);
@@ -94,18 +113,18 @@ TEST_F(HumanRecordTest, AMissingSoundPackLeavesTheHumanSilentAndLoaded) {
   talker->CreateParts(1);
   EXPECT_EQ(talker->GetVoicePack(), nullptr);
   u32 state = 0;
-  CRefPtr<CHuman> loaded;
-  loaded.Attach(LoadObject<CHuman>(SaveObject(talker.Get()), kClassHuman, &state));
-  ASSERT_TRUE(loaded) << "the load goes on without the pack";
-  LeaveOutOfLeakCheck(loaded->ownerObject);
-  EXPECT_EQ(state, kStreamGood);
-  EXPECT_EQ(loaded->GetVoicePack(), nullptr);
-
+  {
+    TLoadedAlone loaded = LoadAlone(SaveObject(talker.Get()), &state);
+    ASSERT_TRUE(loaded.human) << "the load goes on without the pack";
+    EXPECT_EQ(state, kStreamGood);
+    EXPECT_EQ(loaded.human->GetVoicePack(), nullptr);
+  }
   FakeSoundPacks()[GetRecordIdByName("Voices")] = new FakeResource("talk", 1);
-  loaded.Attach(LoadObject<CHuman>(SaveObject(talker.Get()), kClassHuman, &state));
-  ASSERT_TRUE(loaded);
-  LeaveOutOfLeakCheck(loaded->ownerObject);
-  EXPECT_NE(loaded->GetVoicePack(), nullptr);
+  {
+    TLoadedAlone loaded = LoadAlone(SaveObject(talker.Get()), &state);
+    ASSERT_TRUE(loaded.human);
+    EXPECT_NE(loaded.human->GetVoicePack(), nullptr);
+  }
   talker->SetVoice(&red);
   EXPECT_EQ(talker->GetVoicePack(), nullptr) << "a player without voices changes nothing";
   talker->SetVoice(&voiced);

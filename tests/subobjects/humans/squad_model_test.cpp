@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "human_fixture.h"
-#include "support/leak_check.h"
 #include "support/saved_bytes.h"
 #include "support/sub_object_form_writer.h"
 
@@ -95,11 +94,12 @@ TEST_F(SquadModelTest, StreamFormWhileBoardingLaysOutTheFieldTable) {
   CRefPtr<CHumanSquad> squad;
   squad.Attach(new CHumanSquad);
   ASSERT_TRUE(squad->InitFromRecord(GetRecordIdByName("Empty")));
-  CRefPtr<COwnedObject> jeep;
-  jeep.Attach(new COwnedObject);
+  // The squad holds the jeep's only reference: the stream carries reference counts, so a
+  // second holder outside the saved graph would come back as a count that nobody releases.
+  auto* jeep = new COwnedObject;
+  squad->boardTarget.Attach(jeep);
   ASSERT_TRUE(jeep->InitFromRecord(GetRecordIdByName("Jeep")));
   squad->UpdateCrewFlags();
-  squad->boardTarget.Reset(jeep.Get());
   squad->boardIntoSeats = 1;
   squad->boardRemaining = 3;
   squad->atTargetEntrance = 1;
@@ -145,7 +145,7 @@ TEST_F(SquadModelTest, StreamFormWhileBoardingLaysOutTheFieldTable) {
   EXPECT_EQ(loaded->boardTarget->GetClassId(), kClassOwnedObject);
   EXPECT_EQ(loaded->cellMarks[0].kind, 0) << "marks are made again, never read";
   EXPECT_EQ(SaveObject(loaded.Get()), bytes);
-  LeaveOutOfLeakCheck(loaded->boardTarget.Get());
+  EXPECT_EQ(loaded->boardTarget->GetRefCount(), 1u);
   loaded->Uninitialize();
 }
 

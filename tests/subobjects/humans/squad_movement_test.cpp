@@ -1,5 +1,5 @@
-// A squad on the move: start speeds and dashes, turns on the spot, cell marks, walled corners
-// and enemies that make it crawl.
+// A squad on the move: start speeds and dashes, turns on the spot, cell marks and walled
+// corners.
 #include <gtest/gtest.h>
 
 #include "gamedata/cell_word.h"
@@ -12,14 +12,8 @@ using namespace testing_support;
 class SquadMovementTest : public SquadTest {
  protected:
   SquadMovementTest() {
-    // Reaching four cells.
-    ParRecord gun = VehicleRecord("Gun", kClassOwnedObject, {Seat(1)}, {"Soldier"});
-    gun.fields[kValueSightRange] = Num(1024);
-    ParRecord emptyGun = VehicleRecord("Empty gun", kClassOwnedObject, {Seat(1)});
-    emptyGun.fields[kValueSightRange] = Num(1024);
     std::vector<ParRecord> records = PacedSquadRecords();
-    records.insert(records.end(),
-                   {SquadRecord("Nine", std::vector<std::string>(9, "Soldier")), gun, emptyGun});
+    records.push_back(SquadRecord("Nine", std::vector<std::string>(9, "Soldier")));
     LoadHumans(records);
   }
   static u16 Counters(i32 x, i32 y) { return cellMaps.squadPresence[0][CellIndex(x, y)]; }
@@ -143,37 +137,6 @@ TEST_F(SquadMovementTest, WalledCornersShiftTheCornerPlaces) {
     }
     squad->MarkCells(0, 40 + c.dx, 40 + c.dy, 0, 0);
     squad->MarkCells(0, 40, 40, 0, 0);
-    squad->Remove(0, nullptr);
-  }
-}
-
-TEST_F(SquadMovementTest, OnlyAMannedEnemyInRangeMakesTheSquadCrawl) {
-  struct Case {
-    const char* record;
-    CObjectOwner* owner;
-    i32 x;
-    i8 shownOwner;
-    bool crawls;
-  };
-  const Case cases[] = {
-      {"Gun", &enemy, 21, -1, true},   {"Gun", &red, 21, -1, false},
-      {"Empty gun", &enemy, 21, -1, false}, {"Gun", &enemy, 60, -1, false},
-      {"Gun", &enemy, 21, 2, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.record << " " << c.x << " " << int(c.shownOwner));
-    CHumanSquad* squad = MakeSquad("Five", &red);
-    COwnedObject* other = Create(c.record, c.owner, c.x, 20);
-    other->capturedFrom = c.shownOwner;
-    squad->ClearCrawlRequest();
-    squad->NoticeEnemy(other);
-    EXPECT_EQ(squad->crawlRequested, c.crawls ? 1u : 0u);
-    squad->UpdatePosture();
-    EXPECT_EQ(squad->IsCrawling(), c.crawls ? 1 : 0);
-    if (c.crawls) {
-      EXPECT_EQ(squad->GetMember(0)->actionState, kHumanLying);
-    }
-    other->Remove(0, nullptr);
     squad->Remove(0, nullptr);
   }
 }
