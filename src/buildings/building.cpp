@@ -4,6 +4,7 @@
 
 #include "buildings/building_player_links.h"
 #include "buildings/effects/attached_effect.h"
+#include "buildings/effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr i32 kStatisticBuildingsLost = 15;
-constexpr i32 kSequenceCollapse = 17;
-constexpr i32 kSequenceCollapseTime = 18;
-constexpr i32 kSequenceSinkTicks = 19;
-constexpr u32 kEffectSequenceBits = 0x10004;
 
 struct CChangeReasons {
   i32 leave = 0;
@@ -327,9 +324,9 @@ void CBuilding::NotifyDestroyed(i32 report, CObjectOwner* killer) {
 }
 
 void CBuilding::Destroy(i32 reason, CObjectOwner* killer) {
-  const i32 sequence = i32(RecordValue(*this, kValueDestructionEffect));
-  if (IsOfClass(RecordWord(sequence, 0), kEffectSequenceBits) &&
-      RecordWord(sequence, kSequenceCollapse) != 0) {
+  i32 delay = 0;
+  i32 sinkTicks = 0;
+  if (SinkingTiming(i32(RecordValue(*this, kValueDestructionEffect)), delay, sinkTicks)) {
     if (IsCollapsing()) return;
     flags &= ~kFlagActive;
     RemoveWeaponEffects();
@@ -337,9 +334,8 @@ void CBuilding::Destroy(i32 reason, CObjectOwner* killer) {
     removalMode |= kRemovalCollapsing;
     removalMode &= u8(~kRemovalSelling);
     flags |= kFlagCommandsChanged;
-    const u32 sinkTicks = RecordWord(sequence, kSequenceSinkTicks);
-    countdown = u16(RecordWord(sequence, kSequenceCollapseTime) + (sinkTicks & 0xFFFF));
-    timer = i32(sinkTicks);
+    countdown = u16(delay + (sinkTicks & 0xFFFF));
+    timer = sinkTicks;
     levelStep = reason & 0xFFFF;
     return;
   }

@@ -1,5 +1,5 @@
-// CSpecialEffect: the mesh kind made from effect definition files. So far it holds only what the
-// loader needs to make one; reading such a file and drawing the effect come later.
+// CSpecialEffect: the mesh kind of a visual effect. It holds what the loader needs to make one;
+// its file is not read and it draws nothing.
 #pragma once
 
 #include "mesh/mesh.h"

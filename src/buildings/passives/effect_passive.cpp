@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "buildings/effects/attached_effect.h"
+#include "buildings/effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr i32 kLowestTopHeight = -10;
 constexpr u16 kCentreMask = 0x7F;
-
-// The sinking timing of a destruction sequence record; false when it does not sink.
-bool SinkingTiming(i32 sequenceId, i32& delay, i32& ticks) {
-  const u32* values = sequenceId >= 0 ? GetRecord(sequenceId) : nullptr;
-  if (!values || !IsOfClass(values[kValueClassId], kClassEffectSequencer)) return false;
-  const CRecordEntry* entry = GetRecordEntry(sequenceId);
-  if (!entry || entry->GetFieldCount() <= kValueSequenceSinkingTicks) return false;
-  if (values[kValueSequenceSinks] == 0) return false;
-  delay = i32(values[kValueSequenceSinkDelay]);
-  ticks = i32(values[kValueSequenceSinkingTicks]);
-  return true;
-}
 
 i16 ClampedI16(i64 value) { return i16(std::clamp<i64>(value, -32768, 32767)); }
 
