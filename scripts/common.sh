@@ -3,8 +3,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Packages every build needs; callers may add more in EXTRA_PACKAGES. qemu-user runs the
-# differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves.
-BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user"
+# differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves; ccache
+# and mold make repeated builds and the many links cheap.
+BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user ccache mold"
+
+# The cache keys on paths relative to the checkout, so clones and worktrees share entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
 
 install_missing_packages() {
   local missing=()
@@ -25,7 +30,10 @@ install_missing_packages() {
 build_preset() {
   local preset="$1"
   shift
-  cmake --preset "$preset" >/dev/null
+  # CI reads backtraces and sanitizer reports, never a debugger's locals: line tables suffice.
+  local settings=()
+  [ "${CI:-}" = true ] && settings+=(-DORVANTA_DEBUG_INFO=lines)
+  cmake --preset "$preset" "${settings[@]}" >/dev/null
   if [ $# -gt 0 ]; then
     cmake --build --preset "$preset" -j "$(nproc)" --target "$@"
   else

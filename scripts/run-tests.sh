@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite with GCC. "--sanitize" runs them under ASan and UBSan
-# instead, built with clang, so CI compiles everything with both.
+# instead, built with clang, so CI compiles everything with both; that build also holds the
+# fuzz targets.
 preset=default
 # The SDL back end's test opens a real window, on a virtual X display when there is none.
 EXTRA_PACKAGES="xvfb xauth"

@@ -3,11 +3,9 @@
 #pragma once
 
 #include "platform/types.h"
+#include "players/player_orders.h"
 
-inline constexpr i32 kOrderDeclareEnemy = 280;
-inline constexpr i32 kOrderDeclareNeutral = 281;
-inline constexpr i32 kOrderProposeAlliance = 283;
-inline constexpr i32 kOrderAnswerAlliance = 284;
+inline constexpr u16 kOrderProposeAlliance = kOrderAlly;
 
 void DeclareEnemy(i32 i, i32 j);
 void DeclareNeutral(i32 i, i32 j);

@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::OwnedBuffer;
 
-std::vector<u8> Saved(CSerializable& array) {
+std::vector<u8> SavedArray(CSerializable& array) {
   OwnedBuffer buffer;
   {
     CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
@@ -71,10 +71,10 @@ TEST_F(CampaignRecordsTest, ArraysWriteTheirFieldTablesAndReadThemBack) {
        testing_support::DelayedSoundArrayBytes({{5, "Alarm", -1}, {0, "", 2}}, 3)},
   };
   for (const Case& c : cases) {
-    const std::vector<u8> bytes = Saved(c.array);
+    const std::vector<u8> bytes = SavedArray(c.array);
     EXPECT_EQ(bytes, c.expected) << c.what;
     ASSERT_TRUE(Loaded(c.array, bytes)) << c.what;
-    EXPECT_EQ(Saved(c.array), c.expected) << c.what;
+    EXPECT_EQ(SavedArray(c.array), c.expected) << c.what;
   }
   ASSERT_EQ(worldMapMissions.GetSize(), 2);
   EXPECT_TRUE(worldMapMissions[1].description == u"Landing");
@@ -98,7 +98,7 @@ TEST_F(CampaignRecordsTest, SettingAMissionPastTheEndLeavesEmptyRecordsBefore) {
   }
   testing_support::WorldMapMissionForm fifthForm;
   fifthForm.values[2] = 44;
-  EXPECT_EQ(Saved(worldMapMissions),
+  EXPECT_EQ(SavedArray(worldMapMissions),
             testing_support::WorldMapMissionArrayBytes({{}, {}, {}, {}, {}, fifthForm}, 0));
   EXPECT_EQ(fifth->GetLink(4), -1);
   EXPECT_EQ(fifth->GetLink(-1), -1);

@@ -10,7 +10,7 @@ namespace {
 using namespace testing_support;
 
 constexpr u32 kFollowUp = 14;
-constexpr u32 kLifetime = 39;
+constexpr u32 kEffectLifetime = 39;
 constexpr u32 kFlags = 40;
 
 class CEffectTest : public EffectTest {
@@ -23,8 +23,8 @@ class CEffectTest : public EffectTest {
 };
 
 TEST_F(CEffectTest, EachTickShowsTheNextPoseUntilTheLifetimeEnds) {
-  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kLifetime, 3}}, "Posed"),
-                  EffectRecord("Still", kClassEffect, {{kLifetime, 3}}, "Small")});
+  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kEffectLifetime, 3}}, "Posed"),
+                  EffectRecord("Still", kClassEffect, {{kEffectLifetime, 3}}, "Small")});
   struct Case {
     const char* record;
     std::vector<i32> poses;  // after each tick while alive
@@ -47,8 +47,8 @@ TEST_F(CEffectTest, EachTickShowsTheNextPoseUntilTheLifetimeEnds) {
 }
 
 TEST_F(CEffectTest, AHeldEffectPlaysWithoutSpawningMarkingOrLeaving) {
-  LoadRecords(0, {EffectRecord("Muzzle", kClassEffect, {{kLifetime, 3}, {kFlags, 0x10}}, "Posed"),
-                  EffectRecord("Next", kClassEffect, {{kLifetime, 9}})});
+  LoadRecords(0, {EffectRecord("Muzzle", kClassEffect, {{kEffectLifetime, 3}, {kFlags, 0x10}}, "Posed"),
+                  EffectRecord("Next", kClassEffect, {{kEffectLifetime, 9}})});
   Link("Muzzle", kFollowUp, "Next");
   CRefPtr<CEffect> held;
   held.Attach(new CEffect);
@@ -64,7 +64,7 @@ TEST_F(CEffectTest, AHeldEffectPlaysWithoutSpawningMarkingOrLeaving) {
 }
 
 TEST_F(CEffectTest, MoreLifetimeLeftThanGivenWaitsHidden) {
-  LoadRecords(0, {EffectRecord("Late", kClassEffect, {{kLifetime, 5}}, "Posed")});
+  LoadRecords(0, {EffectRecord("Late", kClassEffect, {{kEffectLifetime, 5}}, "Posed")});
   CRefPtr<CEffect> effect(Place("Late", CellCentre(5, 5)));
   effect->remainingTicks = 8;
   for (i32 tick = 0; tick < 3; ++tick) {
@@ -80,10 +80,10 @@ TEST_F(CEffectTest, MoreLifetimeLeftThanGivenWaitsHidden) {
 }
 
 TEST_F(CEffectTest, AnOrdinaryFollowUpComesFirstAndAOnePerCellOneLast) {
-  LoadRecords(0, {EffectRecord("Lead", kClassEffect, {{kLifetime, 3}}),
-                  EffectRecord("Next", kClassEffect, {{kLifetime, 20}}),
-                  EffectRecord("Mark", kClassEffect, {{kLifetime, 3}, {kFlags, 0x10}}),
-                  EffectRecord("Mark2", kClassEffect, {{kLifetime, 20}, {kFlags, 0x10}})});
+  LoadRecords(0, {EffectRecord("Lead", kClassEffect, {{kEffectLifetime, 3}}),
+                  EffectRecord("Next", kClassEffect, {{kEffectLifetime, 20}}),
+                  EffectRecord("Mark", kClassEffect, {{kEffectLifetime, 3}, {kFlags, 0x10}}),
+                  EffectRecord("Mark2", kClassEffect, {{kEffectLifetime, 20}, {kFlags, 0x10}})});
   Link("Lead", kFollowUp, "Next");
   Link("Mark", kFollowUp, "Mark2");
   Place("Lead", CellCentre(5, 5));
@@ -108,8 +108,8 @@ TEST_F(CEffectTest, AnOrdinaryFollowUpComesFirstAndAOnePerCellOneLast) {
 }
 
 TEST_F(CEffectTest, ASecondOnePerCellEffectIsRefusedAfterItsDraw) {
-  LoadRecords(0, {EffectRecord("Crater", kClassEffect, {{kLifetime, 9}, {kFlags, 0x10}}),
-                  EffectRecord("Smoke", kClassEffect, {{kLifetime, 9}, {kFlags, 0x20}})});
+  LoadRecords(0, {EffectRecord("Crater", kClassEffect, {{kEffectLifetime, 9}, {kFlags, 0x10}}),
+                  EffectRecord("Smoke", kClassEffect, {{kEffectLifetime, 9}, {kFlags, 0x20}})});
   const CMapPos at = CellCentre(7, 3);
   i32 chosen = -1;
   randomBank[kRandomEffects] = 1234;
@@ -126,7 +126,7 @@ TEST_F(CEffectTest, ASecondOnePerCellEffectIsRefusedAfterItsDraw) {
 }
 
 TEST_F(CEffectTest, CellMarksComeBackThroughRegistrationOnly) {
-  LoadRecords(0, {EffectRecord("Crater", kClassEffect, {{kLifetime, 9}, {kFlags, 0x10}})});
+  LoadRecords(0, {EffectRecord("Crater", kClassEffect, {{kEffectLifetime, 9}, {kFlags, 0x10}})});
   CEffect* effect = Place("Crater", CellCentre(4, 4));
   const std::vector<u8> bytes = SaveObject(effect);
   std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
@@ -140,7 +140,7 @@ TEST_F(CEffectTest, CellMarksComeBackThroughRegistrationOnly) {
 }
 
 TEST_F(CEffectTest, TheStreamFormIsTheRootsLifetimeThenTheFrameCounter) {
-  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kLifetime, 6}}, "Posed")});
+  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kEffectLifetime, 6}}, "Posed")});
   CEffect* effect = Place("Burst", CellCentre(3, 2));
   effect->Tick(0);
   effect->Tick(0);
@@ -158,7 +158,7 @@ TEST_F(CEffectTest, TheStreamFormIsTheRootsLifetimeThenTheFrameCounter) {
 }
 
 TEST_F(CEffectTest, EveryEffectObjectDrawsOneVariant) {
-  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kLifetime, 6}})});
+  LoadRecords(0, {EffectRecord("Burst", kClassEffect, {{kEffectLifetime, 6}})});
   randomBank[kRandomVariants] = 99;
   u32 state = 99;
   for (i32 n = 0; n < 3; ++n) {

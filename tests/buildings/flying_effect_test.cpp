@@ -15,7 +15,7 @@ using namespace testing_support;
 
 constexpr u32 kImpact = 14;
 constexpr u32 kFragment = 41;
-constexpr u32 kLifetime = 52;
+constexpr u32 kFlyingLifetime = 52;
 constexpr u32 kSpeed = 53;
 constexpr u32 kRange = 54;
 constexpr u32 kElevation = 55;
@@ -23,8 +23,8 @@ constexpr u32 kElevation = 55;
 class FlyingEffectTest : public EffectTest {
  protected:
   FlyingEffectTest() {
-    LoadRecords(0, {EffectRecord("Rock", kClassFlyingEffect, {{kLifetime, 100}, {kSpeed, 10}}),
-                    EffectRecord("Chip", kClassFlyingEffect, {{kLifetime, 100}, {kSpeed, 10}}),
+    LoadRecords(0, {EffectRecord("Rock", kClassFlyingEffect, {{kFlyingLifetime, 100}, {kSpeed, 10}}),
+                    EffectRecord("Chip", kClassFlyingEffect, {{kFlyingLifetime, 100}, {kSpeed, 10}}),
                     EffectRecord("Hit", kClassEffect, {{39, 10}})});
     Link("Rock", kImpact, "Hit");
     Link("Rock", kFragment, "Chip");
@@ -69,7 +69,7 @@ TEST_F(FlyingEffectTest, ALaunchTakesExactlyOneDrawAndRepeatsFromTheSameState) {
 }
 
 TEST_F(FlyingEffectTest, ALifetimeOfOneEndsAtOnceWithImpactAndFragments) {
-  Set(kLifetime, 1);
+  Set(kFlyingLifetime, 1);
   Set(kRange, 40);
   Set(kElevation, 30);
   const CMapPos at = CellCentre(20, 20, 300);

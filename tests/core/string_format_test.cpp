@@ -7,11 +7,12 @@
 #include <string>
 
 #include "core/strings.h"
+#include "support/string_text.h"
 
 namespace {
 
-std::string Narrow(const CNarrowString& s) { return std::string(s.Text(), size_t(s.Length())); }
-std::u16string Wide(const CWideString& s) { return std::u16string(s.Text(), size_t(s.Length())); }
+using testing_support::Narrow;
+using testing_support::Wide;
 
 TEST(Format, NarrowDirectives) {
   struct Case {

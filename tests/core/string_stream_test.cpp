@@ -9,13 +9,14 @@
 #include "core/strings.h"
 #include "support/le_bytes.h"
 #include "support/stream_buffers.h"
+#include "support/string_text.h"
 
 using testing_support::OwnedBuffer;
 using testing_support::PutU32;
 
 namespace {
 
-std::string Narrow(const CNarrowString& s) { return std::string(s.Text(), size_t(s.Length())); }
+using testing_support::Narrow;
 
 std::vector<u8> CountThen(u32 count, const std::string& bytes) {
   std::vector<u8> out;

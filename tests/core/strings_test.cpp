@@ -10,14 +10,15 @@
 #include "core/memory_stream.h"
 #include "support/le_bytes.h"
 #include "support/stream_buffers.h"
+#include "support/string_text.h"
 
 using testing_support::OwnedBuffer;
 using testing_support::PutU32;
 
 namespace {
 
-std::string Narrow(const CNarrowString& s) { return std::string(s.Text(), size_t(s.Length())); }
-std::u16string Wide(const CWideString& s) { return std::u16string(s.Text(), size_t(s.Length())); }
+using testing_support::Narrow;
+using testing_support::Wide;
 
 TEST(Strings, CopiesShareTheBodyUntilOneIsChanged) {
   CNarrowString original("abc");

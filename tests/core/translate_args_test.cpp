@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "support/string_text.h"
 
 namespace {
 
-std::u16string Wide(const CWideString& s) { return std::u16string(s.Text(), size_t(s.Length())); }
+using testing_support::Wide;
 
 TEST(TranslateWithArgs, ReplacesReferencesAsTheStateMachineSays) {
   // The default hook makes the key itself the text.

@@ -12,7 +12,7 @@ using namespace testing_support;
 class OwnedDamageTest : public OwnedObjectTest {
  protected:
   OwnedDamageTest() {
-    ParRecord shielded = OwnedRecord("Shielded", 300, {Seat(1), Seat(20)});
+    ParRecord shielded = OwnedRecord("Shielded", 300, {OpenSeat(1), OpenSeat(20)});
     for (u32 side = 0; side < 5; ++side) shielded.fields[31 + side] = Num(side == 2 ? 100 : 50);
     ParRecord depot = OwnedRecord("Depot", 300, {}, kClassBuilding);
     depot.fields.resize(127, Num(0));
@@ -21,7 +21,7 @@ class OwnedDamageTest : public OwnedObjectTest {
     SetNameField(workshop, 356, "Tank");  // a building that counts as a unit when lost
     ParRecord shell = MeshRecord("Shell", kClassEffectObject, {"Small"});
     shell.fields[39] = Num(13);  // a flight type that blows the target's cover
-    LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4), Seat(20), Seat(2)}), shielded,
+    LoadRecords(0x101, {OwnedRecord("Tank", 300, {OpenSeat(1), OpenSeat(4), OpenSeat(20), OpenSeat(2)}), shielded,
                         depot, workshop, shell});
   }
   COwnedObject* PlacedTank(const char* record = "Tank") {

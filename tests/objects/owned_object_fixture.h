@@ -146,7 +146,7 @@ class TTarget : public COwnedObject {
 
 inline constexpr u32 kOwnedValues = 86;
 
-inline u32 Seat(u32 kind, u32 kinds = 0xFFFF) { return kind << 16 | kinds; }
+inline u32 OpenSeat(u32 kind, u32 kinds = 0xFFFF) { return kind << 16 | kinds; }
 
 // An owned record on the one-cell mesh with hit points and seats of the kinds given.
 inline ParRecord OwnedRecord(const std::string& name, u32 hitPoints, std::vector<u32> seats = {},

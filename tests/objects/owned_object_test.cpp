@@ -21,7 +21,7 @@ class OwnedStreamTest : public OwnedObjectTest {
   OwnedStreamTest() {
     ParRecord loud = OwnedRecord("Loud", 300);
     SetNameField(loud, 4 * 42, "LoudVoices");
-    LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(4)}), MeshRecord("Gun", 0x102, {"Small"}),
+    LoadRecords(0x101, {OwnedRecord("Tank", 300, {OpenSeat(1), OpenSeat(4)}), MeshRecord("Gun", 0x102, {"Small"}),
                         loud, DataRecord("LoudVoices", 8)});
     classes.Add<COwnedObject>(kClassOwnedObject)
         .Add<TestPlatoon>(kClassPlatoon)

@@ -26,9 +26,9 @@ class UnitLike : public COwnedObject {
 class OwnershipTest : public OwnedObjectTest {
  protected:
   OwnershipTest() {
-    ParRecord locked = OwnedRecord("Locked", 300, {Seat(1)});
+    ParRecord locked = OwnedRecord("Locked", 300, {OpenSeat(1)});
     locked.fields[kValueOwnedFlags] = Num(kRecordNeverCaptured);
-    LoadRecords(0x101, {OwnedRecord("Tank", 300, {Seat(1), Seat(20)}), locked});
+    LoadRecords(0x101, {OwnedRecord("Tank", 300, {OpenSeat(1), OpenSeat(20)}), locked});
   }
   // A crewed tank of the owner, placed on the map.
   template <class T = COwnedObject>

@@ -15,7 +15,7 @@ namespace {
 
 using namespace platform;
 
-std::vector<std::string>& Reports() {
+std::vector<std::string>& BoxReports() {
   static std::vector<std::string> lines;
   return lines;
 }
@@ -26,10 +26,10 @@ class MessageBoxes : public testing::Test {
   void SetUp() override {
     ShutdownVideo();
     ASSERT_TRUE(InitVideo(VideoBackEndKind::Headless));
-    Reports().clear();
+    BoxReports().clear();
     SetProblemReporter([](const char* line) {
       std::lock_guard<std::mutex> guard(gReportsLock);
-      Reports().push_back(line);
+      BoxReports().push_back(line);
     });
   }
   void TearDown() override {
@@ -69,9 +69,9 @@ TEST_F(MessageBoxes, HeadlessReportsTheLineAndAnswersAtOnce) {
             kAnswerOk);
   EXPECT_EQ(ShowMessageBoxWide(u"Quit \u20AC?", u"Orvanta", kMessageBoxYesNo | kMessageBoxDefaultButton2),
             kAnswerNo);
-  ASSERT_EQ(Reports().size(), 2u);
-  EXPECT_EQ(Reports()[0], "Error: Game isn't properly installed.\nPlease reinstall program.");
-  EXPECT_EQ(Reports()[1], "Orvanta: Quit \x80?");
+  ASSERT_EQ(BoxReports().size(), 2u);
+  EXPECT_EQ(BoxReports()[0], "Error: Game isn't properly installed.\nPlease reinstall program.");
+  EXPECT_EQ(BoxReports()[1], "Orvanta: Quit \x80?");
   EXPECT_EQ(PendingMessageBoxCount(), 0u);
 }
 
@@ -95,8 +95,8 @@ TEST_F(MessageBoxes, AnotherThreadGetsTheDefaultAtOnceAndTheBoxIsQueued) {
   thread.Join();  // returns without the main thread doing anything
   ASSERT_EQ(asker.answers, (std::vector<i32>{kAnswerYes}));
   EXPECT_EQ(PendingMessageBoxCount(), 1u);
-  ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_EQ(Reports()[0], "Orvanta: Script error");
+  ASSERT_EQ(BoxReports().size(), 1u);
+  EXPECT_EQ(BoxReports()[0], "Orvanta: Script error");
 
   WindowMessage message;
   EXPECT_FALSE(PeekMessage(&message, true));  // the main thread's pump shows queued boxes
@@ -112,7 +112,7 @@ TEST_F(MessageBoxes, TheQueueIsBounded) {
   EXPECT_EQ(asker.answers.size(), kMessageBoxQueueLimit + 4);
   EXPECT_EQ(PendingMessageBoxCount(), kMessageBoxQueueLimit);
   size_t refused = 0;
-  for (const std::string& line : Reports()) refused += line.find("Too many message boxes") != std::string::npos;
+  for (const std::string& line : BoxReports()) refused += line.find("Too many message boxes") != std::string::npos;
   EXPECT_EQ(refused, 4u);
   ShutdownVideo();  // shows what is still queued
   EXPECT_EQ(PendingMessageBoxCount(), 0u);

@@ -16,15 +16,15 @@ namespace {
 
 using namespace platform;
 
-struct Seen {
+struct SeenMessage {
   WindowHandle window;
   u32 message;
   WParam wParam;
   LParam lParam;
 };
 
-std::vector<Seen>& Log() {
-  static std::vector<Seen> log;
+std::vector<SeenMessage>& Log() {
+  static std::vector<SeenMessage> log;
   return log;
 }
 
@@ -64,7 +64,7 @@ class HeadlessWindow : public testing::Test {
   }
 
   // Dispatches everything queued; returns what the procedure saw.
-  static std::vector<Seen> Pump() {
+  static std::vector<SeenMessage> Pump() {
     Log().clear();
     WindowMessage message;
     while (PeekMessage(&message, true)) {
@@ -77,9 +77,9 @@ class HeadlessWindow : public testing::Test {
     return Log();
   }
 
-  static std::vector<u32> Messages(const std::vector<Seen>& seen) {
+  static std::vector<u32> Messages(const std::vector<SeenMessage>& seen) {
     std::vector<u32> messages;
-    for (const Seen& s : seen) messages.push_back(s.message);
+    for (const SeenMessage& s : seen) messages.push_back(s.message);
     return messages;
   }
 };
@@ -107,7 +107,7 @@ TEST_F(HeadlessWindow, CreationShowTitleAndPlacementAreRecorded) {
   EXPECT_TRUE(SetForegroundWindow(window));
 
   // Activation is posted; the paint comes when nothing else is queued.
-  const std::vector<Seen> shown = Pump();
+  const std::vector<SeenMessage> shown = Pump();
   ASSERT_EQ(Messages(shown), (std::vector<u32>{kMessageActivate, kMessagePaint}));
   EXPECT_EQ(LowWord(shown[0].wParam), kActivateActive);
 
@@ -160,7 +160,7 @@ TEST_F(HeadlessWindow, SimulatedInputArrivesInOrderWithWin32Parameters) {
   SimulateMouseButton(window, kVkLeftButton, false);
   SimulateDeviceChange(window);
 
-  const std::vector<Seen> seen = Pump();
+  const std::vector<SeenMessage> seen = Pump();
   const std::vector<u32> expected = {
       kMessageKeyDown, kMessageChar,           kMessageKeyDown,      kMessageChar,
       kMessageChar,    kMessageChar,           kMessageChar,         kMessageMouseMove,
@@ -204,7 +204,7 @@ TEST_F(HeadlessWindow, AltMakesSystemKeysAndTheAsyncStateFollowsTheKeys) {
   SimulateKey(window, kVkMenu, false);
   SimulateKey(window, kVkF10, true);
   SimulateKey(window, kVkReturn, true);
-  const std::vector<Seen> seen = Pump();
+  const std::vector<SeenMessage> seen = Pump();
   EXPECT_EQ(Messages(seen), (std::vector<u32>{kMessageSysKeyDown, kMessageSysKeyDown, kMessageSysKeyUp,
                                               kMessageSysKeyUp, kMessageSysKeyDown, kMessageKeyDown,
                                               kMessageChar}));
@@ -256,7 +256,7 @@ TEST_F(HeadlessWindow, CloseRequestReachesTheProcedureAndDefaultHandlingDestroys
   Pump();
   SimulateCloseRequest(kept);
   SimulateCloseRequest(closed);
-  const std::vector<Seen> seen = Pump();
+  const std::vector<SeenMessage> seen = Pump();
   ASSERT_EQ(Messages(seen), (std::vector<u32>{kMessageClose, kMessageClose, kMessageDestroy,
                                               kMessageActivate}));
   EXPECT_EQ(seen[0].window, kept);
@@ -288,7 +288,7 @@ TEST_F(HeadlessWindow, ForegroundCanOnlyBeTakenWhileTheProgramHasIt) {
   EXPECT_FALSE(SetForegroundWindow(main));
   ShowWindow(other, kShowNormal);  // no activation from the background either
   EXPECT_EQ(GetActiveWindow(), 0u);
-  std::vector<Seen> seen = Pump();
+  std::vector<SeenMessage> seen = Pump();
   ASSERT_EQ(Messages(seen), (std::vector<u32>{kMessageActivate}));
   EXPECT_EQ(seen[0].window, main);
   EXPECT_EQ(LowWord(seen[0].wParam), kActivateInactive);

@@ -14,6 +14,11 @@
 
 namespace testing_support {
 
+// Class ids of the pieces: a unit, a building and a passive.
+inline constexpr u32 kUnit = 0x500101;
+inline constexpr u32 kBuilding = 0x10101;
+inline constexpr u32 kPassive = 0x201;
+
 class TOwner : public CObjectOwner {
  public:
   explicit TOwner(u32 number) { iffNumber = number; }

@@ -13,10 +13,6 @@
 namespace testing_support {
 namespace {
 
-constexpr u32 kUnit = 0x500101;
-constexpr u32 kBuilding = 0x10101;
-constexpr u32 kPassive = 0x201;
-
 class TComputer : public CComputerPlayer {
  public:
   explicit TComputer(i32* counter) : eliminated(counter) {}

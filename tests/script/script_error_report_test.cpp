@@ -11,7 +11,7 @@
 namespace {
 
 std::string lastLine;
-void Capture(const char* line) { lastLine = line; }
+void CaptureLastLine(const char* line) { lastLine = line; }
 
 struct ReportCase {
   std::function<i32(sandbox::Machine&)> report;
@@ -20,7 +20,7 @@ struct ReportCase {
 
 TEST(ScriptErrorReport, LinesNameTheNativeTheObjectAndTheValues) {
   sandbox::Machine machine;
-  machine.SetReportHook(&Capture);
+  machine.SetReportHook(&CaptureLastLine);
   const ReportCase cases[] = {
       {[](sandbox::Machine& m) { return ReportScriptError(m, "GetMoney", 0); },
        "\nError in script -> (00000000)->GetMoney()"},
@@ -63,7 +63,7 @@ TEST(ScriptErrorReport, LinesNameTheNativeTheObjectAndTheValues) {
 
 TEST(ScriptErrorReport, LongTextIsCutNotOverrun) {
   sandbox::Machine machine;
-  machine.SetReportHook(&Capture);
+  machine.SetReportHook(&CaptureLastLine);
   const std::string longText(5000, 'x');
   const i32 length = ReportScriptErrorString(machine, "Find", 0, longText.c_str());
   EXPECT_EQ(size_t(length), lastLine.size());

@@ -1,8 +1,6 @@
 // Caller-owned buffers for memory-stream tests and short helpers to fill and drain streams.
 #pragma once
 
-#include <zlib.h>
-
 #include <string>
 #include <vector>
 
@@ -55,24 +53,6 @@ inline std::vector<u8> Pattern(size_t count) {
 
 // Inflates one zlib stream from the start of bytes; *used gets its compressed length (0 when
 // the stream is damaged or cut short).
-inline std::vector<u8> InflateOne(const std::vector<u8>& bytes, size_t* used = nullptr) {
-  z_stream z = {};
-  std::vector<u8> out;
-  if (used != nullptr) *used = 0;
-  if (inflateInit(&z) != Z_OK) return out;
-  z.next_in = const_cast<u8*>(bytes.data());
-  z.avail_in = uInt(bytes.size());
-  u8 chunk[256];
-  int result;
-  do {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    result = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-  } while (result == Z_OK);
-  if (result == Z_STREAM_END && used != nullptr) *used = z.total_in;
-  inflateEnd(&z);
-  return out;
-}
+std::vector<u8> InflateOne(const std::vector<u8>& bytes, size_t* used = nullptr);
 
 }  // namespace testing_support

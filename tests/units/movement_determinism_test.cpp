@@ -16,7 +16,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 constexpr i32 kUnits = 50;
 constexpr i32 kTicks = 2000;
 

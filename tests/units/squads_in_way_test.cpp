@@ -12,12 +12,13 @@
 #include "units/step_queue.h"
 #include "corridor_layout.h"
 #include "squad_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 
 class SquadsInWayTest : public UnitTest {
  protected:

@@ -15,6 +15,9 @@
 
 namespace testing_support {
 
+// The side of the square test map the movement tests open.
+inline constexpr i32 kMapCells = 32;
+
 class RecordingOwner : public TOwner {
  public:
   using TOwner::TOwner;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 
 // A building that takes units in with the answer it is given.
 class TDock : public CMapObject {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 constexpr u32 kTrackTile = 1;
 
 class MotionEffectsTest : public UnitTest {

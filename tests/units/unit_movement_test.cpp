@@ -21,7 +21,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 
 class UnitMovementTest : public UnitTest {
  protected:

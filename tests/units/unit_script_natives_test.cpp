@@ -23,12 +23,13 @@
 #include "units/unit_script_cells.h"
 #include "units/unit_script_natives.h"
 #include "unit_script_fixture.h"
+#include "unit_fixture.h"
 
 namespace {
 
 using namespace testing_support;
 
-constexpr i32 kMapCells = 32;
+using testing_support::kMapCells;
 
 // Function n passes its first arguments (the object first) to the native and answers its
 // answer; it declares as many as the host passes (there is no two-argument call).
