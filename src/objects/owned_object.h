@@ -149,6 +149,9 @@ class COwnedObject : public CMapObject {
   i32 IsVisibleTo(u16 mask) override { return (visibleMask | previousVisibleMask) & mask; }
   // Ends a visibility period: the masks and status effects move to their previous halves.
   void UpdateVisibility(i32 argument) override;
+  // The two halves of it, for objects that rebuild their masks less often than the effects age.
+  void StartVisibilityPeriod();
+  void ShiftStatusFlags() { statusFlags = u16(statusFlags << 8); }
   u8 GetPositionAndDirection(CMapPos* out) override;
 
   // Target search and map scans (target_search.h holds what the arguments mean).
