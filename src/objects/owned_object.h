@@ -138,6 +138,8 @@ class COwnedObject : public CMapObject {
   u16 GetMaxAmmo() override;
   u16 GetCrewCount() override { return crewCount; }
   u16 GetCrewCapacity() override { return crewCapacity; }
+  // 0 without a crew, else the crew's own answers summed in 16 bits.
+  u16 GetCrewHitPoints() override;
   void NotifyDestroyed(i32 report, CObjectOwner* argument) override;
   void SpawnDestructionEffects() override;
   CGeneric* SpawnRemains(i32 remainsDamage) override;
