@@ -308,8 +308,6 @@ void CBuilding::NotifyDestroyed(i32 report, CObjectOwner* killer) {
     unit->NotifyDestroyed(report, nullptr);
     unit->Remove(0, killer);
   }
-  if (player) player->RemoveBuilding(this, 1, killer ? killer->GetIffNumber() : 0);
-  if (playerLinks & kLinkListed) playerLinks &= u8(~kLinkListed);
   UnregisterFromPlayer(1, killer);
   if (kind == kBuildingSupplyDepot) HandRequestsToPlayer();
   if (kind == kBuildingFrame && contained && (contained->flags & kFlagInBlockGrid)) {
@@ -378,11 +376,13 @@ void CBuilding::ShowAttachedEffects(u16 mask) {
 }
 
 void CBuilding::UpdateVisibility(i32 force) {
+  // Status effects last a period whether or not the masks are rebuilt in it.
+  ShiftStatusFlags();
   if (visibilityTimer != 0 && force == 0) {
     --visibilityTimer;
     return;
   }
-  COwnedObject::UpdateVisibility(force);
+  StartVisibilityPeriod();
   visibilityTimer = kVisibilityInterval;
   ShowAttachedEffects(u16(previousVisibleMask | visibleMask));
 }

@@ -299,3 +299,11 @@ i32 CountCrewForPercent(i32 recordId, i32 percent) {
 }
 
 i32 COwnedObject::GetCrewRecordId(i32 seat) const { return GetRecordCrewId(record, seat); }
+
+u16 COwnedObject::GetCrewHitPoints() {
+  if (!HasCrew()) return 0;
+  u32 sum = 0;
+  for (CRefPtr<CGeneric>& member : crew)
+    if (member) sum += member->GetCrewHitPoints();
+  return u16(sum);
+}

@@ -239,7 +239,8 @@ CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
   CMapPos at;
   CGeneric::GetWorldPosition(&at);
   u8 direction = 0;
-  CGeneric::GetWorldDirection(&direction);
+  // Through the slot: a soldier's remains lie its own way, not its squad's.
+  GetWorldDirection(&direction);
   CGeneric* remains = CreateObjectFromRecord(remainsId, GetPlayer(), 1);
   if (!remains) return nullptr;
   CByte3 remainsAngles;

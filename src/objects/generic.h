@@ -82,6 +82,8 @@ class CGeneric : public CObjectBase {
   virtual i32 ClassQuery4() { return 1; }
   virtual i32 ClassQuery5() { return 0; }
   virtual u16 GetHitPoints() { return 0; }
+  // The hit points of the humans aboard; a human answers its own.
+  virtual u16 GetCrewHitPoints() { return 0; }
   virtual u16 GetMaxHitPoints() { return 0; }
   virtual u16 GetExperience() { return 0; }
   virtual u16 GetExperienceLevel() { return 0; }

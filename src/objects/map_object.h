@@ -88,6 +88,9 @@ class CMapObject : public CGeneric {
   // null: the object's own); answers the height set.
   virtual i32 ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i32 applyHeight,
                                i32 noTilt, CObjectMesh* mesh);
+  // The object's own position and angles fitted by its record's ground fit, whatever it is;
+  // answers the height set.
+  virtual i32 FitToGround() { return ConformToTerrain(position, angles, -1, 1, 0, nullptr); }
   // Writes the occupancy kind on the object's cells (x, y or level -1: its own stand).
   virtual void MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction);
   // The answer to an incoming-shot warning of a mode 1..3; bit 1 refuses it. Objects

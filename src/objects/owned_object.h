@@ -138,6 +138,8 @@ class COwnedObject : public CMapObject {
   u16 GetMaxAmmo() override;
   u16 GetCrewCount() override { return crewCount; }
   u16 GetCrewCapacity() override { return crewCapacity; }
+  // 0 without a crew, else the crew's own answers summed in 16 bits.
+  u16 GetCrewHitPoints() override;
   void NotifyDestroyed(i32 report, CObjectOwner* argument) override;
   void SpawnDestructionEffects() override;
   CGeneric* SpawnRemains(i32 remainsDamage) override;
@@ -149,6 +151,9 @@ class COwnedObject : public CMapObject {
   i32 IsVisibleTo(u16 mask) override { return (visibleMask | previousVisibleMask) & mask; }
   // Ends a visibility period: the masks and status effects move to their previous halves.
   void UpdateVisibility(i32 argument) override;
+  // The two halves of it, for objects that rebuild their masks less often than the effects age.
+  void StartVisibilityPeriod();
+  void ShiftStatusFlags() { statusFlags = u16(statusFlags << 8); }
   u8 GetPositionAndDirection(CMapPos* out) override;
 
   // Target search and map scans (target_search.h holds what the arguments mean).

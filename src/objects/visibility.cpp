@@ -30,6 +30,11 @@ u16 HumanPlayerMask() {
 }  // namespace
 
 void COwnedObject::UpdateVisibility(i32) {
+  StartVisibilityPeriod();
+  ShiftStatusFlags();
+}
+
+void COwnedObject::StartVisibilityPeriod() {
   u16 base = kEveryPlayer;
   if (!(RecordValue(*this, kValueRecordFlags) & kRecordVisibleToAll)) {
     base = player ? player->sharedViewMask : 0;
@@ -57,7 +62,6 @@ void COwnedObject::UpdateVisibility(i32) {
     hiddenFromMask = 0;
   previousExposedToMask = exposedToMask;
   exposedToMask = 0;
-  statusFlags = u16(statusFlags << 8);
 }
 
 bool COwnedObject::IsHiddenOnlyFromOthers(u16 mask) {

@@ -10,7 +10,6 @@
 #include "objects/footprints.h"
 #include "objects/map_object.h"
 #include "objects/top_objects.h"
-#include "players/owned_object_calls.h"
 
 namespace {
 
@@ -91,13 +90,13 @@ void ForEachObjectInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer,
 
 void KillObjectList(CObjectRefArray& objects, i32) {
   ForEachActive(objects, [](CGeneric& object) {
-    Damage(object, object.GetHitPoints(), CrewHitPoints(object));
+    Damage(object, object.GetHitPoints(), object.GetCrewHitPoints());
   });
 }
 
 void KillObjectListEx(CObjectRefArray& objects, i32) {
   ForEachActive(objects, [](CGeneric& object) {
-    Damage(object, IsBuilding(object) ? 0 : object.GetHitPoints(), CrewHitPoints(object));
+    Damage(object, IsBuilding(object) ? 0 : object.GetHitPoints(), object.GetCrewHitPoints());
   });
 }
 
@@ -106,7 +105,7 @@ void ClearObjectList(CObjectRefArray& objects, i32) { ForEachActive(objects, Cle
 void ClearObjectListEx(CObjectRefArray& objects, i32) {
   ForEachActive(objects, [](CGeneric& object) {
     if (IsBuilding(object))
-      Damage(object, 0, CrewHitPoints(object));
+      Damage(object, 0, object.GetCrewHitPoints());
     else
       Clear(object);
   });
@@ -115,7 +114,7 @@ void ClearObjectListEx(CObjectRefArray& objects, i32) {
 void DamageObjectList(CObjectRefArray& objects, i32 percent) {
   percent = std::clamp(percent, 0, 100);
   ForEachActive(objects, [percent](CGeneric& object) {
-    Damage(object, object.GetHitPoints() * percent / 100, CrewHitPoints(object) * percent / 100);
+    Damage(object, object.GetHitPoints() * percent / 100, object.GetCrewHitPoints() * percent / 100);
   });
 }
 

@@ -1,19 +1,10 @@
-// The owned-object operations of the area actions and group moves; other objects have no
-// crew, take no orders and head nowhere.
+// The owned-object operations of the group moves; other objects take no orders and head
+// nowhere.
 #include "players/owned_object_calls.h"
 
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
-
-u16 CrewHitPoints(CGeneric& object) {
-  COwnedObject* owned = AsOwnedObject(&object);
-  if (!owned) return 0;
-  u32 sum = 0;
-  for (CRefPtr<CGeneric>& member : owned->crew)
-    if (member) sum += member->GetHitPoints();
-  return u16(sum);
-}
 
 void DeliverOrder(CGeneric& object, COrder& order, i32 replaceLastMove) {
   if (COwnedObject* owned = AsOwnedObject(&object)) owned->ReceiveOrder(&order, replaceLastMove);

@@ -1,5 +1,5 @@
-// The few owned-object operations that the area actions and the group moves need, each
-// answered for objects that are not owned objects too.
+// The few owned-object operations that the group moves need, each answered for objects that
+// are not owned objects too.
 #pragma once
 
 #include "platform/types.h"
@@ -7,8 +7,6 @@
 class CGeneric;
 class COrder;
 
-// The summed hit points of the humans in the object's crew seats; 0 without crew.
-u16 CrewHitPoints(CGeneric& object);
 // Hands the order to the object (which takes its own reference); replaceLastMove asks a
 // recording or running queue to replace its last entry when that is a move.
 void DeliverOrder(CGeneric& object, COrder& order, i32 replaceLastMove);

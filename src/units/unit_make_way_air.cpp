@@ -110,7 +110,8 @@ i32 EvaluateMakeWayInAir(CUnit& unit, i32 depth, u64 steps, u32 forbidden, i32 c
   const i32 x = unit.GetCellX();
   const i32 y = unit.GetCellY();
   const i32 altitude = AltitudeOf(unit);
-  // A climb below nothing counts as none, so its code stays a climb.
+  // The code nibble holds climbs of 0..2 only: a climb outside that would be read back as a
+  // drift direction (below 0, or 7 and more) or as no move at all (3..6).
   const i32 up = climb < 0 ? 0 : climb > 2 ? 2 : climb;
   if (altitude + climb < kAltitudeLevels) {
     const i32 level = altitude + (unit.airLevels != 0 ? climb : 0) + unit.GetAirspaceMargin();

@@ -20,6 +20,11 @@ inline CUnit* GroundUnitOnCell(i32 x, i32 y, i32 layer, const CUnit* self) {
   return AsUnit(FindObjectAtCell(5, x, y, layer, found, self));
 }
 
+// Adds to out the squads of the players in playerMask that cross the diagonal step d from
+// (x, y): those in the two cells beside it stepping across its path, when both cells have
+// squads passing.
+void CollectCrossingSquads(i32 x, i32 y, i32 layer, i32 d, u16 playerMask, CObjectRefArray& out);
+
 // The players whose objects count as friends of the unit: its allies and its own player.
 inline u16 AlliesOf(const CUnit& unit) {
   if (!unit.player) return 0;

@@ -6,6 +6,7 @@
 #include "gamedata/path_regions.h"
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
+#include "units/make_way_air.h"
 #include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
@@ -32,6 +33,8 @@ constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
 constexpr u32 kCrossing = 6;
 constexpr u32 kFriendlySquads = 7;
+// The high nibble of waitDirs when the unit waiting for the cell behind is a flier over it.
+constexpr i32 kFlierWaiting = 8;
 
 // The squads collected in the cell ahead; kept between calls, emptied after each use.
 CObjectRefArray& SquadsAhead() {
@@ -169,7 +172,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     const i32 by = y + kDirDy[back];
     const i32 from = waitDirs >> 4;
     CUnit* waiter = nullptr;
-    if (from < 8) {
+    if (from < kFlierWaiting) {
       const i32 opposite = kDirOpposite[from];
       waiter = GroundUnitOnCell(bx + kDirDx[opposite], by + kDirDy[opposite], layer, this);
       if (OccupancyAt(bx, by, layer) != kCellStructure) {
@@ -179,13 +182,17 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         }
         waiter->SetCellOccupancy(kCellReserved, bx, by, layer);
       }
+    } else if (from == kFlierWaiting && IsCellOnMap(bx, by)) {
+      // The flier waits at the altitude level of the ground it is to come down on.
+      waiter = FlyerHoldingLevel(bx, by, i32(GetElevationStep(bx, by)), this);
     }
-    if (from < 8) {
+    if (from <= kFlierWaiting) {
       if (!waiter || !IsSettled(*waiter)) {
         flags &= ~kUnitReleased;
         return -kTakenWait;
       }
       waiter->stepCountdown = 1;
+      if (from == kFlierWaiting) waiter->MarkCells(kCellReserved, bx, by, layer, 1);
       waiter->flags = (waiter->flags | kUnitStepping | kUnitReleased) & ~kUnitWaiting;
       if (commit) pathSteps = TakeQueuedStep(pathSteps);
       flags = (flags | kUnitYielded) & ~kUnitReleased;
@@ -266,10 +273,14 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
             v = kCrossing;
         }
       }
-      if (v == 0 && !squad && IsCellOnMap(nx, ny) &&
-          cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0) {
-        // A vehicle never drives into its own side's squads; enemies are run over.
-        CollectHumanSquadsInCell(AlliesOf(*this), 0, nx, ny, layer, SquadsAhead());
+      if (v == 0 && !squad && IsCellOnMap(nx, ny)) {
+        // A vehicle never drives into its own side's squads, nor cuts a corner across those
+        // crossing its diagonal; enemies are run over.
+        const u16 friends = AlliesOf(*this);
+        SquadsAhead().RemoveAll();
+        if (cellMaps.squadPresence[layer][CellIndex(nx, ny)] != 0)
+          CollectHumanSquadsInCell(friends, 0, nx, ny, layer, SquadsAhead());
+        if (SquadsAhead().GetSize() == 0) CollectCrossingSquads(x, y, layer, d, friends, SquadsAhead());
         if (SquadsAhead().GetSize() != 0) v = kFriendlySquads;
       }
       if (v == 0 && squad && IsCellOnMap(nx, ny) &&

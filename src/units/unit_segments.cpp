@@ -25,6 +25,7 @@ constexpr u16 kGoalNoFacing = 1u << 4;
 constexpr u16 kGoalKeepPosition = 1u << 8;
 constexpr u32 kMovingFlagByte = 0x10;
 constexpr u32 kUnitSecondBusy = 0x400000;
+constexpr u8 kCoverLostPerSegment = 10;
 constexpr u32 kHandOverFlags = kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided |
                                kUnitSquadRequest | kUnitSquadPush;
 
@@ -235,6 +236,8 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     timing.timeFactor = groundClass == 0xFF ? 1 : GetStepTimeFactor(groundClass, cx, cy, layer);
     SetGroundSpeed(timing.timeFactor);
     if (groundClass != 0xFF) SetMovementNote(i32(GetStepValue(groundClass)));
+    // A unit under way comes out from under the snow it gathered while it stood.
+    SetCoverLevel(u8(coverLevel > kCoverLostPerSegment ? coverLevel - kCoverLostPerSegment : 0));
   }
   if (kind == kSegmentStraight) timing.facingReady = AllMembersFace(plan.facing) != 0;
   if (kind == kSegmentTurn)
@@ -245,7 +248,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
   else if (kind == kSegmentStraight || kind == kSegmentArc || kind == kSegmentStop)
     ClearSquadsFromPath(FacingIndexOf(angles.values[0]));
   StorePlan(*this, plan);
-  if (kind <= kSegmentArc) SettleOnTerrain();
+  FitToGround();
   return stepCountdown != 0;
 }
 
@@ -308,7 +311,7 @@ i32 CUnit::EstimateStepTicks(i32 count, const i32* steps) {
     FillSegment(plan, kind, r, timing, fixedTicks);
     if (kind == kSegmentTurn && squad) {
       const i32 turn = i8(u8(kDirFacing[r] - plan.facing));
-      total += (std::abs(i32(i8(angles.values[0])) - turn) >> 6) + 1;
+      total += (std::abs(i32(angles.values[0]) - turn) >> 6) + 1;
     } else {
       total += plan.duration;
     }

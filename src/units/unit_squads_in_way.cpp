@@ -55,9 +55,10 @@ void ConsiderSpreadCell(CUnit& unit, CSpreadChoice& best, i32 x, i32 y, i32 laye
 }
 
 // The squads of the cell next to a diagonal step that cross it toward the vehicle's path.
-void AddCrossingSquads(i32 x, i32 y, i32 layer, i32 direction, CObjectRefArray& out) {
+void AddCrossingSquads(i32 x, i32 y, i32 layer, i32 direction, u16 playerMask,
+                       CObjectRefArray& out) {
   static CObjectRefArray crossing;
-  CollectHumanSquadsInCell(kAllPlayers, 0, x, y, layer, crossing);
+  CollectHumanSquadsInCell(playerMask, 0, x, y, layer, crossing);
   for (i32 i = 0; i < crossing.GetSize(); ++i) {
     CUnit* squad = AsUnit(AsGeneric(crossing[i].Get()));
     if (squad && (squad->flags & kUnitMoving) && (squad->flags & kUnitStepping) &&
@@ -68,6 +69,17 @@ void AddCrossingSquads(i32 x, i32 y, i32 layer, i32 direction, CObjectRefArray& 
 }
 
 }  // namespace
+
+void CollectCrossingSquads(i32 x, i32 y, i32 layer, i32 d, u16 playerMask, CObjectRefArray& out) {
+  if (d < 4 || d > 7) return;
+  const i32 ax = x + kDirDx[d & 3], ay = y + kDirDy[d & 3];
+  const i32 bx = x + kDirDx[(d + 3) & 3], by = y + kDirDy[(d + 3) & 3];
+  if (!IsCellOnMap(ax, ay) || !IsCellOnMap(bx, by) || !(SquadCounter(ax, ay, layer) & 0xFF) ||
+      !(SquadCounter(bx, by, layer) & 0xFF))
+    return;
+  AddCrossingSquads(ax, ay, layer, ((d - 1) & 3) + 4, playerMask, out);
+  AddCrossingSquads(bx, by, layer, ((d + 1) & 3) + 4, playerMask, out);
+}
 
 bool CUnit::GetMemberPosition(i32 seat, CMapPos* out) {
   CGeneric* member = GetCrewMember(seat);
@@ -193,13 +205,7 @@ void CUnit::CrushSquadsUnderneath() {
       for (i32 i = 0; i < next.GetSize(); ++i) squads.Add(next[i]);
       next.RemoveAll();
     }
-    const i32 ax = x + kDirDx[d & 3], ay = y + kDirDy[d & 3];
-    const i32 bx = x + kDirDx[(d + 3) & 3], by = y + kDirDy[(d + 3) & 3];
-    if (d >= 4 && IsCellOnMap(ax, ay) && IsCellOnMap(bx, by) && (SquadCounter(ax, ay, layer) & 0xFF) &&
-        (SquadCounter(bx, by, layer) & 0xFF)) {
-      AddCrossingSquads(ax, ay, layer, ((d - 1) & 3) + 4, squads);
-      AddCrossingSquads(bx, by, layer, ((d + 1) & 3) + 4, squads);
-    }
+    CollectCrossingSquads(x, y, layer, d, kAllPlayers, squads);
   }
   if (squads.GetSize() == 0) return;
   u16 extents[4] = {};

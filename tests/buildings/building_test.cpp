@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "building_fixture.h"
+#include "players/computer_player.h"
 #include "support/building_form_writer.h"
 #include "support/le_bytes.h"
 
@@ -67,6 +68,53 @@ TEST_F(BuildingModelTest, FramesAndBuildingsInFramesNeverJoinThePlayersList) {
     EXPECT_EQ(building->typeNumber, -1);
     EXPECT_EQ(building->playerLinks & kLinkListed, 0);
   }
+}
+
+// Counts what the player's registers tell the computer player of removed buildings.
+class TRemovalRecorder : public CComputerPlayer {
+ public:
+  void OnBuildingRemoved(CGeneric* building, i32) override { removed.push_back(building); }
+  std::vector<CGeneric*> removed;
+};
+
+TEST_F(BuildingModelTest, ADestroyedBuildingFreesItsNumberAndAFrameIsNoRemovedBuilding) {
+  auto* recorder = new TRemovalRecorder;
+  player.aiPlayer.Attach(recorder);
+  CBuilding* first = Make("Kind0", &player);
+  first->RegisterWithPlayer(kJoinAfterPlacement);
+  CBuilding* second = Make("Kind0", &player);
+  second->RegisterWithPlayer(kJoinAfterPlacement);
+  ASSERT_EQ(second->typeNumber, 2);
+  first->NotifyDestroyed(1, nullptr);
+  EXPECT_EQ(first->typeNumber, -1);
+  EXPECT_EQ(first->playerLinks & kLinkListed, 0);
+  EXPECT_EQ(recorder->removed, std::vector<CGeneric*>{first}) << "reported once";
+  CBuilding* next = Make("Kind0", &player);
+  next->RegisterWithPlayer(kJoinAfterPlacement);
+  EXPECT_EQ(next->typeNumber, 1) << "the destroyed building's number is free again";
+
+  for (const char* record : {"Kind7", "Kind8"}) {
+    CBuilding* frame = Make(record, &player);
+    frame->RegisterWithPlayer(kJoinAfterPlacement);
+    frame->NotifyDestroyed(1, nullptr);
+    EXPECT_EQ(recorder->removed.size(), 1u) << record << " was never a listed building";
+  }
+}
+
+TEST_F(BuildingModelTest, StatusEffectsAgeEveryPeriodWhileTheMasksWaitTheirTurn) {
+  CBuilding* building = Make("Kind0", &player);
+  building->statusFlags = kStatusExperienceBonus;
+  building->visibleMask = 0x8000;
+  building->UpdateVisibility(0);
+  EXPECT_EQ(building->statusFlags, kStatusExperienceBonus << 8) << "the grant moves to the previous period";
+  EXPECT_EQ(building->visibilityTimer, 29);
+  EXPECT_EQ(building->visibleMask, 0x8000) << "the masks keep until the timer runs out";
+  building->UpdateVisibility(0);
+  EXPECT_EQ(building->statusFlags, 0) << "and is gone one period later";
+  building->visibilityTimer = 0;
+  building->UpdateVisibility(0);
+  EXPECT_EQ(building->visibleMask, player.friendMask);
+  EXPECT_EQ(building->visibilityTimer, 30);
 }
 
 TEST_F(BuildingModelTest, StoredMoneyFollowsThePercentageOnlyForKindsThatStore) {

@@ -408,6 +408,58 @@ TEST_F(PassiveTest, ARemovedBridgeCrushesWhatStandsOnItOrDrivesOntoIt) {
   }
 }
 
+// A squad of a player; what it faces is set by the test.
+class TFacingSquad : public TTank {
+ public:
+  u32 GetClassId() const override { return kClassHumanSquad; }
+  CObjectOwner* GetPlayer() override { return owner; }
+  CObjectOwner* owner = nullptr;
+};
+
+TEST_F(PassiveTest, SquadsFacingARemovedBridgeGoDownOnlyWhenNoUnitWasFoundForTheCell) {
+  struct Case {
+    const char* what = "";
+    bool tankOnIt = false;
+    bool tankDrivingOn = false;
+    bool squadCrushed = false;
+  };
+  const Case cases[] = {{"nothing on the cell", false, false, true},
+                        {"a tank on it", true, false, false},
+                        {"a tank about to drive on", false, true, false}};
+  CObjectOwner squadPlayer;
+  squadPlayer.iffNumber = 2;
+  for (const Case& c : cases) {
+    ParRecord tank = MeshRecord("Tank", kClassUnit, {"Small"});
+    tank.fields.resize(100, Num(0));
+    LoadGroups({Variants("Wide", kBridgeVariants, kPassiveWideBridge), {tank}});
+    ClearGrid();
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    std::memset(cellMaps.blockPlayerMask, 0, sizeof cellMaps.blockPlayerMask);
+    CPassive* bridge = Bridge("Wide0", kX, kY, 0, 2000, -1);
+    TTank* unit = nullptr;
+    if (c.tankOnIt || c.tankDrivingOn) {
+      unit = Make<TTank>("Tank");
+      unit->PlaceAtCell(c.tankOnIt ? kX : kX - 1, kY, 0, 0, 1);
+      SetOccupancyKind(unit->GetCellX(), kY, 0, 1);
+      if (c.tankDrivingOn) unit->frontX = kX, unit->frontY = kY;
+    }
+    TFacingSquad* squad = Make<TFacingSquad>("Tank");
+    squad->owner = &squadPlayer;
+    squad->PlaceAtCell(kX, kY + 1, 0, 0, 1);
+    squad->frontX = kX, squad->frontY = kY;
+    cellMaps.squadPresence[0][CellIndex(kX, kY + 1)] = 1 << 8;
+    cellMaps.blockPlayerMask[BlockIndex(kX >> 2, (kY + 1) >> 2)] |= 1u << 2;
+    bridge->Remove(0, nullptr);
+    EXPECT_EQ(squad->taken == 32767, c.squadCrushed) << c.what;
+    squad->CMapObject::Remove(0, nullptr);
+    squad->Release();
+    if (unit) {
+      unit->CMapObject::Remove(0, nullptr);
+      unit->Release();
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

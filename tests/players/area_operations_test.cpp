@@ -104,6 +104,14 @@ class TCrewedBuilding : public COwnedObject {
   std::vector<std::vector<i32>> dealt;
 };
 
+// A crew member that answers its hit points as a human does.
+class TCrewman : public CGeneric {
+ public:
+  explicit TCrewman(u16 points) : points(points) {}
+  u16 GetCrewHitPoints() override { return points; }
+  u16 points;
+};
+
 TEST_F(AreaOperations, CrewDamageIsTheCrewsHitPointsOrItsShare) {
   auto* building = new TCrewedBuilding;
   ASSERT_TRUE(building->InitFromRecord(-1));
@@ -111,9 +119,11 @@ TEST_F(AreaOperations, CrewDamageIsTheCrewsHitPointsOrItsShare) {
   building->mapFlags = kMapOneCell;
   building->PlaceAtCell(90, 90, 0, 0, 1);
   building->hitPoints = 80;
+  building->crewFlags |= kCrewPresent;
   for (u16 hp : {30, 12}) {
-    TPiece* human = Put(kClassMapObject, nullptr, 200, 200, 0, hp);
+    auto* human = new TCrewman(hp);
     building->crew[hp == 30 ? 0 : 4].Reset(human);
+    human->Release();
   }
   KillObjectsInAreaEx(&level, 1u << 6, 90, 90, 0, 0);
   DamageObjectsInArea(&level, 1u << 6, 90, 90, 0, 0, 50);

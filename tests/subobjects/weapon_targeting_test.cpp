@@ -121,6 +121,22 @@ TEST_F(WeaponTargetingTest, ResupplyKeepsToItsGroupAndToTheSeats) {
   EXPECT_FALSE(gun->innerSeats[4]);
 }
 
+TEST_F(WeaponTargetingTest, PiecesFollowTheCountSoRepeatingSetAmmoTakesNoMoreAway) {
+  CWeapon* gun = Gun("Pieced");
+  gun->ammo = 0;
+  gun->ammoPieceRecord = GetRecordIdByName("Piece");
+  gun->Resupply(GetRecordIdByName("Rocket"), 5, 0);
+  ASSERT_EQ(gun->CountPieces(), 5);
+  gun->SetAmmo(3, 0);
+  EXPECT_EQ(gun->CountPieces(), 3);
+  gun->SetAmmo(3, 0);
+  EXPECT_EQ(gun->CountPieces(), 3) << "one piece per missing unit on every call would leave 1";
+  gun->SetAmmo(4, 0);
+  EXPECT_EQ(gun->CountPieces(), 3) << "setting the count never adds pieces";
+  gun->SetAmmo(-2, 0);
+  EXPECT_EQ(gun->CountPieces(), 0);
+}
+
 TEST_F(WeaponTargetingTest, OrdersRefuseWhatTheWeaponMayNotFireAt) {
   CWeapon* gun = Gun("Type2");
   gun->SetTarget(&carrier, -1, 1);

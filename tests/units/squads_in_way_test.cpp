@@ -253,4 +253,23 @@ TEST_F(SquadCorridorTest, ASquadGivenASpreadGoalWaitsInsteadOfSteppingNorth) {
   (void)vehicle;
 }
 
+TEST_F(SquadCorridorTest, ASquadInStateFortyFiveIsNotPushedAndTheVehicleWaits) {
+  for (const bool holding : {false, true}) {
+    CUnit* vehicle = Vehicle(10, 10, 64);
+    vehicle->SetGoal(14, 10, 0, 0xFF, 0xFF, -1);
+    vehicle->SetState(kUnitStateMoving);
+    TUnitSquad* squad = Squad(&red, 11, 10, 0);
+    squad->SetGoal(11, 10, 0, 0xFF, 0, -1);
+    if (holding) squad->SetState(45);
+    const i32 r = vehicle->GetNextStepDirection(10, 10, 0, false);
+    EXPECT_EQ(r == -1, holding) << holding << " answered " << r;
+    EXPECT_LT(r, 0) << "the vehicle never drives into its own squad";
+    EXPECT_EQ(squad->pushes, holding ? 0 : 1) << holding;
+    EXPECT_EQ((squad->flags & kUnitSquadPush) != 0, !holding);
+    EXPECT_EQ((squad->flags & kUnitStepping) != 0, !holding);
+    Reset();
+    LayCorridorWithPocket(level, kMapCells);
+  }
+}
+
 }  // namespace

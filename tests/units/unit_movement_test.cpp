@@ -3,6 +3,7 @@
 // route's waits for a blocked cell.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gamedata/path_regions.h"
@@ -85,6 +86,34 @@ TEST_F(UnitMovementTest, SegmentLengthsFollowKindAndDirection) {
     EXPECT_EQ(StartSegment(unit), c.ticks) << c.what;
     EXPECT_EQ(unit->stepEndDir, c.endDir) << c.what;
     unit->Remove(0, nullptr);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
+}
+
+TEST_F(UnitMovementTest, MovingWearsTheWeatherCoverAndEverySegmentFitsToTheGround) {
+  struct Case {
+    const char* what;
+    i32 gx, gy;
+    u8 cover;
+    u8 left;
+  };
+  const Case cases[] = {
+      {"a straight from deep cover", 10, 5, 100, 90},
+      {"a straight from thin cover", 10, 5, 5, 0},
+      {"standing on its goal", 10, 10, 100, 100},
+  };
+  for (const Case& c : cases) {
+    CUnit* unit = PlaceFacing(10, 10, 0);
+    for (i32 y = 8; y <= 12; ++y)
+      for (i32 x = 8; x <= 12; ++x) cellMaps.altitude[CellIndex(x, y)] = 300;
+    unit->coverLevel = c.cover;
+    Order(unit, c.gx, c.gy);
+    StartSegment(unit);
+    EXPECT_EQ(unit->coverLevel, c.left) << c.what;
+    EXPECT_EQ(unit->position.z & 0x1FFF, 300) << c.what << ": fitted whatever the segment";
+    unit->Remove(0, nullptr);
+    std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
     ClearPathSectors();
     UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
   }
@@ -306,6 +335,44 @@ TEST_F(UnitMovementTest, TheSearchPassWrapClearsEveryStamp) {
 
 namespace {
 
+TEST_F(UnitMovementTest, AReleasedUnitHandsTheCellBehindToTheFlierWaitingOverIt) {
+  LoadRecords(kClassOwnedObject, {TankRecord(), UnitRecordOf("Copter", kFlyingMovement)});
+  std::memset(cellMaps.elevationSteps, 0, sizeof cellMaps.elevationSteps);
+  for (const bool flierThere : {true, false}) {
+    std::memset(cellMaps.flier, 0, sizeof cellMaps.flier);
+    CUnit* unit = PlaceFacing(10, 10, 64);
+    CUnit* flier = Make("Copter", &red);
+    ASSERT_EQ(flier->PlaceAtCellEx(flierThere ? 9 : 5, 10, 0, 0, 1, 1, 1, 0), 1);
+    flier->airLevels = 1;
+    flier->flags = (flier->flags | kUnitWaiting) & ~(kUnitLanded | kUnitLiftingOff);
+    flier->stepDeltaX = flier->stepDeltaY = flier->stepDeltaZ = 0;
+    flier->stepDeltaDir = flier->stepArcDelta = 0;
+    flier->stepDeltaPose = 0;
+    flier->stepCountdown = 0x7FFF;
+    cellMaps.flier[CellIndex(flier->GetCellX(), 10)] = 1;
+    // Under way east, so the cell behind is (9, 10); the flier over it waits for it.
+    unit->flags |= kUnitReleased;
+    unit->waitDirs = u8(8 << 4 | 15);
+    unit->pathSteps = u64(1) | u64(1) << 3 | 2ull << kStepCountShift;
+    const i32 r = unit->GetNextStepDirection(10, 10, 0, true);
+    EXPECT_FALSE(unit->flags & kUnitReleased) << flierThere;
+    if (flierThere) {
+      EXPECT_EQ(r, kStepNone) << "it has yielded";
+      EXPECT_TRUE(unit->flags & kUnitYielded);
+      EXPECT_EQ(QueuedStepCount(unit->pathSteps), 1) << "the step under way is taken off";
+      EXPECT_EQ(flier->stepCountdown, 1) << "woken";
+      EXPECT_EQ(flier->flags & (kUnitStepping | kUnitReleased | kUnitWaiting), kUnitStepping | kUnitReleased);
+    } else {
+      EXPECT_EQ(r, -20) << "nobody to hand over to";
+      EXPECT_FALSE(unit->flags & kUnitYielded);
+      EXPECT_TRUE(flier->flags & kUnitWaiting);
+    }
+    for (CUnit* placed : made) placed->Remove(0, nullptr);
+    ClearGrid();
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+  }
+}
+
 TEST_F(UnitMovementTest, ADiagonalCrossingIsSearchedAroundAndTheMarkUndone) {
   CUnit* unit = PlaceFacing(10, 10, 96);
   CUnit* crosser = PlaceFacing(11, 10, 160);
@@ -340,6 +407,24 @@ class SquadsAheadTest : public UnitMovementTest {
     SetOccupancyKind(x, y, 0, 0);
     cellMaps.squadPresence[0][CellIndex(x, y)] = 1;
   }
+  // The squads' owner as the red vehicle sees it.
+  struct Side {
+    const char* what;
+    RecordingOwner* owner;
+    bool enemy;
+  };
+  std::vector<Side> Sides() {
+    return {{"enemy", &blue, true}, {"own", &red, false}, {"allied", &redAlly, false}};
+  }
+  // Removes every unit and leaves the map open and empty again.
+  void ClearMap() {
+    for (CUnit* unit : made) unit->Remove(0, nullptr);
+    ClearGrid();
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    OpenSteps({0, 0, kMapCells, kMapCells}, true);
+    ClearPathSectors();
+    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+  }
   i32 StepEast(CUnit* unit) {
     Order(unit, 14, 10);
     unit->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
@@ -351,24 +436,40 @@ class SquadsAheadTest : public UnitMovementTest {
 };
 
 TEST_F(SquadsAheadTest, AVehicleEntersEnemySquadsButNeverFriendlyOnes) {
-  struct Case {
-    const char* what;
-    RecordingOwner* owner;
-    bool enters;
-  };
-  const Case cases[] = {{"enemy", &blue, true}, {"own", &red, false}, {"allied", &redAlly, false}};
-  for (const Case& c : cases) {
+  for (const Side& c : Sides()) {
     PlaceSquad(c.owner, 11, 10);
     CUnit* vehicle = PlaceFacing(10, 10, 64);
     const i32 r = StepEast(vehicle);
-    EXPECT_EQ(r == 1, c.enters) << c.what << " answered " << r;
-    EXPECT_EQ(Occupancy(11, 10) == kCellReserved, c.enters) << c.what;
-    for (CUnit* unit : made) unit->Remove(0, nullptr);
-    ClearGrid();
-    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
-    OpenSteps({0, 0, kMapCells, kMapCells}, true);
-    ClearPathSectors();
-    UpdatePathSectors(level, {0, 0, kMapCells, kMapCells}, 0);
+    EXPECT_EQ(r == 1, c.enemy) << c.what << " answered " << r;
+    EXPECT_EQ(Occupancy(11, 10) == kCellReserved, c.enemy) << c.what;
+    ClearMap();
+  }
+}
+
+TEST_F(SquadsAheadTest, AVehicleNeverCutsACornerAcrossFriendlySquadsCrossingIt) {
+  for (const Side& c : Sides()) {
+    // South-east from (10, 10): the squad south steps north-east, the one east south-west.
+    for (const i32 crossing : {0, 1}) {
+      const i32 x = crossing == 0 ? 10 : 11;
+      const i32 y = crossing == 0 ? 11 : 10;
+      PlaceSquad(c.owner, x, y);
+      CUnit* squad = made.back();
+      squad->flags |= kUnitMoving | kUnitStepping;
+      squad->pathSteps = crossing == 0 ? 5 : 7;
+    }
+    CUnit* vehicle = PlaceFacing(10, 10, 96);
+    Order(vehicle, 14, 14);
+    vehicle->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(10, 10, 0, 0)));
+    vehicle->routeGoalX = 14;
+    vehicle->routeGoalY = 14;
+    vehicle->pathSteps = u64(6) | 1ull << kStepCountShift;
+    const i32 r = vehicle->GetNextStepDirection(10, 10, 0, false);
+    EXPECT_EQ(r == 6, c.enemy) << c.what << " answered " << r;
+    EXPECT_EQ(Occupancy(11, 11) == kCellReserved, c.enemy) << c.what;
+    if (!c.enemy) {
+      EXPECT_LT(r, 0) << c.what << ": it waits, it does not drive round them";
+    }
+    ClearMap();
   }
 }
 

@@ -203,7 +203,8 @@ void CPassive::CrushWhatStandsOn() {
     CObjectRefArray squads;
     CollectHumanSquadsInCell(0xFFFF, 0, cx, cy, level, squads);
     for (i32 i = 0; i < squads.GetSize(); ++i) victims.Add(squads[i]);
-    if (vehicle) return;
+    // A unit about to drive on counts as found: the squads around are left alone then too.
+    if (vehicle || approaching) return;
     for (i32 ny = cy - 1; ny <= cy + 1; ++ny)
       for (i32 nx = cx - 1; nx <= cx + 1; ++nx) {
         if (!IsCellOnMap(nx, ny) || (nx == cx && ny == cy)) continue;

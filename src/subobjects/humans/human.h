@@ -80,6 +80,9 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   // The container's world position plus the mount offset, unturned.
   void GetWorldPosition(CMapPos* out) override;
   u16 GetHitPoints() override { return hitPoints; }
+  u16 GetCrewHitPoints() override { return hitPoints; }
+  // Its own direction: in a squad the squad's facing does not turn it.
+  void GetWorldDirection(u8* out) override { *out = GetLocalDirection(); }
   u16 GetMaxExperienceLevel() override { return 8; }
   // In a squad the human's direction is its own: the squad does not turn it.
   u8 GetMountDirectionFor(u8 topDirection) override;

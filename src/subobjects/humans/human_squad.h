@@ -82,6 +82,8 @@ class CHumanSquad : public CUnit {
   void ReactToPush() override;
   // The squad, then each member at its own point: height only standing, tilted crawling.
   void SettleOnTerrain() override;
+  i32 FitToGround() override;
+  void PlaceMembersOnTerrain();
   void PlaceMemberOnTerrain(CHuman* member);
   i32 TurnOnTheSpot(u8 target, i32* remaining);
   void CarryMembers(const CMapPos& oldPosition, const CMapPos& newPosition);

@@ -57,6 +57,16 @@ void CHumanSquad::ReactToPush() {
 
 void CHumanSquad::SettleOnTerrain() {
   CUnit::SettleOnTerrain();
+  PlaceMembersOnTerrain();
+}
+
+i32 CHumanSquad::FitToGround() {
+  const i32 height = CUnit::FitToGround();
+  PlaceMembersOnTerrain();
+  return height;
+}
+
+void CHumanSquad::PlaceMembersOnTerrain() {
   for (i32 s = 0; s < kCrewSeats; ++s)
     if (CHuman* member = GetMember(s)) PlaceMemberOnTerrain(member);
 }

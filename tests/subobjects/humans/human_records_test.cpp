@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "human_fixture.h"
+#include "subobjects/humans/human_squad.h"
 #include "support/sub_object_form_writer.h"
 
 namespace {
@@ -43,6 +44,40 @@ TEST_F(HumanRecordTest, OneMuzzleBlockPerRecordFromTheClampedFiringPoses) {
   ClearHumanTypeCache();
   body->withoutPoints = true;
   EXPECT_EQ(MakeHuman("Soldier")->muzzleOffsets.muzzle[1], CMapPos{}) << "a mesh without the point";
+}
+
+// Remains that remember the direction they were set down in.
+class TRemains : public CMapObject {
+ public:
+  u32 GetClassId() const override { return kClassMapObject; }
+  i32 SetPosition(const CMapPos&, const CByte3& turn, i32) override {
+    lastDirection = turn.values[0];
+    return 1;
+  }
+  static inline i32 lastDirection = -1;
+};
+
+TEST_F(HumanRecordTest, ASoldiersRemainsAndCrewHitPointsAreItsOwn) {
+  ParRecord corpse = MeshRecord("Corpse", kClassMapObject, {"Small"});
+  ParRecord soldier = SoldierRecord("Soldier", 20, 40);
+  Link(soldier, 16, "Corpse");
+  LoadHumans({soldier, corpse, SquadRecord("Pair", {"Soldier", "Soldier"})});
+  classes.Add<TRemains>(kClassMapObject);
+  CHumanSquad* squad = Create<CHumanSquad>("Pair", &voiced);
+  squad->angles.values[0] = 64;
+  CHuman* member = squad->GetMember(0);
+  ASSERT_NE(member, nullptr);
+  member->SetDirection(0);
+  u8 direction = 0xFF;
+  member->GetWorldDirection(&direction);
+  EXPECT_EQ(direction, 0) << "the squad facing east does not turn its members";
+  TRemains::lastDirection = -1;
+  member->SpawnRemains(0);
+  EXPECT_EQ(TRemains::lastDirection, 0) << "the remains face north as the soldier did";
+
+  EXPECT_EQ(member->GetCrewHitPoints(), 40);
+  member->hitPoints = 15;
+  EXPECT_EQ(squad->GetCrewHitPoints(), 55) << "the squad sums what its members answer";
 }
 
 TEST_F(HumanRecordTest, AnAnimationRecordCountsOnlyWhenItIsOne) {
