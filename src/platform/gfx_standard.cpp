@@ -196,4 +196,9 @@ IGfxSystem* CreateGfxSystem(GfxKind kind) {
   return CreateNullGfxSystem(DefaultNullFixture());
 }
 
+#if !ORVANTA_HAVE_GL
+IGfxSystem* CreateGlGfxSystem() { return nullptr; }
+std::string GlUnavailableReason() { return "built without OpenGL and EGL"; }
+#endif
+
 }  // namespace platform::gfx
