@@ -14,22 +14,11 @@ namespace {
 class NullSystem;
 class NullDevice;
 
-u32 LevelSide(u32 side, u32 level) { return std::max<u32>(1, side >> level); }
-
-u32 FullChainLevels(u32 width, u32 height) {
-  u32 levels = 1;
-  while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
-  return levels;
-}
-
 // Where a rectangle of a pitched surface starts, or null when the rectangle is not inside it.
 u8* RectStart(std::vector<u8>& bytes, u32 format, u32 width, u32 height, const GfxRect* rect) {
   const u32 pitch = SurfacePitch(format, width);
+  if (!RectInside(rect, width, height)) return nullptr;
   if (rect == nullptr) return bytes.data();
-  if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-      static_cast<u32>(rect->right) > width || static_cast<u32>(rect->bottom) > height) {
-    return nullptr;
-  }
   return bytes.data() + static_cast<size_t>(rect->top) * pitch + rect->left * (GetFormatBitsPerPixel(format) / 8);
 }
 
@@ -166,8 +155,8 @@ class NullTexture final : public IGfxTexture, public NullResource {
   NullTexture(NullDevice* device, u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool, u64 bytes)
       : NullResource(device, pool, bytes), width_(width), height_(height), usage_(usage), format_(format) {
     for (u32 level = 0; level < levels; ++level) {
-      levels_.emplace_back(static_cast<size_t>(SurfacePitch(format, LevelSide(width, level))) *
-                           LevelSide(height, level));
+      levels_.emplace_back(static_cast<size_t>(SurfacePitch(format, MipLevelSide(width, level))) *
+                           MipLevelSide(height, level));
     }
     locked_.assign(levels, false);
   }
@@ -176,7 +165,7 @@ class NullTexture final : public IGfxTexture, public NullResource {
   static u64 Bytes(u32 width, u32 height, u32 levels, u32 format) {
     u64 bytes = 0;
     for (u32 level = 0; level < levels; ++level) {
-      bytes += static_cast<u64>(SurfacePitch(format, LevelSide(width, level))) * LevelSide(height, level);
+      bytes += static_cast<u64>(SurfacePitch(format, MipLevelSide(width, level))) * MipLevelSide(height, level);
     }
     return bytes;
   }
@@ -186,7 +175,7 @@ class NullTexture final : public IGfxTexture, public NullResource {
     if (System().Refused("GetLevelDesc")) return kGfxInvalidCall;
     if (level >= levels_.size() || desc == nullptr) return System().Note("GetLevelDesc", kGfxInvalidCall, Serial(), level);
     *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(levels_[level].size()),
-             LevelSide(width_, level), LevelSide(height_, level)};
+             MipLevelSide(width_, level), MipLevelSide(height_, level)};
     return System().Note("GetLevelDesc", kGfxOk, Serial(), level);
   }
   GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
@@ -194,11 +183,11 @@ class NullTexture final : public IGfxTexture, public NullResource {
     if (level >= levels_.size() || locked == nullptr || locked_[level]) {
       return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags);
     }
-    u8* start = RectStart(levels_[level], format_, LevelSide(width_, level), LevelSide(height_, level), rect);
+    u8* start = RectStart(levels_[level], format_, MipLevelSide(width_, level), MipLevelSide(height_, level), rect);
     if (start == nullptr) return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags);
     locked_[level] = true;
     locked->bits = start;
-    locked->pitch = static_cast<i32>(SurfacePitch(format_, LevelSide(width_, level)));
+    locked->pitch = static_cast<i32>(SurfacePitch(format_, MipLevelSide(width_, level)));
     return System().Note("LockRect", kGfxOk, Serial(), level, flags);
   }
   GfxResult UnlockRect(u32 level) override {
@@ -257,17 +246,11 @@ class NullBuffer final : public Interface, public NullResource {
 using NullVertexBuffer = NullBuffer<IGfxVertexBuffer>;
 using NullIndexBuffer = NullBuffer<IGfxIndexBuffer>;
 
-class NullBackBuffer final : public IGfxSurface, public CountedObject {
+class NullBackBuffer final : public BackBufferSurface<NullDevice> {
  public:
-  explicit NullBackBuffer(NullDevice* device);
-  ~NullBackBuffer() override;
-  ORVANTA_GFX_COUNTED
-  GfxResult GetDesc(GfxSurfaceDesc* desc) override;
+  using BackBufferSurface::BackBufferSurface;
   GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
   GfxResult UnlockRect() override;
-
- private:
-  NullDevice* device_;
 };
 
 class NullDevice final : public IGfxDevice, public CountedObject {
@@ -371,7 +354,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
         system_->FormatAnswer(usage, kResourceTexture, format) != kGfxOk) {
       return system_->Note("CreateTexture", kGfxInvalidCall, width, height, format, pool);
     }
-    const u32 chain = FullChainLevels(width, height);
+    const u32 chain = FullMipChain(width, height);
     if (levels == 0 || levels > chain) levels = chain;
     const u64 bytes = NullTexture::Bytes(width, height, levels, format);
     if (!system_->Allocate(bytes)) return system_->Note("CreateTexture", kGfxOutOfVideoMemory, width, height, format, pool);
@@ -457,7 +440,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
       const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
       const u64 vertices = std::min<u64>(static_cast<u64>(minIndex) + vertexCount, stream_->Size() / stride_);
       valid = (static_cast<u64>(startIndex) + count) * indexBytes <= indices_->Size() &&
-              IndicesBelow(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
+              IndicesInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
                            baseVertex_, minIndex, vertices);
     }
     return system_->Note("DrawIndexedPrimitive", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
@@ -476,7 +459,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
     const bool valid = inScene_ && indices != nullptr && vertices != nullptr && stride > 0 && count > 0 &&
                        (indexFormat == kFormatIndex16 || indexFormat == kFormatIndex32) &&
-                       IndicesBelow(static_cast<const u8*>(indices), indexBytes, count, 0, minIndex,
+                       IndicesInRange(static_cast<const u8*>(indices), indexBytes, count, 0, minIndex,
                                     static_cast<u64>(minIndex) + vertexCount);
     return system_->Note("DrawIndexedPrimitiveUP", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
                          primitiveCount, stride);
@@ -526,16 +509,6 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   }
 
  private:
-  static bool IndicesBelow(const u8* bytes, u32 indexBytes, u64 count, u32 base, u32 minIndex, u64 limit) {
-    for (u64 i = 0; i < count; ++i) {
-      u32 index = 0;
-      std::memcpy(&index, bytes + i * indexBytes, indexBytes);
-      const u64 vertex = static_cast<u64>(index) + base;
-      if (vertex < minIndex || vertex >= limit) return false;
-    }
-    return true;
-  }
-
   void ApplyParameters(const GfxPresentParameters& parameters) {
     parameters_ = parameters;
     if (parameters_.windowed) {
@@ -581,18 +554,6 @@ NullResource::~NullResource() {
 }
 
 NullSystem& NullResource::System() const { return device_->System(); }
-
-NullBackBuffer::NullBackBuffer(NullDevice* device) : device_(device) { device_->AddRef(); }
-NullBackBuffer::~NullBackBuffer() { device_->Release(); }
-
-GfxResult NullBackBuffer::GetDesc(GfxSurfaceDesc* desc) {
-  if (desc == nullptr) return kGfxInvalidCall;
-  const GfxPresentParameters& parameters = device_->Parameters();
-  *desc = {parameters.backBufferFormat, kResourceSurface, kUsageRenderTarget, kPoolDefault,
-           static_cast<u32>(device_->BackBufferBytes().size()), parameters.backBufferWidth,
-           parameters.backBufferHeight};
-  return kGfxOk;
-}
 
 GfxResult NullBackBuffer::LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
   NullSystem& system = device_->System();

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <cstring>
+
 #include "platform/diagnostics.h"
 #include "platform/gfx_null.h"
 
@@ -167,6 +169,30 @@ GfxCaps StandardCaps(bool fullScreenGamma) {
 }
 
 u32 SurfacePitch(u32 format, u32 width) { return width * (GetFormatBitsPerPixel(format) / 8); }
+
+u32 MipLevelSide(u32 side, u32 level) { return side >> level > 0 ? side >> level : 1; }
+
+u32 FullMipChain(u32 width, u32 height) {
+  u32 levels = 1;
+  while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
+  return levels;
+}
+
+bool RectInside(const GfxRect* rect, u32 width, u32 height) {
+  return rect == nullptr || (rect->left >= 0 && rect->top >= 0 && rect->left < rect->right &&
+                             rect->top < rect->bottom && static_cast<u32>(rect->right) <= width &&
+                             static_cast<u32>(rect->bottom) <= height);
+}
+
+bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 low, u64 high) {
+  for (u64 i = 0; i < count; ++i) {
+    u32 index = 0;
+    std::memcpy(&index, indices + i * indexBytes, indexBytes);
+    const u64 vertex = index + base;
+    if (vertex < low || vertex >= high) return false;
+  }
+  return true;
+}
 
 CountedObject::CountedObject() { gLiveObjects.fetch_add(1); }
 CountedObject::~CountedObject() { gLiveObjects.fetch_sub(1); }

@@ -29,8 +29,14 @@ bool StandardTextureFormat(u32 format);
 GfxResult StandardFormatAnswer(u32 usage, u32 resourceType, u32 format);
 GfxCaps StandardCaps(bool fullScreenGamma);
 
-// Bytes of a level of a texture or surface: rows of the format's packed pixels.
+// Bytes of a row of a texture level or surface: the format's packed pixels.
 u32 SurfacePitch(u32 format, u32 width);
+u32 MipLevelSide(u32 side, u32 level);
+u32 FullMipChain(u32 width, u32 height);
+// Null stands for the whole surface; right and bottom are exclusive.
+bool RectInside(const GfxRect* rect, u32 width, u32 height);
+// Whether every index of the list plus base falls in [low, high).
+bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 low, u64 high);
 
 // Counted base of every object of both back ends.
 class CountedObject {
@@ -48,5 +54,25 @@ class CountedObject {
 #define ORVANTA_GFX_COUNTED                                    \
   u32 AddRef() override { return AddReference(); }            \
   u32 Release() override { return DropReference(); }
+
+// The back buffer as a surface: it holds its device; the back end locks it.
+template <typename Device>
+class BackBufferSurface : public IGfxSurface, public CountedObject {
+ public:
+  explicit BackBufferSurface(Device* device) : device_(device) { device_->AddRef(); }
+  ~BackBufferSurface() override { device_->Release(); }
+  ORVANTA_GFX_COUNTED
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    const GfxPresentParameters& parameters = device_->Parameters();
+    *desc = {parameters.backBufferFormat, kResourceSurface, kUsageRenderTarget, kPoolDefault,
+             SurfacePitch(parameters.backBufferFormat, parameters.backBufferWidth) * parameters.backBufferHeight,
+             parameters.backBufferWidth, parameters.backBufferHeight};
+    return kGfxOk;
+  }
+
+ protected:
+  Device* device_;
+};
 
 }  // namespace platform::gfx

@@ -13,6 +13,7 @@
 #include "gfx_pattern/test_pattern.h"
 #include "support/golden_image.h"
 #include "platform/gfx_device.h"
+#include "platform/window.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -285,6 +286,40 @@ TEST(GfxGl, TextureFormatsLocksAndResetFollowTheInterface) {
   const std::vector<u32> pixels = gl.Pixels();
   ASSERT_EQ(pixels.size(), 16u);
   EXPECT_EQ(pixels[15], 0xFFFFu);
+}
+
+TEST(GfxGl, AMinimisedFullScreenWindowIsLostThenNeedsAReset) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  IGfxSystem* system = CreateGlGfxSystem();
+  if (system == nullptr) {
+    if (InCi()) FAIL() << "no GL system in CI: " << GlUnavailableReason();
+    GTEST_SKIP() << "no GL system (" << GlUnavailableReason() << ")";
+  }
+  platform::WindowCreateInfo info;
+  info.title = "Full screen";
+  info.width = 64, info.height = 32;
+  const platform::WindowHandle window = platform::CreateWindow(info);
+  ASSERT_NE(window, 0u);
+  platform::ShowWindow(window, platform::kShowNormal);
+  GfxPresentParameters parameters;
+  parameters.backBufferWidth = 64;
+  parameters.backBufferHeight = 32;
+  parameters.backBufferFormat = kFormatR5G6B5;
+  parameters.deviceWindow = window;
+  parameters.windowed = false;
+  IGfxDevice* device = nullptr;
+  ASSERT_EQ(system->CreateDevice(0, kDeviceHal, window, kCreateHardwareVertexProcessing, &parameters, &device), kGfxOk);
+  EXPECT_EQ(device->TestCooperativeLevel(), kGfxOk);
+  platform::ShowWindow(window, platform::kShowMinimized);
+  EXPECT_EQ(device->TestCooperativeLevel(), kGfxDeviceLost);
+  EXPECT_EQ(device->Reset(&parameters), kGfxDeviceLost);
+  platform::ShowWindow(window, platform::kShowRestore);
+  EXPECT_EQ(device->TestCooperativeLevel(), kGfxDeviceNotReset);
+  EXPECT_EQ(device->Reset(&parameters), kGfxOk);
+  EXPECT_EQ(device->TestCooperativeLevel(), kGfxOk);
+  device->Release();
+  system->Release();
+  platform::DestroyWindow(window);
 }
 
 TEST(GfxGl, TestPatternMatchesItsGoldenOffscreen) {
