@@ -153,7 +153,7 @@ GfxCaps StandardCaps(bool fullScreenGamma) {
   caps.maxTextureWidth = 4096;
   caps.maxTextureHeight = 4096;
   caps.maxAnisotropy = 1;
-  caps.textureOpCaps = 0x00FFFFFF;  // every operation up to DOTPRODUCT3 (bit 23)
+  caps.textureOpCaps = 0x0080BFFF;  // the operations the programs build: 1-14, 16 and DOTPRODUCT3 (op n at bit n - 1)
   caps.maxTextureBlendStages = 2;
   caps.maxSimultaneousTextures = 2;
   caps.maxActiveLights = 0;

@@ -252,6 +252,24 @@ TEST(GfxGl, BackBufferFormatsHoldTheClearColourPacked) {
   }
 }
 
+TEST(GfxGl, CapsPromiseTransformShadersBlendsFogAndDotProduct) {
+  GlFixture gl(4, 4);
+  REQUIRE_GL(gl);
+  GfxCaps caps;
+  ASSERT_EQ(gl.system->GetDeviceCaps(0, kDeviceHal, &caps), kGfxOk);
+  EXPECT_NE(caps.devCaps & kDevCapsHwTransformAndLight, 0u);
+  EXPECT_EQ(caps.vertexShaderVersion, VertexShaderVersion(1, 1));
+  EXPECT_EQ(caps.pixelShaderVersion, PixelShaderVersion(1, 4));
+  EXPECT_NE(caps.destBlendCaps & 0x2, 0u);
+  EXPECT_NE(caps.zCmpCaps & 0x80, 0u);
+  EXPECT_NE(caps.rasterCaps & kRasterCapsFogVertex, 0u);
+  EXPECT_NE(caps.textureOpCaps & kTextureOpCapsDotProduct3, 0u);
+  EXPECT_EQ(caps.maxVertexBlendMatrices, 0u);
+  // No window to set a ramp on offscreen.
+  EXPECT_EQ(caps.caps2 & kCaps2FullScreenGamma, 0u);
+  EXPECT_EQ(gl.system->GetDeviceCaps(0, kDeviceRef, &caps), kGfxNotAvailable);
+}
+
 TEST(GfxGl, TextureFormatsLocksAndResetFollowTheInterface) {
   GlFixture gl(4, 4);
   REQUIRE_GL(gl);
