@@ -37,6 +37,16 @@ class BackEnd {
   // Any thread: ends a WaitEvents early.
   virtual void Wake() = 0;
   virtual std::vector<DisplayDevice> Displays() = 0;
+  // The back end's own object for the window (an SDL_Window), or null.
+  virtual void* NativeWindow(WindowHandle window) {
+    (void)window;
+    return nullptr;
+  }
+  // While a graphics device owns the window, Present leaves its pixels to the device.
+  virtual void SetOwnedByDevice(WindowHandle window, bool owned) {
+    (void)window;
+    (void)owned;
+  }
   // The real mouse cursor over the back end's windows; a back end without one ignores it.
   virtual void SetCursorVisible(bool visible) { (void)visible; }
   // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/diagnostics.h"
+#include "platform/gfx_device.h"
 #include "platform/host_text.h"
 #include "platform/message_box.h"
 #include "platform/video_backend.h"
@@ -17,6 +18,7 @@ constexpr i32 kSmallestSide = 1;
 struct Mirror {
   SDL_Window* window = nullptr;
   NativeWindowState applied;
+  bool ownedByDevice = false;
 };
 
 Rect ClientInScreen(const NativeWindowState& state) {
@@ -84,6 +86,8 @@ class SdlBackEnd final : public BackEnd {
     u32 flags = SDL_WINDOW_HIDDEN;
     if ((state.style & kStyleCaption) != kStyleCaption) flags |= SDL_WINDOW_BORDERLESS;
     if ((state.extendedStyle & kExStyleToolWindow) != 0) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+    // A GL context can only be made on a window created for it.
+    if (gfx::ChosenGfxKind() == gfx::GfxKind::Gl) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* native = SDL_CreateWindow(Utf16ToUtf8(state.title).c_str(), client.left, client.top,
                                           client.Width(), client.Height(), flags);
     if (native == nullptr) {
@@ -144,10 +148,20 @@ class SdlBackEnd final : public BackEnd {
     if (found != mirrors_.end()) SDL_RaiseWindow(found->second.window);
   }
 
-  // Nothing draws into the window yet but the renderer; until it does, a frame is black.
+  void* NativeWindow(WindowHandle window) override {
+    auto found = mirrors_.find(window);
+    return found != mirrors_.end() ? found->second.window : nullptr;
+  }
+
+  void SetOwnedByDevice(WindowHandle window, bool owned) override {
+    auto found = mirrors_.find(window);
+    if (found != mirrors_.end()) found->second.ownedByDevice = owned;
+  }
+
+  // Until a graphics device draws into the window, a frame is black.
   void Present(WindowHandle window) override {
     auto found = mirrors_.find(window);
-    if (found == mirrors_.end()) return;
+    if (found == mirrors_.end() || found->second.ownedByDevice) return;
     SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
     if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

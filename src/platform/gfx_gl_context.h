@@ -1,0 +1,33 @@
+// Inside the GL back end: the OpenGL 3.3 core context a device draws with, on an SDL2 window
+// (GLX or whatever SDL uses) or offscreen through EGL's surfaceless platform.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gfx_device.h"
+
+namespace platform::gfx {
+
+class GlContext {
+ public:
+  virtual ~GlContext() = default;
+  virtual bool MakeCurrent() = 0;
+  // Shows what the default framebuffer holds; an offscreen context only flushes.
+  virtual void Swap() = 0;
+  // False offscreen: there is no default framebuffer to blit into.
+  virtual bool HasWindow() const = 0;
+  virtual void DrawableSize(i32* width, i32* height) = 0;
+  virtual bool CanSetGamma() { return false; }
+  virtual bool SetGammaRamp(const GfxGammaRamp& ramp) {
+    (void)ramp;
+    return false;
+  }
+};
+
+// Null with the reason when EGL or its surfaceless platform is missing.
+std::unique_ptr<GlContext> CreateEglContext(std::string* reason);
+// window: the SDL_Window, made with SDL_WINDOW_OPENGL.
+std::unique_ptr<GlContext> CreateSdlGlContext(void* window, std::string* reason);
+
+}  // namespace platform::gfx

@@ -1,0 +1,429 @@
+// Inside the GL back end: the device and its resources. The device owns the context, the
+// back-buffer framebuffer, the program cache and the merged UP batch; resources keep their
+// bytes for locks and unbind themselves from the device when released.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx_gl_context.h"
+#include "platform/gfx_gl_programs.h"
+#include "platform/gfx_gl_state.h"
+#include "platform/gfx_standard.h"
+
+namespace platform::gfx {
+
+struct GlPixelFormat {
+  GLenum internal = 0, format = 0, type = 0;
+  bool opaque = false;  // the X formats: alpha reads as one
+};
+
+// False for the formats the back end refuses (R8G8B8, R3G3B2, A8R3G3B2 and the rest).
+bool PixelFormatOf(u32 format, GlPixelFormat* out);
+
+class GlDevice;
+class GlSystem;
+
+class GlResource : public CountedObject {
+ public:
+  GlResource(GlDevice* device, u32 pool);
+  ~GlResource() override;
+
+ protected:
+  GlDevice* device_;
+  u32 pool_;
+};
+
+class GlTexture final : public IGfxTexture, public GlResource {
+ public:
+  GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
+            const GlPixelFormat& pixel);
+  ~GlTexture() override;
+  ORVANTA_GFX_COUNTED
+
+  GLuint Name() const { return name_; }
+  u32 GetLevelCount() override { return static_cast<u32>(levels_.size()); }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (level >= levels_.size() || desc == nullptr) return kGfxInvalidCall;
+    *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(levels_[level].bytes.size()),
+             MipLevelSide(width_, level), MipLevelSide(height_, level)};
+    return kGfxOk;
+  }
+  GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
+  GfxResult UnlockRect(u32 level) override;
+
+ private:
+  struct Level {
+    std::vector<u8> bytes;
+    bool locked = false;
+    bool readOnly = false;
+  };
+  u32 width_, height_, usage_, format_;
+  GlPixelFormat pixel_;
+  GLuint name_ = 0;
+  std::vector<Level> levels_;
+};
+
+template <typename Interface, GLenum kTarget>
+class GlBuffer final : public Interface, public GlResource {
+ public:
+  GlBuffer(GlDevice* device, const GfxBufferDesc& desc);
+  ~GlBuffer() override;
+  ORVANTA_GFX_COUNTED
+
+  GLuint Name() const { return name_; }
+  u32 Size() const { return desc_.size; }
+  const u8* Bytes() const { return bytes_.data(); }
+  u32 IndexBytes() const { return desc_.format == kFormatIndex32 ? 4 : 2; }
+  GfxResult GetDesc(GfxBufferDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = desc_;
+    return kGfxOk;
+  }
+  GfxResult Lock(u32 offset, u32 size, u8** data, u32 flags) override;
+  GfxResult Unlock() override;
+
+ private:
+  GfxBufferDesc desc_;
+  std::vector<u8> bytes_;
+  GLuint name_ = 0;
+  bool locked_ = false;
+  u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+using GlVertexBuffer = GlBuffer<IGfxVertexBuffer, GL_ARRAY_BUFFER>;
+using GlIndexBuffer = GlBuffer<IGfxIndexBuffer, GL_ELEMENT_ARRAY_BUFFER>;
+
+class GlBackBuffer final : public BackBufferSurface<GlDevice> {
+ public:
+  using BackBufferSurface::BackBufferSurface;
+  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
+  GfxResult UnlockRect() override;
+
+ private:
+  bool readOnly_ = false;
+  GfxRect area_;
+};
+
+// The merged UP triangle lists waiting for one draw.
+struct PendingBatch {
+  std::vector<u8> vertices;
+  std::vector<u32> indices;
+  u32 vertexCount = 0;
+  u32 fvf = 0;
+  u32 stride = 0;
+  bool Empty() const { return indices.empty(); }
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    vertexCount = 0;
+  }
+};
+
+class GlDevice final : public IGfxDevice, public CountedObject {
+ public:
+  GlDevice(GlSystem* system, std::unique_ptr<GlContext> context, WindowHandle window);
+  ~GlDevice() override;
+  ORVANTA_GFX_COUNTED
+
+  bool Start(const GfxPresentParameters& parameters, std::string* reason);
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
+  bool MakeCurrent() { return context_->MakeCurrent(); }
+  GlState& State() { return gl_; }
+  void Track(u32 pool, int step) {
+    if (pool == kPoolDefault) defaultPoolLive_ += step;
+  }
+  // A released resource unbinds itself, so no draw reaches a freed one.
+  void Forget(const void* resource) {
+    if (resource == stream_) stream_ = nullptr;
+    if (resource == indices_) indices_ = nullptr;
+    for (auto& texture : textures_) {
+      if (texture == resource) texture = nullptr;
+    }
+    if (resource == attributesBuffer_) attributesBuffer_ = nullptr;
+  }
+  void FlushPending();
+  std::vector<u8>& BackBufferBytes() { return backBytes_; }
+  const GfxPresentParameters& Parameters() const { return parameters_; }
+  const GlPixelFormat& BackPixel() const { return backPixel_; }
+  GLuint Framebuffer() const { return framebuffer_; }
+  GLuint ColorTexture() const { return colorTexture_; }
+  bool backBufferLocked = false;
+
+  GfxResult TestCooperativeLevel() override {
+    if (!OnOwnerThread()) return kGfxInvalidCall;
+    // A minimised full-screen window cannot be shown: lost, then reset once it is back.
+    if (!parameters_.windowed && window_ != 0 && IsWindowMinimized(window_)) {
+      lost_ = true;
+      return kGfxDeviceLost;
+    }
+    return lost_ ? kGfxDeviceNotReset : kGfxOk;
+  }
+  GfxResult Reset(GfxPresentParameters* parameters) override;
+  GfxResult GetDeviceCaps(GfxCaps* caps) override {
+    if (!OnOwnerThread() || caps == nullptr) return kGfxInvalidCall;
+    *caps = StandardCaps(gamma_);
+    return kGfxOk;
+  }
+  GfxResult BeginScene() override {
+    if (!OnOwnerThread() || inScene_ || !MakeCurrent()) return kGfxInvalidCall;
+    inScene_ = true;
+    return kGfxOk;
+  }
+  GfxResult EndScene() override {
+    if (!OnOwnerThread() || !inScene_) return kGfxInvalidCall;
+    FlushPending();
+    inScene_ = false;
+    return kGfxOk;
+  }
+  GfxResult Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u32 stencil) override;
+  GfxResult Present(const GfxRect* source, const GfxRect* dest, WindowHandle window, const void* dirty) override;
+  GfxResult GetBackBuffer(u32 index, u32, IGfxSurface** surface) override {
+    if (!OnOwnerThread() || index != 0 || surface == nullptr) return kGfxInvalidCall;
+    *surface = new GlBackBuffer(this);
+    return kGfxOk;
+  }
+
+  GfxResult SetViewport(const GfxViewport* viewport) override {
+    if (!OnOwnerThread() || viewport == nullptr) return kGfxInvalidCall;
+    if (*viewport == viewport_) return kGfxOk;
+    FlushPending();
+    viewport_ = *viewport;
+    ++uniformSerial_;
+    return kGfxOk;
+  }
+  GfxResult GetViewport(GfxViewport* viewport) override {
+    if (!OnOwnerThread() || viewport == nullptr) return kGfxInvalidCall;
+    *viewport = viewport_;
+    return kGfxOk;
+  }
+  GfxResult SetTransform(u32 state, const GfxMatrix* matrix) override {
+    if (!OnOwnerThread() || matrix == nullptr) return kGfxInvalidCall;
+    GfxMatrix& kept = transforms_[state];
+    if (std::memcmp(&kept, matrix, sizeof kept) == 0) return kGfxOk;
+    FlushPending();
+    kept = *matrix;
+    if (state == kTransformWorld || state == kTransformView || state == kTransformProjection) ++uniformSerial_;
+    return kGfxOk;
+  }
+  GfxResult GetTransform(u32 state, GfxMatrix* matrix) override {
+    if (!OnOwnerThread() || matrix == nullptr) return kGfxInvalidCall;
+    *matrix = transforms_[state];
+    return kGfxOk;
+  }
+  GfxResult SetRenderState(u32 state, u32 value) override {
+    if (!OnOwnerThread() || state >= kRsStateCount) return kGfxInvalidCall;
+    if (renderStates_[state] == value) return kGfxOk;
+    FlushPending();
+    renderStates_[state] = value;
+    ++uniformSerial_;
+    return kGfxOk;
+  }
+  GfxResult GetRenderState(u32 state, u32* value) override {
+    if (!OnOwnerThread() || state >= kRsStateCount || value == nullptr) return kGfxInvalidCall;
+    *value = renderStates_[state];
+    return kGfxOk;
+  }
+  GfxResult SetTextureStageState(u32 stage, u32 type, u32 value) override {
+    if (!OnOwnerThread() || stage >= kMaxTextureStages || type >= kTssStateCount) return kGfxInvalidCall;
+    if (stageStates_[stage][type] == value) return kGfxOk;
+    FlushPending();
+    stageStates_[stage][type] = value;
+    return kGfxOk;
+  }
+  GfxResult GetTextureStageState(u32 stage, u32 type, u32* value) override {
+    if (!OnOwnerThread() || stage >= kMaxTextureStages || type >= kTssStateCount || value == nullptr) {
+      return kGfxInvalidCall;
+    }
+    *value = stageStates_[stage][type];
+    return kGfxOk;
+  }
+  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+    if (!OnOwnerThread() || stage >= kMaxTextureStages) return kGfxInvalidCall;
+    GlTexture* ours = static_cast<GlTexture*>(texture);
+    if (textures_[stage] == ours) return kGfxOk;
+    FlushPending();
+    textures_[stage] = ours;
+    return kGfxOk;
+  }
+
+  GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
+                          IGfxTexture** texture) override {
+    GlPixelFormat pixel;
+    if (!OnOwnerThread() || texture == nullptr || width == 0 || height == 0 || width > 4096 || height > 4096 ||
+        pool > kPoolScratch || (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 ||
+        !PixelFormatOf(format, &pixel) || !MakeCurrent()) {
+      return kGfxInvalidCall;
+    }
+    const u32 chain = FullMipChain(width, height);
+    if (levels == 0 || levels > chain) levels = chain;
+    *texture = new GlTexture(this, width, height, levels, usage, format, pool, pixel);
+    return kGfxOk;
+  }
+  GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
+    if (!OnOwnerThread() || buffer == nullptr || length == 0 || pool > kPoolScratch || !MakeCurrent()) {
+      return kGfxInvalidCall;
+    }
+    *buffer = new GlVertexBuffer(this, {kFormatUnknown, kResourceVertexBuffer, usage, pool, length, fvf});
+    return kGfxOk;
+  }
+  GfxResult CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IGfxIndexBuffer** buffer) override {
+    if (!OnOwnerThread() || buffer == nullptr || length == 0 || pool > kPoolScratch ||
+        (format != kFormatIndex16 && format != kFormatIndex32) || !MakeCurrent()) {
+      return kGfxInvalidCall;
+    }
+    *buffer = new GlIndexBuffer(this, {format, kResourceIndexBuffer, usage, pool, length, 0});
+    return kGfxOk;
+  }
+
+  GfxResult SetVertexShader(u32 handle) override {
+    if (!OnOwnerThread()) return kGfxInvalidCall;
+    // Shader programs arrive with the effects; until then a handle stands for its declaration.
+    if ((handle & 1) != 0 && shaders_.find(handle) == shaders_.end()) return kGfxInvalidCall;
+    if (handle == vertexShader_) return kGfxOk;
+    FlushPending();
+    vertexShader_ = handle;
+    ++uniformSerial_;
+    return kGfxOk;
+  }
+  GfxResult GetVertexShader(u32* handle) override {
+    if (!OnOwnerThread() || handle == nullptr) return kGfxInvalidCall;
+    *handle = vertexShader_;
+    return kGfxOk;
+  }
+  GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32) override {
+    // Vertex programs need the shader assembler of the effects; declarations alone are kept.
+    if (!OnOwnerThread() || declaration == nullptr || handle == nullptr || function != nullptr) return kGfxInvalidCall;
+    *handle = (++shaderSerial_ << 1) | 1;
+    shaders_[*handle] = 1;
+    return kGfxOk;
+  }
+  GfxResult DeleteVertexShader(u32 handle) override {
+    if (!OnOwnerThread() || shaders_.erase(handle) == 0) return kGfxInvalidCall;
+    if (vertexShader_ == handle) vertexShader_ = 0;
+    return kGfxOk;
+  }
+  GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) override {
+    if (!OnOwnerThread() || data == nullptr || reg + count > kShaderConstants) return kGfxInvalidCall;
+    std::memcpy(&constants_[reg * 4], data, count * 4 * sizeof(float));
+    return kGfxOk;
+  }
+  GfxResult SetPixelShader(u32 handle) override {
+    if (!OnOwnerThread()) return kGfxInvalidCall;
+    pixelShader_ = handle;
+    return kGfxOk;
+  }
+
+  GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) override {
+    if (!OnOwnerThread() || stream != 0) return kGfxInvalidCall;
+    stream_ = static_cast<GlVertexBuffer*>(buffer);
+    stride_ = stride;
+    return kGfxOk;
+  }
+  GfxResult SetIndices(IGfxIndexBuffer* buffer, u32 baseVertexIndex) override {
+    if (!OnOwnerThread()) return kGfxInvalidCall;
+    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    baseVertex_ = baseVertexIndex;
+    return kGfxOk;
+  }
+  GfxResult DrawPrimitive(u32 primitive, u32 startVertex, u32 primitiveCount) override;
+  GfxResult DrawIndexedPrimitive(u32 primitive, u32 minIndex, u32 vertexCount, u32 startIndex,
+                                 u32 primitiveCount) override;
+  GfxResult DrawPrimitiveUP(u32 primitive, u32 primitiveCount, const void* vertices, u32 stride) override;
+  GfxResult DrawIndexedPrimitiveUP(u32 primitive, u32 minIndex, u32 vertexCount, u32 primitiveCount,
+                                   const void* indices, u32 indexFormat, const void* vertices, u32 stride) override;
+
+  // Lights and materials belong to the fixed-function lighting below VS 1.1: kept, not drawn.
+  GfxResult SetLight(u32 index, const GfxLight* light) override {
+    if (!OnOwnerThread() || light == nullptr) return kGfxInvalidCall;
+    lights_[index] = *light;
+    return kGfxOk;
+  }
+  GfxResult LightEnable(u32, bool) override { return OnOwnerThread() ? kGfxOk : kGfxInvalidCall; }
+  GfxResult SetMaterial(const GfxMaterial* material) override {
+    if (!OnOwnerThread() || material == nullptr) return kGfxInvalidCall;
+    material_ = *material;
+    return kGfxOk;
+  }
+  void SetGammaRamp(u32, const GfxGammaRamp* ramp) override {
+    if (!OnOwnerThread() || ramp == nullptr) return;
+    gammaRamp_ = *ramp;
+    if (gamma_) context_->SetGammaRamp(*ramp);
+  }
+  void GetGammaRamp(GfxGammaRamp* ramp) override {
+    if (OnOwnerThread() && ramp != nullptr) *ramp = gammaRamp_;
+  }
+  void SetCursorPosition(i32 x, i32 y, u32) override {
+    if (!OnOwnerThread()) return;
+    cursorX_ = x;
+    cursorY_ = y;
+  }
+  bool ShowCursor(bool show) override {
+    if (!OnOwnerThread()) return false;
+    const bool before = cursorShown_;
+    cursorShown_ = show;
+    return before;
+  }
+
+ private:
+  static constexpr u32 kShaderConstants = 96;
+
+  bool CreateTargets(std::string* reason);
+  void DestroyTargets();
+  void ResetStates();
+  bool DrawReady() const { return inScene_ && (vertexShader_ & 1) == 0; }
+  bool ApplyDrawState();
+  void BindAttributes(GLuint buffer, const void* owner, size_t offset, u32 fvf, u32 stride);
+  GLuint UploadStream(GLuint buffer, GLenum target, const void* data, size_t bytes);
+  void AppendPending(const u8* vertices, u32 vertexCount, u32 stride, const u8* indices, u32 indexBytes,
+                     u32 indexCount, u32 minIndex);
+
+  GlSystem* system_;
+  std::unique_ptr<GlContext> context_;
+  WindowHandle window_;
+  std::thread::id owner_;
+  GfxPresentParameters parameters_;
+  GlPixelFormat backPixel_;
+  GLuint framebuffer_ = 0, colorTexture_ = 0, depthBuffer_ = 0;
+  GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
+  GLuint samplers_[kGlStages] = {};
+  GlState gl_;
+  std::unique_ptr<GlProgramCache> programs_;
+  size_t programCount_ = 0;
+  const GlProgram* program_ = nullptr;
+  u64 uniformSerial_ = 1, programSerial_ = 0;
+  std::vector<u8> backBytes_;
+  bool inScene_ = false;
+  bool lost_ = false;
+  bool gamma_ = false;
+  u32 defaultPoolLive_ = 0;
+  u32 renderStates_[kRsStateCount] = {};
+  u32 stageStates_[kMaxTextureStages][kTssStateCount] = {};
+  std::map<u32, GfxMatrix> transforms_;
+  GfxViewport viewport_;
+  GlTexture* textures_[kMaxTextureStages] = {};
+  u32 vertexShader_ = 0, pixelShader_ = 0, shaderSerial_ = 0;
+  std::map<u32, u32> shaders_;
+  float constants_[kShaderConstants * 4] = {};
+  GlVertexBuffer* stream_ = nullptr;
+  u32 stride_ = 0;
+  GlIndexBuffer* indices_ = nullptr;
+  u32 baseVertex_ = 0;
+  const void* attributesBuffer_ = nullptr;
+  GLuint attributesName_ = 0;
+  size_t attributesOffset_ = 0;
+  u32 attributesFvf_ = 0, attributesStride_ = 0;
+  PendingBatch pending_;
+  std::map<u32, GfxLight> lights_;
+  GfxMaterial material_;
+  GfxGammaRamp gammaRamp_;
+  i32 cursorX_ = 0, cursorY_ = 0;
+  bool cursorShown_ = false;
+};
+
+
+}  // namespace platform::gfx

@@ -1,0 +1,219 @@
+// The fixed-function pipeline as generated GLSL: one vertex shader for pre-transformed and
+// transformed vertices, and a fragment shader per stage set-up.
+#define GL_GLEXT_PROTOTYPES 1
+#include "platform/gfx_gl_programs.h"
+
+#include <string>
+
+#include "platform/diagnostics.h"
+
+namespace platform::gfx {
+namespace {
+
+// Pre-transformed vertices are pixels on the y-down screen with GL's own pixel centres; the
+// framebuffer's row 0 is the top row, so neither path flips anything but the clip-space y.
+constexpr const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec4 aSpecular;
+layout(location = 3) in vec2 aTex0;
+layout(location = 4) in vec2 aTex1;
+uniform mat4 uMatrix;
+uniform vec4 uViewport;
+uniform vec2 uDepthRange;
+uniform int uRhw;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vTex0;
+out vec2 vTex1;
+void main() {
+  if (uRhw != 0) {
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    vec2 ndc = (aPosition.xy - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+    float span = uDepthRange.y - uDepthRange.x;
+    float z = span != 0.0 ? (aPosition.z - uDepthRange.x) / span * 2.0 - 1.0 : 0.0;
+    gl_Position = vec4(ndc, z, 1.0) * w;
+  } else {
+    vec4 clip = uMatrix * vec4(aPosition.xyz, 1.0);
+    gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+  }
+  vDiffuse = aDiffuse;
+  vSpecular = aSpecular;
+  vTex0 = aTex0;
+  vTex1 = aTex1;
+}
+)";
+
+std::string Argument(u32 arg, bool firstStage) {
+  std::string value;
+  switch (arg & kTaSelectMask) {
+    case kTaDiffuse: value = "diffuse"; break;
+    case kTaCurrent: value = firstStage ? "diffuse" : "current"; break;
+    case kTaTexture: value = "tex"; break;
+    case kTaTFactor: value = "uTextureFactor"; break;
+    case kTaSpecular: value = "specular"; break;
+    case kTaTemp: value = "temp"; break;
+    default: value = "diffuse"; break;
+  }
+  if ((arg & kTaAlphaReplicate) != 0) value = "vec4(" + value + ".a)";
+  if ((arg & kTaComplement) != 0) value = "(vec4(1.0) - " + value + ")";
+  return value;
+}
+
+// One operation on arguments a and b of the given component type.
+std::string Operation(u32 op, const std::string& a, const std::string& b, const std::string& type) {
+  switch (op) {
+    case kTopSelectArg1: return a;
+    case kTopSelectArg2: return b;
+    case kTopModulate2x: return a + " * " + b + " * 2.0";
+    case kTopModulate4x: return a + " * " + b + " * 4.0";
+    case kTopAdd: return a + " + " + b;
+    case kTopAddSigned: return a + " + " + b + " - " + type + "(0.5)";
+    case kTopAddSigned2x: return "(" + a + " + " + b + " - " + type + "(0.5)) * 2.0";
+    case kTopSubtract: return a + " - " + b;
+    case kTopAddSmooth: return a + " + " + b + " - " + a + " * " + b;
+    case kTopBlendDiffuseAlpha: return "mix(" + b + ", " + a + ", diffuse.a)";
+    case kTopBlendTextureAlpha: return "mix(" + b + ", " + a + ", tex.a)";
+    case kTopBlendFactorAlpha: return "mix(" + b + ", " + a + ", uTextureFactor.a)";
+    case kTopBlendCurrentAlpha: return "mix(" + b + ", " + a + ", current.a)";
+    default: return a + " * " + b;
+  }
+}
+
+const char* CompareOperator(u32 func) {
+  switch (func) {
+    case kCmpNever: return nullptr;
+    case kCmpLess: return "<";
+    case kCmpEqual: return "==";
+    case kCmpLessEqual: return "<=";
+    case kCmpGreater: return ">";
+    case kCmpNotEqual: return "!=";
+    case kCmpGreaterEqual: return ">=";
+    default: return "";
+  }
+}
+
+std::string FragmentSource(const GlProgramKey& key) {
+  std::string source = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vTex0;
+in vec2 vTex1;
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+uniform vec4 uTextureFactor;
+uniform vec3 uFogColor;
+uniform float uAlphaRef;
+out vec4 outColor;
+void main() {
+  vec4 diffuse = vDiffuse;
+  vec4 specular = vSpecular;
+  vec4 current = diffuse;
+  vec4 temp = vec4(0.0);
+  vec4 tex;
+)";
+  for (u32 stage = 0; stage < kGlStages; ++stage) {
+    const GlStageKey& s = key.stages[stage];
+    if (s.colorOp == kTopDisable) break;
+    const bool first = stage == 0;
+    source += "  tex = texture(uTexture" + std::to_string(stage) + ", " + (s.texCoord == 1 ? "vTex1" : "vTex0") + ");\n";
+    const std::string c1 = Argument(s.colorArg1, first), c2 = Argument(s.colorArg2, first);
+    std::string color;
+    if (s.colorOp == kTopDotProduct3) {
+      color = "vec3(clamp(4.0 * dot(" + c1 + ".rgb - vec3(0.5), " + c2 + ".rgb - vec3(0.5)), 0.0, 1.0))";
+    } else {
+      color = Operation(s.colorOp, c1 + ".rgb", c2 + ".rgb", "vec3");
+    }
+    std::string alpha = "current.a";
+    if (s.colorOp == kTopDotProduct3) {
+      alpha = color + ".r";
+    } else if (s.alphaOp != kTopDisable) {
+      alpha = Operation(s.alphaOp, Argument(s.alphaArg1, first) + ".a", Argument(s.alphaArg2, first) + ".a", "float");
+    }
+    if (first && alpha == "current.a") alpha = "diffuse.a";
+    source += "  current = clamp(vec4(" + color + ", " + alpha + "), 0.0, 1.0);\n";
+  }
+  if (key.specular != 0) source += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fog != 0) source += "  current.rgb = mix(uFogColor, current.rgb, clamp(specular.a, 0.0, 1.0));\n";
+  if (key.alphaFunc != 0) {
+    const char* compare = CompareOperator(key.alphaFunc);
+    if (compare == nullptr) {
+      source += "  discard;\n";
+    } else if (*compare != '\0') {
+      source += "  if (!(floor(current.a * 255.0 + 0.5) " + std::string(compare) + " uAlphaRef)) discard;\n";
+    }
+  }
+  source += "  outColor = current;\n}\n";
+  return source;
+}
+
+GLuint Compile(GLenum kind, const std::string& source) {
+  GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    ReportProblem("GL shader does not compile: %s", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+std::string GlProgramKey::Bytes() const {
+  std::string bytes;
+  for (const GlStageKey& s : stages) {
+    bytes += {static_cast<char>(s.colorOp), static_cast<char>(s.colorArg1), static_cast<char>(s.colorArg2),
+              static_cast<char>(s.alphaOp), static_cast<char>(s.alphaArg1), static_cast<char>(s.alphaArg2),
+              static_cast<char>(s.texCoord)};
+  }
+  bytes += {static_cast<char>(alphaFunc), static_cast<char>(fog), static_cast<char>(specular)};
+  return bytes;
+}
+
+GlProgramCache::~GlProgramCache() {
+  for (auto& [bytes, program] : programs_) glDeleteProgram(program.program);
+  if (vertexShader_ != 0) glDeleteShader(vertexShader_);
+}
+
+const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
+  const std::string bytes = key.Bytes();
+  auto found = programs_.find(bytes);
+  if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
+  GlProgram& made = programs_[bytes];
+  if (vertexShader_ == 0) vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexSource);
+  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
+  if (vertexShader_ == 0 || fragment == 0) return nullptr;
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertexShader_);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    ReportProblem("GL program does not link");
+    glDeleteProgram(program);
+    return nullptr;
+  }
+  made.program = program;
+  made.matrix = glGetUniformLocation(program, "uMatrix");
+  made.viewport = glGetUniformLocation(program, "uViewport");
+  made.depthRange = glGetUniformLocation(program, "uDepthRange");
+  made.rhw = glGetUniformLocation(program, "uRhw");
+  made.textureFactor = glGetUniformLocation(program, "uTextureFactor");
+  made.fogColor = glGetUniformLocation(program, "uFogColor");
+  made.alphaRef = glGetUniformLocation(program, "uAlphaRef");
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
+  glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
+  return &made;
+}
+
+}  // namespace platform::gfx

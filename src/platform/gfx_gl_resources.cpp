@@ -1,0 +1,188 @@
+// The GL back end's resources: textures and buffers that keep their bytes and upload them on
+// unlock, and the back buffer read and written through the framebuffer's colour texture.
+#define GL_GLEXT_PROTOTYPES 1
+#include <cstring>
+
+#include "platform/gfx_gl_device.h"
+
+namespace platform::gfx {
+namespace {
+
+GfxRect WholeOr(const GfxRect* rect, u32 width, u32 height) {
+  return rect != nullptr ? *rect : GfxRect{0, 0, static_cast<i32>(width), static_cast<i32>(height)};
+}
+
+
+}  // namespace
+
+bool PixelFormatOf(u32 format, GlPixelFormat* out) {
+  switch (format) {
+    case kFormatA8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false}; return true;
+    case kFormatX8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true}; return true;
+    case kFormatR5G6B5: *out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true}; return true;
+    case kFormatX1R5G5B5: *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true}; return true;
+    case kFormatA1R5G5B5: *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false}; return true;
+    case kFormatX4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, true}; return true;
+    case kFormatA4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false}; return true;
+    default: return false;
+  }
+}
+
+
+GlResource::GlResource(GlDevice* device, u32 pool) : device_(device), pool_(pool) {
+  device_->AddRef();
+  device_->Track(pool_, 1);
+}
+
+GlResource::~GlResource() {
+  device_->Track(pool_, -1);
+  device_->Release();
+}
+
+GlTexture::GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
+                     const GlPixelFormat& pixel)
+    : GlResource(device, pool), width_(width), height_(height), usage_(usage), format_(format), pixel_(pixel) {
+  levels_.resize(levels);
+  GlState& gl = device_->State();
+  glGenTextures(1, &name_);
+  gl.BindTexture(0, name_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  if (pixel.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  for (u32 level = 0; level < levels; ++level) {
+    const u32 w = MipLevelSide(width, level), h = MipLevelSide(height, level);
+    levels_[level].bytes.assign(static_cast<size_t>(SurfacePitch(format, w)) * h, 0);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pixel.internal), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, levels_[level].bytes.data());
+  }
+}
+
+GlTexture::~GlTexture() {
+  device_->Forget(this);
+  device_->MakeCurrent();
+  device_->State().ForgetTexture(name_);
+  glDeleteTextures(1, &name_);
+}
+
+GfxResult GlTexture::LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
+  if (!device_->OnOwnerThread() || level >= levels_.size() || locked == nullptr || levels_[level].locked) {
+    return kGfxInvalidCall;
+  }
+  const u32 w = MipLevelSide(width_, level), h = MipLevelSide(height_, level);
+  if (!RectInside(rect, w, h)) return kGfxInvalidCall;
+  const GfxRect area = WholeOr(rect, w, h);
+  const u32 pitch = SurfacePitch(format_, w);
+  Level& kept = levels_[level];
+  kept.locked = true;
+  kept.readOnly = (flags & kLockReadOnly) != 0;
+  locked->pitch = static_cast<i32>(pitch);
+  locked->bits = kept.bytes.data() + static_cast<size_t>(area.top) * pitch + area.left * (GetFormatBitsPerPixel(format_) / 8);
+  return kGfxOk;
+}
+
+GfxResult GlTexture::UnlockRect(u32 level) {
+  if (!device_->OnOwnerThread() || level >= levels_.size() || !levels_[level].locked) return kGfxInvalidCall;
+  Level& kept = levels_[level];
+  kept.locked = false;
+  if (kept.readOnly || !device_->MakeCurrent()) return kGfxOk;
+  // Draws already merged read the old texels.
+  device_->FlushPending();
+  device_->State().BindTexture(0, name_);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(MipLevelSide(width_, level)),
+                  static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type, kept.bytes.data());
+  return kGfxOk;
+}
+
+template <typename Interface, GLenum kTarget>
+GlBuffer<Interface, kTarget>::GlBuffer(GlDevice* device, const GfxBufferDesc& desc)
+    : GlResource(device, desc.pool), desc_(desc), bytes_(desc.size) {
+  glGenBuffers(1, &name_);
+  device_->State().BindBuffer(kTarget, name_);
+  glBufferData(kTarget, desc.size, bytes_.data(), (desc.usage & kUsageDynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+template <typename Interface, GLenum kTarget>
+GlBuffer<Interface, kTarget>::~GlBuffer() {
+  device_->Forget(this);
+  device_->MakeCurrent();
+  device_->State().ForgetBuffer(name_);
+  glDeleteBuffers(1, &name_);
+}
+
+template <typename Interface, GLenum kTarget>
+GfxResult GlBuffer<Interface, kTarget>::Lock(u32 offset, u32 size, u8** data, u32 flags) {
+  if (!device_->OnOwnerThread()) return kGfxInvalidCall;
+  const u32 length = size == 0 && offset <= desc_.size ? desc_.size - offset : size;
+  if (data == nullptr || locked_ || offset > desc_.size || length > desc_.size - offset) return kGfxInvalidCall;
+  locked_ = true;
+  lockOffset_ = offset;
+  lockSize_ = length;
+  lockFlags_ = flags;
+  *data = bytes_.data() + offset;
+  return kGfxOk;
+}
+
+template <typename Interface, GLenum kTarget>
+GfxResult GlBuffer<Interface, kTarget>::Unlock() {
+  if (!device_->OnOwnerThread() || !locked_) return kGfxInvalidCall;
+  locked_ = false;
+  if ((lockFlags_ & kLockReadOnly) != 0 || lockSize_ == 0 || !device_->MakeCurrent()) return kGfxOk;
+  device_->FlushPending();
+  GlState& gl = device_->State();
+  gl.BindBuffer(kTarget, name_);
+  if ((lockFlags_ & kLockDiscard) != 0) {
+    glBufferData(kTarget, desc_.size, bytes_.data(), GL_DYNAMIC_DRAW);
+  } else {
+    glBufferSubData(kTarget, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
+  }
+  return kGfxOk;
+}
+
+GfxResult GlBackBuffer::LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
+  const GfxPresentParameters& parameters = device_->Parameters();
+  if (!device_->OnOwnerThread() || locked == nullptr || device_->backBufferLocked ||
+      (parameters.flags & kPresentFlagLockableBackBuffer) == 0 ||
+      !RectInside(rect, parameters.backBufferWidth, parameters.backBufferHeight) || !device_->MakeCurrent()) {
+    return kGfxInvalidCall;
+  }
+  device_->FlushPending();
+  const GfxRect area = WholeOr(rect, parameters.backBufferWidth, parameters.backBufferHeight);
+  const u32 bytesPerPixel = GetFormatBitsPerPixel(parameters.backBufferFormat) / 8;
+  const u32 pitch = parameters.backBufferWidth * bytesPerPixel;
+  u8* start = device_->BackBufferBytes().data() + static_cast<size_t>(area.top) * pitch + area.left * bytesPerPixel;
+  // The framebuffer's row 0 is the top row, so the rows come out top first.
+  GlState& gl = device_->State();
+  gl.BindFramebuffer(device_->Framebuffer());
+  glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(parameters.backBufferWidth));
+  glReadPixels(area.left, area.top, area.right - area.left, area.bottom - area.top, device_->BackPixel().format,
+               device_->BackPixel().type, start);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  device_->backBufferLocked = true;
+  readOnly_ = (flags & kLockReadOnly) != 0;
+  area_ = area;
+  locked->bits = start;
+  locked->pitch = static_cast<i32>(pitch);
+  return kGfxOk;
+}
+
+GfxResult GlBackBuffer::UnlockRect() {
+  if (!device_->OnOwnerThread() || !device_->backBufferLocked) return kGfxInvalidCall;
+  device_->backBufferLocked = false;
+  if (readOnly_ || !device_->MakeCurrent()) return kGfxOk;
+  const GfxPresentParameters& parameters = device_->Parameters();
+  const u32 bytesPerPixel = GetFormatBitsPerPixel(parameters.backBufferFormat) / 8;
+  const u8* start = device_->BackBufferBytes().data() +
+                    (static_cast<size_t>(area_.top) * parameters.backBufferWidth + area_.left) * bytesPerPixel;
+  device_->State().BindTexture(0, device_->ColorTexture());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(parameters.backBufferWidth));
+  glTexSubImage2D(GL_TEXTURE_2D, 0, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+                  device_->BackPixel().format, device_->BackPixel().type, start);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return kGfxOk;
+}
+
+
+template class GlBuffer<IGfxVertexBuffer, GL_ARRAY_BUFFER>;
+template class GlBuffer<IGfxIndexBuffer, GL_ELEMENT_ARRAY_BUFFER>;
+
+}  // namespace platform::gfx

@@ -1,0 +1,620 @@
+// The null graphics back end: records each call with its result, keeps no state beyond what
+// locks need (real bytes) and what its refusals check (scene, locks, live default-pool
+// resources, the memory budget), and plays the fixture's faults.
+#include "platform/gfx_null.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window.h"
+
+namespace platform::gfx {
+namespace {
+
+class NullSystem;
+class NullDevice;
+
+// Where a rectangle of a pitched surface starts, or null when the rectangle is not inside it.
+u8* RectStart(std::vector<u8>& bytes, u32 format, u32 width, u32 height, const GfxRect* rect) {
+  const u32 pitch = SurfacePitch(format, width);
+  if (!RectInside(rect, width, height)) return nullptr;
+  if (rect == nullptr) return bytes.data();
+  return bytes.data() + static_cast<size_t>(rect->top) * pitch + rect->left * (GetFormatBitsPerPixel(format) / 8);
+}
+
+class NullSystem final : public IGfxSystem, public CountedObject {
+ public:
+  explicit NullSystem(const NullGfxFixture& fixture) : fixture_(fixture) {}
+  ORVANTA_GFX_COUNTED
+
+  GfxResult Note(const char* name, GfxResult result, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0) {
+    if (fixture_.log != nullptr) fixture_.log->push_back({name, {a, b, c, d}, result});
+    return result;
+  }
+  // Another thread's call is refused: the device belongs to the main thread.
+  bool Refused(const char* name) {
+    if (IsMainThread()) return false;
+    Note(name, kGfxInvalidCall, 0xFFFFFFFF);
+    return true;
+  }
+  const NullGfxFixture& Fixture() const { return fixture_; }
+  u32 NextSerial() { return ++serial_; }
+  bool Allocate(u64 bytes) {
+    if (bytes > fixture_.memoryBudget || used_ > fixture_.memoryBudget - bytes) return false;
+    used_ += bytes;
+    return true;
+  }
+  void Free(u64 bytes) { used_ -= bytes; }
+  GfxResult NextCooperativeLevel() {
+    if (script_ >= fixture_.cooperativeScript.size()) return kGfxOk;
+    return fixture_.cooperativeScript[script_++];
+  }
+  GfxResult FormatAnswer(u32 usage, u32 resourceType, u32 format) const {
+    for (const NullFormatRule& rule : fixture_.formats) {
+      if (rule.usage == usage && rule.resourceType == resourceType && rule.format == format) return kGfxOk;
+    }
+    return kGfxNotAvailable;
+  }
+
+  u32 GetAdapterCount() override {
+    if (Refused("GetAdapterCount")) return 0;
+    const u32 count = static_cast<u32>(fixture_.adapters.size());
+    Note("GetAdapterCount", kGfxOk, count);
+    return count;
+  }
+  GfxResult GetAdapterIdentifier(u32 adapter, u32 flags, GfxAdapterIdentifier* identifier) override {
+    if (Refused("GetAdapterIdentifier")) return kGfxInvalidCall;
+    if (adapter >= fixture_.adapters.size() || identifier == nullptr) {
+      return Note("GetAdapterIdentifier", kGfxInvalidCall, adapter, flags);
+    }
+    *identifier = fixture_.adapters[adapter].identifier;
+    return Note("GetAdapterIdentifier", kGfxOk, adapter, flags);
+  }
+  u32 GetAdapterModeCount(u32 adapter) override {
+    if (Refused("GetAdapterModeCount")) return 0;
+    const u32 count = adapter < fixture_.adapters.size() ? static_cast<u32>(fixture_.adapters[adapter].modes.size()) : 0;
+    Note("GetAdapterModeCount", kGfxOk, adapter, count);
+    return count;
+  }
+  GfxResult EnumAdapterModes(u32 adapter, u32 mode, GfxDisplayMode* out) override {
+    if (Refused("EnumAdapterModes")) return kGfxInvalidCall;
+    if (adapter >= fixture_.adapters.size() || mode >= fixture_.adapters[adapter].modes.size() || out == nullptr) {
+      return Note("EnumAdapterModes", kGfxInvalidCall, adapter, mode);
+    }
+    *out = fixture_.adapters[adapter].modes[mode];
+    return Note("EnumAdapterModes", kGfxOk, adapter, mode);
+  }
+  GfxResult GetAdapterDisplayMode(u32 adapter, GfxDisplayMode* out) override {
+    if (Refused("GetAdapterDisplayMode")) return kGfxInvalidCall;
+    if (adapter >= fixture_.adapters.size() || out == nullptr) return Note("GetAdapterDisplayMode", kGfxInvalidCall, adapter);
+    *out = fixture_.adapters[adapter].desktop;
+    return Note("GetAdapterDisplayMode", kGfxOk, adapter);
+  }
+  GfxResult CheckDeviceType(u32 adapter, u32 deviceType, u32 displayFormat, u32 backBufferFormat,
+                            bool windowed) override {
+    if (Refused("CheckDeviceType")) return kGfxInvalidCall;
+    GfxResult result = kGfxNotAvailable;
+    if (adapter >= fixture_.adapters.size()) {
+      result = kGfxInvalidCall;
+    } else if (deviceType == kDeviceHal) {
+      const auto& formats = fixture_.backBufferFormats;
+      if (std::find(formats.begin(), formats.end(), backBufferFormat) != formats.end()) result = kGfxOk;
+    }
+    return Note("CheckDeviceType", result, adapter, displayFormat, backBufferFormat, windowed ? 1 : 0);
+  }
+  GfxResult CheckDeviceFormat(u32 adapter, u32 deviceType, u32 adapterFormat, u32 usage, u32 resourceType,
+                              u32 format) override {
+    if (Refused("CheckDeviceFormat")) return kGfxInvalidCall;
+    GfxResult result = kGfxNotAvailable;
+    if (adapter >= fixture_.adapters.size()) {
+      result = kGfxInvalidCall;
+    } else if (deviceType == kDeviceHal) {
+      result = FormatAnswer(usage, resourceType, format);
+    }
+    (void)adapterFormat;
+    return Note("CheckDeviceFormat", result, usage, resourceType, format);
+  }
+  GfxResult GetDeviceCaps(u32 adapter, u32 deviceType, GfxCaps* caps) override {
+    if (Refused("GetDeviceCaps")) return kGfxInvalidCall;
+    if (adapter >= fixture_.adapters.size() || caps == nullptr) return Note("GetDeviceCaps", kGfxInvalidCall, adapter);
+    if (deviceType != kDeviceHal) return Note("GetDeviceCaps", kGfxNotAvailable, adapter, deviceType);
+    *caps = fixture_.caps;
+    caps->adapterOrdinal = adapter;
+    caps->deviceType = deviceType;
+    return Note("GetDeviceCaps", kGfxOk, adapter, deviceType);
+  }
+  GfxResult CreateDevice(u32 adapter, u32 deviceType, WindowHandle focusWindow, u32 behaviorFlags,
+                         GfxPresentParameters* parameters, IGfxDevice** device) override;
+
+ private:
+  NullGfxFixture fixture_;
+  u32 serial_ = 0;
+  u64 used_ = 0;
+  size_t script_ = 0;
+};
+
+// What every resource of a device shares: its device reference, bytes and pool.
+class NullResource : public CountedObject {
+ public:
+  NullResource(NullDevice* device, u32 pool, u64 bytes);
+  ~NullResource() override;
+  NullSystem& System() const;
+  u32 Serial() const { return serial_; }
+
+ protected:
+  NullDevice* device_;
+  u32 pool_;
+
+ private:
+  u64 bytes_;
+  u32 serial_;
+};
+
+class NullTexture final : public IGfxTexture, public NullResource {
+ public:
+  NullTexture(NullDevice* device, u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool, u64 bytes)
+      : NullResource(device, pool, bytes), width_(width), height_(height), usage_(usage), format_(format) {
+    for (u32 level = 0; level < levels; ++level) {
+      levels_.emplace_back(static_cast<size_t>(SurfacePitch(format, MipLevelSide(width, level))) *
+                           MipLevelSide(height, level));
+    }
+    locked_.assign(levels, false);
+  }
+  ORVANTA_GFX_COUNTED
+
+  static u64 Bytes(u32 width, u32 height, u32 levels, u32 format) {
+    u64 bytes = 0;
+    for (u32 level = 0; level < levels; ++level) {
+      bytes += static_cast<u64>(SurfacePitch(format, MipLevelSide(width, level))) * MipLevelSide(height, level);
+    }
+    return bytes;
+  }
+
+  u32 GetLevelCount() override { return static_cast<u32>(levels_.size()); }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (System().Refused("GetLevelDesc")) return kGfxInvalidCall;
+    if (level >= levels_.size() || desc == nullptr) return System().Note("GetLevelDesc", kGfxInvalidCall, Serial(), level);
+    *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(levels_[level].size()),
+             MipLevelSide(width_, level), MipLevelSide(height_, level)};
+    return System().Note("GetLevelDesc", kGfxOk, Serial(), level);
+  }
+  GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    if (System().Refused("LockRect")) return kGfxInvalidCall;
+    if (level >= levels_.size() || locked == nullptr || locked_[level]) {
+      return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags);
+    }
+    u8* start = RectStart(levels_[level], format_, MipLevelSide(width_, level), MipLevelSide(height_, level), rect);
+    if (start == nullptr) return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags);
+    locked_[level] = true;
+    locked->bits = start;
+    locked->pitch = static_cast<i32>(SurfacePitch(format_, MipLevelSide(width_, level)));
+    return System().Note("LockRect", kGfxOk, Serial(), level, flags);
+  }
+  GfxResult UnlockRect(u32 level) override {
+    if (System().Refused("UnlockRect")) return kGfxInvalidCall;
+    if (level >= levels_.size() || !locked_[level]) return System().Note("UnlockRect", kGfxInvalidCall, Serial(), level);
+    locked_[level] = false;
+    return System().Note("UnlockRect", kGfxOk, Serial(), level);
+  }
+
+ private:
+  u32 width_, height_, usage_, format_;
+  std::vector<std::vector<u8>> levels_;
+  std::vector<bool> locked_;
+};
+
+// Vertex and index buffers differ only in their descriptions.
+template <typename Interface>
+class NullBuffer final : public Interface, public NullResource {
+ public:
+  NullBuffer(NullDevice* device, const GfxBufferDesc& desc)
+      : NullResource(device, desc.pool, desc.size), desc_(desc), bytes_(desc.size) {}
+  ~NullBuffer() override;
+  ORVANTA_GFX_COUNTED
+
+  u32 Size() const { return desc_.size; }
+  const u8* Bytes() const { return bytes_.data(); }
+  u32 IndexBytes() const { return desc_.format == kFormatIndex32 ? 4 : 2; }
+
+  GfxResult GetDesc(GfxBufferDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = desc_;
+    return kGfxOk;
+  }
+  GfxResult Lock(u32 offset, u32 size, u8** data, u32 flags) override {
+    if (System().Refused("Lock")) return kGfxInvalidCall;
+    const u32 length = size == 0 && offset <= desc_.size ? desc_.size - offset : size;
+    if (data == nullptr || locked_ || offset > desc_.size || length > desc_.size - offset) {
+      return System().Note("Lock", kGfxInvalidCall, Serial(), offset, size, flags);
+    }
+    locked_ = true;
+    *data = bytes_.data() + offset;
+    return System().Note("Lock", kGfxOk, Serial(), offset, size, flags);
+  }
+  GfxResult Unlock() override {
+    if (System().Refused("Unlock")) return kGfxInvalidCall;
+    if (!locked_) return System().Note("Unlock", kGfxInvalidCall, Serial());
+    locked_ = false;
+    return System().Note("Unlock", kGfxOk, Serial());
+  }
+
+ private:
+  GfxBufferDesc desc_;
+  std::vector<u8> bytes_;
+  bool locked_ = false;
+};
+using NullVertexBuffer = NullBuffer<IGfxVertexBuffer>;
+using NullIndexBuffer = NullBuffer<IGfxIndexBuffer>;
+
+class NullBackBuffer final : public BackBufferSurface<NullDevice> {
+ public:
+  using BackBufferSurface::BackBufferSurface;
+  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
+  GfxResult UnlockRect() override;
+};
+
+class NullDevice final : public IGfxDevice, public CountedObject {
+ public:
+  NullDevice(NullSystem* system, u32 adapter, const GfxPresentParameters& parameters)
+      : system_(system), adapter_(adapter) {
+    system_->AddRef();
+    ApplyParameters(parameters);
+  }
+  ~NullDevice() override { system_->Release(); }
+  ORVANTA_GFX_COUNTED
+
+  NullSystem& System() { return *system_; }
+  void Track(u32 pool, int step) {
+    if (pool == kPoolDefault) defaultPoolLive_ += step;
+  }
+  std::vector<u8>& BackBufferBytes() { return backBuffer_; }
+  const GfxPresentParameters& Parameters() const { return parameters_; }
+  bool backBufferLocked = false;
+
+  GfxResult TestCooperativeLevel() override {
+    if (system_->Refused("TestCooperativeLevel")) return kGfxInvalidCall;
+    return system_->Note("TestCooperativeLevel", system_->NextCooperativeLevel());
+  }
+  GfxResult Reset(GfxPresentParameters* parameters) override {
+    if (system_->Refused("Reset")) return kGfxInvalidCall;
+    if (parameters == nullptr || inScene_ || defaultPoolLive_ > 0 || backBufferLocked) {
+      return system_->Note("Reset", kGfxInvalidCall, defaultPoolLive_);
+    }
+    if (system_->Fixture().failReset) return system_->Note("Reset", kGfxDeviceLost);
+    ApplyParameters(*parameters);
+    return system_->Note("Reset", kGfxOk, parameters_.backBufferWidth, parameters_.backBufferHeight,
+                         parameters_.backBufferFormat);
+  }
+  GfxResult GetDeviceCaps(GfxCaps* caps) override {
+    return system_->GetDeviceCaps(adapter_, kDeviceHal, caps);
+  }
+  GfxResult BeginScene() override {
+    if (system_->Refused("BeginScene")) return kGfxInvalidCall;
+    if (inScene_) return system_->Note("BeginScene", kGfxInvalidCall);
+    inScene_ = true;
+    return system_->Note("BeginScene", kGfxOk);
+  }
+  GfxResult EndScene() override {
+    if (system_->Refused("EndScene")) return kGfxInvalidCall;
+    if (!inScene_) return system_->Note("EndScene", kGfxInvalidCall);
+    inScene_ = false;
+    return system_->Note("EndScene", kGfxOk);
+  }
+  GfxResult Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u32 stencil) override {
+    if (system_->Refused("Clear")) return kGfxInvalidCall;
+    (void)z;
+    (void)stencil;
+    return system_->Note("Clear", count > 0 && rects == nullptr ? kGfxInvalidCall : kGfxOk, count, flags, color);
+  }
+  GfxResult Present(const GfxRect*, const GfxRect*, WindowHandle window, const void*) override {
+    if (system_->Refused("Present")) return kGfxInvalidCall;
+    return system_->Note("Present", inScene_ ? kGfxInvalidCall : kGfxOk, window);
+  }
+  GfxResult GetBackBuffer(u32 index, u32 type, IGfxSurface** surface) override {
+    if (system_->Refused("GetBackBuffer")) return kGfxInvalidCall;
+    if (index != 0 || surface == nullptr) return system_->Note("GetBackBuffer", kGfxInvalidCall, index, type);
+    *surface = new NullBackBuffer(this);
+    return system_->Note("GetBackBuffer", kGfxOk, index, type);
+  }
+
+  GfxResult SetViewport(const GfxViewport* viewport) override {
+    if (system_->Refused("SetViewport")) return kGfxInvalidCall;
+    if (viewport == nullptr) return system_->Note("SetViewport", kGfxInvalidCall);
+    return system_->Note("SetViewport", kGfxOk, viewport->x, viewport->y, viewport->width, viewport->height);
+  }
+  GfxResult GetViewport(GfxViewport*) override { return system_->Note("GetViewport", kGfxInvalidCall); }
+  GfxResult SetTransform(u32 state, const GfxMatrix* matrix) override {
+    if (system_->Refused("SetTransform")) return kGfxInvalidCall;
+    return system_->Note("SetTransform", matrix == nullptr ? kGfxInvalidCall : kGfxOk, state);
+  }
+  GfxResult GetTransform(u32 state, GfxMatrix*) override { return system_->Note("GetTransform", kGfxInvalidCall, state); }
+  GfxResult SetRenderState(u32 state, u32 value) override {
+    if (system_->Refused("SetRenderState")) return kGfxInvalidCall;
+    return system_->Note("SetRenderState", state < kRsStateCount ? kGfxOk : kGfxInvalidCall, state, value);
+  }
+  GfxResult GetRenderState(u32 state, u32*) override { return system_->Note("GetRenderState", kGfxInvalidCall, state); }
+  GfxResult SetTextureStageState(u32 stage, u32 type, u32 value) override {
+    if (system_->Refused("SetTextureStageState")) return kGfxInvalidCall;
+    const bool valid = stage < kMaxTextureStages && type < kTssStateCount;
+    return system_->Note("SetTextureStageState", valid ? kGfxOk : kGfxInvalidCall, stage, type, value);
+  }
+  GfxResult GetTextureStageState(u32 stage, u32 type, u32*) override {
+    return system_->Note("GetTextureStageState", kGfxInvalidCall, stage, type);
+  }
+  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+    if (system_->Refused("SetTexture")) return kGfxInvalidCall;
+    const u32 serial = texture != nullptr ? static_cast<NullTexture*>(texture)->Serial() : 0;
+    return system_->Note("SetTexture", stage < kMaxTextureStages ? kGfxOk : kGfxInvalidCall, stage, serial);
+  }
+
+  GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
+                          IGfxTexture** texture) override {
+    if (system_->Refused("CreateTexture")) return kGfxInvalidCall;
+    if (texture == nullptr || width == 0 || height == 0 || pool > kPoolScratch ||
+        system_->FormatAnswer(usage, kResourceTexture, format) != kGfxOk) {
+      return system_->Note("CreateTexture", kGfxInvalidCall, width, height, format, pool);
+    }
+    const u32 chain = FullMipChain(width, height);
+    if (levels == 0 || levels > chain) levels = chain;
+    const u64 bytes = NullTexture::Bytes(width, height, levels, format);
+    if (!system_->Allocate(bytes)) return system_->Note("CreateTexture", kGfxOutOfVideoMemory, width, height, format, pool);
+    *texture = new NullTexture(this, width, height, levels, usage, format, pool, bytes);
+    return system_->Note("CreateTexture", kGfxOk, width, height, format, pool);
+  }
+  GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
+    if (system_->Refused("CreateVertexBuffer")) return kGfxInvalidCall;
+    if (buffer == nullptr || length == 0 || pool > kPoolScratch) {
+      return system_->Note("CreateVertexBuffer", kGfxInvalidCall, length, usage, fvf, pool);
+    }
+    if (!system_->Allocate(length)) return system_->Note("CreateVertexBuffer", kGfxOutOfVideoMemory, length, usage, fvf, pool);
+    *buffer = new NullVertexBuffer(this, {kFormatUnknown, kResourceVertexBuffer, usage, pool, length, fvf});
+    return system_->Note("CreateVertexBuffer", kGfxOk, length, usage, fvf, pool);
+  }
+  GfxResult CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IGfxIndexBuffer** buffer) override {
+    if (system_->Refused("CreateIndexBuffer")) return kGfxInvalidCall;
+    if (buffer == nullptr || length == 0 || pool > kPoolScratch ||
+        (format != kFormatIndex16 && format != kFormatIndex32)) {
+      return system_->Note("CreateIndexBuffer", kGfxInvalidCall, length, usage, format, pool);
+    }
+    if (!system_->Allocate(length)) return system_->Note("CreateIndexBuffer", kGfxOutOfVideoMemory, length, usage, format, pool);
+    *buffer = new NullIndexBuffer(this, {format, kResourceIndexBuffer, usage, pool, length, 0});
+    return system_->Note("CreateIndexBuffer", kGfxOk, length, usage, format, pool);
+  }
+
+  GfxResult SetVertexShader(u32 handle) override {
+    if (system_->Refused("SetVertexShader")) return kGfxInvalidCall;
+    const bool known = (handle & 1) == 0 || std::find(shaders_.begin(), shaders_.end(), handle) != shaders_.end();
+    return system_->Note("SetVertexShader", known ? kGfxOk : kGfxInvalidCall, handle);
+  }
+  GfxResult GetVertexShader(u32*) override { return system_->Note("GetVertexShader", kGfxInvalidCall); }
+  GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32 usage) override {
+    if (system_->Refused("CreateVertexShader")) return kGfxInvalidCall;
+    if (declaration == nullptr || handle == nullptr) return system_->Note("CreateVertexShader", kGfxInvalidCall);
+    *handle = (system_->NextSerial() << 1) | 1;
+    shaders_.push_back(*handle);
+    return system_->Note("CreateVertexShader", kGfxOk, *handle, function != nullptr ? 1 : 0, usage);
+  }
+  GfxResult DeleteVertexShader(u32 handle) override {
+    if (system_->Refused("DeleteVertexShader")) return kGfxInvalidCall;
+    auto found = std::find(shaders_.begin(), shaders_.end(), handle);
+    if (found == shaders_.end()) return system_->Note("DeleteVertexShader", kGfxInvalidCall, handle);
+    shaders_.erase(found);
+    return system_->Note("DeleteVertexShader", kGfxOk, handle);
+  }
+  GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) override {
+    if (system_->Refused("SetVertexShaderConstant")) return kGfxInvalidCall;
+    const bool valid = data != nullptr && reg + count <= system_->Fixture().caps.maxVertexShaderConst;
+    return system_->Note("SetVertexShaderConstant", valid ? kGfxOk : kGfxInvalidCall, reg, count);
+  }
+  GfxResult SetPixelShader(u32 handle) override {
+    if (system_->Refused("SetPixelShader")) return kGfxInvalidCall;
+    return system_->Note("SetPixelShader", kGfxOk, handle);
+  }
+
+  GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) override {
+    if (system_->Refused("SetStreamSource")) return kGfxInvalidCall;
+    if (stream != 0) return system_->Note("SetStreamSource", kGfxInvalidCall, stream);
+    stream_ = static_cast<NullVertexBuffer*>(buffer);
+    stride_ = stride;
+    return system_->Note("SetStreamSource", kGfxOk, stream, stream_ != nullptr ? stream_->Serial() : 0, stride);
+  }
+  GfxResult SetIndices(IGfxIndexBuffer* buffer, u32 baseVertexIndex) override {
+    if (system_->Refused("SetIndices")) return kGfxInvalidCall;
+    indices_ = static_cast<NullIndexBuffer*>(buffer);
+    baseVertex_ = baseVertexIndex;
+    return system_->Note("SetIndices", kGfxOk, indices_ != nullptr ? indices_->Serial() : 0, baseVertexIndex);
+  }
+  GfxResult DrawPrimitive(u32 primitive, u32 startVertex, u32 primitiveCount) override {
+    if (system_->Refused("DrawPrimitive")) return kGfxInvalidCall;
+    const u64 end = static_cast<u64>(startVertex) + PrimitiveVertexCount(primitive, primitiveCount);
+    const bool valid = inScene_ && stream_ != nullptr && stride_ > 0 && primitiveCount > 0 &&
+                       end <= stream_->Size() / stride_;
+    return system_->Note("DrawPrimitive", valid ? kGfxOk : kGfxInvalidCall, primitive, startVertex, primitiveCount);
+  }
+  GfxResult DrawIndexedPrimitive(u32 primitive, u32 minIndex, u32 vertexCount, u32 startIndex,
+                                 u32 primitiveCount) override {
+    if (system_->Refused("DrawIndexedPrimitive")) return kGfxInvalidCall;
+    bool valid = inScene_ && stream_ != nullptr && indices_ != nullptr && stride_ > 0 && primitiveCount > 0;
+    if (valid) {
+      const u32 indexBytes = indices_->IndexBytes();
+      const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
+      const u64 vertices = std::min<u64>(static_cast<u64>(minIndex) + vertexCount, stream_->Size() / stride_);
+      valid = (static_cast<u64>(startIndex) + count) * indexBytes <= indices_->Size() &&
+              IndicesInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
+                           baseVertex_, minIndex, vertices);
+    }
+    return system_->Note("DrawIndexedPrimitive", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
+                         startIndex, primitiveCount);
+  }
+  GfxResult DrawPrimitiveUP(u32 primitive, u32 primitiveCount, const void* vertices, u32 stride) override {
+    if (system_->Refused("DrawPrimitiveUP")) return kGfxInvalidCall;
+    const bool valid = inScene_ && vertices != nullptr && stride > 0 && primitiveCount > 0 &&
+                       PrimitiveVertexCount(primitive, primitiveCount) > 0;
+    return system_->Note("DrawPrimitiveUP", valid ? kGfxOk : kGfxInvalidCall, primitive, primitiveCount, stride);
+  }
+  GfxResult DrawIndexedPrimitiveUP(u32 primitive, u32 minIndex, u32 vertexCount, u32 primitiveCount,
+                                   const void* indices, u32 indexFormat, const void* vertices, u32 stride) override {
+    if (system_->Refused("DrawIndexedPrimitiveUP")) return kGfxInvalidCall;
+    const u32 indexBytes = indexFormat == kFormatIndex32 ? 4 : 2;
+    const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
+    const bool valid = inScene_ && indices != nullptr && vertices != nullptr && stride > 0 && count > 0 &&
+                       (indexFormat == kFormatIndex16 || indexFormat == kFormatIndex32) &&
+                       IndicesInRange(static_cast<const u8*>(indices), indexBytes, count, 0, minIndex,
+                                    static_cast<u64>(minIndex) + vertexCount);
+    return system_->Note("DrawIndexedPrimitiveUP", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
+                         primitiveCount, stride);
+  }
+
+  GfxResult SetLight(u32 index, const GfxLight* light) override {
+    if (system_->Refused("SetLight")) return kGfxInvalidCall;
+    return system_->Note("SetLight", light != nullptr ? kGfxOk : kGfxInvalidCall, index,
+                         light != nullptr ? light->type : 0);
+  }
+  GfxResult LightEnable(u32 index, bool enable) override {
+    if (system_->Refused("LightEnable")) return kGfxInvalidCall;
+    return system_->Note("LightEnable", kGfxOk, index, enable ? 1 : 0);
+  }
+  GfxResult SetMaterial(const GfxMaterial* material) override {
+    if (system_->Refused("SetMaterial")) return kGfxInvalidCall;
+    return system_->Note("SetMaterial", material != nullptr ? kGfxOk : kGfxInvalidCall);
+  }
+  void SetGammaRamp(u32 flags, const GfxGammaRamp* ramp) override {
+    if (system_->Refused("SetGammaRamp")) return;
+    system_->Note("SetGammaRamp", ramp != nullptr ? kGfxOk : kGfxInvalidCall, flags,
+                  ramp != nullptr ? ramp->red[255] : 0, ramp != nullptr ? ramp->green[255] : 0,
+                  ramp != nullptr ? ramp->blue[255] : 0);
+  }
+  void GetGammaRamp(GfxGammaRamp* ramp) override {
+    if (system_->Refused("GetGammaRamp")) return;
+    // The identity ramp: no state is kept, so the device always reads as uncalibrated.
+    if (ramp != nullptr) {
+      for (u32 i = 0; i < 256; ++i) ramp->red[i] = ramp->green[i] = ramp->blue[i] = static_cast<u16>(i * 257);
+    }
+    system_->Note("GetGammaRamp", ramp != nullptr ? kGfxOk : kGfxInvalidCall);
+  }
+  void SetCursorPosition(i32 x, i32 y, u32 flags) override {
+    if (system_->Refused("SetCursorPosition")) return;
+    system_->Note("SetCursorPosition", kGfxOk, static_cast<u32>(x), static_cast<u32>(y), flags);
+  }
+  bool ShowCursor(bool show) override {
+    if (system_->Refused("ShowCursor")) return false;
+    system_->Note("ShowCursor", kGfxOk, show ? 1 : 0);
+    return false;
+  }
+
+  // A released buffer unbinds itself, so the device never draws from a freed one.
+  void Forget(const void* resource) {
+    if (resource == stream_) stream_ = nullptr;
+    if (resource == indices_) indices_ = nullptr;
+  }
+
+ private:
+  void ApplyParameters(const GfxPresentParameters& parameters) {
+    parameters_ = parameters;
+    if (parameters_.windowed) {
+      Rect client;
+      const bool known = parameters_.deviceWindow != 0 && GetClientRect(parameters_.deviceWindow, &client);
+      if (parameters_.backBufferWidth == 0) parameters_.backBufferWidth = known && client.Width() > 0 ? client.Width() : 640;
+      if (parameters_.backBufferHeight == 0) parameters_.backBufferHeight = known && client.Height() > 0 ? client.Height() : 480;
+    }
+    backBuffer_.assign(static_cast<size_t>(SurfacePitch(parameters_.backBufferFormat, parameters_.backBufferWidth)) *
+                           parameters_.backBufferHeight, 0);
+    const std::vector<u8>& fill = system_->Fixture().backBufferBytes;
+    std::copy_n(fill.begin(), std::min(fill.size(), backBuffer_.size()), backBuffer_.begin());
+  }
+
+  NullSystem* system_;
+  u32 adapter_;
+  GfxPresentParameters parameters_;
+  std::vector<u8> backBuffer_;
+  bool inScene_ = false;
+  u32 defaultPoolLive_ = 0;
+  std::vector<u32> shaders_;
+  NullVertexBuffer* stream_ = nullptr;
+  u32 stride_ = 0;
+  NullIndexBuffer* indices_ = nullptr;
+  u32 baseVertex_ = 0;
+};
+
+template <typename Interface>
+NullBuffer<Interface>::~NullBuffer() {
+  device_->Forget(this);
+}
+
+NullResource::NullResource(NullDevice* device, u32 pool, u64 bytes)
+    : device_(device), pool_(pool), bytes_(bytes), serial_(device->System().NextSerial()) {
+  device_->AddRef();
+  device_->Track(pool_, 1);
+}
+
+NullResource::~NullResource() {
+  device_->Track(pool_, -1);
+  device_->System().Free(bytes_);
+  device_->Release();
+}
+
+NullSystem& NullResource::System() const { return device_->System(); }
+
+GfxResult NullBackBuffer::LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
+  NullSystem& system = device_->System();
+  if (system.Refused("LockRect")) return kGfxInvalidCall;
+  const GfxPresentParameters& parameters = device_->Parameters();
+  if (locked == nullptr || device_->backBufferLocked || (parameters.flags & kPresentFlagLockableBackBuffer) == 0) {
+    return system.Note("LockRect", kGfxInvalidCall, 0, 0, flags);
+  }
+  u8* start = RectStart(device_->BackBufferBytes(), parameters.backBufferFormat, parameters.backBufferWidth,
+                        parameters.backBufferHeight, rect);
+  if (start == nullptr) return system.Note("LockRect", kGfxInvalidCall, 0, 0, flags);
+  device_->backBufferLocked = true;
+  locked->bits = start;
+  locked->pitch = static_cast<i32>(SurfacePitch(parameters.backBufferFormat, parameters.backBufferWidth));
+  return system.Note("LockRect", kGfxOk, 0, 0, flags);
+}
+
+GfxResult NullBackBuffer::UnlockRect() {
+  NullSystem& system = device_->System();
+  if (system.Refused("UnlockRect")) return kGfxInvalidCall;
+  if (!device_->backBufferLocked) return system.Note("UnlockRect", kGfxInvalidCall);
+  device_->backBufferLocked = false;
+  return system.Note("UnlockRect", kGfxOk);
+}
+
+GfxResult NullSystem::CreateDevice(u32 adapter, u32 deviceType, WindowHandle focusWindow, u32 behaviorFlags,
+                                   GfxPresentParameters* parameters, IGfxDevice** device) {
+  if (Refused("CreateDevice")) return kGfxInvalidCall;
+  if (adapter >= fixture_.adapters.size() || parameters == nullptr || device == nullptr) {
+    return Note("CreateDevice", kGfxInvalidCall, adapter, deviceType, behaviorFlags);
+  }
+  if (deviceType != kDeviceHal || fixture_.failCreateDevice) {
+    return Note("CreateDevice", kGfxNotAvailable, adapter, deviceType, behaviorFlags);
+  }
+  const auto& formats = fixture_.backBufferFormats;
+  if (std::find(formats.begin(), formats.end(), parameters->backBufferFormat) == formats.end()) {
+    return Note("CreateDevice", kGfxInvalidCall, adapter, deviceType, behaviorFlags, parameters->backBufferFormat);
+  }
+  (void)focusWindow;
+  *device = new NullDevice(this, adapter, *parameters);
+  return Note("CreateDevice", kGfxOk, adapter, deviceType, behaviorFlags, parameters->backBufferFormat);
+}
+
+}  // namespace
+
+NullGfxFixture DefaultNullFixture() {
+  NullGfxFixture fixture;
+  fixture.adapters = AdaptersFromDisplays(EnumerateDisplayDevices());
+  for (u32 format = kFormatR8G8B8; format <= kFormatX4R4G4B4; ++format) {
+    if (StandardBackBufferFormat(format)) fixture.backBufferFormats.push_back(format);
+    if (StandardFormatAnswer(0, kResourceTexture, format) == kGfxOk) {
+      fixture.formats.push_back({0, kResourceTexture, format});
+    }
+  }
+  for (u32 format : {kFormatD16, kFormatD24X8, kFormatD24S8}) {
+    fixture.formats.push_back({kUsageDepthStencil, kResourceSurface, format});
+  }
+  fixture.caps = StandardCaps(false);
+  return fixture;
+}
+
+IGfxSystem* CreateNullGfxSystem(const NullGfxFixture& fixture) { return new NullSystem(fixture); }
+
+}  // namespace platform::gfx

@@ -1,0 +1,48 @@
+// The null graphics back end: every call is recorded as made, without shadow state; lockable
+// resources have real storage for byte-exact checks. A fixture gives the adapters, format
+// answers and capabilities, and scripts the faults a test wants to see.
+#pragma once
+
+#include <limits>
+#include <vector>
+
+#include "platform/gfx_device.h"
+#include "platform/gfx_standard.h"
+
+namespace platform::gfx {
+
+struct GfxCall {
+  const char* name = "";  // the interface's function name
+  u32 args[4] = {};
+  GfxResult result = kGfxOk;
+};
+using GfxCallLog = std::vector<GfxCall>;
+
+// A combination that CheckDeviceFormat accepts; usage and resource type must match exactly.
+struct NullFormatRule {
+  u32 usage = 0;
+  u32 resourceType = kResourceTexture;
+  u32 format = kFormatUnknown;
+};
+
+struct NullGfxFixture {
+  std::vector<GfxAdapter> adapters;
+  std::vector<u32> backBufferFormats;  // what CheckDeviceType accepts on the hardware type
+  std::vector<NullFormatRule> formats;
+  GfxCaps caps;
+  // Each TestCooperativeLevel answers the next entry; kGfxOk once the script ran out.
+  std::vector<GfxResult> cooperativeScript;
+  bool failCreateDevice = false;
+  bool failReset = false;
+  // Texture and buffer bytes that may be alive at once; past it creation answers out of memory.
+  u64 memoryBudget = std::numeric_limits<u64>::max();
+  // The back buffer's bytes after creation and each reset (zero when shorter).
+  std::vector<u8> backBufferBytes;
+  GfxCallLog* log = nullptr;  // not owned; null records nothing
+};
+
+// The displays' adapters with the GL back end's answers and capabilities.
+NullGfxFixture DefaultNullFixture();
+IGfxSystem* CreateNullGfxSystem(const NullGfxFixture& fixture);
+
+}  // namespace platform::gfx

@@ -1,0 +1,78 @@
+// Inside the graphics layer: what both back ends share. The adapters built from the display
+// list, the format answers and capabilities of the GL back end (which the null fixture starts
+// from), the object counting and the main-thread rule.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "platform/display_devices.h"
+#include "platform/gfx_device.h"
+
+namespace platform::gfx {
+
+struct GfxAdapter {
+  GfxAdapterIdentifier identifier;
+  GfxDisplayMode desktop;
+  std::vector<GfxDisplayMode> modes;
+};
+
+// One adapter per display, named as the display list names it; modes from 640x480 up to the
+// desktop at 16 and 32 bits with refresh 0, then the display's own modes, without repeats.
+std::vector<GfxAdapter> AdaptersFromDisplays(const std::vector<DisplayDevice>& displays);
+u32 DisplayFormatOfBits(u32 bitsPerPixel);
+
+bool StandardBackBufferFormat(u32 format);
+bool StandardDepthFormat(u32 format);
+bool StandardTextureFormat(u32 format);
+// CheckDeviceFormat of the GL back end: textures, depth surfaces and buffers it can make.
+GfxResult StandardFormatAnswer(u32 usage, u32 resourceType, u32 format);
+GfxCaps StandardCaps(bool fullScreenGamma);
+
+// Bytes of a row of a texture level or surface: the format's packed pixels.
+u32 SurfacePitch(u32 format, u32 width);
+u32 MipLevelSide(u32 side, u32 level);
+u32 FullMipChain(u32 width, u32 height);
+// Null stands for the whole surface; right and bottom are exclusive.
+bool RectInside(const GfxRect* rect, u32 width, u32 height);
+// Whether every index of the list plus base falls in [low, high).
+bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 low, u64 high);
+
+// Counted base of every object of both back ends.
+class CountedObject {
+ public:
+  CountedObject();
+  virtual ~CountedObject();
+  u32 AddReference() { return ++references_; }
+  // Deletes the object at zero.
+  u32 DropReference();
+
+ private:
+  u32 references_ = 1;
+};
+
+#define ORVANTA_GFX_COUNTED                                    \
+  u32 AddRef() override { return AddReference(); }            \
+  u32 Release() override { return DropReference(); }
+
+// The back buffer as a surface: it holds its device; the back end locks it.
+template <typename Device>
+class BackBufferSurface : public IGfxSurface, public CountedObject {
+ public:
+  explicit BackBufferSurface(Device* device) : device_(device) { device_->AddRef(); }
+  ~BackBufferSurface() override { device_->Release(); }
+  ORVANTA_GFX_COUNTED
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    const GfxPresentParameters& parameters = device_->Parameters();
+    *desc = {parameters.backBufferFormat, kResourceSurface, kUsageRenderTarget, kPoolDefault,
+             SurfacePitch(parameters.backBufferFormat, parameters.backBufferWidth) * parameters.backBufferHeight,
+             parameters.backBufferWidth, parameters.backBufferHeight};
+    return kGfxOk;
+  }
+
+ protected:
+  Device* device_;
+};
+
+}  // namespace platform::gfx
