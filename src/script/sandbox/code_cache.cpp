@@ -13,6 +13,21 @@ constexpr u32 kChunkOps = 4096;
 // script can make the cache hold (about 12 MiB).
 constexpr u32 kMaxChunks = 64;
 
+// The flags are live at the end of a block, as its successors are not known here. Walking
+// back, an op whose flags the block writes again before reading them stores CF only. An op
+// the decoder did not make (a fault, the continuation of a long block) counts as a reader.
+void QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
+  bool live = true;
+  for (u32 i = count; i-- > 0;) {
+    if (decoded[i].quiet) {
+      if (!live) ops[i].handler = decoded[i].quiet;
+      live = false;
+    } else if (!decoded[i].keepsFlags) {
+      live = true;
+    }
+  }
+}
+
 u32 Hash(u32 key) {
   key *= 0x9E3779B1u;
   return key ^ (key >> 15);
@@ -46,6 +61,7 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
     return Special(address, specials_.native, offset / specials_.nativeStride);
   }
   Op ops[kMaxBlockOps + 1];
+  Decoded decoded[kMaxBlockOps + 1];
   u32 count = 0;
   u32 eip = address;
   u8 bytes[kMaxInstructionLength];
@@ -59,11 +75,11 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       ops[count++] = FaultOpAt(FaultKind::kExecute, eip, eip);
       break;
     }
-    Op& op = ops[count++];
-    const Decoded decoded = DecodeInstruction(bytes, available, eip, op);
+    Op& op = ops[count];
+    const Decoded& instruction = decoded[count++] = DecodeInstruction(bytes, available, eip, op);
     if (op.index == kNoReg) op.handler = Unindexed(op.handler);
-    if (decoded.endsBlock) break;
-    eip += decoded.length;
+    if (instruction.endsBlock) break;
+    eip += instruction.length;
     if (count == kMaxBlockOps) {
       Op& next = ops[count++];
       next = Op{};
@@ -75,9 +91,10 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
+  QuietDeadFlags(ops, decoded, count);
   if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
-    Op& compare = ops[count - 2];
-    if (Handler fused = CompareBranchHandler(compare.handler, ops[count - 1].extra)) compare.handler = fused;
+    Op& flagOp = ops[count - 2];
+    if (Handler fused = FusedBranchHandler(flagOp.handler, ops[count - 1].extra)) flagOp.handler = fused;
   }
   ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);

@@ -163,7 +163,7 @@ struct Cpu {
   bool PF() const { return lazy == kLazyNone ? (flags & kPF) != 0 : !__builtin_parity(res & 0xFF); }
   // Condition code CC (the low nibble of Jcc/SETcc), evaluated for the lazy kind at hand.
   template <u32 CC>
-  bool Test() const {
+  [[gnu::always_inline]] bool Test() const {
     bool result;
     if (lazy == kLazySub && (CC >> 1) != 0 && (CC >> 1) != 4 && (CC >> 1) != 5) {
       // Compares decide most branches; answer them from the operands directly.

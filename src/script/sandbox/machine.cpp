@@ -25,12 +25,12 @@ namespace {
 
 // A block the budget cannot pay in full: the ops it can pay run from a copy that ends in a
 // budget fault at the first unpaid instruction. Only a block's last op can leave it other than
-// by a fault, and the copy never holds that one; a compare fused with that branch runs alone.
+// by a fault, and the copy never holds that one; an op fused with that branch runs alone.
 [[gnu::noinline]] Op* RunPaidOps(Cpu& cpu, const Op* block) {
   const u32 paid = cpu.budget > 0 ? u32(cpu.budget) : 0;
   Op ops[kMaxBlockOps + 1];
   for (u32 i = 0; i < paid; ++i) ops[i] = block[i];
-  if (paid > 0) ops[paid - 1].handler = UnfusedCompare(ops[paid - 1].handler);
+  if (paid > 0) ops[paid - 1].handler = UnfusedHandler(ops[paid - 1].handler);
   ops[paid] = FaultOpAt(FaultKind::kBudget, block[paid].eip, 0);
   cpu.budget = 0;
   return ops[0].handler(cpu, ops);

@@ -105,8 +105,9 @@ bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
 }
 
 // Where a conditional branch goes on condition CC: its successor blocks, found once.
+// Inlined, so that a fused op answers the condition from the flags it has just computed.
 template <u32 CC>
-Op* Branch(Cpu& cpu, Op* branch) {
+[[gnu::always_inline]] inline Op* Branch(Cpu& cpu, Op* branch) {
   return cpu.Test<CC>() ? Link(cpu, branch, 0, branch->imm) : Link(cpu, branch, 1, branch->next);
 }
 

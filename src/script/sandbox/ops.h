@@ -21,14 +21,15 @@ enum StringKind : u8 { kMovs, kCmps, kStos, kLods, kScas };
 enum class Rep : u8 { kNone, kRepe, kRepne };
 enum LoopKind : u8 { kLoopne, kLoope, kLoop, kJecxz };
 
-// bits is 8, 16 or 32 throughout.
-Handler AluHandler(AluKind kind, u32 bits, Form form);
-Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory);
-// The handler that runs a CMP or TEST and the Jcc after it on condition cc at once; null when
-// compare is no CMP or TEST handler. UnfusedCompare turns such a handler back into the plain
-// compare (and leaves any other handler as it is).
-Handler CompareBranchHandler(Handler compare, u32 cc);
-Handler UnfusedCompare(Handler handler);
+// bits is 8, 16 or 32 throughout. A quiet handler stores CF only: the decoder picks it where
+// the block writes the other flags again before anything reads them.
+Handler AluHandler(AluKind kind, u32 bits, Form form, bool quiet = false);
+Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory, bool quiet = false);
+// The handler that runs flagOp and the Jcc after it on condition cc at once; null unless
+// flagOp is a loud ALU op that writes no memory, or INC or DEC of a register. UnfusedHandler
+// turns such a handler back into flagOp (and leaves any other handler as it is).
+Handler FusedBranchHandler(Handler flagOp, u32 cc);
+Handler UnfusedHandler(Handler handler);
 Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 
@@ -54,7 +55,7 @@ Handler PopFlagsHandler(u32 bits);
 Handler EnterHandler();  // frame size in imm, level in extra
 Handler LeaveHandler();
 
-Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory);
+Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory, bool quiet = false);
 Handler DoubleShiftHandler(bool left, u32 bits, bool countInCl, bool memory);
 
 Handler MulDivHandler(MulDivKind kind, u32 bits, bool memory);
