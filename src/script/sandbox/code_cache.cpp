@@ -16,7 +16,8 @@ constexpr u32 kMaxChunks = 64;
 // The flags are live at the end of a block, as its successors are not known here. Walking
 // back, an op whose flags the block writes again before reading them stores CF only. An op
 // the decoder did not make (a fault, the continuation of a long block) counts as a reader.
-void QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
+// Answers whether the block may read them before writing them.
+bool QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
   bool live = true;
   for (u32 i = count; i-- > 0;) {
     if (decoded[i].quiet) {
@@ -26,6 +27,7 @@ void QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
       live = true;
     }
   }
+  return live;
 }
 
 u32 Hash(u32 key) {
@@ -91,10 +93,13 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
-  QuietDeadFlags(ops, decoded, count);
+  ops[0].readsFlags = QuietDeadFlags(ops, decoded, count);
   if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
     Op& flagOp = ops[count - 2];
-    if (Handler fused = FusedBranchHandler(flagOp.handler, ops[count - 1].extra)) flagOp.handler = fused;
+    if (Handler fused = FusedBranchHandler(flagOp.handler, ops[count - 1].extra)) {
+      flagOp.handler = fused;
+      ops[count - 1].src = kFusedBranch;
+    }
   }
   ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);

@@ -37,7 +37,8 @@ namespace {
 }
 
 // The budget is charged once per block, on entry; a block left early faulted, which ends the
-// outermost call, so what it left unspent no longer counts.
+// outermost call, so what it left unspent no longer counts. Transfers run the blocks after
+// them themselves for a while (see Chain) and charge them the same way.
 void RunBlocks(Cpu& cpu, Op* op) {
   while (op) {
     if (cpu.budget < op->blockOps) [[unlikely]] {
@@ -45,6 +46,7 @@ void RunBlocks(Cpu& cpu, Op* op) {
       continue;
     }
     cpu.budget -= op->blockOps;
+    cpu.chainFloor = cpu.budget > kChainOps ? cpu.budget - kChainOps : 0;
     op = op->handler(cpu, op);
   }
 }
@@ -56,26 +58,12 @@ void CopyName(char* to, std::size_t capacity, const char* from) {
 // The registers a native's caller keeps across a nested call.
 struct SavedRegisters {
   u32 r[8]{};
-  u32 flags;
-  u8 lazy;
-  u8 lazyBits;
-  u32 res, a, b;
-  bool carry;
+  FlagState flags;
 
-  explicit SavedRegisters(const Cpu& cpu)
-      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b),
-        carry(cpu.carry) {
-    std::memcpy(r, cpu.r, sizeof(r));
-  }
+  explicit SavedRegisters(const Cpu& cpu) : flags(cpu) { std::memcpy(r, cpu.r, sizeof(r)); }
   void Restore(Cpu& cpu) const {
     std::memcpy(cpu.r, r, sizeof(r));
-    cpu.flags = flags;
-    cpu.lazy = lazy;
-    cpu.lazyBits = lazyBits;
-    cpu.res = res;
-    cpu.a = a;
-    cpu.b = b;
-    cpu.carry = carry;
+    static_cast<FlagState&>(cpu) = flags;
   }
 };
 

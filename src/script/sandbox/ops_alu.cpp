@@ -9,7 +9,7 @@ namespace {
 // Quiet: a later op of the block writes every flag but CF before any is read, so only CF,
 // which INC and DEC keep, is stored.
 template <u32 K, class T, bool Quiet = false>
-T Compute(Cpu& cpu, T x, T y) {
+T Compute(FlagState& cpu, T x, T y) {
   constexpr u32 bits = kBits<T>;
   T r;
   if constexpr (K == kAdd) {
@@ -128,9 +128,24 @@ Op* XaddOp(Cpu& cpu, Op* op) {
 // An ALU op, INC or DEC followed by the Jcc in op + 1: one dispatch for both, and the
 // condition answered from the flags just made. The Jcc op stays for its links and its address.
 // Ops that write memory are not fused: their fast twin could not hand over after the store.
-template <u32 K, class T, Form F, u32 CC, bool Checked = false>
+// Quiet: neither target block reads the flags but CF before writing them, so the flags are
+// made on the side for the condition and only CF is stored.
+template <bool Quiet, class Make>
+[[gnu::always_inline]] inline Op* FlagsAndBranch(Cpu& cpu, Op* op, Make make) {
+  if constexpr (Quiet) {
+    FlagState flags;
+    flags.carry = cpu.carry;
+    const bool taken = make(flags);
+    cpu.carry = flags.carry;
+    return BranchOn(cpu, op + 1, taken);
+  } else {
+    return BranchOn(cpu, op + 1, make(static_cast<FlagState&>(cpu)));
+  }
+}
+
+template <u32 K, class T, Form F, u32 CC, bool Quiet, bool Checked = false>
 [[gnu::noinline]] Op* AluBranchOp(Cpu& cpu, Op* op) {
-  constexpr Handler checked = &AluBranchOp<K, T, F, CC, true>;
+  constexpr Handler checked = &AluBranchOp<K, T, F, CC, Quiet, true>;
   T x, y;
   if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
     static_assert(K == kCmp || K == kTest);
@@ -142,18 +157,22 @@ template <u32 K, class T, Form F, u32 CC, bool Checked = false>
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
     else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(checked, cpu, op);
   }
-  const T r = Compute<K, T>(cpu, x, y);
-  if constexpr (K != kCmp && K != kTest) cpu.Set<T>(op->dst, r);
-  return Branch<CC>(cpu, op + 1);
+  return FlagsAndBranch<Quiet>(cpu, op, [&](FlagState& flags) {
+    const T r = Compute<K, T>(flags, x, y);
+    if constexpr (K != kCmp && K != kTest) cpu.Set<T>(op->dst, r);
+    return flags.Test<CC>();
+  });
 }
 
-template <u32 K, class T, u32 CC>
+template <u32 K, class T, u32 CC, bool Quiet>
 Op* IncDecBranchOp(Cpu& cpu, Op* op) {
   const T x = cpu.Get<T>(op->dst);
   const T r = T(K == kInc ? x + 1 : x - 1);
-  cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
   cpu.Set<T>(op->dst, r);
-  return Branch<CC>(cpu, op + 1);
+  return FlagsAndBranch<Quiet>(cpu, op, [&](FlagState& flags) {
+    flags.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
+    return flags.Test<CC>();
+  });
 }
 
 // Index: quiet, kind, width, form.
@@ -178,23 +197,24 @@ constexpr auto kXadd = Table<6>([](auto i) -> Handler {
   return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
 });
 
-// Index: kind, width, form, condition; null where the op writes memory.
+// Index: quiet, kind, width, form, condition; null where the op writes memory.
 constexpr u32 kAluForms = 9 * 3 * 5;
-constexpr auto kAluBranch = Table<kAluForms * 16>([](auto i) -> Handler {
-  constexpr std::size_t n = decltype(i)::value;
+constexpr auto kAluBranch = Table<2 * kAluForms * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value % (kAluForms * 16);
+  constexpr bool quiet = decltype(i)::value >= kAluForms * 16;
   constexpr u32 kind = n / 240;
   constexpr Form form = Form((n / 16) % 5);
   if constexpr (kind != kCmp && kind != kTest && (form == Form::kMemReg || form == Form::kMemImm)) {
     return nullptr;
   } else {
-    return &AluBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, form, n % 16>;
+    return &AluBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, form, n % 16, quiet>;
   }
 });
 
-// Index: INC or DEC, width, condition; register operands only.
-constexpr auto kIncDecBranch = Table<2 * 3 * 16>([](auto i) -> Handler {
-  constexpr std::size_t n = decltype(i)::value;
-  return &IncDecBranchOp<n / 48, UInt<WidthBits((n / 16) % 3)>, n % 16>;
+// Index: quiet, INC or DEC, width, condition; register operands only.
+constexpr auto kIncDecBranch = Table<2 * 2 * 3 * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value % 96;
+  return &IncDecBranchOp<n / 48, UInt<WidthBits((n / 16) % 3)>, n % 16, (decltype(i)::value >= 96)>;
 });
 
 }  // namespace
@@ -211,12 +231,22 @@ Handler FusedBranchHandler(Handler flagOp, u32 cc) {
   return nullptr;
 }
 
+Handler QuietBranchHandler(Handler fused) {
+  for (u32 i = 0; i < kAluForms * 16; ++i) {
+    if (kAluBranch[i] == fused && fused) return kAluBranch[kAluForms * 16 + i];
+  }
+  for (u32 i = 0; i < 96; ++i) {
+    if (kIncDecBranch[i] == fused) return kIncDecBranch[96 + i];
+  }
+  return fused;
+}
+
 Handler UnfusedHandler(Handler handler) {
   for (u32 i = 0; i < kAluBranch.size(); ++i) {
-    if (kAluBranch[i] == handler) return kAlu[i / 16];
+    if (kAluBranch[i] == handler && handler) return kAlu[(i % (kAluForms * 16)) / 16];
   }
   for (u32 i = 0; i < kIncDecBranch.size(); ++i) {
-    if (kIncDecBranch[i] == handler) return kUnary[(i / 48) * 6 + ((i / 16) % 3) * 2];
+    if (kIncDecBranch[i] == handler) return kUnary[((i % 96) / 48) * 6 + ((i / 16) % 3) * 2];
   }
   return handler;
 }
