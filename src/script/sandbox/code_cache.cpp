@@ -30,6 +30,16 @@ bool QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
   return live;
 }
 
+// A register MOV and the ALU op after it on the register it wrote run as one; the op fused with
+// a block's closing branch stays as it is.
+void FuseCopies(Op* ops, u32 count) {
+  const Handler copy = Unindexed(MovHandler(32, Form::kRegReg));
+  for (u32 i = 0; i + 2 < count; ++i) {
+    if (ops[i].handler != copy || ops[i + 1].dst != ops[i].dst) continue;
+    if (Handler fused = CopyAluHandler(ops[i + 1].handler)) ops[i++].handler = fused;
+  }
+}
+
 u32 Hash(u32 key) {
   key *= 0x9E3779B1u;
   return key ^ (key >> 15);
@@ -101,6 +111,7 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       ops[count - 1].src = kFusedBranch;
     }
   }
+  FuseCopies(ops, count);
   ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);
   Insert(address, first);

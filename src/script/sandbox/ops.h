@@ -34,6 +34,10 @@ constexpr u8 kFusedBranch = 1;
 Handler FusedBranchHandler(Handler flagOp, u32 cc);
 Handler QuietBranchHandler(Handler fused);
 Handler UnfusedHandler(Handler handler);
+// The handler that runs a 32-bit MOV of a register and alu after it (an ALU op of the same
+// width on that register, from a register or an immediate) at once; null for any other alu.
+// UnfusedHandler turns it back into the MOV.
+Handler CopyAluHandler(Handler alu);
 Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 

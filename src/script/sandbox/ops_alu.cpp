@@ -175,6 +175,19 @@ Op* IncDecBranchOp(Cpu& cpu, Op* op) {
   });
 }
 
+// MOV of a register followed by a 32-bit ALU op on the register it wrote, the way two-operand
+// code copies a value before it changes it: one dispatch for both, and the copy not reloaded.
+template <u32 K, Form F, bool Quiet>
+Op* CopyAluOp(Cpu& cpu, Op* op) {
+  Op* alu = op + 1;
+  const u32 x = cpu.r[op->src];
+  cpu.r[op->dst] = x;
+  const u32 y = F == Form::kRegReg ? cpu.r[alu->src] : alu->imm;
+  const u32 r = Compute<K, u32, Quiet>(cpu, x, y);
+  if constexpr (K != kCmp && K != kTest) cpu.r[op->dst] = r;
+  return Next(cpu, alu);
+}
+
 // Index: quiet, kind, width, form.
 constexpr auto kAlu = Table<2 * 9 * 3 * 5>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
@@ -217,6 +230,12 @@ constexpr auto kIncDecBranch = Table<2 * 2 * 3 * 16>([](auto i) -> Handler {
   return &IncDecBranchOp<n / 48, UInt<WidthBits((n / 16) % 3)>, n % 16, (decltype(i)::value >= 96)>;
 });
 
+// Index: quiet, kind, register or immediate source.
+constexpr auto kCopyAlu = Table<2 * 9 * 2>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value;
+  return &CopyAluOp<(n / 2) % 9, (n % 2) != 0 ? Form::kRegImm : Form::kRegReg, (n / 18) != 0>;
+});
+
 }  // namespace
 
 Handler FusedBranchHandler(Handler flagOp, u32 cc) {
@@ -241,7 +260,21 @@ Handler QuietBranchHandler(Handler fused) {
   return fused;
 }
 
+Handler CopyAluHandler(Handler alu) {
+  for (u32 quiet = 0; quiet < 2; ++quiet) {
+    for (u32 kind = 0; kind < 9; ++kind) {
+      const u32 row = quiet * kAluForms + kind * 15 + 2 * 5;  // 32 bits
+      if (kAlu[row + u32(Form::kRegReg)] == alu) return kCopyAlu[(quiet * 9 + kind) * 2];
+      if (kAlu[row + u32(Form::kRegImm)] == alu) return kCopyAlu[(quiet * 9 + kind) * 2 + 1];
+    }
+  }
+  return nullptr;
+}
+
 Handler UnfusedHandler(Handler handler) {
+  for (Handler copy : kCopyAlu) {
+    if (copy == handler) return Unindexed(MovHandler(32, Form::kRegReg));
+  }
   for (u32 i = 0; i < kAluBranch.size(); ++i) {
     if (kAluBranch[i] == handler && handler) return kAlu[(i % (kAluForms * 16)) / 16];
   }

@@ -170,6 +170,11 @@ const CorpusEntry kCorpus[] = {
                                 " lock cmpxchgw %cx,(%ebx)"},
     {"mov forms", "movb $0x12,(%ebx)\n movw $0x3456,2(%ebx)\n movl $-2,4(%ebx)\n movb $9,%dh\n"
                   " movw $7,%si\n movl 2(%ebx),%edi\n movb 1(%ebx),%ch\n movw %cx,8(%ebx)"},
+    {"copy then operate", "movl %eax,%ecx\n andl $1,%ecx\n movl %edx,%esi\n addl %esi,%esi\n"
+                          " movl %ecx,%edi\n subl %eax,%edi\n movl %eax,%ebp\n cmpl $5,%ebp\n"
+                          " movl %edx,%eax\n xorl %ecx,%eax\n setc %ah\n movl %esi,%edx\n sbbl %ecx,%edx"},
+    {"copy then operate in a loop", "movl $9,%ecx\n1: movl %eax,%edx\n shrl $1,%eax\n movl %edx,%esi\n"
+                                    " andl $1,%esi\n jz 2f\n xorl $0xedb88320,%eax\n2: decl %ecx\n jnz 1b"},
     {"jmp forms", "jmp 1f\n incl %eax\n1: jmp 2f\n .fill 200,1,0x90\n2: incl %ecx"},
     {"write fault", "movl $1,0x10005000"},
     {"read fault", "movl 0x10005000,%eax"},
