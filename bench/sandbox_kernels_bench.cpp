@@ -1,5 +1,5 @@
 // The script sandbox against native code on the same C source (guest/kernels.c): quicksort of
-// 1,000 ints, CRC-32 of 16 KiB and a sieve below 100,000. The guest side is built with
+// 1,000 ints, CRC-32 of 16 KiB by table and bit by bit, and a sieve below 100,000. The guest side is built with
 // `gcc -m32 -march=i386 -O2` at start-up ($ORVANTA_GUEST_CC replaces gcc), packed and linked as
 // a script image; the native side is the same file compiled into this program. Each benchmark
 // prints times_slower_than_native from the best guest and the best native run.
@@ -34,7 +34,7 @@ constexpr int kSieveLimit = 100000;
 
 struct GuestKernels {
   std::string error;
-  u32 quicksort = 0, crc32 = 0, sieve = 0;
+  u32 quicksort = 0, crc32 = 0, crc32Bitwise = 0, sieve = 0;
 };
 
 std::vector<u8> ReadAll(const std::string& path) {
@@ -70,7 +70,7 @@ std::vector<u8> CompileGuest(std::string& error) {
   return object;
 }
 
-// Packs, checks and links the kernels into machine; the entries of the three kernels.
+// Packs, checks and links the kernels into machine; the entries of the kernels.
 GuestKernels LoadKernels(Machine& machine) {
   GuestKernels kernels;
   const std::vector<u8> object = CompileGuest(kernels.error);
@@ -96,6 +96,7 @@ GuestKernels LoadKernels(Machine& machine) {
   memory.HostWrite(dataBase, image.dataImage.begin(), u32(image.dataImage.GetSize()));
   kernels.quicksort = codeBase + assembly.CodeOffset("kernel_quicksort");
   kernels.crc32 = codeBase + assembly.CodeOffset("kernel_crc32");
+  kernels.crc32Bitwise = codeBase + assembly.CodeOffset("kernel_crc32_bitwise");
   kernels.sieve = codeBase + assembly.CodeOffset("kernel_sieve");
   return kernels;
 }
@@ -167,6 +168,16 @@ struct Crc32 : Kernel {
   u32 RunNative() override { return native::kernel_crc32(input.data(), kCrcBytes, table.data()); }
 };
 
+// The same bytes as Crc32, without a table: the shift, test and branch of every bit.
+struct Crc32Bitwise : Crc32 {
+  using Crc32::Crc32;
+  u32 RunGuest(Machine& machine, u32 entry) override {
+    const u32 args[] = {buffer, kCrcBytes};
+    return machine.Call(entry, args);
+  }
+  u32 RunNative() override { return native::kernel_crc32_bitwise(input.data(), kCrcBytes); }
+};
+
 struct Sieve : Kernel {
   std::vector<u8> marks = std::vector<u8>(kSieveLimit);
   u32 buffer = 0;
@@ -224,9 +235,11 @@ void RunKernel(benchmark::State& state, u32 GuestKernels::*entry) {
 
 void BM_Quicksort1000(benchmark::State& state) { RunKernel<Quicksort>(state, &GuestKernels::quicksort); }
 void BM_Crc32_16KiB(benchmark::State& state) { RunKernel<Crc32>(state, &GuestKernels::crc32); }
+void BM_Crc32Bitwise_16KiB(benchmark::State& state) { RunKernel<Crc32Bitwise>(state, &GuestKernels::crc32Bitwise); }
 void BM_SieveBelow100000(benchmark::State& state) { RunKernel<Sieve>(state, &GuestKernels::sieve); }
 BENCHMARK(BM_Quicksort1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crc32_16KiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crc32Bitwise_16KiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SieveBelow100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

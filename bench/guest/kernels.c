@@ -51,3 +51,13 @@ int kernel_sieve(unsigned char* marks, int limit) {
   }
   return count;
 }
+
+/* CRC-32 bit by bit: eight shift-and-xor rounds per byte, no table. */
+unsigned kernel_crc32_bitwise(const unsigned char* bytes, unsigned size) {
+  unsigned crc = 0xFFFFFFFFu;
+  for (unsigned i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return crc ^ 0xFFFFFFFFu;
+}

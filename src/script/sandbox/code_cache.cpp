@@ -13,6 +13,33 @@ constexpr u32 kChunkOps = 4096;
 // script can make the cache hold (about 12 MiB).
 constexpr u32 kMaxChunks = 64;
 
+// The flags are live at the end of a block, as its successors are not known here. Walking
+// back, an op whose flags the block writes again before reading them stores CF only. An op
+// the decoder did not make (a fault, the continuation of a long block) counts as a reader.
+// Answers whether the block may read them before writing them.
+bool QuietDeadFlags(Op* ops, const Decoded* decoded, u32 count) {
+  bool live = true;
+  for (u32 i = count; i-- > 0;) {
+    if (decoded[i].quiet) {
+      if (!live) ops[i].handler = decoded[i].quiet;
+      live = false;
+    } else if (!decoded[i].keepsFlags) {
+      live = true;
+    }
+  }
+  return live;
+}
+
+// A register MOV and the ALU op after it on the register it wrote run as one; the op fused with
+// a block's closing branch stays as it is.
+void FuseCopies(Op* ops, u32 count) {
+  const Handler copy = Unindexed(MovHandler(32, Form::kRegReg));
+  for (u32 i = 0; i + 2 < count; ++i) {
+    if (ops[i].handler != copy || ops[i + 1].dst != ops[i].dst) continue;
+    if (Handler fused = CopyAluHandler(ops[i + 1].handler)) ops[i++].handler = fused;
+  }
+}
+
 u32 Hash(u32 key) {
   key *= 0x9E3779B1u;
   return key ^ (key >> 15);
@@ -46,6 +73,7 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
     return Special(address, specials_.native, offset / specials_.nativeStride);
   }
   Op ops[kMaxBlockOps + 1];
+  Decoded decoded[kMaxBlockOps + 1];
   u32 count = 0;
   u32 eip = address;
   u8 bytes[kMaxInstructionLength];
@@ -59,11 +87,11 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       ops[count++] = FaultOpAt(FaultKind::kExecute, eip, eip);
       break;
     }
-    Op& op = ops[count++];
-    const Decoded decoded = DecodeInstruction(bytes, available, eip, op);
+    Op& op = ops[count];
+    const Decoded& instruction = decoded[count++] = DecodeInstruction(bytes, available, eip, op);
     if (op.index == kNoReg) op.handler = Unindexed(op.handler);
-    if (decoded.endsBlock) break;
-    eip += decoded.length;
+    if (instruction.endsBlock) break;
+    eip += instruction.length;
     if (count == kMaxBlockOps) {
       Op& next = ops[count++];
       next = Op{};
@@ -75,10 +103,15 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
       break;
     }
   }
+  ops[0].readsFlags = QuietDeadFlags(ops, decoded, count);
   if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
-    Op& compare = ops[count - 2];
-    if (Handler fused = CompareBranchHandler(compare.handler, ops[count - 1].extra)) compare.handler = fused;
+    Op& flagOp = ops[count - 2];
+    if (Handler fused = FusedBranchHandler(flagOp.handler, ops[count - 1].extra)) {
+      flagOp.handler = fused;
+      ops[count - 1].src = kFusedBranch;
+    }
   }
+  FuseCopies(ops, count);
   ops[0].blockOps = u8(count);
   Op* first = Store(ops, count);
   Insert(address, first);

@@ -86,43 +86,21 @@ struct Op {
   u8 scale = 0;
   u8 extra = 0;   // sub-operation, condition code or second immediate
   u8 blockOps = 0;  // in the first op of a block: its op count, which the run loop charges
+  // In the first op of a block: whether the block may read an arithmetic flag other than CF
+  // before it writes them all; a branch whose targets do not may leave them unstored.
+  bool readsFlags = true;
 };
 
 enum class Exit : u8 { kRunning, kReturned, kFault, kAborted };
 
-struct Cpu {
-  u32 r[9] = {};  // r[kNoReg] stays 0 so effective addresses need no branch
+// The arithmetic flags as the last flag-setting operation left them (see LazyKind), apart
+// from a Cpu so that a fused op can answer a condition from flags it never stores.
+struct FlagState {
   u32 flags = 0x2;
   u8 lazy = kLazyNone;
   u8 lazyBits = 32;  // operand width of the lazy operation
   u32 res = 0, a = 0, b = 0;
   bool carry = false;  // CF, kept eagerly: INC, DEC and the carry chains read it
-  i64 budget = 0;
-  Exit exit = Exit::kRunning;
-  Fault fault;
-  GuestMemory* memory = nullptr;
-  const std::uintptr_t* pages = nullptr;  // memory->PageTable(), one load closer
-  CodeCache* code = nullptr;
-  Machine* machine = nullptr;
-
-  u32 Ea(const Op* op) const { return r[op->base] + (r[op->index] << op->scale) + op->disp; }
-
-  template <class T>
-  T Get(u8 reg) const {
-    if constexpr (sizeof(T) == 1) return T(r[reg & 3] >> ((reg & 4) << 1));
-    else return T(r[reg]);
-  }
-  template <class T>
-  void Set(u8 reg, T value) {
-    if constexpr (sizeof(T) == 1) {
-      const u32 shift = (reg & 4) << 1;
-      r[reg & 3] = (r[reg & 3] & ~(0xFFu << shift)) | (u32(value) << shift);
-    } else if constexpr (sizeof(T) == 2) {
-      r[reg] = (r[reg] & 0xFFFF0000u) | value;
-    } else {
-      r[reg] = value;
-    }
-  }
 
   void SetLazy(LazyKind kind, u32 bits, u32 result, u32 x, u32 y) {
     lazy = kind;
@@ -163,7 +141,7 @@ struct Cpu {
   bool PF() const { return lazy == kLazyNone ? (flags & kPF) != 0 : !__builtin_parity(res & 0xFF); }
   // Condition code CC (the low nibble of Jcc/SETcc), evaluated for the lazy kind at hand.
   template <u32 CC>
-  bool Test() const {
+  [[gnu::always_inline]] bool Test() const {
     bool result;
     if (lazy == kLazySub && (CC >> 1) != 0 && (CC >> 1) != 4 && (CC >> 1) != 5) {
       // Compares decide most branches; answer them from the operands directly.
@@ -212,6 +190,37 @@ struct Cpu {
   }
   void Materialize() {
     if (lazy != kLazyNone) SetFlags(Flags());
+  }
+};
+
+struct Cpu : FlagState {
+  u32 r[9] = {};  // r[kNoReg] stays 0 so effective addresses need no branch
+  i64 budget = 0;
+  i64 chainFloor = 0;  // the budget at which transfers hand back to the run loop; never below 0
+  Exit exit = Exit::kRunning;
+  Fault fault;
+  GuestMemory* memory = nullptr;
+  const std::uintptr_t* pages = nullptr;  // memory->PageTable(), one load closer
+  CodeCache* code = nullptr;
+  Machine* machine = nullptr;
+
+  u32 Ea(const Op* op) const { return r[op->base] + (r[op->index] << op->scale) + op->disp; }
+
+  template <class T>
+  T Get(u8 reg) const {
+    if constexpr (sizeof(T) == 1) return T(r[reg & 3] >> ((reg & 4) << 1));
+    else return T(r[reg]);
+  }
+  template <class T>
+  void Set(u8 reg, T value) {
+    if constexpr (sizeof(T) == 1) {
+      const u32 shift = (reg & 4) << 1;
+      r[reg & 3] = (r[reg & 3] & ~(0xFFu << shift)) | (u32(value) << shift);
+    } else if constexpr (sizeof(T) == 2) {
+      r[reg] = (r[reg] & 0xFFFF0000u) | value;
+    } else {
+      r[reg] = value;
+    }
   }
 
   // Out of line: the fault record is large, and faults end the run.

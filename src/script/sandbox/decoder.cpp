@@ -47,6 +47,8 @@ class Decoder {
   }
   void Unknown() { Fail(FaultKind::kUnknownOpcode); }
   void Unsupported() { Fail(FaultKind::kUnsupportedOpcode); }
+  void Quiet(Handler handler) { quiet_ = handler; }
+  void KeepsFlags() { keepsFlags_ = true; }
   void Transfer(Handler handler) {
     op_.handler = handler;
     endsBlock_ = true;
@@ -71,6 +73,8 @@ class Decoder {
   bool overrun_ = false;
   bool endsBlock_ = false;
   FaultKind fault_ = FaultKind::kNone;
+  Handler quiet_ = nullptr;
+  bool keepsFlags_ = false;
   bool operandSize_ = false;
   u8 rep_ = 0;
   bool lock_ = false;
@@ -112,26 +116,27 @@ void Decoder::Alu(AluKind kind, u8 direction, u32 bits) {
     op_.dst = toMemory ? m.rm : m.reg;
     op_.src = toMemory ? m.reg : m.rm;
     op_.handler = AluHandler(kind, bits, Form::kRegReg);
+    Quiet(AluHandler(kind, bits, Form::kRegReg, true));
   } else if (toMemory) {
     op_.src = m.reg;
     op_.handler = AluHandler(kind, bits, Form::kMemReg);
+    Quiet(AluHandler(kind, bits, Form::kMemReg, true));
     lockable_ = kind != kCmp && kind != kTest;
   } else {
     op_.dst = m.reg;
     op_.handler = AluHandler(kind, bits, Form::kRegMem);
+    Quiet(AluHandler(kind, bits, Form::kRegMem, true));
   }
 }
 
 void Decoder::AluImmediate(AluKind kind, u32 bits, u32 immediateBits, bool signExtend) {
   const ModRm m = ReadModRm();
   op_.imm = signExtend ? SignedByte() : Immediate(immediateBits);
-  if (m.Memory()) {
-    op_.handler = AluHandler(kind, bits, Form::kMemImm);
-    lockable_ = kind != kCmp && kind != kTest;
-  } else {
-    op_.dst = m.rm;
-    op_.handler = AluHandler(kind, bits, Form::kRegImm);
-  }
+  const Form form = m.Memory() ? Form::kMemImm : Form::kRegImm;
+  if (m.Memory()) lockable_ = kind != kCmp && kind != kTest;
+  else op_.dst = m.rm;
+  op_.handler = AluHandler(kind, bits, form);
+  Quiet(AluHandler(kind, bits, form, true));
 }
 
 void Decoder::Group2(u8 opcode) {
@@ -146,6 +151,9 @@ void Decoder::Group2(u8 opcode) {
   }
   op_.dst = m.rm;
   op_.handler = ShiftHandler(ShiftKind(m.reg), bits, count, m.Memory());
+  // A count of 0 leaves the flags alone, so only a constant count other than 0 writes them.
+  const bool writesFlags = count == ShiftCount::kOne || (count == ShiftCount::kImm && (op_.imm & 31) != 0);
+  if (m.reg >= kShl && writesFlags) Quiet(ShiftHandler(ShiftKind(m.reg), bits, count, m.Memory(), true));
 }
 
 void Decoder::Group3(u32 bits) {
@@ -156,10 +164,16 @@ void Decoder::Group3(u32 bits) {
     case 1:
       op_.imm = Immediate(bits);
       op_.handler = AluHandler(kTest, bits, m.Memory() ? Form::kMemImm : Form::kRegImm);
+      Quiet(AluHandler(kTest, bits, m.Memory() ? Form::kMemImm : Form::kRegImm, true));
       break;
     case 2:
+      op_.handler = UnaryHandler(kNot, bits, m.Memory());
+      lockable_ = m.Memory();
+      KeepsFlags();
+      break;
     case 3:
-      op_.handler = UnaryHandler(m.reg == 2 ? kNot : kNeg, bits, m.Memory());
+      op_.handler = UnaryHandler(kNeg, bits, m.Memory());
+      Quiet(UnaryHandler(kNeg, bits, m.Memory(), true));
       lockable_ = m.Memory();
       break;
     default:
@@ -176,6 +190,7 @@ void Decoder::Group5() {
     case 0:
     case 1:
       op_.handler = UnaryHandler(m.reg == 0 ? kInc : kDec, v_, m.Memory());
+      Quiet(UnaryHandler(m.reg == 0 ? kInc : kDec, v_, m.Memory(), true));
       lockable_ = m.Memory();
       break;
     case 2:
@@ -185,6 +200,7 @@ void Decoder::Group5() {
       break;
     case 6:
       op_.handler = PushHandler(v_, m.Memory() ? Form::kRegMem : Form::kRegReg);
+      KeepsFlags();
       break;
     case 3:
     case 5:
@@ -232,16 +248,24 @@ void Decoder::OneByte(u8 opcode) {
     op_.dst = kEax;
     op_.imm = Immediate(bits);
     op_.handler = AluHandler(AluKind(opcode >> 3), bits, Form::kRegImm);
+    Quiet(AluHandler(AluKind(opcode >> 3), bits, Form::kRegImm, true));
     return;
   }
-  if (opcode >= 0x40 && opcode < 0x60) {
+  if (opcode >= 0x40 && opcode < 0x50) {
     const u8 reg = opcode & 7;
     op_.dst = reg;
     op_.src = reg;
-    if (opcode < 0x48) op_.handler = UnaryHandler(kInc, v_, false);
-    else if (opcode < 0x50) op_.handler = UnaryHandler(kDec, v_, false);
-    else if (opcode < 0x58) op_.handler = PushHandler(v_, Form::kRegReg);
-    else op_.handler = PopHandler(v_, false);
+    const UnaryKind kind = opcode < 0x48 ? kInc : kDec;
+    op_.handler = UnaryHandler(kind, v_, false);
+    Quiet(UnaryHandler(kind, v_, false, true));
+    return;
+  }
+  if (opcode >= 0x50 && opcode < 0x60) {
+    const u8 reg = opcode & 7;
+    op_.dst = reg;
+    op_.src = reg;
+    op_.handler = opcode < 0x58 ? PushHandler(v_, Form::kRegReg) : PopHandler(v_, false);
+    KeepsFlags();
     return;
   }
   if (opcode >= 0x70 && opcode < 0x80) {
@@ -254,6 +278,7 @@ void Decoder::OneByte(u8 opcode) {
     op_.dst = kEax;
     op_.src = opcode & 7;
     op_.handler = XchgHandler(v_, false);
+    KeepsFlags();
     return;
   }
   if (opcode >= 0xB0 && opcode < 0xC0) {
@@ -261,6 +286,7 @@ void Decoder::OneByte(u8 opcode) {
     op_.dst = opcode & 7;
     op_.imm = Immediate(bits);
     op_.handler = MovHandler(bits, Form::kRegImm);
+    KeepsFlags();
     return;
   }
   if (opcode >= 0xD8 && opcode < 0xE0) return Unsupported();  // x87
@@ -277,6 +303,7 @@ void Decoder::OneByte(u8 opcode) {
     case 0x6A:
       op_.imm = opcode == 0x6A ? SignedByte() : Immediate(v_);
       op_.handler = PushHandler(v_, Form::kRegImm);
+      KeepsFlags();
       return;
     case 0x69:
     case 0x6B: {
@@ -308,6 +335,7 @@ void Decoder::OneByte(u8 opcode) {
       op_.src = m.rm;
       op_.handler = XchgHandler(bits, m.Memory());
       lockable_ = m.Memory();
+      KeepsFlags();
       return;
     }
     case 0x88:
@@ -328,6 +356,7 @@ void Decoder::OneByte(u8 opcode) {
         op_.dst = m.reg;
         op_.handler = MovHandler(bits, Form::kRegMem);
       }
+      KeepsFlags();
       return;
     }
     case 0x8D: {
@@ -335,6 +364,7 @@ void Decoder::OneByte(u8 opcode) {
       if (!m.Memory()) return Unknown();
       op_.dst = m.reg;
       op_.handler = LeaHandler(v_);
+      KeepsFlags();
       return;
     }
     case 0x8F: {
@@ -342,9 +372,13 @@ void Decoder::OneByte(u8 opcode) {
       if (m.reg != 0) return Unknown();
       op_.dst = m.rm;
       op_.handler = PopHandler(v_, m.Memory());
+      KeepsFlags();
       return;
     }
-    case 0x90: op_.handler = NopHandler(); return;
+    case 0x90:
+      op_.handler = NopHandler();
+      KeepsFlags();
+      return;
     case 0x98: op_.handler = ConvertHandler(false, v_); return;
     case 0x99: op_.handler = ConvertHandler(true, v_); return;
     case 0x9C: op_.handler = PushFlagsHandler(v_); return;
@@ -369,6 +403,7 @@ void Decoder::OneByte(u8 opcode) {
         op_.src = kEax;
         op_.handler = MovHandler(bits, Form::kMemReg);
       }
+      KeepsFlags();
       return;
     }
     case 0xA4:
@@ -387,6 +422,7 @@ void Decoder::OneByte(u8 opcode) {
       op_.dst = kEax;
       op_.imm = Immediate(bits);
       op_.handler = AluHandler(kTest, bits, Form::kRegImm);
+      Quiet(AluHandler(kTest, bits, Form::kRegImm, true));
       return;
     }
     case 0xC0:
@@ -408,6 +444,7 @@ void Decoder::OneByte(u8 opcode) {
       if (m.reg != 0) return Unknown();
       op_.dst = m.rm;
       op_.handler = MovHandler(bits, m.Memory() ? Form::kMemImm : Form::kRegImm);
+      KeepsFlags();
       return;
     }
     case 0xC8:
@@ -440,6 +477,7 @@ void Decoder::OneByte(u8 opcode) {
       if (m.reg > 1) return Unknown();
       op_.dst = m.rm;
       op_.handler = UnaryHandler(m.reg == 0 ? kInc : kDec, 8, m.Memory());
+      Quiet(UnaryHandler(m.reg == 0 ? kInc : kDec, 8, m.Memory(), true));
       lockable_ = m.Memory();
       return;
     }
@@ -476,6 +514,7 @@ void Decoder::TwoByte(u8 opcode) {
     if (operandSize_) return Unknown();
     op_.dst = opcode & 7;
     op_.handler = BswapHandler();
+    KeepsFlags();
     return;
   }
   switch (opcode) {
@@ -542,6 +581,7 @@ void Decoder::TwoByte(u8 opcode) {
       } else {
         op_.handler = ExtendHandler(opcode >= 0xBE, from, v_, m.Memory());
       }
+      KeepsFlags();
       return;
     }
     case 0xBC:
@@ -595,6 +635,8 @@ Decoded Decoder::Run() {
     for (u32 i = 0; i < opcodeCount_; ++i) opcodeBytes_ |= u32(bytes_[opcodeAt + i]) << (8 * i);
   }
   if (fault_ != FaultKind::kNone) {
+    quiet_ = nullptr;
+    keepsFlags_ = false;
     op_ = Op{};
     op_.eip = eip_;
     op_.base = kNoReg;
@@ -605,10 +647,10 @@ Decoded Decoder::Run() {
     op_.src = opcodeCount_;
     op_.disp = fault_ == FaultKind::kExecute ? eip_ + available_ : eip_;
     op_.next = eip_;
-    return {0, true};
+    return {0, true, nullptr, false};
   }
   op_.next = eip_ + pos_;
-  return {pos_, endsBlock_};
+  return {pos_, endsBlock_, quiet_, keepsFlags_};
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ constexpr u32 kMaxInstructionLength = 15;
 struct Decoded {
   u32 length = 0;
   bool endsBlock = false;  // a control transfer, or a fault op
+  // For an op that writes every arithmetic flag but CF (which the interpreter always keeps):
+  // its twin that stores CF only, for where the block overwrites those flags unread.
+  Handler quiet = nullptr;
+  bool keepsFlags = false;  // neither reads nor writes the arithmetic flags
 };
 
 // bytes holds the available executable bytes at eip (at most kMaxInstructionLength are

@@ -9,7 +9,7 @@ bool EvenParity(u32 value) { return !__builtin_parity(value & 0xFF); }
 
 }  // namespace
 
-u32 Cpu::Flags() const {
+u32 FlagState::Flags() const {
   if (lazy == kLazyNone) return flags;
   u32 value = flags & ~kArithFlags;
   if (CF()) value |= kCF;
@@ -30,7 +30,7 @@ u32 Cpu::Flags() const {
   return value;
 }
 
-bool Cpu::Condition(u32 cc) const {
+bool FlagState::Condition(u32 cc) const {
   switch (cc & 0xF) {
     case 0: return Test<0>();
     case 1: return Test<1>();

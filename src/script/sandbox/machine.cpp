@@ -25,19 +25,20 @@ namespace {
 
 // A block the budget cannot pay in full: the ops it can pay run from a copy that ends in a
 // budget fault at the first unpaid instruction. Only a block's last op can leave it other than
-// by a fault, and the copy never holds that one; a compare fused with that branch runs alone.
+// by a fault, and the copy never holds that one; an op fused with that branch runs alone.
 [[gnu::noinline]] Op* RunPaidOps(Cpu& cpu, const Op* block) {
   const u32 paid = cpu.budget > 0 ? u32(cpu.budget) : 0;
   Op ops[kMaxBlockOps + 1];
   for (u32 i = 0; i < paid; ++i) ops[i] = block[i];
-  if (paid > 0) ops[paid - 1].handler = UnfusedCompare(ops[paid - 1].handler);
+  if (paid > 0) ops[paid - 1].handler = UnfusedHandler(ops[paid - 1].handler);
   ops[paid] = FaultOpAt(FaultKind::kBudget, block[paid].eip, 0);
   cpu.budget = 0;
   return ops[0].handler(cpu, ops);
 }
 
 // The budget is charged once per block, on entry; a block left early faulted, which ends the
-// outermost call, so what it left unspent no longer counts.
+// outermost call, so what it left unspent no longer counts. Transfers run the blocks after
+// them themselves for a while (see Chain) and charge them the same way.
 void RunBlocks(Cpu& cpu, Op* op) {
   while (op) {
     if (cpu.budget < op->blockOps) [[unlikely]] {
@@ -45,6 +46,7 @@ void RunBlocks(Cpu& cpu, Op* op) {
       continue;
     }
     cpu.budget -= op->blockOps;
+    cpu.chainFloor = cpu.budget > kChainOps ? cpu.budget - kChainOps : 0;
     op = op->handler(cpu, op);
   }
 }
@@ -56,26 +58,12 @@ void CopyName(char* to, std::size_t capacity, const char* from) {
 // The registers a native's caller keeps across a nested call.
 struct SavedRegisters {
   u32 r[8]{};
-  u32 flags;
-  u8 lazy;
-  u8 lazyBits;
-  u32 res, a, b;
-  bool carry;
+  FlagState flags;
 
-  explicit SavedRegisters(const Cpu& cpu)
-      : flags(cpu.flags), lazy(cpu.lazy), lazyBits(cpu.lazyBits), res(cpu.res), a(cpu.a), b(cpu.b),
-        carry(cpu.carry) {
-    std::memcpy(r, cpu.r, sizeof(r));
-  }
+  explicit SavedRegisters(const Cpu& cpu) : flags(cpu) { std::memcpy(r, cpu.r, sizeof(r)); }
   void Restore(Cpu& cpu) const {
     std::memcpy(cpu.r, r, sizeof(r));
-    cpu.flags = flags;
-    cpu.lazy = lazy;
-    cpu.lazyBits = lazyBits;
-    cpu.res = res;
-    cpu.a = a;
-    cpu.b = b;
-    cpu.carry = carry;
+    static_cast<FlagState&>(cpu) = flags;
   }
 };
 

@@ -104,10 +104,15 @@ bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
   return true;
 }
 
-// Where a conditional branch goes on condition CC: its successor blocks, found once.
+// Where a conditional branch goes: its successor blocks, found once.
+[[gnu::always_inline]] inline Op* BranchOn(Cpu& cpu, Op* branch, bool taken) {
+  return taken ? RunLinked(cpu, branch, 0, branch->imm) : RunLinked(cpu, branch, 1, branch->next);
+}
+
+// On condition CC; inlined, so that a fused op answers it from the flags just made.
 template <u32 CC>
-Op* Branch(Cpu& cpu, Op* branch) {
-  return cpu.Test<CC>() ? Link(cpu, branch, 0, branch->imm) : Link(cpu, branch, 1, branch->next);
+[[gnu::always_inline]] inline Op* Branch(Cpu& cpu, Op* branch) {
+  return BranchOn(cpu, branch, cpu.Test<CC>());
 }
 
 inline void SetFlagBits(Cpu& cpu, u32 mask, u32 bits) {

@@ -21,14 +21,23 @@ enum StringKind : u8 { kMovs, kCmps, kStos, kLods, kScas };
 enum class Rep : u8 { kNone, kRepe, kRepne };
 enum LoopKind : u8 { kLoopne, kLoope, kLoop, kJecxz };
 
-// bits is 8, 16 or 32 throughout.
-Handler AluHandler(AluKind kind, u32 bits, Form form);
-Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory);
-// The handler that runs a CMP or TEST and the Jcc after it on condition cc at once; null when
-// compare is no CMP or TEST handler. UnfusedCompare turns such a handler back into the plain
-// compare (and leaves any other handler as it is).
-Handler CompareBranchHandler(Handler compare, u32 cc);
-Handler UnfusedCompare(Handler handler);
+// bits is 8, 16 or 32 throughout. A quiet handler stores CF only: the decoder picks it where
+// the block writes the other flags again before anything reads them.
+Handler AluHandler(AluKind kind, u32 bits, Form form, bool quiet = false);
+Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory, bool quiet = false);
+// The handler that runs flagOp and the Jcc after it on condition cc at once; null unless
+// flagOp is a loud ALU op that writes no memory, or INC or DEC of a register. UnfusedHandler
+// turns such a handler back into flagOp (and leaves any other handler as it is).
+// A fused Jcc op is marked by kFusedBranch in its src; QuietBranchHandler answers the twin of a
+// fused handler that stores CF only, for a branch whose targets both write the flags unread.
+constexpr u8 kFusedBranch = 1;
+Handler FusedBranchHandler(Handler flagOp, u32 cc);
+Handler QuietBranchHandler(Handler fused);
+Handler UnfusedHandler(Handler handler);
+// The handler that runs a 32-bit MOV of a register and alu after it (an ALU op of the same
+// width on that register, from a register or an immediate) at once; null for any other alu.
+// UnfusedHandler turns it back into the MOV.
+Handler CopyAluHandler(Handler alu);
 Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 
@@ -54,7 +63,7 @@ Handler PopFlagsHandler(u32 bits);
 Handler EnterHandler();  // frame size in imm, level in extra
 Handler LeaveHandler();
 
-Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory);
+Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory, bool quiet = false);
 Handler DoubleShiftHandler(bool left, u32 bits, bool countInCl, bool memory);
 
 Handler MulDivHandler(MulDivKind kind, u32 bits, bool memory);
@@ -90,11 +99,44 @@ inline Op* Link(Cpu& cpu, Op* op, int slot, u32 target) {
   if (Op* next = op->link[slot]) [[likely]] return next;
   return LinkSlow(cpu, op, slot, target);
 }
+// How many instructions transfers run one block after another before they hand back to the
+// run loop. Where the compiler makes no tail calls, each op deepens the stack.
+#ifdef __OPTIMIZE__
+constexpr i64 kChainOps = 4096;
+#else
+constexpr i64 kChainOps = 256;
+#endif
+
+// What a transfer answers for the block it goes to: that block's run, when the budget pays
+// for it in full (charged as the run loop would) without going below Cpu::chainFloor; else the
+// block itself, for the run loop.
+inline Op* Chain(Cpu& cpu, Op* next) {
+  const i64 left = cpu.budget - next->blockOps;
+  if (left >= cpu.chainFloor) [[likely]] {
+    cpu.budget = left;
+    return next->handler(cpu, next);
+  }
+  return next;
+}
+
+// Link, with the block found run through Chain. A block found for the first time goes to the
+// run loop, so that every call here stays a tail call.
+inline Op* RunLinked(Cpu& cpu, Op* op, int slot, u32 target) {
+  Op* next = op->link[slot];
+  if (!next) [[unlikely]] return LinkSlow(cpu, op, slot, target);
+  return Chain(cpu, next);
+}
+
 // The same for a target that varies: the slot keeps the last one.
 inline Op* LinkVarying(Cpu& cpu, Op* op, u32 target) {
   Op* next = op->link[0];
   if (next && next->eip == target) [[likely]] return next;
   return LinkSlow(cpu, op, 0, target);
+}
+inline Op* RunLinkedVarying(Cpu& cpu, Op* op, u32 target) {
+  Op* next = op->link[0];
+  if (!next || next->eip != target) [[unlikely]] return LinkSlow(cpu, op, 0, target);
+  return Chain(cpu, next);
 }
 
 }  // namespace sandbox

@@ -6,49 +6,56 @@ namespace sandbox {
 
 namespace {
 
-template <u32 K, class T>
-T Compute(Cpu& cpu, T x, T y) {
+// Quiet: a later op of the block writes every flag but CF before any is read, so only CF,
+// which INC and DEC keep, is stored.
+template <u32 K, class T, bool Quiet = false>
+T Compute(FlagState& cpu, T x, T y) {
   constexpr u32 bits = kBits<T>;
   T r;
   if constexpr (K == kAdd) {
     r = T(x + y);
-    cpu.SetLazy(kLazyAdd, bits, r, x, y);
+    if constexpr (Quiet) cpu.carry = r < x;
+    else cpu.SetLazy(kLazyAdd, bits, r, x, y);
   } else if constexpr (K == kAdc) {
     const bool carry = cpu.CF();
     r = T(x + y + carry);
-    cpu.SetLazy(carry ? kLazyAdc : kLazyAdd, bits, r, x, y);
+    if constexpr (Quiet) cpu.carry = carry ? r <= x : r < x;
+    else cpu.SetLazy(carry ? kLazyAdc : kLazyAdd, bits, r, x, y);
   } else if constexpr (K == kSub || K == kCmp) {
     r = T(x - y);
-    cpu.SetLazy(kLazySub, bits, r, x, y);
+    if constexpr (Quiet) cpu.carry = x < y;
+    else cpu.SetLazy(kLazySub, bits, r, x, y);
   } else if constexpr (K == kSbb) {
     const bool borrow = cpu.CF();
     r = T(x - y - borrow);
-    cpu.SetLazy(borrow ? kLazySbb : kLazySub, bits, r, x, y);
+    if constexpr (Quiet) cpu.carry = borrow ? x <= y : x < y;
+    else cpu.SetLazy(borrow ? kLazySbb : kLazySub, bits, r, x, y);
   } else {
     if constexpr (K == kOr) r = x | y;
     else if constexpr (K == kXor) r = x ^ y;
     else r = x & y;
-    cpu.SetLazy(kLazyLogic, bits, r, 0, 0);
+    if constexpr (Quiet) cpu.carry = false;
+    else cpu.SetLazy(kLazyLogic, bits, r, 0, 0);
   }
   return r;
 }
 
-template <u32 K, class T, Form F, bool Checked = false>
+template <u32 K, class T, Form F, bool Quiet, bool Checked = false>
 [[gnu::noinline]] Op* AluOp(Cpu& cpu, Op* op) {
   constexpr bool writes = K != kCmp && K != kTest;
   if constexpr (F == Form::kRegReg || F == Form::kRegImm || F == Form::kRegMem) {
     T y;
     if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
-    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(&AluOp<K, T, F, true>, cpu, op);
-    const T r = Compute<K, T>(cpu, cpu.Get<T>(op->dst), y);
+    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(&AluOp<K, T, F, Quiet, true>, cpu, op);
+    const T r = Compute<K, T, Quiet>(cpu, cpu.Get<T>(op->dst), y);
     if constexpr (writes) cpu.Set<T>(op->dst, r);
   } else {
     const u32 ea = cpu.Ea(op);
     T x;
     if (!Load(cpu, op, ea, x)) return nullptr;
     const T y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
-    const T r = Compute<K, T>(cpu, x, y);
+    const T r = Compute<K, T, Quiet>(cpu, x, y);
     if constexpr (writes) {
       if (!Store(cpu, op, ea, r)) return nullptr;
     }
@@ -56,7 +63,7 @@ template <u32 K, class T, Form F, bool Checked = false>
   return Next(cpu, op);
 }
 
-template <u32 K, class T, bool Memory>
+template <u32 K, class T, bool Memory, bool Quiet>
 Op* UnaryOp(Cpu& cpu, Op* op) {
   const u32 ea = Memory ? cpu.Ea(op) : 0;
   T x;
@@ -68,12 +75,13 @@ Op* UnaryOp(Cpu& cpu, Op* op) {
   T r;
   if constexpr (K == kInc || K == kDec) {
     r = T(K == kInc ? x + 1 : x - 1);
-    cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
+    if constexpr (!Quiet) cpu.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
   } else if constexpr (K == kNot) {
     r = T(~x);
   } else {
     r = T(0 - x);
-    cpu.SetLazy(kLazySub, kBits<T>, r, 0, x);
+    if constexpr (Quiet) cpu.carry = x != 0;
+    else cpu.SetLazy(kLazySub, kBits<T>, r, 0, x);
   }
   if constexpr (Memory) {
     if (!Store(cpu, op, ea, r)) return nullptr;
@@ -117,13 +125,30 @@ Op* XaddOp(Cpu& cpu, Op* op) {
   return Next(cpu, op);
 }
 
-// CMP or TEST followed by the Jcc in op + 1: one dispatch for both, and the condition
-// answered from the compare just made. The Jcc op stays for its links and its address.
-template <u32 K, class T, Form F, u32 CC, bool Checked = false>
-[[gnu::noinline]] Op* CompareBranchOp(Cpu& cpu, Op* op) {
-  constexpr Handler checked = &CompareBranchOp<K, T, F, CC, true>;
+// An ALU op, INC or DEC followed by the Jcc in op + 1: one dispatch for both, and the
+// condition answered from the flags just made. The Jcc op stays for its links and its address.
+// Ops that write memory are not fused: their fast twin could not hand over after the store.
+// Quiet: neither target block reads the flags but CF before writing them, so the flags are
+// made on the side for the condition and only CF is stored.
+template <bool Quiet, class Make>
+[[gnu::always_inline]] inline Op* FlagsAndBranch(Cpu& cpu, Op* op, Make make) {
+  if constexpr (Quiet) {
+    FlagState flags;
+    flags.carry = cpu.carry;
+    const bool taken = make(flags);
+    cpu.carry = flags.carry;
+    return BranchOn(cpu, op + 1, taken);
+  } else {
+    return BranchOn(cpu, op + 1, make(static_cast<FlagState&>(cpu)));
+  }
+}
+
+template <u32 K, class T, Form F, u32 CC, bool Quiet, bool Checked = false>
+[[gnu::noinline]] Op* AluBranchOp(Cpu& cpu, Op* op) {
+  constexpr Handler checked = &AluBranchOp<K, T, F, CC, Quiet, true>;
   T x, y;
   if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
+    static_assert(K == kCmp || K == kTest);
     if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), x)) return HandOver<Checked>(checked, cpu, op);
     y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
   } else {
@@ -132,18 +157,47 @@ template <u32 K, class T, Form F, u32 CC, bool Checked = false>
     else if constexpr (F == Form::kRegImm) y = T(op->imm);
     else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(checked, cpu, op);
   }
-  Compute<K, T>(cpu, x, y);
-  return Branch<CC>(cpu, op + 1);
+  return FlagsAndBranch<Quiet>(cpu, op, [&](FlagState& flags) {
+    const T r = Compute<K, T>(flags, x, y);
+    if constexpr (K != kCmp && K != kTest) cpu.Set<T>(op->dst, r);
+    return flags.Test<CC>();
+  });
 }
 
-constexpr auto kAlu = Table<9 * 3 * 5>([](auto i) -> Handler {
+template <u32 K, class T, u32 CC, bool Quiet>
+Op* IncDecBranchOp(Cpu& cpu, Op* op) {
+  const T x = cpu.Get<T>(op->dst);
+  const T r = T(K == kInc ? x + 1 : x - 1);
+  cpu.Set<T>(op->dst, r);
+  return FlagsAndBranch<Quiet>(cpu, op, [&](FlagState& flags) {
+    flags.SetLazy(K == kInc ? kLazyInc : kLazyDec, kBits<T>, r, x, 0);
+    return flags.Test<CC>();
+  });
+}
+
+// MOV of a register followed by a 32-bit ALU op on the register it wrote, the way two-operand
+// code copies a value before it changes it: one dispatch for both, and the copy not reloaded.
+template <u32 K, Form F, bool Quiet>
+Op* CopyAluOp(Cpu& cpu, Op* op) {
+  Op* alu = op + 1;
+  const u32 x = cpu.r[op->src];
+  cpu.r[op->dst] = x;
+  const u32 y = F == Form::kRegReg ? cpu.r[alu->src] : alu->imm;
+  const u32 r = Compute<K, u32, Quiet>(cpu, x, y);
+  if constexpr (K != kCmp && K != kTest) cpu.r[op->dst] = r;
+  return Next(cpu, alu);
+}
+
+// Index: quiet, kind, width, form.
+constexpr auto kAlu = Table<2 * 9 * 3 * 5>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
-  return &AluOp<n / 15, UInt<WidthBits((n / 5) % 3)>, Form(n % 5)>;
+  return &AluOp<(n / 15) % 9, UInt<WidthBits((n / 5) % 3)>, Form(n % 5), (n / 135) != 0>;
 });
 
-constexpr auto kUnary = Table<4 * 3 * 2>([](auto i) -> Handler {
+// Index: quiet, kind, width, memory.
+constexpr auto kUnary = Table<2 * 4 * 3 * 2>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
-  return &UnaryOp<n / 6, UInt<WidthBits((n / 2) % 3)>, (n % 2) != 0>;
+  return &UnaryOp<(n / 6) % 4, UInt<WidthBits((n / 2) % 3)>, (n % 2) != 0, (n / 24) != 0>;
 });
 
 constexpr auto kCmpxchg = Table<6>([](auto i) -> Handler {
@@ -156,38 +210,86 @@ constexpr auto kXadd = Table<6>([](auto i) -> Handler {
   return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
 });
 
-// Index: compare (CMP, TEST), width, form, condition.
-constexpr auto kCompareBranch = Table<2 * 3 * 5 * 16>([](auto i) -> Handler {
+// Index: quiet, kind, width, form, condition; null where the op writes memory.
+constexpr u32 kAluForms = 9 * 3 * 5;
+constexpr auto kAluBranch = Table<2 * kAluForms * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value % (kAluForms * 16);
+  constexpr bool quiet = decltype(i)::value >= kAluForms * 16;
+  constexpr u32 kind = n / 240;
+  constexpr Form form = Form((n / 16) % 5);
+  if constexpr (kind != kCmp && kind != kTest && (form == Form::kMemReg || form == Form::kMemImm)) {
+    return nullptr;
+  } else {
+    return &AluBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, form, n % 16, quiet>;
+  }
+});
+
+// Index: quiet, INC or DEC, width, condition; register operands only.
+constexpr auto kIncDecBranch = Table<2 * 2 * 3 * 16>([](auto i) -> Handler {
+  constexpr std::size_t n = decltype(i)::value % 96;
+  return &IncDecBranchOp<n / 48, UInt<WidthBits((n / 16) % 3)>, n % 16, (decltype(i)::value >= 96)>;
+});
+
+// Index: quiet, kind, register or immediate source.
+constexpr auto kCopyAlu = Table<2 * 9 * 2>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
-  constexpr u32 kind = n / 240 == 0 ? kCmp : kTest;
-  return &CompareBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, Form((n / 16) % 5), n % 16>;
+  return &CopyAluOp<(n / 2) % 9, (n % 2) != 0 ? Form::kRegImm : Form::kRegReg, (n / 18) != 0>;
 });
 
 }  // namespace
 
-Handler CompareBranchHandler(Handler compare, u32 cc) {
-  for (u32 k = 0; k < 2; ++k) {
-    const u32 row = (k == 0 ? kCmp : kTest) * 15;
-    for (u32 i = 0; i < 15; ++i) {
-      if (kAlu[row + i] == compare) return kCompareBranch[(k * 15 + i) * 16 + (cc & 0xF)];
+Handler FusedBranchHandler(Handler flagOp, u32 cc) {
+  for (u32 i = 0; i < kAluForms; ++i) {
+    if (kAlu[i] == flagOp) return kAluBranch[i * 16 + (cc & 0xF)];
+  }
+  for (u32 kind = kInc; kind <= kDec; ++kind) {
+    for (u32 width = 0; width < 3; ++width) {
+      if (kUnary[kind * 6 + width * 2] == flagOp) return kIncDecBranch[(kind * 3 + width) * 16 + (cc & 0xF)];
     }
   }
   return nullptr;
 }
 
-Handler UnfusedCompare(Handler handler) {
-  for (u32 i = 0; i < kCompareBranch.size(); ++i) {
-    if (kCompareBranch[i] == handler) return kAlu[((i / 240) == 0 ? kCmp : kTest) * 15 + (i / 16) % 15];
+Handler QuietBranchHandler(Handler fused) {
+  for (u32 i = 0; i < kAluForms * 16; ++i) {
+    if (kAluBranch[i] == fused && fused) return kAluBranch[kAluForms * 16 + i];
+  }
+  for (u32 i = 0; i < 96; ++i) {
+    if (kIncDecBranch[i] == fused) return kIncDecBranch[96 + i];
+  }
+  return fused;
+}
+
+Handler CopyAluHandler(Handler alu) {
+  for (u32 quiet = 0; quiet < 2; ++quiet) {
+    for (u32 kind = 0; kind < 9; ++kind) {
+      const u32 row = quiet * kAluForms + kind * 15 + 2 * 5;  // 32 bits
+      if (kAlu[row + u32(Form::kRegReg)] == alu) return kCopyAlu[(quiet * 9 + kind) * 2];
+      if (kAlu[row + u32(Form::kRegImm)] == alu) return kCopyAlu[(quiet * 9 + kind) * 2 + 1];
+    }
+  }
+  return nullptr;
+}
+
+Handler UnfusedHandler(Handler handler) {
+  for (Handler copy : kCopyAlu) {
+    if (copy == handler) return Unindexed(MovHandler(32, Form::kRegReg));
+  }
+  for (u32 i = 0; i < kAluBranch.size(); ++i) {
+    if (kAluBranch[i] == handler && handler) return kAlu[(i % (kAluForms * 16)) / 16];
+  }
+  for (u32 i = 0; i < kIncDecBranch.size(); ++i) {
+    if (kIncDecBranch[i] == handler) return kUnary[((i % 96) / 48) * 6 + ((i / 16) % 3) * 2];
   }
   return handler;
 }
 
-Handler AluHandler(AluKind kind, u32 bits, Form form) {
-  return kAlu[kind * 15 + WidthIndex(bits) * 5 + u32(form)];
+Handler AluHandler(AluKind kind, u32 bits, Form form, bool quiet) {
+  return kAlu[quiet * kAluForms + kind * 15 + WidthIndex(bits) * 5 + u32(form)];
 }
 
-Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory) {
-  return kUnary[kind * 6 + WidthIndex(bits) * 2 + memory];
+Handler UnaryHandler(UnaryKind kind, u32 bits, bool memory, bool quiet) {
+  return kUnary[quiet * 24 + kind * 6 + WidthIndex(bits) * 2 + memory];
 }
 
 Handler CmpxchgHandler(u32 bits, bool memory) { return kCmpxchg[WidthIndex(bits) * 2 + memory]; }

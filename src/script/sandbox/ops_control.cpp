@@ -5,11 +5,19 @@
 
 namespace sandbox {
 
-// Decoding the target may flush the cache, op's block included.
+// Decoding the target may flush the cache, op's block included. Once both targets of a fused
+// branch are known, and neither reads the flags it gets, the op before it stops storing them:
+// links hold blocks of the same epoch, so the targets it finds are the ones it runs.
 Op* LinkSlow(Cpu& cpu, Op* op, int slot, u32 target) {
   const u32 epoch = cpu.code->Epoch();
   Op* next = cpu.code->Enter(cpu, target, op->eip);
-  if (next && cpu.code->Epoch() == epoch) op->link[slot] = next;
+  if (next && cpu.code->Epoch() == epoch) {
+    op->link[slot] = next;
+    const Op* other = op->link[1 - slot];
+    if (op->src == kFusedBranch && other && !next->readsFlags && !other->readsFlags) {
+      op[-1].handler = QuietBranchHandler(op[-1].handler);
+    }
+  }
   return next;
 }
 
@@ -22,11 +30,11 @@ Op* JccOp(Cpu& cpu, Op* op) {
 
 constexpr auto kJcc = Table<16>([](auto i) -> Handler { return &JccOp<decltype(i)::value>; });
 
-Op* JmpOp(Cpu& cpu, Op* op) { return Link(cpu, op, 0, op->imm); }
+Op* JmpOp(Cpu& cpu, Op* op) { return RunLinked(cpu, op, 0, op->imm); }
 
 Op* CallOp(Cpu& cpu, Op* op) {
   if (!Push(cpu, op, op->next)) return nullptr;
-  return Link(cpu, op, 0, op->imm);
+  return RunLinked(cpu, op, 0, op->imm);
 }
 
 template <bool Memory>
@@ -48,7 +56,7 @@ Op* RetOp(Cpu& cpu, Op* op) {
   u32 target;
   if (!Load(cpu, op, cpu.r[kEsp], target)) return nullptr;
   cpu.r[kEsp] += 4 + op->imm;
-  return LinkVarying(cpu, op, target);
+  return RunLinkedVarying(cpu, op, target);
 }
 
 template <u32 K>
@@ -60,13 +68,13 @@ Op* LoopOp(Cpu& cpu, Op* op) {
     const bool more = --cpu.r[kEcx] != 0;
     taken = K == kLoop ? more : K == kLoope ? more && cpu.ZF() : more && !cpu.ZF();
   }
-  return taken ? Link(cpu, op, 0, op->imm) : Link(cpu, op, 1, op->next);
+  return taken ? RunLinked(cpu, op, 0, op->imm) : RunLinked(cpu, op, 1, op->next);
 }
 
 // Not a guest instruction, so it gives back the budget the loop took for it.
 Op* ContinueOp(Cpu& cpu, Op* op) {
   ++cpu.budget;
-  return Link(cpu, op, 0, op->next);
+  return RunLinked(cpu, op, 0, op->next);
 }
 
 Op* FaultOp(Cpu& cpu, Op* op) {

@@ -16,7 +16,8 @@ void SetRotateFlags(Cpu& cpu, bool cf, bool of) {
   SetFlagBits(cpu, kCF | kOF, (cf ? kCF : 0) | (of ? kOF : 0));
 }
 
-template <u32 K, class T>
+// Quiet: as for the ALU ops, only CF of a shift is stored.
+template <u32 K, class T, bool Quiet>
 T Shift(Cpu& cpu, T x, u32 count) {
   constexpr u32 bits = kBits<T>;
   if constexpr (K == kRol || K == kRor) {
@@ -56,12 +57,13 @@ T Shift(Cpu& cpu, T x, u32 count) {
       cf = (sx >> (count - 1)) & 1;
       of = false;
     }
-    cpu.SetLazy(kLazyResult, bits, r, (cf ? kCF : 0) | (of ? kOF : 0), 0);
+    if constexpr (Quiet) cpu.carry = cf;
+    else cpu.SetLazy(kLazyResult, bits, r, (cf ? kCF : 0) | (of ? kOF : 0), 0);
     return r;
   }
 }
 
-template <u32 K, class T, ShiftCount C, bool Memory>
+template <u32 K, class T, ShiftCount C, bool Memory, bool Quiet>
 Op* ShiftOp(Cpu& cpu, Op* op) {
   const u32 count = (C == ShiftCount::kOne ? 1 : C == ShiftCount::kImm ? op->imm : cpu.r[kEcx]) & 31;
   if constexpr (Memory) {
@@ -69,10 +71,10 @@ Op* ShiftOp(Cpu& cpu, Op* op) {
     T x;
     if (!Load(cpu, op, ea, x)) return nullptr;
     if (count == 0) return Next(cpu, op);
-    if (!Store(cpu, op, ea, Shift<K, T>(cpu, x, count))) return nullptr;
+    if (!Store(cpu, op, ea, Shift<K, T, Quiet>(cpu, x, count))) return nullptr;
   } else {
     if (count == 0) return Next(cpu, op);
-    cpu.Set<T>(op->dst, Shift<K, T>(cpu, cpu.Get<T>(op->dst), count));
+    cpu.Set<T>(op->dst, Shift<K, T, Quiet>(cpu, cpu.Get<T>(op->dst), count));
   }
   return Next(cpu, op);
 }
@@ -119,9 +121,11 @@ Op* DoubleShiftOp(Cpu& cpu, Op* op) {
   return Next(cpu, op);
 }
 
-constexpr auto kShift = Table<8 * 3 * 3 * 2>([](auto i) -> Handler {
+// Index: kind, width, count, memory; then the quiet SHL, SHR, SAL and SAR.
+constexpr auto kShift = Table<8 * 3 * 3 * 2 + 4 * 18>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value;
-  return &ShiftOp<n / 18, UInt<WidthBits((n / 6) % 3)>, ShiftCount((n / 2) % 3), (n % 2) != 0>;
+  constexpr std::size_t m = n < 144 ? n : n - 144 + 4 * 18;
+  return &ShiftOp<m / 18, UInt<WidthBits((m / 6) % 3)>, ShiftCount((m / 2) % 3), (m % 2) != 0, (n >= 144)>;
 });
 
 constexpr auto kDoubleShift = Table<16>([](auto i) -> Handler {
@@ -132,8 +136,9 @@ constexpr auto kDoubleShift = Table<16>([](auto i) -> Handler {
 
 }  // namespace
 
-Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory) {
-  return kShift[kind * 18 + WidthIndex(bits) * 6 + u32(count) * 2 + memory];
+Handler ShiftHandler(ShiftKind kind, u32 bits, ShiftCount count, bool memory, bool quiet) {
+  const u32 index = kind * 18 + WidthIndex(bits) * 6 + u32(count) * 2 + memory;
+  return quiet && kind >= kShl ? kShift[index + 144 - 4 * 18] : kShift[index];
 }
 
 Handler DoubleShiftHandler(bool left, u32 bits, bool countInCl, bool memory) {

@@ -170,6 +170,11 @@ const CorpusEntry kCorpus[] = {
                                 " lock cmpxchgw %cx,(%ebx)"},
     {"mov forms", "movb $0x12,(%ebx)\n movw $0x3456,2(%ebx)\n movl $-2,4(%ebx)\n movb $9,%dh\n"
                   " movw $7,%si\n movl 2(%ebx),%edi\n movb 1(%ebx),%ch\n movw %cx,8(%ebx)"},
+    {"copy then operate", "movl %eax,%ecx\n andl $1,%ecx\n movl %edx,%esi\n addl %esi,%esi\n"
+                          " movl %ecx,%edi\n subl %eax,%edi\n movl %eax,%ebp\n cmpl $5,%ebp\n"
+                          " movl %edx,%eax\n xorl %ecx,%eax\n setc %ah\n movl %esi,%edx\n sbbl %ecx,%edx"},
+    {"copy then operate in a loop", "movl $9,%ecx\n1: movl %eax,%edx\n shrl $1,%eax\n movl %edx,%esi\n"
+                                    " andl $1,%esi\n jz 2f\n xorl $0xedb88320,%eax\n2: decl %ecx\n jnz 1b"},
     {"jmp forms", "jmp 1f\n incl %eax\n1: jmp 2f\n .fill 200,1,0x90\n2: incl %ecx"},
     {"write fault", "movl $1,0x10005000"},
     {"read fault", "movl 0x10005000,%eax"},
@@ -196,23 +201,34 @@ Snippet CorpusStart(const std::string& name, const std::vector<u8>& code) {
   return snippet;
 }
 
-TEST(DifferentialTest, CorpusMatchesTheProcessor) {
+// The code of each text, assembled together; empty when the assembly fails.
+std::vector<std::vector<u8>> AssembleEach(const std::vector<std::string>& texts) {
   std::string text;
-  const std::size_t count = sizeof(kCorpus) / sizeof(kCorpus[0]);
-  for (std::size_t i = 0; i < count; ++i) {
-    text += "snippet_" + std::to_string(i) + ":\n " + kCorpus[i].text + "\n";
-  }
+  for (std::size_t i = 0; i < texts.size(); ++i) text += "snippet_" + std::to_string(i) + ":\n " + texts[i] + "\n";
   text += "snippet_end:\n";
   const ScriptAssembly assembled = testing_support::AssembleScript(text);
-  ASSERT_TRUE(assembled.Ok()) << assembled.error;
+  EXPECT_TRUE(assembled.Ok()) << assembled.error;
+  if (!assembled.Ok()) return {};
+  std::vector<std::vector<u8>> codes;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const u32 begin = assembled.CodeOffset("snippet_" + std::to_string(i));
+    const u32 end = assembled.CodeOffset(i + 1 < texts.size() ? "snippet_" + std::to_string(i + 1)
+                                                               : std::string("snippet_end"));
+    EXPECT_LT(begin, end);
+    codes.emplace_back(assembled.code.begin() + begin, assembled.code.begin() + end);
+  }
+  return codes;
+}
+
+TEST(DifferentialTest, CorpusMatchesTheProcessor) {
+  const std::size_t count = sizeof(kCorpus) / sizeof(kCorpus[0]);
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(kCorpus[i].text);
+  const std::vector<std::vector<u8>> codes = AssembleEach(texts);
+  ASSERT_EQ(codes.size(), count);
   std::vector<Snippet> snippets;
   for (std::size_t i = 0; i < count; ++i) {
-    const u32 begin = assembled.CodeOffset("snippet_" + std::to_string(i));
-    const u32 end = assembled.CodeOffset(i + 1 < count ? "snippet_" + std::to_string(i + 1)
-                                                       : std::string("snippet_end"));
-    ASSERT_LT(begin, end);
-    Snippet snippet = CorpusStart(kCorpus[i].name, std::vector<u8>(assembled.code.begin() + begin,
-                                                                   assembled.code.begin() + end));
+    Snippet snippet = CorpusStart(kCorpus[i].name, codes[i]);
     snippet.undefinedFlags = kCorpus[i].undefinedFlags;
     snippets.push_back(snippet);
   }
@@ -586,6 +602,105 @@ std::vector<Snippet> MoveCases(Generator& g) {
   return cases;
 }
 
+// Loops of flag writers and readers around a conditional branch, so that flags are made by
+// one op and read (or not) by ops after it, in the same block and in the blocks a branch goes
+// to: six rounds, so that both ways out of the branch are known before the last ones. Only
+// defined flags are read; the mixing LEAs change the operands every round.
+class FlagSequence {
+ public:
+  explicit FlagSequence(Generator& g) : g_(g) {}
+
+  std::string Text() {
+    std::string text = "movl $6,%ebp\n1: " + FirstWriter();
+    if (g_.Chance(30)) text += "\n leal 3(%eax,%ecx),%esi";  // keeps the flags, splits the fusion
+    text += "\n j" + Condition(firstOverflowDefined_) + " 2f\n " + Follower() + "\n2: " + Follower() +
+            "\n leal 0x3c6ef372(%eax,%edx,4),%ecx\n leal -0x61c88647(%ecx,%eax,2),%edx\n"
+            " leal 0x1234567(%edx,%ecx),%eax\n decl %ebp\n jnz 1b";
+    return text;
+  }
+
+ private:
+  static constexpr const char* kAlu[] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp", "test"};
+
+  std::string Reg(u32 bits) {
+    static const char* const kRegs[3][6] = {{"%al", "%cl", "%dl", "%ah", "%ch", "%dh"},
+                                            {"%ax", "%cx", "%dx", "%ax", "%cx", "%dx"},
+                                            {"%eax", "%ecx", "%edx", "%eax", "%ecx", "%edx"}};
+    return kRegs[WidthIndex(bits)][g_.Below(6)];
+  }
+  static u32 WidthIndex(u32 bits) { return bits == 8 ? 0 : bits == 16 ? 1 : 2; }
+  static char Suffix(u32 bits) { return bits == 8 ? 'b' : bits == 16 ? 'w' : 'l'; }
+  std::string Imm(u32 bits = 32) {
+    return "$" + std::to_string(bits == 32 ? g_.Value() : g_.Value() & ((1u << bits) - 1));
+  }
+  std::string Mem() { return std::to_string(g_.Below(0x60)) + "(%ebx)"; }
+
+  // Any writer of the flags: ALU in every form, INC, DEC, NEG, or a shift that keeps CF defined.
+  std::string FirstWriter() {
+    const u32 bits = g_.Bits();
+    const std::string sfx(1, Suffix(bits));
+    firstOverflowDefined_ = true;
+    const u32 pick = g_.Below(10);
+    if (pick < 6) {
+      const std::string kind = kAlu[g_.Below(9)] + sfx;
+      switch (g_.Below(5)) {
+        case 0: return kind + " " + Reg(bits) + "," + Reg(bits);
+        case 1: return kind + " " + Imm(bits) + "," + Reg(bits);
+        case 2: return kind + " " + Reg(bits) + "," + Mem();
+        case 3: return kind + " " + Imm(bits) + "," + Mem();
+        default: return kind == "test" + sfx ? kind + " " + Reg(bits) + "," + Mem() : kind + " " + Mem() + "," + Reg(bits);
+      }
+    }
+    if (pick < 8) {
+      static const char* const kUnary[] = {"inc", "dec", "neg"};
+      return kUnary[g_.Below(3)] + sfx + " " + (g_.Chance(20) ? Mem() : Reg(bits));
+    }
+    static const char* const kShifts[] = {"shl", "shr", "sar"};
+    const u32 count = 1 + g_.Below(bits - 1);
+    firstOverflowDefined_ = count == 1;
+    return kShifts[g_.Below(3)] + sfx + " $" + std::to_string(count) + "," + Reg(bits);
+  }
+
+  // A condition on defined flags; without a defined OF, one that does not read it.
+  std::string Condition(bool overflowDefined) {
+    static const char* const kAll[] = {"o", "no", "b", "ae", "e", "ne", "be", "a",
+                                       "s", "ns", "p", "np", "l", "ge", "le", "g"};
+    return kAll[overflowDefined ? g_.Below(16) : 2 + g_.Below(10)];
+  }
+
+  // A 32-bit writer, or a reader of CF, ZF, SF or PF (defined after every writer here).
+  std::string Follower() {
+    static const char* const kRegs[] = {"%eax", "%ecx", "%edx", "%esi", "%edi"};
+    const std::string a = kRegs[g_.Below(5)], b = kRegs[g_.Below(5)];
+    switch (g_.Below(8)) {
+      case 0: return std::string(kAlu[g_.Below(9)]) + "l " + a + "," + b;
+      case 1: return std::string(kAlu[g_.Below(9)]) + "l " + Imm() + "," + a;
+      case 2: return (g_.Chance(50) ? "incl " : g_.Chance(50) ? "decl " : "negl ") + a;
+      case 3: return "adcl $1,%edi";
+      case 4: return "sbbl %esi,%esi";
+      case 5: return "set" + Condition(false) + " %dl";
+      case 6: return "rcll $1,%esi";
+      default: return "addl " + Mem() + "," + a;
+    }
+  }
+
+  Generator& g_;
+  bool firstOverflowDefined_ = true;
+};
+
+std::vector<Snippet> FlagSequenceCases(Generator& g) {
+  std::vector<Snippet> cases;
+  std::vector<std::string> texts;
+  for (int n = 0; n < 1500; ++n) {
+    cases.push_back(g.Start("flag sequence " + std::to_string(n)));
+    texts.push_back(FlagSequence(g).Text());
+  }
+  const std::vector<std::vector<u8>> codes = AssembleEach(texts);
+  if (codes.size() != cases.size()) return {};
+  for (std::size_t i = 0; i < cases.size(); ++i) cases[i].code = codes[i];
+  return cases;
+}
+
 struct Family {
   const char* name;
   std::vector<Snippet> (*make)(Generator&);
@@ -605,7 +720,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Family{"alu", AluCases}, Family{"unary", UnaryCases},
                     Family{"shift", ShiftCases}, Family{"double_shift", DoubleShiftCases},
                     Family{"muldiv", MulDivCases}, Family{"bits", BitCases},
-                    Family{"string", StringCases}, Family{"move", MoveCases}),
+                    Family{"string", StringCases}, Family{"move", MoveCases},
+                    Family{"flag_sequence", FlagSequenceCases}),
     [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -229,6 +229,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "no native at 7F00018C at "}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// A loop of 1 + 4 * 1000 + 1 instructions, its blocks linked and run one after another, and
+// one more for the return to the host: a budget pays for exactly that many instructions, and
+// the first unpaid one is where the fault is, also inside the ops that run as one (the copy and
+// the add, the DEC and its branch).
+TEST(MachineFaultTest, BudgetPaysForExactlyItsInstructions) {
+  const char* const text = "count:\n  movl $1000,%ecx\ncopy:\n  movl %ecx,%edx\nadd:\n  addl %edx,%eax\n"
+                           "dec:\n  decl %ecx\nbranch:\n  jnz copy\nend:\n  ret\n";
+  struct Case {
+    u64 budget;
+    const char* faultAt;  // null: the call returns
+    u32 eax, ecx;
+  };
+  const Case cases[] = {{4003, nullptr, 500500, 0},   {4001, "end", 500500, 0},   {2000, "branch", 375250, 500},
+                        {1999, "dec", 375250, 501}, {1998, "add", 374749, 501}, {1, "copy", 0, 1000}};
+  for (const Case& c : cases) {
+    Machine machine(sandbox::Limits{.instructionBudget = c.budget});
+    machine.SetReportHook([](const char*) {});
+    const LoadedScript script = Load(machine, text);
+    const u32 result = machine.Call(script.Entry("count"), {});
+    if (!c.faultAt) {
+      EXPECT_EQ(result, c.eax) << c.budget;
+      EXPECT_EQ(machine.LastFault().kind, FaultKind::kNone) << c.budget;
+      EXPECT_EQ(machine.State().budget, 0) << c.budget;
+    } else {
+      EXPECT_EQ(machine.LastFault().kind, FaultKind::kBudget) << c.budget;
+      EXPECT_EQ(machine.LastFault().eip, script.Entry(c.faultAt)) << c.budget;
+      EXPECT_EQ(machine.State().r[sandbox::kEax], c.eax) << c.budget;
+    }
+    EXPECT_EQ(machine.State().r[sandbox::kEcx], c.ecx) << c.budget;
+  }
+}
+
 TEST(MachineFaultTest, ReportPointsAtTheFaultingInstruction) {
   reports.clear();
   Machine machine;
