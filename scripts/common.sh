@@ -4,7 +4,7 @@ cd "$(dirname "$0")/.."
 
 # Packages every build needs; callers may add more in EXTRA_PACKAGES. qemu-user runs the
 # differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves.
-BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user"
+BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user"
 
 install_missing_packages() {
   local missing=()

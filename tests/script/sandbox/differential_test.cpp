@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "script/sandbox/native_harness.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ TEST(DifferentialTest, CorpusMatchesTheProcessor) {
     text += "snippet_" + std::to_string(i) + ":\n " + kCorpus[i].text + "\n";
   }
   text += "snippet_end:\n";
-  const ScriptAssembly assembled = testing_support::AssembleScript(text);
+  const ScriptAssembly assembled = AssembleScript(text);
   ASSERT_TRUE(assembled.Ok()) << assembled.error;
   std::vector<Snippet> snippets;
   for (std::size_t i = 0; i < count; ++i) {
