@@ -114,24 +114,19 @@ const std::map<std::string, i32>& ValueNames() {
   return names;
 }
 
-// The value count the record-type table gives the class exactly; 0 when it has none.
-u32 ValuesOfClass(u32 classId) {
-  if (classId == kGroupKindNamedData) return kAnimationValues;
+// The value count the record-type table gives a class (byKind false) or a group kind exactly;
+// 0 when it has none.
+u32 TableValues(bool byKind, u32 match) {
   RegisterRecordTypes();
   for (i32 i = 0; i < GetRecordSizeDescriptorCount(); ++i) {
     const CRecordSizeDescriptor& size = GetRecordSizeDescriptor(i);
-    if (!size.byKind && size.match == classId) return size.size / 4;
+    if (bool(size.byKind) == byKind && size.match == match) return size.size / 4;
   }
   return 0;
 }
 
-u32 RaceValues() {
-  RegisterRecordTypes();
-  for (i32 i = 0; i < GetRecordSizeDescriptorCount(); ++i) {
-    const CRecordSizeDescriptor& size = GetRecordSizeDescriptor(i);
-    if (size.byKind && size.match == kGroupKindRaces) return size.size / 4;
-  }
-  return 0;
+u32 ValuesOfClass(u32 classId) {
+  return classId == kGroupKindNamedData ? kAnimationValues : TableValues(false, classId);
 }
 
 struct CGroupKey {
@@ -172,7 +167,7 @@ class CRecordReader {
         ids.emplace(made.records[r].name, group << 16 | u32(r));
       file.groups.push_back(made);
     }
-    const u32 values = RaceValues();
+    const u32 values = TableValues(true, kGroupKindRaces);
     for (const CPendingRace& race : races) {
       ParRecord info = data_writers::DataRecord(race.name, values);
       info.fields[kValueRaceName] = Str(race.name);
