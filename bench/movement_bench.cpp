@@ -22,7 +22,7 @@
 #include "objects/cell_occupancy.h"
 #include "objects/object_mesh.h"
 #include "support/crew_records.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 #include "support/path_maps.h"
 #include "support/stream_buffers.h"
 #include "units/movement_budgets.h"

@@ -23,14 +23,15 @@
 #include "gamedata/worlds.h"
 #include "objects/level_objects.h"
 #include "objects/object_mesh.h"
-#include "support/object_line_writer.h"
-#include "support/par_writer.h"
+#include "data_writers/object_line_writer.h"
+#include "support/par_records.h"
 #include "support/stream_buffers.h"
 #include "terrain_analysis/terrain_recompute.h"
 
 namespace {
 
 using namespace testing_support;
+using namespace data_writers;
 using Clock = std::chrono::steady_clock;
 
 constexpr i32 kPieces = 1000;

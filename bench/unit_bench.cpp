@@ -23,7 +23,7 @@
 #include "objects/object_mesh.h"
 #include "objects/top_objects.h"
 #include "support/crew_records.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 #include "support/saved_bytes.h"
 #include "support/stream_buffers.h"
 #include "units/unit.h"

@@ -14,7 +14,7 @@
 #include "subobjects/weapon.h"
 #include "subobjects/weapon_shots.h"
 #include "support/crew_records.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 
 namespace {
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs the game once headless and once under the SDL2 back end on a virtual X display, each
 # with a fixture installation whose console script quits after a few frames; checks the exit
-# status and the trace log. ORVANTA_GAME names a game binary to run instead of building one.
+# status and the trace log. Then a session on the fixture mission, and the demo mission played
+# from the demo data set, headless twice and under the SDL2 back end once, whose saves must
+# equal each other. ORVANTA_GAME names a game binary to run instead of building one,
+# ORVANTA_FIXTURE_TOOL and ORVANTA_DEMO_TOOL the data tools.
 EXTRA_PACKAGES="xvfb xauth"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
 fixtureTool="${ORVANTA_FIXTURE_TOOL:-}"
+demoTool="${ORVANTA_DEMO_TOOL:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -14,6 +18,10 @@ fi
 if [ -z "$fixtureTool" ]; then
   build_preset default make_session_fixture
   fixtureTool="$PWD/build/default/tools/make_session_fixture"
+fi
+if [ -z "$demoTool" ]; then
+  build_preset default make_demo_data
+  demoTool="$PWD/build/default/tools/make_demo_data"
 fi
 
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
@@ -96,6 +104,81 @@ REG
   grep "Video back end" "$trace"
 }
 
+# The demo mission, paused from the start so that RunTicks are exact: both sides start, an
+# object is created for the second player, 2000 ticks run, the summary is printed; a save, its
+# load, 100 more ticks and a last save. The loaded game saves its units with their routes
+# marked amended, as a load leaves them, so only the saves of separate runs are compared.
+# demo_session NAME VIDEO [WRAPPER...]
+demo_session() {
+  local name="$1" video="$2"
+  shift 2
+  local root="$fixture/$name"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  cat > "$root/data/autoexec.con" <<'CON'
+FixedSaveStamps 1
+PauseGame 1
+StartGame DemoDuel
+EnableDebugCommands
+CreateObjectFor 30, 30, 1 TANK
+RunTicks 2000
+GameSummary
+SaveGame Save\first.sav demo
+LoadGame Save\first.sav
+RunTicks 100
+SaveGame Save\last.sav demo
+Quit
+CON
+  echo "== smoke run: demo mission ($name)"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 300 "$@" env ORVANTA_VIDEO="$video" "$game" \
+    > "$root/output.txt" 2>&1 || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
+      || ! grep -q 'CreateObjectFor("30, 30, 1 TANK") -> 1' "$trace" \
+      || ! grep -q "objects TANK player 0:" "$trace" || ! grep -q "objects TANK player 1: 1," "$trace" \
+      || ! grep -q "objects ENEMYTANK player 1:" "$trace" \
+      || ! grep -q "Loaded Save.first.sav: 1" "$trace" || ! grep -q "Saved Save.last.sav: 1" "$trace"; then
+    echo "smoke run demo mission ($name) failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep -E "^(objects|tick) " "$trace"
+}
+
+# run-game.sh without the game's data: it names the settings file and value it looked for,
+# tells how to play the demo data, fails, and leaves no lock file behind.
+run_without_data() {
+  local root="$fixture/no-data"
+  mkdir -p "$root/config"
+  echo "== smoke run: without data"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" bash scripts/run-game.sh > "$root/output.txt" 2>&1 || status=$?
+  if [ "$status" -eq 0 ] || ! grep -q "machine.reg has no \"DataPath\"" "$root/output.txt" \
+      || ! grep -q "run-game.sh --demo" "$root/output.txt" || [ -n "$(ls -A "$root/config")" ]; then
+    echo "smoke run without data failed (exit $status)"
+    cat "$root/output.txt"
+    ls -la "$root/config"
+    return 1
+  fi
+  head -n 1 "$root/output.txt"
+}
+
+run_without_data
 run_once headless env ORVANTA_VIDEO=headless
 run_once sdl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
+demo_session demo-headless headless
+demo_session demo-again headless
+demo_session demo-sdl sdl xvfb-run -a
+for save in first last; do
+  for other in demo-again demo-sdl; do
+    if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then
+      echo "smoke run demo mission: $save.sav of $other differs from the first run's"
+      exit 1
+    fi
+  done
+done
+echo "demo saves equal across runs: $(stat -c %s "$fixture/demo-headless/out/Save/last.sav") bytes"

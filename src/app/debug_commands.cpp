@@ -47,7 +47,13 @@ i32 IsViewCameraFlagClear(i32 view) {
   return camera && camera->modeFlag == 0 ? 1 : 0;
 }
 
-i32 DebugCellLayer() { return IsViewCameraFlagClear(-1) ? 0 : 1; }
+// Layer 1 only while a camera looks at it: without a view (a session run from the console)
+// objects go on the ground, where units can stand.
+i32 DebugCellLayer() {
+  if (gameViews.current < 0 || gameViews.current >= kGameViewCount) return 0;
+  const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
+  return camera && camera->modeFlag != 0 ? 1 : 0;
+}
 
 namespace {
 

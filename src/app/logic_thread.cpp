@@ -75,6 +75,12 @@ u32 LogicThreadProc(void*) {
       semaphore.Release();
       return 0;
     }
+    if (!IsRunSignalled()) {
+      // Paused while this thread waited for the frame: no pass until the game resumes.
+      semaphore.Release();
+      if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
+      continue;
+    }
     const CLogicBatch batch = RunLogicBatch(timing, host);
     if (IsStopSignalled()) {
       semaphore.Release();

@@ -5,7 +5,7 @@
 #include "platform/window.h"
 
 int main(int argc, char** argv) {
-  if (RunStaticStartup() == StartupOutcome::Exit) return 0;
+  if (RunStaticStartup() == StartupOutcome::Exit) return 1;
   const std::string commandLine = JoinCommandLine(argc, argv);
   GameMain(commandLine.c_str(), platform::kShowDefault);
   RunStaticShutdown();

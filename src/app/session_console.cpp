@@ -5,15 +5,19 @@
 
 #include "app/game_modes.h"
 #include "app/game_start.h"
+#include "app/game_summary.h"
 #include "app/game_tick.h"
 #include "app/logic_thread.h"
 #include "app/save_game.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
+#include "core/random.h"
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
+#include "gamedata/mission_file.h"
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
+#include "objects/battle_statistics.h"
 
 namespace {
 
@@ -24,9 +28,31 @@ constexpr CScrambledConsoleName kSaveGameName("SaveGame");
 constexpr CScrambledConsoleName kLoadGameName("LoadGame");
 constexpr CScrambledConsoleName kEndGameName("EndGame");
 constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
+constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr i32 kMaxTicksPerCommand = 100000;
+// The bank is left out of a save, so reproducible runs start it from this value.
+constexpr u32 kFixedRandomSeed = 0x4F52;
+
+void SeedForFixedStamps() {
+  if (fixedSaveStamps) SeedRandomBank(kFixedRandomSeed);
+}
+
+// A start or a load resumes the logic thread; a pause asked before it outlasts it, so that no
+// pass runs between the command and the script's next one and RunTicks stay exact.
+class CKeptPause {
+ public:
+  CKeptPause() : paused(IsGamePaused()) {}
+  ~CKeptPause() {
+    if (paused) SetLogicPaused(true);
+  }
+  CKeptPause(const CKeptPause&) = delete;
+  CKeptPause& operator=(const CKeptPause&) = delete;
+
+ private:
+  bool paused = false;
+};
 
 // Holds the frame semaphore, so no logic pass runs beside the command.
 class CSessionHold {
@@ -69,9 +95,33 @@ i32 LoadGameCommand(const char* argument) {
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   CSessionHold hold;
+  CKeptPause pause;
   const i32 loaded = LoadSavedGame(argument, 1);
+  if (loaded) {
+    SeedForFixedStamps();
+    ResetBattleStatistics();
+  }
   WriteTraceLog("Loaded %s: %d\n", argument, loaded);
   return loaded;
+}
+
+// The mission's other players with a start point or objects of their own play as computer
+// players of the race the mission gives them, so a two-sided mission has its enemy.
+void OpenMissionSlots(const u8 missionId[16], CGameSetup& setup) {
+  CLevelListEntry entry;
+  if (!ReadLevelInfo(missionId, entry, 0)) return;
+  for (i32 i = 1; i < 16; ++i) {
+    const u32 flags = entry.record.players[i].flags;
+    if ((flags & (kEntryStartSet | kEntryOwnsObjects)) == 0) continue;
+    u32 race = (flags & kEntryRaceMask) >> kEntryRaceShift;
+    if (!GetRaceRecord(i32(race))) race = u32(FirstDefinedRace());
+    setup.SetPlayerSlot(i, kSlotKindComputer, race, false, nullptr, 0);
+  }
+}
+
+i32 GameSummaryCommand() {
+  CSessionHold hold;
+  return WriteGameSummary();
 }
 
 i32 EndGameCommand() {
@@ -101,6 +151,10 @@ i32 StartGameOnMissionName(const char* name) {
   entry.guid.ToBytes(id);
   setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
   CSessionHold hold;
+  CKeptPause pause;
+  OpenMissionSlots(id, setup);
+  SeedForFixedStamps();
+  ResetBattleStatistics();
   const i32 started = StartGameFromSetup(setup);
   WriteTraceLog("Started %s: %d\n", path.Text(), started);
   return started;
@@ -115,7 +169,7 @@ i32 RunGameTicks(i32 count) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[7];
+  CConsoleEntry entries[8];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -123,5 +177,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[4].InitStringFunction(kLoadGameName.text, LoadGameCommand);
   entries[5].InitFunction(kEndGameName.text, EndGameCommand);
   entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1);
-  return RegisterConsoleEntries(entries, 7);
+  entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand);
+  return RegisterConsoleEntries(entries, 8);
 }

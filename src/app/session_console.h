@@ -5,7 +5,10 @@
 
 #include "platform/types.h"
 
-// A single-player game on Levels\<name>.mis with player 0 the local human; 1 on success.
+// A single-player game on Levels\<name>.mis with player 0 the local human and the mission's
+// other players with a start point or objects as computer players; 1 on success. With
+// FixedSaveStamps set, the random bank starts from a fixed seed (also after LoadGame), so two
+// runs of one script save equal files.
 i32 StartGameOnMissionName(const char* name);
 // count game ticks at once (1..100000); the count run.
 i32 RunGameTicks(i32 count);

@@ -22,6 +22,7 @@
 #include "core/random.h"
 #include "core/trace_log.h"
 #include "gamedata/record_types.h"
+#include "platform/diagnostics.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
 #include "render/debug_text.h"
@@ -42,10 +43,15 @@ void ConnectShellServices() {
 StartupOutcome RunStaticStartup() {
   DetectProcessor();
   BuildMathTables();
-  if (instanceGuard.Acquire(kInstanceGuardName) != platform::InstanceGuardState::Held) {
+  // Before the guard: a run without data ends without leaving a lock file behind.
+  StartFileSystem();
+  const platform::InstanceGuardState guard = instanceGuard.Acquire(kInstanceGuardName);
+  if (guard != platform::InstanceGuardState::Held) {
+    if (guard == platform::InstanceGuardState::AlreadyRunning)
+      platform::ReportProblem("Another copy of the game is running (it holds %s); this one ends",
+                              instanceGuard.LockFilePath().c_str());
     return StartupOutcome::Exit;
   }
-  StartFileSystem();
   InstallCrashHandler();
   OpenRegistryRoots();
   // The display back end starts here, on the main thread, before the splash thread could be

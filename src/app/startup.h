@@ -15,8 +15,8 @@ inline constexpr u32 kSplashStringId = 0x1705;  // "wdfiles\spg.wd1"
 
 enum class StartupOutcome { Continue, Exit };
 
-// Processor detection, the single-instance guard (a second copy gives Exit, silently), the
-// installation check (which ends the process with its message), the crash handler, the
+// Processor detection, the installation check (which ends the process with its message), the
+// single-instance guard (a second copy reports the lock it found and gives Exit), the crash handler, the
 // settings roots, the splash screen, the file system, the console with every module's entries
 // and the loop timing.
 StartupOutcome RunStaticStartup();

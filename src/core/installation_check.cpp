@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/resource_strings.h"
+#include "platform/diagnostics.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
@@ -33,5 +34,10 @@ void StartFileSystem() {
   platform::ShowMessageBox(ResourceText(kResourceNotInstalled).c_str(),
                            ResourceText(kResourceErrorCaption).c_str(),
                            platform::kMessageBoxOk | platform::kMessageBoxIconError);
-  std::exit(0);
+  // The message box cannot say where the game looked; a user without the data needs that.
+  platform::ReportProblem("No game data: %s/machine.reg has no \"%s\" under [%s\\%s]",
+                          platform::ConfigFolder().c_str(), ResourceText(kResourceDataPath).c_str(),
+                          ResourceText(kResourceProductKey).c_str(),
+                          ResourceText(kResourceFileSystemKey).c_str());
+  std::exit(1);
 }

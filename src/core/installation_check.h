@@ -4,6 +4,6 @@
 
 bool IsFileSystemInstalled();
 
-// Shows "Game isn't properly installed..." and ends the process with exit code 0 when the
-// check fails; returns otherwise.
+// Shows "Game isn't properly installed...", reports the settings file and value it looked for
+// and ends the process with exit code 1 when the check fails; returns otherwise.
 void StartFileSystem();

@@ -8,6 +8,7 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/battle_statistics.h"
 #include "objects/block_attachments.h"
 #include "objects/object_ids.h"
 #include "gamedata/session_state.h"
@@ -224,10 +225,12 @@ i32 CMapObject::ApplyDamage(const CMapPos& at, const CByte3& shot, i32 point, i3
   }
   i32 old = hitPoints;
   hitPoints = u16(old - effective > 0 ? old - effective : 0);
+  battleStatistics.hitPointsLost += u64(old - hitPoints);
   if (hitPoints == 0) {
     i32 overflow = effective - old;
     if (overflow > 65535) overflow = 65535;
     if ((flags & (kFlagActive | kFlagInBlockGrid)) == (kFlagActive | kFlagInBlockGrid)) {
+      ++battleStatistics.objectsDestroyed;
       KillAndDestroy(overflow, killer);
       return kDestroyedAnswer;
     }

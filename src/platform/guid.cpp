@@ -3,12 +3,22 @@
 
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace platform {
 
+namespace {
+
+std::atomic<GuidGenerator> generatorInUse{nullptr};
+
+}  // namespace
+
+void SetGuidGenerator(GuidGenerator generator) { generatorInUse.store(generator); }
+
 bool NewGuid(u8 out[16]) {
+  if (const GuidGenerator generator = generatorInUse.load()) return generator(out);
   size_t filled = 0;
   while (filled < 16) {
     const ssize_t got = getrandom(out + filled, 16 - filled, 0);

@@ -303,6 +303,8 @@ class CWeaponOf : public CSubObjectOf<Face> {
   u16 MaskFor(CGeneric* object, const CMapPos& point);
   void RevealCarrierTo(CGeneric* object);
   bool LineRefused(CGeneric* met);
+  // The shot of the weapon's type, counted by Shoot.
+  i32 ShootOfType(i32& phaseTimerRef);
   i32 ShootLine();
   i32 ShootBeam(i32& phaseTimerRef);
   i32 ShootPlain();

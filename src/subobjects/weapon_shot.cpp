@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
+#include "objects/battle_statistics.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
@@ -162,6 +163,13 @@ bool CWeaponOf<Face>::PullBackToRange(const CMapPos& from, i32 length) {
 
 template <class Face>
 i32 CWeaponOf<Face>::Shoot(i32& phaseTimerRef) {
+  const i32 shot = ShootOfType(phaseTimerRef);
+  if (shot != kShotRefused) ++battleStatistics.shotsFired;
+  return shot;
+}
+
+template <class Face>
+i32 CWeaponOf<Face>::ShootOfType(i32& phaseTimerRef) {
   switch (GetWeaponType()) {
     case 1: return ShootLine();
     case 13: return ShootBeam(phaseTimerRef);
@@ -316,6 +324,7 @@ i32 CWeaponOf<Face>::ShootBeam(i32& phaseTimerRef) {
   template bool CWeaponOf<Face>::LineRefused(CGeneric*);                                \
   template bool CWeaponOf<Face>::PullBackToRange(const CMapPos&, i32);                  \
   template i32 CWeaponOf<Face>::Shoot(i32&);                                            \
+  template i32 CWeaponOf<Face>::ShootOfType(i32&);                                      \
   template i32 CWeaponOf<Face>::ShootLine();                                            \
   template i32 CWeaponOf<Face>::ShootPlain();                                           \
   template i32 CWeaponOf<Face>::ShootBeam(i32&);

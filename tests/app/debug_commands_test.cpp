@@ -23,7 +23,7 @@
 #include "objects/object_creation.h"
 #include "players/player.h"
 #include "support/console_capture.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 #include "support/scoped_service.h"
 #include "support/temp_folder.h"
 #include "terrain/terrain_display.h"
@@ -206,12 +206,13 @@ TEST_F(DebugCommandsTest, CreatingObjectsOverARangeOfCells) {
     const char* result;
     std::vector<CPlacement> placed;
   } cases[] = {
-      {"10-12, 5-5 R", "1", {{10, 5, 1, 0, 0xFFFF}, {11, 5, 1, 0, 0xFFFF}, {12, 5, 1, 0, 0xFFFF}}},
+      // Without a view there is no camera on the upper layer: the objects stand on the ground.
+      {"10-12, 5-5 R", "1", {{10, 5, 0, 0, 0xFFFF}, {11, 5, 0, 0, 0xFFFF}, {12, 5, 0, 0, 0xFFFF}}},
       {"12-10, 5-5 R", "1", {}},
-      {"3-3, 4-5, 64 R", "1", {{3, 4, 1, 64, 0xFFFF}, {3, 5, 1, 64, 0xFFFF}}},
-      {"3, 4, 192 R", "1", {{3, 4, 1, 192, 0xFFFF}}},
-      {"3, 4 R", "1", {{3, 4, 1, 0, 0xFFFF}}},
-      {"62-70, -3-0 R", "1", {{62, 0, 1, 0, 0xFFFF}, {63, 0, 1, 0, 0xFFFF}}},
+      {"3-3, 4-5, 64 R", "1", {{3, 4, 0, 64, 0xFFFF}, {3, 5, 0, 64, 0xFFFF}}},
+      {"3, 4, 192 R", "1", {{3, 4, 0, 192, 0xFFFF}}},
+      {"3, 4 R", "1", {{3, 4, 0, 0, 0xFFFF}}},
+      {"62-70, -3-0 R", "1", {{62, 0, 0, 0, 0xFFFF}, {63, 0, 0, 0, 0xFFFF}}},
       {"3, 4 Unknown", "0", {}},
       {"3, 4", "0", {}},
       {"three, four R", "0", {}},
@@ -317,8 +318,11 @@ TEST_F(DebugCommandsTest, TheViewCameraChoosesTheLayer) {
   ground.modeFlag = 0;
   Run("EnableDebugCommands");
   EXPECT_EQ(Run("CreateObjects 2, 3 R"), "1");
-  ASSERT_EQ(placements.size(), 1u);
+  ground.modeFlag = 1;
+  EXPECT_EQ(Run("CreateObjects 2, 3 R"), "1");
+  ASSERT_EQ(placements.size(), 2u);
   EXPECT_EQ(placements[0].layer, 0);
+  EXPECT_EQ(placements[1].layer, 1);
   gameViews.views[1] = nullptr;
   gameViews.current = 0;
 }

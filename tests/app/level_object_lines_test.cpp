@@ -28,12 +28,13 @@
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "projectiles/train.h"
-#include "support/object_line_writer.h"
+#include "data_writers/object_line_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {
 
 using namespace testing_support;
+using namespace data_writers;
 
 constexpr i32 kX0 = 16;
 constexpr i32 kY0 = 32;

@@ -20,13 +20,14 @@
 #include "objects/level_objects.h"
 #include "objects/map_object_fixture.h"
 #include "support/map_hash.h"
-#include "support/object_line_writer.h"
+#include "data_writers/object_line_writer.h"
 #include "support/stream_buffers.h"
 #include "terrain_analysis/terrain_recompute.h"
 
 namespace {
 
 using namespace testing_support;
+using namespace data_writers;
 
 constexpr i32 kX0 = 16, kY0 = 32, kSize = 48;
 constexpr u16 kLand = 1980, kRiver = 2100;

@@ -33,25 +33,32 @@ u32 UserDword(const char* subkey, const char* name) {
   return value;
 }
 
-TEST(StartupTest, SecondCopyEndsSilently) {
+TEST(StartupTest, SecondCopySaysWhyItEnds) {
   Installation installation;
   platform::SingleInstanceGuard firstCopy;
   ASSERT_EQ(firstCopy.Acquire("Orvanta1"), platform::InstanceGuardState::Held);
   const ChildRun run = RunGame(installation);
   EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Contains(run.output, "Another copy of the game is running (it holds " +
+                                       firstCopy.LockFilePath() + ")"))
+      << run.output;
   EXPECT_EQ(TempFolder::ReadText(installation.TracePath()), "<missing>");
 }
 
-TEST(StartupTest, MissingDataPathShowsTheInstallationMessage) {
+TEST(StartupTest, MissingDataPathNamesTheSettingAndLeavesNoLock) {
   Installation installation(false);
   const ChildRun run = RunGame(installation);
   EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(Contains(run.output, "Game isn't properly installed.\nPlease reinstall program."))
       << run.output;
   EXPECT_TRUE(Contains(run.output, "Error")) << run.output;
+  EXPECT_TRUE(Contains(run.output, installation.folder.ConfigHost("machine.reg") +
+                                       " has no \"DataPath\" under [" +
+                                       platform::kProductKey + "\\FileSystem]"))
+      << run.output;
+  EXPECT_EQ(TempFolder::ReadText(installation.folder.ConfigHost("Orvanta1.lock")), "<missing>");
 }
 
 TEST(StartupTest, HeadlessRunReachesTheFrontEndAndQuits) {

@@ -10,7 +10,7 @@
 
 #include "core/memory_stream.h"
 #include "gamedata/parameter_database.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 #include "support/stream_buffers.h"
 
 namespace testing_support {

@@ -11,7 +11,7 @@
 #include "registered_natives.h"
 #include "script/native_table.h"
 #include "script/sandbox/machine.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class NativeSlotsTest : public testing::Test {
 
   // Assembles the text, binds its native calls to the sandbox's entries and calls function_2.
   u32 Run(const std::string& text) {
-    const ScriptAssembly script = testing_support::AssembleScript(text);
+    const ScriptAssembly script = AssembleScript(text);
     if (!script.Ok()) {
       ADD_FAILURE() << script.error;
       return 0;

@@ -9,7 +9,7 @@
 
 #include "script/sandbox/machine.h"
 #include "script/script_code.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ dp: .asciz "opt.plain.d"
 )";
 
 TEST(AssembledOptionListsTest, DescriptorsAnswerAfterTheScriptStoresItsChoice) {
-  const ScriptAssembly script = testing_support::AssembleScript(kGameType);
+  const ScriptAssembly script = AssembleScript(kGameType);
   ASSERT_TRUE(script.Ok()) << script.error;
   CScriptCode* code = new CScriptCode;
   script.ToImage(*code);

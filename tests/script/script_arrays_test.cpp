@@ -10,7 +10,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "script/script_code.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 #include "support/stream_buffers.h"
 
 namespace {
@@ -316,7 +316,7 @@ class CompiledScriptTest : public testing::Test {
     BindScriptNatives();
   }
   u32 Run(const char* text) {
-    const ScriptAssembly script = testing_support::AssembleScript(text);
+    const ScriptAssembly script = AssembleScript(text);
     EXPECT_TRUE(script.Ok()) << script.error;
     code = new CScriptCode;
     script.ToImage(*code);

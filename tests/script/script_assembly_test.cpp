@@ -1,6 +1,6 @@
 // Scripts from assembly: layout of code and data, relocations, native call sites, tables from
 // labels, the .ubx bytes, and the errors for what a script file cannot hold.
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,8 +14,6 @@
 
 namespace {
 
-using testing_support::AssembleObject;
-using testing_support::AssembleScript;
 
 u32 WordAt(const std::vector<u8>& bytes, u32 at) {
   return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 |
@@ -281,7 +279,7 @@ TEST(ScriptAssembly, AMissingAssemblerIsReported) {
 }
 
 TEST(ScriptAssembly, DamagedObjectsGiveErrorsNotCrashes) {
-  const testing_support::AssembledObject object = AssembleObject(kSample);
+  const AssembledObject object = AssembleObject(kSample);
   ASSERT_TRUE(object.error.empty()) << object.error;
   ScriptPackOptions options;
   options.natives["CreateUnit"] = 99;

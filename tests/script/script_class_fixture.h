@@ -11,7 +11,7 @@
 #include "core/file_system.h"
 #include "script/native_registration.h"
 #include "script/script_code.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 #include "support/wd_archive_writer.h"
 
 namespace script_testing {
@@ -25,7 +25,7 @@ struct ScriptFile {
 };
 
 inline std::vector<u8> Assemble(const std::string& text) {
-  const ScriptAssembly script = testing_support::AssembleScript(text);
+  const ScriptAssembly script = AssembleScript(text);
   EXPECT_TRUE(script.Ok()) << script.error;
   return script.ToUbxBytes();
 }

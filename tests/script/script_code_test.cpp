@@ -91,7 +91,7 @@ TEST_F(ScriptCodeTest, ByNameAndByIdGiveOneClassUntilBothAreReleased) {
 
 TEST_F(ScriptCodeTest, WrongHeadersInconsistentFilesAndUnknownNamesGiveNull) {
   const std::vector<u8> good = Assemble(kUnitScript);
-  const ScriptAssembly script = testing_support::AssembleScript(kUnitScript);
+  const ScriptAssembly script = AssembleScript(kUnitScript);
   // The first call site's code offset, behind the data image and the relocation list.
   const u32 siteAt = 12 + 4 + u32(script.data.size()) + 4 + 4 * u32(script.relocations.size()) + 4;
   ScriptArchive archive({{"Scripts\\Units\\Site.ubx", WithWord(good, siteAt, 0x10000), 0, 7},
@@ -132,7 +132,7 @@ TEST_F(ScriptCodeTest, ListsTakeOnlyTheirContentTags) {
 }
 
 TEST_F(ScriptCodeTest, LinkingPatchesCallSitesRelocationsAndTables) {
-  const ScriptAssembly script = testing_support::AssembleScript(kUnitScript);
+  const ScriptAssembly script = AssembleScript(kUnitScript);
   ASSERT_TRUE(script.Ok()) << script.error;
   CScriptCode* code = new CScriptCode;
   script.ToImage(*code);
@@ -182,7 +182,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 TEST_F(ScriptCodeTest, InconsistentImagesLinkToNothing) {
-  const ScriptAssembly script = testing_support::AssembleScript(kUnitScript);
+  const ScriptAssembly script = AssembleScript(kUnitScript);
   ASSERT_TRUE(script.Ok()) << script.error;
   const u32 mappedBefore = ScriptMachine().Memory().MappedBytes();
   for (const BrokenCase& c : kBrokenCases) {
@@ -223,7 +223,7 @@ TEST_F(ScriptCodeTest, TruncatedAndHugeFilesLoadAsNull) {
   }
   // Each block count in turn: the data image's count sits at 12, the next ones follow it.
   std::vector<u32> countAt{12};
-  const ScriptAssembly script = testing_support::AssembleScript(kUnitScript);
+  const ScriptAssembly script = AssembleScript(kUnitScript);
   const u32 itemBytes[] = {1, 4, 8, 4, 20, 4};
   const size_t counts[] = {script.data.size(), script.relocations.size(), script.callSites.size(),
                            script.states.size(), script.functions.size(), script.events.size()};

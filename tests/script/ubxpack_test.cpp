@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::vector<u8> ReadBytes(const std::string& path) {
 class UbxPackTool : public ::testing::Test {
  protected:
   void WriteObject(const std::string& text) {
-    const testing_support::AssembledObject object = testing_support::AssembleObject(text);
+    const AssembledObject object = AssembleObject(text);
     ASSERT_TRUE(object.error.empty()) << object.error;
     ASSERT_TRUE(TempFolder::WriteText(folder.Host("script.o"),
                                       std::string(object.bytes.begin(), object.bytes.end())));
@@ -66,7 +66,7 @@ TEST_F(UbxPackTool, PacksAnObjectFileLikeTheTestPacker) {
   ScriptPackOptions options;
   options.instanceSize = 20;
   options.natives = {{"Beep", 300}, {"Other", 2}};
-  const ScriptAssembly expected = testing_support::AssembleScript(kScript, options);
+  const ScriptAssembly expected = AssembleScript(kScript, options);
   ASSERT_TRUE(expected.Ok()) << expected.error;
   EXPECT_EQ(expected.callSites.size(), 2u);
   EXPECT_EQ(ReadBytes(folder.Host("out.ubx")), expected.ToUbxBytes());

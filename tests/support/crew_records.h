@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/par_writer.h"
+#include "support/par_records.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 
 #include "core/virtual_file.h"
 #include "platform/guid.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 
 namespace testing_support {
 

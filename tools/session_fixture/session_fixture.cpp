@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kTerrainSetFile = "Terrains\\Teren1.dat";
 
+}  // namespace
+
 bool WriteTerrainSet(u8 guid[16]) {
   CFileEntry entry;
   if (FileSystem().Lookup(kTerrainSetFile, &entry) && entry.hasGuid) {
@@ -40,8 +42,6 @@ bool WriteTerrainSet(u8 guid[16]) {
   file.WriteU32(0).WriteU32(0);
   return file.Close();
 }
-
-}  // namespace
 
 WrittenMission WriteMission(const MissionShape& shape) {
   WrittenMission written;

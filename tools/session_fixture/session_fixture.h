@@ -45,6 +45,10 @@ struct WrittenMission {
   u8 terrainSetId[16] = {};
 };
 
+// The terrain set "Teren1" without tiles, written when the file system does not know it; its
+// GUID in guid. False when it could not be written.
+bool WriteTerrainSet(u8 guid[16]);
+
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionShape& shape);
 

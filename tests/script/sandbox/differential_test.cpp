@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "script/sandbox/native_harness.h"
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ std::vector<std::vector<u8>> AssembleEach(const std::vector<std::string>& texts)
   std::string text;
   for (std::size_t i = 0; i < texts.size(); ++i) text += "snippet_" + std::to_string(i) + ":\n " + texts[i] + "\n";
   text += "snippet_end:\n";
-  const ScriptAssembly assembled = testing_support::AssembleScript(text);
+  const ScriptAssembly assembled = AssembleScript(text);
   EXPECT_TRUE(assembled.Ok()) << assembled.error;
   if (!assembled.Ok()) return {};
   std::vector<std::vector<u8>> codes;

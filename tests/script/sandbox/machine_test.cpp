@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ u32 WordOf(const std::vector<u8>& bytes, u32 at) {
 
 LoadedScript Load(Machine& machine, const std::string& text) {
   LoadedScript script;
-  script.assembly = testing_support::AssembleScript(text);
+  script.assembly = AssembleScript(text);
   EXPECT_TRUE(script.assembly.Ok()) << script.assembly.error;
   if (!script.assembly.Ok()) return script;
   sandbox::GuestMemory& memory = machine.Memory();

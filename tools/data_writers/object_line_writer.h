@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 
-namespace testing_support {
+namespace data_writers {
 
 struct GenericLineFields {
   i32 x = 0;
@@ -31,4 +31,4 @@ std::string KeywordLine(const std::string& keyword, const std::string& name,
 // Each line as u32 length (little-endian) and its characters.
 std::vector<u8> ObjectLineBytes(const std::vector<std::string>& lines);
 
-}  // namespace testing_support
+}  // namespace data_writers

@@ -1,13 +1,12 @@
-// Script fixtures from x86 assembly: GNU `as --32` assembles the text in a temporary folder and
-// the packer of script_pack/script_packer.h (label conventions there) makes the image.
+// Compiled scripts from x86 assembly, for the demo data and the tests: GNU `as --32` assembles
+// the text in a temporary folder and the packer of script_pack/script_packer.h (label
+// conventions there) makes the image.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "script_pack/script_packer.h"
-
-namespace testing_support {
 
 struct AssembledObject {
   std::string error;  // empty on success; otherwise the assembler's messages or why it did not run
@@ -19,5 +18,3 @@ AssembledObject AssembleObject(const std::string& gnuAsText);
 
 // Assembles and packs; a failure of either step is in the result's error.
 ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOptions& options = {});
-
-}  // namespace testing_support

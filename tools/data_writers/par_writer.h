@@ -1,5 +1,5 @@
-// Builds ".par" parameter files in memory for tests: groups of records whose fields are
-// numbers or strings, and a research list.
+// Builds ".par" parameter files in memory, for the demo data and the tests: groups of records
+// whose fields are numbers or strings, and a research list.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 
-namespace testing_support {
+namespace data_writers {
 
 struct ParField {
   bool isString = false;
@@ -61,8 +61,4 @@ ParRecord DataRecord(const std::string& name, u32 values);
 // Makes field `offset / 4` a string field naming another record.
 void SetNameField(ParRecord& record, u32 offset, const std::string& text);
 
-// The "VLT.par" fixture: object groups, a kind-8 group, kind-10 races 1 and 3, the
-// special-updates group and a research list.
-ParFile VltFixture();
-
-}  // namespace testing_support
+}  // namespace data_writers

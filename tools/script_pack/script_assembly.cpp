@@ -1,5 +1,5 @@
 // Runs the assembler in a private temporary folder and packs what it made.
-#include "support/script_assembly.h"
+#include "script_pack/script_assembly.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,8 +12,6 @@
 #include <cstring>
 
 extern char** environ;
-
-namespace testing_support {
 
 namespace {
 
@@ -107,5 +105,3 @@ ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOpti
   }
   return PackScriptObject(object.bytes, options);
 }
-
-}  // namespace testing_support

@@ -1,7 +1,7 @@
 // Object lines from their field tables.
-#include "support/object_line_writer.h"
+#include "data_writers/object_line_writer.h"
 
-namespace testing_support {
+namespace data_writers {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::vector<u8> ObjectLineBytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-}  // namespace testing_support
+}  // namespace data_writers

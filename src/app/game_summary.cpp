@@ -1,0 +1,81 @@
+// Objects counted over the worlds' blocks, grouped in a sorted table so the lines keep their
+// order from run to run.
+#include "app/game_summary.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "app/game_session.h"
+#include "core/trace_log.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/worlds.h"
+#include "objects/battle_statistics.h"
+#include "objects/free_objects.h"
+#include "objects/map_object.h"
+#include "objects/object_owner.h"
+
+namespace {
+
+struct CGroupTotals {
+  i32 count = 0;
+  i64 hitPoints = 0;
+  i64 maxHitPoints = 0;
+};
+
+std::string RecordName(const CGeneric& object) {
+  const CRecordEntry* record = GetRecordEntry(object.recordId);
+  const char* name = record ? record->GetName() : nullptr;
+  return name ? name : "?";
+}
+
+}  // namespace
+
+CNarrowString FormatGameSummary() {
+  std::map<std::pair<i32, std::string>, CGroupTotals> groups;
+  std::set<const CGeneric*> seen;
+  bool anyWorld = false;
+  for (CLevel* world : worlds) {
+    if (!world) continue;
+    anyWorld = true;
+    ForEachFreeObject(*world, [&](CGeneric& object) {
+      if (!IsOfClass(object.GetClassId(), kClassMapObject) || !seen.insert(&object).second) return;
+      auto* placed = static_cast<CMapObject*>(&object);
+      const CObjectOwner* owner = object.GetPlayer();
+      const i32 player = owner ? owner->GetIffNumber() : -1;
+      CGroupTotals& totals = groups[{player, RecordName(object)}];
+      ++totals.count;
+      totals.hitPoints += placed->GetHitPoints();
+      totals.maxHitPoints += placed->GetMaxHitPoints();
+    });
+  }
+  if (!anyWorld) return CNarrowString();
+  CNarrowString text;
+  for (const auto& [key, totals] : groups) {
+    CNarrowString line;
+    if (key.first < 0)
+      FormatString(line, "objects %s neutral: %d, hit points %lld/%lld\n", key.second.c_str(),
+                   totals.count, (long long)totals.hitPoints, (long long)totals.maxHitPoints);
+    else
+      FormatString(line, "objects %s player %d: %d, hit points %lld/%lld\n", key.second.c_str(),
+                   key.first, totals.count, (long long)totals.hitPoints,
+                   (long long)totals.maxHitPoints);
+    text.Append(line.Text());
+  }
+  CNarrowString totalsLine;
+  FormatString(totalsLine, "tick %u: hit points lost %llu, objects destroyed %u, shots fired %u\n",
+               GameSession().tickCounter, (unsigned long long)battleStatistics.hitPointsLost,
+               battleStatistics.objectsDestroyed, battleStatistics.shotsFired);
+  text.Append(totalsLine.Text());
+  return text;
+}
+
+i32 WriteGameSummary() {
+  const CNarrowString text = FormatGameSummary();
+  if (text.IsEmpty()) return 0;
+  WriteTraceLog("%s", text.Text());
+  return 1;
+}

@@ -1,0 +1,6 @@
+// The totals, stepped on the logic thread inside ticks and read under the frame semaphore.
+#include "objects/battle_statistics.h"
+
+CBattleStatistics battleStatistics;
+
+void ResetBattleStatistics() { battleStatistics = CBattleStatistics{}; }

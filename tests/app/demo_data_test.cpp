@@ -1,0 +1,248 @@
+// The demo data set: every file the tool writes reads back through the game's own readers
+// without a message, and the game plays the two-sided mission from it, in a child process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/installation_fixture.h"
+#include "app/startup.h"
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "demo_data/demo_folder.h"
+#include "demo_data/demo_textures.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/field_descriptors.h"
+#include "gamedata/mission_file.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/race_table.h"
+#include "gamedata/record_values.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_cache.h"
+#include "mesh/mesh_console.h"
+#include "mesh/mesh_object.h"
+#include "mesh/mesh_texture_folders.h"
+#include "objects/owned_object.h"
+#include "platform/diagnostics.h"
+#include "script/ubx_image.h"
+#include "support/stream_buffers.h"
+#include "support/wd_archive_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileSystemKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+
+std::vector<std::string>& Problems() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The host files of a folder below the data folder, by name.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DemoDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Problems().clear();
+    std::string error;
+    ASSERT_TRUE(demo_data::WriteDemoFolder({ORVANTA_DEMO_SOURCE, data.Host(), "", ""}, error)) << error;
+    config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", data.Game() + "/>"},
+                                                  {kFileSystemKey, "OutputDir", data.Game()}},
+                   std::vector<fixture::RegValue>{});
+    StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
+    platform::SetProblemReporter([](const char* line) { Problems().push_back(line); });
+  }
+  void TearDown() override {
+    platform::SetProblemReporter(nullptr);
+    ClearParameterDatabase();
+    ResetVirtualFileSystem();
+    config.reset();
+  }
+
+  fs::path Folder(const char* name) const { return fs::path(data.Host()) / name; }
+
+  fixture::TempFolder data;
+  std::optional<fixture::TempConfig> config;
+};
+
+TEST_F(DemoDataTest, EveryWritingGivesTheSameFolder) {
+  fixture::TempFolder again;
+  std::string error;
+  ASSERT_TRUE(demo_data::WriteDemoFolder({ORVANTA_DEMO_SOURCE, again.Host(), "", ""}, error)) << error;
+  std::vector<std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data.Host()))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), data.Host()).string());
+  ASSERT_GE(files.size(), 30u);
+  for (const std::string& file : files)
+    EXPECT_EQ(fixture::ReadHostFile(again.Host() + "/" + file), fixture::ReadHostFile(data.Host() + "/" + file))
+        << file;
+}
+
+TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  EXPECT_EQ(ApplyRecordDescriptors(), 1) << "a size or a reference does not fit";
+  for (const char* name : {"TANK", "ARMOUREDCAR", "ARTILLERY", "ENEMYTANK", "SQUAD", "RIFLEMAN",
+                           "GUNNER", "BARRACKS", "DEPOT", "HOUSE", "WALL", "GATE", "BRIDGE",
+                           "TREE", "MINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL"}) {
+    const i32 id = GetRecordIdByName(name);
+    ASSERT_NE(id, kNoRecord) << name;
+    const CRecordEntry* record = GetRecordEntry(id);
+    EXPECT_NE(record->GetString(kValueFirstMesh), nullptr) << name << " names no mesh";
+  }
+  const CRecordEntry* tank = GetRecordEntry(GetRecordIdByName("TANK"));
+  EXPECT_EQ(i32(tank->GetValue(kValueFirstWeapon)), GetRecordIdByName("TANKGUN"));
+  EXPECT_EQ(i32(tank->GetValue(kValueFirstWeapon + 2)), GetRecordIdByName("MACHINEGUN"));
+  EXPECT_EQ(i32(GetRecordEntry(GetRecordIdByName("SQUAD"))->GetValue(kValueFirstCrew)),
+            GetRecordIdByName("RIFLEMAN"));
+  ASSERT_NE(GetRaceRecord(1), nullptr);
+  ASSERT_NE(GetRaceRecord(2), nullptr);
+  EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
+  SetMainMeshTextureFolder("Textures");
+  const std::vector<std::string> meshes = FilesIn(Folder("Meshes"));
+  ASSERT_GE(meshes.size(), 18u);
+  for (const std::string& file : meshes) {
+    const std::string name = file.substr(0, file.size() - 4);
+    CMesh* mesh = CMesh::GetByName(name.c_str(), -1);
+    auto* model = dynamic_cast<CMeshObject*>(mesh);
+    ASSERT_NE(model, nullptr) << name;
+    EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
+    ASSERT_EQ(model->materials.GetSize(), 1) << name;
+    EXPECT_NE(model->materials[0], nullptr) << name << ": its texture is missing";
+    EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    if (name == "Tank") {
+      ASSERT_NE(model->rootNode.next, nullptr);
+      EXPECT_STREQ(model->rootNode.next->name.Text(), "Turret");
+      EXPECT_EQ(model->FindSeatNode(0), &model->rootNode);  // MI1
+    }
+    mesh->Release();
+  }
+  preloadedMeshes->ReleaseMeshList();
+  SetMainMeshTextureFolder("");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The texture reader is not built yet: the header and body are checked by their field table.
+TEST_F(DemoDataTest, TexturesHoldOneImageRawOrJpegCoded) {
+  std::vector<std::string> formats;
+  for (const std::string& file : FilesIn(Folder("Textures"))) {
+    CVirtualFile texture(("Textures\\" + file).c_str(), kModeRead);
+    ASSERT_TRUE(texture.IsOpen()) << file;
+    const std::vector<u8> bytes = testing_support::ReadRest(texture);
+    ASSERT_GE(bytes.size(), 24u) << file;
+    auto word = [&](size_t at) {
+      return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 | u32(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(0), demo_data::kTextureMagic) << file;
+    EXPECT_EQ(word(8), 0x03000002u) << file;  // data, width and height present
+    EXPECT_EQ(word(16), 32u);
+    EXPECT_EQ(word(20), 32u);
+    if (word(12) == demo_data::kTextureFormatRaw) {
+      EXPECT_EQ(bytes.size(), 24u + 32 * 32 * 4) << file;
+      formats.push_back("raw");
+    } else {
+      ASSERT_EQ(word(12), demo_data::kTextureFormatJpeg) << file;
+      EXPECT_EQ(bytes.size(), 28u + word(24)) << file;
+      EXPECT_EQ(bytes[28], 0xFF);  // the JPEG start-of-image marker
+      EXPECT_EQ(bytes[29], 0xD8);
+      formats.push_back("jpeg");
+    }
+  }
+  EXPECT_NE(std::find(formats.begin(), formats.end(), "raw"), formats.end());
+  EXPECT_NE(std::find(formats.begin(), formats.end(), "jpeg"), formats.end());
+}
+
+TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
+  struct Expected {
+    const char* mission;
+    std::vector<i32> players;
+  };
+  const Expected missions[] = {{"Levels\\DemoDuel.mis", {0, 1}},
+                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3}}};
+  for (const Expected& expected : missions) {
+    CFileEntry entry;
+    ASSERT_TRUE(FileSystem().Lookup(expected.mission, &entry) && entry.hasGuid) << expected.mission;
+    u8 id[16];
+    entry.guid.ToBytes(id);
+    CLevelListEntry info;
+    ASSERT_EQ(ReadLevelInfo(id, info, 0), 1) << expected.mission;
+    EXPECT_EQ(info.record.width, 96);
+    EXPECT_EQ(info.record.height, 96);
+    EXPECT_STREQ(info.levelName.Text(), "DemoLand");
+    std::vector<i32> open;
+    for (i32 n = 0; n < kLevelPlayerEntries; ++n)
+      if (info.record.players[n].flags & kEntryStartSet) open.push_back(n);
+    EXPECT_EQ(open, expected.players) << expected.mission;
+  }
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+TEST_F(DemoDataTest, ScriptsReadAsCompiledImages) {
+  std::vector<std::string> paths = {demo_data::kDemoScriptFile};
+  for (const std::string& file : FilesIn(Folder("Scripts/Units"))) paths.push_back("Scripts\\Units\\" + file);
+  ASSERT_EQ(paths.size(), 5u);
+  for (const std::string& path : paths) {
+    CVirtualFile file(path.c_str(), kModeRead);
+    CScriptImage image;
+    EXPECT_TRUE(file.IsOpen() && image.ReadFile(file)) << path;
+    EXPECT_GT(image.codeImage.GetSize(), 0) << path;
+  }
+}
+
+// The game binary on the demo data, as a newcomer runs it: the mission with both sides, an
+// object created for the second player, and saves that equal each other across two runs.
+class DemoGameTest : public ::testing::Test {
+ protected:
+  testing_support::ChildRun Play(testing_support::Installation& installation, const std::string& script) {
+    std::string error;
+    EXPECT_TRUE(demo_data::WriteDemoFolder(
+        {ORVANTA_DEMO_SOURCE, installation.folder.Host("data"), "", ""}, error))
+        << error;
+    installation.WriteDataFile("autoexec.con", script);
+    return testing_support::RunChild(ORVANTA_GAME_BINARY, {}, {},
+                                     installation.folder.Host("output.txt"));
+  }
+  static std::vector<u8> Saved(const testing_support::Installation& installation, const char* name) {
+    return fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name));
+  }
+};
+
+// Paused before the start, so that no pass of the logic thread comes between the commands.
+constexpr const char* kDuelScript =
+    "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nEnableDebugCommands\n"
+    "CreateObjectFor 30, 30, 1 TANK\nRunTicks 50\nGameSummary\nSaveGame Save\\first.sav demo\n"
+    "LoadGame Save\\first.sav\nRunTicks 50\nSaveGame Save\\later.sav demo\nQuit\n";
+
+TEST_F(DemoGameTest, DuelStartsBothSidesAndTwoRunsSaveEqualFiles) {
+  // Each installation points the settings at itself while it plays.
+  testing_support::Installation first;
+  const testing_support::ChildRun run = Play(first, kDuelScript);
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  testing_support::Installation second;
+  ASSERT_EQ(Play(second, kDuelScript).exitCode, 0);
+  const std::string trace = testing_support::TempFolder::ReadText(first.TracePath());
+  for (const char* line : {"Started Levels\\DemoDuel.mis: 1", "CreateObjectFor(\"30, 30, 1 TANK\") -> 1",
+                           "objects TANK player 0: 2,", "objects TANK player 1: 1,",
+                           "objects ENEMYTANK player 1: 1,", "objects SQUAD player 0: 2,",
+                           "objects DEPOT player 1: 1,", "Loaded Save\\first.sav: 1"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  const std::vector<u8> saved = Saved(first, "first.sav");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(Saved(second, "first.sav"), saved);
+  EXPECT_EQ(Saved(second, "later.sav"), Saved(first, "later.sav"));
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The demo folder, each file written through the engine's file system into the data folder.
+#include "demo_data/demo_folder.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/startup.h"
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "data_writers/par_writer.h"
+#include "demo_data/demo_level.h"
+#include "demo_data/demo_meshes.h"
+#include "demo_data/demo_records.h"
+#include "demo_data/demo_textures.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/level.h"
+#include "platform/guid.h"
+#include "platform/registry.h"
+#include "players/record_objects.h"
+#include "script_pack/script_assembly.h"
+
+namespace demo_data {
+
+namespace {
+
+constexpr u32 kParameterFileTag = 0x0300;
+constexpr const char* kScriptSource = "DemoDuel.s";
+constexpr const char* kUnitScriptSource = "Unit.s";
+
+bool ReadText(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+std::string Absolute(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  const std::string result = resolved ? resolved : path;
+  std::free(resolved);
+  return result;
+}
+
+// A host folder as a game path through drive Z:, as the settings hold it.
+std::string GameFolder(const std::string& host) {
+  std::string path = "Z:" + host;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string RegText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool WriteMachineScope(const std::string& folder, const std::string& data,
+                       const std::string& output) {
+  if (!MakeFolders(folder)) return false;
+  std::ofstream out(folder + "/machine.reg", std::ios::binary | std::ios::trunc);
+  out << "REGEDIT4\n\n[" << platform::kProductKey << "\\FileSystem]\n"
+      << "\"DataPath\"=\"" << RegText(GameFolder(data) + "/>") << "\"\n"
+      << "\"OutputDir\"=\"" << RegText(GameFolder(output)) << "\"\n";
+  return bool(out.flush());
+}
+
+// The files' GUIDs follow from the order they are made in, so every run writes the same
+// folder and games on it save the same files.
+u32 guidCounter = 0;
+
+bool NextDemoGuid(u8 out[16]) {
+  constexpr u8 kStem[12] = {0x4F, 0x52, 0x56, 0x44, 0x45, 0x4D, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
+  std::memcpy(out, kStem, 12);
+  ++guidCounter;
+  for (int i = 0; i < 4; ++i) out[12 + i] = u8(guidCounter >> (8 * i));
+  return true;
+}
+
+// The settings pointed at a temporary folder while the files are written, and the GUIDs
+// counted; both put back after.
+class CWritingSettings {
+ public:
+  bool Start(const std::string& data) {
+    if (const char* old = std::getenv("ORVANTA_CONFIG_DIR")) previous = old;
+    char pattern[] = "/tmp/orvanta_demo_XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    folder = pattern;
+    if (!WriteMachineScope(folder, data, data)) return false;
+    setenv("ORVANTA_CONFIG_DIR", folder.c_str(), 1);
+    platform::RegistryReload();
+    guidCounter = 0;
+    platform::SetGuidGenerator(&NextDemoGuid);
+    StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
+    return true;
+  }
+  ~CWritingSettings() {
+    if (folder.empty()) return;
+    platform::SetGuidGenerator(nullptr);
+    ResetVirtualFileSystem();
+    if (previous)
+      setenv("ORVANTA_CONFIG_DIR", previous->c_str(), 1);
+    else
+      unsetenv("ORVANTA_CONFIG_DIR");
+    platform::RegistryReload();
+    nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
+         8, FTW_DEPTH | FTW_PHYS);
+  }
+
+ private:
+  std::string folder;
+  std::optional<std::string> previous;
+};
+
+// headerName: a stream header goes first, with the GUID given or a new one.
+bool WriteFile(const std::string& path, const void* bytes, size_t size, std::string& error,
+               u32 tag = 0, const char* headerName = nullptr, const u8* fixedGuid = nullptr) {
+  CVirtualFile file(path.c_str(), kModeWrite);
+  if (file.IsOpen() && headerName) {
+    u8 guid[16];
+    if (fixedGuid)
+      std::memcpy(guid, fixedGuid, 16);
+    else if (!platform::NewGuid(guid))
+      file.SetState(kStreamError);
+    file.WriteStreamHeader(guid, headerName, tag, false);
+  }
+  if (file.IsOpen()) file.Write(bytes, u32(size));
+  const bool good = file.IsOpen() && file.IsGood();
+  if (!file.Close() || !good) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteParameters(const std::string& source, std::vector<MissionRecordClass>& classes,
+                     std::string& error) {
+  std::string text;
+  data_writers::ParFile file;
+  if (!ReadText(source + "/records.txt", text, error)) return false;
+  if (!BuildParameterFile(text, file, error)) {
+    error = "records.txt: " + error;
+    return false;
+  }
+  for (const data_writers::ParGroup& group : file.groups)
+    for (const data_writers::ParRecord& record : group.records)
+      if (!record.fields.empty() && !record.fields[0].isString)
+        classes.push_back(MissionRecordClass{record.name, record.fields[0].number});
+  const std::vector<u8> bytes = data_writers::WriteParFile(file);
+  return WriteFile(kDemoParameterFile, bytes.data(), bytes.size(), error, kParameterFileTag, "VLT");
+}
+
+bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
+  std::string text;
+  std::vector<DemoMesh> meshes;
+  if (!ReadText(source + "/meshes.txt", text, error)) return false;
+  if (!BuildDemoMeshes(text, meshes, error)) {
+    error = "meshes.txt: " + error;
+    return false;
+  }
+  for (const DemoMesh& mesh : meshes)
+    if (!WriteFile("Meshes\\" + mesh.name + ".aod", mesh.text.data(), mesh.text.size(), error))
+      return false;
+  std::vector<DemoTexture> textures;
+  if (!ReadText(source + "/textures.txt", text, error)) return false;
+  if (!BuildDemoTextures(text, textures, error)) {
+    error = "textures.txt: " + error;
+    return false;
+  }
+  for (const DemoTexture& texture : textures)
+    if (!WriteFile("Textures\\" + texture.name + ".tex", texture.file.data(), texture.file.size(),
+                   error))
+      return false;
+  return true;
+}
+
+bool WriteLevelAndMissions(const std::string& source,
+                           const std::vector<MissionRecordClass>& classes, std::string& error) {
+  std::string map;
+  if (!ReadText(source + "/level.txt", map, error)) return false;
+  CLevel level;
+  bool ok = WriteDemoLevel(map, kDemoLevelName, level, error);
+  if (!ok) error = "level.txt: " + error;
+  for (const char* mission : kDemoMissionSources) {
+    std::string text;
+    if (!ok || !ReadText(source + "/" + mission, text, error)) {
+      ok = false;
+      break;
+    }
+    if (!WriteDemoMission(text, map, level, classes, error)) {
+      error = std::string(mission) + ": " + error;
+      ok = false;
+    }
+  }
+  level.Uninitialize();
+  return ok;
+}
+
+bool AssembleSource(const std::string& source, const char* name, std::vector<u8>& bytes,
+                    std::string& error) {
+  std::string text;
+  if (!ReadText(source + "/" + name, text, error)) return false;
+  const ScriptAssembly script = AssembleScript(text);
+  if (!script.Ok()) {
+    error = std::string(name) + ": " + script.error;
+    return false;
+  }
+  bytes = script.ToUbxBytes();
+  return true;
+}
+
+// The mission script, and the unit script under the id of each unit class and player kind
+// the records use, which units are created with.
+bool WriteScripts(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  if (!AssembleSource(source, kScriptSource, bytes, error) ||
+      !WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, 0, "DemoDuel") ||
+      !AssembleSource(source, kUnitScriptSource, bytes, error))
+    return false;
+  for (const u32 classId : {kClassBasicUnit, kClassHumanSquad})
+    for (const i32 human : {0, 1}) {
+      u8 key[kUnitScriptKeySize];
+      SelectUnitScriptKey(classId, 1, key, human);
+      const std::string name = "Unit" + std::to_string(key[15]) + (human ? "Human" : "Computer");
+      if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error, 0,
+                     name.c_str(), key))
+        return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
+  if (!MakeFolders(options.data)) {
+    error = "cannot make " + options.data;
+    return false;
+  }
+  const std::string data = Absolute(options.data);
+  {
+    CWritingSettings settings;
+    if (!settings.Start(data)) {
+      error = "cannot make a temporary settings folder";
+      return false;
+    }
+    std::vector<MissionRecordClass> classes;
+    if (!WriteParameters(options.source, classes, error) ||
+        !WriteMeshesAndTextures(options.source, error) ||
+        !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error))
+      return false;
+  }
+  if (options.settings.empty()) return true;
+  const std::string output = options.outputDir.empty() ? data : options.outputDir;
+  if (!MakeFolders(output) || !WriteMachineScope(options.settings, data, Absolute(output))) {
+    error = "cannot write " + options.settings + "/machine.reg";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace demo_data

@@ -1,0 +1,28 @@
+// A whole demo data folder: the parameter database, meshes, textures, the level, its missions
+// and the mission script, from the descriptions in the source folder (data/demo/).
+#pragma once
+
+#include <string>
+
+namespace demo_data {
+
+struct DemoFolderOptions {
+  std::string source;     // the descriptions
+  std::string data;       // the data folder written
+  std::string settings;   // when not empty: a settings folder whose machine.reg plays the data
+  std::string outputDir;  // the OutputDir that machine.reg names; empty: the data folder
+};
+
+// The names of what is written, relative to the data folder.
+inline constexpr const char* kDemoParameterFile = "Parameters\\VLT.par";
+inline constexpr const char* kDemoLevelName = "DemoLand";
+inline constexpr const char* kDemoMissionNames[] = {"DemoDuel", "DemoSkirmish"};
+inline constexpr const char* kDemoMissionSources[] = {"duel.mission", "skirmish.mission"};
+inline constexpr const char* kDemoScriptFile = "Scripts\\Missions\\DemoDuel.ubx";
+
+// Writes the folder; false with the reason in error. Points the settings (ORVANTA_CONFIG_DIR)
+// at a temporary folder naming the data folder and starts the file system on it, which stays
+// so for the caller.
+bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error);
+
+}  // namespace demo_data

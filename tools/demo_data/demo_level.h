@@ -1,0 +1,29 @@
+// The demo level from its character map (data/demo/level.txt) and the missions on it from
+// their descriptions (data/demo/*.mission), written through the engine's level writers into
+// the file system's data folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+class CLevel;
+
+namespace demo_data {
+
+// The 96 x 96 level as Levels\<name>.lnd, its terrain set first; level stays the world the
+// missions are written from. False with the reason in error.
+bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level, std::string& error);
+
+// One mission described by text on level (whose character map is mapText, for the forest):
+// Levels\<its name>.mis. recordClasses: the class id of each record name, to tell buildings
+// (whose lines carry four more numbers). False with "line N: why" in error.
+struct MissionRecordClass {
+  std::string name;
+  u32 classId = 0;
+};
+bool WriteDemoMission(const std::string& text, const std::string& mapText, CLevel& level,
+                      const std::vector<MissionRecordClass>& recordClasses, std::string& error);
+
+}  // namespace demo_data

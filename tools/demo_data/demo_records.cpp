@@ -1,0 +1,290 @@
+// Records by class, sized from the engine's record-type table so that they load as they are.
+#include "demo_data/demo_records.h"
+
+#include <map>
+#include <vector>
+
+#include "buildings/building.h"
+#include "demo_data/demo_text.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/field_descriptors.h"
+#include "gamedata/record_types.h"
+#include "gamedata/record_values.h"
+#include "objects/owned_object.h"
+#include "subobjects/humans/human.h"
+#include "subobjects/weapon.h"
+#include "units/unit_record.h"
+
+namespace demo_data {
+
+using data_writers::Num;
+using data_writers::ParFile;
+using data_writers::ParGroup;
+using data_writers::ParRecord;
+using data_writers::Str;
+
+namespace {
+
+constexpr u32 kAnimationValues = 41;  // the named-data animation record
+
+struct CClassName {
+  const char* name;
+  u32 classId;  // for "animation" the group kind
+};
+
+const CClassName kClasses[] = {
+    {"projectile", kClassProjectile},   {"weapon", kClassWeapon},
+    {"human", kClassHuman},             {"humanSquad", kClassHumanSquad},
+    {"basicUnit", kClassBasicUnit},     {"building", kClassBuilding},
+    {"passive", kClassPassive},         {"mine", kClassMine},
+    {"artefact", kClassArtefact},       {"productionPoint", kClassProductionPoint},
+    {"animation", kGroupKindNamedData},
+};
+
+// Value names: the index of the first value a line sets.
+const std::map<std::string, i32>& ValueNames() {
+  static const std::map<std::string, i32> names = {
+      {"mesh", kValueFirstMesh},
+      {"hitPoints", kValueMaxHitPoints},
+      {"regeneration", kValueRegeneration},
+      {"armour", kValueArmour},
+      {"armourThreshold", kValueArmourThreshold},
+      {"crewProtection", kValueCrewProtection},
+      {"recordFlags", kValueRecordFlags},
+      {"price", kValuePrice},
+      {"buildTime", kValueBuildTime},
+      // Owned objects and units; a name field lies just before the id it resolves into.
+      {"sight", kValueSightRange},
+      {"weapon1", kValueFirstWeapon - 1},
+      {"weapon2", kValueFirstWeapon + 1},
+      {"weapon3", kValueFirstWeapon + 3},
+      {"weapon4", kValueFirstWeapon + 5},
+      {"ownedFlags", kValueOwnedFlags},
+      {"seats", kValueFirstSeat},
+      {"crew1", kValueFirstCrew - 1},
+      {"crew2", kValueFirstCrew + 1},
+      {"crew3", kValueFirstCrew + 3},
+      {"crew4", kValueFirstCrew + 5},
+      {"unitFlags", kValueUnitFlags},
+      {"mineDetection", kValueMineDetectionRadius},
+      {"terrainAccess", kValueTerrainAccess},
+      {"movement", kValueMovementWord},
+      {"buildingKind", kValueBuildingKind},
+      {"buildingFlags", kValueBuildingFlags},
+      {"maxStore", kValueMaxStore},
+      // Weapons, and the humans that are their own weapon.
+      {"traverse", kWeaponValueTraverseTolerance},
+      {"elevationLimit", kWeaponValueElevationLimit},
+      {"elevationMode", kWeaponValueElevationMode},
+      {"barrels", kWeaponValueBarrelCount},
+      {"projectile", kWeaponValueAmmoType - 1},
+      {"type", kWeaponValueType},
+      {"targets", kWeaponValueTargetClasses},
+      {"priorities", kWeaponValueTargetPriorities},
+      {"range", kWeaponValueRange},
+      {"minRange", kWeaponValueMinRange},
+      {"salvo", kWeaponValueSalvoMode},
+      {"reload", kWeaponValueReloadTicks},
+      {"usesAmmo", kWeaponValueUsesAmmo},
+      {"regen", kWeaponValueRegenTicks},
+      {"maxAmmo", kWeaponValueMaxAmmo},
+      {"flightTime", kProjectileValueFlightTime},
+      {"rangeBonus", kProjectileValueRangeBonus},
+      {"hardDamage", 50},
+      {"softDamage", 51},
+      {"squad", kHumanValueSquadRecord - 1},
+      {"kinds", kHumanValueSeatKinds},
+      {"humanHitPoints", kHumanValueHitPoints},
+      {"standingArmour", kHumanValueArmourStanding},
+      {"humanRange", kHumanValueRange},
+      {"steps", kHumanValueFirstStep},
+      {"speed", kHumanValueStartSpeed},
+      {"animation", kHumanValueAnimation - 1},
+      // Passives, mines, artefacts.
+      {"passiveFlags", kValuePassiveFlags},
+      {"placement", kValuePlacementFlags},
+      {"trigger", kValueMineTrigger},
+      {"damage", kValueMineDamage},
+      {"crewDamage", kValueMineCrewDamage},
+      {"piercing", kValueMinePiercing},
+      {"artefactFlags", kValueArtefactFlags},
+      {"artefactAmount", kValueArtefactAmount},
+      {"artefactRespawn", kValueArtefactRespawnTicks},
+  };
+  return names;
+}
+
+// The value count the record-type table gives a class (byKind false) or a group kind exactly;
+// 0 when it has none.
+u32 TableValues(bool byKind, u32 match) {
+  RegisterRecordTypes();
+  for (i32 i = 0; i < GetRecordSizeDescriptorCount(); ++i) {
+    const CRecordSizeDescriptor& size = GetRecordSizeDescriptor(i);
+    if (bool(size.byKind) == byKind && size.match == match) return size.size / 4;
+  }
+  return 0;
+}
+
+u32 ValuesOfClass(u32 classId) {
+  return classId == kGroupKindNamedData ? kAnimationValues : TableValues(false, classId);
+}
+
+struct CGroupKey {
+  u32 race = 0;
+  u32 kind = 0;
+  bool operator<(const CGroupKey& other) const {
+    return race != other.race ? race < other.race : kind < other.kind;
+  }
+};
+
+struct CPendingRace {
+  u32 race = 0;
+  std::string name;
+  std::string productionLook;
+  std::string assemblyLook;
+};
+
+class CRecordReader {
+ public:
+  bool ReadLine(const std::vector<std::string>& words, std::string& why) {
+    if (words[0] == "race") return ReadRace(words, why);
+    if (words[0] == "record") return ReadRecord(words, why);
+    if (!current) {
+      why = "a value before the first record";
+      return false;
+    }
+    return ReadValues(words, why);
+  }
+
+  // Groups in the order their first record came; the races last, their looks resolved.
+  bool Finish(ParFile& file, std::string& why) {
+    file.groups.clear();
+    std::map<std::string, u32> ids;
+    for (const CGroupKey& key : order) {
+      const u32 group = u32(file.groups.size());
+      ParGroup made{key.race, key.kind, groups[key]};
+      for (size_t r = 0; r < made.records.size(); ++r)
+        ids.emplace(made.records[r].name, group << 16 | u32(r));
+      file.groups.push_back(made);
+    }
+    const u32 values = TableValues(true, kGroupKindRaces);
+    for (const CPendingRace& race : races) {
+      ParRecord info = data_writers::DataRecord(race.name, values);
+      info.fields[kValueRaceName] = Str(race.name);
+      const std::string* looks[] = {&race.productionLook, &race.assemblyLook};
+      const i32 slots[] = {kValueRaceProductionPoint, kValueRaceAssemblyPoint};
+      for (int k = 0; k < 2; ++k) {
+        u32 id = 0xFFFFFFFF;
+        if (!looks[k]->empty()) {
+          const auto found = ids.find(*looks[k]);
+          if (found == ids.end()) {
+            why = "race " + race.name + " names no record " + *looks[k];
+            return false;
+          }
+          id = found->second;
+        }
+        info.fields[slots[k]] = Num(id);
+      }
+      file.groups.push_back(ParGroup{race.race, kGroupKindRaces, {info}});
+    }
+    return true;
+  }
+
+ private:
+  bool ReadRace(const std::vector<std::string>& words, std::string& why) {
+    CPendingRace race;
+    if (words.size() < 3 || !ParseNumber(words[1], race.race)) {
+      why = "race wants a number and a name";
+      return false;
+    }
+    race.name = words[2];
+    if (words.size() > 3) race.productionLook = words[3];
+    if (words.size() > 4) race.assemblyLook = words[4];
+    races.push_back(race);
+    current = nullptr;
+    return true;
+  }
+
+  bool ReadRecord(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() != 3 && !(words.size() == 5 && words[3] == "race")) {
+      why = "record wants a name, a class and maybe race N";
+      return false;
+    }
+    const CClassName* kind = nullptr;
+    for (const CClassName& c : kClasses)
+      if (words[2] == c.name) kind = &c;
+    if (!kind) {
+      why = "no class " + words[2];
+      return false;
+    }
+    CGroupKey key{0, kind->classId};
+    if (words.size() == 5 && !ParseNumber(words[4], key.race)) {
+      why = "race " + words[4] + " is no number";
+      return false;
+    }
+    const bool named = kind->classId == kGroupKindNamedData;
+    const u32 values = ValuesOfClass(kind->classId);
+    if (values == 0) {
+      why = "the engine has no size for class " + words[2];
+      return false;
+    }
+    ParRecord record = named ? data_writers::DataRecord(words[1], values)
+                             : data_writers::ObjectRecord(words[1], kind->classId, values);
+    if (!groups.count(key)) order.push_back(key);
+    groups[key].push_back(record);
+    current = &groups[key].back();
+    return true;
+  }
+
+  bool ReadValues(const std::vector<std::string>& words, std::string& why) {
+    i32 index = 0;
+    if (words[0][0] == '@') {
+      u32 number = 0;
+      if (!ParseNumber(words[0].substr(1), number)) {
+        why = words[0] + " is no index";
+        return false;
+      }
+      index = i32(number);
+    } else {
+      const auto found = ValueNames().find(words[0]);
+      if (found == ValueNames().end()) {
+        why = "no value name " + words[0];
+        return false;
+      }
+      index = found->second;
+    }
+    for (size_t w = 1; w < words.size(); ++w, ++index) {
+      if (index < 0 || size_t(index) >= current->fields.size()) {
+        why = words[0] + " runs past the record's " + std::to_string(current->fields.size()) +
+              " values";
+        return false;
+      }
+      u32 number = 0;
+      if (IsName(words[w])) {
+        current->fields[size_t(index)] = Str(words[w]);
+      } else if (ParseNumber(words[w], number)) {
+        current->fields[size_t(index)] = Num(number);
+      } else {
+        why = words[w] + " is no number";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::map<CGroupKey, std::vector<ParRecord>> groups;
+  std::vector<CGroupKey> order;
+  std::vector<CPendingRace> races;
+  ParRecord* current = nullptr;
+};
+
+}  // namespace
+
+bool BuildParameterFile(const std::string& text, ParFile& file, std::string& error) {
+  CRecordReader reader;
+  const auto read = [&](const std::vector<std::string>& words, const std::string&,
+                        std::string& why) { return reader.ReadLine(words, why); };
+  return ReadLines(text, read, error) && reader.Finish(file, error);
+}
+
+}  // namespace demo_data

@@ -1,0 +1,60 @@
+// Writes the demo data folder (parameter database, meshes, textures, level, missions, mission
+// script) from the descriptions in data/demo/. Run with --help for the options.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "demo_data/demo_folder.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: make_demo_data [options] DATA_FOLDER\n"
+    "Writes the demo data set into DATA_FOLDER (made when missing).\n"
+    "  --source DIR       the descriptions to read (default: the repository's data/demo)\n"
+    "  --settings DIR     also write DIR/machine.reg naming DATA_FOLDER as DataPath, so that\n"
+    "                     ORVANTA_CONFIG_DIR=DIR orvanta plays the demo data\n"
+    "  --output-dir DIR   the OutputDir that machine.reg names (saves, trace log; default\n"
+    "                     DATA_FOLDER)\n"
+    "  --help             prints this and writes nothing\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "make_demo_data: %s\n%s", problem, kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  demo_data::DemoFolderOptions options;
+  options.source = ORVANTA_DEMO_SOURCE;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    std::string* value = argument == "--source"       ? &options.source
+                         : argument == "--settings"   ? &options.settings
+                         : argument == "--output-dir" ? &options.outputDir
+                                                      : nullptr;
+    if (argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (value) {
+      if (i + 1 >= argc) return Usage((argument + " wants a folder").c_str());
+      *value = argv[++i];
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return Usage(("no option " + argument).c_str());
+    } else if (options.data.empty()) {
+      options.data = argument;
+    } else {
+      return Usage("one data folder only");
+    }
+  }
+  if (options.data.empty()) return Usage("no data folder given");
+  std::string error;
+  if (!demo_data::WriteDemoFolder(options, error)) {
+    std::fprintf(stderr, "make_demo_data: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("demo data written to %s\n", options.data.c_str());
+  return 0;
+}
