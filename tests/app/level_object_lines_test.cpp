@@ -36,8 +36,8 @@ namespace {
 using namespace testing_support;
 using namespace data_writers;
 
-constexpr i32 kX0 = 16;
-constexpr i32 kY0 = 32;
+constexpr i32 kWorldX0 = 16;
+constexpr i32 kWorldY0 = 32;
 
 ParRecord Piece(const std::string& name, u32 classId, u32 values, u32 hitPoints,
                 const char* mesh = "Small") {
@@ -56,7 +56,7 @@ ParRecord Owned(const std::string& name, u32 classId, u32 values, u32 hitPoints)
   return record;
 }
 
-ParRecord Passive(const std::string& name, u32 passiveFlags, const char* mesh = "Small",
+ParRecord PassiveRecord(const std::string& name, u32 passiveFlags, const char* mesh = "Small",
                   u32 classId = kClassPassive, u32 values = 45) {
   ParRecord record = Piece(name, classId, values, 100, mesh);
   record.fields[kValuePassiveFlags] = Num(passiveFlags);
@@ -65,7 +65,7 @@ ParRecord Passive(const std::string& name, u32 passiveFlags, const char* mesh = 
 
 // Without attached or mesh-point effects.
 ParRecord MissionPiece(const std::string& name, u32 classId) {
-  ParRecord record = Passive(name, 0, "Small", classId, 48);
+  ParRecord record = PassiveRecord(name, 0, "Small", classId, 48);
   record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
   record.fields[kValueEffectPassiveEffect] = Num(0xFFFFFFFF);
   return record;
@@ -96,16 +96,16 @@ class LevelObjectLinesTest : public MapObjectTest {
     scout.fields[kValueRecordFlags] = Num(2);
     LoadRecords(1, {Owned("Tank", kClassOwnedObject, 86, 200), scout, Building("Depot", 0),
                     Building("Bunker", kBuildingKindAlwaysPlaced), Piece("Mine", kClassMine, 44, 10),
-                    Passive("Bridge", 1), Passive("Wall", 1u << 19), Passive("Rail", 1u << 22),
-                    Passive("LongRail", 1u << 28, "Big"), Passive("Rock", 0),
+                    PassiveRecord("Bridge", 1), PassiveRecord("Wall", 1u << 19), PassiveRecord("Rail", 1u << 22),
+                    PassiveRecord("LongRail", 1u << 28, "Big"), PassiveRecord("Rock", 0),
                     Owned("Loco", kClassTrain, 90, 300),
-                    Passive("Wagon", 0, "Small", kClassPassiveTrain, 48),
-                    Passive("Trigger", 0, "Small", kClassSimpleTriggerPassive, 48),
-                    Passive("Artefact", 0, "Small", kClassArtefact, 48),
-                    Passive("Point", 0, "Small", kClassProductionPoint, 48),
+                    PassiveRecord("Wagon", 0, "Small", kClassPassiveTrain, 48),
+                    PassiveRecord("Trigger", 0, "Small", kClassSimpleTriggerPassive, 48),
+                    PassiveRecord("Artefact", 0, "Small", kClassArtefact, 48),
+                    PassiveRecord("Point", 0, "Small", kClassProductionPoint, 48),
                     MissionPiece("Wreck", kClassEffectPassive),
-                    Passive("Site", 0, "Small", kClassConstructionSite, 48)});
-    level.SetRectangle(kX0, kY0, kX0 + 64, kY0 + 64);
+                    PassiveRecord("Site", 0, "Small", kClassConstructionSite, 48)});
+    level.SetRectangle(kWorldX0, kWorldY0, kWorldX0 + 64, kWorldY0 + 64);
     worlds[0] = &level;
     AddSlot(3);
     AddSlot(kNeutralPlayer);
@@ -136,7 +136,7 @@ class LevelObjectLinesTest : public MapObjectTest {
   }
   std::string Written(CGeneric& object) {
     CNarrowString line;
-    EXPECT_EQ(WriteObjectLines(object, kX0, kY0, line), 1);
+    EXPECT_EQ(WriteObjectLines(object, kWorldX0, kWorldY0, line), 1);
     return line.Text();
   }
 
@@ -156,7 +156,7 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
        [](CGeneric& o) {
          EXPECT_EQ(static_cast<CPassive&>(o).side, -2);
          EXPECT_EQ(o.position.z, 300);
-         EXPECT_EQ(GetCellKind(kX0 + 4, kY0 + 5, 0), kCellKindBridge) << "bridge ground";
+         EXPECT_EQ(GetCellKind(kWorldX0 + 4, kWorldY0 + 5, 0), kCellKindBridge) << "bridge ground";
        }},
       {KeywordLine("CornerOrEdge", "Wall", {4, 5, 1, 128, 3}), kClassPassive, 1, 128,
        [](CGeneric& o) { EXPECT_EQ(static_cast<CPassive&>(o).side, 3); }},
@@ -166,8 +166,8 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
          EXPECT_EQ(PlayerOf(o), 3);
          EXPECT_EQ(route.a, 7);
          EXPECT_EQ(route.b, 8);
-         EXPECT_EQ(route.cellX, kX0 + 10);
-         EXPECT_EQ(route.cellY, kY0 + 11);
+         EXPECT_EQ(route.cellX, kWorldX0 + 10);
+         EXPECT_EQ(route.cellY, kWorldY0 + 11);
        }},
       {KeywordLine("train", "Loco", {4, 5, 0, 192, 7, 8, -1, -1, 3}), kClassTrain, 0, 192,
        [](CGeneric& o) {
@@ -204,8 +204,8 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
     CGeneric* object = ParseObjectLine(level, c.line.c_str(), 0);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetClassId(), c.classId);
-    EXPECT_EQ(object->position.x >> 8, kX0 + 4);
-    EXPECT_EQ(object->position.y >> 8, kY0 + 5);
+    EXPECT_EQ(object->position.x >> 8, kWorldX0 + 4);
+    EXPECT_EQ(object->position.y >> 8, kWorldY0 + 5);
     EXPECT_EQ(object->position.z >> 13, c.layer);
     EXPECT_EQ(object->angles.values[0], c.direction);
     // A placed building is also in its player's building list.

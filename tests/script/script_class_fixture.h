@@ -21,7 +21,7 @@ struct ScriptFile {
   std::vector<u8> bytes;
   u32 tag = 0;
   u8 guidSeed = 1;
-  std::string headerName;  // the entry's own name, when not empty
+  std::string headerName = {};  // the entry's own name, when not empty
 };
 
 inline std::vector<u8> Assemble(const std::string& text) {
