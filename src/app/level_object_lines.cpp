@@ -221,7 +221,8 @@ template <class T>
 CGeneric* PlaceTrain(CLevel& level, T* train, const i32* n) {
   i32 x = 0, y = 0;
   i32 cellX = n[6], cellY = n[7];
-  if (!WorldCell(level, n[0], n[1], x, y) || !OffsetRouteCell(cellX, level.rect.x0, level.rect.x1) ||
+  if (!WorldCell(level, n[0], n[1], x, y) ||
+      !OffsetRouteCell(cellX, level.rect.x0, level.rect.x1) ||
       !OffsetRouteCell(cellY, level.rect.y0, level.rect.y1)) {
     Discard(train);
     return nullptr;

@@ -363,9 +363,10 @@ void StartNextRun(std::optional<fixture::TempConfig>& config, const std::string&
     return 0;
   });
   config.reset();
-  config.emplace(std::vector<fixture::RegValue>{{session_test::kFileSystemKey, "DataPath", dataPath},
-                                                {session_test::kFileSystemKey, "OutputDir", outputDir}},
-                 std::vector<fixture::RegValue>{});
+  const std::vector<fixture::RegValue> machine = {
+      {session_test::kFileSystemKey, "DataPath", dataPath},
+      {session_test::kFileSystemKey, "OutputDir", outputDir}};
+  config.emplace(machine, std::vector<fixture::RegValue>{});
   session_fixture::BeginSession();
 }
 
