@@ -27,15 +27,18 @@ fi
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
 trap 'rm -rf "$fixture"' EXIT
 
-# settings ROOT OUTPUT: a machine scope naming ROOT/data and the output folder ROOT/OUTPUT.
+# settings ROOT OUTPUT: a machine scope naming ROOT/data and the output folder ROOT/OUTPUT,
+# which DataPath also names (as the README says), so what one run writes the next one finds.
 write_settings() {
   local root="$1" output="$2"
   local gameRoot="Z:${root//\//\\\\}"
+  local dataPath="${gameRoot}\\\\data/>"
+  [ "$output" != data ] && dataPath="${dataPath};${gameRoot}\\\\${output}/>"
   cat <<REG
 REGEDIT4
 
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
-"DataPath"="${gameRoot}\\\\data/>"
+"DataPath"="${dataPath}"
 "OutputDir"="${gameRoot}\\\\${output}"
 REG
 }
@@ -73,6 +76,28 @@ CON
     return 1
   fi
   echo "saves equal: $(stat -c %s "$root/out/Save/first.sav") bytes"
+
+  # The next run finds the first run's save.
+  cat > "$root/data/autoexec.con" <<'CON'
+FixedSaveStamps 1
+LoadGame Save\first.sav
+SaveGame Save\third.sav smoke
+Quit
+CON
+  echo "== smoke run: the save in the next run"
+  rm -f "$root"/out/*-Trace.txt
+  status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless timeout 60 "$game" \
+    > "$root/output.txt" 2>&1 || status=$?
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Loaded Save.first.sav: 1" "$trace" \
+      || ! cmp "$root/out/Save/first.sav" "$root/out/Save/third.sav"; then
+    echo "smoke run next session failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "the next run loaded the save and saved it again alike"
 }
 
 run_once() {

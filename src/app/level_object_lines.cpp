@@ -117,6 +117,17 @@ void ApplyState(CGeneric& object, const CObjectState& state) {
 
 // Creates the object of a generic or editor line for its owner (owned objects) or without
 // one, gives it its store or layer and places it; null when it could not be placed.
+// The line's cell (nx, ny) on the map: the world's origin added in 64 bits, so large numbers
+// cannot wrap into the world; false when it lies outside the world.
+bool WorldCell(const CLevel& level, i32 nx, i32 ny, i32& x, i32& y) {
+  const i64 wx = i64(nx) + level.rect.x0, wy = i64(ny) + level.rect.y0;
+  if (wx < level.rect.x0 || wx >= level.rect.x1 || wy < level.rect.y0 || wy >= level.rect.y1)
+    return false;
+  x = i32(wx);
+  y = i32(wy);
+  return level.ContainsCell(x, y);
+}
+
 CGeneric* CreateAndPlace(i32 recordId, CObjectOwner* owner, const CObjectState& state) {
   const u32 classId = RecordClass(recordId);
   const bool owned = IsOfClass(classId, kClassOwnedObject);
@@ -149,9 +160,7 @@ CGeneric* PlaceGeneric(CLevel& level, const i32* numbers, const CNarrowString& n
     owner = WorldPlayerOf(state.player);
     if (!owner) return nullptr;
   }
-  state.x += level.rect.x0;
-  state.y += level.rect.y0;
-  if (!level.ContainsCell(state.x, state.y)) return nullptr;
+  if (!WorldCell(level, state.x, state.y, state.x, state.y)) return nullptr;
   CGeneric* object = CreateAndPlace(recordId, owner, state);
   if (object) ApplyState(*object, state);
   return object;
@@ -163,8 +172,8 @@ i32 NamedRecord(CObjectLineScanner& scan, CNarrowString& name) {
 }
 
 CGeneric* PlaceBridgeLine(CLevel& level, i32 recordId, const i32* n) {
-  const i32 x = n[0] + level.rect.x0, y = n[1] + level.rect.y0;
-  if (!level.ContainsCell(x, y) || !HasMapLayer(n[3])) return nullptr;
+  i32 x = 0, y = 0;
+  if (!WorldCell(level, n[0], n[1], x, y) || !HasMapLayer(n[3])) return nullptr;
   CPassive* bridge = CreateAs(recordId, nullptr, &AsPassive);
   if (!bridge) return nullptr;
   bridge->PlaceBridge(x, y, u8(n[2]), u16(n[3]), i8(n[4]));
@@ -172,8 +181,8 @@ CGeneric* PlaceBridgeLine(CLevel& level, i32 recordId, const i32* n) {
 }
 
 CGeneric* PlaceCornerLine(CLevel& level, i32 recordId, const i32* n) {
-  const i32 x = n[0] + level.rect.x0, y = n[1] + level.rect.y0;
-  if (!level.ContainsCell(x, y)) return nullptr;
+  i32 x = 0, y = 0;
+  if (!WorldCell(level, n[0], n[1], x, y)) return nullptr;
   CPassive* piece = CreateAs(recordId, nullptr, &AsPassive);
   if (!piece) return nullptr;
   piece->PlaceCornerOrEdge(x, y, Clamp(n[2], 0, 1), u8(n[3]), i8(n[4]));
@@ -181,9 +190,9 @@ CGeneric* PlaceCornerLine(CLevel& level, i32 recordId, const i32* n) {
 }
 
 CGeneric* PlaceRailroadLine(CLevel& level, i32 recordId, const i32* n, const CNarrowString& name) {
-  const i32 x = n[0] + level.rect.x0, y = n[1] + level.rect.y0;
+  i32 x = 0, y = 0;
   const u8 direction = u8(n[3]);
-  if (!HasMapLayer(n[4])) return nullptr;
+  if (!WorldCell(level, n[0], n[1], x, y) || !HasMapLayer(n[4])) return nullptr;
   CPassive* piece = CreateAs(recordId, nullptr, &AsPassive);
   if (!piece) return nullptr;
   const CCellRect covered = GetFootprintRectAt(piece->GetFootprintCode(direction), x, y);
@@ -198,21 +207,27 @@ CGeneric* PlaceRailroadLine(CLevel& level, i32 recordId, const i32* n, const CNa
   return Settle(piece);
 }
 
-void OffsetRouteCell(i32& cell, i32 origin) {
-  if (cell != kNoRouteCell) cell += origin;
+
+// A route cell (or none) moved by the world's origin; false when it leaves [origin, end).
+bool OffsetRouteCell(i32& cell, i32 origin, i32 end) {
+  if (cell == kNoRouteCell) return true;
+  const i64 moved = i64(cell) + origin;
+  if (moved < origin || moved >= end) return false;
+  cell = i32(moved);
+  return true;
 }
 
 template <class T>
 CGeneric* PlaceTrain(CLevel& level, T* train, const i32* n) {
-  const i32 x = n[0] + level.rect.x0, y = n[1] + level.rect.y0;
-  if (!level.ContainsCell(x, y)) {
+  i32 x = 0, y = 0;
+  i32 cellX = n[6], cellY = n[7];
+  if (!WorldCell(level, n[0], n[1], x, y) ||
+      !OffsetRouteCell(cellX, level.rect.x0, level.rect.x1) ||
+      !OffsetRouteCell(cellY, level.rect.y0, level.rect.y1)) {
     Discard(train);
     return nullptr;
   }
   train->PlaceAtCell(x, y, Clamp(n[2], 0, 1), u8(n[3]), 1);
-  i32 cellX = n[6], cellY = n[7];
-  OffsetRouteCell(cellX, level.rect.x0);
-  OffsetRouteCell(cellY, level.rect.y0);
   train->SetRouteParams(n[4], n[5], cellX, cellY);
   return Settle(train);
 }

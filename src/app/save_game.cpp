@@ -2,6 +2,7 @@
 #include "app/save_game.h"
 
 #include <mutex>
+#include <string>
 
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
@@ -9,12 +10,14 @@
 #include "app/loading_screen.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
+#include "app/save_file_reader.h"
 #include "app/save_files.h"
 #include "app/saved_game_header.h"
 #include "app/world_tables.h"
 #include "audio/sound_system.h"
 #include "core/archive_stream.h"
 #include "core/file_system.h"
+#include "core/memory_stream.h"
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
 #include "core/virtual_file.h"
@@ -30,6 +33,7 @@
 #include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "objects/target_search.h"
+#include "platform/files.h"
 #include "platform/guid.h"
 #include "players/global_player.h"
 #include "players/player_slots.h"
@@ -47,7 +51,22 @@ std::recursive_mutex& SaveLock() {
   return lock;
 }
 
-const char* lastLoadFailure = "";
+CNarrowString lastLoadFailure;
+CNarrowString lastSaveFailure;
+
+// what, with the system's reason when it gave one, then the temporary file (if any) goes;
+// always 0.
+i32 RefuseSave(const char* fileName, const char* what, const char* temporaryName) {
+  lastSaveFailure = what;
+  const std::string reason = platform::FileErrorText();
+  if (!reason.empty()) {
+    lastSaveFailure.Append(": ");
+    lastSaveFailure.Append(reason.c_str());
+  }
+  if (temporaryName) DeleteVirtualFile(temporaryName);
+  WriteTraceLog("Save %s failed: %s\n", fileName, lastSaveFailure.Text());
+  return 0;
+}
 
 constexpr u8 kFixedSaveGuid[16] = {0x53, 0x47, 0x28, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 constexpr u32 kTerrainResource = 0x1100;  // "Terrains" folder
@@ -98,19 +117,27 @@ void TearDownForLoad() {
   session.gameMode = kGameModeFrontEnd;
 }
 
-// What a failed load read so far goes; the program stays in the front end.
-void DiscardLoaded(CLevel* loaded[kWorldCount]) {
-  for (i32 i = 0; i < kWorldCount; ++i) {
-    if (loaded[i] && worlds[i] != loaded[i]) {
-      bool elsewhere = false;
-      for (i32 j = 0; j < i; ++j) elsewhere = elsewhere || loaded[j] == loaded[i];
-      if (!elsewhere) delete loaded[i];
+// What a failed load read so far goes, each object once: the worlds first (their objects
+// point at the players), then the slots with their world players, then the rest of what the
+// stream made; the program stays in the front end.
+void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
+                   CGlobalPlayer* newestSlotBefore) {
+  stream.ReleaseFailedRead([&] {
+    for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
+      if (CLevel* failed = dynamic_cast<CLevel*>(stream.FailedObject(i))) delete failed;
+    for (i32 i = 0; i < kWorldCount; ++i) {
+      if (loaded[i] && worlds[i] != loaded[i]) {
+        bool elsewhere = false;
+        for (i32 j = 0; j < i; ++j) elsewhere = elsewhere || loaded[j] == loaded[i];
+        if (!elsewhere) delete loaded[i];
+      }
+      loaded[i] = nullptr;
     }
-    loaded[i] = nullptr;
-  }
-  DestroyGlobalPlayer(nullptr);
-  RemoveWorld(nullptr, 1);
-  DestroyLocalInterface();
+    DestroyGlobalPlayer(nullptr);
+    RemoveWorld(nullptr, 1);
+    DestroySlotsBornAfter(newestSlotBefore);
+    DestroyLocalInterface();
+  });
   gameTearDown->TearDownGame();
 }
 
@@ -163,6 +190,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (!LoadCampaignState(stream)) return message = "the campaign state is damaged", false;
   // A world's mission host refers to its world players, which bring their slots with them.
   CGlobalPlayer* const newestSlotBefore = CGlobalPlayer::liveSlots;
+  stream.SetOwnerReleases(true);
   CLevel* loaded[kWorldCount] = {};
   for (CLevel*& world : loaded) world = ReadObjectAs<CLevel>(stream, kClassLevel);
   CLevel* savedCurrent = ReadObjectAs<CLevel>(stream, kClassLevel);
@@ -172,15 +200,14 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
       if (loaded[i] && loaded[i] == loaded[j]) worldsValid = false;
   if (savedCurrent && FindIndexIn(loaded, savedCurrent) < 0) worldsValid = false;
   if (!worldsValid) {
-    DiscardLoaded(loaded);
-    DestroySlotsBornAfter(newestSlotBefore);
+    DiscardLoaded(stream, loaded, newestSlotBefore);
     return message = "the worlds are damaged", false;
   }
   for (i32 i = 0; i < kWorldCount; ++i) worlds[i] = loaded[i];
   currentWorld = savedCurrent;
   const CPlayerSlotsLoad slots = LoadPlayerSlots(stream, newestSlotBefore);
   if (!slots.ok) {
-    DiscardLoaded(loaded);
+    DiscardLoaded(stream, loaded, newestSlotBefore);
     return message = slots.message, false;
   }
   stream.ReadU16(session.presentPlayersMask);
@@ -193,9 +220,10 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (!mapView->Load(stream) || !soundSystem->LoadSoundState(stream))
     stream.SetState(kStreamFailed);
   if (!stream.IsGood()) {
-    DiscardLoaded(loaded);
+    DiscardLoaded(stream, loaded, newestSlotBefore);
     return message = "the session after the players is damaged", false;
   }
+  stream.SetOwnerReleases(false);
   AttachLocalInterface(local);
   for (CLevel* world : worlds) {
     if (!world) continue;
@@ -231,22 +259,34 @@ void EnterLoadedMode(i32 mode) {
 
 }  // namespace
 
-const char* LastLoadFailure() { return lastLoadFailure; }
+const char* LastLoadFailure() { return lastLoadFailure.Text(); }
+const char* LastSaveFailure() { return lastSaveFailure.Text(); }
 
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy) {
-  if (!fileName || !description || !IsConfinedName(fileName)) return 0;
+  if (!fileName || !description || !IsConfinedName(fileName)) {
+    lastSaveFailure = "the file name is not a save's";
+    return 0;
+  }
   std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  // Without worlds a save would hold an empty session that no longer loads.
+  bool running = false;
+  for (CLevel* world : worlds) running = running || world != nullptr;
+  if (!running) {
+    lastSaveFailure = "no game is running";
+    WriteTraceLog("Save %s refused: %s\n", fileName, lastSaveFailure.Text());
+    return 0;
+  }
   // The collected targets hold references that no saved object owns.
   ClearTargetList();
   cameraSystem->PrepareCamerasForSave();
   CNarrowString temporaryName(fileName);
   temporaryName.Append(".tmp");
+  platform::ClearFileError();
   CStream* inner = saveFileDevice->OpenForWriting(temporaryName.Text());
-  if (!inner) return 0;
   CArchiveStream stream;
-  if (!inner->IsOpen() || !inner->IsGood() || !stream.Attach(inner)) {
-    if (stream.GetInner() != inner) delete inner;
-    return 0;
+  if (!inner || !inner->IsOpen() || !inner->IsGood() || !stream.Attach(inner)) {
+    if (inner && stream.GetInner() != inner) delete inner;
+    return RefuseSave(fileName, "the file cannot be created", nullptr);
   }
   GameSession().currentFileTag = kSaveContentTag;
   u8 guid[16] = {};
@@ -262,11 +302,11 @@ i32 SaveGame(const char* fileName, const CWideString* description, i32 keepResta
   }
   const bool written = stream.IsGood();
   const bool closed = stream.Close();
-  if (!written || !closed || !ReplaceSaveFile(temporaryName.Text(), fileName)) {
-    DeleteVirtualFile(temporaryName.Text());
-    WriteTraceLog("Save %s failed\n", fileName);
-    return 0;
-  }
+  if (!written || !closed)
+    return RefuseSave(fileName, "the file cannot be written", temporaryName.Text());
+  if (!ReplaceSaveFile(temporaryName.Text(), fileName))
+    return RefuseSave(fileName, "the file cannot be put in place", temporaryName.Text());
+  lastSaveFailure.Clear();
   if (keepRestartCopy) CopyRestartCompanion(fileName, true);
   return 1;
 }
@@ -275,30 +315,17 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   if (!fileName) return 0;
   std::lock_guard<std::recursive_mutex> hold(SaveLock());
   CGameSession& session = GameSession();
-  soundSystem->ResetSoundForLoad();
-  CArchiveStream stream;
-  CVirtualFile* file = new CVirtualFile;
-  const bool opened = file->Open(fileName, kModeRead | kModeDeflate6) && stream.Attach(file);
-  if (!opened) {
-    delete file;
-    lastLoadFailure = "the file cannot be opened";
-    WriteTraceLog("Load %s: %s\n", fileName, lastLoadFailure);
+  // The whole file is read and checked first: a refusal here leaves the running game as it was.
+  CSaveFileContents contents;
+  if (!ReadSaveFile(fileName, contents, lastLoadFailure)) {
+    WriteTraceLog("Load %s: %s\n", fileName, lastLoadFailure.Text());
     return 0;
   }
+  soundSystem->ResetSoundForLoad();
   CFileEntry entry;
   session.currentFileTag = FileSystem().Lookup(fileName, &entry) ? entry.tag : 0;
+  const CSaveHeader& header = contents.header;
   OpenLoadingScreen(CWideString(), 0, 0);
-  CSaveHeader header;
-  const ESaveCheck check = stream.IsGood() ? ReadSaveHeader(stream, header) : kSaveNotASave;
-  u32 savedMode = 0;
-  stream.ReadU32(savedMode);
-  if ((check != kSaveOk && check != kSaveLevelChanged) || !stream.IsGood() ||
-      savedMode > u32(kGameModeEditor)) {
-    CloseLoadingScreen();
-    lastLoadFailure = "not a save, or one whose files are missing";
-    WriteTraceLog("Load %s: %s (check %d)\n", fileName, lastLoadFailure, i32(check));
-    return 0;
-  }
   SetLoadingText(header.description);
   ComputeLoadingWeights(header.terrainSetId, header.worldRects.GetSize(),
                         reinterpret_cast<const i32(*)[4]>(header.worldRects.begin()),
@@ -309,6 +336,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   ResetUnitScriptCells();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
+  CArchiveStream stream(new CMemoryStream(&contents.body, &contents.bodySize, kModeRead));
   const char* message = "";
   if (!ReadBody(stream, message)) {
     CloseLoadingScreen();
@@ -317,9 +345,14 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
     return 0;
   }
   CloseLoadingScreen();
-  lastLoadFailure = "";
-  EnterLoadedMode(i32(savedMode));
-  interfaceService->LoadInterfaceState(stream);
+  EnterLoadedMode(i32(contents.savedMode));
+  if (!interfaceService->LoadInterfaceState(stream) || !stream.IsGood()) {
+    TearDownForLoad();
+    lastLoadFailure = "the interface state is damaged";
+    WriteTraceLog("Load %s failed: %s\n", fileName, lastLoadFailure.Text());
+    return 0;
+  }
+  lastLoadFailure.Clear();
   stream.Close();
   mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);

@@ -87,7 +87,10 @@ i32 SaveGameCommand(const char* argument) {
   const CWideString description = CNarrowString(blank ? blank + 1 : "").ToWide();
   CSessionHold hold;
   const i32 saved = SaveGame(fileName.Text(), &description, 1);
-  WriteTraceLog("Saved %s: %d\n", fileName.Text(), saved);
+  if (saved)
+    WriteTraceLog("Saved %s: %d\n", fileName.Text(), saved);
+  else
+    WriteTraceLog("Saved %s: %d (%s)\n", fileName.Text(), saved, LastSaveFailure());
   return saved;
 }
 
@@ -100,8 +103,10 @@ i32 LoadGameCommand(const char* argument) {
   if (loaded) {
     SeedForFixedStamps();
     ResetBattleStatistics();
+    WriteTraceLog("Loaded %s: %d\n", argument, loaded);
+  } else {
+    WriteTraceLog("Loaded %s: %d (%s)\n", argument, loaded, LastLoadFailure());
   }
-  WriteTraceLog("Loaded %s: %d\n", argument, loaded);
   return loaded;
 }
 

@@ -29,6 +29,7 @@ bool CArchiveStream::Attach(CStream* innerStream) {
 }
 
 bool CArchiveStream::Close() {
+  DestroyFailedObjects();
   const bool writing = (mode & kModeWrite) != 0;
   const bool closed = CStream::Close();
   writtenSet.RemoveAll();
@@ -79,7 +80,7 @@ u32 CArchiveStream::FlushDevice() {
 }
 
 // Every later reference then reads as null before the read map is consulted, so records of
-// objects destroyed while unwinding are never followed.
+// objects kept after a failed load are never followed.
 void CArchiveStream::Fail() { SetState(kStreamFailed); }
 
 bool CArchiveStream::WriteObject(CSerializable* object) {
@@ -149,7 +150,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     return false;
   }
   // Recorded before loading, so references back to it resolve to it.
-  readMap.Insert({token, created, false});
+  readMap.Insert({token, created, 0});
   ++depth;
   const bool loaded = created->Load(*this);
   --depth;
@@ -157,21 +158,49 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     object = created;
     return true;
   }
-  // An object that references inside its own data already received stays alive (leaked):
-  // destroying it would leave them pointing at freed memory.
-  const i32 at = readMap.Find({token, nullptr, false});
-  if (!readMap[at].handedOut) delete created;
-  readMap.RemoveAt(at);
+  readMap.RemoveAt(readMap.Find({token, nullptr, 0}));
   Fail();
+  KeepFailedObject(created);
+  if (depth == 0 && !ownerReleases) DestroyFailedObjects();
   return false;
 }
 
-CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck) {
-  u32 token = 0;
-  ReadU32(token);
-  if (!IsGood() || token == 0) return nullptr;
+// Watching starts with the first kept object, so an owner's cascade that destroys one is seen.
+void CArchiveStream::KeepFailedObject(CSerializable* object) {
+  if (!watching) {
+    previousWatch = SetDestructionWatch(this);
+    watching = true;
+  }
+  failedObjects.Add(object);
+}
+
+void CArchiveStream::OnDestroyed(const CSerializable* object) {
+  for (CSerializable*& kept : failedObjects)
+    if (kept == object) kept = nullptr;
+  if (previousWatch) previousWatch->OnDestroyed(object);
+}
+
+// Holders of a failed object were created inside its load and failed before it, so they go
+// first.
+void CArchiveStream::DestroyFailedObjects() {
+  for (i32 i = 0; i < failedObjects.GetSize(); ++i) {
+    CSerializable* object = failedObjects[i];
+    if (object) delete object;
+  }
+  failedObjects.RemoveAll();
+  if (watching) {
+    SetDestructionWatch(previousWatch);
+    previousWatch = nullptr;
+    watching = false;
+  }
+}
+
+CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck,
+                                             u32* token) {
+  ReadU32(*token);
+  if (!IsGood() || *token == 0) return nullptr;
   CSerializable* object = nullptr;
-  const i32 at = readMap.Find({token, nullptr, false});
+  const i32 at = readMap.Find({*token, nullptr, 0});
   if (at >= 0) {
     CReadObject& record = readMap[at];
     if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
@@ -179,10 +208,9 @@ CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeChec
       Fail();
       return nullptr;
     }
-    record.handedOut = true;
     object = record.object;
   } else {
-    CreateAndLoad(token, expectedClassId, typeCheck, object);
+    CreateAndLoad(*token, expectedClassId, typeCheck, object);
   }
   return IsGood() ? object : nullptr;
 }
@@ -190,14 +218,30 @@ CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeChec
 bool CArchiveStream::ReadObjectPtr(CSerializable*& object) { return ReadObjectRef(object); }
 
 bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
-  object = ReadReference(0, nullptr);
+  u32 token = 0;
+  object = ReadReference(0, nullptr, &token);
   return IsGood();
 }
 
 bool CArchiveStream::ReadObjectRef(CSerializable*& object, u32 expectedClassId,
                                    ObjectTypeCheck typeCheck) {
-  object = ReadReference(expectedClassId, typeCheck);
+  u32 token = 0;
+  object = ReadReference(expectedClassId, typeCheck, &token);
   return IsGood();
+}
+
+CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
+  u32 token = 0;
+  CSerializable* read = ReadReference(expectedClassId, &IsObjectOfType<CObjectBase>, &token);
+  if (!read) return nullptr;
+  CObjectBase* object = static_cast<CObjectBase*>(read);
+  CReadObject& record = readMap[readMap.Find({token, nullptr, 0})];
+  if (record.countedHolders >= object->GetRefCount()) {
+    Fail();
+    return nullptr;
+  }
+  ++record.countedHolders;
+  return object;
 }
 
 CArchiveStream* AsArchiveStream(CStream& stream) { return dynamic_cast<CArchiveStream*>(&stream); }

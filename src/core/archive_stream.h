@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/grow_array.h"
 #include "core/sorted_array.h"
 #include "core/stream.h"
 #include "platform/types.h"
@@ -20,12 +21,18 @@ constexpr bool ClassIdMatches(u32 classId, u32 expectedClassId) {
 // True when the object is of the C++ type a reader expects.
 using ObjectTypeCheck = bool (*)(const CSerializable* object);
 
-class CArchiveStream : public CStream {
+// A failed read never destroys an object while a load may still be filling or holding it: the
+// object whose load failed is kept and the failure travels outward. Once the outermost read
+// has failed, the kept objects are destroyed, inner ones first, each once (objects their
+// owners destroyed meanwhile are skipped): by the stream itself, or, after SetOwnerReleases,
+// by ReleaseFailedRead, once the owner of the whole load has released what it holds.
+class CArchiveStream : public CStream, private CDestructionWatch {
  public:
   CArchiveStream() = default;
   // Takes over an open inner stream (see Attach).
   explicit CArchiveStream(CStream* inner);
-  // Closes the stream when still open, then destroys the inner stream.
+  // Closes the stream when still open (releasing failed objects still kept), then destroys
+  // the inner stream.
   ~CArchiveStream() override;
 
   // Takes over inner (it is destroyed with this stream) and opens this stream's own buffer
@@ -63,6 +70,24 @@ class CArchiveStream : public CStream {
   // object created for this reference is destroyed before it is loaded.
   bool ReadObjectRef(CSerializable*& object, u32 expectedClassId,
                      ObjectTypeCheck typeCheck = nullptr);
+  // As ReadObjectAs<CObjectBase>, for a holder that takes over one of the counts the object's
+  // own stream form holds: more such holders than that count fail the stream (state 2) and
+  // read null, so a damaged count never lets a release free an object twice.
+  CObjectBase* ReadCountedObject(u32 expectedClassId);
+
+  // Kept failed objects wait for ReleaseFailedRead instead of going at once.
+  void SetOwnerReleases(bool on) { ownerReleases = on; }
+  // The objects whose load failed, in the order they failed (inner ones first); null for one
+  // destroyed since.
+  i32 FailedObjectCount() const { return failedObjects.GetSize(); }
+  CSerializable* FailedObject(i32 index) const { return failedObjects[index]; }
+  // Runs releaseOwned (the owner destroys what it holds of the read, its cascades included),
+  // then destroys every kept failed object that is still alive, inner ones first.
+  template <class F>
+  void ReleaseFailedRead(F&& releaseOwned) {
+    releaseOwned();
+    DestroyFailedObjects();
+  }
 
  private:
   struct CWrittenObject {
@@ -72,22 +97,29 @@ class CArchiveStream : public CStream {
   struct CReadObject {
     u32 token = 0;
     CSerializable* object = nullptr;
-    bool handedOut = false;  // a later reference received it: it must not be destroyed any more
+    u32 countedHolders = 0;  // holders that took over one of its saved counts
   };
   static bool WrittenBefore(const CWrittenObject& a, const CWrittenObject& b);
   static bool ReadBefore(const CReadObject& a, const CReadObject& b);
 
-  CSerializable* ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck);
+  CSerializable* ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck, u32* token);
   bool CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck,
                      CSerializable*& object);
   void Fail();
   void TakeInnerState();
+  void KeepFailedObject(CSerializable* object);
+  void DestroyFailedObjects();
+  void OnDestroyed(const CSerializable* object) override;
 
   CStream* inner = nullptr;
   CSortedArray<CWrittenObject, CUnsavedRecordTraits<CWrittenObject>> writtenSet{&WrittenBefore};
   CSortedArray<CReadObject, CUnsavedRecordTraits<CReadObject>> readMap{&ReadBefore};
   u32 nextToken = 1;  // tokens are handed out in order, so the bytes do not depend on addresses
   u32 depth = 0;      // nested first references being written or read
+  CGrowArray<CSerializable*, CUnsavedRecordTraits<CSerializable*>> failedObjects{};
+  CDestructionWatch* previousWatch = nullptr;  // installed again once no failed object is kept
+  bool watching = false;
+  bool ownerReleases = false;
 };
 
 // The archive stream behind a Load/Save argument, or null for a plain stream.

@@ -3,6 +3,22 @@
 
 #include "core/stream.h"
 
+namespace {
+
+thread_local CDestructionWatch* destructionWatch = nullptr;
+
+}  // namespace
+
+CDestructionWatch* SetDestructionWatch(CDestructionWatch* watch) {
+  CDestructionWatch* previous = destructionWatch;
+  destructionWatch = watch;
+  return previous;
+}
+
+CSerializable::~CSerializable() {
+  if (destructionWatch) destructionWatch->OnDestroyed(this);
+}
+
 u32 CSerializable::GetClassId() const { return 0; }
 bool CSerializable::Load(CStream&) { return true; }
 bool CSerializable::Save(CStream&) { return true; }

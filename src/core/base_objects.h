@@ -10,11 +10,21 @@ class CStream;
 class CSerializable {
  public:
   CSerializable() = default;
-  virtual ~CSerializable() = default;
+  virtual ~CSerializable();
   virtual u32 GetClassId() const;
   virtual bool Load(CStream& stream);
   virtual bool Save(CStream& stream);
 };
+
+// Told of every serializable object's destruction on this thread while installed: a failed
+// read uses it to release each object it made once, whatever the object's owners released.
+class CDestructionWatch {
+ public:
+  virtual ~CDestructionWatch() = default;
+  virtual void OnDestroyed(const CSerializable* object) = 0;
+};
+// Installs watch for this thread (null: none) and answers the one it replaces.
+CDestructionWatch* SetDestructionWatch(CDestructionWatch* watch);
 
 // A shared resource; born with one reference, its creator's.
 class CRefCounted {

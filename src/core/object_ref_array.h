@@ -14,14 +14,15 @@ struct CObjectRefTraits {
   static void Construct(CObjectRef<>* element) { new (element) CObjectRef<>(); }
   static void Destroy(CObjectRef<>* element) { std::destroy_at(element); }
   // The reference count comes from the object's own stream form, which counted this holder
-  // when it was saved, so the slot takes the object over without adding a reference.
+  // when it was saved, so the slot takes the object over without adding a reference (never
+  // more slots than that count).
   static void Load(CStream& stream, CObjectRef<>& element) {
     CArchiveStream* archive = AsArchiveStream(stream);
     if (!archive) {
       stream.SetState(kStreamFailed);
       return;
     }
-    element.Attach(ReadObjectAs<CObjectBase>(*archive, 0));
+    element.Attach(archive->ReadCountedObject(0));
   }
   static void Save(CStream& stream, const CObjectRef<>& element) {
     CArchiveStream* archive = AsArchiveStream(stream);

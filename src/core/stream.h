@@ -125,6 +125,9 @@ class CStream : public CStreamDevice {
   u64 BytesLeftBound() const;
   // Compressed reading: device bytes that inflate has consumed since the stream was opened.
   u64 CompressedBytesConsumed() const;
+  // Compressed reading: the zlib stream has reached its end, its check value verified (a cut
+  // stream ends without it).
+  bool CompressedStreamEnded() const { return inflateDone; }
   // A layered stream that takes over this one's device keeps it from finishing a zlib stream.
   void ClearDeflateLevel() { mode &= ~kModeDeflateMask; }
 

@@ -545,6 +545,10 @@ bool RenameFile(const char* fromGamePath, const char* toGamePath) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
+void ClearFileError() { errno = 0; }
+
+std::string FileErrorText() { return errno != 0 ? std::string(std::strerror(errno)) : std::string(); }
+
 std::string ModuleFilePath() {
   std::string buffer(PATH_MAX, '\0');
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -75,6 +75,10 @@ bool CreateFolder(const char* gamePath);  // true also when it exists
 bool DeleteFile(const char* gamePath);
 bool CopyFile(const char* fromGamePath, const char* toGamePath);
 bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
+// The system's reason for the latest failed file operation on this thread since
+// ClearFileError ("" when none failed).
+void ClearFileError();
+std::string FileErrorText();
 
 // The running program's file and the process's current folder, as game paths.
 std::string ModuleFilePath();

@@ -298,6 +298,7 @@ TEST_F(LevelObjectLinesTest, LoadFlagsSkipPlayersObjectsButNotTheNeutralOnesNorF
 
 TEST_F(LevelObjectLinesTest, RefusedLinesLeaveNothingBehind) {
   const std::string longName(5000, 'A');
+  constexpr i32 kBig = 2147483647;
   const std::string cases[] = {
       "",
       "not a line",
@@ -316,6 +317,15 @@ TEST_F(LevelObjectLinesTest, RefusedLinesLeaveNothingBehind) {
       KeywordLine("bridge", "Bridge", {-20, 5, 0, 0, 0}),
       KeywordLine("railroad", "Rail", {4, 5, 0, 0, 0x7000, 0, 0}),
       KeywordLine("CornerOrEdge", longName, {4, 5, 0, 0, 0}),
+      // Numbers that would wrap past the origin into the world.
+      GenericLine({kBig, 5, 0, 0, 3, 100, 0, 0, -1, false, "Tank"}),
+      GenericLine({4, kBig, 0, 0, kNeutralPlayer, 100, 0, 0, -1, false, "Rock"}),
+      KeywordLine("bridge", "Bridge", {kBig, 5, 0, 0, 0}),
+      KeywordLine("CornerOrEdge", "Wall", {4, kBig, 0, 0, 0}),
+      KeywordLine("railroad", "Rail", {kBig, 5, 0, 0, 0, 0, 0}),
+      KeywordLine("train", "Wagon", {kBig, 5, 0, 0, 0, 0, -1, -1}),
+      KeywordLine("train", "Loco", {4, 5, 0, 0, 0, 0, kBig, -1, 3}),
+      KeywordLine("train", "Loco", {4, 5, 0, 0, 0, 0, -1, kBig, 3}),
   };
   for (const std::string& line : cases) {
     EXPECT_EQ(ParseObjectLine(level, line.c_str(), 0), nullptr) << line.substr(0, 80);

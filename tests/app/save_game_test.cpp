@@ -2,11 +2,15 @@
 // save-load-save equality and replay, the numbered saves, failing disks and damaged files.
 #include "app/save_game.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <thread>
 
 #include "app/autosave.h"
 #include "app/save_files.h"
+#include "core/file_stream.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "core/translation.h"
@@ -22,6 +26,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "session_test_env.h"
+#include "support/crash_child.h"
 #include "support/lan_writer.h"
 #include "support/save_header_bytes.h"
 #include "support/session_parameters.h"
@@ -33,6 +38,7 @@ using session_test::FileBytes;
 using session_test::SessionTest;
 using session_test::Still;
 using session_test::Tick;
+using session_test::WriteRaw;
 using testing_support::BuildSaveHeader;
 using testing_support::SaveHeaderFields;
 
@@ -41,13 +47,6 @@ CNarrowString Numbered(i32 number) { return MakeSaveFileName(number); }
 // A file of these bytes, deflated as saves are.
 void WriteDeflated(const char* name, const std::vector<u8>& bytes) {
   CVirtualFile file(name, kModeWrite | kModeDeflate6);
-  ASSERT_TRUE(file.IsOpen());
-  file.Write(bytes.data(), u32(bytes.size()));
-  ASSERT_TRUE(file.Close());
-}
-
-void WriteRaw(const char* name, const std::vector<u8>& bytes) {
-  CVirtualFile file(name, kModeWrite);
   ASSERT_TRUE(file.IsOpen());
   file.Write(bytes.data(), u32(bytes.size()));
   ASSERT_TRUE(file.Close());
@@ -309,6 +308,82 @@ TEST_F(SaveGameTest, AFailedWriteKeepsThePreviousSaveAndTheQuickSlots) {
   EXPECT_EQ(SaveGame("Save\\x.sav", nullptr, 0), 0);
   EXPECT_EQ(SaveGame("..\\x.sav", &description, 0), 0);
   EXPECT_EQ(SaveGame(nullptr, &description, 0), 0);
+}
+
+// Writes go to a file on a device that is always full.
+class CAlwaysFullDevice final : public ISaveFileDevice {
+ public:
+  CStream* OpenForWriting(const char*) override {
+    return new CFileStream("Z:\\dev\\full", kModeWrite | kModeDeflate6);
+  }
+};
+
+// In a child without the rights of root (which writes anywhere): a save into a folder that
+// may not be written must say so and fail.
+void SaveIntoReadOnlyFolder() {
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+  const CWideString text(u"test");
+  if (SaveGame("Save\\keep.sav", &text, 0) != 0) _exit(3);
+  if (!std::strstr(LastSaveFailure(), "Permission denied")) _exit(4);
+  _exit(0);
+}
+
+TEST_F(SaveGameTest, AFailedSaveSaysTheSystemsReasonAndKeepsThePreviousSave) {
+  ASSERT_EQ(Start(), 1);
+  Tick(20);
+  ASSERT_EQ(Save("Save\\keep.sav"), 1);
+  EXPECT_STREQ(LastSaveFailure(), "");
+  const std::vector<u8> before = FileBytes("Save\\keep.sav");
+  Tick(20);
+  {
+    CAlwaysFullDevice full;
+    testing_support::ScopedService<ISaveFileDevice> device(saveFileDevice, full);
+    EXPECT_EQ(Save("Save\\keep.sav"), 0);
+  }
+  EXPECT_NE(std::strstr(LastSaveFailure(), "No space left on device"), nullptr)
+      << LastSaveFailure();
+  EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
+
+  const std::string folder = out.HostOf("Save");
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const testing_support::ChildEnd end = testing_support::RunCrashingChild(&SaveIntoReadOnlyFolder);
+  chmod(folder.c_str(), 0755);
+  EXPECT_FALSE(end.signalled);
+  EXPECT_EQ(end.exitCode, 0) << "2: no other user, 3: saved, 4: no reason given";
+  EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
+  EXPECT_FALSE(SaveFileExists("Save\\keep.sav.tmp"));
+}
+
+// A new file system from these settings, as the next run of the game starts.
+void StartNextRun(std::optional<fixture::TempConfig>& config, const std::string& dataPath,
+                  const std::string& outputDir) {
+  Still([] {
+    ResetGameForMode(kGameModeFrontEnd);
+    GameSession().gameMode = kGameModeFrontEnd;
+    return 0;
+  });
+  config.reset();
+  const std::vector<fixture::RegValue> machine = {
+      {session_test::kFileSystemKey, "DataPath", dataPath},
+      {session_test::kFileSystemKey, "OutputDir", outputDir}};
+  config.emplace(machine, std::vector<fixture::RegValue>{});
+  session_fixture::BeginSession();
+}
+
+TEST_F(SaveGameTest, ASaveLoadsInTheNextRunWhenDataPathNamesTheOutputFolder) {
+  ASSERT_EQ(Start(), 1);
+  Tick(20);
+  ASSERT_EQ(Save("Save\\kept.sav"), 1);
+  const std::vector<u8> kept = FileBytes("Save\\kept.sav");
+  // The output folder apart and unnamed: the next run does not know what the last one wrote.
+  StartNextRun(config, data.Game() + "/>", out.Game());
+  EXPECT_FALSE(SaveFileExists("Save\\kept.sav"));
+  EXPECT_EQ(Load("Save\\kept.sav"), 0);
+  // Named as the README says (the fixture's mission files are written there too).
+  StartNextRun(config, data.Game() + "/>;" + out.Game() + "/>", out.Game());
+  ASSERT_EQ(Load("Save\\kept.sav"), 1) << LastLoadFailure();
+  ASSERT_EQ(Save("Save\\again.sav"), 1);
+  EXPECT_EQ(FileBytes("Save\\again.sav"), kept);
 }
 
 TEST_F(SaveGameTest, ADamagedSaveNeverLeavesAHalfLoadedSession) {

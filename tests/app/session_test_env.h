@@ -45,6 +45,14 @@ inline std::vector<u8> FileBytes(const std::string& name) {
   return testing_support::ReadRest(file);
 }
 
+// A file of exactly these bytes.
+inline void WriteRaw(const char* name, const std::vector<u8>& bytes) {
+  CVirtualFile file(name, kModeWrite);
+  ASSERT_TRUE(file.IsOpen());
+  file.Write(bytes.data(), u32(bytes.size()));
+  ASSERT_TRUE(file.Close());
+}
+
 inline void Tick(i32 count) {
   for (i32 i = 0; i < count; ++i) GameTick(0);
 }
@@ -104,6 +112,13 @@ class SessionTest : public ::testing::Test {
   static i32 Save(const CNarrowString& name, const char16_t* description = u"test") {
     const CWideString text(description);
     return SaveGame(name.Text(), &text, 1);
+  }
+
+  // A file of the output folder as it lies on disk (FileBytes reads through its compression).
+  std::vector<u8> DiskBytes(std::string name) const {
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    return fixture::ReadHostFile(out.HostOf(name));
   }
 
   fixture::TempFolder data;

@@ -238,9 +238,10 @@ TEST_F(ArchiveStreamTest, HostileStreamsReadAsNullWithStateFailed) {
       {"Load fails", Le().NodeHead(7, 1).U32(0).U32(1).bytes, 0},
       {"Load cut short", Le().NodeHead(7, 1).bytes, 0},
       {"nested Load fails", Le().NodeHead(1, 1).NodeHead(2, 2).U32(0).U32(1).U32(0).bytes, 0},
-      // the failed object was already received by the nested one: it must stay alive
+      // the nested object that received the failed one is not the stream's to release; the
+      // failed one goes once the read is over
       {"failed object in a cycle", Le().NodeHead(1, 1).NodeHead(2, 2).U32(1).U32(0).U32(1).bytes,
-       2},
+       1},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +256,46 @@ TEST_F(ArchiveStreamTest, HostileStreamsReadAsNullWithStateFailed) {
     std::set<const CSerializable*> left = LiveObjects();
     for (const CSerializable* o : left) delete o;
   }
+}
+
+// Owns its peer, as a player slot owns its world players; the same stream form as TNode.
+class TOwner : public TNode {
+ public:
+  static constexpr u32 kClassId = 0x21104;
+  u32 GetClassId() const override { return kClassId; }
+  ~TOwner() override { delete peer; }
+};
+
+TEST_F(ArchiveStreamTest, AFailedNestedLoadNeverDestroysWhatAnOuterLoadIsFilling) {
+  CClassRecord ownerRecord;
+  FillClassRecord<TOwner>(ownerRecord, TOwner::kClassId);
+  RegisterClass(ownerRecord);
+  // Node 1 reads owner 2, which takes node 1 over through a reference back and then fails:
+  // node 1 is still being filled, so nothing may destroy it until the whole read is over.
+  const Bytes bytes = Le()
+                          .NodeHead(1, 1)
+                          .NodeHead(2, 2, TOwner::kClassId)
+                          .U32(1)
+                          .U32(1)
+                          .U32(0)
+                          .bytes;
+  for (bool ownerReleases : {false, true}) {
+    SCOPED_TRACE(ownerReleases ? "released by the owner" : "released by the stream");
+    ArchiveReader reader(bytes);
+    reader.archive.SetOwnerReleases(ownerReleases);
+    CSerializable* object = nullptr;
+    EXPECT_FALSE(reader.archive.ReadObjectRef(object));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(LiveObjects().size(), ownerReleases ? 2u : 0u);
+    if (ownerReleases) {
+      ASSERT_EQ(reader.archive.FailedObjectCount(), 2);
+      // The owner's cascade takes the node with the owner; the stream skips what it took.
+      EXPECT_NE(dynamic_cast<TOwner*>(reader.archive.FailedObject(0)), nullptr);
+      reader.archive.ReleaseFailedRead([&] { delete reader.archive.FailedObject(0); });
+    }
+    EXPECT_TRUE(LiveObjects().empty());
+  }
+  UnregisterClass(ownerRecord);
 }
 
 Bytes ChainBytes(u32 length) {
@@ -362,6 +403,21 @@ TEST_F(ArchiveStreamTest, ObjectRefArrayKeepsSharedObjectsAndTheirCounts) {
     EXPECT_EQ(loaded[1]->GetRefCount(), 1u);
   }
   EXPECT_TRUE(LiveObjects().empty());  // the array's references were all the objects had
+
+  {
+    SCOPED_TRACE("more slots than the object's own count: the extra one is refused");
+    Le le;
+    le.U32(3).U32(0).NodeHead(1, 5).U32(0).U32(0);
+    le.bytes[20] = 2;  // the node's saved count
+    ArchiveReader reader(le.U32(1).U32(1).bytes);
+    CObjectRefArray loaded;
+    loaded.Load(reader.archive);
+    EXPECT_EQ(reader.archive.GetState(), kStreamFailed);
+    ASSERT_GE(loaded.GetSize(), 2);
+    EXPECT_EQ(loaded[0].Get(), loaded[1].Get());
+    for (i32 i = 2; i < loaded.GetSize(); ++i) EXPECT_EQ(loaded[i].Get(), nullptr);
+  }
+  EXPECT_TRUE(LiveObjects().empty());
 
   ArchiveReader plainReader(Le().U32(1).U32(0).U32(1).U32(TPlain::kClassId).bytes);
   CObjectRefArray refused;

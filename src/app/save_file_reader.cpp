@@ -1,0 +1,75 @@
+// Reading a save file whole and checking it before the running game is ended.
+#include "app/save_file_reader.h"
+
+#include "gamedata/session_state.h"
+#include "core/archive_stream.h"
+#include "core/file_system.h"
+#include "core/memory_stream.h"
+#include "core/virtual_file.h"
+
+namespace {
+
+// A zlib stream that inflates past this is damage, not a save.
+constexpr u32 kMaxBodyBytes = 256u << 20;
+
+void Refuse(CNarrowString& refusal, const char* reason, const CNarrowString& name = {}) {
+  refusal = reason;
+  if (!name.IsEmpty()) {
+    refusal.Append(": ");
+    refusal.Append(name.Text());
+  }
+}
+
+const char* HeaderRefusal(ESaveCheck check) {
+  switch (check) {
+    case kSaveLevelMissing: return "a level of the save is missing";
+    case kSaveParameterFileMissing: return "a parameter file of the save is missing";
+    default: return "the file is damaged or not a save";
+  }
+}
+
+// The rest of stream into contents' body; false unless its zlib stream ended with its check.
+bool ReadBodyBytes(CStream& stream, CSaveFileContents& contents) {
+  u32 size = 0;
+  CMemoryStream body(&contents.body, &size, kModeWrite);
+  u8 chunk[16384];
+  u32 got = 0;
+  do {
+    stream.ReadCounted(chunk, sizeof chunk, &got);
+    if (got > 0) body.Write(chunk, got);
+  } while (stream.IsGood() && body.IsGood() && size <= kMaxBodyBytes);
+  const bool complete = stream.GetState() == kStreamEnd && stream.CompressedStreamEnded() &&
+                        body.IsGood() && size <= kMaxBodyBytes;
+  body.Close();
+  contents.bodySize = size;
+  return complete;
+}
+
+}  // namespace
+
+bool ReadSaveFile(const char* fileName, CSaveFileContents& contents, CNarrowString& refusal) {
+  refusal.Clear();
+  if (!fileName || !FileSystem().Lookup(fileName, nullptr)) {
+    Refuse(refusal, "the file cannot be opened");
+    return false;
+  }
+  CArchiveStream stream;
+  CVirtualFile* file = new CVirtualFile;
+  if (!file->Open(fileName, kModeRead | kModeDeflate6) || !stream.Attach(file)) {
+    if (stream.GetInner() != file) delete file;
+    Refuse(refusal, "the file is damaged");
+    return false;
+  }
+  contents.check = stream.IsGood() ? ReadSaveHeader(stream, contents.header) : kSaveNotASave;
+  if (contents.check != kSaveOk && contents.check != kSaveLevelChanged) {
+    Refuse(refusal, HeaderRefusal(contents.check), contents.header.missingName);
+    return false;
+  }
+  stream.ReadU32(contents.savedMode);
+  if (!stream.IsGood() || contents.savedMode > u32(kGameModeEditor) ||
+      !ReadBodyBytes(stream, contents)) {
+    Refuse(refusal, "the file is damaged");
+    return false;
+  }
+  return true;
+}

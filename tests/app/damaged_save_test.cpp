@@ -1,0 +1,135 @@
+// Damaged copies of the fixture session's save, cut and with bytes changed, both in the file
+// as written and in its decompressed content: each is refused or loads, never crashes, and
+// a refusal leaves nothing of what it read behind.
+#include <string>
+#include <vector>
+
+#include "app/save_files.h"
+#include "app/save_game.h"
+#include "gamedata/worlds.h"
+#include "players/global_player.h"
+#include "session_test_env.h"
+
+namespace {
+
+using session_test::FileBytes;
+using session_test::SessionTest;
+using session_test::Tick;
+using session_test::WriteRaw;
+
+constexpr u8 kSaveGuid[16] = {1};
+
+// A save file around content, compressed as saves are.
+void WriteSaveFile(const char* name, const std::vector<u8>& content) {
+  CVirtualFile file(name, kModeWrite | kModeDeflate6);
+  ASSERT_TRUE(file.IsOpen());
+  file.WriteStreamHeader(kSaveGuid, nullptr, kSaveContentTag, true);
+  file.Write(content.data(), u32(content.size()));
+  ASSERT_TRUE(file.Close());
+}
+
+struct Damage {
+  std::string name;
+  std::vector<u8> bytes;
+  bool content = false;  // bytes are the decompressed content, compressed again intact
+};
+
+// Cuts at every stride-th offset and those offsets with the bits of each change flipped.
+void AddDamage(std::vector<Damage>& out, const char* what, const std::vector<u8>& whole,
+               size_t stride, std::initializer_list<u8> changes, bool content) {
+  for (size_t at = 0; at < whole.size(); at += stride) {
+    out.push_back({std::string(what) + " cut at " + std::to_string(at),
+                   std::vector<u8>(whole.begin(), whole.begin() + long(at)), content});
+    for (u8 change : changes) {
+      std::vector<u8> changed = whole;
+      changed[at] ^= change;
+      out.push_back({std::string(what) + " byte " + std::to_string(at) + " ^ " +
+                         std::to_string(change),
+                     changed, content});
+    }
+  }
+}
+
+class DamagedSaveTest : public SessionTest {};
+
+TEST_F(DamagedSaveTest, EveryDamagedCopyIsRefusedOrLoadsAndNothingIsLeftBehind) {
+  ASSERT_EQ(Start(), 1);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> whole = DiskBytes("Save\\whole.sav");
+  const std::vector<u8> content = FileBytes("Save\\whole.sav");
+  ASSERT_GT(content.size(), whole.size());
+  std::vector<Damage> damaged;
+  AddDamage(damaged, "file", whole, 8, {0x01, 0x80, 0xFF}, false);
+  // The decompressed content, compressed again intact, reaches the body's readers.
+  AddDamage(damaged, "content", content, 101, {0x01, 0xFF}, true);
+  i32 refused = 0;
+  for (const Damage& damage : damaged) {
+    SCOPED_TRACE(damage.name);
+    if (!worlds[0]) ASSERT_EQ(Load("Save\\whole.sav"), 1) << LastLoadFailure();
+    if (damage.content)
+      WriteSaveFile("Save\\damaged.sav", damage.bytes);
+    else
+      WriteRaw("Save\\damaged.sav", damage.bytes);
+    if (Load("Save\\damaged.sav") == 1) continue;
+    ++refused;
+    EXPECT_STRNE(LastLoadFailure(), "");
+    if (!worlds[0]) {
+      EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
+      EXPECT_EQ(CGlobalPlayer::liveSlots, nullptr);
+      EXPECT_EQ(currentWorld, nullptr);
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(DamagedSaveTest, CompressedDamageIsRefusedAsDamagedAndTheRunningGameGoesOn) {
+  ASSERT_EQ(Start(), 1);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> whole = DiskBytes("Save\\whole.sav");
+  // zlib itself rejects these: a stream cut before its end, a wrong check value.
+  std::vector<Damage> damaged;
+  for (size_t cut = 1; cut <= 12; ++cut)
+    damaged.push_back({"cut by " + std::to_string(cut),
+                       std::vector<u8>(whole.begin(), whole.end() - long(cut)), false});
+  for (size_t from_end = 1; from_end <= 4; ++from_end) {
+    std::vector<u8> changed = whole;
+    changed[changed.size() - from_end] ^= 0x10;
+    damaged.push_back({"check value byte " + std::to_string(from_end), changed, false});
+  }
+  damaged.push_back({"stream header", std::vector<u8>(whole.begin(), whole.begin() + 6), false});
+  for (const Damage& damage : damaged) {
+    SCOPED_TRACE(damage.name);
+    WriteRaw("Save\\damaged.sav", damage.bytes);
+    EXPECT_EQ(Load("Save\\damaged.sav"), 0);
+    EXPECT_NE(std::string(LastLoadFailure()).find("damaged"), std::string::npos)
+        << LastLoadFailure();
+    EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+    ASSERT_EQ(Save("Save\\after.sav"), 1);
+    EXPECT_EQ(DiskBytes("Save\\after.sav"), whole) << "the game is exactly as it was";
+  }
+  EXPECT_EQ(Load("Save\\missing.sav"), 0);
+  EXPECT_STREQ(LastLoadFailure(), "the file cannot be opened");
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+}
+
+TEST_F(DamagedSaveTest, AfterALoadThatEndsTheGameNothingIsSavedOverAGoodFile) {
+  ASSERT_EQ(Start(), 1);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\first.sav"), 1);
+  const std::vector<u8> first = FileBytes("Save\\first.sav");
+  // Map objects that name no record are refused once the body is read.
+  session_fixture::PlaceObjects(12);
+  ASSERT_EQ(Save("Save\\recordless.sav"), 1);
+  EXPECT_EQ(Load("Save\\recordless.sav"), 0);
+  ASSERT_EQ(worlds[0], nullptr);
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
+  EXPECT_EQ(Save("Save\\first.sav"), 0);
+  EXPECT_STREQ(LastSaveFailure(), "no game is running");
+  EXPECT_EQ(FileBytes("Save\\first.sav"), first);
+  EXPECT_FALSE(SaveFileExists("Save\\first.sav.tmp"));
+  EXPECT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
+}
+
+}  // namespace

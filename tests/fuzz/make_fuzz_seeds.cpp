@@ -1,0 +1,229 @@
+// Writes the fuzz targets' seed corpora (fuzz/seeds/<target>/) from the fixture builders, or
+// with --check compares them with the files there, so the committed seeds stay reproducible.
+// Usage: make_fuzz_seeds [--check] <seed folder>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/game_tick.h"
+#include "core/memory_stream.h"
+#include "fuzz_session.h"
+#include "mesh/mesh.h"
+#include "platform/files.h"
+#include "support/lan_writer.h"
+#include "support/mesh_files.h"
+#include "support/object_line_writer.h"
+#include "support/par_writer.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+using Corpus = std::map<std::string, Bytes>;  // "<target>/<seed>" -> bytes
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A file of the installation as it lies on disk, compressed as it was written.
+Bytes FileBytes(const char* name) {
+  const char* path = FileSystem().Lookup(name);
+  platform::File file;
+  i64 size = 0;
+  if (!path || !file.Open(path, platform::FileAccess::Read, &size) || size <= 0) return {};
+  Bytes bytes;
+  bytes.resize(size_t(size));
+  u32 got = 0;
+  if (!file.Read(bytes.data(), u32(size), &got) || got != u32(size)) return {};
+  return bytes;
+}
+
+// The fixture session's own saves, as the saved-game target's session makes them.
+void AddSaves(Corpus& corpus) {
+  if (!fuzz_support::EnsureGame()) return;
+  const CWideString description(u"seed");
+  for (i32 ticks : {1, 100}) {
+    for (i32 i = 0; i < ticks; ++i) GameTick(0);
+    const std::string name = "Save\\seed" + std::to_string(ticks) + ".sav";
+    if (SaveGame(name.c_str(), &description, 0) == 1)
+      corpus["fuzz_saved_game/fixture_after_" + std::to_string(ticks) + "_ticks.sav"] =
+          FileBytes(name.c_str());
+  }
+}
+
+void AddParameterFiles(Corpus& corpus) {
+  using namespace testing_support;
+  ParFile sounds;
+  ParGroup group{0, 8, {}};
+  ParRecord pack = DataRecord("SoundsTank", 3);
+  pack.fields[0] = Str("Engine");
+  pack.fields[2] = Str("Shot");
+  group.records.push_back(pack);
+  group.records.push_back(DataRecord("SoundsQuiet", 1));
+  sounds.groups.push_back(group);
+  for (const char* target : {"fuzz_parameter_file", "fuzz_sound_packs"}) {
+    corpus[std::string(target) + "/vlt.par"] = WriteParFile(VltFixture());
+    corpus[std::string(target) + "/sounds.par"] = WriteParFile(sounds);
+  }
+}
+
+void AddLanguageFiles(Corpus& corpus) {
+  using testing_support::LanguageFile;
+  corpus["fuzz_language_file/two_entries.lan"] =
+      LanguageFile({{"two_entries.lan", u"Keys that are the file's own start"}, {"Menu", u"Menu"}});
+  testing_support::LanFileParts lying;
+  lying.entries = {{"Quit", u"Quit"}};
+  lying.count = 3;
+  corpus["fuzz_language_file/count_too_high.lan"] = LanguageFile(lying);
+}
+
+void AddSettings(Corpus& corpus) {
+  corpus["fuzz_settings_file/file_system.reg"] = FromText(
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n"
+      "\"DataPath\"=\"Z:\\\\tmp\\\\data/>\"\n\"OutputDir\"=\"Z:\\\\tmp\\\\out\"\n"
+      "\"Count\"=dword:0000002a\n@=\"default\"\n");
+  corpus["fuzz_settings_file/drives.reg"] = FromText(
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\Drives]\n\"D\"=\"/tmp\"\n"
+      "; a comment\n[Other\\Key]\n\"Text\"=\"quoted \\\"inner\\\" text\"\n");
+}
+
+void AddMeshes(Corpus& corpus) {
+  Bytes text{0};
+  const std::string tank = fixture::TankMeshText();
+  text.insert(text.end(), tank.begin(), tank.end());
+  corpus["fuzz_mesh_load/tank_text"] = text;
+  CMesh mesh;
+  mesh.footprintMask = 0x0F00;
+  mesh.variant = 5;
+  u8* buffer = nullptr;
+  u32 size = 0;
+  {
+    CMemoryStream out(&buffer, &size, kModeWrite);
+    mesh.SaveBinary(out);
+  }
+  Bytes binary{1};
+  binary.insert(binary.end(), buffer, buffer + size);
+  delete[] buffer;
+  corpus["fuzz_mesh_load/footprint_binary"] = binary;
+}
+
+// Guest code after the target's prologue (EBX: the native table, ESI and EDI: variables).
+void AddGuestCode(Corpus& corpus) {
+  corpus["fuzz_script_guest/counting_loop"] = {
+      0xB9, 0x64, 0, 0, 0,  // mov $100, %ecx
+      0xFF, 0x06,           // incl (%esi)
+      0xE2, 0xFC,           // loop back to the increment
+      0xC3};
+  corpus["fuzz_script_guest/native_call"] = {
+      0x56,              // push %esi
+      0xFF, 0x53, 0x0C,  // call *12(%ebx)
+      0x83, 0xC4, 0x04,  // add $4, %esp
+      0xC3};
+  corpus["fuzz_script_guest/array_create_and_release"] = {
+      0x8D, 0x46, 0x10,  // lea 16(%esi), %eax
+      0x50,              // push %eax
+      0xFF, 0x13,        // call *(%ebx)
+      0xFF, 0x53, 0x04,  // call *4(%ebx)
+      0x83, 0xC4, 0x04,  // add $4, %esp
+      0xC3};
+  corpus["fuzz_script_guest/string_fill"] = {
+      0xB9, 0x40, 0, 0, 0,  // mov $64, %ecx
+      0xB0, 0x41,           // mov $'A', %al
+      0xF3, 0xAA,           // rep stosb
+      0xC3};
+  corpus["fuzz_script_guest/arithmetic"] = {
+      0x8B, 0x06,           // mov (%esi), %eax
+      0x6B, 0xC0, 0x07,     // imul $7, %eax, %eax
+      0x89, 0x47, 0x04,     // mov %eax, 4(%edi)
+      0x31, 0xD2,           // xor %edx, %edx
+      0xB9, 0x03, 0, 0, 0,  // mov $3, %ecx
+      0xF7, 0xF1,           // div %ecx
+      0xC3};
+  corpus["fuzz_script_guest/outside_memory"] = {0xA1, 0x10, 0, 0, 0, 0xC3};  // mov 0x10, %eax
+  corpus["fuzz_script_guest/endless"] = {0xEB, 0xFE};
+}
+
+// The fixture mission's files as the file system holds them, each after the byte that
+// chooses its kind.
+void AddLevelFiles(Corpus& corpus) {
+  if (!fuzz_support::FixtureMission().ok) return;
+  for (const auto& [seed, file, kind] :
+       {std::tuple{"smoke_level", "Levels\\Smoke.lnd", u8(0)},
+        std::tuple{"smoke_mission", "Levels\\Smoke.mis", u8(1)}}) {
+    Bytes bytes{kind};
+    const Bytes body = FileBytes(file);
+    if (body.empty()) continue;
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    corpus[std::string("fuzz_level_files/") + seed] = bytes;
+  }
+}
+
+// One line of each form, naming the records the target's parameter set holds.
+void AddObjectLines(Corpus& corpus) {
+  using testing_support::GenericLine;
+  using testing_support::KeywordLine;
+  const std::string lines[] = {
+      GenericLine({4, 5, 0, 0, 0, 100, 0, 0, -1, false, "Tank"}),
+      GenericLine({8, 8, 0, 64, 0, 50, 0, 0, -1, false, "Depot"}),
+      GenericLine({9, 2, 0, 0, 0, 100, 0, 0, -1, false, "Mine"}),
+      GenericLine({4, 9, 0, 0, 15, 100, 0, 0, -1, false, "Rock"}),
+      KeywordLine("bridge", "Bridge", {4, 5, 0, 0, 0}),
+      KeywordLine("CornerOrEdge", "Rock", {6, 5, 1, 0, 0}),
+      KeywordLine("railroad", "Rail", {10, 10, 0, 0, 0, 0, 0}),
+      KeywordLine("train", "Loco", {12, 12, 0, 0, 0, 0, -1, -1, 0}),
+      KeywordLine("train", "Wagon", {14, 12, 0, 0, 0, 0, -1, -1}),
+  };
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  corpus["fuzz_object_lines/every_form"] = FromText(all);
+  corpus["fuzz_object_lines/one_tank"] = FromText(lines[0]);
+}
+
+bool SameFile(const std::string& path, const Bytes& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const Bytes found((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return found == bytes;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+  mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds [--check] <seed folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[argc - 1];
+  if (!check) mkdir(folder.c_str(), 0755);
+  Corpus corpus;
+  AddLevelFiles(corpus);
+  AddObjectLines(corpus);
+  AddSaves(corpus);
+  AddParameterFiles(corpus);
+  AddLanguageFiles(corpus);
+  AddSettings(corpus);
+  AddMeshes(corpus);
+  AddGuestCode(corpus);
+  int differing = 0;
+  for (const auto& [name, bytes] : corpus) {
+    const std::string path = folder + "/" + name;
+    if (check ? !SameFile(path, bytes) : !WriteFile(path, bytes)) {
+      std::fprintf(stderr, "%s: %s\n", check ? "differs" : "cannot write", path.c_str());
+      ++differing;
+    }
+  }
+  std::printf("%zu seeds %s\n", corpus.size(), check ? "checked" : "written");
+  return differing == 0 ? 0 : 1;
+}

@@ -1,0 +1,40 @@
+// Runs a fuzz target once over every file of its seed folder (the first argument), as the
+// normal test run does, so a reader that crashes or traps on a seed fails the tests.
+#include <dirent.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    return 2;
+  }
+  DIR* folder = opendir(argv[1]);
+  if (!folder) {
+    std::fprintf(stderr, "%s: no seed folder %s\n", argv[0], argv[1]);
+    return 2;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(folder))
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  closedir(folder);
+  if (names.empty()) {
+    std::fprintf(stderr, "%s: %s holds no seed\n", argv[0], argv[1]);
+    return 2;
+  }
+  for (const std::string& name : names) {
+    std::ifstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  std::printf("%zu seeds of %s replayed\n", names.size(), argv[1]);
+  return 0;
+}
