@@ -11,7 +11,7 @@
 #include "objects/generic.h"
 #include "objects/object_mesh.h"
 #include "parameter_bytes_source.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # What each fuzz target links besides the core libraries, and the fixture builders it
-# compiles in: shared by the fuzz build and the tests' replay of the seed corpora
+# uses: shared by the fuzz build and the tests' replay of the seed corpora
 # (fuzz/seeds/<target>/).
 function(orvanta_fuzz_target target name)
   set(_links orvanta_core orvanta_platform orvanta_script)
@@ -14,7 +14,7 @@ function(orvanta_fuzz_target target name)
     list(APPEND _links orvanta_audio)
   endif()
   if(name STREQUAL "fuzz_object_lines")
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/par_writer.cpp)
+    list(APPEND _links orvanta_data_writers)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${_links})

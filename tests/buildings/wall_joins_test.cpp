@@ -17,7 +17,7 @@ class TTrackMesh : public FakeMesh {
   u16 GetTrackFrameCount(i32 track) const override { return track == 0 ? 1 : 4; }
 };
 
-constexpr i32 kX = 20, kY = 20;
+constexpr i32 kWallX = 20, kWallY = 20;
 
 class WallJoinsTest : public MapObjectTest {
  protected:
@@ -40,7 +40,7 @@ class WallJoinsTest : public MapObjectTest {
   }
   CBuilding* Wall(const std::string& record, i32 x, u8 direction) {
     CBuilding* wall = Make<CBuilding>(record.c_str());
-    wall->CMapObject::PlaceAtCell(x, kY, 0, direction, 1);
+    wall->CMapObject::PlaceAtCell(x, kWallY, 0, direction, 1);
     wall->MarkCells(kOccupancyStructure, -1, -1, -1, -1);
     made.push_back(wall);
     return wall;
@@ -59,8 +59,8 @@ TEST_F(WallJoinsTest, WallsJoinAtFacingEndsOnlyInTheSameQuarterWithSharedMaskBit
   };
   for (const Case& c : {Case{0, 1, true}, Case{128, 1, false}, Case{0, 2, false}}) {
     LoadRecords(1, {WallRecord("Left", 1), WallRecord("Right", c.mask)});
-    CBuilding* left = Wall("Left", kX, 0);
-    CBuilding* right = Wall("Right", kX + 1, c.direction);
+    CBuilding* left = Wall("Left", kWallX, 0);
+    CBuilding* right = Wall("Right", kWallX + 1, c.direction);
     right->UpdateConnections(1);
     EXPECT_EQ(Frame(*left, 2), c.joined ? 3 : 0) << "the left wall's back faces right";
     EXPECT_EQ(Frame(*right, 1), c.joined ? 3 : 0) << "the right wall's front faces left";
@@ -75,8 +75,8 @@ TEST_F(WallJoinsTest, WallsJoinAtFacingEndsOnlyInTheSameQuarterWithSharedMaskBit
 
 TEST_F(WallJoinsTest, ARemovedWallsNeighbourPartsAFrameATick) {
   LoadRecords(1, {WallRecord("Left", 1), WallRecord("Right", 1), WallRecord("Still", 0)});
-  CBuilding* left = Wall("Left", kX, 0);
-  CBuilding* right = Wall("Right", kX + 1, 0);
+  CBuilding* left = Wall("Left", kWallX, 0);
+  CBuilding* right = Wall("Right", kWallX + 1, 0);
   right->UpdateConnections(1);
   right->CMapObject::Remove(0, nullptr);
   right->UpdateConnections(0);
@@ -86,7 +86,7 @@ TEST_F(WallJoinsTest, ARemovedWallsNeighbourPartsAFrameATick) {
     EXPECT_EQ(Frame(*left, 2), expected);
   }
   EXPECT_EQ(left->animationFlags, 0) << "a call that finds the end clears the bits";
-  CBuilding* still = Wall("Still", kX + 1, 0);
+  CBuilding* still = Wall("Still", kWallX + 1, 0);
   Frame(*still, 1) = 2;
   still->UpdateConnections(1);
   EXPECT_EQ(Frame(*still, 1), 2) << "mask 0 never moves";
@@ -96,9 +96,9 @@ TEST_F(WallJoinsTest, WallsSharingAMeshKeepTheirOwnFramesAndSaveThemMidAnimation
   ScopedClasses classes;
   classes.Add<CBuilding>(kClassBuilding);
   LoadRecords(1, {WallRecord("Wall", 1)});
-  CBuilding* left = Wall("Wall", kX, 0);
-  CBuilding* right = Wall("Wall", kX + 1, 0);
-  CBuilding* apart = Wall("Wall", kX + 10, 0);
+  CBuilding* left = Wall("Wall", kWallX, 0);
+  CBuilding* right = Wall("Wall", kWallX + 1, 0);
+  CBuilding* apart = Wall("Wall", kWallX + 10, 0);
   right->UpdateConnections(1);
   apart->UpdateConnections(1);
   EXPECT_EQ(Frame(*left, 2), 3);
@@ -127,14 +127,14 @@ TEST_F(WallJoinsTest, AGatesOwnCellsNeverCountAsEndCells) {
   ParRecord gate = WallRecord("Gate", 1);
   gate.fields[kValueBuildingKind] = Num(kBuildingGate);
   LoadRecords(1, {gate, WallRecord("Plain", 1)});
-  CBuilding* door = Wall("Gate", kX, 0);
-  CBuilding* plain = Wall("Plain", kX, 64);
+  CBuilding* door = Wall("Gate", kWallX, 0);
+  CBuilding* plain = Wall("Plain", kWallX, 64);
   CMapPos cells[kMaxGateCells];
   ASSERT_EQ(door->GetGateCells(cells, 1), 1);
-  EXPECT_EQ(cells[0], (CMapPos{kX + 1, kY, 0}));
-  EXPECT_TRUE(door->IsEndCell(kX - 1, kY, 0));
-  EXPECT_FALSE(door->IsEndCell(kX + 1, kY, 0)) << "its gate cell";
-  EXPECT_TRUE(plain->IsEndCell(kX, kY + 1, 0)) << "other kinds keep every end cell";
+  EXPECT_EQ(cells[0], (CMapPos{kWallX + 1, kWallY, 0}));
+  EXPECT_TRUE(door->IsEndCell(kWallX - 1, kWallY, 0));
+  EXPECT_FALSE(door->IsEndCell(kWallX + 1, kWallY, 0)) << "its gate cell";
+  EXPECT_TRUE(plain->IsEndCell(kWallX, kWallY + 1, 0)) << "other kinds keep every end cell";
   MeshHooks().point = nullptr;
 }
 
@@ -147,12 +147,12 @@ TEST_F(WallJoinsTest, FootprintsClearOnlyTheCornerPiecesTheyCoverWhole) {
   LoadRecords(1, {corner, bunker});
   CPassive* piece = Make<CPassive>("Corner");
   piece->side = 0;
-  piece->PlaceAtCell(kX, kY, 0, 0, 1);
+  piece->PlaceAtCell(kWallX, kWallY, 0, 0, 1);
   CBuilding* building = Make<CBuilding>("Bunker");
   made.push_back(building);
-  building->ClearEdgesUnderFootprint(kX + 1, kY, 0, 0);
+  building->ClearEdgesUnderFootprint(kWallX + 1, kWallY, 0, 0);
   EXPECT_TRUE(piece->IsInBlockGrid()) << "three of four cells covered";
-  building->ClearEdgesUnderFootprint(kX, kY, 0, 0);
+  building->ClearEdgesUnderFootprint(kWallX, kWallY, 0, 0);
   EXPECT_FALSE(piece->IsInBlockGrid()) << "the fourth removes it";
   piece->Release();
 }

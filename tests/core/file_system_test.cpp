@@ -591,15 +591,15 @@ TEST_F(FileSystemTest, LinksAndGuidLinksEndInTargetsOrNull) {
   EXPECT_EQ(Text(fs.GetArchiveName("chain9")), "WDFiles\\links.wd");
 }
 
-struct HostileCase {
+struct HostileArchiveCase {
   const char* what;
   std::function<void(Bytes&)> damage;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const HostileArchiveCase& c, std::ostream* os) { *os << c.what; }
 
 class HostileArchiveTest : public FileSystemTest,
-                           public ::testing::WithParamInterface<HostileCase> {};
+                           public ::testing::WithParamInterface<HostileArchiveCase> {};
 
 void PutU32At(Bytes& bytes, size_t at, u32 value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = u8(value >> (8 * i));
@@ -631,31 +631,31 @@ TEST_P(HostileArchiveTest, DamagedArchiveIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileArchiveTest,
     ::testing::Values(
-        HostileCase{"header only", [](Bytes& b) { b.resize(4 + 4); }},
-        HostileCase{"cut in the data", [](Bytes& b) { b.resize(b.size() / 2); }},
-        HostileCase{"cut in the directory", [](Bytes& b) { b.resize(b.size() - 6); }},
-        HostileCase{"length past the file", [](Bytes& b) { PutU32At(b, b.size() - 4, u32(b.size() + 1)); }},
-        HostileCase{"length all ones", [](Bytes& b) { PutU32At(b, b.size() - 4, 0xFFFFFFFF); }},
-        HostileCase{"length zero", [](Bytes& b) { PutU32At(b, b.size() - 4, 0); }},
-        HostileCase{"count past the directory",
+        HostileArchiveCase{"header only", [](Bytes& b) { b.resize(4 + 4); }},
+        HostileArchiveCase{"cut in the data", [](Bytes& b) { b.resize(b.size() / 2); }},
+        HostileArchiveCase{"cut in the directory", [](Bytes& b) { b.resize(b.size() - 6); }},
+        HostileArchiveCase{"length past the file", [](Bytes& b) { PutU32At(b, b.size() - 4, u32(b.size() + 1)); }},
+        HostileArchiveCase{"length all ones", [](Bytes& b) { PutU32At(b, b.size() - 4, 0xFFFFFFFF); }},
+        HostileArchiveCase{"length zero", [](Bytes& b) { PutU32At(b, b.size() - 4, 0); }},
+        HostileArchiveCase{"count past the directory",
                     [](Bytes& b) {
                       const size_t at = DirectoryStart(b) + 8;
                       b[at] = 0xFF;
                       b[at + 1] = 0xFF;
                     }},
-        HostileCase{"name past the directory", [](Bytes& b) { b[DirectoryStart(b) + 10] = 0xFF; }},
-        HostileCase{"entry past the file",
+        HostileArchiveCase{"name past the directory", [](Bytes& b) { b[DirectoryStart(b) + 10] = 0xFF; }},
+        HostileArchiveCase{"entry past the file",
                     [](Bytes& b) {
                       const size_t name = DirectoryStart(b) + 10;
                       PutU32At(b, name + 1 + b[name] + 1, 0x7FFFFFF0);
                     }},
-        HostileCase{"garbage directory",
+        HostileArchiveCase{"garbage directory",
                     [](Bytes& b) {
                       for (size_t i = DirectoryStart(b); i + 4 < b.size(); ++i) b[i] = u8(i * 131);
                     }},
-        HostileCase{"header claims deflate",
+        HostileArchiveCase{"header claims deflate",
                     [](Bytes& b) { b[3] |= 0x01; }}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) {
+    [](const ::testing::TestParamInfo<HostileArchiveCase>& info) {
       std::string name = info.param.what;
       for (char& c : name)
         if (c == ' ') c = '_';

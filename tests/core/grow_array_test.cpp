@@ -105,24 +105,24 @@ TEST(GrowArray, InsertAndRemoveAtAnIndex) {
   }
 }
 
-// Counted references as elements: the mechanism later arrays of object references use.
-class Counted : public CRefCounted {};
+// CountedItem references as elements: the mechanism later arrays of object references use.
+class CountedItem : public CRefCounted {};
 
 struct CountedRefTraits {
   static constexpr u32 kMinStreamBytes = 4;
-  static void Construct(CRefPtr<Counted>* e) { new (e) CRefPtr<Counted>(); }
-  static void Destroy(CRefPtr<Counted>* e) { e->~CRefPtr<Counted>(); }
-  static void Load(CStream&, CRefPtr<Counted>&) {}
-  static void Save(CStream&, const CRefPtr<Counted>&) {}
+  static void Construct(CRefPtr<CountedItem>* e) { new (e) CRefPtr<CountedItem>(); }
+  static void Destroy(CRefPtr<CountedItem>* e) { e->~CRefPtr<CountedItem>(); }
+  static void Load(CStream&, CRefPtr<CountedItem>&) {}
+  static void Save(CStream&, const CRefPtr<CountedItem>&) {}
 };
-using CountedRefArray = CGrowArray<CRefPtr<Counted>, CountedRefTraits>;
+using CountedRefArray = CGrowArray<CRefPtr<CountedItem>, CountedRefTraits>;
 
 TEST(GrowArray, ShrinkingReleasesExactlyTheDroppedElementsAndGrowthTouchesNoCounts) {
-  Counted* objects[6];
+  CountedItem* objects[6];
   CountedRefArray array;
-  for (Counted*& object : objects) {
-    object = new Counted;
-    array.Add(CRefPtr<Counted>(object));
+  for (CountedItem*& object : objects) {
+    object = new CountedItem;
+    array.Add(CRefPtr<CountedItem>(object));
     EXPECT_EQ(object->GetRefCount(), 2u);  // the creator's and the array's
   }
   EXPECT_EQ(array.GetCapacity(), 9);  // grown twice, moved bit for bit
@@ -131,11 +131,11 @@ TEST(GrowArray, ShrinkingReleasesExactlyTheDroppedElementsAndGrowthTouchesNoCoun
   array.RemoveAt(1);
   EXPECT_EQ(objects[1]->GetRefCount(), 1u);
   EXPECT_EQ(array[1].Get(), objects[2]);
-  array.InsertAt(0, CRefPtr<Counted>(objects[5]));
+  array.InsertAt(0, CRefPtr<CountedItem>(objects[5]));
   EXPECT_EQ(objects[5]->GetRefCount(), 2u);
   EXPECT_EQ(array[1].Get(), objects[0]);
   array.RemoveAll();
-  for (Counted* object : objects) {
+  for (CountedItem* object : objects) {
     EXPECT_EQ(object->GetRefCount(), 1u);
     object->Release();
   }

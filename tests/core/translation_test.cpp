@@ -149,7 +149,7 @@ TEST_F(TranslationTest, TranslateWithArgsGoesThroughTheHook) {
   EXPECT_TRUE(HasTranslation("translateNone<%0>"));
 }
 
-std::string AsText(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string BytesAsText(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST_F(TranslationTest, LanguageFilesLoadInNameOrderIgnoringCase) {
   fixture::TempFolder folder;
@@ -164,7 +164,7 @@ TEST_F(TranslationTest, LanguageFilesLoadInNameOrderIgnoringCase) {
   // Sorts first; stored deflated in an archive.
   fixture::WdArchiveWriter archive;
   archive.Stamp(stamp).Deflated("Language\\Archived.lan",
-                                AsText(LanguageFile({{"translateShared", u"archived"},
+                                BytesAsText(LanguageFile({{"translateShared", u"archived"},
                                                      {"translateBase", u"archived"},
                                                      {"translateOwn", u"archived"}})));
   fixture::WriteHostFile(folder.HostOf("Data.wd"), archive.Build(), stamp);

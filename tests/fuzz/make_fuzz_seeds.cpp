@@ -19,8 +19,8 @@
 #include "platform/files.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
-#include "support/object_line_writer.h"
-#include "support/par_writer.h"
+#include "data_writers/object_line_writer.h"
+#include "support/par_records.h"
 
 namespace {
 

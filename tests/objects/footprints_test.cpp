@@ -6,13 +6,13 @@
 namespace {
 
 constexpr u32 Code(u32 cells, u32 ax, u32 ay) { return cells | ax << 30 | ay << 28; }
-constexpr u32 kTwoByTwo = Code(0xCC00, 1, 1);  // cells (0..1, 0..1), anchor (1, 1)
+constexpr u32 kTwoByTwoCode = Code(0xCC00, 1, 1);  // cells (0..1, 0..1), anchor (1, 1)
 
 TEST(Footprints, ATwoByTwoAnchoredAtOneOneCoversTheCellsUpAndLeft) {
   std::vector<std::pair<i32, i32>> cells;
-  ForEachFootprintCell(kTwoByTwo, 10, 10, [&](i32 x, i32 y) { cells.push_back({x, y}); });
+  ForEachFootprintCell(kTwoByTwoCode, 10, 10, [&](i32 x, i32 y) { cells.push_back({x, y}); });
   EXPECT_EQ(cells, (std::vector<std::pair<i32, i32>>{{9, 9}, {10, 9}, {9, 10}, {10, 10}}));
-  EXPECT_EQ(GetFootprintRectAt(kTwoByTwo, 10, 10), (CCellRect{9, 9, 11, 11}));
+  EXPECT_EQ(GetFootprintRectAt(kTwoByTwoCode, 10, 10), (CCellRect{9, 9, 11, 11}));
   struct Case {
     i32 x, y;
     bool covered, next, around;
@@ -22,9 +22,9 @@ TEST(Footprints, ATwoByTwoAnchoredAtOneOneCoversTheCellsUpAndLeft) {
       {12, 10, false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FootprintCoversCell(kTwoByTwo, 10, 10, c.x, c.y), c.covered) << c.x << "," << c.y;
-    EXPECT_EQ(IsCellNextToCode(kTwoByTwo, false, 10, 10, c.x, c.y), c.next) << c.x << "," << c.y;
-    EXPECT_EQ(IsCellAroundCode(kTwoByTwo, false, 10, 10, c.x, c.y), c.around)
+    EXPECT_EQ(FootprintCoversCell(kTwoByTwoCode, 10, 10, c.x, c.y), c.covered) << c.x << "," << c.y;
+    EXPECT_EQ(IsCellNextToCode(kTwoByTwoCode, false, 10, 10, c.x, c.y), c.next) << c.x << "," << c.y;
+    EXPECT_EQ(IsCellAroundCode(kTwoByTwoCode, false, 10, 10, c.x, c.y), c.around)
         << c.x << "," << c.y;
   }
 }
@@ -97,11 +97,11 @@ TEST(Directions, BetweenCells) {
 }
 
 TEST(Directions, AFootprintEdgeNeighbourDecidesFirst) {
-  EXPECT_EQ(DirectionFromFootprint(kTwoByTwo, false, 10, 10, 9, 11), 0);
-  EXPECT_EQ(DirectionFromFootprint(kTwoByTwo, false, 10, 10, 9, 8), 128);
-  EXPECT_EQ(DirectionFromFootprint(kTwoByTwo, false, 10, 10, 8, 10), 64);
-  EXPECT_EQ(DirectionFromFootprint(kTwoByTwo, false, 10, 10, 11, 9), 192);
-  EXPECT_EQ(DirectionFromFootprint(kTwoByTwo, false, 10, 10, 14, 14), 224);
+  EXPECT_EQ(DirectionFromFootprint(kTwoByTwoCode, false, 10, 10, 9, 11), 0);
+  EXPECT_EQ(DirectionFromFootprint(kTwoByTwoCode, false, 10, 10, 9, 8), 128);
+  EXPECT_EQ(DirectionFromFootprint(kTwoByTwoCode, false, 10, 10, 8, 10), 64);
+  EXPECT_EQ(DirectionFromFootprint(kTwoByTwoCode, false, 10, 10, 11, 9), 192);
+  EXPECT_EQ(DirectionFromFootprint(kTwoByTwoCode, false, 10, 10, 14, 14), 224);
 }
 
 TEST(Distances, Octagonal) {

@@ -342,22 +342,22 @@ TEST_F(MapObjectTest, EdgeBitsCloseAroundTheFootprintAndPastItsCorners) {
   bunker->Release();
 }
 
-class TUnit : public TCrate {
+class TUnitCrate : public TCrate {
  public:
   u32 GetClassId() const override { return kClassUnit; }
 };
-class TSquad : public TCrate {
+class TSquadCrate : public TCrate {
  public:
   u32 GetClassId() const override { return kClassHumanSquad; }
 };
 
 TEST_F(MapObjectTest, AUnitIsFoundOnACellMarkedForUnits) {
   LoadRecords(0x201, {MeshRecord("Jeep", 0x201, {"Small"}), MeshRecord("Tank", 0x201, {"Big"})});
-  TUnit* jeep = Make<TUnit>("Jeep");
+  TUnitCrate* jeep = Make<TUnitCrate>("Jeep");
   jeep->PlaceAtCell(9, 9, 0, 0, 1);
-  TSquad* squad = Make<TSquad>("Jeep");
+  TSquadCrate* squad = Make<TSquadCrate>("Jeep");
   squad->PlaceAtCell(10, 9, 0, 0, 1);
-  TUnit* tank = Make<TUnit>("Tank");
+  TUnitCrate* tank = Make<TUnitCrate>("Tank");
   tank->mapFlags &= u8(~kMapOneCell);
   tank->PlaceAtCell(21, 21, 0, 0, 1);  // covers (20..21, 20..21)
   TCrate* crate = Make("Jeep");
@@ -401,7 +401,7 @@ TEST_F(MapObjectTest, AFlyingUnitIsOnItsCellOnlyWhileUp) {
   record.fields.resize(97, Num(0));
   record.fields[96] = Num(3 << 3);  // a flying unit category
   LoadRecords(0x201, {record});
-  TUnit* copter = Make<TUnit>("Copter");
+  TUnitCrate* copter = Make<TUnitCrate>("Copter");
   copter->PlaceAtCell(9, 9, 0, 0, 1);
   SetOccupancyKind(9, 9, 0, 1);
   struct Case {

@@ -16,7 +16,7 @@ class TPassivePiece : public TCrate {
   u32 GetClassId() const override { return kClassPassive; }
 };
 
-class TFlier : public TCrate {
+class TProbedFlier : public TCrate {
  public:
   i32 IsAircraft() override { return 1; }
 };
@@ -100,7 +100,7 @@ TEST_F(ShotProbeTest, BelowABridgeTheUnitIsHitBeforeTheBridgePiece) {
 }
 
 TEST_F(ShotProbeTest, AFlierIsHitWithin127OnEveryAxis) {
-  TFlier* flier = Make<TFlier>("Crate");
+  TProbedFlier* flier = Make<TProbedFlier>("Crate");
   flier->PlaceAtCell(10, 10, 0, 0, 1);
   flier->SetPosition(CMapPos{10 * 256 + 128, 10 * 256 + 128, 3000}, CByte3{}, 3);
   cellMaps.flier[CellIndex(10, 10)] = 1;

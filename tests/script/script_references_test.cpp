@@ -14,18 +14,18 @@ using builtin_testing::LiveUnits;
 using builtin_testing::NativesTest;
 using builtin_testing::TUnit;
 
-constexpr i32 kSerializeReference = 170;
-constexpr i32 kAddReference = 171;
-constexpr i32 kReleaseReference = 172;
-constexpr i32 kUnits = 1;
+constexpr i32 kSerializeReferenceNative = 170;
+constexpr i32 kAddReferenceNative = 171;
+constexpr i32 kReleaseReferenceNative = 172;
+constexpr i32 kUnitsArrayType = 1;
 
 class ScriptReferencesTest : public NativesTest {
  protected:
   u32 UnitArray(ArrayNative k, std::initializer_list<u32> args) {
-    return Call(kFirstScriptArrayNative + kUnits * kScriptArrayNativesPerType + k, args);
+    return Call(kFirstScriptArrayNative + kUnitsArrayType * kScriptArrayNativesPerType + k, args);
   }
   void ReleaseTimes(u32 handle, int times) {
-    for (int i = 0; i < times; ++i) Call(kReleaseReference, {handle});
+    for (int i = 0; i < times; ++i) Call(kReleaseReferenceNative, {handle});
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(ScriptReferencesTest, ReleasesBeyondWhatTheScriptTookChangeNothing) {
       UnitArray(kCreate, {Variable(0), 0});
       UnitArray(kAdd, {Word(0), handle});
     }
-    for (int i = 0; i < c.added; ++i) Call(kAddReference, {handle});
+    for (int i = 0; i < c.added; ++i) Call(kAddReferenceNative, {handle});
     ReleaseTimes(handle, c.released);
     if (c.inArray) UnitArray(kReleaseArray, {Variable(0)});
     ASSERT_EQ(LiveUnits().count(unit), 1u) << c.name;
@@ -65,7 +65,7 @@ TEST_F(ScriptReferencesTest, ReleasesBeyondWhatTheScriptTookChangeNothing) {
 TEST_F(ScriptReferencesTest, ObjectTheScriptTookGoesWithItsLastRelease) {
   TUnit* unit = new TUnit;
   const u32 handle = HandleOf(unit);
-  Call(kAddReference, {handle});
+  Call(kAddReferenceNative, {handle});
   EXPECT_EQ(unit->Release(), 1u);  // the host lets go; the script's reference keeps it
   ReleaseTimes(handle, 3);
   EXPECT_EQ(LiveUnits().count(unit), 0u);
@@ -84,8 +84,8 @@ class SavedReferenceTest : public ScriptReferencesTest {
       CScriptStreamScope scope(writer);
       SetWord(1, HandleOf(unit));
       SetWord(2, HandleOf(unit));
-      Call(kSerializeReference, {Variable(1)});
-      Call(kSerializeReference, {Variable(2)});
+      Call(kSerializeReferenceNative, {Variable(1)});
+      Call(kSerializeReferenceNative, {Variable(2)});
       EXPECT_TRUE(writer.Close());
     }
     SetWord(1, 0);
@@ -106,9 +106,9 @@ TEST_F(SavedReferenceTest, ReleasesWhileLoadingNeverLeaveTheStreamADanglingObjec
     {
       CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
       CScriptStreamScope scope(reader);
-      Call(kSerializeReference, {Variable(1)});
+      Call(kSerializeReferenceNative, {Variable(1)});
       ReleaseTimes(Word(1), 3);
-      Call(kSerializeReference, {Variable(2)});
+      Call(kSerializeReferenceNative, {Variable(2)});
       EXPECT_EQ(reader.IsGood(), c.good) << c.savedCount;
     }
     ASSERT_EQ(LiveUnits().size(), 1u) << c.savedCount;
@@ -133,8 +133,8 @@ TEST_F(SavedReferenceTest, ReferencesBeyondTheSavedCountFailTheLoad) {
   {
     CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
     CScriptStreamScope scope(reader);
-    Call(kSerializeReference, {Variable(1)});
-    Call(kSerializeReference, {Variable(2)});  // a second reference the count of 1 cannot cover
+    Call(kSerializeReferenceNative, {Variable(1)});
+    Call(kSerializeReferenceNative, {Variable(2)});  // a second reference the count of 1 cannot cover
     EXPECT_FALSE(reader.IsGood());
   }
   EXPECT_EQ(Word(2), 0u);
