@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_pattern.h"
@@ -218,19 +219,22 @@ void CFileSystem::AddFile(const char* folder, const char* name) {
   if (!registered && appended && !archive) DropLastSource();
   if (archive) {
     sources[entry.source].stamp = directory.stamp;
+    names.Reserve(u32(names.GetCount() + directory.entries.GetSize()));
     RegisterArchiveEntries(directory, entry.source);
   }
 }
 
-void CFileSystem::RegisterArchiveEntries(const CArchiveDirectory& directory,
-                                         i32 archiveSource) {
-  for (const CArchiveEntry& stored : directory.entries) {
+// The directory is read whole before the first entry registers (a damaged one refuses the
+// archive), so its strings are moved on rather than shared: their bodies, long out of the
+// cache by now, are not touched again to count references.
+void CFileSystem::RegisterArchiveEntries(CArchiveDirectory& directory, i32 archiveSource) {
+  for (CArchiveEntry& stored : directory.entries) {
     if (stored.name.IsEmpty()) continue;
     CFileEntry entry;
     entry.flags = stored.flags;
     entry.offset = stored.offset;
     entry.size = stored.size;
-    entry.name = stored.headerName;
+    entry.name = std::move(stored.headerName);
     entry.tag = stored.tag;
     entry.hasGuid = stored.hasGuid;
     entry.guid = stored.guid;
@@ -238,7 +242,7 @@ void CFileSystem::RegisterArchiveEntries(const CArchiveDirectory& directory,
     bool appended = false;
     if (stored.flags & kEntryLink)
       entry.source = UseSource(stored.link.Text(), directory.stamp, &appended);
-    if (!Register(stored.name, entry) && appended) DropLastSource();
+    if (!Register(std::move(stored.name), std::move(entry)) && appended) DropLastSource();
   }
 }
 
@@ -271,14 +275,15 @@ u64 CFileSystem::StampOf(i32 source) const {
   return source >= 0 && source < sources.GetSize() ? sources[source].stamp : 0;
 }
 
-bool CFileSystem::Register(const CNarrowString& keyText, const CFileEntry& entry) {
+bool CFileSystem::Register(CNarrowString keyText, CFileEntry entry) {
   const char* key = keyText.Text();
   CNameMap::Node* held = names.Find(key);
-  CNarrowString registeredAs(keyText);
+  const bool hasGuid = entry.hasGuid;
+  const CInt4 guid = entry.guid;
+  CNarrowString registeredAs(std::move(keyText));
   if (held) {
     const u64 stamp = StampOf(entry.source);
-    const bool otherGuid =
-        entry.hasGuid && held->value.hasGuid && !(entry.guid == held->value.guid);
+    const bool otherGuid = hasGuid && held->value.hasGuid && !(guid == held->value.guid);
     if (StampOf(held->value.source) < stamp) {
       if (otherGuid) {
         const CFileEntry moved = held->value;
@@ -286,22 +291,25 @@ bool CFileSystem::Register(const CNarrowString& keyText, const CFileEntry& entry
         names.SetAt(hidden, moved);
         guids.SetAt(moved.guid, hidden);
       } else {
-        ForgetGuidOf(key, held->value);
+        ForgetGuidOf(registeredAs.Text(), held->value);
       }
-      held->value = entry;
+      held->value = std::move(entry);
     } else {
       if (!otherGuid) return false;
-      registeredAs = HiddenName(entry.guid);
+      registeredAs = HiddenName(guid);
       if (const CNameMap::Node* hidden = names.Find(registeredAs.Text())) {
         if (StampOf(hidden->value.source) >= stamp) return false;
         ForgetName(registeredAs.Text());
       }
-      names.SetAt(registeredAs, entry);
+      names.SetAt(registeredAs, std::move(entry));
     }
+  } else if (hasGuid) {
+    names.SetAt(registeredAs, std::move(entry));
   } else {
-    names.SetAt(registeredAs, entry);
+    names.SetAt(std::move(registeredAs), std::move(entry));
+    return true;
   }
-  if (entry.hasGuid) guids.SetAt(entry.guid, registeredAs);
+  if (hasGuid) guids.SetAt(guid, registeredAs);
   return true;
 }
 

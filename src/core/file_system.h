@@ -95,7 +95,7 @@ class CFileSystem {
   void AddPathAt(const char* folder, const CNarrowString& pattern, i32 depth);
   void WalkFolder(const char* folder, const CNarrowString& prefix, const CNarrowString& segment,
                   const CNarrowString& rest, i32 depth);
-  void RegisterArchiveEntries(const CArchiveDirectory& directory, i32 archiveSource);
+  void RegisterArchiveEntries(CArchiveDirectory& directory, i32 archiveSource);
 
   const CFileEntry* Resolve(const char* name, i32 depth) const;
   const CNameMap::Node* ResumeSearch(const CSearchSlot& search) const;
@@ -106,7 +106,7 @@ class CFileSystem {
   u64 StampOf(i32 source) const;
 
   // The clash rule; false when entry was dropped.
-  bool Register(const CNarrowString& key, const CFileEntry& entry);
+  bool Register(CNarrowString key, CFileEntry entry);
   void ForgetName(const char* key);
   void ForgetGuidOf(const char* key, const CFileEntry& entry);
   void ForgetNamesOfSource(i32 source);

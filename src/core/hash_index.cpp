@@ -43,6 +43,12 @@ bool CHashIndex::Insert(u32 hash, void* node) {
   return true;
 }
 
+bool CHashIndex::Reserve(u32 count) {
+  while (!slots || 2 * u64(count) > u64(mask) + 1)
+    if (!Grow()) return false;
+  return true;
+}
+
 void CHashIndex::Remove(u32 hash, const void* node) {
   if (!slots) return;
   u32 at = Home(hash);

@@ -27,6 +27,8 @@ class CHashIndex {
   // False when the table could not grow (then the index is dropped: callers fall back to
   // their chains until it is built again).
   bool Insert(u32 hash, void* node);
+  // Room for count nodes without growing again; false (nothing changed) when it cannot grow.
+  bool Reserve(u32 count);
   void Remove(u32 hash, const void* node);
   void Clear();
 

@@ -109,27 +109,31 @@ class CHashMap : public CSerializable {
     return true;
   }
   // Replaces the value of an existing entry, else inserts at the head of its chain.
-  Node* SetAt(const Key& key, V value) {
-    LookupArg arg = KeyTraits::AsLookup(key);
-    const u32 hash = KeyTraits::Hash(arg);
-    if (Node* n = FindHashed(arg, hash)) {
+  Node* SetAt(Key key, V value) {
+    const u32 hash = KeyTraits::Hash(KeyTraits::AsLookup(key));
+    if (Node* n = FindHashed(KeyTraits::AsLookup(key), hash)) {
       n->value = std::move(value);
       return n;
     }
-    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
-    u32 bucket = BucketOfHash(hash);
-    Node* n = NewNode();
-    n->bucket = bucket;
-    n->key = key;
-    n->value = std::move(value);
-    n->next = buckets[bucket];
-    buckets[bucket] = n;
-    if (index.IsBuilt()) {
-      index.Insert(hash, n);
-    } else if (u32(count) > kIndexedChainLength * bucketCount) {
-      BuildIndex();
+    return InsertHashed(std::move(key), std::move(value), hash);
+  }
+  // The entry already held, untouched, else a new one as SetAt makes it: one probe for a
+  // table that keeps the first of equal keys.
+  Node* AddIfAbsent(LookupArg key, V value) {
+    const u32 hash = KeyTraits::Hash(key);
+    if (Node* n = FindHashed(key, hash)) return n;
+    return InsertHashed(Key(key), std::move(value), hash);
+  }
+  // Sizes the index for count entries in all when the chains would grow long, so that a
+  // bulk insert does not rehash on the way; the order stays the chains'.
+  void Reserve(u32 total) {
+    if (total <= kIndexedChainLength * bucketCount) return;
+    const bool built = index.IsBuilt();
+    if (!index.Reserve(total)) {
+      if (!built) index.Clear();  // an empty index beside filled chains would miss them
+      return;
     }
-    return n;
+    if (!built) BuildIndex();
   }
   // The node goes back to the free list.
   bool RemoveKey(LookupArg key) {
@@ -189,6 +193,22 @@ class CHashMap : public CSerializable {
 
   u32 BucketOfHash(u32 hash) const { return KeyTraits::BucketHash(hash) % bucketCount; }
 
+  Node* InsertHashed(Key key, V value, u32 hash) {
+    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
+    u32 bucket = BucketOfHash(hash);
+    Node* n = NewNode();
+    n->bucket = bucket;
+    n->key = std::move(key);
+    n->value = std::move(value);
+    n->next = buckets[bucket];
+    buckets[bucket] = n;
+    if (index.IsBuilt()) {
+      index.Insert(hash, n);
+    } else if (u32(count) > kIndexedChainLength * bucketCount) {
+      BuildIndex();
+    }
+    return n;
+  }
   Node* FindHashed(LookupArg key, u32 hash) const {
     if (!buckets) return nullptr;
     if (index.IsBuilt()) {

@@ -73,26 +73,47 @@ const CRecordReferenceDescriptor& GetRecordReferenceDescriptor(i32 index) {
   return ReferenceList()[index];
 }
 
+namespace {
+
+bool SizeFits(const CRecordEntry& record, u32 recordClass, u32 classId, u32 size) {
+  const i32 values = i32(size / 4);
+  return recordClass == classId ? record.GetFieldCount() == values : record.GetFieldCount() >= values;
+}
+
+// Whether a descriptor reaches a record: by its group's kind, or by class in object groups.
+bool DescriptorMatches(bool byKind, u32 match, const CRecordGroup& group, u32 recordClass) {
+  return byKind ? group.kind == match : IsObjectGroup(group) && ClassMatches(recordClass, match);
+}
+
+// Sizes by kind do not check the named data and special updates groups.
+bool SizeDescriptorMatches(const CRecordSizeDescriptor& size, const CRecordGroup& group, u32 recordClass) {
+  if (size.byKind && (size.match == kGroupKindNamedData || size.match == kGroupKindSpecialUpdates))
+    return false;
+  return DescriptorMatches(size.byKind, size.match, group, recordClass);
+}
+
+bool SizeHolds(const CRecordSizeDescriptor& size, const CRecordEntry& record, u32 recordClass) {
+  return size.byKind ? record.GetFieldCount() == i32(size.size / 4)
+                     : SizeFits(record, recordClass, size.match, size.size);
+}
+
+}  // namespace
+
 i32 CheckRecordSizesByClass(u32 classId, u32 size) {
   i32 result = 1;
-  i32 values = i32(size / 4);
-  for (const CRecordGroup& group : GetRecordGroups()) {
-    if (!IsObjectGroup(group)) continue;
+  for (const CRecordGroup& group : GetRecordGroups())
     for (const CRecordEntry& record : group.records) {
-      u32 recordClass = record.GetValue(kValueClassId);
-      if (!ClassMatches(recordClass, classId)) continue;
-      bool fits = recordClass == classId ? record.GetFieldCount() == values
-                                         : record.GetFieldCount() >= values;
-      if (!fits) result = 0;
+      const u32 recordClass = record.GetValue(kValueClassId);
+      if (DescriptorMatches(false, classId, group, recordClass) && !SizeFits(record, recordClass, classId, size))
+        result = 0;
     }
-  }
   return result;
 }
 
 i32 ResolveRecordReferencesByClass(u32 classId, u32 nameOffset, u32 idOffset) {
   return ResolveWhere(
       [classId](const CRecordGroup& group, const CRecordEntry& record) {
-        return IsObjectGroup(group) && ClassMatches(record.GetValue(kValueClassId), classId);
+        return DescriptorMatches(false, classId, group, record.GetValue(kValueClassId));
       },
       nameOffset, idOffset);
 }
@@ -103,27 +124,23 @@ i32 ResolveRecordReferencesByKind(u32 kind, u32 nameOffset, u32 idOffset) {
                       nameOffset, idOffset);
 }
 
+// One pass over the records with every descriptor in list order on each: a resolution only
+// reads names and writes its own record's id field (the class read again, should one write
+// it), so this ends as descriptor by descriptor would, while each record is fetched once
+// however many descriptors there are.
 i32 ApplyRecordDescriptors() {
   i32 result = 1;
-  for (const CRecordSizeDescriptor& size : SizeList()) {
-    if (!size.byKind) {
-      if (!CheckRecordSizesByClass(size.match, size.size)) result = 0;
-      continue;
+  const CDescriptorList<CRecordSizeDescriptor>& sizes = SizeList();
+  const CDescriptorList<CRecordReferenceDescriptor>& references = ReferenceList();
+  for (CRecordGroup& group : GetMutableRecordGroups())
+    for (CRecordEntry& record : group.records) {
+      const u32 recordClass = record.GetValue(kValueClassId);
+      for (const CRecordSizeDescriptor& size : sizes)
+        if (SizeDescriptorMatches(size, group, recordClass) && !SizeHolds(size, record, recordClass)) result = 0;
+      for (const CRecordReferenceDescriptor& reference : references)
+        if (DescriptorMatches(reference.byKind, reference.match, group, record.GetValue(kValueClassId)) &&
+            !ResolveOne(record, reference.nameOffset, reference.idOffset))
+          result = 0;
     }
-    if (size.match == kGroupKindNamedData || size.match == kGroupKindSpecialUpdates) continue;
-    for (const CRecordGroup& group : GetRecordGroups()) {
-      if (group.kind != size.match) continue;
-      for (const CRecordEntry& record : group.records)
-        if (record.GetFieldCount() != i32(size.size / 4)) result = 0;
-    }
-  }
-  for (const CRecordReferenceDescriptor& reference : ReferenceList()) {
-    i32 done = reference.byKind
-                   ? ResolveRecordReferencesByKind(reference.match, reference.nameOffset,
-                                                   reference.idOffset)
-                   : ResolveRecordReferencesByClass(reference.match, reference.nameOffset,
-                                                    reference.idOffset);
-    if (!done) result = 0;
-  }
   return result;
 }

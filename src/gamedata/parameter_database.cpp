@@ -81,12 +81,12 @@ void BuildNameMaps(CParameterDatabase& db) {
     const CRecordEntryArray& records = db.groups[g].records;
     for (i32 r = 0; r < records.GetSize() && r < kMaxGroupRecords; ++r) {
       const char* name = records[r].GetName();
-      if (name && !db.recordNames.Find(name)) db.recordNames.SetAt(CNarrowString(name), (g << 16) | r);
+      if (name) db.recordNames.AddIfAbsent(name, (g << 16) | r);
     }
   }
   for (i32 i = 0; i < db.research.GetSize(); ++i) {
     const char* name = db.research[i].name;
-    if (name && !db.researchNames.Find(name)) db.researchNames.SetAt(CNarrowString(name), i);
+    if (name) db.researchNames.AddIfAbsent(name, i);
   }
 }
 

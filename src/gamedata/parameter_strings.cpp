@@ -6,11 +6,27 @@
 #include "core/stream.h"
 #include "core/strings.h"
 
+// Read straight into the buffer handed out: one allocation a string. The bytes after an
+// embedded zero are never seen, as with a copy that stops there.
 char* ReadParameterString(CStream& stream) {
-  CNarrowString text;
-  if (!stream.ReadString(text, kMaxParameterStringLength).IsGood() || text.IsEmpty())
+  u32 length = 0;
+  stream.ReadU32(length);
+  if (!stream.IsGood()) return nullptr;
+  if (length > kMaxParameterStringLength || length > stream.BytesLeftBound()) {
+    stream.SetState(kStreamFailed);
     return nullptr;
-  return CopyParameterString(text.Text());
+  }
+  if (length == 0) return nullptr;
+  char* text = new char[length + 1];
+  u32 got = 0;
+  stream.ReadCounted(text, length, &got);
+  if (got != length) {
+    if (stream.IsGood()) stream.SetState(kStreamFailed);
+    delete[] text;
+    return nullptr;
+  }
+  text[length] = 0;
+  return text;
 }
 
 void WriteParameterString(CStream& stream, const char* text) {
