@@ -16,15 +16,15 @@ namespace {
 
 using testing_support::OwnedBuffer;
 
-struct Read {
+struct LineRead {
   std::string text;
-  u32 state;
+  u32 state = 0;
 };
 
-std::vector<Read> Lines(const std::string& input, i32 size, char delimiter = '\n') {
+std::vector<LineRead> Lines(const std::string& input, i32 size, char delimiter = '\n') {
   OwnedBuffer memory(input);
   CMemoryStream stream(&memory.data, &memory.size, kModeRead);
-  std::vector<Read> out;
+  std::vector<LineRead> out;
   std::vector<char> line(size_t(size) + 1, '#');
   while (stream.IsGood() && out.size() < 50) {
     stream.ReadLine(line.data(), size, delimiter);
@@ -33,7 +33,7 @@ std::vector<Read> Lines(const std::string& input, i32 size, char delimiter = '\n
   return out;
 }
 
-void ExpectLines(const std::vector<Read>& got, const std::vector<Read>& expected) {
+void ExpectLines(const std::vector<LineRead>& got, const std::vector<LineRead>& expected) {
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].text, expected[i].text) << i;
@@ -56,7 +56,7 @@ TEST(ReadLine, OverlongLinesContinueWithoutLosingBytes) {
 
 TEST(ReadLine, LinesAcrossBlocks) {
   std::string input;
-  std::vector<Read> expected;
+  std::vector<LineRead> expected;
   for (int i = 0; i < 12; ++i) {
     const std::string line(size_t(100 + i * 45), char('a' + i));
     input += line + "\n";
