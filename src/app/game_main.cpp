@@ -210,7 +210,9 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   soundPair.ReadDword("SoftwareChannels", 16);
   const u32 softwareSound = soundPair.ReadDword("SoftwareSound", 0);
 
-  const CDisplayMode* chosenMode = displayDeviceList[deviceIndex]->chosenMode.Get();
+  const CDisplayDevice* chosenDevice =
+      deviceIndex < displayDeviceList.GetSize() ? displayDeviceList[deviceIndex].Get() : nullptr;
+  const CDisplayMode* chosenMode = chosenDevice ? chosenDevice->chosenMode.Get() : nullptr;
   interfaceService->SetDisplayModeSize(chosenMode ? i32(chosenMode->width) : 0,
                                        chosenMode ? i32(chosenMode->height) : 0);
   fontList->LoadFontList();
