@@ -6,11 +6,12 @@
 
 #include "app/app_helpers.h"
 #include "app/command_line.h"
+#include "app/display_first_run.h"
 #include "app/frame_loop.h"
 #include "app/game_init.h"
 #include "app/game_session.h"
 #include "app/main_window.h"
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 #include "app/splash_screen.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
@@ -26,6 +27,7 @@
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "render/display_device_list.h"
 #include "render/display_setup.h"
 #include "render/render_engine.h"
 #include "render/video_player.h"
@@ -43,6 +45,15 @@ void ShowTranslatedMessage(const char* key, u32 style) {
   const CWideString text = Translate(key);
   const CWideString caption = Translate("translateMainWndTitle");
   platform::ShowMessageBoxWide(text.Text(), caption.Text(), style);
+}
+
+// The translated text, then what is stored and what is listed, so that the user knows what to
+// change.
+void ShowNoDisplayDeviceMessage() {
+  const CWideString details = CNarrowString(("\n\n" + DescribeDisplaySettings()).c_str()).ToWide();
+  const CWideString text = Translate(kNoDisplayDeviceText).Concat(details);
+  const CWideString caption = Translate("translateMainWndTitle");
+  platform::ShowMessageBoxWide(text.Text(), caption.Text(), platform::kMessageBoxIconError);
 }
 
 const char* BackEndName(platform::VideoBackEndKind kind) {
@@ -183,14 +194,9 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   renderEngine->CreateOverlayFont();
 
   CRegistryKeyPair enumerationPair("Graphics\\Enumeration");
-  if (displaySetup->CheckDisplaySettings() == 3) {
-    displaySetup->CreateDirect3D();
-    displaySetup->EnumerateDisplayDevices();
-    displaySetup->ReleaseDirect3D();
-  }
-  const i32 deviceIndex = displaySetup->ChooseDisplayDevice();
+  const i32 deviceIndex = ChooseDisplayWithFirstRun();
   if (deviceIndex == -1) {
-    ShowTranslatedMessage(kNoDisplayDeviceText, platform::kMessageBoxIconError);
+    ShowNoDisplayDeviceMessage();
     renderEngine->ReleaseCurrentSceneObject();
     GameShutdown();
     return 0;
@@ -204,10 +210,11 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   soundPair.ReadDword("SoftwareChannels", 16);
   const u32 softwareSound = soundPair.ReadDword("SoftwareSound", 0);
 
-  const bool hasMode =
-      deviceIndex < displayDeviceList.count && displayDeviceList.devices[deviceIndex].hasMode;
-  interfaceService->SetDisplayModeSize(hasMode ? displayDeviceList.devices[deviceIndex].width : 0,
-                                       hasMode ? displayDeviceList.devices[deviceIndex].height : 0);
+  const CDisplayDevice* chosenDevice =
+      deviceIndex < displayDeviceList.GetSize() ? displayDeviceList[deviceIndex].Get() : nullptr;
+  const CDisplayMode* chosenMode = chosenDevice ? chosenDevice->chosenMode.Get() : nullptr;
+  interfaceService->SetDisplayModeSize(chosenMode ? i32(chosenMode->width) : 0,
+                                       chosenMode ? i32(chosenMode->height) : 0);
   fontList->LoadFontList();
   if (!renderEngine->LoadEngineResources(deviceIndex, mainWindow)) {
     AllowMouseInput();

@@ -13,6 +13,7 @@
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/mesh_console.h"
+#include "render/engine_console.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterEngineConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   return count;

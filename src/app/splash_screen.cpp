@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 #include "core/resource_strings.h"
 #include "platform/display_devices.h"
 #include "platform/files.h"

@@ -7,7 +7,7 @@
 #include "app/loop_timing.h"
 #include "app/loading_screen.h"
 #include "app/main_window.h"
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 #include "app/game_session.h"
 #include "app/service_directory.h"
 #include "app/shell_console.h"

@@ -117,7 +117,8 @@ class NullSystem final : public IGfxSystem, public CountedObject {
   GfxResult GetDeviceCaps(u32 adapter, u32 deviceType, GfxCaps* caps) override {
     if (Refused("GetDeviceCaps")) return kGfxInvalidCall;
     if (adapter >= fixture_.adapters.size() || caps == nullptr) return Note("GetDeviceCaps", kGfxInvalidCall, adapter);
-    if (deviceType != kDeviceHal) return Note("GetDeviceCaps", kGfxNotAvailable, adapter, deviceType);
+    const bool answered = deviceType == kDeviceHal || (deviceType == kDeviceRef && fixture_.referenceDevice);
+    if (!answered) return Note("GetDeviceCaps", kGfxNotAvailable, adapter, deviceType);
     *caps = fixture_.caps;
     caps->adapterOrdinal = adapter;
     caps->deviceType = deviceType;

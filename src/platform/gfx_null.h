@@ -30,6 +30,7 @@ struct NullGfxFixture {
   std::vector<u32> backBufferFormats;  // what CheckDeviceType accepts on the hardware type
   std::vector<NullFormatRule> formats;
   GfxCaps caps;
+  bool referenceDevice = false;  // GetDeviceCaps also answers the reference type
   // Each TestCooperativeLevel answers the next entry; kGfxOk once the script ran out.
   std::vector<GfxResult> cooperativeScript;
   bool failCreateDevice = false;

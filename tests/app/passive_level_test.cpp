@@ -24,7 +24,7 @@
 #include "support/stream_buffers.h"
 #include "terrain_analysis/terrain_recompute.h"
 
-namespace {
+namespace passive_level_fixture {  // named: its helpers share names with other files of the batch
 
 using namespace testing_support;
 using namespace data_writers;
@@ -201,4 +201,4 @@ TEST_F(PassiveLevelTest, HoldingRebuildsBackUntilEveryLineStandsLeavesTheSameMap
   EXPECT_NE(MapHash(), unbatched) << "one decoration less shows in the maps";
 }
 
-}  // namespace
+}  // namespace passive_level_fixture

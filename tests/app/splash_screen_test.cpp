@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 #include "platform/registry.h"
 #include "support/temp_folder.h"
 

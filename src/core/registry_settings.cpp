@@ -1,5 +1,5 @@
 // The product key's two roots and the read rule over the settings store.
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 
 #include <cstring>
 
@@ -67,4 +67,30 @@ u32 CRegistryKeyPair::ReadDword(const char* name, u32 defaultValue) const {
 bool CRegistryKeyPair::WriteDword(const char* name, u32 value) const {
   return open &&
          platform::RegistrySetDword(RegistryRoot::CurrentUser, keyPath.c_str(), name, value);
+}
+
+bool CRegistryKeyPair::ReadString(const char* name, char* buffer, u32 size) const {
+  if (size == 0) return false;
+  buffer[0] = 0;
+  if (!open) return false;
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+    std::string text;
+    if (!platform::RegistryQueryString(root, keyPath.c_str(), name, &text)) continue;
+    if (text.size() + 1 > size) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool CRegistryKeyPair::HasValue(const char* name) const {
+  if (!open) return false;
+  return platform::RegistryQueryType(RegistryRoot::CurrentUser, keyPath.c_str(), name) !=
+             platform::RegistryValueType::None ||
+         platform::RegistryQueryType(RegistryRoot::LocalMachine, keyPath.c_str(), name) !=
+             platform::RegistryValueType::None;
+}
+
+bool CRegistryKeyPair::WriteString(const char* name, const char* value) const {
+  return open && platform::RegistrySetString(RegistryRoot::CurrentUser, keyPath.c_str(), name, value);
 }

@@ -25,8 +25,14 @@ class CRegistryKeyPair {
   // stored type is not looked at: a text of at most 4 bytes with its terminator is read as
   // those bytes, as a 4-byte query buffer would take them.
   u32 ReadDword(const char* name, u32 defaultValue) const;
+  // User scope, else machine scope, into buffer (terminated); no default is written. False,
+  // with buffer empty, when neither scope holds a text that fits with its terminator.
+  bool ReadString(const char* name, char* buffer, u32 size) const;
+  // The name is among the values of either scope, of whatever type.
+  bool HasValue(const char* name) const;
   // Writes go to the user scope; false when it cannot be written.
   bool WriteDword(const char* name, u32 value) const;
+  bool WriteString(const char* name, const char* value) const;
   const std::string& GetKeyPath() const { return keyPath; }
   bool IsOpen() const { return open; }
 

@@ -1,6 +1,6 @@
 // The settings convention: user scope first, then machine scope, and a value neither holds is
 // written to the user scope with its default.
-#include "app/registry_settings.h"
+#include "core/registry_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,30 @@ TEST_F(RegistrySettingsTest, ClosedRootsGiveTheDefaultAndWriteNothing) {
   EXPECT_EQ(sound.ReadDword("SoundType", 2), 2u);
   u32 stored = 0;
   EXPECT_FALSE(UserHas("SoundType", &stored));
+}
+
+TEST_F(RegistrySettingsTest, StringsReadUserThenMachineAndMustFitTheirBuffer) {
+  CRegistryKeyPair sound("Sound");
+  char text[8] = "x";
+  EXPECT_TRUE(sound.ReadString("Long", text, sizeof text));
+  EXPECT_STREQ(text, "abcd");
+  ASSERT_TRUE(sound.WriteString("Long", "user"));
+  EXPECT_TRUE(sound.ReadString("Long", text, sizeof text));
+  EXPECT_STREQ(text, "user");
+  EXPECT_FALSE(sound.ReadString("Long", text, 4));  // four bytes and the terminator
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(sound.ReadString("Absent", text, sizeof text));
+  u32 stored = 0;
+  EXPECT_FALSE(UserHas("Absent", &stored));  // no default is written for a text
+}
+
+TEST_F(RegistrySettingsTest, ValueExistsInEitherScopeWithoutLetterCase) {
+  CRegistryKeyPair sound("Sound");
+  ASSERT_TRUE(sound.WriteDword("UserOnly", 1));
+  EXPECT_TRUE(sound.HasValue("frequency"));
+  EXPECT_TRUE(sound.HasValue("USERONLY"));
+  EXPECT_TRUE(sound.HasValue("Short"));
+  EXPECT_FALSE(sound.HasValue("Nowhere"));
 }
 
 }  // namespace
