@@ -206,6 +206,9 @@ class CUnit : public CCommandableObject {
   // A flyer's probe for a cell with room above it, in one direction set by its altitude: 0
   // when (x, y) will do or none was found, else the cells to the one found, written to x, y.
   i32 FindAirspaceRelief(i32 depth, u64 steps, i32& x, i32& y, i32 strict);
+  // One level lower over (x, y) (0, hereZ its height), on the landing level with the cell taken
+  // (8), kStepNone when the unit cannot land here, or minus the ticks to wait.
+  i32 DescendForLanding(i32 x, i32 y, i32& hereZ);
   virtual i32 AdvanceFlightSegment();
   virtual i32 AdvanceSimpleFlightSegment();
   virtual void PlanFlightSegment() {}

@@ -39,3 +39,19 @@ bool IsAirPlanWellFormed(u64 airLevels) {
   }
   return true;
 }
+
+u16 AirspaceBlocked(i32 x, i32 y) {
+  if (!IsCellOnMap(x, y)) return 0x7FFF;
+  const u32 step = GetElevationStep(x, y);
+  return u16((cellMaps.flier[CellIndex(x, y)] & 0x7FFF) | ((1u << step) - 1));
+}
+
+i32 AltitudeLevelHeight(i32 x, i32 y, i32 level) {
+  const i32 base = IsCellOnMap(x, y) ? cellMaps.flight[CellIndex(x, y)] & 0xFFF : 0;
+  return 2 * base + 64 * level;
+}
+
+i32 LandingLevel(i32 x, i32 y) {
+  const i32 step = IsCellOnMap(x, y) ? i32(GetElevationStep(x, y)) : 0;
+  return step == 0 ? 0 : step + 1;
+}

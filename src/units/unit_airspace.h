@@ -19,3 +19,10 @@ void MarkAirspaceLevels(i32 on, i32 x, i32 y, i32 from, i32 to, i32 margin);
 void ReleaseAirspacePlan(CUnit& unit, i32 x, i32 y, i32 margin);
 // A plan that a loaded unit may keep: bytes 0..6 only, none empty before a held one.
 bool IsAirPlanWellFormed(u64 airLevels);
+// The levels over (x, y) a flier cannot take: reserved ones and those below the cell's
+// elevation step. The aircraft bit (15) is not a reservation.
+u16 AirspaceBlocked(i32 x, i32 y);
+// The height (z word, low 13 bits) of altitude level n over (x, y).
+i32 AltitudeLevelHeight(i32 x, i32 y, i32 level);
+// The level an aircraft sets down from: 0 over open ground, else one above the elevation step.
+i32 LandingLevel(i32 x, i32 y);
