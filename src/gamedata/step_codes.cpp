@@ -35,7 +35,8 @@ u64 StraightStepCode(i32 x1, i32 y1, i32 x2, i32 y2) {
     px = nx;
     py = ny;
   }
-  if (px == x2 && py == y2) code |= kStepCodeArrived;
+  // Short of 19 steps the line is all a flier gets this way: the planner takes it as final.
+  if (count < kMaxCodeSteps) code |= kStepCodeArrived;
   return WithStepCount(code, count);
 }
 
@@ -46,5 +47,6 @@ u64 AppendStepCode(u64 a, u64 b) {
   const i32 total = na + nb > kMaxCodeSteps ? kMaxCodeSteps : na + nb;
   u64 steps = (a & ((1ull << (3 * na)) - 1)) | ((b & kStepBitsMask) << (3 * na));
   steps &= (1ull << (3 * total)) - 1;
-  return WithStepCount(steps | (a & (kStepCodeArrived | kStepCodeRouteChanged)), total);
+  const u64 arrived = na + nb <= kMaxCodeSteps ? b & kStepCodeArrived : 0;
+  return WithStepCount(steps | arrived | (a & kStepCodeRouteChanged), total);
 }

@@ -19,7 +19,8 @@ constexpr u64 WithStepCount(u64 code, i32 count) {
 // The direction number of a one-cell move (each of dx, dy in -1..1, not both 0).
 i32 StepDirectionOf(i32 dx, i32 dy);
 // A straight line of cells from (x1, y1) towards (x2, y2), stopping before a cell that fliers
-// never enter; arrives (bit 57) only when the line's end is reached.
+// never enter; final (bit 57) unless it was cut at 19 steps.
 u64 StraightStepCode(i32 x1, i32 y1, i32 x2, i32 y2);
-// b's steps after a's; keeps a's arrival and route bits. The caller keeps the total at 19.
+// b's steps after a's: b's arrival bit when all of b fits, a's route bit. The caller keeps the
+// total at 19.
 u64 AppendStepCode(u64 a, u64 b);

@@ -50,6 +50,11 @@ u16 AnchorY(i32 cy, i32 k);
 i32 FacingIndexOf(u8 facing);
 // The arc code from anchor k (0..7) into direction d; 0xFF when the step cannot go on.
 u8 ArcCodeOf(i32 anchor, i32 direction);
+// The code that leaves the centre on heading index h (0..7) into direction d; 0xFF when the
+// unit must turn first.
+u8 DepartureCodeOf(i32 heading, i32 direction);
+// The time factor of a curve code's curve.
+i32 CurveTimeFactorOf(u8 code);
 // The stop arc code into the centre for facing index f (0xFF off the eighths).
 u8 StopArcCodeOf(i32 facingIndex);
 // The signed facing change a turn segment makes toward `turn`: vehicles at most an eighth.

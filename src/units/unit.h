@@ -206,8 +206,11 @@ class CUnit : public CCommandableObject {
   // A flyer's probe for a cell with room above it, in one direction set by its altitude: 0
   // when (x, y) will do or none was found, else the cells to the one found, written to x, y.
   i32 FindAirspaceRelief(i32 depth, u64 steps, i32& x, i32& y, i32 strict);
-  virtual i32 AdvanceFlightSegment() { return 0; }
-  virtual i32 AdvanceSimpleFlightSegment() { return 0; }
+  // One level lower over (x, y) (0, hereZ its height), on the landing level with the cell taken
+  // (8), kStepNone when the unit cannot land here, or minus the ticks to wait.
+  i32 DescendForLanding(i32 x, i32 y, i32& hereZ);
+  virtual i32 AdvanceFlightSegment();
+  virtual i32 AdvanceSimpleFlightSegment();
   virtual void PlanFlightSegment() {}
   virtual void CrushSquadsUnderneath();
   // Motion effects: pair 0 the moving effect, pair 1 the ground effect. Ends both effects of
@@ -468,6 +471,9 @@ class CUnit : public CCommandableObject {
   i32 FollowGuidance(i32 x, i32 y, i32 layer, bool commit);
   // The unit this one waits for, by the low nibble of waitDirs; null when none.
   CUnit* FindWaitPartner();
+  // Ends a segment longer than the long-wait limit on the next tick, once its cut has passed,
+  // and gives up the wait link.
+  void CutLongSegment(i32 left);
 };
 
 // The unit behind an object, or null (squads and the older kinds share the class bits).

@@ -8,6 +8,7 @@
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
 #include "units/movement_curves.h"
+#include "units/segment_rules.h"
 #include "units/unit.h"
 #include "units/unit_airspace.h"
 #include "units/unit_record.h"
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr i32 kEnterRoundTicks = 20;
-constexpr u16 kLongSegmentTicks = 3840;
-constexpr i32 kLongSegmentCut = 200;
-
-i8 TowardZero(i8 value) { return i8(value > 0 ? value - 1 : value < 0 ? value + 1 : 0); }
-
-i8 Toward(i8 value, i32 target) {
-  if (value < target) return i8(value + 1);
-  if (value > target) return i8(value - 1);
-  return value;
-}
 
 }  // namespace
 
@@ -264,15 +255,18 @@ i32 CUnit::MovementStep() {
   MoveAlongStep(c);
   AdvanceFrameAndLean(c, startFacing);
   SettleOnTerrain();
-  if (stepDuration > kLongSegmentTicks && c < stepDuration - kLongSegmentCut) {
-    stepCountdown = 1;
-    if (flags & kUnitWaiting) {
-      CUnit* partner = (waitDirs & 15) != kNoWaitDir ? FindWaitPartner() : nullptr;
-      if (partner) partner->waitDirs = u8(partner->waitDirs | 0xF0);
-      flags &= ~kUnitWaiting;
-    }
-  }
+  CutLongSegment(c);
   return 1;
+}
+
+void CUnit::CutLongSegment(i32 left) {
+  if (stepDuration <= kLongSegmentTicks || left >= stepDuration - kLongSegmentCut) return;
+  stepCountdown = 1;
+  if (flags & kUnitWaiting) {
+    CUnit* partner = (waitDirs & 15) != kNoWaitDir ? FindWaitPartner() : nullptr;
+    if (partner) partner->waitDirs = u8(partner->waitDirs | 0xF0);
+    flags &= ~kUnitWaiting;
+  }
 }
 
 void CUnit::TearOut() {

@@ -161,12 +161,12 @@ i32 ExecuteMakeWayInAir(CUnit& unit, i32 d, i32 cost) {
       return s + kAirMoveTicks;
     }
     if (altitude > 0) {
-      MarkAirspaceLevels(1, x, y, altitude + 1, altitude + 1 + extra);
+      MarkAirspaceLevels(1, x, y, altitude + 1, altitude + 1 + extra, 0);
       unit.airLevels += u64(extra + 1) << 4;
     } else {
       // A landed flyer takes off: the two lowest levels over its cell are its own.
       unit.flags |= kUnitTakeOffReserved;
-      MarkAirspaceLevels(1, x, y, 0, 1);
+      MarkAirspaceLevels(1, x, y, 0, 1, 0);
       unit.airLevels = 0x11;
     }
     unit.flags |= kUnitStepping | kUnitReleased;

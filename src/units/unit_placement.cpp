@@ -127,6 +127,8 @@ void CUnit::Register() {
         MarkCells(kCellReserved, nx, ny, layer, 0);
     }
   }
+  // A damaged saved plan is cut to the own cell, which is then marked like any other.
+  if (!IsAirPlanWellFormed(airLevels)) airLevels &= 0xFF;
   if (flying && (!grounded || ((flags & (kUnitLanded | kUnitLiftingOff)) &&
                                (flags & kUnitStepping))))
     MarkAirspaceAfterLoad();
@@ -143,8 +145,9 @@ void CUnit::Register() {
 void CUnit::MarkAirspaceAfterLoad() {
   i32 x = GetCellX();
   i32 y = GetCellY();
+  const i32 margin = GetAirspaceMargin();
   if (airLevels != 0 && airLevels < 16) {
-    MarkAirspaceLevels(1, x, y, i32(GetElevationStep(x, y)), i32(airLevels) - 1);
+    MarkAirspaceLevels(1, x, y, i32(GetElevationStep(x, y)), i32(airLevels) - 1, margin);
     return;
   }
   u64 steps = pathSteps;
@@ -157,19 +160,20 @@ void CUnit::MarkAirspaceAfterLoad() {
       steps >>= 3;
     }
     if (levels == 0) continue;
-    MarkAirspaceLevels(1, x, y, i32(levels & 15) - 1, i32(levels >> 4) - 1);
+    MarkAirspaceLevels(1, x, y, i32(levels & 15) - 1, i32(levels >> 4) - 1, margin);
   }
 }
 
 void CUnit::ReleaseAirspace() {
   const i32 x = GetCellX();
   const i32 y = GetCellY();
+  const i32 margin = GetAirspaceMargin();
   if (airLevels < 16) {
-    MarkAirspaceLevels(0, x, y, i32(GetElevationStep(x, y)), i32(airLevels) - 1);
+    MarkAirspaceLevels(0, x, y, i32(GetElevationStep(x, y)), i32(airLevels) - 1, margin);
     return;
   }
-  ReleaseAirspacePlan(*this);
-  MarkAirspaceLevels(0, x, y, i32(airLevels & 15) - 1, i32((airLevels >> 4) & 15) - 1);
+  ReleaseAirspacePlan(*this, x, y, margin);
+  MarkAirspaceLevels(0, x, y, i32(airLevels & 15) - 1, i32((airLevels >> 4) & 15) - 1, margin);
 }
 
 CUnit* CUnit::FindWaitPartner() {

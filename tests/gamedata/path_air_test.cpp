@@ -80,7 +80,7 @@ TEST_F(PathAir, CellsOutsideTheWorldAreNeverEntered) {
   EXPECT_EQ(AirFlood({0, 0, 64, 64}, 0, 0, 63, 63), 63);
 }
 
-TEST(PathStepCodes, StraightLinesStopBeforeNeverEnteredCellsAndArriveOnlyAtTheirEnd) {
+TEST(PathStepCodes, StraightLinesStopBeforeNeverEnteredCellsAndAreFinalUnlessCutAt19) {
   testing_support::ClearPathMaps();
   for (i32 i = 0; i < kMapCells; ++i) cellMaps.flight[i] = 1 << 12;
   cellMaps.flight[CellIndex(15, 10)] = 15 << 12;
@@ -89,9 +89,9 @@ TEST(PathStepCodes, StraightLinesStopBeforeNeverEnteredCellsAndArriveOnlyAtTheir
     i32 steps = 0;
     bool arrived = false;
     i32 first = 0;
-  } cases[] = {{10, 10, 14, 10, 4, true, 1},  {10, 10, 20, 10, 4, false, 1}, {10, 10, 10, 5, 5, true, 0},
-               {10, 10, 13, 13, 3, true, 6},  {10, 10, 40, 10, 4, false, 1}, {20, 20, 60, 21, 19, false, 1},
-               {20, 20, 16, 18, 4, true, 3}};
+  } cases[] = {{10, 10, 14, 10, 4, true, 1},  {10, 10, 20, 10, 4, true, 1},   {10, 10, 10, 5, 5, true, 0},
+               {10, 10, 13, 13, 3, true, 6},  {10, 10, 40, 10, 4, true, 1},   {20, 20, 60, 21, 19, false, 1},
+               {20, 20, 16, 18, 4, true, 3},  {20, 20, 39, 20, 19, false, 1}, {20, 20, 38, 20, 18, true, 1}};
   for (const Case& c : cases) {
     const u64 code = StraightStepCode(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(StepCount(code), c.steps) << c.x2 << "," << c.y2;
@@ -100,14 +100,21 @@ TEST(PathStepCodes, StraightLinesStopBeforeNeverEnteredCellsAndArriveOnlyAtTheir
   }
 }
 
-TEST(PathStepCodes, AppendJoinsStepsAndKeepsTheFirstCodesBits) {
+TEST(PathStepCodes, AppendJoinsStepsWithTheSecondCodesFinalBitWhenItFits) {
   const u64 a = WithStepCount(1 | 2 << 3, 2) | kStepCodeRouteChanged;
   const u64 b = WithStepCount(5 | 6 << 3 | 7 << 6, 3) | kStepCodeArrived;
   const u64 joined = AppendStepCode(a, b);
   EXPECT_EQ(StepCount(joined), 5);
   const i32 expected[] = {1, 2, 5, 6, 7};
   for (i32 i = 0; i < 5; ++i) EXPECT_EQ(StepDirection(joined, i), expected[i]);
-  EXPECT_EQ(joined & (kStepCodeArrived | kStepCodeRouteChanged), kStepCodeRouteChanged);
+  EXPECT_EQ(joined & (kStepCodeArrived | kStepCodeRouteChanged), kStepCodeArrived | kStepCodeRouteChanged);
+  EXPECT_EQ(AppendStepCode(a | kStepCodeArrived, b & ~kStepCodeArrived) & kStepCodeArrived, 0u);
+  EXPECT_EQ(AppendStepCode(b, a) & (kStepCodeArrived | kStepCodeRouteChanged), 0u);
+  const u64 longA = WithStepCount(0, 17);
+  const u64 cut = AppendStepCode(longA, b);
+  EXPECT_EQ(StepCount(cut), kMaxCodeSteps);
+  EXPECT_EQ(cut & kStepCodeArrived, 0u) << "b's last step did not fit";
+  EXPECT_NE(AppendStepCode(WithStepCount(0, 16), b) & kStepCodeArrived, 0u);
   EXPECT_EQ(AppendStepCode(0, b), b);
   EXPECT_EQ(AppendStepCode(a, 0), a);
   EXPECT_EQ(AppendStepCode(kStepCodeArrived, 0), kStepCodeArrived);

@@ -121,7 +121,7 @@ TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
   EXPECT_EQ(stepping->savedPathSteps, kStepsRouteAmended | 1u);
 
   aloft->Register();
-  EXPECT_EQ(cellMaps.flier[CellIndex(20, 20)], 0x1C);
+  EXPECT_EQ(cellMaps.flier[CellIndex(20, 20)], 0x3E) << "levels 2..4 with a margin of one";
   EXPECT_EQ(Occupancy(20, 20), 0u) << "an aircraft aloft marks airspace, not the ground";
 }
 
