@@ -88,5 +88,3 @@ void UninstallHumanNatives() {
   for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i] = kHumanNatives[i].body;
   RestoreStandIns(bodies);
 }
-
-void RegisterHumanServices() { AddNativeInstaller({&InstallHumanNatives, &UninstallHumanNatives}); }

@@ -4,5 +4,3 @@
 // Puts the bodies into the built native table; false when a row is not where it expects.
 bool InstallHumanNatives();
 void UninstallHumanNatives();
-// The humans library's part of the start-up: its natives' installer.
-void RegisterHumanServices();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "human_fixture.h"
+#include "objects/object_services.h"
+#include "subobjects/humans/human_services.h"
 #include "support/saved_bytes.h"
 #include "support/sub_object_form_writer.h"
 
@@ -48,6 +50,20 @@ TEST_F(SquadModelTest, MixedRecordsTakeTheLargestStepsAndTheSmallestSpeeds) {
   EXPECT_EQ(squad->startSpeedCells, 0u);
   EXPECT_EQ(squad->dashSpeed, 10u);
   EXPECT_EQ(squad->range, 1u);
+}
+
+TEST_F(SquadModelTest, CellSearchesFindASquadsMembersInSeatOrder) {
+  CHumanSquad* squad = MakeSquad("Mixed", &red);
+  squad->ClearCrewSeat(1);
+  CObjectRefArray found;
+  HumanSquadMembers().CollectSquadMembers(*squad, found);
+  ASSERT_EQ(found.GetSize(), 2);
+  EXPECT_EQ(found[0].Get(), squad->GetMember(0));
+  EXPECT_EQ(found[1].Get(), squad->GetMember(2));
+  CGeneric* member = squad->GetMember(0);
+  HumanSquadMembers().CollectSquadMembers(*member, found);
+  ASSERT_EQ(found.GetSize(), 3);
+  EXPECT_EQ(found[2].Get(), member) << "anything else comes as itself";
 }
 
 TEST_F(SquadModelTest, AnEmptyLeaderSeatIsRefilledFromTheHighestSeat) {
