@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr i32 kStatisticBuildingsLost = 15;
-
 struct CChangeReasons {
   i32 leave = 0;
   i32 join = 0;

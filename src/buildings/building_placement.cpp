@@ -22,8 +22,6 @@ constexpr u8 kSurfaceBuilding = 3;
 constexpr u8 kTunnelNeverCarved = 65;
 constexpr u16 kTunnelCarveDepth = 0x200;
 constexpr i32 kMiniMapBuilding = 0x40;
-constexpr i32 kStatisticBuildingsPlaced = 14;
-constexpr i32 kStatisticCrewPlaced = 18;
 constexpr u32 kTerrainFollowBits = 7;
 constexpr u32 kFrameStateTaking = 11;
 constexpr u32 kFrameStateHanding = 12;
@@ -251,7 +249,7 @@ void CBuilding::Activate() {
                        u16(position.z + point.z)};
       CAttachedEffect* effect = CAttachedEffect::Make(effectRecord, effectsVisibleMask, at, angles);
       if (!effect) continue;
-      effect->SetFlag1();
+      effect->SetRepeating();
       effect->Hold();
       attachedEffects[i].Attach(effect);
     }

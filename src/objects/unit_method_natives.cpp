@@ -16,6 +16,7 @@
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
 #include "script/builtin_natives.h"
+#include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/sandbox/machine.h"
@@ -31,9 +32,6 @@ constexpr u64 kFootprintWork = 64;
 constexpr i32 kPlayerSlots = 16;
 constexpr i32 kBuildingFieldValue = 87;
 constexpr i32 kUnitCategoryValue = 96;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
-i32 IntArg(std::span<const u32> args, std::size_t i) { return i32(Arg(args, i)); }
 
 bool Charge(sandbox::Machine& machine, u64 units) { return machine.ChargeBudget(units); }
 

@@ -20,7 +20,7 @@ void CProjectile::SpawnTailEffect() {
   tail->SetVisibleMask(GetVisibleMask());
   tail->SetPosition(GetTailPoint(), angles, 1);
   tail->PickVariant();
-  tail->SetFlag4();
+  tail->SetStill();
 }
 
 void CProjectile::StepTail() {

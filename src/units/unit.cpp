@@ -47,7 +47,7 @@ bool CUnit::InitFromRecord(i32 recordId) {
   height = mesh ? mesh->GetHeight() : 0;
   mineSweepCountdown = 0;
   weaponChoiceA = rangeA = weaponChoiceB = rangeB = -1;
-  state9Arg = 0;
+  crewExitArgument = 0;
   return true;
 }
 
@@ -77,7 +77,7 @@ bool CUnit::Save(CStream& stream) {
   stream.WriteU16(linkedPoint.x).WriteU16(linkedPoint.y).WriteU16(linkedPoint.z);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   stream.WriteU8(u8(mineSweepCountdown)).WriteU8(u8(weaponChoiceA)).WriteU8(u8(weaponChoiceB));
-  stream.WriteU8(u8(rangeA)).WriteU8(u8(rangeB)).WriteU32(state9Arg);
+  stream.WriteU8(u8(rangeA)).WriteU8(u8(rangeB)).WriteU32(crewExitArgument);
   return true;
 }
 
@@ -150,7 +150,7 @@ bool CUnit::Load(CStream& stream) {
   weaponChoiceB = CheckedChoice(byte);
   ReadSigned(stream, rangeA);
   ReadSigned(stream, rangeB);
-  stream.ReadU32(state9Arg);
+  stream.ReadU32(crewExitArgument);
   routeRegions.RemoveAll();
   makeWayStamp = 0;
   if (!stream.IsGood()) stream.SetState(kStreamFailed);

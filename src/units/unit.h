@@ -258,8 +258,8 @@ class CUnit : public CCommandableObject {
   virtual i32 GetMoveCost(i32 movementRow, i32 terrainClass);
   // Crawling squads take their step values from entry 7.
   virtual i32 IsCrawling() { return 0; }
-  // A squad in state 45 is neither sent aside nor asked to make way.
-  virtual i32 IsInState45() { return GetState() == 45; }
+  // A boarding squad (state 45) is neither sent aside nor asked to make way.
+  virtual i32 IsBoarding() { return GetState() == 45; }
   // A squad given a new step queue by make-way or sent aside by a vehicle.
   virtual void ReactToPush() {}
   // A vehicle pushes the squad out of its way: it hurries.
@@ -445,7 +445,7 @@ class CUnit : public CCommandableObject {
   i8 rangeA = -1;
   i8 weaponChoiceB = -1;
   i8 rangeB = -1;
-  u32 state9Arg = 0;
+  u32 crewExitArgument = 0;
 
  private:
   // The stop rule; withDeployed 0 leaves a deployed unit as it is.

@@ -124,7 +124,7 @@ i32 CUnit::Behave() {
     case kUnitStateClearingExit:
       if (IsManned()) {
         SetIdle(1);
-        if (MakeRoomAtExit(state9Arg) == 1) {
+        if (MakeRoomAtExit(crewExitArgument) == 1) {
           SetIdle(0);
           SetStateAndSettle(kUnitStateClearingExit);
           return 1;
@@ -157,7 +157,7 @@ i32 CUnit::BehaveWithoutDriver() {
       return RunMovementStep();
     case kUnitStateClearingExit:
       if (IsManned()) {
-        if (MakeRoomAtExit(state9Arg) == 1) {
+        if (MakeRoomAtExit(crewExitArgument) == 1) {
           SetStateAndSettle(kUnitStateClearingExit);
           return 1;
         }

@@ -134,10 +134,10 @@ void CUnit::BeginUnitCommand() {
       SetState(kUnitStateToSupply);
       break;
     }
-    case 15:
+    case kCommandLetCrewOut:
       if (IsManned()) {
         SetIdle(0);
-        state9Arg = arg;
+        crewExitArgument = arg;
       }
       SetState(kUnitStateClearingExit);
       break;

@@ -60,15 +60,15 @@ CAttachedEffect* StartFollowing(CUnit& unit, i32 recordId, i32 point, i32 keepAl
     return nullptr;
   }
   if (variantFlag)
-    effect->SetFlags38();
+    effect->SetFollowingTargetTurning();
   else
-    effect->SetFlags28();
+    effect->SetFollowingTarget();
   effect->SetVisibleMask(unit.GetVisibleMask());
   effect->SetPosition(at, unit.angles, 1);
   effect->PickVariant();
   effect->AttachTo(&unit);
-  effect->SetFlag1();
-  if (!keepAlive) effect->SetFlag4();
+  effect->SetRepeating();
+  if (!keepAlive) effect->SetStill();
   return effect;
 }
 

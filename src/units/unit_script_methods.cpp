@@ -155,11 +155,11 @@ void CUnit::GoToSupplyService() { SetCommand(14); }
 
 void CUnit::LetCrewOut(i32 single) {
   if (GetState() != kUnitStateDeployed) {
-    SetCommandWithArg(15, u16(single));
+    SetCommandWithArg(kCommandLetCrewOut, u16(single));
     return;
   }
   if (!IsCrewed()) return;
-  state9Arg = u32(single);
+  crewExitArgument = u32(single);
   SetState(kUnitStateClearingExit);
 }
 

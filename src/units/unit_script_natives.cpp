@@ -14,6 +14,7 @@
 #include "objects/owned_object.h"
 #include "objects/unit_method_natives.h"
 #include "script/builtin_natives.h"
+#include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/sandbox/machine.h"
 #include "units/unit_script_cells.h"
@@ -27,9 +28,6 @@ constexpr i32 kMaxSearchBlocks = 31;
 constexpr u32 kOwnedMapObject = 0x101;
 constexpr i32 kQueryScriptObjectEvent = 13;
 constexpr u32 kDriverAboard = 0x4000;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
-i32 IntArg(std::span<const u32> args, std::size_t i) { return i32(Arg(args, i)); }
 
 u32 HandleOf(sandbox::Machine& machine, CGeneric* object) {
   return object ? ScriptObjectHandle(machine, object) : 0;

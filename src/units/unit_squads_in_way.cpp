@@ -165,7 +165,7 @@ void CUnit::ClearSquadsFromPath(i32 direction) {
         ty = ny;
         if (SquadCounter(tx, ty, layer) == 0) break;
       }
-      if ((tx == x && ty == y) || squad->IsInState45()) continue;
+      if ((tx == x && ty == y) || squad->IsBoarding()) continue;
       squad->SetGoal(tx, ty, layer, 0xFF, 0xFF, -1);
       squad->SetStateAndSettle(kUnitStateMoving);
       squad->ReactToPush();

@@ -108,7 +108,7 @@ TEST_F(AttachedEffectTest, PointsDriftByTheJitterAndTheWindUnlessStill) {
   };
   for (const Case& c : {Case{false}, Case{true}}) {
     CAttachedEffect* emitter = Emit(CMapPos{0x1410, 0x1420, 50});
-    if (c.still) emitter->SetFlag4();
+    if (c.still) emitter->SetStill();
     emitter->Tick(0);
     ASSERT_NE(emitter->trailPoints, nullptr);
     const CMapPos laid = emitter->trailPoints->position;

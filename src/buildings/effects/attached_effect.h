@@ -68,11 +68,11 @@ class CAttachedEffect : public CEffectObject {
   // Variant and animation phase from the position, the same on every peer.
   void PickVariant();
   void AttachTo(CGeneric* target);
-  void SetFlag1() { effectFlags |= kTrailRepeat; }
-  void SetFlag4() { effectFlags |= kTrailStill; }
-  void SetFlags20() { effectFlags |= kTrailTargetVisibility; }
-  void SetFlags28() { effectFlags |= kTrailFollow | kTrailTargetVisibility; }
-  void SetFlags38() { effectFlags |= kTrailFollow | kTrailFollowTurning | kTrailTargetVisibility; }
+  void SetRepeating() { effectFlags |= kTrailRepeat; }
+  void SetStill() { effectFlags |= kTrailStill; }
+  void SetShownWithTarget() { effectFlags |= kTrailTargetVisibility; }
+  void SetFollowingTarget() { effectFlags |= kTrailFollow | kTrailTargetVisibility; }
+  void SetFollowingTargetTurning() { effectFlags |= kTrailFollow | kTrailFollowTurning | kTrailTargetVisibility; }
   void Hold();
   void Resume();
   void Finish();

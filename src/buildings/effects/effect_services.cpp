@@ -35,7 +35,7 @@ class CEffectFamily : public IObjectEffects {
     if (!emitter) return;
     if (attachTo) {
       // A mark on a moving object turns with it and is seen as it is.
-      emitter->SetFlags38();
+      emitter->SetFollowingTargetTurning();
       emitter->AttachTo(attachTo);
     }
     emitter->Release();

@@ -103,7 +103,7 @@ void CFlyingEffect::Launch(const CMapPos& at, const CByte3& launchAngles) {
   const i32 trailRecord = i32(RecordValue(*this, kFlyingValueTrail));
   if (trailRecord != -1) {
     trailEffect.Attach(CAttachedEffect::Make(trailRecord, visibleMask, position, angles));
-    if (trailEffect) trailEffect->SetFlag4();
+    if (trailEffect) trailEffect->SetStill();
   }
   groundGraceTicks = kGraceDistance / s + 1;
 }

@@ -5,6 +5,7 @@
 
 #include "buildings/effects/mine.h"
 #include "objects/object_owner.h"
+#include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr i32 kCreateMineNative = 1242;
 constexpr u64 kCreateMineWork = 16;
 constexpr u32 kMaxRecordName = 256;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
 
 CObjectOwner* PlayerOfHandle(sandbox::Machine& machine, u32 handle) {
   void* entry = handle ? machine.Handles().Resolve(handle) : nullptr;

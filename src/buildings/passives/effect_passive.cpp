@@ -43,7 +43,7 @@ void CEffectPassive::CreateAttachedEffects() {
     CMapPos at{u16(position.x + offset.x), u16(position.y + offset.y), u16(position.z + offset.z)};
     CAttachedEffect* effect = CAttachedEffect::Make(effectId, visibleMask, at, angles);
     if (!effect) continue;
-    effect->SetFlag1();
+    effect->SetRepeating();
     effect->Hold();
     attachedEffects[i].Attach(effect);
   }
