@@ -6,7 +6,7 @@
 #include "app/object_line_scanner.h"
 #include "app/world_tables.h"
 #include "buildings/building.h"
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "buildings/passives/passive.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"

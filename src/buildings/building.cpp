@@ -3,8 +3,8 @@
 #include "buildings/building.h"
 
 #include "buildings/building_player_links.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/sinking_timing.h"
+#include "effects/attached_effect.h"
+#include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"

@@ -7,8 +7,8 @@
 
 #include "buildings/building_player_links.h"
 #include "buildings/building_terrain.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/session_state.h"
 #include "objects/cell_occupancy.h"

@@ -3,7 +3,7 @@
 #include "buildings/building.h"
 
 #include "buildings/building_player_links.h"
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"

@@ -8,8 +8,8 @@
 
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect_object.h"
+#include "effects/attached_effect.h"
+#include "effects/effect_object.h"
 #include "objects/map_object.h"
 #include "projectiles/hit_list.h"
 

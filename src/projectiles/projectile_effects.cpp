@@ -1,7 +1,7 @@
 // The effects a projectile leaves: its trailing tail and its impact.
 #include "projectiles/projectile.h"
 
-#include "buildings/effects/effect.h"
+#include "effects/effect.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
 #include "projectiles/effect_sequencer.h"

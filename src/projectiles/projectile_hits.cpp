@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"

@@ -3,7 +3,7 @@
 // airborne target.
 #include "projectiles/projectile.h"
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/record_values.h"

@@ -2,7 +2,7 @@
 // and the step time factor.
 #include "units/unit.h"
 
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "gamedata/cell_maps.h"

@@ -1,7 +1,7 @@
 // The unit's per-tick behaviour: the animation both dispatchers run first, states 0-9, the
 // interpolation of a running ground segment, and the tear-out of a unit whose tick failed.
 #include "buildings/building.h"
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"

@@ -1,8 +1,8 @@
 // Motion effects and track marks: the two pairs of attached effects that follow a moving unit
 // (its moving effect, and the ground effect of its cell's tiles or of shallow water) and the
 // one track mark a cell may carry.
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"

@@ -1,6 +1,6 @@
 // The unit's two weapon choices and the weapon it takes against a target, the weapon queries
 // of the computer player, and the mine clearing of mine sweepers.
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/level.h"

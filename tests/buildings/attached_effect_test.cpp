@@ -1,6 +1,6 @@
 // Trail emitters: when points are laid through the phases, their meshes, hold and drift, the
 // end effect and the saved trail.
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 
 #include <gtest/gtest.h>
 

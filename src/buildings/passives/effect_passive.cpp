@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/sinking_timing.h"
+#include "effects/attached_effect.h"
+#include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
