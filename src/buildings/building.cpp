@@ -397,7 +397,7 @@ void CBuilding::AddVisibleTo(u16 mask) {
 
 i32 CBuilding::GetStandingHeight() {
   CObjectMesh* mesh = GetMesh(0);
-  return (mesh ? mesh->GetCellHeight(0) : 0) + (topPoint.z & kHeightMask);
+  return (mesh ? mesh->GetCellHeight(0) : 0) + topPoint.Height();
 }
 
 void CBuilding::RequestSupplyIfNeeded() {

@@ -185,9 +185,9 @@ void CBuilding::MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) {
     if (IsConstructionFrame() && state == kFrameStateHanding && buildTicks >= 0) return;
   }
   if (level == -1 || y == -1 || x == -1) {
-    x = position.x >> 8;
-    y = position.y >> 8;
-    level = position.z >> 13;
+    x = position.CellX();
+    y = position.CellY();
+    level = position.Layer();
   }
   const u8 facing = direction == -1 ? angles.values[0] : u8(direction);
   const u32 code = GetFootprintCode(facing);
@@ -222,9 +222,9 @@ void CBuilding::MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) {
 void CBuilding::MarkFootprintCells(i32 on) { MarkCells(on ? kMarkBuilding : 0, -1, -1, -1, -1); }
 
 void CBuilding::RefreshMiniMapCells(i32 on) {
-  ForEachFootprintCell(GetFootprintCode(angles.values[0]), position.x >> 8, position.y >> 8,
+  ForEachFootprintCell(GetFootprintCode(angles.values[0]), position.CellX(), position.CellY(),
                        [&](i32 cx, i32 cy) {
-                         MarkOnMiniMap(kMiniMapBuilding, cx, cy, position.z >> 13, on);
+                         MarkOnMiniMap(kMiniMapBuilding, cx, cy, position.Layer(), on);
                        });
 }
 

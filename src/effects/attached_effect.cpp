@@ -66,8 +66,8 @@ CAttachedEffect* CAttachedEffect::Make(i32 recordId, u16 mask, const CMapPos& at
 }
 
 void CAttachedEffect::PickVariant() {
-  const u8 cx = u8(position.x >> 8), fx = u8(position.x);
-  const u8 cy = u8(position.y >> 8), fy = u8(position.y);
+  const u8 cx = u8(position.CellX()), fx = u8(position.x);
+  const u8 cy = u8(position.CellY()), fy = u8(position.y);
   if (totalTicks != 0) remainingTicks = PositionHash(cx, fx, 3, cy, fy, 7) % totalTicks;
   animationPhase = PositionHash(cx, fx, 7, cy, fy, 3);
 }

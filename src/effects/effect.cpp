@@ -25,7 +25,7 @@ u8 CellBitOf(u32 recordFlags) {
 }  // namespace
 
 u8& CellFlagsAt(const CMapPos& position) {
-  return cellMaps.cellFlags[(position.y >> 8) * kMapSize + (position.x >> 8)];
+  return cellMaps.cellFlags[position.CellY() * kMapSize + position.CellX()];
 }
 
 u32 EffectRecordFlags(i32 recordId) {
@@ -106,7 +106,7 @@ void CEffect::StartActions() {
       if (IsOfClass(classId, kClassFlyingEffect))
         static_cast<CFlyingEffect*>(object)->Launch(position, angles);
       else if (IsOfClass(classId, kClassPassive))
-        object->PlaceAtCell(position.x >> 8, position.y >> 8, position.z >> 13, angles.values[0], 1);
+        object->PlaceAtCell(position.CellX(), position.CellY(), position.Layer(), angles.values[0], 1);
       else
         object->SetPosition(position, angles, 1);
       object->Release();

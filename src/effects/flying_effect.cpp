@@ -164,13 +164,13 @@ i32 CFlyingEffect::Tick(u32 tickFlags) {
     ++stepY;
   }
   if (i16(to.z) < 0) to.z = 0;
-  const i32 cx = to.x >> 8, cy = to.y >> 8;
-  if ((cx != (position.x >> 8) || cy != (position.y >> 8)) && currentWorld &&
+  const i32 cx = to.CellX(), cy = to.CellY();
+  if ((cx != position.CellX() || cy != position.CellY()) && currentWorld &&
       !currentWorld->ContainsCell(cx, cy)) {
     Remove(0, nullptr);
     return 0;
   }
-  const i32 level = to.z >> 13;
+  const i32 level = to.Layer();
   u16 floor = 0;
   if (groundGraceTicks > 0) {
     --groundGraceTicks;
@@ -178,7 +178,7 @@ i32 CFlyingEffect::Tick(u32 tickFlags) {
   } else {
     floor = GetCellFloorHeight(cx, cy, level);
   }
-  if ((to.z & 0x1FFF) < floor) {
+  if (to.Height() < floor) {
     SpawnImpact();
     SpawnFragments();
     Remove(0, nullptr);

@@ -202,6 +202,6 @@ i32 CHumanSquad::TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos&, cons
   }
   if (!taken) return 0;
   UpdateCrewFlags();
-  PlaceAtCell(to.x >> 8, to.y >> 8, to.z >> 13, u8(GetDirection()), 1);
+  PlaceAtCell(to.CellX(), to.CellY(), to.Layer(), u8(GetDirection()), 1);
   return taken;
 }

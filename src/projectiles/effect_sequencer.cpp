@@ -105,7 +105,7 @@ CMapPos CEffectSequencer::GetStagePosition(const CLevel& world, i32 angle, i32 d
   CMapPos candidate = position;
   candidate.x = u16(position.x + RoundHalfEven(sx));
   candidate.y = u16(position.y - RoundHalfEven(cy));
-  if (world.ContainsCell(candidate.x >> 8, candidate.y >> 8)) return candidate;
+  if (world.ContainsCell(candidate.CellX(), candidate.CellY())) return candidate;
   return position;
 }
 

@@ -284,7 +284,7 @@ void CUnit::TearOut() {
     flags &= ~kUnitListed;
   }
   Unregister();
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();

@@ -18,17 +18,13 @@ constexpr u16 kVehicleMarkerCosts[8] = {0, 64, 256, 4096, 65535, 65535, 65535, 0
 constexpr u16 kSquadMarkerCosts[8] = {0, 256, 32768, 32768, 65535, 65535, 65535, 0};
 constexpr i32 kMaxPlanningPasses = 100;
 constexpr i32 kTakenWait = 20;
-constexpr i32 kNoBudgetWait = 40;
 constexpr i32 kNoBuildingWait = 2000;
 constexpr i32 kGuidedOffGroundWait = 200;
 constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
 // Not an answer of the guidance: it has ended and the unit plans for itself.
 constexpr i32 kGuidanceEnded = i32(0x80000003u);
-constexpr i32 kWaitingWait = 32767;
 constexpr i32 kApproachSteps = 4;
 constexpr i32 kReusedRouteRegions = 4;
-constexpr u16 kGoalApproach = 1u << 2;
-constexpr u16 kGoalNoCountdown = 1u << 11;
 constexpr u32 kOffMap = 5;
 constexpr u32 kCrossing = 6;
 constexpr u32 kFriendlySquads = 7;
@@ -51,7 +47,7 @@ u32 OccupancyAt(i32 x, i32 y, i32 layer) {
 
 bool SteppingToward(const CUnit* unit, i32 direction) {
   return unit && (unit->flags & kUnitMoving) && (unit->flags & kUnitStepping) &&
-         i32(unit->pathSteps & 7) == direction;
+         unit->StepDirection() == direction;
 }
 
 bool RouteIsStale(const CRegionRoute& route) {
@@ -103,9 +99,9 @@ bool SpreadOut(CUnit& unit, i32 x, i32 y, i32 layer) {
 
 bool CUnit::KeepRouteForNewGoal() {
   if (routeRegions.GetSize() < kReusedRouteRegions || (pathSteps & kStepsRouteAmended)) return false;
-  const i32 plane = i32((GetMovementWord() >> 3) & 1);
-  CRegionNode* before = RegionNodeOfCell(routeGoalX, routeGoalY, goalFlags & 1, plane);
-  CRegionNode* after = RegionNodeOfCell(goalX, goalY, (goalFlags >> 1) & 1, plane);
+  const i32 plane = GetRoutePlane();
+  CRegionNode* before = RegionNodeOfCell(routeGoalX, routeGoalY, RouteGoalLayer(), plane);
+  CRegionNode* after = RegionNodeOfCell(goalX, goalY, GoalLayer(), plane);
   if (before == after) return true;
   // A goal further along the route keeps the route up to it.
   i32 at = routeRegions.GetSize() - 1;
@@ -116,7 +112,7 @@ bool CUnit::KeepRouteForNewGoal() {
 }
 
 i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
-  const i32 d = i32(pathSteps & 7);
+  const i32 d = StepDirection();
   const bool onStructure = OccupancyAt(x, y, layer) == kCellStructure;
   const i32 toward = (pathSteps & kStepsOnTarget) ? d : kDirOpposite[d];
   const i32 bx = onStructure ? x : x + kDirDx[toward];
@@ -141,7 +137,7 @@ i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
   const u64 single = u64(r) | 1ull << kStepCountShift;
   if (onStructure && v >= kCellReserved && v <= kCellBusyUnit) {
     pathSteps = EmptyStepQueue(pathSteps);
-    if (!commit && angles.values[0] == kDirFacing[pathSteps & 7])
+    if (!commit && angles.values[0] == kDirFacing[StepDirection()])
       return RequestMakeWay(tx, ty, layer, r, 1, single);
     return -kTakenWait;
   }
@@ -162,9 +158,9 @@ i32 CUnit::FollowGuidance(i32 x, i32 y, i32 layer, bool commit) {
 }
 
 i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
-  if (flags & kUnitStepping) return i32(pathSteps & 7);
+  if (flags & kUnitStepping) return StepDirection();
   if (flags & kUnitReleased) {
-    const i32 back = kDirOpposite[pathSteps & 7];
+    const i32 back = kDirOpposite[StepDirection()];
     const i32 bx = x + kDirDx[back];
     const i32 by = y + kDirDy[back];
     const i32 from = waitDirs >> 4;
@@ -195,16 +191,16 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   }
   if (flags & (kUnitSquadRequest | kUnitSquadPush)) {
     flags &= ~(kUnitSquadRequest | kUnitSquadPush);
-    if (goalX != x || goalY != y || ((goalFlags >> 1) & 1) != u32(layer)) flags |= kUnitPausePending;
+    if (goalX != x || goalY != y || GoalLayer() != layer) flags |= kUnitPausePending;
   }
   if (flags & kUnitYielded) {
     if (commit) return kStepNone;
     flags &= ~kUnitYielded;
     if (QueuedStepCount(pathSteps) > 0) {
-      const i32 d = i32(pathSteps & 7);
+      const i32 d = StepDirection();
       goalX = u8(x + kDirDx[d]);
       goalY = u8(y + kDirDy[d]);
-      goalFlags = u16((goalFlags & ~2) | (layer ? 2 : 0));
+      SetGoalLayer(layer);
       pathSteps = u64(d) | (pathSteps & kStepsRouteAmended);
     }
     return -i32(waitTicks);
@@ -218,20 +214,21 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
   bool replan = RouteIsStale(routeRegions);
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY ||
-                  (goalFlags & 1) != ((goalFlags >> 1) & 1)))
+                  RouteGoalLayer() != GoalLayer()))
     replan = !KeepRouteForNewGoal();
   if (!(goalFlags & kGoalNoCountdown)) {
-    const i32 countdown = goalFlags >> 12;
+    const i32 countdown = GoalCountdown();
     if (countdown == 0) {
       goalX = u8(x);
       goalY = u8(y);
-      goalFlags = u16((goalFlags & ~2) | (layer ? 2 : 0) | kGoalNoCountdown);
+      SetGoalLayer(layer);
+      goalFlags |= kGoalNoCountdown;
     } else {
-      goalFlags = u16((goalFlags & 0x0FFF) | (countdown - 1) << 12);
+      SetGoalCountdown(countdown - 1);
     }
   }
   const bool squad = IsSquad() != 0;
-  if (goalX == x && goalY == y && ((goalFlags >> 1) & 1) == u32(layer) && QueuedStepCount(pathSteps) == 0) {
+  if (goalX == x && goalY == y && GoalLayer() == layer && QueuedStepCount(pathSteps) == 0) {
     if (!squad || !SpreadOut(*this, x, y, layer)) return kStepArrived;
     replan = true;
   }
@@ -250,7 +247,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       search = !reset;
     }
     if (!reset && !search) {
-      d = i32(pathSteps & 7);
+      d = StepDirection();
       nx = x + kDirDx[d];
       ny = y + kDirDy[d];
       v = OccupancyAt(nx, ny, layer);
@@ -305,8 +302,8 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
         }
         reset = routeRegions.GetSize() == 0;
         search = !reset;
-      } else if (blocked == 1 && RegionNodeOfCell(x, y, layer, (GetMovementWord() >> 3) & 1) !=
-                                     RegionNodeOfCell(nx, ny, layer, (GetMovementWord() >> 3) & 1)) {
+      } else if (blocked == 1 && RegionNodeOfCell(x, y, layer, GetRoutePlane()) !=
+                                     RegionNodeOfCell(nx, ny, layer, GetRoutePlane())) {
         ++blocked;
         pathSteps = EmptyStepQueue(pathSteps);
         blockLink = true;
@@ -349,7 +346,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       routeRegions.RemoveAll();
       routeGoalX = goalX;
       routeGoalY = goalY;
-      goalFlags = u16((goalFlags & ~1) | ((goalFlags >> 1) & 1));
+      goalFlags = u16((goalFlags & ~kGoalRouteLayer) | GoalLayer());
       pathSteps = 0;
       replan = false;
     }
@@ -367,7 +364,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
       detour.previous = GetOccupancyKind(nx, ny, layer);
       SetOccupancyKind(nx, ny, layer, kCellStructure);
     }
-    const i32 plane = i32((GetMovementWord() >> 3) & 1);
+    const i32 plane = GetRoutePlane();
     if (blockLink) {
       CRegionNode* own = RegionNodeOfCell(x, y, layer, plane);
       CRegionNode* next = RegionNodeOfCell(nx, ny, layer, plane);
@@ -382,7 +379,7 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     if (pathSteps & kStepsRouteAmended) routeRegions.RemoveAll();
     CLevel* world = currentWorld;
     if (!world) return kStepNone;
-    pathSteps = FindUnitRoute(*world, x, y, layer, routeGoalX, routeGoalY, goalFlags & 1,
+    pathSteps = FindUnitRoute(*world, x, y, layer, routeGoalX, routeGoalY, RouteGoalLayer(),
                               plane ? kRouteAmphibious : 0, kindCosts,
                               squad ? kSquadMarkerCosts : kVehicleMarkerCosts, routeRegions);
     if (QueuedStepCount(pathSteps) == 0) {

@@ -120,7 +120,7 @@ u32 ArtefactSearch(CGeneric& object, u32 mask, i32 blocks) {
     gArtefactCell = {object.GetCellX(), object.GetCellY(), object.GetLevel()};
     return 0;
   }
-  gArtefactCell = {found->position.x >> 8, found->position.y >> 8, found->position.z >> 13};
+  gArtefactCell = {found->position.CellX(), found->position.CellY(), found->position.Layer()};
   return 1;
 }
 
@@ -199,13 +199,13 @@ u32 PositionDirection(sandbox::Machine&, CGeneric& object, std::span<const u32>)
   return object.angles.values[0];
 }
 u32 PositionLevel(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.z >> 13;
+  return object.position.Layer();
 }
 u32 PositionY(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.y >> 8;
+  return object.position.CellY();
 }
 u32 PositionX(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.x >> 8;
+  return object.position.CellX();
 }
 u32 MaxHitPoints(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
   return object.GetMaxHitPoints();

@@ -21,8 +21,6 @@ constexpr i32 kBaseTicks[3][7] = {
     {3, 4, 4, 4, 4, 8, 0},
     {3, 3, 3, 3, 8, 8, 8},
 };
-constexpr u16 kGoalNoFacing = 1u << 4;
-constexpr u16 kGoalKeepPosition = 1u << 8;
 constexpr u32 kMovingFlagByte = 0x10;
 constexpr u32 kUnitSecondBusy = 0x400000;
 constexpr u32 kHandOverFlags = kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided |
@@ -102,7 +100,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
   plan.facing = angles.values[0];
   const ESituation situation = SituationOf(plan, anim);
   i32 kind = kSegmentIdle;
-  i32 r = i32(pathSteps & 7);
+  i32 r = StepDirection();
   i32 fixedTicks = 0;
   if (situation == kTurned || situation == kHalted) {
     r = GetNextStepDirection(cx, cy, layer, false);
@@ -125,7 +123,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
         kind = kSegmentIdle;
       }
     } else {
-      const i32 queued = i32(pathSteps & 7);
+      const i32 queued = StepDirection();
       if (!(flags & kHandOverFlags) && QueuedStepCount(pathSteps) == 0 &&
           kDirFacing[queued] != plan.facing) {
         kind = kSegmentTurn;
@@ -135,14 +133,14 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
         fixedTicks = -r;
       }
     }
-    if (direction || kind == kSegmentWait || (kind == kSegmentTurn && r >= 0 && r < 8 && r != i32(pathSteps & 7))) {
+    if (direction || kind == kSegmentWait || (kind == kSegmentTurn && r >= 0 && r < 8 && r != StepDirection())) {
       if (squad && (flags & kUnitPausePending)) {
         kind = kSegmentPause;
         flags &= ~kUnitPausePending;
         *keep = 1;
         fixedTicks = kPauseTicks;
         if (direction && (flags & kUnitStepping)) {
-          const i32 d = i32(pathSteps & 7);
+          const i32 d = StepDirection();
           SetCellOccupancy(0, cx + kDirDx[d], cy + kDirDy[d], layer);
           flags &= ~kUnitStepping;
         }
@@ -154,7 +152,7 @@ i32 CUnit::StartNextMoveSegment(i32* keep) {
     kind = kSegmentStraight;
   } else {
     const i32 anchor = AnchorOf(plan.x, plan.y);
-    const i32 back = kDirOpposite[pathSteps & 7];
+    const i32 back = kDirOpposite[StepDirection()];
     const i32 px = cx + kDirDx[back];
     const i32 py = cy + kDirDy[back];
     if (HasCellOccupancy(kCellReserved, px, py, layer)) MarkCells(0, px, py, layer, 1);
@@ -257,7 +255,7 @@ i32 CUnit::EstimateStepTicks(i32 count, const i32* steps) {
   const i32 anim = GetAnimationKind();
   const bool squad = IsSquad() != 0;
   bool stepping = (flags & kUnitStepping) != 0;
-  i32 current = i32(pathSteps & 7);
+  i32 current = StepDirection();
   i64 total = stepCountdown;
   i32 next = 0;
   // Each step takes at most a turn, a straight, an arc and a stop; the cap only guards the loop.
@@ -299,8 +297,8 @@ i32 CUnit::EstimateStepTicks(i32 count, const i32* steps) {
     timing.animationKind = anim;
     timing.squad = false;
     timing.baseTicks = GetSegmentBaseTicks(anim, kind);
-    const i32 cx = plan.x >> 8;
-    const i32 cy = plan.y >> 8;
+    const i32 cx = CellOf(plan.x);
+    const i32 cy = CellOf(plan.y);
     if (kind <= kSegmentArc) {
       const i32 groundClass = GroundClassOfCell(cx, cy, 0);
       timing.timeFactor = groundClass == 0xFF ? 1 : GetStepTimeFactor(groundClass, cx, cy, 0);

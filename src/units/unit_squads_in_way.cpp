@@ -61,7 +61,7 @@ void AddCrossingSquads(i32 x, i32 y, i32 layer, i32 direction, CObjectRefArray& 
   for (i32 i = 0; i < crossing.GetSize(); ++i) {
     CUnit* squad = AsUnit(AsGeneric(crossing[i].Get()));
     if (squad && (squad->flags & kUnitMoving) && (squad->flags & kUnitStepping) &&
-        i32(squad->pathSteps & 7) == direction)
+        squad->StepDirection() == direction)
       out.Add(crossing[i]);
   }
   crossing.RemoveAll();
@@ -185,7 +185,7 @@ void CUnit::CrushSquadsUnderneath() {
   CollectHumanSquadsInCell(kAllPlayers, 0, x, y, layer, squads);
   if (flags & kUnitStepping) {
     static CObjectRefArray next;
-    const i32 d = i32(pathSteps & 7);
+    const i32 d = StepDirection();
     const i32 nx = x + kDirDx[d];
     const i32 ny = y + kDirDy[d];
     if (IsCellOnMap(nx, ny)) {

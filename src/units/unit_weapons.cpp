@@ -164,7 +164,7 @@ void CUnit::DetectMines() {
   const i32 layer = GetLevel();
   CLevel* world = SearchWorldOf(*this);
   const CBlockRect clip = BlocksOfWorld(world ? world->rect : CCellRect{0, 0, kMapSize, kMapSize});
-  ForEachBlockInCircle(position.x >> 10, position.y >> 10, radius, clip, [&](i32 block, i32, i32) {
+  ForEachBlockInCircle(position.BlockX(), position.BlockY(), radius, clip, [&](i32 block, i32, i32) {
     WalkTopObjects(block, [&](CMapObject& object) {
       CMine* mine = AsMine(&object);
       if (mine && !(mine->GetLayerBit() & friends) && mine->GetLevel() == layer)

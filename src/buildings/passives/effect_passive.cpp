@@ -143,7 +143,7 @@ i32 CEffectPassive::Tick(u32 tickFlags) {
   }
   if (sinkTicksLeft == sinkTicks) SpawnRemains(i32(destroyArgument));
   if (sinkTicksLeft <= sinkTicks && sinkTicks > 0) {
-    const i32 height = (position.z & kHeightMask) - sinkDepth / sinkTicks;
+    const i32 height = position.Height() - sinkDepth / sinkTicks;
     position.z = u16((position.z & ~kHeightMask) | (height < 1 ? 0 : height));
     if (!(position.x & kCentreMask) && !(position.y & kCentreMask)) {
       const u32 rx = RandomDraw(kRandomGame);
