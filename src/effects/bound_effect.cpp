@@ -4,32 +4,30 @@
 #include "core/archive_stream.h"
 #include "core/direction_math.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/cell_distance.h"
 
 CBoundEffect::~CBoundEffect() { boundObject.Release(); }
 
+namespace {
+
+void TransferBinding(CTransfer& t, CBoundEffect& effect) {
+  t.Ref(effect.boundObject, kClassGeneric).Position(effect.lastObjectPosition);
+  t.U32(effect.keepOffset).U8(effect.lastObjectDirection).U8(effect.offsetAngle);
+  t.U16(effect.offsetDistance).U16(effect.offsetHeight);
+}
+
+}  // namespace
+
 bool CBoundEffect::Load(CStream& stream) {
   if (!CEffect::Load(stream)) return false;
-  boundObject.Release();
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    boundObject.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  else
-    stream.SetState(kStreamFailed);
-  if (!lastObjectPosition.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(keepOffset).ReadU8(lastObjectDirection).ReadU8(offsetAngle);
-  stream.ReadU16(offsetDistance).ReadU16(offsetHeight);
+  ReadForm(stream, *this, TransferBinding);
   return true;
 }
 
 bool CBoundEffect::Save(CStream& stream) {
   if (!CEffect::Save(stream)) return false;
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(boundObject.Get());
-  else
-    stream.SetState(kStreamFailed);
-  if (!lastObjectPosition.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(keepOffset).WriteU8(lastObjectDirection).WriteU8(offsetAngle);
-  stream.WriteU16(offsetDistance).WriteU16(offsetHeight);
+  WriteForm(stream, *this, TransferBinding);
   return true;
 }
 

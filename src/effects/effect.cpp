@@ -1,10 +1,11 @@
 // The ordinary effect: start actions, poses, one-per-cell marks and follow-ups.
 #include "effects/effect.h"
 
-#include "effects/attached_effect.h"
-#include "effects/flying_effect.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
+#include "effects/attached_effect.h"
+#include "effects/flying_effect.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
 #include "objects/object_creation.h"
@@ -35,13 +36,13 @@ u32 EffectRecordFlags(i32 recordId) {
 
 bool CEffect::Load(CStream& stream) {
   if (!CEffectObject::Load(stream)) return false;
-  stream.ReadI32(frameCounter);
+  ReadForm(stream, *this, [](CTransfer& t, CEffect& effect) { t.U32(effect.frameCounter); });
   return true;
 }
 
 bool CEffect::Save(CStream& stream) {
   if (!CEffectObject::Save(stream)) return false;
-  stream.WriteI32(frameCounter);
+  WriteForm(stream, *this, [](CTransfer& t, CEffect& effect) { t.U32(effect.frameCounter); });
   return true;
 }
 

@@ -4,18 +4,27 @@
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 
 CEffectObject::CEffectObject() { variant = u8(RandomDraw(kRandomVariants) & 3); }
 
+namespace {
+
+void TransferLifetime(CTransfer& t, CEffectObject& effect) {
+  t.U32(effect.remainingTicks).U32(effect.totalTicks);
+}
+
+}  // namespace
+
 bool CEffectObject::Load(CStream& stream) {
   if (!CMapObject::Load(stream)) return false;
-  stream.ReadI32(remainingTicks).ReadI32(totalTicks);
+  ReadForm(stream, *this, TransferLifetime);
   return true;
 }
 
 bool CEffectObject::Save(CStream& stream) {
   if (!CMapObject::Save(stream)) return false;
-  stream.WriteI32(remainingTicks).WriteI32(totalTicks);
+  WriteForm(stream, *this, TransferLifetime);
   return true;
 }
 

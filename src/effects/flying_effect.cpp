@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
-#include "effects/effect.h"
-#include "effects/effect_sequences.h"
 #include "core/archive_stream.h"
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
+#include "effects/effect.h"
+#include "effects/effect_sequences.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -189,25 +190,24 @@ i32 CFlyingEffect::Tick(u32 tickFlags) {
   return 1;
 }
 
+namespace {
+
+void TransferFlight(CTransfer& t, CFlyingEffect& effect) {
+  t.U32(effect.stepX).U32(effect.stepY).U32(effect.flightSpeed).U32(effect.pitchAccumulator);
+  t.U32(effect.pitchDrop).U32(effect.groundGraceTicks).U32(effect.bounceBoost);
+  t.Ref(effect.trailEffect, kClassAttachedEffect);
+}
+
+}  // namespace
+
 bool CFlyingEffect::Save(CStream& stream) {
   if (!CEffectObject::Save(stream)) return false;
-  stream.WriteI32(stepX).WriteI32(stepY).WriteI32(flightSpeed).WriteI32(pitchAccumulator);
-  stream.WriteI32(pitchDrop).WriteI32(groundGraceTicks).WriteU32(bounceBoost);
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(trailEffect.Get());
-  else
-    stream.SetState(kStreamFailed);
+  WriteForm(stream, *this, TransferFlight);
   return true;
 }
 
 bool CFlyingEffect::Load(CStream& stream) {
   if (!CEffectObject::Load(stream)) return false;
-  stream.ReadI32(stepX).ReadI32(stepY).ReadI32(flightSpeed).ReadI32(pitchAccumulator);
-  stream.ReadI32(pitchDrop).ReadI32(groundGraceTicks).ReadU32(bounceBoost);
-  trailEffect.Release();
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    trailEffect.Attach(ReadObjectAs<CAttachedEffect>(*archive, kClassAttachedEffect));
-  else
-    stream.SetState(kStreamFailed);
+  ReadForm(stream, *this, TransferFlight);
   return true;
 }

@@ -2,6 +2,7 @@
 #include "effects/mine.h"
 
 #include "core/archive_stream.h"
+#include "core/transfer.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
@@ -187,31 +188,23 @@ void CMine::Explode(CMapObject& victim) {
   if (IsInBlockGrid()) KillAndDestroy(0, nullptr);
 }
 
+namespace {
+
+void TransferMine(CTransfer& t, CMine& mine) {
+  t.Ref(mine.layingPlayer, kClassPlayer).U32(mine.checkCountdown).U16(mine.previousVisibleMask);
+}
+
+}  // namespace
+
 bool CMine::Save(CStream& stream) {
   if (!CMapObject::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    archive->WriteObjectRef(layingPlayer);
-  else
-    stream.SetState(kStreamFailed);
-  stream.WriteU32(u32(checkCountdown)).WriteU16(previousVisibleMask);
+  WriteForm(stream, *this, TransferMine);
   return true;
 }
 
 bool CMine::Load(CStream& stream) {
   if (!CMapObject::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  layingPlayer = nullptr;
-  if (archive) {
-    CSerializable* player = nullptr;
-    archive->ReadObjectRef(player, kClassPlayer, &IsObjectOfType<CObjectOwner>);
-    layingPlayer = static_cast<CObjectOwner*>(player);
-  } else {
-    stream.SetState(kStreamFailed);
-  }
-  u32 countdown = 0;
-  stream.ReadU32(countdown).ReadU16(previousVisibleMask);
-  checkCountdown = i32(countdown);
+  ReadForm(stream, *this, TransferMine);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "humans/human_squad.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
 #include "humans/human.h"
@@ -144,32 +145,37 @@ i32 CHumanSquad::IsCommandAvailable(i32 command) {
   return CUnit::IsCommandAvailable(command);
 }
 
+namespace {
+
+// The squad's part of its stream form, after the unit's.
+void TransferSquad(CTransfer& t, CHumanSquad& squad) {
+  t.U32s(squad.stepValues);
+  t.U32(squad.startSpeed).U32(squad.startSpeedCells).U32(squad.dashSpeed).U8(squad.killerPlayer);
+  t.U32(squad.seatKindMask).U32(squad.membersChanged).U32(squad.range);
+  if (t.IsReading()) {
+    squad.boardTarget.Release();
+    squad.boardTarget.Attach(ReadPart(t.Stream()));
+  } else {
+    WritePart(t.Stream(), squad.boardTarget.Get());
+  }
+  t.U32(squad.boardIntoSeats).U32(squad.boardRemaining).U32(squad.atTargetEntrance);
+  t.Position(squad.absorbedAt);
+  t.U32(squad.paradropGroup).U32(squad.crawling).U32(squad.crawlRequested);
+  t.U8(squad.movementNote).U8(squad.memberActivity).U8(squad.reserved).U8(squad.speed);
+  t.U8(squad.speedDecay).U16(squad.startSpeedLeft).U32(squad.dashRequested);
+}
+
+}  // namespace
+
 bool CHumanSquad::Save(CStream& stream) {
   if (!CUnit::Save(stream)) return false;
-  for (u32 v : stepValues) stream.WriteU32(v);
-  stream.WriteU32(startSpeed).WriteU32(startSpeedCells).WriteU32(dashSpeed).WriteU8(killerPlayer);
-  stream.WriteU32(seatKindMask).WriteU32(membersChanged).WriteU32(range);
-  WritePart(stream, boardTarget.Get());
-  stream.WriteU32(boardIntoSeats).WriteI32(boardRemaining).WriteU32(atTargetEntrance);
-  absorbedAt.Save(stream);
-  stream.WriteI32(paradropGroup).WriteU32(crawling).WriteU32(crawlRequested);
-  stream.WriteU8(movementNote).WriteU8(memberActivity).WriteU8(reserved).WriteU8(speed);
-  stream.WriteU8(speedDecay).WriteI16(startSpeedLeft).WriteU32(dashRequested);
+  WriteForm(stream, *this, TransferSquad);
   return true;
 }
 
 bool CHumanSquad::Load(CStream& stream) {
   if (!CUnit::Load(stream)) return false;
-  for (u32& v : stepValues) stream.ReadU32(v);
-  stream.ReadU32(startSpeed).ReadU32(startSpeedCells).ReadU32(dashSpeed).ReadU8(killerPlayer);
-  stream.ReadU32(seatKindMask).ReadU32(membersChanged).ReadU32(range);
-  boardTarget.Release();
-  boardTarget.Attach(ReadPart(stream));
-  stream.ReadU32(boardIntoSeats).ReadI32(boardRemaining).ReadU32(atTargetEntrance);
-  if (!absorbedAt.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadI32(paradropGroup).ReadU32(crawling).ReadU32(crawlRequested);
-  stream.ReadU8(movementNote).ReadU8(memberActivity).ReadU8(reserved).ReadU8(speed);
-  stream.ReadU8(speedDecay).ReadI16(startSpeedLeft).ReadU32(dashRequested);
+  ReadForm(stream, *this, TransferSquad);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   // Only player numbers are credited.
   if (killerPlayer >= 16) killerPlayer = kNoKillerPlayer;

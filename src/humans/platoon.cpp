@@ -2,18 +2,21 @@
 #include "humans/platoon.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
+
+namespace {
+
+void TransferOffset(CTransfer& t, CPlatoonOffset& offset) { t.U16(offset.dx).U16(offset.dy); }
+
+}  // namespace
 
 bool CPlatoonOffset::Load(CStream& stream) {
-  u16 x = 0;
-  u16 y = 0;
-  stream.ReadU16(x).ReadU16(y);
-  dx = i16(x);
-  dy = i16(y);
+  ReadForm(stream, *this, TransferOffset);
   return stream.IsGood();
 }
 
 bool CPlatoonOffset::Save(CStream& stream) const {
-  stream.WriteU16(u16(dx)).WriteU16(u16(dy));
+  WriteForm(stream, *this, TransferOffset);
   return stream.IsGood();
 }
 

@@ -1,49 +1,28 @@
 // Stream form of CPlayerRecord: every field in order.
 #include "objects/player_record.h"
 
-#include "core/stream.h"
+#include "core/transfer.h"
 
 namespace {
 
-// The u32 fields before the name, in order; Record is const for writing.
-template <class Record, class Fn>
-void ForEachLeadingValue(Record& r, Fn&& each) {
-  for (auto& v : r.counters) each(v);
-  for (auto& v : r.buildingsDestroyed) each(v);
-  for (auto& v : r.unitsDestroyed) each(v);
-  for (auto& v : r.humansKilled) each(v);
-  for (auto& v : r.humansByLevel) each(v);
-  each(r.score);
-  each(r.buildingsDestroyedSum);
-  each(r.unitsDestroyedSum);
-  each(r.humansKilledSum);
-}
-
-template <class Record, class Fn>
-void ForEachIdentityValue(Record& r, Fn&& each) {
-  each(r.ownerKind);
-  each(r.speechFlag);
-  each(r.playerBit);
-  each(r.playerNumber);
-  each(r.race);
-  each(r.colourIndex);
-  each(r.money);
+void TransferRecord(CTransfer& t, CPlayerRecord& r) {
+  t.U32s(r.counters).U32s(r.buildingsDestroyed).U32s(r.unitsDestroyed).U32s(r.humansKilled);
+  t.U32s(r.humansByLevel);
+  t.U32(r.score).U32(r.buildingsDestroyedSum).U32(r.unitsDestroyedSum).U32(r.humansKilledSum);
+  t.WideString(r.name);
+  t.U32(r.ownerKind).U32(r.speechFlag).U32(r.playerBit).U32(r.playerNumber).U32(r.race);
+  t.U32(r.colourIndex).U32(r.money);
+  t.U32s(r.emblemFileId.values);
 }
 
 }  // namespace
 
 bool CPlayerRecord::Load(CStream& stream) {
-  ForEachLeadingValue(*this, [&](u32& v) { stream.ReadU32(v); });
-  ReadWideString(stream, name);
-  ForEachIdentityValue(*this, [&](u32& v) { stream.ReadU32(v); });
-  emblemFileId.Load(stream);
+  ReadForm(stream, *this, TransferRecord);
   return true;
 }
 
 bool CPlayerRecord::Save(CStream& stream) const {
-  ForEachLeadingValue(*this, [&](u32 v) { stream.WriteU32(v); });
-  WriteWideString(stream, name);
-  ForEachIdentityValue(*this, [&](u32 v) { stream.WriteU32(v); });
-  emblemFileId.Save(stream);
+  WriteForm(stream, *this, TransferRecord);
   return true;
 }
