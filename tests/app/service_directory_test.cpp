@@ -18,7 +18,7 @@ namespace {
 
 // The names of the slots defined in the engine's sources, read from their definitions.
 std::set<std::string> SlotsDefinedInSources() {
-  const std::regex definition(R"(CServiceSlot<\w+>\s+\w+\("([^"]+)"\);)");
+  const std::regex definition(R"re(CServiceSlot<\w+>\s+\w+\("([^"]+)"\);)re");
   std::set<std::string> names;
   for (const auto& file : std::filesystem::recursive_directory_iterator(ORVANTA_SOURCE_DIR)) {
     if (file.path().extension() != ".cpp") continue;
@@ -79,8 +79,10 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
 
 TEST(ServiceDirectory, SeamsKeepTheirRealDefaultsAfterStartUp) {
   RegisterServices();
-  for (const CServiceEntry& entry : ServiceSlots())
-    if (entry.kind == ServiceKind::kSeam) EXPECT_FALSE(entry.slot->IsServed()) << entry.slot->Name();
+  for (const CServiceEntry& entry : ServiceSlots()) {
+    if (entry.kind != ServiceKind::kSeam) continue;
+    EXPECT_FALSE(entry.slot->IsServed()) << entry.slot->Name();
+  }
 }
 
 }  // namespace
