@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "core/object_list.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "buildings/passives/trigger_passive.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"

@@ -10,7 +10,7 @@
 
 #include "bench_objects.h"
 #include "bench_records.h"
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"

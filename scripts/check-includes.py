@@ -14,7 +14,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(library):
-    nested = {"sandbox": "script/sandbox", "humans": "subobjects/humans"}
+    nested = {"sandbox": "script/sandbox"}
     return nested.get(library, library)
 
 

@@ -1,12 +1,14 @@
-// Lists the engine's services that are still answered by their defaults after the start-up
-// registrations: the subsystems that have yet to serve them. One name a line.
+// Lists the boundary and placeholder services still answered by their defaults after the
+// start-up registrations: the subsystems that have yet to serve them. One slot a line, its
+// kind first.
 #include <cstdio>
 
 #include "app/service_directory.h"
 
 int main() {
   RegisterServices();
-  for (const CServiceSlotBase* slot : ServiceSlots())
-    if (!slot->IsServed()) std::printf("%s\n", slot->Name());
+  for (const CServiceEntry& entry : ServiceSlots())
+    if (IsAwaitingServer(entry))
+      std::printf("%-12s %s\n", ServiceKindName(entry.kind), entry.slot->Name());
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/campaign_records.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 
 CWorldMapMissionArray worldMapMissions;
 CMissionRequestArray missionStartRequests;
@@ -8,10 +9,16 @@ CDelayedSoundArray delayedSounds;
 
 namespace {
 
-void ReadI32(CStream& stream, i32& value) {
-  u32 word = 0;
-  stream.ReadU32(word);
-  value = i32(word);
+void TransferMission(CTransfer& t, CWorldMapMission& mission) {
+  t.NarrowString(mission.missionScript).NarrowString(mission.missionFile);
+  t.WideString(mission.description);
+  t.U32(mission.state).U32(mission.groupMask).U32s(mission.values).U32s(mission.links);
+}
+
+void TransferRequest(CTransfer& t, CMissionRequest& request) { t.U32s(request.words); }
+
+void TransferSound(CTransfer& t, CDelayedSound& sound) {
+  t.U32(sound.countdown).NarrowString(sound.soundName).U32(sound.category);
 }
 
 }  // namespace
@@ -20,23 +27,9 @@ i32 CWorldMapMission::GetLink(i32 index) const {
   return index >= 0 && index < kWorldMapMissionLinks ? links[index] : -1;
 }
 
-void CWorldMapMission::Load(CStream& stream) {
-  ReadNarrowString(stream, missionScript);
-  ReadNarrowString(stream, missionFile);
-  ReadWideString(stream, description);
-  stream.ReadU32(state).ReadU32(groupMask);
-  for (i32& value : values) ReadI32(stream, value);
-  for (i32& link : links) ReadI32(stream, link);
-}
+void CWorldMapMission::Load(CStream& stream) { ReadForm(stream, *this, TransferMission); }
 
-void CWorldMapMission::Save(CStream& stream) const {
-  WriteNarrowString(stream, missionScript);
-  WriteNarrowString(stream, missionFile);
-  WriteWideString(stream, description);
-  stream.WriteU32(state).WriteU32(groupMask);
-  for (i32 value : values) stream.WriteU32(u32(value));
-  for (i32 link : links) stream.WriteU32(u32(link));
-}
+void CWorldMapMission::Save(CStream& stream) const { WriteForm(stream, *this, TransferMission); }
 
 template <>
 void CCampaignRecordTraits<CWorldMapMission, 60>::Load(CStream& stream, CWorldMapMission& record) {
@@ -51,27 +44,23 @@ void CCampaignRecordTraits<CWorldMapMission, 60>::Save(CStream& stream,
 
 template <>
 void CCampaignRecordTraits<CMissionRequest, 12>::Load(CStream& stream, CMissionRequest& record) {
-  for (u32& word : record.words) stream.ReadU32(word);
+  ReadForm(stream, record, TransferRequest);
 }
 
 template <>
 void CCampaignRecordTraits<CMissionRequest, 12>::Save(CStream& stream,
                                                   const CMissionRequest& record) {
-  for (u32 word : record.words) stream.WriteU32(word);
+  WriteForm(stream, record, TransferRequest);
 }
 
 template <>
 void CCampaignRecordTraits<CDelayedSound, 12>::Load(CStream& stream, CDelayedSound& record) {
-  ReadI32(stream, record.countdown);
-  ReadNarrowString(stream, record.soundName);
-  ReadI32(stream, record.category);
+  ReadForm(stream, record, TransferSound);
 }
 
 template <>
 void CCampaignRecordTraits<CDelayedSound, 12>::Save(CStream& stream, const CDelayedSound& record) {
-  stream.WriteU32(u32(record.countdown));
-  WriteNarrowString(stream, record.soundName);
-  stream.WriteU32(u32(record.category));
+  WriteForm(stream, record, TransferSound);
 }
 
 CWorldMapMission* EnsureWorldMapMission(i32 index) {

@@ -111,8 +111,8 @@ CPlayer* SlotPlayerIn(i32 slot, CLevel* world) {
 
 i32 AddMoneyWithStatistics(CPlayer& player, i32 amount) {
   const i32 stored = player.AddMoney(amount, 0);
-  player.statistics.values14[0] += u32(stored);
-  player.statistics.values14[5] += u32(stored);
+  player.statistics.counters[kStatisticMoneyEarned] += u32(stored);
+  player.statistics.counters[kStatisticMoneyReceived] += u32(stored);
   return 1;
 }
 

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "script/script_code_registry.h"
 #include "script/script_runtime.h"
-#include "subobjects/humans/human_type_cache.h"
+#include "humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 

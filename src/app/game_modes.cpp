@@ -19,7 +19,7 @@
 #include "objects/object_ids.h"
 #include "objects/target_search.h"
 #include "render/render_engine.h"
-#include "subobjects/humans/human_type_cache.h"
+#include "humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "players/player.h"
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
-#include "subobjects/humans/human_type_cache.h"
+#include "humans/human_type_cache.h"
 #include "units/movement_budgets.h"
 #include "units/unit_script_cells.h"
 

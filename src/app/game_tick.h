@@ -2,12 +2,9 @@
 // the interface in a fixed order.
 #pragma once
 
+#include "gamedata/tick_flags.h"
 #include "platform/types.h"
 
-// Tick flags: costly periodic work spread over ticks.
-inline constexpr u32 kTickFlagSightScan = 1;    // every 19th tick
-inline constexpr u32 kTickFlagSlowUpdate = 2;   // every 21st tick
-inline constexpr u32 kTickFlagFullRefresh = 4;  // with 1 and 2 while a repaint is pending
 inline constexpr u32 kSightScanPeriod = 19;
 inline constexpr u32 kSlowUpdatePeriod = 21;
 inline constexpr u32 kMiniMapUpdatePeriod = 11;

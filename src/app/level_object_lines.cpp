@@ -6,7 +6,7 @@
 #include "app/object_line_scanner.h"
 #include "app/world_tables.h"
 #include "buildings/building.h"
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "buildings/passives/passive.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"
@@ -42,7 +42,7 @@ constexpr u16 kVisibleToAll = 0xFFFF;
 i32 Clamp(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }
 bool IsPlayerNumber(i32 n) { return n >= 0 && n < kPlayerSlotCount; }
 // The layer of a height word: 0 or 1, anything above names no layer of the cell maps.
-bool HasMapLayer(i32 heightWord) { return heightWord >= 0 && heightWord <= 0xFFFF && (heightWord >> 13) <= 1; }
+bool HasMapLayer(i32 heightWord) { return heightWord >= 0 && heightWord <= 0xFFFF && LayerOf(heightWord) <= 1; }
 
 u32 RecordClass(i32 recordId) { return GetRecordEntry(recordId)->GetValue(kValueClassId); }
 u32 RecordField(i32 recordId, i32 n) { return GetRecordEntry(recordId)->GetValue(n); }
@@ -377,8 +377,8 @@ i32 WriteObjectLines(CGeneric& object, i32 firstColumn, i32 firstRow, CNarrowStr
   const i32 storePercent = building ? building->GetStorePercent() : 0;
   const i32 maxHitPoints = placed.GetMaxHitPoints();
   const i32 hitPointPercent = maxHitPoints ? placed.GetHitPoints() * 100 / maxHitPoints : 0;
-  FormatString(line, "%i, %i, %i, %i, %i, %i, %i, %i, %i", (object.position.x >> 8) - firstColumn,
-               (object.position.y >> 8) - firstRow, i32(object.position.z >> 13),
+  FormatString(line, "%i, %i, %i, %i, %i, %i, %i, %i, %i", object.position.CellX() - firstColumn,
+               object.position.CellY() - firstRow, i32(object.position.Layer()),
                RoundToQuarter(object.angles.values[0]), player, hitPointPercent, experience,
                storePercent, crewPercent);
   if (building) line.Append(", -1, -1, -1, -1");

@@ -38,7 +38,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "render/player_colours.h"
-#include "subobjects/humans/human_type_cache.h"
+#include "humans/human_type_cache.h"
 #include "units/movement_budgets.h"
 #include "units/unit_script_cells.h"
 

@@ -1,17 +1,26 @@
-// The service slots by the library that declares them, lowest first, and the registrations by
-// the library that serves them, lowest first.
+// The service slots by the library that declares them, lowest first, each with its kind, and
+// the registrations by the library that serves them, lowest first.
 #include "app/service_directory.h"
 
+#include "ai/ai_player.h"
+#include "app/autosave.h"
+#include "app/campaign_manager.h"
+#include "app/game_modes.h"
 #include "app/level_object_lines.h"
 #include "app/loading_screen.h"
+#include "app/save_files.h"
 #include "app/save_game.h"
 #include "app/session_services.h"
-#include "ai/ai_player.h"
 #include "audio/sound_pack.h"
-#include "buildings/effects/effect_sequences.h"
-#include "buildings/effects/mine_natives.h"
+#include "audio/sound_system.h"
+#include "audio/wave_pack.h"
+#include "effects/effect_sequences.h"
+#include "effects/mine_natives.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
+#include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
+#include "frontend/statistics.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
@@ -19,43 +28,127 @@
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
+#include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/minimap.h"
 #include "hud/player_interfaces.h"
+#include "hud/shortcuts.h"
+#include "mesh/camera.h"
+#include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "net/net_session.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
 #include "objects/object_mesh.h"
 #include "objects/object_services.h"
-#include "players/player_interface.h"
-#include "players/player_services.h"
+#include "objects/saved_unit_record.h"
 #include "players/computer_player.h"
+#include "players/global_player.h"
+#include "players/player_interface.h"
+#include "players/player_object_queries.h"
+#include "players/player_operations.h"
+#include "players/player_services.h"
 #include "projectiles/projectile.h"
+#include "render/display_setup.h"
+#include "render/player_colours.h"
 #include "render/render_engine.h"
-#include "subobjects/humans/human_natives.h"
+#include "render/video_player.h"
+#include "script/script_runtime.h"
+#include "humans/human_services.h"
 #include "subobjects/weapon_shots.h"
+#include "terrain/terrain_resources.h"
 #include "terrain_analysis/terrain_recompute.h"
+#include "ui/font_list.h"
+#include "ui/input_system.h"
+#include "units/movement_budgets.h"
 #include "units/unit_queries.h"
 
 namespace {
 
-const CServiceSlotBase* const kServiceSlots[] = {
-    &sessionState,       &loadingProgress,  &levelObjects,     &weatherBehaviour,
-    &sequenceSteps,      &trainSteps,       &levelObjectLines, &terrainAnalysis,
-    &miniMapView,        &terrainShading,   &unitSearchCaches,
-    &terrainEnvironment, &bridgeDecks,      &parameterSetListener,
-    &terrainObjects,
-    &meshSource,         &soundPackSource,  &objectEffects,    &objectOwners,
-    &projectileCredit,   &unitQueries,      &squadMembers,     &passiveQueries,
-    &miniMapMarks,       &recordObjects,
-    &effectSequences,
-    &computerPlayers,    &playerInterfaces, &playerSession,
-    &frameEvents,        &interfaceShell,
-    &missionHostPlayers,
-    // Mission content.
-    &deferredObjects,
-    // Weapons' shots.
-    &weaponShots,
+constexpr ServiceKind kBoundary = ServiceKind::kBoundary;
+constexpr ServiceKind kPlaceholder = ServiceKind::kPlaceholder;
+constexpr ServiceKind kSeam = ServiceKind::kSeam;
+
+const CServiceEntry kServiceSlots[] = {
+    // core and script
+    {&scriptRuntime, kSeam},
+    // gamedata
+    {&sessionState, kBoundary},
+    {&loadingProgress, kBoundary},
+    {&levelObjects, kBoundary},
+    {&weatherBehaviour, kBoundary},
+    {&sequenceSteps, kBoundary},
+    {&trainSteps, kBoundary},
+    {&levelObjectLines, kBoundary},
+    {&terrainAnalysis, kBoundary},
+    {&miniMapView, kBoundary},
+    {&terrainShading, kBoundary},
+    {&unitSearchCaches, kBoundary},
+    {&terrainEnvironment, kBoundary},
+    {&bridgeDecks, kBoundary},
+    {&parameterSetListener, kBoundary},
+    {&parameterLoader, kSeam},
+    {&missionHostPlayers, kBoundary},
+    // terrain_analysis
+    {&terrainObjects, kBoundary},
+    // objects
+    {&meshSource, kBoundary},
+    {&soundPackSource, kBoundary},
+    {&objectEffects, kBoundary},
+    {&objectOwners, kBoundary},
+    {&projectileCredit, kBoundary},
+    {&unitQueries, kBoundary},
+    {&squadMembers, kBoundary},
+    {&passiveQueries, kBoundary},
+    {&deferredObjects, kBoundary},
+    {&miniMapMarks, kBoundary},
+    {&recordObjects, kBoundary},
+    {&savedUnitParts, kBoundary},
+    // players
+    {&computerPlayers, kBoundary},
+    {&playerInterfaces, kBoundary},
+    {&playerSession, kBoundary},
+    {&playerOperations, kBoundary},
+    {&playerObjectQueries, kBoundary},
+    {&globalPlayerTicks, kSeam},
+    // subobjects
+    {&weaponShots, kBoundary},
+    // buildings
+    {&effectSequences, kBoundary},
+    // units
+    {&movementBudgets, kSeam},
+    // net, audio, terrain
+    {&netSession, kPlaceholder},
+    {&wavePackCache, kPlaceholder},
+    {&soundSystem, kPlaceholder},
+    {&terrainResources, kPlaceholder},
+    // render and mesh
+    {&renderEngine, kPlaceholder},
+    {&frameEvents, kBoundary},
+    {&videoPlayer, kPlaceholder},
+    {&displaySetup, kPlaceholder},
+    {&playerColours, kPlaceholder},
+    {&cameraSystem, kPlaceholder},
+    {&lightTextures, kSeam},
+    {&preloadedMeshes, kSeam},
+    // ui, hud, frontend
+    {&inputSystem, kPlaceholder},
+    {&fontList, kPlaceholder},
+    {&interfaceShell, kBoundary},
+    {&interfaceService, kPlaceholder},
+    {&viewWorlds, kPlaceholder},
+    {&mapView, kPlaceholder},
+    {&shortcutTable, kPlaceholder},
+    {&playerProfiles, kPlaceholder},
+    {&statisticsTables, kPlaceholder},
+    {&frontEndScreens, kPlaceholder},
+    // app
+    {&campaignManager, kSeam},
+    {&campaignHooks, kSeam},
+    {&saveFileDevice, kSeam},
+    {&gameTearDown, kSeam},
+    {&autosaveWriter, kBoundary},
 };
 
 }  // namespace
@@ -81,4 +174,17 @@ void RegisterServices() {
   RegisterSaveGameServices();
 }
 
-std::span<const CServiceSlotBase* const> ServiceSlots() { return kServiceSlots; }
+std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }
+
+const char* ServiceKindName(ServiceKind kind) {
+  switch (kind) {
+    case ServiceKind::kBoundary: return "boundary";
+    case ServiceKind::kPlaceholder: return "placeholder";
+    case ServiceKind::kSeam: return "seam";
+  }
+  return "?";
+}
+
+bool IsAwaitingServer(const CServiceEntry& entry) {
+  return entry.kind != ServiceKind::kSeam && !entry.slot->IsServed();
+}

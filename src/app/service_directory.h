@@ -1,12 +1,31 @@
-// Every service slot of the engine in one fixed order, and the start-up step that installs
-// the implementations built so far, each library from its own registration function.
+// Every service slot of the engine with its kind, in one fixed order, and the start-up step
+// that installs the implementations built so far, each library from its own registration
+// function.
 #pragma once
 
 #include <span>
 
 #include "core/service.h"
 
+// Why a slot exists, which says what its default is.
+enum class ServiceKind {
+  // A lower library asks a higher one; the default is what the caller does while no one serves.
+  kBoundary,
+  // Stands in front of a subsystem not built yet; the default is the stand-in.
+  kPlaceholder,
+  // The default is the real code; only tests put something else there.
+  kSeam,
+};
+
+struct CServiceEntry {
+  const CServiceSlotBase* slot = nullptr;
+  ServiceKind kind = ServiceKind::kBoundary;
+};
+
 // Called once from the start-up order, before the logic thread runs.
 void RegisterServices();
 
-std::span<const CServiceSlotBase* const> ServiceSlots();
+std::span<const CServiceEntry> ServiceSlots();
+const char* ServiceKindName(ServiceKind kind);
+// Boundaries and placeholders still answered by their defaults: the work still to come.
+bool IsAwaitingServer(const CServiceEntry& entry);

@@ -7,8 +7,8 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
-#include "core/player_record.h"
 #include "core/stream.h"
+#include "objects/player_record.h"
 #include "platform/types.h"
 
 // A short element read leaves stream state 2 and the element appended as read; the array

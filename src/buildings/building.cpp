@@ -3,8 +3,8 @@
 #include "buildings/building.h"
 
 #include "buildings/building_player_links.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/sinking_timing.h"
+#include "effects/attached_effect.h"
+#include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -14,8 +14,6 @@
 #include "players/player.h"
 
 namespace {
-
-constexpr i32 kStatisticBuildingsLost = 15;
 
 struct CChangeReasons {
   i32 leave = 0;
@@ -399,7 +397,7 @@ void CBuilding::AddVisibleTo(u16 mask) {
 
 i32 CBuilding::GetStandingHeight() {
   CObjectMesh* mesh = GetMesh(0);
-  return (mesh ? mesh->GetCellHeight(0) : 0) + (topPoint.z & kHeightMask);
+  return (mesh ? mesh->GetCellHeight(0) : 0) + topPoint.Height();
 }
 
 void CBuilding::RequestSupplyIfNeeded() {

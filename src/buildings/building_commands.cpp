@@ -1,4 +1,5 @@
-// The building's command list, its fire mode and the strike building's special action.
+// Not built yet: the building's command list, its fire mode and the strike building's special
+// action; the bodies are stand-ins.
 #include "buildings/building.h"
 
 void CBuilding::SetAttackMode(i32 mode) { (void)mode; }

@@ -95,8 +95,8 @@ void ComputeEntranceCells(CMapObject& object, u8 direction, i16 out[kEntranceOff
     }
     const i32 px = kAnchorCell * 256 + 128 + point.x;
     const i32 py = kAnchorCell * 256 + 128 + point.y;
-    i32 cx = px >> 8;
-    i32 cy = py >> 8;
+    i32 cx = CellOf(px);
+    i32 cy = CellOf(py);
     const i32 fx = px & 255;
     const i32 fy = py & 255;
     const i32 toMinusX = fx + (FootprintCovers(code, cx - 1, cy) ? 256 : 0);
@@ -163,7 +163,7 @@ void CBuilding::FindFreeDockCell(CMapPos* out) {
   const i32 dockX = (position.x + (defined ? point.x : 0)) >> 8;
   const i32 dockY = (position.y + (defined ? point.y : 0)) >> 8;
   const u8 facing = RoundToEighth(u8((mesh ? mesh->GetDockAngle() : 0) + angles.values[0]));
-  FindFreeCellNear(dockX, dockY, position.z >> 13, facing, kDockDistance, 0,
+  FindFreeCellNear(dockX, dockY, position.Layer(), facing, kDockDistance, 0,
                    WorldRectOf(*this), out);
 }
 

@@ -12,7 +12,7 @@ i32 CBuilding::GetGateCells(CMapPos out[kMaxGateCells], i32 asCells) {
     const CMeshPoint point = mesh->GetPoint(slot, snapped);
     if (point.x == kUndefinedMeshPoint) continue;
     const CMapPos at{u16(position.x + point.x), u16(position.y + point.y), u16(position.z + point.z)};
-    out[count++] = asCells ? CMapPos{u16(at.x >> 8), u16(at.y >> 8), u16(at.z >> 13)} : at;
+    out[count++] = asCells ? CMapPos{u16(at.CellX()), u16(at.CellY()), u16(at.Layer())} : at;
   }
   return count;
 }

@@ -1,4 +1,4 @@
-// The mobile form of a building and the end of a sale.
+// Not built yet: the mobile form of a building and the end of a sale; the bodies are stand-ins.
 #include "buildings/building.h"
 
 void CBuilding::FinishSale() {}

@@ -7,8 +7,8 @@
 
 #include "buildings/building_player_links.h"
 #include "buildings/building_terrain.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/session_state.h"
 #include "objects/cell_occupancy.h"
@@ -22,8 +22,6 @@ constexpr u8 kSurfaceBuilding = 3;
 constexpr u8 kTunnelNeverCarved = 65;
 constexpr u16 kTunnelCarveDepth = 0x200;
 constexpr i32 kMiniMapBuilding = 0x40;
-constexpr i32 kStatisticBuildingsPlaced = 14;
-constexpr i32 kStatisticCrewPlaced = 18;
 constexpr u32 kTerrainFollowBits = 7;
 constexpr u32 kFrameStateTaking = 11;
 constexpr u32 kFrameStateHanding = 12;
@@ -187,9 +185,9 @@ void CBuilding::MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) {
     if (IsConstructionFrame() && state == kFrameStateHanding && buildTicks >= 0) return;
   }
   if (level == -1 || y == -1 || x == -1) {
-    x = position.x >> 8;
-    y = position.y >> 8;
-    level = position.z >> 13;
+    x = position.CellX();
+    y = position.CellY();
+    level = position.Layer();
   }
   const u8 facing = direction == -1 ? angles.values[0] : u8(direction);
   const u32 code = GetFootprintCode(facing);
@@ -224,9 +222,9 @@ void CBuilding::MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) {
 void CBuilding::MarkFootprintCells(i32 on) { MarkCells(on ? kMarkBuilding : 0, -1, -1, -1, -1); }
 
 void CBuilding::RefreshMiniMapCells(i32 on) {
-  ForEachFootprintCell(GetFootprintCode(angles.values[0]), position.x >> 8, position.y >> 8,
+  ForEachFootprintCell(GetFootprintCode(angles.values[0]), position.CellX(), position.CellY(),
                        [&](i32 cx, i32 cy) {
-                         MarkOnMiniMap(kMiniMapBuilding, cx, cy, position.z >> 13, on);
+                         MarkOnMiniMap(kMiniMapBuilding, cx, cy, position.Layer(), on);
                        });
 }
 
@@ -251,7 +249,7 @@ void CBuilding::Activate() {
                        u16(position.z + point.z)};
       CAttachedEffect* effect = CAttachedEffect::Make(effectRecord, effectsVisibleMask, at, angles);
       if (!effect) continue;
-      effect->SetFlag1();
+      effect->SetRepeating();
       effect->Hold();
       attachedEffects[i].Attach(effect);
     }

@@ -140,7 +140,7 @@ i32 CBuilding::CanPlaceAtEx(const CMapPos& at, i32 rotation, i32 ignoreOccupied,
       CObjectRef<CMapObject> found3;
       CMapObject* neighbour = FindObjectAtCell(3, cx, cy, 0, found3, this);
       if (!neighbour) continue;
-      if (std::abs(i32(neighbour->position.z & kHeightMask) - height) <= kBorderHeightTolerance)
+      if (std::abs(i32(neighbour->position.Height()) - height) <= kBorderHeightTolerance)
         continue;
       const u16 mask = owner ? u16(owner->GetPlayerBit() | owner->friendMask) : 0;
       if (humanView && neighbour->IsVisibleTo(mask) == 0) continue;
@@ -221,13 +221,13 @@ bool DockCellIs(CGeneric& meshOwner, const CMapPos& at, u8 direction, i32 x, i32
   if (!mesh) return false;
   const CMeshPoint point = mesh->GetPoint(kDockMeshPoint, direction & 0xC0);
   if (point.x == kUndefinedMeshPoint) return false;
-  return ((at.x + point.x) >> 8) == x && ((at.y + point.y) >> 8) == y;
+  return CellOf(at.x + point.x) == x && CellOf(at.y + point.y) == y;
 }
 
 }  // namespace
 
 bool CBuilding::IsDepotDockCell(i32 x, i32 y, i32 layer) {
-  if (layer != (position.z >> 13)) return false;
+  if (layer != position.Layer()) return false;
   if (kind == kBuildingSupplyDepot && GetRecordKind() == kBuildingSupplyDepot)
     return DockCellIs(*this, position, angles.values[0], x, y);
   if (kind == kBuildingFrame && contained && !(contained->flags & kFlagInBlockGrid) &&

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr i32 kStatisticAllSpending = 6;
-constexpr i32 kStatisticBuildingSpending = 7;
-
 CPlayerLimit* LimitOf(CPlayer* player, i32 limit) {
   if (!player) return nullptr;
   return limit == 0 ? &player->militaryBuildingsLimit : &player->civilBuildingsLimit;
@@ -79,8 +76,8 @@ i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount) {
   CPlayer* player = AsPlayer(owner);
   if (!player) return 0;
   const i32 taken = playerOperations->SpendMoney(*player, amount);
-  AddStatisticValue(player->statistics, kStatisticBuildingSpending, 0, taken);
-  AddStatisticValue(player->statistics, kStatisticAllSpending, 0, taken);
+  AddStatisticValue(player->statistics, kStatisticBuildingsCost, 0, taken);
+  AddStatisticValue(player->statistics, kStatisticMoneySpent, 0, taken);
   return taken;
 }
 

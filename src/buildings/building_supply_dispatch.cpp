@@ -1,4 +1,5 @@
-// Delivery planning: the supply units that carry a depot's requests.
+// Not built yet: delivery planning, the supply units that carry a depot's requests; these
+// bodies are stand-ins.
 #include "buildings/building.h"
 
 CGeneric* CBuilding::FindTravellingSupplyUnit(CGeneric* requester) {

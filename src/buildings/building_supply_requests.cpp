@@ -195,7 +195,7 @@ i32 CBuilding::UpdateRequestsInRange() {
   for (i32 i = 0; i < primaryRequests.GetSize();) {
     CSupplyRequest& entry = primaryRequests[i];
     CGeneric* requester = entry.GetRequester();
-    if (!requester || (requester->position.z >> 13) != (position.z >> 13) ||
+    if (!requester || requester->position.Layer() != position.Layer() ||
         OctagonalDistance(i32(requester->position.x) - position.x,
                           i32(requester->position.y) - position.y) > radius) {
       entry.inRange = 0;

@@ -3,7 +3,7 @@
 #include "buildings/building.h"
 
 #include "buildings/building_player_links.h"
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
@@ -35,9 +35,9 @@ bool OnCellCentre(const CMapPos& at) { return ((at.x | at.y) & kCellCentreBits) 
 }  // namespace
 
 void CBuilding::SinkAndShake() {
-  const i32 layer = position.z >> 13;
-  const i32 ground = (position.z & 0xE000) + GroundOf(position.x >> 8, position.y >> 8, layer);
-  const i32 top = (position.z & 0xE000) + (topPoint.z & kHeightMask);
+  const i32 layer = position.Layer();
+  const i32 ground = (position.z & 0xE000) + GroundOf(position.CellX(), position.CellY(), layer);
+  const i32 top = (position.z & 0xE000) + topPoint.Height();
   if (timer > 0 && top > ground) {
     const i32 z = i32(position.z) - (top - ground) / timer;
     position.z = u16(z < 0 ? 0 : z);
@@ -55,15 +55,15 @@ void CBuilding::SinkAndShake() {
 
 void CBuilding::MarkRemainsCells() {
   const i32 remains = i32(RecordValue(*this, kValueRemains));
-  CObjectRefArray* list = blockGrid[BlockIndex(position.x >> 10, position.y >> 10)];
+  CObjectRefArray* list = blockGrid[BlockIndex(position.BlockX(), position.BlockY())];
   if (!list || remains == -1) return;
   for (i32 i = 0; i < list->GetSize(); ++i) {
     CGeneric* object = AsGeneric((*list)[i].Get());
     if (!object || !IsOfClass(object->GetClassId(), kClassPassive) || object->recordId != remains)
       continue;
-    if ((object->position.x >> 8) != (position.x >> 8) ||
-        (object->position.y >> 8) != (position.y >> 8) ||
-        (object->position.z >> 13) != (position.z >> 13))
+    if (object->position.CellX() != position.CellX() ||
+        object->position.CellY() != position.CellY() ||
+        object->position.Layer() != position.Layer())
       continue;
     if (!IsOfClass(object->GetClassId(), kClassTriggerPassive))
       static_cast<CMapObject*>(object)->MarkCells(kMarkBuilding, -1, -1, -1, -1);

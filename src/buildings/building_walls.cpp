@@ -60,7 +60,7 @@ void CBuilding::UpdateConnections(i32 immediate) {
   if (mask == 0) return;
   const bool placed = IsInBlockGrid();
   const i32 quarter = angles.values[0] >> 6;
-  const i32 layer = position.z >> 13;
+  const i32 layer = position.Layer();
   const i32 group = i32(RecordValue(*this, kValueJoinGroup));
   i32 joined[2] = {0, 0};  // low end, high end
   i32 ends[2][2] = {};
@@ -136,13 +136,13 @@ void CBuilding::UpdateEdgePassives() {
   GetEndCells(*this, ends);
   for (const auto& cell : ends) {
     CObjectRef<CMapObject> found;
-    CMapObject* other = FindObjectAtCell(2, cell[0], cell[1], position.z >> 13, found, this);
+    CMapObject* other = FindObjectAtCell(2, cell[0], cell[1], position.Layer(), found, this);
     if (other && IsConnectingPieceOf(*other, group)) AsPassive(other)->UpdateConnectedPiece();
   }
 }
 
 bool CBuilding::IsEndCell(i32 x, i32 y, i32 layer) {
-  if (layer != (position.z >> 13)) return false;
+  if (layer != position.Layer()) return false;
   if (GetBuildingKind() == kBuildingGate && IsGateCell(*this, x, y, layer)) return false;
   const CCellRect rect = GetFootprintRect();
   if (((angles.values[0] >> 6) & 1) == 0)

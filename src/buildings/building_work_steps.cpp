@@ -1,5 +1,5 @@
-// The work steps of the depot, money source, strike building and gate, run each tick while
-// the building works.
+// Not built yet: the work steps of the depot, money source, strike building and gate, run each
+// tick while the building works; the bodies are stand-ins.
 #include "buildings/building.h"
 
 i32 CBuilding::WorkSupplyDepot() { return 1; }

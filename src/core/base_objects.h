@@ -158,12 +158,39 @@ class CRefPtr {
 template <class T = CObjectBase>
 using CObjectRef = CRefPtr<T>;
 
-// A map position: x and y in 1/256 cell; z holds the height in its low 13 bits and the
-// height layer in its top 3 bits.
+// Fine map coordinates: 256 to a cell, the cells in blocks of 4 x 4; a height word holds the
+// height in its low 13 bits and the height layer in its top 3 bits.
+inline constexpr i32 kCellShift = 8;
+inline constexpr i32 kBlockShift = 10;
+inline constexpr i32 kLayerShift = 13;
+inline constexpr i32 kFractionMask = 0xFF;
+inline constexpr u16 kHeightMask = 0x1FFF;
+inline constexpr u16 kLayerMask = 0xE000;
+
+constexpr i32 CellOf(i32 fine) { return fine >> kCellShift; }
+constexpr i32 BlockOf(i32 fine) { return fine >> kBlockShift; }
+constexpr i32 FractionOf(i32 fine) { return fine & kFractionMask; }
+constexpr i32 LayerOf(i32 heightWord) { return heightWord >> kLayerShift; }
+constexpr i32 HeightOf(i32 heightWord) { return heightWord & kHeightMask; }
+// The height word with its height replaced, its layer kept.
+constexpr u16 WithHeight(u16 heightWord, i32 height) {
+  return u16((heightWord & kLayerMask) | (height & kHeightMask));
+}
+
+// A map position: x and y in fine coordinates, z a height word.
 struct CMapPos {
   u16 x = 0;
   u16 y = 0;
   u16 z = 0;
+
+  constexpr i32 CellX() const { return CellOf(x); }
+  constexpr i32 CellY() const { return CellOf(y); }
+  constexpr i32 BlockX() const { return BlockOf(x); }
+  constexpr i32 BlockY() const { return BlockOf(y); }
+  constexpr i32 FractionX() const { return FractionOf(x); }
+  constexpr i32 FractionY() const { return FractionOf(y); }
+  constexpr i32 Layer() const { return LayerOf(z); }
+  constexpr i32 Height() const { return HeightOf(z); }
 
   bool Load(CStream& stream);
   bool Save(CStream& stream) const;

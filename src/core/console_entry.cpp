@@ -145,45 +145,45 @@ CConsoleEntry& CConsoleEntry::InitFloatVariable(const char* text, float& variabl
 }
 
 CConsoleEntry& CConsoleEntry::InitCommand(const char* text, ConsoleCommand handler) {
-  Init(text, 0x811);
+  Init(text, kConsoleCommandType);
   target.command = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitIntCommand(const char* text, ConsoleIntCommand handler) {
-  Init(text, 0x812);
+  Init(text, kConsoleIntCommandType);
   target.intCommand = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitStringCommand(const char* text, ConsoleStringCommand handler) {
-  Init(text, 0x815);
+  Init(text, kConsoleStringCommandType);
   target.stringCommand = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitFunction(const char* text, ConsoleFunction handler) {
-  Init(text, 0x821);
+  Init(text, kConsoleFunctionType);
   target.function = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitIntFunction(const char* text, ConsoleIntFunction handler) {
-  Init(text, 0x822);
+  Init(text, kConsoleIntFunctionType);
   target.intFunction = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitStringFunction(const char* text,
                                                  ConsoleStringFunction handler) {
-  Init(text, 0x825);
+  Init(text, kConsoleStringFunctionType);
   target.stringFunction = handler;
   return *this;
 }
 
 CConsoleEntry& CConsoleEntry::InitStringMethod(const char* text, ConsoleStringMethod handler,
                                                void* methodContext) {
-  Init(text, 0x825);
+  Init(text, kConsoleStringFunctionType);
   target.stringMethod = handler;
   context = methodContext;
   takesContext = true;

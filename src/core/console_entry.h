@@ -19,6 +19,17 @@ inline constexpr u32 kConsoleHasDefault = 0x200;
 inline constexpr u32 kConsoleBitMask = 0x400;
 inline constexpr u32 kConsoleFunction = 0x800;
 
+// The type word of a command or function taking argument and answering result.
+constexpr u32 ConsoleCallType(u32 argument, u32 result) {
+  return kConsoleFunction | result << 4 | argument;
+}
+inline constexpr u32 kConsoleCommandType = ConsoleCallType(kConsoleNone, kConsoleNone);
+inline constexpr u32 kConsoleIntCommandType = ConsoleCallType(kConsoleInt, kConsoleNone);
+inline constexpr u32 kConsoleStringCommandType = ConsoleCallType(kConsoleText, kConsoleNone);
+inline constexpr u32 kConsoleFunctionType = ConsoleCallType(kConsoleNone, kConsoleInt);
+inline constexpr u32 kConsoleIntFunctionType = ConsoleCallType(kConsoleInt, kConsoleInt);
+inline constexpr u32 kConsoleStringFunctionType = ConsoleCallType(kConsoleText, kConsoleInt);
+
 inline constexpr i32 kConsoleNameSize = 260;  // 259 characters and a terminator
 
 // The one-word holder of a bound, default, argument or result. It remembers which kind it

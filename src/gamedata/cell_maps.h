@@ -12,7 +12,6 @@ inline constexpr i32 kBlockSize = 4;
 inline constexpr i32 kBlockMapSize = 64;
 inline constexpr i32 kBlockCount = kBlockMapSize * kBlockMapSize;
 inline constexpr u16 kEmptyGroundHeight = 2048;
-inline constexpr u16 kHeightMask = 0x1FFF;
 inline constexpr u8 kTileNone = 64;  // tile bytes from 64 up mean no layer-1 floor piece
 
 constexpr i32 CellIndex(i32 x, i32 y) { return y * kMapSize + x; }

@@ -13,6 +13,7 @@
 #include "gamedata/level_lists.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/tick_flags.h"
 #include "gamedata/worlds.h"
 
 u32 levelDisplayDefault = 0x004F0F02;
@@ -246,7 +247,7 @@ i32 CLevel::Tick(u32 tickFlags) {
   ++tickCounter;
   if (missionHost) missionHost->Tick(tickFlags);
   levelObjects->TickObjects(*this, tickFlags);
-  weatherBehaviour->Tick(*this, tickFlags & ~4u);
+  weatherBehaviour->Tick(*this, tickFlags & ~kTickFlagFullRefresh);
   TickLevelLists(*this);
   return 0;
 }

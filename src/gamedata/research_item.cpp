@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_strings.h"
 #include "gamedata/session_state.h"
 
@@ -66,18 +67,34 @@ void CResearchItem::SetPrerequisites(i32 count, const char* const* names) {
   }
 }
 
+namespace {
+
+void TransferText(CTransfer& t, char*& text) {
+  if (t.IsReading())
+    text = ReadParameterString(t.Stream());
+  else
+    WriteParameterString(t.Stream(), text);
+}
+
+// The fields before the prerequisites, whose count a load caps.
+void TransferResearchItem(CTransfer& t, CResearchItem& item) {
+  t.U32(item.race).U32(item.valueATagged).U32(item.valueAUntagged);
+  t.U32(item.valueBTagged).U32(item.valueBUntagged);
+  TransferText(t, item.name);
+  TransferText(t, item.videoName);
+  t.U32(item.auxValue1);
+  TransferText(t, item.auxText);
+  t.U32(item.auxValue2);
+}
+
+}  // namespace
+
 bool CResearchItem::Load(CStream& stream) {
   FreeParameterString(name);
   FreeParameterString(videoName);
   FreeParameterString(auxText);
   ReleasePrerequisites();
-  stream.ReadU32(race).ReadU32(valueATagged).ReadU32(valueAUntagged);
-  stream.ReadU32(valueBTagged).ReadU32(valueBUntagged);
-  name = ReadParameterString(stream);
-  videoName = ReadParameterString(stream);
-  stream.ReadU32(auxValue1);
-  auxText = ReadParameterString(stream);
-  stream.ReadU32(auxValue2);
+  ReadForm(stream, *this, TransferResearchItem);
   const i32 accepted = ReadParameterListCount(stream, 4, kMaxResearchPrerequisites);
   if (accepted > 0) {
     prerequisiteCount = accepted;
@@ -92,13 +109,7 @@ bool CResearchItem::Load(CStream& stream) {
 }
 
 bool CResearchItem::Save(CStream& stream) {
-  stream.WriteU32(race).WriteU32(valueATagged).WriteU32(valueAUntagged);
-  stream.WriteU32(valueBTagged).WriteU32(valueBUntagged);
-  WriteParameterString(stream, name);
-  WriteParameterString(stream, videoName);
-  stream.WriteU32(auxValue1);
-  WriteParameterString(stream, auxText);
-  stream.WriteU32(auxValue2);
+  WriteForm(stream, *this, TransferResearchItem);
   stream.WriteU32(u32(prerequisiteCount > 0 ? prerequisiteCount : 0));
   for (i32 i = 0; i < prerequisiteCount; ++i) WriteParameterString(stream, GetPrerequisiteName(i));
   return true;

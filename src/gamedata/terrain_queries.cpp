@@ -10,8 +10,8 @@ namespace {
 
 // Corners of the last row and column fall back on the map's edge instead of leaving it.
 u16 Interpolate(const CMapPos& pos, u16 (*corner)(i32 x, i32 y)) {
-  const i32 x = pos.x >> 8;
-  const i32 y = pos.y >> 8;
+  const i32 x = pos.CellX();
+  const i32 y = pos.CellY();
   const u64 fx = pos.x & 0xFF;
   const u64 fy = pos.y & 0xFF;
   const i32 x1 = std::min(x + 1, kMapSize - 1);
@@ -28,8 +28,8 @@ u16 WaterCorner(i32 x, i32 y) { return cellMaps.heightLayer[CellIndex(x, y)] & k
 }  // namespace
 
 u16 ComputeGroundHeight(CMapPos& pos) {
-  const u16 h = Interpolate(pos, (pos.z >> 13) != 0 ? LayerCorner : AltitudeCorner);
-  pos.z = u16((pos.z & 0xE000) | (h & kHeightMask));
+  const u16 h = Interpolate(pos, pos.Layer() != 0 ? LayerCorner : AltitudeCorner);
+  pos.z = WithHeight(pos.z, h);
   return h;
 }
 
@@ -44,7 +44,7 @@ u16 GroundOrLoweredWaterHeight(CMapPos& pos) {
   const i32 lowered = i32(ComputeWaterHeight(water)) - 32;
   const u16 ground = ComputeGroundHeight(pos);
   const u16 h = lowered > ground ? u16(lowered) : ground;
-  pos.z = u16((pos.z & 0xE000) | (h & kHeightMask));
+  pos.z = WithHeight(pos.z, h);
   return h;
 }
 

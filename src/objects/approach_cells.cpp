@@ -62,8 +62,8 @@ void ForEachNeighbour(const CFootprintStand& stand, bool withCorners, F&& visit)
 
 i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSearchRules& rules,
            CMapPos* out) {
-  i32 refCellX = query.reference.x >> 8;
-  i32 refCellY = query.reference.y >> 8;
+  i32 refCellX = query.reference.CellX();
+  i32 refCellY = query.reference.CellY();
   CCellRect footprint = stand.oneCell ? CCellRect{stand.x, stand.y, stand.x + 1, stand.y + 1}
                                       : GetFootprintRectAt(stand.code, stand.x, stand.y);
   i32 best = 0x7FFFFFFF;
@@ -124,8 +124,8 @@ i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query
 }
 
 CFootprintStand CMapObject::GetStand() {
-  return CFootprintStand{GetFootprintCode(angles.values[0]), IsOneCell(), position.x >> 8,
-                         position.y >> 8, position.z >> 13};
+  return CFootprintStand{GetFootprintCode(angles.values[0]), IsOneCell(), position.CellX(),
+                         position.CellY(), position.Layer()};
 }
 
 namespace {

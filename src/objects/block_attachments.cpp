@@ -106,7 +106,7 @@ i32 CObjectAttachment::PlaceAtCell(i32 x, i32 y, i32 level, u8 direction, i32 pl
 
 void CObjectAttachment::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
 }
 
@@ -165,15 +165,15 @@ void CMapObject::UpdateAttachments(i32 x, i32 y, u8 direction) {
   for (i32 n = 0; n < kAttachmentSlots; ++n) {
     CObjectAttachment* attachment = attachments[n];
     if (!attachment) continue;
-    i32 dx = (attachment->position.x >> 10) - (x >> 2);
-    i32 dy = (attachment->position.y >> 10) - (y >> 2);
+    i32 dx = (attachment->position.BlockX()) - (x >> 2);
+    i32 dy = (attachment->position.BlockY()) - (y >> 2);
     u8 bit = OffsetBit(dx, dy);
     if (bit && (needed & bit))
       needed &= u8(~bit);
     else
       DetachAttachment(attachment, n);
   }
-  i32 level = position.z >> 13;
+  i32 level = position.Layer();
   for (i32 n = 0; n < 8; ++n)
     if (needed & (1u << n))
       CreateAttachment((x & ~3) + 4 * kOffsets[n].dx, (y & ~3) + 4 * kOffsets[n].dy, level);
@@ -186,6 +186,6 @@ void CMapObject::ForgetAttachment(CObjectAttachment* attachment) {
 
 void CMapObject::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
 }

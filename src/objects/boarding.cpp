@@ -163,8 +163,8 @@ bool COwnedObject::FindExitCell(CGeneric* exclusion, CMapPos* out) {
   if (CObjectMesh* mesh = GetMesh(0)) {
     const CMeshPoint point = mesh->GetPoint(kExitPoint, direction);
     if (point.x != kUndefinedMeshPoint) {
-      const i32 ex = (position.x + point.x) >> 8;
-      const i32 ey = (position.y + point.y) >> 8;
+      const i32 ex = CellOf(position.x + point.x);
+      const i32 ey = CellOf(position.y + point.y);
       if (IsFreeLandCell(ex, ey, level) && IsStepAllowed(x, y, ex, ey, level)) {
         *out = CellCentre(ex, ey, level);
         return true;

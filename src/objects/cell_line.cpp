@@ -56,7 +56,7 @@ void TraceCellLine(i32 x0, i32 y0, i32 x1, i32 y1, i32 mode, CMapPosArray& out) 
       if (!first && previous == end) break;
       last = true;
     }
-    const CCell cell{px >> 8, py >> 8};
+    const CCell cell{CellOf(px), CellOf(py)};
     px += sx;
     py += sy;
     if (stepsLeft > 0) --stepsLeft;

@@ -52,8 +52,8 @@ bool Predicate(CMapObject& object, i32 category, bool viaOccupancy, i32 level) {
 }
 
 bool StandsExactlyOn(CMapObject& object, i32 x, i32 y, i32 level) {
-  return (object.position.x >> 8) == x && (object.position.y >> 8) == y &&
-         (object.position.z >> 13) == level;
+  return object.position.CellX() == x && object.position.CellY() == y &&
+         object.position.Layer() == level;
 }
 
 bool StandsOn(CMapObject& object, i32 x, i32 y, i32 level) {
@@ -131,9 +131,9 @@ i32 CanStepBetweenCells(i32 x0, i32 y0, i32 level0, i32 x1, i32 y1, i32 level1) 
 
 void CMapObject::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
   if (x == -1 || y == -1 || level == -1) {
-    x = position.x >> 8;
-    y = position.y >> 8;
-    level = position.z >> 13;
+    x = position.CellX();
+    y = position.CellY();
+    level = position.Layer();
   }
   if (IsOneCell()) {
     SetOccupancyKind(x, y, level, kind);
@@ -301,8 +301,8 @@ i32 FindFreeNeighbourCell(i32 x, i32 y, i32 level, u8 direction, i32 mode, i32 c
 i32 FindFreeNeighbourCellToward(i32 x, i32 y, i32 level, const CMapPos& target, i32 mode,
                                 i32 checkUnits, CMapPos* out, i32 ignoreUnits) {
   if (!CellLevelOk(x, y, level)) return 0;
-  i32 tx = target.x >> 8;
-  i32 ty = target.y >> 8;
+  i32 tx = target.CellX();
+  i32 ty = target.CellY();
   if (tx - x >= -1 && tx - x <= 1 && ty - y >= -1 && ty - y <= 1 &&
       IsStepAllowed(x, y, tx, ty, level)) {
     *out = CMapPos{u16(tx), u16(ty), u16(level)};
@@ -402,5 +402,5 @@ void ComputeCellEdgeBits(CMapObject& object, i32 x, i32 y, i32 level, u8 directi
 }
 
 void CMapObject::UpdateEdgeBits() {
-  ComputeCellEdgeBits(*this, position.x >> 8, position.y >> 8, position.z >> 13, angles.values[0]);
+  ComputeCellEdgeBits(*this, position.CellX(), position.CellY(), position.Layer(), angles.values[0]);
 }

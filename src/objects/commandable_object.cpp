@@ -124,8 +124,8 @@ i32 CCommandableObject::TickWithoutDriver() {
 
 void CCommandableObject::StartCommand() {
   // Only an idle object needs its driver to take a command; a busy one continues it.
-  if (state == kStateIdle && !HasDriver() && block.command != kCommandDriverless1 &&
-      block.command != kCommandDriverless2) {
+  if (state == kStateIdle && !HasDriver() && block.command != kCommandLetCrewOut &&
+      block.command != kCommandExitSingleCrew) {
     DropCommand();
     return;
   }
@@ -135,8 +135,8 @@ void CCommandableObject::StartCommand() {
 void CCommandableObject::SetStateAndSettle(i32 newState) {
   state = newState;
   if (block.command == kCommandNone) return;
-  if (!HasDriver() && block.command != kCommandDriverless1 &&
-      block.command != kCommandDriverless2) {
+  if (!HasDriver() && block.command != kCommandLetCrewOut &&
+      block.command != kCommandExitSingleCrew) {
     DropCommand();
   } else {
     ContinueCommand();

@@ -18,8 +18,8 @@ inline constexpr i32 kStateWaiting = 1;
 inline constexpr u16 kCommandNone = 0;
 inline constexpr u16 kCommandWait = 1;
 // Commands that run without a driver.
-inline constexpr u16 kCommandDriverless1 = 15;
-inline constexpr u16 kCommandDriverless2 = 27;
+inline constexpr u16 kCommandLetCrewOut = 15;
+inline constexpr u16 kCommandExitSingleCrew = 27;
 
 inline constexpr u32 kFlagScriptArgument = 1u << 7;
 inline constexpr u32 kFlagCommandStopped = 1u << 8;

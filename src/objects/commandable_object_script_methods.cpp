@@ -18,8 +18,6 @@ constexpr i32 kCoordinateLimit = 1 << 20;
 i32 Clamped(i32 v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
 i32 FineCentre(i32 cell) { return Clamped(cell) * 256 + 128; }
-i32 HeightOf(const CMapPos& p) { return p.z & kHeightMask; }
-i32 LevelBits(const CMapPos& p) { return p.z >> 13; }
 
 i32 Distance(i32 dx, i32 dy) { return OctagonalDistance(dx, dy); }
 i32 Distance3D(i32 dx, i32 dy, i32 dz) { return OctagonalDistance3(dx, dy, dz); }
@@ -152,7 +150,7 @@ i32 CCommandableObject::FineDistanceToCell(i32 x, i32 y) {
 }
 
 i32 CCommandableObject::FineDistance3DToCell(i32 x, i32 y) {
-  const i32 level = LevelBits(position);
+  const i32 level = position.Layer();
   CLevel* world = World();
   if (!world || !IsInsideWorld(x, y, level)) return FineDistanceToCell(x, y);
   i32 height = kEmptyGroundHeight;
@@ -160,7 +158,7 @@ i32 CCommandableObject::FineDistance3DToCell(i32 x, i32 y) {
     height = std::max<i32>(cellMaps.altitude[CellIndex(x, y)] & kHeightMask, world->seaLevel);
   }
   return Distance3D(position.x - FineCentre(x), position.y - FineCentre(y),
-                    HeightOf(position) - height);
+                    position.Height() - height);
 }
 
 i32 CCommandableObject::FineDistanceToObject(CGeneric* other) {
@@ -170,9 +168,9 @@ i32 CCommandableObject::FineDistanceToObject(CGeneric* other) {
 
 i32 CCommandableObject::FineDistance3DToObject(CGeneric* other) {
   if (!other) return 0;
-  if (LevelBits(position) != LevelBits(other->position)) return FineDistanceToObject(other);
+  if (position.Layer() != other->position.Layer()) return FineDistanceToObject(other);
   return Distance3D(position.x - other->position.x, position.y - other->position.y,
-                    HeightOf(position) - HeightOf(other->position));
+                    position.Height() - other->position.Height());
 }
 
 i32 CCommandableObject::FineDistanceToFootprint(CGeneric* other) {
@@ -192,7 +190,7 @@ i32 CCommandableObject::FineDistance3DToFootprint(CGeneric* other) {
   if (!NearestFootprintCell(*other, GetCellX(), GetCellY(), cx, cy)) {
     return FineDistance3DToObject(other);
   }
-  if (LevelBits(position) != LevelBits(other->position)) return FineDistanceToCell(cx, cy);
+  if (position.Layer() != other->position.Layer()) return FineDistanceToCell(cx, cy);
   return Distance3D(position.x - FineCentre(cx), position.y - FineCentre(cy),
-                    HeightOf(position) - HeightOf(other->position));
+                    position.Height() - other->position.Height());
 }

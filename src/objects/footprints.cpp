@@ -149,19 +149,19 @@ u32 CMapObject::GetFootprintCode(u8 direction) {
 }
 
 bool CMapObject::OccupiesCell(i32 x, i32 y, i32 level) {
-  if (level != (position.z >> 13)) return false;
-  return FootprintCoversCell(GetFootprintCode(angles.values[0]), position.x >> 8, position.y >> 8, x,
+  if (level != position.Layer()) return false;
+  return FootprintCoversCell(GetFootprintCode(angles.values[0]), position.CellX(), position.CellY(), x,
                         y);
 }
 
 CCellRect CMapObject::GetFootprintRect() {
-  return GetFootprintRectAt(GetFootprintCode(angles.values[0]), position.x >> 8,
-                            position.y >> 8);
+  return GetFootprintRectAt(GetFootprintCode(angles.values[0]), position.CellX(),
+                            position.CellY());
 }
 
 u8 CMapObject::GetDirectionToCell(i32 x, i32 y) {
-  return DirectionFromFootprint(GetFootprintCode(angles.values[0]), IsOneCell(), position.x >> 8,
-                                position.y >> 8, x, y);
+  return DirectionFromFootprint(GetFootprintCode(angles.values[0]), IsOneCell(), position.CellX(),
+                                position.CellY(), x, y);
 }
 
 bool CMapObject::OccupiesCellAt(i32 x0, i32 y0, u8 direction, i32 x, i32 y) {
@@ -179,8 +179,8 @@ bool TouchesFootprint(CMapObject& object, i32 x0, i32 y0, i32 level0, u8 directi
 }
 
 bool TouchesObject(CMapObject& object, i32 x, i32 y, i32 level, bool withCorners) {
-  return TouchesFootprint(object, object.position.x >> 8, object.position.y >> 8,
-                          object.position.z >> 13, object.angles.values[0], x, y, level,
+  return TouchesFootprint(object, object.position.CellX(), object.position.CellY(),
+                          object.position.Layer(), object.angles.values[0], x, y, level,
                           withCorners);
 }
 
@@ -225,8 +225,8 @@ bool CMapObject::OccupiesAllCells(i32 x0, i32 y0, u8 direction, const i32* cells
 }
 
 void CMapObject::GetNearestFootprintCell(i32 x, i32 y, i32* cx, i32* cy) {
-  *cx = position.x >> 8;
-  *cy = position.y >> 8;
+  *cx = position.CellX();
+  *cy = position.CellY();
   if (IsOneCell()) return;
   i32 best = 0x7FFFFFFF;
   ForEachFootprintCell(GetFootprintCode(angles.values[0]), *cx, *cy, [&](i32 fx, i32 fy) {
@@ -248,7 +248,7 @@ bool CMapObject::CoversRelativeCell(i32 dx, i32 dy) {
 }
 
 CCellRect CMapObject::GetFootprintFineRectAt(const CMapPos& at, u8 direction) {
-  CCellRect cells = GetFootprintRectAt(GetFootprintCode(direction), at.x >> 8, at.y >> 8);
+  CCellRect cells = GetFootprintRectAt(GetFootprintCode(direction), at.CellX(), at.CellY());
   i32 sx = at.x & 0xFF;
   i32 sy = at.y & 0xFF;
   return CCellRect{cells.x0 * 256 + sx - 128, cells.y0 * 256 + sy - 128,

@@ -249,7 +249,7 @@ CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
   auto* placed = IsOfClass(classId, kClassMapObject) ? static_cast<CMapObject*>(remains) : nullptr;
   if (placed) placed->SetVisibleMask(GetVisibleMask());
   if (IsOfClass(classId, kClassPassive)) {
-    remains->PlaceAtCell(at.x >> 8, at.y >> 8, at.z >> 13, angles.values[0], 1);
+    remains->PlaceAtCell(at.CellX(), at.CellY(), at.Layer(), angles.values[0], 1);
     if (remainsDamage > 0) placed->TakeDamage(at, CByte3(), -1, remainsDamage, 0, 0, 0, -1);
   } else if (IsOfClass(classId, kClassFlyingEffect)) {
     objectEffects->LaunchFlyingEffect(*remains, at, remainsAngles);

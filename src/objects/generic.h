@@ -100,9 +100,9 @@ class CGeneric : public CObjectBase {
   virtual CGeneric* SpawnRemains(i32 remainsDamage);
   virtual u16 GetFineX() { return position.x; }
   virtual u16 GetFineY() { return position.y; }
-  virtual i32 GetCellX() { return position.x >> 8; }
-  virtual i32 GetCellY() { return position.y >> 8; }
-  virtual i32 GetLevel() { return position.z >> 13; }
+  virtual i32 GetCellX() { return position.CellX(); }
+  virtual i32 GetCellY() { return position.CellY(); }
+  virtual i32 GetLevel() { return position.Layer(); }
   virtual i32 GetDirection() { return angles.values[0]; }
   // Points that shots and effects start from; map objects take them from their mesh.
   virtual i32 GetLaunchPointPosition(i32, CMapPos*) { return 0; }
@@ -191,13 +191,13 @@ class CGeneric : public CObjectBase {
   virtual i32 IsDeployed() { return 0; }
   virtual i32 CanDeploy() { return 0; }
   virtual i32 IsCrewed() { return 0; }
-  virtual i32 GetLocationX() { return position.x >> 8; }
-  virtual i32 GetLocationY() { return position.y >> 8; }
-  virtual i32 GetLocationLevel() { return position.z >> 13; }
+  virtual i32 GetLocationX() { return position.CellX(); }
+  virtual i32 GetLocationY() { return position.CellY(); }
+  virtual i32 GetLocationLevel() { return position.Layer(); }
   virtual i32 GetLocationDirection() { return angles.values[0]; }
-  virtual i32 GetDestinationX() { return position.x >> 8; }
-  virtual i32 GetDestinationY() { return position.y >> 8; }
-  virtual i32 GetDestinationLevel() { return position.z >> 13; }
+  virtual i32 GetDestinationX() { return position.CellX(); }
+  virtual i32 GetDestinationY() { return position.CellY(); }
+  virtual i32 GetDestinationLevel() { return position.Layer(); }
   virtual void SetScriptControlFlag(i32) {}
   virtual i32 CanStandOnCell(i32, i32, i32) { return 0; }
   virtual i32 IsOnGround() { return 0; }

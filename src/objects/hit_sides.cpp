@@ -73,14 +73,14 @@ i32 CMapObject::GetHitSide(const CMapPos& impact, const CByte3& shot) {
   CHitBody body;
   body.x = position.x;
   body.y = position.y;
-  body.z = position.z & 0x1FFF;
+  body.z = position.Height();
   body.direction = angles.values[0];
   u16 extents[4] = {};
   u16 height = 0;
   if (GetMesh(0)) GetMesh(0)->GetExtents(extents, &height);
   for (i32 n = 0; n < 4; ++n) body.extents[n] = extents[n];
   body.height = height;
-  return ComputeHitSide(body, impact.x, impact.y, impact.z & 0x1FFF, shot.values[0],
+  return ComputeHitSide(body, impact.x, impact.y, impact.Height(), shot.values[0],
                         i8(shot.values[1]));
 }
 

@@ -5,6 +5,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/class_ids.h"
+#include "gamedata/tick_flags.h"
 #include "objects/free_objects.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -39,9 +40,11 @@ void ForEachProductionPoint(const CLevelMaps& level, F&& visit) {
 class CObjectModelLevelObjects final : public ILevelObjects {
  public:
   void TickObjects(CLevel& level, u32 tickFlags) override {
-    if (tickFlags & 2)
-      ForEachFreeObject(level, [&](CGeneric& object) { object.UpdateVisibility((tickFlags >> 2) & 1); });
-    ForEachFreeObject(level, [&](CGeneric& object) { object.Tick(tickFlags & ~4u); });
+    if (tickFlags & kTickFlagSlowUpdate) {
+      const i32 fullRefresh = (tickFlags & kTickFlagFullRefresh) != 0;
+      ForEachFreeObject(level, [&](CGeneric& object) { object.UpdateVisibility(fullRefresh); });
+    }
+    ForEachFreeObject(level, [&](CGeneric& object) { object.Tick(tickFlags & ~kTickFlagFullRefresh); });
   }
 
   void MarkFootprints(CLevel& level) override {
@@ -78,8 +81,8 @@ class CObjectModelLevelObjects final : public ILevelObjects {
   bool ObjectBlock(CObjectBase* entry, i32& bx, i32& by) override {
     CGeneric* object = AsGeneric(entry);
     if (!object) return false;
-    bx = object->position.x >> 10;
-    by = object->position.y >> 10;
+    bx = object->position.BlockX();
+    by = object->position.BlockY();
     return true;
   }
 
@@ -133,7 +136,7 @@ i32 FindProductionPointObject(i32 x, i32 y, i32 layer, CObjectRef<>& out, i32 mo
   WalkTopObjects(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CMapObject& top) {
     if (!ClassIdMatches(top.GetClassId(), kClassProductionPoint) ||
         !passiveQueries->HasPassiveFlags(top, kProductionPointFlagOfMode[mode & 1]) ||
-        (top.position.z >> 13) != layer || !top.OccupiesCell(x, y, layer))
+        top.position.Layer() != layer || !top.OccupiesCell(x, y, layer))
       return false;
     answer = &top;
     return true;

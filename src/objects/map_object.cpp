@@ -30,7 +30,7 @@ bool MultiplayerRunning() {
 }
 
 bool SameBlock(const CMapPos& a, const CMapPos& b) {
-  return (a.x >> 10) == (b.x >> 10) && (a.y >> 10) == (b.y >> 10);
+  return (a.BlockX()) == (b.BlockX()) && (a.BlockY()) == (b.BlockY());
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ CGeneric* CMapObject::MarkVisited(i32 pass) {
 }
 
 void CMapObject::CountPresence(bool add) {
-  i32 bx = position.x >> 10;
-  i32 by = position.y >> 10;
+  i32 bx = position.BlockX();
+  i32 by = position.BlockY();
   if (!IsBlockOnMap(bx, by)) return;
   i32 n = -1;
   CObjectOwner* player = GetPlayer();
@@ -120,14 +120,14 @@ void CMapObject::CountPresence(bool add) {
 
 void CMapObject::LeaveGrid(bool withAttachments) {
   if (withAttachments) ReleaseAttachment(-1);
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   CountPresence(false);
 }
 
 void CMapObject::EnterGrid(bool withAttachments) {
-  if (currentWorld) currentWorld->InsertIntoBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->InsertIntoBlockGrid(this, position.BlockX(), position.BlockY());
   CountPresence(true);
-  if (withAttachments) UpdateAttachments(position.x >> 8, position.y >> 8, angles.values[0]);
+  if (withAttachments) UpdateAttachments(position.CellX(), position.CellY(), angles.values[0]);
 }
 
 i32 CMapObject::SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 moveFlags) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/player_record.h"
 #include "core/service.h"
+#include "objects/player_record.h"
 #include "platform/types.h"
 
 class CGeneric;

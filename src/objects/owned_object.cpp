@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
+#include "gamedata/tick_flags.h"
 #include "gamedata/worlds.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
@@ -285,7 +286,7 @@ i32 COwnedObject::Tick(u32 tickFlags) {
     if (weapons[slot] && (crewFlags & (kCrewFirstWeaponManned << slot))) weapons[slot]->Tick(tickFlags);
   for (CRefPtr<CGeneric>& member : crew)
     if (member) member->Tick(tickFlags);
-  if (tickFlags & 1) UpdateSight();
+  if (tickFlags & kTickFlagSightScan) UpdateSight();
   return 1;
 }
 
@@ -299,7 +300,7 @@ i32 COwnedObject::TickReduced(u32 tickFlags) {
     CGeneric* carried = member->GetWeapon(0);
     if (carried && carried->GetClassId() == kClassRotatingSubObject) carried->Tick(tickFlags);
   }
-  if (tickFlags & 1) UpdateSight();
+  if (tickFlags & kTickFlagSightScan) UpdateSight();
   return 1;
 }
 

@@ -104,5 +104,5 @@ u16 COwnedObject::GetAttachPointHeight() {
   CMapPos at;
   u8 direction = 0;
   GetAttachPointPosition(&at, &direction);
-  return u16(at.z & 0x1FFF);
+  return u16(at.Height());
 }

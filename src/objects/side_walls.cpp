@@ -34,10 +34,10 @@ i32 IsSideBlockedByPassive(i32 x0, i32 y0, i32 level, i32 x1, i32 y1) {
   ForEachBlockOfCells(x0, y0, x1, y1, [&](i32 block) {
     if (blocked) return;
     WalkTopObjects(block, [&](CMapObject& object) {
-      if (!IsOfClass(object.GetClassId(), kClassPassive) || (object.position.z >> 13) != level)
+      if (!IsOfClass(object.GetClassId(), kClassPassive) || object.position.Layer() != level)
         return false;
-      i32 x = object.position.x >> 8;
-      i32 y = object.position.y >> 8;
+      i32 x = object.position.CellX();
+      i32 y = object.position.CellY();
       bool onFirst = x == x0 && y == y0;
       bool onSecond = x == x1 && y == y1;
       if (!onFirst && !onSecond) return false;

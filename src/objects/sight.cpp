@@ -37,14 +37,14 @@ CBlockRect WorldBlocks(const COwnedObject& object) {
 }
 
 i32 TerrainHeightUnder(i32 x, i32 y) {
-  const i32 cx = x >> 8;
-  const i32 cy = y >> 8;
+  const i32 cx = CellOf(x);
+  const i32 cy = CellOf(y);
   return IsCellOnMap(cx, cy) ? cellMaps.altitude[CellIndex(cx, cy)] & kHeightMask : 0;
 }
 
 bool IsTunnelUnder(i32 x, i32 y) {
-  const i32 cx = x >> 8;
-  const i32 cy = y >> 8;
+  const i32 cx = CellOf(x);
+  const i32 cy = CellOf(y);
   return IsCellOnMap(cx, cy) && (cellMaps.cellWords[CellIndex(cx, cy)] & kCellLayer1Floor);
 }
 

@@ -36,8 +36,8 @@ bool HasExposedCrew(CMapObject& candidate) {
 }
 
 u32 TerrainKindUnder(CMapObject& candidate) {
-  const i32 x = candidate.position.x >> 8;
-  const i32 y = candidate.position.y >> 8;
+  const i32 x = candidate.position.CellX();
+  const i32 y = candidate.position.CellY();
   return CellKindOnLayer(cellMaps.cellWords[CellIndex(x, y)], candidate.GetLevel());
 }
 
@@ -100,7 +100,7 @@ CTargetSearch MakeTargetSearch(COwnedObject& searcher, u32 filter, u32 sides, u8
   search.kinds = kinds;
   search.priorities = priorities;
   search.at = at;
-  search.level = at.z >> 13;
+  search.level = at.Layer();
   search.radius = radius < 0 ? 0 : (radius > kCircleMaxRadius ? kCircleMaxRadius : radius);
   if (CObjectOwner* owner = searcher.player) {
     u16 mask = 0;
@@ -143,5 +143,5 @@ i32 RateTargetCandidate(const CTargetSearch& search, CMapObject& candidate) {
 
 i32 TargetDistance(const CMapPos& from, const CMapPos& to) {
   return OctagonalDistance3(i32(to.x) - i32(from.x), i32(to.y) - i32(from.y),
-                            i32(to.z & kHeightMask) - i32(from.z & kHeightMask));
+                            i32(to.Height()) - i32(from.Height()));
 }

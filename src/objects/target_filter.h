@@ -48,7 +48,7 @@ i32 TargetDistance(const CMapPos& from, const CMapPos& to);
 // are never walked.
 template <class F>
 void ForEachTargetCandidate(const CTargetSearch& search, F&& visit) {
-  ForEachBlockInCircle(search.at.x >> 10, search.at.y >> 10, search.radius, search.clip,
+  ForEachBlockInCircle(search.at.BlockX(), search.at.BlockY(), search.radius, search.clip,
                        [&](i32 block, i32, i32) {
                          if (!(cellMaps.blockPlayerMask[block] & search.blockMask)) return false;
                          WalkTopObjects(block, [&](CMapObject& candidate) {

@@ -163,7 +163,7 @@ CGeneric* COwnedObject::FindNearestArtefact(u32 kindMask, i32 radius) {
   if (CLevel* world = SearchWorldOf(*this)) clip = BlocksOfWorld(world->rect);
   CGeneric* best = nullptr;
   i32 bestDistance = kNoValue;
-  ForEachBlockInCircle(position.x >> 10, position.y >> 10, radius, clip, [&](i32 block, i32, i32) {
+  ForEachBlockInCircle(position.BlockX(), position.BlockY(), radius, clip, [&](i32 block, i32, i32) {
     if (!(cellMaps.blockPlayerMask[block] & kNoPlayerBlockBit)) return false;
     WalkTopObjects(block, [&](CMapObject& candidate) {
       if (!IsOfClass(candidate.GetClassId(), kClassArtefact) ||

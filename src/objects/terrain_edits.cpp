@@ -17,10 +17,10 @@ i32 ForEachObjectAround(i32 x0, i32 y0, i32 x1, i32 y1, i32 level, F&& ask) {
     for (i32 bx = area.x0 >> 2; bx <= (area.x1 - 1) >> 2; ++bx) {
       if (!IsBlockOnMap(bx, by)) continue;
       WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
-        if ((object.position.z >> 13) != level) return false;
+        if (object.position.Layer() != level) return false;
         if (object.IsOneCell()) {
-          i32 x = object.position.x >> 8;
-          i32 y = object.position.y >> 8;
+          i32 x = object.position.CellX();
+          i32 y = object.position.CellY();
           if (!area.Contains(x, y)) return false;
         }
         if (ask(object)) asked = 1;

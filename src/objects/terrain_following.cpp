@@ -43,8 +43,8 @@ i32 SampleHeight(HeightFunction height, i32 base, i32 x, i32 y, u16 z) {
   CMapPos at{u16(Clamp(x, 0, kFineMapLimit)), u16(Clamp(y, 0, kFineMapLimit)), z};
   i32 h = height(at);
   if (h < base) h = base;
-  i32 cx = at.x >> 8;
-  i32 cy = at.y >> 8;
+  i32 cx = at.CellX();
+  i32 cy = at.CellY();
   i32 deck = BridgeDeckAt(cx, cy);
   if (deck > h && deck - h < 256) h = deck;
   return h;
@@ -95,7 +95,7 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
                                  i32 noTilt, CObjectMesh* mesh) {
   if (movementClass < 0) movementClass = i32(GetMovementClass());
   if (!mesh) mesh = GetMesh(0);
-  i32 level = at.z >> 13;
+  i32 level = at.Layer();
   if (level > 0) {
     i32 answer = 0;
     if (applyHeight) {
@@ -111,8 +111,8 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
   if (mesh) mesh->GetExtents(extents, &bodyHeight);
   i32 x = at.x;
   i32 y = at.y;
-  i32 cellX = x >> 8;
-  i32 cellY = y >> 8;
+  i32 cellX = CellOf(x);
+  i32 cellY = CellOf(y);
   HeightFunction height = ChooseHeightFunction(*this, GetCellKind(cellX, cellY, 0));
   i32 base = DeckOrZero(cellX, cellY);
   CMapPos here = at;
@@ -158,7 +158,7 @@ i32 CMapObject::ConformToTerrain(CMapPos& at, CByte3& turn, i32 movementClass, i
       z -= waterLowering;
     if (movementClass == 3) z += class3Raise;
   }
-  at.z = u16((at.z & ~0x1FFF) | (z & 0x1FFF));
+  at.z = WithHeight(at.z, z);
   ApplyLean(*this, turn, movementClass, noTilt);
   return z;
 }

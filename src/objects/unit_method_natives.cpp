@@ -16,6 +16,7 @@
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
 #include "script/builtin_natives.h"
+#include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/sandbox/machine.h"
@@ -31,9 +32,6 @@ constexpr u64 kFootprintWork = 64;
 constexpr i32 kPlayerSlots = 16;
 constexpr i32 kBuildingFieldValue = 87;
 constexpr i32 kUnitCategoryValue = 96;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
-i32 IntArg(std::span<const u32> args, std::size_t i) { return i32(Arg(args, i)); }
 
 bool Charge(sandbox::Machine& machine, u64 units) { return machine.ChargeBudget(units); }
 
@@ -229,9 +227,9 @@ u32 IffNumberBody(sandbox::Machine& machine, std::span<const u32> args) {
   return player ? u32(player->GetIffNumber()) : u32(-1);
 }
 
-i32 LevelOf(CGeneric& o) { return o.position.z >> 13; }
-i32 CellYOf(CGeneric& o) { return o.position.y >> 8; }
-i32 CellXOf(CGeneric& o) { return o.position.x >> 8; }
+i32 LayerOfObject(CGeneric& o) { return o.position.Layer(); }
+i32 CellYOf(CGeneric& o) { return o.position.CellY(); }
+i32 CellXOf(CGeneric& o) { return o.position.CellX(); }
 i32 DirectionOf(CGeneric& o) { return o.angles.values[0]; }
 i32 MarkFlag7(CGeneric& o) {
   if (auto* owned = dynamic_cast<COwnedObject*>(&o)) owned->SetFlag7();
@@ -279,7 +277,7 @@ const CUnitNative kUnitNatives[] = {
     {1, "GetRecordId", &GetRecordIdBody},
     {2, "GetDistance", &GetDistanceBody},
     {3, "GetGlobalValue1", &HighestPlayerSlotBody},
-    {4, "GetLocationZ", &ValueOf<4, &LevelOf>},
+    {4, "GetLocationZ", &ValueOf<4, &LayerOfObject>},
     {5, "GetLocationY", &ValueOf<5, &CellYOf>},
     {6, "GetLocationX", &ValueOf<6, &CellXOf>},
     {14, "DoObjectAction1", &ValueOf<14, &MarkFlag7>},

@@ -20,8 +20,8 @@ bool Qualifies(CMapObject& object, const CArea& area) {
   bool admitted = owner && (owner->GetPlayerBit() & area.playerMask) != 0;
   if (!admitted && !area.ownedOnly && (area.playerMask & kNoPlayerBit))
     admitted = IsOfClass(object.GetClassId(), kClassPassive) && object.CanBeHit();
-  if (!admitted || (object.position.z >> 13) != area.layer) return false;
-  return OctagonalDistance((object.position.x >> 8) - area.x, (object.position.y >> 8) - area.y) <=
+  if (!admitted || object.position.Layer() != area.layer) return false;
+  return OctagonalDistance(object.position.CellX() - area.x, object.position.CellY() - area.y) <=
          area.radius;
 }
 

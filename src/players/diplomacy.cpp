@@ -105,8 +105,8 @@ void CGlobalPlayer::SpyOn(i32 target, CPlayer* payer) {
   if (!spied || !payer || (spied->spiedByMask & playerBit) || payer->money < kSpyPrice) return;
   // Spending across storage buildings comes with the money rules; the bank pays here.
   payer->money -= kSpyPrice;
-  payer->statistics.values14[6] += kSpyPrice;
-  payer->statistics.values14[12] += kSpyPrice;
+  payer->statistics.counters[kStatisticMoneySpent] += kSpyPrice;
+  payer->statistics.counters[kStatisticSpyingCost] += kSpyPrice;
   spied->SetSpiedBy(u16(spied->spiedByMask | friendMask));
   for (i32 p = 0; p < 16; ++p)
     if (friendMask & Bit(p)) spied->spyCountdowns[p] = kSpyTicks;

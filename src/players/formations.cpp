@@ -61,8 +61,8 @@ CFormationGroup CollectUnitGoals(const CObjectRefArray& objects) {
     if (!object || !object->IsActive()) continue;
     CFormationUnit unit;
     unit.object.Reset(object);
-    unit.cell = {object->position.x >> 8, object->position.y >> 8};
-    unit.layer = object->position.z >> 13;
+    unit.cell = {object->position.CellX(), object->position.CellY()};
+    unit.layer = object->position.Layer();
     unit.goal = unit.cell;
     if (IsUnit(*object)) {
       i32 x = 0, y = 0;

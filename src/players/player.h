@@ -5,7 +5,7 @@
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
 #include "core/object_ref_array.h"
-#include "core/player_record.h"
+#include "objects/player_record.h"
 #include "core/sorted_array.h"
 #include "objects/object_owner.h"
 #include "platform/types.h"

@@ -155,11 +155,11 @@ void CPlayer::GiveMoneyToPlayer(i32 playerNumber, i32 amount) {
   CPlayer* receiver = GetSlotPlayerInWorldOf(*this, playerNumber);
   if (!receiver || receiver == this) return;
   const i32 stored = playerOperations->StoreMoney(*receiver, amount);
-  AddStatisticValue(receiver->statistics, 0, 0, stored);
-  AddStatisticValue(receiver->statistics, 2, 0, stored);
+  AddStatisticValue(receiver->statistics, kStatisticMoneyEarned, 0, stored);
+  AddStatisticValue(receiver->statistics, kStatisticMoneyFromAllies, 0, stored);
   const i32 spent = playerOperations->SpendMoney(*this, stored);
-  AddStatisticValue(statistics, 13, 0, spent);
-  AddStatisticValue(statistics, 6, 0, spent);
+  AddStatisticValue(statistics, kStatisticMoneyToAllies, 0, spent);
+  AddStatisticValue(statistics, kStatisticMoneySpent, 0, spent);
 }
 
 void CPlayer::ChangeUnitsScript(const CInt4& fileId, CObjectRefArray& objects) {

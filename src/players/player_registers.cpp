@@ -71,15 +71,16 @@ void CPlayer::AddUnit(CGeneric* unit, i32 reason, i32 argument) {
     case kReasonTakenOver:
       if (reason == kReasonPlaced) playerOperations->CountUnitInLimits(*this, *unit, 1);
       if (!squad) {
-        AddStatisticValue(statistics, 17, 0, 1);
+        AddStatisticValue(statistics, kStatisticUnitsPlaced, 0, 1);
         if (COwnedObject* owned = AsOwnedObject(unit)) owned->originPlayer = i8(GetIffNumber());
       }
-      AddStatisticValue(statistics, 18, 0, unit->GetCrewCount());
+      AddStatisticValue(statistics, kStatisticCrewPlaced, 0, unit->GetCrewCount());
       break;
     case kReasonReceived:
     case kReasonGiven:
       playerOperations->CountUnitInLimits(*this, *unit, 1);
-      if (!squad) AddStatisticValue(statistics, reason == kReasonReceived ? 19 : 20, 0, 1);
+      if (!squad) AddStatisticValue(
+            statistics, reason == kReasonReceived ? kStatisticUnitsReceived : kStatisticUnitsGiven, 0, 1);
       break;
     case kReasonCrewChange:
       playerOperations->CountUnitInLimits(*this, *unit, 1);
@@ -107,13 +108,16 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
         COwnedObject* owned = AsOwnedObject(unit);
         const i32 producerNumber = owned ? owned->originPlayer : -1;
         if (CPlayer* producer = GetSlotPlayerInWorldOf(*this, producerNumber))
-          AddStatisticValue(producer->statistics, 21, 0, 1);
+          AddStatisticValue(producer->statistics, kStatisticProducedUnitsLost, 0, 1);
       }
       CountCrewLosses(*this, *unit);
       break;
     case kReasonTakenOver:
     case kReasonReceived:
-      if (!squad) AddStatisticValue(statistics, reason == kReasonTakenOver ? 23 : 24, 0, 1);
+      if (!squad)
+        AddStatisticValue(statistics,
+                          reason == kReasonTakenOver ? kStatisticUnitsTakenOver : kStatisticUnitsHandedOn,
+                          0, 1);
       break;
     default:
       break;

@@ -3,28 +3,21 @@
 
 namespace {
 
-constexpr i32 kSingleCounters = 25;
-constexpr i32 kFirstPerPlayer = 25;
-constexpr i32 kPerPlayerGroups = 3;
-constexpr i32 kPlayers = 16;
-constexpr i32 kLevels = 9;
+const u32* PerPlayer(const u32 (&counters)[kStatisticPlayers], i32 player) {
+  return player >= 0 && player < kStatisticPlayers ? &counters[player] : nullptr;
+}
 
-// The record lays the 25 single counters out in three runs.
 const u32* Counter(const CPlayerRecord& record, i32 number, i32 subIndex) {
-  if (number >= 0 && number < kSingleCounters) {
-    constexpr i32 first = i32(sizeof record.values14 / sizeof(u32));
-    constexpr i32 second = first + i32(sizeof record.groups3x3 / sizeof(u32));
-    if (number < first) return &record.values14[number];
-    if (number < second) return &record.groups3x3[number - first];
-    return &record.values2[number - second];
+  if (number >= 0 && number < kStatisticSingleCounters) return &record.counters[number];
+  switch (number) {
+    case kStatisticBuildingsDestroyed: return PerPlayer(record.buildingsDestroyed, subIndex);
+    case kStatisticUnitsDestroyed: return PerPlayer(record.unitsDestroyed, subIndex);
+    case kStatisticHumansKilled: return PerPlayer(record.humansKilled, subIndex);
+    case kStatisticExperienceLosses:
+      return subIndex >= 0 && subIndex < kStatisticExperienceLevels ? &record.humansByLevel[subIndex]
+                                                                      : nullptr;
+    default: return nullptr;
   }
-  if (number >= kFirstPerPlayer && number < kFirstPerPlayer + kPerPlayerGroups)
-    return subIndex >= 0 && subIndex < kPlayers
-               ? &record.groups3x16[number - kFirstPerPlayer][subIndex]
-               : nullptr;
-  if (number == kStatisticExperienceLosses)
-    return subIndex >= 0 && subIndex < kLevels ? &record.values9[subIndex] : nullptr;
-  return nullptr;
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 // experience level.
 #pragma once
 
-#include "core/player_record.h"
+#include "objects/player_record.h"
 #include "platform/types.h"
 
-inline constexpr i32 kStatisticHumansLost = 22;
 inline constexpr i32 kStatisticBuildingsDestroyed = 25;
 inline constexpr i32 kStatisticUnitsDestroyed = 26;
 inline constexpr i32 kStatisticHumansKilled = 27;

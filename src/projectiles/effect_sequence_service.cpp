@@ -1,5 +1,5 @@
 // Serves the effects' request to start a sequence in the world of the player given.
-#include "buildings/effects/effect_sequences.h"
+#include "effects/effect_sequences.h"
 #include "gamedata/worlds.h"
 #include "projectiles/effect_sequencer.h"
 

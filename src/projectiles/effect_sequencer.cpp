@@ -1,6 +1,7 @@
 #include "projectiles/effect_sequencer.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
@@ -105,7 +106,7 @@ CMapPos CEffectSequencer::GetStagePosition(const CLevel& world, i32 angle, i32 d
   CMapPos candidate = position;
   candidate.x = u16(position.x + RoundHalfEven(sx));
   candidate.y = u16(position.y - RoundHalfEven(cy));
-  if (world.ContainsCell(candidate.x >> 8, candidate.y >> 8)) return candidate;
+  if (world.ContainsCell(candidate.CellX(), candidate.CellY())) return candidate;
   return position;
 }
 
@@ -116,13 +117,20 @@ void CEffectSequencer::RunStage(CLevel& world, const CSequenceStage& stage) {
   CreateSequenceStageObject(world, stage.recordId, at, direction, turned, visibleMask);
 }
 
+namespace {
+
+// The sequencer's form after its record, which a load checks first.
+void TransferProgress(CTransfer& t, CEffectSequencer& sequencer) {
+  t.U16(sequencer.visibleMask).Position(sequencer.position).Angles(sequencer.direction);
+  t.U32(sequencer.tickCounter).U32(sequencer.nextStageTime).U32(sequencer.stageIndex);
+}
+
+}  // namespace
+
 bool CEffectSequencer::Save(CStream& stream) {
   if (!CObjectBase::Save(stream)) return false;
   WriteRecordId(stream, recordId);
-  stream.WriteU16(visibleMask);
-  position.Save(stream);
-  direction.Save(stream);
-  stream.WriteU32(tickCounter).WriteU32(nextStageTime).WriteU32(stageIndex);
+  WriteForm(stream, *this, TransferProgress);
   return stream.IsGood();
 }
 
@@ -131,9 +139,7 @@ bool CEffectSequencer::Load(CStream& stream) {
   ReadRecordId(stream, recordId);
   record = GetRecordEntry(recordId);
   if (!stream.IsGood() || !record || record->GetFieldCount() == 0) return false;
-  stream.ReadU16(visibleMask);
-  if (!position.Load(stream) || !direction.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(tickCounter).ReadU32(nextStageTime).ReadU32(stageIndex);
+  ReadForm(stream, *this, TransferProgress);
   // A stage index past the chain ends the sequence at its next stage time.
   if (stageIndex > u32(kSequenceStages)) stageIndex = u32(kSequenceStages);
   return stream.IsGood();

@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/worlds.h"
@@ -206,61 +207,38 @@ std::array<i32*, 22> CProjectile::SavedWords() {
           &range,       &reaimPending};
 }
 
+void CProjectile::Transfer(CTransfer& t) {
+  t.U32(flightType).U32(flightVariant).U32(reaimCountdown).U8(salvoIndex).U8(stepCounter);
+  t.U32(hullDealt).U32(hullPerStep).U32(crewDealt).U32(crewPerStep).Nested(hitList);
+  t.U32(blastRadius).Position(targetPoint);
+  t.Ref(trackedTarget, kClassMapObject).U8(targetPart).Ref(shooter, kClassGeneric);
+  t.Ref(player, kClassPlayer).U32(reserved).U8(shooterWeaponCode);
+  for (i32* word : SavedWords()) t.U32(*word);
+  t.Position(waypoint).U32(waypointSteps).U16(cruiseHeight).U32(climbState);
+  t.U32(probeFlag).U32(hasTailPoint).U32(tailLength);
+  t.Ref(tailEffect, kClassAttachedEffect).U8(warningAnswer);
+}
+
 bool CProjectile::Save(CStream& stream) {
   if (!CEffectObject::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  stream.WriteI32(flightType).WriteI32(flightVariant).WriteI32(reaimCountdown);
-  stream.WriteU8(salvoIndex).WriteU8(stepCounter);
-  stream.WriteI32(hullDealt).WriteI32(hullPerStep).WriteI32(crewDealt).WriteI32(crewPerStep);
-  if (!hitList.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteI32(blastRadius);
-  if (!targetPoint.Save(stream)) stream.SetState(kStreamFailed);
-  archive->WriteObjectRef(trackedTarget.Get());
-  stream.WriteU8(targetPart);
-  archive->WriteObjectRef(shooter.Get());
-  archive->WriteObjectRef(player);
-  stream.WriteU32(reserved).WriteU8(u8(shooterWeaponCode));
-  for (i32* word : SavedWords()) stream.WriteI32(*word);
-  if (!waypoint.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteI32(waypointSteps).WriteU16(cruiseHeight).WriteI32(climbState);
-  stream.WriteI32(probeFlag).WriteI32(hasTailPoint).WriteI32(tailLength);
-  archive->WriteObjectRef(tailEffect.Get());
-  stream.WriteU8(warningAnswer);
+  CWritingTransfer transfer(stream);
+  Transfer(transfer);
   return stream.IsGood();
 }
 
 bool CProjectile::Load(CStream& stream) {
   if (!CEffectObject::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  stream.ReadI32(flightType).ReadI32(flightVariant).ReadI32(reaimCountdown);
-  stream.ReadU8(salvoIndex).ReadU8(stepCounter);
-  stream.ReadI32(hullDealt).ReadI32(hullPerStep).ReadI32(crewDealt).ReadI32(crewPerStep);
-  if (!hitList.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadI32(blastRadius);
-  if (!targetPoint.Load(stream)) stream.SetState(kStreamFailed);
-  trackedTarget.Attach(ReadObjectAs<CMapObject>(*archive, kClassMapObject));
-  stream.ReadU8(targetPart);
-  shooter.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  CSerializable* owner = nullptr;
-  archive->ReadObjectRef(owner, kClassPlayer, &IsObjectOfType<CObjectOwner>);
-  player = IsPlayerObject(owner) ? static_cast<CObjectOwner*>(owner) : nullptr;
-  u8 code = 0;
-  stream.ReadU32(reserved).ReadU8(code);
-  shooterWeaponCode = i8(code);
-  for (i32* word : SavedWords()) stream.ReadI32(*word);
-  if (!waypoint.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadI32(waypointSteps).ReadU16(cruiseHeight).ReadI32(climbState);
-  stream.ReadI32(probeFlag).ReadI32(hasTailPoint).ReadI32(tailLength);
-  tailEffect.Attach(ReadObjectAs<CAttachedEffect>(*archive, kClassAttachedEffect));
-  stream.ReadU8(warningAnswer);
+  CReadingTransfer transfer(stream);
+  Transfer(transfer);
+  if (!IsPlayerObject(player)) player = nullptr;
   SelectFlightRoutine(flightType);
   return stream.IsGood();
 }

@@ -8,12 +8,13 @@
 
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect_object.h"
+#include "effects/attached_effect.h"
+#include "effects/effect_object.h"
 #include "objects/map_object.h"
 #include "projectiles/hit_list.h"
 
 class CLevel;
+class CTransfer;
 
 // Record fields read by the projectile code.
 enum ProjectileRecordField : i32 {
@@ -225,6 +226,8 @@ class CProjectile : public CEffectObject {
   i32 PlanPath(i32 dx, i32 dy, i32 distance, i32 h, i8 elevation);
   // The 22 words of the saved form from yaw to re-aim pending, in their order.
   std::array<i32*, 22> SavedWords();
+  // The projectile's part of its stream form, after the effect object's.
+  void Transfer(CTransfer& transfer);
 
   CMapPos PulledBack(CMapPos point, i32 distance) const;
   void PrepareStrike(const CMapPos& target, CObjectOwner* owner, i32 distance);

@@ -1,7 +1,7 @@
 // The effects a projectile leaves: its trailing tail and its impact.
 #include "projectiles/projectile.h"
 
-#include "buildings/effects/effect.h"
+#include "effects/effect.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
 #include "projectiles/effect_sequencer.h"
@@ -20,7 +20,7 @@ void CProjectile::SpawnTailEffect() {
   tail->SetVisibleMask(GetVisibleMask());
   tail->SetPosition(GetTailPoint(), angles, 1);
   tail->PickVariant();
-  tail->SetFlag4();
+  tail->SetStill();
 }
 
 void CProjectile::StepTail() {

@@ -26,7 +26,7 @@ CProjectile::CNewPoint CProjectile::NewPointFromFine() const {
   result.rawHeight = z;
   if (z < 0) z = 0;
   // No level-0 height may run into the level bits.
-  if (LevelOf(position.z) == 0 && z > kLevel0Ceiling) z = kLevel0Ceiling;
+  if (position.Layer() == 0 && z > kLevel0Ceiling) z = kLevel0Ceiling;
   result.outside = x < 0 || x > 0xFFFF || y < 0 || y > 0xFFFF || z > 0xFFFF;
   result.point = CMapPos{u16(x), u16(y), u16(z)};
   return result;

@@ -79,11 +79,11 @@ void CProjectile::EndWithProbe(const CMapPos& below) {
 
 void CProjectile::FlyFall() {
   const i32 step = Speed() > 0 ? Speed() : 1;
-  const i32 height = HeightOf(position.z) - step;
+  const i32 height = position.Height() - step;
   CMapPos next = position;
   next.z = u16((position.z & 0xE000) | (height > 0 ? height : 0));
   // The height before it is held at 0 decides, so that a fall onto a floor of 0 ends too.
-  if (height >= GetCellFloorHeight(next.x >> 8, next.y >> 8, LevelOf(next.z))) {
+  if (height >= GetCellFloorHeight(next.CellX(), next.CellY(), next.Layer())) {
     MoveTo(next, angles);
     return;
   }
@@ -102,12 +102,12 @@ void CProjectile::FlyLine() {
     return;
   }
   const CMapPos next{u16(x), u16(y), u16(z)};
-  const bool newCell = (next.x >> 8) != (position.x >> 8) || (next.y >> 8) != (position.y >> 8);
-  if (newCell && (!currentWorld || !currentWorld->ContainsCell(next.x >> 8, next.y >> 8))) {
+  const bool newCell = next.CellX() != position.CellX() || next.CellY() != position.CellY();
+  if (newCell && (!currentWorld || !currentWorld->ContainsCell(next.CellX(), next.CellY()))) {
     Remove(0, nullptr);
     return;
   }
-  const i32 floor = GetCellFloorHeight(next.x >> 8, next.y >> 8, 0);
+  const i32 floor = GetCellFloorHeight(next.CellX(), next.CellY(), 0);
   if (i32(next.z) < floor + Speed()) {
     SetPosition(next, angles, 3);
     EndAtPosition();

@@ -29,8 +29,8 @@ void CProjectile::EndOnFloor(const CNewPoint& next) {
   }
   const CMapPos& point = next.point;
   // The height before it is held at 0 decides, so that a floor of 0 ends the flight too.
-  const i32 height = next.rawHeight < 0 ? -1 : HeightOf(point.z);
-  if (height < GetCellFloorHeight(point.x >> 8, point.y >> 8, LevelOf(point.z))) {
+  const i32 height = next.rawHeight < 0 ? -1 : point.Height();
+  if (height < GetCellFloorHeight(point.CellX(), point.CellY(), point.Layer())) {
     EndWithProbe(point);
     return;
   }
@@ -55,7 +55,7 @@ void CProjectile::FlyClimbAndDive() {
       return;
     }
     const i32 h = ShotDistance2(position, targetPoint);
-    volatile float fall = float(HeightOf(position.z) - HeightOf(targetPoint.z)) /
+    volatile float fall = float(position.Height() - targetPoint.Height()) /
                           Tangent(kDiveAngle);
     const i32 d = RoundHalfEven(fall);
     waypoint = position;
@@ -85,7 +85,7 @@ void CProjectile::FlyClimbAndDive() {
     const i32 dz = i32(targetPoint.z) - waypoint.z;
     angles.values[0] = Heading(dx, dy);
     angles.values[1] =
-        u8(Elevation(HeightOf(targetPoint.z) - HeightOf(waypoint.z), ShotDistance2(waypoint, targetPoint)));
+        u8(Elevation(targetPoint.Height() - waypoint.Height(), ShotDistance2(waypoint, targetPoint)));
     SetFineFrom(fine, waypoint);
     const u32 length = IntegerRoot(u64(i64(dx) * dx) + u64(i64(dy) * dy) + u64(i64(dz) * dz));
     if (length == 0) {
@@ -108,7 +108,7 @@ void CProjectile::FlyClimbAndDive() {
 void CProjectile::SteerTerrainDive() {
   const i32 run = ShotDistance2(position, targetPoint);
   if (run < 256 || !reaimPending) return;
-  const i8 goal = Elevation(HeightOf(targetPoint.z) - HeightOf(position.z), run);
+  const i8 goal = Elevation(targetPoint.Height() - position.Height(), run);
   i8 pitch = i8(angles.values[1]);
   if (run < 384) {
     pitch = goal > -10 ? i8(-10) : goal;
@@ -143,7 +143,7 @@ void CProjectile::FlyTerrainFollow() {
       } else if (diving) {
         flightPhase = 11;
       } else {
-        const i32 ground = GroundHeight(next.point.x >> 8, next.point.y >> 8, LevelOf(next.point.z));
+        const i32 ground = GroundHeight(next.point.CellX(), next.point.CellY(), next.point.Layer());
         if (i32(next.point.z) - ground >= kCruiseAboveGround) flightPhase = 10;
       }
       break;

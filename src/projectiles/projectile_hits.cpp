@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
@@ -74,7 +74,7 @@ i32 CProjectile::HitObject(CGeneric* victim, const CMapPos& at, const CByte3& di
 
 void CProjectile::DamageMineAt(const CMapPos& at) {
   CObjectRef<CMine> mine;
-  if (!FindMineAt(at.x >> 8, at.y >> 8, LevelOf(at.z), mine)) return;
+  if (!FindMineAt(at.CellX(), at.CellY(), at.Layer(), mine)) return;
   if (ShotDistance3(mine->position, at) >= kMineReach) return;
   mine->ShowTo(GetVisibleMask());
   mine->TakeDamageFrom(this, at, angles, -1, hullDamage, crewDamage,
@@ -95,7 +95,7 @@ i32 CProjectile::Explode(CGeneric* victim, const CMapPos& centre, const CByte3& 
   i32 cells = RecordField(kFieldBlastRadius);
   cells = cells < 0 ? 0 : cells > kMaxBlastCells ? kMaxBlastCells : cells;
   const i32 r = cells * 256;
-  const i32 level = LevelOf(position.z);
+  const i32 level = position.Layer();
   const CCellRect world = currentWorld ? currentWorld->rect : CCellRect{};
   const i32 bx0 = std::max((i32(centre.x) - r) >> 8, world.x0) >> 2;
   const i32 bx1 = std::min((i32(centre.x) + r) >> 8, world.x1 - 1) >> 2;
@@ -109,13 +109,13 @@ i32 CProjectile::Explode(CGeneric* victim, const CMapPos& centre, const CByte3& 
       if (!IsBlockOnMap(bx, by)) continue;
       WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* entry) {
         CMapObject* object = TopMapObject(entry);
-        if (!object || !IsBlastTarget(*object) || LevelOf(object->position.z) != level) return;
+        if (!object || !IsBlastTarget(*object) || object->position.Layer() != level) return;
         CMapPos nearest;
         const i32 part = object->GetPositionAt(0, &nearest);
         CMapPos upper;
         object->GetPositionInto(&upper);
-        const i32 dzNear = std::abs(HeightOf(nearest.z) - HeightOf(centre.z));
-        const i32 dzUpper = std::abs(HeightOf(upper.z) - HeightOf(centre.z));
+        const i32 dzNear = std::abs(nearest.Height() - centre.Height());
+        const i32 dzUpper = std::abs(upper.Height() - centre.Height());
         const i32 dz = std::min(dzNear, dzUpper);
         const i32 d = std::min(
             ShotDistance3(i32(nearest.x) - centre.x, i32(nearest.y) - centre.y, dz),
@@ -136,7 +136,7 @@ i32 CProjectile::Explode(CGeneric* victim, const CMapPos& centre, const CByte3& 
           hit.direction.values[0] =
               Heading(i32(nearest.x) - position.x, i32(nearest.y) - position.y);
           hit.direction.values[1] = u8(
-              Elevation(HeightOf(nearest.z) - HeightOf(centre.z), ShotDistance2(centre, nearest)));
+              Elevation(nearest.Height() - centre.Height(), ShotDistance2(centre, nearest)));
         }
         hitList.Add(std::move(hit));
       });
@@ -222,21 +222,21 @@ void CProjectile::DealDamageStep(i32 hull, i32 crew) {
 void CProjectile::SpawnImpactEffect(CGeneric* victim, CMapPos at, i32 member, i32 suppress) {
   const i32 impact = RecordField(kFieldImpactEffect);
   if (impact == -1 || (victim && suppress)) return;
-  const i32 x = at.x >> 8;
-  const i32 y = at.y >> 8;
-  const i32 level = LevelOf(at.z);
+  const i32 x = at.CellX();
+  const i32 y = at.CellY();
+  const i32 level = at.Layer();
   const i32 ground = GroundHeight(x, y, level);
   i32 variant = 3;
   if (!victim) {
     const u32 kind = ShotCellKind(x, y, level);
-    variant = HeightOf(at.z) > ground + kAirBurstHeight ? 2 : kind >= 8 && kind <= 10 ? 1 : 0;
+    variant = at.Height() > ground + kAirBurstHeight ? 2 : kind >= 8 && kind <= 10 ? 1 : 0;
   } else if (IsOfClass(victim->GetClassId(), kClassPassive) &&
              passiveQueries->HasPassiveFlags(*victim, kPassiveShowsLargeImpact)) {
     variant = 5;
   } else if (IsOfClass(victim->GetClassId(), kClassHumanSquad)) {
     variant = 4;
   }
-  const i32 below = ground - HeightOf(at.z);
+  const i32 below = ground - at.Height();
   if (below > 0 && below < kRaiseDepth) at.z = u16((at.z & 0xE000) | (ground + kRaiseAbove));
   (void)member;
   CreateImpact(i32((u32(impact) & 0xFFFF0000u) | u32(variant)), impact, at);

@@ -3,7 +3,7 @@
 // airborne target.
 #include "projectiles/projectile.h"
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
 #include "gamedata/record_values.h"
@@ -48,7 +48,7 @@ i32 CProjectile::Launch(const CMapPos& target) {
       flightPhase = 1;
       SpawnImpactEffect(nullptr, targetPoint, 0, 0);
       CObjectRef<CMine> mine;
-      if (FindMineAt(targetPoint.x >> 8, targetPoint.y >> 8, LevelOf(targetPoint.z), mine) &&
+      if (FindMineAt(targetPoint.CellX(), targetPoint.CellY(), targetPoint.Layer(), mine) &&
           ShotDistance3(mine->position, targetPoint) < kMineReach) {
         mine->ShowTo(GetVisibleMask());
         mine->TakeDamageFrom(this, targetPoint, angles, -1, hullDamage, crewDamage,
@@ -173,7 +173,7 @@ void CProjectile::StopBeam() {
 void CProjectile::PrepareStrike(const CMapPos& target, CObjectOwner* owner, i32 distance) {
   targetPoint = target;
   trackedTarget.Release();
-  const u16 presence = cellMaps.blockPlayerMask[BlockIndex((target.x >> 10) & 63, (target.y >> 10) & 63)];
+  const u16 presence = cellMaps.blockPlayerMask[BlockIndex((target.BlockX()) & 63, (target.BlockY()) & 63)];
   SetVisibleMask(u16(presence | (owner ? owner->friendMask : 0)));
   Aim(0, 0, distance >> 8, nullptr, 0, 0);
 }
@@ -199,7 +199,7 @@ void CProjectile::LaunchStrike(const CMapPos& start, const CMapPos& target, CObj
   const u32 d = IntegerRoot(u64(i64(dx) * dx) + u64(i64(dy) * dy) + u64(i64(dz) * dz));
   PrepareStrike(target, owner, i32(d));
   const u8 yaw = Heading(dx, dy);
-  const u8 pitch = u8(Elevation(HeightOf(target.z) - HeightOf(start.z), ShotDistance2(start, target)));
+  const u8 pitch = u8(Elevation(target.Height() - start.Height(), ShotDistance2(start, target)));
   SetFineFrom(fine, start);
   // A strike from its own target has nowhere to fly; it hits where it stands.
   const i64 scale = i64(Speed()) * 256;
@@ -234,9 +234,9 @@ CMapObject* CProjectile::FindNewTarget(CMapObject* lost) {
   const u16 s = shooterPlayer->friendMask;
   if (m == s || !currentWorld) return nullptr;
   const CCellRect& world = currentWorld->rect;
-  const i32 bx = position.x >> 10;
-  const i32 by = position.y >> 10;
-  const i32 level = LevelOf(position.z);
+  const i32 bx = position.BlockX();
+  const i32 by = position.BlockY();
+  const i32 level = position.Layer();
   CMapObject* best = nullptr;
   i32 bestDistance = 0;
   for (i32 r = -2; r <= 2; ++r) {
@@ -253,7 +253,7 @@ CMapObject* CProjectile::FindNewTarget(CMapObject* lost) {
         if (!t || !t->GetPlayer() || !(t->GetPlayer()->friendMask & m)) return;
         if (!IsAirborneFlier(*t) || !t->IsVisibleTo(s)) return;
         if (RecordValue(*t, kValueRecordFlags) & kRecordNotRetargeted) return;
-        if (LevelOf(t->position.z) != level) return;
+        if (t->position.Layer() != level) return;
         const i32 d = ShotDistance3(position, t->position);
         if (!best || d < bestDistance) {
           best = t;

@@ -26,7 +26,7 @@ CAimDeltas DeltasBetween(const CMapPos& from, const CMapPos& to) {
   CAimDeltas deltas;
   deltas.dx = i32(to.x) - from.x;
   deltas.dy = i32(to.y) - from.y;
-  deltas.dz = HeightOf(to.z) - HeightOf(from.z);
+  deltas.dz = to.Height() - from.Height();
   deltas.d3 = ShotDistance3(deltas.dx, deltas.dy, deltas.dz);
   deltas.h = ShotDistance2(deltas.dx, deltas.dy);
   return deltas;
@@ -157,7 +157,7 @@ void CProjectile::StartScattered() {
   const u8 a = angles.values[0];
   targetPoint.x = u16(position.x + RndSin(reach, a));
   targetPoint.y = u16(position.y - RndCos(reach, a));
-  targetPoint.z = u16(GroundHeight(position.x >> 8, position.y >> 8, LevelOf(position.z)));
+  targetPoint.z = u16(GroundHeight(position.CellX(), position.CellY(), position.Layer()));
   pitch16 = pitch * 65536;
   SetFineFrom(fine, position);
   const CAimDeltas deltas = DeltasBetween(position, targetPoint);
@@ -171,7 +171,7 @@ void CProjectile::StartVerticalClimb() {
   const u8 heading = Heading(a.dx, a.dy);
   angles.values[0] = heading;
   if (angles.values[1] < kClimbPitch) angles.values[1] = kClimbPitch;
-  const i32 start = HeightOf(position.z);
+  const i32 start = position.Height();
   const i32 cruise = start + kClimbGain;
   cruiseHeight = u16(cruise < kCruiseCap ? cruise : kCruiseCap);
   SetFineFrom(fine, position);
@@ -224,13 +224,13 @@ i32 GetMaxGroundHeightAhead(const CMapPos& point, u8 direction, i32 length) {
   i32 x = point.x;
   i32 y = point.y;
   i32 highest = 0;
-  const i32 level = LevelOf(point.z);
+  const i32 level = point.Layer();
   for (i32 walked = 0; walked < length;) {
     walked += 128;
     x += RndSin(128, direction);
     y -= RndCos(128, direction);
-    if (!currentWorld || !currentWorld->ContainsCell(x >> 8, y >> 8)) return highest;
-    const i32 ground = GroundHeight(x >> 8, y >> 8, level);
+    if (!currentWorld || !currentWorld->ContainsCell(CellOf(x), CellOf(y))) return highest;
+    const i32 ground = GroundHeight(CellOf(x), CellOf(y), level);
     if (ground > highest) highest = ground;
   }
   return highest;

@@ -1,8 +1,8 @@
 // What a sequence stage creates, by the class of the record it names; the first class the
 // record belongs to wins. A stage whose pool is exhausted creates nothing.
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
-#include "buildings/effects/flying_effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
+#include "effects/flying_effect.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "projectiles/effect_sequencer.h"

@@ -18,7 +18,7 @@ i32 ShotDistance2(const CMapPos& a, const CMapPos& b) {
 }
 
 i32 ShotDistance3(const CMapPos& a, const CMapPos& b) {
-  return ShotDistance3(i32(b.x) - a.x, i32(b.y) - a.y, HeightOf(b.z) - HeightOf(a.z));
+  return ShotDistance3(i32(b.x) - a.x, i32(b.y) - a.y, b.Height() - a.Height());
 }
 
 u32 IntegerRoot(u64 sum) {

@@ -25,9 +25,6 @@ inline i32 RndCos(i32 value, u8 angle) { return RoundedTableProduct(value, Cosin
 // Truncated square root of a sum that may exceed 32 bits, exact in integers.
 u32 IntegerRoot(u64 sum);
 
-inline i32 HeightOf(u16 z) { return z & 0x1FFF; }
-inline i32 LevelOf(u16 z) { return z >> 13; }
-
 // The ground that impacts and scattered shots land on: on level 0 the larger of terrain
 // altitude and layer height, 2048 on the levels above.
 i32 GroundHeight(i32 x, i32 y, i32 level);

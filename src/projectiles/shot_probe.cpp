@@ -38,8 +38,8 @@ u32 StructureCode(u32 word, i32 level) { return CellObjectMarker(word, level); }
 
 bool StandsOnCell(CMapObject& object, i32 x, i32 y, i32 level) {
   if (object.IsOneCell())
-    return (object.position.x >> 8) == x && (object.position.y >> 8) == y &&
-           LevelOf(object.position.z) == level;
+    return object.position.CellX() == x && object.position.CellY() == y &&
+           object.position.Layer() == level;
   return object.OccupiesCell(x, y, level);
 }
 
@@ -112,7 +112,7 @@ bool ProbeEdgePieces(const CMapPos& point, i32 x, i32 y, i32 level, i32 step,
       if (r == 1 && (rows[1] < 0 || rows[1] == rows[0])) break;
       WalkTopObjects(columns[c], rows[r], [&](CMapObject& object) {
         if (!IsEdgeObject(object) || !IsHittable(object)) return false;
-        if (LevelOf(object.position.z) != level) return false;
+        if (object.position.Layer() != level) return false;
         CObjectMesh* mesh = object.GetMesh(0);
         const i32 top = i32(object.position.z) + (mesh ? mesh->GetHeight() : 0);
         if (i32(point.z) > top) return false;
@@ -143,9 +143,9 @@ bool IsCellClear(i32 x, i32 y, i32 level) {
 
 i32 Probe(const CMapPos& point, CObjectRef<CGeneric>& slot, const CProbeRules& rules, i32 step,
           i32 tolerance, i32 mode) {
-  const i32 x = point.x >> 8;
-  const i32 y = point.y >> 8;
-  const i32 level = LevelOf(point.z);
+  const i32 x = point.CellX();
+  const i32 y = point.CellY();
+  const i32 level = point.Layer();
   // The floor maps hold levels 0 and 1 only.
   if (!currentWorld || !currentWorld->ContainsCell(x, y) || level > 1) return kProbeOutside;
   const CFloorTest floor = TestShotAgainstFloor(x, y, level, point.z, tolerance, mode);

@@ -12,8 +12,8 @@ i32 RelativeRouteCell(i32 cell, i32 origin) { return cell == kNoRouteCell ? cell
 void FormatTrainLine(CNarrowString& line, const CGeneric& train, const CTrainRoute& route,
                      i32 x0, i32 y0) {
   FormatString(line, "train %s %d, %d, %d, %d, %d, %d, %d, %d", RecordNameOf(train),
-               (train.position.x >> 8) - x0, (train.position.y >> 8) - y0,
-               i32(train.position.z >> 13), i32(train.angles.values[0]), route.a, route.b,
+               train.position.CellX() - x0, train.position.CellY() - y0,
+               i32(train.position.Layer()), i32(train.angles.values[0]), route.a, route.b,
                RelativeRouteCell(route.cellX, x0), RelativeRouteCell(route.cellY, y0));
 }
 

@@ -2,8 +2,8 @@
 // launched and steered, and muzzle effects that stand on their own or ride an aircraft.
 #include "projectiles/weapon_shot_service.h"
 
-#include "buildings/effects/bound_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/bound_effect.h"
+#include "effects/effect.h"
 #include "projectiles/projectile.h"
 #include "projectiles/shot_probe.h"
 #include "subobjects/weapon_shots.h"

@@ -37,7 +37,7 @@ i32 AxisDistance(u16 a, u16 b) { return a > b ? a - b : b - a; }
 // Largest + middle / 2 + smallest / 4 of the three axis distances.
 i32 OctagonalDistance(const CMapPos& a, const CMapPos& b) {
   i32 d[3] = {AxisDistance(a.x, b.x), AxisDistance(a.y, b.y),
-              AxisDistance(a.z & kHeightMask, b.z & kHeightMask)};
+              AxisDistance(a.Height(), b.Height())};
   for (i32 i = 0; i < 2; ++i)
     for (i32 j = i + 1; j < 3; ++j)
       if (d[j] > d[i]) std::swap(d[i], d[j]);
@@ -48,8 +48,8 @@ i32 OctagonalDistance(const CMapPos& a, const CMapPos& b) {
 
 void CWeatherBehaviour::SpawnLightning(CLevel&, const CMapPos& position, i32 recordId,
                                        CSerializable* player) {
-  const i32 x = position.x >> 8;
-  const i32 y = position.y >> 8;
+  const i32 x = position.CellX();
+  const i32 y = position.CellY();
   CObjectRef<CMapObject> target;
   if (!FindObjectAtCell(1, x, y, 0, target, nullptr)) FindObjectAtCell(8, x, y, 0, target, nullptr);
   CObjectRef<CProjectile> bolt;

@@ -10,6 +10,7 @@
 #include "core/base_objects.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "script/native_arguments.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
@@ -31,8 +32,6 @@ constexpr i32 kDoNothing1Indices[] = {11, 13, 1357, 1358, 2317, 2495};
 constexpr u32 kMaxPrintedText = 1024;
 
 ScriptStreamSource streamSource = nullptr;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
 
 bool Reading(const CStream& stream) { return (stream.GetMode() & kModeRead) != 0; }
 

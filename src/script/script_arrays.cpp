@@ -10,6 +10,7 @@
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "script/builtin_natives.h"
+#include "script/native_arguments.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/sandbox/handle_table.h"
@@ -229,8 +230,6 @@ constexpr const char* kArrayNativeNames[kScriptArrayNativesPerType] = {
 };
 
 constexpr ScriptTypeId ArrayType(i32 t) { return ScriptTypeId(i32(ScriptTypeId::kIntArray) + t); }
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
 
 CScriptArray* ResolveArray(sandbox::Machine& machine, u32 handle, ScriptTypeId type) {
   CScriptArray* array = dynamic_cast<CScriptArray*>(ResolveScriptObject(machine, handle));

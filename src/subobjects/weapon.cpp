@@ -367,7 +367,7 @@ void CWeaponOf<Face>::SetAmmo(i32 amount, i32 notify) {
 
 template <class Face>
 i32 CWeaponOf<Face>::GetFiringHeight() {
-  return i32(this->mountOffset.z & 0x1FFF);
+  return i32(this->mountOffset.Height());
 }
 
 template <class Face>

@@ -180,7 +180,7 @@ void CWeaponOf<Face>::StepAimed() {
   }
   if (rangeDirty) {
     inRange = 0;
-    if ((aimPoint.z >> 13) == (carrierPos.z >> 13)) {
+    if (aimPoint.Layer() == carrierPos.Layer()) {
       const i32 distance = CycleDistance(carrierPos);
       inRange = distance <= GetShotRangeFine() && distance >= GetMinRange();
     }
@@ -452,7 +452,7 @@ i32 CWeaponOf<Face>::AimAt(const CMapPos& point) {
   } else if (!(weaponFlags & kWeaponElevates)) {
     onElevation = 1;
   } else {
-    const i32 wanted = ElevationOfRise((point.z & 0x1FFF) - (from.z & 0x1FFF),
+    const i32 wanted = ElevationOfRise(point.Height() - from.Height(),
                                        OctagonalDistance(i32(point.x) - from.x, i32(point.y) - from.y));
     const i32 s = this->elevationRate;
     const i32 high = this->upperElevation;

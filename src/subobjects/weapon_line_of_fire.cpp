@@ -21,14 +21,12 @@ constexpr i32 kFloorSnapLift = 64;
 constexpr i32 kNearTarget = 256;
 constexpr u32 kPassiveAimsAtHitPoint = 0x100000;
 
-i32 Height(u16 z) { return z & 0x1FFF; }
-i32 Layer(u16 z) { return z >> 13; }
 
 i32 FlatDistance(const CMapPos& a, const CMapPos& b) { return OctagonalDistance(i32(b.x) - a.x, i32(b.y) - a.y); }
 
 // Heights by their 13 bits.
 i32 SpatialDistance13(const CMapPos& a, const CMapPos& b) {
-  return OctagonalDistance3(std::abs(i32(b.x) - a.x), std::abs(i32(b.y) - a.y), std::abs(Height(b.z) - Height(a.z)));
+  return OctagonalDistance3(std::abs(i32(b.x) - a.x), std::abs(i32(b.y) - a.y), std::abs(b.Height() - a.Height()));
 }
 
 // Heights by the whole word.
@@ -86,7 +84,7 @@ i32 CWeaponOf<Face>::TraceLineOfFire(const CMapPos& from, const CMapPos& to, CGe
   const i32 raise = GetWeaponType() == 1 ? kLineStartRaise : 0;
   const i64 dx = i64(to.x) - from.x;
   const i64 dy = i64(to.y) - from.y;
-  const i64 dz = i64(Height(to.z)) - (Height(from.z) + raise);
+  const i64 dz = i64(to.Height()) - (from.Height() + raise);
   const i32 length = i32(std::floor(std::sqrt(double(dx * dx + dy * dy + dz * dz)) + 0.5));
   *outDistance = length;
   const i32 steps = length < 1 ? 0 : (length + 256) / kProbeStep;
@@ -116,10 +114,10 @@ i32 CWeaponOf<Face>::TraceLineOfFire(const CMapPos& from, const CMapPos& to, CGe
         return step;
       }
       if (snapToGround) {
-        const i32 floor = GetCellFloorHeight(at.x >> 8, at.y >> 8, Layer(at.z)) & 0x1FFF;
-        const i32 end = Height(outEnd->z);
+        const i32 floor = GetCellFloorHeight(at.CellX(), at.CellY(), at.Layer()) & 0x1FFF;
+        const i32 end = outEnd->Height();
         if (floor > end && floor - end <= kFloorSnapReach)
-          outEnd->z = u16((outEnd->z & 0xE000) | ((floor + kFloorSnapLift) & 0x1FFF));
+          outEnd->z = WithHeight(outEnd->z, floor + kFloorSnapLift);
       }
       return step;
     }
@@ -152,7 +150,7 @@ i32 CWeaponOf<Face>::WalkArcs(const CMapPos& from, i32 maxElevation, CGeneric* o
   const i64 lineStepZ = length < 1 ? 0 : (i64(aim.z) - from.z) * 16384 / length;
   const CMapPos mid{u16((i32(from.x) + aim.x) / 2), u16((i32(from.y) + aim.y) / 2), u16((i32(from.z) + aim.z) / 2)};
   const i32 flat = FlatDistance(from, aim);
-  const i32 lineElevation = ElevationOfRise(Height(aim.z) - Height(from.z), flat);
+  const i32 lineElevation = ElevationOfRise(aim.Height() - from.Height(), flat);
   const i32 toMid = FlatDistance(from, mid);
   const i32 fromMid = FlatDistance(mid, aim);
   CProbeWalk line;
@@ -228,7 +226,7 @@ i32 CWeaponOf<Face>::TestPath(CGeneric* object, const CMapPos& aim, const CMapPo
   switch (GetWeaponType()) {
     case 1: case 13: return TestLine(firingPos, object, aim);
     case 2: case 3: return TestArcs(firingPos, this->upperElevation, object, aim);
-    case 4: case 5: return Layer(aim.z) == 1 || Layer(firingPos.z) == 1 ? 0 : 1;
+    case 4: case 5: return aim.Layer() == 1 || firingPos.Layer() == 1 ? 0 : 1;
     case 6: case 7: return 2;
     case 8: return TestHighArc(firingPos, object, aim);
     default: return 1;
@@ -239,7 +237,7 @@ i32 CWeaponOf<Face>::TestPath(CGeneric* object, const CMapPos& aim, const CMapPo
 template <class Face>
 i32 CWeaponOf<Face>::JudgeFire(CGeneric* object, const CMapPos& aim, const CMapPos& objectPos,
                                const CMapPos& firingPos, u8 mountDirection) {
-  if (Layer(aim.z) != Layer(firingPos.z)) return kPathOtherLayerOrFar;
+  if (aim.Layer() != firingPos.Layer()) return kPathOtherLayerOrFar;
   i32 distance = 0;
   if (GetWeaponType() == 9) {
     distance = FlatDistance(firingPos, aim);

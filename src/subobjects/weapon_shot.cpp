@@ -40,7 +40,7 @@ void SetMask(CGeneric& object, u16 mask) {
 }
 
 u16 BlockMaskAt(const CMapPos& point) {
-  return cellMaps.blockPlayerMask[BlockIndex(point.x >> 10, point.y >> 10)];
+  return cellMaps.blockPlayerMask[BlockIndex(point.BlockX(), point.BlockY())];
 }
 
 u16 FriendMaskOf(const CObjectOwner* player) {
@@ -174,7 +174,7 @@ i32 CWeaponOf<Face>::ShootOfType(i32& phaseTimerRef) {
     case 1: return ShootLine();
     case 13: return ShootBeam(phaseTimerRef);
     case 4: case 5:
-      if ((CarrierPosition().z >> 13) == 1) return kShotRefused;
+      if (CarrierPosition().Layer() == 1) return kShotRefused;
       return ShootPlain();
     default: return ShootPlain();
   }

@@ -58,7 +58,7 @@ void CWeaponOf<Face>::AttackPoint(i32 x, i32 y, i32 layer, i32 shots, i32 force)
   if (type == 6 || type == 7 || type == 12) return;
   if ((type == 4 || type == 5) && !force) return;
   if (!MayFireAtGround()) return;
-  if (attackingPoint && (aimPoint.x >> 8) == x && (aimPoint.y >> 8) == y && (aimPoint.z >> 13) == layer) {
+  if (attackingPoint && aimPoint.CellX() == x && aimPoint.CellY() == y && aimPoint.Layer() == layer) {
     if (IsAimingState(fireState)) {
       phaseTimer = 0;
       return;

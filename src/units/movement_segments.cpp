@@ -69,8 +69,8 @@ void EndAtNextEdge(CSegmentPlan& plan, i32 r, bool facingReady) {
   plan.endDir = kDirFacing[d];
   if (!facingReady) return;
   const i32 opposite = kDirOpposite[d];
-  plan.endX = AnchorX((plan.x >> 8) + kDirDx[d], opposite);
-  plan.endY = AnchorY((plan.y >> 8) + kDirDy[d], opposite);
+  plan.endX = AnchorX(CellOf(plan.x) + kDirDx[d], opposite);
+  plan.endY = AnchorY(CellOf(plan.y) + kDirDy[d], opposite);
 }
 
 u16 ClampTicks(i64 length) {

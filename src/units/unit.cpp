@@ -2,9 +2,10 @@
 // and the step time factor.
 #include "units/unit.h"
 
-#include "buildings/effects/attached_effect.h"
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
+#include "effects/attached_effect.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "objects/cell_occupancy.h"
@@ -20,11 +21,6 @@ constexpr u8 kDenseWeatherIntensity = 203;
 constexpr i32 kStrongWind = 12;
 constexpr u32 kDayFirst = 70;
 constexpr u32 kDayLast = 205;
-
-void ReadEffect(CArchiveStream& archive, CRefPtr<CAttachedEffect>& slot) {
-  slot.Release();
-  slot.Attach(ReadObjectAs<CAttachedEffect>(archive, kClassAttachedEffect));
-}
 
 }  // namespace
 
@@ -47,59 +43,14 @@ bool CUnit::InitFromRecord(i32 recordId) {
   height = mesh ? mesh->GetHeight() : 0;
   mineSweepCountdown = 0;
   weaponChoiceA = rangeA = weaponChoiceB = rangeB = -1;
-  state9Arg = 0;
-  return true;
-}
-
-bool CUnit::Save(CStream& stream) {
-  if (!CCommandableObject::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  stream.WriteU8(goalX).WriteU8(goalY).WriteU16(goalFlags).WriteU16(goalAltitude);
-  stream.WriteU64(pathSteps).WriteU64(airLevels).WriteU64(savedPathSteps);
-  stream.WriteU8(routeGoalX).WriteU8(routeGoalY).WriteU16(u16(makeWayCost)).WriteU8(waitDirs);
-  stream.WriteU16(waitTicks).WriteU16(stepDuration).WriteU16(stepCountdown);
-  stream.WriteU16(stepEndX).WriteU16(stepEndY).WriteU16(stepEndZ);
-  stream.WriteU8(stepCurve).WriteU8(stepEndDir).WriteU8(stepArcEnd).WriteU16(stepEndPose);
-  stream.WriteU16(u16(stepDeltaX)).WriteU16(u16(stepDeltaY)).WriteU16(u16(stepDeltaZ));
-  stream.WriteU8(u8(stepDeltaDir)).WriteU8(u8(stepArcDelta)).WriteU16(u16(stepDeltaPose));
-  stream.WriteU8(u8(bank)).WriteU8(stepEndPitch).WriteU8(u8(stepDeltaPitch));
-  stream.WriteU16(animSpeed).WriteU8(animPhase);
-  archive->WriteObjectRef(motionEffects[0].Get());
-  archive->WriteObjectRef(motionEffects[1].Get());
-  archive->WriteObjectRef(groundEffects[0].Get());
-  archive->WriteObjectRef(groundEffects[1].Get());
-  stream.WriteU16(height).WriteU8(u8(enterCountdown));
-  archive->WriteObjectRef(linkedObject.Get());
-  stream.WriteU16(linkedPoint.x).WriteU16(linkedPoint.y).WriteU16(linkedPoint.z);
-  if (!stream.IsGood()) stream.SetState(kStreamFailed);
-  stream.WriteU8(u8(mineSweepCountdown)).WriteU8(u8(weaponChoiceA)).WriteU8(u8(weaponChoiceB));
-  stream.WriteU8(u8(rangeA)).WriteU8(u8(rangeB)).WriteU32(state9Arg);
+  crewExitArgument = 0;
   return true;
 }
 
 namespace {
 
 // A choice outside the slots and seats designates nothing.
-i8 CheckedChoice(u8 value) {
-  const i8 choice = i8(value);
-  return choice >= -10 && choice <= 7 ? choice : i8(-1);
-}
-
-void ReadSigned(CStream& stream, i8& field) {
-  u8 byte = 0;
-  stream.ReadU8(byte);
-  field = i8(byte);
-}
-
-void ReadSigned(CStream& stream, i16& field) {
-  u16 word = 0;
-  stream.ReadU16(word);
-  field = i16(word);
-}
+i8 CheckedChoice(i8 choice) { return choice >= -10 && choice <= 7 ? choice : i8(-1); }
 
 // Curves 10-15 do not exist: such a code runs straight.
 u8 CheckedCurve(u8 code) {
@@ -107,50 +58,51 @@ u8 CheckedCurve(u8 code) {
   return (code & 15) <= 9 ? code : kStraightCurve;
 }
 
+// The unit's part of its stream form, after the commandable object's.
+void TransferUnit(CTransfer& t, CUnit& u) {
+  t.U8(u.goalX).U8(u.goalY).U16(u.goalFlags).U16(u.goalAltitude);
+  t.U64(u.pathSteps).U64(u.airLevels).U64(u.savedPathSteps);
+  t.U8(u.routeGoalX).U8(u.routeGoalY).U16(u.makeWayCost).U8(u.waitDirs);
+  t.U16(u.waitTicks).U16(u.stepDuration).U16(u.stepCountdown);
+  t.U16(u.stepEndX).U16(u.stepEndY).U16(u.stepEndZ);
+  t.U8(u.stepCurve).U8(u.stepEndDir).U8(u.stepArcEnd).U16(u.stepEndPose);
+  t.U16(u.stepDeltaX).U16(u.stepDeltaY).U16(u.stepDeltaZ);
+  t.U8(u.stepDeltaDir).U8(u.stepArcDelta).U16(u.stepDeltaPose);
+  t.U8(u.bank).U8(u.stepEndPitch).U8(u.stepDeltaPitch);
+  t.U16(u.animSpeed).U8(u.animPhase);
+  for (CRefPtr<CAttachedEffect>* effect :
+       {&u.motionEffects[0], &u.motionEffects[1], &u.groundEffects[0], &u.groundEffects[1]})
+    t.Ref(*effect, kClassAttachedEffect);
+  t.U16(u.height).U8(u.enterCountdown);
+  t.Ref(u.linkedObject, kClassGeneric);
+  t.U16(u.linkedPoint.x).U16(u.linkedPoint.y).U16(u.linkedPoint.z);
+  if (!t.IsGood()) t.Stream().SetState(kStreamFailed);
+  t.U8(u.mineSweepCountdown).U8(u.weaponChoiceA).U8(u.weaponChoiceB);
+  t.U8(u.rangeA).U8(u.rangeB).U32(u.crewExitArgument);
+}
+
 }  // namespace
 
-bool CUnit::Load(CStream& stream) {
-  if (!CCommandableObject::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+bool CUnit::Save(CStream& stream) {
+  if (!CCommandableObject::Save(stream)) return false;
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  u8 byte = 0;
-  stream.ReadU8(goalX).ReadU8(goalY).ReadU16(goalFlags).ReadU16(goalAltitude);
-  stream.ReadU64(pathSteps).ReadU64(airLevels).ReadU64(savedPathSteps);
-  stream.ReadU8(routeGoalX).ReadU8(routeGoalY);
-  ReadSigned(stream, makeWayCost);
-  stream.ReadU8(waitDirs);
-  stream.ReadU16(waitTicks).ReadU16(stepDuration).ReadU16(stepCountdown);
-  stream.ReadU16(stepEndX).ReadU16(stepEndY).ReadU16(stepEndZ);
-  stream.ReadU8(byte).ReadU8(stepEndDir).ReadU8(stepArcEnd).ReadU16(stepEndPose);
-  stepCurve = CheckedCurve(byte);
-  for (i16* delta : {&stepDeltaX, &stepDeltaY, &stepDeltaZ}) ReadSigned(stream, *delta);
-  ReadSigned(stream, stepDeltaDir);
-  ReadSigned(stream, stepArcDelta);
-  ReadSigned(stream, stepDeltaPose);
-  ReadSigned(stream, bank);
-  stream.ReadU8(stepEndPitch);
-  ReadSigned(stream, stepDeltaPitch);
-  stream.ReadU16(animSpeed).ReadU8(animPhase);
-  for (CRefPtr<CAttachedEffect>* effect :
-       {&motionEffects[0], &motionEffects[1], &groundEffects[0], &groundEffects[1]})
-    ReadEffect(*archive, *effect);
-  stream.ReadU16(height);
-  ReadSigned(stream, enterCountdown);
-  linkedObject.Release();
-  linkedObject.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  stream.ReadU16(linkedPoint.x).ReadU16(linkedPoint.y).ReadU16(linkedPoint.z);
-  if (!stream.IsGood()) stream.SetState(kStreamFailed);
-  ReadSigned(stream, mineSweepCountdown);
-  stream.ReadU8(byte);
-  weaponChoiceA = CheckedChoice(byte);
-  stream.ReadU8(byte);
-  weaponChoiceB = CheckedChoice(byte);
-  ReadSigned(stream, rangeA);
-  ReadSigned(stream, rangeB);
-  stream.ReadU32(state9Arg);
+  WriteForm(stream, *this, TransferUnit);
+  return true;
+}
+
+bool CUnit::Load(CStream& stream) {
+  if (!CCommandableObject::Load(stream)) return false;
+  if (!AsArchiveStream(stream)) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  ReadForm(stream, *this, TransferUnit);
+  stepCurve = CheckedCurve(stepCurve);
+  weaponChoiceA = CheckedChoice(weaponChoiceA);
+  weaponChoiceB = CheckedChoice(weaponChoiceB);
   routeRegions.RemoveAll();
   makeWayStamp = 0;
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
@@ -231,7 +183,7 @@ i32 CUnit::GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir) {
   *layer = GetLevel();
   *dir = stepEndDir;
   if (!(flags & kUnitStepping)) return 0;
-  const i32 d = i32(pathSteps & 7);
+  const i32 d = StepDirection();
   if (!IsFlyingClass() && stepDeltaDir != 0 && stepCurve == kStraightCurve &&
       !(flags & (kUnitWaiting | kUnitReleased | kUnitSquadRequest | kUnitSquadPush)))
     return 1;
@@ -257,7 +209,7 @@ void CUnit::GetStandPosition(CMapPos* out, u8* dir) {
 
 i32 CUnit::IsCellInFront(i32 x, i32 y, i32 layer) {
   if (!(flags & kUnitStepping) || layer != GetLevel()) return 0;
-  const i32 d = i32(pathSteps & 7);
+  const i32 d = StepDirection();
   return x == GetCellX() + kDirDx[d] && y == GetCellY() + kDirDy[d] ? 1 : 0;
 }
 
@@ -295,7 +247,7 @@ void CUnit::SetGoal(i32 x, i32 y, i32 layer, u8 facing, u8 options, i32 countdow
 
 void CUnit::GoalToCurrentCell(i32* x, i32* y, i32* layer, u8* dir) {
   if (GetCurrentCell(x, y, layer, dir) == 1) {
-    const i32 d = i32(pathSteps & 7);
+    const i32 d = StepDirection();
     MarkCells(0, *x + kDirDx[d], *y + kDirDy[d], *layer, 0);
     flags &= ~kUnitStepping;
   }
@@ -303,5 +255,5 @@ void CUnit::GoalToCurrentCell(i32* x, i32* y, i32* layer, u8* dir) {
   goalY = u8(*y);
   goalFlags = u16((goalFlags & ~0xF0) | (*dir & 0xF0));
   if (IsSquad()) goalFlags |= 1u << 8;
-  if (!IsFlyingClass()) goalFlags = u16((goalFlags & ~2) | (*layer != 0 ? 2 : 0));
+  if (!IsFlyingClass()) SetGoalLayer(*layer != 0);
 }

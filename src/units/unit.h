@@ -58,7 +58,26 @@ inline constexpr i32 kUnitStateOnSupply = 7;
 inline constexpr i32 kUnitStateSupplyCancelled = 8;
 inline constexpr i32 kUnitStateClearingExit = 9;
 
+// Goal word: bit 0 the layer of the region route's goal, bit 1 the goal's layer, bit 4 no
+// facing wanted, bits 5-7 the facing wanted at the goal, bits 12-15 the countdown of steps
+// before the route is planned again (bit 11: none runs).
+inline constexpr u16 kGoalRouteLayer = 1u << 0;
+inline constexpr u16 kGoalLayer = 1u << 1;
+inline constexpr u16 kGoalApproach = 1u << 2;
+inline constexpr u16 kGoalMovesWithUnit = 1u << 3;
+inline constexpr u16 kGoalNoFacing = 1u << 4;
+inline constexpr u16 kGoalKeepPosition = 1u << 8;
+inline constexpr u16 kGoalNoCountdown = 1u << 11;
+inline constexpr i32 kGoalCountdownShift = 12;
+inline constexpr u16 kGoalBelowCountdown = 0x0FFF;
+
+// Waits the step chooser answers, negated: no search budget left this tick, and a unit told
+// to wait.
+inline constexpr i32 kNoBudgetWait = 40;
+inline constexpr i32 kWaitingWait = 32767;
+
 // Step queue bits: three bits a step from bit 0, two flags and the count in bits 59-63.
+inline constexpr u64 kStepDirectionBits = 7;
 inline constexpr u64 kStepsOnTarget = 1ull << 57;
 inline constexpr u64 kStepsRouteAmended = 1ull << 58;
 inline constexpr u8 kNoWaitDir = 15;
@@ -125,6 +144,8 @@ class CUnit : public CCommandableObject {
   void GetLinkedPoint(CMapPos* out) const { *out = linkedPoint; }
   u32 GetMovementWord() const;
   i32 GetMovementClassOfRecord() const { return i32((GetMovementWord() >> 3) & 7); }
+  // The region plane the route search uses: 1 for amphibious movement classes.
+  i32 GetRoutePlane() const { return i32((GetMovementWord() >> 3) & 1); }
   i32 GetAnimationKind() const { return i32(GetMovementWord() & 7); }
   bool IsFlyingClass() const;
   i32 GetStepTimeFactor(i32 groundClass, i32 x, i32 y, i32 layer);
@@ -261,8 +282,8 @@ class CUnit : public CCommandableObject {
   virtual i32 GetMoveCost(i32 movementRow, i32 terrainClass);
   // Crawling squads take their step values from entry 7.
   virtual i32 IsCrawling() { return 0; }
-  // A squad in state 45 is neither sent aside nor asked to make way.
-  virtual i32 IsInState45() { return GetState() == 45; }
+  // A boarding squad (state 45) is neither sent aside nor asked to make way.
+  virtual i32 IsBoarding() { return GetState() == 45; }
   // A squad given a new step queue by make-way or sent aside by a vehicle.
   virtual void ReactToPush() {}
   // A vehicle pushes the squad out of its way: it hurries.
@@ -403,6 +424,17 @@ class CUnit : public CCommandableObject {
   i32 AnswerScriptEvent11() { return i32(CallScriptEvent(11)); }
   i32 AnswerScriptEvent12() { return i32(CallScriptEvent(12)); }
 
+  // The packed parts of the goal word and the step queue.
+  i32 GoalLayer() const { return (goalFlags & kGoalLayer) ? 1 : 0; }
+  i32 RouteGoalLayer() const { return (goalFlags & kGoalRouteLayer) ? 1 : 0; }
+  void SetGoalLayer(i32 layer) { goalFlags = u16((goalFlags & ~kGoalLayer) | (layer ? kGoalLayer : 0)); }
+  i32 GoalCountdown() const { return goalFlags >> kGoalCountdownShift; }
+  void SetGoalCountdown(i32 steps) {
+    goalFlags = u16((goalFlags & kGoalBelowCountdown) | steps << kGoalCountdownShift);
+  }
+  // The direction of the step under way, or of the next one.
+  i32 StepDirection() const { return i32(pathSteps & kStepDirectionBits); }
+
   u8 goalX = 0;
   u8 goalY = 0;
   u16 goalFlags = 0;
@@ -448,7 +480,7 @@ class CUnit : public CCommandableObject {
   i8 rangeA = -1;
   i8 weaponChoiceB = -1;
   i8 rangeB = -1;
-  u32 state9Arg = 0;
+  u32 crewExitArgument = 0;
 
  private:
   // The stop rule; withDeployed 0 leaves a deployed unit as it is.

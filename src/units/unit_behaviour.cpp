@@ -1,7 +1,7 @@
 // The unit's per-tick behaviour: the animation both dispatchers run first, states 0-9, the
 // interpolation of a running ground segment, and the tear-out of a unit whose tick failed.
 #include "buildings/building.h"
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -115,7 +115,7 @@ i32 CUnit::Behave() {
     case kUnitStateClearingExit:
       if (IsManned()) {
         SetIdle(1);
-        if (MakeRoomAtExit(state9Arg) == 1) {
+        if (MakeRoomAtExit(crewExitArgument) == 1) {
           SetIdle(0);
           SetStateAndSettle(kUnitStateClearingExit);
           return 1;
@@ -148,7 +148,7 @@ i32 CUnit::BehaveWithoutDriver() {
       return RunMovementStep();
     case kUnitStateClearingExit:
       if (IsManned()) {
-        if (MakeRoomAtExit(state9Arg) == 1) {
+        if (MakeRoomAtExit(crewExitArgument) == 1) {
           SetStateAndSettle(kUnitStateClearingExit);
           return 1;
         }
@@ -278,7 +278,7 @@ void CUnit::TearOut() {
     flags &= ~kUnitListed;
   }
   Unregister();
-  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.x >> 10, position.y >> 10);
+  if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();

@@ -81,7 +81,7 @@ void CUnit::UpdateCellHeight(u32 kind, i32 x, i32 y, i32 layer) {
     CObjectRef<CMapObject> bridge;
     if (CMapObject* found = FindObjectAtCell(4, x, y, 0, bridge, nullptr)) {
       CPassive* passive = dynamic_cast<CPassive*>(found);
-      top = u16(passive ? passive->GetDrawZ() : found->position.z & kHeightMask);
+      top = u16(passive ? passive->GetDrawZ() : found->position.Height());
     }
     return;
   }

@@ -124,8 +124,8 @@ void CUnit::BeginUnitCommand() {
       CMapPos dock;
       u8 dockFacing = 0;
       building->GetDockPoint(&dock, &dockFacing);
-      if ((dock.x >> 8) != GetCellX() || (dock.y >> 8) != GetCellY() ||
-          (dock.z >> 13) != GetLevel())
+      if (dock.CellX() != GetCellX() || dock.CellY() != GetCellY() ||
+          dock.Layer() != GetLevel())
         break;
       SetGoal(-1, -1, 1, dockFacing, kAllOptions, -1);
       goalAltitude = dock.z;
@@ -134,10 +134,10 @@ void CUnit::BeginUnitCommand() {
       SetState(kUnitStateToSupply);
       break;
     }
-    case 15:
+    case kCommandLetCrewOut:
       if (IsManned()) {
         SetIdle(0);
-        state9Arg = arg;
+        crewExitArgument = arg;
       }
       SetState(kUnitStateClearingExit);
       break;

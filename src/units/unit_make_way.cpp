@@ -18,7 +18,6 @@ constexpr i32 kMaxMakeWayNesting = 12;
 constexpr i32 kNobodyWait = 20;
 constexpr i32 kBlockedSquadTicks = 20;
 constexpr u16 kLongWait = 0x7FFF;
-constexpr u16 kGoalMovesWithUnit = 1u << 3;
 constexpr u32 kGroundRefusal =
     kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided | kUnitBusy | kUnitHeld;
 constexpr u32 kOtherRefusal = kUnitYielded | kUnitGuided | kUnitSquadRequest | kUnitSquadPush;
@@ -76,7 +75,7 @@ u64 QueueOf(std::initializer_list<i32> steps) {
 bool HeadsInto(CUnit& unit, i32 direction) {
   const bool underWay = unit.GetState() == kUnitStateMoving || (unit.flags & kUnitMoving);
   return underWay && !StandsOnGoal(unit, unit.GetCellX(), unit.GetCellY(), unit.GetLevel()) &&
-         i32(unit.pathSteps & 7) == direction;
+         unit.StepDirection() == direction;
 }
 
 // Ground evaluation: eight steps aside and, along the requester's path, the step ahead.
@@ -180,7 +179,7 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
     // Between segments the last one's deltas move nothing any more: this unit is at rest.
     stepDeltaX = stepDeltaY = stepDeltaPose = 0;
     stepDeltaDir = 0;
-    const u64 theirSteps = (occupant->pathSteps & 7) == u64(back) &&
+    const u64 theirSteps = occupant->StepDirection() == back &&
                                    QueuedStepCount(occupant->pathSteps) > 0
                                ? occupant->pathSteps
                                : QueueOf({back});
@@ -191,7 +190,7 @@ i32 CUnit::RequestMakeWay(i32 x, i32 y, i32 layer, i32 waitDir, i32 partnerDir, 
       occupant->waitDirs = u8(back | 0xF0);
       occupant->pathSteps = EmptyStepQueue((occupant->pathSteps & ~u64(7)) | u64(back));
       const i32 s = ExecuteMakeWay(kUnitReleased, own, back);
-      return (flags & kUnitStepping) ? i32(pathSteps & 7) : -s;
+      return (flags & kUnitStepping) ? StepDirection() : -s;
     }
     // The occupant's chain is weighed again, since this unit's pass may have touched it.
     TakeNewPass(*this);
@@ -247,7 +246,7 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     if (goalFlags & kGoalMovesWithUnit) {
       goalX = u8(tx);
       goalY = u8(ty);
-      goalFlags = u16(0xFFFC | (layer ? 2 : 0) | (goalFlags & 1));
+      goalFlags = u16(0xFFFC | (layer ? 2 : 0) | RouteGoalLayer());
       pathSteps = QueueOf({d});
     } else {
       pathSteps = QueueOf({d, kDirOpposite[d]});
@@ -262,7 +261,7 @@ i32 CUnit::ExecuteMakeWay(u32 request, i32 cost, i32 partnerDir) {
     else
       pathSteps = QueueOf({d});
     savedPathSteps = pathSteps;
-    const i32 plane = i32((GetMovementWord() >> 3) & 1);
+    const i32 plane = GetRoutePlane();
     CRegionNode* here = RegionNodeOfCell(x, y, layer, plane);
     CRegionNode* there = RegionNodeOfCell(tx, ty, layer, plane);
     routeRegions.RemoveAll();

@@ -51,7 +51,7 @@ i32 CountFlyersOnCentre(i32 x, i32 y) {
   WalkBlockList(BlockIndex(x >> 2, y >> 2), [&](CObjectBase* entry) {
     CUnit* unit = AsUnit(AsGeneric(entry));
     if (unit && unit->IsFlyingClass() && unit->airLevels != 0 && unit->position.x == cx &&
-        unit->position.y == cy && (unit->position.z >> 13) == 0)
+        unit->position.y == cy && unit->position.Layer() == 0)
       ++count;
     return false;
   });

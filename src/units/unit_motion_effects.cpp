@@ -1,8 +1,8 @@
 // Motion effects and track marks: the two pairs of attached effects that follow a moving unit
 // (its moving effect, and the ground effect of its cell's tiles or of shallow water) and the
 // one track mark a cell may carry.
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
@@ -60,15 +60,15 @@ CAttachedEffect* StartFollowing(CUnit& unit, i32 recordId, i32 point, i32 keepAl
     return nullptr;
   }
   if (variantFlag)
-    effect->SetFlags38();
+    effect->SetFollowingTargetTurning();
   else
-    effect->SetFlags28();
+    effect->SetFollowingTarget();
   effect->SetVisibleMask(unit.GetVisibleMask());
   effect->SetPosition(at, unit.angles, 1);
   effect->PickVariant();
   effect->AttachTo(&unit);
-  effect->SetFlag1();
-  if (!keepAlive) effect->SetFlag4();
+  effect->SetRepeating();
+  if (!keepAlive) effect->SetStill();
   return effect;
 }
 

@@ -75,7 +75,7 @@ void CUnit::PlaceOnMap(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags) {
 void CUnit::ResetMovementState(i32 x, i32 y, u8 facing, i32 layer) {
   stepEndX = position.x;
   stepEndY = position.y;
-  stepEndZ = u16(position.z & kHeightMask);
+  stepEndZ = u16(position.Height());
   goalX = routeGoalX = u8(x);
   goalY = routeGoalY = u8(y);
   stepEndDir = facing;
@@ -120,7 +120,7 @@ void CUnit::Register() {
                                                           : kCellIdleUnit;
     MarkCells(kind, x, y, layer, 1);
     if (flags & kUnitStepping) {
-      const i32 d = i32(pathSteps & 7);
+      const i32 d = StepDirection();
       const i32 nx = x + kDirDx[d];
       const i32 ny = y + kDirDy[d];
       if (!((flags & kUnitGuided) && HasCellOccupancy(kCellStructure, nx, ny, layer)))
@@ -242,7 +242,7 @@ void CUnit::Remove(i32 reason, CObjectOwner* killer) {
   const i32 x = GetCellX();
   const i32 y = GetCellY();
   const i32 layer = GetLevel();
-  const i32 d = i32(pathSteps & 7);
+  const i32 d = StepDirection();
   const bool onStructure = (flags & kUnitGuided) && HasCellOccupancy(kCellStructure, x, y, layer);
   if ((flags & kUnitGuided) && reason != 1 && reason != 2) {
     CObjectRef<CMapObject> found;

@@ -43,7 +43,7 @@ inline bool IsStepOpenTo(CUnit& unit, i32 x, i32 y, i32 layer, i32 d) {
 }
 
 inline bool StandsOnGoal(const CUnit& unit, i32 x, i32 y, i32 layer) {
-  return unit.goalX == x && unit.goalY == y && ((unit.goalFlags >> 1) & 1) == u32(layer);
+  return unit.goalX == x && unit.goalY == y && unit.GoalLayer() == layer;
 }
 
 // More squads stand in the cell than the unit itself (its own count is in the cell's when it

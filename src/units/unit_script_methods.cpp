@@ -115,7 +115,7 @@ void CUnit::AttackPositionWithin(i32 x, i32 y, i32 level, i32 range) {
 
 void CUnit::MoveToObject(CGeneric* object) {
   if (!object) return;
-  GiveMoveOrder(*this, object->position.x >> 8, object->position.y >> 8, object->position.z >> 13,
+  GiveMoveOrder(*this, object->position.CellX(), object->position.CellY(), object->position.Layer(),
                 {.command = 2});
 }
 
@@ -155,11 +155,11 @@ void CUnit::GoToSupplyService() { SetCommand(14); }
 
 void CUnit::LetCrewOut(i32 single) {
   if (GetState() != kUnitStateDeployed) {
-    SetCommandWithArg(15, u16(single));
+    SetCommandWithArg(kCommandLetCrewOut, u16(single));
     return;
   }
   if (!IsCrewed()) return;
-  state9Arg = u32(single);
+  crewExitArgument = u32(single);
   SetState(kUnitStateClearingExit);
 }
 
@@ -211,7 +211,7 @@ i32 CUnit::GetLocationY() { return CurrentCellOf(*this).y; }
 i32 CUnit::GetLocationLevel() { return CurrentCellOf(*this).layer; }
 i32 CUnit::GetLocationDirection() { return CurrentCellOf(*this).dir; }
 
-i32 CUnit::GetDestinationLevel() { return IsFlyingClass() ? 0 : (goalFlags >> 1) & 1; }
+i32 CUnit::GetDestinationLevel() { return IsFlyingClass() ? 0 : GoalLayer(); }
 
 void CUnit::SetScriptControlFlag(i32 flag) {
   if (flag == 0 || flag == 1) controlFlag = u8(flag);
@@ -223,7 +223,7 @@ i32 CUnit::CanStandOnCell(i32 x, i32 y, i32 level) {
   const u32 word = cellMaps.cellWords[CellIndex(x, y)];
   if (((word >> (12 + 3 * level)) & 7) != 0) {
     const bool ownCell = x == GetCellX() && y == GetCellY() && level == GetLevel();
-    const i32 d = i32(pathSteps & 7);
+    const i32 d = StepDirection();
     const bool stepTarget = (flags & kUnitStepping) != 0 && level == GetLevel() &&
                             x == GetCellX() + kDirDx[d] && y == GetCellY() + kDirDy[d];
     if (!(ownCell && !IsFlyingClass()) && !stepTarget) return 0;
@@ -313,7 +313,7 @@ i32 CUnit::FindSupplyDockPoint() {
   CMapPos dock;
   u8 direction = 0;
   building->GetDockPoint(&dock, &direction);
-  gDockPointCell = {dock.x >> 8, dock.y >> 8, dock.z >> 13};
+  gDockPointCell = {dock.CellX(), dock.CellY(), dock.Layer()};
   return 1;
 }
 i32 CUnit::GetDockPointX() { return gDockPointCell.x; }

@@ -14,6 +14,7 @@
 #include "objects/owned_object.h"
 #include "objects/unit_method_natives.h"
 #include "script/builtin_natives.h"
+#include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/sandbox/machine.h"
 #include "units/unit_script_cells.h"
@@ -27,9 +28,6 @@ constexpr i32 kMaxSearchBlocks = 31;
 constexpr u32 kOwnedMapObject = 0x101;
 constexpr i32 kQueryScriptObjectEvent = 13;
 constexpr u32 kDriverAboard = 0x4000;
-
-u32 Arg(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
-i32 IntArg(std::span<const u32> args, std::size_t i) { return i32(Arg(args, i)); }
 
 u32 HandleOf(sandbox::Machine& machine, CGeneric* object) {
   return object ? ScriptObjectHandle(machine, object) : 0;
@@ -122,7 +120,7 @@ u32 ArtefactSearch(CGeneric& object, u32 mask, i32 blocks) {
     gArtefactCell = {object.GetCellX(), object.GetCellY(), object.GetLevel()};
     return 0;
   }
-  gArtefactCell = {found->position.x >> 8, found->position.y >> 8, found->position.z >> 13};
+  gArtefactCell = {found->position.CellX(), found->position.CellY(), found->position.Layer()};
   return 1;
 }
 
@@ -201,13 +199,13 @@ u32 PositionDirection(sandbox::Machine&, CGeneric& object, std::span<const u32>)
   return object.angles.values[0];
 }
 u32 PositionLevel(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.z >> 13;
+  return object.position.Layer();
 }
 u32 PositionY(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.y >> 8;
+  return object.position.CellY();
 }
 u32 PositionX(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
-  return object.position.x >> 8;
+  return object.position.CellX();
 }
 u32 MaxHitPoints(sandbox::Machine&, CGeneric& object, std::span<const u32>) {
   return object.GetMaxHitPoints();

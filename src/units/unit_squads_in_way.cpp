@@ -62,7 +62,7 @@ void AddCrossingSquads(i32 x, i32 y, i32 layer, i32 direction, u16 playerMask,
   for (i32 i = 0; i < crossing.GetSize(); ++i) {
     CUnit* squad = AsUnit(AsGeneric(crossing[i].Get()));
     if (squad && (squad->flags & kUnitMoving) && (squad->flags & kUnitStepping) &&
-        i32(squad->pathSteps & 7) == direction)
+        squad->StepDirection() == direction)
       out.Add(crossing[i]);
   }
   crossing.RemoveAll();
@@ -177,7 +177,7 @@ void CUnit::ClearSquadsFromPath(i32 direction) {
         ty = ny;
         if (SquadCounter(tx, ty, layer) == 0) break;
       }
-      if ((tx == x && ty == y) || squad->IsInState45()) continue;
+      if ((tx == x && ty == y) || squad->IsBoarding()) continue;
       squad->SetGoal(tx, ty, layer, 0xFF, 0xFF, -1);
       squad->SetStateAndSettle(kUnitStateMoving);
       squad->ReactToPush();
@@ -197,7 +197,7 @@ void CUnit::CrushSquadsUnderneath() {
   CollectHumanSquadsInCell(kAllPlayers, 0, x, y, layer, squads);
   if (flags & kUnitStepping) {
     static CObjectRefArray next;
-    const i32 d = i32(pathSteps & 7);
+    const i32 d = StepDirection();
     const i32 nx = x + kDirDx[d];
     const i32 ny = y + kDirDy[d];
     if (IsCellOnMap(nx, ny)) {

@@ -1,6 +1,6 @@
 // The unit's two weapon choices and the weapon it takes against a target, the weapon queries
 // of the computer player, and the mine clearing of mine sweepers.
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/level.h"
@@ -164,7 +164,7 @@ void CUnit::DetectMines() {
   const i32 layer = GetLevel();
   CLevel* world = SearchWorldOf(*this);
   const CBlockRect clip = BlocksOfWorld(world ? world->rect : CCellRect{0, 0, kMapSize, kMapSize});
-  ForEachBlockInCircle(position.x >> 10, position.y >> 10, radius, clip, [&](i32 block, i32, i32) {
+  ForEachBlockInCircle(position.BlockX(), position.BlockY(), radius, clip, [&](i32 block, i32, i32) {
     WalkTopObjects(block, [&](CMapObject& object) {
       CMine* mine = AsMine(&object);
       if (mine && !(mine->GetLayerBit() & friends) && mine->GetLevel() == layer)

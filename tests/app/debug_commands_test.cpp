@@ -282,10 +282,10 @@ TEST_F(DebugCommandsTest, MoneyGoesToThePlayerAndItsStatistics) {
   EXPECT_EQ(Run("AddMoney 250"), "1");
   EXPECT_EQ(Run("AddMoney -400"), "1");  // only the 250 there were are taken
   EXPECT_EQ(local.money, 0);
-  EXPECT_EQ(local.statistics.values14[0], 0u);
+  EXPECT_EQ(local.statistics.counters[kStatisticMoneyEarned], 0u);
   EXPECT_EQ(Run("AddMoney 70"), "1");
-  EXPECT_EQ(local.statistics.values14[0], 70u);
-  EXPECT_EQ(local.statistics.values14[5], 70u);
+  EXPECT_EQ(local.statistics.counters[kStatisticMoneyEarned], 70u);
+  EXPECT_EQ(local.statistics.counters[kStatisticMoneyReceived], 70u);
   EXPECT_EQ(Run("AddPlayerMoney 70 16"), "0");
   EXPECT_EQ(Run("AddPlayerMoney 70"), "0");
   gameInterface.player = nullptr;

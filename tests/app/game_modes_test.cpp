@@ -18,8 +18,8 @@
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
 #include "objects/target_search.h"
-#include "subobjects/humans/human_animation.h"
-#include "subobjects/humans/human_type_cache.h"
+#include "humans/human_animation.h"
+#include "humans/human_type_cache.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/game_session.h"
 #include "buildings/building.h"
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/construction_site.h"
 #include "buildings/passives/effect_passive.h"

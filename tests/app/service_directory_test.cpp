@@ -1,28 +1,88 @@
-// After the start-up registrations, the services that no subsystem serves yet are these; the
-// list shrinks as subsystems arrive (tools/unserved_services prints it).
+// The directory lists every slot the sources define, each once with its kind; after the
+// start-up registrations the boundaries and placeholders still on their defaults are these
+// (tools/unserved_services prints them); the list shrinks as subsystems arrive.
 #include "app/service_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-TEST(ServiceDirectory, AfterStartUpOnlyTheseStillAnswerWithTheirDefaults) {
-  RegisterServices();
-  std::vector<std::string> unserved;
+// The names of the slots defined in the engine's sources, read from their definitions.
+std::set<std::string> SlotsDefinedInSources() {
+  const std::regex definition(R"re(CServiceSlot<\w+>\s+\w+\("([^"]+)"\);)re");
   std::set<std::string> names;
-  for (const CServiceSlotBase* slot : ServiceSlots()) {
-    EXPECT_TRUE(names.insert(slot->Name()).second) << slot->Name();
-    if (!slot->IsServed()) unserved.push_back(slot->Name());
+  for (const auto& file : std::filesystem::recursive_directory_iterator(ORVANTA_SOURCE_DIR)) {
+    if (file.path().extension() != ".cpp") continue;
+    std::ifstream in(file.path());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it)
+      names.insert((*it)[1].str());
   }
-  EXPECT_EQ(unserved, (std::vector<std::string>{
-                          "train steps", "mini-map view",
-                          "terrain shading", "unit search caches", "terrain environment",
-                          "parameter set listener",
-                          "squad members", "mini-map marks"}));
+  return names;
+}
+
+TEST(ServiceDirectory, ListsEverySlotTheSourcesDefineOnce) {
+  std::set<std::string> listed;
+  for (const CServiceEntry& entry : ServiceSlots())
+    EXPECT_TRUE(listed.insert(entry.slot->Name()).second) << entry.slot->Name();
+  const std::set<std::string> defined = SlotsDefinedInSources();
+  EXPECT_GE(defined.size(), 60u);  // the scan found the sources
+  for (const std::string& name : defined) EXPECT_TRUE(listed.count(name)) << "unlisted: " << name;
+  for (const std::string& name : listed) EXPECT_TRUE(defined.count(name)) << "not defined: " << name;
+}
+
+TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServers) {
+  RegisterServices();
+  std::vector<std::pair<std::string, std::string>> awaiting;
+  for (const CServiceEntry& entry : ServiceSlots())
+    if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"boundary", "train steps"},
+      {"boundary", "mini-map view"},
+      {"boundary", "terrain shading"},
+      {"boundary", "unit search caches"},
+      {"boundary", "terrain environment"},
+      {"boundary", "parameter set listener"},
+      {"boundary", "mini-map marks"},
+      {"boundary", "saved unit parts"},
+      {"boundary", "player object queries"},
+      {"placeholder", "network session"},
+      {"placeholder", "wave pack cache"},
+      {"placeholder", "sound system"},
+      {"placeholder", "terrain resources"},
+      {"placeholder", "render engine"},
+      {"placeholder", "video player"},
+      {"placeholder", "display setup"},
+      {"placeholder", "player colours"},
+      {"placeholder", "camera system"},
+      {"placeholder", "input system"},
+      {"placeholder", "font list"},
+      {"placeholder", "interface manager"},
+      {"placeholder", "view worlds"},
+      {"placeholder", "map view"},
+      {"placeholder", "shortcut table"},
+      {"placeholder", "player profiles"},
+      {"placeholder", "statistics tables"},
+      {"placeholder", "front-end screens"},
+  };
+  EXPECT_EQ(awaiting, expected);
+}
+
+TEST(ServiceDirectory, SeamsKeepTheirRealDefaultsAfterStartUp) {
+  RegisterServices();
+  for (const CServiceEntry& entry : ServiceSlots()) {
+    if (entry.kind != ServiceKind::kSeam) continue;
+    EXPECT_FALSE(entry.slot->IsServed()) << entry.slot->Name();
+  }
 }
 
 }  // namespace

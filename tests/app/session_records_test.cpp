@@ -18,19 +18,19 @@ namespace {
 
 CPlayerRecord MakeRecord(u32 seed, const char16_t* name) {
   CPlayerRecord record;
-  for (u32 i = 0; i < 14; ++i) record.values14[i] = seed + i;
-  record.groups3x16[2][15] = seed * 3;
-  record.values4[3] = seed + 100;
+  for (u32 i = 0; i < 14; ++i) record.counters[i] = seed + i;
+  record.humansKilled[15] = seed * 3;
+  record.humansKilledSum = seed + 100;
   record.name = name;
-  record.values7[6] = seed + 200;
-  record.identifier.values[0] = seed + 300;
+  record.money = seed + 200;
+  record.emblemFileId.values[0] = seed + 300;
   return record;
 }
 
 bool SameRecord(const CPlayerRecord& a, const CPlayerRecord& b) {
-  return a.values14[0] == b.values14[0] && a.values14[13] == b.values14[13] &&
-         a.groups3x16[2][15] == b.groups3x16[2][15] && a.values4[3] == b.values4[3] &&
-         a.name == b.name && a.values7[6] == b.values7[6] && a.identifier == b.identifier;
+  return a.counters[0] == b.counters[0] && a.counters[13] == b.counters[13] &&
+         a.humansKilled[15] == b.humansKilled[15] && a.humansKilledSum == b.humansKilledSum &&
+         a.name == b.name && a.money == b.money && a.emblemFileId == b.emblemFileId;
 }
 
 template <class Array>

@@ -1,6 +1,6 @@
 // Trail emitters: when points are laid through the phases, their meshes, hold and drift, the
 // end effect and the saved trail.
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST_F(AttachedEffectTest, PointsDriftByTheJitterAndTheWindUnlessStill) {
   };
   for (const Case& c : {Case{false}, Case{true}}) {
     CAttachedEffect* emitter = Emit(CMapPos{0x1410, 0x1420, 50});
-    if (c.still) emitter->SetFlag4();
+    if (c.still) emitter->SetStill();
     emitter->Tick(0);
     ASSERT_NE(emitter->trailPoints, nullptr);
     const CMapPos laid = emitter->trailPoints->position;

@@ -1,5 +1,5 @@
 // Bound effects follow their object by displacement or at a kept offset, and go with it.
-#include "buildings/effects/bound_effect.h"
+#include "effects/bound_effect.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/bound_effect.h"
-#include "buildings/effects/effect.h"
-#include "buildings/effects/flying_effect.h"
+#include "effects/attached_effect.h"
+#include "effects/bound_effect.h"
+#include "effects/effect.h"
+#include "effects/flying_effect.h"
 #include "core/random.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"

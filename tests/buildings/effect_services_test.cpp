@@ -1,5 +1,5 @@
 // The object model's effect hooks as the effect family serves them, and a flying effect's trail.
-#include "buildings/effects/effect_services.h"
+#include "effects/effect_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Effects: lifetime and poses, waiting, follow-ups, one-per-cell marks and the stream form.
-#include "buildings/effects/effect.h"
+#include "effects/effect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Flying effects: one draw per launch, the thrown arc and the fall, impact and fragments, the
 // world's edge, the mended flight faults and the stream form.
-#include "buildings/effects/flying_effect.h"
+#include "effects/flying_effect.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "mission_fixture.h"
 #include "support/mission_form_writer.h"
 

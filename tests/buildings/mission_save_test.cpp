@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "buildings/passives/construction_site.h"

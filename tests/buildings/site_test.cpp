@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "buildings/effects/effect.h"
-#include "buildings/effects/effect_pools.h"
+#include "effects/effect.h"
+#include "effects/effect_pools.h"
 #include "buildings/passives/construction_site.h"
 #include "buildings/passives/passive_cells.h"
 #include "core/random.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "core/player_record.h"
 #include "support/le_bytes.h"
 #include "support/stream_buffers.h"
 
@@ -243,54 +242,6 @@ TEST(ValueRecords, GuidBytesAreTheStreamOrder) {
   id.ToBytes(raw);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(raw[i], i + 1);
   EXPECT_EQ(CInt4::FromBytes(raw), id);
-}
-
-TEST(PlayerRecord, SavesEveryFieldInOrderAndLoadsItBack) {
-  CPlayerRecord record;
-  EXPECT_TRUE(record.name.HasSharedEmptyBody());
-  record.values14[0] = 1;
-  record.groups3x3[8] = 2;
-  record.values2[1] = 3;
-  record.groups3x16[2][15] = 4;
-  record.values9[0] = 5;
-  record.values4[3] = 6;
-  record.name = u"Al";
-  record.values7[6] = 7;
-  record.identifier = CInt4{{8, 9, 10, 11}};
-  OwnedBuffer buffer;
-  {
-    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
-    EXPECT_TRUE(record.Save(out));
-  }
-  // 86 values, the name (count and two units), 7 values, the identifier.
-  ASSERT_EQ(buffer.size, 86u * 4 + 8 + 7 * 4 + 16);
-  std::vector<u8> bytes = buffer.Bytes();
-  auto u32At = [&](size_t offset) {
-    return u32(bytes[offset]) | u32(bytes[offset + 1]) << 8 | u32(bytes[offset + 2]) << 16 |
-           u32(bytes[offset + 3]) << 24;
-  };
-  EXPECT_EQ(u32At(0), 1u);
-  EXPECT_EQ(u32At(4 * (14 + 8)), 2u);
-  EXPECT_EQ(u32At(4 * (14 + 9 + 1)), 3u);
-  EXPECT_EQ(u32At(4 * (14 + 9 + 2 + 47)), 4u);
-  EXPECT_EQ(u32At(4 * 73), 5u);
-  EXPECT_EQ(u32At(4 * 85), 6u);
-  EXPECT_EQ(u32At(344), 2u);
-  EXPECT_EQ(bytes[348], 'A');
-  EXPECT_EQ(u32At(352 + 24), 7u);
-  EXPECT_EQ(u32At(380), 8u);
-
-  CPlayerRecord loaded;
-  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
-  EXPECT_TRUE(loaded.Load(in));
-  EXPECT_TRUE(in.IsGood());
-  EXPECT_EQ(loaded.groups3x16[2][15], 4u);
-  EXPECT_TRUE(loaded.name == u"Al");
-  EXPECT_EQ(loaded.values7[6], 7u);
-  EXPECT_EQ(loaded.identifier, record.identifier);
-
-  CPlayerRecord copy = loaded;  // the name is shared, not copied
-  EXPECT_TRUE(copy.name.SharesBodyWith(loaded.name));
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(UnitOrderTest, TheWaitCommandHoldsForItsTicks) {
   unit->crewFlags &= ~kCrewCanDrive;
   unit->SetCommandAtCell(9, 1, 2, 0);
   EXPECT_FALSE(unit->HasCommand()) << "without a driver a command does not start";
-  unit->SetCommand(kCommandDriverless1);
+  unit->SetCommand(kCommandLetCrewOut);
   EXPECT_TRUE(unit->HasCommand());
   unit->Release();
 }

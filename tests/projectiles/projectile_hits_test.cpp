@@ -2,7 +2,7 @@
 // their variants and the mine beside them; the blast wave; damage over time.
 #include <gtest/gtest.h>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "gamedata/cell_word.h"
 #include "projectile_fixture.h"
 

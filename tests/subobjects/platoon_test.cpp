@@ -1,6 +1,6 @@
 // Platoon membership: joining, leaving by hand, by a change of owner and by removal, and
 // members outliving their platoon.
-#include "subobjects/humans/platoon.h"
+#include "humans/platoon.h"
 
 #include <gtest/gtest.h>
 

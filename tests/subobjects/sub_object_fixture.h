@@ -2,8 +2,8 @@
 #pragma once
 
 #include "objects/crew_fixture.h"
-#include "subobjects/humans/human.h"
-#include "subobjects/humans/human_squad.h"
+#include "humans/human.h"
+#include "humans/human_squad.h"
 #include "subobjects/weapon.h"
 
 namespace testing_support {

@@ -32,7 +32,7 @@ struct UnitFields {
   u16 linkedPoint[3] = {};
   u8 mineSweepCountdown = 0;
   u8 weaponChoiceA = 0xFF, weaponChoiceB = 0xFF, rangeA = 0xFF, rangeB = 0xFF;
-  u32 state9Arg = 0;
+  u32 crewExitArgument = 0;
 };
 
 inline std::vector<u8> UnitTailBytes(const UnitFields& u) {
@@ -69,7 +69,7 @@ inline std::vector<u8> UnitTailBytes(const UnitFields& u) {
   for (u16 word : u.linkedPoint) PutU16(out, word);
   for (u8 byte : {u.mineSweepCountdown, u.weaponChoiceA, u.weaponChoiceB, u.rangeA, u.rangeB})
     out.push_back(byte);
-  PutU32(out, u.state9Arg);
+  PutU32(out, u.crewExitArgument);
   return out;
 }
 

@@ -77,9 +77,9 @@ TEST_F(BasicUnitTest, OrdersOfferedByKindAndDriver) {
 TEST_F(BasicUnitTest, TheStreamFormIsTheUnits) {
   CBasicUnit* unit = MakeBasic("Jeep");
   UnitFields f;
-  f.goalX = 7, f.goalY = 9, f.state9Arg = 0x01020304, f.weaponChoiceA = 2, f.rangeA = 5;
+  f.goalX = 7, f.goalY = 9, f.crewExitArgument = 0x01020304, f.weaponChoiceA = 2, f.rangeA = 5;
   f.height = u16(unit->height), f.goalFlags = unit->goalFlags, f.stepCurve = unit->stepCurve;
-  unit->goalX = f.goalX, unit->goalY = f.goalY, unit->state9Arg = f.state9Arg;
+  unit->goalX = f.goalX, unit->goalY = f.goalY, unit->crewExitArgument = f.crewExitArgument;
   unit->weaponChoiceA = i8(f.weaponChoiceA), unit->rangeA = i8(f.rangeA);
   std::vector<u8> expected = SavedBytes([&](CStream& s) { unit->CCommandableObject::Save(s); });
   PutBytes(expected, UnitTailBytes(f));
@@ -90,7 +90,7 @@ TEST_F(BasicUnitTest, TheStreamFormIsTheUnits) {
   loaded.Attach(LoadObject<CBasicUnit>(saved, kClassBasicUnit));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->goalY, 9);
-  EXPECT_EQ(loaded->state9Arg, 0x01020304u);
+  EXPECT_EQ(loaded->crewExitArgument, 0x01020304u);
 
   std::vector<u8> cut(saved.begin(), saved.end() - 10);
   u32 state = 0;

@@ -83,11 +83,11 @@ TEST_F(UnitCommandTest, ClearingTheExitNeedsACrew) {
   CUnit* unit = Driven("Tank", 10, 10);
   unit->SetCommandWithArg(15, 7);
   EXPECT_EQ(unit->GetState(), kUnitStateClearingExit);
-  EXPECT_EQ(unit->state9Arg, 0u) << "unmanned";
+  EXPECT_EQ(unit->crewExitArgument, 0u) << "unmanned";
   unit->crewFlags |= kCrewSeatsDefined | kCrewPresent;
   unit->SetState(kStateIdle);
   unit->SetCommandWithArg(15, 7);
-  EXPECT_EQ(unit->state9Arg, 7u);
+  EXPECT_EQ(unit->crewExitArgument, 7u);
   EXPECT_TRUE(unit->flags & kUnitBusy);
 }
 

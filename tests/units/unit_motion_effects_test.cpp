@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/effect.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "gamedata/path_regions.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/terrain_set.h"

@@ -210,7 +210,7 @@ TEST_F(UnitMovementTest, BlockedUnitsBeyondTheBudgetWaitAndKeepTheirSteps) {
     unit->routeGoalX = unit->goalX;
     unit->routeGoalY = unit->goalY;
     const i32 r = unit->GetNextStepDirection(unit->GetCellX(), 20, 0, false);
-    if (r == -40) {
+    if (r == -kNoBudgetWait) {
       ++waits;
       EXPECT_EQ(unit->savedPathSteps & 7, 0u);
       EXPECT_EQ(unit->savedPathSteps >> kStepCountShift, 0u);
@@ -222,7 +222,7 @@ TEST_F(UnitMovementTest, BlockedUnitsBeyondTheBudgetWaitAndKeepTheirSteps) {
 TEST_F(UnitMovementTest, WaitsAndGoalCountdown) {
   CUnit* unit = PlaceFacing(8, 8, 0);
   unit->flags |= kUnitWaiting;
-  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), -32767);
+  EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), -kWaitingWait);
   unit->flags &= ~kUnitWaiting;
   unit->SetGoal(20, 8, 0, 0xFF, 0, 2);
   for (i32 i = 0; i < 2; ++i) {
@@ -237,7 +237,7 @@ TEST_F(UnitMovementTest, WaitsAndGoalCountdown) {
   unit->pathSteps = 0;
   EXPECT_EQ(unit->GetNextStepDirection(8, 8, 0, false), kStepArrived);
   EXPECT_EQ(unit->goalX, 8);
-  EXPECT_TRUE(unit->goalFlags & (1u << 11));
+  EXPECT_TRUE(unit->goalFlags & kGoalNoCountdown);
 }
 
 }  // namespace
@@ -561,7 +561,7 @@ class RouteReuseTest : public UnitMovementTest {
   static void Plan(CUnit* unit) {
     unit->GetNextStepDirection(unit->GetCellX(), unit->GetCellY(), 0, false);
     if (unit->flags & kUnitStepping) {
-      const i32 d = i32(unit->pathSteps & 7);
+      const i32 d = unit->StepDirection();
       SetOccupancyKind(unit->GetCellX() + kDirDx[d], unit->GetCellY() + kDirDy[d], 0, 0);
       unit->flags &= ~kUnitStepping;
     }

@@ -99,7 +99,7 @@ TEST_F(UnitScriptTest, TurningLandingAndLettingTheCrewOut) {
   deployed->SetState(kUnitStateDeployed);
   deployed->LetCrewOut(1);
   EXPECT_EQ(deployed->GetState(), kUnitStateDeployed) << "no crew to let out";
-  EXPECT_EQ(deployed->state9Arg, 0u);
+  EXPECT_EQ(deployed->crewExitArgument, 0u);
   EXPECT_FALSE(deployed->HasCommand());
 }
 

@@ -33,7 +33,7 @@ TEST_F(UnitStreamTest, UnitPartFollowsTheFieldTableAndSurvivesAReload) {
   f.bank = 0xFC, f.stepEndPitch = 5, f.stepDeltaPitch = 0xFB, f.animSpeed = 100, f.animPhase = 17;
   f.height = 300, f.enterCountdown = 20, f.linkedPoint[0] = 0x0A80, f.linkedPoint[1] = 0x0B80;
   f.linkedPoint[2] = 0x2000, f.mineSweepCountdown = 6, f.weaponChoiceA = 2, f.weaponChoiceB = 0xFE;
-  f.rangeA = 9, f.rangeB = 7, f.state9Arg = 0xDEADBEEF;
+  f.rangeA = 9, f.rangeB = 7, f.crewExitArgument = 0xDEADBEEF;
 
   unit->goalX = f.goalX, unit->goalY = f.goalY, unit->goalFlags = f.goalFlags;
   unit->goalAltitude = f.goalAltitude, unit->pathSteps = f.pathSteps, unit->airLevels = f.airLevels;
@@ -52,7 +52,7 @@ TEST_F(UnitStreamTest, UnitPartFollowsTheFieldTableAndSurvivesAReload) {
   unit->linkedPoint = {f.linkedPoint[0], f.linkedPoint[1], f.linkedPoint[2]};
   unit->mineSweepCountdown = i8(f.mineSweepCountdown), unit->weaponChoiceA = i8(f.weaponChoiceA);
   unit->weaponChoiceB = i8(f.weaponChoiceB), unit->rangeA = i8(f.rangeA), unit->rangeB = i8(f.rangeB);
-  unit->state9Arg = f.state9Arg;
+  unit->crewExitArgument = f.crewExitArgument;
 
   const std::vector<u8> base = SavedBytes([&](CStream& s) { unit->CCommandableObject::Save(s); });
   const std::vector<u8> whole = SavedBytes([&](CStream& s) { unit->Save(s); });

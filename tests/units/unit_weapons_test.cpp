@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "buildings/effects/mine.h"
+#include "effects/mine.h"
 #include "core/random.h"
 #include "gamedata/circle_spans.h"
 #include "unit_fixture.h"

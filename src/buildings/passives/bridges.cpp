@@ -57,7 +57,7 @@ void CPassive::MarkBridgeCells(u32 kind, i32 x, i32 y, u8 direction) {
   const bool narrow = IsNarrowBridge();
   const bool track = (GetPassiveFlags() & kPassiveTrack) != 0;
   const u8 code = GetMiniMapCode();
-  const i32 z = position.z & kHeightMask;
+  const i32 z = position.Height();
   const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(direction);
   const i32 ax = FootprintAnchorColumn(footprint), ay = FootprintAnchorRow(footprint);
   for (i32 row = 0; row < 4; ++row)
@@ -89,7 +89,7 @@ bool CPassive::MayLinkAcross(i32 edge) {
 
 CPassive* CPassive::LinkedBridgeAcross(i32 edge) {
   if (!MayLinkAcross(edge)) return nullptr;
-  const i32 x = (position.x >> 8) + kEdgeDx[edge], y = (position.y >> 8) + kEdgeDy[edge];
+  const i32 x = position.CellX() + kEdgeDx[edge], y = position.CellY() + kEdgeDy[edge];
   return LinkableBridgeAt(x, y, position.z, IsNarrowBridge(), GetRecordGroup(), this);
 }
 
@@ -121,7 +121,7 @@ bool OnBridgeGround(i32 x, i32 y, const void*) {
 }  // namespace
 
 void CPassive::BlockBridgeCells() {
-  const i32 x = position.x >> 8, y = position.y >> 8;
+  const i32 x = position.CellX(), y = position.CellY();
   const bool narrow = IsNarrowBridge();
   for (i32 edge = 0; edge < 4; ++edge) SetPassiveEdge(x, y, 0, edge, LinkedBridgeAcross(edge) != nullptr);
   if (narrow) {
@@ -142,7 +142,7 @@ void CPassive::BlockBridgeCells() {
     BlockCornerCrossesWhere(x, y, 0, &OnBridgeGround, nullptr);
   }
   if (side < 0 || side > 3) return;
-  const i32 deck = (position.z & kHeightMask) + (narrow ? GetMeshHeight() : 0);
+  const i32 deck = position.Height() + (narrow ? GetMeshHeight() : 0);
   const i32 edge = kSideEdge[side];
   if (EdgeEndsWithin(x, y, edge, deck, narrow ? 256 : 40)) SetPassiveEdge(x, y, 0, edge, true);
 }

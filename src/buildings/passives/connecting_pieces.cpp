@@ -63,7 +63,7 @@ u8 BuildingLinkTowards(CMapObject& object, i32 group, i32 x, i32 y, i32 level) {
   CBuilding* building = AsBuilding(&object);
   const i32 joins = building ? i32(RecordValue(*building, kValueJoinGroup)) : -1;
   if (joins == -1 || (joins & ~0xFFFF) != group || !building->IsEndCell(x, y, level)) return 0;
-  const i32 bx = building->position.x >> 8, by = building->position.y >> 8;
+  const i32 bx = building->position.CellX(), by = building->position.CellY();
   if (x == bx) return y > by ? 1 : y < by ? 4 : 0;
   if (y == by) return x > bx ? 8 : x < bx ? 2 : 0;
   return 0;
@@ -71,12 +71,12 @@ u8 BuildingLinkTowards(CMapObject& object, i32 group, i32 x, i32 y, i32 level) {
 
 std::vector<CPassive*> NeighboursOf(CPassive& piece) {
   std::vector<CPassive*> found;
-  const i32 x = piece.position.x >> 8, y = piece.position.y >> 8;
+  const i32 x = piece.position.CellX(), y = piece.position.CellY();
   ForEachObjectNear(x, y, [&](CMapObject& object) {
     if (&object == &piece || !IsConnectingPiece(object)) return;
     CPassive* other = AsPassive(&object);
     if (other->GetRecordGroup() != piece.GetRecordGroup()) return;
-    if (LinkTowards((other->position.x >> 8) - x, (other->position.y >> 8) - y)) found.push_back(other);
+    if (LinkTowards(other->position.CellX() - x, other->position.CellY() - y)) found.push_back(other);
   });
   return found;
 }
@@ -86,8 +86,8 @@ bool RefreshConnection(CPassive& piece) {
   const i32 variant = piece.GetVariant();
   if (variant >= kConnectingVariants) return false;
   const u8 implied = kImpliedLinks[piece.angles.values[0] >> 6][variant];
-  const u8 links = u8(implied | GetConnectionMask(piece.recordId, piece.position.x >> 8,
-                                                  piece.position.y >> 8, piece.position.z >> 13));
+  const u8 links = u8(implied | GetConnectionMask(piece.recordId, piece.position.CellX(),
+                                                  piece.position.CellY(), piece.position.Layer()));
   if (links == implied) return false;
   const u8 direction = u8(kPieceQuadrant[links] << 6);
   const bool turned = piece.angles.values[0] != direction;
@@ -131,12 +131,12 @@ u8 GetConnectionMask(i32 recordId, i32 x, i32 y, i32 level) {
   ForEachObjectNear(x, y, [&](CMapObject& object) {
     if (IsOfClass(object.GetClassId(), kClassPassive)) {
       if (!IsConnectingPiece(object) || (object.recordId & ~0xFFFF) != group ||
-          (object.position.z >> 13) != level)
+          object.position.Layer() != level)
         return;
-      mask = u8(mask | LinkTowards((object.position.x >> 8) - x, (object.position.y >> 8) - y));
+      mask = u8(mask | LinkTowards(object.position.CellX() - x, object.position.CellY() - y));
       return;
     }
-    if (IsOfClass(object.GetClassId(), kClassBuilding) && (object.position.z >> 13) == level)
+    if (IsOfClass(object.GetClassId(), kClassBuilding) && object.position.Layer() == level)
       mask = u8(mask | BuildingLinkTowards(object, group, x, y, level));
   });
   return mask;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "buildings/building_player_links.h"
-#include "buildings/effects/effect.h"
+#include "effects/effect.h"
 #include "buildings/passives/passive_cells.h"
 #include "core/archive_stream.h"
 #include "gamedata/record_values.h"

@@ -38,7 +38,7 @@ void CConstructionSite::MarkSiteCells(u32 kind, i32 x, i32 y, i32 level, i32 dir
       } else if (!marking) {
         SetFloor(cx, cy, level, level == 0 ? Altitude(cx, cy) : kEmptyGroundHeight);
       } else {
-        const i32 z = position.z & kHeightMask;
+        const i32 z = position.Height();
         SetFloor(cx, cy, level, u16(IsNarrowBridge() ? z + height : z));
       }
       if (code != kMiniMapUndrawn) MarkOnMiniMap(code, cx, cy, level, marking ? 1 : 0);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "buildings/effects/attached_effect.h"
-#include "buildings/effects/sinking_timing.h"
+#include "effects/attached_effect.h"
+#include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
@@ -43,7 +43,7 @@ void CEffectPassive::CreateAttachedEffects() {
     CMapPos at{u16(position.x + offset.x), u16(position.y + offset.y), u16(position.z + offset.z)};
     CAttachedEffect* effect = CAttachedEffect::Make(effectId, visibleMask, at, angles);
     if (!effect) continue;
-    effect->SetFlag1();
+    effect->SetRepeating();
     effect->Hold();
     attachedEffects[i].Attach(effect);
   }
@@ -143,7 +143,7 @@ i32 CEffectPassive::Tick(u32 tickFlags) {
   }
   if (sinkTicksLeft == sinkTicks) SpawnRemains(i32(destroyArgument));
   if (sinkTicksLeft <= sinkTicks && sinkTicks > 0) {
-    const i32 height = (position.z & kHeightMask) - sinkDepth / sinkTicks;
+    const i32 height = position.Height() - sinkDepth / sinkTicks;
     position.z = u16((position.z & ~kHeightMask) | (height < 1 ? 0 : height));
     if (!(position.x & kCentreMask) && !(position.y & kCentreMask)) {
       const u32 rx = RandomDraw(kRandomGame);

@@ -5,7 +5,7 @@
 #include "buildings/passives/passive.h"
 #include "core/base_objects.h"
 
-#include "buildings/effects/attached_effect.h"
+#include "effects/attached_effect.h"
 
 inline constexpr i32 kEffectPassiveSlots = 2;
 inline constexpr i32 kFirstEffectPassivePoint = 46;

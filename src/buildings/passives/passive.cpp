@@ -19,8 +19,6 @@
 
 namespace {
 
-i32 CellOf(u16 fine) { return fine >> 8; }
-
 // An entrance cell that a structure holds, or that something stands on higher than the
 // target point lies above the ground.
 bool IsBlockedEntrance(i32 x, i32 y, i32 level, i32 pointHeight) {
@@ -106,12 +104,12 @@ void CPassive::ApplyPlacementVariation(i32 x, i32 y) {
   }
   CMapPos ground = position;
   ComputeGroundHeight(ground);
-  position.z = u16((position.z & ~kHeightMask) | (ground.z & kHeightMask));
+  position.z = u16((position.z & ~kHeightMask) | ground.Height());
   static constexpr i32 kSinkDivisor[4] = {0, 10, 3, 2};
   if (const i32 divisor = kSinkDivisor[(placement >> 4) & 3]) {
     const i32 d = GetMeshHeight() / divisor;
     const i32 zl = position.z & 0xFF;
-    const i32 height = position.z & kHeightMask;
+    const i32 height = position.Height();
     const i32 sunk = height - RandomByte(u8((x * y + zl + h * zl + x + y) % 255)) * d / 255;
     // The sinking moves the height alone; the layer stays.
     if (sunk >= 0) position.z = u16((position.z & ~kHeightMask) | sunk);
@@ -144,7 +142,7 @@ void CPassive::Remove(i32 reason, CObjectOwner* killer) {
 
 CCellRect CPassive::GetMarkedRect() {
   const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]);
-  return GetFootprintRectAt(footprint, position.x >> 8, position.y >> 8);
+  return GetFootprintRectAt(footprint, position.CellX(), position.CellY());
 }
 
 void CPassive::RestoreMarksAround() {
@@ -152,7 +150,7 @@ void CPassive::RestoreMarksAround() {
   // one cleared write theirs again; edge bits across this piece's edge too.
   CCellRect cleared = GetMarkedRect();
   if ((GetPassiveFlags() & kPassiveEdge) && side >= 0 && side <= 3) cleared = cleared.Grown(1);
-  const i32 level = position.z >> 13;
+  const i32 level = position.Layer();
   // Footprints reach up to three cells from their anchor.
   const CCellRect area = ClampToMap(cleared.Grown(3));
   if (area.IsEmpty()) return;
@@ -161,7 +159,7 @@ void CPassive::RestoreMarksAround() {
     for (i32 bx = area.x0 >> 2; bx <= (area.x1 - 1) >> 2; ++bx)
       WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
         CPassive* other = AsPassive(&object);
-        if (!other || other == this || !other->IsInBlockGrid() || (other->position.z >> 13) != level ||
+        if (!other || other == this || !other->IsInBlockGrid() || other->position.Layer() != level ||
             IsOfClass(other->GetClassId(), kClassTriggerPassive))
           return false;
         CCellRect marked = other->GetMarkedRect();
@@ -182,7 +180,7 @@ void CPassive::CrushWhatStandsOn() {
   const i32 level = 0;
   CObjectRefArray victims;
   const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]);
-  ForEachFootprintCell(footprint, position.x >> 8, position.y >> 8, [&](i32 cx, i32 cy) {
+  ForEachFootprintCell(footprint, position.CellX(), position.CellY(), [&](i32 cx, i32 cy) {
     if (!IsCellOnMap(cx, cy)) return;
     CObjectRef<CMapObject> found;
     CMapObject* vehicle = FindObjectAtCell(5, cx, cy, level, found, this);
@@ -232,7 +230,7 @@ CGeneric* CPassive::SpawnRemains(i32 damage) {
   if (IsOfClass(object->GetClassId(), kClassMapObject))
     static_cast<CMapObject*>(object)->SetVisibleMask(visibleMask);
   if (CPassive* piece = AsPassive(object)) {
-    const i32 x = position.x >> 8, y = position.y >> 8;
+    const i32 x = position.CellX(), y = position.CellY();
     piece->CMapObject::PlaceAtCell(x, y, 0, angles.values[0], 1);
     piece->position.z = position.z;
     piece->MarkFlatCells(kOccupancyStructure, x, y, angles.values[0]);
@@ -312,7 +310,7 @@ i32 CPassive::GetNearestTargetPoint(const CMapPos& from, CMapPos* out) {
   const i32 quarter = snapped >> 6;
   i16 entrances[kEntranceOffsets][2] = {};
   GetEntranceCellsOf(*this, recordId, snapped, entrances);
-  const i32 x = position.x >> 8, y = position.y >> 8, level = position.z >> 13;
+  const i32 x = position.CellX(), y = position.CellY(), level = position.Layer();
   i32 best = -1, bestDistance = 0;
   bool normalTaken = false;
   for (i32 i = 0; i < 4; ++i) {
@@ -320,7 +318,7 @@ i32 CPassive::GetNearestTargetPoint(const CMapPos& from, CMapPos* out) {
     if (point.x == kUndefinedMeshPoint) continue;
     const CMapPos at{u16(position.x + point.x), u16(position.y + point.y), u16(position.z + point.z)};
     const i32 cx = x + entrances[quarter * 4 + i][0], cy = y + entrances[quarter * 4 + i][1];
-    if (IsBlockedEntrance(cx, cy, level, at.z & kHeightMask)) {
+    if (IsBlockedEntrance(cx, cy, level, at.Height())) {
       // A blocked slot serves only while no free one has been found.
       if (!normalTaken) {
         best = i;
@@ -378,18 +376,18 @@ i32 CPassive::PlaceRailroad(i32 x, i32 y, i32 level, u16 z, u8 direction, u8 til
 
 i32 CPassive::WriteObjectLine(i32 x0, i32 y0, CNarrowString& line) {
   const u32 kind = GetPassiveFlags();
-  const i32 x = CellOf(position.x) - x0;
-  const i32 y = CellOf(position.y) - y0;
+  const i32 x = position.CellX() - x0;
+  const i32 y = position.CellY() - y0;
   const i32 direction = angles.values[0];
   if (kind & kPassiveBridgeBits) {
     FormatString(line, "bridge %s %d, %d, %d, %d, %d", RecordNameOf(*this), x, y, direction,
                  i32(position.z), i32(side));
   } else if (kind & kPassiveCornerOrEdgeBits) {
     FormatString(line, "CornerOrEdge %s %d, %d, %d, %d, %d", RecordNameOf(*this), x, y,
-                 i32(position.z >> 13), direction, i32(side));
+                 i32(position.Layer()), direction, i32(side));
   } else if (kind & kPassiveRailroadBits) {
     FormatString(line, "railroad %s %d, %d, %d, %d, %d, %d, %d", RecordNameOf(*this), x, y,
-                 i32(position.z >> 13), direction, i32(position.z), i32(angles.values[1]),
+                 i32(position.Layer()), direction, i32(position.z), i32(angles.values[1]),
                  i32(angles.values[2]));
   } else {
     return 0;

@@ -106,9 +106,9 @@ bool CPassive::IsRaisedRailroad() const {
 
 void CPassive::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
   if (x == -1 || y == -1 || level == -1) {
-    x = position.x >> 8;
-    y = position.y >> 8;
-    level = position.z >> 13;
+    x = position.CellX();
+    y = position.CellY();
+    level = position.Layer();
   }
   const u8 facing = direction == -1 ? angles.values[0] : u8(direction);
   const u32 flags = GetPassiveFlags();
@@ -128,7 +128,7 @@ void CPassive::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
     if (code == kMiniMapUndrawn) return;
     if (raised) {
       const i32 ground = marking ? GroundOf(cx, cy, level) : GroundOf(x, y, level);
-      if ((position.z & kHeightMask) <= ground - 128) return;
+      if (position.Height() <= ground - 128) return;
       if (marking && IsCellShownOccupied(cx, cy, level)) return;
     }
     MarkOnMiniMap(code, cx, cy, level, marking ? 1 : 0);
@@ -156,7 +156,7 @@ void CPassive::MarkFlatCells(u32 kind, i32 x, i32 y, u8 direction) {
   ForEachFootprintCell(footprint, x, y, [&](i32 cx, i32 cy) {
     if (!IsCellOnMap(cx, cy)) return;
     SetOccupancyKind(cx, cy, 0, kind);
-    SetFloor(cx, cy, 0, marking ? u16(position.z & kHeightMask) : Altitude(cx, cy));
+    SetFloor(cx, cy, 0, marking ? u16(position.Height()) : Altitude(cx, cy));
     SetHeightStep(marking ? 1 : 0, cx, cy, position.z);
     if (flags & kPassiveTrack) SetCellFlag(cx, cy, kCellFlagTrack, marking);
     if (code != kMiniMapUndrawn) MarkOnMiniMap(code, cx, cy, 0, marking ? 1 : 0);
@@ -166,9 +166,9 @@ void CPassive::MarkFlatCells(u32 kind, i32 x, i32 y, u8 direction) {
 
 void CPassive::RefreshMiniMapCells(i32 on) {
   if ((GetPassiveFlags() & kPassiveMiniMapBits) == 0x400) return;
-  const i32 x = position.x >> 8, y = position.y >> 8, level = position.z >> 13;
+  const i32 x = position.CellX(), y = position.CellY(), level = position.Layer();
   const bool raised = IsRaisedRailroad();
-  if (raised && (position.z & kHeightMask) <= GroundOf(x, y, level) - 128) return;
+  if (raised && position.Height() <= GroundOf(x, y, level) - 128) return;
   const u8 code = GetMiniMapCode();
   const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]);
   ForEachFootprintCell(footprint, x, y, [&](i32 cx, i32 cy) {
@@ -206,7 +206,7 @@ bool InDeck(i32 x, i32 y, const void* context) {
 }  // namespace
 
 void CPassive::BlockDeckCells() {
-  const i32 x0 = position.x >> 8, y0 = position.y >> 8, level = position.z >> 13;
+  const i32 x0 = position.CellX(), y0 = position.CellY(), level = position.Layer();
   const CDeckCells deck{IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]), x0, y0};
   ForEachFootprintCell(deck.footprint, x0, y0, [&](i32 x, i32 y) {
     for (i32 edge = 0; edge < 4; ++edge) {
@@ -233,7 +233,7 @@ i32 CPassive::CanDeckCross(i32 deckSide, i32 x, i32 y, i32 level) {
                : 0;
   }
   if (Marker(nx, ny, level) == kOccupancyStructure) return 0;
-  const i32 z = position.z & kHeightMask;
+  const i32 z = position.Height();
   if (level != 0) return Difference(kEmptyGroundHeight, z) < 20 ? 1 : 0;
   if (GroundKind(nx, ny) == kCellKindBridge) return 0;
   return EdgeEndsWithin(x, y, deckSide, z, 20) ? 1 : 0;
@@ -241,7 +241,7 @@ i32 CPassive::CanDeckCross(i32 deckSide, i32 x, i32 y, i32 level) {
 
 void CPassive::BlockCornerCells() {
   if (side < 0 || side > 3) return;
-  const i32 x = position.x >> 8, y = position.y >> 8, level = position.z >> 13;
+  const i32 x = position.CellX(), y = position.CellY(), level = position.Layer();
   // The two diagonals through the corner: the cell's own and the one between its neighbours.
   SetDiagonal(x, y, level, side, false);
   CloseCornerCross(x, y, level, side);
@@ -249,7 +249,7 @@ void CPassive::BlockCornerCells() {
 
 void CPassive::BlockEdgeCells() {
   if (side < 0 || side > 3) return;
-  const i32 x = position.x >> 8, y = position.y >> 8, level = position.z >> 13;
+  const i32 x = position.CellX(), y = position.CellY(), level = position.Layer();
   SetEdge(x, y, level, side, false);
   if ((side & 1) != ((angles.values[0] >> 6) & 1)) return;
   // The diagonals through both end corners of the edge.
@@ -262,7 +262,7 @@ void CPassive::BlockEdgeCells() {
 
 void CPassive::SetEdgeMarkers(i32 on) {
   if (side < 0 || side > 3) return;
-  const i32 x = position.x >> 8, y = position.y >> 8;
+  const i32 x = position.CellX(), y = position.CellY();
   SetCellFlag(x, y, kCellFlagEdgePiece, on != 0);
   SetCellFlag(x + kEdgeDx[side], y + kEdgeDy[side], kCellFlagEdgePiece, on != 0);
 }
@@ -280,8 +280,8 @@ i32 CoveredBy(CMapObject& other, i32 x, i32 y, u8 direction, const i32* cells, i
 
 i32 CPassive::IsCornerCoveredBy(CMapObject& other, i32 x, i32 y, i32 level, u8 direction,
                                 i32 any) {
-  if (level != (position.z >> 13) || side < 0 || side > 3) return 0;
-  const i32 px = position.x >> 8, py = position.y >> 8;
+  if (level != position.Layer() || side < 0 || side > 3) return 0;
+  const i32 px = position.CellX(), py = position.CellY();
   static constexpr i32 kAround[4][6] = {{-1, 0, -1, -1, 0, -1},
                                         {0, -1, 1, -1, 1, 0},
                                         {1, 0, 1, 1, 0, 1},
@@ -293,8 +293,8 @@ i32 CPassive::IsCornerCoveredBy(CMapObject& other, i32 x, i32 y, i32 level, u8 d
 
 i32 CPassive::IsEdgeCoveredBy(CMapObject& other, i32 x, i32 y, i32 level, u8 direction,
                               i32 any) {
-  if (level != (position.z >> 13) || side < 0 || side > 3) return 0;
-  const i32 px = position.x >> 8, py = position.y >> 8;
+  if (level != position.Layer() || side < 0 || side > 3) return 0;
+  const i32 px = position.CellX(), py = position.CellY();
   const i32 cells[4] = {px, py, px + kEdgeDx[side], py + kEdgeDy[side]};
   return CoveredBy(other, x, y, direction, cells, 2, any);
 }

@@ -1,7 +1,7 @@
 // Passive queries from the passive flag word of the record and the passive's side byte.
 #include "buildings/passives/passive_queries.h"
 
-#include "buildings/effects/effect_services.h"
+#include "effects/effect_services.h"
 #include "buildings/passives/passive.h"
 #include "buildings/passives/production_point.h"
 #include "gamedata/terrain_queries.h"

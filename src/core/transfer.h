@@ -1,0 +1,142 @@
+// CTransfer: a stream form written once. A form is one function over a CTransfer that names
+// its fields in stream order, with their counts and conditions; the reading side fills the
+// fields from the stream, the writing side writes them. What differs by direction in more than
+// field order (versions, checks and fix-ups after a load) stays in the caller, or asks
+// IsReading().
+// Invariants: the writing side never changes a field; the reading side leaves a field as it
+// was when the stream runs short, as CStream's readers do.
+#pragma once
+
+#include <cstddef>
+
+#include "core/archive_stream.h"
+#include "core/base_objects.h"
+#include "core/stream.h"
+#include "platform/types.h"
+
+class CNarrowString;
+class CWideString;
+
+class CTransfer {
+ public:
+  explicit CTransfer(CStream& stream) : stream_(stream) {}
+  CTransfer(const CTransfer&) = delete;
+  CTransfer& operator=(const CTransfer&) = delete;
+  virtual ~CTransfer() = default;
+
+  virtual bool IsReading() const = 0;
+  CStream& Stream() const { return stream_; }
+  bool IsGood() const { return stream_.IsGood(); }
+
+  // A field of any integer type moved in the width the form gives it; signed fields travel as
+  // their two's-complement bits.
+  template <class T>
+  CTransfer& U8(T& field) { return Field<u8>(field); }
+  template <class T>
+  CTransfer& U16(T& field) { return Field<u16>(field); }
+  template <class T>
+  CTransfer& U32(T& field) { return Field<u32>(field); }
+  template <class T>
+  CTransfer& U64(T& field) { return Field<u64>(field); }
+  template <class T, std::size_t N>
+  CTransfer& U32s(T (&fields)[N]) {
+    for (T& field : fields) U32(field);
+    return *this;
+  }
+  CTransfer& Position(CMapPos& at) { return U16(at.x).U16(at.y).U16(at.z); }
+  CTransfer& Angles(CByte3& angles) { return U8(angles.values[0]).U8(angles.values[1]).U8(angles.values[2]); }
+  // A member with a stream form of its own; its failure fails the stream.
+  template <class T>
+  CTransfer& Nested(T& member) {
+    if (!(IsReading() ? member.Load(stream_) : member.Save(stream_))) stream_.SetState(kStreamFailed);
+    return *this;
+  }
+  // An object reference of the object archive, read as an object of classId or of a class
+  // below it; a stream that is no archive fails the form. A counted reference takes the
+  // archive's count, a plain pointer does not hold its object.
+  template <class T>
+  CTransfer& Ref(CRefPtr<T>& ref, u32 classId) {
+    if (!IsReading()) return WriteRef(ref.Get());
+    ref.Release();
+    if (CArchiveStream* archive = Archive()) ref.Attach(ReadObjectAs<T>(*archive, classId));
+    return *this;
+  }
+  template <class T>
+  CTransfer& Ref(T*& pointer, u32 classId) {
+    if (!IsReading()) return WriteRef(pointer);
+    pointer = nullptr;
+    if (CArchiveStream* archive = Archive()) pointer = ReadObjectAs<T>(*archive, classId);
+    return *this;
+  }
+  // Length-counted texts: 8-bit, and UTF-16.
+  virtual CTransfer& NarrowString(CNarrowString& text) = 0;
+  virtual CTransfer& WideString(CWideString& text) = 0;
+
+ protected:
+  virtual void Raw(u8& value) = 0;
+  virtual void Raw(u16& value) = 0;
+  virtual void Raw(u32& value) = 0;
+  virtual void Raw(u64& value) = 0;
+
+  CStream& stream_;
+
+ private:
+  CArchiveStream* Archive() {
+    CArchiveStream* archive = AsArchiveStream(stream_);
+    if (!archive) stream_.SetState(kStreamFailed);
+    return archive;
+  }
+  CTransfer& WriteRef(CSerializable* object) {
+    if (CArchiveStream* archive = Archive()) archive->WriteObjectRef(object);
+    return *this;
+  }
+
+  template <class Wire, class T>
+  CTransfer& Field(T& field) {
+    Wire wire = Wire(field);
+    Raw(wire);
+    if (IsReading()) field = T(wire);
+    return *this;
+  }
+};
+
+class CReadingTransfer final : public CTransfer {
+ public:
+  using CTransfer::CTransfer;
+  bool IsReading() const override { return true; }
+  CTransfer& NarrowString(CNarrowString& text) override;
+  CTransfer& WideString(CWideString& text) override;
+
+ private:
+  void Raw(u8& value) override { stream_.ReadU8(value); }
+  void Raw(u16& value) override { stream_.ReadU16(value); }
+  void Raw(u32& value) override { stream_.ReadU32(value); }
+  void Raw(u64& value) override { stream_.ReadU64(value); }
+};
+
+class CWritingTransfer final : public CTransfer {
+ public:
+  using CTransfer::CTransfer;
+  bool IsReading() const override { return false; }
+  CTransfer& NarrowString(CNarrowString& text) override;
+  CTransfer& WideString(CWideString& text) override;
+
+ private:
+  void Raw(u8& value) override { stream_.WriteU8(value); }
+  void Raw(u16& value) override { stream_.WriteU16(value); }
+  void Raw(u32& value) override { stream_.WriteU32(value); }
+  void Raw(u64& value) override { stream_.WriteU64(value); }
+};
+
+// Runs form(transfer, object) reading object from the stream, or writing it.
+template <class Object, class Form>
+void ReadForm(CStream& stream, Object& object, Form&& form) {
+  CReadingTransfer transfer(stream);
+  form(transfer, object);
+}
+template <class Object, class Form>
+void WriteForm(CStream& stream, const Object& object, Form&& form) {
+  CWritingTransfer transfer(stream);
+  // The writing side only reads the fields it is handed.
+  form(transfer, const_cast<Object&>(object));
+}

@@ -1,0 +1,28 @@
+// One pool per effect kind, sized for that kind.
+#include "effects/effect_pools.h"
+
+#include "effects/attached_effect.h"
+#include "effects/bound_effect.h"
+#include "effects/effect.h"
+#include "effects/effect_sequences.h"
+#include "effects/flying_effect.h"
+
+CServiceSlot<IEffectSequenceStarts> effectSequences("effect sequence starts");
+
+CFixedPool& EffectPool(EffectPoolKind kind) {
+  static CFixedPool effects(sizeof(CEffect), true);
+  static CFixedPool bound(sizeof(CBoundEffect), true);
+  static CFixedPool attached(sizeof(CAttachedEffect), true);
+  static CFixedPool flying(sizeof(CFlyingEffect), true);
+  static CFixedPool points(sizeof(CTrailPoint), true);
+  switch (kind) {
+    case EffectPoolKind::kEffect: return effects;
+    case EffectPoolKind::kBoundEffect: return bound;
+    case EffectPoolKind::kAttachedEffect: return attached;
+    case EffectPoolKind::kFlyingEffect: return flying;
+    case EffectPoolKind::kTrailPoint: break;
+  }
+  return points;
+}
+
+u32 EffectPoolLiveCount(EffectPoolKind kind) { return EffectPool(kind).GetLiveCount(); }
