@@ -125,7 +125,7 @@ i32 EvaluateMakeWayNested(CUnit& unit, u32 request, i32 depth, u64 steps, u32 fo
   unit.makeWayStamp = CurrentSearchPass();
   unit.makeWayCost = -1;
   // A squad in state 45 holds its ground whoever asks.
-  if (unit.IsSquad() && unit.IsInState45()) return -1;
+  if (unit.IsSquad() && unit.IsBoarding()) return -1;
   if (nesting > kMaxMakeWayNesting) return -1;
   u32 refusal = request == kUnitReleased ? kGroundRefusal : kOtherRefusal;
   if (request == kUnitSquadRequest) refusal |= kUnitBusy;

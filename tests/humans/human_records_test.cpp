@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "human_fixture.h"
-#include "subobjects/humans/human_squad.h"
+#include "humans/human_squad.h"
 #include "support/sub_object_form_writer.h"
 
 namespace {

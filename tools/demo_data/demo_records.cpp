@@ -11,7 +11,7 @@
 #include "gamedata/record_types.h"
 #include "gamedata/record_values.h"
 #include "objects/owned_object.h"
-#include "subobjects/humans/human.h"
+#include "humans/human.h"
 #include "subobjects/weapon.h"
 #include "units/unit_record.h"
 
