@@ -24,7 +24,7 @@
 #include "objects/owned_object.h"
 #include "subobjects/weapon.h"
 #include "support/crew_records.h"
-#include "support/par_writer.h"
+#include "support/par_records.h"
 #include "units/movement_budgets.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
