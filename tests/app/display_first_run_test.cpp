@@ -13,6 +13,7 @@
 #include "platform/gfx_standard.h"
 #include "platform/registry.h"
 #include "render/display_device_list.h"
+#include "support/gfx_adapters.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,11 +27,7 @@ const std::string kFirstRunDefault = std::string(platform::kProductKey) + "\\Gra
 NullGfxFixture firstRunFixture;
 
 GfxAdapter FirstRunAdapter(const char* description, std::vector<GfxDisplayMode> modes) {
-  GfxAdapter adapter;
-  adapter.identifier.description = description;
-  adapter.desktop = {1280, 1024, 60, kFormatX8R8G8B8};
-  adapter.modes = std::move(modes);
-  return adapter;
+  return testing_support::NamedAdapter(description, std::move(modes), {1280, 1024, 60, kFormatX8R8G8B8});
 }
 
 class DisplayFirstRunTest : public ::testing::Test {

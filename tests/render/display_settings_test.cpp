@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "render/display_device_list.h"
 #include "render/graphics_settings.h"
+#include "support/gfx_adapters.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -24,11 +25,7 @@ const std::string kEnumeration = std::string(platform::kProductKey) + "\\Graphic
 NullGfxFixture displayFixture;
 
 GfxAdapter AdapterNamed(const char* description, std::vector<GfxDisplayMode> modes) {
-  GfxAdapter adapter;
-  adapter.identifier.description = description;
-  adapter.desktop = {1024, 768, 60, kFormatX8R8G8B8};
-  adapter.modes = std::move(modes);
-  return adapter;
+  return testing_support::NamedAdapter(description, std::move(modes), {1024, 768, 60, kFormatX8R8G8B8});
 }
 
 struct ModeRow {
