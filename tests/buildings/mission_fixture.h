@@ -50,11 +50,13 @@ class MissionTest : public OwnedObjectTest {
     red.enemyMask = u16(1u << 2);
     blue.enemyMask = u16(1u << 1);
   }
-  ~MissionTest() override {
+  // Before any destructor: the cases' own owners must still stand while the objects leave.
+  void TearDown() override {
     for (CMapObject* object : placed) {
       if (object->IsInBlockGrid()) object->Remove(1, nullptr);
       object->Release();
     }
+    placed.clear();
   }
   // A victim of the record and owner on the cell, which counts as taken by a unit.
   TVictim* Put(const char* record, CObjectOwner* owner, i32 x, i32 y, u32 classId = kClassUnit) {

@@ -370,8 +370,10 @@ TEST(GfxGl, TestPatternMatchesItsGoldenInAnXvfbWindow) {
   }
   testing_support::TempFolder folder;
   const std::string capture = folder.Host("frame.ppm");
+  // The X driver keeps a few blocks of its own until exit; the sanitizer build would count them
+  // as the probe's leaks.
   const std::string command = std::string("xvfb-run -a -s '-screen 0 640x480x24' env ORVANTA_VIDEO=sdl ORVANTA_GFX=gl "
-                                          "LIBGL_ALWAYS_SOFTWARE=1 ") +
+                                          "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ") +
                               ORVANTA_GFX_PROBE + " --frames 2 --capture " + capture + " > " +
                               folder.Host("probe.txt") + " 2>&1";
   const int status = system(command.c_str());

@@ -153,7 +153,8 @@ class WeaponFixture : public SubObjectTest {
     carrier.player = &red;
     carrier.position = CMapPos{20 * 256 + 128, 20 * 256 + 128, 0};
   }
-  ~WeaponFixture() override {
+  // Before any destructor: the cases' own targets must still stand while the links go.
+  void TearDown() override {
     if (weapon) weapon->ReleaseLinks(0);
   }
   // The weapon of the record on the carrier, with ammunition and its projectile.
