@@ -118,7 +118,10 @@ class NullSystem final : public IGfxSystem, public CountedObject {
     if (Refused("GetDeviceCaps")) return kGfxInvalidCall;
     if (adapter >= fixture_.adapters.size() || caps == nullptr) return Note("GetDeviceCaps", kGfxInvalidCall, adapter);
     const bool answered = deviceType == kDeviceHal || (deviceType == kDeviceRef && fixture_.referenceDevice);
-    if (!answered) return Note("GetDeviceCaps", kGfxNotAvailable, adapter, deviceType);
+    if (!answered || capsAnswered_ >= fixture_.deviceCapsAnswers) {
+      return Note("GetDeviceCaps", kGfxNotAvailable, adapter, deviceType);
+    }
+    ++capsAnswered_;
     *caps = fixture_.caps;
     caps->adapterOrdinal = adapter;
     caps->deviceType = deviceType;
@@ -132,6 +135,7 @@ class NullSystem final : public IGfxSystem, public CountedObject {
   u32 serial_ = 0;
   u64 used_ = 0;
   size_t script_ = 0;
+  u32 capsAnswered_ = 0;
 };
 
 // What every resource of a device shares: its device reference, bytes and pool.
@@ -309,7 +313,10 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   }
   GfxResult Present(const GfxRect*, const GfxRect*, WindowHandle window, const void*) override {
     if (system_->Refused("Present")) return kGfxInvalidCall;
-    return system_->Note("Present", inScene_ ? kGfxInvalidCall : kGfxOk, window);
+    const GfxResult result = inScene_ ? kGfxInvalidCall : system_->Fixture().failPresent ? kGfxDeviceLost : kGfxOk;
+    // The window counts the present, as it counts what any back end shows in it.
+    if (result == kGfxOk) PresentWindow(window != 0 ? window : parameters_.deviceWindow);
+    return system_->Note("Present", result, window);
   }
   GfxResult GetBackBuffer(u32 index, u32 type, IGfxSurface** surface) override {
     if (system_->Refused("GetBackBuffer")) return kGfxInvalidCall;

@@ -35,6 +35,9 @@ struct NullGfxFixture {
   std::vector<GfxResult> cooperativeScript;
   bool failCreateDevice = false;
   bool failReset = false;
+  bool failPresent = false;
+  // GetDeviceCaps answers this many times, then fails.
+  u32 deviceCapsAnswers = std::numeric_limits<u32>::max();
   // Texture and buffer bytes that may be alive at once; past it creation answers out of memory.
   u64 memoryBudget = std::numeric_limits<u64>::max();
   // The back buffer's bytes after creation and each reset (zero when shorter).
