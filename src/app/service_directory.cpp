@@ -51,9 +51,11 @@
 #include "players/player_services.h"
 #include "projectiles/projectile.h"
 #include "render/display_setup.h"
+#include "render/main_window_shape.h"
 #include "render/player_colours.h"
 #include "render/render_engine.h"
 #include "render/video_player.h"
+#include "render/water_resources.h"
 #include "script/script_runtime.h"
 #include "humans/human_services.h"
 #include "subobjects/weapon_shots.h"
@@ -126,6 +128,8 @@ const CServiceEntry kServiceSlots[] = {
     // render and mesh
     {&renderEngine, kPlaceholder},
     {&frameEvents, kBoundary},
+    {&mainWindowShape, kBoundary},
+    {&waterResources, kBoundary},
     {&videoPlayer, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},

@@ -12,6 +12,7 @@
 #include "players/global_player.h"
 #include "players/player_interface.h"
 #include "players/player_slots.h"
+#include "render/main_window_shape.h"
 #include "render/render_engine.h"
 
 namespace {
@@ -47,7 +48,17 @@ class CShellPlayerSession final : public IPlayerSession {
   u32 TickRate() override { return loopTiming.tickRate.load(); }
 };
 
+class CShellMainWindowShape final : public IMainWindowShape {
+ public:
+  void SetMainWindowPosition(i32 x, i32 y) override { ::SetMainWindowPosition(x, y); }
+  i32 ResizeMainWindowClient(i32 width, i32 height) override { return ::ResizeMainWindowClient(width, height); }
+  i32 RemoveMainWindowCaption() override { return ::RemoveMainWindowCaption(); }
+  i32 MakeMainWindowWindowed() override { return ::MakeMainWindowWindowed(); }
+  void PumpMessages() override { ::PumpMessages(); }
+};
+
 CShellSessionState shellSessionState;
+CShellMainWindowShape shellMainWindowShape;
 CShellPlayerSession shellPlayerSession;
 CShellInterface shellInterface;
 CShellFrameEvents shellFrameEvents;
@@ -59,4 +70,5 @@ void RegisterSessionServices() {
   interfaceShell.Install(&shellInterface);
   frameEvents.Install(&shellFrameEvents);
   playerSession.Install(&shellPlayerSession);
+  mainWindowShape.Install(&shellMainWindowShape);
 }

@@ -2,13 +2,13 @@
 
 #include "core/registry_settings.h"
 #include "render/color_values.h"
+#include "render/render_driver.h"
 
 CTextureAdjust textureAdjust;
 u32 textureCalibrationPending = 1;
 float gammaValues[3] = {};
 u32 gammaRampAvailable = 0;
 i32 processorExtensionSwitch = 0;
-CSceneLight sceneLight;
 
 namespace {
 
@@ -19,6 +19,8 @@ void CopyRgb(float to[3], const float from[3]) {
 float AdjustFromStored(const CRegistryKeyPair& textures, const char* name) {
   return float(i32(textures.ReadDword(name, 0))) / 256.0f;
 }
+
+}  // namespace
 
 void ReadManualTextureAdjust() {
   CRegistryKeyPair textures("Graphics\\Textures");
@@ -35,25 +37,12 @@ void ReadManualTextureAdjust() {
   textureCalibrationPending = 0;
 }
 
-}  // namespace
+void ReadProcessorSwitch() { processorExtensionSwitch = i32(CRegistryKeyPair("Processor").ReadDword("Katmai", 1)); }
 
-void ReadEngineSetupSettings() {
-  processorExtensionSwitch = i32(CRegistryKeyPair("Processor").ReadDword("Katmai", 1));
-  // Read for its default; the ramp reset it asks for goes through the device's gamma slot,
-  // which arrives with the device.
-  CRegistryKeyPair("Graphics").ReadDword("GammaCorrection", 1);
+void ApplyGammaCorrection() {
+  const u32 correction = CRegistryKeyPair("Graphics").ReadDword("GammaCorrection", 1);
   for (float& g : gammaValues) g = 1.0f;
-  ReadManualTextureAdjust();
-}
-
-void PresetSceneLight() {
-  const float ambient[3] = {0.25f, 0.25f, 0.25f};
-  const float diffuse[3] = {0.5f, 0.5f, 0.5f};
-  const float direction[3] = {0.707f, 0.707f, 1.7f};
-  CopyRgb(sceneLight.ambient, ambient);
-  CopyRgb(sceneLight.ambientCopy, ambient);
-  CopyRgb(sceneLight.diffuse, diffuse);
-  CopyRgb(sceneLight.direction, direction);
+  if (correction != 0 && gammaRampAvailable) RenderDriver.RenderSetGamma(1.0f, 1.0f, 1.0f);
 }
 
 i32 ConsoleSetDiffuseColor(const char* text) {
@@ -75,5 +64,5 @@ void ConsoleSetGamma(const char* text) {
   float rgb[3] = {};
   if (!ParseVector3Value(rgb, text)) return;
   CopyRgb(gammaValues, rgb);
-  // The gamma ramp arrives with the device's ramp slot; until then the values are only kept.
+  if (gammaRampAvailable) RenderDriver.RenderSetGamma(rgb[0], rgb[1], rgb[2]);
 }

@@ -1,9 +1,10 @@
 // What the engine set-up keeps beside the device: the texture-adjust offsets by filter mode,
-// gamma, the processor-extension switch and the scene light that the set-up presets and the
-// console colour commands change. Main thread only.
+// gamma and the processor-extension switch, and the console commands that change gamma and
+// the scene light. Main thread only.
 #pragma once
 
 #include "platform/types.h"
+#include "render/render_state.h"
 
 // Index 0: point filtering; 1: linear filtering.
 struct CTextureAdjust {
@@ -21,21 +22,13 @@ extern float gammaValues[3];
 extern u32 gammaRampAvailable;
 extern i32 processorExtensionSwitch;
 
-struct CSceneLight {
-  float ambient[3] = {};
-  float ambientCopy[3] = {};  // read by the renderers that keep their own
-  float diffuse[3] = {};
-  float direction[3] = {};
-};
-extern CSceneLight sceneLight;
-
-// The set-up's start values: ambient 0.25 grey, diffuse 0.5 grey, direction (0.707, 0.707, 1.7).
-void PresetSceneLight();
-
-// The set-up's registry part: "Processor"/"Katmai", "Graphics"/"GammaCorrection" (gamma 1.0
-// each; the ramp is reset only when the value is not 0) and, when "Graphics\Textures"/
-// "ManualAdjust" is not 0, the eight stored offsets in 256ths, which end the calibration.
-void ReadEngineSetupSettings();
+// The set-up's registry steps, in the order it takes them: "Processor"/"Katmai";
+// "Graphics"/"GammaCorrection" (gamma 1.0 each; the device ramp is reset to it only when the
+// value is not 0 and the device has a ramp); and, when "Graphics\Textures"/"ManualAdjust" is
+// not 0, the eight stored offsets in 256ths, which end the calibration.
+void ReadProcessorSwitch();
+void ApplyGammaCorrection();
+void ReadManualTextureAdjust();
 
 // "%f,%f,%f" into the diffuse colour, or both ambient copies; 1, or 0 and nothing changed.
 i32 ConsoleSetDiffuseColor(const char* text);

@@ -6,21 +6,22 @@
 
 using namespace platform::gfx;
 
-IGfxDevice* renderDevice = nullptr;
-GfxResult LastRenderResult = kGfxOk;
-u32 vertexFogAvailable = 0;
-CDepthMapping depthMapping;
-
 namespace {
 
 GfxResult StoreState(u32 state, u32 value) {
+  if (renderDevice == nullptr) return kGfxInvalidCall;
   LastRenderResult = renderDevice->SetRenderState(state, value);
   return LastRenderResult;
 }
 
 GfxResult StoreStage0(u32 type, u32 value) {
+  if (renderDevice == nullptr) return kGfxInvalidCall;
   LastRenderResult = renderDevice->SetTextureStageState(0, type, value);
   return LastRenderResult;
+}
+
+GfxResult SetStateUnstored(u32 state, u32 value) {
+  return renderDevice != nullptr ? renderDevice->SetRenderState(state, value) : kGfxInvalidCall;
 }
 
 GfxResult EnableBlend(u32 source, u32 dest) {
@@ -36,6 +37,7 @@ GfxResult RenderSetAlphaBlend() { return EnableBlend(kBlendSrcAlpha, kBlendInvSr
 GfxResult RenderSetAdditiveBlend() { return EnableBlend(kBlendOne, kBlendOne); }
 
 GfxResult RenderSetModulatedAdditiveBlend() {
+  if (renderDevice == nullptr) return kGfxInvalidCall;
   renderDevice->SetRenderState(kRsAlphaBlendEnable, 1);
   renderDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
   renderDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
@@ -59,16 +61,18 @@ GfxResult RenderSetTextureAddress(u32 wrap) {
 void RenderSetFiltering(u32 linear) { RenderSetFilter(linear ? kFilterLinear : kFilterPoint, linear ? kFilterLinear : kFilterPoint); }
 
 void RenderSetFilter(u32 minFilter, u32 magFilter) {
+  if (renderDevice == nullptr) return;
   renderDevice->SetTextureStageState(0, kTssMinFilter, minFilter);
   renderDevice->SetTextureStageState(0, kTssMagFilter, magFilter);
 }
 
-GfxResult RenderSetFog(u32 enable) { return renderDevice->SetRenderState(kRsFogEnable, enable); }
-GfxResult RenderSetFogColor(const float rgb[3]) { return renderDevice->SetRenderState(kRsFogColor, PackColorRgb(rgb)); }
-GfxResult RenderSetSpecular(u32 enable) { return renderDevice->SetRenderState(kRsSpecularEnable, enable); }
-GfxResult RenderSetDither(u32 enable) { return renderDevice->SetRenderState(kRsDitherEnable, enable); }
+GfxResult RenderSetFog(u32 enable) { return SetStateUnstored(kRsFogEnable, enable); }
+GfxResult RenderSetFogColor(const float rgb[3]) { return SetStateUnstored(kRsFogColor, PackColorRgb(rgb)); }
+GfxResult RenderSetSpecular(u32 enable) { return SetStateUnstored(kRsSpecularEnable, enable); }
+GfxResult RenderSetDither(u32 enable) { return SetStateUnstored(kRsDitherEnable, enable); }
 
 void RenderSetCursorPosition(float x, float y) {
+  if (renderDevice == nullptr) return;
   renderDevice->SetCursorPosition(TruncateToInt(x), TruncateToInt(y), kCursorImmediateUpdate);
 }
 

@@ -1,7 +1,7 @@
 // The state setters that the render-function table hands out: blending, depth, texture
 // address and filtering of stage 0, fog, specular, dither, the cursor, the vertex-fog query
-// and the depth range. No shadow copies: every call reaches the device. None may be called
-// without a device.
+// and the depth range. No shadow copies: every call reaches the device. Without a device they
+// touch nothing and answer kGfxInvalidCall.
 #pragma once
 
 #include "platform/gfx_device.h"

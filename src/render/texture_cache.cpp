@@ -20,6 +20,10 @@ bool CanReadTextureFile(const char* name) {
 
 }  // namespace
 
+void ReleaseAllDeviceTextures() {
+  for (i32 i = 0; i < TextureCache.GetSize(); ++i) TextureCache.At(i)->ReleaseDeviceTextures();
+}
+
 i32 TextureNameOrder(const char* a, const char* b) {
   for (;; ++a, ++b) {
     const u8 left = FoldLetter(*a);

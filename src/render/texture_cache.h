@@ -26,6 +26,9 @@ class CTexture : public CSerializable {
   u32 GetRefCount() const { return refCount; }
   const CNarrowString& GetName() const { return name; }
   const CNarrowString& GetShortName() const { return shortName; }
+  // Every image gives up its driver texture and keeps its pixels; the next bind makes a new
+  // one. A texture has no images yet, so there is nothing to give up.
+  void ReleaseDeviceTextures() {}
 
  private:
   u32 refCount = 1;
@@ -54,6 +57,9 @@ class CTextureCache {
   CGrowArray<CTexture*, CUnsavedRecordTraits<CTexture*>> entries;
 };
 extern CTextureCache TextureCache;
+
+// ReleaseDeviceTextures for every texture of the cache.
+void ReleaseAllDeviceTextures();
 
 // -1, 0 or 1 as a sorts before, equal to or after b, folding only A to Z.
 i32 TextureNameOrder(const char* a, const char* b);

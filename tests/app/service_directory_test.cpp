@@ -60,6 +60,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "sound system"},
       {"placeholder", "terrain resources"},
       {"placeholder", "render engine"},
+      {"boundary", "water resources"},
       {"placeholder", "video player"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},

@@ -37,7 +37,7 @@ TEST_F(EngineSettingsTest, ManualAdjustReadsTheEightOffsetsIn256ths) {
   Store("AdjustXYLeft", 128);
   Store("AdjustUVLeft", u32(-4));
   Store("AdjustBluredUVRight", 64);
-  ReadEngineSetupSettings();
+  ReadManualTextureAdjust();
   EXPECT_EQ(textureAdjust.xyLeft[0], 0.5f);
   EXPECT_EQ(textureAdjust.uvLeft[0], -0.015625f);
   EXPECT_EQ(textureAdjust.uvRight[1], 0.25f);
@@ -52,7 +52,9 @@ TEST_F(EngineSettingsTest, ManualAdjustReadsTheEightOffsetsIn256ths) {
 TEST_F(EngineSettingsTest, WithoutManualAdjustTheOffsetsAreNeitherReadNorWritten) {
   textureAdjust.xyLeft[1] = 0.75f;
   Store("AdjustXYLeft", 128);
-  ReadEngineSetupSettings();
+  ReadProcessorSwitch();
+  ApplyGammaCorrection();
+  ReadManualTextureAdjust();
   EXPECT_EQ(textureAdjust.xyLeft[0], 0.0f);
   EXPECT_EQ(textureAdjust.xyLeft[1], 0.75f);
   EXPECT_EQ(textureCalibrationPending, 1u);

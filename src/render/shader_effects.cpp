@@ -1,0 +1,4 @@
+#include "render/shader_effects.h"
+
+void ReleaseAllShaderEffects() {}
+void RestoreShaderEffects() {}
