@@ -1,5 +1,5 @@
-// The renderer's start-up and release steps and the frame: the least the shell needs until
-// the renderer arrives. A frame clears and presents the main window.
+// The renderer's start and stop and the frame, as the shell calls them. A frame begins the
+// device's scene, tells the shell, and ends and presents it.
 #pragma once
 
 #include "core/service.h"
@@ -8,14 +8,15 @@
 
 // Set to -1, -2, -1, -2 by the shell before the frame loop; the frame resets them.
 extern i32 renderStateWords[4];
+// Advanced before every frame's begin; texture images compare it with their last bind.
+extern u32 RenderFrameNumber;
 
-// The bodies keep the device window and the frame count that the queries below answer.
 class IRenderEngine {
  public:
   virtual ~IRenderEngine() = default;
-  // Creates the display device for the window and loads the start-up resources; false on
-  // failure.
+  // The engine set-up on displayDeviceList[deviceIndex] for the window; false on failure.
   virtual bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow);
+  // The set-up undone; flag not 0 gives the window back its windowed form.
   virtual void ReleaseEngineResources(i32 flag);
   virtual void CreateOverlayFont();
   virtual void ReleaseOverlayTextures();

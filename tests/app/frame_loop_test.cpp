@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "support/call_log.h"
+#include "support/listed_display_devices.h"
 #include "support/scoped_service.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
@@ -28,6 +29,7 @@ using Log = std::vector<std::string>;
 class FrameLoopTest : public ::testing::Test {
  protected:
   testing_support::RecordedSubsystems recorded;
+  testing_support::ListedDisplayDevices displayDevices;
   void SetUp() override {
     ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
     ConnectShellServices();

@@ -3,6 +3,8 @@
 // translation table and the message log meanwhile. Run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include "support/listed_display_devices.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -63,6 +65,7 @@ void PostUntilQuit(platform::WindowHandle window) {
 
 class LogicThreadStress : public ::testing::Test {
  protected:
+  testing_support::ListedDisplayDevices displayDevices;
   void SetUp() override {
     ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
     RegisterServices();
