@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the game once headless and once under the SDL2 back end on a virtual X display, each
 # with a fixture installation whose console script quits after a few frames; checks the exit
-# status and the trace log. Then a session on the fixture mission, and the demo mission played
+# status, the trace log, the graphics settings the first run writes and the device made on them
+# (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other. ORVANTA_GAME names a game binary to run instead of building one,
 # ORVANTA_FIXTURE_TOOL and ORVANTA_DEMO_TOOL the data tools.
@@ -100,9 +101,11 @@ CON
   echo "the next run loaded the save and saved it again alike"
 }
 
+# run_once NAME GFX WRAPPER...: a first run on empty user settings writes the graphics settings,
+# makes the GFX device on them and reads the first frame's clear back from it.
 run_once() {
-  local name="$1"
-  shift
+  local name="$1" gfx="$2"
+  shift 2
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/data" "$root/out"
   local gameRoot="Z:${root//\//\\\\}"
@@ -119,14 +122,20 @@ REG
   ORVANTA_CONFIG_DIR="$root/config" timeout 120 "$@" "$game" > "$root/output.txt" 2>&1 || status=$?
   local trace
   trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  local user="$root/config/user.reg"
   if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Game mode 4" "$trace" \
-      || ! grep -q "Shutdown complete" "$trace"; then
+      || ! grep -q "Shutdown complete" "$trace" \
+      || ! grep -q '^"Renderer"="' "$user" || ! grep -q '^"RendererType"=dword:00000003' "$user" \
+      || ! grep -q '^"FullScreen"=dword:00000000' "$user" \
+      || ! grep -q "^Graphics device: $gfx, " "$trace" \
+      || ! grep -q "^First frame cleared to 0x000000" "$trace"; then
     echo "smoke run $name failed (exit $status)"
     cat "$root/output.txt"
     [ -n "$trace" ] && cat "$trace"
+    [ -f "$user" ] && cat "$user"
     return 1
   fi
-  grep "Video back end" "$trace"
+  grep -E "Video back end|Graphics device|First frame" "$trace"
 }
 
 # The demo mission, paused from the start so that RunTicks are exact: both sides start, an
@@ -192,8 +201,8 @@ run_without_data() {
 }
 
 run_without_data
-run_once headless env ORVANTA_VIDEO=headless
-run_once sdl xvfb-run -a env ORVANTA_VIDEO=sdl
+run_once headless null env ORVANTA_VIDEO=headless
+run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
 demo_session demo-headless headless
 demo_session demo-again headless
