@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/gamma_ramp.h"
+#include "render/texture_formats.h"
 #include "render/render_state_slots.h"
 #include "render/water_resources.h"
 #include "support/null_render_device.h"
@@ -154,6 +155,18 @@ TEST(RenderDeviceCreation, VertexFogFollowsTheDevice) {
   }
 }
 
+TEST(RenderDeviceCreation, TextureFormatsAreTheFirstAcceptedOfEachList) {
+  NullRenderDevice device;
+  device.fixture.formats.resize(2);  // the depth formats only
+  device.fixture.formats.push_back({0, kResourceTexture, kFormatR5G6B5});
+  device.fixture.formats.push_back({0, kResourceTexture, kFormatA4R4G4B4});
+  ASSERT_EQ(device.Create(), 1u);
+  EXPECT_EQ(textureFormats.opaque, u32(kFormatR5G6B5));
+  EXPECT_EQ(textureFormats.oneBitAlpha, u32(kFormatA4R4G4B4));
+  EXPECT_EQ(textureFormats.smoothAlpha, u32(kFormatA4R4G4B4));
+  EXPECT_EQ(textureFormats.opaque16, u32(kFormatR5G6B5));
+}
+
 TEST(RenderDeviceCreation, FailingCapabilitiesEndTheCreationWithNothingLeft) {
   NullRenderDevice device;
   device.fixture.deviceCapsAnswers = 1;  // the vertex-processing read only
@@ -204,6 +217,25 @@ TEST(RenderDeviceFrame, TheDepthRangeLastsUntilTheNextBeginFrame) {
   EXPECT_EQ(depthMapping.farDepth, 1.0f);
   EXPECT_EQ(depthMapping.scale, 1.0f);
   EXPECT_EQ(depthMapping.offset, 0.0f);
+}
+
+TEST(RenderDeviceFrame, TheCaptureConvertsTheBackBufferFormatRedInTheLowByte) {
+  const struct {
+    u32 bitDepth, fullScreen;
+    std::vector<u8> firstPixels;  // the back buffer's first two pixels as stored
+    std::vector<u32> expected;
+  } cases[] = {
+      {32, 0, {0x30, 0x20, 0x10, 0xFF, 0x01, 0x02, 0x03, 0x04}, {0x302010, 0x010203}},
+      {16, 1, {0x00, 0xF8, 0x1F, 0x00}, {0x0000F8, 0xF80000}},
+  };
+  for (const auto& c : cases) {
+    NullRenderDevice device;
+    device.fixture.backBufferBytes = c.firstPixels;
+    ASSERT_EQ(device.Create(640, 480, c.bitDepth, c.fullScreen), 1u);
+    std::vector<u32> out(2, 0xDEAD);
+    RenderDriver.RenderCaptureBackBuffer(0, 0, 1, 0, out.data());
+    EXPECT_EQ(out, c.expected) << c.bitDepth;
+  }
 }
 
 TEST(RenderDeviceLoss, LostFramesMakeNoOtherCall) {
