@@ -114,6 +114,10 @@ TEST_F(EngineSetupTest, GammaCorrectionResetsTheRampOnlyWhenSetAndOffered) {
       EXPECT_EQ(writes[0], (std::vector<u32>{kGammaNoCalibration, 65280, 65280}));
     }
     EXPECT_EQ(gammaValues[2], 1.0f);
+    ConsoleSetGamma("2.0,1.0");
+    ConsoleSetGamma("2.0,1.0,0.5");
+    EXPECT_EQ(local.Calls("SetGammaRamp").size(), c.fullScreen ? 1u : 0u);  // the command's three numbers
+    EXPECT_EQ(gammaValues[2], 0.5f);
     ShutDownRenderEngine(0);
   }
 }
