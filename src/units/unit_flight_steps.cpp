@@ -10,6 +10,7 @@
 #include "objects/target_filter.h"
 #include "units/flight_level_plan.h"
 #include "units/make_way_air.h"
+#include "units/movement_budgets.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
@@ -313,7 +314,13 @@ i32 CUnit::GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance) 
     i32 ex = x;
     i32 ey = y;
     EndOfQueue(pathSteps, ex, ey);
-    const u64 stretch = NextStretch(*this, ex, ey, attempt.routeBuilds == 2);
+    const bool search = attempt.routeBuilds == 2;
+    // Every path search is paid for, also one the level planning did not ask for.
+    if (search && !attempt.searched) {
+      if (!gSearchBudgetB.TryCharge()) break;
+      attempt.searched = true;
+    }
+    const u64 stretch = NextStretch(*this, ex, ey, search);
     pathSteps = AppendStepCode(pathSteps, stretch);
     if (pathSteps == 0) {
       hereZ = nextZ = height;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/cell_maps.h"
+#include "objects/cell_occupancy.h"
 #include "units/flight_timing.h"
 #include "units/movement_budgets.h"
 #include "units/unit_airspace.h"
@@ -37,6 +38,17 @@ class FlightTest : public UnitTest {
   CUnit* Aircraft(i32 x, i32 y, u8 facing = 0, CObjectOwner* owner = nullptr) {
     CUnit* unit = Make("Rotor", owner ? owner : &red);
     EXPECT_EQ(unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 1, 0), 1);
+    return unit;
+  }
+  // An aircraft hovering over its cell on the level, its airspace marked.
+  CUnit* Aloft(i32 x, i32 y, i32 level, u8 facing = 0, CObjectOwner* owner = nullptr) {
+    CUnit* unit = Aircraft(x, y, facing, owner);
+    SetOccupancyKind(x, y, 0, 0);
+    unit->flags &= ~kUnitLanded;
+    unit->position.z = unit->stepEndZ = u16(AltitudeLevelHeight(x, y, level));
+    unit->animSpeed = unit->stepEndPose = 126;
+    unit->airLevels = u64(level + 1) * 0x11;
+    MarkAirspaceLevels(1, x, y, level, level, unit->GetAirspaceMargin());
     return unit;
   }
   // A move order as the goal setters give it: mode 0 hover, 1 land; no final facing.
