@@ -23,18 +23,24 @@ constexpr u16 kFlightBase = 200;
 class FlightTest : public UnitTest {
  protected:
   FlightTest() {
-    ParRecord rotor = UnitRecordOf("Rotor", kRotorMovement);
-    // Access 4 on the flight class with the night's doubling: step factor 8.
-    rotor.fields[kValueTerrainAccess + 6] = Num(4);
-    LoadRecords(kClassOwnedObject, {rotor});
+    LoadFlightRecords();
     level.SetRectangle(0, 0, kMapCells, kMapCells);
     std::memset(cellMaps.elevationSteps, 0, sizeof cellMaps.elevationSteps);
     std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
-    for (u16& base : cellMaps.flight) base = kFlightBase;
+    // Outside the world nobody flies.
+    for (i32 i = 0; i < kMapSize * kMapSize; ++i)
+      cellMaps.flight[i] = (i % kMapSize) < kMapCells && (i / kMapSize) < kMapCells ? kFlightBase : 0xF000 | kFlightBase;
     movementBudgets->ResetForGame();
     movementBudgets->InitUnitBudgets();
   }
 
+  void LoadFlightRecords(std::vector<ParRecord> extra = {}) {
+    ParRecord rotor = UnitRecordOf("Rotor", kRotorMovement);
+    // Access 4 on the flight class with the night's doubling: step factor 8.
+    rotor.fields[kValueTerrainAccess + 6] = Num(4);
+    extra.insert(extra.begin(), rotor);
+    LoadRecords(kClassOwnedObject, extra);
+  }
   CUnit* Aircraft(i32 x, i32 y, u8 facing = 0, CObjectOwner* owner = nullptr) {
     CUnit* unit = Make("Rotor", owner ? owner : &red);
     EXPECT_EQ(unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 1, 0), 1);
