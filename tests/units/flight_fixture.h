@@ -57,6 +57,8 @@ class FlightTest : public UnitTest {
     MarkAirspaceLevels(1, x, y, level, level, unit->GetAirspaceMargin());
     return unit;
   }
+
+ public:
   // A move order as the goal setters give it: mode 0 hover, 1 land; no final facing.
   static void FlyTo(CUnit* unit, i32 x, i32 y, i32 mode, u8 facing = 0x10, u8 options = 0xFD) {
     unit->SetGoal(x, y, mode, facing, options, -1);
@@ -67,6 +69,8 @@ class FlightTest : public UnitTest {
     movementBudgets->AdvanceMovementBudgets();
     for (CUnit* unit : units) unit->Behave();
   }
+
+ protected:
   // The airspace the units' plans hold: byte k over the cell k steps along the queue.
   static std::vector<u16> HeldAirspace(const std::vector<CUnit*>& units) {
     std::vector<u16> held(size_t(kMapCells * kMapCells), 0);
