@@ -231,7 +231,8 @@ void ChooseAtCentre(CUnit& unit, CFlightContext& ctx, CFlightChoice& c) {
     c.turn = i8(u8(kDirFacing[c.r] - unit.angles.values[0]));
     const bool turnsBody = ctx.anim == kTurningBodyKind;
     // Off the eighths no departure fits: the unit first turns onto the nearest one.
-    if (!turnsBody && (ctx.heading == 8 || (c.turn != 0 && ctx.phase == kPhaseTurned))) {
+    const bool offTheEighths = ctx.heading == 8 && ctx.phase != kPhaseLanded;
+    if (!turnsBody && (offTheEighths || (c.turn != 0 && ctx.phase == kPhaseTurned))) {
       c.manoeuvre = kFlightTurn;
       return;
     }

@@ -39,20 +39,28 @@ i32 HeightOf(const CUnit& unit) { return unit.position.z & 0x1FFF; }
 // A unit standing on the cell (ground units, and aircraft landed or just lifted).
 CUnit* StandingOn(i32 x, i32 y, const CUnit* self) { return GroundUnitOnCell(x, y, 0, self); }
 
-// The unit waiting for this one, by the hand-over link; null when there is none to release.
-CUnit* FindHandOverWaiter(CUnit& unit, i32 x, i32 y, bool& inAir, bool& climbs) {
-  const i32 w = unit.waitDirs;
-  const i32 low = w & 15;
-  const i32 h = w >> 4;
+// Who waits for this one, by the hand-over link: a flier over the cell, one that climbed aside
+// over it, or one standing behind a unit that holds the two lowest levels.
+enum class EHandOver { kNone, kFlier, kClimbed, kStanding };
+
+EHandOver HandOverOf(const CUnit& unit) {
+  const i32 low = unit.waitDirs & 15;
+  const i32 h = unit.waitDirs >> 4;
+  if (low < 9) return EHandOver::kFlier;
+  if (h > 8 && h < 12) return EHandOver::kClimbed;
+  if (h < 8 && low < 12 && unit.airLevels == 0x11) return EHandOver::kStanding;
+  return EHandOver::kNone;
+}
+
+CUnit* FindHandOverWaiter(CUnit& unit, i32 x, i32 y, EHandOver kind) {
+  const i32 h = unit.waitDirs >> 4;
   const i32 own = EntryNibble(unit.airLevels);
   const i32 m = unit.GetAirspaceMargin();
-  inAir = true;
-  if (low < 9) {
+  if (kind == EHandOver::kFlier) {
     const i32 level = h - 1 + own;
     return FlyerHoldingLevel(x, y, level < 0 ? 0 : level > kTopAltitudeLevel ? kTopAltitudeLevel : level, &unit);
   }
-  if (h > 8 && h < 12) {
-    climbs = true;
+  if (kind == EHandOver::kClimbed) {
     if (m + 2 < own - 1) {
       const i32 level = (2 - m) * 3 - h + own;
       return FlyerHoldingLevel(x, y, level < 0 ? 0 : level, &unit);
@@ -60,13 +68,9 @@ CUnit* FindHandOverWaiter(CUnit& unit, i32 x, i32 y, bool& inAir, bool& climbs) 
     if (CUnit* standing = StandingOn(x, y, &unit)) return standing;
     return IsCellOnMap(x, y) ? FlyerHoldingLevel(x, y, i32(GetElevationStep(x, y)), &unit) : nullptr;
   }
-  inAir = false;
-  if (h < 8 && low < 12 && unit.airLevels == 0x11) {
-    unit.SetCellOccupancy(kCellReserved, x, y, 0);
-    const i32 d = kDirOpposite[h];
-    return StandingOn(x + kDirDx[d], y + kDirDy[d], &unit);
-  }
-  return nullptr;
+  unit.SetCellOccupancy(kCellReserved, x, y, 0);
+  const i32 d = kDirOpposite[h];
+  return StandingOn(x + kDirDx[d], y + kDirDy[d], &unit);
 }
 
 // The waiter that climbed aside for this one is lifted back by the levels it climbed; no level
@@ -84,29 +88,23 @@ void LiftWaiterBack(CUnit& waiter, i32 x, i32 y, i32 margin) {
 // A unit that made way for another releases the one waiting for it.
 CStepAnswer ReleaseFlightHandOver(CUnit& unit, i32 x, i32 y) {
   if (!(unit.flags & kUnitReleased)) return std::nullopt;
-  if (unit.airLevels == 0) {
+  const EHandOver kind = unit.airLevels == 0 ? EHandOver::kNone : HandOverOf(unit);
+  if (kind == EHandOver::kNone) {
     unit.flags &= ~kUnitReleased;
     return std::nullopt;
   }
-  const i32 w = unit.waitDirs;
-  if (!((w & 15) < 9 || ((w >> 4) > 8 && (w >> 4) < 12) || ((w >> 4) < 8 && (w & 15) < 12 && unit.airLevels == 0x11))) {
-    unit.flags &= ~kUnitReleased;
-    return std::nullopt;
-  }
-  bool inAir = false;
-  bool climbs = false;
-  CUnit* waiter = FindHandOverWaiter(unit, x, y, inAir, climbs);
+  CUnit* waiter = FindHandOverWaiter(unit, x, y, kind);
   if (!waiter || !IsSettled(*waiter)) {
     unit.flags &= ~kUnitReleased;
     return -kHandOverWait;
   }
   waiter->stepCountdown = 1;
   waiter->flags = (waiter->flags | kUnitStepping | kUnitReleased) & ~kUnitWaiting;
-  if (inAir && (waiter->flags & kUnitLanded)) {
+  if (kind != EHandOver::kStanding && (waiter->flags & kUnitLanded)) {
     if (IsCellOnMap(x, y)) cellMaps.flier[CellIndex(x, y)] |= 3;
     waiter->airLevels = 0x11;
     waiter->flags |= kUnitTakeOffReserved;
-  } else if (climbs) {
+  } else if (kind == EHandOver::kClimbed) {
     LiftWaiterBack(*waiter, x, y, unit.GetAirspaceMargin());
   }
   unit.flags &= ~kUnitReleased;

@@ -30,6 +30,8 @@ TEST_F(FlightBadInputTest, AFacingOffTheEighthsTurnsOntoTheNearestFirst) {
     if (!landed) {
       EXPECT_EQ(unit->stepEndDir, 0x80) << "the nearest eighth";
       EXPECT_EQ(unit->stepDeltaX, 0);
+    } else {
+      EXPECT_EQ(unit->stepDeltaDir, 0) << "no turn on the ground: it goes up first";
     }
     ASSERT_TRUE(Rests(unit, 600)) << landed;
     EXPECT_EQ(unit->GetCellX(), 9) << landed;

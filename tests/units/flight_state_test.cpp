@@ -7,6 +7,7 @@
 
 #include "flight_fixture.h"
 #include "objects/cell_occupancy.h"
+#include "units/make_way_air.h"
 #include "units/movement_segments.h"
 
 namespace {
@@ -146,6 +147,7 @@ TEST_F(FlightStateTest, ARotorSpinsUpClimbsCruisesHoversAndLandsLevelByLevel) {
   EXPECT_TRUE(copter->flags & kUnitBusy) << "the command is done";
   EXPECT_EQ(copter->airLevels, 0x55u) << "hovering on the cruise level";
   EXPECT_NEAR(copter->position.z, kLevel0 + 64 * 4, 1);
+  EXPECT_EQ(FlyerHoldingLevel(12, 9, 4, nullptr), copter) << "filed under the block it flew into";
   for (i32 t = 0; t < 10; ++t) Tick({copter});
   EXPECT_EQ(copter->animSpeed, 126);
 
