@@ -37,7 +37,9 @@ TEST_F(FlightDockTest, DockingHoldsTheDockHeightAndEndsOnTheService) {
   for (i32 t = 0; t < 400 && !servedState; ++t) {
     Tick({copter});
     servedState = copter->GetState() == kUnitStateOnSupply;
-    if (!servedState) ASSERT_EQ(copter->GetState(), kUnitStateToSupply) << "tick " << t;
+    if (!servedState) {
+      ASSERT_EQ(copter->GetState(), kUnitStateToSupply) << "tick " << t;
+    }
   }
   EXPECT_TRUE(servedState);
   EXPECT_EQ(copter->position.z, dock.z) << "at the dock height";
