@@ -48,6 +48,19 @@ TEST_F(FlightDockTest, DockingHoldsTheDockHeightAndEndsOnTheService) {
   depot->Release();
 }
 
+TEST_F(FlightDockTest, TurningAtAnAltitudeComesDownToItFacingTheWayAsked) {
+  CUnit* copter = Aloft(8, 8, 3, 0);
+  const u16 altitude = u16(AltitudeLevelHeight(8, 8, 0) - 100);
+  copter->SetState(kUnitStateTurning);
+  copter->TurnToAtAltitude(128, altitude, 0);
+  for (i32 t = 0; t < 400 && (copter->GetState() != kStateIdle || copter->stepCountdown != 0); ++t) Tick({copter});
+  EXPECT_EQ(copter->GetState(), kStateIdle);
+  EXPECT_EQ(copter->angles.values[0], 128);
+  EXPECT_EQ(copter->position.z, altitude);
+  EXPECT_LT(copter->airLevels, 16u) << "holding its own cell only";
+  EXPECT_EQ(MarkedAirspace(), HeldAirspace({copter}));
+}
+
 TEST_F(FlightDockTest, ALandedUnitBelowAHeldLevelAsksTheHolderToMakeWayAndWaits) {
   CUnit* holder = Aloft(6, 6, 0);
   CUnit* landed = Aircraft(6, 6);

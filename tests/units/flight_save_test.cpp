@@ -125,6 +125,22 @@ TEST_F(FlightSaveTest, OwnedAircraftLoadBackWithTheirPlayers) {
   std::vector<CUnit*> back = LoadAll(save, 1);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0]->player, loadedPlayers[0]);
+
+  // Written inside the unit, the player comes back with it as well.
+  const std::vector<u8> alone = SavedBytes([&](CArchiveStream& archive) { archive.WriteObjectRef(unit); });
+  std::vector<u8> copy = alone;
+  u8* buffer = copy.data();
+  u32 size = u32(copy.size());
+  CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+  CUnit* single = ReadObjectAs<CUnit>(archive, kClassUnit);
+  ASSERT_NE(single, nullptr);
+  ASSERT_NE(single->player, nullptr);
+  EXPECT_EQ(single->player->GetClassId(), kClassPlayer);
+  EXPECT_EQ(single->player->GetIffNumber(), 0);
+  CObjectOwner* owner = single->player;
+  single->Uninitialize();
+  single->Release();
+  delete static_cast<CPlayer*>(owner);
 }
 
 // The unit's part of the stream form, from its fields, by the field table's builder.
