@@ -3,9 +3,13 @@
 // choice and no search, against the occupancy test of the cell ahead (ratio); 200 units ordered
 // at once, against the route searches alone (ratio); and in a 50-unit jam one make-way
 // negotiation and one time estimate, against the estimate of a lone unit (ratio), with the
-// number of units a negotiation weighs (its depth through the jam).
+// number of units a negotiation weighs (its depth through the jam). Flight: 100 aircraft
+// planning their next step with their levels, against the ground segment start (ratio); and a
+// tick of 1,000 cruising aircraft, against the ground step of as many vehicles (ratio), with
+// the allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -28,7 +32,35 @@
 #include "units/movement_budgets.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
+#include "units/unit_airspace.h"
 #include "units/unit_record.h"
+
+// Every block the C allocator hands out counts (operator new ends there too), so a tick can
+// show that it makes none. The sanitizers keep their own allocator.
+std::atomic<u64> gAllocations{0};
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" {
+void* __libc_malloc(std::size_t bytes);
+void* __libc_calloc(std::size_t count, std::size_t bytes);
+void* __libc_realloc(void* block, std::size_t bytes);
+void __libc_free(void* block);
+
+void* malloc(std::size_t bytes) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(bytes);
+}
+void* calloc(std::size_t count, std::size_t bytes) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, bytes);
+}
+void* realloc(void* block, std::size_t bytes) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(block, bytes);
+}
+void free(void* block) { __libc_free(block); }
+}
+#endif
 
 namespace {
 
@@ -38,6 +70,10 @@ constexpr i32 kVehicles = 1000;
 constexpr i32 kOrdered = 200;
 constexpr i32 kJam = 50;
 constexpr i32 kRounds = 5;
+constexpr i32 kReplanning = 100;
+constexpr i32 kCruising = 1000;
+// The flight base of every cell: level 0 at height 400.
+constexpr u16 kFlightBase = 200;
 
 // A squad standing in the vehicles' way: a unit of the squad class.
 class CBenchSquad : public CUnit {
@@ -60,13 +96,20 @@ class Setup {
     tank.fields[kValueMineDetectionRadius] = Num(u32(-1));
     ParRecord squad = VehicleRecord("Squad", kClassHumanSquad);
     squad.fields = tank.fields;
+    ParRecord rotor = tank;
+    rotor.name = "Rotor";
+    // Movement class 3 with the speed-driven animation.
+    rotor.fields[kValueMovementWord] = Num(3u << 3 | 2);
     ParFile file;
-    file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, squad}});
+    file.groups.push_back(ParGroup{0, kClassOwnedObject, {tank, squad, rotor}});
     LoadBenchRecords(source, file);
     meshSource.Install(&meshes);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CBenchSquad>(squadClass, kClassHumanSquad);
     OpenBenchWorld(level);
+    for (u16& base : cellMaps.flight) base = kFlightBase;
+    std::memset(cellMaps.flier, 0, sizeof cellMaps.flier);
+    std::memset(cellMaps.elevationSteps, 0, sizeof cellMaps.elevationSteps);
     own.iffNumber = 0;
     enemy.iffNumber = 1;
   }
@@ -88,6 +131,17 @@ class Setup {
     if (owner) unit->SetPlayer(owner);
     unit->PlaceAtCellEx(x, y, 0, facing, 1, 1, 0, 0);
     units.push_back(unit);
+    return unit;
+  }
+  // An aircraft hovering on level 0 over (x, y), its airspace held.
+  CUnit* PlaceAloft(i32 x, i32 y, u8 facing) {
+    CUnit* unit = Place("Rotor", x, y, facing);
+    SetOccupancyKind(x, y, 0, 0);
+    unit->flags &= ~kUnitLanded;
+    unit->position.z = unit->stepEndZ = u16(AltitudeLevelHeight(x, y, 0));
+    unit->animSpeed = unit->stepEndPose = 126;
+    unit->airLevels = 0x11;
+    MarkAirspaceLevels(1, x, y, 0, 0, unit->GetAirspaceMargin());
     return unit;
   }
   COneFileSource source;
@@ -257,5 +311,97 @@ void BM_JamNegotiation(benchmark::State& state) {
   state.counters["units_weighed"] = weighed;
 }
 BENCHMARK(BM_JamNegotiation)->Unit(benchmark::kMicrosecond);
+
+void BM_FlightReplanHundred(benchmark::State& state) {
+  Setup setup;
+  std::vector<CUnit*> aircraft;
+  std::vector<CUnit*> vehicles;
+  for (i32 n = 0; n < kReplanning; ++n) {
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
+    CUnit* unit = setup.PlaceAloft(x, y, 64);
+    unit->SetGoal(x + 12, y + 3, 0, 0x10, 0xFD, -1);
+    unit->SetState(kUnitStateMoving);
+    aircraft.push_back(unit);
+    CUnit* vehicle = setup.Place("Tank", x, y + 4, 64);
+    vehicle->SetGoal(x + 3, y + 4, 0, 0xFF, 0xFF, -1);
+    vehicle->SetState(kUnitStateMoving);
+    vehicle->routeRegions.Add(CRefPtr<CRegionNode>(RegionNodeOfCell(x, y + 4, 0, 0)));
+    vehicle->routeGoalX = u8(x + 3);
+    vehicle->routeGoalY = u8(y + 4);
+    vehicles.push_back(vehicle);
+  }
+  // Each plan builds the line, plans the levels along it and commits the first step; its
+  // reservations are given back for the next round.
+  auto replan = [&] {
+    for (CUnit* unit : aircraft) {
+      unit->PlanFlightSegment();
+      ReleaseAirspacePlan(*unit, unit->GetCellX(), unit->GetCellY(), unit->GetAirspaceMargin());
+      unit->pathSteps = 0;
+      unit->flags &= ~kUnitStepping;
+      unit->stepCountdown = 0;
+    }
+  };
+  auto groundStart = [&] {
+    for (CUnit* unit : vehicles) {
+      unit->pathSteps = u64(1) | u64(1) << 3 | 2ull << kStepCountShift;
+      unit->flags &= ~kUnitStepping;
+      i32 keep = 0;
+      unit->StartNextMoveSegment(&keep);
+      SetOccupancyKind(unit->GetCellX() + 1, unit->GetCellY(), 0, 0);
+    }
+  };
+  RunAgainst(state, "per_plan_us", replan, groundStart, kReplanning);
+}
+BENCHMARK(BM_FlightReplanHundred)->Unit(benchmark::kMicrosecond);
+
+void BM_FlightCruiseThousand(benchmark::State& state) {
+  Setup setup;
+  std::vector<CUnit*> aircraft;
+  std::vector<CUnit*> vehicles;
+  for (i32 n = 0; n < kCruising; ++n) {
+    const i32 x = GridX(n);
+    const i32 y = GridY(n);
+    CUnit* unit = setup.PlaceAloft(x, y, 64);
+    // Passing through the cell on a curve, as cruising aircraft mostly do.
+    unit->position.x = u16(x << 8);
+    unit->stepEndX = u16((x + 1) << 8);
+    unit->stepEndY = u16(y << 8 | 128);
+    unit->stepCurve = 0x03;
+    unit->stepArcEnd = unit->stepArcDelta = 0x30;
+    unit->stepDeltaX = 256;
+    unit->stepEndPose = 132;
+    unit->stepDeltaPose = 6;
+    unit->airLevels = 0x1111;
+    aircraft.push_back(unit);
+    CUnit* vehicle = setup.Place("Tank", x, y + 4, 64);
+    vehicle->stepEndX = u16((x + 1) << 8 | 128);
+    vehicle->stepEndY = vehicle->position.y;
+    vehicle->stepDeltaX = 256;
+    vehicle->stepCurve = kStraightCurve;
+    vehicles.push_back(vehicle);
+  }
+  auto rewind = [](std::vector<CUnit*>& units) {
+    for (CUnit* unit : units)
+      if (unit->stepCountdown < 2) unit->stepCountdown = unit->stepDuration = 1000;
+  };
+  auto cruise = [&] {
+    rewind(aircraft);
+    for (CUnit* unit : aircraft) unit->AdvanceFlightSegment();
+  };
+  auto groundStep = [&] {
+    rewind(vehicles);
+    for (CUnit* unit : vehicles) unit->AdvanceStep();
+  };
+  cruise();
+  // The set-up allocated: the count is live.
+  state.counters["allocations_in_set_up"] = double(gAllocations.load());
+  const u64 allocationsBefore = gAllocations.load();
+  for (i32 tick = 0; tick < 100; ++tick) cruise();
+  const u64 allocations = gAllocations.load() - allocationsBefore;
+  RunAgainst(state, "per_aircraft_us", cruise, groundStep, kCruising);
+  state.counters["allocations_per_tick"] = double(allocations) / 100;
+}
+BENCHMARK(BM_FlightCruiseThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,7 +44,8 @@ inline u32 AirStepCost(i32 from, i32 to, i32 toIndex) {
   else if (to > from + 1)
     climb = u32((to - from + 1) * from);
   const u32 occupancy = cellMaps.flier[toIndex] ? u32(std::max(4 * to, 64)) : 0;
-  return u32(to) + climb + occupancy;
+  // A free step costs at least 1, so the step code never meets a distance of 0 short of the target.
+  return u32(std::max(to, 1)) + climb + occupancy;
 }
 
 }  // namespace

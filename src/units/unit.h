@@ -232,7 +232,12 @@ class CUnit : public CCommandableObject {
   i32 DescendForLanding(i32 x, i32 y, i32& hereZ);
   virtual i32 AdvanceFlightSegment();
   virtual i32 AdvanceSimpleFlightSegment();
-  virtual void PlanFlightSegment() {}
+  // Sets up the next flight segment once none runs; true when it lasts at least one tick.
+  virtual i32 PlanFlightSegment();
+  // The next flight step from cell (x, y): a direction 0..7 (hereZ the height to hold here,
+  // nextZ the height entering the next cell), kStepArrived, kStepNone (level off at hereZ, none
+  // when negative) or minus the ticks to wait. advance: the unit has just crossed into (x, y).
+  i32 GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance);
   virtual void CrushSquadsUnderneath();
   // Motion effects: pair 0 the moving effect, pair 1 the ground effect. Ends both effects of
   // the pair, then (record not -1) starts them at mesh points A and B (60: the unit's own

@@ -24,7 +24,7 @@ void ReleaseAirspacePlan(CUnit& unit, i32 x, i32 y, i32 margin) {
     steps >>= 3;
     x += kDirDx[d];
     y += kDirDy[d];
-    if (levels != 0) MarkAirspaceLevels(0, x, y, i32(levels & 15) - 1, i32(levels >> 4) - 1, margin);
+    if (levels != 0) MarkPlanByte(0, x, y, levels, margin);
   }
   unit.airLevels &= 0xFF;
 }
@@ -54,4 +54,23 @@ i32 AltitudeLevelHeight(i32 x, i32 y, i32 level) {
 i32 LandingLevel(i32 x, i32 y) {
   const i32 step = IsCellOnMap(x, y) ? i32(GetElevationStep(x, y)) : 0;
   return step == 0 ? 0 : step + 1;
+}
+
+i32 GroundStepOf(i32 x, i32 y) { return AltitudeLevelHeight(x, y, 0); }
+
+i32 GroundLevelCountOf(i32 x, i32 y) {
+  return IsCellOnMap(x, y) ? (cellMaps.flight[CellIndex(x, y)] & 0xFE0) / 32 : 0;
+}
+
+void MarkPlanByte(i32 on, i32 x, i32 y, u32 levels, i32 margin) {
+  MarkAirspaceLevels(on, x, y, i32(levels & 15) - 1, i32(levels >> 4) - 1, margin);
+}
+
+i32 StandingHeightAt(CUnit& unit, i32 x, i32 y) {
+  CMapPos at;
+  at.x = u16(x << 8);
+  at.y = u16(y << 8);
+  at.z = 0;
+  CByte3 turn = unit.angles;
+  return unit.ConformToTerrain(at, turn, -1, 1, 0, nullptr);
 }

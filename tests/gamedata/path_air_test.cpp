@@ -62,6 +62,7 @@ TEST_F(PathAir, ClimbAndOccupiedCellsCostExtra) {
     bool occupied = false;
     u16 distance = 0;
   } cases[] = {{1, false, 10},
+               {0, false, 10},  // the lowest class still costs a step
                {3, false, (3 + 3) + 3 * 8 + (1 + 12)},  // climb 3 x 1 up, 1 x 3 x 4 down
                {1, true, 10 + 64 * 9}};
   for (const Case& c : cases) {

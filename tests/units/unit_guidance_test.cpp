@@ -7,6 +7,7 @@
 #include "support/path_maps.h"
 #include "units/movement_budgets.h"
 #include "units/step_queue.h"
+#include "dock_stand_in.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -14,22 +15,6 @@ namespace {
 using namespace testing_support;
 
 using testing_support::kMapCells;
-
-// A building that takes units in with the answer it is given.
-class TDock : public CMapObject {
- public:
-  i32 IsStructure() override { return 1; }
-  i32 GuideUnit(CGeneric* unit, i32 x, i32 y) override {
-    asked = unit;
-    fromX = x;
-    fromY = y;
-    return answer;
-  }
-  i32 answer = -1;
-  CGeneric* asked = nullptr;
-  i32 fromX = -1;
-  i32 fromY = -1;
-};
 
 class UnitGuidanceTest : public UnitTest {
  protected:
