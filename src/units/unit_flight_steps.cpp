@@ -218,39 +218,74 @@ u64 NextStretch(CUnit& unit, i32 ex, i32 ey, bool search) {
   return AirStepCode(ex, ey);
 }
 
+// A step already committed: the heights at both of its ends.
+i32 AnswerCommittedStep(CUnit& unit, i32 x, i32 y, i32& hereZ, i32& nextZ) {
+  const i32 s0 = unit.StepDirection();
+  const i32 nx = x + kDirDx[s0];
+  const i32 ny = y + kDirDy[s0];
+  if (unit.airLevels == 0) {
+    hereZ = HeightOf(unit);
+    nextZ = StandingHeightAt(unit, nx, ny);
+    return s0;
+  }
+  hereZ = PlanNibbleHeight(x, y, ExitNibble(unit.airLevels));
+  if (PlanByte(unit.airLevels, 1) != 0) {
+    nextZ = PlanNibbleHeight(nx, ny, i32(PlanByte(unit.airLevels, 1) & 15));
+    return s0;
+  }
+  nextZ = StandingHeightAt(unit, x, y);
+  return kStepArrived;
+}
+
+// Holding on one level: the unit hovers over its cell, leaving on the level it entered.
+i32 HoldOnLevel(CUnit& unit, i32 x, i32 y, i32& hereZ, i32& nextZ) {
+  if (!(unit.flags & kUnitMoving)) {
+    unit.flags |= kUnitMoving;
+    unit.BeginMove();
+  }
+  unit.airLevels |= (unit.airLevels & 15) << 4;
+  hereZ = nextZ = PlanNibbleHeight(x, y, EntryNibble(unit.airLevels));
+  return kStepNone;
+}
+
+// Levels for the queued steps once the queue is long enough and not yet planned that far: an
+// answer when the unit steps, holds or waits; none when the queue is to be extended, with
+// `rebuild` set when the planning gave the route up.
+CStepAnswer PlanQueuedLevels(CUnit& unit, i32 x, i32 y, CLevelPlanAttempt& attempt, bool& rebuild,
+                             i32& hereZ, i32& nextZ) {
+  const i32 n = StepCount(unit.pathSteps);
+  const bool plan = !(n <= kQueueLowWater && !(unit.pathSteps & kStepsOnTarget)) &&
+                    PlanByte(unit.airLevels, n < kPlanReach ? n : kPlanReach) == 0;
+  if (!plan) return std::nullopt;
+  const CLevelPlanOutcome outcome = PlanFlightLevels(unit, x, y, attempt);
+  if (outcome.kind == CLevelPlanOutcome::kAnswer) {
+    hereZ = nextZ = unit.position.z;
+    return outcome.answer;
+  }
+  if (n != 0 && PlanByte(unit.airLevels, 1) != 0) {
+    const i32 s0 = unit.StepDirection();
+    unit.flags |= kUnitStepping;
+    hereZ = PlanNibbleHeight(x, y, ExitNibble(unit.airLevels));
+    nextZ = PlanNibbleHeight(x + kDirDx[s0], y + kDirDy[s0], i32(PlanByte(unit.airLevels, 1) & 15));
+    return s0;
+  }
+  if (n == 0) {
+    hereZ = HoldHeight(unit, x, y);
+    return kStepNone;
+  }
+  rebuild = outcome.kind == CLevelPlanOutcome::kReplan;
+  return std::nullopt;
+}
+
 }  // namespace
 
 i32 CUnit::GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance) {
   const i32 height = HeightOf(*this);
-  if (flags & kUnitStepping) {
-    const i32 s0 = StepDirection();
-    const i32 nx = x + kDirDx[s0];
-    const i32 ny = y + kDirDy[s0];
-    if (airLevels == 0) {
-      hereZ = height;
-      nextZ = StandingHeightAt(*this, nx, ny);
-      return s0;
-    }
-    hereZ = PlanNibbleHeight(x, y, ExitNibble(airLevels));
-    if (PlanByte(airLevels, 1) != 0) {
-      nextZ = PlanNibbleHeight(nx, ny, i32(PlanByte(airLevels, 1) & 15));
-      return s0;
-    }
-    nextZ = StandingHeightAt(*this, x, y);
-    return kStepArrived;
-  }
+  if (flags & kUnitStepping) return AnswerCommittedStep(*this, x, y, hereZ, nextZ);
   if (CStepAnswer answer = ReleaseFlightHandOver(*this, x, y)) return *answer;
   if (flags & kUnitWaiting) return -kWaitingWait;
   if (flags & kUnitAltitudeGoal) return AnswerAltitudeGoal(*this, x, y, hereZ, nextZ);
-  if (airLevels != 0 && airLevels < 16) {
-    if (!(flags & kUnitMoving)) {
-      flags |= kUnitMoving;
-      BeginMove();
-    }
-    airLevels |= (airLevels & 15) << 4;
-    hereZ = nextZ = PlanNibbleHeight(x, y, EntryNibble(airLevels));
-    return kStepNone;
-  }
+  if (airLevels != 0 && airLevels < 16) return HoldOnLevel(*this, x, y, hereZ, nextZ);
   if (flags & kUnitGuided)
     if (CStepAnswer answer = FollowFlightGuidance(*this, x, y, advance, hereZ, nextZ)) return *answer;
   if (airLevels == 0) {
@@ -277,28 +312,7 @@ i32 CUnit::GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance) 
   if (replan) attempt.routeBuilds = 1;
   while (attempt.routeBuilds <= kMaxRouteBuilds) {
     if (!rebuild) {
-      const i32 n = StepCount(pathSteps);
-      const bool plan = !(n <= kQueueLowWater && !(pathSteps & kStepsOnTarget)) &&
-                        PlanByte(airLevels, n < kPlanReach ? n : kPlanReach) == 0;
-      if (plan) {
-        const CLevelPlanOutcome outcome = PlanFlightLevels(*this, x, y, attempt);
-        if (outcome.kind == CLevelPlanOutcome::kAnswer) {
-          hereZ = nextZ = position.z;
-          return outcome.answer;
-        }
-        if (n != 0 && PlanByte(airLevels, 1) != 0) {
-          const i32 s0 = StepDirection();
-          flags |= kUnitStepping;
-          hereZ = PlanNibbleHeight(x, y, ExitNibble(airLevels));
-          nextZ = PlanNibbleHeight(x + kDirDx[s0], y + kDirDy[s0], i32(PlanByte(airLevels, 1) & 15));
-          return s0;
-        }
-        if (n == 0) {
-          hereZ = HoldHeight(*this, x, y);
-          return kStepNone;
-        }
-        rebuild = outcome.kind == CLevelPlanOutcome::kReplan;
-      }
+      if (CStepAnswer answer = PlanQueuedLevels(*this, x, y, attempt, rebuild, hereZ, nextZ)) return *answer;
       // Fliers never keep a region route, so a plan that reaches far enough is built anew.
       rebuild = rebuild || routeRegions.GetSize() == 0;
     }
