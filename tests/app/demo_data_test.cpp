@@ -26,6 +26,7 @@
 #include "mesh/mesh_texture_folders.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
+#include "players/player_technology.h"
 #include "script/ubx_image.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -108,6 +109,32 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   ASSERT_NE(GetRaceRecord(2), nullptr);
   EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// Each record is the only version of its type: a group of its own whose kind lets the players
+// of both races take their weapons' ammunition (without it no gun is ever loaded).
+TEST_F(DemoDataTest, EachRecordIsAGroupOfItsOwnKind) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  const struct {
+    const char* record;
+    u32 kind;
+  } cases[] = {{"TANK", 1},    {"SQUAD", 1},  {"TANKGUN", 2}, {"MACHINEGUN", 2}, {"SHELL", 3},
+               {"BULLET", 3},  {"DEPOT", 4},  {"WALL", 0},    {"GATE", 0},       {"BRIDGE", 0}};
+  for (const auto& c : cases) {
+    const i32 id = GetRecordIdByName(c.record);
+    ASSERT_NE(id, kNoRecord) << c.record;
+    const CRecordGroup& group = GetRecordGroups()[id >> 16];
+    EXPECT_EQ(id & 0xFFFF, 0) << c.record;
+    EXPECT_EQ(group.records.GetSize(), 1) << c.record;
+    EXPECT_EQ(group.kind, c.kind) << c.record;
+  }
+  for (const i32 race : {1, 2}) {
+    CPlayerTechnology technology;
+    technology.Init(nullptr, race);
+    for (const char* shot : {"SHELL", "BULLET", "HOWITZERSHELL"})
+      EXPECT_EQ(technology.GetUpdatedRecord(GetRecordIdByName(shot)), GetRecordIdByName(shot))
+          << shot << " for race " << race;
+  }
 }
 
 TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
