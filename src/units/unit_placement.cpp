@@ -127,6 +127,8 @@ void CUnit::Register() {
         MarkCells(kCellReserved, nx, ny, layer, 0);
     }
   }
+  loadedRoute.held = true;
+  loadedRoute.read[0] = pathSteps, loadedRoute.read[1] = savedPathSteps, loadedRoute.read[2] = airLevels;
   // A damaged saved plan is cut to the own cell, which is then marked like any other.
   if (!IsAirPlanWellFormed(airLevels)) airLevels &= 0xFF;
   if (flying && (!grounded || ((flags & (kUnitLanded | kUnitLiftingOff)) &&
@@ -140,6 +142,7 @@ void CUnit::Register() {
     pathSteps = (pathSteps & 7) | kStepsRouteAmended;
     savedPathSteps = (savedPathSteps & 7) | kStepsRouteAmended;
   }
+  loadedRoute.marked[0] = pathSteps, loadedRoute.marked[1] = savedPathSteps, loadedRoute.marked[2] = airLevels;
 }
 
 void CUnit::MarkAirspaceAfterLoad() {
