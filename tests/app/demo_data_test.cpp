@@ -272,4 +272,44 @@ TEST_F(DemoGameTest, DuelStartsBothSidesAndTwoRunsSaveEqualFiles) {
   EXPECT_EQ(Saved(second, "later.sav"), Saved(first, "later.sav"));
 }
 
+// The summary's number after a label on the line that starts with the given text; -1 when
+// there is no such line.
+long long SummaryNumber(const std::string& trace, const std::string& lineStart, const std::string& label) {
+  const size_t line = trace.find("\n" + lineStart);
+  if (line == std::string::npos) return -1;
+  const size_t end = trace.find('\n', line + 1);
+  const size_t at = trace.find(label, line);
+  if (at == std::string::npos || at > end) return -1;
+  return std::stoll(trace.substr(at + label.size()));
+}
+
+// Left to the unit scripts and the weapons, the two sides meet at the river and fight; the
+// squads count their members' hit points, the mines their layer, all four wall pieces stand.
+// Saved at once after its load, the game equals the file it came from.
+TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
+  testing_support::Installation installation;
+  const testing_support::ChildRun run = Play(
+      installation,
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 2000\nGameSummary\n"
+      "SaveGame Save\\first.sav demo\nLoadGame Save\\first.sav\nSaveGame Save\\again.sav demo\n"
+      "RunTicks 20\nSaveGame Save\\later.sav demo\nLoadGame Save\\later.sav\n"
+      "SaveGame Save\\later-again.sav demo\nQuit\n");
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  for (const char* player : {"moved player 0: ", "moved player 1: "})
+    EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
+  EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
+  EXPECT_GT(SummaryNumber(trace, "tick ", "hit points lost "), 0) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects SQUAD player 0: ", "/"), 2 * (3 * 50 + 60)) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects MINE player 1: ", ": "), 5) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects WALL neutral: ", ": "), 4) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects GATE neutral: ", ": "), 1) << trace;
+  const std::vector<u8> first = Saved(installation, "first.sav");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(Saved(installation, "again.sav"), first);
+  const std::vector<u8> later = Saved(installation, "later.sav");
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(Saved(installation, "later-again.sav"), later);
+}
+
 }  // namespace
