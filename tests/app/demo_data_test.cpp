@@ -312,4 +312,18 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   EXPECT_EQ(Saved(installation, "later-again.sav"), later);
 }
 
+// Every unit of the four players stands on the playing field, none on the level's border.
+TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
+  testing_support::Installation installation;
+  const testing_support::ChildRun run =
+      Play(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  for (const char* line : {"objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
+                           "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
+                           "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
+                           "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+}
+
 }  // namespace
