@@ -298,6 +298,8 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
   for (const char* player : {"moved player 0: ", "moved player 1: "})
     EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
+  EXPECT_NE(trace.find("PauseGame(1) -> 1\r\nStarted Levels\\DemoDuel.mis: 1\r\n"), std::string::npos)
+      << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "hit points lost "), 0) << trace;
   EXPECT_EQ(SummaryNumber(trace, "objects SQUAD player 0: ", "/"), 2 * (3 * 50 + 60)) << trace;
@@ -312,7 +314,9 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   EXPECT_EQ(Saved(installation, "later-again.sav"), later);
 }
 
-// Every unit of the four players stands on the playing field, none on the level's border.
+// Every unit of the four players stands on the playing field, none on the level's border;
+// starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
+// message to the trace log before it says it started.
 TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
   testing_support::Installation installation;
   const testing_support::ChildRun run =
@@ -324,6 +328,8 @@ TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
                            "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
                            "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"})
     EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  EXPECT_NE(trace.find("PauseGame(1) -> 1\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n"), std::string::npos)
+      << trace;
 }
 
 }  // namespace
