@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +243,15 @@ class DemoGameTest : public ::testing::Test {
     return testing_support::RunChild(ORVANTA_GAME_BINARY, {}, {},
                                      installation.folder.Host("output.txt"));
   }
+  // The trace log of a run that must end well.
+  std::string TraceOf(testing_support::Installation& installation, const std::string& script) {
+    const testing_support::ChildRun run = Play(installation, script);
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    return testing_support::TempFolder::ReadText(installation.TracePath());
+  }
+  static void ExpectLines(const std::string& trace, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  }
   static std::vector<u8> Saved(const testing_support::Installation& installation, const char* name) {
     return fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name));
   }
@@ -256,16 +266,13 @@ constexpr const char* kDuelScript =
 TEST_F(DemoGameTest, DuelStartsBothSidesAndTwoRunsSaveEqualFiles) {
   // Each installation points the settings at itself while it plays.
   testing_support::Installation first;
-  const testing_support::ChildRun run = Play(first, kDuelScript);
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  const std::string trace = TraceOf(first, kDuelScript);
   testing_support::Installation second;
   ASSERT_EQ(Play(second, kDuelScript).exitCode, 0);
-  const std::string trace = testing_support::TempFolder::ReadText(first.TracePath());
-  for (const char* line : {"Started Levels\\DemoDuel.mis: 1", "CreateObjectFor(\"30, 30, 1 TANK\") -> 1",
-                           "objects TANK player 0: 2,", "objects TANK player 1: 1,",
-                           "objects ENEMYTANK player 1: 1,", "objects SQUAD player 0: 2,",
-                           "objects DEPOT player 1: 1,", "Loaded Save\\first.sav: 1"})
-    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  ExpectLines(trace, {"Started Levels\\DemoDuel.mis: 1", "CreateObjectFor(\"30, 30, 1 TANK\") -> 1",
+                      "objects TANK player 0: 2,", "objects TANK player 1: 1,",
+                      "objects ENEMYTANK player 1: 1,", "objects SQUAD player 0: 2,",
+                      "objects DEPOT player 1: 1,", "Loaded Save\\first.sav: 1"});
   const std::vector<u8> saved = Saved(first, "first.sav");
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(Saved(second, "first.sav"), saved);
@@ -288,18 +295,15 @@ long long SummaryNumber(const std::string& trace, const std::string& lineStart, 
 // Saved at once after its load, the game equals the file it came from.
 TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   testing_support::Installation installation;
-  const testing_support::ChildRun run = Play(
+  const std::string trace = TraceOf(
       installation,
       "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 2000\nGameSummary\n"
       "SaveGame Save\\first.sav demo\nLoadGame Save\\first.sav\nSaveGame Save\\again.sav demo\n"
       "RunTicks 20\nSaveGame Save\\later.sav demo\nLoadGame Save\\later.sav\n"
       "SaveGame Save\\later-again.sav demo\nQuit\n");
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
-  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoDuel.mis: 1\r\n"});
   for (const char* player : {"moved player 0: ", "moved player 1: "})
     EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
-  EXPECT_NE(trace.find("PauseGame(1) -> 1\r\nStarted Levels\\DemoDuel.mis: 1\r\n"), std::string::npos)
-      << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "hit points lost "), 0) << trace;
   EXPECT_EQ(SummaryNumber(trace, "objects SQUAD player 0: ", "/"), 2 * (3 * 50 + 60)) << trace;
@@ -319,17 +323,13 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
 // message to the trace log before it says it started.
 TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
   testing_support::Installation installation;
-  const testing_support::ChildRun run =
-      Play(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
-  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
-  for (const char* line : {"objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
-                           "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
-                           "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
-                           "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"})
-    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
-  EXPECT_NE(trace.find("PauseGame(1) -> 1\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n"), std::string::npos)
-      << trace;
+  const std::string trace =
+      TraceOf(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n",
+                      "objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
+                      "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
+                      "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
+                      "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"});
 }
 
 }  // namespace
