@@ -127,10 +127,11 @@ void CUnit::Register() {
         MarkCells(kCellReserved, nx, ny, layer, 0);
     }
   }
-  loadedRoute.held = true;
-  loadedRoute.read[0] = pathSteps, loadedRoute.read[1] = savedPathSteps, loadedRoute.read[2] = airLevels;
   // A damaged saved plan is cut to the own cell, which is then marked like any other.
   if (!IsAirPlanWellFormed(airLevels)) airLevels &= 0xFF;
+  // What a save writes until the unit ticks: the file's route, a damaged plan mended.
+  loadedRoute.held = true;
+  loadedRoute.read[0] = pathSteps, loadedRoute.read[1] = savedPathSteps, loadedRoute.read[2] = airLevels;
   if (flying && (!grounded || ((flags & (kUnitLanded | kUnitLiftingOff)) &&
                                (flags & kUnitStepping))))
     MarkAirspaceAfterLoad();
