@@ -139,9 +139,9 @@ REG
 }
 
 # The demo mission, paused from the start so that RunTicks are exact: both sides start, an
-# object is created for the second player, 2000 ticks run, the summary is printed; a save, its
-# load, 100 more ticks and a last save. The loaded game saves its units with their routes
-# marked amended, as a load leaves them, so only the saves of separate runs are compared.
+# object is created for the second player, 2000 ticks run, the summary is printed and must
+# show units of both players moved, shots fired and hit points lost; a save, its load and a
+# save straight after it, which must equal the first; 100 more ticks and a last save.
 # demo_session NAME VIDEO [WRAPPER...]
 demo_session() {
   local name="$1" video="$2"
@@ -159,6 +159,7 @@ RunTicks 2000
 GameSummary
 SaveGame Save\first.sav demo
 LoadGame Save\first.sav
+SaveGame Save\again.sav demo
 RunTicks 100
 SaveGame Save\last.sav demo
 Quit
@@ -173,13 +174,17 @@ CON
       || ! grep -q 'CreateObjectFor("30, 30, 1 TANK") -> 1' "$trace" \
       || ! grep -q "objects TANK player 0:" "$trace" || ! grep -q "objects TANK player 1: 1," "$trace" \
       || ! grep -q "objects ENEMYTANK player 1:" "$trace" \
-      || ! grep -q "Loaded Save.first.sav: 1" "$trace" || ! grep -q "Saved Save.last.sav: 1" "$trace"; then
+      || ! grep -q "Loaded Save.first.sav: 1" "$trace" || ! grep -q "Saved Save.last.sav: 1" "$trace" \
+      || ! grep -Eq "^moved player 0: [1-9]" "$trace" || ! grep -Eq "^moved player 1: [1-9]" "$trace" \
+      || ! grep -Eq "^tick [0-9]+: hit points lost [1-9][0-9]*, .*shots fired [1-9]" "$trace" \
+      || ! cmp "$root/out/Save/first.sav" "$root/out/Save/again.sav"; then
     echo "smoke run demo mission ($name) failed (exit $status)"
     cat "$root/output.txt"
     [ -n "$trace" ] && cat "$trace"
     return 1
   fi
-  grep -E "^(objects|tick) " "$trace"
+  grep -E "^(objects|moved|tick) " "$trace"
+  echo "the loaded game saved again equals its file"
 }
 
 # run-game.sh without the game's data: it names the settings file and value it looked for,

@@ -41,15 +41,17 @@ CMapObject* AsMapObject(CGeneric* object) {
 
 bool IsPlatoon(CGeneric* object) { return IsOfClass(object->GetClassId(), kClassPlatoon); }
 
-void CreateAndPlace(i32 record, CObjectOwner* owner, i32 x, i32 y, u8 direction, bool forAll) {
+// True when the object was made and its cell took it.
+bool CreateAndPlace(i32 record, CObjectOwner* owner, i32 x, i32 y, u8 direction, bool forAll) {
   CGeneric* object = CreateObjectFromRecord(record, owner, 1);
-  if (!object) return;
+  if (!object) return false;
   CMapObject* mapObject = AsMapObject(object);
   if (mapObject && forAll) mapObject->SetVisibleMask(kAllPlayers);
-  object->PlaceAtCell(x, y, DebugCellLayer(), direction, 1);
+  const bool placed = object->PlaceAtCell(x, y, DebugCellLayer(), direction, 1) != 0;
   if (mapObject && forAll && IsOfClass(object->GetClassId(), kClassBuilding))
     mapObject->MarkFootprintCells(1);
   object->Release();
+  return placed;
 }
 
 // Drops the selection's entries whose object is gone, then visits the others in order.
@@ -157,8 +159,8 @@ i32 CreateObjectForPlayer(const char* text) {
   const i32 record = name[0] ? GetRecordIdByName(name) : kNoRecord;
   CPlayer* owner = SlotPlayerIn(slot, currentWorld);
   if (record == kNoRecord || !owner || !currentWorld->ContainsCell(x, y)) return 0;
-  CreateAndPlace(record, owner, x, y, u8(direction), false);
-  return 1;
+  // A cell the object cannot stand on (the level's border, water for a tank) says so.
+  return CreateAndPlace(record, owner, x, y, u8(direction), false) ? 1 : 0;
 }
 
 i32 HealSelected() {

@@ -1,5 +1,5 @@
 // Objects counted over the worlds' blocks, grouped in a sorted table so the lines keep their
-// order from run to run.
+// order from run to run; the cells units entered, by player.
 #include "app/game_summary.h"
 
 #include <map>
@@ -9,14 +9,17 @@
 
 #include "app/game_session.h"
 #include "core/trace_log.h"
+#include "effects/mine.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
+#include "humans/human.h"
 #include "objects/battle_statistics.h"
 #include "objects/free_objects.h"
 #include "objects/map_object.h"
 #include "objects/object_owner.h"
+#include "objects/owned_object.h"
 
 namespace {
 
@@ -25,6 +28,27 @@ struct CGroupTotals {
   i64 hitPoints = 0;
   i64 maxHitPoints = 0;
 };
+
+// A mine is nobody's own object: it is listed under the player who laid it.
+const CObjectOwner* ListedOwner(CGeneric& object) {
+  if (IsOfClass(object.GetClassId(), kClassMine)) return static_cast<CMine&>(object).GetLayingPlayer();
+  return object.GetPlayer();
+}
+
+// A squad has no hit points of its own: its members' are counted.
+void AddHitPoints(CGeneric& object, CGroupTotals& totals) {
+  if (!IsOfClass(object.GetClassId(), kClassHumanSquad)) {
+    totals.hitPoints += object.GetHitPoints();
+    totals.maxHitPoints += object.GetMaxHitPoints();
+    return;
+  }
+  auto& squad = static_cast<COwnedObject&>(object);
+  for (i32 seat = 0; seat < kCrewSeats; ++seat)
+    if (CObjectHuman* member = squad.GetCrewHuman(seat)) {
+      totals.hitPoints += member->GetHitPoints();
+      totals.maxHitPoints += RecordValue(*member, kHumanValueHitPoints) & 0xFFFF;
+    }
+}
 
 std::string RecordName(const CGeneric& object) {
   const CRecordEntry* record = GetRecordEntry(object.recordId);
@@ -43,13 +67,11 @@ CNarrowString FormatGameSummary() {
     anyWorld = true;
     ForEachFreeObject(*world, [&](CGeneric& object) {
       if (!IsOfClass(object.GetClassId(), kClassMapObject) || !seen.insert(&object).second) return;
-      auto* placed = static_cast<CMapObject*>(&object);
-      const CObjectOwner* owner = object.GetPlayer();
+      const CObjectOwner* owner = ListedOwner(object);
       const i32 player = owner ? owner->GetIffNumber() : -1;
       CGroupTotals& totals = groups[{player, RecordName(object)}];
       ++totals.count;
-      totals.hitPoints += placed->GetHitPoints();
-      totals.maxHitPoints += placed->GetMaxHitPoints();
+      AddHitPoints(object, totals);
     });
   }
   if (!anyWorld) return CNarrowString();
@@ -63,6 +85,12 @@ CNarrowString FormatGameSummary() {
       FormatString(line, "objects %s player %d: %d, hit points %lld/%lld\n", key.second.c_str(),
                    key.first, totals.count, (long long)totals.hitPoints,
                    (long long)totals.maxHitPoints);
+    text.Append(line.Text());
+  }
+  for (i32 player = 0; player < kStatisticsPlayers; ++player) {
+    if (!battleStatistics.cellsEntered[player]) continue;
+    CNarrowString line;
+    FormatString(line, "moved player %d: %u cells\n", player, battleStatistics.cellsEntered[player]);
     text.Append(line.Text());
   }
   CNarrowString totalsLine;

@@ -102,7 +102,6 @@ void CBuilding::ResetKindState() {
 
 bool CBuilding::InitFromRecord(i32 id) {
   if (!COwnedObject::InitFromRecord(id)) return false;
-  crewFlags |= kCrewFreeFire;
   state = 0;
   SetKind(GetRecordKind());
   ResetKindState();

@@ -79,8 +79,6 @@ inline constexpr u16 kNoCountdown = 0x7FFF;
 inline constexpr u8 kVisibilityInterval = 30;
 inline constexpr u32 kFlagTextsChanged = 1u << 7;
 inline constexpr u32 kFlagCommandsChanged = 1u << 8;
-// Crew-flag bit: the weapons search targets on their own.
-inline constexpr u32 kCrewFreeFire = 1u << 22;
 inline constexpr i32 kDockMeshPoint = 58;
 inline constexpr i32 kFirstEntranceMeshPoint = 34;
 inline constexpr i32 kFirstAttachedEffectPoint = 46;

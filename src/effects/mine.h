@@ -45,6 +45,7 @@ class CMine : public CMapObject {
   // The laying player's number; 0 without one.
   i32 GetLayerNumber() const;
   u16 GetLayerBit() const { return layingPlayer ? layingPlayer->GetPlayerBit() : 0; }
+  const CObjectOwner* GetLayingPlayer() const { return layingPlayer; }
   // Damages the victim from below, credits the layer and destroys the mine.
   void Explode(CMapObject& victim);
 

@@ -4,3 +4,7 @@
 CBattleStatistics battleStatistics;
 
 void ResetBattleStatistics() { battleStatistics = CBattleStatistics{}; }
+
+void CountCellEntered(i32 player) {
+  if (player >= 0 && player < kStatisticsPlayers) ++battleStatistics.cellsEntered[player];
+}

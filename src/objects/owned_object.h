@@ -61,6 +61,8 @@ inline constexpr u32 kCrewComplete = 1u << 13;
 inline constexpr u32 kCrewCanDrive = 1u << 14;
 inline constexpr u32 kCrewFirstWeaponManned = 1u << 15;  // to bit 18
 inline constexpr u32 kCrewGunnerSeated = 1u << 19;
+// Set by an order to hold fire: the weapons then search no targets on their own.
+inline constexpr u32 kCrewHoldFire = 1u << 22;
 
 // Bonus flag bits of the current period; the previous period's lie 8 bits higher.
 inline constexpr u16 kStatusOrdersBlocked = 1u << 0;

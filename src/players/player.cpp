@@ -160,6 +160,17 @@ i32 CPlayer::GetColourIndex() const {
 }
 i32 CPlayer::GetRace() const { return globalPlayer ? globalPlayer->race : 0; }
 
+i32 CPlayer::GetUpdatedRecord(i32 recordId) const {
+  return globalPlayer && globalPlayer->technology ? globalPlayer->technology->GetUpdatedRecord(recordId)
+                                                  : -1;
+}
+
+i32 CPlayer::GetUpdatedObjectRecord(i32 recordId) const {
+  return globalPlayer && globalPlayer->technology
+             ? globalPlayer->technology->GetUpdatedObjectRecord(recordId)
+             : -1;
+}
+
 i32 CPlayer::AddMoney(i32 amount, i32) {
   const i64 sum = i64(money) + amount;
   const i32 stored = sum < 0 ? 0 : sum > 0x7FFFFFFF ? 0x7FFFFFFF : i32(sum);

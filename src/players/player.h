@@ -95,6 +95,9 @@ class CPlayer : public CObjectOwner {
   bool IsLocal() const override;
   i32 GetColourIndex() const override;
   i32 GetRace() const override;
+  // The current versions come from the slot's technology; -1 without a slot.
+  i32 GetUpdatedRecord(i32 recordId) const override;
+  i32 GetUpdatedObjectRecord(i32 recordId) const override;
 
   // Limits: the getters and setters touch the limit only.
   void SetMilitaryUnitsLimit(i32 value) { militaryUnitsLimit.limit = value; }

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr i32 kValueRange = 17;
-constexpr i32 kValueTurnRate = 18;
-constexpr i32 kValueElevationRate = 19;
 constexpr i32 kValueMountedPart = 21;
 // Container chains are short; a chain that loops back on itself is cut off.
 constexpr u32 kMaxChainDepth = 64;
@@ -117,8 +115,8 @@ template <class Face>
 bool CSubObjectOf<Face>::InitFromRecord(i32 id) {
   if (!Face::InitFromRecord(id)) return false;
   for (CRefPtr<CGeneric>& seat : innerSeats) seat.Release();
-  turnRate = u8(RecordValue(*this, kValueTurnRate));
-  elevationRate = u8(RecordValue(*this, kValueElevationRate));
+  turnRate = u8(RecordValue(*this, kSubObjectValueTurnRate));
+  elevationRate = u8(RecordValue(*this, kSubObjectValueElevationRate));
   return true;
 }
 

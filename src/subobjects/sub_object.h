@@ -15,6 +15,9 @@ inline constexpr i32 kSubObjectSeats = 5;
 // The fifth seat doubles as the operator.
 inline constexpr i32 kOperatorSeat = 4;
 inline constexpr u8 kFullCircleRange = 128;
+// Record values: how far the part turns and tilts in a tick.
+inline constexpr i32 kSubObjectValueTurnRate = 18;
+inline constexpr i32 kSubObjectValueElevationRate = 19;
 
 // The root's data, apart from the face so that any sub-object's can be reached from a
 // CGeneric (AsSubObject) whatever face it wears.

@@ -54,8 +54,6 @@ inline constexpr i32 kBonusReload = 2;
 inline constexpr i32 kBonusRange = 3;
 
 inline constexpr u8 kNoHitSide = 255;
-// The carrier's crew flag that lets its weapons search targets on their own.
-inline constexpr u32 kCarrierFreeFire = 1u << 22;
 // The weapon mesh's point whose height is the muzzle's.
 inline constexpr i32 kMeshMuzzlePoint = 4;
 

@@ -73,7 +73,7 @@ template <class Face>
 bool CWeaponOf<Face>::MayFireAtWill() {
   CGeneric* carrier = this->ownerObject;
   if (holdFire || !carrier || !IsOfClass(carrier->GetClassId(), kClassOwnedObject)) return false;
-  return (static_cast<COwnedObject*>(carrier)->crewFlags & kCarrierFreeFire) != 0;
+  return (static_cast<COwnedObject*>(carrier)->crewFlags & kCrewHoldFire) == 0;
 }
 
 template <class Face>

@@ -89,8 +89,20 @@ bool CUnit::Save(CStream& stream) {
     stream.SetState(kStreamFailed);
     return false;
   }
+  u64* fields[] = {&pathSteps, &savedPathSteps, &airLevels};
+  bool asLoaded = loadedRoute.held;
+  for (i32 i = 0; i < 3; ++i) asLoaded = asLoaded && *fields[i] == loadedRoute.marked[i];
+  if (asLoaded)
+    for (i32 i = 0; i < 3; ++i) *fields[i] = loadedRoute.read[i];
   WriteForm(stream, *this, TransferUnit);
+  if (asLoaded)
+    for (i32 i = 0; i < 3; ++i) *fields[i] = loadedRoute.marked[i];
   return true;
+}
+
+i32 CUnit::Tick(u32 tickFlags) {
+  loadedRoute.held = false;
+  return CCommandableObject::Tick(tickFlags);
 }
 
 bool CUnit::Load(CStream& stream) {

@@ -98,6 +98,7 @@ class CUnit : public CCommandableObject {
   u32 GetClassId() const override { return kClassUnit; }
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
+  i32 Tick(u32 tickFlags) override;
   bool InitFromRecord(i32 recordId) override;
   i32 PlaceAtCell(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags) override;
   void ReleaseLinks(i32 reason) override;
@@ -447,6 +448,15 @@ class CUnit : public CCommandableObject {
   u64 pathSteps = 0;
   u64 savedPathSteps = 0;
   u64 airLevels = 0;
+  // The three route fields as a load read them and as Register left them for re-planning.
+  // Until the unit's first tick, and while they still hold what Register left, a save
+  // writes the loaded values, so that a game saved straight after its load equals its file.
+  struct CLoadedRoute {
+    bool held = false;
+    u64 read[3] = {};
+    u64 marked[3] = {};
+  };
+  CLoadedRoute loadedRoute;
   CRegionRoute routeRegions;
   u8 routeGoalX = 0;
   u8 routeGoalY = 0;

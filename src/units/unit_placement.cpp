@@ -129,6 +129,9 @@ void CUnit::Register() {
   }
   // A damaged saved plan is cut to the own cell, which is then marked like any other.
   if (!IsAirPlanWellFormed(airLevels)) airLevels &= 0xFF;
+  // What a save writes until the unit ticks: the file's route, a damaged plan mended.
+  loadedRoute.held = true;
+  loadedRoute.read[0] = pathSteps, loadedRoute.read[1] = savedPathSteps, loadedRoute.read[2] = airLevels;
   if (flying && (!grounded || ((flags & (kUnitLanded | kUnitLiftingOff)) &&
                                (flags & kUnitStepping))))
     MarkAirspaceAfterLoad();
@@ -140,6 +143,7 @@ void CUnit::Register() {
     pathSteps = (pathSteps & 7) | kStepsRouteAmended;
     savedPathSteps = (savedPathSteps & 7) | kStepsRouteAmended;
   }
+  loadedRoute.marked[0] = pathSteps, loadedRoute.marked[1] = savedPathSteps, loadedRoute.marked[2] = airLevels;
 }
 
 void CUnit::MarkAirspaceAfterLoad() {

@@ -16,7 +16,6 @@ namespace {
 constexpr u32 kCrewHumansArmed = 0x80000;
 constexpr u32 kCrewHasWeaponA = 0x100000;
 constexpr u32 kCrewHasWeaponB = 0x200000;
-constexpr u32 kCrewHoldFire = 0x400000;
 constexpr u16 kAbilityUsesAmmo = 0x1;
 constexpr u16 kAbilityAir = 0x2;
 constexpr u16 kAbilityGround = 0x80;

@@ -7,7 +7,9 @@
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "objects/battle_statistics.h"
 #include "objects/cell_occupancy.h"
+#include "objects/object_owner.h"
 #include "units/movement_segments.h"
 #include "units/step_queue.h"
 #include "units/unit.h"
@@ -173,6 +175,7 @@ void CrossIntoCell(CUnit& unit, CSegmentPlan& plan, CSegmentChoice& c, i32 cx, i
   if (unit.HasCellOccupancy(kCellReserved, px, py, layer)) unit.MarkCells(0, px, py, layer, 1);
   if (!onStructure) unit.MarkCells(1, cx, cy, layer, 1);
   unit.flags &= ~kUnitStepping;
+  if (const CObjectOwner* owner = unit.GetPlayer()) CountCellEntered(owner->GetIffNumber());
   unit.MarkOnMiniMap(0x10, px, py, layer, 0);
   unit.MarkOnMiniMap(0x10, cx, cy, layer, 1);
   const i32 entered = FacingIndexOf(unit.angles.values[0]);

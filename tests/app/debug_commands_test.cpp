@@ -21,6 +21,7 @@
 #include "mesh/camera.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
+#include "players/global_player.h"
 #include "players/player.h"
 #include "support/console_capture.h"
 #include "support/par_records.h"
@@ -42,10 +43,12 @@ struct CPlacement {
 };
 
 std::vector<CPlacement> placements;
+i32 refusingColumn = -1;  // the pieces cannot stand in it
 
 class CPlacedPiece : public CMapObject {
  public:
   i32 PlaceAtCell(i32 x, i32 y, i32 layer, u8 direction, i32) override {
+    if (x == refusingColumn) return 0;
     placements.push_back({x, y, layer, direction, visibleMask});
     return 1;
   }
@@ -83,6 +86,7 @@ class DebugCommandsTest : public testing_support::ParameterTest {
     GameSession().gameMode = kGameModeCampaign;
     GameSession().localGameInterface = &gameInterface;
     placements.clear();
+    refusingColumn = -1;
     ConsoleOutput().clear();
   }
   void TearDown() override {
@@ -232,6 +236,18 @@ TEST_F(DebugCommandsTest, CreatingOneObjectNeedsAPlayerAndACellInsideTheWorld) {
   for (const char* text : {"63, 63, 0 R", "64, 1, 0 R", "1, 64, 0 R", "1, 1, 16 R", "1, 1, 3 Unknown"})
     EXPECT_EQ(Run(std::string("CreateObjectFor ") + text), "0") << text;
   EXPECT_TRUE(placements.empty());
+}
+
+TEST_F(DebugCommandsTest, CreatingOneObjectAnswersWhetherItsCellTookIt) {
+  Run("EnableDebugCommands");
+  CGlobalPlayer slot;
+  ASSERT_EQ(slot.Init(1u << 2, 2, 0, kPlayerComputer, 0, u""), 1);
+  globalPlayers[2] = &slot;
+  refusingColumn = 13;
+  EXPECT_EQ(Run("CreateObjectFor 10, 5, 2, 64 R"), "1");
+  EXPECT_EQ(Run("CreateObjectFor 13, 5, 2 R"), "0");
+  globalPlayers[2] = nullptr;
+  EXPECT_EQ(placements, (std::vector<CPlacement>{{10, 5, 0, 64, 0}}));
 }
 
 TEST_F(DebugCommandsTest, WeatherAndWindCommands) {

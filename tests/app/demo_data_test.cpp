@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "mesh/mesh_texture_folders.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
+#include "players/player_technology.h"
 #include "script/ubx_image.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -108,6 +110,32 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   ASSERT_NE(GetRaceRecord(2), nullptr);
   EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// Each record is the only version of its type: a group of its own whose kind lets the players
+// of both races take their weapons' ammunition (without it no gun is ever loaded).
+TEST_F(DemoDataTest, EachRecordIsAGroupOfItsOwnKind) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  const struct {
+    const char* record;
+    u32 kind;
+  } cases[] = {{"TANK", 1},    {"SQUAD", 1},  {"TANKGUN", 2}, {"MACHINEGUN", 2}, {"SHELL", 3},
+               {"BULLET", 3},  {"DEPOT", 4},  {"WALL", 0},    {"GATE", 0},       {"BRIDGE", 0}};
+  for (const auto& c : cases) {
+    const i32 id = GetRecordIdByName(c.record);
+    ASSERT_NE(id, kNoRecord) << c.record;
+    const CRecordGroup& group = GetRecordGroups()[id >> 16];
+    EXPECT_EQ(id & 0xFFFF, 0) << c.record;
+    EXPECT_EQ(group.records.GetSize(), 1) << c.record;
+    EXPECT_EQ(group.kind, c.kind) << c.record;
+  }
+  for (const i32 race : {1, 2}) {
+    CPlayerTechnology technology;
+    technology.Init(nullptr, race);
+    for (const char* shot : {"SHELL", "BULLET", "HOWITZERSHELL"})
+      EXPECT_EQ(technology.GetUpdatedRecord(GetRecordIdByName(shot)), GetRecordIdByName(shot))
+          << shot << " for race " << race;
+  }
 }
 
 TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
@@ -215,6 +243,15 @@ class DemoGameTest : public ::testing::Test {
     return testing_support::RunChild(ORVANTA_GAME_BINARY, {}, {},
                                      installation.folder.Host("output.txt"));
   }
+  // The trace log of a run that must end well.
+  std::string TraceOf(testing_support::Installation& installation, const std::string& script) {
+    const testing_support::ChildRun run = Play(installation, script);
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    return testing_support::TempFolder::ReadText(installation.TracePath());
+  }
+  static void ExpectLines(const std::string& trace, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  }
   static std::vector<u8> Saved(const testing_support::Installation& installation, const char* name) {
     return fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name));
   }
@@ -229,20 +266,70 @@ constexpr const char* kDuelScript =
 TEST_F(DemoGameTest, DuelStartsBothSidesAndTwoRunsSaveEqualFiles) {
   // Each installation points the settings at itself while it plays.
   testing_support::Installation first;
-  const testing_support::ChildRun run = Play(first, kDuelScript);
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  const std::string trace = TraceOf(first, kDuelScript);
   testing_support::Installation second;
   ASSERT_EQ(Play(second, kDuelScript).exitCode, 0);
-  const std::string trace = testing_support::TempFolder::ReadText(first.TracePath());
-  for (const char* line : {"Started Levels\\DemoDuel.mis: 1", "CreateObjectFor(\"30, 30, 1 TANK\") -> 1",
-                           "objects TANK player 0: 2,", "objects TANK player 1: 1,",
-                           "objects ENEMYTANK player 1: 1,", "objects SQUAD player 0: 2,",
-                           "objects DEPOT player 1: 1,", "Loaded Save\\first.sav: 1"})
-    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  ExpectLines(trace, {"Started Levels\\DemoDuel.mis: 1", "CreateObjectFor(\"30, 30, 1 TANK\") -> 1",
+                      "objects TANK player 0: 2,", "objects TANK player 1: 1,",
+                      "objects ENEMYTANK player 1: 1,", "objects SQUAD player 0: 2,",
+                      "objects DEPOT player 1: 1,", "Loaded Save\\first.sav: 1"});
   const std::vector<u8> saved = Saved(first, "first.sav");
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(Saved(second, "first.sav"), saved);
   EXPECT_EQ(Saved(second, "later.sav"), Saved(first, "later.sav"));
+}
+
+// The summary's number after a label on the line that starts with the given text; -1 when
+// there is no such line.
+long long SummaryNumber(const std::string& trace, const std::string& lineStart, const std::string& label) {
+  const size_t line = trace.find("\n" + lineStart);
+  if (line == std::string::npos) return -1;
+  const size_t end = trace.find('\n', line + 1);
+  const size_t at = trace.find(label, line);
+  if (at == std::string::npos || at > end) return -1;
+  return std::stoll(trace.substr(at + label.size()));
+}
+
+// Left to the unit scripts and the weapons, the two sides meet at the river and fight; the
+// squads count their members' hit points, the mines their layer, all four wall pieces stand.
+// Saved at once after its load, the game equals the file it came from.
+TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
+  testing_support::Installation installation;
+  const std::string trace = TraceOf(
+      installation,
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 2000\nGameSummary\n"
+      "SaveGame Save\\first.sav demo\nLoadGame Save\\first.sav\nSaveGame Save\\again.sav demo\n"
+      "RunTicks 20\nSaveGame Save\\later.sav demo\nLoadGame Save\\later.sav\n"
+      "SaveGame Save\\later-again.sav demo\nQuit\n");
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoDuel.mis: 1\r\n"});
+  for (const char* player : {"moved player 0: ", "moved player 1: "})
+    EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
+  EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
+  EXPECT_GT(SummaryNumber(trace, "tick ", "hit points lost "), 0) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects SQUAD player 0: ", "/"), 2 * (3 * 50 + 60)) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects MINE player 1: ", ": "), 5) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects WALL neutral: ", ": "), 4) << trace;
+  EXPECT_EQ(SummaryNumber(trace, "objects GATE neutral: ", ": "), 1) << trace;
+  const std::vector<u8> first = Saved(installation, "first.sav");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(Saved(installation, "again.sav"), first);
+  const std::vector<u8> later = Saved(installation, "later.sav");
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(Saved(installation, "later-again.sav"), later);
+}
+
+// Every unit of the four players stands on the playing field, none on the level's border;
+// starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
+// message to the trace log before it says it started.
+TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
+  testing_support::Installation installation;
+  const std::string trace =
+      TraceOf(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n",
+                      "objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
+                      "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
+                      "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
+                      "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/parameter_database.h"
 #include "players/global_player.h"
+#include "players/player.h"
 #include "support/base_object_bytes.h"
 #include "support/le_bytes.h"
 #include "support/object_form_writer.h"
@@ -170,6 +171,20 @@ TEST_F(PlayerTechnologyTest, UpdatedRecordsAreTheCurrentVersionOfTheirGroup) {
   }
   EXPECT_EQ(technology.GetUpdatedRecord(Id("Tank")), -1);
   EXPECT_EQ(technology.GetUpdatedRecord(-1), -1);
+}
+
+// Objects ask their world player, which answers from its slot's technology.
+TEST_F(PlayerTechnologyTest, AWorldPlayerAnswersWithItsSlotsVersions) {
+  slot.technology->Init(&slot, 1);
+  slot.technology->AddResearch(Research("A"));
+  CPlayer world;
+  world.Init(&slot);
+  const CObjectOwner& owner = world;
+  EXPECT_EQ(NameOf(owner.GetUpdatedRecord(Id("Shell"))), "Shell2");
+  EXPECT_EQ(NameOf(owner.GetUpdatedObjectRecord(Id("Gun"))), "Gun");
+  EXPECT_EQ(owner.GetUpdatedRecord(Id("Tank")), -1);
+  const CPlayer unbound;
+  EXPECT_EQ(unbound.GetUpdatedRecord(Id("Shell")), -1);
 }
 
 TEST_F(PlayerTechnologyTest, ProductionListsHoldOneEntryPerAvailableGroup) {

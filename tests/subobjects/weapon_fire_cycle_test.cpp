@@ -53,7 +53,6 @@ class WeaponFireCycleTest : public WeaponFixture {
 
 TEST_F(WeaponFireCycleTest, ATurretSearchesTurnsAimsAndFiresAtAMovingTarget) {
   Turret("Type2");
-  carrier.crewFlags |= kCarrierFreeFire;
   carrier.candidates.push_back({&enemy, 0});
   PlaceAt(enemy, 3 * 256, -3 * 256);
   EXPECT_EQ(StatesOver(12, 4), (std::vector<i32>{0, 4, 2, 3, 2}));
@@ -62,12 +61,13 @@ TEST_F(WeaponFireCycleTest, ATurretSearchesTurnsAimsAndFiresAtAMovingTarget) {
   EXPECT_EQ(carrier.searchRadius, 3) << "the search counts the weapon's own range in blocks";
 }
 
-TEST_F(WeaponFireCycleTest, WithoutFreeFireOrWithHoldFireNothingIsSearched) {
+TEST_F(WeaponFireCycleTest, AnOrderToHoldFireOnTheCarrierOrTheWeaponStopsTheSearch) {
   Turret("Type2");
   carrier.candidates.push_back({&enemy, 0});
+  carrier.crewFlags |= kCrewHoldFire;
   Run(50);
   EXPECT_EQ(weapon->fireState, 0);
-  carrier.crewFlags |= kCarrierFreeFire;
+  carrier.crewFlags &= ~kCrewHoldFire;
   weapon->SetHoldFire(1);
   Run(50);
   EXPECT_EQ(weapon->fireState, 0);

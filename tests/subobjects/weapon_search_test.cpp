@@ -27,7 +27,6 @@ class WeaponSearchTest : public WeaponFixture {
     LoadRecords(kClassOwnedObject,
                 {gun, low, even, flak, ProjectileRecord("Shell", 30, 10), ProjectileRecord("Soft", 0, 10)});
     carrier.classId = kClassBuilding;
-    carrier.crewFlags |= kCarrierFreeFire;
     for (TTargetObject* object : {&unit, &building, &farUnit}) object->player = &blue;
     PlaceAt(unit, 0, -4 * 256);
     PlaceAt(building, 0, -6 * 256);

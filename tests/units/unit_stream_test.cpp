@@ -125,4 +125,34 @@ TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
   EXPECT_EQ(Occupancy(20, 20), 0u) << "an aircraft aloft marks airspace, not the ground";
 }
 
+// Until its first tick a registered unit saves the route fields it was loaded with, so a game
+// saved straight after its load equals its file; once they changed, or it ticked, it saves
+// what it holds.
+TEST_F(UnitStreamTest, ARegisteredUnitSavesItsLoadedRouteUntilItTicks) {
+  CUnit* unit = Make("Tank", nullptr);
+  unit->flags |= kUnitOnMap | kUnitStepping | kUnitMoving;
+  const u64 queue = (3ull << kStepCountShift) | (2u << 6) | (1u << 3) | 1u;
+  unit->pathSteps = queue;
+  unit->savedPathSteps = (2ull << kStepCountShift) | 0x9;
+  // The step queue lies 6 bytes into the unit part, which ends the form.
+  const auto savedQueue = [&] {
+    const std::vector<u8> bytes = SaveObject(unit);
+    u64 value = 0;
+    if (bytes.size() < 106) return value;
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[bytes.size() - 106 + 6 + size_t(i)];
+    return value;
+  };
+  const std::vector<u8> file = SaveObject(unit);
+  unit->Register();
+  EXPECT_EQ(unit->pathSteps, kStepsRouteAmended | 1u) << "the route code re-plans";
+  EXPECT_EQ(SaveObject(unit), file);
+  unit->pathSteps = kStepsRouteAmended | 2u;  // another unit's request came first
+  EXPECT_EQ(savedQueue(), kStepsRouteAmended | 2u);
+  unit->pathSteps = kStepsRouteAmended | 1u;
+  EXPECT_EQ(SaveObject(unit), file);
+  unit->Tick(0);
+  EXPECT_EQ(savedQueue(), unit->pathSteps);
+  EXPECT_NE(savedQueue(), queue);
+}
+
 }  // namespace

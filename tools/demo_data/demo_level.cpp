@@ -186,6 +186,8 @@ class CMissionReader {
     if (fields.x < 0 || fields.y < 0 || fields.x >= level.GetWidth() || fields.y >= level.GetHeight())
       return Fail(why, "the object lies off the level");
     fields.building = IsOfClass(record->classId, kClassBuilding);
+    // Owned objects start fully crewed; -1, "no crew seats", would leave a squad one member.
+    if (IsOfClass(record->classId, kClassOwnedObject)) fields.crewPercent = 100;
     if (fields.player >= 0 && fields.player < kNeutralPlayer) ownsObjects |= 1u << fields.player;
     lines.push_back(data_writers::GenericLine(fields));
     return true;

@@ -1,6 +1,7 @@
 // Records by class, sized from the engine's record-type table so that they load as they are.
 #include "demo_data/demo_records.h"
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -27,18 +28,31 @@ namespace {
 
 constexpr u32 kAnimationValues = 41;  // the named-data animation record
 
+// Group kinds that the players' technology keeps a current version of; other object groups
+// are of kind 0.
+constexpr u32 kGroupKindUnits = 1;
+constexpr u32 kGroupKindWeapons = 2;
+constexpr u32 kGroupKindAmmunition = 3;
+constexpr u32 kGroupKindBuildings = 4;
+
 struct CClassName {
   const char* name;
   u32 classId;  // for "animation" the group kind
+  u32 groupKind;
 };
 
 const CClassName kClasses[] = {
-    {"projectile", kClassProjectile},   {"weapon", kClassWeapon},
-    {"human", kClassHuman},             {"humanSquad", kClassHumanSquad},
-    {"basicUnit", kClassBasicUnit},     {"building", kClassBuilding},
-    {"passive", kClassPassive},         {"mine", kClassMine},
-    {"artefact", kClassArtefact},       {"productionPoint", kClassProductionPoint},
-    {"animation", kGroupKindNamedData},
+    {"projectile", kClassProjectile, kGroupKindAmmunition},
+    {"weapon", kClassWeapon, kGroupKindWeapons},
+    {"human", kClassHuman, 0},
+    {"humanSquad", kClassHumanSquad, kGroupKindUnits},
+    {"basicUnit", kClassBasicUnit, kGroupKindUnits},
+    {"building", kClassBuilding, kGroupKindBuildings},
+    {"passive", kClassPassive, 0},
+    {"mine", kClassMine, 0},
+    {"artefact", kClassArtefact, 0},
+    {"productionPoint", kClassProductionPoint, 0},
+    {"animation", kGroupKindNamedData, kGroupKindNamedData},
 };
 
 // Value names: the index of the first value a line sets.
@@ -73,6 +87,8 @@ const std::map<std::string, i32>& ValueNames() {
       {"buildingFlags", kValueBuildingFlags},
       {"maxStore", kValueMaxStore},
       // Weapons, and the humans that are their own weapon.
+      {"turnRate", kSubObjectValueTurnRate},
+      {"elevationRate", kSubObjectValueElevationRate},
       {"traverse", kWeaponValueTraverseTolerance},
       {"elevationLimit", kWeaponValueElevationLimit},
       {"elevationMode", kWeaponValueElevationMode},
@@ -129,14 +145,6 @@ u32 ValuesOfClass(u32 classId) {
   return classId == kGroupKindNamedData ? kAnimationValues : TableValues(false, classId);
 }
 
-struct CGroupKey {
-  u32 race = 0;
-  u32 kind = 0;
-  bool operator<(const CGroupKey& other) const {
-    return race != other.race ? race < other.race : kind < other.kind;
-  }
-};
-
 struct CPendingRace {
   u32 race = 0;
   std::string name;
@@ -156,17 +164,12 @@ class CRecordReader {
     return ReadValues(words, why);
   }
 
-  // Groups in the order their first record came; the races last, their looks resolved.
+  // Each record is the only version of its type, a group of its own, in the order of the
+  // description; the races last, their looks resolved.
   bool Finish(ParFile& file, std::string& why) {
-    file.groups.clear();
+    file.groups.assign(groups.begin(), groups.end());
     std::map<std::string, u32> ids;
-    for (const CGroupKey& key : order) {
-      const u32 group = u32(file.groups.size());
-      ParGroup made{key.race, key.kind, groups[key]};
-      for (size_t r = 0; r < made.records.size(); ++r)
-        ids.emplace(made.records[r].name, group << 16 | u32(r));
-      file.groups.push_back(made);
-    }
+    for (size_t g = 0; g < groups.size(); ++g) ids.emplace(groups[g].records[0].name, u32(g) << 16);
     const u32 values = TableValues(true, kGroupKindRaces);
     for (const CPendingRace& race : races) {
       ParRecord info = data_writers::DataRecord(race.name, values);
@@ -217,8 +220,8 @@ class CRecordReader {
       why = "no class " + words[2];
       return false;
     }
-    CGroupKey key{0, kind->classId};
-    if (words.size() == 5 && !ParseNumber(words[4], key.race)) {
+    ParGroup group{0, kind->groupKind, {}};
+    if (words.size() == 5 && !ParseNumber(words[4], group.race)) {
       why = "race " + words[4] + " is no number";
       return false;
     }
@@ -230,9 +233,9 @@ class CRecordReader {
     }
     ParRecord record = named ? data_writers::DataRecord(words[1], values)
                              : data_writers::ObjectRecord(words[1], kind->classId, values);
-    if (!groups.count(key)) order.push_back(key);
-    groups[key].push_back(record);
-    current = &groups[key].back();
+    group.records.push_back(record);
+    groups.push_back(group);
+    current = &groups.back().records.back();
     return true;
   }
 
@@ -272,8 +275,7 @@ class CRecordReader {
     return true;
   }
 
-  std::map<CGroupKey, std::vector<ParRecord>> groups;
-  std::vector<CGroupKey> order;
+  std::deque<ParGroup> groups;
   std::vector<CPendingRace> races;
   ParRecord* current = nullptr;
 };
