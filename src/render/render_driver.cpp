@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "render/back_buffer_capture.h"
 #include "render/batch_cache.h"
+#include "render/driver_texture.h"
 #include "render/render_device.h"
 #include "render/render_state_slots.h"
 
@@ -33,9 +34,6 @@ i32 StubD3D8() { return ShowStubBox("D3D8"); }
 // Called for every entry of a list every frame: a box each time would stop the game, so it
 // answers 0 without one.
 i32 DrawListEntryNothing(u32) { return 0; }
-
-// Until images carry pixels, no driver texture can be made for them.
-u32 CreateNoDriverTexture(CTextureImage*) { return 0; }
 
 }  // namespace
 
@@ -75,7 +73,7 @@ void FillRenderDriver() {
   d.RenderReserved8 = StubD3D3;
   d.RenderUnbindTexture = ::RenderUnbindTexture;
   d.RenderBindTexture = ::RenderBindTexture;
-  d.RenderCreateTexture = CreateNoDriverTexture;
+  d.RenderCreateTexture = ::RenderCreateTexture;
   d.RenderReleaseTexture = ::RenderReleaseTexture;
   d.RenderSetFiltering = ::RenderSetFiltering;
   d.RenderSetFilter = ::RenderSetFilter;
