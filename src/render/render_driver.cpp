@@ -8,6 +8,8 @@
 #include "render/driver_texture.h"
 #include "render/render_device.h"
 #include "render/render_state_slots.h"
+#include "render/screen_drawing.h"
+#include "render/screen_triangles.h"
 
 CRenderDriver RenderDriver;
 
@@ -46,12 +48,11 @@ void FillRenderDriver() {
   d.RenderReserved2 = RenderReturnMinusOne;
   d.RenderReserved3 = RenderReturnMinusOne;
   d.RenderSetDepthRange = ::RenderSetDepthRange;
-  // The screen-space and triangle draws draw nothing until their drawing code arrives.
-  d.RenderDrawIndexedTriangles = DebugTrace;
-  d.RenderDrawQuad = DebugTrace;
+  d.RenderDrawIndexedTriangles = ::RenderDrawIndexedTriangles;
+  d.RenderDrawQuad = ::RenderDrawQuad;
   d.RenderDrawListEntry = DrawListEntryNothing;
   d.RenderReserved4 = DebugTrace;
-  d.RenderDrawSprite = DebugTrace;
+  d.RenderDrawSprite = ::RenderDrawSprite;
   d.RenderSupportsVertexFog = ::RenderSupportsVertexFog;
   d.RenderNotify = DebugTrace;
   d.RenderCapacityHint = DebugTrace;
@@ -80,20 +81,20 @@ void FillRenderDriver() {
   d.RenderSetSpecular = ::RenderSetSpecular;
   d.RenderSetDither = ::RenderSetDither;
   d.RenderSetFogColor = ::RenderSetFogColor;
-  d.RenderDrawTriangle = DebugTrace;
-  d.RenderDrawTriangleFog = DebugTrace;
-  d.RenderDrawTriangleFogAlpha = DebugTrace;
-  d.RenderDrawTriangleFogCulled = DebugTrace;
-  d.RenderDrawTriangleRgba = DebugTrace;
-  d.RenderDrawWorldTriangle = DebugTrace;
+  d.RenderDrawTriangle = ::RenderDrawTriangle;
+  d.RenderDrawTriangleFog = ::RenderDrawTriangleFog;
+  d.RenderDrawTriangleFogAlpha = ::RenderDrawTriangleFogAlpha;
+  d.RenderDrawTriangleFogCulled = ::RenderDrawTriangleFogCulled;
+  d.RenderDrawTriangleRgba = ::RenderDrawTriangleRgba;
+  d.RenderDrawWorldTriangle = ::RenderDrawWorldTriangle;
   // Nothing queues yet; the flushes find the cache empty.
   d.RenderQueueTriangle = DebugTrace;
   d.RenderQueueQuad = DebugTrace;
   d.RenderFlushBatch = ::RenderFlushBatch;
   d.RenderFlushAllBatches = ::RenderFlushAllBatches;
   d.RenderClearBatchCache = ::RenderClearBatchCache;
-  d.RenderDrawTriangleRgbaFogCulled = DebugTrace;
-  d.RenderDrawTriangleSpecular = DebugTrace;
+  d.RenderDrawTriangleRgbaFogCulled = ::RenderDrawTriangleRgbaFogCulled;
+  d.RenderDrawTriangleSpecular = ::RenderDrawTriangleSpecular;
   d.RenderReserved9 = StubD3D4;
   d.RenderReserved10 = RenderReturnZero;
   d.RenderPassHookA = StubD3D6;
