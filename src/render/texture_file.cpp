@@ -127,11 +127,18 @@ bool ReadTextureFileBytes(CTextureImageArray& images, TextureBytes& bytes, Textu
 bool ReadTextureFile(CTextureImageArray& images, const char* name, TextureCounts& counts) {
   CVirtualFile file;
   if (name == nullptr || !file.Open(name, kModeRead) || !file.IsGood()) return false;
-  std::vector<u8> content(file.GetDataSize());
-  file.Read(content.data(), u32(content.size()));
-  const bool read = file.IsGood();
+  // Read to the end: an archive entry's stored size need not be the size it reads as.
+  std::vector<u8> content;
+  constexpr u32 kChunk = 64 * 1024;
+  for (;;) {
+    const std::size_t at = content.size();
+    content.resize(at + kChunk);
+    u32 got = 0;
+    file.ReadCounted(content.data() + at, kChunk, &got);
+    content.resize(at + got);
+    if (got < kChunk) break;
+  }
   file.Close();
-  if (!read) return false;
   TextureBytes bytes{content.data(), content.size(), 0};
   return ReadTextureFileBytes(images, bytes, counts);
 }

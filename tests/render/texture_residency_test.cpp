@@ -118,10 +118,11 @@ TEST_F(TextureResidencyTest, ThrashingWithinAFrameIsTracedAndNothingLeftBindsNot
   device.fixture.memoryBudget = kSmallTextureBytes;
   ASSERT_EQ(device.Create(), 1u);
   TraceTextureReloads = 1;
-  ClearDebugText();
+  InitDebugText();  // an empty grid with the log at its start
+  ReleaseDebugTextFont();
   BindAt(first, 7);
   BindAt(second, 7);
-  EXPECT_NE(std::string(DebugTextContents()).find("Reload 7\n"), std::string::npos);
+  EXPECT_EQ(std::string(DebugTextRow(0)), "Reload 7");
   EXPECT_EQ(ResidentImages, std::vector<CTextureImage*>{second});
   // Larger than the whole memory: everything goes and the image stays without a texture.
   CTextureImage* huge = Image(64, 64);

@@ -83,6 +83,12 @@ std::vector<u8> SolidJpeg(u32 width, u32 height, u8 red, u8 green, u8 blue) {
   return out;
 }
 
+std::vector<u8> SmallTexFile() {
+  TexFileParts file;
+  file.images.push_back(RgbaImage(1, 1, 1));
+  return WriteTexFile(file);
+}
+
 TexImageParts RgbaImage(u32 width, u32 height, u32 levels) {
   TexImageParts image;
   image.flags = 0x03000006;

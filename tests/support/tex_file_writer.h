@@ -41,6 +41,9 @@ std::vector<u8> WriteTexFile(const TexFileParts& file);
 // colour transform at full quality so that it decodes to exactly those bytes.
 std::vector<u8> SolidJpeg(u32 width, u32 height, u8 red, u8 green, u8 blue);
 
+// A file of one 1 x 1 image of format 0x8888.
+std::vector<u8> SmallTexFile();
+
 // An image of format 0x8888 with width, height and levels given, pixels counting up from 1.
 TexImageParts RgbaImage(u32 width, u32 height, u32 levels);
 

@@ -19,11 +19,7 @@ class TextureFiles {
 
   // name is a game-relative path such as "Textures\\Snow.tex"; without content, a file of
   // one 1 x 1 image.
-  void Put(const std::string& name) {
-    testing_support::TexFileParts file;
-    file.images.push_back(testing_support::RgbaImage(1, 1, 1));
-    Put(name, testing_support::WriteTexFile(file));
-  }
+  void Put(const std::string& name) { Put(name, testing_support::SmallTexFile()); }
   void Put(const std::string& name, const Bytes& content) {
     HeaderParts header;
     header.name = name;
