@@ -123,11 +123,13 @@ testing_support::RgbImage DrawPicture(GlScreen& screen) {
   return image;
 }
 
+// The texture's colours and white text survive 5 and 6 bits a channel unchanged, so both
+// depths must give the one golden.
 TEST(OverlayGolden, FullWindowTextureWithTextOnBothBackBufferDepths) {
-  for (const auto& [bitDepth, golden] : {std::pair{32u, "overlay_32.png"}, std::pair{16u, "overlay_16.png"}}) {
+  for (u32 bitDepth : {32u, 16u}) {
     GlScreen screen(bitDepth);
     ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
-    EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath(golden), DrawPicture(screen))) << bitDepth;
+    EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("overlay.png"), DrawPicture(screen))) << bitDepth;
   }
   EXPECT_EQ(TextureCache.GetSize(), 0);
 }
