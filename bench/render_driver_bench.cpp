@@ -2,51 +2,23 @@
 // (goal: at most 20 ns a call), printed beside the device's own SetRenderState for the same
 // state in the same run, whose ratio is what going through the table costs.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <time.h>
 
+#include "gl_render_device.h"
 #include "platform/gfx_device.h"
-#include "render/display_device_list.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 
 namespace {
 
 using namespace platform::gfx;
+using bench_support::GlRenderDevice;
 
 constexpr int kRedundantCalls = 1000000;
 
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
 template <typename Call>
 double NsPerCall(Call call) {
-  const double start = ThreadMs();
-  for (int i = 0; i < kRedundantCalls; ++i) call();
-  return (ThreadMs() - start) * 1e6 / kRedundantCalls;
+  return bench_support::NsPerCall(call, kRedundantCalls);
 }
-
-// The engine's own device on GL through the display device list, as the set-up makes it.
-struct GlRenderDevice {
-  GlRenderDevice() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gfxSystemFactory = CreateGlGfxSystem;
-    CRefPtr<CDisplayDevice> device;
-    device.Attach(new CDisplayDevice);
-    CDisplayMode* mode = new CDisplayMode;
-    mode->width = 640;
-    mode->height = 480;
-    mode->bitDepth = 32;
-    device->modes.Attach(mode);
-    device->chosenMode = device->modes;
-    created = CreateRenderDevice(device.Get(), 0) != 0;
-  }
-  ~GlRenderDevice() { RenderReleaseDevice(0); }
-  bool created = false;
-};
 
 // Each setter measured against the device call it ends in, for the same value.
 template <typename Setter>

@@ -24,6 +24,7 @@
 #include "mesh/camera.h"
 #include "mesh/mesh_cache.h"
 #include "net/net_session.h"
+#include "platform/jpeg_module.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -162,6 +163,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
 
 i32 GameMain(const char* commandLine, i32 showCommand) {
   KeepSystemAwake(kKeepSystemAndDisplayAwake);
+  platform::RegisterJpegModule();
   LoadJpegLibrary(kJpegLibraryName);
   LoadSocketLibrary(kSocketLibraryName);
   PreInitGameTables();

@@ -54,6 +54,7 @@
 #include "render/main_window_shape.h"
 #include "render/player_colours.h"
 #include "render/render_engine.h"
+#include "render/screen_triangles.h"
 #include "render/video_player.h"
 #include "render/water_resources.h"
 #include "script/script_runtime.h"
@@ -130,6 +131,7 @@ const CServiceEntry kServiceSlots[] = {
     {&frameEvents, kBoundary},
     {&mainWindowShape, kBoundary},
     {&waterResources, kBoundary},
+    {&worldTransforms, kPlaceholder},
     {&videoPlayer, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},

@@ -13,7 +13,10 @@
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/mesh_console.h"
+#include "render/debug_text.h"
 #include "render/engine_console.h"
+#include "render/texture_cache.h"
+#include "render/texture_residency.h"
 
 namespace {
 
@@ -79,6 +82,9 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
   count += RegisterEngineConsoleEntries();
+  count += RegisterTextureCommands();
+  count += RegisterTextureVariables();
+  count += RegisterDebugTextConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   return count;

@@ -37,6 +37,13 @@ class NullSystem final : public IGfxSystem, public CountedObject {
     Note(name, kGfxInvalidCall, 0xFFFFFFFF);
     return true;
   }
+  void KeepDrawn(const void* vertices, u64 vertexBytes, const u16* indices, u64 indexCount) {
+    if (fixture_.drawnVertices != nullptr) {
+      const u8* bytes = static_cast<const u8*>(vertices);
+      fixture_.drawnVertices->assign(bytes, bytes + vertexBytes);
+    }
+    if (fixture_.drawnIndices != nullptr) fixture_.drawnIndices->assign(indices, indices + indexCount);
+  }
   const NullGfxFixture& Fixture() const { return fixture_; }
   u32 NextSerial() { return ++serial_; }
   bool Allocate(u64 bytes) {
@@ -458,6 +465,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     if (system_->Refused("DrawPrimitiveUP")) return kGfxInvalidCall;
     const bool valid = inScene_ && vertices != nullptr && stride > 0 && primitiveCount > 0 &&
                        PrimitiveVertexCount(primitive, primitiveCount) > 0;
+    if (valid) system_->KeepDrawn(vertices, PrimitiveVertexCount(primitive, primitiveCount) * stride, nullptr, 0);
     return system_->Note("DrawPrimitiveUP", valid ? kGfxOk : kGfxInvalidCall, primitive, primitiveCount, stride);
   }
   GfxResult DrawIndexedPrimitiveUP(u32 primitive, u32 minIndex, u32 vertexCount, u32 primitiveCount,
@@ -469,6 +477,8 @@ class NullDevice final : public IGfxDevice, public CountedObject {
                        (indexFormat == kFormatIndex16 || indexFormat == kFormatIndex32) &&
                        IndicesInRange(static_cast<const u8*>(indices), indexBytes, count, 0, minIndex,
                                     static_cast<u64>(minIndex) + vertexCount);
+    if (valid && indexFormat == kFormatIndex16)
+      system_->KeepDrawn(vertices, u64(vertexCount) * stride, static_cast<const u16*>(indices), count);
     return system_->Note("DrawIndexedPrimitiveUP", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
                          primitiveCount, stride);
   }

@@ -43,6 +43,9 @@ struct NullGfxFixture {
   // The back buffer's bytes after creation and each reset (zero when shorter).
   std::vector<u8> backBufferBytes;
   GfxCallLog* log = nullptr;  // not owned; null records nothing
+  // Not owned; when set, each user-pointer draw leaves its vertex bytes and 16-bit indices here.
+  std::vector<u8>* drawnVertices = nullptr;
+  std::vector<u16>* drawnIndices = nullptr;
 };
 
 // The displays' adapters with the GL back end's answers and capabilities.

@@ -5,8 +5,11 @@
 #include "platform/message_box.h"
 #include "render/back_buffer_capture.h"
 #include "render/batch_cache.h"
+#include "render/driver_texture.h"
 #include "render/render_device.h"
 #include "render/render_state_slots.h"
+#include "render/screen_drawing.h"
+#include "render/screen_triangles.h"
 
 CRenderDriver RenderDriver;
 
@@ -34,9 +37,6 @@ i32 StubD3D8() { return ShowStubBox("D3D8"); }
 // answers 0 without one.
 i32 DrawListEntryNothing(u32) { return 0; }
 
-// Until images carry pixels, no driver texture can be made for them.
-u32 CreateNoDriverTexture(CTextureImage*) { return 0; }
-
 }  // namespace
 
 i32 RenderReturnMinusOne() { return -1; }
@@ -48,12 +48,11 @@ void FillRenderDriver() {
   d.RenderReserved2 = RenderReturnMinusOne;
   d.RenderReserved3 = RenderReturnMinusOne;
   d.RenderSetDepthRange = ::RenderSetDepthRange;
-  // The screen-space and triangle draws draw nothing until their drawing code arrives.
-  d.RenderDrawIndexedTriangles = DebugTrace;
-  d.RenderDrawQuad = DebugTrace;
+  d.RenderDrawIndexedTriangles = ::RenderDrawIndexedTriangles;
+  d.RenderDrawQuad = ::RenderDrawQuad;
   d.RenderDrawListEntry = DrawListEntryNothing;
   d.RenderReserved4 = DebugTrace;
-  d.RenderDrawSprite = DebugTrace;
+  d.RenderDrawSprite = ::RenderDrawSprite;
   d.RenderSupportsVertexFog = ::RenderSupportsVertexFog;
   d.RenderNotify = DebugTrace;
   d.RenderCapacityHint = DebugTrace;
@@ -75,27 +74,27 @@ void FillRenderDriver() {
   d.RenderReserved8 = StubD3D3;
   d.RenderUnbindTexture = ::RenderUnbindTexture;
   d.RenderBindTexture = ::RenderBindTexture;
-  d.RenderCreateTexture = CreateNoDriverTexture;
+  d.RenderCreateTexture = ::RenderCreateTexture;
   d.RenderReleaseTexture = ::RenderReleaseTexture;
   d.RenderSetFiltering = ::RenderSetFiltering;
   d.RenderSetFilter = ::RenderSetFilter;
   d.RenderSetSpecular = ::RenderSetSpecular;
   d.RenderSetDither = ::RenderSetDither;
   d.RenderSetFogColor = ::RenderSetFogColor;
-  d.RenderDrawTriangle = DebugTrace;
-  d.RenderDrawTriangleFog = DebugTrace;
-  d.RenderDrawTriangleFogAlpha = DebugTrace;
-  d.RenderDrawTriangleFogCulled = DebugTrace;
-  d.RenderDrawTriangleRgba = DebugTrace;
-  d.RenderDrawWorldTriangle = DebugTrace;
+  d.RenderDrawTriangle = ::RenderDrawTriangle;
+  d.RenderDrawTriangleFog = ::RenderDrawTriangleFog;
+  d.RenderDrawTriangleFogAlpha = ::RenderDrawTriangleFogAlpha;
+  d.RenderDrawTriangleFogCulled = ::RenderDrawTriangleFogCulled;
+  d.RenderDrawTriangleRgba = ::RenderDrawTriangleRgba;
+  d.RenderDrawWorldTriangle = ::RenderDrawWorldTriangle;
   // Nothing queues yet; the flushes find the cache empty.
   d.RenderQueueTriangle = DebugTrace;
   d.RenderQueueQuad = DebugTrace;
   d.RenderFlushBatch = ::RenderFlushBatch;
   d.RenderFlushAllBatches = ::RenderFlushAllBatches;
   d.RenderClearBatchCache = ::RenderClearBatchCache;
-  d.RenderDrawTriangleRgbaFogCulled = DebugTrace;
-  d.RenderDrawTriangleSpecular = DebugTrace;
+  d.RenderDrawTriangleRgbaFogCulled = ::RenderDrawTriangleRgbaFogCulled;
+  d.RenderDrawTriangleSpecular = ::RenderDrawTriangleSpecular;
   d.RenderReserved9 = StubD3D4;
   d.RenderReserved10 = RenderReturnZero;
   d.RenderPassHookA = StubD3D6;

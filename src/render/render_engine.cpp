@@ -6,10 +6,14 @@
 
 #include "core/trace_log.h"
 #include "render/back_buffer_capture.h"
+#include "render/debug_text.h"
 #include "render/engine_setup.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
+#include "render/shader_effects.h"
+#include "render/texture_cache.h"
 #include "render/texture_calibration.h"
+#include "render/texture_residency.h"
 
 i32 renderStateWords[4] = {};
 u32 RenderFrameNumber = 0;
@@ -18,6 +22,7 @@ namespace {
 
 std::atomic<u64> renderedFrames{0};
 bool firstClearTraced = false;
+CTexture* bannerTexture = nullptr;
 
 const char* GfxKindName() {
   return platform::gfx::ChosenGfxKind() == platform::gfx::GfxKind::Gl ? "gl" : "null";
@@ -31,26 +36,37 @@ void TraceFirstClear() {
   WriteTraceLog("First frame cleared to 0x%06X\n", pixel);
 }
 
+// Bits 12 to 15 of a frame code pick one of its 16 pictures, which the program fills.
+void MakeBannerTexture() {
+  if (bannerTexture) bannerTexture->Release();
+  bannerTexture = CTexture::Create(32, 32, 16, 0, kBannerTextureName, -1);
+  bannerTexture->SetDimensions(1, 16, 1, 1);
+}
+
 }  // namespace
 
 CServiceSlot<IRenderEngine> renderEngine("render engine");
 CServiceSlot<IFrameEvents> frameEvents("frame events");
 
-// The camera settings and the banner texture of the start wait for the camera and the
-// texture images.
+// The camera settings wait for the camera.
 bool IRenderEngine::LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
   if (InitRenderEngine(deviceIndex, mainWindow) == 0) return false;
+  MakeBannerTexture();
   firstClearTraced = false;
   WriteTraceLog("Graphics device: %s, %ux%u, %s\n", GfxKindName(), deviceScreen.width, deviceScreen.height,
                 deviceScreen.fullScreen ? "full screen" : "windowed");
   return true;
 }
 
-void IRenderEngine::ReleaseEngineResources(i32 flag) { ShutDownRenderEngine(u32(flag)); }
+void IRenderEngine::ReleaseEngineResources(i32 flag) {
+  if (bannerTexture) bannerTexture->Release();
+  bannerTexture = nullptr;
+  ShutDownRenderEngine(u32(flag));
+}
 
-void IRenderEngine::CreateOverlayFont() {}
-void IRenderEngine::ReleaseOverlayTextures() {}
-void IRenderEngine::ReleaseAllTextures() {}
+void IRenderEngine::CreateOverlayFont() { InitDebugText(); }
+void IRenderEngine::ReleaseOverlayTextures() { ReleaseDebugTextFont(); }
+void IRenderEngine::ReleaseAllTextures() { ReleaseUnusedKeptTextures(); }
 void IRenderEngine::ReleaseEngineTextureTable() { ::ReleaseEngineTextureTable(); }
 void IRenderEngine::ReleaseCurrentSceneObject() {}
 
@@ -62,6 +78,8 @@ bool IRenderEngine::RenderFrame(i32) {
   if (RenderDriver.RenderBeginFrame(&clear, 1) == 0) return false;
   if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
   SelectPassHook(1);
+  BoundTexelCount = 0;
+  ShaderEffectChangeCount = 0;
   renderStateWords[0] = -1;
   renderStateWords[1] = -2;
   renderStateWords[2] = -1;
@@ -69,6 +87,8 @@ bool IRenderEngine::RenderFrame(i32) {
   frameEvents->OnSceneBegun();
   if (!firstClearTraced) TraceFirstClear();
   if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
+  DebugTextPrintAt(30, 35, "NumEffectChanges=%d", i32(ShaderEffectChangeCount));
+  DrawDebugText();
   RenderDriver.RenderEndFrame(1);
   RenderDriver.RenderClearBatchCache();
   renderedFrames.fetch_add(1);

@@ -1,8 +1,9 @@
-// The texture cache and the counted life of a texture.
+// The texture cache and the life of a texture: lookup by name, creation, release.
 #include "render/texture_cache.h"
 
-#include "core/stream.h"
-#include "core/virtual_file.h"
+#include <cstdio>
+
+#include "render/texture_file.h"
 
 CTextureCache TextureCache;
 
@@ -10,13 +11,7 @@ namespace {
 
 u8 FoldLetter(char c) { return u8(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
-// Until the image reader arrives, a texture file can be read when it opens.
-bool CanReadTextureFile(const char* name) {
-  CVirtualFile file;
-  if (!file.Open(name, kModeRead)) return false;
-  file.Close();
-  return true;
-}
+u32 madeUpNameCounter = 0;
 
 }  // namespace
 
@@ -78,15 +73,37 @@ CTexture* CTexture::GetByName(const char* name, u32 fallback, const char* shortN
       return texture;
     }
   }
-  if (!name || !CanReadTextureFile(name)) {
+  CTexture* texture = new CTexture;
+  TextureCounts counts;
+  if (!ReadTextureFile(texture->images, name, counts)) {
+    delete texture;
     // The default is asked for without fallback, so a missing default ends the search.
     if (fallback == 0 || (name && TextureNameOrder(name, kDefaultTextureName) == 0))
       return nullptr;
     return GetByName(kDefaultTextureName, 0, nullptr);
   }
-  CTexture* texture = new CTexture;
+  texture->SetDimensions(counts.a, counts.b, counts.c, counts.d);
   texture->name = name;
   texture->shortName = shortName ? shortName : name;
+  texture->UpdateFlagsFromImage();
+  TextureCache.Insert(texture);
+  return texture;
+}
+
+CTexture* CTexture::Create(u32 width, u32 height, i32 count, u32 mode, const char* name,
+                           i32 pixelArg) {
+  CTexture* texture = new CTexture;
+  CreateBlankTextureImages(texture->images, count, width, height,
+                           mode == kTextureAlphaBlended ? 0x20 : 0, pixelArg);
+  if (name) {
+    texture->name = name;
+  } else {
+    char madeUp[16];
+    std::snprintf(madeUp, sizeof madeUp, "#%u#", madeUpNameCounter++);
+    texture->name = madeUp;
+  }
+  texture->renderFlags = mode;
+  texture->SetDimensions(u32(count), 0, 0, 0);
   TextureCache.Insert(texture);
   return texture;
 }
@@ -96,4 +113,23 @@ u32 CTexture::Release() {
   TextureCache.Remove(this);
   delete this;
   return 0;
+}
+
+i32 CTexture::ReloadFromFile(const char* newName) {
+  ReleaseDeviceTextures();
+  TextureCounts counts;
+  if (!ReadTextureFile(images, newName, counts)) return 0;
+  SetDimensions(counts.a, counts.b, counts.c, counts.d);
+  TextureCache.Remove(this);
+  name = newName;
+  TextureCache.Insert(this);
+  return 1;
+}
+
+bool CTexture::RereadFile() {
+  TextureCounts counts;
+  if (!ReadTextureFile(images, name.Text(), counts)) return false;
+  SetDimensions(counts.a, counts.b, counts.c, counts.d);
+  UpdateFlagsFromImage();
+  return true;
 }

@@ -13,6 +13,7 @@
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
+#include "core/runtime_libraries.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
@@ -25,6 +26,7 @@
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
+#include "platform/jpeg_module.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
 #include "players/player_technology.h"
@@ -63,8 +65,11 @@ class DemoDataTest : public ::testing::Test {
                    std::vector<fixture::RegValue>{});
     StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
     platform::SetProblemReporter([](const char* line) { Problems().push_back(line); });
+    platform::RegisterJpegModule();  // as the start-up does, for the JPEG-coded textures
+    ASSERT_TRUE(LoadJpegLibrary(kJpegLibraryName));
   }
   void TearDown() override {
+    UnloadJpegLibrary();
     platform::SetProblemReporter(nullptr);
     ClearParameterDatabase();
     ResetVirtualFileSystem();

@@ -21,6 +21,7 @@
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
 #include "support/par_records.h"
+#include "support/tex_file_writer.h"
 
 namespace {
 
@@ -197,6 +198,29 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return bool(file);
 }
 
+void AddTextures(Corpus& corpus) {
+  using namespace testing_support;
+  TexFileParts mipmapped;
+  mipmapped.flags = 0x03000006;
+  mipmapped.images.push_back(RgbaImage(4, 4, 3));
+  corpus["fuzz_texture_file/mipmapped"] = WriteTexFile(mipmapped);
+  TexFileParts grid;
+  grid.flags = 0x90000002;
+  grid.countA = 2;
+  grid.countB = 2;
+  for (int i = 0; i < 4; ++i) grid.images.push_back(RgbaImage(2, 2, 1));
+  grid.images[3].flags = 0x08000000;
+  grid.images[3].repeatOf = 1;
+  TexImageParts jpeg;
+  jpeg.flags = 0x03000002;
+  jpeg.format = 0x20000888;
+  jpeg.width = 8;
+  jpeg.height = 8;
+  jpeg.data = SolidJpeg(8, 8, 200, 100, 50);
+  grid.images[2] = jpeg;
+  corpus["fuzz_texture_file/grid_with_jpeg"] = WriteTexFile(grid);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +240,7 @@ int main(int argc, char** argv) {
   AddSettings(corpus);
   AddMeshes(corpus);
   AddGuestCode(corpus);
+  AddTextures(corpus);
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {
     const std::string path = folder + "/" + name;

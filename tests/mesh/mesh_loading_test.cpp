@@ -18,6 +18,7 @@
 #include "mesh/special_effect.h"
 #include "platform/diagnostics.h"
 #include "render/texture_cache.h"
+#include "support/tex_file_writer.h"
 #include "support/mesh_files.h"
 #include "support/stream_buffers.h"
 
@@ -52,6 +53,11 @@ std::string ShiftedMesh(bool boxes) {
   return text + "}\n";
 }
 
+std::string TexText() {
+  const std::vector<u8> bytes = testing_support::SmallTexFile();
+  return std::string(bytes.begin(), bytes.end());
+}
+
 class MeshLoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +67,7 @@ class MeshLoadingTest : public ::testing::Test {
     SetMainMeshTextureFolder("MeshTextures");
     files.Put("Meshes\\Tank.aod", fixture::TankMeshText())
         .Put("Meshes\\XXDEFAULT.aod", "Materials 0\n{\n}\n")
-        .Put("MeshTextures\\m0.tex", "TEX");
+        .Put("MeshTextures\\m0.tex", TexText());
     files.Mount();
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file_system.h"
+#include "support/tex_file_writer.h"
 #include "support/wd_archive_writer.h"
 
 namespace fixture {
@@ -16,13 +17,13 @@ class TextureFiles {
   TextureFiles(const TextureFiles&) = delete;
   TextureFiles& operator=(const TextureFiles&) = delete;
 
-  // name is a game-relative path such as "Textures\\Snow.tex"; the content does not matter
-  // until images are read.
-  void Put(const std::string& name) {
+  // name is a game-relative path such as "Textures\\Snow.tex"; without content, a file of
+  // one 1 x 1 image.
+  void Put(const std::string& name) { Put(name, testing_support::SmallTexFile()); }
+  void Put(const std::string& name, const Bytes& content) {
     HeaderParts header;
     header.name = name;
-    WriteHostFile(folder.HostOf(name), LooseFile(header, Bytes{0x54, 0x45, 0x58, 0x00}),
-                  FileTimeFromUnix(1600000000));
+    WriteHostFile(folder.HostOf(name), LooseFile(header, content), FileTimeFromUnix(1600000000));
     FileSystem().AddFile(folder.Game().c_str(), name.c_str());
   }
 

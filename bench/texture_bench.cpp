@@ -1,0 +1,197 @@
+// Textures on the GL device, each figure beside a reference measured in the same run:
+// - a resident Bind (goal at most 50 ns) beside the device's own SetTexture;
+// - a cache hit among 2,000 names (goal at most 1 us) beside the bare lookup;
+// - RenderCreateTexture of 1024 x 1024 with all levels, per device format (goal at most
+//   8 ms) beside copying the same bytes;
+// - reading a .tex holding a 512 x 512 JPEG (goal at most 5 ms) beside one holding the raw
+//   pixels;
+// - 10,000 sprites and a full overlay a frame (goal at most 2 ms CPU) beside 10,000 bare
+//   user-pointer draws.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/runtime_libraries.h"
+#include "gl_render_device.h"
+#include "platform/jpeg_module.h"
+#include "render/debug_text.h"
+#include "render/driver_texture.h"
+#include "render/render_driver.h"
+#include "render/screen_vertex.h"
+#include "render/texture_cache.h"
+#include "render/texture_file.h"
+#include "render/texture_formats.h"
+#include "render/texture_residency.h"
+#include "support/tex_file_writer.h"
+
+namespace {
+
+using namespace platform::gfx;
+using bench_support::GlRenderDevice;
+using bench_support::NsPerCall;
+using bench_support::ThreadMs;
+
+bool NoDevice(benchmark::State& state, const GlRenderDevice& gl) {
+  if (gl.created) return false;
+  state.SkipWithError(("no GL device: " + GlUnavailableReason()).c_str());
+  return true;
+}
+
+void Report(benchmark::State& state, const char* unit, double value, double reference) {
+  state.counters[unit] = value;
+  state.counters[std::string("reference_") + unit] = reference;
+  state.counters["ratio"] = value / (reference > 0 ? reference : 1e-9);
+}
+
+void BM_ResidentBind(benchmark::State& state) {
+  GlRenderDevice gl;
+  if (NoDevice(state, gl)) return;
+  CTexture* texture = CTexture::Create(64, 64, 1, 0, "Bench", -1);
+  texture->Bind(0);
+  IGfxTexture* made = texture->images[0]->deviceTexture;
+  const double reference = NsPerCall([&] { benchmark::DoNotOptimize(renderDevice->SetTexture(0, made)); }, 1000000);
+  double ns = 0;
+  for (auto _ : state) ns = NsPerCall([&] { texture->Bind(0); }, 1000000);
+  Report(state, "ns_per_call", ns, reference);
+  texture->Release();
+}
+
+void BM_CacheHitAmong2000(benchmark::State& state) {
+  std::vector<CTexture*> textures;
+  char name[64];
+  for (int i = 0; i < 2000; ++i) {
+    std::snprintf(name, sizeof name, "Textures\\Bench%04d.tex", i);
+    textures.push_back(CTexture::Create(1, 1, 1, 0, name, 0));
+  }
+  const char* wanted = "TEXTURES\\BENCH1234.TEX";
+  const double reference = NsPerCall([&] { benchmark::DoNotOptimize(TextureCache.Find(wanted)); }, 200000);
+  double ns = 0;
+  for (auto _ : state) {
+    ns = NsPerCall([&] { CTexture::GetByName(wanted, 0)->Release(); }, 200000);
+  }
+  Report(state, "ns_per_call", ns, reference);
+  for (CTexture* texture : textures) texture->Release();
+}
+
+void BM_CreateTexture1024(benchmark::State& state) {
+  GlRenderDevice gl;
+  if (NoDevice(state, gl)) return;
+  const u32 flags = u32(state.range(0));
+  CTexture* texture = CTexture::Create(1024, 1024, 1, 0, "Big", 0);
+  CTextureImage* image = texture->images[0];
+  image->flags = flags;
+  image->levels = 11;
+  u32 total = 0;
+  for (u32 t = 1024 * 1024, level = 0; level < 11; ++level, t /= 4) total += t;
+  image->pixelCount = total;
+  image->pixels.assign(std::size_t(total) * 4, 0x5A);
+  std::vector<u8> copy(image->pixels.size());
+  const double referenceStart = ThreadMs();
+  for (int i = 0; i < 10; ++i) {
+    std::memcpy(copy.data(), image->pixels.data(), copy.size());
+    benchmark::ClobberMemory();
+  }
+  const double reference = (ThreadMs() - referenceStart) / 10;
+  double ms = 0;
+  for (auto _ : state) {
+    const double start = ThreadMs();
+    for (int i = 0; i < 5; ++i) {
+      ReleaseImageDeviceTexture(image);
+      image->requestedQuality = kFullTextureQuality;
+      if (RenderCreateTexture(image) == 0) state.SkipWithError("creation refused");
+    }
+    ms = (ThreadMs() - start) / 5;
+  }
+  state.SetLabel(flags & 0x60 ? "smooth alpha" : flags & 0x10 ? "one-bit alpha" : flags & 0x8000 ? "16-bit" : "opaque");
+  state.counters["format"] = DriverFormatFor(flags);
+  Report(state, "ms", ms, reference);
+  texture->Release();
+}
+
+std::vector<u8> Tex512(bool jpeg) {
+  testing_support::TexImageParts image;
+  image.flags = 0x03000002;
+  image.width = 512;
+  image.height = 512;
+  if (jpeg) {
+    image.format = 0x20000888;
+    image.data = testing_support::SolidJpeg(512, 512, 90, 120, 200);
+  } else {
+    image.data.assign(512 * 512 * 4, 0x33);
+  }
+  testing_support::TexFileParts file;
+  file.flags = image.flags;
+  file.images.push_back(image);
+  return testing_support::WriteTexFile(file);
+}
+
+double MsPerRead(const std::vector<u8>& file, int reads) {
+  const double start = ThreadMs();
+  for (int i = 0; i < reads; ++i) {
+    CTextureImageArray images;
+    TextureCounts counts;
+    TextureBytes bytes{file.data(), file.size(), 0};
+    benchmark::DoNotOptimize(ReadTextureFileBytes(images, bytes, counts));
+  }
+  return (ThreadMs() - start) / reads;
+}
+
+void BM_ReadJpegTex512(benchmark::State& state) {
+  platform::RegisterJpegModule();
+  LoadJpegLibrary(kJpegLibraryName);
+  const std::vector<u8> jpeg = Tex512(true);
+  const std::vector<u8> raw = Tex512(false);
+  const double reference = MsPerRead(raw, 20);
+  double ms = 0;
+  for (auto _ : state) ms = MsPerRead(jpeg, 20);
+  Report(state, "ms", ms, reference);
+  UnloadJpegLibrary();
+}
+
+void BM_SpritesAndOverlayFrame(benchmark::State& state) {
+  GlRenderDevice gl;
+  if (NoDevice(state, gl)) return;
+  InitDebugText();
+  for (i32 row = 0; row < 30; ++row) DebugTextPrintAt(0, row, "%s", std::string(80, char('A' + row % 26)).c_str());
+  debugTextVisible = 1;
+  CTexture* sprite = CTexture::Create(64, 64, 1, 0, "Sprite", -1);
+  const CColor black;
+  static const u16 kQuad[6] = {2, 1, 0, 3, 1, 2};
+  ScreenVertex corners[4];
+  auto frame = [&](bool bare) {
+    RenderDriver.RenderBeginFrame(&black, 1);
+    sprite->Bind(0);
+    for (int i = 0; i < 10000; ++i) {
+      const float x = float(i % 600);
+      if (bare) {
+        renderDevice->DrawIndexedPrimitiveUP(kPrimitiveTriangleList, 0, 4, 2, kQuad, kFormatIndex16, corners, 32);
+      } else {
+        RenderDriver.RenderDrawSprite(x, x + 8, 10, 26, 0, 1, 0, 1, 0xFFFFFFFF, 0.5f);
+      }
+    }
+    if (!bare) DrawDebugText();
+    RenderDriver.RenderEndFrame(0);
+  };
+  auto msPerFrame = [&](bool bare) {
+    const double start = ThreadMs();
+    for (int i = 0; i < 5; ++i) frame(bare);
+    return (ThreadMs() - start) / 5;
+  };
+  const double reference = msPerFrame(true);
+  double ms = 0;
+  for (auto _ : state) ms = msPerFrame(false);
+  Report(state, "ms_cpu_per_frame", ms, reference);
+  debugTextVisible = 0;
+  sprite->Release();
+  ReleaseDebugTextFont();
+}
+
+BENCHMARK(BM_ResidentBind)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CacheHitAmong2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreateTexture1024)->Arg(0)->Arg(0x8000)->Arg(0x10)->Arg(0x20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadJpegTex512)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SpritesAndOverlayFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
