@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -62,6 +63,7 @@ struct CSightScan {
   bool underground = false;
   bool night = false;
   i32 halfRange = 0;
+  bool reports = false;
 };
 
 // Whether the rules for hidden and dark objects let the scanner see the target at fine
@@ -91,30 +93,53 @@ void AnnounceIfNewEnemy(const CSightScan& scan, COwnedObject& target) {
   scan.scanner->PlayVoiceAt(kVoiceEnemySpotted, target.position);
 }
 
+// Whether the scan sees a target that is not fully visible to it yet; an owned one is marked.
+bool SeesAnew(const CSightScan& scan, CMapObject& target, COwnedObject* owned) {
+  if (owned && owned->IsHiddenFrom(scan.ownMask)) return false;
+  if (target.GetLevel() != scan.level) return false;
+  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner->position.x,
+                                  i32(target.position.y) - scan.scanner->position.y);
+  // Both tests are pure, so the cheaper goes first.
+  if (!PassesConcealment(scan, target, owned, d) || !HasLineOfSightTo(scan, target)) return false;
+  if (owned) {
+    AnnounceIfNewEnemy(scan, *owned);
+    owned->MarkSeenBy(scan.ownMask);
+  }
+  return true;
+}
+
 // Map objects that belong to no one have no period masks: the scan only reports them.
 void ExamineTarget(const CSightScan& scan, CMapObject& target) {
   COwnedObject* owned = AsOwned(target);
   const bool fullyVisible = owned ? owned->IsFullyVisibleTo(scan.ownMask)
                                   : (target.visibleMask & scan.ownMask) == scan.ownMask;
-  if (fullyVisible) {
-    scan.scanner->OnObjectSeen(&target);
-    return;
-  }
-  if (owned && owned->IsHiddenFrom(scan.ownMask)) return;
-  if (target.GetLevel() != scan.level) return;
-  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner->position.x,
-                                  i32(target.position.y) - scan.scanner->position.y);
-  // Both tests are pure, so the cheaper goes first.
-  if (!PassesConcealment(scan, target, owned, d) || !HasLineOfSightTo(scan, target)) return;
-  if (owned) {
-    AnnounceIfNewEnemy(scan, *owned);
-    owned->MarkSeenBy(scan.ownMask);
-  }
-  scan.scanner->OnObjectSeen(&target);
+  if (fullyVisible || SeesAnew(scan, target, owned)) scan.scanner->OnObjectSeen(&target);
+}
+
+// Without the hook only owned objects not yet fully visible can change, so a block whose
+// owned objects the side has all seen is passed over until something enters it or a mask is
+// rebuilt.
+void ScanBlockQuietly(const CSightScan& scan, i32 block) {
+  if (IsBlockSeenBy(block, scan.ownMask)) return;
+  const u32 generation = BlockSightGeneration();
+  bool allSeen = true;
+  WalkTopObjects(block, [&](CMapObject& target) {
+    COwnedObject* owned = AsOwned(target);
+    if (owned && !owned->IsFullyVisibleTo(scan.ownMask)) {
+      SeesAnew(scan, target, owned);
+      allSeen = allSeen && owned->IsFullyVisibleTo(scan.ownMask);
+    }
+    return false;
+  });
+  if (allSeen && generation == BlockSightGeneration()) RecordBlockSeenBy(block, scan.ownMask);
 }
 
 void ScanBlock(const CSightScan& scan, i32 block, u16 otherMask) {
   if (!(cellMaps.blockPlayerMask[block] & otherMask)) return;
+  if (!scan.reports) {
+    ScanBlockQuietly(scan, block);
+    return;
+  }
   WalkTopObjects(block, [&](CMapObject& target) {
     ExamineTarget(scan, target);
     return false;
@@ -183,7 +208,7 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
       IsBlockOnMap(bx, by) && cellMaps.cover[BlockIndex(bx, by)] >= kHeavyWeatherCover;
   if (heavyWeather && radius > 1) --radius;
   const CSightScan scan{this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
-                        IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2};
+                        IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2, ReportsSeenObjects()};
   ForEachBlockInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 block, i32, i32) {
     ScanBlock(scan, block, otherMask);
     return false;
@@ -193,7 +218,7 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
 void COwnedObject::ScanSightUnderground(u16 ownMask, u16 otherMask, i32) {
   const i32 bx = position.x >> kFineToBlock;
   const i32 by = position.y >> kFineToBlock;
-  const CSightScan scan{this, ownMask, 1, 0, true, false, 0};
+  const CSightScan scan{this, ownMask, 1, 0, true, false, 0, ReportsSeenObjects()};
   const CBlockRect world = WorldBlocks(*this);
   for (i32 row = std::max(by - 1, world.by0); row <= std::min(by + 1, world.by1); ++row)
     for (i32 column = std::max(bx - 1, world.bx0); column <= std::min(bx + 1, world.bx1); ++column)
