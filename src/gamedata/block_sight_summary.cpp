@@ -4,8 +4,8 @@
 
 namespace {
 
-// Two sides per block cover the usual game; more only cost walks, never answers.
-constexpr i32 kSlots = 2;
+// Four sides per block cover the usual game; more only cost walks, never answers.
+constexpr i32 kSlots = 4;
 
 struct CBlockSeen {
   u32 generation[kSlots] = {};
