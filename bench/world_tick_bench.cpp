@@ -1,13 +1,13 @@
 // A whole world ticking with 1,000 and 10,000 owned units of two players facing each other:
-// vehicles with guns driving towards the enemy and ordered onto the unit across, squads,
-// depots and scenery, the tick flags of the game (sight scans every 19th tick), 400 ticks
-// after a warm-up. Both sizes are the same battle, the larger with a front ten times as long,
-// so the per-unit cost compares like with like. Each sight period the idle guns are ordered
-// onto the nearest living enemy across, as a player would. It prints the time per
-// tick and per unit per tick, the growth of the per-unit cost from 1,000 to 10,000, the share
-// of movement, sight and weapons (with their target search) measured alone over the same
-// world, the rest being the players' walk over their units, and how many units moved, fired
-// and died. The reference is a flat loop over the same objects asking each whether it lives.
+// vehicles with guns driving towards the enemy, squads, depots and scenery, the tick flags of
+// the game (sight scans every 19th tick), 400 ticks after a warm-up. Both sizes are the same
+// battle, the larger with a front ten times as long, so the per-unit cost compares like with
+// like. Each sight period the idle guns are ordered onto the nearest living enemy across, as
+// a player would. It prints the time per tick and per unit per tick, the growth of the
+// per-unit cost from 1,000 to 10,000, the share of movement, sight and weapons (with their
+// target search) measured alone over the same world, the rest being the players' walk over
+// their units, and how many units moved, fired and died. The reference is a flat loop over
+// the same objects asking each whether it lives.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,7 +139,7 @@ class World {
   }
 
   // One tick of the game: the budgets, the start of a sight period, each player's walk, then
-  // the world's own objects (shells in flight, scenery).
+  // the world's own objects (shells, scenery).
   void Tick() {
     ++tick;
     const u32 flags = ComputeTickFlags(tick, false, 0);
