@@ -4,49 +4,66 @@
 
 namespace {
 
-// Four sides per block cover the usual game; more only cost walks, never answers.
-constexpr i32 kSlots = 4;
+static_assert(kBlockMapSize == 64, "a row of blocks is one 64-bit word");
 
-struct CBlockSeen {
-  u32 generation[kSlots] = {};
-  u16 ownMask[kSlots] = {};
-  u8 nextSlot = 0;
+// Four sides cover the usual game; a fifth takes the place of the one claimed longest ago.
+constexpr i32 kSides = 4;
+
+struct CSideSeen {
+  u32 generation = 0;  // 0 never names a live generation
+  u16 ownMask = 0;
+  u64 rows[kBlockMapSize] = {};
 };
 
-CBlockSeen summaries[kBlockCount];
-// 0 never names a live generation: a cleared slot is stale by construction.
+CSideSeen sides[kSides];
+i32 nextClaim = 0;
 u32 generation = 1;
+
+CSideSeen* SideOf(u16 ownMask) {
+  for (CSideSeen& side : sides)
+    if (side.generation == generation && side.ownMask == ownMask) return &side;
+  return nullptr;
+}
+
+CSideSeen& ClaimSide(u16 ownMask) {
+  CSideSeen* claimed = nullptr;
+  for (CSideSeen& side : sides)
+    if (!claimed && side.generation != generation) claimed = &side;
+  if (!claimed) {
+    claimed = &sides[nextClaim];
+    nextClaim = (nextClaim + 1) % kSides;
+  }
+  *claimed = CSideSeen{generation, ownMask, {}};
+  return *claimed;
+}
 
 }  // namespace
 
 void ForgetBlockSightSummaries() {
   if (++generation != 0) return;
-  for (CBlockSeen& summary : summaries) summary = CBlockSeen{};
+  for (CSideSeen& side : sides) side.generation = 0;
   generation = 1;
 }
 
 void ForgetBlockSightSummary(i32 block) {
-  if (block >= 0 && block < kBlockCount) summaries[block] = CBlockSeen{};
+  if (block < 0 || block >= kBlockCount) return;
+  for (CSideSeen& side : sides) side.rows[block / kBlockMapSize] &= ~(u64(1) << (block % kBlockMapSize));
 }
 
 bool IsBlockSeenBy(i32 block, u16 ownMask) {
-  const CBlockSeen& summary = summaries[block];
-  for (i32 slot = 0; slot < kSlots; ++slot)
-    if (summary.generation[slot] == generation && summary.ownMask[slot] == ownMask) return true;
-  return false;
+  const CSideSeen* side = SideOf(ownMask);
+  return side && (side->rows[block / kBlockMapSize] >> (block % kBlockMapSize) & 1);
 }
 
 void RecordBlockSeenBy(i32 block, u16 ownMask) {
-  CBlockSeen& summary = summaries[block];
-  i32 slot = -1;
-  for (i32 n = 0; n < kSlots && slot < 0; ++n)
-    if (summary.generation[n] != generation || summary.ownMask[n] == ownMask) slot = n;
-  if (slot < 0) {
-    slot = summary.nextSlot;
-    summary.nextSlot = u8((slot + 1) % kSlots);
-  }
-  summary.generation[slot] = generation;
-  summary.ownMask[slot] = ownMask;
+  CSideSeen* side = SideOf(ownMask);
+  if (!side) side = &ClaimSide(ownMask);
+  side->rows[block / kBlockMapSize] |= u64(1) << (block % kBlockMapSize);
+}
+
+u64 UnseenBlocksInRow(i32 by, u16 ownMask) {
+  const CSideSeen* side = SideOf(ownMask);
+  return side ? ~side->rows[by] : ~u64(0);
 }
 
 u32 BlockSightGeneration() { return generation; }

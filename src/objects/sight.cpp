@@ -146,6 +146,26 @@ void ScanBlock(const CSightScan& scan, i32 block, u16 otherMask) {
   });
 }
 
+// The blocks of a row span, left to right, passing over those the side has all seen; what is
+// left is asked again after each walk, which may have let something into a block further on.
+void ScanRow(const CSightScan& scan, i32 by, i32 bxFrom, i32 bxTo, u16 otherMask) {
+  if (bxFrom > bxTo) return;
+  if (scan.reports) {
+    for (i32 bx = bxFrom; bx <= bxTo; ++bx) ScanBlock(scan, BlockIndex(bx, by), otherMask);
+    return;
+  }
+  const u64 span = (~u64(0) >> (63 - (bxTo - bxFrom))) << bxFrom;
+  for (u64 open = UnseenBlocksInRow(by, scan.ownMask) & span; open;) {
+    const i32 bx = __builtin_ctzll(open);
+    const i32 block = BlockIndex(bx, by);
+    open &= open - 1;
+    if (!(cellMaps.blockPlayerMask[block] & otherMask)) continue;
+    ScanBlockQuietly(scan, block);
+    const u64 further = bx == 63 ? 0 : span >> (bx + 1) << (bx + 1);
+    open = UnseenBlocksInRow(by, scan.ownMask) & further;
+  }
+}
+
 }  // namespace
 
 bool HasTerrainLineOfSight(i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1) {
@@ -209,8 +229,8 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
   if (heavyWeather && radius > 1) --radius;
   const CSightScan scan{this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
                         IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2, ReportsSeenObjects()};
-  ForEachBlockInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 block, i32, i32) {
-    ScanBlock(scan, block, otherMask);
+  ForEachBlockRowInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 row, i32 bxFrom, i32 bxTo) {
+    ScanRow(scan, row, bxFrom, bxTo, otherMask);
     return false;
   });
 }
