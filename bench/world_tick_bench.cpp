@@ -1,11 +1,13 @@
 // A whole world ticking with 1,000 and 10,000 owned units of two players facing each other:
-// vehicles with guns driving towards the enemy and ordered onto the unit across, squads,
-// depots and scenery, the tick flags of the game (sight scans every 19th tick), 400 ticks
-// after a warm-up. It prints the time per
-// tick and per unit per tick, the growth of the per-unit cost from 1,000 to 10,000, the share
-// of movement, sight and weapons (with their target search) measured alone over the same
-// world, the rest being the players' walk over their units, and how many units moved, fired
-// and died. The reference is a flat loop over the same objects asking each whether it lives.
+// vehicles with guns driving towards the enemy, squads, depots and scenery, the tick flags of
+// the game (sight scans every 19th tick), 400 ticks after a warm-up. Both sizes are the same
+// battle, the larger with a front ten times as long, so the per-unit cost compares like with
+// like. Each sight period the idle guns are ordered onto the nearest living enemy across, as
+// a player would. It prints the time per tick and per unit per tick, the growth of the
+// per-unit cost from 1,000 to 10,000, the share of movement, sight and weapons (with their
+// target search) measured alone over the same world, the rest being the players' walk over
+// their units, and how many units moved, fired and died. The reference is a flat loop over
+// the same objects asking each whether it lives.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,7 +23,10 @@
 #include "gamedata/circle_spans.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/parameter_database.h"
+#include "objects/free_objects.h"
 #include "objects/owned_object.h"
+#include "projectiles/weapon_shot_service.h"
+#include "subobjects/weapon_shots.h"
 #include "subobjects/weapon.h"
 #include "support/crew_records.h"
 #include "support/par_records.h"
@@ -38,6 +43,8 @@ constexpr i32 kTicks = 400;
 constexpr i32 kWarmUpTicks = 40;
 constexpr i32 kPartTicks = 2 * kSightScanPeriod;
 constexpr i32 kMapCells = 256;
+constexpr i32 kColumnsPerSide = 21;
+constexpr i32 kFrontGap = 4;  // cells between the two front columns, within a gun's range
 
 double Milliseconds(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -84,6 +91,11 @@ class World {
     ParRecord gun = WeaponRecord("Gun", 2, 1000, "Shell", 0);
     gun.fields[30] = Num(1);
     gun.fields[32] = Num(6);
+    gun.fields[37] = Num(20);  // reload ticks
+    // A shell that strikes where it is aimed (flight type 1), without impact effect.
+    ParRecord shell = ProjectileRecord("Shell", 3, 1);
+    for (const auto& [field, value] : {std::pair{39, 1u}, {47, 60u}, {54, 0xFFFFFFFFu}})
+      shell.fields[size_t(field)] = Num(value);
     ParRecord depot = VehicleRecord("Depot", kClassOwnedObject);
     depot.fields[kValueSightRange] = Num(5);
     ParRecord rock = ObjectRecord("Rock", kClassPassive, 45);
@@ -91,17 +103,19 @@ class World {
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject,
                                    {Mover("Tank", kClassUnit), Mover("Squad", kClassHumanSquad), depot, gun,
-                                    ProjectileRecord("Shell", 30, 10)}});
+                                    shell}});
     file.groups.push_back(ParGroup{0, 1, {rock}});
     LoadBenchRecords(source, file);
     meshSource.Install(&meshes);
+    RegisterWeaponShotService();
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<TSquad>(squadClass, kClassHumanSquad);
     OpenBenchWorld(level);
     worlds[0] = &level;
+    rowsPerColumn = (unitCount / 2 + kColumnsPerSide - 1) / kColumnsPerSide;
     for (i32 n = 0; n < unitCount; ++n) AddUnit(n);
     for (i32 n = 0; n < unitCount / 20; ++n) AddScenery(n);
-    EngageAcross();
+    OrderIdleGuns();
   }
   ~World() {
     for (CGeneric* object : ticked) {
@@ -119,19 +133,27 @@ class World {
     CloseBenchWorld();
     UnregisterClass(squadClass);
     UnregisterClass(unitClass);
+    weaponShots.Install(nullptr);
     meshSource.Install(nullptr);
     UnloadBenchRecords();
   }
 
-  // One tick of the game: the budgets, the start of a sight period, each player's walk.
+  // One tick of the game: the budgets, the start of a sight period, each player's walk, then
+  // the world's own objects (shells, scenery).
   void Tick() {
     ++tick;
     const u32 flags = ComputeTickFlags(tick, false, 0);
     movementBudgets->AdvanceMovementBudgets();
-    if (flags & kTickFlagSightScan)
+    if (flags & kTickFlagSightScan) {
       for (CGeneric* object : ticked) object->UpdateVisibility(0);
+      OrderIdleGuns();
+    }
     for (CGeneric* object : ticked)
       if (object->IsInitialized()) object->Tick(flags);
+    NoteShooters();
+    ForEachFreeObject(level, [&](CGeneric& object) {
+      if (!IsOfClass(object.GetClassId(), kClassOwnedObject)) object.Tick(flags);
+    });
   }
 
   // The parts alone over the same world, each over the same number of ticks.
@@ -174,7 +196,7 @@ class World {
   }
   i32 Fired() const {
     i32 fired = 0;
-    for (CWeapon* gun : guns) fired += gun->ammo < kFullAmmo;
+    for (bool shot : hasFired) fired += shot;
     return fired;
   }
   i32 Dead() const {
@@ -183,19 +205,23 @@ class World {
     return dead;
   }
   i32 Count() const { return i32(ticked.size()); }
+  // A gun that fired this tick is reloading.
+  void NoteShooters() {
+    for (size_t n = 0; n < guns.size(); ++n) hasFired[n] = hasFired[n] || guns[n]->reloadTimer > 0;
+  }
 
  private:
   static constexpr i32 kFullAmmo = 1000;
 
   // Player n % 2: vehicles with a gun, every fifth a squad, every fiftieth a depot, in columns
-  // two cells apart on their half, each ordered 48 cells across towards the other side.
+  // two cells apart on their half, each ordered 48 cells across towards the other side. Unit
+  // n and n ^ 1 face each other on one row.
   void AddUnit(i32 n) {
     TSide& side = n % 2 ? east : west;
     const i32 k = n / 2;
-    const i32 perColumn = kMapCells - 16;
-    const i32 column = k / perColumn;
-    const i32 x = n % 2 ? kMapCells / 2 + 8 + column * 2 : kMapCells / 2 - 8 - column * 2;
-    const i32 y = 8 + k % perColumn;
+    const i32 column = k / rowsPerColumn;
+    const i32 x = n % 2 ? kMapCells / 2 + kFrontGap / 2 + column * 2 : kMapCells / 2 - kFrontGap / 2 - column * 2;
+    const i32 y = 8 + k % rowsPerColumn;
     if (n % 50 == 49) {
       auto* depot = new TDepot;
       depot->InitFromRecord(GetRecordIdByName("Depot"));
@@ -210,6 +236,7 @@ class World {
     unit->SetPlayer(&side);
     unit->PlaceAtCellEx(x, y, 0, n % 2 ? 192 : 64, 1, 1, 0, 0);
     unit->crewFlags |= kCrewCanDrive;
+    unit->SetHoldFire(0);
     if (!squad) Arm(*unit);
     const i32 goalX = n % 2 ? x - 48 : x + 48;
     unit->SetGoal(goalX, y, 0, 0xFF, 0xFF, -1);
@@ -234,21 +261,30 @@ class World {
     gun->Release();
     unit.crewFlags |= kCrewFirstWeaponManned;
     guns.push_back(gun);
+    hasFired.push_back(false);
   }
-  // Each gun is ordered onto the unit facing it on the other side, which it reaches as the
-  // bands close in.
-  void EngageAcross() {
-    for (size_t n = 0; n + 1 < ticked.size(); n += 2)
-      for (const auto& [from, to] : {std::pair{n, n + 1}, std::pair{n + 1, n}}) {
-        auto* shooter = dynamic_cast<COwnedObject*>(ticked[from]);
-        auto* gun = shooter ? dynamic_cast<CWeapon*>(shooter->weapons[0].Get()) : nullptr;
-        if (gun) gun->SetTarget(ticked[to], -1, 0);
+  // An idle gun is ordered onto the first living enemy of its row, counted from the enemy's
+  // front column. Orders rather than fire at will, so the guns fire whatever the carrier's
+  // fire flags say.
+  void OrderIdleGuns() {
+    const i32 count = i32(ticked.size());
+    for (i32 n = 0; n < count; ++n) {
+      auto* shooter = dynamic_cast<COwnedObject*>(ticked[size_t(n)]);
+      auto* gun = shooter && IsAlive(shooter) ? dynamic_cast<CWeapon*>(shooter->weapons[0].Get()) : nullptr;
+      if (!gun || gun->GetFireState() != 0) continue;
+      const i32 row = (n / 2) % rowsPerColumn;
+      for (i32 enemy = 2 * row + (n % 2 ^ 1); enemy < count; enemy += 2 * rowsPerColumn) {
+        if (!IsAlive(ticked[size_t(enemy)])) continue;
+        gun->SetTarget(ticked[size_t(enemy)], -1, 0);
+        break;
       }
+    }
   }
+  // Rocks across the rows the armies hold, so both sizes meet them equally often.
   void AddScenery(i32 n) {
     auto* rock = new CPassive;
     rock->InitFromRecord(GetRecordIdByName("Rock"));
-    rock->PlaceAtCell(4 + (n * 37) % (kMapCells - 8), 4 + (n * 91) % (kMapCells - 8), 0, 0, 1);
+    rock->PlaceAtCell(4 + (n * 37) % (kMapCells - 8), 8 + (n * 91) % rowsPerColumn, 0, 0, 1);
     scenery.push_back(rock);
   }
 
@@ -260,9 +296,11 @@ class World {
   TSide west{0};
   TSide east{1};
   u32 tick = 0;
+  i32 rowsPerColumn = 1;
   std::vector<CGeneric*> ticked;
   std::vector<CUnit*> units;
   std::vector<CWeapon*> guns;
+  std::vector<bool> hasFired;
   std::vector<CPassive*> scenery;
   std::vector<u16> startX, startY;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 
@@ -47,9 +48,11 @@ i32 FindInBlock(i32 block, CObjectBase* object) {
 
 i32 CLevelMaps::InsertIntoBlockGrid(CObjectBase* object, i32 bx, i32 by) {
   if (!object || !ResolveBlock(object, bx, by)) return 0;
-  CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+  const i32 block = BlockIndex(bx, by);
+  CObjectRefArray*& list = blockGrid[block];
   if (!list) list = new CObjectRefArray();
   list->Add(CObjectRef<>(object));
+  ForgetBlockSightSummary(block);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/stream.h"
 #include "gamedata/block_grid.h"
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level_files.h"
 #include "gamedata/cell_map_services.h"
@@ -435,6 +436,7 @@ bool CLevel::Load(CStream& stream) {
     cellMaps.heightLayer[i] = u16(file.heightLayer[n] + difference);
   });
   ForEachLevelCell(rect, [&](i32 i, i32) { stream.ReadU8(cellMaps.cellValue[i]); });
+  ForgetBlockSightSummaries();
   for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize && stream.IsGood(); ++by) {
     for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize && stream.IsGood(); ++bx) {
       u8 present = 0;

@@ -43,8 +43,9 @@ class CCellHeap {
     for (;;) {
       const i32 left = 2 * i + 1;
       if (left >= size) break;
-      i32 child = left;
-      if (left + 1 < size && entries[left + 1].key < entries[left].key) child = left + 1;
+      // Chosen without a branch: which child wins is as good as random.
+      const i32 right = left + 1;
+      const i32 child = left + i32((right < size) & (entries[right].key < entries[left].key));
       if (!(entries[child].key < last.key)) break;
       entries[i] = entries[child];
       i = child;
@@ -54,7 +55,8 @@ class CCellHeap {
   }
 
  private:
-  CCellHeapEntry entries[kMapCells]{};
+  // One spare past the last, which the sift reads (and ignores) beside a last left child.
+  CCellHeapEntry entries[kMapCells + 1]{};
   i32 size = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
@@ -128,6 +129,8 @@ CGeneric* CGeneric::MarkVisited(i32 pass) {
 i32 CGeneric::SetContainer(CGeneric* newContainer) {
   if (newContainer && container) return 0;
   container = newContainer;
+  // The entries that stand for this object now stand for another top object.
+  ForgetBlockSightSummaries();
   return 1;
 }
 

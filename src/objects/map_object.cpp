@@ -4,6 +4,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -95,6 +96,12 @@ CGeneric* CMapObject::MarkVisited(i32 pass) {
   if (visitStamps[pass] == searchPassCounters[pass]) return nullptr;
   visitStamps[pass] = searchPassCounters[pass];
   return this;
+}
+
+void CMapObject::SetVisibleMask(u16 mask) {
+  const u16 lost = u16(visibleMask & ~mask);
+  visibleMask = mask;
+  if (lost) ForgetBlockSightSummaries();
 }
 
 void CMapObject::CountPresence(bool add) {
@@ -287,5 +294,6 @@ bool CMapObject::Load(CStream& stream) {
   }
   stream.ReadU32(visitStamps[0]).ReadU32(visitStamps[1]).ReadU8(mapFlags);
   stream.ReadU16(visibleMask).ReadU32(lastDamageEffectTick).ReadU8(coverLevel);
+  ForgetBlockSightSummaries();
   return true;
 }

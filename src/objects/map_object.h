@@ -70,7 +70,7 @@ class CMapObject : public CGeneric {
                              i32 point, i32 damage, i32 crewDamage, i32 penetration, i32 alert,
                              i32 side);
   virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
-  virtual void SetVisibleMask(u16 mask) { visibleMask = mask; }
+  virtual void SetVisibleMask(u16 mask);
   virtual i32 CountsAsNeutral() { return 0; }
   // Whether area actions may hit the object; passives answer from their record.
   virtual bool CanBeHit() { return true; }

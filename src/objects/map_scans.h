@@ -16,9 +16,10 @@ struct CBlockRect {
 };
 CBlockRect BlocksOfWorld(const CCellRect& world);
 
-// visit(block index, bx, by) answers true to stop the walk; the radius is clamped to 0..31.
+// visitRow(by, bxFrom, bxTo) gets each row's clipped span (which may be empty) and answers
+// true to stop the walk; the radius is clamped to 0..31.
 template <class F>
-void ForEachBlockInCircle(i32 bx, i32 by, i32 radius, const CBlockRect& clip, F&& visit) {
+void ForEachBlockRowInCircle(i32 bx, i32 by, i32 radius, const CBlockRect& clip, F&& visitRow) {
   if (radius < 0) radius = 0;
   if (radius > kCircleMaxRadius) radius = kCircleMaxRadius;
   const i32 yFrom = by - radius < clip.by0 ? clip.by0 : by - radius;
@@ -29,7 +30,16 @@ void ForEachBlockInCircle(i32 bx, i32 by, i32 radius, const CBlockRect& clip, F&
     i32 xTo = bx - kCircleCentre + span.last;
     if (xFrom < clip.bx0) xFrom = clip.bx0;
     if (xTo > clip.bx1) xTo = clip.bx1;
-    for (i32 x = xFrom; x <= xTo; ++x)
-      if (visit(BlockIndex(x, y), x, y)) return;
+    if (visitRow(y, xFrom, xTo)) return;
   }
+}
+
+// visit(block index, bx, by) answers true to stop the walk; the radius is clamped to 0..31.
+template <class F>
+void ForEachBlockInCircle(i32 bx, i32 by, i32 radius, const CBlockRect& clip, F&& visit) {
+  ForEachBlockRowInCircle(bx, by, radius, clip, [&](i32 y, i32 xFrom, i32 xTo) {
+    for (i32 x = xFrom; x <= xTo; ++x)
+      if (visit(BlockIndex(x, y), x, y)) return true;
+    return false;
+  });
 }

@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
 #include "gamedata/tick_flags.h"
@@ -78,6 +79,7 @@ void COwnedObject::Uninitialize() {
 bool COwnedObject::InitFromRecord(i32 id) {
   if (!CMapObject::InitFromRecord(id)) return false;
   visibleMask = (RecordValue(*this, kValueRecordFlags) & kRecordVisibleToAll) ? 0xFFFF : 0;
+  ForgetBlockSightSummaries();
   u32 code = GetMesh(0) ? GetMesh(0)->GetFootprintCode(0) & 0xFFFF : 0;
   if (code == 0 || (code & (code - 1)) == 0)
     mapFlags |= kMapOneCell;

@@ -200,6 +200,9 @@ class COwnedObject : public CMapObject {
   virtual void ScanSightSurface(u16 ownMask, u16 otherMask, i32 flag);
   virtual void ScanSightUnderground(u16 ownMask, u16 otherMask, i32 flag);
   virtual void OnObjectSeen(CGeneric* object) { (void)object; }
+  // True for an object that overrides OnObjectSeen: its scans then walk every block in full,
+  // so the hook also hears of objects that were seen already.
+  virtual bool ReportsSeenObjects() const { return false; }
 
   // Bonus flags and values, granted from outside once per period; each grant lasts into the
   // next period. Flag 0 blocks orders (and marks the object), flag 4 protects from that.

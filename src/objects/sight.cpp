@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -62,6 +63,7 @@ struct CSightScan {
   bool underground = false;
   bool night = false;
   i32 halfRange = 0;
+  bool reports = false;
 };
 
 // Whether the rules for hidden and dark objects let the scanner see the target at fine
@@ -91,34 +93,77 @@ void AnnounceIfNewEnemy(const CSightScan& scan, COwnedObject& target) {
   scan.scanner->PlayVoiceAt(kVoiceEnemySpotted, target.position);
 }
 
+// Whether the scan sees a target that is not fully visible to it yet; an owned one is marked.
+bool SeesAnew(const CSightScan& scan, CMapObject& target, COwnedObject* owned) {
+  if (owned && owned->IsHiddenFrom(scan.ownMask)) return false;
+  if (target.GetLevel() != scan.level) return false;
+  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner->position.x,
+                                  i32(target.position.y) - scan.scanner->position.y);
+  // Both tests are pure, so the cheaper goes first.
+  if (!PassesConcealment(scan, target, owned, d) || !HasLineOfSightTo(scan, target)) return false;
+  if (owned) {
+    AnnounceIfNewEnemy(scan, *owned);
+    owned->MarkSeenBy(scan.ownMask);
+  }
+  return true;
+}
+
 // Map objects that belong to no one have no period masks: the scan only reports them.
 void ExamineTarget(const CSightScan& scan, CMapObject& target) {
   COwnedObject* owned = AsOwned(target);
   const bool fullyVisible = owned ? owned->IsFullyVisibleTo(scan.ownMask)
                                   : (target.visibleMask & scan.ownMask) == scan.ownMask;
-  if (fullyVisible) {
-    scan.scanner->OnObjectSeen(&target);
-    return;
-  }
-  if (owned && owned->IsHiddenFrom(scan.ownMask)) return;
-  if (target.GetLevel() != scan.level) return;
-  const i32 d = OctagonalDistance(i32(target.position.x) - scan.scanner->position.x,
-                                  i32(target.position.y) - scan.scanner->position.y);
-  // Both tests are pure, so the cheaper goes first.
-  if (!PassesConcealment(scan, target, owned, d) || !HasLineOfSightTo(scan, target)) return;
-  if (owned) {
-    AnnounceIfNewEnemy(scan, *owned);
-    owned->MarkSeenBy(scan.ownMask);
-  }
-  scan.scanner->OnObjectSeen(&target);
+  if (fullyVisible || SeesAnew(scan, target, owned)) scan.scanner->OnObjectSeen(&target);
+}
+
+// Without the hook only owned objects not yet fully visible can change, so a block whose
+// owned objects the side has all seen is passed over until something enters it or a mask is
+// rebuilt.
+void ScanBlockQuietly(const CSightScan& scan, i32 block) {
+  if (IsBlockSeenBy(block, scan.ownMask)) return;
+  const u32 generation = BlockSightGeneration();
+  bool allSeen = true;
+  WalkTopObjects(block, [&](CMapObject& target) {
+    COwnedObject* owned = AsOwned(target);
+    if (owned && !owned->IsFullyVisibleTo(scan.ownMask)) {
+      SeesAnew(scan, target, owned);
+      allSeen = allSeen && owned->IsFullyVisibleTo(scan.ownMask);
+    }
+    return false;
+  });
+  if (allSeen && generation == BlockSightGeneration()) RecordBlockSeenBy(block, scan.ownMask);
 }
 
 void ScanBlock(const CSightScan& scan, i32 block, u16 otherMask) {
   if (!(cellMaps.blockPlayerMask[block] & otherMask)) return;
+  if (!scan.reports) {
+    ScanBlockQuietly(scan, block);
+    return;
+  }
   WalkTopObjects(block, [&](CMapObject& target) {
     ExamineTarget(scan, target);
     return false;
   });
+}
+
+// The blocks of a row span, left to right, passing over those the side has all seen; what is
+// left is asked again after each walk, which may have let something into a block further on.
+void ScanRow(const CSightScan& scan, i32 by, i32 bxFrom, i32 bxTo, u16 otherMask) {
+  if (bxFrom > bxTo) return;
+  if (scan.reports) {
+    for (i32 bx = bxFrom; bx <= bxTo; ++bx) ScanBlock(scan, BlockIndex(bx, by), otherMask);
+    return;
+  }
+  const u64 span = (~u64(0) >> (63 - (bxTo - bxFrom))) << bxFrom;
+  for (u64 open = UnseenBlocksInRow(by, scan.ownMask) & span; open;) {
+    const i32 bx = __builtin_ctzll(open);
+    const i32 block = BlockIndex(bx, by);
+    open &= open - 1;
+    if (!(cellMaps.blockPlayerMask[block] & otherMask)) continue;
+    ScanBlockQuietly(scan, block);
+    const u64 further = bx == 63 ? 0 : span >> (bx + 1) << (bx + 1);
+    open = UnseenBlocksInRow(by, scan.ownMask) & further;
+  }
 }
 
 }  // namespace
@@ -183,9 +228,9 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
       IsBlockOnMap(bx, by) && cellMaps.cover[BlockIndex(bx, by)] >= kHeavyWeatherCover;
   if (heavyWeather && radius > 1) --radius;
   const CSightScan scan{this, ownMask, 0, GetDoubleTopZ() & kHeightMask, false,
-                        IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2};
-  ForEachBlockInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 block, i32, i32) {
-    ScanBlock(scan, block, otherMask);
+                        IsNightAtTick(CurrentGameTick()), radius * kNearSight / 2, ReportsSeenObjects()};
+  ForEachBlockRowInCircle(bx, by, radius, WorldBlocks(*this), [&](i32 row, i32 bxFrom, i32 bxTo) {
+    ScanRow(scan, row, bxFrom, bxTo, otherMask);
     return false;
   });
 }
@@ -193,7 +238,7 @@ void COwnedObject::ScanSightSurface(u16 ownMask, u16 otherMask, i32) {
 void COwnedObject::ScanSightUnderground(u16 ownMask, u16 otherMask, i32) {
   const i32 bx = position.x >> kFineToBlock;
   const i32 by = position.y >> kFineToBlock;
-  const CSightScan scan{this, ownMask, 1, 0, true, false, 0};
+  const CSightScan scan{this, ownMask, 1, 0, true, false, 0, ReportsSeenObjects()};
   const CBlockRect world = WorldBlocks(*this);
   for (i32 row = std::max(by - 1, world.by0); row <= std::min(by + 1, world.by1); ++row)
     for (i32 column = std::max(bx - 1, world.bx0); column <= std::min(bx + 1, world.bx1); ++column)

@@ -2,6 +2,7 @@
 // effects add to them during a period.
 #include "objects/owned_object.h"
 
+#include "gamedata/block_sight_summary.h"
 #include "gamedata/record_values.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_services.h"
@@ -54,6 +55,7 @@ void COwnedObject::StartVisibilityPeriod() {
   if ((previousVisibleMask & viewer) && !(visibleMask & viewer)) UpdateMiniMapMark(0);
   previousVisibleMask = visibleMask;
   visibleMask = base;
+  if (previousVisibleMask & ~base) ForgetBlockSightSummaries();
 
   previousHiddenFromMask = hiddenFromMask;
   if (lightsLevel == 0 && !HasNoStealth())

@@ -20,10 +20,12 @@ class SightOwner : public FakeOwner {
   u32 kind = kOwnerComputer;
 };
 
-// Records what its scans report, its voices and its mini-map mark events.
+// Records what its scans report (unless told to scan quietly), its voices and its mini-map
+// mark events.
 class Watcher : public COwnedObject {
  public:
   void OnObjectSeen(CGeneric* object) override { seen.push_back(object); }
+  bool ReportsSeenObjects() const override { return reports; }
   void PlayVoiceAt(i32 kind, const CMapPos& at) override {
     voices.push_back(std::to_string(kind) + " at " + std::to_string(at.x >> 8) + "," +
                      std::to_string(at.y >> 8));
@@ -36,6 +38,7 @@ class Watcher : public COwnedObject {
   std::vector<CGeneric*> seen;
   std::vector<std::string> voices;
   std::vector<i32> markEvents;
+  bool reports = true;
 
  protected:
   void UpdateMiniMapMark(i32 event) override { markEvents.push_back(event); }

@@ -104,18 +104,33 @@ Op* CodeCache::Decode(u32 address, u32 from, Cpu& cpu) {
     }
   }
   ops[0].readsFlags = QuietDeadFlags(ops, decoded, count);
+  u32 stored = count;
   if (count >= 2 && ops[count - 1].handler == JccHandler(ops[count - 1].extra)) {
     Op& flagOp = ops[count - 2];
-    if (Handler fused = FusedBranchHandler(flagOp.handler, ops[count - 1].extra)) {
+    Op& branch = ops[count - 1];
+    if (Handler skip = SkippingBranch(flagOp, branch, ops[count])) {
+      flagOp.handler = skip;
+      branch.src = kFusedBranch;
+      ++stored;
+    } else if (Handler fused = FusedBranchHandler(flagOp.handler, branch.extra)) {
       flagOp.handler = fused;
-      ops[count - 1].src = kFusedBranch;
+      branch.src = kFusedBranch;
     }
   }
   FuseCopies(ops, count);
   ops[0].blockOps = u8(count);
-  Op* first = Store(ops, count);
+  Op* first = Store(ops, stored);
   Insert(address, first);
   return first;
+}
+
+Handler CodeCache::SkippingBranch(const Op& flagOp, const Op& branch, Op& skipped) {
+  u8 bytes[kMaxInstructionLength];
+  const u32 available = memory_.Fetch(branch.next, bytes, kMaxInstructionLength);
+  if (available == 0) return nullptr;
+  const Decoded instruction = DecodeInstruction(bytes, available, branch.next, skipped);
+  if (instruction.endsBlock || branch.imm != branch.next + instruction.length) return nullptr;
+  return SkipBranchHandler(flagOp.handler, branch.extra, skipped.handler);
 }
 
 Op* CodeCache::Special(u32 address, Handler handler, u32 imm) {

@@ -46,6 +46,9 @@ class CodeCache {
 
   Op* Decode(u32 address, u32 from, Cpu& cpu);
   Op* Special(u32 address, Handler handler, u32 imm);
+  // The handler for flagOp when branch jumps over just the instruction after it, decoded into
+  // skipped, and the three run as one (see SkipBranchHandler); else null.
+  Handler SkippingBranch(const Op& flagOp, const Op& branch, Op& skipped);
   Op* Store(const Op* ops, u32 count);
   void Insert(u32 key, Op* op);
   void Grow();

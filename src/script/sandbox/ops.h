@@ -38,6 +38,13 @@ Handler UnfusedHandler(Handler handler);
 // width on that register, from a register or an immediate) at once; null for any other alu.
 // UnfusedHandler turns it back into the MOV.
 Handler CopyAluHandler(Handler alu);
+// The handler that runs a 32-bit register TEST, CMP or AND (flagOp), the JE or JNE (cc) after it
+// and the op it jumps over (skipped: a 32-bit XOR, OR, AND, ADD or SUB of a register from a
+// register or an immediate) at once: the block ends with the Jcc, kept in op + 1 like a fused
+// one, and the skipped op follows it uncounted; null for any other ops. SkipBranchFlagOp
+// answers such a handler's flagOp, else null; UnfusedHandler turns it back into flagOp too.
+Handler SkipBranchHandler(Handler flagOp, u32 cc, Handler skipped);
+Handler SkipBranchFlagOp(Handler handler);
 Handler CmpxchgHandler(u32 bits, bool memory);
 Handler XaddHandler(u32 bits, bool memory);
 

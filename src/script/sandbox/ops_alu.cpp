@@ -272,6 +272,7 @@ Handler CopyAluHandler(Handler alu) {
 }
 
 Handler UnfusedHandler(Handler handler) {
+  if (Handler flagOp = SkipBranchFlagOp(handler)) return flagOp;
   for (Handler copy : kCopyAlu) {
     if (copy == handler) return Unindexed(MovHandler(32, Form::kRegReg));
   }

@@ -175,6 +175,12 @@ const CorpusEntry kCorpus[] = {
                           " movl %edx,%eax\n xorl %ecx,%eax\n setc %ah\n movl %esi,%edx\n sbbl %ecx,%edx"},
     {"copy then operate in a loop", "movl $9,%ecx\n1: movl %eax,%edx\n shrl $1,%eax\n movl %edx,%esi\n"
                                     " andl $1,%esi\n jz 2f\n xorl $0xedb88320,%eax\n2: decl %ecx\n jnz 1b"},
+    {"an op jumped over", "movl $9,%ecx\n1: testl $1,%eax\n jz 2f\n xorl $0xedb88320,%edx\n2: cmpl $4,%ecx\n"
+                          " je 3f\n addl %ecx,%esi\n3: movl %eax,%edi\n andl $3,%edi\n jne 4f\n subl %ecx,%ebp\n"
+                          "4: testl %edx,%ecx\n jnz 5f\n orl %ecx,%edi\n5: cmpl %edi,%esi\n je 6f\n andl %edx,%esi\n"
+                          "6: shrl $1,%eax\n decl %ecx\n jnz 1b"},
+    {"an op not jumped over, its flags left", "testl $0,%eax\n jnz 1f\n addl $-1,%ecx\n1:"},
+    {"an op jumped over, the compare's flags left", "cmpl %eax,%eax\n je 1f\n subl $1,%ecx\n1:"},
     {"jmp forms", "jmp 1f\n incl %eax\n1: jmp 2f\n .fill 200,1,0x90\n2: incl %ecx"},
     {"write fault", "movl $1,0x10005000"},
     {"read fault", "movl 0x10005000,%eax"},

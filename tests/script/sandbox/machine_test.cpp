@@ -229,24 +229,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "no native at 7F00018C at "}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-// A loop of 1 + 4 * 1000 + 1 instructions, its blocks linked and run one after another, and
-// one more for the return to the host: a budget pays for exactly that many instructions, and
-// the first unpaid one is where the fault is, also inside the ops that run as one (the copy and
-// the add, the DEC and its branch).
+// Loops whose blocks are linked and run one after another, and one more instruction for the
+// return to the host: a budget pays for exactly that many instructions, and the first unpaid one
+// is where the fault is, also inside the ops that run as one. The first loop runs 1 + 4 * 1000
+// + 1 (the copy and the add, the DEC and its branch); the second 1 + 4 * 1000 + 500 + 1, its
+// ADD jumped over on even counts (the TEST, its branch and the op jumped over).
 TEST(MachineFaultTest, BudgetPaysForExactlyItsInstructions) {
-  const char* const text = "count:\n  movl $1000,%ecx\ncopy:\n  movl %ecx,%edx\nadd:\n  addl %edx,%eax\n"
-                           "dec:\n  decl %ecx\nbranch:\n  jnz copy\nend:\n  ret\n";
+  const char* const copyLoop = "count:\n  movl $1000,%ecx\ncopy:\n  movl %ecx,%edx\nadd:\n  addl %edx,%eax\n"
+                               "dec:\n  decl %ecx\nbranch:\n  jnz copy\nend:\n  ret\n";
+  const char* const skipLoop = "count:\n  movl $1000,%ecx\ntop:\n  testl $1,%ecx\nbranch:\n  jz join\n"
+                               "skipped:\n  addl %ecx,%eax\njoin:\n  decl %ecx\nloop:\n  jnz top\nend:\n  ret\n";
   struct Case {
+    const char* text;
     u64 budget;
     const char* faultAt;  // null: the call returns
     u32 eax, ecx;
   };
-  const Case cases[] = {{4003, nullptr, 500500, 0},   {4001, "end", 500500, 0},   {2000, "branch", 375250, 500},
-                        {1999, "dec", 375250, 501}, {1998, "add", 374749, 501}, {1, "copy", 0, 1000}};
+  const Case cases[] = {{copyLoop, 4003, nullptr, 500500, 0},   {copyLoop, 4001, "end", 500500, 0},
+                        {copyLoop, 2000, "branch", 375250, 500}, {copyLoop, 1999, "dec", 375250, 501},
+                        {copyLoop, 1998, "add", 374749, 501},    {copyLoop, 1, "copy", 0, 1000},
+                        {skipLoop, 4503, nullptr, 250000, 0},    {skipLoop, 4501, "end", 250000, 0},
+                        {skipLoop, 6, "branch", 0, 999},         {skipLoop, 7, "skipped", 0, 999},
+                        {skipLoop, 8, "join", 999, 999},         {skipLoop, 9, "loop", 999, 998},
+                        {skipLoop, 2000, "branch", 172716, 556}};
   for (const Case& c : cases) {
     Machine machine(sandbox::Limits{.instructionBudget = c.budget});
     machine.SetReportHook([](const char*) {});
-    const LoadedScript script = Load(machine, text);
+    const LoadedScript script = Load(machine, c.text);
     const u32 result = machine.Call(script.Entry("count"), {});
     if (!c.faultAt) {
       EXPECT_EQ(result, c.eax) << c.budget;
