@@ -74,9 +74,10 @@ class CTransfer {
     if (CArchiveStream* archive = Archive()) pointer = ReadObjectAs<T>(*archive, classId);
     return *this;
   }
-  // Length-counted texts: 8-bit, and UTF-16.
+  // Length-counted texts: 8-bit, and UTF-16; a read refuses a length above the cap.
   virtual CTransfer& NarrowString(CNarrowString& text) = 0;
   virtual CTransfer& WideString(CWideString& text) = 0;
+  virtual CTransfer& WideString(CWideString& text, u32 cap) = 0;
 
  protected:
   virtual void Raw(u8& value) = 0;
@@ -113,6 +114,10 @@ class CReadingTransfer final : public CTransfer {
   bool IsReading() const override { return true; }
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
+  CTransfer& WideString(CWideString& text, u32 cap) override {
+    stream_.ReadString(text, cap);
+    return *this;
+  }
   CTransfer& Bytes(u8* data, u32 count) override {
     stream_.Read(data, count);
     return *this;
@@ -132,6 +137,7 @@ class CWritingTransfer final : public CTransfer {
   bool IsReading() const override { return false; }
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
+  CTransfer& WideString(CWideString& text, u32) override { return WideString(text); }
   CTransfer& Bytes(u8* data, u32 count) override {
     stream_.Write(data, count);
     return *this;

@@ -17,14 +17,6 @@ namespace {
 constexpr u32 kMaxNameLength = 1024;
 constexpr i32 kLoadingStepPlayers = 5;
 
-// The name's cap is the slot's own, not the stream's.
-void TransferName(CTransfer& t, CWideString& name) {
-  if (t.IsReading())
-    t.Stream().ReadString(name, kMaxNameLength);
-  else
-    t.WideString(name);
-}
-
 // A world player belongs to one slot and one world: a shared one would be deleted twice. One
 // still loading (read first from inside its world) has no slot yet; the slot table checks it
 // once every slot is in.
@@ -60,7 +52,7 @@ void TransferCatalog(CTransfer& t, CGlobalPlayer& slot) {
 }
 
 void TransferSlot(CTransfer& t, CGlobalPlayer& slot) {
-  TransferName(t, slot.name);
+  t.WideString(slot.name, kMaxNameLength);
   t.Bytes(slot.emblemId, sizeof slot.emblemId);
   t.U32(slot.race).U16(slot.playerBit).U32(slot.playerNumber).U32(slot.position);
   const u16 bit = slot.playerBit;
