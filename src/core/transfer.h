@@ -51,10 +51,15 @@ class CTransfer {
   virtual CTransfer& Bytes(u8* data, u32 count) = 0;
   CTransfer& Position(CMapPos& at) { return U16(at.x).U16(at.y).U16(at.z); }
   CTransfer& Angles(CByte3& angles) { return U8(angles.values[0]).U8(angles.values[1]).U8(angles.values[2]); }
-  // A member with a stream form of its own; its failure fails the stream.
+  // A member with a stream form of its own; its failure fails the stream. A write that fails
+  // on a stream already bad keeps the state that says why.
   template <class T>
   CTransfer& Nested(T& member) {
-    if (!(IsReading() ? member.Load(stream_) : member.Save(stream_))) stream_.SetState(kStreamFailed);
+    if (IsReading()) {
+      if (!member.Load(stream_)) stream_.SetState(kStreamFailed);
+    } else if (!member.Save(stream_) && IsGood()) {
+      stream_.SetState(kStreamFailed);
+    }
     return *this;
   }
   // An object reference of the object archive, read as an object of classId or of a class
