@@ -19,27 +19,6 @@ constexpr i32 kValueMountedPart = 21;
 // Container chains are short; a chain that loops back on itself is cut off.
 constexpr u32 kMaxChainDepth = 64;
 
-}  // namespace
-
-CGeneric* ReadPart(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return nullptr;
-  }
-  return ReadObjectAs<CGeneric>(*archive, kClassGeneric);
-}
-
-void WritePart(CStream& stream, CGeneric* part) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    archive->WriteObjectRef(part);
-  else
-    stream.SetState(kStreamFailed);
-}
-
-namespace {
-
 i32 SignedStep(u8 from, u8 to) { return i8(u8(to - from)); }
 
 // The direction clamped into the arc rest +- range.
