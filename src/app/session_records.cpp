@@ -1,12 +1,20 @@
 // Stream form of the parameter-file id.
 #include "app/session_records.h"
 
+#include "core/transfer.h"
+
+namespace {
+
+void TransferFileId(CTransfer& t, CFileId& id) { t.Bytes(id.bytes, sizeof id.bytes); }
+
+}  // namespace
+
 bool CFileId::Load(CStream& stream) {
-  stream.Read(bytes, sizeof bytes);
+  ReadForm(stream, *this, TransferFileId);
   return true;
 }
 
 bool CFileId::Save(CStream& stream) const {
-  stream.Write(bytes, sizeof bytes);
+  WriteForm(stream, *this, TransferFileId);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "effects/attached_effect.h"
 #include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
@@ -28,10 +29,24 @@ CChangeReasons ReasonsOfMode(i32 mode) {
 
 bool IsListedKind(u32 kind) { return kind != kBuildingFrame && kind != kBuildingInFrame; }
 
-template <class T>
-void LoadReference(CArchiveStream& archive, CRefPtr<T>& slot, u32 classId) {
-  slot.Reset(nullptr);
-  slot.Attach(ReadObjectAs<T>(archive, classId));
+// The building's part of its stream form, after the owned object's; a loaded kind goes
+// through its setter.
+void TransferBuilding(CTransfer& t, CBuilding& b) {
+  u32 kind = b.kind;
+  t.U32(b.typeNumber).U32(kind);
+  if (t.IsReading()) b.SetKind(kind);
+  t.Nested(b.topPoint).U32(b.enabled).U32(b.active).U8(b.removalMode).U16(b.countdown);
+  for (CRefPtr<CAttachedEffect>& effect : b.attachedEffects) t.Ref(effect, kClassAttachedEffect);
+  t.U32(b.hasAttachedEffects).U16(b.effectsVisibleMask).U8(b.visibilityTimer);
+  t.U32(b.state).U32(b.terrainChanged).U32(b.clearExit[0]).U32(b.clearExit[1]);
+  t.U32(b.timer).U8(b.playerLinks).Ref(b.outgoingUnit, kClassGeneric).Nested(b.orderPoint);
+  t.U32(b.paymentTimer).U32(b.waitingForMoney).U32(b.instalment).U32(b.paid).U32(b.totalCost);
+  t.Ref(b.contained, kClassGeneric).Nested(b.targetCell);
+  t.U32(b.targetDirection).U32(b.levellingPending).Nested(b.levelRect);
+  t.U32(b.buildTicks).U32(b.groundLevel).U32(b.levelStep).U32(b.depotValue);
+  t.Nested(b.primaryRequests).Nested(b.secondaryRequests);
+  t.U8(b.gateMode).U32(b.limitCharge).U8(b.animationFlags);
+  t.U32(b.storedMoney).U32(b.moneyProduced).Nested(b.strikeTarget).U32(b.ownerChangeMark);
 }
 
 }  // namespace
@@ -117,80 +132,21 @@ void CBuilding::CreateParts(i32 flag) {
 
 bool CBuilding::Save(CStream& stream) {
   if (!COwnedObject::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  stream.WriteU32(u32(typeNumber)).WriteU32(kind);
-  if (!topPoint.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(enabled).WriteU32(active).WriteU8(removalMode).WriteU16(countdown);
-  for (CRefPtr<CAttachedEffect>& effect : attachedEffects) archive->WriteObjectRef(effect.Get());
-  stream.WriteU32(hasAttachedEffects).WriteU16(effectsVisibleMask).WriteU8(visibilityTimer);
-  stream.WriteU32(state).WriteU32(terrainChanged).WriteU32(clearExit[0]).WriteU32(clearExit[1]);
-  stream.WriteU32(u32(timer)).WriteU8(playerLinks);
-  archive->WriteObjectRef(outgoingUnit.Get());
-  if (!orderPoint.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(u32(paymentTimer)).WriteU32(waitingForMoney).WriteU32(u32(instalment));
-  stream.WriteU32(u32(paid)).WriteU32(u32(totalCost));
-  archive->WriteObjectRef(contained.Get());
-  if (!targetCell.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(targetDirection).WriteU32(levellingPending);
-  if (!levelRect.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(u32(buildTicks)).WriteU32(u32(groundLevel)).WriteU32(u32(levelStep));
-  stream.WriteU32(depotValue);
-  if (!primaryRequests.Save(stream) || !secondaryRequests.Save(stream))
-    stream.SetState(kStreamFailed);
-  stream.WriteU8(gateMode).WriteU32(limitCharge).WriteU8(animationFlags);
-  stream.WriteU32(u32(storedMoney)).WriteU32(u32(moneyProduced));
-  if (!strikeTarget.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU32(ownerChangeMark);
+  WriteForm(stream, *this, TransferBuilding);
   return true;
 }
 
 bool CBuilding::Load(CStream& stream) {
   if (!COwnedObject::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  u32 words[8] = {};
-  stream.ReadU32(words[0]).ReadU32(words[1]);
-  typeNumber = i32(words[0]);
-  SetKind(words[1]);
-  if (!topPoint.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(enabled).ReadU32(active).ReadU8(removalMode).ReadU16(countdown);
-  for (CRefPtr<CAttachedEffect>& effect : attachedEffects)
-    LoadReference(*archive, effect, kClassAttachedEffect);
-  stream.ReadU32(hasAttachedEffects).ReadU16(effectsVisibleMask).ReadU8(visibilityTimer);
-  stream.ReadU32(state).ReadU32(terrainChanged).ReadU32(clearExit[0]).ReadU32(clearExit[1]);
-  stream.ReadU32(words[0]).ReadU8(playerLinks);
-  timer = i32(words[0]);
-  LoadReference(*archive, outgoingUnit, kClassGeneric);
-  if (!orderPoint.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(words[0]).ReadU32(waitingForMoney).ReadU32(words[1]).ReadU32(words[2]);
-  stream.ReadU32(words[3]);
-  paymentTimer = i32(words[0]);
-  instalment = i32(words[1]);
-  paid = i32(words[2]);
-  totalCost = i32(words[3]);
-  LoadReference(*archive, contained, kClassGeneric);
-  if (!targetCell.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(targetDirection).ReadU32(levellingPending);
-  if (!levelRect.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(words[0]).ReadU32(words[1]).ReadU32(words[2]).ReadU32(depotValue);
-  buildTicks = i32(words[0]);
-  groundLevel = i32(words[1]);
-  levelStep = i32(words[2]);
-  if (!primaryRequests.Load(stream) || !secondaryRequests.Load(stream))
-    stream.SetState(kStreamFailed);
-  stream.ReadU8(gateMode).ReadU32(limitCharge).ReadU8(animationFlags);
-  stream.ReadU32(words[0]).ReadU32(words[1]);
-  storedMoney = i32(words[0]);
-  moneyProduced = i32(words[1]);
-  if (!strikeTarget.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU32(ownerChangeMark);
+  ReadForm(stream, *this, TransferBuilding);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "buildings/building.h"
 #include "buildings/building_player_links.h"
 #include "core/archive_stream.h"
+#include "core/transfer.h"
 #include "gamedata/cell_distance.h"
 #include "objects/object_services.h"
 #include "subobjects/weapon.h"
@@ -30,6 +31,11 @@ bool IsActiveAndPlaced(const CGeneric& object) {
   return (object.flags & (kFlagActive | kFlagInBlockGrid)) == (kFlagActive | kFlagInBlockGrid);
 }
 
+void TransferRequest(CTransfer& t, CSupplyRequest& request) {
+  t.Ref(request.requester, kClassGeneric).U32(request.priority).U32(request.level);
+  t.U32(request.time).U32(request.inRange).Nested(request.plannedCodes);
+}
+
 }  // namespace
 
 CSupplyRequest::CSupplyRequest(const CSupplyRequest& other)
@@ -41,27 +47,20 @@ CSupplyRequest::CSupplyRequest(const CSupplyRequest& other)
 CSupplyRequest::~CSupplyRequest() = default;
 
 bool CSupplyRequest::Save(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  archive->WriteObjectRef(requester.Get());
-  stream.WriteU32(priority).WriteU32(level).WriteU32(time).WriteU32(inRange);
-  plannedCodes.Save(stream);
+  WriteForm(stream, *this, TransferRequest);
   return true;
 }
 
 bool CSupplyRequest::Load(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  requester.Reset(nullptr);
-  requester.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  stream.ReadU32(priority).ReadU32(level).ReadU32(time).ReadU32(inRange);
-  plannedCodes.Load(stream);
+  ReadForm(stream, *this, TransferRequest);
   return IsStreamGood(stream);
 }
 

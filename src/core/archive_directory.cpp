@@ -8,6 +8,7 @@
 #include "core/file_stream.h"
 #include "core/stream.h"
 #include "core/stream_header.h"
+#include "core/transfer.h"
 
 namespace {
 
@@ -34,39 +35,37 @@ void WriteShortText(CStream& stream, const CNarrowString& text) {
   stream.WriteU8(length).Write(text.Text(), length);
 }
 
-}  // namespace
-
-bool CArchiveEntry::Load(CStream& stream) {
-  if (!ReadShortText(stream, name)) return false;
-  u32 reserved = 0;
-  stream.ReadU8(flags).ReadU32(offset).ReadU32(size).ReadU32(reserved);
-  if (!stream.IsGood()) return false;
-  if ((flags & 0x08) && !ReadShortText(stream, headerName)) return false;
-  if (flags & 0x10) stream.ReadU32(tag);
-  hasGuid = (flags & 0x20) != 0;
-  if (hasGuid) {
-    u8 bytes[16] = {};
-    stream.Read(bytes, 16);
-    guid = CInt4::FromBytes(bytes);
-  }
-  if (!stream.IsGood()) return false;
-  if ((flags & 0x40) && !ReadShortText(stream, link)) return false;
+bool TransferShortText(CTransfer& t, CNarrowString& text) {
+  if (t.IsReading()) return ReadShortText(t.Stream(), text);
+  WriteShortText(t.Stream(), text);
   return true;
 }
 
-bool CArchiveEntry::Save(CStream& stream) const {
-  WriteShortText(stream, name);
-  stream.WriteU8(flags).WriteU32(offset).WriteU32(size).WriteU32(0);
-  if (flags & 0x08) WriteShortText(stream, headerName);
-  if (flags & 0x10) stream.WriteU32(tag);
-  if (flags & 0x20) {
-    u8 bytes[16];
-    guid.ToBytes(bytes);
-    stream.Write(bytes, 16);
+// A damaged text or a short stream ends the entry at once.
+bool TransferEntry(CTransfer& t, CArchiveEntry& entry) {
+  if (!TransferShortText(t, entry.name)) return false;
+  u32 reserved = 0;
+  t.U8(entry.flags).U32(entry.offset).U32(entry.size).U32(reserved);
+  if (!t.IsGood()) return false;
+  if ((entry.flags & 0x08) && !TransferShortText(t, entry.headerName)) return false;
+  if (entry.flags & 0x10) t.U32(entry.tag);
+  if (t.IsReading()) entry.hasGuid = (entry.flags & 0x20) != 0;
+  if (entry.flags & 0x20) {
+    u8 bytes[16] = {};
+    entry.guid.ToBytes(bytes);
+    t.Bytes(bytes, 16);
+    if (t.IsReading()) entry.guid = CInt4::FromBytes(bytes);
   }
-  if (flags & 0x40) WriteShortText(stream, link);
-  return stream.IsGood();
+  if (!t.IsGood()) return false;
+  if ((entry.flags & 0x40) && !TransferShortText(t, entry.link)) return false;
+  return t.IsGood();
 }
+
+}  // namespace
+
+bool CArchiveEntry::Load(CStream& stream) { return ReadForm(stream, *this, TransferEntry); }
+
+bool CArchiveEntry::Save(CStream& stream) const { return WriteForm(stream, *this, TransferEntry); }
 
 bool LocateArchiveDirectory(u32 fileSize, u32 dataStart, u32 directoryLength, u32* start) {
   if (dataStart > fileSize) return false;

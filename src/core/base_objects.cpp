@@ -2,10 +2,16 @@
 #include "core/base_objects.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 
 namespace {
 
 thread_local CDestructionWatch* destructionWatch = nullptr;
+
+void TransferObjectBase(CTransfer& t, CObjectBase& o) { t.U32(o.flags).U32(o.refCount); }
+void TransferMapPos(CTransfer& t, CMapPos& at) { t.Position(at); }
+void TransferByte3(CTransfer& t, CByte3& angles) { t.Angles(angles); }
+void TransferInt4(CTransfer& t, CInt4& words) { t.U32s(words.values); }
 
 }  // namespace
 
@@ -36,22 +42,22 @@ u32 CRefSerializable::Release() {
 }
 
 bool CFlagObject::Load(CStream& stream) {
-  stream.ReadU32(flags);
+  ReadForm(stream, *this, [](CTransfer& t, CFlagObject& o) { t.U32(o.flags); });
   return true;
 }
 
 bool CFlagObject::Save(CStream& stream) {
-  stream.WriteU32(flags);
+  WriteForm(stream, *this, [](CTransfer& t, CFlagObject& o) { t.U32(o.flags); });
   return true;
 }
 
 bool CObjectBase::Load(CStream& stream) {
-  stream.ReadU32(flags).ReadU32(refCount);
+  ReadForm(stream, *this, TransferObjectBase);
   return true;
 }
 
 bool CObjectBase::Save(CStream& stream) {
-  stream.WriteU32(flags).WriteU32(refCount);
+  WriteForm(stream, *this, TransferObjectBase);
   return true;
 }
 
@@ -65,32 +71,32 @@ u32 CObjectBase::Release() {
 }
 
 bool CMapPos::Load(CStream& stream) {
-  stream.ReadU16(x).ReadU16(y).ReadU16(z);
+  ReadForm(stream, *this, TransferMapPos);
   return true;
 }
 
 bool CMapPos::Save(CStream& stream) const {
-  stream.WriteU16(x).WriteU16(y).WriteU16(z);
+  WriteForm(stream, *this, TransferMapPos);
   return true;
 }
 
 bool CByte3::Load(CStream& stream) {
-  stream.ReadU8(values[0]).ReadU8(values[1]).ReadU8(values[2]);
+  ReadForm(stream, *this, TransferByte3);
   return true;
 }
 
 bool CByte3::Save(CStream& stream) const {
-  stream.WriteU8(values[0]).WriteU8(values[1]).WriteU8(values[2]);
+  WriteForm(stream, *this, TransferByte3);
   return true;
 }
 
 bool CInt4::Load(CStream& stream) {
-  for (u32& value : values) stream.ReadU32(value);
+  ReadForm(stream, *this, TransferInt4);
   return true;
 }
 
 bool CInt4::Save(CStream& stream) const {
-  for (u32 value : values) stream.WriteU32(value);
+  WriteForm(stream, *this, TransferInt4);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "core/grow_array.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 
 bool ReadArrayHeader(CStream& stream, u32 minElementBytes, u32& count, u32& growBy) {
   count = 0;
@@ -36,12 +37,18 @@ void SaveElement(CStream& stream, const u32& value) { stream.WriteU32(value); }
 void LoadElement(CStream& stream, i32& value) { stream.ReadI32(value); }
 void SaveElement(CStream& stream, const i32& value) { stream.WriteI32(value); }
 
+namespace {
+
+void TransferPair(CTransfer& t, CU32Pair& pair) { t.U32(pair.first).U32(pair.second); }
+
+}  // namespace
+
 bool CU32Pair::Load(CStream& stream) {
-  stream.ReadU32(first).ReadU32(second);
+  ReadForm(stream, *this, TransferPair);
   return true;
 }
 
 bool CU32Pair::Save(CStream& stream) const {
-  stream.WriteU32(first).WriteU32(second);
+  WriteForm(stream, *this, TransferPair);
   return true;
 }

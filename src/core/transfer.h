@@ -43,12 +43,23 @@ class CTransfer {
     for (T& field : fields) U32(field);
     return *this;
   }
+  CTransfer& Float(float& field) {
+    Raw(field);
+    return *this;
+  }
+  // A block of bytes as it stands, such as a guid.
+  virtual CTransfer& Bytes(u8* data, u32 count) = 0;
   CTransfer& Position(CMapPos& at) { return U16(at.x).U16(at.y).U16(at.z); }
   CTransfer& Angles(CByte3& angles) { return U8(angles.values[0]).U8(angles.values[1]).U8(angles.values[2]); }
-  // A member with a stream form of its own; its failure fails the stream.
+  // A member with a stream form of its own; its failure fails the stream. A write that fails
+  // on a stream already bad keeps the state that says why.
   template <class T>
   CTransfer& Nested(T& member) {
-    if (!(IsReading() ? member.Load(stream_) : member.Save(stream_))) stream_.SetState(kStreamFailed);
+    if (IsReading()) {
+      if (!member.Load(stream_)) stream_.SetState(kStreamFailed);
+    } else if (!member.Save(stream_) && IsGood()) {
+      stream_.SetState(kStreamFailed);
+    }
     return *this;
   }
   // An object reference of the object archive, read as an object of classId or of a class
@@ -68,15 +79,17 @@ class CTransfer {
     if (CArchiveStream* archive = Archive()) pointer = ReadObjectAs<T>(*archive, classId);
     return *this;
   }
-  // Length-counted texts: 8-bit, and UTF-16.
+  // Length-counted texts: 8-bit, and UTF-16; a read refuses a length above the cap.
   virtual CTransfer& NarrowString(CNarrowString& text) = 0;
   virtual CTransfer& WideString(CWideString& text) = 0;
+  virtual CTransfer& WideString(CWideString& text, u32 cap) = 0;
 
  protected:
   virtual void Raw(u8& value) = 0;
   virtual void Raw(u16& value) = 0;
   virtual void Raw(u32& value) = 0;
   virtual void Raw(u64& value) = 0;
+  virtual void Raw(float& value) = 0;
 
   CStream& stream_;
 
@@ -106,12 +119,21 @@ class CReadingTransfer final : public CTransfer {
   bool IsReading() const override { return true; }
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
+  CTransfer& WideString(CWideString& text, u32 cap) override {
+    stream_.ReadString(text, cap);
+    return *this;
+  }
+  CTransfer& Bytes(u8* data, u32 count) override {
+    stream_.Read(data, count);
+    return *this;
+  }
 
  private:
   void Raw(u8& value) override { stream_.ReadU8(value); }
   void Raw(u16& value) override { stream_.ReadU16(value); }
   void Raw(u32& value) override { stream_.ReadU32(value); }
   void Raw(u64& value) override { stream_.ReadU64(value); }
+  void Raw(float& value) override { stream_.ReadFloat(value); }
 };
 
 class CWritingTransfer final : public CTransfer {
@@ -120,23 +142,30 @@ class CWritingTransfer final : public CTransfer {
   bool IsReading() const override { return false; }
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
+  CTransfer& WideString(CWideString& text, u32) override { return WideString(text); }
+  CTransfer& Bytes(u8* data, u32 count) override {
+    stream_.Write(data, count);
+    return *this;
+  }
 
  private:
   void Raw(u8& value) override { stream_.WriteU8(value); }
   void Raw(u16& value) override { stream_.WriteU16(value); }
   void Raw(u32& value) override { stream_.WriteU32(value); }
   void Raw(u64& value) override { stream_.WriteU64(value); }
+  void Raw(float& value) override { stream_.WriteFloat(value); }
 };
 
-// Runs form(transfer, object) reading object from the stream, or writing it.
+// Runs form(transfer, object) reading object from the stream, or writing it; answers what the
+// form answers.
 template <class Object, class Form>
-void ReadForm(CStream& stream, Object& object, Form&& form) {
+decltype(auto) ReadForm(CStream& stream, Object& object, Form&& form) {
   CReadingTransfer transfer(stream);
-  form(transfer, object);
+  return form(transfer, object);
 }
 template <class Object, class Form>
-void WriteForm(CStream& stream, const Object& object, Form&& form) {
+decltype(auto) WriteForm(CStream& stream, const Object& object, Form&& form) {
   CWritingTransfer transfer(stream);
   // The writing side only reads the fields it is handed.
-  form(transfer, const_cast<Object&>(object));
+  return form(transfer, const_cast<Object&>(object));
 }

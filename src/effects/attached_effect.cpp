@@ -6,6 +6,7 @@
 #include "core/direction_math.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/cell_distance.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
@@ -273,23 +274,8 @@ i32 CAttachedEffect::CountTrailPoints() const {
 
 bool CAttachedEffect::Save(CStream& stream) {
   if (!CEffectObject::Save(stream)) return false;
-  for (const CTrailPoint* point = trailPoints; point; point = point->next) {
-    stream.WriteU32(1);
-    if (!point->position.Save(stream)) stream.SetState(kStreamFailed);
-    stream.WriteU8(point->direction).WriteU8(point->meshIndex);
-    stream.WriteU16(point->age).WriteU16(point->lifetime);
-  }
-  stream.WriteU32(0);
-  stream.WriteU8(effectFlags).WriteU8(animationPhase);
-  stream.WriteU32(emitterPhase).WriteI32(phaseTicks).WriteI32(emitTicks);
-  if (!lastTrailPosition.Save(stream)) stream.SetState(kStreamFailed);
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(attachedTarget.Get());
-  else
-    stream.SetState(kStreamFailed);
-  stream.WriteU32(meshCycle);
-  if (!lastTargetPosition.Save(stream)) stream.SetState(kStreamFailed);
-  stream.WriteU8(offsetAngle).WriteU16(offsetDistance).WriteU16(offsetHeight);
+  CWritingTransfer transfer(stream);
+  Transfer(transfer);
   return true;
 }
 
@@ -297,35 +283,45 @@ bool CAttachedEffect::Load(CStream& stream) {
   if (!CEffectObject::Load(stream)) return false;
   TakeTrailMeshes();
   FreeTrailPoints();
-  CTrailPoint** tail = &trailPoints;
-  u32 present = 0;
-  u32 count = 0;
-  for (stream.ReadU32(present); present && stream.IsGood(); stream.ReadU32(present)) {
-    // A trail longer than the pool can hold, or one that never ends, is no saved trail.
-    CTrailPoint* point = ++count <= kMaxSavedPoints ? new CTrailPoint : nullptr;
-    if (!point) {
-      stream.SetState(kStreamFailed);
-      break;
-    }
-    *tail = point;
-    tail = &point->next;
-    if (!point->position.Load(stream)) stream.SetState(kStreamFailed);
-    stream.ReadU8(point->direction).ReadU8(point->meshIndex);
-    stream.ReadU16(point->age).ReadU16(point->lifetime);
-    if (point->meshIndex >= kTrailMeshes) point->meshIndex = 0;
-    point->mesh = trailMeshes[point->meshIndex];
-  }
-  stream.ReadU8(effectFlags).ReadU8(animationPhase);
-  stream.ReadU32(emitterPhase).ReadI32(phaseTicks).ReadI32(emitTicks);
-  if (!lastTrailPosition.Load(stream)) stream.SetState(kStreamFailed);
-  attachedTarget.Release();
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    attachedTarget.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  else
-    stream.SetState(kStreamFailed);
-  stream.ReadU32(meshCycle);
+  CReadingTransfer transfer(stream);
+  Transfer(transfer);
   if (meshCycle >= u32(kTrailMeshes)) meshCycle = 0;
-  if (!lastTargetPosition.Load(stream)) stream.SetState(kStreamFailed);
-  stream.ReadU8(offsetAngle).ReadU16(offsetDistance).ReadU16(offsetHeight);
   return true;
+}
+
+// Each trail point follows a word 1, the trail ends at a word 0. A trail longer than the
+// pool can hold, or one that never ends, is no saved trail.
+void CAttachedEffect::TransferTrail(CTransfer& t) {
+  const bool reading = t.IsReading();
+  CTrailPoint* point = reading ? nullptr : trailPoints;
+  CTrailPoint** tail = &trailPoints;
+  u32 present = point ? 1 : 0;
+  t.U32(present);
+  for (u32 count = 0; present && (!reading || t.IsGood());) {
+    if (reading) {
+      point = ++count <= kMaxSavedPoints ? new CTrailPoint : nullptr;
+      if (!point) {
+        t.Stream().SetState(kStreamFailed);
+        break;
+      }
+      *tail = point;
+      tail = &point->next;
+    }
+    t.Position(point->position).U8(point->direction).U8(point->meshIndex);
+    t.U16(point->age).U16(point->lifetime);
+    if (reading) {
+      if (point->meshIndex >= kTrailMeshes) point->meshIndex = 0;
+      point->mesh = trailMeshes[point->meshIndex];
+    }
+    point = point->next;
+    present = point ? 1 : 0;
+    t.U32(present);
+  }
+}
+
+void CAttachedEffect::Transfer(CTransfer& t) {
+  TransferTrail(t);
+  t.U8(effectFlags).U8(animationPhase).U32(emitterPhase).U32(phaseTicks).U32(emitTicks);
+  t.Position(lastTrailPosition).Ref(attachedTarget, kClassGeneric).U32(meshCycle);
+  t.Position(lastTargetPosition).U8(offsetAngle).U16(offsetDistance).U16(offsetHeight);
 }

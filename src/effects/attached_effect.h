@@ -7,6 +7,8 @@
 #include "effects/effect_pools.h"
 #include "objects/object_mesh.h"
 
+class CTransfer;
+
 inline constexpr i32 kTrailValueEndEffect = 12;
 inline constexpr i32 kTrailValueCellEffect = 14;
 inline constexpr i32 kTrailValueMeshNames = 39;
@@ -101,6 +103,9 @@ class CAttachedEffect : public CEffectObject {
   CRefPtr<CObjectMesh> trailMeshes[kTrailMeshes];
 
  private:
+  // The attached effect's part of its stream form, after the effect object's.
+  void Transfer(CTransfer& t);
+  void TransferTrail(CTransfer& t);
   void FreeTrailPoints();
   void TakeTrailMeshes();
   void FollowTarget();

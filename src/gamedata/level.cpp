@@ -6,6 +6,8 @@
 #include "core/archive_stream.h"
 #include "core/file_system.h"
 #include "core/stream.h"
+#include "core/strings.h"
+#include "core/transfer.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/block_sight_summary.h"
 #include "gamedata/cell_word.h"
@@ -35,43 +37,47 @@ u32 TakeSharedBits(u32 flags, u32 from) {
   return DeriveDisplayBits((flags & ~kSharedDisplayBits) | (from & kSharedDisplayBits));
 }
 
-}  // namespace
+// The level information as missions of this version hold it; it is written as the newest.
+constexpr u32 kLevelInfoVersion = 9;
 
-bool CLevelInfo::Load(CStream& stream, u32 missionVersion) {
-  ReadNarrowString(stream, name);
-  if (missionVersion == 6) {
+// Version 6 names the level file instead of giving its id; versions before 8 pack the
+// start flags into one word and have no production point.
+void TransferInfo(CTransfer& t, CLevelInfo& info, u32 version) {
+  t.NarrowString(info.name);
+  if (t.IsReading() && version == 6) {
     CNarrowString fileName;
-    ReadNarrowString(stream, fileName);
-    std::memset(levelId, 0, sizeof levelId);
-    if (stream.IsGood()) LookUpLevelFileId(fileName, levelId);
+    t.NarrowString(fileName);
+    std::memset(info.levelId, 0, sizeof info.levelId);
+    if (t.IsGood()) LookUpLevelFileId(fileName, info.levelId);
   } else {
-    stream.Read(levelId, 16);
+    t.Bytes(info.levelId, 16);
   }
-  stream.ReadU8(liquidKind).ReadU32(cellValueSum).ReadU16(width).ReadU16(height);
-  stream.ReadU32(recordFlags);
-  for (CLevelPlayerEntry& entry : players) {
-    if (missionVersion >= 8) {
-      stream.ReadU32(entry.flags).ReadU8(entry.startX).ReadU8(entry.startY);
-      stream.ReadU8(entry.productionX).ReadU8(entry.productionY);
+  t.U8(info.liquidKind).U32(info.cellValueSum).U16(info.width).U16(info.height);
+  t.U32(info.recordFlags);
+  for (CLevelPlayerEntry& entry : info.players) {
+    if (version >= 8) {
+      t.U32(entry.flags).U8(entry.startX).U8(entry.startY);
+      t.U8(entry.productionX).U8(entry.productionY);
     } else {
       u32 old = 0;
-      stream.ReadU32(old).ReadU8(entry.startX).ReadU8(entry.startY);
+      t.U32(old).U8(entry.startX).U8(entry.startY);
       entry.productionX = entry.productionY = 0xFF;
       entry.flags = (old & 1) | ((old & 2) << 1) | ((old & 0xC) << 2);
     }
   }
+}
+
+}  // namespace
+
+bool CLevelInfo::Load(CStream& stream, u32 missionVersion) {
+  ReadForm(stream, *this,
+           [&](CTransfer& t, CLevelInfo& info) { TransferInfo(t, info, missionVersion); });
   return stream.IsGood();
 }
 
 bool CLevelInfo::Save(CStream& stream) const {
-  WriteNarrowString(stream, name);
-  stream.Write(levelId, 16);
-  stream.WriteU8(liquidKind).WriteU32(cellValueSum).WriteU16(width).WriteU16(height);
-  stream.WriteU32(recordFlags);
-  for (const CLevelPlayerEntry& entry : players) {
-    stream.WriteU32(entry.flags).WriteU8(entry.startX).WriteU8(entry.startY);
-    stream.WriteU8(entry.productionX).WriteU8(entry.productionY);
-  }
+  WriteForm(stream, *this,
+            [](CTransfer& t, CLevelInfo& info) { TransferInfo(t, info, kLevelInfoVersion); });
   return stream.IsGood();
 }
 
@@ -255,83 +261,32 @@ i32 CLevel::Tick(u32 tickFlags) {
 
 namespace {
 
-void WriteHost(CStream& stream, CMissionScriptHost* host) {
-  if (CArchiveStream* archive = AsArchiveStream(stream)) {
-    archive->WriteObjectRef(host);
-  } else {
-    stream.SetState(kStreamFailed);
-  }
-}
-
-// The reference read holds the one count the level keeps.
-CMissionScriptHost* ReadHost(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return nullptr;
-  }
-  return ReadObjectAs<CMissionScriptHost>(*archive, kClassMissionScriptHost);
-}
-
-void ReadU32Into(CStream& stream, i32& value) {
-  u32 word = 0;
-  stream.ReadU32(word);
-  value = i32(word);
+// A failed member fails the stream; the reference read holds the one count the level keeps.
+void TransferLevelMembers(CTransfer& t, CLevel& level) {
+  t.NarrowString(level.name).WideString(level.displayName);
+  if (t.IsReading()) level.SetMissionHost(nullptr);
+  t.Ref(level.missionHost, kClassMissionScriptHost);
+  t.U32(level.spareWord).U32(level.centreColumn).U32(level.centreRow).U32(level.levelFlags);
+  t.Nested(level.signs).U32(level.nextSignNumber).U32(level.seaLevel).U32(level.sectorParameter);
+  t.U32(level.borderWidth).U32(level.minimumArea).U32(level.neighbourhoodWindow);
+  t.U32(level.tickCounter).U32(level.terrainChanged);
+  for (i32& value : level.wind) t.U32(value);
+  t.Nested(level.weather).Nested(level.markPoints).Nested(level.productionPoints);
+  t.U32(level.productionPointsPlaced);
+  t.Nested(level.deferredCreations).Nested(level.effectSequences).Nested(level.trains);
+  t.U32(level.levelParameterC).U32(level.levelParameterD).U32(level.layer1FloorFlag);
 }
 
 }  // namespace
 
 bool CLevel::SaveMembers(CStream& stream) {
-  WriteNarrowString(stream, name);
-  WriteWideString(stream, displayName);
-  WriteHost(stream, missionHost);
-  stream.WriteU32(spareWord).WriteI32(centreColumn).WriteI32(centreRow).WriteU32(levelFlags);
-  signs.Save(stream);
-  stream.WriteU32(nextSignNumber).WriteU32(seaLevel).WriteU32(sectorParameter);
-  stream.WriteU32(u32(borderWidth)).WriteU32(minimumArea).WriteU32(neighbourhoodWindow);
-  stream.WriteU32(tickCounter).WriteU32(terrainChanged);
-  for (i32 value : wind) stream.WriteI32(value);
-  weather.Save(stream);
-  markPoints.Save(stream);
-  productionPoints.Save(stream);
-  stream.WriteU32(u32(productionPointsPlaced));
-  deferredCreations.Save(stream);
-  effectSequences.Save(stream);
-  trains.Save(stream);
-  stream.WriteU32(levelParameterC).WriteU32(levelParameterD).WriteU32(layer1FloorFlag);
+  WriteForm(stream, *this, TransferLevelMembers);
   return stream.IsGood();
 }
 
 bool CLevel::LoadMembers(CStream& stream) {
-  bool ok = true;
-  auto part = [&](bool loaded) {
-    if (!loaded) {
-      stream.SetState(kStreamFailed);
-      ok = false;
-    }
-  };
-  ReadNarrowString(stream, name);
-  ReadWideString(stream, displayName);
-  SetMissionHost(nullptr);
-  missionHost = ReadHost(stream);
-  stream.ReadU32(spareWord).ReadI32(centreColumn).ReadI32(centreRow).ReadU32(levelFlags);
-  part(signs.Load(stream));
-  u32 sea = 0;
-  stream.ReadU32(nextSignNumber).ReadU32(sea).ReadU32(sectorParameter);
-  seaLevel = u16(sea);
-  ReadU32Into(stream, borderWidth);
-  stream.ReadU32(minimumArea).ReadU32(neighbourhoodWindow);
-  stream.ReadU32(tickCounter).ReadU32(terrainChanged);
-  for (i32& value : wind) stream.ReadI32(value);
-  part(weather.Load(stream));
-  part(markPoints.Load(stream));
-  part(productionPoints.Load(stream));
-  ReadU32Into(stream, productionPointsPlaced);
-  part(deferredCreations.Load(stream));
-  part(effectSequences.Load(stream));
-  part(trains.Load(stream));
-  stream.ReadU32(levelParameterC).ReadU32(levelParameterD).ReadU32(layer1FloorFlag);
-  return ok && stream.IsGood();
+  ReadForm(stream, *this, TransferLevelMembers);
+  return stream.IsGood();
 }
 
 namespace {
@@ -344,6 +299,57 @@ void ForEachLevelCell(const CCellRect& rect, Visit visit) {
   i32 n = 0;
   for (i32 y = rect.y0; y < rect.y1; ++y)
     for (i32 x = rect.x0; x < rect.x1; ++x) visit(CellIndex(x, y), n++);
+}
+
+// The saved cell maps are their differences to the level file's (to zero maps without one),
+// in the width of each map.
+template <class Cell>
+void TransferDifferences(CTransfer& t, const CCellRect& rect, Cell* cells, const Cell* file) {
+  ForEachLevelCell(rect, [&](i32 i, i32 n) {
+    const Cell base = file ? file[n] : Cell(0);
+    Cell difference = t.IsReading() ? Cell(0) : Cell(cells[i] - base);
+    if constexpr (sizeof(Cell) == 2)
+      t.U16(difference);
+    else
+      t.U8(difference);
+    if (t.IsReading()) cells[i] = Cell(base + difference);
+  });
+}
+
+void TransferCells(CTransfer& t, const CCellRect& rect, const CLevelFileMaps* file) {
+  CCellMaps& maps = cellMaps;
+  TransferDifferences(t, rect, maps.altitude, file ? file->altitude : nullptr);
+  TransferDifferences(t, rect, maps.tile, file ? file->tile : nullptr);
+  TransferDifferences(t, rect, maps.surface, file ? file->surface : nullptr);
+  TransferDifferences(t, rect, maps.heightLayer, file ? file->heightLayer : nullptr);
+  ForEachLevelCell(rect, [&](i32 i, i32) { t.U8(maps.cellValue[i]); });
+}
+
+// A block's object list follows a byte that says whether it has one; a load stops at the
+// first failure.
+void TransferBlockLists(CTransfer& t, const CCellRect& rect) {
+  const bool reading = t.IsReading();
+  auto going = [&] { return !reading || t.IsGood(); };
+  for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize && going(); ++by) {
+    for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize && going(); ++bx) {
+      CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+      u8 present = !reading && list ? 1 : 0;
+      t.U8(present);
+      if (!reading) {
+        if (list) list->Save(t.Stream());
+        continue;
+      }
+      delete list;
+      list = nullptr;
+      if (present == 1) {
+        list = new CObjectRefArray;
+        if (!list->Load(t.Stream())) t.Stream().SetState(kStreamFailed);
+      } else if (present != 0) {
+        t.Stream().SetState(kStreamFailed);
+      }
+      loadingProgress->AdvanceLoadingProgress(4);
+    }
+  }
 }
 
 CNarrowString BaseName(const CNarrowString& path) {
@@ -371,26 +377,9 @@ bool CLevel::Save(CStream& stream) {
   CLevelFileMaps file;
   bool haveFile = ReadLevelFileMaps(info.levelId, GetWidth(), GetHeight(), file);
   // Without its file the level is saved against zero maps; loading it back then fails.
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    stream.WriteU16(u16(cellMaps.altitude[i] - (haveFile ? file.altitude[n] : 0)));
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    stream.WriteU8(u8(cellMaps.tile[i] - (haveFile ? file.tile[n] : 0)));
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    stream.WriteU8(u8(cellMaps.surface[i] - (haveFile ? file.surface[n] : 0)));
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    stream.WriteU16(u16(cellMaps.heightLayer[i] - (haveFile ? file.heightLayer[n] : 0)));
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32) { stream.WriteU8(cellMaps.cellValue[i]); });
-  for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize; ++by) {
-    for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize; ++bx) {
-      CObjectRefArray* list = blockGrid[BlockIndex(bx, by)];
-      stream.WriteU8(list ? 1 : 0);
-      if (list) list->Save(stream);
-    }
-  }
+  CWritingTransfer transfer(stream);
+  TransferCells(transfer, rect, haveFile ? &file : nullptr);
+  TransferBlockLists(transfer, rect);
   return SaveMembers(stream);
 }
 
@@ -404,7 +393,7 @@ bool CLevel::Load(CStream& stream) {
     return false;
   }
   SetRectangle(i32(words[0]), i32(words[1]), i32(words[2]), i32(words[3]));
-  if (!info.Load(stream, 9)) return false;
+  if (!info.Load(stream, kLevelInfoVersion)) return false;
   CNarrowString fileName;
   ReadNarrowString(stream, fileName);
   LookUpLevelFileId(fileName, info.levelId);
@@ -413,46 +402,14 @@ bool CLevel::Load(CStream& stream) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    u16 difference = 0;
-    stream.ReadU16(difference);
-    cellMaps.altitude[i] = u16(file.altitude[n] + difference);
+  CReadingTransfer transfer(stream);
+  TransferCells(transfer, rect, &file);
+  ForEachLevelCell(rect, [](i32 i, i32) {
     cellMaps.floor[0][i] = cellMaps.altitude[i];
     cellMaps.floor[1][i] = 2560;
   });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    u8 difference = 0;
-    stream.ReadU8(difference);
-    cellMaps.tile[i] = u8(file.tile[n] + difference);
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    u8 difference = 0;
-    stream.ReadU8(difference);
-    cellMaps.surface[i] = u8(file.surface[n] + difference);
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32 n) {
-    u16 difference = 0;
-    stream.ReadU16(difference);
-    cellMaps.heightLayer[i] = u16(file.heightLayer[n] + difference);
-  });
-  ForEachLevelCell(rect, [&](i32 i, i32) { stream.ReadU8(cellMaps.cellValue[i]); });
   ForgetBlockSightSummaries();
-  for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize && stream.IsGood(); ++by) {
-    for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize && stream.IsGood(); ++bx) {
-      u8 present = 0;
-      stream.ReadU8(present);
-      CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
-      delete list;
-      list = nullptr;
-      if (present == 1) {
-        list = new CObjectRefArray;
-        if (!list->Load(stream)) stream.SetState(kStreamFailed);
-      } else if (present != 0) {
-        stream.SetState(kStreamFailed);
-      }
-      loadingProgress->AdvanceLoadingProgress(4);
-    }
-  }
+  TransferBlockLists(transfer, rect);
   if (!stream.IsGood()) return false;
   return LoadMembers(stream);
 }

@@ -3,33 +3,42 @@
 #include "gamedata/level_lists.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/parameter_streams.h"
 
+namespace {
+
+void TransferSign(CTransfer& t, CMapSign& sign) {
+  t.U32(sign.x).U32(sign.y).U32(sign.layer).U32(sign.kind).U32(sign.time).U32(sign.number);
+}
+
+void TransferCreation(CTransfer& t, CDeferredCreation& creation) {
+  TransferRecordId(t, creation.recordId);
+  t.U32(creation.x).U32(creation.y).U32(creation.layer).U32(creation.ownerValue);
+  t.U32(creation.playerNumber).U32(creation.countdown);
+}
+
+}  // namespace
+
 bool CMapSign::Load(CStream& stream) {
-  stream.ReadI32(x).ReadI32(y).ReadI32(layer).ReadI32(kind).ReadI32(time);
-  stream.ReadU32(number);
+  ReadForm(stream, *this, TransferSign);
   return stream.IsGood();
 }
 
 bool CMapSign::Save(CStream& stream) const {
-  stream.WriteI32(x).WriteI32(y).WriteI32(layer).WriteI32(kind).WriteI32(time);
-  stream.WriteU32(number);
+  WriteForm(stream, *this, TransferSign);
   return stream.IsGood();
 }
 
 bool CDeferredCreation::Load(CStream& stream) {
-  ReadRecordId(stream, recordId);
-  stream.ReadI32(x).ReadI32(y).ReadI32(layer).ReadU32(ownerValue).ReadI32(playerNumber);
-  stream.ReadI32(countdown);
+  ReadForm(stream, *this, TransferCreation);
   return stream.IsGood();
 }
 
 bool CDeferredCreation::Save(CStream& stream) const {
-  WriteRecordId(stream, recordId);
-  stream.WriteI32(x).WriteI32(y).WriteI32(layer).WriteU32(ownerValue).WriteI32(playerNumber);
-  stream.WriteI32(countdown);
+  WriteForm(stream, *this, TransferCreation);
   return stream.IsGood();
 }
 

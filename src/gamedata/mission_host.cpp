@@ -2,6 +2,8 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/strings.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "script/sandbox/machine.h"
@@ -10,36 +12,28 @@
 
 CServiceSlot<IMissionHostPlayers> missionHostPlayers("mission host players");
 
-void CMissionGoalTraits::Construct(CMissionGoal* goal) { new (goal) CMissionGoal; }
-void CMissionGoalTraits::Destroy(CMissionGoal* goal) { goal->~CMissionGoal(); }
-
-void CMissionGoalTraits::Load(CStream& stream, CMissionGoal& goal) {
-  ReadWideString(stream, goal.text);
-  stream.ReadU32(goal.first).ReadU32(goal.second);
-}
-
-void CMissionGoalTraits::Save(CStream& stream, const CMissionGoal& goal) {
-  WriteWideString(stream, goal.text);
-  stream.WriteU32(goal.first).WriteU32(goal.second);
-}
-
 namespace {
 
 u32 HandleOf(CSerializable* object) {
   return object ? ScriptMachine().Handles().Register(object) : 0;
 }
 
-bool IsFlagObject(const CSerializable* object) {
-  return dynamic_cast<const CFlagObject*>(object) != nullptr;
-}
-
-void ReadI32(CStream& stream, i32& value) {
-  u32 word = 0;
-  stream.ReadU32(word);
-  value = i32(word);
+void TransferGoal(CTransfer& t, CMissionGoal& goal) {
+  t.WideString(goal.text).U32(goal.first).U32(goal.second);
 }
 
 }  // namespace
+
+void CMissionGoalTraits::Construct(CMissionGoal* goal) { new (goal) CMissionGoal; }
+void CMissionGoalTraits::Destroy(CMissionGoal* goal) { goal->~CMissionGoal(); }
+
+void CMissionGoalTraits::Load(CStream& stream, CMissionGoal& goal) {
+  ReadForm(stream, goal, TransferGoal);
+}
+
+void CMissionGoalTraits::Save(CStream& stream, const CMissionGoal& goal) {
+  WriteForm(stream, goal, TransferGoal);
+}
 
 CMissionScriptHost::CMissionScriptHost() = default;
 
@@ -66,53 +60,37 @@ void CMissionScriptHost::ReleaseScript() {
 u32 CMissionScriptHost::ScriptHandle() { return HandleOf(this); }
 
 bool CMissionScriptHost::Save(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  for (CFlagObject* player : players) archive->WriteObjectRef(player);
+  CWritingTransfer transfer(stream);
+  for (CFlagObject*& player : players) transfer.Ref(player, kClassPlayer);
   CScriptInstance::Save(stream, script);
   if (!stream.IsGood()) return false;
-  stream.WriteU32(ticked);
-  archive->WriteObjectRef(level);
-  goals.Save(stream);
-  wideTexts.Save(stream);
-  narrowTexts.Save(stream);
-  stream.WriteU32(interfaceSwitches).WriteU32(u32(missionResult));
-  for (i32 period : timerPeriods) stream.WriteU32(u32(period));
-  stream.WriteU32(u32(gameRect.left)).WriteU32(u32(gameRect.top));
-  stream.WriteU32(u32(gameRect.right)).WriteU32(u32(gameRect.bottom));
+  Transfer(transfer);
   return stream.IsGood();
 }
 
 bool CMissionScriptHost::Load(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  for (CFlagObject*& player : players) {
-    CSerializable* read = nullptr;
-    archive->ReadObjectRef(read, kClassPlayer, &IsFlagObject);
-    player = static_cast<CFlagObject*>(read);
-  }
+  CReadingTransfer transfer(stream);
+  for (CFlagObject*& player : players) transfer.Ref(player, kClassPlayer);
   ReleaseScript();
   CScriptInstance::Load(stream, script, ScriptHandle());
   if (!stream.IsGood()) return false;
-  stream.ReadU32(ticked);
-  level = ReadObjectAs<CLevel>(*archive, kClassLevel);
-  goals.Load(stream);
-  wideTexts.Load(stream);
-  narrowTexts.Load(stream);
-  stream.ReadU32(interfaceSwitches);
-  ReadI32(stream, missionResult);
-  for (i32& period : timerPeriods) ReadI32(stream, period);
-  ReadI32(stream, gameRect.left);
-  ReadI32(stream, gameRect.top);
-  ReadI32(stream, gameRect.right);
-  ReadI32(stream, gameRect.bottom);
+  Transfer(transfer);
   return stream.IsGood();
+}
+
+void CMissionScriptHost::Transfer(CTransfer& t) {
+  t.U32(ticked).Ref(level, kClassLevel).Nested(goals).Nested(wideTexts).Nested(narrowTexts);
+  t.U32(interfaceSwitches).U32(missionResult);
+  for (i32& period : timerPeriods) t.U32(period);
+  t.U32(gameRect.left).U32(gameRect.top).U32(gameRect.right).U32(gameRect.bottom);
 }
 
 void CMissionScriptHost::Tick(u32 tickFlags) {

@@ -15,6 +15,7 @@
 class CGlobalPlayer;
 class CLevel;
 class CScriptInstance;
+class CTransfer;
 
 inline constexpr i32 kMissionPlayerCount = 16;
 inline constexpr i32 kMissionTimerCount = 8;
@@ -137,6 +138,8 @@ class CMissionScriptHost : public CRefSerializable {
  private:
   void EnterPlayer(const CGlobalPlayer& slot, i32 worldIndex);
   void ReleaseScript();
+  // The host's fields after its script instance.
+  void Transfer(CTransfer& t);
 
   CScriptInstance* script = nullptr;  // owned
   CLevel* level = nullptr;            // no reference

@@ -5,6 +5,7 @@
 #include "core/hash_map.h"
 #include "core/resource_strings.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "core/translation.h"
 #include "core/virtual_file.h"
 #include "gamedata/field_descriptors.h"
@@ -127,25 +128,32 @@ void ReadTable(CStream& stream, Table& table) {
   AppendCopies(table, more);
 }
 
+// A loaded count is held to what the stream can still hold; the records load until the
+// stream fails.
+void TransferGroup(CTransfer& t, CRecordGroup& group) {
+  u32 count = t.IsReading() ? 0 : u32(group.records.GetSize());
+  t.U32(group.race).U32(group.kind).U32(count);
+  if (t.IsReading()) {
+    count = CheckParameterCount(t.Stream(), count, CInPlaceTraits<CRecordEntry>::kMinStreamBytes,
+                                kMaxArrayLoadCount);
+    group.records.RemoveAll();
+  }
+  for (u32 i = 0; i < count && (!t.IsReading() || t.IsGood()); ++i) {
+    if (t.IsReading()) group.records.SetSize(i32(i) + 1);
+    t.Nested(group.records[i32(i)]);
+  }
+}
+
 }  // namespace
 
 // A group's record count has no grow-by after it, unlike the file's arrays.
 bool CRecordGroup::Load(CStream& stream) {
-  u32 count = 0;
-  stream.ReadU32(race).ReadU32(kind).ReadU32(count);
-  count = CheckParameterCount(stream, count, CInPlaceTraits<CRecordEntry>::kMinStreamBytes,
-                              kMaxArrayLoadCount);
-  records.RemoveAll();
-  for (u32 i = 0; i < count && stream.IsGood(); ++i) {
-    records.SetSize(records.GetSize() + 1);
-    records[records.GetSize() - 1].Load(stream);
-  }
+  ReadForm(stream, *this, TransferGroup);
   return true;
 }
 
 bool CRecordGroup::Save(CStream& stream) {
-  stream.WriteU32(race).WriteU32(kind).WriteU32(u32(records.GetSize()));
-  for (CRecordEntry& record : records) record.Save(stream);
+  WriteForm(stream, *this, TransferGroup);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "gamedata/parameter_streams.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_strings.h"
 
@@ -70,4 +71,25 @@ void WriteResearchIndexArray(CStream& stream, const CGrowArray<i32>& indices) {
     const CResearchItem* item = GetResearchItem(index);
     WriteParameterString(stream, item ? item->name : nullptr);
   }
+}
+
+void TransferRecordId(CTransfer& t, i32& id) {
+  if (t.IsReading())
+    ReadRecordId(t.Stream(), id);
+  else
+    WriteRecordId(t.Stream(), id);
+}
+
+void TransferRecordIdArray(CTransfer& t, CGrowArray<i32>& ids) {
+  if (t.IsReading())
+    ReadRecordIdArray(t.Stream(), ids);
+  else
+    WriteRecordIdArray(t.Stream(), ids);
+}
+
+void TransferResearchIndexArray(CTransfer& t, CGrowArray<i32>& indices) {
+  if (t.IsReading())
+    ReadResearchIndexArray(t.Stream(), indices);
+  else
+    WriteResearchIndexArray(t.Stream(), indices);
 }

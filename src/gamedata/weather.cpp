@@ -3,29 +3,21 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/weather_rules.h"
 
 namespace {
 
-// Object references need the archive stream; a plain stream cannot carry them.
-void WriteRef(CStream& stream, CSerializable* object) {
-  if (CArchiveStream* archive = AsArchiveStream(stream)) {
-    archive->WriteObjectRef(object);
-  } else {
-    stream.SetState(kStreamFailed);
-  }
-}
-
-CSerializable* ReadRef(CStream& stream, u32 expectedClassId) {
-  CSerializable* object = nullptr;
-  if (CArchiveStream* archive = AsArchiveStream(stream)) {
-    archive->ReadObjectRef(object, expectedClassId);
-  } else {
-    stream.SetState(kStreamFailed);
-  }
-  return object;
+// The player's class belongs to a higher library; any object reference is taken here.
+void TransferEffect(CTransfer& t, CWeatherEffect& e) {
+  t.U8(e.type).U32(e.id).U32(e.x).U32(e.y).U32(e.radius).U32(e.fadeIn);
+  t.U32(e.duration).U32(e.fadeOut).U32(e.strength).U32(e.power);
+  t.U32(e.direction).U32(e.angle).Ref(e.player, 0);
+  t.U32(e.fullEnd).U32(e.end).U8(e.phase).U32(e.lastUpdate).U32(e.age);
+  t.U32(e.nextUpdate).U32(e.currentStrength).U32(e.overlapping);
+  t.U32(e.driftX).U32(e.driftY);
 }
 
 i32 RecordGroupSize(i32 recordId) {
@@ -83,40 +75,35 @@ void CWeather::RefreshRecords() {
 }
 
 bool CWeatherEffect::Load(CStream& stream) {
-  stream.ReadU8(type).ReadI32(id).ReadI32(x).ReadI32(y).ReadI32(radius).ReadI32(fadeIn);
-  stream.ReadI32(duration).ReadI32(fadeOut).ReadI32(strength).ReadI32(power);
-  stream.ReadI32(direction).ReadI32(angle);
-  // The player's class belongs to a higher library; any object reference is taken here.
-  player = ReadRef(stream, 0);
-  stream.ReadI32(fullEnd).ReadI32(end).ReadU8(phase).ReadI32(lastUpdate).ReadI32(age);
-  stream.ReadI32(nextUpdate).ReadI32(currentStrength).ReadI32(overlapping);
-  stream.ReadI32(driftX).ReadI32(driftY);
+  ReadForm(stream, *this, TransferEffect);
   return stream.IsGood();
 }
 
 bool CWeatherEffect::Save(CStream& stream) const {
-  stream.WriteU8(type).WriteI32(id).WriteI32(x).WriteI32(y).WriteI32(radius).WriteI32(fadeIn);
-  stream.WriteI32(duration).WriteI32(fadeOut).WriteI32(strength).WriteI32(power);
-  stream.WriteI32(direction).WriteI32(angle);
-  WriteRef(stream, player);
-  stream.WriteI32(fullEnd).WriteI32(end).WriteU8(phase).WriteI32(lastUpdate).WriteI32(age);
-  stream.WriteI32(nextUpdate).WriteI32(currentStrength).WriteI32(overlapping);
-  stream.WriteI32(driftX).WriteI32(driftY);
+  WriteForm(stream, *this, TransferEffect);
   return stream.IsGood();
 }
 
+namespace {
+
+// Each loaded effect is held to the ranges a new one gets, before the rest is read.
+void TransferWeather(CTransfer& t, CWeather& w) {
+  t.Ref(w.level, kClassLevel).Nested(w.effects);
+  if (t.IsReading())
+    for (i32 i = 0; i < w.effects.GetSize(); ++i)
+      if (!ClampLoadedEffect(w.effects[i])) t.Stream().SetState(kStreamFailed);
+  t.U32(w.nextEffectId);
+  for (i32& count : w.typeCounts) t.U32(count);
+  t.U32(w.overlap).U32(w.rebuildPending).U32(w.overlapCountdown);
+  t.U32(w.snowOnObjects).U32(w.snowOnObjectsCountdown).U32(w.windCountdown);
+  t.U32(w.gustX).U32(w.gustY).U32(w.gustCountdown).U32(w.spare);
+}
+
+}  // namespace
+
 bool CWeather::Load(CStream& stream) {
   if (!CFlagObject::Load(stream)) return false;
-  level = static_cast<CLevel*>(ReadRef(stream, kClassLevel));
-  if (!effects.Load(stream)) stream.SetState(kStreamFailed);
-  for (i32 i = 0; i < effects.GetSize(); ++i) {
-    if (!ClampLoadedEffect(effects[i])) stream.SetState(kStreamFailed);
-  }
-  stream.ReadI32(nextEffectId);
-  for (i32& count : typeCounts) stream.ReadI32(count);
-  stream.ReadI32(overlap).ReadI32(rebuildPending).ReadI32(overlapCountdown);
-  stream.ReadI32(snowOnObjects).ReadI32(snowOnObjectsCountdown).ReadI32(windCountdown);
-  stream.ReadI32(gustX).ReadI32(gustY).ReadI32(gustCountdown).ReadI32(spare);
+  ReadForm(stream, *this, TransferWeather);
   gustX = ClampWeather(gustX, -4, 4);
   gustY = ClampWeather(gustY, -4, 4);
   RefreshRecords();
@@ -125,12 +112,6 @@ bool CWeather::Load(CStream& stream) {
 
 bool CWeather::Save(CStream& stream) {
   if (!CFlagObject::Save(stream)) return false;
-  WriteRef(stream, level);
-  effects.Save(stream);
-  stream.WriteI32(nextEffectId);
-  for (i32 count : typeCounts) stream.WriteI32(count);
-  stream.WriteI32(overlap).WriteI32(rebuildPending).WriteI32(overlapCountdown);
-  stream.WriteI32(snowOnObjects).WriteI32(snowOnObjectsCountdown).WriteI32(windCountdown);
-  stream.WriteI32(gustX).WriteI32(gustY).WriteI32(gustCountdown).WriteI32(spare);
+  WriteForm(stream, *this, TransferWeather);
   return true;
 }

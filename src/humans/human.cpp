@@ -2,12 +2,29 @@
 #include "humans/human.h"
 
 #include "core/stream.h"
+#include "core/strings.h"
+#include "core/transfer.h"
 #include "core/trace_log.h"
 #include "objects/object_services.h"
 
 namespace {
 
 constexpr u32 kMaxHumanName = 1024;
+
+
+// The soldier's part of its stream form, after the weapon's.
+void TransferHuman(CTransfer& t, CHuman& h) {
+  t.U16(h.hitPoints).U8(h.lifeState).U8(h.actionState).U8(h.formationPlace);
+  t.U32(h.lying).U8(h.markerByte);
+  t.U16(h.animEnd).U16(h.animStep).U16(h.animPeriod).U16(h.animSpan);
+  t.U16(h.experience).U8(h.experienceLevel);
+  t.Position(h.formationPos).Position(h.moveTarget).Position(h.detourPoint);
+  t.U8(h.shiftFlags).U8(h.passageAxis).U8(h.sideOffset).U8(h.shiftRequest);
+  t.U8(h.returnDelay).U8(h.passageLimit).WideString(h.name, kMaxHumanName);
+  t.Ref(h.carrier, kClassGeneric).Nested(h.path);
+  if (t.IsReading() && !t.IsGood()) t.Stream().SetState(kStreamFailed);
+  t.U32(h.reserved);
+}
 
 }  // namespace
 
@@ -122,43 +139,13 @@ const CMapPos& CHuman::GetMuzzleOffset() const {
 
 bool CHuman::Save(CStream& stream) {
   if (!CWeaponOf<CObjectHuman>::Save(stream)) return false;
-  stream.WriteU16(hitPoints).WriteU8(lifeState).WriteU8(actionState).WriteU8(u8(formationPlace));
-  stream.WriteU32(lying).WriteU8(markerByte);
-  stream.WriteU16(animEnd).WriteI16(animStep).WriteI16(animPeriod).WriteU16(animSpan);
-  stream.WriteU16(experience).WriteU8(experienceLevel);
-  formationPos.Save(stream);
-  moveTarget.Save(stream);
-  detourPoint.Save(stream);
-  stream.WriteU8(shiftFlags).WriteU8(passageAxis).WriteU8(u8(sideOffset)).WriteU8(u8(shiftRequest));
-  stream.WriteU8(returnDelay).WriteU8(passageLimit);
-  WriteWideString(stream, name);
-  WritePart(stream, carrier.Get());
-  path.Save(stream);
-  stream.WriteU32(reserved);
+  WriteForm(stream, *this, TransferHuman);
   return true;
 }
 
 bool CHuman::Load(CStream& stream) {
   if (!CWeaponOf<CObjectHuman>::Load(stream)) return false;
-  u8 place = 0;
-  u8 offset = 0;
-  u8 request = 0;
-  stream.ReadU16(hitPoints).ReadU8(lifeState).ReadU8(actionState).ReadU8(place);
-  stream.ReadU32(lying).ReadU8(markerByte);
-  stream.ReadU16(animEnd).ReadI16(animStep).ReadI16(animPeriod).ReadU16(animSpan);
-  stream.ReadU16(experience).ReadU8(experienceLevel);
-  formationPlace = i8(place);
-  if (!formationPos.Load(stream) || !moveTarget.Load(stream) || !detourPoint.Load(stream))
-    stream.SetState(kStreamFailed);
-  stream.ReadU8(shiftFlags).ReadU8(passageAxis).ReadU8(offset).ReadU8(request);
-  stream.ReadU8(returnDelay).ReadU8(passageLimit);
-  sideOffset = i8(offset);
-  shiftRequest = i8(request);
-  stream.ReadString(name, kMaxHumanName);
-  carrier.Release();
-  carrier.Attach(ReadPart(stream));
-  if (!path.Load(stream) || !stream.IsGood()) stream.SetState(kStreamFailed);
-  stream.ReadU32(reserved);
+  ReadForm(stream, *this, TransferHuman);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   // Both index tables: the experience rows and the formation places.
   if (experienceLevel > kMaxExperienceLevel) experienceLevel = kMaxExperienceLevel;

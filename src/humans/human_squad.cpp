@@ -152,13 +152,7 @@ void TransferSquad(CTransfer& t, CHumanSquad& squad) {
   t.U32s(squad.stepValues);
   t.U32(squad.startSpeed).U32(squad.startSpeedCells).U32(squad.dashSpeed).U8(squad.killerPlayer);
   t.U32(squad.seatKindMask).U32(squad.membersChanged).U32(squad.range);
-  if (t.IsReading()) {
-    squad.boardTarget.Release();
-    squad.boardTarget.Attach(ReadPart(t.Stream()));
-  } else {
-    WritePart(t.Stream(), squad.boardTarget.Get());
-  }
-  t.U32(squad.boardIntoSeats).U32(squad.boardRemaining).U32(squad.atTargetEntrance);
+  t.Ref(squad.boardTarget, kClassGeneric).U32(squad.boardIntoSeats).U32(squad.boardRemaining).U32(squad.atTargetEntrance);
   t.Position(squad.absorbedAt);
   t.U32(squad.paradropGroup).U32(squad.crawling).U32(squad.crawlRequested);
   t.U8(squad.movementNote).U8(squad.memberActivity).U8(squad.reserved).U8(squad.speed);

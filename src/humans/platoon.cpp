@@ -67,15 +67,17 @@ CPlatoonOffset CPlatoon::GetMemberOffset(const COwnedObject* member) const {
 
 bool CPlatoon::Save(CStream& stream) {
   if (!COwnedObject::Save(stream)) return false;
-  members.Save(stream);
-  offsets.Save(stream);
+  CWritingTransfer transfer(stream);
+  transfer.Nested(members).Nested(offsets);
   return true;
 }
 
 bool CPlatoon::Load(CStream& stream) {
   if (!COwnedObject::Load(stream)) return false;
+  CReadingTransfer transfer(stream);
+  transfer.Nested(members).Nested(offsets);
   // Every member an owned object and one offset each, or no members at all.
-  bool sound = members.Load(stream) && offsets.Load(stream) && offsets.GetSize() == members.GetSize();
+  bool sound = offsets.GetSize() == members.GetSize();
   for (i32 i = 0; sound && i < members.GetSize(); ++i)
     sound = members[i] && IsOfClass(members[i]->GetClassId(), kClassOwnedObject);
   if (!sound) {

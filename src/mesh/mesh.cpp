@@ -2,93 +2,72 @@
 // and the slot positions.
 #include "mesh/mesh.h"
 
-#include <type_traits>
+#include <cstddef>
 
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 
 namespace {
 
-void ReadField(CStream& stream, u8& value) { stream.ReadU8(value); }
-void ReadField(CStream& stream, u16& value) { stream.ReadU16(value); }
-void ReadField(CStream& stream, i16& value) { stream.ReadI16(value); }
-void ReadField(CStream& stream, u32& value) { stream.ReadU32(value); }
-void ReadField(CStream& stream, i32& value) { stream.ReadI32(value); }
-void ReadField(CStream& stream, u64& value) { stream.ReadU64(value); }
-void ReadField(CStream& stream, float& value) { stream.ReadFloat(value); }
-void WriteField(CStream& stream, u8 value) { stream.WriteU8(value); }
-void WriteField(CStream& stream, u16 value) { stream.WriteU16(value); }
-void WriteField(CStream& stream, i16 value) { stream.WriteI16(value); }
-void WriteField(CStream& stream, u32 value) { stream.WriteU32(value); }
-void WriteField(CStream& stream, i32 value) { stream.WriteI32(value); }
-void WriteField(CStream& stream, u64 value) { stream.WriteU64(value); }
-void WriteField(CStream& stream, float value) { stream.WriteFloat(value); }
-
-// Moves one field at a time (arrays element by element) and stops at the first field after
-// which the stream is no longer open in its direction or no longer good.
-template <bool Reading>
-class CFieldMover {
- public:
-  explicit CFieldMover(CStream& s) : stream(s) {}
-
-  template <class T>
-  void operator()(T& value) {
-    if constexpr (std::is_array_v<T>) {
-      for (auto& element : value) (*this)(element);
-    } else {
-      if (!ok) return;
-      if constexpr (Reading)
-        ReadField(stream, value);
-      else
-        WriteField(stream, value);
-      ok = (stream.GetMode() & (Reading ? kModeRead : kModeWrite)) != 0 && stream.IsGood();
-    }
-  }
-
-  bool ok = true;
-
- private:
-  CStream& stream;
-};
-
-// Slot is CMeshSlot, or const CMeshSlot for writing.
-template <class Mover, class Slot>
-void MoveSlot(Mover& move, Slot& slot) {
-  move(slot.x), move(slot.y), move(slot.z);
-  move(slot.direction), move(slot.elevation);
-  move(slot.offsetPair), move(slot.kindFlags);
-  move(slot.x2), move(slot.y2), move(slot.z2), move(slot.spare1);
-  move(slot.parameters);
-  move(slot.parameterCount), move(slot.angle2), move(slot.spare2);
+// A form moved through a stream not open in its direction failed, even where the stream
+// itself has nothing to say.
+bool MovedWell(CTransfer& t) {
+  return (t.Stream().GetMode() & (t.IsReading() ? kModeRead : kModeWrite)) != 0 && t.IsGood();
 }
 
-template <class Mover>
-void MoveBasePart(Mover& move, CMesh& mesh) {
-  move(mesh.kind), move(mesh.variant), move(mesh.footprintMask);
-  move(mesh.frameCounts), move(mesh.currentFrames);
-  move(mesh.slotPointsA), move(mesh.slotPointsB);
-  move(mesh.headLights), move(mesh.omniLights);
-  move(mesh.cellHeights), move(mesh.cellSides);
-  move(mesh.rotatedMasks), move(mesh.rotatedSides);
-  for (CMeshSlot& slot : mesh.slots) MoveSlot(move, slot);
-  move(mesh.extents);
+template <std::size_t N>
+void TransferFloats(CTransfer& t, float (&values)[N]) {
+  for (float& value : values) t.Float(value);
+}
+
+template <std::size_t N, std::size_t M>
+void TransferFloats(CTransfer& t, float (&rows)[N][M]) {
+  for (auto& row : rows) TransferFloats(t, row);
+}
+
+bool TransferSlot(CTransfer& t, CMeshSlot& slot) {
+  t.U16(slot.x).U16(slot.y).U16(slot.z).U8(slot.direction).U8(slot.elevation);
+  t.U32(slot.offsetPair).U32(slot.kindFlags);
+  t.U16(slot.x2).U16(slot.y2).U16(slot.z2).U16(slot.spare1);
+  TransferFloats(t, slot.parameters);
+  t.U8(slot.parameterCount).U8(slot.angle2).U16(slot.spare2);
+  return MovedWell(t);
+}
+
+// The binary form: magic and version, then the base part; a load stops at a wrong magic or
+// version.
+bool TransferBinary(CTransfer& t, CMesh& mesh) {
+  u32 magic = kMeshMagic;
+  t.U32(magic);
+  if (!MovedWell(t) || magic != kMeshMagic) return false;
+  u32 version = kMeshBinaryVersion;
+  t.U32(version);
+  if (!MovedWell(t) || version != kMeshBinaryVersion) return false;
+  if (t.IsReading()) mesh.formatVersion = 0;
+  t.U32(mesh.kind).U32(mesh.variant).U32(mesh.footprintMask);
+  for (u16& count : mesh.frameCounts) t.U16(count);
+  for (u16& frame : mesh.currentFrames) t.U16(frame);
+  TransferFloats(t, mesh.slotPointsA);
+  TransferFloats(t, mesh.slotPointsB);
+  TransferFloats(t, mesh.headLights);
+  TransferFloats(t, mesh.omniLights);
+  for (u16& height : mesh.cellHeights) t.U16(height);
+  for (u8& sides : mesh.cellSides) t.U8(sides);
+  t.U32s(mesh.rotatedMasks);
+  for (u64& sides : mesh.rotatedSides) t.U64(sides);
+  for (CMeshSlot& slot : mesh.slots) TransferSlot(t, slot);
+  for (u16& extent : mesh.extents) t.U16(extent);
+  return MovedWell(t);
 }
 
 i16 Negate(i16 value) { return i16(-i32(value)); }
 
 }  // namespace
 
-bool CMeshSlot::Load(CStream& stream) {
-  CFieldMover<true> move(stream);
-  MoveSlot(move, *this);
-  return move.ok;
-}
+bool CMeshSlot::Load(CStream& stream) { return ReadForm(stream, *this, TransferSlot); }
 
-bool CMeshSlot::Save(CStream& stream) const {
-  CFieldMover<false> move(stream);
-  MoveSlot(move, *this);
-  return move.ok;
-}
+bool CMeshSlot::Save(CStream& stream) const { return WriteForm(stream, *this, TransferSlot); }
 
 CMesh::CMesh() {
   for (CMeshSlot& slot : slots) {
@@ -101,27 +80,9 @@ u32 CMesh::GetClassId() const { return 0; }
 bool CMesh::Load(CStream&) { return true; }
 bool CMesh::Save(CStream&) { return true; }
 
-bool CMesh::LoadBinary(CStream& stream) {
-  CFieldMover<true> move(stream);
-  u32 magic = 0;
-  u32 version = 0;
-  move(magic);
-  if (!move.ok || magic != kMeshMagic) return false;
-  move(version);
-  if (!move.ok || version != kMeshBinaryVersion) return false;
-  formatVersion = 0;
-  MoveBasePart(move, *this);
-  return move.ok;
-}
+bool CMesh::LoadBinary(CStream& stream) { return ReadForm(stream, *this, TransferBinary); }
 
-bool CMesh::SaveBinary(CStream& stream) {
-  CFieldMover<false> move(stream);
-  u32 magic = kMeshMagic;
-  u32 version = kMeshBinaryVersion;
-  move(magic), move(version);
-  MoveBasePart(move, *this);
-  return move.ok;
-}
+bool CMesh::SaveBinary(CStream& stream) { return WriteForm(stream, *this, TransferBinary); }
 
 void CMesh::Render(CMesh*, CGeneric*, i32, i32, i32) {}
 CTexture* CMesh::GetTexture() { return nullptr; }

@@ -4,6 +4,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/footprints.h"
@@ -30,6 +31,11 @@ u8 OffsetBit(i32 dx, i32 dy) {
 CFixedPool& AttachmentPool() {
   static CFixedPool pool(sizeof(CObjectAttachment), true);
   return pool;
+}
+
+// The owner link is not counted, and reading a reference adds no count.
+void TransferAttachment(CTransfer& t, CObjectAttachment& a) {
+  t.Position(a.position).Ref(a.container, kClassMapObject);
 }
 
 }  // namespace
@@ -68,11 +74,7 @@ CSerializable* CreatePooledAttachment() { return new CObjectAttachment; }
 
 bool CObjectAttachment::Save(CStream& stream) {
   if (!CObjectBase::Save(stream)) return false;
-  if (!position.Save(stream)) stream.SetState(kStreamFailed);
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(container);
-  else
-    stream.SetState(kStreamFailed);
+  WriteForm(stream, *this, TransferAttachment);
   return stream.IsGood();
 }
 
@@ -80,12 +82,7 @@ bool CObjectAttachment::Load(CStream& stream) {
   if (!CObjectBase::Load(stream)) return false;
   recordId = i32(kClassObjectAttachment);
   record = nullptr;
-  if (!position.Load(stream)) stream.SetState(kStreamFailed);
-  // The owner link is not counted, and reading a reference adds no count.
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    container = ReadObjectAs<CGeneric>(*archive, kClassMapObject);
-  else
-    stream.SetState(kStreamFailed);
+  ReadForm(stream, *this, TransferAttachment);
   return stream.IsGood();
 }
 

@@ -7,6 +7,7 @@
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "core/strings.h"
+#include "core/transfer.h"
 #include "gamedata/worlds.h"
 #include "objects/order.h"
 #include "script/builtin_natives.h"
@@ -245,20 +246,12 @@ bool CCommandableObject::Save(CStream& stream) {
   if (!COwnedObject::Save(stream)) return false;
   CScriptInstance::Save(stream, scriptInstance);
   if (!stream.IsGood()) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  stream.WriteU32(u32(state));
-  archive->WriteObjectRef(currentOrder.Get());
-  stream.WriteU16(block.command).WriteU16(block.targetX).WriteU16(block.targetY);
-  stream.WriteU16(block.targetLevel);
-  for (u16 word : block.words) stream.WriteU16(word);
-  stream.WriteU16(block.argument);
-  archive->WriteObjectRef(commandTarget.Get());
-  stream.WriteU32(u32(waitCounter));
-  WriteWideString(stream, scriptText);
+  CWritingTransfer transfer(stream);
+  Transfer(transfer);
   return true;
 }
 
@@ -272,26 +265,21 @@ bool CCommandableObject::Load(CStream& stream) {
   }
   EndScript();
   scriptInstance = loaded;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  u32 word = 0;
-  stream.ReadU32(word);
-  state = i32(word);
-  currentOrder.Attach(ReadObjectAs<COrder>(*archive, kClassOrder));
-  stream.ReadU16(block.command).ReadU16(block.targetX).ReadU16(block.targetY);
-  stream.ReadU16(block.targetLevel);
-  for (u16& w : block.words) stream.ReadU16(w);
-  stream.ReadU16(block.argument);
-  commandTarget.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  stream.ReadU32(word);
-  waitCounter = i32(word);
-  CWideString text;
-  ReadWideString(stream, text);
-  scriptText = text.Length() > i32(kMaxScriptTextLength)
-                   ? CWideString(text.Text(), i32(kMaxScriptTextLength))
-                   : text;
+  CReadingTransfer transfer(stream);
+  Transfer(transfer);
+  if (scriptText.Length() > i32(kMaxScriptTextLength))
+    scriptText = CWideString(scriptText.Text(), i32(kMaxScriptTextLength));
   return true;
+}
+
+void CCommandableObject::Transfer(CTransfer& t) {
+  t.U32(state).Ref(currentOrder, kClassOrder);
+  t.U16(block.command).U16(block.targetX).U16(block.targetY).U16(block.targetLevel);
+  for (u16& word : block.words) t.U16(word);
+  t.U16(block.argument).Ref(commandTarget, kClassGeneric).U32(waitCounter);
+  t.WideString(scriptText);
 }

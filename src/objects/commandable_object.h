@@ -12,6 +12,7 @@
 
 class CScriptCode;
 class CScriptInstance;
+class CTransfer;
 
 inline constexpr i32 kStateIdle = 0;
 inline constexpr i32 kStateWaiting = 1;
@@ -159,6 +160,8 @@ class CCommandableObject : public COwnedObject {
   CLevel* World();
   // The block visibility word of the cell's block at the level, ANDed with the owner's bit.
   u16 OwnerBlockVisibility(i32 x, i32 y, i32 level);
+  // The commandable object's part of its stream form, after its script instance.
+  void Transfer(CTransfer& t);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
   i32 state = kStateIdle;

@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/block_sight_summary.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
@@ -19,6 +20,19 @@ namespace {
 CObjectMesh* MeshNamed(const char* name) {
   if (!name || !*name) return nullptr;
   return meshSource->GetMesh(name);
+}
+
+// The generic object's fields after its record's name; a load stops at a damaged head.
+bool TransferGeneric(CTransfer& t, CGeneric& g) {
+  t.U8(g.variant).U8(g.flagByte).U32(g.flagTick).Position(g.position).Angles(g.angles);
+  if (t.IsReading() && !t.IsGood()) {
+    t.Stream().SetState(kStreamFailed);
+    return false;
+  }
+  t.Ref(g.container, kClassGeneric).U16(g.animationFrame);
+  for (u16& value : g.extraValues) t.U16(value);
+  t.U8(g.lightsLevel);
+  return true;
 }
 
 }  // namespace
@@ -267,17 +281,7 @@ CGeneric* CGeneric::SpawnRemains(i32 remainsDamage) {
 bool CGeneric::Save(CStream& stream) {
   if (!CObjectBase::Save(stream)) return false;
   WriteRecordId(stream, recordId);
-  stream.WriteU8(variant).WriteU8(flagByte).WriteU32(flagTick);
-  position.Save(stream);
-  angles.Save(stream);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    archive->WriteObjectRef(container);
-  else
-    stream.SetState(kStreamFailed);
-  stream.WriteU16(animationFrame);
-  for (u16 value : extraValues) stream.WriteU16(value);
-  stream.WriteU8(lightsLevel);
+  WriteForm(stream, *this, TransferGeneric);
   return true;
 }
 
@@ -291,20 +295,5 @@ bool CGeneric::LoadGeneric(CStream& stream, bool requireRecord) {
     record = nullptr;
     return false;
   }
-  stream.ReadU8(variant).ReadU8(flagByte).ReadU32(flagTick);
-  position.Load(stream);
-  angles.Load(stream);
-  if (!stream.IsGood()) {
-    stream.SetState(kStreamFailed);
-    return false;
-  }
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    container = ReadObjectAs<CGeneric>(*archive, kClassGeneric);
-  else
-    stream.SetState(kStreamFailed);
-  stream.ReadU16(animationFrame);
-  for (u16& value : extraValues) stream.ReadU16(value);
-  stream.ReadU8(lightsLevel);
-  return stream.IsGood();
+  return ReadForm(stream, *this, TransferGeneric) && stream.IsGood();
 }

@@ -2,8 +2,11 @@
 // the per-block player counters, damage, and the object-id table of multiplayer games.
 #include "objects/map_object.h"
 
+#include <utility>
+
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/block_sight_summary.h"
 #include "gamedata/level.h"
 #include "gamedata/record_entry.h"
@@ -266,34 +269,25 @@ i32 CMapObject::GetPositionCopy(CMapPos* out, i32, i32) {
 
 bool CMapObject::Save(CStream& stream) {
   if (!CGeneric::Save(stream)) return false;
-  stream.WriteU16(hitPoints).WriteU16(maxHitPoints);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  for (CObjectAttachment* attachment : attachments) {
-    if (archive)
-      archive->WriteObjectRef(attachment);
-    else
-      stream.SetState(kStreamFailed);
-  }
-  stream.WriteU32(visitStamps[0]).WriteU32(visitStamps[1]).WriteU8(mapFlags);
-  stream.WriteU16(visibleMask).WriteU32(lastDamageEffectTick).WriteU8(coverLevel);
+  CWritingTransfer transfer(stream);
+  Transfer(transfer);
   return true;
 }
 
 bool CMapObject::Load(CStream& stream) {
   if (!CGeneric::Load(stream)) return false;
-  stream.ReadU16(hitPoints).ReadU16(maxHitPoints);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  for (CObjectAttachment*& attachment : attachments) {
-    CObjectAttachment* held = attachment;
-    attachment = nullptr;
-    if (held) held->Release();
-    if (archive)
-      attachment = ReadObjectAs<CObjectAttachment>(*archive, kClassObjectAttachment);
-    else
-      stream.SetState(kStreamFailed);
-  }
-  stream.ReadU32(visitStamps[0]).ReadU32(visitStamps[1]).ReadU8(mapFlags);
-  stream.ReadU16(visibleMask).ReadU32(lastDamageEffectTick).ReadU8(coverLevel);
+  CReadingTransfer transfer(stream);
+  Transfer(transfer);
   ForgetBlockSightSummaries();
   return true;
+}
+
+void CMapObject::Transfer(CTransfer& t) {
+  t.U16(hitPoints).U16(maxHitPoints);
+  for (CObjectAttachment*& attachment : attachments) {
+    if (t.IsReading() && attachment) std::exchange(attachment, nullptr)->Release();
+    t.Ref(attachment, kClassObjectAttachment);
+  }
+  t.U32(visitStamps[0]).U32(visitStamps[1]).U8(mapFlags);
+  t.U16(visibleMask).U32(lastDamageEffectTick).U8(coverLevel);
 }

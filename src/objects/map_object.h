@@ -25,6 +25,7 @@ inline constexpr i32 kDestroyedAnswer = 3;
 enum HitSide : i32 { kSideNorth = 0, kSideEast = 1, kSideSouth = 2, kSideWest = 3, kSideTop = 4 };
 
 class CObjectAttachment;
+class CTransfer;
 struct CFootprintStand;
 
 class CMapObject : public CGeneric {
@@ -177,6 +178,8 @@ class CMapObject : public CGeneric {
                   bool armour, i32 side, CObjectOwner* killer);
   void LeaveGrid(bool withAttachments);
   void EnterGrid(bool withAttachments);
+  // The map object's part of its stream form, after the generic object's.
+  void Transfer(CTransfer& t);
 
   CObjectAttachment* attachments[kAttachmentSlots] = {};  // counted
 };

@@ -5,6 +5,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_streams.h"
 #include "objects/generic.h"
 
@@ -70,47 +71,33 @@ void COrder::SetPlayerValues(const u32 values[4]) {
 
 bool COrder::Save(CStream& stream) {
   if (!CObjectBase::Save(stream)) return false;
-  stream.WriteU16(commandId);
-  if (commandId == kCommandPlayerValues) {
-    u32 values[4];
-    GetPlayerValues(values);
-    for (u32 value : values) stream.WriteU32(value);
-  } else {
-    for (u8 byte : firstPoint) stream.WriteU8(byte);
-    for (u8 byte : secondPoint) stream.WriteU8(byte);
-    stream.WriteU32(parameter);
-    WriteRecordId(stream, firstRecordId);
-    WriteRecordId(stream, secondRecordId);
-  }
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    archive->WriteObjectRef(target);
-  else
-    stream.SetState(kStreamFailed);
+  CWritingTransfer transfer(stream);
+  Transfer(transfer);
   return true;
 }
 
 bool COrder::Load(CStream& stream) {
   if (!CObjectBase::Load(stream)) return false;
-  stream.ReadU16(commandId);
+  CReadingTransfer transfer(stream);
+  Transfer(transfer);
+  return true;
+}
+
+void COrder::Transfer(CTransfer& t) {
+  t.U16(commandId);
   if (commandId == kCommandPlayerValues) {
     u32 values[4] = {};
-    for (u32& value : values) stream.ReadU32(value);
-    SetPlayerValues(values);
+    if (!t.IsReading()) GetPlayerValues(values);
+    t.U32s(values);
+    if (t.IsReading()) SetPlayerValues(values);
   } else {
-    for (u8& byte : firstPoint) stream.ReadU8(byte);
-    for (u8& byte : secondPoint) stream.ReadU8(byte);
-    stream.ReadU32(parameter);
-    ReadRecordId(stream, firstRecordId);
-    ReadRecordId(stream, secondRecordId);
-  }
-  SetTarget(nullptr);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return true;
+    for (u8& byte : firstPoint) t.U8(byte);
+    for (u8& byte : secondPoint) t.U8(byte);
+    t.U32(parameter);
+    TransferRecordId(t, firstRecordId);
+    TransferRecordId(t, secondRecordId);
   }
   // The saved reference count of the target already holds this order's reference.
-  target = ReadObjectAs<CGeneric>(*archive, kClassGeneric);
-  return true;
+  if (t.IsReading()) SetTarget(nullptr);
+  t.Ref(target, kClassGeneric);
 }

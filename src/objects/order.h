@@ -10,6 +10,7 @@
 #include "objects/object_pool.h"
 
 class CGeneric;
+class CTransfer;
 
 inline constexpr u16 kCommandDefault = 2;
 inline constexpr u16 kCommandMove = 7;
@@ -46,6 +47,9 @@ class COrder : public CObjectBase {
   i32 secondRecordId = -1;
 
  private:
+  // The order's part of its stream form, after the object base's.
+  void Transfer(CTransfer& t);
+
   CGeneric* target = nullptr;  // counted
 };
 

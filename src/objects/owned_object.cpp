@@ -4,6 +4,7 @@
 #include "core/archive_stream.h"
 #include "core/random.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/block_sight_summary.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
@@ -45,6 +46,49 @@ CRefCounted* FetchVoicePack(const COwnedObject& object) {
 bool NeedsVoicePack(const COwnedObject& object) {
   return object.record && i32(RecordValue(object, kValueVoicePack)) >= 0 && object.player &&
          object.player->VoicesEnabled();
+}
+
+// A carried part read back leaves the one it replaces free of this object.
+void TransferPart(CTransfer& t, CRefPtr<CGeneric>& slot) {
+  if (t.IsReading()) DetachAndRelease(slot);
+  t.Ref(slot, kClassGeneric);
+}
+
+// A queue entry that is no order is refused, and the queue with it.
+bool QueueHoldsOnlyOrders(const CObjectRefArray& queue) {
+  for (const CObjectRef<>& entry : queue)
+    if (!entry || entry->GetClassId() != kClassOrder) return false;
+  return true;
+}
+
+// The owned object's part of its stream form, after the map object's; a load without the
+// voice pack its record names fails.
+bool TransferOwnedObject(CTransfer& t, COwnedObject& o) {
+  t.Ref(o.player, kClassPlayer).Ref(o.platoon, kClassPlatoon);
+  for (CRefPtr<CGeneric>& weapon : o.weapons) TransferPart(t, weapon);
+  for (CRefPtr<CGeneric>& member : o.crew) TransferPart(t, member);
+  if (t.IsReading() && NeedsVoicePack(o)) {
+    CRefCounted* pack = FetchVoicePack(o);
+    if (!pack) return false;
+    o.talkPack.Attach(pack);
+  }
+  t.U8(o.colour).U8(o.originPlayer).U8(o.abandonedBy).U8(o.capturedFrom);
+  t.U16(o.crewExperience).U8(o.experienceLevel);
+  t.U16(o.previousVisibleMask).U16(o.hiddenFromMask).U16(o.previousHiddenFromMask);
+  t.U16(o.exposedToMask).U16(o.previousExposedToMask);
+  t.U32(o.lastShotTick).U16(o.shotRevealDuration).U16(o.shotRevealMask);
+  t.U8(o.armedFlags).U8(o.crewCount).U8(o.crewCapacity).U32(o.crewFlags);
+  t.U16(o.statusFlags).U16(o.statusValues).U8(o.lightsMode);
+  t.Ref(o.lastAttacker, kClassGeneric).U32(o.attackedTick).U32(o.workTick);
+  t.Ref(o.pendingOrder, kClassOrder).U32(o.queueFlags);
+  if (!t.IsReading()) {
+    o.orderQueue.Save(t.Stream());
+  } else if (!o.orderQueue.Load(t.Stream()) || !QueueHoldsOnlyOrders(o.orderQueue)) {
+    o.orderQueue.RemoveAll();
+    t.Stream().SetState(kStreamFailed);
+  }
+  t.U32(o.queueIndex).U8(o.groupNumber).U32(o.mainFiringPoint);
+  return true;
 }
 
 // Lights at dawn and dusk switch by chance, about one tick in ten.
@@ -334,88 +378,21 @@ i32 COwnedObject::GetRegenerationFactor() const {
 
 bool COwnedObject::Save(CStream& stream) {
   if (!CMapObject::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  archive->WriteObjectPtr(player);
-  archive->WriteObjectPtr(platoon);
-  for (CRefPtr<CGeneric>& weapon : weapons) archive->WriteObjectRef(weapon.Get());
-  for (CRefPtr<CGeneric>& member : crew) archive->WriteObjectRef(member.Get());
-  stream.WriteU8(colour).WriteU8(u8(originPlayer)).WriteU8(u8(abandonedBy)).WriteU8(u8(capturedFrom));
-  stream.WriteU16(crewExperience).WriteU8(experienceLevel);
-  stream.WriteU16(previousVisibleMask).WriteU16(hiddenFromMask).WriteU16(previousHiddenFromMask);
-  stream.WriteU16(exposedToMask).WriteU16(previousExposedToMask);
-  stream.WriteU32(lastShotTick).WriteU16(shotRevealDuration).WriteU16(shotRevealMask);
-  stream.WriteU8(armedFlags).WriteU8(crewCount).WriteU8(crewCapacity).WriteU32(crewFlags);
-  stream.WriteU16(statusFlags).WriteU16(statusValues).WriteU8(lightsMode);
-  archive->WriteObjectRef(lastAttacker.Get());
-  stream.WriteU32(attackedTick).WriteU32(workTick);
-  archive->WriteObjectRef(pendingOrder.Get());
-  stream.WriteU32(queueFlags);
-  orderQueue.Save(stream);
-  stream.WriteU32(u32(queueIndex)).WriteU8(groupNumber).WriteU32(mainFiringPoint);
+  WriteForm(stream, *this, TransferOwnedObject);
   return true;
 }
-
-namespace {
-
-// A queue entry that is no order is refused, and the queue with it.
-bool QueueHoldsOnlyOrders(const CObjectRefArray& queue) {
-  for (const CObjectRef<>& entry : queue)
-    if (!entry || entry->GetClassId() != kClassOrder) return false;
-  return true;
-}
-
-}  // namespace
 
 bool COwnedObject::Load(CStream& stream) {
   if (!CMapObject::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  CSerializable* owner = nullptr;
-  archive->ReadObjectRef(owner, kClassPlayer, &IsObjectOfType<CObjectOwner>);
-  player = static_cast<CObjectOwner*>(owner);
-  platoon = ReadObjectAs<COwnedObject>(*archive, kClassPlatoon);
-  for (CRefPtr<CGeneric>& weapon : weapons) {
-    DetachAndRelease(weapon);
-    weapon.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  }
-  for (CRefPtr<CGeneric>& member : crew) {
-    DetachAndRelease(member);
-    member.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  }
-  if (NeedsVoicePack(*this)) {
-    CRefCounted* pack = FetchVoicePack(*this);
-    if (!pack) return false;
-    talkPack.Attach(pack);
-  }
-  u8 bytes[4] = {};
-  stream.ReadU8(colour).ReadU8(bytes[0]).ReadU8(bytes[1]).ReadU8(bytes[2]);
-  originPlayer = i8(bytes[0]);
-  abandonedBy = i8(bytes[1]);
-  capturedFrom = i8(bytes[2]);
-  stream.ReadU16(crewExperience).ReadU8(experienceLevel);
-  stream.ReadU16(previousVisibleMask).ReadU16(hiddenFromMask).ReadU16(previousHiddenFromMask);
-  stream.ReadU16(exposedToMask).ReadU16(previousExposedToMask);
-  stream.ReadU32(lastShotTick).ReadU16(shotRevealDuration).ReadU16(shotRevealMask);
-  stream.ReadU8(armedFlags).ReadU8(crewCount).ReadU8(crewCapacity).ReadU32(crewFlags);
-  stream.ReadU16(statusFlags).ReadU16(statusValues).ReadU8(lightsMode);
-  lastAttacker.Attach(ReadObjectAs<CGeneric>(*archive, kClassGeneric));
-  stream.ReadU32(attackedTick).ReadU32(workTick);
-  pendingOrder.Attach(ReadObjectAs<COrder>(*archive, kClassOrder));
-  stream.ReadU32(queueFlags);
-  if (!orderQueue.Load(stream) || !QueueHoldsOnlyOrders(orderQueue)) {
-    orderQueue.RemoveAll();
-    stream.SetState(kStreamFailed);
-  }
-  u32 index = 0;
-  stream.ReadU32(index).ReadU8(groupNumber).ReadU32(mainFiringPoint);
-  queueIndex = i32(index);
+  if (!ReadForm(stream, *this, TransferOwnedObject)) return false;
   UpdateMannedWeaponRange();
   if (queueIndex < kQueueWaiting || queueIndex >= orderQueue.GetSize()) queueIndex = kQueueNone;
   if (experienceLevel > kMaxExperienceLevel) experienceLevel = kMaxExperienceLevel;

@@ -2,6 +2,7 @@
 #include "objects/target_command_table.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ struct CKindRange {
 };
 constexpr CKindRange kDefaults[] = {
     {0, 5, 0, 1}, {6, 27, 2, 2}, {28, 30, 0, 0}, {31, 36, 2, 2}, {37, 39, 0, 1}};
+
+void TransferCodes(CTransfer& t, CTargetCommandTable& table) { t.U32s(table.commandCodes); }
 
 }  // namespace
 
@@ -45,11 +48,11 @@ void CTargetCommandTable::Fill(u32 code) {
 }
 
 bool CTargetCommandTable::Load(CStream& stream) {
-  for (u32& code : commandCodes) stream.ReadU32(code);
+  ReadForm(stream, *this, TransferCodes);
   return stream.IsGood();
 }
 
 bool CTargetCommandTable::Save(CStream& stream) {
-  for (u32 code : commandCodes) stream.WriteU32(code);
+  WriteForm(stream, *this, TransferCodes);
   return stream.IsGood();
 }

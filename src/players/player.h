@@ -260,7 +260,6 @@ class CPlayer : public CObjectOwner {
   void FireStrike(const CActiveStrike& strike);
   void AdvanceStrikes();
   void TickObjects(u32 tickFlags);
-  bool LoadBuildingNumbers(CStream& stream);
   void DetachTickListObjects();
   CPlayer* TalkListener();
   void HearTalkEventAt(i32 event, const CMapPos& at, i32 deferrable);

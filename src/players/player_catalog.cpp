@@ -3,33 +3,35 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
 
+namespace {
+
+void TransferCatalog(CTransfer& t, CPlayerCatalog& catalog) {
+  t.Ref(catalog.owner, kClassGlobalPlayer).U32(catalog.catalogFlags).U32s(catalog.cachedValues);
+  for (CPendingRecordArray& list : catalog.lists) t.Nested(list);
+}
+
+}  // namespace
+
 bool CPlayerCatalog::Load(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  owner = ReadObjectAs<CGlobalPlayer>(*archive, kClassGlobalPlayer);
-  stream.ReadU32(catalogFlags);
-  for (u32& cached : cachedValues) stream.ReadU32(cached);
-  for (CPendingRecordArray& list : lists) list.Load(stream);
+  ReadForm(stream, *this, TransferCatalog);
   return true;
 }
 
 bool CPlayerCatalog::Save(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  archive->WriteObjectRef(owner);
-  stream.WriteU32(catalogFlags);
-  for (u32 cached : cachedValues) stream.WriteU32(cached);
-  for (CPendingRecordArray& list : lists) list.Save(stream);
+  WriteForm(stream, *this, TransferCatalog);
   return true;
 }
 

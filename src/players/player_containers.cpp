@@ -39,15 +39,6 @@ void FailContainerLoad(CStream& stream, const char* container, u32 index, u32 co
                           container, index, count);
 }
 
-void SaveObjectReference(CStream& stream, CSerializable* object) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return;
-  }
-  archive->WriteObjectRef(object);
-}
-
 void SaveRecordReference(CStream& stream, i32 recordId) { WriteRecordId(stream, recordId); }
 
 void LoadRecordReference(CStream& stream, i32& recordId) { ReadRecordId(stream, recordId); }

@@ -4,8 +4,8 @@
 // first field read as unsigned, so the -1 of "no record" sorts last.
 //
 // A record type R brings: fields with their fresh values, `template <class Io> void
-// Fields(Io&)` naming its fields once in stream order for both directions (CFieldReader,
-// CFieldWriter), `kMinStreamBytes` (the least bytes one record takes in a stream, which
+// Fields(Io&)` naming its fields once in stream order for both directions (CFieldTransfer),
+// `kMinStreamBytes` (the least bytes one record takes in a stream, which
 // bounds the counts a load accepts) and `kStreamName` (for the failure line). Sorted records
 // also bring `u32 Key() const` and `void SetKey(u32)`.
 //
@@ -23,6 +23,8 @@
 #include "core/sorted_array.h"
 #include "core/stream.h"
 #include "core/strings.h"
+#include "core/transfer.h"
+#include "gamedata/parameter_streams.h"
 #include "platform/types.h"
 
 // Sizes a script asks for are held to this.
@@ -39,71 +41,44 @@ bool ReadContainerHeader(CStream& stream, const char* container, u32 minRecordBy
 // record of which container did not load.
 void FailContainerLoad(CStream& stream, const char* container, u32 index, u32 count);
 
-// Counted references travel as object references of the archive stream; a plain stream
-// cannot carry one and fails. The loaded object comes with the reference its holder had
-// when it was saved, so the holder takes it over.
-void SaveObjectReference(CStream& stream, CSerializable* object);
-template <class T>
-void LoadObjectReference(CStream& stream, CObjectRef<T>& holder, u32 expectedClassId) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    holder.Release();
-    return;
-  }
-  holder.Attach(ReadObjectAs<T>(*archive, expectedClassId));
-}
-
 // Record ids travel as record names; a type key as the name of its group's first record.
 void SaveRecordReference(CStream& stream, i32 recordId);
 void LoadRecordReference(CStream& stream, i32& recordId);
 void LoadRecordReference(CStream& stream, u32& key);
 
-// Reads the fields a record lists; after a failure of the stream the rest stay as they are.
-class CFieldReader {
+// The fields a record lists, moved through a transfer; a load leaves the references, records
+// and embedded arrays after a failure of the stream as they are.
+class CFieldTransfer {
  public:
-  explicit CFieldReader(CStream& from) : stream(from) {}
-  void Value(u8& value) { stream.ReadU8(value); }
-  void Value(u32& value) { stream.ReadU32(value); }
-  void Value(i32& value) { stream.ReadI32(value); }
-  void Value(u64& value) { stream.ReadU64(value); }
-  void Value(CMapPos& position) { position.Load(stream); }
-  void Value(CWideString& text) { ReadWideString(stream, text); }
+  explicit CFieldTransfer(CTransfer& on) : t(on) {}
+  void Value(u8& value) { t.U8(value); }
+  void Value(u32& value) { t.U32(value); }
+  void Value(i32& value) { t.U32(value); }
+  void Value(u64& value) { t.U64(value); }
+  void Value(CMapPos& position) { t.Position(position); }
+  void Value(CWideString& text) { t.WideString(text); }
   template <class V>
   void Record(V& id) {
-    if (stream.IsGood()) LoadRecordReference(stream, id);
+    if (!Moving()) return;
+    i32 recordId = i32(id);
+    TransferRecordId(t, recordId);
+    id = V(recordId);
   }
   template <class T>
   void Object(CObjectRef<T>& holder, u32 expectedClassId) {
-    if (stream.IsGood()) LoadObjectReference(stream, holder, expectedClassId);
+    if (Moving()) t.Ref(holder, expectedClassId);
   }
   void Embedded(CSerializable& array) {
-    if (stream.IsGood()) array.Load(stream);
+    if (!t.IsReading())
+      array.Save(t.Stream());
+    else if (t.IsGood())
+      array.Load(t.Stream());
   }
 
  private:
-  CStream& stream;
-};
+  bool Moving() const { return !t.IsReading() || t.IsGood(); }
 
-class CFieldWriter {
- public:
-  explicit CFieldWriter(CStream& to) : stream(to) {}
-  void Value(u8 value) { stream.WriteU8(value); }
-  void Value(u32 value) { stream.WriteU32(value); }
-  void Value(i32 value) { stream.WriteI32(value); }
-  void Value(u64 value) { stream.WriteU64(value); }
-  void Value(const CMapPos& position) { position.Save(stream); }
-  void Value(const CWideString& text) { WriteWideString(stream, text); }
-  void Record(i32 id) { SaveRecordReference(stream, id); }
-  void Record(u32 key) { SaveRecordReference(stream, i32(key)); }
-  template <class T>
-  void Object(const CObjectRef<T>& holder, u32) {
-    SaveObjectReference(stream, holder.Get());
-  }
-  void Embedded(CSerializable& array) { array.Save(stream); }
-
- private:
-  CStream& stream;
+  CTransfer& t;
 };
 
 template <class R>
@@ -112,12 +87,14 @@ struct CRecordTraits {
   static void Construct(R* record) { new (record) R; }
   static void Destroy(R* record) { std::destroy_at(record); }
   static void Load(CStream& stream, R& record) {
-    CFieldReader reader(stream);
-    record.Fields(reader);
+    CReadingTransfer transfer(stream);
+    CFieldTransfer fields(transfer);
+    record.Fields(fields);
   }
   static void Save(CStream& stream, R& record) {
-    CFieldWriter writer(stream);
-    record.Fields(writer);
+    CWritingTransfer transfer(stream);
+    CFieldTransfer fields(transfer);
+    record.Fields(fields);
   }
 };
 

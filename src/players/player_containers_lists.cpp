@@ -2,6 +2,7 @@
 #include "players/player_containers_lists.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "players/player_containers.h"
 
 namespace {
@@ -25,4 +26,11 @@ void LoadObjectList(CStream& stream, CObjectRefArray*& list) {
     list->Load(stream);
   }
   if (!stream.IsGood()) FailContainerLoad(stream, kListsName, 0, 1);
+}
+
+void TransferObjectList(CTransfer& t, CObjectRefArray*& list) {
+  if (t.IsReading())
+    LoadObjectList(t.Stream(), list);
+  else
+    SaveObjectList(t.Stream(), list);
 }

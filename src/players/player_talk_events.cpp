@@ -2,6 +2,7 @@
 #include "players/player_talk_events.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 
 namespace {
 
@@ -15,6 +16,11 @@ void ForEachTimer(CPlayerTalkEvents& events, Visit&& visit) {
   for (i32& timer : events.eventTimers) visit(timer);
 }
 
+void TransferTalkEvents(CTransfer& t, CPlayerTalkEvents& events) {
+  ForEachTimer(events, [&](i32& timer) { t.U32(timer); });
+  for (CWideString& text : events.descriptions) t.WideString(text, kMaxDescriptionLength);
+}
+
 }  // namespace
 
 CPlayerTalkEvents::CPlayerTalkEvents() {
@@ -22,13 +28,11 @@ CPlayerTalkEvents::CPlayerTalkEvents() {
 }
 
 bool CPlayerTalkEvents::Load(CStream& stream) {
-  ForEachTimer(*this, [&](i32& timer) { stream.ReadI32(timer); });
-  for (CWideString& text : descriptions) stream.ReadString(text, kMaxDescriptionLength);
+  ReadForm(stream, *this, TransferTalkEvents);
   return stream.IsGood();
 }
 
 bool CPlayerTalkEvents::Save(CStream& stream) {
-  ForEachTimer(*this, [&](i32& timer) { stream.WriteI32(timer); });
-  for (const CWideString& text : descriptions) WriteWideString(stream, text);
+  WriteForm(stream, *this, TransferTalkEvents);
   return stream.IsGood();
 }

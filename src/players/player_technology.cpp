@@ -6,6 +6,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
@@ -109,6 +110,39 @@ void SortStably(CSortedIntArray& list) {
 }
 
 constexpr const char* kTechnologyName = "technology lists";
+
+void TransferNames(CTransfer& t, CGrowArray<u32>& values, bool research) {
+  if (t.IsReading())
+    LoadNames(t.Stream(), values, research);
+  else
+    SaveNames(t.Stream(), values, research);
+}
+
+// A load that stops early says at which list; false then.
+bool TransferTechnology(CTransfer& t, CPlayerTechnology& tech) {
+  t.Ref(tech.owner, kClassGlobalPlayer).U32(tech.race);
+  CGrowArray<u32>* lists[] = {&tech.inventedResearch, &tech.availableResearch,
+                              &tech.buildingLines,    &tech.unitLines,
+                              &tech.weaponLines,      &tech.kindSixLines,
+                              &tech.ammunitionLines,  &tech.productionBuildings,
+                              &tech.productionUnits};
+  const u32 count = u32(sizeof lists / sizeof lists[0]) + 1;
+  for (u32 n = 0; n < count; ++n) {
+    if (t.IsReading() && !t.IsGood()) {
+      FailContainerLoad(t.Stream(), kTechnologyName, n, count);
+      return false;
+    }
+    if (n + 1 < count)
+      TransferNames(t, *lists[n], n < 2);
+    else
+      t.Nested(tech.productionUnitFlags);
+  }
+  if (t.IsReading() && !t.IsGood()) {
+    FailContainerLoad(t.Stream(), kTechnologyName, count - 1, count);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -286,47 +320,16 @@ i32 CPlayerTechnology::RemoveProductionBuilding(i32 recordId) {
 void CPlayerTechnology::RemoveAllProductionBuildings() { productionBuildings.RemoveAll(); }
 
 bool CPlayerTechnology::Save(CStream& stream) {
-  SaveObjectReference(stream, owner);
-  stream.WriteU32(u32(race));
-  SaveNames(stream, inventedResearch, true);
-  SaveNames(stream, availableResearch, true);
-  for (CGrowArray<u32>* list :
-       {static_cast<CGrowArray<u32>*>(&buildingLines), static_cast<CGrowArray<u32>*>(&unitLines),
-        static_cast<CGrowArray<u32>*>(&weaponLines), static_cast<CGrowArray<u32>*>(&kindSixLines),
-        static_cast<CGrowArray<u32>*>(&ammunitionLines), &productionBuildings, &productionUnits})
-    SaveNames(stream, *list, false);
-  productionUnitFlags.Save(stream);
+  WriteForm(stream, *this, TransferTechnology);
   return true;
 }
 
 bool CPlayerTechnology::Load(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     FailContainerLoad(stream, kTechnologyName, 0, 1);
     return true;
   }
-  owner = ReadObjectAs<CGlobalPlayer>(*archive, kClassGlobalPlayer);
-  u32 savedRace = 0;
-  stream.ReadU32(savedRace);
-  race = i32(savedRace);
-  CGrowArray<u32>* lists[] = {&inventedResearch, &availableResearch,   &buildingLines,
-                              &unitLines,        &weaponLines,         &kindSixLines,
-                              &ammunitionLines,  &productionBuildings, &productionUnits};
-  const u32 count = u32(sizeof lists / sizeof lists[0]) + 1;
-  for (u32 n = 0; n < count; ++n) {
-    if (!stream.IsGood()) {
-      FailContainerLoad(stream, kTechnologyName, n, count);
-      return true;
-    }
-    if (n + 1 < count)
-      LoadNames(stream, *lists[n], n < 2);
-    else
-      productionUnitFlags.Load(stream);
-  }
-  if (!stream.IsGood()) {
-    FailContainerLoad(stream, kTechnologyName, count - 1, count);
-    return true;
-  }
+  if (!ReadForm(stream, *this, TransferTechnology)) return true;
   for (CSortedIntArray* list : {&inventedResearch, &availableResearch, &buildingLines, &unitLines,
                                 &weaponLines, &kindSixLines, &ammunitionLines})
     SortStably(*list);

@@ -4,6 +4,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/worlds.h"
 
 namespace {
@@ -36,6 +37,11 @@ void SortRange(CHitEntry* entries, i32 low, i32 high) {
   }
 }
 
+void TransferEntry(CTransfer& t, CHitEntry& entry) {
+  t.Ref(entry.object, kClassMapObject).U32(entry.distance).U32(entry.part);
+  t.Position(entry.position).Angles(entry.direction);
+}
+
 }  // namespace
 
 void CHitList::SortByDistance() {
@@ -43,18 +49,12 @@ void CHitList::SortByDistance() {
 }
 
 bool CHitList::Save(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return false;
   }
   stream.WriteU32(u32(size)).WriteU32(u32(growBy));
-  for (CHitEntry& entry : *this) {
-    archive->WriteObjectRef(entry.object.Get());
-    stream.WriteI32(entry.distance).WriteI32(entry.part);
-    if (!entry.position.Save(stream) || !entry.direction.Save(stream))
-      stream.SetState(kStreamFailed);
-  }
+  for (CHitEntry& entry : *this) WriteForm(stream, entry, TransferEntry);
   return stream.IsGood();
 }
 
@@ -71,10 +71,7 @@ bool CHitList::Load(CStream& stream) {
   RemoveAll();
   for (u32 i = 0; i < count && stream.IsGood(); ++i) {
     CHitEntry entry;
-    entry.object.Attach(ReadObjectAs<CMapObject>(*archive, kClassMapObject));
-    stream.ReadI32(entry.distance).ReadI32(entry.part);
-    if (!entry.position.Load(stream) || !entry.direction.Load(stream))
-      stream.SetState(kStreamFailed);
+    ReadForm(stream, entry, TransferEntry);
     Add(std::move(entry));
   }
   return stream.IsGood();

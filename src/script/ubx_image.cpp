@@ -3,26 +3,37 @@
 #include "script/ubx_image.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
+
+namespace {
+
+void TransferCallSite(CTransfer& t, CNativeCallSite& site) {
+  t.U32(site.codeOffset).U32(site.nativeIndex);
+}
+
+void TransferFunction(CTransfer& t, CScriptFunctionRecord& function) {
+  t.U32(function.code).U32(function.descriptor).U32s(function.values);
+}
+
+}  // namespace
 
 bool CNativeCallSite::Load(CStream& stream) {
-  stream.ReadU32(codeOffset).ReadU32(nativeIndex);
+  ReadForm(stream, *this, TransferCallSite);
   return true;
 }
 
 bool CNativeCallSite::Save(CStream& stream) const {
-  stream.WriteU32(codeOffset).WriteU32(nativeIndex);
+  WriteForm(stream, *this, TransferCallSite);
   return true;
 }
 
 bool CScriptFunctionRecord::Load(CStream& stream) {
-  stream.ReadU32(code).ReadU32(descriptor);
-  for (u32& value : values) stream.ReadU32(value);
+  ReadForm(stream, *this, TransferFunction);
   return true;
 }
 
 bool CScriptFunctionRecord::Save(CStream& stream) const {
-  stream.WriteU32(code).WriteU32(descriptor);
-  for (u32 value : values) stream.WriteU32(value);
+  WriteForm(stream, *this, TransferFunction);
   return true;
 }
 
@@ -85,6 +96,31 @@ void WriteBlock(CStream& stream, const Array& array) {
 }
 
 template <class Array>
+bool TransferBlock(CTransfer& t, Array& array, u32 itemBytes) {
+  if (t.IsReading()) return ReadBlock(t.Stream(), array, itemBytes);
+  WriteBlock(t.Stream(), array);
+  return true;
+}
+
+// A load stops at a wrong magic or version; a count of 0 leaves a block empty even when the
+// image held something before.
+bool TransferImage(CTransfer& t, CScriptImage& image) {
+  u32 magic = kScriptFileMagic;
+  t.U32(magic);
+  if (t.IsReading() && (!t.IsGood() || magic != kScriptFileMagic)) return false;
+  u32 version = kScriptFileVersion;
+  t.U32(version);
+  if (t.IsReading() && (!t.IsGood() || version != kScriptFileVersion)) return false;
+  if (t.IsReading()) image.instanceDataSize = 0;
+  t.U32(image.instanceDataSize);
+  return t.IsGood() && TransferBlock(t, image.dataImage, 1) &&
+         TransferBlock(t, image.relocations, 4) && TransferBlock(t, image.nativeCallSites, 8) &&
+         TransferBlock(t, image.states, 4) && TransferBlock(t, image.functions, 20) &&
+         TransferBlock(t, image.events, 4) && TransferBlock(t, image.codeImage, 1) &&
+         t.IsGood();
+}
+
+template <class Array>
 void CopyArray(Array& to, const Array& from) {
   to.SetSize(0, -1, true);
   to.SetSize(from.GetSize());
@@ -93,33 +129,9 @@ void CopyArray(Array& to, const Array& from) {
 
 }  // namespace
 
-bool CScriptImage::ReadFile(CStream& stream) {
-  u32 magic = 0;
-  u32 version = 0;
-  stream.ReadU32(magic);
-  if (!stream.IsGood() || magic != kScriptFileMagic) return false;
-  stream.ReadU32(version);
-  if (!stream.IsGood() || version != kScriptFileVersion) return false;
-  instanceDataSize = 0;
-  stream.ReadU32(instanceDataSize);
-  // A count of 0 leaves a block empty even when this image held something before.
-  return stream.IsGood() && ReadBlock(stream, dataImage, 1) && ReadBlock(stream, relocations, 4) &&
-         ReadBlock(stream, nativeCallSites, 8) && ReadBlock(stream, states, 4) &&
-         ReadBlock(stream, functions, 20) && ReadBlock(stream, events, 4) &&
-         ReadBlock(stream, codeImage, 1);
-}
+bool CScriptImage::ReadFile(CStream& stream) { return ReadForm(stream, *this, TransferImage); }
 
-bool CScriptImage::Write(CStream& stream) const {
-  stream.WriteU32(kScriptFileMagic).WriteU32(kScriptFileVersion).WriteU32(instanceDataSize);
-  WriteBlock(stream, dataImage);
-  WriteBlock(stream, relocations);
-  WriteBlock(stream, nativeCallSites);
-  WriteBlock(stream, states);
-  WriteBlock(stream, functions);
-  WriteBlock(stream, events);
-  WriteBlock(stream, codeImage);
-  return stream.IsGood();
-}
+bool CScriptImage::Write(CStream& stream) const { return WriteForm(stream, *this, TransferImage); }
 
 void CScriptImage::CopyFrom(const CScriptImage& other) {
   instanceDataSize = other.instanceDataSize;

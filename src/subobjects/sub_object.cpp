@@ -6,6 +6,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 
@@ -16,27 +17,6 @@ constexpr i32 kValueMountedPart = 21;
 // Container chains are short; a chain that loops back on itself is cut off.
 constexpr u32 kMaxChainDepth = 64;
 
-}  // namespace
-
-CGeneric* ReadPart(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return nullptr;
-  }
-  return ReadObjectAs<CGeneric>(*archive, kClassGeneric);
-}
-
-void WritePart(CStream& stream, CGeneric* part) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (archive)
-    archive->WriteObjectRef(part);
-  else
-    stream.SetState(kStreamFailed);
-}
-
-namespace {
-
 i32 SignedStep(u8 from, u8 to) { return i8(u8(to - from)); }
 
 // The direction clamped into the arc rest +- range.
@@ -44,6 +24,17 @@ u8 ClampToArc(u8 direction, i8 rest, u8 range) {
   const i32 off = i8(u8(direction - u8(rest)));
   if (std::abs(off) <= range) return direction;
   return off > 0 ? u8(rest + range) : u8(rest - range);
+}
+
+// Reading a reference adds no count, which suits the plain owner link.
+void TransferSubObject(CTransfer& t, CSubObjectFields& part) {
+  t.Ref(part.mountedPart, kClassGeneric);
+  for (CRefPtr<CGeneric>& seat : part.innerSeats) t.Ref(seat, kClassGeneric);
+  t.Ref(part.ownerObject, kClassGeneric);
+  t.U8(part.turnRate).U8(part.elevationRate).U8(part.restDirection).U8(part.homeDirection);
+  t.U8(part.turnRange).U32(part.fullCircle).U8(part.upperElevation).U8(part.lowerElevation);
+  t.Position(part.mountOffset);
+  if (t.IsReading() && !t.IsGood()) t.Stream().SetState(kStreamFailed);
 }
 
 }  // namespace
@@ -69,38 +60,14 @@ void CSubObjectOf<Face>::EmptySlot(CRefPtr<CGeneric>& slot) {
 template <class Face>
 bool CSubObjectOf<Face>::Load(CStream& stream) {
   if (!Face::Load(stream)) return false;
-  mountedPart.Release();
-  mountedPart.Attach(ReadPart(stream));
-  for (CRefPtr<CGeneric>& seat : innerSeats) {
-    seat.Release();
-    seat.Attach(ReadPart(stream));
-  }
-  // Reading a reference adds no count, which suits the plain owner link.
-  ownerObject = ReadPart(stream);
-  u8 rest = 0;
-  u8 home = 0;
-  u8 upper = 0;
-  u8 lower = 0;
-  stream.ReadU8(turnRate).ReadU8(elevationRate).ReadU8(rest).ReadU8(home).ReadU8(turnRange);
-  stream.ReadU32(fullCircle).ReadU8(upper).ReadU8(lower);
-  restDirection = i8(rest);
-  homeDirection = i8(home);
-  upperElevation = i8(upper);
-  lowerElevation = i8(lower);
-  if (!mountOffset.Load(stream) || !stream.IsGood()) stream.SetState(kStreamFailed);
+  ReadForm(stream, static_cast<CSubObjectFields&>(*this), TransferSubObject);
   return true;
 }
 
 template <class Face>
 bool CSubObjectOf<Face>::Save(CStream& stream) {
   if (!Face::Save(stream)) return false;
-  WritePart(stream, mountedPart.Get());
-  for (CRefPtr<CGeneric>& seat : innerSeats) WritePart(stream, seat.Get());
-  WritePart(stream, ownerObject);
-  stream.WriteU8(turnRate).WriteU8(elevationRate).WriteU8(u8(restDirection));
-  stream.WriteU8(u8(homeDirection)).WriteU8(turnRange).WriteU32(fullCircle);
-  stream.WriteU8(u8(upperElevation)).WriteU8(u8(lowerElevation));
-  if (!mountOffset.Save(stream)) stream.SetState(kStreamFailed);
+  WriteForm(stream, static_cast<CSubObjectFields&>(*this), TransferSubObject);
   return true;
 }
 

@@ -39,11 +39,6 @@ struct CSubObjectFields {
 // The fields of a sub-object of any face; null for other objects.
 CSubObjectFields* AsSubObject(CGeneric* object);
 
-// An object reference through the object archive stream (the read one counted); on a plain
-// stream both fail the stream.
-CGeneric* ReadPart(CStream& stream);
-void WritePart(CStream& stream, CGeneric* part);
-
 template <class Face>
 class CSubObjectOf : public Face, public CSubObjectFields {
  public:

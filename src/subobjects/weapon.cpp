@@ -6,6 +6,7 @@
 #include "core/archive_stream.h"
 #include "core/object_ref_array.h"
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
 #include "objects/object_creation.h"
@@ -48,28 +49,39 @@ bool TypeHoldsFire(u32 type) {
   }
 }
 
-CGeneric* ReadReference(CStream& stream) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return nullptr;
+// A list of beam shots follows a byte 1; without one a load keeps the list it has.
+void TransferBeamList(CTransfer& t, CObjectList& list) {
+  u8 present = list ? 1 : 0;
+  t.U8(present);
+  if (!t.IsReading()) {
+    if (list) list->Save(t.Stream());
+  } else if (present == 1) {
+    DeleteObjectList(list);
+    list = new CObjectRefArray;
+    list->Load(t.Stream());
   }
-  return ReadObjectAs<CGeneric>(*archive, kClassGeneric);
 }
 
-void WriteReference(CStream& stream, CGeneric* object) {
-  if (CArchiveStream* archive = AsArchiveStream(stream))
-    archive->WriteObjectRef(object);
-  else
-    stream.SetState(kStreamFailed);
-}
-
-void LoadPos(CStream& stream, CMapPos& pos) {
-  if (!pos.Load(stream)) stream.SetState(kStreamFailed);
-}
-
-void SavePos(CStream& stream, const CMapPos& pos) {
-  if (!pos.Save(stream)) stream.SetState(kStreamFailed);
+// The weapon's part of its stream form, after the sub-object's.
+template <class Face>
+void TransferWeapon(CTransfer& t, CWeaponOf<Face>& w) {
+  t.U8(w.fireState).U32(w.stateTimer).U8(w.holdFire).U16(w.weaponFlags);
+  t.U8(w.firingAnimation).U32(w.phaseTimer).U16(w.phaseLength);
+  t.U16(w.retargetTimer).U16(w.burstDelay);
+  TransferRecordId(t, w.projectileRecord);
+  TransferRecordId(t, w.ammoPieceRecord);
+  for (i32* value : {&w.ammo, &w.reloadTimer, &w.regenTimer, &w.barrelCount, &w.shotCost,
+                     &w.nextBarrel})
+    t.U32(*value);
+  t.U8(w.mountCode).U32(w.shotsLeft).U32(w.attackingPoint).U8(w.arc);
+  t.Ref(w.target, kClassGeneric).U8(w.hitSide).Position(w.aimPoint).Position(w.impactPoint);
+  t.U32(w.lineHitsTarget).U8(w.lastCarrierHeading);
+  t.Position(w.lastCarrierPos).Position(w.lastAimPoint);
+  t.U32(w.inRange).U32(w.aimed).U32(w.rangeDirty).U16(w.muzzleHeight);
+  TransferBeamList(t, w.beamProjectiles);
+  t.Ref(w.lineHitObject, kClassGeneric).U32(w.lineHitSomething).U32(w.lineHitIsTarget);
+  t.Ref(w.pathCacheTarget, kClassGeneric).Position(w.pathCacheAim).Position(w.pathCacheFrom);
+  t.U8(w.pathCacheHeading).U8(w.pathCacheResult);
 }
 
 }  // namespace
@@ -399,85 +411,14 @@ i32 CWeaponOf<Face>::Firepower(i32 projectileValue) {
 template <class Face>
 bool CWeaponOf<Face>::Save(CStream& stream) {
   if (!CSubObjectOf<Face>::Save(stream)) return false;
-  stream.WriteU8(fireState).WriteU32(u32(stateTimer)).WriteU8(holdFire).WriteU16(weaponFlags);
-  stream.WriteU8(firingAnimation).WriteU32(u32(phaseTimer)).WriteU16(u16(phaseLength));
-  stream.WriteU16(u16(retargetTimer)).WriteU16(u16(burstDelay));
-  WriteRecordId(stream, projectileRecord);
-  WriteRecordId(stream, ammoPieceRecord);
-  for (i32 value : {ammo, reloadTimer, regenTimer, barrelCount, shotCost, nextBarrel})
-    stream.WriteU32(u32(value));
-  stream.WriteU8(u8(mountCode)).WriteU32(u32(shotsLeft)).WriteU32(attackingPoint).WriteU8(arc);
-  WriteReference(stream, target.Get());
-  stream.WriteU8(hitSide);
-  SavePos(stream, aimPoint);
-  SavePos(stream, impactPoint);
-  stream.WriteU32(lineHitsTarget).WriteU8(lastCarrierHeading);
-  SavePos(stream, lastCarrierPos);
-  SavePos(stream, lastAimPoint);
-  stream.WriteU32(inRange).WriteU32(aimed).WriteU32(rangeDirty).WriteU16(muzzleHeight);
-  stream.WriteU8(beamProjectiles ? 1 : 0);
-  if (beamProjectiles) beamProjectiles->Save(stream);
-  WriteReference(stream, lineHitObject.Get());
-  stream.WriteU32(lineHitSomething).WriteU32(lineHitIsTarget);
-  WriteReference(stream, pathCacheTarget.Get());
-  SavePos(stream, pathCacheAim);
-  SavePos(stream, pathCacheFrom);
-  stream.WriteU8(pathCacheHeading).WriteU8(pathCacheResult);
+  WriteForm(stream, *this, TransferWeapon<Face>);
   return true;
 }
 
 template <class Face>
 bool CWeaponOf<Face>::Load(CStream& stream) {
   if (!CSubObjectOf<Face>::Load(stream)) return false;
-  u32 words[6] = {};
-  u16 halves[3] = {};
-  u8 code = 0;
-  u8 listPresent = 0;
-  u32 timer = 0;
-  u32 phase = 0;
-  u32 shots = 0;
-  stream.ReadU8(fireState).ReadU32(timer).ReadU8(holdFire).ReadU16(weaponFlags);
-  stream.ReadU8(firingAnimation).ReadU32(phase).ReadU16(halves[0]).ReadU16(halves[1]).ReadU16(halves[2]);
-  stateTimer = i32(timer);
-  phaseTimer = i32(phase);
-  phaseLength = i16(halves[0]);
-  retargetTimer = i16(halves[1]);
-  burstDelay = i16(halves[2]);
-  ReadRecordId(stream, projectileRecord);
-  ReadRecordId(stream, ammoPieceRecord);
-  for (u32& word : words) stream.ReadU32(word);
-  ammo = i32(words[0]);
-  reloadTimer = i32(words[1]);
-  regenTimer = i32(words[2]);
-  barrelCount = i32(words[3]);
-  shotCost = i32(words[4]);
-  nextBarrel = i32(words[5]);
-  stream.ReadU8(code).ReadU32(shots).ReadU32(attackingPoint).ReadU8(arc);
-  mountCode = i8(code);
-  shotsLeft = i32(shots);
-  target.Reset(nullptr);
-  target.Attach(ReadReference(stream));
-  stream.ReadU8(hitSide);
-  LoadPos(stream, aimPoint);
-  LoadPos(stream, impactPoint);
-  stream.ReadU32(lineHitsTarget).ReadU8(lastCarrierHeading);
-  LoadPos(stream, lastCarrierPos);
-  LoadPos(stream, lastAimPoint);
-  stream.ReadU32(inRange).ReadU32(aimed).ReadU32(rangeDirty).ReadU16(muzzleHeight);
-  stream.ReadU8(listPresent);
-  if (listPresent == 1) {
-    DeleteObjectList(beamProjectiles);
-    beamProjectiles = new CObjectRefArray;
-    beamProjectiles->Load(stream);
-  }
-  lineHitObject.Reset(nullptr);
-  lineHitObject.Attach(ReadReference(stream));
-  stream.ReadU32(lineHitSomething).ReadU32(lineHitIsTarget);
-  pathCacheTarget.Reset(nullptr);
-  pathCacheTarget.Attach(ReadReference(stream));
-  LoadPos(stream, pathCacheAim);
-  LoadPos(stream, pathCacheFrom);
-  stream.ReadU8(pathCacheHeading).ReadU8(pathCacheResult);
+  ReadForm(stream, *this, TransferWeapon<Face>);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;
 }

@@ -2,7 +2,17 @@
 #include "units/miner.h"
 
 #include "core/stream.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_streams.h"
+
+namespace {
+
+void TransferMiner(CTransfer& t, CMiner& miner) {
+  t.U32(miner.mineCount);
+  TransferRecordId(t, miner.mineType);
+}
+
+}  // namespace
 
 bool CMiner::InitFromRecord(i32 id) {
   if (!COwnedObject::InitFromRecord(id)) return false;
@@ -24,15 +34,13 @@ void CMiner::AddMines(i32 type, i32 amount, i32 add) {
 
 bool CMiner::Save(CStream& stream) {
   if (!COwnedObject::Save(stream)) return false;
-  stream.WriteU32(mineCount);
-  WriteRecordId(stream, mineType);
+  WriteForm(stream, *this, TransferMiner);
   return true;
 }
 
 bool CMiner::Load(CStream& stream) {
   if (!COwnedObject::Load(stream)) return false;
-  stream.ReadU32(mineCount);
-  ReadRecordId(stream, mineType);
+  ReadForm(stream, *this, TransferMiner);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;
 }

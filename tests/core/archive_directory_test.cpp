@@ -8,6 +8,7 @@
 #include "core/memory_stream.h"
 #include "core/stream.h"
 #include "support/param_names.h"
+#include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST_P(ArchiveDirectoryTest, ReadsEveryField) {
   EXPECT_FALSE(directory.entries[1].hasGuid);
   EXPECT_EQ(directory.entries[2].flags, 0x40);
   EXPECT_TRUE(directory.entries[2].link == "Levels\\a.mis");
+}
+
+TEST(ArchiveDirectory, EntriesWriteTheBytesOfTheirFieldTable) {
+  const Bytes body = fixture::DirectoryBody(kStamp, SampleEntries(), {100, 200, 0});
+  CArchiveDirectory directory;
+  ASSERT_TRUE(Parse(Region(body, false), false, directory));
+  testing_support::OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    for (const CArchiveEntry& entry : directory.entries) EXPECT_TRUE(entry.Save(out));
+  }
+  const Bytes entries(body.begin() + 10, body.end());  // after the stamp and the count
+  EXPECT_EQ(buffer.Bytes(), entries);
 }
 
 TEST_P(ArchiveDirectoryTest, EveryTruncationIsRefused) {

@@ -176,9 +176,23 @@ TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {
   level.borderWidth = 4;
   ASSERT_EQ(level.SaveEditorLevel("Base"), 1);
   const i32 cell = CellIndex(40, 20);
+  const u16 fileAltitude = cellMaps.altitude[cell];
+  const u8 fileTile = cellMaps.tile[cell];
   cellMaps.altitude[cell] = 2047;
   cellMaps.tile[cell] = 12;
   cellMaps.cellValue[cell] = 33;
+  // The file holds the maps as they were; only the one cell differs.
+  testing_support::SavedCellsForm cells;
+  const size_t cellCount = 32 * 32;
+  const size_t changed = (20 - 16) * 32 + (40 - 32);
+  cells.altitudeChanges.assign(cellCount, 0);
+  cells.altitudeChanges[changed] = u16(2047 - fileAltitude);
+  cells.tileChanges.assign(cellCount, 0);
+  cells.tileChanges[changed] = u8(12 - fileTile);
+  cells.surfaceChanges.assign(cellCount, 0);
+  cells.heightLayerChanges.assign(cellCount, 0);
+  for (i32 y = 16; y < 48; ++y)
+    for (i32 x = 32; x < 64; ++x) cells.cellValues.push_back(cellMaps.cellValue[CellIndex(x, y)]);
   level.tickCounter = 500;
   level.weather.level = nullptr;  // a real save has written the level before
   blockGrid[BlockIndex(8, 4)] = new CObjectRefArray;
@@ -190,6 +204,13 @@ TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {
     ASSERT_TRUE(level.Save(out));
     out.Close();
   }
+  // After the rectangle, the level information and the level file's name "Base".
+  const size_t cellsAt = 16 + (4 + size_t(level.info.name.Length()) + 16 + 13 + 16 * 8) + 8;
+  const std::vector<u8> saved = buffer.Bytes();
+  const std::vector<u8> expected = testing_support::BuildSavedCells(cells);
+  ASSERT_GE(saved.size(), cellsAt + expected.size());
+  const auto from = saved.begin() + i32(cellsAt);
+  EXPECT_EQ(std::vector<u8>(from, from + i32(expected.size())), expected);
   level.Uninitialize();
   cellMaps.altitude[cell] = 0;
   cellMaps.tile[cell] = 0;

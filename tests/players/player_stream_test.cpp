@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "players/diplomacy.h"
+#include "players/player_talk_events.h"
 #include "players_fixture.h"
 #include "support/le_bytes.h"
 #include "support/object_form_writer.h"
@@ -148,6 +150,48 @@ TEST_F(PlayerStreamTest, ASlotIsWrittenInTheOrderOfItsFieldTable) {
   game.insert(game.end(), expected.begin(), expected.end());
   for (int n = 3; n < 16; ++n) PutU32(game, 0);
   EXPECT_EQ(SaveGame(), game);
+}
+
+TEST(TalkEventsStream, TimersThenTextsInTheOrderOfTheirFieldTable) {
+  CPlayerTalkEvents events;
+  TalkEventsForm form;
+  for (i32 i = 0; i < kTalkVoiceKinds; ++i) {
+    events.unitVoiceTimers[i] = form.unitVoiceTimers[i] = 100 + i;
+    events.buildingVoiceTimers[i] = form.buildingVoiceTimers[i] = -200 - i;
+  }
+  for (i32 i = 0; i < kTalkEvents; ++i) events.eventTimers[i] = form.eventTimers[i] = 300 + i;
+  events.descriptions[2] = u"Base";
+  form.descriptions[2] = u"Base";
+  events.descriptions[18] = u"Z";
+  form.descriptions[18] = u"Z";
+  OwnedBuffer buffer;
+  {
+    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+    ASSERT_TRUE(events.Save(out));
+  }
+  EXPECT_EQ(buffer.Bytes(), BuildTalkEventsData(form));
+
+  CPlayerTalkEvents loaded;
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(loaded.Load(in));
+  EXPECT_EQ(loaded.buildingVoiceTimers[5], -205);
+  EXPECT_EQ(loaded.eventTimers[18], 318);
+  EXPECT_TRUE(loaded.descriptions[2] == u"Base");
+}
+
+TEST(TalkEventsStream, ATextLongerThanAnEventTextFailsTheLoad) {
+  TalkEventsForm form;
+  std::vector<u8> bytes = BuildTalkEventsData(form);
+  const size_t firstText = (6 + 6 + 19) * 4;
+  const u32 length = 4097;
+  for (int i = 0; i < 4; ++i) bytes[firstText + i] = u8(length >> (8 * i));
+  bytes.resize(firstText + 4);
+  bytes.insert(bytes.end(), 2 * length + 18 * 4, 0);
+  OwnedBuffer buffer(bytes);
+  CPlayerTalkEvents loaded;
+  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
+  EXPECT_FALSE(loaded.Load(in));
+  EXPECT_EQ(loaded.descriptions[0].Length(), 0);
 }
 
 TEST_F(PlayerStreamTest, AGameWithTwoWorldsAndThreeSlotsSavesTheSameAfterLoading) {

@@ -2,9 +2,12 @@
 // saved mid-flight a lured missile and a blast resume exactly as if never saved.
 #include <gtest/gtest.h>
 
+#include "core/archive_stream.h"
 #include "core/class_registry.h"
+#include "core/memory_stream.h"
 #include "projectile_fixture.h"
 #include "support/projectile_form_writer.h"
+#include "support/stream_buffers.h"
 
 namespace {
 
@@ -112,6 +115,44 @@ TEST_F(ProjectileSaveTest, ABlastResumesAsUnsaved) {
     crate->Remove(0, nullptr);
     crate->Release();
   }
+}
+
+TEST(HitListStream, EntriesFollowTheirFieldTable) {
+  CHitList hits;
+  hits.SetSize(0, 5);
+  CHitEntry first;
+  first.distance = 70;
+  first.part = 2;
+  first.position = CMapPos{0x1111, 0x2222, 0x3333};
+  first.direction = CByte3{{4, 5, 6}};
+  hits.Add(std::move(first));
+  CHitEntry second;
+  second.distance = -3;
+  second.part = 9;
+  hits.Add(std::move(second));
+  std::vector<HitEntryForm> entries(2);
+  entries[0].distance = 70;
+  entries[0].part = 2;
+  entries[0].position[0] = 0x1111, entries[0].position[1] = 0x2222;
+  entries[0].position[2] = 0x3333;
+  entries[0].direction[0] = 4, entries[0].direction[1] = 5, entries[0].direction[2] = 6;
+  entries[1].distance = -3;
+  entries[1].part = 9;
+  const std::vector<u8> expected = BuildHitListData(5, entries);
+
+  OwnedBuffer buffer;
+  {
+    CArchiveStream out(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    ASSERT_TRUE(hits.Save(out));
+    out.Close();
+  }
+  EXPECT_EQ(buffer.Bytes(), expected);
+  CHitList loaded;
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  ASSERT_TRUE(loaded.Load(in));
+  ASSERT_EQ(loaded.GetSize(), 2);
+  EXPECT_EQ(loaded[0].position, (CMapPos{0x1111, 0x2222, 0x3333}));
+  EXPECT_EQ(loaded[1].distance, -3);
 }
 
 TEST_F(ProjectileSaveTest, AHitListLongerThanTheStreamIsRefused) {

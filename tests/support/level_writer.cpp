@@ -10,6 +10,16 @@ void PutString(std::vector<u8>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
+std::vector<u8> BuildSavedCells(const SavedCellsForm& cells) {
+  std::vector<u8> out;
+  for (u16 change : cells.altitudeChanges) PutU16(out, change);
+  out.insert(out.end(), cells.tileChanges.begin(), cells.tileChanges.end());
+  out.insert(out.end(), cells.surfaceChanges.begin(), cells.surfaceChanges.end());
+  for (u16 change : cells.heightLayerChanges) PutU16(out, change);
+  out.insert(out.end(), cells.cellValues.begin(), cells.cellValues.end());
+  return out;
+}
+
 std::vector<u8> BuildLevelBody(const LevelFixture& level) {
   std::vector<u8> out;
   if (level.version == 3) PutU32(out, 0x0300444C);

@@ -70,6 +70,17 @@ struct MissionFixture {
 // The body after the stream header: the record and the level part without terrain changes.
 std::vector<u8> BuildMissionBody(const MissionFixture& mission);
 
+// The cell maps of a saved game's level, cell by cell in rectangle order: the differences to
+// the level file's altitude, tile, surface and height-and-layer values, then the cell values.
+struct SavedCellsForm {
+  std::vector<u16> altitudeChanges;
+  std::vector<u8> tileChanges;
+  std::vector<u8> surfaceChanges;
+  std::vector<u16> heightLayerChanges;
+  std::vector<u8> cellValues;
+};
+std::vector<u8> BuildSavedCells(const SavedCellsForm& cells);
+
 void PutString(std::vector<u8>& out, const std::string& text);
 // The wide string form: u32 character count, then the UTF-16 units.
 void PutWideString(std::vector<u8>& out, const std::u16string& text);

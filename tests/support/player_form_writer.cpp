@@ -128,4 +128,16 @@ std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags) {
   return out;
 }
 
+std::vector<u8> BuildTalkEventsData(const TalkEventsForm& events) {
+  std::vector<u8> out;
+  for (i32 timer : events.unitVoiceTimers) PutU32(out, u32(timer));
+  for (i32 timer : events.buildingVoiceTimers) PutU32(out, u32(timer));
+  for (i32 timer : events.eventTimers) PutU32(out, u32(timer));
+  for (const std::u16string& text : events.descriptions) {
+    PutU32(out, u32(text.size()));
+    for (char16_t unit : text) PutU16(out, u16(unit));
+  }
+  return out;
+}
+
 }  // namespace testing_support

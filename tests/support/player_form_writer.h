@@ -73,6 +73,16 @@ struct GlobalPlayerForm {
 std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& slot);
 
 // A catalog with empty type lists.
+// The talk events: the unit voice timers, the building voice timers, the event timers, then
+// one text per event.
+struct TalkEventsForm {
+  i32 unitVoiceTimers[6] = {};
+  i32 buildingVoiceTimers[6] = {};
+  i32 eventTimers[19] = {};
+  std::u16string descriptions[19];
+};
+std::vector<u8> BuildTalkEventsData(const TalkEventsForm& events);
+
 std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags);
 
 }  // namespace testing_support

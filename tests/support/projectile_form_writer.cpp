@@ -56,4 +56,18 @@ std::vector<u8> BuildProjectileOwnData(const ProjectileOwnForm& p) {
   return out;
 }
 
+std::vector<u8> BuildHitListData(u32 growBy, const std::vector<HitEntryForm>& entries) {
+  std::vector<u8> out;
+  PutU32(out, u32(entries.size()));
+  PutU32(out, growBy);
+  for (const HitEntryForm& entry : entries) {
+    PutBytes(out, entry.object);
+    PutU32(out, u32(entry.distance));
+    PutU32(out, u32(entry.part));
+    PutPoint(out, entry.position);
+    for (u8 b : entry.direction) out.push_back(b);
+  }
+  return out;
+}
+
 }  // namespace testing_support

@@ -53,4 +53,15 @@ struct ProjectileOwnForm {
 };
 std::vector<u8> BuildProjectileOwnData(const ProjectileOwnForm& projectile);
 
+// A hit list: count, grow-by, then each entry's object reference, distance, part, position
+// and direction.
+struct HitEntryForm {
+  std::vector<u8> object = NullReference();
+  i32 distance = 0;
+  i32 part = 0;
+  u16 position[3] = {};
+  u8 direction[3] = {};
+};
+std::vector<u8> BuildHitListData(u32 growBy, const std::vector<HitEntryForm>& entries);
+
 }  // namespace testing_support

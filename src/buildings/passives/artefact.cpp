@@ -2,6 +2,7 @@
 #include "buildings/passives/artefact.h"
 
 #include "buildings/building_player_links.h"
+#include "core/transfer.h"
 #include "gamedata/artefact_respawn.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
@@ -54,6 +55,11 @@ class CArtefactRespawns final : public IDeferredObjects {
 };
 
 CArtefactRespawns artefactRespawns;
+
+void TransferArtefact(CTransfer& t, CArtefact& artefact) {
+  t.U32(artefact.value).U32(artefact.ownerSlot).U16(artefact.previousVisibleMask);
+  t.U8(artefact.refreshCountdown);
+}
 
 }  // namespace
 
@@ -174,19 +180,13 @@ i32 CArtefact::OnObjectEntered(CMapObject* object) {
 
 bool CArtefact::Save(CStream& stream) {
   if (!CTriggerPassive::Save(stream)) return false;
-  stream.WriteU32(value);
-  stream.WriteI32(ownerSlot);
-  stream.WriteU16(previousVisibleMask);
-  stream.WriteU8(refreshCountdown);
+  WriteForm(stream, *this, TransferArtefact);
   return true;
 }
 
 bool CArtefact::Load(CStream& stream) {
   if (!CTriggerPassive::Load(stream)) return false;
-  stream.ReadU32(value);
-  stream.ReadI32(ownerSlot);
-  stream.ReadU16(previousVisibleMask);
-  stream.ReadU8(refreshCountdown);
+  ReadForm(stream, *this, TransferArtefact);
   // A save may name any slot; outside 0..15 there is no owner.
   if (ownerSlot < -1 || ownerSlot >= kMissionPlayerCount) ownerSlot = -1;
   return true;

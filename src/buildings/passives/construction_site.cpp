@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "buildings/building_player_links.h"
+#include "core/transfer.h"
 #include "effects/effect.h"
 #include "buildings/passives/passive_cells.h"
 #include "core/archive_stream.h"
@@ -28,6 +29,13 @@ i32 TrackFrames(const CGeneric& object, i32 track) {
   const CObjectMesh* mesh = object.GetMesh(0);
   const i32 count = mesh ? mesh->GetTrackFrameCount(track) : 1;
   return count == 0 ? 1 : count;
+}
+
+void TransferSite(CTransfer& t, CConstructionSite& site) {
+  t.Ref(site.player, kClassPlayer).Ref(site.builtObject, kClassPassive);
+  t.U32(site.buildTicksLeft).U32(site.buildTicks).U8(site.state);
+  t.U32(site.paymentCountdown).U32(site.waitingForMoney).U32(site.instalment);
+  t.U32(site.paid).U32(site.totalCost).U32(site.bridgeZ).U8(site.bridgeSide);
 }
 
 }  // namespace
@@ -173,46 +181,22 @@ void CConstructionSite::Finish() {
 
 bool CConstructionSite::Save(CStream& stream) {
   if (!CPassive::Save(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  archive->WriteObjectRef(player);
-  archive->WriteObjectRef(builtObject.Get());
-  stream.WriteU32(u32(buildTicksLeft)).WriteU32(u32(buildTicks)).WriteU8(state);
-  stream.WriteU32(u32(paymentCountdown)).WriteU32(waitingForMoney).WriteU32(u32(instalment));
-  stream.WriteU32(u32(paid)).WriteU32(u32(totalCost)).WriteU32(u32(bridgeZ)).WriteU8(u8(bridgeSide));
+  WriteForm(stream, *this, TransferSite);
   return true;
 }
 
 bool CConstructionSite::Load(CStream& stream) {
   if (!CPassive::Load(stream)) return false;
-  CArchiveStream* archive = AsArchiveStream(stream);
   player = nullptr;
   builtObject.Release();
-  if (!archive) {
+  if (!AsArchiveStream(stream)) {
     stream.SetState(kStreamFailed);
     return true;
   }
-  CSerializable* payer = nullptr;
-  archive->ReadObjectRef(payer, kClassPlayer, &IsObjectOfType<CObjectOwner>);
-  player = static_cast<CObjectOwner*>(payer);
-  builtObject.Attach(ReadObjectAs<CPassive>(*archive, kClassPassive));
-  u32 words[2] = {};
-  u32 payment[6] = {};
-  u8 side = 0;
-  stream.ReadU32(words[0]).ReadU32(words[1]).ReadU8(state);
-  for (u32& word : payment) stream.ReadU32(word);
-  stream.ReadU8(side);
-  buildTicksLeft = i32(words[0]);
-  buildTicks = i32(words[1]);
-  paymentCountdown = i32(payment[0]);
-  waitingForMoney = payment[1];
-  instalment = i32(payment[2]);
-  paid = i32(payment[3]);
-  totalCost = i32(payment[4]);
-  bridgeZ = i32(payment[5]);
-  bridgeSide = i8(side);
+  ReadForm(stream, *this, TransferSite);
   return true;
 }

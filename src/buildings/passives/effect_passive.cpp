@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/transfer.h"
 #include "effects/attached_effect.h"
 #include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
@@ -18,6 +19,13 @@ constexpr i32 kLowestTopHeight = -10;
 constexpr u16 kCentreMask = 0x7F;
 
 i16 ClampedI16(i64 value) { return i16(std::clamp<i64>(value, -32768, 32767)); }
+
+void TransferEffectPassive(CTransfer& t, CEffectPassive& passive) {
+  t.U32(passive.sinking).U16(passive.sinkTicksLeft).U16(passive.sinkTicks);
+  t.U32(passive.destroyArgument).U16(passive.sinkDepth);
+  for (CObjectRef<CAttachedEffect>& effect : passive.attachedEffects)
+    t.Ref(effect, kClassAttachedEffect);
+}
 
 }  // namespace
 
@@ -161,31 +169,12 @@ i32 CEffectPassive::Tick(u32 tickFlags) {
 
 bool CEffectPassive::Save(CStream& stream) {
   if (!CPassive::Save(stream)) return false;
-  stream.WriteU32(sinking).WriteU16(u16(sinkTicksLeft)).WriteU16(u16(sinkTicks));
-  stream.WriteU32(destroyArgument).WriteU16(u16(sinkDepth));
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return true;
-  }
-  for (CObjectRef<CAttachedEffect>& effect : attachedEffects) archive->WriteObjectRef(effect.Get());
+  WriteForm(stream, *this, TransferEffectPassive);
   return true;
 }
 
 bool CEffectPassive::Load(CStream& stream) {
   if (!CPassive::Load(stream)) return false;
-  u16 left = 0, ticks = 0, depth = 0;
-  stream.ReadU32(sinking).ReadU16(left).ReadU16(ticks).ReadU32(destroyArgument).ReadU16(depth);
-  sinkTicksLeft = i16(left);
-  sinkTicks = i16(ticks);
-  sinkDepth = i16(depth);
-  CArchiveStream* archive = AsArchiveStream(stream);
-  for (CObjectRef<CAttachedEffect>& effect : attachedEffects) {
-    effect.Release();
-    if (archive)
-      effect.Attach(ReadObjectAs<CAttachedEffect>(*archive, kClassAttachedEffect));
-    else
-      stream.SetState(kStreamFailed);
-  }
+  ReadForm(stream, *this, TransferEffectPassive);
   return true;
 }

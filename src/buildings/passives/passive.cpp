@@ -3,6 +3,7 @@
 #include "buildings/passives/passive.h"
 
 #include "buildings/building.h"
+#include "core/transfer.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -31,6 +32,10 @@ bool IsBlockedEntrance(i32 x, i32 y, i32 level, i32 pointHeight) {
   return pointHeight - ground < 2 * (standing - ground);
 }
 
+void TransferPassive(CTransfer& t, CPassive& passive) {
+  t.U8(passive.side).U32(passive.lastDamageTick);
+}
+
 }  // namespace
 
 u32 CPassive::GetPassiveFlags() const { return RecordValue(*this, kValuePassiveFlags); }
@@ -38,15 +43,13 @@ u32 CPassive::GetPlacementFlags() const { return RecordValue(*this, kValuePlacem
 
 bool CPassive::Load(CStream& stream) {
   if (!CMapObject::Load(stream)) return false;
-  u8 sideByte = 0;
-  stream.ReadU8(sideByte).ReadU32(lastDamageTick);
-  side = i8(sideByte);
+  ReadForm(stream, *this, TransferPassive);
   return true;
 }
 
 bool CPassive::Save(CStream& stream) {
   if (!CMapObject::Save(stream)) return false;
-  stream.WriteU8(u8(side)).WriteU32(lastDamageTick);
+  WriteForm(stream, *this, TransferPassive);
   return true;
 }
 

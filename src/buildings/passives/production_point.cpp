@@ -1,6 +1,7 @@
 // Production points: capture by reaching them, owner changes and the owner's race's looks.
 #include "buildings/passives/production_point.h"
 
+#include "core/transfer.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -33,6 +34,8 @@ bool IsAssemblyPointOf(const CObjectOwner& owner, i32 x, i32 y, i32 layer) {
   i32 ax = 0, ay = 0, alayer = 0;
   return owner.GetAssemblyPoint(ax, ay, alayer) && ax == x && ay == y && alayer == layer;
 }
+
+void TransferPoint(CTransfer& t, CProductionPoint& point) { t.U32(point.ownerSlot); }
 
 }  // namespace
 
@@ -115,13 +118,13 @@ i32 CProductionPoint::GetColour() {
 
 bool CProductionPoint::Save(CStream& stream) {
   if (!CTriggerPassive::Save(stream)) return false;
-  stream.WriteI32(ownerSlot);
+  WriteForm(stream, *this, TransferPoint);
   return true;
 }
 
 bool CProductionPoint::Load(CStream& stream) {
   if (!CTriggerPassive::Load(stream)) return false;
-  stream.ReadI32(ownerSlot);
+  ReadForm(stream, *this, TransferPoint);
   // A save may name any slot; outside 0..15 there is no owner.
   if (ownerSlot < -1 || ownerSlot >= kPlayerSlots) ownerSlot = -1;
   return true;

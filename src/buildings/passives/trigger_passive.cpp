@@ -1,6 +1,7 @@
 // Trigger passives: the look at the cell, the object search and the default reaction.
 #include "buildings/passives/trigger_passive.h"
 
+#include "core/transfer.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
@@ -15,6 +16,8 @@ bool IsBridgePassive(CMapObject& object) {
   return IsOfClass(object.GetClassId(), kClassPassive) &&
          (RecordValue(object, kValuePassiveFlags) & kPassiveBridgeBits);
 }
+
+void TransferTrigger(CTransfer& t, CTriggerPassive& trigger) { t.U8(trigger.checkCountdown); }
 
 }  // namespace
 
@@ -76,12 +79,12 @@ bool CTriggerPassive::InitFromRecordUnlit(i32 id) {
 
 bool CTriggerPassive::Save(CStream& stream) {
   if (!CPassive::Save(stream)) return false;
-  stream.WriteU8(checkCountdown);
+  WriteForm(stream, *this, TransferTrigger);
   return true;
 }
 
 bool CTriggerPassive::Load(CStream& stream) {
   if (!CPassive::Load(stream)) return false;
-  stream.ReadU8(checkCountdown);
+  ReadForm(stream, *this, TransferTrigger);
   return true;
 }
