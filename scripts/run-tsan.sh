@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the threading tests and the platform's thread primitives' tests under ThreadSanitizer
-# (only those targets, to keep CI short) and runs them; any report fails the run.
+# (only those targets, to keep CI short) and runs them; any report fails the run. The build is
+# unoptimised: it compiles a third faster, and the threading tests run for a fixed time, not a
+# fixed amount of work.
 EXTRA_PACKAGES="clang libclang-rt-14-dev"
 source "$(dirname "$0")/common.sh"
 install_missing_packages

@@ -9,6 +9,7 @@
 #include "gamedata/worlds.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
+#include "support/sanitized_runs.h"
 
 namespace {
 
@@ -34,10 +35,19 @@ struct Damage {
   bool content = false;  // bytes are the decompressed content, compressed again intact
 };
 
-// Cuts at every stride-th offset and those offsets with the bits of each change flipped.
+// Where the damage goes: every fine-th offset within edge bytes of either end, where the
+// header and the tail lie, and every stride-th offset between them.
+struct Spacing {
+  size_t fine = 1;
+  size_t stride = 1;
+  size_t edge = 0;
+};
+
+// Cuts at each offset of the spacing and those offsets with the bits of each change flipped.
 void AddDamage(std::vector<Damage>& out, const char* what, const std::vector<u8>& whole,
-               size_t stride, std::initializer_list<u8> changes, bool content) {
-  for (size_t at = 0; at < whole.size(); at += stride) {
+               Spacing spacing, std::initializer_list<u8> changes, bool content) {
+  const auto inEdge = [&](size_t at) { return at < spacing.edge || at + spacing.edge >= whole.size(); };
+  for (size_t at = 0; at < whole.size(); at += inEdge(at) ? spacing.fine : spacing.stride) {
     out.push_back({std::string(what) + " cut at " + std::to_string(at),
                    std::vector<u8>(whole.begin(), whole.begin() + long(at)), content});
     for (u8 change : changes) {
@@ -60,13 +70,17 @@ TEST_F(DamagedSaveTest, EveryDamagedCopyIsRefusedOrLoadsAndNothingIsLeftBehind) 
   const std::vector<u8> content = FileBytes("Save\\whole.sav");
   ASSERT_GT(content.size(), whole.size());
   std::vector<Damage> damaged;
-  AddDamage(damaged, "file", whole, 8, {0x01, 0x80, 0xFF}, false);
+  // The sanitized build keeps the header and the tail as dense and samples the body.
+  const size_t bodyScale = size_t(testing_support::FullOrSampled(1, 8));
+  AddDamage(damaged, "file", whole, {8, 8 * bodyScale, 128}, {0x01, 0x80, 0xFF}, false);
   // The decompressed content, compressed again intact, reaches the body's readers.
-  AddDamage(damaged, "content", content, 101, {0x01, 0xFF}, true);
+  AddDamage(damaged, "content", content, {101, 101 * bodyScale, 512}, {0x01, 0xFF}, true);
   i32 refused = 0;
   for (const Damage& damage : damaged) {
     SCOPED_TRACE(damage.name);
-    if (!worlds[0]) ASSERT_EQ(Load("Save\\whole.sav"), 1) << LastLoadFailure();
+    if (!worlds[0]) {
+      ASSERT_EQ(Load("Save\\whole.sav"), 1) << LastLoadFailure();
+    }
     if (damage.content)
       WriteSaveFile("Save\\damaged.sav", damage.bytes);
     else

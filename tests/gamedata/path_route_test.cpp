@@ -12,6 +12,7 @@
 #include "gamedata/path_scratch.h"
 #include "gamedata/step_codes.h"
 #include "support/path_maps.h"
+#include "support/sanitized_runs.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -211,7 +212,9 @@ TEST(PathRoute, MazeRoutesMatchAReferenceSearchForAThousandPairs) {
     return passages[((seed >> 16) & 0x7FFF) * passages.size() / 0x8000];
   };
   i32 mismatches = 0;
-  for (i32 pair = 0; pair < 1000; ++pair) {
+  // The sanitized build walks a sample of the pairs.
+  const i32 pairs = testing_support::FullOrSampled(1000, 150);
+  for (i32 pair = 0; pair < pairs; ++pair) {
     const i32 from = draw(), to = draw();
     const i32 x = from % kMapSize, y = from / kMapSize, gx = to % kMapSize, gy = to / kMapSize;
     const i32 expected = ReferenceLength(x, y, gx, gy);

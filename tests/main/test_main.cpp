@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   }
   setenv("ORVANTA_CONFIG_DIR", config.c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  // As under ctest, also when a developer runs a program by hand.
+  setenv("ORVANTA_VIDEO", "headless", 0);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   RemoveFolder(config);

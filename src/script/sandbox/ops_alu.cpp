@@ -1,44 +1,13 @@
-// Two-operand arithmetic and logic, INC/DEC/NOT/NEG, CMPXCHG and XADD.
+// Two-operand arithmetic and logic, INC/DEC/NOT/NEG, CMPXCHG and XADD, and the lookups of their
+// fused twins.
+#include "script/sandbox/alu_compute.h"
 #include "script/sandbox/op_support.h"
 #include "script/sandbox/ops.h"
+#include "script/sandbox/ops_alu_branch.h"
 
 namespace sandbox {
 
 namespace {
-
-// Quiet: a later op of the block writes every flag but CF before any is read, so only CF,
-// which INC and DEC keep, is stored.
-template <u32 K, class T, bool Quiet = false>
-T Compute(FlagState& cpu, T x, T y) {
-  constexpr u32 bits = kBits<T>;
-  T r;
-  if constexpr (K == kAdd) {
-    r = T(x + y);
-    if constexpr (Quiet) cpu.carry = r < x;
-    else cpu.SetLazy(kLazyAdd, bits, r, x, y);
-  } else if constexpr (K == kAdc) {
-    const bool carry = cpu.CF();
-    r = T(x + y + carry);
-    if constexpr (Quiet) cpu.carry = carry ? r <= x : r < x;
-    else cpu.SetLazy(carry ? kLazyAdc : kLazyAdd, bits, r, x, y);
-  } else if constexpr (K == kSub || K == kCmp) {
-    r = T(x - y);
-    if constexpr (Quiet) cpu.carry = x < y;
-    else cpu.SetLazy(kLazySub, bits, r, x, y);
-  } else if constexpr (K == kSbb) {
-    const bool borrow = cpu.CF();
-    r = T(x - y - borrow);
-    if constexpr (Quiet) cpu.carry = borrow ? x <= y : x < y;
-    else cpu.SetLazy(borrow ? kLazySbb : kLazySub, bits, r, x, y);
-  } else {
-    if constexpr (K == kOr) r = x | y;
-    else if constexpr (K == kXor) r = x ^ y;
-    else r = x & y;
-    if constexpr (Quiet) cpu.carry = false;
-    else cpu.SetLazy(kLazyLogic, bits, r, 0, 0);
-  }
-  return r;
-}
 
 template <u32 K, class T, Form F, bool Quiet, bool Checked = false>
 [[gnu::noinline]] Op* AluOp(Cpu& cpu, Op* op) {
@@ -125,45 +94,6 @@ Op* XaddOp(Cpu& cpu, Op* op) {
   return Next(cpu, op);
 }
 
-// An ALU op, INC or DEC followed by the Jcc in op + 1: one dispatch for both, and the
-// condition answered from the flags just made. The Jcc op stays for its links and its address.
-// Ops that write memory are not fused: their fast twin could not hand over after the store.
-// Quiet: neither target block reads the flags but CF before writing them, so the flags are
-// made on the side for the condition and only CF is stored.
-template <bool Quiet, class Make>
-[[gnu::always_inline]] inline Op* FlagsAndBranch(Cpu& cpu, Op* op, Make make) {
-  if constexpr (Quiet) {
-    FlagState flags;
-    flags.carry = cpu.carry;
-    const bool taken = make(flags);
-    cpu.carry = flags.carry;
-    return BranchOn(cpu, op + 1, taken);
-  } else {
-    return BranchOn(cpu, op + 1, make(static_cast<FlagState&>(cpu)));
-  }
-}
-
-template <u32 K, class T, Form F, u32 CC, bool Quiet, bool Checked = false>
-[[gnu::noinline]] Op* AluBranchOp(Cpu& cpu, Op* op) {
-  constexpr Handler checked = &AluBranchOp<K, T, F, CC, Quiet, true>;
-  T x, y;
-  if constexpr (F == Form::kMemReg || F == Form::kMemImm) {
-    static_assert(K == kCmp || K == kTest);
-    if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), x)) return HandOver<Checked>(checked, cpu, op);
-    y = F == Form::kMemReg ? cpu.Get<T>(op->src) : T(op->imm);
-  } else {
-    x = cpu.Get<T>(op->dst);
-    if constexpr (F == Form::kRegReg) y = cpu.Get<T>(op->src);
-    else if constexpr (F == Form::kRegImm) y = T(op->imm);
-    else if (!LoadOr<Checked>(cpu, op, cpu.Ea(op), y)) return HandOver<Checked>(checked, cpu, op);
-  }
-  return FlagsAndBranch<Quiet>(cpu, op, [&](FlagState& flags) {
-    const T r = Compute<K, T>(flags, x, y);
-    if constexpr (K != kCmp && K != kTest) cpu.Set<T>(op->dst, r);
-    return flags.Test<CC>();
-  });
-}
-
 template <u32 K, class T, u32 CC, bool Quiet>
 Op* IncDecBranchOp(Cpu& cpu, Op* op) {
   const T x = cpu.Get<T>(op->dst);
@@ -210,20 +140,6 @@ constexpr auto kXadd = Table<6>([](auto i) -> Handler {
   return &XaddOp<UInt<WidthBits(n / 2)>, (n % 2) != 0>;
 });
 
-// Index: quiet, kind, width, form, condition; null where the op writes memory.
-constexpr u32 kAluForms = 9 * 3 * 5;
-constexpr auto kAluBranch = Table<2 * kAluForms * 16>([](auto i) -> Handler {
-  constexpr std::size_t n = decltype(i)::value % (kAluForms * 16);
-  constexpr bool quiet = decltype(i)::value >= kAluForms * 16;
-  constexpr u32 kind = n / 240;
-  constexpr Form form = Form((n / 16) % 5);
-  if constexpr (kind != kCmp && kind != kTest && (form == Form::kMemReg || form == Form::kMemImm)) {
-    return nullptr;
-  } else {
-    return &AluBranchOp<kind, UInt<WidthBits((n / 80) % 3)>, form, n % 16, quiet>;
-  }
-});
-
 // Index: quiet, INC or DEC, width, condition; register operands only.
 constexpr auto kIncDecBranch = Table<2 * 2 * 3 * 16>([](auto i) -> Handler {
   constexpr std::size_t n = decltype(i)::value % 96;
@@ -236,11 +152,34 @@ constexpr auto kCopyAlu = Table<2 * 9 * 2>([](auto i) -> Handler {
   return &CopyAluOp<(n / 2) % 9, (n % 2) != 0 ? Form::kRegImm : Form::kRegReg, (n / 18) != 0>;
 });
 
+// The fused table's parts in the order of their kinds.
+constexpr const AluBranchPart* kAluBranchParts[] = {&kAluBranchAddOrAdc, &kAluBranchSbbAndSub,
+                                                     &kAluBranchXorCmpTest};
+constexpr u32 kPartHalf = kAluBranchPartSize / 2;
+
 }  // namespace
+
+Handler AluBranchAt(u32 index) {
+  const u32 quiet = index / (kAluBranchCount / 2);
+  const u32 n = index % (kAluBranchCount / 2);
+  return (*kAluBranchParts[n / kPartHalf])[quiet * kPartHalf + n % kPartHalf];
+}
+
+i32 AluBranchIndexOf(Handler handler) {
+  if (handler == nullptr) return -1;
+  for (u32 part = 0; part < 3; ++part) {
+    for (u32 at = 0; at < kAluBranchPartSize; ++at) {
+      if ((*kAluBranchParts[part])[at] != handler) continue;
+      const u32 quiet = at / kPartHalf;
+      return i32(quiet * (kAluBranchCount / 2) + part * kPartHalf + at % kPartHalf);
+    }
+  }
+  return -1;
+}
 
 Handler FusedBranchHandler(Handler flagOp, u32 cc) {
   for (u32 i = 0; i < kAluForms; ++i) {
-    if (kAlu[i] == flagOp) return kAluBranch[i * 16 + (cc & 0xF)];
+    if (kAlu[i] == flagOp) return AluBranchAt(i * 16 + (cc & 0xF));
   }
   for (u32 kind = kInc; kind <= kDec; ++kind) {
     for (u32 width = 0; width < 3; ++width) {
@@ -251,9 +190,8 @@ Handler FusedBranchHandler(Handler flagOp, u32 cc) {
 }
 
 Handler QuietBranchHandler(Handler fused) {
-  for (u32 i = 0; i < kAluForms * 16; ++i) {
-    if (kAluBranch[i] == fused && fused) return kAluBranch[kAluForms * 16 + i];
-  }
+  const i32 index = AluBranchIndexOf(fused);
+  if (index >= 0 && u32(index) < kAluBranchCount / 2) return AluBranchAt(kAluBranchCount / 2 + u32(index));
   for (u32 i = 0; i < 96; ++i) {
     if (kIncDecBranch[i] == fused) return kIncDecBranch[96 + i];
   }
@@ -276,9 +214,8 @@ Handler UnfusedHandler(Handler handler) {
   for (Handler copy : kCopyAlu) {
     if (copy == handler) return Unindexed(MovHandler(32, Form::kRegReg));
   }
-  for (u32 i = 0; i < kAluBranch.size(); ++i) {
-    if (kAluBranch[i] == handler && handler) return kAlu[(i % (kAluForms * 16)) / 16];
-  }
+  const i32 index = AluBranchIndexOf(handler);
+  if (index >= 0) return kAlu[(u32(index) % (kAluBranchCount / 2)) / 16];
   for (u32 i = 0; i < kIncDecBranch.size(); ++i) {
     if (kIncDecBranch[i] == handler) return kUnary[((i % 96) / 48) * 6 + ((i / 16) % 3) * 2];
   }

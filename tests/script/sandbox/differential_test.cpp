@@ -9,6 +9,7 @@
 
 #include "script/sandbox/native_harness.h"
 #include "script_pack/script_assembly.h"
+#include "support/sanitized_runs.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ using sandbox::kSF;
 using sandbox::kZF;
 
 constexpr u32 kMemoryBase = kDataBase + 0x100;  // EBX for the memory forms
+
+// Random snippets per family: a quarter of them in the sanitized build.
+constexpr int RandomCases(int full) { return testing_support::FullOrSampled(full, full / 4); }
 
 void Compare(const std::vector<Snippet>& snippets) {
   NativeRunner& native = NativeRunner::Get();
@@ -311,7 +315,7 @@ void Immediate(std::vector<u8>& code, u32 bits, u32 value) {
 
 std::vector<Snippet> AluCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < RandomCases(3000); ++n) {
     const u32 kind = g.Below(9);  // 8 is TEST
     const u32 bits = g.Bits();
     const u32 wide = bits == 8 ? 0 : 1;
@@ -343,7 +347,7 @@ std::vector<Snippet> AluCases(Generator& g) {
 
 std::vector<Snippet> UnaryCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 1000; ++n) {
+  for (int n = 0; n < RandomCases(1000); ++n) {
     const u32 bits = g.Bits();
     const u32 kind = g.Below(4);  // INC DEC NOT NEG
     Snippet s = g.Start("unary " + std::to_string(kind) + "/" + std::to_string(bits));
@@ -364,7 +368,7 @@ u32 ShiftCount(Generator& g) { return g.Chance(50) ? g.Below(34) : g.Below(256);
 
 std::vector<Snippet> ShiftCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 4000; ++n) {
+  for (int n = 0; n < RandomCases(4000); ++n) {
     const u32 bits = g.Bits();
     const u32 kind = g.Below(8);
     const u32 source = g.Below(3);  // 1, imm8, CL
@@ -395,7 +399,7 @@ std::vector<Snippet> ShiftCases(Generator& g) {
 
 std::vector<Snippet> DoubleShiftCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 1500; ++n) {
+  for (int n = 0; n < RandomCases(1500); ++n) {
     const u32 bits = g.Chance(50) ? 16 : 32;
     const bool left = g.Chance(50), cl = g.Chance(50), memory = g.Chance(25);
     Snippet s = g.Start(std::string(left ? "shld" : "shrd") + "/" + std::to_string(bits));
@@ -414,7 +418,7 @@ std::vector<Snippet> DoubleShiftCases(Generator& g) {
 
 std::vector<Snippet> MulDivCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < RandomCases(3000); ++n) {
     const u32 bits = g.Bits();
     const u32 kind = g.Below(4);  // MUL IMUL DIV IDIV
     Snippet s = g.Start("muldiv " + std::to_string(kind) + "/" + std::to_string(bits));
@@ -441,7 +445,7 @@ std::vector<Snippet> MulDivCases(Generator& g) {
     s.undefinedFlags = kind < 2 ? kSF | kZF | kAF | kPF : kArithFlags;
     cases.push_back(s);
   }
-  for (int n = 0; n < 1000; ++n) {  // IMUL with two and three operands
+  for (int n = 0; n < RandomCases(1000); ++n) {  // IMUL with two and three operands
     const u32 bits = g.Chance(50) ? 16 : 32;
     const u32 form = g.Below(3);
     Snippet s = g.Start("imul form " + std::to_string(form) + "/" + std::to_string(bits));
@@ -459,7 +463,7 @@ std::vector<Snippet> MulDivCases(Generator& g) {
 
 std::vector<Snippet> BitCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 2000; ++n) {
+  for (int n = 0; n < RandomCases(2000); ++n) {
     const u32 bits = g.Chance(50) ? 16 : 32;
     const u32 kind = g.Below(4);
     const bool immediate = g.Chance(40), memory = g.Chance(40);
@@ -481,7 +485,7 @@ std::vector<Snippet> BitCases(Generator& g) {
     s.undefinedFlags = kOF | kSF | kAF | kPF;
     cases.push_back(s);
   }
-  for (int n = 0; n < 800; ++n) {
+  for (int n = 0; n < RandomCases(800); ++n) {
     const u32 bits = g.Chance(50) ? 16 : 32;
     const bool reverse = g.Chance(50), memory = g.Chance(30);
     Snippet s = g.Start(std::string(reverse ? "bsr" : "bsf") + "/" + std::to_string(bits));
@@ -498,7 +502,7 @@ std::vector<Snippet> BitCases(Generator& g) {
 std::vector<Snippet> StringCases(Generator& g) {
   std::vector<Snippet> cases;
   const u8 kOpcodes[] = {0xA4, 0xA6, 0xAA, 0xAC, 0xAE};
-  for (int n = 0; n < 2500; ++n) {
+  for (int n = 0; n < RandomCases(2500); ++n) {
     const u32 bits = g.Bits();
     const u8 opcode = kOpcodes[g.Below(5)];
     const bool compares = opcode == 0xA6 || opcode == 0xAE;
@@ -527,7 +531,7 @@ std::vector<Snippet> StringCases(Generator& g) {
 
 std::vector<Snippet> MoveCases(Generator& g) {
   std::vector<Snippet> cases;
-  for (int n = 0; n < 2500; ++n) {
+  for (int n = 0; n < RandomCases(2500); ++n) {
     const u32 pick = g.Below(7);
     Snippet s = g.Start("move " + std::to_string(pick));
     const bool memory = g.Chance(30);
@@ -697,7 +701,7 @@ class FlagSequence {
 std::vector<Snippet> FlagSequenceCases(Generator& g) {
   std::vector<Snippet> cases;
   std::vector<std::string> texts;
-  for (int n = 0; n < 1500; ++n) {
+  for (int n = 0; n < RandomCases(1500); ++n) {
     cases.push_back(g.Start("flag sequence " + std::to_string(n)));
     texts.push_back(FlagSequence(g).Text());
   }
