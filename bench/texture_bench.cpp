@@ -2,7 +2,8 @@
 // - a resident Bind (goal at most 50 ns) beside the device's own SetTexture;
 // - a cache hit among 2,000 names (goal at most 1 us) beside the bare lookup;
 // - RenderCreateTexture of 1024 x 1024 with all levels, per device format (goal at most
-//   8 ms) beside copying the same bytes;
+//   8 ms) beside copying the same bytes and beside the device making and filling the same
+//   texture alone, after one untimed creation;
 // - reading a .tex holding a 512 x 512 JPEG (goal at most 5 ms) beside one holding the raw
 //   pixels;
 // - 10,000 sprites and a full overlay a frame (goal at most 2 ms CPU) beside 10,000 bare
@@ -94,16 +95,40 @@ void BM_CreateTexture1024(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const double reference = (ThreadMs() - referenceStart) / 10;
+  auto create = [&] {
+    ReleaseImageDeviceTexture(image);
+    image->requestedQuality = kFullTextureQuality;
+    if (RenderCreateTexture(image) == 0) state.SkipWithError("creation refused");
+  };
+  // The first creation on a fresh device also grows the heaps of the process and the driver.
+  const double firstStart = ThreadMs();
+  create();
+  const double firstMs = ThreadMs() - firstStart;
   double ms = 0;
   for (auto _ : state) {
     const double start = ThreadMs();
-    for (int i = 0; i < 5; ++i) {
-      ReleaseImageDeviceTexture(image);
-      image->requestedQuality = kFullTextureQuality;
-      if (RenderCreateTexture(image) == 0) state.SkipWithError("creation refused");
-    }
+    for (int i = 0; i < 5; ++i) create();
     ms = (ThreadMs() - start) / 5;
   }
+  state.counters["first_ms"] = firstMs;
+  // The device alone: the same texture made and each level copied in, no conversion.
+  const u32 format = DriverFormatFor(flags);
+  const double deviceStart = ThreadMs();
+  for (int i = 0; i < 5; ++i) {
+    IGfxTexture* made = nullptr;
+    if (renderDevice->CreateTexture(1024, 1024, 11, 0, format, kPoolManaged, &made) != kGfxOk) break;
+    for (u32 level = 0, side = 1024; level < 11; ++level, side /= 2) {
+      GfxLockedRect locked;
+      if (made->LockRect(level, &locked, nullptr, 0) != kGfxOk) break;
+      for (u32 y = 0; y < side; ++y) {
+        std::memcpy(static_cast<u8*>(locked.bits) + std::size_t(y) * std::size_t(locked.pitch), image->pixels.data(),
+                    std::size_t(side) * (GetFormatBitsPerPixel(format) / 8));
+      }
+      made->UnlockRect(level);
+    }
+    made->Release();
+  }
+  state.counters["device_alone_ms"] = (ThreadMs() - deviceStart) / 5;
   state.SetLabel(flags & 0x60 ? "smooth alpha" : flags & 0x10 ? "one-bit alpha" : flags & 0x8000 ? "16-bit" : "opaque");
   state.counters["format"] = DriverFormatFor(flags);
   Report(state, "ms", ms, reference);
