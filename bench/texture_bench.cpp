@@ -2,11 +2,12 @@
 // - a resident Bind (goal at most 50 ns) beside the device's own SetTexture;
 // - a cache hit among 2,000 names (goal at most 1 us) beside the bare lookup;
 // - RenderCreateTexture of 1024 x 1024 with all levels, per device format (goal at most
-//   8 ms) beside copying the same bytes;
+//   8 ms) beside copying the same bytes and beside the device making and filling the same
+//   texture alone, after one untimed creation;
 // - reading a .tex holding a 512 x 512 JPEG (goal at most 5 ms) beside one holding the raw
 //   pixels;
 // - 10,000 sprites and a full overlay a frame (goal at most 2 ms CPU) beside 10,000 bare
-//   user-pointer draws.
+//   user-pointer draws of the same rectangles, each after one untimed frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -94,16 +95,40 @@ void BM_CreateTexture1024(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const double reference = (ThreadMs() - referenceStart) / 10;
+  auto create = [&] {
+    ReleaseImageDeviceTexture(image);
+    image->requestedQuality = kFullTextureQuality;
+    if (RenderCreateTexture(image) == 0) state.SkipWithError("creation refused");
+  };
+  // The first creation on a fresh device also grows the heaps of the process and the driver.
+  const double firstStart = ThreadMs();
+  create();
+  const double firstMs = ThreadMs() - firstStart;
   double ms = 0;
   for (auto _ : state) {
     const double start = ThreadMs();
-    for (int i = 0; i < 5; ++i) {
-      ReleaseImageDeviceTexture(image);
-      image->requestedQuality = kFullTextureQuality;
-      if (RenderCreateTexture(image) == 0) state.SkipWithError("creation refused");
-    }
+    for (int i = 0; i < 5; ++i) create();
     ms = (ThreadMs() - start) / 5;
   }
+  state.counters["first_ms"] = firstMs;
+  // The device alone: the same texture made and each level copied in, no conversion.
+  const u32 format = DriverFormatFor(flags);
+  const double deviceStart = ThreadMs();
+  for (int i = 0; i < 5; ++i) {
+    IGfxTexture* made = nullptr;
+    if (renderDevice->CreateTexture(1024, 1024, 11, 0, format, kPoolManaged, &made) != kGfxOk) break;
+    for (u32 level = 0, side = 1024; level < 11; ++level, side /= 2) {
+      GfxLockedRect locked;
+      if (made->LockRect(level, &locked, nullptr, 0) != kGfxOk) break;
+      for (u32 y = 0; y < side; ++y) {
+        std::memcpy(static_cast<u8*>(locked.bits) + std::size_t(y) * std::size_t(locked.pitch), image->pixels.data(),
+                    std::size_t(side) * (GetFormatBitsPerPixel(format) / 8));
+      }
+      made->UnlockRect(level);
+    }
+    made->Release();
+  }
+  state.counters["device_alone_ms"] = (ThreadMs() - deviceStart) / 5;
   state.SetLabel(flags & 0x60 ? "smooth alpha" : flags & 0x10 ? "one-bit alpha" : flags & 0x8000 ? "16-bit" : "opaque");
   state.counters["format"] = DriverFormatFor(flags);
   Report(state, "ms", ms, reference);
@@ -159,30 +184,59 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
   CTexture* sprite = CTexture::Create(64, 64, 1, 0, "Sprite", -1);
   const CColor black;
   static const u16 kQuad[6] = {2, 1, 0, 3, 1, 2};
-  ScreenVertex corners[4];
+  // The sprites tile the screen as a frame's do, the bare draws the same rectangles.
+  auto spriteX = [](int i) { return float(i % 80 * 8); };
+  auto spriteY = [](int i) { return float(i / 80 % 30 * 16); };
+  std::vector<ScreenVertex> bareCorners(std::size_t(10000) * 4);
+  for (int i = 0; i < 10000; ++i) {
+    const float xs[4] = {spriteX(i), spriteX(i) + 8, spriteX(i), spriteX(i) + 8};
+    const float ys[4] = {spriteY(i), spriteY(i), spriteY(i) + 16, spriteY(i) + 16};
+    for (int k = 0; k < 4; ++k) {
+      ScreenVertex& corner = bareCorners[std::size_t(i) * 4 + std::size_t(k)];
+      corner.x = xs[k];
+      corner.y = ys[k];
+      corner.z = 0.5f;
+      corner.diffuse = 0xFFFFFFFF;
+    }
+  }
+  double endFrameMs = 0;
   auto frame = [&](bool bare) {
     RenderDriver.RenderBeginFrame(&black, 1);
     sprite->Bind(0);
     for (int i = 0; i < 10000; ++i) {
-      const float x = float(i % 600);
       if (bare) {
-        renderDevice->DrawIndexedPrimitiveUP(kPrimitiveTriangleList, 0, 4, 2, kQuad, kFormatIndex16, corners, 32);
+        renderDevice->DrawIndexedPrimitiveUP(kPrimitiveTriangleList, 0, 4, 2, kQuad, kFormatIndex16,
+                                             &bareCorners[std::size_t(i) * 4], sizeof(ScreenVertex));
       } else {
-        RenderDriver.RenderDrawSprite(x, x + 8, 10, 26, 0, 1, 0, 1, 0xFFFFFFFF, 0.5f);
+        RenderDriver.RenderDrawSprite(spriteX(i), spriteX(i) + 8, spriteY(i), spriteY(i) + 16, 0, 1, 0, 1, 0xFFFFFFFF,
+                                      0.5f);
       }
     }
     if (!bare) DrawDebugText();
+    // The merged batch is drawn here; the software rasteriser sets its triangles up on this thread.
+    const double ending = ThreadMs();
     RenderDriver.RenderEndFrame(0);
+    endFrameMs = ThreadMs() - ending;
   };
   auto msPerFrame = [&](bool bare) {
+    // The driver builds its programs for a state set on the first draw with it: outside the timing.
+    frame(bare);
+    double endFrames = 0;
     const double start = ThreadMs();
-    for (int i = 0; i < 5; ++i) frame(bare);
+    for (int i = 0; i < 5; ++i) {
+      frame(bare);
+      endFrames += endFrameMs;
+    }
+    endFrameMs = endFrames / 5;
     return (ThreadMs() - start) / 5;
   };
   const double reference = msPerFrame(true);
   double ms = 0;
+  const double referenceEndFrameMs = endFrameMs;
   for (auto _ : state) ms = msPerFrame(false);
   Report(state, "ms_cpu_per_frame", ms, reference);
+  state.counters["of_which_end_frame_ms"] = endFrameMs;
+  state.counters["reference_end_frame_ms"] = referenceEndFrameMs;
   debugTextVisible = 0;
   sprite->Release();
   ReleaseDebugTextFont();

@@ -7,7 +7,10 @@
 
 using namespace platform::gfx;
 
-u32 ConvertSourcePixel(u32 format, u32 s) {
+namespace {
+
+// Inlined into the per-format fill loops, where the format is a constant.
+inline u32 ConvertPixel(u32 format, u32 s) {
   switch (format) {
     case kFormatR8G8B8:
       return ((s << 16) & 0xFF0000) | (s & 0xFF00) | ((s >> 16) & 0xFF);
@@ -30,6 +33,10 @@ u32 ConvertSourcePixel(u32 format, u32 s) {
       return 0;
   }
 }
+
+}  // namespace
+
+u32 ConvertSourcePixel(u32 format, u32 s) { return ConvertPixel(format, s); }
 
 u32 PixelKindOf(u32 format) {
   switch (format) {
@@ -77,26 +84,40 @@ LevelPlan PlanLevels(const CTextureImage& image) {
   return plan;
 }
 
-void WriteDevicePixel(u8* at, u32 bytes, u32 value) {
-  if (bytes == 2) {
-    const u16 narrow = u16(value);
-    std::memcpy(at, &narrow, 2);
-  } else if (bytes == 3) {
-    at[0] = u8(value);
-    at[1] = u8(value >> 8);
-    at[2] = u8(value >> 16);
-  } else {
-    std::memcpy(at, &value, 4);
+template <u32 kFormat, u32 kBytes>
+void FillLevelAs(const GfxLockedRect& locked, const u32* source, u32 width, u32 height) {
+  for (u32 y = 0; y < height; ++y) {
+    u8* out = static_cast<u8*>(locked.bits) + std::size_t(y) * std::size_t(locked.pitch);
+    const u32* in = source + std::size_t(y) * width;
+    for (u32 x = 0; x < width; ++x, out += kBytes) {
+      const u32 value = ConvertPixel(kFormat, in[x]);
+      if constexpr (kBytes == 2) {
+        const u16 narrow = u16(value);
+        std::memcpy(out, &narrow, 2);
+      } else if constexpr (kBytes == 3) {
+        out[0] = u8(value);
+        out[1] = u8(value >> 8);
+        out[2] = u8(value >> 16);
+      } else {
+        std::memcpy(out, &value, 4);
+      }
+    }
   }
 }
 
+// 8-bit levels stay as the device gave them.
 void FillLevel(const GfxLockedRect& locked, const u32* source, u32 width, u32 height, u32 format) {
-  const u32 bytes = GetFormatBitsPerPixel(format) / 8;
-  if (bytes < 2) return;  // 8-bit levels stay as the device gave them
-  for (u32 y = 0; y < height; ++y) {
-    u8* row = static_cast<u8*>(locked.bits) + std::size_t(y) * std::size_t(locked.pitch);
-    for (u32 x = 0; x < width; ++x)
-      WriteDevicePixel(row + std::size_t(x) * bytes, bytes, ConvertSourcePixel(format, source[y * width + x]));
+  switch (format) {
+    case kFormatR8G8B8: return FillLevelAs<kFormatR8G8B8, 3>(locked, source, width, height);
+    case kFormatA8R8G8B8: return FillLevelAs<kFormatA8R8G8B8, 4>(locked, source, width, height);
+    case kFormatX8R8G8B8: return FillLevelAs<kFormatX8R8G8B8, 4>(locked, source, width, height);
+    case kFormatR5G6B5: return FillLevelAs<kFormatR5G6B5, 2>(locked, source, width, height);
+    case kFormatX1R5G5B5: return FillLevelAs<kFormatX1R5G5B5, 2>(locked, source, width, height);
+    case kFormatA1R5G5B5: return FillLevelAs<kFormatA1R5G5B5, 2>(locked, source, width, height);
+    case kFormatA4R4G4B4: return FillLevelAs<kFormatA4R4G4B4, 2>(locked, source, width, height);
+    case kFormatX4R4G4B4: return FillLevelAs<kFormatX4R4G4B4, 2>(locked, source, width, height);
+    case kFormatA8R3G3B2: return FillLevelAs<kFormatA8R3G3B2, 2>(locked, source, width, height);
+    default: return;
   }
 }
 
