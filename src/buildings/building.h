@@ -75,6 +75,19 @@ inline constexpr u8 kRemovalRunning = 0xCF;
 inline constexpr u8 kLinkListed = 1u << 0;
 inline constexpr u8 kLinkWorking = 1u << 1;
 
+// Gate states and modes.
+inline constexpr i32 kGateOpen = 17;
+inline constexpr i32 kGateClosing = 18;
+inline constexpr i32 kGateClosed = 19;
+inline constexpr i32 kGateOpening = 20;
+inline constexpr u8 kGateAutomatic = 0;
+inline constexpr u8 kGateHeldOpen = 1;
+inline constexpr u8 kGateHeldClosed = 2;
+// Strike building states.
+inline constexpr i32 kStrikeCharging = 14;
+inline constexpr i32 kStrikeReady = 15;
+inline constexpr i32 kStrikeFiring = 16;
+
 inline constexpr u16 kNoCountdown = 0x7FFF;
 inline constexpr u8 kVisibilityInterval = 30;
 inline constexpr u32 kFlagTextsChanged = 1u << 7;
@@ -247,6 +260,10 @@ class CBuilding : public COwnedObject {
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
   void UpdateGateNow();
   void SetGateCellsClosed(i32 closed, i32 immediate);
+  // 19 an enemy is near a gate cell, 17 only friends are, -1 nobody.
+  i32 ScanGateApproach();
+  // No gate cell holds an object or a squad.
+  bool AreGateCellsFree();
   // The gate cells from mesh slots 42..45 at the building's quarter: positions, or with
   // asCells 1 cells {x, y, layer}; the count 0..4.
   i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);

@@ -7,5 +7,3 @@ i32 CBuilding::WorkSupplyDepot() { return 1; }
 i32 CBuilding::WorkMoneySource() { return 1; }
 
 i32 CBuilding::WorkStrikeBuilding() { return 1; }
-
-i32 CBuilding::WorkGate() { return 1; }
