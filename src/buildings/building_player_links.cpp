@@ -72,6 +72,11 @@ i32 GetMoney(CObjectOwner* owner) {
   return player ? playerOperations->GetMoney(*player) : 0;
 }
 
+i32 StoreMoney(CObjectOwner* owner, i32 amount) {
+  CPlayer* player = AsPlayer(owner);
+  return player ? playerOperations->StoreMoney(*player, amount) : 0;
+}
+
 i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount) {
   CPlayer* player = AsPlayer(owner);
   if (!player) return 0;

@@ -26,6 +26,8 @@ void AddToLimit(CObjectOwner* owner, i32 limit, i32 amount);
 void SubtractFromLimit(CObjectOwner* owner, i32 limit, i32 amount);
 
 i32 GetMoney(CObjectOwner* owner);
+// The amount the player could store.
+i32 StoreMoney(CObjectOwner* owner, i32 amount);
 // Takes what the money allows and books it as money spent through buildings; the amount taken.
 i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount);
 void AddStatistic(CObjectOwner* owner, i32 number, i32 subIndex, i32 amount);
