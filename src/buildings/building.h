@@ -83,6 +83,18 @@ inline constexpr i32 kGateOpening = 20;
 inline constexpr u8 kGateAutomatic = 0;
 inline constexpr u8 kGateHeldOpen = 1;
 inline constexpr u8 kGateHeldClosed = 2;
+// Frame states and jobs (buildTicks above 0 builds over that many ticks).
+inline constexpr i32 kFrameWaiting = 6;
+inline constexpr i32 kFrameOpening = 7;
+inline constexpr i32 kFrameDismantling = 8;
+inline constexpr i32 kFrameBuilding = 9;
+inline constexpr i32 kFramePacking = 10;
+inline constexpr i32 kFrameHandingOver = 11;
+inline constexpr i32 kFrameClosing = 12;
+inline constexpr i32 kFrameAwaitingCarrier = 13;
+inline constexpr i32 kFrameJobUnpack = 0;
+inline constexpr i32 kFrameJobDismantle = -1;
+inline constexpr i32 kFrameJobPack = -2;
 // Strike building states.
 inline constexpr i32 kStrikeCharging = 14;
 inline constexpr i32 kStrikeReady = 15;
@@ -146,8 +158,9 @@ class CBuilding : public COwnedObject {
   i32 UpdateCrewFlags() override;
   i32 IsCommandAvailable(i32 command) override;
   i32 GetBuildingScriptValue() override { return i32(kind); }
-  // Frames start building what they hold.
-  virtual i32 StartConstruction();
+  // A frame starts building the object at cell (x, y, layer), levelling the ground or not.
+  virtual void StartConstruction(CGeneric* object, const CMapPos& cell, u8 direction,
+                                 i32 levelling);
 
   // Kind and lifecycle.
   void SetKind(u32 newKind);
@@ -218,6 +231,17 @@ class CBuilding : public COwnedObject {
   i32 WorkGate();
   i32 WorkFrame();
 
+  // Construction frames and crates (building_frames.cpp).
+  // 1 when the object was handed over or the build time is used up.
+  i32 BuildStep();
+  // A carried building set down without a frame.
+  void PlaceDelivered(i32 x, i32 y, i32 layer, u8 direction);
+  // A crate takes an object to unpack later at no cost.
+  void SetContained(CGeneric* object);
+  // A carried crate set down at a cell; extra is not read.
+  void UnpackAt(i32 x, i32 y, i32 layer, u8 direction, i32 extra);
+  void StartUnpacking(CGeneric* object, i32 x, i32 y, i32 layer, u8 direction, i32 extra);
+
   // Supply requests.
   i32 AddSupplyRequest(CGeneric* requester, i32 time, i32 priority);
   bool HasSupplyRequest(const CGeneric* object) const;
@@ -269,6 +293,8 @@ class CBuilding : public COwnedObject {
   i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);
   void FinishSale();
   void PackToMobile();
+  // The packing frame's end: the mobile unit takes the contained building's place.
+  void CreateMobileUnit();
 
   // Joins with neighbouring buildings and the edge pieces under them (building_walls.cpp).
   void UpdateConnections(i32 immediate);
@@ -325,7 +351,21 @@ class CBuilding : public COwnedObject {
 
  protected:
   void UpdateMiniMapMark(i32 event) override;
+
+ private:
+  void OpenFrameStep();
+  void CloseFrameStep();
+  void FinishDismantling();
+  // A placed contained object leaves the map, its selection passing to the frame.
+  void TakeDownContained();
+  // Pays the amount, or all the money there is: false when it fell short.
+  bool PayInstalment(i32 amount);
+  void LevelGroundStep();
+  void HandOver();
 };
+
+// part / whole of maximum, computed wide: a scaled hit point count.
+u16 ScaleHitPoints(u16 maximum, u16 part, u16 whole);
 
 // The entrance cells of every building record met so far, hashed (id >> 4) mod the buckets.
 class CBuildingEntranceCache {

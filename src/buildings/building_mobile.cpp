@@ -4,3 +4,5 @@
 void CBuilding::FinishSale() {}
 
 void CBuilding::PackToMobile() {}
+
+void CBuilding::CreateMobileUnit() { Remove(0, nullptr); }
