@@ -293,8 +293,16 @@ class CBuilding : public COwnedObject {
   i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);
   void FinishSale();
   void PackToMobile();
-  // The packing frame's end: the mobile unit takes the contained building's place.
+  // The mobile unit takes the building's place (or the packing frame's at its end); a unit
+  // that cannot be made leaves everything standing.
   void CreateMobileUnit();
+  // The mobile unit unpacks at its cell: into this building at once, or through this frame.
+  void UnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwnedObject& unit);
+  void StartUnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwnedObject& unit);
+  // Animation tracks 1..3: the frame (the building's own counter) and the mesh's frame count,
+  // 0 counting as 1.
+  u16& TrackFrame(i32 track) { return extraValues[track - 1]; }
+  i32 TrackFrameCount(i32 track);
 
   // Joins with neighbouring buildings and the edge pieces under them (building_walls.cpp).
   void UpdateConnections(i32 immediate);
@@ -362,6 +370,12 @@ class CBuilding : public COwnedObject {
   bool PayInstalment(i32 amount);
   void LevelGroundStep();
   void HandOver();
+  // A frame of the record takes this building for the job; false when none can be made.
+  bool StartRemovalFrame(i32 frameRecord, i32 job, u8 removalBit);
+  void StopWork();
+  // Mask, scaled hit points and light byte of this building go to what replaces it.
+  void PassLooksTo(CMapObject& successor);
+  void StandAtCell(i32 x, i32 y, i32 layer, u8 direction);
 };
 
 // part / whole of maximum, computed wide: a scaled hit point count.

@@ -22,13 +22,8 @@ constexpr u8 kRootWorking = 1u << 5;
 constexpr u32 kFlagWeaponsIdle = 1u << 4;
 constexpr u32 kFlagWeaponsIdleAsked = 1u << 5;
 
-u16& Track(CBuilding& frame, i32 track) { return frame.extraValues[track - 1]; }
-
-i32 TrackFrames(CBuilding& frame, i32 track) {
-  CObjectMesh* mesh = frame.GetMesh(0);
-  const i32 count = mesh ? mesh->GetTrackFrameCount(track) : 1;
-  return count == 0 ? 1 : count;
-}
+u16& Track(CBuilding& frame, i32 track) { return frame.TrackFrame(track); }
+i32 TrackFrames(CBuilding& frame, i32 track) { return frame.TrackFrameCount(track); }
 
 // The ticks of a free unpacking: the growth track's last frame, at least 1.
 i32 UnpackTicks(CBuilding& frame) { return std::max(TrackFrames(frame, 2) - 1, 1); }
@@ -51,6 +46,12 @@ void ResetPayment(CBuilding& frame) {
 }
 
 }  // namespace
+
+i32 CBuilding::TrackFrameCount(i32 track) {
+  CObjectMesh* mesh = GetMesh(0);
+  const i32 count = mesh ? mesh->GetTrackFrameCount(track) : 1;
+  return count == 0 ? 1 : count;
+}
 
 u16 ScaleHitPoints(u16 maximum, u16 part, u16 whole) {
   if (whole == 0) return maximum;
