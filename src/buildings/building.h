@@ -47,10 +47,16 @@ inline constexpr i32 kValueMaxStore = 106;
 inline constexpr i32 kValueMoneyTotal = 107;
 inline constexpr i32 kValueMoneyInterval = 108;
 inline constexpr i32 kValueMoneyAmount = 109;
+inline constexpr i32 kValueRequiredBuilding = 111;
+inline constexpr i32 kValueSecondRequiredBuilding = 113;
 inline constexpr i32 kValueChargeTime = 114;
 inline constexpr i32 kValueActionPrice = 115;
 inline constexpr i32 kValueStrikeRange = 116;
+inline constexpr i32 kValueStrikePayload = 118;
+inline constexpr i32 kValueStrikeCarrier = 120;
+inline constexpr i32 kValueStrikeCount = 121;
 inline constexpr i32 kValueReadyTalkEvent = 125;
+inline constexpr i32 kValueStrikeTalkEvent = 126;
 
 // Bits of record word 88.
 inline constexpr u32 kBuildingOnLayer0 = 1u << 4;
@@ -282,6 +288,13 @@ class CBuilding : public COwnedObject {
   void BuildCommandList(CCommandEntryList* list);
   i32 GetActionCost();
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
+  // The player's launch at the cell's centre, or 0 when the checks fail; the layer is not read.
+  i32 FireSpecialAction(i32 x, i32 y, i32 layer);
+  // The one building of its record that counts the shared charge.
+  bool IsLeadStrikeBuilding();
+  i32 GetActionRange() {
+    return kind == kBuildingStrike ? i32(RecordValue(*this, kValueStrikeRange)) : 0;
+  }
   void UpdateGateNow();
   void SetGateCellsClosed(i32 closed, i32 immediate);
   // 19 an enemy is near a gate cell, 17 only friends are, -1 nobody.
@@ -361,6 +374,9 @@ class CBuilding : public COwnedObject {
   void UpdateMiniMapMark(i32 event) override;
 
  private:
+  // f(building) for every other live building of this record in the player's list.
+  template <class F>
+  void ForEachSister(F visit);
   void OpenFrameStep();
   void CloseFrameStep();
   void FinishDismantling();

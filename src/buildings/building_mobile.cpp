@@ -9,7 +9,7 @@
 #include "objects/object_creation.h"
 #include "platform/diagnostics.h"
 
-CServiceSlot<IMobileForms> mobileForms{"mobileForms"};
+CServiceSlot<IMobileForms> mobileForms("mobile forms");
 
 namespace {
 

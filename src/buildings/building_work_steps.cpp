@@ -1,5 +1,5 @@
-// The work steps of the money source and the strike building, run each tick while the
-// building works. The depot's step is still a stand-in.
+// The money source's work step, run each tick while the building works. The depot's step is
+// still a stand-in.
 #include "buildings/building.h"
 #include "buildings/building_player_links.h"
 #include "objects/player_record.h"
@@ -17,5 +17,3 @@ i32 CBuilding::WorkMoneySource() {
   moneyProduced += stored;
   return 0;
 }
-
-i32 CBuilding::WorkStrikeBuilding() { return 1; }

@@ -36,6 +36,10 @@ inline ParRecord BuildingRecord(const std::string& name, u32 kind, const char* m
 class TPlayer : public CPlayer {
  public:
   i32 GetUpdatedRecord(i32 recordId) const override { return recordId; }
+  u32 GetPlayerKind() const override { return kind; }
+  i32 GetRace() const override { return race; }
+  u32 kind = kOwnerComputer;
+  i32 race = 0;
 };
 
 class BuildingTest : public FakeCrewTest {

@@ -56,6 +56,7 @@ class SaleAndMobileTest : public BuildingTest {
   }
   ~SaleAndMobileTest() override {
     for (COwnedObject* unit : mobile.placed) {
+      CRefPtr<COwnedObject> hold(unit);
       unit->Remove(0, nullptr);
     }
   }
@@ -153,8 +154,8 @@ TEST_F(SaleAndMobileTest, ASaleDismantlesIntoACrateOrLeavesTheFrameWaiting) {
       EXPECT_EQ(waiting->buildTicks, kFrameJobDismantle);
       EXPECT_TRUE(waiting->IsInBlockGrid());
       EXPECT_FALSE(frame->IsInBlockGrid());
+      CRefPtr<CBuilding> hold(waiting);
       waiting->Remove(0, nullptr);
-      waiting->Release();
     } else {
       frame->Remove(0, nullptr);
     }
@@ -223,8 +224,8 @@ TEST_F(SaleAndMobileTest, PackingMakesTheMobileUnitAtScaledHitPointsWithTheCrewI
     EXPECT_EQ(mint->GetCrewMember(1), nullptr);
     EXPECT_TRUE(van->IsSelected());
     EXPECT_EQ(van->position.CellX(), kSaleX);
+    CRefPtr<COwnedObject> hold(van);
     van->Remove(0, nullptr);
-    van->Release();
     mobile.placed.clear();
   }
 }
