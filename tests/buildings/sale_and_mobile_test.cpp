@@ -230,6 +230,35 @@ TEST_F(SaleAndMobileTest, PackingMakesTheMobileUnitAtScaledHitPointsWithTheCrewI
   }
 }
 
+TEST_F(SaleAndMobileTest, UnpackingFromTheUnitSeatsEveryHumanInTheSameSeatNumber) {
+  Load({{"Mint", {}}});
+  for (bool throughFrame : {false, true}) {
+    CBuilding* mint = Make("Mint", &player);
+    CBuilding* van = Make("Van", &player);
+    THuman* humans[2] = {new THuman, new THuman};
+    ASSERT_EQ(van->SeatCrewMember(humans[0], 0), 1);
+    ASSERT_EQ(van->SeatCrewMember(humans[1], 1), 1);
+    for (THuman* human : humans) human->Release();
+    CBuilding* frame = nullptr;
+    if (throughFrame) {
+      frame = Make("Frame", &player);
+      frame->contained.Reset(mint);
+      frame->StartUnpackFromUnit(kSaleX, kSaleY, 0, 0, *van);
+      EXPECT_EQ(frame->state, u32(kFrameOpening));
+      EXPECT_EQ(frame->buildTicks, kFrameJobUnpack);
+      EXPECT_TRUE(frame->IsInBlockGrid());
+    } else {
+      mint->UnpackFromUnit(kSaleX, kSaleY, 0, 0, *van);
+      EXPECT_TRUE(mint->IsInBlockGrid());
+    }
+    EXPECT_EQ(mint->GetCrewMember(0), humans[0]) << throughFrame;
+    EXPECT_EQ(mint->GetCrewMember(1), humans[1]) << throughFrame;
+    EXPECT_EQ(van->GetCrewMember(0), nullptr);
+    if (frame) frame->Remove(0, nullptr);
+    if (mint->IsInBlockGrid()) mint->Remove(0, nullptr);
+  }
+}
+
 TEST_F(SaleAndMobileTest, ABuildingWithoutMobileFormIsDestroyedWhenPacked) {
   Load({{"Mint", {}}});
   CBuilding* mint = Placed("Mint", &player, kSaleX, kSaleY);
