@@ -234,7 +234,10 @@ TEST_F(SaleAndMobileTest, UnpackingFromTheUnitSeatsEveryHumanInTheSameSeatNumber
   Load({{"Mint", {}}});
   for (bool throughFrame : {false, true}) {
     CBuilding* mint = Make("Mint", &player);
-    CBuilding* van = Make("Van", &player);
+    CRefPtr<COwnedObject> vanHolder;
+    vanHolder.Attach(static_cast<COwnedObject*>(CreateObjectFromRecord(GetRecordIdByName("Van"), &player, 1)));
+    COwnedObject* van = vanHolder.Get();
+    ASSERT_NE(van, nullptr);
     THuman* humans[2] = {new THuman, new THuman};
     ASSERT_EQ(van->SeatCrewMember(humans[0], 0), 1);
     ASSERT_EQ(van->SeatCrewMember(humans[1], 1), 1);
