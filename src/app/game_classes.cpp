@@ -34,6 +34,7 @@
 #include "subobjects/weapon.h"
 #include "units/basic_unit.h"
 #include "units/miner.h"
+#include "units/moving_building.h"
 #include "units/unit.h"
 
 namespace {
@@ -51,6 +52,7 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord movingBuildingClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
 CClassRecord passiveClass;
@@ -93,6 +95,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);

@@ -16,6 +16,7 @@
 #include "audio/wave_pack.h"
 #include "effects/effect_sequences.h"
 #include "effects/mine_natives.h"
+#include "buildings/building_mobile_form.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
@@ -119,6 +120,7 @@ const CServiceEntry kServiceSlots[] = {
     {&weaponShots, kBoundary},
     // buildings
     {&effectSequences, kBoundary},
+    {&mobileForms, kBoundary},
     // units
     {&movementBudgets, kSeam},
     // net, audio, terrain

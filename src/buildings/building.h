@@ -47,10 +47,16 @@ inline constexpr i32 kValueMaxStore = 106;
 inline constexpr i32 kValueMoneyTotal = 107;
 inline constexpr i32 kValueMoneyInterval = 108;
 inline constexpr i32 kValueMoneyAmount = 109;
+inline constexpr i32 kValueRequiredBuilding = 111;
+inline constexpr i32 kValueSecondRequiredBuilding = 113;
 inline constexpr i32 kValueChargeTime = 114;
 inline constexpr i32 kValueActionPrice = 115;
 inline constexpr i32 kValueStrikeRange = 116;
+inline constexpr i32 kValueStrikePayload = 118;
+inline constexpr i32 kValueStrikeCarrier = 120;
+inline constexpr i32 kValueStrikeCount = 121;
 inline constexpr i32 kValueReadyTalkEvent = 125;
+inline constexpr i32 kValueStrikeTalkEvent = 126;
 
 // Bits of record word 88.
 inline constexpr u32 kBuildingOnLayer0 = 1u << 4;
@@ -74,6 +80,31 @@ inline constexpr u8 kRemovalRunning = 0xCF;
 // playerLinks bits.
 inline constexpr u8 kLinkListed = 1u << 0;
 inline constexpr u8 kLinkWorking = 1u << 1;
+
+// Gate states and modes.
+inline constexpr i32 kGateOpen = 17;
+inline constexpr i32 kGateClosing = 18;
+inline constexpr i32 kGateClosed = 19;
+inline constexpr i32 kGateOpening = 20;
+inline constexpr u8 kGateAutomatic = 0;
+inline constexpr u8 kGateHeldOpen = 1;
+inline constexpr u8 kGateHeldClosed = 2;
+// Frame states and jobs (buildTicks above 0 builds over that many ticks).
+inline constexpr i32 kFrameWaiting = 6;
+inline constexpr i32 kFrameOpening = 7;
+inline constexpr i32 kFrameDismantling = 8;
+inline constexpr i32 kFrameBuilding = 9;
+inline constexpr i32 kFramePacking = 10;
+inline constexpr i32 kFrameHandingOver = 11;
+inline constexpr i32 kFrameClosing = 12;
+inline constexpr i32 kFrameAwaitingCarrier = 13;
+inline constexpr i32 kFrameJobUnpack = 0;
+inline constexpr i32 kFrameJobDismantle = -1;
+inline constexpr i32 kFrameJobPack = -2;
+// Strike building states.
+inline constexpr i32 kStrikeCharging = 14;
+inline constexpr i32 kStrikeReady = 15;
+inline constexpr i32 kStrikeFiring = 16;
 
 inline constexpr u16 kNoCountdown = 0x7FFF;
 inline constexpr u8 kVisibilityInterval = 30;
@@ -131,8 +162,9 @@ class CBuilding : public COwnedObject {
   i32 UpdateCrewFlags() override;
   i32 IsCommandAvailable(i32 command) override;
   i32 GetBuildingScriptValue() override { return i32(kind); }
-  // Frames start building what they hold.
-  virtual i32 StartConstruction();
+  // A frame starts building the object at cell (x, y, layer), levelling the ground or not.
+  virtual void StartConstruction(CGeneric* object, const CMapPos& cell, u8 direction,
+                                 i32 levelling);
 
   // Kind and lifecycle.
   void SetKind(u32 newKind);
@@ -203,6 +235,17 @@ class CBuilding : public COwnedObject {
   i32 WorkGate();
   i32 WorkFrame();
 
+  // Construction frames and crates (building_frames.cpp).
+  // 1 when the object was handed over or the build time is used up.
+  i32 BuildStep();
+  // A carried building set down without a frame.
+  void PlaceDelivered(i32 x, i32 y, i32 layer, u8 direction);
+  // A crate takes an object to unpack later at no cost.
+  void SetContained(CGeneric* object);
+  // A carried crate set down at a cell; extra is not read.
+  void UnpackAt(i32 x, i32 y, i32 layer, u8 direction, i32 extra);
+  void StartUnpacking(CGeneric* object, i32 x, i32 y, i32 layer, u8 direction, i32 extra);
+
   // Supply requests.
   i32 AddSupplyRequest(CGeneric* requester, i32 time, i32 priority);
   bool HasSupplyRequest(const CGeneric* object) const;
@@ -243,13 +286,34 @@ class CBuilding : public COwnedObject {
   void BuildCommandList(CCommandEntryList* list);
   i32 GetActionCost();
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
+  // The player's launch at the cell's centre, or 0 when the checks fail; the layer is not read.
+  i32 FireSpecialAction(i32 x, i32 y, i32 layer);
+  // The one building of its record that counts the shared charge.
+  bool IsLeadStrikeBuilding();
+  i32 GetActionRange() {
+    return kind == kBuildingStrike ? i32(RecordValue(*this, kValueStrikeRange)) : 0;
+  }
   void UpdateGateNow();
   void SetGateCellsClosed(i32 closed, i32 immediate);
+  // 19 an enemy is near a gate cell, 17 only friends are, -1 nobody.
+  i32 ScanGateApproach();
+  // No gate cell holds an object or a squad.
+  bool AreGateCellsFree();
   // The gate cells from mesh slots 42..45 at the building's quarter: positions, or with
   // asCells 1 cells {x, y, layer}; the count 0..4.
   i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);
   void FinishSale();
   void PackToMobile();
+  // The mobile unit takes the building's place (or the packing frame's at its end); a unit
+  // that cannot be made leaves everything standing.
+  void CreateMobileUnit();
+  // The mobile unit unpacks at its cell: into this building at once, or through this frame.
+  void UnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwnedObject& unit);
+  void StartUnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwnedObject& unit);
+  // Animation tracks 1..3: the frame (the building's own counter) and the mesh's frame count,
+  // 0 counting as 1.
+  u16& TrackFrame(i32 track) { return extraValues[track - 1]; }
+  i32 TrackFrameCount(i32 track);
 
   // Joins with neighbouring buildings and the edge pieces under them (building_walls.cpp).
   void UpdateConnections(i32 immediate);
@@ -306,7 +370,30 @@ class CBuilding : public COwnedObject {
 
  protected:
   void UpdateMiniMapMark(i32 event) override;
+
+ private:
+  // f(building) for every other live building of this record in the player's list.
+  template <class F>
+  void ForEachSister(F visit);
+  void OpenFrameStep();
+  void CloseFrameStep();
+  void FinishDismantling();
+  // A placed contained object leaves the map, its selection passing to the frame.
+  void TakeDownContained();
+  // Pays the amount, or all the money there is: false when it fell short.
+  bool PayInstalment(i32 amount);
+  void LevelGroundStep();
+  void HandOver();
+  // A frame of the record takes this building for the job; false when none can be made.
+  bool StartRemovalFrame(i32 frameRecord, i32 job, u8 removalBit);
+  void StopWork();
+  // Mask, scaled hit points and light byte of this building go to what replaces it.
+  void PassLooksTo(CMapObject& successor);
+  void StandAtCell(i32 x, i32 y, i32 layer, u8 direction);
 };
+
+// part / whole of maximum, computed wide: a scaled hit point count.
+u16 ScaleHitPoints(u16 maximum, u16 part, u16 whole);
 
 // The entrance cells of every building record met so far, hashed (id >> 4) mod the buckets.
 class CBuildingEntranceCache {

@@ -1,7 +1,49 @@
-// Gates: the cells they close and open.
-#include "buildings/building.h"
+// Gates: the cells they close and open, the approach scan of the automatic mode, the
+// immediate update after placement and the animated work step.
+#include <algorithm>
 
-void CBuilding::UpdateGateNow() {}
+#include "buildings/building.h"
+#include "buildings/building_terrain.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/cell_distance.h"
+#include "objects/cell_occupancy.h"
+#include "objects/owned_object.h"
+
+namespace {
+
+constexpr u32 kClosedGateCellKind = 3;
+constexpr i32 kFriendReach = 0x500;
+constexpr i32 kEnemyReach = 0x580;
+constexpr i32 kScanInterval = 10;
+constexpr u32 kIgnoredByGates = 1u << 12;
+
+u16& GateFrame(CBuilding& gate) { return gate.extraValues[0]; }
+
+i32 LastGateFrame(CBuilding& gate) {
+  CObjectMesh* mesh = gate.GetMesh(0);
+  const i32 count = mesh ? mesh->GetTrackFrameCount(1) : 1;
+  return count == 0 ? 0 : count - 1;
+}
+
+u16 GateCellHeight(CBuilding& gate) {
+  CObjectMesh* mesh = gate.GetMesh(0);
+  return mesh ? mesh->GetHeight() : 0;
+}
+
+// A unit the scan looks at: on the gate's layer, walking or wading, not marked to be
+// ignored, and seen by the gate's player.
+bool CountsForGate(CObjectBase* object, i32 layer, u16 ownBit) {
+  if (!object->IsInitialized()) return false;
+  auto* serial = static_cast<CSerializable*>(object);
+  if ((serial->GetClassId() & kClassUnit) != kClassUnit) return false;
+  auto* unit = static_cast<COwnedObject*>(object);
+  if (unit->position.Layer() != layer) return false;
+  const u32 word = RecordValue(*unit, kValueCrate);
+  if (((word >> 3) & 7) > 1 || (word & kIgnoredByGates)) return false;
+  return unit->IsVisibleTo(ownBit) != 0;
+}
+
+}  // namespace
 
 i32 CBuilding::GetGateCells(CMapPos out[kMaxGateCells], i32 asCells) {
   CObjectMesh* mesh = GetMesh(0);
@@ -17,6 +59,145 @@ i32 CBuilding::GetGateCells(CMapPos out[kMaxGateCells], i32 asCells) {
   return count;
 }
 
-void CBuilding::SetGateCellsClosed(i32 closed, i32 immediate) { (void)closed, (void)immediate; }
+void CBuilding::SetGateCellsClosed(i32 closed, i32 immediate) {
+  CMapPos cells[kMaxGateCells];
+  const i32 count = GetGateCells(cells, 1);
+  const u16 height = GateCellHeight(*this);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 layer = cells[i].z;
+    if (!IsCellOnMap(cells[i].x, cells[i].y) || layer > 1) continue;
+    SetOccupancyKind(cells[i].x, cells[i].y, layer, closed ? kClosedGateCellKind : 0);
+    cellMaps.floor[layer][CellIndex(cells[i].x, cells[i].y)] = height;
+  }
+  if (!immediate || count == 0) return;
+  const CCellRect rect = GetFootprintRect();
+  WorldMapsOf(*this).UpdateCellMapsInRect({rect.x0 - 2, rect.y0 - 2, rect.x1 + 3, rect.y1 + 3},
+                                          GetLevel(), 0);
+}
 
-bool CBuilding::OccupiesCell(i32 x, i32 y, i32 level) { return COwnedObject::OccupiesCell(x, y, level); }
+bool CBuilding::AreGateCellsFree() {
+  CMapPos cells[kMaxGateCells];
+  const i32 count = GetGateCells(cells, 1);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 x = cells[i].x, y = cells[i].y, layer = cells[i].z;
+    if (!IsCellOnMap(x, y) || layer > 1) return false;
+    if (GetOccupancyKind(x, y, layer) != 0) return false;
+    if (cellMaps.squadPresence[layer][CellIndex(x, y)] != 0) return false;
+  }
+  return true;
+}
+
+i32 CBuilding::ScanGateApproach() {
+  CMapPos points[kMaxGateCells];
+  const i32 count = GetGateCells(points, 0);
+  if (count == 0) return -1;
+  const CCellRect world = WorldRectOf(*this);
+  i32 bx0 = world.x1, by0 = world.y1, bx1 = -1, by1 = -1;
+  for (i32 i = 0; i < count; ++i) {
+    bx0 = std::min(bx0, (i32(points[i].x) - kFriendReach) >> 10);
+    by0 = std::min(by0, (i32(points[i].y) - kFriendReach) >> 10);
+    bx1 = std::max(bx1, (i32(points[i].x) + kFriendReach) >> 10);
+    by1 = std::max(by1, (i32(points[i].y) + kFriendReach) >> 10);
+  }
+  bx0 = std::max(bx0, world.x0 / kBlockSize);
+  by0 = std::max(by0, world.y0 / kBlockSize);
+  bx1 = std::min(bx1, (world.x1 - 1) / kBlockSize);
+  by1 = std::min(by1, (world.y1 - 1) / kBlockSize);
+  const i32 layer = GetLevel();
+  const u16 ownBit = player ? player->GetPlayerBit() : 0;
+  const u16 friends = player ? player->friendMask : 0;
+  bool friendNear = false, enemyNear = false;
+  for (i32 by = by0; by <= by1 && !enemyNear; ++by) {
+    for (i32 bx = bx0; bx <= bx1 && !enemyNear; ++bx) {
+      const i32 block = BlockIndex(bx, by);
+      if (!blockGrid[block]) continue;
+      WalkBlockList(block, [&](CObjectBase* object) {
+        if (!CountsForGate(object, layer, ownBit)) return false;
+        auto* unit = static_cast<COwnedObject*>(object);
+        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
+        for (i32 i = 0; i < count; ++i) {
+          const i32 d = OctagonalDistance(i32(unit->position.x) - points[i].x,
+                                          i32(unit->position.y) - points[i].y);
+          if (!isFriend && d <= kEnemyReach) return enemyNear = true;
+          if (isFriend && d <= kFriendReach) friendNear = true;
+        }
+        return false;
+      });
+    }
+  }
+  if (enemyNear) return kGateClosed;
+  return friendNear ? kGateOpen : -1;
+}
+
+void CBuilding::UpdateGateNow() {
+  if (gateMode != kGateAutomatic) return;
+  const i32 answer = ScanGateApproach();
+  if (answer == kGateOpen && state == kGateClosed) {
+    SetGateCellsClosed(0, 0);
+    GateFrame(*this) = 0;
+    state = kGateOpen;
+  } else if (answer != kGateOpen && state == kGateOpen && AreGateCellsFree()) {
+    SetGateCellsClosed(1, 0);
+    GateFrame(*this) = u16(LastGateFrame(*this));
+    state = kGateClosed;
+  }
+}
+
+bool CBuilding::OccupiesCell(i32 x, i32 y, i32 level) {
+  if (COwnedObject::OccupiesCell(x, y, level)) return true;
+  if (kind != kBuildingGate || state == kGateOpen || level != GetLevel()) return false;
+  CMapPos cells[kMaxGateCells];
+  const i32 count = GetGateCells(cells, 1);
+  for (i32 i = 0; i < count; ++i)
+    if (cells[i].x == x && cells[i].y == y) return true;
+  return false;
+}
+
+// Counts the scan timer down; true when it ran out and was reset.
+static bool ScanDue(CBuilding& gate) {
+  if (gate.timer-- > 0) return false;
+  gate.timer = kScanInterval;
+  return true;
+}
+
+i32 CBuilding::WorkGate() {
+  switch (state) {
+    case kGateOpen: {
+      if (gateMode == kGateHeldOpen) break;
+      if (gateMode == kGateAutomatic && (!ScanDue(*this) || ScanGateApproach() != kGateClosed))
+        break;
+      if (!AreGateCellsFree()) break;
+      SetGateCellsClosed(1, 1);
+      state = kGateClosing;
+      break;
+    }
+    case kGateClosing:
+      if ((gateMode == kGateAutomatic && ScanDue(*this) && ScanGateApproach() == kGateOpen) ||
+          gateMode == kGateHeldOpen) {
+        state = kGateOpening;
+      } else {
+        if (GateFrame(*this) < LastGateFrame(*this)) ++GateFrame(*this);
+        if (GateFrame(*this) >= LastGateFrame(*this)) state = kGateClosed;
+      }
+      break;
+    case kGateClosed:
+      if ((gateMode == kGateAutomatic && ScanDue(*this) && ScanGateApproach() == kGateOpen) ||
+          gateMode == kGateHeldOpen)
+        state = kGateOpening;
+      break;
+    case kGateOpening:
+      if ((gateMode == kGateAutomatic && ScanDue(*this) && ScanGateApproach() == kGateClosed) ||
+          gateMode == kGateHeldClosed) {
+        state = kGateClosing;
+      } else if (GateFrame(*this) == 0) {
+        SetGateCellsClosed(0, 1);
+        state = kGateOpen;
+      } else {
+        --GateFrame(*this);
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

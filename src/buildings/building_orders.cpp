@@ -31,7 +31,6 @@ enum : u16 {
   kOrderFirstSpy = 264,
   kOrderLastSpy = 279,
 };
-constexpr u32 kStrikeReady = 15;
 constexpr u8 kGateModes = 3;
 constexpr u8 kToggle = 0xFF;
 constexpr i32 kPlayerSlots = 16;

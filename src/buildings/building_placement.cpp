@@ -23,8 +23,6 @@ constexpr u8 kTunnelNeverCarved = 65;
 constexpr u16 kTunnelCarveDepth = 0x200;
 constexpr i32 kMiniMapBuilding = 0x40;
 constexpr u32 kTerrainFollowBits = 7;
-constexpr u32 kFrameStateTaking = 11;
-constexpr u32 kFrameStateHanding = 12;
 constexpr i32 kNoTop = -10;
 constexpr i32 kLayerBase = 8192;
 
@@ -182,7 +180,7 @@ void CBuilding::MarkCells(u32 mark, i32 x, i32 y, i32 level, i32 direction) {
     const i32 packFrame = i32(RecordValue(*this, kValuePackFrame));
     if ((removalMode & kRemovalDismantled) && dismantleFrame != -1) return;
     if ((removalMode & kRemovalPacking) && packFrame != -1) return;
-    if (IsConstructionFrame() && state == kFrameStateHanding && buildTicks >= 0) return;
+    if (IsConstructionFrame() && state == u32(kFrameClosing) && buildTicks >= 0) return;
   }
   if (level == -1 || y == -1 || x == -1) {
     x = position.CellX();
@@ -231,7 +229,7 @@ void CBuilding::RefreshMiniMapCells(i32 on) {
 void CBuilding::UpdateMiniMapMark(i32 event) { RefreshMiniMapCells(event); }
 
 void CBuilding::ClearCellEdges() {
-  if (IsConstructionFrame() && (state == kFrameStateTaking || state == kFrameStateHanding)) return;
+  if (IsConstructionFrame() && (state == u32(kFrameHandingOver) || state == u32(kFrameClosing))) return;
   UpdateEdgeBits();
 }
 

@@ -72,13 +72,23 @@ i32 GetMoney(CObjectOwner* owner) {
   return player ? playerOperations->GetMoney(*player) : 0;
 }
 
-i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount) {
+i32 StoreMoney(CObjectOwner* owner, i32 amount) {
+  CPlayer* player = AsPlayer(owner);
+  return player ? playerOperations->StoreMoney(*player, amount) : 0;
+}
+
+i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount, i32 statistic) {
   CPlayer* player = AsPlayer(owner);
   if (!player) return 0;
   const i32 taken = playerOperations->SpendMoney(*player, amount);
-  AddStatisticValue(player->statistics, kStatisticBuildingsCost, 0, taken);
+  AddStatisticValue(player->statistics, statistic, 0, taken);
   AddStatisticValue(player->statistics, kStatisticMoneySpent, 0, taken);
   return taken;
+}
+
+i32 DeliverObject(CObjectOwner* owner, CGeneric& object) {
+  CPlayer* player = AsPlayer(owner);
+  return player ? playerOperations->DeliverObject(*player, object) : 0;
 }
 
 void AddStatistic(CObjectOwner* owner, i32 number, i32 subIndex, i32 amount) {

@@ -26,6 +26,11 @@ void AddToLimit(CObjectOwner* owner, i32 limit, i32 amount);
 void SubtractFromLimit(CObjectOwner* owner, i32 limit, i32 amount);
 
 i32 GetMoney(CObjectOwner* owner);
-// Takes what the money allows and books it as money spent through buildings; the amount taken.
-i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount);
+// The amount the player could store.
+i32 StoreMoney(CObjectOwner* owner, i32 amount);
+// Takes what the money allows and books it as money spent and under the statistic given
+// (money spent through buildings unless told otherwise); the amount taken.
+i32 SpendBuildingMoney(CObjectOwner* owner, i32 amount, i32 statistic = 7);
+// The player sends a carrier for the object; 0 without a player.
+i32 DeliverObject(CObjectOwner* owner, CGeneric& object);
 void AddStatistic(CObjectOwner* owner, i32 number, i32 subIndex, i32 amount);

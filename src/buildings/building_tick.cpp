@@ -15,7 +15,6 @@ namespace {
 
 constexpr u8 kRootFlagWorking = 1u << 4;
 constexpr u8 kRootFlagFrameBuilding = 1u << 5;
-constexpr u32 kFrameStateBuilding = 9;
 constexpr u16 kCellCentreBits = 0x7F;
 
 u32 TickRate() {
@@ -130,7 +129,7 @@ i32 CBuilding::Tick(u32 tickFlags) {
 }
 
 void CBuilding::SetActive(i32 on) {
-  const bool frameBuilding = kind == kBuildingFrame && state == kFrameStateBuilding;
+  const bool frameBuilding = kind == kBuildingFrame && state == u32(kFrameBuilding);
   if (on) {
     if (active || !(crewFlags & kCrewCanDrive)) return;
     active = u32(on);

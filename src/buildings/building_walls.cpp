@@ -16,7 +16,6 @@ constexpr u8 kBackForwards = 0x10, kBackBackwards = 0x20;
 // Track 1 shows the front join, track 2 the back join. The frames are the building's own
 // frame counters, which its save carries: a mesh may be shared by many walls.
 i32 TrackOf(i32 front) { return front ? 1 : 2; }
-u16& TrackFrame(CBuilding& building, i32 track) { return building.extraValues[track - 1]; }
 u8 TrackBits(i32 front) {
   return front ? kFrontForwards | kFrontBackwards : kBackForwards | kBackBackwards;
 }
@@ -91,7 +90,7 @@ void CBuilding::SetJoin(i32 front, i32 joined, i32 immediate) {
   CObjectMesh* mesh = GetMesh(0);
   if (!mesh) return;
   const i32 track = TrackOf(front);
-  u16& frame = TrackFrame(*this, track);
+  u16& frame = TrackFrame(track);
   const i32 last = LastFrame(*mesh, track);
   const u8 bits = TrackBits(front);
   const u8 forwards = front ? kFrontForwards : kBackForwards;
@@ -117,7 +116,7 @@ void CBuilding::StepJoinAnimations() {
     if (!(animationFlags & bit)) continue;
     const i32 front = bit < kBackForwards ? 1 : 0;
     const i32 track = TrackOf(front);
-    u16& frame = TrackFrame(*this, track);
+    u16& frame = TrackFrame(track);
     const bool forwards = bit == kFrontForwards || bit == kBackForwards;
     if (forwards && frame < LastFrame(*mesh, track))
       ++frame;

@@ -14,10 +14,12 @@ inline constexpr i32 kStatisticExperienceLevels = 9;
 // The single counters by number, as the code that raises them means them.
 enum StatisticCounter : i32 {
   kStatisticMoneyEarned = 0,
+  kStatisticMoneyProduced = 1,
   kStatisticMoneyFromAllies = 2,
   kStatisticMoneyReceived = 5,
   kStatisticMoneySpent = 6,
   kStatisticBuildingsCost = 7,
+  kStatisticFramesCost = 9,
   kStatisticSpyingCost = 12,
   kStatisticMoneyToAllies = 13,
   kStatisticBuildingsPlaced = 14,

@@ -178,3 +178,8 @@ i32 CPlayer::AddMoney(i32 amount, i32) {
   money = stored;
   return added;
 }
+
+bool CPlayer::HasBuildingOfType(i32 recordId) const {
+  CBuildingTypeCount count{};
+  return buildingTypeCounts.Lookup(TypeKeyOf(recordId), count) && count.count >= 1;
+}

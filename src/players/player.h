@@ -160,6 +160,8 @@ class CPlayer : public CObjectOwner {
   void CountHumanLost(i32 experienceLevel) override;
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
+  // The player owns a building of the record's group (its type count is 1 or more).
+  bool HasBuildingOfType(i32 recordId) const;
   CObjectList* GetUnits() { return &units; }
   CObjectList* GetSupplyUnits() { return &supplyUnits; }
   CObjectList* GetBuildRobots() { return &buildRobots; }

@@ -11,6 +11,7 @@ class CGeneric;
 class CGlobalPlayer;
 class COrder;
 class CPlayer;
+struct CMapPos;
 
 class IPlayerOperations {
  public:
@@ -45,6 +46,19 @@ class IPlayerOperations {
   // sign +1 when the unit joins the player, -1 when it leaves: its limit values and type count.
   virtual void CountUnitInLimits(CPlayer& player, CGeneric& unit, i32 sign) {
     (void)player, (void)unit, (void)sign;
+  }
+  // A carrier is sent for the object (a crate or a frame waiting to be taken away).
+  virtual i32 DeliverObject(CPlayer& player, CGeneric& object) {
+    (void)player, (void)object;
+    return 0;
+  }
+  // A strike from one position at another: carrier and strike records, count and the three
+  // strike values, pay flag and warning talk event; 1 launched, 0 refused.
+  virtual i32 LaunchStrike(CPlayer& player, const CMapPos& from, const CMapPos& to, i32 carrier,
+                           i32 strike, i32 count, i32 a, i32 b, i32 c, i32 pay, i32 warning) {
+    (void)player, (void)from, (void)to, (void)carrier, (void)strike, (void)count, (void)a;
+    (void)b, (void)c, (void)pay, (void)warning;
+    return 0;
   }
   // The amount actually stored, bank not first.
   virtual i32 StoreMoney(CPlayer& player, i32 amount);

@@ -36,6 +36,10 @@ inline ParRecord BuildingRecord(const std::string& name, u32 kind, const char* m
 class TPlayer : public CPlayer {
  public:
   i32 GetUpdatedRecord(i32 recordId) const override { return recordId; }
+  u32 GetPlayerKind() const override { return kind; }
+  i32 GetRace() const override { return race; }
+  u32 kind = kOwnerComputer;
+  i32 race = 0;
 };
 
 class BuildingTest : public FakeCrewTest {
@@ -85,6 +89,8 @@ class TBuildingMesh : public CObjectMesh {
   u32 GetFootprintCode(i32 quadrant) const override { return footprints[quadrant & 3]; }
   u16 GetCellHeight(i32 index) const override { return u32(index) < 16 ? heights[index] : 0; }
   u8 GetDockAngle() const override { return dockAngle; }
+  u16 GetHeight() const override { return height; }
+  u16 GetTrackFrameCount(i32 track) const override { return u32(track) < 4 ? trackFrames[track] : 1; }
   CMeshPoint GetPoint(i32 point, u8 direction) const override {
     (void)direction;
     return u32(point) < 60 ? points[point] : CMeshPoint{};
@@ -93,6 +99,8 @@ class TBuildingMesh : public CObjectMesh {
                        kOneCellFootprint};
   u16 heights[16] = {};
   u8 dockAngle = 0;
+  u16 height = 0;
+  u16 trackFrames[4] = {1, 1, 1, 1};
   CMeshPoint points[60] = {};
 };
 

@@ -1,0 +1,113 @@
+// Construction frames: instalments and waiting for money, levelling, the hand-over and the
+// frame leaving, and the free unpacking of crates.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "building_fixture.h"
+#include "players/statistics_values.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kX = 20, kY = 20;
+
+class FrameTest : public BuildingTest {
+ protected:
+  static ParRecord Hall(const char* name, u32 buildTime) {
+    ParRecord record = BuildingRecord(name, kBuildingMoneySource);
+    record.fields[kValuePrice] = Num(1000);
+    record.fields[kValueBuildTime] = Num(buildTime);
+    return record;
+  }
+  FrameTest() {
+    level.rect = {0, 0, kMapSize, kMapSize};
+    LoadBuildings({BuildingRecord("Frame", kBuildingFrame), Hall("Hall", 100), Hall("Shed", 20)});
+  }
+  CBuilding* Frame(const char* held) {
+    CBuilding* frame = Placed("Frame", &player, kX, kY);
+    hall = Make(held, &player);
+    frame->StartConstruction(hall, {u16(kX), u16(kY), 0}, 0, 1);
+    return frame;
+  }
+  // Runs build steps 1..last (the opening tick first), noting each step's payment.
+  std::vector<std::pair<i32, i32>> Build(CBuilding& frame, i32 last) {
+    frame.WorkFrame();
+    EXPECT_EQ(frame.state, u32(kFrameBuilding));
+    std::vector<std::pair<i32, i32>> payments;
+    for (i32 step = 1; step <= last; ++step) {
+      const i32 before = frame.paid;
+      frame.WorkFrame();
+      if (frame.paid != before) payments.emplace_back(step, frame.paid - before);
+    }
+    return payments;
+  }
+  CBuilding* hall = nullptr;
+};
+
+using Payments = std::vector<std::pair<i32, i32>>;
+
+TEST_F(FrameTest, PaysInInstalmentsHandsOverAndLeaves) {
+  player.money = 5000;
+  CBuilding* frame = Frame("Hall");
+  EXPECT_EQ(frame->instalment, 201);
+  EXPECT_EQ(Build(*frame, 99), (Payments{{1, 201}, {22, 201}, {43, 201}, {64, 201}, {85, 196}}));
+  EXPECT_EQ(frame->state, u32(kFrameBuilding));
+  frame->WorkFrame();
+  EXPECT_EQ(frame->state, u32(kFrameClosing)) << "handed over on step 100";
+  EXPECT_EQ(hall->kind, kBuildingInFrame);
+  EXPECT_TRUE(hall->IsInBlockGrid());
+  EXPECT_EQ(hall->position.CellX(), kX);
+  frame->WorkFrame();
+  EXPECT_FALSE(frame->IsInBlockGrid()) << "the frame leaves as it closes";
+  EXPECT_EQ(hall->kind, kBuildingMoneySource);
+  EXPECT_EQ(player.money, 4000);
+  EXPECT_EQ(GetStatisticValue(player.statistics, 7, 0), 1000u);
+  EXPECT_EQ(GetStatisticValue(player.statistics, 6, 0), 1000u);
+  EXPECT_EQ(GetStatisticValue(player.statistics, 9, 0), 0u);
+}
+
+TEST_F(FrameTest, AShortBuildTimePaysEverythingAtOnce) {
+  player.money = 5000;
+  CBuilding* frame = Frame("Shed");
+  EXPECT_EQ(Build(*frame, 19), (Payments{{1, 1000}}));
+}
+
+TEST_F(FrameTest, WithoutMoneyTheFrameWaitsUntilADueInstalmentFindsSome) {
+  player.money = 500;
+  CBuilding* frame = Frame("Hall");
+  EXPECT_EQ(Build(*frame, 43), (Payments{{1, 201}, {22, 201}, {43, 98}}));
+  EXPECT_EQ(frame->waitingForMoney, 1u);
+  const i32 timerWhenShort = frame->timer;
+  player.money = 1000;
+  for (i32 step = 44; step < 64; ++step) frame->WorkFrame();
+  EXPECT_EQ(frame->timer, timerWhenShort) << "no progress before the next due instalment";
+  EXPECT_EQ(frame->paid, 500);
+  frame->WorkFrame();
+  EXPECT_EQ(frame->paid, 701);
+  EXPECT_EQ(frame->waitingForMoney, 0u);
+  EXPECT_EQ(frame->timer, timerWhenShort - 1);
+}
+
+TEST_F(FrameTest, LevellingMovesEachCellByTheStepWithoutOvershooting) {
+  player.money = 5000;
+  CBuilding* frame = Frame("Hall");
+  for (i32 x : {kX, kX + 1}) cellMaps.altitude[CellIndex(x, kY)] = 800;
+  cellMaps.altitude[CellIndex(kX + 1, kY)] = 1130;
+  frame->groundLevel = 1000;
+  frame->levelStep = 50;
+  frame->levelRect = {{u32(kX), u32(kY), u32(kX + 1), u32(kY)}};
+  frame->levellingPending = 1;
+  std::vector<std::pair<u16, u16>> heights;
+  frame->WorkFrame();
+  for (i32 step = 0; step < 5; ++step) {
+    frame->WorkFrame();
+    heights.emplace_back(cellMaps.altitude[CellIndex(kX, kY)], cellMaps.altitude[CellIndex(kX + 1, kY)]);
+  }
+  EXPECT_EQ(heights, (std::vector<std::pair<u16, u16>>{
+                         {850, 1080}, {900, 1030}, {950, 1000}, {1000, 1000}, {1000, 1000}}));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Gates: whom the approach scan sees, when the automatic and held modes open and close, and
+// what the cell maps and the footprint test make of the gate cells.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "building_fixture.h"
+#include "objects/cell_occupancy.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kGateX = 20, kGateY = 20;
+constexpr u16 kGateHeight = 300;
+constexpr u16 kGateFrames = 4;
+// The gate cells, east of the anchor.
+constexpr i32 kCellX = kGateX + 1, kCellY0 = kGateY, kCellY1 = kGateY + 1;
+
+class TWalker : public COwnedObject {
+ public:
+  u32 GetClassId() const override { return kClassUnit; }
+};
+
+ParRecord WalkerRecord(const std::string& name, u32 word96) {
+  ParRecord record = VehicleRecord(name, kClassUnit);
+  record.fields.resize(110, Num(0));
+  SetNameField(record, 4, "Small");
+  record.fields[96] = Num(word96);
+  return record;
+}
+
+class GateTest : public BuildingTest {
+ protected:
+  GateTest() {
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    level.rect = {0, 0, kMapSize, kMapSize};
+    TBuildingMesh& mesh = meshes.Add("GateMesh");
+    mesh.height = kGateHeight;
+    mesh.trackFrames[1] = kGateFrames;
+    mesh.points[kFirstGateMeshPoint] = {256, 0, 0};
+    mesh.points[kFirstGateMeshPoint + 2] = {256, 256, 0};
+    LoadBuildings({BuildingRecord("Gate", kBuildingGate, "GateMesh"), WalkerRecord("Walker", 0), WalkerRecord("Wader", 1u << 3),
+                                    WalkerRecord("Boat", 2u << 3), WalkerRecord("Marked", 1u << 12)});
+  }
+  ~GateTest() override {
+    for (TWalker* walker : walkers) {
+      walker->Remove(0, nullptr);
+      walker->Release();
+    }
+  }
+  CBuilding* Gate() {
+    CBuilding* gate = Placed("Gate", &player, kGateX, kGateY);
+    gate->gateMode = kGateAutomatic;
+    return gate;
+  }
+  // A unit seen by everybody at the cell centre, moved by dx in 1/256 cell.
+  TWalker* Walker(const char* record, CObjectOwner* owner, i32 x, i32 y, i32 dx = 0, i32 layer = 0) {
+    auto* walker = new TWalker;
+    EXPECT_TRUE(walker->InitFromRecord(GetRecordIdByName(record)));
+    if (owner) walker->SetPlayer(owner);
+    walker->visibleMask = 0xFFFF;
+    walker->PlaceAtCell(x, y, layer, 0, 1);
+    walker->position.x = u16(walker->position.x + dx);
+    walkers.push_back(walker);
+    return walker;
+  }
+  static u32 KindAt(i32 x, i32 y) { return GetOccupancyKind(x, y, 0); }
+
+  TBuildingMeshes meshes{objectServices};
+  ScopedService<IMeshSource> meshService{meshSource, meshes};
+  std::vector<TWalker*> walkers;
+};
+
+TEST_F(GateTest, TheApproachScanLetsAnEnemyWinAndIgnoresWhatItMustNotSee) {
+  // Distances are from the gate point (21, 20): dx in whole cells plus the extra dx, dy cells.
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    i32 answer;
+  };
+  const Case cases[] = {
+      {"nobody", [] {}, -1},
+      {"an enemy at 0x580 with a friend nearer",
+       [this] {
+         Walker("Walker", &blue, kCellX + 5, kCellY0 - 1);
+         Walker("Walker", &player, kCellX + 1, kCellY0);
+       }, 19},
+      {"an enemy at 0x581", [this] { Walker("Walker", &blue, kCellX + 5, kCellY0 - 1, 1); }, -1},
+      {"a unit without a player is an enemy", [this] { Walker("Walker", nullptr, kCellX - 3, kCellY0); }, 19},
+      {"a friend at 0x500", [this] { Walker("Walker", &player, kCellX + 5, kCellY0); }, 17},
+      {"a wading friend at 0x500", [this] { Walker("Wader", &player, kCellX + 5, kCellY0); }, 17},
+      {"a friend at 0x501", [this] { Walker("Walker", &player, kCellX + 5, kCellY0, 1); }, -1},
+      {"an enemy the player cannot see",
+       [this] { Walker("Walker", &blue, kCellX + 1, kCellY0)->visibleMask = blue.GetPlayerBit(); }, -1},
+      {"an enemy of movement class 2", [this] { Walker("Boat", &blue, kCellX + 1, kCellY0); }, -1},
+      {"an enemy with word 96 bit 12", [this] { Walker("Marked", &blue, kCellX + 1, kCellY0); }, -1},
+      {"an enemy on the other layer", [this] { Walker("Walker", &blue, kCellX + 1, kCellY0, 0, 1); }, -1},
+  };
+  for (const Case& c : cases) {
+    CBuilding* gate = Gate();
+    c.place();
+    EXPECT_EQ(gate->ScanGateApproach(), c.answer) << c.name;
+    for (TWalker* walker : walkers) {
+      walker->Remove(0, nullptr);
+      walker->Release();
+    }
+    walkers.clear();
+    gate->Remove(0, nullptr);
+  }
+}
+
+TEST_F(GateTest, ClosedCellsBlockTheMapAndTheFootprintTestUntilTheGateIsOpen) {
+  CBuilding* gate = Gate();
+  gate->UpdateGateNow();
+  ASSERT_EQ(gate->state, u32(kGateClosed)) << "nobody near closes it";
+  for (i32 y : {kCellY0, kCellY1}) {
+    EXPECT_EQ(KindAt(kCellX, y), 3u);
+    EXPECT_EQ(cellMaps.floor[0][CellIndex(kCellX, y)], kGateHeight);
+  }
+  EXPECT_EQ(gate->extraValues[0], kGateFrames - 1);
+  for (i32 state : {kGateClosing, kGateClosed, kGateOpening, kGateOpen}) {
+    gate->state = u32(state);
+    EXPECT_EQ(gate->OccupiesCell(kCellX, kCellY1, 0), state != kGateOpen) << state;
+    EXPECT_FALSE(gate->OccupiesCell(kCellX, kCellY1, 1)) << state;
+    EXPECT_FALSE(gate->OccupiesCell(kCellX + 1, kCellY1, 0)) << state;
+  }
+  gate->state = kGateClosed;
+  Walker("Walker", &player, kCellX + 2, kCellY0);
+  gate->UpdateGateNow();
+  EXPECT_EQ(gate->state, kGateOpen);
+  EXPECT_EQ(gate->extraValues[0], 0);
+  EXPECT_EQ(KindAt(kCellX, kCellY0), 0u);
+  EXPECT_EQ(KindAt(kCellX, kCellY1), 0u);
+}
+
+TEST_F(GateTest, AnOpenGateClosesOnlyOverFreeCellsAndHeldModesIgnoreTheImmediateUpdate) {
+  struct Case {
+    const char* name;
+    u8 mode;
+    bool squadOnCell;
+    i32 afterUpdate;
+  };
+  for (const Case& c : {Case{"automatic, nobody near", kGateAutomatic, false, kGateClosed},
+                        Case{"automatic, a squad on a gate cell", kGateAutomatic, true, kGateOpen},
+                        Case{"held open", kGateHeldOpen, false, kGateOpen},
+                        Case{"held closed", kGateHeldClosed, false, kGateOpen}}) {
+    CBuilding* gate = Gate();
+    gate->SetGateCellsClosed(0, 0);
+    gate->state = kGateOpen;
+    gate->gateMode = c.mode;
+    cellMaps.squadPresence[0][CellIndex(kCellX, kCellY1)] = c.squadOnCell;
+    gate->UpdateGateNow();
+    EXPECT_EQ(gate->state, u32(c.afterUpdate)) << c.name;
+    cellMaps.squadPresence[0][CellIndex(kCellX, kCellY1)] = 0;
+    gate->Remove(0, nullptr);
+  }
+}
+
+TEST_F(GateTest, AGateHeldClosedWaitsForItsCellsThenRunsItsFramesClosed) {
+  CBuilding* gate = Gate();
+  gate->SetGateCellsClosed(0, 0);
+  gate->state = kGateOpen;
+  gate->extraValues[0] = 0;
+  gate->gateMode = kGateHeldClosed;
+  cellMaps.squadPresence[0][CellIndex(kCellX, kCellY0)] = 1;
+  for (i32 tick = 0; tick < 5; ++tick) gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateOpen)) << "an occupied cell keeps it open";
+  EXPECT_EQ(KindAt(kCellX, kCellY0), 0u);
+  cellMaps.squadPresence[0][CellIndex(kCellX, kCellY0)] = 0;
+  gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateClosing));
+  EXPECT_EQ(KindAt(kCellX, kCellY0), 3u) << "closing cells block at once";
+  std::vector<u16> frames;
+  while (gate->state == u32(kGateClosing) && frames.size() < 10) {
+    gate->WorkGate();
+    frames.push_back(gate->extraValues[0]);
+  }
+  EXPECT_EQ(frames, (std::vector<u16>{1, 2, 3}));
+  EXPECT_EQ(gate->state, u32(kGateClosed));
+  gate->gateMode = kGateHeldOpen;
+  gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateOpening));
+  for (i32 tick = 0; tick < 3; ++tick) gate->WorkGate();
+  EXPECT_EQ(gate->extraValues[0], 0);
+  EXPECT_EQ(KindAt(kCellX, kCellY0), 3u) << "still closed until the opening ends";
+  gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateOpen));
+  EXPECT_EQ(KindAt(kCellX, kCellY0), 0u);
+}
+
+TEST_F(GateTest, AnAutomaticGateScansEveryTenTicksAndOpensForAFriend) {
+  CBuilding* gate = Gate();
+  gate->UpdateGateNow();
+  ASSERT_EQ(gate->state, u32(kGateClosed));
+  gate->timer = 3;
+  Walker("Walker", &player, kCellX + 2, kCellY0);
+  for (i32 tick = 0; tick < 3; ++tick) gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateClosed)) << "the timer has not run out";
+  gate->WorkGate();
+  EXPECT_EQ(gate->state, u32(kGateOpening));
+  EXPECT_EQ(gate->timer, 10);
+}
+
+}  // namespace
