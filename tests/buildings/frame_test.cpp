@@ -12,7 +12,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kX = 20, kY = 20;
+constexpr i32 kFrameX = 20, kFrameY = 20;
 
 class FrameTest : public BuildingTest {
  protected:
@@ -27,9 +27,9 @@ class FrameTest : public BuildingTest {
     LoadBuildings({BuildingRecord("Frame", kBuildingFrame), Hall("Hall", 100), Hall("Shed", 20)});
   }
   CBuilding* Frame(const char* held) {
-    CBuilding* frame = Placed("Frame", &player, kX, kY);
+    CBuilding* frame = Placed("Frame", &player, kFrameX, kFrameY);
     hall = Make(held, &player);
-    frame->StartConstruction(hall, {u16(kX), u16(kY), 0}, 0, 1);
+    frame->StartConstruction(hall, {u16(kFrameX), u16(kFrameY), 0}, 0, 1);
     return frame;
   }
   // Runs build steps 1..last (the opening tick first), noting each step's payment.
@@ -59,7 +59,7 @@ TEST_F(FrameTest, PaysInInstalmentsHandsOverAndLeaves) {
   EXPECT_EQ(frame->state, u32(kFrameClosing)) << "handed over on step 100";
   EXPECT_EQ(hall->kind, kBuildingInFrame);
   EXPECT_TRUE(hall->IsInBlockGrid());
-  EXPECT_EQ(hall->position.CellX(), kX);
+  EXPECT_EQ(hall->position.CellX(), kFrameX);
   frame->WorkFrame();
   EXPECT_FALSE(frame->IsInBlockGrid()) << "the frame leaves as it closes";
   EXPECT_EQ(hall->kind, kBuildingMoneySource);
@@ -94,17 +94,17 @@ TEST_F(FrameTest, WithoutMoneyTheFrameWaitsUntilADueInstalmentFindsSome) {
 TEST_F(FrameTest, LevellingMovesEachCellByTheStepWithoutOvershooting) {
   player.money = 5000;
   CBuilding* frame = Frame("Hall");
-  for (i32 x : {kX, kX + 1}) cellMaps.altitude[CellIndex(x, kY)] = 800;
-  cellMaps.altitude[CellIndex(kX + 1, kY)] = 1130;
+  for (i32 x : {kFrameX, kFrameX + 1}) cellMaps.altitude[CellIndex(x, kFrameY)] = 800;
+  cellMaps.altitude[CellIndex(kFrameX + 1, kFrameY)] = 1130;
   frame->groundLevel = 1000;
   frame->levelStep = 50;
-  frame->levelRect = {{u32(kX), u32(kY), u32(kX + 1), u32(kY)}};
+  frame->levelRect = {{u32(kFrameX), u32(kFrameY), u32(kFrameX + 1), u32(kFrameY)}};
   frame->levellingPending = 1;
   std::vector<std::pair<u16, u16>> heights;
   frame->WorkFrame();
   for (i32 step = 0; step < 5; ++step) {
     frame->WorkFrame();
-    heights.emplace_back(cellMaps.altitude[CellIndex(kX, kY)], cellMaps.altitude[CellIndex(kX + 1, kY)]);
+    heights.emplace_back(cellMaps.altitude[CellIndex(kFrameX, kFrameY)], cellMaps.altitude[CellIndex(kFrameX + 1, kFrameY)]);
   }
   EXPECT_EQ(heights, (std::vector<std::pair<u16, u16>>{
                          {850, 1080}, {900, 1030}, {950, 1000}, {1000, 1000}, {1000, 1000}}));

@@ -103,7 +103,9 @@ TEST_F(StrikeBuildingTest, ALaunchIsTakenWithinTheOctagonalRangeOnLayerZeroOnly)
     all[1]->LaunchSpecialAction(all[1]->position.CellX() + c.dx, kStrikeY + c.dy, c.layer);
     EXPECT_EQ(States(all), c.taken ? (std::vector<u32>{14, 16, 14}) : (std::vector<u32>{15, 15, 15}))
         << c.dx << "," << c.dy << " layer " << c.layer;
-    if (c.taken) EXPECT_EQ(all[0]->timer, 0);
+    if (c.taken) {
+      EXPECT_EQ(all[0]->timer, 0);
+    }
     for (CBuilding* building : all) building->Remove(0, nullptr);
   }
 }
