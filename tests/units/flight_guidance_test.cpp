@@ -15,20 +15,10 @@ class FlightGuidanceTest : public FlightTest {
  protected:
   FlightGuidanceTest() { LoadFlightRecords({MeshRecord("Dock", 0x201, {"Small"})}); }
   ~FlightGuidanceTest() override {
-    for (TDock* dock : docks) {
-      dock->Uninitialize();
-      dock->Release();
-    }
+    yard.ReleaseAll();
   }
-  TDock* Dock(i32 x, i32 y, i32 answer) {
-    TDock* dock = MapObjectTest::Make<TDock>("Dock");
-    dock->PlaceAtCell(x, y, 0, 0, 1);
-    SetOccupancyKind(x, y, 0, kCellStructure);
-    dock->answer = answer;
-    docks.push_back(dock);
-    return dock;
-  }
-  std::vector<TDock*> docks;
+  TDock* Dock(i32 x, i32 y, i32 answer) { return yard.Place(x, y, answer); }
+  TDockYard yard;
 };
 
 TEST_F(FlightGuidanceTest, AGuidedStepIsCheckedBeforeItIsTaken) {
@@ -65,7 +55,7 @@ TEST_F(FlightGuidanceTest, AGuidedStepIsCheckedBeforeItIsTaken) {
       EXPECT_EQ(unit->pathSteps, kStepsOnTarget) << c.what << ": the guided step alone";
     }
     unit->Remove(0, nullptr);
-    for (TDock* d : docks) d->Unregister();
+    yard.UnregisterAll();
     ClearGrid();
     FillKind({0, 0, kMapCells, kMapCells}, 0);
   }

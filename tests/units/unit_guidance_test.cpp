@@ -26,21 +26,11 @@ class UnitGuidanceTest : public UnitTest {
     movementBudgets->InitUnitBudgets();
   }
   ~UnitGuidanceTest() override {
-    for (TDock* dock : docks) {
-      dock->Uninitialize();
-      dock->Release();
-    }
+    yard.ReleaseAll();
     ClearPathSectors();
   }
-  TDock* Dock(i32 x, i32 y, i32 answer) {
-    TDock* dock = MapObjectTest::Make<TDock>("Dock");
-    dock->PlaceAtCell(x, y, 0, 0, 1);
-    SetOccupancyKind(x, y, 0, kCellStructure);
-    dock->answer = answer;
-    docks.push_back(dock);
-    return dock;
-  }
-  std::vector<TDock*> docks;
+  TDock* Dock(i32 x, i32 y, i32 answer) { return yard.Place(x, y, answer); }
+  TDockYard yard;
 };
 
 TEST_F(UnitGuidanceTest, TheGuidedStepIsCheckedBeforeItIsTaken) {
@@ -76,7 +66,7 @@ TEST_F(UnitGuidanceTest, TheGuidedStepIsCheckedBeforeItIsTaken) {
     EXPECT_EQ((unit->flags & kUnitGuided) != 0, c.stillGuided) << c.what;
     EXPECT_EQ(Occupancy(11, 9) == kCellReserved, c.result == 0) << c.what;
     unit->Remove(0, nullptr);
-    for (TDock* d : docks) d->Unregister();
+    yard.UnregisterAll();
     ClearGrid();
     FillKind({0, 0, kMapCells, kMapCells}, 0);
     OpenSteps({0, 0, kMapCells, kMapCells}, true);
