@@ -32,7 +32,8 @@ class FrameTest : public BuildingTest {
     frame->StartConstruction(hall, {u16(kFrameX), u16(kFrameY), 0}, 0, 1);
     return frame;
   }
-  // Runs build steps 1..last (the opening tick first), noting each step's payment.
+  // Ticks the frame once to open it, then runs that many build ticks; answers the build tick
+  // and the amount of each payment made.
   std::vector<std::pair<i32, i32>> Build(CBuilding& frame, i32 last) {
     frame.WorkFrame();
     EXPECT_EQ(frame.state, u32(kFrameBuilding));

@@ -108,14 +108,15 @@ TEST_F(ScreenDrawTest, RecordsGoInOrderZeroTwoOneTruncatedAndDepthMapped) {
 TEST_F(ScreenDrawTest, VariantsPackTheirColoursAndTheCulledOnesTestTheWinding) {
   const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
   const float rgb[3] = {16, 32, 64};
-  const float spec[3] = {1, 2, 3};
+  const float specularRgb[3] = {1, 2, 3};
   const CColor colour{16, 32, 64, 128};
   RenderDrawTriangleFogAlpha(a, rgb, 0, 0, 9, b, rgb, 0, 0, 9, c, rgb, 0, 0, 9, 100.5f);
   std::vector<ScreenVertex> drawn = Drawn();
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(drawn[0].diffuse, 0x64102040u);
   EXPECT_EQ(drawn[0].specular, 0x09000000u);
-  RenderDrawTriangleSpecular(a, &colour, spec, 0, 0, 200, b, &colour, spec, 0, 0, 200, c, &colour, spec, 0, 0, 200);
+  RenderDrawTriangleSpecular(a, &colour, specularRgb, 0, 0, 200, b, &colour, specularRgb, 0, 0, 200, c, &colour,
+                             specularRgb, 0, 0, 200);
   drawn = Drawn();
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(drawn[0].diffuse, 0x80102040u);
