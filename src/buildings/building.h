@@ -293,6 +293,11 @@ class CBuilding : public COwnedObject {
   i32 GetActionRange() {
     return kind == kBuildingStrike ? i32(RecordValue(*this, kValueStrikeRange)) : 0;
   }
+  // What the strike tab and the computer players read.
+  bool IsStateReady() const { return state == u32(kStrikeReady); }
+  u32 GetState() const { return state; }
+  i32 GetTimer() const { return timer; }
+  i32 GetChargeTicks() const { return i32(RecordValue(*this, kValueChargeTime)); }
   void UpdateGateNow();
   void SetGateCellsClosed(i32 closed, i32 immediate);
   // 19 an enemy is near a gate cell, 17 only friends are, -1 nobody.
@@ -302,8 +307,18 @@ class CBuilding : public COwnedObject {
   // The gate cells from mesh slots 42..45 at the building's quarter: positions, or with
   // asCells 1 cells {x, y, layer}; the count 0..4.
   i32 GetGateCells(CMapPos out[kMaxGateCells], i32 asCells);
+  // The same for this record's gate not yet placed, at the centre of cell (x, y): its base on
+  // layer 0 the higher of the standing height and the terrain, 0x800 on the other layer.
+  i32 GetGateCellsAt(i32 x, i32 y, i32 layer, u8 direction, CMapPos out[kMaxGateCells],
+                     i32 asCells);
   void FinishSale();
   void PackToMobile();
+  // Every weapon, mounted part and fighting crew human ceases fire and is put at rest.
+  void StopWeapons();
+  // A frame the mobile unit prepares takes the building to unpack for free.
+  void SetUnpackTarget(CGeneric* building);
+  // A transport loads the building: it leaves the map (a frame remembers its object's price).
+  void RemoveForLoading();
   // The mobile unit takes the building's place (or the packing frame's at its end); a unit
   // that cannot be made leaves everything standing.
   void CreateMobileUnit();
@@ -422,6 +437,8 @@ u8 RoundToEighth(u8 direction);
 CBuilding::KindStep KindStepOf(u32 kind);
 
 CBuilding* AsBuilding(CGeneric* object);
+// The building record a strike action needs: word 111 for index 0, 113 for 1; -1 none.
+i32 GetRequiredBuildingRecord(i32 recordId, i32 index);
 // Record word 7 of a record; 0 without one.
 i32 RecordPrice(i32 recordId);
 u32 RecordWord(i32 recordId, i32 word);

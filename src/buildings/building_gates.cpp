@@ -45,18 +45,36 @@ bool CountsForGate(CObjectBase* object, i32 layer, u16 ownBit) {
 
 }  // namespace
 
-i32 CBuilding::GetGateCells(CMapPos out[kMaxGateCells], i32 asCells) {
-  CObjectMesh* mesh = GetMesh(0);
+// The gate cells of the mesh's slots at the direction's quarter, from the base position.
+static i32 GateCellsFrom(CBuilding& gate, const CMapPos& base, u8 direction,
+                         CMapPos out[kMaxGateCells], i32 asCells) {
+  CObjectMesh* mesh = gate.GetMesh(0);
   if (!mesh) return 0;
-  const u8 snapped = u8(angles.values[0] & 0xC0);
+  const u8 snapped = u8(direction & 0xC0);
   i32 count = 0;
   for (i32 slot = kFirstGateMeshPoint; slot < kFirstGateMeshPoint + kMaxGateCells; ++slot) {
     const CMeshPoint point = mesh->GetPoint(slot, snapped);
     if (point.x == kUndefinedMeshPoint) continue;
-    const CMapPos at{u16(position.x + point.x), u16(position.y + point.y), u16(position.z + point.z)};
+    const CMapPos at{u16(base.x + point.x), u16(base.y + point.y), u16(base.z + point.z)};
     out[count++] = asCells ? CMapPos{u16(at.CellX()), u16(at.CellY()), u16(at.Layer())} : at;
   }
   return count;
+}
+
+i32 CBuilding::GetGateCells(CMapPos out[kMaxGateCells], i32 asCells) {
+  return GateCellsFrom(*this, position, angles.values[0], out, asCells);
+}
+
+i32 CBuilding::GetGateCellsAt(i32 x, i32 y, i32 layer, u8 direction, CMapPos out[kMaxGateCells],
+                              i32 asCells) {
+  u16 height = kEmptyGroundHeight;
+  if (layer == 0) {
+    const bool onMap = IsCellOnMap(x, y);
+    const i32 cell = onMap ? CellIndex(x, y) : 0;
+    height = onMap ? std::max(cellMaps.floor[0][cell], cellMaps.altitude[cell]) : 0;
+  }
+  const CMapPos base{u16(x << 8 | 128), u16(y << 8 | 128), height};
+  return GateCellsFrom(*this, base, direction, out, asCells);
 }
 
 void CBuilding::SetGateCellsClosed(i32 closed, i32 immediate) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr u8 kRootOpening = 1u << 1;
 constexpr i32 kCrushingDamage = 0x7FFF;
-constexpr u16 kUpperLayerHeight = 0x800;
 
 }  // namespace
 
@@ -79,8 +78,10 @@ void CBuilding::PackToMobile() {
     Remove(0, nullptr);
     return;
   }
+  StopWeapons();
   RemoveWeaponEffects();
   removalMode |= kRemovalPacking;
+  RemoveWeaponEffects();
   const i32 frameRecord = i32(RecordValue(*this, kValuePackFrame));
   if (frameRecord == -1) {
     CreateMobileUnit();
@@ -120,8 +121,7 @@ void CBuilding::CreateMobileUnit() {
 void CBuilding::StandAtCell(i32 x, i32 y, i32 layer, u8 direction) {
   flags |= kFlagActive;
   angles.values[0] = direction;
-  const u16 height = layer == 0 ? u16(GroundOf(x, y, 0)) : kUpperLayerHeight;
-  position = {u16(x << 8 | 128), u16(y << 8 | 128), height};
+  position = {u16(x << 8 | 128), u16(y << 8 | 128), u16(GroundOf(x, y, layer))};
   removalMode = 0;
   RemoveWeaponEffects();
 }
@@ -150,6 +150,20 @@ void CBuilding::StartUnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwne
   if (held) MoveCrewBySeat(unit, *held);
   PlaceAtCell(x, y, layer, direction, 1);
   ClearEdgesUnderFootprint(x, y, layer, direction);
+}
+
+void CBuilding::SetUnpackTarget(CGeneric* building) {
+  SetContained(building);
+  groundLevel = 0;
+}
+
+void CBuilding::RemoveForLoading() {
+  CRefPtr<CBuilding> self(this);
+  if (GetRecordKind() == kBuildingFrame && contained) totalCost = RecordPrice(contained->recordId);
+  SpawnEdgeDust(position.CellX(), position.CellY(), GetLevel(), angles.values[0]);
+  NotifyDestroyed(0, nullptr);
+  Remove(0, nullptr);
+  position = {0, 0, 0};
 }
 
 void CBuilding::FinishSale() {

@@ -80,6 +80,11 @@ void CBuilding::AimWeapons(Aim aim) {
     if (CObjectHuman* human = GetCrewHuman(s); human && human->IsState2Or3()) AimPart(human, aim);
 }
 
+void CBuilding::StopWeapons() {
+  // Putting a weapon at rest ceases its fire first.
+  AimWeapons([](auto& weapon) { weapon.SnapToRest(); });
+}
+
 void CBuilding::StartCountdown(u8 bit) {
   removalMode = u8((removalMode | bit) & ~(bit == kRemovalSelling ? kRemovalSelfDestruct : kRemovalSelling));
   countdown = u16(RemovalTicks());

@@ -40,6 +40,13 @@ void CBuilding::ForEachSister(F visit) {
   }
 }
 
+i32 GetRequiredBuildingRecord(i32 recordId, i32 index) {
+  if (index != 0 && index != 1) return -1;
+  const CRecordEntry* entry = recordId == -1 ? nullptr : GetRecordEntry(recordId);
+  if (!entry) return -1;
+  return i32(entry->GetValue(index == 0 ? kValueRequiredBuilding : kValueSecondRequiredBuilding));
+}
+
 i32 CBuilding::GetActionCost() {
   const i32 cost = i32(RecordValue(*this, kValueActionPrice));
   return player && player->GetPlayerKind() == kOwnerComputer ? cost >> 2 : cost;
@@ -115,8 +122,8 @@ i32 CBuilding::FireSpecialAction(i32 x, i32 y, i32 layer) {
   if (!owner || !WorldRectOf(*this).Contains(x, y) || !IsCellOnMap(x, y)) return 0;
   const CMapPos target{u16(x << 8 | 128), u16(y << 8 | 128), u16(GroundOf(x, y, 0))};
   if (owner->requiresBuildings) {
-    for (i32 word : {kValueRequiredBuilding, kValueSecondRequiredBuilding}) {
-      const i32 required = i32(RecordValue(*this, word));
+    for (i32 index : {0, 1}) {
+      const i32 required = GetRequiredBuildingRecord(recordId, index);
       if (required != -1 && !owner->HasBuildingOfType(required)) return 0;
     }
   }

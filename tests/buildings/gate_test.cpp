@@ -112,6 +112,34 @@ TEST_F(GateTest, TheApproachScanLetsAnEnemyWinAndIgnoresWhatItMustNotSee) {
   }
 }
 
+TEST_F(GateTest, TheCellsOfAGateNotYetPlacedStandAtTheCellOnItsHigherGround) {
+  constexpr i32 kAtX = 30, kAtY = 30;
+  struct Case {
+    const char* name;
+    i32 layer;
+    u16 standing, terrain, base;
+  };
+  CBuilding* gate = Make("Gate", &player);
+  for (const Case& c : {Case{"standing above the terrain", 0, 500, 300, 500},
+                        Case{"terrain above the standing height", 0, 200, 700, 700},
+                        Case{"the other layer", 1, 500, 700, 0x800}}) {
+    cellMaps.floor[0][CellIndex(kAtX, kAtY)] = c.standing;
+    cellMaps.altitude[CellIndex(kAtX, kAtY)] = c.terrain;
+    CMapPos points[kMaxGateCells];
+    ASSERT_EQ(gate->GetGateCellsAt(kAtX, kAtY, c.layer, 0, points, 0), 2) << c.name;
+    EXPECT_EQ(points[0], (CMapPos{(kAtX + 1) * 256 + 128, kAtY * 256 + 128, c.base})) << c.name;
+    EXPECT_EQ(points[1], (CMapPos{(kAtX + 1) * 256 + 128, (kAtY + 1) * 256 + 128, c.base})) << c.name;
+  }
+  EXPECT_FALSE(gate->IsInBlockGrid()) << "asking places nothing";
+  CMapPos cells[kMaxGateCells];
+  ASSERT_EQ(gate->GetGateCellsAt(kAtX, kAtY, 0, 0, cells, 1), 2);
+  EXPECT_EQ(cells[1], (CMapPos{kAtX + 1, kAtY + 1, 0}));
+  CBuilding* placed = Gate();
+  CMapPos atPlace[kMaxGateCells], ofPlaced[kMaxGateCells];
+  ASSERT_EQ(placed->GetGateCellsAt(kGateX, kGateY, 0, 0, atPlace, 1), placed->GetGateCells(ofPlaced, 1));
+  EXPECT_EQ(atPlace[0], ofPlaced[0]) << "the placed gate has the same cells";
+}
+
 TEST_F(GateTest, ClosedCellsBlockTheMapAndTheFootprintTestUntilTheGateIsOpen) {
   CBuilding* gate = Gate();
   gate->UpdateGateNow();

@@ -8,6 +8,8 @@
 
 #include "building_fixture.h"
 #include "buildings/building_mobile_form.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
 #include "objects/cell_occupancy.h"
 
 namespace {
@@ -268,6 +270,37 @@ TEST_F(SaleAndMobileTest, ABuildingWithoutMobileFormIsDestroyedWhenPacked) {
   mint->PackToMobile();
   EXPECT_FALSE(mint->IsInBlockGrid());
   EXPECT_TRUE(mobile.placed.empty());
+}
+
+TEST_F(SaleAndMobileTest, AFrameTheUnitPreparesTakesTheBuildingToUnpackForFree) {
+  Load({{"Mint", {}}});
+  CBuilding* mint = Make("Mint", &player);
+  CBuilding* frame = Make("Frame", &player);
+  frame->buildTicks = kFrameJobPack;
+  frame->groundLevel = 0x1200;
+  frame->paymentTimer = frame->instalment = frame->paid = frame->totalCost = 9;
+  frame->levellingPending = 0;
+  frame->SetUnpackTarget(mint);
+  EXPECT_EQ(frame->contained.Get(), mint);
+  EXPECT_EQ(frame->buildTicks, kFrameJobUnpack);
+  EXPECT_EQ(frame->timer, 2) << "the last frame of the three-frame growth track";
+  EXPECT_EQ(frame->levellingPending, 1u);
+  for (i32 value : {frame->groundLevel, frame->paymentTimer, frame->instalment, frame->paid, frame->totalCost})
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(SaleAndMobileTest, ALoadedBuildingLeavesTheMapAndALoadedFrameKeepsItsObjectsPrice) {
+  Load({{"Mint", {}}});
+  GetMutableRecordEntry(GetRecordIdByName("Mint"))->SetValue(kValuePrice, 640);
+  for (bool frameHolds : {false, true}) {
+    CBuilding* loaded = Placed(frameHolds ? "Frame" : "Mint", &player, kSaleX, kSaleY);
+    if (frameHolds) loaded->contained.Reset(Make("Mint", &player));
+    loaded->RemoveForLoading();
+    EXPECT_FALSE(loaded->IsInBlockGrid()) << frameHolds;
+    EXPECT_EQ(loaded->position, (CMapPos{0, 0, 0})) << frameHolds;
+    EXPECT_EQ(loaded->totalCost, frameHolds ? 640 : 0);
+    EXPECT_EQ(loaded->playerLinks & kLinkListed, 0) << "no longer the player's";
+  }
 }
 
 }  // namespace

@@ -83,6 +83,29 @@ TEST_F(StrikeBuildingTest, OnlyTheLeadCountsAndAllOfTheRecordBecomeReadyOnOneTic
   for (CBuilding* building : all) EXPECT_NE(building->flags & kFlagCommandsChanged, 0u);
 }
 
+TEST_F(StrikeBuildingTest, TheQueriesFollowTheChargeAndTheRecordsRequirements) {
+  std::vector<CBuilding*> all = Three("Striker");
+  Tick(all);
+  EXPECT_FALSE(all[2]->IsStateReady());
+  EXPECT_EQ(all[2]->GetState(), u32(kStrikeCharging));
+  EXPECT_EQ(all[2]->GetTimer(), 1);
+  EXPECT_EQ(all[2]->GetChargeTicks(), i32(kChargeTicks));
+  MakeReady(all);
+  EXPECT_TRUE(all[2]->IsStateReady());
+  all[0]->LaunchSpecialAction(kStrikeX + 1, kStrikeY, 0);
+  EXPECT_EQ(all[0]->GetState(), u32(kStrikeFiring));
+  EXPECT_FALSE(all[0]->IsStateReady());
+  EXPECT_FALSE(all[1]->IsStateReady()) << "back to charging";
+
+  const i32 needy = GetRecordIdByName("Needy"), striker = GetRecordIdByName("Striker");
+  struct Case {
+    i32 record, index, required;
+  };
+  for (const Case& c : {Case{needy, 0, GetRecordIdByName("Radar")}, Case{needy, 1, -1},
+                        Case{striker, 0, -1}, Case{needy, 2, -1}, Case{-1, 0, -1}})
+    EXPECT_EQ(GetRequiredBuildingRecord(c.record, c.index), c.required) << c.record << " " << c.index;
+}
+
 TEST_F(StrikeBuildingTest, ARecordOfAnotherRaceNeverCharges) {
   player.race = 1;
   std::vector<CBuilding*> all = Three("Striker");
