@@ -1,0 +1,224 @@
+// The mobile building unit: taking a building's place with its crew seat by seat, packing a
+// building into it through the buildings' slot, and its stream form.
+#include "units/moving_building.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "buildings/building.h"
+#include "buildings/building_fixture.h"
+#include "buildings/building_mobile_form.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "support/building_form_writer.h"
+#include "support/moving_building_form.h"
+#include "support/saved_bytes.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr i32 kVanX = 12, kVanY = 14;
+constexpr i32 kVanTicksCompared = 100;
+
+u32 VanSeat(u32 kind) { return kind << 16 | 0xFFFF; }
+
+u64 MixVan(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
+
+class MovingBuildingTest : public UnitTest {
+ protected:
+  MovingBuildingTest() {
+    classes.Add<CBuilding>(kClassBuilding)
+        .Add<CMovingBuilding>(kClassMovingBuilding)
+        .Add<THuman>(kClassHuman)
+        .Add<TWeapon>(kClassWeapon);
+    ParRecord van = UnitRecordOf("Van", kGroundMovement);
+    van.fields[0] = Num(kClassMovingBuilding);
+    van.fields[17] = Num(200);
+    for (i32 seat = 0; seat < 3; ++seat) van.fields[53 + seat] = Num(VanSeat(1));
+    ParRecord mint = BuildingRecord("Mint", kBuildingMoneySource);
+    mint.fields[17] = Num(100);
+    for (i32 seat = 0; seat < 3; ++seat) mint.fields[53 + seat] = Num(VanSeat(1));
+    SetNameField(mint, (kValueMobileForm - 1) * 4, "Van");
+    LoadUnitRecords({van, mint, BuildingRecord("Frame", kBuildingFrame)});
+  }
+  ~MovingBuildingTest() override {
+    for (CGeneric* object : kept) {
+      auto* placed = static_cast<CMapObject*>(object);
+      if (placed->IsInBlockGrid()) placed->Remove(0, nullptr);
+      object->Release();
+    }
+  }
+  template <class T>
+  T* Create(const char* record) {
+    CGeneric* object = CreateObjectFromRecord(GetRecordIdByName(record), &red, 1);
+    EXPECT_NE(object, nullptr) << record;
+    kept.push_back(object);
+    return static_cast<T*>(object);
+  }
+  // A mint with humans in seats 0 and 2.
+  CBuilding* CrewedMint(THuman* humans[2]) {
+    auto* mint = Create<CBuilding>("Mint");
+    for (i32 i = 0; i < 2; ++i) {
+      humans[i] = new THuman;
+      EXPECT_EQ(mint->SeatCrewMember(humans[i], 2 * i), 1);
+      humans[i]->Release();
+    }
+    return mint;
+  }
+  static CMovingBuilding* VanAt(i32 x, i32 y) {
+    CMovingBuilding* found = nullptr;
+    for (i32 block = 0; block < kBlockCount; ++block)
+      WalkBlockList(block, [&](CObjectBase* object) {
+        auto* generic = static_cast<CGeneric*>(object);
+        if (generic->GetClassId() == kClassMovingBuilding && generic->position.CellX() == x &&
+            generic->position.CellY() == y)
+          found = static_cast<CMovingBuilding*>(generic);
+      });
+    return found;
+  }
+  static u64 VanPrint(CMovingBuilding& van) {
+    u64 hash = 0xCBF29CE484222325ull;
+    for (u64 value : {u64(van.position.x), u64(van.position.y), u64(van.position.z),
+                      u64(van.angles.values[0]), u64(van.hitPoints), u64(van.flags),
+                      u64(van.crewFlags), u64(van.building ? van.building->recordId : -1)})
+      hash = MixVan(hash, value);
+    for (i32 seat = 0; seat < kCrewSeats; ++seat)
+      hash = MixVan(hash, van.GetCrewMember(seat) != nullptr);
+    return hash;
+  }
+
+  std::vector<CGeneric*> kept;
+};
+
+TEST_F(MovingBuildingTest, TheUnitTakesTheBuildingsPlaceAndItsCrewSeatBySeat) {
+  for (bool throughFrame : {false, true}) {
+    THuman* humans[2];
+    CBuilding* mint = CrewedMint(humans);
+    CBuilding* frame = nullptr;
+    if (throughFrame) {
+      frame = Create<CBuilding>("Frame");
+      frame->contained.Reset(mint);
+    }
+    CBuilding& given = frame ? *frame : *mint;
+    auto* van = Create<CMovingBuilding>("Van");
+    van->TakeBuilding(kVanX, kVanY, 0, 0x40, given);
+    EXPECT_EQ(van->building.Get(), &given) << throughFrame;
+    EXPECT_TRUE(van->IsInBlockGrid());
+    EXPECT_EQ(van->position.CellX(), kVanX);
+    EXPECT_EQ(van->position.CellY(), kVanY);
+    EXPECT_EQ(van->angles.values[0], 0x40);
+    EXPECT_EQ(van->GetCrewMember(0), humans[0]) << throughFrame;
+    EXPECT_EQ(van->GetCrewMember(2), humans[1]) << throughFrame;
+    EXPECT_EQ(van->GetCrewMember(1), nullptr);
+    EXPECT_EQ(mint->GetCrewMember(0), nullptr) << "the building gave its crew up";
+    van->Remove(0, nullptr);
+  }
+}
+
+TEST_F(MovingBuildingTest, OnlyAMobileBuildingUnitServesTheBuildingsSlot) {
+  THuman* humans[2];
+  CBuilding* mint = CrewedMint(humans);
+  CUnit* tank = Make("Tank", &red);
+  EXPECT_EQ(mobileForms->TakeBuilding(*tank, kVanX, kVanY, 0, 0, *mint), 0);
+  EXPECT_FALSE(tank->IsInBlockGrid());
+  EXPECT_EQ(mint->GetCrewMember(0), humans[0]) << "nothing moved";
+  auto* van = Create<CMovingBuilding>("Van");
+  EXPECT_EQ(mobileForms->TakeBuilding(*van, kVanX, kVanY, 0, 0, *mint), 1);
+  EXPECT_EQ(van->building.Get(), mint);
+}
+
+TEST_F(MovingBuildingTest, ABuildingPacksIntoItsMobileUnitWithCrewAndHalfTheHitPoints) {
+  THuman* humans[2];
+  CBuilding* mint = CrewedMint(humans);
+  mint->crewFlags |= kCrewCanDrive;
+  mint->PlaceAtCell(kVanX, kVanY, 0, 0, 1);
+  mint->SetHitPoints(50);
+  mint->PackToMobile();
+  EXPECT_FALSE(mint->IsInBlockGrid());
+  CMovingBuilding* van = VanAt(kVanX, kVanY);
+  ASSERT_NE(van, nullptr) << "the unit stands where the building stood";
+  CRefPtr<CMovingBuilding> hold(van);
+  EXPECT_EQ(van->building.Get(), mint);
+  EXPECT_EQ(van->GetHitPoints(), 100) << "half of the unit's 200";
+  EXPECT_EQ(van->GetCrewMember(0), humans[0]);
+  EXPECT_EQ(van->GetCrewMember(2), humans[1]);
+  van->Remove(0, nullptr);
+}
+
+TEST_F(MovingBuildingTest, TheUnitsFormAddsTheBuildingAndALoadedCopyDrivesOnAlike) {
+  THuman* humans[2];
+  CBuilding* mint = CrewedMint(humans);
+  auto* van = Create<CMovingBuilding>("Van");
+  van->TakeBuilding(kVanX, kVanY, 0, 0, *mint);
+  for (i32 seat : {0, 2}) van->ClearCrewSeat(seat);
+  // Saved without their owner, whose own form is not this test's.
+  van->player = mint->player = nullptr;
+
+  BuildingForm building;
+  OwnedObjectForm& owned = building.owned;
+  owned.mapObject.generic.base = {mint->flags, mint->GetRefCount()};
+  owned.mapObject.generic.record = "Mint";
+  owned.mapObject.generic.variant = mint->variant;
+  owned.mapObject.generic.flagByte = mint->flagByte;
+  owned.mapObject.generic.flagTick = mint->flagTick;
+  owned.mapObject.generic.byteValue = mint->lightsLevel;
+  owned.mapObject.hitPoints = owned.mapObject.maxHitPoints = 100;
+  owned.mapObject.mapFlags = mint->mapFlags;
+  owned.mapObject.visibleMask = mint->visibleMask;
+  owned.crewFlags = mint->crewFlags;
+  owned.crewCapacity = mint->crewCapacity;
+  building.kind = kBuildingMoneySource;
+  MovingBuildingForm form;
+  form.unit = SavedBytes([&](CArchiveStream& s) { van->CUnit::Save(s); });
+  form.building = FirstReference(2, kClassBuilding, BuildBuildingData(building));
+  const std::vector<u8> bytes = SaveObject(van);
+  EXPECT_EQ(bytes, FirstReference(1, kClassMovingBuilding, BuildMovingBuildingData(form)));
+
+  std::vector<u64> unsaved;
+  for (i32 tick = 0; tick < kVanTicksCompared; ++tick) {
+    van->Tick(0);
+    unsaved.push_back(VanPrint(*van));
+  }
+  level.RemoveFromBlockGrid(van, van->GetCellX() >> 2, van->GetCellY() >> 2);
+  van->flags &= ~kFlagInBlockGrid;
+  van->Uninitialize();
+
+  CMovingBuilding* loaded = LoadObject<CMovingBuilding>(bytes, kClassMovingBuilding);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(SaveObject(loaded), bytes) << "a re-save is the same bytes";
+  ASSERT_NE(loaded->building.Get(), nullptr);
+  EXPECT_EQ(loaded->building->recordId, GetRecordIdByName("Mint"));
+  // The count comes back as saved; this test and the block list are its holders now.
+  const u32 savedHolders = loaded->GetRefCount();
+  level.InsertIntoBlockGrid(loaded, loaded->GetCellX() >> 2, loaded->GetCellY() >> 2);
+  kept.push_back(loaded);
+  loaded->AddRef();
+  for (u32 n = 0; n < savedHolders; ++n) loaded->Release();
+  loaded->RegisterSlot();
+  for (i32 tick = 0; tick < kVanTicksCompared; ++tick) {
+    loaded->Tick(0);
+    ASSERT_EQ(VanPrint(*loaded), unsaved[tick]) << "tick " << tick + 1 << " after the save";
+  }
+}
+
+TEST_F(MovingBuildingTest, AStreamWhoseBuildingIsNoBuildingFails) {
+  auto* van = Create<CMovingBuilding>("Van");
+  van->player = nullptr;
+  MovingBuildingForm form;
+  form.unit = SavedBytes([&](CArchiveStream& s) { van->CUnit::Save(s); });
+  form.building = FirstReference(2, kClassUnit, {});
+  u32 state = 0;
+  CMovingBuilding* loaded =
+      LoadObject<CMovingBuilding>(FirstReference(1, kClassMovingBuilding, BuildMovingBuildingData(form)),
+                                  kClassMovingBuilding, &state);
+  EXPECT_NE(state, u32(kStreamGood));
+  if (loaded) {
+    EXPECT_EQ(loaded->building.Get(), nullptr);
+    loaded->Release();
+  }
+}
+
+}  // namespace
