@@ -162,8 +162,10 @@ bool CBuilding::PayInstalment(i32 amount) {
 void CBuilding::LevelGroundStep() {
   if (!levellingPending || !contained) return;
   if (RecordValue(*contained, kValueBuildingFlags) & kBuildingNoLevelling) return;
-  CLevelMaps& maps = WorldMapsOf(*this);
+  // Only the ground has terrain to level: the upper layer's would be written into it.
   const i32 layer = GetLevel();
+  if (layer != 0) return;
+  CLevelMaps& maps = WorldMapsOf(*this);
   for (i32 y = i32(levelRect.values[1]); y <= i32(levelRect.values[3]); ++y)
     for (i32 x = i32(levelRect.values[0]); x <= i32(levelRect.values[2]); ++x) {
       if (!IsCellOnMap(x, y)) continue;
@@ -173,7 +175,7 @@ void CBuilding::LevelGroundStep() {
       const i32 moved = std::abs(gap) < levelStep ? groundLevel
                                                   : ground + (gap > 0 ? levelStep : -levelStep);
       maps.SetCellAltitude(u16(moved), x, y);
-      if (IsCellFree(x, y, layer) && layer <= 1) cellMaps.floor[layer][CellIndex(x, y)] = u16(moved);
+      if (IsCellFree(x, y, layer)) cellMaps.floor[layer][CellIndex(x, y)] = u16(moved);
     }
 }
 

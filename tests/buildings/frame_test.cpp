@@ -2,6 +2,7 @@
 // frame leaving, and the free unpacking of crates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,52 @@ TEST_F(FrameTest, LevellingMovesEachCellByTheStepWithoutOvershooting) {
   }
   EXPECT_EQ(heights, (std::vector<std::pair<u16, u16>>{
                          {850, 1080}, {900, 1030}, {950, 1000}, {1000, 1000}, {1000, 1000}}));
+}
+
+TEST_F(FrameTest, OnlyAFrameOnTheGroundLevelsIt) {
+  player.money = 5000;
+  for (i32 layer : {0, 1}) {
+    CBuilding* frame = Placed("Frame", &player, kFrameX, kFrameY, layer);
+    hall = Make("Hall", &player);
+    frame->StartConstruction(hall, {u16(kFrameX), u16(kFrameY), u16(layer)}, 0, 1);
+    cellMaps.altitude[CellIndex(kFrameX, kFrameY)] = 800;
+    frame->groundLevel = 1000;
+    frame->levelStep = 50;
+    frame->levelRect = {{u32(kFrameX), u32(kFrameY), u32(kFrameX), u32(kFrameY)}};
+    for (i32 tick = 0; tick < 4; ++tick) frame->WorkFrame();
+    EXPECT_EQ(cellMaps.altitude[CellIndex(kFrameX, kFrameY)], layer == 0 ? 950 : 800)
+        << "opened, then three build steps on layer " << layer;
+    frame->Remove(0, nullptr);
+  }
+}
+
+// Hears the talk events the player is told to play.
+class TListeningPlayer : public TPlayer {
+ public:
+  void PlayTalkEventAt(i32 event, const CMapPos&, i32) override { heard.push_back(event); }
+  std::vector<i32> heard;
+};
+
+TEST_F(FrameTest, OnlyANewBuildingAnnouncesItsCompletion) {
+  constexpr i32 kTalkBuildingComplete = 2;
+  TListeningPlayer listener;
+  listener.iffNumber = 4;
+  listener.money = 5000;
+  for (bool stoodBefore : {false, true}) {
+    CBuilding* frame = Placed("Frame", &listener, kFrameX, kFrameY);
+    hall = Make("Shed", &listener);
+    if (stoodBefore) hall->position = {u16(30 << 8 | 128), u16(30 << 8 | 128), 0};
+    frame->StartConstruction(hall, {u16(kFrameX), u16(kFrameY), 0}, 0, 1);
+    listener.heard.clear();
+    for (i32 tick = 0; tick < 30 && frame->state != u32(kFrameClosing); ++tick) frame->WorkFrame();
+    ASSERT_EQ(frame->state, u32(kFrameClosing)) << "handed over";
+    EXPECT_EQ(std::count(listener.heard.begin(), listener.heard.end(), kTalkBuildingComplete),
+              stoodBefore ? 0 : 1)
+        << (stoodBefore ? "a building that stood before" : "a new building");
+    frame->Remove(0, nullptr);
+    hall->Remove(0, nullptr);
+  }
+  listener.ReleaseLinks();
 }
 
 }  // namespace

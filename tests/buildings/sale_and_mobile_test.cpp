@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "building_fixture.h"
+#include "buildings/passives/passive.h"
 #include "buildings/building_mobile_form.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
@@ -134,6 +135,21 @@ TEST_F(SaleAndMobileTest, ASoldMoneySourcePaysItsStoreOnlyWhenWorking) {
   }
 }
 
+TEST_F(SaleAndMobileTest, AUnitLeavingTheSoldBuildingIsCrushed) {
+  Load({{"Mint", {}}});
+  CBuilding* mint = Placed("Mint", &player, kSaleX, kSaleY);
+  CRefPtr<COwnedObject> van;
+  van.Attach(static_cast<COwnedObject*>(CreateObjectFromRecord(ids["Van"], &player, 1)));
+  ASSERT_TRUE(van);
+  van->PlaceAtCell(kSaleX + 1, kSaleY, 0, 0, 1);
+  ASSERT_EQ(van->GetHitPoints(), 200);
+  mint->outgoingUnit.Reset(van.Get());
+  mint->FinishSale();
+  EXPECT_EQ(van->GetHitPoints(), 0) << "0x7FFF damage from the building";
+  if (van->IsInBlockGrid()) van->Remove(0, nullptr);
+  mint->Remove(0, nullptr);
+}
+
 TEST_F(SaleAndMobileTest, ASaleDismantlesIntoACrateOrLeavesTheFrameWaiting) {
   for (bool withCrate : {true, false}) {
     Load({{"Mint", {{kValueDismantleFrame, "Frame"}, {kValueCrate, withCrate ? "Crate" : ""}}}});
@@ -197,6 +213,30 @@ TEST_F(SaleAndMobileTest, ACrateUnpacksThroughAFreeFrameOrStandsWithoutOne) {
     EXPECT_EQ(mint->kind, kBuildingMoneySource);
     EXPECT_EQ(player.money, 1000) << "unpacking is free";
     mint->Remove(0, nullptr);
+  }
+}
+
+TEST_F(SaleAndMobileTest, AnUnpackedCrateClearsTheCornerPiecesItsFootprintCovers) {
+  classes.Add<CPassive>(kClassPassive);
+  ParRecord corner = MeshRecord("Corner", kClassPassive, {"Small"});
+  corner.fields.resize(45, Num(0));
+  corner.fields[kValuePassiveFlags] = Num(kPassiveCorner);
+  for (bool withFrame : {true, false}) {
+    ParRecord mint = BuildingRecord("WideMint", kBuildingMoneySource, "Big");
+    SetNameField(mint, (kValueCrate - 1) * 4, "WideCrate");
+    if (withFrame) SetNameField(mint, (kValueDismantleFrame - 1) * 4, "WideFrame");
+    LoadBuildings({BuildingRecord("WideFrame", kBuildingFrame, "Big"),
+                   BuildingRecord("WideCrate", kBuildingFrame, "Big"), mint, corner});
+    CRefPtr<CPassive> piece;
+    piece.Attach(MapObjectTest::Make<CPassive>("Corner"));
+    piece->side = 0;
+    piece->PlaceAtCell(kSaleX, kSaleY, 0, 0, 1);
+    CBuilding* crate = Make("WideCrate", &player);
+    crate->SetContained(Make("WideMint", &player));
+    crate->UnpackAt(kSaleX, kSaleY, 0, 0, 0);
+    EXPECT_FALSE(piece->IsInBlockGrid()) << (withFrame ? "under the frame" : "under the crate");
+    if (CBuilding* frame = FrameAt(kSaleX, kSaleY)) frame->Remove(0, nullptr);
+    if (piece->IsInBlockGrid()) piece->Remove(0, nullptr);
   }
 }
 
