@@ -1,9 +1,14 @@
-// Placing 300 buildings on a map holding 5,000 placed passives, and saving and loading 20,000
-// buildings with their request lists, each as a ratio against a reference measured in the
-// same run: the plain map-object placement, and the owned objects' own stream form.
+// Placing 300 buildings on a map holding 5,000 placed passives; saving and loading 20,000
+// buildings with their request lists, and 20,000 mixed objects with frames holding what they
+// build; 500 automatic gates among 2,000 units answering cell queries and scanning their
+// approaches. Each as a ratio against a reference measured in the same run: the plain
+// map-object placement, the owned objects' own stream form, the owned object's footprint test
+// and a plain walk of the blocks the scans cover.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "buildings/building.h"
@@ -12,6 +17,9 @@
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
 #include "gamedata/block_grid.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "gamedata/parameter_fixture.h"
 #include "objects/object_mesh.h"
 #include "support/crew_records.h"
@@ -26,9 +34,38 @@ constexpr i32 kSavedObjects = 20000;
 
 using Clock = std::chrono::steady_clock;
 
+// Two gate cells east of the anchor, four frames to close.
+class GateMesh : public CObjectMesh {
+ public:
+  CMeshPoint GetPoint(i32 point, u8) const override {
+    if (point == kFirstGateMeshPoint) return {256, 0, 0};
+    if (point == kFirstGateMeshPoint + 1) return {256, 256, 0};
+    return {};
+  }
+  u16 GetTrackFrameCount(i32) const override { return 4; }
+  u16 GetHeight() const override { return 300; }
+};
+
 class PlainMeshes : public IMeshSource {
  public:
-  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
+  CObjectMesh* GetMesh(const char* name) override {
+    if (std::strcmp(name, "GateMesh") == 0) return new GateMesh;
+    return new CObjectMesh;
+  }
+};
+
+// A unit as the gates see it.
+class BenchWalker : public COwnedObject {
+ public:
+  u32 GetClassId() const override { return kClassUnit; }
+};
+
+class BenchOwner : public CObjectOwner {
+ public:
+  explicit BenchOwner(u32 number) {
+    iffNumber = number;
+    friendMask = u16(1u << number);
+  }
 };
 
 // The records, meshes and classes the benchmarks need, for the program's run.
@@ -41,9 +78,22 @@ struct World {
     for (u32 offset : {356u, 364u, 372u, 380u, 392u, 408u, 416u, 440u, 448u, 468u, 476u})
       building.fields[offset / 4 + 1] = Num(testing_support::kNoRecord);
     building.fields[kValueBuildingKind] = Num(kBuildingSupplyDepot);
+    ParRecord gate = building;
+    gate.name = "Gate";
+    gate.fields[kValueBuildingKind] = Num(kBuildingGate);
+    SetNameField(gate, 4, "GateMesh");
+    ParRecord striker = building;
+    striker.name = "Striker";
+    striker.fields[kValueBuildingKind] = Num(kBuildingStrike);
+    ParRecord frame = building;
+    frame.name = "Frame";
+    frame.fields[kValueBuildingKind] = Num(kBuildingFrame);
+    ParRecord walker = VehicleRecord("Walker", kClassUnit);
+    walker.fields.resize(110, Num(0));
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject,
-                                   {building, VehicleRecord("Tank", kClassOwnedObject)}});
+                                   {building, VehicleRecord("Tank", kClassOwnedObject), gate,
+                                    striker, frame, walker}});
     source.files[1] = WriteParFile(file);
     CInt4Array guids;
     guids.Add(TestGuid(1));
@@ -168,5 +218,205 @@ void BM_SaveAndLoadBuildings(benchmark::State& state) {
   Free(owned);
 }
 BENCHMARK(BM_SaveAndLoadBuildings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A quarter frames each building a depot, a quarter gates, a quarter strike buildings and a
+// quarter owned objects; the reference is as many owned objects alone.
+void BM_SaveAndLoadMixedObjectsWithFrames(benchmark::State& state) {
+  TheWorld();
+  constexpr i32 kQuarter = kSavedObjects / 4;
+  std::vector<CBuilding*> frames = Make<CBuilding>(kQuarter, "Frame");
+  for (i32 i = 0; i < kQuarter; ++i) {
+    // The frame is the one holder of what it builds.
+    auto* depot = new CBuilding;
+    depot->InitFromRecord(GetRecordIdByName("Depot"));
+    frames[i]->StartConstruction(depot, {u16(i % 200), u16(i / 200), 0}, 0, 1);
+    depot->Release();
+    frames[i]->paid = i % 1000;
+    frames[i]->waitingForMoney = i & 1;
+  }
+  std::vector<CGeneric*> mixed(frames.begin(), frames.end());
+  for (const char* record : {"Gate", "Striker"})
+    for (CBuilding* building : Make<CBuilding>(kQuarter, record)) mixed.push_back(building);
+  for (COwnedObject* object : Make<COwnedObject>(kQuarter, "Tank")) mixed.push_back(object);
+  std::vector<COwnedObject*> owned = Make<COwnedObject>(kSavedObjects, "Tank");
+  const auto reference = SaveLoadMs(owned, kClassOwnedObject);
+  std::pair<double, double> measured;
+  for (auto _ : state) measured = SaveLoadMs(mixed, kClassGeneric);
+  state.counters["save_ms"] = measured.first;
+  state.counters["load_ms"] = measured.second;
+  state.counters["goal_ms"] = 100;
+  state.counters["save_ratio"] = measured.first / (reference.first > 0 ? reference.first : 1e-9);
+  state.counters["load_ratio"] = measured.second / (reference.second > 0 ? reference.second : 1e-9);
+  Free(mixed);
+  Free(owned);
+}
+BENCHMARK(BM_SaveAndLoadMixedObjectsWithFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr i32 kGates = 500;
+constexpr i32 kWalkers = 2000;
+// One dead entry for every three live ones: a quarter of the block lists is dead.
+constexpr i32 kDeadWalkers = kWalkers / 3;
+
+// 500 gates of one player in rows over the map, with or without 2,000 of its units spread
+// among them; everyone is a friend, so each scan walks its whole range.
+struct GateField {
+  explicit GateField(bool withWalkers) {
+    TheWorld();
+    level.SetRectangle(0, 0, kMapSize, kMapSize);
+    currentWorld = &level;
+    ClearBlockGrid();
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
+    gates = Make<CBuilding>(kGates, "Gate");
+    for (i32 i = 0; i < kGates; ++i) {
+      CBuilding* gate = gates[i];
+      gate->player = &owner;
+      gate->crewFlags |= kCrewCanDrive;
+      gate->PlaceAtCell(6 + (i % 25) * 10, 6 + (i / 25) * 12, 0, 0, 1);
+      gate->gateMode = kGateAutomatic;
+      gate->timer = i % 10;
+    }
+    if (!withWalkers) return;
+    walkers = Make<BenchWalker>(kWalkers, "Walker");
+    for (i32 i = 0; i < kWalkers; ++i) {
+      walkers[i]->player = &owner;
+      walkers[i]->visibleMask = 0xFFFF;
+      walkers[i]->PlaceAtCell(WalkerCell(i, 37), WalkerCell(i, 53), 0, 0, 1);
+    }
+    dead = Make<BenchWalker>(kDeadWalkers, "Walker");
+    for (BenchWalker* walker : dead) walker->flags &= ~kFlagInitialized;
+  }
+  ~GateField() {
+    for (BenchWalker* walker : dead) walker->flags |= kFlagInitialized;
+    for (BenchWalker* walker : walkers) walker->Remove(0, nullptr);
+    for (CBuilding* gate : gates) gate->Remove(0, nullptr);
+    ClearBlockGrid();
+    Free(dead);
+    Free(walkers);
+    Free(gates);
+    currentWorld = nullptr;
+  }
+  static i32 WalkerCell(i32 i, i32 stride) { return 3 + (i * stride) % 250; }
+  // The dead entries go back into the blocks of the live ones: each walk drops those it meets.
+  void RestoreDeadEntries() {
+    for (i32 i = 0; i < i32(dead.size()); ++i) {
+      const i32 live = (i * 3) % kWalkers;
+      AddToObjectList(blockGrid[BlockIndex(WalkerCell(live, 37) >> 2, WalkerCell(live, 53) >> 2)],
+                      dead[i]);
+    }
+  }
+  // Ten ticks of every automatic gate: each scans once, as its timer runs out; in ns.
+  double TenTicks() {
+    const auto start = Clock::now();
+    for (i32 tick = 0; tick < 10; ++tick)
+      for (CBuilding* gate : gates) gate->WorkGate();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  }
+  // A plain walk of the blocks each gate's scan covers, dropping the dead entries on the way as
+  // the scans do; counts the live entries and all it met, in ns.
+  double WalkScannedBlocks(i64& live, i64& all) {
+    live = all = 0;
+    i64 sum = 0;
+    const auto start = Clock::now();
+    for (CBuilding* gate : gates) {
+      CMapPos points[kMaxGateCells];
+      const i32 count = gate->GetGateCells(points, 0);
+      i32 bx0 = kBlockMapSize, by0 = kBlockMapSize, bx1 = -1, by1 = -1;
+      for (i32 p = 0; p < count; ++p) {
+        bx0 = std::max(0, std::min(bx0, (i32(points[p].x) - 0x500) >> 10));
+        by0 = std::max(0, std::min(by0, (i32(points[p].y) - 0x500) >> 10));
+        bx1 = std::min(kBlockMapSize - 1, std::max(bx1, (i32(points[p].x) + 0x500) >> 10));
+        by1 = std::min(kBlockMapSize - 1, std::max(by1, (i32(points[p].y) + 0x500) >> 10));
+      }
+      for (i32 by = by0; by <= by1; ++by)
+        for (i32 bx = bx0; bx <= bx1; ++bx) {
+          const i32 block = BlockIndex(bx, by);
+          if (!blockGrid[block]) continue;
+          all += blockGrid[block]->GetSize();
+          WalkBlockList(block, [&](CObjectBase* object) {
+            ++live;
+            sum += static_cast<CGeneric*>(object)->position.x;
+          });
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  }
+  CLevel level;
+  BenchOwner owner{3};
+  std::vector<CBuilding*> gates;
+  std::vector<BenchWalker*> walkers;
+  std::vector<BenchWalker*> dead;
+};
+
+// Every closed gate answers the footprint test for its two gate cells and the two cells beside
+// them; the reference is the owned object's own footprint test.
+void BM_GateCellQueries(benchmark::State& state) {
+  GateField field(true);
+  for (CBuilding* gate : field.gates) gate->state = kGateClosed;
+  auto queryAll = [&](auto query) {
+    i64 answers = 0;
+    const auto start = Clock::now();
+    for (CBuilding* gate : field.gates) {
+      const i32 x = gate->position.CellX() + 1, y = gate->position.CellY();
+      for (i32 dy = 0; dy < 2; ++dy)
+        for (i32 dx = 0; dx < 2; ++dx) answers += query(*gate, x + dx, y + dy);
+    }
+    benchmark::DoNotOptimize(answers);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / (kGates * 4);
+  };
+  const double referenceNs =
+      queryAll([](CBuilding& gate, i32 x, i32 y) { return gate.COwnedObject::OccupiesCell(x, y, 0); });
+  double queryNs = 0;
+  for (auto _ : state) queryNs = queryAll([](CBuilding& gate, i32 x, i32 y) { return gate.OccupiesCell(x, y, 0); });
+  state.counters["ns_per_cell_query"] = queryNs;
+  state.counters["goal_ns"] = 200;
+  state.counters["reference_ns"] = referenceNs;
+  state.counters["ratio"] = queryNs / (referenceNs > 0 ? referenceNs : 1e-9);
+}
+BENCHMARK(BM_GateCellQueries)->Unit(benchmark::kMicrosecond);
+
+// The scans' cost per live block entry, over what the same ticks cost without units, against
+// the same for a plain walk of the blocks. The gates settle first: open where friends are near.
+void BM_GateScansAmongUnits(benchmark::State& state) {
+  constexpr i32 kRounds = 20;
+  double emptyTicksNs = 1e300, emptyWalkNs = 1e300;
+  {
+    GateField empty(false);
+    for (i32 round = 0; round < 4; ++round) empty.TenTicks();
+    i64 live = 0, all = 0;
+    for (i32 round = 0; round < kRounds; ++round) {
+      emptyTicksNs = std::min(emptyTicksNs, empty.TenTicks());
+      emptyWalkNs = std::min(emptyWalkNs, empty.WalkScannedBlocks(live, all));
+    }
+  }
+  GateField field(true);
+  for (i32 round = 0; round < 4; ++round) field.TenTicks();
+  i64 live = 0, all = 0;
+  double walkNs = 1e300;
+  for (i32 round = 0; round < kRounds; ++round) {
+    field.RestoreDeadEntries();
+    walkNs = std::min(walkNs, field.WalkScannedBlocks(live, all));
+  }
+  double ticksNs = 1e300;
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.RestoreDeadEntries();
+    state.ResumeTiming();
+    ticksNs = std::min(ticksNs, field.TenTicks());
+  }
+  const double entries = double(live > 0 ? live : 1);
+  const double perLive = std::max(ticksNs - emptyTicksNs, 0.0) / entries;
+  const double referencePerLive = std::max(walkNs - emptyWalkNs, 0.0) / entries;
+  state.counters["live_entries"] = double(live);
+  state.counters["dead_share"] = double(kDeadWalkers) / double(kWalkers + kDeadWalkers);
+  state.counters["dead_met_share"] = all > 0 ? double(all - live) / double(all) : 0;
+  state.counters["ns_per_live_entry"] = perLive;
+  state.counters["goal_ns"] = 5;
+  state.counters["ns_per_gate_scan"] = ticksNs / kGates;
+  state.counters["reference_ns"] = referencePerLive;
+  state.counters["ratio"] = perLive / (referencePerLive > 0 ? referencePerLive : 1e-9);
+}
+BENCHMARK(BM_GateScansAmongUnits)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
