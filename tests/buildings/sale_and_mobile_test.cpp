@@ -12,6 +12,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "objects/cell_occupancy.h"
+#include "subobjects/weapon.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class SaleAndMobileTest : public BuildingTest {
                                       BuildingRecord("Crate", kBuildingFrame),
                                       VehicleRecord("Van", kClassOwnedObject, {OpenSeat(1), OpenSeat(1)})};
     records.back().fields[17] = Num(200);
+    records.push_back(WeaponRecord("Gun", 1, 10));
     for (auto& [name, words] : links) {
       ParRecord record = BuildingRecord(name, kBuildingMoneySource);
       record.fields[17] = Num(100);
@@ -270,6 +272,26 @@ TEST_F(SaleAndMobileTest, PackingMakesTheMobileUnitAtScaledHitPointsWithTheCrewI
     van->Remove(0, nullptr);
     mobile.placed.clear();
   }
+}
+
+TEST_F(SaleAndMobileTest, PackingPutsEveryWeaponAtRest) {
+  Load({{"Mint", {{kValueMobileForm, "Van"}}}});
+  CBuilding* mint = Placed("Mint", &player, kSaleX, kSaleY);
+  // Aiming, firing and holding: each would go on after the packing unless put at rest.
+  const u8 engaged[] = {2, 3, 6};
+  CRefPtr<CWeapon> guns[3];
+  for (i32 slot = 0; slot < 3; ++slot) {
+    guns[slot].Attach(new CWeapon);
+    ASSERT_TRUE(guns[slot]->InitFromRecord(GetRecordIdByName("Gun")));
+    ASSERT_EQ(mint->SetWeapon(guns[slot].Get(), slot, 0), 1);
+    guns[slot]->fireState = engaged[slot];
+  }
+  mint->PackToMobile();
+  ASSERT_EQ(mobile.placed.size(), 1u);
+  for (i32 slot = 0; slot < 3; ++slot) EXPECT_EQ(guns[slot]->fireState, 0) << "slot " << slot;
+  CRefPtr<COwnedObject> van(mobile.placed[0]);
+  van->Remove(0, nullptr);
+  mobile.placed.clear();
 }
 
 TEST_F(SaleAndMobileTest, UnpackingFromTheUnitSeatsEveryHumanInTheSameSeatNumber) {
