@@ -3,6 +3,7 @@
 #include "buildings/building.h"
 
 #include "buildings/building_player_links.h"
+#include "buildings/building_terrain.h"
 #include "effects/attached_effect.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
@@ -20,11 +21,6 @@ constexpr u16 kCellCentreBits = 0x7F;
 u32 TickRate() {
   const u32 rate = playerSession->TickRate();
   return rate ? rate : 1;
-}
-
-i32 GroundOf(i32 x, i32 y, i32 layer) {
-  if (layer != 0) return kEmptyGroundHeight;
-  return IsCellOnMap(x, y) ? cellMaps.altitude[CellIndex(x, y)] : 0;
 }
 
 u16 CellCentre(u16 fine) { return u16((fine & 0xFF00) | 0x80); }
