@@ -191,7 +191,9 @@ TEST_F(MovingBuildingTest, TheUnitsFormAddsTheBuildingAndALoadedCopyDrivesOnAlik
   EXPECT_EQ(SaveObject(loaded), bytes) << "a re-save is the same bytes";
   ASSERT_NE(loaded->building.Get(), nullptr);
   EXPECT_EQ(loaded->building->recordId, GetRecordIdByName("Mint"));
-  // The count comes back as saved; this test and the block list are its holders now.
+  // Counts come back as saved: the loaded building's one holder is the unit now, and this
+  // test and the block list are the unit's.
+  for (u32 n = loaded->building->GetRefCount(); n > 1; --n) loaded->building->Release();
   const u32 savedHolders = loaded->GetRefCount();
   level.InsertIntoBlockGrid(loaded, loaded->GetCellX() >> 2, loaded->GetCellY() >> 2);
   kept.push_back(loaded);
