@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "building_fixture.h"
