@@ -30,17 +30,21 @@ u16 GateCellHeight(CBuilding& gate) {
   return mesh ? mesh->GetHeight() : 0;
 }
 
-// A unit the scan looks at: on the gate's layer, walking or wading, not marked to be
-// ignored, and seen by the gate's player.
-bool CountsForGate(CObjectBase* object, i32 layer, u16 ownBit) {
-  if (!object->IsInitialized()) return false;
+// A unit on the gate's layer, or null.
+COwnedObject* UnitOnLayer(CObjectBase* object, i32 layer) {
+  if (!object->IsInitialized()) return nullptr;
   auto* serial = static_cast<CSerializable*>(object);
-  if ((serial->GetClassId() & kClassUnit) != kClassUnit) return false;
+  if ((serial->GetClassId() & kClassUnit) != kClassUnit) return nullptr;
   auto* unit = static_cast<COwnedObject*>(object);
-  if (unit->position.Layer() != layer) return false;
-  const u32 word = RecordValue(*unit, kValueCrate);
+  return unit->position.Layer() == layer ? unit : nullptr;
+}
+
+// A unit the scan counts: walking or wading, not marked to be ignored, and seen by the gate's
+// player.
+bool CountsForGate(COwnedObject& unit, u16 ownBit) {
+  const u32 word = RecordValue(unit, kValueCrate);
   if (((word >> 3) & 7) > 1 || (word & kIgnoredByGates)) return false;
-  return unit->IsVisibleTo(ownBit) != 0;
+  return unit.IsVisibleTo(ownBit) != 0;
 }
 
 }  // namespace
@@ -130,15 +134,17 @@ i32 CBuilding::ScanGateApproach() {
       const i32 block = BlockIndex(bx, by);
       if (!blockGrid[block]) continue;
       WalkBlockList(block, [&](CObjectBase* object) {
-        if (!CountsForGate(object, layer, ownBit)) return false;
-        auto* unit = static_cast<COwnedObject*>(object);
+        COwnedObject* unit = UnitOnLayer(object, layer);
+        if (!unit) return false;
+        // The nearest gate cell first: most units of the blocks are out of reach.
+        i32 nearest = kEnemyReach + 1;
+        for (i32 i = 0; i < count; ++i)
+          nearest = std::min(nearest, OctagonalDistance(i32(unit->position.x) - points[i].x,
+                                                        i32(unit->position.y) - points[i].y));
+        if (nearest > kEnemyReach || !CountsForGate(*unit, ownBit)) return false;
         const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
-        for (i32 i = 0; i < count; ++i) {
-          const i32 d = OctagonalDistance(i32(unit->position.x) - points[i].x,
-                                          i32(unit->position.y) - points[i].y);
-          if (!isFriend && d <= kEnemyReach) return enemyNear = true;
-          if (isFriend && d <= kFriendReach) friendNear = true;
-        }
+        if (!isFriend) return enemyNear = true;
+        if (nearest <= kFriendReach) friendNear = true;
         return false;
       });
     }
