@@ -1,5 +1,5 @@
-// The graphics device's costs: 10,000 sprite-sized UP draws a frame on GL (goal: at most 2 ms
-// to submit, printed beside the null back end's time for the same frame), 1M redundant
+// The graphics device's costs: 10,000 sprite-sized UP draws a frame on GL, drawn and paced
+// (goal: at most 2 ms to submit, printed beside the null back end's time for the same frame), 1M redundant
 // SetRenderState calls on GL (goal: at most 20 ns each, beside a plain array store), and the
 // null back end's cost per recorded call as a ratio to a plain vector push.
 #include <benchmark/benchmark.h>
@@ -34,6 +34,7 @@ struct Device {
     parameters.backBufferWidth = 640;
     parameters.backBufferHeight = 480;
     parameters.backBufferFormat = kFormatX8R8G8B8;
+    parameters.flags = kPresentFlagLockableBackBuffer;
     if (system->CreateDevice(0, kDeviceHal, 0, kCreateHardwareVertexProcessing, &parameters, &device) != kGfxOk) {
       device = nullptr;
     }
@@ -52,6 +53,9 @@ double ThreadMs();
 // the time EndScene took, which draws what the calls merged.
 double SpriteFrame(IGfxDevice* device, IGfxTexture* texture) {
   device->BeginScene();
+  // The quads wind counter-clockwise on screen, which the default cull mode drops: without this
+  // nothing reaches the rasteriser.
+  device->SetRenderState(kRsCullMode, kCullNone);
   device->SetTexture(0, texture);
   for (int i = 0; i < kSprites; ++i) {
     const float x = static_cast<float>(i % 80) * 8.0f, y = static_cast<float>(i / 80 % 60) * 8.0f;
@@ -87,6 +91,18 @@ double SpriteFrameMs(IGfxDevice* device, IGfxTexture* texture, double* endSceneM
   return ThreadMs() - start;
 }
 
+// Reading one pixel back waits until the driver has drawn everything submitted, so the next
+// frame starts on an idle rasteriser as a game's frames paced by the display do; frames sent
+// back to back instead pile up in the software driver and fault fresh pages in on this thread.
+void WaitForDrawnFrame(IGfxDevice* device) {
+  IGfxSurface* back = nullptr;
+  if (device->GetBackBuffer(0, 0, &back) != kGfxOk) return;
+  GfxLockedRect locked;
+  const GfxRect pixel{0, 0, 1, 1};
+  if (back->LockRect(&locked, &pixel, kLockReadOnly) == kGfxOk) back->UnlockRect();
+  back->Release();
+}
+
 // A million calls of one kind, in nanoseconds a call.
 template <typename Call>
 double NsPerCall(Call call) {
@@ -113,11 +129,20 @@ void BM_GlSpriteFrame(benchmark::State& state) {
   gl.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &glTexture);
   null.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &nullTexture);
   SpriteFrameMs(gl.device, glTexture);  // the programs are made outside the timing
+  WaitForDrawnFrame(gl.device);
   const double referenceMs = SpriteFrameMs(null.device, nullTexture);
-  double frameMs = 0, endSceneMs = 0;
-  for (auto _ : state) frameMs = SpriteFrameMs(gl.device, glTexture, &endSceneMs);
-  Report(state, "ms_per_10000_sprites", frameMs, referenceMs);
-  state.counters["of_which_end_scene_ms"] = endSceneMs;
+  double frameMs = 0, endSceneMs = 0, frames = 0;
+  for (auto _ : state) {
+    double ending = 0;
+    frameMs += SpriteFrameMs(gl.device, glTexture, &ending);
+    endSceneMs += ending;
+    ++frames;
+    state.PauseTiming();
+    WaitForDrawnFrame(gl.device);
+    state.ResumeTiming();
+  }
+  Report(state, "ms_per_10000_sprites", frameMs / frames, referenceMs);
+  state.counters["of_which_end_scene_ms"] = endSceneMs / frames;
   glTexture->Release();
   nullTexture->Release();
 }
