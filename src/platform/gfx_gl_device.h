@@ -49,6 +49,8 @@ class GlTexture final : public IGfxTexture, public GlResource {
   ORVANTA_GFX_COUNTED
 
   GLuint Name() const { return name_; }
+  // Before a draw samples it: levels no unlock has filled get their zeros.
+  void StoreUnfilledLevels();
   u32 GetLevelCount() override { return static_cast<u32>(levels_.size()); }
   GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
     if (level >= levels_.size() || desc == nullptr) return kGfxInvalidCall;
@@ -68,6 +70,7 @@ class GlTexture final : public IGfxTexture, public GlResource {
     bool locked = false;
     bool readOnly = false;
     bool written = false;  // unlocked for writing at least once: no longer all zeros
+    bool stored = false;   // the GL level holds its texels (until then its storage is undefined)
   };
   u32 LevelBytes(u32 level) const { return SurfacePitch(format_, MipLevelSide(width_, level)) * MipLevelSide(height_, level); }
   u8* LockedTexels(u32 level, u32 flags);
@@ -75,6 +78,7 @@ class GlTexture final : public IGfxTexture, public GlResource {
   GlPixelFormat pixel_;
   GLuint name_ = 0;
   std::vector<Level> levels_;
+  bool allStored_ = false;
 };
 
 template <typename Interface, GLenum kTarget>

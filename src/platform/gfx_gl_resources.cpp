@@ -50,12 +50,25 @@ GlTexture::GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 us
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (pixel.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-  // A new texture reads as zeros; the largest level's zeros serve every level.
-  const u8* zeros = device_->Staging().Zeros(LevelBytes(0));
+  // Storage only: the levels' texels come with their first unlock, or as zeros before a draw.
   for (u32 level = 0; level < levels; ++level) {
     const u32 w = MipLevelSide(width, level), h = MipLevelSide(height, level);
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pixel.internal), static_cast<GLsizei>(w),
-                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, zeros);
+                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, nullptr);
+  }
+}
+
+void GlTexture::StoreUnfilledLevels() {
+  if (allStored_) return;
+  allStored_ = true;
+  device_->State().BindTexture(0, name_);
+  for (u32 level = 0; level < levels_.size(); ++level) {
+    if (levels_[level].stored) continue;
+    levels_[level].stored = true;
+    // The largest level's zeros serve every level.
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(MipLevelSide(width_, level)),
+                    static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type,
+                    device_->Staging().Zeros(LevelBytes(0)));
   }
 }
 
@@ -123,6 +136,7 @@ GfxResult GlTexture::UnlockRect(u32 level) {
                   static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type,
                   staged ? kept.staging.data() : kept.bytes.data());
   kept.written = true;
+  kept.stored = true;
   device_->Staging().Give(std::move(kept.staging));
   return kGfxOk;
 }
