@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "drawn_frame.h"
 #include "gfx_pattern/test_pattern.h"
 #include "platform/gfx_device.h"
 #include "platform/gfx_null.h"
@@ -91,18 +92,6 @@ double SpriteFrameMs(IGfxDevice* device, IGfxTexture* texture, double* endSceneM
   return ThreadMs() - start;
 }
 
-// Reading one pixel back waits until the driver has drawn everything submitted, so the next
-// frame starts on an idle rasteriser as a game's frames paced by the display do; frames sent
-// back to back instead pile up in the software driver and fault fresh pages in on this thread.
-void WaitForDrawnFrame(IGfxDevice* device) {
-  IGfxSurface* back = nullptr;
-  if (device->GetBackBuffer(0, 0, &back) != kGfxOk) return;
-  GfxLockedRect locked;
-  const GfxRect pixel{0, 0, 1, 1};
-  if (back->LockRect(&locked, &pixel, kLockReadOnly) == kGfxOk) back->UnlockRect();
-  back->Release();
-}
-
 // A million calls of one kind, in nanoseconds a call.
 template <typename Call>
 double NsPerCall(Call call) {
@@ -129,7 +118,7 @@ void BM_GlSpriteFrame(benchmark::State& state) {
   gl.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &glTexture);
   null.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &nullTexture);
   SpriteFrameMs(gl.device, glTexture);  // the programs are made outside the timing
-  WaitForDrawnFrame(gl.device);
+  bench_support::WaitForDrawnFrame(gl.device);
   const double referenceMs = SpriteFrameMs(null.device, nullTexture);
   double frameMs = 0, endSceneMs = 0, frames = 0;
   for (auto _ : state) {
@@ -138,7 +127,7 @@ void BM_GlSpriteFrame(benchmark::State& state) {
     endSceneMs += ending;
     ++frames;
     state.PauseTiming();
-    WaitForDrawnFrame(gl.device);
+    bench_support::WaitForDrawnFrame(gl.device);
     state.ResumeTiming();
   }
   Report(state, "ms_per_10000_sprites", frameMs / frames, referenceMs);

@@ -24,17 +24,6 @@ double NsPerCall(Call call, int calls) {
   return (ThreadMs() - start) * 1e6 / calls;
 }
 
-// Reading one pixel back waits until the driver has drawn everything submitted: frames timed
-// after it start on an idle rasteriser, as a game's frames paced by the display do.
-inline void WaitForDrawnFrame() {
-  platform::gfx::IGfxSurface* back = nullptr;
-  if (renderDevice == nullptr || renderDevice->GetBackBuffer(0, 0, &back) != platform::gfx::kGfxOk) return;
-  platform::gfx::GfxLockedRect locked;
-  const platform::gfx::GfxRect pixel{0, 0, 1, 1};
-  if (back->LockRect(&locked, &pixel, platform::gfx::kLockReadOnly) == platform::gfx::kGfxOk) back->UnlockRect();
-  back->Release();
-}
-
 struct GlRenderDevice {
   GlRenderDevice() {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);

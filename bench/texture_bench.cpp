@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/runtime_libraries.h"
+#include "drawn_frame.h"
 #include "gl_render_device.h"
 #include "platform/jpeg_module.h"
 #include "render/debug_text.h"
@@ -213,15 +214,14 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
                                       0.5f);
       }
     }
+    // The overlay's texture change draws the sprites' merged batch, its filter change its own.
     if (!bare) DrawDebugText();
     const double ending = ThreadMs();
     RenderDriver.RenderEndFrame(paced ? 1 : 0);
     endFrameMs = ThreadMs() - ending;
   };
   // Paced: each frame presented and drawn to the end before the next, outside the timing, as a
-  // game's frames are. Unpaced: frames back to back; the software driver's queue of unfinished
-  // frames then grows and every new frame's binning memory is fresh pages, faulted in on this
-  // thread, so the figure swings with the machine's load.
+  // game's frames are. Unpaced: back to back, a figure that swings with the machine's load.
   auto msPerFrame = [&](bool bare, bool paced) {
     double endFrames = 0, frames = 0;
     for (int i = 0; i < 5; ++i) {
@@ -229,7 +229,7 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
       frame(bare, paced);
       frames += ThreadMs() - start;
       endFrames += endFrameMs;
-      if (paced) bench_support::WaitForDrawnFrame();
+      if (paced) bench_support::WaitForDrawnFrame(renderDevice);
     }
     endFrameMs = endFrames / 5;
     return frames / 5;
@@ -248,7 +248,7 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
   Report(state, "ms_cpu_per_frame", ms, reference);
   state.counters["of_which_end_frame_ms"] = pacedEndFrameMs;
   state.counters["reference_end_frame_ms"] = referenceEndFrameMs;
-  bench_support::WaitForDrawnFrame();
+  bench_support::WaitForDrawnFrame(renderDevice);
   state.counters["unpaced_ms_cpu_per_frame"] = msPerFrame(false, false);
   debugTextVisible = 0;
   sprite->Release();

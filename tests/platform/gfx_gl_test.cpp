@@ -61,6 +61,12 @@ struct GlFixture {
     device->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
     device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
   }
+  bool DrawTexturedQuad(IGfxTexture* texture, float x0, float y0, float x1, float y1) {
+    device->SetTexture(0, texture);
+    const bool drawn = DrawQuad(device, x0, y0, x1, y1, 0.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    return drawn;
+  }
   // The back buffer's pixels as stored, top row first (bytes per pixel 2 or 4).
   std::vector<u32> Pixels() {
     std::vector<u32> pixels;
@@ -111,9 +117,7 @@ TEST(GfxGl, ClearAndQuadsCoverExactlyTheirPixelsAndTexels) {
   std::memcpy(locked.bits, texels, 8);
   std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
   texture->UnlockRect(0);
-  gl.device->SetTexture(0, texture);
-  EXPECT_TRUE(DrawQuad(gl.device, 6, 4, 8, 6, 0.5f, 0xFFFFFFFF));
-  gl.device->SetTexture(0, nullptr);
+  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 6, 4, 8, 6));
   ASSERT_EQ(gl.device->EndScene(), kGfxOk);
 
   const std::vector<u32> pixels = gl.Pixels();
@@ -365,9 +369,7 @@ TEST(GfxGl, TextureLevelsShowWhatWasWrittenAndNothingElse) {
   ASSERT_EQ(gl.device->BeginScene(), kGfxOk);
   gl.SpriteStates();
   gl.device->SetTextureStageState(0, kTssMipFilter, kFilterNone);
-  gl.device->SetTexture(0, texture);
-  EXPECT_TRUE(DrawQuad(gl.device, 0, 0, 4, 4, 0.5f, 0xFFFFFFFF));
-  gl.device->SetTexture(0, nullptr);
+  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 0, 0, 4, 4));
   ASSERT_EQ(gl.device->EndScene(), kGfxOk);
   const std::vector<u32> pixels = gl.Pixels();
   ASSERT_EQ(pixels.size(), 16u);
