@@ -62,14 +62,15 @@ void GlTexture::StoreUnfilledLevels() {
   if (allStored_) return;
   allStored_ = true;
   device_->State().BindTexture(0, name_);
+  // The largest level's zeros serve every level.
+  std::vector<u8> zeros = device_->Staging().Take(LevelBytes(0));
   for (u32 level = 0; level < levels_.size(); ++level) {
     if (levels_[level].stored) continue;
     levels_[level].stored = true;
-    // The largest level's zeros serve every level.
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(MipLevelSide(width_, level)),
-                    static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type,
-                    device_->Staging().Zeros(LevelBytes(0)));
+                    static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type, zeros.data());
   }
+  device_->Staging().Give(std::move(zeros));
 }
 
 GlTexture::~GlTexture() {

@@ -35,9 +35,4 @@ void GlStagingPool::Give(std::vector<u8> buffer) {
   spares_.erase(smallest);
 }
 
-const u8* GlStagingPool::Zeros(size_t bytes) {
-  if (zeros_.size() < bytes) zeros_.resize(bytes, 0);
-  return zeros_.data();
-}
-
 }  // namespace platform::gfx
