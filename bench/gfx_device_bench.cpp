@@ -1,5 +1,5 @@
-// The graphics device's costs: 10,000 sprite-sized UP draws a frame on GL (goal: at most 2 ms
-// to submit, printed beside the null back end's time for the same frame), 1M redundant
+// The graphics device's costs: 10,000 sprite-sized UP draws a frame on GL, drawn and paced
+// (goal: at most 2 ms to submit, printed beside the null back end's time for the same frame), 1M redundant
 // SetRenderState calls on GL (goal: at most 20 ns each, beside a plain array store), and the
 // null back end's cost per recorded call as a ratio to a plain vector push.
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "drawn_frame.h"
 #include "gfx_pattern/test_pattern.h"
 #include "platform/gfx_device.h"
 #include "platform/gfx_null.h"
@@ -34,6 +35,7 @@ struct Device {
     parameters.backBufferWidth = 640;
     parameters.backBufferHeight = 480;
     parameters.backBufferFormat = kFormatX8R8G8B8;
+    parameters.flags = kPresentFlagLockableBackBuffer;
     if (system->CreateDevice(0, kDeviceHal, 0, kCreateHardwareVertexProcessing, &parameters, &device) != kGfxOk) {
       device = nullptr;
     }
@@ -52,6 +54,9 @@ double ThreadMs();
 // the time EndScene took, which draws what the calls merged.
 double SpriteFrame(IGfxDevice* device, IGfxTexture* texture) {
   device->BeginScene();
+  // The quads wind counter-clockwise on screen, which the default cull mode drops: without this
+  // nothing reaches the rasteriser.
+  device->SetRenderState(kRsCullMode, kCullNone);
   device->SetTexture(0, texture);
   for (int i = 0; i < kSprites; ++i) {
     const float x = static_cast<float>(i % 80) * 8.0f, y = static_cast<float>(i / 80 % 60) * 8.0f;
@@ -113,11 +118,20 @@ void BM_GlSpriteFrame(benchmark::State& state) {
   gl.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &glTexture);
   null.device->CreateTexture(8, 8, 1, 0, kFormatA8R8G8B8, kPoolManaged, &nullTexture);
   SpriteFrameMs(gl.device, glTexture);  // the programs are made outside the timing
+  bench_support::WaitForDrawnFrame(gl.device);
   const double referenceMs = SpriteFrameMs(null.device, nullTexture);
-  double frameMs = 0, endSceneMs = 0;
-  for (auto _ : state) frameMs = SpriteFrameMs(gl.device, glTexture, &endSceneMs);
-  Report(state, "ms_per_10000_sprites", frameMs, referenceMs);
-  state.counters["of_which_end_scene_ms"] = endSceneMs;
+  double frameMs = 0, endSceneMs = 0, frames = 0;
+  for (auto _ : state) {
+    double ending = 0;
+    frameMs += SpriteFrameMs(gl.device, glTexture, &ending);
+    endSceneMs += ending;
+    ++frames;
+    state.PauseTiming();
+    bench_support::WaitForDrawnFrame(gl.device);
+    state.ResumeTiming();
+  }
+  Report(state, "ms_per_10000_sprites", frameMs / frames, referenceMs);
+  state.counters["of_which_end_scene_ms"] = endSceneMs / frames;
   glTexture->Release();
   nullTexture->Release();
 }

@@ -6,8 +6,9 @@
 //   texture alone, after one untimed creation;
 // - reading a .tex holding a 512 x 512 JPEG (goal at most 5 ms) beside one holding the raw
 //   pixels;
-// - 10,000 sprites and a full overlay a frame (goal at most 2 ms CPU) beside 10,000 bare
-//   user-pointer draws of the same rectangles, each after one untimed frame.
+// - 10,000 sprites of 8 x 16 and a full overlay a frame (goal at most 2 ms CPU) beside 10,000
+//   bare user-pointer draws of the same rectangles, each after one untimed frame, frames
+//   presented and paced; the unpaced figure beside them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/runtime_libraries.h"
+#include "drawn_frame.h"
 #include "gl_render_device.h"
 #include "platform/jpeg_module.h"
 #include "render/debug_text.h"
@@ -200,7 +202,7 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
     }
   }
   double endFrameMs = 0;
-  auto frame = [&](bool bare) {
+  auto frame = [&](bool bare, bool paced) {
     RenderDriver.RenderBeginFrame(&black, 1);
     sprite->Bind(0);
     for (int i = 0; i < 10000; ++i) {
@@ -212,31 +214,42 @@ void BM_SpritesAndOverlayFrame(benchmark::State& state) {
                                       0.5f);
       }
     }
+    // The overlay's texture change draws the sprites' merged batch, its filter change its own.
     if (!bare) DrawDebugText();
-    // The merged batch is drawn here; the software rasteriser sets its triangles up on this thread.
     const double ending = ThreadMs();
-    RenderDriver.RenderEndFrame(0);
+    RenderDriver.RenderEndFrame(paced ? 1 : 0);
     endFrameMs = ThreadMs() - ending;
   };
-  auto msPerFrame = [&](bool bare) {
-    // The driver builds its programs for a state set on the first draw with it: outside the timing.
-    frame(bare);
-    double endFrames = 0;
-    const double start = ThreadMs();
+  // Paced: each frame presented and drawn to the end before the next, outside the timing, as a
+  // game's frames are. Unpaced: back to back, a figure that swings with the machine's load.
+  auto msPerFrame = [&](bool bare, bool paced) {
+    double endFrames = 0, frames = 0;
     for (int i = 0; i < 5; ++i) {
-      frame(bare);
+      const double start = ThreadMs();
+      frame(bare, paced);
+      frames += ThreadMs() - start;
       endFrames += endFrameMs;
+      if (paced) bench_support::WaitForDrawnFrame(renderDevice);
     }
     endFrameMs = endFrames / 5;
-    return (ThreadMs() - start) / 5;
+    return frames / 5;
   };
-  const double reference = msPerFrame(true);
-  double ms = 0;
+  // Untimed: the driver builds its programs for a state set on the first draw with it, and its
+  // heap grows to what a frame of sprites and overlay needs (bare frames alone give pages back
+  // and fault them in again every frame).
+  for (bool bare : {false, true}) {
+    msPerFrame(bare, true);
+  }
+  const double reference = msPerFrame(true, true);
   const double referenceEndFrameMs = endFrameMs;
-  for (auto _ : state) ms = msPerFrame(false);
+  double ms = 0;
+  for (auto _ : state) ms = msPerFrame(false, true);
+  const double pacedEndFrameMs = endFrameMs;
   Report(state, "ms_cpu_per_frame", ms, reference);
-  state.counters["of_which_end_frame_ms"] = endFrameMs;
+  state.counters["of_which_end_frame_ms"] = pacedEndFrameMs;
   state.counters["reference_end_frame_ms"] = referenceEndFrameMs;
+  bench_support::WaitForDrawnFrame(renderDevice);
+  state.counters["unpaced_ms_cpu_per_frame"] = msPerFrame(false, false);
   debugTextVisible = 0;
   sprite->Release();
   ReleaseDebugTextFont();

@@ -1,6 +1,7 @@
 // Inside the GL back end: the device and its resources. The device owns the context, the
-// back-buffer framebuffer, the program cache and the merged UP batch; resources keep their
-// bytes for locks and unbind themselves from the device when released.
+// back-buffer framebuffer, the program cache, the merged UP batch and the texel staging; buffers
+// keep their bytes for locks, textures once a lock needs them, and resources unbind themselves
+// from the device when released.
 #pragma once
 
 #include <GL/glcorearb.h>
@@ -13,6 +14,7 @@
 
 #include "platform/gfx_gl_context.h"
 #include "platform/gfx_gl_programs.h"
+#include "platform/gfx_gl_staging.h"
 #include "platform/gfx_gl_state.h"
 #include "platform/gfx_standard.h"
 
@@ -47,26 +49,36 @@ class GlTexture final : public IGfxTexture, public GlResource {
   ORVANTA_GFX_COUNTED
 
   GLuint Name() const { return name_; }
+  // Before a draw samples it: levels no unlock has filled get their zeros.
+  void StoreUnfilledLevels();
   u32 GetLevelCount() override { return static_cast<u32>(levels_.size()); }
   GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
     if (level >= levels_.size() || desc == nullptr) return kGfxInvalidCall;
-    *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(levels_[level].bytes.size()),
-             MipLevelSide(width_, level), MipLevelSide(height_, level)};
+    *desc = {format_, kResourceSurface, usage_, pool_, LevelBytes(level), MipLevelSide(width_, level),
+             MipLevelSide(height_, level)};
     return kGfxOk;
   }
   GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
   GfxResult UnlockRect(u32 level) override;
 
  private:
+  // A level keeps its texels only once a lock has had to read them back; until then a lock
+  // fills a staging buffer, which goes back to the device's pool on unlock.
   struct Level {
     std::vector<u8> bytes;
+    std::vector<u8> staging;
     bool locked = false;
     bool readOnly = false;
+    bool written = false;  // unlocked for writing at least once: no longer all zeros
+    bool stored = false;   // the GL level holds its texels (until then its storage is undefined)
   };
+  u32 LevelBytes(u32 level) const { return SurfacePitch(format_, MipLevelSide(width_, level)) * MipLevelSide(height_, level); }
+  u8* LockedTexels(u32 level, u32 flags);
   u32 width_, height_, usage_, format_;
   GlPixelFormat pixel_;
   GLuint name_ = 0;
   std::vector<Level> levels_;
+  bool allStored_ = false;
 };
 
 template <typename Interface, GLenum kTarget>
@@ -148,6 +160,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   }
   void FlushPending();
   std::vector<u8>& BackBufferBytes() { return backBytes_; }
+  GlStagingPool& Staging() { return staging_; }
   const GfxPresentParameters& Parameters() const { return parameters_; }
   const GlPixelFormat& BackPixel() const { return backPixel_; }
   GLuint Framebuffer() const { return framebuffer_; }
@@ -397,6 +410,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   const GlProgram* program_ = nullptr;
   u64 uniformSerial_ = 1, programSerial_ = 0;
   std::vector<u8> backBytes_;
+  GlStagingPool staging_;
   bool inScene_ = false;
   bool lost_ = false;
   bool gamma_ = false;

@@ -95,6 +95,10 @@ GLenum PrimitiveMode(u32 primitive) {
 }  // namespace
 
 bool GlDevice::ApplyDrawState() {
+  // Filling a level binds its texture on unit 0: all before the units are bound for the draw.
+  for (GlTexture* texture : textures_) {
+    if (texture != nullptr) texture->StoreUnfilledLevels();
+  }
   GlProgramKey key;
   for (u32 stage = 0; stage < kGlStages; ++stage) {
     const u32* s = stageStates_[stage];

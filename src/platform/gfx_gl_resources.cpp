@@ -1,5 +1,6 @@
-// The GL back end's resources: textures and buffers that keep their bytes and upload them on
-// unlock, and the back buffer read and written through the framebuffer's colour texture.
+// The GL back end's resources: buffers that keep their bytes and upload them on unlock,
+// textures that upload from a staging buffer or their kept texels, and the back buffer read
+// and written through the framebuffer's colour texture.
 #define GL_GLEXT_PROTOTYPES 1
 #include <cstring>
 
@@ -49,19 +50,53 @@ GlTexture::GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 us
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (pixel.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  // Storage only: the levels' texels come with their first unlock, or as zeros before a draw.
   for (u32 level = 0; level < levels; ++level) {
     const u32 w = MipLevelSide(width, level), h = MipLevelSide(height, level);
-    levels_[level].bytes.assign(static_cast<size_t>(SurfacePitch(format, w)) * h, 0);
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pixel.internal), static_cast<GLsizei>(w),
-                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, levels_[level].bytes.data());
+                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, nullptr);
   }
 }
 
+void GlTexture::StoreUnfilledLevels() {
+  if (allStored_) return;
+  allStored_ = true;
+  device_->State().BindTexture(0, name_);
+  // The largest level's zeros serve every level.
+  std::vector<u8> zeros = device_->Staging().Take(LevelBytes(0));
+  for (u32 level = 0; level < levels_.size(); ++level) {
+    if (levels_[level].stored) continue;
+    levels_[level].stored = true;
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(MipLevelSide(width_, level)),
+                    static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type, zeros.data());
+  }
+  device_->Staging().Give(std::move(zeros));
+}
+
 GlTexture::~GlTexture() {
+  for (Level& level : levels_) device_->Staging().Give(std::move(level.staging));
   device_->Forget(this);
   device_->MakeCurrent();
   device_->State().ForgetTexture(name_);
   glDeleteTextures(1, &name_);
+}
+
+// Kept texels when the level has them; zeros when it was never written or the lock discards
+// it; else the level read back once and kept, so that later locks need no read-back.
+u8* GlTexture::LockedTexels(u32 level, u32 flags) {
+  Level& kept = levels_[level];
+  if (!kept.bytes.empty()) return kept.bytes.data();
+  if (!kept.written || (flags & kLockDiscard) != 0) {
+    kept.staging = device_->Staging().Take(LevelBytes(level));
+    return kept.staging.data();
+  }
+  kept.bytes.assign(LevelBytes(level), 0);
+  if (device_->MakeCurrent()) {
+    device_->FlushPending();
+    device_->State().BindTexture(0, name_);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.format, pixel_.type, kept.bytes.data());
+  }
+  return kept.bytes.data();
 }
 
 GfxResult GlTexture::LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
@@ -73,10 +108,11 @@ GfxResult GlTexture::LockRect(u32 level, GfxLockedRect* locked, const GfxRect* r
   const GfxRect area = WholeOr(rect, w, h);
   const u32 pitch = SurfacePitch(format_, w);
   Level& kept = levels_[level];
+  u8* texels = LockedTexels(level, flags);
   kept.locked = true;
   kept.readOnly = (flags & kLockReadOnly) != 0;
   locked->pitch = static_cast<i32>(pitch);
-  locked->bits = kept.bytes.data() + static_cast<size_t>(area.top) * pitch + area.left * (GetFormatBitsPerPixel(format_) / 8);
+  locked->bits = texels + static_cast<size_t>(area.top) * pitch + area.left * (GetFormatBitsPerPixel(format_) / 8);
   return kGfxOk;
 }
 
@@ -84,12 +120,25 @@ GfxResult GlTexture::UnlockRect(u32 level) {
   if (!device_->OnOwnerThread() || level >= levels_.size() || !levels_[level].locked) return kGfxInvalidCall;
   Level& kept = levels_[level];
   kept.locked = false;
-  if (kept.readOnly || !device_->MakeCurrent()) return kGfxOk;
+  const bool staged = kept.bytes.empty();
+  if (kept.readOnly) {
+    device_->Staging().Give(std::move(kept.staging));
+    return kGfxOk;
+  }
+  if (!device_->MakeCurrent()) {
+    // Not uploaded: the written texels stay with the level.
+    if (staged) kept.bytes = std::move(kept.staging);
+    return kGfxOk;
+  }
   // Draws already merged read the old texels.
   device_->FlushPending();
   device_->State().BindTexture(0, name_);
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(MipLevelSide(width_, level)),
-                  static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type, kept.bytes.data());
+                  static_cast<GLsizei>(MipLevelSide(height_, level)), pixel_.format, pixel_.type,
+                  staged ? kept.staging.data() : kept.bytes.data());
+  kept.written = true;
+  kept.stored = true;
+  device_->Staging().Give(std::move(kept.staging));
   return kGfxOk;
 }
 

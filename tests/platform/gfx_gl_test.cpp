@@ -61,6 +61,12 @@ struct GlFixture {
     device->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
     device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
   }
+  bool DrawTexturedQuad(IGfxTexture* texture, float x0, float y0, float x1, float y1) {
+    device->SetTexture(0, texture);
+    const bool drawn = DrawQuad(device, x0, y0, x1, y1, 0.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    return drawn;
+  }
   // The back buffer's pixels as stored, top row first (bytes per pixel 2 or 4).
   std::vector<u32> Pixels() {
     std::vector<u32> pixels;
@@ -111,9 +117,7 @@ TEST(GfxGl, ClearAndQuadsCoverExactlyTheirPixelsAndTexels) {
   std::memcpy(locked.bits, texels, 8);
   std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
   texture->UnlockRect(0);
-  gl.device->SetTexture(0, texture);
-  EXPECT_TRUE(DrawQuad(gl.device, 6, 4, 8, 6, 0.5f, 0xFFFFFFFF));
-  gl.device->SetTexture(0, nullptr);
+  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 6, 4, 8, 6));
   ASSERT_EQ(gl.device->EndScene(), kGfxOk);
 
   const std::vector<u32> pixels = gl.Pixels();
@@ -304,6 +308,82 @@ TEST(GfxGl, TextureFormatsLocksAndResetFollowTheInterface) {
   const std::vector<u32> pixels = gl.Pixels();
   ASSERT_EQ(pixels.size(), 16u);
   EXPECT_EQ(pixels[15], 0xFFFFu);
+}
+
+// Each level's texels as a lock shows them, read-only.
+std::vector<std::vector<u32>> LevelTexels(IGfxTexture* texture) {
+  std::vector<std::vector<u32>> levels;
+  for (u32 level = 0; level < texture->GetLevelCount(); ++level) {
+    GfxSurfaceDesc desc;
+    GfxLockedRect locked;
+    std::vector<u32> texels;
+    if (texture->GetLevelDesc(level, &desc) == kGfxOk && texture->LockRect(level, &locked, nullptr, kLockReadOnly) == kGfxOk) {
+      for (u32 y = 0; y < desc.height; ++y) {
+        const u32* row = reinterpret_cast<const u32*>(static_cast<const u8*>(locked.bits) + y * locked.pitch);
+        texels.insert(texels.end(), row, row + desc.width);
+      }
+      texture->UnlockRect(level);
+    }
+    levels.push_back(texels);
+  }
+  return levels;
+}
+
+void FillLevel(IGfxTexture* texture, u32 level, u32 first) {
+  GfxSurfaceDesc desc;
+  GfxLockedRect locked;
+  ASSERT_EQ(texture->GetLevelDesc(level, &desc), kGfxOk);
+  ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), kGfxOk);
+  for (u32 y = 0; y < desc.height; ++y) {
+    u32* row = reinterpret_cast<u32*>(static_cast<u8*>(locked.bits) + y * locked.pitch);
+    for (u32 x = 0; x < desc.width; ++x) row[x] = first + y * desc.width + x;
+  }
+  ASSERT_EQ(texture->UnlockRect(level), kGfxOk);
+}
+
+TEST(GfxGl, TextureLevelsShowWhatWasWrittenAndNothingElse) {
+  GlFixture gl(4, 4);
+  REQUIRE_GL(gl);
+  IGfxTexture* texture = nullptr;
+  ASSERT_EQ(gl.device->CreateTexture(4, 4, 3, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
+  const std::vector<std::vector<u32>> zeros = {std::vector<u32>(16, 0), std::vector<u32>(4, 0), std::vector<u32>(1, 0)};
+  EXPECT_EQ(LevelTexels(texture), zeros);
+  FillLevel(texture, 0, 0x100);
+  FillLevel(texture, 2, 0x300);
+  std::vector<std::vector<u32>> expected = zeros;
+  for (u32 i = 0; i < 16; ++i) expected[0][i] = 0x100 + i;
+  expected[2][0] = 0x300;
+  EXPECT_EQ(LevelTexels(texture), expected);
+
+  // A lock of one texel keeps the rest of the written level.
+  GfxLockedRect locked;
+  const GfxRect one{2, 1, 3, 2};
+  ASSERT_EQ(texture->LockRect(0, &locked, &one, 0), kGfxOk);
+  EXPECT_EQ(*static_cast<u32*>(locked.bits), 0x106u);
+  *static_cast<u32*>(locked.bits) = 0xABCD;
+  ASSERT_EQ(texture->UnlockRect(0), kGfxOk);
+  expected[0][6] = 0xABCD;
+  EXPECT_EQ(LevelTexels(texture), expected);
+
+  // The texels reach the draws too: level 0 on a 4x4 quad, point sampled.
+  ASSERT_EQ(gl.device->BeginScene(), kGfxOk);
+  gl.SpriteStates();
+  gl.device->SetTextureStageState(0, kTssMipFilter, kFilterNone);
+  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 0, 0, 4, 4));
+  ASSERT_EQ(gl.device->EndScene(), kGfxOk);
+  const std::vector<u32> pixels = gl.Pixels();
+  ASSERT_EQ(pixels.size(), 16u);
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(Rgb(pixels[i]), Rgb(expected[0][i])) << i;
+  texture->Release();
+
+  // A new texture of the same size shows none of the released one's texels.
+  ASSERT_EQ(gl.device->CreateTexture(4, 4, 3, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
+  EXPECT_EQ(LevelTexels(texture), zeros);
+  ASSERT_EQ(texture->LockRect(0, &locked, &one, 0), kGfxOk);
+  EXPECT_EQ(*static_cast<u32*>(locked.bits), 0u);
+  texture->UnlockRect(0);
+  EXPECT_EQ(LevelTexels(texture), zeros);
+  texture->Release();
 }
 
 TEST(GfxGl, AMinimisedFullScreenWindowIsLostThenNeedsAReset) {
