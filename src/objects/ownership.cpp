@@ -75,7 +75,8 @@ void COwnedObject::TakeOverBy(CObjectOwner* newPlayer) {
 i32 COwnedObject::SetPlatoon(COwnedObject* newPlatoon, i32 leaveOld) {
   if (leaveOld && platoon) platoon->RemoveMember(this);
   platoon = newPlatoon;
-  if (platoon) platoon->AddMember(this);
+  // A platoon that refuses the object must not be named by it.
+  if (platoon && !platoon->AddMember(this)) platoon = nullptr;
   return 1;
 }
 
