@@ -9,7 +9,6 @@
 #include "objects/unit_commands.h"
 #include "objects/unit_script_catalogue.h"
 #include "script/script_code.h"
-#include "script/script_code_registry.h"
 #include "script/script_instance.h"
 
 namespace {
@@ -51,11 +50,7 @@ void CPlatoon::EndCommand(i32 result) {
 i32 CPlatoon::SetScript(const CInt4& scriptId) {
   if (scriptId == CInt4{}) return 0;
   if (scriptId == GetScriptId()) return 1;
-  if (!IsUnitScriptForObject(this, scriptId)) return 0;
-  CScriptCode* code = GetScriptCodeById(scriptId);
-  if (!code) return 0;
-  CScriptInstance* created = CScriptInstance::Create(code, OwnerHandle());
-  code->Release();
+  CScriptInstance* created = CreateUnitScriptFor(this, scriptId, OwnerHandle());
   if (!created) return 0;
   CallScript(4);
   DestroyScript();

@@ -47,11 +47,7 @@ u32 CCommandableObject::CallOrderFunction(COrder& order, i32 argumentKind) {
 i32 CCommandableObject::ChangeScript(const CInt4& scriptId) {
   if (scriptId == CInt4{}) return 0;
   if (scriptId == GetScriptId()) return 1;
-  if (!IsUnitScriptForObject(this, scriptId)) return 0;
-  CScriptCode* code = GetScriptCodeById(scriptId);
-  if (!code) return 0;
-  CScriptInstance* created = CScriptInstance::Create(code, OwnerHandle());
-  code->Release();
+  CScriptInstance* created = CreateUnitScriptFor(this, scriptId, OwnerHandle());
   if (!created) return 0;
   CallScript(4);
   EndScript();

@@ -12,7 +12,6 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
-#include "core/memory_stream.h"
 #include "core/object_list.h"
 #include "humans/platoon_natives.h"
 #include "humans/platoon_script_name.h"
@@ -22,32 +21,21 @@
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/sandbox/handle_table.h"
-#include "script/script_error_report.h"
 
 namespace {
 
 using namespace testing_support;
 
-// Instance words: 2.. what an order function received, 10 the calls of order functions, 11 the
-// state steps, 13 the calls of function 3. The data image's first word counts function 4 over
+// Instance words: 2.. what an order function received, 9 what it answers, 10 the calls of
+// order functions, 11 the state steps, 13 the calls of function 3. The data image's first word counts function 4 over
 // all instances of the class.
+constexpr u32 kOrderAnswerWord = 9;
 constexpr u32 kOrderCallsWord = 10;
 constexpr u32 kStepsWord = 11;
 constexpr u32 kCreatedWord = 13;
 // State 0 disposes of the platoon once word 14 is set.
 constexpr u32 kDisposeWord = 14;
 
-std::string StoringPlatoonFunction(int n, int arguments) {
-  std::string text = "function_" + std::to_string(n) + ":\n  movl 4(%esp), %ecx\n";
-  for (int i = 0; i < arguments; ++i) {
-    text += "  movl " + std::to_string(8 + 4 * i) + "(%esp), %eax\n";
-    text += "  movl %eax, " + std::to_string(8 + 4 * i) + "(%ecx)\n";
-  }
-  text += "  incl 40(%ecx)\n  movl $1, %eax\n";
-  return text + "  ret $" + std::to_string(4 + 4 * arguments) + "\n";
-}
-
-// Function n calls native with its first `arguments` arguments, as CallFunction6 passes them.
 // Arguments beyond the sixth are 0.
 std::string NativeCaller(int n, int native, int arguments) {
   std::string text = "function_" + std::to_string(n) + ":\n";
@@ -107,10 +95,10 @@ function_1:
   xorl %eax, %eax
   ret $4
 )";
-  text += StoringPlatoonFunction(5, 0) + StoringPlatoonFunction(16, 1) + StoringPlatoonFunction(8, 1) +
-          StoringPlatoonFunction(10, 1) + StoringPlatoonFunction(7, 3) +
-          StoringPlatoonFunction(52, 4) + StoringPlatoonFunction(28, 5) +
-          StoringPlatoonFunction(29, 6);
+  text += StoringFunction(5, 0) + StoringFunction(16, 1) + StoringFunction(8, 1) +
+          StoringFunction(10, 1) + StoringFunction(7, 3) +
+          StoringFunction(52, 4) + StoringFunction(28, 5) +
+          StoringFunction(29, 6);
   for (const NativeCall& call : kCalls) text += NativeCaller(call.function, call.native, call.arguments);
   return text;
 }
@@ -316,6 +304,7 @@ TEST_F(PlatoonScriptTest, OrdersReachTheFunctionOfTheirCommandWithArgumentsByKin
     order->firstRecordId = c.record;
     order->SetTarget(target);
     for (u32 i = 0; i < 6; ++i) platoon->GetScriptInstance()->WriteDataWord(2 + i, 0);
+    platoon->GetScriptInstance()->WriteDataWord(kOrderAnswerWord, 1);
     const u32 calls = Word(*platoon, kOrderCallsWord);
     platoon->flags &= ~kFlagScriptArgument;
     EXPECT_EQ(platoon->BeginOrder(order.Get()), 1) << c.command;
@@ -464,20 +453,6 @@ TEST_F(PlatoonScriptTest, AScriptThatDisposesOfItsPlatoonEndsItSafely) {
   for (CGeneric* unit : units) EXPECT_EQ(AsOwnedObject(unit)->GetPlatoon(), nullptr);
 }
 
-// Saves a platoon with the objects it refers to; the archive's tokens number them.
-std::vector<u8> Saved(CPlatoon* platoon) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-    archive.WriteObjectRef(platoon);
-    archive.Close();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
-}
-
 TEST_F(PlatoonScriptTest, ALoadedPlatoonRunsOnLikeTheOneItWasSavedFrom) {
   ScopedClasses classes;
   classes.Add<PlatoonScriptUnit>(kClassUnit).Add<CPlatoon>(kClassPlatoon).Add<COrder>(
@@ -501,11 +476,12 @@ TEST_F(PlatoonScriptTest, ALoadedPlatoonRunsOnLikeTheOneItWasSavedFrom) {
   platoon->GetScriptInstance()->WriteDataWord(kStepsWord, 5);
   CObjectRef<COrder> order;
   order.Attach(MakeOrder(7, {4, 5, 0}));
+  platoon->GetScriptInstance()->WriteDataWord(kOrderAnswerWord, 1);
   ASSERT_EQ(platoon->BeginOrder(order.Get()), 1);
   order.Release();
   platoon->SetPlayer(nullptr);
 
-  const std::vector<u8> bytes = Saved(platoon);
+  const std::vector<u8> bytes = SaveObject(platoon);
   std::vector<u8> copy = bytes;
   u8* buffer = copy.data();
   u32 size = u32(copy.size());
@@ -516,7 +492,7 @@ TEST_F(PlatoonScriptTest, ALoadedPlatoonRunsOnLikeTheOneItWasSavedFrom) {
     ASSERT_EQ(in.GetState(), kStreamGood);
   }
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(Saved(loaded), bytes);
+  EXPECT_EQ(SaveObject(loaded), bytes);
   ASSERT_EQ(loaded->GetMemberCount(), 3);
   EXPECT_EQ(loaded->GetMemberEntry(2)->value, 100u);
   EXPECT_EQ(loaded->GetMember(0)->GetPlatoon(), loaded);
@@ -528,7 +504,7 @@ TEST_F(PlatoonScriptTest, ALoadedPlatoonRunsOnLikeTheOneItWasSavedFrom) {
     loaded->Tick(0);
   }
   EXPECT_EQ(Word(*loaded, kStepsWord), 105u);
-  EXPECT_EQ(Saved(loaded), Saved(platoon));
+  EXPECT_EQ(SaveObject(loaded), SaveObject(platoon));
   platoon->Release();
   loaded->Release();
 }
