@@ -180,6 +180,7 @@ void COwnedObject::ReleaseLinksToWorld(CLevel* world) {
 }
 
 void COwnedObject::Remove(i32 reason, CObjectOwner* killer) {
+  CObjectRef<COwnedObject> self(this);  // the platoon's reference may be the last one
   if (reason == 0 && platoon) platoon->RemoveMember(this);
   if (reason == 2) {
     orderQueue.RemoveAll();

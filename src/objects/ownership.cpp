@@ -21,6 +21,7 @@ void COwnedObject::RefreshMiniMapMarkForLocalViewer() {
 
 void COwnedObject::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   if (!newPlayer) return;
+  CObjectRef<COwnedObject> self(this);  // the platoon's reference may be the last one
   if (platoon) platoon->RemoveMember(this);
   if (!::IsFriendOf(player, newPlayer)) {
     ClearOrderQueue();
@@ -73,6 +74,8 @@ void COwnedObject::TakeOverBy(CObjectOwner* newPlayer) {
 }
 
 i32 COwnedObject::SetPlatoon(COwnedObject* newPlatoon, i32 leaveOld) {
+  // The platoon's reference may be the last one.
+  CObjectRef<COwnedObject> self(this);
   if (leaveOld && platoon) platoon->RemoveMember(this);
   platoon = newPlatoon;
   // A platoon that refuses the object must not be named by it.

@@ -160,7 +160,11 @@ TEST_F(PlatoonStreamTest, DamagedMembersAndLeaderIndicesLoadAsNothingHalfMade) {
     }
     EXPECT_EQ(loaded->GetMemberCount(), c.count) << c.what;
     EXPECT_EQ(loaded->GetLeaderIndex(), c.leader) << c.what;
-    for (i32 i = 0; i < loaded->GetMemberCount(); ++i) loaded->GetMember(i)->SetPlatoon(nullptr, 1);
+    // The leader leaves first: the platoon held its last reference.
+    if (COwnedObject* leader = loaded->GetMember(0)) {
+      leader->SetPlatoon(nullptr, 1);
+      EXPECT_EQ(loaded->GetMemberCount(), c.count - 1) << c.what;
+    }
     loaded->Release();
   }
 }
