@@ -189,6 +189,17 @@ class PlatoonScriptFile {
   CInt4 id;
 };
 
+// A walker that counts the orders it begins.
+class MarchingUnit : public CUnit {
+ public:
+  explicit MarchingUnit(i64& counter) : begun(counter) {}
+  i32 BeginOrder(COrder* order) override {
+    ++begun;
+    return CUnit::BeginOrder(order);
+  }
+  i64& begun;
+};
+
 // 200 platoons of ten walkers each, in rows of their own.
 class Platoons {
  public:
@@ -206,7 +217,10 @@ class Platoons {
       const i32 x = 8 + (p % 10) * 24;
       const i32 y = 8 + (p / 10) * 12;
       for (i32 m = 0; m < kPlatoonMembers; ++m) {
-        CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName("Walker"), nullptr, 1));
+        auto* unit = new MarchingUnit(ordered);
+        unit->InitFromRecord(GetRecordIdByName("Walker"));
+        unit->CreateParts(1);
+        unit->FinishCreation();
         unit->PlaceAtCellEx(x + m % 5, y + m / 5, 0, 64, 1, 1, 0, 0);
         unit->SetPlatoon(platoon, 1);
         world.units.push_back(unit);
@@ -227,6 +241,8 @@ class Platoons {
     for (CPlatoon* platoon : platoons) platoon->Tick(0);
     for (CUnit* unit : members) unit->Tick(0);
   }
+  // The move orders the members began, over all ticks.
+  i64 ordered = 0;
   PlatoonScriptFile file;
   CPlayer owner;
   std::vector<CPlatoon*> platoons;
@@ -256,6 +272,9 @@ void BM_PlatoonsMarching(benchmark::State& state) {
   state.counters["us_per_platoon_step"] = marchMs * 1000.0 / (double(kPlatoonTicks) * kPlatoons);
   state.counters["walking_squads_ms_per_tick"] = referenceMs;
   state.counters["ratio"] = marchMs / kPlatoonTicks / referenceMs;
+  // Every member is sent once a tick: the marching really happens.
+  state.counters["orders_per_member_tick"] =
+      double(platoons.ordered) / (double(platoons.members.size()) * kPlatoonTicks * 2);
 }
 BENCHMARK(BM_PlatoonsMarching)->Unit(benchmark::kMillisecond)->Iterations(1);
 
