@@ -13,6 +13,7 @@
 #include "script/sandbox/machine.h"
 
 #include "core/object_list.h"
+#include "gamedata/worlds.h"
 #include "humans/platoon_natives.h"
 #include "humans/platoon_script_name.h"
 #include "objects/commandable_fixture.h"
@@ -451,6 +452,36 @@ TEST_F(PlatoonScriptTest, AScriptThatDisposesOfItsPlatoonEndsItSafely) {
   EXPECT_EQ(platoon->GetMemberCount(), 0);
   platoon->Release();
   for (CGeneric* unit : units) EXPECT_EQ(AsOwnedObject(unit)->GetPlatoon(), nullptr);
+}
+
+TEST_F(PlatoonScriptTest, ARemovedWorldTakesTheOrderAimedThereAndTellsTheScript) {
+  CLevel elsewhere;
+  worlds[0] = &level;
+  worlds[1] = &elsewhere;
+  owner.SetWorld(&level, 0);
+  other.SetWorld(&elsewhere, 0);
+  CPlatoon* platoon = Scripted();
+  PlatoonScriptUnit* stays = Unit(4, 4, &other);
+  stays->SetPlatoon(platoon, 1);
+  Unit(5, 4)->SetPlatoon(platoon, 1);
+  CObjectRef<COrder> order;
+  order.Attach(MakeOrder(10, {}));
+  order->SetTarget(Unit(9, 9));
+  platoon->GetScriptInstance()->WriteDataWord(kOrderAnswerWord, 1);
+  ASSERT_EQ(platoon->BeginOrder(order.Get()), 1);
+  const u32 before = FunctionFourCalls();
+
+  platoon->ReleaseLinksToWorld(&elsewhere);
+  EXPECT_EQ(platoon->GetCurrentOrder(), order.Get()) << "its target lives elsewhere";
+  EXPECT_EQ(platoon->GetMemberCount(), 1);
+  EXPECT_EQ(stays->GetPlatoon(), nullptr);
+  EXPECT_EQ(FunctionFourCalls(), before + 1);
+  platoon->ReleaseLinksToWorld(&level);
+  EXPECT_EQ(platoon->GetCurrentOrder(), nullptr);
+  EXPECT_EQ(platoon->GetMemberCount(), 0);
+  EXPECT_EQ(FunctionFourCalls(), before + 2);
+  platoon->Release();
+  worlds[0] = worlds[1] = nullptr;
 }
 
 TEST_F(PlatoonScriptTest, ALoadedPlatoonRunsOnLikeTheOneItWasSavedFrom) {

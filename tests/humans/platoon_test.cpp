@@ -245,7 +245,7 @@ TEST_F(PlatoonTest, ADeactivatedPlatoonEmptiesAndGoesOnItsNextTick) {
   EXPECT_EQ(b->GetPlatoon(), nullptr);
 }
 
-TEST_F(PlatoonTest, ARemovedWorldTakesItsMembersAndTheOrderAimedThere) {
+TEST_F(PlatoonTest, ARemovedWorldTakesItsMembersAndAnUnscriptedOrderEndsAtOnce) {
   CLevel elsewhere;
   worlds[1] = &elsewhere;
   CPlayer stranger;
