@@ -2,6 +2,9 @@
 // segments, the squad's step with its members carried, turned and put on the ground, and the
 // members' bodies; against 300 plain units walking the same routes (ratio). Prints the time of
 // one squad step and of one tick of all squads.
+// 200 platoons of ten units led by an assembled platoon script that sends every member to its
+// own place (mode 4) each tick: the script step, the native, ten move orders received and
+// begun by the members' own ticks; against the walking squads of the same run (ratio).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,14 +12,23 @@
 #include "bench_records.h"
 #include "bench_world.h"
 #include "core/class_registry.h"
+#include "core/file_system.h"
 #include "core/random.h"
 #include "gamedata/record_types.h"
 #include "objects/object_creation.h"
 #include "humans/human.h"
 #include "humans/human_squad.h"
 #include "humans/human_type_cache.h"
+#include "humans/platoon.h"
+#include "humans/platoon_natives.h"
+#include "players/player.h"
+#include "script/native_registration.h"
+#include "script/script_code.h"
+#include "script/script_instance.h"
+#include "script_pack/script_assembly.h"
 #include "subobjects/weapon.h"
 #include "support/soldier_records.h"
+#include "support/wd_archive_writer.h"
 #include "units/unit_queries.h"
 #include "units/unit_record.h"
 
@@ -129,5 +141,141 @@ void BM_SquadsWalking(benchmark::State& state) {
   state.counters["reference_walks_per_unit"] = referenceWalks;
 }
 BENCHMARK(BM_SquadsWalking)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr i32 kPlatoons = 200;
+constexpr i32 kPlatoonMembers = 10;
+constexpr i32 kPlatoonTicks = 200;
+
+// Each step sends the members to their places about the point of words 4 (x) and 3 (y), two
+// cells east on every other step.
+constexpr const char* kPlatoonScript = R"(
+  .set instance_size, 32
+  .text
+  nop
+state_0:
+  movl 4(%esp), %ecx
+  xorl $2, 8(%ecx)
+  pushl $0
+  pushl $4
+  pushl $0
+  pushl 12(%ecx)
+  movl 8(%ecx), %eax
+  addl 16(%ecx), %eax
+  pushl %eax
+  pushl -12(%ecx)
+  call native_476
+  xorl %eax, %eax
+  ret $4
+)";
+
+// The script as a platoon script file of the file system, for the run.
+class PlatoonScriptFile {
+ public:
+  PlatoonScriptFile() {
+    const ScriptAssembly script = AssembleScript(kPlatoonScript);
+    fixture::WdArchiveWriter archive;
+    archive.Stamp(fixture::FileTimeFromUnix(1600000000));
+    const std::vector<u8> bytes = script.ToUbxBytes();
+    archive.Raw("Scripts\\Units\\March.ubx", std::string(bytes.begin(), bytes.end()));
+    archive.Last().tag = 12;
+    archive.Last().guid = fixture::MakeGuid(9);
+    fixture::WriteHostFile(folder.HostOf("Scripts.wd"), archive.Build(),
+                           fixture::FileTimeFromUnix(1600000000));
+    FileSystem().AddPath(folder.Game().c_str(), "*.wd");
+    id = CInt4::FromBytes(fixture::MakeGuid(9).data());
+  }
+  ~PlatoonScriptFile() { ResetVirtualFileSystem(); }
+  fixture::TempFolder folder;
+  CInt4 id;
+};
+
+// A walker that counts the orders it begins.
+class MarchingUnit : public CUnit {
+ public:
+  explicit MarchingUnit(i64& counter) : begun(counter) {}
+  i32 BeginOrder(COrder* order) override {
+    ++begun;
+    return CUnit::BeginOrder(order);
+  }
+  i64& begun;
+};
+
+// 200 platoons of ten walkers each, in rows of their own.
+class Platoons {
+ public:
+  explicit Platoons(Setup& world) {
+    BuildNativeTable();
+    RegisterScriptCodeClass();
+    InstallPlatoonNatives();
+    BindScriptNatives();
+    owner.iffNumber = 1;
+    for (i32 p = 0; p < kPlatoons; ++p) {
+      auto* platoon = new CPlatoon;
+      platoon->InitFromRecord(-1);
+      platoon->SetPlayer(&owner);
+      if (!platoon->SetScript(file.id)) ok = false;
+      const i32 x = 8 + (p % 10) * 24;
+      const i32 y = 8 + (p / 10) * 12;
+      for (i32 m = 0; m < kPlatoonMembers; ++m) {
+        auto* unit = new MarchingUnit(ordered);
+        unit->InitFromRecord(GetRecordIdByName("Walker"));
+        unit->CreateParts(1);
+        unit->FinishCreation();
+        unit->PlaceAtCellEx(x + m % 5, y + m / 5, 0, 64, 1, 1, 0, 0);
+        unit->SetPlatoon(platoon, 1);
+        world.units.push_back(unit);
+        members.push_back(unit);
+      }
+      if (CScriptInstance* script = platoon->GetScriptInstance()) {
+        script->WriteDataWord(3, u32(y));
+        script->WriteDataWord(4, u32(x));
+      }
+      platoons.push_back(platoon);
+    }
+  }
+  ~Platoons() {
+    for (CPlatoon* platoon : platoons) platoon->Release();
+    UninstallPlatoonNatives();
+  }
+  void Tick() {
+    for (CPlatoon* platoon : platoons) platoon->Tick(0);
+    for (CUnit* unit : members) unit->Tick(0);
+  }
+  // The move orders the members began, over all ticks.
+  i64 ordered = 0;
+  PlatoonScriptFile file;
+  CPlayer owner;
+  std::vector<CPlatoon*> platoons;
+  std::vector<CUnit*> members;
+  bool ok = true;
+};
+
+void BM_PlatoonsMarching(benchmark::State& state) {
+  double referenceMs = 0;
+  {
+    Setup squads;
+    squads.PlaceAll("Squad");
+    referenceMs = TimePer<std::milli>([&] { squads.Tick(); }, kPlatoonTicks);
+  }
+  Setup world;
+  Platoons platoons(world);
+  if (!platoons.ok) {
+    state.SkipWithError("the platoon script could not be had");
+    return;
+  }
+  auto march = [&] {
+    for (i32 t = 0; t < kPlatoonTicks; ++t) platoons.Tick();
+  };
+  for (auto _ : state) march();
+  const double marchMs = TimePer<std::milli>(march, 1);
+  state.counters["ms_per_tick"] = marchMs / kPlatoonTicks;
+  state.counters["us_per_platoon_step"] = marchMs * 1000.0 / (double(kPlatoonTicks) * kPlatoons);
+  state.counters["walking_squads_ms_per_tick"] = referenceMs;
+  state.counters["ratio"] = marchMs / kPlatoonTicks / referenceMs;
+  // Every member is sent once a tick: the marching really happens.
+  state.counters["orders_per_member_tick"] =
+      double(platoons.ordered) / (double(platoons.members.size()) * kPlatoonTicks * 2);
+}
+BENCHMARK(BM_PlatoonsMarching)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -9,3 +9,9 @@ constexpr i32 OctagonalDistance(i32 dx, i32 dy) {
   const i32 b = dy < 0 ? -dy : dy;
   return a > b ? a + b / 2 : b + a / 2;
 }
+
+// Cells that scripts name may be anything; far outside the map they all measure alike.
+inline constexpr i32 kScriptCellLimit = 1 << 20;
+constexpr i32 ClampScriptCell(i32 v) {
+  return v < -kScriptCellLimit ? -kScriptCellLimit : v > kScriptCellLimit ? kScriptCellLimit : v;
+}

@@ -45,6 +45,8 @@ inline constexpr i32 kValueRaceName = 0;
 // The record ids of a race's production-point and assembly-point looks.
 inline constexpr i32 kValueRaceProductionPoint = 1;
 inline constexpr i32 kValueRaceAssemblyPoint = 2;
+// The record a platoon of the race takes.
+inline constexpr i32 kValueRacePlatoon = 3;
 
 // Mines: bit 0 of the trigger word lets buildings and ordinary units set one off, bit 1 human
 // squads; damage, crew damage and armour piercing are passed to the victim.

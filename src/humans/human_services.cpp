@@ -6,6 +6,7 @@
 #include "humans/human.h"
 #include "humans/human_natives.h"
 #include "humans/human_squad.h"
+#include "humans/platoon_natives.h"
 
 namespace {
 
@@ -31,5 +32,6 @@ ISquadMembers& HumanSquadMembers() { return squadMemberList; }
 
 void RegisterHumanServices() {
   AddNativeInstaller({&InstallHumanNatives, &UninstallHumanNatives});
+  AddNativeInstaller({&InstallPlatoonNatives, &UninstallPlatoonNatives});
   squadMembers.Install(&squadMemberList);
 }

@@ -8,8 +8,8 @@
 #include "core/stream.h"
 #include "core/strings.h"
 #include "core/transfer.h"
-#include "gamedata/worlds.h"
 #include "objects/order.h"
+#include "objects/world_links.h"
 #include "script/builtin_natives.h"
 #include "script/script_code.h"
 #include "script/script_instance.h"
@@ -65,16 +65,6 @@ void CCommandableObject::ReleaseLinks(i32 reason) {
   CallScript(4);
   COwnedObject::ReleaseLinks(reason);
 }
-
-namespace {
-
-bool BelongsToWorld(CGeneric* object, CLevel* world) {
-  CObjectOwner* owner = object ? object->GetPlayer() : nullptr;
-  return owner && world && owner->GetWorldIndex() >= 0 &&
-         worlds[owner->GetWorldIndex()] == world;
-}
-
-}  // namespace
 
 void CCommandableObject::ReleaseLinksToWorld(CLevel* world) {
   COwnedObject::ReleaseLinksToWorld(world);

@@ -6,10 +6,9 @@
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
-#include "gamedata/mission_host.h"
-#include "gamedata/worlds.h"
 #include "objects/footprints.h"
 #include "objects/mini_map_marks.h"
+#include "objects/owner_questions.h"
 
 namespace {
 
@@ -22,11 +21,6 @@ i32 FineCentre(i32 cell) { return Clamped(cell) * 256 + 128; }
 i32 Distance(i32 dx, i32 dy) { return OctagonalDistance(dx, dy); }
 i32 Distance3D(i32 dx, i32 dy, i32 dz) { return OctagonalDistance3(dx, dy, dz); }
 
-u16 PlayerBitOf(CGeneric* object) {
-  CObjectOwner* owner = object ? object->GetPlayer() : nullptr;
-  return owner ? owner->GetPlayerBit() : 0;
-}
-
 // Where a multi-cell object is measured from this cell: its covered cell nearest to it.
 bool NearestFootprintCell(CGeneric& other, i32 x, i32 y, i32& cx, i32& cy) {
   auto* map = dynamic_cast<CMapObject*>(&other);
@@ -37,77 +31,23 @@ bool NearestFootprintCell(CGeneric& other, i32 x, i32 y, i32& cx, i32& cy) {
 
 }  // namespace
 
-CLevel* CCommandableObject::World() {
-  const i32 index = player ? player->GetWorldIndex() : -1;
-  return index >= 0 && index < kWorldCount ? worlds[index] : nullptr;
-}
+CLevel* CCommandableObject::World() { return WorldOfOwner(player); }
 
 i32 CCommandableObject::GetPlayerColour() { return player ? player->GetColourIndex() : 0; }
 
-i32 CCommandableObject::IsEnemyOf(CGeneric* other) {
-  const u16 bit = PlayerBitOf(other);
-  return player && bit ? bit & player->GetEnemyMask() : 0;
-}
+i32 CCommandableObject::IsEnemyOf(CGeneric* other) { return OwnerEnemyBit(player, other); }
+i32 CCommandableObject::IsNeutralTo(CGeneric* other) { return OwnerNeutralBit(player, other); }
+i32 CCommandableObject::IsFriendOf(CGeneric* other) { return OwnerFriendBit(player, other); }
+i32 CCommandableObject::CanSee(CGeneric* other) { return OwnerCanSee(player, other); }
 
-i32 CCommandableObject::IsNeutralTo(CGeneric* other) {
-  const u16 bit = PlayerBitOf(other);
-  return player && bit ? bit & player->GetNeutralMask() : 0;
-}
-
-i32 CCommandableObject::IsFriendOf(CGeneric* other) {
-  const u16 bit = PlayerBitOf(other);
-  return player && bit ? bit & player->friendMask : 0;
-}
-
-i32 CCommandableObject::CanSee(CGeneric* other) {
-  auto* map = dynamic_cast<CMapObject*>(other);
-  return map && player ? map->IsVisibleTo(player->GetPlayerBit()) : 0;
-}
-
-namespace {
-
-struct CEdges {
-  i32 minX = 0;
-  i32 minY = 0;
-  i32 maxX = 0;
-  i32 maxY = 0;
-};
-
-// The world's rectangle inside its border; all 0 without a world.
-CEdges EntryEdges(CLevel* world) {
-  if (!world) return {};
-  const i32 inset = world->borderWidth + 1;
-  return {world->rect.x0 + inset, world->rect.y0 + inset, world->rect.x1 - inset,
-          world->rect.y1 - inset};
-}
-
-// The entry edges narrowed by the mission's game rectangle, a pair of sides only where its
-// far edge is set.
-CEdges AreaEdges(CLevel* world) {
-  CEdges edges = EntryEdges(world);
-  const CGameRect game =
-      world && world->missionHost ? world->missionHost->GetGameRect() : CGameRect{};
-  if (game.right > 0) {
-    edges.minX = std::max(edges.minX, game.left);
-    edges.maxX = std::min(edges.maxX, game.right);
-  }
-  if (game.bottom > 0) {
-    edges.minY = std::max(edges.minY, game.top);
-    edges.maxY = std::min(edges.maxY, game.bottom);
-  }
-  return edges;
-}
-
-}  // namespace
-
-i32 CCommandableObject::GetEntryMinX() { return EntryEdges(World()).minX; }
-i32 CCommandableObject::GetEntryMinY() { return EntryEdges(World()).minY; }
-i32 CCommandableObject::GetEntryMaxX() { return EntryEdges(World()).maxX; }
-i32 CCommandableObject::GetEntryMaxY() { return EntryEdges(World()).maxY; }
-i32 CCommandableObject::GetAreaMinX() { return AreaEdges(World()).minX; }
-i32 CCommandableObject::GetAreaMinY() { return AreaEdges(World()).minY; }
-i32 CCommandableObject::GetAreaMaxX() { return AreaEdges(World()).maxX; }
-i32 CCommandableObject::GetAreaMaxY() { return AreaEdges(World()).maxY; }
+i32 CCommandableObject::GetEntryMinX() { return WorldEdgesOf(World()).minX; }
+i32 CCommandableObject::GetEntryMinY() { return WorldEdgesOf(World()).minY; }
+i32 CCommandableObject::GetEntryMaxX() { return WorldEdgesOf(World()).maxX; }
+i32 CCommandableObject::GetEntryMaxY() { return WorldEdgesOf(World()).maxY; }
+i32 CCommandableObject::GetAreaMinX() { return AreaEdgesOf(World()).minX; }
+i32 CCommandableObject::GetAreaMinY() { return AreaEdgesOf(World()).minY; }
+i32 CCommandableObject::GetAreaMaxX() { return AreaEdgesOf(World()).maxX; }
+i32 CCommandableObject::GetAreaMaxY() { return AreaEdgesOf(World()).maxY; }
 
 u16 CCommandableObject::OwnerBlockVisibility(i32 x, i32 y, i32 level) {
   return miniMapMarks->BlockVisibility(level, x / kBlockSize, y / kBlockSize) &

@@ -22,6 +22,10 @@ class CObjectWeapon : public CGeneric {
   virtual void CrewRemoved(CGeneric* human) { (void)human; }
   // Stops firing and aiming.
   virtual void Stop() {}
+  // A shot meant for intendedTarget met objectHit instead; the weapon may give its target up.
+  virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit) {
+    (void)intendedTarget, (void)objectHit;
+  }
   virtual void GetFiringPoint(CMapPos* position, CByte3* turn) { (void)position, (void)turn; }
   // The firing point's height in 8.8 fixed point.
   virtual i32 GetFiringHeight() { return 0; }

@@ -9,9 +9,9 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
 #include "gamedata/tick_flags.h"
-#include "gamedata/worlds.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
+#include "objects/world_links.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ void DetachAndRelease(CRefPtr<CGeneric>& slot) {
   if (!slot) return;
   slot->SetContainer(nullptr);
   slot.Reset(nullptr);
-}
-
-bool BelongsToWorld(const CGeneric* object, const CLevel* world) {
-  if (!object || !world) return false;
-  CObjectOwner* owner = const_cast<CGeneric*>(object)->GetPlayer();
-  if (!owner) return false;
-  i32 index = owner->GetWorldIndex();
-  return index >= 0 && index < kWorldCount && worlds[index] == world;
 }
 
 CRefCounted* FetchVoicePack(const COwnedObject& object) {
@@ -188,6 +180,7 @@ void COwnedObject::ReleaseLinksToWorld(CLevel* world) {
 }
 
 void COwnedObject::Remove(i32 reason, CObjectOwner* killer) {
+  CObjectRef<COwnedObject> self(this);  // the platoon's reference may be the last one
   if (reason == 0 && platoon) platoon->RemoveMember(this);
   if (reason == 2) {
     orderQueue.RemoveAll();

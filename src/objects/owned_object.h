@@ -229,6 +229,13 @@ class COwnedObject : public CMapObject {
 
   virtual i32 RequestSupply();
 
+  // What the carrier hears of its weapons' aim and shots. A unit hears when a weapon starts
+  // and stops aiming (nothing acts on it yet); a shot that met another object than the one it
+  // was meant for goes to the weapon or crew member of the shooter's weapon code.
+  virtual void NotifyWeaponAimStart(CGeneric* weapon) { (void)weapon; }
+  virtual void NotifyWeaponAimEnd(CGeneric* weapon) { (void)weapon; }
+  virtual void NotifyShotHitOther(i32 weaponCode, CGeneric* intendedTarget, CGeneric* objectHit);
+
   // Crew seats.
   virtual i32 SeatCrewMember(CGeneric* object, i32 seat);
   virtual void ClearCrewSeat(i32 seat);

@@ -21,6 +21,7 @@ void COwnedObject::RefreshMiniMapMarkForLocalViewer() {
 
 void COwnedObject::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   if (!newPlayer) return;
+  CObjectRef<COwnedObject> self(this);  // the platoon's reference may be the last one
   if (platoon) platoon->RemoveMember(this);
   if (!::IsFriendOf(player, newPlayer)) {
     ClearOrderQueue();
@@ -73,9 +74,12 @@ void COwnedObject::TakeOverBy(CObjectOwner* newPlayer) {
 }
 
 i32 COwnedObject::SetPlatoon(COwnedObject* newPlatoon, i32 leaveOld) {
+  // The platoon's reference may be the last one.
+  CObjectRef<COwnedObject> self(this);
   if (leaveOld && platoon) platoon->RemoveMember(this);
   platoon = newPlatoon;
-  if (platoon) platoon->AddMember(this);
+  // A platoon that refuses the object must not be named by it.
+  if (platoon && !platoon->AddMember(this)) platoon = nullptr;
   return 1;
 }
 

@@ -335,6 +335,20 @@ const CUnitNative kUnitNatives[] = {
     {167, "IsBuilding", &ClassTest<167, kClassBuilding>},
     {168, "GetUnitValue45", &IffNumberBody<168>},
     {169, "GetUnitValue46", &ValueOf<169, &PlayerBitOf>},
+    // The same questions as the platoon scripts bind them; a platoon answers for its player.
+    {497, "GetAreaMaxY", &Query<497, &G::GetAreaMaxY>},
+    {498, "GetAreaMaxX", &Query<498, &G::GetAreaMaxX>},
+    {499, "GetAreaMinY", &Query<499, &G::GetAreaMinY>},
+    {500, "GetUnitValue36", &Query<500, &G::GetAreaMinX>},
+    {501, "GetUnitValue37", &Query<501, &G::GetEntryMaxY>},
+    {502, "GetWorldMaxX", &Query<502, &G::GetEntryMaxX>},
+    {503, "GetWorldMinY", &Query<503, &G::GetEntryMinY>},
+    {504, "GetWorldMinX", &Query<504, &G::GetEntryMinX>},
+    {505, "CanSee", &ObjectQuery<505, &G::CanSee>},
+    {506, "QueryUnit15", &ObjectQuery<506, &G::IsFriendOf>},
+    {507, "QueryUnit16", &ObjectQuery<507, &G::IsNeutralTo>},
+    {508, "QueryUnit17", &ObjectQuery<508, &G::IsEnemyOf>},
+    {509, "AdvanceOrders", &EndCommandBody<509>},
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "script/script_code.h"
+#include "script/script_code_registry.h"
+#include "script/script_instance.h"
 
 namespace {
 
@@ -107,4 +109,13 @@ bool IsUnitScriptForObject(CGeneric* object, const CInt4& scriptGuid) {
   if (name.IsEmpty() || FileSystem().GetFileStamp(name.Text()) == 0) return false;
   CFileEntry entry;
   return IsUnitScriptCodeForObject(object, EntryOf(name.Text(), entry) ? entry.tag : 0);
+}
+
+CScriptInstance* CreateUnitScriptFor(CGeneric* object, const CInt4& scriptGuid, u32 owner) {
+  if (scriptGuid == CInt4{} || !IsUnitScriptForObject(object, scriptGuid)) return nullptr;
+  CScriptCode* code = GetScriptCodeById(scriptGuid);
+  if (!code) return nullptr;
+  CScriptInstance* created = CScriptInstance::Create(code, owner);
+  code->Release();
+  return created;
 }

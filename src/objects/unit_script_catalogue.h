@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CScriptInstance;
 
 using CGuidArray = CGrowArray<CInt4>;
 using CTypeCodeArray = CGrowArray<u32>;
@@ -27,4 +28,7 @@ bool IsArmedUnit(CGeneric& unit);
 
 // False for a null object, a GUID the file system does not know, or a class without a code.
 bool IsUnitScriptForObject(CGeneric* object, const CInt4& scriptGuid);
+// A new instance of the script of the id for the object, owned by the handle; null for the
+// null id, a script of another class and one that cannot be had.
+CScriptInstance* CreateUnitScriptFor(CGeneric* object, const CInt4& scriptGuid, u32 owner);
 bool IsUnitScriptCodeForObject(CGeneric* object, u32 typeCode);

@@ -167,3 +167,10 @@ void COwnedObject::GetMountAngles(const CGeneric* part, u8* a, u8* b) {
   *a = 0;
   *b = 128;
 }
+
+void COwnedObject::NotifyShotHitOther(i32 weaponCode, CGeneric* intendedTarget,
+                                      CGeneric* objectHit) {
+  if (weaponCode == -1) return;
+  if (CObjectWeapon* part = AsWeapon(GetMountedPart(weaponCode)))
+    part->NotifyShotBlocked(intendedTarget, objectHit);
+}

@@ -27,7 +27,7 @@ struct CUnitScriptKind {
 constexpr CUnitScriptKind kUnitScriptKinds[] = {
     {kClassBuildRobot, 0x02},  {kClassToolUnit, 0x03},    {kClassMiner, 0x04},
     {kClassSupplyUnit, 0x05},  {kClassMovingBuilding, 0x0A}, {kClassBasicUnit, 0x0B},
-    {kClassHumanSquad, 0x0C},  {kClassTransport, 0x0D},
+    {kClassHumanSquad, 0x0C},  {kClassTransport, 0x0D},    {kClassPlatoon, 0x0E},
 };
 
 constexpr i32 kValueFirstWeaponRecord = 45;  // then every second value, four slots

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "buildings/building.h"
 #include "effects/mine.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_word.h"
@@ -24,8 +25,34 @@ constexpr i32 kAirBurstHeight = 32;
 constexpr i32 kRaiseDepth = 381;
 constexpr i32 kRaiseAbove = 12;
 constexpr u32 kPassiveShowsLargeImpact = 1u << 30;
+constexpr u32 kBuildingShowsLargeImpact = 1u << 15;
+constexpr i32 kFlightInstant = 1;
 
 bool ReportsKill(i32 result) { return (u32(result) & ~kResultMemberBits) != 0; }
+
+bool ShowsLargeImpact(CGeneric& victim) {
+  const u32 classId = victim.GetClassId();
+  if (IsOfClass(classId, kClassPassive))
+    return passiveQueries->HasPassiveFlags(victim, kPassiveShowsLargeImpact);
+  return IsOfClass(classId, kClassBuilding) &&
+         (RecordValue(victim, kValueBuildingFlags) & kBuildingShowsLargeImpact) != 0;
+}
+
+i32 ImpactVariantOn(CGeneric& victim) {
+  if (ShowsLargeImpact(victim)) return 5;
+  return IsOfClass(victim.GetClassId(), kClassHumanSquad) ? 4 : 3;
+}
+
+// A hit on a squad shows at the soldier it struck, at the squad's height.
+void MoveToSoldier(CGeneric& squad, i32 member, CMapPos& at) {
+  if (member < 0 || !IsOfClass(squad.GetClassId(), kClassHumanSquad)) return;
+  CGeneric* soldier = squad.GetCrewMember(member);
+  if (!soldier) return;
+  CMapPos place;
+  soldier->GetWorldPosition(&place);
+  at.x = place.x;
+  at.y = place.y;
+}
 
 }  // namespace
 
@@ -63,6 +90,10 @@ i32 CProjectile::HitObject(CGeneric* victim, const CMapPos& at, const CByte3& di
   }
   AddRef();
   CObjectRef<CGeneric> held(victim);
+  if (flightType != kFlightInstant && trackedTarget && victim != trackedTarget.Get() && shooter &&
+      IsOfClass(shooter->GetClassId(), kClassOwnedObject))
+    static_cast<COwnedObject*>(shooter.Get())
+        ->NotifyShotHitOther(shooterWeaponCode, trackedTarget.Get(), victim);
   CMapObject& target = static_cast<CMapObject&>(*victim);
   const i32 part = victim == trackedTarget.Get() ? targetPart : -1;
   const i32 result = DamageVictim(target, at, direction, part, hullDamage, crewDamage);
@@ -226,18 +257,15 @@ void CProjectile::SpawnImpactEffect(CGeneric* victim, CMapPos at, i32 member, i3
   const i32 y = at.CellY();
   const i32 level = at.Layer();
   const i32 ground = GroundHeight(x, y, level);
-  i32 variant = 3;
+  i32 variant = 0;
   if (!victim) {
     const u32 kind = ShotCellKind(x, y, level);
     variant = at.Height() > ground + kAirBurstHeight ? 2 : kind >= 8 && kind <= 10 ? 1 : 0;
-  } else if (IsOfClass(victim->GetClassId(), kClassPassive) &&
-             passiveQueries->HasPassiveFlags(*victim, kPassiveShowsLargeImpact)) {
-    variant = 5;
-  } else if (IsOfClass(victim->GetClassId(), kClassHumanSquad)) {
-    variant = 4;
+  } else {
+    variant = ImpactVariantOn(*victim);
   }
   const i32 below = ground - at.Height();
   if (below > 0 && below < kRaiseDepth) at.z = u16((at.z & 0xE000) | (ground + kRaiseAbove));
-  (void)member;
+  if (victim) MoveToSoldier(*victim, member, at);
   CreateImpact(i32((u32(impact) & 0xFFFF0000u) | u32(variant)), impact, at);
 }

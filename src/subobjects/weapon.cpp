@@ -11,6 +11,7 @@
 #include "gamedata/parameter_streams.h"
 #include "objects/object_creation.h"
 #include "objects/owned_object.h"
+#include "objects/world_links.h"
 #include "players/global_player.h"
 #include "players/player.h"
 
@@ -149,6 +150,33 @@ void CWeaponOf<Face>::ReleaseLinks(i32 reason) {
   ReleaseBeamProjectiles();
   lineHitObject.Reset(nullptr);
   CSubObjectOf<Face>::ReleaseLinks(reason);
+}
+
+template <class Face>
+void CWeaponOf<Face>::ReleaseLinksToWorld(CLevel* world) {
+  CSubObjectOf<Face>::ReleaseLinksToWorld(world);
+  for (CRefPtr<CGeneric>* link : {&target, &pathCacheTarget, &lineHitObject})
+    if (BelongsToWorld(link->Get(), world)) link->Reset(nullptr);
+}
+
+namespace {
+
+COwnedObject* UnitCarrier(CGeneric* carrier) {
+  return carrier && IsOfClass(carrier->GetClassId(), kClassUnit) ? AsOwnedObject(carrier)
+                                                                 : nullptr;
+}
+
+}  // namespace
+
+template <class Face>
+void CWeaponOf<Face>::NotifyAimEnd() {
+  COwnedObject* unit = UnitCarrier(this->ownerObject);
+  if (unit && !(unit->flags & kFlagUnitClassBit)) unit->NotifyWeaponAimEnd(this);
+}
+
+template <class Face>
+void CWeaponOf<Face>::NotifyAimStart() {
+  if (COwnedObject* unit = UnitCarrier(this->ownerObject)) unit->NotifyWeaponAimStart(this);
 }
 
 template <class Face>

@@ -89,6 +89,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   bool Save(CStream& stream) override;
   bool InitFromRecord(i32 id) override;
   void ReleaseLinks(i32 reason) override;
+  // The target, the path cache's target and the object the line of fire met, when they live
+  // in that world.
+  void ReleaseLinksToWorld(CLevel* world) override;
   // The reload and regeneration counters; the base's tick first.
   i32 Tick(u32 tickFlags) override;
   void NotifyDestroyed(i32 reason, CObjectOwner* argument) override;
@@ -143,7 +146,7 @@ class CWeaponOf : public CSubObjectOf<Face> {
   virtual void CeaseFire();
   // Bit 1: engaged; bit 0: an interceptor of that kind that did not engage.
   virtual i32 InterceptProjectile(CGeneric* projectile, i32 interceptBits, i32 flightType);
-  virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit);
+  void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit) override;
   void FinishShot();
   // The automatic search of states 0, 6 and 7, and a building weapon's search for a target
   // of higher priority (1 when it switched).
@@ -157,8 +160,9 @@ class CWeaponOf : public CSubObjectOf<Face> {
   // The record's priority byte for the object's class.
   i32 GetTargetPriority(CGeneric* object);
   virtual void BeginAim(i32 sameTarget);
-  virtual void NotifyAimEnd() {}
-  virtual void NotifyAimStart() {}
+  // Tell a unit carrier; the end only while the unit is not moving.
+  virtual void NotifyAimEnd();
+  virtual void NotifyAimStart();
 
   // The fire cycle.
   virtual i32 CanHoldAim() { return 1; }

@@ -45,6 +45,18 @@ inline ParRecord UnitRecord(const char* name) {
   return record;
 }
 
+// Function n stores its arguments into instance words 2, 3, ... and answers word 1's
+// neighbour, word 9; word 10 counts the calls of every function.
+inline std::string StoringFunction(int n, int arguments) {
+  std::string text = "function_" + std::to_string(n) + ":\n  movl 4(%esp), %ecx\n";
+  for (int i = 0; i < arguments; ++i) {
+    text += "  movl " + std::to_string(8 + 4 * i) + "(%esp), %eax\n";
+    text += "  movl %eax, " + std::to_string(8 + 4 * i) + "(%ecx)\n";
+  }
+  text += "  incl 40(%ecx)\n  movl 36(%ecx), %eax\n";
+  return text + "  ret $" + std::to_string(4 + 4 * arguments) + "\n";
+}
+
 inline COrder* MakeOrder(u16 command, std::initializer_list<u8> bytes, u32 parameter = 0) {
   COrder* order = new COrder(command);
   u8 all[6] = {};

@@ -258,3 +258,55 @@ TEST_F(CrewSeatsTest, IconComesFromTheMarkedHumanElseTheObjectOrItsCrew) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// A part that counts the shots it fired that met another object than the one meant.
+template <class Part>
+class TBlockedPart : public Part {
+ public:
+  void NotifyShotBlocked(CGeneric* meant, CGeneric* met) override {
+    ++heard;
+    lastMeant = meant;
+    lastMet = met;
+  }
+  i32 heard = 0;
+  CGeneric* lastMeant = nullptr;
+  CGeneric* lastMet = nullptr;
+};
+
+TEST_F(CrewSeatsTest, AShotThatMetAnotherObjectTellsThePartThatFiredIt) {
+  CRefPtr<COwnedObject> shooter;
+  shooter.Attach(new COwnedObject);
+  auto* gun = new TBlockedPart<TWeapon>;
+  auto* mounted = new TBlockedPart<TWeapon>;
+  auto* gunner = new TBlockedPart<THuman>;
+  gun->SetWeapon(mounted, 0, 0);
+  shooter->weapons[1].Reset(gun);
+  shooter->crew[3].Reset(gunner);
+  TBlockedPart<TWeapon>* parts[] = {gun, mounted};
+  struct Case {
+    i32 code;
+    i32 gun, mounted, gunner;  // what each heard after the case
+  } cases[] = {{2, 1, 0, 0}, {3, 1, 1, 0}, {-5, 1, 1, 1}, {-1, 1, 1, 1},
+               {0, 1, 1, 1}, {-11, 1, 1, 1}, {9, 1, 1, 1}};
+  COwnedObject meant;
+  COwnedObject met;
+  for (const Case& c : cases) {
+    shooter->NotifyShotHitOther(c.code, &meant, &met);
+    EXPECT_EQ(parts[0]->heard, c.gun) << c.code;
+    EXPECT_EQ(parts[1]->heard, c.mounted) << c.code;
+    EXPECT_EQ(gunner->heard, c.gunner) << c.code;
+  }
+  EXPECT_EQ(gunner->lastMeant, &meant);
+  EXPECT_EQ(gunner->lastMet, &met);
+  shooter->weapons[1].Release();
+  shooter->crew[3].Release();
+  gun->Release();
+  mounted->Release();
+  gunner->Release();
+}
+
+}  // namespace

@@ -27,7 +27,7 @@ TEST(UnitScriptKeys, TheKeyNamesTheUnitKindAndTheOwnersKind) {
       {kClassUnit, 1, 0x00},        {kClassUnit, 0, 0x01},         {kClassBuilding, 1, 0x01},
       {kClassBuildRobot, 0, 0x02},  {kClassToolUnit, 1, 0x03},     {kClassMiner, 0, 0x04},
       {kClassSupplyUnit, 0, 0x05},  {kClassMovingBuilding, 0, 0x0A}, {kClassBasicUnit, 1, 0x0B},
-      {kClassHumanSquad, 0, 0x0C},  {kClassTransport, 0, 0x0D},
+      {kClassHumanSquad, 0, 0x0C},  {kClassTransport, 0, 0x0D},    {kClassPlatoon, 0, 0x0E},
   };
   for (const Case& c : cases) {
     u8 human[16];

@@ -2,8 +2,11 @@
 // their variants and the mine beside them; the blast wave; damage over time.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "effects/mine.h"
 #include "gamedata/cell_word.h"
+#include "objects/owned_object.h"
 #include "projectile_fixture.h"
 
 namespace {
@@ -49,6 +52,14 @@ class ProjectileHitsTest : public ProjectileTest {
     records.push_back(ShotRecord("Flame", {.type = 10, .duration = 20, .hull = 100}));
     records.push_back(CrateRecord());
     records.push_back(Armoured("BigCrate", "Big", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 1000));
+    // Crates whose building flag word shows the large impact (bit 15), or another bit.
+    for (auto [name, bit] : {std::pair{"Marked", 15u}, std::pair{"Plain", 14u}}) {
+      ParRecord flagged = CrateRecord();
+      flagged.name = name;
+      flagged.fields.resize(100, Num(0));
+      flagged.fields[88] = Num(1u << bit);
+      records.push_back(flagged);
+    }
     LoadRecords(0x201, records);
   }
   ~ProjectileHitsTest() override {
@@ -204,6 +215,95 @@ TEST_F(ProjectileHitsTest, DamageOverTimeStepsEveryFifthTickAndTheRestAtTheEnd) 
     flame->Release();
     target->Remove(0, nullptr);
     target->Release();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// A soldier of a squad as the impact sees it: where it stands.
+class TStandingSoldier : public CGeneric {
+ public:
+  void GetWorldPosition(CMapPos* out) override { *out = at; }
+  CMapPos at;
+};
+
+// A victim of any class; as a squad it has one soldier in seat 3.
+class TClassedVictim : public TCrate {
+ public:
+  u32 GetClassId() const override { return classId; }
+  CGeneric* GetCrewMember(i32 seat) override { return seat == 3 ? &soldier : nullptr; }
+  u32 classId = kClassPassive;
+  TStandingSoldier soldier;
+};
+
+// A shooter that keeps what it hears of shots that met another object.
+class TListeningShooter : public COwnedObject {
+ public:
+  void NotifyShotHitOther(i32 code, CGeneric* meant, CGeneric* met) override {
+    heard.push_back({code, meant, met});
+  }
+  struct Heard {
+    i32 code;
+    CGeneric* meant;
+    CGeneric* met;
+    bool operator==(const Heard&) const = default;
+  };
+  std::vector<Heard> heard;
+};
+
+
+TEST_F(ProjectileHitsTest, VictimsPickTheirImpactVariantAndASquadShowsTheSoldierHit) {
+  struct Case {
+    const char* record;
+    u32 classId;
+    i32 member;
+    i32 variant;
+    u16 x, y;  // where the impact shows
+  } cases[] = {
+      {"Marked", kClassBuilding, -1, 5, 1000, 1200},
+      {"Plain", kClassBuilding, -1, 3, 1000, 1200},
+      {"Marked", kClassUnit, -1, 3, 1000, 1200},
+      {"Plain", kClassHumanSquad, -1, 4, 1000, 1200},
+      {"Plain", kClassHumanSquad, 3, 4, 2222, 3333},
+      {"Plain", kClassHumanSquad, 2, 4, 1000, 1200},
+      {"Plain", kClassUnit, 3, 3, 1000, 1200},
+  };
+  for (const Case& c : cases) {
+    CObjectRef<TClassedVictim> victim;
+    victim.Attach(Make<TClassedVictim>(c.record));
+    victim->classId = c.classId;
+    victim->soldier.at = CMapPos{2222, 3333, 700};
+    CProjectile* shot = ShotAt("Shell", CMapPos{900, 900, 600});
+    shot->SpawnImpactEffect(victim.Get(), CMapPos{1000, 1200, 600}, c.member, 0);
+    ASSERT_EQ(ImpactVariant(), c.variant) << c.record << " " << std::hex << c.classId;
+    EXPECT_EQ(ImpactPoint().x, c.x) << c.record << " " << c.member;
+    EXPECT_EQ(ImpactPoint().y, c.y) << c.record << " " << c.member;
+    shot->Release();
+  }
+}
+
+TEST_F(ProjectileHitsTest, AHitOnAnotherObjectThanTheTrackedOneTellsTheShooter) {
+  TVictim* meant = PlaceVictim(10, 5);
+  TVictim* other = PlaceVictim(12, 5);
+  CObjectRef<TListeningShooter> shooter;
+  shooter.Attach(new TListeningShooter);
+  for (TVictim* hit : {other, meant}) {
+    CProjectile* shot = NewShot("Shell");
+    shot->Aim(0, 0, 0, shooter.Get(), 3, 0);
+    shot->SetPosition(CMapPos{5 * 256 + 128, 5 * 256 + 128, 600}, CByte3{}, 1);
+    shot->LaunchAt(meant, 0);
+    shot->HitObject(hit, hit->position, CByte3{});
+    shot->Release();
+  }
+  using Heard = TListeningShooter::Heard;
+  EXPECT_EQ(shooter->heard, (std::vector<Heard>{{3, meant, other}}));
+  for (TVictim* victim : {meant, other}) {
+    victim->Remove(0, nullptr);
+    victim->Release();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ScriptFile {
   u32 tag = 0;
   u8 guidSeed = 1;
   std::string headerName = {};  // the entry's own name, when not empty
+  std::optional<fixture::Guid> guid = {};  // in place of the seed's, when given
 };
 
 inline std::vector<u8> Assemble(const std::string& text) {
@@ -53,7 +55,7 @@ class ScriptArchive {
     for (const ScriptFile& file : files) {
       archive.Raw(file.name, std::string(file.bytes.begin(), file.bytes.end()));
       archive.Last().tag = file.tag;
-      archive.Last().guid = fixture::MakeGuid(file.guidSeed);
+      archive.Last().guid = file.guid ? *file.guid : fixture::MakeGuid(file.guidSeed);
       archive.Last().headerName = file.headerName;
     }
     fixture::WriteHostFile(folder_.HostOf("Scripts.wd"), archive.Build(), stamp_);

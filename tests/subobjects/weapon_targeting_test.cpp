@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "sub_object_fixture.h"
 
 namespace {
@@ -219,6 +221,90 @@ TEST_F(WeaponTargetingTest, AShotEndsByTheTargetAndTheAmmunition) {
   gun->SetTarget(&friendly, -1, 0);
   gun->FinishShot();
   EXPECT_EQ(carrier.events, std::vector<std::string>{"ended 0"}) << "no longer hostile";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// An owner that plays in the world of an index.
+struct TWorldOwner : CObjectOwner {
+  explicit TWorldOwner(i32 index) : world(index) {}
+  i32 GetWorldIndex() const override { return world; }
+  i32 world;
+};
+
+TEST_F(WeaponTargetingTest, ARemovedWorldTakesTheLinksThatLiveThere) {
+  CLevel home;
+  CLevel removed;
+  worlds[0] = &home;
+  worlds[1] = &removed;
+  TWorldOwner here(0);
+  TWorldOwner there(1);
+  TTarget a{kClassOwnedObject};
+  TTarget b{kClassOwnedObject};
+  TTarget c{kClassOwnedObject};
+  struct Case {
+    CObjectOwner* target;
+    CObjectOwner* path;
+    CObjectOwner* line;
+  } cases[] = {{&there, &here, &there}, {&here, &there, &here}, {&here, &here, &here},
+               {&there, &there, &there}, {nullptr, &there, nullptr}};
+  for (const Case& c2 : cases) {
+    CWeapon* gun = Gun("Type2");
+    a.player = c2.target;
+    b.player = c2.path;
+    c.player = c2.line;
+    gun->target.Reset(&a);
+    gun->pathCacheTarget.Reset(&b);
+    gun->lineHitObject.Reset(&c);
+    gun->ReleaseLinksToWorld(&removed);
+    EXPECT_EQ(gun->target.Get() != nullptr, c2.target != &there);
+    EXPECT_EQ(gun->pathCacheTarget.Get() != nullptr, c2.path != &there);
+    EXPECT_EQ(gun->lineHitObject.Get() != nullptr, c2.line != &there);
+    gun->ReleaseLinks(0);
+  }
+  weapon.Reset(nullptr);
+  worlds[0] = worlds[1] = nullptr;
+}
+
+// A carrier of any class that counts what it hears of its weapons' aim.
+class TAimCarrier : public COwnedObject {
+ public:
+  explicit TAimCarrier(u32 id) : classId(id) {}
+  u32 GetClassId() const override { return classId; }
+  void NotifyWeaponAimStart(CGeneric*) override { ++starts; }
+  void NotifyWeaponAimEnd(CGeneric*) override { ++ends; }
+  u32 classId;
+  i32 starts = 0;
+  i32 ends = 0;
+};
+
+TEST_F(WeaponTargetingTest, UnitCarriersHearTheAimEndOnlyWhileStanding) {
+  struct Case {
+    u32 classId;
+    u32 flags;
+    i32 starts, ends;
+  } cases[] = {{kClassUnit, 0, 1, 1},
+               {kClassUnit, kFlagUnitClassBit, 1, 0},
+               {kClassHumanSquad, 0, 1, 1},
+               {kClassBuilding, 0, 0, 0},
+               {kClassOwnedObject, 0, 0, 0}};
+  for (const Case& c : cases) {
+    CObjectRef<TAimCarrier> holder;
+    holder.Attach(new TAimCarrier(c.classId));
+    holder->flags |= c.flags;
+    CWeapon* gun = Gun("Type2");
+    gun->ownerObject = holder.Get();
+    gun->NotifyAimStart();
+    gun->NotifyAimEnd();
+    EXPECT_EQ(holder->starts, c.starts) << std::hex << c.classId << " " << c.flags;
+    EXPECT_EQ(holder->ends, c.ends) << std::hex << c.classId << " " << c.flags;
+    gun->ownerObject = nullptr;
+  }
+  weapon.Reset(nullptr);
 }
 
 }  // namespace

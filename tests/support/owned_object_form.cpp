@@ -49,15 +49,20 @@ std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& o) {
 
 std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon) {
   std::vector<u8> out = BuildOwnedObjectData(platoon.owned);
+  Append(out, platoon.script);
   PutU32(out, u32(platoon.members.size()));
   PutU32(out, platoon.membersGrowBy);
-  for (const std::vector<u8>& member : platoon.members) Append(out, member);
-  PutU32(out, u32(platoon.offsets.size()));
-  PutU32(out, platoon.offsetsGrowBy);
-  for (auto [dx, dy] : platoon.offsets) {
-    PutU16(out, u16(dx));
-    PutU16(out, u16(dy));
+  for (const PlatoonMemberForm& member : platoon.members) {
+    Append(out, member.unit);
+    PutU16(out, u16(member.x));
+    PutU16(out, u16(member.y));
+    PutU16(out, member.z);
+    PutU32(out, member.extraValue);
+    PutU32(out, member.value);
   }
+  PutU32(out, u32(platoon.leaderIndex));
+  Append(out, platoon.currentOrder);
+  PutU32(out, platoon.platoonFlags);
   return out;
 }
 

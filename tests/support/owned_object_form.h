@@ -52,12 +52,26 @@ std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& object);
 
 // The platoon, after the owned object's part: its members as an array of object references,
 // then their cell offsets from the first member as an array of i16 pairs.
+// A platoon member: the unit's reference bytes, its offset (three u16), extra value, value.
+struct PlatoonMemberForm {
+  std::vector<u8> unit;
+  i16 x = 0;
+  i16 y = 0;
+  u16 z = 0;
+  u32 extraValue = 0;
+  u32 value = 0;
+};
+
+// A platoon after its owned-object part: the script instance (absent: one zero word), the
+// member list (count, grow-by, entries), the leader index, the current order, the flags.
 struct PlatoonForm {
   OwnedObjectForm owned;
+  std::vector<u8> script = {0, 0, 0, 0};
   u32 membersGrowBy = 0;
-  std::vector<std::vector<u8>> members;
-  u32 offsetsGrowBy = 0;
-  std::vector<std::pair<i16, i16>> offsets;
+  std::vector<PlatoonMemberForm> members;
+  i32 leaderIndex = -1;
+  std::vector<u8> currentOrder = {0, 0, 0, 0};
+  u32 platoonFlags = 1;
 };
 std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon);
 
