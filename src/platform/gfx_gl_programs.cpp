@@ -187,6 +187,9 @@ GLuint Compile(GLenum kind, const std::string& source) {
 
 }  // namespace
 
+std::string FixedFunctionVertexSource() { return kVertexSource; }
+std::string FixedFunctionFragmentSource(const GlProgramKey& key) { return FragmentSource(key); }
+
 std::string GlProgramKey::Bytes() const {
   std::string bytes;
   for (const GlStageKey& s : stages) {
