@@ -69,6 +69,7 @@ class Assembler {
   bool Source(Piece piece, ShaderOp op, u32 index, u32& word);
   bool Destination(Piece piece, ShaderOp op, u32 shift, bool saturate, u32& word);
   bool CheckNumber(const Operand& operand, Piece piece);
+  bool MissingComma(std::string_view tail, Place tailPlace);
   bool Define(const std::vector<Piece>& operands);
   bool Count(ShaderOp op, bool coIssue, Place place);
   bool Pads(ShaderOp op, Place place);
@@ -475,11 +476,20 @@ i32 Component(char c) {
   }
 }
 
+// "r0 v0": blanks inside an operand.
+bool Assembler::MissingComma(std::string_view tail, Place tailPlace) {
+  size_t i = 0;
+  while (i < tail.size() && IsSpace(tail[i])) ++i;
+  if (i == 0 || i == tail.size()) return true;
+  return Fail(ShaderAsmStatus::kSyntax, Advance(tailPlace, tail.substr(0, i)), "',' expected before '" + std::string(tail.substr(i)) + "'");
+}
+
 bool Assembler::Destination(Piece piece, ShaderOp op, u32 shift, bool saturate, u32& word) {
   Operand operand;
   std::string_view tail;
   Place tailPlace;
   if (!Register(piece, operand, tail, tailPlace)) return false;
+  if (!MissingComma(tail, tailPlace)) return false;
   tail = Trim(tail);
   if (!tail.empty()) {
     if (tail.front() != '.' || tail.size() < 2 || tail.size() > 5)
@@ -539,6 +549,7 @@ bool Assembler::Source(Piece piece, ShaderOp op, u32 index, u32& word) {
   const ShaderOpInfo& info = ShaderOpInfoOf(op);
   const bool texture = (info.flags & kOpTextureAddress) != 0;
 
+  if (!MissingComma(tail, tailPlace)) return false;
   std::string suffix;
   bool swizzleSeen = false;
   tail = Trim(tail);
