@@ -78,7 +78,7 @@ class Assembler {
   u32 Minor() const { return version_ & 0xFF; }
 
   ShaderTextOrigin origin_;
-  ShaderStage expected_;
+  ShaderStage expected_ = ShaderStage::kAny;
   std::vector<u32>& tokens_;
   ShaderAsmResult result_;
   u32 version_ = 0;
@@ -366,9 +366,9 @@ bool Assembler::Pads(ShaderOp op, Place place) {
 
 // Names the register files take in text, longest first.
 struct RegisterName {
-  const char* name;
-  ShaderRegFile file;
-  bool numbered;
+  const char* name = "";
+  ShaderRegFile file = kRegTemp;
+  bool numbered = false;
 };
 constexpr RegisterName kRegisterNames[] = {
     {"opos", kRegPosition, false}, {"ofog", kRegFog, false},     {"opts", kRegPointSize, false},

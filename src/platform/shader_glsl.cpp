@@ -84,8 +84,8 @@ class Translator {
   void EmitPixel(std::string& body);
   std::string Header() const;
 
-  const u32* tokens_;
-  size_t count_;
+  const u32* tokens_ = nullptr;
+  size_t count_ = 0;
   ShaderGlslResult result_;
   u32 version_ = 0;
   bool vertex_ = false;
