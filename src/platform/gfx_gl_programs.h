@@ -35,6 +35,10 @@ struct GlProgram {
 // Vertex attribute locations of every program.
 enum GlAttribute : GLuint { kAttribPosition = 0, kAttribDiffuse = 1, kAttribSpecular = 2, kAttribTex0 = 3, kAttribTex1 = 4 };
 
+// The sources the cache compiles, for the shader translator's link checks.
+std::string FixedFunctionVertexSource();
+std::string FixedFunctionFragmentSource(const GlProgramKey& key);
+
 class GlProgramCache {
  public:
   ~GlProgramCache();
