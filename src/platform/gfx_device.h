@@ -96,6 +96,21 @@ inline constexpr u32 kFvfScreenVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular 
 // Bytes of one vertex of a flexible vertex format (two-component texture coordinates).
 u32 FvfStride(u32 fvf);
 
+// Stream declaration words of a vertex shader (CreateVertexShader): a stream, a register with its data type, the end.
+enum GfxDeclType : u32 {
+  kDeclFloat1 = 0, kDeclFloat2 = 1, kDeclFloat3 = 2, kDeclFloat4 = 3, kDeclColor = 4, kDeclUByte4 = 5,
+  kDeclShort2 = 6, kDeclShort4 = 7,
+};
+inline constexpr u32 kDeclEnd = 0xFFFFFFFF;
+inline constexpr u32 DeclStream(u32 stream) { return 0x20000000u | stream; }
+inline constexpr u32 DeclRegister(u32 reg, u32 type) { return 0x40000000u | (type << 16) | reg; }
+inline constexpr bool IsDeclStream(u32 word) { return (word >> 29) == 1; }
+inline constexpr bool IsDeclRegister(u32 word) { return (word >> 29) == 2; }
+inline constexpr u32 DeclRegisterOf(u32 word) { return word & 0xFFFF; }
+inline constexpr u32 DeclTypeOf(u32 word) { return (word >> 16) & 0xFF; }
+// Bytes of one element of a declaration type; 0 for an unknown type.
+u32 DeclTypeBytes(u32 type);
+
 enum GfxPrimitive : u32 {
   kPrimitivePointList = 1, kPrimitiveLineList = 2, kPrimitiveLineStrip = 3,
   kPrimitiveTriangleList = 4, kPrimitiveTriangleStrip = 5, kPrimitiveTriangleFan = 6,
