@@ -26,6 +26,16 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
+out vec4 vColor1;
+out float vFog;
+out vec4 vTexCoord0;
+out vec4 vTexCoord1;
+out vec4 vTexCoord2;
+out vec4 vTexCoord3;
+out vec4 vTexCoord4;
+out vec4 vTexCoord5;
+out vec4 vTexCoord6;
+out vec4 vTexCoord7;
 void main() {
   if (uRhw != 0) {
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
@@ -41,6 +51,17 @@ void main() {
   vSpecular = aSpecular;
   vTex0 = aTex0;
   vTex1 = aTex1;
+  // What a translated pixel shader reads when it is drawn behind this vertex path.
+  vColor1 = aSpecular;
+  vFog = aSpecular.a;
+  vTexCoord0 = vec4(aTex0, 0.0, 1.0);
+  vTexCoord1 = vec4(aTex1, 0.0, 1.0);
+  vTexCoord2 = vec4(0.0, 0.0, 0.0, 1.0);
+  vTexCoord3 = vec4(0.0, 0.0, 0.0, 1.0);
+  vTexCoord4 = vec4(0.0, 0.0, 0.0, 1.0);
+  vTexCoord5 = vec4(0.0, 0.0, 0.0, 1.0);
+  vTexCoord6 = vec4(0.0, 0.0, 0.0, 1.0);
+  vTexCoord7 = vec4(0.0, 0.0, 0.0, 1.0);
 }
 )";
 
