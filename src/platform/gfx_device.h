@@ -385,10 +385,22 @@ class IGfxDevice : public IGfxUnknown {
   // A flexible vertex format code, or a handle from CreateVertexShader (bit 0 set).
   virtual GfxResult SetVertexShader(u32 handle) = 0;
   virtual GfxResult GetVertexShader(u32* handle) = 0;
+  // A stream declaration (DeclStream, DeclRegister, ..., kDeclEnd) and, unless null, a vs 1.x
+  // token function (platform/shader_asm.h). A function above the device's vertex shader
+  // version is refused unless render state 153 (software vertex processing) is on.
   virtual GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32 usage) = 0;
   virtual GfxResult DeleteVertexShader(u32 handle) = 0;
+  // Registers c0-c95, four floats each.
   virtual GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) = 0;
+  // A ps 1.x token function up to the device's pixel shader version.
+  virtual GfxResult CreatePixelShader(const u32* function, u32* handle) = 0;
+  virtual GfxResult DeletePixelShader(u32 handle) = 0;
+  // A handle from CreatePixelShader, or 0 for the fixed-function stages.
   virtual GfxResult SetPixelShader(u32 handle) = 0;
+  // Registers c0-c7 of pixel shaders.
+  virtual GfxResult SetPixelShaderConstant(u32 reg, const void* data, u32 count) = 0;
+  // Whether a vertex shader (or vertex format) and a pixel shader (or 0) work together.
+  virtual GfxResult ValidateShaders(u32 vertexShader, u32 pixelShader) = 0;
 
   virtual GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) = 0;
   virtual GfxResult SetIndices(IGfxIndexBuffer* buffer, u32 baseVertexIndex) = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/gfx_gl_device.h"
+#include "platform/gfx_shader_check.h"
 #include "platform/video_backend.h"
 
 namespace platform::gfx {
@@ -174,41 +175,11 @@ void GlDevice::DestroyTargets() {
 
 // The device's documented start values.
 void GlDevice::ResetStates() {
-  std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-  renderStates_[kRsZEnable] = parameters_.enableAutoDepthStencil ? kZTrue : kZFalse;
-  renderStates_[kRsFillMode] = 3;
-  renderStates_[kRsShadeMode] = 2;
-  renderStates_[kRsZWriteEnable] = 1;
-  renderStates_[kRsLastPixel] = 1;
-  renderStates_[kRsSrcBlend] = kBlendOne;
-  renderStates_[kRsDestBlend] = kBlendZero;
-  renderStates_[kRsCullMode] = kCullCounterClockwise;
-  renderStates_[kRsZFunc] = kCmpLessEqual;
-  renderStates_[kRsAlphaFunc] = kCmpAlways;
-  renderStates_[kRsFogDensity] = 0x3F800000;  // 1.0f
-  renderStates_[kRsFogEnd] = 0x3F800000;
-  renderStates_[kRsTextureFactor] = 0xFFFFFFFF;
-  renderStates_[kRsClipping] = 1;
-  renderStates_[kRsLighting] = 1;
-  renderStates_[kRsColorVertex] = 1;
-  renderStates_[kRsLocalViewer] = 1;
-  renderStates_[kRsDiffuseMaterialSource] = 1;
-  renderStates_[kRsSpecularMaterialSource] = 2;
-  renderStates_[kRsPointSize] = 0x3F800000;
-  renderStates_[kRsColorWriteEnable] = 0xF;
-  renderStates_[kRsBlendOp] = kBlendOpAdd;
+  for (u32 state = 0; state < kRsStateCount; ++state) {
+    renderStates_[state] = StartRenderState(state, parameters_.enableAutoDepthStencil);
+  }
   for (u32 stage = 0; stage < kMaxTextureStages; ++stage) {
-    u32* s = stageStates_[stage];
-    std::fill(s, s + kTssStateCount, 0u);
-    s[kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
-    s[kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
-    s[kTssColorArg1] = s[kTssAlphaArg1] = kTaTexture;
-    s[kTssColorArg2] = s[kTssAlphaArg2] = kTaCurrent;
-    s[kTssTexCoordIndex] = stage;
-    s[kTssAddressU] = s[kTssAddressV] = s[kTssAddressW] = kAddressWrap;
-    s[kTssMagFilter] = s[kTssMinFilter] = kFilterPoint;
-    s[kTssMipFilter] = kFilterNone;
-    s[kTssMaxAnisotropy] = 1;
+    for (u32 type = 0; type < kTssStateCount; ++type) stageStates_[stage][type] = StartStageState(stage, type);
   }
   transforms_.clear();
   vertexShader_ = 0;

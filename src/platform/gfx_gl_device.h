@@ -317,6 +317,10 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     pixelShader_ = handle;
     return kGfxOk;
   }
+  GfxResult CreatePixelShader(const u32*, u32*) override { return kGfxInvalidCall; }
+  GfxResult DeletePixelShader(u32) override { return kGfxInvalidCall; }
+  GfxResult SetPixelShaderConstant(u32, const void*, u32) override { return kGfxInvalidCall; }
+  GfxResult ValidateShaders(u32, u32) override { return kGfxInvalidCall; }
 
   GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) override {
     if (!OnOwnerThread() || stream != 0) return kGfxInvalidCall;
