@@ -32,6 +32,8 @@ void EffectLexer::SkipBlanks(bool* unclosedComment) {
     } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/') {
       while (at_ < text_.size() && text_[at_] != '\n') Advance();
     } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
+      commentLine_ = line_;
+      commentColumn_ = column_;
       Advance();
       Advance();
       while (at_ < text_.size() && !(text_[at_] == '*' && at_ + 1 < text_.size() && text_[at_ + 1] == '/')) Advance();
@@ -60,7 +62,6 @@ EffectToken EffectLexer::Next() {
     peeked_ = false;
     return peek_;
   }
-  const u32 commentLine = line_, commentColumn = column_;
   bool unclosed = false;
   SkipBlanks(&unclosed);
   EffectToken token;
@@ -69,8 +70,8 @@ EffectToken EffectLexer::Next() {
   if (unclosed) {
     token.kind = EffectTokenKind::Bad;
     token.text = "/*";
-    token.line = commentLine;
-    token.column = commentColumn;
+    token.line = commentLine_;
+    token.column = commentColumn_;
     return token;
   }
   if (at_ >= text_.size()) return token;

@@ -37,6 +37,7 @@ class EffectLexer {
   std::string_view text_;
   size_t at_ = 0;
   u32 line_ = 1, column_ = 1;
+  u32 commentLine_ = 1, commentColumn_ = 1;  // where the latest block comment opened
   bool peeked_ = false;
   EffectToken peek_;
 };

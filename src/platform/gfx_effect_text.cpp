@@ -36,7 +36,7 @@ class Parser {
 
   bool Run() {
     for (;;) {
-      const EffectToken token = lexer_.Next();
+      const EffectToken token = Next();
       if (token.kind == EffectTokenKind::End) return true;
       if (!Declaration(token)) return false;
     }
@@ -44,13 +44,23 @@ class Parser {
   const std::string& Error() const { return error_; }
 
  private:
+  // An unclosed comment is reported as such, whatever the caller expected there.
+  EffectToken Next() {
+    const EffectToken token = lexer_.Next();
+    if (token.kind == EffectTokenKind::Bad && token.text == "/*") Fail(token, "the comment is not closed");
+    return token;
+  }
+  EffectToken Peek() {
+    const EffectToken token = lexer_.Peek();
+    if (token.kind == EffectTokenKind::Bad && token.text == "/*") Fail(token, "the comment is not closed");
+    return token;
+  }
   bool Fail(const EffectToken& at, const std::string& reason) {
     if (error_.empty()) error_ = std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + reason;
     return false;
   }
   static std::string Shown(const EffectToken& token) {
     if (token.kind == EffectTokenKind::End) return "the end of the text";
-    if (token.kind == EffectTokenKind::Bad && token.text == "/*") return "an unclosed comment";
     return "'" + std::string(token.text) + "'";
   }
   bool Is(const EffectToken& token, char punct) const {
@@ -60,12 +70,12 @@ class Parser {
     return token.kind == EffectTokenKind::Name && EqualsNoCase(token.text, word);
   }
   bool Expect(char punct, const char* after) {
-    const EffectToken token = lexer_.Next();
+    const EffectToken token = Next();
     if (Is(token, punct)) return true;
     return Fail(token, std::string("expected '") + punct + "' " + after + ", found " + Shown(token));
   }
   bool ExpectName(EffectToken* token, const char* what) {
-    *token = lexer_.Next();
+    *token = Next();
     if (token->kind == EffectTokenKind::Name) return true;
     return Fail(*token, std::string("expected ") + what + ", found " + Shown(*token));
   }
@@ -109,11 +119,11 @@ class Parser {
     parameter.type = type;
     parameter.line = name.line;
     parameter.column = name.column;
-    EffectToken next = lexer_.Next();
+    EffectToken next = Next();
     if (Is(next, '=')) {
       if (type == EffectParameterType::Texture) return Fail(next, "a texture takes no initialiser");
       if (!Initialiser(type, parameter.value)) return false;
-      next = lexer_.Next();
+      next = Next();
     }
     if (!Is(next, ';')) return Fail(next, "expected ';' after parameter '" + parameter.name + "', found " + Shown(next));
     out_->parameters.push_back(std::move(parameter));
@@ -125,7 +135,7 @@ class Parser {
     const u32 width = ParameterWidth(type);
     u32 count = 0;
     u32 depth = 0;
-    EffectToken token = lexer_.Next();
+    EffectToken token = Next();
     for (;;) {
       if (Is(token, '{')) {
         if (++depth > kMaxEffectNesting) {
@@ -149,10 +159,10 @@ class Parser {
         return Fail(token, "expected a number in the initialiser, found " + Shown(token));
       }
       if (depth == 0) return true;
-      token = lexer_.Next();
+      token = Next();
       while (Is(token, '}') || Is(token, ',')) {
         if (Is(token, '}') && --depth == 0) return true;
-        token = lexer_.Next();
+        token = Next();
       }
     }
   }
@@ -172,14 +182,14 @@ class Parser {
     EffectShaderSource shader;
     shader.name = std::move(name);
     shader.pixel = pixel;
-    EffectToken token = lexer_.Next();
+    EffectToken token = Next();
     if (IsWord(token, "decl")) {
       if (pixel) return Fail(token, "a pixel shader takes no stream declaration");
       if (!StreamDeclaration(&shader)) return false;
-      token = lexer_.Next();
+      token = Next();
     }
     if (!IsWord(token, "asm")) return Fail(token, "expected 'asm' and the shader's assembly, found " + Shown(token));
-    const EffectToken open = lexer_.Next();
+    const EffectToken open = Next();
     if (!Is(open, '{')) return Fail(open, "expected '{' after 'asm', found " + Shown(open));
     std::string_view raw;
     if (!lexer_.RawBlock(&raw, &shader.line, &shader.column)) return Fail(open, "the asm block is not closed");
@@ -196,11 +206,11 @@ class Parser {
     bool streamGiven = false;
     bool used[kInputRegisters] = {};
     for (;;) {
-      EffectToken token = lexer_.Next();
+      EffectToken token = Next();
       if (Is(token, '}')) break;
       if (shader->declaration.size() >= 64) return Fail(token, "more than 64 entries in a stream declaration");
       if (IsWord(token, "stream")) {
-        const EffectToken number = lexer_.Next();
+        const EffectToken number = Next();
         if (number.kind != EffectTokenKind::Number || !number.integer || number.number != 0) {
           return Fail(number, "only stream 0 is supported, found " + Shown(number));
         }
@@ -239,14 +249,14 @@ class Parser {
 
   // The optional [n] after a register: floats take 1-4, shorts 2 or 4, the rest nothing but 4.
   bool DeclarationWidth(u32* type) {
-    if (!Is(lexer_.Peek(), '[')) {
+    if (!Is(Peek(), '[')) {
       if (*type == kDeclFloat1 || *type == kDeclShort2) {
-        return Fail(lexer_.Peek(), "this data type needs its count in brackets");
+        return Fail(Peek(), "this data type needs its count in brackets");
       }
       return true;
     }
-    lexer_.Next();
-    const EffectToken count = lexer_.Next();
+    Next();
+    const EffectToken count = Next();
     if (count.kind != EffectTokenKind::Number || !count.integer) return Fail(count, "expected a count, found " + Shown(count));
     const double n = count.number;
     if (*type == kDeclFloat1 && n >= 1 && n <= 4) *type = kDeclFloat1 + static_cast<u32>(n) - 1;
@@ -281,7 +291,7 @@ class Parser {
     technique.name = std::string(name.text);
     if (!Expect('{', "after the technique name")) return false;
     for (;;) {
-      EffectToken token = lexer_.Next();
+      EffectToken token = Next();
       if (Is(token, '}')) break;
       if (!IsWord(token, "pass")) return Fail(token, "expected 'pass' or '}', found " + Shown(token));
       EffectToken passName;
@@ -291,7 +301,7 @@ class Parser {
       pass.name = std::string(passName.text);
       if (!Expect('{', "after the pass name")) return false;
       for (;;) {
-        EffectToken state = lexer_.Next();
+        EffectToken state = Next();
         if (Is(state, '}')) break;
         if (!Counted(pass.states.size(), state, "states in a pass")) return false;
         if (!Assignment(state, &pass)) return false;
@@ -303,9 +313,9 @@ class Parser {
   }
 
   bool Index(u32* value, u32 limit, const char* what) {
-    const EffectToken open = lexer_.Next();
+    const EffectToken open = Next();
     if (!Is(open, '[')) return Fail(open, std::string("expected '[' and ") + what + ", found " + Shown(open));
-    const EffectToken number = lexer_.Next();
+    const EffectToken number = Next();
     if (number.kind != EffectTokenKind::Number || !number.integer || number.number < 0) {
       return Fail(number, std::string("expected ") + what + ", found " + Shown(number));
     }
@@ -362,7 +372,7 @@ class Parser {
         state.kind = EffectStateKind::Stage;
         state.state = stage->code;
         values = stage->values;
-        if (Is(lexer_.Peek(), '[') && !Index(&state.index, kMaxTextureStages, "stage")) return false;
+        if (Is(Peek(), '[') && !Index(&state.index, kMaxTextureStages, "stage")) return false;
       } else {
         return Fail(name, "unknown state " + Shown(name));
       }
@@ -399,7 +409,7 @@ class Parser {
   }
 
   bool ConstantValue(EffectState* state) {
-    const EffectToken token = lexer_.Next();
+    const EffectToken token = Next();
     if (Is(token, '<')) {
       const EffectParameter* parameter = nullptr;
       if (!ParameterReference(&state->parameter, &parameter)) return false;
@@ -411,11 +421,11 @@ class Parser {
     if (!Is(token, '{')) return Fail(token, "expected '<' and a parameter or '{' and values, found " + Shown(token));
     u32 count = 0;
     for (;;) {
-      const EffectToken value = lexer_.Next();
+      const EffectToken value = Next();
       if (value.kind != EffectTokenKind::Number) return Fail(value, "expected a number, found " + Shown(value));
       if (count >= 16) return Fail(value, "more than 16 values for constants");
       state->literal[count++] = static_cast<float>(value.number);
-      const EffectToken next = lexer_.Next();
+      const EffectToken next = Next();
       if (Is(next, '}')) break;
       if (!Is(next, ',')) return Fail(next, "expected ',' or '}', found " + Shown(next));
     }
@@ -438,7 +448,7 @@ class Parser {
   }
 
   bool TextureValue(EffectState* state) {
-    const EffectToken token = lexer_.Next();
+    const EffectToken token = Next();
     if (IsWord(token, "null") || (token.kind == EffectTokenKind::Number && token.number == 0)) return true;
     if (!Is(token, '<')) return Fail(token, "expected '<' and a texture parameter, found " + Shown(token));
     const EffectParameter* parameter = nullptr;
@@ -448,10 +458,10 @@ class Parser {
   }
 
   bool ShaderValue(bool pixel, EffectState* state) {
-    const EffectToken token = lexer_.Peek();
+    const EffectToken token = Peek();
     if (IsWord(token, "decl") || IsWord(token, "asm")) return ShaderBody(pixel, std::string(), &state->shader);
     if (Is(token, '<')) {
-      lexer_.Next();
+      Next();
       EffectToken name;
       if (!ExpectName(&name, "a shader name")) return false;
       for (size_t i = 0; i < out_->shaders.size(); ++i) {
@@ -466,7 +476,7 @@ class Parser {
       return Fail(name, "unknown shader " + Shown(name));
     }
     // A number (or null) stands for the fixed-function stages: a vertex format, or no pixel shader.
-    lexer_.Next();
+    Next();
     if (IsWord(token, "null")) return true;
     if (token.kind != EffectTokenKind::Number || !token.integer || token.number < 0 || token.number > 0xFFFFFFFE) {
       return Fail(token, "expected a shader, found " + Shown(token));
@@ -481,7 +491,7 @@ class Parser {
   bool StateValue(EffectValueKind kind, const EffectToken& state, u32* value) {
     *value = 0;
     for (;;) {
-      const EffectToken token = lexer_.Next();
+      const EffectToken token = Next();
       if (token.kind == EffectTokenKind::Number) {
         if (kind == EffectValueKind::Float) {
           *value |= FloatBits(static_cast<float>(token.number));
@@ -500,8 +510,8 @@ class Parser {
       } else {
         return Fail(token, "expected a value for state " + std::string(state.text) + ", found " + Shown(token));
       }
-      if (!Is(lexer_.Peek(), '|')) return true;
-      lexer_.Next();
+      if (!Is(Peek(), '|')) return true;
+      Next();
     }
   }
 
