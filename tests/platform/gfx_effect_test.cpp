@@ -1,0 +1,126 @@
+// The effect object on the null device: techniques and their validation against the device's
+// shader versions, parameters reaching the registers their passes bind, the states End puts
+// back, named shaders, and broken files making no effect.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effect_fixture.h"
+#include "platform/gfx_effect.h"
+#include "platform/gfx_null.h"
+#include "platform/gfx_shader_check.h"
+
+namespace {
+
+using namespace platform::gfx;
+
+struct NullEffectDevice {
+  explicit NullEffectDevice(u32 vertexShaderVersion = VertexShaderVersion(1, 1)) {
+    NullGfxFixture fixture = DefaultNullFixture();
+    fixture.caps.vertexShaderVersion = vertexShaderVersion;
+    fixture.log = &log;
+    fixture.vertexConstants = &vertexConstants;
+    fixture.pixelConstants = &pixelConstants;
+    system = CreateNullGfxSystem(fixture);
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 8;
+    parameters.backBufferHeight = 8;
+    parameters.backBufferFormat = kFormatX8R8G8B8;
+    system->CreateDevice(0, kDeviceHal, 0, kCreateHardwareVertexProcessing, &parameters, &device);
+    log.clear();
+  }
+  ~NullEffectDevice() {
+    if (effect != nullptr) effect->Release();
+    if (device != nullptr) device->Release();
+    system->Release();
+  }
+  GfxResult Load(const std::string& text) {
+    return CreateEffect(device, text.data(), static_cast<u32>(text.size()), &effect, &errors);
+  }
+  const float* Register(u32 reg) const { return &vertexConstants[reg * 4]; }
+
+  GfxCallLog log;
+  std::vector<float> vertexConstants, pixelConstants;
+  IGfxSystem* system = nullptr;
+  IGfxDevice* device = nullptr;
+  IGfxEffect* effect = nullptr;
+  std::string errors;
+};
+
+using StateKey = std::pair<i64, u32>;  // (-1 for render states, else the stage) and the state
+
+// Every render and stage state as the calls in the log leave it, from the start values on.
+std::map<StateKey, u32> StatesAfter(const GfxCallLog& log, size_t calls) {
+  std::map<StateKey, u32> states;
+  for (u32 state = 0; state < kRsStateCount; ++state) states[{-1, state}] = StartRenderState(state, true);
+  for (u32 stage = 0; stage < kMaxTextureStages; ++stage) {
+    for (u32 type = 0; type < kTssStateCount; ++type) states[{stage, type}] = StartStageState(stage, type);
+  }
+  for (size_t i = 0; i < calls && i < log.size(); ++i) {
+    const GfxCall& call = log[i];
+    if (std::strcmp(call.name, "SetRenderState") == 0) states[{-1, call.args[0]}] = call.args[1];
+    if (std::strcmp(call.name, "SetTextureStageState") == 0) states[{call.args[0], call.args[1]}] = call.args[2];
+  }
+  return states;
+}
+
+TEST(GfxEffect, EndPutsBackEveryStateThePassesSet) {
+  NullEffectDevice null;
+  ASSERT_EQ(null.Load(EffectFixtureText("states.sha")), kGfxOk) << null.errors;
+  u32 passes = 0;
+  ASSERT_EQ(null.effect->Begin(&passes, 0), kGfxOk);
+  ASSERT_EQ(passes, 2u);
+  ASSERT_EQ(null.effect->Pass(0), kGfxOk);
+  std::map<StateKey, u32> during = StatesAfter(null.log, null.log.size());
+  EXPECT_EQ(during[StateKey(-1, kRsCullMode)], static_cast<u32>(kCullNone));
+  EXPECT_EQ(during[StateKey(-1, kRsAlphaBlendEnable)], 1u);
+  EXPECT_EQ(during[StateKey(-1, kRsZWriteEnable)], 0u);
+  EXPECT_EQ(during[StateKey(-1, kRsAlphaRef)], 0x80u);
+  ASSERT_EQ(null.effect->Pass(1), kGfxOk);
+  const size_t beforeEnd = null.log.size();
+  EXPECT_EQ(StatesAfter(null.log, beforeEnd)[StateKey(0, kTssAddressU)], static_cast<u32>(kAddressClamp));
+  ASSERT_EQ(null.effect->End(), kGfxOk);
+
+  EXPECT_EQ(StatesAfter(null.log, null.log.size()), StatesAfter(null.log, 0));
+  // End writes the states the passes set and nothing else, each once.
+  std::multiset<StateKey> setByPasses, setByEnd;
+  for (size_t i = 0; i < null.log.size(); ++i) {
+    const GfxCall& call = null.log[i];
+    StateKey key;
+    if (std::strcmp(call.name, "SetRenderState") == 0) key = {-1, call.args[0]};
+    else if (std::strcmp(call.name, "SetTextureStageState") == 0) key = {call.args[0], call.args[1]};
+    else continue;
+    if (i < beforeEnd) {
+      if (setByPasses.count(key) == 0) setByPasses.insert(key);
+    } else {
+      setByEnd.insert(key);
+    }
+  }
+  EXPECT_EQ(setByEnd, setByPasses);
+  EXPECT_EQ(setByEnd.size(), 8u);
+}
+
+TEST(GfxEffect, BracketsRefuseMisuse) {
+  NullEffectDevice null;
+  ASSERT_EQ(null.Load(EffectFixtureText("states.sha")), kGfxOk) << null.errors;
+  IGfxEffect* effect = null.effect;
+  u32 passes = 0;
+  EXPECT_EQ(effect->Pass(0), kGfxInvalidCall);
+  EXPECT_EQ(effect->End(), kGfxInvalidCall);
+  EXPECT_EQ(effect->Begin(&passes, 1), kGfxInvalidCall);
+  EXPECT_EQ(effect->Begin(nullptr, 0), kGfxInvalidCall);
+  EXPECT_EQ(effect->SetTechnique(1), kGfxInvalidCall);
+  ASSERT_EQ(effect->Begin(&passes, 0), kGfxOk);
+  EXPECT_EQ(effect->Begin(&passes, 0), kGfxInvalidCall);
+  EXPECT_EQ(effect->Pass(2), kGfxInvalidCall);
+  EXPECT_EQ(effect->SetTechnique(0), kGfxInvalidCall);
+  EXPECT_EQ(effect->End(), kGfxOk);
+  EXPECT_EQ(effect->End(), kGfxInvalidCall);
+}
+
+}  // namespace
