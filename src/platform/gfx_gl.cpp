@@ -80,12 +80,17 @@ GlDevice::GlDevice(GlSystem* system, std::unique_ptr<GlContext> context, WindowH
 GlDevice::~GlDevice() {
   context_->MakeCurrent();
   programs_.reset();
+  shaderPrograms_.reset();
+  for (auto& [handle, shader] : shaders_) {
+    if (shader.shader != 0) glDeleteShader(shader.shader);
+  }
+  for (auto& [handle, shader] : pixelShaders_) glDeleteShader(shader);
   DestroyTargets();
   GLuint buffers[] = {streamVertices_, streamIndices_};
   glDeleteBuffers(2, buffers);
   glDeleteVertexArrays(1, &vao_);
   glDeleteTextures(1, &white_);
-  glDeleteSamplers(kGlStages, samplers_);
+  glDeleteSamplers(kGlTextureUnits, samplers_);
   if (video::BackEnd* backEnd = video::ActiveBackEnd()) backEnd->SetOwnedByDevice(window_, false);
   context_.reset();
   system_->Release();
@@ -97,12 +102,13 @@ bool GlDevice::Start(const GfxPresentParameters& parameters, std::string* reason
   system_->NoteGamma(gamma_);
   for (u32 i = 0; i < 256; ++i) gammaRamp_.red[i] = gammaRamp_.green[i] = gammaRamp_.blue[i] = static_cast<u16>(i * 257);
   programs_ = std::make_unique<GlProgramCache>();
+  shaderPrograms_ = std::make_unique<GlShaderPrograms>();
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &streamVertices_);
   glGenBuffers(1, &streamIndices_);
-  glGenSamplers(kGlStages, samplers_);
-  for (u32 stage = 0; stage < kGlStages; ++stage) glBindSampler(stage, samplers_[stage]);
+  glGenSamplers(kGlTextureUnits, samplers_);
+  for (u32 stage = 0; stage < kGlTextureUnits; ++stage) glBindSampler(stage, samplers_[stage]);
   glGenTextures(1, &white_);
   gl_.BindTexture(0, white_);
   const u32 white = 0xFFFFFFFF;
@@ -183,6 +189,7 @@ void GlDevice::ResetStates() {
   }
   transforms_.clear();
   vertexShader_ = 0;
+  pixelShader_ = 0;
   ++uniformSerial_;
 }
 

@@ -114,7 +114,9 @@ const char* CompareOperator(u32 func) {
   }
 }
 
-std::string FragmentSource(const GlProgramKey& key) {
+}  // namespace
+
+std::string FixedFunctionFragmentSource(const GlProgramKey& key) {
   std::string source = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
@@ -168,7 +170,9 @@ void main() {
   return source;
 }
 
-GLuint Compile(GLenum kind, const std::string& source) {
+const char* FixedFunctionVertexSource() { return kVertexSource; }
+
+GLuint CompileGlShader(GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -184,8 +188,6 @@ GLuint Compile(GLenum kind, const std::string& source) {
   }
   return shader;
 }
-
-}  // namespace
 
 std::string GlProgramKey::Bytes() const {
   std::string bytes;
@@ -208,8 +210,8 @@ const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
   auto found = programs_.find(bytes);
   if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
   GlProgram& made = programs_[bytes];
-  if (vertexShader_ == 0) vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexSource);
-  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
+  if (vertexShader_ == 0) vertexShader_ = CompileGlShader(GL_VERTEX_SHADER, kVertexSource);
+  const GLuint fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
   if (vertexShader_ == 0 || fragment == 0) return nullptr;
   const GLuint program = glCreateProgram();
   glAttachShader(program, vertexShader_);

@@ -1,0 +1,83 @@
+// Linked programs of translated shaders and the fixed-function sides.
+#define GL_GLEXT_PROTOTYPES 1
+#include "platform/gfx_gl_shaders.h"
+
+#include "platform/diagnostics.h"
+#include "platform/shader_glsl.h"
+
+namespace platform::gfx {
+
+GlShaderPrograms::~GlShaderPrograms() {
+  for (auto& [key, program] : programs_) {
+    if (program.program != 0) glDeleteProgram(program.program);
+  }
+  if (fixedVertex_ != 0) glDeleteShader(fixedVertex_);
+}
+
+GlShaderProgram* GlShaderPrograms::Get(u32 vertexHandle, GLuint vertexShader, u32 pixelHandle, GLuint pixelShader,
+                                       const GlProgramKey& key, bool* made) {
+  *made = false;
+  std::string bytes = std::to_string(vertexHandle) + "/" + std::to_string(pixelHandle);
+  if (pixelHandle == 0) bytes += "/" + key.Bytes();
+  auto found = programs_.find(bytes);
+  if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
+  GlShaderProgram& program = programs_[bytes];
+  program.vertexHandle = vertexHandle;
+  program.pixelHandle = pixelHandle;
+  if (vertexHandle == 0) {
+    if (fixedVertex_ == 0) fixedVertex_ = CompileGlShader(GL_VERTEX_SHADER, FixedFunctionVertexSource());
+    vertexShader = fixedVertex_;
+  }
+  GLuint fragment = pixelShader;
+  if (pixelHandle == 0) fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
+  if (vertexShader == 0 || fragment == 0) return nullptr;
+  const GLuint linked = glCreateProgram();
+  glAttachShader(linked, vertexShader);
+  glAttachShader(linked, fragment);
+  glLinkProgram(linked);
+  if (pixelHandle == 0) glDeleteShader(fragment);
+  GLint status = GL_FALSE;
+  glGetProgramiv(linked, GL_LINK_STATUS, &status);
+  if (status != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(linked, sizeof log, nullptr, log);
+    ReportProblem("GL shader program does not link: %s", log);
+    glDeleteProgram(linked);
+    return nullptr;
+  }
+  program.program = linked;
+  auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
+  program.constants = at("c");
+  program.pixelConstants = at("pc");
+  program.fog = at("uFog");
+  program.fogColor = at("uFogColor");
+  program.alphaFunc = at("uAlphaFunc");
+  program.alphaRef = at("uAlphaRef");
+  program.bumpMatrix = at("uBumpMatrix");
+  program.bumpLuminance = at("uBumpLuminance");
+  program.matrix = at("uMatrix");
+  program.viewport = at("uViewport");
+  program.depthRange = at("uDepthRange");
+  program.rhw = at("uRhw");
+  program.textureFactor = at("uTextureFactor");
+  glUseProgram(linked);
+  for (u32 stage = 0; stage < kGlslTextureStages; ++stage) {
+    const std::string sampler = "uTexture" + std::to_string(stage);
+    glUniform1i(at(sampler.c_str()), static_cast<GLint>(stage));
+  }
+  *made = true;
+  return &program;
+}
+
+void GlShaderPrograms::Forget(u32 handle) {
+  for (auto it = programs_.begin(); it != programs_.end();) {
+    if (it->second.vertexHandle == handle || it->second.pixelHandle == handle) {
+      if (it->second.program != 0) glDeleteProgram(it->second.program);
+      it = programs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace platform::gfx
