@@ -4,6 +4,7 @@
 
 #include "core/grow_array.h"
 #include "platform/types.h"
+#include "render/matrix.h"
 
 class CTexture;
 
@@ -70,9 +71,7 @@ struct CPatchFace {
 };
 static_assert(sizeof(CPatchFace) == 140);
 
-struct CMeshMatrix {
-  float m[4][4] = {};
-};
+using CMeshMatrix = CMatrix;
 
 // Slots hold one reference each; shrinking or freeing the array releases what it drops.
 struct CTextureRefTraits {

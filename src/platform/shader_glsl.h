@@ -26,6 +26,8 @@
 //     uniform float uAlphaRef    0-255
 //     uniform vec4 uBumpMatrix[6] texbem's 2x2 matrix per stage (xy: 00 01, zw: 10 11)
 //     uniform vec2 uBumpLuminance[6] texbeml's scale and offset per stage
+//   Stages looked up with a 3-D vector (texm3x3tex, texm3x3spec, texm3x3vspec) sample
+//   `uniform samplerCube uCubeN` instead, on the same unit.
 //   A pixel shader drawn behind the fixed-function vertex path needs vColor1, vFog and
 //   vTexCoordN from it: the GL back end's fixed-function vertex shader writes them too.
 #pragma once
