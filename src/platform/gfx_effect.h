@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/gfx_device.h"
+#include "platform/gfx_math.h"
 
 namespace platform::gfx {
 
@@ -35,10 +36,6 @@ struct GfxTechniqueDesc {
   std::string name;
   u32 index = 0;
   u32 passes = 0;
-};
-
-struct GfxVector4 {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 };
 
 class IGfxEffect : public IGfxUnknown {

@@ -124,3 +124,53 @@ TEST(GfxEffect, BracketsRefuseMisuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertex shader of n instructions in an effect with one technique that uses it.
+std::string EffectWithInstructions(int count) {
+  std::string text = "vertexshader vsLong = asm {\n  vs.1.1\n";
+  for (int i = 0; i < count; ++i) text += "  mov r0, v0\n";
+  return text + "  mov oPos, r0\n};\ntechnique t { pass p { VertexShader = <vsLong>; } }\n";
+}
+
+TEST(GfxEffect, BrokenFilesMakeNoEffectAndSayWhere) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* where;   // "line:column:" of the refusal
+    const char* reason;  // a word the reason holds
+  };
+  const Case cases[] = {
+      {"unknown opcode", "pixelshader p = asm {\n  ps.1.1\n  frob r0, v0\n};", "3:3:", "frob"},
+      {"constant past c95", "vertexshader v = asm {\n  vs.1.1\n  mov oPos, c96\n};", "3:13:", "c96"},
+      {"temporary past r11", "vertexshader v = asm { vs.1.1\n mov r12, v0 };", "2:6:", "r12"},
+      {"unclosed asm", "vertexshader v = asm {\n vs.1.1\n mov oPos, v0\n", "1:22:", "not closed"},
+      {"missing ';'", "vector v = {1, 2, 3, 4}\ntechnique t { pass p { } }", "2:1:", "';'"},
+      {"decl register twice", "vertexshader v = decl { float v0[3]; float v0[3]; } asm { vs.1.1 };", "1:44:",
+       "twice"},
+      {"deep nesting", "matrix m = {{{{{{{{1}}}}}}}};", "1:16:", "nested"},
+      {"200 vertex instructions", EffectWithInstructions(199), "131:3:", "more than 128 instructions"},
+  };
+  const u32 liveBefore = GfxLiveObjectCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NullEffectDevice null;
+    EXPECT_EQ(null.Load(c.text), kGfxEffectInvalidText);
+    EXPECT_EQ(null.effect, nullptr);
+    EXPECT_EQ(null.errors.rfind(c.where, 0), 0u) << null.errors;
+    EXPECT_NE(null.errors.find(c.reason), std::string::npos) << null.errors;
+    EXPECT_NE(null.errors.find(':'), std::string::npos);
+  }
+  EXPECT_EQ(GfxLiveObjectCount(), liveBefore);
+}
+
+TEST(GfxEffect, FixtureEffectsAssemble) {
+  for (const char* name : {"lit_quad.sha", "states.sha", "water.sha"}) {
+    SCOPED_TRACE(name);
+    NullEffectDevice null;
+    EXPECT_EQ(null.Load(EffectFixtureText(name)), kGfxOk) << null.errors;
+  }
+}
+
+}  // namespace
