@@ -174,3 +174,147 @@ TEST(GfxEffect, FixtureEffectsAssemble) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GfxEffect, TechniquesAreAsDeclaredAndValidatedAgainstTheVertexShaderVersion) {
+  NullEffectDevice null(VertexShaderVersion(1, 0));
+  ASSERT_EQ(null.Load(EffectFixtureText("lit_quad.sha")), kGfxOk) << null.errors;
+  GfxEffectDesc desc;
+  ASSERT_EQ(null.effect->GetDesc(&desc), kGfxOk);
+  EXPECT_EQ(desc.techniques, 2u);
+  EXPECT_EQ(desc.parameters, 9u);
+  EXPECT_EQ(desc.vertexShaders, 1u);
+  EXPECT_EQ(desc.pixelShaders, 1u);
+  struct Expected {
+    const char* name;
+    u32 passes;
+  };
+  const Expected expected[] = {{"LitShader", 1}, {"LitFixed", 1}};
+  for (u32 t = 0; t < 2; ++t) {
+    GfxTechniqueDesc technique;
+    ASSERT_EQ(null.effect->GetTechniqueDesc(t, &technique), kGfxOk);
+    EXPECT_EQ(technique.name, expected[t].name);
+    EXPECT_EQ(technique.index, t);
+    EXPECT_EQ(technique.passes, expected[t].passes);
+  }
+  GfxTechniqueDesc unused;
+  EXPECT_EQ(null.effect->GetTechniqueDesc(2, &unused), kGfxInvalidCall);
+
+  // A device with vertex shaders 1.0 runs only the fixed-function technique ...
+  GfxTechniqueDesc found;
+  ASSERT_EQ(null.effect->FindNextValidTechnique(0, &found), kGfxOk);
+  EXPECT_EQ(found.name, "LitFixed");
+  // ... until software vertex processing is on around the search.
+  null.device->SetRenderState(kRsSoftwareVertexProcessing, 1);
+  ASSERT_EQ(null.effect->FindNextValidTechnique(0, &found), kGfxOk);
+  EXPECT_EQ(found.name, "LitShader");
+  null.device->SetRenderState(kRsSoftwareVertexProcessing, 0);
+  EXPECT_EQ(null.effect->FindNextValidTechnique(2, &found), kGfxNotAvailable);
+
+  // A device without vertex shaders runs the fixed-function technique only.
+  NullEffectDevice bare(0);
+  ASSERT_EQ(bare.Load(EffectFixtureText("lit_quad.sha")), kGfxOk) << bare.errors;
+  ASSERT_EQ(bare.effect->FindNextValidTechnique(0, &found), kGfxOk);
+  EXPECT_EQ(found.index, 1u);
+}
+
+TEST(GfxEffect, ParametersReachTheRegistersTheirPassBinds) {
+  NullEffectDevice null;
+  ASSERT_EQ(null.Load(EffectFixtureText("lit_quad.sha")), kGfxOk) << null.errors;
+  IGfxEffect* effect = null.effect;
+  ASSERT_EQ(effect->SetTechnique(0), kGfxOk);
+  const char* names[] = {"vDiffuseDirection", "vDiffuseLightColor", "vAmbientLightColor",
+                         "vLocalAmbientAndFogFactor", "vFogColor", "vSpecularColorAndPower",
+                         "vViewerPosition", "vWaterFogColor"};  // bound to c4 onwards, in order
+  for (u32 i = 0; i < 8; ++i) {
+    const GfxVector4 value{float(i), 0.5f, -1.0f, 10.0f + float(i)};
+    ASSERT_EQ(effect->SetVector(names[i], &value), kGfxOk) << names[i];
+  }
+  const GfxVector4 ignored{9, 9, 9, 9};
+  EXPECT_EQ(effect->SetVector("vNotDeclared", &ignored), kGfxInvalidCall);
+  EXPECT_EQ(effect->SetVector("tDiffuse", &ignored), kGfxInvalidCall);
+  u32 passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), kGfxOk);
+  const float caller[4] = {7, 7, 7, 7};
+  null.device->SetVertexShaderConstant(0, caller, 1);
+  const size_t beforePass = null.log.size();
+  ASSERT_EQ(effect->Pass(0), kGfxOk);
+  for (u32 i = 0; i < 8; ++i) {
+    SCOPED_TRACE(names[i]);
+    const float* reg = null.Register(4 + i);
+    EXPECT_EQ(reg[0], float(i));
+    EXPECT_EQ(reg[1], 0.5f);
+    EXPECT_EQ(reg[2], -1.0f);
+    EXPECT_EQ(reg[3], 10.0f + float(i));
+  }
+  EXPECT_EQ(null.Register(12)[1], 1.0f);  // the pass's own literal
+  // The pass writes c4-c12 and nothing of what the caller owns.
+  std::set<u32> written;
+  for (size_t i = beforePass; i < null.log.size(); ++i) {
+    if (std::strcmp(null.log[i].name, "SetVertexShaderConstant") == 0) {
+      for (u32 r = 0; r < null.log[i].args[1]; ++r) written.insert(null.log[i].args[0] + r);
+    }
+  }
+  EXPECT_EQ(written, (std::set<u32>{4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(null.Register(0)[0], 7.0f);
+
+  // Inside the pass a parameter writes through to its register; the caller's c92 stays.
+  const float c92[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  null.device->SetVertexShaderConstant(92, c92, 1);
+  const GfxVector4 later{-2, -3, -4, -5};
+  ASSERT_EQ(effect->SetVector("vFogColor", &later), kGfxOk);
+  EXPECT_EQ(null.Register(8)[3], -5.0f);
+  EXPECT_EQ(effect->SetVector("vNotDeclared", &ignored), kGfxInvalidCall);
+  EXPECT_EQ(null.Register(92)[1], 0.5f);
+  for (u32 reg = 0; reg < 96; ++reg) EXPECT_NE(null.Register(reg)[0], 9.0f) << reg;
+  ASSERT_EQ(effect->End(), kGfxOk);
+  // After End a parameter waits for the next pass.
+  ASSERT_EQ(effect->SetVector("vFogColor", &ignored), kGfxOk);
+  EXPECT_EQ(null.Register(8)[3], -5.0f);
+}
+
+TEST(GfxEffect, NamedShadersAreFetchedByNameAndAnUnknownNameLeavesTheHandle) {
+  NullEffectDevice null;
+  ASSERT_EQ(null.Load(EffectFixtureText("water.sha")), kGfxOk) << null.errors;
+  GfxEffectDesc desc;
+  ASSERT_EQ(null.effect->GetDesc(&desc), kGfxOk);
+  EXPECT_EQ(desc.vertexShaders, 1u);
+  EXPECT_EQ(desc.pixelShaders, 6u);
+  u32 vertex = 0;
+  ASSERT_EQ(null.effect->GetVertexShader("vsWaterGenShader", &vertex), kGfxOk);
+  EXPECT_EQ(vertex & 1, 1u);
+  EXPECT_EQ(null.device->SetVertexShader(vertex), kGfxOk);
+  std::set<u32> pixelHandles;
+  for (const char* name : {"psWaterGenShader_F1", "psWaterGenShader_F2", "psWaterGenShader_AF",
+                           "psWaterGenShader_AV", "psEqAvg", "psGenNormal"}) {
+    u32 handle = 0;
+    ASSERT_EQ(null.effect->GetPixelShader(name, &handle), kGfxOk) << name;
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(null.device->SetPixelShader(handle), kGfxOk);
+    pixelHandles.insert(handle);
+  }
+  EXPECT_EQ(pixelHandles.size(), 6u);
+  u32 again = 0;
+  ASSERT_EQ(null.effect->GetVertexShader("VSWATERGENSHADER", &again), kGfxOk);
+  EXPECT_EQ(again, vertex);  // made once
+
+  u32 handle = 0x1234;
+  EXPECT_EQ(null.effect->GetVertexShader("vsMissing", &handle), kGfxInvalidCall);
+  EXPECT_EQ(null.effect->GetPixelShader("vsWaterGenShader", &handle), kGfxInvalidCall);
+  EXPECT_EQ(null.effect->GetVertexShader("psEqAvg", &handle), kGfxInvalidCall);
+  EXPECT_EQ(handle, 0x1234u);
+
+  // Releasing the effect deletes what it made on the device.
+  null.log.clear();
+  null.effect->Release();
+  null.effect = nullptr;
+  size_t deleted = 0;
+  for (const GfxCall& call : null.log) {
+    deleted += std::strcmp(call.name, "DeletePixelShader") == 0 || std::strcmp(call.name, "DeleteVertexShader") == 0;
+  }
+  EXPECT_EQ(deleted, 7u);
+  EXPECT_EQ(null.device->SetVertexShader(vertex), kGfxInvalidCall);
+}
+
+}  // namespace
