@@ -170,7 +170,7 @@ void main() {
   return source;
 }
 
-const char* FixedFunctionVertexSource() { return kVertexSource; }
+std::string FixedFunctionVertexSource() { return kVertexSource; }
 
 GLuint CompileGlShader(GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);

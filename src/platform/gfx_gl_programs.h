@@ -36,7 +36,7 @@ struct GlProgram {
 enum GlAttribute : GLuint { kAttribPosition = 0, kAttribDiffuse = 1, kAttribSpecular = 2, kAttribTex0 = 3, kAttribTex1 = 4 };
 
 // The fixed-function stages' sources, also paired with translated shaders.
-const char* FixedFunctionVertexSource();
+std::string FixedFunctionVertexSource();
 std::string FixedFunctionFragmentSource(const GlProgramKey& key);
 // 0 when the driver refuses the source (the reason goes to the problem log).
 GLuint CompileGlShader(GLenum kind, const std::string& source);

@@ -578,8 +578,8 @@ bool Assembler::Source(Piece piece, ShaderOp op, u32 index, u32& word) {
   }
   if (!Pixel() && mod != kModNone && mod != kModNegate)
     return Fail(ShaderAsmStatus::kBadModifier, piece.place, "vertex shader sources take only '-'");
-  if (texture && mod != kModNone && mod != kModDivZ && mod != kModDivW)
-    return Fail(ShaderAsmStatus::kBadModifier, piece.place, "texture instructions take no source modifiers");
+  if (texture && mod != kModNone && mod != kModDivZ && mod != kModDivW && !(mod == kModSign && Minor() < 4))
+    return Fail(ShaderAsmStatus::kBadModifier, piece.place, "texture instructions take no source modifiers but _bx2");
 
   if (!CheckNumber(operand, piece)) return false;
   bool allowed = false;

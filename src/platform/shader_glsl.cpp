@@ -355,7 +355,7 @@ std::string Translator::TextureOp(const Decoded& inst) {
   const std::string coord = "vTexCoord" + stage;
   const std::string sampler = "uTexture" + stage;
   const std::string cube = "uCube" + stage;
-  const std::string s0 = Register(inst.sources[0]);
+  const std::string s0 = Source(inst.sources[0]);
   const std::string bump = "uBumpMatrix[" + stage + "]";
   const std::string bumped = "vec2(" + bump + ".x * " + s0 + ".x + " + bump + ".z * " + s0 + ".y, " + bump + ".y * " + s0 +
                              ".x + " + bump + ".w * " + s0 + ".y)";
