@@ -14,6 +14,7 @@
 #include "support/golden_image.h"
 #include "platform/gfx_device.h"
 #include "platform/window.h"
+#include "support/gl_device_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,77 +22,8 @@ namespace {
 using namespace platform::gfx;
 using gfx_pattern::DrawQuad;
 using gfx_pattern::ScreenVertex;
-
-bool InCi() {
-  const char* ci = getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
-// A GL device on an offscreen back buffer of the given size and format.
-struct GlFixture {
-  GlFixture(u32 width, u32 height, u32 format = kFormatX8R8G8B8, bool depth = true) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    system = CreateGlGfxSystem();
-    if (system == nullptr) {
-      reason = GlUnavailableReason();
-      return;
-    }
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = width;
-    parameters.backBufferHeight = height;
-    parameters.backBufferFormat = format;
-    parameters.enableAutoDepthStencil = depth;
-    parameters.autoDepthStencilFormat = kFormatD24S8;
-    parameters.flags = kPresentFlagLockableBackBuffer;
-    if (system->CreateDevice(0, kDeviceHal, 0, kCreateHardwareVertexProcessing, &parameters, &device) != kGfxOk) {
-      reason = GlUnavailableReason();
-      device = nullptr;
-    }
-  }
-  ~GlFixture() {
-    if (device != nullptr) device->Release();
-    if (system != nullptr) system->Release();
-  }
-  // The screen-quad set-up of the sprites: texture times diffuse, no culling, no depth.
-  void SpriteStates() {
-    device->SetVertexShader(kFvfScreenVertex);
-    device->SetRenderState(kRsCullMode, kCullNone);
-    device->SetRenderState(kRsZEnable, kZFalse);
-    device->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-    device->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-    device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-  }
-  // The back buffer's pixels as stored, top row first (bytes per pixel 2 or 4).
-  std::vector<u32> Pixels() {
-    std::vector<u32> pixels;
-    IGfxSurface* back = nullptr;
-    GfxSurfaceDesc desc;
-    GfxLockedRect locked;
-    if (device->GetBackBuffer(0, 0, &back) != kGfxOk) return pixels;
-    if (back->GetDesc(&desc) == kGfxOk && back->LockRect(&locked, nullptr, kLockReadOnly) == kGfxOk) {
-      const u32 bytes = GetFormatBitsPerPixel(desc.format) / 8;
-      for (u32 y = 0; y < desc.height; ++y) {
-        for (u32 x = 0; x < desc.width; ++x) {
-          u32 pixel = 0;
-          std::memcpy(&pixel, static_cast<const u8*>(locked.bits) + y * locked.pitch + x * bytes, bytes);
-          pixels.push_back(pixel);
-        }
-      }
-      back->UnlockRect();
-    }
-    back->Release();
-    return pixels;
-  }
-  IGfxSystem* system = nullptr;
-  IGfxDevice* device = nullptr;
-  std::string reason;
-};
-
-#define REQUIRE_GL(fixture)                                                                     \
-  if ((fixture).device == nullptr) {                                                           \
-    if (InCi()) FAIL() << "no GL device in CI: " << (fixture).reason;                           \
-    GTEST_SKIP() << "no GL device (" << (fixture).reason << ")";                               \
-  }
+using testing_support::GlFixture;
+using testing_support::InCi;
 
 u32 Rgb(u32 pixel) { return pixel & 0xFFFFFF; }
 
