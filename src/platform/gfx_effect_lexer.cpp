@@ -1,7 +1,7 @@
 // Tokens of the effect text.
 #include "platform/gfx_effect_lexer.h"
 
-#include <cstdlib>
+#include <charconv>
 
 namespace platform::gfx {
 namespace {
@@ -115,8 +115,8 @@ EffectToken EffectLexer::Next() {
           while (at_ < text_.size() && IsDigit(text_[at_])) Advance();
         }
       }
-      const std::string digits(text_.substr(start, at_ - start));
-      token.number = std::strtod(digits.c_str(), nullptr);
+      const char* first = text_.data() + start + (c == '+' ? 1 : 0);
+      std::from_chars(first, text_.data() + at_, token.number);
       if (at_ < text_.size() && (text_[at_] == 'f' || text_[at_] == 'F')) {
         token.integer = false;
         Advance();

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/gfx_device.h"
 #include "platform/gfx_effect_lexer.h"
@@ -84,14 +86,17 @@ class Parser {
     return Fail(at, std::string("more than ") + std::to_string(kMaxEffectItems) + " " + what);
   }
 
-  bool NameTaken(std::string_view name) const {
-    for (const EffectParameter& p : out_->parameters) {
-      if (EqualsNoCase(p.name, name)) return true;
-    }
-    for (const EffectShaderSource& s : out_->shaders) {
-      if (EqualsNoCase(s.name, name)) return true;
-    }
-    return false;
+  static std::string Lowered(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lowered;
+  }
+  // Parameters and named shaders share one space of names, compared without case.
+  bool NameTaken(std::string_view name) const { return names_.count(Lowered(name)) != 0; }
+  void NoteName(std::string_view name, u32 index, bool shader) { names_[Lowered(name)] = {index, shader}; }
+  const std::pair<u32, bool>* Named(std::string_view name) const {
+    auto found = names_.find(Lowered(name));
+    return found != names_.end() ? &found->second : nullptr;
   }
 
   bool Declaration(const EffectToken& token) {
@@ -126,6 +131,7 @@ class Parser {
       next = Next();
     }
     if (!Is(next, ';')) return Fail(next, "expected ';' after parameter '" + parameter.name + "', found " + Shown(next));
+    NoteName(parameter.name, static_cast<u32>(out_->parameters.size()), false);
     out_->parameters.push_back(std::move(parameter));
     return true;
   }
@@ -196,6 +202,7 @@ class Parser {
     shader.assembly = std::string(raw);
     if (!Counted(out_->shaders.size(), token, "shaders")) return false;
     *index = static_cast<u32>(out_->shaders.size());
+    if (!shader.name.empty()) NoteName(shader.name, *index, true);
     out_->shaders.push_back(std::move(shader));
     return true;
   }
@@ -437,14 +444,11 @@ class Parser {
   bool ParameterReference(u32* index, const EffectParameter** found) {
     EffectToken name;
     if (!ExpectName(&name, "a parameter name")) return false;
-    for (size_t i = 0; i < out_->parameters.size(); ++i) {
-      if (EqualsNoCase(out_->parameters[i].name, name.text)) {
-        *index = static_cast<u32>(i);
-        *found = &out_->parameters[i];
-        return Expect('>', "after the parameter name");
-      }
-    }
-    return Fail(name, "unknown parameter " + Shown(name));
+    const std::pair<u32, bool>* named = Named(name.text);
+    if (named == nullptr || named->second) return Fail(name, "unknown parameter " + Shown(name));
+    *index = named->first;
+    *found = &out_->parameters[named->first];
+    return Expect('>', "after the parameter name");
   }
 
   bool TextureValue(EffectState* state) {
@@ -464,16 +468,13 @@ class Parser {
       Next();
       EffectToken name;
       if (!ExpectName(&name, "a shader name")) return false;
-      for (size_t i = 0; i < out_->shaders.size(); ++i) {
-        if (!out_->shaders[i].name.empty() && EqualsNoCase(out_->shaders[i].name, name.text)) {
-          if (out_->shaders[i].pixel != pixel) {
-            return Fail(name, "'" + std::string(name.text) + "' is a " + (pixel ? "vertex" : "pixel") + " shader");
-          }
-          state->shader = static_cast<u32>(i);
-          return Expect('>', "after the shader name");
-        }
+      const std::pair<u32, bool>* named = Named(name.text);
+      if (named == nullptr || !named->second) return Fail(name, "unknown shader " + Shown(name));
+      if (out_->shaders[named->first].pixel != pixel) {
+        return Fail(name, "'" + std::string(name.text) + "' is a " + (pixel ? "vertex" : "pixel") + " shader");
       }
-      return Fail(name, "unknown shader " + Shown(name));
+      state->shader = named->first;
+      return Expect('>', "after the shader name");
     }
     // A number (or null) stands for the fixed-function stages: a vertex format, or no pixel shader.
     Next();
@@ -518,6 +519,7 @@ class Parser {
   EffectLexer lexer_;
   EffectSource* out_;
   std::string error_;
+  std::unordered_map<std::string, std::pair<u32, bool>> names_;  // lowered name: index, is a shader
 };
 
 }  // namespace
