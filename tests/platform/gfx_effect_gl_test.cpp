@@ -160,6 +160,27 @@ TEST(GfxEffectGl, OnePixelPerInstructionAndModifierThroughTheDevice) {
   }
 }
 
+TEST(GfxEffectGl, AnEffectReleasedBeforeResetAndRebuiltFromItsTextDraws) {
+  EffectDraw draw;
+  REQUIRE_GL(draw.gl);
+  const std::string text = OnePassEffect("vs.1.1\nmov oPos, v0\nmov oD0, v1", "ps.1.1\nmov r0, v0");
+  const Rgba colour = {0.25f, 0.5f, 0.75f, 1.0f};
+  ASSERT_TRUE(draw.Load(text)) << draw.errors;
+  ExpectRgb(draw.Draw(colour, {}), colour);
+  draw.effect->Release();
+  draw.effect = nullptr;
+  GfxPresentParameters parameters;
+  parameters.backBufferWidth = 4;
+  parameters.backBufferHeight = 4;
+  parameters.backBufferFormat = kFormatX8R8G8B8;
+  parameters.enableAutoDepthStencil = true;
+  parameters.autoDepthStencilFormat = kFormatD24S8;
+  parameters.flags = kPresentFlagLockableBackBuffer;
+  ASSERT_EQ(draw.gl.device->Reset(&parameters), kGfxOk);
+  ASSERT_TRUE(draw.Load(text)) << draw.errors;
+  ExpectRgb(draw.Draw(colour, {}), colour);
+}
+
 TEST(GfxEffectGl, EveryFixtureLinksAndEndPutsBackWhatTheDeviceHad) {
   GlFixture gl(4, 4);
   REQUIRE_GL(gl);
