@@ -388,6 +388,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   void SetFixedVertexUniforms(GLint matrix, GLint viewport, GLint depthRange, GLint rhw);
   void SetFragmentUniforms(GLint textureFactor, GLint fogColor, GLint alphaRef);
   GlShaderProgram* ShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key);
+  bool ForgetPrograms(u32 handle);
   void BindDeclaration(const void* owner, size_t offset, u32 handle, u32 stride);
   void BindAttributes(GLuint buffer, const void* owner, size_t offset, u32 fvf, u32 stride);
   GLuint UploadStream(GLuint buffer, GLenum target, const void* data, size_t bytes);

@@ -60,12 +60,18 @@ GfxResult GlDevice::CreateVertexShader(const u32* declaration, const u32* functi
   return kGfxOk;
 }
 
-GfxResult GlDevice::DeleteVertexShader(u32 handle) {
-  auto found = shaders_.find(handle);
-  if (!OnOwnerThread() || found == shaders_.end() || !MakeCurrent()) return kGfxInvalidCall;
+// What was drawn with the shader goes out first, then every program that holds it.
+bool GlDevice::ForgetPrograms(u32 handle) {
+  if (!MakeCurrent()) return false;
   FlushPending();
   shaderPrograms_->Forget(handle);
   gl_.ForgetProgram();
+  return true;
+}
+
+GfxResult GlDevice::DeleteVertexShader(u32 handle) {
+  auto found = shaders_.find(handle);
+  if (!OnOwnerThread() || found == shaders_.end() || !ForgetPrograms(handle)) return kGfxInvalidCall;
   if (found->second.shader != 0) glDeleteShader(found->second.shader);
   shaders_.erase(found);
   if (vertexShader_ == handle) vertexShader_ = 0;
@@ -90,10 +96,7 @@ GfxResult GlDevice::CreatePixelShader(const u32* function, u32* handle) {
 
 GfxResult GlDevice::DeletePixelShader(u32 handle) {
   auto found = pixelShaders_.find(handle);
-  if (!OnOwnerThread() || found == pixelShaders_.end() || !MakeCurrent()) return kGfxInvalidCall;
-  FlushPending();
-  shaderPrograms_->Forget(handle);
-  gl_.ForgetProgram();
+  if (!OnOwnerThread() || found == pixelShaders_.end() || !ForgetPrograms(handle)) return kGfxInvalidCall;
   glDeleteShader(found->second);
   pixelShaders_.erase(found);
   if (pixelShader_ == handle) pixelShader_ = 0;

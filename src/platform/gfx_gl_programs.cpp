@@ -189,6 +189,23 @@ GLuint CompileGlShader(GLenum kind, const std::string& source) {
   return shader;
 }
 
+GLuint LinkGlProgram(GLuint vertex, GLuint fragment) {
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    ReportProblem("GL program does not link: %s", log);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 std::string GlProgramKey::Bytes() const {
   std::string bytes;
   for (const GlStageKey& s : stages) {
@@ -213,18 +230,9 @@ const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
   if (vertexShader_ == 0) vertexShader_ = CompileGlShader(GL_VERTEX_SHADER, kVertexSource);
   const GLuint fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
   if (vertexShader_ == 0 || fragment == 0) return nullptr;
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vertexShader_);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
+  const GLuint program = LinkGlProgram(vertexShader_, fragment);
   glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    ReportProblem("GL program does not link");
-    glDeleteProgram(program);
-    return nullptr;
-  }
+  if (program == 0) return nullptr;
   made.program = program;
   made.matrix = glGetUniformLocation(program, "uMatrix");
   made.viewport = glGetUniformLocation(program, "uViewport");

@@ -40,6 +40,8 @@ std::string FixedFunctionVertexSource();
 std::string FixedFunctionFragmentSource(const GlProgramKey& key);
 // 0 when the driver refuses the source (the reason goes to the problem log).
 GLuint CompileGlShader(GLenum kind, const std::string& source);
+// 0 when the two do not link (the reason goes to the problem log).
+GLuint LinkGlProgram(GLuint vertex, GLuint fragment);
 
 class GlProgramCache {
  public:

@@ -2,7 +2,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/gfx_gl_shaders.h"
 
-#include "platform/diagnostics.h"
 #include "platform/shader_glsl.h"
 
 namespace platform::gfx {
@@ -31,20 +30,9 @@ GlShaderProgram* GlShaderPrograms::Get(u32 vertexHandle, GLuint vertexShader, u3
   GLuint fragment = pixelShader;
   if (pixelHandle == 0) fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
   if (vertexShader == 0 || fragment == 0) return nullptr;
-  const GLuint linked = glCreateProgram();
-  glAttachShader(linked, vertexShader);
-  glAttachShader(linked, fragment);
-  glLinkProgram(linked);
+  const GLuint linked = LinkGlProgram(vertexShader, fragment);
   if (pixelHandle == 0) glDeleteShader(fragment);
-  GLint status = GL_FALSE;
-  glGetProgramiv(linked, GL_LINK_STATUS, &status);
-  if (status != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(linked, sizeof log, nullptr, log);
-    ReportProblem("GL shader program does not link: %s", log);
-    glDeleteProgram(linked);
-    return nullptr;
-  }
+  if (linked == 0) return nullptr;
   program.program = linked;
   auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
   program.constants = at("c");

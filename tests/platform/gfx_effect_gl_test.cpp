@@ -169,13 +169,7 @@ TEST(GfxEffectGl, AnEffectReleasedBeforeResetAndRebuiltFromItsTextDraws) {
   ExpectRgb(draw.Draw(colour, {}), colour);
   draw.effect->Release();
   draw.effect = nullptr;
-  GfxPresentParameters parameters;
-  parameters.backBufferWidth = 4;
-  parameters.backBufferHeight = 4;
-  parameters.backBufferFormat = kFormatX8R8G8B8;
-  parameters.enableAutoDepthStencil = true;
-  parameters.autoDepthStencilFormat = kFormatD24S8;
-  parameters.flags = kPresentFlagLockableBackBuffer;
+  GfxPresentParameters parameters = draw.gl.parameters;
   ASSERT_EQ(draw.gl.device->Reset(&parameters), kGfxOk);
   ASSERT_TRUE(draw.Load(text)) << draw.errors;
   ExpectRgb(draw.Draw(colour, {}), colour);

@@ -28,7 +28,6 @@ struct GlFixture {
       reason = GlUnavailableReason();
       return;
     }
-    GfxPresentParameters parameters;
     parameters.backBufferWidth = width;
     parameters.backBufferHeight = height;
     parameters.backBufferFormat = format;
@@ -76,6 +75,7 @@ struct GlFixture {
     back->Release();
     return pixels;
   }
+  platform::gfx::GfxPresentParameters parameters;  // as the device was made, for a Reset
   platform::gfx::IGfxSystem* system = nullptr;
   platform::gfx::IGfxDevice* device = nullptr;
   std::string reason;
