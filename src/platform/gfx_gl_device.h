@@ -381,7 +381,13 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   bool CreateTargets(std::string* reason);
   void DestroyTargets();
   void ResetStates();
-  bool DrawReady() const { return inScene_; }
+  // A vertex shader handle draws only when it was made with a function.
+  bool DrawReady() const {
+    if (!inScene_) return false;
+    if ((vertexShader_ & 1) == 0) return true;
+    auto found = shaders_.find(vertexShader_);
+    return found != shaders_.end() && found->second.shader != 0;
+  }
   bool ApplyDrawState();
   GlProgramKey StageKey();
   bool ApplyShaderProgram(const GlProgramKey& key);
