@@ -15,12 +15,14 @@ bool TranslateEffectText(std::string_view text, EffectGlsl* out, std::string* er
                                                      shader.pixel ? ShaderStage::kPixel : ShaderStage::kVertex, tokens);
     if (!assembled.Ok()) {
       *error = assembled.error;
+      *out = EffectGlsl();
       return false;
     }
     ShaderGlsl glsl;
     const ShaderGlslResult translated = TranslateShaderToGlsl(tokens.data(), tokens.size(), glsl);
     if (!translated.Ok()) {
       *error = std::to_string(shader.line) + ":" + std::to_string(shader.column) + ": " + translated.error;
+      *out = EffectGlsl();
       return false;
     }
     out->shaders.push_back({shader.name, shader.pixel, shader.line, std::move(glsl.source)});

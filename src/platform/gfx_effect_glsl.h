@@ -22,7 +22,8 @@ struct EffectGlsl {
   std::vector<EffectShaderGlsl> shaders;  // in the order of source.shaders
 };
 
-// False with "line:column: reason" (or the translator's reason) when the text is refused.
+// False with "line:column: reason" (or the translator's reason) when the text is refused;
+// out is then left empty.
 bool TranslateEffectText(std::string_view text, EffectGlsl* out, std::string* error);
 
 }  // namespace platform::gfx
