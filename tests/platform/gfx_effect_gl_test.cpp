@@ -245,14 +245,9 @@ TEST(GfxEffectGl, LitFoggedTexturedQuadMatchesItsGolden) {
   ASSERT_EQ(technique.name, "LitShader");
   ASSERT_EQ(effect->SetTechnique(technique.index), kGfxOk);
 
-  IGfxTexture* texture = nullptr;
-  ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
-  GfxLockedRect locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kGfxOk);
   const u32 texels[4] = {0xFFFFFFFF, 0xFF40C040, 0xFF40C040, 0xFFFFFFFF};
-  std::memcpy(locked.bits, texels, 8);
-  std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
-  texture->UnlockRect(0);
+  IGfxTexture* texture = gl.Texture2x2(texels);
+  ASSERT_NE(texture, nullptr);
   ASSERT_EQ(effect->SetTexture("tDiffuse", texture), kGfxOk);
 
   // A quad whose top leans towards the eye, in perspective; the light falls along +z onto normals -z.

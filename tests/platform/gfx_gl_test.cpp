@@ -35,14 +35,9 @@ TEST(GfxGl, ClearAndQuadsCoverExactlyTheirPixelsAndTexels) {
   gl.SpriteStates();
   EXPECT_TRUE(DrawQuad(gl.device, 2, 1, 6, 4, 0.5f, 0xFFFF0000));
   // A 2x2 texture on a 2x2 quad: each pixel centre is a texel centre.
-  IGfxTexture* texture = nullptr;
-  ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
-  GfxLockedRect locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kGfxOk);
   const u32 texels[4] = {0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
-  std::memcpy(locked.bits, texels, 8);
-  std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
-  texture->UnlockRect(0);
+  IGfxTexture* texture = gl.Texture2x2(texels);
+  ASSERT_NE(texture, nullptr);
   gl.device->SetTexture(0, texture);
   EXPECT_TRUE(DrawQuad(gl.device, 6, 4, 8, 6, 0.5f, 0xFFFFFFFF));
   gl.device->SetTexture(0, nullptr);

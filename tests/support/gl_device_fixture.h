@@ -53,6 +53,19 @@ struct GlFixture {
     device->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
     device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
   }
+  // A managed 2x2 A8R8G8B8 texture of the texels (rows top first), or null.
+  platform::gfx::IGfxTexture* Texture2x2(const u32 texels[4]) {
+    using namespace platform::gfx;
+    IGfxTexture* texture = nullptr;
+    GfxLockedRect locked;
+    if (device->CreateTexture(2, 2, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture) != kGfxOk) return nullptr;
+    if (texture->LockRect(0, &locked, nullptr, 0) == kGfxOk) {
+      std::memcpy(locked.bits, texels, 8);
+      std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
+      texture->UnlockRect(0);
+    }
+    return texture;
+  }
   // The back buffer's pixels as stored, top row first (bytes per pixel 2 or 4).
   std::vector<u32> Pixels() {
     using namespace platform::gfx;
