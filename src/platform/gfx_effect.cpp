@@ -161,7 +161,12 @@ class Effect final : public IGfxEffect, public CountedObject {
         case EffectStateKind::Render: keep(device_->SetRenderState(state.index, state.value)); break;
         case EffectStateKind::Stage: keep(device_->SetTextureStageState(state.index, state.state, state.value)); break;
         case EffectStateKind::Texture:
-          keep(device_->SetTexture(state.index, state.parameter == kEffectNone ? nullptr : textures_[state.parameter]));
+          // A texture parameter nobody set leaves what the caller bound on the stage.
+          if (state.parameter == kEffectNone) {
+            keep(device_->SetTexture(state.index, nullptr));
+          } else if (textures_[state.parameter] != nullptr) {
+            keep(device_->SetTexture(state.index, textures_[state.parameter]));
+          }
           break;
         case EffectStateKind::VertexShader:
         case EffectStateKind::PixelShader: {

@@ -47,7 +47,8 @@ class IGfxEffect : public IGfxUnknown {
   virtual GfxResult SetTechnique(u32 technique) = 0;
   // A vector or float parameter; an unknown name changes nothing and answers kGfxInvalidCall.
   virtual GfxResult SetVector(const char* name, const GfxVector4* value) = 0;
-  // A texture parameter; the effect holds a reference while it keeps the texture.
+  // A texture parameter; the effect holds a reference while it keeps the texture. A pass binds
+  // it only once set: until then the stage keeps what the caller bound.
   virtual GfxResult SetTexture(const char* name, IGfxTexture* texture) = 0;
   // The device handle of a named shader; an unknown name fails and leaves *handle as it was.
   virtual GfxResult GetVertexShader(const char* name, u32* handle) = 0;

@@ -318,3 +318,46 @@ TEST(GfxEffect, NamedShadersAreFetchedByNameAndAnUnknownNameLeavesTheHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stages and texture serials a pass bound, in order.
+std::vector<std::pair<u32, u32>> TexturesBound(const GfxCallLog& log, size_t from) {
+  std::vector<std::pair<u32, u32>> bound;
+  for (size_t i = from; i < log.size(); ++i) {
+    if (std::strcmp(log[i].name, "SetTexture") == 0) bound.push_back({log[i].args[0], log[i].args[1]});
+  }
+  return bound;
+}
+
+TEST(GfxEffect, ATextureParameterBindsOnceSetAndNullUnbinds) {
+  NullEffectDevice null;
+  const std::string text =
+      "texture tBase;\ntechnique t { pass p { Texture[0] = <tBase>; Texture[1] = NULL; } }\n";
+  ASSERT_EQ(null.Load(text), kGfxOk) << null.errors;
+  IGfxTexture* texture = nullptr;
+  ASSERT_EQ(null.device->CreateTexture(2, 2, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
+  u32 passes = 0;
+  size_t from = null.log.size();
+  null.effect->Begin(&passes, 0);
+  null.effect->Pass(0);
+  null.effect->End();
+  EXPECT_EQ(TexturesBound(null.log, from), (std::vector<std::pair<u32, u32>>{{1, 0}}));
+  ASSERT_EQ(null.effect->SetTexture("TBASE", texture), kGfxOk);
+  EXPECT_EQ(null.effect->SetTexture("tMissing", texture), kGfxInvalidCall);
+  from = null.log.size();
+  null.effect->Begin(&passes, 0);
+  null.effect->Pass(0);
+  null.effect->End();
+  const std::vector<std::pair<u32, u32>> bound = TexturesBound(null.log, from);
+  ASSERT_EQ(bound.size(), 2u);
+  EXPECT_EQ(bound[0].first, 0u);
+  EXPECT_NE(bound[0].second, 0u);
+  EXPECT_EQ(bound[1], (std::pair<u32, u32>{1, 0}));
+  // The effect keeps its own reference: the caller's release leaves the texture alive.
+  const u32 live = GfxLiveObjectCount();
+  texture->Release();
+  EXPECT_EQ(GfxLiveObjectCount(), live);
+}
+
+}  // namespace
