@@ -34,6 +34,18 @@ struct Piece {
   Place place;
 };
 
+// The operands of one line: no instruction has more than 5, one more is kept for the refusal.
+struct OperandList {
+  Piece items[6];
+  size_t count = 0;
+  size_t size() const { return count; }
+  const Piece& operator[](size_t i) const { return items[i]; }
+  void push_back(const Piece& piece) {
+    if (count < 6) items[count] = piece;
+    ++count;
+  }
+};
+
 // A source or destination register as written, before the model's checks.
 struct Operand {
   ShaderRegFile file = kRegTemp;
@@ -64,12 +76,13 @@ class Assembler {
   bool Line(std::string_view line, Place start);
   bool Version(Piece word, std::string_view rest, Place restPlace);
   bool Instruction(Piece opcode, bool coIssue, std::string_view rest, Place restPlace);
-  bool SplitOperands(std::string_view rest, Place restPlace, std::vector<Piece>& operands);
+  bool SplitOperands(std::string_view rest, Place restPlace, OperandList& operands);
   bool Register(Piece piece, Operand& out, std::string_view& tail, Place& tailPlace);
   bool Source(Piece piece, ShaderOp op, u32 index, u32& word);
   bool Destination(Piece piece, ShaderOp op, u32 shift, bool saturate, u32& word);
   bool CheckNumber(const Operand& operand, Piece piece);
-  bool Define(const std::vector<Piece>& operands);
+  bool MissingComma(std::string_view tail, Place tailPlace);
+  bool Define(const OperandList& operands);
   bool Count(ShaderOp op, bool coIssue, Place place);
   bool Pads(ShaderOp op, Place place);
   std::string Model() const { return ShaderVersionName(version_); }
@@ -77,7 +90,7 @@ class Assembler {
   u32 Minor() const { return version_ & 0xFF; }
 
   ShaderTextOrigin origin_;
-  ShaderStage expected_;
+  ShaderStage expected_ = ShaderStage::kAny;
   std::vector<u32>& tokens_;
   ShaderAsmResult result_;
   u32 version_ = 0;
@@ -209,7 +222,7 @@ bool Assembler::Version(Piece word, std::string_view rest, Place restPlace) {
   return true;
 }
 
-bool Assembler::SplitOperands(std::string_view rest, Place restPlace, std::vector<Piece>& operands) {
+bool Assembler::SplitOperands(std::string_view rest, Place restPlace, OperandList& operands) {
   size_t start = 0;
   i32 depth = 0;
   bool any = false;
@@ -268,7 +281,7 @@ bool Assembler::Instruction(Piece opcode, bool coIssue, std::string_view rest, P
     at = next;
   }
 
-  std::vector<Piece> operands;
+  OperandList operands;
   if (!SplitOperands(rest, restPlace, operands)) return false;
   const u32 wanted = op == kOpDef ? 5 : (info.dest ? 1 : 0) + info.sources;
   if (operands.size() != wanted)
@@ -282,19 +295,13 @@ bool Assembler::Instruction(Piece opcode, bool coIssue, std::string_view rest, P
   if (op == kOpDef) return Define(operands);
   if (!Count(op, coIssue, opcode.place)) return false;
 
-  std::vector<u32> words;
-  if (info.dest) {
-    u32 word = 0;
-    if (!Destination(operands[0], op, shift, saturate, word)) return false;
-    words.push_back(word);
-  }
-  for (u32 s = 0; s < info.sources; ++s) {
-    u32 word = 0;
-    if (!Source(operands[(info.dest ? 1 : 0) + s], op, s, word)) return false;
-    words.push_back(word);
-  }
-  tokens_.push_back(InstructionWord(op, u32(words.size()), coIssue));
-  tokens_.insert(tokens_.end(), words.begin(), words.end());
+  u32 words[4] = {};
+  u32 count = 0;
+  if (info.dest && !Destination(operands[0], op, shift, saturate, words[count++])) return false;
+  for (u32 s = 0; s < info.sources; ++s)
+    if (!Source(operands[(info.dest ? 1 : 0) + s], op, s, words[count++])) return false;
+  tokens_.push_back(InstructionWord(op, count, coIssue));
+  tokens_.insert(tokens_.end(), words, words + count);
   lastWasArithmetic_ = Pixel() && (info.flags & kOpTextureAddress) == 0 && op != kOpPhase && !coIssue;
   return true;
 }
@@ -365,9 +372,9 @@ bool Assembler::Pads(ShaderOp op, Place place) {
 
 // Names the register files take in text, longest first.
 struct RegisterName {
-  const char* name;
-  ShaderRegFile file;
-  bool numbered;
+  std::string_view name;
+  ShaderRegFile file = kRegTemp;
+  bool numbered = false;
 };
 constexpr RegisterName kRegisterNames[] = {
     {"opos", kRegPosition, false}, {"ofog", kRegFog, false},     {"opts", kRegPointSize, false},
@@ -397,7 +404,7 @@ bool Assembler::Register(Piece piece, Operand& out, std::string_view& tail, Plac
   const std::string lower = LowerCopy(piece.text);
   std::string_view text(lower);
   for (const RegisterName& candidate : kRegisterNames) {
-    const size_t length = std::strlen(candidate.name);
+    const size_t length = candidate.name.size();
     if (text.substr(0, length) != candidate.name) continue;
     size_t end = length;
     out.file = candidate.file;
@@ -475,11 +482,20 @@ i32 Component(char c) {
   }
 }
 
+// "r0 v0": blanks inside an operand.
+bool Assembler::MissingComma(std::string_view tail, Place tailPlace) {
+  size_t i = 0;
+  while (i < tail.size() && IsSpace(tail[i])) ++i;
+  if (i == 0 || i == tail.size()) return true;
+  return Fail(ShaderAsmStatus::kSyntax, Advance(tailPlace, tail.substr(0, i)), "',' expected before '" + std::string(tail.substr(i)) + "'");
+}
+
 bool Assembler::Destination(Piece piece, ShaderOp op, u32 shift, bool saturate, u32& word) {
   Operand operand;
   std::string_view tail;
   Place tailPlace;
   if (!Register(piece, operand, tail, tailPlace)) return false;
+  if (!MissingComma(tail, tailPlace)) return false;
   tail = Trim(tail);
   if (!tail.empty()) {
     if (tail.front() != '.' || tail.size() < 2 || tail.size() > 5)
@@ -539,6 +555,7 @@ bool Assembler::Source(Piece piece, ShaderOp op, u32 index, u32& word) {
   const ShaderOpInfo& info = ShaderOpInfoOf(op);
   const bool texture = (info.flags & kOpTextureAddress) != 0;
 
+  if (!MissingComma(tail, tailPlace)) return false;
   std::string suffix;
   bool swizzleSeen = false;
   tail = Trim(tail);
@@ -622,7 +639,7 @@ bool Assembler::Source(Piece piece, ShaderOp op, u32 index, u32& word) {
   return true;
 }
 
-bool Assembler::Define(const std::vector<Piece>& operands) {
+bool Assembler::Define(const OperandList& operands) {
   u32 word = 0;
   if (!Destination(operands[0], kOpDef, kShiftNone, false, word)) return false;
   if (DestMaskOf(word) != 0xF) return Fail(ShaderAsmStatus::kBadModifier, operands[0].place, "def writes a whole register");

@@ -26,7 +26,10 @@
 //   ps.1.0-1.3: 4 texture and 8 arithmetic instructions (a co-issued pair counts once);
 //           r0-r1, c0-c7, t0-t3, v0-v1.
 //   ps.1.4: per phase 6 texture and 8 arithmetic instructions, at most one `phase`;
-//           r0-r5, c0-c7, t0-t5, v0-v1 (the second phase only).
+//           r0-r5, c0-c7, t0-t5, v0-v1 (after `phase` when the shader has one).
+//   Texture instructions come before arithmetic (in 1.4: within each phase), take no source
+//   modifier but _bx2 (1.0-1.3) or _dz/_dw (1.4 texld, texcrd), and the rows of a 3x2 or 3x3
+//   texture matrix come right before the instruction that closes it.
 //   `def` does not count; text beyond kShaderTextLimit bytes is refused.
 // Lenient only where harmless: case, blanks, comments (";", "//", "/* */").
 #pragma once

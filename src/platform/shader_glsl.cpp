@@ -84,8 +84,8 @@ class Translator {
   void EmitPixel(std::string& body);
   std::string Header() const;
 
-  const u32* tokens_;
-  size_t count_;
+  const u32* tokens_ = nullptr;
+  size_t count_ = 0;
   ShaderGlslResult result_;
   u32 version_ = 0;
   bool vertex_ = false;
@@ -108,10 +108,12 @@ ShaderGlslResult Translator::Run(ShaderGlsl& out) {
   out = {};
   if (!Decode()) return result_;
   std::string body;
+  body.reserve(1024 + 96 * code_.size());
   if (vertex_) EmitVertex(body);
   else EmitPixel(body);
   if (!result_.Ok()) return result_;
-  out.source = Header() + body;
+  out.source = Header();
+  out.source += body;
   out.vertex = vertex_;
   out.version = version_;
   return result_;
@@ -296,9 +298,10 @@ std::string Translator::ConstRow(u32 word, u32 row) const {
 }
 
 std::string Translator::Value(const Decoded& inst) {
-  const std::string s0 = Source(inst.sources[0]);
-  const std::string s1 = Source(inst.sources[1]);
-  const std::string s2 = Source(inst.sources[2]);
+  const u32 sources = ShaderOpInfoOf(inst.op).sources;
+  const std::string s0 = sources > 0 ? Source(inst.sources[0]) : std::string();
+  const std::string s1 = sources > 1 ? Source(inst.sources[1]) : std::string();
+  const std::string s2 = sources > 2 ? Source(inst.sources[2]) : std::string();
   const u32 minor = version_ & 0xFF;
   switch (inst.op) {
     case kOpMov: return s0;

@@ -73,8 +73,9 @@ const ShaderOpInfo& ShaderOpInfoOf(ShaderOp op) {
 }
 
 ShaderOp FindShaderOp(std::string_view name) {
+  if (name.empty()) return kOpCount;
   for (u32 op = 0; op < kOpCount; ++op)
-    if (name == kOps[op].name) return ShaderOp(op);
+    if (kOps[op].name[0] == name[0] && name == kOps[op].name) return ShaderOp(op);
   return kOpCount;
 }
 

@@ -230,6 +230,24 @@ void AddEffects(Corpus& corpus) {
   }
 }
 
+// Shader texts behind their kind byte, and one token stream.
+void AddShaders(Corpus& corpus) {
+  corpus["fuzz_shader_text/skinned_vertex"] = FromText(
+      "vvs.1.1\ndef c95, 1, 0.5, 0.25, 0\nmov a0.x, v3.x\nm4x4 oPos, v0, c[a0.x + 9]\nm3x3 r0.xyz, v1, c4\n"
+      "dp3 r1.x, r0, c2\nlit r2, r1\nmad oD0, r2.y, c1, c0\nrcp r3.w, v0.w\nmov oFog, r3.w\nmov oT0, v2\n");
+  corpus["fuzz_shader_text/pixel_1_1"] = FromText(
+      "pps.1.1\ntex t0\ntexbem t1, t0\nmul_x2_sat r0.rgb, t1_bx2, 1-v0\n+add_d2 r0.a, -t0_bias.a, c7\n"
+      "lrp r1, c0, t1, v1\ncnd r0, r0.a, r1, r0\n");
+  corpus["fuzz_shader_text/pixel_1_4"] = FromText(
+      "aps.1.4\ndef c0, 0.5, 0.5, 0.5, 1\ntexld r0, t0\ntexcrd r1.rgb, t1_dz\nbem r3.rg, r1, r0\nphase\n"
+      "texld r1, r3\nmad_d8 r0, r1_x2, v0, -v1\ncmp r0, r0, c0, c1\n");
+  const std::vector<u32> words = {0xFFFE0101, 0x201, 0x000F0600, 0x00E40100, 0xFFFF};  // mov oPos, v0
+  Bytes tokens = {'t'};
+  for (u32 word : words)
+    for (int i = 0; i < 4; ++i) tokens.push_back(u8(word >> (8 * i)));
+  corpus["fuzz_shader_text/tokens"] = tokens;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +269,7 @@ int main(int argc, char** argv) {
   AddGuestCode(corpus);
   AddTextures(corpus);
   AddEffects(corpus);
+  AddShaders(corpus);
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {
     const std::string path = folder + "/" + name;

@@ -104,6 +104,7 @@ TEST(ShaderAsmTest, RefusalsSayWhereAndWhy) {
       {"vs modifier", "vs.1.1\nmov_sat r0, v0\n", ShaderAsmStatus::kBadModifier, "11:4:", "'_sat'"},
       {"vs complement", "vs.1.1\nmov r0, 1-v0\n", ShaderAsmStatus::kBadModifier, "11:9:", "only '-'"},
       {"missing operand", "vs.1.1\nadd r0, v0\n", ShaderAsmStatus::kSyntax, "11:11:", "takes 3 operands, found 2"},
+      {"missing comma", "vs.1.1\nmov r0, v0 v1\n", ShaderAsmStatus::kSyntax, "11:12:", "',' expected before 'v1'"},
       {"empty operand", "vs.1.1\nadd r0, , v0\n", ShaderAsmStatus::kSyntax, "11:9:", "missing"},
       {"extra operand", "vs.1.1\nmov r0, v0, v1\n", ShaderAsmStatus::kSyntax, "11:13:", "takes 2 operands"},
       {"bad swizzle", "vs.1.1\nmov r0, v0.xq\n", ShaderAsmStatus::kBadModifier, "11:11:", "swizzle"},

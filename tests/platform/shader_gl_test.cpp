@@ -34,9 +34,10 @@ std::string TranslatedGlsl(const std::string& text) {
   return glsl.source;
 }
 
-// Attributes: v0 position, v1 diffuse, v2 specular, v3 and v4 texture coordinates, v5.x fog.
+// Attributes: v0 position, v1 diffuse, v2 specular, v3, v4 and v6 texture coordinates 0-2,
+// v5.x fog.
 const char* const kPassThroughVertex =
-    "vs.1.1\nmov oPos, v0\nmov oD0, v1\nmov oD1, v2\nmov oT0, v3\nmov oT1, v4\nmov oFog, v5.x\n";
+    "vs.1.1\nmov oPos, v0\nmov oD0, v1\nmov oD1, v2\nmov oT0, v3\nmov oT1, v4\nmov oT2, v6\nmov oFog, v5.x\n";
 
 class ShaderGlTest : public testing::Test {
  protected:
@@ -155,6 +156,13 @@ TEST_F(ShaderGlTest, VertexInstructionsGiveTheirDocumentedResults) {
       {"lit", "lit oD0, c4\n", false, {0.5f, 0.25f, 0, 2}, {}, {1, 0.5f, 0.0625f, 1}},
       {"lit facing away", "lit oD0, c4\n", false, {-0.5f, 0.25f, 0, 2}, {}, {1, 0, 0, 1}},
       {"oD0 is clamped", "mov oD0, c4\n", false, {2, -1, 0.5f, 1}, {}, {1, 0, 0.5f, 1}},
+      {"dst", "dst oD0, c4, c5\n", false, {9, 0.5f, 0.25f, 9, 9, 0.5f, 9, 0.75f}, {}, {1, 0.25f, 0.25f, 0.75f}},
+      {"expp and logp", "expp r0, c4.x\nlogp r1, c4.y\nmov oD0.x, r0.y\nmul oD0.y, r0.x, c5.x\nmul oD0.z, r1.x, c5.x\nmul oD0.w, r1.y, c5.y\n",
+       false, {1.5f, 6, 0, 0, 0.25f, 0.5f, 0, 0}, {}, {0.5f, 0.5f, 0.5f, 0.75f}},
+      {"m3x3 and m3x2 leave w out", "m3x3 r0.xyz, v1, c4\nm3x2 r1.xy, v1, c4\nmov oD0.xyz, r0\nmov oD0.w, r1.y\n", false,
+       {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0}, {0.8f, 0.8f, 0.4f, 9}, {0.4f, 0.2f, 0.4f, 0.2f}},
+      {"a relative read of a defined constant", "def c50, 0.25, 0.5, 0.75, 1\nmov a0.x, c4.x\nmov oD0, c[a0.x + 10]\n", false, {40}, {},
+       {0.25f, 0.5f, 0.75f, 1}},
   };
   const std::string fixedFragment = FixedFunctionFragmentSource(FixedFunctionKey(false, false));
   for (const auto& c : cases) {
@@ -208,8 +216,8 @@ TEST_F(ShaderGlTest, FogOfTheVertexShaderReachesBothFragmentPaths) {
 
 TEST_F(ShaderGlTest, PixelInstructionsGiveTheirDocumentedResults) {
   const std::string vertex = TranslatedGlsl(kPassThroughVertex);
-  // Stage 0: one texel; stage 1: red on the left half, green on the right.
-  const unsigned char normal[4] = {255, 128, 128, 255};
+  // Stage 0: one texel; stages 1 and 2: red on the left half, green on the right.
+  const unsigned char normal[4] = {255, 192, 64, 255};
   const unsigned char halves[8] = {255, 0, 0, 255, 0, 255, 0, 255};
   const struct {
     const char* name;
@@ -242,6 +250,15 @@ TEST_F(ShaderGlTest, PixelInstructionsGiveTheirDocumentedResults) {
       {"texbem moves the lookup", "ps.1.1\ntex t0\ntexbem t1, t0\nmov r0, t1\n", {}, {}, {}, {0, 0, 0, 1}, {0.25f, 0.5f, 0, 1}, {0, 1, 0, 1}},
       {"a ps.1.4 phase feeds a dependent read", "ps.1.4\ntexcrd r1.rgb, t1\nadd r1.r, r1, c0\nphase\ntexld r1, r1\nmul r0, r1, v0\n",
        {0.5f, 0, 0, 0}, {1, 1, 1, 0.5f}, {}, {}, {0.25f, 0.5f, 0, 1}, {0, 1, 0, 0.5f}},
+      {"texcoord is clamped", "ps.1.1\ntexcoord t0\nmov r0, t0\n", {}, {}, {}, {1.5f, -0.5f, 0.25f, 9}, {}, {1, 0, 0.25f, 1}},
+      {"texreg2gb reads at green and blue", "ps.1.1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1\n", {}, {}, {}, {}, {}, {0, 1, 0, 1}},
+      {"texm3x2 rows", "ps.1.1\ntex t0\ntexm3x2pad t1, t0\ntexm3x2tex t2, t0\nmov r0, t2\n", {}, {}, {}, {}, {0.75f, 0, 0, 1}, {0, 1, 0, 1}},
+      {"dp4 replicates", "ps.1.2\ndp4 r0, v0, c0\n", {0.2f, 0.2f, 0.2f, 0.4f}, {0.5f, 0.5f, 0.5f, 0.5f}, {}, {}, {}, {0.5f, 0.5f, 0.5f, 0.5f}},
+      {"ps.1.4 cnd per component and _x2", "ps.1.4\ncnd r0, c0, v0, v1_x2\n", {0.6f, 0.5f, 0.7f, 0.4f}, {0.2f, 0.4f, 0.6f, 0.8f},
+       {0.05f, 0.35f, 0.3f, 0.45f}, {}, {}, {0.2f, 0.7f, 0.6f, 0.9f}},
+      {"bem moves a dependent read", "ps.1.4\ntexcrd r0.rgb, t1\nbem r1.rg, r0, c0\nphase\ntexld r1, r1\nmov r0, r1\n", {1, 0, 0, 0}, {}, {}, {},
+       {0.25f, 0.5f, 0, 1}, {0, 1, 0, 1}},
+      {"texcrd _dz", "ps.1.4\ntexcrd r0.rgb, t1_dz\nmov r0.a, c0.a\n", {0, 0, 0, 0.5f}, {}, {}, {}, {0.4f, 0.2f, 0.8f, 1}, {0.5f, 0.25f, 1, 0.5f}},
       {"ps.1.4 without its phase reads the left", "ps.1.4\ntexld r1, t1\nmul r0, r1, v0\n", {}, {1, 1, 1, 0.5f}, {}, {}, {0.25f, 0.5f, 0, 1},
        {1, 0, 0, 0.5f}},
   };
@@ -253,8 +270,10 @@ TEST_F(ShaderGlTest, PixelInstructionsGiveTheirDocumentedResults) {
     runner_.Vec4s(program, "pc", constants, 8);
     runner_.Texture(0, normal, 1);
     runner_.Texture(1, halves, 2);
+    runner_.Texture(2, halves, 2);
     runner_.Int(program, "uTexture0", 0);
     runner_.Int(program, "uTexture1", 1);
+    runner_.Int(program, "uTexture2", 2);
     const float bump[4] = {0.5f, 0, 0, 0.5f};  // stage 1: du scaled by one half
     glUseProgram(program);
     glUniform4fv(glGetUniformLocation(program, "uBumpMatrix[1]"), 1, bump);
@@ -263,6 +282,7 @@ TEST_F(ShaderGlTest, PixelInstructionsGiveTheirDocumentedResults) {
     runner_.Attribute(3, c.tex0.x, c.tex0.y, c.tex0.z, c.tex0.w);
     runner_.Attribute(4, c.tex1.x, c.tex1.y, c.tex1.z, c.tex1.w);
     runner_.Attribute(5, 1, 0, 0, 0);
+    runner_.Attribute(6, 0, 0, 0, 1);
     ExpectPixel(program, c.expected, c.clear);
   }
 }
