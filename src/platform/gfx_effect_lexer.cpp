@@ -2,6 +2,8 @@
 #include "platform/gfx_effect_lexer.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace platform::gfx {
 namespace {
@@ -97,6 +99,7 @@ EffectToken EffectLexer::Next() {
         Advance();
       }
       if (at_ == digits || value > 0xFFFFFFFFull) token.kind = EffectTokenKind::Bad;
+      token.outOfRange = value > 0xFFFFFFFFull;
       token.number = static_cast<double>(value);
       if (c == '-') token.number = -token.number;
     } else {
@@ -116,7 +119,12 @@ EffectToken EffectLexer::Next() {
         }
       }
       const char* first = text_.data() + start + (c == '+' ? 1 : 0);
-      std::from_chars(first, text_.data() + at_, token.number);
+      const std::from_chars_result read = std::from_chars(first, text_.data() + at_, token.number);
+      // Every number ends up a float or a 32-bit word: anything larger is refused here.
+      if (read.ec != std::errc() || !(std::fabs(token.number) <= std::numeric_limits<float>::max())) {
+        token.kind = EffectTokenKind::Bad;
+        token.outOfRange = true;
+      }
       if (at_ < text_.size() && (text_[at_] == 'f' || text_[at_] == 'F')) {
         token.integer = false;
         Advance();

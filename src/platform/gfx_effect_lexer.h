@@ -16,6 +16,7 @@ struct EffectToken {
   std::string_view text;
   double number = 0.0;
   bool integer = false;  // written without a point or exponent (hex included)
+  bool outOfRange = false;  // a Bad number too large for a float or a 32-bit word
   u32 line = 1, column = 1;
 };
 

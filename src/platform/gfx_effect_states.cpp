@@ -77,9 +77,9 @@ constexpr EffectStateName kStageStates[] = {
 };
 
 struct ValueName {
-  K kind;
+  K kind = K::Number;
   std::string_view name;
-  u32 value;
+  u32 value = 0;
 };
 
 constexpr ValueName kValues[] = {

@@ -46,15 +46,14 @@ class Parser {
   const std::string& Error() const { return error_; }
 
  private:
-  // An unclosed comment is reported as such, whatever the caller expected there.
-  EffectToken Next() {
-    const EffectToken token = lexer_.Next();
-    if (token.kind == EffectTokenKind::Bad && token.text == "/*") Fail(token, "the comment is not closed");
-    return token;
-  }
-  EffectToken Peek() {
-    const EffectToken token = lexer_.Peek();
-    if (token.kind == EffectTokenKind::Bad && token.text == "/*") Fail(token, "the comment is not closed");
+  // An unclosed comment or a number out of range is reported as such, whatever the caller
+  // expected there.
+  EffectToken Next() { return Checked(lexer_.Next()); }
+  EffectToken Peek() { return Checked(lexer_.Peek()); }
+  EffectToken Checked(const EffectToken& token) {
+    if (token.kind != EffectTokenKind::Bad) return token;
+    if (token.text == "/*") Fail(token, "the comment is not closed");
+    if (token.outOfRange) Fail(token, "number '" + std::string(token.text) + "' is out of range");
     return token;
   }
   bool Fail(const EffectToken& at, const std::string& reason) {

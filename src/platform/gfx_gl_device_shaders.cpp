@@ -11,9 +11,9 @@ namespace platform::gfx {
 namespace {
 
 struct AttributeLayout {
-  GLint size;
-  GLenum type;
-  GLboolean normalized;
+  GLint size = 4;
+  GLenum type = GL_FLOAT;
+  GLboolean normalized = GL_FALSE;
 };
 
 AttributeLayout LayoutOf(u32 declType) {

@@ -158,6 +158,8 @@ TEST(GfxEffectText, BrokenTextIsRefusedWithWhereAndWhy) {
       {"text past the cap", std::string(kMaxEffectTextBytes + 1, ' '), "1:1: the effect text has 1048577 bytes"},
       {"technique without brace", "technique t pass p {}", "1:13: expected '{' after the technique name"},
       {"float for a dword", "dword d = 1.5;", "1:11: a dword takes an integer, found '1.5'"},
+      {"number past a float", "vector v = {1e39};", "1:13: number '1e39' is out of range"},
+      {"hex past 32 bits", "dword d = 0x100000000;", "1:11: number '0x100000000' is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
