@@ -160,6 +160,58 @@ TEST(GfxEffectGl, OnePixelPerInstructionAndModifierThroughTheDevice) {
   }
 }
 
+// A colour, four bytes and two shorts in one stream: each declared type reads as documented.
+TEST(GfxEffectGl, StreamDeclarationTypesReachTheirInputRegisters) {
+  struct PackedVertex {
+    float x, y, z;
+    u32 colour;
+    u8 bytes[4];
+    i16 shorts[2];
+  };
+  const PackedVertex corner = {0, 0, 0.5f, 0x80FF4000, {51, 102, 204, 255}, {64, -32}};
+  PackedVertex quad[4] = {corner, corner, corner, corner};
+  const float xy[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = xy[i][0];
+    quad[i].y = xy[i][1];
+  }
+  struct Case {
+    const char* what;
+    const char* read;  // what oD0 becomes
+    Rgba expected;
+  };
+  const Case cases[] = {
+      {"d3dcolor reads as red, green, blue, alpha", "mov oD0, v5", {1.0f, 0.25f, 0.0f, 1}},
+      {"ubyte4 reads as whole numbers", "mul oD0, v2, c4", {0.2f, 0.4f, 0.8f, 1}},
+      {"short2 reads as whole numbers", "mad oD0, v9.xyyy, c5, c6", {0.5f, 0.25f, 0.25f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlFixture gl(4, 4);
+    REQUIRE_GL(gl);
+    const std::string text =
+        "vertexshader vs = decl { float v0[3]; d3dcolor v5; ubyte4 v2; short v9[2]; } asm {\n vs.1.1\n"
+        " mov oPos, v0\n " + std::string(c.read) + "\n};\n"
+        "technique t { pass p { VertexShader = <vs>; VertexShaderConstant[4] = {0.00392157, 0.00392157, 0.00392157, 0};"
+        " VertexShaderConstant[5] = {0.0078125, -0.0078125, 0, 0}; VertexShaderConstant[6] = {0, 0, 0.25, 0}; } }\n";
+    IGfxEffect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(CreateEffect(gl.device, text.data(), static_cast<u32>(text.size()), &effect, &errors), kGfxOk) << errors;
+    gl.device->BeginScene();
+    gl.device->SetRenderState(kRsCullMode, kCullNone);
+    gl.device->SetRenderState(kRsZEnable, kZFalse);
+    u32 passes = 0;
+    effect->Begin(&passes, 0);
+    effect->Pass(0);
+    EXPECT_EQ(gl.device->DrawPrimitiveUP(kPrimitiveTriangleStrip, 2, quad, sizeof(PackedVertex)), kGfxOk);
+    effect->End();
+    gl.device->EndScene();
+    const u32 pixel = gl.Pixels()[2 * 4 + 2];
+    ExpectRgb({((pixel >> 16) & 0xFF) / 255.0f, ((pixel >> 8) & 0xFF) / 255.0f, (pixel & 0xFF) / 255.0f, 1}, c.expected);
+    effect->Release();
+  }
+}
+
 TEST(GfxEffectGl, AnEffectReleasedBeforeResetAndRebuiltFromItsTextDraws) {
   EffectDraw draw;
   REQUIRE_GL(draw.gl);
