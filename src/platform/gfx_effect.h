@@ -3,15 +3,16 @@
 //
 // - CreateEffect parses the text and assembles every shader at once; a refusal answers
 //   kGfxEffectInvalidText with "line:column: reason" and makes no effect.
-// - Device shaders are made when a technique is validated or made current, or a shader is
-//   fetched by name, so render state 153 (software vertex processing) set around
+// - Device shaders are made when a technique is validated, a pass first uses them or a shader
+//   is fetched by name, so render state 153 (software vertex processing) set around
 //   FindNextValidTechnique lets a device without vs 1.1 accept vs 1.x shaders.
 // - A technique is valid when every pass's shaders are accepted by the device, link together
 //   and its states and constants fit the device's capabilities.
 // - Pass writes only the states and constants the pass assigns; SetVector inside a pass also
-//   writes the registers the pass binds to the parameter. End puts back every render state,
-//   stage state and pixel shader that the technique's passes set, as Begin found them (the
-//   device's start values where the device does not answer).
+//   writes the registers the pass binds to the parameter. End puts back every render and
+//   stage state the technique's passes set, as Begin found them (the device's start values
+//   where the device does not answer), the vertex shader where the device answered for it,
+//   and the fixed-function stages in place of a pixel shader.
 // - The effect holds a reference to its device and deletes its shaders when released; effects
 //   are released before a device Reset and made again from their text.
 #pragma once
