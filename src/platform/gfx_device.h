@@ -136,9 +136,11 @@ enum GfxRenderState : u32 {
 };
 enum GfxStageState : u32 {
   kTssColorOp = 1, kTssColorArg1 = 2, kTssColorArg2 = 3, kTssAlphaOp = 4, kTssAlphaArg1 = 5,
-  kTssAlphaArg2 = 6, kTssTexCoordIndex = 11, kTssAddressU = 13, kTssAddressV = 14,
+  kTssAlphaArg2 = 6, kTssBumpEnvMat00 = 7, kTssBumpEnvMat01 = 8, kTssBumpEnvMat10 = 9, kTssBumpEnvMat11 = 10,
+  kTssTexCoordIndex = 11, kTssAddressU = 13, kTssAddressV = 14,
   kTssBorderColor = 15, kTssMagFilter = 16, kTssMinFilter = 17, kTssMipFilter = 18,
-  kTssMipMapLodBias = 19, kTssMaxMipLevel = 20, kTssMaxAnisotropy = 21, kTssAddressW = 25,
+  kTssMipMapLodBias = 19, kTssMaxMipLevel = 20, kTssMaxAnisotropy = 21, kTssBumpEnvLScale = 22,
+  kTssBumpEnvLOffset = 23, kTssAddressW = 25,
   kTssColorArg0 = 26, kTssAlphaArg0 = 27, kTssResultArg = 28, kTssStateCount = 29,
 };
 inline constexpr u32 kMaxTextureStages = 8;

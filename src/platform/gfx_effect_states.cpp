@@ -74,6 +74,12 @@ constexpr EffectStateName kStageStates[] = {
     {"MipMapLodBias", kTssMipMapLodBias, K::Float},
     {"MaxMipLevel", kTssMaxMipLevel, K::Number},
     {"MaxAnisotropy", kTssMaxAnisotropy, K::Number},
+    {"BumpEnvMat00", kTssBumpEnvMat00, K::Float},
+    {"BumpEnvMat01", kTssBumpEnvMat01, K::Float},
+    {"BumpEnvMat10", kTssBumpEnvMat10, K::Float},
+    {"BumpEnvMat11", kTssBumpEnvMat11, K::Float},
+    {"BumpEnvLScale", kTssBumpEnvLScale, K::Float},
+    {"BumpEnvLOffset", kTssBumpEnvLOffset, K::Float},
 };
 
 struct ValueName {

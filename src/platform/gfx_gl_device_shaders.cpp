@@ -150,12 +150,11 @@ bool GlDevice::ApplyShaderProgram(const GlProgramKey& key) {
   glUniform1i(program->fog, rs[kRsFogEnable] != 0 ? 1 : 0);
   glUniform1i(program->alphaFunc, rs[kRsAlphaTestEnable] != 0 ? static_cast<GLint>(rs[kRsAlphaFunc]) : 0);
   if (program->bumpMatrix >= 0) {
-    // The bump environment of each stage: states 7-10 its 2x2 matrix, 22 and 23 the luminance.
     float matrix[kGlslTextureStages * 4] = {}, luminance[kGlslTextureStages * 2] = {};
     for (u32 stage = 0; stage < kGlslTextureStages; ++stage) {
-      for (u32 k = 0; k < 4; ++k) matrix[stage * 4 + k] = FloatOf(stageStates_[stage][7 + k]);
-      luminance[stage * 2] = FloatOf(stageStates_[stage][22]);
-      luminance[stage * 2 + 1] = FloatOf(stageStates_[stage][23]);
+      for (u32 k = 0; k < 4; ++k) matrix[stage * 4 + k] = FloatOf(stageStates_[stage][kTssBumpEnvMat00 + k]);
+      luminance[stage * 2] = FloatOf(stageStates_[stage][kTssBumpEnvLScale]);
+      luminance[stage * 2 + 1] = FloatOf(stageStates_[stage][kTssBumpEnvLOffset]);
     }
     glUniform4fv(program->bumpMatrix, static_cast<GLsizei>(kGlslTextureStages), matrix);
     if (program->bumpLuminance >= 0) {

@@ -38,6 +38,7 @@ technique First {
     FogStart = 0.5;
     ColorArg1[1] = Texture | Complement;
     TextureStageState[2][13] = 3;
+    BumpEnvMat01[1] = -0.25;
     RenderState[22] = 2;
     VertexShaderConstant[4] = <vColour>;
     VertexShaderConstant4[8] = <mBones>;
@@ -97,6 +98,7 @@ TEST(GfxEffectText, DeclarationsKeepTheirOrderValuesAndOrigins) {
       {EffectStateKind::Render, kRsFogStart, 0, BitsOf(0.5f), kEffectNone, kEffectNone, 1},
       {EffectStateKind::Stage, 1, kTssColorArg1, kTaTexture | kTaComplement, kEffectNone, kEffectNone, 1},
       {EffectStateKind::Stage, 2, kTssAddressU, kAddressClamp, kEffectNone, kEffectNone, 1},
+      {EffectStateKind::Stage, 1, kTssBumpEnvMat01, BitsOf(-0.25f), kEffectNone, kEffectNone, 1},
       {EffectStateKind::Render, kRsCullMode, 0, kCullClockwise, kEffectNone, kEffectNone, 1},
       {EffectStateKind::VertexConstant, 4, 0, 0, 0, kEffectNone, 1},
       {EffectStateKind::VertexConstant, 8, 0, 0, 3, kEffectNone, 4},
@@ -116,7 +118,7 @@ TEST(GfxEffectText, DeclarationsKeepTheirOrderValuesAndOrigins) {
     EXPECT_EQ(states[i].shader, expected[i].shader);
     EXPECT_EQ(states[i].registers, expected[i].registers);
   }
-  EXPECT_FLOAT_EQ(states[9].literal[1], 2.0f);
+  EXPECT_FLOAT_EQ(states[10].literal[1], 2.0f);
   EXPECT_EQ(states[1].line, 16u);
   EXPECT_EQ(states[1].column, 5u);
 }
