@@ -5,6 +5,23 @@
 #include "platform/shader_glsl.h"
 
 namespace platform::gfx {
+namespace {
+
+struct UniformName {
+  GLint GlShaderProgram::*field = nullptr;
+  const char* name = "";
+};
+constexpr UniformName kUniforms[] = {
+    {&GlShaderProgram::constants, "c"},          {&GlShaderProgram::pixelConstants, "pc"},
+    {&GlShaderProgram::fog, "uFog"},             {&GlShaderProgram::fogColor, "uFogColor"},
+    {&GlShaderProgram::alphaFunc, "uAlphaFunc"}, {&GlShaderProgram::alphaRef, "uAlphaRef"},
+    {&GlShaderProgram::bumpMatrix, "uBumpMatrix"}, {&GlShaderProgram::bumpLuminance, "uBumpLuminance"},
+    {&GlShaderProgram::matrix, "uMatrix"},       {&GlShaderProgram::viewport, "uViewport"},
+    {&GlShaderProgram::depthRange, "uDepthRange"}, {&GlShaderProgram::rhw, "uRhw"},
+    {&GlShaderProgram::textureFactor, "uTextureFactor"},
+};
+
+}  // namespace
 
 GlShaderPrograms::~GlShaderPrograms() {
   for (auto& [key, program] : programs_) {
@@ -27,31 +44,19 @@ GlShaderProgram* GlShaderPrograms::Get(u32 vertexHandle, GLuint vertexShader, u3
     if (fixedVertex_ == 0) fixedVertex_ = CompileGlShader(GL_VERTEX_SHADER, FixedFunctionVertexSource());
     vertexShader = fixedVertex_;
   }
+  if (vertexShader == 0) return nullptr;
   GLuint fragment = pixelShader;
   if (pixelHandle == 0) fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
-  if (vertexShader == 0 || fragment == 0) return nullptr;
+  if (fragment == 0) return nullptr;
   const GLuint linked = LinkGlProgram(vertexShader, fragment);
   if (pixelHandle == 0) glDeleteShader(fragment);
   if (linked == 0) return nullptr;
   program.program = linked;
-  auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
-  program.constants = at("c");
-  program.pixelConstants = at("pc");
-  program.fog = at("uFog");
-  program.fogColor = at("uFogColor");
-  program.alphaFunc = at("uAlphaFunc");
-  program.alphaRef = at("uAlphaRef");
-  program.bumpMatrix = at("uBumpMatrix");
-  program.bumpLuminance = at("uBumpLuminance");
-  program.matrix = at("uMatrix");
-  program.viewport = at("uViewport");
-  program.depthRange = at("uDepthRange");
-  program.rhw = at("uRhw");
-  program.textureFactor = at("uTextureFactor");
+  for (const auto& [field, name] : kUniforms) program.*field = glGetUniformLocation(linked, name);
   glUseProgram(linked);
   for (u32 stage = 0; stage < kGlslTextureStages; ++stage) {
     const std::string sampler = "uTexture" + std::to_string(stage);
-    glUniform1i(at(sampler.c_str()), static_cast<GLint>(stage));
+    glUniform1i(glGetUniformLocation(linked, sampler.c_str()), static_cast<GLint>(stage));
   }
   *made = true;
   return &program;
