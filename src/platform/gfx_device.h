@@ -96,6 +96,21 @@ inline constexpr u32 kFvfScreenVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular 
 // Bytes of one vertex of a flexible vertex format (two-component texture coordinates).
 u32 FvfStride(u32 fvf);
 
+// Stream declaration words of a vertex shader (CreateVertexShader): a stream, a register with its data type, the end.
+enum GfxDeclType : u32 {
+  kDeclFloat1 = 0, kDeclFloat2 = 1, kDeclFloat3 = 2, kDeclFloat4 = 3, kDeclColor = 4, kDeclUByte4 = 5,
+  kDeclShort2 = 6, kDeclShort4 = 7,
+};
+inline constexpr u32 kDeclEnd = 0xFFFFFFFF;
+inline constexpr u32 DeclStream(u32 stream) { return 0x20000000u | stream; }
+inline constexpr u32 DeclRegister(u32 reg, u32 type) { return 0x40000000u | (type << 16) | reg; }
+inline constexpr bool IsDeclStream(u32 word) { return (word >> 29) == 1; }
+inline constexpr bool IsDeclRegister(u32 word) { return (word >> 29) == 2; }
+inline constexpr u32 DeclRegisterOf(u32 word) { return word & 0xFFFF; }
+inline constexpr u32 DeclTypeOf(u32 word) { return (word >> 16) & 0xFF; }
+// Bytes of one element of a declaration type; 0 for an unknown type.
+u32 DeclTypeBytes(u32 type);
+
 enum GfxPrimitive : u32 {
   kPrimitivePointList = 1, kPrimitiveLineList = 2, kPrimitiveLineStrip = 3,
   kPrimitiveTriangleList = 4, kPrimitiveTriangleStrip = 5, kPrimitiveTriangleFan = 6,
@@ -121,9 +136,11 @@ enum GfxRenderState : u32 {
 };
 enum GfxStageState : u32 {
   kTssColorOp = 1, kTssColorArg1 = 2, kTssColorArg2 = 3, kTssAlphaOp = 4, kTssAlphaArg1 = 5,
-  kTssAlphaArg2 = 6, kTssTexCoordIndex = 11, kTssAddressU = 13, kTssAddressV = 14,
+  kTssAlphaArg2 = 6, kTssBumpEnvMat00 = 7, kTssBumpEnvMat01 = 8, kTssBumpEnvMat10 = 9, kTssBumpEnvMat11 = 10,
+  kTssTexCoordIndex = 11, kTssAddressU = 13, kTssAddressV = 14,
   kTssBorderColor = 15, kTssMagFilter = 16, kTssMinFilter = 17, kTssMipFilter = 18,
-  kTssMipMapLodBias = 19, kTssMaxMipLevel = 20, kTssMaxAnisotropy = 21, kTssAddressW = 25,
+  kTssMipMapLodBias = 19, kTssMaxMipLevel = 20, kTssMaxAnisotropy = 21, kTssBumpEnvLScale = 22,
+  kTssBumpEnvLOffset = 23, kTssAddressW = 25,
   kTssColorArg0 = 26, kTssAlphaArg0 = 27, kTssResultArg = 28, kTssStateCount = 29,
 };
 inline constexpr u32 kMaxTextureStages = 8;
@@ -370,10 +387,22 @@ class IGfxDevice : public IGfxUnknown {
   // A flexible vertex format code, or a handle from CreateVertexShader (bit 0 set).
   virtual GfxResult SetVertexShader(u32 handle) = 0;
   virtual GfxResult GetVertexShader(u32* handle) = 0;
+  // A stream declaration (DeclStream, DeclRegister, ..., kDeclEnd) and, unless null, a vs 1.x
+  // token function (platform/shader_asm.h). A function above the device's vertex shader
+  // version is refused unless render state 153 (software vertex processing) is on.
   virtual GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32 usage) = 0;
   virtual GfxResult DeleteVertexShader(u32 handle) = 0;
+  // Registers c0-c95, four floats each.
   virtual GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) = 0;
+  // A ps 1.x token function up to the device's pixel shader version.
+  virtual GfxResult CreatePixelShader(const u32* function, u32* handle) = 0;
+  virtual GfxResult DeletePixelShader(u32 handle) = 0;
+  // A handle from CreatePixelShader, or 0 for the fixed-function stages.
   virtual GfxResult SetPixelShader(u32 handle) = 0;
+  // Registers c0-c7 of pixel shaders.
+  virtual GfxResult SetPixelShaderConstant(u32 reg, const void* data, u32 count) = 0;
+  // Whether a vertex shader (or vertex format) and a pixel shader (or 0) work together.
+  virtual GfxResult ValidateShaders(u32 vertexShader, u32 pixelShader) = 0;
 
   virtual GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) = 0;
   virtual GfxResult SetIndices(IGfxIndexBuffer* buffer, u32 baseVertexIndex) = 0;

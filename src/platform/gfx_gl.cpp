@@ -9,6 +9,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/gfx_gl_device.h"
+#include "platform/gfx_shader_check.h"
 #include "platform/video_backend.h"
 
 namespace platform::gfx {
@@ -79,12 +80,17 @@ GlDevice::GlDevice(GlSystem* system, std::unique_ptr<GlContext> context, WindowH
 GlDevice::~GlDevice() {
   context_->MakeCurrent();
   programs_.reset();
+  shaderPrograms_.reset();
+  for (auto& [handle, shader] : shaders_) {
+    if (shader.shader != 0) glDeleteShader(shader.shader);
+  }
+  for (auto& [handle, shader] : pixelShaders_) glDeleteShader(shader);
   DestroyTargets();
   GLuint buffers[] = {streamVertices_, streamIndices_};
   glDeleteBuffers(2, buffers);
   glDeleteVertexArrays(1, &vao_);
   glDeleteTextures(1, &white_);
-  glDeleteSamplers(kGlStages, samplers_);
+  glDeleteSamplers(kGlTextureUnits, samplers_);
   if (video::BackEnd* backEnd = video::ActiveBackEnd()) backEnd->SetOwnedByDevice(window_, false);
   context_.reset();
   system_->Release();
@@ -96,12 +102,13 @@ bool GlDevice::Start(const GfxPresentParameters& parameters, std::string* reason
   system_->NoteGamma(gamma_);
   for (u32 i = 0; i < 256; ++i) gammaRamp_.red[i] = gammaRamp_.green[i] = gammaRamp_.blue[i] = static_cast<u16>(i * 257);
   programs_ = std::make_unique<GlProgramCache>();
+  shaderPrograms_ = std::make_unique<GlShaderPrograms>();
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &streamVertices_);
   glGenBuffers(1, &streamIndices_);
-  glGenSamplers(kGlStages, samplers_);
-  for (u32 stage = 0; stage < kGlStages; ++stage) glBindSampler(stage, samplers_[stage]);
+  glGenSamplers(kGlTextureUnits, samplers_);
+  for (u32 stage = 0; stage < kGlTextureUnits; ++stage) glBindSampler(stage, samplers_[stage]);
   glGenTextures(1, &white_);
   gl_.BindTexture(0, white_);
   const u32 white = 0xFFFFFFFF;
@@ -174,44 +181,15 @@ void GlDevice::DestroyTargets() {
 
 // The device's documented start values.
 void GlDevice::ResetStates() {
-  std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-  renderStates_[kRsZEnable] = parameters_.enableAutoDepthStencil ? kZTrue : kZFalse;
-  renderStates_[kRsFillMode] = 3;
-  renderStates_[kRsShadeMode] = 2;
-  renderStates_[kRsZWriteEnable] = 1;
-  renderStates_[kRsLastPixel] = 1;
-  renderStates_[kRsSrcBlend] = kBlendOne;
-  renderStates_[kRsDestBlend] = kBlendZero;
-  renderStates_[kRsCullMode] = kCullCounterClockwise;
-  renderStates_[kRsZFunc] = kCmpLessEqual;
-  renderStates_[kRsAlphaFunc] = kCmpAlways;
-  renderStates_[kRsFogDensity] = 0x3F800000;  // 1.0f
-  renderStates_[kRsFogEnd] = 0x3F800000;
-  renderStates_[kRsTextureFactor] = 0xFFFFFFFF;
-  renderStates_[kRsClipping] = 1;
-  renderStates_[kRsLighting] = 1;
-  renderStates_[kRsColorVertex] = 1;
-  renderStates_[kRsLocalViewer] = 1;
-  renderStates_[kRsDiffuseMaterialSource] = 1;
-  renderStates_[kRsSpecularMaterialSource] = 2;
-  renderStates_[kRsPointSize] = 0x3F800000;
-  renderStates_[kRsColorWriteEnable] = 0xF;
-  renderStates_[kRsBlendOp] = kBlendOpAdd;
+  for (u32 state = 0; state < kRsStateCount; ++state) {
+    renderStates_[state] = StartRenderState(state, parameters_.enableAutoDepthStencil);
+  }
   for (u32 stage = 0; stage < kMaxTextureStages; ++stage) {
-    u32* s = stageStates_[stage];
-    std::fill(s, s + kTssStateCount, 0u);
-    s[kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
-    s[kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
-    s[kTssColorArg1] = s[kTssAlphaArg1] = kTaTexture;
-    s[kTssColorArg2] = s[kTssAlphaArg2] = kTaCurrent;
-    s[kTssTexCoordIndex] = stage;
-    s[kTssAddressU] = s[kTssAddressV] = s[kTssAddressW] = kAddressWrap;
-    s[kTssMagFilter] = s[kTssMinFilter] = kFilterPoint;
-    s[kTssMipFilter] = kFilterNone;
-    s[kTssMaxAnisotropy] = 1;
+    for (u32 type = 0; type < kTssStateCount; ++type) stageStates_[stage][type] = StartStageState(stage, type);
   }
   transforms_.clear();
   vertexShader_ = 0;
+  pixelShader_ = 0;
   ++uniformSerial_;
 }
 

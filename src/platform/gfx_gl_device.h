@@ -14,8 +14,10 @@
 
 #include "platform/gfx_gl_context.h"
 #include "platform/gfx_gl_programs.h"
+#include "platform/gfx_gl_shaders.h"
 #include "platform/gfx_gl_staging.h"
 #include "platform/gfx_gl_state.h"
+#include "platform/gfx_shader_check.h"
 #include "platform/gfx_standard.h"
 
 namespace platform::gfx {
@@ -246,6 +248,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     if (stageStates_[stage][type] == value) return kGfxOk;
     FlushPending();
     stageStates_[stage][type] = value;
+    ++uniformSerial_;
     return kGfxOk;
   }
   GfxResult GetTextureStageState(u32 stage, u32 type, u32* value) override {
@@ -295,7 +298,6 @@ class GlDevice final : public IGfxDevice, public CountedObject {
 
   GfxResult SetVertexShader(u32 handle) override {
     if (!OnOwnerThread()) return kGfxInvalidCall;
-    // Shader programs arrive with the effects; until then a handle stands for its declaration.
     if ((handle & 1) != 0 && shaders_.find(handle) == shaders_.end()) return kGfxInvalidCall;
     if (handle == vertexShader_) return kGfxOk;
     FlushPending();
@@ -308,28 +310,32 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     *handle = vertexShader_;
     return kGfxOk;
   }
-  GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32) override {
-    // Vertex programs need the shader assembler of the effects; declarations alone are kept.
-    if (!OnOwnerThread() || declaration == nullptr || handle == nullptr || function != nullptr) return kGfxInvalidCall;
-    *handle = (++shaderSerial_ << 1) | 1;
-    shaders_[*handle] = 1;
-    return kGfxOk;
-  }
-  GfxResult DeleteVertexShader(u32 handle) override {
-    if (!OnOwnerThread() || shaders_.erase(handle) == 0) return kGfxInvalidCall;
-    if (vertexShader_ == handle) vertexShader_ = 0;
-    return kGfxOk;
-  }
+  GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32) override;
+  GfxResult DeleteVertexShader(u32 handle) override;
   GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) override {
     if (!OnOwnerThread() || data == nullptr || reg + count > kShaderConstants) return kGfxInvalidCall;
+    FlushPending();
     std::memcpy(&constants_[reg * 4], data, count * 4 * sizeof(float));
+    ++constantSerial_;
     return kGfxOk;
   }
+  GfxResult CreatePixelShader(const u32* function, u32* handle) override;
+  GfxResult DeletePixelShader(u32 handle) override;
   GfxResult SetPixelShader(u32 handle) override {
-    if (!OnOwnerThread()) return kGfxInvalidCall;
+    if (!OnOwnerThread() || (handle != 0 && pixelShaders_.find(handle) == pixelShaders_.end())) return kGfxInvalidCall;
+    if (handle == pixelShader_) return kGfxOk;
+    FlushPending();
     pixelShader_ = handle;
     return kGfxOk;
   }
+  GfxResult SetPixelShaderConstant(u32 reg, const void* data, u32 count) override {
+    if (!OnOwnerThread() || data == nullptr || reg + count > kGlslPixelConstants) return kGfxInvalidCall;
+    FlushPending();
+    std::memcpy(&pixelConstants_[reg * 4], data, count * 4 * sizeof(float));
+    ++pixelConstantSerial_;
+    return kGfxOk;
+  }
+  GfxResult ValidateShaders(u32 vertexShader, u32 pixelShader) override;
 
   GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) override {
     if (!OnOwnerThread() || stream != 0) return kGfxInvalidCall;
@@ -388,8 +394,21 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   bool CreateTargets(std::string* reason);
   void DestroyTargets();
   void ResetStates();
-  bool DrawReady() const { return inScene_ && (vertexShader_ & 1) == 0; }
+  // A vertex shader handle draws only when it was made with a function.
+  bool DrawReady() const {
+    if (!inScene_) return false;
+    if ((vertexShader_ & 1) == 0) return true;
+    auto found = shaders_.find(vertexShader_);
+    return found != shaders_.end() && found->second.shader != 0;
+  }
   bool ApplyDrawState();
+  GlProgramKey StageKey();
+  bool ApplyShaderProgram(const GlProgramKey& key);
+  void SetFixedVertexUniforms(GLint matrix, GLint viewport, GLint depthRange, GLint rhw);
+  void SetFragmentUniforms(GLint textureFactor, GLint fogColor, GLint alphaRef);
+  GlShaderProgram* ShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key);
+  bool ForgetPrograms(u32 handle);
+  void BindDeclaration(const void* owner, size_t offset, u32 handle, u32 stride);
   void BindAttributes(GLuint buffer, const void* owner, size_t offset, u32 fvf, u32 stride);
   GLuint UploadStream(GLuint buffer, GLenum target, const void* data, size_t bytes);
   void AppendPending(const u8* vertices, u32 vertexCount, u32 stride, const u8* indices, u32 indexBytes,
@@ -403,7 +422,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   GlPixelFormat backPixel_;
   GLuint framebuffer_ = 0, colorTexture_ = 0, depthBuffer_ = 0;
   GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
-  GLuint samplers_[kGlStages] = {};
+  GLuint samplers_[kGlTextureUnits] = {};
   GlState gl_;
   std::unique_ptr<GlProgramCache> programs_;
   size_t programCount_ = 0;
@@ -421,8 +440,18 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   GfxViewport viewport_;
   GlTexture* textures_[kMaxTextureStages] = {};
   u32 vertexShader_ = 0, pixelShader_ = 0, shaderSerial_ = 0;
-  std::map<u32, u32> shaders_;
+  // A vertex shader made from a declaration alone draws nothing: it has no shader object.
+  struct GlVertexShader {
+    GLuint shader = 0;
+    std::vector<GfxVertexElement> elements;
+  };
+  std::map<u32, GlVertexShader> shaders_;
+  std::map<u32, GLuint> pixelShaders_;
+  std::unique_ptr<GlShaderPrograms> shaderPrograms_;
   float constants_[kShaderConstants * 4] = {};
+  float pixelConstants_[kGlslPixelConstants * 4] = {};
+  u64 constantSerial_ = 1, pixelConstantSerial_ = 1;
+  bool declarationAttributes_ = false;  // locations past the vertex format's may be enabled
   GlVertexBuffer* stream_ = nullptr;
   u32 stride_ = 0;
   GlIndexBuffer* indices_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx_gl_device.h"
+#include "platform/shader_glsl.h"
 
 namespace platform::gfx {
 namespace {
@@ -94,22 +95,22 @@ GLenum PrimitiveMode(u32 primitive) {
 
 }  // namespace
 
-bool GlDevice::ApplyDrawState() {
-  // Filling a level binds its texture on unit 0: all before the units are bound for the draw.
-  for (GlTexture* texture : textures_) {
-    if (texture != nullptr) texture->StoreUnfilledLevels();
-  }
+GlProgramKey GlDevice::StageKey() {
   GlProgramKey key;
-  for (u32 stage = 0; stage < kGlStages; ++stage) {
+  // Pixel shaders sample every unit; the fixed-function stages two.
+  const u32 units = pixelShader_ != 0 ? kGlTextureUnits : kGlStages;
+  for (u32 stage = 0; stage < units; ++stage) {
     const u32* s = stageStates_[stage];
-    GlStageKey& k = key.stages[stage];
-    k.colorOp = static_cast<u8>(s[kTssColorOp]);
-    k.colorArg1 = static_cast<u8>(s[kTssColorArg1]);
-    k.colorArg2 = static_cast<u8>(s[kTssColorArg2]);
-    k.alphaOp = static_cast<u8>(s[kTssAlphaOp]);
-    k.alphaArg1 = static_cast<u8>(s[kTssAlphaArg1]);
-    k.alphaArg2 = static_cast<u8>(s[kTssAlphaArg2]);
-    k.texCoord = static_cast<u8>((s[kTssTexCoordIndex] & 0xFFFF) == 1 ? 1 : 0);
+    if (stage < kGlStages) {
+      GlStageKey& k = key.stages[stage];
+      k.colorOp = static_cast<u8>(s[kTssColorOp]);
+      k.colorArg1 = static_cast<u8>(s[kTssColorArg1]);
+      k.colorArg2 = static_cast<u8>(s[kTssColorArg2]);
+      k.alphaOp = static_cast<u8>(s[kTssAlphaOp]);
+      k.alphaArg1 = static_cast<u8>(s[kTssAlphaArg1]);
+      k.alphaArg2 = static_cast<u8>(s[kTssAlphaArg2]);
+      k.texCoord = static_cast<u8>((s[kTssTexCoordIndex] & 0xFFFF) == 1 ? 1 : 0);
+    }
     GlTexture* texture = textures_[stage];
     gl_.BindTexture(stage, texture != nullptr ? texture->Name() : white_);
     gl_.SetSampler(samplers_[stage], stage, AddressMode(s[kTssAddressU]), AddressMode(s[kTssAddressV]),
@@ -120,30 +121,52 @@ bool GlDevice::ApplyDrawState() {
   key.alphaFunc = rs[kRsAlphaTestEnable] != 0 ? static_cast<u8>(rs[kRsAlphaFunc]) : 0;
   key.fog = rs[kRsFogEnable] != 0 ? 1 : 0;
   key.specular = rs[kRsSpecularEnable] != 0 ? 1 : 0;
-  const GlProgram* program = programs_->Get(key);
-  if (program == nullptr) return false;
-  if (programs_->Size() != programCount_) {
-    programCount_ = programs_->Size();
-    gl_.ForgetProgram();
+  return key;
+}
+
+void GlDevice::SetFixedVertexUniforms(GLint matrix, GLint viewport, GLint depthRange, GLint rhw) {
+  const GfxMatrix product = Multiply(Multiply(transforms_[kTransformWorld], transforms_[kTransformView]),
+                                     transforms_[kTransformProjection]);
+  glUniformMatrix4fv(matrix, 1, GL_FALSE, &product.m[0][0]);
+  glUniform4f(viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+              static_cast<float>(std::max<u32>(1, viewport_.width)), static_cast<float>(std::max<u32>(1, viewport_.height)));
+  glUniform2f(depthRange, viewport_.minZ, viewport_.maxZ);
+  glUniform1i(rhw, (vertexShader_ & kFvfPositionMask) == kFvfXyzRhw ? 1 : 0);
+}
+
+void GlDevice::SetFragmentUniforms(GLint textureFactor, GLint fogColor, GLint alphaRef) {
+  const u32 factor = renderStates_[kRsTextureFactor], fog = renderStates_[kRsFogColor];
+  const float scale = 1.0f / 255.0f;
+  glUniform4f(textureFactor, ((factor >> 16) & 0xFF) * scale, ((factor >> 8) & 0xFF) * scale, (factor & 0xFF) * scale,
+              (factor >> 24) * scale);
+  glUniform3f(fogColor, ((fog >> 16) & 0xFF) * scale, ((fog >> 8) & 0xFF) * scale, (fog & 0xFF) * scale);
+  glUniform1f(alphaRef, static_cast<float>(renderStates_[kRsAlphaRef] & 0xFF));
+}
+
+bool GlDevice::ApplyDrawState() {
+  // Filling a level binds its texture on unit 0: all before the units are bound for the draw.
+  for (GlTexture* texture : textures_) {
+    if (texture != nullptr) texture->StoreUnfilledLevels();
   }
-  gl_.UseProgram(program->program);
-  if (program != program_ || programSerial_ != uniformSerial_) {
-    program_ = program;
-    programSerial_ = uniformSerial_;
-    const GfxMatrix matrix = Multiply(Multiply(transforms_[kTransformWorld], transforms_[kTransformView]),
-                                      transforms_[kTransformProjection]);
-    glUniformMatrix4fv(program->matrix, 1, GL_FALSE, &matrix.m[0][0]);
-    glUniform4f(program->viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
-                static_cast<float>(std::max<u32>(1, viewport_.width)), static_cast<float>(std::max<u32>(1, viewport_.height)));
-    glUniform2f(program->depthRange, viewport_.minZ, viewport_.maxZ);
-    glUniform1i(program->rhw, (vertexShader_ & kFvfPositionMask) == kFvfXyzRhw ? 1 : 0);
-    const u32 factor = rs[kRsTextureFactor], fog = rs[kRsFogColor];
-    const float scale = 1.0f / 255.0f;
-    glUniform4f(program->textureFactor, ((factor >> 16) & 0xFF) * scale, ((factor >> 8) & 0xFF) * scale,
-                (factor & 0xFF) * scale, (factor >> 24) * scale);
-    glUniform3f(program->fogColor, ((fog >> 16) & 0xFF) * scale, ((fog >> 8) & 0xFF) * scale, (fog & 0xFF) * scale);
-    glUniform1f(program->alphaRef, static_cast<float>(rs[kRsAlphaRef] & 0xFF));
+  const GlProgramKey key = StageKey();
+  if ((vertexShader_ & 1) != 0 || pixelShader_ != 0) {
+    if (!ApplyShaderProgram(key)) return false;
+  } else {
+    const GlProgram* program = programs_->Get(key);
+    if (program == nullptr) return false;
+    if (programs_->Size() != programCount_) {
+      programCount_ = programs_->Size();
+      gl_.ForgetProgram();
+    }
+    gl_.UseProgram(program->program);
+    if (program != program_ || programSerial_ != uniformSerial_) {
+      program_ = program;
+      programSerial_ = uniformSerial_;
+      SetFixedVertexUniforms(program->matrix, program->viewport, program->depthRange, program->rhw);
+      SetFragmentUniforms(program->textureFactor, program->fogColor, program->alphaRef);
+    }
   }
+  const u32* rs = renderStates_;
   gl_.BindFramebuffer(framebuffer_);
   gl_.SetViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                   static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height), viewport_.minZ,
@@ -176,6 +199,14 @@ void GlDevice::BindAttributes(GLuint buffer, const void* owner, size_t offset, u
   attributesFvf_ = fvf;
   attributesStride_ = stride;
   gl_.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  if ((fvf & 1) != 0) {
+    BindDeclaration(owner, offset, fvf, stride);
+    return;
+  }
+  if (declarationAttributes_) {
+    for (GLuint location = kAttribTex1 + 1; location < kGlslVertexInputs; ++location) glDisableVertexAttribArray(location);
+    declarationAttributes_ = false;
+  }
   const GLsizei step = static_cast<GLsizei>(stride);
   auto at = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
   size_t cursor = offset;

@@ -114,7 +114,9 @@ const char* CompareOperator(u32 func) {
   }
 }
 
-std::string FragmentSource(const GlProgramKey& key) {
+}  // namespace
+
+std::string FixedFunctionFragmentSource(const GlProgramKey& key) {
   std::string source = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
@@ -168,7 +170,9 @@ void main() {
   return source;
 }
 
-GLuint Compile(GLenum kind, const std::string& source) {
+std::string FixedFunctionVertexSource() { return kVertexSource; }
+
+GLuint CompileGlShader(GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -185,10 +189,22 @@ GLuint Compile(GLenum kind, const std::string& source) {
   return shader;
 }
 
-}  // namespace
-
-std::string FixedFunctionVertexSource() { return kVertexSource; }
-std::string FixedFunctionFragmentSource(const GlProgramKey& key) { return FragmentSource(key); }
+GLuint LinkGlProgram(GLuint vertex, GLuint fragment) {
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    ReportProblem("GL program does not link: %s", log);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
 
 std::string GlProgramKey::Bytes() const {
   std::string bytes;
@@ -211,21 +227,12 @@ const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
   auto found = programs_.find(bytes);
   if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
   GlProgram& made = programs_[bytes];
-  if (vertexShader_ == 0) vertexShader_ = Compile(GL_VERTEX_SHADER, kVertexSource);
-  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
+  if (vertexShader_ == 0) vertexShader_ = CompileGlShader(GL_VERTEX_SHADER, kVertexSource);
+  const GLuint fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
   if (vertexShader_ == 0 || fragment == 0) return nullptr;
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vertexShader_);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
+  const GLuint program = LinkGlProgram(vertexShader_, fragment);
   glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    ReportProblem("GL program does not link");
-    glDeleteProgram(program);
-    return nullptr;
-  }
+  if (program == 0) return nullptr;
   made.program = program;
   made.matrix = glGetUniformLocation(program, "uMatrix");
   made.viewport = glGetUniformLocation(program, "uViewport");

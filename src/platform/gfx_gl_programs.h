@@ -35,9 +35,13 @@ struct GlProgram {
 // Vertex attribute locations of every program.
 enum GlAttribute : GLuint { kAttribPosition = 0, kAttribDiffuse = 1, kAttribSpecular = 2, kAttribTex0 = 3, kAttribTex1 = 4 };
 
-// The sources the cache compiles, for the shader translator's link checks.
+// The fixed-function stages' sources, also paired with translated shaders.
 std::string FixedFunctionVertexSource();
 std::string FixedFunctionFragmentSource(const GlProgramKey& key);
+// 0 when the driver refuses the source (the reason goes to the problem log).
+GLuint CompileGlShader(GLenum kind, const std::string& source);
+// 0 when the two do not link (the reason goes to the problem log).
+GLuint LinkGlProgram(GLuint vertex, GLuint fragment);
 
 class GlProgramCache {
  public:

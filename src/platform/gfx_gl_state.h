@@ -8,6 +8,8 @@
 
 namespace platform::gfx {
 
+inline constexpr u32 kGlTextureUnits = 6;  // what pixel shaders sample
+
 class GlState {
  public:
   void BindTexture(u32 unit, GLuint texture);
@@ -30,13 +32,13 @@ class GlState {
 
  private:
   static constexpr GLuint kUnknown = 0xFFFFFFFF;
-  static constexpr u32 kUnits = 2;
+  static constexpr u32 kUnits = kGlTextureUnits;
   struct Sampler {
     GLenum wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
   };
 
   u32 activeUnit_ = kUnknown;
-  GLuint textures_[kUnits] = {kUnknown, kUnknown};
+  GLuint textures_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
   GLuint arrayBuffer_ = kUnknown, elementBuffer_ = kUnknown;
   GLuint framebuffer_ = kUnknown;
   GLuint program_ = kUnknown;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx_shader_check.h"
 #include "platform/window.h"
 
 namespace platform::gfx {
@@ -345,6 +346,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult GetTransform(u32 state, GfxMatrix*) override { return system_->Note("GetTransform", kGfxInvalidCall, state); }
   GfxResult SetRenderState(u32 state, u32 value) override {
     if (system_->Refused("SetRenderState")) return kGfxInvalidCall;
+    if (state == kRsSoftwareVertexProcessing) software_ = value != 0;
     return system_->Note("SetRenderState", state < kRsStateCount ? kGfxOk : kGfxInvalidCall, state, value);
   }
   GfxResult GetRenderState(u32 state, u32*) override { return system_->Note("GetRenderState", kGfxInvalidCall, state); }
@@ -404,7 +406,12 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult GetVertexShader(u32*) override { return system_->Note("GetVertexShader", kGfxInvalidCall); }
   GfxResult CreateVertexShader(const u32* declaration, const u32* function, u32* handle, u32 usage) override {
     if (system_->Refused("CreateVertexShader")) return kGfxInvalidCall;
-    if (declaration == nullptr || handle == nullptr) return system_->Note("CreateVertexShader", kGfxInvalidCall);
+    std::vector<GfxVertexElement> elements;
+    u32 stride = 0;
+    if (handle == nullptr || !ReadDeclaration(declaration, &elements, &stride) ||
+        (function != nullptr && !ShaderAccepted(function, true))) {
+      return system_->Note("CreateVertexShader", kGfxInvalidCall, 0, function != nullptr ? 1 : 0, usage);
+    }
     *handle = (system_->NextSerial() << 1) | 1;
     shaders_.push_back(*handle);
     return system_->Note("CreateVertexShader", kGfxOk, *handle, function != nullptr ? 1 : 0, usage);
@@ -419,11 +426,42 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult SetVertexShaderConstant(u32 reg, const void* data, u32 count) override {
     if (system_->Refused("SetVertexShaderConstant")) return kGfxInvalidCall;
     const bool valid = data != nullptr && reg + count <= system_->Fixture().caps.maxVertexShaderConst;
+    if (valid) KeepConstants(system_->Fixture().vertexConstants, kGlslVertexConstants, reg, data, count);
     return system_->Note("SetVertexShaderConstant", valid ? kGfxOk : kGfxInvalidCall, reg, count);
+  }
+  GfxResult CreatePixelShader(const u32* function, u32* handle) override {
+    if (system_->Refused("CreatePixelShader")) return kGfxInvalidCall;
+    if (handle == nullptr || function == nullptr || !ShaderAccepted(function, false)) {
+      return system_->Note("CreatePixelShader", kGfxInvalidCall);
+    }
+    // Pixel handles are even serials, so they never pass for vertex shader handles.
+    *handle = system_->NextSerial() << 1;
+    pixelShaders_.push_back(*handle);
+    return system_->Note("CreatePixelShader", kGfxOk, *handle);
+  }
+  GfxResult DeletePixelShader(u32 handle) override {
+    if (system_->Refused("DeletePixelShader")) return kGfxInvalidCall;
+    auto found = std::find(pixelShaders_.begin(), pixelShaders_.end(), handle);
+    if (found == pixelShaders_.end()) return system_->Note("DeletePixelShader", kGfxInvalidCall, handle);
+    pixelShaders_.erase(found);
+    return system_->Note("DeletePixelShader", kGfxOk, handle);
   }
   GfxResult SetPixelShader(u32 handle) override {
     if (system_->Refused("SetPixelShader")) return kGfxInvalidCall;
-    return system_->Note("SetPixelShader", kGfxOk, handle);
+    return system_->Note("SetPixelShader", KnownPixelShader(handle) ? kGfxOk : kGfxInvalidCall, handle);
+  }
+  GfxResult SetPixelShaderConstant(u32 reg, const void* data, u32 count) override {
+    if (system_->Refused("SetPixelShaderConstant")) return kGfxInvalidCall;
+    const bool valid = data != nullptr && reg + count <= kGlslPixelConstants;
+    if (valid) KeepConstants(system_->Fixture().pixelConstants, kGlslPixelConstants, reg, data, count);
+    return system_->Note("SetPixelShaderConstant", valid ? kGfxOk : kGfxInvalidCall, reg, count);
+  }
+  GfxResult ValidateShaders(u32 vertexShader, u32 pixelShader) override {
+    if (system_->Refused("ValidateShaders")) return kGfxInvalidCall;
+    const bool known = ((vertexShader & 1) == 0 ||
+                        std::find(shaders_.begin(), shaders_.end(), vertexShader) != shaders_.end()) &&
+                       KnownPixelShader(pixelShader);
+    return system_->Note("ValidateShaders", known ? kGfxOk : kGfxInvalidCall, vertexShader, pixelShader);
   }
 
   GfxResult SetStreamSource(u32 stream, IGfxVertexBuffer* buffer, u32 stride) override {
@@ -547,7 +585,26 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   std::vector<u8> backBuffer_;
   bool inScene_ = false;
   u32 defaultPoolLive_ = 0;
+  // Parsing, translation and the caps are all a null device checks of a shader.
+  bool ShaderAccepted(const u32* function, bool vertex) {
+    const GfxCaps& caps = system_->Fixture().caps;
+    ShaderGlsl glsl;
+    std::string reason;
+    return CheckShaderFunction(function, vertex, vertex ? caps.vertexShaderVersion : caps.pixelShaderVersion,
+                               software_, &glsl, &reason);
+  }
+  static void KeepConstants(std::vector<float>* kept, u32 registers, u32 reg, const void* data, u32 count) {
+    if (kept == nullptr || reg + count > registers) return;
+    kept->resize(registers * 4);
+    std::memcpy(kept->data() + reg * 4, data, count * 4 * sizeof(float));
+  }
+  bool KnownPixelShader(u32 handle) const {
+    return handle == 0 || std::find(pixelShaders_.begin(), pixelShaders_.end(), handle) != pixelShaders_.end();
+  }
+
   std::vector<u32> shaders_;
+  std::vector<u32> pixelShaders_;
+  bool software_ = false;
   NullVertexBuffer* stream_ = nullptr;
   u32 stride_ = 0;
   NullIndexBuffer* indices_ = nullptr;

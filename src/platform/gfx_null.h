@@ -46,6 +46,9 @@ struct NullGfxFixture {
   // Not owned; when set, each user-pointer draw leaves its vertex bytes and 16-bit indices here.
   std::vector<u8>* drawnVertices = nullptr;
   std::vector<u16>* drawnIndices = nullptr;
+  // Not owned; when set, they hold c0-c95 of vertex shaders and c0-c7 of pixel shaders as written.
+  std::vector<float>* vertexConstants = nullptr;
+  std::vector<float>* pixelConstants = nullptr;
 };
 
 // The displays' adapters with the GL back end's answers and capabilities.

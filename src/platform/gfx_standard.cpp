@@ -69,6 +69,16 @@ u32 FvfStride(u32 fvf) {
   return bytes;
 }
 
+u32 DeclTypeBytes(u32 type) {
+  switch (type) {
+    case kDeclFloat1: case kDeclColor: case kDeclUByte4: case kDeclShort2: return 4;
+    case kDeclFloat2: case kDeclShort4: return 8;
+    case kDeclFloat3: return 12;
+    case kDeclFloat4: return 16;
+    default: return 0;
+  }
+}
+
 u32 PrimitiveVertexCount(u32 primitive, u32 primitiveCount) {
   switch (primitive) {
     case kPrimitivePointList: return primitiveCount;

@@ -221,6 +221,15 @@ void AddTextures(Corpus& corpus) {
   corpus["fuzz_texture_file/grid_with_jpeg"] = WriteTexFile(grid);
 }
 
+// The fixture effects beside the platform tests, as they are.
+void AddEffects(Corpus& corpus) {
+  for (const char* name : {"lit_quad.sha", "states.sha", "water.sha"}) {
+    std::ifstream file(std::string(ORVANTA_EFFECT_DIR) + "/" + name, std::ios::binary);
+    corpus[std::string("fuzz_effect_text/") + name] =
+        Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+}
+
 // Shader texts behind their kind byte, and one token stream.
 void AddShaders(Corpus& corpus) {
   corpus["fuzz_shader_text/skinned_vertex"] = FromText(
@@ -259,6 +268,7 @@ int main(int argc, char** argv) {
   AddMeshes(corpus);
   AddGuestCode(corpus);
   AddTextures(corpus);
+  AddEffects(corpus);
   AddShaders(corpus);
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

@@ -14,6 +14,7 @@
 #include "support/golden_image.h"
 #include "platform/gfx_device.h"
 #include "platform/window.h"
+#include "support/gl_device_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,83 +22,15 @@ namespace {
 using namespace platform::gfx;
 using gfx_pattern::DrawQuad;
 using gfx_pattern::ScreenVertex;
+using testing_support::GlFixture;
+using testing_support::InCi;
 
-bool InCi() {
-  const char* ci = getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
+bool DrawTexturedQuad(GlFixture& gl, IGfxTexture* texture, float x0, float y0, float x1, float y1) {
+  gl.device->SetTexture(0, texture);
+  const bool drawn = DrawQuad(gl.device, x0, y0, x1, y1, 0.5f, 0xFFFFFFFF);
+  gl.device->SetTexture(0, nullptr);
+  return drawn;
 }
-
-// A GL device on an offscreen back buffer of the given size and format.
-struct GlFixture {
-  GlFixture(u32 width, u32 height, u32 format = kFormatX8R8G8B8, bool depth = true) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    system = CreateGlGfxSystem();
-    if (system == nullptr) {
-      reason = GlUnavailableReason();
-      return;
-    }
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = width;
-    parameters.backBufferHeight = height;
-    parameters.backBufferFormat = format;
-    parameters.enableAutoDepthStencil = depth;
-    parameters.autoDepthStencilFormat = kFormatD24S8;
-    parameters.flags = kPresentFlagLockableBackBuffer;
-    if (system->CreateDevice(0, kDeviceHal, 0, kCreateHardwareVertexProcessing, &parameters, &device) != kGfxOk) {
-      reason = GlUnavailableReason();
-      device = nullptr;
-    }
-  }
-  ~GlFixture() {
-    if (device != nullptr) device->Release();
-    if (system != nullptr) system->Release();
-  }
-  // The screen-quad set-up of the sprites: texture times diffuse, no culling, no depth.
-  void SpriteStates() {
-    device->SetVertexShader(kFvfScreenVertex);
-    device->SetRenderState(kRsCullMode, kCullNone);
-    device->SetRenderState(kRsZEnable, kZFalse);
-    device->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-    device->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-    device->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-  }
-  bool DrawTexturedQuad(IGfxTexture* texture, float x0, float y0, float x1, float y1) {
-    device->SetTexture(0, texture);
-    const bool drawn = DrawQuad(device, x0, y0, x1, y1, 0.5f, 0xFFFFFFFF);
-    device->SetTexture(0, nullptr);
-    return drawn;
-  }
-  // The back buffer's pixels as stored, top row first (bytes per pixel 2 or 4).
-  std::vector<u32> Pixels() {
-    std::vector<u32> pixels;
-    IGfxSurface* back = nullptr;
-    GfxSurfaceDesc desc;
-    GfxLockedRect locked;
-    if (device->GetBackBuffer(0, 0, &back) != kGfxOk) return pixels;
-    if (back->GetDesc(&desc) == kGfxOk && back->LockRect(&locked, nullptr, kLockReadOnly) == kGfxOk) {
-      const u32 bytes = GetFormatBitsPerPixel(desc.format) / 8;
-      for (u32 y = 0; y < desc.height; ++y) {
-        for (u32 x = 0; x < desc.width; ++x) {
-          u32 pixel = 0;
-          std::memcpy(&pixel, static_cast<const u8*>(locked.bits) + y * locked.pitch + x * bytes, bytes);
-          pixels.push_back(pixel);
-        }
-      }
-      back->UnlockRect();
-    }
-    back->Release();
-    return pixels;
-  }
-  IGfxSystem* system = nullptr;
-  IGfxDevice* device = nullptr;
-  std::string reason;
-};
-
-#define REQUIRE_GL(fixture)                                                                     \
-  if ((fixture).device == nullptr) {                                                           \
-    if (InCi()) FAIL() << "no GL device in CI: " << (fixture).reason;                           \
-    GTEST_SKIP() << "no GL device (" << (fixture).reason << ")";                               \
-  }
 
 u32 Rgb(u32 pixel) { return pixel & 0xFFFFFF; }
 
@@ -109,15 +42,10 @@ TEST(GfxGl, ClearAndQuadsCoverExactlyTheirPixelsAndTexels) {
   gl.SpriteStates();
   EXPECT_TRUE(DrawQuad(gl.device, 2, 1, 6, 4, 0.5f, 0xFFFF0000));
   // A 2x2 texture on a 2x2 quad: each pixel centre is a texel centre.
-  IGfxTexture* texture = nullptr;
-  ASSERT_EQ(gl.device->CreateTexture(2, 2, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture), kGfxOk);
-  GfxLockedRect locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kGfxOk);
   const u32 texels[4] = {0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
-  std::memcpy(locked.bits, texels, 8);
-  std::memcpy(static_cast<u8*>(locked.bits) + locked.pitch, texels + 2, 8);
-  texture->UnlockRect(0);
-  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 6, 4, 8, 6));
+  IGfxTexture* texture = gl.Texture2x2(texels);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(DrawTexturedQuad(gl, texture, 6, 4, 8, 6));
   ASSERT_EQ(gl.device->EndScene(), kGfxOk);
 
   const std::vector<u32> pixels = gl.Pixels();
@@ -369,7 +297,7 @@ TEST(GfxGl, TextureLevelsShowWhatWasWrittenAndNothingElse) {
   ASSERT_EQ(gl.device->BeginScene(), kGfxOk);
   gl.SpriteStates();
   gl.device->SetTextureStageState(0, kTssMipFilter, kFilterNone);
-  EXPECT_TRUE(gl.DrawTexturedQuad(texture, 0, 0, 4, 4));
+  EXPECT_TRUE(DrawTexturedQuad(gl, texture, 0, 0, 4, 4));
   ASSERT_EQ(gl.device->EndScene(), kGfxOk);
   const std::vector<u32> pixels = gl.Pixels();
   ASSERT_EQ(pixels.size(), 16u);
