@@ -7,6 +7,7 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/hash_map.h"
+#include "core/name_table.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -83,7 +84,7 @@ class CFileSystem {
   i32 GetNameCount() const { return names.GetCount(); }
 
  private:
-  using CNameMap = CHashMap<CNarrowKeyTraits, CFileEntry>;
+  using CNameMap = CNameTable<CFileEntry>;
   using CGuidMap = CHashMap<CGuidKeyTraits, CNarrowString>;
 
   void ReadSettings(const char* registrySubkey, const char* dataPathValue,

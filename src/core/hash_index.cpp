@@ -31,14 +31,14 @@ bool CHashIndex::Grow() {
   return true;
 }
 
-bool CHashIndex::Insert(u32 hash, void* node) {
+bool CHashIndex::Insert(u32 hash, void* node, u32 tag) {
   if ((!slots || 2 * (used + 1) > mask + 1) && !Grow()) {
     Clear();
     return false;
   }
   u32 at = Home(hash);
   while (slots[at].node) at = (at + 1) & mask;
-  slots[at] = {hash, node};
+  slots[at] = {hash, tag, node};
   ++used;
   return true;
 }
@@ -64,7 +64,7 @@ void CHashIndex::Remove(u32 hash, const void* node) {
     slots[at] = slots[next];
     at = next;
   }
-  slots[at] = {0, nullptr};
+  slots[at] = Slot();
   --used;
 }
 

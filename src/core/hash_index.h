@@ -1,6 +1,8 @@
 // CHashIndex: an open-addressed table of node pointers by their full hash, kept beside a
 // hash map's chains. The chains keep the iteration order; the index keeps lookups constant
-// time however long the chains grow.
+// time however long the chains grow. Each slot also carries a 32-bit tag of its owner's
+// choosing (e.g. where the key is stored), so a probe can confirm a match without first
+// loading the node.
 #pragma once
 
 #include "platform/types.h"
@@ -24,9 +26,22 @@ class CHashIndex {
       if (slot.hash == hash && match(slot.node)) return slot.node;
     }
   }
+  // The first node of that hash for which match(tag) holds, else null. The node of a slot
+  // whose hash matches is fetched while match runs, since it is almost always the one.
+  template <class Match>
+  void* FindByTag(u32 hash, Match&& match) const {
+    if (!slots) return nullptr;
+    for (u32 i = Home(hash);; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (!slot.node) return nullptr;
+      if (slot.hash != hash) continue;
+      __builtin_prefetch(slot.node);
+      if (match(slot.tag)) return slot.node;
+    }
+  }
   // False when the table could not grow (then the index is dropped: callers fall back to
   // their chains until it is built again).
-  bool Insert(u32 hash, void* node);
+  bool Insert(u32 hash, void* node, u32 tag = 0);
   // Room for count nodes without growing again; false (nothing changed) when it cannot grow.
   bool Reserve(u32 count);
   void Remove(u32 hash, const void* node);
@@ -35,6 +50,7 @@ class CHashIndex {
  private:
   struct Slot {
     u32 hash = 0;
+    u32 tag = 0;
     void* node = nullptr;
   };
   u32 Home(u32 hash) const { return (hash * 0x9E3779B1u) >> shift; }

@@ -1,0 +1,55 @@
+// CNameArena: geometric growth, so that adding n names copies O(n) bytes in all.
+#include "core/name_arena.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+
+namespace {
+
+constexpr u32 kFirstCapacity = 1024;
+
+}  // namespace
+
+bool CNameArena::Grow(u64 needed) {
+  if (needed > u64(kNoName)) return false;
+  u64 grown = capacity ? capacity : kFirstCapacity;
+  while (grown < needed) grown *= 2;
+  if (grown > u64(kNoName)) grown = needed;
+  char* larger = static_cast<char*>(AllocateZeroed(std::size_t(grown)));
+  if (used) std::memcpy(larger, block, used);
+  FreeAllocated(block);
+  block = larger;
+  capacity = u32(grown);
+  return true;
+}
+
+u32 CNameArena::Add(const char* text, u32 length) {
+  const u64 needed = u64(used) + length + kOverhead;
+  if (needed > capacity && !Grow(needed)) return kNoName;
+  std::memcpy(block + used, &length, sizeof length);
+  const u32 offset = used + u32(sizeof length);
+  if (length) std::memcpy(block + offset, text, length);
+  block[offset + length] = '\0';
+  used = u32(needed);
+  return offset;
+}
+
+void CNameArena::Clear() {
+  FreeAllocated(block);
+  block = nullptr;
+  used = 0;
+  capacity = 0;
+  released = 0;
+}
+
+void CNameArena::TakeFrom(CNameArena& other) {
+  if (&other == this) return;
+  Clear();
+  block = other.block;
+  used = other.used;
+  capacity = other.capacity;
+  released = other.released;
+  other.block = nullptr;
+  other.used = other.capacity = other.released = 0;
+}

@@ -1,0 +1,210 @@
+// CNameTable: case-insensitive names to values for tables of many thousand names. It walks
+// in the order of the chained hash map (buckets 0..n-1, each chain newest first), while a
+// lookup goes through an index whose slots hold a hash of each name and the offset of its
+// text in one arena: a probe reads one slot, confirms the name among its neighbours in the
+// arena, and meanwhile fetches the record, instead of record, key string and text in turn.
+// The bucket hash, slow to compute, is only taken when a name is inserted.
+#pragma once
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "core/hash_index.h"
+#include "core/memory.h"
+#include "core/name_arena.h"
+#include "core/name_hash.h"
+#include "core/strings.h"
+#include "platform/types.h"
+
+template <class V>
+class CNameTable {
+ public:
+  struct Node {
+    Node* next = nullptr;
+    u32 bucket = 0;
+    u32 keyOffset = 0;  // into the table's arena
+    V value{};
+  };
+  static constexpr u32 kDefaultBucketCount = 17;
+  static constexpr u32 kNodesPerBlock = 64;
+
+  CNameTable() = default;
+  CNameTable(const CNameTable&) = delete;
+  CNameTable& operator=(const CNameTable&) = delete;
+  ~CNameTable() { RemoveAll(); }
+
+  // Only before the first insert; false (and nothing changed) once buckets exist or for 0.
+  bool SetBucketCount(u32 count) {
+    if (buckets || count == 0) return false;
+    bucketCount = count;
+    return true;
+  }
+  u32 GetBucketCount() const { return bucketCount; }
+  i32 GetCount() const { return count; }
+  bool IsEmpty() const { return count == 0; }
+  bool IsIndexed() const { return index.IsBuilt(); }
+
+  // The stored spelling of the node's name; valid until the next insert or removal.
+  const char* KeyOf(const Node* node) const { return names.At(node->keyOffset); }
+
+  Node* Find(const char* key) const {
+    const CProbe probe(key);
+    return FindProbe(probe);
+  }
+  // Replaces the value of an existing name (its stored spelling stays), else inserts at the
+  // head of its chain. Null only when the arena is full.
+  Node* SetAt(const char* key, V value) {
+    const CProbe probe(key);
+    if (Node* n = FindProbe(probe)) {
+      n->value = std::move(value);
+      return n;
+    }
+    return Insert(probe, std::move(value));
+  }
+  // Room in the index for total names without growing on the way.
+  void Reserve(u32 total) {
+    if (index.IsBuilt() || count == 0) index.Reserve(total);
+  }
+  bool RemoveKey(const char* key) {
+    const CProbe probe(key);
+    Node* found = FindProbe(probe);
+    if (!found) return false;
+    for (Node** link = &buckets[found->bucket]; *link; link = &(*link)->next) {
+      if (*link != found) continue;
+      *link = found->next;
+      break;
+    }
+    index.Remove(probe.hash, found);
+    names.Release(found->keyOffset);
+    found->~Node();
+    found->next = freeList;
+    freeList = found;
+    --count;
+    if (names.IsMostlyReleased()) RebuildNames();
+    return true;
+  }
+  // Frees every node block, the bucket array, the names and the index; the bucket count stays.
+  void RemoveAll() {
+    for (Node* n = First(); n;) {
+      Node* next = Next(n);
+      n->~Node();
+      n = next;
+    }
+    FreeAllocated(buckets);
+    buckets = nullptr;
+    index.Clear();
+    names.Clear();
+    while (blockChain) {
+      Block* next = blockChain->next;
+      FreeAllocated(blockChain);
+      blockChain = next;
+    }
+    freeList = nullptr;
+    count = 0;
+  }
+
+  // Iteration in the internal order: buckets 0..n-1, each chain from its head. Next may be
+  // called with any live node, so a node can serve as a resumable cursor.
+  Node* First() const { return FirstFrom(0); }
+  Node* Next(const Node* node) const {
+    return node->next ? node->next : FirstFrom(node->bucket + 1);
+  }
+
+ private:
+  struct Block {
+    Block* next = nullptr;
+  };
+  static constexpr std::size_t kNodeOffset =
+      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
+  struct CProbe {
+    explicit CProbe(const char* name)
+        : key(name ? name : ""),
+          length(u32(std::strlen(key))),
+          hash(HashFoldedName(key, length)) {}
+    const char* key;
+    u32 length;
+    u32 hash;
+  };
+
+  Node* Insert(const CProbe& probe, V value) {
+    const u32 offset = names.Add(probe.key, probe.length);
+    if (offset == CNameArena::kNoName) return nullptr;
+    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
+    const u32 bucket = HashNarrowKey(probe.key) % bucketCount;
+    Node* n = NewNode();
+    n->bucket = bucket;
+    n->keyOffset = offset;
+    n->value = std::move(value);
+    n->next = buckets[bucket];
+    buckets[bucket] = n;
+    // An index that once failed to grow stays off: the chains answer until the table empties.
+    if (index.IsBuilt() || count == 1) index.Insert(probe.hash, n, offset);
+    return n;
+  }
+  // Most probes match the stored spelling exactly; the case-folding compare is the fallback.
+  bool Matches(u32 offset, const CProbe& probe) const {
+    const char* stored = names.At(offset);
+    return names.LengthAt(offset) == probe.length &&
+           (std::memcmp(stored, probe.key, probe.length) == 0 ||
+            CompareNarrowKey(stored, probe.key));
+  }
+  Node* FindProbe(const CProbe& probe) const {
+    if (index.IsBuilt()) {
+      return static_cast<Node*>(
+          index.FindByTag(probe.hash, [&](u32 offset) { return Matches(offset, probe); }));
+    }
+    if (!buckets) return nullptr;
+    for (Node* n = buckets[HashNarrowKey(probe.key) % bucketCount]; n; n = n->next)
+      if (Matches(n->keyOffset, probe)) return n;
+    return nullptr;
+  }
+  // Copies the live names into a fresh arena in walk order and indexes them again.
+  void RebuildNames() {
+    CNameArena fresh;
+    for (Node* n = First(); n; n = Next(n))
+      n->keyOffset = fresh.Add(KeyOf(n), names.LengthAt(n->keyOffset));
+    names.TakeFrom(fresh);
+    const bool indexed = index.IsBuilt();
+    index.Clear();
+    if (!indexed || !index.Reserve(u32(count))) return;
+    for (Node* n = First(); n; n = Next(n)) {
+      const u32 length = names.LengthAt(n->keyOffset);
+      if (!index.Insert(HashFoldedName(KeyOf(n), length), n, n->keyOffset)) return;
+    }
+  }
+
+  Node* FirstFrom(u32 bucket) const {
+    if (!buckets) return nullptr;
+    for (; bucket < bucketCount; ++bucket)
+      if (buckets[bucket]) return buckets[bucket];
+    return nullptr;
+  }
+  // A new block pushes its nodes last to first, so its first node is taken first.
+  Node* NewNode() {
+    if (!freeList) {
+      auto* block = static_cast<Block*>(
+          AllocateZeroed(kNodeOffset + sizeof(Node) * kNodesPerBlock));
+      block->next = blockChain;
+      blockChain = block;
+      Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kNodeOffset);
+      for (u32 i = kNodesPerBlock; i-- > 0;) {
+        nodes[i].next = freeList;
+        freeList = &nodes[i];
+      }
+    }
+    Node* n = freeList;
+    freeList = n->next;
+    ++count;
+    return new (n) Node();
+  }
+
+  Node** buckets = nullptr;
+  u32 bucketCount = kDefaultBucketCount;
+  i32 count = 0;
+  Node* freeList = nullptr;
+  Block* blockChain = nullptr;
+  CNameArena names;
+  CHashIndex index;
+};
