@@ -1,9 +1,12 @@
 // Registration of archives of 10,000 and 40,000 entries (its time per entry should not grow
 // with the count), a hit's cost at 1,000 and at 40,000 entries against a std::unordered_map
 // of the same names probed in the same order (growth and ratio), and name lookups, searches
-// and entry opening over the larger one.
+// and entry opening over the larger one. The floor is what any index pays at least: the
+// probe name read and hashed, and one random slot of a table of that size loaded; its growth
+// is the share of the hit's growth that comes from the caches alone.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/name_hash.h"
 #include "core/virtual_file.h"
 #include "support/wd_archive_writer.h"
 
@@ -118,7 +122,26 @@ double NanosecondsPerHit(const std::vector<std::string>& names, Find find) {
 struct HitCosts {
   double engine = 0;
   double reference = 0;
+  double floor = 0;
+
+  void Add(const HitCosts& other) {
+    engine += other.engine;
+    reference += other.reference;
+    floor += other.floor;
+  }
 };
+
+// A slot per name at most half full, as the engine's index keeps it.
+double FloorPerHit(const std::vector<std::string>& names) {
+  u32 shift = 32;
+  while ((1ull << (32 - shift)) < 2 * names.size()) --shift;
+  std::vector<std::array<u32, 4>> slots(size_t(1) << (32 - shift));
+  for (size_t n = 0; n < slots.size(); ++n) slots[n][0] = u32(n);
+  return NanosecondsPerHit(names, [&](const std::string& name) {
+    const u32 hash = HashFoldedName(name.data(), u32(name.size()));
+    return slots[(hash * 0x9E3779B1u) >> shift][0] == hash;
+  });
+}
 
 HitCosts MeasureHits(const ArchiveSetup& setup, const CFileSystem& files) {
   std::unordered_map<std::string, i32> reference;
@@ -130,6 +153,7 @@ HitCosts MeasureHits(const ArchiveSetup& setup, const CFileSystem& files) {
   costs.reference = NanosecondsPerHit(setup.names, [&](const std::string& name) {
     return reference.find(name) != reference.end();
   });
+  costs.floor = FloorPerHit(setup.names);
   return costs;
 }
 
@@ -141,12 +165,8 @@ void BM_HitGrowth(benchmark::State& state) {
   const std::unique_ptr<CFileSystem> largeFiles = largeSetup.Open();
   HitCosts small, large;
   for (auto _ : state) {
-    const HitCosts s = MeasureHits(smallSetup, *smallFiles);
-    const HitCosts l = MeasureHits(largeSetup, *largeFiles);
-    small.engine += s.engine;
-    small.reference += s.reference;
-    large.engine += l.engine;
-    large.reference += l.reference;
+    small.Add(MeasureHits(smallSetup, *smallFiles));
+    large.Add(MeasureHits(largeSetup, *largeFiles));
   }
   const double rounds = double(state.iterations());
   state.counters["hit_ns_1000"] = small.engine / rounds;
@@ -154,6 +174,9 @@ void BM_HitGrowth(benchmark::State& state) {
   state.counters["growth"] = large.engine / small.engine;
   state.counters["reference_growth"] = large.reference / small.reference;
   state.counters["ratio_40000"] = large.engine / large.reference;
+  state.counters["floor_ns_1000"] = small.floor / rounds;
+  state.counters["floor_ns_40000"] = large.floor / rounds;
+  state.counters["floor_growth"] = large.floor / small.floor;
 }
 BENCHMARK(BM_HitGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -301,10 +301,10 @@ bool CFileSystem::Register(CNarrowString keyText, CFileEntry entry) {
         if (StampOf(hidden->value.source) >= stamp) return false;
         ForgetName(registeredAs.Text());
       }
-      names.SetAt(registeredAs.Text(), std::move(entry));
+      names.AddAbsent(registeredAs.Text(), std::move(entry));
     }
   } else {
-    names.SetAt(registeredAs.Text(), std::move(entry));
+    names.AddAbsent(registeredAs.Text(), std::move(entry));
   }
   if (hasGuid) guids.SetAt(guid, registeredAs);
   return true;

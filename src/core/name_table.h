@@ -62,6 +62,8 @@ class CNameTable {
     }
     return Insert(probe, std::move(value));
   }
+  // SetAt for a name the caller has just looked up in vain: no second probe.
+  Node* AddAbsent(const char* key, V value) { return Insert(CProbe(key), std::move(value)); }
   // Room in the index for total names without growing on the way.
   void Reserve(u32 total) {
     if (index.IsBuilt() || count == 0) index.Reserve(total);
