@@ -104,15 +104,18 @@ void BM_LookupName(benchmark::State& state) {
 BENCHMARK(BM_LookupName);
 
 // Nanoseconds per lookup over the names in a stride that defeats the caches' neighbours.
-template <class Find>
+// Chained, each probe waits for the one before (its result picks the next name), so the
+// time is the latency of one hit rather than the throughput of overlapping ones.
+template <bool kChained = false, class Find>
 double NanosecondsPerHit(const std::vector<std::string>& names, Find find) {
   constexpr size_t kLookups = 200000;
   size_t i = 0;
   i64 found = 0;
   const auto start = std::chrono::steady_clock::now();
   for (size_t n = 0; n < kLookups; ++n) {
-    found += find(names[i]);
-    i = (i + 7919) % names.size();
+    const bool hit = find(names[i]);
+    found += hit;
+    i = (i + 7919 + (kChained && !hit)) % names.size();
   }
   const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
   benchmark::DoNotOptimize(found);
@@ -131,16 +134,45 @@ struct HitCosts {
   }
 };
 
-// A slot per name at most half full, as the engine's index keeps it.
-double FloorPerHit(const std::vector<std::string>& names) {
-  u32 shift = 32;
-  while ((1ull << (32 - shift)) < 2 * names.size()) --shift;
-  std::vector<std::array<u32, 4>> slots(size_t(1) << (32 - shift));
-  for (size_t n = 0; n < slots.size(); ++n) slots[n][0] = u32(n);
-  return NanosecondsPerHit(names, [&](const std::string& name) {
+// One random slot per name of a table at most half full, as the engine's index keeps it.
+class CFloorTable {
+ public:
+  explicit CFloorTable(size_t names) {
+    while ((1ull << (32 - shift)) < 2 * names) --shift;
+    slots.resize(size_t(1) << (32 - shift));
+    for (size_t n = 0; n < slots.size(); ++n) slots[n][0] = u32(n);
+  }
+  bool Probe(const std::string& name) const {
     const u32 hash = HashFoldedName(name.data(), u32(name.size()));
-    return slots[(hash * 0x9E3779B1u) >> shift][0] == hash;
-  });
+    return slots[(hash * 0x9E3779B1u) >> shift][0] != ~0u;
+  }
+  // Nanoseconds per load of a chase through the slots in a random cycle.
+  double LoadLatency() {
+    std::vector<u32> order(slots.size());
+    for (u32 n = 0; n < order.size(); ++n) order[n] = n;
+    u64 random = 88172645463325252ull;
+    for (size_t n = order.size() - 1; n > 0; --n) {
+      random ^= random << 13, random ^= random >> 7, random ^= random << 17;
+      std::swap(order[n], order[random % (n + 1)]);
+    }
+    for (size_t n = 0; n < order.size(); ++n) slots[order[n]][0] = order[(n + 1) % order.size()];
+    constexpr size_t kLoads = 400000;
+    u32 at = order[0];
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t n = 0; n < kLoads; ++n) at = slots[at][0];
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(at);
+    return spent.count() / double(kLoads);
+  }
+
+ private:
+  u32 shift = 32;
+  std::vector<std::array<u32, 4>> slots;
+};
+
+double FloorPerHit(const std::vector<std::string>& names) {
+  const CFloorTable floor(names.size());
+  return NanosecondsPerHit(names, [&](const std::string& name) { return floor.Probe(name); });
 }
 
 HitCosts MeasureHits(const ArchiveSetup& setup, const CFileSystem& files) {
@@ -179,6 +211,39 @@ void BM_HitGrowth(benchmark::State& state) {
   state.counters["floor_growth"] = large.floor / small.floor;
 }
 BENCHMARK(BM_HitGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Latencies among 40,000 entries in units of one random load of the floor's table: what a
+// hit waits for beyond the probe name being read and hashed.
+void BM_HitLatency(benchmark::State& state) {
+  ArchiveSetup setup(kEntries);
+  const std::unique_ptr<CFileSystem> files = setup.Open();
+  std::unordered_map<std::string, i32> reference;
+  for (size_t n = 0; n < setup.names.size(); ++n) reference.emplace(setup.names[n], i32(n));
+  CFloorTable floor(setup.names.size());
+  double engine = 0, map = 0, slot = 0, probe = 0, load = 0;
+  for (auto _ : state) {
+    engine += NanosecondsPerHit<true>(setup.names, [&](const std::string& name) {
+      return files->Lookup(name.c_str()) != nullptr;
+    });
+    map += NanosecondsPerHit<true>(setup.names, [&](const std::string& name) {
+      return reference.find(name) != reference.end();
+    });
+    slot += NanosecondsPerHit<true>(setup.names,
+                                    [&](const std::string& name) { return floor.Probe(name); });
+    probe += NanosecondsPerHit<true>(setup.names, [&](const std::string& name) {
+      return HashFoldedName(name.data(), u32(name.size())) != 0;
+    });
+    load += floor.LoadLatency();
+  }
+  const double rounds = double(state.iterations());
+  state.counters["load_ns"] = load / rounds;
+  state.counters["probe_name_ns"] = probe / rounds;
+  state.counters["hit_ns"] = engine / rounds;
+  state.counters["loads_per_hit"] = (engine - probe) / load;
+  state.counters["reference_loads_per_hit"] = (map - probe) / load;
+  state.counters["floor_loads_per_hit"] = (slot - probe) / load;
+}
+BENCHMARK(BM_HitLatency)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LookupMissingName(benchmark::State& state) {
   Setup().Start();

@@ -1,5 +1,5 @@
-// CHashIndex: linear probing, at most half full, removal by shifting the probe run back so no
-// tombstones are needed.
+// CHashIndex: linear probing, removal by shifting the probe run back so no tombstones are
+// needed.
 #include "core/hash_index.h"
 
 #include <new>
@@ -32,7 +32,7 @@ bool CHashIndex::Grow() {
 }
 
 bool CHashIndex::Insert(u32 hash, void* node, u32 tag) {
-  if ((!slots || 2 * (used + 1) > mask + 1) && !Grow()) {
+  if (!HasRoomFor(u64(used) + 1) && !Grow()) {
     Clear();
     return false;
   }
@@ -44,7 +44,7 @@ bool CHashIndex::Insert(u32 hash, void* node, u32 tag) {
 }
 
 bool CHashIndex::Reserve(u32 count) {
-  while (!slots || 2 * u64(count) > u64(mask) + 1)
+  while (!HasRoomFor(count))
     if (!Grow()) return false;
   return true;
 }

@@ -10,6 +10,8 @@
 class CHashIndex {
  public:
   CHashIndex() = default;
+  // Up to that many quarters full (2 or 3): denser, at the price of longer probe runs.
+  explicit CHashIndex(u32 maxLoadQuarters) : maxLoadQuarters(maxLoadQuarters) {}
   CHashIndex(const CHashIndex&) = delete;
   CHashIndex& operator=(const CHashIndex&) = delete;
   ~CHashIndex() { Clear(); }
@@ -54,10 +56,14 @@ class CHashIndex {
     void* node = nullptr;
   };
   u32 Home(u32 hash) const { return (hash * 0x9E3779B1u) >> shift; }
+  bool HasRoomFor(u64 count) const {
+    return slots && 4 * count <= u64(maxLoadQuarters) * (u64(mask) + 1);
+  }
   bool Grow();
 
   Slot* slots = nullptr;
   u32 mask = 0;
   u32 shift = 32;
   u32 used = 0;
+  u32 maxLoadQuarters = 2;
 };

@@ -6,6 +6,7 @@
 // The bucket hash, slow to compute, is only taken when a name is inserted.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -17,14 +18,25 @@
 #include "core/strings.h"
 #include "platform/types.h"
 
+namespace name_table_detail {
+
+// A power of two up to a cache line: nodes of that stride never straddle two lines.
+constexpr std::size_t NodeAlignment(std::size_t bytes) {
+  std::size_t alignment = 8;
+  while (alignment < bytes && alignment < 64) alignment *= 2;
+  return alignment;
+}
+
+}  // namespace name_table_detail
+
 template <class V>
 class CNameTable {
  public:
-  struct Node {
+  struct alignas(name_table_detail::NodeAlignment(sizeof(V) + 16)) Node {
+    V value{};
     Node* next = nullptr;
     u32 bucket = 0;
     u32 keyOffset = 0;  // into the table's arena
-    V value{};
   };
   static constexpr u32 kDefaultBucketCount = 17;
   static constexpr u32 kNodesPerBlock = 64;
@@ -117,8 +129,6 @@ class CNameTable {
   struct Block {
     Block* next = nullptr;
   };
-  static constexpr std::size_t kNodeOffset =
-      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
 
   struct CProbe {
     explicit CProbe(const char* name)
@@ -187,10 +197,11 @@ class CNameTable {
   Node* NewNode() {
     if (!freeList) {
       auto* block = static_cast<Block*>(
-          AllocateZeroed(kNodeOffset + sizeof(Node) * kNodesPerBlock));
+          AllocateZeroed(sizeof(Block) + alignof(Node) + sizeof(Node) * kNodesPerBlock));
       block->next = blockChain;
       blockChain = block;
-      Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kNodeOffset);
+      const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block + 1);
+      Node* nodes = reinterpret_cast<Node*>((first + alignof(Node) - 1) & ~(alignof(Node) - 1));
       for (u32 i = kNodesPerBlock; i-- > 0;) {
         nodes[i].next = freeList;
         freeList = &nodes[i];
@@ -208,5 +219,6 @@ class CNameTable {
   Node* freeList = nullptr;
   Block* blockChain = nullptr;
   CNameArena names;
-  CHashIndex index;
+  // Three quarters full at most: a smaller index stays in the caches longer.
+  CHashIndex index{3};
 };
