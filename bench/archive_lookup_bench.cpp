@@ -146,29 +146,34 @@ class CFloorTable {
     const u32 hash = HashFoldedName(name.data(), u32(name.size()));
     return slots[(hash * 0x9E3779B1u) >> shift][0] != ~0u;
   }
-  // Nanoseconds per load of a chase through the slots in a random cycle.
-  double LoadLatency() {
-    std::vector<u32> order(slots.size());
-    for (u32 n = 0; n < order.size(); ++n) order[n] = n;
-    u64 random = 88172645463325252ull;
-    for (size_t n = order.size() - 1; n > 0; --n) {
-      random ^= random << 13, random ^= random >> 7, random ^= random << 17;
-      std::swap(order[n], order[random % (n + 1)]);
-    }
-    for (size_t n = 0; n < order.size(); ++n) slots[order[n]][0] = order[(n + 1) % order.size()];
-    constexpr size_t kLoads = 400000;
-    u32 at = order[0];
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t n = 0; n < kLoads; ++n) at = slots[at][0];
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(at);
-    return spent.count() / double(kLoads);
-  }
-
  private:
   u32 shift = 32;
   std::vector<std::array<u32, 4>> slots;
 };
+
+// Nanoseconds per load of a chase through 16 MB of cache lines in a random cycle: one load
+// that misses every cache, the unit the hit latencies are counted in.
+double MissLatency() {
+  struct alignas(64) Line {
+    u32 next = 0;
+  };
+  std::vector<Line> lines(16 << 20 >> 6);
+  std::vector<u32> order(lines.size());
+  for (u32 n = 0; n < order.size(); ++n) order[n] = n;
+  u64 random = 88172645463325252ull;
+  for (size_t n = order.size() - 1; n > 0; --n) {
+    random ^= random << 13, random ^= random >> 7, random ^= random << 17;
+    std::swap(order[n], order[random % (n + 1)]);
+  }
+  for (size_t n = 0; n < order.size(); ++n) lines[order[n]].next = order[(n + 1) % order.size()];
+  constexpr size_t kLoads = 400000;
+  u32 at = order[0];
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t n = 0; n < kLoads; ++n) at = lines[at].next;
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  benchmark::DoNotOptimize(at);
+  return spent.count() / double(kLoads);
+}
 
 double FloorPerHit(const std::vector<std::string>& names) {
   const CFloorTable floor(names.size());
@@ -212,14 +217,14 @@ void BM_HitGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_HitGrowth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Latencies among 40,000 entries in units of one random load of the floor's table: what a
-// hit waits for beyond the probe name being read and hashed.
+// Latencies among 40,000 entries in units of one load that misses every cache: what a hit
+// waits for beyond the probe name being read and hashed.
 void BM_HitLatency(benchmark::State& state) {
   ArchiveSetup setup(kEntries);
   const std::unique_ptr<CFileSystem> files = setup.Open();
   std::unordered_map<std::string, i32> reference;
   for (size_t n = 0; n < setup.names.size(); ++n) reference.emplace(setup.names[n], i32(n));
-  CFloorTable floor(setup.names.size());
+  const CFloorTable floor(setup.names.size());
   double engine = 0, map = 0, slot = 0, probe = 0, load = 0;
   for (auto _ : state) {
     engine += NanosecondsPerHit<true>(setup.names, [&](const std::string& name) {
@@ -233,15 +238,15 @@ void BM_HitLatency(benchmark::State& state) {
     probe += NanosecondsPerHit<true>(setup.names, [&](const std::string& name) {
       return HashFoldedName(name.data(), u32(name.size())) != 0;
     });
-    load += floor.LoadLatency();
+    load += MissLatency();
   }
   const double rounds = double(state.iterations());
-  state.counters["load_ns"] = load / rounds;
+  state.counters["miss_ns"] = load / rounds;
   state.counters["probe_name_ns"] = probe / rounds;
   state.counters["hit_ns"] = engine / rounds;
-  state.counters["loads_per_hit"] = (engine - probe) / load;
-  state.counters["reference_loads_per_hit"] = (map - probe) / load;
-  state.counters["floor_loads_per_hit"] = (slot - probe) / load;
+  state.counters["misses_per_hit"] = (engine - probe) / load;
+  state.counters["reference_misses_per_hit"] = (map - probe) / load;
+  state.counters["floor_misses_per_hit"] = (slot - probe) / load;
 }
 BENCHMARK(BM_HitLatency)->Unit(benchmark::kMillisecond)->Iterations(3);
 
