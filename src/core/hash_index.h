@@ -10,8 +10,9 @@
 class CHashIndex {
  public:
   CHashIndex() = default;
-  // Up to that many quarters full (2 or 3): denser, at the price of longer probe runs.
-  explicit CHashIndex(u32 maxLoadQuarters) : maxLoadQuarters(maxLoadQuarters) {}
+  // Up to that many quarters full (1 to 3; a full table would never end a probe): denser, at
+  // the price of longer probe runs.
+  explicit CHashIndex(u32 quarters) : maxLoadQuarters(quarters < 1 ? 1 : quarters > 3 ? 3 : quarters) {}
   CHashIndex(const CHashIndex&) = delete;
   CHashIndex& operator=(const CHashIndex&) = delete;
   ~CHashIndex() { Clear(); }
@@ -21,25 +22,16 @@ class CHashIndex {
   // The first node of that hash for which match(node) holds, else null.
   template <class Match>
   void* Find(u32 hash, Match&& match) const {
-    if (!slots) return nullptr;
-    for (u32 i = Home(hash);; i = (i + 1) & mask) {
-      const Slot& slot = slots[i];
-      if (!slot.node) return nullptr;
-      if (slot.hash == hash && match(slot.node)) return slot.node;
-    }
+    return FirstOf(hash, [&](const Slot& slot) { return match(slot.node); });
   }
   // The first node of that hash for which match(tag) holds, else null. The node of a slot
   // whose hash matches is fetched while match runs, since it is almost always the one.
   template <class Match>
   void* FindByTag(u32 hash, Match&& match) const {
-    if (!slots) return nullptr;
-    for (u32 i = Home(hash);; i = (i + 1) & mask) {
-      const Slot& slot = slots[i];
-      if (!slot.node) return nullptr;
-      if (slot.hash != hash) continue;
+    return FirstOf(hash, [&](const Slot& slot) {
       __builtin_prefetch(slot.node);
-      if (match(slot.tag)) return slot.node;
-    }
+      return match(slot.tag);
+    });
   }
   // False when the table could not grow (then the index is dropped: callers fall back to
   // their chains until it is built again).
@@ -56,6 +48,15 @@ class CHashIndex {
     void* node = nullptr;
   };
   u32 Home(u32 hash) const { return (hash * 0x9E3779B1u) >> shift; }
+  template <class Match>
+  void* FirstOf(u32 hash, Match&& match) const {
+    if (!slots) return nullptr;
+    for (u32 i = Home(hash);; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (!slot.node) return nullptr;
+      if (slot.hash == hash && match(slot)) return slot.node;
+    }
+  }
   bool HasRoomFor(u64 count) const {
     return slots && 4 * count <= u64(maxLoadQuarters) * (u64(mask) + 1);
   }

@@ -6,15 +6,13 @@
 // The bucket hash, slow to compute, is only taken when a name is inserted.
 #pragma once
 
-#include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "core/hash_index.h"
-#include "core/memory.h"
 #include "core/name_arena.h"
 #include "core/name_hash.h"
+#include "core/node_chains.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -38,7 +36,6 @@ class CNameTable {
     u32 bucket = 0;
     u32 keyOffset = 0;  // into the table's arena
   };
-  static constexpr u32 kDefaultBucketCount = 17;
   static constexpr u32 kNodesPerBlock = 64;
 
   CNameTable() = default;
@@ -47,14 +44,10 @@ class CNameTable {
   ~CNameTable() { RemoveAll(); }
 
   // Only before the first insert; false (and nothing changed) once buckets exist or for 0.
-  bool SetBucketCount(u32 count) {
-    if (buckets || count == 0) return false;
-    bucketCount = count;
-    return true;
-  }
-  u32 GetBucketCount() const { return bucketCount; }
-  i32 GetCount() const { return count; }
-  bool IsEmpty() const { return count == 0; }
+  bool SetBucketCount(u32 count) { return chains.SetBucketCount(count); }
+  u32 GetBucketCount() const { return chains.GetBucketCount(); }
+  i32 GetCount() const { return chains.GetCount(); }
+  bool IsEmpty() const { return chains.GetCount() == 0; }
   bool IsIndexed() const { return index.IsBuilt(); }
 
   // The stored spelling of the node's name; valid until the next insert or removal.
@@ -78,58 +71,31 @@ class CNameTable {
   Node* AddAbsent(const char* key, V value) { return Insert(CProbe(key), std::move(value)); }
   // Room in the index for total names without growing on the way.
   void Reserve(u32 total) {
-    if (index.IsBuilt() || count == 0) index.Reserve(total);
+    if (index.IsBuilt() || IsEmpty()) index.Reserve(total);
   }
   bool RemoveKey(const char* key) {
     const CProbe probe(key);
     Node* found = FindProbe(probe);
     if (!found) return false;
-    for (Node** link = &buckets[found->bucket]; *link; link = &(*link)->next) {
-      if (*link != found) continue;
-      *link = found->next;
-      break;
-    }
     index.Remove(probe.hash, found);
     names.Release(found->keyOffset);
-    found->~Node();
-    found->next = freeList;
-    freeList = found;
-    --count;
+    chains.Remove(found);
     if (names.IsMostlyReleased()) RebuildNames();
     return true;
   }
-  // Frees every node block, the bucket array, the names and the index; the bucket count stays.
+  // Frees every node, the names and the index; the bucket count stays.
   void RemoveAll() {
-    for (Node* n = First(); n;) {
-      Node* next = Next(n);
-      n->~Node();
-      n = next;
-    }
-    FreeAllocated(buckets);
-    buckets = nullptr;
+    chains.RemoveAll();
     index.Clear();
     names.Clear();
-    while (blockChain) {
-      Block* next = blockChain->next;
-      FreeAllocated(blockChain);
-      blockChain = next;
-    }
-    freeList = nullptr;
-    count = 0;
   }
 
   // Iteration in the internal order: buckets 0..n-1, each chain from its head. Next may be
   // called with any live node, so a node can serve as a resumable cursor.
-  Node* First() const { return FirstFrom(0); }
-  Node* Next(const Node* node) const {
-    return node->next ? node->next : FirstFrom(node->bucket + 1);
-  }
+  Node* First() const { return chains.First(); }
+  Node* Next(const Node* node) const { return chains.Next(node); }
 
  private:
-  struct Block {
-    Block* next = nullptr;
-  };
-
   struct CProbe {
     explicit CProbe(const char* name)
         : key(name ? name : ""),
@@ -143,16 +109,11 @@ class CNameTable {
   Node* Insert(const CProbe& probe, V value) {
     const u32 offset = names.Add(probe.key, probe.length);
     if (offset == CNameArena::kNoName) return nullptr;
-    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
-    const u32 bucket = HashNarrowKey(probe.key) % bucketCount;
-    Node* n = NewNode();
-    n->bucket = bucket;
+    Node* n = chains.AddAtHead(chains.BucketOfHash(HashNarrowKey(probe.key)));
     n->keyOffset = offset;
     n->value = std::move(value);
-    n->next = buckets[bucket];
-    buckets[bucket] = n;
     // An index that once failed to grow stays off: the chains answer until the table empties.
-    if (index.IsBuilt() || count == 1) index.Insert(probe.hash, n, offset);
+    if (index.IsBuilt() || GetCount() == 1) index.Insert(probe.hash, n, offset);
     return n;
   }
   // Most probes match the stored spelling exactly; the case-folding compare is the fallback.
@@ -167,8 +128,8 @@ class CNameTable {
       return static_cast<Node*>(
           index.FindByTag(probe.hash, [&](u32 offset) { return Matches(offset, probe); }));
     }
-    if (!buckets) return nullptr;
-    for (Node* n = buckets[HashNarrowKey(probe.key) % bucketCount]; n; n = n->next)
+    if (!chains.HasBuckets()) return nullptr;
+    for (Node* n = chains.Head(chains.BucketOfHash(HashNarrowKey(probe.key))); n; n = n->next)
       if (Matches(n->keyOffset, probe)) return n;
     return nullptr;
   }
@@ -180,44 +141,14 @@ class CNameTable {
     names.TakeFrom(fresh);
     const bool indexed = index.IsBuilt();
     index.Clear();
-    if (!indexed || !index.Reserve(u32(count))) return;
+    if (!indexed || !index.Reserve(u32(GetCount()))) return;
     for (Node* n = First(); n; n = Next(n)) {
       const u32 length = names.LengthAt(n->keyOffset);
       if (!index.Insert(HashFoldedName(KeyOf(n), length), n, n->keyOffset)) return;
     }
   }
 
-  Node* FirstFrom(u32 bucket) const {
-    if (!buckets) return nullptr;
-    for (; bucket < bucketCount; ++bucket)
-      if (buckets[bucket]) return buckets[bucket];
-    return nullptr;
-  }
-  // A new block pushes its nodes last to first, so its first node is taken first.
-  Node* NewNode() {
-    if (!freeList) {
-      auto* block = static_cast<Block*>(
-          AllocateZeroed(sizeof(Block) + alignof(Node) + sizeof(Node) * kNodesPerBlock));
-      block->next = blockChain;
-      blockChain = block;
-      const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block + 1);
-      Node* nodes = reinterpret_cast<Node*>((first + alignof(Node) - 1) & ~(alignof(Node) - 1));
-      for (u32 i = kNodesPerBlock; i-- > 0;) {
-        nodes[i].next = freeList;
-        freeList = &nodes[i];
-      }
-    }
-    Node* n = freeList;
-    freeList = n->next;
-    ++count;
-    return new (n) Node();
-  }
-
-  Node** buckets = nullptr;
-  u32 bucketCount = kDefaultBucketCount;
-  i32 count = 0;
-  Node* freeList = nullptr;
-  Block* blockChain = nullptr;
+  CNodeChains<Node, kNodesPerBlock> chains;
   CNameArena names;
   // Three quarters full at most: a smaller index stays in the caches longer.
   CHashIndex index{3};
