@@ -12,7 +12,8 @@ class CHashIndex {
   CHashIndex() = default;
   // Up to that many quarters full (1 to 3; a full table would never end a probe): denser, at
   // the price of longer probe runs.
-  explicit CHashIndex(u32 quarters) : maxLoadQuarters(quarters < 1 ? 1 : quarters > 3 ? 3 : quarters) {}
+  explicit CHashIndex(u32 quarters)
+      : maxLoadQuarters(quarters < 1 ? 1 : quarters > 3 ? 3 : quarters) {}
   CHashIndex(const CHashIndex&) = delete;
   CHashIndex& operator=(const CHashIndex&) = delete;
   ~CHashIndex() { Clear(); }

@@ -36,7 +36,9 @@ TEST(NameTable, WalksInChainOrderThroughRemovalsAndReinserts) {
       ASSERT_NE(table.SetAt(key.c_str(), u32(key.size())), nullptr) << key;
       chainOf(key).insert(chainOf(key).begin(), key);
     };
-    auto name = [](u32 i) { return "Folder" + std::to_string(i % 7) + "\\Entry" + std::to_string(i); };
+    auto name = [](u32 i) {
+      return "Folder" + std::to_string(i % 7) + "\\Entry" + std::to_string(i);
+    };
     for (u32 i = 0; i < c.entries; ++i) insert(name(i));
     // Two of three go: enough released text to rebuild the larger arenas on the way.
     for (u32 i = 0; i < c.entries; ++i) {
