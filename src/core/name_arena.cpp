@@ -11,27 +11,29 @@ constexpr u32 kFirstCapacity = 1024;
 
 }  // namespace
 
-bool CNameArena::Grow(u64 needed) {
-  if (needed > u64(kNoName)) return false;
+// The old block is handed back rather than freed: the name being added may lie in it.
+char* CNameArena::Grow(u64 needed) {
   u64 grown = capacity ? capacity : kFirstCapacity;
   while (grown < needed) grown *= 2;
   if (grown > u64(kNoName)) grown = needed;
   char* larger = static_cast<char*>(AllocateZeroed(std::size_t(grown)));
   if (used) std::memcpy(larger, block, used);
-  FreeAllocated(block);
+  char* old = block;
   block = larger;
   capacity = u32(grown);
-  return true;
+  return old;
 }
 
 u32 CNameArena::Add(const char* text, u32 length) {
   const u64 needed = u64(used) + length + kOverhead;
-  if (needed > capacity && !Grow(needed)) return kNoName;
+  if (needed > u64(kNoName)) return kNoName;
+  char* old = needed > capacity ? Grow(needed) : nullptr;
   std::memcpy(block + used, &length, sizeof length);
   const u32 offset = used + u32(sizeof length);
   if (length) std::memcpy(block + offset, text, length);
   block[offset + length] = '\0';
   used = u32(needed);
+  FreeAllocated(old);
   return offset;
 }
 

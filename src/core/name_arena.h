@@ -38,7 +38,7 @@ class CNameArena {
  private:
   static constexpr u32 kOverhead = sizeof(u32) + 1;  // length before, terminator after
   static constexpr u32 kMinimumWaste = 4096;
-  bool Grow(u64 needed);
+  char* Grow(u64 needed);
 
   char* block = nullptr;
   u32 used = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/name_arena.h"
 #include "core/strings.h"
 
 namespace {
@@ -124,6 +125,17 @@ TEST(NameTable, ReplacesValuesAndKeepsTheFirstSpelling) {
   EXPECT_TRUE(table.RemoveKey(nullptr));
   EXPECT_EQ(table.GetCount(), 2);
   EXPECT_FALSE(table.SetBucketCount(5));
+}
+
+// A name copied from the arena itself survives the growth that moves the arena.
+TEST(NameArena, AddsItsOwnNamesAcrossGrowth) {
+  CNameArena arena;
+  const std::string first = "Folder\\First.dat";
+  u32 offset = arena.Add(first.c_str(), u32(first.size()));
+  for (i32 n = 0; n < 400; ++n) offset = arena.Add(arena.At(offset), arena.LengthAt(offset));
+  EXPECT_STREQ(arena.At(offset), first.c_str());
+  EXPECT_EQ(arena.LengthAt(offset), first.size());
+  EXPECT_EQ(arena.UsedBytes(), 401 * (first.size() + 5));
 }
 
 }  // namespace
