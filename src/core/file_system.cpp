@@ -119,7 +119,7 @@ void CFileSystem::RegisterModule(const char* moduleName, const char* productName
   }
   bool appended = false;
   entry.source = UseSource(platform::ModuleFilePath().c_str(), 0, &appended);
-  names.SetAt(CNarrowString(moduleName), entry);
+  names.SetAt(moduleName, entry);
   if (entry.hasGuid) guids.SetAt(entry.guid, CNarrowString(moduleName));
 }
 
@@ -288,7 +288,7 @@ bool CFileSystem::Register(CNarrowString keyText, CFileEntry entry) {
       if (otherGuid) {
         const CFileEntry moved = held->value;
         const CNarrowString hidden = HiddenName(moved.guid);
-        names.SetAt(hidden, moved);
+        names.SetAt(hidden.Text(), moved);
         guids.SetAt(moved.guid, hidden);
       } else {
         ForgetGuidOf(registeredAs.Text(), held->value);
@@ -301,13 +301,10 @@ bool CFileSystem::Register(CNarrowString keyText, CFileEntry entry) {
         if (StampOf(hidden->value.source) >= stamp) return false;
         ForgetName(registeredAs.Text());
       }
-      names.SetAt(registeredAs, std::move(entry));
+      names.AddAbsent(registeredAs.Text(), std::move(entry));
     }
-  } else if (hasGuid) {
-    names.SetAt(registeredAs, std::move(entry));
   } else {
-    names.SetAt(std::move(registeredAs), std::move(entry));
-    return true;
+    names.AddAbsent(registeredAs.Text(), std::move(entry));
   }
   if (hasGuid) guids.SetAt(guid, registeredAs);
   return true;
@@ -323,7 +320,7 @@ void CFileSystem::ForgetGuidOf(const char* key, const CFileEntry& entry) {
 void CFileSystem::ForgetName(const char* key) {
   const CNameMap::Node* node = names.Find(key);
   if (!node) return;
-  const CNarrowString kept(node->key);  // the node's own key dies with it
+  const CNarrowString kept(names.KeyOf(node));  // the node's own key dies with it
   ForgetGuidOf(kept.Text(), node->value);
   names.RemoveKey(kept.Text());
 }
@@ -331,14 +328,14 @@ void CFileSystem::ForgetName(const char* key) {
 void CFileSystem::ForgetNamesOfSource(i32 source) {
   CNarrowStringArray doomed;
   for (const CNameMap::Node* n = names.First(); n; n = names.Next(n))
-    if (n->value.source == source) doomed.Add(n->key);
+    if (n->value.source == source) doomed.Add(CNarrowString(names.KeyOf(n)));
   for (const CNarrowString& key : doomed) ForgetName(key.Text());
 }
 
 void CFileSystem::RemoveEntry(const char* name) {
   const CNameMap::Node* node = names.Find(name ? name : "");
   if (!node) return;
-  const CNarrowString key(node->key);
+  const CNarrowString key(names.KeyOf(node));
   if (node->value.tag == kArchiveTag) ForgetNamesOfSource(node->value.source);
   ForgetName(key.Text());
 }
@@ -412,12 +409,13 @@ i32 CFileSystem::FindNext(i32 handle, CNarrowString* name) {
   if (search.cursor == 0) return -1;
   const CNameMap::Node* node = search.cursor == -1 ? names.First() : ResumeSearch(search);
   for (; node; node = names.Next(node)) {
-    if (!MatchFilePattern(search.pattern.Text(), node->key.Text())) continue;
-    if (name) *name = node->key;
+    const char* key = names.KeyOf(node);
+    if (!MatchFilePattern(search.pattern.Text(), key)) continue;
+    if (name) *name = key;
     const CNameMap::Node* next = names.Next(node);
     search.cursor = next ? 1 : 0;
     if (next) {
-      search.nextName = next->key;
+      search.nextName = names.KeyOf(next);
       search.nextBucket = next->bucket;
     }
     return 0;
@@ -449,10 +447,12 @@ CNarrowString& CFileSystem::MakeNumberedName(CNarrowString& out, const char* pat
   std::string largest;
   bool found = false;
   for (const CNameMap::Node* n = names.First(); n; n = names.Next(n)) {
-    if (!MatchFilePattern(text.Text(), n->key.Text())) continue;
+    const char* name = names.KeyOf(n);
+    if (!MatchFilePattern(text.Text(), name)) continue;
+    const i32 length = i32(std::strlen(name));
     std::string key;
     for (i32 place : places)
-      if (place < n->key.Length()) key += n->key[place];
+      if (place < length) key += name[place];
     if (key.size() != places.size() || (!key.empty() && key[0] == '!')) continue;
     if (!found || key > largest) largest = key;  // std::string compares bytes unsigned
     found = true;
@@ -481,6 +481,7 @@ CNarrowString CFileSystem::GetArchiveName(const char* name) const {
   const CFileEntry* found = Resolve(name, 0);
   if (!found || found->size == kWholeFile) return CNarrowString();
   for (const CNameMap::Node* n = names.First(); n; n = names.Next(n))
-    if (n->value.source == found->source && n->value.size == kWholeFile) return n->key;
+    if (n->value.source == found->source && n->value.size == kWholeFile)
+      return CNarrowString(names.KeyOf(n));
   return CNarrowString();
 }

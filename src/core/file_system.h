@@ -7,6 +7,7 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/hash_map.h"
+#include "core/name_table.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -19,15 +20,16 @@ inline constexpr u8 kEntryTag = 0x10;
 inline constexpr u8 kEntryGuid = 0x20;
 inline constexpr u8 kEntryLink = 0x40;
 
+// Packed to 48 bytes so that an entry with its table links fills one cache line.
 struct CFileEntry {
   u8 flags = 0;
+  bool hasGuid = false;
   u32 offset = 0;           // where the data starts in the source (a loose file: its header)
   u32 size = kWholeFile;    // stored bytes; kWholeFile marks a loose file
-  CNarrowString name;       // the header name
   u32 tag = 0;
-  bool hasGuid = false;
-  CInt4 guid;
   i32 source = -1;          // index into the sources; a link's source path is the link text
+  CInt4 guid;
+  CNarrowString name;       // the header name
 };
 
 struct CSourceRecord {
@@ -83,7 +85,7 @@ class CFileSystem {
   i32 GetNameCount() const { return names.GetCount(); }
 
  private:
-  using CNameMap = CHashMap<CNarrowKeyTraits, CFileEntry>;
+  using CNameMap = CNameTable<CFileEntry>;
   using CGuidMap = CHashMap<CGuidKeyTraits, CNarrowString>;
 
   void ReadSettings(const char* registrySubkey, const char* dataPathValue,

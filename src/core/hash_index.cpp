@@ -1,5 +1,5 @@
-// CHashIndex: linear probing, at most half full, removal by shifting the probe run back so no
-// tombstones are needed.
+// CHashIndex: linear probing, removal by shifting the probe run back so no tombstones are
+// needed.
 #include "core/hash_index.h"
 
 #include <new>
@@ -31,20 +31,20 @@ bool CHashIndex::Grow() {
   return true;
 }
 
-bool CHashIndex::Insert(u32 hash, void* node) {
-  if ((!slots || 2 * (used + 1) > mask + 1) && !Grow()) {
+bool CHashIndex::Insert(u32 hash, void* node, u32 tag) {
+  if (!HasRoomFor(u64(used) + 1) && !Grow()) {
     Clear();
     return false;
   }
   u32 at = Home(hash);
   while (slots[at].node) at = (at + 1) & mask;
-  slots[at] = {hash, node};
+  slots[at] = {hash, tag, node};
   ++used;
   return true;
 }
 
 bool CHashIndex::Reserve(u32 count) {
-  while (!slots || 2 * u64(count) > u64(mask) + 1)
+  while (!HasRoomFor(count))
     if (!Grow()) return false;
   return true;
 }
@@ -64,7 +64,7 @@ void CHashIndex::Remove(u32 hash, const void* node) {
     slots[at] = slots[next];
     at = next;
   }
-  slots[at] = {0, nullptr};
+  slots[at] = Slot();
   --used;
 }
 

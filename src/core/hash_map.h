@@ -9,6 +9,7 @@
 #include "core/base_objects.h"
 #include "core/hash_index.h"
 #include "core/memory.h"
+#include "core/node_chains.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -70,8 +71,8 @@ class CHashMap : public CSerializable {
     Key key{};
     V value{};
   };
-  static constexpr u32 kDefaultBucketCount = 17;
   static constexpr u32 kNodesPerBlock = 10;
+  static constexpr u32 kDefaultBucketCount = CNodeChains<Node, kNodesPerBlock>::kDefaultBucketCount;
   // Average chain length above which the index is kept.
   static constexpr u32 kIndexedChainLength = 2;
 
@@ -81,20 +82,12 @@ class CHashMap : public CSerializable {
   ~CHashMap() override { RemoveAll(); }
 
   // Only before the first insert; false (and nothing changed) once buckets exist or for 0.
-  bool SetBucketCount(u32 count) {
-    if (buckets || count == 0) return false;
-    bucketCount = count;
-    return true;
-  }
-  u32 GetBucketCount() const { return bucketCount; }
-  bool HasBuckets() const { return buckets != nullptr; }
-  i32 GetCount() const { return count; }
-  bool IsEmpty() const { return count == 0; }
-  u32 GetNodeBlockCount() const {
-    u32 blocks = 0;
-    for (Block* b = blockChain; b; b = b->next) ++blocks;
-    return blocks;
-  }
+  bool SetBucketCount(u32 count) { return chains.SetBucketCount(count); }
+  u32 GetBucketCount() const { return chains.GetBucketCount(); }
+  bool HasBuckets() const { return chains.HasBuckets(); }
+  i32 GetCount() const { return chains.GetCount(); }
+  bool IsEmpty() const { return chains.GetCount() == 0; }
+  u32 GetNodeBlockCount() const { return chains.GetNodeBlockCount(); }
 
   u32 BucketOf(LookupArg key) const { return BucketOfHash(KeyTraits::Hash(key)); }
   bool IsIndexed() const { return index.IsBuilt(); }
@@ -127,7 +120,7 @@ class CHashMap : public CSerializable {
   // Sizes the index for count entries in all when the chains would grow long, so that a
   // bulk insert does not rehash on the way; the order stays the chains'.
   void Reserve(u32 total) {
-    if (total <= kIndexedChainLength * bucketCount) return;
+    if (total <= kIndexedChainLength * GetBucketCount()) return;
     const bool built = index.IsBuilt();
     if (!index.Reserve(total)) {
       if (!built) index.Clear();  // an empty index beside filled chains would miss them
@@ -137,85 +130,46 @@ class CHashMap : public CSerializable {
   }
   // The node goes back to the free list.
   bool RemoveKey(LookupArg key) {
-    if (!buckets) return false;
     const u32 hash = KeyTraits::Hash(key);
-    Node* found = index.IsBuilt() ? FindHashed(key, hash) : nullptr;
-    if (index.IsBuilt() && !found) return false;
-    for (Node** link = &buckets[BucketOfHash(hash)]; *link; link = &(*link)->next) {
-      Node* n = *link;
-      if (found ? n != found : !KeyTraits::Equal(n->key, key)) continue;
-      *link = n->next;
-      index.Remove(hash, n);
-      n->~Node();
-      n->next = freeList;
-      freeList = n;
-      --count;
-      return true;
-    }
-    return false;
+    Node* found = FindHashed(key, hash);
+    if (!found) return false;
+    index.Remove(hash, found);
+    chains.Remove(found);
+    return true;
   }
   // Frees every node block and the bucket array; the bucket count stays.
   void RemoveAll() {
-    if (buckets) {
-      for (u32 b = 0; b < bucketCount; ++b)
-        for (Node* n = buckets[b]; n;) {
-          Node* next = n->next;
-          n->~Node();
-          n = next;
-        }
-    }
-    FreeAllocated(buckets);
-    buckets = nullptr;
+    chains.RemoveAll();
     index.Clear();
-    while (blockChain) {
-      Block* next = blockChain->next;
-      FreeAllocated(blockChain);
-      blockChain = next;
-    }
-    freeList = nullptr;
-    count = 0;
   }
   void Clear() { RemoveAll(); }
 
   // Iteration in the internal order: buckets 0..n-1, each chain from its head. Next may be
   // called with any live node, so a node can serve as a resumable cursor.
-  Node* First() const { return FirstFrom(0); }
-  Node* Next(const Node* node) const {
-    return node->next ? node->next : FirstFrom(node->bucket + 1);
-  }
+  Node* First() const { return chains.First(); }
+  Node* Next(const Node* node) const { return chains.Next(node); }
 
  private:
-  struct Block {
-    Block* next = nullptr;
-  };
-  static constexpr std::size_t kNodeOffset =
-      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-
-  u32 BucketOfHash(u32 hash) const { return KeyTraits::BucketHash(hash) % bucketCount; }
+  u32 BucketOfHash(u32 hash) const { return chains.BucketOfHash(KeyTraits::BucketHash(hash)); }
 
   Node* InsertHashed(Key key, V value, u32 hash) {
-    if (!buckets) buckets = static_cast<Node**>(AllocateZeroed(sizeof(Node*) * bucketCount));
-    u32 bucket = BucketOfHash(hash);
-    Node* n = NewNode();
-    n->bucket = bucket;
+    Node* n = chains.AddAtHead(BucketOfHash(hash));
     n->key = std::move(key);
     n->value = std::move(value);
-    n->next = buckets[bucket];
-    buckets[bucket] = n;
     if (index.IsBuilt()) {
       index.Insert(hash, n);
-    } else if (u32(count) > kIndexedChainLength * bucketCount) {
+    } else if (u32(GetCount()) > kIndexedChainLength * GetBucketCount()) {
       BuildIndex();
     }
     return n;
   }
   Node* FindHashed(LookupArg key, u32 hash) const {
-    if (!buckets) return nullptr;
+    if (!chains.HasBuckets()) return nullptr;
     if (index.IsBuilt()) {
       return static_cast<Node*>(index.Find(
           hash, [&](void* n) { return KeyTraits::Equal(static_cast<Node*>(n)->key, key); }));
     }
-    for (Node* n = buckets[BucketOfHash(hash)]; n; n = n->next)
+    for (Node* n = chains.Head(BucketOfHash(hash)); n; n = n->next)
       if (KeyTraits::Equal(n->key, key)) return n;
     return nullptr;
   }
@@ -225,36 +179,7 @@ class CHashMap : public CSerializable {
       if (!index.Insert(KeyTraits::Hash(KeyTraits::AsLookup(n->key)), n)) return;
   }
 
-  Node* FirstFrom(u32 bucket) const {
-    if (!buckets) return nullptr;
-    for (; bucket < bucketCount; ++bucket)
-      if (buckets[bucket]) return buckets[bucket];
-    return nullptr;
-  }
-  // A new block pushes its nodes last to first, so its first node is taken first.
-  Node* NewNode() {
-    if (!freeList) {
-      auto* block = static_cast<Block*>(
-          AllocateZeroed(kNodeOffset + sizeof(Node) * kNodesPerBlock));
-      block->next = blockChain;
-      blockChain = block;
-      Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kNodeOffset);
-      for (u32 i = kNodesPerBlock; i-- > 0;) {
-        nodes[i].next = freeList;
-        freeList = &nodes[i];
-      }
-    }
-    Node* n = freeList;
-    freeList = n->next;
-    ++count;
-    return new (n) Node{nullptr, 0, Key(), V()};
-  }
-
-  Node** buckets = nullptr;
-  u32 bucketCount = kDefaultBucketCount;
-  i32 count = 0;
-  Node* freeList = nullptr;
-  Block* blockChain = nullptr;
+  CNodeChains<Node, kNodesPerBlock> chains;
   CHashIndex index;
 };
 
