@@ -32,8 +32,13 @@ build_preset() {
   local preset="$1"
   shift
   # CI reads backtraces and sanitizer reports, never a debugger's locals: line tables suffice.
+  # It builds the benchmarks only to keep them compiling, so it skips their optimisation.
   local settings=()
-  [ "${CI:-}" = true ] && settings+=(-DORVANTA_DEBUG_INFO=lines)
+  if [ "${CI:-}" = true ]; then
+    settings+=(-DORVANTA_DEBUG_INFO=lines -DORVANTA_BENCH_COMPILE_ONLY=ON)
+  else
+    settings+=(-DORVANTA_BENCH_COMPILE_ONLY=OFF)
+  fi
   cmake --preset "$preset" "${settings[@]}" >/dev/null
   if [ $# -gt 0 ]; then
     cmake --build --preset "$preset" -j "$(nproc)" --target "$@"

@@ -6,8 +6,8 @@
 EXTRA_PACKAGES="clang libclang-rt-14-dev"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
-build_preset tsan threading_tests platform_tests
+build_preset tsan threading_tests thread_primitive_tests
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 export ORVANTA_VIDEO=headless
 build/tsan/tests/threading_tests
-build/tsan/tests/platform_tests --gtest_filter='Events.*:Semaphores.*:Threads.*:WaitForAny.*'
+build/tsan/tests/thread_primitive_tests
