@@ -3,13 +3,13 @@
 
 namespace {
 
-struct CKindRange {
+struct CCommandKindRange {
   i32 first = 0;
   i32 last = 0;
   i32 kind = 0;
 };
 
-constexpr CKindRange kKindRanges[] = {
+constexpr CCommandKindRange kKindRanges[] = {
     {5, 6, 0},     {7, 7, 4},     {8, 8, 2},     {9, 9, 4},     {10, 10, 3},
     {11, 11, 4},   {12, 12, 3},   {13, 13, 0},   {14, 14, 4},   {15, 15, 3},
     {16, 20, 1},   {21, 21, 3},   {22, 23, 0},   {24, 24, 1},   {25, 25, 3},
@@ -22,7 +22,7 @@ constexpr CKindRange kKindRanges[] = {
 }  // namespace
 
 bool FindUnitCommand(i32 command, CUnitCommandEntry& entry) {
-  for (const CKindRange& range : kKindRanges) {
+  for (const CCommandKindRange& range : kKindRanges) {
     if (command >= range.first && command <= range.last) {
       entry = {range.kind, false};
       return true;
