@@ -93,6 +93,8 @@ class CObjectOwner : public CFlagObject {
   virtual void CountHumansKilled(i32 victimPlayer, i32 count) { (void)victimPlayer, (void)count; }
   // One of the player's humans died at an experience level 0..8.
   virtual void CountHumanLost(i32 experienceLevel) { (void)experienceLevel; }
+  // Humans that arrived for the player: bought ones delivered, landed paratroopers.
+  virtual void CountCrewPlaced(i32 count) { (void)count; }
   // The local in-game interface, when there is one, drops the object from its selection.
   virtual void DropFromLocalSelection(CGeneric* object) { (void)object; }
 

@@ -158,6 +158,7 @@ class CPlayer : public CObjectOwner {
   void CountBuildingDestroyed(i32 victimPlayer) override;
   void CountHumansKilled(i32 victimPlayer, i32 count) override;
   void CountHumanLost(i32 experienceLevel) override;
+  void CountCrewPlaced(i32 count) override;
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   // The player owns a building of the record's group (its type count is 1 or more).
