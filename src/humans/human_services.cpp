@@ -6,6 +6,7 @@
 #include "humans/human.h"
 #include "humans/human_natives.h"
 #include "humans/human_squad.h"
+#include "humans/squad_natives.h"
 
 namespace {
 
@@ -31,5 +32,6 @@ ISquadMembers& HumanSquadMembers() { return squadMemberList; }
 
 void RegisterHumanServices() {
   AddNativeInstaller({&InstallHumanNatives, &UninstallHumanNatives});
+  AddNativeInstaller({&InstallSquadNatives, &UninstallSquadNatives});
   squadMembers.Install(&squadMemberList);
 }
