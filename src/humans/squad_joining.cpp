@@ -53,9 +53,11 @@ void CHumanSquad::OrderMoveTo(const CMapPos& cell) {
 }
 
 void CHumanSquad::PlaceOnCell(i32 x, i32 y, i32 level, u8 facing, i32 markIndex) {
-  PlaceAtCellEx(x, y, level, facing, 0, 1, 1, 0);
+  // The placement enters the block grid with the plain unit mark; other marks replace it.
+  PlaceAtCellEx(x, y, level, facing, 1, 1, 1, 0);
+  if (markIndex == 2) return;
+  MarkCells(0, x, y, level, 1);
   MarkCells(u32(markIndex), x, y, level, 1);
-  ShowOnMiniMap(1);
 }
 
 void CHumanSquad::ReportMembersAmmunition() {

@@ -26,8 +26,8 @@ inline ParRecord TransportRecord(const std::string& name, u32 kinds, u32 capacit
 }
 
 // "Soldier" (kind 1, forms "One"), "Scout" (kind 2, forms "One"), "Mute" (kind 1, forms none);
-// the squads "One", "Trio", "Five", "Nine", "Mixed" (three soldiers and a scout) and "Seven"
-// (six soldiers and a scout); "Jeep" with two seats for kind 1, "Truck" the same as a unit,
+// the squads "One", "Trio", "Five", "Nine", "Mixed" (three soldiers and a scout), "Seven"
+// (six soldiers and a scout) and "Tie" (two scouts, two soldiers); "Jeep" with two seats for kind 1, "Truck" the same as a unit,
 // "Carrier" taking kind 1 up to twelve, "Crew4" a vehicle of four soldiers.
 inline std::vector<ParRecord> BoardingRecords() {
   ParRecord soldier = SoldierRecord("Soldier");
@@ -43,7 +43,7 @@ inline std::vector<ParRecord> BoardingRecords() {
           SquadRecord("One", {s}), SquadRecord("Trio", {s, s, s}),
           SquadRecord("Five", {s, s, s, s, s}), SquadRecord("Nine", {s, s, s, s, s, s, s, s, s}),
           SquadRecord("Mixed", {s, s, s, "Scout"}), SquadRecord("Seven", {s, s, s, s, s, s, "Scout"}),
-          SquadRecord("Mutes", {"Mute", "Mute"}),
+          SquadRecord("Mutes", {"Mute", "Mute"}), SquadRecord("Tie", {"Scout", "Scout", s, s}),
           VehicleRecord("Jeep", kClassOwnedObject, {Seat(20), Seat(20)}),
           truck,
           TransportRecord("Carrier", 1, 12),
@@ -55,7 +55,7 @@ class SquadBoardingTest : public SquadTest {
   SquadBoardingTest() {
     classes.Add<CUnit>(kClassUnit).Add<CTransport>(kClassTransport);
     LoadHumans(BoardingRecords());
-    level.SetRectangle(0, 0, kMapCells, kMapCells);
+    level.SetRectangle(0, 0, kMapSize, kMapSize);
     RegisterUnitServices();
     movementBudgets->InitUnitBudgets();
     ResetUnitScriptCells();
