@@ -95,7 +95,7 @@ i32 CHumanSquad::TakePassengers(CGeneric* transport, i32 x, i32 y, i32 level,
   i32 taken = 0;
   for (i32 i = 0; i < list.GetSize(); ++i) {
     if (index >= 0 && i != index) continue;
-    CHuman* human = AsRealHuman(AsGeneric(list[i].Get()));
+    CHuman* human = AsRealHuman(AsGenericOrNull(list[i].Get()));
     const i32 seat = FindFreeMemberSeat();
     if (!human || seat < 0) continue;
     SetCrewMember(human, seat);

@@ -151,7 +151,7 @@ bool COwnedObject::ExitCrewMember(CGeneric** out, CGeneric* exclusion, i32 merge
   CGeneric* created = squadRecord >= 0 ? CreateObjectFromRecord(squadRecord, player, 0) : nullptr;
   COwnedObject* squad = created ? AsOwnedObject(created) : nullptr;
   const i32 taken =
-      squad ? squad->TakeMembersFrom(this, exit, exit, -1, -1, onlyPassengers, chosenSeat, 1) : 0;
+      squad ? squad->TakeMembersFrom(this, exit, exit, recordId, -1, onlyPassengers, chosenSeat, 1) : 0;
   if (created) created->Release();
   if (!taken) return false;
   AbandonWhenUncrewed();

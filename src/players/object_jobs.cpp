@@ -10,12 +10,12 @@ namespace {
 constexpr u16 kCommandJoinDrop = 45;
 
 bool InPlay(const CObjectRef<>& ref) {
-  CGeneric* object = AsGeneric(ref.Get());
+  CGeneric* object = AsGenericOrNull(ref.Get());
   return object && (object->flags & kFlagActive);
 }
 
 bool IsBusyJoining(const CObjectRef<>& ref) {
-  auto* unit = dynamic_cast<CCommandableObject*>(AsGeneric(ref.Get()));
+  auto* unit = dynamic_cast<CCommandableObject*>(AsGenericOrNull(ref.Get()));
   const COrder* order = unit ? unit->GetCurrentOrder() : nullptr;
   return order && order->commandId == kCommandJoinDrop;
 }
@@ -50,7 +50,7 @@ CGeneric* CPlayer::GetObjectJobSuccessor(CGeneric* object, i32 jobId) {
   CObjectJob* job = FindObjectJob(jobId);
   if (!job) return nullptr;
   for (i32 k = 0; k < job->watched.GetSize() && k < job->successors.GetSize(); ++k) {
-    if (CGeneric* successor = AsGeneric(job->successors[k].Get()))
+    if (CGeneric* successor = AsGenericOrNull(job->successors[k].Get()))
       return successor == object ? nullptr : successor;
     // One of the drop still falls before any has landed.
     if (job->watched[k]) return nullptr;
@@ -71,7 +71,7 @@ void CPlayer::TickObjectJobs() {
       CObjectRef<>& successor = job.successors[k];
       if (watched) {
         if (!InPlay(watched)) {
-          COwnedObject* landed = AsOwnedObject(AsGeneric(watched.Get()));
+          COwnedObject* landed = AsOwnedObject(AsGenericOrNull(watched.Get()));
           successor.Reset(landed ? landed->FindEmergedObject() : nullptr);
           watched.Release();
           if (successor) job.settled = 1;

@@ -42,7 +42,7 @@ bool CCargoGroup::Load(CStream& stream) {
   ReadForm(stream, *this, TransferGroup);
   // Only humans ride as passengers: a group that names anything else is refused whole.
   for (CObjectRef<>& human : humans) {
-    if (human && !AsHuman(AsGeneric(human.Get()))) {
+    if (human && !AsHuman(AsGenericOrNull(human.Get()))) {
       humans.RemoveAll();
       stream.SetState(kStreamFailed);
       break;
@@ -69,16 +69,18 @@ CTransport::~CTransport() {
 }
 
 void CTransport::ClearCarrierLinks() {
+  CObjectRefArray empty;
   for (CCargoGroup* group : cargo)
-    for (CObjectRef<>& human : group->humans)
-      if (CObjectHuman* h = AsHuman(AsGeneric(human.Get()))) h->SetCarrier(nullptr);
+    for (CObjectRef<>& human : group ? group->humans : empty)
+      if (CObjectHuman* h = AsHuman(AsGenericOrNull(human.Get()))) h->SetCarrier(nullptr);
 }
 
 void CTransport::ReleaseLinks(i32 reason) {
   CUnit::ReleaseLinks(reason);
+  CObjectRefArray empty;
   for (CCargoGroup* group : cargo)
-    for (CObjectRef<>& human : group->humans)
-      if (CGeneric* h = AsGeneric(human.Get())) h->ReleaseLinks(reason);
+    for (CObjectRef<>& human : group ? group->humans : empty)
+      if (CGeneric* h = AsGenericOrNull(human.Get())) h->ReleaseLinks(reason);
   if (reason == 0) {
     ClearCarrierLinks();
     cargo.RemoveAll();
@@ -90,8 +92,9 @@ void CTransport::ReleaseLinks(i32 reason) {
 void CTransport::ReleaseLinksToWorld(CLevel* world) {
   CUnit::ReleaseLinksToWorld(world);
   for (CCargoGroup* group : cargo) {
+    if (!group) continue;
     for (CObjectRef<>& human : group->humans)
-      if (CGeneric* h = AsGeneric(human.Get())) h->ReleaseLinksToWorld(world);
+      if (CGeneric* h = AsGenericOrNull(human.Get())) h->ReleaseLinksToWorld(world);
     if (BelongsToWorld(group->sourceSquad.Get(), world)) group->sourceSquad.Release();
   }
   if (BelongsToWorld(deliveredObject.Get(), world)) deliveredObject.Release();
@@ -136,7 +139,7 @@ bool CTransport::Load(COwnedObject* squad, CObjectHuman* human, i32 force) {
   if (!CanTakeHuman(squad, human, force)) return false;
   CCargoGroup* group = nullptr;
   for (CCargoGroup* g : cargo)
-    if (!group && g->sourceSquad.Get() == squad && g->humans.GetSize() < kCargoGroupSize) group = g;
+    if (!group && g && g->sourceSquad.Get() == squad && g->humans.GetSize() < kCargoGroupSize) group = g;
   CRefPtr<CGeneric> held(human);
   if (!squad->UnseatCrewMember(human, -1)) return false;
   if (!group) {
@@ -155,7 +158,7 @@ bool CTransport::Load(COwnedObject* squad, CObjectHuman* human, i32 force) {
 
 void CTransport::RemoveCargoObject(COwnedObject* squad) {
   for (CCargoGroup* group : cargo)
-    if (group->sourceSquad.Get() == squad) group->sourceSquad.Release();
+    if (group && group->sourceSquad.Get() == squad) group->sourceSquad.Release();
 }
 
 bool CTransport::Save(CStream& stream) {
@@ -172,7 +175,7 @@ bool CTransport::Load(CStream& stream) {
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   // The count is derived data: what the groups hold is what rides along.
   i32 held = 0;
-  for (CCargoGroup* group : cargo) held += group->humans.GetSize();
+  for (CCargoGroup* group : cargo) held += group ? group->humans.GetSize() : 0;
   if (held != passengerCount) {
     passengerCount = held;
     stream.SetState(kStreamFailed);
