@@ -24,7 +24,6 @@ constexpr u16 kActionMerge = 26;
 constexpr u8 kActivityWalking = 1;
 constexpr u8 kActivityReturning = 2;
 constexpr u8 kActivityUnderWay = 4;
-constexpr u32 kObjectFlagFewMembers = 0x100;
 
 bool IsLiveObject(CGeneric* object) { return object && (object->flags & kFlagActive); }
 
@@ -204,7 +203,8 @@ void CHumanSquad::SendMemberToEnter(CGeneric* object) {
   const CMapPos here{u16(GetCellX()), u16(GetCellY()), u16(GetLevel())};
   squad->TakeMembersFrom(this, here, here, member->recordId, 1, 0, seat, 0);
   UpdateCrewFlags();
-  if (CountLivingMembers() < 2) flags |= kObjectFlagFewMembers;
+  // Dividing is no longer offered: the interface refreshes the commands.
+  if (CountLivingMembers() < 2) flags |= kUnitRefreshPanel;
   CRefPtr<COrder> order;
   order.Attach(new COrder(kCommandEnterCrewObject));
   if (!order) return;

@@ -21,7 +21,6 @@ constexpr u8 kActivityWalking = 1;
 constexpr u8 kActivityReturning = 2;
 constexpr i32 kExitHeight = -768;
 constexpr u8 kSeatedPassenger = 21;
-constexpr u32 kObjectFlagFewMembers = 0x100;
 // The neighbours a division tries, as offsets from the squad's facing index.
 constexpr i32 kDivisionOrder[8] = {0, 1, -1, 2, -2, 3, -3, 4};
 
@@ -173,7 +172,8 @@ CHumanSquad* CHumanSquad::DivideOff(i32 seat, i32 walk, i32 single) {
   const CMapPos here{u16(GetCellX()), u16(GetCellY()), u16(GetLevel())};
   squad->TakeMembersFrom(this, here, target, kind, count, 0, seat, walk);
   UpdateCrewFlags();
-  if (crewCount < 2) flags |= kObjectFlagFewMembers;
+  // Dividing is no longer offered: the interface refreshes the commands.
+  if (crewCount < 2) flags |= kUnitRefreshPanel;
   return squad;
 }
 

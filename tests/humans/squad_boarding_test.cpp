@@ -161,4 +161,35 @@ TEST_F(SquadBoardingTest, JoiningWithoutARoomAnswersZero) {
   EXPECT_EQ(Members(pair), 3);
 }
 
+TEST_F(SquadBoardingTest, OneMemberSplitsOffToEnterOnlyFromASquadOfTwoOrMore) {
+  CHumanSquad* lone = MakeSquad("One", &voiced, 20, 24);
+  COwnedObject* jeep = Create("Jeep", &voiced, 21, 24);
+  lone->SendMemberToEnter(jeep);
+  EXPECT_EQ(Members(lone), 1);
+  CHumanSquad* trio = MakeSquad("Trio", &voiced, 20, 20);
+  COwnedObject* other = Create("Jeep", &voiced, 21, 20);
+  CRefPtr<CGeneric> sent(trio->GetMember(2));
+  trio->SendMemberToEnter(other);
+  EXPECT_EQ(Members(trio), 2);
+  auto* split = static_cast<CHumanSquad*>(AsOwnedObject(AsGeneric(sent->container)));
+  ASSERT_NE(split, nullptr);
+  EXPECT_NE(split, trio);
+  EXPECT_EQ(Members(split), 1);
+  EXPECT_EQ(split->GetCellX(), 20);
+  EXPECT_EQ(split->GetCellY(), 20);
+}
+
+TEST_F(SquadBoardingTest, SquadsWithSeatKindsOfferBoardingOnTheTargetTable) {
+  CHumanSquad* squad = MakeSquad("Trio", &voiced, 20, 20);
+  u32 table[kInterfaceEntries + 1] = {};
+  squad->FillInterfaceTable(table);
+  for (i32 entry : {7, 9, 13, 15, 17, 19, 21, 23, 25, 27, 32, 34, 36}) EXPECT_EQ(table[entry + 1], 18u) << entry;
+  EXPECT_EQ(table[10 + 1], 20u);
+  EXPECT_EQ(table[11 + 1], 20u);
+  squad->seatKindMask = 0;
+  u32 plain[kInterfaceEntries + 1] = {};
+  squad->FillInterfaceTable(plain);
+  EXPECT_NE(plain[8], 18u);
+}
+
 }  // namespace
