@@ -1,10 +1,9 @@
 // The player's object jobs: a drop followed while it falls, the landed objects finding the
-// first of them, the job ending once the drop has settled, and a job saved mid-drop.
+// first of them, and the job ending once the drop has settled.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/class_registry.h"
 #include "objects/owned_object.h"
 #include "players_fixture.h"
 
