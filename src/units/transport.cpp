@@ -75,6 +75,14 @@ void CTransport::ClearCarrierLinks() {
       if (CObjectHuman* h = AsHuman(AsGenericOrNull(human.Get()))) h->SetCarrier(nullptr);
 }
 
+void CTransport::Uninitialize() {
+  ClearCarrierLinks();
+  cargo.RemoveAll();
+  passengerCount = 0;
+  deliveredObject.Release();
+  CUnit::Uninitialize();
+}
+
 void CTransport::ReleaseLinks(i32 reason) {
   CUnit::ReleaseLinks(reason);
   CObjectRefArray empty;

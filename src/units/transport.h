@@ -41,6 +41,8 @@ class CTransport : public CUnit {
   u32 GetClassId() const override { return kClassTransport; }
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
+  // Passengers hold their transport: the cargo goes first, so neither keeps the other alive.
+  void Uninitialize() override;
   void ReleaseLinks(i32 reason) override;
   void ReleaseLinksToWorld(CLevel* world) override;
 

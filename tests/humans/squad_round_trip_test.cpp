@@ -48,6 +48,8 @@ TEST_F(SquadRoundTripTest, ASquadSavedMidBoardingBoardsOnLikeTheOneNeverSaved) {
   ASSERT_EQ(squad->GetState(), kSquadStateBoarding);
   ASSERT_GT(CountInPhase(squad, kPhaseToPoint), 0) << "saved with members under way";
 
+  // Saved as a game holds them: the world's block grid is no holder the stream carries.
+  for (COwnedObject* object : made) level.RemoveFromBlockGrid(object, object->position.BlockX(), object->position.BlockY());
   std::vector<u8> save = SavedBytes([&](CArchiveStream& archive) {
     archive.WriteObjectRef(squad);
     archive.WriteObjectRef(jeep);
