@@ -1,7 +1,9 @@
 // 300 squads of nine walking to and fro through the unit movement for 1,000 ticks: route,
 // segments, the squad's step with its members carried, turned and put on the ground, and the
-// members' bodies; against 300 plain units walking the same routes (ratio). Prints the time of
-// one squad step and of one tick of all squads.
+// members' bodies; against 300 plain units walking the same routes (ratio). Then 300 squads
+// of nine boarding a jeep beside them, getting out and merging back, dividing and merging
+// back, against the walking squads of the same run (ratio). Each prints the time of one squad
+// step and of one tick of all squads.
 // 200 platoons of ten units led by an assembled platoon script that sends every member to its
 // own place (mode 4) each tick: the script step, the native, ten move orders received and
 // begun by the members' own ticks; against the walking squads of the same run (ratio).
@@ -16,6 +18,7 @@
 #include "core/random.h"
 #include "gamedata/record_types.h"
 #include "objects/object_creation.h"
+#include "objects/owned_object.h"
 #include "humans/human.h"
 #include "humans/human_squad.h"
 #include "humans/human_type_cache.h"
@@ -44,10 +47,11 @@ constexpr i32 kWalk = 12;
 i32 StartX(i32 n) { return 8 + (n % kColumns) * 16; }
 i32 RowY(i32 n) { return 8 + (n / kColumns) * 6; }
 
-// Records, classes and an open 256 x 256 world of one run.
+// Records, classes and an open 256 x 256 world of one run; every object is player 0's.
 class Setup {
  public:
   Setup() {
+    owner.iffNumber = 0;
     BuildMathTables();
     ParRecord walker = VehicleRecord("Walker", kClassUnit);
     for (i32 groundClass = 0; groundClass < 8; ++groundClass)
@@ -57,11 +61,14 @@ class Setup {
     squad.fields[kValueMineDetectionRadius] = Num(u32(-1));
     ParRecord soldier = SoldierRecord("Soldier");
     soldier.fields[64] = Num(20);
+    Link(soldier, 45, "Squad");
+    ParRecord jeep = VehicleRecord("Jeep", kClassOwnedObject, {Seat(20), Seat(20)});
     ParFile file;
-    file.groups.push_back(ParGroup{0, kClassOwnedObject, {walker, squad, soldier}});
+    file.groups.push_back(ParGroup{0, kClassOwnedObject, {walker, squad, soldier, jeep}});
     file.groups.push_back(ParGroup{0, kGroupKindNamedData, {AnimationRecord("Moves")}});
     LoadBenchRecords(source, file);
     meshSource.Install(&meshes);
+    RegisterClassOf<COwnedObject>(ownedClass, kClassOwnedObject);
     RegisterClassOf<CUnit>(unitClass, kClassUnit);
     RegisterClassOf<CHumanSquad>(squadClass, kClassHumanSquad);
     RegisterClassOf<CHuman>(humanClass, kClassHuman);
@@ -75,19 +82,24 @@ class Setup {
       unit->Remove(1, nullptr);
       unit->Release();
     }
+    for (COwnedObject* jeep : jeeps) {
+      jeep->Remove(1, nullptr);
+      jeep->Release();
+    }
     ClearHumanTypeCache();
     CloseBenchWorld();
     UnregisterClass(weaponClass);
     UnregisterClass(humanClass);
     UnregisterClass(squadClass);
     UnregisterClass(unitClass);
+    UnregisterClass(ownedClass);
     meshSource.Install(nullptr);
     UnloadBenchRecords();
   }
   // Walkers of the record on every start cell, facing east.
   void PlaceAll(const char* record) {
     for (i32 n = 0; n < kSquads; ++n) {
-      CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), nullptr, 1));
+      CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), &owner, 1));
       unit->PlaceAtCellEx(StartX(n), RowY(n), 0, 64, 1, 1, 0, 0);
       units.push_back(unit);
     }
@@ -105,16 +117,78 @@ class Setup {
       unit->SetState(kUnitStateMoving);
     }
   }
+  // A jeep of two seats east of every squad.
+  void PlaceJeeps() {
+    for (i32 n = 0; n < kSquads; ++n) {
+      auto* jeep = AsOwnedObject(CreateObjectFromRecord(GetRecordIdByName("Jeep"), &owner, 1));
+      jeep->PlaceAtCell(StartX(n) + 1, RowY(n), 0, 0, 1);
+      jeeps.push_back(jeep);
+    }
+  }
+  // One tick of every squad and the next step of its cycle: board the jeep, get out as a
+  // squad that merges back, divide off half and merge it back.
+  void TickCycles() {
+    movementBudgets->AdvanceMovementBudgets();
+    for (i32 n = 0; n < kSquads; ++n) {
+      auto* squad = static_cast<CHumanSquad*>(units[n]);
+      COwnedObject* jeep = jeeps[n];
+      squad->Tick(0);
+      ++steps;
+      const i32 state = squad->GetState();
+      if (state == kSquadStateBoarding || state == kSquadStateBoarded) continue;
+      if (jeep->GetCrewCount() > 0) {
+        // The crew gets out as a squad of its own on the squad's cell and merges back.
+        CGeneric* created = CreateObjectFromRecord(GetRecordIdByName("Squad"), &owner, 0);
+        auto* crew = static_cast<CHumanSquad*>(created);
+        const CMapPos here{u16(squad->GetCellX()), u16(squad->GetCellY()), 0};
+        if (crew && crew->TakeMembersFrom(jeep, here, here, -1, -1, 0, -1, 0) > 0) {
+          jeep->UpdateCrewFlags();
+          crew->MergeInto(squad, 0);
+          crew->Remove(0, nullptr);
+          ++exits;
+        }
+        if (created) created->Release();
+      } else if (squad->crewCount == kCrewSeats && boarded[n]) {
+        boarded[n] = false;
+        if (CHumanSquad* half = squad->DivideOff(-1, 0, 0)) {
+          half->MergeInto(squad, 0);
+          half->Remove(0, nullptr);
+          ++divisions;
+        }
+      } else if (squad->crewCount == kCrewSeats) {
+        squad->SetCommandOnObjectWithArg(23, jeep, 0);
+        boarded[n] = true;
+        ++boardings;
+      }
+    }
+  }
+  CObjectOwner owner;
   COneFileSource source;
   CBlankMeshes meshes;
+  CClassRecord ownedClass;
   CClassRecord unitClass;
   CClassRecord squadClass;
   CClassRecord humanClass;
   CClassRecord weaponClass;
   CLevel level;
   std::vector<CUnit*> units;
+  std::vector<COwnedObject*> jeeps;
+  bool boarded[kSquads] = {};
   i64 walks = 0;
+  i64 steps = 0;
+  i64 boardings = 0;
+  i64 divisions = 0;
+  i64 exits = 0;
 };
+
+// The reference of the squad benchmarks: 300 squads of nine walking, in ms a tick.
+double WalkingSquadsMsPerTick(i64* walks) {
+  Setup setup;
+  setup.PlaceAll("Squad");
+  const double ms = TimePer<std::milli>([&] { setup.Tick(); }, kTicks);
+  if (walks) *walks = setup.walks;
+  return ms;
+}
 
 void BM_SquadsWalking(benchmark::State& state) {
   double referenceMs = 0;
@@ -141,6 +215,29 @@ void BM_SquadsWalking(benchmark::State& state) {
   state.counters["reference_walks_per_unit"] = referenceWalks;
 }
 BENCHMARK(BM_SquadsWalking)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SquadsBoardingDividingMerging(benchmark::State& state) {
+  const double referenceMs = WalkingSquadsMsPerTick(nullptr);
+  Setup setup;
+  setup.PlaceAll("Squad");
+  setup.PlaceJeeps();
+  auto run = [&] {
+    for (i32 t = 0; t < kTicks; ++t) setup.TickCycles();
+  };
+  for (auto _ : state) run();
+  const i64 before = setup.steps;
+  const double runMs = TimePer<std::milli>(run, 1);
+  const double steps = double(setup.steps - before);
+  state.counters["ms_per_tick"] = runMs / kTicks;
+  state.counters["us_per_squad_step"] = runMs * 1000.0 / steps;
+  state.counters["walking_squads_ms_per_tick"] = referenceMs;
+  state.counters["ratio"] = runMs / kTicks / referenceMs;
+  // Both cycles really run: boardings and divisions begun per squad.
+  state.counters["boardings_per_squad"] = double(setup.boardings) / kSquads;
+  state.counters["divisions_per_squad"] = double(setup.divisions) / kSquads;
+  state.counters["exits_per_squad"] = double(setup.exits) / kSquads;
+}
+BENCHMARK(BM_SquadsBoardingDividingMerging)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr i32 kPlatoons = 200;
 constexpr i32 kPlatoonMembers = 10;
@@ -251,12 +348,7 @@ class Platoons {
 };
 
 void BM_PlatoonsMarching(benchmark::State& state) {
-  double referenceMs = 0;
-  {
-    Setup squads;
-    squads.PlaceAll("Squad");
-    referenceMs = TimePer<std::milli>([&] { squads.Tick(); }, kPlatoonTicks);
-  }
+  const double referenceMs = WalkingSquadsMsPerTick(nullptr);
   Setup world;
   Platoons platoons(world);
   if (!platoons.ok) {

@@ -35,6 +35,7 @@
 #include "units/basic_unit.h"
 #include "units/miner.h"
 #include "units/moving_building.h"
+#include "units/transport.h"
 #include "units/unit.h"
 
 namespace {
@@ -55,6 +56,7 @@ CClassRecord minerClass;
 CClassRecord movingBuildingClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
+CClassRecord transportClass;
 CClassRecord passiveClass;
 CClassRecord buildingClass;
 CClassRecord mineClass;
@@ -97,6 +99,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
   RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
+  RegisterClassOf<CTransport>(transportClass, kClassTransport);
   RegisterClassOf<CPassive>(passiveClass, kClassPassive);
   RegisterClassOf<CBuilding>(buildingClass, kClassBuilding);
   RegisterClassOf<CMine>(mineClass, kClassMine);

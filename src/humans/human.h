@@ -108,7 +108,7 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   void ClearTilt();
   i8 GetFormationPlace() const { return formationPlace; }
   void SetHitPoints(u16 points, u16 newExperience, u8 level);
-  void SetCarrier(CGeneric* transport) { carrier.Reset(transport); }
+  void SetCarrier(CGeneric* transport) override { carrier.Reset(transport); }
   CGeneric* GetCarrier() const { return carrier.Get(); }
   bool IsPassive() const { return (markerByte & kHumanPassive) != 0; }
   u8 GetPhase() const { return lifeState; }

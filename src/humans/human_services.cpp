@@ -7,6 +7,7 @@
 #include "humans/human_natives.h"
 #include "humans/human_squad.h"
 #include "humans/platoon_natives.h"
+#include "humans/squad_natives.h"
 
 namespace {
 
@@ -33,5 +34,6 @@ ISquadMembers& HumanSquadMembers() { return squadMemberList; }
 void RegisterHumanServices() {
   AddNativeInstaller({&InstallHumanNatives, &UninstallHumanNatives});
   AddNativeInstaller({&InstallPlatoonNatives, &UninstallPlatoonNatives});
+  AddNativeInstaller({&InstallSquadNatives, &UninstallSquadNatives});
   squadMembers.Install(&squadMemberList);
 }

@@ -7,10 +7,10 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
 #include "humans/human.h"
+#include "units/transport.h"
 
 namespace {
 
-constexpr u8 kPassengerState = 21;
 constexpr i32 kCommandDivide = 46;
 constexpr i32 kCommandDivideSingle = 47;
 constexpr i32 kCommandMoveOnHuman = 25;
@@ -59,6 +59,8 @@ void CHumanSquad::ApplySavedUnit(const SavedUnitRecord& record) {
 
 void CHumanSquad::DropBoardTarget() {
   if (!boardTarget) return;
+  if (!boardIntoSeats)
+    if (CTransport* transport = AsTransport(boardTarget.Get())) transport->RemoveCargoObject(this);
   boardTarget.Release();
   boardIntoSeats = 0;
   boardRemaining = 0;
@@ -77,10 +79,7 @@ void CHumanSquad::ReleaseLinksToWorld(CLevel* world) {
 }
 
 void CHumanSquad::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
-  if (GetState() == kSquadStateBoarding) {
-    DropBoardTarget();
-    SetState(kSquadStateBoarded);
-  }
+  if (GetState() == kSquadStateBoarding) EndBoardingFromOutside();
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
@@ -177,31 +176,15 @@ bool CHumanSquad::Load(CStream& stream) {
   return true;
 }
 
+i32 CHumanSquad::CountLivingMembers() {
+  i32 n = 0;
+  for (i32 s = 0; s < kCrewSeats; ++s)
+    if (CHuman* member = GetMember(s); member && member->IsAlive()) ++n;
+  return n;
+}
+
 i32 CHumanSquad::FindFreeMemberSeat() const {
   for (i32 s = 0; s < kCrewSeats; ++s)
     if (!crew[s]) return s;
   return -1;
-}
-
-i32 CHumanSquad::TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos&, const CMapPos& to,
-                                     i32 recordId, i32 seat, i32 onlyPassengers) {
-  if (!vehicle || vehicle == this) return 0;
-  i32 taken = 0;
-  for (i32 s = 0; s < kCrewSeats; ++s) {
-    CObjectHuman* human = vehicle->GetCrewHuman(s);
-    if (!human || !human->IsAlive() || (seat >= 0 && s != seat)) continue;
-    if (recordId >= 0 && human->recordId != recordId) continue;
-    if (onlyPassengers && human->actionState != kPassengerState) continue;
-    if (FindFreeMemberSeat() < 0) break;
-    CRefPtr<CGeneric> held(human);
-    vehicle->UnseatCrewMember(human, s);
-    SetCrewMember(human, FindFreeMemberSeat());
-    human->SetPlacement(0, 0, 0, 0);
-    human->SetState(kHumanStanding);
-    ++taken;
-  }
-  if (!taken) return 0;
-  UpdateCrewFlags();
-  PlaceAtCell(to.CellX(), to.CellY(), to.Layer(), u8(GetDirection()), 1);
-  return taken;
 }

@@ -59,11 +59,61 @@ class CHumanSquad : public CUnit {
   // Mark index 0..9: 0 removes; the squad counts itself in the cells' squad counters.
   void MarkCells(u32 markIndex, i32 x, i32 y, i32 layer, i32 updateHeight) override;
 
-  // Moves the vehicle's living crew of recordId (-1: any) into free member seats, only the
-  // one in seat when it is not -1 and only humans in state 21 with onlyPassengers; the squad
-  // then stands on the cell of to. Answers the humans taken.
-  i32 TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos& from, const CMapPos& to,
-                          i32 recordId, i32 seat, i32 onlyPassengers) override;
+  // Behaviour: the members' walks of a boarding, the unit's step, then boarding states 45-46.
+  i32 Behave() override;
+  i32 BehaveWithoutDriver() override;
+  void ContinueCommand() override;
+  void StopCommand() override;
+  void FillInterfaceTable(u32* table) override;
+  u32 GetBoardingKindMask() override { return seatKindMask; }
+
+  // Boarding vehicles, transports and buildings (squad_boarding.cpp).
+  // Whether the squad can board the object; intoSeats 1 for crew seats, 0 for cargo.
+  bool CanEnter(CGeneric* object, u32* intoSeats);
+  bool IsAtEntrance(CGeneric* building);
+  // Beside a building's footprint, or within one cell of another object on its level, with
+  // the step between the cells allowed.
+  bool CanEnterFrom(CGeneric* object, i32 x, i32 y, i32 level);
+  bool CanEnterFromHere(CGeneric* object) {
+    return CanEnterFrom(object, GetCellX(), GetCellY(), GetLevel());
+  }
+  // Leaves the cell to step in from in the entry cell; false when none was found.
+  bool FindEntryCell(CGeneric* object);
+  // Squad action 23.
+  void StartBoarding(CGeneric* target, u16 single);
+  // One member splits off into a squad of its own, ordered to enter the object.
+  void SendMemberToEnter(CGeneric* object);
+  // Where the members went: the object or squad recorded in absorbedAt, else null.
+  CGeneric* GetEnteredObject();
+  // Runs the current squad action 23-26.
+  void StartSquadAction();
+
+  // Humans that join from outside (squad_joining.cpp).
+  i32 AddLeavingHuman(CGeneric* source, CObjectHuman* human) override;
+  // A transport's group leaves onto the exit cell: all humans of list, or the one at index.
+  i32 TakePassengers(CGeneric* transport, i32 x, i32 y, i32 level, CObjectRefArray& list,
+                     i32 placementFlag, i32 index);
+  void AddHumanFromRecord(const CMapPos& point, u8 direction, i32 recordId, i32 flag);
+  // 1 when a seat took the landed paratrooper.
+  i32 JoinFromParachute(i32 recordId, const CMapPos& point, u8 direction);
+  void AddCopyOfHuman(CHuman* human);
+
+  // Dividing and merging (squad_division.cpp).
+  bool CanMergeWith(CGeneric* object);
+  bool CanMergeFrom(CGeneric* object, i32 x, i32 y, i32 level);
+  bool CanMergeFromHere(CGeneric* object) {
+    return CanMergeFrom(object, GetCellX(), GetCellY(), GetLevel());
+  }
+  // Leaves a free cell beside the other squad in the merge cell; false when none was found.
+  bool FindMergeCell(CGeneric* object);
+  // Hands members of one kind (or the one in seat) to a new squad; answers it or null.
+  CHumanSquad* DivideOff(i32 seat, i32 walk, i32 single);
+  // Called on a new, empty squad: takes the source's humans (of kind, up to count, from seat)
+  // standing them on the source cell; answers the humans taken.
+  i32 TakeMembersFrom(COwnedObject* source, const CMapPos& from, const CMapPos& to, i32 kind,
+                      i32 count, i32 flaggedOnly, i32 seat, i32 walk) override;
+  i32 MergeInto(CHumanSquad* target, i32 single);
+  i32 TransferMember(CHumanSquad* source, CHuman* member);
 
   // Movement: the unit movement's hooks, and the squad's own bookkeeping of a step.
   void BeginMove() override;
@@ -132,6 +182,31 @@ class CHumanSquad : public CUnit {
 
  private:
   bool HasLivingMember();
+  i32 CountLivingMembers();
+  // The boarding pass over the members' walks; 0 while no valid boarding was noted.
+  i32 StepBoardingMembers();
+  i32 SendNextBoarder();
+  i32 FinishBoarding();
+  void EndBoardingFromOutside();
+  // Releases (0) or renews (1) the squad's mark on its own cell.
+  void RefreshCellMarks(i32 renew);
+  bool IsBoardingValid();
+  bool TargetAccepts(CHuman* member);
+  bool GoIn(CHuman* member);
+  // The member that a free seat or the transport takes, nearest to point (fine, squad-relative
+  // when relative, else world); -1 when none.
+  i32 ChooseBoarder(CGeneric* target, u32 intoSeats, const CMapPos& point, bool relative);
+  void ReportMembersAmmunition();
+  // A crew that got out stands in a line across the exit side, the middle one at start.
+  void LineUpAcross(u8 direction, const CMapPos& start);
+  // A free cell beside (x, y) toward direction, checked and then relaxed; else 5 cells east,
+  // clamped into the level.
+  CMapPos FreeCellBeside(i32 x, i32 y, i32 level, u8 direction);
+  void OrderMoveTo(const CMapPos& cell);
+  // The unit's placement on a cell with the squad's mark of markIndex.
+  void PlaceOnCell(i32 x, i32 y, i32 level, u8 facing, i32 markIndex);
+  // Into the owner's level rectangle (the map without a level).
+  void ClampIntoLevel(i32* x, i32* y);
   // The first empty member seat of the nine, -1 when the squad is full.
   i32 FindFreeMemberSeat() const;
   void RefillLeaderSeat();

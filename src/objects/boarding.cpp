@@ -123,7 +123,10 @@ bool COwnedObject::ExitCrewMember(CGeneric** out, CGeneric* exclusion, i32 merge
     if (squad) {
       CRefPtr<CGeneric> held(leaving);
       UnseatCrewMember(leaving, chosenSeat);
-      squad->BoardCrewMember(leaving, -1);
+      if (!squad->AddLeavingHuman(this, leaving)) {
+        SeatCrewMember(leaving, chosenSeat);
+        return false;
+      }
       AbandonWhenUncrewed();
       return true;
     }
@@ -148,7 +151,7 @@ bool COwnedObject::ExitCrewMember(CGeneric** out, CGeneric* exclusion, i32 merge
   CGeneric* created = squadRecord >= 0 ? CreateObjectFromRecord(squadRecord, player, 0) : nullptr;
   COwnedObject* squad = created ? AsOwnedObject(created) : nullptr;
   const i32 taken =
-      squad ? squad->TakeCrewFromVehicle(this, exit, exit, recordId, chosenSeat, onlyPassengers) : 0;
+      squad ? squad->TakeMembersFrom(this, exit, exit, recordId, -1, onlyPassengers, chosenSeat, 1) : 0;
   if (created) created->Release();
   if (!taken) return false;
   AbandonWhenUncrewed();

@@ -324,3 +324,5 @@ inline CGeneric* AsGeneric(CObjectBase* object) {
     return static_cast<CGeneric*>(object);
   return dynamic_cast<CGeneric*>(object);
 }
+// The same for slots that may be empty.
+inline CGeneric* AsGenericOrNull(CObjectBase* object) { return object ? AsGeneric(object) : nullptr; }

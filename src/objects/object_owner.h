@@ -93,6 +93,15 @@ class CObjectOwner : public CFlagObject {
   virtual void CountHumansKilled(i32 victimPlayer, i32 count) { (void)victimPlayer, (void)count; }
   // One of the player's humans died at an experience level 0..8.
   virtual void CountHumanLost(i32 experienceLevel) { (void)experienceLevel; }
+  // The player's object jobs (the drops of an aircraft, by job id): whether the job is still
+  // under way, and the object a landed object of it should join (null while none is).
+  virtual bool HasObjectJob(i32 jobId) { (void)jobId; return false; }
+  virtual CGeneric* GetObjectJobSuccessor(CGeneric* object, i32 jobId) {
+    (void)object, (void)jobId;
+    return nullptr;
+  }
+  // Humans that arrived for the player: bought ones delivered, landed paratroopers.
+  virtual void CountCrewPlaced(i32 count) { (void)count; }
   // The local in-game interface, when there is one, drops the object from its selection.
   virtual void DropFromLocalSelection(CGeneric* object) { (void)object; }
 

@@ -90,6 +90,8 @@ class CObjectHuman : public CObjectWeapon {
 
   // Boarded from a squad into a seat.
   virtual void NotifyBoarded() {}
+  // Aboard a transport as cargo: the transport it rides in, null once it left.
+  virtual void SetCarrier(CGeneric* transport) { (void)transport; }
   // Whether the state may leave its seat by joining a squad beside the vehicle.
   virtual bool HasExitEntry() { return actionState >= 1 && actionState <= 21; }
 

@@ -366,11 +366,22 @@ class COwnedObject : public CMapObject {
   // What the classes that have them answer: a transport's cargo, a squad taking the crew
   // that leaves a vehicle, a mine layer's mines.
   virtual CObjectHuman* FindMarkedCargoHuman() { return nullptr; }
-  virtual i32 TakeCrewFromVehicle(COwnedObject* vehicle, const CMapPos& from, const CMapPos& to,
-                                  i32 recordId, i32 seat, i32 onlyPassengers) {
-    (void)vehicle, (void)from, (void)to, (void)recordId, (void)seat, (void)onlyPassengers;
+  // Squads: take humans of a vehicle, building or squad standing on from (kind -1 any, count
+  // negative all, only posture 21 with flaggedOnly, only seat unless -1), answering how many.
+  virtual i32 TakeMembersFrom(COwnedObject* source, const CMapPos& from, const CMapPos& to,
+                              i32 kind, i32 count, i32 flaggedOnly, i32 seat, i32 walk) {
+    (void)source, (void)from, (void)to, (void)kind, (void)count, (void)flaggedOnly, (void)seat,
+        (void)walk;
     return 0;
   }
+  // Squads: one human that got out of source joins; 0 when it is dead or no seat is free.
+  // Other holders just seat it.
+  virtual i32 AddLeavingHuman(CGeneric* source, CObjectHuman* human) {
+    (void)source;
+    return BoardCrewMember(human, -1);
+  }
+  // A dropped object that has landed: what came out of it to join the others of its drop.
+  virtual CGeneric* FindEmergedObject() { return nullptr; }
   virtual u32 GetMineCount() { return 0; }
   virtual void AddMines(i32 type, i32 amount, i32 add) { (void)type, (void)amount, (void)add; }
 

@@ -158,6 +158,15 @@ class CPlayer : public CObjectOwner {
   void CountBuildingDestroyed(i32 victimPlayer) override;
   void CountHumansKilled(i32 victimPlayer, i32 count) override;
   void CountHumanLost(i32 experienceLevel) override;
+  void CountCrewPlaced(i32 count) override;
+
+  // Object jobs (object_jobs.cpp): the drops of aircraft, by job id.
+  i32 AddJobObject(CGeneric* owner, CGeneric* object, i32 jobId, i32 parameter);
+  bool HasObjectJob(i32 jobId) override { return FindObjectJob(jobId) != nullptr; }
+  CGeneric* GetObjectJobSuccessor(CGeneric* object, i32 jobId) override;
+  bool IsJobSettled(i32 jobId);
+  void TickObjectJobs();
+  CObjectJob* FindObjectJob(i32 jobId);
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   // The player owns a building of the record's group (its type count is 1 or more).

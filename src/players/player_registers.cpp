@@ -250,6 +250,10 @@ void CPlayer::CountHumansKilled(i32 victimPlayer, i32 count) {
   AddStatisticValue(statistics, kStatisticHumansKilled, victimPlayer, count);
 }
 
+void CPlayer::CountCrewPlaced(i32 count) {
+  AddStatisticValue(statistics, kStatisticCrewPlaced, 0, count);
+}
+
 void CPlayer::CountHumanLost(i32 experienceLevel) {
   AddStatisticValue(statistics, kStatisticHumansLost, 0, 1);
   const i32 level = std::clamp(experienceLevel, 0, kMaxExperienceLevel);

@@ -6,6 +6,7 @@
 i32 CPlayer::Tick(u32 tickFlags) {
   if (!globalPlayer) return 0;
   AdvanceStrikes();
+  TickObjectJobs();
   DispatchOrders();
   TickObjects(tickFlags);
   if (aiPlayer) aiPlayer->Update(tickFlags);

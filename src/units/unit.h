@@ -294,6 +294,8 @@ class CUnit : public CCommandableObject {
   virtual void ReactToPush() {}
   // A vehicle pushes the squad out of its way: it hurries.
   virtual void RequestDash() {}
+  // The passenger kinds the squad's members have, as a transport's gate reads them.
+  virtual u32 GetBoardingKindMask() { return 0; }
   // The fine position of the living member in seat 0..8; false when the seat holds none.
   virtual bool GetMemberPosition(i32 seat, CMapPos* out);
   // The vehicle's body kills the member in the seat; true when one died.

@@ -13,6 +13,9 @@ struct CScriptCell {
 extern CScriptCell gArtefactCell;
 extern CScriptCell gDockPointCell;
 extern CScriptCell gSupplyPointCell;
+// Where a squad can step in to board an object, and beside another squad to merge.
+extern CScriptCell gEntryCell;
+extern CScriptCell gMergeCell;
 
 // A player's assembly point level while it has none.
 inline constexpr u16 kNoAssemblyPoint = 0xFFFF;

@@ -14,11 +14,15 @@
 CScriptCell gArtefactCell;
 CScriptCell gDockPointCell;
 CScriptCell gSupplyPointCell;
+CScriptCell gEntryCell;
+CScriptCell gMergeCell;
 
 void ResetUnitScriptCells() {
   gArtefactCell = {};
   gDockPointCell = {};
   gSupplyPointCell = {};
+  gEntryCell = {};
+  gMergeCell = {};
 }
 
 namespace {

@@ -1,0 +1,127 @@
+// Transports: the gate squads board through, the cargo groups they fill, and the stream form.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "squad_boarding_fixture.h"
+#include "support/saved_bytes.h"
+#include "support/transport_form_writer.h"
+
+namespace {
+
+using namespace testing_support;
+
+class TransportCargoTest : public SquadBoardingTest {};
+
+TEST_F(TransportCargoTest, TheGateWantsADriverRoomNoDeliveryTheOwnerAndAKind) {
+  struct Case {
+    const char* name;
+    void (*change)(CTransport&, CHumanSquad&, TOwner& other);
+    i32 force;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"open", [](CTransport&, CHumanSquad&, TOwner&) {}, 0, true},
+      {"no driver", [](CTransport& t, CHumanSquad&, TOwner&) { t.crewFlags &= ~kCrewCanDrive; }, 1, false},
+      {"full", [](CTransport& t, CHumanSquad&, TOwner&) { t.passengerCount = 12; }, 1, false},
+      {"delivering", [](CTransport& t, CHumanSquad&, TOwner&) { t.isObjectCarrier = 1; }, 0, false},
+      {"delivering, forced", [](CTransport& t, CHumanSquad&, TOwner&) { t.isPurchaseCarrier = 1; }, 1, true},
+      {"another owner", [](CTransport&, CHumanSquad& s, TOwner& o) { s.player = &o; }, 1, false},
+      {"no kind in common", [](CTransport&, CHumanSquad& s, TOwner&) { s.seatKindMask = 2; }, 1, false},
+  };
+  i32 row = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row += 3;
+    CHumanSquad* squad = MakeSquad("Trio", &voiced, 20, row);
+    CTransport* carrier = Create<CTransport>("Carrier", &voiced, 21, row);
+    c.change(*carrier, *squad, enemy);
+    EXPECT_EQ(carrier->CanTakeSquad(squad, c.force), c.takes);
+    squad->player = &voiced;
+  }
+}
+
+TEST_F(TransportCargoTest, EachSquadFillsGroupsOfItsOwnAndTheCountStopsAtCapacity) {
+  CTransport* carrier = Create<CTransport>("Carrier", &voiced, 21, 20);
+  CHumanSquad* nine = MakeSquad("Nine", &voiced, 20, 20);
+  CHumanSquad* five = MakeSquad("Five", &voiced, 22, 20);
+  EXPECT_EQ(carrier->CountSquadMembersItCanTake(nine), 9);
+  for (i32 s = 0; s < 4; ++s) ASSERT_TRUE(carrier->Load(nine, nine->GetMember(s), 0));
+  EXPECT_EQ(carrier->CountSquadMembersItCanTake(five), 5);
+  ASSERT_TRUE(carrier->Load(five, five->GetMember(0), 0));
+  ASSERT_TRUE(carrier->Load(nine, nine->GetMember(4), 0));
+  ASSERT_EQ(carrier->cargo.GetSize(), 2);
+  EXPECT_EQ(carrier->cargo[0]->humans.GetSize(), 5) << "the first squad's later boarder joins its group";
+  EXPECT_EQ(carrier->cargo[1]->humans.GetSize(), 1);
+  EXPECT_EQ(carrier->cargo[1]->sourceSquad.Get(), five);
+  EXPECT_EQ(carrier->passengerCount, 6);
+  EXPECT_EQ(carrier->CountSquadMembersItCanTake(nine), 4) << "six aboard, twelve seats";
+  EXPECT_EQ(AsRealHuman(AsGeneric(carrier->cargo[1]->humans[0].Get()))->GetCarrier(), carrier);
+  carrier->RemoveCargoObject(five);
+  EXPECT_EQ(carrier->cargo[1]->sourceSquad.Get(), nullptr);
+  EXPECT_EQ(carrier->cargo[1]->humans.GetSize(), 1) << "forgetting the squad keeps its humans";
+}
+
+TEST_F(TransportCargoTest, TheStreamFormLaysOutTheFieldTable) {
+  CRefPtr<CTransport> carrier;
+  carrier.Attach(new CTransport);
+  ASSERT_TRUE(carrier->InitFromRecord(GetRecordIdByName("Carrier")));
+  for (const char* record : {"Trio", "One"}) {
+    auto* group = new CCargoGroup;
+    group->squadRecord = GetRecordIdByName(record);
+    group->ownerSlot = record[0] == 'T' ? 5 : 7;
+    group->humans.SetSize(0, 3);
+    carrier->cargo.Add(group);
+  }
+  carrier->cargo.SetSize(2, 6);
+  carrier->isPurchaseCarrier = 1;
+  carrier->isBuildingCarrier = 2;
+  carrier->dropSite = CMapPos{11, 12, 1};
+  carrier->dropDirection = 64;
+  carrier->siteReserved = 3;
+  carrier->carryDirection = 128;
+  carrier->deliveryReported = 4;
+  carrier->isObjectCarrier = 5;
+  carrier->unloadSingle = 6;
+
+  TransportForm form;
+  form.cargoGrowBy = 6;
+  form.cargo = {CargoGroupForm{"Trio", {}, 3, 5}, CargoGroupForm{"One", {}, 3, 7}};
+  form.isPurchaseCarrier = 1, form.isBuildingCarrier = 2;
+  form.dropSite[0] = 11, form.dropSite[1] = 12, form.dropSite[2] = 1;
+  form.dropDirection = 64, form.siteReserved = 3, form.carryDirection = 128;
+  form.deliveryReported = 4, form.isObjectCarrier = 5, form.unloadSingle = 6;
+  std::vector<u8> expected = SavedBytes([&](CStream& s) { carrier->CUnit::Save(s); });
+  const std::vector<u8> tail = BuildTransportTail(form);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  std::vector<u8> saved = SavedBytes([&](CStream& s) { carrier->Save(s); });
+  EXPECT_EQ(saved, expected);
+
+  CRefPtr<CTransport> back;
+  back.Attach(new CTransport);
+  u8* buffer = saved.data();
+  u32 size = u32(saved.size());
+  CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+  ASSERT_TRUE(back->Load(archive));
+  EXPECT_TRUE(archive.IsGood());
+  ASSERT_EQ(back->cargo.GetSize(), 2);
+  EXPECT_EQ(back->cargo[1]->squadRecord, GetRecordIdByName("One"));
+  EXPECT_EQ(back->cargo[1]->ownerSlot, 7);
+  EXPECT_EQ(back->unloadSingle, 6u);
+
+  // A passenger count the groups do not hold is refused.
+  carrier->passengerCount = 3;
+  saved = SavedBytes([&](CStream& s) { carrier->Save(s); });
+  buffer = saved.data();
+  size = u32(saved.size());
+  CArchiveStream damaged(new CMemoryStream(&buffer, &size, kModeRead));
+  CRefPtr<CTransport> refused;
+  refused.Attach(new CTransport);
+  refused->Load(damaged);
+  EXPECT_EQ(damaged.GetState(), kStreamFailed);
+  EXPECT_EQ(refused->passengerCount, 0);
+}
+
+}  // namespace
