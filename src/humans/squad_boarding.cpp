@@ -1,10 +1,12 @@
 // Squads boarding vehicles, transports and buildings member by member, the cell to step in
 // from, the object the members went into, and the squad's actions and boarding states.
 #include "core/direction_math.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
 #include "humans/human.h"
 #include "humans/human_squad.h"
+#include "humans/squad_actions.h"
 #include "humans/squad_directions.h"
 #include "objects/approach_cells.h"
 #include "objects/cell_occupancy.h"
@@ -17,13 +19,6 @@ namespace {
 
 constexpr i32 kEntrancePoint = 57;
 constexpr u16 kCommandEnterCrewObject = 41;
-constexpr u16 kActionBoard = 23;
-constexpr u16 kActionDivide = 24;
-constexpr u16 kActionDivideOne = 25;
-constexpr u16 kActionMerge = 26;
-constexpr u8 kActivityWalking = 1;
-constexpr u8 kActivityReturning = 2;
-constexpr u8 kActivityUnderWay = 4;
 
 bool IsLiveObject(CGeneric* object) { return object && (object->flags & kFlagActive); }
 

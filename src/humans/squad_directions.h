@@ -20,10 +20,3 @@ inline CMapPos EntryOffset(u8 direction, i32 z = 0) {
   const i16* e = kEntryOffsets[direction >> 5];
   return CMapPos{u16(e[0]), u16(e[1]), u16(z)};
 }
-
-// Octagonal distance: the larger difference plus half the smaller.
-inline i32 OctagonalDistance(i32 dx, i32 dy) {
-  dx = dx < 0 ? -dx : dx;
-  dy = dy < 0 ? -dy : dy;
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}

@@ -8,6 +8,7 @@
 #include "gamedata/parameter_database.h"
 #include "humans/human.h"
 #include "humans/human_squad.h"
+#include "humans/squad_actions.h"
 #include "humans/squad_directions.h"
 #include "objects/approach_cells.h"
 #include "objects/cell_occupancy.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr u8 kActivityWalking = 1;
-constexpr u8 kActivityReturning = 2;
-constexpr i32 kExitHeight = -768;
 constexpr u8 kSeatedPassenger = 21;
 // The neighbours a division tries, as offsets from the squad's facing index.
 constexpr i32 kDivisionOrder[8] = {0, 1, -1, 2, -2, 3, -3, 4};

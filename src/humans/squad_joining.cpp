@@ -7,6 +7,7 @@
 #include "gamedata/worlds.h"
 #include "humans/human.h"
 #include "humans/human_squad.h"
+#include "humans/squad_actions.h"
 #include "humans/squad_directions.h"
 #include "objects/cell_occupancy.h"
 #include "objects/object_creation.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr u8 kActivityWalking = 1;
-constexpr u8 kActivityReturning = 2;
-constexpr i32 kExitHeight = -768;
 constexpr i32 kFallbackCellsEast = 5;
 
 i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }

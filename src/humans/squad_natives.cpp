@@ -8,6 +8,7 @@
 #include "script/native_slots.h"
 #include "script/sandbox/machine.h"
 #include "humans/human_squad.h"
+#include "humans/squad_actions.h"
 #include "units/unit_script_cells.h"
 
 namespace {
@@ -15,10 +16,6 @@ namespace {
 constexpr u64 kNativeWork = 8;
 // The searches look at up to a ring of cells around the object.
 constexpr u64 kSearchWork = 64;
-constexpr u16 kActionBoard = 23;
-constexpr u16 kActionDivide = 24;
-constexpr u16 kActionDivideOne = 25;
-constexpr u16 kActionMerge = 26;
 
 u32 ArgAt(std::span<const u32> args, std::size_t i) { return i < args.size() ? args[i] : 0; }
 

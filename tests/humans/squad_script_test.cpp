@@ -170,8 +170,11 @@ TEST_F(SquadScriptTest, DividingChoosesKindCountAndCell) {
     CHumanSquad* divided = squad->DivideOff(-1, 1, 0);
     ASSERT_NE(divided, nullptr);
     EXPECT_EQ(Members(divided), c.taken);
-    for (i32 s = 0; s < kCrewSeats; ++s)
-      if (CHuman* member = divided->GetMember(s)) EXPECT_EQ(member->recordId, GetRecordIdByName(c.kind));
+    for (i32 s = 0; s < kCrewSeats; ++s) {
+      if (CHuman* member = divided->GetMember(s)) {
+        EXPECT_EQ(member->recordId, GetRecordIdByName(c.kind));
+      }
+    }
     std::vector<i32> kept;
     for (i32 s = 0; s < kCrewSeats; ++s)
       if (squad->GetMember(s)) kept.push_back(s);
