@@ -236,7 +236,8 @@ class World {
     unit->SetPlayer(&side);
     unit->PlaceAtCellEx(x, y, 0, n % 2 ? 192 : 64, 1, 1, 0, 0);
     unit->crewFlags |= kCrewCanDrive;
-    unit->SetHoldFire(0);
+    // Held fire: the guns shoot what they are ordered onto and search nothing on their own.
+    unit->SetHoldFire(1);
     if (!squad) Arm(*unit);
     const i32 goalX = n % 2 ? x - 48 : x + 48;
     unit->SetGoal(goalX, y, 0, 0xFF, 0xFF, -1);
@@ -264,8 +265,8 @@ class World {
     hasFired.push_back(false);
   }
   // An idle gun is ordered onto the first living enemy of its row, counted from the enemy's
-  // front column. Orders rather than fire at will, so the guns fire whatever the carrier's
-  // fire flags say.
+  // front column. Orders rather than fire at will, so who fires at whom is the set-up's and
+  // not the target search's.
   void OrderIdleGuns() {
     const i32 count = i32(ticked.size());
     for (i32 n = 0; n < count; ++n) {
