@@ -46,6 +46,7 @@ constexpr i32 kPartTicks = 2 * kSightScanPeriod;
 constexpr i32 kMapCells = 256;
 constexpr i32 kColumnsPerSide = 21;
 constexpr i32 kFrontGap = 4;  // cells between the two front columns, within a gun's range
+constexpr i32 kGunRangeValue = 17;
 
 double Milliseconds(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -93,6 +94,9 @@ class World {
     gun.fields[30] = Num(1);
     gun.fields[32] = Num(6);
     gun.fields[37] = Num(20);  // reload ticks
+    // Four blocks, 16 cells: across the front and a few columns deep. The stand-in record's
+    // reach, clamped to 31 blocks, would have every search walk most of the map.
+    gun.fields[kGunRangeValue] = Num(4);
     // A shell that strikes where it is aimed (flight type 1), without impact effect.
     ParRecord shell = ProjectileRecord("Shell", 3, 1);
     for (const auto& [field, value] : {std::pair{39, 1u}, {47, 60u}, {54, 0xFFFFFFFFu}})
