@@ -3,7 +3,8 @@
 // the game (sight scans every 19th tick), 400 ticks after a warm-up. Both sizes are the same
 // battle, the larger with a front ten times as long, so the per-unit cost compares like with
 // like. Each sight period the idle guns are ordered onto the nearest living enemy across, as
-// a player would. It prints the time per tick and per unit per tick, the growth of the
+// a player would; the units hold fire, and a second run of the same battle lets every gun
+// search targets of its own as well. It prints the time per tick and per unit per tick, the growth of the
 // per-unit cost from 1,000 to 10,000, the share of movement, sight and weapons (with their
 // target search) measured alone over the same world, the rest being the players' walk over
 // their units, and how many units moved, fired and died. The reference is a flat loop over
@@ -45,6 +46,7 @@ constexpr i32 kPartTicks = 2 * kSightScanPeriod;
 constexpr i32 kMapCells = 256;
 constexpr i32 kColumnsPerSide = 21;
 constexpr i32 kFrontGap = 4;  // cells between the two front columns, within a gun's range
+constexpr i32 kGunRangeValue = 17;
 
 double Milliseconds(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -85,13 +87,16 @@ ParRecord Mover(const char* name, u32 classId) {
 // given size holds and the figures a run leaves.
 class World {
  public:
-  explicit World(i32 unitCount) {
+  World(i32 unitCount, bool firingAtWill) : atWill(firingAtWill) {
     BuildMathTables();
     BuildCircleSpanTable();
     ParRecord gun = WeaponRecord("Gun", 2, 1000, "Shell", 0);
     gun.fields[30] = Num(1);
     gun.fields[32] = Num(6);
     gun.fields[37] = Num(20);  // reload ticks
+    // Four blocks, 16 cells: across the front and a few columns deep. The stand-in record's
+    // reach, clamped to 31 blocks, would have every search walk most of the map.
+    gun.fields[kGunRangeValue] = Num(4);
     // A shell that strikes where it is aimed (flight type 1), without impact effect.
     ParRecord shell = ProjectileRecord("Shell", 3, 1);
     for (const auto& [field, value] : {std::pair{39, 1u}, {47, 60u}, {54, 0xFFFFFFFFu}})
@@ -236,7 +241,8 @@ class World {
     unit->SetPlayer(&side);
     unit->PlaceAtCellEx(x, y, 0, n % 2 ? 192 : 64, 1, 1, 0, 0);
     unit->crewFlags |= kCrewCanDrive;
-    unit->SetHoldFire(0);
+    // Held fire: the guns shoot what they are ordered onto and search nothing on their own.
+    unit->SetHoldFire(atWill ? 0 : 1);
     if (!squad) Arm(*unit);
     const i32 goalX = n % 2 ? x - 48 : x + 48;
     unit->SetGoal(goalX, y, 0, 0xFF, 0xFF, -1);
@@ -264,8 +270,8 @@ class World {
     hasFired.push_back(false);
   }
   // An idle gun is ordered onto the first living enemy of its row, counted from the enemy's
-  // front column. Orders rather than fire at will, so the guns fire whatever the carrier's
-  // fire flags say.
+  // front column. Orders rather than fire at will, so who fires at whom is the set-up's and
+  // not the target search's.
   void OrderIdleGuns() {
     const i32 count = i32(ticked.size());
     for (i32 n = 0; n < count; ++n) {
@@ -295,6 +301,7 @@ class World {
   CLevel level;
   TSide west{0};
   TSide east{1};
+  bool atWill = false;
   u32 tick = 0;
   i32 rowsPerColumn = 1;
   std::vector<CGeneric*> ticked;
@@ -310,8 +317,8 @@ struct TickFigures {
   double usPerUnitTick = 0;
 };
 
-TickFigures RunWorld(benchmark::State& state, i32 unitCount) {
-  World world(unitCount);
+TickFigures RunWorld(benchmark::State& state, i32 unitCount, bool atWill) {
+  World world(unitCount, atWill);
   for (i32 n = 0; n < kWarmUpTicks; ++n) world.Tick();
   double ms = 0;
   for (auto _ : state) {
@@ -340,16 +347,31 @@ TickFigures RunWorld(benchmark::State& state, i32 unitCount) {
   return figures;
 }
 
-TickFigures smallWorld;
+// The 1,000-unit figures of each battle, the base of its growth.
+TickFigures smallWorld[2];
 
-void BM_WorldTick(benchmark::State& state) {
+void RunBattle(benchmark::State& state, bool atWill) {
   const i32 unitCount = i32(state.range(0));
-  const TickFigures figures = RunWorld(state, unitCount);
-  if (unitCount == 1000) smallWorld = figures;
+  const TickFigures figures = RunWorld(state, unitCount, atWill);
+  TickFigures& small = smallWorld[atWill];
+  if (unitCount == 1000) small = figures;
   state.counters["budget_ms"] = unitCount <= 1000 ? 2 : 25;
-  if (unitCount > 1000 && smallWorld.usPerUnitTick > 0)
-    state.counters["per_unit_growth"] = figures.usPerUnitTick / smallWorld.usPerUnitTick;
+  if (unitCount > 1000 && small.usPerUnitTick > 0)
+    state.counters["per_unit_growth"] = figures.usPerUnitTick / small.usPerUnitTick;
 }
+
+// The guns fire on their orders only.
+void BM_WorldTick(benchmark::State& state) { RunBattle(state, false); }
+// The same battle with every gun also searching targets on its own, as units do unless told
+// to hold fire: what the target search adds.
+void BM_WorldTickFiringAtWill(benchmark::State& state) { RunBattle(state, true); }
+
 BENCHMARK(BM_WorldTick)->ArgName("units")->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTickFiringAtWill)
+    ->ArgName("units")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
