@@ -2,6 +2,7 @@
 // the first fault reported with its place in the file.
 #include "platform/shader_asm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -146,6 +147,8 @@ bool Assembler::BlankComments(std::string& text) {
 
 ShaderAsmResult Assembler::Run(std::string_view text) {
   tokens_.clear();
+  // About a word per four characters of text, so most streams are written without growing.
+  tokens_.reserve(std::min(text.size(), kShaderTextLimit) / 4 + 2);
   if (text.size() > kShaderTextLimit) {
     Fail(ShaderAsmStatus::kLimitPassed, {origin_.line, origin_.column},
          "the shader text passes " + std::to_string(kShaderTextLimit) + " bytes, the size limit");

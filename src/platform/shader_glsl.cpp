@@ -140,7 +140,7 @@ ShaderGlslResult Translator::Run(ShaderGlsl& out) {
   // A little more than the text takes, so it is written in one buffer without growing.
   size_t defines = 0;
   for (bool defined : defined_) defines += defined ? 1 : 0;
-  out.source.reserve(vertex_ ? 2500 + 100 * (code_.size() - defines) + 170 * defines : 1750 + 130 * code_.size());
+  out.source.reserve(vertex_ ? 2400 + 90 * (code_.size() - defines) + 170 * defines : 1400 + 170 * code_.size());
   EmitHeader();
   if (vertex_) EmitVertex();
   else EmitPixel();
