@@ -152,6 +152,7 @@ ShaderGlslResult Translator::Run(ShaderGlsl& out) {
 bool Translator::Decode() {
   if (tokens_ == nullptr || count_ < 2) return Fail(ShaderGlslStatus::kMalformed, 0, "no version and end");
   if (count_ > kShaderMaxWords) return Fail(ShaderGlslStatus::kMalformed, 0, "the stream is longer than any shader");
+  code_.reserve(count_ / 2);  // all but nop and phase take two words or more
   version_ = tokens_[0];
   limits_ = ShaderLimitsOf(version_);
   if (limits_.consts == 0) return Fail(ShaderGlslStatus::kMalformed, 0, "unknown version word");
