@@ -1,16 +1,16 @@
-// The effect object: the parsed text, the assembled shaders and the device objects made from
-// them, the parameters' values and the technique brackets.
+// The effect object: the parsed text, the shaders' token streams and the device objects made
+// from them, the parameters' values and the technique brackets.
 #include "platform/gfx_effect.h"
 
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx_effect_glsl.h"
 #include "platform/gfx_effect_states.h"
 #include "platform/gfx_effect_text.h"
 #include "platform/gfx_shader_check.h"
 #include "platform/gfx_standard.h"
-#include "platform/shader_asm.h"
 
 namespace platform::gfx {
 namespace {
@@ -335,19 +335,14 @@ GfxResult CreateEffect(IGfxDevice* device, const void* text, u32 bytes, IGfxEffe
     return kGfxInvalidCall;
   }
   EffectSource source;
-  if (!ParseEffectText(std::string_view(static_cast<const char*>(text), bytes), &source, errors)) {
+  std::vector<EffectShaderCode> code;
+  if (!CompileEffectText(std::string_view(static_cast<const char*>(text), bytes), &source, &code, false, errors)) {
     return kGfxEffectInvalidText;
   }
   std::vector<std::vector<u32>> functions(source.shaders.size()), declarations(source.shaders.size());
   for (size_t i = 0; i < source.shaders.size(); ++i) {
     const EffectShaderSource& shader = source.shaders[i];
-    const ShaderAsmResult assembled =
-        AssembleShader(shader.assembly, {shader.line, shader.column},
-                       shader.pixel ? ShaderStage::kPixel : ShaderStage::kVertex, functions[i]);
-    if (!assembled.Ok()) {
-      *errors = assembled.error;
-      return kGfxEffectInvalidText;
-    }
+    functions[i] = std::move(code[i].function);
     if (!shader.pixel) declarations[i] = shader.hasDeclaration ? shader.declaration : DefaultDeclaration(functions[i]);
   }
   *effect = new Effect(device, std::move(source), std::move(functions), std::move(declarations));

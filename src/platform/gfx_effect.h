@@ -1,7 +1,7 @@
 // The effect library: an effect text compiled for one device, with its parameters, shaders and
 // techniques of passes, and the operations drawing code brackets its draws with.
 //
-// - CreateEffect parses the text and assembles every shader at once; a refusal answers
+// - CreateEffect parses the text, assembles and translates every shader at once; a refusal answers
 //   kGfxEffectInvalidText with "line:column: reason" and makes no effect.
 // - Device shaders are made when a technique is validated, a pass first uses them or a shader
 //   is fetched by name, so render state 153 (software vertex processing) set around

@@ -2,6 +2,7 @@
 // the first fault reported with its place in the file.
 #include "platform/shader_asm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -103,6 +104,7 @@ class Assembler {
   bool inputBeforePhase_ = false;
   u32 pads_ = 0;            // texm3x2pad / texm3x3pad waiting for the instruction they lead to
   ShaderOp padOp_ = kOpNop;
+  Place padPlace_;          // where the waiting matrix's first row stands
   Place inputPlace_;
   u8 defined_[96] = {};
 };
@@ -145,6 +147,8 @@ bool Assembler::BlankComments(std::string& text) {
 
 ShaderAsmResult Assembler::Run(std::string_view text) {
   tokens_.clear();
+  // About a word per four characters of text, so most streams are written without growing.
+  tokens_.reserve(std::min(text.size(), kShaderTextLimit) / 4 + 2);
   if (text.size() > kShaderTextLimit) {
     Fail(ShaderAsmStatus::kLimitPassed, {origin_.line, origin_.column},
          "the shader text passes " + std::to_string(kShaderTextLimit) + " bytes, the size limit");
@@ -167,6 +171,11 @@ ShaderAsmResult Assembler::Run(std::string_view text) {
   }
   if (version_ == 0) {
     Fail(ShaderAsmStatus::kBadVersion, {origin_.line, origin_.column}, "the shader has no version line");
+    return result_;
+  }
+  if (pads_ != 0) {
+    Fail(ShaderAsmStatus::kRuleBroken, padPlace_, "a texture matrix is left without its last row");
+    tokens_.clear();
     return result_;
   }
   tokens_.push_back(kShaderEndToken);
@@ -356,6 +365,7 @@ bool Assembler::Pads(ShaderOp op, Place place) {
   if (pad) {
     if (pads_ != 0 && padOp_ != op) return Fail(ShaderAsmStatus::kRuleBroken, place, "a texture matrix mixes 3x2 and 3x3 rows");
     if (pads_ == wanted) return Fail(ShaderAsmStatus::kRuleBroken, place, "too many rows for this texture matrix");
+    if (pads_ == 0) padPlace_ = place;
     padOp_ = op;
     ++pads_;
     return true;

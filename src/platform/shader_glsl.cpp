@@ -2,7 +2,8 @@
 // becomes one assignment through a vec4 value, masked into its destination.
 #include "platform/shader_glsl.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "platform/shader_asm.h"
@@ -42,20 +43,29 @@ vec4 Lit(vec4 s) {
 }
 )";
 
-std::string Component(u32 index) { return std::string(1, "xyzw"[index & 3]); }
+constexpr char kComponents[] = "xyzw";
 
-std::string MaskText(u32 mask) {
-  std::string text;
-  for (u32 i = 0; i < 4; ++i)
-    if ((mask & (1u << i)) != 0) text += Component(i);
-  return text;
-}
-
-std::string FloatBits(u32 bits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "uintBitsToFloat(0x%08Xu)", bits);
-  return text;
-}
+// Pieces of text written straight into the shader's source, so no instruction builds strings
+// of its own.
+struct Num {  // a decimal number
+  u32 value = 0;
+};
+struct Reg {  // a register's name
+  u32 word = 0;
+};
+struct Src {  // a source operand with its swizzle and modifier
+  u32 word = 0;
+};
+struct Row {  // row k of the matrix whose first row the word names
+  u32 word = 0;
+  u32 row = 0;
+};
+struct Mask {  // a write mask as components
+  u32 mask = 0;
+};
+struct Bits4 {  // four f32 bit patterns as a vec4
+  const u32* values = nullptr;
+};
 
 class Translator {
  public:
@@ -74,18 +84,34 @@ class Translator {
   bool CheckRegister(u32 word, bool dest, const Decoded& inst, size_t at);
   bool CheckInstruction(const Decoded& inst);
   bool CheckPads(const Decoded& inst);
-  std::string Register(u32 word) const;
-  std::string Source(u32 word) const;
-  std::string ConstRow(u32 word, u32 row) const;
-  std::string Value(const Decoded& inst);
-  std::string TextureOp(const Decoded& inst);
-  std::string Write(const Decoded& inst, const std::string& value) const;
-  void EmitVertex(std::string& body);
-  void EmitPixel(std::string& body);
-  std::string Header() const;
+  void MarkSamplers(const Decoded& inst);
+
+  void Put(std::string_view text) { out_->append(text); }
+  void Put(char c) { out_->push_back(c); }
+  void Put(Num number);
+  void Put(Reg reg);
+  void Put(Src source);
+  void Put(Row row);
+  void Put(Mask mask);
+  void Put(Bits4 bits);
+  template <typename... Parts>
+  void Emit(const Parts&... parts) {
+    (Put(parts), ...);
+  }
+  void PutValue(const Decoded& inst);
+  void PutTextureOp(const Decoded& inst);
+  void PutMatrixVector(u32 rows, const Decoded& inst);
+  void PutTextureRow(const Decoded& inst);
+  // dest = value, scaled, saturated and masked as the destination says; value() writes the value.
+  template <typename Value>
+  void PutWrite(const Decoded& inst, const Value& value);
+  void EmitHeader();
+  void EmitVertex();
+  void EmitPixel();
 
   const u32* tokens_ = nullptr;
   size_t count_ = 0;
+  std::string* out_ = nullptr;
   ShaderGlslResult result_;
   u32 version_ = 0;
   bool vertex_ = false;
@@ -96,7 +122,8 @@ class Translator {
   bool inputUsed_[16] = {};
   bool samplerUsed_[kGlslTextureStages] = {};
   bool cubeUsed_[kGlslTextureStages] = {};
-  std::vector<std::string> pads_;
+  u32 pads_[2] = {};  // the numbers of the pad rows waiting for the instruction that closes them
+  u32 padCount_ = 0;
   u32 padStages_[2] = {};
   u32 checkedPads_ = 0;
   ShaderOp checkedPadOp_ = kOpNop;
@@ -105,15 +132,18 @@ class Translator {
 };
 
 ShaderGlslResult Translator::Run(ShaderGlsl& out) {
-  out = {};
+  out.source.clear();
+  out.vertex = false;
+  out.version = 0;
   if (!Decode()) return result_;
-  std::string body;
-  body.reserve(1024 + 96 * code_.size());
-  if (vertex_) EmitVertex(body);
-  else EmitPixel(body);
-  if (!result_.Ok()) return result_;
-  out.source = Header();
-  out.source += body;
+  out_ = &out.source;
+  // A little more than the text takes, so it is written in one buffer without growing.
+  size_t defines = 0;
+  for (bool defined : defined_) defines += defined ? 1 : 0;
+  out.source.reserve(vertex_ ? 2400 + 90 * (code_.size() - defines) + 170 * defines : 1400 + 170 * code_.size());
+  EmitHeader();
+  if (vertex_) EmitVertex();
+  else EmitPixel();
   out.vertex = vertex_;
   out.version = version_;
   return result_;
@@ -122,6 +152,7 @@ ShaderGlslResult Translator::Run(ShaderGlsl& out) {
 bool Translator::Decode() {
   if (tokens_ == nullptr || count_ < 2) return Fail(ShaderGlslStatus::kMalformed, 0, "no version and end");
   if (count_ > kShaderMaxWords) return Fail(ShaderGlslStatus::kMalformed, 0, "the stream is longer than any shader");
+  code_.reserve(count_ / 2);  // all but nop and phase take two words or more
   version_ = tokens_[0];
   limits_ = ShaderLimitsOf(version_);
   if (limits_.consts == 0) return Fail(ShaderGlslStatus::kMalformed, 0, "unknown version word");
@@ -150,6 +181,7 @@ bool Translator::Decode() {
       for (u32 s = 0; s < info.sources; ++s) inst.sources[s] = tokens_[next++];
     }
     if (!CheckInstruction(inst)) return false;
+    MarkSamplers(inst);
     code_.push_back(inst);
     at = next;
   }
@@ -249,259 +281,343 @@ bool Translator::CheckPads(const Decoded& inst) {
   return true;
 }
 
-std::string Translator::Register(u32 word) const {
-  const u32 n = RegNumberOf(word);
-  const std::string number = std::to_string(n);
-  switch (RegFileOf(word)) {
-    case kRegTemp: return "r" + number;
-    case kRegInput: return "v" + number;
+// The stages whose samplers the shader declares, known before any text is written.
+void Translator::MarkSamplers(const Decoded& inst) {
+  const u32 n = RegNumberOf(inst.dest);
+  switch (inst.op) {
+    case kOpTex: case kOpTexBem: case kOpTexBemL: case kOpTexReg2Ar: case kOpTexReg2Gb: case kOpTexM3x2Tex:
+    case kOpTexDp3Tex: case kOpTexLd:
+      samplerUsed_[n] = true;
+      break;
+    case kOpTexM3x3Tex: case kOpTexM3x3Spec: case kOpTexM3x3VSpec: cubeUsed_[n] = true; break;
+    default: break;
+  }
+}
+
+void Translator::Put(Num number) {
+  char text[16];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, number.value);
+  out_->append(text, size_t(written.ptr - text));
+}
+
+void Translator::Put(Reg reg) {
+  const u32 n = RegNumberOf(reg.word);
+  switch (RegFileOf(reg.word)) {
+    case kRegTemp: return Emit('r', Num{n});
+    case kRegInput: return Emit('v', Num{n});
     case kRegConst:
-      if (!vertex_) return "pc" + number;
-      return defined_[n] ? "k" + number : "c[" + number + "]";
-    case kRegConstRelative: return "ReadConst(a0 + " + number + ")";
-    case kRegAddress: return "a0";
-    case kRegTexture: return "t" + number;
-    case kRegPosition: return "oPos";
-    case kRegFog: return "oFog";
-    case kRegPointSize: return "oPts";
-    case kRegColorOut: return "oD" + number;
-    case kRegTexCoordOut: return "oT" + number;
+      if (!vertex_) return Emit("pc", Num{n});
+      if (defined_[n]) return Emit('k', Num{n});
+      return Emit("c[", Num{n}, ']');
+    case kRegConstRelative: return Emit("ReadConst(a0 + ", Num{n}, ')');
+    case kRegAddress: return Put("a0");
+    case kRegTexture: return Emit('t', Num{n});
+    case kRegPosition: return Put("oPos");
+    case kRegFog: return Put("oFog");
+    case kRegPointSize: return Put("oPts");
+    case kRegColorOut: return Emit("oD", Num{n});
+    case kRegTexCoordOut: return Emit("oT", Num{n});
   }
-  return "r0";
+  Put("r0");
 }
 
-std::string Translator::Source(u32 word) const {
-  std::string text = Register(word);
-  const u32 swizzle = SwizzleOf(word);
+// What each source modifier writes around the register, by ShaderSrcMod.
+struct ModifierText {
+  std::string_view before, after;
+};
+constexpr ModifierText kModifierTexts[] = {
+    {"", ""},      {"(-", ")"},           {"(", " - 0.5)"}, {"(0.5 - ", ")"}, {"(2.0 * ", " - 1.0)"}, {"(1.0 - 2.0 * ", ")"},
+    {"(1.0 - ", ")"}, {"(2.0 * ", ")"},    {"(-2.0 * ", ")"}, {"", ""},        {"", ""},
+};
+
+void Translator::Put(Src source) {
+  const ModifierText& modifier = kModifierTexts[SrcModOf(source.word)];
+  Emit(modifier.before, Reg{source.word});
+  const u32 swizzle = SwizzleOf(source.word);
   if (swizzle != kSwizzleIdentity) {
-    text += ".";
-    for (u32 i = 0; i < 4; ++i) text += Component(swizzle >> (2 * i));
+    Put('.');
+    for (u32 i = 0; i < 4; ++i) Put(kComponents[(swizzle >> (2 * i)) & 3]);
   }
-  switch (SrcModOf(word)) {
-    case kModNegate: return "(-" + text + ")";
-    case kModBias: return "(" + text + " - 0.5)";
-    case kModBiasNegate: return "(0.5 - " + text + ")";
-    case kModSign: return "(2.0 * " + text + " - 1.0)";
-    case kModSignNegate: return "(1.0 - 2.0 * " + text + ")";
-    case kModComplement: return "(1.0 - " + text + ")";
-    case kModX2: return "(2.0 * " + text + ")";
-    case kModX2Negate: return "(-2.0 * " + text + ")";
-    default: return text;
-  }
+  Put(modifier.after);
 }
 
-// Row k of the matrix whose first row the word names.
-std::string Translator::ConstRow(u32 word, u32 row) const {
-  const u32 n = RegNumberOf(word) + row;
-  if (RegFileOf(word) == kRegConstRelative) return "ReadConst(a0 + " + std::to_string(n) + ")";
-  return defined_[n] ? "k" + std::to_string(n) : "c[" + std::to_string(n) + "]";
+void Translator::Put(Row row) {
+  const u32 n = RegNumberOf(row.word) + row.row;
+  if (RegFileOf(row.word) == kRegConstRelative) return Emit("ReadConst(a0 + ", Num{n}, ')');
+  if (defined_[n]) return Emit('k', Num{n});
+  Emit("c[", Num{n}, ']');
 }
 
-std::string Translator::Value(const Decoded& inst) {
-  const u32 sources = ShaderOpInfoOf(inst.op).sources;
-  const std::string s0 = sources > 0 ? Source(inst.sources[0]) : std::string();
-  const std::string s1 = sources > 1 ? Source(inst.sources[1]) : std::string();
-  const std::string s2 = sources > 2 ? Source(inst.sources[2]) : std::string();
+void Translator::Put(Mask mask) {
+  for (u32 i = 0; i < 4; ++i)
+    if ((mask.mask & (1u << i)) != 0) Put(kComponents[i]);
+}
+
+void Translator::Put(Bits4 bits) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  Put("vec4(");
+  for (u32 i = 0; i < 4; ++i) {
+    if (i > 0) Put(", ");
+    char text[] = "uintBitsToFloat(0x00000000u)";
+    for (u32 digit = 0; digit < 8; ++digit) text[18 + digit] = kHex[(bits.values[i] >> (28 - 4 * digit)) & 0xF];
+    Put(std::string_view(text, sizeof text - 1));
+  }
+  Put(')');
+}
+
+void Translator::PutValue(const Decoded& inst) {
+  const Src s0{inst.sources[0]}, s1{inst.sources[1]}, s2{inst.sources[2]};
   const u32 minor = version_ & 0xFF;
   switch (inst.op) {
-    case kOpMov: return s0;
-    case kOpAdd: return s0 + " + " + s1;
-    case kOpSub: return s0 + " - " + s1;
-    case kOpMul: return s0 + " * " + s1;
-    case kOpMad: return s0 + " * " + s1 + " + " + s2;
-    case kOpDp3: return "vec4(dot(" + s0 + ".xyz, " + s1 + ".xyz))";
-    case kOpDp4: return "vec4(dot(" + s0 + ", " + s1 + "))";
-    case kOpLrp: return "mix(" + s2 + ", " + s1 + ", " + s0 + ")";
-    case kOpRcp: return "vec4(Rcp(" + s0 + ".w))";
-    case kOpRsq: return "vec4(Rsq(" + s0 + ".w))";
-    case kOpMin: return "min(" + s0 + ", " + s1 + ")";
-    case kOpMax: return "max(" + s0 + ", " + s1 + ")";
-    case kOpSlt: return "vec4(lessThan(" + s0 + ", " + s1 + "))";
-    case kOpSge: return "vec4(greaterThanEqual(" + s0 + ", " + s1 + "))";
-    case kOpExp: return "vec4(exp2(" + s0 + ".w))";
-    case kOpLog: return "vec4(Log2(" + s0 + ".w))";
-    case kOpExpp: return "Expp(" + s0 + ".w)";
-    case kOpLogp: return "Logp(" + s0 + ".w)";
-    case kOpLit: return "Lit(" + s0 + ")";
-    case kOpDst: return "vec4(1.0, " + s0 + ".y * " + s1 + ".y, " + s0 + ".z, " + s1 + ".w)";
-    case kOpFrc: return "fract(" + s0 + ")";
+    case kOpMov: return Put(s0);
+    case kOpAdd: return Emit(s0, " + ", s1);
+    case kOpSub: return Emit(s0, " - ", s1);
+    case kOpMul: return Emit(s0, " * ", s1);
+    case kOpMad: return Emit(s0, " * ", s1, " + ", s2);
+    case kOpDp3: return Emit("vec4(dot(", s0, ".xyz, ", s1, ".xyz))");
+    case kOpDp4: return Emit("vec4(dot(", s0, ", ", s1, "))");
+    case kOpLrp: return Emit("mix(", s2, ", ", s1, ", ", s0, ')');
+    case kOpRcp: return Emit("vec4(Rcp(", s0, ".w))");
+    case kOpRsq: return Emit("vec4(Rsq(", s0, ".w))");
+    case kOpMin: return Emit("min(", s0, ", ", s1, ')');
+    case kOpMax: return Emit("max(", s0, ", ", s1, ')');
+    case kOpSlt: return Emit("vec4(lessThan(", s0, ", ", s1, "))");
+    case kOpSge: return Emit("vec4(greaterThanEqual(", s0, ", ", s1, "))");
+    case kOpExp: return Emit("vec4(exp2(", s0, ".w))");
+    case kOpLog: return Emit("vec4(Log2(", s0, ".w))");
+    case kOpExpp: return Emit("Expp(", s0, ".w)");
+    case kOpLogp: return Emit("Logp(", s0, ".w)");
+    case kOpLit: return Emit("Lit(", s0, ')');
+    case kOpDst: return Emit("vec4(1.0, ", s0, ".y * ", s1, ".y, ", s0, ".z, ", s1, ".w)");
+    case kOpFrc: return Emit("fract(", s0, ')');
     case kOpM4x4: case kOpM4x3: case kOpM3x4: case kOpM3x3: case kOpM3x2: {
       const bool four = inst.op == kOpM4x4 || inst.op == kOpM4x3;
       const u32 rows = inst.op == kOpM4x4 || inst.op == kOpM3x4 ? 4 : inst.op == kOpM3x2 ? 2 : 3;
-      std::string value = "vec4(";
+      Put("vec4(");
       for (u32 row = 0; row < 4; ++row) {
-        if (row > 0) value += ", ";
-        value += row < rows ? four ? "dot(" + s0 + ", " + ConstRow(inst.sources[1], row) + ")"
-                                   : "dot(" + s0 + ".xyz, " + ConstRow(inst.sources[1], row) + ".xyz)"
-                            : "0.0";
+        if (row > 0) Put(", ");
+        if (row >= rows) Put("0.0");
+        else if (four) Emit("dot(", s0, ", ", Row{inst.sources[1], row}, ')');
+        else Emit("dot(", s0, ".xyz, ", Row{inst.sources[1], row}, ".xyz)");
       }
-      return value + ")";
+      return Put(')');
     }
     case kOpCnd:
-      if (minor < 4) return "(" + s0 + ".w > 0.5 ? " + s1 + " : " + s2 + ")";
-      return "mix(" + s2 + ", " + s1 + ", greaterThan(" + s0 + ", vec4(0.5)))";
-    case kOpCmp: return "mix(" + s2 + ", " + s1 + ", greaterThanEqual(" + s0 + ", vec4(0.0)))";
+      if (minor < 4) return Emit('(', s0, ".w > 0.5 ? ", s1, " : ", s2, ')');
+      return Emit("mix(", s2, ", ", s1, ", greaterThan(", s0, ", vec4(0.5)))");
+    case kOpCmp: return Emit("mix(", s2, ", ", s1, ", greaterThanEqual(", s0, ", vec4(0.0)))");
     case kOpBem: {
-      const std::string m = "uBumpMatrix[" + std::to_string(RegNumberOf(inst.dest)) + "]";
-      return "vec4(" + s0 + ".x + " + m + ".x * " + s1 + ".x + " + m + ".z * " + s1 + ".y, " + s0 + ".y + " + m +
-             ".y * " + s1 + ".x + " + m + ".w * " + s1 + ".y, 0.0, 0.0)";
+      const Num n{RegNumberOf(inst.dest)};
+      return Emit("vec4(", s0, ".x + uBumpMatrix[", n, "].x * ", s1, ".x + uBumpMatrix[", n, "].z * ", s1, ".y, ", s0,
+                  ".y + uBumpMatrix[", n, "].y * ", s1, ".x + uBumpMatrix[", n, "].w * ", s1, ".y, 0.0, 0.0)");
     }
-    default: return "vec4(0.0)";
+    default: return Put("vec4(0.0)");
   }
 }
 
-// The texture instructions: the statement that fills the destination, or "" when none.
-std::string Translator::TextureOp(const Decoded& inst) {
-  const u32 n = RegNumberOf(inst.dest);
-  const std::string stage = std::to_string(n);
-  const std::string dest = Register(inst.dest);
-  const std::string coord = "vTexCoord" + stage;
-  const std::string sampler = "uTexture" + stage;
-  const std::string cube = "uCube" + stage;
-  const std::string s0 = Source(inst.sources[0]);
-  const std::string bump = "uBumpMatrix[" + stage + "]";
-  const std::string bumped = "vec2(" + bump + ".x * " + s0 + ".x + " + bump + ".z * " + s0 + ".y, " + bump + ".y * " + s0 +
-                             ".x + " + bump + ".w * " + s0 + ".y)";
-  // The matrix rows: this stage's coordinates dotted with the source.
-  const std::string row = "dot(" + coord + ".xyz, " + s0 + ".xyz)";
-  auto closeMatrix = [&](u32 rows) {
-    std::string vector = rows == 2 ? "vec2(" : "vec3(";
-    for (const std::string& pad : pads_) vector += pad + ", ";
-    pads_.clear();
-    return vector + row + ")";
+// The pad rows waiting for this instruction and its own row, as one vector.
+void Translator::PutMatrixVector(u32 rows, const Decoded& inst) {
+  Put(rows == 2 ? "vec2(" : "vec3(");
+  for (u32 i = 0; i < padCount_; ++i) Emit("pad", Num{pads_[i]}, ", ");
+  padCount_ = 0;
+  PutTextureRow(inst);
+  Put(')');
+}
+
+// A texture matrix row: this stage's coordinates dotted with the source.
+void Translator::PutTextureRow(const Decoded& inst) {
+  Emit("dot(vTexCoord", Num{RegNumberOf(inst.dest)}, ".xyz, ", Src{inst.sources[0]}, ".xyz)");
+}
+
+// The texture instructions: the statement that fills the destination, or nothing when none.
+void Translator::PutTextureOp(const Decoded& inst) {
+  const Num n{RegNumberOf(inst.dest)};
+  const Reg dest{inst.dest};
+  const Src s0{inst.sources[0]};
+  auto bumped = [&] {
+    Emit("vec2(uBumpMatrix[", n, "].x * ", s0, ".x + uBumpMatrix[", n, "].z * ", s0, ".y, uBumpMatrix[", n, "].y * ", s0,
+         ".x + uBumpMatrix[", n, "].w * ", s0, ".y)");
   };
   switch (inst.op) {
-    case kOpTex: samplerUsed_[n] = true; return dest + " = texture(" + sampler + ", " + coord + ".xy);";
-    case kOpTexCoord: return dest + " = vec4(clamp(" + coord + ".xyz, 0.0, 1.0), 1.0);";
-    case kOpTexKill: {
-      const std::string tested = RegFileOf(inst.dest) == kRegTexture ? coord : dest;
-      return "if (any(lessThan(" + tested + ".xyz, vec3(0.0)))) discard;";
-    }
-    case kOpTexBem: case kOpTexBemL: {
-      samplerUsed_[n] = true;
-      std::string text = dest + " = texture(" + sampler + ", " + coord + ".xy + " + bumped + ");";
+    case kOpTex: return Emit(dest, " = texture(uTexture", n, ", vTexCoord", n, ".xy);");
+    case kOpTexCoord: return Emit(dest, " = vec4(clamp(vTexCoord", n, ".xyz, 0.0, 1.0), 1.0);");
+    case kOpTexKill:
+      Put("if (any(lessThan(");
+      if (RegFileOf(inst.dest) == kRegTexture) Emit("vTexCoord", n);
+      else Put(dest);
+      return Put(".xyz, vec3(0.0)))) discard;");
+    case kOpTexBem: case kOpTexBemL:
+      Emit(dest, " = texture(uTexture", n, ", vTexCoord", n, ".xy + ");
+      bumped();
+      Put(");");
       if (inst.op == kOpTexBemL)
-        text += " " + dest + ".rgb *= clamp(" + s0 + ".z * uBumpLuminance[" + stage + "].x + uBumpLuminance[" + stage + "].y, 0.0, 1.0);";
-      return text;
-    }
-    case kOpTexReg2Ar: samplerUsed_[n] = true; return dest + " = texture(" + sampler + ", " + s0 + ".wx);";
-    case kOpTexReg2Gb: samplerUsed_[n] = true; return dest + " = texture(" + sampler + ", " + s0 + ".yz);";
+        Emit(' ', dest, ".rgb *= clamp(", s0, ".z * uBumpLuminance[", n, "].x + uBumpLuminance[", n, "].y, 0.0, 1.0);");
+      return;
+    case kOpTexReg2Ar: return Emit(dest, " = texture(uTexture", n, ", ", s0, ".wx);");
+    case kOpTexReg2Gb: return Emit(dest, " = texture(uTexture", n, ", ", s0, ".yz);");
     case kOpTexM3x2Pad: case kOpTexM3x3Pad: {
-      const std::string pad = "pad" + std::to_string(padCounter_++);
-      padStages_[pads_.size() & 1] = n;
-      pads_.push_back(pad);
-      return "float " + pad + " = " + row + ";";
+      const u32 pad = padCounter_++;
+      if (padCount_ < 2) {
+        padStages_[padCount_] = n.value;
+        pads_[padCount_++] = pad;
+      }
+      Emit("float pad", Num{pad}, " = ");
+      PutTextureRow(inst);
+      return Put(';');
     }
-    case kOpTexM3x2Tex: samplerUsed_[n] = true; return dest + " = texture(" + sampler + ", " + closeMatrix(2) + ");";
-    case kOpTexM3x3Tex: cubeUsed_[n] = true; return dest + " = texture(" + cube + ", " + closeMatrix(3) + ");";
-    case kOpTexM3x3: return dest + " = vec4(" + closeMatrix(3) + ", 1.0);";
+    case kOpTexM3x2Tex:
+      Emit(dest, " = texture(uTexture", n, ", ");
+      PutMatrixVector(2, inst);
+      return Put(");");
+    case kOpTexM3x3Tex:
+      Emit(dest, " = texture(uCube", n, ", ");
+      PutMatrixVector(3, inst);
+      return Put(");");
+    case kOpTexM3x3:
+      Emit(dest, " = vec4(");
+      PutMatrixVector(3, inst);
+      return Put(", 1.0);");
     case kOpTexM3x3Spec: case kOpTexM3x3VSpec: {
-      cubeUsed_[n] = true;
-      const std::string eye = inst.op == kOpTexM3x3Spec
-                                  ? Register(inst.sources[1]) + ".xyz"
-                                  : "vec3(vTexCoord" + std::to_string(padStages_[0]) + ".w, vTexCoord" + std::to_string(padStages_[1]) +
-                                        ".w, " + coord + ".w)";
-      const std::string normal = "normal" + stage;
-      return "vec3 " + normal + " = " + closeMatrix(3) + "; " + dest + " = texture(" + cube + ", 2.0 * " + normal +
-             " * dot(" + normal + ", " + eye + ") / dot(" + normal + ", " + normal + ") - " + eye + ");";
+      auto eye = [&] {
+        if (inst.op == kOpTexM3x3Spec) return Emit(Reg{inst.sources[1]}, ".xyz");
+        Emit("vec3(vTexCoord", Num{padStages_[0]}, ".w, vTexCoord", Num{padStages_[1]}, ".w, vTexCoord", n, ".w)");
+      };
+      Emit("vec3 normal", n, " = ");
+      PutMatrixVector(3, inst);
+      Emit("; ", dest, " = texture(uCube", n, ", 2.0 * normal", n, " * dot(normal", n, ", ");
+      eye();
+      Emit(") / dot(normal", n, ", normal", n, ") - ");
+      eye();
+      return Put(");");
     }
-    case kOpTexDp3: return dest + " = vec4(" + row + ");";
-    case kOpTexDp3Tex: samplerUsed_[n] = true; return dest + " = texture(" + sampler + ", vec2(" + row + ", 0.0));";
-    case kOpTexDepth: return "gl_FragDepth = r5.y == 0.0 ? 1.0 : clamp(r5.x / r5.y, 0.0, 1.0);";
+    case kOpTexDp3:
+      Emit(dest, " = vec4(");
+      PutTextureRow(inst);
+      return Put(");");
+    case kOpTexDp3Tex:
+      Emit(dest, " = texture(uTexture", n, ", vec2(");
+      PutTextureRow(inst);
+      return Put(", 0.0));");
+    case kOpTexDepth: return Put("gl_FragDepth = r5.y == 0.0 ? 1.0 : clamp(r5.x / r5.y, 0.0, 1.0);");
     case kOpTexLd: case kOpTexCrd: {
       const u32 source = inst.sources[0];
-      std::string from = RegFileOf(source) == kRegTexture ? "vTexCoord" + std::to_string(RegNumberOf(source)) : s0;
-      from += SwizzleOf(source) == 0xF4 ? ".xyw" : ".xyz";
-      std::string value = "vec3(" + from + ")";
-      if (SrcModOf(source) == kModDivZ || SrcModOf(source) == kModDivW)
-        value = "vec3(" + from + ".xy / " + from + ".z, 1.0)";
-      if (inst.op == kOpTexCrd) return Write(inst, "vec4(" + value + ", 1.0)");
-      samplerUsed_[n] = true;
-      return Write(inst, "texture(" + sampler + ", " + value + ".xy)");
+      auto from = [&] {
+        if (RegFileOf(source) == kRegTexture) Emit("vTexCoord", Num{RegNumberOf(source)});
+        else Put(s0);
+        Put(SwizzleOf(source) == 0xF4 ? ".xyw" : ".xyz");
+      };
+      auto coordinates = [&] {
+        Put("vec3(");
+        from();
+        if (SrcModOf(source) == kModDivZ || SrcModOf(source) == kModDivW) {
+          Put(".xy / ");
+          from();
+          Put(".z, 1.0");
+        }
+        Put(')');
+      };
+      if (inst.op == kOpTexCrd)
+        return PutWrite(inst, [&] {
+          Put("vec4(");
+          coordinates();
+          Put(", 1.0)");
+        });
+      return PutWrite(inst, [&] {
+        Emit("texture(uTexture", n, ", ");
+        coordinates();
+        Put(".xy)");
+      });
     }
-    default: return "";
+    default: return;
   }
 }
 
-std::string Translator::Write(const Decoded& inst, const std::string& value) const {
-  std::string expression = value;
-  switch (DestShiftOf(inst.dest)) {
-    case kShiftX2: expression = "(" + expression + ") * 2.0"; break;
-    case kShiftX4: expression = "(" + expression + ") * 4.0"; break;
-    case kShiftX8: expression = "(" + expression + ") * 8.0"; break;
-    case kShiftD2: expression = "(" + expression + ") * 0.5"; break;
-    case kShiftD4: expression = "(" + expression + ") * 0.25"; break;
-    case kShiftD8: expression = "(" + expression + ") * 0.125"; break;
-    default: break;
-  }
-  if (DestSaturateOf(inst.dest)) expression = "clamp(" + expression + ", 0.0, 1.0)";
-  // Pixel results are fixed point in [-1, 1].
-  if (!vertex_) expression = "clamp(" + expression + ", -1.0, 1.0)";
-  const std::string dest = Register(inst.dest);
+template <typename Value>
+void Translator::PutWrite(const Decoded& inst, const Value& value) {
+  static constexpr std::string_view kScales[8] = {"", ") * 2.0", ") * 4.0", ") * 8.0", "", ") * 0.5", ") * 0.25", ") * 0.125"};
+  const std::string_view scale = kScales[DestShiftOf(inst.dest)];
+  const bool saturate = DestSaturateOf(inst.dest);
   const u32 mask = DestMaskOf(inst.dest);
-  if (mask == 0xF) return dest + " = vec4(" + expression + ");";
-  const std::string m = MaskText(mask);
-  return dest + "." + m + " = vec4(" + expression + ")." + m + ";";
+  Put(Reg{inst.dest});
+  if (mask != 0xF) Emit('.', Mask{mask});
+  Put(" = vec4(");
+  // Pixel results are fixed point in [-1, 1].
+  if (!vertex_) Put("clamp(");
+  if (saturate) Put("clamp(");
+  if (!scale.empty()) Put('(');
+  value();
+  Put(scale);
+  if (saturate) Put(", 0.0, 1.0)");
+  if (!vertex_) Put(", -1.0, 1.0)");
+  Put(')');
+  if (mask != 0xF) Emit('.', Mask{mask});
+  Put(';');
 }
 
-void Translator::EmitVertex(std::string& body) {
-  body += "void main() {\n";
-  for (u32 r = 0; r < limits_.temps; ++r) body += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
-  body += "  int a0 = 0;\n  vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\n  vec4 oD0 = vec4(1.0);\n  vec4 oD1 = vec4(0.0);\n";
-  body += "  vec4 oFog = vec4(1.0);\n  vec4 oPts = vec4(1.0);\n";
-  for (u32 t = 0; t < 8; ++t) body += "  vec4 oT" + std::to_string(t) + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+void Translator::EmitVertex() {
+  Put("void main() {\n");
+  for (u32 r = 0; r < limits_.temps; ++r) Emit("  vec4 r", Num{r}, " = vec4(0.0);\n");
+  Put("  int a0 = 0;\n  vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\n  vec4 oD0 = vec4(1.0);\n  vec4 oD1 = vec4(0.0);\n");
+  Put("  vec4 oFog = vec4(1.0);\n  vec4 oPts = vec4(1.0);\n");
+  for (u32 t = 0; t < 8; ++t) Emit("  vec4 oT", Num{t}, " = vec4(0.0, 0.0, 0.0, 1.0);\n");
   for (const Decoded& inst : code_) {
     if (inst.op == kOpDef || inst.op == kOpNop) continue;
     if (RegFileOf(inst.dest) == kRegAddress) {
-      body += "  a0 = int(clamp(floor(" + Source(inst.sources[0]) + ".x), -256.0, 256.0));\n";
+      Emit("  a0 = int(clamp(floor(", Src{inst.sources[0]}, ".x), -256.0, 256.0));\n");
       continue;
     }
-    body += "  " + Write(inst, Value(inst)) + "\n";
+    Put("  ");
+    PutWrite(inst, [&] { PutValue(inst); });
+    Put('\n');
   }
-  body += R"(  gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);
+  Put(R"(  gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);
   vDiffuse = clamp(oD0, 0.0, 1.0);
   vColor1 = clamp(oD1, 0.0, 1.0);
   vFog = clamp(oFog.x, 0.0, 1.0);
   vSpecular = vec4(vColor1.rgb, vFog);
   vTex0 = oT0.xy;
   vTex1 = oT1.xy;
-)";
-  for (u32 t = 0; t < 8; ++t) body += "  vTexCoord" + std::to_string(t) + " = oT" + std::to_string(t) + ";\n";
-  body += "}\n";
+)");
+  for (u32 t = 0; t < 8; ++t) Emit("  vTexCoord", Num{t}, " = oT", Num{t}, ";\n");
+  Put("}\n");
 }
 
-void Translator::EmitPixel(std::string& body) {
-  body += "void main() {\n";
-  for (u32 r = 0; r < limits_.temps; ++r) body += "  vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
-  for (u32 t = 0; t < limits_.textures; ++t) body += "  vec4 t" + std::to_string(t) + " = vec4(0.0);\n";
-  body += "  vec4 v0 = clamp(vDiffuse, 0.0, 1.0);\n  vec4 v1 = clamp(vColor1, 0.0, 1.0);\n";
+void Translator::EmitPixel() {
+  Put("void main() {\n");
+  for (u32 r = 0; r < limits_.temps; ++r) Emit("  vec4 r", Num{r}, " = vec4(0.0);\n");
+  for (u32 t = 0; t < limits_.textures; ++t) Emit("  vec4 t", Num{t}, " = vec4(0.0);\n");
+  Put("  vec4 v0 = clamp(vDiffuse, 0.0, 1.0);\n  vec4 v1 = clamp(vColor1, 0.0, 1.0);\n");
   for (u32 c = 0; c < kGlslPixelConstants; ++c) {
-    const std::string value = defined_[c] ? "vec4(" + FloatBits(defValues_[c][0]) + ", " + FloatBits(defValues_[c][1]) + ", " +
-                                                FloatBits(defValues_[c][2]) + ", " + FloatBits(defValues_[c][3]) + ")"
-                                          : "pc[" + std::to_string(c) + "]";
-    body += "  vec4 pc" + std::to_string(c) + " = clamp(" + value + ", -1.0, 1.0);\n";
+    Emit("  vec4 pc", Num{c}, " = clamp(");
+    if (defined_[c]) Put(Bits4{defValues_[c]});
+    else Emit("pc[", Num{c}, ']');
+    Put(", -1.0, 1.0);\n");
   }
   // A co-issued pair reads its sources before either writes.
   for (size_t i = 0; i < code_.size(); ++i) {
     const Decoded& inst = code_[i];
     if (inst.op == kOpDef || inst.op == kOpNop || inst.op == kOpPhase) continue;
+    Put("  ");
     if ((ShaderOpInfoOf(inst.op).flags & kOpTextureAddress) != 0) {
-      body += "  " + TextureOp(inst) + "\n";
-      continue;
-    }
-    if (i + 1 < code_.size() && code_[i + 1].coIssue) {
+      PutTextureOp(inst);
+    } else if (i + 1 < code_.size() && code_[i + 1].coIssue) {
       const Decoded& second = code_[i + 1];
-      const std::string first = "pair" + std::to_string(i);
-      const std::string other = "pair" + std::to_string(i + 1);
-      body += "  vec4 " + first + " = vec4(" + Value(inst) + ");\n";
-      body += "  vec4 " + other + " = vec4(" + Value(second) + ");\n";
-      body += "  " + Write(inst, first) + "\n  " + Write(second, other) + "\n";
+      const Num first{u32(i)}, other{u32(i + 1)};
+      Emit("vec4 pair", first, " = vec4(");
+      PutValue(inst);
+      Emit(");\n  vec4 pair", other, " = vec4(");
+      PutValue(second);
+      Put(");\n  ");
+      PutWrite(inst, [&] { Emit("pair", first); });
+      Put("\n  ");
+      PutWrite(second, [&] { Emit("pair", other); });
       ++i;
-      continue;
+    } else {
+      PutWrite(inst, [&] { PutValue(inst); });
     }
-    body += "  " + Write(inst, Value(inst)) + "\n";
+    Put('\n');
   }
-  body += R"(  outColor = clamp(r0, 0.0, 1.0);
+  Put(R"(  outColor = clamp(r0, 0.0, 1.0);
   if (uFog != 0) outColor.rgb = mix(uFogColor, outColor.rgb, clamp(vFog, 0.0, 1.0));
   if (uAlphaFunc != 0) {
     float a = floor(outColor.a * 255.0 + 0.5);
@@ -511,42 +627,39 @@ void Translator::EmitPixel(std::string& body) {
     if (!pass) discard;
   }
 }
-)";
+)");
 }
 
-std::string Translator::Header() const {
-  std::string text = "#version 330 core\n";
+void Translator::EmitHeader() {
+  Put("#version 330 core\n");
   if (vertex_) {
-    text += "uniform vec4 c[96];\n";
+    Put("uniform vec4 c[96];\n");
     for (u32 v = 0; v < kGlslVertexInputs; ++v)
-      if (inputUsed_[v]) text += "layout(location = " + std::to_string(v) + ") in vec4 v" + std::to_string(v) + ";\n";
-    text += "out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec2 vTex0;\nout vec2 vTex1;\nout vec4 vColor1;\nout float vFog;\n";
-    for (u32 t = 0; t < 8; ++t) text += "out vec4 vTexCoord" + std::to_string(t) + ";\n";
-    text += kVertexHelpers;
+      if (inputUsed_[v]) Emit("layout(location = ", Num{v}, ") in vec4 v", Num{v}, ";\n");
+    Put("out vec4 vDiffuse;\nout vec4 vSpecular;\nout vec2 vTex0;\nout vec2 vTex1;\nout vec4 vColor1;\nout float vFog;\n");
+    for (u32 t = 0; t < 8; ++t) Emit("out vec4 vTexCoord", Num{t}, ";\n");
+    Put(kVertexHelpers);
     for (u32 n = 0; n < kGlslVertexConstants; ++n)
-      if (defined_[n])
-        text += "const vec4 k" + std::to_string(n) + " = vec4(" + FloatBits(defValues_[n][0]) + ", " + FloatBits(defValues_[n][1]) +
-                ", " + FloatBits(defValues_[n][2]) + ", " + FloatBits(defValues_[n][3]) + ");\n";
+      if (defined_[n]) Emit("const vec4 k", Num{n}, " = ", Bits4{defValues_[n]}, ";\n");
     if (relative_) {
       // Reads past the array are undefined in GLSL: the index stays within c0-c95.
-      text += "vec4 ReadConst(int i) {\n  i = clamp(i, 0, 95);\n";
+      Put("vec4 ReadConst(int i) {\n  i = clamp(i, 0, 95);\n");
       for (u32 n = 0; n < kGlslVertexConstants; ++n)
-        if (defined_[n]) text += "  if (i == " + std::to_string(n) + ") return k" + std::to_string(n) + ";\n";
-      text += "  return c[i];\n}\n";
+        if (defined_[n]) Emit("  if (i == ", Num{n}, ") return k", Num{n}, ";\n");
+      Put("  return c[i];\n}\n");
     }
-    return text;
+    return;
   }
-  text += "uniform vec4 pc[8];\n";
+  Put("uniform vec4 pc[8];\n");
   for (u32 s = 0; s < kGlslTextureStages; ++s) {
-    if (samplerUsed_[s]) text += "uniform sampler2D uTexture" + std::to_string(s) + ";\n";
-    if (cubeUsed_[s]) text += "uniform samplerCube uCube" + std::to_string(s) + ";\n";
+    if (samplerUsed_[s]) Emit("uniform sampler2D uTexture", Num{s}, ";\n");
+    if (cubeUsed_[s]) Emit("uniform samplerCube uCube", Num{s}, ";\n");
   }
-  text += "uniform vec4 uBumpMatrix[6];\nuniform vec2 uBumpLuminance[6];\n";
-  text += "uniform int uFog;\nuniform vec3 uFogColor;\nuniform int uAlphaFunc;\nuniform float uAlphaRef;\n";
-  text += "in vec4 vDiffuse;\nin vec4 vColor1;\nin float vFog;\n";
-  for (u32 t = 0; t < 8; ++t) text += "in vec4 vTexCoord" + std::to_string(t) + ";\n";
-  text += "out vec4 outColor;\n";
-  return text;
+  Put("uniform vec4 uBumpMatrix[6];\nuniform vec2 uBumpLuminance[6];\n");
+  Put("uniform int uFog;\nuniform vec3 uFogColor;\nuniform int uAlphaFunc;\nuniform float uAlphaRef;\n");
+  Put("in vec4 vDiffuse;\nin vec4 vColor1;\nin float vFog;\n");
+  for (u32 t = 0; t < 8; ++t) Emit("in vec4 vTexCoord", Num{t}, ";\n");
+  Put("out vec4 outColor;\n");
 }
 
 }  // namespace

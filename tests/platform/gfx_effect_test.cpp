@@ -150,6 +150,8 @@ TEST(GfxEffect, BrokenFilesMakeNoEffectAndSayWhere) {
       {"decl register twice", "vertexshader v = decl { float v0[3]; float v0[3]; } asm { vs.1.1 };", "1:44:",
        "twice"},
       {"deep nesting", "matrix m = {{{{{{{{1}}}}}}}};", "1:16:", "nested"},
+      {"texture matrix without its last row", "pixelshader p = asm {\n  ps.1.1\n  tex t0\n  texm3x2pad t1, t0\n};",
+       "4:3:", "last row"},
       {"200 vertex instructions", EffectWithInstructions(199), "131:3:", "more than 128 instructions"},
   };
   const u32 liveBefore = GfxLiveObjectCount();

@@ -151,6 +151,7 @@ TEST(ShaderAsmTest, PixelModelRulesAreKept) {
       {"co-issue three", "ps.1.1\nmov r0.rgb, v0\n+mov r0.a, v1\n+mov r1.a, v1\n", ShaderAsmStatus::kRuleBroken, "co-issued"},
       {"cnd not on r0.a", "ps.1.1\ncnd r0, r1.a, v0, v1\n", ShaderAsmStatus::kRuleBroken, "r0.a"},
       {"pad without its tex", "ps.1.1\ntex t0\ntexm3x2pad t1, t0\nmov r0, t1\n", ShaderAsmStatus::kRuleBroken, "without its last row"},
+      {"pad as the last line", "ps.1.2\ntex t0\ntexm3x3pad t1, t0\n", ShaderAsmStatus::kRuleBroken, "3:1: a texture matrix is left"},
       {"tex without pads", "ps.1.1\ntex t0\ntexm3x3tex t3, t0\n", ShaderAsmStatus::kRuleBroken, "rows of its matrix"},
       {"two phases", "ps.1.4\nphase\nphase\n", ShaderAsmStatus::kLimitPassed, "second 'phase'"},
       {"v0 before phase", "ps.1.4\nmov r0, v0\nphase\n", ShaderAsmStatus::kRuleBroken, "only after 'phase'"},
