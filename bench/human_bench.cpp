@@ -125,8 +125,8 @@ class Setup {
       jeeps.push_back(jeep);
     }
   }
-  // One tick of every squad and the next step of its cycle: board the jeep, get out as a
-  // squad that merges back, divide off half and merge it back.
+  // One tick of every squad and the next step of its cycle: board the jeep, get out into the
+  // squad again, divide off half and merge it back.
   void TickCycles() {
     movementBudgets->AdvanceMovementBudgets();
     for (i32 n = 0; n < kSquads; ++n) {
@@ -137,17 +137,8 @@ class Setup {
       const i32 state = squad->GetState();
       if (state == kSquadStateBoarding || state == kSquadStateBoarded) continue;
       if (jeep->GetCrewCount() > 0) {
-        // The crew gets out as a squad of its own on the squad's cell and merges back.
-        CGeneric* created = CreateObjectFromRecord(GetRecordIdByName("Squad"), &owner, 0);
-        auto* crew = static_cast<CHumanSquad*>(created);
-        const CMapPos here{u16(squad->GetCellX()), u16(squad->GetCellY()), 0};
-        if (crew && crew->TakeMembersFrom(jeep, here, here, -1, -1, 0, -1, 0) > 0) {
-          jeep->UpdateCrewFlags();
-          crew->MergeInto(squad, 0);
-          crew->Remove(0, nullptr);
-          ++exits;
-        }
-        if (created) created->Release();
+        // The crew gets out one by one into the squad beside the jeep, as the exit command does.
+        if (jeep->ExitCrew(1) == 0) ++exits;
       } else if (squad->crewCount == kCrewSeats && boarded[n]) {
         boarded[n] = false;
         if (CHumanSquad* half = squad->DivideOff(-1, 0, 0)) {

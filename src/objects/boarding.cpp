@@ -5,8 +5,8 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
 #include "objects/cell_occupancy.h"
+#include "objects/footprints.h"
 #include "objects/object_creation.h"
-#include "objects/top_objects.h"
 
 namespace {
 
@@ -25,6 +25,21 @@ bool IsFreeLandCell(i32 x, i32 y, i32 level) {
   if (!IsLandCell(x, y, level) || GetOccupancyKind(x, y, level) != kOccupancyFree) return false;
   CObjectRef<CMapObject> occupant;
   return !FindObjectAtCell(1, x, y, level, occupant, nullptr);
+}
+
+// Free of markers, or marked only by the squads standing on it: a squad marks its own cell
+// like an idle or moving unit.
+bool IsOpenToSquads(i32 x, i32 y, i32 level) {
+  const u32 marker = GetOccupancyKind(x, y, level);
+  if (marker == kOccupancyFree) return true;
+  return level >= 0 && level < 2 && marker != kOccupancyTrain && marker != kOccupancyBuilding &&
+         cellMaps.squadPresence[level][CellIndex(x, y)] != 0;
+}
+
+// One list for the whole program; emptied after each cell.
+CObjectRefArray& NearbySquadScratch() {
+  static CObjectRefArray squads;
+  return squads;
 }
 
 CMapPos CellCentre(i32 x, i32 y, i32 level) {
@@ -194,29 +209,27 @@ bool COwnedObject::FindExitCell(CGeneric* exclusion, CMapPos* out) {
 }
 
 COwnedObject* COwnedObject::FindSquadNearby(i32 recordId, u16 playerMask) {
-  const CCellRect footprint = GetFootprintRect();
-  const CCellRect ring = footprint.Grown(1);
+  const CCellRect ring = GetFootprintRect().Grown(1);
   const i32 level = GetLevel();
+  CObjectRefArray& squads = NearbySquadScratch();
   COwnedObject* found = nullptr;
   for (i32 y = ring.y0; y < ring.y1 && !found; ++y) {
     for (i32 x = ring.x0; x < ring.x1 && !found; ++x) {
-      if (footprint.Contains(x, y) || !IsLandCell(x, y, level) ||
-          GetOccupancyKind(x, y, level) != kOccupancyFree)
+      if (!IsCellAroundObject(*this, x, y, level) || !IsLandCell(x, y, level) ||
+          !IsOpenToSquads(x, y, level))
         continue;
-      WalkTopObjects(BlockIndex(x >> 2, y >> 2), [&](CMapObject& object) {
-        if (!IsOfClass(object.GetClassId(), kClassHumanSquad) || &object == this) return false;
-        COwnedObject* squad = AsOwnedObject(&object);
-        CObjectOwner* owner = squad ? squad->GetPlayer() : nullptr;
-        if (!owner || !(owner->GetPlayerBit() & playerMask) || squad->GetCellX() != x ||
-            squad->GetCellY() != y || squad->GetLevel() != level ||
-            squad->crewCount >= kCrewSeats || (squad->flags & kFlagUnitClassBit))
-          return false;
-        for (i32 m = 0; m < kCrewSeats; ++m) {
+      CollectHumanSquadsInCell(playerMask, 0, x, y, level, squads);
+      for (i32 i = 0; i < squads.GetSize() && !found; ++i) {
+        COwnedObject* squad = AsOwnedObject(AsGenericOrNull(squads[i].Get()));
+        if (!squad || squad == this || squad->crewCount >= kCrewSeats ||
+            (squad->flags & kFlagUnitClassBit))
+          continue;
+        for (i32 m = 0; m < kCrewSeats && !found; ++m) {
           CObjectHuman* member = squad->GetCrewHuman(m);
           if (member && member->IsAlive() && member->recordId == recordId) found = squad;
         }
-        return found != nullptr;
-      });
+      }
+      squads.RemoveAll();
     }
   }
   return found;

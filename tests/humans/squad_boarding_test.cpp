@@ -193,3 +193,31 @@ TEST_F(SquadBoardingTest, SquadsWithSeatKindsOfferBoardingOnTheTargetTable) {
 }
 
 }  // namespace
+
+// A crew getting out one by one joins a squad of its owner standing beside the vehicle, though
+// the squad marks its cell like a unit; a squad of another owner, a full one or one farther
+// off is passed over and the crew gets out as a squad of its own.
+TEST_F(SquadBoardingTest, ACrewGettingOutJoinsASquadBesideTheVehicle) {
+  struct Case {
+    const char* name;
+    const char* squadRecord;
+    bool sameOwner;
+    i32 x;
+    i32 membersAfter;
+  };
+  const Case cases[] = {
+      {"beside", "Trio", true, 21, 7},
+      {"another owner", "Trio", false, 21, 3},
+      {"full", "Nine", true, 21, 9},
+      {"two cells off", "Trio", true, 22, 3},
+  };
+  for (const Case& c : cases) {
+    const i32 y = 20 + 6 * i32(&c - cases);
+    COwnedObject* vehicle = Create("Crew4", &voiced, 20, y);
+    CHumanSquad* squad = MakeSquad(c.squadRecord, c.sameOwner ? &voiced : &enemy, c.x, y);
+    ASSERT_NE(GetOccupancyKind(c.x, y, 0), kOccupancyFree) << c.name << ": the squad marks its cell";
+    for (i32 exit = 0; exit < 4; ++exit) EXPECT_EQ(vehicle->ExitCrew(1), 0) << c.name;
+    EXPECT_EQ(vehicle->GetCrewCount(), 0) << c.name;
+    EXPECT_EQ(Members(squad), c.membersAfter) << c.name;
+  }
+}

@@ -2,13 +2,17 @@
 // cells that dividing and leaving order the squads to (the script keeps move orders).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
 #include "humans/squad_natives.h"
+#include "objects/cell_occupancy.h"
+#include "objects/object_creation.h"
 #include "objects/order.h"
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
@@ -19,6 +23,7 @@
 #include "script/script_instance.h"
 #include "script/script_stream.h"
 #include "squad_boarding_fixture.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -179,6 +184,52 @@ TEST_F(SquadScriptTest, DividingChoosesKindCountAndCell) {
     for (i32 s = 0; s < kCrewSeats; ++s)
       if (squad->GetMember(s)) kept.push_back(s);
     EXPECT_EQ(kept, c.keptSeats);
+  }
+}
+
+// Squads made from records run the squad script, as a game's complete creation gives them
+// theirs, so the move order a division hands the new squad stays to be read.
+class TScriptedSquads : public IRecordObjects {
+ public:
+  CGeneric* Create(i32 recordId, CObjectOwner* player, i32 complete) override {
+    CGeneric* object = IRecordObjects::Create(recordId, player, complete);
+    if (object && IsOfClass(object->GetClassId(), kClassHumanSquad)) {
+      CScriptCode* code = GetScriptCodeById(IdOf(1));
+      static_cast<CHumanSquad*>(object)->AttachScript(code);
+      if (code) code->Release();
+    }
+    return object;
+  }
+};
+
+// A squad on (30, 30) of direction 0 tries (30, 29), (31, 29), (29, 29), (31, 30), (29, 30),
+// (31, 31), (29, 31) and (30, 31) last.
+TEST_F(SquadScriptTest, ADivisionOntoCrowdedNeighboursTakesTheLastPassableOne) {
+  TScriptedSquads scripted;
+  ScopedService<IRecordObjects> creation{recordObjects, scripted};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<i32, i32>> water;
+    std::pair<i32, i32> target;
+  };
+  const Case cases[] = {
+      {"all eight passable: the last tried", {}, {30, 31}},
+      {"the last two under water: the one before them", {{30, 31}, {29, 31}}, {31, 31}},
+  };
+  for (const Case& c : cases) {
+    CHumanSquad* squad = ScriptedSquad("Five", 30, 30);
+    ASSERT_EQ(u8(squad->GetDirection()) >> 5, 0) << c.name;
+    for (i32 d = 0; d < 8; ++d)
+      cellMaps.squadPresence[0][CellIndex(30 + kNeighbourDx[d], 30 + kNeighbourDy[d])] |= 0x100;
+    for (auto [x, y] : c.water) cellMaps.cellWords[CellIndex(x, y)] |= 8u;
+    CHumanSquad* crowded = squad->DivideOff(-1, 1, 1);
+    ASSERT_NE(crowded, nullptr) << c.name << ": all occupied but passable";
+    EXPECT_EQ(Members(crowded), 1) << c.name;
+    EXPECT_EQ(MoveTarget(crowded), c.target) << c.name;
+    for (auto [x, y] : c.water) cellMaps.cellWords[CellIndex(x, y)] &= ~15u;
+    squad->Remove(0, nullptr);
+    crowded->Remove(0, nullptr);
+    std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
   }
 }
 

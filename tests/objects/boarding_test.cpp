@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crew_fixture.h"
+#include "gamedata/cell_maps.h"
 
 namespace {
 
@@ -106,11 +107,15 @@ TEST_F(BoardingTest, BoardingAnAbandonedUnitCapturesIt) {
 TEST_F(BoardingTest, MergingCrewJoinsASquadBeside) {
   COwnedObject* tank = Create("Tank", &red);
   COwnedObject* squad = Create("Squad", &red, 21, 20);
+  // A standing squad counts itself on its cell; this stand-in does not mark cells.
+  u16& presence = cellMaps.squadPresence[0][CellIndex(21, 20)];
+  presence = 0x100;
   CRefPtr<CGeneric> passenger(tank->GetCrewMember(2));
   EXPECT_EQ(tank->ExitCrew(1), 0);
   EXPECT_EQ(tank->GetCrewCount(), 2);
   EXPECT_EQ(passenger->container, squad);
   EXPECT_EQ(squad->GetCrewCount(), 4);
+  presence = 0;
 }
 
 }  // namespace
