@@ -16,7 +16,7 @@ class TDropped : public COwnedObject {
  public:
   TDropped() { Initialize(), flags |= kFlagActive; }
   CGeneric* FindEmergedObject() override { return emerged.Get(); }
-  void Land(CGeneric* squad) {
+  void LandAs(CGeneric* squad) {
     emerged.Reset(squad);
     flags &= ~kFlagActive;
   }
@@ -57,16 +57,16 @@ TEST_F(ObjectJobsTest, TheJobFollowsItsDropUntilEveryObjectLanded) {
   EXPECT_FALSE(player->HasObjectJob(-1));
   EXPECT_FALSE(player->IsJobSettled(id));
 
-  dropped[0]->Land(landed[0].Get());
+  dropped[0]->LandAs(landed[0].Get());
   player->TickObjectJobs();
   EXPECT_TRUE(player->IsJobSettled(id));
   EXPECT_EQ(player->GetObjectJobSuccessor(landed[0].Get(), id), nullptr) << "itself";
   EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), landed[0].Get());
 
-  dropped[1]->Land(landed[1].Get());
+  dropped[1]->LandAs(landed[1].Get());
   player->TickObjectJobs();
   EXPECT_TRUE(player->HasObjectJob(id)) << "one still falls";
-  dropped[2]->Land(landed[2].Get());
+  dropped[2]->LandAs(landed[2].Get());
   player->TickObjectJobs();
   EXPECT_FALSE(player->HasObjectJob(id)) << "all landed and none is busy";
   EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), nullptr);
@@ -75,7 +75,7 @@ TEST_F(ObjectJobsTest, TheJobFollowsItsDropUntilEveryObjectLanded) {
 TEST_F(ObjectJobsTest, ALandedObjectWaitsWhileAnEarlierOneStillFalls) {
   const i32 id = player->AddJobObject(nullptr, dropped[0].Get(), -1, 0);
   player->AddJobObject(nullptr, dropped[1].Get(), id, 0);
-  dropped[1]->Land(landed[1].Get());
+  dropped[1]->LandAs(landed[1].Get());
   player->TickObjectJobs();
   EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), nullptr);
   EXPECT_FALSE(player->IsJobSettled(id)) << "a job of parameter 0 never settles";
