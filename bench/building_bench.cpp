@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "buildings/building.h"
@@ -164,8 +165,15 @@ void BM_PlaceBuildingsAmongPassives(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceBuildingsAmongPassives)->Unit(benchmark::kMillisecond);
 
+// The saved bytes, in the buffer the memory stream grew: handed on as they are, so that the
+// timings hold no copy of them.
+struct SavedBytes {
+  std::unique_ptr<u8[]> data;
+  u32 size = 0;
+};
+
 template <class T>
-std::vector<u8> SaveAll(std::vector<T*>& objects) {
+SavedBytes SaveAll(std::vector<T*>& objects) {
   u8* buffer = nullptr;
   u32 size = 0;
   {
@@ -173,15 +181,13 @@ std::vector<u8> SaveAll(std::vector<T*>& objects) {
     for (T* object : objects) archive.WriteObjectRef(object);
     archive.Close();
   }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
+  return {std::unique_ptr<u8[]>(buffer), size};
 }
 
 template <class T>
-void LoadAll(std::vector<u8> bytes, i32 count, u32 classId) {
-  u8* buffer = bytes.data();
-  u32 size = u32(bytes.size());
+void LoadAll(SavedBytes saved, i32 count, u32 classId) {
+  u8* buffer = saved.data.get();
+  u32 size = saved.size;
   CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
   for (i32 i = 0; i < count; ++i)
     if (T* object = ReadObjectAs<T>(archive, classId)) object->Release();
@@ -190,12 +196,12 @@ void LoadAll(std::vector<u8> bytes, i32 count, u32 classId) {
 template <class T>
 std::pair<double, double> SaveLoadMs(std::vector<T*>& objects, u32 classId) {
   const auto start = Clock::now();
-  std::vector<u8> bytes = SaveAll(objects);
-  const auto saved = Clock::now();
-  LoadAll<T>(std::move(bytes), i32(objects.size()), classId);
+  SavedBytes saved = SaveAll(objects);
+  const auto done = Clock::now();
+  LoadAll<T>(std::move(saved), i32(objects.size()), classId);
   const auto loaded = Clock::now();
-  return {std::chrono::duration<double, std::milli>(saved - start).count(),
-          std::chrono::duration<double, std::milli>(loaded - saved).count()};
+  return {std::chrono::duration<double, std::milli>(done - start).count(),
+          std::chrono::duration<double, std::milli>(loaded - done).count()};
 }
 
 void BM_SaveAndLoadBuildings(benchmark::State& state) {

@@ -35,6 +35,7 @@ bool CMemoryStream::Open(u8** pointer, u32* size, u32 newMode, i32 initialCapaci
   bufferPointer = pointer;
   sizePointer = size;
   capacity = room;
+  zeroFrom = room;
   readPosition = 0;
   step = growth;
   return true;
@@ -67,10 +68,12 @@ u32 CMemoryStream::WriteBlock(const void* data, u32* count, i64 position) {
     if (step == 0) {
       return kStreamError;  // a fixed buffer takes a block whole or not at all
     } else {
-      // Whole steps, as many as the block needs and at least half the capacity, so that
-      // writing n bytes copies O(n) in all.
+      // Whole steps, as many as the block needs and at least half the capacity (all of it
+      // for a large buffer, whose every move costs fresh pages), so that writing n bytes
+      // copies O(n) in all.
+      const u64 least = capacity >= kMemoryStreamDoublingSize ? capacity : capacity / 2;
       const u64 steps = std::max<u64>((needed - capacity + step - 1) / step,
-                                      (u64(capacity) / 2 + step - 1) / step);
+                                      (least + step - 1) / step);
       u64 grownCapacity = capacity + steps * step;
       if (grownCapacity > std::numeric_limits<u32>::max()) {
         grownCapacity = capacity + (needed - capacity + step - 1) / step * step;
@@ -79,15 +82,17 @@ u32 CMemoryStream::WriteBlock(const void* data, u32* count, i64 position) {
       u8* grown = new (std::nothrow) u8[size_t(grownCapacity)];
       if (grown == nullptr) return kStreamError;
       if (*bufferPointer != nullptr) {
-        std::memcpy(grown, *bufferPointer, capacity);
+        std::memcpy(grown, *bufferPointer, zeroFrom);
         delete[] *bufferPointer;
       }
-      std::memset(grown + capacity, 0, size_t(grownCapacity - capacity));
       *bufferPointer = grown;
       capacity = u32(grownCapacity);
     }
   }
+  // The grown part reads as zeros: a gap a seekable write leaves there is cleared now.
+  if (at > zeroFrom) std::memset(*bufferPointer + zeroFrom, 0, size_t(at - zeroFrom));
   std::memcpy(*bufferPointer + at, data, n);
+  if (at + n > zeroFrom) zeroFrom = u32(at + n);
   if (at + n > *sizePointer) *sizePointer = u32(at + n);
   *count = n;
   return kStreamGood;

@@ -5,6 +5,8 @@
 #include "core/stream.h"
 
 constexpr u32 kMemoryStreamStep = 2048;
+// From this capacity on a growing buffer at least doubles.
+constexpr u32 kMemoryStreamDoublingSize = 1 << 20;
 
 class CMemoryStream : public CStream {
  public:
@@ -14,7 +16,8 @@ class CMemoryStream : public CStream {
 
   // capacity -1: the current size. Reading covers [0, capacity) clipped to the size. Writing
   // appends at the size (or at the explicit position of a seekable stream) and grows the
-  // buffer by whole steps, at least half its capacity at a time; a step of 0 keeps the buffer
+  // buffer by whole steps, at least half its capacity at a time (from
+  // kMemoryStreamDoublingSize on, all of it); a step of 0 keeps the buffer
   // fixed unless there is none, in which case the step is kMemoryStreamStep. A block that
   // would pass a fixed buffer's capacity is refused whole (state 4).
   bool Open(u8** bufferPointer, u32* size, u32 mode, i32 capacity = -1, u32 step = 0);
@@ -29,6 +32,7 @@ class CMemoryStream : public CStream {
   u8** bufferPointer = nullptr;
   u32* sizePointer = nullptr;
   u32 capacity = 0;      // writing
+  u32 zeroFrom = 0;      // writing: from here to the capacity the buffer holds nothing yet
   u32 readPosition = 0;  // reading
   u32 step = 0;
 };

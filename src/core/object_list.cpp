@@ -13,24 +13,32 @@ bool IsLive(const CObjectRef<>& entry) { return entry && entry->IsInitialized();
 // edits this list, which by then is whole again. One pass, so that a quarter dead costs no
 // more than a few moves per live entry.
 void DropDeadFrom(CObjectRefArray& list, i32 index) {
-  std::vector<CObjectBase*> dead;
+  // A few dead entries at a time are the rule: those are held without an allocation.
+  constexpr i32 kHeldOnStack = 32;
+  CObjectBase* held[kHeldOnStack];
+  i32 heldCount = 0;
+  std::vector<CObjectBase*> more;
   i32 kept = index;
   for (i32 read = index; read < list.GetSize(); ++read) {
     if (IsLive(list[read])) {
       if (kept != read) list[kept] = std::move(list[read]);
       ++kept;
+    } else if (heldCount < kHeldOnStack) {
+      held[heldCount++] = list[read].Detach();
     } else {
-      dead.push_back(list[read].Detach());
+      more.push_back(list[read].Detach());
     }
   }
   list.SetSize(kept);
-  for (CObjectBase* object : dead)
+  for (i32 i = 0; i < heldCount; ++i)
+    if (held[i]) held[i]->Release();
+  for (CObjectBase* object : more)
     if (object) object->Release();
 }
 
 }  // namespace
 
-u32 NextLive(CObjectList list, i32& index) {
+u32 NextLiveDroppingDead(CObjectList list, i32& index) {
   if (!list || index >= list->GetSize()) return 0;
   if (++index == list->GetSize()) return 0;
   if (IsLive((*list)[index])) return 1;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr i64 kMaxPosition = std::numeric_limits<i32>::max();
-
 bool IsCompressedMode(u32 mode) { return ModeDeflateLevel(mode) != 0; }
 
 }  // namespace
@@ -324,14 +322,8 @@ CStream& CStream::Write(const void* data, u32 count) {
   return *this;
 }
 
-// Of the writers only this one raises the size limit to the highest position written.
-CStream& CStream::WriteByte(u8 value) {
-  if ((mode & kModeWrite) && state == kStreamGood && cursor < end &&
-      GetPosition() < kMaxPosition) {
-    buffer[cursor++] = value;
-  } else {
-    Write(&value, 1);
-  }
+CStream& CStream::WriteByteSlowly(u8 value) {
+  Write(&value, 1);
   if ((mode & kModeWrite) && state == kStreamGood && GetPosition() > sizeLimit)
     sizeLimit = GetPosition();
   return *this;
@@ -379,32 +371,10 @@ CStream& CStream::ReadFloat(float& value) {
   return *this;
 }
 
-CStream& CStream::WriteU16(u16 value) {
-  u8 bytes[2];
-  ToLittleEndian(value, bytes, 2);
-  return Write(bytes, 2);
-}
-
-CStream& CStream::WriteI16(i16 value) { return WriteU16(u16(value)); }
-
-CStream& CStream::WriteU32(u32 value) {
-  u8 bytes[4];
-  ToLittleEndian(value, bytes, 4);
-  return Write(bytes, 4);
-}
-
-CStream& CStream::WriteI32(i32 value) { return WriteU32(u32(value)); }
-
-CStream& CStream::WriteU64(u64 value) {
+CStream& CStream::WriteFieldSlowly(u64 value, u32 size) {
   u8 bytes[8];
-  ToLittleEndian(value, bytes, 8);
-  return Write(bytes, 8);
-}
-
-CStream& CStream::WriteFloat(float value) {
-  u32 bits;
-  std::memcpy(&bits, &value, 4);
-  return WriteU32(bits);
+  ToLittleEndian(value, bytes, size);
+  return Write(bytes, size);
 }
 
 CStream& CStream::Flush() {

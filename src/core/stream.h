@@ -2,6 +2,8 @@
 // derived class supplies through three block operations.
 #pragma once
 
+#include <cstring>
+
 #include "platform/types.h"
 
 struct z_stream_s;
@@ -69,7 +71,16 @@ class CStream : public CStreamDevice {
   CStream& ReadCounted(void* data, u32 count, u32* got);
   CStream& Write(const void* data, u32 count);
   CStream& ReadByte(u8& value);
-  CStream& WriteByte(u8 value);
+  // Of the writers only this one raises the size limit to the highest position written.
+  CStream& WriteByte(u8 value) {
+    if ((mode & kModeWrite) && state == kStreamGood && cursor < end &&
+        GetPosition() < kMaxPosition) {
+      buffer[cursor++] = value;
+      if (GetPosition() > sizeLimit) sizeLimit = GetPosition();
+      return *this;
+    }
+    return WriteByteSlowly(value);
+  }
 
   // Little-endian fields; on a short read the value is left unchanged.
   CStream& ReadU8(u8& value) { return ReadByte(value); }
@@ -80,12 +91,16 @@ class CStream : public CStreamDevice {
   CStream& ReadU64(u64& value);
   CStream& ReadFloat(float& value);
   CStream& WriteU8(u8 value) { return WriteByte(value); }
-  CStream& WriteU16(u16 value);
-  CStream& WriteI16(i16 value);
-  CStream& WriteU32(u32 value);
-  CStream& WriteI32(i32 value);
-  CStream& WriteU64(u64 value);
-  CStream& WriteFloat(float value);
+  CStream& WriteU16(u16 value) { return WriteField(value); }
+  CStream& WriteI16(i16 value) { return WriteField(u16(value)); }
+  CStream& WriteU32(u32 value) { return WriteField(value); }
+  CStream& WriteI32(i32 value) { return WriteField(u32(value)); }
+  CStream& WriteU64(u64 value) { return WriteField(value); }
+  CStream& WriteFloat(float value) {
+    u32 bits;
+    std::memcpy(&bits, &value, 4);
+    return WriteU32(bits);
+  }
 
   CStream& Flush();
   // origin 0 start, 1 current position, 2 size limit.
@@ -140,6 +155,9 @@ class CStream : public CStreamDevice {
   // At least `count` (at most 8) bytes at the cursor unless the data ends; returns how many.
   u32 Available(u32 count);
 
+  // Stream positions stay below this.
+  static constexpr i64 kMaxPosition = 0x7FFFFFFF;
+
   u8* buffer = nullptr;
   u32 bufferSize = 0;
   i32 end = 0;             // valid bytes when reading; the capacity when writing
@@ -155,6 +173,20 @@ class CStream : public CStreamDevice {
   bool rewindDevice = false;  // the next compressed input comes from the start again
 
  private:
+  // A field goes straight into the buffer when it has room; anything else (no room, wrong
+  // direction, a failed stream, the last positions) takes the general path of Write.
+  template <class T>
+  CStream& WriteField(T value) {
+    if ((mode & kModeWrite) && state == kStreamGood && end - cursor >= i32(sizeof(T)) &&
+        i64(GetPosition()) + i64(sizeof(T)) <= kMaxPosition) {
+      for (u32 i = 0; i < sizeof(T); ++i) buffer[cursor + i32(i)] = u8(u64(value) >> (8 * i));
+      cursor += i32(sizeof(T));
+      return *this;
+    }
+    return WriteFieldSlowly(u64(value), sizeof(T));
+  }
+  CStream& WriteFieldSlowly(u64 value, u32 size);
+  CStream& WriteByteSlowly(u8 value);
   // The line reader of both widths: units of sizeof(C) bytes, little-endian.
   template <class C>
   CStream& ReadLineOf(C* line, i32 size, C delimiter);

@@ -19,12 +19,11 @@ class CWideString;
 
 class CTransfer {
  public:
-  explicit CTransfer(CStream& stream) : stream_(stream) {}
   CTransfer(const CTransfer&) = delete;
   CTransfer& operator=(const CTransfer&) = delete;
   virtual ~CTransfer() = default;
 
-  virtual bool IsReading() const = 0;
+  bool IsReading() const { return reading_; }
   CStream& Stream() const { return stream_; }
   bool IsGood() const { return stream_.IsGood(); }
 
@@ -85,13 +84,19 @@ class CTransfer {
   virtual CTransfer& WideString(CWideString& text, u32 cap) = 0;
 
  protected:
-  virtual void Raw(u8& value) = 0;
-  virtual void Raw(u16& value) = 0;
-  virtual void Raw(u32& value) = 0;
-  virtual void Raw(u64& value) = 0;
-  virtual void Raw(float& value) = 0;
+  CTransfer(CStream& stream, bool reading) : stream_(stream), reading_(reading) {}
+
+  // The fields decide their direction here rather than through a call per field.
+  void Raw(u8& value) { reading_ ? void(stream_.ReadU8(value)) : void(stream_.WriteU8(value)); }
+  void Raw(u16& value) { reading_ ? void(stream_.ReadU16(value)) : void(stream_.WriteU16(value)); }
+  void Raw(u32& value) { reading_ ? void(stream_.ReadU32(value)) : void(stream_.WriteU32(value)); }
+  void Raw(u64& value) { reading_ ? void(stream_.ReadU64(value)) : void(stream_.WriteU64(value)); }
+  void Raw(float& value) {
+    reading_ ? void(stream_.ReadFloat(value)) : void(stream_.WriteFloat(value));
+  }
 
   CStream& stream_;
+  const bool reading_;
 
  private:
   CArchiveStream* Archive() {
@@ -115,8 +120,7 @@ class CTransfer {
 
 class CReadingTransfer final : public CTransfer {
  public:
-  using CTransfer::CTransfer;
-  bool IsReading() const override { return true; }
+  explicit CReadingTransfer(CStream& stream) : CTransfer(stream, true) {}
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
   CTransfer& WideString(CWideString& text, u32 cap) override {
@@ -127,19 +131,11 @@ class CReadingTransfer final : public CTransfer {
     stream_.Read(data, count);
     return *this;
   }
-
- private:
-  void Raw(u8& value) override { stream_.ReadU8(value); }
-  void Raw(u16& value) override { stream_.ReadU16(value); }
-  void Raw(u32& value) override { stream_.ReadU32(value); }
-  void Raw(u64& value) override { stream_.ReadU64(value); }
-  void Raw(float& value) override { stream_.ReadFloat(value); }
 };
 
 class CWritingTransfer final : public CTransfer {
  public:
-  using CTransfer::CTransfer;
-  bool IsReading() const override { return false; }
+  explicit CWritingTransfer(CStream& stream) : CTransfer(stream, false) {}
   CTransfer& NarrowString(CNarrowString& text) override;
   CTransfer& WideString(CWideString& text) override;
   CTransfer& WideString(CWideString& text, u32) override { return WideString(text); }
@@ -147,13 +143,6 @@ class CWritingTransfer final : public CTransfer {
     stream_.Write(data, count);
     return *this;
   }
-
- private:
-  void Raw(u8& value) override { stream_.WriteU8(value); }
-  void Raw(u16& value) override { stream_.WriteU16(value); }
-  void Raw(u32& value) override { stream_.WriteU32(value); }
-  void Raw(u64& value) override { stream_.WriteU64(value); }
-  void Raw(float& value) override { stream_.WriteFloat(value); }
 };
 
 // Runs form(transfer, object) reading object from the stream, or writing it; answers what the

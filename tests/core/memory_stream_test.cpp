@@ -124,6 +124,31 @@ TEST(MemoryStream, SeekableWriteStartsAtZero) {
   EXPECT_EQ(memory.Text(), "ab23456789");
 }
 
+// Blocks written past the size leave gaps: within the caller's capacity they keep the caller's
+// bytes, in grown memory they read as zeros, also after the buffer grows again.
+TEST(MemoryStream, GapsInGrownMemoryAreZeros) {
+  struct Case {
+    const char* name;
+    std::string start;  // the caller's bytes; the first four count as written
+    std::string expected;
+  } cases[] = {
+      {"empty buffer", "", std::string(20, '\0') + "ab" + std::string(18, '\0') + "cd"},
+      {"spare capacity", "headxxxx",
+       "headxxxx" + std::string(12, '\0') + "ab" + std::string(18, '\0') + "cd"},
+  };
+  for (const Case& c : cases) {
+    OwnedBuffer memory(c.start);
+    const i32 capacity = i32(c.start.size());
+    if (!c.start.empty()) memory.size = 4;
+    CMemoryStream stream(&memory.data, &memory.size, kModeWrite | kModeSeekable, capacity, 16);
+    u32 count = 2;
+    EXPECT_EQ(stream.WriteBlock("ab", &count, 20), u32(kStreamGood)) << c.name;
+    count = 2;
+    EXPECT_EQ(stream.WriteBlock("cd", &count, 40), u32(kStreamGood)) << c.name;
+    EXPECT_EQ(memory.Text(), c.expected) << c.name;
+  }
+}
+
 TEST(MemoryStream, ReadingCoversTheCapacityClippedToTheSize) {
   OwnedBuffer memory(std::string("abcdef"));
   struct Case {

@@ -62,6 +62,13 @@ TEST(ObjectListTest, AWalkDropsTheDeadEntriesItPassesAndKeepsTheOrder) {
       {{false, false, false}, {}, 0},
       {{false, true}, {0}, 1},
       {{true, true, false, false}, {0, 1}, 2},
+      // More dead entries in one pass than a walk holds without allocating.
+      {[] {
+         std::vector<bool> live(70, false);
+         live.front() = live[35] = live.back() = true;
+         return live;
+       }(),
+       {0, 1, 2}, 3},
   };
   for (const Case& c : cases) {
     i32 destroyed = 0;

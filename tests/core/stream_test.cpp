@@ -138,6 +138,33 @@ TEST(Stream, FieldsAreLittleEndian) {
   EXPECT_EQ(stream.GetState(), kStreamEnd);
 }
 
+// A field meeting the end of the stream's buffer is split over two device blocks; whatever the
+// fill, the bytes are the prefix and then the field's little-endian bytes, plain and deflated.
+TEST(Stream, FieldsAcrossTheBufferEndKeepTheirBytes) {
+  const std::vector<u8> prefix = Pattern(kStreamBufferSize);
+  const u64 value = 0x8877665544332211ull;
+  for (u32 width : {1u, 2u, 4u, 8u})
+    for (u32 fill = kStreamBufferSize - 8; fill <= kStreamBufferSize; ++fill)
+      for (u32 mode : {kModeWrite, kModeWrite | kModeDeflate6}) {
+        OwnedBuffer memory;
+        CMemoryStream stream(&memory.data, &memory.size, mode);
+        stream.Write(prefix.data(), fill);
+        switch (width) {
+          case 1: stream.WriteU8(u8(value)); break;
+          case 2: stream.WriteU16(u16(value)); break;
+          case 4: stream.WriteU32(u32(value)); break;
+          default: stream.WriteU64(value); break;
+        }
+        stream.WriteU8(0xEE);
+        ASSERT_TRUE(stream.Close());
+        std::vector<u8> expected(prefix.begin(), prefix.begin() + fill);
+        for (u32 i = 0; i < width; ++i) expected.push_back(u8(0x11 * (i + 1)));
+        expected.push_back(0xEE);
+        const std::vector<u8> got = mode == kModeWrite ? memory.Bytes() : InflateOne(memory.Bytes());
+        EXPECT_EQ(got, expected) << "width " << width << " fill " << fill << " mode " << mode;
+      }
+}
+
 TEST(Stream, ShortFieldLeavesTheValue) {
   OwnedBuffer memory(std::vector<u8>{1, 2});
   CMemoryStream stream(&memory.data, &memory.size, kModeRead);
