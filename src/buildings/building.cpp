@@ -11,6 +11,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/worlds.h"
+#include "objects/object_creation.h"
 #include "objects/object_services.h"
 #include "players/player.h"
 
@@ -362,6 +363,13 @@ void CBuilding::RequestSupplyIfNeeded() {
 CBuilding* AsBuilding(CGeneric* object) {
   return object && IsOfClass(object->GetClassId(), kClassBuilding) ? dynamic_cast<CBuilding*>(object)
                                                                     : nullptr;
+}
+
+CBuilding* CreateBuildingFromRecord(i32 recordId, CObjectOwner* player) {
+  CGeneric* made = CreateObjectFromRecord(recordId, player, 1);
+  CBuilding* building = AsBuilding(made);
+  if (!building && made) made->Release();
+  return building;
 }
 
 u32 RecordWord(i32 recordId, i32 word) {

@@ -437,6 +437,9 @@ u8 RoundToEighth(u8 direction);
 CBuilding::KindStep KindStepOf(u32 kind);
 
 CBuilding* AsBuilding(CGeneric* object);
+// A complete object of the record for the player if it is a building; anything else that the
+// record makes is released again. Null when there is no building.
+CBuilding* CreateBuildingFromRecord(i32 recordId, CObjectOwner* player);
 // The building record a strike action needs: word 111 for index 0, 113 for 1; -1 none.
 i32 GetRequiredBuildingRecord(i32 recordId, i32 index);
 // Record word 7 of a record; 0 without one.

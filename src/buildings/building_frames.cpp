@@ -6,7 +6,6 @@
 #include "buildings/building.h"
 #include "buildings/building_player_links.h"
 #include "buildings/building_terrain.h"
-#include "objects/object_creation.h"
 #include "objects/player_record.h"
 #include "platform/diagnostics.h"
 
@@ -266,10 +265,8 @@ void CBuilding::FinishDismantling() {
   const bool ownFrame = i32(RecordValue(*contained, kValueDismantleFrame)) == recordId;
   CBuilding* crate = nullptr;
   if (ownFrame && crateRecord != -1) {
-    CGeneric* made = CreateObjectFromRecord(crateRecord, player, 1);
-    crate = AsBuilding(made);
+    crate = CreateBuildingFromRecord(crateRecord, player);
     if (!crate) {
-      if (made) made->Release();
       platform::ReportProblem("a dismantled building's crate %d cannot be made; its frame waits", crateRecord);
     }
   }
@@ -330,10 +327,8 @@ void CBuilding::UnpackAt(i32 x, i32 y, i32 layer, u8 direction, i32 extra) {
   SetFlagByteStamped(kRootSetDown);
   CBuilding* frame = nullptr;
   if (canUnpack) {
-    CGeneric* made = CreateObjectFromRecord(frameRecord, player, 1);
-    frame = AsBuilding(made);
+    frame = CreateBuildingFromRecord(frameRecord, player);
     if (!frame) {
-      if (made) made->Release();
       platform::ReportProblem("an unpacking frame %d cannot be made; the crate stays", frameRecord);
     }
   }

@@ -48,10 +48,8 @@ void CBuilding::PassLooksTo(CMapObject& successor) {
 }
 
 bool CBuilding::StartRemovalFrame(i32 frameRecord, i32 job, u8 removalBit) {
-  CGeneric* made = CreateObjectFromRecord(frameRecord, player, 1);
-  CBuilding* frame = AsBuilding(made);
+  CBuilding* frame = CreateBuildingFromRecord(frameRecord, player);
   if (!frame) {
-    if (made) made->Release();
     platform::ReportProblem("frame record %d cannot be made; the building stays", frameRecord);
     return false;
   }
