@@ -37,6 +37,7 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
@@ -180,6 +181,7 @@ void RegisterServices() {
   RegisterSessionServices();
   RegisterLevelObjectLineServices();
   RegisterSaveGameServices();
+  RegisterNativeBodies();
 }
 
 std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }
