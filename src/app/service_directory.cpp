@@ -59,6 +59,7 @@
 #include "render/screen_triangles.h"
 #include "render/video_player.h"
 #include "render/water_resources.h"
+#include "script/player_values.h"
 #include "script/script_runtime.h"
 #include "humans/human_services.h"
 #include "subobjects/weapon_shots.h"
@@ -78,6 +79,7 @@ constexpr ServiceKind kSeam = ServiceKind::kSeam;
 const CServiceEntry kServiceSlots[] = {
     // core and script
     {&scriptRuntime, kSeam},
+    {&scriptPlayerValues, kBoundary},
     // gamedata
     {&sessionState, kBoundary},
     {&loadingProgress, kBoundary},

@@ -3,6 +3,7 @@
 // collected, and owned objects of any class that keep the orders they receive.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "objects/unit_method_natives.h"
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
+#include "script/native_table.h"
 #include "script/script_class_fixture.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -54,8 +56,8 @@ inline int CommandFunction(int c, int i) { return 300 + 119 * c + i; }
 inline int NativeFunction(int n) { return n >= 2600 ? n - 1800 : 600 + n; }
 
 // A move order sends the unit on with MoveTo and stays current; the state routine ends the
-// order the unit executes once the unit is idle again; mode command 54 keeps its value in data
-// word 2.
+// order the unit executes once the unit stands on its destination; mode command 54 keeps its
+// value in data word 2. Data word 4 holds the state routine's location.
 inline constexpr const char* kOrderRoutines = R"(function_7:
   movl 4(%esp), %ecx
   pushl 16(%esp)
@@ -79,10 +81,28 @@ state_0:
   jz state_0_done
   movl 4(%esp), %ecx
   pushl -12(%ecx)
-  call native_150
+  call native_97
   testl %eax, %eax
-  jz state_0_done
+  jnz state_0_done
   movl 4(%esp), %ecx
+  pushl -12(%ecx)
+  call native_83
+  movl 4(%esp), %ecx
+  movl %eax, 16(%ecx)
+  pushl -12(%ecx)
+  call native_79
+  movl 4(%esp), %ecx
+  cmpl %eax, 16(%ecx)
+  jne state_0_done
+  pushl -12(%ecx)
+  call native_82
+  movl 4(%esp), %ecx
+  movl %eax, 16(%ecx)
+  pushl -12(%ecx)
+  call native_78
+  movl 4(%esp), %ecx
+  cmpl %eax, 16(%ecx)
+  jne state_0_done
   pushl $1
   pushl -12(%ecx)
   call native_151
@@ -186,6 +206,54 @@ class NativesTest : public ScriptUnitTest {
   CScriptInstance& Script() {
     if (!caller) caller = Scripted(kMapCells - 2, kMapCells - 2);
     return *caller->GetScriptInstance();
+  }
+
+  // The script's call of command row k (a queue control from kCommandNativeCount on) on class
+  // c, with the host words after the object.
+  void CallRow(int c, int k, u32 object, std::vector<u32> words = {}) {
+    words.resize(6, 0);
+    const u32 n = u32(CommandFunction(c, k));
+    const ArgumentPattern pattern = k < kCommandNativeCount
+                                        ? CommandNatives()[std::size_t(k)].pattern
+                                        : ArgumentPattern::kNone;
+    CScriptInstance& script = Script();
+    switch (1 + ArgumentWords(pattern)) {
+      case 1: script.CallFunction1(n, object); return;
+      case 2: script.CallFunction3(n, object, words[0], 0); return;
+      case 4: script.CallFunction4(n, object, words[0], words[1], words[2]); return;
+      default:
+        script.CallFunction6(n, object, words[0], words[1], words[2], words[3], words[4]);
+        return;
+    }
+  }
+  static int RowOf(const char* name) {
+    for (int k = 0; k < kCommandNativeCount; ++k) {
+      if (std::string(CommandNatives()[std::size_t(k)].name) == name) return k;
+    }
+    for (int j = 0; j < kRecordNativeCount; ++j) {
+      if (std::string(RecordNatives()[std::size_t(j)].name) == name) return kCommandNativeCount + j;
+    }
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  // The script calls native n with the object and up to four more words.
+  u32 CallNative(int n, u32 object, std::vector<u32> words = {}) {
+    words.resize(4, 0);
+    const u32 f = u32(NativeFunction(n));
+    const int count = NativeRows()[std::size_t(n)].ArgumentCount();
+    if (count == 0) return Script().CallFunction1(f, object);
+    if (count == 1) return Script().CallFunction3(f, object, words[0], 0);
+    return Script().CallFunction5(f, object, words[0], words[1], words[2], words[3]);
+  }
+  static std::string Line(const char* name, u32 object, const std::string& rest) {
+    char line[160];
+    std::snprintf(line, sizeof line, "\nError in script -> (%08X)->%s", object, name);
+    return line + rest;
+  }
+  static std::string Hex(u32 value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "(%08X)", value);
+    return text;
   }
 
   static u32 HandleOf(CObjectBase* object) { return ScriptObjectHandle(ScriptMachine(), object); }

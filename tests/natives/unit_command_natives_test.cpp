@@ -15,36 +15,7 @@ namespace {
 
 using namespace natives_testing;
 
-class CommandNativesTest : public NativesTest {
- protected:
-  // The script's call of command row k on class c with the host words after the object.
-  void CallRow(int c, int k, u32 object, std::vector<u32> words) {
-    words.resize(6, 0);
-    const u32 n = u32(CommandFunction(c, k));
-    const ArgumentPattern pattern = CommandNatives()[std::size_t(k)].pattern;
-    CScriptInstance& script = Script();
-    switch (1 + ArgumentWords(pattern)) {
-      case 1: script.CallFunction1(n, object); return;
-      case 2: script.CallFunction3(n, object, words[0], 0); return;
-      case 4: script.CallFunction4(n, object, words[0], words[1], words[2]); return;
-      default:
-        script.CallFunction6(n, object, words[0], words[1], words[2], words[3], words[4]);
-        return;
-    }
-  }
-  static int RowOf(const char* name) {
-    for (int k = 0; k < kCommandNativeCount; ++k) {
-      if (std::string(CommandNatives()[std::size_t(k)].name) == name) return k;
-    }
-    ADD_FAILURE() << name;
-    return 0;
-  }
-  static std::string Line(const char* text, u32 object, const char* name, const char* rest) {
-    char line[160];
-    std::snprintf(line, sizeof line, text, object, name);
-    return line + std::string(rest);
-  }
-};
+using CommandNativesTest = NativesTest;
 
 constexpr ScriptTypeId kOwners[] = {ScriptTypeId::kUnitHandle, ScriptTypeId::kUnitCommandScript,
                                     ScriptTypeId::kPlatoonScript};
@@ -205,10 +176,9 @@ TEST_F(CommandNativesTest, ObjectsThatAreNoOwnedObjectsGetTheLineAndNoOrder) {
   struct Case {
     const char* native;
     std::vector<u32> words;
-    const char* rest;
+    std::string rest;
   };
-  char aimed[16];
-  std::snprintf(aimed, sizeof aimed, "(%08X)", aim);
+  const std::string aimed = Hex(aim);
   const Case cases[] = {
       {"CommandStop", {}, "()"},
       {"CommandAttack", {aim}, aimed},
@@ -221,7 +191,7 @@ TEST_F(CommandNativesTest, ObjectsThatAreNoOwnedObjectsGetTheLineAndNoOrder) {
       Lines().clear();
       CallRow(2, RowOf(c.native), object, c.words);
       ASSERT_EQ(Lines().size(), 1u) << c.native << " on " << object;
-      EXPECT_EQ(Lines()[0], Line("\nError in script -> (%08X)->%s", object, c.native, c.rest));
+      EXPECT_EQ(Lines()[0], Line(c.native, object, c.rest));
     }
   }
   Lines().clear();
@@ -240,8 +210,7 @@ TEST_F(CommandNativesTest, AFullOrderPoolBuildsNothingAndPrintsTheLine) {
   CallRow(0, RowOf("CommandMove"), HandleOf(sink), {1, 2, 0});
   EXPECT_TRUE(sink->received.empty());
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(Lines()[0], Line("\nError in script -> (%08X)->%s", HandleOf(sink), "CommandMove",
-                             "(1,2,0)"));
+  EXPECT_EQ(Lines()[0], Line("CommandMove", HandleOf(sink), "(1,2,0)"));
   for (COrder* order : held) order->Release();
   CallRow(0, RowOf("CommandMove"), HandleOf(sink), {1, 2, 0});
   EXPECT_EQ(sink->received.size(), 1u);
