@@ -6,7 +6,6 @@
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
-#include "script/builtin_natives.h"
 #include "script/native_arguments.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
@@ -15,7 +14,7 @@ bool ChargeNativeCall(sandbox::Machine& machine, u64 work) { return machine.Char
 
 CGeneric* ResolveObject(sandbox::Machine& machine, u32 handle) {
   if (handle == 0) return nullptr;
-  return dynamic_cast<CGeneric*>(ResolveScriptObject(machine, handle));
+  return dynamic_cast<CGeneric*>(static_cast<CSerializable*>(machine.Handles().Resolve(handle)));
 }
 
 bool IsClassPath(const CGeneric* object, u32 classPath) {
@@ -24,8 +23,9 @@ bool IsClassPath(const CGeneric* object, u32 classPath) {
 
 bool IsActiveObject(const CGeneric* object) { return object && object->IsActive(); }
 
+// The class path names the class, as for every native of the object model.
 COwnedObject* AsOwned(CGeneric* object) {
-  return IsClassPath(object, kClassOwnedObject) ? dynamic_cast<COwnedObject*>(object) : nullptr;
+  return IsClassPath(object, kClassOwnedObject) ? static_cast<COwnedObject*>(object) : nullptr;
 }
 
 void ReportNativeError(sandbox::Machine& machine, const char* name, ArgumentPattern pattern,

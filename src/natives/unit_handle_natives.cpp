@@ -52,11 +52,12 @@ u32 ValueBody(sandbox::Machine& machine, Args args) {
   return (object->*Value)();
 }
 
-// Owned-object operations that answer nothing: the line when the test fails.
-template <const char* Name, ArgumentPattern Pattern, void (*Operation)(COwnedObject&, Args)>
-u32 OwnedBody(sandbox::Machine& machine, Args args) {
+// Operations that answer nothing on an object that passes Test: the line when it fails.
+template <const char* Name, ArgumentPattern Pattern, class T, T* (*Test)(CGeneric*),
+          void (*Operation)(T&, Args)>
+u32 TestedBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
-  COwnedObject* object = AsOwned(Object(machine, args));
+  T* object = Test(Object(machine, args));
   if (!object) {
     ReportNativeError(machine, Name, Pattern, args);
     return 0;
@@ -65,22 +66,16 @@ u32 OwnedBody(sandbox::Machine& machine, Args args) {
   return 0;
 }
 
+template <const char* Name, ArgumentPattern Pattern, void (*Operation)(COwnedObject&, Args)>
+constexpr NativeBody kOwnedBody = &TestedBody<Name, Pattern, COwnedObject, &AsOwned, Operation>;
+
 void RestoreHitPoints(COwnedObject& object, Args) { object.RestoreHitPoints(); }
 void RefillAmmo(COwnedObject& object, Args) { object.RegenerateAmmo(false); }
 void InitAmmo(COwnedObject& object, Args args) { object.InitAmmoPercent(IntArg(args, 1)); }
 
 // Killed, removed or otherwise inactive objects are refused with the line.
 template <const char* Name, void (*Operation)(CMapObject&, Args)>
-u32 ActiveBody(sandbox::Machine& machine, Args args) {
-  if (!ChargeNativeCall(machine)) return 0;
-  CMapObject* object = ActiveMapObject(Object(machine, args));
-  if (!object) {
-    ReportNativeError(machine, Name, kNone, args);
-    return 0;
-  }
-  Operation(*object, args);
-  return 0;
-}
+constexpr NativeBody kActiveBody = &TestedBody<Name, kNone, CMapObject, &ActiveMapObject, Operation>;
 
 void DealScriptedDamage(CMapObject& object, i32 damage, i32 crewDamage) {
   object.TakeDamage(object.position, CByte3{}, 0, damage, crewDamage, 0, kScriptedHit, kNoHitSide);
@@ -253,14 +248,14 @@ const CNamedNative kHandleNatives[] = {
     {2624, kRepaint, &PlayerBody<kRepaint, &PaintAs>},
     {2625, kChangePlayer, &PlayerBody<kChangePlayer, &GiveTo>},
     {2626, kIsInWorld, &IsInWorldBody},
-    {2627, kDamageUnit, &ActiveBody<kDamageUnit, &Damage>},
-    {2628, kRemoveUnit, &ActiveBody<kRemoveUnit, &RemoveQuietly>},
-    {2629, kKillUnit, &ActiveBody<kKillUnit, &Kill>},
-    {2630, kInitAmmoPercent, &OwnedBody<kInitAmmoPercent, kValue, &InitAmmo>},
-    {2631, kRegenerateAmmo, &OwnedBody<kRegenerateAmmo, kNone, &RefillAmmo>},
+    {2627, kDamageUnit, kActiveBody<kDamageUnit, &Damage>},
+    {2628, kRemoveUnit, kActiveBody<kRemoveUnit, &RemoveQuietly>},
+    {2629, kKillUnit, kActiveBody<kKillUnit, &Kill>},
+    {2630, kInitAmmoPercent, kOwnedBody<kInitAmmoPercent, kValue, &InitAmmo>},
+    {2631, kRegenerateAmmo, kOwnedBody<kRegenerateAmmo, kNone, &RefillAmmo>},
     {2632, kGetMaxAmmo, &ValueBody<kGetMaxAmmo, &G::GetMaxAmmo>},
     {2633, kGetAmmo, &ValueBody<kGetAmmo, &G::GetAmmo>},
-    {2634, kRegenerateHP, &OwnedBody<kRegenerateHP, kNone, &RestoreHitPoints>},
+    {2634, kRegenerateHP, kOwnedBody<kRegenerateHP, kNone, &RestoreHitPoints>},
     {2635, kGetMaxHP, &ValueBody<kGetMaxHP, &G::GetMaxHitPoints>},
     {2636, kGetHP, &ValueBody<kGetHP, &G::GetHitPoints>},
     // The command questions as the command scripts bind them.

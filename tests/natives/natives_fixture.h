@@ -55,10 +55,17 @@ inline std::string NativeCaller(int n, int native, int words) {
 inline int CommandFunction(int c, int i) { return 300 + 119 * c + i; }
 inline int NativeFunction(int n) { return n >= 2600 ? n - 1800 : 600 + n; }
 
+// Goes on only while native a and native b answer alike for the unit (%ecx its data).
+inline std::string SameValue(int a, int b) {
+  return "  pushl -12(%ecx)\n  call native_" + std::to_string(a) +
+         "\n  movl 4(%esp), %ecx\n  movl %eax, 16(%ecx)\n  pushl -12(%ecx)\n  call native_" +
+         std::to_string(b) + "\n  movl 4(%esp), %ecx\n  cmpl %eax, 16(%ecx)\n  jne state_0_done\n";
+}
+
 // A move order sends the unit on with MoveTo and stays current; the state routine ends the
 // order the unit executes once the unit stands on its destination; mode command 54 keeps its
 // value in data word 2. Data word 4 holds the state routine's location.
-inline constexpr const char* kOrderRoutines = R"(function_7:
+inline const std::string kOrderRoutines = std::string(R"(function_7:
   movl 4(%esp), %ecx
   pushl 16(%esp)
   pushl 16(%esp)
@@ -85,31 +92,13 @@ state_0:
   testl %eax, %eax
   jnz state_0_done
   movl 4(%esp), %ecx
-  pushl -12(%ecx)
-  call native_83
-  movl 4(%esp), %ecx
-  movl %eax, 16(%ecx)
-  pushl -12(%ecx)
-  call native_79
-  movl 4(%esp), %ecx
-  cmpl %eax, 16(%ecx)
-  jne state_0_done
-  pushl -12(%ecx)
-  call native_82
-  movl 4(%esp), %ecx
-  movl %eax, 16(%ecx)
-  pushl -12(%ecx)
-  call native_78
-  movl 4(%esp), %ecx
-  cmpl %eax, 16(%ecx)
-  jne state_0_done
-  pushl $1
+)" + SameValue(83, 79) + SameValue(82, 78) + R"(  pushl $1
   pushl -12(%ecx)
   call native_151
 state_0_done:
   xorl %eax, %eax
   ret $4
-)";
+)");
 
 inline std::string NativesScript() {
   std::string text = "  .set instance_size, 32\n  .text\n  nop\n";
