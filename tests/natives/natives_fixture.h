@@ -64,8 +64,23 @@ inline std::string SameValue(int a, int b) {
 
 // A move order sends the unit on with MoveTo and stays current; the state routine ends the
 // order the unit executes once the unit stands on its destination; mode command 54 keeps its
-// value in data word 2. Data word 4 holds the state routine's location.
-inline const std::string kOrderRoutines = std::string(R"(function_7:
+// value in data word 2. Data word 4 holds the state routine's location. The save routine
+// keeps data word 3, a player; function 290 gives the unit to that player.
+inline const std::string kOrderRoutines = std::string(R"(function_1:
+  movl 4(%esp), %ecx
+  leal 12(%ecx), %eax
+  pushl %eax
+  call native_1356
+  xorl %eax, %eax
+  ret $4
+function_290:
+  movl 4(%esp), %ecx
+  pushl 12(%ecx)
+  pushl -12(%ecx)
+  call native_2625
+  xorl %eax, %eax
+  ret $4
+function_7:
   movl 4(%esp), %ecx
   pushl 16(%esp)
   pushl 16(%esp)

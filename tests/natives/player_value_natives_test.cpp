@@ -72,6 +72,43 @@ TEST_F(PlayerValueTest, APlayerVariableComesBackFromTheSaveAndDrivesChangePlayer
   delete player;
 }
 
+// The unit's own save routine keeps the variable, as a saved game saves every scripted unit
+// after the world's players; the loaded unit's script then hands itself to that player.
+TEST_F(PlayerValueTest, AUnitsScriptKeepsItsPlayerThroughTheUnitsSaveAndLoad) {
+  CPlayer* player = new CPlayer;
+  CUnit* unit = Make("Runner", nullptr);
+  CScriptCode* code = GetScriptCodeById(script_testing::IdOf(1));
+  ASSERT_NE(code, nullptr);
+  unit->AttachScript(code);
+  code->Release();
+  unit->GetScriptInstance()->WriteDataWord(3, PlayerHandle(ScriptMachine(), player));
+  testing_support::OwnedBuffer buffer;
+  {
+    CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+    writer.WriteObjectRef(player);
+    writer.WriteObjectRef(unit);
+    ASSERT_TRUE(writer.Close());
+  }
+  CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  CPlayer* loadedPlayer = ReadObjectAs<CPlayer>(reader, kClassPlayer);
+  ASSERT_TRUE(reader.IsGood()) << "player";
+  CUnit* loaded = ReadObjectAs<CUnit>(reader, kClassUnit);
+  ASSERT_TRUE(reader.IsGood()) << reader.GetState();
+  ASSERT_NE(loadedPlayer, nullptr);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->GetScriptInstance(), nullptr);
+  EXPECT_EQ(ResolvePlayer(ScriptMachine(), loaded->GetScriptInstance()->ReadDataWord(3)),
+            loadedPlayer);
+  loaded->GetScriptInstance()->CallFunction(290);
+  EXPECT_EQ(loaded->GetPlayer(), loadedPlayer);
+  EXPECT_TRUE(Lines().empty());
+  loaded->AttachScript(nullptr);
+  loaded->player = nullptr;
+  loaded->Release();
+  delete loadedPlayer;
+  delete player;
+}
+
 TEST_F(PlayerValueTest, AnythingButAPlayerReadsAsNullAndFailsTheLoad) {
   TOrderSink* unit = new TOrderSink;
   Script().WriteDataWord(3, HandleOf(unit));
