@@ -154,4 +154,22 @@ TEST_F(PlayerValueTest, ADestroyedPlayersHandleIsRefusedWithTheLine) {
   sink->Release();
 }
 
+TEST_F(PlayerValueTest, AWorldsPlayerIsForgottenWhenItsWorldGoes) {
+  TOrderSink* sink = new TOrderSink;
+  auto* global = new CGlobalPlayer;
+  ASSERT_EQ(global->AddWorldPlayer(&level, 0), 1);
+  CPlayer* player = global->GetWorldPlayer(0);
+  ASSERT_NE(player, nullptr);
+  const u32 held = PlayerHandle(ScriptMachine(), player);
+  const u32 heldGlobal = ScriptMachine().Handles().Register(static_cast<CSerializable*>(global));
+  global->RemoveWorldPlayer(&level, 0);
+  CallNative(2625, HandleOf(sink), {held});
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0], Line("ChangePlayer", HandleOf(sink), Hex(held)));
+  EXPECT_EQ(sink->GetPlayer(), nullptr);
+  delete global;
+  EXPECT_EQ(ScriptMachine().Handles().Resolve(heldGlobal), nullptr);
+  sink->Release();
+}
+
 }  // namespace
