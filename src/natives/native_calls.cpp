@@ -1,6 +1,8 @@
 // Handle resolution, class tests, error lines and player handles of the natives.
 #include "natives/native_calls.h"
 
+#include <typeinfo>
+
 #include "core/base_objects.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
@@ -12,9 +14,30 @@
 
 bool ChargeNativeCall(sandbox::Machine& machine, u64 work) { return machine.ChargeBudget(work); }
 
+namespace {
+
+// A cast from the handle table's CSerializable walks the class tree comparing type names; a
+// script calls natives on the same kind of object again and again, so the answer for the last
+// dynamic type is kept. No class here has virtual bases, so a static cast reaches the same
+// CGeneric once the type is known to be one.
+struct CGenericTypeCache {
+  const std::type_info* type = nullptr;
+  bool isGeneric = false;
+};
+thread_local CGenericTypeCache lastType;
+
+CGeneric* AsGeneric(CSerializable* object) {
+  const std::type_info& type = typeid(*object);
+  if (lastType.type != &type) lastType = {&type, dynamic_cast<CGeneric*>(object) != nullptr};
+  return lastType.isGeneric ? static_cast<CGeneric*>(static_cast<CObjectBase*>(object)) : nullptr;
+}
+
+}  // namespace
+
 CGeneric* ResolveObject(sandbox::Machine& machine, u32 handle) {
   if (handle == 0) return nullptr;
-  return dynamic_cast<CGeneric*>(static_cast<CSerializable*>(machine.Handles().Resolve(handle)));
+  auto* object = static_cast<CSerializable*>(machine.Handles().Resolve(handle));
+  return object ? AsGeneric(object) : nullptr;
 }
 
 bool IsClassPath(const CGeneric* object, u32 classPath) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "natives_fixture.h"
+#include "players/player.h"
 #include "script/native_descriptor.h"
 #include "script/native_table.h"
 
@@ -172,7 +173,17 @@ TEST_F(CommandNativesTest, ObjectsThatAreNoOwnedObjectsGetTheLineAndNoOrder) {
   gone->Release();
   TOrderSink* target = new TOrderSink;
   const u32 aim = HandleOf(target);
-  const u32 objects[] = {0, HandleOf(&passive), HandleOf(&human), HandleOf(&shot), stale};
+  COrder* order = new COrder(kCommandMove);
+  CPlayer player;
+  const u32 objects[] = {0,
+                         HandleOf(&passive),
+                         HandleOf(target),
+                         HandleOf(order),
+                         HandleOf(&human),
+                         PlayerHandle(ScriptMachine(), &player),
+                         HandleOf(target),
+                         HandleOf(&shot),
+                         stale};
   struct Case {
     const char* native;
     std::vector<u32> words;
@@ -186,14 +197,22 @@ TEST_F(CommandNativesTest, ObjectsThatAreNoOwnedObjectsGetTheLineAndNoOrder) {
       {"CommandMove", {300, 2, 1}, "(300,2,1)"},
       {"CommandBuildTrench", {5, 6, 0, 9, 6}, "(5,6,0,9,6,511)"},
   };
+  // The owned target between the others: a refusal never sticks to the kind seen last.
   for (u32 object : objects) {
     for (const Case& c : cases) {
       Lines().clear();
       CallRow(2, RowOf(c.native), object, c.words);
+      if (object == HandleOf(target)) {
+        EXPECT_TRUE(Lines().empty()) << c.native;
+        continue;
+      }
       ASSERT_EQ(Lines().size(), 1u) << c.native << " on " << object;
       EXPECT_EQ(Lines()[0], Line(c.native, object, c.rest));
     }
   }
+  EXPECT_EQ(target->received.size(), 2 * std::size(cases));
+  target->received.clear();
+  order->Release();
   Lines().clear();
   CallRow(0, 0, 0, {});
   ASSERT_EQ(Lines().size(), 1u);
