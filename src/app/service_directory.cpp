@@ -37,6 +37,7 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
@@ -58,6 +59,7 @@
 #include "render/screen_triangles.h"
 #include "render/video_player.h"
 #include "render/water_resources.h"
+#include "script/player_values.h"
 #include "script/script_runtime.h"
 #include "humans/human_services.h"
 #include "subobjects/weapon_shots.h"
@@ -77,6 +79,7 @@ constexpr ServiceKind kSeam = ServiceKind::kSeam;
 const CServiceEntry kServiceSlots[] = {
     // core and script
     {&scriptRuntime, kSeam},
+    {&scriptPlayerValues, kBoundary},
     // gamedata
     {&sessionState, kBoundary},
     {&loadingProgress, kBoundary},
@@ -180,6 +183,7 @@ void RegisterServices() {
   RegisterSessionServices();
   RegisterLevelObjectLineServices();
   RegisterSaveGameServices();
+  RegisterNativeBodies();
 }
 
 std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }

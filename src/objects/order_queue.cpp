@@ -39,6 +39,13 @@ bool IsImmediateUnitCommand(u16 command) {
 
 COrder* OrderAt(CObjectRefArray& queue, i32 index) { return static_cast<COrder*>(queue[index].Get()); }
 
+// A merged move that takes the place of a last move adds nothing.
+bool IsRecordingFull(CObjectRefArray& queue, i32 merge) {
+  const i32 size = queue.GetSize();
+  if (size < kMaxRecordedOrders) return false;
+  return !(merge && OrderAt(queue, size - 1)->commandId == kCommandMove);
+}
+
 }  // namespace
 
 void COwnedObject::ClearOrderQueue() { orderQueue.RemoveAll(); }
@@ -107,6 +114,7 @@ i32 COwnedObject::ReceiveUnitOrder(COrder* order, i32 merge) {
     queueFlags &= ~kQueueRunning;
     return BeginOrder(order);
   }
+  if (IsRecordingFull(orderQueue, merge)) return 0;
   if (queueFlags & kQueueRecording) {
     QueueOrder(order, merge);
     return 1;

@@ -46,6 +46,9 @@ inline constexpr u32 kQueueRunning = 4;
 inline constexpr u32 kQueueRepeating = 8;
 inline constexpr i32 kQueueNone = -1;
 inline constexpr i32 kQueueWaiting = -2;
+// A recording keeps at most this many orders, so one object cannot fill the shared order
+// pool; later ones are dropped.
+inline constexpr i32 kMaxRecordedOrders = 1024;
 
 // Crew flag bits.
 inline constexpr u32 kCrewSeatsDefined = 1u << 0;

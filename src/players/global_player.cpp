@@ -7,6 +7,7 @@
 #include "players/player.h"
 #include "players/player_interface.h"
 #include "players/player_slots.h"
+#include "script/script_code.h"
 
 CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks("global player ticks");
 
@@ -32,6 +33,7 @@ CGlobalPlayer::CGlobalPlayer() {
 }
 
 CGlobalPlayer::~CGlobalPlayer() {
+  ForgetScriptHandle(this);
   if (previousLive)
     previousLive->nextLive = nextLive;
   else

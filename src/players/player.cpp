@@ -7,6 +7,7 @@
 #include "objects/map_object.h"
 #include "players/global_player.h"
 #include "players/player_slots.h"
+#include "script/script_code.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ i32 PlayerNumberFromBit(u16 mask) {
 CPlayer::CPlayer() = default;
 
 CPlayer::~CPlayer() {
+  ForgetScriptHandle(this);
   DetachTickListObjects();
   aiPlayer.Release();
   for (CObjectList* list : {&trains, &buildRobots, &supplyUnits, &units, &tickList,

@@ -10,6 +10,24 @@
 
 inline constexpr i32 kNoRouteCell = -1;
 
+// What scripts ask of a train's controller. Until the controller arrives no train starts,
+// stops, moves or finishes: each answers 0.
+class CTrainControls {
+ public:
+  virtual ~CTrainControls() = default;
+  // From standing, with a stop cell (stopX -1 for none) and the two stop-behaviour values;
+  // 1 when the train started.
+  virtual i32 Start(i32 stopX, i32 stopY, i32 stopA, i32 stopB) {
+    (void)stopX, (void)stopY, (void)stopA, (void)stopB;
+    return 0;
+  }
+  // 1 when a driving locomotive began to brake.
+  virtual i32 Stop() { return 0; }
+  virtual i32 IsMoving() { return 0; }
+  // 1 once the run ended off the end of the track.
+  virtual i32 IsFinished() { return 0; }
+};
+
 struct CTrainRoute {
   i32 a = 0;
   i32 b = 0;
@@ -17,7 +35,7 @@ struct CTrainRoute {
   i32 cellY = kNoRouteCell;
 };
 
-class CTrain : public COwnedObject {
+class CTrain : public COwnedObject, public CTrainControls {
  public:
   u32 GetClassId() const override { return kClassTrain; }
   void SetRouteParams(i32 a, i32 b, i32 cellX, i32 cellY) { route = {a, b, cellX, cellY}; }
@@ -27,7 +45,7 @@ class CTrain : public COwnedObject {
   CTrainRoute route;
 };
 
-class CPassiveTrain : public CPassive {
+class CPassiveTrain : public CPassive, public CTrainControls {
  public:
   u32 GetClassId() const override { return kClassPassiveTrain; }
   void SetRouteParams(i32 a, i32 b, i32 cellX, i32 cellY) { route = {a, b, cellX, cellY}; }

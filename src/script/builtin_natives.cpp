@@ -14,6 +14,7 @@
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
+#include "script/player_values.h"
 #include "script/sandbox/handle_table.h"
 #include "script/sandbox/machine.h"
 #include "script/script_arrays.h"
@@ -93,12 +94,6 @@ u32 SerializeIntBody(sandbox::Machine& machine, std::span<const u32> args) {
   return 0;
 }
 
-// A reference to anything but a counted object fails the stream, so every handle a script
-// receives this way names a CObjectBase.
-u32 ReadHandle(sandbox::Machine& machine, CArchiveStream& stream) {
-  return ScriptObjectHandle(machine, ReadObjectAs<CObjectBase>(stream, 0));
-}
-
 // The saved count covers the variable's reference; a save whose count does not (a forged
 // one) fails, so the script can never give back more than the object counts.
 u32 ReadHeldHandle(sandbox::Machine& machine, CArchiveStream& stream) {
@@ -131,17 +126,25 @@ u32 SerializeReferenceBody(sandbox::Machine& machine, std::span<const u32> args)
   return 0;
 }
 
+bool IsPlayerValueRead(const CSerializable* value) {
+  return scriptPlayerValues->IsPlayerValue(value);
+}
+
+// Players are not counted: the variable takes no reference and gives none back. On load
+// anything but a player value reads as null and fails the stream.
 u32 SerializePlayerValueBody(sandbox::Machine& machine, std::span<const u32> args) {
   CArchiveStream* stream = BuiltinScriptStream();
   const u32 variable = Arg(args, 0);
   if (!stream) return 0;
   if (Reading(*stream)) {
-    const u32 handle = ReadHandle(machine, *stream);
-    machine.Memory().Write32(variable, handle);
+    CSerializable* value = nullptr;
+    stream->ReadObjectRef(value, 0, &IsPlayerValueRead);
+    machine.Memory().Write32(variable, value ? machine.Handles().Register(value) : 0);
   } else {
     u32 held = 0;
     machine.Memory().Read32(variable, held);
-    stream->WriteObjectRef(CountedObject(machine, held));
+    auto* value = static_cast<CSerializable*>(held ? machine.Handles().Resolve(held) : nullptr);
+    stream->WriteObjectRef(value && scriptPlayerValues->IsPlayerValue(value) ? value : nullptr);
   }
   return 0;
 }

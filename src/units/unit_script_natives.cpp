@@ -362,6 +362,13 @@ const CNamedNative kScriptNatives[] = {
     {195, "GetActiveFiringHeight", &Forward<195, &G::GetActiveFiringHeight>},
     {196, "GetWeaponKind", &Forward<196, &G::GetWeaponKind>},
     {197, "GetWeaponCount", &Forward<197, &G::GetWeaponCount>},
+    // The command scripts bind the destination and location getters again: the same bodies.
+    {2753, "GetDestinationLevel", &Forward<77, &G::GetDestinationLevel>},
+    {2754, "GetDestinationY", &Forward<78, &G::GetDestinationY>},
+    {2755, "GetDestinationX", &Forward<79, &G::GetDestinationX>},
+    {2756, "GetLocationLevel", &Forward<81, &G::GetLocationLevel>},
+    {2757, "GetLocationY", &Forward<82, &G::GetLocationY>},
+    {2758, "GetLocationX", &Forward<83, &G::GetLocationX>},
 };
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "natives/native_bodies.h"
+
+#include "natives/native_calls.h"
+#include "natives/unit_command_natives.h"
+#include "natives/unit_handle_natives.h"
+#include "script/native_slots.h"
+#include "script/player_values.h"
+
+namespace {
+
+class CPlayerValues final : public IScriptPlayerValues {
+ public:
+  bool IsPlayerValue(const CSerializable* value) override { return ::IsPlayerValue(value); }
+};
+
+CPlayerValues thePlayerValues;
+
+}  // namespace
+
+bool InstallNativeBodies() {
+  const bool commands = InstallUnitCommandNatives();
+  return InstallUnitHandleNatives() && commands;
+}
+
+void UninstallNativeBodies() {
+  UninstallUnitHandleNatives();
+  UninstallUnitCommandNatives();
+}
+
+void RegisterNativeBodies() {
+  scriptPlayerValues.Install(&thePlayerValues);
+  AddNativeInstaller({&InstallNativeBodies, &UninstallNativeBodies});
+}
