@@ -137,7 +137,8 @@ const CServiceEntry kServiceSlots[] = {
     {&videoPlayer, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},
-    {&cameraSystem, kPlaceholder},
+    {&cameraSystem, kSeam},
+    {&cameraPlayer, kBoundary},
     {&lightTextures, kSeam},
     {&preloadedMeshes, kSeam},
     // ui, hud, frontend

@@ -10,6 +10,8 @@ struct CCameraMatrices {
   platform::gfx::GfxMatrix view;
   platform::gfx::GfxMatrix projection;
   platform::gfx::GfxMatrix world;
+  platform::gfx::GfxMatrix viewProjection;       // view x projection
+  platform::gfx::GfxMatrix worldViewProjection;  // world x view x projection
 };
 extern CCameraMatrices cameraMatrices;
 
