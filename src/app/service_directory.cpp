@@ -38,6 +38,7 @@
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
 #include "net/net_session.h"
+#include "render/world/level_environment.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
@@ -177,6 +178,7 @@ void RegisterServices() {
   RegisterProjectileServices();
   RegisterSoundPackServices();
   RegisterMeshServices();
+  RegisterRenderWorldServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();
   RegisterLevelObjectLineServices();

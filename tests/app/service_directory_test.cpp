@@ -50,7 +50,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map view"},
       {"boundary", "terrain shading"},
       {"boundary", "unit search caches"},
-      {"boundary", "terrain environment"},
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},
       {"boundary", "saved unit parts"},
