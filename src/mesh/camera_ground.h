@@ -12,7 +12,16 @@ struct CCameraGround {
   i32 objectHeight = -1;  // 0 or more: the followed object's height in 1/256 cell
 };
 
-// The height in cells at (x, y); the point's cell and the next must lie in the world.
+// The four corner heights around cell (ci, cj), in 1/256 cell, [dy][dx].
+struct CCameraGroundCell {
+  i32 ci = 0;
+  i32 cj = 0;
+  i32 corner[2][2] = {};
+};
+void CameraGroundCorners(const CCameraGround& ground, i32 ci, i32 cj, CCameraGroundCell& out);
+// The height in cells at (x, y) between the corners of its cell.
+float InterpolateGround(const CCameraGroundCell& cell, float x, float y);
+// Both in one; the point's cell and the next must lie in the world.
 float CameraGroundHeight(const CCameraGround& ground, float x, float y);
 // One cell's own height in 1/256 cell: the larger of the height map's 13 bits and the
 // altitude map, 2048 on a non-zero layer.

@@ -77,6 +77,9 @@ void AvoidTerrain(CCamera& camera, const CCameraGround& ground, float& p, float&
   const float d = camera.distance;
   const float sinYaw = camera.yawRotation[1];
   const float cosYaw = camera.yawRotation[0];
+  // Successive corrections move the sample by a hundredth of a degree, mostly within one cell.
+  CCameraGroundCell cell;
+  cell.ci = cell.cj = -1000000;
   for (float t = 0.69f * d; t < 0.95f * d; t += 0.1f * d) {
     while (true) {
       const float qx = camera.x - t * sinYaw * sp;
@@ -85,7 +88,8 @@ void AvoidTerrain(CCamera& camera, const CCameraGround& ground, float& p, float&
       const i32 i = i32(qx);
       const i32 j = i32(qy);
       if (i < r.x0 + 1 || i > r.x1 - 2 || j < r.y0 + 1 || j > r.y1 - 2) break;
-      if (qz >= CameraGroundHeight(ground, qx, qy) + t / d) break;
+      if (i != cell.ci || j != cell.cj) CameraGroundCorners(ground, i, j, cell);
+      if (qz >= InterpolateGround(cell, qx, qy) + t / d) break;
       p -= kAvoidanceStep;
       const float floor = PitchLimits ? ViewAngleMin : 0.0f;
       const bool limited = p < floor;
