@@ -60,7 +60,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "terrain resources"},
       {"placeholder", "render engine"},
       {"boundary", "water resources"},
-      {"placeholder", "world transforms"},
       {"placeholder", "video player"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
