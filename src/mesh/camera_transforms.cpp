@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
 #include "platform/gfx_math.h"
 #include "render/render_engine.h"
 #include "render/render_state.h"
+#include "render/screen_triangles.h"
 
 namespace gfx = platform::gfx;
 
@@ -68,7 +70,21 @@ float Volume(float x, float y, float z, const float point[3]) {
   return std::clamp(EarVolumeDistance / length, 0.0f, 1.0f);
 }
 
+class CCameraWorldTransforms final : public IWorldTransforms {
+ public:
+  bool CurrentTransforms(float* world16, float* view16, float* projection16) override {
+    CCamera::BuildViewProjection();
+    std::memcpy(world16, &cameraMatrices.world.m[0][0], sizeof(float) * 16);
+    std::memcpy(view16, &cameraMatrices.view.m[0][0], sizeof(float) * 16);
+    std::memcpy(projection16, &cameraMatrices.projection.m[0][0], sizeof(float) * 16);
+    return true;
+  }
+};
+CCameraWorldTransforms cameraWorldTransforms;
+
 }  // namespace
+
+void RegisterCameraTransformServices() { worldTransforms.Install(&cameraWorldTransforms); }
 
 float CurrentViewAspect() {
   const i32 width = CurrentView.right - CurrentView.left;

@@ -13,5 +13,7 @@ void ComputeEarVolumes(float x, float y, float z, float& first, float& second);
 i32 IsStereoSwapped(i32 channel);
 void SetStereoSwapped(i32 channel);
 void SetStereoNormal(i32 channel);
+// Serves the renderer's world transforms from the current camera.
+void RegisterCameraTransformServices();
 // The projection's aspect for CurrentView: -1.33 on a 4:3 rectangle, scaled by its shape.
 float CurrentViewAspect();
