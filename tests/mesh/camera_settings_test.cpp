@@ -9,7 +9,9 @@
 #include "core/console.h"
 #include "mesh/camera_console.h"
 #include "mesh/camera_motion.h"
+#include "objects/map_object.h"
 #include "support/mesh_files.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -138,6 +140,42 @@ TEST_F(CameraSettingsTest, SmoothingScrollsByTheFrameTimeInTicks) {
   camera.scrollVelocityRight = 0.001f;
   CCamera::PushView(0, 0.0f, 0.0f);
   EXPECT_EQ(camera.scrollVelocityRight, 0.0f);
+}
+
+// The local player sees what its mask says and has one object selected.
+class SelectingPlayer : public ICameraPlayer {
+ public:
+  u16 LocalVisionMask() override { return mask; }
+  CGeneric* TakeSelectionLead() override { return lead; }
+  u16 mask = 1;
+  CGeneric* lead = nullptr;
+};
+
+TEST_F(CameraSettingsTest, FollowingTheSelectionMovesTurnsAndLetsGo) {
+  SelectingPlayer player;
+  testing_support::ScopedService<ICameraPlayer> served(cameraPlayer, player);
+  CCamera& camera = NewCamera();
+  ViewTable.SetSize(1);
+  ViewTable[0].camera = 0;
+  CurrentViewIndex = 0;
+  EXPECT_EQ(FollowSelection(), 0);  // nothing selected
+  auto* unit = new CMapObject;
+  unit->flags |= 2 | 4;
+  unit->visibleMask = 1;
+  unit->position = {u16(20 * 256), u16(25 * 256), u16(0xE000 | 1024)};
+  unit->angles.values[0] = 64;
+  player.lead = unit;
+  EXPECT_EQ(FollowSelectionTurning(), 1);
+  camera.snapHeight = 1;
+  CCamera::SetPosition(camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+  EXPECT_FLOAT_EQ(camera.x, 20.0f);
+  EXPECT_FLOAT_EQ(camera.y, 25.0f);
+  EXPECT_NEAR(camera.yaw, 1.5708f, 1e-4);
+  EXPECT_FLOAT_EQ(camera.height, 4.0f);  // the object's 13-bit height
+  player.mask = 2;  // no longer seen: let go
+  CCamera::SetPosition(camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+  EXPECT_EQ(camera.followedObject.Get(), nullptr);
+  unit->Release();
 }
 
 TEST_F(CameraSettingsTest, AllTwentyFiveEntriesRegisterInOrder) {
