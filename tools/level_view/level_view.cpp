@@ -5,7 +5,6 @@
 #include <string>
 
 #include "level_view/level_view_scene.h"
-#include "support/png_image.h"
 
 int main(int argc, char** argv) {
   const std::string keys = argc > 1 ? argv[1] : "";
@@ -23,15 +22,7 @@ int main(int argc, char** argv) {
   }
   scene.Smooth(1.0f);
   const level_view::CFrameFigures figures = scene.DrawFrame();
-  const std::vector<u32> pixels = scene.Capture();
-  testing_support::RgbImage image;
-  image.width = level_view::kViewWidth;
-  image.height = level_view::kViewHeight;
-  for (u32 pixel : pixels) {
-    image.rgb.push_back(u8(pixel));
-    image.rgb.push_back(u8(pixel >> 8));
-    image.rgb.push_back(u8(pixel >> 16));
-  }
+  const testing_support::RgbImage image = scene.Capture();
   if (!testing_support::WritePngFile(out, image)) {
     std::fprintf(stderr, "level_view: %s could not be written\n", out.c_str());
     return 1;

@@ -197,6 +197,7 @@ CFrameFigures CLevelViewScene::BuildFrame() {
       if (h < sea) project(water[size_t(y) * width + x], float(x0 + x), float(y0 + y), sea);
     }
   static constexpr i32 kTriangles[2][3] = {{0, 1, 2}, {1, 3, 2}};
+  state->vertices.reserve(size_t(width) * height * 6);
   for (i32 y = 0; y + 1 < height; ++y) {
     for (i32 x = 0; x + 1 < width; ++x) {
       const size_t at[4] = {size_t(y) * width + x, size_t(y) * width + x + 1, size_t(y + 1) * width + x,
@@ -259,6 +260,17 @@ CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
   return figures;
 }
 
-std::vector<u32> CLevelViewScene::Capture() const { return state->pixels; }
+testing_support::RgbImage CLevelViewScene::Capture() const {
+  testing_support::RgbImage image;
+  image.width = kViewWidth;
+  image.height = kViewHeight;
+  image.rgb.reserve(state->pixels.size() * 3);
+  for (u32 pixel : state->pixels) {  // red in the low byte
+    image.rgb.push_back(u8(pixel));
+    image.rgb.push_back(u8(pixel >> 8));
+    image.rgb.push_back(u8(pixel >> 16));
+  }
+  return image;
+}
 
 }  // namespace level_view

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/png_image.h"
 
 namespace level_view {
 
@@ -43,8 +44,8 @@ class CLevelViewScene {
   // BuildFrame, then clears to the fog colour and draws; the figures of the frame. With
   // capture the back buffer is read back for Capture.
   CFrameFigures DrawFrame(bool capture = true);
-  // The back buffer of the last captured frame, rows top first, red in the low byte.
-  std::vector<u32> Capture() const;
+  // The back buffer of the last captured frame.
+  testing_support::RgbImage Capture() const;
 
  private:
   struct CState;

@@ -17,18 +17,6 @@ std::string LevelViewGolden(const char* name) {
   return here.substr(0, here.rfind('/')) + "/goldens/" + name;
 }
 
-testing_support::RgbImage FrameImage(const std::vector<u32>& pixels) {
-  testing_support::RgbImage image;
-  image.width = level_view::kViewWidth;
-  image.height = level_view::kViewHeight;
-  for (u32 pixel : pixels) {
-    image.rgb.push_back(u8(pixel));
-    image.rgb.push_back(u8(pixel >> 8));
-    image.rgb.push_back(u8(pixel >> 16));
-  }
-  return image;
-}
-
 TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {
   level_view::CLevelViewScene scene;
   ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
@@ -42,7 +30,7 @@ TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {
     const level_view::CFrameFigures figures = scene.DrawFrame();
     EXPECT_EQ(figures.drawCalls, 1u) << c.golden;
     EXPECT_GT(figures.triangles, 1000u) << c.golden;
-    EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), FrameImage(scene.Capture())))
+    EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), scene.Capture()))
         << c.golden;
   }
   // By night the fog, and so the background, is darker than by day.
