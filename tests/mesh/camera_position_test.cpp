@@ -30,12 +30,12 @@ TEST_F(CameraPositionTest, TargetKeepsAndStaysInsideTheTargetArea) {
       {"playable rectangle far edges", 64, {20, 22, 40, 44}, 1, 100.0f, 0.0f, 40.0f, 22.0f},
       {"narrow world pins the middle", 30, {}, 1, 0.0f, 30.0f, 14.5f, 30.0f},
   };
+  CMissionScriptHost* const ownHost = world->missionHost;
   for (const Case& c : cases) {
     world->rect = {0, 0, c.worldRight, 64};
-    world->missionHost = nullptr;
     CMissionScriptHost host;
     host.gameRect = c.play;
-    if (c.play.right || c.play.bottom) world->missionHost = &host;
+    world->missionHost = c.play.right || c.play.bottom ? &host : nullptr;
     WorldMargin = c.margin;
     CameraTable.RemoveAll();
     CCamera& camera = CameraTable[AddCamera()];
@@ -44,8 +44,8 @@ TEST_F(CameraPositionTest, TargetKeepsAndStaysInsideTheTargetArea) {
     CCamera::SetPosition(camera, c.x, c.y, -1.0f, -1.0f, -1.0f, 1);
     EXPECT_FLOAT_EQ(camera.x, c.wantX) << c.what;
     EXPECT_FLOAT_EQ(camera.y, c.wantY) << c.what;
-    world->missionHost = nullptr;
   }
+  world->missionHost = ownHost;
 }
 
 TEST_F(CameraPositionTest, PitchDistanceAndYawLimits) {

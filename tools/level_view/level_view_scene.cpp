@@ -61,6 +61,14 @@ u32 LitColour(const float base[3], const float a[3], const float b[3], const flo
   return colour;
 }
 
+// All three corners beyond one edge of the view: nothing of the triangle shows.
+bool OutsideView(const float* a, const float* b, const float* c) {
+  const float w = float(kViewWidth);
+  const float h = float(kViewHeight);
+  return (a[0] < 0.0f && b[0] < 0.0f && c[0] < 0.0f) || (a[0] > w && b[0] > w && c[0] > w) ||
+         (a[1] < 0.0f && b[1] < 0.0f && c[1] < 0.0f) || (a[1] > h && b[1] > h && c[1] > h);
+}
+
 }  // namespace
 
 struct CLevelViewScene::CState {
@@ -208,7 +216,8 @@ CFrameFigures CLevelViewScene::BuildFrame() {
       const float* base = below ? kWaterColour : kTileColours[cellMaps.tile[CellIndex(x0 + x, y0 + y)] & 3];
       for (const auto& triangle : kTriangles) {
         const CCornerPoint* p[3] = {&grid[at[triangle[0]]], &grid[at[triangle[1]]], &grid[at[triangle[2]]]};
-        if (!p[0]->shown || !p[1]->shown || !p[2]->shown) continue;
+        if (!p[0]->shown || !p[1]->shown || !p[2]->shown || OutsideView(p[0]->screen, p[1]->screen, p[2]->screen))
+          continue;
         const u32 colour = LitColour(base, p[0]->world, p[1]->world, p[2]->world);
         for (const CCornerPoint* point : p) {
           ScreenVertex vertex;

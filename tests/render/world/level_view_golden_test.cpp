@@ -29,7 +29,7 @@ TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {
     scene.Smooth(1.0f);
     const level_view::CFrameFigures figures = scene.DrawFrame();
     EXPECT_EQ(figures.drawCalls, 1u) << c.golden;
-    EXPECT_GT(figures.triangles, 1000u) << c.golden;
+    EXPECT_GT(figures.triangles, 300u) << c.golden;
     EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), scene.Capture()))
         << c.golden;
   }
