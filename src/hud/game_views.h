@@ -5,7 +5,7 @@
 #include "core/service.h"
 #include "platform/types.h"
 
-class CCamera;
+struct CCamera;
 class CLevel;
 
 inline constexpr i32 kGameViewCount = 3;
