@@ -151,6 +151,16 @@ TEST_F(LevelEnvironmentTest, ABadKeyLineEndsItsBlockAndTheBraceEndsTheFile) {
   EXPECT_STREQ(SkyMeshName.Text(), "");  // after the "}" that ended the reading
 }
 
+TEST_F(LevelEnvironmentTest, CountsTheFileCannotHoldAndLongLinesAreRefusedOrCut) {
+  Read("terrain\n{\nambients\n{\n1\n0,1,1,1\n}\n}\n");
+  ASSERT_EQ(environmentLists.ambients.GetSize(), 1);
+  Read("terrain\n{\nambients\n{\n99999\n0,2,2,2\n}\n}\n");
+  ASSERT_EQ(environmentLists.ambients.GetSize(), 1);  // unchanged
+  EXPECT_FLOAT_EQ(environmentLists.ambients[0].values[0], 1.0f);
+  Read("terrain\n{\nSkyMesh " + std::string(300, 'k') + "\n}\n");
+  EXPECT_EQ(SkyMeshName.Length(), 260 - 8);
+}
+
 TEST_F(LevelEnvironmentTest, ReloadKeepsSkyAndTreeColours) {
   const std::string col =
       "terrain\n{\nskycolors\n{\n1\n0,0.5,0.5,0.5\n}\nambients\n{\n1\n0,0.2,0.2,0.2\n}\n}\n";
