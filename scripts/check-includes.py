@@ -14,7 +14,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(library):
-    nested = {"sandbox": "script/sandbox"}
+    nested = {"sandbox": "script/sandbox", "render_world": "render/world"}
     return nested.get(library, library)
 
 

@@ -36,15 +36,15 @@ CPlayer* DebugLocalPlayer() {
 
 CCamera* GetWorldCamera(const CGameView* view, i32 world) {
   if (!view) return nullptr;
-  if (world == -1) return view->worldCamera;
-  return world >= 0 && world < 4 ? view->cameras[world] : nullptr;
+  if (world == -1) return CameraAt(view->worldCamera);
+  return world >= 0 && world < 4 ? CameraAt(view->cameras[world]) : nullptr;
 }
 
 i32 IsViewCameraFlagClear(i32 view) {
   if (view < -1 || view >= kGameViewCount) return 0;
   if (view == -1 && (gameViews.current < 0 || gameViews.current >= kGameViewCount)) return 0;
   const CCamera* camera = GetWorldCamera(GetGameView(view), -1);
-  return camera && camera->modeFlag == 0 ? 1 : 0;
+  return camera && camera->layer == 0 ? 1 : 0;
 }
 
 // Layer 1 only while a camera looks at it: without a view (a session run from the console)
@@ -52,7 +52,7 @@ i32 IsViewCameraFlagClear(i32 view) {
 i32 DebugCellLayer() {
   if (gameViews.current < 0 || gameViews.current >= kGameViewCount) return 0;
   const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
-  return camera && camera->modeFlag != 0 ? 1 : 0;
+  return camera && camera->layer != 0 ? 1 : 0;
 }
 
 namespace {

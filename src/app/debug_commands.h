@@ -4,7 +4,7 @@
 
 #include "platform/types.h"
 
-class CCamera;
+struct CCamera;
 struct CGameView;
 
 extern u32 debugCommandsEnabled;

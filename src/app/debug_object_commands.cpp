@@ -233,9 +233,9 @@ i32 KillVisibleEnemies() { return DebugInterface() ? 1 : 0; }
 i32 PlayAsPlayer(i32 slot) {
   CGameInterface* gameInterface = GameSession().localGameInterface;
   const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
-  if (!gameInterface || !camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount)
+  if (!gameInterface || !camera || camera->world < 0 || camera->world >= kWorldCount)
     return 0;
-  CPlayer* part = SlotPlayerIn(slot, worlds[camera->worldIndex]);
+  CPlayer* part = SlotPlayerIn(slot, worlds[camera->world]);
   if (!part) return 0;
   gameInterface->SelectSingle(nullptr);
   gameInterface->AttachPlayerWorld(part, slot);

@@ -9,6 +9,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/minimap.h"
+#include "mesh/camera.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "units/movement_budgets.h"
@@ -64,7 +65,7 @@ void RunningGameTick(u32 flags) {
   }
   if (session.tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
     mapView->UpdateDirtyCells(0);
-  if (shownWorld) currentWorld = view->worldCamera ? shownWorld : nullptr;
+  if (shownWorld) currentWorld = CameraAt(view->worldCamera) ? shownWorld : nullptr;
 }
 
 }  // namespace

@@ -304,7 +304,8 @@ bool ReadNumbersAndName(const char* line, i32 count, i32* numbers, CNarrowString
 
 i32 EditorLayer() {
   const CGameView* view = GetGameView(-1);
-  return view && view->currentCamera && view->currentCamera->modeFlag ? 1 : 0;
+  const CCamera* camera = view ? CameraAt(view->currentCamera) : nullptr;
+  return camera && camera->layer ? 1 : 0;
 }
 
 // Visible to every player, with its footprint marked when it is a building.

@@ -39,6 +39,7 @@
 #include "mesh/mesh_cache.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
+#include "render/world/level_environment.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
@@ -140,7 +141,8 @@ const CServiceEntry kServiceSlots[] = {
     {&videoPlayer, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},
-    {&cameraSystem, kPlaceholder},
+    {&cameraSystem, kSeam},
+    {&cameraPlayer, kBoundary},
     {&lightTextures, kSeam},
     {&preloadedMeshes, kSeam},
     // ui, hud, frontend
@@ -179,6 +181,7 @@ void RegisterServices() {
   RegisterProjectileServices();
   RegisterSoundPackServices();
   RegisterMeshServices();
+  RegisterRenderWorldServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();
   RegisterLevelObjectLineServices();

@@ -7,9 +7,13 @@
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/view_cameras.h"
+#include "mesh/camera.h"
 #include "hud/interface_manager.h"
 #include "net/net_session.h"
 #include "players/global_player.h"
+#include "players/player.h"
 #include "players/player_interface.h"
 #include "players/player_slots.h"
 #include "render/main_window_shape.h"
@@ -57,6 +61,27 @@ class CShellMainWindowShape final : public IMainWindowShape {
   void PumpMessages() override { ::PumpMessages(); }
 };
 
+// The local interface's player and selection, for following and the follow commands.
+class CShellCameraPlayer final : public ICameraPlayer {
+ public:
+  u16 LocalVisionMask() override {
+    const CGameInterface* local = GameSession().localGameInterface;
+    return local && local->player ? local->player->GetVisionMask() : 0;
+  }
+  CGeneric* TakeSelectionLead() override {
+    CGameInterface* local = GameSession().localGameInterface;
+    if (!local) return nullptr;
+    CObjectRefArray& selection = local->selection;
+    while (selection.GetSize() > 0) {
+      CObjectBase* first = selection[0].Get();
+      if (first && first->IsInitialized()) return AsGenericOrNull(first);
+      selection.RemoveAt(0);
+    }
+    return nullptr;
+  }
+};
+
+CShellCameraPlayer shellCameraPlayer;
 CShellSessionState shellSessionState;
 CShellMainWindowShape shellMainWindowShape;
 CShellPlayerSession shellPlayerSession;
@@ -71,4 +96,6 @@ void RegisterSessionServices() {
   frameEvents.Install(&shellFrameEvents);
   playerSession.Install(&shellPlayerSession);
   mainWindowShape.Install(&shellMainWindowShape);
+  cameraPlayer.Install(&shellCameraPlayer);
+  RegisterViewCameraServices();
 }

@@ -12,6 +12,7 @@
 #include "app/session_console.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
+#include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
 #include "render/debug_text.h"
 #include "render/engine_console.h"
@@ -81,6 +82,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterCameraConsoleEntries();
   count += RegisterEngineConsoleEntries();
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();

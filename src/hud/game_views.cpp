@@ -14,6 +14,8 @@ CGameView* GetGameView(i32 view) {
 }
 
 CLevel* GetCameraWorld(const CCamera* camera) {
-  if (!camera || camera->worldIndex < 0 || camera->worldIndex >= kWorldCount) return nullptr;
-  return worlds[camera->worldIndex];
+  if (!camera || camera->world < 0 || camera->world >= kWorldCount) return nullptr;
+  return worlds[camera->world];
 }
+
+CLevel* GetCameraWorld(i32 cameraIndex) { return GetCameraWorld(CameraAt(cameraIndex)); }

@@ -5,15 +5,16 @@
 #include "core/service.h"
 #include "platform/types.h"
 
-class CCamera;
+struct CCamera;
 class CLevel;
 
 inline constexpr i32 kGameViewCount = 3;
 
+// Cameras by index in CameraTable (mesh/camera.h), -1 none.
 struct CGameView {
-  CCamera* currentCamera = nullptr;
-  CCamera* worldCamera = nullptr;  // the camera for the view's current world
-  CCamera* cameras[4] = {};
+  i32 currentCamera = -1;
+  i32 worldCamera = -1;  // the camera for the view's current world
+  i32 cameras[4] = {-1, -1, -1, -1};
 };
 
 struct CGameViewTable {
@@ -27,6 +28,7 @@ extern CGameViewTable gameViews;
 CGameView* GetGameView(i32 view);
 // The loaded world the camera shows, or null (no camera, index outside 0..3, empty slot).
 CLevel* GetCameraWorld(const CCamera* camera);
+CLevel* GetCameraWorld(i32 cameraIndex);
 
 // Keeps the views in step with the world table; while no one serves it, the views take no
 // notice.

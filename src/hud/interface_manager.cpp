@@ -9,6 +9,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "hud/view_cameras.h"
 #include "net/net_session.h"
 
 CInterfaceManager* interfaceManager = nullptr;
@@ -110,6 +111,7 @@ bool PauseGame(i32 pause) {
 bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
+  BuildGameViewCameras(mode);
   interfaceMode.store(mode);
   pauseShown.store(false);
   if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();

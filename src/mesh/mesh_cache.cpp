@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/string_arrays.h"
+#include "mesh/camera_transforms.h"
 #include "mesh/mesh_console.h"
 
 // Defined before the list so that the list, destroyed first at exit, can still uncache the
@@ -43,7 +44,10 @@ void ForEachCachedMesh(Operation operation) {
 
 bool SetMeshCacheBucketCount(u32 count) { return MeshCache.SetBucketCount(count); }
 
-void RegisterMeshServices() { meshSource.Install(&cachedMeshSource); }
+void RegisterMeshServices() {
+  meshSource.Install(&cachedMeshSource);
+  RegisterCameraTransformServices();
+}
 
 CMesh::~CMesh() {
   // Only this mesh's own entry: a mesh that replaced it under the key keeps its place.

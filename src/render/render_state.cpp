@@ -4,6 +4,7 @@
 
 CCameraMatrices cameraMatrices;
 CSceneLight sceneLight;
+CEnvironmentState environmentState;
 
 void PresetSceneLight() {
   const float ambient[3] = {0.25f, 0.25f, 0.25f};

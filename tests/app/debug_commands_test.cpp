@@ -308,12 +308,13 @@ TEST_F(DebugCommandsTest, MoneyGoesToThePlayerAndItsStatistics) {
 }
 
 TEST_F(DebugCommandsTest, TheViewCameraChoosesTheLayer) {
-  CCamera ground;
-  CCamera upper;
-  upper.modeFlag = 1;
+  CameraTable.RemoveAll();
   CGameView view;
-  view.worldCamera = &ground;
-  view.cameras[2] = &upper;
+  view.worldCamera = AddCamera();
+  view.cameras[2] = AddCamera();
+  CCamera& ground = CameraTable[view.worldCamera];
+  CCamera& upper = CameraTable[view.cameras[2]];
+  upper.layer = 1;
   gameViews.views[1] = &view;
   struct Case {
     i32 current, asked;
@@ -325,22 +326,23 @@ TEST_F(DebugCommandsTest, TheViewCameraChoosesTheLayer) {
   };
   for (const Case& c : cases) {
     gameViews.current = c.current;
-    ground.modeFlag = c.flag;
+    ground.layer = c.flag;
     EXPECT_EQ(IsViewCameraFlagClear(c.asked), c.want) << c.current << " " << c.asked << " " << c.flag;
   }
   EXPECT_EQ(GetWorldCamera(&view, 2), &upper);
   EXPECT_EQ(GetWorldCamera(&view, 4), nullptr);
   gameViews.current = 1;
-  ground.modeFlag = 0;
+  ground.layer = 0;
   Run("EnableDebugCommands");
   EXPECT_EQ(Run("CreateObjects 2, 3 R"), "1");
-  ground.modeFlag = 1;
+  ground.layer = 1;
   EXPECT_EQ(Run("CreateObjects 2, 3 R"), "1");
   ASSERT_EQ(placements.size(), 2u);
   EXPECT_EQ(placements[0].layer, 0);
   EXPECT_EQ(placements[1].layer, 1);
   gameViews.views[1] = nullptr;
   gameViews.current = 0;
+  CameraTable.RemoveAll();
 }
 
 TEST_F(DebugCommandsTest, UngatedSettings) {

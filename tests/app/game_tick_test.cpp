@@ -57,6 +57,7 @@ class GameTickTest : public ::testing::Test {
   void TearDown() override {
     calllog::Enable(false);
     gameViews = CGameViewTable();
+    CameraTable.RemoveAll();
     GameSession().gameMode = kGameModeFrontEnd;
     gameTearDown->TearDownGame();
     calllog::Enable(false);
@@ -85,14 +86,15 @@ class GameTickTest : public ::testing::Test {
   }
   // The current view with its current and world cameras on world index.
   void ShowWorld(i32 index, bool withWorldCamera) {
-    camera.worldIndex = index;
-    view.currentCamera = &camera;
-    view.worldCamera = withWorldCamera ? &camera : nullptr;
+    CameraTable.RemoveAll();
+    const i32 camera = AddCamera();
+    CameraTable[camera].world = index;
+    view.currentCamera = camera;
+    view.worldCamera = withWorldCamera ? camera : -1;
     gameViews.views[0] = &view;
     gameViews.current = 0;
   }
 
-  CCamera camera;
   CGameView view;
 };
 

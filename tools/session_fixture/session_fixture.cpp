@@ -1,13 +1,16 @@
 // The fixture's files, written by the engine's own writers so they stay readable by it.
 #include "session_fixture/session_fixture.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/game_classes.h"
 #include "app/game_session.h"
 #include "app/loop_timing.h"
 #include "app/save_game.h"
 #include "core/file_system.h"
+#include "core/strings.h"
 #include "core/virtual_file.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
@@ -24,7 +27,81 @@ namespace {
 
 constexpr const char* kTerrainSetFile = "Terrains\\Teren1.dat";
 
+bool WriteTextFile(const char* name, const std::string& text) {
+  CVirtualFile file(name, kModeWrite);
+  if (!file.IsOpen()) return false;
+  file.Write(text.data(), u32(text.size()));
+  return file.Close();
+}
+
+// A day: dark blue nights, a warm morning and evening, a white noon; the sun rises in the
+// east at a quarter day and sets at three quarters.
+std::string EnvironmentText() {
+  return "terrain\n{\n"
+         "FogType any\n"
+         "SunLightAngle 43\n"
+         "ambients\n{\n5\n0,0.12,0.12,0.25\n64,0.3,0.25,0.2\n128,0.4,0.4,0.4\n"
+         "192,0.3,0.2,0.2\n255,0.12,0.12,0.25\n}\n"
+         "diffuses\n{\n5\n0,0,-20,0.1,0.1,0.2\n64,64,5,0.8,0.6,0.4\n128,128,60,1,1,0.95\n"
+         "192,192,5,0.8,0.5,0.3\n255,255,-20,0.1,0.1,0.2\n}\n"
+         "FogColors\n{\n3\n0,0.02,0.02,0.08\n128,0.55,0.65,0.8\n255,0.02,0.02,0.08\n}\n"
+         "WaterFogColors\n{\n2\n0,0,0.1,0.2\n255,0,0.1,0.2\n}\n"
+         "skycolors\n{\n2\n0,0.3,0.4,0.6\n255,0.3,0.4,0.6\n}\n"
+         "FogParameters\n{\n2\n0,1,2,0\n255,1,2,0\n}\n"
+         "}\n";
+}
+
+std::string CameraSettingsText() {
+  return "// camera settings: 0 without automatic zoom, 1 with it\n"
+         "Camera\n{\nFriction 0.4\nForce 0.12\nFrictionH 0.2\nForceH 0.07\n"
+         "ViewAngleMax 1.0\nViewAngleMin 0.34\nZoomMax 30\nZoomMin 7\nViewAngleAuto 0\n"
+         "Perspective 2.5\n}\n"
+         "Camera\n{\nViewAngleAuto 1\n}\n";
+}
+
+std::string LightSetText() {
+  std::string text = "Lights\n{\n";
+  const char* kinds[3] = {"ColorAndPos 1,0.9,0.8,0.2,0.1,0.6", "ColorAndPos 0.3,0.3,0.5,0.8,0.9,0.5",
+                          "Color 0.4,0.4,0.4"};
+  for (i32 kind = 0; kind < 3; ++kind) {
+    text += "Light " + std::to_string(kind) + "\n{\n";
+    for (i32 slot = 0; slot < 8; ++slot) text += std::string(kinds[kind]) + "\n";
+    text += "}\n";
+  }
+  return text + "}\n";
+}
+
+void ShapeLevel(const CLevel& level) {
+  const CCellRect& r = level.rect;
+  const i32 width = r.x1 - r.x0;
+  const i32 height = r.y1 - r.y0;
+  for (i32 y = r.y0; y < r.y1; ++y)
+    for (i32 x = r.x0; x < r.x1; ++x) {
+      const i32 cell = CellIndex(x, y);
+      const u16 ground = ShapedGroundHeight(x - r.x0, y - r.y0, width, height);
+      cellMaps.altitude[cell] = ground;
+      cellMaps.heightLayer[cell] = u16((cellMaps.heightLayer[cell] & 0xE000) | ground);
+      cellMaps.tile[cell] = u8((x - r.x0 < width / 2 ? 0 : 1) + (y - r.y0 < height / 2 ? 0 : 2));
+    }
+}
+
 }  // namespace
+
+u16 ShapedGroundHeight(i32 x, i32 y, i32 width, i32 height) {
+  const float hx = float(x) - 0.3f * float(width);
+  const float hy = float(y) - 0.35f * float(height);
+  const float vx = float(x) - 0.7f * float(width);
+  const float vy = float(y) - 0.65f * float(height);
+  const float hill = 1800.0f * std::exp(-(hx * hx + hy * hy) / 60.0f);
+  const float valley = 1400.0f * std::exp(-(vx * vx + vy * vy) / 50.0f);
+  return u16(i32(float(kEmptyGroundHeight) + hill - valley));
+}
+
+bool WriteEnvironmentFiles() {
+  return WriteTextFile("Terrains\\Teren1.col", EnvironmentText()) &&
+         WriteTextFile("Interface\\Camera.dat", CameraSettingsText()) &&
+         WriteTextFile(kFixtureLightSet, LightSetText());
+}
 
 bool WriteTerrainSet(u8 guid[16]) {
   CFileEntry entry;
@@ -38,7 +115,7 @@ bool WriteTerrainSet(u8 guid[16]) {
   file.WriteStreamHeader(guid, "Teren1", kTerrainSetTag, false);
   file.WriteU8(3);         // terrain type
   file.WriteU16(0xFFFF);   // no tiles
-  file.WriteU32(0);        // no environment file
+  WriteNarrowString(file, CNarrowString("Teren1"));  // Terrains\Teren1.col
   file.WriteU32(0).WriteU32(0);
   return file.Close();
 }
@@ -50,6 +127,7 @@ WrittenMission WriteMission(const MissionShape& shape) {
   saveLevelsToDataFolder = 1;
   CLevel level;
   bool ok = level.CreateEmpty(shape.width, shape.height, 0, 0) == 1;
+  if (ok && shape.shaped) ShapeLevel(level);
   level.name = shape.name.c_str();
   ok = ok && level.SaveEditorLevel(shape.name.c_str()) == 1;
   saveLevelsToDataFolder = savedFolderChoice;

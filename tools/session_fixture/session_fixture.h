@@ -36,7 +36,18 @@ struct MissionShape {
   std::string title = "Smoke mission";
   i32 width = 64;
   i32 height = 64;
+  // A hill, a valley under water and four tiles over the quadrants instead of flat ground.
+  bool shaped = false;
 };
+
+// The shaped level's ground in 1/256 cell at cell (x, y) of a level of that size.
+u16 ShapedGroundHeight(i32 x, i32 y, i32 width, i32 height);
+
+// The environment "Teren1" (Terrains\Teren1.col with a day of keys), the camera settings
+// (Interface\Camera.dat) and the light set Interface\Game.ild. False when one could not be
+// written.
+bool WriteEnvironmentFiles();
+inline constexpr const char* kFixtureLightSet = "Interface\\Game.ild";
 
 struct WrittenMission {
   bool ok = false;
@@ -45,7 +56,7 @@ struct WrittenMission {
   u8 terrainSetId[16] = {};
 };
 
-// The terrain set "Teren1" without tiles, written when the file system does not know it; its
+// The terrain set "Teren1" without tiles, with the environment "Teren1", written when the file system does not know it; its
 // GUID in guid. False when it could not be written.
 bool WriteTerrainSet(u8 guid[16]);
 

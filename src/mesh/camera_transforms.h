@@ -1,0 +1,19 @@
+// What the sound update asks of the camera: the two listening points beside the eye and the
+// stereo switch that swaps them. The matrices are CCamera's (camera.h), kept in cameraMatrices.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr float kCameraFieldOfView = 0.48307693f;
+inline constexpr float kCameraAspect = -1.33f;  // negative: the image's x axis is mirrored
+
+// Volumes 0..1 at the two listening points for a sound at (x, y, z).
+void ComputeEarVolumes(float x, float y, float z, float& first, float& second);
+// Only channel 0 is served; swapped means EarSeparation > 0.
+i32 IsStereoSwapped(i32 channel);
+void SetStereoSwapped(i32 channel);
+void SetStereoNormal(i32 channel);
+// Serves the renderer's world transforms from the current camera.
+void RegisterCameraTransformServices();
+// The projection's aspect for CurrentView: -1.33 on a 4:3 rectangle, scaled by its shape.
+float CurrentViewAspect();

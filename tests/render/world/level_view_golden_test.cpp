@@ -1,0 +1,47 @@
+// The level viewer's picture of the shaped fixture on the GL device (software rendering): by
+// day at t = 95.625 and at night, against goldens; and the time key's step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level_view/level_view_scene.h"
+#include "platform/gfx_device.h"
+#include "render/render_state.h"
+#include "support/golden_image.h"
+
+namespace {
+
+std::string LevelViewGolden(const char* name) {
+  const std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/goldens/" + name;
+}
+
+TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {
+  level_view::CLevelViewScene scene;
+  ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
+  struct Case {
+    const char* golden;
+    u32 tick;
+  } cases[] = {{"level_view_day.png", 0x1800}, {"level_view_night.png", 0x0100}};
+  for (const Case& c : cases) {
+    scene.SetTick(c.tick);
+    scene.Smooth(1.0f);
+    const level_view::CFrameFigures figures = scene.DrawFrame();
+    EXPECT_EQ(figures.drawCalls, 1u) << c.golden;
+    EXPECT_GT(figures.triangles, 300u) << c.golden;
+    EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), scene.Capture()))
+        << c.golden;
+  }
+  // By night the fog, and so the background, is darker than by day.
+  scene.SetTick(0x1800);
+  scene.BuildFrame();
+  const float dayFog = environmentState.fogColor[2];
+  scene.Press('T');
+  EXPECT_EQ(scene.Tick(), 0x1800u + level_view::kTimeStep);
+  scene.SetTick(0x0100);
+  scene.BuildFrame();
+  EXPECT_LT(environmentState.fogColor[2], dayFog);
+}
+
+}  // namespace

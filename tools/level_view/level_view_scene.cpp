@@ -1,0 +1,285 @@
+#include "level_view/level_view_scene.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/game_start.h"
+#include "app/service_directory.h"
+#include "core/base_objects.h"
+#include "core/file_system.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
+#include "hud/interface_manager.h"
+#include "mesh/camera.h"
+#include "mesh/camera_motion.h"
+#include "mesh/camera_settings.h"
+#include "platform/gfx_device.h"
+#include "render/display_device_list.h"
+#include "render/engine_setup.h"
+#include "render/render_device.h"
+#include "render/render_driver.h"
+#include "render/render_state.h"
+#include "render/screen_vertex.h"
+#include "render/world/day_cycle.h"
+#include "render/world/light_sets.h"
+#include "session_fixture/session_fixture.h"
+#include "support/wd_archive_writer.h"
+
+namespace level_view {
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+constexpr const char* kFileSystemKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+
+// Base colours of the four tiles and of water.
+constexpr float kTileColours[4][3] = {
+    {0.45f, 0.62f, 0.30f}, {0.60f, 0.55f, 0.38f}, {0.38f, 0.50f, 0.28f}, {0.55f, 0.50f, 0.45f}};
+constexpr float kWaterColour[3] = {0.15f, 0.30f, 0.55f};
+
+u32 Channel(float value) { return u32(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
+
+// Ambient plus the sun on the triangle's upward normal, times the base colour.
+u32 LitColour(const float base[3], const float a[3], const float b[3], const float c[3]) {
+  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  if (n[2] < 0.0f) n[0] = -n[0], n[1] = -n[1], n[2] = -n[2];
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const float* l = sceneLight.direction;
+  const float sun = length > 0.0f ? std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length) : 0.0f;
+  u32 colour = 0xFF000000u;
+  for (i32 i = 0; i < 3; ++i)
+    colour |= Channel(base[i] * (sceneLight.ambient[i] + sceneLight.diffuse[i] * sun)) << (16 - 8 * i);
+  return colour;
+}
+
+// All three corners beyond one edge of the view: nothing of the triangle shows.
+bool OutsideView(const float* a, const float* b, const float* c) {
+  const float w = float(kViewWidth);
+  const float h = float(kViewHeight);
+  return (a[0] < 0.0f && b[0] < 0.0f && c[0] < 0.0f) || (a[0] > w && b[0] > w && c[0] > w) ||
+         (a[1] < 0.0f && b[1] < 0.0f && c[1] < 0.0f) || (a[1] > h && b[1] > h && c[1] > h);
+}
+
+}  // namespace
+
+struct CLevelViewScene::CState {
+  fixture::TempFolder data;
+  fixture::TempFolder out;
+  std::optional<fixture::TempConfig> config;
+  GfxSystemFactory previousFactory = nullptr;
+  bool started = false;
+  bool device = false;
+  std::vector<ScreenVertex> vertices;
+  std::vector<u32> pixels;
+  struct CCornerPoint {
+    float world[3];
+    float screen[3];
+    bool shown;
+  };
+  std::vector<CCornerPoint> ground;
+  std::vector<CCornerPoint> water;
+};
+
+CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
+
+CLevelViewScene::~CLevelViewScene() {
+  if (state->device) RenderReleaseDevice(0);
+  if (state->previousFactory) gfxSystemFactory = state->previousFactory;
+  if (state->started)
+    session_fixture::Still([] {
+      ResetGameForMode(kGameModeFrontEnd);
+      GameSession().gameMode = kGameModeFrontEnd;
+      return 0;
+    });
+  ResetVirtualFileSystem();
+}
+
+bool CLevelViewScene::Start() {
+  state->config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", state->data.Game() + "/>"},
+                                                       {kFileSystemKey, "OutputDir", state->out.Game()}},
+                        std::vector<fixture::RegValue>{});
+  session_fixture::BeginSession();
+  RegisterServices();
+  session_fixture::MissionShape shape;
+  shape.name = "Shaped";
+  shape.shaped = true;
+  const session_fixture::WrittenMission mission = session_fixture::WriteMission(shape);
+  if (!mission.ok || !session_fixture::WriteEnvironmentFiles()) {
+    reason = "the fixture could not be written";
+    return false;
+  }
+  LoadCameraSettings("Interface\\Camera.dat");
+  LoadEnvironmentLights(session_fixture::kFixtureLightSet);
+  interfaceService->SetDisplayModeSize(i32(kViewWidth), i32(kViewHeight));
+  CGameSetup setup;
+  session_fixture::FillSetup(setup, mission.missionId, false);
+  state->started = session_fixture::Still([&] { return StartGameFromSetup(setup); }) == 1;
+  if (!state->started || !worlds[0]) {
+    reason = "the fixture's mission did not start";
+    return false;
+  }
+  CCamera::SetViewPosition(30.0f, 30.0f, 30.0f, 3.6f, 1.0f, 0, 1);
+
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  state->previousFactory = gfxSystemFactory;
+  gfxSystemFactory = gfx::CreateGlGfxSystem;
+  CRefPtr<CDisplayDevice> display;
+  display.Attach(new CDisplayDevice);
+  CDisplayMode* mode = new CDisplayMode;
+  mode->width = kViewWidth;
+  mode->height = kViewHeight;
+  mode->bitDepth = 32;
+  display->modes.Attach(mode);
+  display->chosenMode = display->modes;
+  state->device = CreateRenderDevice(display.Get(), 0) != 0;
+  if (!state->device) {
+    reason = "no GL device";
+    return false;
+  }
+  screenMetrics.widthF = float(kViewWidth);
+  screenMetrics.heightF = float(kViewHeight);
+  return true;
+}
+
+void CLevelViewScene::SetTick(u32 tick) { GameSession().tickCounter = tick; }
+
+u32 CLevelViewScene::Tick() const { return GameSession().tickCounter; }
+
+void CLevelViewScene::Press(char key) {
+  switch (key) {
+    case 'w': case 'W': CCamera::PushView(0, 0.0f, -1.0f); break;
+    case 's': case 'S': CCamera::PushView(0, 0.0f, 1.0f); break;
+    case 'a': case 'A': CCamera::PushView(0, -1.0f, 0.0f); break;
+    case 'd': case 'D': CCamera::PushView(0, 1.0f, 0.0f); break;
+    case '+': CCamera::ZoomView(0, -2.0f); break;
+    case '-': CCamera::ZoomView(0, 2.0f); break;
+    case 'q': case 'Q': CCamera::RotateView(0, -1.0f); break;
+    case 'e': case 'E': CCamera::RotateView(0, 1.0f); break;
+    case 'r': case 'R': CCamera::TiltView(0, 1.0f); break;
+    case 'f': case 'F': CCamera::TiltView(0, -1.0f); break;
+    case 't': case 'T': SetTick(Tick() + kTimeStep); break;
+    default: break;
+  }
+}
+
+void CLevelViewScene::Smooth(float frameTicks) { SmoothCameras(frameTicks); }
+
+CFrameFigures CLevelViewScene::BuildFrame() {
+  CFrameFigures figures;
+  state->vertices.clear();
+  UpdateEnvironment();
+  if (!CCamera::SelectView(0) || !worlds[0]) return figures;
+  CCamera::BuildViewProjection();
+  const CLevel& level = *worlds[0];
+  const float sea = float(level.seaLevel) / 256.0f;
+  const i32 x0 = level.rect.x0;
+  const i32 y0 = level.rect.y0;
+  const i32 width = level.rect.x1 - x0;
+  const i32 height = level.rect.y1 - y0;
+  // Every corner projected once, at its height and, when below the sea, at the sea.
+  using CCornerPoint = CState::CCornerPoint;
+  std::vector<CCornerPoint>& ground = state->ground;
+  std::vector<CCornerPoint>& water = state->water;
+  ground.resize(size_t(width) * height);
+  water.resize(size_t(width) * height);
+  auto project = [](CCornerPoint& point, float x, float y, float z) {
+    point.world[0] = x, point.world[1] = y, point.world[2] = z;
+    float sx = x, sy = y, sz = z;
+    CCamera::ProjectWorldPoint(sx, sy, sz);
+    point.screen[0] = sx, point.screen[1] = sy, point.screen[2] = sz;
+    point.shown = sx > -2000.0f && sy > -2000.0f && sx < 4000.0f && sy < 4000.0f;
+  };
+  for (i32 y = 0; y < height; ++y)
+    for (i32 x = 0; x < width; ++x) {
+      const float h = float(cellMaps.altitude[CellIndex(x0 + x, y0 + y)]) / 256.0f;
+      project(ground[size_t(y) * width + x], float(x0 + x), float(y0 + y), h);
+      if (h < sea) project(water[size_t(y) * width + x], float(x0 + x), float(y0 + y), sea);
+    }
+  static constexpr i32 kTriangles[2][3] = {{0, 1, 2}, {1, 3, 2}};
+  state->vertices.reserve(size_t(width) * height * 6);
+  for (i32 y = 0; y + 1 < height; ++y) {
+    for (i32 x = 0; x + 1 < width; ++x) {
+      const size_t at[4] = {size_t(y) * width + x, size_t(y) * width + x + 1, size_t(y + 1) * width + x,
+                            size_t(y + 1) * width + x + 1};
+      bool below = true;
+      for (size_t i : at) below = below && ground[i].world[2] < sea;
+      const std::vector<CCornerPoint>& grid = below ? water : ground;
+      const float* base = below ? kWaterColour : kTileColours[cellMaps.tile[CellIndex(x0 + x, y0 + y)] & 3];
+      for (const auto& triangle : kTriangles) {
+        const CCornerPoint* p[3] = {&grid[at[triangle[0]]], &grid[at[triangle[1]]], &grid[at[triangle[2]]]};
+        if (!p[0]->shown || !p[1]->shown || !p[2]->shown || OutsideView(p[0]->screen, p[1]->screen, p[2]->screen))
+          continue;
+        const u32 colour = LitColour(base, p[0]->world, p[1]->world, p[2]->world);
+        for (const CCornerPoint* point : p) {
+          ScreenVertex vertex;
+          vertex.x = point->screen[0];
+          vertex.y = point->screen[1];
+          vertex.z = point->screen[2];
+          vertex.diffuse = colour;
+          vertex.specular = kUnfoggedSpecular;
+          state->vertices.push_back(vertex);
+        }
+        ++figures.triangles;
+      }
+    }
+  }
+  return figures;
+}
+
+CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
+  CFrameFigures figures = BuildFrame();
+  if (!state->device) return figures;
+  CColor fog;
+  fog.red = environmentState.fogColor[0] * 255.0f;
+  fog.green = environmentState.fogColor[1] * 255.0f;
+  fog.blue = environmentState.fogColor[2] * 255.0f;
+  fog.alpha = 255.0f;
+  if (!RenderDriver.RenderBeginFrame(&fog, 1)) return figures;
+  gfx::IGfxDevice* d = renderDevice;
+  d->SetRenderState(gfx::kRsZEnable, gfx::kZTrue);
+  d->SetRenderState(gfx::kRsZWriteEnable, 1);
+  d->SetRenderState(gfx::kRsCullMode, gfx::kCullNone);
+  d->SetRenderState(gfx::kRsAlphaBlendEnable, 0);
+  d->SetTexture(0, nullptr);
+  d->SetTextureStageState(0, gfx::kTssColorOp, gfx::kTopSelectArg1);
+  d->SetTextureStageState(0, gfx::kTssColorArg1, gfx::kTaDiffuse);
+  d->SetTextureStageState(0, gfx::kTssAlphaOp, gfx::kTopSelectArg1);
+  d->SetTextureStageState(0, gfx::kTssAlphaArg1, gfx::kTaDiffuse);
+  d->SetTextureStageState(1, gfx::kTssColorOp, gfx::kTopDisable);
+  d->SetVertexShader(kScreenVertexFormat);
+  if (!state->vertices.empty()) {
+    d->DrawPrimitiveUP(gfx::kPrimitiveTriangleList, u32(state->vertices.size() / 3), state->vertices.data(),
+                       sizeof(ScreenVertex));
+    ++figures.drawCalls;
+  }
+  if (capture) {
+    state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
+    RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
+  }
+  RenderDriver.RenderEndFrame(0);
+  return figures;
+}
+
+testing_support::RgbImage CLevelViewScene::Capture() const {
+  testing_support::RgbImage image;
+  image.width = kViewWidth;
+  image.height = kViewHeight;
+  image.rgb.reserve(state->pixels.size() * 3);
+  for (u32 pixel : state->pixels) {  // red in the low byte
+    image.rgb.push_back(u8(pixel));
+    image.rgb.push_back(u8(pixel >> 8));
+    image.rgb.push_back(u8(pixel >> 16));
+  }
+  return image;
+}
+
+}  // namespace level_view

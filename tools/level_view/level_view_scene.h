@@ -1,0 +1,56 @@
+// The level viewer's scene: the session fixture's shaped mission started on an offscreen GL
+// device, its ground drawn as flat-shaded screen triangles through the camera of view 0, lit
+// by the day cycle over the fog colour. Keys move the camera through its input calls.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/types.h"
+#include "support/png_image.h"
+
+namespace level_view {
+
+inline constexpr u32 kViewWidth = 640;
+inline constexpr u32 kViewHeight = 480;
+// Ticks one press of T moves the time of day on: a sixteenth of a day.
+inline constexpr u32 kTimeStep = 1024;
+
+struct CFrameFigures {
+  u32 drawCalls = 0;
+  u32 triangles = 0;
+};
+
+class CLevelViewScene {
+ public:
+  CLevelViewScene();
+  ~CLevelViewScene();
+  CLevelViewScene(const CLevelViewScene&) = delete;
+  CLevelViewScene& operator=(const CLevelViewScene&) = delete;
+
+  // Writes the fixture, starts its mission and makes the device; false with a reason.
+  bool Start();
+  const char* FailureReason() const { return reason; }
+
+  // The game's tick counter, which sets the time of day.
+  void SetTick(u32 tick);
+  u32 Tick() const;
+  // W A S D scroll, + - zoom, Q E turn, R F tilt, T advances the time; others are ignored.
+  void Press(char key);
+  // One frame's smoothing over frameTicks logic ticks.
+  void Smooth(float frameTicks);
+  // The ground triangles of the view, built on the CPU; no device needed.
+  CFrameFigures BuildFrame();
+  // BuildFrame, then clears to the fog colour and draws; the figures of the frame. With
+  // capture the back buffer is read back for Capture.
+  CFrameFigures DrawFrame(bool capture = true);
+  // The back buffer of the last captured frame.
+  testing_support::RgbImage Capture() const;
+
+ private:
+  struct CState;
+  std::unique_ptr<CState> state;
+  const char* reason = "";
+};
+
+}  // namespace level_view
