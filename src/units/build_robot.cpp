@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr u32 kDriverFlag = 0x4000;
 constexpr i32 kLowMaterialsInterval = 20;
 // The animation counter the work phases drive.
 constexpr i32 kWorkTrack = 2;
@@ -139,9 +138,9 @@ void CBuildRobot::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
 }
 
 i32 CBuildRobot::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kDriverFlag) != 0;
+  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
   const i32 result = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kDriverFlag)) AbortJob(0);
+  if (hadDriver && !(crewFlags & kCrewCanDrive)) AbortJob(0);
   return result;
 }
 
