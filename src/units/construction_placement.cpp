@@ -20,6 +20,25 @@ constexpr i32 kBuildingCategory = 3;
 
 i32 Sign(i32 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// A line two cells wide: each cell of the thin line followed by its neighbour across the
+// line's main axis (+y beside a line along x, +x beside one along y), no cell twice.
+void TraceDoubleCellLine(const CMapPos& from, const CMapPos& to, CMapPosArray& out) {
+  CMapPosArray thin;
+  TraceCellLine(from.x, from.y, to.x, to.y, kCellLineThin, thin);
+  out.SetSize(0);
+  const bool alongX = std::abs(i32(to.x) - i32(from.x)) >= std::abs(i32(to.y) - i32(from.y));
+  auto listed = [&](const CMapPos& c) {
+    for (const CMapPos& o : out)
+      if (o.x == c.x && o.y == c.y) return true;
+    return false;
+  };
+  for (const CMapPos& cell : thin) {
+    const CMapPos side{u16(cell.x + (alongX ? 0 : 1)), u16(cell.y + (alongX ? 1 : 0)), 0};
+    if (!listed(cell)) out.Add({cell.x, cell.y, 0});
+    if (IsCellOnMap(side.x, side.y) && !listed(side)) out.Add(side);
+  }
+}
+
 bool IsCellInBuildingFootprint(i32 x, i32 y, const CCellRect& world) {
   if (!world.Contains(x, y)) return false;
   CObjectRef<CMapObject> found;
@@ -175,7 +194,10 @@ bool CanBuildOnCell(i32 kind, i32 x, i32 y, i32 layer, const CMapPos& unit, cons
 void EvaluateCellLine(i32 kind, CMapPosArray& cells, const CMapPos& from, const CMapPos& to,
                       const CMapPos& unit, const CCellRect& world, i32 allowOwnCell) {
   const i32 layer = allowOwnCell ? unit.Layer() : 0;
-  TraceCellLine(from.x, from.y, to.x, to.y, kind == kJobRoad ? 2 : kCellLineThin, cells);
+  if (kind == kJobRoad)
+    TraceDoubleCellLine(from, to, cells);
+  else
+    TraceCellLine(from.x, from.y, to.x, to.y, kCellLineThin, cells);
   for (CMapPos& cell : cells)
     cell.z = CanBuildOnCell(kind, cell.x, cell.y, layer, unit, world, allowOwnCell, 0) ? 1 : 0;
 }
@@ -423,7 +445,7 @@ bool EvaluateWideBridge(const CMapPos& from, const CMapPos& to, i32 bridgeRecord
                         CMapPosArray& cells, i32& deckZ, i32& deckTop) {
   CSpanRun run;
   if (!StartRun(run, bridgeRecord, from, to)) return false;
-  TraceCellLine(from.x, from.y, to.x, to.y, 2, cells);
+  TraceDoubleCellLine(from, to, cells);
   const i32 n = cells.GetSize();
   const i32 dx = i32(to.x) - i32(from.x), dy = i32(to.y) - i32(from.y);
   if (n == 0) return false;
