@@ -183,4 +183,25 @@ TEST_F(BuildRobotJobTest, ConstructingOnlyInTheStatesOfRunningWork) {
   robot->SetState(kStateIdle);
 }
 
+TEST_F(BuildRobotJobTest, TheCellWorkedOnAndTheWorkLeftAsScriptsSeeThem) {
+  cellMaps.cellWords[CellIndex(20, 20)] |= kCellLayer1Floor;
+  CBuildRobot* robot = Robot(20, 20);
+  robot->position.z = u16(1 << 13);  // on the tunnel layer
+  CGeneric* script = robot;
+  EXPECT_EQ(script->GetTargetCellLevel(), 1) << "no job: the unit's own layer";
+  robot->SetBuildKind(kJobNarrowBridge);
+  robot->startRampPending = 1;
+  robot->workCellX = 7, robot->workCellY = 8;
+  EXPECT_EQ(script->GetTargetCellX(), 7);
+  EXPECT_EQ(script->GetTargetCellY(), 8);
+  EXPECT_EQ(script->GetTargetCellLevel(), 0) << "a pending ramp is on the surface";
+  EXPECT_EQ(script->HasWorkLeft(), 1);
+  robot->startRampPending = 0;
+  EXPECT_EQ(script->HasWorkLeft(), 0);
+  robot->SetBuildingJob(10, 10, 0, 0, GetRecordIdByName("Hall"));
+  EXPECT_EQ(script->GetBuildKind(), kJobBuilding);
+  EXPECT_EQ(script->HasWorkLeft(), 0) << "a building job has no cells";
+  robot->position.z = 0;
+}
+
 }  // namespace
