@@ -23,6 +23,7 @@ inline constexpr i32 kRobotGroup = 0;
 inline constexpr i32 kWallGroup = 1;
 inline constexpr i32 kBridgeGroup = 2;
 inline constexpr i32 kSiteGroup = 3;
+inline constexpr i32 kDeckGroup = 4;
 inline constexpr u32 kObjectGroup = 4;  // object records, which races own
 inline constexpr i32 kWallPrice = 30;
 inline constexpr i32 kBridgePrice = 40;
@@ -48,14 +49,15 @@ struct RobotRanges {
 };
 
 inline ParRecord RobotRecord(const std::string& name, u32 roadTicks, u32 trenchTicks,
-                             u32 flattenFactor, bool wall = true, bool bridge = true) {
+                             u32 flattenFactor, bool wall = true, bool bridge = true,
+                             const char* bridgePiece = "Bridge0") {
   ParRecord record = UnitRecordOf(name.c_str(), kGroundMovement);
   record.fields[kValueClassId] = Num(kClassBuildRobot);
   record.fields.resize(kBuildRobotValues, Num(0));
   for (i32 id : {kBuildRobotValueWallPiece, kBuildRobotValueBridgePiece, kBuildRobotValueWorkEffect})
     record.fields[id] = Num(kNoRecord);
   if (wall) Link(record, kBuildRobotValueWallPiece, "Wall0");
-  if (bridge) Link(record, kBuildRobotValueBridgePiece, "Bridge0");
+  if (bridge) Link(record, kBuildRobotValueBridgePiece, bridgePiece);
   record.fields[kBuildRobotValueRoadTicks] = Num(roadTicks);
   record.fields[kBuildRobotValueTrenchTicks] = Num(trenchTicks);
   record.fields[kBuildRobotValueFlattenFactor] = Num(flattenFactor);
@@ -108,7 +110,8 @@ class BuildRobotTest : public UnitTest {
     ParRecord frame = BuildingRecord("Frame", kBuildingFrame);
     frame.fields[kValueSiteRecord] = Num(kNoRecord);
     std::vector<ParRecord> robots = {RobotRecord("Robot", 5, 10, 64), hall, shed, frame,
-                                     RobotRecord("Idler", 0, 0, 0, false, false)};
+                                     RobotRecord("Idler", 0, 0, 0, false, false),
+                                     RobotRecord("Decker", 5, 10, 64, true, true, "Deck0")};
     std::vector<ParRecord> walls;
     for (i32 i = 0; i < kConnectingVariants; ++i)
       walls.push_back(PieceRecord("Wall" + std::to_string(i), kClassPassive, kPassiveConnecting,
@@ -117,11 +120,13 @@ class BuildRobotTest : public UnitTest {
     for (i32 i = 0; i < kBridgeVariants; ++i)
       bridges.push_back(PieceRecord("Bridge" + std::to_string(i), kClassPassive,
                                     kPassiveWideBridge | kPassiveDeck, kBridgePrice, kNoRecord));
-    for (ParRecord& bridge : bridges) bridge.fields[kValueBridgeDepthAllowance] = Num(200);
+    for (ParRecord& bridge : bridges) bridge.fields[kValueBridgeDepthAllowance] = Num(300);
     std::vector<ParRecord> sites = {
         PieceRecord("WallSite", kClassConstructionSite, kPassiveConnecting, 0, kNoRecord)};
+    std::vector<ParRecord> decks = {PieceRecord("Deck0", kClassPassive,
+                                                kPassiveNarrowBridge | kPassiveDeck, kBridgePrice, kNoRecord)};
     ParFile file;
-    for (auto* group : {&robots, &walls, &bridges, &sites})
+    for (auto* group : {&robots, &walls, &bridges, &sites, &decks})
       file.groups.push_back(ParGroup{0, kObjectGroup, *group});
     ++fileNumber;
     AddFile(fileNumber, file);
