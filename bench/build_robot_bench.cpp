@@ -76,22 +76,32 @@ void BM_TrenchWorkTick(benchmark::State& state) {
   robot.position = {u16(30 * 256 + 128), u16(34 * 256 + 128), 0};
   robot.buildKind = kJobTrench;
   for (i32 y = 30; y < 33; ++y) robot.workCells.Add({30, u16(y), 1});
-  robot.workTicks = kTicks;
-  robot.PlanTrenchProfile();
-  robot.ComputeTerrainTargets();
+  // A fresh profile whenever the corners have reached their targets.
+  auto replan = [&] {
+    if (robot.workTicks > 1 && !robot.terrainCells.IsEmpty()) return;
+    robot.workTicks = kTicks;
+    robot.PlanTrenchProfile();
+    robot.ComputeTerrainTargets();
+  };
   const CCellRect area{27, 27, 35, 35};
   auto rebuild = [&] { level.UpdateCellMapsInRect(area, 0, 0); };
   auto tick = [&] {
-    if (robot.workTicks <= 1) robot.workTicks = kTicks;
+    replan();
     robot.WorkTick();
     robot.RebuildArea(area);
   };
+  auto workOnly = [&] {
+    replan();
+    robot.WorkTick();
+  };
   const double referenceUs = TimePer<std::micro>(rebuild, 200);
+  const double workOnlyUs = TimePer<std::micro>(workOnly, 2000);
   for (auto _ : state) tick();
   const double tickUs = TimePer<std::micro>(tick, 200);
   state.counters["tick_us"] = tickUs;
   state.counters["goal_us"] = 50;
   state.counters["rebuild_only_us"] = referenceUs;
+  state.counters["tick_without_rebuild_us"] = workOnlyUs;
   state.counters["ratio"] = tickUs / referenceUs;
   ReleaseAll(robots);
   terrainAnalysis.Install(nullptr);
