@@ -366,6 +366,12 @@ u8 CBuildRobot::FacingTowardsWork() {
   return u8((direction - FacingOffset(buildKind)) & 0xE0);
 }
 
+void CBuildRobot::GoIdle() {
+  ClearFlagByte(kRobotWorkingFlag);
+  SetIdle(1);
+  SetStateAndSettle(kStateIdle);
+}
+
 void CBuildRobot::HandleBuildStep(i32 result) {
   if (result == kStepBegun) {
     if (IsTerrainWork()) SetFlagByte(kRobotWorkingFlag);
@@ -447,18 +453,15 @@ i32 CBuildRobot::Behave() {
         AdvanceAnimation();
         return 1;
       }
-      ClearFlagByte(kRobotWorkingFlag);
       if (GetState() == kRobotEndThenIdle) {
-        SetIdle(1);
-        SetStateAndSettle(kStateIdle);
+        GoIdle();
       } else {
+        ClearFlagByte(kRobotWorkingFlag);
         SetStateAndSettle(kRobotPrepare);
       }
       return 1;
     case kRobotAbandon:
-      ClearFlagByte(kRobotWorkingFlag);
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      GoIdle();
       return 1;
     default:
       return 0;
@@ -487,9 +490,7 @@ i32 CBuildRobot::BehaveWithoutDriver() {
       }
       [[fallthrough]];
     case kRobotAbandon:
-      ClearFlagByte(kRobotWorkingFlag);
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      GoIdle();
       return 1;
     default:
       return 0;
@@ -502,30 +503,34 @@ i32 CBuildRobot::IsConstructing() {
   return state >= kRobotPrepare && state <= kRobotEndThenRestart && state != kRobotTurnToLeave;
 }
 
-i32 CBuildRobot::GetTargetCellX() {
-  if (IsLineKind(buildKind) && !workCells.IsEmpty()) return workCells[0].x;
-  if (IsBridgeKind(buildKind)) {
-    if (IsRampPending()) return workCellX;
-    if (segmentIndex >= 0 && segmentIndex < workCells.GetSize()) return workCells[segmentIndex].x;
+bool CBuildRobot::GetPlannedTarget(CMapPos* out) {
+  if (IsLineKind(buildKind) && !workCells.IsEmpty()) {
+    *out = {workCells[0].x, workCells[0].y, 0};
+    return true;
   }
-  return GetCellX();
+  if (!IsBridgeKind(buildKind)) return false;
+  if (IsRampPending()) {
+    *out = {workCellX, workCellY, 0};
+    return true;
+  }
+  if (segmentIndex < 0 || segmentIndex >= workCells.GetSize()) return false;
+  *out = {workCells[segmentIndex].x, workCells[segmentIndex].y, 0};
+  return true;
+}
+
+i32 CBuildRobot::GetTargetCellX() {
+  CMapPos target;
+  return GetPlannedTarget(&target) ? target.x : GetCellX();
 }
 
 i32 CBuildRobot::GetTargetCellY() {
-  if (IsLineKind(buildKind) && !workCells.IsEmpty()) return workCells[0].y;
-  if (IsBridgeKind(buildKind)) {
-    if (IsRampPending()) return workCellY;
-    if (segmentIndex >= 0 && segmentIndex < workCells.GetSize()) return workCells[segmentIndex].y;
-  }
-  return GetCellY();
+  CMapPos target;
+  return GetPlannedTarget(&target) ? target.y : GetCellY();
 }
 
 i32 CBuildRobot::GetTargetCellLevel() {
-  if (IsLineKind(buildKind) && !workCells.IsEmpty()) return 0;
-  if (IsBridgeKind(buildKind) &&
-      (IsRampPending() || (segmentIndex >= 0 && segmentIndex < workCells.GetSize())))
-    return 0;
-  return GetLevel();
+  CMapPos target;
+  return GetPlannedTarget(&target) ? 0 : GetLevel();
 }
 
 i32 CBuildRobot::HasWorkLeft() {

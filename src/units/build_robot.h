@@ -167,6 +167,10 @@ class CBuildRobot : public CUnit {
   u8 FacingTowardsWork();
   void AdvanceAnimation();
   void HandleBuildStep(i32 result);
+  // Clears the working flag and becomes idle in state 0.
+  void GoIdle();
+  // The planned cell being worked on (layer 0); false without one.
+  bool GetPlannedTarget(CMapPos* out);
   void EndWork();
 };
 

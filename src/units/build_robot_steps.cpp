@@ -188,14 +188,24 @@ i32 BuildingStep(CBuildRobot& robot) {
   return kStepBegun;
 }
 
-// A piece placed at once, or a construction site building it.
-struct CPiecePlan {
-  i32 record = -1;
-  i32 x = 0;
-  i32 y = 0;
-  i32 layer = 0;
-  u8 direction = 0;
+// A wall or bridge piece of its group's variant, with its site record (-1: placed at once)
+// and its price.
+struct CPieceOrder {
+  CRefPtr<CGeneric> made;
+  CPassive* piece = nullptr;
+  i32 siteRecord = -1;
+  i32 price = 0;
 };
+
+// kStepBegun when the piece is made and its price can be met, else what the step answers.
+i32 OrderPiece(CBuildRobot& robot, i32 groupRecord, i32 variant, CPieceOrder& order) {
+  order.made.Attach(CreateObjectFromRecord((groupRecord & ~0xFFFF) | variant, nullptr, 1));
+  order.piece = AsPassive(order.made.Get());
+  if (!order.piece) return kStepNothing;
+  order.siteRecord = SiteRecordOf(order.piece->recordId);
+  order.price = PriceOf(*order.piece);
+  return Affordable(robot.player, order.price, order.siteRecord < 0) ? kStepBegun : kStepRetry;
+}
 
 CConstructionSite* MakeSite(CBuildRobot& robot, i32 siteRecord, CPassive& piece) {
   CGeneric* made = CreateObjectFromRecord(siteRecord, nullptr, 1);
@@ -222,24 +232,19 @@ i32 WallStep(CBuildRobot& robot) {
   i32 variant = 0;
   u8 direction = 0;
   ChooseConnectedPiece(wall, first.x, first.y, layer, px, py, &variant, &direction);
-  CRefPtr<CGeneric> made;
-  made.Attach(CreateObjectFromRecord((wall & ~0xFFFF) | variant, nullptr, 1));
-  CPassive* piece = AsPassive(made.Get());
-  if (!piece) return kStepNothing;
-  const i32 siteRecord = SiteRecordOf(piece->recordId);
-  const i32 price = PriceOf(*piece);
-  if (!Affordable(robot.player, price, siteRecord < 0)) return kStepRetry;
-  if (siteRecord >= 0) {
-    CConstructionSite* site = MakeSite(robot, siteRecord, *piece);
+  CPieceOrder order;
+  if (const i32 ready = OrderPiece(robot, wall, variant, order); ready != kStepBegun) return ready;
+  if (order.siteRecord >= 0) {
+    CConstructionSite* site = MakeSite(robot, order.siteRecord, *order.piece);
     if (!site) return kStepNothing;
     robot.workObject.Attach(site);
     site->PlaceAtCell(first.x, first.y, layer, direction, 1);
-  } else {
-    SpendBuildingMoney(robot.player, price, kStatisticFramesCost);
-    piece->SetVisibleMask(robot.GetVisibleMask());
-    piece->PlaceAtCell(first.x, first.y, layer, direction, 1);
-    robot.workObject.Reset(piece);
+    return kStepBegun;
   }
+  SpendBuildingMoney(robot.player, order.price, kStatisticFramesCost);
+  order.piece->SetVisibleMask(robot.GetVisibleMask());
+  order.piece->PlaceAtCell(first.x, first.y, layer, direction, 1);
+  robot.workObject.Reset(order.piece);
   return kStepBegun;
 }
 
@@ -281,27 +286,22 @@ i32 BridgePieceStep(CBuildRobot& robot) {
   u8 direction = 0;
   CheckBridgePlacement(reinterpret_cast<const u16(*)[3]>(span.data()), robot.workCells.GetSize(),
                        index, terrainSide, u16(robot.bridgeDeckZ), bridge, &variant, &direction);
-  CRefPtr<CGeneric> made;
-  made.Attach(CreateObjectFromRecord((bridge & ~0xFFFF) | variant, nullptr, 1));
-  CPassive* piece = AsPassive(made.Get());
-  if (!piece) return kStepNothing;
-  const i32 siteRecord = SiteRecordOf(piece->recordId);
-  const i32 price = PriceOf(*piece);
-  if (!Affordable(robot.player, price, siteRecord < 0)) return kStepRetry;
-  if (siteRecord >= 0) {
-    CConstructionSite* site = MakeSite(robot, siteRecord, *piece);
+  CPieceOrder order;
+  if (const i32 ready = OrderPiece(robot, bridge, variant, order); ready != kStepBegun) return ready;
+  if (order.siteRecord >= 0) {
+    CConstructionSite* site = MakeSite(robot, order.siteRecord, *order.piece);
     if (!site) return kStepNothing;
     site->SetBridgePlacement(robot.bridgeDeckZ, side);
     robot.workObject.Attach(site);
     LowerTerrainUnderBridge(cell.x, cell.y, u16(robot.bridgeHeight), terrainSide);
     site->PlaceAtCell(cell.x, cell.y, 0, direction, 1);
-  } else {
-    SpendBuildingMoney(robot.player, price, kStatisticFramesCost);
-    piece->SetVisibleMask(robot.GetVisibleMask());
-    LowerTerrainUnderBridge(cell.x, cell.y, u16(robot.bridgeHeight), terrainSide);
-    piece->PlaceBridge(cell.x, cell.y, direction, u16(robot.bridgeDeckZ), side);
-    robot.workObject.Reset(piece);
+    return kStepBegun;
   }
+  SpendBuildingMoney(robot.player, order.price, kStatisticFramesCost);
+  order.piece->SetVisibleMask(robot.GetVisibleMask());
+  LowerTerrainUnderBridge(cell.x, cell.y, u16(robot.bridgeHeight), terrainSide);
+  order.piece->PlaceBridge(cell.x, cell.y, direction, u16(robot.bridgeDeckZ), side);
+  robot.workObject.Reset(order.piece);
   return kStepBegun;
 }
 

@@ -72,6 +72,13 @@ void ZeroCodes(CMapPosArray& cells, i32 from) {
 
 i32 Mean2(i32 a, i32 b) { return (a + b) / 2; }
 
+// Whether a corner of the cell lies below the cell's liquid level.
+bool UnderLiquid(i32 x, i32 y) {
+  const i32 liquid = LiquidLevelAt(x, y);
+  return AltitudeAt(x, y) < liquid || AltitudeAt(x + 1, y) < liquid || AltitudeAt(x, y + 1) < liquid ||
+         AltitudeAt(x + 1, y + 1) < liquid;
+}
+
 // A cell judged alone as a span cell; false stops the plan at it.
 struct CSpanRun {
   bool standOn = false;
@@ -261,14 +268,7 @@ bool CanStartWideBridgeAt(i32 x, i32 y, i32 layer, i32 bridgeRecord) {
 
 void GetNarrowBridgeEndHeights(i32 x, i32 y, i32 dx, i32 dy, bool standOn, i32& a, i32& b) {
   if (standOn) {
-    const i32 liquid = LiquidLevelAt(x, y);
-    const i32 corners[4][2] = {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
-    for (const auto& c : corners)
-      if (AltitudeAt(c[0], c[1]) < liquid) {
-        a = b = liquid;
-        return;
-      }
-    a = b = AltitudeAt(x, y);
+    a = b = UnderLiquid(x, y) ? LiquidLevelAt(x, y) : AltitudeAt(x, y);
     return;
   }
   if (std::abs(dx) > std::abs(dy)) {
@@ -287,18 +287,9 @@ void GetNarrowBridgeEndHeights(i32 x, i32 y, i32 dx, i32 dy, bool standOn, i32& 
 void GetWideBridgeEndHeights(i32 x0, i32 y0, i32 x1, i32 y1, i32 dx, i32 dy, bool standOn,
                              i32& a, i32& b) {
   if (standOn) {
-    const i32 rows[2][2] = {{x0, y0}, {x1, y1}};
-    for (const auto& cell : rows) {
-      const i32 x = cell[0], y = cell[1];
-      const i32 liquid = LiquidLevelAt(x, y);
-      const i32 corners[4][2] = {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
-      for (const auto& c : corners)
-        if (AltitudeAt(c[0], c[1]) < liquid) {
-          a = b = liquid;
-          return;
-        }
-    }
-    a = b = AltitudeAt(x0, y0);
+    a = b = UnderLiquid(x0, y0)   ? LiquidLevelAt(x0, y0)
+            : UnderLiquid(x1, y1) ? LiquidLevelAt(x1, y1)
+                                  : AltitudeAt(x0, y0);
     return;
   }
   if (y0 == y1) {

@@ -80,7 +80,9 @@ TEST_F(BuildRobotJobTest, ShortOfMoneyTheUnitWaitsAndReportsOnlyWithoutAny) {
     EXPECT_EQ(robot->GetState(), kRobotWaiting);
     owner.money = 300;
     robot->Behave();
-    if (!c.reports) EXPECT_EQ(robot->GetState(), kRobotWorking) << "the retry was this tick";
+    if (!c.reports) {
+      EXPECT_EQ(robot->GetState(), kRobotWorking) << "the retry was this tick";
+    }
     for (i32 t = 0; t < 21 && robot->GetState() == kRobotWaiting; ++t) robot->Behave();
     EXPECT_NE(robot->GetState(), kRobotWaiting);
     RunStates(*robot);

@@ -101,4 +101,47 @@ TEST_F(BuildRobotLinesTest, TheCellTestByKindAndGround) {
   EXPECT_FALSE(CanBuildOnCell(kJobWall, 30, 30, 0, unit, {0, 0, 64, 64}, 0, 0));
 }
 
+TEST_F(BuildRobotLinesTest, AWallPieceWithoutASiteNeedsTheWholePriceAndIsPaidAtOnce) {
+  CBuildRobot* robot = Robot(30, 31);
+  robot->SetBuildKind(kJobWall);
+  ASSERT_EQ(robot->AddWorkCell(30, 30, 0), 1);
+  ASSERT_EQ(robot->PrepareWork(), 1);
+  owner.money = kWallPrice - 1;
+  EXPECT_EQ(robot->BuildStep(), kStepRetry);
+  EXPECT_FALSE(robot->workObject);
+  owner.money = kWallPrice;
+  ASSERT_EQ(robot->BuildStep(), kStepBegun);
+  EXPECT_EQ(owner.money, 0);
+  CPassive* piece = AsPassive(robot->workObject.Get());
+  ASSERT_NE(piece, nullptr);
+  EXPECT_TRUE(piece->IsInBlockGrid());
+  EXPECT_EQ(piece->GetRecordGroup(), Id(kWallGroup, 0));
+  EXPECT_EQ(robot->WorkTick(), 0) << "a placed piece is finished";
+  EXPECT_FALSE(robot->workObject);
+  kept.push_back(piece);
+  piece->AddRef();
+}
+
+TEST_F(BuildRobotLinesTest, TheWorkCellOfAWallIsAnEdgeNeighbourAndOfARoadAnyNeighbour) {
+  struct Case {
+    i32 kind;
+    bool diagonalAllowed;
+  };
+  for (const Case c : {Case{kJobWall, false}, Case{kJobRoad, true}}) {
+    CBuildRobot* robot = Robot(40, 40);
+    robot->SetBuildKind(c.kind);
+    ASSERT_EQ(robot->AddWorkCell(20, 20, 0), 1);
+    // Every edge neighbour is taken by a unit; the corners are free.
+    for (auto [x, y] : {std::pair{20, 19}, {19, 20}, {21, 20}, {20, 21}})
+      cellMaps.cellWords[CellIndex(x, y)] = WithCellObjectMarker(0, 0, kCellIdleUnit);
+    CMapPos found;
+    ASSERT_EQ(robot->FindWorkCell(c.kind, &found, 1), 1);
+    const bool diagonal = found.x != 20 && found.y != 20;
+    EXPECT_EQ(diagonal, c.diagonalAllowed) << c.kind;
+    EXPECT_TRUE(robot->terrainCells.IsEmpty());
+    for (auto [x, y] : {std::pair{20, 19}, {19, 20}, {21, 20}, {20, 21}})
+      cellMaps.cellWords[CellIndex(x, y)] = 0;
+  }
+}
+
 }  // namespace

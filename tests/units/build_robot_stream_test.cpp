@@ -118,8 +118,11 @@ TEST_F(BuildRobotStreamTest, DamagedSavesFailTheStreamAndLeaveNothingUnsafe) {
     cases.push_back({"kind and index out of range", f, false});
   }
   {
+    // A whole unit, the archive's second object, where a building or passive belongs.
+    std::vector<u8> unit = SaveObject(Loose());
+    unit[0] = 2;
     BuildRobotForm f;
-    f.workObject = FirstReference(2, kClassBuildRobot, {});
+    f.workObject = unit;
     cases.push_back({"a unit as the work object", f, true});
   }
   for (Case& c : cases) {

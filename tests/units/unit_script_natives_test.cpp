@@ -84,6 +84,17 @@ std::string ScriptText() {
          kCollectAt + kEvents;
 }
 
+// The script error lines reported while it lives.
+struct ReportedLines {
+  ReportedLines() {
+    sink = &lines;
+    ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
+  }
+  ~ReportedLines() { ScriptMachine().SetReportHook(nullptr); }
+  std::vector<std::string> lines;
+  static inline std::vector<std::string>* sink = nullptr;
+};
+
 class UnitScriptNativesTest : public ScriptUnitTest {
  protected:
   UnitScriptNativesTest() {
@@ -140,18 +151,14 @@ TEST_F(UnitScriptNativesTest, NativesSitAtTheirNumbersAndAllHaveBodies) {
 TEST_F(UnitScriptNativesTest, ConstructionNativesOnAnotherUnitOrNoneAnswerZeroSilently) {
   CUnit* unit = Scripted(5, 5);
   CScriptInstance& script = *unit->GetScriptInstance();
-  std::vector<std::string> lines;
-  static std::vector<std::string>* sink = nullptr;
-  sink = &lines;
-  ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
+  ReportedLines reported;
   for (u32 self : {0u, HandleOf(unit)}) {
     EXPECT_EQ(script.CallFunction1(16, self), 0u) << "IsConstructing";
     EXPECT_EQ(script.CallFunction1(17, self), 0u) << "ComputeWorkCell";
     EXPECT_EQ(script.CallFunction4(18, self, 5, 6, 0), 0u) << "IsWorkCell";
     script.CallFunction3(19, self, 3, 0);
   }
-  EXPECT_TRUE(lines.empty());
-  ScriptMachine().SetReportHook(nullptr);
+  EXPECT_TRUE(reported.lines.empty());
 }
 
 TEST_F(UnitScriptNativesTest, AScriptSendsItsUnitToACell) {
@@ -170,16 +177,12 @@ TEST_F(UnitScriptNativesTest, AScriptSendsItsUnitToACell) {
 TEST_F(UnitScriptNativesTest, ANullObjectAnswersZeroWithoutAnErrorLine) {
   CUnit* unit = Scripted(5, 5);
   CScriptInstance& script = *unit->GetScriptInstance();
-  std::vector<std::string> lines;
-  static std::vector<std::string>* sink = nullptr;
-  sink = &lines;
-  ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
+  ReportedLines reported;
   EXPECT_EQ(script.CallFunction4(6, 0, 20, 5, 0), 0u);
   EXPECT_EQ(script.CallFunction1(11, 0), 0u);
   script.CallFunction4(5, 0, 7, 7, 0);
   EXPECT_FALSE(unit->HasCommand());
-  EXPECT_TRUE(lines.empty());
-  ScriptMachine().SetReportHook(nullptr);
+  EXPECT_TRUE(reported.lines.empty());
 }
 
 TEST_F(UnitScriptNativesTest, ScriptCellsOutsideTheMapAnswerZero) {
