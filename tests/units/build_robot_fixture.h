@@ -111,7 +111,8 @@ class BuildRobotTest : public UnitTest {
     frame.fields[kValueSiteRecord] = Num(kNoRecord);
     std::vector<ParRecord> robots = {RobotRecord("Robot", 5, 10, 64), hall, shed, frame,
                                      RobotRecord("Idler", 0, 0, 0, false, false),
-                                     RobotRecord("Decker", 5, 10, 64, true, true, "Deck0")};
+                                     RobotRecord("Decker", 5, 10, 64, true, true, "Deck0"),
+                                     RobotRecord("Leveller", 5, 10, 0xFFFFFFFF)};
     std::vector<ParRecord> walls;
     for (i32 i = 0; i < kConnectingVariants; ++i)
       walls.push_back(PieceRecord("Wall" + std::to_string(i), kClassPassive, kPassiveConnecting,

@@ -154,6 +154,17 @@ TEST_F(BuildRobotTerrainTest, FlatTerrainLevelsTheSelectedCornersToTheirMean) {
     for (i32 x : {22, 23}) EXPECT_EQ(Altitude(x, y), robot->flattenHeight) << x << "," << y;
 }
 
+TEST_F(BuildRobotTerrainTest, AHugeFlatteningFactorKeepsTheWorkTicksInRange) {
+  for (i32 y = 0; y < 64; ++y)
+    for (i32 x = 0; x < 64; ++x) SetAltitude(x, y, 400 + 200 * (x % 2));
+  CBuildRobot* robot = Robot(24, 24, "Leveller");
+  robot->SetBuildKind(kJobFlatTerrain);
+  ASSERT_EQ(robot->AddWorkCell(22, 22, 0), 1);
+  ASSERT_EQ(robot->PrepareWork(), 1);
+  EXPECT_EQ(robot->workTicks, 0x7FFFFFFF) << "the product is taken in 64 bits and kept in range";
+  EXPECT_EQ(robot->flattenStep, 1);
+}
+
 TEST_F(BuildRobotTerrainTest, FlatGroundNeedsNoLevelling) {
   for (u16& h : cellMaps.altitude) h = 400;
   SetAltitude(23, 23, 410);
