@@ -15,6 +15,15 @@ using CellList = std::vector<std::vector<i32>>;
 constexpr i32 kLand = 400;
 constexpr i32 kBed = 200;
 
+// Bridge pieces as the passives' own queries know them.
+class TBridgeQueries : public IPassiveQueries {
+ public:
+  bool IsBridgePassive(CGeneric& object) override {
+    CPassive* passive = AsPassive(&object);
+    return passive && (passive->GetPassiveFlags() & kPassiveBridgeBits) != 0;
+  }
+};
+
 class BuildRobotBridgeTest : public BuildRobotTest {
  protected:
   // Land at 400 with a river of cells x 11..14 (bed 200, liquid 300) across rows 16..25.
@@ -27,6 +36,8 @@ class BuildRobotBridgeTest : public BuildRobotTest {
       }
   }
   static i32 Bridge() { return GetRecordIdByName("Bridge0"); }
+  TBridgeQueries bridgeQueries;
+  ScopedService<IPassiveQueries> bridgeService{passiveQueries, bridgeQueries};
 };
 
 TEST_F(BuildRobotBridgeTest, ANarrowBridgeSpansTheRiverAtTheBankHeight) {
@@ -152,6 +163,20 @@ TEST_F(BuildRobotBridgeTest, TheFarRampFallsBackToTheUnitsOwnCell) {
   EXPECT_EQ(robot->rampCellCount, 1);
   EXPECT_EQ(robot->rampRect, (CCellRect{13, 17, 20, 24}));
   EXPECT_EQ(robot->ComputeWorkCell(), 30) << "a pending ramp keeps the work cell";
+}
+
+TEST_F(BuildRobotBridgeTest, APlanFromABridgeKeepsItsHeight) {
+  auto* piece = AsPassive(CreateObjectFromRecord(Bridge(), nullptr, 1));
+  ASSERT_NE(piece, nullptr);
+  kept.push_back(piece);
+  ASSERT_EQ(piece->PlaceBridge(10, 20, 64, 450, -1), 1);
+  SetGround(10, 20, kGroundBridge);
+  CMapPosArray cells;
+  i32 z = 0, top = 0;
+  ASSERT_TRUE(EvaluateNarrowBridge({10, 20, 0}, {16, 20, 0}, Bridge(), cells, z, top));
+  EXPECT_EQ(Cells(cells), (CellList{{10, 20, 2}, {11, 20, 1}, {12, 20, 1}, {13, 20, 1}, {14, 20, 1},
+                                    {15, 20, 2}, {16, 20, 0}}));
+  EXPECT_EQ(z, 450) << "the deck of the bridge joined";
 }
 
 }  // namespace
