@@ -313,32 +313,25 @@ bool HasWorkEffects(const CBuildRobot& robot) {
 
 }  // namespace
 
-void CBuildRobot::BeginStartAnimation() {
-  const CFrameRange range = RangeOf(*this, 0);
+void CBuildRobot::BeginAnimationPhase(i32 phase) {
+  const CFrameRange range = RangeOf(*this, phase);
   if (range.first < WorkFrameCount(*this)) WorkFrame(*this) = u16(range.first);
-  animStep = 1;
-  animTicks = range.last - range.first;
+  // Only an end phase runs backwards, when its last frame lies at or below its first.
+  const bool backwards = phase == 2 && range.last <= range.first;
+  animStep = backwards ? -1 : 1;
+  animTicks = backwards ? range.first - range.last : range.last - range.first;
 }
+
+void CBuildRobot::BeginStartAnimation() { BeginAnimationPhase(0); }
 
 void CBuildRobot::BeginWorkAnimation() {
   if (HasWorkEffects(*this)) CreateWorkEffects();
-  const CFrameRange range = RangeOf(*this, 1);
-  if (range.first < WorkFrameCount(*this)) WorkFrame(*this) = u16(range.first);
-  animStep = 1;
-  animTicks = range.last - range.first;
+  BeginAnimationPhase(1);
 }
 
 void CBuildRobot::BeginEndAnimation() {
   if (HasWorkEffects(*this)) EndWorkEffects();
-  const CFrameRange range = RangeOf(*this, 2);
-  if (range.first < WorkFrameCount(*this)) WorkFrame(*this) = u16(range.first);
-  if (range.last <= range.first) {
-    animStep = -1;
-    animTicks = range.first - range.last;
-  } else {
-    animStep = 1;
-    animTicks = range.last - range.first;
-  }
+  BeginAnimationPhase(2);
 }
 
 void CBuildRobot::AdvanceAnimation() {

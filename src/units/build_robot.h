@@ -165,6 +165,8 @@ class CBuildRobot : public CUnit {
  private:
   // The facing towards the work; false for a pending ramp, which keeps workDirection.
   u8 FacingTowardsWork();
+  // Phase 0 start, 1 work, 2 end: the frame range of the current kind's group.
+  void BeginAnimationPhase(i32 phase);
   void AdvanceAnimation();
   void HandleBuildStep(i32 result);
   // Clears the working flag and becomes idle in state 0.
