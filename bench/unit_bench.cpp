@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "bench_archives.h"
 #include "bench_objects.h"
 #include "bench_records.h"
 #include "effects/mine.h"
@@ -72,37 +73,6 @@ class Setup {
   CClassRecord commandableClass;
   CClassRecord mineClass;
 };
-
-// The memory stream grows by copying, so the objects go in archives of a hundred each to keep
-// its growth out of the figures.
-constexpr size_t kObjectsPerArchive = 100;
-
-template <class T>
-std::vector<std::vector<u8>> SaveAll(const std::vector<T*>& objects) {
-  std::vector<std::vector<u8>> archives;
-  for (size_t first = 0; first < objects.size(); first += kObjectsPerArchive)
-    archives.push_back(SavedBytes([&](CArchiveStream& archive) {
-      for (size_t n = first; n < objects.size() && n < first + kObjectsPerArchive; ++n)
-        archive.WriteObjectRef(objects[n]);
-    }));
-  return archives;
-}
-
-i32 LoadAll(const std::vector<std::vector<u8>>& archives) {
-  i32 loaded = 0;
-  for (const std::vector<u8>& bytes : archives) {
-    OwnedBuffer buffer(bytes);
-    CArchiveStream archive(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
-    for (size_t n = 0; n < kObjectsPerArchive; ++n) {
-      CSerializable* object = nullptr;
-      archive.ReadObjectRef(object);
-      if (!object) break;
-      ++loaded;
-      static_cast<CObjectBase*>(object)->Release();
-    }
-  }
-  return loaded;
-}
 
 template <class Work>
 double MillisecondsPer(Work work) {

@@ -33,6 +33,7 @@
 #include "humans/human_squad.h"
 #include "subobjects/weapon.h"
 #include "units/basic_unit.h"
+#include "units/build_robot.h"
 #include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/transport.h"
@@ -53,6 +54,7 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord buildRobotClass;
 CClassRecord movingBuildingClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
@@ -96,6 +98,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CUnit>(unitClass, kClassUnit);
+  RegisterClassOf<CBuildRobot>(buildRobotClass, kClassBuildRobot);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
   RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);

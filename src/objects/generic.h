@@ -267,6 +267,27 @@ class CGeneric : public CObjectBase {
   virtual i32 GetAssemblyPointY() { return 0; }
   virtual i32 GetAssemblyPointLevel() { return 0; }
   virtual i32 GetArmamentLevels() { return 0; }
+  // The construction unit's operations.
+  virtual void StartBuildingJob() {}
+  virtual void StartConstructionJob() {}
+  virtual i32 IsConstructing() { return 0; }
+  virtual void SetBuildingJob(i32, i32, i32, i32, i32) {}
+  virtual void SetBuildKind(i32) {}
+  virtual i32 GetBuildKind() { return 0; }
+  virtual i32 IsAtWorkCell() { return 0; }
+  virtual i32 IsWorkCell(i32, i32, i32) { return 0; }
+  virtual i32 ComputeWorkCell() { return 0; }
+  virtual i32 GetWorkCellY() { return 0; }
+  virtual i32 GetWorkCellLevel() { return 0; }
+  virtual i32 PlanConstruction(i32, i32, i32, i32, i32, i32) { return 0; }
+  virtual i32 AddWorkCell(i32, i32, i32) { return 0; }
+  virtual i32 CanWorkOnCell(i32, i32, i32) { return 0; }
+  virtual void ClearWorkPlan() {}
+  virtual i32 GetTargetCellX() { return 0; }
+  virtual i32 GetTargetCellY() { return 0; }
+  virtual i32 GetTargetCellLevel() { return 0; }
+  virtual i32 HasWorkLeft() { return 0; }
+  virtual i32 AdvanceToNextCell() { return 0; }
   // What unit scripts need of supply buildings until those answer it themselves: the cell
   // that the building's positional order set; false when it has none.
   virtual bool GetSupplyOrderPoint(i32* x, i32* y, i32* level) {

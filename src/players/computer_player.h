@@ -39,6 +39,11 @@ class CComputerPlayer : public CRefSerializable {
   virtual void OnBuildingRemoved(CGeneric* building, i32 argument) {
     (void)building, (void)argument;
   }
+  // A building a construction unit was to place at the cell will not stand there.
+  virtual i32 OnBuildingPlaced(i32 x, i32 y, i32 layer, i32 direction, i32 recordId, i32 placed) {
+    (void)x, (void)y, (void)layer, (void)direction, (void)recordId, (void)placed;
+    return 0;
+  }
 
   bool IsEnabled() const { return (featureWord & kAIEnabledBit) != 0; }
   void SetEnabled(bool on) {

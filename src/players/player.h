@@ -70,6 +70,10 @@ class CPlayer : public CObjectOwner {
     if (gameInterface) gameInterface->DropFromSelection(object);
   }
   CComputerPlayer* GetAIPlayer() const { return aiPlayer.Get(); }
+  // 0 without a computer player.
+  i32 NotifyAIBuildingPlaced(i32 x, i32 y, i32 layer, i32 direction, i32 recordId, i32 placed) {
+    return aiPlayer ? aiPlayer->OnBuildingPlaced(x, y, layer, direction, recordId, placed) : 0;
+  }
   // Once the whole save is read: tick-list objects register again on the map.
   void RestoreAfterLoad();
   // Whether an ally slot has a player in this world whose computer player takes part.

@@ -29,3 +29,19 @@ inline constexpr i32 kWeaponRecordRange = 17;
 inline constexpr i32 kHumanRecordRange = 55;
 inline constexpr i32 kHumanRecordWeaponType = 29;
 inline constexpr u32 kPassiveHumanWeaponType = 12;
+
+// The construction unit's record after the unit values: the wall-piece and bridge-piece
+// record ids (each after its name), the road, trench and flat-terrain values (0: the job is
+// not offered), four signed facing offsets packed in one word (buildings and bridge pieces,
+// walls, flat terrain, roads and ramps, trenches from the low byte up), twelve frame ranges
+// {first, last} (groups building, wall, road, terrain; phases start, work, end) and the
+// work-effect record id after its name.
+inline constexpr i32 kBuildRobotValueWallPiece = 111;
+inline constexpr i32 kBuildRobotValueBridgePiece = 113;
+inline constexpr i32 kBuildRobotValueRoadTicks = 114;
+inline constexpr i32 kBuildRobotValueTrenchTicks = 115;
+inline constexpr i32 kBuildRobotValueFlattenFactor = 116;
+inline constexpr i32 kBuildRobotValueFacingOffsets = 117;
+inline constexpr i32 kBuildRobotValueFrameRanges = 118;
+inline constexpr i32 kBuildRobotValueWorkEffect = 146;
+inline constexpr i32 kBuildRobotValues = 147;

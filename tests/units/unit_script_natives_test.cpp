@@ -80,8 +80,20 @@ std::string ScriptText() {
   return "  .text\n  nop\n" + Caller(5, 115, 4) + Caller(6, 65, 4) + Caller(7, 18, 1) +
          Caller(8, 24, 1) + Caller(9, 31, 4) + Caller(10, 75, 4) + Caller(11, 197, 1) +
          Caller(12, 188, 2) + Caller(13, 187, 1) + Caller(14, 83, 1) + Caller(15, 84, 1) +
+         Caller(16, 284, 1) + Caller(17, 278, 1) + Caller(18, 279, 4) + Caller(19, 282, 2) +
          kCollectAt + kEvents;
 }
+
+// The script error lines reported while it lives.
+struct ReportedLines {
+  ReportedLines() {
+    sink = &lines;
+    ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
+  }
+  ~ReportedLines() { ScriptMachine().SetReportHook(nullptr); }
+  std::vector<std::string> lines;
+  static inline std::vector<std::string>* sink = nullptr;
+};
 
 class UnitScriptNativesTest : public ScriptUnitTest {
  protected:
@@ -125,13 +137,28 @@ class UnitScriptNativesTest : public ScriptUnitTest {
 TEST_F(UnitScriptNativesTest, NativesSitAtTheirNumbersAndAllHaveBodies) {
   const std::pair<i32, const char*> rows[] = {{18, "GetArmamentLevels"}, {24, "QueryScriptObject"},
                                               {115, "MoveTo"},           {173, "GetAmmunition"},
-                                              {197, "GetWeaponCount"}};
+                                              {197, "GetWeaponCount"},   {267, "AdvanceToNextCell"},
+                                              {275, "PlanConstruction"}, {286, "StartBuildingJob"}};
   for (auto [index, name] : rows) EXPECT_STREQ(NativeRows()[std::size_t(index)].name, name) << index;
   UninstallUnitScriptNatives();
   EXPECT_FALSE(HasOwnBody(115));
   ASSERT_TRUE(RunNativeInstallers()) << "the units' registration added the installer";
   for (i32 i = 18; i <= 115; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
   for (i32 i = 173; i <= 197; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
+  for (i32 i = 267; i <= 286; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
+}
+
+TEST_F(UnitScriptNativesTest, ConstructionNativesOnAnotherUnitOrNoneAnswerZeroSilently) {
+  CUnit* unit = Scripted(5, 5);
+  CScriptInstance& script = *unit->GetScriptInstance();
+  ReportedLines reported;
+  for (u32 self : {0u, HandleOf(unit)}) {
+    EXPECT_EQ(script.CallFunction1(16, self), 0u) << "IsConstructing";
+    EXPECT_EQ(script.CallFunction1(17, self), 0u) << "ComputeWorkCell";
+    EXPECT_EQ(script.CallFunction4(18, self, 5, 6, 0), 0u) << "IsWorkCell";
+    script.CallFunction3(19, self, 3, 0);
+  }
+  EXPECT_TRUE(reported.lines.empty());
 }
 
 TEST_F(UnitScriptNativesTest, AScriptSendsItsUnitToACell) {
@@ -150,16 +177,12 @@ TEST_F(UnitScriptNativesTest, AScriptSendsItsUnitToACell) {
 TEST_F(UnitScriptNativesTest, ANullObjectAnswersZeroWithoutAnErrorLine) {
   CUnit* unit = Scripted(5, 5);
   CScriptInstance& script = *unit->GetScriptInstance();
-  std::vector<std::string> lines;
-  static std::vector<std::string>* sink = nullptr;
-  sink = &lines;
-  ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
+  ReportedLines reported;
   EXPECT_EQ(script.CallFunction4(6, 0, 20, 5, 0), 0u);
   EXPECT_EQ(script.CallFunction1(11, 0), 0u);
   script.CallFunction4(5, 0, 7, 7, 0);
   EXPECT_FALSE(unit->HasCommand());
-  EXPECT_TRUE(lines.empty());
-  ScriptMachine().SetReportHook(nullptr);
+  EXPECT_TRUE(reported.lines.empty());
 }
 
 TEST_F(UnitScriptNativesTest, ScriptCellsOutsideTheMapAnswerZero) {
