@@ -34,6 +34,7 @@
 #include "subobjects/weapon.h"
 #include "units/basic_unit.h"
 #include "units/miner.h"
+#include "units/supply_unit.h"
 #include "units/moving_building.h"
 #include "units/transport.h"
 #include "units/unit.h"
@@ -53,6 +54,7 @@ CClassRecord weaponClass;
 CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
+CClassRecord supplyUnitClass;
 CClassRecord movingBuildingClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
@@ -97,6 +99,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
   RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CSupplyUnit>(supplyUnitClass, kClassSupplyUnit);
   RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
   RegisterClassOf<CTransport>(transportClass, kClassTransport);

@@ -17,6 +17,7 @@
 #include "effects/effect_sequences.h"
 #include "effects/mine_natives.h"
 #include "buildings/building_mobile_form.h"
+#include "buildings/building_supply_units.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
@@ -121,6 +122,7 @@ const CServiceEntry kServiceSlots[] = {
     // buildings
     {&effectSequences, kBoundary},
     {&mobileForms, kBoundary},
+    {&supplyUnits, kBoundary},
     // units
     {&movementBudgets, kSeam},
     // net, audio, terrain

@@ -13,6 +13,7 @@
 #include "platform/types.h"
 
 class CAttachedEffect;
+struct CSupplyRouteEntry;
 class CTargetCommandTable;
 
 enum BuildingKind : u32 {
@@ -256,9 +257,23 @@ class CBuilding : public COwnedObject {
   i32 SupplyInPlace(CGeneric* requester);
   // The building player's ammunition for the part now; -1 when it cannot supply it.
   i32 AmmoRecordFor(CObjectWeapon& part);
-  // Delivery planning of the supply units.
-  CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
+  // Delivery planning of the supply units (building_supply_dispatch.cpp). PlanDelivery fills
+  // the delivery within the capacity and money: 0 nothing can be delivered now, 1 nothing is
+  // needed, 2 part of the needs, 3 every open need.
+  i32 PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money, CSupplyRouteEntry& delivery,
+                   i32& load, i32& cost);
+  // Index -1 plans a fresh trip over every request and starts it; an index plans that one
+  // request into the unit's present trip, past its capacity.
   void AssignRequestsToSupplyUnit(CGeneric* unit, i32 index);
+  // 1 and the first request the unit could serve now with its full capacity; 0 and -1.
+  i32 FindServableRequest(CGeneric* unit, i32& index);
+  // The nearest driven supply unit that answers event 10 or is already coming here, unless it
+  // is over 25 cells farther than the nearest driven one; null.
+  CGeneric* ChooseSupplyUnit();
+  // The supply unit on a trip whose current target is nearest the requester, within 0xBFF.
+  CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
+  // Gives back price x count of the record; the amount the player stored.
+  i32 RefundSupplies(i32 recordId, i32 count);
 
   // Entrances, exits, passage and dock point.
   // The 16 offsets of the record, computing the direction's quarter when it is missing.
