@@ -18,6 +18,7 @@
 #include "effects/mine_natives.h"
 #include "buildings/building_mobile_form.h"
 #include "buildings/building_supply_units.h"
+#include "objects/command_entries.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
@@ -123,6 +124,7 @@ const CServiceEntry kServiceSlots[] = {
     {&effectSequences, kBoundary},
     {&mobileForms, kBoundary},
     {&supplyUnits, kBoundary},
+    {&commandKeys, kPlaceholder},
     // units
     {&movementBudgets, kSeam},
     // net, audio, terrain

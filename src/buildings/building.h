@@ -13,6 +13,7 @@
 #include "platform/types.h"
 
 class CAttachedEffect;
+class CPlayer;
 struct CSupplyRouteEntry;
 class CTargetCommandTable;
 
@@ -296,9 +297,17 @@ class CBuilding : public COwnedObject {
   i32 GetStorePercent() const;
   i32 GetRecyclePercent();
 
-  // Command list, special action, gates, mobile form.
+  // Command list, special action, gates, mobile form (building_commands.cpp).
+  // Mode 1 lets the kind-9 weapons of the slots and their mounted parts search targets, 0
+  // holds their fire, -1 toggles from IsFiringAtWill.
   void SetAttackMode(i32 mode);
+  // The first kind-9 weapon of the slots and mounted parts does not hold its fire.
+  bool IsFiringAtWill();
+  // The commands in the panel's order: captions, descriptions, icons and flag words.
   void BuildCommandList(CCommandEntryList* list);
+  void CollectCommands(CCommandEntryList* list) override { BuildCommandList(list); }
+  // Frames that unpack or dismantle, buildings inside frames and those taken down offer none.
+  bool HasNoCommands() const;
   i32 GetActionCost();
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
   // The player's launch at the cell's centre, or 0 when the checks fail; the layer is not read.
@@ -420,6 +429,8 @@ class CBuilding : public COwnedObject {
   // Mask, scaled hit points and light byte of this building go to what replaces it.
   void PassLooksTo(CMapObject& successor);
   void StandAtCell(i32 x, i32 y, i32 layer, u8 direction);
+  // Command 264 + p for each computer player p that is no friend and not spied on yet.
+  void OfferSpying(CCommandEntryList& list, CPlayer& owner);
 };
 
 // part / whole of maximum, computed wide: a scaled hit point count.
