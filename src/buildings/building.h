@@ -283,9 +283,34 @@ class CBuilding : public COwnedObject {
   void FindFreeDockCell(CMapPos* out);
   // A supply building refills the unit standing on it.
   virtual void ServeUnit(COwnedObject& unit) { unit.RegenerateAmmo(true); }
-  // The building stops guiding that unit in.
-  virtual void ReleaseGuidedUnit(CGeneric* unit) { (void)unit; }
+  // 1 while squads standing on the exit cell were sent aside; 0 when the cell is clear or
+  // none can be found; -1 for an exit the building does not have (only 0 and 1).
   i32 MakeRoomAtExit(i32 exit);
+
+  // Entrance and exit points and the passage out (building_passage.cpp). A point whose mesh
+  // slot is undefined is the building's position.
+  void GetEntrancePoint(i32 i, CMapPos* out);
+  void GetExitPoint(i32 i, CMapPos* out);
+  void GetTopPoint(CMapPos* out) const { *out = topPoint; }
+  void GetOrderPoint(CMapPos* out) const { *out = orderPoint; }
+  // The nearest entrance whose cell a unit can use, else the nearest defined one; its index.
+  i32 FindEntrance(const CMapPos& from, CMapPos* out);
+  // The nearest of the four exit points, the first of equal distances; its index.
+  i32 FindExit(const CMapPos& from, CMapPos* out);
+  void GetPassageEntrance(CMapPos* out, u8* direction);
+  void GetPassageExit(CMapPos* out, u8* direction);
+  // For outgoingUnit in state 3: the step 0..7 towards the passage exit, 0x80000001 while it
+  // is held on the exit cell, 0x80000002 once released there; -1 for any other unit.
+  i32 GetPassageStep(CGeneric* unit);
+  i32 GuideUnit(CGeneric* unit, i32 x, i32 y) override {
+    (void)x, (void)y;
+    return GetPassageStep(unit);
+  }
+  // The unit leaves for the order point, joining its player's units.
+  void ReleaseOutgoingUnit(CGeneric* unit);
+  // A unit left the map in front of the building: the passage ends without an order.
+  void AcceptOutgoingUnit(CGeneric* unit);
+  void MarkPassageCells();
 
   // Limits, stored money and crew.
   void TakeLimitCharge();
@@ -429,6 +454,10 @@ class CBuilding : public COwnedObject {
   // Mask, scaled hit points and light byte of this building go to what replaces it.
   void PassLooksTo(CMapObject& successor);
   void StandAtCell(i32 x, i32 y, i32 layer, u8 direction);
+  CMeshPoint MeshPointAt(i32 slot, u8 direction);
+  void PointOfSlot(i32 slot, CMapPos* out);
+  // A mesh slot as a cell centre, with the building's direction rounded to eighths.
+  void GetPassagePoint(i32 slot, CMapPos* out, u8* direction);
   // Command 264 + p for each computer player p that is no friend and not spied on yet.
   void OfferSpying(CCommandEntryList& list, CPlayer& owner);
 };
