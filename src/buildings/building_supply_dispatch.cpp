@@ -36,18 +36,27 @@ constexpr i32 kFartherThanNearest = 0x1900;
 constexpr i32 kTravellingReach = 0xBFF;
 constexpr i32 kCapacityForced = 0x7FFFFFFF;
 
-// The running sums of one delivery; 64 bits, so n x price never wraps.
+// The running sums of one delivery; 64 bits, so n x price never wraps. The price and load of
+// the last ammunition record are kept: a requester's weapons mostly share one.
 struct CDeliveryPlan {
   CSupplyRouteEntry& delivery;
   i64 capacity = 0;
   i64 money = 0;
   i64 load = 0;
   i64 cost = 0;
+  i32 cachedRecord = -2;
+  i32 cachedPrice = 0;
+  i32 cachedLoad = 0;
 
   // Appends the item when it fits; false when it does not.
-  bool Take(i32 code, i32 record, i32 count, i32 unitLoad) {
-    const i64 load2 = load + i64(count) * unitLoad;
-    const i64 cost2 = cost + i64(count) * RecordPrice(record);
+  bool Take(i32 code, i32 record, i32 count, i32 loadWord) {
+    if (record != cachedRecord) {
+      cachedRecord = record;
+      cachedPrice = RecordPrice(record);
+      cachedLoad = i32(RecordWord(record, loadWord));
+    }
+    const i64 load2 = load + i64(count) * cachedLoad;
+    const i64 cost2 = cost + i64(count) * cachedPrice;
     if (load2 > capacity || cost2 > money) return false;
     load = load2;
     cost = cost2;
@@ -88,7 +97,8 @@ i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
   delivery.requester.Reset(request.GetRequester());
   delivery.priority = 0;
   delivery.requestTick = request.time;
-  delivery.items.RemoveAll();
+  // The block stays for the next request a walk plans into the same delivery.
+  delivery.items.SetSize(0);
   COwnedObject* owned = AsOwnedObject(request.GetRequester());
   if (!owned) return 1;
   CDeliveryPlan plan{delivery, capacity, money};
@@ -100,10 +110,7 @@ i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
     if (missing != 0) {
       needed = true;
       const i32 mine = i32(RecordValue(*owned, kMinerValueMineRecord));
-      if (!plan.Take(kCodeMines, mine, missing, i32(RecordWord(mine, kMineValueLoad)))) {
-        delivery.items.RemoveAll();
-        return 0;
-      }
+      if (!plan.Take(kCodeMines, mine, missing, kMineValueLoad)) return 0;
     }
   }
   // false ends the walk it is in.
@@ -112,8 +119,7 @@ i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
     needed = true;
     const i32 ammo = AmmoRecordFor(*part);
     if (ammo == -1) return true;
-    if (plan.Take(code, ammo, MissingAmmo(*part), i32(RecordWord(ammo, kAmmoValueLoad))))
-      return true;
+    if (plan.Take(code, ammo, MissingAmmo(*part), kAmmoValueLoad)) return true;
     overflow = true;
     return false;
   };
@@ -139,6 +145,7 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
   const bool wholeTrip = index == -1;
   if (!wholeTrip && (index < 0 || index >= primaryRequests.GetSize())) return;
   i32 capacityLeft = wholeTrip ? supplyUnits->UnloadRoute(*unit) : kCapacityForced;
+  CSupplyRouteEntry delivery;
   for (i32 i = wholeTrip ? 0 : index; i < primaryRequests.GetSize();) {
     CSupplyRequest& request = primaryRequests[i];
     CGeneric* requester = request.GetRequester();
@@ -149,7 +156,6 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
     }
     i32 next = i + 1;
     if (IsPlannable(request)) {
-      CSupplyRouteEntry delivery;
       i32 load = 0;
       i32 cost = 0;
       const i32 answer = PlanDelivery(request, capacityLeft, GetMoney(player), delivery, load, cost);
@@ -178,10 +184,10 @@ i32 CBuilding::FindServableRequest(CGeneric* unit, i32& index) {
   index = -1;
   if (!unit) return 0;
   const i32 capacity = i32(RecordValue(*unit, kValueSupplyCapacity));
+  CSupplyRouteEntry delivery;
   for (i32 i = 0; i < primaryRequests.GetSize(); ++i) {
     CSupplyRequest& request = primaryRequests[i];
     if (!IsPlannable(request)) continue;
-    CSupplyRouteEntry delivery;
     i32 load = 0;
     i32 cost = 0;
     if (PlanDelivery(request, capacity, GetMoney(player), delivery, load, cost) >= 2) {
