@@ -8,6 +8,9 @@
 
 #include "buildings/building.h"
 #include "buildings/building_fixture.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "core/object_list.h"
 #include "objects/player_record.h"
 #include "support/saved_bytes.h"
 #include "support/supply_unit_bytes.h"
@@ -20,14 +23,21 @@ using namespace testing_support;
 class SupplyUnitTest : public UnitTest {
  protected:
   SupplyUnitTest() {
-    classes.Add<CSupplyUnit>(kClassSupplyUnit).Add<CBuilding>(kClassBuilding);
+    classes.Add<CSupplyUnit>(kClassSupplyUnit).Add<CBuilding>(kClassBuilding).Add<TWeapon>(kClassWeapon);
     ParRecord truck = UnitRecordOf("Truck", kGroundMovement);
     truck.fields[0] = Num(kClassSupplyUnit);
     truck.fields.resize(116, Num(0));
     truck.fields[kValueSupplyCapacity] = Num(10);
     ParRecord shell = ProjectileRecord("Shell", 1, 1);
     shell.fields[kValuePrice] = Num(5);
-    LoadUnitRecords({truck, shell, BuildingRecord("Depot", kBuildingSupplyDepot)});
+    shell.fields[41] = Num(1);
+    ParRecord gunner = VehicleRecord("Gunner", kClassOwnedObject);
+    Link(gunner, 45, "Gun");
+    ParRecord twin = VehicleRecord("Twin", kClassOwnedObject);
+    Link(twin, 45, "Gun");
+    Link(twin, 47, "Gun");
+    LoadUnitRecords({truck, shell, BuildingRecord("Depot", kBuildingSupplyDepot),
+                     WeaponRecord("Gun", 1, 10, "Shell"), gunner, twin});
     player.iffNumber = 3;
     player.friendMask = 1u << 3;
     owners.players[3] = &player;
@@ -200,6 +210,166 @@ TEST_F(SupplyUnitTest, ARouteCountBeyondTheBytesLeftFailsTheLoad) {
   if (loaded) {
     EXPECT_TRUE(loaded->route.IsEmpty());
   }
+}
+
+u64 MixSupply(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
+
+// The scene's objects and what holds them outside a save: the block grid, this test, the
+// player's supply-unit list.
+struct SupplyScene {
+  CBuilding* depot = nullptr;
+  CSupplyUnit* truck = nullptr;
+  std::vector<COwnedObject*> requesters;
+};
+
+class SupplySaveTest : public SupplyUnitTest {
+ protected:
+  ~SupplySaveTest() override { DeleteObjectList(*player.GetSupplyUnits()); }
+  SupplyScene Build() {
+    SupplyScene scene;
+    player.money = 400;
+    scene.depot = Placed<CBuilding>("Depot", 20, 20);
+    scene.truck = Placed<CSupplyUnit>("Truck", 24, 20);
+    AddToObjectList(*player.GetSupplyUnits(), scene.truck);
+    const char* records[] = {"Gunner", "Twin", "Gunner", "Twin"};
+    for (i32 i = 0; i < 4; ++i) {
+      COwnedObject* requester = Placed<COwnedObject>(records[i], 30 + 3 * i, 22 + i);
+      scene.requesters.push_back(requester);
+      scene.depot->AddSupplyRequest(requester, i32(5 + i), i == 2 ? 1 : 0);
+    }
+    scene.depot->primaryRequests[1].plannedCodes.Insert(0);
+    scene.truck->supplyCenter.Reset(scene.depot);
+    scene.depot->AssignRequestsToSupplyUnit(scene.truck, -1);
+    return scene;
+  }
+  u64 Print(const SupplyScene& scene) {
+    auto where = [](const CGeneric* object) {
+      return object ? u64(object->position.x) << 16 | object->position.y : 0;
+    };
+    u64 hash = MixSupply(0xCBF29CE484222325ull, u64(player.money));
+    CBuilding& depot = *scene.depot;
+    for (u64 value : {u64(depot.timer), u64(depot.depotValue), u64(depot.primaryRequests.GetSize()),
+                      u64(depot.secondaryRequests.GetSize())})
+      hash = MixSupply(hash, value);
+    for (i32 i = 0; i < depot.primaryRequests.GetSize(); ++i) {
+      const CSupplyRequest& request = depot.primaryRequests[i];
+      for (u64 value : {where(request.GetRequester()), u64(request.time), u64(request.priority),
+                        u64(request.inRange)})
+        hash = MixSupply(hash, value);
+      for (u32 code : request.plannedCodes) hash = MixSupply(hash, code);
+    }
+    const CSupplyUnit& truck = *scene.truck;
+    for (u64 value : {u64(truck.routeIndex), u64(truck.routeLoad), u64(truck.route.GetSize())})
+      hash = MixSupply(hash, value);
+    for (const CSupplyRouteEntry& entry : truck.route) {
+      hash = MixSupply(MixSupply(hash, where(entry.requester.Get())), entry.requestTick);
+      for (const CRecordCount& item : entry.items)
+        hash = MixSupply(MixSupply(MixSupply(hash, u64(item.value)), u64(item.recordId)), u64(item.count));
+    }
+    return hash;
+  }
+  // The depot works each tick; the truck comes back every 37 ticks and is loaded afresh, and
+  // on tick 90 a new request comes in.
+  std::vector<u64> Run(SupplyScene& scene, COwnedObject* late) {
+    std::vector<u64> prints;
+    for (i32 tick = 1; tick <= 200; ++tick) {
+      scene.depot->WorkSupplyDepot();
+      if (tick % 37 == 0) scene.depot->AssignRequestsToSupplyUnit(scene.truck, -1);
+      if (tick == 90) scene.depot->AddSupplyRequest(late, -1, 0);
+      if (tick % 50 == 0) player.money += 25;
+      prints.push_back(Print(scene));
+    }
+    return prints;
+  }
+  std::vector<u8> SaveWithoutPlayer(const SupplyScene& scene) {
+    std::vector<CGeneric*> all = {scene.depot, scene.truck};
+    for (COwnedObject* requester : scene.requesters) all.push_back(requester);
+    for (COwnedObject* requester : scene.requesters)
+      for (CRefPtr<CGeneric>& weapon : requester->weapons)
+        if (weapon) all.push_back(weapon.Get());
+    for (CGeneric* object : all) static_cast<COwnedObject*>(object)->player = nullptr;
+    const std::vector<u8> bytes = SavedBytes([&](CArchiveStream& archive) {
+      archive.WriteObjectRef(scene.depot);
+      archive.WriteObjectRef(scene.truck);
+      for (COwnedObject* requester : scene.requesters) archive.WriteObjectRef(requester);
+    });
+    for (CGeneric* object : all)
+      if (AsOwnedObject(object)) static_cast<COwnedObject*>(object)->player = &player;
+    return bytes;
+  }
+  // The saved objects leave the grid, the list and this test; the loaded ones take their
+  // places, their counts as saved giving back the holders outside the archive.
+  SupplyScene ReplaceByLoaded(SupplyScene& saved, const std::vector<u8>& bytes) {
+    DeleteObjectList(*player.GetSupplyUnits());
+    std::vector<CGeneric*> objects = {saved.depot, saved.truck};
+    for (COwnedObject* requester : saved.requesters) objects.push_back(requester);
+    for (CGeneric* object : objects) {
+      auto* placed = static_cast<CMapObject*>(object);
+      placed->Remove(0, nullptr);
+      object->Uninitialize();
+    }
+    std::vector<u8> copy = bytes;
+    u8* buffer = copy.data();
+    u32 size = u32(copy.size());
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+    SupplyScene scene;
+    scene.depot = ReadObjectAs<CBuilding>(archive, kClassBuilding);
+    scene.truck = ReadObjectAs<CSupplyUnit>(archive, kClassSupplyUnit);
+    for (size_t i = 0; i < saved.requesters.size(); ++i)
+      scene.requesters.push_back(ReadObjectAs<COwnedObject>(archive, kClassOwnedObject));
+    EXPECT_EQ(archive.GetState(), kStreamGood);
+    std::vector<CGeneric*> loaded = {scene.depot, scene.truck};
+    for (COwnedObject* requester : scene.requesters) loaded.push_back(requester);
+    for (CGeneric* object : loaded) {
+      if (!object) return {};
+      auto* owned = static_cast<COwnedObject*>(object);
+      owned->player = &player;
+      for (CRefPtr<CGeneric>& weapon : owned->weapons)
+        if (COwnedObject* part = AsOwnedObject(weapon.Get())) part->player = &player;
+    }
+    for (CGeneric* object : loaded) {
+      auto* placed = static_cast<CMapObject*>(object);
+      // The counts come back as saved: the holders outside the archive (the block grid, this
+      // test, the player's list for the truck) give theirs back once the new ones hold.
+      const u32 outside = object == scene.truck ? 3 : 2;
+      kept.push_back(object);
+      object->AddRef();
+      level.InsertIntoBlockGrid(placed, placed->GetCellX() >> 2, placed->GetCellY() >> 2);
+      if (object == scene.truck) AddToObjectList(*player.GetSupplyUnits(), object);
+      for (u32 n = 0; n < outside; ++n) object->Release();
+    }
+    return scene;
+  }
+};
+
+TEST_F(SupplySaveTest, ADepotBesideALoadedSupplyUnitGoesOnAfterALoadAsIfNeverSaved) {
+  SupplyScene first = Build();
+  ASSERT_FALSE(first.truck->route.IsEmpty());
+  ASSERT_FALSE(first.depot->primaryRequests.IsEmpty());
+  COwnedObject* late = Placed<COwnedObject>("Gunner", 50, 40);
+  const std::vector<u64> unsaved = Run(first, late);
+  DeleteObjectList(*player.GetSupplyUnits());
+  for (CGeneric* object : std::vector<CGeneric*>{first.depot, first.truck}) {
+    static_cast<CMapObject*>(object)->Remove(0, nullptr);
+    object->Uninitialize();
+  }
+  for (COwnedObject* requester : first.requesters) {
+    requester->Remove(0, nullptr);
+    requester->Uninitialize();
+  }
+  late->Remove(0, nullptr);
+  late->Uninitialize();
+
+  SupplyScene second = Build();
+  late = Placed<COwnedObject>("Gunner", 50, 40);
+  const i32 queued = second.depot->primaryRequests.GetSize();
+  const std::vector<u8> bytes = SaveWithoutPlayer(second);
+  SupplyScene loaded = ReplaceByLoaded(second, bytes);
+  ASSERT_NE(loaded.depot, nullptr);
+  ASSERT_EQ(loaded.depot->primaryRequests.GetSize(), queued);
+  const std::vector<u64> after = Run(loaded, late);
+  for (size_t tick = 0; tick < unsaved.size(); ++tick)
+    ASSERT_EQ(after[tick], unsaved[tick]) << "tick " << tick + 1 << " after the load";
 }
 
 }  // namespace
