@@ -5,9 +5,10 @@
 #include "core/grow_array.h"
 #include "platform/types.h"
 
-// The same block, size, capacity and growth rule as CIntArray; its virtual Load and Save
-// write and read nothing and answer true, so the owner saves what it needs itself.
-class CHeapBlock : public CIntArray {
+// An array whose virtual Load and Save write and read nothing and answer true: a member of
+// this kind is saved by its owner, if at all.
+template <class Array>
+class CSavedByOwner : public Array {
  public:
   bool Load(CStream& stream) override {
     (void)stream;
@@ -18,6 +19,9 @@ class CHeapBlock : public CIntArray {
     return true;
   }
 };
+
+// The same block, size, capacity and growth rule as CIntArray, never saved through its slots.
+class CHeapBlock : public CSavedByOwner<CIntArray> {};
 
 // Plain elements (values, codes, record ids) need nothing done before their block is freed.
 template <class E>

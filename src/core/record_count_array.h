@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/grow_array.h"
+#include "core/heap_block.h"
 #include "platform/types.h"
 
 struct CRecordCount {
@@ -15,18 +16,9 @@ struct CRecordCount {
 using RecordIdReader = void (*)(CStream& stream, i32& id);
 using RecordIdWriter = void (*)(CStream& stream, i32 id);
 
-class CRecordCountArray : public CGrowArray<CRecordCount, CUnsavedRecordTraits<CRecordCount>> {
+class CRecordCountArray
+    : public CSavedByOwner<CGrowArray<CRecordCount, CUnsavedRecordTraits<CRecordCount>>> {
  public:
-  // The virtual slots do nothing: a member of this kind is saved by its owner.
-  bool Load(CStream& stream) override {
-    (void)stream;
-    return true;
-  }
-  bool Save(CStream& stream) override {
-    (void)stream;
-    return true;
-  }
-
   // u32 count, u32 grow-by (-1 on loading keeps the present one), then per entry u32 value,
   // the record, u32 count. Loading replaces the contents; a count beyond the bytes left sets
   // stream state 2 and loads nothing.
