@@ -257,7 +257,7 @@ TEST_F(SupplyDispatchTest, ARequestAddedToARunningTripIsForcedPastTheCapacity) {
   units.trips[truck].events[11] = 1;
   depot->timer = 33;
   COwnedObject* tank = Requester("Tank", 31, 20);
-  Queue(depot, tank);
+  depot->AddSupplyRequest(tank, 0, 0);
   const TSupplyUnits::Trip& trip = units.trips[truck];
   ASSERT_EQ(trip.stops.size(), 1u);
   EXPECT_EQ(trip.stops[0].force, 1);

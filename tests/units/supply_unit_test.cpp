@@ -284,17 +284,13 @@ class SupplySaveTest : public SupplyUnitTest {
   std::vector<u8> SaveWithoutPlayer(const SupplyScene& scene) {
     std::vector<CGeneric*> all = {scene.depot, scene.truck};
     for (COwnedObject* requester : scene.requesters) all.push_back(requester);
-    for (COwnedObject* requester : scene.requesters)
-      for (CRefPtr<CGeneric>& weapon : requester->weapons)
-        if (weapon) all.push_back(weapon.Get());
     for (CGeneric* object : all) static_cast<COwnedObject*>(object)->player = nullptr;
     const std::vector<u8> bytes = SavedBytes([&](CArchiveStream& archive) {
       archive.WriteObjectRef(scene.depot);
       archive.WriteObjectRef(scene.truck);
       for (COwnedObject* requester : scene.requesters) archive.WriteObjectRef(requester);
     });
-    for (CGeneric* object : all)
-      if (AsOwnedObject(object)) static_cast<COwnedObject*>(object)->player = &player;
+    for (CGeneric* object : all) static_cast<COwnedObject*>(object)->player = &player;
     return bytes;
   }
   // The saved objects leave the grid, the list and this test; the loaded ones take their
@@ -322,20 +318,20 @@ class SupplySaveTest : public SupplyUnitTest {
     for (COwnedObject* requester : scene.requesters) loaded.push_back(requester);
     for (CGeneric* object : loaded) {
       if (!object) return {};
-      auto* owned = static_cast<COwnedObject*>(object);
-      owned->player = &player;
-      for (CRefPtr<CGeneric>& weapon : owned->weapons)
-        if (COwnedObject* part = AsOwnedObject(weapon.Get())) part->player = &player;
+      static_cast<COwnedObject*>(object)->player = &player;
     }
     for (CGeneric* object : loaded) {
       auto* placed = static_cast<CMapObject*>(object);
       // The counts come back as saved: the holders outside the archive (the block grid, this
-      // test, the player's list for the truck) give theirs back once the new ones hold.
-      const u32 outside = object == scene.truck ? 3 : 2;
+      // test, the player's list of supply units or of buildings) give theirs back once the
+      // new ones hold.
+      const bool listed = object == scene.truck || object == scene.depot;
+      const u32 outside = listed ? 3 : 2;
       kept.push_back(object);
       object->AddRef();
       level.InsertIntoBlockGrid(placed, placed->GetCellX() >> 2, placed->GetCellY() >> 2);
       if (object == scene.truck) AddToObjectList(*player.GetSupplyUnits(), object);
+      if (object == scene.depot) AddToObjectList(*player.GetBuildings(), object);
       for (u32 n = 0; n < outside; ++n) object->Release();
     }
     return scene;
