@@ -1,9 +1,10 @@
 // Placing 300 buildings on a map holding 5,000 placed passives; saving and loading 20,000
 // buildings with their request lists, and 20,000 mixed objects with frames holding what they
 // build; 500 automatic gates among 2,000 units answering cell queries and scanning their
-// approaches. Each as a ratio against a reference measured in the same run: the plain
-// map-object placement, the owned objects' own stream form, the owned object's footprint test
-// and a plain walk of the blocks the scans cover.
+// approaches; a depot with 200 requests calling one of 30 supply units and planning its trip.
+// Each as a ratio against a reference measured in the same run: the plain map-object
+// placement, the owned objects' own stream form, the owned object's footprint test and a plain
+// walk of the blocks the scans cover or of the depot's requests.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,16 +14,21 @@
 #include <vector>
 
 #include "buildings/building.h"
+#include "buildings/building_supply_units.h"
 #include "buildings/passives/passive.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
+#include "core/object_list.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "gamedata/parameter_fixture.h"
+#include "objects/commandable_object.h"
 #include "objects/object_mesh.h"
+#include "objects/object_parts.h"
+#include "players/player.h"
 #include "support/crew_records.h"
 
 namespace {
@@ -91,10 +97,13 @@ struct World {
     frame.fields[kValueBuildingKind] = Num(kBuildingFrame);
     ParRecord walker = VehicleRecord("Walker", kClassUnit);
     walker.fields.resize(110, Num(0));
+    ParRecord shell = ProjectileRecord("BenchShell", 1, 1);
+    shell.fields[41] = Num(1);
     ParFile file;
     file.groups.push_back(ParGroup{0, kClassOwnedObject,
                                    {building, VehicleRecord("Tank", kClassOwnedObject), gate,
-                                    striker, frame, walker}});
+                                    striker, frame, walker, shell,
+                                    WeaponRecord("BenchGun", 1, 10, "BenchShell")}});
     source.files[1] = WriteParFile(file);
     CInt4Array guids;
     guids.Add(TestGuid(1));
@@ -424,5 +433,148 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
   state.counters["ratio"] = perLive / (referencePerLive > 0 ? referencePerLive : 1e-9);
 }
 BENCHMARK(BM_GateScansAmongUnits)->Unit(benchmark::kMicrosecond);
+
+constexpr i32 kDepotRequests = 200;
+constexpr i32 kSupplyUnits = 30;
+constexpr i32 kTruckCapacity = 1000;
+
+// A gun that always wants its ten rounds.
+class BenchGun : public CObjectWeapon {
+ public:
+  u16 GetAmmoFlags() override { return 1; }
+  i32 GetCurrentAmmo() override { return 0; }
+};
+
+// Research replaces nothing.
+class BenchPlayer : public CPlayer {
+ public:
+  i32 GetUpdatedRecord(i32 recordId) const override { return recordId; }
+};
+
+class BenchTruck : public CCommandableObject {};
+
+// Supply units that come when called and take what fits.
+class BenchSupplyUnits : public ISupplyUnits {
+ public:
+  i32 UnloadRoute(CGeneric&) override {
+    load = 0;
+    return kTruckCapacity;
+  }
+  i32 AddRouteEntry(CGeneric&, const CSupplyRouteEntry&, i32 amount, i32& remaining,
+                    i32 force) override {
+    if (load + amount > kTruckCapacity && !force) {
+      remaining = kTruckCapacity - load;
+      return 0;
+    }
+    load += amount;
+    remaining = kTruckCapacity - load;
+    return 1;
+  }
+  u32 AnswerEvent(CCommandableObject&, u32) override { return 1; }
+  i32 load = 0;
+};
+
+struct DepotField {
+  DepotField() {
+    TheWorld();
+    level.SetRectangle(0, 0, kMapSize, kMapSize);
+    currentWorld = &level;
+    ClearBlockGrid();
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    supplyUnits.Install(&units);
+    owner.iffNumber = 2;
+    owner.friendMask = 1u << 2;
+    depot = Make<CBuilding>(1, "Depot")[0];
+    depot->player = &owner;
+    depot->PlaceAtCell(128, 128, 0, 0, 1);
+    requesters = Make<COwnedObject>(kDepotRequests, "Tank");
+    for (i32 i = 0; i < kDepotRequests; ++i) {
+      COwnedObject* requester = requesters[i];
+      requester->player = &owner;
+      requester->weapons[0].Attach(new BenchGun);
+      requester->weapons[0]->InitFromRecord(GetRecordIdByName("BenchGun"));
+      requester->PlaceAtCell(20 + (i % 20) * 10, 20 + (i / 20) * 10, 0, 0, 1);
+    }
+    trucks = Make<BenchTruck>(kSupplyUnits, "Tank");
+    for (i32 i = 0; i < kSupplyUnits; ++i) {
+      trucks[i]->player = &owner;
+      trucks[i]->crewFlags |= kCrewCanDrive;
+      trucks[i]->flags |= kFlagActive;
+      trucks[i]->position = {u16((10 + i * 7) * 256), u16(200 * 256), 0};
+      AddToObjectList(*owner.GetSupplyUnits(), trucks[i]);
+    }
+  }
+  ~DepotField() {
+    DeleteObjectList(*owner.GetSupplyUnits());
+    for (COwnedObject* requester : requesters) requester->Remove(0, nullptr);
+    depot->Remove(0, nullptr);
+    depot->primaryRequests.RemoveAll();
+    ClearBlockGrid();
+    Free(trucks);
+    Free(requesters);
+    std::vector<CBuilding*> depots{depot};
+    Free(depots);
+    supplyUnits.Install(nullptr);
+    currentWorld = nullptr;
+  }
+  void Queue() {
+    depot->primaryRequests.RemoveAll();
+    for (COwnedObject* requester : requesters) {
+      auto* entry = new CSupplyRequest;
+      entry->SetRequester(requester);
+      depot->primaryRequests.Insert(entry);
+    }
+    depot->timer = 0;
+  }
+  // The depot's step calls a unit, which comes at once and has its trip planned; in ns.
+  double Dispatch() {
+    const auto start = Clock::now();
+    depot->WorkSupplyDepot();
+    if (CGeneric* unit = depot->ChooseSupplyUnit()) depot->AssignRequestsToSupplyUnit(unit, -1);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  }
+  // A plain walk of the requests: each requester's position and first weapon's ammunition.
+  double WalkRequests(i64& sum) {
+    const auto start = Clock::now();
+    for (i32 i = 0; i < depot->primaryRequests.GetSize(); ++i) {
+      CGeneric* requester = depot->primaryRequests[i].GetRequester();
+      CObjectWeapon* gun = AsWeapon(requester->GetWeapon(0));
+      sum += requester->position.x + (gun ? gun->GetCurrentAmmo() : 0);
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  }
+
+  CLevel level;
+  BenchSupplyUnits units;
+  BenchPlayer owner;
+  CBuilding* depot = nullptr;
+  std::vector<COwnedObject*> requesters;
+  std::vector<BenchTruck*> trucks;
+};
+
+void BM_DepotDispatchWithPlanning(benchmark::State& state) {
+  DepotField field;
+  i64 sum = 0;
+  double referenceNs = 0;
+  double dispatchNs = 0;
+  i64 runs = 0;
+  i32 planned = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.Queue();
+    referenceNs += field.WalkRequests(sum);
+    state.ResumeTiming();
+    dispatchNs += field.Dispatch();
+    ++runs;
+    planned = kDepotRequests - field.depot->primaryRequests.GetSize();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["dispatch_us"] = dispatchNs / double(runs) / 1000.0;
+  state.counters["goal_us"] = 50;
+  state.counters["reference_us"] = referenceNs / double(runs) / 1000.0;
+  state.counters["requests_planned"] = planned;
+  state.counters["ratio"] = dispatchNs / (referenceNs > 0 ? referenceNs : 1e-9);
+}
+BENCHMARK(BM_DepotDispatchWithPlanning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "units/basic_unit.h"
 #include "units/build_robot.h"
 #include "units/miner.h"
+#include "units/supply_unit.h"
 #include "units/moving_building.h"
 #include "units/transport.h"
 #include "units/unit.h"
@@ -55,6 +56,7 @@ CClassRecord humanClass;
 CClassRecord humanSquadClass;
 CClassRecord minerClass;
 CClassRecord buildRobotClass;
+CClassRecord supplyUnitClass;
 CClassRecord movingBuildingClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
@@ -100,6 +102,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CUnit>(unitClass, kClassUnit);
   RegisterClassOf<CBuildRobot>(buildRobotClass, kClassBuildRobot);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
+  RegisterClassOf<CSupplyUnit>(supplyUnitClass, kClassSupplyUnit);
   RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
   RegisterClassOf<CTransport>(transportClass, kClassTransport);

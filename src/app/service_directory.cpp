@@ -17,6 +17,8 @@
 #include "effects/effect_sequences.h"
 #include "effects/mine_natives.h"
 #include "buildings/building_mobile_form.h"
+#include "buildings/building_supply_units.h"
+#include "objects/command_entries.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
@@ -125,6 +127,8 @@ const CServiceEntry kServiceSlots[] = {
     // buildings
     {&effectSequences, kBoundary},
     {&mobileForms, kBoundary},
+    {&supplyUnits, kBoundary},
+    {&commandKeys, kPlaceholder},
     // units
     {&movementBudgets, kSeam},
     // net, audio, terrain

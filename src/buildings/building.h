@@ -13,6 +13,8 @@
 #include "platform/types.h"
 
 class CAttachedEffect;
+class CPlayer;
+struct CSupplyRouteEntry;
 class CTargetCommandTable;
 
 enum BuildingKind : u32 {
@@ -256,9 +258,23 @@ class CBuilding : public COwnedObject {
   i32 SupplyInPlace(CGeneric* requester);
   // The building player's ammunition for the part now; -1 when it cannot supply it.
   i32 AmmoRecordFor(CObjectWeapon& part);
-  // Delivery planning of the supply units.
-  CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
+  // Delivery planning of the supply units (building_supply_dispatch.cpp). PlanDelivery fills
+  // the delivery within the capacity and money: 0 nothing can be delivered now, 1 nothing is
+  // needed, 2 part of the needs, 3 every open need.
+  i32 PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money, CSupplyRouteEntry& delivery,
+                   i32& load, i32& cost);
+  // Index -1 plans a fresh trip over every request and starts it; an index plans that one
+  // request into the unit's present trip, past its capacity.
   void AssignRequestsToSupplyUnit(CGeneric* unit, i32 index);
+  // 1 and the first request the unit could serve now with its full capacity; 0 and -1.
+  i32 FindServableRequest(CGeneric* unit, i32& index);
+  // The nearest driven supply unit that answers event 10 or is already coming here, unless it
+  // is over 25 cells farther than the nearest driven one; null.
+  CGeneric* ChooseSupplyUnit();
+  // The supply unit on a trip whose current target is nearest the requester, within 0xBFF.
+  CGeneric* FindTravellingSupplyUnit(CGeneric* requester);
+  // Gives back price x count of the record; the amount the player stored.
+  i32 RefundSupplies(i32 recordId, i32 count);
 
   // Entrances, exits, passage and dock point.
   // The 16 offsets of the record, computing the direction's quarter when it is missing.
@@ -267,9 +283,34 @@ class CBuilding : public COwnedObject {
   void FindFreeDockCell(CMapPos* out);
   // A supply building refills the unit standing on it.
   virtual void ServeUnit(COwnedObject& unit) { unit.RegenerateAmmo(true); }
-  // The building stops guiding that unit in.
-  virtual void ReleaseGuidedUnit(CGeneric* unit) { (void)unit; }
+  // 1 while squads standing on the exit cell were sent aside; 0 when the cell is clear or
+  // none can be found; -1 for an exit the building does not have (only 0 and 1).
   i32 MakeRoomAtExit(i32 exit);
+
+  // Entrance and exit points and the passage out (building_passage.cpp). A point whose mesh
+  // slot is undefined is the building's position.
+  void GetEntrancePoint(i32 i, CMapPos* out);
+  void GetExitPoint(i32 i, CMapPos* out);
+  void GetTopPoint(CMapPos* out) const { *out = topPoint; }
+  void GetOrderPoint(CMapPos* out) const { *out = orderPoint; }
+  // The nearest entrance whose cell a unit can use, else the nearest defined one; its index.
+  i32 FindEntrance(const CMapPos& from, CMapPos* out);
+  // The nearest of the four exit points, the first of equal distances; its index.
+  i32 FindExit(const CMapPos& from, CMapPos* out);
+  void GetPassageEntrance(CMapPos* out, u8* direction);
+  void GetPassageExit(CMapPos* out, u8* direction);
+  // For outgoingUnit in state 3: the step 0..7 towards the passage exit, 0x80000001 while it
+  // is held on the exit cell, 0x80000002 once released there; -1 for any other unit.
+  i32 GetPassageStep(CGeneric* unit);
+  i32 GuideUnit(CGeneric* unit, i32 x, i32 y) override {
+    (void)x, (void)y;
+    return GetPassageStep(unit);
+  }
+  // The unit leaves for the order point, joining its player's units.
+  void ReleaseOutgoingUnit(CGeneric* unit);
+  // A unit left the map in front of the building: the passage ends without an order.
+  void AcceptOutgoingUnit(CGeneric* unit);
+  void MarkPassageCells();
 
   // Limits, stored money and crew.
   void TakeLimitCharge();
@@ -281,9 +322,17 @@ class CBuilding : public COwnedObject {
   i32 GetStorePercent() const;
   i32 GetRecyclePercent();
 
-  // Command list, special action, gates, mobile form.
+  // Command list, special action, gates, mobile form (building_commands.cpp).
+  // Mode 1 lets the kind-9 weapons of the slots and their mounted parts search targets, 0
+  // holds their fire, -1 toggles from IsFiringAtWill.
   void SetAttackMode(i32 mode);
+  // The first kind-9 weapon of the slots and mounted parts does not hold its fire.
+  bool IsFiringAtWill();
+  // The commands in the panel's order: captions, descriptions, icons and flag words.
   void BuildCommandList(CCommandEntryList* list);
+  void CollectCommands(CCommandEntryList* list) override { BuildCommandList(list); }
+  // Frames that unpack or dismantle, buildings inside frames and those taken down offer none.
+  bool HasNoCommands() const;
   i32 GetActionCost();
   void LaunchSpecialAction(i32 x, i32 y, i32 layer);
   // The player's launch at the cell's centre, or 0 when the checks fail; the layer is not read.
@@ -405,6 +454,12 @@ class CBuilding : public COwnedObject {
   // Mask, scaled hit points and light byte of this building go to what replaces it.
   void PassLooksTo(CMapObject& successor);
   void StandAtCell(i32 x, i32 y, i32 layer, u8 direction);
+  CMeshPoint MeshPointAt(i32 slot, u8 direction);
+  void PointOfSlot(i32 slot, CMapPos* out);
+  // A mesh slot as a cell centre, with the building's direction rounded to eighths.
+  void GetPassagePoint(i32 slot, CMapPos* out, u8* direction);
+  // Command 264 + p for each computer player p that is no friend and not spied on yet.
+  void OfferSpying(CCommandEntryList& list, CPlayer& owner);
 };
 
 // part / whole of maximum, computed wide: a scaled hit point count.

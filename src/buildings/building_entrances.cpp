@@ -1,5 +1,5 @@
 // Entrance cells of buildings, kept per record and quarter turn; the depot's dock point and
-// the free cell near it.
+// the free cell near it; squads sent off the exit cell.
 #include "buildings/building.h"
 
 #include "buildings/building_terrain.h"
@@ -7,7 +7,9 @@
 #include "core/hash_map.h"
 #include "core/random.h"
 #include "gamedata/cell_word.h"
+#include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
+#include "objects/order.h"
 
 namespace {
 
@@ -192,6 +194,28 @@ void FindFreeCellNear(i32 x, i32 y, i32 layer, u8 direction, i32 distance, i32 m
 }
 
 i32 CBuilding::MakeRoomAtExit(i32 exit) {
-  (void)exit;
-  return 0;
+  if (exit < 0 || exit > 1) return -1;
+  CMapPos at;
+  if (!FindExitCell(nullptr, &at)) return 0;
+  const i32 x = at.x >> 8;
+  const i32 y = at.y >> 8;
+  const i32 layer = at.Layer();
+  CObjectRefArray squads;
+  CollectHumanSquadsInCell(0xFFFF, 0, x, y, layer, squads);
+  i32 sent = 0;
+  for (CObjectRef<>& held : squads) {
+    COwnedObject* squad = AsOwnedObject(AsGenericOrNull(held.Get()));
+    CMapPos aside;
+    if (!squad || !FindFreeNeighbourCell(x, y, layer, squad->angles.values[0], 0, 1, &aside, 0))
+      continue;
+    CObjectRef<COrder> order;
+    order.Attach(new COrder(kCommandMove));
+    if (!order) break;
+    order->firstPoint[0] = u8(aside.x);
+    order->firstPoint[1] = u8(aside.y);
+    order->firstPoint[2] = u8(aside.z);
+    squad->BeginOrder(order.Get());
+    ++sent;
+  }
+  return sent > 0 ? 1 : 0;
 }

@@ -1,10 +1,249 @@
-// Not built yet: delivery planning, the supply units that carry a depot's requests; these
-// bodies are stand-ins.
+// Supply units at a depot: what one delivery carries within the unit's capacity and the
+// player's money, the trip planned over the requests and paid for, the unit called to the
+// depot and the refund of what a trip did not deliver.
 #include "buildings/building.h"
 
-CGeneric* CBuilding::FindTravellingSupplyUnit(CGeneric* requester) {
-  (void)requester;
-  return nullptr;
+#include "buildings/building_player_links.h"
+#include "buildings/building_supply_units.h"
+#include "core/object_list.h"
+#include "gamedata/cell_distance.h"
+#include "objects/commandable_object.h"
+#include "objects/object_parts.h"
+#include "objects/order.h"
+#include "objects/player_record.h"
+#include "players/player.h"
+
+CServiceSlot<ISupplyUnits> supplyUnits("supply units");
+
+i32 ISupplyUnits::UnloadRoute(CGeneric& unit) {
+  return i32(RecordValue(unit, kValueSupplyCapacity));
 }
 
-void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) { (void)unit, (void)index; }
+u32 ISupplyUnits::AnswerEvent(CCommandableObject& unit, u32 event) {
+  return unit.CallScriptEvent(event);
+}
+
+namespace {
+
+constexpr i32 kMinerValueMineRecord = 111;
+constexpr i32 kMinerValueMineCapacity = 112;
+constexpr i32 kMineValueLoad = 40;
+constexpr i32 kAmmoValueLoad = 41;
+constexpr i32 kCodeMines = -1;
+constexpr u32 kSupplyEventCall = 10;
+constexpr u32 kSupplyEventTravelling = 11;
+constexpr i32 kFartherThanNearest = 0x1900;
+constexpr i32 kTravellingReach = 0xBFF;
+constexpr i32 kCapacityForced = 0x7FFFFFFF;
+
+// The running sums of one delivery; 64 bits, so n x price never wraps. The price and load of
+// the last ammunition record are kept: a requester's weapons mostly share one.
+struct CDeliveryPlan {
+  CSupplyRouteEntry& delivery;
+  i64 capacity = 0;
+  i64 money = 0;
+  i64 load = 0;
+  i64 cost = 0;
+  i32 cachedRecord = -2;
+  i32 cachedPrice = 0;
+  i32 cachedLoad = 0;
+
+  // Appends the item when it fits; false when it does not.
+  bool Take(i32 code, i32 record, i32 count, i32 loadWord) {
+    if (record != cachedRecord) {
+      cachedRecord = record;
+      cachedPrice = RecordPrice(record);
+      cachedLoad = i32(RecordWord(record, loadWord));
+    }
+    const i64 load2 = load + i64(count) * cachedLoad;
+    const i64 cost2 = cost + i64(count) * cachedPrice;
+    if (load2 > capacity || cost2 > money) return false;
+    load = load2;
+    cost = cost2;
+    delivery.items.Add({code, record, count});
+    return true;
+  }
+};
+
+i32 DistanceBetween(const CGeneric& a, const CGeneric& b) {
+  return OctagonalDistance(i32(a.position.x) - i32(b.position.x),
+                           i32(a.position.y) - i32(b.position.y));
+}
+
+// A supply unit that is active and has its driver.
+CCommandableObject* DrivenSupplyUnit(CGeneric* object) {
+  if (!object || !object->IsActive() || !IsOfClass(object->GetClassId(), kClassCommandableObject))
+    return nullptr;
+  auto* unit = static_cast<CCommandableObject*>(object);
+  return (unit->crewFlags & kCrewCanDrive) ? unit : nullptr;
+}
+
+bool IsComingTo(CCommandableObject& unit, const CGeneric& depot) {
+  const COrder* order = unit.GetCurrentOrder();
+  return order && order->commandId == kCommandCollectSupplies && order->GetTarget() == &depot;
+}
+
+bool IsPlannable(const CSupplyRequest& request) {
+  const CGeneric* requester = request.GetRequester();
+  return request.inRange != 1 && requester && requester->position.Layer() != 1;
+}
+
+}  // namespace
+
+i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
+                            CSupplyRouteEntry& delivery, i32& load, i32& cost) {
+  load = 0;
+  cost = 0;
+  delivery.requester.Reset(request.GetRequester());
+  delivery.priority = 0;
+  delivery.requestTick = request.time;
+  // The block stays for the next request a walk plans into the same delivery.
+  delivery.items.SetSize(0);
+  COwnedObject* owned = AsOwnedObject(request.GetRequester());
+  if (!owned) return 1;
+  CDeliveryPlan plan{delivery, capacity, money};
+  bool needed = false;
+  bool overflow = false;
+  if (IsOfClass(owned->GetClassId(), kClassMiner)) {
+    const i32 missing =
+        i32(RecordValue(*owned, kMinerValueMineCapacity)) - i32(owned->GetMineCount());
+    if (missing != 0) {
+      needed = true;
+      const i32 mine = i32(RecordValue(*owned, kMinerValueMineRecord));
+      if (!plan.Take(kCodeMines, mine, missing, kMineValueLoad)) return 0;
+    }
+  }
+  // false ends the walk it is in.
+  auto plan1 = [&](CObjectWeapon* part, i32 code) {
+    if (!part || !PartNeedsAmmo(*part) || request.plannedCodes.Contains(u32(code))) return true;
+    needed = true;
+    const i32 ammo = AmmoRecordFor(*part);
+    if (ammo == -1) return true;
+    if (plan.Take(code, ammo, MissingAmmo(*part), kAmmoValueLoad)) return true;
+    overflow = true;
+    return false;
+  };
+  for (i32 slot = 0; slot < kWeaponSlots; ++slot) {
+    CObjectWeapon* weapon = AsWeapon(owned->GetWeapon(slot));
+    if (!plan1(weapon, 2 * slot)) break;
+    if (weapon && !plan1(AsWeapon(weapon->GetWeapon(0)), 2 * slot + 1)) break;
+  }
+  if (owned->crewFlags & kCrewGunnerSeated) {
+    for (i32 seat = 0; seat < kCrewSeats; ++seat) {
+      CObjectHuman* human = owned->GetCrewHuman(seat);
+      if (human && human->IsState2Or3() && !plan1(human, -2 - seat)) break;
+    }
+  }
+  load = i32(plan.load);
+  cost = i32(plan.cost);
+  if (!delivery.items.IsEmpty()) return overflow ? 2 : 3;
+  return needed ? 0 : 1;
+}
+
+void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
+  if (!unit) return;
+  const bool wholeTrip = index == -1;
+  if (!wholeTrip && (index < 0 || index >= primaryRequests.GetSize())) return;
+  i32 capacityLeft = wholeTrip ? supplyUnits->UnloadRoute(*unit) : kCapacityForced;
+  CSupplyRouteEntry delivery;
+  for (i32 i = wholeTrip ? 0 : index; i < primaryRequests.GetSize();) {
+    CSupplyRequest& request = primaryRequests[i];
+    CGeneric* requester = request.GetRequester();
+    if (!requester || !IsActiveAndPlaced(*requester) || requester->GetPlayer() != player) {
+      primaryRequests.RemoveAt(i);
+      if (!wholeTrip) break;
+      continue;
+    }
+    i32 next = i + 1;
+    if (IsPlannable(request)) {
+      i32 load = 0;
+      i32 cost = 0;
+      const i32 answer = PlanDelivery(request, capacityLeft, GetMoney(player), delivery, load, cost);
+      if (answer >= 2) {
+        if (cost > GetMoney(player)) break;
+        if (!supplyUnits->AddRouteEntry(*unit, delivery, load, capacityLeft, wholeTrip ? 0 : 1))
+          break;
+        SpendBuildingMoney(player, cost);
+        if (answer == 2) {
+          for (const CRecordCount& item : delivery.items) request.plannedCodes.Insert(u32(item.value));
+        } else {
+          primaryRequests.RemoveAt(i);
+          next = i;
+        }
+      }
+    }
+    if (!wholeTrip) break;
+    i = next;
+  }
+  if (!wholeTrip) return;
+  supplyUnits->StartRoute(*unit);
+  timer = 1;
+}
+
+i32 CBuilding::FindServableRequest(CGeneric* unit, i32& index) {
+  index = -1;
+  if (!unit) return 0;
+  const i32 capacity = i32(RecordValue(*unit, kValueSupplyCapacity));
+  CSupplyRouteEntry delivery;
+  for (i32 i = 0; i < primaryRequests.GetSize(); ++i) {
+    CSupplyRequest& request = primaryRequests[i];
+    if (!IsPlannable(request)) continue;
+    i32 load = 0;
+    i32 cost = 0;
+    if (PlanDelivery(request, capacity, GetMoney(player), delivery, load, cost) >= 2) {
+      index = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+CGeneric* CBuilding::ChooseSupplyUnit() {
+  CPlayer* owner = AsPlayer(player);
+  if (!owner) return nullptr;
+  CObjectList list = *owner->GetSupplyUnits();
+  i32 nearest = 0x7FFFFFFF;
+  i32 best = 0x7FFFFFFF;
+  CGeneric* chosen = nullptr;
+  for (i32 i = -1; NextLive(list, i);) {
+    CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*list)[i].Get()));
+    if (!unit) continue;
+    const i32 d = DistanceBetween(*unit, *this);
+    if (d < nearest) nearest = d;
+    if (d < best && (IsComingTo(*unit, *this) || supplyUnits->AnswerEvent(*unit, kSupplyEventCall) != 0)) {
+      best = d;
+      chosen = unit;
+    }
+  }
+  if (chosen && i64(best) - nearest > kFartherThanNearest) return nullptr;
+  return chosen;
+}
+
+CGeneric* CBuilding::FindTravellingSupplyUnit(CGeneric* requester) {
+  CPlayer* owner = AsPlayer(player);
+  if (!owner || !requester) return nullptr;
+  CObjectList list = *owner->GetSupplyUnits();
+  i32 best = 0x7FFFFFFF;
+  CGeneric* chosen = nullptr;
+  for (i32 i = -1; NextLive(list, i);) {
+    CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*list)[i].Get()));
+    if (!unit || supplyUnits->AnswerEvent(*unit, kSupplyEventTravelling) == 0) continue;
+    CGeneric* target = supplyUnits->GetCurrentRequester(*unit);
+    if (!target) continue;
+    const i32 d = DistanceBetween(*requester, *target);
+    if (d < best) {
+      best = d;
+      chosen = unit;
+    }
+  }
+  return best <= kTravellingReach ? chosen : nullptr;
+}
+
+i32 CBuilding::RefundSupplies(i32 recordId, i32 count) {
+  const i64 amount = i64(RecordPrice(recordId)) * count;
+  const i32 capped = amount > 0x7FFFFFFF ? 0x7FFFFFFF : amount < 0 ? 0 : i32(amount);
+  const i32 stored = StoreMoney(player, capped);
+  AddStatistic(player, kStatisticBuildingsCost, 0, -stored);
+  AddStatistic(player, kStatisticMoneySpent, 0, -stored);
+  return stored;
+}

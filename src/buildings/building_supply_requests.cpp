@@ -18,6 +18,13 @@ constexpr i32 kMinerValueMaxMines = 112;
 // A saved entry takes at least a null token, four words and an empty code array.
 constexpr u32 kMinEntryBytes = 4 + 16 + 8;
 
+void TransferRequest(CTransfer& t, CSupplyRequest& request) {
+  t.Ref(request.requester, kClassGeneric).U32(request.priority).U32(request.level);
+  t.U32(request.time).U32(request.inRange).Nested(request.plannedCodes);
+}
+
+}  // namespace
+
 bool PartNeedsAmmo(CObjectWeapon& part) {
   return (part.GetAmmoFlags() & (kWeaponUsesSupply | kWeaponUnlimitedAmmo)) == kWeaponUsesSupply &&
          part.GetCurrentAmmo() != i32(RecordValue(part, kWeaponValueMaxAmmo));
@@ -30,13 +37,6 @@ i32 MissingAmmo(CObjectWeapon& part) {
 bool IsActiveAndPlaced(const CGeneric& object) {
   return (object.flags & (kFlagActive | kFlagInBlockGrid)) == (kFlagActive | kFlagInBlockGrid);
 }
-
-void TransferRequest(CTransfer& t, CSupplyRequest& request) {
-  t.Ref(request.requester, kClassGeneric).U32(request.priority).U32(request.level);
-  t.U32(request.time).U32(request.inRange).Nested(request.plannedCodes);
-}
-
-}  // namespace
 
 CSupplyRequest::CSupplyRequest(const CSupplyRequest& other)
     : priority(other.priority), level(other.level), time(other.time), inRange(other.inRange) {

@@ -8,6 +8,14 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CObjectWeapon;
+
+// A weapon, mounted part or gunner that uses supply, has limited ammunition and is not full.
+bool PartNeedsAmmo(CObjectWeapon& part);
+// Its record's maximum less what it holds.
+i32 MissingAmmo(CObjectWeapon& part);
+// Object flag bits 1 (active) and 2 (placed) both set.
+bool IsActiveAndPlaced(const CGeneric& object);
 
 struct CSupplyRequest {
   CSupplyRequest() = default;

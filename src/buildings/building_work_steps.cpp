@@ -1,10 +1,41 @@
-// The money source's work step, run each tick while the building works. The depot's step is
-// still a stand-in.
+// The depot's and the money source's work steps, run each tick while the building works.
 #include "buildings/building.h"
 #include "buildings/building_player_links.h"
+#include "buildings/building_supply_units.h"
+#include "objects/order.h"
 #include "objects/player_record.h"
 
-i32 CBuilding::WorkSupplyDepot() { return 1; }
+namespace {
+
+constexpr i32 kDepotLookAgain = 40;
+constexpr i32 kDepotNothingToSend = 80;
+constexpr i32 kDepotUnitSent = 100;
+
+}  // namespace
+
+i32 CBuilding::WorkSupplyDepot() {
+  if (timer-- > 0) return 0;
+  timer = kDepotLookAgain;
+  PruneSupplyRequests();
+  if (primaryRequests.GetSize() <= UpdateRequestsInRange()) return 0;
+  CGeneric* unit = ChooseSupplyUnit();
+  if (!unit) {
+    timer = kDepotNothingToSend;
+    return 0;
+  }
+  depotValue = RecordValue(*unit, kValueSupplyCapacity);
+  timer = kDepotNothingToSend;
+  i32 index = -1;
+  if (!FindServableRequest(unit, index)) return 0;
+  CObjectRef<COrder> order;
+  order.Attach(new COrder(kCommandCollectSupplies));
+  // An exhausted order pool sends nothing; the depot tries again later.
+  if (!order) return 0;
+  order->SetTarget(this);
+  if (COwnedObject* owned = AsOwnedObject(unit)) owned->BeginOrder(order.Get());
+  timer = kDepotUnitSent;
+  return 0;
+}
 
 i32 CBuilding::WorkMoneySource() {
   const i32 total = i32(RecordValue(*this, kValueMoneyTotal));

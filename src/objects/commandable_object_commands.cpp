@@ -8,16 +8,6 @@
 #include "script/script_code.h"
 #include "script/script_instance.h"
 
-void CCommandEntryList::Update(const CCommandEntry& entry) {
-  for (i32 i = 0; i < entries.GetSize(); ++i) {
-    if (entries[i].command == entry.command) {
-      entries[i] = entry;
-      return;
-    }
-  }
-  entries.Add(entry);
-}
-
 namespace {
 
 // Function n's options in the instance's class; a function the class does not define answers
@@ -44,18 +34,18 @@ void CCommandableObject::CollectCommands(CCommandEntryList* list) {
     if (!Defines(scriptInstance, n)) continue;
     const CFunctionOptions options = OptionsOf(*scriptInstance, n);
     CCommandEntry entry;
-    entry.name = options.GetCurrentOptionText(data);
-    if (entry.name.IsEmpty() || IsCommandAllowed(n) != 1) continue;
+    entry.caption = options.GetCurrentOptionText(data);
+    if (entry.caption.IsEmpty() || IsCommandAllowed(n) != 1) continue;
     CWideString second;
-    entry.command = n;
-    entry.hasOptions = options.GetOptionText(1, second);
-    entry.optionFlags = options.GetFlags() & 7;
+    entry.command = u32(n);
+    entry.flags1 = options.GetOptionText(1, second) ? 1 : 0;
+    entry.flags2 = options.GetFlags() & 7;
     entry.title = options.GetTitle();
-    entry.value = options.GetValue();
+    entry.value = u32(options.GetValue());
     entry.description = options.GetDescription();
     entry.extraText = options.GetCurrentOptionDescription(data);
-    entry.extraValue = i32(options.GetExtra());
-    entry.secondExtraValue = options.GetCurrentOptionValue(data);
+    entry.icon = i32(options.GetExtra());
+    entry.extraValue = options.GetCurrentOptionValue(data);
     list->Update(entry);
   }
 }

@@ -226,6 +226,8 @@ class COwnedObject : public CMapObject {
   virtual u32 GetWorkTick() { return workTick; }
 
   // Notifications the unit classes fill.
+  // What a building tells an object that passed through it; units join their player's list.
+  virtual void NotifyFromObject(CGeneric* from, i32 code) { (void)from, (void)code; }
   virtual i32 NotifyAttacked() { return 0; }
   virtual i32 NotifyCaptured(i32 formerOwner) { (void)formerOwner; return 0; }
   virtual i32 NotifyCaptureSeen() { return 0; }
@@ -452,6 +454,8 @@ class COwnedObject : public CMapObject {
   bool HasMannedWeapon() const;
 
  protected:
+  // The cell a leaving crew stands on: the mesh's exit point, else in front of a building.
+  bool FindExitCell(CGeneric* exclusion, CMapPos* out);
   i32 GetMiniMapColour() override { return GetColour(); }
   // Buildings mark their footprint, units their cell; other owned objects have no mark.
   virtual void UpdateMiniMapMark(i32 event) { (void)event; }
@@ -477,7 +481,6 @@ class COwnedObject : public CMapObject {
   // Seats and boarding.
   bool IsOpenForBoarding(const CObjectOwner* boarding);
   bool HumanFitsSeat(CObjectHuman* human, i32 seat);
-  bool FindExitCell(CGeneric* exclusion, CMapPos* out);
   void AbandonWhenUncrewed();
   static void RemoveEffectsOf(CGeneric* part);
 

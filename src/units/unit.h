@@ -104,6 +104,8 @@ class CUnit : public CCommandableObject {
   void ReleaseLinks(i32 reason) override;
   void ReleaseLinksToWorld(CLevel* world) override;
   void Remove(i32 reason, CObjectOwner* killer) override;
+  // Code 2: the unit left a building through its passage and joins its player's units.
+  void NotifyFromObject(CGeneric* from, i32 code) override;
   CMapPos* GetPositionInto(CMapPos* out) override;
   i32 IsAircraft() override;
   // The root's in-air slot: 1 for an aircraft standing on the ground.

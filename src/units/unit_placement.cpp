@@ -241,6 +241,13 @@ void CUnit::ReleaseWaiter() {
   waiter->flags = (waiter->flags | kUnitStepping | kUnitReleased) & ~kUnitWaiting;
 }
 
+void CUnit::NotifyFromObject(CGeneric* from, i32 code) {
+  (void)from;
+  if (code != 2 || !player || (flags & kUnitListed)) return;
+  player->AddUnit(this, 2, 0);
+  flags |= kUnitListed;
+}
+
 void CUnit::Remove(i32 reason, CObjectOwner* killer) {
   CObjectRef<CUnit> hold(this);
   const i32 x = GetCellX();
@@ -257,7 +264,7 @@ void CUnit::Remove(i32 reason, CObjectOwner* killer) {
       const i32 gd = (pathSteps & kStepsOnTarget) ? d : kDirOpposite[d];
       guide = FindObjectAtCell(2, x + kDirDx[gd], y + kDirDy[gd], layer, found, this);
     }
-    if (CBuilding* building = AsBuilding(guide)) building->ReleaseGuidedUnit(this);
+    if (CBuilding* building = AsBuilding(guide)) building->AcceptOutgoingUnit(this);
   }
   if ((flags & kUnitOnMap) && !onStructure) {
     ShowOnMiniMap(0);

@@ -3,6 +3,7 @@
 
 #include "objects/object_services.h"
 #include "units/moving_building.h"
+#include "units/supply_unit.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
 
@@ -39,5 +40,6 @@ CUnitQueries theUnitQueries;
 void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
+  RegisterSupplyUnitServices();
   AddUnitScriptNativeInstaller();
 }

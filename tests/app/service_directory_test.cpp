@@ -54,6 +54,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map marks"},
       {"boundary", "saved unit parts"},
       {"boundary", "player object queries"},
+      {"placeholder", "command keys"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

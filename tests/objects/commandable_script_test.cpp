@@ -214,11 +214,11 @@ TEST_F(UnitCommandsTest, OnlyNamedCommandsOfTheScriptAreOffered) {
   unit->CollectCommands(&list);
   unit->CollectCommands(&list);
   ASSERT_EQ(list.GetSize(), 1) << "a second collection refreshes the entry";
-  EXPECT_EQ(list[0].command, 7);
-  EXPECT_FALSE(list[0].name.IsEmpty());
-  EXPECT_EQ(list[0].optionFlags, 7u);
-  EXPECT_EQ(list[0].extraValue, 55);
-  EXPECT_FALSE(list[0].hasOptions);
+  EXPECT_EQ(list[0].command, 7u);
+  EXPECT_FALSE(list[0].caption.IsEmpty());
+  EXPECT_EQ(list[0].flags2, 7u);
+  EXPECT_EQ(list[0].icon, 55);
+  EXPECT_EQ(list[0].flags1, 0u) << "no second option";
 
   struct Case {
     i32 command;
