@@ -260,7 +260,7 @@ bool CScriptArray::LoadElements(CArchiveStream& stream) {
   // The counts taken so far may be the host's, which never claims them: holding any could
   // free an object that the host still holds, so none is kept, and none is released.
   for (Element value : elements) {
-    if (value) Forget(reinterpret_cast<CObjectBase*>(value));
+    if (HoldsObjects() && value) Forget(reinterpret_cast<CObjectBase*>(value));
   }
   elements.clear();
   RemoveAll();

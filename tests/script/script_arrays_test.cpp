@@ -495,11 +495,9 @@ function_1:
   ret $4
 )";
 
-// 32 arrays of 500 elements in slots 0..31, each appended to itself ten times.
-constexpr const char* kGrowingArraysScript = R"(
-  .text
-  nop
-function_1:
+// A routine's body: 32 arrays of 500 elements in slots 0..31 of its argument, each appended to
+// itself ten times.
+constexpr const char* kGrowArraysBody = R"(
   pushl %ebx
   pushl %esi
   pushl %edi
@@ -532,6 +530,8 @@ function_1:
   ret $4
 )";
 
+const std::string kGrowingArraysScript = std::string("\n  .text\n  nop\nfunction_1:") + kGrowArraysBody;
+
 TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
   struct Case {
     const char* name;
@@ -543,7 +543,7 @@ TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
   const Case cases[] = {
       {"sort of 65535", kLongSortScript, 1, sandbox::FaultKind::kBudget,
        "instruction budget exhausted in Sort"},
-      {"32 arrays doubling", kGrowingArraysScript, 32, sandbox::FaultKind::kHostMemory,
+      {"32 arrays doubling", kGrowingArraysScript.c_str(), 32, sandbox::FaultKind::kHostMemory,
        "Append takes script objects over their memory cap"},
   };
   sandbox::Machine& machine = ScriptMachine();
@@ -568,7 +568,7 @@ TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
 // Two instances of one class: function 2 grows 32 arrays in words 0..31 until its share is
 // spent, function 3 grows one array in word 32 to 2,097,120 elements (16 MiB) and answers its
 // size, function 0 releases them all.
-constexpr const char* kTwoAccountsScript = R"(
+const std::string kTwoAccountsScript = std::string(R"(
   .set instance_size, 160
   .text
   nop
@@ -588,38 +588,8 @@ function_0:
   popl %ebx
   xorl %eax, %eax
   ret $4
-function_2:
-  pushl %ebx
-  pushl %esi
-  pushl %edi
-  movl 16(%esp), %esi
-  xorl %ebx, %ebx
-1:
-  leal (%esi,%ebx,4), %eax
-  pushl $500
-  pushl %eax
-  call native_2783
-  incl %ebx
-  cmpl $32, %ebx
-  jne 1b
-  movl $10, %edi
-2:
-  xorl %ebx, %ebx
-3:
-  movl (%esi,%ebx,4), %eax
-  pushl %eax
-  pushl %eax
-  call native_2773
-  incl %ebx
-  cmpl $32, %ebx
-  jne 3b
-  decl %edi
-  jnz 2b
-  popl %edi
-  popl %esi
-  popl %ebx
-  ret $4
-function_3:
+function_2:)") +
+                                      kGrowArraysBody + R"(function_3:
   pushl %esi
   pushl %edi
   movl 12(%esp), %esi
