@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20) || !fuzz_support::EnsureGame()) return 0;
   if (!fuzz_support::WriteGameFile("Save\\fuzz.sav", data, size)) return 0;
   const i32 loaded = session_fixture::Still([] { return LoadSavedGame("Save\\fuzz.sav", 0); });
-  if (loaded == 0 && *LastLoadFailure() == '\0') __builtin_trap();
+  if (loaded == 0 && *LastLoadFailure().Text() == '\0') __builtin_trap();
   if (loaded == 0 && !worlds[0] && GameSession().gameMode.load() != kGameModeFrontEnd)
     __builtin_trap();
   return 0;

@@ -107,6 +107,21 @@ struct Sandbox {
 
 }  // namespace
 
+// Inputs grow only slowly past the longest seed, and a program that sets up an array and works
+// on it needs more bytes than that: a length of its own, unless the command line gives one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  for (char* arg : args) {
+    if (std::strncmp(arg, "-max_len=", 9) == 0) return 0;
+  }
+  static char maxLen[] = "-max_len=1024";
+  args.insert(args.begin() + 1, maxLen);
+  args.push_back(nullptr);
+  *argc = int(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > kPage - sizeof(kPrologue) || !Ready()) return 0;
   static Sandbox box;

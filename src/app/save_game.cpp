@@ -259,15 +259,24 @@ void EnterLoadedMode(i32 mode) {
 
 }  // namespace
 
-const char* LastLoadFailure() { return lastLoadFailure.Text(); }
-const char* LastSaveFailure() { return lastSaveFailure.Text(); }
+// Copies made under the save lock that guards their writing, so a caller on another thread
+// never reads a text that a save or load is replacing.
+CNarrowString LastLoadFailure() {
+  std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  return lastLoadFailure;
+}
+
+CNarrowString LastSaveFailure() {
+  std::lock_guard<std::recursive_mutex> hold(SaveLock());
+  return lastSaveFailure;
+}
 
 i32 SaveGame(const char* fileName, const CWideString* description, i32 keepRestartCopy) {
+  std::lock_guard<std::recursive_mutex> hold(SaveLock());
   if (!fileName || !description || !IsConfinedName(fileName)) {
     lastSaveFailure = "the file name is not a save's";
     return 0;
   }
-  std::lock_guard<std::recursive_mutex> hold(SaveLock());
   // Without worlds a save would hold an empty session that no longer loads.
   bool running = false;
   for (CLevel* world : worlds) running = running || world != nullptr;

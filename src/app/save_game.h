@@ -38,10 +38,10 @@ i32 SaveGame(const char* fileName, const CWideString* description, i32 keepResta
 // 1 when the session was replaced by the save; 0 leaves it as it was or in the front end.
 i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy);
 // Why the last load failed; empty after a load that succeeded.
-const char* LastLoadFailure();
+CNarrowString LastLoadFailure();
 // Why the last save failed (with the system's reason where it gave one); empty after a save
 // that succeeded. Without a loaded world nothing is written.
-const char* LastSaveFailure();
+CNarrowString LastSaveFailure();
 
 // The header that the save and load lists read.
 struct CSaveHeader {

@@ -90,7 +90,7 @@ i32 SaveGameCommand(const char* argument) {
   if (saved)
     WriteTraceLog("Saved %s: %d\n", fileName.Text(), saved);
   else
-    WriteTraceLog("Saved %s: %d (%s)\n", fileName.Text(), saved, LastSaveFailure());
+    WriteTraceLog("Saved %s: %d (%s)\n", fileName.Text(), saved, LastSaveFailure().Text());
   return saved;
 }
 
@@ -105,7 +105,7 @@ i32 LoadGameCommand(const char* argument) {
     ResetBattleStatistics();
     WriteTraceLog("Loaded %s: %d\n", argument, loaded);
   } else {
-    WriteTraceLog("Loaded %s: %d (%s)\n", argument, loaded, LastLoadFailure());
+    WriteTraceLog("Loaded %s: %d (%s)\n", argument, loaded, LastLoadFailure().Text());
   }
   return loaded;
 }

@@ -15,6 +15,8 @@ void WaitForMemory() {
   handler();
 }
 
+}  // namespace
+
 void* AllocateAlignedZeroed(std::size_t bytes, std::size_t alignment) {
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
   if (bytes == 0) bytes = 1;
@@ -27,8 +29,6 @@ void* AllocateAlignedZeroed(std::size_t bytes, std::size_t alignment) {
     WaitForMemory();
   }
 }
-
-}  // namespace
 
 void* AllocateZeroed(std::size_t bytes) {
   if (bytes == 0) bytes = 1;

@@ -91,7 +91,7 @@ GlDevice::~GlDevice() {
   glDeleteVertexArrays(1, &vao_);
   glDeleteTextures(1, &white_);
   glDeleteSamplers(kGlTextureUnits, samplers_);
-  if (video::BackEnd* backEnd = video::ActiveBackEnd()) backEnd->SetOwnedByDevice(window_, false);
+  if (const auto backEnd = video::ActiveBackEnd()) backEnd->SetOwnedByDevice(window_, false);
   context_.reset();
   system_->Release();
 }
@@ -121,7 +121,7 @@ bool GlDevice::Start(const GfxPresentParameters& parameters, std::string* reason
   glEnable(GL_PROGRAM_POINT_SIZE);
   if (!CreateTargets(reason)) return false;
   ResetStates();
-  if (video::BackEnd* backEnd = video::ActiveBackEnd(); backEnd != nullptr && context_->HasWindow()) {
+  if (const auto backEnd = video::ActiveBackEnd(); backEnd != nullptr && context_->HasWindow()) {
     backEnd->SetOwnedByDevice(window_, true);
   }
   return true;
@@ -281,7 +281,7 @@ GfxResult GlSystem::CreateDevice(u32 adapter, u32 deviceType, WindowHandle focus
   const WindowHandle window = parameters->deviceWindow != 0 ? parameters->deviceWindow : focusWindow;
   std::string reason;
   std::unique_ptr<GlContext> context;
-  video::BackEnd* backEnd = video::ActiveBackEnd();
+  const std::shared_ptr<video::BackEnd> backEnd = video::ActiveBackEnd();
   void* native = backEnd != nullptr && window != 0 ? backEnd->NativeWindow(window) : nullptr;
 #if ORVANTA_HAVE_SDL2
   if (native != nullptr) context = CreateSdlGlContext(native, &reason);

@@ -31,7 +31,7 @@ std::deque<QueuedBox>& Queue() {
 i32 ShowOnMainThread(const QueuedBox& box) {
   const i32 answer = DefaultMessageBoxAnswer(box.style);
   if (ActiveVideoBackEnd() == VideoBackEndKind::None && !InitVideo()) return answer;
-  video::BackEnd* backEnd = video::ActiveBackEnd();
+  const std::shared_ptr<video::BackEnd> backEnd = video::ActiveBackEnd();
   if (backEnd == nullptr) return answer;
   return backEnd->ShowMessageBox(Utf16ToUtf8(box.text), Utf16ToUtf8(box.caption), box.style, answer);
 }

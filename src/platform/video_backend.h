@@ -59,7 +59,9 @@ std::unique_ptr<BackEnd> MakeHeadlessBackEnd();
 std::unique_ptr<BackEnd> MakeSdlBackEnd();
 
 // The back end running now, or null; the main thread may use it between the window calls.
-BackEnd* ActiveBackEnd();
+// A copy taken under the lock that guards its replacement, so it outlives a shutdown or a
+// restart while the caller holds it; the last holder destroys it, so hold it for a call only.
+std::shared_ptr<BackEnd> ActiveBackEnd();
 // Any thread: ends the main thread's wait for device events, so that it pumps soon.
 void WakeMainThread();
 

@@ -60,7 +60,7 @@ struct WindowSystem {
   WindowHandle nextHandle = 1;
   WindowHandle active = 0;
   bool foregroundElsewhere = false;
-  std::unique_ptr<video::BackEnd> backEnd;
+  std::shared_ptr<video::BackEnd> backEnd;  // shared with the holders of ActiveBackEnd
   std::shared_ptr<MessageQueue> mainQueue;
   std::vector<DisplayDevice> lastDisplays;
   std::atomic<VideoBackEndKind> kind{VideoBackEndKind::None};
@@ -233,7 +233,10 @@ bool EnsureVideo() {
 
 namespace video {
 
-BackEnd* ActiveBackEnd() { return System().backEnd.get(); }
+std::shared_ptr<BackEnd> ActiveBackEnd() {
+  std::lock_guard<std::mutex> guard(System().lock);
+  return System().backEnd;
+}
 
 void WakeMainThread() {
   std::lock_guard<std::mutex> guard(System().lock);
@@ -392,7 +395,7 @@ void ShutdownVideo() {
   if (system.kind.load() == VideoBackEndKind::None || !IsMainThread()) return;
   ShowQueuedMessageBoxes();
   std::vector<WindowHandle> native;
-  std::unique_ptr<video::BackEnd> backEnd;
+  std::shared_ptr<video::BackEnd> backEnd;
   {
     std::lock_guard<std::mutex> lock(system.lock);
     for (const auto& [handle, record] : system.windows) {

@@ -173,7 +173,7 @@ bool TakeScriptReference(sandbox::Machine& machine, CObjectBase* object) {
 
 bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object) {
   const u32 handle = ScriptObjectHandle(machine, object);
-  if (!handle || object->GetRefCount() <= machine.Handles().ScriptReferences(handle)) return false;
+  if (!handle || object->GetRefCount() <= machine.Handles().HeldReferences(handle)) return false;
   return machine.Handles().TakeReference(handle);
 }
 

@@ -36,7 +36,8 @@ u32 ScriptObjectHandle(sandbox::Machine& machine, CObjectBase* object);
 // script gives back only what it took and never a reference its host holds.
 // TakeScriptReference adds one (AddReference); AdoptScriptReference makes one that the object
 // already counts the script's (a reference read from a save, a new object a native hands
-// over), false when the count does not cover it. Both false for null or a full table.
+// over), false when the count does not cover it beside the references the script's
+// variables and arrays hold. Both false for null or a full table.
 bool TakeScriptReference(sandbox::Machine& machine, CObjectBase* object);
 bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object);
 // Gives back one of the script's references; an object that goes is forgotten by the handle

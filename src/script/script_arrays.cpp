@@ -21,7 +21,7 @@ i32 ClampScriptArrayIndex(i32 value) {
 }
 
 CScriptArray::CScriptArray(ScriptTypeId type, sandbox::Machine* machine)
-    : type(type), machine(machine) {}
+    : type(type), machine(machine), account(machine ? machine->HostMemoryAccount() : 0) {}
 
 CScriptArray::~CScriptArray() { RemoveAll(); }
 
@@ -32,9 +32,10 @@ bool CScriptArray::Reserve(std::size_t n) {
   std::size_t wanted = capacity * 2 > n ? capacity * 2 : n;
   if (wanted > std::size_t(kScriptArrayMaxElements)) wanted = n;
   if (machine) {
-    const u64 left = machine->GetLimits().hostMemoryCap - machine->HostMemoryUsed();
-    if (u64(wanted - capacity) * sizeof(Element) > left) wanted = n;
-    if (!machine->ReserveHostMemory(u64(wanted - capacity) * sizeof(Element))) return false;
+    if (u64(wanted - capacity) * sizeof(Element) > machine->HostMemoryLeft(account)) wanted = n;
+    if (!machine->ReserveHostMemory(u64(wanted - capacity) * sizeof(Element), account)) {
+      return false;
+    }
   }
   elements.reserve(wanted);
   countedBytes += u64(wanted - capacity) * sizeof(Element);
@@ -44,7 +45,7 @@ bool CScriptArray::Reserve(std::size_t n) {
 void CScriptArray::Shrink() {
   const u64 held = u64(elements.capacity()) * sizeof(Element);
   if (held >= countedBytes) return;
-  if (machine) machine->ReturnHostMemory(countedBytes - held);
+  if (machine) machine->ReturnHostMemory(countedBytes - held, account);
   countedBytes = held;
 }
 
@@ -53,12 +54,40 @@ CObjectBase* CScriptArray::ObjectAt(i32 index) const {
 }
 
 void CScriptArray::Hold(Element value) const {
-  if (HoldsObjects() && value) reinterpret_cast<CObjectBase*>(value)->AddRef();
+  if (!HoldsObjects() || !value) return;
+  CObjectBase* object = reinterpret_cast<CObjectBase*>(value);
+  object->AddRef();
+  if (machine) {
+    sandbox::HandleTable& handles = machine->Handles();
+    handles.AddArrayReference(handles.Register(static_cast<CSerializable*>(object)));
+  }
+}
+
+bool CScriptArray::Adopt(CObjectBase* object) const {
+  sandbox::HandleTable& handles = machine->Handles();
+  const u32 handle = handles.Register(static_cast<CSerializable*>(object));
+  if (!handle || object->GetRefCount() <= handles.HeldReferences(handle)) return false;
+  handles.AddArrayReference(handle);
+  return true;
+}
+
+void CScriptArray::Forget(CObjectBase* object) const {
+  if (!machine) return;
+  sandbox::HandleTable& handles = machine->Handles();
+  handles.RemoveArrayReference(handles.Find(static_cast<CSerializable*>(object)));
 }
 
 void CScriptArray::Drop(Element value) const {
   if (!HoldsObjects() || !value) return;
   CObjectBase* object = reinterpret_cast<CObjectBase*>(value);
+  Forget(object);
+  // The stream's table of loaded objects may still name it: the load fails, and the object
+  // is kept alive (a leak of a failed load) rather than freed under the table.
+  CArchiveStream* stream = BuiltinScriptStream();
+  if (object->GetRefCount() <= 1 && stream && (stream->GetMode() & kModeRead)) {
+    stream->SetState(kStreamFailed);
+    return;
+  }
   if (object->Release() == 0 && machine) {
     machine->Handles().Unregister(static_cast<CSerializable*>(object));
   }
@@ -120,12 +149,16 @@ void CScriptArray::RemoveAll() {
 
 i32 CScriptArray::Append(const CScriptArray& other) {
   const i32 n = GetSize();
-  const std::size_t room = std::size_t(kScriptArrayMaxElements - n);
-  std::vector<Element> added = other.elements;
-  if (added.size() > room) added.resize(room);
-  if (!Reserve(elements.size() + added.size())) return n;
-  for (Element value : added) Hold(value);
-  elements.insert(elements.end(), added.begin(), added.end());
+  std::size_t added = other.elements.size();
+  if (added > std::size_t(kScriptArrayMaxElements - n)) added = std::size_t(kScriptArrayMaxElements - n);
+  if (!Reserve(elements.size() + added)) return n;
+  // With the room reserved nothing moves while the elements are read, from itself too, so
+  // no uncounted copy of them is needed.
+  for (std::size_t i = 0; i < added; ++i) {
+    const Element value = other.elements[i];
+    Hold(value);
+    elements.push_back(value);
+  }
   return n;
 }
 
@@ -192,33 +225,46 @@ void CScriptArray::SaveElements(CArchiveStream& stream) const {
   }
 }
 
-void CScriptArray::LoadElements(CArchiveStream& stream) {
+bool CScriptArray::LoadElements(CArchiveStream& stream) {
   u32 count = 0;
   stream.ReadU32(count);
-  if (!stream.IsGood()) return;
+  if (!stream.IsGood()) return false;
   // The count is outside input: no script can have made more, and the storage grows only
   // with the elements that the stream really holds.
   if (count > u32(kScriptArrayMaxElements) || (machine && !machine->ChargeBudget(count))) {
     stream.SetState(kStreamFailed);
-    return;
+    return false;
   }
   RemoveAll();
-  for (u32 i = 0; i < count; ++i) {
+  for (u32 i = 0; i < count && stream.IsGood(); ++i) {
     if (!Reserve(elements.size() + 1)) {
       stream.SetState(kStreamFailed);
-      return;
+      break;
     }
-    Element value = 0;
     if (HoldsObjects()) {
-      value = reinterpret_cast<Element>(ReadObjectAs<CObjectBase>(stream, 0));
+      // Each element takes over one of the counts the object's own form saved, as a variable
+      // does, weighed against every reference the machine's variables and arrays hold.
+      CObjectBase* object = ReadObjectAs<CObjectBase>(stream, 0);
+      if (object && (!machine || !Adopt(object))) {
+        stream.SetState(kStreamFailed);
+        break;
+      }
+      if (stream.IsGood()) elements.push_back(reinterpret_cast<Element>(object));
     } else {
       u32 word = 0;
       stream.ReadU32(word);
-      value = word;
+      if (stream.IsGood()) elements.push_back(word);
     }
-    if (value || stream.IsGood()) elements.push_back(value);
-    if (!stream.IsGood()) return;
   }
+  if (stream.IsGood()) return true;
+  // The counts taken so far may be the host's, which never claims them: holding any could
+  // free an object that the host still holds, so none is kept, and none is released.
+  for (Element value : elements) {
+    if (HoldsObjects() && value) Forget(reinterpret_cast<CObjectBase*>(value));
+  }
+  elements.clear();
+  RemoveAll();
+  return false;
 }
 
 namespace {
@@ -313,10 +359,19 @@ void SerializeArray(sandbox::Machine& machine, u32 variable, ScriptTypeId type) 
     return;
   }
   if (held) DestroyArray(machine, held);
-  if (CScriptArray* array = NewArray(machine, variable, type)) {
-    array->LoadElements(*stream);
-  } else {
+  if (!stream->IsGood()) return;  // the old array let go of an object the stream names
+  CScriptArray* array = NewArray(machine, variable, type);
+  if (!array) {
     stream->SetState(kStreamFailed);
+    return;
+  }
+  if (!array->LoadElements(*stream)) {
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "\nError in script -> saved %s at 0x%08X refused: damaged, or its "
+                  "elements outnumber their objects' saved counts",
+                  ScriptTypeName(type), variable);
+    machine.Report(line);
   }
 }
 

@@ -56,7 +56,9 @@ class CScriptArray : public CObjectBase {
 
   // type is one of the six array types. The machine, when given, forgets every object whose
   // last reference this array drops, so no script handle outlives its object, and counts the
-  // array's storage against its host memory cap: growth that would pass it does not happen.
+  // array's storage on the host memory account current at construction: growth that would
+  // pass its share does not happen. While a script stream reads, dropping an object's last
+  // reference fails the stream instead: the stream's table of loaded objects names it.
   CScriptArray(ScriptTypeId type, sandbox::Machine* machine);
   ~CScriptArray() override;
 
@@ -83,16 +85,23 @@ class CScriptArray : public CObjectBase {
   // Orders this array by keys (an int array of the same size); nothing otherwise.
   void SortWithKeys(CScriptArray* keys, bool ascending, bool sortKeys);
 
-  // The saved form (u32 count, then the elements) on an object archive stream; reading stores
-  // objects without an added count (the saved count covers them); a count above the limit
-  // or the memory cap fails the stream, and elements are kept only as far as the stream
-  // delivers them.
+  // The saved form (u32 count, then the elements) on an object archive stream. Each object
+  // element read takes over one of the counts its object's form saved, as a script variable
+  // does, so elements beyond what the saved counts allow fail the stream. A count above the
+  // limit or the memory cap fails it too; so does an object element of an array without a
+  // machine, which has nothing to weigh it against. False when the stream failed in the
+  // array: it then keeps no element and has released none.
   void SaveElements(CArchiveStream& stream) const;
-  void LoadElements(CArchiveStream& stream);
+  bool LoadElements(CArchiveStream& stream);
 
  private:
+  // A reference each: Hold adds one, Adopt takes over one the object's count already holds
+  // (false when the references the machine holds use up the count), Drop gives one back.
+  // Forget only takes one off the machine's tally of what arrays hold.
   void Hold(Element value) const;
+  bool Adopt(CObjectBase* object) const;
   void Drop(Element value) const;
+  void Forget(CObjectBase* object) const;
   void Resize(std::size_t n);
   // Room for n elements, its storage counted on the machine; false when the cap refuses.
   bool Reserve(std::size_t n);
@@ -104,6 +113,7 @@ class CScriptArray : public CObjectBase {
   sandbox::Machine* machine = nullptr;
   std::vector<Element> elements;
   u64 countedBytes = 0;  // storage reserved on the machine
+  u32 account = 0;       // the machine's host memory account that countedBytes is charged to
 };
 
 // The comparisons a selection sort of n elements makes, whatever their order.

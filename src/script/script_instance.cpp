@@ -24,6 +24,14 @@ std::map<u32, CScriptInstance*>& InstancesByData() {
   return instances;
 }
 
+// Numbers, not addresses: a record's address is reused, and what a gone instance's arrays
+// still hold must not count against the next one there.
+u32 NextHostMemoryAccount() {
+  static u32 last = 0;
+  if (++last == 0) last = 1;
+  return last;
+}
+
 }  // namespace
 
 CScriptInstance* CScriptInstance::Allocate(u32 size) {
@@ -39,6 +47,7 @@ CScriptInstance* CScriptInstance::Allocate(u32 size) {
   }
   inst->record = address;
   inst->dataSize = size;
+  inst->account = NextHostMemoryAccount();
   inst->WriteDataWord(1, kInitialWord1);
   InstancesByData()[inst->DataAddress()] = inst;
   return inst;
@@ -100,6 +109,7 @@ u32 CScriptInstance::Call(u32 entry, const u32* args, u32 count) {
   if (entry == 0) return 0;
   u32 words[7] = {DataAddress()};
   for (u32 i = 0; i < count; ++i) words[i + 1] = args[i];
+  sandbox::HostMemoryAccountScope charged(ScriptMachine(), account);
   return ScriptMachine().Call(entry, std::span<const u32>(words, count + 1));
 }
 

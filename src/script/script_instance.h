@@ -46,6 +46,8 @@ class CScriptInstance {
   u32 RecordAddress() const { return record; }
   u32 DataAddress() const { return record + kScriptInstanceHeaderBytes; }
   u32 DataSize() const { return dataSize; }
+  // The account its script objects' host memory is charged to, its own among the instances.
+  u32 HostMemoryAccount() const { return account; }
   u32 GetOwner() const;
   void SetOwner(u32 owner);
   i32 GetWaitCounter() const;
@@ -67,4 +69,5 @@ class CScriptInstance {
   u32 record = 0;
   u32 dataSize = 0;
   CScriptCode* code = nullptr;
+  u32 account = 0;  // the machine's host memory account of what its calls make
 };

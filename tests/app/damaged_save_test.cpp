@@ -79,7 +79,7 @@ TEST_F(DamagedSaveTest, EveryDamagedCopyIsRefusedOrLoadsAndNothingIsLeftBehind) 
   for (const Damage& damage : damaged) {
     SCOPED_TRACE(damage.name);
     if (!worlds[0]) {
-      ASSERT_EQ(Load("Save\\whole.sav"), 1) << LastLoadFailure();
+      ASSERT_EQ(Load("Save\\whole.sav"), 1) << LastLoadFailure().Text();
     }
     if (damage.content)
       WriteSaveFile("Save\\damaged.sav", damage.bytes);
@@ -87,7 +87,7 @@ TEST_F(DamagedSaveTest, EveryDamagedCopyIsRefusedOrLoadsAndNothingIsLeftBehind) 
       WriteRaw("Save\\damaged.sav", damage.bytes);
     if (Load("Save\\damaged.sav") == 1) continue;
     ++refused;
-    EXPECT_STRNE(LastLoadFailure(), "");
+    EXPECT_STRNE(LastLoadFailure().Text(), "");
     if (!worlds[0]) {
       EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
       EXPECT_EQ(CGlobalPlayer::liveSlots, nullptr);
@@ -117,14 +117,14 @@ TEST_F(DamagedSaveTest, CompressedDamageIsRefusedAsDamagedAndTheRunningGameGoesO
     SCOPED_TRACE(damage.name);
     WriteRaw("Save\\damaged.sav", damage.bytes);
     EXPECT_EQ(Load("Save\\damaged.sav"), 0);
-    EXPECT_NE(std::string(LastLoadFailure()).find("damaged"), std::string::npos)
-        << LastLoadFailure();
+    EXPECT_NE(std::string(LastLoadFailure().Text()).find("damaged"), std::string::npos)
+        << LastLoadFailure().Text();
     EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
     ASSERT_EQ(Save("Save\\after.sav"), 1);
     EXPECT_EQ(DiskBytes("Save\\after.sav"), whole) << "the game is exactly as it was";
   }
   EXPECT_EQ(Load("Save\\missing.sav"), 0);
-  EXPECT_STREQ(LastLoadFailure(), "the file cannot be opened");
+  EXPECT_STREQ(LastLoadFailure().Text(), "the file cannot be opened");
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
 }
 
@@ -140,10 +140,10 @@ TEST_F(DamagedSaveTest, AfterALoadThatEndsTheGameNothingIsSavedOverAGoodFile) {
   ASSERT_EQ(worlds[0], nullptr);
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
   EXPECT_EQ(Save("Save\\first.sav"), 0);
-  EXPECT_STREQ(LastSaveFailure(), "no game is running");
+  EXPECT_STREQ(LastSaveFailure().Text(), "no game is running");
   EXPECT_EQ(FileBytes("Save\\first.sav"), first);
   EXPECT_FALSE(SaveFileExists("Save\\first.sav.tmp"));
-  EXPECT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
+  EXPECT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure().Text();
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   SetLogicPaused(true);
   bool wrapped = false;
   NextSearchPass(&wrapped);
-  ASSERT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure();
+  ASSERT_EQ(Load("Save\\first.sav"), 1) << LastLoadFailure().Text();
   EXPECT_EQ(CurrentSearchPass(), 0) << "a load starts the passes again on every peer";
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
   EXPECT_EQ(GameSession().tickCounter, ticks);
@@ -324,7 +324,7 @@ void SaveIntoReadOnlyFolder() {
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
   const CWideString text(u"test");
   if (SaveGame("Save\\keep.sav", &text, 0) != 0) _exit(3);
-  if (!std::strstr(LastSaveFailure(), "Permission denied")) _exit(4);
+  if (!std::strstr(LastSaveFailure().Text(), "Permission denied")) _exit(4);
   _exit(0);
 }
 
@@ -332,7 +332,7 @@ TEST_F(SaveGameTest, AFailedSaveSaysTheSystemsReasonAndKeepsThePreviousSave) {
   ASSERT_EQ(Start(), 1);
   Tick(20);
   ASSERT_EQ(Save("Save\\keep.sav"), 1);
-  EXPECT_STREQ(LastSaveFailure(), "");
+  EXPECT_STREQ(LastSaveFailure().Text(), "");
   const std::vector<u8> before = FileBytes("Save\\keep.sav");
   Tick(20);
   {
@@ -340,8 +340,8 @@ TEST_F(SaveGameTest, AFailedSaveSaysTheSystemsReasonAndKeepsThePreviousSave) {
     testing_support::ScopedService<ISaveFileDevice> device(saveFileDevice, full);
     EXPECT_EQ(Save("Save\\keep.sav"), 0);
   }
-  EXPECT_NE(std::strstr(LastSaveFailure(), "No space left on device"), nullptr)
-      << LastSaveFailure();
+  EXPECT_NE(std::strstr(LastSaveFailure().Text(), "No space left on device"), nullptr)
+      << LastSaveFailure().Text();
   EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
 
   const std::string folder = out.HostOf("Save");
@@ -381,7 +381,7 @@ TEST_F(SaveGameTest, ASaveLoadsInTheNextRunWhenDataPathNamesTheOutputFolder) {
   EXPECT_EQ(Load("Save\\kept.sav"), 0);
   // Named as the README says (the fixture's mission files are written there too).
   StartNextRun(config, data.Game() + "/>;" + out.Game() + "/>", out.Game());
-  ASSERT_EQ(Load("Save\\kept.sav"), 1) << LastLoadFailure();
+  ASSERT_EQ(Load("Save\\kept.sav"), 1) << LastLoadFailure().Text();
   ASSERT_EQ(Save("Save\\again.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\again.sav"), kept);
 }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/memory_stream.h"
 #include "support/le_bytes.h"
 #include "support/stream_buffers.h"
@@ -35,8 +38,13 @@ void DirtyHeap() {
 
 // The allocation functions are called directly: a new-expression's allocation may be left out
 // by the compiler, and the fields of an object no constructor sets are indeterminate, so only
-// the allocator's own storage says whether it zero-fills.
+// the allocator's own storage says whether it zero-fills. The replacement that promises it is
+// off under ThreadSanitizer, whose own operator new must stay in charge; nothing relies on it
+// there (the next test states what does hold on every allocator).
 TEST(Allocation, EveryFormOfNewReturnsZeroedStorage) {
+#ifdef ORVANTA_TSAN
+  GTEST_SKIP() << "operator new is ThreadSanitizer's own in this build";
+#endif
   constexpr std::align_val_t kAlign{64};
   struct Case {
     const char* form;
@@ -69,6 +77,35 @@ TEST(Allocation, EveryFormOfNewReturnsZeroedStorage) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(storage) % c.alignment, 0u) << c.form;
     EXPECT_TRUE(AllZero(storage, kBlockSize)) << c.form;
     c.release(storage);
+  }
+}
+
+// What code that reads storage it never wrote (the script sandbox's guest pages) asks for.
+TEST(Allocation, ZeroedAllocationsAreZeroOnEveryAllocator) {
+  struct Case {
+    const char* form;
+    size_t bytes;
+    size_t alignment;
+  };
+  const Case kCases[] = {
+      {"AllocateZeroed", kBlockSize, 1},
+      {"AllocateZeroed of nothing", 0, 1},
+      {"AllocateAlignedZeroed", kBlockSize, 64},
+      {"AllocateAlignedZeroed of pages", 3 * 4096, 4096},
+  };
+  for (const Case& c : kCases) {
+    DirtyHeap();
+    for (int i = 0; i < 8; ++i) {
+      auto* dirty = static_cast<u8*>(std::malloc(c.bytes + 1));
+      std::memset(dirty, 0xA5, c.bytes + 1);
+      std::free(dirty);
+    }
+    void* storage = c.alignment == 1 ? AllocateZeroed(c.bytes)
+                                     : AllocateAlignedZeroed(c.bytes, c.alignment);
+    ASSERT_NE(storage, nullptr) << c.form;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(storage) % c.alignment, 0u) << c.form;
+    EXPECT_TRUE(AllZero(storage, c.bytes)) << c.form;
+    FreeAllocated(storage);
   }
 }
 

@@ -13,14 +13,18 @@
 #include <vector>
 
 #include "app/game_tick.h"
+#include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
 #include "platform/files.h"
+#include "saved_script_state.h"
+#include "script/script_stream.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
 #include "support/par_records.h"
+#include "support/stream_buffers.h"
 #include "support/tex_file_writer.h"
 
 namespace {
@@ -144,6 +148,42 @@ void AddGuestCode(Corpus& corpus) {
       0xB9, 0x03, 0, 0, 0,  // mov $3, %ecx
       0xF7, 0xF1,           // div %ecx
       0xC3};
+  // Longer programs on a UnitCommandArray, whose natives sit in the table at words 8 (Copy),
+  // 10 (SetAt), 24 (SetAtGrow), 25 (Create), 40 (GetSize), 41 (GetAt), 54 (SortWithKeys)
+  // and 56 (ReleaseArray); the natives remove their own arguments.
+  corpus["fuzz_script_guest/object_array_grow_and_read"] = {
+      0x8D, 0x46, 0x10,                    // lea 16(%esi), %eax
+      0x6A, 0x05, 0x50,                    // push $5; push %eax
+      0xFF, 0x53, 0x64,                    // call *100(%ebx): Create
+      0x6A, 0x00, 0x6A, 0x09,              // push $0; push $9
+      0xFF, 0x76, 0x10,                    // push 16(%esi)
+      0xFF, 0x53, 0x60,                    // call *96(%ebx): SetAtGrow
+      0xFF, 0x76, 0x10,                    // push 16(%esi)
+      0xFF, 0x93, 0xA0, 0, 0, 0,           // call *160(%ebx): GetSize
+      0x89, 0x47, 0x04,                    // mov %eax, 4(%edi)
+      0x6A, 0x03, 0xFF, 0x76, 0x10,        // push $3; push 16(%esi)
+      0xFF, 0x93, 0xA4, 0, 0, 0,           // call *164(%ebx): GetAt
+      0x8D, 0x46, 0x10, 0x50,              // lea 16(%esi), %eax; push %eax
+      0xFF, 0x93, 0xE0, 0, 0, 0,           // call *224(%ebx): ReleaseArray
+      0xC3};
+  corpus["fuzz_script_guest/object_array_copy_and_sort"] = {
+      0x8D, 0x46, 0x10, 0x6A, 0x03, 0x50,  // lea 16(%esi), %eax; push $3; push %eax
+      0xFF, 0x53, 0x64,                    // call *100(%ebx): Create a
+      0x8D, 0x46, 0x14, 0x6A, 0x00, 0x50,  // lea 20(%esi), %eax; push $0; push %eax
+      0xFF, 0x53, 0x64,                    // call *100(%ebx): Create b
+      0x6A, 0x00, 0x6A, 0x01,              // push $0; push $1
+      0xFF, 0x76, 0x10,                    // push 16(%esi)
+      0xFF, 0x53, 0x28,                    // call *40(%ebx): SetAt
+      0xFF, 0x76, 0x10, 0xFF, 0x76, 0x14,  // push 16(%esi); push 20(%esi)
+      0xFF, 0x53, 0x20,                    // call *32(%ebx): Copy a into b
+      0x6A, 0x00, 0x6A, 0x01,              // push $0; push $1
+      0xFF, 0x76, 0x10, 0xFF, 0x76, 0x10,  // push 16(%esi); push 16(%esi)
+      0xFF, 0x93, 0xD8, 0, 0, 0,           // call *216(%ebx): SortWithKeys
+      0x8D, 0x46, 0x10, 0x50,              // lea 16(%esi), %eax; push %eax
+      0xFF, 0x93, 0xE0, 0, 0, 0,           // call *224(%ebx): ReleaseArray a
+      0x8D, 0x46, 0x14, 0x50,              // lea 20(%esi), %eax; push %eax
+      0xFF, 0x93, 0xE0, 0, 0, 0,           // call *224(%ebx): ReleaseArray b
+      0xC3};
   corpus["fuzz_script_guest/outside_memory"] = {0xA1, 0x10, 0, 0, 0, 0xC3};  // mov 0x10, %eax
   corpus["fuzz_script_guest/endless"] = {0xEB, 0xFE};
 }
@@ -182,6 +222,74 @@ void AddObjectLines(Corpus& corpus) {
   for (const std::string& line : lines) all += line + "\n";
   corpus["fuzz_object_lines/every_form"] = FromText(all);
   corpus["fuzz_object_lines/one_tank"] = FromText(lines[0]);
+}
+
+// Saved script states through the engine's own serialising natives: arrays of every type
+// naming two units (one of them several times, and null), a long int array to sort, single
+// references; once with the units' counts covering every holder, once with a count of 1 that
+// three elements and two variables claim, and once with nothing saved.
+void AddScriptStates(Corpus& corpus) {
+  using namespace fuzz_support;
+  if (!StateNativesReady()) return;
+  sandbox::Machine machine;
+  const u32 variables = machine.Memory().Map(sandbox::kPageSize, sandbox::kRead | sandbox::kWrite);
+  if (!variables) return;
+  auto variable = [&](u32 slot) { return variables + 4 * slot; };
+  auto word = [&](u32 slot) {
+    u32 value = 0;
+    machine.Memory().Read32(variable(slot), value);
+    return value;
+  };
+  auto save = [&] {
+    testing_support::OwnedBuffer buffer;
+    {
+      CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+      CScriptStreamScope scope(writer);
+      SerializeScriptState(machine, variables);
+      writer.Close();
+    }
+    return buffer.Bytes();
+  };
+  testing_support::TUnit* units[2] = {new testing_support::TUnit, new testing_support::TUnit};
+  units[0]->value = 17;
+  units[1]->value = 4;
+  const u32 first = ScriptObjectHandle(machine, units[0]);
+  const u32 second = ScriptObjectHandle(machine, units[1]);
+  for (u32 slot = 0; slot < kStateArraySlots; ++slot) {
+    CallStateNative(machine, StateArrayNative(slot, kCreate), {variable(slot), 0});
+    const u32 array = word(slot);
+    const bool ints = slot % kScriptArrayTypes == 0;
+    std::vector<u32> values;
+    if (ints && slot == 0) values = {7, u32(-3), 12, 0, 5};
+    if (ints && slot != 0) {
+      for (u32 i = 0; i < 300; ++i) values.push_back((i * 7919u) % 1000u - 500u);
+    }
+    if (!ints && slot < kScriptArrayTypes) values = {first, first, second, 0, first};
+    if (!ints && slot >= kScriptArrayTypes) values = {second};
+    for (u32 value : values) CallStateNative(machine, StateArrayNative(slot, kAdd), {array, value});
+  }
+  const u32 referenced[] = {first, second, first, 0};
+  for (u32 i = 0; i < 4; ++i) {
+    machine.Memory().Write32(variable(kStateArraySlots + i), referenced[i]);
+    if (referenced[i]) CallStateNative(machine, kAddReferenceNative, {referenced[i]});
+  }
+  corpus["fuzz_script_arrays/every_kind"] = save();
+  const u32 held = units[0]->GetRefCount();
+  units[0]->refCount = 1;
+  corpus["fuzz_script_arrays/forged_count"] = save();
+  units[0]->refCount = held;
+  for (u32 slot = 0; slot < kStateArraySlots; ++slot) {
+    CallStateNative(machine, StateArrayNative(slot, kReleaseArray), {variable(slot)});
+  }
+  for (u32 i = 0; i < 4; ++i) {
+    CallStateNative(machine, kReleaseReferenceNative, {referenced[i]});
+    machine.Memory().Write32(variable(kStateArraySlots + i), 0);
+  }
+  corpus["fuzz_script_arrays/nothing_saved"] = save();
+  for (testing_support::TUnit* unit : units) {
+    machine.Handles().Unregister(static_cast<CSerializable*>(unit));
+    unit->Release();
+  }
 }
 
 bool SameFile(const std::string& path, const Bytes& bytes) {
@@ -270,6 +378,7 @@ int main(int argc, char** argv) {
   AddTextures(corpus);
   AddEffects(corpus);
   AddShaders(corpus);
+  AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {
     const std::string path = folder + "/" + name;

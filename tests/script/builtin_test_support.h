@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "script/script_arrays.h"
 #include "script/sandbox/machine.h"
 #include "script/script_stream.h"
+#include "support/live_unit.h"
 
 namespace builtin_testing {
 
@@ -28,30 +28,8 @@ inline std::vector<std::string>& Reported() {
 }
 inline void Capture(const char* line) { Reported().emplace_back(line); }
 
-inline std::set<const void*>& LiveUnits() {
-  static std::set<const void*> live;
-  return live;
-}
-
-// A counted object as scripts hold them; the stream form is CObjectBase's plus a value.
-class TUnit : public CObjectBase {
- public:
-  static constexpr u32 kClassId = 0x71A1;
-  TUnit() { LiveUnits().insert(this); }
-  ~TUnit() override { LiveUnits().erase(this); }
-  u32 GetClassId() const override { return kClassId; }
-  bool Load(CStream& stream) override {
-    CObjectBase::Load(stream);
-    stream.ReadU32(value);
-    return true;
-  }
-  bool Save(CStream& stream) override {
-    CObjectBase::Save(stream);
-    stream.WriteU32(value);
-    return true;
-  }
-  u32 value = 0;
-};
+using testing_support::LiveUnits;
+using testing_support::TUnit;
 
 class NativesTest : public testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "script/script_code.h"
+#include "script/script_instance.h"
 #include "script_pack/script_assembly.h"
 #include "support/stream_buffers.h"
 
@@ -261,6 +262,138 @@ TEST_F(ArrayStreamTest, ObjectElementsRoundTripWithSavedCounts) {
   EXPECT_TRUE(builtin_testing::LiveUnits().empty());
 }
 
+// A host's reference to a unit, then (with variable) a script variable naming it, then a units
+// array of three elements naming it; the unit's saved count is the case's.
+class SavedUnitArrayTest : public ArrayStreamTest {
+ protected:
+  static constexpr i32 kSerializeReferenceNative = 170;
+  static constexpr i32 kReleaseReferenceNative = 172;
+
+  std::vector<u8> SaveForm(u32 savedCount, bool variable) {
+    TUnit* unit = new TUnit;
+    const u32 handle = HandleOf(unit);
+    Make(kUnits, 0, {handle, handle, handle});
+    SetWord(2, handle);
+    const u32 held = unit->GetRefCount();
+    unit->refCount = savedCount;
+    testing_support::OwnedBuffer buffer;
+    {
+      CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+      CScriptStreamScope scope(writer);
+      writer.WriteObjectRef(unit);
+      if (variable) Call(kSerializeReferenceNative, {Variable(2)});
+      Array(kUnits, kSerializeArray, {Variable(0)});
+      EXPECT_TRUE(writer.Close());
+    }
+    unit->refCount = held;
+    Array(kUnits, kReleaseArray, {Variable(0)});
+    SetWord(2, 0);
+    Destroy(unit);
+    return buffer.Bytes();
+  }
+  // The unit the host read, or null; the array lands in slot 1, the variable in slot 2.
+  TUnit* LoadForm(const std::vector<u8>& bytes, bool variable, bool& good) {
+    testing_support::OwnedBuffer buffer(bytes);
+    CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+    CScriptStreamScope scope(reader);
+    TUnit* host = ReadObjectAs<TUnit>(reader, 0);
+    if (variable) Call(kSerializeReferenceNative, {Variable(2)});
+    Array(kUnits, kSerializeArray, {Variable(1)});
+    good = reader.IsGood();
+    return host;
+  }
+};
+
+TEST_F(SavedUnitArrayTest, ElementsTakeOnlyTheReferencesTheSavedCountsCover) {
+  struct Case {
+    const char* name;
+    u32 savedCount;
+    bool variable;
+    bool good;
+    u32 countAfter;  // once the array is released
+  };
+  const Case cases[] = {
+      {"three elements, a count of 1", 1, false, false, 1},
+      {"three elements, a count of 2", 2, false, false, 2},
+      {"three elements and the host's", 4, false, true, 1},
+      {"a variable and three elements, a count of 3", 3, true, false, 3},
+      {"a variable, three elements and the host's", 5, true, true, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<u8> bytes = SaveForm(c.savedCount, c.variable);
+    Reported().clear();
+    bool good = false;
+    TUnit* unit = LoadForm(bytes, c.variable, good);
+    EXPECT_EQ(good, c.good) << c.name;
+    ASSERT_NE(unit, nullptr) << c.name;
+    ASSERT_EQ(builtin_testing::LiveUnits().size(), 1u) << c.name;
+    EXPECT_EQ(unit->GetRefCount(), c.savedCount) << c.name;
+    EXPECT_EQ(Array(kUnits, kGetSize, {Word(1)}), c.good ? 3u : 0u) << c.name;
+    if (c.good) {
+      EXPECT_TRUE(Reported().empty()) << c.name;
+    } else {
+      ASSERT_EQ(Reported().size(), 1u) << c.name;
+      EXPECT_NE(Reported()[0].find("saved CommandableArray at 0x"), std::string::npos)
+          << Reported()[0];
+    }
+    Array(kUnits, kReleaseArray, {Variable(1)});
+    EXPECT_EQ(unit->GetRefCount(), c.countAfter) << c.name;
+    // The variable gives back what it took; the rest is the host's, and frees it once.
+    const u32 handle = HandleOf(unit);
+    for (u32 n = machine.Handles().ScriptReferences(handle); n > 0; --n) {
+      Call(kReleaseReferenceNative, {handle});
+    }
+    SetWord(2, 0);
+    while (builtin_testing::LiveUnits().count(unit) && unit->Release() > 0) {
+    }
+    EXPECT_TRUE(builtin_testing::LiveUnits().empty()) << c.name;
+    machine.Handles().Unregister(static_cast<CSerializable*>(unit));
+  }
+}
+
+// The load routine reads a units array holding the only reference to a unit (twice, for a
+// second array in its variable), then lets it go: the stream's table still names the unit.
+TEST_F(SavedUnitArrayTest, DroppingALoadedObjectsLastReferenceFailsTheLoad) {
+  enum Then { kRemoveAllAfter, kReleaseAfter, kSetSizeAfter, kReadAgain };
+  const std::pair<const char*, Then> cases[] = {
+      {"RemoveAll", kRemoveAllAfter},
+      {"ReleaseArray", kReleaseAfter},
+      {"SetSize 0", kSetSizeAfter},
+      {"read into the same variable again", kReadAgain},
+  };
+  for (const auto& [name, then] : cases) {
+    TUnit* unit = new TUnit;
+    Make(kUnits, 0, {HandleOf(unit)});
+    unit->Release();
+    testing_support::OwnedBuffer buffer;
+    {
+      CArchiveStream writer(new CMemoryStream(&buffer.data, &buffer.size, kModeWrite));
+      CScriptStreamScope scope(writer);
+      Array(kUnits, kSerializeArray, {Variable(0)});
+      Array(kUnits, kSerializeArray, {Variable(0)});
+      EXPECT_TRUE(writer.Close());
+    }
+    Array(kUnits, kReleaseArray, {Variable(0)});
+    ASSERT_TRUE(builtin_testing::LiveUnits().empty()) << name;
+    {
+      CArchiveStream reader(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+      CScriptStreamScope scope(reader);
+      Array(kUnits, kSerializeArray, {Variable(1)});
+      ASSERT_TRUE(reader.IsGood()) << name;
+      if (then == kRemoveAllAfter) Array(kUnits, kRemoveAll, {Word(1)});
+      if (then == kReleaseAfter) Array(kUnits, kReleaseArray, {Variable(1)});
+      if (then == kSetSizeAfter) Array(kUnits, kSetSize, {Word(1), 0});
+      if (then == kReadAgain) Array(kUnits, kSerializeArray, {Variable(1)});
+      EXPECT_FALSE(reader.IsGood()) << name;
+    }
+    ASSERT_EQ(builtin_testing::LiveUnits().size(), 1u) << name;  // kept, not freed under the table
+    auto* kept = static_cast<TUnit*>(const_cast<void*>(*builtin_testing::LiveUnits().begin()));
+    EXPECT_EQ(kept->GetRefCount(), 1u) << name;
+    Array(kUnits, kReleaseArray, {Variable(1)});
+    Destroy(kept);
+  }
+}
+
 // Compiled code reaches the array natives through the sandbox's native bridge: Create into
 // data word 2, two Adds, GetSize as the result, ReleaseArray.
 constexpr const char* kArrayScript = R"(
@@ -362,11 +495,9 @@ function_1:
   ret $4
 )";
 
-// 32 arrays of 500 elements in slots 0..31, each appended to itself ten times.
-constexpr const char* kGrowingArraysScript = R"(
-  .text
-  nop
-function_1:
+// A routine's body: 32 arrays of 500 elements in slots 0..31 of its argument, each appended to
+// itself ten times.
+constexpr const char* kGrowArraysBody = R"(
   pushl %ebx
   pushl %esi
   pushl %edi
@@ -399,6 +530,8 @@ function_1:
   ret $4
 )";
 
+const std::string kGrowingArraysScript = std::string("\n  .text\n  nop\nfunction_1:") + kGrowArraysBody;
+
 TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
   struct Case {
     const char* name;
@@ -410,7 +543,7 @@ TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
   const Case cases[] = {
       {"sort of 65535", kLongSortScript, 1, sandbox::FaultKind::kBudget,
        "instruction budget exhausted in Sort"},
-      {"32 arrays doubling", kGrowingArraysScript, 32, sandbox::FaultKind::kHostMemory,
+      {"32 arrays doubling", kGrowingArraysScript.c_str(), 32, sandbox::FaultKind::kHostMemory,
        "Append takes script objects over their memory cap"},
   };
   sandbox::Machine& machine = ScriptMachine();
@@ -430,6 +563,91 @@ TEST_F(CompiledScriptTest, ProportionalWorkFaultsTheCall) {
     machine.SetReportHook(nullptr);
     platform::SetProblemReporter(nullptr);
   }
+}
+
+// Two instances of one class: function 2 grows 32 arrays in words 0..31 until its share is
+// spent, function 3 grows one array in word 32 to 2,097,120 elements (16 MiB) and answers its
+// size, function 0 releases them all.
+const std::string kTwoAccountsScript = std::string(R"(
+  .set instance_size, 160
+  .text
+  nop
+function_0:
+  pushl %ebx
+  pushl %esi
+  movl 12(%esp), %esi
+  xorl %ebx, %ebx
+1:
+  leal (%esi,%ebx,4), %eax
+  pushl %eax
+  call native_2784
+  incl %ebx
+  cmpl $33, %ebx
+  jne 1b
+  popl %esi
+  popl %ebx
+  xorl %eax, %eax
+  ret $4
+function_2:)") +
+                                      kGrowArraysBody + R"(function_3:
+  pushl %esi
+  pushl %edi
+  movl 12(%esp), %esi
+  leal 128(%esi), %eax
+  pushl $65535
+  pushl %eax
+  call native_2783
+  movl $5, %edi
+1:
+  pushl 128(%esi)
+  pushl 128(%esi)
+  call native_2773
+  decl %edi
+  jnz 1b
+  pushl 128(%esi)
+  call native_2780
+  popl %edi
+  popl %esi
+  ret $4
+)";
+
+TEST_F(CompiledScriptTest, EachScriptAllocatesFromItsOwnShare) {
+  const ScriptAssembly script = AssembleScript(kTwoAccountsScript);
+  ASSERT_TRUE(script.Ok()) << script.error;
+  code = new CScriptCode;
+  script.ToImage(*code);
+  ASSERT_TRUE(code->Link());
+  sandbox::Machine& machine = ScriptMachine();
+  const u64 share = machine.GetLimits().hostMemoryShare;
+  Reported().clear();
+  platform::SetProblemReporter(&builtin_testing::Capture);
+  machine.SetReportHook(&builtin_testing::Capture);
+  CScriptInstance* hog = CScriptInstance::Create(code, 0);
+  CScriptInstance* other = CScriptInstance::Create(code, 0);
+  ASSERT_NE(hog, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(hog->HostMemoryAccount(), other->HostMemoryAccount());
+
+  EXPECT_EQ(hog->CallFunction(2), 0u);
+  EXPECT_EQ(machine.LastFault().kind, sandbox::FaultKind::kHostMemory);
+  ASSERT_EQ(Reported().size(), 1u);
+  EXPECT_NE(Reported()[0].find("Append takes script objects over their memory cap"),
+            std::string::npos) << Reported()[0];
+  const u64 hogHolds = machine.HostMemoryUsedBy(hog->HostMemoryAccount());
+  EXPECT_LE(hogHolds, share);
+  EXPECT_GT(hogHolds, share / 2);
+
+  EXPECT_EQ(other->CallFunction(3), 65535u * 32);
+  EXPECT_EQ(machine.LastFault().kind, sandbox::FaultKind::kNone);
+  EXPECT_EQ(machine.HostMemoryUsedBy(other->HostMemoryAccount()), u64(65535) * 32 * 8);
+  EXPECT_EQ(machine.HostMemoryUsedBy(hog->HostMemoryAccount()), hogHolds);
+  EXPECT_EQ(Reported().size(), 1u);
+
+  delete hog;
+  delete other;
+  EXPECT_EQ(machine.HostMemoryUsed(), 0u);
+  machine.SetReportHook(nullptr);
+  platform::SetProblemReporter(nullptr);
 }
 
 }  // namespace

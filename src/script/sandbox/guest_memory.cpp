@@ -1,8 +1,6 @@
 // Guest regions and the page table that the accessors consult.
 #include "script/sandbox/guest_memory.h"
 
-#include <new>
-
 #include "core/memory.h"
 
 namespace sandbox {
@@ -19,7 +17,7 @@ GuestMemory::GuestMemory(u32 cap)
       cap_(cap) {}
 
 GuestMemory::~GuestMemory() {
-  for (Region& region : regions_) ::operator delete(region.host, std::align_val_t(kPageSize));
+  for (Region& region : regions_) FreeAllocated(region.host);
   FreeAllocated(table_);
 }
 
@@ -43,7 +41,8 @@ bool GuestMemory::Place(u32 address, u32 size, u32 access) {
   while (at < regions_.size() && regions_[at].start < address) ++at;
   if (at > 0 && regions_[at - 1].start + regions_[at - 1].size > address) return false;
   if (at < regions_.size() && regions_[at].start < address + size) return false;
-  u8* host = static_cast<u8*>(::operator new(size, std::align_val_t(kPageSize)));
+  // Zeroed here, not by operator new: guest code reads what it never wrote.
+  u8* host = static_cast<u8*>(AllocateAlignedZeroed(size, kPageSize));
   regions_.insert(regions_.begin() + std::ptrdiff_t(at), Region{address, size, access, host});
   for (u32 page = 0; page < size >> kPageBits; ++page) {
     table_[(address >> kPageBits) + page] =
@@ -76,7 +75,7 @@ bool GuestMemory::Unmap(u32 address) {
     for (u32 page = 0; page < region.size >> kPageBits; ++page) {
       table_[(address >> kPageBits) + page] = 0;
     }
-    ::operator delete(region.host, std::align_val_t(kPageSize));
+    FreeAllocated(region.host);
     regions_.erase(regions_.begin() + std::ptrdiff_t(at));
     mapped_ -= region.size;
     NotifyCode(region.access);

@@ -13,10 +13,10 @@ u32 HandleTable::Register(void* object) {
     free_.pop_back();
     ++slots_[index].generation;
   } else {
-    if (slots_.empty()) slots_.push_back(Slot{nullptr, 0, 0});
+    if (slots_.empty()) slots_.push_back(Slot{});
     if (slots_.size() > kMaxObjects) return 0;
     index = u32(slots_.size());
-    slots_.push_back(Slot{nullptr, 1, 0});
+    slots_.push_back(Slot{nullptr, 1, 0, 0});
   }
   slots_[index].object = object;
   const u32 handle = (slots_[index].generation << kIndexBits) | index;
@@ -31,6 +31,7 @@ void HandleTable::Unregister(void* object) {
   byObject_.erase(found);
   slots_[index].object = nullptr;
   slots_[index].scriptReferences = 0;
+  slots_[index].arrayReferences = 0;
   if (slots_[index].generation < kLastGeneration) free_.push_back(index);
 }
 
@@ -63,6 +64,20 @@ bool HandleTable::GiveBackReference(u32 handle) {
 u32 HandleTable::ScriptReferences(u32 handle) const {
   const u32 index = LiveIndex(handle);
   return index ? slots_[index].scriptReferences : 0;
+}
+
+void HandleTable::AddArrayReference(u32 handle) {
+  if (const u32 index = LiveIndex(handle)) ++slots_[index].arrayReferences;
+}
+
+void HandleTable::RemoveArrayReference(u32 handle) {
+  const u32 index = LiveIndex(handle);
+  if (index && slots_[index].arrayReferences > 0) --slots_[index].arrayReferences;
+}
+
+u64 HandleTable::HeldReferences(u32 handle) const {
+  const u32 index = LiveIndex(handle);
+  return index ? u64(slots_[index].scriptReferences) + slots_[index].arrayReferences : 0;
 }
 
 u32 HandleTable::Find(const void* object) const {

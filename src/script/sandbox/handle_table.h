@@ -28,6 +28,12 @@ class HandleTable {
   // False when the script holds none on the handle's object.
   bool GiveBackReference(u32 handle);
   u32 ScriptReferences(u32 handle) const;
+  // The references that the machine's script arrays hold on the object of a live handle, so
+  // that a reference read from a save is weighed against every one the machine holds.
+  void AddArrayReference(u32 handle);
+  void RemoveArrayReference(u32 handle);
+  // Script and array references together; 0 for a null or stale handle.
+  u64 HeldReferences(u32 handle) const;
 
   static constexpr u32 kIndexBits = 20;
   static constexpr u32 kMaxObjects = (1u << kIndexBits) - 1;
@@ -39,6 +45,7 @@ class HandleTable {
     void* object = nullptr;
     u32 generation = 0;  // 1..kLastGeneration; the handle of the slot's current or last object
     u32 scriptReferences = 0;
+    u32 arrayReferences = 0;
   };
   u32 LiveIndex(u32 handle) const;  // 0 for a null or stale handle
   static constexpr u32 kLastGeneration = (1u << (32 - kIndexBits)) - 1;

@@ -231,17 +231,37 @@ bool Machine::ChargeBudget(u64 units) {
   return false;
 }
 
-bool Machine::ReserveHostMemory(u64 bytes) {
-  if (bytes > limits_.hostMemoryCap - hostMemoryUsed_) {
+u64 Machine::HostMemoryUsedBy(u32 account) const {
+  const auto found = hostMemoryByAccount_.find(account);
+  return found == hostMemoryByAccount_.end() ? 0 : found->second;
+}
+
+u64 Machine::HostMemoryLeft(u32 account) const {
+  const u64 used = HostMemoryUsedBy(account);
+  const u64 share = used < limits_.hostMemoryShare ? limits_.hostMemoryShare - used : 0;
+  const u64 all =
+      hostMemoryUsed_ < limits_.hostMemoryCap ? limits_.hostMemoryCap - hostMemoryUsed_ : 0;
+  return share < all ? share : all;
+}
+
+bool Machine::ReserveHostMemory(u64 bytes, u32 account) {
+  if (bytes > HostMemoryLeft(account)) {
     FaultAfterNative(FaultKind::kHostMemory);
     return false;
   }
+  if (bytes == 0) return true;
+  hostMemoryByAccount_[account] += bytes;
   hostMemoryUsed_ += bytes;
   return true;
 }
 
-void Machine::ReturnHostMemory(u64 bytes) {
-  hostMemoryUsed_ -= bytes < hostMemoryUsed_ ? bytes : hostMemoryUsed_;
+void Machine::ReturnHostMemory(u64 bytes, u32 account) {
+  const auto found = hostMemoryByAccount_.find(account);
+  if (found == hostMemoryByAccount_.end()) return;
+  if (bytes > found->second) bytes = found->second;
+  found->second -= bytes;
+  hostMemoryUsed_ -= bytes;
+  if (found->second == 0) hostMemoryByAccount_.erase(found);
 }
 
 void Machine::FaultAfterNative(FaultKind kind) {

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/types.h"
 #include "script/sandbox/cpu.h"
@@ -22,8 +24,11 @@ struct Limits {
   u32 memoryCap = 64u << 20;  // every region counts, the stack and the text heap too
   u32 textHeapSize = 256u << 10;
   u32 callDepth = 32;  // host-to-guest calls open at once, at most kMaxCallDepth
-  // Host memory of this machine's script objects (arrays, strings), counted as they grow.
-  u64 hostMemoryCap = 48u << 20;  // one array at the element limit and room to spare
+  // Host memory of script objects (arrays), counted as they grow against the account of the
+  // script that made them, so one script cannot starve another: each account may hold a
+  // share, and all of them together the cap, which only guards the host.
+  u64 hostMemoryShare = 48u << 20;  // one array at the element limit and room to spare
+  u64 hostMemoryCap = 256u << 20;
 };
 
 // Each nested call costs the host a few native frames; this many fit a 1 MB thread stack
@@ -97,11 +102,18 @@ class Machine {
   // is spent, and the running call then faults when the native returns. Outside a call
   // there is no budget to charge.
   bool ChargeBudget(u64 units);
-  // Host memory for script objects: false (nothing reserved, the running call faults when the
-  // native returns) past Limits::hostMemoryCap. ReturnHostMemory gives back what was reserved.
-  bool ReserveHostMemory(u64 bytes);
-  void ReturnHostMemory(u64 bytes);
+  // Host memory for script objects, charged to an account (a script instance's number; 0 for
+  // code outside one): false (nothing reserved, the running call faults when the native
+  // returns) past the account's share or the machine's cap. ReturnHostMemory gives back to
+  // the account what was reserved on it. The account of the calls under way is set with a
+  // HostMemoryAccountScope; objects remember the one they were made under.
+  bool ReserveHostMemory(u64 bytes, u32 account);
+  void ReturnHostMemory(u64 bytes, u32 account);
+  // What ReserveHostMemory would still grant the account.
+  u64 HostMemoryLeft(u32 account) const;
   u64 HostMemoryUsed() const { return hostMemoryUsed_; }
+  u64 HostMemoryUsedBy(u32 account) const;
+  u32 HostMemoryAccount() const { return account_; }
 
   // Script text: copies at most capacity - 1 bytes up to the terminator into buffer, which
   // is always terminated; false (and an empty buffer) when a byte cannot be read. The
@@ -142,7 +154,26 @@ class Machine {
   bool aborting_ = false;  // a nested frame faulted: unwind the whole outermost call
   FaultKind nativeFault_ = FaultKind::kNone;
   u64 hostMemoryUsed_ = 0;
+  std::unordered_map<u32, u64> hostMemoryByAccount_;  // looked up only, never walked
+  u32 account_ = 0;
   Fault lastFault_;
+
+  friend class HostMemoryAccountScope;
+};
+
+// Charges the host memory that natives reserve while it lives to account, then puts the
+// previous account back: nested calls into another script charge that script.
+class HostMemoryAccountScope {
+ public:
+  HostMemoryAccountScope(Machine& machine, u32 account)
+      : machine_(machine), previous_(std::exchange(machine.account_, account)) {}
+  ~HostMemoryAccountScope() { machine_.account_ = previous_; }
+  HostMemoryAccountScope(const HostMemoryAccountScope&) = delete;
+  HostMemoryAccountScope& operator=(const HostMemoryAccountScope&) = delete;
+
+ private:
+  Machine& machine_;
+  u32 previous_ = 0;
 };
 
 }  // namespace sandbox
