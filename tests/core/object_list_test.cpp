@@ -8,6 +8,7 @@
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
+#include "support/saved_bytes.h"
 
 namespace {
 
@@ -126,16 +127,7 @@ using TListedKindB = TListedKind<0x2604>;
 
 template <class List>
 std::vector<u8> SavedListBytes(List& list) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-    list.Save(archive);
-    archive.Close();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
+  return testing_support::SavedBytes([&](CArchiveStream& archive) { list.Save(archive); });
 }
 
 std::vector<u32> ClassesOf(const CClassedObjectArray& list) {
