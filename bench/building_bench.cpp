@@ -394,7 +394,9 @@ BENCHMARK(BM_GateCellQueries)->Unit(benchmark::kMicrosecond);
 // The scans' cost per live block entry, over what the same ticks cost without units, against
 // the same for a plain walk of the blocks. The gates settle first: open where friends are near.
 void BM_GateScansAmongUnits(benchmark::State& state) {
-  constexpr i32 kRounds = 20;
+  // Each reference is the least of many rounds: with 20, the ticks without units often came
+  // out high on a shared machine, which hid most of the scans' own cost.
+  constexpr i32 kRounds = 2000;
   double emptyTicksNs = 1e300, emptyWalkNs = 1e300;
   {
     GateField empty(false);
@@ -429,6 +431,7 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
   state.counters["ns_per_live_entry"] = perLive;
   state.counters["goal_ns"] = 5;
   state.counters["ns_per_gate_scan"] = ticksNs / kGates;
+  state.counters["ns_per_gate_scan_alone"] = emptyTicksNs / kGates;
   state.counters["reference_ns"] = referencePerLive;
   state.counters["ratio"] = perLive / (referencePerLive > 0 ? referencePerLive : 1e-9);
 }

@@ -92,6 +92,7 @@ void BM_EffectParseAndTranslate64K(benchmark::State& state) {
   }
   const double referenceMs = (ThreadNs() - start) / 100 / 1e6;
   double ms = 1e9;
+  size_t glslBytes = 0;
   for (auto _ : state) {
     EffectGlsl effect;
     std::string error;
@@ -100,9 +101,11 @@ void BM_EffectParseAndTranslate64K(benchmark::State& state) {
     ms = std::min(ms, (ThreadNs() - start) / 1e6);
     if (!ok) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(effect.shaders.data());
+    glslBytes = effect.glsl.size();
   }
   Report(state, "ms_per_64k_effect", ms, referenceMs);
   state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["glsl_bytes"] = static_cast<double>(glslBytes);
 }
 
 void BM_EffectSetVectorInAPass(benchmark::State& state) {

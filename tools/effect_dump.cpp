@@ -29,8 +29,10 @@ void PrintEffect(const EffectGlsl& effect) {
     }
   }
   for (const EffectShaderGlsl& shader : effect.shaders) {
-    std::printf("%s shader %s (line %u):\n%s\n", shader.pixel ? "pixel" : "vertex",
-                shader.name.empty() ? "(in a pass)" : shader.name.c_str(), shader.line, shader.glsl.c_str());
+    const std::string_view glsl = effect.GlslOf(shader);
+    std::printf("%s shader %s (line %u):\n%.*s\n", shader.pixel ? "pixel" : "vertex",
+                shader.name.empty() ? "(in a pass)" : shader.name.c_str(), shader.line, static_cast<int>(glsl.size()),
+                glsl.data());
   }
 }
 

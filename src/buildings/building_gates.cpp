@@ -30,15 +30,6 @@ u16 GateCellHeight(CBuilding& gate) {
   return mesh ? mesh->GetHeight() : 0;
 }
 
-// A unit on the gate's layer, or null.
-COwnedObject* UnitOnLayer(CObjectBase* object, i32 layer) {
-  if (!object->IsInitialized()) return nullptr;
-  auto* serial = static_cast<CSerializable*>(object);
-  if ((serial->GetClassId() & kClassUnit) != kClassUnit) return nullptr;
-  auto* unit = static_cast<COwnedObject*>(object);
-  return unit->position.Layer() == layer ? unit : nullptr;
-}
-
 // A unit the scan counts: walking or wading, not marked to be ignored, and seen by the gate's
 // player.
 bool CountsForGate(COwnedObject& unit, u16 ownBit) {
@@ -115,7 +106,14 @@ i32 CBuilding::ScanGateApproach() {
   if (count == 0) return -1;
   const CCellRect world = WorldRectOf(*this);
   i32 bx0 = world.x1, by0 = world.y1, bx1 = -1, by1 = -1;
+  // A unit outside the reach around the gate cells' box is farther than the reach from each
+  // cell, since the distance is at least the larger axis difference.
+  i32 x0 = 0xFFFF, y0 = 0xFFFF, x1 = 0, y1 = 0;
   for (i32 i = 0; i < count; ++i) {
+    x0 = std::min<i32>(x0, points[i].x);
+    y0 = std::min<i32>(y0, points[i].y);
+    x1 = std::max<i32>(x1, points[i].x);
+    y1 = std::max<i32>(y1, points[i].y);
     bx0 = std::min(bx0, (i32(points[i].x) - kFriendReach) >> 10);
     by0 = std::min(by0, (i32(points[i].y) - kFriendReach) >> 10);
     bx1 = std::max(bx1, (i32(points[i].x) + kFriendReach) >> 10);
@@ -133,16 +131,23 @@ i32 CBuilding::ScanGateApproach() {
     for (i32 bx = bx0; bx <= bx1 && !enemyNear; ++bx) {
       const i32 block = BlockIndex(bx, by);
       if (!blockGrid[block]) continue;
-      WalkBlockList(block, [&](CObjectBase* object) {
-        COwnedObject* unit = UnitOnLayer(object, layer);
-        if (!unit) return false;
+      WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
+        if ((classId & kClassUnit) != kClassUnit) return false;
+        auto* unit = static_cast<COwnedObject*>(object);
+        const CMapPos at = unit->position;
+        if (at.Layer() != layer) return false;
         // The nearest gate cell first: most units of the blocks are out of reach.
+        if (at.x + kEnemyReach < x0 || at.x > x1 + kEnemyReach || at.y + kEnemyReach < y0 ||
+            at.y > y1 + kEnemyReach)
+          return false;
         i32 nearest = kEnemyReach + 1;
         for (i32 i = 0; i < count; ++i)
-          nearest = std::min(nearest, OctagonalDistance(i32(unit->position.x) - points[i].x,
-                                                        i32(unit->position.y) - points[i].y));
-        if (nearest > kEnemyReach || !CountsForGate(*unit, ownBit)) return false;
+          nearest = std::min(nearest, OctagonalDistance(i32(at.x) - points[i].x,
+                                                        i32(at.y) - points[i].y));
+        if (nearest > kEnemyReach) return false;
         const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
+        // Once a friend is near, only an enemy can change the answer.
+        if ((isFriend && friendNear) || !CountsForGate(*unit, ownBit)) return false;
         if (!isFriend) return enemyNear = true;
         if (nearest <= kFriendReach) friendNear = true;
         return false;

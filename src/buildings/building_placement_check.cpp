@@ -203,7 +203,7 @@ bool CBuilding::IsNearDepotDock(i32 x, i32 y, i32 layer, const CCellRect& world)
   }
   for (i32 b = 0; b < count; ++b) {
     if (!IsBlockOnMap(blocks[b][0], blocks[b][1])) continue;
-    CObjectRefArray* list = blockGrid[BlockIndex(blocks[b][0], blocks[b][1])];
+    CClassedObjectArray* list = blockGrid[BlockIndex(blocks[b][0], blocks[b][1])];
     if (!list) continue;
     for (i32 i = 0; i < list->GetSize(); ++i) {
       CGeneric* object = (*list)[i] ? AsGeneric((*list)[i].Get()) : nullptr;

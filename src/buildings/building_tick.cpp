@@ -50,7 +50,7 @@ void CBuilding::SinkAndShake() {
 
 void CBuilding::MarkRemainsCells() {
   const i32 remains = i32(RecordValue(*this, kValueRemains));
-  CObjectRefArray* list = blockGrid[BlockIndex(position.BlockX(), position.BlockY())];
+  CClassedObjectArray* list = blockGrid[BlockIndex(position.BlockX(), position.BlockY())];
   if (!list || remains == -1) return;
   for (i32 i = 0; i < list->GetSize(); ++i) {
     CGeneric* object = AsGeneric((*list)[i].Get());

@@ -6,13 +6,17 @@
 
 namespace {
 
-bool IsLive(const CObjectRef<>& entry) { return entry && entry->IsInitialized(); }
+template <class Entry>
+bool IsLive(const Entry& entry) {
+  return entry && entry->IsInitialized();
+}
 
 // Drops every dead entry from index on in one pass, the live ones keeping their order, and
 // only then releases the dropped ones in list order: a release may destroy an object that
 // edits this list, which by then is whole again. One pass, so that a quarter dead costs no
 // more than a few moves per live entry.
-void DropDeadFrom(CObjectRefArray& list, i32 index) {
+template <class List>
+void DropDeadFrom(List& list, i32 index) {
   // A few dead entries at a time are the rule: those are held without an allocation.
   constexpr i32 kHeldOnStack = 32;
   CObjectBase* held[kHeldOnStack];
@@ -36,9 +40,8 @@ void DropDeadFrom(CObjectRefArray& list, i32 index) {
     if (object) object->Release();
 }
 
-}  // namespace
-
-u32 NextLiveDroppingDead(CObjectList list, i32& index) {
+template <class List>
+u32 NextLiveDroppingDeadIn(List* list, i32& index) {
   if (!list || index >= list->GetSize()) return 0;
   if (++index == list->GetSize()) return 0;
   if (IsLive((*list)[index])) return 1;
@@ -46,9 +49,24 @@ u32 NextLiveDroppingDead(CObjectList list, i32& index) {
   return index < list->GetSize() ? 1 : 0;
 }
 
+}  // namespace
+
+u32 NextLiveDroppingDead(CObjectRefArray* list, i32& index) {
+  return NextLiveDroppingDeadIn(list, index);
+}
+
+u32 NextLiveDroppingDead(CClassedObjectArray* list, i32& index) {
+  return NextLiveDroppingDeadIn(list, index);
+}
+
 void AddToObjectList(CObjectList& list, CObjectBase* object) {
   if (!list) list = new CObjectRefArray();
   list->Add(CObjectRef<>(object));
+}
+
+void AddToObjectList(CClassedObjectArray*& list, CObjectBase* object) {
+  if (!list) list = new CClassedObjectArray();
+  list->Add(CClassedObjectRef(object));
 }
 
 void DeleteObjectList(CObjectList& list) {

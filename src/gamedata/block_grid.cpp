@@ -8,7 +8,7 @@
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
 
-CObjectRefArray* blockGrid[kBlockCount];
+CClassedObjectArray* blockGrid[kBlockCount];
 u16 unitCacheStamp = 0;
 
 void DeleteBlockListIfEmpty(i32 block) {
@@ -49,9 +49,7 @@ i32 FindInBlock(i32 block, CObjectBase* object) {
 i32 CLevelMaps::InsertIntoBlockGrid(CObjectBase* object, i32 bx, i32 by) {
   if (!object || !ResolveBlock(object, bx, by)) return 0;
   const i32 block = BlockIndex(bx, by);
-  CObjectRefArray*& list = blockGrid[block];
-  if (!list) list = new CObjectRefArray();
-  list->Add(CObjectRef<>(object));
+  AddToObjectList(blockGrid[block], object);
   ForgetBlockSightSummary(block);
   return 1;
 }

@@ -1,5 +1,5 @@
-// The grid of 4 x 4-cell blocks: per block a list of counted references to the objects
-// standing in it, walked with dead entries dropped, and the unit cache stamp.
+// The grid of 4 x 4-cell blocks: per block a classed list of counted references to the
+// objects standing in it, walked with dead entries dropped, and the unit cache stamp.
 #pragma once
 
 #include <type_traits>
@@ -12,7 +12,7 @@
 #include "platform/types.h"
 #include "gamedata/cell_maps.h"
 
-extern CObjectRefArray* blockGrid[kBlockCount];
+extern CClassedObjectArray* blockGrid[kBlockCount];
 extern u16 unitCacheStamp;
 
 
@@ -20,15 +20,23 @@ void DeleteBlockListIfEmpty(i32 block);
 void ClearBlockGrid();
 
 // Visits every live entry of a block's list in order; visit may change the list. A visit
-// that answers bool stops the walk by answering true.
+// that answers bool stops the walk by answering true. A visit may take the object alone or
+// the object and the class id its entry keeps.
 template <class F>
 void WalkBlockList(i32 block, F&& visit) {
   // The list is fetched anew each step: a visit may have deleted it.
   for (i32 i = -1; NextLive(blockGrid[block], i);) {
-    if constexpr (std::is_same_v<decltype(visit(std::declval<CObjectBase*>())), bool>) {
-      if (visit((*blockGrid[block])[i].Get())) return;
+    const CClassedObjectRef& entry = (*blockGrid[block])[i];
+    auto call = [&] {
+      if constexpr (std::is_invocable_v<F&, CObjectBase*, u32>)
+        return visit(entry.Get(), entry.classId);
+      else
+        return visit(entry.Get());
+    };
+    if constexpr (std::is_same_v<decltype(call()), bool>) {
+      if (call()) return;
     } else {
-      visit((*blockGrid[block])[i].Get());
+      call();
     }
   }
 }

@@ -172,7 +172,7 @@ void CLevel::Uninitialize() {
     // Objects still held elsewhere stay alive, out of the grid.
     for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize; ++by) {
       for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize; ++bx) {
-        CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+        CClassedObjectArray*& list = blockGrid[BlockIndex(bx, by)];
         delete list;
         list = nullptr;
       }
@@ -332,7 +332,7 @@ void TransferBlockLists(CTransfer& t, const CCellRect& rect) {
   auto going = [&] { return !reading || t.IsGood(); };
   for (i32 by = rect.y0 / kBlockSize; by < rect.y1 / kBlockSize && going(); ++by) {
     for (i32 bx = rect.x0 / kBlockSize; bx < rect.x1 / kBlockSize && going(); ++bx) {
-      CObjectRefArray*& list = blockGrid[BlockIndex(bx, by)];
+      CClassedObjectArray*& list = blockGrid[BlockIndex(bx, by)];
       u8 present = !reading && list ? 1 : 0;
       t.U8(present);
       if (!reading) {
@@ -342,7 +342,7 @@ void TransferBlockLists(CTransfer& t, const CCellRect& rect) {
       delete list;
       list = nullptr;
       if (present == 1) {
-        list = new CObjectRefArray;
+        list = new CClassedObjectArray;
         if (!list->Load(t.Stream())) t.Stream().SetState(kStreamFailed);
       } else if (present != 0) {
         t.Stream().SetState(kStreamFailed);

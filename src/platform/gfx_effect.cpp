@@ -336,7 +336,7 @@ GfxResult CreateEffect(IGfxDevice* device, const void* text, u32 bytes, IGfxEffe
   }
   EffectSource source;
   std::vector<EffectShaderCode> code;
-  if (!CompileEffectText(std::string_view(static_cast<const char*>(text), bytes), &source, &code, false, errors)) {
+  if (!CompileEffectText(std::string_view(static_cast<const char*>(text), bytes), &source, &code, nullptr, errors)) {
     return kGfxEffectInvalidText;
   }
   std::vector<std::vector<u32>> functions(source.shaders.size()), declarations(source.shaders.size());

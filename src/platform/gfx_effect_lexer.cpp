@@ -15,16 +15,6 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 }  // namespace
 
-void EffectLexer::Advance() {
-  if (text_[at_] == '\n') {
-    ++line_;
-    column_ = 1;
-  } else {
-    ++column_;
-  }
-  ++at_;
-}
-
 void EffectLexer::SkipBlanks(bool* unclosedComment) {
   *unclosedComment = false;
   while (at_ < text_.size()) {
@@ -32,10 +22,10 @@ void EffectLexer::SkipBlanks(bool* unclosedComment) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
       Advance();
     } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/') {
-      while (at_ < text_.size() && text_[at_] != '\n') Advance();
+      while (at_ < text_.size() && text_[at_] != '\n') ++at_;
     } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
       commentLine_ = line_;
-      commentColumn_ = column_;
+      commentColumn_ = Column();
       Advance();
       Advance();
       while (at_ < text_.size() && !(text_[at_] == '*' && at_ + 1 < text_.size() && text_[at_ + 1] == '/')) Advance();
@@ -68,7 +58,7 @@ EffectToken EffectLexer::Next() {
   SkipBlanks(&unclosed);
   EffectToken token;
   token.line = line_;
-  token.column = column_;
+  token.column = Column();
   if (unclosed) {
     token.kind = EffectTokenKind::Bad;
     token.text = "/*";
@@ -82,7 +72,7 @@ EffectToken EffectLexer::Next() {
   const bool signedNumber = (c == '-' || c == '+') && at_ + 1 < text_.size() &&
                             (IsDigit(text_[at_ + 1]) || text_[at_ + 1] == '.');
   if (IsNameStart(c)) {
-    while (at_ < text_.size() && IsNamePart(text_[at_])) Advance();
+    while (at_ < text_.size() && IsNamePart(text_[at_])) ++at_;
     token.kind = EffectTokenKind::Name;
   } else if (IsDigit(c) || signedNumber || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
     if (signedNumber) Advance();
@@ -103,11 +93,11 @@ EffectToken EffectLexer::Next() {
       token.number = static_cast<double>(value);
       if (c == '-') token.number = -token.number;
     } else {
-      while (at_ < text_.size() && IsDigit(text_[at_])) Advance();
+      while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
       if (at_ < text_.size() && text_[at_] == '.') {
         token.integer = false;
         Advance();
-        while (at_ < text_.size() && IsDigit(text_[at_])) Advance();
+        while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
       }
       if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
         size_t look = at_ + 1;
@@ -115,7 +105,7 @@ EffectToken EffectLexer::Next() {
         if (look < text_.size() && IsDigit(text_[look])) {
           token.integer = false;
           while (at_ < look) Advance();
-          while (at_ < text_.size() && IsDigit(text_[at_])) Advance();
+          while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
         }
       }
       const char* first = text_.data() + start + (c == '+' ? 1 : 0);
@@ -150,7 +140,7 @@ EffectToken EffectLexer::Next() {
 bool EffectLexer::RawBlock(std::string_view* raw, u32* line, u32* column) {
   peeked_ = false;
   *line = line_;
-  *column = column_;
+  *column = Column();
   const size_t start = at_;
   while (at_ < text_.size()) {
     const char c = text_[at_];
@@ -160,7 +150,7 @@ bool EffectLexer::RawBlock(std::string_view* raw, u32* line, u32* column) {
       return true;
     }
     if (c == ';' || (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '/')) {
-      while (at_ < text_.size() && text_[at_] != '\n') Advance();
+      while (at_ < text_.size() && text_[at_] != '\n') ++at_;
     } else if (c == '/' && at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
       Advance();
       Advance();

@@ -33,11 +33,20 @@ class EffectLexer {
 
  private:
   void SkipBlanks(bool* unclosedComment);
-  void Advance();
+  // One character on; a line break starts the next line.
+  void Advance() {
+    if (text_[at_] == '\n') {
+      ++line_;
+      lineStart_ = at_ + 1;
+    }
+    ++at_;
+  }
+  u32 Column() const { return static_cast<u32>(at_ - lineStart_ + 1); }
 
   std::string_view text_;
   size_t at_ = 0;
-  u32 line_ = 1, column_ = 1;
+  size_t lineStart_ = 0;  // where the current line begins: columns count from there
+  u32 line_ = 1;
   u32 commentLine_ = 1, commentColumn_ = 1;  // where the latest block comment opened
   bool peeked_ = false;
   EffectToken peek_;

@@ -305,6 +305,8 @@ class Parser {
       if (!Counted(technique.passes.size(), passName, "passes")) return false;
       EffectPass pass;
       pass.name = std::string(passName.text);
+      // Passes set a handful of states: one allocation instead of one per doubling.
+      pass.states.reserve(8);
       if (!Expect('{', "after the pass name")) return false;
       for (;;) {
         EffectToken state = Next();

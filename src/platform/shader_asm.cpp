@@ -110,14 +110,14 @@ class Assembler {
 };
 
 Place Advance(Place place, std::string_view consumed) {
-  for (char c : consumed) {
-    if (c == '\n') {
-      ++place.line;
-      place.column = 1;
-    } else {
-      ++place.column;
-    }
+  // Most pieces lie within one line: only the columns move.
+  const size_t lastBreak = consumed.rfind('\n');
+  if (lastBreak == std::string_view::npos) {
+    place.column += static_cast<u32>(consumed.size());
+    return place;
   }
+  for (char c : consumed.substr(0, lastBreak + 1)) place.line += c == '\n' ? 1 : 0;
+  place.column = static_cast<u32>(consumed.size() - lastBreak);
   return place;
 }
 
@@ -154,10 +154,16 @@ ShaderAsmResult Assembler::Run(std::string_view text) {
          "the shader text passes " + std::to_string(kShaderTextLimit) + " bytes, the size limit");
     return result_;
   }
-  std::string blank(text);
-  if (!BlankComments(blank)) return result_;
+  // Text without comments or zero bytes is read as it stands; other text is copied blanked.
+  std::string blank;
+  std::string_view all = text;
+  const auto has = [text](char c) { return text.find(c) != std::string_view::npos; };
+  if (has(';') || has('/') || has('\0')) {
+    blank.assign(text);
+    if (!BlankComments(blank)) return result_;
+    all = blank;
+  }
   Place place{origin_.line, origin_.column};
-  std::string_view all(blank);
   while (!all.empty()) {
     const size_t end = all.find('\n');
     const std::string_view line = all.substr(0, end);

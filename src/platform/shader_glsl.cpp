@@ -71,6 +71,9 @@ class Translator {
  public:
   Translator(const u32* tokens, size_t count) : tokens_(tokens), count_(count) {}
   ShaderGlslResult Run(ShaderGlsl& out);
+  // Decodes, then writes the GLSL at the end of text; false when decoding failed.
+  bool Write(std::string& text);
+  const ShaderGlslResult& Result() const { return result_; }
 
  private:
   bool Fail(ShaderGlslStatus status, size_t word, const std::string& reason) {
@@ -135,18 +138,24 @@ ShaderGlslResult Translator::Run(ShaderGlsl& out) {
   out.source.clear();
   out.vertex = false;
   out.version = 0;
-  if (!Decode()) return result_;
-  out_ = &out.source;
-  // A little more than the text takes, so it is written in one buffer without growing.
-  size_t defines = 0;
-  for (bool defined : defined_) defines += defined ? 1 : 0;
-  out.source.reserve(vertex_ ? 2400 + 90 * (code_.size() - defines) + 170 * defines : 1400 + 170 * code_.size());
-  EmitHeader();
-  if (vertex_) EmitVertex();
-  else EmitPixel();
+  if (!Write(out.source)) return result_;
   out.vertex = vertex_;
   out.version = version_;
   return result_;
+}
+
+bool Translator::Write(std::string& text) {
+  if (!Decode()) return false;
+  out_ = &text;
+  // A little more than the text takes, so it is written in one buffer without growing.
+  size_t defines = 0;
+  for (bool defined : defined_) defines += defined ? 1 : 0;
+  text.reserve(text.size() +
+               (vertex_ ? 2400 + 90 * (code_.size() - defines) + 170 * defines : 1400 + 170 * code_.size()));
+  EmitHeader();
+  if (vertex_) EmitVertex();
+  else EmitPixel();
+  return true;
 }
 
 bool Translator::Decode() {
@@ -667,6 +676,14 @@ void Translator::EmitHeader() {
 ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out) {
   Translator translator(tokens, wordCount);
   return translator.Run(out);
+}
+
+ShaderGlslResult AppendShaderGlsl(const u32* tokens, size_t wordCount, std::string& text) {
+  const size_t before = text.size();
+  Translator translator(tokens, wordCount);
+  translator.Write(text);
+  if (!translator.Result().Ok()) text.resize(before);
+  return translator.Result();
 }
 
 }  // namespace platform::gfx

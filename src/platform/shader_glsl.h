@@ -65,5 +65,7 @@ struct ShaderGlslResult {
 // input to this function: every field is checked, and anything the assembler would not have
 // made is refused.
 ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out);
+// The same GLSL written at the end of text, which is left as it was when the stream is refused.
+ShaderGlslResult AppendShaderGlsl(const u32* tokens, size_t wordCount, std::string& text);
 
 }  // namespace platform::gfx

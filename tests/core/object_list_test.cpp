@@ -5,6 +5,11 @@
 
 #include <vector>
 
+#include "core/archive_stream.h"
+#include "core/class_registry.h"
+#include "core/memory_stream.h"
+#include "support/saved_bytes.h"
+
 namespace {
 
 // Counts its destruction; a dead one may edit the list that held it as it goes.
@@ -107,6 +112,77 @@ TEST(ObjectListTest, AReleaseThatEditsTheSameListFindsTheEntryAlreadyGone) {
   EXPECT_EQ(Walk(list), std::vector<i32>{0});
   EXPECT_EQ(Size(list), 1);
   EXPECT_EQ(destroyed, 1);
+}
+
+
+// Two registered classes for the classed list; the stream form is the object base's.
+template <u32 ClassId>
+class TListedKind : public CObjectBase {
+ public:
+  static constexpr u32 kClassId = ClassId;
+  u32 GetClassId() const override { return kClassId; }
+};
+using TListedKindA = TListedKind<0x1304>;
+using TListedKindB = TListedKind<0x2604>;
+
+template <class List>
+std::vector<u8> SavedListBytes(List& list) {
+  return testing_support::SavedBytes([&](CArchiveStream& archive) { list.Save(archive); });
+}
+
+std::vector<u32> ClassesOf(const CClassedObjectArray& list) {
+  std::vector<u32> classes;
+  for (const CClassedObjectRef& entry : list) classes.push_back(entry.classId);
+  return classes;
+}
+
+TEST(ObjectListTest, AClassedListKeepsEachClassThroughDropsAndLoadsAndSavesAsAPlainList) {
+  CClassRecord recordA, recordB;
+  FillClassRecord<TListedKindA>(recordA, TListedKindA::kClassId);
+  FillClassRecord<TListedKindB>(recordB, TListedKindB::kClassId);
+  RegisterClass(recordA);
+  RegisterClass(recordB);
+  const u32 a = TListedKindA::kClassId, b = TListedKindB::kClassId;
+  struct Made {
+    bool isA;
+    bool live;
+  };
+  CClassedObjectArray* classed = nullptr;
+  for (const Made& made : {Made{true, false}, Made{false, true}, Made{false, false},
+                           Made{true, true}, Made{false, true}}) {
+    CObjectBase* object = made.isA ? static_cast<CObjectBase*>(new TListedKindA)
+                                   : static_cast<CObjectBase*>(new TListedKindB);
+    if (made.live) object->Initialize();
+    AddToObjectList(classed, object);
+    object->Release();
+  }
+  EXPECT_EQ(ClassesOf(*classed), (std::vector<u32>{a, b, b, a, b}));
+  // The dead entries drop as the walk passes them; the live ones keep their own class.
+  std::vector<u32> walked;
+  for (i32 i = -1; NextLive(classed, i);) walked.push_back((*classed)[i].classId);
+  EXPECT_EQ(walked, (std::vector<u32>{b, a, b}));
+  EXPECT_EQ(ClassesOf(*classed), walked);
+
+  const std::vector<u8> bytes = SavedListBytes(*classed);
+  // A plain list that takes the same references over saves the same bytes.
+  CObjectRefArray plain;
+  for (CClassedObjectRef& entry : *classed) {
+    const i32 index = plain.Add(CObjectRef<>());
+    plain[index].Attach(entry.Detach());
+  }
+  EXPECT_EQ(bytes, SavedListBytes(plain));
+  {
+    std::vector<u8> copy = bytes;
+    u8* buffer = copy.data();
+    u32 size = u32(copy.size());
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+    CClassedObjectArray loaded;
+    ASSERT_TRUE(loaded.Load(archive));
+    EXPECT_EQ(ClassesOf(loaded), walked);
+  }
+  delete classed;
+  UnregisterClass(recordA);
+  UnregisterClass(recordB);
 }
 
 }  // namespace

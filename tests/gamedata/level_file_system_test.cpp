@@ -195,7 +195,7 @@ TEST_F(LevelFileSystemTest, SavedGameFormKeepsDifferencesAgainstTheFile) {
     for (i32 x = 32; x < 64; ++x) cells.cellValues.push_back(cellMaps.cellValue[CellIndex(x, y)]);
   level.tickCounter = 500;
   level.weather.level = nullptr;  // a real save has written the level before
-  blockGrid[BlockIndex(8, 4)] = new CObjectRefArray;
+  blockGrid[BlockIndex(8, 4)] = new CClassedObjectArray;
 
   level.SetMissionHost(nullptr);  // the host has its own stream-form tests
   testing_support::OwnedBuffer buffer;

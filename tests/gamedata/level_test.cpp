@@ -408,8 +408,8 @@ TEST(Level, UninitializeEmptiesItsRectangleOnly) {
   cellMaps.cellWords[outside] |= kCellLayer1Floor;
   cellMaps.floor[1][inside] = 2048;
   cellMaps.regions[2][inside] = 9;
-  blockGrid[BlockIndex(5, 5)] = new CObjectRefArray;
-  blockGrid[BlockIndex(12, 5)] = new CObjectRefArray;  // column 48: another world's
+  blockGrid[BlockIndex(5, 5)] = new CClassedObjectArray;
+  blockGrid[BlockIndex(12, 5)] = new CClassedObjectArray;  // column 48: another world's
   level.Uninitialize();
   EXPECT_EQ(cellMaps.cellWords[inside] & kCellLayer1Floor, 0u);
   EXPECT_EQ(cellMaps.floor[1][inside], 2560);

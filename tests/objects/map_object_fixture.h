@@ -47,7 +47,7 @@ class MapObjectTest : public ObjectTest {
     std::memset(cellMaps.blockPlayerMask, 0, sizeof cellMaps.blockPlayerMask);
   }
   static i32 ListSize(i32 bx, i32 by) {
-    CObjectRefArray* list = blockGrid[BlockIndex(bx, by)];
+    CClassedObjectArray* list = blockGrid[BlockIndex(bx, by)];
     return list ? list->GetSize() : 0;
   }
   template <class T = TCrate>

@@ -74,9 +74,16 @@ TEST(ShaderGlslTest, MalformedStreamsAreRefused) {
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.error.rfind("word ", 0), 0u) << result.error;
     EXPECT_TRUE(glsl.source.empty());
+    // Written after other shaders' text, a refused stream leaves that text as it was.
+    std::string text = "another shader";
+    EXPECT_EQ(AppendShaderGlsl(c.words.data(), c.words.size(), text).error, result.error);
+    EXPECT_EQ(text, "another shader");
   }
   ShaderGlsl glsl;
   EXPECT_TRUE(TranslateShaderToGlsl(good.data(), good.size(), glsl).Ok());
+  std::string text = "another shader";
+  EXPECT_TRUE(AppendShaderGlsl(good.data(), good.size(), text).Ok());
+  EXPECT_EQ(text, "another shader" + glsl.source);
 }
 
 TEST(ShaderGlslTest, TranslatedShadersBindByTheDocumentedNames) {
