@@ -5,7 +5,6 @@
 #include "script/sandbox/machine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,6 @@
 namespace {
 
 using session_test::SessionTest;
-using session_test::Still;
 using testing_support::kGiveUnitToHeldPlayer;
 using testing_support::kPlayerVariableWord;
 
@@ -84,12 +82,7 @@ class ScriptedUnitSaveTest : public SessionTest {
         {testing_support::UnitRecordOf(kScoutRecord, testing_support::kGroundMovement)}});
     u8 parameters[16];
     ASSERT_TRUE(testing_support::WriteParameterFile("Units", file, parameters));
-    CGameSetup setup;
-    session_fixture::FillSetup(setup, mission.missionId, false);
-    CFileId parameterFile;
-    std::memcpy(parameterFile.bytes, parameters, 16);
-    setup.parameterFiles.Add(parameterFile);
-    ASSERT_EQ(Still([&] { return StartGameFromSetup(setup); }), 1);
+    ASSERT_EQ(StartWithParameters(parameters), 1);
   }
 
   // A scout of player 1 on world 0, scripted as units made from records are, whose script
