@@ -1,11 +1,10 @@
 // Handle resolution, class tests, error lines and player handles of the natives.
 #include "natives/native_calls.h"
 
-#include <typeinfo>
-
 #include "core/base_objects.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
+#include "objects/script_object_handles.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
@@ -14,30 +13,8 @@
 
 bool ChargeNativeCall(sandbox::Machine& machine, u64 work) { return machine.ChargeBudget(work); }
 
-namespace {
-
-// A cast from the handle table's CSerializable walks the class tree comparing type names; a
-// script calls natives on the same kind of object again and again, so the answer for the last
-// dynamic type is kept. No class here has virtual bases, so a static cast reaches the same
-// CGeneric once the type is known to be one.
-struct CGenericTypeCache {
-  const std::type_info* type = nullptr;
-  bool isGeneric = false;
-};
-thread_local CGenericTypeCache lastType;
-
-CGeneric* AsGeneric(CSerializable* object) {
-  const std::type_info& type = typeid(*object);
-  if (lastType.type != &type) lastType = {&type, dynamic_cast<CGeneric*>(object) != nullptr};
-  return lastType.isGeneric ? static_cast<CGeneric*>(static_cast<CObjectBase*>(object)) : nullptr;
-}
-
-}  // namespace
-
 CGeneric* ResolveObject(sandbox::Machine& machine, u32 handle) {
-  if (handle == 0) return nullptr;
-  auto* object = static_cast<CSerializable*>(machine.Handles().Resolve(handle));
-  return object ? AsGeneric(object) : nullptr;
+  return ResolveGameObject(machine, handle);
 }
 
 bool IsClassPath(const CGeneric* object, u32 classPath) {

@@ -15,6 +15,7 @@
 #include "objects/map_object.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
+#include "objects/script_object_handles.h"
 #include "script/builtin_natives.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
@@ -375,8 +376,7 @@ void AddUnitMethodNativeInstaller() {
 
 CGeneric* ResolveUnitHandle(sandbox::Machine& machine, u32 handle, i32 nativeIndex) {
   if (handle == 0) return nullptr;
-  CObjectBase* object = ResolveScriptObject(machine, handle);
-  CGeneric* generic = object ? dynamic_cast<CGeneric*>(object) : nullptr;
+  CGeneric* generic = ResolveGameObject(machine, handle);
   if (!generic) {
     const std::span<const NativeRow> rows = NativeRows();
     const bool known = nativeIndex >= 0 && std::size_t(nativeIndex) < rows.size();

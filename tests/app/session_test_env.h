@@ -92,16 +92,21 @@ class SessionTest : public ::testing::Test {
     return Still([&] { return StartGameFromSetup(setup); });
   }
 
-  // Starts a game whose parameter file holds the fixture record "Crate"; its record id, or -1.
-  i32 StartWithCrateRecord() {
-    u8 parameters[16];
-    if (!testing_support::WriteSessionParameters(parameters)) return -1;
+  // Starts a game on the parameter file of that id; 1 on success.
+  i32 StartWithParameters(const u8 parameters[16]) {
     CGameSetup setup;
     session_fixture::FillSetup(setup, mission.missionId, false);
     CFileId parameterFile;
     std::memcpy(parameterFile.bytes, parameters, 16);
     setup.parameterFiles.Add(parameterFile);
-    if (Still([&] { return StartGameFromSetup(setup); }) != 1) return -1;
+    return Still([&] { return StartGameFromSetup(setup); });
+  }
+
+  // Starts a game whose parameter file holds the fixture record "Crate"; its record id, or -1.
+  i32 StartWithCrateRecord() {
+    u8 parameters[16];
+    if (!testing_support::WriteSessionParameters(parameters)) return -1;
+    if (StartWithParameters(parameters) != 1) return -1;
     return GetRecordIdByName("Crate");
   }
 

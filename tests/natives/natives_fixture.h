@@ -24,6 +24,7 @@
 #include "script/script_instance.h"
 #include "script/script_stream.h"
 #include "support/path_maps.h"
+#include "support/player_variable_script.h"
 #include "units/movement_budgets.h"
 #include "units/unit_script_fixture.h"
 #include "units/unit_script_natives.h"
@@ -66,21 +67,7 @@ inline std::string SameValue(int a, int b) {
 // order the unit executes once the unit stands on its destination; mode command 54 keeps its
 // value in data word 2. Data word 4 holds the state routine's location. The save routine
 // keeps data word 3, a player; function 290 gives the unit to that player.
-inline const std::string kOrderRoutines = std::string(R"(function_1:
-  movl 4(%esp), %ecx
-  leal 12(%ecx), %eax
-  pushl %eax
-  call native_1356
-  xorl %eax, %eax
-  ret $4
-function_290:
-  movl 4(%esp), %ecx
-  pushl 12(%ecx)
-  pushl -12(%ecx)
-  call native_2625
-  xorl %eax, %eax
-  ret $4
-function_7:
+inline const std::string kOrderRoutines = std::string(kPlayerVariableRoutines) + R"(function_7:
   movl 4(%esp), %ecx
   pushl 16(%esp)
   pushl 16(%esp)
@@ -113,7 +100,7 @@ state_0:
 state_0_done:
   xorl %eax, %eax
   ret $4
-)");
+)";
 
 inline std::string NativesScript() {
   std::string text = "  .set instance_size, 32\n  .text\n  nop\n";

@@ -9,6 +9,7 @@
 #include "gamedata/cell_word.h"
 #include "objects/crew_fixture.h"
 #include "support/crew_records.h"
+#include "support/unit_records.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
 #include "units/unit_queries.h"
@@ -37,20 +38,6 @@ class RecordingOwner : public TOwner {
   std::vector<i32> killed;
   std::vector<i32> refunds;
 };
-
-// Movement words: class in bits 3-5, animation kind in bits 0-2.
-constexpr u32 kGroundMovement = 0;
-constexpr u32 kFlyingMovement = 3u << 3;
-
-inline ParRecord UnitRecordOf(const char* name, u32 movementWord, u32 unitFlags = 0) {
-  ParRecord record = VehicleRecord(name, kClassUnit);
-  for (i32 groundClass : {0, 1, 2, 3}) record.fields[kValueTerrainAccess + groundClass] = Num(1);
-  record.fields[kValueMovementWord] = Num(movementWord);
-  record.fields[kValueUnitFlags] = Num(unitFlags);
-  record.fields[kValueMineDetectionRadius] = Num(u32(-1));
-  record.fields[kValueGroundFit] = Num(0);
-  return record;
-}
 
 class UnitTest : public MapObjectTest {
  protected:
