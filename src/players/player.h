@@ -70,7 +70,8 @@ class CPlayer : public CObjectOwner {
     if (gameInterface) gameInterface->DropFromSelection(object);
   }
   CComputerPlayer* GetAIPlayer() const { return aiPlayer.Get(); }
-  // Once the whole save is read: tick-list objects register again on the map.
+  // Once the whole save is read: tick-list objects register again on the map; rotation
+  // positions past the storage buildings point at the bank.
   void RestoreAfterLoad();
   // Whether an ally slot has a player in this world whose computer player takes part.
   bool HasAllyInWorld() const;
@@ -89,8 +90,22 @@ class CPlayer : public CObjectOwner {
   u16 GetAllyMask() const override;
   u16 GetNeutralMask() const override;
   u16 GetEnemyMask() const override;
-  // Money stays within 0..INT32_MAX; the amount actually stored.
-  i32 AddMoney(i32 amount, i32 bank) override;
+  // Money (player_money.cpp): income and spending are spread over the bank and the storage
+  // buildings in equal shares, in rotation. Each answers the amount actually stored or taken;
+  // what no store has room for is lost, negative amounts move nothing.
+  i32 AddMoney(i32 amount, i32 bankFirst) override;
+  i32 SpendMoney(i32 amount, i32 bankFirst);
+  // Empties every store, then stores amount anew.
+  i32 SetMoney(i32 amount);
+  // Credits the recycling value of one of the player's objects, bank first.
+  i32 RecycleObject(CGeneric& object);
+  i32 RecycleValue(CGeneric& object);
+  // A building of function 3 or 4 brings its money and capacity; leaving takes them along.
+  void JoinStorage(CGeneric& building);
+  void LeaveStorage(i32 index);
+  // Counts of the building's type, and its place among the storage buildings.
+  void AddBuildingCount(CGeneric& building);
+  void RemoveBuildingCount(CGeneric& building);
   u32 GetPlayerKind() const override;
   bool IsLocal() const override;
   i32 GetColourIndex() const override;
@@ -268,6 +283,12 @@ class CPlayer : public CObjectOwner {
   CObjectRefArray objectsAwaitingDelivery;
 
  private:
+  i32 RotateMoney(i32 amount, i32& position, bool storing);
+  i32 StoreRoom(i32 slot);
+  i32 StoreContent(i32 slot);
+  void MoveStoreContent(i32 slot, i32 delta);
+  CGeneric* StorageBuildingAt(i32 slot);
+  void ClampStoreRotation();
   void FireStrike(const CActiveStrike& strike);
   void AdvanceStrikes();
   void TickObjects(u32 tickFlags);

@@ -1,9 +1,6 @@
 // The player operations the order dispatch and the registers hand on to, served from the
-// slot's diplomacy, spying, research and gift flags. Money is the player's own purse until
-// storage buildings keep it.
+// slot's diplomacy, spying, research and gift flags, and the player's stores of money.
 #include "players/player_operations.h"
-
-#include <algorithm>
 
 #include "objects/generic.h"
 #include "players/diplomacy.h"
@@ -35,19 +32,9 @@ class CPlayerOperations final : public IPlayerOperations {
     else
       player.RemoveTypeCount(unit.recordId);
   }
-  i32 StoreMoney(CPlayer& player, i32 amount) override {
-    if (amount <= 0) return 0;
-    const i64 room = i64(0x7FFFFFFF) - player.money;
-    const i32 stored = i32(std::min<i64>(amount, room));
-    player.money += stored;
-    return stored;
-  }
+  i32 StoreMoney(CPlayer& player, i32 amount) override { return player.AddMoney(amount, 0); }
   i32 GetMoney(const CPlayer& player) override { return player.money; }
-  i32 SpendMoney(CPlayer& player, i32 amount) override {
-    const i32 taken = std::clamp(amount, 0, std::max(player.money, 0));
-    player.money -= taken;
-    return taken;
-  }
+  i32 SpendMoney(CPlayer& player, i32 amount) override { return player.SpendMoney(amount, 0); }
 };
 
 CPlayerOperations servedOperations;
