@@ -2,6 +2,7 @@
 #include "units/unit_queries.h"
 
 #include "objects/object_services.h"
+#include "units/player_object_answers.h"
 #include "units/moving_building.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
@@ -39,5 +40,6 @@ CUnitQueries theUnitQueries;
 void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
+  RegisterPlayerObjectAnswers();
   AddUnitScriptNativeInstaller();
 }
