@@ -135,6 +135,18 @@ class CPlayer : public CObjectOwner {
   // Counts of the record's type, when the type has a limit entry.
   void AddTypeCount(i32 recordId);
   void RemoveTypeCount(i32 recordId);
+  void RemoveTypeCountOf(CGeneric& object);
+  // Unit values (player_unit_values.cpp): the record price plus, per weapon slot, the weapon's
+  // price and that of the weapon in its first slot; 0 for objects that do not count. Armed
+  // units, miners and basic units are military, all others civil.
+  static i32 GetObjectValue(CGeneric& object);
+  static i32 GetMilitaryValue(CGeneric& object);
+  static i32 GetCivilValue(CGeneric& object);
+  // sign +1 adds the unit's values to the enabled unit limits, -1 takes them away.
+  void CountUnitValue(CGeneric& unit, i32 sign);
+  void ReleaseUnitValue(CGeneric& object);
+  // The enabled unit limits and the type's count limit have room for the unit.
+  bool HasRoomForUnit(CGeneric& unit);
 
   // Moves and group turns, each unit of the slot given its own move (move_orders.cpp,
   // group_orders.cpp). Entries that are not active objects are passed over.

@@ -26,11 +26,15 @@ class CPlayerOperations final : public IPlayerOperations {
   i32 AllowsGiving(const CGlobalPlayer& slot, i32 what) override {
     return (what == 0 ? slot.allowGiveUnits : slot.allowGiveMoney) != 0 ? 1 : 0;
   }
+  i32 HasRoomForUnit(CPlayer& receiver, CGeneric& unit) override {
+    return receiver.HasRoomForUnit(unit) ? 1 : 0;
+  }
   void CountUnitInLimits(CPlayer& player, CGeneric& unit, i32 sign) override {
+    player.CountUnitValue(unit, sign);
     if (sign > 0)
       player.AddTypeCount(unit.recordId);
     else
-      player.RemoveTypeCount(unit.recordId);
+      player.RemoveTypeCountOf(unit);
   }
   i32 StoreMoney(CPlayer& player, i32 amount) override { return player.AddMoney(amount, 0); }
   i32 GetMoney(const CPlayer& player) override { return player.money; }
