@@ -220,10 +220,20 @@ class CPlayer : public CObjectOwner {
   i32 IsWithinBuildRadius(i32 x, i32 y, i32 layer) const;
   i32 IsResearchInvented(const char* name) const;
   // Production points, the assembly point, sight and talk at a place
-  // (player_production_points.cpp). The first point gained becomes the assembly point.
+  // (player_production_points.cpp). The first point gained becomes the active one; losing
+  // the active one makes the nearest remaining point active, one on another layer counting
+  // 100 farther.
   void AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
   void RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
+  bool HasActiveProductionPoint() const { return activeProductionPoint != -1; }
+  bool GetActiveProductionPoint(i32& x, i32& y, i32& layer) const override;
+  // Order 293: one of the player's points becomes the active one; any other cell does nothing.
+  void SetActiveProductionPoint(i32 x, i32 y, i32 layer);
   bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const override;
+  // Every required building of the record (up to three, -1 for none) has a type count of 1
+  // or more; always true while requiresBuildings is 0. Unknown records have none.
+  bool HasRequiredBuildings(i32 recordId) const;
+  bool HasRequiredBuildingsOfRecord(const u32* record) const;
   u16 GetVisionMask() const override;
   void RevealLevel(i32 layer) override;
   // A player without interface hands the event to its slot's first player that has one.
@@ -295,6 +305,7 @@ class CPlayer : public CObjectOwner {
   CObjectRefArray objectsAwaitingDelivery;
 
  private:
+  void ShowActiveLook(i32 active);
   i32 RotateMoney(i32 amount, i32& position, bool storing);
   i32 StoreRoom(i32 slot);
   i32 StoreContent(i32 slot);

@@ -1,6 +1,8 @@
 // The count of a player's buildings per type, as the building code counts them, and the
-// storage buildings that come and go with them.
+// storage buildings that come and go with them; the required-building test of purchases.
+#include "gamedata/parameter_database.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 
@@ -29,4 +31,17 @@ void CPlayer::RemoveBuildingCount(CGeneric& building) {
       LeaveStorage(i);
       return;
     }
+}
+
+bool CPlayer::HasRequiredBuildings(i32 recordId) const {
+  return HasRequiredBuildingsOfRecord(GetRecord(recordId));
+}
+
+bool CPlayer::HasRequiredBuildingsOfRecord(const u32* record) const {
+  if (requiresBuildings == 0 || !record) return true;
+  for (i32 i = 0; i < 3; ++i) {
+    const i32 required = GetRecordLinkedId(record, i);
+    if (required != -1 && !HasBuildingOfType(required)) return false;
+  }
+  return true;
 }

@@ -1,6 +1,6 @@
 // What the players ask of objects whose classes sit above them or are still to come: the
 // notice that an owner mark was cleared, the change of unit script, a building's function
-// kind and whether it works, a store's money and capacity, a transport's cargo. Each body is the answer for an object that has none of it.
+// kind and whether it works, a store's money and capacity, a point's look, a transport's cargo. Each body is the answer for an object that has none of it.
 #pragma once
 
 #include "core/base_objects.h"
@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CObjectOwner;
 class COwnedObject;
 
 class IPlayerObjectQueries {
@@ -22,6 +23,10 @@ class IPlayerObjectQueries {
   virtual i32 GetStoredMoney(CGeneric& building) { (void)building; return 0; }
   virtual void SetStoredMoney(CGeneric& building, i32 amount) { (void)building, (void)amount; }
   virtual i32 GetStorageCapacity(CGeneric& building) { (void)building; return 0; }
+  // A production point shows its owner's active look (active 1) or its inactive one.
+  virtual void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) {
+    (void)point, (void)owner, (void)active;
+  }
   // The objects a transport carries, from index 0 until null.
   virtual CGeneric* GetCargoObject(CGeneric& transport, i32 index) {
     (void)transport, (void)index;

@@ -1,9 +1,10 @@
 // The answers behind the players' object-query slot: buildings give their function kind,
-// whether they work and what they store; units hear the cleared owner mark and change script;
+// whether they work and what they store; production points change look; units hear the cleared owner mark and change script;
 // transports list the humans aboard.
 #include "units/player_object_answers.h"
 
 #include "buildings/building.h"
+#include "buildings/passives/production_point.h"
 #include "players/player_object_queries.h"
 #include "units/transport.h"
 #include "units/unit.h"
@@ -38,6 +39,10 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
   i32 GetStorageCapacity(CGeneric& building) override {
     const CBuilding* served = AsBuilding(&building);
     return served ? i32(RecordValue(*served, kValueMaxStore)) : 0;
+  }
+  void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) override {
+    if (IsOfClass(point.GetClassId(), kClassProductionPoint))
+      static_cast<CProductionPoint&>(point).UpdateLook(&owner, active);
   }
   CGeneric* GetCargoObject(CGeneric& transport, i32 index) override {
     CTransport* carrier = AsTransport(&transport);
