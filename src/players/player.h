@@ -44,6 +44,9 @@ struct CPlayerLimit {
 
 // Index of the lowest set bit of mask, 0 when none is set.
 i32 PlayerNumberFromBit(u16 mask);
+// Layer 0: cell kind 0..7; layer 1: its floor bit; either without a blocking occupation (4).
+// Cells off the maps and other layers never are.
+bool IsAssemblyCell(i32 x, i32 y, i32 layer);
 
 class CPlayer : public CObjectOwner {
  public:
@@ -230,6 +233,12 @@ class CPlayer : public CObjectOwner {
   // Order 293: one of the player's points becomes the active one; any other cell does nothing.
   void SetActiveProductionPoint(i32 x, i32 y, i32 layer);
   bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const override;
+  // The assembly point and its marker (player_assembly_point.cpp), both only with a marker
+  // record in the race data. The default goes on the first free ground cell of the square
+  // rings r = 0..19 around the start point, first building, first unit or world centre, once.
+  void PlaceDefaultAssemblyPoint();
+  // Order 294: only to an acceptable cell (IsAssemblyCell); the old marker is removed.
+  void SetAssemblyPoint(i32 x, i32 y, i32 layer);
   // Every required building of the record (up to three, -1 for none) has a type count of 1
   // or more; always true while requiresBuildings is 0. Unknown records have none.
   bool HasRequiredBuildings(i32 recordId) const;
@@ -306,6 +315,9 @@ class CPlayer : public CObjectOwner {
 
  private:
   void ShowActiveLook(i32 active);
+  i32 AssemblyMarkerRecord() const;
+  void PlaceAssemblyMarker(i32 marker);
+  bool AssemblyOrigin(i32& x, i32& y);
   i32 RotateMoney(i32 amount, i32& position, bool storing);
   i32 StoreRoom(i32 slot);
   i32 StoreContent(i32 slot);

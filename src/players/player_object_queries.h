@@ -27,6 +27,8 @@ class IPlayerObjectQueries {
   virtual void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) {
     (void)point, (void)owner, (void)active;
   }
+  // The marker is seen by the player of this number only.
+  virtual void SetMarkerOwner(CGeneric& marker, i32 playerNumber) { (void)marker, (void)playerNumber; }
   // The objects a transport carries, from index 0 until null.
   virtual CGeneric* GetCargoObject(CGeneric& transport, i32 index) {
     (void)transport, (void)index;

@@ -94,6 +94,9 @@ i32 CPlayer::ExecuteOrder(COrder* order) {
     case kOrderSetActiveProductionPoint:
       SetActiveProductionPoint(b[0], b[1], b[2]);
       return 1;
+    case kOrderSetAssemblyPoint:
+      SetAssemblyPoint(b[0], b[1], b[2]);
+      return 1;
     default:
       break;
   }

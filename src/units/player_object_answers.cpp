@@ -44,6 +44,10 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
     if (IsOfClass(point.GetClassId(), kClassProductionPoint))
       static_cast<CProductionPoint&>(point).UpdateLook(&owner, active);
   }
+  void SetMarkerOwner(CGeneric& marker, i32 playerNumber) override {
+    if (IsOfClass(marker.GetClassId(), kClassProductionPoint))
+      static_cast<CProductionPoint&>(marker).SetOwner(playerNumber);
+  }
   CGeneric* GetCargoObject(CGeneric& transport, i32 index) override {
     CTransport* carrier = AsTransport(&transport);
     if (!carrier || index < 0) return nullptr;
