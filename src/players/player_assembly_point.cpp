@@ -10,13 +10,13 @@
 #include "objects/generic.h"
 #include "objects/level_objects.h"
 #include "objects/object_creation.h"
+#include "players/assembly_layer.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 
 namespace {
 
 constexpr i32 kLargestRing = 19;
-constexpr u16 kNoAssemblyLayer = 0xFFFF;
 constexpr u32 kBlockingOccupation = 4;
 constexpr u32 kLastOpenCellKind = 7;
 constexpr i32 kMarkerMode = 1;

@@ -5,6 +5,7 @@
 #include "objects/level_objects.h"
 #include "objects/object_services.h"
 #include "players/global_player.h"
+#include "players/assembly_layer.h"
 #include "players/player.h"
 #include "players/player_interface.h"
 #include "players/player_object_queries.h"
@@ -16,8 +17,6 @@ constexpr i32 kTalkProductionPointLost = 18;
 constexpr i32 kOtherLayerPenalty = 100;
 constexpr i32 kTalkSecondsApart = 3;
 constexpr u16 kNoPosition = 0xFFFF;
-// The assembly point's layer word while the player has none.
-constexpr u16 kNoAssemblyLayer = 0xFFFF;
 
 CMapPos PointCell(i32 x, i32 y, i32 layer) { return CMapPos{u16(x), u16(y), u16(layer)}; }
 

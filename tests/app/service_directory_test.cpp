@@ -54,7 +54,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},
       {"boundary", "saved unit parts"},
-      {"boundary", "player object queries"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

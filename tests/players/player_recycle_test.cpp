@@ -2,31 +2,19 @@
 // their humans, transports add what they carry.
 #include <gtest/gtest.h>
 
-#include "area_fixture.h"
-#include "gamedata/record_values.h"
 #include "player_fixture.h"
 #include "players/player.h"
+#include "priced_pieces.h"
 #include "support/scoped_service.h"
 
 namespace {
 
 using namespace testing_support;
 
-class TSquadPiece : public TPiece {
- public:
-  CGeneric* GetCrewMember(i32 seat) override { return seat >= 0 && seat < 9 ? seats[seat] : nullptr; }
-  CGeneric* seats[9] = {};
-};
-
 class PlayerRecycleTest : public AreaTest {
  protected:
   PlayerRecycleTest() {
-    auto priced = [](const char* name, u32 price) {
-      ParRecord record = MeshRecord(name, kClassUnit, {"Small"});
-      record.fields[kValuePrice] = Num(price);
-      return record;
-    };
-    LoadRecords(1, {priced("Tank", 400), priced("Soldier", 30), priced("Hall", 1000)});
+    LoadRecords(1, {PricedRecord("Tank", 400), PricedRecord("Soldier", 30), PricedRecord("Hall", 1000)});
     player.bankCapacity = 100000;
   }
   TPiece* Priced(TPiece* piece, u32 classId, const char* record, u16 hitPoints, u16 maximum) {
@@ -44,7 +32,7 @@ class PlayerRecycleTest : public AreaTest {
 
 TEST_F(PlayerRecycleTest, TheValueFollowsPriceShareAndHitPoints) {
   TPiece tank, hall, soldier, wreck, truck;
-  TSquadPiece squad;
+  TFittedPiece squad;
   Priced(&tank, kClassUnit, "Tank", 50, 100);
   Priced(&hall, kClassBuilding, "Hall", 10, 10);
   Priced(&soldier, kClassHuman, "Soldier", 1, 10);

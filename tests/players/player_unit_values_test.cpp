@@ -2,30 +2,19 @@
 // what the unit is, counted only while a limit is on; the room test for units handed over.
 #include <gtest/gtest.h>
 
-#include "area_fixture.h"
 #include "gamedata/class_ids.h"
-#include "gamedata/record_values.h"
 #include "players/player.h"
+#include "priced_pieces.h"
 
 namespace {
 
 using namespace testing_support;
 
-class TArmedPiece : public TPiece {
- public:
-  CGeneric* GetWeapon(i32 slot) override { return slot >= 0 && slot < 4 ? mounts[slot] : nullptr; }
-  CGeneric* mounts[4] = {};
-};
-
 class PlayerUnitValuesTest : public AreaTest {
  protected:
   PlayerUnitValuesTest() {
-    auto priced = [](const char* name, u32 price) {
-      ParRecord record = MeshRecord(name, kClassUnit, {"Small"});
-      record.fields[kValuePrice] = Num(price);
-      return record;
-    };
-    LoadRecords(1, {priced("Tank", 400), priced("Gun", 50), priced("Shell", 5), priced("Truck", 100)});
+    LoadRecords(1, {PricedRecord("Tank", 400), PricedRecord("Gun", 50), PricedRecord("Shell", 5),
+                    PricedRecord("Truck", 100)});
     Priced(tank, kClassUnit, "Tank");
     Priced(gun, kClassWeapon, "Gun");
     Priced(spare, kClassWeapon, "Gun");
@@ -45,7 +34,7 @@ class PlayerUnitValuesTest : public AreaTest {
     EXPECT_TRUE(piece.InitFromRecord(GetRecordIdByName(record)));
   }
 
-  TArmedPiece tank, gun, spare, shell, truck, miner, soldiers, deployable, building;
+  TFittedPiece tank, gun, spare, shell, truck, miner, soldiers, deployable, building;
 };
 
 TEST_F(PlayerUnitValuesTest, ValuesCountPriceAndWeaponsByKind) {
