@@ -1,7 +1,8 @@
-// The player tick of 16 players with 1,000 stub units each on their tick lists, and a save and
-// load of 16 slots in 4 worlds holding 10,000 object references. Each prints its ratio to a
-// reference measured in the same run: the bare loop over the same objects, and the same number
-// of references written and read as plain u32 tokens.
+// The player tick of 16 players with 1,000 stub units each on their tick lists, money shared
+// over the bank and 100 storage buildings, and a save and load of 16 slots in 4 worlds holding
+// 10,000 object references. Each prints its ratio to a reference measured in the same run: the
+// bare loop over the same objects, summing 100 ints, and the same number of references written
+// and read as plain u32 tokens.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_classes.h"
+#include "players/player_object_queries.h"
 #include "players/player_slots.h"
 
 namespace {
@@ -102,6 +104,54 @@ void BM_PlayerTick(benchmark::State& state) {
   state.counters["ratio_to_bare_loop"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_PlayerTick);
+
+// Stores of the money benchmark: the stored money and capacity of each stub building.
+class TBenchStores : public IPlayerObjectQueries {
+ public:
+  i32 GetFunctionKind(CGeneric&) override { return 4; }
+  i32 GetStoredMoney(CGeneric& building) override { return stored[Index(building)]; }
+  void SetStoredMoney(CGeneric& building, i32 amount) override { stored[Index(building)] = amount; }
+  i32 GetStorageCapacity(CGeneric&) override { return 1 << 20; }
+  static size_t Index(CGeneric& building) { return size_t(static_cast<TStubUnit&>(building).ticks); }
+  std::vector<i32> stored;
+};
+
+// One AddMoney and one SpendMoney over the bank and 100 storage buildings, against summing
+// 100 ints.
+void BM_MoneyOverStores(benchmark::State& state) {
+  constexpr i32 kStores = 100;
+  TBenchStores stores;
+  stores.stored.assign(kStores, 0);
+  playerObjectQueries.Install(&stores);
+  CPlayer player;
+  player.bankCapacity = 1 << 20;
+  std::vector<TStubUnit*> buildings;
+  for (i32 i = 0; i < kStores; ++i) {
+    auto* building = new TStubUnit;
+    building->ticks = u32(i);
+    player.AddBuildingCount(*building);
+    buildings.push_back(building);
+  }
+  std::vector<i32> values(kStores, 7);
+  double moneySeconds = 0, sumSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(player.AddMoney(10007, 0));
+    benchmark::DoNotOptimize(player.SpendMoney(10007, 0));
+    const auto middle = Clock::now();
+    i64 sum = 0;
+    for (i32 value : values) sum += value;
+    benchmark::DoNotOptimize(sum);
+    const auto end = Clock::now();
+    moneySeconds += std::chrono::duration<double>(middle - start).count();
+    sumSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  state.counters["ratio_to_summing_100_ints"] = sumSeconds > 0 ? moneySeconds / sumSeconds : 0;
+  player.ReleaseLinks();
+  for (TStubUnit* building : buildings) building->Release();
+  playerObjectQueries.Install(nullptr);
+}
+BENCHMARK(BM_MoneyOverStores);
 
 void BM_SaveAndLoadSlots(benchmark::State& state) {
   RegisterPlayerClasses();

@@ -1,5 +1,6 @@
 // The debug commands on objects and players: creating objects, destroying, damaging, healing
 // and re-arming them, money, and playing as another player.
+#include <cstdint>
 #include <cstdio>
 
 #include "app/debug_command_handlers.h"
@@ -111,8 +112,10 @@ CPlayer* SlotPlayerIn(i32 slot, CLevel* world) {
   return index < 0 ? nullptr : globalPlayers[slot]->GetWorldPlayer(index);
 }
 
+// A negative amount takes what the stores hold of it, and the counters go down by that.
 i32 AddMoneyWithStatistics(CPlayer& player, i32 amount) {
-  const i32 stored = player.AddMoney(amount, 0);
+  const i32 stored = amount >= 0 ? player.AddMoney(amount, 0)
+                                 : -player.SpendMoney(amount == INT32_MIN ? INT32_MAX : -amount, 0);
   player.statistics.counters[kStatisticMoneyEarned] += u32(stored);
   player.statistics.counters[kStatisticMoneyReceived] += u32(stored);
   return 1;

@@ -20,22 +20,12 @@ CPlayer* AsPlayer(CObjectOwner* owner) {
   return owner && owner->GetClassId() == kClassPlayer ? static_cast<CPlayer*>(owner) : nullptr;
 }
 
-void AddWorkingBuilding(CObjectOwner* owner, const CGeneric& building) {
-  CPlayer* player = AsPlayer(owner);
-  if (!player) return;
-  const u32 key = TypeKeyOf(building.recordId);
-  CBuildingTypeCount count{};
-  player->buildingTypeCounts.Lookup(key, count);
-  count.recordId = building.recordId;
-  ++count.count;
-  player->buildingTypeCounts.SetAt(key, count);
+void AddWorkingBuilding(CObjectOwner* owner, CGeneric& building) {
+  if (CPlayer* player = AsPlayer(owner)) player->AddBuildingCount(building);
 }
 
-void LowerWorkingBuilding(CObjectOwner* owner, const CGeneric& building) {
-  CPlayer* player = AsPlayer(owner);
-  if (!player) return;
-  auto* node = player->buildingTypeCounts.Find(TypeKeyOf(building.recordId));
-  if (node && node->value.count > 0) --node->value.count;
+void LowerWorkingBuilding(CObjectOwner* owner, CGeneric& building) {
+  if (CPlayer* player = AsPlayer(owner)) player->RemoveBuildingCount(building);
 }
 
 i32 CountWorkingBuildings(CObjectOwner* owner, i32 recordId) {

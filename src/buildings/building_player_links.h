@@ -12,8 +12,8 @@ class CSupplyRequestList;
 CPlayer* AsPlayer(CObjectOwner* owner);
 
 // The per-type count of working buildings, keyed by the record's group.
-void AddWorkingBuilding(CObjectOwner* owner, const CGeneric& building);
-void LowerWorkingBuilding(CObjectOwner* owner, const CGeneric& building);
+void AddWorkingBuilding(CObjectOwner* owner, CGeneric& building);
+void LowerWorkingBuilding(CObjectOwner* owner, CGeneric& building);
 i32 CountWorkingBuildings(CObjectOwner* owner, i32 recordId);
 
 // The requests of a list that a building gives up go to the player's other suppliers.

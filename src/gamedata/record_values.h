@@ -47,6 +47,8 @@ inline constexpr i32 kValueRaceProductionPoint = 1;
 inline constexpr i32 kValueRaceAssemblyPoint = 2;
 // The record a platoon of the race takes.
 inline constexpr i32 kValueRacePlatoon = 3;
+// The marker object that shows a player of the race its assembly point.
+inline constexpr i32 kValueRaceAssemblyMarker = 4;
 
 // Mines: bit 0 of the trigger word lets buildings and ordinary units set one off, bit 1 human
 // squads; damage, crew damage and armour piercing are passed to the victim.

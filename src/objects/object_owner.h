@@ -45,6 +45,11 @@ class CObjectOwner : public CFlagObject {
   }
   // False without one.
   virtual bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const { (void)x, (void)y, (void)layer; return false; }
+  // The cell of the production point where bought objects arrive; false when there is none.
+  virtual bool GetActiveProductionPoint(i32& x, i32& y, i32& layer) const {
+    (void)x, (void)y, (void)layer;
+    return false;
+  }
   virtual i32 GetRace() const { return 0; }
   // The slot's replacement of the record's group from its research, or -1.
   virtual i32 GetUpdatedRecord(i32 recordId) const { (void)recordId; return -1; }

@@ -73,6 +73,7 @@ void CPlayer::SetWorld(CLevel* newWorld, u8 flag) {
 
 void CPlayer::RestoreAfterLoad() {
   if (globalPlayer) talkEvents.SetRace(globalPlayer->race);
+  ClampStoreRotation();
   ForEachLiveObject(tickList, [](CObjectBase* object) {
     if (auto* mapObject = dynamic_cast<CMapObject*>(object)) mapObject->Register();
   });
@@ -141,9 +142,7 @@ void CPlayer::ReleaseLinksToWorld(CLevel* removed) {
       ++i;
       continue;
     }
-    // The stored money and capacity of a building come with the storage rules.
-    storageBuildings.RemoveAt(i);
-    if (money < 0) money = 0;
+    LeaveStorage(i);
   }
   if (aiPlayer) aiPlayer->ReleaseWorld(removed);
 }
@@ -171,14 +170,6 @@ i32 CPlayer::GetUpdatedObjectRecord(i32 recordId) const {
   return globalPlayer && globalPlayer->technology
              ? globalPlayer->technology->GetUpdatedObjectRecord(recordId)
              : -1;
-}
-
-i32 CPlayer::AddMoney(i32 amount, i32) {
-  const i64 sum = i64(money) + amount;
-  const i32 stored = sum < 0 ? 0 : sum > 0x7FFFFFFF ? 0x7FFFFFFF : i32(sum);
-  const i32 added = stored - money;
-  money = stored;
-  return added;
 }
 
 bool CPlayer::HasBuildingOfType(i32 recordId) const {

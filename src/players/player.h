@@ -44,6 +44,9 @@ struct CPlayerLimit {
 
 // Index of the lowest set bit of mask, 0 when none is set.
 i32 PlayerNumberFromBit(u16 mask);
+// Layer 0: cell kind 0..7; layer 1: its floor bit; either without a blocking occupation (4).
+// Cells off the maps and other layers never are.
+bool IsAssemblyCell(i32 x, i32 y, i32 layer);
 
 class CPlayer : public CObjectOwner {
  public:
@@ -74,7 +77,8 @@ class CPlayer : public CObjectOwner {
   i32 NotifyAIBuildingPlaced(i32 x, i32 y, i32 layer, i32 direction, i32 recordId, i32 placed) {
     return aiPlayer ? aiPlayer->OnBuildingPlaced(x, y, layer, direction, recordId, placed) : 0;
   }
-  // Once the whole save is read: tick-list objects register again on the map.
+  // Once the whole save is read: tick-list objects register again on the map; rotation
+  // positions past the storage buildings point at the bank.
   void RestoreAfterLoad();
   // Whether an ally slot has a player in this world whose computer player takes part.
   bool HasAllyInWorld() const;
@@ -93,8 +97,22 @@ class CPlayer : public CObjectOwner {
   u16 GetAllyMask() const override;
   u16 GetNeutralMask() const override;
   u16 GetEnemyMask() const override;
-  // Money stays within 0..INT32_MAX; the amount actually stored.
-  i32 AddMoney(i32 amount, i32 bank) override;
+  // Money (player_money.cpp): income and spending are spread over the bank and the storage
+  // buildings in equal shares, in rotation. Each answers the amount actually stored or taken;
+  // what no store has room for is lost, negative amounts move nothing.
+  i32 AddMoney(i32 amount, i32 bankFirst) override;
+  i32 SpendMoney(i32 amount, i32 bankFirst);
+  // Empties every store, then stores amount anew.
+  i32 SetMoney(i32 amount);
+  // Credits the recycling value of one of the player's objects, bank first.
+  i32 RecycleObject(CGeneric& object);
+  i32 RecycleValue(CGeneric& object);
+  // A building of function 3 or 4 brings its money and capacity; leaving takes them along.
+  void JoinStorage(CGeneric& building);
+  void LeaveStorage(i32 index);
+  // Counts of the building's type, and its place among the storage buildings.
+  void AddBuildingCount(CGeneric& building);
+  void RemoveBuildingCount(CGeneric& building);
   u32 GetPlayerKind() const override;
   bool IsLocal() const override;
   i32 GetColourIndex() const override;
@@ -124,6 +142,18 @@ class CPlayer : public CObjectOwner {
   // Counts of the record's type, when the type has a limit entry.
   void AddTypeCount(i32 recordId);
   void RemoveTypeCount(i32 recordId);
+  void RemoveTypeCountOf(CGeneric& object);
+  // Unit values (player_unit_values.cpp): the record price plus, per weapon slot, the weapon's
+  // price and that of the weapon in its first slot; 0 for objects that do not count. Armed
+  // units, miners and basic units are military, all others civil.
+  static i32 GetObjectValue(CGeneric& object);
+  static i32 GetMilitaryValue(CGeneric& object);
+  static i32 GetCivilValue(CGeneric& object);
+  // sign +1 adds the unit's values to the enabled unit limits, -1 takes them away.
+  void CountUnitValue(CGeneric& unit, i32 sign);
+  void ReleaseUnitValue(CGeneric& object);
+  // The enabled unit limits and the type's count limit have room for the unit.
+  bool HasRoomForUnit(CGeneric& unit);
 
   // Moves and group turns, each unit of the slot given its own move (move_orders.cpp,
   // group_orders.cpp). Entries that are not active objects are passed over.
@@ -197,10 +227,26 @@ class CPlayer : public CObjectOwner {
   i32 IsWithinBuildRadius(i32 x, i32 y, i32 layer) const;
   i32 IsResearchInvented(const char* name) const;
   // Production points, the assembly point, sight and talk at a place
-  // (player_production_points.cpp). The first point gained becomes the assembly point.
+  // (player_production_points.cpp). The first point gained becomes the active one; losing
+  // the active one makes the nearest remaining point active, one on another layer counting
+  // 100 farther.
   void AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
   void RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) override;
+  bool HasActiveProductionPoint() const { return activeProductionPoint != -1; }
+  bool GetActiveProductionPoint(i32& x, i32& y, i32& layer) const override;
+  // Order 293: one of the player's points becomes the active one; any other cell does nothing.
+  void SetActiveProductionPoint(i32 x, i32 y, i32 layer);
   bool GetAssemblyPoint(i32& x, i32& y, i32& layer) const override;
+  // The assembly point and its marker (player_assembly_point.cpp), both only with a marker
+  // record in the race data. The default goes on the first free ground cell of the square
+  // rings r = 0..19 around the start point, first building, first unit or world centre, once.
+  void PlaceDefaultAssemblyPoint();
+  // Order 294: only to an acceptable cell (IsAssemblyCell); the old marker is removed.
+  void SetAssemblyPoint(i32 x, i32 y, i32 layer);
+  // Every required building of the record (up to three, -1 for none) has a type count of 1
+  // or more; always true while requiresBuildings is 0. Unknown records have none.
+  bool HasRequiredBuildings(i32 recordId) const;
+  bool HasRequiredBuildingsOfRecord(const u32* record) const;
   u16 GetVisionMask() const override;
   void RevealLevel(i32 layer) override;
   // A player without interface hands the event to its slot's first player that has one.
@@ -272,6 +318,16 @@ class CPlayer : public CObjectOwner {
   CObjectRefArray objectsAwaitingDelivery;
 
  private:
+  void ShowActiveLook(i32 active);
+  i32 AssemblyMarkerRecord() const;
+  void PlaceAssemblyMarker(i32 marker);
+  bool AssemblyOrigin(i32& x, i32& y);
+  i32 RotateMoney(i32 amount, i32& position, bool storing);
+  i32 StoreRoom(i32 slot);
+  i32 StoreContent(i32 slot);
+  void MoveStoreContent(i32 slot, i32 delta);
+  CGeneric* StorageBuildingAt(i32 slot);
+  void ClampStoreRotation();
   void FireStrike(const CActiveStrike& strike);
   void AdvanceStrikes();
   void TickObjects(u32 tickFlags);

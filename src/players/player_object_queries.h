@@ -1,6 +1,6 @@
 // What the players ask of objects whose classes sit above them or are still to come: the
 // notice that an owner mark was cleared, the change of unit script, a building's function
-// kind and whether it works. Each body is the answer for an object that has none of it.
+// kind and whether it works, a store's money and capacity, a point's look, a transport's cargo. Each body is the answer for an object that has none of it.
 #pragma once
 
 #include "core/base_objects.h"
@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CObjectOwner;
 class COwnedObject;
 
 class IPlayerObjectQueries {
@@ -18,5 +19,20 @@ class IPlayerObjectQueries {
   virtual void ChangeScript(CGeneric& object, const CInt4& fileId) { (void)object, (void)fileId; }
   virtual i32 GetFunctionKind(CGeneric& building) { (void)building; return 0; }
   virtual i32 IsOperational(CGeneric& building) { (void)building; return 0; }
+  // A storage building's own money, and the capacity its record gives it.
+  virtual i32 GetStoredMoney(CGeneric& building) { (void)building; return 0; }
+  virtual void SetStoredMoney(CGeneric& building, i32 amount) { (void)building, (void)amount; }
+  virtual i32 GetStorageCapacity(CGeneric& building) { (void)building; return 0; }
+  // A production point shows its owner's active look (active 1) or its inactive one.
+  virtual void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) {
+    (void)point, (void)owner, (void)active;
+  }
+  // The marker is seen by the player of this number only.
+  virtual void SetMarkerOwner(CGeneric& marker, i32 playerNumber) { (void)marker, (void)playerNumber; }
+  // The objects a transport carries, from index 0 until null.
+  virtual CGeneric* GetCargoObject(CGeneric& transport, i32 index) {
+    (void)transport, (void)index;
+    return nullptr;
+  }
 };
 extern CServiceSlot<IPlayerObjectQueries> playerObjectQueries;

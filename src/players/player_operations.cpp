@@ -1,9 +1,6 @@
 // The player operations the order dispatch and the registers hand on to, served from the
-// slot's diplomacy, spying, research and gift flags. Money is the player's own purse until
-// storage buildings keep it.
+// slot's diplomacy, spying, research and gift flags, and the player's stores of money.
 #include "players/player_operations.h"
-
-#include <algorithm>
 
 #include "objects/generic.h"
 #include "players/diplomacy.h"
@@ -29,25 +26,19 @@ class CPlayerOperations final : public IPlayerOperations {
   i32 AllowsGiving(const CGlobalPlayer& slot, i32 what) override {
     return (what == 0 ? slot.allowGiveUnits : slot.allowGiveMoney) != 0 ? 1 : 0;
   }
+  i32 HasRoomForUnit(CPlayer& receiver, CGeneric& unit) override {
+    return receiver.HasRoomForUnit(unit) ? 1 : 0;
+  }
   void CountUnitInLimits(CPlayer& player, CGeneric& unit, i32 sign) override {
+    player.CountUnitValue(unit, sign);
     if (sign > 0)
       player.AddTypeCount(unit.recordId);
     else
-      player.RemoveTypeCount(unit.recordId);
+      player.RemoveTypeCountOf(unit);
   }
-  i32 StoreMoney(CPlayer& player, i32 amount) override {
-    if (amount <= 0) return 0;
-    const i64 room = i64(0x7FFFFFFF) - player.money;
-    const i32 stored = i32(std::min<i64>(amount, room));
-    player.money += stored;
-    return stored;
-  }
+  i32 StoreMoney(CPlayer& player, i32 amount) override { return player.AddMoney(amount, 0); }
   i32 GetMoney(const CPlayer& player) override { return player.money; }
-  i32 SpendMoney(CPlayer& player, i32 amount) override {
-    const i32 taken = std::clamp(amount, 0, std::max(player.money, 0));
-    player.money -= taken;
-    return taken;
-  }
+  i32 SpendMoney(CPlayer& player, i32 amount) override { return player.SpendMoney(amount, 0); }
 };
 
 CPlayerOperations servedOperations;

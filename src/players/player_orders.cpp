@@ -91,6 +91,12 @@ i32 CPlayer::ExecuteOrder(COrder* order) {
     case kOrderGiveMoney:
       GiveMoneyToPlayer(b[0], i32(order->parameter));
       return 1;
+    case kOrderSetActiveProductionPoint:
+      SetActiveProductionPoint(b[0], b[1], b[2]);
+      return 1;
+    case kOrderSetAssemblyPoint:
+      SetAssemblyPoint(b[0], b[1], b[2]);
+      return 1;
     default:
       break;
   }

@@ -16,6 +16,8 @@ inline constexpr u16 kOrderAnswerAlliance = 284;
 inline constexpr u16 kOrderGiveUnits = 285;
 inline constexpr u16 kOrderGiveMoney = 286;
 inline constexpr u16 kOrderChangeScript = 287;
+inline constexpr u16 kOrderSetActiveProductionPoint = 293;
+inline constexpr u16 kOrderSetAssemblyPoint = 294;
 inline constexpr u16 kFirstPurchaseOrder = 288;
 inline constexpr u16 kLastPlayerOrder = 297;
 

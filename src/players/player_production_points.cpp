@@ -1,10 +1,14 @@
 // The player's production points, its assembly point, its sight, uncovering its level and the
 // talk events raised at a place.
 #include "gamedata/cell_distance.h"
+#include "objects/generic.h"
+#include "objects/level_objects.h"
 #include "objects/object_services.h"
 #include "players/global_player.h"
+#include "players/assembly_layer.h"
 #include "players/player.h"
 #include "players/player_interface.h"
+#include "players/player_object_queries.h"
 
 namespace {
 
@@ -13,8 +17,6 @@ constexpr i32 kTalkProductionPointLost = 18;
 constexpr i32 kOtherLayerPenalty = 100;
 constexpr i32 kTalkSecondsApart = 3;
 constexpr u16 kNoPosition = 0xFFFF;
-// The assembly point's layer word while the player has none.
-constexpr u16 kNoAssemblyLayer = 0xFFFF;
 
 CMapPos PointCell(i32 x, i32 y, i32 layer) { return CMapPos{u16(x), u16(y), u16(layer)}; }
 
@@ -51,7 +53,6 @@ void CPlayer::AddProductionPoint(i32 x, i32 y, i32 layer, i32 talk) {
   if (IndexOfPoint(productionPoints, cell) != -1) return;
   if (talk) PlayTalkEventAt(kTalkProductionPointCaptured, CellCentre(cell), 0);
   productionPoints.Add(cell);
-  if (assemblyPoint.z == kNoAssemblyLayer) assemblyPoint = cell;
   if (activeProductionPoint != -1) return;
   activeProductionPoint = 0;
   if (gameInterface) gameInterface->MarkPanelsDirty();
@@ -66,12 +67,35 @@ void CPlayer::RemoveProductionPoint(i32 x, i32 y, i32 layer, i32 talk) {
   if (activeProductionPoint > index) --activeProductionPoint;
   if (activeProductionPoint == index) {
     activeProductionPoint = NearestPoint(productionPoints, cell);
+    ShowActiveLook(1);
     if (gameInterface) gameInterface->MarkPanelsDirty();
   }
-  if (assemblyPoint == cell) {
-    assemblyPoint = activeProductionPoint == -1 ? CMapPos{0, 0, kNoAssemblyLayer}
-                                                : productionPoints[activeProductionPoint];
-  }
+}
+
+void CPlayer::ShowActiveLook(i32 active) {
+  if (activeProductionPoint < 0 || activeProductionPoint >= productionPoints.GetSize()) return;
+  const CMapPos& cell = productionPoints[activeProductionPoint];
+  CObjectRef<> found;
+  if (!FindProductionPointObject(cell.x, cell.y, cell.z, found, 0)) return;
+  if (auto* point = dynamic_cast<CGeneric*>(found.Get())) playerObjectQueries->ShowPointLook(*point, *this, active);
+}
+
+void CPlayer::SetActiveProductionPoint(i32 x, i32 y, i32 layer) {
+  const i32 index = IndexOfPoint(productionPoints, PointCell(x, y, layer));
+  if (index == -1 || index == activeProductionPoint) return;
+  ShowActiveLook(0);
+  activeProductionPoint = index;
+  ShowActiveLook(1);
+  if (gameInterface) gameInterface->MarkPanelsDirty();
+}
+
+bool CPlayer::GetActiveProductionPoint(i32& x, i32& y, i32& layer) const {
+  if (activeProductionPoint < 0 || activeProductionPoint >= productionPoints.GetSize()) return false;
+  const CMapPos& cell = productionPoints[activeProductionPoint];
+  x = cell.x;
+  y = cell.y;
+  layer = cell.z;
+  return true;
 }
 
 bool CPlayer::GetAssemblyPoint(i32& x, i32& y, i32& layer) const {

@@ -3,6 +3,7 @@
 
 #include "objects/object_services.h"
 #include "units/moving_building.h"
+#include "units/player_object_answers.h"
 #include "units/supply_unit.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
@@ -41,5 +42,6 @@ void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
   RegisterSupplyUnitServices();
+  RegisterPlayerObjectAnswers();
   AddUnitScriptNativeInstaller();
 }

@@ -293,6 +293,7 @@ TEST_F(DebugCommandsTest, SelectionCommandsSkipWhatIsGoneOrNotPlaced) {
 
 TEST_F(DebugCommandsTest, MoneyGoesToThePlayerAndItsStatistics) {
   CPlayer local;
+  local.bankCapacity = 1000;
   gameInterface.player = &local;
   Run("EnableDebugCommands");
   EXPECT_EQ(Run("AddMoney 250"), "1");

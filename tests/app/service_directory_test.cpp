@@ -53,7 +53,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},
       {"boundary", "saved unit parts"},
-      {"boundary", "player object queries"},
       {"placeholder", "command keys"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},

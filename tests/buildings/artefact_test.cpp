@@ -228,7 +228,8 @@ TEST_F(ArtefactTest, APlayersArtefactsPayItUncoverItsLevelAndFollowItsSight) {
   fakeOwners.owners[3] = &player;
   EXPECT_EQ(player.GetVisionMask(), 0x68);
 
-  player.money = 0x7FFFFFF0;
+  player.bankCapacity = 0x7FFFFFFF;
+  player.money = player.bankStored = 0x7FFFFFF0;
   EXPECT_EQ(Artefact("Money", 5, 5)->OnObjectEntered(Taker(&player, 5, 5)), 0);
   EXPECT_EQ(player.money, 0x7FFFFFFF);
   EXPECT_EQ(GetStatisticValue(player.statistics, 0, 0), 15u) << "what was stored";

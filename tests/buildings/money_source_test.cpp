@@ -30,7 +30,8 @@ TEST_F(MoneySourceTest, PaysEachIntervalUntilItsTotalCountingWhatThePlayerStored
   for (const Case& c : {Case{"Endless", 1 << 20, 500}, Case{"Capped", 1 << 20, 150},
                         Case{"Capped", 30, 120}}) {
     CBuilding* mint = Make(c.record, &player);
-    player.money = 0x7FFFFFFF - c.roomInPurse;
+    player.bankCapacity = 0x7FFFFFFF;
+    player.money = player.bankStored = 0x7FFFFFFF - c.roomInPurse;
     player.statistics = {};
     i32 lastPayment = 0;
     for (i32 tick = 1; tick <= 30; ++tick) {
@@ -38,7 +39,7 @@ TEST_F(MoneySourceTest, PaysEachIntervalUntilItsTotalCountingWhatThePlayerStored
       mint->WorkMoneySource();
       if (mint->moneyProduced != before) lastPayment = tick;
       // Each payment the player could store only part of frees the purse for the next.
-      if (c.roomInPurse < 50) player.money = 0x7FFFFFFF - c.roomInPurse;
+      if (c.roomInPurse < 50) player.money = player.bankStored = 0x7FFFFFFF - c.roomInPurse;
     }
     EXPECT_EQ(mint->moneyProduced, c.produced) << c.record << " " << c.roomInPurse;
     EXPECT_EQ(i32(GetStatisticValue(player.statistics, 0, 0)), c.produced) << c.record;

@@ -135,7 +135,7 @@ class PlayerPointTest : public ProductionPointTest {
   CPlayerInterface shown;
 };
 
-TEST_F(PlayerPointTest, TheFirstPointGainedIsTheAssemblyPointAndLooksIt) {
+TEST_F(PlayerPointTest, TheFirstPointGainedIsTheActivePointAndLooksIt) {
   CProductionPoint* first = Point("Point", 5, 5, -1);
   CProductionPoint* second = Point("Point", 9, 5, -1);
   first->OnObjectEntered(Put("Tank", &greenPlayer, 5, 5));
@@ -144,7 +144,7 @@ TEST_F(PlayerPointTest, TheFirstPointGainedIsTheAssemblyPointAndLooksIt) {
   EXPECT_TRUE(Heard(greenPlayer, 17));
   EXPECT_EQ(greenPlayer.activeProductionPoint, 0);
   i32 x = 0, y = 0, layer = 0;
-  ASSERT_TRUE(greenPlayer.GetAssemblyPoint(x, y, layer));
+  ASSERT_TRUE(greenPlayer.GetActiveProductionPoint(x, y, layer));
   EXPECT_EQ(x * 100 + y, 505);
   EXPECT_EQ(first->recordId, kAssemblyLook);
   EXPECT_EQ(second->recordId, kProductionLook);
@@ -153,15 +153,15 @@ TEST_F(PlayerPointTest, TheFirstPointGainedIsTheAssemblyPointAndLooksIt) {
   EXPECT_EQ(first->ownerSlot, 4);
   EXPECT_TRUE(Heard(greenPlayer, 18));
   EXPECT_EQ(Points(greenPlayer), (std::vector<CMapPos>{{9, 5, 0}}));
-  ASSERT_TRUE(greenPlayer.GetAssemblyPoint(x, y, layer));
+  ASSERT_TRUE(greenPlayer.GetActiveProductionPoint(x, y, layer));
   EXPECT_EQ(x * 100 + y, 905) << "the point left moves up";
   EXPECT_EQ(second->recordId, kAssemblyLook) << "and looks it";
   EXPECT_EQ(Points(yellowPlayer), (std::vector<CMapPos>{{5, 5, 0}}));
-  EXPECT_EQ(first->recordId, kAssemblyLook) << "the new owner's assembly point";
+  EXPECT_EQ(first->recordId, kAssemblyLook) << "the new owner's active point";
   EXPECT_FALSE(Heard(yellowPlayer, 17)) << "no one shows the computer player";
 
   greenPlayer.RemoveProductionPoint(9, 5, 0, 0);
-  EXPECT_FALSE(greenPlayer.GetAssemblyPoint(x, y, layer));
+  EXPECT_FALSE(greenPlayer.GetActiveProductionPoint(x, y, layer));
   EXPECT_EQ(greenPlayer.activeProductionPoint, -1);
 }
 

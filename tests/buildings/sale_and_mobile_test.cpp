@@ -126,7 +126,8 @@ TEST_F(SaleAndMobileTest, ASoldMoneySourcePaysItsStoreOnlyWhenWorking) {
     if (!working) mint->SetActive(0);
     ASSERT_EQ((mint->playerLinks & kLinkWorking) != 0, working);
     mint->storedMoney = 300;
-    player.money = 0;
+    player.bankCapacity = 1000;
+    player.money = player.bankStored = 0;
     mint->FinishSale();
     EXPECT_EQ(player.money, working ? 300 : 0) << working;
     EXPECT_EQ(mint->removalMode & (kRemovalDismantled | kRemovalSelling), kRemovalDismantled);

@@ -74,11 +74,21 @@ struct FakeObjectQueries : IPlayerObjectQueries {
   void ChangeScript(CGeneric& object, const CInt4&) override { scripted.push_back(&object); }
   i32 GetFunctionKind(CGeneric& building) override { return kinds[&building]; }
   i32 IsOperational(CGeneric& building) override { return working[&building]; }
+  i32 GetStoredMoney(CGeneric& building) override { return stored[&building]; }
+  void SetStoredMoney(CGeneric& building, i32 amount) override { stored[&building] = amount; }
+  i32 GetStorageCapacity(CGeneric& building) override { return capacity[&building]; }
+  CGeneric* GetCargoObject(CGeneric& transport, i32 index) override {
+    const std::vector<CGeneric*>& carried = cargo[&transport];
+    return index >= 0 && index < i32(carried.size()) ? carried[size_t(index)] : nullptr;
+  }
 
   std::vector<CGeneric*> cleared;
   std::vector<CGeneric*> scripted;
   std::map<CGeneric*, i32> kinds;
   std::map<CGeneric*, i32> working;
+  std::map<CGeneric*, i32> stored;
+  std::map<CGeneric*, i32> capacity;
+  std::map<CGeneric*, std::vector<CGeneric*>> cargo;
 };
 
 // Records the events the registers raise in the world's mission script.

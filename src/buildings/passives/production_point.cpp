@@ -21,10 +21,10 @@ CObjectOwner* SlotPlayer(i32 slot, i32 world) {
   return objectOwners->WorldPlayer(slot, world);
 }
 
-// The owner's assembly point moved to another of its points: that one takes the assembly look.
+// The owner's active point moved to another of its points: that one takes the active look.
 void ShowAssemblyLook(CObjectOwner& owner) {
   i32 x = 0, y = 0, layer = 0;
-  if (!owner.GetAssemblyPoint(x, y, layer)) return;
+  if (!owner.GetActiveProductionPoint(x, y, layer)) return;
   CObjectRef<> found;
   if (!FindProductionPointObject(x, y, layer, found, 0)) return;
   static_cast<CProductionPoint*>(found.Get())->UpdateLook(&owner, 1);
@@ -32,7 +32,7 @@ void ShowAssemblyLook(CObjectOwner& owner) {
 
 bool IsAssemblyPointOf(const CObjectOwner& owner, i32 x, i32 y, i32 layer) {
   i32 ax = 0, ay = 0, alayer = 0;
-  return owner.GetAssemblyPoint(ax, ay, alayer) && ax == x && ay == y && alayer == layer;
+  return owner.GetActiveProductionPoint(ax, ay, alayer) && ax == x && ay == y && alayer == layer;
 }
 
 void TransferPoint(CTransfer& t, CProductionPoint& point) { t.U32(point.ownerSlot); }

@@ -1,0 +1,67 @@
+// The answers behind the players' object-query slot: buildings give their function kind,
+// whether they work and what they store; production points change look; units hear the cleared owner mark and change script;
+// transports list the humans aboard.
+#include "units/player_object_answers.h"
+
+#include "buildings/building.h"
+#include "buildings/passives/production_point.h"
+#include "players/player_object_queries.h"
+#include "units/transport.h"
+#include "units/unit.h"
+
+namespace {
+
+constexpr u32 kEventOwnerMarkCleared = 7;
+
+class CPlayerObjectAnswers final : public IPlayerObjectQueries {
+ public:
+  void OnOwnerMarkCleared(COwnedObject& object) override {
+    if (CUnit* unit = AsUnit(&object)) unit->CallScriptEvent(kEventOwnerMarkCleared);
+  }
+  void ChangeScript(CGeneric& object, const CInt4& fileId) override {
+    if (CUnit* unit = AsUnit(&object)) unit->ChangeScript(fileId);
+  }
+  i32 GetFunctionKind(CGeneric& building) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served ? i32(served->kind) : 0;
+  }
+  i32 IsOperational(CGeneric& building) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served && served->active != 0 ? 1 : 0;
+  }
+  i32 GetStoredMoney(CGeneric& building) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served ? served->storedMoney : 0;
+  }
+  void SetStoredMoney(CGeneric& building, i32 amount) override {
+    if (CBuilding* served = AsBuilding(&building)) served->storedMoney = amount < 0 ? 0 : amount;
+  }
+  i32 GetStorageCapacity(CGeneric& building) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served ? i32(RecordValue(*served, kValueMaxStore)) : 0;
+  }
+  void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) override {
+    if (IsOfClass(point.GetClassId(), kClassProductionPoint))
+      static_cast<CProductionPoint&>(point).UpdateLook(&owner, active);
+  }
+  void SetMarkerOwner(CGeneric& marker, i32 playerNumber) override {
+    if (IsOfClass(marker.GetClassId(), kClassProductionPoint))
+      static_cast<CProductionPoint&>(marker).SetOwner(playerNumber);
+  }
+  CGeneric* GetCargoObject(CGeneric& transport, i32 index) override {
+    CTransport* carrier = AsTransport(&transport);
+    if (!carrier || index < 0) return nullptr;
+    for (const CCargoGroup* group : carrier->cargo) {
+      if (!group) continue;
+      if (index < group->humans.GetSize()) return dynamic_cast<CGeneric*>(group->humans[index].Get());
+      index -= group->humans.GetSize();
+    }
+    return nullptr;
+  }
+};
+
+CPlayerObjectAnswers thePlayerObjectAnswers;
+
+}  // namespace
+
+void RegisterPlayerObjectAnswers() { playerObjectQueries.Install(&thePlayerObjectAnswers); }
