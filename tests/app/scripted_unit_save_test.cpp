@@ -119,8 +119,8 @@ TEST_F(ScriptedUnitSaveTest, TheLoadedScriptsPlayerIsTheLoadedGamesAndTakesTheUn
   testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
   StartWithScoutRecord();
   ASSERT_NE(PlaceScout(globalPlayers[0]->GetWorldPlayer(0)), nullptr);
-  ASSERT_EQ(Save("Save\\scout.sav"), 1) << LastSaveFailure();
-  ASSERT_EQ(Load("Save\\scout.sav"), 1) << LastLoadFailure();
+  ASSERT_EQ(Save("Save\\scout.sav"), 1) << LastSaveFailure().Text();
+  ASSERT_EQ(Load("Save\\scout.sav"), 1) << LastLoadFailure().Text();
 
   CUnit* loaded = FindScout();
   ASSERT_NE(loaded, nullptr);
