@@ -293,12 +293,13 @@ TEST_F(SupplyDispatchTest, RefundsPayThePriceTimesTheCountAndLowerTheSpending) {
   const i32 shell = GetRecordIdByName("Shell");
   player.statistics.counters[kStatisticBuildingsCost] = 500;
   player.statistics.counters[kStatisticMoneySpent] = 500;
-  player.money = 3;
+  player.bankCapacity = 0x7FFFFFFF;
+  player.money = player.bankStored = 3;
   EXPECT_EQ(depot->RefundSupplies(shell, 10), 50);
   EXPECT_EQ(player.money, 53);
   EXPECT_EQ(Statistic(kStatisticBuildingsCost), 450u);
   EXPECT_EQ(Statistic(kStatisticMoneySpent), 450u);
-  player.money = 0;
+  player.money = player.bankStored = 0;
   EXPECT_EQ(depot->RefundSupplies(shell, 1000000000), 0x7FFFFFFF)
       << "five milliard is capped, not wrapped";
   EXPECT_EQ(player.money, 0x7FFFFFFF);

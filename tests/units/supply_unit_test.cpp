@@ -137,7 +137,8 @@ TEST_F(SupplyUnitTest, UnloadingRequeuesAtTheDepotAndRefundsEveryItemStillCarrie
   AddStop(*truck, tank, 7, {{0, shell, 4}}, 4);
   AddStop(*truck, nullptr, 8, {{2, shell, 2}}, 2);
   truck->StartRoute();
-  player.money = 1;
+  player.bankCapacity = 1000;
+  player.money = player.bankStored = 1;
   player.statistics.counters[kStatisticMoneySpent] = 100;
   EXPECT_EQ(truck->UnloadRoute(), 10);
   EXPECT_EQ(player.money, 31) << "a served requester's goods are refunded too";
