@@ -78,6 +78,7 @@ struct CLevelViewScene::CState {
   GfxSystemFactory previousFactory = nullptr;
   bool started = false;
   bool device = false;
+  platform::WindowHandle window = 0;
   std::vector<ScreenVertex> vertices;
   std::vector<u32> pixels;
   struct CCornerPoint {
@@ -103,7 +104,7 @@ CLevelViewScene::~CLevelViewScene() {
   ResetVirtualFileSystem();
 }
 
-bool CLevelViewScene::Start() {
+bool CLevelViewScene::Start(platform::WindowHandle window) {
   state->config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", state->data.Game() + "/>"},
                                                        {kFileSystemKey, "OutputDir", state->out.Game()}},
                         std::vector<fixture::RegValue>{});
@@ -140,7 +141,8 @@ bool CLevelViewScene::Start() {
   mode->bitDepth = 32;
   display->modes.Attach(mode);
   display->chosenMode = display->modes;
-  state->device = CreateRenderDevice(display.Get(), 0) != 0;
+  state->window = window;
+  state->device = CreateRenderDevice(display.Get(), window) != 0;
   if (!state->device) {
     reason = "no GL device";
     return false;
@@ -154,7 +156,7 @@ void CLevelViewScene::SetTick(u32 tick) { GameSession().tickCounter = tick; }
 
 u32 CLevelViewScene::Tick() const { return GameSession().tickCounter; }
 
-void CLevelViewScene::Press(char key) {
+bool CLevelViewScene::Press(char key) {
   switch (key) {
     case 'w': case 'W': CCamera::PushView(0, 0.0f, -1.0f); break;
     case 's': case 'S': CCamera::PushView(0, 0.0f, 1.0f); break;
@@ -167,8 +169,9 @@ void CLevelViewScene::Press(char key) {
     case 'r': case 'R': CCamera::TiltView(0, 1.0f); break;
     case 'f': case 'F': CCamera::TiltView(0, -1.0f); break;
     case 't': case 'T': SetTick(Tick() + kTimeStep); break;
-    default: break;
+    default: return false;
   }
+  return true;
 }
 
 void CLevelViewScene::Smooth(float frameTicks) { SmoothCameras(frameTicks); }
@@ -265,7 +268,7 @@ CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
     state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
     RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
   }
-  RenderDriver.RenderEndFrame(0);
+  RenderDriver.RenderEndFrame(state->window != 0 ? 1 : 0);
   return figures;
 }
 
