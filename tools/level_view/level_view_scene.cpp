@@ -222,14 +222,14 @@ CFrameFigures CLevelViewScene::BuildFrame() {
         if (!p[0]->shown || !p[1]->shown || !p[2]->shown || OutsideView(p[0]->screen, p[1]->screen, p[2]->screen))
           continue;
         const u32 colour = LitColour(base, p[0]->world, p[1]->world, p[2]->world);
+        // Filled in place: a vertex built aside and copied in stalls on store forwarding.
         for (const CCornerPoint* point : p) {
-          ScreenVertex vertex;
+          ScreenVertex& vertex = state->vertices.emplace_back();
           vertex.x = point->screen[0];
           vertex.y = point->screen[1];
           vertex.z = point->screen[2];
           vertex.diffuse = colour;
           vertex.specular = kUnfoggedSpecular;
-          state->vertices.push_back(vertex);
         }
         ++figures.triangles;
       }
@@ -237,6 +237,8 @@ CFrameFigures CLevelViewScene::BuildFrame() {
   }
   return figures;
 }
+
+const std::vector<ScreenVertex>& CLevelViewScene::BuiltVertices() const { return state->vertices; }
 
 CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
   CFrameFigures figures = BuildFrame();

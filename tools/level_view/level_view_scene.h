@@ -8,6 +8,7 @@
 
 #include "platform/types.h"
 #include "platform/window.h"
+#include "render/screen_vertex.h"
 #include "support/png_image.h"
 
 namespace level_view {
@@ -43,6 +44,8 @@ class CLevelViewScene {
   void Smooth(float frameTicks);
   // The ground triangles of the view, built on the CPU; no device needed.
   CFrameFigures BuildFrame();
+  // The screen triangles the last BuildFrame made, three vertices each.
+  const std::vector<ScreenVertex>& BuiltVertices() const;
   // BuildFrame, then clears to the fog colour and draws; the figures of the frame. With
   // capture the back buffer is read back for Capture. On a window the frame is presented.
   CFrameFigures DrawFrame(bool capture = true);
