@@ -1,18 +1,45 @@
 // One frame of the level viewer on the shaped fixture over the GL device (goal at most 2 ms of
-// this thread's CPU time), beside building the same frame's triangles alone, measured in the
-// same run; the draw calls and triangles of the frame are printed.
+// this thread's CPU time), beside, in the same run, building the frame's triangles alone and
+// the bare device draws of the same triangles (clear, one draw, end of scene) with no engine
+// work around them. The engine's share is the frame less the bare draws; the software driver's
+// own triangle set-up runs on this thread inside both. Each timed frame starts on an idle
+// rasteriser, as a frame paced by the display does. The load average is printed beside.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
+#include <stdlib.h>
 
+#include <vector>
+
+#include "drawn_frame.h"
+#include "gl_render_device.h"
 #include "level_view/level_view_scene.h"
+#include "render/render_device.h"
+#include "render/screen_vertex.h"
 
 namespace {
 
-double ViewThreadNs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+namespace gfx = platform::gfx;
+
+constexpr int kFrames = 50;
+
+template <typename Frame>
+double PacedFrameMs(Frame frame) {
+  double total = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    bench_support::WaitForDrawnFrame(renderDevice);
+    const double start = bench_support::ThreadMs();
+    frame();
+    total += bench_support::ThreadMs() - start;
+  }
+  return total / kFrames;
+}
+
+void BareDraw(gfx::IGfxDevice* d, const std::vector<ScreenVertex>& vertices) {
+  d->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF808080u, 1.0f, 0);
+  d->BeginScene();
+  d->SetVertexShader(kScreenVertexFormat);
+  d->DrawPrimitiveUP(gfx::kPrimitiveTriangleList, u32(vertices.size() / 3), vertices.data(), sizeof(ScreenVertex));
+  d->EndScene();
 }
 
 void BM_LevelViewFixtureFrame(benchmark::State& state) {
@@ -22,22 +49,24 @@ void BM_LevelViewFixtureFrame(benchmark::State& state) {
     return;
   }
   scene.SetTick(0x1800);
-  constexpr int kFrames = 50;
-  double start = ViewThreadNs();
-  for (int i = 0; i < kFrames; ++i) benchmark::DoNotOptimize(scene.BuildFrame());
-  const double build = (ViewThreadNs() - start) / kFrames;
   level_view::CFrameFigures figures;
-  double frame = 0;
+  double frame = 0, build = 0, bare = 0;
   for (auto _ : state) {
-    start = ViewThreadNs();
-    for (int i = 0; i < kFrames; ++i) figures = scene.DrawFrame(false);
-    frame = (ViewThreadNs() - start) / kFrames;
+    build = bench_support::NsPerCall([&] { benchmark::DoNotOptimize(scene.BuildFrame()); }, kFrames) / 1e6;
+    frame = PacedFrameMs([&] { figures = scene.DrawFrame(false); });
+    const std::vector<ScreenVertex> vertices = scene.BuiltVertices();
+    bare = PacedFrameMs([&] { BareDraw(renderDevice, vertices); });
   }
-  state.counters["frame_cpu_ms"] = frame / 1e6;
-  state.counters["build_cpu_ms"] = build / 1e6;
-  state.counters["ratio"] = frame / (build > 0 ? build : 1e-9);
+  double load[1] = {0};
+  getloadavg(load, 1);
+  state.counters["frame_cpu_ms"] = frame;
+  state.counters["build_cpu_ms"] = build;
+  state.counters["bare_draw_cpu_ms"] = bare;
+  state.counters["engine_cpu_ms"] = frame - bare;
+  state.counters["ratio_to_bare"] = frame / (bare > 0 ? bare : 1e-9);
   state.counters["draw_calls"] = figures.drawCalls;
   state.counters["triangles"] = figures.triangles;
+  state.counters["load_avg_1min"] = load[0];
 }
 BENCHMARK(BM_LevelViewFixtureFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -4,14 +4,16 @@
 # status, the trace log, the graphics settings the first run writes and the device made on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other. ORVANTA_GAME names a game binary to run instead of building one,
-# ORVANTA_FIXTURE_TOOL and ORVANTA_DEMO_TOOL the data tools.
-EXTRA_PACKAGES="xvfb xauth"
+# equal each other. Last, level_view's window under Xvfb, driven by real key presses.
+# ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
+# ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer.
+EXTRA_PACKAGES="xvfb xauth xdotool"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
 fixtureTool="${ORVANTA_FIXTURE_TOOL:-}"
 demoTool="${ORVANTA_DEMO_TOOL:-}"
+levelView="${ORVANTA_LEVEL_VIEW:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -23,6 +25,10 @@ fi
 if [ -z "$demoTool" ]; then
   build_preset default make_demo_data
   demoTool="$PWD/build/default/tools/make_demo_data"
+fi
+if [ -z "$levelView" ]; then
+  build_preset default level_view
+  levelView="$PWD/build/default/tools/level_view/level_view"
 fi
 
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
@@ -205,7 +211,35 @@ run_without_data() {
   head -n 1 "$root/output.txt"
 }
 
+# level_view --window on a virtual display: xdotool types scroll, turn, zoom and time keys into
+# the focused window, then Escape; the viewer must have drawn frames, taken every key through
+# the camera input calls and closed on Escape before its frame limit.
+run_level_view_window() {
+  local root="$fixture/level-view"
+  mkdir -p "$root"
+  echo "== smoke run: level_view window"
+  cat > "$root/drive.sh" <<'DRIVE'
+"$1" --window --frames 3000 --png "$2/last.png" > "$2/output.txt" 2>&1 &
+viewer=$!
+xdotool search --sync --name '^level_view$' windowfocus --sync > /dev/null
+sleep 0.3
+for key in w d e plus r t; do xdotool key "$key"; sleep 0.05; done
+xdotool key Escape
+wait "$viewer"
+DRIVE
+  local status=0
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$levelView" "$root" || status=$?
+  if [ "$status" -ne 0 ] || ! grep -Eq '^window: [1-9][0-9]* frames, keys "WDE\+RT", tick 7168, [1-9][0-9]* triangles in 1 draw calls, closed$' "$root/output.txt" \
+      || [ ! -s "$root/last.png" ]; then
+    echo "smoke run level_view window failed (exit $status)"
+    cat "$root/output.txt"
+    return 1
+  fi
+  cat "$root/output.txt"
+}
+
 run_without_data
+run_level_view_window
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

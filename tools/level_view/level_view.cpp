@@ -1,20 +1,40 @@
-// Draws the session fixture's shaped level as the camera of view 0 sees it and writes the
-// frame as a PNG. Usage: level_view [keys] [out.png]; keys are pressed in order, one frame
-// apart: W A S D scroll, + - zoom, Q E turn, R F tilt, T advances the time of day.
+// Draws the session fixture's shaped level as the camera of view 0 sees it.
+// Usage:
+//   level_view [keys] [out.png]   offscreen; keys are pressed in order, one frame apart, and
+//                                 the last frame is written as a PNG
+//   level_view --window [--frames N] [--png out.png]
+//                                 a window on the SDL2 back end, keys from the keyboard, until
+//                                 Escape, a close request or N frames; the last frame to a PNG
+// Keys: W A S D scroll, + - zoom, Q E turn, R F tilt, T advances the time of day.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "level_view/level_view_scene.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
 
-int main(int argc, char** argv) {
-  const std::string keys = argc > 1 ? argv[1] : "";
-  const std::string out = argc > 2 ? argv[2] : "level_view.png";
+namespace {
+
+constexpr u32 kStartTick = 0x1800;
+constexpr auto kFramePeriod = std::chrono::milliseconds(16);
+
+bool WritePng(const std::string& out, const level_view::CLevelViewScene& scene) {
+  if (testing_support::WritePngFile(out, scene.Capture())) return true;
+  std::fprintf(stderr, "level_view: %s could not be written\n", out.c_str());
+  return false;
+}
+
+int RunOffscreen(const std::string& keys, const std::string& out) {
   level_view::CLevelViewScene scene;
   if (!scene.Start()) {
     std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
     return 1;
   }
-  scene.SetTick(0x1800);
+  scene.SetTick(kStartTick);
   for (char key : keys) {
     scene.Press(key);
     scene.Smooth(1.0f);
@@ -22,12 +42,109 @@ int main(int argc, char** argv) {
   }
   scene.Smooth(1.0f);
   const level_view::CFrameFigures figures = scene.DrawFrame();
-  const testing_support::RgbImage image = scene.Capture();
-  if (!testing_support::WritePngFile(out, image)) {
-    std::fprintf(stderr, "level_view: %s could not be written\n", out.c_str());
-    return 1;
-  }
+  if (!WritePng(out, scene)) return 1;
   std::printf("%s: tick %u, %u triangles in %u draw calls\n", out.c_str(), scene.Tick(), figures.triangles,
               figures.drawCalls);
   return 0;
+}
+
+// What the window's procedure saw since the frame loop last looked.
+struct CWindowInput {
+  std::string keys;
+  bool quit = false;
+};
+CWindowInput windowInput;
+
+char ViewKeyOf(u32 virtualKey) {
+  if (virtualKey >= 'A' && virtualKey <= 'Z') return char(virtualKey);
+  if (virtualKey == platform::kVkAdd || virtualKey == platform::kVkOemPlus) return '+';
+  if (virtualKey == platform::kVkSubtract || virtualKey == platform::kVkOemMinus) return '-';
+  return 0;
+}
+
+platform::LResult ViewWindowProc(platform::WindowHandle window, u32 message, platform::WParam wParam,
+                                 platform::LParam lParam) {
+  if (message == platform::kMessageKeyDown) {
+    if (wParam == platform::kVkEscape) windowInput.quit = true;
+    if (const char key = ViewKeyOf(u32(wParam))) windowInput.keys.push_back(key);
+    return 0;
+  }
+  if (message == platform::kMessageClose) {
+    windowInput.quit = true;
+    return 0;
+  }
+  return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+int RunWindow(long frameLimit, const std::string& png) {
+  if (!platform::SdlBackEndBuilt() || !platform::InitVideo(platform::VideoBackEndKind::Sdl)) {
+    std::fprintf(stderr, "level_view: the SDL2 back end has no display\n");
+    return 1;
+  }
+  platform::WindowCreateInfo info;
+  info.title = "level_view";
+  info.style = platform::kStyleCaption;
+  info.width = i32(level_view::kViewWidth);
+  info.height = i32(level_view::kViewHeight) + platform::CaptionHeight();
+  info.proc = &ViewWindowProc;
+  const platform::WindowHandle window = platform::CreateWindow(info);
+  int status = 1;
+  if (window == 0) {
+    std::fprintf(stderr, "level_view: no window\n");
+  } else {
+    platform::ShowWindow(window, platform::kShowNormal);
+    level_view::CLevelViewScene scene;
+    if (!scene.Start(window)) {
+      std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
+    } else {
+      scene.SetTick(kStartTick);
+      std::string pressed;
+      long frames = 0;
+      level_view::CFrameFigures figures;
+      while (!windowInput.quit && (frameLimit <= 0 || frames < frameLimit)) {
+        platform::WindowMessage message;
+        while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
+        for (char key : windowInput.keys)
+          if (scene.Press(key)) pressed.push_back(key);
+        windowInput.keys.clear();
+        scene.Smooth(1.0f);
+        figures = scene.DrawFrame(false);
+        ++frames;
+        std::this_thread::sleep_for(kFramePeriod);
+      }
+      status = 0;
+      if (!png.empty()) {
+        scene.DrawFrame(true);
+        if (!WritePng(png, scene)) status = 1;
+      }
+      std::printf("window: %ld frames, keys \"%s\", tick %u, %u triangles in %u draw calls, %s\n", frames,
+                  pressed.c_str(), scene.Tick(), figures.triangles, figures.drawCalls,
+                  windowInput.quit ? "closed" : "frame limit");
+    }
+    platform::DestroyWindow(window);
+  }
+  platform::ShutdownVideo();
+  platform::ReleaseAllKeys();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
+    long frames = 0;
+    std::string png;
+    for (int i = 2; i + 1 < argc; i += 2) {
+      if (std::strcmp(argv[i], "--frames") == 0) {
+        frames = std::strtol(argv[i + 1], nullptr, 10);
+      } else if (std::strcmp(argv[i], "--png") == 0) {
+        png = argv[i + 1];
+      } else {
+        std::fprintf(stderr, "level_view: unknown option %s\n", argv[i]);
+        return 2;
+      }
+    }
+    return RunWindow(frames, png);
+  }
+  return RunOffscreen(argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "level_view.png");
 }

@@ -78,6 +78,7 @@ struct CLevelViewScene::CState {
   GfxSystemFactory previousFactory = nullptr;
   bool started = false;
   bool device = false;
+  platform::WindowHandle window = 0;
   std::vector<ScreenVertex> vertices;
   std::vector<u32> pixels;
   struct CCornerPoint {
@@ -103,7 +104,7 @@ CLevelViewScene::~CLevelViewScene() {
   ResetVirtualFileSystem();
 }
 
-bool CLevelViewScene::Start() {
+bool CLevelViewScene::Start(platform::WindowHandle window) {
   state->config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", state->data.Game() + "/>"},
                                                        {kFileSystemKey, "OutputDir", state->out.Game()}},
                         std::vector<fixture::RegValue>{});
@@ -140,7 +141,8 @@ bool CLevelViewScene::Start() {
   mode->bitDepth = 32;
   display->modes.Attach(mode);
   display->chosenMode = display->modes;
-  state->device = CreateRenderDevice(display.Get(), 0) != 0;
+  state->window = window;
+  state->device = CreateRenderDevice(display.Get(), window) != 0;
   if (!state->device) {
     reason = "no GL device";
     return false;
@@ -154,7 +156,7 @@ void CLevelViewScene::SetTick(u32 tick) { GameSession().tickCounter = tick; }
 
 u32 CLevelViewScene::Tick() const { return GameSession().tickCounter; }
 
-void CLevelViewScene::Press(char key) {
+bool CLevelViewScene::Press(char key) {
   switch (key) {
     case 'w': case 'W': CCamera::PushView(0, 0.0f, -1.0f); break;
     case 's': case 'S': CCamera::PushView(0, 0.0f, 1.0f); break;
@@ -167,8 +169,9 @@ void CLevelViewScene::Press(char key) {
     case 'r': case 'R': CCamera::TiltView(0, 1.0f); break;
     case 'f': case 'F': CCamera::TiltView(0, -1.0f); break;
     case 't': case 'T': SetTick(Tick() + kTimeStep); break;
-    default: break;
+    default: return false;
   }
+  return true;
 }
 
 void CLevelViewScene::Smooth(float frameTicks) { SmoothCameras(frameTicks); }
@@ -219,14 +222,14 @@ CFrameFigures CLevelViewScene::BuildFrame() {
         if (!p[0]->shown || !p[1]->shown || !p[2]->shown || OutsideView(p[0]->screen, p[1]->screen, p[2]->screen))
           continue;
         const u32 colour = LitColour(base, p[0]->world, p[1]->world, p[2]->world);
+        // Filled in place: a vertex built aside and copied in stalls on store forwarding.
         for (const CCornerPoint* point : p) {
-          ScreenVertex vertex;
+          ScreenVertex& vertex = state->vertices.emplace_back();
           vertex.x = point->screen[0];
           vertex.y = point->screen[1];
           vertex.z = point->screen[2];
           vertex.diffuse = colour;
           vertex.specular = kUnfoggedSpecular;
-          state->vertices.push_back(vertex);
         }
         ++figures.triangles;
       }
@@ -234,6 +237,8 @@ CFrameFigures CLevelViewScene::BuildFrame() {
   }
   return figures;
 }
+
+const std::vector<ScreenVertex>& CLevelViewScene::BuiltVertices() const { return state->vertices; }
 
 CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
   CFrameFigures figures = BuildFrame();
@@ -265,7 +270,7 @@ CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
     state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
     RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
   }
-  RenderDriver.RenderEndFrame(0);
+  RenderDriver.RenderEndFrame(state->window != 0 ? 1 : 0);
   return figures;
 }
 

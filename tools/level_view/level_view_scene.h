@@ -1,5 +1,5 @@
-// The level viewer's scene: the session fixture's shaped mission started on an offscreen GL
-// device, its ground drawn as flat-shaded screen triangles through the camera of view 0, lit
+// The level viewer's scene: the session fixture's shaped mission started on a GL device,
+// offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera of view 0, lit
 // by the day cycle over the fog colour. Keys move the camera through its input calls.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/window.h"
+#include "render/screen_vertex.h"
 #include "support/png_image.h"
 
 namespace level_view {
@@ -28,21 +30,24 @@ class CLevelViewScene {
   CLevelViewScene(const CLevelViewScene&) = delete;
   CLevelViewScene& operator=(const CLevelViewScene&) = delete;
 
-  // Writes the fixture, starts its mission and makes the device; false with a reason.
-  bool Start();
+  // Writes the fixture, starts its mission and makes the device, offscreen for window 0, else
+  // on that window's client area (640 x 480), where each frame is presented; false with a reason.
+  bool Start(platform::WindowHandle window = 0);
   const char* FailureReason() const { return reason; }
 
   // The game's tick counter, which sets the time of day.
   void SetTick(u32 tick);
   u32 Tick() const;
-  // W A S D scroll, + - zoom, Q E turn, R F tilt, T advances the time; others are ignored.
-  void Press(char key);
+  // W A S D scroll, + - zoom, Q E turn, R F tilt, T advances the time; false for other keys.
+  bool Press(char key);
   // One frame's smoothing over frameTicks logic ticks.
   void Smooth(float frameTicks);
   // The ground triangles of the view, built on the CPU; no device needed.
   CFrameFigures BuildFrame();
+  // The screen triangles the last BuildFrame made, three vertices each.
+  const std::vector<ScreenVertex>& BuiltVertices() const;
   // BuildFrame, then clears to the fog colour and draws; the figures of the frame. With
-  // capture the back buffer is read back for Capture.
+  // capture the back buffer is read back for Capture. On a window the frame is presented.
   CFrameFigures DrawFrame(bool capture = true);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;

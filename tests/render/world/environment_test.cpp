@@ -6,6 +6,8 @@
 
 #include "core/memory_stream.h"
 #include "gamedata/terrain_set.h"
+#include "mesh/mesh_cache.h"
+#include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
 #include "render/render_state.h"
 #include "render/screen_drawing.h"
@@ -159,6 +161,41 @@ TEST_F(LevelEnvironmentTest, CountsTheFileCannotHoldAndLongLinesAreRefusedOrCut)
   EXPECT_FLOAT_EQ(environmentLists.ambients[0].values[0], 1.0f);
   Read("terrain\n{\nSkyMesh " + std::string(300, 'k') + "\n}\n");
   EXPECT_EQ(SkyMeshName.Length(), 260 - 8);
+}
+
+// A cached mesh that counts the texture reloads the environment asks of it.
+class TextureReloadCountingMesh : public CMesh {
+ public:
+  void ReloadTextures() override { ++textureReloads; }
+  i32 textureReloads = 0;
+};
+
+TEST_F(LevelEnvironmentTest, MeshTexturesReloadWithOrWithoutTheFile) {
+  struct Case {
+    const char* what;
+    bool file;
+    const char* folder;
+  } cases[] = {
+      {"file naming a texture folder", true, "Textures\\Level"},
+      {"no file", false, ""},
+  };
+  auto* mesh = new TextureReloadCountingMesh;
+  mesh->name = "Counting";
+  MeshCache.SetAt(mesh->name, mesh);
+  for (const Case& c : cases) {
+    SetMeshTextureFolder("Textures\\Stale");
+    mesh->textureReloads = 0;
+    if (c.file)
+      archive.Put("Terrains\\Teren1.col", "terrain\n{\nMeshTextures Textures\\Level\n}\n");
+    else
+      archive.Remove("Terrains\\Teren1.col");
+    archive.Mount();
+    EXPECT_EQ(ReadLevelEnvironment("Terrains\\Teren1.tex"), 1) << c.what;
+    EXPECT_EQ(mesh->textureReloads, 1) << c.what;
+    EXPECT_STREQ(MeshTextureFolder.Text(), c.folder) << c.what;
+  }
+  mesh->Release();
+  EXPECT_EQ(MeshCache.Find("Counting"), nullptr);
 }
 
 TEST_F(LevelEnvironmentTest, ReloadKeepsSkyAndTreeColours) {
