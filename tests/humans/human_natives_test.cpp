@@ -11,25 +11,20 @@
 #include "objects/commandable_fixture.h"
 #include "script/builtin_natives.h"
 #include "humans/human.h"
+#include "native_caller_text.h"
 #include "support/crew_records.h"
 
 namespace {
 
-using namespace testing_support;
+using humans_testing::NativeCallerText;
 
-// Function n calls native with the handle and, with two arguments, the value after it.
-std::string Caller(int n, int native, int arguments) {
-  std::string text = "function_" + std::to_string(n) + ":\n";
-  for (int i = arguments - 1; i >= 0; --i) text += "  pushl " + std::to_string(4 + 4 * arguments) + "(%esp)\n";
-  text += "  call native_" + std::to_string(native) + "\n";
-  return text + "  ret $" + std::to_string(4 + 4 * 3) + "\n";
-}
+using namespace testing_support;
 
 class HumanNativesTest : public CommandableTest {
  protected:
   std::string ScriptText() const override {
-    return "  .text\n  nop\n" + Caller(5, 543, 2) + Caller(6, 544, 2) + Caller(7, 545, 1) +
-           Caller(8, 546, 1);
+    return "  .text\n  nop\n" + NativeCallerText(5, 543, 2) + NativeCallerText(6, 544, 2) +
+           NativeCallerText(7, 545, 1) + NativeCallerText(8, 546, 1);
   }
   void SetUp() override {
     CommandableTest::SetUp();

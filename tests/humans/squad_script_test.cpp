@@ -11,6 +11,7 @@
 #include "script/sandbox/machine.h"
 
 #include "humans/squad_natives.h"
+#include "native_caller_text.h"
 #include "objects/cell_occupancy.h"
 #include "objects/object_creation.h"
 #include "objects/order.h"
@@ -27,20 +28,14 @@
 
 namespace {
 
+using humans_testing::NativeCallerText;
+
 using namespace testing_support;
 using script_testing::Assemble;
 using script_testing::IdOf;
 using script_testing::ScriptArchive;
 
 constexpr u32 kSquadScriptClass = 10;
-
-// Function n calls the native with the first `arguments` words it was given.
-std::string Caller(int n, int native, int arguments) {
-  std::string text = "function_" + std::to_string(n) + ":\n";
-  for (int i = arguments - 1; i >= 0; --i) text += "  pushl " + std::to_string(4 + 4 * arguments) + "(%esp)\n";
-  text += "  call native_" + std::to_string(native) + "\n";
-  return text + "  ret $" + std::to_string(4 + 4 * 3) + "\n";
-}
 
 // Function 7 takes move orders and keeps them: the order stays current.
 std::string SquadScript() {
@@ -49,7 +44,7 @@ std::string SquadScript() {
                                          {309, 2}, {311, 2}, {312, 1}, {313, 1}, {314, 1},
                                          {315, 2}, {316, 2}, {317, 1}, {318, 2}, {319, 1},
                                          {320, 1}, {321, 1}, {322, 3}, {324, 1}, {325, 3}};
-  for (auto [native, arguments] : natives) text += Caller(native, native, arguments);
+  for (auto [native, arguments] : natives) text += NativeCallerText(native, native, arguments);
   return text;
 }
 

@@ -41,4 +41,14 @@ T Compute(FlagState& cpu, T x, T y) {
   return r;
 }
 
+// The flags x K y = r leaves, packed for ConditionHolds; carry is the CF it made.
+template <u32 K, class T>
+[[gnu::always_inline]] inline u32 ConditionFlags(T x, T y, T r, bool carry) {
+  constexpr u32 top = kBits<T> - 1;
+  u32 overflow = 0;
+  if constexpr (K == kAdd || K == kAdc) overflow = (u32((x ^ r) & (y ^ r)) >> top) & 1;
+  else if constexpr (K == kSub || K == kSbb || K == kCmp) overflow = (u32((x ^ y) & (x ^ r)) >> top) & 1;
+  return PackConditionFlags(carry, r == 0, (u32(r) >> top) & 1, overflow, !__builtin_parity(u8(r)));
+}
+
 }  // namespace sandbox

@@ -109,6 +109,30 @@ bool ReadOperand(Cpu& cpu, const Op* op, u8 reg, T& value) {
   return taken ? RunLinked(cpu, branch, 0, branch->imm) : RunLinked(cpu, branch, 1, branch->next);
 }
 
+// The flags a condition reads, packed into five bits: CF, ZF, SF, OF and PF from bit 0 up.
+constexpr u32 PackConditionFlags(bool cf, bool zf, bool sf, bool of, bool pf) {
+  return u32(cf) | u32(zf) << 1 | u32(sf) << 2 | u32(of) << 3 | u32(pf) << 4;
+}
+
+// Bit i of entry cc: condition cc (the low nibble of Jcc/SETcc) holds for the packed flags i.
+constexpr std::array<u32, 16> kConditionTruth = [] {
+  std::array<u32, 16> truth{};
+  for (u32 cc = 0; cc < 16; ++cc) {
+    for (u32 i = 0; i < 32; ++i) {
+      const bool cf = i & 1, zf = i & 2, sf = i & 4, of = i & 8, pf = i & 16;
+      const bool conditions[8] = {of, cf, zf, cf || zf, sf, pf, sf != of, zf || sf != of};
+      if (conditions[cc >> 1] != bool(cc & 1)) truth[cc] |= 1u << i;
+    }
+  }
+  return truth;
+}();
+
+// Whether condition cc holds for packed flags: a shift and a mask whatever the condition, so
+// that one handler serves every condition without a dispatch on it.
+[[gnu::always_inline]] inline bool ConditionHolds(u32 cc, u32 packedFlags) {
+  return (kConditionTruth[cc & 15] >> packedFlags) & 1;
+}
+
 // On condition CC; inlined, so that a fused op answers it from the flags just made.
 template <u32 CC>
 [[gnu::always_inline]] inline Op* Branch(Cpu& cpu, Op* branch) {

@@ -94,6 +94,21 @@ Op* XaddOp(Cpu& cpu, Op* op) {
   return Next(cpu, op);
 }
 
+// Quiet: as for the fused ALU ops, the flags are made on the side for the condition and only CF
+// is stored.
+template <bool Quiet, class Make>
+[[gnu::always_inline]] inline Op* FlagsAndBranch(Cpu& cpu, Op* op, Make make) {
+  if constexpr (Quiet) {
+    FlagState flags;
+    flags.carry = cpu.carry;
+    const bool taken = make(flags);
+    cpu.carry = flags.carry;
+    return BranchOn(cpu, op + 1, taken);
+  } else {
+    return BranchOn(cpu, op + 1, make(static_cast<FlagState&>(cpu)));
+  }
+}
+
 template <u32 K, class T, u32 CC, bool Quiet>
 Op* IncDecBranchOp(Cpu& cpu, Op* op) {
   const T x = cpu.Get<T>(op->dst);
@@ -152,34 +167,18 @@ constexpr auto kCopyAlu = Table<2 * 9 * 2>([](auto i) -> Handler {
   return &CopyAluOp<(n / 2) % 9, (n % 2) != 0 ? Form::kRegImm : Form::kRegReg, (n / 18) != 0>;
 });
 
-// The fused table's parts in the order of their kinds.
-constexpr const AluBranchPart* kAluBranchParts[] = {&kAluBranchAddOrAdc, &kAluBranchSbbAndSub,
-                                                     &kAluBranchXorCmpTest};
-constexpr u32 kPartHalf = kAluBranchPartSize / 2;
+// The index of a fused ALU handler in kAluBranch, or kAluBranch.size().
+u32 AluBranchIndexOf(Handler handler) {
+  u32 at = 0;
+  while (at < kAluBranch.size() && (kAluBranch[at] != handler || !handler)) ++at;
+  return at;
+}
 
 }  // namespace
 
-Handler AluBranchAt(u32 index) {
-  const u32 quiet = index / (kAluBranchCount / 2);
-  const u32 n = index % (kAluBranchCount / 2);
-  return (*kAluBranchParts[n / kPartHalf])[quiet * kPartHalf + n % kPartHalf];
-}
-
-i32 AluBranchIndexOf(Handler handler) {
-  if (handler == nullptr) return -1;
-  for (u32 part = 0; part < 3; ++part) {
-    for (u32 at = 0; at < kAluBranchPartSize; ++at) {
-      if ((*kAluBranchParts[part])[at] != handler) continue;
-      const u32 quiet = at / kPartHalf;
-      return i32(quiet * (kAluBranchCount / 2) + part * kPartHalf + at % kPartHalf);
-    }
-  }
-  return -1;
-}
-
 Handler FusedBranchHandler(Handler flagOp, u32 cc) {
   for (u32 i = 0; i < kAluForms; ++i) {
-    if (kAlu[i] == flagOp) return AluBranchAt(i * 16 + (cc & 0xF));
+    if (kAlu[i] == flagOp) return kAluBranch[i * 16 + (cc & 0xF)];
   }
   for (u32 kind = kInc; kind <= kDec; ++kind) {
     for (u32 width = 0; width < 3; ++width) {
@@ -190,8 +189,8 @@ Handler FusedBranchHandler(Handler flagOp, u32 cc) {
 }
 
 Handler QuietBranchHandler(Handler fused) {
-  const i32 index = AluBranchIndexOf(fused);
-  if (index >= 0 && u32(index) < kAluBranchCount / 2) return AluBranchAt(kAluBranchCount / 2 + u32(index));
+  const u32 index = AluBranchIndexOf(fused);
+  if (index < kAluBranch.size() / 2) return kAluBranch[kAluBranch.size() / 2 + index];
   for (u32 i = 0; i < 96; ++i) {
     if (kIncDecBranch[i] == fused) return kIncDecBranch[96 + i];
   }
@@ -214,8 +213,8 @@ Handler UnfusedHandler(Handler handler) {
   for (Handler copy : kCopyAlu) {
     if (copy == handler) return Unindexed(MovHandler(32, Form::kRegReg));
   }
-  const i32 index = AluBranchIndexOf(handler);
-  if (index >= 0) return kAlu[(u32(index) % (kAluBranchCount / 2)) / 16];
+  const u32 index = AluBranchIndexOf(handler);
+  if (index < kAluBranch.size()) return kAlu[(index % (kAluBranch.size() / 2)) / 16];
   for (u32 i = 0; i < kIncDecBranch.size(); ++i) {
     if (kIncDecBranch[i] == handler) return kUnary[((i % 96) / 48) * 6 + ((i / 16) % 3) * 2];
   }

@@ -711,6 +711,108 @@ std::vector<Snippet> FlagSequenceCases(Generator& g) {
   return cases;
 }
 
+// The fused ALU-and-branch handlers against the same ops with the fusion split by a LEA, which
+// keeps the flags: every kind, width, form and condition, and a few immediates, in loops whose
+// two targets either read the flags first (the loud handlers) or write all but CF first (the
+// quiet ones, switched in once both targets are known). Each round takes an operand pair from a
+// table of values where the flags change and a carry in that alternates, and records the way
+// taken, the flags or CF, and the result, so that a wrong condition, flag or store in any round
+// shows in the data arena.
+class FusedBranchProgram {
+ public:
+  static constexpr u32 kValues[] = {0,          1,          0x7F,       0x80,       0xFF,      0x7FFF,
+                                    0x8000,     0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x12345678};
+  static constexpr u32 kRounds = 11 * 11;
+
+  // kind: group-1 order, 8 for TEST; form: 0 register, 1 from memory, 2 to memory, 3 immediate
+  // to a register, 4 immediate to memory (the memory forms of the flag-only kinds).
+  FusedBranchProgram(u32 kind, u32 bits, u32 form, u32 cc, u32 imm, bool quiet)
+      : kind_(kind), bits_(bits), form_(form), cc_(cc), imm_(imm), quiet_(quiet) {}
+
+  std::string Text(bool split) const {
+    static const char* const kKinds[] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp", "test"};
+    static const char* const kConditions[] = {"o", "no", "b", "ae", "e", "ne", "be", "a",
+                                              "s", "ns", "p", "np", "l", "ge", "le", "g"};
+    const std::string op = std::string(kKinds[kind_]) + (bits_ == 8 ? "b" : bits_ == 16 ? "w" : "l");
+    const std::string x = bits_ == 8 ? "%al" : bits_ == 16 ? "%ax" : "%eax";
+    const std::string y = bits_ == 8 ? "%cl" : bits_ == 16 ? "%cx" : "%ecx";
+    const std::string imm = "$" + std::to_string(imm_ & sandbox::WidthMask(bits_));
+    const std::string forms[] = {op + " " + y + "," + x, op + " -4(%ebx,%ebp,8)," + x,
+                                 op + " " + y + ",-8(%ebx,%ebp,8)", op + " " + imm + "," + x,
+                                 op + " " + imm + ",-8(%ebx,%ebp,8)"};
+    std::string text = "movl $" + std::to_string(kRounds) + ",%ebp\n"
+                       "1: movl -8(%ebx,%ebp,8),%eax\n movl -4(%ebx,%ebp,8),%ecx\n btl $0,%ebp\n " + forms[form_];
+    if (split) text += "\n leal 0(%esi),%esi";
+    text += "\n j" + std::string(kConditions[cc_]) + " 2f\n";
+    if (quiet_) {
+      text += " incl %esi\n movl %esi,0x400(%ebx,%ebp,4)\n jmp 3f\n"
+              "2: incl %edi\n movl %edi,0x600(%ebx,%ebp,4)\n"
+              "3: setc 0xA00(%ebx,%ebp)\n";
+    } else {
+      text += " pushfl\n popl 0x400(%ebx,%ebp,4)\n jmp 3f\n"
+              "2: pushfl\n popl 0x600(%ebx,%ebp,4)\n3: ";
+    }
+    return text + " movl %eax,0x800(%ebx,%ebp,4)\n decl %ebp\n jnz 1b";
+  }
+
+  Snippet Start(const std::vector<u8>& code) const {
+    Snippet snippet;
+    snippet.name = "fused " + std::to_string(kind_) + "/" + std::to_string(bits_) + " form " +
+                   std::to_string(form_) + " cc " + std::to_string(cc_) + " imm " + std::to_string(imm_) +
+                   (quiet_ ? " quiet" : " loud");
+    snippet.code = code;
+    snippet.regs[kEbx] = kDataBase;
+    snippet.flags = 0x202 | kCF;
+    Window pairs{kDataBase, std::vector<u8>(8 * kRounds)};
+    for (u32 round = 0; round < kRounds; ++round) {
+      const u32 pair[2] = {kValues[round / 11], kValues[round % 11]};
+      for (u32 i = 0; i < 8; ++i) pairs.bytes[8 * round + i] = u8(pair[i / 4] >> (8 * (i % 4)));
+    }
+    snippet.memory.push_back(pairs);
+    return snippet;
+  }
+
+ private:
+  u32 kind_, bits_, form_, cc_, imm_;
+  bool quiet_;
+};
+
+TEST(DifferentialTest, FusedBranchesMatchTheSplitOps) {
+  // Every seventh program in the sanitized build: a stride prime to the counts below, so that
+  // the sample mixes every kind, width, form, condition and twin.
+  const u32 stride = u32(testing_support::FullOrSampled(1, 7));
+  u32 made = 0;
+  std::vector<FusedBranchProgram> programs;
+  for (u32 kind = 0; kind < 9; ++kind)
+    for (u32 bits = 8; bits <= 32; bits *= 2)
+      for (u32 form = 0; form < 5; ++form) {
+        if (form >= 2 && kind < 7 && form != 3) continue;  // fused only when no memory is written
+        if (form == 1 && kind == 8) continue;  // TEST has no form from memory
+        const std::vector<u32> imms = form >= 3 ? std::vector<u32>{0, 1u << (bits - 1), 0xFFFFFFFF}
+                                                : std::vector<u32>{0};
+        for (u32 cc = 0; cc < 16; ++cc)
+          for (u32 imm : imms)
+            for (bool quiet : {false, true})
+              if (made++ % stride == 0) programs.emplace_back(kind, bits, form, cc, imm, quiet);
+      }
+  std::vector<std::string> texts;
+  for (const FusedBranchProgram& program : programs) {
+    texts.push_back(program.Text(false));
+    texts.push_back(program.Text(true));
+  }
+  const std::vector<std::vector<u8>> codes = AssembleEach(texts);
+  ASSERT_EQ(codes.size(), texts.size());
+  InterpretedRunner interpreter;
+  int failures = 0;
+  for (std::size_t i = 0; i < programs.size() && failures < 20; ++i) {
+    const Outcome split = interpreter.Run(programs[i].Start(codes[2 * i + 1]));
+    const Snippet fused = programs[i].Start(codes[2 * i]);
+    const testing::AssertionResult same = SameOutcome(fused, interpreter.Run(fused), split);
+    EXPECT_TRUE(same);
+    if (!same) ++failures;
+  }
+}
+
 struct Family {
   const char* name;
   std::vector<Snippet> (*make)(Generator&);
