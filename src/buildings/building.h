@@ -15,6 +15,7 @@
 class CAttachedEffect;
 class CPlayer;
 struct CSupplyRouteEntry;
+struct CSupplyWalkCache;
 class CTargetCommandTable;
 
 enum BuildingKind : u32 {
@@ -258,11 +259,16 @@ class CBuilding : public COwnedObject {
   i32 SupplyInPlace(CGeneric* requester);
   // The building player's ammunition for the part now; -1 when it cannot supply it.
   i32 AmmoRecordFor(CObjectWeapon& part);
+  // The same for the ammunition type a part's record names.
+  i32 AmmoRecordOfType(i32 type);
   // Delivery planning of the supply units (building_supply_dispatch.cpp). PlanDelivery fills
   // the delivery within the capacity and money: 0 nothing can be delivered now, 1 nothing is
   // needed, 2 part of the needs, 3 every open need.
   i32 PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money, CSupplyRouteEntry& delivery,
                    i32& load, i32& cost);
+  // The same within a walk over the requests, which reads each record once.
+  i32 PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money, CSupplyRouteEntry& delivery,
+                   i32& load, i32& cost, CSupplyWalkCache& records);
   // Index -1 plans a fresh trip over every request and starts it; an index plans that one
   // request into the unit's present trip, past its capacity.
   void AssignRequestsToSupplyUnit(CGeneric* unit, i32 index);

@@ -12,6 +12,7 @@
 #include "objects/order.h"
 #include "objects/player_record.h"
 #include "players/player.h"
+#include "subobjects/weapon.h"
 
 CServiceSlot<ISupplyUnits> supplyUnits("supply units");
 
@@ -36,34 +37,82 @@ constexpr i32 kFartherThanNearest = 0x1900;
 constexpr i32 kTravellingReach = 0xBFF;
 constexpr i32 kCapacityForced = 0x7FFFFFFF;
 
-// The running sums of one delivery; 64 bits, so n x price never wraps. The price and load of
-// the last ammunition record are kept: a requester's weapons mostly share one.
+// The running sums of one delivery; 64 bits, so n x price never wraps.
 struct CDeliveryPlan {
   CSupplyRouteEntry& delivery;
+  CSupplyWalkCache& records;
   i64 capacity = 0;
   i64 money = 0;
   i64 load = 0;
   i64 cost = 0;
-  i32 cachedRecord = -2;
-  i32 cachedPrice = 0;
-  i32 cachedLoad = 0;
 
   // Appends the item when it fits; false when it does not.
-  bool Take(i32 code, i32 record, i32 count, i32 loadWord) {
-    if (record != cachedRecord) {
-      cachedRecord = record;
-      cachedPrice = RecordPrice(record);
-      cachedLoad = i32(RecordWord(record, loadWord));
-    }
-    const i64 load2 = load + i64(count) * cachedLoad;
-    const i64 cost2 = cost + i64(count) * cachedPrice;
-    if (load2 > capacity || cost2 > money) return false;
-    load = load2;
-    cost = cost2;
-    delivery.items.Add({code, record, count});
-    return true;
-  }
+  bool Take(i32 code, i32 record, i32 count, i32 loadWord);
 };
+
+}  // namespace
+
+// What a walk over the requests reads of the records again for every item, kept by record:
+// a requester's weapons mostly share one, and a walk changes neither the records nor the
+// player's research.
+struct CSupplyWalkCache {
+  // A part's record: its maximum ammunition and its ammunition type.
+  const u32* partRecordValues = nullptr;
+  i32 partRecord = -2;
+  i32 maxAmmo = 0;
+  i32 ammoType = 0;
+  // The player's current record for an ammunition type.
+  i32 updatedType = -2;
+  i32 updatedRecord = -1;
+  // The price and load of the last item record.
+  i32 itemRecord = -2;
+  i32 itemLoadWord = -1;
+  i32 itemPrice = 0;
+  i32 itemLoad = 0;
+
+  CAmmoNeed AmmoNeedOf(CObjectWeapon& part);
+  i32 AmmoRecordOfType(CBuilding& depot, i32 type);
+};
+
+CAmmoNeed CSupplyWalkCache::AmmoNeedOf(CObjectWeapon& part) {
+  if ((part.GetAmmoFlags() & (kWeaponUsesSupply | kWeaponUnlimitedAmmo)) != kWeaponUsesSupply)
+    return {};
+  if (part.record != partRecordValues || part.recordId != partRecord) {
+    partRecordValues = part.record;
+    partRecord = part.recordId;
+    maxAmmo = i32(RecordValue(part, kWeaponValueMaxAmmo));
+    ammoType = i32(RecordValue(part, kWeaponValueAmmoType));
+  }
+  const i32 held = part.GetCurrentAmmo();
+  if (held == maxAmmo) return {};
+  return {true, maxAmmo - held, ammoType};
+}
+
+i32 CSupplyWalkCache::AmmoRecordOfType(CBuilding& depot, i32 type) {
+  if (type != updatedType) {
+    updatedType = type;
+    updatedRecord = depot.AmmoRecordOfType(type);
+  }
+  return updatedRecord;
+}
+
+namespace {
+
+bool CDeliveryPlan::Take(i32 code, i32 record, i32 count, i32 loadWord) {
+  if (record != records.itemRecord || loadWord != records.itemLoadWord) {
+    records.itemRecord = record;
+    records.itemLoadWord = loadWord;
+    records.itemPrice = RecordPrice(record);
+    records.itemLoad = i32(RecordWord(record, loadWord));
+  }
+  const i64 load2 = load + i64(count) * records.itemLoad;
+  const i64 cost2 = cost + i64(count) * records.itemPrice;
+  if (load2 > capacity || cost2 > money) return false;
+  load = load2;
+  cost = cost2;
+  delivery.items.Add({code, record, count});
+  return true;
+}
 
 i32 DistanceBetween(const CGeneric& a, const CGeneric& b) {
   return OctagonalDistance(i32(a.position.x) - i32(b.position.x),
@@ -92,6 +141,13 @@ bool IsPlannable(const CSupplyRequest& request) {
 
 i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
                             CSupplyRouteEntry& delivery, i32& load, i32& cost) {
+  CSupplyWalkCache records;
+  return PlanDelivery(request, capacity, money, delivery, load, cost, records);
+}
+
+i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
+                            CSupplyRouteEntry& delivery, i32& load, i32& cost,
+                            CSupplyWalkCache& records) {
   load = 0;
   cost = 0;
   delivery.requester.Reset(request.GetRequester());
@@ -101,7 +157,7 @@ i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
   delivery.items.SetSize(0);
   COwnedObject* owned = AsOwnedObject(request.GetRequester());
   if (!owned) return 1;
-  CDeliveryPlan plan{delivery, capacity, money};
+  CDeliveryPlan plan{delivery, records, capacity, money};
   bool needed = false;
   bool overflow = false;
   if (IsOfClass(owned->GetClassId(), kClassMiner)) {
@@ -115,11 +171,13 @@ i32 CBuilding::PlanDelivery(CSupplyRequest& request, i32 capacity, i32 money,
   }
   // false ends the walk it is in.
   auto plan1 = [&](CObjectWeapon* part, i32 code) {
-    if (!part || !PartNeedsAmmo(*part) || request.plannedCodes.Contains(u32(code))) return true;
+    if (!part) return true;
+    const CAmmoNeed need = records.AmmoNeedOf(*part);
+    if (!need.needed || request.plannedCodes.Contains(u32(code))) return true;
     needed = true;
-    const i32 ammo = AmmoRecordFor(*part);
+    const i32 ammo = records.AmmoRecordOfType(*this, need.ammoType);
     if (ammo == -1) return true;
-    if (plan.Take(code, ammo, MissingAmmo(*part), kAmmoValueLoad)) return true;
+    if (plan.Take(code, ammo, need.missing, kAmmoValueLoad)) return true;
     overflow = true;
     return false;
   };
@@ -146,6 +204,7 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
   if (!wholeTrip && (index < 0 || index >= primaryRequests.GetSize())) return;
   i32 capacityLeft = wholeTrip ? supplyUnits->UnloadRoute(*unit) : kCapacityForced;
   CSupplyRouteEntry delivery;
+  CSupplyWalkCache records;
   for (i32 i = wholeTrip ? 0 : index; i < primaryRequests.GetSize();) {
     CSupplyRequest& request = primaryRequests[i];
     CGeneric* requester = request.GetRequester();
@@ -158,9 +217,10 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
     if (IsPlannable(request)) {
       i32 load = 0;
       i32 cost = 0;
-      const i32 answer = PlanDelivery(request, capacityLeft, GetMoney(player), delivery, load, cost);
+      const i32 money = GetMoney(player);
+      const i32 answer = PlanDelivery(request, capacityLeft, money, delivery, load, cost, records);
       if (answer >= 2) {
-        if (cost > GetMoney(player)) break;
+        if (cost > money) break;
         if (!supplyUnits->AddRouteEntry(*unit, delivery, load, capacityLeft, wholeTrip ? 0 : 1))
           break;
         SpendBuildingMoney(player, cost);
@@ -184,13 +244,15 @@ i32 CBuilding::FindServableRequest(CGeneric* unit, i32& index) {
   index = -1;
   if (!unit) return 0;
   const i32 capacity = i32(RecordValue(*unit, kValueSupplyCapacity));
+  const i32 money = GetMoney(player);
   CSupplyRouteEntry delivery;
+  CSupplyWalkCache records;
   for (i32 i = 0; i < primaryRequests.GetSize(); ++i) {
     CSupplyRequest& request = primaryRequests[i];
     if (!IsPlannable(request)) continue;
     i32 load = 0;
     i32 cost = 0;
-    if (PlanDelivery(request, capacity, GetMoney(player), delivery, load, cost) >= 2) {
+    if (PlanDelivery(request, capacity, money, delivery, load, cost, records) >= 2) {
       index = i;
       return 1;
     }

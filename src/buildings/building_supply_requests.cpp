@@ -153,7 +153,10 @@ bool CBuilding::HasServableNeeds(CGeneric* requester) {
 }
 
 i32 CBuilding::AmmoRecordFor(CObjectWeapon& part) {
-  const i32 type = i32(RecordValue(part, kWeaponValueAmmoType));
+  return AmmoRecordOfType(i32(RecordValue(part, kWeaponValueAmmoType)));
+}
+
+i32 CBuilding::AmmoRecordOfType(i32 type) {
   return player && type >= 0 ? player->GetUpdatedRecord(type) : -1;
 }
 

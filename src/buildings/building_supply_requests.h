@@ -10,6 +10,16 @@
 class CGeneric;
 class CObjectWeapon;
 
+// What a weapon, mounted part or gunner lacks, read with one look at its record.
+struct CAmmoNeed {
+  // It uses supply, has limited ammunition and is not full.
+  bool needed = false;
+  // Its record's maximum less what it holds; 0 when not needed.
+  i32 missing = 0;
+  // Its record's ammunition type; 0 when not needed.
+  i32 ammoType = 0;
+};
+
 // A weapon, mounted part or gunner that uses supply, has limited ammunition and is not full.
 bool PartNeedsAmmo(CObjectWeapon& part);
 // Its record's maximum less what it holds.

@@ -2,6 +2,7 @@
 #include "objects/owned_object.h"
 
 #include "core/archive_stream.h"
+#include "core/cached_downcast.h"
 #include "core/random.h"
 #include "core/stream.h"
 #include "core/transfer.h"
@@ -394,5 +395,5 @@ bool COwnedObject::Load(CStream& stream) {
 
 COwnedObject* AsOwnedObject(CGeneric* object) {
   if (!object || !IsOfClass(object->GetClassId(), kClassOwnedObject)) return nullptr;
-  return dynamic_cast<COwnedObject*>(object);
+  return CachedDowncast<COwnedObject>(object);
 }

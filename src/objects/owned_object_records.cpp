@@ -1,6 +1,7 @@
 // Record helpers of owned objects and the queries that reach the owner's world and buildings.
 #include "objects/owned_object.h"
 
+#include "core/cached_downcast.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/level.h"
 #include "gamedata/record_values.h"
@@ -51,12 +52,12 @@ i32 GetAverageArmour(const u32* record) {
 
 CObjectWeapon* AsWeapon(CGeneric* object) {
   if (!object || !IsOfClass(object->GetClassId(), kClassWeapon)) return nullptr;
-  return dynamic_cast<CObjectWeapon*>(object);
+  return CachedDowncast<CObjectWeapon>(object);
 }
 
 CObjectHuman* AsHuman(CGeneric* object) {
   if (!object || !IsOfClass(object->GetClassId(), kClassHuman)) return nullptr;
-  return dynamic_cast<CObjectHuman*>(object);
+  return CachedDowncast<CObjectHuman>(object);
 }
 
 bool COwnedObject::IsInsideWorld(i32 x, i32 y, i32 level) {

@@ -323,9 +323,9 @@ class CPlayer : public CObjectOwner {
   void PlaceAssemblyMarker(i32 marker);
   bool AssemblyOrigin(i32& x, i32& y);
   i32 RotateMoney(i32 amount, i32& position, bool storing);
-  i32 StoreRoom(i32 slot);
-  i32 StoreContent(i32 slot);
-  void MoveStoreContent(i32 slot, i32 delta);
+  // Stores (or takes) up to `wanted` at one slot, -1 the bank, reading and writing the store
+  // once; what was moved. `hasRoom` says whether the slot could have taken more.
+  i64 MoveAtStore(i32 slot, i64 wanted, bool storing, bool& hasRoom);
   CGeneric* StorageBuildingAt(i32 slot);
   void ClampStoreRotation();
   void FireStrike(const CActiveStrike& strike);

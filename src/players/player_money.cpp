@@ -2,6 +2,7 @@
 // shares handed out in rotation, so that no store fills up or runs dry first.
 #include <algorithm>
 
+#include "core/cached_downcast.h"
 #include "gamedata/record_values.h"
 #include "objects/generic.h"
 #include "players/player.h"
@@ -18,33 +19,31 @@ i64 CeilShare(i64 rest, i64 active) { return (rest + active - 1) / active; }
 
 }  // namespace
 
-i32 CPlayer::StoreRoom(i32 slot) {
-  if (slot < 0) return std::max(0, bankCapacity - bankStored);
-  CGeneric* building = StorageBuildingAt(slot);
-  if (!building) return 0;
-  return std::max(0, playerObjectQueries->GetStorageCapacity(*building) -
-                         playerObjectQueries->GetStoredMoney(*building));
-}
-
-i32 CPlayer::StoreContent(i32 slot) {
-  if (slot < 0) return bankStored;
-  CGeneric* building = StorageBuildingAt(slot);
-  return building ? std::max(0, playerObjectQueries->GetStoredMoney(*building)) : 0;
-}
-
-void CPlayer::MoveStoreContent(i32 slot, i32 delta) {
+i64 CPlayer::MoveAtStore(i32 slot, i64 wanted, bool storing, bool& hasRoom) {
+  CGeneric* building = nullptr;
+  i32 held = 0;
+  i32 limit = 0;
   if (slot < 0) {
-    bankStored = ClampToMoney(i64(bankStored) + delta);
-    return;
+    limit = storing ? std::max(0, bankCapacity - bankStored) : bankStored;
+  } else if ((building = StorageBuildingAt(slot))) {
+    const i32 capacity = storing ? playerObjectQueries->GetStorageCapacity(*building) : 0;
+    held = playerObjectQueries->GetStoredMoney(*building);
+    limit = std::max(0, storing ? capacity - held : held);
   }
-  if (CGeneric* building = StorageBuildingAt(slot))
-    playerObjectQueries->SetStoredMoney(
-        *building, ClampToMoney(i64(playerObjectQueries->GetStoredMoney(*building)) + delta));
+  hasRoom = limit > wanted;
+  const i64 take = hasRoom ? wanted : limit;
+  if (take <= 0) return take;
+  const i64 delta = storing ? take : -take;
+  if (slot < 0)
+    bankStored = ClampToMoney(bankStored + delta);
+  else
+    playerObjectQueries->SetStoredMoney(*building, ClampToMoney(held + delta));
+  return take;
 }
 
 CGeneric* CPlayer::StorageBuildingAt(i32 slot) {
   if (slot < 0 || slot >= storageBuildings.GetSize()) return nullptr;
-  return dynamic_cast<CGeneric*>(storageBuildings[slot].Get());
+  return CachedDowncast<CGeneric>(storageBuildings[slot].Get());
 }
 
 i32 CPlayer::RotateMoney(i32 amount, i32& position, bool storing) {
@@ -57,16 +56,10 @@ i32 CPlayer::RotateMoney(i32 amount, i32& position, bool storing) {
     i32 withRoom = 0;
     for (i32 n = 0; n < slots; ++n) {
       if (++position >= stores) position = -1;
-      i64 take = std::min<i64>(amount - moved, share);
-      const i32 limit = storing ? StoreRoom(position) : StoreContent(position);
-      if (limit > take)
-        ++withRoom;
-      else
-        take = limit;
-      if (take > 0) {
-        MoveStoreContent(position, storing ? i32(take) : -i32(take));
-        moved += take;
-      }
+      bool hasRoom = false;
+      const i64 take = MoveAtStore(position, std::min<i64>(amount - moved, share), storing, hasRoom);
+      if (hasRoom) ++withRoom;
+      if (take > 0) moved += take;
       if (moved >= amount) {
         if (take < share && --position < -1) position = stores - 1;
         return i32(moved);
