@@ -84,9 +84,11 @@ CON
   fi
   echo "saves equal: $(stat -c %s "$root/out/Save/first.sav") bytes"
 
-  # The next run finds the first run's save.
+  # The next run finds the first run's save. The pause asked first outlasts the load, so no
+  # pass runs between the load and the save.
   cat > "$root/data/autoexec.con" <<'CON'
 FixedSaveStamps 1
+PauseGame 1
 LoadGame Save\first.sav
 SaveGame Save\third.sav smoke
 Quit
