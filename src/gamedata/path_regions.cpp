@@ -184,6 +184,8 @@ struct CTouchingRegions {
     for (i32 i = 0; i < count; ++i) pairs[marked[i] >> 8][marked[i] & 255] = 0;
     count = 0;
   }
+  // Ascending (r1, r2): the order in which links are made, which decides each node's link order.
+  void SortMarked() { std::sort(marked, marked + count); }
 };
 CTouchingRegions touching;
 
@@ -211,15 +213,19 @@ void LinkSectors(const CCellRect& level, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32
   CRefPtrArray<CRegionNode>& second = SectorRegions(sx2, sy2, layer);
   if (first.IsEmpty() || second.IsEmpty()) return;
   FindTouchingRegions(sx1, sy1, sx2, sy2, layer);
-  for (i32 i = 0; i < first.GetSize(); ++i)
-    for (i32 j = 0; j < second.GetSize(); ++j) {
-      CRegionNode& a = *first[i];
-      CRegionNode& b = *second[j];
-      if (a.Pass() != b.Pass() || !touching.pairs[i + 1][j + 1]) continue;
-      PrepareDistanceWindow(level, &a, &b, nullptr);
-      const u16 c = RegionNodeDistance(a.x, a.y, b.x, b.y, layer, a.Pass() & 1, i + 1, j + 1);
-      if (c != 0) CRegionNode::Link(a, b, u16(c & kLinkCostMask));
-    }
+  // Only the touching pairs are visited: a sector can hold 255 regions, and trying every pair
+  // of two such sectors costs far more than the few floods that follow.
+  touching.SortMarked();
+  for (i32 m = 0; m < touching.count; ++m) {
+    const i32 r1 = touching.marked[m] >> 8, r2 = touching.marked[m] & 255;
+    if (r1 > first.GetSize() || r2 > second.GetSize()) continue;
+    CRegionNode& a = *first[r1 - 1];
+    CRegionNode& b = *second[r2 - 1];
+    if (a.Pass() != b.Pass()) continue;
+    PrepareDistanceWindow(level, &a, &b, nullptr);
+    const u16 c = RegionNodeDistance(a.x, a.y, b.x, b.y, layer, a.Pass() & 1, r1, r2);
+    if (c != 0) CRegionNode::Link(a, b, u16(c & kLinkCostMask));
+  }
 }
 
 i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& area, i32 layer) {

@@ -1,17 +1,23 @@
 // Regions of the three movement passes, the two-way links between neighbouring sectors, the
-// rebuild of one sector and a sector with more regions than a byte can number.
+// rebuild of one sector, a small rebuild against a whole one, and a sector with more regions
+// than a byte can number.
 #include "gamedata/path_regions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "support/path_maps.h"
 
 namespace {
 
+using testing_support::CarveMaze;
 using testing_support::CPathWorld;
 using testing_support::FillKind;
+using testing_support::IsCrossable;
+using testing_support::kWallKind;
 using testing_support::PaintKinds;
 
 CRegionNode& Node(i32 sx, i32 sy, i32 index) { return *SectorRegions(sx, sy, 0)[index]; }
@@ -146,6 +152,56 @@ TEST(PathRegions, OneSectorRebuildRelinksOnlyItAndItsEightNeighbours) {
     } else {
       EXPECT_EQ(after[i].neighbours, before[i].neighbours) << sx << "," << sy;
     }
+  }
+}
+
+// Everything a rebuild leaves behind: the region maps and each node with its links, a link
+// named by the neighbour's sector and region. A full rebuild makes links in another order.
+struct CRegionGraph {
+  std::vector<u8> regionMaps;
+  std::vector<std::tuple<i32, i32, i32, u8, i32, i32, i32, i32>> nodes;
+  std::vector<std::vector<std::tuple<i32, i32, u16>>> links;
+  bool operator==(const CRegionGraph&) const = default;
+};
+
+CRegionGraph CaptureRegionGraph() {
+  CRegionGraph g;
+  g.regionMaps.assign(cellMaps.regions[0], cellMaps.regions[0] + kMapCells);
+  g.regionMaps.insert(g.regionMaps.end(), cellMaps.regions[1], cellMaps.regions[1] + kMapCells);
+  for (i32 list = 0; list < kSectorListCount / 2; ++list)
+    for (CRefPtr<CRegionNode>& n : SectorRegionsAt(list)) {
+      g.nodes.emplace_back(list, n->x, n->y, n->flags, n->x0, n->y0, n->x1, n->y1);
+      std::vector<std::tuple<i32, i32, u16>> links;
+      for (i32 i = 0; i < n->LinkCount(); ++i) {
+        const CRegionNode& o = *n->Neighbour(i);
+        links.emplace_back(SectorListIndex(o.x >> 4, o.y >> 4, 0), RegionNumber(o.x, o.y, o.RegionMap()),
+                           n->links[i]);
+      }
+      std::sort(links.begin(), links.end());
+      g.links.push_back(std::move(links));
+    }
+  return g;
+}
+
+// Sectors of many small regions (isolated cells beside a maze), then changes that split,
+// join and wall regions across sector edges.
+TEST(PathRegions, RectRebuildAfterAChangeMatchesAWholeRebuild) {
+  const CCellRect changes[] = {{27, 27, 35, 35}, {46, 30, 50, 34}, {16, 16, 17, 64}, {60, 76, 68, 84}};
+  for (const CCellRect& change : changes) {
+    CPathWorld world;
+    CarveMaze({16, 16, 80, 80}, 7);
+    FillKind({16, 80, 112, 112}, kWallKind);
+    for (i32 y = 80; y < 112; y += 2)
+      for (i32 x = 16; x < 112; x += 2) FillKind({x, y, x + 1, y + 1}, 0);
+    world.Build();
+    for (i32 y = change.y0; y < change.y1; ++y)
+      for (i32 x = change.x0; x < change.x1; ++x)
+        FillKind({x, y, x + 1, y + 1}, IsCrossable(x, y) ? kWallKind : (x + y) % 3 == 0 ? 8 : 0);
+    testing_support::OpenSteps(world.level.rect, true);
+    UpdatePathSectors(world.level, change, 0);
+    const CRegionGraph partial = CaptureRegionGraph();
+    UpdatePathSectors(world.level, world.level.rect, 0);
+    EXPECT_TRUE(partial == CaptureRegionGraph()) << change.x0 << "," << change.y0;
   }
 }
 
