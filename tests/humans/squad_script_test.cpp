@@ -36,6 +36,9 @@ using script_testing::IdOf;
 using script_testing::ScriptArchive;
 
 constexpr u32 kSquadScriptClass = 10;
+// A script id of its own: code that another suite's objects still hold stays registered
+// under the id it was loaded from.
+constexpr u8 kSquadScriptSeed = 210;
 
 // Function 7 takes move orders and keeps them: the order stays current.
 std::string SquadScript() {
@@ -56,7 +59,8 @@ class SquadScriptTest : public SquadBoardingTest {
     ASSERT_TRUE(InstallSquadNatives());
     ASSERT_TRUE(BindScriptNatives());
     archive = std::make_unique<ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Units\\Squad.ubx", Assemble(SquadScript()), kSquadScriptClass, 1, ""}});
+        {"Scripts\\Units\\Squad.ubx", Assemble(SquadScript()), kSquadScriptClass, kSquadScriptSeed,
+         ""}});
     ScriptMachine().SetReportHook(&Collect);
     reports().clear();
   }
@@ -74,7 +78,7 @@ class SquadScriptTest : public SquadBoardingTest {
 
   CHumanSquad* ScriptedSquad(const char* record, i32 x, i32 y) {
     CHumanSquad* squad = MakeSquad(record, &voiced, x, y);
-    CScriptCode* code = GetScriptCodeById(IdOf(1));
+    CScriptCode* code = GetScriptCodeById(IdOf(kSquadScriptSeed));
     EXPECT_NE(code, nullptr);
     squad->AttachScript(code);
     if (code) code->Release();
@@ -189,7 +193,7 @@ class TScriptedSquads : public IRecordObjects {
   CGeneric* Create(i32 recordId, CObjectOwner* player, i32 complete) override {
     CGeneric* object = IRecordObjects::Create(recordId, player, complete);
     if (object && IsOfClass(object->GetClassId(), kClassHumanSquad)) {
-      CScriptCode* code = GetScriptCodeById(IdOf(1));
+      CScriptCode* code = GetScriptCodeById(IdOf(kSquadScriptSeed));
       static_cast<CHumanSquad*>(object)->AttachScript(code);
       if (code) code->Release();
     }
