@@ -104,6 +104,9 @@ inline constexpr i32 kFrameAwaitingCarrier = 13;
 inline constexpr i32 kFrameJobUnpack = 0;
 inline constexpr i32 kFrameJobDismantle = -1;
 inline constexpr i32 kFrameJobPack = -2;
+// Passage states: a unit is led out through the passage; the door closes behind it.
+inline constexpr i32 kPassageLeadingOut = 3;
+inline constexpr i32 kPassageDoorClosing = 5;
 // Strike building states.
 inline constexpr i32 kStrikeCharging = 14;
 inline constexpr i32 kStrikeReady = 15;
@@ -305,8 +308,9 @@ class CBuilding : public COwnedObject {
   i32 FindExit(const CMapPos& from, CMapPos* out);
   void GetPassageEntrance(CMapPos* out, u8* direction);
   void GetPassageExit(CMapPos* out, u8* direction);
-  // For outgoingUnit in state 3: the step 0..7 towards the passage exit, 0x80000001 while it
-  // is held on the exit cell, 0x80000002 once released there; -1 for any other unit.
+  // While outgoingUnit is led out: the direction (0..7, north, east, south, west, then the
+  // diagonals) of its next cell towards the passage exit; on the exit cell, a held marker
+  // while the unit is held there, a done marker once it is released; -1 for any other unit.
   i32 GetPassageStep(CGeneric* unit);
   i32 GuideUnit(CGeneric* unit, i32 x, i32 y) override {
     (void)x, (void)y;

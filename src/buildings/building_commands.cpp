@@ -8,6 +8,7 @@
 #include "core/translation.h"
 #include "gamedata/parameter_database.h"
 #include "objects/command_entries.h"
+#include "objects/commandable_object.h"
 #include "objects/object_parts.h"
 #include "players/computer_player.h"
 #include "players/global_player.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr u32 kCommandAttack = 10;
 constexpr u32 kCommandSupplyRequest = 22;
 constexpr u32 kCommandExitCrew = 26;
-constexpr u32 kCommandExitSingleCrew = 27;
 constexpr u32 kCommandFireMode = 55;
 constexpr u32 kCommandStrike = 257;
 constexpr u32 kCommandSpyFlight = 258;

@@ -124,7 +124,7 @@ void CBuilding::GetPassageExit(CMapPos* out, u8* direction) {
 }
 
 i32 CBuilding::GetPassageStep(CGeneric* unit) {
-  if (!unit || unit != outgoingUnit.Get() || state != 3) return -1;
+  if (!unit || unit != outgoingUnit.Get() || state != u32(kPassageLeadingOut)) return -1;
   CMapPos exit;
   u8 direction = 0;
   GetPassageExit(&exit, &direction);
@@ -156,7 +156,7 @@ void CBuilding::ReleaseOutgoingUnit(CGeneric* unit) {
   outgoingUnit.Release();
   const i32 doorFrames = TrackFrameCount(kPassageDoorTrack);
   if (doorFrames >= 2) {
-    state = 5;
+    state = kPassageDoorClosing;
     TrackFrame(kPassageDoorTrack) = u16(doorFrames - 1);
   } else {
     state = 0;
@@ -169,8 +169,9 @@ void CBuilding::AcceptOutgoingUnit(CGeneric* unit) {
   MarkPassageCells();
   // Frames, strike buildings and gates carry their work in the state: only a passage or
   // an idle building changes it.
-  if (state != 0 && state != 3 && state != 5) return;
-  state = TrackFrameCount(kPassageDoorTrack) >= 2 && state != 5 ? 5 : 0;
+  const bool closing = state == u32(kPassageDoorClosing);
+  if (state != 0 && state != u32(kPassageLeadingOut) && !closing) return;
+  state = TrackFrameCount(kPassageDoorTrack) >= 2 && !closing ? kPassageDoorClosing : 0;
 }
 
 void CBuilding::MarkPassageCells() {

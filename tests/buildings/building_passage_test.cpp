@@ -113,7 +113,7 @@ TEST_F(BuildingPassageTest, ALoadedPassageStepsTheUnitOutAndSendsItToTheOrderPoi
     TPassenger* unit = Passenger(21, 21);
     TPassenger* other = Passenger(20, 22);
     hall->outgoingUnit.Reset(unit);
-    hall->state = 3;
+    hall->state = kPassageLeadingOut;
     hall->orderPoint = {30, 31, 0};
     EXPECT_EQ(hall->GetPassageStep(other), -1) << c.name;
     EXPECT_EQ(hall->GetPassageStep(unit), 7) << c.name << ": south-west";
