@@ -2,6 +2,7 @@
 // chained by their next flags, the material texture names and the face records. One form
 // serves both directions; what only a load does (bounds, texture lookups) asks IsReading().
 #include <cstring>
+#include <vector>
 
 #include "core/stream.h"
 #include "core/transfer.h"
@@ -42,23 +43,89 @@ bool TransferCount(CTransfer& t, u32& count, u32 recordBytes, u32 cap) {
   return true;
 }
 
+// Record fields moved little-endian through a byte block, so that an array travels through
+// the stream in one piece while each field keeps its own width.
+template <bool kReading>
+class CRecordCursor {
+ public:
+  explicit CRecordCursor(u8* at) : at(at) {}
+
+  template <class T>
+  CRecordCursor& U16(T& field) {
+    Move<u16>(field);
+    return *this;
+  }
+  template <class T>
+  CRecordCursor& U32(T& field) {
+    Move<u32>(field);
+    return *this;
+  }
+  CRecordCursor& Float(float& field) {
+    u32 bits;
+    if (!kReading) std::memcpy(&bits, &field, 4);
+    Move<u32>(bits);
+    if (kReading) std::memcpy(&field, &bits, 4);
+    return *this;
+  }
+
+ private:
+  template <class Wire, class T>
+  void Move(T& field) {
+    if constexpr (kReading) {
+      Wire wire = 0;
+      for (u32 i = 0; i < sizeof(Wire); ++i) wire = Wire(wire | Wire(at[i]) << (8 * i));
+      field = T(wire);
+    } else {
+      const Wire wire = Wire(field);
+      for (u32 i = 0; i < sizeof(Wire); ++i) at[i] = u8(wire >> (8 * i));
+    }
+    at += sizeof(Wire);
+  }
+
+  u8* at;
+};
+
+template <class Cursor, class E, class Traits, class Record>
+void MoveRecords(u8* block, CGrowArray<E, Traits>& array, Record record) {
+  Cursor cursor(block);
+  for (E& element : array) record(cursor, element);
+}
+
 template <class E, class Traits, class Record>
 bool TransferArray(CTransfer& t, CGrowArray<E, Traits>& array, u32 recordBytes, u32 cap, Record record) {
   u32 count = u32(array.GetSize());
   if (!TransferCount(t, count, recordBytes, cap)) return false;
-  if (t.IsReading()) array.SetSize(i32(count));
-  for (E& element : array) record(t, element);
+  if (count == 0) {
+    if (t.IsReading()) array.RemoveAll();
+    return true;
+  }
+  static thread_local std::vector<u8> block;
+  block.resize(size_t(count) * recordBytes);
+  if (t.IsReading()) {
+    t.Bytes(block.data(), u32(block.size()));
+    if (!ObjectPartMoved(t)) return false;
+    array.SetSize(i32(count));
+    MoveRecords<CRecordCursor<true>>(block.data(), array, record);
+    return true;
+  }
+  MoveRecords<CRecordCursor<false>>(block.data(), array, record);
+  t.Bytes(block.data(), u32(block.size()));
   return ObjectPartMoved(t);
 }
 
-void TransferVec3(CTransfer& t, CMeshVec3& v) { t.Float(v.x).Float(v.y).Float(v.z); }
+template <class T>
+void TransferVec3(T& t, CMeshVec3& v) {
+  t.Float(v.x).Float(v.y).Float(v.z);
+}
 
-void TransferMatrix(CTransfer& t, CMeshMatrix& matrix) {
+template <class T>
+void TransferMatrix(T& t, CMeshMatrix& matrix) {
   for (auto& row : matrix.m)
     for (float& value : row) t.Float(value);
 }
 
-void TransferVertex(CTransfer& t, CMeshVertex& v) {
+template <class T>
+void TransferVertex(T& t, CMeshVertex& v) {
   TransferVec3(t, v.position);
   TransferVec3(t, v.normal);
   TransferVec3(t, v.tangent);
@@ -68,15 +135,27 @@ void TransferVertex(CTransfer& t, CMeshVertex& v) {
   t.U16(v.sameNormal).U16(v.firstOfPosition).U16(v.nextFirst).U16(v.spare);
 }
 
-void TransferTriangle(CTransfer& t, CMeshTriangle& triangle) {
+template <class T>
+void TransferTriangle(T& t, CMeshTriangle& triangle) {
   t.U16(triangle.corner[0]).U16(triangle.corner[1]).U16(triangle.corner[2]).U16(triangle.flags);
 }
 
-void TransferFace(CTransfer& t, CMeshFace& face) {
+template <class T>
+void TransferFace(T& t, CMeshFace& face) {
   for (i32& value : face.position) t.U32(value);
   for (i32& value : face.texcoord) t.U32(value);
   for (i32& value : face.normal) t.U32(value);
   t.U32(face.material).U32(face.flags);
+}
+
+template <class T>
+void TransferIndex(T& t, u32& index) {
+  t.U32(index);
+}
+
+template <class T>
+void TransferWeight(T& t, float& weight) {
+  t.Float(weight);
 }
 
 // The file name after the last backslash of the texture's name; empty without a texture.
@@ -136,7 +215,7 @@ void ScaleTexCoords(CMeshNode& node) {
 // One node record; next is the record's next flag.
 bool TransferNode(CTransfer& t, CMeshNode& node, u32& next, const CMeshNode& root) {
   t.U32(node.vertexCount);
-  if (!TransferArray(t, node, kVertexBytes, kMaxNodeVertices, TransferVertex)) return false;
+  if (!TransferArray(t, node, kVertexBytes, kMaxNodeVertices, [](auto& c, auto& r) { TransferVertex(c, r); })) return false;
   if (t.IsReading()) {
     if (node.vertexCount > u32(node.GetSize())) return Refuse(t);
     ScaleTexCoords(node);
@@ -145,14 +224,14 @@ bool TransferNode(CTransfer& t, CMeshNode& node, u32& next, const CMeshNode& roo
   CTexture* texture = nullptr;
   if (!TransferTexture(t, node.texture, texture)) return false;
   if (texture) node.SetTexture(texture);
-  if (!TransferArray(t, node.triangles, kTriangleBytes, kMaxNodeRecords, TransferTriangle) ||
-      !TransferArray(t, node.scaleKeys, kKeyBytes, kMaxNodeRecords, TransferVec3) ||
-      !TransferArray(t, node.translationKeys, kKeyBytes, kMaxNodeRecords, TransferVec3) ||
-      !TransferArray(t, node.rotationKeys, kMatrixBytes, kMaxNodeRecords, TransferMatrix))
+  if (!TransferArray(t, node.triangles, kTriangleBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferTriangle(c, r); }) ||
+      !TransferArray(t, node.scaleKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
+      !TransferArray(t, node.translationKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
+      !TransferArray(t, node.rotationKeys, kMatrixBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferMatrix(c, r); }))
     return false;
   TransferMatrix(t, node.bindMatrix);
-  if (!TransferArray(t, node.weightIndices, kWordBytes, kMaxNodeRecords, [](CTransfer& t, u32& v) { t.U32(v); }) ||
-      !TransferArray(t, node.weights, kWordBytes, kMaxNodeRecords, [](CTransfer& t, float& v) { t.Float(v); }))
+  if (!TransferArray(t, node.weightIndices, kWordBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferIndex(c, r); }) ||
+      !TransferArray(t, node.weights, kWordBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferWeight(c, r); }))
     return false;
   t.U32(node.animationChannel);
   TransferVec3(t, node.position);
@@ -196,7 +275,7 @@ bool TransferMaterials(CTransfer& t, CMeshObject& mesh) {
 bool TransferObjectPart(CTransfer& t, CMeshObject& mesh) {
   t.U32(mesh.closingLevelCount);
   return ObjectPartMoved(t) && TransferNodes(t, mesh) && TransferMaterials(t, mesh) &&
-         TransferArray(t, mesh.faces, kFaceBytes, kMaxNodeRecords, TransferFace);
+         TransferArray(t, mesh.faces, kFaceBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferFace(c, r); });
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ const T* KeyAt(const CGrowArray<T, Traits>& keys, u32 frame) {
 }
 
 void TranslateThroughAxes(CMatrix& m, const CMeshVec3& by) {
-  for (i32 c = 0; c < 3; ++c) m.m[3][c] += by.x * m.m[0][c] + by.y * m.m[1][c] + by.z * m.m[2][c];
+  const float x = by.x, y = by.y, z = by.z;
+  for (i32 c = 0; c < 3; ++c) m.m[3][c] += x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c];
 }
 
 void ScaleAxes(CMatrix& m, const CMeshVec3& by) {
