@@ -11,6 +11,7 @@
 #include "mesh/node_walk.h"
 #include "platform/gfx_device.h"
 #include "render/display_device_list.h"
+#include "render/flat_triangles.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 
@@ -130,20 +131,7 @@ bool DrawPose(CMeshObject& mesh, testing_support::RgbImage& out, std::string& re
   std::vector<u32> pixels(size_t(kPoseWidth) * kPoseHeight, 0);
   const bool drawn = RenderDriver.RenderBeginFrame(&background, 1) != 0;
   if (drawn) {
-    gfx::IGfxDevice* d = renderDevice;
-    d->SetRenderState(gfx::kRsZEnable, gfx::kZTrue);
-    d->SetRenderState(gfx::kRsZWriteEnable, 1);
-    d->SetRenderState(gfx::kRsCullMode, gfx::kCullNone);
-    d->SetRenderState(gfx::kRsAlphaBlendEnable, 0);
-    d->SetTexture(0, nullptr);
-    d->SetTextureStageState(0, gfx::kTssColorOp, gfx::kTopSelectArg1);
-    d->SetTextureStageState(0, gfx::kTssColorArg1, gfx::kTaDiffuse);
-    d->SetTextureStageState(0, gfx::kTssAlphaOp, gfx::kTopSelectArg1);
-    d->SetTextureStageState(0, gfx::kTssAlphaArg1, gfx::kTaDiffuse);
-    d->SetTextureStageState(1, gfx::kTssColorOp, gfx::kTopDisable);
-    d->SetVertexShader(kScreenVertexFormat);
-    if (!vertices.empty())
-      d->DrawPrimitiveUP(gfx::kPrimitiveTriangleList, u32(vertices.size() / 3), vertices.data(), sizeof(ScreenVertex));
+    DrawFlatTriangles(vertices);
     RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kPoseWidth) - 1, i32(kPoseHeight) - 1, pixels.data());
     RenderDriver.RenderEndFrame(0);
   }
@@ -153,14 +141,7 @@ bool DrawPose(CMeshObject& mesh, testing_support::RgbImage& out, std::string& re
     reason = "the frame could not begin";
     return false;
   }
-  out.width = kPoseWidth;
-  out.height = kPoseHeight;
-  out.rgb.clear();
-  for (u32 pixel : pixels) {  // red in the low byte
-    out.rgb.push_back(u8(pixel));
-    out.rgb.push_back(u8(pixel >> 8));
-    out.rgb.push_back(u8(pixel >> 16));
-  }
+  out = testing_support::ImageOfPixels(pixels, kPoseWidth, kPoseHeight);
   return true;
 }
 
