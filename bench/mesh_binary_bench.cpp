@@ -10,37 +10,20 @@
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
 
+#include "bench_meshes.h"
+
 namespace {
 
 constexpr int kParts = 12;
 constexpr int kGrid = 32;
 constexpr int kFaces = 2 * (kGrid - 1) * (kGrid - 1);
 
-// One child object per part: a grid of kGrid x kGrid positions, each with its own texture
-// coordinate, in kFaces triangles.
+// One child object per part, each a grid in kFaces triangles.
 std::string PartedMesh() {
   std::string text = "Globals\n{\nPlugIn 133\n}\nMaterials 1\n{\nTexture a.tex\n}\nObject Body\n{\n";
   for (int part = 0; part < kParts; ++part) {
     text += "Object Part" + std::to_string(part) + "\n{\nPosition " + std::to_string(part) + ",0,0\n";
-    text += "VertexList " + std::to_string(kGrid * kGrid) + "\n{\n";
-    for (int y = 0; y < kGrid; ++y)
-      for (int x = 0; x < kGrid; ++x)
-        text += "Vertex " + std::to_string(x * 0.25) + "," + std::to_string(y * 0.25) + "," +
-                std::to_string(((x * 7 + y * 3 + part) % 11) * 0.01) + "\n";
-    text += "}\nUVVertexList " + std::to_string(kGrid * kGrid) + "\n{\n";
-    for (int y = 0; y < kGrid; ++y)
-      for (int x = 0; x < kGrid; ++x)
-        text += "UVVertex " + std::to_string(x / 31.0) + "," + std::to_string(y / 31.0) + "\n";
-    text += "}\nNormalList 1\n{\nNormal 0,0,1\n}\nFaceList " + std::to_string(kFaces) + "\n{\n";
-    for (int f = 0; f < kFaces; ++f) {
-      const int cell = f / 2;
-      const int a = cell / (kGrid - 1) * kGrid + cell % (kGrid - 1);
-      const int b = a + 1, c = a + kGrid, d = a + kGrid + 1;
-      const int i1 = f % 2 ? d : b, i2 = f % 2 ? c : d;
-      text += "Face " + std::to_string(a) + "," + std::to_string(i1) + "," + std::to_string(i2) + "," +
-              std::to_string(a) + "," + std::to_string(i1) + "," + std::to_string(i2) + ",0,0,0,0\n";
-    }
-    text += "}\n}\n";
+    text += GridGeometry(kGrid, part, kFaces, 1) + "}\n";
   }
   return text + "}\n";
 }

@@ -1,5 +1,7 @@
 #include "render/flat_triangles.h"
 
+#include "core/base_objects.h"
+#include "render/display_device_list.h"
 #include "render/render_device.h"
 
 namespace gfx = platform::gfx;
@@ -21,4 +23,16 @@ u32 DrawFlatTriangles(const std::vector<ScreenVertex>& vertices) {
   if (vertices.empty()) return 0;
   d->DrawPrimitiveUP(gfx::kPrimitiveTriangleList, u32(vertices.size() / 3), vertices.data(), sizeof(ScreenVertex));
   return 1;
+}
+
+u32 CreateRenderDeviceOfSize(u32 width, u32 height, platform::WindowHandle window) {
+  CRefPtr<CDisplayDevice> display;
+  display.Attach(new CDisplayDevice);
+  CDisplayMode* mode = new CDisplayMode;
+  mode->width = width;
+  mode->height = height;
+  mode->bitDepth = 32;
+  display->modes.Attach(mode);
+  display->chosenMode = display->modes;
+  return CreateRenderDevice(display.Get(), window);
 }

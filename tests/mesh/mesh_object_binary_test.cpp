@@ -14,6 +14,7 @@
 #include "mesh/render_vertices.h"
 #include "render/texcoord_scale.h"
 #include "render/texture_cache.h"
+#include "mesh_bytes.h"
 #include "support/mesh_binary_bytes.h"
 #include "support/mesh_files.h"
 #include "support/stream_buffers.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-using testing_support::OwnedBuffer;
 
 constexpr size_t kObjectPartStart = 3240;
 
@@ -31,21 +31,6 @@ std::string TexOfSize(u32 side) {
   file.flags = file.images[0].flags;  // a single image is read with the file's flags
   const std::vector<u8> bytes = testing_support::WriteTexFile(file);
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<u8> SaveObject(CMeshObject& mesh) {
-  OwnedBuffer buffer;
-  {
-    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
-    EXPECT_TRUE(mesh.SaveBinary(out));
-  }
-  return buffer.Bytes();
-}
-
-bool LoadObject(CMeshObject& mesh, const std::vector<u8>& bytes) {
-  OwnedBuffer buffer(bytes);
-  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
-  return mesh.LoadBinary(in);
 }
 
 void PutWordAt(std::vector<u8>& bytes, size_t at, u32 value) {
@@ -102,7 +87,7 @@ TEST_F(MeshBinaryTest, EveryFixtureRoundTripsByteForByteInTheDocumentedLayout) {
     SCOPED_TRACE(name);
     CMeshObject* parsed = Model(name);
     ASSERT_NE(parsed, nullptr);
-    const std::vector<u8> first = SaveObject(*parsed);
+    const std::vector<u8> first = SaveMeshBytes(*parsed);
     EXPECT_EQ(first, testing_support::MeshObjectBytes(*parsed));
     ASSERT_GT(first.size(), kObjectPartStart + 4);
     EXPECT_EQ(u16(first[592] | first[593] << 8), u16(parsed->slots[0].x));
@@ -110,8 +95,8 @@ TEST_F(MeshBinaryTest, EveryFixtureRoundTripsByteForByteInTheDocumentedLayout) {
     EXPECT_EQ(WordAt(first, kObjectPartStart), parsed->closingLevelCount);
 
     CMeshObject copy;
-    ASSERT_TRUE(LoadObject(copy, first));
-    EXPECT_EQ(SaveObject(copy), first);
+    ASSERT_TRUE(LoadMeshBytes(copy, first));
+    EXPECT_EQ(SaveMeshBytes(copy), first);
     EXPECT_EQ(copy.GetNodeCount(), parsed->GetNodeCount());
     ASSERT_EQ(copy.materials.GetSize(), 1);
     EXPECT_STREQ(copy.materials[0]->GetName().Text(), "MeshTextures\\m0.tex");
@@ -119,7 +104,7 @@ TEST_F(MeshBinaryTest, EveryFixtureRoundTripsByteForByteInTheDocumentedLayout) {
     // Only the used vertices take the scale, and only on the way in.
     TexCoordScale = 2.0f;
     CMeshObject scaled;
-    ASSERT_TRUE(LoadObject(scaled, first));
+    ASSERT_TRUE(LoadMeshBytes(scaled, first));
     TexCoordScale = 1.0f;
     const CMeshNode& root = parsed->rootNode;
     for (i32 v = 0; v < root.GetSize(); ++v) {
@@ -134,24 +119,24 @@ TEST_F(MeshBinaryTest, EveryFixtureRoundTripsByteForByteInTheDocumentedLayout) {
 TEST_F(MeshBinaryTest, VersionTwoEveryCutAndHugeCountsAreRefused) {
   CMeshObject* gunship = Model("Gunship");
   ASSERT_NE(gunship, nullptr);
-  const std::vector<u8> good = SaveObject(*gunship);
+  const std::vector<u8> good = SaveMeshBytes(*gunship);
   gunship->Release();
 
   std::vector<u8> version2 = good;
   PutWordAt(version2, 4, 2);
   CMeshObject refused;
-  EXPECT_FALSE(LoadObject(refused, version2));
+  EXPECT_FALSE(LoadMeshBytes(refused, version2));
 
   for (size_t length = 0; length < good.size(); ++length) {
     CMeshObject cut;
-    ASSERT_FALSE(LoadObject(cut, std::vector<u8>(good.begin(), good.begin() + long(length)))) << length;
+    ASSERT_FALSE(LoadMeshBytes(cut, std::vector<u8>(good.begin(), good.begin() + long(length)))) << length;
   }
   CMeshObject whole;
-  EXPECT_TRUE(LoadObject(whole, good));
+  EXPECT_TRUE(LoadMeshBytes(whole, good));
 
   CMeshObject small;
   MakeSmallModel(small);
-  const std::vector<u8> smallBytes = SaveObject(small);
+  const std::vector<u8> smallBytes = SaveMeshBytes(small);
   const size_t rootVertices = kObjectPartStart + 8;
   const size_t rootTriangles = rootVertices + 4 + 3 * 80 + 4 + 4;
   struct Case {
@@ -168,11 +153,11 @@ TEST_F(MeshBinaryTest, VersionTwoEveryCutAndHugeCountsAreRefused) {
       std::vector<u8> bytes = smallBytes;
       PutWordAt(bytes, c.at, count);
       CMeshObject mesh;
-      EXPECT_FALSE(LoadObject(mesh, bytes)) << c.what << " " << count;
+      EXPECT_FALSE(LoadMeshBytes(mesh, bytes)) << c.what << " " << count;
     }
   }
   CMeshObject control;
-  EXPECT_TRUE(LoadObject(control, smallBytes));
+  EXPECT_TRUE(LoadMeshBytes(control, smallBytes));
 }
 
 TEST_F(MeshBinaryTest, IndicesOutsideTheirArraysAndOverlongNamesAreRefused) {
@@ -203,10 +188,10 @@ TEST_F(MeshBinaryTest, IndicesOutsideTheirArraysAndOverlongNamesAreRefused) {
       CMeshObject source;
       MakeSmallModel(source);
       c.spoil(source);
-      bytes = SaveObject(source);
+      bytes = SaveMeshBytes(source);
     }
     CMeshObject mesh;
-    EXPECT_EQ(LoadObject(mesh, bytes), c.loads) << c.what;
+    EXPECT_EQ(LoadMeshBytes(mesh, bytes), c.loads) << c.what;
   }
 }
 
@@ -219,7 +204,7 @@ TEST_F(MeshBinaryTest, TexturesAreStoredByFileNameAndFoundAgainThroughTheFolders
     source.SetMaterialCount(3);
     source.materials[0] = CTexture::Create(1, 1, 1, 0, "Elsewhere\\gone.tex", -1);
     source.materials[2] = CTexture::Create(1, 1, 1, 0, "m0.tex", -1);
-    bytes = SaveObject(source);
+    bytes = SaveMeshBytes(source);
   }
   const std::string stored = "m0.tex";
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end()), bytes.end());
@@ -235,7 +220,7 @@ TEST_F(MeshBinaryTest, TexturesAreStoredByFileNameAndFoundAgainThroughTheFolders
     }
     const char* expected = levelFolder ? "LevelTextures\\m0.tex" : "MeshTextures\\m0.tex";
     CMeshObject mesh;
-    ASSERT_TRUE(LoadObject(mesh, bytes));
+    ASSERT_TRUE(LoadMeshBytes(mesh, bytes));
     ASSERT_NE(mesh.rootNode.texture, nullptr);
     EXPECT_STREQ(mesh.rootNode.texture->GetName().Text(), expected);
     EXPECT_STREQ(mesh.rootNode.texture->GetShortName().Text(), "m0.tex");
@@ -280,7 +265,7 @@ TEST_F(MeshBinaryTest, ABinaryLoadKeepsTheTextPassesBindMatricesWithoutRunningIt
   CMeshObject* parsed = Model("Soldier");
   ASSERT_NE(parsed, nullptr);
   ASSERT_TRUE(parsed->IsSkinned());
-  const std::vector<u8> bytes = SaveObject(*parsed);
+  const std::vector<u8> bytes = SaveMeshBytes(*parsed);
   files.Put("Meshes\\Stored.msh", std::string(bytes.begin(), bytes.end()));
   files.Mount();
 
@@ -308,7 +293,7 @@ TEST_F(MeshBinaryTest, AFailedReloadLeavesTheMeshFreshlyBuilt) {
   CMeshObject* tank = Model("Tank");
   ASSERT_NE(tank, nullptr);
   ASSERT_GT(tank->rootNode.GetSize(), 0);
-  std::vector<u8> bytes = SaveObject(*tank);
+  std::vector<u8> bytes = SaveMeshBytes(*tank);
   bytes.resize(bytes.size() - 3);
   files.Put("Meshes\\Tank.msh", std::string(bytes.begin(), bytes.end()));
   files.Mount();

@@ -134,16 +134,8 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   state->previousFactory = gfxSystemFactory;
   gfxSystemFactory = gfx::CreateGlGfxSystem;
-  CRefPtr<CDisplayDevice> display;
-  display.Attach(new CDisplayDevice);
-  CDisplayMode* mode = new CDisplayMode;
-  mode->width = kViewWidth;
-  mode->height = kViewHeight;
-  mode->bitDepth = 32;
-  display->modes.Attach(mode);
-  display->chosenMode = display->modes;
   state->window = window;
-  state->device = CreateRenderDevice(display.Get(), window) != 0;
+  state->device = CreateRenderDeviceOfSize(kViewWidth, kViewHeight, window) != 0;
   if (!state->device) {
     reason = "no GL device";
     return false;

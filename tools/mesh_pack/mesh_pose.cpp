@@ -110,15 +110,7 @@ bool DrawPose(CMeshObject& mesh, testing_support::RgbImage& out, std::string& re
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   const GfxSystemFactory previous = gfxSystemFactory;
   gfxSystemFactory = gfx::CreateGlGfxSystem;
-  CRefPtr<CDisplayDevice> display;
-  display.Attach(new CDisplayDevice);
-  CDisplayMode* mode = new CDisplayMode;
-  mode->width = kPoseWidth;
-  mode->height = kPoseHeight;
-  mode->bitDepth = 32;
-  display->modes.Attach(mode);
-  display->chosenMode = display->modes;
-  if (!CreateRenderDevice(display.Get(), 0)) {
+  if (!CreateRenderDeviceOfSize(kPoseWidth, kPoseHeight, 0)) {
     gfxSystemFactory = previous;
     reason = "no GL device: " + gfx::GlUnavailableReason();
     return false;
