@@ -12,6 +12,7 @@
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
 #include "mesh/render_vertices.h"
+#include "render/position_scratch.h"
 #include "render/texcoord_scale.h"
 #include "render/texture_cache.h"
 #include "mesh_bytes.h"
@@ -269,11 +270,15 @@ TEST_F(MeshBinaryTest, ABinaryLoadKeepsTheTextPassesBindMatricesWithoutRunningIt
   files.Put("Meshes\\Stored.msh", std::string(bytes.begin(), bytes.end()));
   files.Mount();
 
+  EXPECT_EQ(PositionScratch.GetSize(), kPositionScratchStartSize);  // the batch's scratch, zeroed
+  EXPECT_EQ(PositionScratch[kPositionScratchStartSize - 1].position[2], 0.0f);
+  PositionScratch.SetSize(kPositionScratchStartSize + 5);  // a builder's enlargement stays
   RootCornerMap.RemoveAll();
   RootCornerMap.Add(CMeshCorner{7, 7, 7, 7});  // a bind pass would use, then empty it
   CMeshObject* stored = Model("Stored");
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(RootCornerMap.GetSize(), 1);
+  EXPECT_EQ(PositionScratch.GetSize(), kPositionScratchStartSize + 5);
   RootCornerMap.RemoveAll();
   ASSERT_EQ(stored->GetNodeCount(), parsed->GetNodeCount());
   for (const CMeshNode *a = &parsed->rootNode, *b = &stored->rootNode; a; a = a->next, b = b->next) {
@@ -285,6 +290,7 @@ TEST_F(MeshBinaryTest, ABinaryLoadKeepsTheTextPassesBindMatricesWithoutRunningIt
     }
   }
   EXPECT_EQ(stored->rootNode.next->weightIndices.GetSize(), 4);  // converted by the text pass
+  PositionScratch.RemoveAll();
   stored->Release();
   parsed->Release();
 }

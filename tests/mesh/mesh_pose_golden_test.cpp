@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/random.h"
+#include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
 #include "mesh_pack/mesh_pose.h"
@@ -38,12 +39,14 @@ TEST(MeshPoseGolden, TheTankAndTheGunshipInTheirPoses) {
     CMeshObject* mesh = dynamic_cast<CMeshObject*>(held.Get());
     ASSERT_NE(mesh, nullptr);
     mesh->currentFrames[1] = c.turretFrame;
+    ObjectBarrelAngle = 100;  // what the last object drawn left; the pose stands at rest
     EXPECT_EQ(mesh_pack::PoseTriangles(*mesh).size(), 3 * c.triangles);
     testing_support::RgbImage image;
     std::string reason;
     ASSERT_TRUE(mesh_pack::DrawPose(*mesh, image, reason)) << reason;
     EXPECT_TRUE(testing_support::MatchesGolden(MeshPoseGolden(c.golden), image));
   }
+  ObjectBarrelAngle = 0;
 }
 
 }  // namespace

@@ -39,7 +39,11 @@ class NodeWalkTest : public ::testing::Test {
     ClearMatrixStack();
     ObjectDirection = ObjectPitch = ObjectBarrelAngle = ObjectRotorAngle = 0;
   }
-  void TearDown() override { ClearMatrixStack(); }
+  void TearDown() override {
+    ClearMatrixStack();
+    CurrentWorldMatrix = CMatrix::Identity();
+    ObjectDirection = ObjectPitch = ObjectBarrelAngle = ObjectRotorAngle = 0;
+  }
 
   // The world matrix after each node, in list order.
   static std::vector<CMatrix> Walk(CMeshObject& mesh, const CNodeView& view = kLogicNodeView) {

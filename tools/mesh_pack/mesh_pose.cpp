@@ -49,6 +49,9 @@ std::vector<CPoseTriangle> WalkedTriangles(CMeshObject& mesh) {
   std::vector<CPoseTriangle> triangles;
   const CMatrix savedMatrix = CurrentWorldMatrix;
   const CMatrixStack savedStack = MatrixStack;
+  const u32 saved[4] = {ObjectDirection, ObjectPitch, ObjectBarrelAngle, ObjectRotorAngle};
+  // The pose is the object's at rest: facing 0, barrels level, rotors at their start.
+  ObjectDirection = ObjectPitch = ObjectBarrelAngle = ObjectRotorAngle = 0;
   CurrentWorldMatrix = CMatrix::Identity();
   ClearMatrixStack();
   AddMeshRootTranslation(mesh);
@@ -74,6 +77,7 @@ std::vector<CPoseTriangle> WalkedTriangles(CMeshObject& mesh) {
   });
   CurrentWorldMatrix = savedMatrix;
   MatrixStack = savedStack;
+  ObjectDirection = saved[0], ObjectPitch = saved[1], ObjectBarrelAngle = saved[2], ObjectRotorAngle = saved[3];
   return triangles;
 }
 
