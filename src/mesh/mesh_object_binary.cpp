@@ -169,17 +169,21 @@ CNarrowString StoredTextureName(const CTexture* texture) {
 }
 
 // Writes the texture's file name, or reads one and answers its texture from the folders with
-// one reference (null for an empty name); found tells a read that a texture is to be set.
+// one reference (null for an empty name). A name the reader would refuse is not written.
 bool TransferTexture(CTransfer& t, const CTexture* texture, CTexture*& found) {
   found = nullptr;
-  CNarrowString name = StoredTextureName(texture);
+  const CNarrowString name = StoredTextureName(texture);
   u32 length = u32(name.Length());
+  if (!t.IsReading() && length > kMaxTextureNameLength) return Refuse(t);
   if (!TransferCount(t, length, 1, kMaxTextureNameLength)) return false;
+  if (!t.IsReading()) {
+    t.Bytes(reinterpret_cast<u8*>(const_cast<char*>(name.Text())), length);
+    return ObjectPartMoved(t);
+  }
   char buffer[kMaxTextureNameLength + 1] = {};
-  if (!t.IsReading()) std::memcpy(buffer, name.Text(), length);
   t.Bytes(reinterpret_cast<u8*>(buffer), length);
   if (!ObjectPartMoved(t)) return false;
-  if (t.IsReading() && length > 0) found = FindMeshTexture(buffer);
+  if (length > 0) found = FindMeshTexture(buffer);
   return true;
 }
 
@@ -223,7 +227,7 @@ bool TransferNode(CTransfer& t, CMeshNode& node, u32& next, const CMeshNode& roo
   t.U32(node.flags);
   CTexture* texture = nullptr;
   if (!TransferTexture(t, node.texture, texture)) return false;
-  if (texture) node.SetTexture(texture);
+  if (t.IsReading()) node.SetTexture(texture);
   if (!TransferArray(t, node.triangles, kTriangleBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferTriangle(c, r); }) ||
       !TransferArray(t, node.scaleKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
       !TransferArray(t, node.translationKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
@@ -265,7 +269,7 @@ bool TransferMaterials(CTransfer& t, CMeshObject& mesh) {
   for (i32 m = 0; m < i32(count); ++m) {
     CTexture* texture = nullptr;
     if (!TransferTexture(t, mesh.materials[m], texture)) return false;
-    if (!texture) continue;
+    if (!t.IsReading()) continue;
     if (mesh.materials[m]) mesh.materials[m]->Release();
     mesh.materials[m] = texture;
   }

@@ -189,11 +189,17 @@ TEST_F(MeshBinaryTest, IndicesOutsideTheirArraysAndOverlongNamesAreRefused) {
       CMeshObject source;
       MakeSmallModel(source);
       c.spoil(source);
-      bytes = SaveMeshBytes(source);
+      bytes = testing_support::MeshObjectBytes(source);
     }
     CMeshObject mesh;
     EXPECT_EQ(LoadMeshBytes(mesh, bytes), c.loads) << c.what;
   }
+  // What a load would refuse is not saved either.
+  CMeshObject overlong;
+  overlong.rootNode.SetTexture(CTexture::Create(1, 1, 1, 0, std::string(300, 'n').c_str(), -1));
+  testing_support::OwnedBuffer buffer;
+  CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
+  EXPECT_FALSE(overlong.SaveBinary(out));
 }
 
 TEST_F(MeshBinaryTest, TexturesAreStoredByFileNameAndFoundAgainThroughTheFolders) {
