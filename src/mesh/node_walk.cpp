@@ -17,7 +17,9 @@ const T* KeyAt(const CGrowArray<T, Traits>& keys, u32 frame) {
 
 void TranslateThroughAxes(CMatrix& m, const CMeshVec3& by) {
   const float x = by.x, y = by.y, z = by.z;
-  for (i32 c = 0; c < 3; ++c) m.m[3][c] += x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c];
+  float moved[3];
+  for (i32 c = 0; c < 3; ++c) moved[c] = m.m[3][c] + (x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c]);
+  for (i32 c = 0; c < 3; ++c) m.m[3][c] = moved[c];
 }
 
 void ScaleAxes(CMatrix& m, const CMeshVec3& by) {
