@@ -1,6 +1,6 @@
 // The bind-matrix pass of the skinned fixture: weights on a shared position spread over its
-// vertices, the rest pose's inverse per node, and a rest pose without inverse that stops the
-// pass with the drawing state as it was.
+// vertices, the rest pose's inverse per node, a rest pose without inverse that stops the pass
+// with the drawing state as it was, and the node batch that runs it only after a text parse.
 #include "mesh/bind_matrices.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 
 #include "core/random.h"
 #include "mesh/drawing_state.h"
+#include "mesh/node_batch.h"
 #include "mesh/render_vertices.h"
+#include "render/position_scratch.h"
 #include "support/mesh_files.h"
 #include "mesh_text_parse.h"
 
@@ -80,6 +82,20 @@ TEST_F(BindMatricesTest, ARestPoseWithoutInverseStopsThePassWithTheStateRestored
   ASSERT_TRUE(soldier.ok) << soldier.message.Text();
   EXPECT_EQ(ComputeBindMatrices(soldier.mesh), 0);
   ExpectStateAsBefore();
+}
+
+TEST_F(BindMatricesTest, TheNodeBatchRunsThePassOnlyWhenAskedAndStaysEmptyForNow) {
+  ParsedMeshText soldier(fixture::SoldierMeshText());
+  ASSERT_TRUE(soldier.ok) << soldier.message.Text();
+  const CMeshNode& bone = *soldier.mesh.rootNode.next;
+  BuildNodeBatch(soldier.mesh, 0);
+  EXPECT_EQ(bone.weightIndices.GetSize(), 2);
+  EXPECT_EQ(RootCornerMap.GetSize(), 6);
+  BuildNodeBatch(soldier.mesh, 1);
+  EXPECT_EQ(bone.weightIndices.GetSize(), 4);
+  ExpectStateAsBefore();
+  EXPECT_EQ(soldier.mesh.nodeBatch.Get(), nullptr);
+  EXPECT_GE(PositionScratch.GetSize(), kPositionScratchStartSize);
 }
 
 TEST_F(BindMatricesTest, ARigidMeshHasNoPass) {
