@@ -113,50 +113,32 @@ bool TransferArray(CTransfer& t, CGrowArray<E, Traits>& array, u32 recordBytes, 
   return ObjectPartMoved(t);
 }
 
-template <class T>
-void TransferVec3(T& t, CMeshVec3& v) {
-  t.Float(v.x).Float(v.y).Float(v.z);
-}
+// The record forms, for the stream and for a block's cursor alike.
+constexpr auto kVec3Form = [](auto& t, CMeshVec3& v) { t.Float(v.x).Float(v.y).Float(v.z); };
 
-template <class T>
-void TransferMatrix(T& t, CMeshMatrix& matrix) {
+constexpr auto kMatrixForm = [](auto& t, CMeshMatrix& matrix) {
   for (auto& row : matrix.m)
     for (float& value : row) t.Float(value);
-}
+};
 
-template <class T>
-void TransferVertex(T& t, CMeshVertex& v) {
-  TransferVec3(t, v.position);
-  TransferVec3(t, v.normal);
-  TransferVec3(t, v.tangent);
-  TransferVec3(t, v.binormal);
-  TransferVec3(t, v.thirdAxis);
-  TransferVec3(t, v.texcoord);
+constexpr auto kVertexForm = [](auto& t, CMeshVertex& v) {
+  for (CMeshVec3* part : {&v.position, &v.normal, &v.tangent, &v.binormal, &v.thirdAxis, &v.texcoord})
+    kVec3Form(t, *part);
   t.U16(v.sameNormal).U16(v.firstOfPosition).U16(v.nextFirst).U16(v.spare);
-}
+};
 
-template <class T>
-void TransferTriangle(T& t, CMeshTriangle& triangle) {
+constexpr auto kTriangleForm = [](auto& t, CMeshTriangle& triangle) {
   t.U16(triangle.corner[0]).U16(triangle.corner[1]).U16(triangle.corner[2]).U16(triangle.flags);
-}
+};
 
-template <class T>
-void TransferFace(T& t, CMeshFace& face) {
-  for (i32& value : face.position) t.U32(value);
-  for (i32& value : face.texcoord) t.U32(value);
-  for (i32& value : face.normal) t.U32(value);
+constexpr auto kFaceForm = [](auto& t, CMeshFace& face) {
+  for (i32* part : {face.position, face.texcoord, face.normal})
+    for (i32 i = 0; i < 3; ++i) t.U32(part[i]);
   t.U32(face.material).U32(face.flags);
-}
+};
 
-template <class T>
-void TransferIndex(T& t, u32& index) {
-  t.U32(index);
-}
-
-template <class T>
-void TransferWeight(T& t, float& weight) {
-  t.Float(weight);
-}
+constexpr auto kIndexForm = [](auto& t, u32& index) { t.U32(index); };
+constexpr auto kWeightForm = [](auto& t, float& weight) { t.Float(weight); };
 
 // The file name after the last backslash of the texture's name; empty without a texture.
 CNarrowString StoredTextureName(const CTexture* texture) {
@@ -219,7 +201,7 @@ void ScaleTexCoords(CMeshNode& node) {
 // One node record; next is the record's next flag.
 bool TransferNode(CTransfer& t, CMeshNode& node, u32& next, const CMeshNode& root) {
   t.U32(node.vertexCount);
-  if (!TransferArray(t, node, kVertexBytes, kMaxNodeVertices, [](auto& c, auto& r) { TransferVertex(c, r); })) return false;
+  if (!TransferArray(t, node, kVertexBytes, kMaxNodeVertices, kVertexForm)) return false;
   if (t.IsReading()) {
     if (node.vertexCount > u32(node.GetSize())) return Refuse(t);
     ScaleTexCoords(node);
@@ -228,17 +210,17 @@ bool TransferNode(CTransfer& t, CMeshNode& node, u32& next, const CMeshNode& roo
   CTexture* texture = nullptr;
   if (!TransferTexture(t, node.texture, texture)) return false;
   if (t.IsReading()) node.SetTexture(texture);
-  if (!TransferArray(t, node.triangles, kTriangleBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferTriangle(c, r); }) ||
-      !TransferArray(t, node.scaleKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
-      !TransferArray(t, node.translationKeys, kKeyBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferVec3(c, r); }) ||
-      !TransferArray(t, node.rotationKeys, kMatrixBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferMatrix(c, r); }))
+  if (!TransferArray(t, node.triangles, kTriangleBytes, kMaxNodeRecords, kTriangleForm) ||
+      !TransferArray(t, node.scaleKeys, kKeyBytes, kMaxNodeRecords, kVec3Form) ||
+      !TransferArray(t, node.translationKeys, kKeyBytes, kMaxNodeRecords, kVec3Form) ||
+      !TransferArray(t, node.rotationKeys, kMatrixBytes, kMaxNodeRecords, kMatrixForm))
     return false;
-  TransferMatrix(t, node.bindMatrix);
-  if (!TransferArray(t, node.weightIndices, kWordBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferIndex(c, r); }) ||
-      !TransferArray(t, node.weights, kWordBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferWeight(c, r); }))
+  kMatrixForm(t, node.bindMatrix);
+  if (!TransferArray(t, node.weightIndices, kWordBytes, kMaxNodeRecords, kIndexForm) ||
+      !TransferArray(t, node.weights, kWordBytes, kMaxNodeRecords, kWeightForm))
     return false;
   t.U32(node.animationChannel);
-  TransferVec3(t, node.position);
+  kVec3Form(t, node.position);
   t.U8(node.barrelAngle).U32(next);
   if (!ObjectPartMoved(t)) return false;
   // The root's own weights index the root, which is then being read.
@@ -279,7 +261,7 @@ bool TransferMaterials(CTransfer& t, CMeshObject& mesh) {
 bool TransferObjectPart(CTransfer& t, CMeshObject& mesh) {
   t.U32(mesh.closingLevelCount);
   return ObjectPartMoved(t) && TransferNodes(t, mesh) && TransferMaterials(t, mesh) &&
-         TransferArray(t, mesh.faces, kFaceBytes, kMaxNodeRecords, [](auto& c, auto& r) { TransferFace(c, r); });
+         TransferArray(t, mesh.faces, kFaceBytes, kMaxNodeRecords, kFaceForm);
 }
 
 }  // namespace
