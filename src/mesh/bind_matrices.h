@@ -7,7 +7,8 @@
 
 class CMeshObject;
 
-// 0 at once for a mesh that is not skinned. A weight whose position is shared by several root
+// 0 at once for a mesh that is not skinned. The pass walks the rest pose: barrels and rotors
+// at 0 and viewer-faced nodes towards the constant view, whatever the drawing state holds. A weight whose position is shared by several root
 // vertices (RootCornerMap) keeps the first in place and appends the others with the same
 // weight. A rest-pose matrix without inverse stops the pass with 0; either way
 // CurrentWorldMatrix and the stack come back as they were and RootCornerMap is emptied.

@@ -119,7 +119,7 @@ TEST_F(MeshLoadingTest, TankLoadsOnceWithItsNodesSeatAndSlots) {
     EXPECT_EQ(tank->rootNode.texture, tank->materials[0]);
     EXPECT_STREQ(tank->materials[0]->GetShortName().Text(), "m0.tex");
     EXPECT_EQ(tank->rootNode.triangles.GetSize(), 2);  // the double-sided face and its twin
-    EXPECT_EQ(tank->nodeBatch.Get(), nullptr);  // the renderer builds it
+    EXPECT_EQ(tank->nodeBatch.Get(), nullptr);  // no batch kind is built yet
     tank->Release();
     tank->Release();
     preloadedMeshes->ReleaseMeshList();
