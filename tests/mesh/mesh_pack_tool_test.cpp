@@ -1,5 +1,5 @@
-// The mesh_pack tool through files: the Gunship's text packs into the bytes the engine writes,
-// reads back identical and prints its nodes, seats, codes and statistics; bad input exits
+// The mesh_pack tool through files: the Gunship's text packs, reads back identical and prints
+// its nodes, seats, codes and statistics; the Tank's pose matches its golden; bad input exits
 // non-zero with a message.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/golden_image.h"
 #include "support/mesh_files.h"
 #include "support/temp_folder.h"
 
@@ -33,6 +34,18 @@ TEST(MeshPackTool, PacksReadsBackAndPrintsTheMesh) {
                            "F=16;  B=0;  U=0;  S=24 + T=36 + R=128 = 188"})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
   EXPECT_EQ(TempFolder::ReadText(folder.Host("Gunship.msh")).size(), 4690u);
+
+  ASSERT_TRUE(TempFolder::WriteText(folder.Host("Tank.aod"), fixture::TankMeshText()));
+  ASSERT_EQ(RunMeshPack("--pose '" + folder.Host("tank.png") + "' '" + folder.Host("Tank.aod") + "' '" +
+                            folder.Host("packed.msh") + "'",
+                        out, log),
+            0)
+      << TempFolder::ReadText(log);
+  testing_support::RgbImage pose;
+  ASSERT_TRUE(testing_support::ReadPngFile(folder.Host("tank.png"), &pose));
+  const std::string here = __FILE__;
+  EXPECT_TRUE(testing_support::MatchesGolden(here.substr(0, here.rfind('/')) + "/goldens/mesh_pose_tank.png", pose));
+  EXPECT_FALSE(TempFolder::ReadText(folder.Host("packed.msh")).empty());
 
   ASSERT_TRUE(TempFolder::WriteText(folder.Host("Bad.aod"), "Materials 1\n{\nTexture\n"));
   EXPECT_EQ(RunMeshPack("'" + folder.Host("Bad.aod") + "'", out, log), 1);
