@@ -82,7 +82,7 @@ class CRecordCursor {
     at += sizeof(Wire);
   }
 
-  u8* at;
+  u8* at = nullptr;
 };
 
 template <class Cursor, class E, class Traits, class Record>

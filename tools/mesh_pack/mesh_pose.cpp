@@ -29,7 +29,9 @@ constexpr float kPitch = 0.6108652f;
 constexpr float kFill = 0.8f;
 
 struct CViewPoint {
-  float x, y, depth;
+  float x = 0;
+  float y = 0;
+  float depth = 0;
 };
 
 CViewPoint ToView(const float p[3]) {
@@ -41,8 +43,8 @@ CViewPoint ToView(const float p[3]) {
 }
 
 struct CPoseTriangle {
-  CViewPoint corner[3];
-  u32 colour;
+  CViewPoint corner[3] = {};
+  u32 colour = 0;
 };
 
 std::vector<CPoseTriangle> WalkedTriangles(CMeshObject& mesh) {
@@ -61,7 +63,8 @@ std::vector<CPoseTriangle> WalkedTriangles(CMeshObject& mesh) {
     const CMatrix& m = CurrentWorldMatrix;
     const u32 used = u32(UsedVertexCount(node));
     for (const CMeshTriangle& triangle : node.triangles) {
-      CPoseTriangle out{{}, colour};
+      CPoseTriangle out;
+      out.colour = colour;
       bool inside = true;
       for (i32 k = 0; k < 3; ++k) {
         if (triangle.corner[k] >= used) inside = false;
