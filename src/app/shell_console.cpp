@@ -14,6 +14,7 @@
 #include "gamedata/level_console.h"
 #include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
+#include "mesh/mesh_statistics.h"
 #include "render/debug_text.h"
 #include "render/engine_console.h"
 #include "render/texture_cache.h"
@@ -82,6 +83,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterMeshStatisticsConsoleEntries();
   count += RegisterCameraConsoleEntries();
   count += RegisterEngineConsoleEntries();
   count += RegisterTextureCommands();

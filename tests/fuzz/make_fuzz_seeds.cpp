@@ -17,6 +17,8 @@
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_object.h"
+#include "mesh/mesh_text.h"
 #include "platform/files.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
@@ -114,6 +116,23 @@ void AddMeshes(Corpus& corpus) {
   binary.insert(binary.end(), buffer, buffer + size);
   delete[] buffer;
   corpus["fuzz_mesh_load/footprint_binary"] = binary;
+  const std::pair<const char*, std::string> models[] = {{"tank", fixture::TankMeshText()},
+                                                         {"gunship", fixture::GunshipMeshText()},
+                                                         {"soldier", fixture::SoldierMeshText()}};
+  for (const auto& [seed, modelText] : models) {
+    CMeshObject model;
+    CNarrowString message;
+    if (!ParseMeshTextMemory(model, modelText.data(), u32(modelText.size()), "Meshes\\Seed.aod", -1, message))
+      continue;
+    u8* bytes = nullptr;
+    u32 length = 0;
+    {
+      CMemoryStream out(&bytes, &length, kModeWrite);
+      model.SaveBinary(out);
+    }
+    corpus[std::string("fuzz_mesh_binary/") + seed + ".msh"] = Bytes(bytes, bytes + length);
+    delete[] bytes;
+  }
 }
 
 // Guest code after the target's prologue (EBX: the native table, ESI and EDI: variables).
