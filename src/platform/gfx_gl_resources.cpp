@@ -51,11 +51,44 @@ GlTexture::GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 us
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (pixel.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   // Storage only: the levels' texels come with their first unlock, or as zeros before a draw.
+  // A render target starts black, and as the X back buffer keeps no alpha of its own.
+  const bool target = IsRenderTarget();
+  const GLenum internal = target && pixel.opaque ? GL_RGB8 : pixel.internal;
+  std::vector<u8> zeros;
+  if (target) zeros = device_->Staging().Take(LevelBytes(0));
   for (u32 level = 0; level < levels; ++level) {
     const u32 w = MipLevelSide(width, level), h = MipLevelSide(height, level);
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pixel.internal), static_cast<GLsizei>(w),
-                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, target ? zeros.data() : nullptr);
+    levels_[level].stored = levels_[level].written = target;
   }
+  if (target) device_->Staging().Give(std::move(zeros));
+  framebuffers_.assign(levels, 0);
+}
+
+GfxResult GlTexture::GetSurfaceLevel(u32 level, IGfxSurface** surface) {
+  if (!device_->OnOwnerThread() || level >= levels_.size() || surface == nullptr) return kGfxInvalidCall;
+  *surface = new GlTextureSurface(this, level);
+  return kGfxOk;
+}
+
+GLuint GlTexture::Framebuffer(u32 level, GLuint depthBuffer) {
+  GLuint& framebuffer = framebuffers_[level];
+  if (framebuffer != 0) return framebuffer;
+  glGenFramebuffers(1, &framebuffer);
+  GlState& gl = device_->State();
+  gl.BindFramebuffer(framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
+  if (IsRenderTarget() && depthBuffer != 0) {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+  }
+  return framebuffer;
+}
+
+void GlTexture::WrittenOnDevice(u32 level) {
+  Level& kept = levels_[level];
+  kept.bytes.clear();
+  kept.written = kept.stored = true;
 }
 
 void GlTexture::StoreUnfilledLevels() {
@@ -78,6 +111,10 @@ GlTexture::~GlTexture() {
   device_->Forget(this);
   device_->MakeCurrent();
   device_->State().ForgetTexture(name_);
+  for (GLuint& framebuffer : framebuffers_) {
+    device_->State().ForgetFramebuffer(framebuffer);
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  }
   glDeleteTextures(1, &name_);
 }
 
@@ -85,6 +122,8 @@ GlTexture::~GlTexture() {
 // it; else the level read back once and kept, so that later locks need no read-back.
 u8* GlTexture::LockedTexels(u32 level, u32 flags) {
   Level& kept = levels_[level];
+  // Draws change a render target behind every lock's back: it is read each time.
+  if (IsRenderTarget()) kept.bytes.clear();
   if (!kept.bytes.empty()) return kept.bytes.data();
   if (!kept.written || (flags & kLockDiscard) != 0) {
     kept.staging = device_->Staging().Take(LevelBytes(level));

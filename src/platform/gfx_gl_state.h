@@ -18,6 +18,8 @@ class GlState {
   void ForgetBuffer(GLuint buffer);
   void BindFramebuffer(GLuint framebuffer);
   void ForgetFramebuffer(GLuint framebuffer);
+  // After binding the read and draw framebuffers apart.
+  void ForgetAnyFramebuffer() { framebuffer_ = kUnknown; }
   void UseProgram(GLuint program);
   void ForgetProgram() { program_ = kUnknown; }
   void SetSampler(GLuint sampler, u32 stage, GLenum wrapS, GLenum wrapT, GLenum minFilter, GLenum magFilter);
