@@ -84,7 +84,11 @@ GlDevice::~GlDevice() {
   for (auto& [handle, shader] : shaders_) {
     if (shader.shader != 0) glDeleteShader(shader.shader);
   }
-  for (auto& [handle, shader] : pixelShaders_) glDeleteShader(shader);
+  for (auto& [handle, shader] : pixelShaders_) {
+    for (auto& [stages, compiled] : shader.compiled) {
+      if (compiled != 0) glDeleteShader(compiled);
+    }
+  }
   DestroyTargets();
   GLuint buffers[] = {streamVertices_, streamIndices_};
   glDeleteBuffers(2, buffers);

@@ -121,6 +121,37 @@ class GlTextureSurface final : public IGfxSurface, public CountedObject {
   u32 level_;
 };
 
+// Six faces of levels; each face level keeps its bytes and uploads them on unlock.
+class GlCubeTexture final : public IGfxCubeTexture, public GlResource {
+ public:
+  GlCubeTexture(GlDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool, const GlPixelFormat& pixel);
+  ~GlCubeTexture() override;
+  ORVANTA_GFX_COUNTED
+
+  GLuint Name() const { return name_; }
+  u32 GetLevelCount() override { return levels_; }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (level >= levels_ || desc == nullptr) return kGfxInvalidCall;
+    const u32 side = MipLevelSide(edge_, level);
+    *desc = {format_, kResourceSurface, usage_, pool_, SurfacePitch(format_, side) * side, side, side};
+    return kGfxOk;
+  }
+  GfxResult LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
+  GfxResult UnlockRect(u32 face, u32 level) override;
+
+ private:
+  struct FaceLevel {
+    std::vector<u8> bytes;
+    bool locked = false;
+    bool readOnly = false;
+  };
+  FaceLevel& At(u32 face, u32 level) { return faces_[face * levels_ + level]; }
+  u32 edge_, levels_, usage_, format_;
+  GlPixelFormat pixel_;
+  GLuint name_ = 0;
+  std::vector<FaceLevel> faces_;
+};
+
 template <typename Interface, GLenum kTarget>
 class GlBuffer final : public Interface, public GlResource {
  public:
@@ -195,6 +226,9 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     if (resource == indices_) indices_ = nullptr;
     for (auto& texture : textures_) {
       if (texture == resource) texture = nullptr;
+    }
+    for (auto& cube : cubes_) {
+      if (cube == resource) cube = nullptr;
     }
     if (resource == attributesBuffer_) attributesBuffer_ = nullptr;
     if (resource == target_) target_ = nullptr;
@@ -310,12 +344,15 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     *value = stageStates_[stage][type];
     return kGfxOk;
   }
-  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+  GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) override {
     if (!OnOwnerThread() || stage >= kMaxTextureStages) return kGfxInvalidCall;
-    GlTexture* ours = static_cast<GlTexture*>(texture);
-    if (textures_[stage] == ours) return kGfxOk;
+    GlTexture* flat = dynamic_cast<GlTexture*>(texture);
+    GlCubeTexture* cube = dynamic_cast<GlCubeTexture*>(texture);
+    if (texture != nullptr && flat == nullptr && cube == nullptr) return kGfxInvalidCall;
+    if (textures_[stage] == flat && cubes_[stage] == cube) return kGfxOk;
     FlushPending();
-    textures_[stage] = ours;
+    textures_[stage] = flat;
+    cubes_[stage] = cube;
     return kGfxOk;
   }
 
@@ -332,6 +369,19 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     const u32 chain = FullMipChain(width, height);
     if (levels == 0 || levels > chain) levels = target ? 1 : chain;
     *texture = new GlTexture(this, width, height, levels, usage, format, pool, pixel);
+    return kGfxOk;
+  }
+  GfxResult CreateCubeTexture(u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                              IGfxCubeTexture** texture) override {
+    GlPixelFormat pixel;
+    if (!OnOwnerThread() || texture == nullptr || edge == 0 || edge > 2048 || pool > kPoolScratch ||
+        (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 || !PixelFormatOf(format, &pixel) || !MakeCurrent()) {
+      return kGfxInvalidCall;
+    }
+    const u32 chain = FullMipChain(edge, edge);
+    if (levels == 0 || levels > chain) levels = chain;
+    FlushPending();
+    *texture = new GlCubeTexture(this, edge, levels, usage, format, pool, pixel);
     return kGfxOk;
   }
   GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
@@ -497,6 +547,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   std::map<u32, GfxMatrix> transforms_;
   GfxViewport viewport_;
   GlTexture* textures_[kMaxTextureStages] = {};
+  GlCubeTexture* cubes_[kMaxTextureStages] = {};  // a stage holds a 2-D texture or a cube
   // Not held: a texture that goes away while it is the target forgets itself here.
   GlTexture* target_ = nullptr;
   bool depthOn_ = true;
@@ -507,7 +558,14 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     std::vector<GfxVertexElement> elements;
   };
   std::map<u32, GlVertexShader> shaders_;
-  std::map<u32, GLuint> pixelShaders_;
+  // A pixel shader is compiled once per set of stages that hold cubes when it draws.
+  struct GlPixelShader {
+    std::vector<u32> tokens;
+    std::map<u32, GLuint> compiled;  // by cube stage mask
+  };
+  GLuint PixelShaderFor(u32 handle, u32 cubeStages);
+  u32 CubeStages() const;
+  std::map<u32, GlPixelShader> pixelShaders_;
   std::unique_ptr<GlShaderPrograms> shaderPrograms_;
   float constants_[kShaderConstants * 4] = {};
   float pixelConstants_[kGlslPixelConstants * 4] = {};

@@ -113,6 +113,7 @@ GlProgramKey GlDevice::StageKey() {
     }
     GlTexture* texture = textures_[stage];
     gl_.BindTexture(stage, texture != nullptr ? texture->Name() : white_);
+    gl_.BindCubeTexture(stage, cubes_[stage] != nullptr ? cubes_[stage]->Name() : 0);
     gl_.SetSampler(samplers_[stage], stage, AddressMode(s[kTssAddressU]), AddressMode(s[kTssAddressV]),
                    MinFilter(s[kTssMinFilter], s[kTssMipFilter]),
                    s[kTssMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);

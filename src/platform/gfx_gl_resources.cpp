@@ -181,6 +181,67 @@ GfxResult GlTexture::UnlockRect(u32 level) {
   return kGfxOk;
 }
 
+GlCubeTexture::GlCubeTexture(GlDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                             const GlPixelFormat& pixel)
+    : GlResource(device, pool), edge_(edge), levels_(levels), usage_(usage), format_(format), pixel_(pixel) {
+  faces_.resize(static_cast<size_t>(kCubeFaceCount) * levels);
+  glGenTextures(1, &name_);
+  GlState& gl = device_->State();
+  gl.BindCubeTexture(0, name_);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  if (pixel.opaque) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  for (u32 face = 0; face < kCubeFaceCount; ++face) {
+    for (u32 level = 0; level < levels; ++level) {
+      const u32 side = MipLevelSide(edge, level);
+      FaceLevel& kept = At(face, level);
+      kept.bytes.assign(static_cast<size_t>(SurfacePitch(format, side)) * side, 0);
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(level), static_cast<GLint>(pixel.internal),
+                   static_cast<GLsizei>(side), static_cast<GLsizei>(side), 0, pixel.format, pixel.type, kept.bytes.data());
+    }
+  }
+}
+
+GlCubeTexture::~GlCubeTexture() {
+  device_->Forget(this);
+  device_->MakeCurrent();
+  device_->State().ForgetTexture(name_);
+  glDeleteTextures(1, &name_);
+}
+
+GfxResult GlCubeTexture::LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
+  if (!device_->OnOwnerThread() || face >= kCubeFaceCount || level >= levels_ || locked == nullptr ||
+      At(face, level).locked) {
+    return kGfxInvalidCall;
+  }
+  const u32 side = MipLevelSide(edge_, level);
+  if (!RectInside(rect, side, side)) return kGfxInvalidCall;
+  const GfxRect area = WholeOr(rect, side, side);
+  const u32 pitch = SurfacePitch(format_, side);
+  FaceLevel& kept = At(face, level);
+  kept.locked = true;
+  kept.readOnly = (flags & kLockReadOnly) != 0;
+  locked->pitch = static_cast<i32>(pitch);
+  locked->bits = kept.bytes.data() + static_cast<size_t>(area.top) * pitch + area.left * (GetFormatBitsPerPixel(format_) / 8);
+  return kGfxOk;
+}
+
+GfxResult GlCubeTexture::UnlockRect(u32 face, u32 level) {
+  if (!device_->OnOwnerThread() || face >= kCubeFaceCount || level >= levels_ || !At(face, level).locked) {
+    return kGfxInvalidCall;
+  }
+  FaceLevel& kept = At(face, level);
+  kept.locked = false;
+  if (kept.readOnly || !device_->MakeCurrent()) return kGfxOk;
+  // Draws already merged read the old texels.
+  device_->FlushPending();
+  device_->State().BindCubeTexture(0, name_);
+  const u32 side = MipLevelSide(edge_, level);
+  glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(side),
+                  static_cast<GLsizei>(side), pixel_.format, pixel_.type, kept.bytes.data());
+  return kGfxOk;
+}
+
 template <typename Interface, GLenum kTarget>
 GlBuffer<Interface, kTarget>::GlBuffer(GlDevice* device, const GfxBufferDesc& desc)
     : GlResource(device, desc.pool), desc_(desc), bytes_(desc.size) {

@@ -13,6 +13,8 @@ inline constexpr u32 kGlTextureUnits = 6;  // what pixel shaders sample
 class GlState {
  public:
   void BindTexture(u32 unit, GLuint texture);
+  // The unit's cube-map binding, beside its 2-D one.
+  void BindCubeTexture(u32 unit, GLuint texture);
   void ForgetTexture(GLuint texture);
   void BindBuffer(GLenum target, GLuint buffer);
   void ForgetBuffer(GLuint buffer);
@@ -41,6 +43,7 @@ class GlState {
 
   u32 activeUnit_ = kUnknown;
   GLuint textures_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
+  GLuint cubes_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
   GLuint arrayBuffer_ = kUnknown, elementBuffer_ = kUnknown;
   GLuint framebuffer_ = kUnknown;
   GLuint program_ = kUnknown;

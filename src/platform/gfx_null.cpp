@@ -236,6 +236,58 @@ class NullTexture final : public IGfxTexture, public NullResource {
   std::vector<bool> locked_;
 };
 
+// Six faces of levels, each with real bytes.
+class NullCubeTexture final : public IGfxCubeTexture, public NullResource {
+ public:
+  NullCubeTexture(NullDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool, u64 bytes)
+      : NullResource(device, pool, bytes), edge_(edge), usage_(usage), format_(format) {
+    for (u32 face = 0; face < kCubeFaceCount; ++face) {
+      for (u32 level = 0; level < levels; ++level) {
+        const u32 side = MipLevelSide(edge, level);
+        faces_[face].emplace_back(static_cast<size_t>(SurfacePitch(format, side)) * side);
+      }
+      locked_[face].assign(levels, false);
+    }
+  }
+  ORVANTA_GFX_COUNTED
+
+  static u64 Bytes(u32 edge, u32 levels, u32 format) { return NullTexture::Bytes(edge, edge, levels, format) * kCubeFaceCount; }
+
+  u32 GetLevelCount() override { return static_cast<u32>(faces_[0].size()); }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (level >= GetLevelCount() || desc == nullptr) return kGfxInvalidCall;
+    const u32 side = MipLevelSide(edge_, level);
+    *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(faces_[0][level].size()), side, side};
+    return kGfxOk;
+  }
+  GfxResult LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    if (System().Refused("LockRect")) return kGfxInvalidCall;
+    if (face >= kCubeFaceCount || level >= GetLevelCount() || locked == nullptr || locked_[face][level]) {
+      return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags, face);
+    }
+    const u32 side = MipLevelSide(edge_, level);
+    u8* start = RectStart(faces_[face][level], format_, side, side, rect);
+    if (start == nullptr) return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags, face);
+    locked_[face][level] = true;
+    locked->bits = start;
+    locked->pitch = static_cast<i32>(SurfacePitch(format_, side));
+    return System().Note("LockRect", kGfxOk, Serial(), level, flags, face);
+  }
+  GfxResult UnlockRect(u32 face, u32 level) override {
+    if (System().Refused("UnlockRect")) return kGfxInvalidCall;
+    if (face >= kCubeFaceCount || level >= GetLevelCount() || !locked_[face][level]) {
+      return System().Note("UnlockRect", kGfxInvalidCall, Serial(), level, 0, face);
+    }
+    locked_[face][level] = false;
+    return System().Note("UnlockRect", kGfxOk, Serial(), level, 0, face);
+  }
+
+ private:
+  u32 edge_, usage_, format_;
+  std::vector<std::vector<u8>> faces_[kCubeFaceCount];
+  std::vector<bool> locked_[kCubeFaceCount];
+};
+
 // Vertex and index buffers differ only in their descriptions.
 template <typename Interface>
 class NullBuffer final : public Interface, public NullResource {
@@ -455,10 +507,13 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult GetTextureStageState(u32 stage, u32 type, u32*) override {
     return system_->Note("GetTextureStageState", kGfxInvalidCall, stage, type);
   }
-  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+  GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) override {
     if (system_->Refused("SetTexture")) return kGfxInvalidCall;
-    const u32 serial = texture != nullptr ? static_cast<NullTexture*>(texture)->Serial() : 0;
-    return system_->Note("SetTexture", stage < kMaxTextureStages ? kGfxOk : kGfxInvalidCall, stage, serial);
+    const auto* resource = dynamic_cast<NullResource*>(texture);
+    const u32 serial = resource != nullptr ? resource->Serial() : 0;
+    const bool valid = stage < kMaxTextureStages && (texture == nullptr || resource != nullptr);
+    return system_->Note("SetTexture", valid ? kGfxOk : kGfxInvalidCall, stage, serial,
+                         texture != nullptr ? texture->GetType() : 0);
   }
 
   GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
@@ -476,6 +531,20 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     if (!system_->Allocate(bytes)) return system_->Note("CreateTexture", kGfxOutOfVideoMemory, width, height, format, pool);
     *texture = new NullTexture(this, width, height, levels, usage, format, pool, bytes);
     return system_->Note("CreateTexture", kGfxOk, width, height, format, pool);
+  }
+  GfxResult CreateCubeTexture(u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                              IGfxCubeTexture** texture) override {
+    if (system_->Refused("CreateCubeTexture")) return kGfxInvalidCall;
+    if (texture == nullptr || edge == 0 || pool > kPoolScratch || (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 ||
+        system_->FormatAnswer(usage, kResourceCubeTexture, format) != kGfxOk) {
+      return system_->Note("CreateCubeTexture", kGfxInvalidCall, edge, levels, format, pool);
+    }
+    const u32 chain = FullMipChain(edge, edge);
+    if (levels == 0 || levels > chain) levels = chain;
+    const u64 bytes = NullCubeTexture::Bytes(edge, levels, format);
+    if (!system_->Allocate(bytes)) return system_->Note("CreateCubeTexture", kGfxOutOfVideoMemory, edge, levels, format, pool);
+    *texture = new NullCubeTexture(this, edge, levels, usage, format, pool, bytes);
+    return system_->Note("CreateCubeTexture", kGfxOk, edge, levels, format, pool);
   }
   GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
     if (system_->Refused("CreateVertexBuffer")) return kGfxInvalidCall;
@@ -843,6 +912,7 @@ NullGfxFixture DefaultNullFixture() {
     if (StandardBackBufferFormat(format)) fixture.backBufferFormats.push_back(format);
     if (StandardFormatAnswer(0, kResourceTexture, format) == kGfxOk) {
       fixture.formats.push_back({0, kResourceTexture, format});
+      fixture.formats.push_back({0, kResourceCubeTexture, format});
     }
   }
   for (u32 format : {kFormatD16, kFormatD24X8, kFormatD24S8}) {

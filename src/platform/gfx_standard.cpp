@@ -145,7 +145,8 @@ GfxResult StandardFormatAnswer(u32 usage, u32 resourceType, u32 format) {
     return resourceType == kResourceSurface && StandardDepthFormat(format) ? kGfxOk : kGfxNotAvailable;
   }
   switch (resourceType) {
-    case kResourceTexture: return StandardTextureFormat(format) ? kGfxOk : kGfxNotAvailable;
+    case kResourceTexture:
+    case kResourceCubeTexture: return StandardTextureFormat(format) ? kGfxOk : kGfxNotAvailable;
     case kResourceSurface: return StandardBackBufferFormat(format) ? kGfxOk : kGfxNotAvailable;
     case kResourceVertexBuffer: return kGfxOk;
     case kResourceIndexBuffer: return format == kFormatIndex16 || format == kFormatIndex32 ? kGfxOk : kGfxNotAvailable;
