@@ -108,6 +108,19 @@ GfxResult CRenderBuffer<RecordSize>::Lock(u32 offset, u32 size, u32 flags) {
 }
 
 template <u32 RecordSize>
+GfxResult CRenderBuffer<RecordSize>::Bind(u32 stream) {
+  UploadChangedVertices();
+  lastResult = renderDevice != nullptr ? renderDevice->SetStreamSource(stream, vertexBuffer, RecordSize) : kGfxInvalidCall;
+  return lastResult;
+}
+
+template <u32 RecordSize>
+GfxResult CRenderBuffer<RecordSize>::BindIndices(u32 baseVertex) {
+  lastResult = renderDevice != nullptr ? renderDevice->SetIndices(indexBuffer, baseVertex) : kGfxInvalidCall;
+  return lastResult;
+}
+
+template <u32 RecordSize>
 i32 CRenderBuffer<RecordSize>::FindVertex(const Record& record) {
   return weldIndex.Find(reinterpret_cast<const u8*>(vertices.begin()), u32(vertices.GetSize()), RecordSize, vertexKey,
                         reinterpret_cast<const u8*>(record.words));

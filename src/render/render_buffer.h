@@ -77,6 +77,9 @@ class CRenderBuffer : public CRefCounted {
   // Locks that range of the vertex buffer (size 0: to the end) into lockedVertices; the
   // caller unlocks through vertexBuffer.
   platform::gfx::GfxResult Lock(u32 offset, u32 size, u32 flags);
+  // Refreshes changed vertices, then sets the vertex buffer as that stream, one record a vertex.
+  platform::gfx::GfxResult Bind(u32 stream);
+  platform::gfx::GfxResult BindIndices(u32 baseVertex);
 
   bool IsEmpty() const { return indices.GetSize() == 0 || vertices.GetSize() == 0; }
   // Both device buffers exist and hold what the arrays held at the upload.

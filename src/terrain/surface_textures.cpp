@@ -4,7 +4,7 @@
 #include "terrain/render_options.h"
 
 CSurfaceTextures SurfaceTextures;
-CGrowArray<CRefPtr<CTexture>, CUnsavedRecordTraits<CRefPtr<CTexture>>> SurfaceTextureList;
+CRefPtrArray<CTexture> SurfaceTextureList;
 
 namespace {
 

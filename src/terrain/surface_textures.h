@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/base_objects.h"
-#include "core/grow_array.h"
+#include "core/ref_ptr_array.h"
 #include "platform/types.h"
 #include "render/texture_cache.h"
 
@@ -20,7 +20,7 @@ struct CSurfaceTextures {
 };
 extern CSurfaceTextures SurfaceTextures;
 // Textures other modules put in for the level; ReleaseSurfaceTextures empties the entries.
-extern CGrowArray<CRefPtr<CTexture>, CUnsavedRecordTraits<CRefPtr<CTexture>>> SurfaceTextureList;
+extern CRefPtrArray<CTexture> SurfaceTextureList;
 
 // Empties the list, loads the tile texture by that name and the others by theirs (a missing
 // file leaves its holder empty), then clamps the fog detail to what the device can do. 1.
