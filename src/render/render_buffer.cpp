@@ -133,6 +133,14 @@ i32 CRenderBuffer<RecordSize>::AddUniqueVertex(const Record& record) {
 }
 
 template <u32 RecordSize>
+u32 CRenderBuffer<RecordSize>::AddVertices(const Record* records, u32 count) {
+  const i32 first = vertices.GetSize();
+  vertices.SetSize(first + i32(count));
+  std::memcpy(static_cast<void*>(vertices.ElementAt(first)), records, std::size_t(count) * RecordSize);
+  return u32(first);
+}
+
+template <u32 RecordSize>
 void CRenderBuffer<RecordSize>::ClearGeometry() {
   vertices.SetSize(0);
   indices.SetSize(0);

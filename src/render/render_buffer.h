@@ -51,6 +51,16 @@ struct CVertexRecord {
   }
 };
 
+// Vertex records in growable arrays: zero-filled as the array makes them, never streamed.
+template <class R>
+struct CVertexRecordTraits {
+  static constexpr u32 kMinStreamBytes = 1;
+  static void Construct(R*) {}
+  static void Destroy(R*) {}
+  static void Load(CStream& stream, R&) { MarkStreamFailed(stream); }
+  static void Save(CStream&, const R&) {}
+};
+
 // The compared fields of the 52-byte records that the mesh batches weld: every field, the
 // floats compared as floats.
 extern const CVertexKey kRecord52Key;
@@ -60,7 +70,7 @@ class CRenderBuffer : public CRefCounted {
  public:
   static constexpr u32 kRecordSize = RecordSize;
   using Record = CVertexRecord<RecordSize>;
-  using RecordArray = CGrowArray<Record, CUnsavedRecordTraits<Record>>;  // no stream form
+  using RecordArray = CGrowArray<Record, CVertexRecordTraits<Record>>;
 
   explicit CRenderBuffer(u32 primitive = platform::gfx::kPrimitiveTriangleList);
   ~CRenderBuffer() override;
@@ -91,6 +101,8 @@ class CRenderBuffer : public CRefCounted {
   i32 FindVertex(const Record& record);
   // The index of an equal vertex, else record appended.
   i32 AddUniqueVertex(const Record& record);
+  // Appends count records in one step; the index of the first.
+  u32 AddVertices(const Record* records, u32 count);
   void ForgetWeldIndex() { weldIndex.Clear(); }
   // Empties both arrays, keeping their storage and the device buffers.
   void ClearGeometry();

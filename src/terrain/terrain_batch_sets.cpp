@@ -58,13 +58,11 @@ void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 te
     openBatch[kind][textureIndex] = chosen;
   }
   CTerrainBatch* batch = BatchAt(batches[kind], chosen);
-  const u32 corners = kind == kWaterKind ? 4 : 6;
-  u32 first = 0;
-  for (u32 i = 0; i < corners; ++i) {
-    const u32 index = batch->AddVertex(vertices[i]);
-    if (i == 0) first = index;
-  }
-  for (u32 i : kind == kWaterKind ? kWaterOrder : kCellOrder) batch->indices.Add(u16(first + i));
+  const u32 first = batch->AddVertices(vertices, kind == kWaterKind ? 4 : 6);
+  const i32 at = batch->indices.GetSize();
+  batch->indices.SetSize(at + 6);
+  const u32* order = kind == kWaterKind ? kWaterOrder : kCellOrder;
+  for (u32 i = 0; i < 6; ++i) batch->indices[at + i32(i)] = u16(first + order[i]);
   textureIndices[kind][i32(chosen)] = textureIndex;
   if (u32(batch->indices.GetSize()) / 6 >= cellCap) openBatch[kind].erase(textureIndex);
 }
