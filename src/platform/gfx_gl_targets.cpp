@@ -4,38 +4,11 @@
 #include "platform/gfx_gl_device.h"
 
 namespace platform::gfx {
-namespace {
-
-// The device's depth buffer: described, never locked.
-class GlDepthSurface final : public IGfxSurface, public CountedObject {
- public:
-  GlDepthSurface(GlDevice* device, const GfxPresentParameters& parameters)
-      : device_(device),
-        desc_{parameters.autoDepthStencilFormat, kResourceSurface, kUsageDepthStencil, kPoolDefault, 0,
-              parameters.backBufferWidth, parameters.backBufferHeight} {
-    device_->AddRef();
-  }
-  ~GlDepthSurface() override { device_->Release(); }
-  ORVANTA_GFX_COUNTED
-  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
-    if (desc == nullptr) return kGfxInvalidCall;
-    *desc = desc_;
-    return kGfxOk;
-  }
-  GfxResult LockRect(GfxLockedRect*, const GfxRect*, u32) override { return kGfxInvalidCall; }
-  GfxResult UnlockRect() override { return kGfxInvalidCall; }
-
- private:
-  GlDevice* device_;
-  GfxSurfaceDesc desc_;
-};
-
-}  // namespace
 
 GfxResult GlDevice::GetDepthStencilSurface(IGfxSurface** surface) {
   if (!OnOwnerThread() || surface == nullptr) return kGfxInvalidCall;
   if (depthBuffer_ == 0) return kGfxNotAvailable;
-  *surface = new GlDepthSurface(this, parameters_);
+  *surface = new DepthSurface(this, parameters_);
   return kGfxOk;
 }
 
@@ -45,7 +18,7 @@ GfxResult GlDevice::SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) {
   const bool backBuffer = dynamic_cast<GlBackBuffer*>(target) != nullptr;
   const bool validTarget = target == nullptr || backBuffer ||
                            (level != nullptr && level->Level() == 0 && level->Texture()->IsRenderTarget());
-  if (!validTarget || (depth != nullptr && dynamic_cast<GlDepthSurface*>(depth) == nullptr)) return kGfxInvalidCall;
+  if (!validTarget || (depth != nullptr && dynamic_cast<DepthSurface*>(depth) == nullptr)) return kGfxInvalidCall;
   FlushPending();
   if (backBuffer) target_ = nullptr;
   if (level != nullptr) target_ = level->Texture();

@@ -370,29 +370,6 @@ class NullTextureSurface final : public IGfxSurface, public NullPixels, public C
   u32 level_;
 };
 
-// The device's depth buffer: described, never locked.
-class NullDepthSurface final : public IGfxSurface, public CountedObject {
- public:
-  NullDepthSurface(IGfxDevice* device, const GfxPresentParameters& parameters)
-      : device_(device),
-        desc_{parameters.autoDepthStencilFormat, kResourceSurface, kUsageDepthStencil, kPoolDefault, 0,
-              parameters.backBufferWidth, parameters.backBufferHeight} {
-    device_->AddRef();
-  }
-  ~NullDepthSurface() override { device_->Release(); }
-  ORVANTA_GFX_COUNTED
-  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
-    if (desc == nullptr) return kGfxInvalidCall;
-    *desc = desc_;
-    return kGfxOk;
-  }
-  GfxResult LockRect(GfxLockedRect*, const GfxRect*, u32) override { return kGfxInvalidCall; }
-  GfxResult UnlockRect() override { return kGfxInvalidCall; }
-
- private:
-  IGfxDevice* device_;
-  GfxSurfaceDesc desc_;
-};
 
 class NullDevice final : public IGfxDevice, public CountedObject {
  public:
@@ -475,7 +452,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     if (system_->Refused("GetDepthStencilSurface")) return kGfxInvalidCall;
     if (surface == nullptr) return system_->Note("GetDepthStencilSurface", kGfxInvalidCall);
     if (!parameters_.enableAutoDepthStencil) return system_->Note("GetDepthStencilSurface", kGfxNotAvailable);
-    *surface = new NullDepthSurface(this, parameters_);
+    *surface = new DepthSurface(this, parameters_);
     return system_->Note("GetDepthStencilSurface", kGfxOk);
   }
   GfxResult SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) override;
@@ -799,7 +776,7 @@ GfxResult NullDevice::SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) {
   const bool backBuffer = dynamic_cast<NullBackBuffer*>(target) != nullptr;
   const bool validTarget = target == nullptr || backBuffer ||
                            (level != nullptr && level->Level() == 0 && level->Texture()->IsRenderTarget());
-  const bool validDepth = depth == nullptr || dynamic_cast<NullDepthSurface*>(depth) != nullptr;
+  const bool validDepth = depth == nullptr || dynamic_cast<DepthSurface*>(depth) != nullptr;
   if (!validTarget || !validDepth || backBufferLocked) {
     return system_->Note("SetRenderTarget", kGfxInvalidCall, level != nullptr ? level->Texture()->Serial() : 0);
   }

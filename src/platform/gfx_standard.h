@@ -83,4 +83,28 @@ class BackBufferSurface : public IGfxSurface, public CountedObject {
   Device* device_;
 };
 
+// The device's depth buffer as a surface: described, never locked; it holds its device.
+class DepthSurface final : public IGfxSurface, public CountedObject {
+ public:
+  DepthSurface(IGfxDevice* device, const GfxPresentParameters& parameters)
+      : device_(device),
+        desc_{parameters.autoDepthStencilFormat, kResourceSurface, kUsageDepthStencil, kPoolDefault, 0,
+              parameters.backBufferWidth, parameters.backBufferHeight} {
+    device_->AddRef();
+  }
+  ~DepthSurface() override { device_->Release(); }
+  ORVANTA_GFX_COUNTED
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = desc_;
+    return kGfxOk;
+  }
+  GfxResult LockRect(GfxLockedRect*, const GfxRect*, u32) override { return kGfxInvalidCall; }
+  GfxResult UnlockRect() override { return kGfxInvalidCall; }
+
+ private:
+  IGfxDevice* device_;
+  GfxSurfaceDesc desc_;
+};
+
 }  // namespace platform::gfx

@@ -27,32 +27,30 @@ CRenderBuffer<RecordSize>::~CRenderBuffer() {
   ReleaseAndClear(vertexBuffer);
 }
 
+namespace {
+
+// Copies count items of itemBytes into the whole device buffer; a missing buffer or one too
+// small for them is left alone.
+template <class Buffer>
+GfxResult CopyIntoBuffer(Buffer* buffer, u32 capacity, const void* items, u32 count, u32 itemBytes, u32 lockFlags) {
+  if (buffer == nullptr || count > capacity) return kGfxInvalidCall;
+  u8* data = nullptr;
+  const GfxResult locked = buffer->Lock(0, 0, &data, lockFlags);
+  if (locked != kGfxOk || data == nullptr) return locked;
+  std::memcpy(data, items, std::size_t(count) * itemBytes);
+  return buffer->Unlock();
+}
+
+}  // namespace
+
 template <u32 RecordSize>
 void CRenderBuffer<RecordSize>::CopyVertices(u32 lockFlags) {
-  const u32 count = u32(vertices.GetSize());
-  if (vertexBuffer == nullptr || count > vertexCapacity) {
-    lastResult = kGfxInvalidCall;
-    return;
-  }
-  u8* data = nullptr;
-  lastResult = vertexBuffer->Lock(0, 0, &data, lockFlags);
-  if (lastResult != kGfxOk || data == nullptr) return;
-  std::memcpy(data, vertices.begin(), std::size_t(count) * RecordSize);
-  lastResult = vertexBuffer->Unlock();
+  lastResult = CopyIntoBuffer(vertexBuffer, vertexCapacity, vertices.begin(), u32(vertices.GetSize()), RecordSize, lockFlags);
 }
 
 template <u32 RecordSize>
 void CRenderBuffer<RecordSize>::CopyIndices(u32 lockFlags) {
-  const u32 count = u32(indices.GetSize());
-  if (indexBuffer == nullptr || count > indexCapacity) {
-    lastResult = kGfxInvalidCall;
-    return;
-  }
-  u8* data = nullptr;
-  lastResult = indexBuffer->Lock(0, 0, &data, lockFlags);
-  if (lastResult != kGfxOk || data == nullptr) return;
-  std::memcpy(data, indices.begin(), std::size_t(count) * 2);
-  lastResult = indexBuffer->Unlock();
+  lastResult = CopyIntoBuffer(indexBuffer, indexCapacity, indices.begin(), u32(indices.GetSize()), 2, lockFlags);
 }
 
 template <u32 RecordSize>
