@@ -19,6 +19,8 @@
 #include "render/engine_console.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
+#include "terrain/surface_console.h"
+#include "terrain/terrain_console.h"
 
 namespace {
 
@@ -89,6 +91,8 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
   count += RegisterDebugTextConsoleEntries();
+  count += RegisterSurfaceConsoleEntries();
+  count += RegisterTerrainConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   return count;
