@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "buildings/building.h"
@@ -11,11 +12,13 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
+#include "effects/mine.h"
+#include "gamedata/path_regions.h"
+#include "gamedata/worlds.h"
 #include "objects/player_record.h"
+#include "support/path_maps.h"
 #include "support/saved_bytes.h"
 #include "support/supply_unit_bytes.h"
-#include "gamedata/path_regions.h"
-#include "support/path_maps.h"
 #include "units/miner.h"
 #include "units/movement_budgets.h"
 #include "unit_fixture.h"
@@ -55,10 +58,18 @@ class SupplyUnitTest : public UnitTest {
     layer.fields[kValueClassId] = Num(kClassMiner);
     layer.fields.resize(119, Num(0));
     layer.fields[kMinerValueMaxMines] = Num(6);
+    layer.fields[kValueTerrainAccess] = Num(4);
+    layer.fields[kMinerValueLayingEffect] = Num(testing_support::kNoRecord);
+    Link(layer, kMinerValueMineType, "Mine");
+    ParRecord mine = MeshRecord("Mine", kClassMine, {"Small"});
+    mine.fields[17] = Num(10);
+    mine.fields.resize(41, Num(0));
+    mine.fields[kValuePrice] = Num(2);
+    mine.fields[40] = Num(1);
     LoadUnitRecords({truck, shell, BuildingRecord("Depot", kBuildingSupplyDepot),
                      WeaponRecord("Gun", 1, 10, "Shell"), gunner, twin, flyer, far, free, layer,
-                     BuildingRecord("Hall", kBuildingOrdinary)});
-    classes.Add<CMiner>(kClassMiner);
+                     BuildingRecord("Hall", kBuildingOrdinary), mine});
+    classes.Add<CMiner>(kClassMiner).Add<CMine>(kClassMine);
     player.iffNumber = 3;
     player.friendMask = 1u << 3;
     owners.players[3] = &player;
@@ -767,6 +778,131 @@ TEST_F(SupplyWorkTest, ThePointsTheScriptAsksFor) {
   EXPECT_EQ(truck->GetSupplyCenterOrderLevel(depot), 1);
   EXPECT_EQ(truck->GetSupplyCenterOrderX(gunner), 30) << "not a depot: its own cell";
   EXPECT_EQ(truck->FindNearestSupplyCenter(), depot);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+u64 MixScene(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
+
+// Two supply units load at a depot and serve gunners and two miners, which mine an area
+// each and ask for mines when empty; a small driver plays the scripts' part.
+class SupplySceneTest : public SupplyWorkTest {
+ protected:
+  SupplySceneTest() {
+    std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
+    worlds[0] = &level;
+    player.worldIndex = 0;
+    player.money = 100000;
+    player.bankCapacity = 100000;
+    player.bankStored = 100000;
+    depot = Placed<CBuilding>("Depot", 20, 20);
+    depot->active = 1;
+    for (i32 i = 0; i < 2; ++i) {
+      trucks.push_back(Truck("Truck", 24 + 2 * i, 24));
+      AddToObjectList(*player.GetSupplyUnits(), trucks.back());
+      auto* miner = static_cast<CMiner*>(Placed<CUnit>("Layer", 30 + 6 * i, 12));
+      miner->crewFlags |= kCrewCanDrive;
+      miner->SetDenseMineArea(30 + 6 * i, 14, 0, 33 + 6 * i, 16, 0);
+      miners.push_back(miner);
+      for (i32 k = 0; k < 2; ++k) {
+        gunners.push_back(Gunner(12 + 4 * k, 30 + 4 * i, 0));
+        player.RequestSupply(gunners.back(), 0);
+      }
+    }
+  }
+  ~SupplySceneTest() override {
+    worlds[0] = nullptr;
+    for (i32 y = 0; y < 64; ++y)
+      for (i32 x = 0; x < 64; ++x) {
+        CObjectRef<CMine> mine;
+        while (FindMineAt(x, y, 0, mine)) mine->Remove(0, nullptr);
+      }
+  }
+  void DriveTruck(CSupplyUnit& truck) {
+    if (truck.GetState() != kStateIdle || truck.HasCommand()) return;
+    if (truck.routeIndex == -1) {
+      if (!truck.supplyCenter) truck.SetSupplyCenter(depot);
+      const i32 x = truck.GetLoadingPointX(), y = truck.GetLoadingPointY();
+      if (truck.GetCellX() == x && truck.GetCellY() == y)
+        truck.StartLoading();
+      else
+        truck.MoveTo(x, y, 0);
+      return;
+    }
+    if (!truck.GetCurrentRequester() || truck.IsCurrentRequesterLost()) {
+      truck.NextRequester();
+    } else if (truck.IsCurrentRequesterInReach()) {
+      truck.StartSupplying();
+      servedOnce.push_back(&truck);
+    } else {
+      const i32 x = truck.GetRequesterApproachX();
+      truck.MoveTo(x, truck.GetRequesterApproachY(), truck.GetRequesterApproachLevel());
+    }
+  }
+  static void DriveMiner(CMiner& miner) {
+    if (miner.GetState() != kStateIdle || miner.HasCommand() || !miner.HasMines() || !miner.HasMinePattern())
+      return;
+    const i32 x = miner.GetMineTargetX(), y = miner.GetMineTargetY();
+    if (miner.GetCellX() != x || miner.GetCellY() != y) {
+      miner.MoveTo(x, y, 0);
+    } else if (cellMaps.cellFlags[CellIndex(x, y)] & kCellHasMine) {
+      miner.NextMineTarget();
+    } else {
+      miner.StartLayingMine();
+    }
+  }
+  u64 Print() const {
+    u64 hash = 0xCBF29CE484222325ull;
+    for (const CUnit* unit : {static_cast<const CUnit*>(trucks[0]), static_cast<const CUnit*>(trucks[1]),
+                              static_cast<const CUnit*>(miners[0]), static_cast<const CUnit*>(miners[1])})
+      hash = MixScene(MixScene(hash, u64(unit->position.x) << 16 | unit->position.y), u64(unit->GetState()));
+    for (const CMiner* miner : miners) hash = MixScene(hash, u64(miner->mineCount));
+    for (COwnedObject* gunner : gunners) hash = MixScene(hash, u64(Ammo(gunner)));
+    hash = MixScene(hash, u64(MinesLaid()));
+    return hash;
+  }
+  // Mines lie only in the miners' areas.
+  static i32 MinesLaid() {
+    i32 count = 0;
+    for (i32 y = 10; y < 20; ++y)
+      for (i32 x = 25; x < 50; ++x) count += (cellMaps.cellFlags[CellIndex(x, y)] & kCellHasMine) != 0;
+    return count;
+  }
+  u64 Run(i32 ticks) {
+    u64 all = 0xCBF29CE484222325ull;
+    for (i32 tick = 0; tick < ticks; ++tick) {
+      movementBudgets->AdvanceMovementBudgets();
+      for (CSupplyUnit* truck : trucks) {
+        DriveTruck(*truck);
+        truck->Behave();
+      }
+      for (CMiner* miner : miners) {
+        DriveMiner(*miner);
+        miner->Behave();
+      }
+      all = MixScene(all, Print());
+    }
+    return all;
+  }
+
+  CBuilding* depot = nullptr;
+  std::vector<CSupplyUnit*> trucks;
+  std::vector<CMiner*> miners;
+  std::vector<COwnedObject*> gunners;
+  std::vector<CSupplyUnit*> servedOnce;
+};
+
+TEST_F(SupplySceneTest, TwoThousandTicksOfSupplyAndMiningGiveThePinnedHash) {
+  const u64 hash = Run(2000);
+  i32 full = 0;
+  for (COwnedObject* gunner : gunners) full += Ammo(gunner) == 10;
+  EXPECT_GT(full, 0) << "the trucks served";
+  EXPECT_GT(MinesLaid(), 12) << "the miners emptied, asked for mines, were served and laid on";
+  EXPECT_EQ(hash, 16453112472759453554ull);
 }
 
 }  // namespace
