@@ -396,7 +396,9 @@ TEST_F(MinerTest, AMineLineCountBeyondTheBytesLeftFailsTheLoad) {
   CRefPtr<CMiner> loaded;
   loaded.Attach(LoadObject<CMiner>(saved, kClassMiner, &state));
   EXPECT_EQ(state, u32(kStreamFailed));
-  if (loaded) EXPECT_TRUE(loaded->mineLine.IsEmpty());
+  if (loaded) {
+    EXPECT_TRUE(loaded->mineLine.IsEmpty());
+  }
 }
 
 }  // namespace

@@ -245,6 +245,29 @@ TEST_F(SupplyUnitTest, ARouteCountBeyondTheBytesLeftFailsTheLoad) {
   }
 }
 
+TEST_F(SupplyUnitTest, ALoadedCenterThatIsNoBuildingAndARequesterThatIsNotOwnedAreRefused) {
+  auto* truck = Unowned<CSupplyUnit>("Truck");
+  CGeneric* tank = Unowned<CUnit>("Tank");
+  auto* mine = new CMine;
+  ASSERT_TRUE(mine->InitFromRecord(GetRecordIdByName("Mine")));
+  truck->supplyCenter.Reset(tank);
+  AddStop(*truck, mine, 3, {});
+  mine->Release();
+  truck->routeIndex = 0;
+  truck->servedIndex = 0;
+  const std::vector<u8> saved = SaveObject(truck);
+  truck->ReleaseLinks(0);
+  u32 state = 0;
+  CRefPtr<CSupplyUnit> loaded;
+  loaded.Attach(LoadObject<CSupplyUnit>(saved, kClassSupplyUnit, &state));
+  EXPECT_EQ(state, u32(kStreamFailed));
+  if (loaded) {
+    EXPECT_EQ(loaded->supplyCenter.Get(), nullptr);
+    EXPECT_EQ(loaded->GetCurrentRequester(), nullptr);
+    loaded->ReleaseLinks(0);
+  }
+}
+
 u64 MixSupply(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
 
 // The scene's objects and what holds them outside a save: the block grid, this test, the
