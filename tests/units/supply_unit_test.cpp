@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "buildings/building.h"
@@ -507,6 +508,18 @@ TEST_F(SupplyWorkTest, ASupplyCenterIsADepotOfTheUnitsOwnPlayer) {
     ASSERT_EQ(truck->SetSupplyCenter(truck->supplyCenter.Get() == depot ? other : depot), 1);
     EXPECT_EQ(truck->GetState(), move.after) << move.before;
   }
+}
+
+TEST_F(SupplyWorkTest, WithNoFreeCellBesideTheCenterTheDockPointIsTheLoadingPoint) {
+  auto* depot = Placed<CBuilding>("Depot", 20, 20);
+  for (const auto& [x, y] : {std::pair{19, 20}, {21, 20}, {20, 19}, {20, 21}}) Placed<CUnit>("Tank", x, y);
+  CSupplyUnit* truck = Truck("Truck", 30, 20);
+  CMapPos dock;
+  u8 direction = 0;
+  depot->GetDockPoint(&dock, &direction);
+  ASSERT_EQ(truck->SetSupplyCenter(depot), 1);
+  EXPECT_EQ(truck->loadingPoint, dock);
+  EXPECT_EQ(truck->loadingDirection, direction);
 }
 
 TEST_F(SupplyWorkTest, LoadingWaitsForAWorkingCenterThenTakesItsRequests) {
