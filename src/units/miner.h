@@ -110,9 +110,9 @@ class CMiner : public CUnit {
   i32 SetAreaPattern(i32 x1, i32 y1, i32 level1, i32 x2, i32 y2, i32 level2, i32 pattern);
   // Moves mineTarget to the next suitable cell of the area; 0 when it is used up.
   i32 StepArea(i32 pattern);
-  // Moves mineTarget one cell along the scan; false at the end of the area.
-  bool StepDense();
-  bool StepChecker();
+  // Moves mineTarget along the scan by stride cells (1 dense, 2 checkerboard), or onto the
+  // next line at the end of one; false at the end of the area.
+  bool StepScan(i32 stride);
   // Drops the line's first cell until one is suitable; 0 when the line is used up.
   i32 StepLine();
   i32 AppendLine(i32 x1, i32 y1, i32 level1, i32 x2, i32 y2, i32 level2);

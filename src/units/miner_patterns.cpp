@@ -57,100 +57,26 @@ i32 CMiner::SetMineArea(i32 x1, i32 y1, i32 level1, i32 x2, i32 y2, i32 level2, 
   return StepArea(pattern);
 }
 
-bool CMiner::StepDense() {
+bool CMiner::StepScan(i32 stride) {
+  if (scanCode > 7) return false;
   i32 x = ScanCell(mineTarget.x), y = ScanCell(mineTarget.y);
-  const i32 minX = areaMin.x, minY = areaMin.y, maxX = areaMax.x, maxY = areaMax.y;
-  switch (scanCode) {
-    case 0:
-    case 1:
-      if (x < maxX) ++x;
-      else if (scanCode == 0 && y < maxY) ++y, scanCode = 2;
-      else if (scanCode == 1 && y > minY) --y, scanCode = 3;
-      else return false;
-      break;
-    case 2:
-    case 3:
-      if (x > minX) --x;
-      else if (scanCode == 2 && y < maxY) ++y, scanCode = 0;
-      else if (scanCode == 3 && y > minY) --y, scanCode = 1;
-      else return false;
-      break;
-    case 4:
-    case 5:
-      if (y < maxY) ++y;
-      else if (scanCode == 4 && x < maxX) ++x, scanCode = 6;
-      else if (scanCode == 5 && x > minX) --x, scanCode = 7;
-      else return false;
-      break;
-    case 6:
-    case 7:
-      if (y > minY) --y;
-      else if (scanCode == 6 && x < maxX) ++x, scanCode = 4;
-      else if (scanCode == 7 && x > minX) --x, scanCode = 5;
-      else return false;
-      break;
-    default:
-      return false;
-  }
-  mineTarget.x = u16(x);
-  mineTarget.y = u16(y);
-  return true;
-}
-
-bool CMiner::StepChecker() {
-  i32 x = ScanCell(mineTarget.x), y = ScanCell(mineTarget.y);
-  const i32 minX = areaMin.x, minY = areaMin.y, maxX = areaMax.x, maxY = areaMax.y;
-  switch (scanCode) {
-    case 0:
-    case 1:
-      if (x + 2 <= maxX) {
-        x += 2;
-        break;
-      }
-      if (scanCode == 0 && y < maxY) ++y;
-      else if (scanCode == 1 && y > minY) --y;
-      else return false;
-      x = x == maxX ? maxX - 1 : maxX;
-      scanCode = u8(scanCode + 2);
-      break;
-    case 2:
-    case 3:
-      if (x - 2 >= minX) {
-        x -= 2;
-        break;
-      }
-      if (scanCode == 2 && y < maxY) ++y;
-      else if (scanCode == 3 && y > minY) --y;
-      else return false;
-      x = x == minX ? minX + 1 : minX;
-      scanCode = u8(scanCode - 2);
-      break;
-    case 4:
-    case 5:
-      if (y + 2 <= maxY) {
-        y += 2;
-        break;
-      }
-      if (scanCode == 4 && x < maxX) ++x;
-      else if (scanCode == 5 && x > minX) --x;
-      else return false;
-      y = y == maxY ? maxY - 1 : maxY;
-      scanCode = u8(scanCode + 2);
-      break;
-    case 6:
-    case 7:
-      if (y - 2 >= minY) {
-        y -= 2;
-        break;
-      }
-      if (scanCode == 6 && x < maxX) ++x;
-      else if (scanCode == 7 && x > minX) --x;
-      else return false;
-      y = y == minY ? minY + 1 : minY;
-      scanCode = u8(scanCode - 2);
-      break;
-    default:
-      return false;
+  // Codes 0-3 run along x, 4-7 along y; bit 1 runs backwards, bit 0 takes the lines backwards.
+  const bool alongX = scanCode < 4;
+  i32& along = alongX ? x : y;
+  i32& across = alongX ? y : x;
+  const i32 first = alongX ? areaMin.x : areaMin.y, last = alongX ? areaMax.x : areaMax.y;
+  const i32 firstLine = alongX ? areaMin.y : areaMin.x, lastLine = alongX ? areaMax.y : areaMax.x;
+  const bool forwards = (scanCode & 2) == 0;
+  const bool nextLineUp = (scanCode & 1) == 0;
+  if (forwards ? along + stride <= last : along - stride >= first) {
+    along += forwards ? stride : -stride;
+  } else {
+    if (nextLineUp ? across >= lastLine : across <= firstLine) return false;
+    across += nextLineUp ? 1 : -1;
+    // A checkerboard line starts beside the cell the last one ended on.
+    if (stride == 2)
+      along = forwards ? (along == last ? last - 1 : last) : (along == first ? first + 1 : first);
+    scanCode = u8(scanCode ^ 2);
   }
   mineTarget.x = u16(x);
   mineTarget.y = u16(y);
@@ -160,7 +86,7 @@ bool CMiner::StepChecker() {
 i32 CMiner::StepArea(i32 pattern) {
   i32 passed = 0;
   for (;;) {
-    if (!(pattern == kMinePatternChecker ? StepChecker() : StepDense())) return 0;
+    if (!StepScan(pattern == kMinePatternChecker ? 2 : 1)) return 0;
     const i32 x = ScanCell(mineTarget.x), y = ScanCell(mineTarget.y);
     if (!IsInArea(*this, x, y) || !CanLayMineAt(x, y, mineTarget.z)) continue;
     if (pattern != kMinePatternRandom) return 1;

@@ -153,6 +153,9 @@ class CSupplyUnit : public CUnit {
   void BeginTurn();
   void EndTurn();
   void WaitAtCenter();
+  // The fold's tick: then idle, or (state 31) turn to work again.
+  void Fold();
+  void EndWork();
   void Supply();
   void HandleLoadingCommand();
   void HandleServingCommand();

@@ -267,6 +267,25 @@ void CSupplyUnit::Supply() {
   SetStateAndSettle(kSupplySupplying);
 }
 
+void CSupplyUnit::Fold() {
+  if (animTicks > 0) {
+    StepAnimation();
+    return;
+  }
+  if (GetState() == kSupplyFoldThenTurn) {
+    SetStateAndSettle(kSupplyTurn);
+  } else {
+    SetIdle(1);
+    SetStateAndSettle(kStateIdle);
+  }
+}
+
+void CSupplyUnit::EndWork() {
+  destinationKind = kSupplyForNothing;
+  SetIdle(1);
+  SetStateAndSettle(kStateIdle);
+}
+
 i32 CSupplyUnit::Behave() {
   if (CUnit::Behave()) return 1;
   switch (GetState()) {
@@ -294,21 +313,10 @@ i32 CSupplyUnit::Behave() {
       return 1;
     case kSupplyFoldThenIdle:
     case kSupplyFoldThenTurn:
-      if (animTicks > 0) {
-        StepAnimation();
-        return 1;
-      }
-      if (GetState() == kSupplyFoldThenTurn) {
-        SetStateAndSettle(kSupplyTurn);
-      } else {
-        SetIdle(1);
-        SetStateAndSettle(kStateIdle);
-      }
+      Fold();
       return 1;
     case kSupplyEnd:
-      destinationKind = kSupplyForNothing;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      EndWork();
       return 1;
     default:
       return 0;
@@ -326,24 +334,13 @@ i32 CSupplyUnit::BehaveWithoutDriver() {
     case kSupplyFoldThenTurn:
       return 1;
     case kSupplyStopTurning:
-      if (IsTurning()) return 1;
-      if (IsFlyingClass()) ClearAltitudeGoal();
-      SetIdle(0);
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      EndTurn();
       return 1;
     case kSupplyFoldThenIdle:
-      if (animTicks > 0) {
-        StepAnimation();
-        return 1;
-      }
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      Fold();
       return 1;
     case kSupplyEnd:
-      destinationKind = kSupplyForNothing;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      EndWork();
       return 1;
     default:
       return 0;
