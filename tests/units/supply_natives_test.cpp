@@ -19,21 +19,12 @@
 #include "units/miner.h"
 #include "units/supply_unit.h"
 #include "units/supply_unit_natives.h"
+#include "script_callers.h"
 #include "unit_script_fixture.h"
 
 namespace {
 
 using namespace testing_support;
-
-// Function n passes its first arguments (the object first) to the native and answers its
-// answer; it declares as many as the host passes (there is no two-argument call).
-std::string KindCaller(int n, int native, int arguments) {
-  const int declared = arguments == 2 ? 3 : arguments;
-  std::string text = "function_" + std::to_string(n) + ":\n";
-  for (int i = 0; i < arguments; ++i) text += "  pushl " + std::to_string(4 * arguments + 4) + "(%esp)\n";
-  text += "  call native_" + std::to_string(native) + "\n";
-  return text + "  ret $" + std::to_string(4 + 4 * declared) + "\n";
-}
 
 // Function 4: the dense area from the six arguments the host passes, on level 0.
 const char* kDenseArea = R"(function_4:
@@ -63,20 +54,10 @@ waited:
 )";
 
 std::string KindScript() {
-  return "  .text\n  nop\n" + KindCaller(1, 242, 1) + KindCaller(2, 247, 1) + KindCaller(3, 221, 1) +
-         kDenseArea + KindCaller(5, 212, 1) + KindCaller(6, 258, 2) + KindCaller(7, 257, 1) +
+  return "  .text\n  nop\n" + Caller(1, 242, 1) + Caller(2, 247, 1) + Caller(3, 221, 1) +
+         kDenseArea + Caller(5, 212, 1) + Caller(6, 258, 2) + Caller(7, 257, 1) +
          kWaitEvent;
 }
-
-struct SilentScript {
-  SilentScript() {
-    sink = &lines;
-    ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
-  }
-  ~SilentScript() { ScriptMachine().SetReportHook(nullptr); }
-  std::vector<std::string> lines;
-  static inline std::vector<std::string>* sink = nullptr;
-};
 
 class KindNativesTest : public UnitTest {
  protected:
@@ -170,7 +151,7 @@ TEST_F(KindNativesTest, ArgumentsReachTheMinerAndOtherKindsAnswerZeroSilently) {
   auto* truck = static_cast<CSupplyUnit*>(Scripted("Truck"));
   layer->PlaceAtCellEx(8, 10, 0, 0, 1, 1, 1, 0);
   CScriptInstance& script = *layer->GetScriptInstance();
-  SilentScript silent;
+  ReportedLines silent;
   EXPECT_EQ(script.CallFunction1(3, HandleOf(layer)), 4u) << "GetMineCount";
   EXPECT_EQ(script.CallFunction6(4, HandleOf(layer), 14, 12, 0, 10, 10), 1u) << "SetDenseMineArea";
   EXPECT_EQ(script.CallFunction1(5, HandleOf(layer)), 10u) << "GetMineTargetX";
