@@ -7,6 +7,7 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_distance.h"
 #include "objects/cell_occupancy.h"
+#include "objects/object_place.h"
 #include "objects/owned_object.h"
 
 namespace {
@@ -131,10 +132,13 @@ i32 CBuilding::ScanGateApproach() {
     for (i32 bx = bx0; bx <= bx1 && !enemyNear; ++bx) {
       const i32 block = BlockIndex(bx, by);
       if (!blockGrid[block]) continue;
-      WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
+      // Position and owner come from the entries' place records; the unit itself is read
+      // only when its answer can change the scan's.
+      WalkBlockPlaces(block, [&](CObjectBase* object, u32 classId, const CObjectPlace* place) {
         if ((classId & kClassUnit) != kClassUnit) return false;
         auto* unit = static_cast<COwnedObject*>(object);
-        const CMapPos at = unit->position;
+        if (!place) place = unit->place;
+        const CMapPos at = place->position;
         if (at.Layer() != layer) return false;
         // The nearest gate cell first: most units of the blocks are out of reach.
         if (at.x + kEnemyReach < x0 || at.x > x1 + kEnemyReach || at.y + kEnemyReach < y0 ||
@@ -145,9 +149,10 @@ i32 CBuilding::ScanGateApproach() {
           nearest = std::min(nearest, OctagonalDistance(i32(at.x) - points[i].x,
                                                         i32(at.y) - points[i].y));
         if (nearest > kEnemyReach) return false;
-        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
+        const bool isFriend = place->owner && (place->owner->GetPlayerBit() & friends);
         // Once a friend is near, only an enemy can change the answer.
-        if ((isFriend && friendNear) || !CountsForGate(*unit, ownBit)) return false;
+        if (isFriend && friendNear) return false;
+        if (!unit->IsInitialized() || !CountsForGate(*unit, ownBit)) return false;
         if (!isFriend) return enemyNear = true;
         if (nearest <= kFriendReach) friendNear = true;
         return false;

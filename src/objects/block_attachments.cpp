@@ -105,6 +105,7 @@ void CObjectAttachment::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
   if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
+  NoteLiveness();
 }
 
 void CObjectAttachment::Uninitialize() {
@@ -185,4 +186,5 @@ void CMapObject::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
   if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
+  NoteLiveness();
 }
