@@ -299,16 +299,10 @@ struct GateField {
       walkers[i]->PlaceAtCell(WalkerCell(i, 37), WalkerCell(i, 53), 0, 0, 1);
     }
     dead = Make<BenchWalker>(kDeadWalkers, "Walker");
-    for (BenchWalker* walker : dead) {
-      walker->flags &= ~kFlagInitialized;
-      walker->NoteLiveness();
-    }
+    for (BenchWalker* walker : dead) walker->flags &= ~kFlagInitialized;
   }
   ~GateField() {
-    for (BenchWalker* walker : dead) {
-      walker->flags |= kFlagInitialized;
-      walker->NoteLiveness();
-    }
+    for (BenchWalker* walker : dead) walker->flags |= kFlagInitialized;
     for (BenchWalker* walker : walkers) walker->Remove(0, nullptr);
     for (CBuilding* gate : gates) gate->Remove(0, nullptr);
     ClearBlockGrid();

@@ -7,7 +7,6 @@
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_distance.h"
 #include "objects/cell_occupancy.h"
-#include "objects/object_place.h"
 #include "objects/owned_object.h"
 
 namespace {
@@ -17,8 +16,6 @@ constexpr i32 kFriendReach = 0x500;
 constexpr i32 kEnemyReach = 0x580;
 constexpr i32 kScanInterval = 10;
 constexpr u32 kIgnoredByGates = 1u << 12;
-// The owner of units without one: it has no player bit, so it is nobody's friend.
-const CObjectOwner nobody;
 
 u16& GateFrame(CBuilding& gate) { return gate.extraValues[0]; }
 
@@ -109,7 +106,14 @@ i32 CBuilding::ScanGateApproach() {
   if (count == 0) return -1;
   const CCellRect world = WorldRectOf(*this);
   i32 bx0 = world.x1, by0 = world.y1, bx1 = -1, by1 = -1;
+  // A unit outside the reach around the gate cells' box is farther than the reach from each
+  // cell, since the distance is at least the larger axis difference.
+  i32 x0 = 0xFFFF, y0 = 0xFFFF, x1 = 0, y1 = 0;
   for (i32 i = 0; i < count; ++i) {
+    x0 = std::min<i32>(x0, points[i].x);
+    y0 = std::min<i32>(y0, points[i].y);
+    x1 = std::max<i32>(x1, points[i].x);
+    y1 = std::max<i32>(y1, points[i].y);
     bx0 = std::min(bx0, (i32(points[i].x) - kFriendReach) >> 10);
     by0 = std::min(by0, (i32(points[i].y) - kFriendReach) >> 10);
     bx1 = std::max(bx1, (i32(points[i].x) + kFriendReach) >> 10);
@@ -127,30 +131,25 @@ i32 CBuilding::ScanGateApproach() {
     for (i32 bx = bx0; bx <= bx1 && !enemyNear; ++bx) {
       const i32 block = BlockIndex(bx, by);
       if (!blockGrid[block]) continue;
-      // Position and owner come from the entries' place records. Whether an entry matters
-      // is worked out without branching on it: most entries do not, in no order a branch
-      // could predict. The unit itself is read only when its answer can change the scan's.
-      WalkBlockPlaces(block, [&](CObjectBase* object, u32 classId, const CObjectPlace* place) {
-        // Objects without a place record have no position to measure.
-        if (!place && !(place = object->place)) return false;
-        const CMapPos at = place->position;
+      WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
+        if ((classId & kClassUnit) != kClassUnit) return false;
+        auto* unit = static_cast<COwnedObject*>(object);
+        const CMapPos at = unit->position;
+        if (at.Layer() != layer) return false;
+        // The nearest gate cell first: most units of the blocks are out of reach.
+        if (at.x + kEnemyReach < x0 || at.x > x1 + kEnemyReach || at.y + kEnemyReach < y0 ||
+            at.y > y1 + kEnemyReach)
+          return false;
         i32 nearest = kEnemyReach + 1;
         for (i32 i = 0; i < count; ++i)
           nearest = std::min(nearest, OctagonalDistance(i32(at.x) - points[i].x,
                                                         i32(at.y) - points[i].y));
-        const bool inReach = ((classId & kClassUnit) == kClassUnit) & (at.Layer() == layer) &
-                             (nearest <= kEnemyReach);
-        // Only an owner in reach is asked for its bit; the others stand for nobody.
-        const CObjectOwner* owner = (inReach & (place->owner != nullptr)) ? place->owner : &nobody;
-        const bool isFriend = (owner->GetPlayerBit() & friends) != 0;
+        if (nearest > kEnemyReach) return false;
+        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
         // Once a friend is near, only an enemy can change the answer.
-        const bool friendMayCount = !friendNear & (nearest <= kFriendReach);
-        const bool mayChange = inReach & ((!isFriend) | friendMayCount);
-        if (!mayChange) return false;
-        auto* unit = static_cast<COwnedObject*>(object);
-        if (!unit->IsInitialized() || !CountsForGate(*unit, ownBit)) return false;
+        if ((isFriend && friendNear) || !CountsForGate(*unit, ownBit)) return false;
         if (!isFriend) return enemyNear = true;
-        friendNear = true;
+        if (nearest <= kFriendReach) friendNear = true;
         return false;
       });
     }

@@ -5,7 +5,6 @@
 #include "platform/types.h"
 
 class CStream;
-struct CObjectPlace;
 
 // Root of every serializable type. Class id 0 means "not registered".
 class CSerializable {
@@ -87,9 +86,6 @@ class CObjectBase : public CFlagObject {
   u32 GetRefCount() const { return refCount; }
 
   u32 refCount = 1;
-  // The object model's record of where the object stands (objects/object_place.h); null
-  // for objects without a place. Block-list entries keep a copy of the pointer.
-  CObjectPlace* place = nullptr;
 };
 
 // Holds one counted reference to T (anything with AddRef/Release: CRefCounted,

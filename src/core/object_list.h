@@ -3,10 +3,9 @@
 // walked, and it drops the dead entries it passes.
 //
 // Two kinds: the plain list (CObjectList) and the classed list (CClassedObjectArray), whose
-// entries also keep the class id the object answered when it was added and the object's
-// place record. A class id never changes, so it stays exact, and a walk can pass over objects
-// of other classes without reading them; the place record is the object's own, never a copy.
-// Both have the same stream form: one object reference per entry.
+// entries also keep the class id the object answered when it was added. A class id never
+// changes, so it stays exact, and a walk can pass over objects of other classes without
+// reading them. Both have the same stream form: one object reference per entry.
 #pragma once
 
 #include <utility>
@@ -20,9 +19,7 @@ using CObjectList = CObjectRefArray*;
 struct CClassedObjectRef {
   CClassedObjectRef() = default;
   explicit CClassedObjectRef(CObjectBase* object)
-      : ref(object),
-        classId(object ? object->GetClassId() : 0),
-        place(object ? object->place : nullptr) {}
+      : ref(object), classId(object ? object->GetClassId() : 0) {}
 
   CObjectBase* Get() const { return ref.Get(); }
   CObjectBase* operator->() const { return ref.Get(); }
@@ -30,13 +27,11 @@ struct CClassedObjectRef {
   // Hands the reference over without releasing it; the entry is left empty.
   CObjectBase* Detach() {
     classId = 0;
-    place = nullptr;
     return ref.Detach();
   }
 
   CObjectRef<> ref;
   u32 classId = 0;
-  const CObjectPlace* place = nullptr;
 };
 
 struct CClassedObjectRefTraits {
@@ -47,7 +42,6 @@ struct CClassedObjectRefTraits {
   static void Load(CStream& stream, CClassedObjectRef& element) {
     CObjectRefTraits::Load(stream, element.ref);
     element.classId = element.ref ? element.ref->GetClassId() : 0;
-    element.place = element.ref ? element.ref->place : nullptr;
   }
   static void Save(CStream& stream, const CClassedObjectRef& element) {
     CObjectRefTraits::Save(stream, element.ref);

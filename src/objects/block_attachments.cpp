@@ -105,7 +105,6 @@ void CObjectAttachment::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
   if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
-  NoteLiveness();
 }
 
 void CObjectAttachment::Uninitialize() {
@@ -186,5 +185,4 @@ void CMapObject::LeaveSpatialGrid() {
   if (!IsInitialized()) return;
   if (currentWorld) currentWorld->RemoveFromBlockGrid(this, position.BlockX(), position.BlockY());
   flags &= ~kFlagInitialized;
-  NoteLiveness();
 }

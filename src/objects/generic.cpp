@@ -12,7 +12,6 @@
 #include "gamedata/record_values.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
-#include "objects/object_place.h"
 #include "objects/object_services.h"
 #include "script/script_code.h"
 
@@ -43,30 +42,14 @@ u32 RecordValue(const CGeneric& object, i32 n) {
   return entry ? entry->GetValue(n) : 0;
 }
 
-static CMapPos& TakePlace(CObjectBase& object) {
-  object.place = AcquireObjectPlace();
-  return object.place->position;
-}
-
-CGeneric::CGeneric() : position(TakePlace(*this)) { ++liveGenericCount; }
+CGeneric::CGeneric() { ++liveGenericCount; }
 
 CGeneric::~CGeneric() {
   ForgetScriptHandle(this);
   soundPack.Release();
   for (i32 n = 2; n >= 0; --n) meshes[n].Release();
   --liveGenericCount;
-  ReleaseObjectPlace(place);
-  place = nullptr;
 }
-
-void CGeneric::Initialize() {
-  CObjectBase::Initialize();
-  NoteLiveness();
-}
-
-void CGeneric::NoteLiveness() { place->live = IsInitialized() ? 1 : 0; }
-
-CObjectOwner*& CGeneric::OwnerInPlace() { return place->owner; }
 
 const CRecordEntry* CGeneric::GetRecordEntry() const {
   return record ? ::GetRecordEntry(recordId) : nullptr;
@@ -113,7 +96,6 @@ bool CGeneric::InitFromRecord(i32 id) {
     if (!record || !TakeRecordResources()) return false;
   }
   flags |= kFlagInitialized | kFlagActive;
-  NoteLiveness();
   return true;
 }
 
@@ -121,7 +103,6 @@ void CGeneric::Uninitialize() {
   if (container) container->RemoveWeapon(this, -1);
   for (CRefPtr<CObjectMesh>& mesh : meshes) mesh.Release();
   flags &= ~(kFlagInitialized | kFlagActive);
-  NoteLiveness();
 }
 
 void CGeneric::Remove(i32 reason, CObjectOwner*) {
@@ -307,9 +288,7 @@ bool CGeneric::Save(CStream& stream) {
 bool CGeneric::Load(CStream& stream) { return LoadGeneric(stream, true); }
 
 bool CGeneric::LoadGeneric(CStream& stream, bool requireRecord) {
-  const bool read = CObjectBase::Load(stream);
-  NoteLiveness();
-  if (!read) return false;
+  if (!CObjectBase::Load(stream)) return false;
   ReadRecordId(stream, recordId);
   record = recordId >= 0 ? GetRecord(recordId) : nullptr;
   if (record ? !TakeRecordResources() : requireRecord || recordId >= 0) {

@@ -25,11 +25,7 @@ class CGeneric : public CObjectBase {
   u32 GetClassId() const override { return kClassGeneric; }
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
-  void Initialize() override;
   void Uninitialize() override;
-  // Marks the place record live or dead as the initialised flag stands; called wherever
-  // the flag changes.
-  void NoteLiveness();
   virtual bool InitFromRecord(i32 recordId);
   virtual void CreateParts(i32) {}
   virtual void FinishCreation() {}
@@ -317,8 +313,7 @@ class CGeneric : public CObjectBase {
   u8 variant = kVariantUnchosen;
   u8 flagByte = 0;
   u32 flagTick = 0;
-  // Held in the object's place record (objects/object_place.h).
-  CMapPos& position;
+  CMapPos position;
   CByte3 angles;
   CGeneric* container = nullptr;
   u16 animationFrame = 0;
@@ -326,8 +321,6 @@ class CGeneric : public CObjectBase {
   u8 lightsLevel = 0xFF;
 
  protected:
-  // The owner field of the place record, for the classes that have an owner.
-  CObjectOwner*& OwnerInPlace();
   // Takes the record's meshes and sound pack; false when the first mesh or a named sound
   // pack cannot be had.
   bool TakeRecordResources();

@@ -404,8 +404,8 @@ class COwnedObject : public CMapObject {
   bool RefillSupplyWeapons();
   bool RefillOtherWeapons();
 
-  // Owner and platoon, both uncounted; the owner is held in the place record.
-  CObjectOwner*& player = OwnerInPlace();
+  // Owner and platoon, both uncounted.
+  CObjectOwner* player = nullptr;
   COwnedObject* platoon = nullptr;
   CRefPtr<CGeneric> weapons[kWeaponSlots];
   CRefPtr<CGeneric> crew[kCrewSeats];
