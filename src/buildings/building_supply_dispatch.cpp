@@ -3,6 +3,8 @@
 // depot and the refund of what a trip did not deliver.
 #include "buildings/building.h"
 
+#include <vector>
+
 #include "buildings/building_player_links.h"
 #include "buildings/building_supply_units.h"
 #include "core/object_list.h"
@@ -205,15 +207,22 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
   i32 capacityLeft = wholeTrip ? supplyUnits->UnloadRoute(*unit) : kCapacityForced;
   CSupplyRouteEntry delivery;
   CSupplyWalkCache records;
-  for (i32 i = wholeTrip ? 0 : index; i < primaryRequests.GetSize();) {
+  // The requests a whole trip is done with go in one pass after the walk, not one by one.
+  std::vector<u8> done;
+  if (wholeTrip) done.resize(size_t(primaryRequests.GetSize()), 0);
+  auto finish = [&](i32 i) {
+    if (!wholeTrip) return primaryRequests.RemoveAt(i);
+    if (size_t(i) >= done.size()) done.resize(size_t(i) + 1, 0);
+    done[size_t(i)] = 1;
+  };
+  for (i32 i = wholeTrip ? 0 : index; i < primaryRequests.GetSize(); ++i) {
     CSupplyRequest& request = primaryRequests[i];
     CGeneric* requester = request.GetRequester();
     if (!requester || !IsActiveAndPlaced(*requester) || requester->GetPlayer() != player) {
-      primaryRequests.RemoveAt(i);
+      finish(i);
       if (!wholeTrip) break;
       continue;
     }
-    i32 next = i + 1;
     if (IsPlannable(request)) {
       i32 load = 0;
       i32 cost = 0;
@@ -227,15 +236,14 @@ void CBuilding::AssignRequestsToSupplyUnit(CGeneric* unit, i32 index) {
         if (answer == 2) {
           for (const CRecordCount& item : delivery.items) request.plannedCodes.Insert(u32(item.value));
         } else {
-          primaryRequests.RemoveAt(i);
-          next = i;
+          finish(i);
         }
       }
     }
     if (!wholeTrip) break;
-    i = next;
   }
   if (!wholeTrip) return;
+  primaryRequests.RemoveFlagged(done);
   supplyUnits->StartRoute(*unit);
   timer = 1;
 }

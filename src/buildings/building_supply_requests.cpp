@@ -109,6 +109,19 @@ i32 CSupplyRequestList::Insert(CSupplyRequest* entry) {
 
 void CSupplyRequestList::RemoveAt(i32 index) { entries.RemoveAt(index); }
 
+void CSupplyRequestList::RemoveFlagged(const std::vector<u8>& drop) {
+  i32 kept = 0;
+  for (i32 i = 0; i < entries.GetSize(); ++i) {
+    if (i < i32(drop.size()) && drop[size_t(i)]) {
+      delete entries[i];
+    } else {
+      entries[kept++] = entries[i];
+    }
+    if (kept <= i) entries[i] = nullptr;
+  }
+  entries.SetSize(kept);
+}
+
 CSupplyRequest* CSupplyRequestList::TakeAt(i32 index) {
   if (index < 0 || index >= entries.GetSize()) return nullptr;
   CSupplyRequest* entry = entries[index];

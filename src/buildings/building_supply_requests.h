@@ -2,6 +2,8 @@
 // and mines, with the mount codes already planned into a delivery, and their stream form.
 #pragma once
 
+#include <vector>
+
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/sorted_array.h"
@@ -75,6 +77,9 @@ class CSupplyRequestList : public CSerializable {
   i32 Insert(CSupplyRequest* entry);
   // Destroys the entry; the later ones move up.
   void RemoveAt(i32 index);
+  // Destroys, in index order, the entries whose flag in drop is set (drop holds one flag per
+  // entry); the others keep their order. One pass, however many go.
+  void RemoveFlagged(const std::vector<u8>& drop);
   // Takes the entry out without destroying it.
   CSupplyRequest* TakeAt(i32 index);
   void RemoveAll() { entries.SetSize(0, -1, true); }

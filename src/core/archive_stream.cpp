@@ -244,4 +244,4 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   return object;
 }
 
-CArchiveStream* AsArchiveStream(CStream& stream) { return dynamic_cast<CArchiveStream*>(&stream); }
+CArchiveStream* AsArchiveStream(CStream& stream) { return stream.AsArchive(); }

@@ -31,6 +31,7 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   CArchiveStream() = default;
   // Takes over an open inner stream (see Attach).
   explicit CArchiveStream(CStream* inner);
+  CArchiveStream* AsArchive() override { return this; }
   // Closes the stream when still open (releasing failed objects still kept), then destroys
   // the inner stream.
   ~CArchiveStream() override;

@@ -341,23 +341,16 @@ void ToLittleEndian(u64 value, u8* bytes, u32 size) {
   for (u32 i = 0; i < size; ++i) bytes[i] = u8(value >> (8 * i));
 }
 
-// The destination changes only when every byte arrived.
-template <class T>
-CStream& ReadField(CStream& stream, T& value) {
-  u8 bytes[sizeof(T)];
-  u32 got = 0;
-  stream.ReadCounted(bytes, sizeof(T), &got);
-  if (got == sizeof(T)) value = T(LittleEndian(bytes, sizeof(T)));
-  return stream;
-}
-
 }  // namespace
 
-CStream& CStream::ReadU16(u16& value) { return ReadField(*this, value); }
-CStream& CStream::ReadI16(i16& value) { return ReadField(*this, value); }
-CStream& CStream::ReadU32(u32& value) { return ReadField(*this, value); }
-CStream& CStream::ReadI32(i32& value) { return ReadField(*this, value); }
-CStream& CStream::ReadU64(u64& value) { return ReadField(*this, value); }
+bool CStream::ReadFieldSlowly(u64& bits, u32 size) {
+  u8 bytes[8];
+  u32 got = 0;
+  ReadCounted(bytes, size, &got);
+  if (got != size) return false;
+  bits = LittleEndian(bytes, size);
+  return true;
+}
 
 CStream& CStream::ReadFloat(float& value) {
   u32 bits = 0;

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 struct z_stream_s;
+class CArchiveStream;
 class CNarrowString;
 class CWideString;
 
@@ -84,11 +85,11 @@ class CStream : public CStreamDevice {
 
   // Little-endian fields; on a short read the value is left unchanged.
   CStream& ReadU8(u8& value) { return ReadByte(value); }
-  CStream& ReadU16(u16& value);
-  CStream& ReadI16(i16& value);
-  CStream& ReadU32(u32& value);
-  CStream& ReadI32(i32& value);
-  CStream& ReadU64(u64& value);
+  CStream& ReadU16(u16& value) { return ReadField(value); }
+  CStream& ReadI16(i16& value) { return ReadField(value); }
+  CStream& ReadU32(u32& value) { return ReadField(value); }
+  CStream& ReadI32(i32& value) { return ReadField(value); }
+  CStream& ReadU64(u64& value) { return ReadField(value); }
   CStream& ReadFloat(float& value);
   CStream& WriteU8(u8 value) { return WriteByte(value); }
   CStream& WriteU16(u16 value) { return WriteField(value); }
@@ -122,6 +123,10 @@ class CStream : public CStreamDevice {
 
   // Writes the stream header (stream_header.cpp); guid is 16 bytes or null, name 8-bit or null.
   CStream& WriteStreamHeader(const u8* guid, const char* name, u32 tag, bool restart);
+
+  // The stream as the archive stream it is, or null: asked for every object reference a
+  // stream form moves, so it costs no type search.
+  virtual CArchiveStream* AsArchive() { return nullptr; }
 
   bool IsReadable();
   bool IsWritable();
@@ -186,6 +191,22 @@ class CStream : public CStreamDevice {
     return WriteFieldSlowly(u64(value), sizeof(T));
   }
   CStream& WriteFieldSlowly(u64 value, u32 size);
+  // A field wholly in the buffer is taken from it at once; the rest goes through the device.
+  template <class T>
+  CStream& ReadField(T& value) {
+    if ((mode & kModeRead) && state == kStreamGood && end - cursor >= i32(sizeof(T))) {
+      u64 bits = 0;
+      for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | buffer[cursor + i32(i) - 1];
+      value = T(bits);
+      cursor += i32(sizeof(T));
+      return *this;
+    }
+    u64 bits = 0;
+    if (ReadFieldSlowly(bits, sizeof(T))) value = T(bits);
+    return *this;
+  }
+  // True when every byte arrived.
+  bool ReadFieldSlowly(u64& bits, u32 size);
   CStream& WriteByteSlowly(u8 value);
   // The line reader of both widths: units of sizeof(C) bytes, little-endian.
   template <class C>

@@ -2,11 +2,14 @@
 // what the cell maps and the footprint test make of the gate cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "building_fixture.h"
+#include "gamedata/cell_distance.h"
 #include "objects/cell_occupancy.h"
 
 namespace {
@@ -230,6 +233,65 @@ TEST_F(GateTest, AnAutomaticGateScansEveryTenTicksAndOpensForAFriend) {
   gate->WorkGate();
   EXPECT_EQ(gate->state, u32(kGateOpening));
   EXPECT_EQ(gate->timer, 10);
+}
+
+// What the scan must answer, from a look at every walker the test made, wherever the block
+// lists hold it: the walkers stay in blocks the gate's scan covers.
+i32 FullLook(CBuilding& gate, const std::vector<TWalker*>& walkers, const std::set<i32>& ignored) {
+  CMapPos points[kMaxGateCells];
+  const i32 count = gate.GetGateCells(points, 0);
+  const u16 friends = gate.player->friendMask;
+  bool friendNear = false;
+  for (TWalker* walker : walkers) {
+    if (!walker->IsInitialized() || walker->position.Layer() != gate.GetLevel() ||
+        ignored.count(walker->recordId) || !walker->IsVisibleTo(gate.player->GetPlayerBit()))
+      continue;
+    i32 nearest = 0x7FFFFFFF;
+    for (i32 i = 0; i < count; ++i)
+      nearest = std::min(nearest, OctagonalDistance(i32(walker->position.x) - points[i].x,
+                                                    i32(walker->position.y) - points[i].y));
+    const bool isFriend = walker->player && (walker->player->GetPlayerBit() & friends);
+    if (!isFriend && nearest <= 0x580) return kGateClosed;
+    if (isFriend && nearest <= 0x500) friendNear = true;
+  }
+  return friendNear ? kGateOpen : -1;
+}
+
+TEST_F(GateTest, EveryTickTheScanAnswersAsAFullLookAtTheUnitsWould) {
+  CBuilding* gate = Gate();
+  // Cells 16..27 lie in the blocks the scan covers; the reach ends inside them.
+  constexpr i32 kLow = 16 * 256, kSpan = 12 * 256;
+  const char* records[] = {"Walker", "Walker", "Walker", "Wader", "Boat", "Marked"};
+  CObjectOwner* owners[] = {&player, &blue, nullptr};
+  const std::set<i32> ignored{GetRecordIdByName("Boat"), GetRecordIdByName("Marked")};
+  u32 seed = 12345;
+  auto next = [&seed](u32 range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (i32 i = 0; i < 12; ++i)
+    Walker(records[i % 6], owners[i % 3], 16 + i32(next(12)), 16 + i32(next(12)));
+  std::set<i32> answers;
+  for (i32 tick = 0; tick < 400; ++tick) {
+    TWalker& walker = *walkers[next(u32(walkers.size()))];
+    switch (next(8)) {
+      case 0: walker.position.x = u16(kLow + i32(next(kSpan))); break;
+      case 1: walker.position = {u16(kLow + i32(next(kSpan))), u16(kLow + i32(next(kSpan))), walker.position.z}; break;
+      case 2: walker.position.y = u16(std::clamp(i32(walker.position.y) + i32(next(0x200)) - 0x100, kLow, kLow + kSpan - 1)); break;
+      case 3: walker.SetPlayer(owners[next(3)]); break;
+      case 4: walker.player = owners[next(3)]; break;
+      case 5: walker.visibleMask = next(2) ? 0xFFFF : blue.GetPlayerBit(); break;
+      case 6: walker.position.z = u16(next(4) == 0 ? 1u << 13 : 0); break;
+      default:
+        if (walker.IsInitialized() && next(3) == 0) walker.Uninitialize();
+        break;
+    }
+    const i32 expected = FullLook(*gate, walkers, ignored);
+    ASSERT_EQ(gate->ScanGateApproach(), expected) << "tick " << tick;
+    answers.insert(expected);
+    gate->WorkGate();
+  }
+  EXPECT_EQ(answers, (std::set<i32>{-1, kGateOpen, kGateClosed})) << "every answer was asked for";
 }
 
 }  // namespace

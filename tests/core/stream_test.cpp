@@ -165,6 +165,41 @@ TEST(Stream, FieldsAcrossTheBufferEndKeepTheirBytes) {
       }
 }
 
+// Read back, a field that the buffer holds only in part comes in through the device whole.
+TEST(Stream, FieldsReadAcrossTheBufferEndKeepTheirValues) {
+  const std::vector<u8> prefix = Pattern(kStreamBufferSize);
+  const u64 value = 0x8877665544332211ull;
+  for (u32 width : {2u, 4u, 8u})
+    for (u32 fill = kStreamBufferSize - 8; fill <= kStreamBufferSize; ++fill)
+      for (u32 mode : {0u, kModeDeflate6}) {
+        OwnedBuffer memory;
+        {
+          CMemoryStream out(&memory.data, &memory.size, kModeWrite | mode);
+          out.Write(prefix.data(), fill);
+          out.WriteU64(value);
+          ASSERT_TRUE(out.Close());
+        }
+        CMemoryStream in(&memory.data, &memory.size, kModeRead | mode);
+        std::vector<u8> skipped(fill);
+        in.Read(skipped.data(), fill);
+        u64 got = 0;
+        if (width == 2) {
+          u16 field = 0;
+          in.ReadU16(field);
+          got = field;
+        } else if (width == 4) {
+          u32 field = 0;
+          in.ReadU32(field);
+          got = field;
+        } else {
+          in.ReadU64(got);
+        }
+        EXPECT_TRUE(in.IsGood());
+        EXPECT_EQ(got, value & (width == 8 ? ~0ull : (1ull << (8 * width)) - 1))
+            << "width " << width << " fill " << fill << " mode " << mode;
+      }
+}
+
 TEST(Stream, ShortFieldLeavesTheValue) {
   OwnedBuffer memory(std::vector<u8>{1, 2});
   CMemoryStream stream(&memory.data, &memory.size, kModeRead);
