@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/cached_downcast.h"
 #include "core/class_registry.h"
 
 CArchiveStream::CArchiveStream(CStream* innerStream) { Attach(innerStream); }
@@ -244,4 +245,5 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   return object;
 }
 
-CArchiveStream* AsArchiveStream(CStream& stream) { return dynamic_cast<CArchiveStream*>(&stream); }
+// Every object's form asks this several times, of one stream.
+CArchiveStream* AsArchiveStream(CStream& stream) { return CachedDowncast<CArchiveStream>(&stream); }

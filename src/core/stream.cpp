@@ -353,11 +353,11 @@ CStream& ReadField(CStream& stream, T& value) {
 
 }  // namespace
 
-CStream& CStream::ReadU16(u16& value) { return ReadField(*this, value); }
-CStream& CStream::ReadI16(i16& value) { return ReadField(*this, value); }
-CStream& CStream::ReadU32(u32& value) { return ReadField(*this, value); }
-CStream& CStream::ReadI32(i32& value) { return ReadField(*this, value); }
-CStream& CStream::ReadU64(u64& value) { return ReadField(*this, value); }
+CStream& CStream::ReadFieldSlowly(u16& value) { return ::ReadField(*this, value); }
+CStream& CStream::ReadI16(i16& value) { return ::ReadField(*this, value); }
+CStream& CStream::ReadFieldSlowly(u32& value) { return ::ReadField(*this, value); }
+CStream& CStream::ReadI32(i32& value) { return ::ReadField(*this, value); }
+CStream& CStream::ReadFieldSlowly(u64& value) { return ::ReadField(*this, value); }
 
 CStream& CStream::ReadFloat(float& value) {
   u32 bits = 0;

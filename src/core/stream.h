@@ -84,11 +84,11 @@ class CStream : public CStreamDevice {
 
   // Little-endian fields; on a short read the value is left unchanged.
   CStream& ReadU8(u8& value) { return ReadByte(value); }
-  CStream& ReadU16(u16& value);
+  CStream& ReadU16(u16& value) { return ReadField(value); }
   CStream& ReadI16(i16& value);
-  CStream& ReadU32(u32& value);
+  CStream& ReadU32(u32& value) { return ReadField(value); }
   CStream& ReadI32(i32& value);
-  CStream& ReadU64(u64& value);
+  CStream& ReadU64(u64& value) { return ReadField(value); }
   CStream& ReadFloat(float& value);
   CStream& WriteU8(u8 value) { return WriteByte(value); }
   CStream& WriteU16(u16 value) { return WriteField(value); }
@@ -186,6 +186,21 @@ class CStream : public CStreamDevice {
     return WriteFieldSlowly(u64(value), sizeof(T));
   }
   CStream& WriteFieldSlowly(u64 value, u32 size);
+  // A field whole in the buffer is taken from there; anything else reads through ReadCounted.
+  template <class T>
+  CStream& ReadField(T& value) {
+    if ((mode & kModeRead) && state == kStreamGood && end - cursor >= i32(sizeof(T))) {
+      u64 bits = 0;
+      for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | buffer[cursor + i32(i) - 1];
+      value = T(bits);
+      cursor += i32(sizeof(T));
+      return *this;
+    }
+    return ReadFieldSlowly(value);
+  }
+  CStream& ReadFieldSlowly(u16& value);
+  CStream& ReadFieldSlowly(u32& value);
+  CStream& ReadFieldSlowly(u64& value);
   CStream& WriteByteSlowly(u8 value);
   // The line reader of both widths: units of sizeof(C) bytes, little-endian.
   template <class C>

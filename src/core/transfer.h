@@ -99,10 +99,17 @@ class CTransfer {
   const bool reading_;
 
  private:
+  CArchiveStream* archive_ = nullptr;
+  bool archiveKnown_ = false;
+
+  // Asked once a form: a form names several references of one stream.
   CArchiveStream* Archive() {
-    CArchiveStream* archive = AsArchiveStream(stream_);
-    if (!archive) stream_.SetState(kStreamFailed);
-    return archive;
+    if (!archiveKnown_) {
+      archive_ = AsArchiveStream(stream_);
+      archiveKnown_ = true;
+    }
+    if (!archive_) stream_.SetState(kStreamFailed);
+    return archive_;
   }
   CTransfer& WriteRef(CSerializable* object) {
     if (CArchiveStream* archive = Archive()) archive->WriteObjectRef(object);
