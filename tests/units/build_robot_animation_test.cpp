@@ -25,7 +25,9 @@ class TWorkMesh : public FakeMesh {
 class BuildRobotAnimationTest : public BuildRobotTest {
  protected:
   BuildRobotAnimationTest() {
-    FakeMeshes()["Small"] = new TWorkMesh;
+    FakeMesh*& small = FakeMeshes()["Small"];
+    if (small) small->Release();
+    small = new TWorkMesh;
     MeshHooks().point = [](const FakeMesh&, i32 point, u8) {
       return point == kEffectSlot ? CMeshPoint{40, -20, 16} : CMeshPoint{};
     };
