@@ -1,6 +1,7 @@
 // The construction unit: one trench work tick with the rebuild of its 8 x 8 work area, against
-// the rebuild alone (ratio; goal 50 us), and saving and loading 10,000 units with 19-cell plans,
-// against plain units of the same record (ratio; goal 30 ms each way).
+// a plain rebuild of the area that remakes every path sector it touches (ratio; goal 50 us),
+// and saving and loading 10,000 units with 19-cell plans, against plain units of the same
+// record (ratio; goal 30 ms each way).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -146,6 +146,10 @@ class CGrowArray : public CSerializable {
  protected:
   void ConstructRange(i32 from, i32 to);
   void DestroyRange(i32 from, i32 to);
+  // The capacity count appends to an empty array reach under the growth rule.
+  i32 CapacityAfterAppends(i32 count) const;
+  // Loads take at most this many bytes of storage before the elements arrive.
+  static constexpr u32 kLoadReserveCount = sizeof(E) >= 65536 ? 1 : u32(65536 / sizeof(E));
 
   E* data = nullptr;
   i32 size = 0;
@@ -249,12 +253,41 @@ bool CGrowArray<E, Traits>::Load(CStream& stream) {
   bool good = ReadArrayHeader(stream, Traits::kMinStreamBytes, count, savedGrowBy);
   if (good && savedGrowBy != 0xFFFFFFFFu) growBy = i32(savedGrowBy);
   SetSize(0, -1, true);
+  // The storage appending the elements one by one would end with is taken at once, up to a
+  // bound, so that a count the stream cannot back allocates no more than before; an early end
+  // gives back what its appends would not have taken.
+  const i32 reserved = good ? i32(count < kLoadReserveCount ? count : kLoadReserveCount) : 0;
+  if (reserved > 0) {
+    capacity = CapacityAfterAppends(reserved);
+    data = static_cast<E*>(AllocateZeroed(sizeof(E) * std::size_t(capacity)));
+  }
   for (u32 i = 0; good && i < count; ++i) {
     SetSize(size + 1);
     Traits::Load(stream, data[size - 1]);
     good = IsStreamGood(stream);
   }
+  if (size < reserved && CapacityAfterAppends(size) < capacity) {
+    const i32 kept = CapacityAfterAppends(size);
+    E* shrunk = static_cast<E*>(AllocateZeroed(sizeof(E) * std::size_t(kept)));
+    std::memcpy(static_cast<void*>(shrunk), static_cast<const void*>(data), sizeof(E) * std::size_t(size));
+    FreeAllocated(data);
+    data = shrunk;
+    capacity = kept;
+  }
   return true;
+}
+
+template <class E, class Traits>
+i32 CGrowArray<E, Traits>::CapacityAfterAppends(i32 count) const {
+  i64 reached = 1;  // the first append takes one slot
+  while (reached < count) {
+    i64 step = growBy;
+    if (step == 0) step = reached / 8 < 4 ? 4 : (reached / 8 > 1024 ? 1024 : reached / 8);
+    if (step > kMaxEffectiveGrowBy) step = kMaxEffectiveGrowBy;
+    reached = step < 1 ? reached + 1 : reached + step;
+    if (reached > 0x7FFFFFFF) reached = 0x7FFFFFFF;
+  }
+  return i32(reached);
 }
 
 template <class E, class Traits>

@@ -184,7 +184,10 @@ class CStream : public CStreamDevice {
   CStream& WriteField(T value) {
     if ((mode & kModeWrite) && state == kStreamGood && end - cursor >= i32(sizeof(T)) &&
         i64(GetPosition()) + i64(sizeof(T)) <= kMaxPosition) {
-      for (u32 i = 0; i < sizeof(T); ++i) buffer[cursor + i32(i)] = u8(u64(value) >> (8 * i));
+      // Through a local pointer: a store through buffer could alias the stream's own members,
+      // which would make every byte a load and store of its own.
+      u8* out = buffer + cursor;
+      for (u32 i = 0; i < sizeof(T); ++i) out[i] = u8(u64(value) >> (8 * i));
       cursor += i32(sizeof(T));
       return *this;
     }
@@ -195,8 +198,9 @@ class CStream : public CStreamDevice {
   template <class T>
   CStream& ReadField(T& value) {
     if ((mode & kModeRead) && state == kStreamGood && end - cursor >= i32(sizeof(T))) {
+      const u8* in = buffer + cursor;
       u64 bits = 0;
-      for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | buffer[cursor + i32(i) - 1];
+      for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | in[i - 1];
       value = T(bits);
       cursor += i32(sizeof(T));
       return *this;

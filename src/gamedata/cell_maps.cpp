@@ -35,15 +35,36 @@ void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
   const CCellRect& L = level.rect;
   const CCellRect wide = Intersect(rect.Grown(2), L);
   if (wide.IsEmpty()) return;
-  // Standing heights of the widened rect and two cells around it, each computed once.
+  // Standing heights of the widened rect and two cells around it, each computed once, and
+  // summed tables of the heights inside the level's inner band and of their count: a cell's
+  // 5 x 5 average counts the cell's own height for every neighbour outside that band.
   const i32 ox = wide.x0 - 2;
   const i32 oy = wide.y0 - 2;
   const i32 stride = wide.x1 - wide.x0 + 4;
-  std::vector<u16> heights(std::size_t(stride) * std::size_t(wide.y1 - wide.y0 + 4));
-  for (i32 y = oy; y < wide.y1 + 2; ++y)
-    for (i32 x = ox; x < wide.x1 + 2; ++x)
-      heights[std::size_t((y - oy) * stride + (x - ox))] = GetCellStandingHeight(x, y);
+  const i32 rows = wide.y1 - wide.y0 + 4;
+  std::vector<u16> heights(std::size_t(stride) * std::size_t(rows));
+  const std::size_t sumStride = std::size_t(stride) + 1;
+  std::vector<i32> insideSum(sumStride * std::size_t(rows + 1));
+  std::vector<i32> insideCount(sumStride * std::size_t(rows + 1));
+  for (i32 r = 0; r < rows; ++r)
+    for (i32 c = 0; c < stride; ++c) {
+      const i32 x = ox + c, y = oy + r;
+      const u16 h = GetCellStandingHeight(x, y);
+      heights[std::size_t(r * stride + c)] = h;
+      const bool inside = L.x0 < x && x < L.x1 - 1 && L.y0 < y && y < L.y1 - 1;
+      const std::size_t at = std::size_t(r + 1) * sumStride + std::size_t(c + 1);
+      insideSum[at] = (inside ? h : 0) + insideSum[at - 1] + insideSum[at - sumStride] - insideSum[at - sumStride - 1];
+      insideCount[at] = (inside ? 1 : 0) + insideCount[at - 1] + insideCount[at - sumStride] -
+                        insideCount[at - sumStride - 1];
+    }
   auto H = [&](i32 x, i32 y) { return i32(heights[std::size_t((y - oy) * stride + (x - ox))]); };
+  // The sum of a table over the 5 x 5 cells around (x, y).
+  auto Box = [&](const std::vector<i32>& table, i32 x, i32 y) {
+    const std::size_t c0 = std::size_t(x - 2 - ox), c1 = std::size_t(x + 3 - ox);
+    const std::size_t r0 = std::size_t(y - 2 - oy), r1 = std::size_t(y + 3 - oy);
+    return table[r1 * sumStride + c1] - table[r0 * sumStride + c1] - table[r1 * sumStride + c0] +
+           table[r0 * sumStride + c0];
+  };
   for (i32 y = wide.y0; y < wide.y1; ++y)
     for (i32 x = wide.x0; x < wide.x1; ++x) {
       u16& entry = cellMaps.flight[CellIndex(x, y)];
@@ -52,12 +73,7 @@ void RecomputeFlightMap(const CLevelMaps& level, const CCellRect& rect) {
         continue;
       }
       const i32 h = H(x, y);
-      i32 sum = 0;
-      for (i32 ny = y - 2; ny <= y + 2; ++ny)
-        for (i32 nx = x - 2; nx <= x + 2; ++nx) {
-          const bool inside = L.x0 < nx && nx < L.x1 - 1 && L.y0 < ny && ny < L.y1 - 1;
-          sum += inside ? H(nx, ny) : h;
-        }
+      const i32 sum = Box(insideSum, x, y) + (25 - Box(insideCount, x, y)) * h;
       i32 avg = sum / 25;
       if (avg < h - 96) avg = h - 96;
       const i32 aboveSea = (h - i32(level.seaLevel)) / 64;
@@ -134,13 +150,13 @@ i32 CLevelMaps::RebuildCellMaps(u32 flags) {
   return 1;
 }
 
-i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force) {
+i32 CLevelMaps::UpdateCellMapsInRect(const CCellRect& area, i32 layer, i32 force, ESectorRebuild sectors) {
   if (levelFlags & kLevelUpdatesSuspended) return 1;
   const CCellRect inside = Intersect(ClampToMap(area), ClampToMap(rect));
   bool changed = false;
   if (!inside.IsEmpty()) changed = terrainAnalysis->RecomputeTerrainCells(*this, inside, layer);
   AdvanceProgress(8);
-  if (changed) UpdatePathSectors(*this, inside, layer);
+  if (changed) UpdatePathSectors(*this, inside, layer, force ? kRebuildEverySector : sectors);
   AdvanceProgress(9);
   if (layer == 0) {
     RecomputeFlightMap(*this, ClampToMap(area));

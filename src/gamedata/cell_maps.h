@@ -21,6 +21,12 @@ constexpr bool IsBlockOnMap(i32 bx, i32 by) {
   return bx >= 0 && by >= 0 && bx < kBlockMapSize && by < kBlockMapSize;
 }
 
+// Which path sectors a rect update rebuilds: every sector it touches, or only those whose cell
+// words or region maps differ from what their last build read and wrote (a sector rebuilt
+// from the same cells gets the same regions; skipped, its nodes and links stay, and so do the
+// routes through it).
+enum ESectorRebuild : i32 { kRebuildEverySector = 0, kRebuildChangedSectors = 1 };
+
 struct CCellRect {
   i32 x0 = 0;
   i32 y0 = 0;
@@ -82,7 +88,11 @@ class CLevelMaps {
   CLevelMaps& operator=(const CLevelMaps&) = delete;
 
   i32 RebuildCellMaps(u32 flags);
-  i32 UpdateCellMapsInRect(const CCellRect& rect, i32 layer, i32 force);
+  // Recomputes the derived maps over rect (force: and the shading). The path sectors it
+  // touches are rebuilt, which makes every route through them stale, or only those whose cells
+  // changed, for work that reshapes the ground a little every tick.
+  i32 UpdateCellMapsInRect(const CCellRect& rect, i32 layer, i32 force,
+                           ESectorRebuild sectors = kRebuildEverySector);
   i32 UpdateShadeTextureRect(const CCellRect& rect, i32 layer);
   // Level editor only (game mode 3): widens a level taller than wide to a square.
   void MakeSquare();

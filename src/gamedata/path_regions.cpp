@@ -2,6 +2,7 @@
 #include "gamedata/path_regions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gamedata/path_scratch.h"
 
@@ -10,6 +11,66 @@ CPathScratch pathScratch;
 namespace {
 
 CRefPtrArray<CRegionNode> sectorLists[kSectorListCount];
+
+// A sector's build reads its own cell words and, for the steps out of its cells, those of
+// the column on each side and the row below; the window covers them.
+constexpr i32 kInputColumns = kSectorSize + 2;
+constexpr i32 kInputRows = kSectorSize + 1;
+constexpr i32 kSectorCells = kSectorSize * kSectorSize;
+
+// What a sector's last build read (cell words, 0 off the map) and wrote (its two region maps,
+// its node count), so that an update can tell a rebuild would give the same regions.
+struct CSectorBuild {
+  bool valid = false;
+  i32 nodeCount = 0;
+  u32 words[kInputRows * kInputColumns]{};
+  u8 regions[2][kSectorCells]{};
+};
+CSectorBuild sectorBuilds[kSectorListCount];
+// The level rect the links were made in: their costs depend on it.
+CCellRect linkedLevel{};
+
+void ReadSectorInputs(i32 sx, i32 sy, u32* words) {
+  const i32 x0 = sx * kSectorSize - 1, y0 = sy * kSectorSize;
+  for (i32 row = 0; row < kInputRows; ++row)
+    for (i32 col = 0; col < kInputColumns; ++col) {
+      const i32 x = x0 + col, y = y0 + row;
+      *words++ = IsCellOnMap(x, y) ? cellMaps.cellWords[CellIndex(x, y)] : 0;
+    }
+}
+
+void ReadSectorRegions(i32 sx, i32 sy, i32 layer, u8 (*regions)[kSectorCells]) {
+  const i32 cx = sx * kSectorSize, cy = sy * kSectorSize;
+  for (i32 k = 0; k < 2; ++k)
+    for (i32 row = 0; row < kSectorSize; ++row)
+      std::memcpy(regions[k] + row * kSectorSize, cellMaps.regions[k + 2 * layer] + CellIndex(cx, cy + row),
+                  kSectorSize);
+}
+
+void RecordSectorBuild(i32 sx, i32 sy, i32 layer) {
+  CSectorBuild& build = sectorBuilds[SectorListIndex(sx, sy, layer)];
+  ReadSectorInputs(sx, sy, build.words);
+  ReadSectorRegions(sx, sy, layer, build.regions);
+  build.nodeCount = SectorRegions(sx, sy, layer).GetSize();
+  build.valid = true;
+}
+
+bool IsSectorUnchanged(i32 sx, i32 sy, i32 layer) {
+  const CSectorBuild& build = sectorBuilds[SectorListIndex(sx, sy, layer)];
+  if (!build.valid || SectorRegions(sx, sy, layer).GetSize() != build.nodeCount) return false;
+  for (const CRefPtr<CRegionNode>& node : SectorRegions(sx, sy, layer))
+    if (!node->IsBuilt()) return false;
+  u32 words[kInputRows * kInputColumns];
+  ReadSectorInputs(sx, sy, words);
+  if (std::memcmp(words, build.words, sizeof words) != 0) return false;
+  u8 regions[2][kSectorCells];
+  ReadSectorRegions(sx, sy, layer, regions);
+  return std::memcmp(regions, build.regions, sizeof regions) == 0;
+}
+
+void ForgetSectorBuilds() {
+  for (CSectorBuild& build : sectorBuilds) build.valid = false;
+}
 
 i32 CentreCloseness(i32 x, i32 y) { return OctagonalDistance((x & 15) - 8, (y & 15) - 8); }
 
@@ -83,7 +144,9 @@ CRegionNode* RegionNodeOfCell(i32 x, i32 y, i32 layer, i32 k) {
   return r <= list.GetSize() ? list[r - 1].Get() : nullptr;
 }
 
-i32 BuildSectorRegions(i32 sx, i32 sy, i32 layer) {
+namespace {
+
+void FloodSectorRegions(i32 sx, i32 sy, i32 layer) {
   CRefPtrArray<CRegionNode>& list = SectorRegions(sx, sy, layer);
   for (i32 i = list.GetSize() - 1; i >= 0; --i) {
     list[i]->flags = u8(list[i]->flags & ~kNodeBuilt);
@@ -105,7 +168,7 @@ i32 BuildSectorRegions(i32 sx, i32 sy, i32 layer) {
     for (i32 y = cy; y < cy + kSectorSize; ++y)
       for (i32 x = cx; x < cx + kSectorSize; ++x) {
         // Past the last region number the rest of the sector stays in no region.
-        if (n == kMaxSectorRegions) return 1;
+        if (n == kMaxSectorRegions) return;
         if (map[CellIndex(x, y)] != 0 || !((s.mask >> RegionCellKind(x, y, layer)) & 1)) continue;
         const u32 word = cellMaps.cellWords[CellIndex(x, y)];
         if (CellObjectMarker(word, layer) == 4 && !HasOpenStep(x, y, layer)) continue;
@@ -127,6 +190,13 @@ i32 BuildSectorRegions(i32 sx, i32 sy, i32 layer) {
         list.Add(std::move(node));
       }
   }
+}
+
+}  // namespace
+
+i32 BuildSectorRegions(i32 sx, i32 sy, i32 layer) {
+  FloodSectorRegions(sx, sy, layer);
+  RecordSectorBuild(sx & 15, sy & 15, layer & 1);
   return 1;
 }
 
@@ -228,17 +298,30 @@ void LinkSectors(const CCellRect& level, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32
   }
 }
 
-i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& area, i32 layer) {
+i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& area, i32 layer, ESectorRebuild which) {
   const CCellRect r = Intersect(ClampToMap(area), ClampToMap(level.rect));
   if (r.IsEmpty()) return 1;
+  const CCellRect L = ClampToMap(level.rect);
+  if (!(L == linkedLevel)) {
+    ForgetSectorBuilds();
+    linkedLevel = L;
+  }
   const i32 bx0 = r.x0 / kSectorSize, bx1 = (r.x1 - 1) / kSectorSize;
   const i32 by0 = r.y0 / kSectorSize, by1 = (r.y1 - 1) / kSectorSize;
+  bool rebuiltSectors[kSectorsPerSide][kSectorsPerSide]{};
+  bool any = false;
   for (i32 sx = bx0; sx <= bx1; ++sx)
-    for (i32 sy = by0; sy <= by1; ++sy) BuildSectorRegions(sx, sy, layer);
-  const CCellRect L = ClampToMap(level.rect);
+    for (i32 sy = by0; sy <= by1; ++sy) {
+      if (which == kRebuildChangedSectors && IsSectorUnchanged(sx, sy, layer)) continue;
+      BuildSectorRegions(sx, sy, layer);
+      rebuiltSectors[sy][sx] = any = true;
+    }
+  if (!any) return 1;
   const i32 firstX = L.x0 / kSectorSize, lastX = (L.x1 - 1) / kSectorSize;
   const i32 firstY = L.y0 / kSectorSize, lastY = (L.y1 - 1) / kSectorSize;
-  auto rebuilt = [&](i32 sx, i32 sy) { return bx0 <= sx && sx <= bx1 && by0 <= sy && sy <= by1; };
+  auto rebuilt = [&](i32 sx, i32 sy) {
+    return bx0 <= sx && sx <= bx1 && by0 <= sy && sy <= by1 && rebuiltSectors[sy][sx];
+  };
   auto inLevel = [&](i32 sx, i32 sy) { return firstX <= sx && sx <= lastX && firstY <= sy && sy <= lastY; };
   static constexpr i32 kPairDx[4] = {1, -1, 0, 1};
   static constexpr i32 kPairDy[4] = {0, 1, 1, 1};
@@ -259,4 +342,5 @@ void ClearPathSectors() {
     }
     list.RemoveAll();
   }
+  ForgetSectorBuilds();
 }

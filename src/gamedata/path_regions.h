@@ -49,9 +49,11 @@ CRefPtrArray<CRegionNode>& SectorRegionsAt(i32 listIndex);
 // The node of a cell's region in region map k (0 or 1) of the layer, or null.
 CRegionNode* RegionNodeOfCell(i32 x, i32 y, i32 layer, i32 k);
 
-// Rebuilds every sector the rect touches and relinks each with its eight neighbours inside
-// the level; pairs of sectors that were not rebuilt keep their links. Answers 1.
-i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& rect, i32 layer);
+// Rebuilds the sectors the rect touches and relinks each rebuilt one with its eight
+// neighbours inside the level; pairs of sectors that were not rebuilt keep their links.
+// Answers 1.
+i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& rect, i32 layer,
+                      ESectorRebuild which = kRebuildEverySector);
 // Replaces all nodes of one sector (unlinked; the caller relinks). Answers 1.
 i32 BuildSectorRegions(i32 sx, i32 sy, i32 layer);
 // Links every node of sector 1 with every node of sector 2 of the same pass that it reaches.

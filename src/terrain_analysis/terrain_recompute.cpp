@@ -3,6 +3,7 @@
 #include "terrain_analysis/terrain_recompute.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/random.h"
 #include "gamedata/cell_map_services.h"
@@ -232,13 +233,22 @@ CTerrainLevelParams TerrainParamsOf(const CLevelMaps& level) {
 void ClearDryWater(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
   const CCellRect& L = level.rect;
   const CCellRect area = Intersect({x0, y0, x1, y1}, L);
+  if (area.IsEmpty()) return;
+  // Whether each corner of the area's 4 x 4 windows lies under water, read once: clearing a
+  // dry window's corners leaves them dry, so no answer changes while the cells are cleared.
+  const i32 vx0 = area.x0 - 1, vy0 = area.y0 - 1;
+  const i32 stride = area.x1 - area.x0 + 3;
+  std::vector<u8> wet(std::size_t(stride) * std::size_t(area.y1 - area.y0 + 3));
+  for (i32 vy = vy0; vy < area.y1 + 2; ++vy)
+    for (i32 vx = vx0; vx < area.x1 + 2; ++vx)
+      wet[std::size_t((vy - vy0) * stride + (vx - vx0))] =
+          L.Contains(vx, vy) && IsCellOnMap(vx, vy) && CornerWaterLevel(vx, vy) >= CornerAltitude(vx, vy);
   for (i32 y = area.y0; y < area.y1; ++y)
     for (i32 x = area.x0; x < area.x1; ++x) {
       bool dry = true;
       for (i32 vy = y - 1; vy <= y + 2 && dry; ++vy)
         for (i32 vx = x - 1; vx <= x + 2 && dry; ++vx)
-          if (L.Contains(vx, vy) && IsCellOnMap(vx, vy) && CornerWaterLevel(vx, vy) >= CornerAltitude(vx, vy))
-            dry = false;
+          if (wet[std::size_t((vy - vy0) * stride + (vx - vx0))]) dry = false;
       if (!dry) continue;
       const i32 corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
       for (const auto& c : corners)

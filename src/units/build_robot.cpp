@@ -548,5 +548,5 @@ CCellRect CBuildRobot::WorldRect() {
 void CBuildRobot::RebuildArea(const CCellRect& area) {
   const CCellRect inside = Intersect(area, WorldRect());
   if (inside.IsEmpty()) return;
-  WorldMaps().UpdateCellMapsInRect(inside, 0, 0);
+  WorldMaps().UpdateCellMapsInRect(inside, 0, 0, kRebuildChangedSectors);
 }

@@ -119,7 +119,7 @@ class CBuildRobot : public CUnit {
   i32 IsVertexQuadFlat(i32 x, i32 y, i32 layer);
 
   // The owner's world and its rectangle (the whole map without one); rebuilds of its derived
-  // maps are cut to that rectangle.
+  // maps are cut to that rectangle and leave the path sectors whose cells did not change.
   CLevelMaps& WorldMaps();
   CCellRect WorldRect();
   void RebuildArea(const CCellRect& area);

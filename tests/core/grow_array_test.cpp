@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/memory_stream.h"
@@ -285,6 +286,35 @@ TEST(GrowArray, LoadStopsAtTheFirstElementThatFails) {
   EXPECT_LE(array.GetSize(), 3);
   EXPECT_EQ(array[0], 5u);
   EXPECT_EQ(array[1], 6u);
+}
+
+// A load takes its storage at once but ends with the capacity its appends would have reached,
+// whatever the grow-by, and also when the stream ends early.
+TEST(GrowArray, ALoadEndsWithTheCapacityOfAppendingItsElements) {
+  struct Case {
+    u32 count = 0;
+    u32 growBy = 0;
+    u32 present = 0;  // elements the stream holds
+  } cases[] = {{19, 0, 19}, {1, 0, 1}, {300, 0, 300}, {40000, 0, 40000}, {7, 3, 7},
+               {9, 0x80000000u, 9}, {100, 70000, 100}, {50, 0, 12}, {20000, 5, 3}};
+  for (const Case& c : cases) {
+    std::vector<u32> words = {c.count, c.growBy};
+    for (u32 i = 0; i < c.present; ++i) words.push_back(i + 1);
+    OwnedBuffer packed;
+    {
+      CMemoryStream out(&packed.data, &packed.size, kModeWrite | kModeDeflate6);
+      for (u32 w : words) out.WriteU32(w);
+    }
+    CIntArray loaded;
+    CMemoryStream in(&packed.data, &packed.size, kModeRead | kModeDeflate6);
+    loaded.Load(in);
+    CIntArray appended;
+    appended.SetSize(0, i32(c.growBy));
+    for (i32 i = 0; i < loaded.GetSize(); ++i) appended.Add(u32(i + 1));
+    EXPECT_EQ(loaded.GetSize(), i32(std::min(c.count, c.present + 1))) << c.count << "/" << c.growBy;
+    EXPECT_EQ(loaded.GetCapacity(), appended.GetCapacity()) << c.count << "/" << c.growBy << "/" << c.present;
+    for (i32 i = 0; i < std::min(loaded.GetSize(), i32(c.present)); ++i) EXPECT_EQ(loaded[i], u32(i + 1));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Regions of the three movement passes, the two-way links between neighbouring sectors, the
-// rebuild of one sector, a small rebuild against a whole one, and a sector with more regions
-// than a byte can number.
+// rebuild of one sector, a small rebuild against a whole one, an update of changed sectors
+// only, and a sector with more regions than a byte can number.
 #include "gamedata/path_regions.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +202,58 @@ TEST(PathRegions, RectRebuildAfterAChangeMatchesAWholeRebuild) {
     const CRegionGraph partial = CaptureRegionGraph();
     UpdatePathSectors(world.level, world.level.rect, 0);
     EXPECT_TRUE(partial == CaptureRegionGraph()) << change.x0 << "," << change.y0;
+  }
+}
+
+// An update of changed sectors only, over a rect wider than the change: the sectors whose
+// cells (with the column on each side and the row below) saw no change keep their nodes, and
+// the graph is the one a whole rebuild makes. A sector whose region map was wiped, as a level
+// reload wipes it, is rebuilt although its cells are the same.
+TEST(PathRegions, AnUpdateOfChangedSectorsKeepsTheOthersAndMatchesAWholeRebuild) {
+  const CCellRect changes[] = {{27, 27, 35, 35}, {46, 30, 50, 34}, {60, 76, 68, 84}};
+  for (const CCellRect& change : changes) {
+    CPathWorld world;
+    CarveMaze({16, 16, 80, 80}, 7);
+    FillKind({16, 80, 112, 112}, kWallKind);
+    world.Build();
+    const CCellRect update = change.Grown(24);
+    std::vector<CRefPtr<CRegionNode>> before[kSectorsPerSide][kSectorsPerSide];
+    for (i32 sy = 0; sy < kSectorsPerSide; ++sy)
+      for (i32 sx = 0; sx < kSectorsPerSide; ++sx)
+        for (CRefPtr<CRegionNode>& n : SectorRegions(sx, sy, 0)) before[sy][sx].push_back(n);
+    for (i32 y = change.y0; y < change.y1; ++y)
+      for (i32 x = change.x0; x < change.x1; ++x)
+        FillKind({x, y, x + 1, y + 1}, IsCrossable(x, y) ? kWallKind : (x + y) % 3 == 0 ? 8 : 0);
+    testing_support::OpenSteps(world.level.rect, true);
+    UpdatePathSectors(world.level, update, 0, kRebuildChangedSectors);
+    i32 kept = 0;
+    for (i32 sy = 0; sy < kSectorsPerSide; ++sy)
+      for (i32 sx = 0; sx < kSectorsPerSide; ++sx) {
+        // Steps open or close one cell around the change.
+        const CCellRect window{sx * 16 - 2, sy * 16 - 1, sx * 16 + 18, sy * 16 + 18};
+        if (!Intersect(window, change.Grown(1)).IsEmpty()) continue;
+        CRefPtrArray<CRegionNode>& list = SectorRegions(sx, sy, 0);
+        ASSERT_EQ(list.GetSize(), i32(before[sy][sx].size())) << sx << "," << sy;
+        for (i32 i = 0; i < list.GetSize(); ++i) EXPECT_EQ(list[i].Get(), before[sy][sx][std::size_t(i)].Get());
+        kept += list.GetSize();
+      }
+    EXPECT_GT(kept, 0);
+    const CRegionGraph partial = CaptureRegionGraph();
+    UpdatePathSectors(world.level, world.level.rect, 0);
+    EXPECT_TRUE(partial == CaptureRegionGraph()) << change.x0 << "," << change.y0;
+    const i32 sx = (change.x1 + 20) >> 4, sy = change.y0 >> 4;
+    std::vector<u8> regions;
+    for (i32 y = sy * 16; y < sy * 16 + 16; ++y)
+      for (i32 x = sx * 16; x < sx * 16 + 16; ++x) {
+        regions.push_back(cellMaps.regions[0][CellIndex(x, y)]);
+        cellMaps.regions[0][CellIndex(x, y)] = 0;
+      }
+    ASSERT_NE(std::count(regions.begin(), regions.end(), 0), 256);
+    UpdatePathSectors(world.level, update, 0, kRebuildChangedSectors);
+    std::size_t i = 0;
+    for (i32 y = sy * 16; y < sy * 16 + 16; ++y)
+      for (i32 x = sx * 16; x < sx * 16 + 16; ++x)
+        EXPECT_EQ(cellMaps.regions[0][CellIndex(x, y)], regions[i++]) << x << "," << y;
   }
 }
 

@@ -1,6 +1,7 @@
 // Caller-owned buffers for memory-stream tests and short helpers to fill and drain streams.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct OwnedBuffer {
   OwnedBuffer() = default;
   explicit OwnedBuffer(const std::vector<u8>& bytes) : size(u32(bytes.size())) {
     data = new u8[bytes.size() + 1];
-    for (size_t i = 0; i < bytes.size(); ++i) data[i] = bytes[i];
+    std::copy(bytes.begin(), bytes.end(), data);
   }
   explicit OwnedBuffer(const std::string& text)
       : OwnedBuffer(std::vector<u8>(text.begin(), text.end())) {}

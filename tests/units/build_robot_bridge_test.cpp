@@ -165,6 +165,52 @@ TEST_F(BuildRobotBridgeTest, TheFarRampFallsBackToTheUnitsOwnCell) {
   EXPECT_EQ(robot->ComputeWorkCell(), 30) << "a pending ramp keeps the work cell";
 }
 
+// A narrow bridge set up piece by piece: its head (an end piece on the starting side) and a
+// span piece over a bank raised above the deck.
+TEST_F(BuildRobotBridgeTest, BridgePiecesWithASiteLowerTheGroundAndAreLaidAtTheDeck) {
+  bridgeSite = u32(Id(kSiteGroup, 1));
+  LoadGroups();
+  struct Case {
+    i32 segment = 0;
+    i32 robotX = 0;
+    i8 side = 0;
+    std::vector<std::vector<i32>> lowered;  // corners {x, y} brought to the deck less 20
+  } cases[] = {{0, 9, 2, {{11, 20}, {11, 21}}}, {1, 10, -1, {{11, 20}, {12, 20}, {11, 21}, {12, 21}}}};
+  for (const Case& c : cases) {
+    for (i32 y = 20; y <= 21; ++y)
+      for (i32 x = 10; x <= 12; ++x) SetAltitude(x, y, 450);
+    CBuildRobot* robot = Robot(c.robotX, 21);
+    robot->SetBuildKind(kJobNarrowBridge);
+    for (i32 x = 10; x <= 15; ++x) robot->workCells.Add({u16(x), 20, u16(x == 10 || x == 15 ? 2 : 1)});
+    robot->segmentIndex = c.segment;
+    robot->bridgeDeckZ = robot->bridgeHeight = kLand;
+    robot->bridgeStartSide = 2;
+    robot->bridgeEndSide = 3;
+    owner.money = 1;
+    ASSERT_EQ(robot->BuildStep(), kStepBegun) << c.segment;
+    EXPECT_EQ(owner.money, 1);
+    CRefPtr<CGeneric> held(robot->workObject.Get());
+    auto* site = dynamic_cast<CConstructionSite*>(held.Get());
+    ASSERT_NE(site, nullptr) << c.segment;
+    EXPECT_EQ(site->bridgeZ, kLand);
+    EXPECT_EQ(site->bridgeSide, c.side) << c.segment;
+    EXPECT_EQ(site->player, &owner);
+    for (const std::vector<i32>& corner : c.lowered)
+      EXPECT_EQ(Altitude(corner[0], corner[1]), kLand - 20) << c.segment << ": " << corner[0] << "," << corner[1];
+    CPassive* piece = site->GetBuiltObject();
+    ASSERT_NE(piece, nullptr);
+    kept.push_back(piece);
+    piece->AddRef();
+    EXPECT_EQ(piece->GetRecordGroup() >> 16, kBridgeGroup);
+    owner.money = 1000;
+    for (i32 ticks = 0; robot->WorkTick() && ticks < 1000; ++ticks) site->Tick(0);
+    EXPECT_EQ(owner.money, 1000 - kBridgePrice) << c.segment;
+    EXPECT_TRUE(piece->IsInBlockGrid()) << c.segment;
+    EXPECT_EQ(piece->position.z, kLand) << "laid at the deck";
+    EXPECT_FALSE(robot->workObject);
+  }
+}
+
 TEST_F(BuildRobotBridgeTest, APlanFromABridgeKeepsItsHeight) {
   auto* piece = AsPassive(CreateObjectFromRecord(Bridge(), nullptr, 1));
   ASSERT_NE(piece, nullptr);

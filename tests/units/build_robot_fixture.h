@@ -120,15 +120,17 @@ class BuildRobotTest : public UnitTest {
     std::vector<ParRecord> bridges;
     for (i32 i = 0; i < kBridgeVariants; ++i)
       bridges.push_back(PieceRecord("Bridge" + std::to_string(i), kClassPassive,
-                                    kPassiveWideBridge | kPassiveDeck, kBridgePrice, kNoRecord));
+                                    kPassiveWideBridge | kPassiveDeck, kBridgePrice, bridgeSite));
     for (ParRecord& bridge : bridges) bridge.fields[kValueBridgeDepthAllowance] = Num(300);
     std::vector<ParRecord> sites = {
-        PieceRecord("WallSite", kClassConstructionSite, kPassiveConnecting, 0, kNoRecord)};
+        PieceRecord("WallSite", kClassConstructionSite, kPassiveConnecting, 0, kNoRecord),
+        PieceRecord("BridgeSite", kClassConstructionSite, kPassiveWideBridge | kPassiveDeck, 0, kNoRecord)};
     std::vector<ParRecord> decks = {PieceRecord("Deck0", kClassPassive,
                                                 kPassiveNarrowBridge | kPassiveDeck, kBridgePrice, kNoRecord)};
     ParFile file;
     for (auto* group : {&robots, &walls, &bridges, &sites, &decks})
       file.groups.push_back(ParGroup{0, kObjectGroup, *group});
+    for (const ParGroup& group : extraGroups) file.groups.push_back(group);
     ++fileNumber;
     AddFile(fileNumber, file);
     ASSERT_EQ(Load({fileNumber}), 1);
@@ -166,7 +168,11 @@ class BuildRobotTest : public UnitTest {
     return out;
   }
 
+  // Site records of the wall and bridge pieces (kNoRecord: placed at once) and groups of
+  // records after the fixture's own, read by LoadGroups.
   u32 wallSite = kNoRecord;
+  u32 bridgeSite = kNoRecord;
+  std::vector<ParGroup> extraGroups;
   CGlobalPlayer computer;
   TPlayer owner;
   TPurse purse;

@@ -122,6 +122,43 @@ TEST_F(BuildRobotLinesTest, AWallPieceWithoutASiteNeedsTheWholePriceAndIsPaidAtO
   piece->AddRef();
 }
 
+TEST_F(BuildRobotLinesTest, AWallPieceWithASiteStartsOnAnyMoneyAndTheSiteBuildsIt) {
+  wallSite = u32(Id(kSiteGroup, 0));
+  LoadGroups();
+  CBuildRobot* robot = Robot(30, 31);
+  robot->SetBuildKind(kJobWall);
+  ASSERT_EQ(robot->AddWorkCell(30, 30, 0), 1);
+  owner.money = 0;
+  EXPECT_EQ(robot->BuildStep(), kStepRetry);
+  EXPECT_FALSE(robot->workObject);
+  owner.money = 1;
+  ASSERT_EQ(robot->BuildStep(), kStepBegun);
+  EXPECT_EQ(owner.money, 1) << "the site takes the price as it builds";
+  CRefPtr<CGeneric> held(robot->workObject.Get());
+  auto* site = dynamic_cast<CConstructionSite*>(held.Get());
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(site->IsInBlockGrid());
+  EXPECT_EQ(site->GetCellX(), 30);
+  EXPECT_EQ(site->GetCellY(), 30);
+  EXPECT_EQ(site->player, &owner);
+  EXPECT_EQ(site->GetVisibleMask(), robot->GetVisibleMask());
+  CPassive* piece = site->GetBuiltObject();
+  ASSERT_NE(piece, nullptr);
+  kept.push_back(piece);
+  piece->AddRef();
+  EXPECT_EQ(piece->GetRecordGroup(), Id(kWallGroup, 0));
+  EXPECT_FALSE(piece->IsInBlockGrid());
+  owner.money = 1000;
+  i32 ticks = 0;
+  for (; robot->WorkTick() && ticks < 1000; ++ticks) site->Tick(0);
+  EXPECT_GE(ticks, 100) << "the piece's build time";
+  EXPECT_LT(ticks, 1000);
+  EXPECT_EQ(owner.money, 1000 - kWallPrice);
+  EXPECT_TRUE(piece->IsInBlockGrid());
+  EXPECT_FALSE(site->IsInBlockGrid());
+  EXPECT_FALSE(robot->workObject);
+}
+
 TEST_F(BuildRobotLinesTest, TheWorkCellOfAWallIsAnEdgeNeighbourAndOfARoadAnyNeighbour) {
   struct Case {
     i32 kind;
