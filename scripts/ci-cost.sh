@@ -14,12 +14,15 @@ run_in_clone() {
   local clone="$work/$1"
   git clone -q "$repo" "$clone"
   echo "== $1 run in $clone"
+  ccache --zero-stats >/dev/null 2>&1 || true
   (cd "$clone" && CI=true bash .ci/run < /dev/null > "$work/$1.log" 2>&1) || {
     echo "$1 run failed; its log ends:"
     tail -n 60 "$work/$1.log"
     return 1
   }
   sed -n '/^CI cost on/,$p' "$work/$1.log"
+  # A warm run's misses name the sources whose cache key still depends on the clone's folder.
+  ccache --show-stats 2>/dev/null | grep -E "^ *(Hits|Misses|Direct|Preprocessed)" || true
 }
 
 run_in_clone cold

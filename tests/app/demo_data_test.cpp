@@ -31,6 +31,7 @@
 #include "platform/diagnostics.h"
 #include "players/player_technology.h"
 #include "script/ubx_image.h"
+#include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
@@ -59,7 +60,7 @@ class DemoDataTest : public ::testing::Test {
   void SetUp() override {
     Problems().clear();
     std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder({ORVANTA_DEMO_SOURCE, data.Host(), "", ""}, error)) << error;
+    ASSERT_TRUE(demo_data::WriteDemoFolder({testing_support::SourceTreePath("data/demo"), data.Host(), "", ""}, error)) << error;
     config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", data.Game() + "/>"},
                                                   {kFileSystemKey, "OutputDir", data.Game()}},
                    std::vector<fixture::RegValue>{});
@@ -85,7 +86,7 @@ class DemoDataTest : public ::testing::Test {
 TEST_F(DemoDataTest, EveryWritingGivesTheSameFolder) {
   fixture::TempFolder again;
   std::string error;
-  ASSERT_TRUE(demo_data::WriteDemoFolder({ORVANTA_DEMO_SOURCE, again.Host(), "", ""}, error)) << error;
+  ASSERT_TRUE(demo_data::WriteDemoFolder({testing_support::SourceTreePath("data/demo"), again.Host(), "", ""}, error)) << error;
   std::vector<std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data.Host()))
     if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), data.Host()).string());
@@ -242,10 +243,10 @@ class DemoGameTest : public ::testing::Test {
   testing_support::ChildRun Play(testing_support::Installation& installation, const std::string& script) {
     std::string error;
     EXPECT_TRUE(demo_data::WriteDemoFolder(
-        {ORVANTA_DEMO_SOURCE, installation.folder.Host("data"), "", ""}, error))
+        {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
         << error;
     installation.WriteDataFile("autoexec.con", script);
-    return testing_support::RunChild(ORVANTA_GAME_BINARY, {}, {},
+    return testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {},
                                      installation.folder.Host("output.txt"));
   }
   // The trace log of a run that must end well.

@@ -28,6 +28,7 @@
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "projectiles/train.h"
+#include "render/player_colours.h"
 #include "data_writers/object_line_writer.h"
 #include "support/stream_buffers.h"
 
@@ -395,6 +396,9 @@ TEST_F(LevelObjectLinesTest, AnEditorLineForAnEmptySlotCreatesThatPlayerFirst) {
   ASSERT_NE(globalPlayers[5], nullptr);
   EXPECT_EQ(globalPlayers[5]->kind, kPlayerComputer);
   EXPECT_EQ(PlayerOf(*tank), 5);
+  // The fixture deletes the slot the line made; what making it registered is handed back here,
+  // or a later suite's slots find this one's colour still taken.
+  playerColours->UnregisterPlayerColours(globalPlayers[5]->playerBit);
   GameSession().presentPlayersMask = presentPlayers;
 }
 

@@ -14,13 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "support/source_tree.h"
+
 namespace {
 
 // The names of the slots defined in the engine's sources, read from their definitions.
 std::set<std::string> SlotsDefinedInSources() {
   const std::regex definition(R"re(CServiceSlot<\w+>\s+\w+\("([^"]+)"\);)re");
   std::set<std::string> names;
-  for (const auto& file : std::filesystem::recursive_directory_iterator(ORVANTA_SOURCE_DIR)) {
+  const std::string sources = testing_support::SourceTreePath("src");
+  for (const auto& file : std::filesystem::recursive_directory_iterator(sources)) {
     if (file.path().extension() != ".cpp") continue;
     std::ifstream in(file.path());
     const std::string text{std::istreambuf_iterator<char>(in), {}};

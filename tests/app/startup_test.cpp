@@ -6,6 +6,7 @@
 #include "app/installation_fixture.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using testing_support::Installation;
 using testing_support::RunChild;
 using testing_support::TempFolder;
 
-const char* const kGame = ORVANTA_GAME_BINARY;
+const std::string kGame = testing_support::BuildTreePath(ORVANTA_GAME_BINARY);
 
 ChildRun RunGame(const Installation& installation, const std::vector<std::string>& arguments = {},
                  const std::vector<std::string>& environment = {}) {

@@ -8,6 +8,7 @@
 #include "app/service_directory.h"
 #include "script/native_slots.h"
 #include "script/script_runtime.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 TEST(UnbuiltNativesTool, ListsWhatStartUpLeavesWithoutABody) {
   testing_support::TempFolder folder;
   const testing_support::ChildRun run =
-      testing_support::RunChild(ORVANTA_UNBUILT_NATIVES, {}, {}, folder.Host("out.txt"));
+      testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_UNBUILT_NATIVES), {}, {}, folder.Host("out.txt"));
   ASSERT_TRUE(run.exited);
   ASSERT_EQ(run.exitCode, 0) << run.output;
 

@@ -27,6 +27,7 @@
 #include "data_writers/object_line_writer.h"
 #include "support/dds_writer.h"
 #include "support/par_records.h"
+#include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/tex_file_writer.h"
 
@@ -367,7 +368,7 @@ void AddCubeMaps(Corpus& corpus) {
 // The fixture effects beside the platform tests, as they are.
 void AddEffects(Corpus& corpus) {
   for (const char* name : {"lit_quad.sha", "states.sha", "water.sha"}) {
-    std::ifstream file(std::string(ORVANTA_EFFECT_DIR) + "/" + name, std::ios::binary);
+    std::ifstream file(testing_support::SourceTreePath("tests/platform/effects/") + name, std::ios::binary);
     corpus[std::string("fuzz_effect_text/") + name] =
         Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }

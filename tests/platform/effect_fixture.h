@@ -4,8 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/source_tree.h"
+
 
 inline std::string EffectFixtureText(const std::string& name) {
-  std::ifstream file(std::string(ORVANTA_EFFECT_DIR) + "/" + name, std::ios::binary);
+  std::ifstream file(testing_support::SourceTreePath("tests/platform/effects/") + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

@@ -15,6 +15,7 @@
 #include "platform/gfx_math.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ TEST(GfxEffectGl, LitFoggedTexturedQuadMatchesItsGolden) {
 
   testing_support::RgbImage image;
   ASSERT_TRUE(gfx_pattern::CaptureRgb(gl.device, &image.rgb, &image.width, &image.height));
-  EXPECT_TRUE(testing_support::MatchesGolden(std::string(ORVANTA_GOLDEN_DIR) + "/lit_quad.png", image));
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/platform/goldens/lit_quad.png"), image));
   effect->Release();
   texture->Release();
 }

@@ -15,6 +15,7 @@
 #include "platform/gfx_device.h"
 #include "platform/window.h"
 #include "support/gl_device_fixture.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -354,7 +355,7 @@ TEST(GfxGl, TestPatternMatchesItsGoldenOffscreen) {
   ASSERT_TRUE(gfx_pattern::DrawTestPattern(gl.device));
   testing_support::RgbImage image;
   ASSERT_TRUE(gfx_pattern::CaptureRgb(gl.device, &image.rgb, &image.width, &image.height));
-  EXPECT_TRUE(testing_support::MatchesGolden(std::string(ORVANTA_GOLDEN_DIR) + "/test_pattern.png", image));
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/platform/goldens/test_pattern.png"), image));
 }
 
 bool ReadPpm(const std::string& path, testing_support::RgbImage* image) {
@@ -382,7 +383,7 @@ TEST(GfxGl, TestPatternMatchesItsGoldenInAnXvfbWindow) {
   // as the probe's leaks.
   const std::string command = std::string("xvfb-run -a -s '-screen 0 640x480x24' env ORVANTA_VIDEO=sdl ORVANTA_GFX=gl "
                                           "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ") +
-                              ORVANTA_GFX_PROBE + " --frames 2 --capture " + capture + " > " +
+                              testing_support::BuildTreePath(ORVANTA_GFX_PROBE) + " --frames 2 --capture " + capture + " > " +
                               folder.Host("probe.txt") + " 2>&1";
   const int status = system(command.c_str());
   std::string output;
@@ -395,7 +396,7 @@ TEST(GfxGl, TestPatternMatchesItsGoldenInAnXvfbWindow) {
   EXPECT_NE(output.find("graphics back end: gl"), std::string::npos) << output;
   testing_support::RgbImage image;
   ASSERT_TRUE(ReadPpm(capture, &image)) << output;
-  EXPECT_TRUE(testing_support::MatchesGolden(std::string(ORVANTA_GOLDEN_DIR) + "/test_pattern.png", image));
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/platform/goldens/test_pattern.png"), image));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "render/render_driver.h"
 #include "render/texture_cache.h"
 #include "support/golden_image.h"
+#include "support/source_tree.h"
 #include "support/tex_file_writer.h"
 #include "support/texture_files.h"
 
@@ -24,8 +25,7 @@ constexpr u32 kWidth = 640;
 constexpr u32 kHeight = 480;
 
 std::string GoldenPath(const char* name) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/goldens/" + name;
+  return testing_support::SourceTreePath("tests/render/goldens/") + name;
 }
 
 // The engine's device on GL, as the set-up makes it; restores the factory and the metrics.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script_pack/script_assembly.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -31,7 +32,7 @@ greeting:
 
 int RunTool(const std::string& arguments, const std::string& log) {
   const std::string command =
-      std::string("'") + ORVANTA_UBXPACK + "' " + arguments + " 2>'" + log + "'";
+      "'" + testing_support::BuildTreePath(ORVANTA_UBXPACK) + "' " + arguments + " 2>'" + log + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -9,12 +9,12 @@
 #include "platform/gfx_device.h"
 #include "render/render_state.h"
 #include "support/golden_image.h"
+#include "support/source_tree.h"
 
 namespace {
 
 std::string LevelViewGolden(const char* name) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/goldens/" + name;
+  return testing_support::SourceTreePath("tests/render/world/goldens/") + name;
 }
 
 TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {

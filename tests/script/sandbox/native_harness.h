@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "script/sandbox/machine.h"
+#include "support/source_tree.h"
 
 namespace sandbox_testing {
 
@@ -184,7 +185,7 @@ class NativeRunner {
       return;
     }
     folder_ = pattern;
-    const std::string source = std::string(ORVANTA_NATIVE32_DIR) + "/runner.c";
+    const std::string source = testing_support::SourceTreePath("tests/script/sandbox/native32/runner.c");
     const char* configured = std::getenv("ORVANTA_CC32");
     const std::string compiler = configured && configured[0] ? configured : "gcc";
     runner_ = folder_ + "/runner";
