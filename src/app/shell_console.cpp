@@ -18,6 +18,7 @@
 #include "render/debug_text.h"
 #include "render/engine_console.h"
 #include "render/shader_effects.h"
+#include "render/transparency_queue.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
 #include "terrain/surface_console.h"
@@ -92,6 +93,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
   count += RegisterShaderCommand();
+  count += RegisterTransparencyConsoleEntries();
   count += RegisterDebugTextConsoleEntries();
   count += RegisterSurfaceConsoleEntries();
   count += RegisterTerrainConsoleEntries();
