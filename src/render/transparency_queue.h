@@ -15,20 +15,10 @@
 
 #include "core/base_objects.h"
 #include "platform/types.h"
+#include "render/batch_vertices.h"
 #include "render/render_buffer.h"
 
 class CTexture;
-
-// The 40-byte vertex of rigid plain parts and of the buckets: flexible vertex format 0x1D2.
-struct RigidVertex {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  float nx = 0.0f, ny = 0.0f, nz = 0.0f;
-  u32 diffuse = 0xFFFFFFFF;
-  u32 specular = 0xFF000000;
-  float u = 0.0f, v = 0.0f;
-};
-static_assert(sizeof(RigidVertex) == 40);
-inline constexpr u32 kRigidVertexFormat = 0x1D2;
 
 // 0 or 1, a console variable; 1 queues transparent parts.
 extern i32 TransparencySwitch;
