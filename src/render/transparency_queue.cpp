@@ -63,12 +63,13 @@ u32 CTransparencyQueue::OpenBucket(CTexture* texture, u32 frameCode) {
 void CTransparencyQueue::AddTriangle(const RigidVertex vertices[3], CTexture* texture, u32 frameCode) {
   const u32 index = OpenBucket(texture, frameCode);
   CRenderBuffer40& bucket = *buckets[index];
-  CRenderBuffer40::Record records[3];
-  for (int i = 0; i < 3; ++i) records[i] = CRenderBuffer40::Record::From(vertices[i]);
-  const u32 first = bucket.AddVertices(records, 3);
-  for (u32 i = 0; i < 3; ++i) bucket.indices.Add(u16(first + i));
+  static_assert(sizeof(CRenderBuffer40::Record) == sizeof(RigidVertex));
+  const u32 first = bucket.AddVertices(reinterpret_cast<const CRenderBuffer40::Record*>(vertices), 3);
+  const i32 at = bucket.indices.GetSize();
+  bucket.indices.SetSize(at + 3);
+  for (i32 i = 0; i < 3; ++i) bucket.indices[at + i] = u16(first + u32(i));
   bucketFrameCodes[index] = frameCode;
-  bucketTextures[index].Reset(texture);
+  if (bucketTextures[index].Get() != texture) bucketTextures[index].Reset(texture);
 }
 
 u32 CTransparencyQueue::QueuedTriangles() const {
@@ -115,6 +116,11 @@ void CTransparencyQueue::Clear() {
     if (bucket) bucket->ClearGeometry();
   }
   ForgetUsedBuckets();
+}
+
+void CTransparencyQueue::ReleaseBuckets() {
+  ForgetUsedBuckets();
+  buckets.clear();
 }
 
 i32 RegisterTransparencyConsoleEntries() {

@@ -40,6 +40,8 @@ class CTransparencyQueue {
   void Draw();
   // Empties the used buckets, keeping their storage, and releases their textures.
   void Clear();
+  // Releases every bucket and texture; with the device, whose buffers must not outlive it.
+  void ReleaseBuckets();
 
   u32 QueuedTriangles() const;
   u32 UsedBuckets() const { return usedBuckets; }

@@ -129,11 +129,19 @@ TEST_F(TransparencyQueueTest, WithTheSwitchOffDrawAndClearAreInert) {
   EXPECT_EQ(queue.QueuedTriangles(), 1u);
 }
 
-TEST(HardwareBonesQueue, EveryCheckGivesTheQueueTwentyFreshBuckets) {
-  CheckHardwareBones(2);
-  EXPECT_EQ(TransparencyQueue.BucketCount(), 20u);
-  EXPECT_EQ(TransparencyQueue.UsedBuckets(), 0u);
-  HardwareBlend = CHardwareBlend();
+TEST(DeviceTransparencyQueue, EachDeviceGivesTwentyFreshBucketsAndTakesThemAtItsRelease) {
+  CTexture* texture = CTexture::Create(1, 1, 1, 0, "held", -1);
+  {
+    NullRenderDevice device;
+    ASSERT_EQ(device.Create(), 1u);
+    EXPECT_EQ(TransparencyQueue.BucketCount(), 20u);
+    EXPECT_EQ(TransparencyQueue.UsedBuckets(), 0u);
+    AddNumbered(TransparencyQueue, 0, texture, 0);
+    EXPECT_EQ(texture->GetRefCount(), 2u);
+  }
+  EXPECT_EQ(TransparencyQueue.BucketCount(), 0u);
+  EXPECT_EQ(texture->GetRefCount(), 1u);
+  texture->Release();
 }
 
 // The queue drawn through a transparency effect on the null device.
