@@ -17,6 +17,8 @@
 #include "mesh/mesh_statistics.h"
 #include "render/debug_text.h"
 #include "render/engine_console.h"
+#include "render/shader_effects.h"
+#include "render/transparency_queue.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
 #include "terrain/surface_console.h"
@@ -90,6 +92,8 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterEngineConsoleEntries();
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
+  count += RegisterShaderCommand();
+  count += RegisterTransparencyConsoleEntries();
   count += RegisterDebugTextConsoleEntries();
   count += RegisterSurfaceConsoleEntries();
   count += RegisterTerrainConsoleEntries();

@@ -1,6 +1,9 @@
 // Base classes of persistent and shared objects and the small value records' stream forms.
 #include "core/base_objects.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "core/stream.h"
 #include "core/transfer.h"
 
@@ -110,4 +113,14 @@ CInt4 CInt4::FromBytes(const u8 bytes[16]) {
   return result;
 }
 
-void DebugTrace(const char*, ...) {}
+DebugTraceReader debugTraceReader = nullptr;
+
+void DebugTrace(const char* format, ...) {
+  if (debugTraceReader == nullptr) return;
+  char line[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  debugTraceReader(line);
+}

@@ -218,5 +218,8 @@ struct CInt4 {
   static CInt4 FromBytes(const u8 bytes[16]);
 };
 
-// Accepts engine information lines and drops them.
+// Accepts engine information lines; they are dropped unless a reader is installed (tests, a
+// debug build's console), which gets each line formatted, cut at 1023 characters.
 void DebugTrace(const char* format, ...);
+using DebugTraceReader = void (*)(const char* line);
+extern DebugTraceReader debugTraceReader;

@@ -4,6 +4,7 @@
 
 #include "core/base_objects.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_batch.h"
 #include "mesh/mesh_object_node.h"
 
 inline constexpr i32 kSilhouetteQuadrants = 4;
@@ -51,8 +52,9 @@ class CMeshObject : public CMesh {
   CSilhouetteRecord silhouetteRasters[kSilhouetteQuadrants];
   u32 closingLevelCount = 0;  // the parse's level counter when it ended
   CMeshNode rootNode;
-  // The drawing batch is made by the renderer; held counted until then.
-  CRefPtr<CRefCounted> nodeBatch;
+  // What draws the nodes, made once they are loaded; null for a skinned mesh until its batch
+  // kinds exist.
+  CRefPtr<CMeshBatch> nodeBatch;
   CTextureRefArray materials;
   CMeshFaceArray faces;  // kept for skinned meshes
 };

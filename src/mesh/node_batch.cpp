@@ -2,11 +2,16 @@
 
 #include "mesh/bind_matrices.h"
 #include "mesh/mesh_object.h"
+#include "mesh/rigid_mesh_batch.h"
 #include "render/position_scratch.h"
 
-CRefCounted* CreateNodeMeshBatch(CMeshObject&) { return nullptr; }
+CMeshBatch* CreateNodeMeshBatch(CMeshObject& mesh) {
+  CRigidMeshBatch* batch = new CRigidMeshBatch;
+  batch->Build(mesh);
+  return batch;
+}
 
-CRefCounted* CreateSkinnedMeshBatch(CMeshObject&) { return nullptr; }
+CMeshBatch* CreateSkinnedMeshBatch(CMeshObject&) { return nullptr; }
 
 void BuildNodeBatch(CMeshObject& mesh, i32 withBindPass) {
   PreparePositionScratch();

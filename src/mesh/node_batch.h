@@ -1,17 +1,17 @@
 // The batch that draws a mesh object's nodes, made once its nodes are loaded: a node batch for
-// a rigid mesh, a skinned batch for a mesh with vertex weights. Until the batch kinds exist
-// both factories answer null and the mesh keeps no batch.
+// a rigid mesh, a skinned batch for a mesh with vertex weights. Until the skinned kinds exist
+// their factory answers null and the mesh keeps no batch.
 #pragma once
 
-#include "core/base_objects.h"
+#include "mesh/mesh_batch.h"
 #include "platform/types.h"
 
 class CMeshObject;
 
-// A rigid mesh's batch, built from the mesh, with one reference for the caller; null.
-CRefCounted* CreateNodeMeshBatch(CMeshObject& mesh);
+// A rigid mesh's batch, built from the mesh, with one reference for the caller.
+CMeshBatch* CreateNodeMeshBatch(CMeshObject& mesh);
 // A skinned mesh's batch, built from the mesh, with one reference for the caller; null.
-CRefCounted* CreateSkinnedMeshBatch(CMeshObject& mesh);
+CMeshBatch* CreateSkinnedMeshBatch(CMeshObject& mesh);
 
 // Prepares PositionScratch, then replaces the mesh's batch with the factory's (a skinned mesh
 // first runs the bind-matrix pass when withBindPass is not 0: after a text parse, never after

@@ -1,5 +1,6 @@
 // The blended skin batch's hardware blending, chosen once per device from its blend matrix
-// count: 2 gives one weight per vertex, 4 three; any other count leaves it off.
+// count: 2 gives one weight per vertex, 4 three; any other count leaves it off. Every check
+// also gives the transparency queue 20 fresh buckets of 1000 triangles.
 #pragma once
 
 #include "platform/types.h"

@@ -13,6 +13,7 @@
 #include "render/render_driver.h"
 #include "render/render_state_slots.h"
 #include "render/shader_effects.h"
+#include "render/transparency_queue.h"
 #include "render/texture_cache.h"
 #include "render/texture_formats.h"
 #include "render/water_resources.h"
@@ -64,6 +65,7 @@ void ReleaseDeviceAndSystem() {
 u32 ReleaseEverything() {
   ReleaseAllDeviceTextures();
   ReleaseAllShaderEffects();
+  TransparencyQueue.ReleaseBuckets();
   ReleaseDeviceAndSystem();
   mainWindowShape->MakeMainWindowWindowed();
   ReleaseBatchCache();
@@ -253,6 +255,7 @@ void RenderSetViewport(const i32 rect[4], float minZ, float maxZ) {
 void RenderReleaseDevice(u32 restoreWindow) {
   ReleaseAllDeviceTextures();
   ReleaseAllShaderEffects();
+  TransparencyQueue.ReleaseBuckets();
   ReleaseDeviceAndSystem();
   if (restoreWindow) {
     mainWindowShape->MakeMainWindowWindowed();

@@ -15,6 +15,7 @@
 #include "mesh/mesh_grid_fit.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
+#include "mesh/rigid_mesh_batch.h"
 #include "mesh/special_effect.h"
 #include "platform/diagnostics.h"
 #include "render/texture_cache.h"
@@ -119,7 +120,11 @@ TEST_F(MeshLoadingTest, TankLoadsOnceWithItsNodesSeatAndSlots) {
     EXPECT_EQ(tank->rootNode.texture, tank->materials[0]);
     EXPECT_STREQ(tank->materials[0]->GetShortName().Text(), "m0.tex");
     EXPECT_EQ(tank->rootNode.triangles.GetSize(), 2);  // the double-sided face and its twin
-    EXPECT_EQ(tank->nodeBatch.Get(), nullptr);  // no batch kind is built yet
+    // a rigid batch with a part per node, the root's two triangles indexed
+    const auto* batch = dynamic_cast<const CRigidMeshBatch*>(tank->nodeBatch.Get());
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->parts.GetSize(), 4);
+    EXPECT_EQ(batch->parts[0].indexCount, 6u);
     tank->Release();
     tank->Release();
     preloadedMeshes->ReleaseMeshList();
