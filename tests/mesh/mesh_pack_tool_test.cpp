@@ -9,6 +9,7 @@
 
 #include "support/golden_image.h"
 #include "support/mesh_files.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 using testing_support::TempFolder;
 
 int RunMeshPack(const std::string& arguments, const std::string& out, const std::string& log) {
-  const std::string command = std::string("'") + ORVANTA_MESH_PACK + "' " + arguments + " >'" + out + "' 2>'" + log + "'";
+  const std::string command = "'" + testing_support::BuildTreePath(ORVANTA_MESH_PACK) + "' " +
+                              arguments + " >'" + out + "' 2>'" + log + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -43,8 +45,8 @@ TEST(MeshPackTool, PacksReadsBackAndPrintsTheMesh) {
       << TempFolder::ReadText(log);
   testing_support::RgbImage pose;
   ASSERT_TRUE(testing_support::ReadPngFile(folder.Host("tank.png"), &pose));
-  const std::string here = __FILE__;
-  EXPECT_TRUE(testing_support::MatchesGolden(here.substr(0, here.rfind('/')) + "/goldens/mesh_pose_tank.png", pose));
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/mesh/goldens/mesh_pose_tank.png"), pose));
   EXPECT_FALSE(TempFolder::ReadText(folder.Host("packed.msh")).empty());
 
   ASSERT_TRUE(TempFolder::WriteText(folder.Host("Bad.aod"), "Materials 1\n{\nTexture\n"));

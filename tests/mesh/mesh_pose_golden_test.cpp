@@ -11,12 +11,12 @@
 #include "mesh_pack/mesh_pose.h"
 #include "support/golden_image.h"
 #include "support/mesh_files.h"
+#include "support/source_tree.h"
 
 namespace {
 
 std::string MeshPoseGolden(const char* name) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/goldens/" + name;
+  return testing_support::SourceTreePath("tests/mesh/goldens/") + name;
 }
 
 TEST(MeshPoseGolden, TheTankAndTheGunshipInTheirPoses) {
