@@ -250,6 +250,8 @@ class CPlayer : public CObjectOwner {
   // or more; always true while requiresBuildings is 0. Unknown records have none.
   bool HasRequiredBuildings(i32 recordId) const;
   bool HasRequiredBuildingsOfRecord(const u32* record) const;
+  // The same read through the entry: a record too short for the ids names none.
+  bool HasRequiredBuildingsOfEntry(const CRecordEntry& record) const;
   // Script native: the world's production point of that number passes to this player
   // without talk events; nothing for an unknown number or a point already held.
   void CaptureProductionPoint(i32 number);

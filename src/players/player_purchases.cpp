@@ -5,7 +5,6 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
-#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
@@ -34,17 +33,6 @@ CBuyRecord ReadBuyRecord(i32 recordId, const CRecordEntry* record) {
   return read;
 }
 
-// Read through the entry, so a short record names none rather than reading past its end.
-bool HasRequiredBuildingsOf(const CPlayer& player, const CRecordEntry& entry) {
-  if (player.requiresBuildings == 0) return true;
-  for (i32 i = 0; i < 3; ++i) {
-    const i32 index = kValueFirstLinked + 2 * i;
-    const i32 required = index < entry.GetFieldCount() ? i32(entry.GetValue(index)) : -1;
-    if (required != -1 && !player.HasBuildingOfType(required)) return false;
-  }
-  return true;
-}
-
 bool BuyableWithoutPoint(const CBuyRecord& record) {
   return (record.flags & kBuyWithoutProductionPoint) != 0;
 }
@@ -59,20 +47,32 @@ bool IsFreeReachCell(i32 x, i32 y, i32 layer) {
   return passable && CellObjectMarker(word, layer) != kBuiltOver;
 }
 
+// At d = 1..9, +x, -x, +y, -y: the first free cell; none leaves the cell as it is.
+void MoveToFreeCellNear(i32& x, i32& y, i32 layer) {
+  static constexpr i32 kSteps[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (i32 d = 1; d <= kFreeCellSearch; ++d)
+    for (const auto& step : kSteps)
+      if (IsFreeReachCell(x + step[0] * d, y + step[1] * d, layer)) {
+        x += step[0] * d;
+        y += step[1] * d;
+        return;
+      }
+}
+
 }  // namespace
 
 bool CPlayer::CanBuyUnit(i32 recordId, const CRecordEntry* record) const {
   const CBuyRecord read = ReadBuyRecord(recordId, record);
   if (!read.entry || read.price < 0 || money < read.price) return false;
   if (activeProductionPoint == -1 && !BuyableWithoutPoint(read)) return false;
-  return HasRequiredBuildingsOf(*this, *read.entry);
+  return HasRequiredBuildingsOfEntry(*read.entry);
 }
 
 bool CPlayer::CanBuyBuilding(i32 recordId, const CRecordEntry* record) const {
   const CBuyRecord read = ReadBuyRecord(recordId, record);
   if (!read.entry || read.price < 0 || money < read.price) return false;
   if (activeProductionPoint == -1) return false;
-  return HasRequiredBuildingsOf(*this, *read.entry);
+  return HasRequiredBuildingsOfEntry(*read.entry);
 }
 
 i32 CPlayer::BuyUnit(i32 recordId) { return Purchase(kOrderBuyUnit, recordId, CMapPos{}, 0); }
@@ -94,7 +94,7 @@ i32 CPlayer::Purchase(u16 orderId, i32 recordId, const CMapPos& site, u8 directi
   if (!read.entry || read.price < 0 || money < read.price) return 0;
   const bool building = orderId == kOrderBuyBuilding;
   if (activeProductionPoint == -1 && (building || !BuyableWithoutPoint(read))) return 0;
-  if (!HasRequiredBuildingsOf(*this, *read.entry)) return 0;
+  if (!HasRequiredBuildingsOfEntry(*read.entry)) return 0;
   CFootprint footprint;
   if (building && globalPlayer && globalPlayer->kind == kPlayerHuman) {
     const i32 prototype = FindOrCreatePrototype(recordId);
@@ -180,17 +180,8 @@ bool CPlayer::IsSiteTaken(i32 x, i32 y, i32 layer, u64 occupiedMask, u64 secondM
 bool CPlayer::CanReachFromProductionPoint(i32 x, i32 y, i32 layer) {
   i32 px = 0, py = 0, pLayer = 0;
   if (!GetActiveProductionPoint(px, py, pLayer) || !aiPlayer) return false;
-  if (IsCellOnMap(x, y) && layer >= 0 && layer <= 1 &&
-      CellObjectMarker(cellMaps.cellWords[CellIndex(x, y)], layer) == kBuiltOver) {
-    const i32 found[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    bool moved = false;
-    for (i32 d = 1; d <= kFreeCellSearch && !moved; ++d)
-      for (const auto& step : found)
-        if (IsFreeReachCell(x + step[0] * d, y + step[1] * d, layer)) {
-          x += step[0] * d, y += step[1] * d;
-          moved = true;
-          break;
-        }
-  }
+  if (!IsCellOnMap(x, y) || layer < 0 || layer > 1) return false;
+  if (CellObjectMarker(cellMaps.cellWords[CellIndex(x, y)], layer) == kBuiltOver)
+    MoveToFreeCellNear(x, y, layer);
   return aiPlayer->AreCellsConnected(px, py, pLayer, x, y, layer);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "economy_fixture.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
 #include "players/player_orders.h"
 
 namespace {
@@ -154,6 +156,54 @@ TEST_F(PurchaseTest, ACancellationTakesBackTheNewestPurchaseWithItsPrice) {
   EXPECT_EQ(player.CancelUnitPurchase(Id("Tank")), 0);
   EXPECT_EQ(player.CancelUnitPurchase(-1), 0);
   EXPECT_EQ(player.money, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+class TRouteMap : public CComputerPlayer {
+ public:
+  bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) override {
+    asked = {x1, y1, layer1, x2, y2, layer2};
+    return true;
+  }
+  std::vector<i32> asked;
+};
+
+TEST_F(PurchaseTest, ABuiltOverCellIsReachedThroughTheNearestFreeCellAroundIt) {
+  GivePoint(40, 40);
+  auto* routes = new TRouteMap;
+  player.aiPlayer.Attach(routes);
+  const auto builtOver = [](i32 x, i32 y) {
+    u32& word = cellMaps.cellWords[CellIndex(x, y)];
+    word = WithCellObjectMarker(word, 0, 4);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<i32, i32>> built;
+    std::vector<u32> water;  // cells (x) on row 10 of kind 9
+    std::vector<i32> want;   // the cell asked for, on layer 0
+  } cases[] = {
+      {"a free cell as it is", {}, {}, {10, 10}},
+      {"+x first", {{10, 10}}, {}, {11, 10}},
+      {"then -x", {{10, 10}, {11, 10}}, {}, {9, 10}},
+      {"water is not free", {{10, 10}}, {11, 9}, {10, 11}},
+      {"farther only when the ring is taken", {{10, 10}, {11, 10}, {9, 10}, {10, 11}, {10, 9}},
+       {}, {12, 10}},
+  };
+  for (const Case& c : cases) {
+    std::fill(std::begin(cellMaps.cellWords), std::end(cellMaps.cellWords), 0u);
+    for (auto [x, y] : c.built) builtOver(x, y);
+    for (u32 x : c.water) cellMaps.cellWords[CellIndex(i32(x), 10)] = WithCellKind(0, 9);
+    EXPECT_TRUE(player.CanReachFromProductionPoint(10, 10, 0)) << c.name;
+    EXPECT_EQ(routes->asked, (std::vector<i32>{40, 40, 0, c.want[0], c.want[1], 0})) << c.name;
+  }
+  player.productionPoints.RemoveAll();
+  player.activeProductionPoint = -1;
+  EXPECT_FALSE(player.CanReachFromProductionPoint(10, 10, 0)) << "no production point";
 }
 
 }  // namespace
