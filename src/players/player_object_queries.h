@@ -35,6 +35,10 @@ class IPlayerObjectQueries {
   virtual i32 GetStoredMoney(CGeneric& building) { (void)building; return 0; }
   virtual void SetStoredMoney(CGeneric& building, i32 amount) { (void)building, (void)amount; }
   virtual i32 GetStorageCapacity(CGeneric& building) { (void)building; return 0; }
+  // One visit of the money rotation: stores (storing) up to wanted within the capacity, or
+  // takes up to wanted of what the building holds; the amount moved, and in hasRoom whether
+  // more would have gone. The body does it with the three calls above.
+  virtual i32 MoveStoredMoney(CGeneric& building, i32 wanted, bool storing, bool& hasRoom);
   // A production point shows its owner's active look (active 1) or its inactive one.
   virtual void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) {
     (void)point, (void)owner, (void)active;

@@ -2,6 +2,8 @@
 // hand-over of purchases, points, standing orders and strikes.
 #include "players/player_orders.h"
 
+#include <algorithm>
+
 #include "core/file_system.h"
 #include "gamedata/class_ids.h"
 #include "objects/generic.h"
@@ -18,6 +20,16 @@
 CServiceSlot<IPlayerOperations> playerOperations("player operations");
 CServiceSlot<IPlayerObjectQueries> playerObjectQueries("player object queries");
 CServiceSlot<IVehicleOperations> vehicleOperations("vehicle operations");
+
+i32 IPlayerObjectQueries::MoveStoredMoney(CGeneric& building, i32 wanted, bool storing,
+                                          bool& hasRoom) {
+  const i32 held = GetStoredMoney(building);
+  const i32 limit = storing ? std::max(0, GetStorageCapacity(building) - held) : std::max(0, held);
+  hasRoom = limit > wanted;
+  const i32 take = hasRoom ? wanted : limit;
+  if (take > 0) SetStoredMoney(building, storing ? held + take : held - take);
+  return take;
+}
 
 i32 IPlayerObjectQueries::PlaceUnit(CGeneric& unit, i32 x, i32 y, i32 layer, u8 facing, i32,
                                     i32) {

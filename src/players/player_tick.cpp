@@ -1,6 +1,7 @@
 // The player's tick: its steps in their fixed order, and the two walks it does itself.
 #include "players/player.h"
 
+#include "core/cached_downcast.h"
 #include "gamedata/level.h"
 #include "objects/generic.h"
 
@@ -43,7 +44,7 @@ void CPlayer::TickObjects(u32 tickFlags) {
       tickList->RemoveAt(i);
       continue;
     }
-    auto* generic = dynamic_cast<CGeneric*>(object.Get());
+    auto* generic = CachedDowncast<CGeneric>(object.Get());
     if (generic && generic->Tick(tickFlags) != 0) {
       ++i;
       continue;

@@ -4,6 +4,8 @@
 // a free place and go onto the map.
 #include "units/player_object_answers.h"
 
+#include <algorithm>
+
 #include "buildings/building.h"
 #include "buildings/passives/production_point.h"
 #include "gamedata/cell_maps.h"
@@ -42,6 +44,18 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
   i32 GetStorageCapacity(CGeneric& building) override {
     const CBuilding* served = AsBuilding(&building);
     return served ? i32(RecordValue(*served, kValueMaxStore)) : 0;
+  }
+  i32 MoveStoredMoney(CGeneric& building, i32 wanted, bool storing, bool& hasRoom) override {
+    CBuilding* served = AsBuilding(&building);
+    hasRoom = false;
+    if (!served) return 0;
+    const i32 held = std::max(0, served->storedMoney);
+    const i32 capacity = i32(RecordValue(*served, kValueMaxStore));
+    const i32 limit = storing ? std::max(0, capacity - held) : held;
+    hasRoom = limit > wanted;
+    const i32 take = hasRoom ? wanted : limit;
+    if (take > 0) served->storedMoney = storing ? held + take : held - take;
+    return take;
   }
   void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) override {
     if (IsOfClass(point.GetClassId(), kClassProductionPoint))
