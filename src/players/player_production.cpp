@@ -14,6 +14,10 @@ i32 StartSpacing(i32 productionTicks) {
   return productionTicks / kStartSpacingParts + (productionTicks % kStartSpacingParts != 0 ? 1 : 0);
 }
 
+CPlayerTechnology* Technology(const CPlayer& player) {
+  return player.globalPlayer ? player.globalPlayer->technology : nullptr;
+}
+
 }  // namespace
 
 void CPlayer::TickProduction() {
@@ -65,30 +69,29 @@ void CPlayer::RefundPurchase(const CPurchaseOrder& order) {
 }
 
 i32 CPlayer::AddProductionUnit(i32 recordId, i32 position) {
-  CPlayerTechnology* technology = globalPlayer ? globalPlayer->technology : nullptr;
-  return technology ? technology->AddProductionUnit(recordId, position) : 0;
+  CPlayerTechnology* lists = Technology(*this);
+  return lists ? lists->AddProductionUnit(recordId, position) : 0;
 }
 
 i32 CPlayer::RemoveProductionUnit(i32 recordId) {
-  CPlayerTechnology* technology = globalPlayer ? globalPlayer->technology : nullptr;
-  return technology ? technology->RemoveProductionUnit(recordId) : 0;
+  CPlayerTechnology* lists = Technology(*this);
+  return lists ? lists->RemoveProductionUnit(recordId) : 0;
 }
 
 void CPlayer::RemoveAllProductionUnits() {
-  if (globalPlayer && globalPlayer->technology) globalPlayer->technology->RemoveAllProductionUnits();
+  if (CPlayerTechnology* lists = Technology(*this)) lists->RemoveAllProductionUnits();
 }
 
 i32 CPlayer::AddProductionBuilding(i32 recordId, i32 position) {
-  CPlayerTechnology* technology = globalPlayer ? globalPlayer->technology : nullptr;
-  return technology ? technology->AddProductionBuilding(recordId, position) : 0;
+  CPlayerTechnology* lists = Technology(*this);
+  return lists ? lists->AddProductionBuilding(recordId, position) : 0;
 }
 
 i32 CPlayer::RemoveProductionBuilding(i32 recordId) {
-  CPlayerTechnology* technology = globalPlayer ? globalPlayer->technology : nullptr;
-  return technology ? technology->RemoveProductionBuilding(recordId) : 0;
+  CPlayerTechnology* lists = Technology(*this);
+  return lists ? lists->RemoveProductionBuilding(recordId) : 0;
 }
 
 void CPlayer::RemoveAllProductionBuildings() {
-  if (globalPlayer && globalPlayer->technology)
-    globalPlayer->technology->RemoveAllProductionBuildings();
+  if (CPlayerTechnology* lists = Technology(*this)) lists->RemoveAllProductionBuildings();
 }

@@ -147,3 +147,53 @@ TEST_F(ProductionTest, EveryWayThatCannotDeliverPaysBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+class EconomyTickTest : public EconomyTest {};
+
+TEST_F(EconomyTickTest, APurchaseQueuedInATickFirstAdvancesInTheNext) {
+  Fund(1000);
+  GivePoint();
+  COrder buy = Order(288, "Tank");
+  player.QueueOrder(&buy, nullptr);
+  EXPECT_EQ(player.Tick(0), 1);
+  EXPECT_EQ(Progress(), (std::vector<std::vector<i32>>{{-1}})) << "bought after production ran";
+  EXPECT_EQ(player.money, 900);
+  player.Tick(0);
+  EXPECT_EQ(Progress(), (std::vector<std::vector<i32>>{{0}}));
+}
+
+TEST_F(EconomyTickTest, TheAssemblyPointIsPlacedOnTheWorldsSecondTickOnceItsPointsStand) {
+  struct Case {
+    u32 worldTicks;
+    i32 pointsPlaced;
+    bool placed;
+  } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}, {2, 1, false}};
+  for (const Case& c : cases) {
+    player.assemblyPoint = CMapPos{0, 0, 0xFFFF};
+    level.tickCounter = c.worldTicks;
+    level.productionPointsPlaced = c.pointsPlaced;
+    player.Tick(0);
+    EXPECT_EQ(player.assemblyPoint.z != 0xFFFF, c.placed) << c.worldTicks << " " << c.pointsPlaced;
+  }
+  EXPECT_EQ(madeObjects.made["Marker"], 1);
+}
+
+TEST_F(EconomyTickTest, TheTickSendsOneWaitingObjectOnceAPointIsHeld) {
+  TMade first(kClassBuilding, &player), second(kClassBuilding, &player);
+  player.DeliverObject(&first);
+  player.DeliverObject(&second);
+  player.Tick(0);
+  EXPECT_EQ(player.objectsAwaitingDelivery.GetSize(), 2);
+  GivePoint();
+  player.Tick(0);
+  EXPECT_EQ(player.objectsAwaitingDelivery.GetSize(), 1);
+  player.Tick(0);
+  EXPECT_EQ(player.objectsAwaitingDelivery.GetSize(), 0);
+  EXPECT_EQ(std::count(EconomyLog().begin(), EconomyLog().end(), "Truck collect"), 2);
+}
+
+}  // namespace
