@@ -16,6 +16,8 @@
 #include "mesh/mesh_text.h"
 #include "support/mesh_files.h"
 
+#include "bench_meshes.h"
+
 namespace {
 
 constexpr int kMeshes = 200;
@@ -25,27 +27,7 @@ constexpr int kGrid = 32;
 std::string GridMesh(int seed) {
   std::string text = "Globals\n{\nPlugIn 133\n}\nMaterials 2\n{\nTexture a.tex\nTexture b.tex\n}\n";
   text += "Object Body" + std::to_string(seed) + "\n{\nPosition 0,0,0\n";
-  text += "VertexList " + std::to_string(kGrid * kGrid) + "\n{\n";
-  for (int y = 0; y < kGrid; ++y)
-    for (int x = 0; x < kGrid; ++x)
-      text += "Vertex " + std::to_string(x * 0.25) + "," + std::to_string(y * 0.25) + "," +
-              std::to_string(((x * 7 + y * 3 + seed) % 11) * 0.01) + "\n";
-  text += "}\nUVVertexList " + std::to_string(kGrid * kGrid) + "\n{\n";
-  for (int y = 0; y < kGrid; ++y)
-    for (int x = 0; x < kGrid; ++x)
-      text += "UVVertex " + std::to_string(x / 31.0) + "," + std::to_string(y / 31.0) + "\n";
-  text += "}\nNormalList 1\n{\nNormal 0,0,1\n}\nFaceList " + std::to_string(kFaces) + "\n{\n";
-  for (int f = 0; f < kFaces; ++f) {
-    const int cell = (f / 2) % ((kGrid - 1) * (kGrid - 1));
-    const int a = cell / (kGrid - 1) * kGrid + cell % (kGrid - 1);
-    const int b = a + 1, c = a + kGrid, d = a + kGrid + 1;
-    const int i0 = a, i1 = f % 2 ? d : b, i2 = f % 2 ? c : d;
-    text += "Face " + std::to_string(i0) + "," + std::to_string(i1) + "," + std::to_string(i2) +
-            "," + std::to_string(i0) + "," + std::to_string(i1) + "," + std::to_string(i2) +
-            ",0,0,0," + std::to_string(f % 2) + "\n";
-  }
-  text += "}\n}\n";
-  return text;
+  return text + GridGeometry(kGrid, seed, kFaces, 2) + "}\n";
 }
 
 const std::vector<std::string>& Texts() {

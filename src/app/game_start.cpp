@@ -38,6 +38,7 @@
 #include "players/player_slots.h"
 #include "humans/human_type_cache.h"
 #include "units/movement_budgets.h"
+#include "units/supply_unit.h"
 #include "units/unit_script_cells.h"
 
 namespace {
@@ -54,6 +55,7 @@ void BeginNewStart() {
   ClearTargetList();
   movementBudgets->ResetForGame();
   ResetUnitScriptCells();
+  ResetSupplyApproachPoint();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   SetLoadingStartCount(1);

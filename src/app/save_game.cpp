@@ -40,6 +40,7 @@
 #include "render/player_colours.h"
 #include "humans/human_type_cache.h"
 #include "units/movement_budgets.h"
+#include "units/supply_unit.h"
 #include "units/unit_script_cells.h"
 
 namespace {
@@ -343,6 +344,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   LoadParameterSet(header.parameterFileIds);
   movementBudgets->ResetForGame();
   ResetUnitScriptCells();
+  ResetSupplyApproachPoint();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   CArchiveStream stream(new CMemoryStream(&contents.body, &contents.bodySize, kModeRead));

@@ -14,10 +14,13 @@
 #include "gamedata/level_console.h"
 #include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
+#include "mesh/mesh_statistics.h"
 #include "render/debug_text.h"
 #include "render/engine_console.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
+#include "terrain/surface_console.h"
+#include "terrain/terrain_console.h"
 
 namespace {
 
@@ -82,11 +85,14 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
+  count += RegisterMeshStatisticsConsoleEntries();
   count += RegisterCameraConsoleEntries();
   count += RegisterEngineConsoleEntries();
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
   count += RegisterDebugTextConsoleEntries();
+  count += RegisterSurfaceConsoleEntries();
+  count += RegisterTerrainConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   return count;

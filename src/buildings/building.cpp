@@ -162,8 +162,8 @@ void CBuilding::RegisterWithPlayer(i32 reason) {
 }
 
 void CBuilding::HandRequestsToPlayer() {
-  RequestSupplyForBuilding(player, primaryRequests);
-  RequestSupplyForBuilding(player, secondaryRequests);
+  RequestSupplyForBuilding(player, *this, primaryRequests);
+  RequestSupplyForBuilding(player, *this, secondaryRequests);
   primaryRequests.RemoveAll();
   secondaryRequests.RemoveAll();
 }

@@ -1,6 +1,7 @@
 // Entrance and exit points of a building, the nearest of them to a unit, and the passage that
 // guides a unit out from the passage entrance to its exit and sends it to the order point.
 #include "buildings/building.h"
+#include "buildings/building_player_links.h"
 
 #include "core/direction_math.h"
 #include "gamedata/cell_distance.h"
@@ -8,8 +9,12 @@
 #include "gamedata/terrain_queries.h"
 #include "objects/cell_occupancy.h"
 #include "objects/order.h"
+#include "players/player.h"
 
 namespace {
+
+// Object flag bit 23: the unit has joined its player's units.
+constexpr u32 kObjectListedWithPlayer = 1u << 23;
 
 constexpr i32 kFirstExitMeshPoint = 38;
 constexpr i32 kPassageEntranceMeshPoint = 56;
@@ -164,7 +169,12 @@ void CBuilding::ReleaseOutgoingUnit(CGeneric* unit) {
 }
 
 void CBuilding::AcceptOutgoingUnit(CGeneric* unit) {
-  (void)unit;
+  // A unit that never joined its player's units still holds its charge and its type count.
+  if (unit && !(unit->flags & kObjectListedWithPlayer))
+    if (CPlayer* owner = AsPlayer(player)) {
+      owner->ReleaseUnitValue(*unit);
+      owner->RemoveTypeCountOf(*unit);
+    }
   outgoingUnit.Release();
   MarkPassageCells();
   // Frames, strike buildings and gates carry their work in the state: only a passage or

@@ -1,6 +1,8 @@
 // A building's calls into its player.
 #include "buildings/building_player_links.h"
 
+#include <vector>
+
 #include "buildings/building_supply_requests.h"
 #include "objects/generic.h"
 #include "players/player.h"
@@ -36,11 +38,15 @@ i32 CountWorkingBuildings(CObjectOwner* owner, i32 recordId) {
   return count.count;
 }
 
-void RequestSupplyForBuilding(CObjectOwner* owner, CSupplyRequestList& list) {
-  if (!owner) return;
+void RequestSupplyForBuilding(CObjectOwner* owner, CGeneric& building, CSupplyRequestList& list) {
+  CPlayer* player = AsPlayer(owner);
+  if (!player || list.IsEmpty()) return;
+  // The list still holds every requester while the player moves them on.
+  std::vector<CSupplyHandOff> requests;
+  requests.reserve(size_t(list.GetSize()));
   for (i32 i = 0; i < list.GetSize(); ++i)
-    if (CGeneric* requester = list[i].GetRequester())
-      owner->RequestSupply(requester, i32(list[i].priority));
+    requests.push_back({list[i].GetRequester(), list[i].time, i32(list[i].priority)});
+  player->RequestSupplyForBuilding(&building, requests);
 }
 
 bool IsLimitOn(CObjectOwner* owner, i32 limit) {

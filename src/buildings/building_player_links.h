@@ -17,7 +17,7 @@ void LowerWorkingBuilding(CObjectOwner* owner, CGeneric& building);
 i32 CountWorkingBuildings(CObjectOwner* owner, i32 recordId);
 
 // The requests of a list that a building gives up go to the player's other suppliers.
-void RequestSupplyForBuilding(CObjectOwner* owner, CSupplyRequestList& list);
+void RequestSupplyForBuilding(CObjectOwner* owner, CGeneric& building, CSupplyRequestList& list);
 
 // Limit 0 is the first limit, 1 the second.
 bool IsLimitOn(CObjectOwner* owner, i32 limit);

@@ -14,6 +14,7 @@
 #include "mesh/mesh_grid_fit.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
+#include "mesh/node_batch.h"
 #include "mesh/special_effect.h"
 #include "platform/diagnostics.h"
 
@@ -75,28 +76,46 @@ Kind* MakeMesh(CMesh* existing) {
   return mesh;
 }
 
-// A new mesh goes; one rebuilt in place stays, freshly constructed, for its holders.
-CMesh* Fail(CMesh* mesh, CMesh* existing) {
-  if (mesh != existing) mesh->Release();
+// A new mesh goes; one rebuilt in place is built afresh again for its holders, so nothing the
+// failed read had filled stays in it.
+template <class Kind>
+CMesh* Fail(Kind* mesh, CMesh* existing) {
+  if (mesh != existing)
+    mesh->Release();
+  else
+    MakeMesh<Kind>(existing);
   return nullptr;
+}
+
+template <class Kind>
+Kind* LoadBinaryKind(CVirtualFile& file, const char* name, CMesh* existing) {
+  Kind* mesh = MakeMesh<Kind>(existing);
+  if (!mesh) return nullptr;
+  if (mesh != existing) mesh->name = name;
+  if (!mesh->LoadBinary(file)) {
+    platform::ReportProblem("%s: not a binary mesh", file.GetName().Text());
+    Fail(mesh, existing);
+    return nullptr;
+  }
+  return mesh;
 }
 
 CMesh* LoadBinaryMesh(CVirtualFile& file, const char* name, CMesh* existing) {
   CFileEntry entry;
   const bool effect = FileSystem().Lookup(MeshPath(name, true).Text(), &entry) &&
                       entry.tag == kEffectContentTag;
-  CMesh* mesh = effect ? static_cast<CMesh*>(MakeMesh<CSpecialEffect>(existing))
-                       : static_cast<CMesh*>(MakeMesh<CMeshObject>(existing));
-  if (!mesh) return nullptr;
-  if (mesh != existing) mesh->name = name;
-  if (!mesh->LoadBinary(file)) {
-    platform::ReportProblem("%s: not a binary mesh", file.GetName().Text());
-    return Fail(mesh, existing);
+  if (effect) {
+    CMesh* mesh = LoadBinaryKind<CSpecialEffect>(file, name, existing);
+    if (mesh) mesh->kind = kMeshKindEffect;
+    return mesh;
   }
+  CMeshObject* object = LoadBinaryKind<CMeshObject>(file, name, existing);
+  if (!object) return nullptr;
   // Code that trusts the kind casts by it, so the kind must be the class's, whatever the
   // file says.
-  mesh->kind = effect ? kMeshKindEffect : kMeshKindObject;
-  return mesh;
+  object->kind = kMeshKindObject;
+  BuildNodeBatch(*object, 0);
+  return object;
 }
 
 void FitToFootprintGrid(CMeshObject& mesh) {
@@ -137,7 +156,7 @@ CMesh* LoadTextMesh(CVirtualFile& file, const char* name, i32 variant, CMesh* ex
   FitToFootprintGrid(*mesh);
   ComputeFootprintCodes(*mesh);
   ComputeExtents(*mesh);
-  // The node batch is the renderer's to build; until then it stays null.
+  BuildNodeBatch(*mesh, 1);
   return mesh;
 }
 

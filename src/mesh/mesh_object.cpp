@@ -1,6 +1,7 @@
 // Construction and destruction of mesh objects and their node chains.
 #include "mesh/mesh_object.h"
 
+#include "mesh/mesh_texture_folders.h"
 #include "render/texture_cache.h"
 
 void CTextureRefTraits::Destroy(CTexture** texture) {
@@ -56,4 +57,11 @@ const CMeshNode* CMeshObject::FindSeatNode(i32 seat) const {
   for (const CMeshNode* node = &rootNode; node; node = node->next)
     if (node->flags & (kNodeFirstSeat << seat)) return node;
   return nullptr;
+}
+
+void CMeshObject::ReloadTextures() {
+  for (CMeshNode* node = &rootNode; node; node = node->next)
+    if (node->texture) ReloadMeshTexture(*node->texture);
+  for (CTexture* material : materials)
+    if (material) ReloadMeshTexture(*material);
 }

@@ -22,6 +22,22 @@ class CMeshObject : public CMesh {
   CMeshObject() = default;
   ~CMeshObject() override;
 
+  // The mesh object part of the binary form after the base part (mesh_object_binary.cpp).
+  // A load refuses counts beyond the bytes left, indices outside their arrays, names over 259
+  // bytes and channels outside 0..3; textures are found again by file name in the folders.
+  bool LoadBinary(CStream& stream) override;
+  bool SaveBinary(CStream& stream) override;
+  // Every node and material texture reads its file again from the current folders; the
+  // texture objects stay, a texture no folder has stays as it was.
+  void ReloadTextures() override;
+  // The seat slot 4..12 for a pose of the four frame counters, in 1/256 cell: 1 and out, or 0
+  // when no node carries it (slots outside 4..12 answer 0 and change nothing). The frames
+  // stay set; the matrix stack is left empty (mesh_seats.cpp).
+  i32 GetSeatPosition(u16 frame0, u16 frame1, u16 frame2, u16 frame3, i32 slot,
+                      i16 out[3]) override;
+  void GetSeatOffset(i16 out[3], i32 seat, u8 direction) const override;
+  u8 GetBarrelValue() const override;
+
   // The chain from the root node on, in pre-order.
   i32 GetNodeCount() const;
   // Slots beyond the new count release their textures; new slots are null.

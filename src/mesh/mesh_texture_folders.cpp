@@ -84,6 +84,17 @@ CTexture* FindMeshTexture(const char* name) {
   return CTexture::GetByName(TexturePath(MainMeshTextureFolder, name).Text(), 1, name);
 }
 
+bool ReloadMeshTexture(CTexture& texture) {
+  const CNarrowString shortName = texture.GetShortName();
+  const CNarrowString* folders[] = {&GetMeshTextureFolder(), &GetMainMeshTextureFolder(), &MeshTextureFolder,
+                                    &MainMeshTextureFolder};
+  for (const CNarrowString* folder : folders) {
+    if (folder->IsEmpty()) continue;
+    if (texture.ReloadFromFile(TexturePath(*folder, shortName.Text()).Text())) return true;
+  }
+  return false;
+}
+
 bool LoadMeshTextures() {
   char folder[kResourceStringMaxLength + 1] = {};
   LoadResourceString(kResourceTextures, folder, sizeof folder);

@@ -41,6 +41,11 @@ const CNarrowString& GetMainMeshTextureFolder();
 // fails). The texture keeps name as its short name.
 CTexture* FindMeshTexture(const char* name);
 
+// Reads the texture's short name again from the first of the current level folder, the
+// current main folder, the plain level folder and the plain main folder that has it, into the
+// same texture object; false leaves the texture as it was.
+bool ReloadMeshTexture(CTexture& texture);
+
 // Sets the main folder from the string table and gets the fixed textures (a missing file
 // gives the default texture); true when the five single textures were obtained.
 bool LoadMeshTextures();

@@ -65,6 +65,14 @@ class CObjectMesh : public CRefCounted {
     return 0;
   }
   virtual i8 GetBarrelElevation() const { return 0; }
+  // The offset of crew seat 0..8 in the owner's frame for an owner direction, in 1/256 cell:
+  // three 0x8000 (undefined) when no part of the mesh carries the seat.
+  virtual void GetSeatOffset(i16 out[3], i32 seat, u8 direction) const {
+    (void)seat, (void)direction;
+    out[0] = out[1] = out[2] = kUndefinedMeshPoint;
+  }
+  // The default barrel byte of the mesh's barrel part; 0 without one.
+  virtual u8 GetBarrelValue() const { return 0; }
 };
 
 class IMeshSource {

@@ -78,6 +78,10 @@ inline constexpr i32 kDamageDestroyed = 3;
 
 // Crew seats and boarding.
 inline constexpr u8 kArmedWeapon = 1;
+// The same byte's kind bits, set by the constructors of the unit kinds.
+inline constexpr u8 kKindToolUnit = 1u << 1;
+inline constexpr u8 kKindSupplyUnit = 1u << 3;
+inline constexpr u8 kKindMiner = 1u << 4;
 inline constexpr u32 kRecordWorksWithoutCrew = 1u << 1;
 
 // The most and the least common living crew record and how many humans each has.

@@ -292,6 +292,9 @@ struct GfxGammaRamp {
 struct GfxRect {
   i32 left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
 };
+struct GfxPoint {
+  i32 x = 0, y = 0;
+};
 struct GfxLockedRect {
   i32 pitch = 0;  // bytes from one row to the next
   void* bits = nullptr;
@@ -331,13 +334,40 @@ class IGfxSurface : public IGfxUnknown {
   virtual GfxResult UnlockRect() = 0;
 };
 
-class IGfxTexture : public IGfxUnknown {
+// What SetTexture binds on a stage: a 2-D texture or a cube.
+class IGfxBaseTexture : public IGfxUnknown {
  public:
+  virtual u32 GetType() = 0;  // kResourceTexture or kResourceCubeTexture
   virtual u32 GetLevelCount() = 0;
+};
+
+class IGfxTexture : public IGfxBaseTexture {
+ public:
+  u32 GetType() override { return kResourceTexture; }
   virtual GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) = 0;
   // One lock per level at a time; the level keeps its bytes between locks.
   virtual GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) = 0;
   virtual GfxResult UnlockRect(u32 level) = 0;
+  // One level as a surface, holding the texture; level 0 of a render-target texture can be
+  // drawn into (SetRenderTarget).
+  virtual GfxResult GetSurfaceLevel(u32 level, IGfxSurface** surface) = 0;
+};
+
+// Faces in the device's order; each face's rows run top first, as a 2-D texture's.
+enum GfxCubeFace : u32 {
+  kCubeFacePositiveX = 0, kCubeFaceNegativeX = 1, kCubeFacePositiveY = 2, kCubeFaceNegativeY = 3,
+  kCubeFacePositiveZ = 4, kCubeFaceNegativeZ = 5, kCubeFaceCount = 6,
+};
+
+// Six square faces of one edge length with their mip levels, locked face by face. Pixel
+// shaders sample it with a direction (the texture coordinates' x, y and z).
+class IGfxCubeTexture : public IGfxBaseTexture {
+ public:
+  u32 GetType() override { return kResourceCubeTexture; }
+  virtual GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) = 0;
+  // One lock per face and level at a time; the level keeps its bytes between locks.
+  virtual GfxResult LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) = 0;
+  virtual GfxResult UnlockRect(u32 face, u32 level) = 0;
 };
 
 class IGfxVertexBuffer : public IGfxUnknown {
@@ -368,6 +398,19 @@ class IGfxDevice : public IGfxUnknown {
   virtual GfxResult Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u32 stencil) = 0;
   virtual GfxResult Present(const GfxRect* source, const GfxRect* dest, WindowHandle window, const void* dirty) = 0;
   virtual GfxResult GetBackBuffer(u32 index, u32 type, IGfxSurface** surface) = 0;
+  // What draws and clears go to: the back buffer until SetRenderTarget; one reference each.
+  virtual GfxResult GetRenderTarget(IGfxSurface** surface) = 0;
+  // kGfxNotAvailable when the device has no depth buffer.
+  virtual GfxResult GetDepthStencilSurface(IGfxSurface** surface) = 0;
+  // target: the back buffer or level 0 of a render-target texture, held while it is the
+  // target; null keeps the current one. depth: the device's depth surface, or null to draw
+  // without depth. The viewport becomes the whole target. Reset goes back to the back buffer.
+  virtual GfxResult SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) = 0;
+  // Copies rectangles of one surface into another of the same format: rects null copies the
+  // whole source, points null keeps each rectangle's place. Nothing is copied unless every
+  // rectangle lies inside both.
+  virtual GfxResult CopyRects(IGfxSurface* source, const GfxRect* rects, u32 count, IGfxSurface* dest,
+                              const GfxPoint* points) = 0;
 
   virtual GfxResult SetViewport(const GfxViewport* viewport) = 0;
   virtual GfxResult GetViewport(GfxViewport* viewport) = 0;
@@ -377,10 +420,16 @@ class IGfxDevice : public IGfxUnknown {
   virtual GfxResult GetRenderState(u32 state, u32* value) = 0;
   virtual GfxResult SetTextureStageState(u32 stage, u32 type, u32 value) = 0;
   virtual GfxResult GetTextureStageState(u32 stage, u32 type, u32* value) = 0;
-  virtual GfxResult SetTexture(u32 stage, IGfxTexture* texture) = 0;
+  // A 2-D texture or a cube, on any stage; null unbinds.
+  virtual GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) = 0;
 
+  // usage kUsageRenderTarget: one level in the default pool, of a format CheckDeviceFormat
+  // accepts for render targets (X8R8G8B8 and A8R8G8B8 on GL); it starts black.
   virtual GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
                                   IGfxTexture** texture) = 0;
+  // Faces start black; a level count of 0 makes the whole chain.
+  virtual GfxResult CreateCubeTexture(u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                                      IGfxCubeTexture** texture) = 0;
   virtual GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) = 0;
   virtual GfxResult CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IGfxIndexBuffer** buffer) = 0;
 

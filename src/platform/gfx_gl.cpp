@@ -84,7 +84,11 @@ GlDevice::~GlDevice() {
   for (auto& [handle, shader] : shaders_) {
     if (shader.shader != 0) glDeleteShader(shader.shader);
   }
-  for (auto& [handle, shader] : pixelShaders_) glDeleteShader(shader);
+  for (auto& [handle, shader] : pixelShaders_) {
+    for (auto& [stages, compiled] : shader.compiled) {
+      if (compiled != 0) glDeleteShader(compiled);
+    }
+  }
   DestroyTargets();
   GLuint buffers[] = {streamVertices_, streamIndices_};
   glDeleteBuffers(2, buffers);
@@ -213,6 +217,8 @@ GfxResult GlDevice::Reset(GfxPresentParameters* parameters) {
   }
   *parameters = parameters_;
   ResetStates();
+  target_ = nullptr;
+  depthOn_ = true;
   lost_ = false;
   return kGfxOk;
 }
@@ -220,9 +226,9 @@ GfxResult GlDevice::Reset(GfxPresentParameters* parameters) {
 GfxResult GlDevice::Clear(u32 count, const GfxRect* rects, u32 flags, u32 color, float z, u32) {
   if (!OnOwnerThread() || (count > 0 && rects == nullptr) || !MakeCurrent()) return kGfxInvalidCall;
   FlushPending();
-  gl_.BindFramebuffer(framebuffer_);
+  gl_.BindFramebuffer(TargetFramebuffer());
   // The X formats' unused bits read as set: clears write them, draws leave them.
-  const bool opaque = backPixel_.opaque;
+  const bool opaque = TargetOpaque();
   gl_.SetColorMask(0xF);
   gl_.SetDepthMask(true);
   const float scale = 1.0f / 255.0f;
@@ -231,8 +237,8 @@ GfxResult GlDevice::Clear(u32 count, const GfxRect* rects, u32 flags, u32 color,
   glClearDepth(z);
   GLbitfield mask = 0;
   if ((flags & kClearTarget) != 0) mask |= GL_COLOR_BUFFER_BIT;
-  if ((flags & kClearZBuffer) != 0 && depthBuffer_ != 0) mask |= GL_DEPTH_BUFFER_BIT;
-  if ((flags & kClearStencil) != 0 && depthBuffer_ != 0) mask |= GL_STENCIL_BUFFER_BIT;
+  if ((flags & kClearZBuffer) != 0 && TargetDepth()) mask |= GL_DEPTH_BUFFER_BIT;
+  if ((flags & kClearStencil) != 0 && TargetDepth()) mask |= GL_STENCIL_BUFFER_BIT;
   const GfxRect whole{static_cast<i32>(viewport_.x), static_cast<i32>(viewport_.y),
                       static_cast<i32>(viewport_.x + viewport_.width), static_cast<i32>(viewport_.y + viewport_.height)};
   const u32 areas = count > 0 ? count : 1;

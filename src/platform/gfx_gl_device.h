@@ -6,6 +6,7 @@
 
 #include <GL/glcorearb.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,19 @@ class GlTexture final : public IGfxTexture, public GlResource {
   }
   GfxResult LockRect(u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
   GfxResult UnlockRect(u32 level) override;
+  GfxResult GetSurfaceLevel(u32 level, IGfxSurface** surface) override;
+
+  bool IsRenderTarget() const { return (usage_ & kUsageRenderTarget) != 0; }
+  const GlPixelFormat& Pixel() const { return pixel_; }
+  GfxSurfaceDesc LevelDesc(u32 level) const {
+    return {format_, kResourceSurface, usage_, pool_, LevelBytes(level), MipLevelSide(width_, level),
+            MipLevelSide(height_, level)};
+  }
+  // A framebuffer drawing into that level, made on first use; a render target's has the
+  // device's depth buffer (when it has one).
+  GLuint Framebuffer(u32 level, GLuint depthBuffer);
+  // The GL level changed without a lock (a copy into it): what a lock kept is stale.
+  void WrittenOnDevice(u32 level);
 
  private:
   // A level keeps its texels only once a lock has had to read them back; until then a lock
@@ -80,7 +94,62 @@ class GlTexture final : public IGfxTexture, public GlResource {
   GlPixelFormat pixel_;
   GLuint name_ = 0;
   std::vector<Level> levels_;
+  std::vector<GLuint> framebuffers_;  // per level, 0 until used
   bool allStored_ = false;
+};
+
+// One level of a texture; it holds the texture.
+class GlTextureSurface final : public IGfxSurface, public CountedObject {
+ public:
+  GlTextureSurface(GlTexture* texture, u32 level) : texture_(texture), level_(level) { texture_->AddRef(); }
+  ~GlTextureSurface() override { texture_->Release(); }
+  ORVANTA_GFX_COUNTED
+  GlTexture* Texture() const { return texture_; }
+  u32 Level() const { return level_; }
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = texture_->LevelDesc(level_);
+    return kGfxOk;
+  }
+  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    return texture_->LockRect(level_, locked, rect, flags);
+  }
+  GfxResult UnlockRect() override { return texture_->UnlockRect(level_); }
+
+ private:
+  GlTexture* texture_;
+  u32 level_;
+};
+
+// Six faces of levels; each face level keeps its bytes and uploads them on unlock.
+class GlCubeTexture final : public IGfxCubeTexture, public GlResource {
+ public:
+  GlCubeTexture(GlDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool, const GlPixelFormat& pixel);
+  ~GlCubeTexture() override;
+  ORVANTA_GFX_COUNTED
+
+  GLuint Name() const { return name_; }
+  u32 GetLevelCount() override { return levels_; }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (level >= levels_ || desc == nullptr) return kGfxInvalidCall;
+    const u32 side = MipLevelSide(edge_, level);
+    *desc = {format_, kResourceSurface, usage_, pool_, SurfacePitch(format_, side) * side, side, side};
+    return kGfxOk;
+  }
+  GfxResult LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
+  GfxResult UnlockRect(u32 face, u32 level) override;
+
+ private:
+  struct FaceLevel {
+    std::vector<u8> bytes;
+    bool locked = false;
+    bool readOnly = false;
+  };
+  FaceLevel& At(u32 face, u32 level) { return faces_[face * levels_ + level]; }
+  u32 edge_, levels_, usage_, format_;
+  GlPixelFormat pixel_;
+  GLuint name_ = 0;
+  std::vector<FaceLevel> faces_;
 };
 
 template <typename Interface, GLenum kTarget>
@@ -158,7 +227,11 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     for (auto& texture : textures_) {
       if (texture == resource) texture = nullptr;
     }
+    for (auto& cube : cubes_) {
+      if (cube == resource) cube = nullptr;
+    }
     if (resource == attributesBuffer_) attributesBuffer_ = nullptr;
+    if (resource == target_) target_ = nullptr;
   }
   void FlushPending();
   std::vector<u8>& BackBufferBytes() { return backBytes_; }
@@ -202,6 +275,19 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     *surface = new GlBackBuffer(this);
     return kGfxOk;
   }
+  GfxResult GetRenderTarget(IGfxSurface** surface) override {
+    if (!OnOwnerThread() || surface == nullptr) return kGfxInvalidCall;
+    if (target_ != nullptr)
+      *surface = new GlTextureSurface(target_, 0);
+    else
+      *surface = new GlBackBuffer(this);
+    return kGfxOk;
+  }
+  GfxResult GetDepthStencilSurface(IGfxSurface** surface) override;
+  GfxResult SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) override;
+  GfxResult CopyRects(IGfxSurface* source, const GfxRect* rects, u32 count, IGfxSurface* dest,
+                      const GfxPoint* points) override;
+  GLuint DepthBuffer() const { return depthBuffer_; }
 
   GfxResult SetViewport(const GfxViewport* viewport) override {
     if (!OnOwnerThread() || viewport == nullptr) return kGfxInvalidCall;
@@ -258,26 +344,44 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     *value = stageStates_[stage][type];
     return kGfxOk;
   }
-  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+  GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) override {
     if (!OnOwnerThread() || stage >= kMaxTextureStages) return kGfxInvalidCall;
-    GlTexture* ours = static_cast<GlTexture*>(texture);
-    if (textures_[stage] == ours) return kGfxOk;
+    GlTexture* flat = dynamic_cast<GlTexture*>(texture);
+    GlCubeTexture* cube = dynamic_cast<GlCubeTexture*>(texture);
+    if (texture != nullptr && flat == nullptr && cube == nullptr) return kGfxInvalidCall;
+    if (textures_[stage] == flat && cubes_[stage] == cube) return kGfxOk;
     FlushPending();
-    textures_[stage] = ours;
+    textures_[stage] = flat;
+    cubes_[stage] = cube;
     return kGfxOk;
   }
 
   GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
                           IGfxTexture** texture) override {
     GlPixelFormat pixel;
+    const bool target = (usage & kUsageRenderTarget) != 0;
     if (!OnOwnerThread() || texture == nullptr || width == 0 || height == 0 || width > 4096 || height > 4096 ||
-        pool > kPoolScratch || (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 ||
-        !PixelFormatOf(format, &pixel) || !MakeCurrent()) {
+        pool > kPoolScratch || (usage & kUsageDepthStencil) != 0 || !PixelFormatOf(format, &pixel) ||
+        (target && (pool != kPoolDefault || levels > 1 || StandardFormatAnswer(usage, kResourceTexture, format) != kGfxOk)) ||
+        !MakeCurrent()) {
       return kGfxInvalidCall;
     }
     const u32 chain = FullMipChain(width, height);
-    if (levels == 0 || levels > chain) levels = chain;
+    if (levels == 0 || levels > chain) levels = target ? 1 : chain;
     *texture = new GlTexture(this, width, height, levels, usage, format, pool, pixel);
+    return kGfxOk;
+  }
+  GfxResult CreateCubeTexture(u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                              IGfxCubeTexture** texture) override {
+    GlPixelFormat pixel;
+    if (!OnOwnerThread() || texture == nullptr || edge == 0 || edge > 2048 || pool > kPoolScratch ||
+        (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 || !PixelFormatOf(format, &pixel) || !MakeCurrent()) {
+      return kGfxInvalidCall;
+    }
+    const u32 chain = FullMipChain(edge, edge);
+    if (levels == 0 || levels > chain) levels = chain;
+    FlushPending();
+    *texture = new GlCubeTexture(this, edge, levels, usage, format, pool, pixel);
     return kGfxOk;
   }
   GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
@@ -391,6 +495,10 @@ class GlDevice final : public IGfxDevice, public CountedObject {
  private:
   static constexpr u32 kShaderConstants = 96;
 
+  // What draws and clears go to now.
+  GLuint TargetFramebuffer() { return target_ != nullptr ? target_->Framebuffer(0, depthBuffer_) : framebuffer_; }
+  bool TargetOpaque() const { return target_ != nullptr ? target_->Pixel().opaque : backPixel_.opaque; }
+  bool TargetDepth() const { return depthBuffer_ != 0 && depthOn_; }
   bool CreateTargets(std::string* reason);
   void DestroyTargets();
   void ResetStates();
@@ -439,6 +547,10 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   std::map<u32, GfxMatrix> transforms_;
   GfxViewport viewport_;
   GlTexture* textures_[kMaxTextureStages] = {};
+  GlCubeTexture* cubes_[kMaxTextureStages] = {};  // a stage holds a 2-D texture or a cube
+  // Not held: a texture that goes away while it is the target forgets itself here.
+  GlTexture* target_ = nullptr;
+  bool depthOn_ = true;
   u32 vertexShader_ = 0, pixelShader_ = 0, shaderSerial_ = 0;
   // A vertex shader made from a declaration alone draws nothing: it has no shader object.
   struct GlVertexShader {
@@ -446,7 +558,14 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     std::vector<GfxVertexElement> elements;
   };
   std::map<u32, GlVertexShader> shaders_;
-  std::map<u32, GLuint> pixelShaders_;
+  // A pixel shader is compiled once per set of stages that hold cubes when it draws.
+  struct GlPixelShader {
+    std::vector<u32> tokens;
+    std::map<u32, GLuint> compiled;  // by cube stage mask
+  };
+  GLuint PixelShaderFor(u32 handle, u32 cubeStages);
+  u32 CubeStages() const;
+  std::map<u32, GlPixelShader> pixelShaders_;
   std::unique_ptr<GlShaderPrograms> shaderPrograms_;
   float constants_[kShaderConstants * 4] = {};
   float pixelConstants_[kGlslPixelConstants * 4] = {};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/diagnostics.h"
+#include "platform/shader_asm.h"
 #include "platform/gfx_gl_device.h"
 #include "platform/shader_glsl.h"
 
@@ -90,14 +91,41 @@ GfxResult GlDevice::CreatePixelShader(const u32* function, u32* handle) {
   const GLuint shader = CompileGlShader(GL_FRAGMENT_SHADER, glsl.source);
   if (shader == 0) return kGfxInvalidCall;
   *handle = ++shaderSerial_ << 1;
-  pixelShaders_[*handle] = shader;
+  GlPixelShader& made = pixelShaders_[*handle];
+  made.tokens.assign(function, function + ShaderTokenLength(function, kShaderMaxWords));
+  made.compiled[0] = shader;
   return kGfxOk;
+}
+
+GLuint GlDevice::PixelShaderFor(u32 handle, u32 cubeStages) {
+  auto found = pixelShaders_.find(handle);
+  if (found == pixelShaders_.end()) return 0;
+  GlPixelShader& shader = found->second;
+  auto compiled = shader.compiled.find(cubeStages);
+  if (compiled != shader.compiled.end()) return compiled->second;
+  ShaderGlsl glsl;
+  GLuint made = 0;
+  if (TranslateShaderToGlsl(shader.tokens.data(), shader.tokens.size(), glsl, cubeStages).Ok()) {
+    made = CompileGlShader(GL_FRAGMENT_SHADER, glsl.source);
+  }
+  shader.compiled[cubeStages] = made;  // a failure is not tried again
+  return made;
+}
+
+u32 GlDevice::CubeStages() const {
+  u32 stages = 0;
+  for (u32 stage = 0; stage < kGlslTextureStages; ++stage) {
+    if (cubes_[stage] != nullptr) stages |= 1u << stage;
+  }
+  return stages;
 }
 
 GfxResult GlDevice::DeletePixelShader(u32 handle) {
   auto found = pixelShaders_.find(handle);
   if (!OnOwnerThread() || found == pixelShaders_.end() || !ForgetPrograms(handle)) return kGfxInvalidCall;
-  glDeleteShader(found->second);
+  for (auto& [stages, shader] : found->second.compiled) {
+    if (shader != 0) glDeleteShader(shader);
+  }
   pixelShaders_.erase(found);
   if (pixelShader_ == handle) pixelShader_ = 0;
   return kGfxOk;
@@ -110,14 +138,14 @@ GlShaderProgram* GlDevice::ShaderProgram(u32 vertexShader, u32 pixelShader, cons
     if (found == shaders_.end() || found->second.shader == 0) return nullptr;
     vertex = found->second.shader;
   }
+  const u32 cubeStages = pixelShader != 0 ? CubeStages() : 0;
   if (pixelShader != 0) {
-    auto found = pixelShaders_.find(pixelShader);
-    if (found == pixelShaders_.end()) return nullptr;
-    pixel = found->second;
+    pixel = PixelShaderFor(pixelShader, cubeStages);
+    if (pixel == 0) return nullptr;
   }
   bool made = false;
   GlShaderProgram* program =
-      shaderPrograms_->Get(vertex != 0 ? vertexShader : 0, vertex, pixelShader, pixel, key, &made);
+      shaderPrograms_->Get(vertex != 0 ? vertexShader : 0, vertex, pixelShader, pixel, cubeStages, key, &made);
   if (made) gl_.ForgetProgram();
   return program;
 }

@@ -113,6 +113,7 @@ GlProgramKey GlDevice::StageKey() {
     }
     GlTexture* texture = textures_[stage];
     gl_.BindTexture(stage, texture != nullptr ? texture->Name() : white_);
+    gl_.BindCubeTexture(stage, cubes_[stage] != nullptr ? cubes_[stage]->Name() : 0);
     gl_.SetSampler(samplers_[stage], stage, AddressMode(s[kTssAddressU]), AddressMode(s[kTssAddressV]),
                    MinFilter(s[kTssMinFilter], s[kTssMipFilter]),
                    s[kTssMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
@@ -167,14 +168,14 @@ bool GlDevice::ApplyDrawState() {
     }
   }
   const u32* rs = renderStates_;
-  gl_.BindFramebuffer(framebuffer_);
+  gl_.BindFramebuffer(TargetFramebuffer());
   gl_.SetViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                   static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height), viewport_.minZ,
                   viewport_.maxZ);
   gl_.SetScissor(false, 0, 0, 0, 0);
   gl_.SetBlend(rs[kRsAlphaBlendEnable] != 0, BlendFactor(rs[kRsSrcBlend]), BlendFactor(rs[kRsDestBlend]),
                BlendEquation(rs[kRsBlendOp]));
-  const bool depth = rs[kRsZEnable] != kZFalse && depthBuffer_ != 0;
+  const bool depth = rs[kRsZEnable] != kZFalse && TargetDepth();
   gl_.SetDepth(depth, CompareFunction(rs[kRsZFunc]));
   gl_.SetDepthMask(depth && rs[kRsZWriteEnable] != 0);
   // On the y-down screen a clockwise triangle is counter-clockwise in GL's window terms.
@@ -183,7 +184,7 @@ bool GlDevice::ApplyDrawState() {
     case kCullCounterClockwise: gl_.SetCull(true, GL_BACK); break;
     default: gl_.SetCull(false, GL_BACK); break;
   }
-  gl_.SetColorMask(rs[kRsColorWriteEnable] & (backPixel_.opaque ? 0x7u : 0xFu));
+  gl_.SetColorMask(rs[kRsColorWriteEnable] & (TargetOpaque() ? 0x7u : 0xFu));
   gl_.SetPolygonMode(rs[kRsFillMode] == 1 ? GL_POINT : rs[kRsFillMode] == 2 ? GL_LINE : GL_FILL);
   return true;
 }

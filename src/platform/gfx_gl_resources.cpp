@@ -51,11 +51,44 @@ GlTexture::GlTexture(GlDevice* device, u32 width, u32 height, u32 levels, u32 us
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (pixel.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   // Storage only: the levels' texels come with their first unlock, or as zeros before a draw.
+  // A render target starts black, and as the X back buffer keeps no alpha of its own.
+  const bool target = IsRenderTarget();
+  const GLenum internal = target && pixel.opaque ? GL_RGB8 : pixel.internal;
+  std::vector<u8> zeros;
+  if (target) zeros = device_->Staging().Take(LevelBytes(0));
   for (u32 level = 0; level < levels; ++level) {
     const u32 w = MipLevelSide(width, level), h = MipLevelSide(height, level);
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pixel.internal), static_cast<GLsizei>(w),
-                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal), static_cast<GLsizei>(w),
+                 static_cast<GLsizei>(h), 0, pixel.format, pixel.type, target ? zeros.data() : nullptr);
+    levels_[level].stored = levels_[level].written = target;
   }
+  if (target) device_->Staging().Give(std::move(zeros));
+  framebuffers_.assign(levels, 0);
+}
+
+GfxResult GlTexture::GetSurfaceLevel(u32 level, IGfxSurface** surface) {
+  if (!device_->OnOwnerThread() || level >= levels_.size() || surface == nullptr) return kGfxInvalidCall;
+  *surface = new GlTextureSurface(this, level);
+  return kGfxOk;
+}
+
+GLuint GlTexture::Framebuffer(u32 level, GLuint depthBuffer) {
+  GLuint& framebuffer = framebuffers_[level];
+  if (framebuffer != 0) return framebuffer;
+  glGenFramebuffers(1, &framebuffer);
+  GlState& gl = device_->State();
+  gl.BindFramebuffer(framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, static_cast<GLint>(level));
+  if (IsRenderTarget() && depthBuffer != 0) {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+  }
+  return framebuffer;
+}
+
+void GlTexture::WrittenOnDevice(u32 level) {
+  Level& kept = levels_[level];
+  kept.bytes.clear();
+  kept.written = kept.stored = true;
 }
 
 void GlTexture::StoreUnfilledLevels() {
@@ -78,6 +111,10 @@ GlTexture::~GlTexture() {
   device_->Forget(this);
   device_->MakeCurrent();
   device_->State().ForgetTexture(name_);
+  for (GLuint& framebuffer : framebuffers_) {
+    device_->State().ForgetFramebuffer(framebuffer);
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  }
   glDeleteTextures(1, &name_);
 }
 
@@ -85,6 +122,8 @@ GlTexture::~GlTexture() {
 // it; else the level read back once and kept, so that later locks need no read-back.
 u8* GlTexture::LockedTexels(u32 level, u32 flags) {
   Level& kept = levels_[level];
+  // Draws change a render target behind every lock's back: it is read each time.
+  if (IsRenderTarget()) kept.bytes.clear();
   if (!kept.bytes.empty()) return kept.bytes.data();
   if (!kept.written || (flags & kLockDiscard) != 0) {
     kept.staging = device_->Staging().Take(LevelBytes(level));
@@ -139,6 +178,67 @@ GfxResult GlTexture::UnlockRect(u32 level) {
   kept.written = true;
   kept.stored = true;
   device_->Staging().Give(std::move(kept.staging));
+  return kGfxOk;
+}
+
+GlCubeTexture::GlCubeTexture(GlDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                             const GlPixelFormat& pixel)
+    : GlResource(device, pool), edge_(edge), levels_(levels), usage_(usage), format_(format), pixel_(pixel) {
+  faces_.resize(static_cast<size_t>(kCubeFaceCount) * levels);
+  glGenTextures(1, &name_);
+  GlState& gl = device_->State();
+  gl.BindCubeTexture(0, name_);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  if (pixel.opaque) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  for (u32 face = 0; face < kCubeFaceCount; ++face) {
+    for (u32 level = 0; level < levels; ++level) {
+      const u32 side = MipLevelSide(edge, level);
+      FaceLevel& kept = At(face, level);
+      kept.bytes.assign(static_cast<size_t>(SurfacePitch(format, side)) * side, 0);
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(level), static_cast<GLint>(pixel.internal),
+                   static_cast<GLsizei>(side), static_cast<GLsizei>(side), 0, pixel.format, pixel.type, kept.bytes.data());
+    }
+  }
+}
+
+GlCubeTexture::~GlCubeTexture() {
+  device_->Forget(this);
+  device_->MakeCurrent();
+  device_->State().ForgetTexture(name_);
+  glDeleteTextures(1, &name_);
+}
+
+GfxResult GlCubeTexture::LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) {
+  if (!device_->OnOwnerThread() || face >= kCubeFaceCount || level >= levels_ || locked == nullptr ||
+      At(face, level).locked) {
+    return kGfxInvalidCall;
+  }
+  const u32 side = MipLevelSide(edge_, level);
+  if (!RectInside(rect, side, side)) return kGfxInvalidCall;
+  const GfxRect area = WholeOr(rect, side, side);
+  const u32 pitch = SurfacePitch(format_, side);
+  FaceLevel& kept = At(face, level);
+  kept.locked = true;
+  kept.readOnly = (flags & kLockReadOnly) != 0;
+  locked->pitch = static_cast<i32>(pitch);
+  locked->bits = kept.bytes.data() + static_cast<size_t>(area.top) * pitch + area.left * (GetFormatBitsPerPixel(format_) / 8);
+  return kGfxOk;
+}
+
+GfxResult GlCubeTexture::UnlockRect(u32 face, u32 level) {
+  if (!device_->OnOwnerThread() || face >= kCubeFaceCount || level >= levels_ || !At(face, level).locked) {
+    return kGfxInvalidCall;
+  }
+  FaceLevel& kept = At(face, level);
+  kept.locked = false;
+  if (kept.readOnly || !device_->MakeCurrent()) return kGfxOk;
+  // Draws already merged read the old texels.
+  device_->FlushPending();
+  device_->State().BindCubeTexture(0, name_);
+  const u32 side = MipLevelSide(edge_, level);
+  glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(side),
+                  static_cast<GLsizei>(side), pixel_.format, pixel_.type, kept.bytes.data());
   return kGfxOk;
 }
 

@@ -31,9 +31,10 @@ GlShaderPrograms::~GlShaderPrograms() {
 }
 
 GlShaderProgram* GlShaderPrograms::Get(u32 vertexHandle, GLuint vertexShader, u32 pixelHandle, GLuint pixelShader,
-                                       const GlProgramKey& key, bool* made) {
+                                       u32 cubeStages, const GlProgramKey& key, bool* made) {
   *made = false;
-  std::string bytes = std::to_string(vertexHandle) + "/" + std::to_string(pixelHandle);
+  std::string bytes =
+      std::to_string(vertexHandle) + "/" + std::to_string(pixelHandle) + "/" + std::to_string(cubeStages);
   if (pixelHandle == 0) bytes += "/" + key.Bytes();
   auto found = programs_.find(bytes);
   if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
@@ -55,8 +56,10 @@ GlShaderProgram* GlShaderPrograms::Get(u32 vertexHandle, GLuint vertexShader, u3
   for (const auto& [field, name] : kUniforms) program.*field = glGetUniformLocation(linked, name);
   glUseProgram(linked);
   for (u32 stage = 0; stage < kGlslTextureStages; ++stage) {
-    const std::string sampler = "uTexture" + std::to_string(stage);
-    glUniform1i(glGetUniformLocation(linked, sampler.c_str()), static_cast<GLint>(stage));
+    for (const char* prefix : {"uTexture", "uCube"}) {
+      const std::string sampler = prefix + std::to_string(stage);
+      glUniform1i(glGetUniformLocation(linked, sampler.c_str()), static_cast<GLint>(stage));
+    }
   }
   *made = true;
   return &program;

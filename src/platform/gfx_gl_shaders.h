@@ -28,7 +28,8 @@ class GlShaderPrograms {
   // vertexShader 0 pairs the fixed-function vertex path, pixelShader 0 the fragment stages of
   // key. Null when the pair does not link (the reason goes to the problem log). *made is set
   // when a program was linked now (which leaves another program in use).
-  GlShaderProgram* Get(u32 vertexHandle, GLuint vertexShader, u32 pixelHandle, GLuint pixelShader,
+  // cubeStages names the pixel shader's variant (the stages that sample cubes).
+  GlShaderProgram* Get(u32 vertexHandle, GLuint vertexShader, u32 pixelHandle, GLuint pixelShader, u32 cubeStages,
                        const GlProgramKey& key, bool* made);
   // Deletes the programs that hold the shader of this handle.
   void Forget(u32 handle);

@@ -15,8 +15,22 @@ void GlState::BindTexture(u32 unit, GLuint texture) {
   textures_[unit] = texture;
 }
 
+void GlState::BindCubeTexture(u32 unit, GLuint texture) {
+  if (unit >= kUnits) return;
+  if (cubes_[unit] == texture) return;
+  if (activeUnit_ != unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    activeUnit_ = unit;
+  }
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  cubes_[unit] = texture;
+}
+
 void GlState::ForgetTexture(GLuint texture) {
   for (GLuint& bound : textures_) {
+    if (bound == texture) bound = kUnknown;
+  }
+  for (GLuint& bound : cubes_) {
     if (bound == texture) bound = kUnknown;
   }
 }

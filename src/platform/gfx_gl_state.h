@@ -13,11 +13,15 @@ inline constexpr u32 kGlTextureUnits = 6;  // what pixel shaders sample
 class GlState {
  public:
   void BindTexture(u32 unit, GLuint texture);
+  // The unit's cube-map binding, beside its 2-D one.
+  void BindCubeTexture(u32 unit, GLuint texture);
   void ForgetTexture(GLuint texture);
   void BindBuffer(GLenum target, GLuint buffer);
   void ForgetBuffer(GLuint buffer);
   void BindFramebuffer(GLuint framebuffer);
   void ForgetFramebuffer(GLuint framebuffer);
+  // After binding the read and draw framebuffers apart.
+  void ForgetAnyFramebuffer() { framebuffer_ = kUnknown; }
   void UseProgram(GLuint program);
   void ForgetProgram() { program_ = kUnknown; }
   void SetSampler(GLuint sampler, u32 stage, GLenum wrapS, GLenum wrapT, GLenum minFilter, GLenum magFilter);
@@ -39,6 +43,7 @@ class GlState {
 
   u32 activeUnit_ = kUnknown;
   GLuint textures_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
+  GLuint cubes_[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
   GLuint arrayBuffer_ = kUnknown, elementBuffer_ = kUnknown;
   GLuint framebuffer_ = kUnknown;
   GLuint program_ = kUnknown;

@@ -23,6 +23,17 @@ u8* RectStart(std::vector<u8>& bytes, u32 format, u32 width, u32 height, const G
   return bytes.data() + static_cast<size_t>(rect->top) * pitch + rect->left * (GetFormatBitsPerPixel(format) / 8);
 }
 
+// A surface whose bytes the device reads and writes directly: texture levels and the back
+// buffer, packed rows, top row first.
+class NullPixels {
+ public:
+  virtual std::vector<u8>& PixelBytes() = 0;
+  virtual GfxSurfaceDesc PixelDesc() = 0;
+
+ protected:
+  ~NullPixels() = default;
+};
+
 class NullSystem final : public IGfxSystem, public CountedObject {
  public:
   explicit NullSystem(const NullGfxFixture& fixture) : fixture_(fixture) {}
@@ -209,11 +220,72 @@ class NullTexture final : public IGfxTexture, public NullResource {
     locked_[level] = false;
     return System().Note("UnlockRect", kGfxOk, Serial(), level);
   }
+  GfxResult GetSurfaceLevel(u32 level, IGfxSurface** surface) override;
+  ~NullTexture() override;
+
+  bool IsRenderTarget() const { return (usage_ & kUsageRenderTarget) != 0; }
+  std::vector<u8>& LevelBytes(u32 level) { return levels_[level]; }
+  GfxSurfaceDesc LevelDesc(u32 level) const {
+    return {format_, kResourceSurface, usage_, pool_, static_cast<u32>(levels_[level].size()), MipLevelSide(width_, level),
+            MipLevelSide(height_, level)};
+  }
 
  private:
   u32 width_, height_, usage_, format_;
   std::vector<std::vector<u8>> levels_;
   std::vector<bool> locked_;
+};
+
+// Six faces of levels, each with real bytes.
+class NullCubeTexture final : public IGfxCubeTexture, public NullResource {
+ public:
+  NullCubeTexture(NullDevice* device, u32 edge, u32 levels, u32 usage, u32 format, u32 pool, u64 bytes)
+      : NullResource(device, pool, bytes), edge_(edge), usage_(usage), format_(format) {
+    for (u32 face = 0; face < kCubeFaceCount; ++face) {
+      for (u32 level = 0; level < levels; ++level) {
+        const u32 side = MipLevelSide(edge, level);
+        faces_[face].emplace_back(static_cast<size_t>(SurfacePitch(format, side)) * side);
+      }
+      locked_[face].assign(levels, false);
+    }
+  }
+  ORVANTA_GFX_COUNTED
+
+  static u64 Bytes(u32 edge, u32 levels, u32 format) { return NullTexture::Bytes(edge, edge, levels, format) * kCubeFaceCount; }
+
+  u32 GetLevelCount() override { return static_cast<u32>(faces_[0].size()); }
+  GfxResult GetLevelDesc(u32 level, GfxSurfaceDesc* desc) override {
+    if (level >= GetLevelCount() || desc == nullptr) return kGfxInvalidCall;
+    const u32 side = MipLevelSide(edge_, level);
+    *desc = {format_, kResourceSurface, usage_, pool_, static_cast<u32>(faces_[0][level].size()), side, side};
+    return kGfxOk;
+  }
+  GfxResult LockRect(u32 face, u32 level, GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    if (System().Refused("LockRect")) return kGfxInvalidCall;
+    if (face >= kCubeFaceCount || level >= GetLevelCount() || locked == nullptr || locked_[face][level]) {
+      return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags, face);
+    }
+    const u32 side = MipLevelSide(edge_, level);
+    u8* start = RectStart(faces_[face][level], format_, side, side, rect);
+    if (start == nullptr) return System().Note("LockRect", kGfxInvalidCall, Serial(), level, flags, face);
+    locked_[face][level] = true;
+    locked->bits = start;
+    locked->pitch = static_cast<i32>(SurfacePitch(format_, side));
+    return System().Note("LockRect", kGfxOk, Serial(), level, flags, face);
+  }
+  GfxResult UnlockRect(u32 face, u32 level) override {
+    if (System().Refused("UnlockRect")) return kGfxInvalidCall;
+    if (face >= kCubeFaceCount || level >= GetLevelCount() || !locked_[face][level]) {
+      return System().Note("UnlockRect", kGfxInvalidCall, Serial(), level, 0, face);
+    }
+    locked_[face][level] = false;
+    return System().Note("UnlockRect", kGfxOk, Serial(), level, 0, face);
+  }
+
+ private:
+  u32 edge_, usage_, format_;
+  std::vector<std::vector<u8>> faces_[kCubeFaceCount];
+  std::vector<bool> locked_[kCubeFaceCount];
 };
 
 // Vertex and index buffers differ only in their descriptions.
@@ -259,12 +331,45 @@ class NullBuffer final : public Interface, public NullResource {
 using NullVertexBuffer = NullBuffer<IGfxVertexBuffer>;
 using NullIndexBuffer = NullBuffer<IGfxIndexBuffer>;
 
-class NullBackBuffer final : public BackBufferSurface<NullDevice> {
+class NullBackBuffer final : public BackBufferSurface<NullDevice>, public NullPixels {
  public:
   using BackBufferSurface::BackBufferSurface;
   GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override;
   GfxResult UnlockRect() override;
+  std::vector<u8>& PixelBytes() override;
+  GfxSurfaceDesc PixelDesc() override {
+    GfxSurfaceDesc desc;
+    GetDesc(&desc);
+    return desc;
+  }
 };
+
+// One level of a texture; it holds the texture.
+class NullTextureSurface final : public IGfxSurface, public NullPixels, public CountedObject {
+ public:
+  NullTextureSurface(NullTexture* texture, u32 level) : texture_(texture), level_(level) { texture_->AddRef(); }
+  ~NullTextureSurface() override { texture_->Release(); }
+  ORVANTA_GFX_COUNTED
+
+  NullTexture* Texture() const { return texture_; }
+  u32 Level() const { return level_; }
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = texture_->LevelDesc(level_);
+    return kGfxOk;
+  }
+  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    return texture_->LockRect(level_, locked, rect, flags);
+  }
+  GfxResult UnlockRect() override { return texture_->UnlockRect(level_); }
+  std::vector<u8>& PixelBytes() override { return texture_->LevelBytes(level_); }
+  GfxSurfaceDesc PixelDesc() override { return texture_->LevelDesc(level_); }
+
+ private:
+  NullTexture* texture_;
+  u32 level_;
+};
+
 
 class NullDevice final : public IGfxDevice, public CountedObject {
  public:
@@ -294,6 +399,8 @@ class NullDevice final : public IGfxDevice, public CountedObject {
       return system_->Note("Reset", kGfxInvalidCall, defaultPoolLive_);
     }
     if (system_->Fixture().failReset) return system_->Note("Reset", kGfxDeviceLost);
+    target_ = nullptr;
+    depthOn_ = true;
     ApplyParameters(*parameters);
     return system_->Note("Reset", kGfxOk, parameters_.backBufferWidth, parameters_.backBufferHeight,
                          parameters_.backBufferFormat);
@@ -332,6 +439,25 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     *surface = new NullBackBuffer(this);
     return system_->Note("GetBackBuffer", kGfxOk, index, type);
   }
+  GfxResult GetRenderTarget(IGfxSurface** surface) override {
+    if (system_->Refused("GetRenderTarget")) return kGfxInvalidCall;
+    if (surface == nullptr) return system_->Note("GetRenderTarget", kGfxInvalidCall);
+    if (target_ != nullptr)
+      *surface = new NullTextureSurface(target_, 0);
+    else
+      *surface = new NullBackBuffer(this);
+    return system_->Note("GetRenderTarget", kGfxOk, target_ != nullptr ? target_->Serial() : 0);
+  }
+  GfxResult GetDepthStencilSurface(IGfxSurface** surface) override {
+    if (system_->Refused("GetDepthStencilSurface")) return kGfxInvalidCall;
+    if (surface == nullptr) return system_->Note("GetDepthStencilSurface", kGfxInvalidCall);
+    if (!parameters_.enableAutoDepthStencil) return system_->Note("GetDepthStencilSurface", kGfxNotAvailable);
+    *surface = new DepthSurface(this, parameters_);
+    return system_->Note("GetDepthStencilSurface", kGfxOk);
+  }
+  GfxResult SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) override;
+  GfxResult CopyRects(IGfxSurface* source, const GfxRect* rects, u32 count, IGfxSurface* dest,
+                      const GfxPoint* points) override;
 
   GfxResult SetViewport(const GfxViewport* viewport) override {
     if (system_->Refused("SetViewport")) return kGfxInvalidCall;
@@ -358,25 +484,44 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult GetTextureStageState(u32 stage, u32 type, u32*) override {
     return system_->Note("GetTextureStageState", kGfxInvalidCall, stage, type);
   }
-  GfxResult SetTexture(u32 stage, IGfxTexture* texture) override {
+  GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) override {
     if (system_->Refused("SetTexture")) return kGfxInvalidCall;
-    const u32 serial = texture != nullptr ? static_cast<NullTexture*>(texture)->Serial() : 0;
-    return system_->Note("SetTexture", stage < kMaxTextureStages ? kGfxOk : kGfxInvalidCall, stage, serial);
+    const auto* resource = dynamic_cast<NullResource*>(texture);
+    const u32 serial = resource != nullptr ? resource->Serial() : 0;
+    const bool valid = stage < kMaxTextureStages && (texture == nullptr || resource != nullptr);
+    return system_->Note("SetTexture", valid ? kGfxOk : kGfxInvalidCall, stage, serial,
+                         texture != nullptr ? texture->GetType() : 0);
   }
 
   GfxResult CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool,
                           IGfxTexture** texture) override {
     if (system_->Refused("CreateTexture")) return kGfxInvalidCall;
+    const bool target = (usage & kUsageRenderTarget) != 0;
     if (texture == nullptr || width == 0 || height == 0 || pool > kPoolScratch ||
-        system_->FormatAnswer(usage, kResourceTexture, format) != kGfxOk) {
+        system_->FormatAnswer(usage, kResourceTexture, format) != kGfxOk ||
+        (target && (pool != kPoolDefault || levels > 1))) {
       return system_->Note("CreateTexture", kGfxInvalidCall, width, height, format, pool);
     }
     const u32 chain = FullMipChain(width, height);
-    if (levels == 0 || levels > chain) levels = chain;
+    if (levels == 0 || levels > chain) levels = target ? 1 : chain;
     const u64 bytes = NullTexture::Bytes(width, height, levels, format);
     if (!system_->Allocate(bytes)) return system_->Note("CreateTexture", kGfxOutOfVideoMemory, width, height, format, pool);
     *texture = new NullTexture(this, width, height, levels, usage, format, pool, bytes);
     return system_->Note("CreateTexture", kGfxOk, width, height, format, pool);
+  }
+  GfxResult CreateCubeTexture(u32 edge, u32 levels, u32 usage, u32 format, u32 pool,
+                              IGfxCubeTexture** texture) override {
+    if (system_->Refused("CreateCubeTexture")) return kGfxInvalidCall;
+    if (texture == nullptr || edge == 0 || pool > kPoolScratch || (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0 ||
+        system_->FormatAnswer(usage, kResourceCubeTexture, format) != kGfxOk) {
+      return system_->Note("CreateCubeTexture", kGfxInvalidCall, edge, levels, format, pool);
+    }
+    const u32 chain = FullMipChain(edge, edge);
+    if (levels == 0 || levels > chain) levels = chain;
+    const u64 bytes = NullCubeTexture::Bytes(edge, levels, format);
+    if (!system_->Allocate(bytes)) return system_->Note("CreateCubeTexture", kGfxOutOfVideoMemory, edge, levels, format, pool);
+    *texture = new NullCubeTexture(this, edge, levels, usage, format, pool, bytes);
+    return system_->Note("CreateCubeTexture", kGfxOk, edge, levels, format, pool);
   }
   GfxResult CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, IGfxVertexBuffer** buffer) override {
     if (system_->Refused("CreateVertexBuffer")) return kGfxInvalidCall;
@@ -558,10 +703,12 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     return false;
   }
 
-  // A released buffer unbinds itself, so the device never draws from a freed one.
+  // A released buffer unbinds itself, so the device never draws from a freed one; a released
+  // target gives the back buffer back.
   void Forget(const void* resource) {
     if (resource == stream_) stream_ = nullptr;
     if (resource == indices_) indices_ = nullptr;
+    if (resource == target_) target_ = nullptr;
   }
 
  private:
@@ -609,7 +756,66 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   u32 stride_ = 0;
   NullIndexBuffer* indices_ = nullptr;
   u32 baseVertex_ = 0;
+  // Not held: a texture that goes away while it is the target forgets itself here.
+  NullTexture* target_ = nullptr;
+  bool depthOn_ = true;
 };
+
+NullTexture::~NullTexture() { device_->Forget(this); }
+
+GfxResult NullTexture::GetSurfaceLevel(u32 level, IGfxSurface** surface) {
+  if (System().Refused("GetSurfaceLevel")) return kGfxInvalidCall;
+  if (level >= levels_.size() || surface == nullptr) return System().Note("GetSurfaceLevel", kGfxInvalidCall, Serial(), level);
+  *surface = new NullTextureSurface(this, level);
+  return System().Note("GetSurfaceLevel", kGfxOk, Serial(), level);
+}
+
+GfxResult NullDevice::SetRenderTarget(IGfxSurface* target, IGfxSurface* depth) {
+  if (system_->Refused("SetRenderTarget")) return kGfxInvalidCall;
+  auto* level = dynamic_cast<NullTextureSurface*>(target);
+  const bool backBuffer = dynamic_cast<NullBackBuffer*>(target) != nullptr;
+  const bool validTarget = target == nullptr || backBuffer ||
+                           (level != nullptr && level->Level() == 0 && level->Texture()->IsRenderTarget());
+  const bool validDepth = depth == nullptr || dynamic_cast<DepthSurface*>(depth) != nullptr;
+  if (!validTarget || !validDepth || backBufferLocked) {
+    return system_->Note("SetRenderTarget", kGfxInvalidCall, level != nullptr ? level->Texture()->Serial() : 0);
+  }
+  if (backBuffer) target_ = nullptr;
+  if (level != nullptr) target_ = level->Texture();
+  depthOn_ = depth != nullptr;
+  const GfxSurfaceDesc desc =
+      target_ != nullptr ? target_->LevelDesc(0)
+                         : GfxSurfaceDesc{parameters_.backBufferFormat, kResourceSurface, kUsageRenderTarget, kPoolDefault, 0,
+                                          parameters_.backBufferWidth, parameters_.backBufferHeight};
+  return system_->Note("SetRenderTarget", kGfxOk, target_ != nullptr ? target_->Serial() : 0, depthOn_ ? 1 : 0,
+                       desc.width, desc.height);
+}
+
+GfxResult NullDevice::CopyRects(IGfxSurface* source, const GfxRect* rects, u32 count, IGfxSurface* dest,
+                                const GfxPoint* points) {
+  if (system_->Refused("CopyRects")) return kGfxInvalidCall;
+  auto* from = dynamic_cast<NullPixels*>(source);
+  auto* to = dynamic_cast<NullPixels*>(dest);
+  std::vector<GfxCopy> copies;
+  if (from == nullptr || to == nullptr || !PlanCopyRects(from->PixelDesc(), rects, count, to->PixelDesc(), points, &copies)) {
+    return system_->Note("CopyRects", kGfxInvalidCall, count);
+  }
+  const GfxSurfaceDesc fromDesc = from->PixelDesc(), toDesc = to->PixelDesc();
+  const u32 pixelBytes = GetFormatBitsPerPixel(fromDesc.format) / 8;
+  const u32 fromPitch = SurfacePitch(fromDesc.format, fromDesc.width), toPitch = SurfacePitch(toDesc.format, toDesc.width);
+  std::vector<u8>& fromBytes = from->PixelBytes();
+  std::vector<u8>& toBytes = to->PixelBytes();
+  for (const GfxCopy& copy : copies) {
+    const u32 rowBytes = static_cast<u32>(copy.source.right - copy.source.left) * pixelBytes;
+    for (i32 row = 0; row < copy.source.bottom - copy.source.top; ++row) {
+      // memmove: a surface may be copied onto itself.
+      std::memmove(toBytes.data() + static_cast<size_t>(copy.to.y + row) * toPitch + copy.to.x * pixelBytes,
+                   fromBytes.data() + static_cast<size_t>(copy.source.top + row) * fromPitch + copy.source.left * pixelBytes,
+                   rowBytes);
+    }
+  }
+  return system_->Note("CopyRects", kGfxOk, static_cast<u32>(copies.size()));
+}
 
 template <typename Interface>
 NullBuffer<Interface>::~NullBuffer() {
@@ -646,6 +852,8 @@ GfxResult NullBackBuffer::LockRect(GfxLockedRect* locked, const GfxRect* rect, u
   return system.Note("LockRect", kGfxOk, 0, 0, flags);
 }
 
+std::vector<u8>& NullBackBuffer::PixelBytes() { return device_->BackBufferBytes(); }
+
 GfxResult NullBackBuffer::UnlockRect() {
   NullSystem& system = device_->System();
   if (system.Refused("UnlockRect")) return kGfxInvalidCall;
@@ -681,10 +889,14 @@ NullGfxFixture DefaultNullFixture() {
     if (StandardBackBufferFormat(format)) fixture.backBufferFormats.push_back(format);
     if (StandardFormatAnswer(0, kResourceTexture, format) == kGfxOk) {
       fixture.formats.push_back({0, kResourceTexture, format});
+      fixture.formats.push_back({0, kResourceCubeTexture, format});
     }
   }
   for (u32 format : {kFormatD16, kFormatD24X8, kFormatD24S8}) {
     fixture.formats.push_back({kUsageDepthStencil, kResourceSurface, format});
+  }
+  for (u32 format : {kFormatX8R8G8B8, kFormatA8R8G8B8}) {
+    fixture.formats.push_back({kUsageRenderTarget, kResourceTexture, format});
   }
   fixture.caps = StandardCaps(false);
   return fixture;

@@ -135,12 +135,18 @@ bool StandardDepthFormat(u32 format) {
 bool StandardTextureFormat(u32 format) { return StandardBackBufferFormat(format); }
 
 GfxResult StandardFormatAnswer(u32 usage, u32 resourceType, u32 format) {
-  if ((usage & kUsageRenderTarget) != 0) return kGfxNotAvailable;
+  if ((usage & kUsageRenderTarget) != 0) {
+    return usage == kUsageRenderTarget && resourceType == kResourceTexture &&
+                   (format == kFormatX8R8G8B8 || format == kFormatA8R8G8B8)
+               ? kGfxOk
+               : kGfxNotAvailable;
+  }
   if ((usage & kUsageDepthStencil) != 0) {
     return resourceType == kResourceSurface && StandardDepthFormat(format) ? kGfxOk : kGfxNotAvailable;
   }
   switch (resourceType) {
-    case kResourceTexture: return StandardTextureFormat(format) ? kGfxOk : kGfxNotAvailable;
+    case kResourceTexture:
+    case kResourceCubeTexture: return StandardTextureFormat(format) ? kGfxOk : kGfxNotAvailable;
     case kResourceSurface: return StandardBackBufferFormat(format) ? kGfxOk : kGfxNotAvailable;
     case kResourceVertexBuffer: return kGfxOk;
     case kResourceIndexBuffer: return format == kFormatIndex16 || format == kFormatIndex32 ? kGfxOk : kGfxNotAvailable;
@@ -186,6 +192,26 @@ u32 FullMipChain(u32 width, u32 height) {
   u32 levels = 1;
   while ((width >> levels) > 0 || (height >> levels) > 0) ++levels;
   return levels;
+}
+
+bool PlanCopyRects(const GfxSurfaceDesc& source, const GfxRect* rects, u32 count, const GfxSurfaceDesc& dest,
+                   const GfxPoint* points, std::vector<GfxCopy>* copies) {
+  copies->clear();
+  if (source.format != dest.format || (rects != nullptr && count == 0)) return false;
+  const GfxRect whole{0, 0, static_cast<i32>(source.width), static_cast<i32>(source.height)};
+  const u32 total = rects != nullptr ? count : 1;
+  for (u32 i = 0; i < total; ++i) {
+    const GfxRect& from = rects != nullptr ? rects[i] : whole;
+    const GfxPoint to = points != nullptr ? points[i] : GfxPoint{from.left, from.top};
+    const GfxRect placed{to.x, to.y, to.x + (from.right - from.left), to.y + (from.bottom - from.top)};
+    if (from.right <= from.left || from.bottom <= from.top || !RectInside(&from, source.width, source.height) ||
+        !RectInside(&placed, dest.width, dest.height)) {
+      copies->clear();
+      return false;
+    }
+    copies->push_back({from, to});
+  }
+  return true;
 }
 
 bool RectInside(const GfxRect* rect, u32 width, u32 height) {

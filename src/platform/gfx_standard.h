@@ -35,6 +35,14 @@ u32 MipLevelSide(u32 side, u32 level);
 u32 FullMipChain(u32 width, u32 height);
 // Null stands for the whole surface; right and bottom are exclusive.
 bool RectInside(const GfxRect* rect, u32 width, u32 height);
+// CopyRects' rectangles with their destinations; false when the formats differ or a
+// rectangle falls outside the source or its destination outside dest.
+struct GfxCopy {
+  GfxRect source;
+  GfxPoint to;
+};
+bool PlanCopyRects(const GfxSurfaceDesc& source, const GfxRect* rects, u32 count, const GfxSurfaceDesc& dest,
+                   const GfxPoint* points, std::vector<GfxCopy>* copies);
 // Whether every index of the list plus base falls in [low, high).
 bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 low, u64 high);
 
@@ -73,6 +81,30 @@ class BackBufferSurface : public IGfxSurface, public CountedObject {
 
  protected:
   Device* device_;
+};
+
+// The device's depth buffer as a surface: described, never locked; it holds its device.
+class DepthSurface final : public IGfxSurface, public CountedObject {
+ public:
+  DepthSurface(IGfxDevice* device, const GfxPresentParameters& parameters)
+      : device_(device),
+        desc_{parameters.autoDepthStencilFormat, kResourceSurface, kUsageDepthStencil, kPoolDefault, 0,
+              parameters.backBufferWidth, parameters.backBufferHeight} {
+    device_->AddRef();
+  }
+  ~DepthSurface() override { device_->Release(); }
+  ORVANTA_GFX_COUNTED
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = desc_;
+    return kGfxOk;
+  }
+  GfxResult LockRect(GfxLockedRect*, const GfxRect*, u32) override { return kGfxInvalidCall; }
+  GfxResult UnlockRect() override { return kGfxInvalidCall; }
+
+ private:
+  IGfxDevice* device_;
+  GfxSurfaceDesc desc_;
 };
 
 }  // namespace platform::gfx

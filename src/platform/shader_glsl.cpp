@@ -69,7 +69,8 @@ struct Bits4 {  // four f32 bit patterns as a vec4
 
 class Translator {
  public:
-  Translator(const u32* tokens, size_t count) : tokens_(tokens), count_(count) {}
+  Translator(const u32* tokens, size_t count, u32 cubeStages)
+      : tokens_(tokens), count_(count), cubeStages_(cubeStages) {}
   ShaderGlslResult Run(ShaderGlsl& out);
   // Decodes, then writes the GLSL at the end of text; false when decoding failed.
   bool Write(std::string& text);
@@ -123,6 +124,9 @@ class Translator {
   bool defined_[96] = {};
   u32 defValues_[96][4] = {};
   bool inputUsed_[16] = {};
+  bool CubeStage(u32 n) const { return n < kGlslTextureStages && (cubeStages_ >> n & 1) != 0; }
+
+  u32 cubeStages_ = 0;  // stages bound to cubes: tex and texld sample them with x, y and z
   bool samplerUsed_[kGlslTextureStages] = {};
   bool cubeUsed_[kGlslTextureStages] = {};
   u32 pads_[2] = {};  // the numbers of the pad rows waiting for the instruction that closes them
@@ -294,8 +298,10 @@ bool Translator::CheckPads(const Decoded& inst) {
 void Translator::MarkSamplers(const Decoded& inst) {
   const u32 n = RegNumberOf(inst.dest);
   switch (inst.op) {
-    case kOpTex: case kOpTexBem: case kOpTexBemL: case kOpTexReg2Ar: case kOpTexReg2Gb: case kOpTexM3x2Tex:
-    case kOpTexDp3Tex: case kOpTexLd:
+    case kOpTex: case kOpTexLd:
+      (CubeStage(n) ? cubeUsed_ : samplerUsed_)[n] = true;
+      break;
+    case kOpTexBem: case kOpTexBemL: case kOpTexReg2Ar: case kOpTexReg2Gb: case kOpTexM3x2Tex: case kOpTexDp3Tex:
       samplerUsed_[n] = true;
       break;
     case kOpTexM3x3Tex: case kOpTexM3x3Spec: case kOpTexM3x3VSpec: cubeUsed_[n] = true; break;
@@ -448,7 +454,9 @@ void Translator::PutTextureOp(const Decoded& inst) {
          ".x + uBumpMatrix[", n, "].w * ", s0, ".y)");
   };
   switch (inst.op) {
-    case kOpTex: return Emit(dest, " = texture(uTexture", n, ", vTexCoord", n, ".xy);");
+    case kOpTex:
+      if (CubeStage(n.value)) return Emit(dest, " = texture(uCube", n, ", vTexCoord", n, ".xyz);");
+      return Emit(dest, " = texture(uTexture", n, ", vTexCoord", n, ".xy);");
     case kOpTexCoord: return Emit(dest, " = vec4(clamp(vTexCoord", n, ".xyz, 0.0, 1.0), 1.0);");
     case kOpTexKill:
       Put("if (any(lessThan(");
@@ -532,9 +540,9 @@ void Translator::PutTextureOp(const Decoded& inst) {
           Put(", 1.0)");
         });
       return PutWrite(inst, [&] {
-        Emit("texture(uTexture", n, ", ");
+        Emit(CubeStage(n.value) ? "texture(uCube" : "texture(uTexture", n, ", ");
         coordinates();
-        Put(".xy)");
+        Put(CubeStage(n.value) ? ")" : ".xy)");
       });
     }
     default: return;
@@ -673,14 +681,14 @@ void Translator::EmitHeader() {
 
 }  // namespace
 
-ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out) {
-  Translator translator(tokens, wordCount);
+ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out, u32 cubeStages) {
+  Translator translator(tokens, wordCount, cubeStages);
   return translator.Run(out);
 }
 
 ShaderGlslResult AppendShaderGlsl(const u32* tokens, size_t wordCount, std::string& text) {
   const size_t before = text.size();
-  Translator translator(tokens, wordCount);
+  Translator translator(tokens, wordCount, 0);
   translator.Write(text);
   if (!translator.Result().Ok()) text.resize(before);
   return translator.Result();

@@ -26,8 +26,9 @@
 //     uniform float uAlphaRef    0-255
 //     uniform vec4 uBumpMatrix[6] texbem's 2x2 matrix per stage (xy: 00 01, zw: 10 11)
 //     uniform vec2 uBumpLuminance[6] texbeml's scale and offset per stage
-//   Stages looked up with a 3-D vector (texm3x3tex, texm3x3spec, texm3x3vspec) sample
-//   `uniform samplerCube uCubeN` instead, on the same unit.
+//   Stages looked up with a 3-D vector (texm3x3tex, texm3x3spec, texm3x3vspec), and the tex and
+//   texld of a stage named in cubeStages (bit n: stage n holds a cube; x, y and z of the
+//   coordinates are the direction), sample `uniform samplerCube uCubeN` instead, on the same unit.
 //   A pixel shader drawn behind the fixed-function vertex path needs vColor1, vFog and
 //   vTexCoordN from it: the GL back end's fixed-function vertex shader writes them too.
 #pragma once
@@ -64,7 +65,7 @@ struct ShaderGlslResult {
 // Translates the stream of wordCount words at tokens (end token included). The stream is outside
 // input to this function: every field is checked, and anything the assembler would not have
 // made is refused.
-ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out);
+ShaderGlslResult TranslateShaderToGlsl(const u32* tokens, size_t wordCount, ShaderGlsl& out, u32 cubeStages = 0);
 // The same GLSL written at the end of text, which is left as it was when the stream is refused.
 ShaderGlslResult AppendShaderGlsl(const u32* tokens, size_t wordCount, std::string& text);
 

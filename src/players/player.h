@@ -2,6 +2,8 @@
 // it; objects see it as their CObjectOwner.
 #pragma once
 
+#include <span>
+
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
 #include "core/object_ref_array.h"
@@ -22,6 +24,7 @@
 #include "players/purchase_orders.h"
 #include "players/player_interface.h"
 #include "players/player_talk_events.h"
+#include "players/supply_hand_off.h"
 
 class CGlobalPlayer;
 class CLevel;
@@ -222,6 +225,18 @@ class CPlayer : public CObjectOwner {
   CGeneric* FindNearestBuilding(i32 kind, i32 x, i32 y) override {
     return FindNearestBuildingOfKind(kind, x, y);
   }
+
+  // Supply requests (player_supply_requests.cpp): where a requester is queued, or the
+  // waiting list while no working supply building is there. flag 0 or 1 travels with it.
+  i32 RequestSupply(CGeneric* requester, i32 flag) override;
+  // The supply building a requester is best queued at; null when none works.
+  CGeneric* FindSupplyBuilding(CGeneric* requester, CGeneric* excluded);
+  // A supply building stops serving: its requests move on with their tick and flag.
+  void RequestSupplyForBuilding(CGeneric* building, std::span<const CSupplyHandOff> requests);
+  // A supply unit gives a requester back: queued again with flag 0 and its first tick.
+  void RegisterSupplyUnit(CGeneric* unit, CGeneric* requester, u32 tick);
+  // A new supply building takes every active waiting requester.
+  void QueueWaitingRequests(CGeneric& building);
 
   // Command availability and the build radius.
   void EnableCommand(i32 commandId, i32 enable);

@@ -133,6 +133,7 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
 void CPlayer::AddBuilding(CGeneric* building, i32 reason) {
   if (!building) return;
   AddToObjectList(buildings, building);
+  QueueWaitingRequests(*building);
   if (reason == kReasonCrewChange) return;
   if (aiPlayer) aiPlayer->OnBuildingAdded(building, reason == kReasonReceived);
   if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingAdded(building);

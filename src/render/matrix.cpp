@@ -34,15 +34,23 @@ void CMatrix::RotateY(float angle) { TurnRows(*this, 2, 0, std::cos(angle), std:
 void CMatrix::RotateZ(float angle) { TurnRows(*this, 0, 1, std::cos(angle), std::sin(angle)); }
 
 void CMatrix::MultiplyAffine(const CMatrix& other) {
-  CMatrix result;
-  for (i32 r = 0; r < 4; ++r)
-    for (i32 c = 0; c < 3; ++c) {
-      float sum = other.m[r][0] * m[0][c] + other.m[r][1] * m[1][c] + other.m[r][2] * m[2][c];
-      if (r == 3) sum += m[3][c];
-      result.m[r][c] = sum;
-    }
-  result.m[3][3] = 1.0f;
-  *this = result;
+  // Both operands are read into locals first, since other may be this matrix. Each row is
+  // summed over all four columns in the same order, which lets the compiler use vector
+  // registers without changing a single result; column 3 is then set to (0, 0, 0, 1).
+  float a[4][3];
+  float b[4][4];
+  for (i32 r = 0; r < 4; ++r) {
+    for (i32 c = 0; c < 3; ++c) a[r][c] = other.m[r][c];
+    for (i32 c = 0; c < 4; ++c) b[r][c] = m[r][c];
+  }
+  for (i32 r = 0; r < 4; ++r) {
+    float row[4];
+    for (i32 c = 0; c < 4; ++c) row[c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+    if (r == 3)
+      for (i32 c = 0; c < 4; ++c) row[c] += b[3][c];
+    for (i32 c = 0; c < 3; ++c) m[r][c] = row[c];
+    m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
 }
 
 void CMatrix::Transpose() {

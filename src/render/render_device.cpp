@@ -25,7 +25,7 @@ u32 vertexFogAvailable = 0;
 CDepthMapping depthMapping;
 CDeviceCapabilities deviceCaps;
 CDeviceScreen deviceScreen;
-u32 terrainPathFlags[3] = {};
+u32 terrainPathFlags[3] = {0, 0, 1};  // the water simulation is on until a device says otherwise
 
 namespace {
 

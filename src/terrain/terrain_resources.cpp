@@ -1,6 +1,8 @@
-// The terrain renderer's resources in their least form: no textures exist yet, so only the
-// loaded state is kept.
+// The terrain renderer's resources: the surface module's defaults and releases; the renderer's
+// own start and stop keep only their loaded state until the terrain core comes.
 #include "terrain/terrain_resources.h"
+
+#include "terrain/surface_textures.h"
 
 namespace {
 
@@ -11,7 +13,7 @@ bool terrainResourcesLoaded = false;
 
 CServiceSlot<ITerrainResources> terrainResources("terrain resources");
 
-void ITerrainResources::InitWaterRenderDefaults() { waterRenderDefaultsSet = true; }
+void ITerrainResources::InitWaterRenderDefaults() { waterRenderDefaultsSet = InitSurfaceDefaults() == 1; }
 
 bool ITerrainResources::LoadTerrainResources() {
   terrainResourcesLoaded = true;
@@ -20,9 +22,9 @@ bool ITerrainResources::LoadTerrainResources() {
 
 void ITerrainResources::ReleaseTerrainResources() { terrainResourcesLoaded = false; }
 
-void ITerrainResources::ReleaseTerrainRenderData() {}
+void ITerrainResources::ReleaseTerrainRenderData() { FreeSurfaceData(); }
 
-void ITerrainResources::ReleaseSurfaceTextures() {}
+void ITerrainResources::ReleaseSurfaceTextures() { ::ReleaseSurfaceTextures(); }
 
 bool AreWaterRenderDefaultsSet() { return waterRenderDefaultsSet; }
 bool AreTerrainResourcesLoaded() { return terrainResourcesLoaded; }

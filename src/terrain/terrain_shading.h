@@ -1,11 +1,8 @@
-// The least the environment needs of the terrain renderer: loading a terrain set's surface
-// textures, and the distance and underwater fog parameters (scale, exponent, offset) it keeps.
+// The distance and underwater fog parameters (scale, exponent, offset) that the environment
+// gives the terrain renderer.
 #pragma once
 
 #include "platform/types.h"
-
-// 1; the textures come with the terrain renderer.
-i32 LoadSurfaceTextures(const char* textureFileName);
 
 class CTerrainX {
  public:

@@ -1,7 +1,7 @@
 // The answers behind the players' object-query slot: buildings give their function kind,
-// whether they work and what they store; production points change look; units hear the cleared owner mark and change script;
-// transports list the humans aboard; buildings give their footprints; delivered units find
-// a free place and go onto the map.
+// whether they work, what they store and their supply requests; production points change look;
+// units hear the cleared owner mark and change script; transports list the humans aboard;
+// buildings give their footprints; delivered units find a free place and go onto the map.
 #include "units/player_object_answers.h"
 
 #include <algorithm>
@@ -64,6 +64,25 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
   void SetMarkerOwner(CGeneric& marker, i32 playerNumber) override {
     if (IsOfClass(marker.GetClassId(), kClassProductionPoint))
       static_cast<CProductionPoint&>(marker).SetOwner(playerNumber);
+  }
+  i32 AddSupplyRequest(CGeneric& building, CGeneric* requester, i32 tick, i32 flag) override {
+    CBuilding* served = AsBuilding(&building);
+    return served && requester ? served->AddSupplyRequest(requester, tick, flag) : -1;
+  }
+  bool HasSupplyRequest(CGeneric& building, const CGeneric* requester) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served && served->HasSupplyRequest(requester);
+  }
+  i32 GetSupplyRadius(CGeneric& building) override {
+    const CBuilding* served = AsBuilding(&building);
+    return served ? i32(RecordValue(*served, kValueServiceRadius)) : 0;
+  }
+  CGeneric* FindTravellingSupplyUnit(CGeneric& building, CGeneric* requester) override {
+    CBuilding* served = AsBuilding(&building);
+    return served ? served->FindTravellingSupplyUnit(requester) : nullptr;
+  }
+  void RecheckWaitingRequests(CGeneric& building) override {
+    if (CBuilding* served = AsBuilding(&building)) served->RecheckWaitingRequests();
   }
   CGeneric* GetCargoObject(CGeneric& transport, i32 index) override {
     CTransport* carrier = AsTransport(&transport);

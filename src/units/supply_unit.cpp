@@ -1,14 +1,18 @@
 // The supply unit's route: what the depot hands it, the order it serves the requesters in,
-// what it gives back when it unloads, and its stream form.
+// what it gives back when it unloads or goes, and its stream form.
 #include "units/supply_unit.h"
 
 #include <utility>
 
 #include "buildings/building.h"
+#include "buildings/building_player_links.h"
 #include "core/archive_stream.h"
 #include "core/transfer.h"
 #include "gamedata/cell_distance.h"
 #include "gamedata/parameter_streams.h"
+#include "objects/world_links.h"
+#include "players/player.h"
+#include "units/supply_unit_natives.h"
 
 namespace {
 
@@ -78,7 +82,10 @@ void CSupplyRouteTraits::Save(CStream& stream, const CSupplyRouteEntry& entry) {
   entry.items.SaveItems(stream, WriteRecordId);
 }
 
-CSupplyUnit::CSupplyUnit() { SetLinkedObject(nullptr); }
+CSupplyUnit::CSupplyUnit() {
+  armedFlags |= kKindSupplyUnit;
+  SetLinkedObject(nullptr);
+}
 
 CSupplyUnit::~CSupplyUnit() {
   route.RemoveAll();
@@ -93,8 +100,24 @@ bool CSupplyUnit::Save(CStream& stream) {
 
 bool CSupplyUnit::Load(CStream& stream) {
   if (!CUnit::Load(stream)) return false;
+  supplyCenter.Release();
   ReadForm(stream, *this, TransferSupplyUnit);
-  if (!stream.IsGood()) stream.SetState(kStreamFailed);
+  if (supplyCenter && !AsBuilding(supplyCenter.Get())) {
+    supplyCenter.Release();
+    stream.SetState(kStreamFailed);
+  }
+  for (CSupplyRouteEntry& entry : route) {
+    if (entry.requester && !IsOfClass(entry.requester->GetClassId(), kClassOwnedObject)) {
+      entry.requester.Release();
+      stream.SetState(kStreamFailed);
+    }
+  }
+  if (!stream.IsGood()) {
+    stream.SetState(kStreamFailed);
+    // Indices past a refused route would read outside it.
+    if (!IsValidIndex(routeIndex)) routeIndex = -1;
+    if (!IsValidIndex(servedIndex)) servedIndex = -1;
+  }
   return true;
 }
 
@@ -105,20 +128,85 @@ void CSupplyUnit::ReleaseLinks(i32 reason) {
   CUnit::ReleaseLinks(reason);
 }
 
-i32 CSupplyUnit::UnloadRoute() {
+void CSupplyUnit::ReleaseLinksToWorld(CLevel* world) {
+  CUnit::ReleaseLinksToWorld(world);
+  if (BelongsToWorld(supplyCenter.Get(), world)) supplyCenter.Release();
+  bool anyLeft = false;
+  for (CSupplyRouteEntry& entry : route) {
+    if (BelongsToWorld(entry.requester.Get(), world)) entry.requester.Release();
+    anyLeft = anyLeft || entry.requester;
+  }
+  if (!anyLeft) routeIndex = -1;
+}
+
+void CSupplyUnit::RequeueRoute() {
   // The unit stops travelling before anything is handed back: a re-queued request looks for
   // a travelling unit again and must not find this one.
   routeIndex = -1;
-  routeLoad = 0;
-  CBuilding* center = AsBuilding(supplyCenter.Get());
+  CPlayer* owner = AsPlayer(player);
   for (i32 i = 0; i < route.GetSize(); ++i) {
     CGeneric* requester = route[i].requester.Get();
-    if (!requester) continue;
-    if (center)
-      center->AddSupplyRequest(requester, i32(route[i].requestTick), 0);
-    else if (player)
-      player->RequestSupply(requester, 0);
+    if (requester && owner) owner->RegisterSupplyUnit(this, requester, route[i].requestTick);
   }
+}
+
+void CSupplyUnit::DropRoute() {
+  route.RemoveAll();
+  routeIndex = -1;
+}
+
+void CSupplyUnit::Remove(i32 reason, CObjectOwner* killer) {
+  if (reason != 1) {
+    CObjectRef<CSupplyUnit> hold(this);
+    RequeueRoute();
+    DropRoute();
+    supplyCenter.Release();
+  }
+  CUnit::Remove(reason, killer);
+}
+
+void CSupplyUnit::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
+  RequeueRoute();
+  DropRoute();
+  supplyCenter.Release();
+  CUnit::ChangePlayer(newPlayer, reason);
+}
+
+i32 CSupplyUnit::UpdateCrewFlags() {
+  const bool hadDriver = HasDriver();
+  const i32 answer = CUnit::UpdateCrewFlags();
+  if (hadDriver && !HasDriver()) {
+    RequeueRoute();
+    DropRoute();
+    WindDown();
+    destinationKind = kSupplyForNothing;
+  }
+  return answer;
+}
+
+void CSupplyUnit::StopCommand() {
+  CUnit::StopCommand();
+  WindDown();
+  destinationKind = kSupplyForNothing;
+  supplyCenter.Release();
+}
+
+i32 CSupplyUnit::IsCommandAvailable(i32 command) {
+  if (command == 6) return IsFlyingClass() ? 1 : 0;
+  return CUnit::IsCommandAvailable(command);
+}
+
+bool CSupplyUnit::ServesRequester(const CGeneric* object) const {
+  if (!object || !IsValidIndex(routeIndex)) return false;
+  for (i32 i = routeIndex; i < route.GetSize(); ++i)
+    if (route[i].requester.Get() == object) return true;
+  return false;
+}
+
+i32 CSupplyUnit::UnloadRoute() {
+  routeLoad = 0;
+  RequeueRoute();
+  CBuilding* center = AsBuilding(supplyCenter.Get());
   if (center)
     for (const CSupplyRouteEntry& entry : route)
       for (const CRecordCount& item : entry.items) center->RefundSupplies(item.recordId, item.count);
@@ -174,9 +262,16 @@ CGeneric* CSupplyUnit::GetCurrentRequester() const {
   return route[routeIndex].requester.Get();
 }
 
+bool IsActiveOnMap(const CGeneric* object) {
+  return object && object->IsActive() && (object->flags & kUnitOnMap) != 0;
+}
+
 CSupplyUnit* AsSupplyUnit(CGeneric* object) {
   if (!object || !IsOfClass(object->GetClassId(), kClassSupplyUnit)) return nullptr;
   return static_cast<CSupplyUnit*>(object);
 }
 
-void RegisterSupplyUnitServices() { supplyUnits.Install(&theSupplyUnitService); }
+void RegisterSupplyUnitServices() {
+  supplyUnits.Install(&theSupplyUnitService);
+  AddSupplyUnitNativeInstaller();
+}

@@ -2,6 +2,7 @@
 #include "units/unit_queries.h"
 
 #include "objects/object_services.h"
+#include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/player_object_answers.h"
 #include "units/supply_unit.h"
@@ -42,6 +43,7 @@ void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
   RegisterSupplyUnitServices();
+  AddMinerNativeInstaller();
   RegisterPlayerObjectAnswers();
   AddUnitScriptNativeInstaller();
 }

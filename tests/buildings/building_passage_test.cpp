@@ -163,6 +163,23 @@ TEST_F(BuildingPassageTest, AnAcceptedUnitEndsThePassageButNeverAWorkingState) {
   }
 }
 
+TEST_F(BuildingPassageTest, AnAcceptedUnitThatNeverJoinedItsPlayerGivesBackItsTypeCount) {
+  CBuilding* hall = Placed("Hall", &player);
+  TPassenger* unit = Passenger(20, 22);
+  unit->recordId = GetRecordIdByName("Hall");
+  CTypeCountLimit& count = player.typeCountLimits.FindOrInsert(TypeKeyOf(unit->recordId));
+  count.count = 2;
+  hall->AcceptOutgoingUnit(nullptr);
+  EXPECT_EQ(count.count, 2);
+  unit->flags |= 1u << 23;
+  hall->AcceptOutgoingUnit(unit);
+  EXPECT_EQ(count.count, 2) << "a unit of its player's list keeps its count";
+  unit->flags &= ~(1u << 23);
+  hall->AcceptOutgoingUnit(unit);
+  EXPECT_EQ(count.count, 1);
+  hall->Remove(0, nullptr);
+}
+
 TEST_F(BuildingPassageTest, MakingRoomAtTheExitAnswersByWhatStoodThere) {
   CBuilding* hall = Placed("Hall", &player);
   EXPECT_EQ(hall->MakeRoomAtExit(2), -1) << "a building has exits 0 and 1";

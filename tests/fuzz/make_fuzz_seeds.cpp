@@ -17,12 +17,15 @@
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_object.h"
+#include "mesh/mesh_text.h"
 #include "platform/files.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
+#include "support/dds_writer.h"
 #include "support/par_records.h"
 #include "support/stream_buffers.h"
 #include "support/tex_file_writer.h"
@@ -114,6 +117,23 @@ void AddMeshes(Corpus& corpus) {
   binary.insert(binary.end(), buffer, buffer + size);
   delete[] buffer;
   corpus["fuzz_mesh_load/footprint_binary"] = binary;
+  const std::pair<const char*, std::string> models[] = {{"tank", fixture::TankMeshText()},
+                                                         {"gunship", fixture::GunshipMeshText()},
+                                                         {"soldier", fixture::SoldierMeshText()}};
+  for (const auto& [seed, modelText] : models) {
+    CMeshObject model;
+    CNarrowString message;
+    if (!ParseMeshTextMemory(model, modelText.data(), u32(modelText.size()), "Meshes\\Seed.aod", -1, message))
+      continue;
+    u8* bytes = nullptr;
+    u32 length = 0;
+    {
+      CMemoryStream out(&bytes, &length, kModeWrite);
+      model.SaveBinary(out);
+    }
+    corpus[std::string("fuzz_mesh_binary/") + seed + ".msh"] = Bytes(bytes, bytes + length);
+    delete[] bytes;
+  }
 }
 
 // Guest code after the target's prologue (EBX: the native table, ESI and EDI: variables).
@@ -329,6 +349,21 @@ void AddTextures(Corpus& corpus) {
   corpus["fuzz_texture_file/grid_with_jpeg"] = WriteTexFile(grid);
 }
 
+void AddCubeMaps(Corpus& corpus) {
+  using namespace testing_support;
+  DdsCubeSpec argb;
+  argb.edge = 4;
+  argb.levels = 3;
+  for (u32 face = 0; face < 6; ++face) {
+    argb.faces[face] = DdsFacePixels(4, 3, [face](u32 level, u32 x, u32 y) { return face << 20 | level << 16 | y << 8 | x; });
+  }
+  corpus["fuzz_dds_cube/argb_mipmapped"] = WriteDdsCube(argb);
+  DdsCubeSpec dxt5;
+  dxt5.kind = DdsKind::kDxt5;
+  for (auto& face : dxt5.faces) face = {255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+  corpus["fuzz_dds_cube/dxt5"] = WriteDdsCube(dxt5);
+}
+
 // The fixture effects beside the platform tests, as they are.
 void AddEffects(Corpus& corpus) {
   for (const char* name : {"lit_quad.sha", "states.sha", "water.sha"}) {
@@ -376,6 +411,7 @@ int main(int argc, char** argv) {
   AddMeshes(corpus);
   AddGuestCode(corpus);
   AddTextures(corpus);
+  AddCubeMaps(corpus);
   AddEffects(corpus);
   AddShaders(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's

@@ -27,8 +27,11 @@ namespace {
 std::vector<std::string> problems;
 void CollectProblem(const char* line) { problems.push_back(line); }
 
-std::string BinaryMesh(u32 footprint) {
-  CMesh mesh;
+// The binary form of a mesh object, or of the base part alone as an effect's file begins.
+std::string BinaryMesh(u32 footprint, bool object = true) {
+  CMesh base;
+  CMeshObject model;
+  CMesh& mesh = object ? model : base;
   mesh.footprintMask = footprint;
   mesh.variant = 5;
   testing_support::OwnedBuffer buffer;
@@ -116,7 +119,7 @@ TEST_F(MeshLoadingTest, TankLoadsOnceWithItsNodesSeatAndSlots) {
     EXPECT_EQ(tank->rootNode.texture, tank->materials[0]);
     EXPECT_STREQ(tank->materials[0]->GetShortName().Text(), "m0.tex");
     EXPECT_EQ(tank->rootNode.triangles.GetSize(), 2);  // the double-sided face and its twin
-    EXPECT_EQ(tank->nodeBatch.Get(), nullptr);  // the renderer builds it
+    EXPECT_EQ(tank->nodeBatch.Get(), nullptr);  // no batch kind is built yet
     tank->Release();
     tank->Release();
     preloadedMeshes->ReleaseMeshList();
@@ -144,14 +147,14 @@ TEST_F(MeshLoadingTest, AMissingMeshIsTheDefaultUnderItsOwnName) {
 
 TEST_F(MeshLoadingTest, TheBinaryFormComesFirstAndItsTagChoosesTheKind) {
   files.Put("Meshes\\Hut.msh", BinaryMesh(0x0F00)).Put("Meshes\\Hut.aod", fixture::TankMeshText());
-  files.Put("Meshes\\Flash.msh", BinaryMesh(0), 1);
+  files.Put("Meshes\\Flash.msh", BinaryMesh(0, false), 1);
   files.Mount();
   CMesh* hut = CMesh::GetByName("Hut", 2);
   ASSERT_NE(hut, nullptr);
   EXPECT_NE(dynamic_cast<CMeshObject*>(hut), nullptr);
   EXPECT_EQ(hut->footprintMask, 0x0F00u);
   EXPECT_EQ(hut->variant, 5);  // from the file, not the request
-  EXPECT_EQ(static_cast<CMeshObject*>(hut)->rootNode.next, nullptr);  // no nodes in the base part
+  EXPECT_EQ(static_cast<CMeshObject*>(hut)->rootNode.next, nullptr);  // the one empty root node
   CMesh* flash = CMesh::GetByName("Flash", -1);
   ASSERT_NE(flash, nullptr);
   EXPECT_NE(dynamic_cast<CSpecialEffect*>(flash), nullptr);
@@ -293,7 +296,7 @@ TEST_F(MeshLoadingTest, AReloadKeepsAddressCountAndNameAndTakesTheNewFile) {
 TEST_F(MeshLoadingTest, AReloadIntoTheOtherKindCachesAFreshMesh) {
   CMeshObject* held = Model("Tank");
   ASSERT_NE(held, nullptr);
-  files.Remove("Meshes\\Tank.aod").Put("Meshes\\Tank.msh", BinaryMesh(0x0001), 1);
+  files.Remove("Meshes\\Tank.aod").Put("Meshes\\Tank.msh", BinaryMesh(0x0001, false), 1);
   files.Mount();
   EXPECT_EQ(held->Reload(), 1);
   CMesh* fresh = CMesh::GetByName("Tank", -1);

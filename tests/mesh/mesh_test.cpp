@@ -9,6 +9,7 @@
 
 #include "core/memory_stream.h"
 #include "core/random.h"
+#include "mesh_bytes.h"
 #include "support/le_bytes.h"
 #include "support/stream_buffers.h"
 
@@ -19,21 +20,6 @@ using testing_support::PutU16;
 using testing_support::PutU32;
 
 constexpr u32 kBasePartSize = 3240;
-
-std::vector<u8> SaveToBytes(CMesh& mesh) {
-  OwnedBuffer buffer;
-  {
-    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
-    EXPECT_TRUE(mesh.SaveBinary(out));
-  }
-  return buffer.Bytes();
-}
-
-bool LoadFromBytes(CMesh& mesh, const std::vector<u8>& bytes) {
-  OwnedBuffer buffer(bytes);
-  CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
-  return mesh.LoadBinary(in);
-}
 
 u32 FloatBits(float value) {
   u32 bits;
@@ -109,13 +95,13 @@ TEST(MeshTest, AFreshMeshSavesAsZerosWithEveryPositionUndefined) {
     expected.resize(expected.size() + 38, 0);
   }
   expected.resize(kBasePartSize, 0);
-  EXPECT_EQ(SaveToBytes(mesh), expected);
+  EXPECT_EQ(SaveMeshBytes(mesh), expected);
 }
 
 TEST(MeshTest, BinaryFormPlacesEachFieldAtItsOffset) {
   CMesh mesh;
   FillDistinct(mesh);
-  const std::vector<u8> bytes = SaveToBytes(mesh);
+  const std::vector<u8> bytes = SaveMeshBytes(mesh);
   ASSERT_EQ(bytes.size(), kBasePartSize);
   EXPECT_EQ(std::memcmp(bytes.data(), "MESH", 4), 0);
   EXPECT_EQ(U32At(bytes, 4), 1u);
@@ -164,7 +150,7 @@ TEST(MeshTest, BinaryFormPlacesEachFieldAtItsOffset) {
 TEST(MeshTest, BinaryFormRoundTripsByteExactAndLeavesTheRestOfTheStream) {
   CMesh original;
   FillDistinct(original);
-  std::vector<u8> bytes = SaveToBytes(original);
+  std::vector<u8> bytes = SaveMeshBytes(original);
   const std::vector<u8> basePart = bytes;
   bytes.push_back(0xAB);  // a derived kind's part follows
 
@@ -179,13 +165,13 @@ TEST(MeshTest, BinaryFormRoundTripsByteExactAndLeavesTheRestOfTheStream) {
   EXPECT_EQ(next, 0xAB);
   EXPECT_EQ(copy.formatVersion, 0);
   EXPECT_EQ(copy.GetRefCount(), 1u);
-  EXPECT_EQ(SaveToBytes(copy), basePart);
+  EXPECT_EQ(SaveMeshBytes(copy), basePart);
 }
 
 TEST(MeshTest, LoadBinaryRefusesWrongHeadersAndShortStreams) {
   CMesh source;
   FillDistinct(source);
-  const std::vector<u8> good = SaveToBytes(source);
+  const std::vector<u8> good = SaveMeshBytes(source);
   struct Case {
     const char* what;
     size_t length;     // bytes kept of the good form
@@ -214,17 +200,17 @@ TEST(MeshTest, LoadBinaryRefusesWrongHeadersAndShortStreams) {
     if (c.version)
       for (int i = 0; i < 4; ++i) bytes[4 + i] = u8(c.version >> (8 * i));
     CMesh mesh;
-    EXPECT_EQ(LoadFromBytes(mesh, bytes), c.loads) << c.what;
+    EXPECT_EQ(LoadMeshBytes(mesh, bytes), c.loads) << c.what;
   }
 }
 
 TEST(MeshTest, AFailedLoadKeepsTheFieldsReadBeforeTheFailure) {
   CMesh source;
   FillDistinct(source);
-  std::vector<u8> bytes = SaveToBytes(source);
+  std::vector<u8> bytes = SaveMeshBytes(source);
   bytes.resize(18);  // kind and variant whole, the footprint mask cut
   CMesh mesh;
-  EXPECT_FALSE(LoadFromBytes(mesh, bytes));
+  EXPECT_FALSE(LoadMeshBytes(mesh, bytes));
   EXPECT_EQ(mesh.kind, source.kind);
   EXPECT_EQ(mesh.variant, source.variant);
   EXPECT_EQ(mesh.footprintMask, 0u);

@@ -138,7 +138,10 @@ TEST(GfxNull, CheckDeviceFormatAnswersPerFormatAndUsage) {
       {kUsageDepthStencil, kResourceSurface, kFormatD24S8, kGfxOk},
       {kUsageDepthStencil, kResourceSurface, kFormatD32, kGfxNotAvailable},
       {kUsageDepthStencil, kResourceSurface, kFormatD15S1, kGfxNotAvailable},
-      {kUsageRenderTarget, kResourceTexture, kFormatA8R8G8B8, kGfxNotAvailable},
+      {kUsageRenderTarget, kResourceTexture, kFormatA8R8G8B8, kGfxOk},
+      {kUsageRenderTarget, kResourceTexture, kFormatX8R8G8B8, kGfxOk},
+      {kUsageRenderTarget, kResourceTexture, kFormatR5G6B5, kGfxNotAvailable},
+      {kUsageRenderTarget, kResourceSurface, kFormatA8R8G8B8, kGfxNotAvailable},
       {kUsageDepthStencil, kResourceSurface, kFormatA8R8G8B8, kGfxNotAvailable},
   };
   for (const Case& c : cases) {

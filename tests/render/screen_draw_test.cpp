@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/engine_setup.h"
+#include "render/render_state_slots.h"
 #include "render/screen_drawing.h"
 #include "render/screen_triangles.h"
 #include "support/null_render_device.h"

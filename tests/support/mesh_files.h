@@ -35,6 +35,52 @@ inline std::string TankMeshText() {
          "}\n";
 }
 
+// "Meshes\\Gunship.aod": a hull with a triangle and seat MI1, three rotors side by side, a
+// viewer-faced banner at (0, 1, 2) whose rotor flag and rotation key it ignores and whose
+// scale keys (2, 3, 4) and (5, 6, 7) it keeps on channel 0, and a barrel turret at (1, 2, 0.5)
+// with seat MI2 and translation keys (1, 1, 1) to (3, 3, 3) over three frames of channel 1.
+inline std::string GunshipMeshText() {
+  return "Globals\n{\nPlugIn 133\n}\n"
+         "Materials 1\n{\nTexture m0.tex\n}\n"
+         "Object Hull\n{\n"
+         "VertexList 3\n{\nVertex -1,-1,0\nVertex 1,-1,0\nVertex 0,1,0.5\n}\n"
+         "UVVertexList 3\n{\nUVVertex 0,0\nUVVertex 1,0\nUVVertex 0,1\n}\n"
+         "NormalList 1\n{\nNormal 0,0,1\n}\n"
+         "FaceList 1\n{\nFace 0,1,2,0,1,2,0,0,0,0,0\n}\n"
+         "Slots 1\n{\nSlot MI1, 0.5,0,0, 0,0,0\n}\n"
+         "Object Rotor1\n{\nRotor 1\n}\n"
+         "Object Rotor2\n{\nRotor 1\n}\n"
+         "Object Rotor3\n{\nRotor 1\n}\n"
+         "Object Banner\n{\nPosition 0,-1,2\nViewerFaced 1\nRotor 1\n"
+         "Animation 0,2\n{\nTcbRotation 0,0,0,1,0\nTcbRotation 1,0,0,1,1\nTcbScale 0,2,3,4\nTcbScale 1,5,6,7\n}\n}\n"
+         "Object Turret\n{\nPosition 1,-2,0.5\nBarrel 0.5\n"
+         "VertexList 3\n{\nVertex 0,0,0\nVertex 0.5,0,0\nVertex 0,0.5,0.25\n}\n"
+         "NormalList 1\n{\nNormal 0,0,1\n}\n"
+         "FaceList 1\n{\nFace 0,1,2,0,0,0,0\n}\n"
+         "Slots 1\n{\nSlot MI2, 0.25,-0.5,0.75, 0,0,0\n}\n"
+         "Animation 1,3\n{\nTranslation 0,1,-1,1\nTranslation 2,3,-3,3\n}\n}\n"
+         "}\n";
+}
+
+// "Meshes\\Soldier.aod": a skinned root of three faces around position 0, which three of its
+// vertices share, and a bone at (0, 0, 1) that weighs positions 0 and 2; with a zero scale
+// key the bone's rest pose has no inverse.
+inline std::string SoldierMeshText(bool singularBone = false) {
+  std::string text =
+      "Globals\n{\nPlugIn 133\n}\n"
+      "Materials 1\n{\nTexture m0.tex\n}\n"
+      "Object Body\n{\n"
+      "VertexList 4\n{\nVertex 0,0,0\nVertex 1,0,0\nVertex 0,1,0\nVertex -1,0,0\n}\n"
+      "UVVertexList 5\n{\nUVVertex 0,0\nUVVertex 1,0\nUVVertex 0,1\nUVVertex 1,1\nUVVertex 0.5,0.5\n}\n"
+      "NormalList 1\n{\nNormal 0,0,1\n}\n"
+      "FaceList 3\n{\nFace 0,1,2,0,1,2,0,0,0,0,0\nFace 0,2,3,3,2,3,0,0,0,0,0\n"
+      "Face 0,3,1,4,3,1,0,0,0,0,0\n}\n"
+      "Object Bone\n{\nPosition 0,0,1\n"
+      "WeightsList 2\n{\nWeight 0,0.75\nWeight 2,0.5\n}\n";
+  if (singularBone) text += "Animation 0,1\n{\nTcbScale 0,0,0,0\n}\n";
+  return text + "}\n}\n";
+}
+
 // A model of one material with faces triangles over a strip of faces + 2 positions, its top
 // at height; plug-in version as given.
 inline std::string StripMeshText(int faces, float height = 1.0f, int version = 133) {

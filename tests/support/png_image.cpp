@@ -9,6 +9,20 @@
 #include <cstring>
 
 namespace testing_support {
+
+RgbImage ImageOfPixels(const std::vector<u32>& pixels, u32 width, u32 height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.rgb.reserve(pixels.size() * 3);
+  for (u32 pixel : pixels) {
+    image.rgb.push_back(u8(pixel));
+    image.rgb.push_back(u8(pixel >> 8));
+    image.rgb.push_back(u8(pixel >> 16));
+  }
+  return image;
+}
+
 namespace {
 
 constexpr u8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -16,6 +16,9 @@ struct RgbImage {
   const u8* At(u32 x, u32 y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
 };
 
+// The image of back-buffer pixels as the device reads them back (red in the low byte).
+RgbImage ImageOfPixels(const std::vector<u32>& pixels, u32 width, u32 height);
+
 std::vector<u8> EncodePng(const RgbImage& image);
 // False for anything but an 8-bit RGB PNG without interlacing, or a damaged one.
 bool DecodePng(const std::vector<u8>& bytes, RgbImage* image);

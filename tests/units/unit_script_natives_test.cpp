@@ -22,6 +22,7 @@
 #include "units/movement_budgets.h"
 #include "units/unit_script_cells.h"
 #include "units/unit_script_natives.h"
+#include "script_callers.h"
 #include "unit_script_fixture.h"
 #include "unit_fixture.h"
 
@@ -30,16 +31,6 @@ namespace {
 using namespace testing_support;
 
 using testing_support::kMapCells;
-
-// Function n passes its first arguments (the object first) to the native and answers its
-// answer; it declares as many as the host passes (there is no two-argument call).
-std::string Caller(int n, int native, int arguments) {
-  const int declared = arguments == 2 ? 3 : arguments;
-  std::string text = "function_" + std::to_string(n) + ":\n";
-  for (int i = 0; i < arguments; ++i) text += "  pushl " + std::to_string(4 * arguments + 4) + "(%esp)\n";
-  text += "  call native_" + std::to_string(native) + "\n";
-  return text + "  ret $" + std::to_string(4 + 4 * declared) + "\n";
-}
 
 // Function 20 collects around cell (x, y) at the level given, radius 8.
 const char* kCollectAt = R"(function_20:
@@ -83,17 +74,6 @@ std::string ScriptText() {
          Caller(16, 284, 1) + Caller(17, 278, 1) + Caller(18, 279, 4) + Caller(19, 282, 2) +
          kCollectAt + kEvents;
 }
-
-// The script error lines reported while it lives.
-struct ReportedLines {
-  ReportedLines() {
-    sink = &lines;
-    ScriptMachine().SetReportHook([](const char* line) { sink->push_back(line); });
-  }
-  ~ReportedLines() { ScriptMachine().SetReportHook(nullptr); }
-  std::vector<std::string> lines;
-  static inline std::vector<std::string>* sink = nullptr;
-};
 
 class UnitScriptNativesTest : public ScriptUnitTest {
  protected:

@@ -22,6 +22,7 @@
 #include "platform/gfx_device.h"
 #include "render/display_device_list.h"
 #include "render/engine_setup.h"
+#include "render/flat_triangles.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_state.h"
@@ -133,16 +134,8 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   state->previousFactory = gfxSystemFactory;
   gfxSystemFactory = gfx::CreateGlGfxSystem;
-  CRefPtr<CDisplayDevice> display;
-  display.Attach(new CDisplayDevice);
-  CDisplayMode* mode = new CDisplayMode;
-  mode->width = kViewWidth;
-  mode->height = kViewHeight;
-  mode->bitDepth = 32;
-  display->modes.Attach(mode);
-  display->chosenMode = display->modes;
   state->window = window;
-  state->device = CreateRenderDevice(display.Get(), window) != 0;
+  state->device = CreateRenderDeviceOfSize(kViewWidth, kViewHeight, window) != 0;
   if (!state->device) {
     reason = "no GL device";
     return false;
@@ -249,23 +242,7 @@ CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
   fog.blue = environmentState.fogColor[2] * 255.0f;
   fog.alpha = 255.0f;
   if (!RenderDriver.RenderBeginFrame(&fog, 1)) return figures;
-  gfx::IGfxDevice* d = renderDevice;
-  d->SetRenderState(gfx::kRsZEnable, gfx::kZTrue);
-  d->SetRenderState(gfx::kRsZWriteEnable, 1);
-  d->SetRenderState(gfx::kRsCullMode, gfx::kCullNone);
-  d->SetRenderState(gfx::kRsAlphaBlendEnable, 0);
-  d->SetTexture(0, nullptr);
-  d->SetTextureStageState(0, gfx::kTssColorOp, gfx::kTopSelectArg1);
-  d->SetTextureStageState(0, gfx::kTssColorArg1, gfx::kTaDiffuse);
-  d->SetTextureStageState(0, gfx::kTssAlphaOp, gfx::kTopSelectArg1);
-  d->SetTextureStageState(0, gfx::kTssAlphaArg1, gfx::kTaDiffuse);
-  d->SetTextureStageState(1, gfx::kTssColorOp, gfx::kTopDisable);
-  d->SetVertexShader(kScreenVertexFormat);
-  if (!state->vertices.empty()) {
-    d->DrawPrimitiveUP(gfx::kPrimitiveTriangleList, u32(state->vertices.size() / 3), state->vertices.data(),
-                       sizeof(ScreenVertex));
-    ++figures.drawCalls;
-  }
+  figures.drawCalls += DrawFlatTriangles(state->vertices);
   if (capture) {
     state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
     RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
@@ -275,16 +252,7 @@ CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
 }
 
 testing_support::RgbImage CLevelViewScene::Capture() const {
-  testing_support::RgbImage image;
-  image.width = kViewWidth;
-  image.height = kViewHeight;
-  image.rgb.reserve(state->pixels.size() * 3);
-  for (u32 pixel : state->pixels) {  // red in the low byte
-    image.rgb.push_back(u8(pixel));
-    image.rgb.push_back(u8(pixel >> 8));
-    image.rgb.push_back(u8(pixel >> 16));
-  }
-  return image;
+  return testing_support::ImageOfPixels(state->pixels, kViewWidth, kViewHeight);
 }
 
 }  // namespace level_view

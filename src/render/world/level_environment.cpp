@@ -9,6 +9,7 @@
 #include "mesh/mesh_texture_folders.h"
 #include "render/render_state.h"
 #include "render/text_lines.h"
+#include "terrain/surface_textures.h"
 #include "terrain/terrain_shading.h"
 
 CEnvironmentLists environmentLists;

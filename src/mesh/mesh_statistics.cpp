@@ -1,0 +1,51 @@
+#include "mesh/mesh_statistics.h"
+
+#include "core/console_entry.h"
+#include "mesh/mesh_cache.h"
+#include "mesh/mesh_object.h"
+#include "render/debug_text.h"
+
+namespace {
+
+constexpr i32 kStatisticsColumn = 0;
+constexpr i32 kStatisticsRow = 23;
+
+}  // namespace
+
+void AddMeshStatistics(CMeshStatistics& sum, const CMeshObject& mesh) {
+  for (const CMeshNode* node = &mesh.rootNode; node; node = node->next) {
+    sum.triangleBytes += node->triangles.GetSize() * 8;
+    sum.weightBytes += (node->weights.GetSize() + node->weightIndices.GetSize()) * 4;
+    sum.patchBytes += (node->patchPositions.GetSize() + node->patchTexCoords.GetSize()) * 12 +
+                      node->patchFaces.GetSize() * 140;
+    sum.scaleBytes += node->scaleKeys.GetSize() * 12;
+    sum.translationBytes += node->translationKeys.GetSize() * 12;
+    sum.rotationBytes += node->rotationKeys.GetSize() * 64;
+  }
+}
+
+CMeshStatistics GatherMeshStatistics() {
+  CMeshStatistics sum;
+  for (const CMeshCache::Node* entry = MeshCache.First(); entry; entry = MeshCache.Next(entry))
+    if (entry->value->kind != kMeshKindEffect)
+      if (const auto* object = dynamic_cast<const CMeshObject*>(entry->value)) AddMeshStatistics(sum, *object);
+  return sum;
+}
+
+CNarrowString FormatMeshStatistics(const CMeshStatistics& s) {
+  CNarrowString line;
+  line.Format("F=%d;  B=%d;  U=%d;  S=%d + T=%d + R=%d = %d", s.triangleBytes, s.weightBytes, s.patchBytes,
+              s.scaleBytes, s.translationBytes, s.rotationBytes,
+              s.scaleBytes + s.rotationBytes + s.translationBytes);
+  return line;
+}
+
+void PrintMeshStatistics() {
+  DebugTextPrintAt(kStatisticsColumn, kStatisticsRow, "%s", FormatMeshStatistics(GatherMeshStatistics()).Text());
+}
+
+i32 RegisterMeshStatisticsConsoleEntries() {
+  CConsoleEntry entry;
+  entry.InitCommand("MeshStatistics", PrintMeshStatistics);
+  return RegisterConsoleEntries(&entry, 1);
+}

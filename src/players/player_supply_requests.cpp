@@ -1,0 +1,157 @@
+// Supply requests on the player's side: which supply building a requester is queued at, the
+// waiting list while none works, and requests handed back by buildings and supply units.
+#include "gamedata/cell_distance.h"
+#include "objects/commandable_object.h"
+#include "objects/object_services.h"
+#include "objects/order.h"
+#include "players/player.h"
+#include "players/player_object_queries.h"
+
+namespace {
+
+constexpr i32 kSupplyBuildingKind = 1;
+constexpr u16 kCommandToSupplyCenterForLoading = 39;
+constexpr u32 kEventSupplyEngaged = 10;
+// An engaged depot is kept unless it is farther than the free one by more than 25 cells.
+constexpr i64 kEngagedSlack = 6400;
+
+i32 DistanceBetween(const CGeneric& a, const CGeneric& b) {
+  return OctagonalDistance(i32(a.position.x) - i32(b.position.x), i32(a.position.y) - i32(b.position.y));
+}
+
+bool IsSupplyBuilding(CGeneric* building) {
+  return building && playerObjectQueries->GetFunctionKind(*building) == kSupplyBuildingKind;
+}
+
+bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
+  return building != excluded && IsSupplyBuilding(building) &&
+         playerObjectQueries->IsOperational(*building) != 0;
+}
+
+CCommandableObject* DrivenSupplyUnit(CGeneric* object) {
+  if (!object || !object->IsActive() || !IsOfClass(object->GetClassId(), kClassCommandableObject))
+    return nullptr;
+  auto* unit = static_cast<CCommandableObject*>(object);
+  return (unit->crewFlags & kCrewCanDrive) ? unit : nullptr;
+}
+
+bool IsEngagedWith(CCommandableObject& unit, const CGeneric& building) {
+  if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) return true;
+  const COrder* order = unit.GetCurrentOrder();
+  return order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget() == &building;
+}
+
+bool IsWaiting(const CObjectRefArray& waiting, const CGeneric* requester) {
+  for (const CObjectRef<>& entry : waiting)
+    if (entry.Get() == requester) return true;
+  return false;
+}
+
+void AddWaiting(CObjectRefArray& waiting, CGeneric* requester) {
+  if (!IsWaiting(waiting, requester)) waiting.Add(CObjectRef<>(requester));
+}
+
+i32 CurrentTick() { return i32(CurrentGameTick()); }
+
+}  // namespace
+
+i32 CPlayer::RequestSupply(CGeneric* requester, i32 flag) {
+  if (!requester) return 0;
+  CObjectList list = buildings;
+  for (i32 i = -1; NextLive(list, i);) {
+    CGeneric* building = AsGenericOrNull((*list)[i].Get());
+    if (IsSupplyBuilding(building) && playerObjectQueries->HasSupplyRequest(*building, requester)) {
+      playerObjectQueries->AddSupplyRequest(*building, requester, CurrentTick(), flag);
+      return 0;
+    }
+  }
+  if (CGeneric* building = FindSupplyBuilding(requester, nullptr)) {
+    playerObjectQueries->AddSupplyRequest(*building, requester, CurrentTick(), flag);
+    return 0;
+  }
+  AddWaiting(waitingSupplyRequests, requester);
+  return 0;
+}
+
+CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
+  if (!requester) return nullptr;
+  CObjectList list = buildings;
+  CGeneric* nearest = nullptr;
+  i32 nearestDistance = 0x7FFFFFFF;
+  for (i32 i = -1; NextLive(list, i);) {
+    CGeneric* building = AsGenericOrNull((*list)[i].Get());
+    if (!IsCandidate(building, excluded)) continue;
+    const i32 d = DistanceBetween(*requester, *building);
+    if (i64(d) < i64(playerObjectQueries->GetSupplyRadius(*building)) * 256) return building;
+    if (d < nearestDistance) {
+      nearestDistance = d;
+      nearest = building;
+    }
+  }
+  if (!nearest) return nullptr;
+
+  CObjectList units = supplyUnits;
+  bool anyDriven = false;
+  for (i32 i = -1; !anyDriven && NextLive(units, i);)
+    anyDriven = DrivenSupplyUnit(AsGenericOrNull((*units)[i].Get())) != nullptr;
+  if (!anyDriven) return nearest;
+  if (playerObjectQueries->FindTravellingSupplyUnit(*nearest, requester)) return nearest;
+
+  CGeneric* engaged = nullptr;
+  CGeneric* free = nullptr;
+  i64 engagedSum = 0x7FFFFFFF;
+  i64 freeSum = 0x7FFFFFFF;
+  list = buildings;
+  for (i32 i = -1; NextLive(list, i);) {
+    CGeneric* building = AsGenericOrNull((*list)[i].Get());
+    if (!IsCandidate(building, excluded)) continue;
+    const i64 d1 = DistanceBetween(*requester, *building);
+    units = supplyUnits;
+    for (i32 j = -1; NextLive(units, j);) {
+      CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*units)[j].Get()));
+      if (!unit) continue;
+      const i64 sum = d1 + DistanceBetween(*unit, *building);
+      if (IsEngagedWith(*unit, *building)) {
+        if (sum < engagedSum) engagedSum = sum, engaged = building;
+      } else if (sum < freeSum) {
+        freeSum = sum, free = building;
+      }
+    }
+  }
+  if (!engaged) return free;
+  if (free && engagedSum - freeSum > kEngagedSlack) return free;
+  return engaged;
+}
+
+void CPlayer::RequestSupplyForBuilding(CGeneric* building, std::span<const CSupplyHandOff> requests) {
+  for (const CSupplyHandOff& request : requests) {
+    CGeneric* requester = request.requester;
+    if (!requester || !requester->IsActive()) continue;
+    if (CGeneric* other = FindSupplyBuilding(requester, building))
+      playerObjectQueries->AddSupplyRequest(*other, requester, i32(request.tick), request.flag);
+    else
+      AddWaiting(waitingSupplyRequests, requester);
+  }
+}
+
+void CPlayer::RegisterSupplyUnit(CGeneric* unit, CGeneric* requester, u32 tick) {
+  (void)unit;
+  if (!requester || !requester->IsActive()) return;
+  if (CGeneric* building = FindSupplyBuilding(requester, nullptr))
+    playerObjectQueries->AddSupplyRequest(*building, requester, i32(tick), 0);
+  else
+    AddWaiting(waitingSupplyRequests, requester);
+}
+
+void CPlayer::QueueWaitingRequests(CGeneric& building) {
+  if (!IsSupplyBuilding(&building) || waitingSupplyRequests.IsEmpty()) return;
+  // The list is emptied first: a requester the building cannot take comes back to it anew.
+  CObjectRefArray waiting;
+  for (const CObjectRef<>& entry : waitingSupplyRequests) waiting.Add(CObjectRef<>(entry.Get()));
+  waitingSupplyRequests.RemoveAll();
+  for (const CObjectRef<>& entry : waiting) {
+    CGeneric* requester = AsGenericOrNull(entry.Get());
+    if (requester && requester->IsActive())
+      playerObjectQueries->AddSupplyRequest(building, requester, CurrentTick(), 0);
+  }
+}

@@ -1,0 +1,3 @@
+#include "render/texcoord_scale.h"
+
+float TexCoordScale = 1.0f;

@@ -1,0 +1,128 @@
+// The terrain console entries: names stored scrambled except "EnableAlphaTerrain".
+#include "terrain/terrain_console.h"
+
+#include "core/console_entry.h"
+#include "render/render_device.h"
+
+i32 ResourcePass = 0;
+i32 WaterDebugView = 0;
+i32 DrawRain = 1;
+i32 DrawSnow = 1;
+u32& WaterSimulation = terrainPathFlags[2];
+i32 UnderwaterPass = 1;
+i32 TerrainPasses = 1;
+u32 FogBorderWidth = 8;
+u32 DecalHeightOffset = 3;
+float ViewDistanceMin = 40.0f;
+float ViewDistanceMax = 80.0f;
+u32 WaterDebugTexture = 8;
+u32 BlendAlphaThreshold = 64;
+u32 WaterTextureTiling = 8;
+u32 UnderwaterDepthLimit = 80;
+u32 WaterRestartSteps = 100;
+i32 TerrainTextures = 1;
+i32 MarkerOverlay = 1;
+i32 EnableAlphaTerrain = 0;
+i32 TerrainBump = 1;
+u32 FogSmoothPasses = 0;
+
+namespace {
+
+// Values nothing reads, kept with their kinds, ranges and defaults.
+i32 terrainUnreadSwitchA = 0;
+i32 terrainUnreadSwitchB = 0;
+i32 terrainUnreadSwitchC = 1;
+float terrainUnreadValues[8] = {0.0f, 0.0f, 0.0f, 0.00001f, 0.5f, 0.5f, 0.2f, 140.2f};
+
+// The technique commands switch the terrain effects once effects have techniques to switch;
+// the water commands act on the water simulation, which does not exist yet.
+i32 CycleTerrainTechnique() { return 1; }
+i32 CycleWaterTechnique() { return 1; }
+i32 CycleUnderwaterTechnique() { return 1; }
+i32 RestartWaterClock() { return 1; }
+i32 StopWaterDroplets() { return 1; }
+i32 SaveWaterTargets() { return 1; }
+
+constexpr CScrambledConsoleName kCycleTerrain("TerrainNextTechnique");
+constexpr CScrambledConsoleName kCycleWater("WaterNextTechnique");
+constexpr CScrambledConsoleName kCycleUnderwater("UnderwaterNextTechnique");
+constexpr CScrambledConsoleName kUnreadA("TerrainSwitchA");
+constexpr CScrambledConsoleName kResourcePass("TerrainResourcePass");
+constexpr CScrambledConsoleName kWaterDebugView("WaterDebugView");
+constexpr CScrambledConsoleName kDrawRain("DrawRain");
+constexpr CScrambledConsoleName kDrawSnow("DrawSnow");
+constexpr CScrambledConsoleName kWaterSimulation("WaterSimulation");
+constexpr CScrambledConsoleName kUnderwaterPass("UnderwaterPass");
+constexpr CScrambledConsoleName kTerrainPasses("TerrainPasses");
+constexpr CScrambledConsoleName kUnreadB("TerrainSwitchB");
+constexpr CScrambledConsoleName kUnreadValue0("TerrainValue0");
+constexpr CScrambledConsoleName kUnreadValue1("TerrainValue1");
+constexpr CScrambledConsoleName kUnreadValue2("TerrainValue2");
+constexpr CScrambledConsoleName kUnreadValue3("TerrainValue3");
+constexpr CScrambledConsoleName kUnreadValue4("TerrainValue4");
+constexpr CScrambledConsoleName kUnreadValue5("TerrainValue5");
+constexpr CScrambledConsoleName kUnreadValue6("TerrainValue6");
+constexpr CScrambledConsoleName kUnreadValue7("TerrainValue7");
+constexpr CScrambledConsoleName kFogBorderWidth("FogBorderWidth");
+constexpr CScrambledConsoleName kDecalHeightOffset("DecalHeightOffset");
+constexpr CScrambledConsoleName kViewDistanceMin("ViewDistanceMin");
+constexpr CScrambledConsoleName kViewDistanceMax("ViewDistanceMax");
+constexpr CScrambledConsoleName kRestartWaterClock("WaterRestartClock");
+constexpr CScrambledConsoleName kStopWaterDroplets("WaterStopDroplets");
+constexpr CScrambledConsoleName kSaveWaterTargets("WaterSaveTargets");
+constexpr CScrambledConsoleName kWaterDebugTexture("WaterDebugTexture");
+constexpr CScrambledConsoleName kBlendAlphaThreshold("BlendAlphaThreshold");
+constexpr CScrambledConsoleName kWaterTextureTiling("WaterTextureTiling");
+constexpr CScrambledConsoleName kUnderwaterDepthLimit("UnderwaterDepthLimit");
+constexpr CScrambledConsoleName kUnreadC("TerrainSwitchC");
+constexpr CScrambledConsoleName kWaterRestartSteps("WaterRestartSteps");
+constexpr CScrambledConsoleName kTerrainTextures("TerrainTextures");
+constexpr CScrambledConsoleName kMarkerOverlay("MarkerOverlay");
+constexpr CScrambledConsoleName kTerrainBump("TerrainBump");
+constexpr CScrambledConsoleName kFogSmoothPasses("FogSmoothPasses");
+
+}  // namespace
+
+i32 RegisterTerrainConsoleEntries() {
+  CConsoleEntry e[kTerrainConsoleEntryCount];
+  e[0].InitFunction(kCycleTerrain.text, CycleTerrainTechnique);
+  e[1].InitFunction(kCycleWater.text, CycleWaterTechnique);
+  e[2].InitFunction(kCycleUnderwater.text, CycleUnderwaterTechnique);
+  e[3].InitIntVariable(kUnreadA.text, terrainUnreadSwitchA).SetRange(0, 1);
+  e[4].InitIntVariable(kResourcePass.text, ResourcePass).SetRange(0, 1);
+  e[5].InitIntVariable(kWaterDebugView.text, WaterDebugView).SetRange(0, 1);
+  e[6].InitIntVariable(kDrawRain.text, DrawRain).SetRange(0, 1);
+  e[7].InitIntVariable(kDrawSnow.text, DrawSnow).SetRange(0, 1);
+  e[8].InitDwordVariable(kWaterSimulation.text, WaterSimulation).SetRange(0u, 1u);
+  e[9].InitIntVariable(kUnderwaterPass.text, UnderwaterPass).SetRange(0, 1);
+  e[10].InitIntVariable(kTerrainPasses.text, TerrainPasses).SetRange(0, 1);
+  e[11].InitIntVariable(kUnreadB.text, terrainUnreadSwitchB).SetRange(0, 1);
+  e[12].InitFloatVariable(kUnreadValue0.text, terrainUnreadValues[0]);
+  e[13].InitFloatVariable(kUnreadValue1.text, terrainUnreadValues[1]);
+  e[14].InitFloatVariable(kUnreadValue2.text, terrainUnreadValues[2]);
+  e[15].InitFloatVariable(kUnreadValue3.text, terrainUnreadValues[3]);
+  e[16].InitFloatVariable(kUnreadValue4.text, terrainUnreadValues[4]);
+  e[17].InitFloatVariable(kUnreadValue5.text, terrainUnreadValues[5]);
+  e[18].InitFloatVariable(kUnreadValue6.text, terrainUnreadValues[6]);
+  e[19].InitFloatVariable(kUnreadValue7.text, terrainUnreadValues[7]);
+  e[20].InitDwordVariable(kFogBorderWidth.text, FogBorderWidth).SetRange(0u, 255u);
+  e[21].InitDwordVariable(kDecalHeightOffset.text, DecalHeightOffset).SetRange(0u, 255u);
+  e[22].InitFloatVariable(kViewDistanceMin.text, ViewDistanceMin);
+  e[23].InitFloatVariable(kViewDistanceMax.text, ViewDistanceMax);
+  e[24].InitFunction(kRestartWaterClock.text, RestartWaterClock);
+  e[25].InitFunction(kStopWaterDroplets.text, StopWaterDroplets);
+  e[26].InitFunction(kSaveWaterTargets.text, SaveWaterTargets);
+  e[27].InitDwordVariable(kWaterDebugTexture.text, WaterDebugTexture).SetRange(0u, 255u);
+  e[28].InitDwordVariable(kBlendAlphaThreshold.text, BlendAlphaThreshold).SetRange(0u, 255u);
+  // At least 1: it divides the water texture coordinates.
+  e[29].InitDwordVariable(kWaterTextureTiling.text, WaterTextureTiling).SetRange(1u, 255u);
+  e[30].InitDwordVariable(kUnderwaterDepthLimit.text, UnderwaterDepthLimit).SetRange(0u, 65535u);
+  e[31].InitIntVariable(kUnreadC.text, terrainUnreadSwitchC).SetRange(0, 1);
+  e[32].InitDwordVariable(kWaterRestartSteps.text, WaterRestartSteps).SetRange(0u, 65535u);
+  e[33].InitIntVariable(kTerrainTextures.text, TerrainTextures);
+  e[34].InitIntVariable(kMarkerOverlay.text, MarkerOverlay);
+  e[35].InitIntVariable("EnableAlphaTerrain", EnableAlphaTerrain);
+  e[36].InitIntVariable(kTerrainBump.text, TerrainBump);
+  e[37].InitDwordVariable(kFogSmoothPasses.text, FogSmoothPasses).SetRange(0u, 20u);
+  return RegisterConsoleEntries(e, kTerrainConsoleEntryCount);
+}
