@@ -1,13 +1,16 @@
 // The player tick of 16 players with 1,000 stub units each on their tick lists, money shared
-// over the bank and 100 storage buildings, and a save and load of 16 slots in 4 worlds holding
+// over the bank and 100 storage buildings, the production tick of 64 queues of 20 orders, the
+// site test against 200 bought buildings, and a save and load of 16 slots in 4 worlds holding
 // 10,000 object references. Each prints its ratio to a reference measured in the same run: the
-// bare loop over the same objects, summing 100 ints, and the same number of references written
-// and read as plain u32 tokens.
+// bare loop over the same objects, summing 100 ints, summing one int per order or site, and the
+// same number of references written and read as plain u32 tokens.
 #include <benchmark/benchmark.h>
+
 
 #include <chrono>
 #include <vector>
 
+#include "buildings/building.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
@@ -111,7 +114,17 @@ class TBenchStores : public IPlayerObjectQueries {
   i32 GetFunctionKind(CGeneric&) override { return 4; }
   i32 GetStoredMoney(CGeneric& building) override { return stored[Index(building)]; }
   void SetStoredMoney(CGeneric& building, i32 amount) override { stored[Index(building)] = amount; }
-  i32 GetStorageCapacity(CGeneric&) override { return 1 << 20; }
+  i32 GetStorageCapacity(CGeneric&) override { return kCapacity; }
+  // As the buildings serve it: one visit reads and writes the store once.
+  i32 MoveStoredMoney(CGeneric& building, i32 wanted, bool storing, bool& hasRoom) override {
+    i32& held = stored[Index(building)];
+    const i32 limit = storing ? kCapacity - held : held;
+    hasRoom = limit > wanted;
+    const i32 take = hasRoom ? wanted : limit;
+    held += storing ? take : -take;
+    return take;
+  }
+  static constexpr i32 kCapacity = 1 << 20;
   static size_t Index(CGeneric& building) { return size_t(static_cast<TStubUnit&>(building).ticks); }
   std::vector<i32> stored;
 };
@@ -152,6 +165,85 @@ void BM_MoneyOverStores(benchmark::State& state) {
   playerObjectQueries.Install(nullptr);
 }
 BENCHMARK(BM_MoneyOverStores);
+
+// Every order of 64 queues of 20 started orders advances one tick; none completes.
+void BM_TickProduction(benchmark::State& state) {
+  constexpr i32 kQueues = 64, kOrders = 20;
+  CPlayer player;
+  player.productionPoints.Add(CMapPos{10, 10, 0});
+  player.activeProductionPoint = 0;
+  for (i32 q = 0; q < kQueues; ++q) {
+    CProductionQueue& queue = player.productionQueues.InsertNew(q);
+    queue.typeKey = u32(q + 1) << 16;
+    queue.productionTicks = 1 << 30;
+    for (i32 n = 0; n < kOrders; ++n) {
+      CPurchaseOrder& order = queue.orders.AddNew();
+      order.productionTicks = 1 << 30;
+      order.progress = (kOrders - n) * 1000;
+    }
+  }
+  std::vector<i32> values(kQueues * kOrders, 3);
+  double tickSeconds = 0, sumSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    player.TickProduction();
+    const auto middle = Clock::now();
+    i64 sum = 0;
+    for (i32 value : values) sum += value;
+    benchmark::DoNotOptimize(sum);
+    const auto end = Clock::now();
+    tickSeconds += std::chrono::duration<double>(middle - start).count();
+    sumSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  state.counters["ratio_to_summing_1280_ints"] = sumSeconds > 0 ? tickSeconds / sumSeconds : 0;
+}
+BENCHMARK(BM_TickProduction);
+
+class TBenchFootprints : public IPlayerObjectQueries {
+ public:
+  bool FootprintsOverlap(i32 x1, i32 y1, i32 layer1, const CFootprint& a, i32 x2, i32 y2,
+                         i32 layer2, const CFootprint& b) override {
+    return CBuilding::FootprintsOverlap(x1, y1, layer1, a.occupiedMask, a.secondMask, a.anchorX,
+                                        a.anchorY, x2, y2, layer2, b.occupiedMask, b.secondMask,
+                                        b.anchorX, b.anchorY);
+  }
+};
+
+// A 3 x 3 footprint against 100 sites in a building queue and 100 on their way, four of them
+// close enough for the cell-by-cell test.
+void BM_IsSiteTaken(benchmark::State& state) {
+  constexpr i32 kSites = 200;
+  constexpr u64 kThreeByThree = 0x1C1C1C00ull;
+  TBenchFootprints footprints;
+  playerObjectQueries.Install(&footprints);
+  CPlayer player;
+  CProductionQueue& queue = player.productionQueues.InsertNew(0);
+  queue.typeKey = 1u << 16;
+  queue.buildingFlag = 1;
+  for (i32 n = 0; n < kSites; ++n) {
+    CPurchaseOrder order;
+    order.site = CMapPos{u16(20 + 4 * (n % 50)), u16(20 + 8 * (n / 50)), 0};
+    order.occupiedMask = kThreeByThree;
+    order.footprintX = order.footprintY = 2;
+    (n % 2 ? player.deliveries.Add(order) : queue.orders.Add(order));
+  }
+  std::vector<i32> values(kSites, 5);
+  double siteSeconds = 0, sumSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(player.IsSiteTaken(102, 32, 0, kThreeByThree, 0, 2, 2));
+    const auto middle = Clock::now();
+    i64 sum = 0;
+    for (i32 value : values) sum += value;
+    benchmark::DoNotOptimize(sum);
+    const auto end = Clock::now();
+    siteSeconds += std::chrono::duration<double>(middle - start).count();
+    sumSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  state.counters["ratio_to_summing_200_ints"] = sumSeconds > 0 ? siteSeconds / sumSeconds : 0;
+  playerObjectQueries.Install(nullptr);
+}
+BENCHMARK(BM_IsSiteTaken);
 
 void BM_SaveAndLoadSlots(benchmark::State& state) {
   RegisterPlayerClasses();

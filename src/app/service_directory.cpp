@@ -54,6 +54,7 @@
 #include "players/player_object_queries.h"
 #include "players/player_operations.h"
 #include "players/player_services.h"
+#include "players/vehicle_operations.h"
 #include "projectiles/projectile.h"
 #include "render/display_setup.h"
 #include "render/main_window_shape.h"
@@ -121,6 +122,7 @@ const CServiceEntry kServiceSlots[] = {
     {&playerSession, kBoundary},
     {&playerOperations, kBoundary},
     {&playerObjectQueries, kBoundary},
+    {&vehicleOperations, kBoundary},
     {&globalPlayerTicks, kSeam},
     // subobjects
     {&weaponShots, kBoundary},

@@ -71,3 +71,17 @@ inline constexpr i32 kValueBuildTime = 8;
 inline constexpr i32 kValueArtefactFlags = 45;
 inline constexpr i32 kValueArtefactAmount = 46;
 inline constexpr i32 kValueArtefactRespawnTicks = 47;
+
+// Purchases: the ticks an object takes to produce (the build-time word) and the unit's flag
+// word, whose bit 0x100 lets the unit be bought while no production point is active.
+inline constexpr i32 kValueProductionTicks = kValueBuildTime;
+inline constexpr i32 kValueBuyFlags = 86;
+inline constexpr u32 kBuyWithoutProductionPoint = 0x100;
+// The race's delivery vehicles: the carrier of bought squads, the transport of kits and
+// fetches, the aircraft of air deliveries.
+inline constexpr i32 kValueRaceInfantryCarrier = 5;
+inline constexpr i32 kValueRaceTransport = 6;
+inline constexpr i32 kValueRaceDeliveryAircraft = 7;
+// Delivery aircraft: how far out (cells) and how high (units of 256 height steps) they start.
+inline constexpr i32 kValueApproachDistance = 94;
+inline constexpr i32 kValueApproachHeight = 95;

@@ -418,6 +418,8 @@ class COwnedObject : public CMapObject {
   i8 originPlayer = -1;
   i8 abandonedBy = -1;
   i8 capturedFrom = -1;
+  // Fetches of the object by a transport that failed; not saved, a fetch starts anew.
+  u32 failedDeliveries = 0;
   u16 crewExperience = 0;
   u8 experienceLevel = 0;
   u16 previousVisibleMask = 0;

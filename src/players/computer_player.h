@@ -45,6 +45,16 @@ class CComputerPlayer : public CRefSerializable {
     return 0;
   }
 
+  // Both cells lie in connected regions of the route map; without a route map they do.
+  virtual bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) {
+    (void)x1, (void)y1, (void)layer1, (void)x2, (void)y2, (void)layer2;
+    return true;
+  }
+  // The building planned for the record at the site will not come.
+  virtual void ForgetPlannedBuilding(i32 recordId, i32 x, i32 y, i32 layer, u8 direction) {
+    (void)recordId, (void)x, (void)y, (void)layer, (void)direction;
+  }
+
   bool IsEnabled() const { return (featureWord & kAIEnabledBit) != 0; }
   void SetEnabled(bool on) {
     featureWord = on ? (featureWord | kAIEnabledBit) : (featureWord & ~kAIEnabledBit);

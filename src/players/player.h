@@ -30,6 +30,7 @@ class CGlobalPlayer;
 class CLevel;
 class COrder;
 class CGeneric;
+class CRecordEntry;
 
 // The commands 264..279 (spying on player 0..15) start disabled.
 inline constexpr u32 kFirstSpyCommand = 264;
@@ -177,6 +178,8 @@ class CPlayer : public CObjectOwner {
   i32 ExecuteOrder(COrder* order);
   // 1 for the player-level orders that carry an object list, else 0.
   i32 ExecuteListOrder(COrder* order, CObjectRefArray& objects);
+  // Orders 288 to 292 and 295 as the purchase slot hands them on; the others do nothing.
+  void ExecuteEconomyOrder(const COrder& order);
   void GiveUnitsToPlayer(i32 playerNumber, CObjectRefArray& objects);
   void GiveMoneyToPlayer(i32 playerNumber, i32 amount);
   void ChangeUnitsScript(const CInt4& fileId, CObjectRefArray& objects);
@@ -262,6 +265,72 @@ class CPlayer : public CObjectOwner {
   // or more; always true while requiresBuildings is 0. Unknown records have none.
   bool HasRequiredBuildings(i32 recordId) const;
   bool HasRequiredBuildingsOfRecord(const u32* record) const;
+  // The same read through the entry: a record too short for the ids names none.
+  bool HasRequiredBuildingsOfEntry(const CRecordEntry& record) const;
+  // Script native: the world's production point of that number passes to this player
+  // without talk events; nothing for an unknown number or a point already held.
+  void CaptureProductionPoint(i32 number);
+
+  // Purchases (player_purchases.cpp). The checks read the record when none is handed in.
+  bool CanBuyUnit(i32 recordId, const CRecordEntry* record = nullptr) const;
+  bool CanBuyBuilding(i32 recordId, const CRecordEntry* record = nullptr) const;
+  // Orders 288, 289, 291: paid at once, queued in the type's production queue. Orders 290
+  // and 292 take back the type's newest purchase with a refund. 1 done, 0 refused; a refusal
+  // changes nothing.
+  i32 BuyUnit(i32 recordId);
+  i32 BuyUnitForTarget(i32 recordId, i32 x, i32 y, i32 layer);
+  i32 BuyBuilding(i32 recordId, i32 x, i32 y, i32 layer, u8 direction);
+  i32 CancelUnitPurchase(i32 recordId);
+  i32 CancelBuildingPurchase(i32 recordId);
+  // A footprint at the site collides with a bought building in production or on its way.
+  bool IsSiteTaken(i32 x, i32 y, i32 layer, u64 occupiedMask, u64 secondMask, i32 xOffset,
+                   i32 yOffset) const;
+  // The cell (or the first free one within 9 cells of a built-over one) is connected to the
+  // active production point.
+  bool CanReachFromProductionPoint(i32 x, i32 y, i32 layer);
+
+  // Production (player_production.cpp): every queue advances one tick, in ascending type
+  // key; the starts of a queue's orders are spaced by an eighth of its production ticks. A
+  // completed purchase that no delivery can make is paid back.
+  void TickProduction();
+  const CProductionQueueArray& GetPendingOrders() const { return productionQueues; }
+  const CPurchaseOrderArray& GetDeliveries() const { return deliveries; }
+  // The production lists of the slot's technology; 0 or nothing without one.
+  i32 AddProductionUnit(i32 recordId, i32 position);
+  i32 RemoveProductionUnit(i32 recordId);
+  void RemoveAllProductionUnits();
+  i32 AddProductionBuilding(i32 recordId, i32 position);
+  i32 RemoveProductionBuilding(i32 recordId);
+  void RemoveAllProductionBuildings();
+
+  // Deliveries (player_deliveries.cpp): a kit by transport to its site, a unit from the
+  // active production point to the assembly point (a squad in a carrier), a unit by air.
+  // Each stops without the vehicle, the points or a free place it needs: 0, else 1.
+  i32 DeliverBuilding(const CPurchaseOrder& order);
+  i32 DeliverUnit(const CPurchaseOrder& order);
+  i32 DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY, i32 carrierRecordId,
+                    i32 dropFlag);
+  // The first delivery of that record, site and direction leaves the list.
+  i32 RemoveDeliveryEntry(i32 recordId, i32 x, i32 y, i32 layer, u8 direction, i32 quiet);
+  // A transport fetches the object; it waits while no production point is active.
+  void DeliverObject(CGeneric* object);
+  // A failed fetch: at most three fetches in all.
+  CGeneric* RetryDelivery(CGeneric* object, CGeneric* transport, i32 retry);
+  void TickWaitingDeliveries();
+  bool IsCellReservedByTransport(i32 x, i32 y, i32 layer);
+  // Prototypes (player_prototypes.cpp): one template object per record, with its footprints.
+  // -1 for record -1 or a record no object is made of.
+  i32 FindOrCreatePrototype(i32 recordId);
+  CGeneric* GetPrototypeObject(i32 recordId);
+
+  // Standing orders (player_standing_orders.cpp): commands 13 and 54, per object type, that
+  // a delivered object starts at once; only when the record's unit script offers them.
+  const CStandingOrderSetArray& GetStandingOrders() const { return standingOrders; }
+  // Order 295: value 0 removes the pair; 1 when the command was taken, else 0.
+  i32 SetStandingOrder(i32 recordId, u32 command, u32 value);
+  bool CommandTakesStandingOrder(i32 recordId, u32 command);
+  void ApplyStandingOrders(CGeneric& object);
+
   u16 GetVisionMask() const override;
   void RevealLevel(i32 layer) override;
   // A player without interface hands the event to its slot's first player that has one.
@@ -334,6 +403,14 @@ class CPlayer : public CObjectOwner {
 
  private:
   void ShowActiveLook(i32 active);
+  i32 Purchase(u16 orderId, i32 recordId, const CMapPos& site, u8 direction);
+  i32 CancelPurchase(i32 recordId, i32 statistic);
+  void RefundPurchase(const CPurchaseOrder& order);
+  i32 RaceRecordValue(i32 index) const;
+  bool ActiveProductionCell(CMapPos& cell) const;
+  // The object of the record made for the player with the nearest free place to the point;
+  // null, nothing left behind, when either is missing.
+  CGeneric* MakeVehicleAtPoint(i32 recordId, const CMapPos& point, i32& placeX, i32& placeY);
   i32 AssemblyMarkerRecord() const;
   void PlaceAssemblyMarker(i32 marker);
   bool AssemblyOrigin(i32& x, i32& y);

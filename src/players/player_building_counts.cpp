@@ -1,6 +1,7 @@
 // The count of a player's buildings per type, as the building code counts them, and the
 // storage buildings that come and go with them; the required-building test of purchases.
 #include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
@@ -34,7 +35,18 @@ void CPlayer::RemoveBuildingCount(CGeneric& building) {
 }
 
 bool CPlayer::HasRequiredBuildings(i32 recordId) const {
-  return HasRequiredBuildingsOfRecord(GetRecord(recordId));
+  const CRecordEntry* entry = GetRecordEntry(recordId);
+  return !entry || HasRequiredBuildingsOfEntry(*entry);
+}
+
+bool CPlayer::HasRequiredBuildingsOfEntry(const CRecordEntry& record) const {
+  if (requiresBuildings == 0) return true;
+  for (i32 i = 0; i < 3; ++i) {
+    const i32 index = kValueFirstLinked + 2 * i;
+    const i32 required = index < record.GetFieldCount() ? i32(record.GetValue(index)) : -1;
+    if (required != -1 && !HasBuildingOfType(required)) return false;
+  }
+  return true;
 }
 
 bool CPlayer::HasRequiredBuildingsOfRecord(const u32* record) const {

@@ -20,24 +20,15 @@ i64 CeilShare(i64 rest, i64 active) { return (rest + active - 1) / active; }
 }  // namespace
 
 i64 CPlayer::MoveAtStore(i32 slot, i64 wanted, bool storing, bool& hasRoom) {
-  CGeneric* building = nullptr;
-  i32 held = 0;
-  i32 limit = 0;
-  if (slot < 0) {
-    limit = storing ? std::max(0, bankCapacity - bankStored) : bankStored;
-  } else if ((building = StorageBuildingAt(slot))) {
-    const i32 capacity = storing ? playerObjectQueries->GetStorageCapacity(*building) : 0;
-    held = playerObjectQueries->GetStoredMoney(*building);
-    limit = std::max(0, storing ? capacity - held : held);
+  if (slot >= 0) {
+    CGeneric* building = StorageBuildingAt(slot);
+    hasRoom = false;
+    return building ? playerObjectQueries->MoveStoredMoney(*building, i32(wanted), storing, hasRoom) : 0;
   }
+  const i32 limit = storing ? std::max(0, bankCapacity - bankStored) : bankStored;
   hasRoom = limit > wanted;
   const i64 take = hasRoom ? wanted : limit;
-  if (take <= 0) return take;
-  const i64 delta = storing ? take : -take;
-  if (slot < 0)
-    bankStored = ClampToMoney(bankStored + delta);
-  else
-    playerObjectQueries->SetStoredMoney(*building, ClampToMoney(held + delta));
+  if (take > 0) bankStored = ClampToMoney(bankStored + (storing ? take : -take));
   return take;
 }
 

@@ -1,11 +1,13 @@
 // The player operations the order dispatch and the registers hand on to, served from the
-// slot's diplomacy, spying, research and gift flags, and the player's stores of money.
+// slot's diplomacy, spying, research and gift flags, the unit scripts' standing orders and
+// the player's stores of money.
 #include "players/player_operations.h"
 
 #include "objects/generic.h"
 #include "players/diplomacy.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/record_objects.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ class CPlayerOperations final : public IPlayerOperations {
   void ProposeAlliance(i32 i, i32 j) override { ::ProposeAlliance(i, j); }
   void AnswerAllianceProposal(i32 i, i32 j, i32 accept) override {
     ::AnswerAllianceProposal(i, j, accept);
+  }
+  void ExecutePurchaseOrder(CPlayer& player, const COrder& order) override {
+    player.ExecuteEconomyOrder(order);
   }
   void SpyOn(CGlobalPlayer& slot, i32 target, CPlayer& payer) override {
     slot.SpyOn(target, &payer);
@@ -36,6 +41,9 @@ class CPlayerOperations final : public IPlayerOperations {
     else
       player.RemoveTypeCountOf(unit);
   }
+  u32 ScriptCommandOffers(CPlayer& player, i32 recordId) override {
+    return RecordScriptCommandOffers(recordId, &player);
+  }
   i32 StoreMoney(CPlayer& player, i32 amount) override { return player.AddMoney(amount, 0); }
   i32 GetMoney(const CPlayer& player) override { return player.money; }
   i32 SpendMoney(CPlayer& player, i32 amount) override { return player.SpendMoney(amount, 0); }
@@ -46,3 +54,5 @@ CPlayerOperations servedOperations;
 }  // namespace
 
 void RegisterPlayerOperations() { playerOperations.Install(&servedOperations); }
+
+IPlayerOperations& ServedPlayerOperations() { return servedOperations; }

@@ -21,7 +21,8 @@ class IPlayerOperations {
   virtual void DeclareNeutral(i32 i, i32 j) { (void)i, (void)j; }
   virtual void ProposeAlliance(i32 i, i32 j) { (void)i, (void)j; }
   virtual void AnswerAllianceProposal(i32 i, i32 j, i32 accept) { (void)i, (void)j, (void)accept; }
-  // Orders 288 to 297, with the order's fields as they stand.
+  // Orders 288 to 297, with the order's fields as they stand: purchases, cancellations,
+  // points, standing orders and strikes.
   virtual void ExecutePurchaseOrder(CPlayer& player, const COrder& order) {
     (void)player, (void)order;
   }
@@ -60,6 +61,11 @@ class IPlayerOperations {
     (void)b, (void)c, (void)pay, (void)warning;
     return 0;
   }
+  // What the record's unit script offers as standing orders: bit 0 command 13, bit 1 command 54.
+  virtual u32 ScriptCommandOffers(CPlayer& player, i32 recordId) {
+    (void)player, (void)recordId;
+    return 0;
+  }
   // The amount actually stored, bank not first.
   virtual i32 StoreMoney(CPlayer& player, i32 amount);
   virtual i32 GetMoney(const CPlayer& player) { (void)player; return 0; }
@@ -69,3 +75,5 @@ class IPlayerOperations {
 extern CServiceSlot<IPlayerOperations> playerOperations;
 // Serves the slot from the players' own diplomacy, research, gift flags and purse.
 void RegisterPlayerOperations();
+// The server RegisterPlayerOperations installs.
+IPlayerOperations& ServedPlayerOperations();

@@ -2,6 +2,8 @@
 // hand-over of purchases, points, standing orders and strikes.
 #include "players/player_orders.h"
 
+#include <algorithm>
+
 #include "core/file_system.h"
 #include "gamedata/class_ids.h"
 #include "objects/generic.h"
@@ -13,9 +15,26 @@
 #include "players/player_operations.h"
 #include "players/slot_lookup.h"
 #include "players/statistics_values.h"
+#include "players/vehicle_operations.h"
 
 CServiceSlot<IPlayerOperations> playerOperations("player operations");
 CServiceSlot<IPlayerObjectQueries> playerObjectQueries("player object queries");
+CServiceSlot<IVehicleOperations> vehicleOperations("vehicle operations");
+
+i32 IPlayerObjectQueries::MoveStoredMoney(CGeneric& building, i32 wanted, bool storing,
+                                          bool& hasRoom) {
+  const i32 held = GetStoredMoney(building);
+  const i32 limit = storing ? std::max(0, GetStorageCapacity(building) - held) : std::max(0, held);
+  hasRoom = limit > wanted;
+  const i32 take = hasRoom ? wanted : limit;
+  if (take > 0) SetStoredMoney(building, storing ? held + take : held - take);
+  return take;
+}
+
+i32 IPlayerObjectQueries::PlaceUnit(CGeneric& unit, i32 x, i32 y, i32 layer, u8 facing, i32,
+                                    i32) {
+  return unit.PlaceAtCell(x, y, layer, facing, 1);
+}
 
 i32 IPlayerOperations::StoreMoney(CPlayer& player, i32 amount) {
   return player.AddMoney(amount, 0);
@@ -105,6 +124,33 @@ i32 CPlayer::ExecuteOrder(COrder* order) {
     return 1;
   }
   return 0;
+}
+
+void CPlayer::ExecuteEconomyOrder(const COrder& order) {
+  const u8* b = order.firstPoint;
+  const i32 record = order.firstRecordId;
+  switch (order.commandId) {
+    case kOrderBuyUnit:
+      BuyUnit(record);
+      break;
+    case kOrderBuyUnitForTarget:
+      BuyUnitForTarget(record, b[0], b[1], b[2]);
+      break;
+    case kOrderCancelUnitPurchase:
+      CancelUnitPurchase(record);
+      break;
+    case kOrderBuyBuilding:
+      BuyBuilding(record, b[0], b[1], b[2], u8(order.secondPoint[0] * 64));
+      break;
+    case kOrderCancelBuildingPurchase:
+      CancelBuildingPurchase(record);
+      break;
+    case kOrderStandingOrder:
+      SetStandingOrder(record, order.parameter, b[0]);
+      break;
+    default:
+      break;
+  }
 }
 
 i32 CPlayer::ExecuteListOrder(COrder* order, CObjectRefArray& objects) {

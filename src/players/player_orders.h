@@ -16,8 +16,14 @@ inline constexpr u16 kOrderAnswerAlliance = 284;
 inline constexpr u16 kOrderGiveUnits = 285;
 inline constexpr u16 kOrderGiveMoney = 286;
 inline constexpr u16 kOrderChangeScript = 287;
+inline constexpr u16 kOrderBuyUnit = 288;
+inline constexpr u16 kOrderBuyUnitForTarget = 289;
+inline constexpr u16 kOrderCancelUnitPurchase = 290;
+inline constexpr u16 kOrderBuyBuilding = 291;
+inline constexpr u16 kOrderCancelBuildingPurchase = 292;
 inline constexpr u16 kOrderSetActiveProductionPoint = 293;
 inline constexpr u16 kOrderSetAssemblyPoint = 294;
+inline constexpr u16 kOrderStandingOrder = 295;
 inline constexpr u16 kFirstPurchaseOrder = 288;
 inline constexpr u16 kLastPlayerOrder = 297;
 

@@ -1,6 +1,7 @@
 // The player's production points, its assembly point, its sight, uncovering its level and the
 // talk events raised at a place.
 #include "gamedata/cell_distance.h"
+#include "gamedata/level.h"
 #include "objects/generic.h"
 #include "objects/level_objects.h"
 #include "objects/object_services.h"
@@ -96,6 +97,27 @@ bool CPlayer::GetActiveProductionPoint(i32& x, i32& y, i32& layer) const {
   y = cell.y;
   layer = cell.z;
   return true;
+}
+
+bool CPlayer::ActiveProductionCell(CMapPos& cell) const {
+  if (activeProductionPoint < 0 || activeProductionPoint >= productionPoints.GetSize()) return false;
+  cell = productionPoints[activeProductionPoint];
+  return true;
+}
+
+void CPlayer::CaptureProductionPoint(i32 number) {
+  if (!world) return;
+  for (i32 position = world->GetFirstProductionPoint(); position != 0;) {
+    // A walk that reads nothing leaves a number that cannot match.
+    u32 pointNumber = u32(number) + 1;
+    i32 x = 0, y = 0, layer = 0;
+    position = world->GetNextProductionPoint(position, pointNumber, x, y, layer);
+    if (pointNumber != u32(number)) continue;
+    CObjectRef<> found;
+    if (!FindProductionPointObject(x, y, layer, found, 0)) return;
+    if (CGeneric* point = AsGenericOrNull(found.Get())) playerObjectQueries->CapturePoint(*point, *this);
+    return;
+  }
 }
 
 bool CPlayer::GetAssemblyPoint(i32& x, i32& y, i32& layer) const {

@@ -1,11 +1,17 @@
 // The player's tick: its steps in their fixed order, and the two walks it does itself.
 #include "players/player.h"
 
+#include "core/cached_downcast.h"
+#include "gamedata/level.h"
 #include "objects/generic.h"
 
 i32 CPlayer::Tick(u32 tickFlags) {
   if (!globalPlayer) return 0;
+  // The world's own tick runs after its players: a new world counts 1 on its second tick.
+  if (world && world->tickCounter == 1 && world->productionPointsPlaced) PlaceDefaultAssemblyPoint();
   AdvanceStrikes();
+  TickProduction();
+  TickWaitingDeliveries();
   TickObjectJobs();
   DispatchOrders();
   TickObjects(tickFlags);
@@ -38,7 +44,7 @@ void CPlayer::TickObjects(u32 tickFlags) {
       tickList->RemoveAt(i);
       continue;
     }
-    auto* generic = dynamic_cast<CGeneric*>(object.Get());
+    auto* generic = CachedDowncast<CGeneric>(object.Get());
     if (generic && generic->Tick(tickFlags) != 0) {
       ++i;
       continue;

@@ -11,6 +11,7 @@
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "script/option_lists.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 
@@ -100,6 +101,25 @@ void SelectUnitScriptKeyForObject(CGeneric* object, u8 key[kUnitScriptKeySize], 
   i32 armed = 0;
   const u32 classId = GetUnitScriptClassOfObject(object, &armed);
   SelectUnitScriptKey(classId, armed, key, human);
+}
+
+u32 RecordScriptCommandOffers(i32 recordId, CObjectOwner* player) {
+  i32 armed = 0;
+  const u32 classId = GetUnitScriptClassOfRecord(recordId, &armed);
+  u8 key[kUnitScriptKeySize];
+  SelectUnitScriptKey(classId, armed, key, !player || SlotKindOf(player) == kPlayerHuman);
+  CScriptCode* script = GetScriptCodeById(CInt4::FromBytes(key));
+  if (!script) return 0;
+  u32 offers = 0;
+  const u32 commands[] = {13, 54};
+  for (u32 bit = 0; bit < 2; ++bit) {
+    CWideString text;
+    if (script->GetFunction(commands[bit]) != 0 &&
+        FunctionOptionsOf(*script, commands[bit]).GetOptionText(0, text) && !text.IsEmpty())
+      offers |= 1u << bit;
+  }
+  script->Release();
+  return offers;
 }
 
 CGeneric* CPlayerRecordObjects::Create(i32 recordId, CObjectOwner* player, i32 complete) {

@@ -6,6 +6,7 @@
 #include "objects/object_creation.h"
 
 class CGeneric;
+class CObjectOwner;
 
 inline constexpr i32 kUnitScriptKeySize = 16;
 
@@ -17,6 +18,10 @@ u32 GetUnitScriptClassOfRecord(i32 recordId, i32* armed);
 u32 GetUnitScriptClassOfObject(CGeneric* object, i32* armed);
 void SelectUnitScriptKey(u32 classId, i32 armed, u8 key[kUnitScriptKeySize], i32 human);
 void SelectUnitScriptKeyForObject(CGeneric* object, u8 key[kUnitScriptKeySize], i32 human);
+
+// Whether the unit script an object of the record would get for the player gives command
+// 13 (bit 0) and command 54 (bit 1) a text of its first choice; 0 without a script.
+u32 RecordScriptCommandOffers(i32 recordId, CObjectOwner* player);
 
 class CPlayerRecordObjects final : public IRecordObjects {
  public:

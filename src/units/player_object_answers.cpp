@@ -1,12 +1,16 @@
 // The answers behind the players' object-query slot: buildings give their function kind,
 // whether they work, what they store and their supply requests; production points change look;
-// units hear the cleared owner mark and change script;
-// transports list the humans aboard.
+// units hear the cleared owner mark and change script; transports list the humans aboard;
+// buildings give their footprints; delivered units find a free place and go onto the map.
 #include "units/player_object_answers.h"
+
+#include <algorithm>
 
 #include "buildings/building.h"
 #include "buildings/passives/production_point.h"
+#include "gamedata/cell_maps.h"
 #include "players/player_object_queries.h"
+#include "units/free_unit_place.h"
 #include "units/transport.h"
 #include "units/unit.h"
 
@@ -40,6 +44,18 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
   i32 GetStorageCapacity(CGeneric& building) override {
     const CBuilding* served = AsBuilding(&building);
     return served ? i32(RecordValue(*served, kValueMaxStore)) : 0;
+  }
+  i32 MoveStoredMoney(CGeneric& building, i32 wanted, bool storing, bool& hasRoom) override {
+    CBuilding* served = AsBuilding(&building);
+    hasRoom = false;
+    if (!served) return 0;
+    const i32 held = std::max(0, served->storedMoney);
+    const i32 capacity = i32(RecordValue(*served, kValueMaxStore));
+    const i32 limit = storing ? std::max(0, capacity - held) : held;
+    hasRoom = limit > wanted;
+    const i32 take = hasRoom ? wanted : limit;
+    if (take > 0) served->storedMoney = storing ? held + take : held - take;
+    return take;
   }
   void ShowPointLook(CGeneric& point, CObjectOwner& owner, i32 active) override {
     if (IsOfClass(point.GetClassId(), kClassProductionPoint))
@@ -77,6 +93,33 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
       index -= group->humans.GetSize();
     }
     return nullptr;
+  }
+  void CapturePoint(CGeneric& point, CObjectOwner& player) override {
+    if (IsOfClass(point.GetClassId(), kClassProductionPoint))
+      static_cast<CProductionPoint&>(point).CaptureBy(&player);
+  }
+  CFootprint GetFootprint(CGeneric& building, i32 x, i32 y, u8 direction) override {
+    CFootprint footprint;
+    if (CBuilding* served = AsBuilding(&building))
+      served->GetFootprintMask(x, y, direction, footprint.occupiedMask, footprint.secondMask,
+                               footprint.anchorX, footprint.anchorY);
+    return footprint;
+  }
+  bool FootprintsOverlap(i32 x1, i32 y1, i32 layer1, const CFootprint& a, i32 x2, i32 y2,
+                         i32 layer2, const CFootprint& b) override {
+    return CBuilding::FootprintsOverlap(x1, y1, layer1, a.occupiedMask, a.secondMask, a.anchorX,
+                                        a.anchorY, x2, y2, layer2, b.occupiedMask, b.secondMask,
+                                        b.anchorX, b.anchorY);
+  }
+  bool FindFreeUnitPlace(const CLevelMaps& world, CGeneric& unit, i32 layer, i32 x, i32 y,
+                         i32& outX, i32& outY) override {
+    return ::FindFreeUnitPlace(world, &unit, layer, x, y, outX, outY) != 0;
+  }
+  i32 PlaceUnit(CGeneric& unit, i32 x, i32 y, i32 layer, u8 facing, i32 listCode,
+                i32 talk) override {
+    CUnit* placed = AsUnit(&unit);
+    return placed ? placed->PlaceAtCellEx(x, y, layer, facing, 1, 0, listCode, talk)
+                  : unit.PlaceAtCell(x, y, layer, facing, 1);
   }
 };
 

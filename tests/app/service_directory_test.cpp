@@ -56,6 +56,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},
       {"boundary", "saved unit parts"},
+      {"boundary", "vehicle operations"},
       {"placeholder", "command keys"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},

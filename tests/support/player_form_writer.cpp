@@ -19,6 +19,13 @@ void PutIntArray(std::vector<u8>& out, const std::vector<u32>& values) {
   for (u32 v : values) PutU32(out, v);
 }
 
+void PutContainer(std::vector<u8>& out, const std::vector<u8>& bytes) {
+  if (bytes.empty())
+    PutEmptyArray(out);
+  else
+    Append(out, bytes);
+}
+
 void PutZeros(std::vector<u8>& out, size_t count) { out.insert(out.end(), count, 0); }
 
 // The statistics record: 86 counters, an empty name, 7 values, a 16-byte id.
@@ -63,14 +70,17 @@ std::vector<u8> BuildPlayerData(const PlayerForm& p) {
   PutEmptyArray(out);  // type count limits
   PutU32(out, 0);      // building type counts
   PutEmptyArray(out);  // storage buildings
-  PutEmptyArray(out);  // production points
+  PutContainer(out, p.productionPoints);
   PutU32(out, p.activeProductionPoint);
   for (u16 v : p.assemblyPoint) PutU16(out, v);
   PutU32(out, p.purchaseCounter);
-  for (int i = 0; i < 4; ++i) PutEmptyArray(out);  // queues, prototypes, deliveries, jobs
+  PutContainer(out, p.productionQueues);
+  PutContainer(out, p.prototypes);
+  PutContainer(out, p.deliveries);
+  PutEmptyArray(out);  // object jobs
   PutU32(out, p.objectJobCounter);
-  PutEmptyArray(out);  // standing orders
-  PutEmptyArray(out);  // standing order commands
+  PutContainer(out, p.standingOrders);
+  PutContainer(out, p.standingOrderCommands);
   PutU32(out, p.requiresBuildings);
   PutU32(out, p.recyclePercents[0]);
   PutU32(out, p.recyclePercents[1]);

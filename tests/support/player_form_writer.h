@@ -39,6 +39,9 @@ struct PlayerForm {
   u32 objectJobCounter = 0;
   u32 requiresBuildings = 1;
   u32 recyclePercents[2] = {50, 50};
+  // Whole container forms (ContainerBytes and the like); empty stands for an empty container.
+  std::vector<u8> productionPoints, productionQueues, prototypes, deliveries;
+  std::vector<u8> standingOrders, standingOrderCommands;
 };
 std::vector<u8> BuildPlayerData(const PlayerForm& player);
 
