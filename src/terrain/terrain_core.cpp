@@ -6,6 +6,8 @@
 
 #include "core/virtual_file.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "platform/gfx_image.h"
 #include "platform/message_box.h"
 #include "render/debug_text.h"
@@ -36,6 +38,25 @@ void PrepareEffectQuadSet() {
   EffectQuadSet.keys.SetSize(i32(kPoolBatches));
   EffectQuadSet.textures.SetSize(i32(kPoolBatches));
   for (CRefPtr<CTerrainQuadBatch>& batch : EffectQuadSet.batches) batch.Attach(new CTerrainQuadBatch());
+}
+
+constexpr u32 kCellDiagonalBit = 0x8000;
+
+i32 OnMap(i32 v) { return std::clamp(v, 0, kMapSize - 1); }
+float GridHeight(i32 x, i32 y) { return float(cellMaps.altitude[CellIndex(OnMap(x), OnMap(y))]) / 256.0f; }
+bool CellDiagonal(i32 x, i32 y) { return (cellMaps.tileChoice[CellIndex(OnMap(x), OnMap(y))] & kCellDiagonalBit) != 0; }
+
+// 1..bound - 2, or onto 0..bound - 1 when that range is empty.
+i32 ClampInside(i32 v, i32 bound) {
+  const i32 hi = bound - 2;
+  return hi >= 1 ? std::clamp(v, 1, hi) : std::clamp(v, 0, std::max(bound - 1, 0));
+}
+
+float Sign(i32 v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
+
+void Normalise(const float in[3], float* out) {
+  const float length = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
+  for (i32 i = 0; i < 3; ++i) out[i] = length > 0.0f ? in[i] / length : 0.0f;
 }
 
 bool VertexShaderPathChosen() { return terrainPathFlags[0] != 0; }
@@ -162,8 +183,8 @@ void CTerrainX::SetDistanceShading(const float parameters[3]) { std::copy_n(para
 void CTerrainX::SetUnderwaterShading(const float parameters[3]) { std::copy_n(parameters, 3, underwaterShading); }
 
 void CTerrainX::ComputePointNormal(float* nx, float* ny, float* nz, i32 x, i32 y) {
-  x = std::clamp(x, 0, kMapSize - 1);
-  y = std::clamp(y, 0, kMapSize - 1);
+  x = OnMap(x);
+  y = OnMap(y);
   auto height = [](i32 px, i32 py) { return float(cellMaps.altitude[CellIndex(px, py)]); };
   const float left = height(std::max(x - 1, 0), y);
   const float right = height(std::min(x + 1, kMapSize - 1), y);
@@ -175,4 +196,46 @@ void CTerrainX::ComputePointNormal(float* nx, float* ny, float* nz, i32 x, i32 y
   *nx = -dx * s;
   *ny = dy * s;
   *nz = s;
+}
+
+void CTerrainX::ComputeLightingVectors(i32 x, i32 y, float out[9]) {
+  const i32 right = currentWorld != nullptr ? currentWorld->rect.x1 : kMapSize;
+  const i32 bottom = currentWorld != nullptr ? currentWorld->rect.y1 : kMapSize;
+  x = OnMap(ClampInside(x, right));
+  y = OnMap(ClampInside(y, bottom));
+  struct CRingPoint {
+    i32 x, y;
+  };
+  CRingPoint ring[9];
+  u32 count = 0;
+  ring[count++] = {x + 1, y};
+  if (CellDiagonal(x, y)) ring[count++] = {x + 1, y + 1};
+  ring[count++] = {x, y + 1};
+  if (!CellDiagonal(x - 1, y)) ring[count++] = {x - 1, y + 1};
+  ring[count++] = {x - 1, y};
+  ring[count++] = {x - 1, y - 1};
+  if (CellDiagonal(x - 1, y - 1)) ring[count++] = {x, y - 1};
+  if (!CellDiagonal(x, y - 1)) ring[count++] = {x + 1, y - 1};
+  ring[count++] = {x + 1, y};
+  const float centre = GridHeight(x, y);
+  float s1[3] = {}, s2[3] = {}, s3[3] = {};
+  for (u32 i = 0; i + 1 < count; ++i) {
+    const CRingPoint& p = ring[i];
+    const CRingPoint& q = ring[i + 1];
+    const float ep[3] = {float(p.x - x), float(p.y - y), GridHeight(p.x, p.y) - centre};
+    const float eq[3] = {float(q.x - x), float(q.y - y), GridHeight(q.x, q.y) - centre};
+    float a[3], b[3];
+    for (i32 k = 0; k < 3; ++k) {
+      a[k] = Sign(q.x - x) * ep[k] - Sign(p.x - x) * eq[k];
+      b[k] = Sign(q.y - y) * ep[k] - Sign(p.y - y) * eq[k];
+      s1[k] -= b[k];
+      s2[k] -= a[k];
+    }
+    s3[0] += a[1] * b[2] - a[2] * b[1];
+    s3[1] += a[2] * b[0] - a[0] * b[2];
+    s3[2] += a[0] * b[1] - a[1] * b[0];
+  }
+  Normalise(s1, out);
+  Normalise(s2, out + 3);
+  Normalise(s3, out + 6);
 }

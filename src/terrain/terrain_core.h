@@ -100,6 +100,11 @@ class CTerrainX {
   // The slope vector of grid point (x, y) from the altitude map, scaled by its length, not
   // normalised; a missing neighbour on the map's edge is the point itself.
   static void ComputePointNormal(float* nx, float* ny, float* nz, i32 x, i32 y);
+  // The three lighting vectors of grid point (x, y), each normalised, from the heights and the
+  // diagonal flags of the cells around it. The point is first clamped one inside the current
+  // level's right and bottom bounds (and onto the map on a level narrower than three cells),
+  // so the border repeats its inner neighbour's vectors.
+  static void ComputeLightingVectors(i32 x, i32 y, float out[9]);
 
   // The module state that the render paths, the culling and the tests read.
   static inline CTerrainStatistics statistics;

@@ -1,6 +1,7 @@
 // The terrain renderer core: the start-up pools and tables, the level start with and without
 // a water cube and with a failing render path, the draw entry, the block reads of the file
-// loader, the visible-area and marker getters and the slope vector of a grid point.
+// loader, the visible-area and marker getters, the slope vector and the lighting vectors of a
+// grid point.
 #include "terrain/terrain_core.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include "core/memory_stream.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "platform/diagnostics.h"
 #include "platform/window.h"
 #include "render/render_device.h"
@@ -256,6 +259,58 @@ TEST(TerrainPointNormal, FlatSlopedAndOnTheMapEdge) {
   CTerrainX::ComputePointNormal(&n[0], &n[1], &n[2], 255, 10);
   EXPECT_FLOAT_EQ(n[0], 0.0f);
   EXPECT_FLOAT_EQ(n[1], std::sqrt(2.0f));
+  for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+void Vectors(i32 x, i32 y, float out[9]) { CTerrainX::ComputeLightingVectors(x, y, out); }
+
+TEST(TerrainLightingVectors, APlaneGivesItsTangentsAndNormalWhateverTheDiagonals) {
+  // z = x + 2 y in cells around (5, 5).
+  for (i32 y = 0; y < 20; ++y)
+    for (i32 x = 0; x < 20; ++x) cellMaps.altitude[CellIndex(x, y)] = u16(256 * x + 512 * y);
+  const float r2 = 1.0f / std::sqrt(2.0f), r5 = 1.0f / std::sqrt(5.0f), r6 = 1.0f / std::sqrt(6.0f);
+  const float expected[9] = {-r2, 0.0f, -r2, 0.0f, r5, 2.0f * r5, -r6, -2.0f * r6, r6};
+  for (u32 diagonals : {0u, 1u, 2u}) {  // none, all, every other cell
+    for (i32 i = 0; i < kMapCells; ++i)
+      cellMaps.tileChoice[i] = diagonals == 1 || (diagonals == 2 && (i + i / kMapSize) % 2 == 0) ? 0x8000u : 0u;
+    float out[9] = {};
+    Vectors(5, 5, out);
+    for (i32 k = 0; k < 9; ++k) EXPECT_NEAR(out[k], expected[k], 1e-6f) << diagonals << " " << k;
+  }
+  for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = 0, cellMaps.tileChoice[i] = 0;
+  float flat[9] = {};
+  Vectors(9, 9, flat);
+  EXPECT_EQ(std::vector<float>(flat, flat + 9), (std::vector<float>{-1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+TEST(TerrainLightingVectors, BorderPointsRepeatTheirInnerNeighbourAndANarrowLevelStaysOnTheMap) {
+  for (i32 y = 0; y < kMapSize; ++y)
+    for (i32 x = 0; x < kMapSize; ++x) cellMaps.altitude[CellIndex(x, y)] = u16((x * 37 + y * 91) % 700);
+  auto same = [](i32 ax, i32 ay, i32 bx, i32 by) {
+    float a[9] = {}, b[9] = {};
+    Vectors(ax, ay, a);
+    Vectors(bx, by, b);
+    return std::vector<float>(a, a + 9) == std::vector<float>(b, b + 9);
+  };
+  EXPECT_TRUE(same(0, 7, 1, 7));
+  EXPECT_TRUE(same(7, 0, 7, 1));
+  EXPECT_TRUE(same(255, 7, 254, 7));
+  EXPECT_TRUE(same(300, -4, 254, 1));
+  EXPECT_FALSE(same(1, 7, 2, 7));
+
+  CLevel narrow;
+  narrow.rect = {0, 0, 2, 2};
+  CLevel* const previous = currentWorld;
+  currentWorld = &narrow;
+  EXPECT_TRUE(same(1, 1, 5, 5));
+  float out[9] = {};
+  Vectors(0, 0, out);
+  for (float value : out) EXPECT_TRUE(std::isfinite(value));
+  currentWorld = previous;
   for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = 0;
 }
 
