@@ -43,13 +43,18 @@ void BareDraw(gfx::IGfxDevice* d, const std::vector<ScreenVertex>& vertices) {
   d->EndScene();
 }
 
-void BM_LevelViewFixtureFrame(benchmark::State& state) {
-  level_view::CLevelViewScene scene;
+bool StartByDay(level_view::CLevelViewScene& scene, benchmark::State& state) {
   if (!scene.Start()) {
     state.SkipWithError(scene.FailureReason());
-    return;
+    return false;
   }
   scene.SetTick(0x1800);
+  return true;
+}
+
+void BM_LevelViewFixtureFrame(benchmark::State& state) {
+  level_view::CLevelViewScene scene;
+  if (!StartByDay(scene, state)) return;
   level_view::CFrameFigures figures;
   double frame = 0, build = 0, bare = 0;
   for (auto _ : state) {
@@ -76,11 +81,7 @@ BENCHMARK(BM_LevelViewFixtureFrame)->Iterations(3)->Unit(benchmark::kMillisecond
 // alone.
 void BM_LevelViewBatchFrame(benchmark::State& state) {
   level_view::CLevelViewScene scene;
-  if (!scene.Start()) {
-    state.SkipWithError(scene.FailureReason());
-    return;
-  }
-  scene.SetTick(0x1800);
+  if (!StartByDay(scene, state)) return;
   level_view::CFrameFigures figures;
   double frame = 0, build = 0, flat = 0;
   for (auto _ : state) {

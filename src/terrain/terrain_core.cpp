@@ -83,6 +83,11 @@ u32 ReadTerrainFileBlocks(CStream& stream, CByteArray& buffer, u32 limit, u32* t
   return reads;
 }
 
+CTerrainTextures& CTerrainX::Textures() {
+  static CTerrainTextures textures;
+  return textures;
+}
+
 i32 CTerrainX::LoadFile(const char* name, const u8** data, u32* size, u32 sizeHint) {
   *data = nullptr;
   *size = 0;
@@ -108,24 +113,24 @@ void CTerrainX::Startup() {
   TerrainBatchSet.Init(kPoolBatches, kBatchCellLimit);
   PrepareEffectQuadSet();
   TerrainTriangleSet.Init(kPoolBatches, kBatchCellLimit);
-  LoadNamedTexture(symbolTexture, "Textures\\Symbolic.tex");
-  if (VertexShaderPathChosen()) LoadNamedTexture(bumpTexture, "Textures\\TerrainBump.tex");
-  LoadNamedTexture(arrowTexture, "Textures\\Arrows.tex");
-  LoadNamedTexture(resourceTexture, "Textures\\resource.tex");
+  LoadNamedTexture(Textures().symbol, "Textures\\Symbolic.tex");
+  if (VertexShaderPathChosen()) LoadNamedTexture(Textures().bump, "Textures\\TerrainBump.tex");
+  LoadNamedTexture(Textures().arrows, "Textures\\Arrows.tex");
+  LoadNamedTexture(Textures().resource, "Textures\\resource.tex");
   gridWidth = kTerrainGridSize;
   gridHeight = kTerrainGridSize;
   cellLights.SetSize(kTerrainGridSize * kTerrainGridSize);
-  shadeTexture.Attach(CTexture::Create(kTerrainGridSize, kTerrainGridSize, 1, kShadeTextureMode, nullptr, -1));
+  Textures().shade.Attach(CTexture::Create(kTerrainGridSize, kTerrainGridSize, 1, kShadeTextureMode, nullptr, -1));
   for (float(&colour)[3] : markerColours) std::fill_n(colour, 3, 1.0f);
 }
 
 void CTerrainX::Init() {
-  cubeTexture.Release();
+  Textures().cube.Release();
   const u8* bytes = nullptr;
   u32 size = 0;
   if (LoadFile(kCubeTextureFile, &bytes, &size, kCubeTextureHint) == 1 && renderDevice != nullptr) {
     IGfxCubeTexture* cube = nullptr;
-    if (CreateCubeTextureFromDds(renderDevice, bytes, size, &cube) == DdsResult::kOk) cubeTexture.Attach(cube);
+    if (CreateCubeTextureFromDds(renderDevice, bytes, size, &cube) == DdsResult::kOk) Textures().cube.Attach(cube);
   }
   loadBuffer.SetSize(0);
   renderPath = VertexShaderPathChosen() ? ShaderTerrainPath : FixedTerrainPath;
@@ -135,9 +140,9 @@ void CTerrainX::Init() {
 }
 
 void CTerrainX::Shutdown() {
-  cubeTexture.Release();
-  symbolTexture.Release();
-  resourceTexture.Release();
+  Textures().cube.Release();
+  Textures().symbol.Release();
+  Textures().resource.Release();
 }
 
 void CTerrainX::Draw(u32 flags) {

@@ -43,6 +43,16 @@ struct CCursorCell {
   i32 x = -1, y = -1, level = -1;
 };
 
+// The textures the core holds; the level's tile and water textures are the surface module's.
+struct CTerrainTextures {
+  CRefPtr<CTexture> symbol;    // frames of the cell marker overlay
+  CRefPtr<CTexture> bump;      // the shader path's bump map
+  CRefPtr<CTexture> arrows;    // passage arrows of the marker overlay
+  CRefPtr<CTexture> resource;  // the shader path's resource overlay
+  CRefPtr<CTexture> shade;     // 256 x 256 world-space shade of the fixed-function path
+  CRefPtr<platform::gfx::IGfxCubeTexture> cube;  // the water's environment, per level
+};
+
 // Counted by the render paths each frame and printed by the draw.
 struct CTerrainStatistics {
   i32 triangles = 0;
@@ -111,12 +121,8 @@ class CTerrainX {
   static inline i32 gridWidth = 0;
   static inline i32 gridHeight = 0;
   static inline CGrowArray<CCellLight, CUnsavedRecordTraits<CCellLight>> cellLights;
-  static inline CRefPtr<CTexture> symbolTexture;
-  static inline CRefPtr<CTexture> bumpTexture;
-  static inline CRefPtr<CTexture> arrowTexture;
-  static inline CRefPtr<CTexture> resourceTexture;
-  static inline CRefPtr<CTexture> shadeTexture;
-  static inline CRefPtr<platform::gfx::IGfxCubeTexture> cubeTexture;
+  // Made at first use, so that at exit they are released before the texture cache goes.
+  static CTerrainTextures& Textures();
   static inline CTerrainRenderPath renderPath;
   static inline CByteArray loadBuffer;
 

@@ -56,9 +56,9 @@ class TerrainCoreTest : public ::testing::Test {
   }
   void TearDown() override {
     CTerrainX::Shutdown();
-    CTerrainX::shadeTexture.Release();
-    CTerrainX::bumpTexture.Release();
-    CTerrainX::arrowTexture.Release();
+    CTerrainX::Textures().shade.Release();
+    CTerrainX::Textures().bump.Release();
+    CTerrainX::Textures().arrows.Release();
     platform::SetProblemReporter(nullptr);
     platform::ShutdownVideo();
     ShaderTerrainPath = savedShader;
@@ -88,30 +88,30 @@ TEST_F(TerrainCoreTest, StartupFillsThePoolsTexturesAndTables) {
   EXPECT_NE(EffectQuadSet.batches[19].Get(), nullptr);
   EXPECT_EQ(EffectQuadSet.cap, 20u);
   EXPECT_NE(TerrainTriangleSet.Batch(19), nullptr);
-  for (const CRefPtr<CTexture>* held : {&CTerrainX::symbolTexture, &CTerrainX::bumpTexture, &CTerrainX::arrowTexture,
-                                        &CTerrainX::resourceTexture}) {
+  for (const CRefPtr<CTexture>* held : {&CTerrainX::Textures().symbol, &CTerrainX::Textures().bump, &CTerrainX::Textures().arrows,
+                                        &CTerrainX::Textures().resource}) {
     EXPECT_NE(held->Get(), nullptr);
   }
-  ASSERT_NE(CTerrainX::shadeTexture.Get(), nullptr);
-  ASSERT_EQ(CTerrainX::shadeTexture->images.GetSize(), 1);
-  EXPECT_EQ(CTerrainX::shadeTexture->images[0]->width, 256u);
-  EXPECT_EQ(CTerrainX::shadeTexture->images[0]->height, 256u);
+  ASSERT_NE(CTerrainX::Textures().shade.Get(), nullptr);
+  ASSERT_EQ(CTerrainX::Textures().shade->images.GetSize(), 1);
+  EXPECT_EQ(CTerrainX::Textures().shade->images[0]->width, 256u);
+  EXPECT_EQ(CTerrainX::Textures().shade->images[0]->height, 256u);
   EXPECT_EQ(CTerrainX::cellLights.GetSize(), 65536);
   EXPECT_EQ(CTerrainX::gridWidth, 256);
   EXPECT_EQ(CTerrainX::MarkerColour(5)[0], 1.0f);
   EXPECT_EQ(CTerrainX::MarkerColour(62)[2], 1.0f);
 
   CTerrainX::Shutdown();
-  EXPECT_EQ(CTerrainX::symbolTexture.Get(), nullptr);
-  EXPECT_EQ(CTerrainX::resourceTexture.Get(), nullptr);
-  EXPECT_NE(CTerrainX::arrowTexture.Get(), nullptr);  // kept to the process's end
+  EXPECT_EQ(CTerrainX::Textures().symbol.Get(), nullptr);
+  EXPECT_EQ(CTerrainX::Textures().resource.Get(), nullptr);
+  EXPECT_NE(CTerrainX::Textures().arrows.Get(), nullptr);  // kept to the process's end
 }
 
 TEST_F(TerrainCoreTest, WithoutVertexShadersNoBumpTextureIsLoaded) {
   files.Put("Textures\\TerrainBump.tex");
   terrainPathFlags[0] = 0;
   CTerrainX::Startup();
-  EXPECT_EQ(CTerrainX::bumpTexture.Get(), nullptr);
+  EXPECT_EQ(CTerrainX::Textures().bump.Get(), nullptr);
 }
 
 TEST_F(TerrainCoreTest, TheLevelStartsWithOrWithoutItsCubeAndAFailingPathInitShowsTheBox) {
@@ -120,7 +120,7 @@ TEST_F(TerrainCoreTest, TheLevelStartsWithOrWithoutItsCubeAndAFailingPathInitSho
   ASSERT_EQ(device.Create(), 1u);
   terrainPathFlags[0] = 1;
   CTerrainX::Init();
-  EXPECT_EQ(CTerrainX::cubeTexture.Get(), nullptr);
+  EXPECT_EQ(CTerrainX::Textures().cube.Get(), nullptr);
   EXPECT_TRUE(ShownBoxes().empty());
   EXPECT_EQ(CTerrainX::loadBuffer.GetSize(), 0);
 
@@ -128,13 +128,13 @@ TEST_F(TerrainCoreTest, TheLevelStartsWithOrWithoutItsCubeAndAFailingPathInitSho
   for (auto& face : spec.faces) face = testing_support::DdsFacePixels(4, 1, [](u32, u32, u32) { return 0xFF204060u; });
   files.Put("WaterResources\\CubeTexture.dds", testing_support::WriteDdsCube(spec));
   CTerrainX::Init();
-  EXPECT_NE(CTerrainX::cubeTexture.Get(), nullptr);
+  EXPECT_NE(CTerrainX::Textures().cube.Get(), nullptr);
 
   std::vector<u8> cut = testing_support::WriteDdsCube(spec);
   cut.resize(cut.size() / 2);
   files.Put("WaterResources\\CubeTexture.dds", cut);
   CTerrainX::Init();
-  EXPECT_EQ(CTerrainX::cubeTexture.Get(), nullptr);
+  EXPECT_EQ(CTerrainX::Textures().cube.Get(), nullptr);
   EXPECT_TRUE(ShownBoxes().empty());
 
   FixedTerrainPath.init = [] { return 3; };

@@ -88,6 +88,7 @@ CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
 CLevelViewScene::~CLevelViewScene() {
   // The batches give their device buffers back while the device still lives.
   TerrainBatchSet.Init(0, 0);
+  CTerrainX::Shutdown();
   if (state->device) RenderReleaseDevice(0);
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
   if (state->started)
