@@ -3,7 +3,8 @@
 // the bare device draws of the same triangles (clear, one draw, end of scene) with no engine
 // work around them. The engine's share is the frame less the bare draws; the software driver's
 // own triangle set-up runs on this thread inside both. Each timed frame starts on an idle
-// rasteriser, as a frame paced by the display does. The load average is printed beside.
+// rasteriser, as a frame paced by the display does. The load average is printed beside. The
+// batch view's frame is measured beside the flat view's.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -42,13 +43,18 @@ void BareDraw(gfx::IGfxDevice* d, const std::vector<ScreenVertex>& vertices) {
   d->EndScene();
 }
 
-void BM_LevelViewFixtureFrame(benchmark::State& state) {
-  level_view::CLevelViewScene scene;
+bool StartByDay(level_view::CLevelViewScene& scene, benchmark::State& state) {
   if (!scene.Start()) {
     state.SkipWithError(scene.FailureReason());
-    return;
+    return false;
   }
   scene.SetTick(0x1800);
+  return true;
+}
+
+void BM_LevelViewFixtureFrame(benchmark::State& state) {
+  level_view::CLevelViewScene scene;
+  if (!StartByDay(scene, state)) return;
   level_view::CFrameFigures figures;
   double frame = 0, build = 0, bare = 0;
   for (auto _ : state) {
@@ -69,5 +75,27 @@ void BM_LevelViewFixtureFrame(benchmark::State& state) {
   state.counters["load_avg_1min"] = load[0];
 }
 BENCHMARK(BM_LevelViewFixtureFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The batch view's frame (every cell into the terrain batch set, uploaded and drawn one call a
+// batch) beside the flat view's frame of the same level in the same run, and the batch build
+// alone.
+void BM_LevelViewBatchFrame(benchmark::State& state) {
+  level_view::CLevelViewScene scene;
+  if (!StartByDay(scene, state)) return;
+  level_view::CFrameFigures figures;
+  double frame = 0, build = 0, flat = 0;
+  for (auto _ : state) {
+    build = bench_support::NsPerCall([&] { benchmark::DoNotOptimize(scene.BuildBatches()); }, kFrames) / 1e6;
+    frame = PacedFrameMs([&] { figures = scene.DrawBatchFrame(false); });
+    flat = PacedFrameMs([&] { benchmark::DoNotOptimize(scene.DrawFrame(false)); });
+  }
+  state.counters["batch_frame_cpu_ms"] = frame;
+  state.counters["batch_build_cpu_ms"] = build;
+  state.counters["flat_frame_cpu_ms"] = flat;
+  state.counters["ratio_to_flat"] = frame / (flat > 0 ? flat : 1e-9);
+  state.counters["draw_calls"] = figures.drawCalls;
+  state.counters["triangles"] = figures.triangles;
+}
+BENCHMARK(BM_LevelViewBatchFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
 #include "humans/human_type_cache.h"
+#include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
 #include "units/unit_script_cells.h"
@@ -189,6 +190,7 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
     return 0;
   }
   LoadLevelObjectLines(*level, mission, version << 24 | flags);
+  terrainResources->InitLevelTerrain();
   return 1;
 }
 

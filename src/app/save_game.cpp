@@ -39,6 +39,7 @@
 #include "players/player_slots.h"
 #include "render/player_colours.h"
 #include "humans/human_type_cache.h"
+#include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
 #include "units/unit_script_cells.h"
@@ -367,6 +368,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   stream.Close();
   mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);
+  terrainResources->InitLevelTerrain();
   if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
   return 1;
 }

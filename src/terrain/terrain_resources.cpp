@@ -1,8 +1,9 @@
-// The terrain renderer's resources: the surface module's defaults and releases; the renderer's
-// own start and stop keep only their loaded state until the terrain core comes.
+// The terrain renderer's resources: the surface module's defaults and releases and the terrain
+// core's start-up, per-level start and shutdown.
 #include "terrain/terrain_resources.h"
 
 #include "terrain/surface_textures.h"
+#include "terrain/terrain_core.h"
 
 namespace {
 
@@ -16,11 +17,17 @@ CServiceSlot<ITerrainResources> terrainResources("terrain resources");
 void ITerrainResources::InitWaterRenderDefaults() { waterRenderDefaultsSet = InitSurfaceDefaults() == 1; }
 
 bool ITerrainResources::LoadTerrainResources() {
+  CTerrainX::Startup();
   terrainResourcesLoaded = true;
   return true;
 }
 
-void ITerrainResources::ReleaseTerrainResources() { terrainResourcesLoaded = false; }
+void ITerrainResources::ReleaseTerrainResources() {
+  CTerrainX::Shutdown();
+  terrainResourcesLoaded = false;
+}
+
+void ITerrainResources::InitLevelTerrain() { CTerrainX::Init(); }
 
 void ITerrainResources::ReleaseTerrainRenderData() { FreeSurfaceData(); }
 

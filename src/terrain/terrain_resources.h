@@ -11,9 +11,11 @@ class ITerrainResources {
   virtual ~ITerrainResources() = default;
   // The water and lava render defaults.
   virtual void InitWaterRenderDefaults();
-  // The terrain textures: loaded at the end of game start-up, released at shutdown.
+  // The terrain renderer's start-up, at the end of game start-up, and its shutdown.
   virtual bool LoadTerrainResources();
   virtual void ReleaseTerrainResources();
+  // The terrain renderer's start for the level whose cell maps are now in place.
+  virtual void InitLevelTerrain();
   // Tunnels and water render data.
   virtual void ReleaseTerrainRenderData();
   // Water, lava, tunnel and symbol textures; part of every return to the front end.

@@ -28,6 +28,7 @@
 #include "session_test_env.h"
 #include "support/crash_child.h"
 #include "support/lan_writer.h"
+#include "terrain/terrain_core.h"
 #include "support/save_header_bytes.h"
 #include "support/session_parameters.h"
 #include "support/scoped_service.h"
@@ -205,6 +206,29 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   Tick(200);
   ASSERT_EQ(Save("Save\\replayed.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\replayed.sav"), FileBytes("Save\\played.sav"));
+}
+
+// The terrain renderer's level start runs once per started or loaded game, on either path,
+// and not for a load that is refused.
+TEST_F(SaveGameTest, AStartedAndALoadedGameEachStartTheTerrainOnce) {
+  static i32 terrainStarts = 0;
+  terrainStarts = 0;
+  const CTerrainRenderPath shader = ShaderTerrainPath;
+  const CTerrainRenderPath fixed = FixedTerrainPath;
+  ShaderTerrainPath.init = FixedTerrainPath.init = [] {
+    ++terrainStarts;
+    return 0;
+  };
+  ASSERT_GE(StartWithCrateRecord(), 0);
+  EXPECT_EQ(terrainStarts, 1);
+  ASSERT_EQ(Save("Save\terrain.sav"), 1);
+  SetLogicPaused(true);
+  ASSERT_EQ(Load("Save\terrain.sav"), 1) << LastLoadFailure().Text();
+  EXPECT_EQ(terrainStarts, 2);
+  EXPECT_EQ(Load("Save\none.sav"), 0);
+  EXPECT_EQ(terrainStarts, 2);
+  ShaderTerrainPath = shader;
+  FixedTerrainPath = fixed;
 }
 
 TEST_F(SaveGameTest, QuickSavesRotateThroughFourSlotsKeepingOneFree) {

@@ -21,6 +21,10 @@ class RecordedTerrainResources : public ITerrainResources {
     calllog::Record("ReleaseTerrainResources");
     ITerrainResources::ReleaseTerrainResources();
   }
+  void InitLevelTerrain() override {
+    calllog::Record("InitLevelTerrain");
+    ITerrainResources::InitLevelTerrain();
+  }
   void ReleaseTerrainRenderData() override {
     calllog::Record("ReleaseTerrainRenderData");
     ITerrainResources::ReleaseTerrainRenderData();

@@ -2,6 +2,8 @@
 // Usage:
 //   level_view [keys] [out.png]   offscreen; keys are pressed in order, one frame apart, and
 //                                 the last frame is written as a PNG
+//   level_view --batches [keys] [out.png]
+//                                 the same, every cell drawn through the terrain batch set
 //   level_view --window [--frames N] [--png out.png]
 //                                 a window on the SDL2 back end, keys from the keyboard, until
 //                                 Escape, a close request or N frames; the last frame to a PNG
@@ -28,20 +30,21 @@ bool WritePng(const std::string& out, const level_view::CLevelViewScene& scene) 
   return false;
 }
 
-int RunOffscreen(const std::string& keys, const std::string& out) {
+int RunOffscreen(const std::string& keys, const std::string& out, bool batches) {
   level_view::CLevelViewScene scene;
   if (!scene.Start()) {
     std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
     return 1;
   }
+  auto draw = [&] { return batches ? scene.DrawBatchFrame() : scene.DrawFrame(); };
   scene.SetTick(kStartTick);
   for (char key : keys) {
     scene.Press(key);
     scene.Smooth(1.0f);
-    scene.DrawFrame();
+    draw();
   }
   scene.Smooth(1.0f);
-  const level_view::CFrameFigures figures = scene.DrawFrame();
+  const level_view::CFrameFigures figures = draw();
   if (!WritePng(out, scene)) return 1;
   std::printf("%s: tick %u, %u triangles in %u draw calls\n", out.c_str(), scene.Tick(), figures.triangles,
               figures.drawCalls);
@@ -146,5 +149,7 @@ int main(int argc, char** argv) {
     }
     return RunWindow(frames, png);
   }
-  return RunOffscreen(argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "level_view.png");
+  const bool batches = argc > 1 && std::strcmp(argv[1], "--batches") == 0;
+  const int first = batches ? 2 : 1;
+  return RunOffscreen(argc > first ? argv[first] : "", argc > first + 1 ? argv[first + 1] : "level_view.png", batches);
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <optional>
 
@@ -16,6 +17,8 @@
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "hud/interface_manager.h"
+#include "level_view/level_batch_view.h"
+#include "level_view/level_view_shading.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
 #include "mesh/camera_settings.h"
@@ -30,6 +33,8 @@
 #include "render/world/day_cycle.h"
 #include "render/world/light_sets.h"
 #include "session_fixture/session_fixture.h"
+#include "terrain/terrain_batch_sets.h"
+#include "terrain/terrain_core.h"
 #include "support/wd_archive_writer.h"
 
 namespace level_view {
@@ -40,26 +45,12 @@ namespace {
 
 constexpr const char* kFileSystemKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
 
-// Base colours of the four tiles and of water.
-constexpr float kTileColours[4][3] = {
-    {0.45f, 0.62f, 0.30f}, {0.60f, 0.55f, 0.38f}, {0.38f, 0.50f, 0.28f}, {0.55f, 0.50f, 0.45f}};
-constexpr float kWaterColour[3] = {0.15f, 0.30f, 0.55f};
-
-u32 Channel(float value) { return u32(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
-
-// Ambient plus the sun on the triangle's upward normal, times the base colour.
+// The scene light on the triangle's normal, times the base colour.
 u32 LitColour(const float base[3], const float a[3], const float b[3], const float c[3]) {
   const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-  if (n[2] < 0.0f) n[0] = -n[0], n[1] = -n[1], n[2] = -n[2];
-  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  const float* l = sceneLight.direction;
-  const float sun = length > 0.0f ? std::max(0.0f, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length) : 0.0f;
-  u32 colour = 0xFF000000u;
-  for (i32 i = 0; i < 3; ++i)
-    colour |= Channel(base[i] * (sceneLight.ambient[i] + sceneLight.diffuse[i] * sun)) << (16 - 8 * i);
-  return colour;
+  const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  return ShadedColour(base, n);
 }
 
 // All three corners beyond one edge of the view: nothing of the triangle shows.
@@ -89,11 +80,15 @@ struct CLevelViewScene::CState {
   };
   std::vector<CCornerPoint> ground;
   std::vector<CCornerPoint> water;
+  CBatchView batchView;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
 
 CLevelViewScene::~CLevelViewScene() {
+  // The batches give their device buffers back while the device still lives.
+  TerrainBatchSet.Init(0, 0);
+  CTerrainX::Shutdown();
   if (state->device) RenderReleaseDevice(0);
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
   if (state->started)
@@ -130,6 +125,7 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
     return false;
   }
   CCamera::SetViewPosition(30.0f, 30.0f, 30.0f, 3.6f, 1.0f, 0, 1);
+  CTerrainX::Startup();
 
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   state->previousFactory = gfxSystemFactory;
@@ -209,7 +205,7 @@ CFrameFigures CLevelViewScene::BuildFrame() {
       bool below = true;
       for (size_t i : at) below = below && ground[i].world[2] < sea;
       const std::vector<CCornerPoint>& grid = below ? water : ground;
-      const float* base = below ? kWaterColour : kTileColours[cellMaps.tile[CellIndex(x0 + x, y0 + y)] & 3];
+      const float* base = below ? kWaterColour : TileBaseColour(cellMaps.tile[CellIndex(x0 + x, y0 + y)]);
       for (const auto& triangle : kTriangles) {
         const CCornerPoint* p[3] = {&grid[at[triangle[0]]], &grid[at[triangle[1]]], &grid[at[triangle[2]]]};
         if (!p[0]->shown || !p[1]->shown || !p[2]->shown || OutsideView(p[0]->screen, p[1]->screen, p[2]->screen))
@@ -235,20 +231,41 @@ const std::vector<ScreenVertex>& CLevelViewScene::BuiltVertices() const { return
 
 CFrameFigures CLevelViewScene::DrawFrame(bool capture) {
   CFrameFigures figures = BuildFrame();
-  if (!state->device) return figures;
+  figures.drawCalls += DrawOnFog(capture, [&] { return DrawFlatTriangles(state->vertices); });
+  return figures;
+}
+
+CFrameFigures CLevelViewScene::BuildBatches() {
+  CFrameFigures figures;
+  UpdateEnvironment();
+  if (!CCamera::SelectView(0) || !worlds[0]) return figures;
+  CCamera::BuildViewProjection();
+  figures.triangles = 2 * state->batchView.Build();
+  return figures;
+}
+
+CFrameFigures CLevelViewScene::DrawBatchFrame(bool capture) {
+  CFrameFigures figures = BuildBatches();
+  if (figures.triangles == 0) return figures;
+  figures.drawCalls += DrawOnFog(capture, [&] { return state->batchView.Draw(); });
+  return figures;
+}
+
+u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {
+  if (!state->device) return 0;
   CColor fog;
   fog.red = environmentState.fogColor[0] * 255.0f;
   fog.green = environmentState.fogColor[1] * 255.0f;
   fog.blue = environmentState.fogColor[2] * 255.0f;
   fog.alpha = 255.0f;
-  if (!RenderDriver.RenderBeginFrame(&fog, 1)) return figures;
-  figures.drawCalls += DrawFlatTriangles(state->vertices);
+  if (!RenderDriver.RenderBeginFrame(&fog, 1)) return 0;
+  const u32 drawCalls = draw();
   if (capture) {
     state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
     RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
   }
   RenderDriver.RenderEndFrame(state->window != 0 ? 1 : 0);
-  return figures;
+  return drawCalls;
 }
 
 testing_support::RgbImage CLevelViewScene::Capture() const {

@@ -1,8 +1,10 @@
 // The level viewer's scene: the session fixture's shaped mission started on a GL device,
-// offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera of view 0, lit
-// by the day cycle over the fog colour. Keys move the camera through its input calls.
+// offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera
+// of view 0, lit by the day cycle over the fog colour, or in the batch view through the terrain
+// batch set. Keys move the camera through its input calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,10 +51,18 @@ class CLevelViewScene {
   // BuildFrame, then clears to the fog colour and draws; the figures of the frame. With
   // capture the back buffer is read back for Capture. On a window the frame is presented.
   CFrameFigures DrawFrame(bool capture = true);
+  // The batch view: every cell of world 0 a Terrain-kind cell of the terrain batch set, built
+  // on the CPU (no device needed); triangles counts two a cell.
+  CFrameFigures BuildBatches();
+  // BuildBatches, then clears to the fog colour and draws them, one call a batch.
+  CFrameFigures DrawBatchFrame(bool capture = true);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 
  private:
+  // Clears to the fog colour, draws, captures when asked and ends the frame; draw's calls.
+  u32 DrawOnFog(bool capture, const std::function<u32()>& draw);
+
   struct CState;
   std::unique_ptr<CState> state;
   const char* reason = "";

@@ -5,7 +5,7 @@
 #include "gamedata/session_state.h"
 #include "render/render_state.h"
 #include "render/world/level_environment.h"
-#include "terrain/terrain_shading.h"
+#include "terrain/terrain_core.h"
 
 i32 FastDayCycle = 0;
 u32 SceneStamp = 0;

@@ -10,7 +10,7 @@
 #include "render/render_state.h"
 #include "render/text_lines.h"
 #include "terrain/surface_textures.h"
-#include "terrain/terrain_shading.h"
+#include "terrain/terrain_core.h"
 
 CEnvironmentLists environmentLists;
 CNarrowString SkyMeshName;

@@ -1,5 +1,6 @@
 // The level viewer's picture of the shaped fixture on the GL device (software rendering): by
-// day at t = 95.625 and at night, against goldens; and the time key's step.
+// day at t = 95.625 and at night, against goldens; and the time key's step; the batch view of
+// the same level, every cell through the terrain batch set, against its golden.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "render/render_state.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
+#include "terrain/terrain_batch_sets.h"
 
 namespace {
 
@@ -42,6 +44,18 @@ TEST(LevelViewGolden, TheFixtureByDayAndAtNight) {
   scene.SetTick(0x0100);
   scene.BuildFrame();
   EXPECT_LT(environmentState.fogColor[2], dayFog);
+}
+
+TEST(LevelViewGolden, TheBatchViewDrawsEveryCellThroughTheBatchSet) {
+  level_view::CLevelViewScene scene;
+  ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
+  scene.SetTick(0x1800);
+  scene.Smooth(1.0f);
+  const level_view::CFrameFigures figures = scene.DrawBatchFrame();
+  EXPECT_EQ(figures.triangles, 2u * 64 * 64);
+  EXPECT_EQ(figures.drawCalls, TerrainBatchSet.InUse(kTerrainKind));
+  EXPECT_GE(figures.drawCalls, 5u);  // 4096 cells, at most 1000 a batch
+  EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("level_view_batches.png"), scene.Capture()));
 }
 
 }  // namespace

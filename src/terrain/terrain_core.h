@@ -1,0 +1,136 @@
+// The terrain renderer's module state and life: start-up once, start per level, the draw
+// entry twice a frame, shutdown; the file loader, the visible-area rectangle, the cursor cell,
+// the marker tables, the shading parameters and the slope vector of a grid point.
+// Main thread only.
+#pragma once
+
+#include "core/base_objects.h"
+#include "core/grow_array.h"
+#include "platform/gfx_device.h"
+#include "platform/types.h"
+#include "render/texture_cache.h"
+
+class CStream;
+
+inline constexpr i32 kTerrainGridSize = 256;
+inline constexpr u32 kMarkerValues = 64;
+inline constexpr u32 kMarkerColours = 63;
+inline constexpr u32 kTerrainLoadBlock = 4096;
+inline constexpr u32 kTerrainLoadLimit = 64u << 20;  // bytes; larger files are refused
+inline constexpr u32 kCubeTextureHint = 1u << 20;
+inline constexpr const char* kCubeTextureFile = "WaterResources\\CubeTexture.dds";
+inline constexpr const char* kTerrainInitFailedText = "YOU'RE SUCKED!!!";
+inline constexpr const char* kTerrainInitFailedCaption = "uuppsss..";
+
+// Draw flags: the water pass, the ground passes, the underwater pass.
+inline constexpr u32 kTerrainDrawWater = 1;
+inline constexpr u32 kTerrainDrawGround = 2;
+inline constexpr u32 kTerrainDrawUnderwater = 4;
+
+// One per cell, index y x 256 + x: the terrain lights' added colour and the brightness
+// (0 black .. 1 full) of the cell.
+struct CCellLight {
+  float r = 0.0f, g = 0.0f, b = 0.0f;
+  float brightness = 0.0f;
+};
+
+// The cells that can be visible this frame, both bounds inclusive.
+struct CVisibleArea {
+  i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct CCursorCell {
+  i32 x = -1, y = -1, level = -1;
+};
+
+// The textures the core holds; the level's tile and water textures are the surface module's.
+struct CTerrainTextures {
+  CRefPtr<CTexture> symbol;    // frames of the cell marker overlay
+  CRefPtr<CTexture> bump;      // the shader path's bump map
+  CRefPtr<CTexture> arrows;    // passage arrows of the marker overlay
+  CRefPtr<CTexture> resource;  // the shader path's resource overlay
+  CRefPtr<CTexture> shade;     // 256 x 256 world-space shade of the fixed-function path
+  CRefPtr<platform::gfx::IGfxCubeTexture> cube;  // the water's environment, per level
+};
+
+// Counted by the render paths each frame and printed by the draw.
+struct CTerrainStatistics {
+  i32 triangles = 0;
+  i32 materialChanges = 0;
+  i32 chunksDrawn = 0;
+};
+
+// A render path's entries; the core calls only init (once a level; 0 is success) and draw.
+struct CTerrainRenderPath {
+  i32 (*init)() = nullptr;
+  void (*draw)(u32 flags) = nullptr;
+  i32 (*release)() = nullptr;
+  void (*upload)() = nullptr;
+};
+// The paths for a device with vertex shaders and for one without. Until their own modules
+// fill them, init answers 0 and draw draws nothing.
+extern CTerrainRenderPath ShaderTerrainPath;
+extern CTerrainRenderPath FixedTerrainPath;
+
+// Reads the stream from its start in 4096-byte blocks into buffer until a read returns less;
+// the number of reads. *total is the bytes read; more than limit stops with *total = 0.
+u32 ReadTerrainFileBlocks(CStream& stream, CByteArray& buffer, u32 limit, u32* total);
+
+class CTerrainX {
+ public:
+  // Whole file into the load buffer: 1 with its bytes (valid until the next load or Init),
+  // else 0 with both outputs 0 and the name traced. A hint above 0 presizes the buffer.
+  static i32 LoadFile(const char* name, const u8** data, u32* size, u32 sizeHint);
+  // Batch pools, textures, the light table, the shade texture, the marker colours.
+  static void Startup();
+  // After a level's cell maps are in place: the water cube, the render path and its init; a
+  // failing init shows a box and the level runs on.
+  static void Init();
+  static void Shutdown();
+  // flags bit 0 clear: batches of the frame, ground and statistics lines; set: water.
+  static void Draw(u32 flags);
+
+  static void GetVABRect(i32* x0, i32* x1, i32* y0, i32* y1);
+  static void SetVABRect(const CVisibleArea& area) { visibleArea = area; }
+  static const CCursorCell& CursorCell() { return cursorCell; }
+  static void SetCursorCell(const CCursorCell& cell) { cursorCell = cell; }
+  static void ResetCursorCell() { cursorCell = CCursorCell(); }
+
+  // Marker value n + 1 draws frame code (n 0..62); marker value 0 never draws.
+  static void SetOverlayFrame(u32 n, u32 frameCode);
+  static u32 OverlayFrame(u32 markerValue) { return markerValue < kMarkerValues ? markerFrames[markerValue] : 0; }
+  static void SetMarkerColour(u32 i, float r, float g, float b);
+  static const float* MarkerColour(u32 i) { return i < kMarkerColours ? markerColours[i] : nullptr; }
+
+  static void SetDistanceShading(const float parameters[3]);
+  static void SetUnderwaterShading(const float parameters[3]);
+  static const float* DistanceShading() { return distanceShading; }
+  static const float* UnderwaterShading() { return underwaterShading; }
+
+  // The slope vector of grid point (x, y) from the altitude map, scaled by its length, not
+  // normalised; a missing neighbour on the map's edge is the point itself.
+  static void ComputePointNormal(float* nx, float* ny, float* nz, i32 x, i32 y);
+  // The three lighting vectors of grid point (x, y), each normalised, from the heights and the
+  // diagonal flags of the cells around it. The point is first clamped one inside the current
+  // level's right and bottom bounds (and onto the map on a level narrower than three cells),
+  // so the border repeats its inner neighbour's vectors.
+  static void ComputeLightingVectors(i32 x, i32 y, float out[9]);
+
+  // The module state that the render paths, the culling and the tests read.
+  static inline CTerrainStatistics statistics;
+  static inline i32 gridWidth = 0;
+  static inline i32 gridHeight = 0;
+  static inline CGrowArray<CCellLight, CUnsavedRecordTraits<CCellLight>> cellLights;
+  // Made at first use, so that at exit they are released before the texture cache goes.
+  static CTerrainTextures& Textures();
+  static inline CTerrainRenderPath renderPath;
+  static inline CByteArray loadBuffer;
+
+ private:
+  static inline CVisibleArea visibleArea;
+  static inline CCursorCell cursorCell;
+  static inline u32 markerFrames[kMarkerValues] = {};
+  static inline float markerColours[kMarkerColours][3] = {};
+  static inline float distanceShading[3] = {};
+  static inline float underwaterShading[3] = {1.0f / 255.0f, 1.0f, 0.0f};
+};
