@@ -99,26 +99,9 @@ class GlTexture final : public IGfxTexture, public GlResource {
 };
 
 // One level of a texture; it holds the texture.
-class GlTextureSurface final : public IGfxSurface, public CountedObject {
+class GlTextureSurface final : public TextureLevelSurface<GlTexture> {
  public:
-  GlTextureSurface(GlTexture* texture, u32 level) : texture_(texture), level_(level) { texture_->AddRef(); }
-  ~GlTextureSurface() override { texture_->Release(); }
-  ORVANTA_GFX_COUNTED
-  GlTexture* Texture() const { return texture_; }
-  u32 Level() const { return level_; }
-  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
-    if (desc == nullptr) return kGfxInvalidCall;
-    *desc = texture_->LevelDesc(level_);
-    return kGfxOk;
-  }
-  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
-    return texture_->LockRect(level_, locked, rect, flags);
-  }
-  GfxResult UnlockRect() override { return texture_->UnlockRect(level_); }
-
- private:
-  GlTexture* texture_;
-  u32 level_;
+  using TextureLevelSurface::TextureLevelSurface;
 };
 
 // Six faces of levels; each face level keeps its bytes and uploads them on unlock.

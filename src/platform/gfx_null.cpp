@@ -345,31 +345,12 @@ class NullBackBuffer final : public BackBufferSurface<NullDevice>, public NullPi
 };
 
 // One level of a texture; it holds the texture.
-class NullTextureSurface final : public IGfxSurface, public NullPixels, public CountedObject {
+class NullTextureSurface final : public TextureLevelSurface<NullTexture>, public NullPixels {
  public:
-  NullTextureSurface(NullTexture* texture, u32 level) : texture_(texture), level_(level) { texture_->AddRef(); }
-  ~NullTextureSurface() override { texture_->Release(); }
-  ORVANTA_GFX_COUNTED
-
-  NullTexture* Texture() const { return texture_; }
-  u32 Level() const { return level_; }
-  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
-    if (desc == nullptr) return kGfxInvalidCall;
-    *desc = texture_->LevelDesc(level_);
-    return kGfxOk;
-  }
-  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
-    return texture_->LockRect(level_, locked, rect, flags);
-  }
-  GfxResult UnlockRect() override { return texture_->UnlockRect(level_); }
+  using TextureLevelSurface::TextureLevelSurface;
   std::vector<u8>& PixelBytes() override { return texture_->LevelBytes(level_); }
   GfxSurfaceDesc PixelDesc() override { return texture_->LevelDesc(level_); }
-
- private:
-  NullTexture* texture_;
-  u32 level_;
 };
-
 
 class NullDevice final : public IGfxDevice, public CountedObject {
  public:

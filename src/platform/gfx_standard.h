@@ -83,6 +83,30 @@ class BackBufferSurface : public IGfxSurface, public CountedObject {
   Device* device_;
 };
 
+// One level of a texture as a surface: it holds the texture, which locks the level.
+template <typename LevelTexture>
+class TextureLevelSurface : public IGfxSurface, public CountedObject {
+ public:
+  TextureLevelSurface(LevelTexture* texture, u32 level) : texture_(texture), level_(level) { texture_->AddRef(); }
+  ~TextureLevelSurface() override { texture_->Release(); }
+  ORVANTA_GFX_COUNTED
+  LevelTexture* Texture() const { return texture_; }
+  u32 Level() const { return level_; }
+  GfxResult GetDesc(GfxSurfaceDesc* desc) override {
+    if (desc == nullptr) return kGfxInvalidCall;
+    *desc = texture_->LevelDesc(level_);
+    return kGfxOk;
+  }
+  GfxResult LockRect(GfxLockedRect* locked, const GfxRect* rect, u32 flags) override {
+    return texture_->LockRect(level_, locked, rect, flags);
+  }
+  GfxResult UnlockRect() override { return texture_->UnlockRect(level_); }
+
+ protected:
+  LevelTexture* texture_;
+  u32 level_;
+};
+
 // The device's depth buffer as a surface: described, never locked; it holds its device.
 class DepthSurface final : public IGfxSurface, public CountedObject {
  public:
