@@ -2,22 +2,12 @@
 // writing of object references.
 #include "core/archive_stream.h"
 
-#include <cstdint>
-
 #include "core/class_registry.h"
 
 CArchiveStream::CArchiveStream(CStream* innerStream) { Attach(innerStream); }
 
 CArchiveStream::~CArchiveStream() {
   if (IsOpen() || inner) Close();
-}
-
-bool CArchiveStream::WrittenBefore(const CWrittenObject& a, const CWrittenObject& b) {
-  return reinterpret_cast<std::uintptr_t>(a.object) < reinterpret_cast<std::uintptr_t>(b.object);
-}
-
-bool CArchiveStream::ReadBefore(const CReadObject& a, const CReadObject& b) {
-  return a.token < b.token;
 }
 
 bool CArchiveStream::Attach(CStream* innerStream) {
@@ -32,8 +22,8 @@ bool CArchiveStream::Close() {
   DestroyFailedObjects();
   const bool writing = (mode & kModeWrite) != 0;
   const bool closed = CStream::Close();
-  writtenSet.RemoveAll();
-  readMap.RemoveAll();
+  writtenSet.clear();
+  readMap.clear();
   nextToken = 1;
   depth = 0;
   if (!inner) return closed;
@@ -101,9 +91,8 @@ bool CArchiveStream::WriteObjectRef(CSerializable* object) {
     WriteU32(0);
     return IsGood();
   }
-  const i32 at = writtenSet.Find({object, 0});
-  if (at >= 0) {
-    WriteU32(writtenSet[at].token);
+  if (const auto written = writtenSet.find(object); written != writtenSet.end()) {
+    WriteU32(written->second);
     return IsGood();
   }
   // Checked before the token goes out, so a reader never meets a token without its class.
@@ -115,7 +104,7 @@ bool CArchiveStream::WriteObjectRef(CSerializable* object) {
   const u32 token = nextToken++;
   WriteU32(token);
   // Recorded before the data, so references back to it write only the token.
-  writtenSet.Insert({object, token});
+  writtenSet.emplace(object, token);
   ++depth;
   WriteObject(object);
   --depth;
@@ -150,7 +139,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     return false;
   }
   // Recorded before loading, so references back to it resolve to it.
-  readMap.Insert({token, created, 0});
+  readMap.insert_or_assign(token, CReadObject{created, 0});
   ++depth;
   const bool loaded = created->Load(*this);
   --depth;
@@ -158,7 +147,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     object = created;
     return true;
   }
-  readMap.RemoveAt(readMap.Find({token, nullptr, 0}));
+  readMap.erase(token);
   Fail();
   KeepFailedObject(created);
   if (depth == 0 && !ownerReleases) DestroyFailedObjects();
@@ -200,9 +189,8 @@ CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeChec
   ReadU32(*token);
   if (!IsGood() || *token == 0) return nullptr;
   CSerializable* object = nullptr;
-  const i32 at = readMap.Find({*token, nullptr, 0});
-  if (at >= 0) {
-    CReadObject& record = readMap[at];
+  if (const auto read = readMap.find(*token); read != readMap.end()) {
+    const CReadObject& record = read->second;
     if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
         (typeCheck && !typeCheck(record.object))) {
       Fail();
@@ -235,7 +223,7 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   CSerializable* read = ReadReference(expectedClassId, &IsObjectOfType<CObjectBase>, &token);
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
-  CReadObject& record = readMap[readMap.Find({token, nullptr, 0})];
+  CReadObject& record = readMap.find(token)->second;
   if (record.countedHolders >= object->GetRefCount()) {
     Fail();
     return nullptr;

@@ -2,9 +2,10 @@
 // so that each object is stored once, at its first reference, and reads them back.
 #pragma once
 
+#include <unordered_map>
+
 #include "core/base_objects.h"
 #include "core/grow_array.h"
-#include "core/sorted_array.h"
 #include "core/stream.h"
 #include "platform/types.h"
 
@@ -91,17 +92,10 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   }
 
  private:
-  struct CWrittenObject {
-    const CSerializable* object = nullptr;
-    u32 token = 0;
-  };
   struct CReadObject {
-    u32 token = 0;
     CSerializable* object = nullptr;
     u32 countedHolders = 0;  // holders that took over one of its saved counts
   };
-  static bool WrittenBefore(const CWrittenObject& a, const CWrittenObject& b);
-  static bool ReadBefore(const CReadObject& a, const CReadObject& b);
 
   CSerializable* ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck, u32* token);
   bool CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck,
@@ -113,8 +107,9 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   void OnDestroyed(const CSerializable* object) override;
 
   CStream* inner = nullptr;
-  CSortedArray<CWrittenObject, CUnsavedRecordTraits<CWrittenObject>> writtenSet{&WrittenBefore};
-  CSortedArray<CReadObject, CUnsavedRecordTraits<CReadObject>> readMap{&ReadBefore};
+  // Hashed: a sorted insert per first reference made large graphs quadratic.
+  std::unordered_map<const CSerializable*, u32> writtenSet{};
+  std::unordered_map<u32, CReadObject> readMap{};
   u32 nextToken = 1;  // tokens are handed out in order, so the bytes do not depend on addresses
   u32 depth = 0;      // nested first references being written or read
   CGrowArray<CSerializable*, CUnsavedRecordTraits<CSerializable*>> failedObjects{};

@@ -12,7 +12,6 @@ namespace {
 thread_local CDestructionWatch* destructionWatch = nullptr;
 
 void TransferObjectBase(CTransfer& t, CObjectBase& o) { t.U32(o.flags).U32(o.refCount); }
-void TransferMapPos(CTransfer& t, CMapPos& at) { t.Position(at); }
 void TransferByte3(CTransfer& t, CByte3& angles) { t.Angles(angles); }
 void TransferInt4(CTransfer& t, CInt4& words) { t.U32s(words.values); }
 
@@ -73,13 +72,15 @@ u32 CObjectBase::Release() {
   return left;
 }
 
+// Straight to the stream: positions come in arrays of thousands, and the form is
+// CTransfer::Position's.
 bool CMapPos::Load(CStream& stream) {
-  ReadForm(stream, *this, TransferMapPos);
+  stream.ReadU16(x).ReadU16(y).ReadU16(z);
   return true;
 }
 
 bool CMapPos::Save(CStream& stream) const {
-  WriteForm(stream, *this, TransferMapPos);
+  stream.WriteU16(x).WriteU16(y).WriteU16(z);
   return true;
 }
 

@@ -262,7 +262,12 @@ bool CGrowArray<E, Traits>::Load(CStream& stream) {
     data = static_cast<E*>(AllocateZeroed(sizeof(E) * std::size_t(capacity)));
   }
   for (u32 i = 0; good && i < count; ++i) {
-    SetSize(size + 1);
+    if (size < capacity) {
+      ConstructRange(size, size + 1);
+      ++size;
+    } else {
+      SetSize(size + 1);
+    }
     Traits::Load(stream, data[size - 1]);
     good = IsStreamGood(stream);
   }

@@ -284,14 +284,6 @@ CStream& CStream::ReadCounted(void* data, u32 count, u32* got) {
 
 CStream& CStream::Read(void* data, u32 count) { return ReadCounted(data, count, nullptr); }
 
-CStream& CStream::ReadByte(u8& value) {
-  if ((mode & kModeRead) && state == kStreamGood && cursor < end) {
-    value = buffer[cursor++];
-    return *this;
-  }
-  return ReadCounted(&value, 1, nullptr);
-}
-
 CStream& CStream::Write(const void* data, u32 count) {
   if (mode == 0 || state != kStreamGood) return *this;
   if (!(mode & kModeWrite)) {

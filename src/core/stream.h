@@ -2,6 +2,7 @@
 // derived class supplies through three block operations.
 #pragma once
 
+#include <bit>
 #include <cstring>
 
 #include "platform/types.h"
@@ -71,7 +72,13 @@ class CStream : public CStreamDevice {
   CStream& Read(void* data, u32 count);
   CStream& ReadCounted(void* data, u32 count, u32* got);
   CStream& Write(const void* data, u32 count);
-  CStream& ReadByte(u8& value);
+  CStream& ReadByte(u8& value) {
+    if ((mode & kModeRead) && state == kStreamGood && cursor < end) {
+      value = buffer[cursor++];
+      return *this;
+    }
+    return ReadCounted(&value, 1, nullptr);
+  }
   // Of the writers only this one raises the size limit to the highest position written.
   CStream& WriteByte(u8 value) {
     if ((mode & kModeWrite) && state == kStreamGood && cursor < end &&
@@ -187,7 +194,10 @@ class CStream : public CStreamDevice {
       // Through a local pointer: a store through buffer could alias the stream's own members,
       // which would make every byte a load and store of its own.
       u8* out = buffer + cursor;
-      for (u32 i = 0; i < sizeof(T); ++i) out[i] = u8(u64(value) >> (8 * i));
+      if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &value, sizeof(T));
+      else
+        for (u32 i = 0; i < sizeof(T); ++i) out[i] = u8(u64(value) >> (8 * i));
       cursor += i32(sizeof(T));
       return *this;
     }
@@ -199,9 +209,13 @@ class CStream : public CStreamDevice {
   CStream& ReadField(T& value) {
     if ((mode & kModeRead) && state == kStreamGood && end - cursor >= i32(sizeof(T))) {
       const u8* in = buffer + cursor;
-      u64 bits = 0;
-      for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | in[i - 1];
-      value = T(bits);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, in, sizeof(T));
+      } else {
+        u64 bits = 0;
+        for (u32 i = sizeof(T); i > 0; --i) bits = (bits << 8) | in[i - 1];
+        value = T(bits);
+      }
       cursor += i32(sizeof(T));
       return *this;
     }
