@@ -352,14 +352,14 @@ void AddTextures(Corpus& corpus) {
 
 void AddCubeMaps(Corpus& corpus) {
   using namespace testing_support;
-  DdsCubeSpec argb;
+  DdsCubeLayout argb;
   argb.edge = 4;
   argb.levels = 3;
   for (u32 face = 0; face < 6; ++face) {
     argb.faces[face] = DdsFacePixels(4, 3, [face](u32 level, u32 x, u32 y) { return face << 20 | level << 16 | y << 8 | x; });
   }
   corpus["fuzz_dds_cube/argb_mipmapped"] = WriteDdsCube(argb);
-  DdsCubeSpec dxt5;
+  DdsCubeLayout dxt5;
   dxt5.kind = DdsKind::kDxt5;
   for (auto& face : dxt5.faces) face = {255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
   corpus["fuzz_dds_cube/dxt5"] = WriteDdsCube(dxt5);

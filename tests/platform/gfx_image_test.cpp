@@ -18,7 +18,7 @@
 namespace {
 
 using namespace platform::gfx;
-using testing_support::DdsCubeSpec;
+using testing_support::DdsCubeLayout;
 using testing_support::DdsFacePixels;
 using testing_support::DdsKind;
 using testing_support::GlFixture;
@@ -26,15 +26,15 @@ using testing_support::WriteDdsCube;
 
 u32 Coded(u32 face, u32 level, u32 x, u32 y) { return 0x80000000 | face << 20 | level << 16 | y << 8 | x; }
 
-DdsCubeSpec CodedCube(u32 edge, u32 levels, DdsKind kind = DdsKind::kArgb) {
-  DdsCubeSpec spec;
-  spec.edge = edge;
-  spec.levels = levels;
-  spec.kind = kind;
+DdsCubeLayout CodedCube(u32 edge, u32 levels, DdsKind kind = DdsKind::kArgb) {
+  DdsCubeLayout layout;
+  layout.edge = edge;
+  layout.levels = levels;
+  layout.kind = kind;
   for (u32 face = 0; face < 6; ++face) {
-    spec.faces[face] = DdsFacePixels(edge, levels, [face](u32 level, u32 x, u32 y) { return Coded(face, level, x, y); });
+    layout.faces[face] = DdsFacePixels(edge, levels, [face](u32 level, u32 x, u32 y) { return Coded(face, level, x, y); });
   }
-  return spec;
+  return layout;
 }
 
 TEST(DdsCube, FacesAndLevelsArriveInDeviceOrderPixelForPixel) {
@@ -88,10 +88,10 @@ TEST(DdsCube, DxtBlocksDecodeToTheirPalettes) {
                                 0xFF5500AA}},
   };
   for (const auto& c : cases) {
-    DdsCubeSpec spec;
-    spec.kind = c.kind;
-    for (auto& face : spec.faces) face = c.block;
-    const std::vector<u8> file = WriteDdsCube(spec);
+    DdsCubeLayout layout;
+    layout.kind = c.kind;
+    for (auto& face : layout.faces) face = c.block;
+    const std::vector<u8> file = WriteDdsCube(layout);
     DdsCube cube;
     ASSERT_EQ(ReadDdsCube(file.data(), file.size(), &cube), DdsResult::kOk) << int(c.kind);
     EXPECT_EQ(cube.format, u32(kFormatA8R8G8B8));
@@ -101,7 +101,7 @@ TEST(DdsCube, DxtBlocksDecodeToTheirPalettes) {
   }
 
   // Levels below a block keep the block's top-left corner.
-  DdsCubeSpec small;
+  DdsCubeLayout small;
   small.kind = DdsKind::kDxt1;
   small.levels = 3;
   for (auto& face : small.faces) {
@@ -116,9 +116,9 @@ TEST(DdsCube, DxtBlocksDecodeToTheirPalettes) {
 
 TEST(DdsCube, DamagedFilesAreRefusedWithTheirReasonAndEveryCutFails) {
   auto with = [](auto change) {
-    DdsCubeSpec spec = CodedCube(4, 2);
-    change(spec);
-    return WriteDdsCube(spec);
+    DdsCubeLayout layout = CodedCube(4, 2);
+    change(layout);
+    return WriteDdsCube(layout);
   };
   std::vector<u8> badMagic = WriteDdsCube(CodedCube(4, 2));
   badMagic[3] = 'X';
@@ -130,13 +130,13 @@ TEST(DdsCube, DamagedFilesAreRefusedWithTheirReasonAndEveryCutFails) {
   } cases[] = {
       {badMagic, DdsResult::kBadMagic},
       {badHeaderSize, DdsResult::kBadHeader},
-      {with([](DdsCubeSpec& s) { s.height = 8; }), DdsResult::kBadHeader},
-      {with([](DdsCubeSpec& s) { s.levels = 4; }), DdsResult::kBadHeader},  // a 4-texel edge has 3 levels
-      {with([](DdsCubeSpec& s) { s.edge = 8192; }), DdsResult::kBadHeader},
-      {with([](DdsCubeSpec& s) { s.cube = false; }), DdsResult::kNotCube},
-      {with([](DdsCubeSpec& s) { s.faceBits = 0xF400; }), DdsResult::kNotCube},  // no +Y
-      {with([](DdsCubeSpec& s) { s.kind = DdsKind::kUnknownFourCc; }), DdsResult::kBadFormat},
-      {with([](DdsCubeSpec& s) { s.edge = 0x40000000; s.levels = 1; }), DdsResult::kBadHeader},
+      {with([](DdsCubeLayout& s) { s.height = 8; }), DdsResult::kBadHeader},
+      {with([](DdsCubeLayout& s) { s.levels = 4; }), DdsResult::kBadHeader},  // a 4-texel edge has 3 levels
+      {with([](DdsCubeLayout& s) { s.edge = 8192; }), DdsResult::kBadHeader},
+      {with([](DdsCubeLayout& s) { s.cube = false; }), DdsResult::kNotCube},
+      {with([](DdsCubeLayout& s) { s.faceBits = 0xF400; }), DdsResult::kNotCube},  // no +Y
+      {with([](DdsCubeLayout& s) { s.kind = DdsKind::kUnknownFourCc; }), DdsResult::kBadFormat},
+      {with([](DdsCubeLayout& s) { s.edge = 0x40000000; s.levels = 1; }), DdsResult::kBadHeader},
       {std::vector<u8>(), DdsResult::kTooShort},
   };
   for (const auto& c : cases) {

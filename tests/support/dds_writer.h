@@ -11,7 +11,7 @@ namespace testing_support {
 
 enum class DdsKind { kArgb, kXrgb, kDxt1, kDxt3, kDxt5, kUnknownFourCc };
 
-struct DdsCubeSpec {
+struct DdsCubeLayout {
   u32 edge = 4;
   u32 height = 0;        // 0: the edge
   u32 levels = 1;        // written as the mip count when not 1
@@ -22,7 +22,7 @@ struct DdsCubeSpec {
   std::array<std::vector<u8>, 6> faces;
 };
 
-std::vector<u8> WriteDdsCube(const DdsCubeSpec& spec);
+std::vector<u8> WriteDdsCube(const DdsCubeLayout& layout);
 
 // A face of 32-bit pixels, every level: pixel (x, y) of level l holds pixel(l, x, y).
 template <class Pixel>

@@ -124,13 +124,13 @@ TEST_F(TerrainCoreTest, TheLevelStartsWithOrWithoutItsCubeAndAFailingPathInitSho
   EXPECT_TRUE(ShownBoxes().empty());
   EXPECT_EQ(CTerrainX::loadBuffer.GetSize(), 0);
 
-  testing_support::DdsCubeSpec spec;
-  for (auto& face : spec.faces) face = testing_support::DdsFacePixels(4, 1, [](u32, u32, u32) { return 0xFF204060u; });
-  files.Put("WaterResources\\CubeTexture.dds", testing_support::WriteDdsCube(spec));
+  testing_support::DdsCubeLayout layout;
+  for (auto& face : layout.faces) face = testing_support::DdsFacePixels(4, 1, [](u32, u32, u32) { return 0xFF204060u; });
+  files.Put("WaterResources\\CubeTexture.dds", testing_support::WriteDdsCube(layout));
   CTerrainX::Init();
   EXPECT_NE(CTerrainX::Textures().cube.Get(), nullptr);
 
-  std::vector<u8> cut = testing_support::WriteDdsCube(spec);
+  std::vector<u8> cut = testing_support::WriteDdsCube(layout);
   cut.resize(cut.size() / 2);
   files.Put("WaterResources\\CubeTexture.dds", cut);
   CTerrainX::Init();
