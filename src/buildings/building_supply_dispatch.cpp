@@ -10,6 +10,7 @@
 #include "core/object_list.h"
 #include "gamedata/cell_distance.h"
 #include "objects/commandable_object.h"
+#include "objects/driven_commandable.h"
 #include "objects/object_parts.h"
 #include "objects/order.h"
 #include "objects/player_record.h"
@@ -119,14 +120,6 @@ bool CDeliveryPlan::Take(i32 code, i32 record, i32 count, i32 loadWord) {
 i32 DistanceBetween(const CGeneric& a, const CGeneric& b) {
   return OctagonalDistance(i32(a.position.x) - i32(b.position.x),
                            i32(a.position.y) - i32(b.position.y));
-}
-
-// A supply unit that is active and has its driver.
-CCommandableObject* DrivenSupplyUnit(CGeneric* object) {
-  if (!object || !object->IsActive() || !IsOfClass(object->GetClassId(), kClassCommandableObject))
-    return nullptr;
-  auto* unit = static_cast<CCommandableObject*>(object);
-  return (unit->crewFlags & kCrewCanDrive) ? unit : nullptr;
 }
 
 bool IsComingTo(CCommandableObject& unit, const CGeneric& depot) {
@@ -276,7 +269,7 @@ CGeneric* CBuilding::ChooseSupplyUnit() {
   i32 best = 0x7FFFFFFF;
   CGeneric* chosen = nullptr;
   for (i32 i = -1; NextLive(list, i);) {
-    CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*list)[i].Get()));
+    CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*list)[i].Get()));
     if (!unit) continue;
     const i32 d = DistanceBetween(*unit, *this);
     if (d < nearest) nearest = d;
@@ -296,7 +289,7 @@ CGeneric* CBuilding::FindTravellingSupplyUnit(CGeneric* requester) {
   i32 best = 0x7FFFFFFF;
   CGeneric* chosen = nullptr;
   for (i32 i = -1; NextLive(list, i);) {
-    CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*list)[i].Get()));
+    CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*list)[i].Get()));
     if (!unit || supplyUnits->AnswerEvent(*unit, kSupplyEventTravelling) == 0) continue;
     CGeneric* target = supplyUnits->GetCurrentRequester(*unit);
     if (!target) continue;

@@ -2,6 +2,7 @@
 // waiting list while none works, and requests handed back by buildings and supply units.
 #include "gamedata/cell_distance.h"
 #include "objects/commandable_object.h"
+#include "objects/driven_commandable.h"
 #include "objects/object_services.h"
 #include "objects/order.h"
 #include "players/player.h"
@@ -26,13 +27,6 @@ bool IsSupplyBuilding(CGeneric* building) {
 bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
   return building != excluded && IsSupplyBuilding(building) &&
          playerObjectQueries->IsOperational(*building) != 0;
-}
-
-CCommandableObject* DrivenSupplyUnit(CGeneric* object) {
-  if (!object || !object->IsActive() || !IsOfClass(object->GetClassId(), kClassCommandableObject))
-    return nullptr;
-  auto* unit = static_cast<CCommandableObject*>(object);
-  return (unit->crewFlags & kCrewCanDrive) ? unit : nullptr;
 }
 
 bool IsEngagedWith(CCommandableObject& unit, const CGeneric& building) {
@@ -93,7 +87,7 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   CObjectList units = supplyUnits;
   bool anyDriven = false;
   for (i32 i = -1; !anyDriven && NextLive(units, i);)
-    anyDriven = DrivenSupplyUnit(AsGenericOrNull((*units)[i].Get())) != nullptr;
+    anyDriven = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())) != nullptr;
   if (!anyDriven) return nearest;
   if (playerObjectQueries->FindTravellingSupplyUnit(*nearest, requester)) return nearest;
 
@@ -108,7 +102,7 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
     const i64 d1 = DistanceBetween(*requester, *building);
     units = supplyUnits;
     for (i32 j = -1; NextLive(units, j);) {
-      CCommandableObject* unit = DrivenSupplyUnit(AsGenericOrNull((*units)[j].Get()));
+      CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[j].Get()));
       if (!unit) continue;
       const i64 sum = d1 + DistanceBetween(*unit, *building);
       if (IsEngagedWith(*unit, *building)) {
