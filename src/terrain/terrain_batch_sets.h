@@ -56,6 +56,7 @@ class CTerrainTriangleSet {
   void Reset();
 
   u32 InUse() const { return inUse; }
+  u32 BatchCount() const { return u32(batches.GetSize()); }
   CTerrainOverlayBatch* Batch(u32 index) const { return batches[i32(index)].Get(); }
   CTexture* Texture(u32 index) const { return textures[i32(index)].Get(); }
   u32 Key(u32 index) const { return keys[i32(index)]; }
