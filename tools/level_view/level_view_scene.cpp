@@ -18,7 +18,9 @@
 #include "gamedata/worlds.h"
 #include "hud/interface_manager.h"
 #include "level_view/level_batch_view.h"
+#include "level_view/level_terrain_view.h"
 #include "level_view/level_view_shading.h"
+#include "level_view/terrain_fixture_files.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
 #include "mesh/camera_settings.h"
@@ -81,6 +83,7 @@ struct CLevelViewScene::CState {
   std::vector<CCornerPoint> ground;
   std::vector<CCornerPoint> water;
   CBatchView batchView;
+  CTerrainView terrainView;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
@@ -110,7 +113,7 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   shape.name = "Shaped";
   shape.shaped = true;
   const session_fixture::WrittenMission mission = session_fixture::WriteMission(shape);
-  if (!mission.ok || !session_fixture::WriteEnvironmentFiles()) {
+  if (!mission.ok || !session_fixture::WriteEnvironmentFiles() || !WriteTerrainFixtureFiles()) {
     reason = "the fixture could not be written";
     return false;
   }
@@ -249,6 +252,29 @@ CFrameFigures CLevelViewScene::DrawBatchFrame(bool capture) {
   if (figures.triangles == 0) return figures;
   figures.drawCalls += DrawOnFog(capture, [&] { return state->batchView.Draw(); });
   return figures;
+}
+
+CFrameFigures CLevelViewScene::DrawTerrainFrame(bool capture) {
+  CFrameFigures figures;
+  if (state->device && !state->terrainView.Started()) state->terrainView.Start();
+  UpdateEnvironment();
+  if (!CCamera::SelectView(0) || !worlds[0]) return figures;
+  CCamera::BuildViewProjection();
+  state->terrainView.Prepare();
+  figures.drawCalls = DrawOnFog(capture, [&] {
+    const CTerrainFrame frame = state->terrainView.Draw();
+    figures.triangles = frame.triangles;
+    return frame.batches;
+  });
+  return figures;
+}
+
+void CLevelViewScene::SetUnderground(bool underground) {
+  if (ViewTable.GetSize() == 0) return;
+  const i32 camera = ViewTable[0].camera;
+  if (camera < 0 || camera >= CameraTable.GetSize()) return;
+  CameraTable[camera].layer = underground ? 1 : 0;
+  CCamera::SetPosition(CameraTable[camera], -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
 }
 
 u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {
