@@ -269,12 +269,25 @@ CFrameFigures CLevelViewScene::DrawTerrainFrame(bool capture) {
   return figures;
 }
 
-void CLevelViewScene::SetUnderground(bool underground) {
-  if (ViewTable.GetSize() == 0) return;
+namespace {
+
+CCamera* ViewCamera() {
+  if (ViewTable.GetSize() == 0) return nullptr;
   const i32 camera = ViewTable[0].camera;
-  if (camera < 0 || camera >= CameraTable.GetSize()) return;
-  CameraTable[camera].layer = underground ? 1 : 0;
-  CCamera::SetPosition(CameraTable[camera], -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+  return camera >= 0 && camera < CameraTable.GetSize() ? &CameraTable[camera] : nullptr;
+}
+
+}  // namespace
+
+void CLevelViewScene::SetUnderground(bool underground) {
+  CCamera* camera = ViewCamera();
+  if (camera == nullptr) return;
+  camera->layer = underground ? 1 : 0;
+  CCamera::SetPosition(*camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+}
+
+void CLevelViewScene::MoveCamera(float x, float y) {
+  if (CCamera* camera = ViewCamera()) CCamera::SetPosition(*camera, x, y, -1.0f, -1.0f, -1.0f, 1);
 }
 
 u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {

@@ -61,6 +61,8 @@ class CLevelViewScene {
   CFrameFigures DrawTerrainFrame(bool capture = true);
   // The camera of view 0 on the underground layer, or back on the ground.
   void SetUnderground(bool underground);
+  // The camera of view 0 looking at cell (x, y) of the level.
+  void MoveCamera(float x, float y);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 

@@ -62,16 +62,19 @@ TEST(LevelViewGolden, TheBatchViewDrawsEveryCellThroughTheBatchSet) {
 TEST(LevelViewGolden, TheTerrainFrameByDayAtNightAndUnderground) {
   level_view::CLevelViewScene scene;
   ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
+  // Underground, the camera stands at the layer's height under the hill's top.
   const struct {
     const char* golden;
     u32 tick;
     bool underground;
-  } cases[] = {{"level_view_terrain_noon.png", 0x1800, false},
-               {"level_view_terrain_night.png", 0x0100, false},
-               {"level_view_terrain_underground.png", 0x1800, true}};
+    float x, y;
+  } cases[] = {{"level_view_terrain_noon.png", 0x1800, false, 30, 30},
+               {"level_view_terrain_night.png", 0x0100, false, 30, 30},
+               {"level_view_terrain_underground.png", 0x1800, true, 19, 25}};
   for (const auto& c : cases) {
     scene.SetTick(c.tick);
     scene.SetUnderground(c.underground);
+    scene.MoveCamera(c.x, c.y);
     scene.Smooth(1.0f);
     const level_view::CFrameFigures figures = scene.DrawTerrainFrame();
     // Ground, underground and water batches: at most 1000 cells each.
