@@ -162,8 +162,8 @@ void CTerrainX::DrawOverlayBatches() {
   for (u32 i = 0; i < set.InUse() && renderDevice != nullptr; ++i) {
     CTerrainOverlayBatch* batch = set.Batch(i);
     if (batch == nullptr || !DrawBatch(*batch, set.Texture(i), set.Key(i))) continue;
-    batch->lastResult = renderDevice->DrawIndexedPrimitive(kPrimitiveTriangleList, 0, u32(batch->vertices.GetSize()),
-                                                           0, u32(batch->indices.GetSize()) / 3);
+    batch->lastResult = renderDevice->DrawIndexedPrimitive(kPrimitiveTriangleList, 0, u32(batch->vertices.GetSize()), 0,
+                                                           u32(batch->indices.GetSize()) / 3);
   }
   RenderSetTextureAddress(1);
   effect.End();

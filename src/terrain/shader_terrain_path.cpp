@@ -2,8 +2,6 @@
 // passes, each through its effect slot, each kind emptied at its place in the order.
 #include "terrain/shader_terrain_path.h"
 
-#include <utility>
-
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
@@ -88,7 +86,8 @@ void DrawKind(const CTerrainPass& pass) {
     if (batch == nullptr || !batch->CanDraw() || batch->lastResult != kGfxOk) continue;
     batch->Bind(0);
     batch->BindIndices(0);
-    if (TerrainTextures != 0 && texture) texture->Bind(TerrainBatchSet.TextureIndex(pass.kind, j), kTerrainTextureDetail, 0);
+    if (TerrainTextures != 0 && texture)
+      texture->Bind(TerrainBatchSet.TextureIndex(pass.kind, j), kTerrainTextureDetail, 0);
     if (pass.kind == kBlendedKind) {
       renderDevice->SetRenderState(kRsAlphaBlendEnable, 1);
       renderDevice->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
@@ -159,39 +158,25 @@ void CTerrainX::DrawShaderPath(u32 flags) {
   constants.light[3] = 1.0f;
 
   CTexture* tiles = SurfaceTextures.tiles.Get();
+  // Off: the kind is emptied undrawn; on without its flag: left for the frame's other call.
+  auto run = [&](const CTerrainPass& pass, bool on, bool flagged) {
+    if (!on) {
+      TerrainBatchSet.ResetKind(pass.kind);
+    } else if (flagged) {
+      RunPass(pass, constants);
+    }
+  };
   const bool ground = (flags & kTerrainDrawGround) != 0;
-  CTerrainPass pass;
-  pass.clamp = true;
-  pass.perBatch = tiles;
-  for (const auto& [kind, effect] : {std::pair{kBlendedKind, kEffectBlendedTerrain}, std::pair{kTerrainKind, kEffectBumpTerrain}}) {
-    pass.kind = kind;
-    pass.effect = effect;
-    if (TerrainPasses == 0) TerrainBatchSet.ResetKind(kind);
-    else if (ground) RunPass(pass, constants);
-  }
-
-  pass = CTerrainPass();
-  pass.kind = kUnderwaterKind;
-  pass.effect = kEffectUnderwaterTerrain;
-  pass.underwater = true;
-  pass.perBatch = tiles;
-  if (UnderwaterPass == 0) TerrainBatchSet.ResetKind(kUnderwaterKind);
-  else if ((flags & kTerrainDrawUnderwater) != 0) RunPass(pass, constants);
-
-  pass = CTerrainPass();
-  pass.kind = kWaterKind;
-  pass.effect = kEffectWater;
-  pass.water = true;
-  if (WaterSimulation == 0) TerrainBatchSet.ResetKind(kWaterKind);
-  else if ((flags & kTerrainDrawWater) != 0) RunPass(pass, constants);
-
-  pass = CTerrainPass();
-  pass.kind = kResourceKind;
-  pass.effect = kEffectBumpTerrain;
-  pass.clamp = true;
-  pass.perBatch = Textures().resource.Get();
-  if (ResourcePass == 0) TerrainBatchSet.ResetKind(kResourceKind);
-  else RunPass(pass, constants);
+  run({.kind = kBlendedKind, .effect = kEffectBlendedTerrain, .clamp = true, .perBatch = tiles}, TerrainPasses != 0,
+      ground);
+  run({.kind = kTerrainKind, .effect = kEffectBumpTerrain, .clamp = true, .perBatch = tiles}, TerrainPasses != 0,
+      ground);
+  run({.kind = kUnderwaterKind, .effect = kEffectUnderwaterTerrain, .underwater = true, .perBatch = tiles},
+      UnderwaterPass != 0, (flags & kTerrainDrawUnderwater) != 0);
+  run({.kind = kWaterKind, .effect = kEffectWater, .water = true}, WaterSimulation != 0,
+      (flags & kTerrainDrawWater) != 0);
+  run({.kind = kResourceKind, .effect = kEffectBumpTerrain, .clamp = true, .perBatch = Textures().resource.Get()},
+      ResourcePass != 0, true);
 }
 
 i32 CTerrainX::ReleaseShaderPath() { return 0; }

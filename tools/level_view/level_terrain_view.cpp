@@ -54,8 +54,8 @@ void CTerrainView::Start() {
         const i32 cell = CellIndex(x, y);
         const u16 surface = std::max<u16>(cellMaps.altitude[cell], sea);
         cellMaps.heightLayer[cell] = u16((cellMaps.heightLayer[cell] & ~kWaterSurfaceMask) | surface);
-        cellMaps.tileChoice[cell] = u32(cellMaps.tile[cell] & 3) | u32((x * 3 + y * 5) & 7) << 9 |
-                                    ((x + y) % 2 != 0 ? kDiagonalFlag : 0u);
+        cellMaps.tileChoice[cell] =
+            u32(cellMaps.tile[cell] & 3) | u32((x * 3 + y * 5) & 7) << 9 | ((x + y) % 2 != 0 ? kDiagonalFlag : 0u);
       }
   }
   CTerrainX::Init();

@@ -81,8 +81,10 @@ std::string Effect(const std::string& vertexBody, const std::string& pixelBody, 
 constexpr const char* kFoggedTile = "  ps.1.1\n  tex t0\n  mul r0, t0, v0\n  lrp r0.rgb, v1, c0, r0\n";
 
 std::string GroundEffect() {
-  return Effect(std::string(kLitGround) + "    mul r1, r1, v2.w\n    add r1, r1, v2\n    mov r1.w, c9.y\n"
-                "    mov oD0, r1\n" + kFogAmount,
+  return Effect(std::string(kLitGround) +
+                    "    mul r1, r1, v2.w\n    add r1, r1, v2\n    mov r1.w, c9.y\n"
+                    "    mov oD0, r1\n" +
+                    kFogAmount,
                 kFoggedTile, "");
 }
 
@@ -94,8 +96,10 @@ std::string BlendedEffect() {
 
 // Ground under water: towards the water fog colour as the underwater factor falls.
 std::string UnderwaterEffect() {
-  return Effect(std::string(kLitGround) + "    mul r1, r1, v2.w\n    add r1, r1, -c7\n    mad r1, r1, v7.x, c7\n"
-                "    mov r1.w, c9.y\n    mov oD0, r1\n" + kFogAmount,
+  return Effect(std::string(kLitGround) +
+                    "    mul r1, r1, v2.w\n    add r1, r1, -c7\n    mad r1, r1, v7.x, c7\n"
+                    "    mov r1.w, c9.y\n    mov oD0, r1\n" +
+                    kFogAmount,
                 kFoggedTile, "");
 }
 
@@ -174,7 +178,8 @@ std::vector<u8> TileTexture() {
     for (u32 y = 0; y < kTileEdge; ++y)
       for (u32 x = 0; x < kTileEdge; ++x) {
         const u32 grain = (((x / 4) * 7 + (y / 4) * 13) % 5) * 5;
-        for (u32 shift : {16u, 8u, 0u}) image.data.push_back(u8(std::min<u32>(((colour >> shift) & 0xFF) + grain, 255)));
+        for (u32 shift : {16u, 8u, 0u})
+          image.data.push_back(u8(std::min<u32>(((colour >> shift) & 0xFF) + grain, 255)));
         image.data.push_back(0xFF);
       }
     file.images.push_back(image);
