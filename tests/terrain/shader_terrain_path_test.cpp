@@ -10,8 +10,7 @@
 
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "mesh/camera.h"
-#include "mesh/camera_settings.h"
+#include "../mesh/camera_fixture.h"
 #include "platform/gfx_math.h"
 #include "render/render_state.h"
 #include "render/shader_effects.h"
@@ -34,9 +33,17 @@ std::string MarkingEffect(u32 slot) {
   return "technique T { pass P0 { TextureFactor = " + std::to_string(slot) + "; } }\n";
 }
 
-class ShaderTerrainPathTest : public ::testing::Test {
+// A world and a camera of view 0 over it, so that the path's view and projection are whole.
+class ShaderTerrainPathTest : public CameraWorldTest {
  protected:
   void SetUp() override {
+    CameraWorldTest::SetUp();
+    NewCamera();
+    ViewTable.SetSize(1);
+    const i32 rect[4] = {0, 0, 1024, 768};
+    CCamera::SetViewRectByIndex(0, rect, 0);
+    CCamera::SetViewFlag(0, 1);
+    ASSERT_EQ(CCamera::SelectView(0), 1);
     for (u32 slot : {kEffectBumpTerrain, kEffectWater, kEffectUnderwaterTerrain, kEffectBlendedTerrain}) {
       const std::string text = MarkingEffect(slot);
       files.Put(std::string("shaders\\") + ShaderEffectFileName(slot), fixture::Bytes(text.begin(), text.end()));
@@ -55,6 +62,7 @@ class ShaderTerrainPathTest : public ::testing::Test {
     for (CRefPtr<CShaderEffect>& slot : ShaderEffects) slot.Release();
     CurrentShaderEffect.Release();
     CurrentShaderEffectIndex = kNoShaderEffect;
+    CameraWorldTest::TearDown();
   }
   // The texture factors set since the last look: each pass's mark, then 0 at its end.
   std::vector<u32> Marks() {
@@ -92,20 +100,6 @@ TEST_F(ShaderTerrainPathTest, EmptyKindsStillBeginAndEndTheGroundAndUnderwaterEf
 }
 
 TEST_F(ShaderTerrainPathTest, APassSetsTheTransposedViewProjectionTheLightAndForWaterTheAxes) {
-  CLevel world;
-  world.rect = {0, 0, 64, 64};
-  worlds[0] = &world;
-  ResetCameraVariables();
-  CCamera::InitCameras();
-  CCamera::OnGameModeChange(1);
-  CCamera& camera = CameraTable[AddCamera()];
-  camera.world = 0;
-  CCamera::SetPosition(camera, 30.0f, 20.0f, 10.0f, 0.5f, 1.0f, 1);
-  ViewTable.SetSize(1);
-  const i32 rect[4] = {0, 0, 1024, 768};
-  CCamera::SetViewRectByIndex(0, rect, 0);
-  CCamera::SetViewFlag(0, 1);
-  ASSERT_EQ(CCamera::SelectView(0), 1);
   sceneLight.direction[0] = 0.25f;
   sceneLight.direction[1] = -0.5f;
   sceneLight.direction[2] = 2.0f;
@@ -117,13 +111,6 @@ TEST_F(ShaderTerrainPathTest, APassSetsTheTransposedViewProjectionTheLightAndFor
     for (u32 c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(constants[r * 4 + c], product.m[c][r]) << r << " " << c;
   EXPECT_EQ(std::vector<float>(constants.begin() + 92 * 4, constants.begin() + 96 * 4),
             (std::vector<float>{0.25f, -0.5f, 2.0f, 1.0f, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
-  CCamera::InitCameras();
-  CurrentCamera = CCamera{};
-  CurrentView = CCameraView{};
-  CurrentViewIndex = -1;
-  worlds[0] = nullptr;
-  currentWorld = nullptr;
-  ResetCameraVariables();
 }
 
 TEST_F(ShaderTerrainPathTest, EachCallDrawsItsKindsAndEmptiesThem) {

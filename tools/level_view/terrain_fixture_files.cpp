@@ -80,27 +80,22 @@ std::string Effect(const std::string& vertexBody, const std::string& pixelBody, 
 // Tile times the lit colour, then towards the fog colour by the fog amount.
 constexpr const char* kFoggedTile = "  ps.1.1\n  tex t0\n  mul r0, t0, v0\n  lrp r0.rgb, v1, c0, r0\n";
 
+// The lit ground of kLitGround, coloured by steps that leave the vertex colour in oD0, fogged.
+std::string GroundKindEffect(const char* steps) {
+  return Effect(std::string(kLitGround) + steps + kFogAmount, kFoggedTile, "");
+}
+
 std::string GroundEffect() {
-  return Effect(std::string(kLitGround) +
-                    "    mul r1, r1, v2.w\n    add r1, r1, v2\n    mov r1.w, c9.y\n"
-                    "    mov oD0, r1\n" +
-                    kFogAmount,
-                kFoggedTile, "");
+  return GroundKindEffect("    mul r1, r1, v2.w\n    add r1, r1, v2\n    mov r1.w, c9.y\n    mov oD0, r1\n");
 }
 
 // Translucent corners: the brightness becomes the alpha the path blends with.
-std::string BlendedEffect() {
-  return Effect(std::string(kLitGround) + "    add r1, r1, v2\n    mov r1.w, v2.w\n    mov oD0, r1\n" + kFogAmount,
-                kFoggedTile, "");
-}
+std::string BlendedEffect() { return GroundKindEffect("    add r1, r1, v2\n    mov r1.w, v2.w\n    mov oD0, r1\n"); }
 
 // Ground under water: towards the water fog colour as the underwater factor falls.
 std::string UnderwaterEffect() {
-  return Effect(std::string(kLitGround) +
-                    "    mul r1, r1, v2.w\n    add r1, r1, -c7\n    mad r1, r1, v7.x, c7\n"
-                    "    mov r1.w, c9.y\n    mov oD0, r1\n" +
-                    kFogAmount,
-                kFoggedTile, "");
+  return GroundKindEffect(
+      "    mul r1, r1, v2.w\n    add r1, r1, -c7\n    mad r1, r1, v7.x, c7\n    mov r1.w, c9.y\n    mov oD0, r1\n");
 }
 
 // The flat water surface: the cube map on stage 3 along the view ray reflected upwards, in the
