@@ -45,6 +45,12 @@ std::string DebugCells(i32 column, i32 row, i32 count) {
 class CellBatchBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    previousWorld = currentWorld;
+    currentWorld = &level;
+    Reset();
+  }
+  // Empty maps, full light, nothing visible, fresh batches; the level over the whole map.
+  void Reset() {
     std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
     std::memset(cellMaps.heightLayer, 0, sizeof cellMaps.heightLayer);
     std::memset(cellMaps.tileChoice, 0, sizeof cellMaps.tileChoice);
@@ -53,8 +59,6 @@ class CellBatchBuilderTest : public ::testing::Test {
     VisibilityMap.Clear();
     TerrainBatchSet.Init(20, 1000);
     level.rect = {0, 0, 256, 256};
-    previousWorld = currentWorld;
-    currentWorld = &level;
     ClearDebugText();
   }
   void TearDown() override {
@@ -125,7 +129,7 @@ TEST_F(CellBatchBuilderTest, TheKindFollowsTheWaterAroundTheCellAndTheLeastCorne
       {"wet point past the nine", 12, 12, 10, 10, 1.0f, kTerrainKind},
   };
   for (const auto& c : cases) {
-    SetUp();
+    Reset();
     Show({{10, 10}});
     if (c.wetX >= 0) Wet(c.wetX, c.wetY, 100);
     CTerrainX::cellLights[CellIndex(c.dimX, c.dimY)].brightness = c.brightness;
@@ -217,7 +221,7 @@ TEST_F(CellBatchBuilderTest, WaterRepeatsItsTextureEveryTilingCellsAndTilingZero
     float u0, u1;
   } cases[] = {{8, 15, 7.0f / 8.0f, 1.0f}, {8, 16, 0.0f, 1.0f / 8.0f}, {0, 15, 0.0f, 1.0f}, {1, 16, 0.0f, 1.0f}};
   for (const auto& c : cases) {
-    SetUp();
+    Reset();
     WaterTextureTiling = c.tiling;
     Show({{c.column, 9}});
     Wet(c.column, 9, 100);

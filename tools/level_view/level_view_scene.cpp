@@ -35,6 +35,7 @@
 #include "render/world/day_cycle.h"
 #include "render/world/light_sets.h"
 #include "session_fixture/session_fixture.h"
+#include "terrain/surface_textures.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
 #include "support/wd_archive_writer.h"
@@ -92,6 +93,8 @@ CLevelViewScene::~CLevelViewScene() {
   // The batches give their device buffers back while the device still lives.
   TerrainBatchSet.Init(0, 0);
   CTerrainX::Shutdown();
+  // The level's tile texture goes now, not after the texture cache at exit.
+  FreeSurfaceData();
   if (state->device) RenderReleaseDevice(0);
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
   if (state->started)
