@@ -48,15 +48,15 @@ constexpr const char* kParameterRegisters = R"(    VertexShaderConstant[4] = <vD
     PixelShaderConstant[0] = <vFogColor>;
 )";
 
-// Position, the sun on the third lighting vector, times the brightness, plus the terrain
-// lights' colour; oD1 the fog amount by distance, which the pixel shader mixes in.
-constexpr const char* kLitGround = R"(    vs.1.1
-    dp4 oPos.x, v0, c0
-    dp4 oPos.y, v0, c1
-    dp4 oPos.z, v0, c2
-    dp4 r3.w, v0, c3
-    mov oPos.w, r3.w
-    dp3 r0.x, v5, c92
+// Every vertex shader starts so: the position through transpose(V x P), its w kept in r3.w.
+constexpr const char* kPrologue =
+    "    vs.1.1\n    dp4 oPos.x, v0, c0\n    dp4 oPos.y, v0, c1\n    dp4 oPos.z, v0, c2\n"
+    "    dp4 r3.w, v0, c3\n    mov oPos.w, r3.w\n";
+
+// The sun on the third lighting vector over the ambient light, in r1; the kinds' steps then
+// apply the brightness and add the terrain lights' colour. oD1 is the fog amount by distance,
+// which the pixel shader mixes in.
+constexpr const char* kLitGround = R"(    dp3 r0.x, v5, c92
     max r0.x, r0.x, c9.x
     mad r1, c4, r0.x, c5
 )";
@@ -82,7 +82,7 @@ constexpr const char* kFoggedTile = "  ps.1.1\n  tex t0\n  mul r0, t0, v0\n  lrp
 
 // The lit ground of kLitGround, coloured by steps that leave the vertex colour in oD0, fogged.
 std::string GroundKindEffect(const char* steps) {
-  return Effect(std::string(kLitGround) + steps + kFogAmount, kFoggedTile, "");
+  return Effect(std::string(kPrologue) + kLitGround + steps + kFogAmount, kFoggedTile, "");
 }
 
 std::string GroundEffect() {
@@ -101,13 +101,7 @@ std::string UnderwaterEffect() {
 // The flat water surface: the cube map on stage 3 along the view ray reflected upwards, in the
 // water light times the brightness, two thirds opaque.
 std::string WaterEffect() {
-  return Effect(R"(    vs.1.1
-    dp4 oPos.x, v0, c0
-    dp4 oPos.y, v0, c1
-    dp4 oPos.z, v0, c2
-    dp4 r3.w, v0, c3
-    mov oPos.w, r3.w
-    add r0, v0, -c8
+  return Effect(std::string(kPrologue) + R"(    add r0, v0, -c8
     mov oT3.xy, r0.xy
     mov oT3.z, -r0.z
     mul r1, c4, v2.w
@@ -131,13 +125,7 @@ constexpr const char* kOverlayVertexDecl = R"(  decl {
 )";
 
 std::string OverlayEffect() {
-  return Effect(R"(    vs.1.1
-    dp4 oPos.x, v0, c0
-    dp4 oPos.y, v0, c1
-    dp4 oPos.z, v0, c2
-    dp4 r3.w, v0, c3
-    mov oPos.w, r3.w
-    mad r1, c4, v8.x, c5
+  return Effect(std::string(kPrologue) + R"(    mad r1, c4, v8.x, c5
     mul r1, r1, v2
     mov r1.w, v2.w
     mov oD0, r1
