@@ -15,7 +15,6 @@
 #include "terrain/terrain_vertex.h"
 #include "terrain/tile_orientation.h"
 #include "terrain/visibility_map.h"
-#include "terrain/water_proximity.h"
 
 namespace {
 
@@ -126,7 +125,7 @@ void CTerrainX::BuildCellBatches() {
       if (!VisibilityMap.Drawn(x, y)) continue;
       const u32 attribute = cellMaps.tileChoice[CellIndex(x, y)];
       BuildCorners(x, y, attribute, corners);
-      if (IsNearWater(x, y) != 0) {
+      if (CTerrainX::IsNearWater(x, y) != 0) {
         AddWaterCell(x, y, attribute, corners);
       } else {
         AddSix(corners, attribute, AnyCornerTranslucent(corners) ? kBlendedKind : kTerrainKind);

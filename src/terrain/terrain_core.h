@@ -96,6 +96,9 @@ class CTerrainX {
   static void BuildCellBatches();
   // The lighting vectors of grid point (x, y) again, after an edit; nothing off the map.
   static void RecomputeCell(u32 x, u32 y);
+  // 1 when any of the nine grid points (x - 1 .. x + 1, y - 1 .. y + 1) has its water surface
+  // (low 13 bits of the height layer) above its altitude, else 0; points off the map are dry.
+  static i32 IsNearWater(i32 x, i32 y);
 
   // The shader path's entries (0 each); the flags as for Draw.
   static i32 InitShaderPath();

@@ -1,7 +1,6 @@
-// The nine-point water test.
-#include "terrain/water_proximity.h"
-
+// The nine-point water test, which sends a cell to the water path of the batch build.
 #include "gamedata/cell_maps.h"
+#include "terrain/terrain_core.h"
 
 namespace {
 
@@ -9,7 +8,7 @@ constexpr u16 kWaterSurfaceMask = 0x1FFF;
 
 }  // namespace
 
-i32 IsNearWater(i32 x, i32 y) {
+i32 CTerrainX::IsNearWater(i32 x, i32 y) {
   for (i32 py = y - 1; py <= y + 1; ++py) {
     if (py < 0 || py >= kMapSize) continue;
     for (i32 px = x - 1; px <= x + 1; ++px) {

@@ -19,7 +19,6 @@
 #include "terrain/terrain_vertex.h"
 #include "terrain/tile_orientation.h"
 #include "terrain/visibility_map.h"
-#include "terrain/water_proximity.h"
 
 namespace {
 
@@ -240,11 +239,11 @@ TEST(WaterProximity, PointsOffTheMapAreDry) {
   cellMaps.heightLayer[CellIndex(0, 0)] = 5;
   cellMaps.altitude[CellIndex(1, 1)] = 9;
   cellMaps.heightLayer[CellIndex(1, 1)] = 9;  // level with the ground: dry
-  EXPECT_EQ(IsNearWater(0, 0), 1);
-  EXPECT_EQ(IsNearWater(1, 1), 1);
-  EXPECT_EQ(IsNearWater(2, 2), 0);
-  EXPECT_EQ(IsNearWater(255, 255), 0);
-  EXPECT_EQ(IsNearWater(-1, -1), 1);
+  EXPECT_EQ(CTerrainX::IsNearWater(0, 0), 1);
+  EXPECT_EQ(CTerrainX::IsNearWater(1, 1), 1);
+  EXPECT_EQ(CTerrainX::IsNearWater(2, 2), 0);
+  EXPECT_EQ(CTerrainX::IsNearWater(255, 255), 0);
+  EXPECT_EQ(CTerrainX::IsNearWater(-1, -1), 1);
   cellMaps.heightLayer[CellIndex(0, 0)] = 0;
   cellMaps.heightLayer[CellIndex(1, 1)] = 0;
   cellMaps.altitude[CellIndex(1, 1)] = 0;
