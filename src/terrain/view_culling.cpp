@@ -1,0 +1,219 @@
+// The frame's pre-pass: the flood fill of the visible cells from the camera target, their
+// dilation and darkness, and the cell under the cursor on the ground and on bridge decks.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gamedata/cell_word.h"
+#include "gamedata/level.h"
+#include "gamedata/terrain_queries.h"
+#include "gamedata/worlds.h"
+#include "mesh/camera.h"
+#include "platform/gfx_math.h"
+#include "render/render_state.h"
+#include "terrain/terrain_console.h"
+#include "terrain/view_pixels.h"
+#include "terrain/visible_cells.h"
+
+CVisibleCells VisibleCells;
+
+namespace {
+
+constexpr float kInsideLeft = -1.6f, kInsideRight = 1.7f;
+constexpr float kInsideBottom = -2.0f, kInsideTop = 1.05f;
+constexpr float kNoPick = 65535.0f;
+constexpr float kPickMargin = 4.0f;  // a later hit must be this much nearer to win
+constexpr u32 kDilationPasses = 3;
+
+struct CCullBounds {
+  i32 x0, y0, x1, y1;  // inclusive
+};
+
+CCullBounds CurrentCullBounds() {
+  if (currentWorld == nullptr) return {1, 1, kMapSize - 1, kMapSize - 1};
+  const CCellRect& r = currentWorld->rect;
+  return {std::max(r.x0 + 1, 0), std::max(r.y0 + 1, 0), std::min(r.x1 - 1, kMapSize - 1),
+          std::min(r.y1 - 1, kMapSize - 1)};
+}
+
+// Row vector times the view-projection, divided by w; false behind the eye.
+bool Project(const platform::gfx::GfxMatrix& m, float x, float y, float z, float out[3]) {
+  const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+  if (!(w > 1e-6f)) return false;
+  out[0] = (x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w;
+  out[1] = (x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w;
+  out[2] = (x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) / w;
+  return true;
+}
+
+bool InsideWindow(const float p[3]) {
+  return p[0] >= kInsideLeft && p[0] <= kInsideRight && p[1] >= kInsideBottom && p[1] <= kInsideTop && p[2] > 0.0f &&
+         p[2] < 1.0f;
+}
+
+float OctagonalDistance(float a, float b) {
+  a = std::fabs(a);
+  b = std::fabs(b);
+  return std::max(a, b) + 0.5f * std::min(a, b);
+}
+
+u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
+
+void Push(i32 x, i32 y) { VisibleCells.pending.Add(u16(y << 8 | x)); }
+
+// Pushes (x, y) when inside the bounds and not yet accepted; whether it was pushed.
+bool PushNeighbour(const CCullBounds& b, i32 x, i32 y) {
+  if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) return false;
+  if (VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
+  Push(x, y);
+  return true;
+}
+
+void Dilate(const CVisibleArea& area) {
+  u8* v = VisibilityMap.marks;
+  for (i32 r = 1; r <= i32(kDilationPasses); ++r) {
+    const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, kMapSize - 2);
+    const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, kMapSize - 2);
+    for (i32 x = xa; x <= xb; ++x) {
+      for (i32 y = ya; y <= yb; ++y) {
+        if ((v[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
+        for (i32 dx = -1; dx <= 1; ++dx) {
+          for (i32 dy = -1; dy <= 1; ++dy) {
+            u8& n = v[VisibilityIndex(x + dx, y + dy)];
+            if ((n & kCellMarkDrawn) == 0) n |= kCellDilationMark;
+          }
+        }
+      }
+    }
+    for (i32 x = xa; x <= xb; ++x) {
+      for (i32 y = ya; y <= yb; ++y) {
+        u8& c = v[VisibilityIndex(x, y)];
+        if (c & kCellDilationMark) c = u8((c & ~kCellDilationMark) | kCellMarkDrawn);
+      }
+    }
+  }
+}
+
+bool CornersDrawn(i32 x, i32 y) {
+  const u8* v = VisibilityMap.marks;
+  return (v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
+          v[VisibilityIndex(x + 1, y + 1)] & kCellMarkDrawn) != 0;
+}
+
+CScreenPixel CornerPixel(const CViewPixels& pixels, i32 x, i32 y) {
+  const CScreenPoint& p = VisibleCells.screenPositions[VisibilityIndex(x, y)];
+  return pixels.ToPixel(p.sx, p.sy);
+}
+
+void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
+  for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize); ++y) {
+    for (i32 x = std::max(area.x0, 0); x < std::min(area.x1, kMapSize); ++x) {
+      if (CellKind(cellMaps.cellWords[CellIndex(x, y)]) != kCellKindBridge) continue;
+      const i32 deck = BridgeDeckAt(x, y);
+      if (deck < 0) continue;
+      if (CTerrainX::PickRaisedCell(x, y, deck) &&
+          OctagonalDistance(eye[0] - float(x), eye[1] - float(y)) < best) {
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
+  float best = kNoPick;
+  const CViewPixels pixels = CurrentViewPixels();
+  const CScreenPixel cursor = CursorPixel();
+  i32 pickX = 0, pickY = 0;
+  for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize - 1); ++y) {
+    for (i32 x = std::max(area.x0, 0); x < std::min(area.x1, kMapSize - 1); ++x) {
+      if (!CornersDrawn(x, y)) continue;
+      const CScreenPixel a = CornerPixel(pixels, x, y), b = CornerPixel(pixels, x + 1, y);
+      const CScreenPixel c = CornerPixel(pixels, x + 1, y + 1), d = CornerPixel(pixels, x, y + 1);
+      if (!PointInTriangle2D(&a.x, &b.x, &c.x, &cursor.x, 0) && !PointInTriangle2D(&a.x, &c.x, &d.x, &cursor.x, 0)) {
+        continue;
+      }
+      const float distance = OctagonalDistance(eyeX - float(x), eyeY - float(y));
+      if (distance + kPickMargin < best) {
+        best = distance;
+        pickX = x;
+        pickY = y;
+      }
+    }
+  }
+  CTerrainX::SetCursorCell({pickX, pickY, 0});
+  return best;
+}
+
+void CTerrainX::PrepareFrame() {
+  cameraMatrices.world = platform::gfx::GfxMatrix();
+  CCamera::BuildWorldViewProjection();
+  std::fill(cellLights.begin(), cellLights.end(), CCellLight());
+  if (!CullView()) return;
+  Dilate(visibleArea);
+  ComputeDarkness();
+  VisibleCells.areaCopy = visibleArea;
+  float eye[3];
+  CCamera::GetEyePosition(eye[0], eye[1], eye[2]);
+  CCamera::BuildViewProjection();
+  const float best = PickGroundCell(visibleArea, eye[0], eye[1]);
+  PickBridgeCell(visibleArea, eye, best);
+}
+
+i32 CTerrainX::CullView() {
+  CVisibleCells& cells = VisibleCells;
+  CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
+  VisibilityMap.Clear();
+  std::memset(static_cast<void*>(cells.screenPositions), 0, sizeof cells.screenPositions);
+  cells.acceptedCount = 0;
+  cells.pending.SetSize(0);
+  const CCullBounds bounds = CurrentCullBounds();
+  const float tx = CurrentCamera.x, ty = CurrentCamera.y;
+  Push(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1));
+  CCamera::BuildViewProjection();
+  const platform::gfx::GfxMatrix& m = cameraMatrices.viewProjection;
+  const bool underground = CurrentCamera.layer != 0;
+  const float reach = cells.viewDistance + 3.0f;
+  while (!cells.pending.IsEmpty()) {
+    const u16 entry = cells.pending[cells.pending.GetSize() - 1];
+    cells.pending.SetSize(cells.pending.GetSize() - 1);
+    const i32 x = entry & 0xFF, y = entry >> 8;
+    u8& mark = VisibilityMap.marks[VisibilityIndex(x, y)];
+    if (mark & kCellMarkDrawn) continue;
+    const i32 index = CellIndex(x, y);
+    const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
+    const u16 water = underground ? 0 : WaterSurface(index);
+    const u16 tested = water > ground ? water : ground;
+    float p[3] = {};
+    const bool projected = Project(m, float(x), float(y), float(tested) / 256.0f, p);
+    const bool inside = cells.acceptedCount < kCellsAlwaysInside || (projected && InsideWindow(p));
+    if (!inside || OctagonalDistance(tx - float(x), ty - float(y)) > reach) continue;
+    cells.screenPositions[VisibilityIndex(x, y)] = {p[0], p[1]};
+    area.x0 = std::min(area.x0, x);
+    area.y0 = std::min(area.y0, y);
+    area.x1 = std::max(area.x1, x);
+    area.y1 = std::max(area.y1, y);
+    if (PushNeighbour(bounds, x - 1, y)) {
+      PushNeighbour(bounds, x - 1, y - 1);
+      PushNeighbour(bounds, x - 1, y + 1);
+    }
+    if (PushNeighbour(bounds, x + 1, y)) {
+      PushNeighbour(bounds, x + 1, y + 1);
+      PushNeighbour(bounds, x + 1, y - 1);
+    }
+    PushNeighbour(bounds, x, y - 1);
+    PushNeighbour(bounds, x, y + 1);
+    mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+    ++cells.acceptedCount;
+  }
+  visibleArea = area;
+  return cells.acceptedCount > 0 ? 1 : 0;
+}
+
+void CTerrainX::AdjustViewDistance(float delta) {
+  const float distance = VisibleCells.viewDistance + delta;
+  VisibleCells.viewDistance = distance < ViewDistanceMin ? ViewDistanceMin
+                              : distance > ViewDistanceMax ? ViewDistanceMax
+                                                           : distance;
+}

@@ -1,0 +1,28 @@
+// Screen geometry of the cursor tests: projected points to the current view's pixels (as the
+// camera maps them), the cursor's pixel and the point-in-triangle test.
+#pragma once
+
+#include "platform/types.h"
+
+struct CScreenPixel {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// x = offsetX + sx scaleX, y = top + (1 - sy) scaleY.
+struct CViewPixels {
+  float scaleX = 0.0f;
+  float offsetX = 0.0f;
+  float scaleY = 0.0f;
+  float top = 0.0f;
+  CScreenPixel ToPixel(float sx, float sy) const { return {offsetX + sx * scaleX, top + (1.0f - sy) * scaleY}; }
+};
+// The current view's rectangle, or the whole screen when the view has none.
+CViewPixels CurrentViewPixels();
+// The input system's pointer in whole pixels.
+CScreenPixel CursorPixel();
+
+// a, b, c, p point to x then y. Winding 0: 1 when the triangle turns positively (clockwise
+// on a screen whose y runs down) and holds p; other windings the reverse. Edges count as
+// inside; a degenerate triangle holds nothing.
+i32 PointInTriangle2D(const float* a, const float* b, const float* c, const float* p, i32 winding);
