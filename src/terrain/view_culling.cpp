@@ -40,9 +40,10 @@ CCullBounds CurrentCullBounds() {
 bool Project(const platform::gfx::GfxMatrix& m, float x, float y, float z, float out[3]) {
   const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
   if (!(w > 1e-6f)) return false;
-  out[0] = (x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w;
-  out[1] = (x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w;
-  out[2] = (x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) / w;
+  const float k = 1.0f / w;
+  out[0] = (x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) * k;
+  out[1] = (x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) * k;
+  out[2] = (x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) * k;
   return true;
 }
 
@@ -59,7 +60,7 @@ float OctagonalDistance(float a, float b) {
 
 u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
 
-void Push(i32 x, i32 y) { VisibleCells.pending.Add(u16(y << 8 | x)); }
+void Push(i32 x, i32 y) { VisibleCells.pending.push_back(u16(y << 8 | x)); }
 
 // Pushes (x, y) when inside the bounds and not yet accepted; whether it was pushed.
 bool PushNeighbour(const CCullBounds& b, i32 x, i32 y) {
@@ -69,20 +70,31 @@ bool PushNeighbour(const CCullBounds& b, i32 x, i32 y) {
   return true;
 }
 
+// Each pass marks the cells next to a drawn cell of its range, then draws the marked cells of
+// the range; marks outside it wait for the next pass. Gathered per receiving cell, which gives
+// the same marks as spreading from every drawn cell.
 void Dilate(const CVisibleArea& area) {
   u8* v = VisibilityMap.marks;
   for (i32 r = 1; r <= i32(kDilationPasses); ++r) {
     const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, kMapSize - 2);
     const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, kMapSize - 2);
-    for (i32 x = xa; x <= xb; ++x) {
-      for (i32 y = ya; y <= yb; ++y) {
-        if ((v[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
-        for (i32 dx = -1; dx <= 1; ++dx) {
-          for (i32 dy = -1; dy <= 1; ++dy) {
-            u8& n = v[VisibilityIndex(x + dx, y + dy)];
-            if ((n & kCellMarkDrawn) == 0) n |= kCellDilationMark;
+    if (xa > xb || ya > yb) continue;
+    for (i32 x = xa - 1; x <= xb + 1; ++x) {
+      const i32 nx0 = std::max(x - 1, xa), nx1 = std::min(x + 1, xb);
+      for (i32 y = ya - 1; y <= yb + 1; ++y) {
+        u8& cell = v[VisibilityIndex(x, y)];
+        if (cell & kCellMarkDrawn) continue;
+        const i32 ny0 = std::max(y - 1, ya), ny1 = std::min(y + 1, yb);
+        bool next = false;
+        for (i32 nx = nx0; nx <= nx1 && !next; ++nx) {
+          for (i32 ny = ny0; ny <= ny1; ++ny) {
+            if (v[VisibilityIndex(nx, ny)] & kCellMarkDrawn) {
+              next = true;
+              break;
+            }
           }
         }
+        if (next) cell |= kCellDilationMark;
       }
     }
     for (i32 x = xa; x <= xb; ++x) {
@@ -131,6 +143,10 @@ float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
       if (!CornersDrawn(x, y)) continue;
       const CScreenPixel a = CornerPixel(pixels, x, y), b = CornerPixel(pixels, x + 1, y);
       const CScreenPixel c = CornerPixel(pixels, x + 1, y + 1), d = CornerPixel(pixels, x, y + 1);
+      if (cursor.x < std::min({a.x, b.x, c.x, d.x}) || cursor.x > std::max({a.x, b.x, c.x, d.x}) ||
+          cursor.y < std::min({a.y, b.y, c.y, d.y}) || cursor.y > std::max({a.y, b.y, c.y, d.y})) {
+        continue;
+      }
       if (!PointInTriangle2D(&a.x, &b.x, &c.x, &cursor.x, 0) && !PointInTriangle2D(&a.x, &c.x, &d.x, &cursor.x, 0)) {
         continue;
       }
@@ -167,7 +183,7 @@ i32 CTerrainX::CullView() {
   VisibilityMap.Clear();
   std::memset(static_cast<void*>(cells.screenPositions), 0, sizeof cells.screenPositions);
   cells.acceptedCount = 0;
-  cells.pending.SetSize(0);
+  cells.pending.clear();
   const CCullBounds bounds = CurrentCullBounds();
   const float tx = CurrentCamera.x, ty = CurrentCamera.y;
   Push(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1));
@@ -175,9 +191,9 @@ i32 CTerrainX::CullView() {
   const platform::gfx::GfxMatrix& m = cameraMatrices.viewProjection;
   const bool underground = CurrentCamera.layer != 0;
   const float reach = cells.viewDistance + 3.0f;
-  while (!cells.pending.IsEmpty()) {
-    const u16 entry = cells.pending[cells.pending.GetSize() - 1];
-    cells.pending.SetSize(cells.pending.GetSize() - 1);
+  while (!cells.pending.empty()) {
+    const u16 entry = cells.pending.back();
+    cells.pending.pop_back();
     const i32 x = entry & 0xFF, y = entry >> 8;
     u8& mark = VisibilityMap.marks[VisibilityIndex(x, y)];
     if (mark & kCellMarkDrawn) continue;

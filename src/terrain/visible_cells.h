@@ -5,7 +5,8 @@
 // cursor cell outlive a frame. Main thread only.
 #pragma once
 
-#include "core/grow_array.h"
+#include <vector>
+
 #include "gamedata/cell_maps.h"
 #include "platform/types.h"
 #include "terrain/terrain_core.h"
@@ -37,8 +38,9 @@ struct CVisibleCells {
   float viewDistance = kDefaultViewDistance;
   i32 viewReach = 0;  // 1: the farthest cell drawn plus 3 lies inside the view distance
   u32 acceptedCount = 0;
-  // (y << 8) | x of the cells still to test; a cell may be listed more than once.
-  CU16Array pending;
+  // (y << 8) | x of the cells still to test, a stack that grows as needed and keeps its
+  // storage between frames; a cell may be listed more than once.
+  std::vector<u16> pending;
 };
 extern CVisibleCells VisibleCells;
 

@@ -84,7 +84,7 @@ TEST(ViewCullingTest, AFillOverTheWholeMapKeepsWithinTheLevelBounds) {
   EXPECT_EQ(VisibleCells.acceptedCount, 255u * 255u);
   EXPECT_EQ(Mark(0, 0), 0);
   EXPECT_EQ(Mark(255, 255), kCellVisible);
-  EXPECT_GT(VisibleCells.pending.GetCapacity(), 65536);
+  EXPECT_GT(VisibleCells.pending.capacity(), 65536u);
 }
 
 TEST(ViewCullingTest, AdjustViewDistanceKeepsWithinItsLimits) {
