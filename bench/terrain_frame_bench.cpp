@@ -70,6 +70,16 @@ void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing,
     CTerrainX::PrepareFrame();
     prepared = ThreadMs() - start;
   }
+  // The steps on their own, after the last frame.
+  double start = ThreadMs();
+  CTerrainX::CullView();
+  state.counters["cull_ms"] = ThreadMs() - start;
+  start = ThreadMs();
+  CTerrainX::ComputeDarkness();
+  state.counters["darkness_ms"] = ThreadMs() - start;
+  start = ThreadMs();
+  PickGroundCell(VisibleCells.areaCopy, 128.0f, 128.0f);
+  state.counters["pick_ms"] = ThreadMs() - start;
   state.counters["cells"] = VisibleCells.acceptedCount;
   state.counters["prepare_ms"] = prepared;
   state.counters["plain_ms"] = plain;

@@ -116,7 +116,9 @@ void CTerrainX::ComputeDarkness() {
   const i32 ya = std::max(visibleArea.y0 - kDarknessMargin, 0);
   const i32 yb = std::min(visibleArea.y1 + kDarknessMargin, kMapSize - 1);
   const CLevelBounds bounds = CurrentLevelBounds();
-  const CFogBlocks fog(CurrentCamera.layer != 0 ? 1 : 0, cameraPlayer->LocalVisionMask());
+  // Without a mask no block is dark and every weight is 0, which darkens nothing.
+  const u16 fogMask = cameraPlayer->LocalVisionMask();
+  const CFogBlocks fog(CurrentCamera.layer != 0 ? 1 : 0, fogMask);
   const float scale = distanceShading[0], exponent = distanceShading[1], offset = distanceShading[2];
   float farthest = 0.0f;
   for (i32 y = ya; y < yb; ++y) {
@@ -124,11 +126,10 @@ void CTerrainX::ComputeDarkness() {
       if ((VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
       const float distance = Octagonal(eye[0] - float(x), eye[1] - float(y));
       farthest = std::max(farthest, Octagonal(tx - float(x), ty - float(y)));
-      const float shaded = exponent == 1.0f ? distance : std::pow(distance, exponent);
+      const float shaded = exponent == 1.0f ? distance : exponent == 0.0f ? 1.0f : std::pow(distance, exponent);
       float k = std::clamp(shaded * scale + offset, 0.0f, 255.0f);
       k = FadeDarkness(k, distance, x, y, bounds);
-      const i32 n = fog.Weight(x, y, bounds);
-      k = std::max(k, 255.0f - float(8 - n) * kFogEighth);
+      if (fogMask != 0) k = std::max(k, 255.0f - float(8 - fog.Weight(x, y, bounds)) * kFogEighth);
       Brightness(x, y) = (255.0f - std::clamp(k, 0.0f, 255.0f)) / 255.0f;
     }
   }
