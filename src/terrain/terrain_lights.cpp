@@ -67,24 +67,22 @@ void AddToCell(i32 x, i32 y, float r, float g, float b, float share) {
 }
 
 // Walks the major axis a0..a1 (1/256 cell, a0 <= a1) within lo..hi; on each step the minor
-// position splits the light between two neighbouring cells within minorLo..minorHi.
-// cell(major, minor) maps back to (x, y).
-template <class Cell>
-void WalkLine(i32 a0, i32 b0, i32 a1, i32 b1, i32 lo, i32 hi, i32 minorLo, i32 minorHi, const float rgb[3], Cell cell) {
+// position splits the light between two neighbouring cells within minorLo..minorHi. rows: the
+// major axis is y.
+void WalkLine(i32 a0, i32 b0, i32 a1, i32 b1, const CVisibleArea& area, bool rows, const float rgb[3]) {
+  const i32 lo = rows ? area.y0 : area.x0, hi = rows ? area.y1 : area.x1;
+  const i32 minorLo = rows ? area.x0 : area.y0, minorHi = rows ? area.x1 : area.y1;
   const float slope = float(b1 - b0) / float(a1 - a0);
   for (i32 k = std::max(a0 >> 8, lo); k <= std::min(a1 >> 8, hi); ++k) {
     const float u = float(256 * k - a0) * slope / 256.0f + float(b0) / 256.0f;
     const i32 c = i32(u);
     const float frac = u - float(c);
     if (c < minorLo || c > minorHi) continue;
-    i32 x, y;
-    cell(k, c, x, y);
+    const i32 x = rows ? c : k, y = rows ? k : c;
     if (!IsCellOnMap(x, y) || IsLightSkipped(x, y)) continue;
     AddToCell(x, y, rgb[0], rgb[1], rgb[2], 1.0f - frac);
-    if (c < minorHi) {
-      cell(k, c + 1, x, y);
-      if (IsCellOnMap(x, y)) AddToCell(x, y, rgb[0], rgb[1], rgb[2], frac);
-    }
+    const i32 nx = rows ? c + 1 : k, ny = rows ? k : c + 1;
+    if (c < minorHi && IsCellOnMap(nx, ny)) AddToCell(nx, ny, rgb[0], rgb[1], rgb[2], frac);
   }
 }
 
@@ -106,27 +104,16 @@ void CTerrainX::AddGroundLight(i32 fx, i32 fy, const float colour[3], float inte
 }
 
 void CTerrainX::AddLineLight(i32 fx0, i32 fy0, i32 fx1, i32 fy1, float r, float g, float b) {
-  const CVisibleArea& area = VisibleCells.areaCopy;
-  const float rgb[3] = {r, g, b};
-  if (std::abs(fy1 - fy0) > std::abs(fx1 - fx0)) {
-    if (fy0 > fy1) {
-      std::swap(fx0, fx1);
-      std::swap(fy0, fy1);
-    }
-    WalkLine(fy0, fx0, fy1, fx1, area.y0, area.y1, area.x0, area.x1, rgb, [](i32 k, i32 c, i32& x, i32& y) {
-      x = c;
-      y = k;
-    });
-  } else if (fx0 != fx1) {
-    if (fx0 > fx1) {
-      std::swap(fx0, fx1);
-      std::swap(fy0, fy1);
-    }
-    WalkLine(fx0, fy0, fx1, fy1, area.x0, area.x1, area.y0, area.y1, rgb, [](i32 k, i32 c, i32& x, i32& y) {
-      x = k;
-      y = c;
-    });
+  const bool rows = std::abs(fy1 - fy0) > std::abs(fx1 - fx0);
+  if (!rows && fx0 == fx1) return;
+  i32 a0 = rows ? fy0 : fx0, b0 = rows ? fx0 : fy0;
+  i32 a1 = rows ? fy1 : fx1, b1 = rows ? fx1 : fy1;
+  if (a0 > a1) {
+    std::swap(a0, a1);
+    std::swap(b0, b1);
   }
+  const float rgb[3] = {r, g, b};
+  WalkLine(a0, b0, a1, b1, VisibleCells.areaCopy, rows, rgb);
 }
 
 void CTerrainX::GetCellLight(float* r, float* g, float* b, float* brightness, i32 x, i32 y) {

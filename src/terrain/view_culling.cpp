@@ -9,6 +9,7 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
+#include "mesh/camera_transforms.h"
 #include "platform/gfx_math.h"
 #include "render/render_state.h"
 #include "terrain/terrain_console.h"
@@ -112,9 +113,9 @@ bool CornersDrawn(i32 x, i32 y) {
           v[VisibilityIndex(x + 1, y + 1)] & kCellMarkDrawn) != 0;
 }
 
-CScreenPixel CornerPixel(const CViewPixels& pixels, i32 x, i32 y) {
+CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
   const CScreenPoint& p = VisibleCells.screenPositions[VisibilityIndex(x, y)];
-  return pixels.ToPixel(p.sx, p.sy);
+  return {mapping.PixelX(p.sx), mapping.PixelY(p.sy)};
 }
 
 void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
@@ -135,7 +136,7 @@ void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
 
 float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
   float best = kNoPick;
-  const CViewPixels pixels = CurrentViewPixels();
+  const CViewMapping pixels = CurrentViewMapping();
   const CScreenPixel cursor = CursorPixel();
   i32 pickX = 0, pickY = 0;
   for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize - 1); ++y) {

@@ -1,21 +1,7 @@
-// The view's pixel mapping, the cursor pixel and the triangle test of the cursor picking.
+// The cursor pixel and the triangle test of the cursor picking.
 #include "terrain/view_pixels.h"
 
-#include "mesh/camera.h"
-#include "render/render_engine.h"
 #include "ui/input_system.h"
-
-CViewPixels CurrentViewPixels() {
-  float width = float(CurrentView.right - CurrentView.left);
-  float height = float(CurrentView.bottom - CurrentView.top);
-  float top = float(CurrentView.top);
-  if (width <= 0.0f || height <= 0.0f) {
-    width = GetScreenWidth();
-    height = GetScreenHeight();
-    top = 0.0f;
-  }
-  return {width / 2.0f, CurrentView.centreX, height / 2.0f, top};
-}
 
 CScreenPixel CursorPixel() { return {float(MouseX8 / 8), float(MouseY8 / 8)}; }
 

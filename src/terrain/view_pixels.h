@@ -1,5 +1,4 @@
-// Screen geometry of the cursor tests: projected points to the current view's pixels (as the
-// camera maps them), the cursor's pixel and the point-in-triangle test.
+// Screen geometry of the cursor tests: the cursor's pixel and the point-in-triangle test.
 #pragma once
 
 #include "platform/types.h"
@@ -9,16 +8,6 @@ struct CScreenPixel {
   float y = 0.0f;
 };
 
-// x = offsetX + sx scaleX, y = top + (1 - sy) scaleY.
-struct CViewPixels {
-  float scaleX = 0.0f;
-  float offsetX = 0.0f;
-  float scaleY = 0.0f;
-  float top = 0.0f;
-  CScreenPixel ToPixel(float sx, float sy) const { return {offsetX + sx * scaleX, top + (1.0f - sy) * scaleY}; }
-};
-// The current view's rectangle, or the whole screen when the view has none.
-CViewPixels CurrentViewPixels();
 // The input system's pointer in whole pixels.
 CScreenPixel CursorPixel();
 
