@@ -61,13 +61,37 @@ float OctagonalDistance(float a, float b) {
 
 u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
 
-void Push(i32 x, i32 y) { VisibleCells.pending.push_back(u16(y << 8 | x)); }
+u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
+
+// The pending cells over the culling's storage, which keeps its size between frames and
+// doubles before an accepted cell's pushes could pass its end, so a push never checks.
+class CPendingStack {
+ public:
+  explicit CPendingStack(std::vector<u16>& storage) : storage(storage) {
+    if (storage.size() < kFirstSize) storage.resize(kFirstSize);
+    data = storage.data();
+  }
+  void MakeRoomForNeighbours() {
+    if (top + 8 <= storage.size()) return;
+    storage.resize(storage.size() * 2);
+    data = storage.data();
+  }
+  void Push(u16 entry) { data[top++] = entry; }
+  bool IsEmpty() const { return top == 0; }
+  u16 Pop() { return data[--top]; }
+
+ private:
+  static constexpr std::size_t kFirstSize = 1 << 16;
+  std::vector<u16>& storage;
+  u16* data = nullptr;
+  std::size_t top = 0;
+};
 
 // Pushes (x, y) when inside the bounds and not yet accepted; whether it was pushed.
-bool PushNeighbour(const CCullBounds& b, i32 x, i32 y) {
-  if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) return false;
-  if (VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
-  Push(x, y);
+bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8* marks, i32 x, i32 y) {
+  if (u32(x - b.x0) > u32(b.x1 - b.x0) || u32(y - b.y0) > u32(b.y1 - b.y0)) return false;
+  if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
+  pending.Push(PackCell(x, y));
   return true;
 }
 
@@ -107,10 +131,13 @@ void Dilate(const CVisibleArea& area) {
   }
 }
 
+// Drawn and accepted: a corner that only the dilation added has no projected point, and its
+// cleared (0, 0) would put it at the middle of the view.
 bool CornersDrawn(i32 x, i32 y) {
   const u8* v = VisibilityMap.marks;
-  return (v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
-          v[VisibilityIndex(x + 1, y + 1)] & kCellMarkDrawn) != 0;
+  const u8 all = v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
+                 v[VisibilityIndex(x + 1, y + 1)];
+  return (all & kCellVisible) == kCellVisible;
 }
 
 CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
@@ -183,20 +210,22 @@ i32 CTerrainX::CullView() {
   CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
   VisibilityMap.Clear();
   std::memset(static_cast<void*>(cells.screenPositions), 0, sizeof cells.screenPositions);
-  cells.acceptedCount = 0;
-  cells.pending.clear();
   const CCullBounds bounds = CurrentCullBounds();
   const float tx = CurrentCamera.x, ty = CurrentCamera.y;
-  Push(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1));
+  CPendingStack pending(cells.pending);
+  pending.Push(PackCell(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1)));
   CCamera::BuildViewProjection();
-  const platform::gfx::GfxMatrix& m = cameraMatrices.viewProjection;
+  // Copies, so that the stores into the byte maps do not make the loop reload them.
+  const platform::gfx::GfxMatrix m = cameraMatrices.viewProjection;
   const bool underground = CurrentCamera.layer != 0;
   const float reach = cells.viewDistance + 3.0f;
-  while (!cells.pending.empty()) {
-    const u16 entry = cells.pending.back();
-    cells.pending.pop_back();
+  u8* const marks = VisibilityMap.marks;
+  CScreenPoint* const screen = cells.screenPositions;
+  u32 accepted = 0;
+  while (!pending.IsEmpty()) {
+    const u16 entry = pending.Pop();
     const i32 x = entry & 0xFF, y = entry >> 8;
-    u8& mark = VisibilityMap.marks[VisibilityIndex(x, y)];
+    u8& mark = marks[VisibilityIndex(x, y)];
     if (mark & kCellMarkDrawn) continue;
     const i32 index = CellIndex(x, y);
     const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
@@ -204,28 +233,30 @@ i32 CTerrainX::CullView() {
     const u16 tested = water > ground ? water : ground;
     float p[3] = {};
     const bool projected = Project(m, float(x), float(y), float(tested) / 256.0f, p);
-    const bool inside = cells.acceptedCount < kCellsAlwaysInside || (projected && InsideWindow(p));
+    const bool inside = accepted < kCellsAlwaysInside || (projected && InsideWindow(p));
     if (!inside || OctagonalDistance(tx - float(x), ty - float(y)) > reach) continue;
-    cells.screenPositions[VisibilityIndex(x, y)] = {p[0], p[1]};
+    screen[VisibilityIndex(x, y)] = {p[0], p[1]};
     area.x0 = std::min(area.x0, x);
     area.y0 = std::min(area.y0, y);
     area.x1 = std::max(area.x1, x);
     area.y1 = std::max(area.y1, y);
-    if (PushNeighbour(bounds, x - 1, y)) {
-      PushNeighbour(bounds, x - 1, y - 1);
-      PushNeighbour(bounds, x - 1, y + 1);
+    pending.MakeRoomForNeighbours();
+    if (PushNeighbour(pending, bounds, marks, x - 1, y)) {
+      PushNeighbour(pending, bounds, marks, x - 1, y - 1);
+      PushNeighbour(pending, bounds, marks, x - 1, y + 1);
     }
-    if (PushNeighbour(bounds, x + 1, y)) {
-      PushNeighbour(bounds, x + 1, y + 1);
-      PushNeighbour(bounds, x + 1, y - 1);
+    if (PushNeighbour(pending, bounds, marks, x + 1, y)) {
+      PushNeighbour(pending, bounds, marks, x + 1, y + 1);
+      PushNeighbour(pending, bounds, marks, x + 1, y - 1);
     }
-    PushNeighbour(bounds, x, y - 1);
-    PushNeighbour(bounds, x, y + 1);
+    PushNeighbour(pending, bounds, marks, x, y - 1);
+    PushNeighbour(pending, bounds, marks, x, y + 1);
     mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
-    ++cells.acceptedCount;
+    ++accepted;
   }
+  cells.acceptedCount = accepted;
   visibleArea = area;
-  return cells.acceptedCount > 0 ? 1 : 0;
+  return accepted > 0 ? 1 : 0;
 }
 
 void CTerrainX::AdjustViewDistance(float delta) {

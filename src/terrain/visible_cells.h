@@ -38,13 +38,13 @@ struct CVisibleCells {
   float viewDistance = kDefaultViewDistance;
   i32 viewReach = 0;  // 1: the farthest cell drawn plus 3 lies inside the view distance
   u32 acceptedCount = 0;
-  // (y << 8) | x of the cells still to test, a stack that grows as needed and keeps its
-  // storage between frames; a cell may be listed more than once.
+  // The storage of the stack of cells still to test, (y << 8) | x each: it grows as needed
+  // and keeps its size between frames; a cell may be listed more than once.
   std::vector<u16> pending;
 };
 extern CVisibleCells VisibleCells;
 
-// The ground pick from the marks and screen positions: the cell whose two triangles hold the
-// cursor pixel, a later hit winning only when more than 4 cells nearer the eye. It becomes the
+// The ground pick from the marks and screen positions: the cell whose four corners were
+// accepted and are still drawn and whose two triangles hold the cursor pixel, a later hit winning only when more than 4 cells nearer the eye. It becomes the
 // cursor cell, (0, 0) when nothing was hit; the answer is its eye distance, 65535 without one.
 float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY);

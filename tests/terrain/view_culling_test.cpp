@@ -84,7 +84,7 @@ TEST(ViewCullingTest, AFillOverTheWholeMapKeepsWithinTheLevelBounds) {
   EXPECT_EQ(VisibleCells.acceptedCount, 255u * 255u);
   EXPECT_EQ(Mark(0, 0), 0);
   EXPECT_EQ(Mark(255, 255), kCellVisible);
-  EXPECT_GT(VisibleCells.pending.capacity(), 65536u);
+  EXPECT_GT(VisibleCells.pending.size(), 65536u);  // the stack grew past its first size
 }
 
 TEST(ViewCullingTest, AdjustViewDistanceKeepsWithinItsLimits) {
@@ -132,6 +132,24 @@ TEST(ViewCullingTest, ALaterGroundHitWinsOnlyWhenMoreThanFourCellsNearer) {
   EXPECT_EQ(PickGroundCell({0, 0, 40, 40}, 10.0f, 30.0f), 65535.0f);
   EXPECT_EQ(CTerrainX::CursorCell().x, 0);
   EXPECT_EQ(CTerrainX::CursorCell().level, 0);
+}
+
+TEST(ViewCullingTest, ACellWithACornerOnlyTheDilationDrewIsNotPicked) {
+  ScopedTerrainView view;
+  terrain_view::PlaceCursor(320.0f, 240.0f);
+  struct Case {
+    u8 cornerMark;
+    i32 pickedX;
+  };
+  // The corner (10, 11) has no projected point: its (0, 0) lies under the cursor.
+  for (const Case& c : {Case{kCellVisible, 10}, Case{kCellMarkDrawn, 0}, Case{kCellVisible & ~kCellMarkDrawn, 0}}) {
+    ScopedTerrainView::Clear();
+    CoverView(10, 10);
+    VisibleCells.screenPositions[VisibilityIndex(10, 11)] = {};
+    VisibilityMap.marks[VisibilityIndex(10, 11)] = c.cornerMark;
+    PickGroundCell({0, 0, 40, 40}, 10.0f, 30.0f);
+    EXPECT_EQ(CTerrainX::CursorCell().x, c.pickedX) << int(c.cornerMark);
+  }
 }
 
 // The pixel where a world point is drawn.
