@@ -18,7 +18,7 @@ constexpr i32 kDarknessMargin = 4;
 constexpr float kDropBrightness = 0.03f;
 constexpr float kFogEighth = 31.875f;
 
-float Octagonal(float a, float b) {
+inline float Octagonal(float a, float b) {
   a = std::fabs(a);
   b = std::fabs(b);
   return std::max(a, b) + std::min(a, b) / 2.0f;
@@ -38,7 +38,7 @@ CLevelBounds CurrentLevelBounds() {
 class CFogBlocks {
  public:
   CFogBlocks(u32 layer, u16 mask) : layer(layer), mask(mask) {}
-  i32 Dark(i32 x, i32 y) const {
+  inline i32 Dark(i32 x, i32 y) const {
     if (x < 0 || y < 0 || x >= kMapSize || y >= kMapSize) return 1;
     return (hiddenBlockMap[layer][y / kBlockSize][x / kBlockSize] & mask) != 0 ? 1 : 0;
   }
@@ -63,7 +63,7 @@ class CFogBlocks {
 };
 
 // The fades of a cell at eye distance D; W of 0 or 1 has no ramp, only beyond V is black.
-float FadeDarkness(float k, float distance, i32 x, i32 y, const CLevelBounds& b) {
+inline float FadeDarkness(float k, float distance, i32 x, i32 y, const CLevelBounds& b) {
   const float v = VisibleCells.viewDistance;
   const float r = v - distance;
   if (r < 0.0f) return 255.0f;
@@ -79,7 +79,7 @@ float FadeDarkness(float k, float distance, i32 x, i32 y, const CLevelBounds& b)
   return k;
 }
 
-float& Brightness(i32 x, i32 y) { return CTerrainX::cellLights[CellIndex(x, y)].brightness; }
+inline float& Brightness(i32 x, i32 y) { return CTerrainX::cellLights[CellIndex(x, y)].brightness; }
 
 void Smooth(i32 xa, i32 xb, i32 ya, i32 yb) {
   for (i32 y = ya + 1; y < yb - 1; ++y) {

@@ -14,9 +14,9 @@ constexpr i32 kWindowAfter = 7;  // exclusive
 constexpr float kLeastAttenuation = 0.05f;
 constexpr i32 kGroundLightHeight = 256;
 
-bool IsLightSkipped(i32 x, i32 y) { return CellKind(cellMaps.cellWords[CellIndex(x, y)]) == kCellKindBridge; }
+inline bool IsLightSkipped(i32 x, i32 y) { return CellKind(cellMaps.cellWords[CellIndex(x, y)]) == kCellKindBridge; }
 
-i32 Distance3(i32 a, i32 b, i32 c) {
+inline i32 Distance3(i32 a, i32 b, i32 c) {
   a = std::abs(a);
   b = std::abs(b);
   c = std::abs(c);
@@ -26,16 +26,25 @@ i32 Distance3(i32 a, i32 b, i32 c) {
   return high + mid / 2 + low / 4;
 }
 
-float Attenuation(i32 distance, float intensity) {
+inline float Attenuation(i32 distance, float intensity) {
   const float d = float(distance) / 256.0f;
   const float t = intensity / (d * d + 1.0f);
   return t < kLeastAttenuation ? 0.0f : t;
 }
 
-void KeepBrighter(CCellLight& cell, const float colour[3], float t) {
+inline void KeepBrighter(CCellLight& cell, const float colour[3], float t) {
   cell.r = std::max(cell.r, colour[0] * t);
   cell.g = std::max(cell.g, colour[1] * t);
   cell.b = std::max(cell.b, colour[2] * t);
+}
+
+// The least distance whose attenuation is cut to 0; farther cells need no division.
+i32 CutDistance(float intensity) {
+  const float estimate = 256.0f * std::sqrt(std::max(intensity / kLeastAttenuation - 1.0f, 0.0f));
+  i32 d = std::max(i32(std::min(estimate, 65536.0f)) - 2, 0);
+  while (Attenuation(d, intensity) > 0.0f) ++d;
+  while (d > 0 && Attenuation(d - 1, intensity) == 0.0f) --d;
+  return d;
 }
 
 // The up to 12 x 12 cells from 5 before the light's cell to 6 after; column and row 255 are
@@ -45,16 +54,17 @@ void LightWindow(i32 fx, i32 fy, const float colour[3], float intensity, bool sk
   const i32 cx = fx >> 8, cy = fy >> 8;
   const i32 col0 = std::max(cx - kWindowBefore, 0), col1 = std::min(cx + kWindowAfter, kMapSize - 1);
   const i32 row0 = std::max(cy - kWindowBefore, 0), row1 = std::min(cy + kWindowAfter, kMapSize - 1);
+  const i32 cut = CutDistance(intensity);
   for (i32 row = row0; row < row1; ++row) {
     for (i32 col = col0; col < col1; ++col) {
       if (skipBridges && IsLightSkipped(col, row)) continue;
       const i32 d = Distance3(fx - 256 * col, fy - 256 * row, height(col, row));
-      KeepBrighter(CTerrainX::cellLights[CellIndex(col, row)], colour, Attenuation(d, intensity));
+      KeepBrighter(CTerrainX::cellLights[CellIndex(col, row)], colour, d >= cut ? 0.0f : Attenuation(d, intensity));
     }
   }
 }
 
-i32 SurfaceHeight(i32 col, i32 row) {
+inline i32 SurfaceHeight(i32 col, i32 row) {
   const i32 index = CellIndex(col, row);
   return std::max<i32>(cellMaps.altitude[index], cellMaps.heightLayer[index] & 0x1FFF);
 }

@@ -38,7 +38,7 @@ CCullBounds CurrentCullBounds() {
 }
 
 // Row vector times the view-projection, divided by w; false behind the eye.
-bool Project(const platform::gfx::GfxMatrix& m, float x, float y, float z, float out[3]) {
+inline bool Project(const platform::gfx::GfxMatrix& m, float x, float y, float z, float out[3]) {
   const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
   if (!(w > 1e-6f)) return false;
   const float k = 1.0f / w;
@@ -48,20 +48,20 @@ bool Project(const platform::gfx::GfxMatrix& m, float x, float y, float z, float
   return true;
 }
 
-bool InsideWindow(const float p[3]) {
+inline bool InsideWindow(const float p[3]) {
   return p[0] >= kInsideLeft && p[0] <= kInsideRight && p[1] >= kInsideBottom && p[1] <= kInsideTop && p[2] > 0.0f &&
          p[2] < 1.0f;
 }
 
-float OctagonalDistance(float a, float b) {
+inline float OctagonalDistance(float a, float b) {
   a = std::fabs(a);
   b = std::fabs(b);
   return std::max(a, b) + 0.5f * std::min(a, b);
 }
 
-u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
+inline u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
 
-u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
+inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
 // The pending cells over the culling's storage, which keeps its size between frames and
 // doubles before an accepted cell's pushes could pass its end, so a push never checks.
@@ -88,7 +88,7 @@ class CPendingStack {
 };
 
 // Pushes (x, y) when inside the bounds and not yet accepted; whether it was pushed.
-bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8* marks, i32 x, i32 y) {
+inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8* marks, i32 x, i32 y) {
   if (u32(x - b.x0) > u32(b.x1 - b.x0) || u32(y - b.y0) > u32(b.y1 - b.y0)) return false;
   if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
   pending.Push(PackCell(x, y));
@@ -133,14 +133,14 @@ void Dilate(const CVisibleArea& area) {
 
 // Drawn and accepted: a corner that only the dilation added has no projected point, and its
 // cleared (0, 0) would put it at the middle of the view.
-bool CornersDrawn(i32 x, i32 y) {
+inline bool CornersDrawn(i32 x, i32 y) {
   const u8* v = VisibilityMap.marks;
   const u8 all = v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
                  v[VisibilityIndex(x + 1, y + 1)];
   return (all & kCellVisible) == kCellVisible;
 }
 
-CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
+inline CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
   const CScreenPoint& p = VisibleCells.screenPositions[VisibilityIndex(x, y)];
   return {mapping.PixelX(p.sx), mapping.PixelY(p.sy)};
 }
