@@ -181,6 +181,20 @@ TEST(ViewCullingTest, PrepareFrameClearsTheLightsDilatesAndPicksTheGroundCell) {
   EXPECT_GT(CTerrainX::cellLights[CellIndex(128, 128)].brightness, 0.0f);
 }
 
+TEST(ViewCullingTest, TheDilationGrowsTheDrawnCellsByTwoPastTheRectanglesLastRow) {
+  ScopedTerrainView view;
+  AimFromAbove();  // the eye above row 187: the rows past 181 stay lit
+  CTerrainX::PrepareFrame();
+  i32 x0, x1, y0, y1;
+  CTerrainX::GetVABRect(&x0, &x1, &y0, &y1);
+  ASSERT_EQ(y1, 181);
+  EXPECT_EQ(Mark(128, y1), kCellVisible);
+  // Each pass draws only what it marked inside its own range, which ends a row later each time.
+  EXPECT_EQ(Mark(128, y1 + 1), kCellMarkDrawn);
+  EXPECT_EQ(Mark(128, y1 + 2), kCellMarkDrawn);
+  EXPECT_EQ(Mark(128, y1 + 3), 0);
+}
+
 class DeckOnOneCell : public IBridgeDecks {
  public:
   i32 DeckHeight(i32 x, i32 y) override { return x == 130 && y == 128 ? 2560 : -1; }
