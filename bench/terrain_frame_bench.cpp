@@ -88,7 +88,7 @@ void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing,
   VisibleCells.viewDistance = kDefaultViewDistance;
 }
 
-void BM_PrepareFrameAtViewDistance80(benchmark::State& state) { RunPrepareFrame(state, 80.0f, 0, 150.0f); }
+void BM_PrepareFrameAtViewDistance80(benchmark::State& state) { RunPrepareFrame(state, 80.0f, 0, 400.0f); }
 BENCHMARK(BM_PrepareFrameAtViewDistance80)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareFrameAllCellsTwoSmoothingPasses(benchmark::State& state) {

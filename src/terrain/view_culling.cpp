@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "gamedata/cell_word.h"
 #include "gamedata/level.h"
@@ -95,41 +96,46 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   return true;
 }
 
-// Each pass marks the cells next to a drawn cell of its range, then draws the marked cells of
-// the range; marks outside it wait for the next pass. Gathered per receiving cell, which gives
-// the same marks as spreading from every drawn cell.
-void Dilate(const CVisibleArea& area) {
+// Per column of the range: which cells have a drawn cell of the range within one row.
+void DrawnWithinOneRow(const u8* column, i32 ya, i32 yb, u8* out) {
+  u8 padded[kMapSize + 4] = {};  // index y + 2; zero outside ya..yb
+  for (i32 y = ya; y <= yb; ++y) padded[y + 2] = column[y] & kCellMarkDrawn;
+  for (i32 y = ya - 1; y <= yb + 1; ++y) out[y] = padded[y + 1] | padded[y + 2] | padded[y + 3];
+}
+
+}  // namespace
+
+void DilateVisibleCells(const CVisibleArea& area) {
   u8* v = VisibilityMap.marks;
+  static u8 nearDrawn[kMapCells];  // per column of the range, DrawnWithinOneRow
+  static const u8 kNone[kMapSize] = {};
   for (i32 r = 1; r <= i32(kDilationPasses); ++r) {
     const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, kMapSize - 2);
     const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, kMapSize - 2);
     if (xa > xb || ya > yb) continue;
+    for (i32 x = xa; x <= xb; ++x) DrawnWithinOneRow(v + VisibilityIndex(x, 0), ya, yb, nearDrawn + VisibilityIndex(x, 0));
+    // A cell next to a drawn cell of the range, not drawn itself, is marked: the marks spread
+    // from every drawn cell of the range, gathered per receiving cell.
     for (i32 x = xa - 1; x <= xb + 1; ++x) {
-      const i32 nx0 = std::max(x - 1, xa), nx1 = std::min(x + 1, xb);
+      const u8* left = x - 1 >= xa ? nearDrawn + VisibilityIndex(x - 1, 0) : kNone;
+      const u8* self = x >= xa && x <= xb ? nearDrawn + VisibilityIndex(x, 0) : kNone;
+      const u8* right = x + 1 <= xb ? nearDrawn + VisibilityIndex(x + 1, 0) : kNone;
+      u8* cells = v + VisibilityIndex(x, 0);
       for (i32 y = ya - 1; y <= yb + 1; ++y) {
-        u8& cell = v[VisibilityIndex(x, y)];
-        if (cell & kCellMarkDrawn) continue;
-        const i32 ny0 = std::max(y - 1, ya), ny1 = std::min(y + 1, yb);
-        bool next = false;
-        for (i32 nx = nx0; nx <= nx1 && !next; ++nx) {
-          for (i32 ny = ny0; ny <= ny1; ++ny) {
-            if (v[VisibilityIndex(nx, ny)] & kCellMarkDrawn) {
-              next = true;
-              break;
-            }
-          }
-        }
-        if (next) cell |= kCellDilationMark;
+        const bool marked = (left[y] | self[y] | right[y]) != 0 && (cells[y] & kCellMarkDrawn) == 0;
+        cells[y] = u8(cells[y] | (marked ? kCellDilationMark : 0));
       }
     }
     for (i32 x = xa; x <= xb; ++x) {
+      u8* cells = v + VisibilityIndex(x, 0);
       for (i32 y = ya; y <= yb; ++y) {
-        u8& c = v[VisibilityIndex(x, y)];
-        if (c & kCellDilationMark) c = u8((c & ~kCellDilationMark) | kCellMarkDrawn);
+        if (cells[y] & kCellDilationMark) cells[y] = u8((cells[y] & ~kCellDilationMark) | kCellMarkDrawn);
       }
     }
   }
 }
+
+namespace {
 
 // Drawn and accepted: a corner that only the dilation added has no projected point, and its
 // cleared (0, 0) would put it at the middle of the view.
@@ -193,9 +199,10 @@ float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
 void CTerrainX::PrepareFrame() {
   cameraMatrices.world = platform::gfx::GfxMatrix();
   CCamera::BuildWorldViewProjection();
-  std::fill(cellLights.begin(), cellLights.end(), CCellLight());
+  static_assert(std::is_trivially_copyable_v<CCellLight>);
+  std::memset(static_cast<void*>(cellLights.begin()), 0, sizeof(CCellLight) * std::size_t(cellLights.GetSize()));
   if (!CullView()) return;
-  Dilate(visibleArea);
+  DilateVisibleCells(visibleArea);
   ComputeDarkness();
   VisibleCells.areaCopy = visibleArea;
   float eye[3];

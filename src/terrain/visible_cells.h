@@ -48,3 +48,8 @@ extern CVisibleCells VisibleCells;
 // accepted and are still drawn and whose two triangles hold the cursor pixel, a later hit winning only when more than 4 cells nearer the eye. It becomes the
 // cursor cell, (0, 0) when nothing was hit; the answer is its eye distance, 65535 without one.
 float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY);
+
+// Three passes r = 1, 2, 3 over the cells from the area's first row and column - r to its last
+// + r - 1 (within 1..254): the cells next to a drawn cell of the pass's range are marked, then
+// the marked cells of the range are drawn; marks outside it wait for the next pass.
+void DilateVisibleCells(const CVisibleArea& area);

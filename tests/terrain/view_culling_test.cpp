@@ -3,6 +3,9 @@
 // ground pick's rule for two hits; the frame's pre-pass with the ground and the bridge picks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gamedata/cell_word.h"
 #include "gamedata/terrain_queries.h"
 #include "support/scoped_service.h"
@@ -193,6 +196,48 @@ TEST(ViewCullingTest, TheDilationGrowsTheDrawnCellsByTwoPastTheRectanglesLastRow
   EXPECT_EQ(Mark(128, y1 + 1), kCellMarkDrawn);
   EXPECT_EQ(Mark(128, y1 + 2), kCellMarkDrawn);
   EXPECT_EQ(Mark(128, y1 + 3), 0);
+}
+
+// The dilation as written out: every drawn cell of a pass's range marks its eight neighbours.
+void SpreadFromEveryDrawnCell(u8* v, const CVisibleArea& area) {
+  for (i32 r = 1; r <= 3; ++r) {
+    const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, 254);
+    const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, 254);
+    for (i32 x = xa; x <= xb; ++x) {
+      for (i32 y = ya; y <= yb; ++y) {
+        if ((v[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
+        for (i32 n = 0; n < 9; ++n) {
+          u8& m = v[VisibilityIndex(x + n % 3 - 1, y + n / 3 - 1)];
+          if ((m & kCellMarkDrawn) == 0) m |= kCellDilationMark;
+        }
+      }
+    }
+    for (i32 x = xa; x <= xb; ++x) {
+      for (i32 y = ya; y <= yb; ++y) {
+        u8& m = v[VisibilityIndex(x, y)];
+        if (m & kCellDilationMark) m = u8((m & ~kCellDilationMark) | kCellMarkDrawn);
+      }
+    }
+  }
+}
+
+TEST(ViewCullingTest, TheDilationMarksWhatSpreadingFromEveryDrawnCellMarks) {
+  ScopedTerrainView view;
+  const CVisibleArea areas[] = {{40, 50, 90, 70}, {0, 0, 20, 30}, {240, 230, 255, 255}, {100, 100, 100, 100}};
+  u32 seed = 99;
+  for (const CVisibleArea& area : areas) {
+    ScopedTerrainView::Clear();
+    for (i32 x = area.x0; x <= area.x1; ++x) {
+      for (i32 y = area.y0; y <= area.y1; ++y) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 3 != 0) VisibilityMap.marks[VisibilityIndex(x, y)] = kCellVisible;
+      }
+    }
+    std::vector<u8> expected(VisibilityMap.marks, VisibilityMap.marks + kVisibilityCells);
+    SpreadFromEveryDrawnCell(expected.data(), area);
+    DilateVisibleCells(area);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), VisibilityMap.marks)) << area.x0 << ", " << area.y0;
+  }
 }
 
 class DeckOnOneCell : public IBridgeDecks {
