@@ -11,7 +11,6 @@
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 #include "mesh/camera_transforms.h"
-#include "platform/gfx_math.h"
 #include "render/render_state.h"
 #include "terrain/terrain_console.h"
 #include "terrain/view_pixels.h"
@@ -199,6 +198,7 @@ float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
 void CTerrainX::PrepareFrame() {
   cameraMatrices.world = platform::gfx::GfxMatrix();
   CCamera::BuildWorldViewProjection();
+  if (cellLights.GetSize() != kMapCells) cellLights.SetSize(kMapCells);  // a frame before start-up
   static_assert(std::is_trivially_copyable_v<CCellLight>);
   std::memset(static_cast<void*>(cellLights.begin()), 0, sizeof(CCellLight) * std::size_t(cellLights.GetSize()));
   if (!CullView()) return;
