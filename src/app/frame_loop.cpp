@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
+#include "ui/input_system.h"
 
 u32 quitAfterFrames = 0;
 
@@ -40,6 +41,7 @@ bool RunFrame(u64* lastUiStep) {
   timing.frameStartTime = ReadLoopClock();
   ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
+  ReadMousePosition();
   interfaceService->UpdateInterface(0);
   CampaignRequestsTick();
   cameraSystem->SmoothCameras();

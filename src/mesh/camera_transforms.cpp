@@ -47,18 +47,10 @@ void MapToPixels(float& x, float& y, float& z, const gfx::GfxMatrix& m) {
   const float k = 1.0f / p.w;
   const float sx = p.x * k;
   const float sy = p.y * k;
-  const float sz = std::clamp(p.z * k, 0.0001f, 0.9999f);
-  float width = float(CurrentView.right - CurrentView.left);
-  float height = float(CurrentView.bottom - CurrentView.top);
-  float top = float(CurrentView.top);
-  if (width <= 0.0f || height <= 0.0f) {
-    width = GetScreenWidth();
-    height = GetScreenHeight();
-    top = 0.0f;
-  }
-  x = CurrentView.centreX + sx * width / 2.0f;
-  y = top + (1.0f - sy) * height / 2.0f;
-  z = sz;
+  const CViewMapping mapping = CurrentViewMapping();
+  x = mapping.PixelX(sx);
+  y = mapping.PixelY(sy);
+  z = std::clamp(p.z * k, 0.0001f, 0.9999f);
 }
 
 float Volume(float x, float y, float z, const float point[3]) {
@@ -85,6 +77,18 @@ CCameraWorldTransforms cameraWorldTransforms;
 }  // namespace
 
 void RegisterCameraTransformServices() { worldTransforms.Install(&cameraWorldTransforms); }
+
+CViewMapping CurrentViewMapping() {
+  float width = float(CurrentView.right - CurrentView.left);
+  float height = float(CurrentView.bottom - CurrentView.top);
+  float top = float(CurrentView.top);
+  if (width <= 0.0f || height <= 0.0f) {
+    width = GetScreenWidth();
+    height = GetScreenHeight();
+    top = 0.0f;
+  }
+  return {CurrentView.centreX, width / 2.0f, top, height / 2.0f};
+}
 
 float CurrentViewAspect() {
   const i32 width = CurrentView.right - CurrentView.left;

@@ -15,5 +15,16 @@ void SetStereoSwapped(i32 channel);
 void SetStereoNormal(i32 channel);
 // Serves the renderer's world transforms from the current camera.
 void RegisterCameraTransformServices();
+// Normalised device coordinates to CurrentView's pixels, as the camera's projections map them.
+struct CViewMapping {
+  float centreX = 0.0f;
+  float halfWidth = 0.0f;
+  float top = 0.0f;
+  float halfHeight = 0.0f;
+  float PixelX(float sx) const { return centreX + sx * halfWidth; }
+  float PixelY(float sy) const { return top + (1.0f - sy) * halfHeight; }
+};
+// The view's rectangle, or the whole screen when the view has none.
+CViewMapping CurrentViewMapping();
 // The projection's aspect for CurrentView: -1.33 on a 4:3 rectangle, scaled by its shape.
 float CurrentViewAspect();

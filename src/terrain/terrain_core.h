@@ -146,6 +146,48 @@ class CTerrainX {
   // so the border repeats its inner neighbour's vectors.
   static void ComputeLightingVectors(i32 x, i32 y, float out[9]);
 
+  // View culling and cursor picking (view_culling.cpp). Once a frame before any terrain is
+  // drawn: the light table cleared, the visible cells, their darkness, the cursor cell.
+  static void PrepareFrame();
+  // The flood fill from the cell under the camera target; 1 when it accepted a cell.
+  static i32 CullView();
+  // Adds delta to the view distance, kept within ViewDistanceMin..ViewDistanceMax.
+  static void AdjustViewDistance(float delta);
+
+  // Cell darkness and cursor tests (cell_darkness.cpp). The brightness of every drawn cell
+  // near the visible area; cells black with their diagonal neighbour stop being drawn.
+  static void ComputeDarkness();
+  // 1 when the culling marked cell (x, y) to be drawn; 0 off the map.
+  static i32 IsCellVisible(i32 x, i32 y);
+  // Tests the cursor against cell (x, y) drawn at height (1/256 cell); a hit becomes the
+  // cursor cell and answers 1.
+  static i32 PickRaisedCell(i32 x, i32 y, i32 height);
+
+  // Terrain lights (terrain_lights.cpp): colour painted into the light table for one frame.
+  // Positions in 1/256 cell, heights in altitude units, colours r, g, b nominally 0..1.
+  // Point and ground lights keep the larger value per channel; line lights add.
+  static void AddPointLight(i32 fx, i32 fy, i32 fz, const float colour[3]);
+  static void AddPointLightRgb(i32 fx, i32 fy, i32 fz, float r, float g, float b);
+  // A light one cell above the ground, scaled by intensity.
+  static void AddGroundLight(i32 fx, i32 fy, const float colour[3], float intensity);
+  static void AddLineLight(i32 fx0, i32 fy0, i32 fx1, i32 fy1, float r, float g, float b);
+  // The record of a cell; the outputs stay unchanged off the map.
+  static void GetCellLight(float* r, float* g, float* b, float* brightness, i32 x, i32 y);
+  static void GetLightAt(float* r, float* g, float* b, float* brightness, i32 fx, i32 fy);
+  static void GetBrightnessAt(float* brightness, i32 fx, i32 fy);
+  // Brightness, r, g, b times 255 from the top byte down, unclamped; 0 off the map.
+  static u32 GetCellLightColour(i32 x, i32 y);
+
+  // Terrain decals (terrain_decals.cpp): the bound texture laid over the cells x0 <= x < x1,
+  // y0 <= y < y1 (clamped to the map), rotated by angle (1/256 turn) about (cx, cy) and scaled
+  // by the placement rectangle; with the overlay-redraw switch on, the cell quads go to the
+  // overlay batches with texture instead. Both answer -1.
+  static i32 DrawDecal(CTexture* texture, i32 x0, i32 y0, i32 x1, i32 y1, float cx, float cy, i32 angle,
+                       float rx0, float ry0, float rx1, float ry1, float alpha);
+  // The same in opaque black, always on the ground, with only the fog parameters set.
+  static i32 DrawUnlitDecal(CTexture* texture, i32 x0, i32 y0, i32 x1, i32 y1, float cx, float cy, i32 angle,
+                            float rx0, float ry0, float rx1, float ry1);
+
   // The module state that the render paths, the culling and the tests read.
   static inline CTerrainStatistics statistics;
   static inline i32 gridWidth = 0;

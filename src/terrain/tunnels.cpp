@@ -5,7 +5,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/trace_log.h"
 #include "core/virtual_file.h"
 
 CTunnel TunnelTable[kTunnelCount];
@@ -116,11 +115,4 @@ i32 LoadTunnels() {
     if (!ReadBlock(file, line, tunnel)) return 0;
   }
   return 0;
-}
-
-void AddTunelHeadLight(float, float, u32, float) {
-  static bool traced = false;
-  if (traced) return;
-  traced = true;
-  WriteTraceLog("Tunnel head lights are not drawn in the underground view\n");
 }

@@ -33,5 +33,7 @@ i32 LoadTunnels();
 // The next line without its leading blanks, trailing control characters and comment lines;
 // 0 once the stream ends with nothing read.
 i32 ReadTunnelLine(CStream& stream, char line[kTunnelLineSize]);
-// The head light of a unit in the underground view: nothing draws it yet; traced once.
-void AddTunelHeadLight(float fx, float fy, u32 colour, float intensity);
+// The head light of a unit in the underground view, with the arguments a surface view gives
+// CTerrainX::AddGroundLight: lights every cell of its window, bridges included
+// (terrain_lights.cpp).
+void AddTunelHeadLight(i32 fx, i32 fy, const float colour[3], float intensity);

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/keyboard.h"
+
 namespace {
 
 std::atomic<bool> started{false};
@@ -11,6 +13,15 @@ std::atomic<bool> active{false};
 }  // namespace
 
 CServiceSlot<IInputSystem> inputSystem("input system");
+
+i32 MouseX8 = 0;
+i32 MouseY8 = 0;
+
+void ReadMousePosition() {
+  const platform::MouseState mouse = platform::GetMouseState();
+  MouseX8 = mouse.x * 8;
+  MouseY8 = mouse.y * 8;
+}
 
 bool IInputSystem::Start() {
   started.store(true);

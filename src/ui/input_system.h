@@ -1,5 +1,6 @@
-// The input system's start and stop, acquiring the devices with the window's focus, and the
-// input-method set-up of the main window: the least the shell needs until input arrives.
+// The input system's start and stop, acquiring the devices with the window's focus, the
+// input-method set-up of the main window and the pointer position: the least the shell and
+// the terrain's cursor picking need until input arrives.
 #pragma once
 
 #include "core/service.h"
@@ -20,3 +21,10 @@ extern CServiceSlot<IInputSystem> inputSystem;
 
 bool IsInputStarted();
 bool IsInputActive();
+
+// The pointer in eighths of a pixel of the main window's client area; code may write them to
+// place the pointer, and the pixel is the value / 8 toward zero.
+extern i32 MouseX8;
+extern i32 MouseY8;
+// Eight times the platform's last pointer position.
+void ReadMousePosition();
