@@ -1,19 +1,19 @@
 #include "level_view/level_terrain_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "players/hidden_blocks.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
-#include "terrain/visibility_map.h"
 
 namespace level_view {
 
 namespace {
 
-constexpr u8 kVisibleDry = 3;
 constexpr u32 kDiagonalFlag = 0x8000;
 constexpr u16 kWaterSurfaceMask = 0x1FFF;
 
@@ -64,13 +64,9 @@ void CTerrainView::Start() {
 }
 
 void CTerrainView::Prepare() {
-  VisibilityMap.Clear();
-  if (worlds[0] == nullptr) return;
-  const CCellRect rect = worlds[0]->rect;
-  for (i32 y = rect.y0; y < rect.y1; ++y)
-    for (i32 x = rect.x0; x < rect.x1; ++x) VisibilityMap.Set(x, y, kVisibleDry);
-  CTerrainX::SetVABRect({rect.x0, rect.y0, rect.x1 - 1, rect.y1 - 1});
-  for (CCellLight& light : CTerrainX::cellLights) light = {0.0f, 0.0f, 0.0f, 1.0f};
+  // The viewer shows the whole level: no block is hidden from the local player.
+  std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
+  CTerrainX::PrepareFrame();
 }
 
 CTerrainFrame CTerrainView::Draw() {

@@ -25,7 +25,7 @@ class CTerrainView {
   // terrain's level start (water cube, render path and its lighting vectors).
   void Start();
   bool Started() const { return started; }
-  // The frame's inputs of the cells.
+  // The terrain's own frame preparation: culling, darkness and the cursor pick.
   void Prepare();
   // Both terrain draw calls of a frame inside the open scene.
   CTerrainFrame Draw();

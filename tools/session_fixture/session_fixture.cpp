@@ -47,7 +47,7 @@ std::string EnvironmentText() {
          "FogColors\n{\n3\n0,0.02,0.02,0.08\n128,0.55,0.65,0.8\n255,0.02,0.02,0.08\n}\n"
          "WaterFogColors\n{\n2\n0,0,0.1,0.2\n255,0,0.1,0.2\n}\n"
          "skycolors\n{\n2\n0,0.3,0.4,0.6\n255,0.3,0.4,0.6\n}\n"
-         "FogParameters\n{\n2\n0,1,2,0\n255,1,2,0\n}\n"
+         "FogParameters\n{\n2\n0,0.08,2,0\n255,0.08,2,0\n}\n"
          "}\n";
 }
 

@@ -79,7 +79,8 @@ TEST(LevelViewGolden, TheTerrainFrameByDayAtNightAndUnderground) {
     const level_view::CFrameFigures figures = scene.DrawTerrainFrame();
     // Ground, underground and water batches: at most 1000 cells each.
     EXPECT_GE(figures.drawCalls, 3u) << c.golden;
-    EXPECT_GT(figures.triangles, 2u * 60 * 60) << c.golden;
+    // The culling keeps the cells within the view distance: over a thousand of the 64 x 64.
+    EXPECT_GT(figures.triangles, 2u * 1000) << c.golden;
     EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), scene.Capture())) << c.golden;
   }
 }
