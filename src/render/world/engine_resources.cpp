@@ -65,6 +65,7 @@ void StopEngineResources(i32 flag) {
   TreeShadowTexture.Release();
   PlayerBannerTexture.Release();
   ReleaseLogoTextures();
+  ReleaseTexelTestTextures();
   for (CMeshRef& mesh : StatusMeshes) mesh.Release();
   SideColorTexture.Release();
   SideColorBTexture.Release();

@@ -28,10 +28,13 @@ void BindLogo(i32 k) {
   if (RenderDriver.RenderSetAlphaBlend) RenderDriver.RenderSetAlphaBlend();
 }
 
-void TestQuad(u32 side, float x0, float x1, float y0, float y1, float t0, float t1) {
-  CTextureRef texture;
-  texture.Attach(CreateTexelTestTexture(side));
-  if (texture) texture->Bind(0);
+// The pattern's textures live until the next pattern: a device that draws after the call
+// returns would otherwise lose them.
+CTextureRef texelTestTextures[5];
+
+void TestQuad(i32 k, u32 side, float x0, float x1, float y0, float y1, float t0, float t1) {
+  texelTestTextures[k].Attach(CreateTexelTestTexture(side));
+  if (texelTestTextures[k]) texelTestTextures[k]->Bind(0);
   if (RenderDriver.RenderDrawQuad) RenderDriver.RenderDrawQuad(x0, x1, y0, y1, t0, t1, t0, t1, 0xFFFFFFFFu, kTestDepth);
 }
 
@@ -97,14 +100,13 @@ void DrawTexelTestPattern() {
   if (RenderDriver.RenderUnbindTexture) RenderDriver.RenderUnbindTexture(nullptr);
   if (RenderDriver.RenderDrawQuad)
     RenderDriver.RenderDrawQuad(0.0f, b + 100.0f, 0.0f, 100.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFF00u, kTestDepth);
-  TestQuad(32, a, b + 32.0f, a, b + 32.0f, c, d + 1.0f);
-  TestQuad(32, a + 100.0f, b + 132.0f, a + 100.0f, b + 132.0f, c, d + 1.0f);
-  TestQuad(64, a + 200.0f, b + 264.0f, a + 200.0f, b + 264.0f, c / 2.0f, d / 2.0f + 1.0f);
-  CTextureRef repeated;
-  repeated.Attach(CreateTexelTestTexture(64));
-  if (repeated) repeated->Bind(0);
-  if (RenderDriver.RenderDrawQuad)
-    RenderDriver.RenderDrawQuad(a + 400.0f, b + 528.0f, a + 200.0f, b + 328.0f, c / 2.0f, d / 2.0f + 2.0f, c / 2.0f,
-                                d / 2.0f + 2.0f, 0xFFFFFFFFu, kTestDepth);
-  TestQuad(128, a + 300.0f, b + 428.0f, a + 300.0f, b + 428.0f, c / 4.0f, d / 4.0f + 1.0f);
+  TestQuad(0, 32, a, b + 32.0f, a, b + 32.0f, c, d + 1.0f);
+  TestQuad(1, 32, a + 100.0f, b + 132.0f, a + 100.0f, b + 132.0f, c, d + 1.0f);
+  TestQuad(2, 64, a + 200.0f, b + 264.0f, a + 200.0f, b + 264.0f, c / 2.0f, d / 2.0f + 1.0f);
+  TestQuad(3, 64, a + 400.0f, b + 528.0f, a + 200.0f, b + 328.0f, c / 2.0f, d / 2.0f + 2.0f);
+  TestQuad(4, 128, a + 300.0f, b + 428.0f, a + 300.0f, b + 428.0f, c / 4.0f, d / 4.0f + 1.0f);
+}
+
+void ReleaseTexelTestTextures() {
+  for (CTextureRef& texture : texelTestTextures) texture.Release();
 }

@@ -15,7 +15,9 @@ extern CTextureRef LogoTextures[kLogoCount];
 u32 LogoColorAt(i32 counter);
 void DrawStartupLogos();
 void ReleaseLogoTextures();
-// White dots on odd texels, one per pixel when the texel offsets are right.
+// White dots on odd texels, one per pixel when the texel offsets are right. Its textures are
+// kept until the next pattern or ReleaseTexelTestTextures.
 void DrawTexelTestPattern();
+void ReleaseTexelTestTextures();
 // The test texture of side texels: opaque white where x and y are both odd, black elsewhere.
 CTexture* CreateTexelTestTexture(u32 side);
