@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/random.h"
 #include "gamedata/race_table.h"
@@ -70,7 +71,8 @@ void CopyBannerImage(const char* textureName, i32 n) {
 void LoadPlayerBanner(const CGlobalPlayer& player) {
   const CRecordEntry* race = GetRaceRecord(player.race);
   const char* file = race ? race->GetString(kValueRaceBanner) : nullptr;
-  if (!file || !*file) return;
+  // The name comes from the parameter files: it must stay inside "Textures".
+  if (!file || !IsConfinedName(file)) return;
   CNarrowString path;
   MakeResourcePath(path, kResourceTextures, "%s", file);
   CopyBannerImage(path.Text(), player.playerNumber);

@@ -22,7 +22,8 @@ void CreatePlayerBannerTexture();
 // any other image clears image n. Nothing changes when the texture cannot be read or n is
 // not a player number.
 void CopyBannerImage(const char* textureName, i32 n);
-// Fills the player's image from its race's banner; a race outside the table loads nothing.
+// Fills the player's image from its race's banner; a race outside the table, or a banner name
+// that would leave "Textures", loads nothing.
 void LoadPlayerBanner(const CGlobalPlayer& player);
 // Clears the player's image; nothing without the banner texture.
 void ClearPlayerBanner(const CGlobalPlayer& player);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/registry_settings.h"
+#include "platform/diagnostics.h"
 #include "render/render_engine.h"
 #include "render/render_state.h"
 #include "render/world/engine_switches.h"
@@ -113,6 +117,34 @@ TEST_F(EngineResourcesTest, TheRenderEngineSlotStartsAndStopsThroughTheResources
   renderEngine->ReleaseEngineResources(0);
   EXPECT_FALSE(PlayerBannerTexture);
   renderEngine.Install(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> reportedProblems;
+void RecordProblem(const char* line) { reportedProblems.emplace_back(line); }
+
+// Without their files the status meshes report themselves missing, in the order they load.
+TEST(EngineResourceOrder, TheStatusMeshesLoadInTheirOrderAndOnlyAfterTheEngineStarts) {
+  OpenRegistryRoots();
+  reportedProblems.clear();
+  platform::SetProblemReporter(RecordProblem);
+  {
+    testing_support::NullRenderDevice device;
+    EXPECT_EQ(LoadEngineResources(0, 0), 0);
+    EXPECT_TRUE(reportedProblems.empty());
+    device.AddDevice(640, 480, 32, 0);
+    ASSERT_EQ(LoadEngineResources(0, 0), 1);
+    StopEngineResources(0);
+  }
+  platform::SetProblemReporter(nullptr);
+  CloseRegistryRoots();
+  std::vector<std::string> meshes;
+  for (const std::string& line : reportedProblems)
+    if (line.rfind("Mesh ", 0) == 0) meshes.push_back(line.substr(5, line.find(':') - 5));
+  EXPECT_EQ(meshes, (std::vector<std::string>{"Noise", "Scream", "Disable", "DisableBuilding", "NoPower"}));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/random.h"
+#include "gamedata/parameter_fixture.h"
 #include "players/global_player.h"
 #include "render/world/driver_recorder.h"
 
@@ -108,6 +111,45 @@ TEST_F(PlayerBannersTest, TheCompassNeedleTurnsWithTheDirection) {
   DrawCompass(100.0f, 200.0f, 140.0f, 240.0f, 0, rose.Get());
   EXPECT_EQ(recorder.shapes[2].x[0], 100.0f);
   EXPECT_EQ(recorder.shapes[2].y[0], 200.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class RaceBannersTest : public testing_support::ParameterTest {
+ protected:
+  RaceBannersTest() { CreatePlayerBannerTexture(); }
+  ~RaceBannersTest() override { PlayerBannerTexture.Release(); }
+  void LoadRaces(std::initializer_list<std::pair<u32, const char*>> banners) {
+    testing_support::ParFile file;
+    for (const auto& [race, banner] : banners) {
+      testing_support::ParRecord info = testing_support::DataRecord("Race" + std::to_string(race), 39);
+      testing_support::SetNameField(info, 0, "Race");
+      testing_support::SetNameField(info, kValueRaceBanner * 4, banner);
+      file.groups.push_back(testing_support::ParGroup{race, 10, {info}});
+    }
+    AddFile(1, file);
+    ASSERT_EQ(Load({1}), 1);
+  }
+};
+
+TEST_F(RaceBannersTest, APlayerTakesItsRacesBannerUnlessItsNameLeavesTheFolder) {
+  CTextureRef flag;
+  flag.Attach(CachedTexture("Textures\\Flag.tex", 32, 32, kFlagPixel));
+  // Held under the very path the hostile name makes: only the name check keeps it out.
+  CTextureRef outside;
+  outside.Attach(CachedTexture("Textures\\..\\Flag.tex", 32, 32, kFlagPixel));
+  LoadRaces({{1, "Flag.tex"}, {2, "..\\Flag.tex"}});
+  CGlobalPlayer player;
+  player.playerNumber = 6;
+  player.race = 1;
+  LoadPlayerBanner(player);
+  EXPECT_TRUE(ImageIsFilledWith(6, kFlagPixel));
+  player.playerNumber = 7;
+  player.race = 2;
+  LoadPlayerBanner(player);
+  EXPECT_TRUE(ImageIsFilledWith(7, 0));
 }
 
 }  // namespace
