@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gamedata/session_state.h"
 #include "mesh/camera.h"
 #include "render/engine_settings.h"
 #include "render/engine_setup.h"
@@ -128,7 +129,8 @@ void DrawCursorLayer(float x, float y, float w, float h, u32 image, bool oneShot
 void DrawSoftwareCursor(CGeneric* picked) {
   u32 code = frameInterface->GetCursorCode();
   if (code < kFirstGameCursorCode) {
-    if (frameInterface->HasLocalInterface()) frameInterface->ClearHover();
+    if (sessionState->GameMode() < kGameModeFrontEnd && frameInterface->HasLocalInterface())
+      frameInterface->ClearHover();
   } else {
     const CCursorCell& cell = CTerrainX::CursorCell();
     code = frameInterface->GetGameCursorCode(picked, cell.x, cell.y);

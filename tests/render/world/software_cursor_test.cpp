@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/session_state.h"
 #include "render/engine_setup.h"
 #include "render/world/driver_recorder.h"
 #include "render/world/engine_core_console.h"
@@ -79,12 +80,18 @@ TEST_F(SoftwareCursorTest, ACodeDrawsItsLayersLowestByteFirst) {
   EXPECT_EQ(recorder.shapes[3].image, Image(3));
   EXPECT_EQ(cursorInterface.asked, (std::vector<i32>{0, -1, -1}));  // no cell under the cursor
   EXPECT_EQ(cursorInterface.hoverClears, 0);
-  // Over a window the interface's own image, and the game loses its hover.
+  // Over a window the interface's own image, and during a game the game loses its hover.
   cursorInterface.interfaceCode = 6;
   recorder.shapes.clear();
   DrawSoftwareCursor(nullptr);
   ASSERT_EQ(recorder.shapes.size(), 2u);
   EXPECT_EQ(recorder.shapes[0].image, Image(6));
+  EXPECT_EQ(cursorInterface.hoverClears, 0);  // outside a game
+  class InGame : public ISessionState {
+    i32 GameMode() override { return kGameModeSinglePlayer; }
+  } inGame;
+  testing_support::ScopedService<ISessionState> sessionSlot(sessionState, inGame);
+  DrawSoftwareCursor(nullptr);
   EXPECT_EQ(cursorInterface.hoverClears, 1);
 }
 
