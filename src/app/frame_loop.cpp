@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
+#include "render/world/frame_interface.h"
 #include "ui/input_system.h"
 
 u32 quitAfterFrames = 0;
@@ -50,6 +51,7 @@ bool RunFrame(u64* lastUiStep) {
     return false;
   }
   renderEngine->RenderFrame(0);
+  ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   AdvanceUiStep(timing, ReadLoopClock(), lastUiStep);
   if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);

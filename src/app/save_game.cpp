@@ -38,6 +38,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "render/player_colours.h"
+#include "render/world/player_banners.h"
 #include "humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
@@ -212,6 +213,8 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
     DiscardLoaded(stream, loaded, newestSlotBefore);
     return message = slots.message, false;
   }
+  for (CGlobalPlayer* slot : globalPlayers)
+    if (slot) LoadPlayerBanner(*slot);
   stream.ReadU16(session.presentPlayersMask);
   stream.ReadU32(session.tickCounter);
   for (i32& value : session.worldsUnion) stream.ReadI32(value);

@@ -6,6 +6,7 @@
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
+#include "app/game_session.h"
 #include "app/level_object_lines.h"
 #include "app/loading_screen.h"
 #include "app/save_files.h"
@@ -31,6 +32,7 @@
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
+#include "hud/frame_interface_server.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -41,6 +43,7 @@
 #include "mesh/mesh_cache.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
+#include "render/world/frame_interface.h"
 #include "render/world/level_environment.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
@@ -149,6 +152,7 @@ const CServiceEntry kServiceSlots[] = {
     {&playerColours, kPlaceholder},
     {&cameraSystem, kSeam},
     {&cameraPlayer, kBoundary},
+    {&frameInterface, kBoundary},
     {&lightTextures, kSeam},
     {&preloadedMeshes, kSeam},
     // ui, hud, frontend
@@ -184,6 +188,7 @@ void RegisterServices() {
   RegisterHumanServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
+  RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterSoundPackServices();
   RegisterMeshServices();

@@ -19,6 +19,7 @@
 #include "render/engine_console.h"
 #include "render/shader_effects.h"
 #include "render/transparency_queue.h"
+#include "render/world/engine_core_console.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
 #include "terrain/surface_console.h"
@@ -90,6 +91,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterMeshStatisticsConsoleEntries();
   count += RegisterCameraConsoleEntries();
   count += RegisterEngineConsoleEntries();
+  count += RegisterEngineCoreConsoleEntries();
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
   count += RegisterShaderCommand();

@@ -11,6 +11,7 @@
 #include "mesh/camera.h"
 #include "players/global_player.h"
 #include "render/player_colours.h"
+#include "render/world/player_banners.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void DestroySlot(i32 number) {
   for (CLevel* world : worlds)
     if (world) world->OnPlayerRemoved(player);
   playerColours->UnregisterPlayerColours(player->playerBit);
+  ClearPlayerBanner(*player);
   u16& presentPlayersMask = GameSession().presentPlayersMask;
   presentPlayersMask = u16(presentPlayersMask & ~player->playerBit);
   globalPlayers[number] = nullptr;
@@ -124,6 +126,7 @@ CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKi
 void AddPlayerToWorlds(CGlobalPlayer* player) {
   if (!player) return;
   playerColours->RegisterPlayerColours(player->playerBit);
+  LoadPlayerBanner(*player);
   for (CLevel* world : worlds)
     if (world) world->OnPlayerAdded(player);
   if (!mapView->editorForm) mapView->SetLevelData(player);

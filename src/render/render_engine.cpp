@@ -22,7 +22,6 @@ namespace {
 
 std::atomic<u64> renderedFrames{0};
 bool firstClearTraced = false;
-CTexture* bannerTexture = nullptr;
 
 const char* GfxKindName() {
   return platform::gfx::ChosenGfxKind() == platform::gfx::GfxKind::Gl ? "gl" : "null";
@@ -36,33 +35,26 @@ void TraceFirstClear() {
   WriteTraceLog("First frame cleared to 0x%06X\n", pixel);
 }
 
-// Bits 12 to 15 of a frame code pick one of its 16 pictures, which the program fills.
-void MakeBannerTexture() {
-  if (bannerTexture) bannerTexture->Release();
-  bannerTexture = CTexture::Create(32, 32, 16, 0, kBannerTextureName, -1);
-  bannerTexture->SetDimensions(1, 16, 1, 1);
-}
-
 }  // namespace
 
 CServiceSlot<IRenderEngine> renderEngine("render engine");
 CServiceSlot<IFrameEvents> frameEvents("frame events");
 
-// The camera settings wait for the camera.
-bool IRenderEngine::LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
-  if (InitRenderEngine(deviceIndex, mainWindow) == 0) return false;
-  MakeBannerTexture();
+u32 StartRenderEngine(i32 deviceIndex, platform::WindowHandle mainWindow) {
+  if (InitRenderEngine(deviceIndex, mainWindow) == 0) return 0;
   firstClearTraced = false;
   WriteTraceLog("Graphics device: %s, %ux%u, %s\n", GfxKindName(), deviceScreen.width, deviceScreen.height,
                 deviceScreen.fullScreen ? "full screen" : "windowed");
-  return true;
+  return 1;
 }
 
-void IRenderEngine::ReleaseEngineResources(i32 flag) {
-  if (bannerTexture) bannerTexture->Release();
-  bannerTexture = nullptr;
-  ShutDownRenderEngine(u32(flag));
+void StopRenderEngine(i32 flag) { ShutDownRenderEngine(u32(flag)); }
+
+bool IRenderEngine::LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) {
+  return StartRenderEngine(deviceIndex, mainWindow) != 0;
 }
+
+void IRenderEngine::ReleaseEngineResources(i32 flag) { StopRenderEngine(flag); }
 
 void IRenderEngine::CreateOverlayFont() { InitDebugText(); }
 void IRenderEngine::ReleaseOverlayTextures() { ReleaseDebugTextFont(); }

@@ -11,10 +11,16 @@ extern i32 renderStateWords[4];
 // Advanced before every frame's begin; texture images compare it with their last bind.
 extern u32 RenderFrameNumber;
 
+// The engine set-up on displayDeviceList[deviceIndex] for the window, traced; 0 on failure.
+u32 StartRenderEngine(i32 deviceIndex, platform::WindowHandle mainWindow);
+// The set-up undone; flag not 0 gives the window back its windowed form.
+void StopRenderEngine(i32 flag);
+
+// Until the engine's resources are served, start and stop alone.
 class IRenderEngine {
  public:
   virtual ~IRenderEngine() = default;
-  // The engine set-up on displayDeviceList[deviceIndex] for the window; false on failure.
+  // The engine started on displayDeviceList[deviceIndex] for the window; false on failure.
   virtual bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow);
   // The set-up undone; flag not 0 gives the window back its windowed form.
   virtual void ReleaseEngineResources(i32 flag);

@@ -21,6 +21,7 @@
 #include "support/scoped_service.h"
 #include "platform/window.h"
 #include "render/render_engine.h"
+#include "render/world/frame_interface.h"
 
 namespace {
 
@@ -69,10 +70,12 @@ TEST_F(FrameLoopTest, BodyOrderWithoutLogicThread) {
   ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
   GameSession().gameMode = kGameModeFrontEnd;
   calllog::Enable(true);
+  const u32 animationStep = FrameAnimationCounter;
   EXPECT_TRUE(RunFrame(&lastUiStep));
   const Log expected = {"NetworkFrameStep", "UpdateInterface", "SmoothCameras", "RenderFrame",
                         "UpdateSounds"};
   EXPECT_EQ(calllog::Take(), expected);
+  EXPECT_EQ(FrameAnimationCounter, animationStep + 1);
 }
 
 TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {

@@ -62,7 +62,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},
       {"placeholder", "terrain resources"},
-      {"placeholder", "render engine"},
       {"boundary", "water resources"},
       {"placeholder", "video player"},
       {"placeholder", "display setup"},

@@ -10,6 +10,7 @@
 #include "app/loop_timing.h"
 #include "core/console.h"
 #include "platform/window.h"
+#include "render/world/engine_core_console.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -82,6 +83,24 @@ TEST_F(ShellConsoleTest, QuitAtOnceOrAfterFrames) {
   EXPECT_NE(loopTiming.quitMarker.load(), kQuitMarker);
   ConsoleExecuteLine("Quit", false);
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AllConsoleEntries, TheFramesFortyTwoEntriesAllRegisterInTheirOrder) {
+  testing_support::TempFolder folder;
+  ResetConsole();
+  RegisterAllConsoleEntries();
+  const CConsoleEntry* first = Console().FindEntry("ShowLogos");
+  ASSERT_NE(first, nullptr);
+  i32 index = 0;
+  while (Console().GetEntry(index) != first) ++index;
+  ASSERT_LT(index + kEngineCoreConsoleEntryCount - 1, Console().GetEntryCount());
+  EXPECT_EQ(std::string(Console().GetEntry(index + kEngineCoreConsoleEntryCount - 1)->GetName().Text()),
+            "ReloadLevelEnvironment");
+  ResetConsole();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "render/player_colours.h"
+#include "render/world/player_banners.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -293,6 +294,23 @@ TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
   EXPECT_EQ(DestroyGlobalPlayer(nullptr), 1);
   EXPECT_EQ(GetRegisteredPlayerColours(), 0u);
   EXPECT_EQ(GameSession().presentPlayersMask, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldTablesTest, ASlotThatGoesLeavesItsBannerImageClear) {
+  CreatePlayerBannerTexture();
+  CTexture& banner = *PlayerBannerTexture;
+  for (i32 n : {3, 4}) banner.images[n]->Pixels32()[0] = 0xFFFFFFFFu;
+  CLevel* a = MakeLevel(0, 0, 64, 80);
+  ASSERT_NE(CreateGlobalPlayer(3, 0, 0, 16, 0, 0, u""), nullptr);
+  ASSERT_EQ(AddWorld(a, 0, 0), 1);
+  EXPECT_EQ(RemoveWorld(nullptr, 1), 1);
+  EXPECT_EQ(banner.images[3]->Pixels32()[0], 0u);
+  EXPECT_EQ(banner.images[4]->Pixels32()[0], 0xFFFFFFFFu);
+  PlayerBannerTexture.Release();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/texture_cache.h"
+#include "support/gl_screen.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
 #include "support/tex_file_writer.h"
@@ -27,56 +28,6 @@ constexpr u32 kHeight = 480;
 std::string GoldenPath(const char* name) {
   return testing_support::SourceTreePath("tests/render/goldens/") + name;
 }
-
-// The engine's device on GL, as the set-up makes it; restores the factory and the metrics.
-class GlScreen {
- public:
-  explicit GlScreen(u32 bitDepth) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    previousFactory = gfxSystemFactory;
-    savedMetrics = screenMetrics;
-    gfxSystemFactory = platform::gfx::CreateGlGfxSystem;
-    CRefPtr<CDisplayDevice> device;
-    device.Attach(new CDisplayDevice);
-    CDisplayMode* mode = new CDisplayMode;
-    mode->width = kWidth;
-    mode->height = kHeight;
-    mode->bitDepth = bitDepth;
-    device->modes.Attach(mode);
-    device->chosenMode = device->modes;
-    created = CreateRenderDevice(device.Get(), 0) != 0;
-    screenMetrics.widthF = float(kWidth);
-    screenMetrics.heightF = float(kHeight);
-  }
-  ~GlScreen() {
-    RenderReleaseDevice(0);
-    gfxSystemFactory = previousFactory;
-    screenMetrics = savedMetrics;
-    RenderDriver = CRenderDriver();
-  }
-  GlScreen(const GlScreen&) = delete;
-  GlScreen& operator=(const GlScreen&) = delete;
-
-  testing_support::RgbImage Capture() {
-    std::vector<u32> pixels(kWidth * kHeight);
-    RenderDriver.RenderCaptureBackBuffer(0, 0, kWidth - 1, kHeight - 1, pixels.data());
-    testing_support::RgbImage image;
-    image.width = kWidth;
-    image.height = kHeight;
-    for (u32 pixel : pixels) {
-      image.rgb.push_back(u8(pixel));
-      image.rgb.push_back(u8(pixel >> 8));
-      image.rgb.push_back(u8(pixel >> 16));
-    }
-    return image;
-  }
-
-  bool created = false;
-
- private:
-  GfxSystemFactory previousFactory = nullptr;
-  CScreenMetrics savedMetrics;
-};
 
 // 16 x 16 pixels: red rising to the right, green downwards, blue in a checker.
 std::vector<u8> GradientTex() {
@@ -98,7 +49,7 @@ std::vector<u8> GradientTex() {
   return testing_support::WriteTexFile(file);
 }
 
-testing_support::RgbImage DrawPicture(GlScreen& screen) {
+testing_support::RgbImage DrawPicture(testing_support::GlScreen& screen) {
   fixture::TextureFiles files;
   files.Put("Textures\\Gradient.tex", GradientTex());
   CTexture* texture = CTexture::GetByName("Textures\\Gradient.tex", 0);
@@ -127,7 +78,7 @@ testing_support::RgbImage DrawPicture(GlScreen& screen) {
 // depths must give the one golden.
 TEST(OverlayGolden, FullWindowTextureWithTextOnBothBackBufferDepths) {
   for (u32 bitDepth : {32u, 16u}) {
-    GlScreen screen(bitDepth);
+    testing_support::GlScreen screen(bitDepth);
     ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
     EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("overlay.png"), DrawPicture(screen))) << bitDepth;
   }
@@ -135,7 +86,7 @@ TEST(OverlayGolden, FullWindowTextureWithTextOnBothBackBufferDepths) {
 }
 
 TEST(OverlayGolden, GlyphsAreDrawnTexelForTexel) {
-  GlScreen screen(32);
+  testing_support::GlScreen screen(32);
   ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
   InitDebugText();
   const char codes[] = {'A', 'g', '#', char(0xC8)};

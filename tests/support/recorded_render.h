@@ -1,6 +1,6 @@
 // The renderer's engine, video player, display setup and player colours recording their
 // calls in the test call log, under the names the shell's tests expect, then doing what the
-// defaults do.
+// defaults do (the engine's start and stop: what the engine resources do).
 #pragma once
 
 #include "support/call_log.h"
@@ -8,6 +8,7 @@
 #include "render/player_colours.h"
 #include "render/render_engine.h"
 #include "render/video_player.h"
+#include "render/world/engine_resources.h"
 
 namespace testing_support {
 
@@ -15,11 +16,11 @@ class RecordedRenderEngine : public IRenderEngine {
  public:
   bool LoadEngineResources(i32 deviceIndex, platform::WindowHandle mainWindow) override {
     calllog::Record("LoadEngineResources");
-    return IRenderEngine::LoadEngineResources(deviceIndex, mainWindow);
+    return ::LoadEngineResources(deviceIndex, mainWindow) != 0;
   }
   void ReleaseEngineResources(i32 flag) override {
     calllog::Record("ReleaseEngineResources");
-    IRenderEngine::ReleaseEngineResources(flag);
+    StopEngineResources(flag);
   }
   void CreateOverlayFont() override {
     calllog::Record("CreateOverlayFont");

@@ -8,6 +8,7 @@
 #include "mesh/mesh_number.h"
 #include "mesh/mesh_texture_folders.h"
 #include "render/render_state.h"
+#include "render/world/engine_resources.h"
 #include "render/text_lines.h"
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_core.h"
@@ -207,4 +208,7 @@ CWorldEnvironment worldEnvironment;
 
 }  // namespace
 
-void RegisterRenderWorldServices() { terrainEnvironment.Install(&worldEnvironment); }
+void RegisterRenderWorldServices() {
+  terrainEnvironment.Install(&worldEnvironment);
+  RegisterEngineResourceServices();
+}

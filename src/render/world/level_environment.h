@@ -37,5 +37,5 @@ i32 ReloadLevelEnvironment();
 // Empties every list and puts the other values back to their start.
 void ResetLevelEnvironment();
 
-// Serves terrainEnvironment.
+// Serves terrainEnvironment and the render engine's start and stop.
 void RegisterRenderWorldServices();
