@@ -1,0 +1,119 @@
+// The train tests' fixture: a 64 x 64 world in world slot 0 with rails laid by passives,
+// one-cell locomotives and cars of both train classes, and a tick that runs the wagons and
+// the level's waiting list the way the level's tick does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "buildings/passives/passive.h"
+#include "gamedata/level_lists.h"
+#include "gamedata/level_services.h"
+#include "gamedata/worlds.h"
+#include "objects/object_services.h"
+#include "projectile_fixture.h"
+#include "projectiles/train.h"
+#include "projectiles/train_records.h"
+
+namespace testing_support {
+
+inline constexpr u16 kTrainGround = 1000;
+inline constexpr u32 kRailFlags = kPassiveTrack | kPassiveNotSolid;
+
+inline ParRecord RailRecord() {
+  ParRecord record = MeshRecord("Rail", kClassPassive, {"Small"});
+  record.fields.resize(45, Num(0));
+  record.fields[17] = Num(100);
+  record.fields[kValuePassiveFlags] = Num(kRailFlags);
+  record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
+  return record;
+}
+
+inline ParRecord PassiveWagonRecord(const std::string& name, bool locomotive, u32 speed) {
+  ParRecord record = MeshRecord(name, kClassPassiveTrain, {"Small"});
+  record.fields.resize(48, Num(0));
+  record.fields[17] = Num(500);
+  record.fields[kValuePassiveFlags] = Num(locomotive ? kTrainLocomotive : 0);
+  record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
+  record.fields[kValuePassiveTrainSpeed] = Num(speed);
+  record.fields[kValuePassiveTrainEffect] = Num(0xFFFFFFFF);
+  return record;
+}
+
+inline ParRecord PlayerWagonRecord(const std::string& name, bool locomotive, u32 speed) {
+  ParRecord record = MeshRecord(name, kClassTrain, {"Small"});
+  record.fields.resize(90, Num(0));
+  record.fields[17] = Num(500);
+  record.fields[kValueTrainFlags] = Num(locomotive ? kTrainLocomotive : 0);
+  record.fields[kValueTrainSpeed] = Num(speed);
+  record.fields[kValueTrainEffect] = Num(0xFFFFFFFF);
+  return record;
+}
+
+class TrainTest : public ProjectileTest {
+ protected:
+  TrainTest() {
+    classes.Add<CPassive>(kClassPassive);
+    classes.Add<CPassiveTrain>(kClassPassiveTrain);
+    classes.Add<CTrain>(kClassTrain);
+    previousSteps = trainSteps.Install(nullptr);
+    RegisterTrainServices();
+    worlds[0] = &level;
+    level.borderWidth = 4;
+    for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = cellMaps.floor[0][i] = kTrainGround;
+  }
+  ~TrainTest() override {
+    for (CMapObject* object : held) object->Release();
+    held.clear();
+    worlds[0] = nullptr;
+    trainSteps.Install(previousSteps);
+    ClearGrid();
+  }
+
+  void LoadTrainRecords(std::vector<ParRecord> extra = {}) {
+    std::vector<ParRecord> records = {RailRecord(),
+                                      PassiveWagonRecord("Loco", true, 30),
+                                      PassiveWagonRecord("Car", false, 0),
+                                      PassiveWagonRecord("SlowLoco", true, 10),
+                                      PlayerWagonRecord("Engine", true, 30),
+                                      CrateRecord(50)};
+    for (ParRecord& r : extra) records.push_back(r);
+    LoadRecords(1, records);
+  }
+
+  // Rails of one axis over the cells from (x0, y0) to (x1, y1) inclusive.
+  void LayRails(i32 x0, i32 y0, i32 x1, i32 y1, u8 direction, u16 z = kTrainGround) {
+    for (i32 y = y0; y <= y1; ++y)
+      for (i32 x = x0; x <= x1; ++x) {
+        CPassive* rail = Make<CPassive>("Rail");
+        rail->PlaceRailroad(x, y, 0, z, direction, 0, 0);
+        held.push_back(rail);
+      }
+  }
+
+  template <class T = CPassiveTrain>
+  T* PlaceWagon(const char* record, i32 x, i32 y, u8 direction) {
+    T* wagon = Make<T>(record);
+    wagon->PlaceAtCell(x, y, 0, direction, 1);
+    held.push_back(wagon);
+    return wagon;
+  }
+
+  // Every wagon placed by the test, then the level's lists, once.
+  void TickAll(i32 ticks = 1) {
+    for (i32 t = 0; t < ticks; ++t) {
+      ++FakeTick();
+      for (CMapObject* object : std::vector<CMapObject*>(held))
+        if (IsTrainWagon(object) && object->IsActive()) object->Tick(0);
+      TickLevelLists(level);
+    }
+  }
+
+  static CTrainController& C(CMapObject* wagon) { return *TrainControllerOf(wagon); }
+
+  ScopedClasses classes;
+  ITrains* previousSteps = nullptr;
+  std::vector<CMapObject*> held;
+};
+
+}  // namespace testing_support
