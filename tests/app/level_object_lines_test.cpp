@@ -209,8 +209,9 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
     EXPECT_EQ(object->position.y >> 8, kWorldY0 + 5);
     EXPECT_EQ(object->position.z >> 13, c.layer);
     EXPECT_EQ(object->angles.values[0], c.direction);
-    // A placed building is also in its player's building list.
-    const i32 holders = c.classId == kClassBuilding ? 2 : 1;
+    // A placed building is also in its player's building list, a player's wagon in its
+    // player's train list.
+    const i32 holders = c.classId == kClassBuilding || c.classId == kClassTrain ? 2 : 1;
     EXPECT_EQ(object->GetRefCount(), holders) << "the level holds the only other reference";
     c.check(*object);
     ClearGrid();
