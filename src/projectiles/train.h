@@ -17,18 +17,27 @@ class CTargetCommandTable;
 
 inline constexpr i32 kNoRouteCell = -1;
 
-// What scripts and the console ask of a wagon.
+// What both wagon classes share: the embedded controller and what scripts, the console and
+// the level's waiting list ask of it.
 class CTrainControls {
  public:
   virtual ~CTrainControls() = default;
   // From standing, with a stop cell (stopX -1 for none), a route mode and its parameter;
   // 1 when the train started.
-  virtual i32 Start(i32 stopX, i32 stopY, i32 mode, i32 param) = 0;
+  virtual i32 Start(i32 stopX, i32 stopY, i32 mode, i32 param) {
+    return controller.Start(stopX, stopY, mode, param);
+  }
   // 1 when a driving locomotive began to brake.
-  virtual i32 Stop() = 0;
-  virtual i32 IsMoving() = 0;
+  virtual i32 Stop() { return controller.Stop(); }
+  virtual i32 IsMoving() { return controller.IsMoving() ? 1 : 0; }
   // 1 while the train is off the map at the end of its track.
-  virtual i32 IsFinished() = 0;
+  virtual i32 IsFinished() { return controller.state == kTrainOffMap ? 1 : 0; }
+  void SetRouteParams(i32 mode, i32 param, i32 cellX, i32 cellY) {
+    controller.SetRouteParams(mode, param, cellX, cellY);
+  }
+  i32 TickOffMap(CLevel& level) { return controller.TickOffMap(level); }
+
+  CTrainController controller;
 };
 
 class CTrain : public COwnedObject, public CTrainControls {
@@ -60,21 +69,14 @@ class CTrain : public COwnedObject, public CTrainControls {
   void FillTargetCursors(CTargetCommandTable& table);
   void MoveToCell(i32 x, i32 y);
 
+  // Refused without a driver.
   i32 Start(i32 stopX, i32 stopY, i32 mode, i32 param) override;
-  i32 Stop() override { return controller.Stop(); }
-  i32 IsMoving() override { return controller.IsMoving() ? 1 : 0; }
-  i32 IsFinished() override { return controller.state == kTrainOffMap ? 1 : 0; }
-  void SetRouteParams(i32 mode, i32 param, i32 cellX, i32 cellY) {
-    controller.SetRouteParams(mode, param, cellX, cellY);
-  }
-  i32 TickOffMap(CLevel& level) { return controller.TickOffMap(level); }
   // The "train" line with player number and crew percentage, cells relative to (x0, y0).
   i32 WriteObjectLine(i32 x0, i32 y0, CNarrowString& line) {
     return controller.WriteLevelLine(x0, y0, line);
   }
   bool IsHeadLocomotive() const;
 
-  CTrainController controller;
   i32 deferredMoveX = -1;
   i32 deferredMoveY = -1;
   u32 exitCrewPending = 0;
@@ -106,19 +108,6 @@ class CPassiveTrain : public CPassive, public CTrainControls {
   i32 WriteObjectLine(i32 x0, i32 y0, CNarrowString& line) override {
     return controller.WriteLevelLine(x0, y0, line);
   }
-
-  i32 Start(i32 stopX, i32 stopY, i32 mode, i32 param) override {
-    return controller.Start(stopX, stopY, mode, param);
-  }
-  i32 Stop() override { return controller.Stop(); }
-  i32 IsMoving() override { return controller.IsMoving() ? 1 : 0; }
-  i32 IsFinished() override { return controller.state == kTrainOffMap ? 1 : 0; }
-  void SetRouteParams(i32 mode, i32 param, i32 cellX, i32 cellY) {
-    controller.SetRouteParams(mode, param, cellX, cellY);
-  }
-  i32 TickOffMap(CLevel& level) { return controller.TickOffMap(level); }
-
-  CTrainController controller;
 };
 
 CTrain* AsTrain(CGeneric* object);

@@ -30,9 +30,8 @@ bool IsTrainWagon(const CGeneric* object) {
 }
 
 CTrainController* TrainControllerOf(CGeneric* object) {
-  if (CPassiveTrain* passive = AsPassiveTrain(object)) return &passive->controller;
-  if (CTrain* train = AsTrain(object)) return &train->controller;
-  return nullptr;
+  CTrainControls* controls = AsTrainControls(object);
+  return controls ? &controls->controller : nullptr;
 }
 
 CMapObject* GetSouthEastLinkOf(CGeneric* object) {
