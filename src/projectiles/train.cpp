@@ -187,6 +187,7 @@ i32 CPassiveTrain::Tick(u32) {
     const u32 frames = mesh->GetFrameCount() == 0 ? 1 : mesh->GetFrameCount();
     if (animationFrame == frames) animationFrame = 0;
   }
+  if (GetPassiveFlags() & kPassiveNightLight) UpdateNightLight(*this);
   return controller.Tick();
 }
 

@@ -55,7 +55,7 @@ class CTrainController : public CSerializable {
   CTrainController(const CTrainController&) = delete;
   CTrainController& operator=(const CTrainController&) = delete;
 
-  u32 GetClassId() const { return 0; }
+  u32 GetClassId() const override { return 0; }
   // A link that is no wagon, an effect that is no attached effect, an owner that is not the
   // wagon itself or a state, heading or mode out of range: null or 0 and stream state 2.
   bool Load(CStream& stream) override;

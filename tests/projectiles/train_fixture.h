@@ -63,6 +63,9 @@ class TrainTest : public ProjectileTest {
     for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = cellMaps.floor[0][i] = kTrainGround;
   }
   ~TrainTest() override {
+    // Coupled wagons hold each other: the pairs are broken before the test's references go.
+    for (CMapObject* object : held)
+      if (IsTrainWagon(object)) object->ReleaseLinks(0);
     for (CMapObject* object : held) object->Release();
     held.clear();
     worlds[0] = nullptr;
@@ -89,6 +92,12 @@ class TrainTest : public ProjectileTest {
         rail->PlaceRailroad(x, y, 0, z, direction, 0, 0);
         held.push_back(rail);
       }
+  }
+
+  TCrate* PlaceHeldCrate(i32 x, i32 y) {
+    TCrate* crate = PlaceCrate(x, y);
+    held.push_back(crate);
+    return crate;
   }
 
   template <class T = CPassiveTrain>

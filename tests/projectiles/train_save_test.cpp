@@ -52,6 +52,8 @@ TEST_F(TrainSaveTest, ALoadedRunResavesAndGoesOnAsTheSavedOne) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->controller.owner, loaded);
   EXPECT_EQ(SaveObject(loaded), bytes);
+  // The loaded count is the saved one; the test keeps only its own reference.
+  while (loaded->GetRefCount() > 1) loaded->Release();
   EXPECT_EQ(RunState(loaded->controller), RunState(loco->controller));
   std::vector<std::vector<i32>> unsaved;
   for (i32 t = 0; t < 200; ++t) {
@@ -93,6 +95,7 @@ TEST_F(TrainSaveTest, OutOfRangeFieldsLoadAsNoneWithState2) {
     CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bad, kClassPassiveTrain, &state);
     EXPECT_EQ(state & kStreamFailed, kStreamFailed);
     if (loaded) {
+      while (loaded->GetRefCount() > 1) loaded->Release();
       EXPECT_GE(loaded->controller.state, kTrainIdle);
       EXPECT_LE(loaded->controller.state, kTrainDerailed);
       EXPECT_LE(loaded->controller.heading, 3);

@@ -180,7 +180,7 @@ TEST_F(TrainLineTest, ShuttleWhoseRailsEndEarlyStopsThere) {
 
 TEST_F(TrainLineTest, HitsAParkedCrateAndGoesOnAtTwoThirds) {
   CPassiveTrain* loco = ThreeWagons(10);
-  TCrate* crate = PlaceCrate(13, 20);
+  TCrate* crate = PlaceHeldCrate(13, 20);
   SetOccupancyKind(13, 20, 0, kOccupancyBuilding);
   ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
   C(loco).speed = 30;
@@ -221,6 +221,25 @@ TEST_F(TrainLineTest, AMiddleWagonWithoutRailsDerailsAndSinks) {
   EXPECT_EQ(heights[2] - heights[3], 21);
   for (i32 t = 0; t < 100 && C(rear).IsMoving(); ++t) TickAll();
   EXPECT_EQ(C(rear).state, kTrainIdle);
+}
+
+TEST_F(TrainTest, ADerailedWagonNearHeightZeroDiesInsteadOfWrapping) {
+  LoadTrainRecords();
+  for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = cellMaps.floor[0][i] = 0;
+  LayRails(2, 20, 50, 20, 64, 10);
+  PlaceWagon("Car", 10, 20, 64);
+  CPassiveTrain* loco = PlaceWagon("Loco", 11, 20, 64);
+  CMapObject* car = loco->controller.linkNW.Get();
+  cellMaps.cellFlags[CellIndex(10, 20)] &= u8(~0x08);
+  ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
+  loco->controller.speed = 10;
+  TickAll();
+  ASSERT_EQ(C(car).state, kTrainDerailed);
+  for (i32 t = 0; t < 5 && car->IsActive(); ++t) {
+    TickAll();
+    EXPECT_LE(car->position.z & 0x1FFF, 10);
+  }
+  EXPECT_FALSE(car->IsActive());
 }
 
 TEST_F(TrainLineTest, LeavesAtTheEdgeAndComesBackAtFullSpeed) {

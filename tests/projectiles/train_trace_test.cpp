@@ -28,7 +28,7 @@ TEST_F(TrainTraceTest, TwoThousandTicksOfSixTrainsHashAlike) {
   CPassiveTrain* once = PlaceWagon("SlowLoco", 31, 20, 64);
   PlaceWagon("Car", 5, 26, 64);
   CPassiveTrain* crasher = PlaceWagon("Loco", 6, 26, 64);
-  TCrate* crate = PlaceCrate(30, 26);
+  TCrate* crate = PlaceHeldCrate(30, 26);
   SetOccupancyKind(30, 26, 0, kOccupancyBuilding);
   PlaceWagon("Car", 5, 32, 64);
   CPassiveTrain* derailed = PlaceWagon("Car", 6, 32, 64);
@@ -71,7 +71,8 @@ TEST_F(TrainTraceTest, TwoThousandTicksOfSixTrainsHashAlike) {
   }
   level.trains.RemoveAll();
   for (CMapObject* object : held) {
-    if (IsTrainWagon(object)) EXPECT_EQ(object->GetRefCount(), 1) << RecordNameOf(*object);
+    if (!IsTrainWagon(object)) continue;
+    EXPECT_EQ(object->GetRefCount(), 1) << RecordNameOf(*object);
   }
 }
 
