@@ -29,24 +29,16 @@ inline ParRecord RailRecord() {
   return record;
 }
 
-inline ParRecord PassiveWagonRecord(const std::string& name, bool locomotive, u32 speed) {
-  ParRecord record = MeshRecord(name, kClassPassiveTrain, {"Small"});
-  record.fields.resize(48, Num(0));
+// A one-cell wagon of either class; the two classes keep the train values apart in their records.
+inline ParRecord WagonRecord(const std::string& name, u32 classId, bool locomotive, u32 speed) {
+  const bool passive = classId == kClassPassiveTrain;
+  ParRecord record = MeshRecord(name, classId, {"Small"});
+  record.fields.resize(passive ? 48 : 90, Num(0));
   record.fields[17] = Num(500);
-  record.fields[kValuePassiveFlags] = Num(locomotive ? kTrainLocomotive : 0);
-  record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
-  record.fields[kValuePassiveTrainSpeed] = Num(speed);
-  record.fields[kValuePassiveTrainEffect] = Num(0xFFFFFFFF);
-  return record;
-}
-
-inline ParRecord PlayerWagonRecord(const std::string& name, bool locomotive, u32 speed) {
-  ParRecord record = MeshRecord(name, kClassTrain, {"Small"});
-  record.fields.resize(90, Num(0));
-  record.fields[17] = Num(500);
-  record.fields[kValueTrainFlags] = Num(locomotive ? kTrainLocomotive : 0);
-  record.fields[kValueTrainSpeed] = Num(speed);
-  record.fields[kValueTrainEffect] = Num(0xFFFFFFFF);
+  if (passive) record.fields[kValuePassiveAttachedEffect] = Num(0xFFFFFFFF);
+  record.fields[passive ? kValuePassiveFlags : kValueTrainFlags] = Num(locomotive ? kTrainLocomotive : 0);
+  record.fields[passive ? kValuePassiveTrainSpeed : kValueTrainSpeed] = Num(speed);
+  record.fields[passive ? kValuePassiveTrainEffect : kValueTrainEffect] = Num(0xFFFFFFFF);
   return record;
 }
 
@@ -75,10 +67,10 @@ class TrainTest : public ProjectileTest {
 
   void LoadTrainRecords(std::vector<ParRecord> extra = {}) {
     std::vector<ParRecord> records = {RailRecord(),
-                                      PassiveWagonRecord("Loco", true, 30),
-                                      PassiveWagonRecord("Car", false, 0),
-                                      PassiveWagonRecord("SlowLoco", true, 10),
-                                      PlayerWagonRecord("Engine", true, 30),
+                                      WagonRecord("Loco", kClassPassiveTrain, true, 30),
+                                      WagonRecord("Car", kClassPassiveTrain, false, 0),
+                                      WagonRecord("SlowLoco", kClassPassiveTrain, true, 10),
+                                      WagonRecord("Engine", kClassTrain, true, 30),
                                       CrateRecord(50)};
     for (ParRecord& r : extra) records.push_back(r);
     LoadRecords(1, records);

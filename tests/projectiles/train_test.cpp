@@ -10,7 +10,9 @@
 #include "objects/command_entries.h"
 #include "objects/order.h"
 #include "objects/unit_commands.h"
+#include "gamedata/session_state.h"
 #include "support/map_hash.h"
+#include "support/scoped_service.h"
 #include "train_fixture.h"
 
 namespace {
@@ -51,6 +53,32 @@ TEST_F(TrainLineTest, WagonsCoupleBothWaysAndWriteTheirLine) {
   EXPECT_STREQ(line.Text(), "train Loco 10, 20, 0, 64, 1, 0, 30, 20");
   ASSERT_EQ(loco->WriteObjectLine(2, 5, line), 1);
   EXPECT_STREQ(line.Text(), "train Loco 8, 15, 0, 64, 1, 0, 28, 15");
+}
+
+class TEditorSession : public ISessionState {
+ public:
+  i32 GameMode() override { return kGameModeEditor; }
+};
+
+TEST_F(TrainLineTest, AfterLoadingOnlyTheHeadLocomotiveStartsAndOnlyOutsideTheEditor) {
+  CPassiveTrain* loco = ThreeWagons(10);
+  CMapObject* car = C(loco).linkNW.Get();
+  static_cast<CPassiveTrain*>(car)->SetRouteParams(1, 0, 30, 20);
+  loco->SetRouteParams(1, 0, 30, 20);
+  {
+    TEditorSession editor;
+    ScopedService<ISessionState> inEditor{sessionState, editor};
+    loco->OnLevelLoaded();
+    EXPECT_EQ(C(loco).state, kTrainIdle);
+    EXPECT_EQ(C(loco).routeMode, kRouteToTarget);
+  }
+  car->OnLevelLoaded();
+  EXPECT_EQ(C(car).routeMode, kRouteNone);
+  EXPECT_EQ(C(car).targetX, -1);
+  EXPECT_EQ(C(car).targetY, -1);
+  loco->OnLevelLoaded();
+  EXPECT_EQ(C(loco).state, kTrainRunning);
+  EXPECT_EQ(C(car).state, kTrainFollowing);
 }
 
 TEST_F(TrainLineTest, AcceleratesOneUnitEverySecondTickUpToTheMaximum) {
@@ -333,6 +361,25 @@ TEST_F(TrainLineTest, MoveOrdersStartStopOrIgnore) {
   TickAll(20);
   engine->MoveToCell(engine->position.CellX(), 20);  // inside its own extent
   EXPECT_EQ(engine->controller.state, kTrainBraking);
+}
+
+TEST_F(TrainLineTest, AMoveBehindARunningTrainBrakesItThenTheOtherEndStarts) {
+  CTrain* rear = PlaceWagon<CTrain>("Engine", 8, 20, 192);
+  PlaceWagon("Car", 9, 20, 64);
+  CTrain* front = PlaceWagon<CTrain>("Engine", 10, 20, 64);
+  rear->crewFlags |= kCrewCanDrive;
+  front->crewFlags |= kCrewCanDrive;
+  front->MoveToCell(40, 20);
+  ASSERT_EQ(front->controller.state, kTrainRunning);
+  TickAll(30);
+  front->MoveToCell(3, 20);
+  EXPECT_EQ(front->controller.state, kTrainBraking);
+  EXPECT_EQ(front->deferredMoveX, 3);
+  for (i32 t = 0; t < 200 && rear->controller.state != kTrainRunning; ++t) TickAll();
+  EXPECT_EQ(rear->controller.state, kTrainRunning);
+  EXPECT_EQ(front->deferredMoveX, -1);
+  for (i32 t = 0; t < 400 && rear->IsMoving(); ++t) TickAll();
+  EXPECT_EQ(rear->position.CellX(), 3);
 }
 
 }  // namespace
