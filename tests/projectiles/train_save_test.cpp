@@ -43,6 +43,30 @@ TEST_F(TrainSaveTest, ARunningWagonWritesItsControllerFieldByField) {
   EXPECT_EQ(Find(bytes, expected) + expected.size(), bytes.size());
 }
 
+TEST_F(TrainSaveTest, APlayersWagonWritesItsOwnFieldsAfterTheController) {
+  CTrain* engine = PlaceWagon<CTrain>("Engine", 10, 20, 64);
+  engine->deferredMoveX = 5;
+  engine->deferredMoveY = 6;
+  engine->exitCrewPending = 1;
+  TrainControllerForm form;
+  form.owner = LaterReference(1);
+  form.ownerIsPassive = 0;
+  std::vector<u8> expected = BuildTrainControllerData(form);
+  const std::vector<u8> tail = BuildTrainTailData(5, 6, 1, 0);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  const std::vector<u8> bytes = SaveObject(engine);
+  ASSERT_GE(bytes.size(), expected.size());
+  EXPECT_EQ(std::vector<u8>(bytes.end() - i32(expected.size()), bytes.end()), expected);
+  CTrain* loaded = LoadObject<CTrain>(bytes, kClassTrain);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->deferredMoveX, 5);
+  EXPECT_EQ(loaded->deferredMoveY, 6);
+  EXPECT_EQ(loaded->exitCrewPending, 1u);
+  EXPECT_EQ(loaded->controller.owner, loaded);
+  while (loaded->GetRefCount() > 1) loaded->Release();
+  loaded->Release();
+}
+
 TEST_F(TrainSaveTest, ALoadedRunResavesAndGoesOnAsTheSavedOne) {
   CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
   ASSERT_EQ(loco->Start(30, 20, 1, 0), 1);
