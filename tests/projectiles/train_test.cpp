@@ -10,6 +10,8 @@
 #include "objects/command_entries.h"
 #include "objects/order.h"
 #include "objects/unit_commands.h"
+#include "players/player.h"
+#include "players/register_walks.h"
 #include "gamedata/session_state.h"
 #include "support/map_hash.h"
 #include "support/scoped_service.h"
@@ -349,6 +351,23 @@ TEST_F(TrainLineTest, PlayersWagonNeedsItsDriverAndHoldsFire) {
     EXPECT_EQ(e.flags6, 1u);
     EXPECT_EQ(e.extraValue, -1);
   }
+}
+
+TEST_F(TrainLineTest, APlayersWagonStaysInItsPlayersListWhileItIsOffTheMap) {
+  CPlayer player;
+  CTrain* engine = Make<CTrain>("Engine");
+  engine->SetPlayer(&player);
+  engine->PlaceAtCell(10, 20, 0, 64, 1);
+  held.push_back(engine);
+  ASSERT_TRUE(ListContains(*player.GetTrains(), engine));
+  engine->Remove(1, nullptr);
+  EXPECT_TRUE(ListContains(*player.GetTrains(), engine));
+  EXPECT_EQ(GetOccupancyKind(10, 20, 0), kOccupancyFree);
+  engine->PlaceAtCell(10, 20, 0, 64, 1);
+  engine->Remove(0, nullptr);
+  EXPECT_FALSE(ListContains(*player.GetTrains(), engine));
+  EXPECT_EQ(GetOccupancyKind(10, 20, 0), kOccupancyFree);
+  engine->SetPlayer(nullptr);
 }
 
 TEST_F(TrainLineTest, MoveOrdersStartStopOrIgnore) {
