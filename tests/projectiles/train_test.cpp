@@ -402,3 +402,49 @@ TEST_F(TrainLineTest, AMoveBehindARunningTrainBrakesItThenTheOtherEndStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wagon on cell 20 of a row moved east by a step: height and pitch come from the rail of
+// its own cell and the next one, by how far its middle lies past the cell centre.
+class TrainTrackTest : public TrainTest {
+ protected:
+  TrainTrackTest() { LoadTrainRecords(); }
+  void LayRail(i32 x, i32 y, u8 direction, u16 z, u8 pitch) {
+    CPassive* rail = Make<CPassive>("Rail");
+    rail->PlaceRailroad(x, y, 0, z, direction, pitch, 0);
+    held.push_back(rail);
+  }
+};
+
+TEST_F(TrainTrackTest, HeightAndPitchBlendTheTwoRailsUnderTheWagonsMiddle) {
+  struct Case {
+    i32 step;
+    u8 nextDirection;
+    bool crossing;
+    i32 z;
+    i32 pitch;
+  } cases[] = {
+      {0, 64, false, 1000, 8},    // on the centre: its own rail alone
+      {64, 64, false, 1100, 10},  // a quarter on: 3/4 of its own, 1/4 of the next
+      {64, 192, false, 1100, 2},  // the next piece laid the other way: its pitch negated
+      {64, 64, true, 1100, 10},   // a crossing piece of the other axis is ignored
+  };
+  i32 row = 10;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(row);
+    LayRail(20, row, 64, 1000, 8);
+    LayRail(21, row, k.nextDirection, 1400, 16);
+    if (k.crossing) LayRail(21, row, 0, 3000, 40);
+    CPassiveTrain* wagon = PlaceWagon("Car", 20, row, 64);
+    EXPECT_EQ(wagon->position.z, 1000);
+    wagon->controller.heading = 1;
+    ASSERT_TRUE(wagon->controller.MoveWagon(k.step));
+    EXPECT_EQ(wagon->position.x, 20 * 256 + 128 + k.step);
+    EXPECT_EQ(wagon->position.z, k.z);
+    EXPECT_EQ(i8(wagon->angles.values[1]), k.pitch);
+    row += 4;
+  }
+}
+
+}  // namespace
