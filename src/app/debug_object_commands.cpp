@@ -22,6 +22,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
+#include "projectiles/train.h"
 
 namespace {
 
@@ -246,9 +247,21 @@ i32 PlayAsPlayer(i32 slot) {
   return 1;
 }
 
+i32 StartCursorTrain(const char* text) {
+  i32 a = 0, b = 0, c = 0, d = 0;
+  if (!text || std::sscanf(text, "%d, %d, %d, %d", &a, &b, &c, &d) != 4) return 0;
+  CRefPtr<CGeneric> picked(PickedObject.Get());
+  CTrainControls* train = AsTrainControls(picked.Get());
+  return train ? train->Start(a, b, c, d) : 0;
+}
+
+i32 StopCursorTrain() {
+  CRefPtr<CGeneric> picked(PickedObject.Get());
+  CTrainControls* train = AsTrainControls(picked.Get());
+  return train ? train->Stop() : 0;
+}
+
 // The object under the mouse cursor is not kept yet: there is nothing for these to act on.
-i32 StartCursorTrain(const char*) { return 0; }
-i32 StopCursorTrain() { return 0; }
 i32 KillCursorObject() { return 0; }
 i32 DamageCursorObject(i32) { return 0; }
 i32 CrewDamageCursorObject(i32) { return 0; }

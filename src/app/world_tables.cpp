@@ -101,11 +101,6 @@ bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* origin
   return true;
 }
 
-CLevel* FindLevelAt(i32 x, i32 y) {
-  for (CLevel* world : worlds)
-    if (world && world->ContainsCell(x, y)) return world;
-  return nullptr;
-}
 
 
 CGlobalPlayer* CreateGlobalPlayer(i32 number, i32 position, i32 race, u32 slotKind,

@@ -3,6 +3,7 @@
 // presentPlayersMask consistent.
 #pragma once
 
+#include "gamedata/worlds.h"
 #include "platform/types.h"
 
 class CGlobalPlayer;
@@ -27,8 +28,6 @@ void RemoveWorldLinks(CLevel* level, i32 flag);
 // Where world index goes for a level of that size, given which side worlds exist (bit n:
 // world n) and world 0's present origin; false when it cannot be placed.
 bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* originX, i32* originY);
-// The first world in slot order whose rectangle holds the cell, or null.
-CLevel* FindLevelAt(i32 x, i32 y);
 
 // Creates slot number and adds it to the worlds as AddPlayerToWorlds does; it gets no player
 // part in a world loaded already. Null when the player's initialisation fails (the slot stays

@@ -294,6 +294,7 @@ class CBuilding : public COwnedObject {
   virtual void ServeUnit(COwnedObject& unit) { unit.RegenerateAmmo(true); }
   // 1 while squads standing on the exit cell were sent aside; 0 when the cell is clear or
   // none can be found; -1 for an exit the building does not have (only 0 and 1).
+  using COwnedObject::MakeRoomAtExit;
   i32 MakeRoomAtExit(i32 exit);
 
   // Entrance and exit points and the passage out (building_passage.cpp). A point whose mesh

@@ -206,6 +206,8 @@ void CLevel::FinishObjectPlacement() {
   RebuildCellMaps(0);
 }
 
+void CLevel::NotifyObjectsLoaded() { levelObjects->NotifyObjectsLoaded(*this); }
+
 void CLevel::OnMadeSquare(i32 size) {
   info.width = u16(size);
   info.height = u16(size);

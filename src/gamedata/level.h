@@ -110,6 +110,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
                            i32 countdown);
   void AddEffectSequence(CObjectBase* sequence);
   void AddTrain(CObjectBase* train);
+  // Tells every object of the level that its mission's object lines are in.
+  void NotifyObjectsLoaded();
   // Stores the flags with bits 1 and 2 derived from bits 21 and 6; bits 21 and 22 go to the
   // game's copy and to every other loaded world, which derive their bits 1 and 2 again.
   void SetDisplayFlags(u32 newFlags);

@@ -34,6 +34,8 @@ class ILevelObjects {
   virtual void MarkFootprints(CLevel&) {}
   // The objects of level let go of their links into world, which is being removed.
   virtual void ReleaseLinksToWorld(CLevel& level, CLevel* world) { (void)level, (void)world; }
+  // Every object of the level hears that its mission's object lines are in.
+  virtual void NotifyObjectsLoaded(CLevel&) {}
   // Bit n for each player n owning a live object without container in the level's blocks
   // that is no player structure (a mission's player entries).
   virtual u16 PlayersOwningObjects(CLevel&) { return 0; }

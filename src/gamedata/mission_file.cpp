@@ -146,6 +146,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
   }
   loadingProgress->AdvanceLoadingProgress(4);
   level.FinishObjectPlacement();
+  level.NotifyObjectsLoaded();
   return 1;
 }
 

@@ -6,6 +6,12 @@
 CLevel* worlds[kWorldCount] = {};
 CLevel* currentWorld = nullptr;
 
+CLevel* FindLevelAt(i32 x, i32 y) {
+  for (CLevel* world : worlds)
+    if (world && world->ContainsCell(x, y)) return world;
+  return nullptr;
+}
+
 i32 FindWorldIndex(const CLevel* level) {
   if (!level) return -1;
   for (i32 i = 0; i < kWorldCount; ++i)

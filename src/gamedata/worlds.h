@@ -11,6 +11,8 @@ inline constexpr int kWorldCount = 4;
 extern CLevel* worlds[kWorldCount];
 extern CLevel* currentWorld;
 
+// The first world in slot order whose rectangle holds the cell, or null.
+CLevel* FindLevelAt(i32 x, i32 y);
 // Index of level in the world table, -1 when it is not there (or null).
 i32 FindWorldIndex(const CLevel* level);
 // Rebuilds the cell maps of that world, or of every world with currentWorld set to each;

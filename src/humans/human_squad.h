@@ -153,6 +153,7 @@ class CHumanSquad : public CUnit {
   // Losses.
   // A vehicle drives over the member in seat; true when it died. Its owner is credited.
   bool KillMember(i32 seat, CUnit* vehicle) override;
+  i32 KillCrewMember(i32 seat, i32) override { return KillMember(seat, nullptr) ? 1 : 0; }
   CHuman* GetMember(i32 seat);
 
   u32 stepValues[kSquadSteps] = {};

@@ -17,6 +17,10 @@ inline constexpr u8 kFlagByteEventBits = 0x0F;
 inline constexpr u32 kFlagEventTicks = 20;
 inline constexpr u8 kVariantUnchosen = 4;
 
+class CGeneric;
+// Record value N of an object's record; 0 when the object has no record.
+u32 RecordValue(const CGeneric& object, i32 n);
+
 class CGeneric : public CObjectBase {
  public:
   CGeneric();
@@ -85,6 +89,8 @@ class CGeneric : public CObjectBase {
   // The hit points of the humans aboard; a human answers its own.
   virtual u16 GetCrewHitPoints() { return 0; }
   virtual u16 GetMaxHitPoints() { return 0; }
+  // The record's value 20; what an object hidden from sight (a train in a tunnel) hides.
+  virtual i32 GetRecordValue20() { return i32(RecordValue(*this, 20)); }
   virtual u16 GetExperience() { return 0; }
   virtual u16 GetExperienceLevel() { return 0; }
   virtual u16 GetMaxExperienceLevel() { return 0; }
@@ -334,8 +340,6 @@ class CGeneric : public CObjectBase {
   CRefPtr<CRefCounted> soundPack;
 };
 
-// Record value N of an object's record; 0 when the object has no record.
-u32 RecordValue(const CGeneric& object, i32 n);
 
 // Block lists hold map objects and attachments, whose class ids say what they are; only ids
 // that plain objects share too need the cast.

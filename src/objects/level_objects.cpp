@@ -62,6 +62,13 @@ class CObjectModelLevelObjects final : public ILevelObjects {
     });
   }
 
+  void NotifyObjectsLoaded(CLevel& level) override {
+    ForEachFreeObject(level, [](CGeneric& object) {
+      if (IsOfClass(object.GetClassId(), kClassMapObject))
+        static_cast<CMapObject&>(object).OnLevelLoaded();
+    });
+  }
+
   void ReleaseLinksToWorld(CLevel& level, CLevel* world) override {
     // Owned objects let go of theirs with their owners.
     ForEachFreeObject(level, [&](CGeneric& object) {

@@ -56,6 +56,8 @@ class CMapObject : public CGeneric {
   virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
   virtual void RegisterSlot() { Register(); }
+  // Once for every object after its mission's object lines are in.
+  virtual void OnLevelLoaded() {}
   // Buildings mark their footprint cells in the cell maps; every other class has none to mark.
   virtual void MarkFootprintCells(i32 on) { (void)on; }
   virtual bool OccupiesCell(i32 x, i32 y, i32 level);

@@ -75,6 +75,10 @@ class CObjectMesh : public CRefCounted {
   virtual u8 GetBarrelValue() const { return 0; }
 };
 
+// The height of footprint cell (row, column) of an object facing quadrant 0..3; the mesh's
+// table is laid out for quadrant 1. 0 without a mesh.
+u16 MeshCellHeightFacing(const CObjectMesh* mesh, i32 row, i32 column, i32 quadrant);
+
 class IMeshSource {
  public:
   virtual ~IMeshSource() = default;

@@ -251,6 +251,10 @@ class COwnedObject : public CMapObject {
   virtual i32 UnseatCrewMember(CGeneric* object, i32 seat);
   virtual bool HasCrew() { return (crewFlags & kCrewPresent) != 0; }
   virtual i32 UpdateCrewFlags();
+  // Kills the crew member of a seat (squads: their member); 1 when one died.
+  virtual i32 KillCrewMember(i32 seat, i32 mode) { (void)seat, (void)mode; return 0; }
+  // Clears the exit cell for the crew (argument 1: one member); 1 while it is being cleared.
+  virtual i32 MakeRoomAtExit(u32 argument) { (void)argument; return 0; }
   virtual void ChooseMainFiringPoint();
   // Hits the crew one after the other; answers 1 when every human hit died.
   virtual i32 DamageCrew(i32 damage, i32 ignoreArmour, i32 removeDead, i32 ordered,

@@ -30,3 +30,26 @@ bool FindUnitCommand(i32 command, CUnitCommandEntry& entry) {
   }
   return false;
 }
+
+namespace {
+
+constexpr i32 kCommandSlots = 298;
+
+struct CCommandSlotTable {
+  u16 slots[kCommandSlots] = {};
+  constexpr CCommandSlotTable() {
+    for (u16& slot : slots) slot = 255;
+    constexpr i32 kListed[] = {259, 54,  10,  257, 258, 22,  264, 265, 266, 267,
+                               268, 269, 270, 271, 272, 273, 274, 275, 276, 277,
+                               278, 279, 256, 152, 26,  262, 263, 261, 260};
+    for (u16 p = 0; p < sizeof kListed / sizeof kListed[0]; ++p) slots[kListed[p]] = p;
+  }
+};
+
+constexpr CCommandSlotTable kCommandSlotTable;
+
+}  // namespace
+
+u32 CommandSlotIndex(i32 command) {
+  return command >= 0 && command < kCommandSlots ? kCommandSlotTable.slots[command] : 255;
+}

@@ -18,3 +18,6 @@ bool FindUnitCommand(i32 command, CUnitCommandEntry& entry);
 inline bool IsUnitCommandId(i32 command) {
   return command >= kFirstUnitCommand && command <= kLastUnitCommand;
 }
+
+// The command's place in the panel's fixed list of 29 commands, 255 for any other id.
+u32 CommandSlotIndex(i32 command);

@@ -1,5 +1,6 @@
 // The projectile's pool, record, arming, links and saved form.
 #include "projectiles/projectile.h"
+#include "projectiles/train.h"
 
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
@@ -249,6 +250,7 @@ void RegisterProjectileServices() {
   RegisterSequenceStarts();
   RegisterWeatherBehaviour();
   RegisterWeaponShotService();
+  RegisterTrainServices();
 }
 
 void RegisterProjectileClasses() {

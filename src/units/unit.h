@@ -201,8 +201,6 @@ class CUnit : public CCommandableObject {
   // The base ticks of a segment kind: the cost row of the animation kind (0 without one).
   i32 GetSegmentBaseTicks(i32 animationKind, i32 segmentKind);
   virtual i32 IsSquad() { return 0; }
-  // 1 while squads still had to be sent off the exit cell; the crew exit code fills it in.
-  virtual i32 MakeRoomAtExit(u32 argument) { (void)argument; return 0; }
 
   // The movement planners; the route and flight code replaces these stubs.
   virtual i32 StartNextMoveSegment(i32* keep);

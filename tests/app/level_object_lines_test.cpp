@@ -163,23 +163,23 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
        [](CGeneric& o) { EXPECT_EQ(static_cast<CPassive&>(o).side, 3); }},
       {KeywordLine("train", "Loco", {4, 5, 0, 192, 7, 8, 10, 11, 3, 50}), kClassTrain, 0, 192,
        [](CGeneric& o) {
-         const CTrainRoute& route = static_cast<CTrain&>(o).route;
+         const CTrainController& route = static_cast<CTrain&>(o).controller;
          EXPECT_EQ(PlayerOf(o), 3);
-         EXPECT_EQ(route.a, 7);
-         EXPECT_EQ(route.b, 8);
-         EXPECT_EQ(route.cellX, kWorldX0 + 10);
-         EXPECT_EQ(route.cellY, kWorldY0 + 11);
+         EXPECT_EQ(route.routeMode, 7);
+         EXPECT_EQ(route.routeParam, 8);
+         EXPECT_EQ(route.targetX, kWorldX0 + 10);
+         EXPECT_EQ(route.targetY, kWorldY0 + 11);
        }},
       {KeywordLine("train", "Loco", {4, 5, 0, 192, 7, 8, -1, -1, 3}), kClassTrain, 0, 192,
        [](CGeneric& o) {
          EXPECT_EQ(PlayerOf(o), 3);
-         EXPECT_EQ(static_cast<CTrain&>(o).route.cellX, kNoRouteCell) << "no route cell stays none";
-         EXPECT_EQ(static_cast<CTrain&>(o).route.cellY, kNoRouteCell);
+         EXPECT_EQ(static_cast<CTrain&>(o).controller.targetX, kNoRouteCell) << "no route cell stays none";
+         EXPECT_EQ(static_cast<CTrain&>(o).controller.targetY, kNoRouteCell);
        }},
       {KeywordLine("train", "Wagon", {4, 5, 0, 0, 1, 2, -1, -1}), kClassPassiveTrain, 0, 0,
        [](CGeneric& o) {
          EXPECT_EQ(PlayerOf(o), -1);
-         EXPECT_EQ(static_cast<CPassiveTrain&>(o).route.b, 2);
+         EXPECT_EQ(static_cast<CPassiveTrain&>(o).controller.routeParam, 2);
        }},
       {KeywordLine("railroad", "Rail", {4, 5, 0, 64, 100, 1, 2}), kClassPassive, 0, 64,
        [](CGeneric& o) {
@@ -209,8 +209,9 @@ TEST_F(LevelObjectLinesTest, EachFormPlacesItsObjectFromTheLevelsOrigin) {
     EXPECT_EQ(object->position.y >> 8, kWorldY0 + 5);
     EXPECT_EQ(object->position.z >> 13, c.layer);
     EXPECT_EQ(object->angles.values[0], c.direction);
-    // A placed building is also in its player's building list.
-    const i32 holders = c.classId == kClassBuilding ? 2 : 1;
+    // A placed building is also in its player's building list, a player's wagon in its
+    // player's train list.
+    const i32 holders = c.classId == kClassBuilding || c.classId == kClassTrain ? 2 : 1;
     EXPECT_EQ(object->GetRefCount(), holders) << "the level holds the only other reference";
     c.check(*object);
     ClearGrid();

@@ -49,7 +49,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
   for (const CServiceEntry& entry : ServiceSlots())
     if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"boundary", "train steps"},
       {"boundary", "mini-map view"},
       {"boundary", "terrain shading"},
       {"boundary", "unit search caches"},

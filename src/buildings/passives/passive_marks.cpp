@@ -74,16 +74,7 @@ void SetPassiveDiagonal(i32 x, i32 y, i32 layer, i32 diagonal, bool open) {
 }
 
 i32 CPassive::GetMeshCellHeight(i32 row, i32 column, i32 quadrant) {
-  CObjectMesh* mesh = GetMesh(0);
-  if (!mesh) return 0;
-  i32 index = 0;
-  switch (quadrant & 3) {
-    case 0: index = 3 - row + 4 * column; break;
-    case 1: index = 4 * row + column; break;
-    case 2: index = 12 + row - 4 * column; break;
-    default: index = 15 - 4 * row - column; break;
-  }
-  return mesh->GetCellHeight(index & 15);
+  return MeshCellHeightFacing(GetMesh(0), row, column, quadrant);
 }
 
 u32 CPassive::GetCellMarkCode() const {

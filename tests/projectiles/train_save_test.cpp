@@ -1,0 +1,132 @@
+// The train controller's saved form byte by byte, a loaded run that goes on as the saved one,
+// and loads that refuse a state, heading or mode out of range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/archive_stream.h"
+#include "support/train_form_writer.h"
+#include "train_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+class TrainSaveTest : public TrainTest {
+ protected:
+  TrainSaveTest() {
+    LoadTrainRecords();
+    LayRails(2, 20, 50, 20, 64);
+  }
+  static size_t Find(const std::vector<u8>& bytes, const std::vector<u8>& part) {
+    return size_t(std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) - bytes.begin());
+  }
+  std::vector<i32> RunState(CTrainController& c) {
+    return {c.owner->position.x, c.owner->position.y, c.owner->position.z, c.state, c.speed,
+            c.heading, c.timer, c.routeMode, c.targetX, c.targetY};
+  }
+};
+
+TEST_F(TrainSaveTest, ARunningWagonWritesItsControllerFieldByField) {
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  ASSERT_EQ(loco->Start(30, 20, 1, 0), 1);
+  TickAll(7);
+  const CTrainController& c = loco->controller;
+  TrainControllerForm form;
+  form.owner = LaterReference(1);
+  const i32 words[14] = {0, 1, 0, 30, 20, -1, -1, kTrainRunning, c.speed, 1, c.timer,
+                         c.endCellX, c.endCellY, 0};
+  std::copy(std::begin(words), std::end(words), std::begin(form.words));
+  const std::vector<u8> expected = BuildTrainControllerData(form);
+  const std::vector<u8> bytes = SaveObject(loco);
+  ASSERT_LT(Find(bytes, expected), bytes.size());
+  EXPECT_EQ(Find(bytes, expected) + expected.size(), bytes.size());
+}
+
+TEST_F(TrainSaveTest, APlayersWagonWritesItsOwnFieldsAfterTheController) {
+  CTrain* engine = PlaceWagon<CTrain>("Engine", 10, 20, 64);
+  engine->deferredMoveX = 5;
+  engine->deferredMoveY = 6;
+  engine->exitCrewPending = 1;
+  TrainControllerForm form;
+  form.owner = LaterReference(1);
+  form.ownerIsPassive = 0;
+  std::vector<u8> expected = BuildTrainControllerData(form);
+  const std::vector<u8> tail = BuildTrainTailData(5, 6, 1, 0);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  const std::vector<u8> bytes = SaveObject(engine);
+  ASSERT_GE(bytes.size(), expected.size());
+  EXPECT_EQ(std::vector<u8>(bytes.end() - i32(expected.size()), bytes.end()), expected);
+  CTrain* loaded = LoadObject<CTrain>(bytes, kClassTrain);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->deferredMoveX, 5);
+  EXPECT_EQ(loaded->deferredMoveY, 6);
+  EXPECT_EQ(loaded->exitCrewPending, 1u);
+  EXPECT_EQ(loaded->controller.owner, loaded);
+  while (loaded->GetRefCount() > 1) loaded->Release();
+  loaded->Release();
+}
+
+TEST_F(TrainSaveTest, ALoadedRunResavesAndGoesOnAsTheSavedOne) {
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  ASSERT_EQ(loco->Start(30, 20, 1, 0), 1);
+  TickAll(25);
+  const std::vector<u8> bytes = SaveObject(loco);
+  CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bytes, kClassPassiveTrain);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->controller.owner, loaded);
+  EXPECT_EQ(SaveObject(loaded), bytes);
+  // The loaded count is the saved one; the test keeps only its own reference.
+  while (loaded->GetRefCount() > 1) loaded->Release();
+  EXPECT_EQ(RunState(loaded->controller), RunState(loco->controller));
+  std::vector<std::vector<i32>> unsaved;
+  for (i32 t = 0; t < 200; ++t) {
+    ++FakeTick();
+    loco->Tick(0);
+    unsaved.push_back(RunState(loco->controller));
+  }
+  // The loaded wagon takes the saved one's place on the map.
+  loco->Remove(0, nullptr);
+  loaded->CMapObject::SetPosition(loaded->position, loaded->angles, 1);
+  loaded->RegisterSlot();
+  for (i32 t = 0; t < 200; ++t) {
+    ++FakeTick();
+    loaded->Tick(0);
+    ASSERT_EQ(RunState(loaded->controller), unsaved[size_t(t)]) << t;
+  }
+  loaded->Remove(0, nullptr);
+  loaded->Release();
+}
+
+TEST_F(TrainSaveTest, OutOfRangeFieldsLoadAsNoneWithState2) {
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
+  TrainControllerForm form;
+  form.owner = LaterReference(1);
+  form.words[1] = 1;
+  form.words[7] = kTrainRunning;
+  form.words[9] = 1;
+  const std::vector<u8> good = SaveObject(loco);
+  const size_t at = Find(good, BuildTrainControllerData(form));
+  ASSERT_LT(at, good.size());
+  // Word k of the fourteen starts 16 bytes into the controller part.
+  struct Case { i32 word; u32 value; } cases[] = {{7, 6}, {7, u32(-1)}, {9, 4}, {1, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.word);
+    std::vector<u8> bad = good;
+    for (i32 b = 0; b < 4; ++b) bad[at + 16 + 4 * size_t(k.word) + size_t(b)] = u8(k.value >> (8 * b));
+    u32 state = 0;
+    CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bad, kClassPassiveTrain, &state);
+    EXPECT_EQ(state & kStreamFailed, kStreamFailed);
+    if (loaded) {
+      while (loaded->GetRefCount() > 1) loaded->Release();
+      EXPECT_GE(loaded->controller.state, kTrainIdle);
+      EXPECT_LE(loaded->controller.state, kTrainDerailed);
+      EXPECT_LE(loaded->controller.heading, 3);
+      EXPECT_LE(loaded->controller.routeMode, kRouteLeaveAlways);
+      loaded->Release();
+    }
+  }
+}
+
+}  // namespace
