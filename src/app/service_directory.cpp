@@ -39,9 +39,11 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/mesh_terrain.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "render/world/level_environment.h"
+#include "render/world/visible_objects.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
@@ -151,6 +153,8 @@ const CServiceEntry kServiceSlots[] = {
     {&cameraPlayer, kBoundary},
     {&lightTextures, kSeam},
     {&preloadedMeshes, kSeam},
+    {&meshTerrain, kBoundary},
+    {&objectPassViewer, kBoundary},
     // ui, hud, frontend
     {&inputSystem, kPlaceholder},
     {&fontList, kPlaceholder},

@@ -1,0 +1,44 @@
+// The object mesh passes of a view: the collected objects far to near with their weapons and
+// markers and the pick of the object under the cursor, their head-light cones and flares, and
+// the transparent objects. Main thread, inside the frame semaphore, after
+// CollectVisibleObjects; the frame calls them in the order of their declarations here.
+//
+// Picking: an object, or one of its weapons, is hit when the cursor lies inside the screen
+// rectangle of its mesh's extents box (0 to the mesh's top height) placed by its world matrix.
+// Of the hits, the one nearest the eye wins; equal distances keep the first. A weapon's hit
+// picks the object that carries it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "platform/types.h"
+
+class CGeneric;
+class CMesh;
+
+// The passes' console variables.
+extern i32 PickObjects;             // 0..1
+extern i32 ForcedObjectDirection;   // -1: each object's own, else 0..255
+extern i32 ShowTransparentObjects;  // 0..1
+extern i32 SortTransparentObjects;  // 0..1
+extern i32 TwoPassTransparency;     // 0..1
+extern i32 ShowSideColorTexture;    // 0..1
+extern i32 MeshSpots;               // 0..1: head-light cones and flares drawn
+// Set by the frame when the cursor lies inside the view's rectangle.
+extern i32 CursorInView;
+// The marker meshes the engine resources load ("Noise", "Scream"); null draws no marker.
+extern CMesh* NoiseMarkerMesh;
+extern CMesh* ScreamMarkerMesh;
+
+// The light colour of the object being drawn and the environment's colour it returns to
+// after each object.
+extern float ObjectLightColor[3];
+extern float DefaultObjectLightColor[3];
+void ResetObjectLightColor();
+
+// pick: the frame's candidate, kept or replaced by a nearer hit.
+void DrawVisibleObjects(CRefPtr<CGeneric>* pick);
+void DrawObjectLights();
+void DrawTransparentObjects();
+
+// Far objects first by squared distance from eye; equal distances keep their order.
+void SortFarToNear(CGeneric** objects, i32 count, const float eye[3]);
