@@ -1,6 +1,7 @@
 // A mesh object drawn for a game object: its batch, its crew in their seats, the glow of its
 // head lights and omni lights, and those lights added to the terrain's light map.
 #include <cmath>
+#include <cstring>
 
 #include "core/random.h"
 #include "mesh/camera.h"
@@ -38,6 +39,13 @@ constexpr float kFlareHalfSize = 0.0625f;
 // Head light record fields.
 constexpr i32 kLightLength = 6, kLightDirection = 7, kLightSpread = 8, kLightTilt = 10,
               kLightIntensity = 11, kOmniRadius = 6;
+
+// The record keeps its direction as the bits of an integer.
+u8 LightDirection(const float* light) {
+  u32 direction = 0;
+  std::memcpy(&direction, light + kLightDirection, sizeof direction);
+  return u8(direction);
+}
 
 bool IsTunnelView() { return CurrentCamera.layer != 0; }
 bool IsSlotDefined(const CMesh& mesh, i32 slot) { return mesh.slots[slot].x != kUndefinedSlot; }
@@ -160,7 +168,7 @@ void DrawFlare(const CMatrix& axes, const float* at, const float* colour) {
 }
 
 void DrawCone(const float* light, const float* p, float length) {
-  const u8 delta = u8(i32(light[kLightDirection]));
+  const u8 delta = LightDirection(light);
   const float spread = light[kLightSpread];
   const float tilt = light[kLightTilt];
   float a[3], b[3];
@@ -199,8 +207,7 @@ void DrawCone(const float* light, const float* p, float length) {
 }
 
 bool FacesCamera(const float* light) {
-  const u8 away = u8(ObjectDirection - u32(u8(i32(light[kLightDirection]))) -
-                     u32(CurrentCamera.yawByte) - 128u);
+  const u8 away = u8(ObjectDirection - LightDirection(light) - u32(CurrentCamera.yawByte) - 128u);
   return away <= 64 || away >= 192;
 }
 
@@ -252,7 +259,7 @@ void CMeshObject::ProjectHeadLights(CGeneric* object) {
     if (!(object->lightsLevel & (1 << i)) || !IsSlotDefined(*this, kFirstHeadLightSlot + i)) continue;
     const float* light = headLights[i];
     const float reach = 256.0f * light[kLightLength] * (tunnel ? 0.5f : 1.0f);
-    const u8 e = u8(d - u8(i32(light[kLightDirection])) - 64);
+    const u8 e = u8(d - LightDirection(light) - 64);
     const float x = light[0], y = light[1];
     const i32 gx = x0 + TruncateToInt(Cosine(e) * reach) - TruncateToInt(-256.0f * y * Cosine(d)) -
                    TruncateToInt(-256.0f * x * Sine(d));
