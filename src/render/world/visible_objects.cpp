@@ -43,9 +43,9 @@ CObjectPointerList& ListFor(CGeneric& object, const CMesh* mesh) {
 
 void CollectBlock(i32 block, i32 editorView, i32 layer, u16 ownBit, i32 revealAll,
                   const CVisibleArea& area) {
-  WalkBlockList(block, [&](CObjectBase* entry) {
-    auto* mapObject = dynamic_cast<CMapObject*>(entry);
-    if (!mapObject) return;
+  WalkBlockList(block, [&](CObjectBase* entry, u32 classId) {
+    if (!IsOfClass(classId, kClassMapObject)) return;
+    auto* mapObject = static_cast<CMapObject*>(entry);
     CGeneric* object = mapObject->MarkVisited(0);
     if (!object) return;
     if ((object->position.z >> 13) != u32(layer)) return;
