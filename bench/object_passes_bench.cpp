@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_meshes.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
@@ -129,28 +130,9 @@ void BM_CollectAndSortObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectAndSortObjects)->Unit(benchmark::kMillisecond);
 
-// A root, then seven pairs of nodes, each a node with a child; seats 0 and 1 on the root and
-// on the first hand.
-std::string FifteenSeatedNodes() {
-  std::string text = "Globals\n{\nPlugIn 133\n}\nMaterials 0\n{\n}\nObject Root\n{\n"
-                     "Slots 1\n{\nSlot MI1, 0.5,0,0, 0,0,0\n}\n";
-  for (int pair = 0; pair < 7; ++pair) {
-    text += "Object Arm" + std::to_string(pair) + "\n{\nPosition 1,0,0.5\n";
-    if (pair % 3 == 0) text += "Rotor 1\n";
-    if (pair % 3 == 1) text += "Barrel 0.5\n";
-    text += "Animation " + std::to_string(pair % 4) +
-            ",8\n{\nTcbRotation 0,0,0,1,0\nTcbRotation 7,0,0,1,3\nTranslation 0,1,0,0\nTranslation 7,2,0,0\n"
-            "TcbScale 0,1,1,1\nTcbScale 7,2,2,2\n}\n";
-    text += "Object Hand" + std::to_string(pair) + "\n{\nPosition 0,1,0\n";
-    if (pair == 0) text += "Slots 1\n{\nSlot MI2, 0.25,0,0, 0,0,0\n}\n";
-    text += "}\n}\n";
-  }
-  return text + "}\n";
-}
-
 void BM_NodeWalksAndCrews(benchmark::State& state) {
   BenchScene scene;
-  const std::string text = FifteenSeatedNodes();
+  const std::string text = FifteenNodeMeshText(true);
   CRefPtr<CMeshObject> carrierMesh;
   carrierMesh.Attach(new CMeshObject);
   CNarrowString message;

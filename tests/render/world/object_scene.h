@@ -154,6 +154,11 @@ class ObjectSceneTest : public ::testing::Test {
     AddToBlock(object, (x >> 8) / 4, (y >> 8) / 4);
     return object;
   }
+  // The next view's collection.
+  static void CollectNextView(i32 editorView = 0) {
+    ++SceneStamp;
+    CollectVisibleObjects(editorView, 0);
+  }
   static u16 Cell(float cells) { return u16(cells * 256.0f); }
 
   CLevel world;

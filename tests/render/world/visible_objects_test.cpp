@@ -29,8 +29,7 @@ TEST_F(VisibleObjectsTest, AnObjectInSeveralBlocksIsCollectedOnceAndDeadEntriesG
   ASSERT_NE(blockGrid[BlockIndex(3, 2)], nullptr);
   EXPECT_EQ(blockGrid[BlockIndex(3, 2)]->GetSize(), 2) << "both dead entries purged";
 
-  ++SceneStamp;
-  CollectVisibleObjects(0, 0);
+  CollectNextView();
   EXPECT_EQ(VisibleObjects.GetSize(), 2) << "the next view meets them again";
 }
 
@@ -52,18 +51,15 @@ TEST_F(VisibleObjectsTest, UnseenObjectsAreNeitherListedNorLit) {
   EXPECT_EQ(projections(upstairs), 0);
   EXPECT_EQ(projections(offView), 0) << "its block lies outside the widened area";
 
-  ++SceneStamp;
   viewer.revealAll = 1;
-  CollectVisibleObjects(0, 0);
+  CollectNextView();
   EXPECT_EQ(VisibleObjects.GetSize(), 2) << "shown with every object";
-  ++SceneStamp;
   viewer.revealAll = 0;
-  CollectVisibleObjects(1, 0);
+  CollectNextView(1);
   EXPECT_EQ(VisibleObjects.GetSize(), 2) << "the editor sees everything";
 
   CTerrainX::SetVABRect({-1, 0, 0, 0});
-  ++SceneStamp;
-  CollectVisibleObjects(0, 0);
+  CollectNextView();
   EXPECT_EQ(VisibleObjects.GetSize(), 2) << "no visible area leaves the lists alone";
 }
 
