@@ -92,6 +92,30 @@ TEST_F(ObjectPassesTest, AWeaponsHitPicksItsOwnerAndOutsideTheViewNothingChanges
   tank->weapons[0] = nullptr;
 }
 
+TEST_F(ObjectPassesTest, AWeaponAtASecondVariantDrawsThatMeshAndMountsOnIt) {
+  TSceneObject* tank = Place(Cell(30), Cell(18));  // 20 to 25 cells from the eye
+  tank->SetMesh(1, NewMesh());
+  TSceneObject* gun = NewObject(0, 0);
+  TSceneObject* shell = NewObject(0, 0);
+  TRecordingMesh* gunFar = NewMesh();
+  TRecordingMesh* shellFar = NewMesh();
+  gun->SetMesh(1, gunFar);
+  shell->SetMesh(1, shellFar);
+  static_cast<CMesh*>(gun->GetMesh(0))->slotPointsA[0][0] = 9.0f;
+  gunFar->slotPointsA[0][0] = -1.0f;
+  tank->weapons[0] = gun;
+  gun->weapons[0] = shell;
+  CollectVisibleObjects(0, 0);
+  DrawVisibleObjects(nullptr);
+  ASSERT_EQ(Drawn().size(), 3u);
+  EXPECT_EQ(Drawn()[0].mesh, gunFar);
+  EXPECT_EQ(Drawn()[1].mesh, shellFar);
+  EXPECT_NEAR(Drawn()[1].at[1], 19.0f, 1e-4) << "one cell out along the far gun's mount";
+  EXPECT_EQ(Drawn()[2].mesh, tank->GetMesh(1));
+  tank->weapons[0] = nullptr;
+  gun->weapons[0] = nullptr;
+}
+
 TEST_F(ObjectPassesTest, AForcedDirectionSparesSquadsAndMarkers) {
   TSceneObject* plain = Place(Cell(30), Cell(30));
   TSceneObject* squad = Place(Cell(31), Cell(30));
