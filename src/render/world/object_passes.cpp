@@ -18,13 +18,6 @@
 #include "render/texture_cache.h"
 #include "render/world/visible_objects.h"
 
-i32 PickObjects = 1;
-i32 ForcedObjectDirection = -1;
-i32 ShowTransparentObjects = 1;
-i32 SortTransparentObjects = 1;
-i32 TwoPassTransparency = 0;
-i32 ShowSideColorTexture = 0;
-i32 MeshSpots = 1;
 i32 CursorInView = 0;
 CMesh* NoiseMarkerMesh = nullptr;
 CMesh* ScreamMarkerMesh = nullptr;

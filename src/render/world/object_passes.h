@@ -11,18 +11,11 @@
 
 #include "core/base_objects.h"
 #include "platform/types.h"
+#include "render/world/engine_switches.h"
 
 class CGeneric;
 class CMesh;
 
-// The passes' console variables.
-extern i32 PickObjects;             // 0..1
-extern i32 ForcedObjectDirection;   // -1: each object's own, else 0..255
-extern i32 ShowTransparentObjects;  // 0..1
-extern i32 SortTransparentObjects;  // 0..1
-extern i32 TwoPassTransparency;     // 0..1
-extern i32 ShowSideColorTexture;    // 0..1
-extern i32 MeshSpots;               // 0..1: head-light cones and flares drawn
 // Set by the frame when the cursor lies inside the view's rectangle.
 extern i32 CursorInView;
 // The marker meshes the engine resources load ("Noise", "Scream"); null draws no marker.

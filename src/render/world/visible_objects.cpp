@@ -9,13 +9,12 @@
 #include "mesh/mesh.h"
 #include "mesh/special_effect.h"
 #include "objects/map_object.h"
+#include "render/world/engine_switches.h"
 #include "terrain/terrain_core.h"
 
 CObjectPointerList VisibleObjects;
 CObjectPointerList TransparentObjects;
 CObjectPointerList EffectLayers[kEffectLayerCount];
-float DetailNearSquared = 400.0f;
-float DetailFarSquared = 625.0f;
 
 namespace {
 
@@ -115,7 +114,7 @@ CDetailChoice ChooseDetailVariant(CGeneric& object, const float eye[3]) {
   const float dz = eye[2] - float(object.position.z & kObjectHeightMask) / 256.0f;
   const float d2 = dx * dx + dy * dy + dz * dz;
   CDetailChoice choice;
-  choice.variant = d2 > DetailFarSquared ? 2 : (d2 > DetailNearSquared ? 1 : 0);
+  choice.variant = d2 > DetailFarDistanceSq ? 2 : (d2 > DetailNearDistanceSq ? 1 : 0);
   choice.mesh = DrawnMesh(object, choice.variant);
   return choice;
 }

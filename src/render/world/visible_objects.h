@@ -22,10 +22,6 @@ extern CObjectPointerList VisibleObjects;
 extern CObjectPointerList TransparentObjects;
 extern CObjectPointerList EffectLayers[kEffectLayerCount];
 
-// Squared eye distances in cells beyond which the second and third meshes are drawn.
-extern float DetailNearSquared;
-extern float DetailFarSquared;
-
 // What the collection asks of the game above: the own bit of the player the local interface
 // shows, and the debug switch that shows every object. Unserved, no object is seen.
 class IObjectPassViewer {
@@ -53,8 +49,8 @@ struct CDetailChoice {
   i32 variant = 0;
   CMesh* mesh = nullptr;  // the object's mesh of that variant, null when it has none
 };
-// By the squared distance of the object from eye (cells): beyond far the third mesh, beyond
-// near the second, else the first.
+// By the squared distance of the object from eye (cells): beyond DetailFarDistanceSq the third
+// mesh, beyond DetailNearDistanceSq the second, else the first.
 CDetailChoice ChooseDetailVariant(CGeneric& object, const float eye[3]);
 // Texture frame byte in bits 0-11, side colour from bit 12, damage level 0..15 in bits 24-27.
 u32 MakeObjectFrameCode(CGeneric& object, u32 sideColour);
