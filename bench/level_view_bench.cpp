@@ -4,7 +4,8 @@
 // work around them. The engine's share is the frame less the bare draws; the software driver's
 // own triangle set-up runs on this thread inside both. Each timed frame starts on an idle
 // rasteriser, as a frame paced by the display does. The load average is printed beside. The
-// batch view's frame is measured beside the flat view's.
+// batch view's frame is measured beside the flat view's, the terrain view's beside the batch
+// view's.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -97,5 +98,29 @@ void BM_LevelViewBatchFrame(benchmark::State& state) {
   state.counters["triangles"] = figures.triangles;
 }
 BENCHMARK(BM_LevelViewBatchFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The terrain view's frame: the terrain's own cell batches, uploaded and drawn through the
+// shader path with the fixture's effects, one call a batch; beside it in the same run the
+// batch view's frame, which draws every cell as one kind with no effect.
+void BM_LevelViewTerrainFrame(benchmark::State& state) {
+  level_view::CLevelViewScene scene;
+  if (!StartByDay(scene, state)) return;
+  level_view::CFrameFigures figures;
+  double frame = 0, batches = 0;
+  for (auto _ : state) {
+    frame = PacedFrameMs([&] { figures = scene.DrawTerrainFrame(false); });
+    batches = PacedFrameMs([&] { benchmark::DoNotOptimize(scene.DrawBatchFrame(false)); });
+  }
+  state.counters["terrain_frame_cpu_ms"] = frame;
+  state.counters["batch_frame_cpu_ms"] = batches;
+  state.counters["ratio_to_batch_view"] = frame / (batches > 0 ? batches : 1e-9);
+  state.counters["draw_calls"] = figures.drawCalls;
+  state.counters["triangles"] = figures.triangles;
+}
+BENCHMARK(BM_LevelViewTerrainFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

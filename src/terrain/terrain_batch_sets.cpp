@@ -1,6 +1,9 @@
 // Filling, uploading, drawing and emptying the terrain's batch sets.
 #include "terrain/terrain_batch_sets.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "render/render_device.h"
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_console.h"
@@ -41,22 +44,19 @@ i32 CTerrainBatchSet::Init(u32 count, u32 cap) {
     FillWithNewBatches(batches[kind], count);
     textureIndices[kind].SetSize(i32(count));
     inUse[kind] = 0;
-    openBatch[kind].clear();
+    std::fill(std::begin(openBatch[kind]), std::end(openBatch[kind]), 0u);
   }
   return 1;
 }
 
 void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 textureIndex, u32 kind) {
-  if (kind >= kTerrainKindCount || vertices == nullptr) return;
-  u32 chosen = 0;
-  auto open = openBatch[kind].find(textureIndex);
-  if (open != openBatch[kind].end()) {
-    chosen = open->second;
-  } else {
-    chosen = inUse[kind]++;
+  if (kind >= kTerrainKindCount || vertices == nullptr || textureIndex >= kTerrainTextureIndices) return;
+  u32& open = openBatch[kind][textureIndex];
+  if (open == 0) {
+    open = ++inUse[kind];
     textureIndices[kind].SetSize(i32(inUse[kind]));
-    openBatch[kind][textureIndex] = chosen;
   }
+  const u32 chosen = open - 1;
   CTerrainBatch* batch = BatchAt(batches[kind], chosen);
   const u32 first = batch->AddVertices(vertices, kind == kWaterKind ? 4 : 6);
   const i32 at = batch->indices.GetSize();
@@ -64,7 +64,7 @@ void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 te
   const u32* order = kind == kWaterKind ? kWaterOrder : kCellOrder;
   for (u32 i = 0; i < 6; ++i) batch->indices[at + i32(i)] = u16(first + order[i]);
   textureIndices[kind][i32(chosen)] = textureIndex;
-  if (u32(batch->indices.GetSize()) / 6 >= cellCap) openBatch[kind].erase(textureIndex);
+  if (u32(batch->indices.GetSize()) / 6 >= cellCap) open = 0;
 }
 
 void CTerrainBatchSet::UploadAll() {
@@ -99,9 +99,10 @@ void CTerrainBatchSet::ResetKind(u32 kind) {
   for (u32 i = 0; i < inUse[kind]; ++i) {
     if (CTerrainBatch* batch = Batch(kind, i)) batch->ClearGeometry();
   }
+  // Only the textures of the kind's in-use batches can be open.
+  for (u32 i = 0; i < inUse[kind]; ++i) openBatch[kind][u32(textureIndices[kind][i32(i)]) % kTerrainTextureIndices] = 0;
   inUse[kind] = 0;
   textureIndices[kind].SetSize(0);
-  openBatch[kind].clear();
 }
 
 i32 CTerrainTriangleSet::Init(u32 count, u32 cap) {

@@ -6,13 +6,14 @@
 // at most one in-use batch of a kind still has room; batches are never removed.
 #pragma once
 
-#include <unordered_map>
-
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/ref_ptr_array.h"
 #include "render/texture_cache.h"
 #include "terrain/terrain_batches.h"
+
+// Cell attributes carry 9 bits of texture index.
+inline constexpr u32 kTerrainTextureIndices = 512;
 
 enum TerrainBatchKind : u32 {
   kTerrainKind = 0, kUnderwaterKind = 1, kWaterKind = 2, kBlendedKind = 3, kResourceKind = 4, kTerrainKindCount = 5,
@@ -23,7 +24,8 @@ class CTerrainBatchSet : public CRefCounted {
   // Every kind gets count new empty batches, none in use; a batch holds at most cellCap cells.
   i32 Init(u32 count, u32 cellCap);
   // One cell of 4 vertices (the Water kind) or 6 (the others) into the first batch of the
-  // texture with room, else into the next batch of the kind.
+  // texture with room, else into the next batch of the kind; a texture index of 512 or more
+  // adds nothing.
   void AddCellQuad(const CTerrainBatch::Record* vertices, u32 textureIndex, u32 kind);
   // Creates or grows the device buffers of the in-use batches and copies their arrays in.
   void UploadAll();
@@ -43,9 +45,9 @@ class CTerrainBatchSet : public CRefCounted {
   u32 inUse[kTerrainKindCount] = {};
   CRefPtrArray<CTerrainBatch> batches[kTerrainKindCount];
   CIntArray textureIndices[kTerrainKindCount];
-  // Per kind: the in-use batch of each texture that still has room, so that adding a cell
-  // does not scan the kind's batches.
-  std::unordered_map<u32, u32> openBatch[kTerrainKindCount];
+  // Per kind and texture: 1 + the in-use batch of that texture that still has room, 0 for
+  // none, so that adding a cell does not scan the kind's batches.
+  u32 openBatch[kTerrainKindCount][kTerrainTextureIndices] = {};
 };
 
 class CTerrainTriangleSet {
@@ -56,6 +58,7 @@ class CTerrainTriangleSet {
   void Reset();
 
   u32 InUse() const { return inUse; }
+  u32 BatchCount() const { return u32(batches.GetSize()); }
   CTerrainOverlayBatch* Batch(u32 index) const { return batches[i32(index)].Get(); }
   CTexture* Texture(u32 index) const { return textures[i32(index)].Get(); }
   u32 Key(u32 index) const { return keys[i32(index)]; }

@@ -63,7 +63,6 @@ bool VertexShaderPathChosen() { return terrainPathFlags[0] != 0; }
 
 }  // namespace
 
-CTerrainRenderPath ShaderTerrainPath = {InitLeast, DrawLeast, ReleaseLeast, UploadLeast};
 CTerrainRenderPath FixedTerrainPath = {InitLeast, DrawLeast, ReleaseLeast, UploadLeast};
 
 u32 ReadTerrainFileBlocks(CStream& stream, CByteArray& buffer, u32 limit, u32* total) {
@@ -157,6 +156,7 @@ void CTerrainX::Draw(u32 flags) {
       }
     }
   }
+  if (!water) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
   if (water) return;
   DebugTextPrintAt(13, 20, "Terrain triangles:>%d<", statistics.triangles);

@@ -9,6 +9,7 @@
 #include "platform/gfx_device.h"
 #include "platform/types.h"
 #include "render/texture_cache.h"
+#include "terrain/terrain_batches.h"
 
 class CStream;
 
@@ -67,8 +68,8 @@ struct CTerrainRenderPath {
   i32 (*release)() = nullptr;
   void (*upload)() = nullptr;
 };
-// The paths for a device with vertex shaders and for one without. Until their own modules
-// fill them, init answers 0 and draw draws nothing.
+// The paths for a device with vertex shaders (shader_terrain_path) and for one without, whose
+// init answers 0 and whose draw draws nothing until its own module fills it.
 extern CTerrainRenderPath ShaderTerrainPath;
 extern CTerrainRenderPath FixedTerrainPath;
 
@@ -89,6 +90,35 @@ class CTerrainX {
   static void Shutdown();
   // flags bit 0 clear: batches of the frame, ground and statistics lines; set: water.
   static void Draw(u32 flags);
+
+  // The visible cells of the frame into the batch set's kinds 0..3, then every in-use batch
+  // uploaded and the batch counts printed.
+  static void BuildCellBatches();
+  // The lighting vectors of grid point (x, y) again, after an edit; nothing off the map.
+  static void RecomputeCell(u32 x, u32 y);
+  // 1 when any of the nine grid points (x - 1 .. x + 1, y - 1 .. y + 1) has its water surface
+  // (low 13 bits of the height layer) above its altitude, else 0; points off the map are dry.
+  static i32 IsNearWater(i32 x, i32 y);
+
+  // The shader path's entries (0 each); the flags as for Draw.
+  static i32 InitShaderPath();
+  static void DrawShaderPath(u32 flags);
+  static i32 ReleaseShaderPath();
+  static void UploadShaderPath();
+
+  // Screen-space quads of the effects, by texture and key, drawn additively; corners A and D
+  // are opposite. Colour channels and fog 0..255.
+  static void AddEffectQuad(CTexture* texture, u32 key, float ax, float ay, float az, float bx, float by, float bz,
+                            float cx, float cy, float cz, float dx, float dy, float dz, float tu0, float tu1,
+                            float tv0, float tv1, float red, float green, float blue, float alpha, float fog);
+  static void DrawEffectQuads();
+  // Empties the set and releases every texture it held.
+  static void ResetEffectQuads();
+  // A decal's cell quad, corners c0..c3 = (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), as two
+  // triangles split as the cell's diagonal flag says.
+  static void AddOverlayQuad(const CTerrainOverlayBatch::Record* corners, u32 diagonal, CTexture* texture);
+  static void DrawOverlayBatches();
+  static void ResetOverlayBatches();
 
   static void GetVABRect(i32* x0, i32* x1, i32* y0, i32* y1);
   static void SetVABRect(const CVisibleArea& area) { visibleArea = area; }

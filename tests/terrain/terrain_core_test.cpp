@@ -143,7 +143,7 @@ TEST_F(TerrainCoreTest, TheLevelStartsWithOrWithoutItsCubeAndAFailingPathInitSho
   ASSERT_EQ(ShownBoxes().size(), 1u);
   EXPECT_EQ(ShownBoxes()[0], "uuppsss..: YOU'RE SUCKED!!!");
   terrainPathFlags[0] = 1;
-  CTerrainX::Init();  // the shader path's least init succeeds
+  CTerrainX::Init();  // the shader path's init always succeeds
   EXPECT_EQ(ShownBoxes().size(), 1u);
 }
 

@@ -4,6 +4,10 @@
 //                                 the last frame is written as a PNG
 //   level_view --batches [keys] [out.png]
 //                                 the same, every cell drawn through the terrain batch set
+//   level_view --terrain [keys] [out.png]
+//                                 the same through the terrain's own frame and shader path
+//   level_view --underground [keys] [out.png]
+//                                 the terrain view with the camera on the underground layer
 //   level_view --window [--frames N] [--png out.png]
 //                                 a window on the SDL2 back end, keys from the keyboard, until
 //                                 Escape, a close request or N frames; the last frame to a PNG
@@ -30,13 +34,24 @@ bool WritePng(const std::string& out, const level_view::CLevelViewScene& scene) 
   return false;
 }
 
-int RunOffscreen(const std::string& keys, const std::string& out, bool batches) {
+enum class ViewMode { kFlat, kBatches, kTerrain, kUnderground };
+
+int RunOffscreen(const std::string& keys, const std::string& out, ViewMode mode) {
   level_view::CLevelViewScene scene;
   if (!scene.Start()) {
     std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
     return 1;
   }
-  auto draw = [&] { return batches ? scene.DrawBatchFrame() : scene.DrawFrame(); };
+  scene.SetUnderground(mode == ViewMode::kUnderground);
+  auto draw = [&] {
+    switch (mode) {
+      case ViewMode::kBatches: return scene.DrawBatchFrame();
+      case ViewMode::kTerrain:
+      case ViewMode::kUnderground: return scene.DrawTerrainFrame();
+      case ViewMode::kFlat: break;
+    }
+    return scene.DrawFrame();
+  };
   scene.SetTick(kStartTick);
   for (char key : keys) {
     scene.Press(key);
@@ -149,7 +164,15 @@ int main(int argc, char** argv) {
     }
     return RunWindow(frames, png);
   }
-  const bool batches = argc > 1 && std::strcmp(argv[1], "--batches") == 0;
-  const int first = batches ? 2 : 1;
-  return RunOffscreen(argc > first ? argv[first] : "", argc > first + 1 ? argv[first + 1] : "level_view.png", batches);
+  static constexpr struct {
+    const char* option;
+    ViewMode mode;
+  } kModes[] = {{"--batches", ViewMode::kBatches}, {"--terrain", ViewMode::kTerrain},
+                {"--underground", ViewMode::kUnderground}};
+  ViewMode mode = ViewMode::kFlat;
+  int first = 1;
+  for (const auto& m : kModes) {
+    if (argc > 1 && std::strcmp(argv[1], m.option) == 0) mode = m.mode, first = 2;
+  }
+  return RunOffscreen(argc > first ? argv[first] : "", argc > first + 1 ? argv[first + 1] : "level_view.png", mode);
 }

@@ -18,7 +18,9 @@
 #include "gamedata/worlds.h"
 #include "hud/interface_manager.h"
 #include "level_view/level_batch_view.h"
+#include "level_view/level_terrain_view.h"
 #include "level_view/level_view_shading.h"
+#include "level_view/terrain_fixture_files.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
 #include "mesh/camera_settings.h"
@@ -33,6 +35,7 @@
 #include "render/world/day_cycle.h"
 #include "render/world/light_sets.h"
 #include "session_fixture/session_fixture.h"
+#include "terrain/surface_textures.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
 #include "support/wd_archive_writer.h"
@@ -81,6 +84,7 @@ struct CLevelViewScene::CState {
   std::vector<CCornerPoint> ground;
   std::vector<CCornerPoint> water;
   CBatchView batchView;
+  CTerrainView terrainView;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
@@ -89,6 +93,8 @@ CLevelViewScene::~CLevelViewScene() {
   // The batches give their device buffers back while the device still lives.
   TerrainBatchSet.Init(0, 0);
   CTerrainX::Shutdown();
+  // The level's tile texture goes now, not after the texture cache at exit.
+  FreeSurfaceData();
   if (state->device) RenderReleaseDevice(0);
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
   if (state->started)
@@ -110,7 +116,7 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   shape.name = "Shaped";
   shape.shaped = true;
   const session_fixture::WrittenMission mission = session_fixture::WriteMission(shape);
-  if (!mission.ok || !session_fixture::WriteEnvironmentFiles()) {
+  if (!mission.ok || !session_fixture::WriteEnvironmentFiles() || !WriteTerrainFixtureFiles()) {
     reason = "the fixture could not be written";
     return false;
   }
@@ -249,6 +255,42 @@ CFrameFigures CLevelViewScene::DrawBatchFrame(bool capture) {
   if (figures.triangles == 0) return figures;
   figures.drawCalls += DrawOnFog(capture, [&] { return state->batchView.Draw(); });
   return figures;
+}
+
+CFrameFigures CLevelViewScene::DrawTerrainFrame(bool capture) {
+  CFrameFigures figures;
+  if (state->device && !state->terrainView.Started()) state->terrainView.Start();
+  UpdateEnvironment();
+  if (!CCamera::SelectView(0) || !worlds[0]) return figures;
+  CCamera::BuildViewProjection();
+  state->terrainView.Prepare();
+  figures.drawCalls = DrawOnFog(capture, [&] {
+    const CTerrainFrame frame = state->terrainView.Draw();
+    figures.triangles = frame.triangles;
+    return frame.batches;
+  });
+  return figures;
+}
+
+namespace {
+
+CCamera* ViewCamera() {
+  if (ViewTable.GetSize() == 0) return nullptr;
+  const i32 camera = ViewTable[0].camera;
+  return camera >= 0 && camera < CameraTable.GetSize() ? &CameraTable[camera] : nullptr;
+}
+
+}  // namespace
+
+void CLevelViewScene::SetUnderground(bool underground) {
+  CCamera* camera = ViewCamera();
+  if (camera == nullptr) return;
+  camera->layer = underground ? 1 : 0;
+  CCamera::SetPosition(*camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+}
+
+void CLevelViewScene::MoveCamera(float x, float y) {
+  if (CCamera* camera = ViewCamera()) CCamera::SetPosition(*camera, x, y, -1.0f, -1.0f, -1.0f, 1);
 }
 
 u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {

@@ -1,7 +1,7 @@
 // The level viewer's scene: the session fixture's shaped mission started on a GL device,
 // offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera
-// of view 0, lit by the day cycle over the fog colour, or in the batch view through the terrain
-// batch set. Keys move the camera through its input calls.
+// of view 0, lit by the day cycle over the fog colour, in the batch view through the terrain
+// batch set, or in the terrain view through the terrain's own frame. Keys move the camera through its input calls.
 #pragma once
 
 #include <functional>
@@ -56,6 +56,13 @@ class CLevelViewScene {
   CFrameFigures BuildBatches();
   // BuildBatches, then clears to the fog colour and draws them, one call a batch.
   CFrameFigures DrawBatchFrame(bool capture = true);
+  // The terrain view: the terrain's own frame, its cell batches drawn through the shader path
+  // with the fixture's effects over the fog colour; drawCalls counts one a batch.
+  CFrameFigures DrawTerrainFrame(bool capture = true);
+  // The camera of view 0 on the underground layer, or back on the ground.
+  void SetUnderground(bool underground);
+  // The camera of view 0 looking at cell (x, y) of the level.
+  void MoveCamera(float x, float y);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 

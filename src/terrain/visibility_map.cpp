@@ -1,0 +1,8 @@
+// The per-frame visibility marks.
+#include "terrain/visibility_map.h"
+
+#include <cstring>
+
+CVisibilityMap VisibilityMap;
+
+void CVisibilityMap::Clear() { std::memset(marks, 0, sizeof marks); }
