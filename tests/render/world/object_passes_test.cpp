@@ -140,6 +140,29 @@ TEST_F(ObjectPassesTest, AForcedDirectionSparesSquadsAndMarkers) {
   EXPECT_EQ(markerDirection, 10u);
 }
 
+TEST_F(ObjectPassesTest, MarkersStandAtSlot55OrAtTheObjectItself) {
+  TSceneObject* plain = Place(Cell(30), Cell(30));
+  TSceneObject* slotted = Place(Cell(32), Cell(30));
+  for (TSceneObject* object : {plain, slotted}) object->heard = 1;
+  CMeshSlot& slot = static_cast<CMesh*>(slotted->GetMesh(0))->slots[55];
+  slot.x = 0, slot.y = 0, slot.z = 512;  // two cells up
+  TRecordingMesh* noise = NewMesh();
+  NoiseMarkerMesh = noise;
+  CollectVisibleObjects(0, 0);
+  DrawVisibleObjects(nullptr);
+  NoiseMarkerMesh = nullptr;
+  std::vector<const scene::DrawnCall*> markers;
+  for (const scene::DrawnCall& call : Drawn())
+    if (call.mesh == noise) markers.push_back(&call);
+  ASSERT_EQ(markers.size(), 2u);
+  for (const scene::DrawnCall* marker : markers) {
+    const bool atSlot = marker->at[0] > 31.0f;
+    EXPECT_FLOAT_EQ(marker->at[0], atSlot ? 32.0f : 30.0f);
+    EXPECT_FLOAT_EQ(marker->at[2], atSlot ? 2.0f : 0.0f);
+    EXPECT_EQ(marker->object, nullptr);
+  }
+}
+
 TEST_F(ObjectPassesTest, TwoPassTransparencyWritesColourThenDepthOnly) {
   testing_support::NullRenderDevice device;
   ASSERT_EQ(device.Create(), 1u);
