@@ -28,3 +28,23 @@ inline std::string GridGeometry(int side, int seed, int faces, int materials) {
   }
   return text + "}\n";
 }
+
+// A root, then seven pairs of nodes, each a node with a child: rotors, a barrel, rotation,
+// translation and scale keys. With seats, crew seat 0 sits on the root and seat 1 on the
+// first hand.
+inline std::string FifteenNodeMeshText(bool seats = false) {
+  std::string text = "Globals\n{\nPlugIn 133\n}\nMaterials 0\n{\n}\nObject Root\n{\n";
+  if (seats) text += "Slots 1\n{\nSlot MI1, 0.5,0,0, 0,0,0\n}\n";
+  for (int pair = 0; pair < 7; ++pair) {
+    text += "Object Arm" + std::to_string(pair) + "\n{\nPosition 1,0,0.5\n";
+    if (pair % 3 == 0) text += "Rotor 1\n";
+    if (pair % 3 == 1) text += "Barrel 0.5\n";
+    text += "Animation " + std::to_string(pair % 4) +
+            ",8\n{\nTcbRotation 0,0,0,1,0\nTcbRotation 7,0,0,1,3\nTranslation 0,1,0,0\nTranslation 7,2,0,0\n"
+            "TcbScale 0,1,1,1\nTcbScale 7,2,2,2\n}\n";
+    text += "Object Hand" + std::to_string(pair) + "\n{\nPosition 0,1,0\n";
+    if (seats && pair == 0) text += "Slots 1\n{\nSlot MI2, 0.25,0,0, 0,0,0\n}\n";
+    text += "}\n}\n";
+  }
+  return text + "}\n";
+}

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench_meshes.h"
 #include "core/random.h"
 #include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"
@@ -15,24 +16,9 @@ namespace {
 
 constexpr int kObjects = 2000;
 
-// A root, then seven pairs of nodes, each a node with a child.
-std::string FifteenNodes() {
-  std::string text = "Globals\n{\nPlugIn 133\n}\nMaterials 0\n{\n}\nObject Root\n{\n";
-  for (int pair = 0; pair < 7; ++pair) {
-    text += "Object Arm" + std::to_string(pair) + "\n{\nPosition 1,0,0.5\n";
-    if (pair % 3 == 0) text += "Rotor 1\n";
-    if (pair % 3 == 1) text += "Barrel 0.5\n";
-    text += "Animation " + std::to_string(pair % 4) +
-            ",8\n{\nTcbRotation 0,0,0,1,0\nTcbRotation 7,0,0,1,3\nTranslation 0,1,0,0\nTranslation 7,2,0,0\n"
-            "TcbScale 0,1,1,1\nTcbScale 7,2,2,2\n}\n";
-    text += "Object Hand" + std::to_string(pair) + "\n{\nPosition 0,1,0\n}\n}\n";
-  }
-  return text + "}\n";
-}
-
 void BM_WalkNodes(benchmark::State& state) {
   BuildMathTables();
-  const std::string text = FifteenNodes();
+  const std::string text = FifteenNodeMeshText();
   CMeshObject mesh;
   CNarrowString message;
   if (!ParseMeshTextMemory(mesh, text.data(), u32(text.size()), "Meshes\\Bench.aod", -1, message)) {

@@ -41,10 +41,12 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/mesh_terrain.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
 #include "render/world/level_environment.h"
+#include "render/world/visible_objects.h"
 #include "objects/level_objects.h"
 #include "objects/mini_map_marks.h"
 #include "objects/object_creation.h"
@@ -155,6 +157,8 @@ const CServiceEntry kServiceSlots[] = {
     {&frameInterface, kBoundary},
     {&lightTextures, kSeam},
     {&preloadedMeshes, kSeam},
+    {&meshTerrain, kBoundary},
+    {&objectPassViewer, kBoundary},
     // ui, hud, frontend
     {&inputSystem, kPlaceholder},
     {&fontList, kPlaceholder},

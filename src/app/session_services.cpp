@@ -18,6 +18,8 @@
 #include "players/player_slots.h"
 #include "render/main_window_shape.h"
 #include "render/render_engine.h"
+#include "render/world/visible_objects.h"
+#include "app/debug_commands.h"
 
 namespace {
 
@@ -81,7 +83,18 @@ class CShellCameraPlayer final : public ICameraPlayer {
   }
 };
 
+// The player the local interface shows, for the objects a view draws.
+class CShellObjectPassViewer final : public IObjectPassViewer {
+ public:
+  u16 LocalPlayerBit() override {
+    const CGameInterface* local = GameSession().localGameInterface;
+    return local && local->player ? local->player->playerBit : 0;
+  }
+  i32 RevealsAllObjects() override { return showAllObjects ? 1 : 0; }
+};
+
 CShellCameraPlayer shellCameraPlayer;
+CShellObjectPassViewer shellObjectPassViewer;
 CShellSessionState shellSessionState;
 CShellMainWindowShape shellMainWindowShape;
 CShellPlayerSession shellPlayerSession;
@@ -97,5 +110,6 @@ void RegisterSessionServices() {
   playerSession.Install(&shellPlayerSession);
   mainWindowShape.Install(&shellMainWindowShape);
   cameraPlayer.Install(&shellCameraPlayer);
+  objectPassViewer.Install(&shellObjectPassViewer);
   RegisterViewCameraServices();
 }

@@ -124,7 +124,7 @@ void CEffect::SpawnFollowUp() {
     Spawn(chosen, visibleMask, position, angles);
 }
 
-i32 CEffect::UsesTransparencyList() {
+i32 CEffect::IsTransparent() {
   return (RecordValue(*this, kEffectValueFlags) & kEffectTransparent) ? 1 : 0;
 }
 

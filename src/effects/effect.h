@@ -29,7 +29,7 @@ class CEffect : public CEffectObject {
   bool InitFromRecord(i32 id) override;
   i32 PlaceAtCell(i32, i32, i32, u8, i32) override { return 0; }
   i32 Tick(u32 tickFlags) override;
-  i32 UsesTransparencyList() override;
+  i32 IsTransparent() override;
   // The cell-flag map is not saved: registration after a load puts the mark back.
   void RegisterSlot() override;
   i32 GetShakeStrength() override;

@@ -35,7 +35,6 @@ class CEffectObject : public CMapObject {
   virtual i32 GetTotalTicks() { return totalTicks; }
   // Hidden while the lifetime left exceeds the lifetime given.
   virtual i32 IsShown() { return remainingTicks <= totalTicks ? 1 : 0; }
-  virtual i32 UsesTransparencyList() { return 0; }
   virtual i32 SetLifetime(i32 ticks);
   virtual i32 GetShakeStrength() { return 0; }
   // Moves a carried trail along; answers the distance measured (noTrail when not 0).

@@ -84,7 +84,7 @@ bool CMesh::LoadBinary(CStream& stream) { return ReadForm(stream, *this, Transfe
 
 bool CMesh::SaveBinary(CStream& stream) { return WriteForm(stream, *this, TransferBinary); }
 
-void CMesh::Render(CMesh*, CGeneric*, i32, i32, i32) {}
+i32 CMesh::Render(CMesh*, CGeneric*, i32, i32, i32) { return 0; }
 CTexture* CMesh::GetTexture() { return nullptr; }
 void CMesh::GetFrameTexCoords(CGeneric*, float&, float&, float&, float&) {}
 void CMesh::ProjectOmniLights(CGeneric*) {}

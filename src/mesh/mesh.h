@@ -70,8 +70,9 @@ class CMesh : public CSerializable, public CObjectMesh {
   // The base part of the binary form; derived kinds read and write theirs after it.
   virtual bool LoadBinary(CStream& stream);
   virtual bool SaveBinary(CStream& stream);
-  // Drawing and texture work belongs to the two mesh kinds, which override these.
-  virtual void Render(CMesh* mesh, CGeneric* object, i32 variant, i32 pass, i32 nested);
+  // Drawing and texture work belongs to the two mesh kinds, which override these. Render
+  // answers non-zero when a part it drew (a crew member, a weapon) reported a hit.
+  virtual i32 Render(CMesh* mesh, CGeneric* object, i32 variant, i32 pass, i32 nested);
   // Null here; an effect answers its texture with one more reference.
   virtual CTexture* GetTexture();
   virtual void GetFrameTexCoords(CGeneric* object, float& left, float& right, float& bottom,

@@ -37,6 +37,15 @@ class CMeshObject : public CMesh {
   i32 GetSeatPosition(u16 frame0, u16 frame1, u16 frame2, u16 frame3, i32 slot,
                       i16 out[3]) override;
   void GetSeatOffset(i16 out[3], i32 seat, u8 direction) const override;
+  // Drawing (mesh_object_drawing.cpp): the batch draws the nodes, then each crew member sits
+  // in its seat with its own mesh of variant and its weapons; non-zero when a member's or
+  // weapon's Render answered non-zero. The lights need the object's light switches on and
+  // their slots defined.
+  i32 Render(CMesh* mesh, CGeneric* object, i32 variant, i32 pass, i32 nested) override;
+  void DrawHeadLightCones(CGeneric* object) override;
+  void DrawOmniFlares(CGeneric* object) override;
+  void ProjectHeadLights(CGeneric* object) override;
+  void ProjectOmniLights(CGeneric* object) override;
   u8 GetBarrelValue() const override;
 
   // The chain from the root node on, in pre-order.

@@ -43,6 +43,12 @@ void TurnByRotor(CMatrix& m) {
 
 }  // namespace
 
+CMatrix ViewerFacingAxes(const CNodeView& view) {
+  const float a = float(view.cameraDirection - i32(ObjectDirection)) * kByteToRadians - kQuarterTurn;
+  const float b = -(kQuarterTurn - float(view.cameraPitch) * kByteToRadians);
+  return AxesFromRadians(a, b, 0.0f);
+}
+
 CNodeView CameraNodeView() { return CNodeView{CurrentCamera.yawByte, CurrentCamera.pitchByte}; }
 
 u32 NodeFrame(const CMeshObject& mesh, const CMeshNode& node) {
@@ -54,9 +60,7 @@ i32 ApplyNodeTransform(const CMeshObject& mesh, const CMeshNode& node, const CNo
   CMatrix& m = CurrentWorldMatrix;
   if (node.flags & kNodeViewerFaced) {
     TranslateThroughAxes(m, node.position);
-    const float a = float(view.cameraDirection - i32(ObjectDirection)) * kByteToRadians - kQuarterTurn;
-    const float b = -(kQuarterTurn - float(view.cameraPitch) * kByteToRadians);
-    m.MultiplyAffine(AxesFromRadians(a, b, 0.0f));
+    m.MultiplyAffine(ViewerFacingAxes(view));
   } else {
     const CMeshVec3* key = KeyAt(node.translationKeys, frame);
     TranslateThroughAxes(m, key ? *key : node.position);

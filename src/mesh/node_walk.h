@@ -39,6 +39,9 @@ CNodeView CameraNodeView();
 // The constant view of walks whose results game logic reads, the same on every machine.
 inline constexpr CNodeView kLogicNodeView{};
 
+// The turn of a viewer-faced node at ObjectDirection towards the view, no translation.
+CMatrix ViewerFacingAxes(const CNodeView& view);
+
 // The frame of the node's animation channel.
 u32 NodeFrame(const CMeshObject& mesh, const CMeshNode& node);
 

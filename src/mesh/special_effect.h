@@ -8,4 +8,6 @@ class CSpecialEffect : public CMesh {
  public:
   CSpecialEffect() { kind = kMeshKindEffect; }
   ~CSpecialEffect() override = default;
+
+  i32 layer = 0;  // the effect layer list 0..11 that draws it
 };

@@ -302,6 +302,17 @@ class CGeneric : public CObjectBase {
   }
   // The ability mask of a rotating sub-object, which units read for their sensors.
   virtual u32 GetSensorAbilities() { return 0; }
+  // What the render passes read: transparent-pass membership, the rotor byte, the side colour
+  // index, whether crew members stand by their own mesh's slot 54, the texture frame byte and
+  // the scream flags (bits 0 and 8 show the scream marker).
+  virtual i32 IsTransparent() { return 0; }
+  virtual u8 GetRotorAngle() { return 0; }
+  virtual u8 GetSideColor() { return 0; }
+  virtual i32 AnchorsCrew() { return 0; }
+  virtual u8 GetTextureFrame() { return 0; }
+  virtual u16 GetScreamFlags() { return 0; }
+  // A squad member's offsets within its squad (1/256 cell): 0 for every other object.
+  virtual void GetSquadOffsets(i16 out[3]) { out[0] = out[1] = out[2] = 0; }
 
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }
@@ -334,6 +345,8 @@ class CGeneric : public CObjectBase {
   bool TakeRecordMeshes();
   // The stream form; recordless objects (attachments) accept an absent record.
   bool LoadGeneric(CStream& stream, bool requireRecord);
+  // Detail variant n (0..2) shows mesh, with one more reference.
+  void SetMesh(i32 n, CObjectMesh* mesh) { meshes[n].Reset(mesh); }
 
  private:
   CRefPtr<CObjectMesh> meshes[3];

@@ -108,6 +108,11 @@ class CMapObject : public CGeneric {
   }
   // Whether a unit is about to step onto the cell; units answer from their route.
   virtual i32 IsCellInFront(i32 x, i32 y, i32 layer) { (void)x, (void)y, (void)layer; return 0; }
+  // Whether the object pass may pick it; whether its noise reaches the players of mask, and
+  // whether its record lets it show the noise marker.
+  virtual i32 IsPickable() { return 0; }
+  virtual i32 IsHeardBy(u16 mask) { (void)mask; return 0; }
+  virtual i32 ShowsNoiseMarker() { return 0; }
 
   void Register();
   void Unregister();

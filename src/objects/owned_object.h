@@ -184,6 +184,8 @@ class COwnedObject : public CMapObject {
   // Colour, flags and queries of the owned object.
   // colour, or the owner's side colour when colour is 0xFF.
   virtual u8 GetColour();
+  u8 GetSideColor() override { return GetColour(); }
+  i32 IsPickable() override { return 1; }
   virtual void SetFlag7() { flags |= kFlagMarked7; }
   virtual CGeneric* GetLastAttacker() { return lastAttacker.Get(); }
   virtual bool NeedsResupply();

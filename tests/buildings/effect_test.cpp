@@ -79,6 +79,16 @@ TEST_F(CEffectTest, MoreLifetimeLeftThanGivenWaitsHidden) {
   EXPECT_EQ(effect->flagByte & 1, 1) << "the start stamps the event bit";
 }
 
+TEST_F(CEffectTest, TheRecordsFlagsPutAnEffectInTheTransparentPassAndShakeTheCamera) {
+  LoadRecords(0, {EffectRecord("Glow", kClassEffect, {{kEffectLifetime, 5}, {kFlags, 0x47}}, "Posed"),
+                  EffectRecord("Dust", kClassEffect, {{kEffectLifetime, 5}, {kFlags, 0x03}}, "Posed")});
+  CRefPtr<CEffect> glow(Place("Glow", CellCentre(5, 5)));
+  CRefPtr<CEffect> dust(Place("Dust", CellCentre(6, 5)));
+  EXPECT_EQ(glow->IsTransparent(), 1);
+  EXPECT_EQ(dust->IsTransparent(), 0);
+  EXPECT_EQ(glow->GetShakeStrength(), 7);
+}
+
 TEST_F(CEffectTest, AnOrdinaryFollowUpComesFirstAndAOnePerCellOneLast) {
   LoadRecords(0, {EffectRecord("Lead", kClassEffect, {{kEffectLifetime, 3}}),
                   EffectRecord("Next", kClassEffect, {{kEffectLifetime, 20}}),

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "gamedata/session_state.h"
+#include "objects/map_object.h"
 #include "render/render_state.h"
 #include "render/world/level_environment.h"
 #include "terrain/terrain_core.h"
 
 i32 FastDayCycle = 0;
-u32 SceneStamp = 0;
+u32& SceneStamp = searchPassCounters[0];
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "platform/types.h"
 
 extern i32 FastDayCycle;  // 0..1: the time of day follows the scene stamp
-extern u32 SceneStamp;    // advanced by the frame before every drawn view
+// Advanced by the frame before every drawn view; it is the objects' pass-0 visit counter.
+extern u32& SceneStamp;
 
 // The time of day 0..255 for a tick counter and scene stamp.
 float TimeOfDay(u32 tickCounter, u32 sceneStamp);

@@ -16,6 +16,9 @@ inline constexpr i32 kStatusMeshCount = 5;
 // "Noise", "Scream", "Disable", "DisableBuilding", "NoPower".
 extern const char* const kStatusMeshNames[kStatusMeshCount];
 extern CMeshRef StatusMeshes[kStatusMeshCount];
+// The markers over an object that is heard or screams.
+inline constexpr i32 kNoiseStatusMesh = 0;
+inline constexpr i32 kScreamStatusMesh = 1;
 
 extern CTextureRef SideColorDebugTexture;
 extern CTextureRef SideColorTexture;
