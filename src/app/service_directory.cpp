@@ -39,6 +39,7 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "render/world/level_environment.h"
@@ -150,6 +151,7 @@ const CServiceEntry kServiceSlots[] = {
     {&cameraSystem, kSeam},
     {&cameraPlayer, kBoundary},
     {&lightTextures, kSeam},
+    {&terrainLights, kBoundary},
     {&preloadedMeshes, kSeam},
     // ui, hud, frontend
     {&inputSystem, kPlaceholder},

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-#include "core/console_entry.h"
 #include "platform/gfx_math.h"
 #include "render/debug_text.h"
 #include "render/render_device.h"
@@ -121,11 +120,4 @@ void CTransparencyQueue::Clear() {
 void CTransparencyQueue::ReleaseBuckets() {
   ForgetUsedBuckets();
   buckets.clear();
-}
-
-i32 RegisterTransparencyConsoleEntries() {
-  static constexpr CScrambledConsoleName kSwitchName("TransparencySwitch");
-  CConsoleEntry entry;
-  entry.InitIntVariable(kSwitchName.text, TransparencySwitch).SetRange(0, 1);
-  return entry.Register();
 }

@@ -20,7 +20,7 @@
 
 class CTexture;
 
-// 0 or 1, a console variable; 1 queues transparent parts.
+// 0 or 1, a console variable of the rigid batches; 1 queues transparent parts.
 extern i32 TransparencySwitch;
 
 class CTransparencyQueue {
@@ -73,5 +73,3 @@ class CTransparencyQueue {
 };
 
 extern CTransparencyQueue TransparencyQueue;
-
-i32 RegisterTransparencyConsoleEntries();
