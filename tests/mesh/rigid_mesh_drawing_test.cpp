@@ -123,9 +123,11 @@ class RigidMeshDrawingTest : public ::testing::Test {
     environmentState.fogColor[2] = 0.9f;
     TransparencyQueue.Clear();
     TrianglesDrawn = 0;
+    renderDevice->BeginScene();
     device.log.clear();
   }
   void TearDown() override {
+    renderDevice->EndScene();
     TransparencyQueue.Clear();
     TransparencySwitch = 1;
     RenderPassFlags = kPassFlagsOutsideFrame;
@@ -191,6 +193,11 @@ TEST_F(RigidMeshDrawingTest, OpaquePartsDrawThroughTheEffectOfTheirTextureKind) 
     constants.assign(constants.size(), 0.0f);
     EXPECT_EQ(DrawOne(c.kind), c.triangles);
     EXPECT_EQ(Logged("DrawIndexedPrimitive").size(), c.draws);
+    for (const GfxCall& call : device.log) {  // the part's range from its base vertex, as the device checks it
+      if (std::string(call.name) == "DrawIndexedPrimitive") {
+        EXPECT_EQ(call.result, kGfxOk);
+      }
+    }
     std::vector<u32> stages;
     for (const auto& call : Logged("SetTexture")) stages.push_back(call[0]);
     EXPECT_EQ(stages, c.textureStages);
