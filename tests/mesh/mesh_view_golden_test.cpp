@@ -27,16 +27,9 @@ std::string MeshViewGolden(const char* name) {
   return testing_support::SourceTreePath("tests/mesh/goldens/") + name;
 }
 
-// The host path as the file system names it, through drive Z:.
-std::string AsGamePath(std::string host) {
-  for (char& c : host)
-    if (c == '/') c = '\\';
-  return "Z:" + host;
-}
-
 TEST(MeshViewGolden, TheFixtureTankThroughTheProjectsEffects) {
   ResetVirtualFileSystem();
-  FileSystem().AddPath(AsGamePath(testing_support::SourceTreePath("tools/mesh_view")).c_str(), "shaders\\*.sha");
+  mesh_view::MountProjectEffects();
   {
     mesh_view::CMeshView view;
     ASSERT_TRUE(view.Start()) << view.FailureReason();

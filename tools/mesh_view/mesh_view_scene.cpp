@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/file_system.h"
 #include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"
 #include "mesh/rigid_mesh_batch.h"
@@ -20,6 +21,7 @@
 #include "render/screen_vertex.h"
 #include "render/shader_effects.h"
 #include "render/transparency_queue.h"
+#include "support/source_tree.h"
 
 namespace mesh_view {
 
@@ -69,6 +71,13 @@ void SetTheViewLight() {
 }
 
 }  // namespace
+
+void MountProjectEffects() {
+  std::string folder = "Z:" + testing_support::SourceTreePath("tools/mesh_view");
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  FileSystem().AddPath(folder.c_str(), "shaders\\*.sha");
+}
 
 u32 PartEffectSlot(const CRigidMeshBatch& batch, i32 part) {
   const CTexture* texture = batch.parts[part].texture.Get();

@@ -21,6 +21,10 @@ inline constexpr u32 kViewWidth = 320;
 inline constexpr u32 kViewHeight = 240;
 inline constexpr u32 kViewBackground = 0xFF304050;
 
+// Registers the project's own effect files of tools/mesh_view/shaders as "shaders\\*.sha" in the
+// file system, for the goldens and benchmarks.
+void MountProjectEffects();
+
 // The effect slot a part draws with in the object passes: 0-3 by its texture, 14 when it is
 // transparent (through the queue).
 u32 PartEffectSlot(const CRigidMeshBatch& batch, i32 part);
