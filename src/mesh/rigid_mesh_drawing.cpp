@@ -56,6 +56,30 @@ u32 ColourByte(float unit) {
   return scaled >= 255.0f ? 255u : u32(scaled);
 }
 
+// The hand-off's vertices as the queue takes them: the light packed per cell, looked up once
+// for a run of vertices on the same cell.
+class CCellColours {
+ public:
+  void Pack(float x, float y, u32& diffuse, u32& specular) {
+    const i32 cellX = CellCoordinate(x), cellY = CellCoordinate(y);
+    if (!known || cellX != lastX || cellY != lastY) {
+      float light[4];
+      CellLight(x, y, 0.0f, light);
+      const u32 fog = ColourByte(light[3]);
+      lastDiffuse = fog << 24 | ColourByte(light[0]) << 16 | ColourByte(light[1]) << 8 | ColourByte(light[2]);
+      lastSpecular = fog << 24;
+      lastX = cellX, lastY = cellY, known = true;
+    }
+    diffuse = lastDiffuse;
+    specular = lastSpecular;
+  }
+
+ private:
+  bool known = false;
+  i32 lastX = 0, lastY = 0;
+  u32 lastDiffuse = 0, lastSpecular = 0;
+};
+
 void SetDrawMatrix(const GfxMatrix& partViewProjection) {
   GfxMatrix transposed;
   MatrixTranspose(&transposed, &partViewProjection);
@@ -226,6 +250,7 @@ void CRigidMeshBatch::DrawPart(i32 index) {
 void CRigidMeshBatch::HandOffTransparent(const CBatchPart& part) {
   const GfxMatrix m = AsGfx(part.transform);
   const CRefPtr<CTexture> held(part.texture.Get());
+  CCellColours colours;
   auto handOff = [&](const RigidVertex corners[3]) {
     RigidVertex world[3];
     for (i32 k = 0; k < 3; ++k) {
@@ -240,11 +265,7 @@ void CRigidMeshBatch::HandOffTransparent(const CBatchPart& part) {
       out.x = p[0], out.y = p[1], out.z = p[2];
       out.nx = n[0], out.ny = n[1], out.nz = n[2];
       out.u = in.u, out.v = in.v;
-      float light[4];
-      CellLight(p[0], p[1], 0.0f, light);
-      const u32 fog = ColourByte(light[3]);
-      out.diffuse = fog << 24 | ColourByte(light[0]) << 16 | ColourByte(light[1]) << 8 | ColourByte(light[2]);
-      out.specular = fog << 24;
+      colours.Pack(p[0], p[1], out.diffuse, out.specular);
     }
     TransparencyQueue.AddTriangle(world, held.Get(), 0);
   };

@@ -10,12 +10,12 @@
 //   parts as opaque ones.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "core/base_objects.h"
 #include "platform/types.h"
 #include "render/batch_vertices.h"
+#include "render/open_bucket_index.h"
 #include "render/render_buffer.h"
 
 class CTexture;
@@ -61,15 +61,7 @@ class CTransparencyQueue {
   std::vector<u32> bucketFrameCodes;
   // (texture, frame code) to the last bucket opened for it: the only one of its kind that can
   // be below the limit, so the first-match scan's answer. Looked up, never walked.
-  struct BucketKey {
-    const CTexture* texture = nullptr;
-    u32 frameCode = 0;
-    bool operator==(const BucketKey&) const = default;
-  };
-  struct BucketKeyHash {
-    std::size_t operator()(const BucketKey& key) const;
-  };
-  std::unordered_map<BucketKey, u32, BucketKeyHash> openBuckets;
+  COpenBucketIndex openBuckets;
 };
 
 extern CTransparencyQueue TransparencyQueue;
