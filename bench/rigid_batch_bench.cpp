@@ -1,6 +1,6 @@
 // The rigid batch's drawing. DrawPart over 1,000 parts on the GL device (software rendering)
 // with the project's effects (goal at most 2 ms of this thread's time), beside the same parts'
-// bare binds and draws without effects; the transparent hand-off of 10,000 triangles (goal at
+// bare binds and draws without effects, and the same on the null device; the transparent hand-off of 10,000 triangles (goal at
 // most 1 ms), beside queueing the same triangles already in world space. Both measured in the
 // same run; the ratios are batch over reference.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "render/shader_effects.h"
 #include "render/texture_cache.h"
 #include "render/transparency_queue.h"
+#include "support/null_render_device.h"
 
 namespace {
 
@@ -68,42 +69,46 @@ bool BeginFrame() {
   return RenderDriver.RenderBeginFrame(&black, 1) != 0;
 }
 
-void BM_DrawPartOfAThousandPartsOnGl(benchmark::State& state) {
-  ResetVirtualFileSystem();
-  mesh_view::MountProjectEffects();
-  bench_support::GlRenderDevice device;
-  if (!device.created) {
-    state.SkipWithError("no GL device");
-    return;
+// The thousand parts, a quarter of them specular, and their batch built on the current device.
+struct CThousandParts {
+  CThousandParts() {
+    CMeshNode* node = &mesh.rootNode;
+    for (int i = 0; i < kParts; ++i) {
+      if (i > 0) node = node->AppendNode();
+      FillTriangles(*node, 2, float(i % 32), i % 4 == 3 ? shiny : plain);
+    }
+    batch.Build(mesh);
+    CurrentWorldMatrix = CMatrix::Identity();
+    ClearMatrixStack();
+    batch.Animate(mesh, 0);
+    mesh_view::PlaceViewCamera(batch);
+  }
+  ~CThousandParts() {
+    plain->Release();
+    shiny->Release();
   }
   CTexture* plain = CTexture::Create(8, 8, 1, 0, "#plain#", -1);
   CTexture* shiny = CTexture::Create(8, 8, 1, 0x02, "#shiny#", -1);
   CMeshObject mesh;
-  CMeshNode* node = &mesh.rootNode;
-  for (int i = 0; i < kParts; ++i) {
-    if (i > 0) node = node->AppendNode();
-    FillTriangles(*node, 2, float(i % 32), i % 4 == 3 ? shiny : plain);
-  }
   CRigidMeshBatch batch;
-  batch.Build(mesh);
-  CurrentWorldMatrix = CMatrix::Identity();
-  ClearMatrixStack();
-  batch.Animate(mesh, 0);
-  mesh_view::PlaceViewCamera(batch);
+};
+
+// The best of a few frames of Draw and of the bare draws, into the state's counters.
+void MeasureThousandParts(benchmark::State& state, CThousandParts& parts) {
   double batchMs = 0, bareMs = 0;
   for (auto _ : state) {
     batchMs = bareMs = 1e30;
     for (int round = 0; round < kRounds; ++round) {
       if (!BeginFrame()) break;
       const double start = ThreadMs();
-      batch.Draw(mesh);
+      parts.batch.Draw(parts.mesh);
       batchMs = std::min(batchMs, ThreadMs() - start);
       RenderDriver.RenderEndFrame(0);
       if (!BeginFrame()) break;
       SelectShaderEffect(kEffectHierDiffusePerVertex);
       CurrentEffect().Begin();
       CurrentEffect().Pass(0);
-      bareMs = std::min(bareMs, BareDrawMs(batch));
+      bareMs = std::min(bareMs, BareDrawMs(parts.batch));
       CurrentEffect().End();
       RenderDriver.RenderEndFrame(0);
     }
@@ -112,11 +117,41 @@ void BM_DrawPartOfAThousandPartsOnGl(benchmark::State& state) {
   state.counters["draw_ms"] = batchMs;
   state.counters["bare_ms"] = bareMs;
   state.counters["draw_over_bare"] = bareMs > 0 ? batchMs / bareMs : 0;
-  plain->Release();
-  shiny->Release();
+}
+
+void BM_DrawPartOfAThousandPartsOnGl(benchmark::State& state) {
+  ResetVirtualFileSystem();
+  mesh_view::MountProjectEffects();
+  {
+    bench_support::GlRenderDevice device;
+    if (!device.created) {
+      state.SkipWithError("no GL device");
+      return;
+    }
+    CThousandParts parts;
+    MeasureThousandParts(state, parts);
+  }
   ResetVirtualFileSystem();
 }
 BENCHMARK(BM_DrawPartOfAThousandPartsOnGl)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same on the null device: the engine's and the effect library's share without a driver.
+void BM_DrawPartOfAThousandPartsOnNull(benchmark::State& state) {
+  ResetVirtualFileSystem();
+  mesh_view::MountProjectEffects();
+  {
+    testing_support::NullRenderDevice device;
+    device.fixture.log = nullptr;  // no call log: only the calls' own work
+    if (device.Create(640, 480) == 0) {
+      state.SkipWithError("no null device");
+      return;
+    }
+    CThousandParts parts;
+    MeasureThousandParts(state, parts);
+  }
+  ResetVirtualFileSystem();
+}
+BENCHMARK(BM_DrawPartOfAThousandPartsOnNull)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HandOffOfTenThousandTriangles(benchmark::State& state) {
   CTexture* glass = CTexture::Create(1, 1, 1, kTextureAlphaBlended, "#glass#", -1);

@@ -162,33 +162,26 @@ void CRigidMeshBatch::DrawPart(i32 index) {
   float light[4];
   CellLight(m.m[3][0], m.m[3][1], 1.0f, light);
 
-  if ((RenderPassFlags & kPassTrees) != 0) {
-    SelectShaderEffect(kEffectTrees);
+  if ((RenderPassFlags & (kPassTrees | kPassSky)) != 0) {
+    const bool trees = (RenderPassFlags & kPassTrees) != 0;
+    SelectShaderEffect(trees ? kEffectTrees : kEffectSky);
     CShaderEffect& effect = CurrentEffect();
     if (!effect.Drawable()) return;
     effect.Begin();
     effect.Pass(0);
     SetDrawMatrix(partViewProjection);
-    const float* tree = environmentState.treeColor;
-    const float* fog = environmentState.fogColor;
-    effect.SetAmbientLightColor(tree[0], tree[1], tree[2]);
-    effect.SetFogColor(fog[0], fog[1], fog[2]);
-    effect.SetLocalAmbientAndFogFactor(light[0], light[1], light[2], light[3]);
+    if (trees) {
+      const float* tree = environmentState.treeColor;
+      const float* fog = environmentState.fogColor;
+      effect.SetAmbientLightColor(tree[0], tree[1], tree[2]);
+      effect.SetFogColor(fog[0], fog[1], fog[2]);
+      effect.SetLocalAmbientAndFogFactor(light[0], light[1], light[2], light[3]);
+    } else {
+      const float* sky = environmentState.skyColor;
+      effect.SetDiffuseLightColor(sky[0], sky[1], sky[2]);
+    }
     draw();
-    TrianglesDrawn += triangles;
-    effect.End();
-    return;
-  }
-  if ((RenderPassFlags & kPassSky) != 0) {
-    SelectShaderEffect(kEffectSky);
-    CShaderEffect& effect = CurrentEffect();
-    if (!effect.Drawable()) return;
-    effect.Begin();
-    effect.Pass(0);
-    SetDrawMatrix(partViewProjection);
-    const float* sky = environmentState.skyColor;
-    effect.SetDiffuseLightColor(sky[0], sky[1], sky[2]);
-    draw();
+    if (trees) TrianglesDrawn += triangles;
     effect.End();
     return;
   }

@@ -50,6 +50,9 @@ TEST(MeshViewGolden, TheFixtureTankThroughTheProjectsEffects) {
     }
   }
   ResetVirtualFileSystem();
+  cameraMatrices = CCameraMatrices();
+  sceneLight = CSceneLight();
+  environmentState = CEnvironmentState();
 }
 
 int RunMeshView(const std::string& arguments, const std::string& out) {

@@ -111,6 +111,9 @@ class RigidMeshDrawingTest : public ::testing::Test {
       m = CMatrix::Identity();
       m.m[3][0] = 10, m.m[3][1] = 20;
     }
+    cameraMatrices = CCameraMatrices();
+    sceneLight = CSceneLight();
+    environmentState = CEnvironmentState();
     // The eye at (10, 20, 50) looking along the axes; no projection.
     cameraMatrices.view = GfxMatrix();
     cameraMatrices.view.m[3][0] = -10, cameraMatrices.view.m[3][1] = -20, cameraMatrices.view.m[3][2] = -50;
