@@ -14,6 +14,7 @@
 #include "mesh/mesh_object.h"
 #include "mesh/rigid_mesh_batch.h"
 #include "mesh_view/mesh_view_scene.h"
+#include "platform/window.h"
 #include "render/color_values.h"
 #include "render/render_driver.h"
 #include "render/render_state.h"
@@ -139,6 +140,9 @@ BENCHMARK(BM_DrawPartOfAThousandPartsOnGl)->Unit(benchmark::kMillisecond)->Itera
 void BM_DrawPartOfAThousandPartsOnNull(benchmark::State& state) {
   ResetVirtualFileSystem();
   mesh_view::MountProjectEffects();
+  // The window system knows the main thread, as in the game; without it every device call
+  // asks the kernel which thread it is on.
+  platform::InitVideo(platform::VideoBackEndKind::Headless);
   {
     testing_support::NullRenderDevice device;
     device.fixture.log = nullptr;  // no call log: only the calls' own work
@@ -149,6 +153,7 @@ void BM_DrawPartOfAThousandPartsOnNull(benchmark::State& state) {
     CThousandParts parts;
     MeasureThousandParts(state, parts);
   }
+  platform::ShutdownVideo();
   ResetVirtualFileSystem();
 }
 BENCHMARK(BM_DrawPartOfAThousandPartsOnNull)->Unit(benchmark::kMillisecond)->Iterations(3);
