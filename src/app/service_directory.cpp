@@ -41,7 +41,7 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
-#include "mesh/mesh_terrain.h"
+#include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
@@ -72,6 +72,7 @@
 #include "script/script_runtime.h"
 #include "humans/human_services.h"
 #include "subobjects/weapon_shots.h"
+#include "terrain/terrain_lights_server.h"
 #include "terrain/terrain_resources.h"
 #include "terrain_analysis/terrain_recompute.h"
 #include "ui/font_list.h"
@@ -156,8 +157,8 @@ const CServiceEntry kServiceSlots[] = {
     {&cameraPlayer, kBoundary},
     {&frameInterface, kBoundary},
     {&lightTextures, kSeam},
+    {&terrainLights, kBoundary},
     {&preloadedMeshes, kSeam},
-    {&meshTerrain, kBoundary},
     {&objectPassViewer, kBoundary},
     // ui, hud, frontend
     {&inputSystem, kPlaceholder},
@@ -196,6 +197,7 @@ void RegisterServices() {
   RegisterProjectileServices();
   RegisterSoundPackServices();
   RegisterMeshServices();
+  RegisterTerrainServices();
   RegisterRenderWorldServices();
   RegisterLoadingScreenServices();
   RegisterSessionServices();

@@ -15,10 +15,10 @@
 #include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_statistics.h"
+#include "mesh/rigid_batch_console.h"
 #include "render/debug_text.h"
 #include "render/engine_console.h"
 #include "render/shader_effects.h"
-#include "render/transparency_queue.h"
 #include "render/world/engine_core_console.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
@@ -95,7 +95,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTextureCommands();
   count += RegisterTextureVariables();
   count += RegisterShaderCommand();
-  count += RegisterTransparencyConsoleEntries();
+  count += RegisterRigidBatchConsoleEntries();
   count += RegisterDebugTextConsoleEntries();
   count += RegisterSurfaceConsoleEntries();
   count += RegisterTerrainConsoleEntries();

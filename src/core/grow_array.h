@@ -138,6 +138,9 @@ class CGrowArray : public CSerializable {
   void RemoveAll() { SetSize(0, -1, true); }
   // Appends; returns the new element's index.
   i32 Add(E value);
+  // Appends count elements the caller writes at once, without zeroing them first: only for
+  // elements that need no construction. The first new element.
+  E* AppendUnwritten(i32 count);
   // Index >= size first grows the array to index + 1.
   void InsertAt(i32 index, E value);
   // Out-of-range indices are ignored.
@@ -221,6 +224,18 @@ i32 CGrowArray<E, Traits>::Add(E value) {
   SetSize(size + 1);
   data[size - 1] = std::move(value);
   return size - 1;
+}
+
+template <class E, class Traits>
+E* CGrowArray<E, Traits>::AppendUnwritten(i32 count) {
+  static_assert(std::is_trivially_copyable_v<E>);
+  const i32 first = size;
+  if (size + count <= capacity) {
+    size += count;
+  } else {
+    SetSize(size + count);
+  }
+  return data + first;
 }
 
 template <class E, class Traits>

@@ -171,5 +171,8 @@ class ICameraSystem {
   // Per logic pass.
   virtual void StepCameras();
   virtual void PrepareCamerasForSave() { ReleasePickedObject(); }
+  // Before a batch draws: the view and projection into render's camera matrices, and the eye.
+  // The default keeps the matrices as they stand and gives the eye their view implies.
+  virtual void BuildDrawingView(float eye[3]);
 };
 extern CServiceSlot<ICameraSystem> cameraSystem;

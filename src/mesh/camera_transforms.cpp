@@ -159,3 +159,13 @@ void SetStereoSwapped(i32 channel) {
 void SetStereoNormal(i32 channel) {
   if (channel == 0) EarSeparation = -std::fabs(EarSeparation);
 }
+
+void ICameraSystem::BuildDrawingView(float eye[3]) {
+  gfx::GfxMatrix inverse;
+  float determinant = 0.0f;
+  if (gfx::MatrixInverse(&inverse, &determinant, &cameraMatrices.view) == nullptr) {
+    eye[0] = eye[1] = eye[2] = 0.0f;
+    return;
+  }
+  for (i32 i = 0; i < 3; ++i) eye[i] = inverse.m[3][i];
+}

@@ -11,10 +11,10 @@
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_lights.h"
 #include "mesh/mesh_object.h"
-#include "mesh/mesh_terrain.h"
 #include "mesh/mesh_texture_folders.h"
 #include "mesh/mounted_parts.h"
 #include "mesh/node_walk.h"
+#include "mesh/terrain_lights.h"
 #include "objects/generic.h"
 #include "render/color_values.h"
 #include "render/engine_settings.h"
@@ -25,7 +25,6 @@
 #include "render/texcoord_scale.h"
 #include "render/texture_cache.h"
 
-CServiceSlot<IMeshTerrain> meshTerrain("mesh terrain");
 
 namespace {
 
@@ -267,9 +266,9 @@ void CMeshObject::ProjectHeadLights(CGeneric* object) {
                    TruncateToInt(256.0f * x * Cosine(d));
     const float intensity = headLightProjectionFactor * light[kLightIntensity];
     if (tunnel)
-      meshTerrain->AddTunnelHeadLight(gx, gy, light + 3, intensity);
+      terrainLights->AddTunnelHeadLight(gx, gy, light + 3, intensity);
     else
-      meshTerrain->AddGroundLight(gx, gy, light + 3, intensity);
+      terrainLights->AddGroundLight(gx, gy, light + 3, intensity);
   }
 }
 
@@ -283,6 +282,6 @@ void CMeshObject::ProjectOmniLights(CGeneric* object) {
     const float x = light[0], y = light[1];
     const i32 gx = x0 + TruncateToInt(256.0f * y * Cosine(d)) - TruncateToInt(-256.0f * x * Sine(d));
     const i32 gy = y0 + TruncateToInt(-256.0f * x * Cosine(d)) - TruncateToInt(-256.0f * y * Sine(d));
-    meshTerrain->AddGroundLight(gx, gy, light + 3, omniProjectionFactor * light[kOmniRadius]);
+    terrainLights->AddGroundLight(gx, gy, light + 3, omniProjectionFactor * light[kOmniRadius]);
   }
 }

@@ -11,8 +11,6 @@ using namespace platform::gfx;
 
 namespace {
 
-bool HasSecondImageSet(const CTexture* texture) { return texture != nullptr && texture->maskD != 0; }
-
 // A source index from the file names a vertex of the same node; one outside it means the vertex
 // itself, so a damaged mesh cannot read past the node.
 const CMeshVertex& SourceVertex(const CMeshNode& node, i32 used, i32 self, u16 source) {
@@ -104,4 +102,3 @@ u32 CRigidMeshBatch::Animate(CMeshObject& mesh, u32) {
   return 0;
 }
 
-u32 CRigidMeshBatch::Draw(CMeshObject&) { return 0; }

@@ -301,10 +301,9 @@ GfxResult GlDevice::DrawIndexedPrimitive(u32 primitive, u32 minIndex, u32 vertex
   }
   const u32 indexBytes = indices_->IndexBytes();
   const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
-  const u64 vertices = std::min<u64>(static_cast<u64>(minIndex) + vertexCount, stream_->Size() / stride_);
   if (count == 0 || (startIndex + count) * indexBytes > indices_->Size() ||
-      !IndicesInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count, baseVertex_,
-                      minIndex, vertices)) {
+      !IndexedDrawInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
+                          baseVertex_, minIndex, vertexCount, stream_->Size() / stride_)) {
     return kGfxInvalidCall;
   }
   FlushPending();

@@ -617,10 +617,9 @@ class NullDevice final : public IGfxDevice, public CountedObject {
     if (valid) {
       const u32 indexBytes = indices_->IndexBytes();
       const u64 count = PrimitiveVertexCount(primitive, primitiveCount);
-      const u64 vertices = std::min<u64>(static_cast<u64>(minIndex) + vertexCount, stream_->Size() / stride_);
       valid = (static_cast<u64>(startIndex) + count) * indexBytes <= indices_->Size() &&
-              IndicesInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
-                           baseVertex_, minIndex, vertices);
+              IndexedDrawInRange(indices_->Bytes() + static_cast<size_t>(startIndex) * indexBytes, indexBytes, count,
+                                 baseVertex_, minIndex, vertexCount, stream_->Size() / stride_);
     }
     return system_->Note("DrawIndexedPrimitive", valid ? kGfxOk : kGfxInvalidCall, primitive, vertexCount,
                          startIndex, primitiveCount);

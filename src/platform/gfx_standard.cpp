@@ -230,6 +230,16 @@ bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 
   return true;
 }
 
+bool IndexedDrawInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 minIndex, u64 vertexCount,
+                        u64 streamVertices) {
+  for (u64 i = 0; i < count; ++i) {
+    u32 index = 0;
+    std::memcpy(&index, indices + i * indexBytes, indexBytes);
+    if (index < minIndex || index >= minIndex + vertexCount || index + base >= streamVertices) return false;
+  }
+  return true;
+}
+
 CountedObject::CountedObject() { gLiveObjects.fetch_add(1); }
 CountedObject::~CountedObject() { gLiveObjects.fetch_sub(1); }
 

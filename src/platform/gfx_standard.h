@@ -45,6 +45,10 @@ bool PlanCopyRects(const GfxSurfaceDesc& source, const GfxRect* rects, u32 count
                    const GfxPoint* points, std::vector<GfxCopy>* copies);
 // Whether every index of the list plus base falls in [low, high).
 bool IndicesInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 low, u64 high);
+// An indexed draw from buffers: every index within minIndex .. minIndex + vertexCount - 1, which
+// count from the base vertex, and with the base vertex added inside the stream's vertices.
+bool IndexedDrawInRange(const u8* indices, u32 indexBytes, u64 count, u64 base, u64 minIndex, u64 vertexCount,
+                        u64 streamVertices);
 
 // Counted base of every object of both back ends.
 class CountedObject {

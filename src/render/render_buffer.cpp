@@ -133,8 +133,7 @@ i32 CRenderBuffer<RecordSize>::AddUniqueVertex(const Record& record) {
 template <u32 RecordSize>
 u32 CRenderBuffer<RecordSize>::AddVertices(const Record* records, u32 count) {
   const i32 first = vertices.GetSize();
-  vertices.SetSize(first + i32(count));
-  std::memcpy(static_cast<void*>(vertices.ElementAt(first)), records, std::size_t(count) * RecordSize);
+  std::memcpy(static_cast<void*>(vertices.AppendUnwritten(i32(count))), records, std::size_t(count) * RecordSize);
   return u32(first);
 }
 

@@ -5,6 +5,7 @@
 CCameraMatrices cameraMatrices;
 CSceneLight sceneLight;
 CEnvironmentState environmentState;
+u32 RenderPassFlags = kPassFlagsOutsideFrame;
 
 void PresetSceneLight() {
   const float ambient[3] = {0.25f, 0.25f, 0.25f};

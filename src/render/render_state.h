@@ -42,5 +42,12 @@ struct CEnvironmentState {
 };
 extern CEnvironmentState environmentState;
 
+// What the frame render is drawing, set around its passes; 2 outside them.
+inline constexpr u32 kPassNoFog = 0x01;
+inline constexpr u32 kPassTrees = 0x10;
+inline constexpr u32 kPassSky = 0x20;
+inline constexpr u32 kPassFlagsOutsideFrame = 2;
+extern u32 RenderPassFlags;
+
 // The set-up's start values: ambient 0.25 grey, diffuse 0.5 grey, direction (0.707, 0.707, 1.7).
 void PresetSceneLight();

@@ -3,6 +3,7 @@
 #include "render/color_values.h"
 #include "render/float_to_int.h"
 #include "render/render_device.h"
+#include "render/render_state.h"
 
 using namespace platform::gfx;
 
@@ -83,6 +84,15 @@ void RenderSetDepthRange(float nearDepth, float farDepth) {
   depthMapping.farDepth = farDepth;
   depthMapping.scale = farDepth - nearDepth;
   depthMapping.offset = nearDepth;
+}
+
+GfxResult RenderApplyViewTransform() {
+  return renderDevice != nullptr ? renderDevice->SetTransform(kTransformView, &cameraMatrices.view) : kGfxInvalidCall;
+}
+
+GfxResult RenderApplyProjectionTransform() {
+  return renderDevice != nullptr ? renderDevice->SetTransform(kTransformProjection, &cameraMatrices.projection)
+                                 : kGfxInvalidCall;
 }
 
 GfxResult RenderSetCullMode(u32 mode) { return StoreState(kRsCullMode, mode); }

@@ -25,5 +25,8 @@ GfxResult RenderSetDither(u32 enable);
 void RenderSetCursorPosition(float x, float y);
 u32 RenderSupportsVertexFog();
 void RenderSetDepthRange(float nearDepth, float farDepth);
+// The camera's current view or projection matrix to the device; the result, not stored.
+GfxResult RenderApplyViewTransform();
+GfxResult RenderApplyProjectionTransform();
 // Cull code 1 none, 2 clockwise, 3 counter-clockwise; stores the result.
 GfxResult RenderSetCullMode(u32 mode);

@@ -1,9 +1,6 @@
 // The transparency queue's buckets, filling, drawing and clearing.
 #include "render/transparency_queue.h"
 
-#include <functional>
-
-#include "core/console_entry.h"
 #include "platform/gfx_math.h"
 #include "render/debug_text.h"
 #include "render/render_device.h"
@@ -24,16 +21,12 @@ CRenderBuffer40* NewBucket() { return new CRenderBuffer40(kPrimitiveTriangleList
 
 }  // namespace
 
-std::size_t CTransparencyQueue::BucketKeyHash::operator()(const BucketKey& key) const {
-  return std::hash<const void*>()(key.texture) ^ (std::size_t(key.frameCode) * 0x9E3779B97F4A7C15ull);
-}
-
 CTransparencyQueue::~CTransparencyQueue() = default;
 
 void CTransparencyQueue::ForgetUsedBuckets() {
   bucketTextures.clear();
   bucketFrameCodes.clear();
-  openBuckets.clear();
+  openBuckets.Clear();
   usedBuckets = 0;
 }
 
@@ -46,17 +39,14 @@ u32 CTransparencyQueue::Init(u32 bucketCount, u32 limit) {
 }
 
 u32 CTransparencyQueue::OpenBucket(CTexture* texture, u32 frameCode) {
-  const BucketKey key{texture, frameCode};
-  const auto open = openBuckets.find(key);
-  if (open != openBuckets.end() && u32(buckets[open->second]->indices.GetSize()) / 3 < triangleLimit) {
-    return open->second;
-  }
+  const u32 open = openBuckets.Find(texture, frameCode);
+  if (open != COpenBucketIndex::kNone && u32(buckets[open]->indices.GetSize()) / 3 < triangleLimit) return open;
   const u32 index = usedBuckets++;
   bucketTextures.resize(usedBuckets);
   bucketFrameCodes.resize(usedBuckets);
   if (buckets.size() <= index) buckets.resize(index + 1);
   if (!buckets[index]) buckets[index].Attach(NewBucket());
-  openBuckets[key] = index;
+  openBuckets.Set(texture, frameCode, index);
   return index;
 }
 
@@ -65,9 +55,8 @@ void CTransparencyQueue::AddTriangle(const RigidVertex vertices[3], CTexture* te
   CRenderBuffer40& bucket = *buckets[index];
   static_assert(sizeof(CRenderBuffer40::Record) == sizeof(RigidVertex));
   const u32 first = bucket.AddVertices(reinterpret_cast<const CRenderBuffer40::Record*>(vertices), 3);
-  const i32 at = bucket.indices.GetSize();
-  bucket.indices.SetSize(at + 3);
-  for (i32 i = 0; i < 3; ++i) bucket.indices[at + i] = u16(first + u32(i));
+  u16* indices = bucket.indices.AppendUnwritten(3);
+  for (u32 i = 0; i < 3; ++i) indices[i] = u16(first + i);
   bucketFrameCodes[index] = frameCode;
   if (bucketTextures[index].Get() != texture) bucketTextures[index].Reset(texture);
 }
@@ -121,11 +110,4 @@ void CTransparencyQueue::Clear() {
 void CTransparencyQueue::ReleaseBuckets() {
   ForgetUsedBuckets();
   buckets.clear();
-}
-
-i32 RegisterTransparencyConsoleEntries() {
-  static constexpr CScrambledConsoleName kSwitchName("TransparencySwitch");
-  CConsoleEntry entry;
-  entry.InitIntVariable(kSwitchName.text, TransparencySwitch).SetRange(0, 1);
-  return entry.Register();
 }

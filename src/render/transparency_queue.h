@@ -10,17 +10,17 @@
 //   parts as opaque ones.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "core/base_objects.h"
 #include "platform/types.h"
 #include "render/batch_vertices.h"
+#include "render/open_bucket_index.h"
 #include "render/render_buffer.h"
 
 class CTexture;
 
-// 0 or 1, a console variable; 1 queues transparent parts.
+// 0 or 1, a console variable of the rigid batches; 1 queues transparent parts.
 extern i32 TransparencySwitch;
 
 class CTransparencyQueue {
@@ -61,17 +61,7 @@ class CTransparencyQueue {
   std::vector<u32> bucketFrameCodes;
   // (texture, frame code) to the last bucket opened for it: the only one of its kind that can
   // be below the limit, so the first-match scan's answer. Looked up, never walked.
-  struct BucketKey {
-    const CTexture* texture = nullptr;
-    u32 frameCode = 0;
-    bool operator==(const BucketKey&) const = default;
-  };
-  struct BucketKeyHash {
-    std::size_t operator()(const BucketKey& key) const;
-  };
-  std::unordered_map<BucketKey, u32, BucketKeyHash> openBuckets;
+  COpenBucketIndex openBuckets;
 };
 
 extern CTransparencyQueue TransparencyQueue;
-
-i32 RegisterTransparencyConsoleEntries();

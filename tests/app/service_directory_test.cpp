@@ -65,7 +65,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "video player"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
-      {"boundary", "mesh terrain"},
       {"placeholder", "input system"},
       {"placeholder", "font list"},
       {"placeholder", "interface manager"},

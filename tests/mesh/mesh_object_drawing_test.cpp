@@ -9,7 +9,7 @@
 #include "mesh/camera.h"
 #include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"
-#include "mesh/mesh_terrain.h"
+#include "mesh/terrain_lights.h"
 #include "objects/map_object.h"
 #include "render/color_values.h"
 #include "render/engine_settings.h"
@@ -50,7 +50,7 @@ class TCrewed : public CMapObject {
   u8 side = 0;
 };
 
-class TGround : public IMeshTerrain {
+class TGround : public ITerrainLights {
  public:
   struct Light {
     i32 x, y;
@@ -115,7 +115,7 @@ class MeshObjectDrawingTest : public ::testing::Test {
   TCrewed carrier, memberA, memberB, lit;
   CMeshObject lamp;
   TGround ground;
-  testing_support::ScopedService<IMeshTerrain> groundService{meshTerrain, ground};
+  testing_support::ScopedService<ITerrainLights> groundService{terrainLights, ground};
 };
 
 TEST_F(MeshObjectDrawingTest, CrewMembersSitInTheirSeatsWithTheirDamage) {

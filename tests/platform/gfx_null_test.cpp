@@ -322,10 +322,10 @@ TEST(GfxNull, DrawsOutsideASceneOrPastTheVerticesAreRefusedAndRecorded) {
   std::memcpy(data, quad, sizeof quad);
   indices->Unlock();
   null.device->SetStreamSource(0, buffer, 32);
-  null.device->SetIndices(indices, 2);
-  EXPECT_EQ(null.device->DrawIndexedPrimitive(kPrimitiveTriangleList, 2, 4, 0, 2), kGfxOk);
+  null.device->SetIndices(indices, 2);  // the minimum index and the count start at the base vertex
+  EXPECT_EQ(null.device->DrawIndexedPrimitive(kPrimitiveTriangleList, 0, 4, 0, 2), kGfxOk);
   null.device->SetIndices(indices, 3);  // the last index now reaches vertex 6 of a 6-vertex buffer
-  EXPECT_EQ(null.device->DrawIndexedPrimitive(kPrimitiveTriangleList, 3, 4, 0, 2), kGfxInvalidCall);
+  EXPECT_EQ(null.device->DrawIndexedPrimitive(kPrimitiveTriangleList, 0, 4, 0, 2), kGfxInvalidCall);
   EXPECT_EQ(null.device->DrawPrimitive(kPrimitiveTriangleList, 3, 1), kGfxOk);
   EXPECT_EQ(null.device->DrawPrimitive(kPrimitiveTriangleList, 4, 1), kGfxInvalidCall);
   buffer->Release();

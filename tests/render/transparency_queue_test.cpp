@@ -90,6 +90,20 @@ TEST_F(TransparencyQueueTest, BucketsSplitAtTheLimitAndByTextureAndFrameCodeInOr
   for (i32 i = 0; i < bucket.indices.GetSize(); ++i) EXPECT_EQ(bucket.indices[i], u16(i));
 }
 
+TEST_F(TransparencyQueueTest, ManyKindsEachFindTheirOwnBucketAgainAfterAClearing) {
+  queue.Init(20, 1000);
+  for (int clearing = 0; clearing < 2; ++clearing) {
+    for (u32 round = 0; round < 2; ++round)
+      for (u32 code = 0; code < 100; ++code) AddNumbered(queue, round, code % 2 ? first : second, code);
+    ASSERT_EQ(queue.UsedBuckets(), 100u);
+    for (u32 b = 0; b < 100; ++b) {
+      EXPECT_EQ(queue.BucketFrameCode(b), b);
+      EXPECT_EQ(FirstXs(*queue.Bucket(b)), (std::vector<float>{0, 1})) << b;
+    }
+    queue.Clear();
+  }
+}
+
 TEST_F(TransparencyQueueTest, BucketsBeyondInitAreMadeAndStayAfterClearing) {
   queue.Init(0, 2);
   EXPECT_EQ(queue.BucketCount(), 0u);

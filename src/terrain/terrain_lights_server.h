@@ -1,0 +1,5 @@
+// The terrain's answers to the mesh drawing: a cell's local light from the frame's light map,
+// and the lights the meshes add to it.
+#pragma once
+
+void RegisterTerrainServices();
