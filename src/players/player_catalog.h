@@ -28,6 +28,3 @@ class CPlayerCatalog : public CRefSerializable {
   u32 cachedValues[kCatalogCachedValues] = {};
   CPendingRecordArray lists[kCatalogLists];
 };
-
-// The slot's saved-unit buffers, saved as an empty buffer array until the buffers arrive.
-using CPendingSavedUnitBuffers = CPendingRecordArray;
