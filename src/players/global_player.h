@@ -87,6 +87,9 @@ class CGlobalPlayer : public CFlagObject {
   void CopyName(CWideString& out) const { out = name; }
   void SetDisplayValues(const u8 id[16]);
   void GetDisplayValues(u8 out[16]) const;
+  // The technology invents it, every world player hears of it, and the catalog forgets its
+  // research value.
+  void AddResearch(i32 research);
   // Only between slots of one race.
   void CopyTechnologyFrom(const CGlobalPlayer* other);
   void SetUnlimitedAmmo(i32 on) { unlimitedAmmo = u32(on); }

@@ -188,6 +188,9 @@ class CPlayer : public CObjectOwner {
   void AddUnit(CGeneric* unit, i32 reason, i32 argument) override;
   void RemoveUnit(CGeneric* unit, i32 reason, i32 argument) override;
   void AddBuilding(CGeneric* building, i32 reason) override;
+  // Every live building hears of the research (supply buildings look at their requests
+  // again), then the interface, when the player has one.
+  void OnResearchAdded(i32 research, i32 flag);
   void RemoveBuilding(CGeneric* building, i32 reason, i32 argument) override;
   void AddKindSevenBuilding(CGeneric* building);
   void RemoveKindSevenBuilding(CGeneric* building);

@@ -149,3 +149,8 @@ void CPlayer::QueueWaitingRequests(CGeneric& building) {
       playerObjectQueries->AddSupplyRequest(building, requester, CurrentTick(), 0);
   }
 }
+
+void IPlayerObjectQueries::TellResearchAdded(CGeneric& building, i32 research) {
+  (void)research;
+  if (GetFunctionKind(building) == kSupplyBuildingKind) RecheckWaitingRequests(building);
+}
