@@ -10,7 +10,7 @@ namespace {
 constexpr u16 kCommandJoinDrop = 45;
 
 bool InPlay(const CObjectRef<>& ref) {
-  CGeneric* object = AsGenericOrNull(ref.Get());
+  const CObjectBase* object = ref.Get();
   return object && (object->flags & kFlagActive);
 }
 

@@ -34,18 +34,28 @@ constexpr u32 kMaxResearchVisits = 1u << 16;
 
 u32 Capped(u64 value) { return value > kCostCap ? kCostCap : u32(value); }
 
-// One record's walk down its research items: the chain of items above the current one, so an
-// item met again on its own chain (a cycle) makes the item unreachable.
+// The walk down research items: the chain of items above the current one, so an item met
+// again on its own chain (a cycle) makes the item unreachable. An item whose walk met no
+// cycle costs the same from every chain, so its costs are kept for the rest of the rebuild.
 class CResearchWalk {
  public:
-  CResearchWalk(const CPlayerTechnology* technology, u32 race) : technology_(technology), race_(race) {}
+  CResearchWalk(const CPlayerTechnology* technology, u32 race)
+      : technology_(technology), race_(race), items_(size_t(GetResearchTable().GetSize())) {}
 
   u64 ItemCost(i32 research, u64& second) {
     cyclic_ = false;
+    visits_ = 0;
     return Cost(research, second);
   }
 
  private:
+  struct CItemState {
+    bool onChain = false;
+    bool known = false;
+    u64 cost = 0;
+    u64 second = 0;
+  };
+
   bool Invented(i32 research) const {
     return technology_ && technology_->IsResearchInvented(research);
   }
@@ -53,28 +63,45 @@ class CResearchWalk {
     if (Invented(research)) return 0;
     const CResearchItem* item = GetResearchItem(research);
     if (!item || (item->race != race_ && item->race != 0)) return kUnreachableResearch;
-    if (++visits_ > kMaxResearchVisits ||
-        std::find(chain_.begin(), chain_.end(), research) != chain_.end()) {
+    CItemState& state = items_[size_t(research)];
+    if (state.known) {
+      second = std::min<u64>(second + state.second, kCostCap);
+      return state.cost;
+    }
+    if (state.onChain || ++visits_ > kMaxResearchVisits) {
       cyclic_ = true;
       return kUnreachableResearch;
     }
-    chain_.push_back(research);
+    state.onChain = true;
+    u64 own = item->GetValueB();
     u64 result = item->GetValueA();
-    second = std::min<u64>(second + item->GetValueB(), kCostCap);
     for (i32 p = 0; p < item->prerequisiteCount && !cyclic_; ++p) {
       const i32 prerequisite = item->GetPrerequisiteIndex(p);
-      if (!Invented(prerequisite)) result = std::min<u64>(result + Cost(prerequisite, second), kCostCap);
+      if (Invented(prerequisite)) continue;
+      result = std::min<u64>(result + Cost(prerequisite, own), kCostCap);
     }
-    chain_.pop_back();
-    return cyclic_ ? kUnreachableResearch : result;
+    items_[size_t(research)].onChain = false;
+    if (cyclic_) return kUnreachableResearch;
+    items_[size_t(research)] = {false, true, result, own};
+    second = std::min<u64>(second + own, kCostCap);
+    return result;
   }
 
   const CPlayerTechnology* technology_ = nullptr;
   u32 race_ = 0;
-  std::vector<i32> chain_;
+  std::vector<CItemState> items_;
   u32 visits_ = 0;
   bool cyclic_ = false;
 };
+
+u32 RecordResearchCost(CResearchWalk& walk, const CRecordEntry& record, u32& second) {
+  u64 cost = 0;
+  u64 seconds = second;
+  for (i32 i = 0; i < record.GetResearchCount(); ++i)
+    cost = std::min<u64>(cost + walk.ItemCost(record.GetResearchIndex(i), seconds), kCostCap);
+  second = Capped(seconds);
+  return Capped(cost);
+}
 
 template <class Array>
 void Append(Array& list, i32 recordId, u32 cost, u32 second, std::initializer_list<u32> fields) {
@@ -142,12 +169,7 @@ u32 UnitCategoryBits(const CRecordEntry& record) {
 
 u32 CPlayerCatalog::ResearchCostOf(const CRecordEntry& record, u32& second) const {
   CResearchWalk walk(owner ? owner->technology : nullptr, owner ? u32(owner->race) : 0);
-  u64 cost = 0;
-  u64 seconds = second;
-  for (i32 i = 0; i < record.GetResearchCount(); ++i)
-    cost = std::min<u64>(cost + walk.ItemCost(record.GetResearchIndex(i), seconds), kCostCap);
-  second = Capped(seconds);
-  return Capped(cost);
+  return RecordResearchCost(walk, record, second);
 }
 
 void CPlayerCatalog::Rebuild() {
@@ -158,6 +180,7 @@ void CPlayerCatalog::Rebuild() {
   rotatingEquipment.RemoveAll();
   buildings.RemoveAll();
   const u32 race = owner ? u32(owner->race) : 0;
+  CResearchWalk walk(owner ? owner->technology : nullptr, race);
   const CRecordGroupTable& groups = GetRecordGroups();
   for (i32 g = 0; g < groups.GetSize(); ++g) {
     const CRecordGroup& group = groups[g];
@@ -167,7 +190,7 @@ void CPlayerCatalog::Rebuild() {
       const i32 id = (g << 16) | r;
       const u32 classId = record.GetValue(kValueClassId);
       u32 second = 0;
-      const u32 cost = ResearchCostOf(record, second);
+      const u32 cost = RecordResearchCost(walk, record, second);
       switch (group.kind) {
         case kKindUnits:
           Append(units, id, cost, second,

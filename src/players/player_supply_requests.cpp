@@ -1,5 +1,8 @@
 // Supply requests on the player's side: which supply building a requester is queued at, the
 // waiting list while none works, and requests handed back by buildings and supply units.
+#include <algorithm>
+#include <vector>
+
 #include "gamedata/cell_distance.h"
 #include "objects/commandable_object.h"
 #include "objects/driven_commandable.h"
@@ -29,11 +32,26 @@ bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
          playerObjectQueries->IsOperational(*building) != 0;
 }
 
-bool IsEngagedWith(CCommandableObject& unit, const CGeneric& building) {
-  if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) return true;
-  const COrder* order = unit.GetCurrentOrder();
-  return order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget() == &building;
-}
+// The active supply units with their driver, as the pairing reads them, one array per
+// field: their places, and per unit -1 when its script says it is engaged (query 10, asked
+// once per choice), else the index of the candidate depot it drives to for loading, or -2.
+struct CPairingUnits {
+  std::vector<i32> x, y, engagedWith;
+
+  void Add(CCommandableObject& unit, const std::vector<CGeneric*>& candidates) {
+    x.push_back(unit.position.x);
+    y.push_back(unit.position.y);
+    i32 with = -2;
+    const COrder* order = unit.GetCurrentOrder();
+    if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) {
+      with = -1;
+    } else if (order && order->commandId == kCommandToSupplyCenterForLoading) {
+      for (size_t b = 0; b < candidates.size() && with == -2; ++b)
+        if (candidates[b] == order->GetTarget()) with = i32(b);
+    }
+    engagedWith.push_back(with);
+  }
+};
 
 bool IsWaiting(const CObjectRefArray& waiting, const CGeneric* requester) {
   for (const CObjectRef<>& entry : waiting)
@@ -69,6 +87,8 @@ i32 CPlayer::RequestSupply(CGeneric* requester, i32 flag) {
 
 CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   if (!requester) return nullptr;
+  // The candidates in list order, kept for the pairing.
+  std::vector<CGeneric*> candidates;
   CObjectList list = buildings;
   CGeneric* nearest = nullptr;
   i32 nearestDistance = 0x7FFFFFFF;
@@ -77,6 +97,7 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
     if (!IsCandidate(building, excluded)) continue;
     const i32 d = DistanceBetween(*requester, *building);
     if (i64(d) < i64(playerObjectQueries->GetSupplyRadius(*building)) * 256) return building;
+    candidates.push_back(building);
     if (d < nearestDistance) {
       nearestDistance = d;
       nearest = building;
@@ -90,27 +111,35 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
     anyDriven = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())) != nullptr;
   if (!anyDriven) return nearest;
   if (playerObjectQueries->FindTravellingSupplyUnit(*nearest, requester)) return nearest;
+  CPairingUnits pairing;
+  units = supplyUnits;
+  for (i32 i = -1; NextLive(units, i);)
+    if (CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())))
+      pairing.Add(*unit, candidates);
 
+  // Per depot only the nearest engaged and the nearest free unit count; a depot replaces
+  // the choice only with a strictly smaller sum, so ties keep the earlier depot.
   CGeneric* engaged = nullptr;
   CGeneric* free = nullptr;
   i64 engagedSum = 0x7FFFFFFF;
   i64 freeSum = 0x7FFFFFFF;
-  list = buildings;
-  for (i32 i = -1; NextLive(list, i);) {
-    CGeneric* building = AsGenericOrNull((*list)[i].Get());
-    if (!IsCandidate(building, excluded)) continue;
-    const i64 d1 = DistanceBetween(*requester, *building);
-    units = supplyUnits;
-    for (i32 j = -1; NextLive(units, j);) {
-      CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[j].Get()));
-      if (!unit) continue;
-      const i64 sum = d1 + DistanceBetween(*unit, *building);
-      if (IsEngagedWith(*unit, *building)) {
-        if (sum < engagedSum) engagedSum = sum, engaged = building;
-      } else if (sum < freeSum) {
-        freeSum = sum, free = building;
-      }
+  const size_t count = pairing.x.size();
+  for (size_t b = 0; b < candidates.size(); ++b) {
+    CGeneric* building = candidates[b];
+    const i32 bx = building->position.x, by = building->position.y, index = i32(b);
+    i32 nearestEngaged = 0x7FFFFFFF, nearestFree = 0x7FFFFFFF;
+    for (size_t u = 0; u < count; ++u) {
+      const i32 d2 = OctagonalDistance(pairing.x[u] - bx, pairing.y[u] - by);
+      const i32 with = pairing.engagedWith[u];
+      const bool isEngaged = with == -1 || with == index;
+      nearestEngaged = std::min(nearestEngaged, isEngaged ? d2 : 0x7FFFFFFF);
+      nearestFree = std::min(nearestFree, isEngaged ? 0x7FFFFFFF : d2);
     }
+    const i64 d1 = DistanceBetween(*requester, *building);
+    if (nearestEngaged != 0x7FFFFFFF && d1 + nearestEngaged < engagedSum)
+      engagedSum = d1 + nearestEngaged, engaged = building;
+    if (nearestFree != 0x7FFFFFFF && d1 + nearestFree < freeSum)
+      freeSum = d1 + nearestFree, free = building;
   }
   if (!engaged) return free;
   if (free && engagedSum - freeSum > kEngagedSlack) return free;

@@ -1,6 +1,9 @@
 // The saved-unit buffers' records, their stream form and the sort.
 #include "players/saved_unit_buffers.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/stream.h"
 
 namespace {
@@ -50,31 +53,38 @@ void NestedList(CFieldTransfer& io, const char* name, u32 minBytes, std::vector<
   }
 }
 
-i64 Condition(const SavedUnitRecord& unit) {
-  return i64(unit.hitPoints) * 100 / i64(unit.maxHitPoints);
+// What the sort compares of a unit, worked out once: the condition as hit points per
+// hundred of the maximum (in 64 bits), and whether the maximum is usable at all.
+struct CSortKey {
+  bool conditionKnown = false;
+  i64 condition = 0;
+  u32 hitPoints = 0;
+  u32 level = 0;
+};
+
+CSortKey SortKeyOf(const SavedUnitRecord& unit) {
+  const bool known = i32(unit.maxHitPoints) > 0;
+  return {known, known ? i64(unit.hitPoints) * 100 / i64(unit.maxHitPoints) : 0, unit.hitPoints,
+          unit.experienceLevel};
 }
 
 // Whether c goes before the reference r.
-bool SortsBefore(const SavedUnitRecord& c, const SavedUnitRecord& r, u32 flags) {
+bool SortsBefore(const CSortKey& c, const CSortKey& r, u32 flags) {
   const bool byHitPoints = flags & 1, byLevel = flags & 4;
   bool before = false;
   if (flags & 2) {
-    if (i32(c.maxHitPoints) <= 0 || i32(r.maxHitPoints) <= 0) {
+    if (!c.conditionKnown || !r.conditionKnown)
       before = true;
-    } else {
-      const i64 pc = Condition(c), pr = Condition(r);
-      if (pc != pr)
-        before = pc < pr;
-      else if (byHitPoints && c.hitPoints != r.hitPoints)
-        before = c.hitPoints < r.hitPoints;
-      else
-        before = byLevel && c.experienceLevel < r.experienceLevel;
-    }
+    else if (c.condition != r.condition)
+      before = c.condition < r.condition;
+    else if (byHitPoints && c.hitPoints != r.hitPoints)
+      before = c.hitPoints < r.hitPoints;
+    else
+      before = byLevel && c.level < r.level;
   } else if (byHitPoints) {
-    before = c.hitPoints < r.hitPoints ||
-             (c.hitPoints == r.hitPoints && byLevel && c.experienceLevel < r.experienceLevel);
+    before = c.hitPoints < r.hitPoints || (c.hitPoints == r.hitPoints && byLevel && c.level < r.level);
   } else {
-    before = c.experienceLevel < r.experienceLevel;
+    before = c.level < r.level;
   }
   return (flags & 8) ? !before : before;
 }
@@ -126,10 +136,15 @@ void SortSavedUnits(CSavedUnitArray& units, u32 flags) {
   const i32 count = units.GetSize();
   if (count < 2) return;
   if (!(flags & 7)) flags |= 1;
+  std::vector<CSortKey> keys;
+  keys.reserve(size_t(count));
+  for (const CSavedUnitEntry& entry : units) keys.push_back(SortKeyOf(entry.unit));
   for (i32 i = 0; i + 1 < count; ++i) {
     i32 best = i;
     for (i32 c = i + 1; c < count; ++c)
-      if (SortsBefore(units[c].unit, units[best].unit, flags)) best = c;
-    if (best != i) std::swap(units[i].unit, units[best].unit);
+      if (SortsBefore(keys[size_t(c)], keys[size_t(best)], flags)) best = c;
+    if (best == i) continue;
+    std::swap(units[i].unit, units[best].unit);
+    std::swap(keys[size_t(i)], keys[size_t(best)]);
   }
 }
