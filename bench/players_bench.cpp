@@ -313,6 +313,28 @@ void BM_SaveAndLoadSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndLoadSlots)->Unit(benchmark::kMillisecond);
 
+// The wall times of a piece of work and of its reference, run one after the other, summed
+// over the iterations; the work's mean in the given unit and the ratio go to the counters.
+struct CPairedTimes {
+  template <class Work, class Reference>
+  void Run(Work&& work, Reference&& reference) {
+    const auto start = Clock::now();
+    work();
+    const auto middle = Clock::now();
+    reference();
+    const auto end = Clock::now();
+    workSeconds += std::chrono::duration<double>(middle - start).count();
+    referenceSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  void Report(benchmark::State& state, const char* meanName, double unitsPerSecond,
+              const char* ratioName) const {
+    state.counters[meanName] = workSeconds * unitsPerSecond / double(state.iterations());
+    state.counters[ratioName] = referenceSeconds > 0 ? workSeconds / referenceSeconds : 0;
+  }
+  double workSeconds = 0;
+  double referenceSeconds = 0;
+};
+
 // Depots of kind 1 that work and cover nobody.
 class TBenchDepots : public IPlayerObjectQueries {
  public:
@@ -350,23 +372,19 @@ void BM_FindSupplyBuilding(benchmark::State& state) {
     objects.push_back(object);
   }
   CGeneric* requester = objects.back();
-  double findSeconds = 0, sumSeconds = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(player.FindSupplyBuilding(requester, nullptr));
-    const auto middle = Clock::now();
-    i64 sum = 0;
-    for (i32 b = 0; b < kDepots; ++b)
-      for (i32 c = 0; c < kCarriers; ++c)
-        sum += OctagonalDistance(i32(objects[b]->position.x) - objects[kDepots + c]->position.x,
-                                 i32(objects[b]->position.y) - objects[kDepots + c]->position.y);
-    benchmark::DoNotOptimize(sum);
-    const auto end = Clock::now();
-    findSeconds += std::chrono::duration<double>(middle - start).count();
-    sumSeconds += std::chrono::duration<double>(end - middle).count();
-  }
-  state.counters["us_per_choice"] = findSeconds * 1e6 / double(state.iterations());
-  state.counters["ratio_to_distance_sum"] = sumSeconds > 0 ? findSeconds / sumSeconds : 0;
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run([&] { benchmark::DoNotOptimize(player.FindSupplyBuilding(requester, nullptr)); },
+              [&] {
+                i64 sum = 0;
+                for (i32 b = 0; b < kDepots; ++b)
+                  for (i32 c = 0; c < kCarriers; ++c)
+                    sum += OctagonalDistance(
+                        i32(objects[b]->position.x) - objects[kDepots + c]->position.x,
+                        i32(objects[b]->position.y) - objects[kDepots + c]->position.y);
+                benchmark::DoNotOptimize(sum);
+              });
+  times.Report(state, "us_per_choice", 1e6, "ratio_to_distance_sum");
   DeleteObjectList(player.buildings);
   DeleteObjectList(player.supplyUnits);
   for (CGeneric* object : objects) object->Release();
@@ -408,24 +426,22 @@ void BM_CatalogRebuild(benchmark::State& state) {
   CPlayerCatalog& catalog = *slot.GetCatalog();
   std::vector<u32> words(2000 * 7);
   std::vector<u32> copied(words.size());
-  double rebuildSeconds = 0, copySeconds = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    catalog.catalogFlags = 1;
-    catalog.Update(0);
-    const auto middle = Clock::now();
-    for (size_t i = 0; i < words.size(); ++i) copied[i] = words[i] + 1;
-    benchmark::DoNotOptimize(copied.data());
-    const auto end = Clock::now();
-    rebuildSeconds += std::chrono::duration<double>(middle - start).count();
-    copySeconds += std::chrono::duration<double>(end - middle).count();
-  }
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run(
+        [&] {
+          catalog.catalogFlags = 1;
+          catalog.Update(0);
+        },
+        [&] {
+          for (size_t i = 0; i < words.size(); ++i) copied[i] = words[i] + 1;
+          benchmark::DoNotOptimize(copied.data());
+        });
   if (catalog.units.GetSize() + catalog.weapons.GetSize() + catalog.ammunition.GetSize() +
           catalog.buildings.GetSize() + catalog.plainTypes.GetSize() !=
       2000)
     state.SkipWithError("the catalog missed records");
-  state.counters["ms_per_rebuild"] = rebuildSeconds * 1e3 / double(state.iterations());
-  state.counters["ratio_to_word_copy"] = copySeconds > 0 ? rebuildSeconds / copySeconds : 0;
+  times.Report(state, "ms_per_rebuild", 1e3, "ratio_to_word_copy");
   UnloadBenchRecords();
 }
 BENCHMARK(BM_CatalogRebuild)->Unit(benchmark::kMillisecond);
@@ -445,69 +461,60 @@ void BM_SavedUnitsSaveAndLoad(benchmark::State& state) {
   CSavedUnitBuffers buffers;
   FillSavedUnits(buffers, kUnits);
   constexpr u32 kWordsPerUnit = 8 + 5 * 9 + 2;
-  double bufferSeconds = 0, wordSeconds = 0;
+  CPairedTimes times;
   for (auto _ : state) {
-    const auto start = Clock::now();
     u8* data = nullptr;
     u32 size = 0;
-    {
-      CArchiveStream out(new CMemoryStream(&data, &size, kModeWrite));
-      buffers.Save(out);
-      out.Close();
-    }
-    CSavedUnitBuffers loaded;
-    {
-      CArchiveStream in(new CMemoryStream(&data, &size, kModeRead));
-      loaded.Load(in);
-      if (in.GetState() != kStreamGood || loaded.CountOf(1) != kUnits)
-        state.SkipWithError("the buffers did not load");
-    }
-    const auto middle = Clock::now();
     u8* words = nullptr;
     u32 wordSize = 0;
-    {
-      CMemoryStream out(&words, &wordSize, kModeWrite);
-      for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) out.WriteU32(i);
-      out.Close();
-      CMemoryStream in(&words, &wordSize, kModeRead);
-      u32 value = 0;
-      for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) in.ReadU32(value);
-      benchmark::DoNotOptimize(value);
-    }
-    const auto end = Clock::now();
-    bufferSeconds += std::chrono::duration<double>(middle - start).count();
-    wordSeconds += std::chrono::duration<double>(end - middle).count();
+    times.Run(
+        [&] {
+          {
+            CArchiveStream out(new CMemoryStream(&data, &size, kModeWrite));
+            buffers.Save(out);
+            out.Close();
+          }
+          CSavedUnitBuffers loaded;
+          CArchiveStream in(new CMemoryStream(&data, &size, kModeRead));
+          loaded.Load(in);
+          if (in.GetState() != kStreamGood || loaded.CountOf(1) != kUnits)
+            state.SkipWithError("the buffers did not load");
+        },
+        [&] {
+          CMemoryStream out(&words, &wordSize, kModeWrite);
+          for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) out.WriteU32(i);
+          out.Close();
+          CMemoryStream in(&words, &wordSize, kModeRead);
+          u32 value = 0;
+          for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) in.ReadU32(value);
+          benchmark::DoNotOptimize(value);
+        });
     delete[] data;
     delete[] words;
   }
-  state.counters["ms_per_save_and_load"] = bufferSeconds * 1e3 / double(state.iterations());
-  state.counters["ratio_to_plain_words"] = wordSeconds > 0 ? bufferSeconds / wordSeconds : 0;
+  times.Report(state, "ms_per_save_and_load", 1e3, "ratio_to_plain_words");
 }
 BENCHMARK(BM_SavedUnitsSaveAndLoad)->Unit(benchmark::kMillisecond);
 
 void BM_SavedUnitsSort(benchmark::State& state) {
   constexpr i32 kUnits = 1000;
-  double sortSeconds = 0, scanSeconds = 0;
+  CPairedTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     CSavedUnitBuffers buffers;
     FillSavedUnits(buffers, kUnits);
     CSavedUnitArray& units = buffers.Find(1)->units;
     state.ResumeTiming();
-    const auto start = Clock::now();
-    SortSavedUnits(units, 2 | 4 | 8);
-    const auto middle = Clock::now();
-    // The pairs a selection sort compares, read once each.
-    u64 sum = 0;
-    for (i32 i = 0; i < kUnits; ++i)
-      for (i32 j = i + 1; j < kUnits; ++j) sum += units[i].unit.hitPoints ^ units[j].unit.hitPoints;
-    benchmark::DoNotOptimize(sum);
-    const auto end = Clock::now();
-    sortSeconds += std::chrono::duration<double>(middle - start).count();
-    scanSeconds += std::chrono::duration<double>(end - middle).count();
+    // The reference reads once each pair a selection sort compares.
+    times.Run([&] { SortSavedUnits(units, 2 | 4 | 8); },
+              [&] {
+                u64 sum = 0;
+                for (i32 i = 0; i < kUnits; ++i)
+                  for (i32 j = i + 1; j < kUnits; ++j) sum += units[i].unit.hitPoints ^ units[j].unit.hitPoints;
+                benchmark::DoNotOptimize(sum);
+              });
   }
-  state.counters["ms_per_sort"] = sortSeconds * 1e3 / double(state.iterations());
-  state.counters["ratio_to_pair_scan"] = scanSeconds > 0 ? sortSeconds / scanSeconds : 0;
+  times.Report(state, "ms_per_sort", 1e3, "ratio_to_pair_scan");
 }
 BENCHMARK(BM_SavedUnitsSort)->Unit(benchmark::kMillisecond);
 
@@ -524,21 +531,16 @@ void BM_TickObjectJobs(benchmark::State& state) {
       dropped.push_back(object);
     }
   }
-  double tickSeconds = 0, visitSeconds = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    player.TickObjectJobs();
-    const auto middle = Clock::now();
-    u32 active = 0;
-    for (TStubUnit* object : dropped) active += object->flags & kFlagActive;
-    benchmark::DoNotOptimize(active);
-    const auto end = Clock::now();
-    tickSeconds += std::chrono::duration<double>(middle - start).count();
-    visitSeconds += std::chrono::duration<double>(end - middle).count();
-  }
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run([&] { player.TickObjectJobs(); },
+              [&] {
+                u32 active = 0;
+                for (TStubUnit* object : dropped) active += object->flags & kFlagActive;
+                benchmark::DoNotOptimize(active);
+              });
   if (player.objectJobs.GetSize() != kJobs) state.SkipWithError("the jobs ended");
-  state.counters["us_per_tick"] = tickSeconds * 1e6 / double(state.iterations());
-  state.counters["ratio_to_flag_visit"] = visitSeconds > 0 ? tickSeconds / visitSeconds : 0;
+  times.Report(state, "us_per_tick", 1e6, "ratio_to_flag_visit");
   player.objectJobs.RemoveAll();
   for (TStubUnit* object : dropped) object->Release();
 }
