@@ -32,24 +32,39 @@ bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
          playerObjectQueries->IsOperational(*building) != 0;
 }
 
-// The active supply units with their driver, as the pairing reads them, one array per
-// field: their places, and per unit -1 when its script says it is engaged (query 10, asked
-// once per choice), else the index of the candidate depot it drives to for loading, or -2.
-struct CPairingUnits {
-  std::vector<i32> x, y, engagedWith;
+// Places of supply units, one array per coordinate, and the nearest of them to a point.
+struct CPlaces {
+  std::vector<i32> x, y;
 
-  void Add(CCommandableObject& unit, const std::vector<CGeneric*>& candidates) {
+  void Add(const CGeneric& unit) {
     x.push_back(unit.position.x);
     y.push_back(unit.position.y);
-    i32 with = -2;
+  }
+  i32 NearestTo(i32 px, i32 py) const {
+    i32 nearest = 0x7FFFFFFF;
+    for (size_t u = 0; u < x.size(); ++u) nearest = std::min(nearest, OctagonalDistance(x[u] - px, y[u] - py));
+    return nearest;
+  }
+};
+
+// The active supply units with their driver, as the pairing reads them: those whose script
+// says they are engaged (query 10, asked once per choice) count as engaged with every depot,
+// those driving to a depot for loading with that one, the others with none.
+struct CPairingUnits {
+  CPlaces engagedEverywhere, free;
+  std::vector<const CGeneric*> loading;
+  std::vector<const CGeneric*> loadingAt;
+
+  void Add(CCommandableObject& unit) {
     const COrder* order = unit.GetCurrentOrder();
     if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) {
-      with = -1;
-    } else if (order && order->commandId == kCommandToSupplyCenterForLoading) {
-      for (size_t b = 0; b < candidates.size() && with == -2; ++b)
-        if (candidates[b] == order->GetTarget()) with = i32(b);
+      engagedEverywhere.Add(unit);
+    } else if (order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget()) {
+      loading.push_back(&unit);
+      loadingAt.push_back(order->GetTarget());
+    } else {
+      free.Add(unit);
     }
-    engagedWith.push_back(with);
   }
 };
 
@@ -115,7 +130,7 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   units = supplyUnits;
   for (i32 i = -1; NextLive(units, i);)
     if (CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())))
-      pairing.Add(*unit, candidates);
+      pairing.Add(*unit);
 
   // Per depot only the nearest engaged and the nearest free unit count; a depot replaces
   // the choice only with a strictly smaller sum, so ties keep the earlier depot.
@@ -123,17 +138,14 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   CGeneric* free = nullptr;
   i64 engagedSum = 0x7FFFFFFF;
   i64 freeSum = 0x7FFFFFFF;
-  const size_t count = pairing.x.size();
-  for (size_t b = 0; b < candidates.size(); ++b) {
-    CGeneric* building = candidates[b];
-    const i32 bx = building->position.x, by = building->position.y, index = i32(b);
-    i32 nearestEngaged = 0x7FFFFFFF, nearestFree = 0x7FFFFFFF;
-    for (size_t u = 0; u < count; ++u) {
-      const i32 d2 = OctagonalDistance(pairing.x[u] - bx, pairing.y[u] - by);
-      const i32 with = pairing.engagedWith[u];
-      const bool isEngaged = with == -1 || with == index;
-      nearestEngaged = std::min(nearestEngaged, isEngaged ? d2 : 0x7FFFFFFF);
-      nearestFree = std::min(nearestFree, isEngaged ? 0x7FFFFFFF : d2);
+  for (CGeneric* building : candidates) {
+    const i32 bx = building->position.x, by = building->position.y;
+    i32 nearestEngaged = pairing.engagedEverywhere.NearestTo(bx, by);
+    i32 nearestFree = pairing.free.NearestTo(bx, by);
+    for (size_t u = 0; u < pairing.loading.size(); ++u) {
+      const CGeneric& unit = *pairing.loading[u];
+      i32& nearest = pairing.loadingAt[u] == building ? nearestEngaged : nearestFree;
+      nearest = std::min(nearest, OctagonalDistance(unit.position.x - bx, unit.position.y - by));
     }
     const i64 d1 = DistanceBetween(*requester, *building);
     if (nearestEngaged != 0x7FFFFFFF && d1 + nearestEngaged < engagedSum)
