@@ -4,13 +4,23 @@
 // 10,000 object references. Each prints its ratio to a reference measured in the same run: the
 // bare loop over the same objects, summing 100 ints, summing one int per order or site, and the
 // same number of references written and read as plain u32 tokens.
+//
+// Then the supply choice over 200 depots and 100 supply units (against summing the 20,000
+// pair distances), the catalog rebuilt from 2,000 records, a save and load and a sort of
+// 1,000 saved units, and the tick of 100 object jobs of 10 objects; the last four against
+// copying the same number of words or visiting the same number of objects.
 #include <benchmark/benchmark.h>
 
 
 #include <chrono>
 #include <vector>
 
+#include "bench_records.h"
 #include "buildings/building.h"
+#include "gamedata/cell_distance.h"
+#include "objects/commandable_object.h"
+#include "players/player_catalog.h"
+#include "players/saved_unit_buffers.h"
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
@@ -302,5 +312,238 @@ void BM_SaveAndLoadSlots(benchmark::State& state) {
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_SaveAndLoadSlots)->Unit(benchmark::kMillisecond);
+
+// The wall times of a piece of work and of its reference, run one after the other, summed
+// over the iterations; the work's mean in the given unit and the ratio go to the counters.
+struct CPairedTimes {
+  template <class Work, class Reference>
+  void Run(Work&& work, Reference&& reference) {
+    const auto start = Clock::now();
+    work();
+    const auto middle = Clock::now();
+    reference();
+    const auto end = Clock::now();
+    workSeconds += std::chrono::duration<double>(middle - start).count();
+    referenceSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  void Report(benchmark::State& state, const char* meanName, double unitsPerSecond,
+              const char* ratioName) const {
+    state.counters[meanName] = workSeconds * unitsPerSecond / double(state.iterations());
+    state.counters[ratioName] = referenceSeconds > 0 ? workSeconds / referenceSeconds : 0;
+  }
+  double workSeconds = 0;
+  double referenceSeconds = 0;
+};
+
+// Depots of kind 1 that work and cover nobody.
+class TBenchDepots : public IPlayerObjectQueries {
+ public:
+  i32 GetFunctionKind(CGeneric&) override { return 1; }
+  i32 IsOperational(CGeneric&) override { return 1; }
+};
+
+class TBenchCarrier : public CCommandableObject {
+ public:
+  TBenchCarrier() {
+    Initialize();
+    flags |= kFlagActive;
+    crewFlags |= kCrewCanDrive;
+  }
+};
+
+void BM_FindSupplyBuilding(benchmark::State& state) {
+  constexpr i32 kDepots = 200, kCarriers = 100;
+  TBenchDepots depots;
+  playerObjectQueries.Install(&depots);
+  CPlayer player;
+  std::vector<CGeneric*> objects;
+  for (i32 i = 0; i < kDepots + kCarriers + 1; ++i) {
+    CGeneric* object = nullptr;
+    if (i >= kDepots && i < kDepots + kCarriers)
+      object = new TBenchCarrier;
+    else
+      object = new TStubUnit;
+    object->flags |= kFlagActive;
+    object->position = {u16(3000 + 97 * i % 20000), u16(5000 + 131 * i % 20000), 0};
+    if (i < kDepots)
+      AddToObjectList(player.buildings, object);
+    else if (i < kDepots + kCarriers)
+      AddToObjectList(player.supplyUnits, object);
+    objects.push_back(object);
+  }
+  CGeneric* requester = objects.back();
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run([&] { benchmark::DoNotOptimize(player.FindSupplyBuilding(requester, nullptr)); },
+              [&] {
+                i64 sum = 0;
+                for (i32 b = 0; b < kDepots; ++b)
+                  for (i32 c = 0; c < kCarriers; ++c)
+                    sum += OctagonalDistance(
+                        i32(objects[b]->position.x) - objects[kDepots + c]->position.x,
+                        i32(objects[b]->position.y) - objects[kDepots + c]->position.y);
+                benchmark::DoNotOptimize(sum);
+              });
+  times.Report(state, "us_per_choice", 1e6, "ratio_to_distance_sum");
+  DeleteObjectList(player.buildings);
+  DeleteObjectList(player.supplyUnits);
+  for (CGeneric* object : objects) object->Release();
+  playerObjectQueries.Install(nullptr);
+}
+BENCHMARK(BM_FindSupplyBuilding)->Unit(benchmark::kMicrosecond);
+
+// 2,000 records in 20 groups of race 1 over the five kinds, each needing two research items
+// of a chain of 50.
+testing_support::ParFile CatalogRecords() {
+  using namespace testing_support;
+  ParFile file;
+  const u32 kinds[] = {1, 2, 3, 4, 6};
+  for (i32 g = 0; g < 20; ++g) {
+    ParGroup group{1, kinds[g % 5], {}};
+    for (i32 r = 0; r < 100; ++r) {
+      ParRecord record = ObjectRecord("R" + std::to_string(g * 100 + r), kClassUnit, 100);
+      record.research = {"T" + std::to_string(r % 50), "T" + std::to_string((r * 7) % 50)};
+      group.records.push_back(record);
+    }
+    file.groups.push_back(group);
+  }
+  for (i32 t = 0; t < 50; ++t) {
+    ParResearch item;
+    item.race = 1;
+    item.name = "T" + std::to_string(t);
+    item.values[1] = u32(t);
+    if (t > 0) item.prerequisites = {"T" + std::to_string(t - 1)};
+    file.research.push_back(item);
+  }
+  return file;
+}
+
+void BM_CatalogRebuild(benchmark::State& state) {
+  COneFileSource source;
+  LoadBenchRecords(source, CatalogRecords());
+  CGlobalPlayer slot;
+  slot.Init(2, 1, 1, kPlayerComputer, 0, u"");
+  CPlayerCatalog& catalog = *slot.GetCatalog();
+  std::vector<u32> words(2000 * 7);
+  std::vector<u32> copied(words.size());
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run(
+        [&] {
+          catalog.catalogFlags = 1;
+          catalog.Update(0);
+        },
+        [&] {
+          for (size_t i = 0; i < words.size(); ++i) copied[i] = words[i] + 1;
+          benchmark::DoNotOptimize(copied.data());
+        });
+  if (catalog.units.GetSize() + catalog.weapons.GetSize() + catalog.ammunition.GetSize() +
+          catalog.buildings.GetSize() + catalog.plainTypes.GetSize() !=
+      2000)
+    state.SkipWithError("the catalog missed records");
+  times.Report(state, "ms_per_rebuild", 1e3, "ratio_to_word_copy");
+  UnloadBenchRecords();
+}
+BENCHMARK(BM_CatalogRebuild)->Unit(benchmark::kMillisecond);
+
+void FillSavedUnits(CSavedUnitBuffers& buffers, i32 count) {
+  CSavedUnitArray& units = buffers.FindOrAdd(1).units;
+  for (i32 i = 0; i < count; ++i) {
+    SavedUnitRecord& unit = units.AddNew().unit;
+    unit.hitPoints = u32(i * 7919 % 1000);
+    unit.maxHitPoints = 1000;
+    unit.experienceLevel = u32(i % 9);
+  }
+}
+
+void BM_SavedUnitsSaveAndLoad(benchmark::State& state) {
+  constexpr i32 kUnits = 1000;
+  CSavedUnitBuffers buffers;
+  FillSavedUnits(buffers, kUnits);
+  constexpr u32 kWordsPerUnit = 8 + 5 * 9 + 2;
+  CPairedTimes times;
+  for (auto _ : state) {
+    u8* data = nullptr;
+    u32 size = 0;
+    u8* words = nullptr;
+    u32 wordSize = 0;
+    times.Run(
+        [&] {
+          {
+            CArchiveStream out(new CMemoryStream(&data, &size, kModeWrite));
+            buffers.Save(out);
+            out.Close();
+          }
+          CSavedUnitBuffers loaded;
+          CArchiveStream in(new CMemoryStream(&data, &size, kModeRead));
+          loaded.Load(in);
+          if (in.GetState() != kStreamGood || loaded.CountOf(1) != kUnits)
+            state.SkipWithError("the buffers did not load");
+        },
+        [&] {
+          CMemoryStream out(&words, &wordSize, kModeWrite);
+          for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) out.WriteU32(i);
+          out.Close();
+          CMemoryStream in(&words, &wordSize, kModeRead);
+          u32 value = 0;
+          for (u32 i = 0; i < kUnits * kWordsPerUnit; ++i) in.ReadU32(value);
+          benchmark::DoNotOptimize(value);
+        });
+    delete[] data;
+    delete[] words;
+  }
+  times.Report(state, "ms_per_save_and_load", 1e3, "ratio_to_plain_words");
+}
+BENCHMARK(BM_SavedUnitsSaveAndLoad)->Unit(benchmark::kMillisecond);
+
+void BM_SavedUnitsSort(benchmark::State& state) {
+  constexpr i32 kUnits = 1000;
+  CPairedTimes times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CSavedUnitBuffers buffers;
+    FillSavedUnits(buffers, kUnits);
+    CSavedUnitArray& units = buffers.Find(1)->units;
+    state.ResumeTiming();
+    // The reference reads once each pair a selection sort compares.
+    times.Run([&] { SortSavedUnits(units, 2 | 4 | 8); },
+              [&] {
+                u64 sum = 0;
+                for (i32 i = 0; i < kUnits; ++i)
+                  for (i32 j = i + 1; j < kUnits; ++j) sum += units[i].unit.hitPoints ^ units[j].unit.hitPoints;
+                benchmark::DoNotOptimize(sum);
+              });
+  }
+  times.Report(state, "ms_per_sort", 1e3, "ratio_to_pair_scan");
+}
+BENCHMARK(BM_SavedUnitsSort)->Unit(benchmark::kMillisecond);
+
+void BM_TickObjectJobs(benchmark::State& state) {
+  constexpr i32 kJobs = 100, kObjects = 10;
+  CPlayer player;
+  std::vector<TStubUnit*> dropped;
+  for (i32 j = 0; j < kJobs; ++j) {
+    i32 id = -1;
+    for (i32 k = 0; k < kObjects; ++k) {
+      auto* object = new TStubUnit;
+      object->flags |= kFlagActive;
+      id = player.AddJobObject(nullptr, object, id, 1);
+      dropped.push_back(object);
+    }
+  }
+  CPairedTimes times;
+  for (auto _ : state)
+    times.Run([&] { player.TickObjectJobs(); },
+              [&] {
+                u32 active = 0;
+                for (TStubUnit* object : dropped) active += object->flags & kFlagActive;
+                benchmark::DoNotOptimize(active);
+              });
+  if (player.objectJobs.GetSize() != kJobs) state.SkipWithError("the jobs ended");
+  times.Report(state, "us_per_tick", 1e6, "ratio_to_flag_visit");
+  player.objectJobs.RemoveAll();
+  for (TStubUnit* object : dropped) object->Release();
+}
+BENCHMARK(BM_TickObjectJobs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -107,7 +107,7 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   void SetDirection(u8 direction) { SetLocalDirection(direction); }
   void ClearTilt();
   i8 GetFormationPlace() const { return formationPlace; }
-  void SetHitPoints(u16 points, u16 newExperience, u8 level);
+  void SetHitPoints(u16 points, u16 newExperience, u8 level) override;
   void SetCarrier(CGeneric* transport) override { carrier.Reset(transport); }
   CGeneric* GetCarrier() const { return carrier.Get(); }
   bool IsPassive() const { return (markerByte & kHumanPassive) != 0; }

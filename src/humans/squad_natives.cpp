@@ -46,7 +46,7 @@ u32 LieDown(sandbox::Machine& m, std::span<const u32> a) {
 u32 GetParadropGroupLeader(sandbox::Machine& m, std::span<const u32> a) {
   CHumanSquad* squad = Squad(m, a);
   CObjectOwner* owner = squad ? squad->GetPlayer() : nullptr;
-  CGeneric* leader = owner ? owner->GetObjectJobSuccessor(squad, squad->paradropGroup) : nullptr;
+  CGeneric* leader = owner ? owner->GetJobSuccessor(squad, squad->paradropGroup) : nullptr;
   return leader ? ScriptObjectHandle(m, leader) : 0;
 }
 
@@ -54,7 +54,7 @@ u32 IsParadropGroupGone(sandbox::Machine& m, std::span<const u32> a) {
   CHumanSquad* squad = Squad(m, a);
   CObjectOwner* owner = squad ? squad->GetPlayer() : nullptr;
   if (!squad) return 0;
-  return owner && owner->HasObjectJob(squad->paradropGroup) ? 0 : 1;
+  return owner && owner->HasJob(squad->paradropGroup) ? 0 : 1;
 }
 
 u32 CanMergeWithFrom(sandbox::Machine& m, std::span<const u32> a) {

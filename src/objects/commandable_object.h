@@ -153,6 +153,9 @@ class CCommandableObject : public COwnedObject {
   // The script machine's handle of this object, as scripts and instances see it.
   u32 OwnerHandle();
 
+  // The order whose command runs now; kinds that run orders without a script set it too.
+  CRefPtr<COrder> currentOrder;
+
  private:
   void DropCommand();
   // The current option text of the command's function; empty when the script lacks it.
@@ -167,7 +170,6 @@ class CCommandableObject : public COwnedObject {
   i32 state = kStateIdle;
   CCommandBlock block;
   CRefPtr<CGeneric> commandTarget;
-  CRefPtr<COrder> currentOrder;
   i32 waitCounter = 0;
   CWideString scriptText;
 };

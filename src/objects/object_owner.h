@@ -100,8 +100,8 @@ class CObjectOwner : public CFlagObject {
   virtual void CountHumanLost(i32 experienceLevel) { (void)experienceLevel; }
   // The player's object jobs (the drops of an aircraft, by job id): whether the job is still
   // under way, and the object a landed object of it should join (null while none is).
-  virtual bool HasObjectJob(i32 jobId) { (void)jobId; return false; }
-  virtual CGeneric* GetObjectJobSuccessor(CGeneric* object, i32 jobId) {
+  virtual bool HasJob(i32 jobId) { (void)jobId; return false; }
+  virtual CGeneric* GetJobSuccessor(CGeneric* object, i32 jobId) {
     (void)object, (void)jobId;
     return nullptr;
   }

@@ -74,6 +74,12 @@ class CObjectHuman : public CObjectWeapon {
   virtual i32 AddExperience(i32 damageResult, bool* promoted);
   // Levels 0..8 set the level and its required experience; others are ignored.
   virtual void SetLevel(i32 level);
+  // A carried human's values come back; hit points above its record's are ignored.
+  virtual void SetHitPoints(u16 points, u16 newExperience, u8 level) {
+    (void)points;
+    experience = newExperience;
+    experienceLevel = level > kMaxExperienceLevel ? u8(kMaxExperienceLevel) : level;
+  }
   virtual void SetPlacement(i32 x, i32 y, i32 level, u8 direction) {
     (void)x, (void)y, (void)level, (void)direction;
   }

@@ -1,8 +1,10 @@
 // SavedUnitRecord: a unit carried from one mission to the next in its player slot's
-// buffers, with its ammunition and its crew. Its stream form is its fields in order, u32 each.
+// buffers, with its ammunition, its crew and a transport's cargo. Its own stream form is its
+// fixed fields in order, u32 each, without the cargo; the buffers write the cargo too.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "core/service.h"
 #include "platform/types.h"
@@ -20,6 +22,16 @@ struct SavedCrewEntry {
   u32 hitPoints = 0;
   u32 experienceLevel = 0;
   u32 ammo = 0;
+  bool operator==(const SavedCrewEntry&) const = default;
+};
+
+// The humans of one cargo group of a transport.
+struct SavedCargoItem {
+  i32 recordId = -1;  // the squad they form again
+  std::vector<SavedCrewEntry> members{};
+  u32 membersGrowBy = 0;
+  i32 value = -1;  // the transport's value of the group
+  bool operator==(const SavedCargoItem&) const = default;
 };
 
 struct SavedUnitRecord {
@@ -30,13 +42,17 @@ struct SavedUnitRecord {
   u32 mineCount = 0;
   u32 ammo[kSavedWeaponSlots] = {};
   SavedCrewEntry crew[kSavedCrewSeats];
+  std::vector<SavedCargoItem> cargo{};
+  u32 cargoGrowBy = 0;
 
   bool Load(CStream& stream);
   bool Save(CStream& stream) const;
   // The fields in stream order.
   std::array<u32, kSavedUnitWords> ToWords() const;
   void FromWords(const std::array<u32, kSavedUnitWords>& words);
-  bool operator==(const SavedUnitRecord& other) const { return ToWords() == other.ToWords(); }
+  bool operator==(const SavedUnitRecord& other) const {
+    return ToWords() == other.ToWords() && cargo == other.cargo;
+  }
 };
 
 // What carrying a unit asks of the unit kinds and the humans above the object model; while no
@@ -53,5 +69,9 @@ class ISavedUnitParts {
   virtual void SetHumanValues(CGeneric& human, u32 experience, u32 hitPoints, u32 level) {
     (void)human, (void)experience, (void)hitPoints, (void)level;
   }
+  // A new squad of the squad record of the human's kind, for the player of the human's
+  // container, holding a copy of the human; null when the human has none of these. The caller
+  // holds the one reference.
+  virtual CGeneric* SquadHoldingCopy(CGeneric& human) { (void)human; return nullptr; }
 };
 extern CServiceSlot<ISavedUnitParts> savedUnitParts;

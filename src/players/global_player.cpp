@@ -243,6 +243,13 @@ void CGlobalPlayer::GetDisplayValues(u8 out[16]) const {
   for (i32 i = 0; i < 16; ++i) out[i] = emblemId[i];
 }
 
+void CGlobalPlayer::AddResearch(i32 research) {
+  technology->AddResearch(research);
+  for (CPlayer* player : worldPlayers)
+    if (player) player->OnResearchAdded(research, 0);
+  if (catalog) catalog->InvalidateResearchValues();
+}
+
 void CGlobalPlayer::CopyTechnologyFrom(const CGlobalPlayer* other) {
   if (other && other != this && other->race == race) technology->CopyFrom(other->technology);
 }

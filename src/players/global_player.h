@@ -12,6 +12,7 @@
 #include "platform/types.h"
 #include "players/player_catalog.h"
 #include "players/player_technology.h"
+#include "players/saved_unit_buffers.h"
 
 class CGeneric;
 class CPlayer;
@@ -86,9 +87,40 @@ class CGlobalPlayer : public CFlagObject {
   void CopyName(CWideString& out) const { out = name; }
   void SetDisplayValues(const u8 id[16]);
   void GetDisplayValues(u8 out[16]) const;
+  // The technology invents it, every world player hears of it, and the catalog forgets its
+  // research value.
+  void AddResearch(i32 research);
   // Only between slots of one race.
   void CopyTechnologyFrom(const CGlobalPlayer* other);
   void SetUnlimitedAmmo(i32 on) { unlimitedAmmo = u32(on); }
+
+  // Saved-unit buffers. Counts and indices answer 0 for a buffer id that does not exist.
+  // The index of the unit saved at the end of the buffer (replace: the buffer emptied first);
+  // 0 for an object that is no unit.
+  i32 SaveUnitToBuffer(i32 bufferId, CGeneric* unit, i32 replace);
+  i32 SaveUnit(i32 bufferId, i32 append, CGeneric* unit);
+  // A squad of the human's squad record, holding a copy of it, is saved.
+  i32 SaveHuman(i32 bufferId, i32 append, CGeneric* human);
+  // The world player's active units of the record (-1: any) within radius cells on layer
+  // around (x, y) (x -1: anywhere); the buffer's count.
+  i32 SaveUnitsFromArea(CPlayer* worldPlayer, i32 bufferId, i32 append, i32 x, i32 y, i32 layer,
+                        i32 radius, i32 recordId);
+  i32 SaveUnits(CPlayer* worldPlayer, i32 bufferId, i32 append, i32 recordId);
+  i32 GetSavedUnitsCount(i32 bufferId, i32 recordId);
+  // Restores the matching units from the skip-th on, at most max of them (negative: all), at
+  // the free cells nearest (x, y); the buffer stays as it is. The count restored.
+  i32 RestoreUnitsAt(CPlayer* worldPlayer, i32 bufferId, i32 x, i32 y, i32 layer, i32 recordId,
+                     i32 skip, i32 max);
+  i32 RestoreUnitsAt(CPlayer* worldPlayer, i32 bufferId, i32 x, i32 y, i32 layer);
+  static bool RestoreSavedUnit(CPlayer* worldPlayer, const SavedUnitRecord& saved, i32 x, i32 y,
+                               i32 layer);
+  void ResetSavedUnits(i32 bufferId);
+  // Copies of from's units go after to's; into itself the buffer doubles. to's count.
+  i32 AppendSavedUnitsBuffer(i32 to, i32 from);
+  // from's matching units after the first skip, at most max (negative: all), move to the end of
+  // to (emptied first unless append); into itself nothing changes. to's count.
+  i32 MoveSavedUnitsBuffer(i32 to, i32 from, i32 append, i32 recordId, i32 skip, i32 max);
+  void SortSavedUnitsBuffer(i32 bufferId, u32 flags);
 
   // The slot's team on the hidden-block map (see hidden_blocks.h).
   void MarkWorldBlocks(const CLevel* world, i32 reveal);
@@ -133,7 +165,7 @@ class CGlobalPlayer : public CFlagObject {
   i32 spyCountdowns[16] = {};
   i32 transportPermissions[kWorldCount][kWorldCount] = {
       {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-  CPendingSavedUnitBuffers savedUnitBuffers;
+  CSavedUnitBuffers savedUnitBuffers;
   u32 unlimitedAmmo = 0;
 
   // Every slot alive, newest first: a failed load can find what the archive left behind.

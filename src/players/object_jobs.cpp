@@ -10,7 +10,7 @@ namespace {
 constexpr u16 kCommandJoinDrop = 45;
 
 bool InPlay(const CObjectRef<>& ref) {
-  CGeneric* object = AsGenericOrNull(ref.Get());
+  const CObjectBase* object = ref.Get();
   return object && (object->flags & kFlagActive);
 }
 
@@ -46,7 +46,7 @@ bool CPlayer::IsJobSettled(i32 jobId) {
   return job && job->settled && job->parameter;
 }
 
-CGeneric* CPlayer::GetObjectJobSuccessor(CGeneric* object, i32 jobId) {
+CGeneric* CPlayer::GetJobSuccessor(CGeneric* object, i32 jobId) {
   CObjectJob* job = FindObjectJob(jobId);
   if (!job) return nullptr;
   for (i32 k = 0; k < job->watched.GetSize() && k < job->successors.GetSize(); ++k) {

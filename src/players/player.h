@@ -188,6 +188,9 @@ class CPlayer : public CObjectOwner {
   void AddUnit(CGeneric* unit, i32 reason, i32 argument) override;
   void RemoveUnit(CGeneric* unit, i32 reason, i32 argument) override;
   void AddBuilding(CGeneric* building, i32 reason) override;
+  // Every live building hears of the research (supply buildings look at their requests
+  // again), then the interface, when the player has one.
+  void OnResearchAdded(i32 research, i32 flag);
   void RemoveBuilding(CGeneric* building, i32 reason, i32 argument) override;
   void AddKindSevenBuilding(CGeneric* building);
   void RemoveKindSevenBuilding(CGeneric* building);
@@ -202,11 +205,19 @@ class CPlayer : public CObjectOwner {
 
   // Object jobs (object_jobs.cpp): the drops of aircraft, by job id.
   i32 AddJobObject(CGeneric* owner, CGeneric* object, i32 jobId, i32 parameter);
-  bool HasObjectJob(i32 jobId) override { return FindObjectJob(jobId) != nullptr; }
-  CGeneric* GetObjectJobSuccessor(CGeneric* object, i32 jobId) override;
+  bool HasJob(i32 jobId) override { return FindObjectJob(jobId) != nullptr; }
+  CGeneric* GetJobSuccessor(CGeneric* object, i32 jobId) override;
   bool IsJobSettled(i32 jobId);
   void TickObjectJobs();
   CObjectJob* FindObjectJob(i32 jobId);
+  // The same jobs under the names the aircraft and paratroopers use for their drop groups.
+  i32 AddToParadropGroup(CGeneric* source, CGeneric* paratrooper, i32 group, i32 purchase) {
+    return AddJobObject(source, paratrooper, group, purchase);
+  }
+  bool HasParadropGroup(i32 group) { return HasJob(group); }
+  u32 IsParadropGroupLanded(i32 group) { return IsJobSettled(group) ? 1 : 0; }
+  CGeneric* FindParadropGroupLeader(CGeneric* squad, i32 group) { return GetJobSuccessor(squad, group); }
+  void UpdateParadropGroups() { TickObjectJobs(); }
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   // The player owns a building of the record's group (its type count is 1 or more).

@@ -68,6 +68,8 @@ class CFieldTransfer {
   void Object(CObjectRef<T>& holder, u32 expectedClassId) {
     if (Moving()) t.Ref(holder, expectedClassId);
   }
+  // For a record whose nested lists are no serializable arrays.
+  CTransfer& Transfer() { return t; }
   void Embedded(CSerializable& array) {
     if (!t.IsReading())
       array.Save(t.Stream());

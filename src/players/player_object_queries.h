@@ -66,6 +66,9 @@ class IPlayerObjectQueries {
   }
   // The building looks again at which of its requests it can serve.
   virtual void RecheckWaitingRequests(CGeneric& building) { (void)building; }
+  // A research of the building's player was added; the body has a supply building look at
+  // its requests again.
+  virtual void TellResearchAdded(CGeneric& building, i32 research);
   // The objects a transport carries, from index 0 until null.
   virtual CGeneric* GetCargoObject(CGeneric& transport, i32 index) {
     (void)transport, (void)index;

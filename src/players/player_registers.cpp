@@ -260,3 +260,11 @@ void CPlayer::CountHumanLost(i32 experienceLevel) {
   const i32 level = std::clamp(experienceLevel, 0, kMaxExperienceLevel);
   AddStatisticValue(statistics, kStatisticExperienceLosses, level, 1);
 }
+
+void CPlayer::OnResearchAdded(i32 research, i32 flag) {
+  CObjectList list = buildings;
+  for (i32 i = -1; NextLive(list, i);)
+    if (CGeneric* building = AsGenericOrNull((*list)[i].Get()))
+      playerObjectQueries->TellResearchAdded(*building, research);
+  if (gameInterface) gameInterface->OnResearchAdded(research, flag);
+}

@@ -1,5 +1,8 @@
 // Supply requests on the player's side: which supply building a requester is queued at, the
 // waiting list while none works, and requests handed back by buildings and supply units.
+#include <algorithm>
+#include <vector>
+
 #include "gamedata/cell_distance.h"
 #include "objects/commandable_object.h"
 #include "objects/driven_commandable.h"
@@ -29,11 +32,41 @@ bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
          playerObjectQueries->IsOperational(*building) != 0;
 }
 
-bool IsEngagedWith(CCommandableObject& unit, const CGeneric& building) {
-  if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) return true;
-  const COrder* order = unit.GetCurrentOrder();
-  return order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget() == &building;
-}
+// Places of supply units, one array per coordinate, and the nearest of them to a point.
+struct CPlaces {
+  std::vector<i32> x, y;
+
+  void Add(const CGeneric& unit) {
+    x.push_back(unit.position.x);
+    y.push_back(unit.position.y);
+  }
+  i32 NearestTo(i32 px, i32 py) const {
+    i32 nearest = 0x7FFFFFFF;
+    for (size_t u = 0; u < x.size(); ++u) nearest = std::min(nearest, OctagonalDistance(x[u] - px, y[u] - py));
+    return nearest;
+  }
+};
+
+// The active supply units with their driver, as the pairing reads them: those whose script
+// says they are engaged (query 10, asked once per choice) count as engaged with every depot,
+// those driving to a depot for loading with that one, the others with none.
+struct CPairingUnits {
+  CPlaces engagedEverywhere, free;
+  std::vector<const CGeneric*> loading;
+  std::vector<const CGeneric*> loadingAt;
+
+  void Add(CCommandableObject& unit) {
+    const COrder* order = unit.GetCurrentOrder();
+    if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) {
+      engagedEverywhere.Add(unit);
+    } else if (order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget()) {
+      loading.push_back(&unit);
+      loadingAt.push_back(order->GetTarget());
+    } else {
+      free.Add(unit);
+    }
+  }
+};
 
 bool IsWaiting(const CObjectRefArray& waiting, const CGeneric* requester) {
   for (const CObjectRef<>& entry : waiting)
@@ -69,6 +102,8 @@ i32 CPlayer::RequestSupply(CGeneric* requester, i32 flag) {
 
 CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   if (!requester) return nullptr;
+  // The candidates in list order, kept for the pairing.
+  std::vector<CGeneric*> candidates;
   CObjectList list = buildings;
   CGeneric* nearest = nullptr;
   i32 nearestDistance = 0x7FFFFFFF;
@@ -77,6 +112,7 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
     if (!IsCandidate(building, excluded)) continue;
     const i32 d = DistanceBetween(*requester, *building);
     if (i64(d) < i64(playerObjectQueries->GetSupplyRadius(*building)) * 256) return building;
+    candidates.push_back(building);
     if (d < nearestDistance) {
       nearestDistance = d;
       nearest = building;
@@ -90,27 +126,32 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
     anyDriven = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())) != nullptr;
   if (!anyDriven) return nearest;
   if (playerObjectQueries->FindTravellingSupplyUnit(*nearest, requester)) return nearest;
+  CPairingUnits pairing;
+  units = supplyUnits;
+  for (i32 i = -1; NextLive(units, i);)
+    if (CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())))
+      pairing.Add(*unit);
 
+  // Per depot only the nearest engaged and the nearest free unit count; a depot replaces
+  // the choice only with a strictly smaller sum, so ties keep the earlier depot.
   CGeneric* engaged = nullptr;
   CGeneric* free = nullptr;
   i64 engagedSum = 0x7FFFFFFF;
   i64 freeSum = 0x7FFFFFFF;
-  list = buildings;
-  for (i32 i = -1; NextLive(list, i);) {
-    CGeneric* building = AsGenericOrNull((*list)[i].Get());
-    if (!IsCandidate(building, excluded)) continue;
-    const i64 d1 = DistanceBetween(*requester, *building);
-    units = supplyUnits;
-    for (i32 j = -1; NextLive(units, j);) {
-      CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[j].Get()));
-      if (!unit) continue;
-      const i64 sum = d1 + DistanceBetween(*unit, *building);
-      if (IsEngagedWith(*unit, *building)) {
-        if (sum < engagedSum) engagedSum = sum, engaged = building;
-      } else if (sum < freeSum) {
-        freeSum = sum, free = building;
-      }
+  for (CGeneric* building : candidates) {
+    const i32 bx = building->position.x, by = building->position.y;
+    i32 nearestEngaged = pairing.engagedEverywhere.NearestTo(bx, by);
+    i32 nearestFree = pairing.free.NearestTo(bx, by);
+    for (size_t u = 0; u < pairing.loading.size(); ++u) {
+      const CGeneric& unit = *pairing.loading[u];
+      i32& nearest = pairing.loadingAt[u] == building ? nearestEngaged : nearestFree;
+      nearest = std::min(nearest, OctagonalDistance(unit.position.x - bx, unit.position.y - by));
     }
+    const i64 d1 = DistanceBetween(*requester, *building);
+    if (nearestEngaged != 0x7FFFFFFF && d1 + nearestEngaged < engagedSum)
+      engagedSum = d1 + nearestEngaged, engaged = building;
+    if (nearestFree != 0x7FFFFFFF && d1 + nearestFree < freeSum)
+      freeSum = d1 + nearestFree, free = building;
   }
   if (!engaged) return free;
   if (free && engagedSum - freeSum > kEngagedSlack) return free;
@@ -148,4 +189,9 @@ void CPlayer::QueueWaitingRequests(CGeneric& building) {
     if (requester && requester->IsActive())
       playerObjectQueries->AddSupplyRequest(building, requester, CurrentTick(), 0);
   }
+}
+
+void IPlayerObjectQueries::TellResearchAdded(CGeneric& building, i32 research) {
+  (void)research;
+  if (GetFunctionKind(building) == kSupplyBuildingKind) RecheckWaitingRequests(building);
 }

@@ -58,6 +58,10 @@ class CTransport : public CUnit {
   // The group boarded from the squad forgets it; nothing else changes.
   void RemoveCargoObject(COwnedObject* squad);
   CCargoGroupArray& GetCargo() { return cargo; }
+  // A saved transport carries its cargo groups: the humans' records and values, the group's
+  // squad record and owner slot; restoring makes the humans anew, aboard.
+  void FillSavedUnit(SavedUnitRecord& record) override;
+  void ApplySavedAmmo(const SavedUnitRecord& record) override;
 
   CCargoGroupArray cargo;
   i32 passengerCount = 0;

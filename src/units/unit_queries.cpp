@@ -5,6 +5,7 @@
 #include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/player_object_answers.h"
+#include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
@@ -45,5 +46,6 @@ void RegisterUnitServices() {
   RegisterSupplyUnitServices();
   AddMinerNativeInstaller();
   RegisterPlayerObjectAnswers();
+  RegisterSavedUnitPartAnswers();
   AddUnitScriptNativeInstaller();
 }

@@ -5,6 +5,7 @@
 
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "objects/saved_unit_record.h"
 #include "squad_boarding_fixture.h"
 #include "support/saved_bytes.h"
 #include "support/transport_form_writer.h"
@@ -62,6 +63,34 @@ TEST_F(TransportCargoTest, EachSquadFillsGroupsOfItsOwnAndTheCountStopsAtCapacit
   carrier->RemoveCargoObject(five);
   EXPECT_EQ(carrier->cargo[1]->sourceSquad.Get(), nullptr);
   EXPECT_EQ(carrier->cargo[1]->humans.GetSize(), 1) << "forgetting the squad keeps its humans";
+}
+
+TEST_F(TransportCargoTest, ASavedTransportTakesItsCargoAlongAndARestoredOneHasItAboard) {
+  CTransport* carrier = Create<CTransport>("Carrier", &voiced, 21, 20);
+  CHumanSquad* nine = MakeSquad("Nine", &voiced, 20, 20);
+  for (i32 s = 0; s < 2; ++s) ASSERT_TRUE(carrier->Load(nine, nine->GetMember(s), 0));
+  CHuman* first = AsRealHuman(AsGeneric(carrier->cargo[0]->humans[0].Get()));
+  first->SetHitPoints(7, 40, 3);
+  SavedUnitRecord record;
+  carrier->FillSavedUnit(record);
+  ASSERT_EQ(record.cargo.size(), 1u);
+  EXPECT_EQ(record.cargo[0].recordId, nine->recordId);
+  EXPECT_EQ(record.cargo[0].value, carrier->cargo[0]->ownerSlot);
+  ASSERT_EQ(record.cargo[0].members.size(), 2u);
+  EXPECT_EQ(record.cargo[0].members[0], (SavedCrewEntry{first->recordId, 40, 7, 3, first->GetAmmo()}));
+
+  CTransport* restored = Create<CTransport>("Carrier", &voiced, 25, 20);
+  restored->ApplySavedAmmo(record);
+  ASSERT_EQ(restored->cargo.GetSize(), 1);
+  EXPECT_EQ(restored->passengerCount, 2);
+  CHuman* back = AsRealHuman(AsGeneric(restored->cargo[0]->humans[0].Get()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetHitPoints(), 7);
+  EXPECT_EQ(back->GetExperience(), 40);
+  EXPECT_EQ(back->GetCarrier(), restored);
+  SavedUnitRecord again;
+  restored->FillSavedUnit(again);
+  EXPECT_EQ(again.cargo, record.cargo);
 }
 
 TEST_F(TransportCargoTest, TheStreamFormLaysOutTheFieldTable) {

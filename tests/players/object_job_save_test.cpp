@@ -68,7 +68,7 @@ class ObjectJobSaveTest : public OwnedObjectTest {
         if (auto* falling = dynamic_cast<TFalling*>(AsGenericOrNull(job->watched[k].Get())))
           falling->Fall(soldier);
     player.TickObjectJobs();
-    seen.push_back(player.HasObjectJob(jobId));
+    seen.push_back(player.HasJob(jobId));
     seen.push_back(player.IsJobSettled(jobId));
     CObjectJob* job = player.FindObjectJob(jobId);
     if (!job) return seen;
@@ -79,7 +79,7 @@ class ObjectJobSaveTest : public OwnedObjectTest {
       if (CGeneric* successor = AsGenericOrNull(job->successors[k].Get())) landed.push_back(successor);
     }
     for (CGeneric* object : landed) {
-      CGeneric* joins = player.GetObjectJobSuccessor(object, jobId);
+      CGeneric* joins = player.GetJobSuccessor(object, jobId);
       seen.push_back(joins == nullptr ? -1 : joins == landed[0] ? 0 : 1);
     }
     seen.push_back(job->owner ? 1 : 0);
@@ -134,7 +134,7 @@ TEST_F(ObjectJobSaveTest, ASaveTakenWhileADropFallsLoadsAndTheDropSettlesAsUnsav
   std::unique_ptr<CPlayer> copy(ReadObjectAs<CPlayer>(in, kClassPlayer));
   ASSERT_NE(copy, nullptr);
   ASSERT_TRUE(in.IsGood());
-  ASSERT_TRUE(copy->HasObjectJob(id));
+  ASSERT_TRUE(copy->HasJob(id));
   EXPECT_EQ(Play(*copy, id, 12), unsaved);
 }
 

@@ -53,23 +53,23 @@ TEST_F(ObjectJobsTest, TheJobFollowsItsDropUntilEveryObjectLanded) {
   EXPECT_EQ(player->AddJobObject(nullptr, dropped[1].Get(), id, 0), id);
   EXPECT_EQ(player->AddJobObject(nullptr, dropped[2].Get(), id, 0), id);
   EXPECT_EQ(player->objectJobCounter, 1);
-  EXPECT_TRUE(player->HasObjectJob(id));
-  EXPECT_FALSE(player->HasObjectJob(-1));
+  EXPECT_TRUE(player->HasJob(id));
+  EXPECT_FALSE(player->HasJob(-1));
   EXPECT_FALSE(player->IsJobSettled(id));
 
   dropped[0]->LandAs(landed[0].Get());
   player->TickObjectJobs();
   EXPECT_TRUE(player->IsJobSettled(id));
-  EXPECT_EQ(player->GetObjectJobSuccessor(landed[0].Get(), id), nullptr) << "itself";
-  EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), landed[0].Get());
+  EXPECT_EQ(player->GetJobSuccessor(landed[0].Get(), id), nullptr) << "itself";
+  EXPECT_EQ(player->GetJobSuccessor(landed[1].Get(), id), landed[0].Get());
 
   dropped[1]->LandAs(landed[1].Get());
   player->TickObjectJobs();
-  EXPECT_TRUE(player->HasObjectJob(id)) << "one still falls";
+  EXPECT_TRUE(player->HasJob(id)) << "one still falls";
   dropped[2]->LandAs(landed[2].Get());
   player->TickObjectJobs();
-  EXPECT_FALSE(player->HasObjectJob(id)) << "all landed and none is busy";
-  EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), nullptr);
+  EXPECT_FALSE(player->HasJob(id)) << "all landed and none is busy";
+  EXPECT_EQ(player->GetJobSuccessor(landed[1].Get(), id), nullptr);
 }
 
 TEST_F(ObjectJobsTest, ALandedObjectWaitsWhileAnEarlierOneStillFalls) {
@@ -77,8 +77,25 @@ TEST_F(ObjectJobsTest, ALandedObjectWaitsWhileAnEarlierOneStillFalls) {
   player->AddJobObject(nullptr, dropped[1].Get(), id, 0);
   dropped[1]->LandAs(landed[1].Get());
   player->TickObjectJobs();
-  EXPECT_EQ(player->GetObjectJobSuccessor(landed[1].Get(), id), nullptr);
+  EXPECT_EQ(player->GetJobSuccessor(landed[1].Get(), id), nullptr);
   EXPECT_FALSE(player->IsJobSettled(id)) << "a job of parameter 0 never settles";
+}
+
+TEST_F(ObjectJobsTest, AJobOutlivesItsAircraftAndItsIdIsNeverUsedAgain) {
+  CRefPtr<TLanded> aircraft;
+  aircraft.Attach(new TLanded);
+  const i32 first = player->AddJobObject(aircraft.Get(), dropped[0].Get(), -1, 1);
+  player->AddJobObject(aircraft.Get(), dropped[1].Get(), first, 1);
+  aircraft->flags &= ~kFlagActive;
+  player->TickObjectJobs();
+  ASSERT_NE(player->FindObjectJob(first), nullptr);
+  EXPECT_EQ(player->FindObjectJob(first)->owner.Get(), nullptr) << "the destroyed aircraft is let go";
+  dropped[0]->LandAs(landed[0].Get());
+  dropped[1]->LandAs(landed[1].Get());
+  player->TickObjectJobs();
+  EXPECT_FALSE(player->HasParadropGroup(first)) << "the drop went on and settled";
+  EXPECT_EQ(player->AddToParadropGroup(nullptr, dropped[2].Get(), first, 0), first + 1)
+      << "an ended job's id makes a new job with the next id";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "players_fixture.h"
 #include "support/le_bytes.h"
 #include "support/object_form_writer.h"
+#include "support/player_container_bytes.h"
 #include "support/player_form_writer.h"
 #include "support/scoped_service.h"
 
@@ -118,6 +119,11 @@ TEST_F(PlayerStreamTest, ASlotIsWrittenInTheOrderOfItsFieldTable) {
   slot->spyCountdowns[3] = 12;
   slot->SetTransportPermission(1, 2, 0);
   slot->unlimitedAmmo = 1;
+  SavedUnitRecord& crewed = slot->savedUnitBuffers.FindOrAdd(4).units.AddNew().unit;
+  crewed.hitPoints = 30;
+  crewed.crew[2].hitPoints = 9;
+  crewed.cargo.push_back({-1, {{-1, 1, 2, 3, 4}}, 0, 6});
+  slot->savedUnitBuffers.FindOrAdd(8);
 
   GlobalPlayerForm form;
   form.name = u"Ann";
@@ -144,6 +150,11 @@ TEST_F(PlayerStreamTest, ASlotIsWrittenInTheOrderOfItsFieldTable) {
   form.spyCountdowns[3] = 12;
   form.transport[1 * 4 + 2] = 0;
   form.unlimitedAmmo = 1;
+  SavedUnitForm crewedForm;
+  crewedForm.hitPoints = 30;
+  crewedForm.crew[2].values[0] = 9;
+  crewedForm.cargo = {{"", 0, {{"", {2, 1, 3, 4}}}, 6}};
+  form.savedUnitBuffers = SavedUnitBuffersBytes(0, {{4, 0, {crewedForm}}, {8, 0, {}}});
   const std::vector<u8> expected =
       FirstReference(1, kClassGlobalPlayer, BuildGlobalPlayerData(form));
   std::vector<u8> game = U32Bytes({0, 0, 0, 0, 0, 0});  // four worlds, slots 0 and 1

@@ -44,7 +44,15 @@ struct SupplyQueries : FakeObjectQueries {
   std::map<CGeneric*, CGeneric*> travelling;
 };
 
-class TCarrier : public CCommandableObject {};
+class TCarrier : public CCommandableObject {
+ public:
+  void LoadAt(CGeneric* depot) {
+    currentOrder.Attach(new COrder);
+    currentOrder->commandId = kToDepotForLoading;
+    currentOrder->SetTarget(depot);
+  }
+  void Idle() { currentOrder.Release(); }
+};
 
 class SupplyRequestTest : public PlayerTest {
  protected:
@@ -112,6 +120,26 @@ TEST_F(SupplyRequestTest, WithADrivenSupplyUnitTheDepotOfTheShortestTripWins) {
   queries.travelling[nearest] = carrier;
   EXPECT_EQ(player.FindSupplyBuilding(requester, nullptr), nearest)
       << "a unit on its way near the requester keeps the nearest depot";
+}
+
+TEST_F(SupplyRequestTest, AnEngagedDepotIsKeptUnlessItsTripIsLongerByMoreThan25Cells) {
+  struct Case {
+    i32 engagedFartherBy;
+    bool engagedKept;
+  } cases[] = {{6400, true}, {6401, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engagedFartherBy);
+    TObject* requester = Requester(0);
+    TObject* engaged = Depot(100 + c.engagedFartherBy);
+    TObject* free = Depot(100);
+    TCarrier* loading = Carrier(100 + c.engagedFartherBy);
+    Carrier(100);
+    loading->LoadAt(engaged);
+    EXPECT_EQ(player.FindSupplyBuilding(requester, nullptr), c.engagedKept ? engaged : free);
+    loading->Idle();
+    DeleteObjectList(player.buildings);
+    DeleteObjectList(player.supplyUnits);
+  }
 }
 
 TEST_F(SupplyRequestTest, ARequesterIsQueuedWhereItWaitsOrAtTheChosenDepotOrListedOnce) {

@@ -82,6 +82,41 @@ std::vector<u8> ObjectJobBytes(const ObjectJobForm& form) {
   return out;
 }
 
+namespace {
+
+void PutSavedHuman(std::vector<u8>& out, const SavedHumanForm& human) {
+  PutRecordReference(out, human.record);
+  for (u32 value : human.values) PutU32(out, value);
+}
+
+}  // namespace
+
+std::vector<u8> SavedUnitBuffersBytes(u32 growBy, const std::vector<SavedUnitBufferForm>& buffers) {
+  std::vector<u8> out = U32Bytes({u32(buffers.size()), growBy});
+  for (const SavedUnitBufferForm& buffer : buffers) {
+    PutU32(out, buffer.bufferId);
+    PutU32(out, u32(buffer.units.size()));
+    PutU32(out, buffer.unitsGrowBy);
+    for (const SavedUnitForm& unit : buffer.units) {
+      PutRecordReference(out, unit.record);
+      for (u32 value : {unit.hitPoints, unit.maxHitPoints, unit.experienceLevel, unit.mines})
+        PutU32(out, value);
+      for (u32 ammo : unit.ammo) PutU32(out, ammo);
+      for (const SavedHumanForm& seat : unit.crew) PutSavedHuman(out, seat);
+      PutU32(out, u32(unit.cargo.size()));
+      PutU32(out, unit.cargoGrowBy);
+      for (const SavedCargoForm& item : unit.cargo) {
+        PutRecordReference(out, item.record);
+        PutU32(out, u32(item.members.size()));
+        PutU32(out, item.membersGrowBy);
+        for (const SavedHumanForm& member : item.members) PutSavedHuman(out, member);
+        PutU32(out, item.value);
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<u8> StandingOrderSetBytes(const StandingOrderSetForm& form) {
   std::vector<u8> out;
   PutRecordReference(out, form.typeRecord);

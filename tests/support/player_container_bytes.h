@@ -135,6 +135,33 @@ struct BuildingTypeCountForm {
 // u32 node count, then key, value record and count per node in the order given.
 std::vector<u8> BuildingTypeCountsBytes(const std::vector<BuildingTypeCountForm>& nodes);
 
+// A saved human: record, hit points, experience, level, ammunition.
+struct SavedHumanForm {
+  std::string record;
+  u32 values[4] = {};
+};
+struct SavedCargoForm {
+  std::string record;
+  u32 membersGrowBy = 0;
+  std::vector<SavedHumanForm> members;
+  u32 value = 0xFFFFFFFF;
+};
+struct SavedUnitForm {
+  std::string record;
+  u32 hitPoints = 0, maxHitPoints = 1, experienceLevel = 0, mines = 0;
+  u32 ammo[4] = {};
+  SavedHumanForm crew[9];
+  u32 cargoGrowBy = 0;
+  std::vector<SavedCargoForm> cargo;
+};
+struct SavedUnitBufferForm {
+  u32 bufferId = 0;
+  u32 unitsGrowBy = 0;
+  std::vector<SavedUnitForm> units;
+};
+// The slot's buffers: u32 count, u32 grow-by, per buffer its id and units.
+std::vector<u8> SavedUnitBuffersBytes(u32 growBy, const std::vector<SavedUnitBufferForm>& buffers);
+
 // An absent list is u8 0; an existing one u8 1 and its ObjectRefArrayBytes.
 std::vector<u8> ObjectListBytes(const std::vector<u8>* array);
 

@@ -2,6 +2,7 @@
 #include "support/player_form_writer.h"
 
 #include "support/le_bytes.h"
+#include "support/object_form_writer.h"
 
 namespace testing_support {
 
@@ -125,16 +126,26 @@ std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& s) {
   PutU32(out, s.allowGiveMoney);
   for (u32 v : s.spyCountdowns) PutU32(out, v);
   for (u32 v : s.transport) PutU32(out, v);
-  PutEmptyArray(out);  // saved-unit buffers
+  if (s.savedUnitBuffers.empty())
+    PutEmptyArray(out);
+  else
+    Append(out, s.savedUnitBuffers);
   PutU32(out, s.unlimitedAmmo);
   return out;
 }
 
-std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags) {
+std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags, const CatalogForm& form) {
   std::vector<u8> out = owner;
   PutU32(out, flags);
-  PutZeros(out, 21 * 4);
-  for (int list = 0; list < 6; ++list) PutEmptyArray(out);
+  for (u32 value : form.cachedValues) PutU32(out, value);
+  for (const std::vector<CatalogEntryForm>& list : form.lists) {
+    PutU32(out, u32(list.size()));
+    PutU32(out, 0);
+    for (const CatalogEntryForm& entry : list) {
+      PutRecordReference(out, entry.record);
+      for (u32 value : entry.values) PutU32(out, value);
+    }
+  }
   return out;
 }
 

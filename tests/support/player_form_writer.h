@@ -71,11 +71,11 @@ struct GlobalPlayerForm {
   u32 allowGiveUnits = 1, allowGiveMoney = 1;
   u32 spyCountdowns[16] = {};
   u32 transport[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<u8> savedUnitBuffers;  // a SavedUnitBuffersBytes; empty for none
   u32 unlimitedAmmo = 0;
 };
 std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& slot);
 
-// A catalog with empty type lists.
 // The talk events: the unit voice timers, the building voice timers, the event timers, then
 // one text per event.
 struct TalkEventsForm {
@@ -86,6 +86,20 @@ struct TalkEventsForm {
 };
 std::vector<u8> BuildTalkEventsData(const TalkEventsForm& events);
 
-std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags);
+// A catalog: its cached values and, in the order weapons, ammunition, units, plain types,
+// rotating equipment, buildings, its lists of entries (record name, then the entry's values:
+// 7, 5, 5, 3, 3 and 2 of them).
+struct CatalogEntryForm {
+  std::string record;
+  std::vector<u32> values;
+};
+struct CatalogForm {
+  u32 cachedValues[21] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                          0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                          0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                          0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  std::vector<CatalogEntryForm> lists[6];
+};
+std::vector<u8> BuildCatalogData(const std::vector<u8>& owner, u32 flags, const CatalogForm& form = {});
 
 }  // namespace testing_support
