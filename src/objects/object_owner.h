@@ -105,6 +105,15 @@ class CObjectOwner : public CFlagObject {
     (void)object, (void)jobId;
     return nullptr;
   }
+  // The paradrop groups of the player's carriers: a jumper joins the carrier's group (-1
+  // starts one; purchase 1 for bought troops), answering the group; whether every jumper of a
+  // group has landed. Without a player the group stays as it is and never lands.
+  virtual i32 AddToParadropGroup(CGeneric* carrier, CGeneric* paratrooper, i32 group,
+                                 u32 purchase) {
+    (void)carrier, (void)paratrooper, (void)purchase;
+    return group;
+  }
+  virtual bool IsParadropGroupLanded(i32 group) { (void)group; return false; }
   // Humans that arrived for the player: bought ones delivered, landed paratroopers.
   virtual void CountCrewPlaced(i32 count) { (void)count; }
   // The local in-game interface, when there is one, drops the object from its selection.
