@@ -155,12 +155,14 @@ class AircraftTest : public SquadTest {
     flying.push_back(object);
     return static_cast<T*>(object);
   }
-  // Ticks until the predicate holds or the object left the world; the ticks taken.
+  // Ticks as the world does, while the object stays in the block grid, until the predicate
+  // holds; the ticks taken, or -1 - n when it left the grid after n ticks.
   template <class P>
-  static i32 TickUntil(CGeneric* object, P done, i32 limit = 2000) {
+  static i32 TickUntil(CMapObject* object, P done, i32 limit = 2000) {
     for (i32 n = 0; n < limit; ++n) {
       if (done()) return n;
-      if (!object->IsInitialized() || !object->Tick(0)) return -1 - n;
+      if (!object->IsInBlockGrid()) return -1 - n;
+      object->Tick(0);
     }
     return limit;
   }
