@@ -139,7 +139,7 @@ class AircraftTest : public SquadTest {
         JumperRecord("Stray", "Chute", ""),
         JumperRecord("Grounded", ""),
         SquadRecord("Stick", {"Jumper"}),
-        SquadRecord("Drop", {"Jumper", "", "", "", "Grounded", "", "", "", "Jumper"}),
+        SquadRecord("Drop", {"Jumper", "", "", "", "Grounded", "", "", "", "Stray"}),
         SquadRecord("Five", {"Jumper", "Jumper", "Jumper", "Jumper", "Jumper"}),
         SquadRecord("Crew", {"Jumper", "Grounded", "Jumper"}),
         ProjectileRecord("Bomb", 10, 10),
