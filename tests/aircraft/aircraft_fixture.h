@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "buildings/aircraft/aircraft.h"
@@ -175,10 +176,15 @@ class AircraftTest : public SquadTest {
   template <class T>
   T* ExpectOwnFields(T* object, u32 classId, const std::vector<u8>& own) {
     // The test owners are no persistent objects: the form is taken without one.
-    CObjectOwner* owner = object->player;
-    object->player = nullptr;
-    const std::vector<u8> bytes = SaveObject(object);
-    object->player = owner;
+    std::vector<u8> bytes;
+    if constexpr (std::is_base_of_v<COwnedObject, T>) {
+      CObjectOwner* owner = object->player;
+      object->player = nullptr;
+      bytes = SaveObject(object);
+      object->player = owner;
+    } else {
+      bytes = SaveObject(object);
+    }
     EXPECT_GE(bytes.size(), own.size());
     if (bytes.size() < own.size()) return nullptr;
     EXPECT_EQ(std::vector<u8>(bytes.end() - i64(own.size()), bytes.end()), own);
