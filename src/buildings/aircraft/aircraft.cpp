@@ -13,15 +13,12 @@
 #include "gamedata/worlds.h"
 #include "objects/owner_questions.h"
 #include "objects/target_command_table.h"
+#include "objects/top_objects.h"
 
 namespace {
 
 void TransferAircraft(CTransfer& t, CAircraft& aircraft) {
   t.U8(aircraft.spinFlags).U8(aircraft.spinPhase);
-}
-
-bool IsAircraftEntry(u32 classId) {
-  return IsOfClass(classId, kClassAircraft) || classId == kClassObjectAttachment;
 }
 
 }  // namespace
@@ -88,14 +85,11 @@ void CAircraft::RegisterSlot() {
 }
 
 bool CAircraft::IsAnotherAircraftOnCell() {
-  const i32 x = GetCellX();
-  const i32 y = GetCellY();
+  const i32 x = position.CellX();
+  const i32 y = position.CellY();
   bool found = false;
-  WalkBlockList(BlockIndex(x >> 2, y >> 2), [&](CObjectBase* entry, u32 classId) {
-    if (!IsAircraftEntry(classId)) return false;
-    CGeneric* generic = AsGeneric(entry);
-    CAircraft* other = AsAircraft(generic ? generic->GetTopObject() : nullptr);
-    found = other && other != this && other->GetCellX() == x && other->GetCellY() == y;
+  WalkTopObjectsOfClass(BlockIndex(x >> 2, y >> 2), kClassAircraft, [&](CMapObject& other) {
+    found = &other != this && other.position.CellX() == x && other.position.CellY() == y;
     return found;
   });
   return found;

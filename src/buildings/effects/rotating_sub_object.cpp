@@ -137,11 +137,10 @@ void CRotatingSubObject::Act(const CMapPos& at, CGeneric* carrier, CObjectOwner*
   ForEachBlockInCircle(at.BlockX(), at.BlockY(), radius, clip, [&](i32 block, i32 bx, i32 by) {
     if (hiddenBlockMap[shroudLayer][by][bx] & own) return false;
     if (!(cellMaps.blockPlayerMask[block] & receivers)) return false;
-    WalkTopObjects(block, [&](CMapObject& object) {
-      if (!IsOfClass(object.GetClassId(), kClassOwnedObject)) return false;
+    WalkTopObjectsOfClass(block, kClassOwnedObject, [&](CMapObject& object) {
       auto& target = static_cast<COwnedObject&>(object);
       const u16 bit = target.player ? target.player->GetPlayerBit() : 0;
-      if ((bit & receivers) && target.GetLevel() == level) grants.ApplyTo(target, bit);
+      if ((bit & receivers) && target.position.Layer() == level) grants.ApplyTo(target, bit);
       return false;
     });
     return false;

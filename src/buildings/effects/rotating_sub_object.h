@@ -47,7 +47,7 @@ class CRotatingSubObject : public CSubObject {
   // One act around the position; nothing without a carrier or a player.
   void Act(const CMapPos& at, CGeneric* carrier, CObjectOwner* owner);
   // The record's radius kept within -1..31.
-  i32 GetRadius() const;
+  virtual i32 GetRadius() const;
 
   i32 actCountdown = kRotatingActTicks;
   u32 areaFlags = 0;
