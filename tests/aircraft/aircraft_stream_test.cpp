@@ -10,7 +10,7 @@ namespace {
 class AircraftStreamTest : public AircraftTest {
  protected:
   AircraftStreamTest() { LoadFleet(); }
-  static FinePosition At(const CMapPos& p) { return {p.x, p.y, p.z}; }
+  static MapPosForm At(const CMapPos& p) { return {p.x, p.y, p.z}; }
   static BomberForm FormOf(const CBomber& b) {
     BomberForm form;
     form.bombsLeft = u32(b.bombsLeft);

@@ -8,7 +8,7 @@ namespace testing_support {
 
 namespace {
 
-void PutFinePosition(std::vector<u8>& out, const FinePosition& at) {
+void PutMapPosForm(std::vector<u8>& out, const MapPosForm& at) {
   PutU16(out, at.x);
   PutU16(out, at.y);
   PutU16(out, at.z);
@@ -24,12 +24,12 @@ std::vector<u8> BuildBomberFields(const BomberForm& b) {
   std::vector<u8> out;
   PutRecordReference(out, b.projectile);
   PutU32(out, b.bombsLeft);
-  PutFinePosition(out, b.target);
+  PutMapPosForm(out, b.target);
   for (u32 value : {b.flightState, b.runWidth, b.releaseCountdown, b.releaseInterval,
                     b.echelonOffset, b.fixed[0], b.fixed[1], b.fixed[2], b.velocity[0],
                     b.velocity[1], b.velocity[2]})
     PutU32(out, value);
-  PutFinePosition(out, b.circleEntry);
+  PutMapPosForm(out, b.circleEntry);
   for (u32 value : {b.approachTicks, b.circleHeading, b.turnRate, b.turnDone, b.turnTotal,
                     b.paradrop})
     PutU32(out, value);
@@ -44,9 +44,9 @@ std::vector<u8> BuildParatrooperFields(const ParatrooperForm& p) {
   for (u32 value : {p.descentState, p.poseStep, p.endPose, p.driftX, p.driftY, p.descentRate,
                     p.attackerPlayer})
     PutU32(out, value);
-  PutFinePosition(out, p.targetCell);
+  PutMapPosForm(out, p.targetCell);
   PutU32(out, p.paradropGroup);
-  PutFinePosition(out, p.landingCell);
+  PutMapPosForm(out, p.landingCell);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/building_form_writer.h"
 
 namespace testing_support {
 
@@ -16,17 +17,11 @@ struct AircraftForm {
 };
 std::vector<u8> BuildAircraftFields(const AircraftForm& aircraft);
 
-struct FinePosition {
-  u16 x = 0;
-  u16 y = 0;
-  u16 z = 0;
-};
-
 // Record ids as names; empty: -1.
 struct BomberForm {
   std::string projectile;
   u32 bombsLeft = 0;
-  FinePosition target;
+  MapPosForm target;
   u32 flightState = 0;
   u32 runWidth = 0;
   u32 releaseCountdown = 0xFFFFFFFF;
@@ -34,7 +29,7 @@ struct BomberForm {
   u32 echelonOffset = 0;
   u32 fixed[3] = {};
   u32 velocity[3] = {};
-  FinePosition circleEntry;
+  MapPosForm circleEntry;
   u32 approachTicks = 0;
   u32 circleHeading = 0;
   u32 turnRate = 0;
@@ -58,9 +53,9 @@ struct ParatrooperForm {
   u32 driftY = 0;
   u32 descentRate = 0;
   u32 attackerPlayer = 0xFFFFFFFF;
-  FinePosition targetCell;
+  MapPosForm targetCell;
   u32 paradropGroup = 0xFFFFFFFF;
-  FinePosition landingCell{0, 0, 0xFFFF};
+  MapPosForm landingCell{0, 0, 0xFFFF};
 };
 std::vector<u8> BuildParatrooperFields(const ParatrooperForm& trooper);
 
