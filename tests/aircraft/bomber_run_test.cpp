@@ -7,7 +7,11 @@ namespace {
 
 class BomberRunTest : public AircraftTest {
  protected:
-  BomberRunTest() { LoadFleet(); }
+  BomberRunTest() {
+    PlaneFields stalled;
+    stalled.speed = 0;
+    LoadFleet({BomberRecord("Stalled", stalled)});
+  }
   // A bomber heading east along row 30 from cell 5 to cell 40.
   CBomber* Run(i32 bombs, i32 width, i32 echelon = 0, i32 startCell = 5, i32 targetCell = 40) {
     CBomber* bomber = Fly<CBomber>("Bomber");
@@ -92,6 +96,16 @@ TEST_F(BomberRunTest, LeavesPastItsEchelonDistanceOrOnLeavingTheLevel) {
   EXPECT_TRUE(flight.removedByTick);
   EXPECT_FALSE(loaded->IsInBlockGrid());
   EXPECT_EQ(loaded->fixedX >> 16, 64);
+}
+
+TEST_F(BomberRunTest, ASpeedWordOf0CountsAsOne) {
+  CBomber* bomber = Fly<CBomber>("Stalled");
+  EXPECT_EQ(bomber->GetSpeed(), 1);
+  bomber->StartBombingRun(Fine(20, 30, 1500), Fine(21, 30, 0), -1, 2, 1, 0, 0);
+  EXPECT_EQ(bomber->velocityX, 256);
+  for (i32 n = 0; n < 300; ++n) bomber->Tick(0);
+  EXPECT_GE(bomber->releaseInterval, 0) << "the timing was fixed without a division by 0";
+  EXPECT_LT(bomber->bombsLeft, 2);
 }
 
 TEST_F(BomberRunTest, StartOnTheTargetFliesAtSpeedTimes128OnBothAxes) {

@@ -144,6 +144,25 @@ TEST_F(ParatrooperTest, AHitAtTheParachutesHitPointsDestroysItAndTheHumanFalls) 
   EXPECT_EQ(trooper->position.z, z - 40) << "falls at the free-fall rate";
   EXPECT_LT(Land(trooper), 0);
   EXPECT_TRUE(SquadsOn(15, 15).empty());
+  EXPECT_EQ(pilots.losses, 1) << "the fall kills, on a clear cell too";
+
+  CParatrooper* landed = Jump(16, 16, 2000);
+  landed->descentState = kLanded;
+  EXPECT_EQ(landed->TakeDamage(landed->position, CByte3{}, 0, 0, 10, 0, 0, 0), kParachuteDestroyed);
+  EXPECT_EQ(landed->descentState, kLandedDead);
+  EXPECT_EQ(pilots.losses, 2);
+  EXPECT_LT(Land(landed), 0);
+  EXPECT_EQ(pilots.losses, 2) << "one loss for one death";
+}
+
+TEST_F(ParatrooperTest, ADescentRateBelowOneStillFalls) {
+  FakeTick() = 0;
+  CParatrooper* trooper = Jump(8, 8, 100);
+  trooper->descentRate = -2;
+  trooper->driftX = trooper->driftY = 0;
+  const u16 z = trooper->position.z;
+  trooper->Tick(0);
+  EXPECT_EQ(trooper->position.z, z - 1);
 }
 
 }  // namespace

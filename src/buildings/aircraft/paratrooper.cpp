@@ -156,9 +156,10 @@ void CParatrooper::Descend() {
   const i32 ground = GetLandingHeight();
   const i32 z = position.z;
   if (z - fall < ground) {
-    const bool clear = IsLandingCellClear() != 0;
-    descentState = open && clear ? kLanded : kLandedDead;
-    if (!clear) CountLoss();
+    // The human dies here, on a bad cell or without its parachute: its one loss.
+    const bool survives = open && IsLandingCellClear();
+    descentState = survives ? kLanded : kLandedDead;
+    if (!survives) CountLoss();
     return;
   }
   if (descentState != kDescending && descentState != kFalling) return;
@@ -178,11 +179,12 @@ void CParatrooper::FinishLanding() {
     StepPose();
     return;
   }
-  if (!IsLandingCellClear()) {
-    // A death on a bad cell was counted at touch-down; only a landed human dies here first.
-    if (descentState == kLanded) CountLoss();
-  } else if (descentState == kLanded) {
-    JoinOrFormSquad();
+  // A death in state 5 was counted when it happened.
+  if (descentState == kLanded) {
+    if (IsLandingCellClear())
+      JoinOrFormSquad();
+    else
+      CountLoss();
   }
   Remove(0, nullptr);
 }
@@ -275,6 +277,7 @@ i32 CParatrooper::HitParachute(i32 damage, i32 attacker) {
     descentState = kCrashLanding;
   } else if (descentState == kLanded) {
     descentState = kLandedDead;
+    CountLoss();
   }
   return kParachuteDestroyed;
 }
