@@ -173,6 +173,8 @@ class AircraftTest : public SquadTest {
   static bool Bit(i32 x, i32 y) { return HasAircraftCellBit(x, y); }
   // The object's whole stream form must end in the class's own fields; read back, it writes
   // the same bytes again. Answers the loaded copy (without owner), which the fixture releases.
+  // The form carries the reference count of the original's holders (the grid, the test); the
+  // copy's one holder is the fixture.
   template <class T>
   T* ExpectOwnFields(T* object, u32 classId, const std::vector<u8>& own) {
     // The test owners are no persistent objects: the form is taken without one.
@@ -191,8 +193,9 @@ class AircraftTest : public SquadTest {
     T* loaded = LoadObject<T>(bytes, classId);
     EXPECT_NE(loaded, nullptr);
     if (!loaded) return nullptr;
-    flying.push_back(loaded);
     EXPECT_EQ(SaveObject(loaded), bytes);
+    while (loaded->GetRefCount() > 1) loaded->Release();
+    flying.push_back(loaded);
     return loaded;
   }
 

@@ -101,9 +101,11 @@ TEST_F(FlightSaveTest, AWorldSavedMidFlightRunsOnLikeTheUnsavedOne) {
       }
     ASSERT_TRUE(archive.IsGood());
   }
-  // The level's rebuild registers the objects of its grid again.
-  ForEachFreeObject(level, [](CGeneric& object) {
+  // The level's rebuild registers the objects of its grid again. The bombers' counts include
+  // the test's holder, which now holds the copies.
+  ForEachFreeObject(level, [&](CGeneric& object) {
     if (IsOfClass(object.GetClassId(), kClassMapObject)) static_cast<CMapObject&>(object).RegisterSlot();
+    if (object.GetClassId() == kClassBomber) flying.push_back(&object);
   });
   std::copy(std::begin(bank), std::end(bank), randomBank);
   FakeTick() = tick;
