@@ -68,6 +68,8 @@ TEST_F(AircraftBaseTest, SpinPhaseRunsOnlyWithTheSpinFlag) {
   EXPECT_EQ(phases, (std::vector<u8>{0, 22, 44, 66, 88, 110, 132, 154, 176, 198, 220, 242, 8}));
   EXPECT_EQ(prop->animationFrame, kSpinningPose);
   EXPECT_EQ(plain->GetSpinPhase(), 0);
+  CGeneric* any = prop;
+  EXPECT_EQ(any->GetSpinPhase(), 30) << "the renderer asks through the object's slot";
   EXPECT_EQ(plain->animationFrame, 0);
 }
 

@@ -145,11 +145,12 @@ TEST_F(RotatingPartTest, StreamFormsKeepTheCountdownAndTheToolsAnimation) {
 
 TEST_F(RotatingPartTest, AToolAnswersItsAbilitiesAndTurnsHome) {
   for (u32 bits = 0; bits < 4; ++bits) {
-    CTool* tool = Part<CTool>("Tool" + std::to_string(bits));
+    CGeneric* tool = Part<CTool>("Tool" + std::to_string(bits));
     EXPECT_EQ(tool->HasAbility1() != 0, (bits & 1) != 0) << bits;
     EXPECT_EQ(tool->HasAbility2() != 0, (bits & 2) != 0) << bits;
   }
   COwnedObject* carrier = Create("Post", &red, 20, 20);
+  EXPECT_EQ(carrier->HasAbility1() | carrier->HasAbility2(), 0u) << "other objects have none";
   CTool* tool = Part<CTool>("Wrench");
   tool->ownerObject = carrier;
   tool->toolFlags = kToolTurningHome;

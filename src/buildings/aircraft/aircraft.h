@@ -35,8 +35,7 @@ class CAircraft : public COwnedObject {
   // The level's rebuild registers its grid's objects again: the cell bit comes back with it.
   void RegisterSlot() override;
 
-  // The rotation phase of the mesh's spinning part, which the renderer reads.
-  virtual u8 GetSpinPhase() { return spinPhase; }
+  u8 GetSpinPhase() override { return spinPhase; }
   // Moves the aircraft, keeping the cell bits of the old and the new cell right; answers
   // what SetPosition answers.
   using CGeneric::MoveTo;

@@ -19,8 +19,8 @@ class CTool : public CSubObject {
   bool Save(CStream& stream) override;
   i32 Tick(u32 tickFlags) override;
 
-  virtual u32 HasAbility1() { return RecordValue(*this, kToolValueAbilities) & kToolAbility1; }
-  virtual u32 HasAbility2() { return RecordValue(*this, kToolValueAbilities) & kToolAbility2; }
+  u32 HasAbility1() override { return RecordValue(*this, kToolValueAbilities) & kToolAbility1; }
+  u32 HasAbility2() override { return RecordValue(*this, kToolValueAbilities) & kToolAbility2; }
 
   i32 framesLeft = 0;
   i8 frameStep = 1;
