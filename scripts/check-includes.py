@@ -14,7 +14,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(library):
-    nested = {"sandbox": "script/sandbox", "render_world": "render/world"}
+    nested = {"sandbox": "script/sandbox", "render_world": "render/world",
+              "aircraft": "buildings/aircraft"}
     return nested.get(library, library)
 
 

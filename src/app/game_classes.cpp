@@ -1,7 +1,13 @@
 // Persistent game classes in registration order: lookups meet the last registered first.
 #include "app/game_classes.h"
 
+#include "buildings/aircraft/aircraft.h"
+#include "buildings/aircraft/bomber.h"
+#include "buildings/aircraft/paratrooper.h"
+#include "buildings/aircraft/player_structure.h"
 #include "buildings/building.h"
+#include "buildings/effects/rotating_sub_object.h"
+#include "buildings/effects/tool.h"
 #include "effects/attached_effect.h"
 #include "effects/bound_effect.h"
 #include "effects/effect.h"
@@ -80,6 +86,13 @@ CClassRecord artefactClass;
 CClassRecord productionPointClass;
 CClassRecord effectPassiveClass;
 CClassRecord constructionSiteClass;
+// Aircraft, markers and the parts that turn.
+CClassRecord aircraftClass;
+CClassRecord bomberClass;
+CClassRecord paratrooperClass;
+CClassRecord playerStructureClass;
+CClassRecord rotatingSubObjectClass;
+CClassRecord toolClass;
 
 }  // namespace
 
@@ -126,4 +139,11 @@ void RegisterGameClasses() {
   RegisterClassOf<CProductionPoint>(productionPointClass, kClassProductionPoint);
   RegisterClassOf<CEffectPassive>(effectPassiveClass, kClassEffectPassive);
   RegisterClassOf<CConstructionSite>(constructionSiteClass, kClassConstructionSite);
+  // Aircraft, markers and the parts that turn.
+  RegisterClassOf<CAircraft>(aircraftClass, kClassAircraft);
+  RegisterClassOf<CBomber>(bomberClass, kClassBomber);
+  RegisterClassOf<CParatrooper>(paratrooperClass, kClassParatrooper);
+  RegisterClassOf<CPlayerStructure>(playerStructureClass, kClassPlayerStructure);
+  RegisterClassOf<CRotatingSubObject>(rotatingSubObjectClass, kClassRotatingSubObject);
+  RegisterClassOf<CTool>(toolClass, kClassTool);
 }

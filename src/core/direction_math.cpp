@@ -50,6 +50,17 @@ i8 ElevationOfRise(i32 dz, i32 h) {
   return i8(z < run ? -t : t - 64);
 }
 
+i32 TruncatedAngleUnits(double radians, double pi, double unitsPerHalfTurn) {
+  // Stored at each step, so that no contraction or wider intermediate changes the answer.
+  volatile double turns = radians / pi;
+  volatile double units = turns * unitsPerHalfTurn;
+  const double value = units;
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return 0x7FFFFFFF;
+  if (value <= -2147483648.0) return i32(-2147483647 - 1);
+  return i32(value);
+}
+
 i32 RoundHalfEven(float value) {
   if (std::isnan(value)) return 0;
   if (value >= 2147483648.0f) return 0x7FFFFFFF;

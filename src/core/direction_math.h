@@ -15,6 +15,11 @@ u8 BearingOfDelta(i32 dx, i32 dy);
 // Signed elevation of a rise dz over a flat run h (64 straight up) by the same table.
 i8 ElevationOfRise(i32 dz, i32 h);
 
+// trunc(radians / pi x unitsPerHalfTurn), divided and scaled in that order in double: the
+// conversion the terrain fit and the aircraft's circle share, each with its own pi. NaN gives
+// 0; values beyond the i32 range saturate.
+i32 TruncatedAngleUnits(double radians, double pi, double unitsPerHalfTurn);
+
 // Nearest integer, halves to even. Saturates at the i32 range; NaN gives 0.
 i32 RoundHalfEven(float value);
 

@@ -78,6 +78,11 @@ class CGeneric : public CObjectBase {
   virtual void GetWorldDirection(u8* out);
   virtual u16 GetVisibleMask() { return 0xFFFF; }
   virtual i32 IsAircraft() { return 0; }
+  // The rotation phase of a spinning mesh part (a propeller), which the renderer turns it by.
+  virtual u8 GetSpinPhase() { return 0; }
+  // A tool's two abilities, which decide the tool unit's commands and targets.
+  virtual u32 HasAbility1() { return 0; }
+  virtual u32 HasAbility2() { return 0; }
   virtual i32 IsFlying() { return 0; }
   virtual u32 GetShadowKind();
   virtual i32 ClassQuery1() { return 0; }

@@ -105,6 +105,14 @@ class CObjectOwner : public CFlagObject {
     (void)object, (void)jobId;
     return nullptr;
   }
+  // A carrier's jumper joins the carrier's job (-1 starts one; parameter 1 for bought troops),
+  // answering the job; whether every object of a job has settled. Without a player the job
+  // stays as it is and never settles.
+  virtual i32 AddJobObject(CGeneric* owner, CGeneric* object, i32 jobId, i32 parameter) {
+    (void)owner, (void)object, (void)parameter;
+    return jobId;
+  }
+  virtual bool IsJobSettled(i32 jobId) { (void)jobId; return false; }
   // Humans that arrived for the player: bought ones delivered, landed paratroopers.
   virtual void CountCrewPlaced(i32 count) { (void)count; }
   // The local in-game interface, when there is one, drops the object from its selection.

@@ -65,7 +65,7 @@ i32 RateUnit(const CTargetSearch& search, CMapObject& unit) {
 
 i32 RateByClass(const CTargetSearch& search, CMapObject& candidate) {
   const u32 id = candidate.GetClassId();
-  if (id == kClassDeliveryAircraft && !(search.filter & kTargetCrews)) return kTargetRejected;
+  if (id == kClassParatrooper && !(search.filter & kTargetCrews)) return kTargetRejected;
   if (IsOfClass(id, kClassBuilding)) {
     const bool outright = (search.filter & (kTargetGround | kTargetAllBuildings)) ==
                           (kTargetGround | kTargetAllBuildings);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/base_objects.h"
+#include "core/direction_math.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/terrain_queries.h"
@@ -25,10 +26,7 @@ i32 TruncatedSum(i32 a, float fa, i32 b, float fb) {
 
 // trunc(atan2(y, x) / 3.1415 * 128) as a byte.
 u8 AngleByte(i32 y, i32 x) {
-  volatile double angle = std::atan2(double(y), double(x));
-  volatile double scaled = angle / 3.1415;
-  volatile double bytes = scaled * 128.0;
-  return u8(i32(bytes));
+  return u8(TruncatedAngleUnits(std::atan2(double(y), double(x)), 3.1415, 128.0));
 }
 
 i32 Clamp(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }

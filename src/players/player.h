@@ -204,20 +204,12 @@ class CPlayer : public CObjectOwner {
   void CountCrewPlaced(i32 count) override;
 
   // Object jobs (object_jobs.cpp): the drops of aircraft, by job id.
-  i32 AddJobObject(CGeneric* owner, CGeneric* object, i32 jobId, i32 parameter);
+  i32 AddJobObject(CGeneric* owner, CGeneric* object, i32 jobId, i32 parameter) override;
   bool HasJob(i32 jobId) override { return FindObjectJob(jobId) != nullptr; }
   CGeneric* GetJobSuccessor(CGeneric* object, i32 jobId) override;
-  bool IsJobSettled(i32 jobId);
+  bool IsJobSettled(i32 jobId) override;
   void TickObjectJobs();
   CObjectJob* FindObjectJob(i32 jobId);
-  // The same jobs under the names the aircraft and paratroopers use for their drop groups.
-  i32 AddToParadropGroup(CGeneric* source, CGeneric* paratrooper, i32 group, i32 purchase) {
-    return AddJobObject(source, paratrooper, group, purchase);
-  }
-  bool HasParadropGroup(i32 group) { return HasJob(group); }
-  u32 IsParadropGroupLanded(i32 group) { return IsJobSettled(group) ? 1 : 0; }
-  CGeneric* FindParadropGroupLeader(CGeneric* squad, i32 group) { return GetJobSuccessor(squad, group); }
-  void UpdateParadropGroups() { TickObjectJobs(); }
   // Never null; the list inside may be.
   CObjectList* GetBuildings() { return &buildings; }
   // The player owns a building of the record's group (its type count is 1 or more).

@@ -82,7 +82,8 @@ CUnit* FlyerHoldingLevel(i32 x, i32 y, i32 level, const CUnit* self) {
 i32 CUnit::FindAirspaceRelief(i32 depth, u64 steps, i32& x, i32& y, i32 strict) {
   if (depth < kDeepestProbe) return kNoRelief;
   if (!IsCellOnMap(x, y)) return 0;
-  const i32 held = std::popcount(u32(cellMaps.flier[CellIndex(x, y)]));
+  // Bit 15 marks aircraft over the cell, which hold no flight level.
+  const i32 held = std::popcount(u32(cellMaps.flier[CellIndex(x, y)] & 0x7FFF));
   const i32 elevation = i32(GetElevationStep(x, y));
   if ((strict == 0 || held < 3) && elevation + held < 13 - 3 * GetAirspaceMargin()) return 0;
   if (depth == 1) {

@@ -59,6 +59,17 @@ TEST(GameClassesTest, PassiveBuildingMineAndTrainClassesAreCreatedByTheirClassId
   }
 }
 
+TEST(GameClassesTest, AircraftMarkerAndTurningPartClassesAreCreatedByTheirClassIds) {
+  RegisterGameClasses();
+  for (u32 id : {kClassAircraft, kClassBomber, kClassParatrooper, kClassPlayerStructure,
+                 kClassRotatingSubObject, kClassTool}) {
+    CSerializable* object = CreateObjectByClassId(id);
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->GetClassId(), id);
+    delete object;
+  }
+}
+
 TEST(GameClassesTest, ALevelHoldingAMissionHostIsSavedAndLoadedWithIt) {
   RegisterGameClasses();
   CSerializable* created = CreateObjectByClassId(kClassMissionScriptHost);

@@ -49,4 +49,32 @@ TEST(DirectionMath, RoundingTakesHalvesToEvenAndSaturates) {
   EXPECT_EQ(RoundedTableProduct(-7, 0.5f), -4);
 }
 
+TEST(DirectionMath, TruncatedAngleUnitsPinsTheTerrainAndCircleConversions) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double radians;
+    double pi;
+    double scale;
+    i32 units;
+  };
+  // The byte angles of atan2 (pi 3.1415, 128 a half turn) and the circle's chord turns of
+  // asin (pi 3.1415926535, 2^23 a half turn), truncated toward zero.
+  const Case cases[] = {
+      {std::atan2(1.0, 1.0), 3.1415, 128.0, 32},
+      {std::atan2(-1.0, 1.0), 3.1415, 128.0, -32},
+      {std::atan2(-1.0, -1.0), 3.1415, 128.0, -96},
+      {std::atan2(0.0, -5.0), 3.1415, 128.0, 128},
+      {std::atan2(3.0, 7.0), 3.1415, 128.0, 16},
+      {std::atan2(255.0, 1.0), 3.1415, 128.0, 63},
+      {std::asin(64.0 / 256.0 / 2.0), 3.1415926535, 16777216.0, 669294},
+      {std::asin(64.0 / 2560.0 / 2.0), 3.1415926535, 16777216.0, 66756},
+      {std::asin(1.0), 3.1415926535, 16777216.0, 8388608},
+      {std::nan(""), 3.1415, 128.0, 0},
+      {inf, 3.1415, 128.0, 2147483647},
+      {-inf, 3.1415, 128.0, -2147483647 - 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TruncatedAngleUnits(c.radians, c.pi, c.scale), c.units) << c.radians;
+}
+
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(TargetSearchTest, TheFilterAdmitsByClassGroundSideSightAndMarks) {
        }, all & ~kTargetLandedAircraft, kSideEnemies, false},
       {"a squad needs the crews bit", [&] { return Place("Tank", &blue, 101, 100, kClassHumanSquad); }, all & ~kTargetCrews, kSideEnemies, false},
       {"a squad with the crews bit", [&] { return Place("Tank", &blue, 101, 100, kClassHumanSquad); }, kTargetGround | kTargetCrews, kSideEnemies, true},
-      {"a delivery aircraft needs the crews bit", [&] { return Place("Tank", &blue, 101, 100, kClassDeliveryAircraft); }, all & ~kTargetCrews, kSideEnemies, false},
+      {"a delivery aircraft needs the crews bit", [&] { return Place("Tank", &blue, 101, 100, kClassParatrooper); }, all & ~kTargetCrews, kSideEnemies, false},
       {"a building needs the building bits", [&] { return Place("Tank", &blue, 101, 100, kClassBuilding); }, kTargetGround, kSideEnemies, false},
       {"a crewed building is a crew target", [&] {
          TTarget* depot = Place("Tank", &blue, 101, 100, kClassBuilding);

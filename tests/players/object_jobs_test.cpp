@@ -93,8 +93,8 @@ TEST_F(ObjectJobsTest, AJobOutlivesItsAircraftAndItsIdIsNeverUsedAgain) {
   dropped[0]->LandAs(landed[0].Get());
   dropped[1]->LandAs(landed[1].Get());
   player->TickObjectJobs();
-  EXPECT_FALSE(player->HasParadropGroup(first)) << "the drop went on and settled";
-  EXPECT_EQ(player->AddToParadropGroup(nullptr, dropped[2].Get(), first, 0), first + 1)
+  EXPECT_FALSE(player->HasJob(first)) << "the drop went on and settled";
+  EXPECT_EQ(player->AddJobObject(nullptr, dropped[2].Get(), first, 0), first + 1)
       << "an ended job's id makes a new job with the next id";
 }
 
