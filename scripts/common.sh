@@ -32,10 +32,14 @@ build_preset() {
   local preset="$1"
   shift
   # CI reads backtraces and sanitizer reports, never a debugger's locals: line tables suffice.
-  # It builds the benchmarks only to keep them compiling, so it skips their optimisation.
+  # It builds the benchmarks only to keep them compiling, so it skips their optimisation, and
+  # measures nothing with the gcc build, whose libraries it optimises less (a quarter of their
+  # compile).
   local settings=()
   if [ "${CI:-}" = true ]; then
     settings+=(-DORVANTA_DEBUG_INFO=lines -DORVANTA_BENCH_COMPILE_ONLY=ON)
+    [ "$preset" = default ] && settings+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+                                          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG")
   else
     settings+=(-DORVANTA_BENCH_COMPILE_ONLY=OFF)
   fi
