@@ -22,6 +22,7 @@
 #include "level_view/level_view_scene.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "view_window/view_window.h"
 
 namespace {
 
@@ -94,56 +95,42 @@ platform::LResult ViewWindowProc(platform::WindowHandle window, u32 message, pla
   return platform::DefWindowProc(window, message, wParam, lParam);
 }
 
-int RunWindow(long frameLimit, const std::string& png) {
-  if (!platform::SdlBackEndBuilt() || !platform::InitVideo(platform::VideoBackEndKind::Sdl)) {
-    std::fprintf(stderr, "level_view: the SDL2 back end has no display\n");
+// The viewer's frames in the window until it closes or the frame limit is reached.
+int RunScene(platform::WindowHandle window, long frameLimit, const std::string& png) {
+  level_view::CLevelViewScene scene;
+  if (!scene.Start(window)) {
+    std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
     return 1;
   }
-  platform::WindowCreateInfo info;
-  info.title = "level_view";
-  info.style = platform::kStyleCaption;
-  info.width = i32(level_view::kViewWidth);
-  info.height = i32(level_view::kViewHeight) + platform::CaptionHeight();
-  info.proc = &ViewWindowProc;
-  const platform::WindowHandle window = platform::CreateWindow(info);
-  int status = 1;
-  if (window == 0) {
-    std::fprintf(stderr, "level_view: no window\n");
-  } else {
-    platform::ShowWindow(window, platform::kShowNormal);
-    level_view::CLevelViewScene scene;
-    if (!scene.Start(window)) {
-      std::fprintf(stderr, "level_view: %s\n", scene.FailureReason());
-    } else {
-      scene.SetTick(kStartTick);
-      std::string pressed;
-      long frames = 0;
-      level_view::CFrameFigures figures;
-      while (!windowInput.quit && (frameLimit <= 0 || frames < frameLimit)) {
-        platform::WindowMessage message;
-        while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
-        for (char key : windowInput.keys)
-          if (scene.Press(key)) pressed.push_back(key);
-        windowInput.keys.clear();
-        scene.Smooth(1.0f);
-        figures = scene.DrawFrame(false);
-        ++frames;
-        std::this_thread::sleep_for(kFramePeriod);
-      }
-      status = 0;
-      if (!png.empty()) {
-        scene.DrawFrame(true);
-        if (!WritePng(png, scene)) status = 1;
-      }
-      std::printf("window: %ld frames, keys \"%s\", tick %u, %u triangles in %u draw calls, %s\n", frames,
-                  pressed.c_str(), scene.Tick(), figures.triangles, figures.drawCalls,
-                  windowInput.quit ? "closed" : "frame limit");
-    }
-    platform::DestroyWindow(window);
+  scene.SetTick(kStartTick);
+  std::string pressed;
+  long frames = 0;
+  level_view::CFrameFigures figures;
+  while (!windowInput.quit && (frameLimit <= 0 || frames < frameLimit)) {
+    platform::WindowMessage message;
+    while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
+    for (char key : windowInput.keys)
+      if (scene.Press(key)) pressed.push_back(key);
+    windowInput.keys.clear();
+    scene.Smooth(1.0f);
+    figures = scene.DrawFrame(false);
+    ++frames;
+    std::this_thread::sleep_for(kFramePeriod);
   }
-  platform::ShutdownVideo();
-  platform::ReleaseAllKeys();
+  int status = 0;
+  if (!png.empty()) {
+    scene.DrawFrame(true);
+    if (!WritePng(png, scene)) status = 1;
+  }
+  std::printf("window: %ld frames, keys \"%s\", tick %u, %u triangles in %u draw calls, %s\n", frames,
+              pressed.c_str(), scene.Tick(), figures.triangles, figures.drawCalls,
+              windowInput.quit ? "closed" : "frame limit");
   return status;
+}
+
+int RunWindow(long frameLimit, const std::string& png) {
+  return view_window::RunInWindow("level_view", level_view::kViewWidth, level_view::kViewHeight, &ViewWindowProc,
+                                  [&](platform::WindowHandle window) { return RunScene(window, frameLimit, png); });
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "render/render_state.h"
+#include "view_window/view_window.h"
 
 namespace {
 
@@ -116,28 +117,8 @@ int Draw(const CViewOptions& options, platform::WindowHandle window) {
 }
 
 int RunWindow(const CViewOptions& options) {
-  if (!platform::SdlBackEndBuilt() || !platform::InitVideo(platform::VideoBackEndKind::Sdl)) {
-    std::fprintf(stderr, "mesh_view: the SDL2 back end has no display\n");
-    return 1;
-  }
-  platform::WindowCreateInfo info;
-  info.title = "mesh_view";
-  info.style = platform::kStyleCaption;
-  info.width = i32(mesh_view::kViewWidth);
-  info.height = i32(mesh_view::kViewHeight) + platform::CaptionHeight();
-  info.proc = &ViewWindowProc;
-  const platform::WindowHandle window = platform::CreateWindow(info);
-  int status = 1;
-  if (window == 0) {
-    std::fprintf(stderr, "mesh_view: no window\n");
-  } else {
-    platform::ShowWindow(window, platform::kShowNormal);
-    status = Draw(options, window);
-    platform::DestroyWindow(window);
-  }
-  platform::ShutdownVideo();
-  platform::ReleaseAllKeys();
-  return status;
+  return view_window::RunInWindow("mesh_view", mesh_view::kViewWidth, mesh_view::kViewHeight, &ViewWindowProc,
+                                  [&](platform::WindowHandle window) { return Draw(options, window); });
 }
 
 }  // namespace
