@@ -153,9 +153,12 @@ i32 CTrain::BeginOrder(COrder* order) {
     case kCmdAttackMode: {
       if (!IsOnMap(*this)) break;
       const i32 mode = i8(order->firstPoint[0]);
-      if (armed) ApplyFireMode(*this, mode);
+      // The head is one of its chain's wagons: changed on its own first, a toggle would be
+      // judged against its new state and undone, and the train could never leave hold fire.
       if (head && ChainHasArmedWagon(*this))
         SetChainFireState(*this, GetChainFireState(*this) == -1 ? 1 : mode);
+      else if (armed)
+        ApplyFireMode(*this, mode);
       break;
     }
     default: break;

@@ -2,8 +2,13 @@
 // the cells a wagon leaves alone under a pass-through piece, in a tunnel and off the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gamedata/cell_maps.h"
 #include "objects/cell_occupancy.h"
+#include "objects/mini_map_marks.h"
+#include "support/scoped_service.h"
 #include "train_fixture.h"
 
 namespace {
@@ -16,7 +21,14 @@ class TrainCellsTest : public TrainTest {
     ParRecord arch = RailRecord();
     arch.name = "Arch";
     arch.fields[kValuePassiveFlags] = Num(kPassiveRailroadLine);
-    LoadTrainRecords({arch});
+    ParRecord bridge = RailRecord();
+    bridge.name = "Bridge";
+    bridge.fields[kValuePassiveFlags] = Num(kRailFlags | 0x1);
+    ParRecord unmarked = WagonRecord("UnmarkedEngine", kClassTrain, true, 30);
+    unmarked.fields[kValueTrainFlags] = Num(kTrainLocomotive | 0x400);
+    ParRecord marked = WagonRecord("MarkedEngine", kClassTrain, true, 30);
+    marked.fields[kValueTrainFlags] = Num(kTrainLocomotive | 0x800);
+    LoadTrainRecords({arch, bridge, unmarked, marked});
     LayRails(2, 20, 50, 20, 64);
   }
 };
@@ -71,6 +83,78 @@ TEST_F(TrainCellsTest, CellsOffTheMapAreSkipped) {
   loco->controller.MarkTrackCell(true, 256, 20, 0, 100);
   loco->controller.MarkTrackCell(true, 20, 300, 0, 100);
   EXPECT_EQ(GetOccupancyKind(10, 20, 0), kOccupancyTrain);
+}
+
+class TDeckQueries : public IPassiveQueries {
+ public:
+  bool IsBridgePassive(CGeneric& object) override {
+    CPassive* passive = AsPassive(&object);
+    return passive && (passive->GetPassiveFlags() & kPassiveBridgeBits) != 0;
+  }
+};
+
+TEST_F(TrainCellsTest, OnABridgeTheFloorIsTheDeckPlusTheWagonsHeight) {
+  TDeckQueries decks;
+  ScopedService<IPassiveQueries> bridges{passiveQueries, decks};
+  CPassive* bridge = Make<CPassive>("Bridge");
+  constexpr i32 kDeck = kTrainGround + 540;
+  bridge->PlaceRailroad(30, 20, 0, kDeck, 64, 0, 0);
+  held.push_back(bridge);
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  struct Case { i32 height; u32 nibble; } cases[] = {{0, 3}, {100, 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.height);
+    loco->controller.MarkTrackCell(true, 30, 20, 0, k.height);
+    EXPECT_EQ(GetOccupancyKind(30, 20, 0), kOccupancyTrain);
+    EXPECT_EQ(cellMaps.floor[0][CellIndex(30, 20)], kDeck + k.height);
+    EXPECT_EQ(GetElevationStep(30, 20), k.nibble);
+    loco->controller.MarkTrackCell(false, 30, 20, 0, k.height);
+    EXPECT_EQ(GetOccupancyKind(30, 20, 0), kOccupancyFree);
+    EXPECT_EQ(cellMaps.floor[0][CellIndex(30, 20)], kDeck);
+  }
+}
+
+// Every mark the mini-map is sent, shown to all.
+class TTrainMiniMap : public IMiniMapMarks {
+ public:
+  u16 LocalViewerMask() override { return 0xFFFF; }
+  u16 PlayerFilterMask() override { return 0xFFFF; }
+  bool ShowsCell(i32, i32) override { return true; }
+  void UpdateObject(i32 event, u16, i32, i32 x, i32, i32, i32 on) override {
+    events.push_back({event, x, on});
+  }
+  std::vector<std::vector<i32>> events;
+};
+
+TEST_F(TrainCellsTest, AWagonWhoseRecordAsksNoMarkIsNeverPainted) {
+  struct Case { const char* record; bool painted; } cases[] = {
+      {"MarkedEngine", true}, {"UnmarkedEngine", false}};
+  i32 y = 20;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.record);
+    TTrainMiniMap view;
+    ScopedService<IMiniMapMarks> shown{miniMapMarks, view};
+    CTrain* engine = Make<CTrain>(k.record);
+    engine->visibleMask = 0xFFFF;
+    engine->PlaceAtCell(10, y, 0, 64, 1);
+    held.push_back(engine);
+    engine->crewFlags |= kCrewCanDrive;
+    ASSERT_EQ(engine->Start(20, y, 1, 0), 1);
+    for (i32 t = 0; t < 300 && engine->IsMoving(); ++t) TickAll();
+    EXPECT_EQ(engine->position.CellX(), 20);
+    engine->controller.ShowOnMiniMap(true);
+    engine->Remove(0, nullptr);
+    if (k.painted) {
+      ASSERT_FALSE(view.events.empty());
+      EXPECT_EQ(view.events.front(), (std::vector<i32>{64, 10, 1}));
+      EXPECT_NE(std::find(view.events.begin(), view.events.end(), std::vector<i32>{64, 10, 0}),
+                view.events.end());
+    } else {
+      EXPECT_TRUE(view.events.empty()) << view.events.size();
+    }
+    LayRails(2, y + 4, 50, y + 4, 64);
+    y += 4;
+  }
 }
 
 }  // namespace

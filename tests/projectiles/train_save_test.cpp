@@ -98,6 +98,75 @@ TEST_F(TrainSaveTest, ALoadedRunResavesAndGoesOnAsTheSavedOne) {
   loaded->Release();
 }
 
+// The controller's words as the builder's table orders them, taken from a live wagon.
+TrainControllerForm LiveForm(const CTrainController& c, std::vector<u8> owner) {
+  TrainControllerForm form;
+  form.owner = std::move(owner);
+  const i32 words[14] = {c.anchorToEnd, c.routeMode, c.routeParam, c.targetX, c.targetY,
+                         c.returnX, c.returnY, c.state, c.speed, c.heading, c.timer,
+                         c.endCellX, c.endCellY, i32(c.inTunnel)};
+  std::copy(std::begin(words), std::end(words), std::begin(form.words));
+  form.lastSignalTick = c.lastSignalTick;
+  return form;
+}
+
+// A two-wagon train saved from its engine: the car is written inside the engine's north-west
+// link, its own links naming itself and the engine by their earlier tokens.
+TEST_F(TrainSaveTest, ACoupledTrainSavesBothWagonsRunningAndBraking) {
+  CPassiveTrain* car = PlaceWagon("Car", 9, 20, 64);
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  ASSERT_EQ(C(loco).linkNW.Get(), car);
+  ASSERT_EQ(loco->Start(30, 20, 1, 0), 1);
+  for (const i32 state : {kTrainRunning, kTrainBraking}) {
+    SCOPED_TRACE(state);
+    if (state == kTrainRunning) {
+      TickAll(12);
+    } else {
+      ASSERT_EQ(loco->Stop(), 1);
+      TickAll(2);
+    }
+    ASSERT_EQ(C(loco).state, state);
+    ASSERT_EQ(C(car).state, kTrainFollowing);
+    EXPECT_EQ(C(car).routeMode, kRouteNone);
+    EXPECT_EQ(C(car).speed, C(loco).speed);
+
+    TrainControllerForm carForm = LiveForm(C(car), LaterReference(2));
+    carForm.linkSE = LaterReference(1);
+    TrainControllerForm engineForm = LiveForm(C(loco), LaterReference(1));
+    engineForm.linkNW.clear();
+    const std::vector<u8> engineAll = BuildTrainControllerData(engineForm);
+    // The engine's part before the link and after it.
+    const std::vector<u8> head(engineAll.begin(), engineAll.begin() + i32(LaterReference(1).size()) + 4);
+    const std::vector<u8> tail(engineAll.begin() + i32(head.size()), engineAll.end());
+    std::vector<u8> carThenTail = BuildTrainControllerData(carForm);
+    carThenTail.insert(carThenTail.end(), tail.begin(), tail.end());
+
+    const std::vector<u8> bytes = SaveObject(loco);
+    ASSERT_GE(bytes.size(), carThenTail.size());
+    EXPECT_EQ(std::vector<u8>(bytes.end() - i32(carThenTail.size()), bytes.end()), carThenTail);
+    std::vector<u8> linkStart = head;
+    const std::vector<u8> carToken = FirstReference(2, kClassPassiveTrain, {});
+    linkStart.insert(linkStart.end(), carToken.begin(), carToken.end());
+    EXPECT_LT(Find(bytes, linkStart), bytes.size() - carThenTail.size());
+
+    // Loaded, the pair is coupled both ways again and writes the same bytes.
+    CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bytes, kClassPassiveTrain);
+    ASSERT_NE(loaded, nullptr);
+    CMapObject* loadedCar = loaded->controller.linkNW.Get();
+    ASSERT_NE(loadedCar, nullptr);
+    EXPECT_EQ(C(loadedCar).owner, loadedCar);
+    EXPECT_EQ(C(loadedCar).linkSE.Get(), loaded);
+    EXPECT_EQ(C(loadedCar).state, kTrainFollowing);
+    EXPECT_EQ(loaded->controller.state, state);
+    EXPECT_EQ(SaveObject(loaded), bytes);
+    CRefPtr<CMapObject> keepCar(loadedCar);
+    loaded->controller.ReleaseLinks(0);
+    while (loaded->GetRefCount() > 1) loaded->Release();
+    loaded->Release();
+    while (keepCar->GetRefCount() > 1) keepCar->Release();
+  }
+}
+
 TEST_F(TrainSaveTest, OutOfRangeFieldsLoadAsNoneWithState2) {
   CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
   ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
