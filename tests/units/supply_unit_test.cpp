@@ -959,7 +959,7 @@ class SupplySceneTest : public SupplyWorkTest {
   // The player first, as a saved game holds it, then the world; the scene's own handles last.
   std::vector<u8> SaveScene() {
     return SavedBytes([&](CArchiveStream& archive) {
-      archive.WriteObjectRef(&player == owners.players[3] ? &player : loadedPlayer);
+      archive.WriteObjectRef(loadedPlayer ? loadedPlayer : static_cast<CPlayer*>(&player));
       WriteBlockLists(archive, BlocksOfWorld(level.rect));
       archive.WriteObjectRef(depot);
       for (CGeneric* object : trucks) archive.WriteObjectRef(object);
