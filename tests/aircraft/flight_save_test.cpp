@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "objects/free_objects.h"
 #include "objects/map_scans.h"
+#include "support/block_list_archive.h"
 
 namespace testing_support {
 namespace {
@@ -67,14 +68,7 @@ TEST_F(FlightSaveTest, AWorldSavedMidFlightRunsOnLikeTheUnsavedOne) {
   ASSERT_EQ(bomber->bombsLeft, 3) << "and the bombs still aboard";
 
   const CBlockRect blocks = Blocks();
-  std::vector<u8> save = SavedBytes([&](CArchiveStream& archive) {
-    for (i32 by = blocks.by0; by <= blocks.by1; ++by)
-      for (i32 bx = blocks.bx0; bx <= blocks.bx1; ++bx) {
-        CClassedObjectArray* list = blockGrid[BlockIndex(bx, by)];
-        archive.WriteU8(list ? 1 : 0);
-        if (list) list->Save(archive);
-      }
-  });
+  std::vector<u8> save = SavedBytes([&](CArchiveStream& archive) { WriteBlockLists(archive, blocks); });
   u32 bank[kRandomStateCount];
   std::copy(std::begin(randomBank), std::end(randomBank), bank);
   const u32 tick = FakeTick();
@@ -90,16 +84,7 @@ TEST_F(FlightSaveTest, AWorldSavedMidFlightRunsOnLikeTheUnsavedOne) {
   u32 size = u32(save.size());
   {
     CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
-    for (i32 by = blocks.by0; by <= blocks.by1; ++by)
-      for (i32 bx = blocks.bx0; bx <= blocks.bx1; ++bx) {
-        u8 present = 0;
-        archive.ReadU8(present);
-        if (!present) continue;
-        auto* list = new CClassedObjectArray;
-        ASSERT_TRUE(list->Load(archive));
-        blockGrid[BlockIndex(bx, by)] = list;
-      }
-    ASSERT_TRUE(archive.IsGood());
+    ASSERT_TRUE(ReadBlockLists(archive, blocks));
   }
   // The level's rebuild registers the objects of its grid again. The bombers' counts include
   // the test's holder, which now holds the copies.

@@ -13,10 +13,14 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
+#include "core/transfer.h"
 #include "effects/mine.h"
 #include "gamedata/path_regions.h"
+#include "gamedata/route_search.h"
 #include "gamedata/worlds.h"
+#include "objects/free_objects.h"
 #include "objects/player_record.h"
+#include "support/block_list_archive.h"
 #include "support/path_maps.h"
 #include "support/saved_bytes.h"
 #include "support/supply_unit_bytes.h"
@@ -822,16 +826,41 @@ namespace {
 
 using namespace testing_support;
 
+constexpr u64 kSceneSeed = 0xCBF29CE484222325ull;
+constexpr u64 kPinnedSceneHash = 16453112472759453554ull;
+// The same run with its moving units re-planned after a load at tick 700.
+constexpr u64 kPinnedReplannedHash = 7271097964306065282ull;
+
 u64 MixScene(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
+
+// The fake weapon keeps its rounds in its stream form, so that a saved scene keeps them.
+class TSavedWeapon : public TWeapon {
+ public:
+  bool Save(CStream& stream) override {
+    if (!TWeapon::Save(stream)) return false;
+    WriteForm(stream, *this, TransferRounds);
+    return true;
+  }
+  bool Load(CStream& stream) override {
+    if (!TWeapon::Load(stream)) return false;
+    ReadForm(stream, *this, TransferRounds);
+    return true;
+  }
+
+ private:
+  static void TransferRounds(CTransfer& t, TSavedWeapon& w) { t.U32(w.ammo).U32(w.ammoRecord); }
+};
 
 // Two supply units load at a depot and serve gunners and two miners, which mine an area
 // each and ask for mines when empty; a small driver plays the scripts' part.
 class SupplySceneTest : public SupplyWorkTest {
  protected:
   SupplySceneTest() {
+    classes.Add<TSavedWeapon>(kClassWeapon).Add<CPlayer>(kClassPlayer);
     std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
     worlds[0] = &level;
     player.worldIndex = 0;
+    player.playerNumber = 3;
     player.money = 100000;
     player.bankCapacity = 100000;
     player.bankStored = 100000;
@@ -892,7 +921,7 @@ class SupplySceneTest : public SupplyWorkTest {
     }
   }
   u64 Print() const {
-    u64 hash = 0xCBF29CE484222325ull;
+    u64 hash = kSceneSeed;
     for (const CUnit* unit : {static_cast<const CUnit*>(trucks[0]), static_cast<const CUnit*>(trucks[1]),
                               static_cast<const CUnit*>(miners[0]), static_cast<const CUnit*>(miners[1])})
       hash = MixScene(MixScene(hash, u64(unit->position.x) << 16 | unit->position.y), u64(unit->GetState()));
@@ -908,8 +937,8 @@ class SupplySceneTest : public SupplyWorkTest {
       for (i32 x = 25; x < 50; ++x) count += (cellMaps.cellFlags[CellIndex(x, y)] & kCellHasMine) != 0;
     return count;
   }
-  u64 Run(i32 ticks) {
-    u64 all = 0xCBF29CE484222325ull;
+  // Folds each tick's print into all, the prints kept in order when asked.
+  u64 Run(i32 ticks, u64 all = kSceneSeed, std::vector<u64>* prints = nullptr) {
     for (i32 tick = 0; tick < ticks; ++tick) {
       movementBudgets->AdvanceMovementBudgets();
       for (CSupplyUnit* truck : trucks) {
@@ -921,8 +950,89 @@ class SupplySceneTest : public SupplyWorkTest {
         miner->Behave();
       }
       all = MixScene(all, Print());
+      if (prints) prints->push_back(Print());
     }
     return all;
+  }
+
+  std::vector<CUnit*> Movers() const { return {trucks[0], trucks[1], miners[0], miners[1]}; }
+  // The player first, as a saved game holds it, then the world; the scene's own handles last.
+  std::vector<u8> SaveScene() {
+    return SavedBytes([&](CArchiveStream& archive) {
+      archive.WriteObjectRef(loadedPlayer ? loadedPlayer : static_cast<CPlayer*>(&player));
+      WriteBlockLists(archive, BlocksOfWorld(level.rect));
+      archive.WriteObjectRef(depot);
+      for (CGeneric* object : trucks) archive.WriteObjectRef(object);
+      for (CGeneric* object : miners) archive.WriteObjectRef(object);
+      for (CGeneric* object : gunners) archive.WriteObjectRef(object);
+    });
+  }
+  bool LoadScene(std::vector<u8> save) {
+    u8* buffer = save.data();
+    u32 size = u32(save.size());
+    CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+    loadedPlayer = ReadObjectAs<CPlayer>(archive, kClassPlayer);
+    if (!loadedPlayer || !ReadBlockLists(archive, BlocksOfWorld(level.rect))) return false;
+    depot = ReadObjectAs<CBuilding>(archive, kClassBuilding);
+    for (CSupplyUnit*& truck : trucks) truck = ReadObjectAs<CSupplyUnit>(archive, kClassSupplyUnit);
+    for (CMiner*& miner : miners) miner = ReadObjectAs<CMiner>(archive, kClassMiner);
+    for (COwnedObject*& gunner : gunners) gunner = ReadObjectAs<COwnedObject>(archive, kClassOwnedObject);
+    if (!archive.IsGood()) return false;
+    owners.players[3] = loadedPlayer;
+    // Units stand on what the other objects have registered.
+    for (const bool units : {false, true})
+      ForEachFreeObject(level, [&](CGeneric& object) {
+        const u32 id = object.GetClassId();
+        if (IsOfClass(id, kClassMapObject) && ((id & kClassUnit) == kClassUnit) == units)
+          static_cast<CMapObject&>(object).RegisterSlot();
+      });
+    return true;
+  }
+  void DropLoaded() {
+    RemoveEverything();
+    loadedPlayer->ReleaseLinks();
+    std::vector<CGeneric*> handles{depot};
+    handles.insert(handles.end(), trucks.begin(), trucks.end());
+    handles.insert(handles.end(), miners.begin(), miners.end());
+    handles.insert(handles.end(), gunners.begin(), gunners.end());
+    for (CGeneric* object : handles) {
+      object->Uninitialize();
+      object->Release();
+    }
+    owners.players[3] = &player;
+    delete loadedPlayer;
+    loadedPlayer = nullptr;
+  }
+  // What a save leaves out by design: a moving unit's region route, and its step queue beyond
+  // the step under way; the loaded unit plans them anew at its next step.
+  struct HeldRoute {
+    std::vector<CRefPtr<CRegionNode>> regions;
+    u64 steps = 0;
+    u64 savedSteps = 0;
+  };
+  std::vector<HeldRoute> HeldRoutes() const {
+    std::vector<HeldRoute> routes;
+    for (const CUnit* unit : Movers()) {
+      HeldRoute& route = routes.emplace_back();
+      for (const CRefPtr<CRegionNode>& region : unit->routeRegions) route.regions.push_back(region);
+      route.steps = unit->pathSteps;
+      route.savedSteps = unit->savedPathSteps;
+    }
+    return routes;
+  }
+  void HandBack(const std::vector<HeldRoute>& routes) {
+    const std::vector<CUnit*> movers = Movers();
+    for (size_t i = 0; i < movers.size(); ++i) {
+      for (const CRefPtr<CRegionNode>& region : routes[i].regions) movers[i]->routeRegions.Add(region);
+      movers[i]->pathSteps = routes[i].steps;
+      movers[i]->savedPathSteps = routes[i].savedSteps;
+    }
+  }
+  // Gathered first: a removal shifts its block list under a walk.
+  void RemoveEverything() {
+    std::vector<CObjectRef<CGeneric>> all;
+    ForEachFreeObject(level, [&](CGeneric& object) { all.emplace_back(&object); });
+    for (CObjectRef<CGeneric>& object : all) object->Remove(0, nullptr);
   }
 
   CBuilding* depot = nullptr;
@@ -930,6 +1040,7 @@ class SupplySceneTest : public SupplyWorkTest {
   std::vector<CMiner*> miners;
   std::vector<COwnedObject*> gunners;
   std::vector<CSupplyUnit*> servedOnce;
+  CPlayer* loadedPlayer = nullptr;
 };
 
 TEST_F(SupplySceneTest, TwoThousandTicksOfSupplyAndMiningGiveThePinnedHash) {
@@ -938,7 +1049,35 @@ TEST_F(SupplySceneTest, TwoThousandTicksOfSupplyAndMiningGiveThePinnedHash) {
   for (COwnedObject* gunner : gunners) full += Ammo(gunner) == 10;
   EXPECT_GT(full, 0) << "the trucks served";
   EXPECT_GT(MinesLaid(), 12) << "the miners emptied, asked for mines, were served and laid on";
-  EXPECT_EQ(hash, 16453112472759453554ull);
+  EXPECT_EQ(hash, kPinnedSceneHash);
+}
+
+TEST_F(SupplySceneTest, ASaveAtTick700LoadsIntoAFreshWorldAndRunsOn) {
+  const u64 upTo700 = Run(700);
+  const std::vector<u8> save = SaveScene();
+  const std::vector<HeldRoute> routes = HeldRoutes();
+  std::vector<u64> unsaved;
+  EXPECT_EQ(Run(1300, upTo700, &unsaved), kPinnedSceneHash);
+  const i32 minesUnsaved = MinesLaid();
+  RemoveEverything();
+  ASSERT_EQ(MinesLaid(), 0) << "the originals are gone";
+
+  ASSERT_TRUE(LoadScene(save));
+  EXPECT_EQ(SaveScene(), save) << "the load kept everything the save holds";
+  std::vector<u64> replanned;
+  EXPECT_EQ(Run(1300, upTo700, &replanned), kPinnedReplannedHash);
+  EXPECT_EQ(replanned.front(), unsaved.front()) << "the same until a moving unit re-plans";
+  EXPECT_NE(replanned, unsaved) << "its new plan goes another way";
+  EXPECT_EQ(MinesLaid(), minesUnsaved);
+  DropLoaded();
+
+  ASSERT_TRUE(LoadScene(save));
+  HandBack(routes);
+  std::vector<u64> loaded;
+  EXPECT_EQ(Run(1300, upTo700, &loaded), kPinnedSceneHash);
+  ASSERT_EQ(loaded.size(), unsaved.size());
+  for (size_t t = 0; t < loaded.size(); ++t) ASSERT_EQ(loaded[t], unsaved[t]) << "tick " << 700 + t;
+  DropLoaded();
 }
 
 }  // namespace
