@@ -92,6 +92,17 @@ struct BenchScene {
     objects.push_back(object);
     return object;
   }
+  // count objects of the plain mesh at random cells of the square from (first, first), side
+  // cells wide, entered in the block grid.
+  void Scatter(int count, u32 seed, int first, int side) {
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const u16 x = u16(first * 256 + int((seed >> 8) % u32(side * 256)));
+      const u16 y = u16(first * 256 + int((seed >> 3) % u32(side * 256)));
+      BenchObject* object = Add(x, y, mesh.Get());
+      AddToObjectList(blockGrid[BlockIndex((x >> 8) / 4, (y >> 8) / 4)], object);
+    }
+  }
 
   CLevel world;
   BenchViewer viewer;
@@ -101,14 +112,7 @@ struct BenchScene {
 
 void BM_CollectAndSortObjects(benchmark::State& state) {
   BenchScene scene;
-  u32 seed = 7;
-  for (int i = 0; i < kCollected; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const u16 x = u16(32 * 256 + (seed >> 8) % (64 * 256));
-    const u16 y = u16(32 * 256 + (seed >> 3) % (64 * 256));
-    BenchObject* object = scene.Add(x, y, scene.mesh.Get());
-    AddToObjectList(blockGrid[BlockIndex((x >> 8) / 4, (y >> 8) / 4)], object);
-  }
+  scene.Scatter(kCollected, 7, 32, 64);
   float eye[3];
   CCamera::GetEyePosition(eye[0], eye[1], eye[2]);
   double collect = 0, plain = 0;
@@ -205,14 +209,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
   {
     BenchScene scene;
-    u32 seed = 11;
-    for (int i = 0; i < kFramed; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      const u16 x = u16(48 * 256 + (seed >> 8) % (32 * 256));
-      const u16 y = u16(48 * 256 + (seed >> 3) % (32 * 256));
-      BenchObject* object = scene.Add(x, y, scene.mesh.Get());
-      AddToObjectList(blockGrid[BlockIndex((x >> 8) / 4, (y >> 8) / 4)], object);
-    }
+    scene.Scatter(kFramed, 11, 48, 32);
     SetFrameWindow(platform::GetActiveWindow());
     double frame = 0, passes = 0;
     i32 drawn = 0;
