@@ -235,6 +235,33 @@ TEST_F(FrameRenderTest, ViewsDrawSecondaryOnesFirstAndTheMainViewLastOverTheScre
   EXPECT_EQ(Log().back(), "end 1");
 }
 
+TEST_F(FrameRenderTest, ViewOrderByMainView) {
+  struct Case {
+    i32 views, main;
+    std::vector<std::string> viewports;
+  };
+  const Case cases[] = {
+      {1, 0, {"viewport 0,0,100,100", "viewport 0,0,0,0"}},
+      {2, 0, {"viewport 100,0,200,100", "viewport 0,0,100,100", "viewport 0,0,0,0"}},
+      {2, 2, {}},  // no main view: the interface alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    CCamera::InitCameras();
+    CCamera::OnGameModeChange(1);
+    AddViews(c.views);
+    MainViewIndex = c.main;
+    Log().clear();
+    ASSERT_TRUE(RenderFrame(0));
+    EXPECT_EQ(Viewports(), c.viewports);
+    EXPECT_EQ(CountOf("DrawInterface"), 1);
+    // A single view is neither filled nor protected.
+    if (c.views == 1) {
+      EXPECT_EQ(CountOf("sprite 0..100 at 0.001") + CountOf("quad 0..100 at 0.999"), 0);
+    }
+  }
+}
+
 TEST_F(FrameRenderTest, AViewRunsTheWorldPassesInTheirOrder) {
   AddViews(1);
   ASSERT_TRUE(RenderFrame(0));
