@@ -1,6 +1,7 @@
 // The object passes' CPU work: collecting and sorting 5,000 objects of the block grid for a
-// view, against a plain copy and sort of the same pointers; and drawing 2,000 objects of 15
-// nodes with two crew members each, against the bare node walk of the same mesh.
+// view, against a plain copy and sort of the same pointers; drawing 2,000 objects of 15
+// nodes with two crew members each, against the bare node walk of the same mesh; and a whole
+// headless frame of 1,000 objects on the null device, against its object passes alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
+#include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
@@ -20,15 +22,20 @@
 #include "mesh/mesh_text.h"
 #include "mesh/node_walk.h"
 #include "objects/map_object.h"
+#include "core/registry_settings.h"
+#include "render/render_engine.h"
 #include "render/world/day_cycle.h"
+#include "render/world/frame_render.h"
 #include "render/world/object_passes.h"
 #include "render/world/visible_objects.h"
+#include "support/null_render_device.h"
 #include "terrain/terrain_core.h"
 
 namespace {
 
 constexpr int kCollected = 5000;
 constexpr int kDrawn = 2000;
+constexpr int kFramed = 1000;
 
 class BenchObject : public CMapObject {
  public:
@@ -85,6 +92,17 @@ struct BenchScene {
     objects.push_back(object);
     return object;
   }
+  // count objects of the plain mesh at random cells of the square from (first, first), side
+  // cells wide, entered in the block grid.
+  void Scatter(int count, u32 seed, int first, int side) {
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const u16 x = u16(first * 256 + int((seed >> 8) % u32(side * 256)));
+      const u16 y = u16(first * 256 + int((seed >> 3) % u32(side * 256)));
+      BenchObject* object = Add(x, y, mesh.Get());
+      AddToObjectList(blockGrid[BlockIndex((x >> 8) / 4, (y >> 8) / 4)], object);
+    }
+  }
 
   CLevel world;
   BenchViewer viewer;
@@ -94,14 +112,7 @@ struct BenchScene {
 
 void BM_CollectAndSortObjects(benchmark::State& state) {
   BenchScene scene;
-  u32 seed = 7;
-  for (int i = 0; i < kCollected; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const u16 x = u16(32 * 256 + (seed >> 8) % (64 * 256));
-    const u16 y = u16(32 * 256 + (seed >> 3) % (64 * 256));
-    BenchObject* object = scene.Add(x, y, scene.mesh.Get());
-    AddToObjectList(blockGrid[BlockIndex((x >> 8) / 4, (y >> 8) / 4)], object);
-  }
+  scene.Scatter(kCollected, 7, 32, 64);
   float eye[3];
   CCamera::GetEyePosition(eye[0], eye[1], eye[2]);
   double collect = 0, plain = 0;
@@ -178,5 +189,53 @@ void BM_NodeWalksAndCrews(benchmark::State& state) {
   state.counters["ratio"] = drawing / walking;
 }
 BENCHMARK(BM_NodeWalksAndCrews)->Unit(benchmark::kMillisecond);
+
+class BenchSession : public ISessionState {
+ public:
+  i32 GameMode() override { return kGameModeSinglePlayer; }
+};
+
+void BM_HeadlessFrame(benchmark::State& state) {
+  BenchSession session;
+  ISessionState* const previousSession = sessionState.Install(&session);
+  OpenRegistryRoots();
+  testing_support::NullRenderDevice device;
+  device.AddDevice(1024, 768, 32, 0);
+  if (StartRenderEngine(0, 0) == 0) {
+    state.SkipWithError("no engine");
+    CloseRegistryRoots();
+    sessionState.Install(previousSession);
+    return;
+  }
+  {
+    BenchScene scene;
+    scene.Scatter(kFramed, 11, 48, 32);
+    SetFrameWindow(platform::GetActiveWindow());
+    double frame = 0, passes = 0;
+    i32 drawn = 0;
+    for (auto _ : state) {
+      auto start = Clock::now();
+      RenderFrame(0);
+      frame += Since(start);
+      start = Clock::now();
+      CCamera::SelectView(0);
+      ++SceneStamp;
+      CollectVisibleObjects(0, 0);
+      drawn = VisibleObjects.GetSize();
+      CRefPtr<CGeneric> picked;
+      DrawVisibleObjects(&picked);
+      EmptyVisibleObjectLists();
+      passes += Since(start);
+    }
+    state.counters["objects_drawn"] = double(drawn);
+    state.counters["frame_ms"] = 1000.0 * frame / double(state.iterations());
+    state.counters["object_passes_ms"] = 1000.0 * passes / double(state.iterations());
+    state.counters["ratio"] = frame / passes;
+  }
+  StopRenderEngine(0);
+  CloseRegistryRoots();
+  sessionState.Install(previousSession);
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,7 @@ class CShellSessionState final : public ISessionState {
     return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
   }
   bool IsMultiplayerGame() override { return IsMultiplayerGameRunning(); }
+  bool IsGamePaused() override { return ::IsGamePaused(); }
   i32 PlayerSlotRace(i32 n) override {
     const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
     return slot ? slot->race : 0;

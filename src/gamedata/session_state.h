@@ -20,6 +20,7 @@ class ISessionState {
   // True while a campaign with its own research rules runs.
   virtual bool IsResearchCampaign() { return false; }
   virtual bool IsMultiplayerGame() { return false; }
+  virtual bool IsGamePaused() { return false; }
   // The race number of player slot n (0..15); 0 for an empty slot.
   virtual i32 PlayerSlotRace(i32 n) { (void)n; return 0; }
 };

@@ -62,28 +62,34 @@ void IRenderEngine::ReleaseAllTextures() { ReleaseUnusedKeptTextures(); }
 void IRenderEngine::ReleaseEngineTextureTable() { ::ReleaseEngineTextureTable(); }
 void IRenderEngine::ReleaseCurrentSceneObject() {}
 
+void NoteSceneBegun() {
+  if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
+  SelectPassHook(1);
+  BoundTexelCount = 0;
+  renderStateWords[0] = -1;
+  renderStateWords[1] = -2;
+  renderStateWords[2] = -1;
+  renderStateWords[3] = -2;
+  if (!firstClearTraced) TraceFirstClear();
+}
+
+void NoteFramePresented() { renderedFrames.fetch_add(1); }
+
 bool IRenderEngine::RenderFrame(i32) {
   if (activeRendererType == 0) return false;
   ++RenderFrameNumber;
   CalibrateTextureOffsets();
   const CColor clear{0.0f, 0.0f, 0.0f, 255.0f};
   if (RenderDriver.RenderBeginFrame(&clear, 1) == 0) return false;
-  if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
-  SelectPassHook(1);
-  BoundTexelCount = 0;
   ShaderEffectChangeCount = 0;
-  renderStateWords[0] = -1;
-  renderStateWords[1] = -2;
-  renderStateWords[2] = -1;
-  renderStateWords[3] = -2;
   frameEvents->OnSceneBegun();
-  if (!firstClearTraced) TraceFirstClear();
+  NoteSceneBegun();
   if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
   DebugTextPrintAt(30, 35, "NumEffectChanges=%d", i32(ShaderEffectChangeCount));
   DrawDebugText();
   RenderDriver.RenderEndFrame(1);
   RenderDriver.RenderClearBatchCache();
-  renderedFrames.fetch_add(1);
+  NoteFramePresented();
   return true;
 }
 

@@ -44,6 +44,12 @@ class IFrameEvents {
 };
 extern CServiceSlot<IFrameEvents> frameEvents;
 
+// After a frame's scene began: the vertex batch flushed, pass hook 1, the per-frame counters
+// and state words reset, and the first frame's clear traced.
+void NoteSceneBegun();
+// After a frame was presented: counted by GetRenderedFrameCount.
+void NoteFramePresented();
+
 bool AreEngineResourcesLoaded();
 u64 GetRenderedFrameCount();
 // The size of the surface drawn on, in pixels; 0 before the device exists.

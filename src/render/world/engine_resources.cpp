@@ -5,10 +5,12 @@
 #include "render/render_engine.h"
 #include "render/render_state.h"
 #include "render/world/engine_switches.h"
+#include "render/world/frame_render.h"
 #include "render/world/light_sets.h"
 #include "render/world/player_banners.h"
 #include "render/world/screen_overlays.h"
 #include "render/world/software_cursor.h"
+#include "render/world/visible_objects.h"
 
 const char* const kStatusMeshNames[kStatusMeshCount] = {"Noise", "Scream", "Disable", "DisableBuilding",
                                                         "NoPower"};
@@ -31,6 +33,7 @@ class CEngineResourceServer : public IRenderEngine {
     return ::LoadEngineResources(deviceIndex, mainWindow) != 0;
   }
   void ReleaseEngineResources(i32 flag) override { StopEngineResources(flag); }
+  bool RenderFrame(i32 flag) override { return ::RenderFrame(flag); }
 };
 
 }  // namespace
@@ -38,6 +41,8 @@ class CEngineResourceServer : public IRenderEngine {
 i32 LoadEngineResources(i32 deviceIndex, platform::WindowHandle window) {
   LoadCameraSettings("Interface\\Camera.dat");
   if (StartRenderEngine(deviceIndex, window) == 0) return 0;
+  SetFrameWindow(window);
+  SizeVisibleObjectLists();
   LoadTexture(CursorTexture, "Interface\\CursorsMM.tex");
   LoadTexture(SideColorDebugTexture, "Textures\\sidecolor.tex");
   for (i32 i = 0; i < kStatusMeshCount; ++i) StatusMeshes[i].Attach(CMesh::GetByName(kStatusMeshNames[i], -1));

@@ -80,6 +80,13 @@ void EmptyVisibleObjectLists() {
   for (CObjectPointerList& list : EffectLayers) list.SetSize(0);
 }
 
+void SizeVisibleObjectLists() {
+  VisibleObjects.SetSize(200);
+  TransparentObjects.SetSize(400);
+  for (CObjectPointerList& list : EffectLayers) list.SetSize(200);
+  EmptyVisibleObjectLists();
+}
+
 void CollectVisibleObjects(i32 editorView, i32 layer) {
   CVisibleArea area;
   CTerrainX::GetVABRect(&area.x0, &area.x1, &area.y0, &area.y1);

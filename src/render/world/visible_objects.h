@@ -36,6 +36,9 @@ extern CServiceSlot<IObjectPassViewer> objectPassViewer;
 // editorView collects whatever the local player may see. Projects the lights of every seen
 // object, also off screen. A view with no visible area leaves the lists as they were.
 void CollectVisibleObjects(i32 editorView, i32 layer);
+// Storage for 200 visible, 400 transparent and 200 objects of each effect layer, the sizes
+// left at 0 so that no pass meets the zeroed entries before a collection.
+void SizeVisibleObjectLists();
 // Sizes to 0, the storage kept.
 void EmptyVisibleObjectLists();
 

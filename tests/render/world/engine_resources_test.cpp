@@ -15,6 +15,7 @@
 #include "render/world/player_banners.h"
 #include "render/world/screen_overlays.h"
 #include "render/world/software_cursor.h"
+#include "render/world/visible_objects.h"
 #include "support/mesh_files.h"
 #include "support/null_render_device.h"
 #include "support/texture_files.h"
@@ -74,10 +75,16 @@ TEST_F(EngineResourcesTest, AStartLoadsEveryResourceAndAZeroedBanner) {
   EXPECT_EQ(PickObjects, 1);
   EXPECT_EQ(LogoCounter, 0);
   EXPECT_EQ(environmentState.fogColor[1], 0.0f);
+  EXPECT_GE(VisibleObjects.GetCapacity(), 200);
+  EXPECT_GE(TransparentObjects.GetCapacity(), 400);
+  for (const CObjectPointerList& layer : EffectLayers) EXPECT_GE(layer.GetCapacity(), 200);
+  EXPECT_EQ(VisibleObjects.GetSize() + TransparentObjects.GetSize() + EffectLayers[11].GetSize(), 0);
 }
 
 TEST_F(EngineResourcesTest, AFailedStartAnswersZeroAndLoadsNothing) {
+  VisibleObjects.RemoveAll();
   EXPECT_EQ(LoadEngineResources(0, 0), 0);  // no display device
+  EXPECT_EQ(VisibleObjects.GetCapacity(), 0);
   EXPECT_EQ(TextureCache.GetSize(), 0);
   EXPECT_FALSE(CursorTexture);
   EXPECT_FALSE(PlayerBannerTexture);

@@ -1,0 +1,11 @@
+// Empty until the passes arrive.
+#include "render/world/frame_stand_ins.h"
+
+void DrawEffectLayers(i32, i32) {}
+void DrawGroundShadows() {}
+void DrawScreenShadows() {}
+void DrawSelectionMarkers(CGeneric*) {}
+void UpdateEngineStatistics() {}
+void DrawCellMarkers() {}
+void DrawRainDrops() {}
+void DrawSnowflakes() {}

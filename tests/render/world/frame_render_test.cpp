@@ -1,0 +1,394 @@
+// The game frame as a log of its calls, with every pass and the driver's state slots replaced
+// by recorders and a clock of the test's own: the view order and what each view draws, the
+// gate, the start-up switch, the sky's load, the dialog frame, the view distance adaptation
+// and the camera shake.
+#include "render/world/frame_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/cpu_clock.h"
+#include "core/processor.h"
+#include "core/random.h"
+#include "gamedata/session_state.h"
+#include "mesh/camera.h"
+#include "mesh/camera_settings.h"
+#include "mesh/mesh_object.h"
+#include "render/engine_setup.h"
+#include "render/render_driver.h"
+#include "render/render_engine.h"
+#include "render/world/engine_switches.h"
+#include "render/world/level_environment.h"
+#include "support/scoped_service.h"
+#include "terrain/visible_cells.h"
+
+namespace {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+void Note(const char* format, double a = 0, double b = 0, double c = 0, double d = 0) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  Log().push_back(text);
+}
+
+GfxResult NoteState(const char* name, u32 value) {
+  Note(name, value);
+  return platform::gfx::kGfxOk;
+}
+
+u32 beginAnswer = 1;
+u64 clockNow = 0;
+u64 clockStep = 0;
+bool shakeAskedInObjects = false;
+
+class TSkyMesh : public CMeshObject {
+ public:
+  i32 Render(CMesh*, CGeneric*, i32, i32, i32) override {
+    Note("sky");
+    return 0;
+  }
+};
+
+class FakeSession : public ISessionState {
+ public:
+  i32 GameMode() override { return mode; }
+  bool IsGamePaused() override { return paused; }
+  i32 mode = kGameModeSinglePlayer;
+  bool paused = false;
+};
+
+class FakeFrameEvents : public IFrameEvents {
+ public:
+  explicit FakeFrameEvents(FakeSession& session) : session_(session) {}
+  void OnSceneBegun() override {
+    Note("scene begun");
+    if (session_.mode == kGameModeStartup) session_.mode = kGameModeFrontEnd;
+  }
+
+ private:
+  FakeSession& session_;
+};
+
+class TDialog : public IFrameDialog {
+ public:
+  void Show() override { Note("dialog"); }
+};
+
+CFrameSteps LoggingSteps() {
+  CFrameSteps s;
+  s.setViewport = [](const i32 r[4], float, float) { Note("viewport %g,%g,%g,%g", r[0], r[1], r[2], r[3]); };
+  s.updateEnvironment = [] {};
+  s.loadMesh = [](const char*, i32) -> CMesh* {
+    Note("load sky");
+    return new TSkyMesh;
+  };
+  s.prepareTerrainView = [] { Note("PrepareTerrainView"); };
+  s.collectVisibleObjects = [](i32 editor, i32 layer) { Note("CollectVisibleObjects %g %g", editor, layer); };
+  s.drawTerrainPass = [](u32 flags) { Note("DrawTerrainPass %g", flags); };
+  s.drawEffectLayers = [](i32 a, i32 b) { Note("DrawEffectLayers %g %g", a, b); };
+  s.drawVisibleObjects = [](CRefPtr<CGeneric>*) {
+    Note("DrawVisibleObjects");
+    if (shakeAskedInObjects) CameraShakeRequest = 40, shakeAskedInObjects = false;
+  };
+  s.drawQueuedTerrainBatches = [] { Note("DrawQueuedTerrainBatches"); };
+  s.clearQueuedTerrainBatches = [] { Note("ClearQueuedTerrainBatches"); };
+  s.drawTerrainView = [] { Note("DrawTerrainView"); };
+  s.setCullMode = [](u32 mode) { Note("CullMode %g", mode); };
+  s.drawObjectLights = [] { Note("DrawObjectLights"); };
+  s.drawTransparencyList = [] { Note("DrawTransparencyList"); };
+  s.clearTransparencyList = [] { Note("ClearTransparencyList"); };
+  s.drawGroundShadows = [] { Note("DrawGroundShadows"); };
+  s.drawScreenShadows = [] { Note("DrawScreenShadows"); };
+  s.drawQueuedLitBatches = [] { Note("DrawQueuedLitBatches"); };
+  s.clearQueuedLitBatches = [] { Note("ClearQueuedLitBatches"); };
+  s.drawTransparentObjects = [] { Note("DrawTransparentObjects"); };
+  s.drawSelectionMarkers = [](CGeneric*) { Note("DrawSelectionMarkers"); };
+  s.drawRainDrops = [] { Note("DrawRainDrops"); };
+  s.drawSnowflakes = [] { Note("DrawSnowflakes"); };
+  s.drawInterface = [] { Note("DrawInterface"); };
+  s.adjustViewDistance = [](float delta) { Note("AdjustViewDistance %g", delta); };
+  return s;
+}
+
+void InstallLoggingDriver() {
+  RenderDriver = CRenderDriver();
+  RenderDriver.RenderBeginFrame = [](const CColor*, u32 clear) {
+    Note("begin %g", clear);
+    return beginAnswer;
+  };
+  RenderDriver.RenderEndFrame = [](u32 present) {
+    Note("end %g", present);
+    return 1u;
+  };
+  RenderDriver.RenderClearBatchCache = [] {};
+  RenderDriver.RenderCaptureBackBuffer = [](i32, i32, i32, i32, u32*) {};
+  RenderDriver.RenderBindTexture = [](CTextureImage*, u32) {};
+  RenderDriver.RenderSetFiltering = [](u32) {};
+  RenderDriver.RenderSetFogColor = [](const float*) { return platform::gfx::kGfxOk; };
+  RenderDriver.RenderSetFog = [](u32 on) { return NoteState("Fog %g", on); };
+  RenderDriver.RenderSetDepthWrite = [](u32 on) { return NoteState("DepthWrite %g", on); };
+  RenderDriver.RenderSetDepthFunc = [](u32 on) { return NoteState("DepthFunc %g", on); };
+  RenderDriver.RenderSetTextureAddress = [](u32 wrap) { return NoteState("TextureAddress %g", wrap); };
+  RenderDriver.RenderSetAlphaBlend = [] { return NoteState("AlphaBlend", 0); };
+  RenderDriver.RenderDisableBlend = [] { return NoteState("DisableBlend", 0); };
+  RenderDriver.RenderUnbindTexture = [](void*) { Note("Unbind"); };
+  RenderDriver.RenderDrawQuad = [](float x0, float x1, float, float, float, float, float, float, u32, float z) {
+    Note("quad %g..%g at %g", x0, x1, z);
+  };
+  RenderDriver.RenderDrawSprite = [](float x0, float x1, float, float, float, float, float, float, u32, float z) {
+    Note("sprite %g..%g at %g", x0, x1, z);
+  };
+}
+
+i32 CountOf(const std::string& entry) { return i32(std::count(Log().begin(), Log().end(), entry)); }
+
+class FrameRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildMathTables();
+    ResetCameraVariables();
+    CCamera::InitCameras();
+    CCamera::OnGameModeChange(1);
+    savedDriver = RenderDriver;
+    InstallLoggingDriver();
+    FrameSteps = LoggingSteps();
+    activeRendererType = 1;
+    SetFrameWindow(platform::GetActiveWindow());
+    FrameClock = [] { return clockNow += clockStep; };
+    clockNow = 0;
+    clockStep = 1000;
+    processorInfo.clock = 1000;  // ticks per millisecond
+    FrameTimeWrite = FrameTimeRead = 0;
+    MainViewIndex = 0;
+    beginAnswer = 1;
+    Log().clear();
+  }
+  void TearDown() override {
+    RenderDriver = savedDriver;
+    FrameSteps = DefaultFrameSteps();
+    FrameClock = ReadTimeStampCounter;
+    activeRendererType = 0;
+    SetFrameWindow(0);
+    SkyMesh.Release();
+    SkyMeshName = "";
+    DialogFrameMode = 0;
+    SoftwareCursor = 1;
+    MainViewIndex = 0;
+    CameraShakeRequest = 0;
+    VisibleCells.viewReach = 0;
+    ReleasePickedObject();
+    CCamera::InitCameras();
+    CurrentCamera = CCamera{};
+    CurrentView = CCameraView{};
+    CurrentViewIndex = -1;
+    ResetCameraVariables();
+  }
+  // Views side by side, 100 pixels wide, each with a camera of its own.
+  void AddViews(i32 count) {
+    ViewTable.SetSize(count);
+    for (i32 v = 0; v < count; ++v) {
+      const i32 camera = AddCamera();
+      CCamera::SetPosition(CameraTable[camera], 30.0f, 30.0f, 10.0f, 0.0f, 0.5f, 1);
+      const i32 rect[4] = {100 * v, 0, 100 * v + 100, 100};
+      CCamera::SetViewRectByIndex(v, rect, camera);
+      CCamera::SetViewFlag(v, 1);
+    }
+  }
+  std::vector<std::string> Viewports() const {
+    std::vector<std::string> out;
+    for (const std::string& entry : Log())
+      if (entry.rfind("viewport", 0) == 0) out.push_back(entry);
+    return out;
+  }
+
+  FakeSession session;
+  FakeFrameEvents events{session};
+  testing_support::ScopedService<ISessionState> sessionSlot{sessionState, session};
+  testing_support::ScopedService<IFrameEvents> eventsSlot{frameEvents, events};
+  CRenderDriver savedDriver;
+};
+
+TEST_F(FrameRenderTest, ViewsDrawSecondaryOnesFirstAndTheMainViewLastOverTheScreen) {
+  AddViews(3);
+  MainViewIndex = 1;
+  ASSERT_TRUE(RenderFrame(0));
+  const std::vector<std::string> expected = {"viewport 0,0,100,100", "viewport 200,0,300,100",
+                                             "viewport 100,0,200,100", "viewport 0,0,0,0"};
+  EXPECT_EQ(Viewports(), expected);
+  // The first view drawn is cleared by the device; the later ones fill their rectangle.
+  EXPECT_EQ(CountOf("quad 0..100 at 0.999"), 0);
+  EXPECT_EQ(CountOf("quad 200..300 at 0.999"), 1);
+  EXPECT_EQ(CountOf("quad 100..200 at 0.999"), 1);
+  // Secondary views are protected from the main view by a near-depth sprite; the main is not.
+  EXPECT_EQ(CountOf("sprite 0..100 at 0.001"), 1);
+  EXPECT_EQ(CountOf("sprite 200..300 at 0.001"), 1);
+  EXPECT_EQ(CountOf("sprite 100..200 at 0.001"), 0);
+  EXPECT_EQ(CountOf("DrawInterface"), 1);
+  EXPECT_EQ(Log().back(), "end 1");
+}
+
+TEST_F(FrameRenderTest, ViewOrderByMainView) {
+  struct Case {
+    i32 views, main;
+    std::vector<std::string> viewports;
+  };
+  const Case cases[] = {
+      {1, 0, {"viewport 0,0,100,100", "viewport 0,0,0,0"}},
+      {2, 0, {"viewport 100,0,200,100", "viewport 0,0,100,100", "viewport 0,0,0,0"}},
+      {2, 2, {}},  // no main view: the interface alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    CCamera::InitCameras();
+    CCamera::OnGameModeChange(1);
+    AddViews(c.views);
+    MainViewIndex = c.main;
+    Log().clear();
+    ASSERT_TRUE(RenderFrame(0));
+    EXPECT_EQ(Viewports(), c.viewports);
+    EXPECT_EQ(CountOf("DrawInterface"), 1);
+    // A single view is neither filled nor protected.
+    if (c.views == 1) {
+      EXPECT_EQ(CountOf("sprite 0..100 at 0.001") + CountOf("quad 0..100 at 0.999"), 0);
+    }
+  }
+}
+
+TEST_F(FrameRenderTest, AViewRunsTheWorldPassesInTheirOrder) {
+  AddViews(1);
+  ASSERT_TRUE(RenderFrame(0));
+  const auto first = std::find(Log().begin(), Log().end(), "PrepareTerrainView");
+  const auto last = std::find(Log().begin(), Log().end(), "DrawSnowflakes");
+  ASSERT_NE(last, Log().end());
+  const std::vector<std::string> passes(first, last + 1);
+  const std::vector<std::string> expected = {
+      "PrepareTerrainView", "CollectVisibleObjects 0 0", "DrawTerrainPass 6", "Fog 0", "DrawEffectLayers 0 3",
+      "DrawVisibleObjects", "DrawQueuedTerrainBatches", "ClearQueuedTerrainBatches", "DrawTerrainPass 1",
+      "DrawTerrainView", "CullMode 1", "DrawObjectLights", "DrawTransparencyList", "ClearTransparencyList", "Fog 1",
+      "DrawGroundShadows", "DrawScreenShadows", "DrawQueuedLitBatches", "ClearQueuedLitBatches", "CullMode 1", "Fog 0",
+      "DrawTransparentObjects", "Fog 1", "Fog 0", "Fog 0", "DrawEffectLayers 3 4", "DrawEffectLayers 4 8",
+      "DrawEffectLayers 8 12", "DrawQueuedTerrainBatches", "ClearQueuedTerrainBatches", "Fog 0",
+      "DrawTransparencyList", "ClearTransparencyList", "DrawSelectionMarkers", "DrawRainDrops", "DrawSnowflakes"};
+  EXPECT_EQ(passes, expected);
+}
+
+TEST_F(FrameRenderTest, TheGateAndTheStartUpSwitch) {
+  AddViews(1);
+  session.mode = kGameModeStartup;
+  SetFrameWindow(platform::WindowHandle(0x7777));  // not the active window
+  EXPECT_FALSE(RenderFrame(0));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(FrameTimeWrite, 0u);
+
+  SetFrameWindow(platform::GetActiveWindow());
+  ASSERT_TRUE(RenderFrame(0));
+  ASSERT_TRUE(RenderFrame(0));
+  EXPECT_EQ(CountOf("scene begun"), 1);
+  EXPECT_EQ(session.mode, kGameModeFrontEnd);
+  EXPECT_TRUE(Viewports().empty());  // outside a game no view is drawn
+  EXPECT_EQ(FrameTimeWrite, 2u);
+
+  beginAnswer = 0;  // a lost device: the frame's time alone
+  EXPECT_FALSE(RenderFrame(0));
+  EXPECT_EQ(Log().back(), "begin 1");
+  EXPECT_EQ(FrameTimeWrite, 3u);
+}
+
+TEST_F(FrameRenderTest, TheSkyIsLoadedInOneViewAndDrawnFromTheNext) {
+  AddViews(2);
+  SkyMeshName = "Sky";
+  ASSERT_TRUE(RenderFrame(0));
+  const std::vector<std::string> frame1 = Log();
+  EXPECT_EQ(CountOf("load sky"), 1);
+  EXPECT_EQ(CountOf("sky"), 1);  // loaded in view 1, drawn in view 0
+  const auto load = std::find(frame1.begin(), frame1.end(), "load sky");
+  const auto sky = std::find(frame1.begin(), frame1.end(), "sky");
+  EXPECT_LT(load, sky);
+  Log().clear();
+  ASSERT_TRUE(RenderFrame(0));
+  EXPECT_EQ(CountOf("load sky"), 0);
+  EXPECT_EQ(CountOf("sky"), 2);
+}
+
+TEST_F(FrameRenderTest, TheDialogFramePrimesOnceUntilLeft) {
+  AddViews(1);
+  TDialog dialog;
+  RenderFrameWithDialog(1, &dialog);
+  RenderFrameWithDialog(1, &dialog);
+  EXPECT_EQ(CountOf("begin 1"), 2);  // two full frames, once
+  EXPECT_EQ(CountOf("begin 0"), 2);  // a dialog frame each call, over the kept image
+  EXPECT_EQ(CountOf("dialog"), 2);
+  EXPECT_EQ(SoftwareCursor, 0);
+  RenderFrameWithDialog(0, nullptr);
+  EXPECT_EQ(SoftwareCursor, 1);
+  EXPECT_EQ(DialogFrameMode, 0);
+  Log().clear();
+  RenderFrameWithDialog(1, nullptr);
+  EXPECT_EQ(CountOf("begin 1"), 2);
+  EXPECT_EQ(CountOf("begin 0"), 1);
+}
+
+TEST_F(FrameRenderTest, FrameTimesAdaptTheViewDistance) {
+  struct Case {
+    double seconds;
+    i32 mode;
+    i32 reachesEnd;
+    std::vector<std::string> adjustments;  // over four frames
+  };
+  const Case cases[] = {
+      {0.1, kGameModeSinglePlayer, 0, {"AdjustViewDistance -2.5", "AdjustViewDistance -2.5"}},
+      {0.05, kGameModeSinglePlayer, 0, {"AdjustViewDistance 0.25", "AdjustViewDistance 0.25"}},
+      {0.05, kGameModeSinglePlayer, 1, {}},
+      {0.07, kGameModeSinglePlayer, 0, {}},
+      {0.1, kGameModeFrontEnd, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    session.mode = c.mode;
+    VisibleCells.viewReach = c.reachesEnd;
+    clockStep = u64(c.seconds * 1e6);
+    FrameTimeWrite = FrameTimeRead = 0;
+    Log().clear();
+    std::vector<std::string> adjustments;
+    for (i32 frame = 0; frame < 4; ++frame) {
+      ASSERT_TRUE(RenderFrame(0));
+      for (const std::string& entry : Log())
+        if (entry.rfind("AdjustViewDistance", 0) == 0) adjustments.push_back(entry + " in " + std::to_string(frame));
+      Log().clear();
+    }
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < c.adjustments.size(); ++i) expected.push_back(c.adjustments[i] + " in " + std::to_string(i + 2));
+    EXPECT_EQ(adjustments, expected);
+  }
+}
+
+TEST_F(FrameRenderTest, AShakeAskedInFrameKMovesTheCameraInFrameKPlus2Once) {
+  AddViews(1);
+  CCamera& camera = CameraTable[0];
+  std::vector<float> xs;
+  shakeAskedInObjects = true;
+  for (i32 frame = 0; frame < 4; ++frame) {
+    ASSERT_TRUE(RenderFrame(0));
+    xs.push_back(camera.x);
+  }
+  EXPECT_EQ(xs[0], 30.0f);
+  EXPECT_EQ(xs[1], 30.0f);
+  EXPECT_NE(xs[2], 30.0f);
+  EXPECT_LE(std::abs(xs[2] - 30.0f), 40.0f / 18.0f);
+  EXPECT_EQ(xs[3], xs[2]);
+
+  session.paused = true;  // a paused game keeps the camera still
+  shakeAskedInObjects = true;
+  for (i32 frame = 0; frame < 3; ++frame) ASSERT_TRUE(RenderFrame(0));
+  EXPECT_EQ(camera.x, xs[3]);
+}
+
+}  // namespace
