@@ -34,11 +34,8 @@ void StoreGoalText(CMissionScriptHost& host, i32 goal, const CWideString& text) 
 // Null key, format, null host or bad goal, store: state and enabled value stay.
 u32 RegisterFormatted(sandbox::Machine& machine, Args args, std::span<const CFormatWord> words,
                       const CTextFamily& family) {
-  if (!ChargeNativeCall(machine)) return 0;
-  char key[kTextKeyBytes] = {};
-  if (!ReadTextKey(machine, Arg(args, 2), key)) return 0;
   CWideString text;
-  FormatTextWords(machine, text, key, words, TextWidth::kWide);
+  if (!FormatKeyedText(machine, Arg(args, 2), words, TextWidth::kWide, text)) return 0;
   CMissionScriptHost* host = Host(machine, args);
   const i32 goal = IntArg(args, 1);
   if (!host || !GrowGoalsTo(*host, goal)) {
@@ -77,11 +74,8 @@ bool HasPageRoom(const CMissionScriptHost& host) {
 
 u32 AddBriefingFormatted(sandbox::Machine& machine, Args args, std::span<const CFormatWord> words,
                          const CTextFamily& family) {
-  if (!ChargeNativeCall(machine)) return 0;
-  char key[kTextKeyBytes] = {};
-  if (!ReadTextKey(machine, Arg(args, 2), key)) return 0;
   CWideString text;
-  FormatTextWords(machine, text, key, words, TextWidth::kNarrow);
+  if (!FormatKeyedText(machine, Arg(args, 2), words, TextWidth::kNarrow, text)) return 0;
   CMissionScriptHost* host = Host(machine, args);
   if (!host || !HasPageRoom(*host)) {
     ReportScriptError(machine, family.name, Arg(args, 0));

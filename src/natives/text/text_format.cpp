@@ -1,5 +1,6 @@
 #include "natives/text/text_format.h"
 
+#include "natives/native_calls.h"
 #include "script/sandbox/machine.h"
 
 namespace {
@@ -60,4 +61,13 @@ void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* ke
     ++count;
   }
   TranslateWithArgs(out, key, buffers.list, count);
+}
+
+bool FormatKeyedText(sandbox::Machine& machine, u32 keyAddress,
+                     std::span<const CFormatWord> words, TextWidth width, CWideString& out) {
+  if (!ChargeNativeCall(machine)) return false;
+  char key[kTextKeyBytes] = {};
+  if (!ReadTextKey(machine, keyAddress, key)) return false;
+  FormatTextWords(machine, out, key, words, width);
+  return true;
 }

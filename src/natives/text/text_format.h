@@ -30,5 +30,10 @@ bool ReadTextKey(sandbox::Machine& machine, u32 address, char (&key)[kTextKeyByt
 void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* key,
                      std::span<const CFormatWord> words, TextWidth width);
 
+// What every family member does first: charges its call, reads the key and formats the
+// words into out; false, with nothing formatted, when the budget is spent or the key null.
+bool FormatKeyedText(sandbox::Machine& machine, u32 keyAddress,
+                     std::span<const CFormatWord> words, TextWidth width, CWideString& out);
+
 // The decimal text of value into a buffer of 12 units; answers the buffer.
 const char16_t* DecimalText(i32 value, char16_t (&buffer)[12]);

@@ -55,11 +55,11 @@ void TooltipStringSink(i32 world, Args args, const CWideString& text) {
 template <TextSink Sink>
 u32 ShowFormatted(sandbox::Machine& machine, Args args, std::span<const CFormatWord> words,
                   const CTextFamily& family) {
-  if (!ChargeNativeCall(machine)) return 0;
-  char key[kTextKeyBytes] = {};
-  if (!ReadTextKey(machine, Arg(args, std::size_t(family.fixedCount + 1)), key)) return 0;
   CWideString text;
-  FormatTextWords(machine, text, key, words, TextWidth::kWide);
+  if (!FormatKeyedText(machine, Arg(args, std::size_t(family.fixedCount + 1)), words,
+                       TextWidth::kWide, text)) {
+    return 0;
+  }
   const CTextDelivery delivery = DeliveryOf(machine, family.owner, Arg(args, 0));
   if (delivery.receiver == TextReceiver::kNull) {
     ReportScriptError(machine, family.name, Arg(args, 0));
