@@ -1,14 +1,13 @@
 // The mission goals (register, state, enabled value) and their stream form, the mission
 // buttons and the briefing pages.
-#include "support/goal_list_bytes.h"
+#include "support/campaign_form_writer.h"
 #include "natives/mission/goal_natives.h"
 #include "text_natives_fixture.h"
 
 namespace {
 
 using namespace text_testing;
-using testing_support::GoalFields;
-using testing_support::GoalListBytes;
+using testing_support::MissionGoalListBytes;
 using testing_support::OwnedBuffer;
 
 class MissionGoalNativesTest : public TextNativesTest {
@@ -90,14 +89,14 @@ TEST_F(MissionGoalNativesTest, TheGoalListStreamsAsItsFieldTableAndLoadsOverTheO
     CMemoryStream out(&written.data, &written.size, kModeWrite);
     ASSERT_TRUE(host->goals.Save(out));
   }
-  const std::vector<u8> expected = GoalListBytes(0, {{u"", 0, 5}, {u"Left: 9", 2, 0}});
+  const std::vector<u8> expected = MissionGoalListBytes({{u"", 0, 5}, {u"Left: 9", 2, 0}}, 0);
   EXPECT_EQ(written.Bytes(), expected);
 
   CMissionScriptHost other(&level, nullptr);
   for (i32 goal = 0; goal < 4; ++goal) Call(2240, {other.ScriptHandle(), u32(goal), Narrow("pair"), 1});
   other.goals.SetSize(4, 3);
   {
-    OwnedBuffer source(GoalListBytes(0xFFFFFFFF, {{u"one", 1, 1}}));
+    OwnedBuffer source(MissionGoalListBytes({{u"one", 1, 1}}, 0xFFFFFFFF));
     CMemoryStream in(&source.data, &source.size, kModeRead);
     other.goals.Load(in);
     EXPECT_TRUE(in.IsGood());
@@ -109,7 +108,7 @@ TEST_F(MissionGoalNativesTest, TheGoalListStreamsAsItsFieldTableAndLoadsOverTheO
 
   std::vector<u8> truncated = expected;
   truncated.resize(truncated.size() - 3);
-  std::vector<u8> huge = GoalListBytes(0, {});
+  std::vector<u8> huge = MissionGoalListBytes({}, 0);
   huge[0] = 0xFF, huge[1] = 0xFF, huge[2] = 0xFF, huge[3] = 0x7F;
   for (const std::vector<u8>& bytes : {truncated, huge}) {
     OwnedBuffer source(bytes);
