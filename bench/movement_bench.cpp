@@ -35,32 +35,7 @@
 #include "units/unit_airspace.h"
 #include "units/unit_record.h"
 
-// Every block the C allocator hands out counts (operator new ends there too), so a tick can
-// show that it makes none. The sanitizers keep their own allocator.
-std::atomic<u64> gAllocations{0};
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-extern "C" {
-void* __libc_malloc(std::size_t bytes);
-void* __libc_calloc(std::size_t count, std::size_t bytes);
-void* __libc_realloc(void* block, std::size_t bytes);
-void __libc_free(void* block);
-
-void* malloc(std::size_t bytes) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(bytes);
-}
-void* calloc(std::size_t count, std::size_t bytes) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, bytes);
-}
-void* realloc(void* block, std::size_t bytes) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(block, bytes);
-}
-void free(void* block) { __libc_free(block); }
-}
-#endif
+#include "counting_allocator.h"
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "mesh/mesh_cache.h"
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
+#include "natives/text/script_texts.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
 #include "render/world/level_environment.h"
@@ -139,6 +140,8 @@ const CServiceEntry kServiceSlots[] = {
     {&commandKeys, kPlaceholder},
     // units
     {&movementBudgets, kSeam},
+    // natives
+    {&scriptTexts, kPlaceholder},
     // net, audio, terrain
     {&netSession, kPlaceholder},
     {&wavePackCache, kPlaceholder},

@@ -27,8 +27,10 @@ void TransferGoal(CTransfer& t, CMissionGoal& goal) {
 void CMissionGoalTraits::Construct(CMissionGoal* goal) { new (goal) CMissionGoal; }
 void CMissionGoalTraits::Destroy(CMissionGoal* goal) { goal->~CMissionGoal(); }
 
+// A goal cut short is a damaged list, not the end of one.
 void CMissionGoalTraits::Load(CStream& stream, CMissionGoal& goal) {
   ReadForm(stream, goal, TransferGoal);
+  if (!stream.IsGood()) MarkStreamFailed(stream);
 }
 
 void CMissionGoalTraits::Save(CStream& stream, const CMissionGoal& goal) {

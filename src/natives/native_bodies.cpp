@@ -1,6 +1,8 @@
 #include "natives/native_bodies.h"
 
+#include "natives/mission/goal_natives.h"
 #include "natives/native_calls.h"
+#include "natives/text/text_natives.h"
 #include "natives/unit_command_natives.h"
 #include "natives/unit_handle_natives.h"
 #include "script/native_slots.h"
@@ -19,10 +21,14 @@ CPlayerValues thePlayerValues;
 
 bool InstallNativeBodies() {
   const bool commands = InstallUnitCommandNatives();
-  return InstallUnitHandleNatives() && commands;
+  const bool texts = InstallTextNatives();
+  const bool goals = InstallGoalNatives();
+  return InstallUnitHandleNatives() && commands && texts && goals;
 }
 
 void UninstallNativeBodies() {
+  UninstallGoalNatives();
+  UninstallTextNatives();
   UninstallUnitHandleNatives();
   UninstallUnitCommandNatives();
 }

@@ -56,6 +56,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map marks"},
       {"boundary", "vehicle operations"},
       {"placeholder", "command keys"},
+      {"placeholder", "script texts"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

@@ -80,18 +80,24 @@ std::vector<u8> CampaignStateBytes(const CampaignStateForm& state) {
   return out;
 }
 
+std::vector<u8> MissionGoalListBytes(const std::vector<MissionGoalForm>& goals, u32 growBy) {
+  std::vector<u8> out;
+  PutHeader(out, goals.size(), growBy);
+  for (const MissionGoalForm& goal : goals) {
+    PutWide(out, goal.text);
+    PutU32(out, goal.first);
+    PutU32(out, goal.second);
+  }
+  return out;
+}
+
 std::vector<u8> MissionHostData(const MissionHostForm& host) {
   std::vector<u8> out;
   for (int i = 0; i < 16; ++i) PutU32(out, 0);  // players: null references
   PutU32(out, 0);                               // no script instance
   PutU32(out, host.ticked);
   PutU32(out, 0);  // level: null reference
-  PutHeader(out, host.goals.size(), host.goalsGrowBy);
-  for (const MissionGoalForm& goal : host.goals) {
-    PutWide(out, goal.text);
-    PutU32(out, goal.first);
-    PutU32(out, goal.second);
-  }
+  PutBytes(out, MissionGoalListBytes(host.goals, host.goalsGrowBy));
   PutHeader(out, host.wideTexts.size(), 0);
   for (const std::u16string& text : host.wideTexts) PutWide(out, text);
   PutHeader(out, host.narrowTexts.size(), 0);

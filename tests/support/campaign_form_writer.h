@@ -55,11 +55,14 @@ struct CampaignStateForm {
 };
 std::vector<u8> CampaignStateBytes(const CampaignStateForm& state);
 
+// A goal: its text, state and enabled value.
 struct MissionGoalForm {
   std::u16string text;
   u32 first = 0;
   u32 second = 0;
 };
+// Count, grow-by, then per goal its text (u32 length, UTF-16 units), state and enabled value.
+std::vector<u8> MissionGoalListBytes(const std::vector<MissionGoalForm>& goals, u32 growBy);
 
 // A host without script, whose players and level are null references.
 struct MissionHostForm {

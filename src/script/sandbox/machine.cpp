@@ -352,6 +352,27 @@ bool Machine::ReadText(u32 address, char* buffer, u32 capacity) {
   return true;
 }
 
+bool Machine::ReadWideText(u32 address, char16_t* buffer, u32 capacity) {
+  if (capacity == 0) return false;
+  for (u32 i = 0; i + 1 < capacity; ++i) {
+    u8 low;
+    u8 high;
+    const u32 at = address + 2 * i;
+    if (!memory_.Read8(at, low) || !memory_.Read8(at + 1, high)) {
+      buffer[0] = 0;
+      return false;
+    }
+    buffer[i] = char16_t(low | (high << 8));
+    if (buffer[i] == 0) {
+      ChargeBudget(i);
+      return true;
+    }
+  }
+  buffer[capacity - 1] = 0;
+  ChargeBudget(capacity - 1);
+  return true;
+}
+
 u32 Machine::NewText(const char* text) {
   const u32 length = u32(std::strlen(text));
   if (!ChargeBudget(length)) return 0;

@@ -119,6 +119,8 @@ class Machine {
   // is always terminated; false (and an empty buffer) when a byte cannot be read. The
   // characters read are charged to the budget.
   bool ReadText(u32 address, char* buffer, u32 capacity);
+  // The same for UTF-16 text: capacity counts units; any address, odd ones too.
+  bool ReadWideText(u32 address, char16_t* buffer, u32 capacity);
   // A terminated copy on the text heap, its characters charged; 0 when it is full. FreeText
   // takes it back.
   u32 NewText(const char* text);

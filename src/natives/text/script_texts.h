@@ -1,0 +1,62 @@
+// What the text and mission natives hand to the local in-game interface, per world (its
+// position in the world table). The defaults are "no local interface": nothing is stored,
+// nothing is shown, and a console text display cannot be added.
+#pragma once
+
+#include "core/service.h"
+#include "core/strings.h"
+#include "platform/types.h"
+
+class IScriptTexts {
+ public:
+  virtual ~IScriptTexts() = default;
+
+  // The family natives hand finished characters; the single natives their string itself.
+  virtual void SetConsoleText(i32 world, i32 line, const char16_t* text) {
+    (void)world, (void)line, (void)text;
+  }
+  virtual void SetConsoleTextString(i32 world, i32 line, const CWideString& text) {
+    (void)world, (void)line, (void)text;
+  }
+  virtual void SetConsoleTextColor(i32 world, i32 line, i32 colour, const char16_t* text) {
+    (void)world, (void)line, (void)colour, (void)text;
+  }
+  virtual void SetConsoleTextColorString(i32 world, i32 line, i32 colour,
+                                         const CWideString& text) {
+    (void)world, (void)line, (void)colour, (void)text;
+  }
+  virtual void SetToolbarText(i32 world, i32 slot, const char16_t* text) {
+    (void)world, (void)slot, (void)text;
+  }
+  virtual void SetToolbarTextString(i32 world, i32 slot, const CWideString& text) {
+    (void)world, (void)slot, (void)text;
+  }
+  virtual void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const char16_t* text) {
+    (void)world, (void)slot, (void)colour, (void)text;
+  }
+  // Colour before slot, as the single natives take them.
+  virtual void SetToolbarTextColoredString(i32 world, i32 colour, i32 slot,
+                                           const CWideString& text) {
+    (void)world, (void)colour, (void)slot, (void)text;
+  }
+  virtual void SetToolbarTooltip(i32 world, i32 slot, const char16_t* text) {
+    (void)world, (void)slot, (void)text;
+  }
+  virtual void SetToolbarTooltipString(i32 world, i32 slot, const CWideString& text) {
+    (void)world, (void)slot, (void)text;
+  }
+
+  // The display's index, the line of the console text natives; -1 when none can be added.
+  virtual i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format) {
+    (void)world, (void)row, (void)left, (void)width, (void)format;
+    return -1;
+  }
+  virtual void RemoveConsoleTextDisplay(i32 world, i32 index) { (void)world, (void)index; }
+
+  // The world the current game view shows, -1 without one; and the switch to another.
+  virtual i32 ShownWorld() { return -1; }
+  virtual void ShowWorld(i32 world) { (void)world; }
+  // Opens the briefing dialog on its newest page, or notes the page when it is open.
+  virtual void ShowBriefing(i32 show) { (void)show; }
+};
+extern CServiceSlot<IScriptTexts> scriptTexts;
