@@ -19,6 +19,8 @@ inline constexpr i32 kCargoGroupSize = 9;
 inline constexpr i32 kTransportStateUnloading = 47;
 inline constexpr i32 kTransportStateAbandoned = 61;
 inline constexpr u16 kCommandUnloadPassengers = 27;
+inline constexpr u16 kCommandDropBuilding = 28;
+inline constexpr u16 kCommandPickUpBuilding = 29;
 inline constexpr i32 kCommandExitPassengers = 50;
 inline constexpr i32 kCommandExitSinglePassengers = 51;
 
@@ -91,7 +93,6 @@ class CTransport : public CUnit {
   i32 IsAlive() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
-  void ContinueCommand() override;
   // Passengers take the damage first, group by group; what is left hits the crew.
   i32 DamageCrew(i32 damage, i32 ignoreArmour, i32 removeDead, i32 ordered, i32* firstSeat,
                  i32* killed) override;
@@ -102,6 +103,63 @@ class CTransport : public CUnit {
   // Reason 1 moves the groups of the old owner (all of them when it was slot 14).
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
   void NotifyDestroyed(i32 how, CObjectOwner* killer) override;
+
+  // Delivery roles and the script methods (transport_script.cpp). Sites and cells outside
+  // the world answer 0 and start nothing.
+  // The building on the hook (crew seat 3), or null.
+  CGeneric* GetCarriedBuilding();
+  // Whether the carried building, set down at t facing direction, would touch cell p, which
+  // must be free or the transport's own.
+  bool CanDropBuildingFrom(i32 px, i32 py, i32 plevel, i32 tx, i32 ty, i32 tlevel, u8 direction);
+  // Each outcome is told once per carrier.
+  void ReportBuildingDelivery(i32 delivered);
+  void ReportObjectDelivery(i32 retry);
+  void MarkPurchaseCarrier() { isPurchaseCarrier = 1; }
+  void SetUpObjectDelivery(CGeneric* object) {
+    isObjectCarrier = 1;
+    deliveredObject.Reset(object);
+  }
+  void AbandonObjectDelivery(CGeneric* object);
+  i32 CanPickUpBuildingHere(CGeneric* building);
+  i32 GetPickUpPositionLevel() { return lastPickUpPosition.z; }
+  i32 GetPickUpPositionY() { return lastPickUpPosition.y; }
+  i32 GetPickUpPositionX() { return lastPickUpPosition.x; }
+  i32 FindPickUpPosition(CGeneric* building);
+  void AbandonBuildingDelivery(i32 x, i32 y, i32 level, i32 direction);
+  i32 CanDropBuildingHere(i32 x, i32 y, i32 level, i32 direction);
+  i32 GetDropPositionLevel() { return lastDropPosition.z; }
+  i32 GetDropPositionY() { return lastDropPosition.y; }
+  i32 GetDropPositionX() { return lastDropPosition.x; }
+  i32 FindDropPosition(i32 x, i32 y, i32 level, i32 direction);
+  i32 GetNumberOfPassengers() { return passengerCount; }
+  i32 IsPickingUpBuilding();
+  i32 IsDroppingBuilding();
+  i32 IsUnloadingPassengers();
+  void PickUpBuilding(CGeneric* building);
+  void DropBuilding(i32 x, i32 y, i32 level, i32 direction);
+  // Reserves (occupancy kind 3) or frees the carried building's footprint at the drop site.
+  void MarkDropSite(i32 set);
+  // Whether the cell belongs to the reserved drop site; the building placement test asks.
+  bool IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building = nullptr);
+  // Held commands 27-29 start in state 0 and 47-61; a foreign command there aborts.
+  void ContinueCommand() override;
+  void StopCommand() override;
+  // The driver's loss abandons what the carrier does.
+  i32 UpdateCrewFlags() override;
+  // Tells the outcomes, frees the site and lets the passengers go before the unit leaves.
+  void Remove(i32 reason, CObjectOwner* killer) override;
+  // A carrier recycled on request refunds what it carries; others refund as units do.
+  i32 RemoveOnRequest() override;
+  void RefundPassengers();
+  void RefundCarriedBuilding();
+  // The fetched object's recycle value to its player, computed in 64 bits; answers it.
+  u64 RefundCarriedObject();
+  // The last drop and pick-up positions any transport found; not saved, so each game start
+  // and load clears them.
+  static CMapPos lastDropPosition;
+  static CMapPos lastPickUpPosition;
+  static void ResetSearchResults();
+
   bool IsDeliveryCarrier() const { return isPurchaseCarrier || isBuildingCarrier || isObjectCarrier; }
 
   CCargoGroupArray cargo;
@@ -124,6 +182,11 @@ class CTransport : public CUnit {
   void UnloadStep(bool keepGoing, bool refresh);
   void SettleAfterUnloading();
   void CountPassengerLoss(CObjectOwner* owner, CObjectHuman* human);
+  void StartHeldCommand();
+  void Abort();
+  void ReleaseDropSite();
+  void Finish();
+  i32 BehaveCarrier();
 };
 
 CTransport* AsTransport(CGeneric* object);

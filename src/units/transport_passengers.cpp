@@ -91,22 +91,6 @@ void CTransport::UnloadPassengers(i32 single) {
   SetCommandWithArg(kCommandUnloadPassengers, u16(single));
 }
 
-void CTransport::ContinueCommand() {
-  const i32 state = GetState();
-  const bool startable = state == kStateIdle || (state >= kTransportStateUnloading && state <= kTransportStateAbandoned);
-  if (GetCommandId() != kCommandUnloadPassengers || !startable) {
-    CUnit::ContinueCommand();
-    return;
-  }
-  CCommandBlock taken;
-  CRefPtr<CGeneric> target;
-  TakeCommand(&taken, &target);
-  if (passengerCount <= 0) return;
-  SetIdle(0);
-  unloadSingle = taken.argument;
-  SetState(kTransportStateUnloading);
-}
-
 bool CTransport::FindPassengerExit(CMapPos* cell) {
   const i32 x = GetCellX(), y = GetCellY(), level = GetLevel();
   const u8 direction = u8(GetDirection());
@@ -179,7 +163,7 @@ void CTransport::UnloadStep(bool keepGoing, bool refresh) {
 
 i32 CTransport::Behave() {
   if (CUnit::Behave()) return 1;
-  if (GetState() != kTransportStateUnloading) return 0;
+  if (GetState() != kTransportStateUnloading) return BehaveCarrier();
   UnloadStep(false, true);
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/record_values.h"
 #include "human_fixture.h"
 #include "units/movement_budgets.h"
 #include "units/transport.h"
@@ -25,6 +26,13 @@ inline ParRecord TransportRecord(const std::string& name, u32 kinds, u32 capacit
   record.fields[kTransportValueCapacity] = Num(capacity);
   for (i32 ground = 0; ground < 4; ++ground) record.fields[88 + ground] = Num(1);
   return record;
+}
+
+// An object worth 3,000,000 for refunds.
+inline ParRecord DepotRecord() {
+  ParRecord depot = VehicleRecord("Depot", kClassOwnedObject);
+  depot.fields[kValuePrice] = Num(3000000);
+  return depot;
 }
 
 // "Soldier" (kind 1, forms "One"), "Scout" (kind 2, forms "One"), "Mute" (kind 1, forms none);
@@ -52,6 +60,7 @@ inline std::vector<ParRecord> BoardingRecords() {
           TransportRecord("Carrier", 1, 12),
           TransportRecord("Bus", 1, 12, {"Mute", s}),
           TransportRecord("MuteBus", 1, 12, {"Mute", "Mute"}),
+          DepotRecord(),
           VehicleRecord("Crew4", kClassOwnedObject, {Seat(20), Seat(20), Seat(20), Seat(20)}, {s, s, s, s})};
 }
 
