@@ -141,6 +141,8 @@ class CTransport : public CUnit {
   void MarkDropSite(i32 set);
   // Whether the cell belongs to the reserved drop site; the building placement test asks.
   bool IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building = nullptr);
+  // A loaded carrier in the middle of a drop holds its site again.
+  void RegisterSlot() override;
   // Held commands 27-29 start in state 0 and 47-61; a foreign command there aborts.
   void ContinueCommand() override;
   void StopCommand() override;

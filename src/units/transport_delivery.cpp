@@ -44,6 +44,11 @@ bool CTransport::IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building) {
   return building && building->OccupiesCellAt(dropSite.x, dropSite.y, dropDirection, x, y);
 }
 
+void CTransport::RegisterSlot() {
+  CUnit::RegisterSlot();
+  if (siteReserved) MarkDropSite(1);
+}
+
 void CTransport::ReleaseDropSite() {
   if (!siteReserved) return;
   MarkDropSite(0);
