@@ -85,6 +85,19 @@ TEST_F(TransportPassengersTest, WithoutAnExitCellWholeGroupsWaitAndASingleUnload
   }
 }
 
+TEST_F(TransportPassengersTest, ASingleLeaverJoinsASquadOfItsKindBesideTheTransport) {
+  CTransport* carrier = Loaded({{"Trio", 3}});
+  CHumanSquad* beside = MakeSquad("One", &voiced, 22, 20);
+  const std::vector<CHuman*> trio = GroupHumans(carrier, 0);
+  carrier->UnloadPassengers(1);
+  carrier->Behave();
+  EXPECT_EQ(carrier->passengerCount, 2);
+  EXPECT_EQ(carrier->GetState(), kStateIdle);
+  EXPECT_EQ(SquadOf(trio[0]), beside);
+  EXPECT_EQ(Members(beside), 2);
+  EXPECT_EQ(carrier->cargo[0]->humans[0].Get(), trio[1]);
+}
+
 TEST_F(TransportPassengersTest, PassengersTakeTheDamageFirstAndEachDeathCounts) {
   CTransport* carrier = Loaded({{"Five", 5}, {"Trio", 3}});
   const std::vector<CHuman*> first = GroupHumans(carrier, 0);
