@@ -4,7 +4,10 @@
 
 #include "gamedata/record_values.h"
 #include "objects/player_record.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
 #include "squad_boarding_fixture.h"
+#include "support/saved_bytes.h"
 
 namespace {
 
@@ -108,6 +111,21 @@ TEST_F(TransportDeliveryTest, AFetchedObjectRefundsItsWorthInSixtyFourBits) {
   EXPECT_EQ(rich.statistics.counters[kStatisticMoneyEarned], 1500000u);
   EXPECT_EQ(carrier->RemoveOnRequest(), 0);
   EXPECT_FALSE(carrier->flags & kFlagActive);
+}
+
+TEST_F(TransportDeliveryTest, AStreamNamingAFetchedObjectThatIsNoBuildingFailsWithoutIt) {
+  CTransport* carrier = Create<CTransport>("Carrier", &voiced, 21, 20);
+  carrier->deliveredObject.Reset(Create<COwnedObject>("Depot", &voiced, 30, 30));
+  std::vector<u8> saved = SavedBytes([&](CStream& s) { carrier->Save(s); });
+  CRefPtr<CTransport> back;
+  back.Attach(new CTransport);
+  u8* buffer = saved.data();
+  u32 size = u32(saved.size());
+  CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+  back->Load(archive);
+  EXPECT_FALSE(archive.IsGood());
+  EXPECT_EQ(back->deliveredObject.Get(), nullptr);
+  back->ReleaseLinks(0);
 }
 
 }  // namespace
