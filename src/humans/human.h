@@ -158,7 +158,7 @@ class CHuman : public CWeaponOf<CObjectHuman> {
 
   // Health, supply and experience.
   void Regenerate(CGeneric* owner);
-  void CarriedTick(CMapPos position, CGeneric* transport, CObjectOwner* owner);
+  void TickCarried(const CMapPos& at, CGeneric* transport, CObjectOwner* owner) override;
   // 1 when nothing is to be done, 0 when the owner object was told.
   i32 CheckAmmunition();
   void SetExperienceLevel(i32 level) { SetLevel(level); }

@@ -62,8 +62,9 @@ void CHuman::Regenerate(CGeneric* owner) {
   hitPoints = u16(raised > maximum ? maximum : raised);
 }
 
-void CHuman::CarriedTick(CMapPos, CGeneric* transport, CObjectOwner*) {
+void CHuman::TickCarried(const CMapPos&, CGeneric* transport, CObjectOwner*) {
   if (transport) Regenerate(transport);
+  TickWeapon(0);
 }
 
 i32 CHuman::CheckAmmunition() {

@@ -92,7 +92,7 @@ class CHumanSquad : public CUnit {
   i32 AddLeavingHuman(CGeneric* source, CObjectHuman* human) override;
   // A transport's group leaves onto the exit cell: all humans of list, or the one at index.
   i32 TakePassengers(CGeneric* transport, i32 x, i32 y, i32 level, CObjectRefArray& list,
-                     i32 placementFlag, i32 index);
+                     i32 placementFlag, i32 index) override;
   void AddHumanFromRecord(const CMapPos& point, u8 direction, i32 recordId, i32 flag);
   // 1 when a seat took the landed paratrooper.
   i32 JoinFromParachute(i32 recordId, const CMapPos& point, u8 direction);

@@ -98,6 +98,10 @@ class CObjectHuman : public CObjectWeapon {
   virtual void NotifyBoarded() {}
   // Aboard a transport as cargo: the transport it rides in, null once it left.
   virtual void SetCarrier(CGeneric* transport) { (void)transport; }
+  // One tick aboard: regeneration and the human's weapon; owner may be null.
+  virtual void TickCarried(const CMapPos& at, CGeneric* transport, CObjectOwner* owner) {
+    (void)at, (void)transport, (void)owner;
+  }
   // Whether the state may leave its seat by joining a squad beside the vehicle.
   virtual bool HasExitEntry() { return actionState >= 1 && actionState <= 21; }
 

@@ -181,6 +181,12 @@ bool CTransport::Load(CStream& stream) {
   cargo.Load(stream);
   ReadForm(stream, *this, TransferTransport);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
+  // Only a building is fetched or picked up.
+  CGeneric* fetched = deliveredObject.Get();
+  if (fetched && !IsOfClass(fetched->GetClassId(), kClassBuilding)) {
+    deliveredObject.Release();
+    stream.SetState(kStreamFailed);
+  }
   // The count is derived data: what the groups hold is what rides along.
   i32 held = 0;
   for (CCargoGroup* group : cargo) held += group ? group->humans.GetSize() : 0;

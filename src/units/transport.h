@@ -1,6 +1,6 @@
 // CTransport: the vehicle that carries soldiers as cargo, grouped by the squad they came
-// from. Here the passenger side that squads board: the cargo list with its stream form and
-// the boarding gate. Unloading and the delivery roles build on these fields.
+// from: the cargo list with its stream form, the boarding gate, unloading onto the exit cell,
+// passengers shielding the crew and sharing the transport's owner, statistics and fate.
 // Invariants: passengerCount is the sum of the groups' humans; a group holds at most nine;
 // humans of different squads never share a group.
 #pragma once
@@ -16,6 +16,13 @@ class CObjectHuman;
 inline constexpr i32 kTransportValuePassengerKinds = 111;
 inline constexpr i32 kTransportValueCapacity = 112;
 inline constexpr i32 kCargoGroupSize = 9;
+inline constexpr i32 kTransportStateUnloading = 47;
+inline constexpr i32 kTransportStateAbandoned = 61;
+inline constexpr u16 kCommandUnloadPassengers = 27;
+inline constexpr u16 kCommandDropBuilding = 28;
+inline constexpr u16 kCommandPickUpBuilding = 29;
+inline constexpr i32 kCommandExitPassengers = 50;
+inline constexpr i32 kCommandExitSinglePassengers = 51;
 
 // The humans of one squad aboard, and the squad they form again when they leave.
 struct CCargoGroup {
@@ -63,6 +70,100 @@ class CTransport : public CUnit {
   void FillSavedUnit(SavedUnitRecord& record) override;
   void ApplySavedAmmo(const SavedUnitRecord& record) override;
 
+  // Passengers (transport_passengers.cpp).
+  // Crew entries of the record without a seat ride as one group; dropped when none of them
+  // names the squad kind they would leave as.
+  void CreateParts(i32 flag) override;
+  // In state 2 and manned: unloading starts now; unmanned there: nothing; else command 27.
+  void UnloadPassengers(i32 single);
+  // The exit cell of the passengers: the mesh's exit point, else a free neighbour, the side
+  // behind preferred; false when there is none this tick.
+  bool FindPassengerExit(CMapPos* cell);
+  // Group index leaves onto the cell as a new squad (single: its first human only, who joins
+  // a squad of the owner beside the transport when one takes it). 1 when someone left.
+  i32 UnloadGroup(i32 index, const CMapPos& cell, i32 single);
+  // The owner of a group: the player of its slot in the transport's world, else the
+  // transport's own player.
+  CObjectOwner* OwnerOfSlot(i32 slot);
+  // The player of the slot in the transport's world, or null; a slot outside 0..15 is the
+  // transport's own player's.
+  CObjectOwner* SlotPlayer(i32 slot);
+  void AddPassengerStatistics(i32 countPurchase, i32 countLost);
+  i64 GetPassengersPrice();
+  i32 IsAlive() override;
+  i32 Behave() override;
+  i32 BehaveWithoutDriver() override;
+  // Passengers take the damage first, group by group; what is left hits the crew.
+  i32 DamageCrew(i32 damage, i32 ignoreArmour, i32 removeDead, i32 ordered, i32* firstSeat,
+                 i32* killed) override;
+  u16 GetCrewHitPoints() override;
+  // Anybody aboard, crew or passengers.
+  bool HasCrew() override;
+  i32 IsCommandAvailable(i32 command) override;
+  // Reason 1 moves the groups of the old owner (all of them when it was slot 14).
+  void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
+  void NotifyDestroyed(i32 how, CObjectOwner* killer) override;
+
+  // Delivery roles and the script methods (transport_script.cpp). Sites and cells outside
+  // the world answer 0 and start nothing.
+  // The building on the hook (crew seat 3), or null.
+  CGeneric* GetCarriedBuilding();
+  // Whether the carried building, set down at t facing direction, would touch cell p, which
+  // must be free or the transport's own.
+  bool CanDropBuildingFrom(i32 px, i32 py, i32 plevel, i32 tx, i32 ty, i32 tlevel, u8 direction);
+  // Each outcome is told once per carrier.
+  void ReportBuildingDelivery(i32 delivered);
+  void ReportObjectDelivery(i32 retry);
+  void MarkPurchaseCarrier() { isPurchaseCarrier = 1; }
+  void SetUpObjectDelivery(CGeneric* object) {
+    isObjectCarrier = 1;
+    deliveredObject.Reset(object);
+  }
+  void AbandonObjectDelivery(CGeneric* object);
+  i32 CanPickUpBuildingHere(CGeneric* building);
+  i32 GetPickUpPositionLevel() { return lastPickUpPosition.z; }
+  i32 GetPickUpPositionY() { return lastPickUpPosition.y; }
+  i32 GetPickUpPositionX() { return lastPickUpPosition.x; }
+  i32 FindPickUpPosition(CGeneric* building);
+  void AbandonBuildingDelivery(i32 x, i32 y, i32 level, i32 direction);
+  i32 CanDropBuildingHere(i32 x, i32 y, i32 level, i32 direction);
+  i32 GetDropPositionLevel() { return lastDropPosition.z; }
+  i32 GetDropPositionY() { return lastDropPosition.y; }
+  i32 GetDropPositionX() { return lastDropPosition.x; }
+  i32 FindDropPosition(i32 x, i32 y, i32 level, i32 direction);
+  i32 GetNumberOfPassengers() { return passengerCount; }
+  i32 IsPickingUpBuilding();
+  i32 IsDroppingBuilding();
+  i32 IsUnloadingPassengers();
+  void PickUpBuilding(CGeneric* building);
+  void DropBuilding(i32 x, i32 y, i32 level, i32 direction);
+  // Reserves (occupancy kind 3) or frees the carried building's footprint at the drop site.
+  void MarkDropSite(i32 set);
+  // Whether the cell belongs to the reserved drop site; the building placement test asks.
+  bool IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building = nullptr);
+  // A loaded carrier in the middle of a drop holds its site again.
+  void RegisterSlot() override;
+  // Held commands 27-29 start in state 0 and 47-61; a foreign command there aborts.
+  void ContinueCommand() override;
+  void StopCommand() override;
+  // The driver's loss abandons what the carrier does.
+  i32 UpdateCrewFlags() override;
+  // Tells the outcomes, frees the site and lets the passengers go before the unit leaves.
+  void Remove(i32 reason, CObjectOwner* killer) override;
+  // A carrier recycled on request refunds what it carries; others refund as units do.
+  i32 RemoveOnRequest() override;
+  void RefundPassengers();
+  void RefundCarriedBuilding();
+  // The fetched object's recycle value to its player, computed in 64 bits; answers it.
+  u64 RefundCarriedObject();
+  // The last drop and pick-up positions any transport found; not saved, so each game start
+  // and load clears them.
+  static CMapPos lastDropPosition;
+  static CMapPos lastPickUpPosition;
+  static void ResetSearchResults();
+
+  bool IsDeliveryCarrier() const { return isPurchaseCarrier || isBuildingCarrier || isObjectCarrier; }
+
   CCargoGroupArray cargo;
   i32 passengerCount = 0;
   u32 isPurchaseCarrier = 0;
@@ -80,6 +181,14 @@ class CTransport : public CUnit {
   bool PassesGate(COwnedObject* squad, i32 force);
   bool TakesKind(CObjectHuman* human);
   void ClearCarrierLinks();
+  void UnloadStep(bool keepGoing, bool refresh);
+  void SettleAfterUnloading();
+  void CountPassengerLoss(CObjectOwner* owner, CObjectHuman* human);
+  void StartHeldCommand();
+  void Abort();
+  void ReleaseDropSite();
+  void Finish();
+  i32 BehaveCarrier();
 };
 
 CTransport* AsTransport(CGeneric* object);

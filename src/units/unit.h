@@ -296,6 +296,13 @@ class CUnit : public CCommandableObject {
   virtual void RequestDash() {}
   // The passenger kinds the squad's members have, as a transport's gate reads them.
   virtual u32 GetBoardingKindMask() { return 0; }
+  // A new squad takes a transport's passengers at the exit cell: all of list, or the one at
+  // index; answers how many it took.
+  virtual i32 TakePassengers(CGeneric* transport, i32 x, i32 y, i32 level, CObjectRefArray& list,
+                             i32 placementFlag, i32 index) {
+    (void)transport, (void)x, (void)y, (void)level, (void)list, (void)placementFlag, (void)index;
+    return 0;
+  }
   // The fine position of the living member in seat 0..8; false when the seat holds none.
   virtual bool GetMemberPosition(i32 seat, CMapPos* out);
   // The vehicle's body kills the member in the seat; true when one died.

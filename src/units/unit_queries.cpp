@@ -1,12 +1,15 @@
 // The unit answers behind the object model's unit-query slot.
 #include "units/unit_queries.h"
 
+#include "units/transport_natives.h"
+
 #include "objects/object_services.h"
 #include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/player_object_answers.h"
 #include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
+#include "units/transport_natives.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
 
@@ -45,6 +48,7 @@ void RegisterUnitServices() {
   RegisterMovingBuildingServices();
   RegisterSupplyUnitServices();
   AddMinerNativeInstaller();
+  AddTransportNativeInstaller();
   RegisterPlayerObjectAnswers();
   RegisterSavedUnitPartAnswers();
   AddUnitScriptNativeInstaller();

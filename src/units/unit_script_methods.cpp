@@ -7,6 +7,7 @@
 #include "objects/object_parts.h"
 #include "players/player.h"
 #include "units/movement_budgets.h"
+#include "units/transport.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
 #include "units/unit_script_cells.h"
@@ -23,6 +24,7 @@ void ResetUnitScriptCells() {
   gSupplyPointCell = {};
   gEntryCell = {};
   gMergeCell = {};
+  CTransport::ResetSearchResults();
 }
 
 namespace {

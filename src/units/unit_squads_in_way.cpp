@@ -93,7 +93,6 @@ bool CUnit::GetMemberPosition(i32 seat, CMapPos* out) {
 }
 
 bool CUnit::KillMember(i32 seat, CUnit* vehicle) {
-  (void)vehicle;
   CObjectHuman* human = AsHuman(GetCrewMember(seat));
   if (!human || !human->IsAlive()) return false;
   human->lifeState = kHumanDead;
@@ -101,7 +100,9 @@ bool CUnit::KillMember(i32 seat, CUnit* vehicle) {
     CObjectHuman* other = AsHuman(GetCrewMember(s));
     if (other && other->IsAlive()) return true;
   }
-  flags &= ~kFlagActive;
+  // The object keeps no killer of its own, so the crushing vehicle's owner is credited now.
+  CObjectRef<CUnit> hold(this);
+  KillAndDestroy(0, vehicle ? vehicle->GetPlayer() : nullptr);
   return true;
 }
 
@@ -236,6 +237,10 @@ void CUnit::CrushSquadsUnderneath() {
       CObjectOwner* victim = squad->GetPlayer();
       const i32 number = victim ? victim->GetIffNumber() : -1;
       if (player && number >= 0) player->CountHumansKilled(number, 1);
+      if (victim && capturedFrom >= 0 && capturedFrom < 16 && ((victim->friendMask >> capturedFrom) & 1)) {
+        capturedFrom = -1;
+        NotifyScript7();
+      }
     }
   }
   squads.RemoveAll();

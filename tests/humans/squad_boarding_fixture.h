@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gamedata/cell_maps.h"
+#include "gamedata/record_values.h"
 #include "human_fixture.h"
 #include "units/movement_budgets.h"
 #include "units/transport.h"
@@ -15,9 +16,11 @@ namespace testing_support {
 
 inline constexpr u32 kTestTransportValues = 113;
 
-// A transport of the passenger kinds and capacity, without seats.
-inline ParRecord TransportRecord(const std::string& name, u32 kinds, u32 capacity) {
-  ParRecord record = VehicleRecord(name, kClassTransport);
+// A transport of the passenger kinds and capacity, without seats; its crew entries ride as
+// passengers.
+inline ParRecord TransportRecord(const std::string& name, u32 kinds, u32 capacity,
+                                 std::vector<std::string> passengers = {}) {
+  ParRecord record = VehicleRecord(name, kClassTransport, {}, passengers);
   while (record.fields.size() < kTestTransportValues) record.fields.push_back(Num(0));
   record.fields[kTransportValuePassengerKinds] = Num(kinds);
   record.fields[kTransportValueCapacity] = Num(capacity);
@@ -25,10 +28,18 @@ inline ParRecord TransportRecord(const std::string& name, u32 kinds, u32 capacit
   return record;
 }
 
+// An object worth 3,000,000 for refunds.
+inline ParRecord DepotRecord() {
+  ParRecord depot = VehicleRecord("Depot", kClassOwnedObject);
+  depot.fields[kValuePrice] = Num(3000000);
+  return depot;
+}
+
 // "Soldier" (kind 1, forms "One"), "Scout" (kind 2, forms "One"), "Mute" (kind 1, forms none);
 // the squads "One", "Trio", "Five", "Nine", "Mixed" (three soldiers and a scout), "Seven"
 // (six soldiers and a scout) and "Tie" (two scouts, two soldiers); "Jeep" with two seats for kind 1, "Truck" the same as a unit,
-// "Carrier" taking kind 1 up to twelve, "Crew4" a vehicle of four soldiers.
+// "Carrier" taking kind 1 up to twelve, "Crew4" a vehicle of four soldiers; "Bus" and
+// "MuteBus" carriers that come with a mute and a soldier, and two mutes.
 inline std::vector<ParRecord> BoardingRecords() {
   ParRecord soldier = SoldierRecord("Soldier");
   Link(soldier, 45, "One");
@@ -47,6 +58,9 @@ inline std::vector<ParRecord> BoardingRecords() {
           VehicleRecord("Jeep", kClassOwnedObject, {Seat(20), Seat(20)}),
           truck,
           TransportRecord("Carrier", 1, 12),
+          TransportRecord("Bus", 1, 12, {"Mute", s}),
+          TransportRecord("MuteBus", 1, 12, {"Mute", "Mute"}),
+          DepotRecord(),
           VehicleRecord("Crew4", kClassOwnedObject, {Seat(20), Seat(20), Seat(20), Seat(20)}, {s, s, s, s})};
 }
 

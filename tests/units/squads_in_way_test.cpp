@@ -143,6 +143,26 @@ TEST_F(SquadsInWayTest, TheLastMemberCrushedLeavesTheSquadUnmanned) {
   EXPECT_FALSE(squad->flags & kFlagActive);
 }
 
+TEST_F(SquadsInWayTest, CrushingAFriendOfTheMarkedPlayerClearsTheMarkAndTheLastDeathDestroys) {
+  CUnit* vehicle = Vehicle(10, 10, 64);
+  constexpr i32 kMarked = 9;
+  blue.friendMask = u16(blue.GetPlayerBit() | (1u << kMarked));
+  vehicle->capturedFrom = kMarked;
+  TUnitSquad* squad = Squad(&blue, 10, 10, 0);
+  AddMember(squad, 0, 0, 40);
+  CRefPtr<CGeneric> held(squad);
+  vehicle->CrushSquadsUnderneath();
+  EXPECT_EQ(vehicle->capturedFrom, -1);
+  EXPECT_FALSE(squad->flags & kFlagActive);
+  EXPECT_EQ(blue.removedBy, std::vector<i32>{i32(red.iffNumber)}) << "the vehicle's owner is the killer";
+
+  vehicle->capturedFrom = 3;
+  TUnitSquad* stranger = Squad(&blue, 10, 10, 0);
+  AddMember(stranger, 0, 0, 40);
+  vehicle->CrushSquadsUnderneath();
+  EXPECT_EQ(vehicle->capturedFrom, 3) << "a mark of no friend of the victim stays";
+}
+
 TEST_F(SquadsInWayTest, ASpreadingSquadPrefersCellsWithoutSquads) {
   struct Case {
     const char* what;

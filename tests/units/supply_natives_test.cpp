@@ -19,6 +19,7 @@
 #include "units/miner.h"
 #include "units/supply_unit.h"
 #include "units/supply_unit_natives.h"
+#include "units/transport_natives.h"
 #include "script_callers.h"
 #include "unit_script_fixture.h"
 
@@ -56,6 +57,7 @@ waited:
 std::string KindScript() {
   return "  .text\n  nop\n" + Caller(1, 242, 1) + Caller(2, 247, 1) + Caller(3, 221, 1) +
          kDenseArea + Caller(5, 212, 1) + Caller(6, 258, 2) + Caller(7, 257, 1) +
+         Caller(8, 341, 1) + Caller(9, 339, 1) +
          kWaitEvent;
 }
 
@@ -81,6 +83,7 @@ class KindNativesTest : public UnitTest {
     ASSERT_TRUE(InstallUnitMethodNatives());
     ASSERT_TRUE(InstallSupplyUnitNatives());
     ASSERT_TRUE(InstallMinerNatives());
+    ASSERT_TRUE(InstallTransportNatives());
     ASSERT_TRUE(BindScriptNatives());
     archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
         {"Scripts\\Units\\Kinds.ubx", script_testing::Assemble(KindScript()), 7, 1, ""}});
@@ -88,6 +91,7 @@ class KindNativesTest : public UnitTest {
   void TearDown() override {
     for (CUnit* unit : made) unit->AttachScript(nullptr);
     archive.reset();
+    UninstallTransportNatives();
     UninstallMinerNatives();
     UninstallSupplyUnitNatives();
     UninstallUnitMethodNatives();
@@ -120,6 +124,22 @@ TEST_F(KindNativesTest, TheNativesSitAtTheirNumbersAndAllHaveBodies) {
   ASSERT_TRUE(RunNativeInstallers()) << "the units' registration added the installers";
   for (i32 i = 204; i <= 224; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
   for (i32 i = 241; i <= 263; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
+}
+
+TEST_F(KindNativesTest, TheTransportNativesFollowTheSupplyBlockAndOtherKindsGetZero) {
+  const std::pair<i32, const char*> rows[] = {{329, "AbandonObjectDelivery"}, {334, "FindPickUpPosition"},
+                                              {336, "CanDropBuildingHere"},   {339, "GetDropPositionX"},
+                                              {341, "GetNumberOfPassengers"}, {344, "IsUnloadingPassengers"},
+                                              {346, "DropBuilding"},          {347, "UnloadPassengers"}};
+  for (auto [index, name] : rows) EXPECT_STREQ(NativeRows()[std::size_t(index)].name, name) << index;
+  UninstallTransportNatives();
+  ASSERT_TRUE(RunNativeInstallers());
+  for (i32 i = 329; i <= 347; ++i) EXPECT_TRUE(HasOwnBody(i)) << i;
+  CUnit* layer = Scripted("Layer");
+  CScriptInstance& script = *layer->GetScriptInstance();
+  EXPECT_EQ(script.CallFunction1(8, HandleOf(layer)), 0u);
+  EXPECT_EQ(script.CallFunction1(9, HandleOf(layer)), 0u);
+  EXPECT_EQ(script.CallFunction1(8, 0), 0u) << "no object";
 }
 
 TEST_F(KindNativesTest, TheRequesterWaitsWhenLessThanThreeCellsAway) {

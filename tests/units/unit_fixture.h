@@ -28,13 +28,17 @@ class RecordingOwner : public TOwner {
     bool operator==(const Call&) const = default;
   };
   void AddUnit(CGeneric*, i32 code, i32) override { calls.push_back({'+', code}); }
-  void RemoveUnit(CGeneric*, i32 code, i32) override { calls.push_back({'-', code}); }
+  void RemoveUnit(CGeneric*, i32 code, i32 killer) override {
+    calls.push_back({'-', code});
+    removedBy.push_back(killer);
+  }
   void CountUnitDestroyed(i32 victim) override { destroyed.push_back(victim); }
   void CountHumansKilled(i32 victim, i32 count) override { killed.push_back(victim * 100 + count); }
   i32 GetRecyclePercent(const CGeneric*) const override { return 40; }
   void RefundObject(CGeneric*, i32 percent) override { refunds.push_back(percent); }
   std::vector<Call> calls;
   std::vector<i32> destroyed;
+  std::vector<i32> removedBy;  // the killer's number of each removal
   std::vector<i32> killed;
   std::vector<i32> refunds;
 };

@@ -1,0 +1,235 @@
+// A carrier's held commands, aborting and removal with the outcome told once, and the refunds
+// of a carrier recycled on request.
+#include <algorithm>
+#include <limits>
+
+#include "gamedata/record_values.h"
+#include "objects/cell_occupancy.h"
+#include "objects/footprints.h"
+#include "objects/player_record.h"
+#include "units/transport.h"
+
+namespace {
+
+constexpr i32 kApproachAngleValue = 113;
+
+bool IsHeldCommand(u16 command) {
+  return command == kCommandUnloadPassengers || command == kCommandDropBuilding ||
+         command == kCommandPickUpBuilding;
+}
+
+bool IsCarrierState(i32 state) {
+  return state >= kTransportStateUnloading && state <= kTransportStateAbandoned;
+}
+
+i32 ClampedMoney(u64 amount) {
+  return i32(std::min<u64>(amount, u64(std::numeric_limits<i32>::max())));
+}
+
+}  // namespace
+
+void CTransport::MarkDropSite(i32 set) {
+  auto* building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
+  if (!building) return;
+  for (i32 y = dropSite.y - 5; y <= dropSite.y + 5; ++y)
+    for (i32 x = dropSite.x - 5; x <= dropSite.x + 5; ++x)
+      if (IsCellOnMap(x, y) && IsDropSiteCell(x, y, dropSite.z, building))
+        SetOccupancyKind(x, y, dropSite.z, set ? kOccupancyTrain : kOccupancyFree);
+}
+
+bool CTransport::IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building) {
+  if (!siteReserved || level != dropSite.z || std::abs(x - dropSite.x) >= 6 || std::abs(y - dropSite.y) >= 6)
+    return false;
+  if (!building) building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
+  return building && building->OccupiesCellAt(dropSite.x, dropSite.y, dropDirection, x, y);
+}
+
+void CTransport::RegisterSlot() {
+  CUnit::RegisterSlot();
+  if (siteReserved) MarkDropSite(1);
+}
+
+void CTransport::ReleaseDropSite() {
+  if (!siteReserved) return;
+  MarkDropSite(0);
+  siteReserved = 0;
+}
+
+void CTransport::Finish() {
+  SetIdle(1);
+  SetStateAndSettle(kStateIdle);
+}
+
+void CTransport::StartHeldCommand() {
+  CCommandBlock taken;
+  CRefPtr<CGeneric> target;
+  TakeCommand(&taken, &target);
+  if (taken.command == kCommandUnloadPassengers) {
+    if (passengerCount <= 0) return;
+    SetIdle(0);
+    unloadSingle = taken.argument;
+    SetState(kTransportStateUnloading);
+    return;
+  }
+  const u8 approach = u8(RecordValue(*this, kApproachAngleValue));
+  if (taken.command == kCommandDropBuilding) {
+    const u8 direction = u8(taken.argument);
+    auto* building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
+    if (!building || !CanDropBuildingFrom(GetCellX(), GetCellY(), GetLevel(), taken.targetX, taken.targetY,
+                                          taken.targetLevel, direction))
+      return;
+    dropSite = CMapPos{taken.targetX, taken.targetY, taken.targetLevel};
+    dropDirection = direction;
+    const u8 toUs = GetDirectionFromFootprint(*building, dropSite.x, dropSite.y, dropSite.z, direction,
+                                              GetCellX(), GetCellY());
+    TurnTo(u8((toUs - approach) & 0xE0));
+    SetStateAndSettle(48);
+    return;
+  }
+  auto* building = target && IsOfClass(target->GetClassId(), kClassBuilding) ? dynamic_cast<CMapObject*>(target.Get())
+                                                                               : nullptr;
+  if (!building || !building->IsActive() || !(building->flags & kUnitOnMap) ||
+      !IsCellNextToObject(*building, GetCellX(), GetCellY(), GetLevel()))
+    return;
+  deliveredObject.Reset(building);
+  TurnTo(u8((building->GetDirectionToCell(GetCellX(), GetCellY()) - approach) & 0xE0));
+  SetStateAndSettle(55);
+}
+
+void CTransport::ContinueCommand() {
+  const i32 state = GetState();
+  const u16 command = GetCommandId();
+  if (IsHeldCommand(command) && (state == kStateIdle || IsCarrierState(state))) {
+    if (state == kStateIdle && command != kCommandUnloadPassengers && !(crewFlags & kCrewCanDrive)) {
+      CCommandBlock dropped;
+      CRefPtr<CGeneric> target;
+      TakeCommand(&dropped, &target);
+      return;
+    }
+    StartHeldCommand();
+    return;
+  }
+  if (IsCarrierState(state) && command != kCommandNone) {
+    Abort();
+    return;
+  }
+  CUnit::ContinueCommand();
+}
+
+void CTransport::Abort() {
+  const i32 state = GetState();
+  if (state == kTransportStateUnloading || state == 48 || state == 50 || (state >= 51 && state <= 54)) {
+    ReportBuildingDelivery(0);
+    if (state >= 50) ReleaseDropSite();
+    SetIdle(1);
+    SetState(state == 48 ? 49 : state == kTransportStateUnloading || state == 50 ? kTransportStateAbandoned : 54);
+  } else if (state == 55 || (state >= 57 && state <= 60)) {
+    ReportObjectDelivery(1);
+    SetIdle(1);
+    SetState(state == 55 ? 56 : 60);
+  }
+}
+
+void CTransport::StopCommand() {
+  CUnit::StopCommand();
+  Abort();
+}
+
+i32 CTransport::UpdateCrewFlags() {
+  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
+  const i32 result = CUnit::UpdateCrewFlags();
+  if (hadDriver && !(crewFlags & kCrewCanDrive)) Abort();
+  return result;
+}
+
+i32 CTransport::BehaveCarrier() {
+  switch (GetState()) {
+    case 48:
+    case 49:
+    case 55:
+    case 56:
+      if (IsTurning()) return 1;
+      if (GetState() == 48 || GetState() == 55) {
+        // Lowering, setting down and lifting are not carried out here: the outcome is told as
+        // a failure, the object delivery with a retry.
+        ReportBuildingDelivery(0);
+        ReportObjectDelivery(1);
+        SetStateAndSettle(kTransportStateAbandoned);
+        return 1;
+      }
+      Finish();
+      return 1;
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+      ReportObjectDelivery(1);
+      [[fallthrough]];
+    case kTransportStateAbandoned:
+      ReportBuildingDelivery(0);
+      ReleaseDropSite();
+      Finish();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CTransport::Remove(i32 reason, CObjectOwner* killer) {
+  ReportBuildingDelivery(0);
+  ReportObjectDelivery(1);
+  ReleaseDropSite();
+  ClearCarrierLinks();
+  CUnit::Remove(reason, killer);
+}
+
+u64 CTransport::RefundCarriedObject() {
+  CGeneric* object = deliveredObject.Get();
+  COwnedObject* owned = object ? AsOwnedObject(object) : nullptr;
+  CObjectOwner* owner = owned ? owned->GetPlayer() : nullptr;
+  if (!owner) return 0;
+  const u64 base = RecordValue(*object, kValuePrice);
+  u64 value = u64(u32(owner->GetRecyclePercent(object))) * base;
+  const u64 maximum = object->GetMaxHitPoints();
+  if (maximum != 0) value = value * object->GetHitPoints() / maximum;
+  value /= 100;
+  const u32 stored = u32(owner->AddMoney(ClampedMoney(value), 1));
+  owner->statistics.counters[kStatisticMoneyRecycled] += stored;
+  owner->statistics.counters[kStatisticMoneyEarned] += stored;
+  return value;
+}
+
+void CTransport::RefundCarriedBuilding() {
+  CGeneric* building = GetCarriedBuilding();
+  if (!building || !player) return;
+  const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*building, kValuePrice)), 0));
+  player->statistics.counters[kStatisticBuildingsCost] -= stored;
+  player->statistics.counters[kStatisticMoneySpent] -= stored;
+}
+
+void CTransport::RefundPassengers() {
+  if (!player) return;
+  for (CCargoGroup* group : cargo)
+    if (group)
+      for (CObjectRef<>& entry : group->humans)
+        if (CGeneric* human = AsGenericOrNull(entry.Get())) {
+          const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*human, kValuePrice)), 0));
+          player->statistics.counters[kStatisticUnitsCost] -= stored;
+          player->statistics.counters[kStatisticMoneySpent] -= stored;
+        }
+}
+
+i32 CTransport::RemoveOnRequest() {
+  if (!IsDeliveryCarrier()) return CUnit::RemoveOnRequest();
+  CObjectRef<CUnit> hold(this);
+  if (isPurchaseCarrier) RefundPassengers();
+  if (isBuildingCarrier) RefundCarriedBuilding();
+  if (isObjectCarrier) RefundCarriedObject();
+  Remove(0, nullptr);
+  return 0;
+}
