@@ -7,6 +7,7 @@
 #include "units/player_object_answers.h"
 #include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
+#include "units/tool_unit.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
 
@@ -44,6 +45,7 @@ void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
   RegisterSupplyUnitServices();
+  RegisterToolUnitServices();
   AddMinerNativeInstaller();
   RegisterPlayerObjectAnswers();
   RegisterSavedUnitPartAnswers();
