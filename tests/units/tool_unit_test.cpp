@@ -8,7 +8,9 @@
 
 #include "buildings/building.h"
 #include "buildings/building_fixture.h"
+#include "core/archive_stream.h"
 #include "support/saved_bytes.h"
+#include "support/tool_unit_form.h"
 #include "unit_fixture.h"
 #include "units/tool_animation.h"
 
@@ -149,6 +151,53 @@ TEST_F(ToolUnitTest, StopWorkWindsTheStatesDown) {
     EXPECT_EQ(fixer->GetState(), c.to) << c.from;
     EXPECT_EQ(fixer->tool->framesLeft, 5) << "no return set up without engagement " << c.from;
   }
+}
+
+TEST_F(ToolUnitTest, TheStreamFormAddsTheWorkFieldsAndALoadResumesThem) {
+  auto* fixer = static_cast<CToolUnit*>(Make("Fixer", &red));
+  fixer->player = nullptr;
+  fixer->SetState(kToolWorking);
+  fixer->workEngaged = 1;
+  fixer->workCountdown = -2;
+  fixer->targetCell = {3, 4, 1};
+  fixer->aimDirection = 0x55;
+  fixer->reaimNeeded = 7;
+  ToolUnitForm form;
+  form.unit = SavedBytes([&](CArchiveStream& s) { fixer->CUnit::Save(s); });
+  form.workEngaged = 1;
+  form.workCountdown = -2;
+  form.targetCell[0] = 3, form.targetCell[1] = 4, form.targetCell[2] = 1;
+  form.aimDirection = 0x55;
+  form.reaimNeeded = 7;
+  const std::vector<u8> bytes = SaveObject(fixer);
+  EXPECT_EQ(bytes, FirstReference(1, kClassToolUnit, BuildToolUnitData(form)));
+
+  CToolUnit* loaded = LoadObject<CToolUnit>(bytes, kClassToolUnit);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetState(), kToolWorking);
+  EXPECT_EQ(loaded->workCountdown, -2);
+  EXPECT_EQ(loaded->targetCell.y, 4);
+  EXPECT_EQ(loaded->reaimNeeded, 7);
+  EXPECT_EQ(SaveObject(loaded), bytes);
+  loaded->Release();
+
+  // Only the low 16 bits of the countdown are kept; a target of another class reads as null.
+  form.workCountdown = 0x12345;
+  form.workTarget = FirstReference(2, kClassTool, {});
+  u32 state = 0;
+  CToolUnit* damaged = LoadObject<CToolUnit>(FirstReference(1, kClassToolUnit, BuildToolUnitData(form)),
+                                             kClassToolUnit, &state);
+  EXPECT_NE(state, u32(kStreamGood));
+  if (damaged) {
+    EXPECT_EQ(damaged->workTarget.Get(), nullptr);
+    damaged->Release();
+  }
+  form.workTarget = NullReference();
+  CToolUnit* wide = LoadObject<CToolUnit>(FirstReference(1, kClassToolUnit, BuildToolUnitData(form)),
+                                          kClassToolUnit);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->workCountdown, 0x2345);
+  wide->Release();
 }
 
 }  // namespace
