@@ -139,19 +139,28 @@ CBuilding* CMovingBuilding::GetBuildingProper() const {
   return own;
 }
 
+namespace {
+
+// A record that makes anything but a building makes nothing here.
+CRefPtr<CBuilding> MakeBuilding(i32 record, CObjectOwner* owner) {
+  CRefPtr<CGeneric> made;
+  made.Attach(CreateObjectFromRecord(record, owner, 1));
+  return CRefPtr<CBuilding>(AsBuilding(made.Get()));
+}
+
+}  // namespace
+
 void CMovingBuilding::CreateBuilding() {
   const i32 record = i32(RecordValue(*this, kMovingBuildingValueBuilding));
   if (record == -1) return;
-  CRefPtr<CBuilding> made;
-  made.Attach(AsBuilding(CreateObjectFromRecord(record, player, 1)));
+  CRefPtr<CBuilding> made = MakeBuilding(record, player);
   if (!made) return;
   const i32 frameRecord = i32(RecordValue(*made, kValuePackFrame));
   if (frameRecord == -1) {
     building.Reset(made.Get());
     return;
   }
-  CRefPtr<CBuilding> frame;
-  frame.Attach(AsBuilding(CreateObjectFromRecord(frameRecord, player, 1)));
+  CRefPtr<CBuilding> frame = MakeBuilding(frameRecord, player);
   if (!frame) return;
   frame->SetUnpackTarget(made.Get());
   building.Reset(frame.Get());

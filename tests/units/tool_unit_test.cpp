@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "buildings/building.h"
@@ -30,7 +31,7 @@ class ToolUnitTest : public UnitTest {
     ParRecord shed = BuildingRecord("Shed", kBuildingMoneySource);
     LoadUnitRecords({fixer, shed, ToolRecord("Wrench", kToolAbility1 | kToolNeedsNoAim),
                      ToolRecord("Spanner", kToolAbility2 | kToolNeedsNoAim),
-                     ToolRecord("Blank", 0)});
+                     ToolRecord("Blank", 0), ToolRecord("Aimer", kToolAbility1)});
   }
   static ParRecord ToolRecord(const char* name, u32 abilities) {
     ParRecord record = ObjectRecord(name, kClassTool, 33);
@@ -46,6 +47,8 @@ class ToolUnitTest : public UnitTest {
     auto* unit = static_cast<CToolUnit*>(Place("Fixer", &red, kFixerX, kFixerY));
     auto* tool = new CTool;
     EXPECT_TRUE(tool->InitFromRecord(GetRecordIdByName(toolRecord)));
+    tool->turnRate = 0x80;
+    tool->fullCircle = 1;
     unit->weapons[1].Reset(tool);
     tool->Release();
     unit->FindTool();
@@ -80,6 +83,36 @@ TEST_F(ToolUnitTest, ARepairRunsTheWorkStatesAndReleasesTheRepairedTarget) {
   EXPECT_EQ(fixer->workTarget.Get(), nullptr);
   EXPECT_EQ(fixer->flagByte & kToolWorkingFlag, 0);
   EXPECT_NE(fixer->tool->toolFlags & kToolTurningHome, 0) << "the tool goes home";
+}
+
+TEST_F(ToolUnitTest, AMovedTargetIsReAimedOnlyWhenTheToolAims) {
+  for (const char* toolRecord : {"Aimer", "Wrench"}) {
+    const bool aims = toolRecord[0] == 'A';
+    CToolUnit* fixer = Fixer(toolRecord);
+    CUnit* tank = Place("Tank", &red, kFixerX + 1, kFixerY);
+    tank->SetHitPoints(1);
+    // Already facing the way the aim asks, so the unit need not turn.
+    fixer->angles.values[0] = u8(tank->GetDirectionToCell(kFixerX, kFixerY) & 0xE0);
+    fixer->StartWorkOn(tank);
+    for (i32 tick = 0; tick < 200 && fixer->GetState() != kToolWorking; ++tick) fixer->Behave();
+    ASSERT_EQ(fixer->GetState(), kToolWorking) << toolRecord;
+    tank->position.x = u16(kFixerX << 8 | 128);
+    tank->position.y = u16((kFixerY + 1) << 8 | 128);
+    std::vector<i32> states = RunStates(*fixer, 30);
+    const bool reaimed = std::find(states.begin(), states.end(), kToolReturnThenApproach) != states.end();
+    EXPECT_EQ(reaimed, aims) << toolRecord;
+    if (aims) {
+      auto at = std::find(states.begin(), states.end(), kToolReturnThenApproach);
+      ASSERT_NE(at + 1, states.end());
+      EXPECT_EQ(*(at + 1), kToolApproach);
+    } else {
+      EXPECT_EQ(fixer->GetState(), kToolWorking) << "works on while next to it";
+      EXPECT_GT(tank->GetHitPoints(), 1);
+    }
+    fixer->StopCommand();
+    fixer->Remove(0, nullptr);
+    tank->Remove(0, nullptr);
+  }
 }
 
 TEST_F(ToolUnitTest, TargetsItMayNotWorkOnAreRefused) {
