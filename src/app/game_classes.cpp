@@ -43,6 +43,7 @@
 #include "units/miner.h"
 #include "units/supply_unit.h"
 #include "units/moving_building.h"
+#include "units/tool_unit.h"
 #include "units/transport.h"
 #include "units/unit.h"
 
@@ -64,6 +65,7 @@ CClassRecord minerClass;
 CClassRecord buildRobotClass;
 CClassRecord supplyUnitClass;
 CClassRecord movingBuildingClass;
+CClassRecord toolUnitClass;
 CClassRecord unitClass;
 CClassRecord basicUnitClass;
 CClassRecord transportClass;
@@ -116,6 +118,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CBuildRobot>(buildRobotClass, kClassBuildRobot);
   RegisterClassOf<CMiner>(minerClass, kClassMiner);
   RegisterClassOf<CSupplyUnit>(supplyUnitClass, kClassSupplyUnit);
+  RegisterClassOf<CToolUnit>(toolUnitClass, kClassToolUnit);
   RegisterClassOf<CMovingBuilding>(movingBuildingClass, kClassMovingBuilding);
   RegisterClassOf<CBasicUnit>(basicUnitClass, kClassBasicUnit);
   RegisterClassOf<CTransport>(transportClass, kClassTransport);

@@ -40,6 +40,7 @@
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
+#include "units/tool_unit.h"
 #include "units/unit_script_cells.h"
 
 namespace {
@@ -57,6 +58,7 @@ void BeginNewStart() {
   movementBudgets->ResetForGame();
   ResetUnitScriptCells();
   ResetSupplyApproachPoint();
+  ResetToolWorkPoint();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   SetLoadingStartCount(1);

@@ -43,6 +43,7 @@
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
+#include "units/tool_unit.h"
 #include "units/unit_script_cells.h"
 
 namespace {
@@ -349,6 +350,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   movementBudgets->ResetForGame();
   ResetUnitScriptCells();
   ResetSupplyApproachPoint();
+  ResetToolWorkPoint();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
   CArchiveStream stream(new CMemoryStream(&contents.body, &contents.bodySize, kModeRead));

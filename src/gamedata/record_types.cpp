@@ -43,6 +43,7 @@ const CRecordTypeRow kRecordTypes[] = {
     {"CSupplyUnit", false, 0xD00101, 464, {}},
     {"CBuildRobot", false, 0x1500101, 588, {440, 448, 580}},
     {"CMiner", false, 0x2500101, 476, {440, 468}},
+    {"CToolUnit", false, 0x4500101, 440, {}},
     {"CMovingBuilding", false, 0x8500101, 448, {440}},
     {"CBasicUnit", false, 0x10500101, 440, {}},
     {"CHumanSquad", false, 0x20500101, 440, {}},

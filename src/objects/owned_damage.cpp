@@ -185,6 +185,12 @@ void COwnedObject::NotifyDestroyed(i32 report, CObjectOwner*) {
 void COwnedObject::StampAttacked() { attackedTick = CurrentGameTick(); }
 void COwnedObject::StampWork() { workTick = CurrentGameTick(); }
 
+void COwnedObject::Repair(i32 amount) {
+  if (amount <= 0) return;
+  const i32 repaired = i32(hitPoints) + amount;
+  hitPoints = u16(repaired < i32(maxHitPoints) ? repaired : maxHitPoints);
+}
+
 CGeneric* COwnedObject::GetRecentAttacker(i32 ticks) {
   if (ticks < 1) return lastAttacker.Get();
   if (lastAttacker && CurrentGameTick() - attackedTick <= u32(ticks) && lastAttacker->IsActive())

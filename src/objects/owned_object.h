@@ -320,6 +320,8 @@ class COwnedObject : public CMapObject {
   void SetLastAttacker(CGeneric* object) { lastAttacker.Reset(object); }
   void StampAttacked();
   void StampWork();
+  // Adds amount hit points, never past the maximum.
+  void Repair(i32 amount);
   CGeneric* GetRecentAttacker(i32 ticks);
   void CreditHit(i32 mountIndex, CGeneric* victim, i32 victimPlayer, i32 damageResult);
   void NotifyUnderAttack();

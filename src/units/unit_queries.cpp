@@ -9,6 +9,7 @@
 #include "units/player_object_answers.h"
 #include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
+#include "units/tool_unit.h"
 #include "units/transport_natives.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
@@ -47,6 +48,7 @@ void RegisterUnitServices() {
   unitQueries.Install(&theUnitQueries);
   RegisterMovingBuildingServices();
   RegisterSupplyUnitServices();
+  RegisterToolUnitServices();
   AddMinerNativeInstaller();
   AddTransportNativeInstaller();
   RegisterPlayerObjectAnswers();

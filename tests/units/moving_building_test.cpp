@@ -11,6 +11,8 @@
 #include "buildings/building_mobile_form.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "buildings/passives/passive_cells.h"
+#include "players/player.h"
 #include "support/building_form_writer.h"
 #include "support/moving_building_form.h"
 #include "support/saved_bytes.h"
@@ -42,7 +44,22 @@ class MovingBuildingTest : public UnitTest {
     mint.fields[17] = Num(100);
     for (i32 seat = 0; seat < 3; ++seat) mint.fields[53 + seat] = Num(VanSeat(1));
     SetNameField(mint, (kValueMobileForm - 1) * 4, "Van");
-    LoadUnitRecords({van, mint, BuildingRecord("Frame", kBuildingFrame)});
+    ParRecord depot = BuildingRecord("Depot", kBuildingMoneySource);
+    depot.fields[17] = Num(1000);
+    depot.fields[kValuePrice] = Num(300);
+    depot.fields[kValueBuildingFlags] = Num(kBuildingOnLayer0 | (1u << 9));
+    ParRecord truck = UnitRecordOf("Truck", kGroundMovement);
+    truck.fields[0] = Num(kClassMovingBuilding);
+    truck.fields[17] = Num(200);
+    truck.fields.resize(kMovingBuildingValueBuilding + 1, Num(0));
+    SetNameField(truck, (kMovingBuildingValueBuilding - 1) * 4, "Depot");
+    ParRecord framed = BuildingRecord("Framed", kBuildingMoneySource);
+    SetNameField(framed, (kValuePackFrame - 1) * 4, "Frame");
+    ParRecord framer = UnitRecordOf("Framer", kGroundMovement);
+    framer.fields[0] = Num(kClassMovingBuilding);
+    framer.fields.resize(kMovingBuildingValueBuilding + 1, Num(0));
+    SetNameField(framer, (kMovingBuildingValueBuilding - 1) * 4, "Framed");
+    LoadUnitRecords({van, mint, BuildingRecord("Frame", kBuildingFrame), depot, truck, framed, framer});
   }
   ~MovingBuildingTest() override {
     for (CGeneric* object : kept) {
@@ -92,6 +109,140 @@ class MovingBuildingTest : public UnitTest {
 
   std::vector<CGeneric*> kept;
 };
+
+// Runs the deploy states until the unit leaves them; the building when it stands.
+CBuilding* RunDeploy(CMovingBuilding& unit) {
+  CRefPtr<CBuilding> building(unit.building.Get());
+  unit.crewFlags |= kCrewCanDrive;
+  for (i32 tick = 0; tick < 1024 && unit.GetState() >= kDeployTurning && unit.GetState() <= kDeployEnding;
+       ++tick)
+    unit.Tick(0);
+  return building && building->IsInBlockGrid() ? building.Get() : nullptr;
+}
+
+TEST_F(MovingBuildingTest, DeployingFacesAQuarterTurnAndScalesTheHitPoints) {
+  struct Case {
+    u8 facing;
+    u16 hitPoints, maxHitPoints;
+    u8 expectedFacing;
+    u16 expectedHitPoints;
+  };
+  const Case cases[] = {
+      {0x7F, 50, 200, 0x40, 250},
+      {0xFF, 50, 200, 0xC0, 250},
+      {0x10, 200, 200, 0x00, 1000},
+      {0x00, 30, 0, 0x00, 1000},
+      {0x80, 65535, 65535, 0x80, 1000},
+  };
+  for (const Case& c : cases) {
+    auto* truck = Create<CMovingBuilding>("Truck");
+    truck->PlaceAtCellEx(kVanX, kVanY, 0, c.facing, 1, 1, 1, 0);
+    truck->maxHitPoints = c.maxHitPoints;
+    truck->SetHitPoints(c.hitPoints);
+    truck->flags |= kFlagSelected;
+    truck->StartDeploying();
+    ASSERT_EQ(truck->GetState(), kDeployTurning) << int(c.facing);
+    EXPECT_EQ(truck->IsDeploying(), 1);
+    ASSERT_NE(truck->building.Get(), nullptr) << "the building is made on the first attempt";
+    // Placed at the facing the unit has when its turn is over, here the one it started with.
+    truck->SetState(kDeployPlacing);
+    CBuilding* depot = RunDeploy(*truck);
+    ASSERT_NE(depot, nullptr) << int(c.facing);
+    kept.push_back(depot);
+    depot->AddRef();
+    EXPECT_FALSE(truck->IsInBlockGrid()) << "the unit left the world";
+    EXPECT_EQ(truck->building.Get(), nullptr);
+    EXPECT_EQ(depot->angles.values[0], c.expectedFacing) << int(c.facing);
+    EXPECT_EQ(depot->position.CellX(), kVanX);
+    EXPECT_EQ(depot->GetHitPoints(), c.expectedHitPoints) << int(c.facing);
+    EXPECT_TRUE(depot->IsSelected()) << "the switch moves over";
+    depot->Remove(0, nullptr);
+  }
+}
+
+TEST_F(MovingBuildingTest, DeployingMovesTheCrewAndEndsIdleWhereTheBuildingDoesNotFit) {
+  auto* truck = Create<CMovingBuilding>("Truck");
+  truck->PlaceAtCellEx(kVanX, kVanY, 0, 0, 1, 1, 1, 0);
+  THuman* human = new THuman;
+  ASSERT_EQ(truck->SeatCrewMember(human, 1), 1);
+  human->Release();
+  truck->StartDeploy();
+  ASSERT_EQ(truck->GetState(), kDeployTurning);
+  // A track is laid under the unit before the turn is over.
+  auto& cellFlags = cellMaps.cellFlags[CellIndex(kVanX, kVanY)];
+  cellFlags |= kCellFlagTrack;
+  EXPECT_EQ(RunDeploy(*truck), nullptr);
+  EXPECT_EQ(truck->GetState(), kStateIdle) << "through 44";
+  EXPECT_TRUE(truck->IsInBlockGrid());
+  ASSERT_NE(truck->building.Get(), nullptr) << "the building stays with the unit";
+  EXPECT_EQ(truck->GetCrewMember(1), human);
+  cellFlags = u8(cellFlags & ~kCellFlagTrack);
+
+  truck->StartDeploy();
+  CBuilding* depot = RunDeploy(*truck);
+  ASSERT_NE(depot, nullptr);
+  kept.push_back(depot);
+  depot->AddRef();
+  EXPECT_EQ(depot->GetCrewMember(1), human);
+  EXPECT_EQ(truck->GetCrewMember(1), nullptr);
+  depot->Remove(0, nullptr);
+}
+
+TEST_F(MovingBuildingTest, ACommandOrAStopEndsTheDeploymentAndARecordWithoutBuildingNeverDeploys) {
+  auto* truck = Create<CMovingBuilding>("Truck");
+  truck->PlaceAtCellEx(kVanX, kVanY, 0, 0x30, 1, 1, 1, 0);
+  truck->StartDeploy();
+  ASSERT_EQ(truck->GetState(), kDeployTurning);
+  truck->StopCommand();
+  EXPECT_EQ(truck->GetState(), kDeployEnding);
+  EXPECT_EQ(truck->IsDeploying(), 0);
+  truck->Behave();
+  EXPECT_EQ(truck->GetState(), kStateIdle);
+
+  auto* van = Create<CMovingBuilding>("Van");
+  van->PlaceAtCellEx(kVanX + 6, kVanY, 0, 0, 1, 1, 1, 0);
+  van->StartDeploy();
+  EXPECT_EQ(van->GetState(), kStateIdle);
+  EXPECT_EQ(van->building.Get(), nullptr);
+  EXPECT_EQ(van->GetBuildingWeapon(), nullptr);
+  EXPECT_EQ(van->GetBuildingWeaponHeight(), 0);
+  EXPECT_EQ(van->FindTargetForBuildingWeapon(), nullptr);
+}
+
+TEST_F(MovingBuildingTest, APackedFormHoldsTheBuildingThatTheWeaponQuestionsLookAt) {
+  auto* framer = Create<CMovingBuilding>("Framer");
+  framer->CreateBuilding();
+  ASSERT_NE(framer->building.Get(), nullptr);
+  EXPECT_EQ(framer->building->kind, kBuildingFrame);
+  CBuilding* proper = framer->GetBuildingProper();
+  ASSERT_NE(proper, nullptr);
+  EXPECT_EQ(proper->recordId, GetRecordIdByName("Framed"));
+  EXPECT_EQ(framer->GetBuildingWeapon(), nullptr) << "neither carries a weapon";
+}
+
+TEST_F(MovingBuildingTest, TheBuildingsLimitShareGoesBackOnDestructionAndMovesWithTheOwner) {
+  CPlayer first, second;
+  first.iffNumber = 3;
+  second.iffNumber = 4;
+  first.militaryBuildingsLimit.enabled = second.militaryBuildingsLimit.enabled = 1;
+  auto* truck = static_cast<CMovingBuilding*>(CreateObjectFromRecord(GetRecordIdByName("Truck"), &first, 1));
+  ASSERT_NE(truck, nullptr);
+  truck->CreateBuilding();
+  ASSERT_NE(truck->building.Get(), nullptr);
+  truck->building->TakeLimitCharge();
+  EXPECT_EQ(first.militaryBuildingsLimit.count, 300);
+  truck->ChangePlayer(&second, 0);
+  EXPECT_EQ(first.militaryBuildingsLimit.count, 0);
+  EXPECT_EQ(second.militaryBuildingsLimit.count, 300);
+  EXPECT_EQ(truck->building->player, &second);
+  truck->NotifyDestroyed(0, nullptr);
+  EXPECT_EQ(second.militaryBuildingsLimit.count, 0);
+  EXPECT_EQ(truck->building->limitCharge, 0u);
+  truck->ReleaseLinks(0);
+  truck->Release();
+  first.ReleaseLinks();
+  second.ReleaseLinks();
+}
 
 TEST_F(MovingBuildingTest, TheUnitTakesTheBuildingsPlaceAndItsCrewSeatBySeat) {
   for (bool throughFrame : {false, true}) {
