@@ -87,7 +87,9 @@ TEST_F(EditorTunnelsTest, AWideLineKeepsTheTileForTwoCellsAtEachEndAndDigsEachCe
     const CMapPos& cell = cells[i];
     EXPECT_EQ(cell.z, 0) << "all dug now";
     EXPECT_EQ(cellMaps.floor[1][CellIndex(cell.x, cell.y)], kTunnelFloor);
-    if (i < 2 || i >= count - 2) EXPECT_EQ(Tile(cell.x, cell.y), 0x10) << i;
+    if (i < 2 || i >= count - 2) {
+      EXPECT_EQ(Tile(cell.x, cell.y), 0x10) << i;
+    }
     EXPECT_EQ(Tile(cell.x, cell.y) & 0xF0, 0x10) << i;
   }
 }
