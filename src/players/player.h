@@ -315,6 +315,11 @@ class CPlayer : public CObjectOwner {
   i32 DeliverUnit(const CPurchaseOrder& order);
   i32 DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY, i32 carrierRecordId,
                     i32 dropFlag);
+  // Statistics (player_statistics.cpp): the record completed at mission end with the living
+  // crews (added, not reset), the sums, the score and the owner's identity.
+  CPlayerRecord& FillStatistics();
+  void CountCrewByLevel();
+  i32 ComputeScore() const;
   // Strikes (player_strikes.cpp) at a target cell or a fine position: bombers, projectiles
   // scheduled to fall over the next ticks, or a squad dropped by air; 1 launched, 0 refused.
   // A warning event 0..18 is announced before anything can refuse.
