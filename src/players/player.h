@@ -315,6 +315,10 @@ class CPlayer : public CObjectOwner {
   i32 DeliverUnit(const CPurchaseOrder& order);
   i32 DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY, i32 carrierRecordId,
                     i32 dropFlag);
+  // Player-wide ammunition passes (player_ammo_passes.cpp): the flag to every building and
+  // then every unit; a forced refill of every unit and then every building.
+  void SetUnlimitedAmmo(i32 flag);
+  void ReloadAllAmmo();
   // Statistics (player_statistics.cpp): the record completed at mission end with the living
   // crews (added, not reset), the sums, the score and the owner's identity.
   CPlayerRecord& FillStatistics();

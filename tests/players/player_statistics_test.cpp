@@ -5,6 +5,7 @@
 
 #include "area_fixture.h"
 #include "players/player.h"
+#include "players/register_walks.h"
 #include "players/statistics_values.h"
 #include "players/vehicle_operations.h"
 #include "priced_pieces.h"
@@ -100,6 +101,23 @@ TEST_F(PlayerStatisticsTest, OnlyTheOwnTransportsStandingFreeCountTheirPassenger
   EXPECT_EQ(passengers.counted, std::vector<CGeneric*>{free});
   carried->container = nullptr;
   (void)foreign;
+}
+
+TEST_F(PlayerStatisticsTest, AmmunitionPassesDropDestroyedEntriesFromTheRegisters) {
+  TPiece* live = Put(kClassUnit, &player, 40, 40);
+  CRefPtr<TPiece> destroyed;
+  destroyed.Attach(new TPiece);
+  AddToObjectList(*player.GetUnits(), destroyed.Get());
+  AddToObjectList(*player.GetUnits(), live);
+  AddToObjectList(*player.GetBuildings(), destroyed.Get());
+  player.ReloadAllAmmo();
+  EXPECT_EQ(::ListSize(*player.GetUnits()), 1);
+  EXPECT_EQ(::ListSize(*player.GetBuildings()), 0);
+  AddToObjectList(*player.GetBuildings(), destroyed.Get());
+  player.SetUnlimitedAmmo(1);
+  EXPECT_EQ(::ListSize(*player.GetBuildings()), 0);
+  EXPECT_EQ(::ListSize(*player.GetUnits()), 1);
+  player.ReleaseLinks();
 }
 
 }  // namespace
