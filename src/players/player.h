@@ -333,7 +333,8 @@ class CPlayer : public CObjectOwner {
                                  i32 warning);
   i32 LaunchStrikeFrom(const CMapPos& source, const CMapPos& target, i32 carrier, i32 strike,
                        i32 count, i32 a, i32 b, i32 c, i32 pay, i32 warning);
-  // count bombs in all, a the formation width in cells, b passed on to every bomber.
+  // count bombs in all (at most kMostStrikeProjectiles), a the formation width in cells, b
+  // passed on to every bomber.
   i32 LaunchBomberStrike(const CMapPos& source, const CMapPos& target, i32 carrier, i32 bomb,
                          i32 count, i32 a, i32 b, i32 pay);
   // count projectiles (at most kMostStrikeProjectiles) within a cells of the target, each

@@ -171,6 +171,7 @@ i32 CPlayer::LaunchBomberStrike(const CMapPos& source, const CMapPos& target, i3
                                 i32 bomb, i32 count, i32 a, i32 b, i32 pay) {
   if (count < 0 || a < 0 || b < 0 || !world || !world->ContainsCell(target.CellX(), target.CellY()))
     return 0;
+  count = std::min(count, kMostStrikeProjectiles);
   const i32 perAircraft = RecordWord(carrier, kCarrierValueBombs);
   // Nothing to carry the bombs: refused before anything is paid.
   if (perAircraft <= 0 && count > 0) return 0;

@@ -247,6 +247,10 @@ TEST_F(StrikeTest, LaunchRefusesBadTargetsAndValuesAndCapsTheCount) {
                                               INT32_MAX, 0, 0, -1),
             1);
   EXPECT_EQ(player.strikes.GetSize(), kMostStrikeProjectiles);
+  EXPECT_EQ(player.LaunchStrikeFrom(kWest, kTarget, Id("Bomber"), Id("Bomb"), 1000000000, INT32_MAX,
+                                    0, 0, 0, -1),
+            1);
+  EXPECT_EQ(runs.runs.size(), size_t(kMostStrikeProjectiles + 1) / 2) << "bombs capped, 2 an aircraft";
 }
 
 TEST_F(StrikeTest, WithoutStartBuildingOrUnitTheSourceIsOneCellTowardTheMiddleRow) {
