@@ -1,6 +1,7 @@
 // Strikes: the source a strike comes from, its payment and warning, the formation of bombers,
 // the projectiles scheduled to fall around the target and the start each one falls from.
 #include <algorithm>
+#include <climits>
 
 #include "core/direction_math.h"
 #include "core/random.h"
@@ -59,19 +60,19 @@ bool InsideBorder(const CLevel& world, i32 x, i32 y) {
 }
 
 // By cells into [low, high]: a cell outside becomes the bound's edge.
-i32 ClampInclusive(i32 fine, i32 low, i32 high) {
-  const i32 cell = fine >> 8;
+i32 ClampInclusive(i64 fine, i32 low, i32 high) {
+  const i64 cell = fine >> 8;
   if (cell < low) return low * 256;
   if (cell > high) return high * 256;
-  return fine;
+  return i32(fine);
 }
 
 // By cells into [low, high): below becomes the low edge, at or beyond high the last cell.
-i32 ClampSpan(i32 fine, i32 low, i32 high) {
-  const i32 cell = fine >> 8;
+i32 ClampSpan(i64 fine, i32 low, i32 high) {
+  const i64 cell = fine >> 8;
   if (cell < low) return low * 256;
   if (cell >= high) return (high - 1) * 256;
-  return fine;
+  return i32(fine);
 }
 
 // The falling projectile's start keeps a cell inside the left edge and two inside the right.
@@ -82,7 +83,12 @@ i32 ClampFallStart(i32 fine, i32 low, i32 high) {
   return fine;
 }
 
-i32 Trunc(float value) { return i32(value); }
+// Toward zero; a formation wider than the map saturates before the clamps bring it back.
+i32 Trunc(float value) {
+  if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
+  if (value >= 2147483520.0f) return INT32_MAX;
+  return i32(value);
+}
 
 }  // namespace
 
@@ -198,15 +204,15 @@ i32 CPlayer::LaunchBomberStrike(const CMapPos& source, const CMapPos& target, i3
     aim.y = u16(ClampInclusive(Trunc(lateral * sine + float(target.y)), r.y0, r.y1));
     aim.z = u16(CellGroundHeight(aim.CellX(), aim.CellY()));
     CMapPos start{};
-    start.x = u16(ClampSpan(alongX - Trunc(approach * sine), r.x0, r.x1));
-    start.y = u16(ClampSpan(Trunc(back * cosine + lateral * sine + float(target.y)) +
+    start.x = u16(ClampSpan(i64(alongX) - Trunc(approach * sine), r.x0, r.x1));
+    start.y = u16(ClampSpan(i64(Trunc(back * cosine + lateral * sine + float(target.y))) +
                                 Trunc(approach * cosine),
                             r.y0, r.y1));
     start.z = u16(std::min(CellGroundHeight(start.CellX(), start.CellY()) + climb, kHighestHeight));
     CGeneric* bomber = CreateObjectFromRecord(carrier, this, 1);
     if (!bomber) continue;
     bomberRuns->StartBomberRun(*bomber, start, aim, bomb, std::min(remaining, perAircraft), a,
-                                   b, i32(back));
+                                   b, i32(std::min<i64>(rank * spacing, INT32_MAX)));
     bomber->Release();
     remaining = std::max(0, remaining - perAircraft);
   }
@@ -231,8 +237,8 @@ i32 CPlayer::ScheduleProjectileStrike(const CMapPos& source, const CMapPos& targ
     entry.countdown = i32(RandomDraw(kRandomGame) % delays);
     const i32 radius = i32(RandomDraw(kRandomGame) % radii);
     const u8 angle = u8(RandomDraw(kRandomGame) % 256);
-    const i32 x = ClampInclusive(target.x + Trunc(float(radius) * Sine(angle)) * 256, r.x0 + w, r.x1 - w);
-    const i32 y = ClampInclusive(target.y - Trunc(float(radius) * Cosine(angle)) * 256, r.y0 + w, r.y1 - w);
+    const i32 x = ClampInclusive(target.x + i64(Trunc(float(radius) * Sine(angle))) * 256, r.x0 + w, r.x1 - w);
+    const i32 y = ClampInclusive(target.y - i64(Trunc(float(radius) * Cosine(angle))) * 256, r.y0 + w, r.y1 - w);
     entry.byteParameter = a0;
     entry.target = Fine(x, y, CellGroundHeight(x >> 8, y >> 8));
     entry.strikeRecord = record;
