@@ -32,6 +32,9 @@
 #include "players/player_classes.h"
 #include "players/player_object_queries.h"
 #include "players/player_slots.h"
+#include "core/random.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/record_values.h"
 
 namespace {
 
@@ -545,5 +548,107 @@ void BM_TickObjectJobs(benchmark::State& state) {
   for (TStubUnit* object : dropped) object->Release();
 }
 BENCHMARK(BM_TickObjectJobs)->Unit(benchmark::kMicrosecond);
+
+// Strikes: 1,000 projectiles scheduled, the tick's walk over 10,000 pending ones, a warning
+// near a target and a completed statistics record of a player with 1,000 units and 200
+// buildings in a 256 x 256 world; against copying as many entries or visiting as many objects.
+testing_support::ParFile StrikeRecords() {
+  testing_support::ParFile file;
+  testing_support::ParRecord shell = testing_support::ObjectRecord("Shell", kClassProjectile, 100);
+  shell.fields[39] = testing_support::Num(1);
+  file.groups.push_back(testing_support::ParGroup{0, 1, {shell}});
+  return file;
+}
+
+struct StrikeWorld {
+  StrikeWorld() : game(1, 0) {
+    worlds[0]->SetRectangle(0, 0, kMapSize, kMapSize);
+    LoadBenchRecords(source, StrikeRecords());
+    BuildMathTables();
+    player = globalPlayers[2]->worldPlayers[0];
+  }
+  ~StrikeWorld() { UnloadBenchRecords(); }
+  COneFileSource source;
+  Game game;
+  CPlayer* player = nullptr;
+  const CMapPos source_{u16(90 * 256), u16(100 * 256), 0};
+  const CMapPos target{u16(100 * 256 + 128), u16(100 * 256 + 128), 0};
+};
+
+void BM_ScheduleProjectileStrike(benchmark::State& state) {
+  StrikeWorld world;
+  const i32 shell = GetRecordIdByName("Shell");
+  std::vector<CActiveStrike> copies(1000);
+  CPairedTimes times;
+  for (auto _ : state) {
+    times.Run(
+        [&] {
+          world.player->ScheduleProjectileStrike(world.source_, world.target, shell, 1000, 5, 100, 0, 0);
+        },
+        [&] {
+          for (i32 n = 0; n < 1000; ++n) copies[size_t(n)] = world.player->strikes[n];
+          benchmark::DoNotOptimize(copies.data());
+        });
+    world.player->strikes.RemoveAll();
+  }
+  times.Report(state, "us_per_1000", 1e6, "ratio_to_copying_1000");
+}
+BENCHMARK(BM_ScheduleProjectileStrike)->Unit(benchmark::kMicrosecond);
+
+void BM_PendingStrikeWalk(benchmark::State& state) {
+  StrikeWorld world;
+  for (i32 n = 0; n < 10000; ++n)
+    world.player->strikes.Add(CActiveStrike{1 << 30, 0, world.target, GetRecordIdByName("Shell"), 0});
+  std::vector<i32> countdowns(10000, 1 << 30);
+  CPairedTimes times;
+  for (auto _ : state) {
+    times.Run([&] { world.player->Tick(0); },
+              [&] {
+                for (i32& countdown : countdowns) --countdown;
+                benchmark::DoNotOptimize(countdowns.data());
+              });
+  }
+  times.Report(state, "us_per_tick", 1e6, "ratio_to_counting_down_10000");
+}
+BENCHMARK(BM_PendingStrikeWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_WarnPlayersNearStrike(benchmark::State& state) {
+  StrikeWorld world;
+  for (i32 n = 0; n < 16; ++n) cellMaps.blockPlayerMask[BlockIndex(25, 25)] |= u16(1u << n);
+  u32 sum = 0;
+  CPairedTimes times;
+  for (auto _ : state) {
+    times.Run([&] { world.player->WarnPlayersNearStrike(10, 100, 100, 0); },
+              [&] {
+                for (i32 b = 0; b < 9; ++b) sum += cellMaps.blockPlayerMask[BlockIndex(24 + b % 3, 24 + b / 3)];
+                benchmark::DoNotOptimize(sum);
+              });
+  }
+  times.Report(state, "us_per_warning", 1e6, "ratio_to_reading_9_masks");
+}
+BENCHMARK(BM_WarnPlayersNearStrike)->Unit(benchmark::kMicrosecond);
+
+void BM_FillStatistics(benchmark::State& state) {
+  StrikeWorld world;
+  std::vector<TStubUnit*> objects;
+  for (i32 n = 0; n < 1200; ++n) {
+    auto* object = new TStubUnit;
+    object->flags |= kFlagActive | 4;
+    AddToObjectList(n < 1000 ? *world.player->GetUnits() : *world.player->GetBuildings(), object);
+    objects.push_back(object);
+    object->Release();
+  }
+  u32 visits = 0;
+  CPairedTimes times;
+  for (auto _ : state) {
+    times.Run([&] { benchmark::DoNotOptimize(world.player->FillStatistics().score); },
+              [&] {
+                for (TStubUnit* object : objects) visits += object->flags;
+                benchmark::DoNotOptimize(visits);
+              });
+  }
+  times.Report(state, "us_per_fill", 1e6, "ratio_to_visiting_1200");
+}
+BENCHMARK(BM_FillStatistics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/service_directory.h"
 
 #include "ai/ai_player.h"
+#include "buildings/aircraft/bomber_strike_runs.h"
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
@@ -61,6 +62,8 @@
 #include "players/player_operations.h"
 #include "players/player_services.h"
 #include "players/vehicle_operations.h"
+#include "players/bomber_runs.h"
+#include "players/strike_projectiles.h"
 #include "projectiles/projectile.h"
 #include "render/display_setup.h"
 #include "render/main_window_shape.h"
@@ -130,6 +133,8 @@ const CServiceEntry kServiceSlots[] = {
     {&playerOperations, kBoundary},
     {&playerObjectQueries, kBoundary},
     {&vehicleOperations, kBoundary},
+    {&bomberRuns, kBoundary},
+    {&strikeProjectiles, kBoundary},
     {&globalPlayerTicks, kSeam},
     // subobjects
     {&weaponShots, kBoundary},
@@ -198,6 +203,7 @@ void RegisterServices() {
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterProjectileServices();
+  RegisterBomberRuns();
   RegisterSoundPackServices();
   RegisterMeshServices();
   RegisterTerrainServices();

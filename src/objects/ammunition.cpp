@@ -151,3 +151,12 @@ i32 COwnedObject::GetMaxFiringHeight() {
   });
   return highest;
 }
+
+void COwnedObject::SetUnlimitedAmmo(i32 flag) {
+  auto pass = [flag](CGeneric* part) {
+    if (part && IsOfClass(part->GetClassId(), kClassWeapon))
+      static_cast<CObjectWeapon*>(part)->SetUnlimitedAmmo(flag);
+  };
+  for (i32 slot = 0; slot < 4; ++slot) pass(GetWeapon(slot));
+  for (i32 seat = 0; seat < 9; ++seat) pass(GetCrewMember(seat));
+}

@@ -22,6 +22,8 @@ class CObjectWeapon : public CGeneric {
   virtual void CrewRemoved(CGeneric* human) { (void)human; }
   // Stops firing and aiming.
   virtual void Stop() {}
+  // The player's unlimited ammunition switched on or off.
+  virtual void SetUnlimitedAmmo(i32 flag) { (void)flag; }
   // A shot meant for intendedTarget met objectHit instead; the weapon may give its target up.
   virtual void NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* objectHit) {
     (void)intendedTarget, (void)objectHit;

@@ -412,6 +412,8 @@ class COwnedObject : public CMapObject {
   bool HasArmedWeapon();
   bool HasWeaponKind9();
   bool RegenerateAmmo(bool force);
+  // Passes the flag to the weapons of the four slots and the humans of the nine seats.
+  void SetUnlimitedAmmo(i32 flag);
   bool InitAmmoPercent(i32 percent);
   bool RefillSupplyWeapons();
   bool RefillOtherWeapons();

@@ -87,6 +87,12 @@ void CGlobalPlayer::CreateWorldPlayer(i32 index, CLevel* level, u8 flag) {
   ++worldPartCount;
 }
 
+void CGlobalPlayer::SetUnlimitedAmmo(i32 on) {
+  unlimitedAmmo = u32(on);
+  for (CPlayer* player : worldPlayers)
+    if (player) player->SetUnlimitedAmmo(on);
+}
+
 CPlayer* CGlobalPlayer::GetWorldPlayer(i32 worldIndex) const {
   if (worldIndex == -1) worldIndex = FindWorldIndex(currentWorld);
   return IsWorldIndex(worldIndex) ? worldPlayers[worldIndex] : nullptr;

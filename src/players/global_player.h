@@ -92,7 +92,8 @@ class CGlobalPlayer : public CFlagObject {
   void AddResearch(i32 research);
   // Only between slots of one race.
   void CopyTechnologyFrom(const CGlobalPlayer* other);
-  void SetUnlimitedAmmo(i32 on) { unlimitedAmmo = u32(on); }
+  // Stores the flag and passes it to the slot's player in every world.
+  void SetUnlimitedAmmo(i32 on);
 
   // Saved-unit buffers. Counts and indices answer 0 for a buffer id that does not exist.
   // The index of the unit saved at the end of the buffer (replace: the buffer emptied first);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gamedata/level.h"
 #include "objects/commandable_object.h"
 #include "objects/object_creation.h"
 #include "players/global_player.h"

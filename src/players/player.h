@@ -36,6 +36,8 @@ class CRecordEntry;
 inline constexpr u32 kFirstSpyCommand = 264;
 inline constexpr u32 kLastSpyCommand = 279;
 inline constexpr i32 kDefaultLimit = 50000;
+// A script can ask for any count; the strike list takes no more than this at once.
+inline constexpr i32 kMostStrikeProjectiles = 65535;
 
 // A budget: it takes part only while enabled.
 struct CPlayerLimit {
@@ -313,6 +315,46 @@ class CPlayer : public CObjectOwner {
   i32 DeliverUnit(const CPurchaseOrder& order);
   i32 DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY, i32 carrierRecordId,
                     i32 dropFlag);
+  // Player-wide ammunition passes (player_ammo_passes.cpp): the flag to every building and
+  // then every unit; a forced refill of every unit and then every building.
+  void SetUnlimitedAmmo(i32 flag);
+  void ReloadAllAmmo();
+  // Statistics (player_statistics.cpp): the record completed at mission end with the living
+  // crews (added, not reset), the sums, the score and the owner's identity.
+  CPlayerRecord& FillStatistics();
+  void CountCrewByLevel();
+  i32 ComputeScore() const;
+  // Strikes (player_strikes.cpp) at a target cell or a fine position: bombers, projectiles
+  // scheduled to fall over the next ticks, or a squad dropped by air; 1 launched, 0 refused.
+  // A warning event 0..18 is announced before anything can refuse.
+  i32 LaunchStrike(i32 x, i32 y, i32 carrier, i32 strike, i32 count, i32 a, i32 b, i32 c, i32 pay,
+                   i32 warning);
+  i32 LaunchStrikeWithoutCarrier(i32 x, i32 y, i32 strike, i32 count, i32 a, i32 b, i32 c, i32 pay,
+                                 i32 warning);
+  i32 LaunchStrikeFrom(const CMapPos& source, const CMapPos& target, i32 carrier, i32 strike,
+                       i32 count, i32 a, i32 b, i32 c, i32 pay, i32 warning);
+  // count bombs in all (at most kMostStrikeProjectiles), a the formation width in cells, b
+  // passed on to every bomber.
+  i32 LaunchBomberStrike(const CMapPos& source, const CMapPos& target, i32 carrier, i32 bomb,
+                         i32 count, i32 a, i32 b, i32 pay);
+  // count projectiles (at most kMostStrikeProjectiles) within a cells of the target, each
+  // falling within b ticks; c the approach in cells of flight type 5.
+  i32 ScheduleProjectileStrike(const CMapPos& source, const CMapPos& target, i32 record, i32 count,
+                               i32 a, i32 b, i32 c, i32 pay);
+  // Callable strikes (player_strike_supplies.cpp), found by the id AddStrike hands out (-1
+  // refused: no strike record, or no charges on an entry removed when used up). A call on
+  // layer 0 with a charge left launches without pay and uses a charge when it succeeds.
+  i32 AddStrike(i32 strike, i32 carrier, i32 count, i32 a, i32 b, i32 c, i32 removeWhenUsedUp,
+                const char* captionKey, i32 warning, i32 charges);
+  void AddStrikeCharges(i32 id, i32 n);
+  i32 GetStrikeCharges(i32 id) const;
+  void SetStrikeCharges(i32 id, i32 n);
+  void RemoveStrike(i32 id);
+  i32 FindStrike(i32 id) const;
+  void CallStrike(i32 id, i32 x, i32 y, i32 layer);
+  // The other slots with objects in the 3 x 3 blocks around the cell that they can see there
+  // hear the event at the cell; slots in number order, events outside 0..18 do nothing.
+  void WarnPlayersNearStrike(i32 event, i32 x, i32 y, i32 layer);
   // The first delivery of that record, site and direction leaves the list.
   i32 RemoveDeliveryEntry(i32 recordId, i32 x, i32 y, i32 layer, u8 direction, i32 quiet);
   // A transport fetches the object; it waits while no production point is active.
@@ -425,6 +467,10 @@ class CPlayer : public CObjectOwner {
   void ClampStoreRotation();
   void FireStrike(const CActiveStrike& strike);
   void AdvanceStrikes();
+  // The count the money buys at the record's price, paid and counted under statistic;
+  // 0 (with talk event 1) when nothing is affordable.
+  i32 PayForStrike(i32 record, i32 count, i32 statistic);
+  void WarnOfStrike(i32 warning, const CMapPos& target);
   void TickObjects(u32 tickFlags);
   void DetachTickListObjects();
   CPlayer* TalkListener();

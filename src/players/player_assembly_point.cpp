@@ -13,6 +13,7 @@
 #include "players/assembly_layer.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
+#include "players/register_walks.h"
 
 namespace {
 
@@ -51,11 +52,6 @@ bool FindFreeCellInRings(i32 x, i32 y, i32& outX, i32& outY) {
   return false;
 }
 
-CGeneric* FirstLive(CObjectList list) {
-  i32 index = -1;
-  return NextLive(list, index) ? dynamic_cast<CGeneric*>((*list)[index].Get()) : nullptr;
-}
-
 }  // namespace
 
 bool IsAssemblyCell(i32 x, i32 y, i32 layer) {
@@ -88,7 +84,7 @@ bool CPlayer::AssemblyOrigin(i32& x, i32& y) {
     }
   }
   for (CObjectList list : {buildings, units})
-    if (CGeneric* first = FirstLive(list)) {
+    if (CGeneric* first = FirstLiveObject(list)) {
       x = first->GetCellX();
       y = first->GetCellY();
       return true;

@@ -17,6 +17,7 @@
 #include "objects/order.h"
 #include "objects/owned_object.h"
 #include "players/assembly_layer.h"
+#include "players/cell_heights.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
 #include "players/vehicle_operations.h"
@@ -72,12 +73,6 @@ CVehicleStep Step(u16 command, i32 b0 = 0, i32 b1 = 0, i32 b2 = 0, i32 b3 = 0) {
 
 bool IsAliveOnMap(const CGeneric* object) {
   return object && (object->flags & kOnMapFlags) == kOnMapFlags;
-}
-
-i32 GroundHeight(i32 x, i32 y) {
-  if (!IsCellOnMap(x, y)) return 0;
-  const i32 cell = CellIndex(x, y);
-  return std::max(i32(cellMaps.altitude[cell] & 0x1FFF), i32(cellMaps.heightLayer[cell]));
 }
 
 // Cell-wise into the rectangle's span [low, high).
@@ -193,7 +188,7 @@ i32 CPlayer::DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY,
   const CRecordEntry* aircraftEntry = GetRecordEntry(aircraftRecord);
   if (!aircraftEntry) return 0;
   const i32 targetX = tx * 256 + 128, targetY = ty * 256 + 128;
-  const i32 targetHeight = GroundHeight(tx, ty);
+  const i32 targetHeight = CellGroundHeight(tx, ty);
   CMapPos point{};
   i32 ox = originX, oy = originY;
   if (originX == -1) {
@@ -214,7 +209,7 @@ i32 CPlayer::DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY,
   const i32 startX = ClampFine(targetX - i32(distance * Sine(bearing)), rect.x0, rect.x1);
   const i32 startY = ClampFine(targetY + i32(distance * Cosine(bearing)), rect.y0, rect.y1);
   const i64 climb = i64(i32(aircraftEntry->GetValue(kValueApproachHeight))) * 256 +
-                    GroundHeight(startX / 256, startY / 256);
+                    CellGroundHeight(startX / 256, startY / 256);
   const i32 startHeight = i32(std::clamp<i64>(climb, 0, kHighestHeight));
   CGeneric* aircraft = CreateObjectFromRecord(aircraftRecord, this, 1);
   if (!aircraft) return 0;

@@ -41,6 +41,10 @@ class CPlayerOperations final : public IPlayerOperations {
     else
       player.RemoveTypeCountOf(unit);
   }
+  i32 LaunchStrike(CPlayer& player, const CMapPos& from, const CMapPos& to, i32 carrier, i32 strike,
+                   i32 count, i32 a, i32 b, i32 c, i32 pay, i32 warning) override {
+    return player.LaunchStrikeFrom(from, to, carrier, strike, count, a, b, c, pay, warning);
+  }
   u32 ScriptCommandOffers(CPlayer& player, i32 recordId) override {
     return RecordScriptCommandOffers(recordId, &player);
   }

@@ -148,6 +148,10 @@ void CPlayer::ExecuteEconomyOrder(const COrder& order) {
     case kOrderStandingOrder:
       SetStandingOrder(record, order.parameter, b[0]);
       break;
+    case kOrderCallStrike:
+    case kOrderCallAirStrike:
+      CallStrike(i32(order.parameter), b[0], b[1], b[2]);
+      break;
     default:
       break;
   }

@@ -24,6 +24,9 @@ inline constexpr u16 kOrderCancelBuildingPurchase = 292;
 inline constexpr u16 kOrderSetActiveProductionPoint = 293;
 inline constexpr u16 kOrderSetAssemblyPoint = 294;
 inline constexpr u16 kOrderStandingOrder = 295;
+// The order parameter names the callable strike, the first point its target cell and layer.
+inline constexpr u16 kOrderCallStrike = 296;
+inline constexpr u16 kOrderCallAirStrike = 297;
 inline constexpr u16 kFirstPurchaseOrder = 288;
 inline constexpr u16 kLastPlayerOrder = 297;
 

@@ -34,9 +34,6 @@ void CPlayer::AdvanceStrikes() {
   }
 }
 
-// Strikes fall with the strike rules; until then a due strike only leaves the list.
-void CPlayer::FireStrike(const CActiveStrike&) {}
-
 void CPlayer::TickObjects(u32 tickFlags) {
   for (i32 i = 0; tickList && i < tickList->GetSize();) {
     CObjectRef<> object((*tickList)[i].Get());

@@ -2,6 +2,7 @@
 #include "players/register_walks.h"
 
 #include "core/object_ref_array.h"
+#include "objects/generic.h"
 
 bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty) {
   bool found = false;
@@ -26,3 +27,8 @@ bool ListContains(CObjectList& list, CObjectBase* object) {
 }
 
 i32 ListSize(const CObjectList& list) { return list ? list->GetSize() : 0; }
+
+CGeneric* FirstLiveObject(CObjectList& list) {
+  i32 index = -1;
+  return NextLive(list, index) ? dynamic_cast<CGeneric*>((*list)[index].Get()) : nullptr;
+}

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 #include "players/player_container_forms.h"
 
+class CGeneric;
 class CObjectBase;
 
 // Removes the first entry holding object; false when it is not listed. With freeWhenEmpty
@@ -12,3 +13,5 @@ bool RemoveFromList(CObjectList& list, CObjectBase* object, bool freeWhenEmpty);
 bool ListContains(CObjectList& list, CObjectBase* object);
 // Entries held, dead ones included.
 i32 ListSize(const CObjectList& list);
+// The first live entry, dropping the dead ones before it; null when none is left.
+CGeneric* FirstLiveObject(CObjectList& list);

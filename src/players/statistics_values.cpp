@@ -16,6 +16,10 @@ const u32* Counter(const CPlayerRecord& record, i32 number, i32 subIndex) {
     case kStatisticExperienceLosses:
       return subIndex >= 0 && subIndex < kStatisticExperienceLevels ? &record.humansByLevel[subIndex]
                                                                       : nullptr;
+    case kStatisticScore: return &record.score;
+    case kStatisticBuildingsDestroyedSum: return &record.buildingsDestroyedSum;
+    case kStatisticUnitsDestroyedSum: return &record.unitsDestroyedSum;
+    case kStatisticHumansKilledSum: return &record.humansKilledSum;
     default: return nullptr;
   }
 }

@@ -10,6 +10,10 @@ inline constexpr i32 kStatisticBuildingsDestroyed = 25;
 inline constexpr i32 kStatisticUnitsDestroyed = 26;
 inline constexpr i32 kStatisticHumansKilled = 27;
 inline constexpr i32 kStatisticExperienceLosses = 28;
+inline constexpr i32 kStatisticScore = 29;
+inline constexpr i32 kStatisticBuildingsDestroyedSum = 30;
+inline constexpr i32 kStatisticUnitsDestroyedSum = 31;
+inline constexpr i32 kStatisticHumansKilledSum = 32;
 
 // Numbers and sub-indices out of range change nothing.
 void AddStatisticValue(CPlayerRecord& record, i32 number, i32 subIndex, i32 amount);

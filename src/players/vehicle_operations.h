@@ -39,5 +39,8 @@ class IVehicleOperations {
     (void)aircraft, (void)startX, (void)startY, (void)startHeight, (void)targetX, (void)targetY;
     (void)targetHeight, (void)recordId, (void)dropFlag;
   }
+  // The transport's passengers by experience level into the statistics of their owners'
+  // players in its world.
+  virtual void CountPassengersByLevel(CGeneric& transport) { (void)transport; }
 };
 extern CServiceSlot<IVehicleOperations> vehicleOperations;

@@ -1,5 +1,6 @@
 // The projectile's pool, record, arming, links and saved form.
 #include "projectiles/projectile.h"
+#include "projectiles/strike_projectile_service.h"
 #include "projectiles/train.h"
 
 #include "core/archive_stream.h"
@@ -251,6 +252,7 @@ void RegisterProjectileServices() {
   RegisterWeatherBehaviour();
   RegisterWeaponShotService();
   RegisterTrainServices();
+  RegisterStrikeProjectiles();
 }
 
 void RegisterProjectileClasses() {

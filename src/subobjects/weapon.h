@@ -121,7 +121,7 @@ class CWeaponOf : public CSubObjectOf<Face> {
   u32 GetWeaponType();
   // The bonus of the human who mans the weapon, 0 unmanned; a human's own is the humans'.
   i32 GetCrewBonus(i32 kind) override;
-  virtual void SetUnlimitedAmmo(i32 flag);
+  void SetUnlimitedAmmo(i32 flag) override;
   i32 GetBaseRange();
   i32 GetFireRange() override;
   i32 GetMinRange();

@@ -202,4 +202,17 @@ TEST_F(AmmunitionTest, SupplyRequestGoesToTheOwner) {
   EXPECT_EQ(supplier.flag, 0);
 }
 
+TEST_F(AmmunitionTest, UnlimitedAmmunitionReachesEveryWeaponSlotAndCrewSeat) {
+  COwnedObject* frame = Create("Frame", &red);
+  TWeapon* first = FitGun(frame, 0, {});
+  TWeapon* last = FitGun(frame, 3, {});
+  THuman* gunner = SeatGunner(frame, 1, {});
+  frame->SetUnlimitedAmmo(1);
+  EXPECT_EQ(first->unlimited, 1);
+  EXPECT_EQ(last->unlimited, 1);
+  EXPECT_EQ(gunner->unlimited, 1);
+  frame->SetUnlimitedAmmo(0);
+  EXPECT_EQ(gunner->unlimited, 0);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ class TPart : public Face {
   void CrewAdded(CGeneric*) override { ++crewAdded; }
   void CrewRemoved(CGeneric*) override { ++crewRemoved; }
   void Stop() override { ++stops; }
+  void SetUnlimitedAmmo(i32 flag) override { unlimited = flag; }
   i32 GetCurrentAmmo() override { return ammo; }
   u16 GetAmmoFlags() override { return ammoFlags; }
   u16 GetAmmo() override { return u16(ammo); }
@@ -59,6 +60,7 @@ class TPart : public Face {
   i32 crewAdded = 0;
   i32 crewRemoved = 0;
   i32 stops = 0;
+  i32 unlimited = -1;
   CRefPtr<CGeneric> sub;
   CRefPtr<CGeneric> inner[5];
 };
