@@ -8,18 +8,11 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
-#include "objects/unit_method_natives.h"
-#include "script/builtin_natives.h"
-#include "script/native_slots.h"
-#include "script/native_table.h"
-#include "script/script_class_fixture.h"
-#include "script/script_code_registry.h"
-#include "script/script_instance.h"
-#include "script/script_stream.h"
 #include "units/miner.h"
 #include "units/supply_unit.h"
 #include "units/supply_unit_natives.h"
 #include "units/transport_natives.h"
+#include "kind_natives_fixture.h"
 #include "script_callers.h"
 #include "unit_script_fixture.h"
 
@@ -61,12 +54,10 @@ std::string KindScript() {
          kWaitEvent;
 }
 
-class KindNativesTest : public UnitTest {
+class KindNativesTest : public KindNativesFixture {
  protected:
   KindNativesTest() {
     classes.Add<CSupplyUnit>(kClassSupplyUnit).Add<CMiner>(kClassMiner).Add<CBuilding>(kClassBuilding);
-    owners.players[home.iffNumber] = &home;
-    worlds[0] = &level;
     ParRecord truck = UnitRecordOf("Truck", kGroundMovement);
     truck.fields[kValueClassId] = Num(kClassSupplyUnit);
     truck.fields.resize(116, Num(0));
@@ -76,40 +67,11 @@ class KindNativesTest : public UnitTest {
     layer.fields[kMinerValueMaxMines] = Num(4);
     LoadUnitRecords({truck, layer});
   }
-  ~KindNativesTest() override { worlds[0] = nullptr; }
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallUnitMethodNatives());
-    ASSERT_TRUE(InstallSupplyUnitNatives());
-    ASSERT_TRUE(InstallMinerNatives());
-    ASSERT_TRUE(InstallTransportNatives());
-    ASSERT_TRUE(BindScriptNatives());
-    archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Units\\Kinds.ubx", script_testing::Assemble(KindScript()), 7, 1, ""}});
+    StartScript("Scripts\\Units\\Kinds.ubx", KindScript(),
+                {InstallSupplyUnitNatives, InstallMinerNatives, InstallTransportNatives});
   }
-  void TearDown() override {
-    for (CUnit* unit : made) unit->AttachScript(nullptr);
-    archive.reset();
-    UninstallTransportNatives();
-    UninstallMinerNatives();
-    UninstallSupplyUnitNatives();
-    UninstallUnitMethodNatives();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
-  }
-  CUnit* Scripted(const char* record) {
-    CUnit* unit = Make(record, &home);
-    CScriptCode* code = GetScriptCodeById(script_testing::IdOf(1));
-    EXPECT_NE(code, nullptr);
-    unit->AttachScript(code);
-    if (code) code->Release();
-    return unit;
-  }
-  static u32 HandleOf(CObjectBase* object) { return ScriptObjectHandle(ScriptMachine(), object); }
-
-  WorldOwner home{6, 0};
-  std::unique_ptr<script_testing::ScriptArchive> archive;
+  void TearDown() override { StopScript({UninstallTransportNatives, UninstallMinerNatives, UninstallSupplyUnitNatives}); }
 };
 
 TEST_F(KindNativesTest, TheNativesSitAtTheirNumbersAndAllHaveBodies) {

@@ -8,14 +8,7 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
-#include "objects/unit_method_natives.h"
-#include "script/builtin_natives.h"
-#include "script/native_slots.h"
-#include "script/native_table.h"
-#include "script/script_class_fixture.h"
-#include "script/script_code_registry.h"
-#include "script/script_instance.h"
-#include "script/script_stream.h"
+#include "kind_natives_fixture.h"
 #include "script_callers.h"
 #include "unit_script_fixture.h"
 #include "units/moving_building.h"
@@ -30,12 +23,10 @@ std::string ToolKindScript() {
          Caller(4, 235, 1) + Caller(5, 230, 2);
 }
 
-class ToolNativesTest : public UnitTest {
+class ToolNativesTest : public KindNativesFixture {
  protected:
   ToolNativesTest() {
     classes.Add<CToolUnit>(kClassToolUnit).Add<CMovingBuilding>(kClassMovingBuilding);
-    owners.players[home.iffNumber] = &home;
-    worlds[0] = &level;
     ParRecord fixer = UnitRecordOf("Fixer", kGroundMovement);
     fixer.fields[kValueClassId] = Num(kClassToolUnit);
     ParRecord van = UnitRecordOf("Van", kGroundMovement);
@@ -43,35 +34,8 @@ class ToolNativesTest : public UnitTest {
     van.fields.resize(kMovingBuildingValueBuilding + 1, Num(u32(-1)));
     LoadUnitRecords({fixer, van});
   }
-  ~ToolNativesTest() override { worlds[0] = nullptr; }
-  void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallUnitMethodNatives());
-    ASSERT_TRUE(RunNativeInstallers());
-    ASSERT_TRUE(BindScriptNatives());
-    archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Units\\Tools.ubx", script_testing::Assemble(ToolKindScript()), 7, 1, ""}});
-  }
-  void TearDown() override {
-    for (CUnit* unit : made) unit->AttachScript(nullptr);
-    archive.reset();
-    UninstallUnitMethodNatives();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
-  }
-  CUnit* Scripted(const char* record) {
-    CUnit* unit = Make(record, &home);
-    CScriptCode* code = GetScriptCodeById(script_testing::IdOf(1));
-    EXPECT_NE(code, nullptr);
-    unit->AttachScript(code);
-    if (code) code->Release();
-    return unit;
-  }
-  static u32 ToolHandleOf(CObjectBase* object) { return ScriptObjectHandle(ScriptMachine(), object); }
-
-  WorldOwner home{6, 0};
-  std::unique_ptr<script_testing::ScriptArchive> archive;
+  void SetUp() override { StartScript("Scripts\\Units\\Tools.ubx", ToolKindScript(), {}); }
+  void TearDown() override { StopScript({}); }
 };
 
 TEST_F(ToolNativesTest, TheNativesSitAtTheirNumbersWithBodies) {
@@ -92,14 +56,14 @@ TEST_F(ToolNativesTest, TheWorkPointStartsAtZeroAndOtherKindsAnswerZeroSilently)
   fixer->PlaceAtCellEx(8, 9, 0, 0, 1, 1, 1, 0);
   CScriptInstance& script = *fixer->GetScriptInstance();
   ReportedLines silent;
-  EXPECT_EQ(script.CallFunction3(1, ToolHandleOf(fixer), 0, 0), 0u) << "Y before any X";
-  EXPECT_EQ(script.CallFunction3(2, ToolHandleOf(fixer), 0, 0), 0u) << "level before any X";
-  EXPECT_EQ(script.CallFunction3(5, ToolHandleOf(fixer), 0, 0), 8u) << "X without a target: own cell";
-  EXPECT_EQ(script.CallFunction3(1, ToolHandleOf(fixer), 0, 0), 9u);
+  EXPECT_EQ(script.CallFunction3(1, HandleOf(fixer), 0, 0), 0u) << "Y before any X";
+  EXPECT_EQ(script.CallFunction3(2, HandleOf(fixer), 0, 0), 0u) << "level before any X";
+  EXPECT_EQ(script.CallFunction3(5, HandleOf(fixer), 0, 0), 8u) << "X without a target: own cell";
+  EXPECT_EQ(script.CallFunction3(1, HandleOf(fixer), 0, 0), 9u);
   van->SetState(kDeployTurning);
-  EXPECT_EQ(script.CallFunction1(3, ToolHandleOf(van)), 1u) << "IsDeploying";
-  for (u32 other : {0u, ToolHandleOf(fixer)}) EXPECT_EQ(script.CallFunction1(3, other), 0u);
-  for (u32 other : {0u, ToolHandleOf(van)}) {
+  EXPECT_EQ(script.CallFunction1(3, HandleOf(van)), 1u) << "IsDeploying";
+  for (u32 other : {0u, HandleOf(fixer)}) EXPECT_EQ(script.CallFunction1(3, other), 0u);
+  for (u32 other : {0u, HandleOf(van)}) {
     EXPECT_EQ(script.CallFunction1(4, other), 0u) << "HasRepairAbility";
     EXPECT_EQ(script.CallFunction3(5, other, 0, 0), 0u) << "GetWorkPositionX";
   }
