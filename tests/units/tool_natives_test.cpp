@@ -34,7 +34,7 @@ class ToolNativesTest : public KindNativesFixture {
     van.fields.resize(kMovingBuildingValueBuilding + 1, Num(u32(-1)));
     LoadUnitRecords({fixer, van});
   }
-  void SetUp() override { StartScript("Scripts\\Units\\Tools.ubx", ToolKindScript(), {}); }
+  void SetUp() override { StartScript("Scripts\\Units\\Tools.ubx", ToolKindScript(), {RunNativeInstallers}); }
   void TearDown() override { StopScript({}); }
 };
 
