@@ -52,7 +52,7 @@ struct CCellMaps {
   u32 cellWords[kMapCells]{};
   u16 altitude[kMapCells]{};
   u16 floor[2][kMapCells]{};  // standing height of layer 0 and layer 1
-  u16 heightLayer[kMapCells]{};
+  u16 heightLayer[kMapCells]{};  // low 13 bits: the water surface
   u8 surface[kMapCells]{};
   u8 tile[kMapCells]{};
   u8 cellValue[kMapCells]{};
@@ -68,6 +68,9 @@ struct CCellMaps {
   u8 cover[kBlockCount]{};
 };
 extern CCellMaps cellMaps;
+
+inline constexpr u16 kWaterSurfaceMask = 0x1FFF;
+inline u16 WaterSurfaceAt(i32 cell) { return cellMaps.heightLayer[cell] & kWaterSurfaceMask; }
 
 u32 GetElevationStep(i32 x, i32 y);
 void SetElevationStep(i32 x, i32 y, u32 step);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr u32 kTileIndexMask = 0x1FF;
 constexpr u32 kCellDiagonal = 0x8000;
-constexpr u16 kWaterSurfaceMask = 0x1FFF;
 
 // The corners (0 (x, y), 1 (x+1, y), 2 (x, y+1), 3 (x+1, y+1)) of the two triangles.
 constexpr u32 kSplitOnDiagonal[6] = {0, 1, 2, 2, 1, 3};
@@ -33,7 +32,7 @@ u32 PackLight(const CCellLight& light) {
          ChannelByte(light.b);
 }
 
-float WaterAt(i32 at) { return float(cellMaps.heightLayer[at] & kWaterSurfaceMask); }
+float WaterAt(i32 at) { return float(WaterSurfaceAt(at)); }
 
 struct CCellCorners {
   TerrainVertex vertex[4];

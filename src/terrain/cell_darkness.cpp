@@ -18,12 +18,6 @@ constexpr i32 kDarknessMargin = 4;
 constexpr float kDropBrightness = 0.03f;
 constexpr float kFogEighth = 31.875f;
 
-inline float Octagonal(float a, float b) {
-  a = std::fabs(a);
-  b = std::fabs(b);
-  return std::max(a, b) + std::min(a, b) / 2.0f;
-}
-
 struct CLevelBounds {
   i32 left, top, right, bottom;
 };
@@ -124,8 +118,8 @@ void CTerrainX::ComputeDarkness() {
   for (i32 y = ya; y < yb; ++y) {
     for (i32 x = xa; x < xb; ++x) {
       if ((VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
-      const float distance = Octagonal(eye[0] - float(x), eye[1] - float(y));
-      farthest = std::max(farthest, Octagonal(tx - float(x), ty - float(y)));
+      const float distance = ViewDistanceOf(eye[0] - float(x), eye[1] - float(y));
+      farthest = std::max(farthest, ViewDistanceOf(tx - float(x), ty - float(y)));
       const float shaded = exponent == 1.0f ? distance : exponent == 0.0f ? 1.0f : std::pow(distance, exponent);
       float k = std::clamp(shaded * scale + offset, 0.0f, 255.0f);
       k = FadeDarkness(k, distance, x, y, bounds);

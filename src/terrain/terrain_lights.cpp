@@ -66,7 +66,7 @@ void LightWindow(i32 fx, i32 fy, const float colour[3], float intensity, bool sk
 
 inline i32 SurfaceHeight(i32 col, i32 row) {
   const i32 index = CellIndex(col, row);
-  return std::max<i32>(cellMaps.altitude[index], cellMaps.heightLayer[index] & 0x1FFF);
+  return std::max<i32>(cellMaps.altitude[index], WaterSurfaceAt(index));
 }
 
 void AddToCell(i32 x, i32 y, float r, float g, float b, float share) {

@@ -53,13 +53,6 @@ inline bool InsideWindow(const float p[3]) {
          p[2] < 1.0f;
 }
 
-inline float OctagonalDistance(float a, float b) {
-  a = std::fabs(a);
-  b = std::fabs(b);
-  return std::max(a, b) + 0.5f * std::min(a, b);
-}
-
-inline u16 WaterSurface(i32 index) { return cellMaps.heightLayer[index] & 0x1FFF; }
 
 inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
@@ -157,7 +150,7 @@ void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
       const i32 deck = BridgeDeckAt(x, y);
       if (deck < 0) continue;
       if (CTerrainX::PickRaisedCell(x, y, deck) &&
-          OctagonalDistance(eye[0] - float(x), eye[1] - float(y)) < best) {
+          ViewDistanceOf(eye[0] - float(x), eye[1] - float(y)) < best) {
         return;
       }
     }
@@ -183,7 +176,7 @@ float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
       if (!PointInTriangle2D(&a.x, &b.x, &c.x, &cursor.x, 0) && !PointInTriangle2D(&a.x, &c.x, &d.x, &cursor.x, 0)) {
         continue;
       }
-      const float distance = OctagonalDistance(eyeX - float(x), eyeY - float(y));
+      const float distance = ViewDistanceOf(eyeX - float(x), eyeY - float(y));
       if (distance + kPickMargin < best) {
         best = distance;
         pickX = x;
@@ -236,12 +229,12 @@ i32 CTerrainX::CullView() {
     if (mark & kCellMarkDrawn) continue;
     const i32 index = CellIndex(x, y);
     const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
-    const u16 water = underground ? 0 : WaterSurface(index);
+    const u16 water = underground ? 0 : WaterSurfaceAt(index);
     const u16 tested = water > ground ? water : ground;
     float p[3] = {};
     const bool projected = Project(m, float(x), float(y), float(tested) / 256.0f, p);
     const bool inside = accepted < kCellsAlwaysInside || (projected && InsideWindow(p));
-    if (!inside || OctagonalDistance(tx - float(x), ty - float(y)) > reach) continue;
+    if (!inside || ViewDistanceOf(tx - float(x), ty - float(y)) > reach) continue;
     screen[VisibilityIndex(x, y)] = {p[0], p[1]};
     area.x0 = std::min(area.x0, x);
     area.y0 = std::min(area.y0, y);

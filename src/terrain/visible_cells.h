@@ -5,12 +5,22 @@
 // cursor cell outlive a frame. Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gamedata/cell_maps.h"
 #include "platform/types.h"
 #include "terrain/terrain_core.h"
 #include "terrain/visibility_map.h"
+
+// The distance the view distance, the culling and the darkness measure: the larger difference
+// plus half the smaller.
+inline float ViewDistanceOf(float dx, float dy) {
+  dx = std::fabs(dx);
+  dy = std::fabs(dy);
+  return std::max(dx, dy) + 0.5f * std::min(dx, dy);
+}
 
 // The culling's marks beside kCellMarkDrawn.
 inline constexpr u8 kCellDilationMark = 16;  // scratch of the dilation

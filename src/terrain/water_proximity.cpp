@@ -2,19 +2,13 @@
 #include "gamedata/cell_maps.h"
 #include "terrain/terrain_core.h"
 
-namespace {
-
-constexpr u16 kWaterSurfaceMask = 0x1FFF;
-
-}  // namespace
-
 i32 CTerrainX::IsNearWater(i32 x, i32 y) {
   for (i32 py = y - 1; py <= y + 1; ++py) {
     if (py < 0 || py >= kMapSize) continue;
     for (i32 px = x - 1; px <= x + 1; ++px) {
       if (px < 0 || px >= kMapSize) continue;
       const i32 at = CellIndex(px, py);
-      if ((cellMaps.heightLayer[at] & kWaterSurfaceMask) > cellMaps.altitude[at]) return 1;
+      if (WaterSurfaceAt(at) > cellMaps.altitude[at]) return 1;
     }
   }
   return 0;

@@ -15,7 +15,6 @@ namespace level_view {
 namespace {
 
 constexpr u32 kDiagonalFlag = 0x8000;
-constexpr u16 kWaterSurfaceMask = 0x1FFF;
 
 // The batches the path is about to draw for these flags, counted on the way in.
 u32 batchesSeen = 0;
