@@ -173,8 +173,15 @@ bool TakeScriptReference(sandbox::Machine& machine, CObjectBase* object) {
 
 bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object) {
   const u32 handle = ScriptObjectHandle(machine, object);
-  if (!handle || object->GetRefCount() <= machine.Handles().HeldReferences(handle)) return false;
+  if (!handle || !SavedCountCoversOneMore(*object, machine.Handles().HeldReferences(handle))) {
+    return false;
+  }
   return machine.Handles().TakeReference(handle);
+}
+
+bool SavedCountCoversOneMore(const CObjectBase& object, u64 held) {
+  const u64 count = object.GetRefCount();
+  return count < (u64(1) << 31) && count > held;
 }
 
 void ReleaseScriptReference(sandbox::Machine& machine, CObjectBase* object) {

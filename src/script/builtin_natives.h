@@ -44,6 +44,10 @@ bool AdoptScriptReference(sandbox::Machine& machine, CObjectBase* object);
 // table. While a save loads, one whose last reference this would be fails the stream
 // instead: the stream's table of loaded objects still points at it.
 void ReleaseScriptReference(sandbox::Machine& machine, CObjectBase* object);
+// Whether a count read from a save covers one more reference beside the held ones. A count
+// of 2^31 or more is forged (a negative one): the references scripts add would wrap it and
+// free the object under them.
+bool SavedCountCoversOneMore(const CObjectBase& object, u64 held);
 
 // The bodies, for direct tests: Rand draws from state 0 of the random bank.
 i32 ScriptRand(i32 n);

@@ -66,7 +66,7 @@ void CScriptArray::Hold(Element value) const {
 bool CScriptArray::Adopt(CObjectBase* object) const {
   sandbox::HandleTable& handles = machine->Handles();
   const u32 handle = handles.Register(static_cast<CSerializable*>(object));
-  if (!handle || object->GetRefCount() <= handles.HeldReferences(handle)) return false;
+  if (!handle || !SavedCountCoversOneMore(*object, handles.HeldReferences(handle))) return false;
   handles.AddArrayReference(handle);
   return true;
 }

@@ -318,6 +318,9 @@ TEST_F(SavedUnitArrayTest, ElementsTakeOnlyTheReferencesTheSavedCountsCover) {
       {"three elements and the host's", 4, false, true, 1},
       {"a variable and three elements, a count of 3", 3, true, false, 3},
       {"a variable, three elements and the host's", 5, true, true, 2},
+      {"three elements, a forged negative count", 0xFFFFFFFFu, false, false, 0xFFFFFFFFu},
+      {"three elements, a count of 2^31", 0x80000000u, false, false, 0x80000000u},
+      {"three elements, a count of 2^31 - 1", 0x7FFFFFFFu, false, true, 0x7FFFFFFCu},
   };
   for (const Case& c : cases) {
     const std::vector<u8> bytes = SaveForm(c.savedCount, c.variable);
@@ -344,6 +347,7 @@ TEST_F(SavedUnitArrayTest, ElementsTakeOnlyTheReferencesTheSavedCountsCover) {
       Call(kReleaseReferenceNative, {handle});
     }
     SetWord(2, 0);
+    if (unit->GetRefCount() > 16) unit->refCount = 1;  // a huge count: the host frees it at once
     while (builtin_testing::LiveUnits().count(unit) && unit->Release() > 0) {
     }
     EXPECT_TRUE(builtin_testing::LiveUnits().empty()) << c.name;
