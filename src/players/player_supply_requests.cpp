@@ -10,6 +10,7 @@
 #include "objects/order.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
+#include "players/supply_places.h"
 
 namespace {
 
@@ -32,38 +33,23 @@ bool IsCandidate(CGeneric* building, const CGeneric* excluded) {
          playerObjectQueries->IsOperational(*building) != 0;
 }
 
-// Places of supply units, one array per coordinate, and the nearest of them to a point.
-struct CPlaces {
-  std::vector<i32> x, y;
-
-  void Add(const CGeneric& unit) {
-    x.push_back(unit.position.x);
-    y.push_back(unit.position.y);
-  }
-  i32 NearestTo(i32 px, i32 py) const {
-    i32 nearest = 0x7FFFFFFF;
-    for (size_t u = 0; u < x.size(); ++u) nearest = std::min(nearest, OctagonalDistance(x[u] - px, y[u] - py));
-    return nearest;
-  }
-};
-
 // The active supply units with their driver, as the pairing reads them: those whose script
 // says they are engaged (query 10, asked once per choice) count as engaged with every depot,
 // those driving to a depot for loading with that one, the others with none.
 struct CPairingUnits {
-  CPlaces engagedEverywhere, free;
+  CSupplyPlaces engagedEverywhere, free;
   std::vector<const CGeneric*> loading;
   std::vector<const CGeneric*> loadingAt;
 
   void Add(CCommandableObject& unit) {
     const COrder* order = unit.GetCurrentOrder();
     if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) {
-      engagedEverywhere.Add(unit);
+      engagedEverywhere.Add(unit.position.x, unit.position.y);
     } else if (order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget()) {
       loading.push_back(&unit);
       loadingAt.push_back(order->GetTarget());
     } else {
-      free.Add(unit);
+      free.Add(unit.position.x, unit.position.y);
     }
   }
 };
@@ -131,6 +117,8 @@ CGeneric* CPlayer::FindSupplyBuilding(CGeneric* requester, CGeneric* excluded) {
   for (i32 i = -1; NextLive(units, i);)
     if (CCommandableObject* unit = ActiveDrivenCommandable(AsGenericOrNull((*units)[i].Get())))
       pairing.Add(*unit);
+  pairing.engagedEverywhere.Sort();
+  pairing.free.Sort();
 
   // Per depot only the nearest engaged and the nearest free unit count; a depot replaces
   // the choice only with a strictly smaller sum, so ties keep the earlier depot.
