@@ -1,3 +1,4 @@
+// The sorted places of supply units and the nearest-place search over them.
 #include "players/supply_places.h"
 
 #include <algorithm>
