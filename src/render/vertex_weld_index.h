@@ -29,7 +29,7 @@ class CVertexWeldIndex {
   i32 Find(const u8* records, u32 count, u32 recordSize, const CVertexKey* key, const u8* record);
   void Clear();
 
-  // Keys of records of whole words, at most this many, compile into per-word masks.
+  // Keys of records of whole words, at most this many, compile into masks over pairs of words.
   static constexpr u32 kMaxKeyWords = 32;
 
  private:
