@@ -1,11 +1,18 @@
 #include "mesh/drawn_object.h"
 
+#include <typeinfo>
+
 #include "mesh/mesh.h"
+#include "mesh/mesh_object.h"
 #include "objects/generic.h"
 
 CMesh* DrawnMesh(CGeneric& object, i32 n) {
   if (n < 0 || n > 2) return nullptr;
-  return dynamic_cast<CMesh*>(object.GetMesh(n));
+  CObjectMesh* mesh = object.GetMesh(n);
+  // Most drawn meshes are exactly mesh objects: their type answers before the search of the
+  // general cast, which every crew member and mounted part of every frame would pay.
+  if (mesh != nullptr && typeid(*mesh) == typeid(CMeshObject)) return static_cast<CMeshObject*>(mesh);
+  return dynamic_cast<CMesh*>(mesh);
 }
 
 void CopyFrameWords(CGeneric& object, CMesh* mesh) {

@@ -2,6 +2,7 @@
 
 #include "core/random.h"
 #include "mesh/camera.h"
+#include "render/matrix_rows.h"
 
 namespace {
 
@@ -16,28 +17,27 @@ const T* KeyAt(const CGrowArray<T, Traits>& keys, u32 frame) {
 }
 
 void TranslateThroughAxes(CMatrix& m, const CMeshVec3& by) {
-  const float x = by.x, y = by.y, z = by.z;
-  float moved[3];
-  for (i32 c = 0; c < 3; ++c) moved[c] = m.m[3][c] + (x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c]);
-  for (i32 c = 0; c < 3; ++c) m.m[3][c] = moved[c];
+  const CMatrixRow r3 = LoadRow(m, 3);
+  const CMatrixRow moved = r3 + (Broadcast(by.x) * LoadRow(m, 0) + Broadcast(by.y) * LoadRow(m, 1) + Broadcast(by.z) * LoadRow(m, 2));
+  StoreRow(m, 3, WithLastOf(moved, r3));
 }
 
 void ScaleAxes(CMatrix& m, const CMeshVec3& by) {
   const float factors[3] = {by.x, by.y, by.z};
-  for (i32 r = 0; r < 3; ++r)
-    for (i32 c = 0; c < 3; ++c) m.m[r][c] *= factors[r];
+  for (i32 r = 0; r < 3; ++r) {
+    const CMatrixRow row = LoadRow(m, r);
+    StoreRow(m, r, WithLastOf(row * Broadcast(factors[r]), row));
+  }
 }
 
 void TurnByRotor(CMatrix& m) {
   const u8 r = u8(ObjectRotorAngle);
-  const float s = Sine(r);
-  const float c = Cosine(r);
-  for (i32 col = 0; col < 3; ++col) {
-    const float row0 = m.m[0][col];
-    const float row1 = m.m[1][col];
-    m.m[0][col] = row0 * s - row1 * c;
-    m.m[1][col] = row0 * c + row1 * s;
-  }
+  const CMatrixRow s = Broadcast(Sine(r));
+  const CMatrixRow c = Broadcast(Cosine(r));
+  const CMatrixRow row0 = LoadRow(m, 0);
+  const CMatrixRow row1 = LoadRow(m, 1);
+  StoreRow(m, 0, WithLastOf(row0 * s - row1 * c, row0));
+  StoreRow(m, 1, WithLastOf(row0 * c + row1 * s, row1));
   ObjectRotorAngle = u32(-i32(r)) & 255;
 }
 

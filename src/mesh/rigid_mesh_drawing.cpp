@@ -11,6 +11,7 @@
 #include "platform/gfx_math.h"
 #include "render/render_device.h"
 #include "render/render_state.h"
+#include "render/matrix_rows.h"
 #include "render/render_state_slots.h"
 #include "render/screen_vertex.h"
 #include "render/shader_effects.h"
@@ -241,7 +242,12 @@ void CRigidMeshBatch::DrawPart(i32 index) {
 }
 
 void CRigidMeshBatch::HandOffTransparent(const CBatchPart& part) {
-  const GfxMatrix m = AsGfx(part.transform);
+  const CMatrixRow rows[4] = {LoadRow(part.transform, 0), LoadRow(part.transform, 1), LoadRow(part.transform, 2),
+                              LoadRow(part.transform, 3)};
+  // (x, y, z, 1) x the transform, as TransformPoint sums it, in all lanes at once.
+  auto place = [&](float x, float y, float z) {
+    return Broadcast(x) * rows[0] + Broadcast(y) * rows[1] + Broadcast(z) * rows[2] + rows[3];
+  };
   const CRefPtr<CTexture> held(part.texture.Get());
   CCellColours colours;
   auto handOff = [&](const RigidVertex corners[3]) {
@@ -249,12 +255,9 @@ void CRigidMeshBatch::HandOffTransparent(const CBatchPart& part) {
     for (i32 k = 0; k < 3; ++k) {
       const RigidVertex& in = corners[k];
       RigidVertex& out = world[k];
-      const float position[3] = {in.x, in.y, in.z};
-      const float normal[3] = {in.nx, in.ny, in.nz};
-      float p[3], n[3];
-      TransformPoint(position, m, p);
+      const CMatrixRow p = place(in.x, in.y, in.z);
       // The translation is added to the normal too: the transparency effect reads it so.
-      TransformPoint(normal, m, n);
+      const CMatrixRow n = place(in.nx, in.ny, in.nz);
       out.x = p[0], out.y = p[1], out.z = p[2];
       out.nx = n[0], out.ny = n[1], out.nz = n[2];
       out.u = in.u, out.v = in.v;

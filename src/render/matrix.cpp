@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx_math.h"
+#include "render/matrix_rows.h"
 
 namespace {
 
@@ -34,23 +35,21 @@ void CMatrix::RotateY(float angle) { TurnRows(*this, 2, 0, std::cos(angle), std:
 void CMatrix::RotateZ(float angle) { TurnRows(*this, 0, 1, std::cos(angle), std::sin(angle)); }
 
 void CMatrix::MultiplyAffine(const CMatrix& other) {
-  // Both operands are read into locals first, since other may be this matrix. Each row is
-  // summed over all four columns in the same order, which lets the compiler use vector
-  // registers without changing a single result; column 3 is then set to (0, 0, 0, 1).
-  float a[4][3];
-  float b[4][4];
-  for (i32 r = 0; r < 4; ++r) {
-    for (i32 c = 0; c < 3; ++c) a[r][c] = other.m[r][c];
-    for (i32 c = 0; c < 4; ++c) b[r][c] = m[r][c];
-  }
-  for (i32 r = 0; r < 4; ++r) {
-    float row[4];
-    for (i32 c = 0; c < 4; ++c) row[c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
-    if (r == 3)
-      for (i32 c = 0; c < 4; ++c) row[c] += b[3][c];
-    for (i32 c = 0; c < 3; ++c) m[r][c] = row[c];
-    m[r][3] = r == 3 ? 1.0f : 0.0f;
-  }
+  // Both operands are read first, since other may be this matrix. Each row is summed over all
+  // four columns at once in the scalar order; column 3 is then set to (0, 0, 0, 1).
+  const CMatrixRow a0 = LoadRow(other, 0), a1 = LoadRow(other, 1), a2 = LoadRow(other, 2), a3 = LoadRow(other, 3);
+  const CMatrixRow b0 = LoadRow(*this, 0), b1 = LoadRow(*this, 1), b2 = LoadRow(*this, 2), b3 = LoadRow(*this, 3);
+  auto combine = [&](CMatrixRow a, float last) {
+    CMatrixRow row = Broadcast(a[0]) * b0 + Broadcast(a[1]) * b1 + Broadcast(a[2]) * b2;
+    row[3] = last;
+    return row;
+  };
+  StoreRow(*this, 0, combine(a0, 0.0f));
+  StoreRow(*this, 1, combine(a1, 0.0f));
+  StoreRow(*this, 2, combine(a2, 0.0f));
+  CMatrixRow translation = Broadcast(a3[0]) * b0 + Broadcast(a3[1]) * b1 + Broadcast(a3[2]) * b2 + b3;
+  translation[3] = 1.0f;
+  StoreRow(*this, 3, translation);
 }
 
 void CMatrix::Transpose() {

@@ -131,13 +131,6 @@ i32 CRenderBuffer<RecordSize>::AddUniqueVertex(const Record& record) {
 }
 
 template <u32 RecordSize>
-u32 CRenderBuffer<RecordSize>::AddVertices(const Record* records, u32 count) {
-  const i32 first = vertices.GetSize();
-  std::memcpy(static_cast<void*>(vertices.AppendUnwritten(i32(count))), records, std::size_t(count) * RecordSize);
-  return u32(first);
-}
-
-template <u32 RecordSize>
 void CRenderBuffer<RecordSize>::ClearGeometry() {
   vertices.SetSize(0);
   indices.SetSize(0);

@@ -101,8 +101,13 @@ class CRenderBuffer : public CRefCounted {
   i32 FindVertex(const Record& record);
   // The index of an equal vertex, else record appended.
   i32 AddUniqueVertex(const Record& record);
-  // Appends count records in one step; the index of the first.
-  u32 AddVertices(const Record* records, u32 count);
+  // Appends count records in one step; the index of the first. Inline, so that a constant
+  // count copies without a call.
+  u32 AddVertices(const Record* records, u32 count) {
+    const i32 first = vertices.GetSize();
+    std::memcpy(static_cast<void*>(vertices.AppendUnwritten(i32(count))), records, std::size_t(count) * RecordSize);
+    return u32(first);
+  }
   void ForgetWeldIndex() { weldIndex.Clear(); }
   // Empties both arrays, keeping their storage and the device buffers.
   void ClearGeometry();

@@ -38,27 +38,27 @@ u32 CTransparencyQueue::Init(u32 bucketCount, u32 limit) {
   return 1;
 }
 
-u32 CTransparencyQueue::OpenBucket(CTexture* texture, u32 frameCode) {
-  const u32 open = openBuckets.Find(texture, frameCode);
-  if (open != COpenBucketIndex::kNone && u32(buckets[open]->indices.GetSize()) / 3 < triangleLimit) return open;
+u32 CTransparencyQueue::OpenNextBucket(CTexture* texture, u32 frameCode) {
   const u32 index = usedBuckets++;
   bucketTextures.resize(usedBuckets);
   bucketFrameCodes.resize(usedBuckets);
   if (buckets.size() <= index) buckets.resize(index + 1);
   if (!buckets[index]) buckets[index].Attach(NewBucket());
+  bucketFrameCodes[index] = frameCode;
+  bucketTextures[index].Reset(texture);
   openBuckets.Set(texture, frameCode, index);
   return index;
 }
 
 void CTransparencyQueue::AddTriangle(const RigidVertex vertices[3], CTexture* texture, u32 frameCode) {
-  const u32 index = OpenBucket(texture, frameCode);
+  u32 index = openBuckets.Find(texture, frameCode);
+  if (index == COpenBucketIndex::kNone || u32(buckets[index]->indices.GetSize()) / 3 >= triangleLimit)
+    index = OpenNextBucket(texture, frameCode);
   CRenderBuffer40& bucket = *buckets[index];
   static_assert(sizeof(CRenderBuffer40::Record) == sizeof(RigidVertex));
   const u32 first = bucket.AddVertices(reinterpret_cast<const CRenderBuffer40::Record*>(vertices), 3);
   u16* indices = bucket.indices.AppendUnwritten(3);
   for (u32 i = 0; i < 3; ++i) indices[i] = u16(first + i);
-  bucketFrameCodes[index] = frameCode;
-  if (bucketTextures[index].Get() != texture) bucketTextures[index].Reset(texture);
 }
 
 u32 CTransparencyQueue::QueuedTriangles() const {

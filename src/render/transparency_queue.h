@@ -51,7 +51,9 @@ class CTransparencyQueue {
   u32 BucketFrameCode(u32 index) const { return bucketFrameCodes[index]; }
 
  private:
-  u32 OpenBucket(CTexture* texture, u32 frameCode);
+  // Opens the next bucket for the key, which keeps its texture and frame code until the next
+  // Clear; its index.
+  u32 OpenNextBucket(CTexture* texture, u32 frameCode);
   void ForgetUsedBuckets();
 
   u32 triangleLimit = 0;

@@ -29,30 +29,41 @@ class CVertexWeldIndex {
   i32 Find(const u8* records, u32 count, u32 recordSize, const CVertexKey* key, const u8* record);
   void Clear();
 
+  // Keys of records of whole words, at most this many, compile into masks over pairs of words.
+  static constexpr u32 kMaxKeyWords = 32;
+
  private:
   struct Slot {
     u32 hash = 0;
     i32 index = -1;  // -1: empty
   };
+  template <u32 Words>
+  class CWordKey;
+  class CFieldKey;
+  template <class Key>
+  i32 FindWith(const Key& compiled, const u8* records, u32 count, const u8* record);
+  template <class Key>
+  void Index(const Key& compiled, const u8* records, u32 from, u32 to);
   void Forget();
-  void Index(const u8* records, u32 from, u32 to, u32 recordSize);
+  void Reserve(u32 records);
   void Place(u32 index);
-  // False when a compared float is a NaN.
-  bool Hash(const u8* record, u32* hash) const;
-  bool Match(const u8* a, const u8* b) const;
-  bool HashWords(const u8* record, u32* hash) const;
-  bool WordsMatch(const u8* a, const u8* b) const;
 
   const CVertexKey* key_ = nullptr;
   u32 recordSize_ = 0;
-  bool wordKey_ = false;       // the key compiled into the word masks below
-  std::vector<u32> masks_;     // per 32-bit word: the bits compared
-  std::vector<u8> floats_;     // per 32-bit word: 1 when it is compared as a float
+  // The key over pairs of 32-bit words: the bits compared, those of them that are not a
+  // float's sign, and per float the carry into its sign bit that shows a NaN; words_ is 0 when
+  // the key does not compile so.
+  u32 words_ = 0;
+  u64 pairMasks_[kMaxKeyWords / 2] = {};
+  u64 pairMagnitudes_[kMaxKeyWords / 2] = {};
+  u64 pairNanCarries_[kMaxKeyWords / 2] = {};
+  u64 pairNanBits_[kMaxKeyWords / 2] = {};
   u32 indexed_ = 0;
   std::vector<u8> lastIndexed_;  // the bytes of the last record indexed
   std::vector<u8> missed_;       // the last record searched in vain, and its hash
+  bool missedKnown_ = false;
   u32 missedHash_ = 0;
-  std::vector<u32> hashes_;      // per record
+  std::vector<u32> hashes_;      // per record, the first indexed_ in use
   std::vector<u8> comparable_;   // per record: 0 when a compared float is a NaN
   std::vector<Slot> slots_;      // at most half full
 };
