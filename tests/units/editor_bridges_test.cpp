@@ -15,18 +15,10 @@ namespace {
 
 using namespace testing_support;
 
-constexpr i32 kRiverBed = 200;
-
 class EditorBridgesTest : public BuildRobotTest {
  protected:
-  // Land at 400 with a river of cells x 11..14 (bed 200, liquid 300) across rows 16..25.
   EditorBridgesTest() {
-    for (i32 y = 16; y <= 25; ++y)
-      for (i32 x = 11; x <= 14; ++x) {
-        SetGround(x, y, 9);
-        SetAltitude(x, y, kRiverBed);
-        cellMaps.heightLayer[CellIndex(x, y)] = 300;
-      }
+    LayRiver();
     currentWorld = &level;
   }
   ~EditorBridgesTest() override {

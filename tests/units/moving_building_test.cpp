@@ -17,6 +17,7 @@
 #include "support/building_form_writer.h"
 #include "support/moving_building_form.h"
 #include "support/saved_bytes.h"
+#include "moving_building_lookup.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -85,17 +86,6 @@ class MovingBuildingTest : public UnitTest {
       humans[i]->Release();
     }
     return mint;
-  }
-  static CMovingBuilding* VanAt(i32 x, i32 y) {
-    CMovingBuilding* found = nullptr;
-    for (i32 block = 0; block < kBlockCount; ++block)
-      WalkBlockList(block, [&](CObjectBase* object) {
-        auto* generic = static_cast<CGeneric*>(object);
-        if (generic->GetClassId() == kClassMovingBuilding && generic->position.CellX() == x &&
-            generic->position.CellY() == y)
-          found = static_cast<CMovingBuilding*>(generic);
-      });
-    return found;
   }
   static u64 VanPrint(CMovingBuilding& van) {
     u64 hash = 0xCBF29CE484222325ull;
@@ -290,7 +280,7 @@ TEST_F(MovingBuildingTest, ABuildingPacksIntoItsMobileUnitWithCrewAndHalfTheHitP
   mint->SetHitPoints(50);
   mint->PackToMobile();
   EXPECT_FALSE(mint->IsInBlockGrid());
-  CMovingBuilding* van = VanAt(kVanX, kVanY);
+  CMovingBuilding* van = MovingBuildingAt(kVanX, kVanY);
   ASSERT_NE(van, nullptr) << "the unit stands where the building stood";
   CRefPtr<CMovingBuilding> hold(van);
   EXPECT_EQ(van->building.Get(), mint);

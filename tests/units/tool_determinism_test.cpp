@@ -9,6 +9,8 @@
 #include "buildings/building.h"
 #include "buildings/building_fixture.h"
 #include "support/saved_bytes.h"
+#include "moving_building_lookup.h"
+#include "tool_records.h"
 #include "unit_fixture.h"
 #include "units/moving_building.h"
 #include "units/tool_unit.h"
@@ -37,13 +39,7 @@ class ToolDeterminismTest : public UnitTest {
     red.friendMask |= red.GetPlayerBit();
     ParRecord fixer = UnitRecordOf("Fixer", kGroundMovement);
     fixer.fields[0] = Num(kClassToolUnit);
-    ParRecord wrench = ObjectRecord("Aimer", kClassTool, 33);
-    SetNameField(wrench, 4, "Small");
-    wrench.fields[kToolValueAbilities] = Num(kToolAbility1);
-    wrench.fields[kToolValueRepairAmount] = Num(10);
-    wrench.fields[kToolValueWorkInterval] = Num(3);
-    const i32 frames[6] = {0, 2, 0, 3, 3, 0};
-    for (i32 i = 0; i < 6; ++i) wrench.fields[kToolValueFrames + i] = Num(u32(frames[i]));
+    const ParRecord wrench = ToolRecord("Aimer", kToolAbility1);
     ParRecord depot = BuildingRecord("Depot", kBuildingMoneySource);
     depot.fields[17] = Num(1000);
     depot.fields[kValueBuildingFlags] = Num(kBuildingOnLayer0 | (1u << 9));
@@ -121,17 +117,6 @@ class ToolDeterminismTest : public UnitTest {
                              static_cast<CGeneric*>(scene.truck.Get()), static_cast<CGeneric*>(scene.depot.Get())})
       hash = Print(hash, object);
     return hash;
-  }
-
-  static CMovingBuilding* MovingBuildingAt(i32 x, i32 y) {
-    CMovingBuilding* found = nullptr;
-    WalkBlockList(BlockIndex(x >> 2, y >> 2), [&](CObjectBase* object) {
-      auto* generic = static_cast<CGeneric*>(object);
-      if (generic->GetClassId() == kClassMovingBuilding && generic->position.CellX() == x &&
-          generic->position.CellY() == y)
-        found = static_cast<CMovingBuilding*>(generic);
-    });
-    return found;
   }
 
   static void TakeOff(CScene& scene) {

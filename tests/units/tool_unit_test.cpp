@@ -12,6 +12,7 @@
 #include "core/archive_stream.h"
 #include "support/saved_bytes.h"
 #include "support/tool_unit_form.h"
+#include "tool_records.h"
 #include "unit_fixture.h"
 #include "units/tool_animation.h"
 
@@ -34,16 +35,6 @@ class ToolUnitTest : public UnitTest {
     LoadUnitRecords({fixer, shed, flyer, ToolRecord("Wrench", kToolAbility1 | kToolNeedsNoAim),
                      ToolRecord("Spanner", kToolAbility2 | kToolNeedsNoAim),
                      ToolRecord("Blank", 0), ToolRecord("Aimer", kToolAbility1)});
-  }
-  static ParRecord ToolRecord(const char* name, u32 abilities) {
-    ParRecord record = ObjectRecord(name, kClassTool, 33);
-    SetNameField(record, 4, "Small");
-    record.fields[kToolValueAbilities] = Num(abilities);
-    record.fields[kToolValueRepairAmount] = Num(10);
-    record.fields[kToolValueWorkInterval] = Num(3);
-    const i32 frames[6] = {0, 2, 0, 3, 3, 0};
-    for (i32 i = 0; i < 6; ++i) record.fields[kToolValueFrames + i] = Num(u32(frames[i]));
-    return record;
   }
   CToolUnit* Fixer(const char* toolRecord, const char* unitRecord = "Fixer") {
     auto* unit = static_cast<CToolUnit*>(Place(unitRecord, &red, kFixerX, kFixerY));

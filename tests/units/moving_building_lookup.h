@@ -1,0 +1,20 @@
+// Finding the deployable unit that stands on a cell, as a building leaves one behind.
+#pragma once
+
+#include "gamedata/block_grid.h"
+#include "units/moving_building.h"
+
+namespace testing_support {
+
+inline CMovingBuilding* MovingBuildingAt(i32 x, i32 y) {
+  CMovingBuilding* found = nullptr;
+  WalkBlockList(BlockIndex(x >> 2, y >> 2), [&](CObjectBase* object) {
+    auto* generic = static_cast<CGeneric*>(object);
+    if (generic->GetClassId() == kClassMovingBuilding && generic->position.CellX() == x &&
+        generic->position.CellY() == y)
+      found = static_cast<CMovingBuilding*>(generic);
+  });
+  return found;
+}
+
+}  // namespace testing_support
