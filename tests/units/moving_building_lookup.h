@@ -1,4 +1,5 @@
-// Finding the deployable unit that stands on a cell, as a building leaves one behind.
+// Finding the deployable unit that stands on a cell, as a building leaves one behind, and
+// taking over a loaded one.
 #pragma once
 
 #include "gamedata/block_grid.h"
@@ -15,6 +16,11 @@ inline CMovingBuilding* MovingBuildingAt(i32 x, i32 y) {
       found = static_cast<CMovingBuilding*>(generic);
   });
   return found;
+}
+
+// A loaded object comes back with the counts it was saved with; the caller is its one holder.
+inline void KeepOneCount(CObjectBase* object) {
+  while (object && object->GetRefCount() > 1) object->Release();
 }
 
 }  // namespace testing_support

@@ -392,9 +392,11 @@ TEST_F(MovingBuildingTest, AUnitSavedWhileDeployingResumesInItsState) {
     CMovingBuilding* loaded = LoadObject<CMovingBuilding>(bytes, kClassMovingBuilding);
     ASSERT_NE(loaded, nullptr) << savedIn;
     EXPECT_EQ(loaded->GetState(), savedIn);
+    KeepOneCount(loaded);
     kept.push_back(loaded);
     loaded->player = &red;
     ASSERT_NE(loaded->building.Get(), nullptr);
+    KeepOneCount(loaded->building.Get());
     loaded->building->player = &red;
     level.InsertIntoBlockGrid(loaded, loaded->GetCellX() >> 2, loaded->GetCellY() >> 2);
     loaded->RegisterSlot();

@@ -136,6 +136,7 @@ class ToolDeterminismTest : public UnitTest {
     T* loaded = LoadObject<T>(bytes, classId);
     EXPECT_NE(loaded, nullptr);
     if (!loaded) return nullptr;
+    KeepOneCount(loaded);
     loaded->player = &red;
     return loaded;
   }
@@ -170,6 +171,7 @@ TEST_F(ToolDeterminismTest, RepairDeployAndTheWayBackHaveOnePinnedHashAndASaveCh
   resumed.target.Attach(Resume(scene.target.Get(), kClassUnit));
   ASSERT_TRUE(resumed.truck && resumed.fixer && resumed.target);
   resumed.truck->building->player = &red;
+  KeepOneCount(resumed.truck->building.Get());
   resumed.depot.Reset(resumed.truck->building.Get());
   TakeOff(scene);
   cellMaps = *atSave;
