@@ -628,6 +628,24 @@ void BM_WarnPlayersNearStrike(benchmark::State& state) {
 }
 BENCHMARK(BM_WarnPlayersNearStrike)->Unit(benchmark::kMicrosecond);
 
+// A player no local user hears: every event stops at the routing.
+void BM_RefusedTalkEvent(benchmark::State& state) {
+  StrikeWorld world;
+  world.player->SetInterface(nullptr);
+  world.player->globalPlayer->localFlag = 0;
+  i32 sum = 0;
+  CPairedTimes times;
+  for (auto _ : state) {
+    times.Run([&] { world.player->PlayTalkEventAt(0, world.target, 1); },
+              [&] {
+                for (i32 timer : world.player->talkEvents.eventTimers) sum += timer;
+                benchmark::DoNotOptimize(sum);
+              });
+  }
+  times.Report(state, "ns_per_event", 1e9, "ratio_to_reading_19_timers");
+}
+BENCHMARK(BM_RefusedTalkEvent);
+
 void BM_FillStatistics(benchmark::State& state) {
   StrikeWorld world;
   std::vector<TStubUnit*> objects;

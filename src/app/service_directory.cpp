@@ -130,6 +130,7 @@ const CServiceEntry kServiceSlots[] = {
     {&computerPlayers, kBoundary},
     {&playerInterfaces, kBoundary},
     {&playerSession, kBoundary},
+    {&playerSounds, kPlaceholder},
     {&playerOperations, kBoundary},
     {&playerObjectQueries, kBoundary},
     {&vehicleOperations, kBoundary},

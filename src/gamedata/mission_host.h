@@ -37,6 +37,8 @@ inline constexpr u32 kMissionFunctionHostEnd = 3;
 // Bits of CMissionScriptHost::interfaceSwitches.
 inline constexpr u32 kEndMissionButton = 1;
 inline constexpr u32 kMissionGoalsButton = 2;
+inline constexpr u32 kUnitSoundsOff = 4;
+inline constexpr u32 kBuildingSoundsOff = 8;
 
 // The rectangle the mission script allows play in; an edge of 0 or less leaves that pair of
 // sides to the world.
@@ -124,6 +126,9 @@ class CMissionScriptHost : public CRefSerializable {
   CLevel* GetLevel() const { return level; }
   // The handle scripts see the host by.
   u32 ScriptHandle();
+  // The world's sound switches; both start on.
+  bool UnitSoundsOn() const { return (interfaceSwitches & kUnitSoundsOff) == 0; }
+  bool BuildingSoundsOn() const { return (interfaceSwitches & kBuildingSoundsOff) == 0; }
 
   CFlagObject* players[kMissionPlayerCount] = {};
   u32 ticked = 0;

@@ -82,6 +82,11 @@ inline constexpr u32 kBuyWithoutProductionPoint = 0x100;
 inline constexpr i32 kValueRaceInfantryCarrier = 5;
 inline constexpr i32 kValueRaceTransport = 6;
 inline constexpr i32 kValueRaceDeliveryAircraft = 7;
+// The race's talk sound pack and its delay tables for unit voices, building voices and events.
+inline constexpr i32 kValueRaceTalkSoundPack = 8;
+inline constexpr i32 kValueRaceUnitVoiceDelays = 9;
+inline constexpr i32 kValueRaceBuildingVoiceDelays = 10;
+inline constexpr i32 kValueRaceEventDelays = 11;
 // Delivery aircraft: how far out (cells) and how high (units of 256 height steps) they start.
 inline constexpr i32 kValueApproachDistance = 94;
 inline constexpr i32 kValueApproachHeight = 95;

@@ -73,6 +73,10 @@ class CMapObject : public CGeneric {
                              i32 point, i32 damage, i32 crewDamage, i32 penetration, i32 alert,
                              i32 side);
   virtual i32 IsVisibleTo(u16 playerMask) { return visibleMask & playerMask; }
+  // Whether a player of the mask has located the object, and locating it for them with the
+  // class's own reaction; plain map objects are never located.
+  virtual bool IsLocatedBy(u16 playerMask) { (void)playerMask; return false; }
+  virtual void LocateBy(u16 playerMask) { (void)playerMask; }
   virtual void SetVisibleMask(u16 mask);
   virtual i32 CountsAsNeutral() { return 0; }
   // Whether area actions may hit the object; passives answer from their record.

@@ -199,6 +199,8 @@ class COwnedObject : public CMapObject {
   virtual bool HasNoStealth();
   virtual void MarkSeenBy(u16 mask);
   virtual void AddVisibleTo(u16 mask);
+  bool IsLocatedBy(u16 mask) override { return (visibleMask & mask) != 0; }
+  void LocateBy(u16 mask) override { AddVisibleTo(mask); }
   virtual void AddHiddenFrom(u16 mask);
   virtual void AddExposedTo(u16 mask) { exposedToMask |= mask; }
   virtual u16 IsExposedTo(u16 mask) { return u16((exposedToMask | previousExposedToMask) & mask); }

@@ -2,8 +2,13 @@
 // redrawn where the player it shows is concerned.
 #include <algorithm>
 
+#include "gamedata/block_grid.h"
 #include "gamedata/cell_distance.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/class_ids.h"
 #include "gamedata/level.h"
+#include "objects/map_object.h"
+#include "objects/top_objects.h"
 #include "players/area_operations.h"
 #include "players/hidden_blocks.h"
 #include "players/player_interface.h"
@@ -34,10 +39,38 @@ void ForEachBlockWithin(const CBlockSpan& span, Visit visit) {
       if (OctagonalDistance(bx - span.centreX, by - span.centreY) <= span.radius) visit(bx, by);
 }
 
+constexpr i32 kLocatePassives = 1;
+constexpr i32 kLocateBuildings = 2;
+constexpr i32 kLocateUnits = 4;
+
+bool IsSelected(u32 classId, i32 kinds) {
+  return ((kinds & kLocatePassives) && IsOfClass(classId, kClassPassive)) ||
+         ((kinds & kLocateBuildings) && IsOfClass(classId, kClassBuilding)) ||
+         ((kinds & kLocateUnits) && IsOfClass(classId, kClassUnit));
+}
+
+// Whole blocks count: the objects of the selected families on the layer that none of the
+// players has located yet.
+void LocateInBlock(i32 block, u16 mask, i32 layer, i32 kinds) {
+  const u16 wanted = u16(((kinds & (kLocateBuildings | kLocateUnits)) ? 0x7FFF : 0) |
+                         ((kinds & kLocatePassives) ? 0x8000 : 0));
+  if ((cellMaps.blockPlayerMask[block] & wanted) == 0) return;
+  // Per call: a class's reaction to being located may reach another area walk.
+  CObjectRefArray found;
+  WalkTopObjects(block, [&](CMapObject& object) {
+    if (IsSelected(object.GetClassId(), kinds) && object.position.Layer() == layer &&
+        !object.IsLocatedBy(mask))
+      found.Add(CObjectRef<>(&object));
+    return false;
+  });
+  for (CObjectRef<>& entry : found)
+    if (CObjectBase* object = entry.Get(); object && object->IsInitialized())
+      static_cast<CMapObject*>(AsGeneric(object))->LocateBy(mask);
+}
+
 }  // namespace
 
 void ShowAreaToPlayers(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius, i32 kinds) {
-  (void)kinds;
   CBlockSpan span;
   if (!SpanAround(world, x, y, layer, radius, 2, span)) return;
   const u16 mask = u16(playerMask);
@@ -47,6 +80,7 @@ void ShowAreaToPlayers(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i
     const bool wasHidden = (hidden & mask) != 0;
     hidden = u16(hidden & ~mask);
     if (viewed && wasHidden) RedrawMapBlock(bx, by, layer);
+    if (kinds != 0) LocateInBlock(BlockIndex(bx, by), mask, layer, kinds);
   });
 }
 

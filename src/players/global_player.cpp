@@ -1,6 +1,12 @@
 // CGlobalPlayer: construction, its worlds, its tick, and the values scripts keep on it.
 #include "players/global_player.h"
 
+#include <string>
+
+#include "core/translation.h"
+#include "gamedata/race_table.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "objects/generic.h"
 #include "gamedata/class_ids.h"
 #include "players/hidden_blocks.h"
@@ -270,4 +276,12 @@ i32 CGlobalPlayer::RevealBlock(i32 bx, i32 by, i32 layer) {
 
 void CGlobalPlayer::RevealWorld(const CLevel* world, i32 layer) {
   RevealWorldFor(friendMask, spiedByMask, world, layer);
+}
+
+void GetPlayerDisplayName(CWideString& name, i32 race) {
+  if (!name.IsEmpty()) return;
+  const CRecordEntry* record = GetRaceRecord(race);
+  const char* raceName = record ? record->GetString(kValueRaceName) : nullptr;
+  if (!raceName) return;
+  name = Translate((std::string("translatePlayerName") + raceName).c_str());
 }

@@ -84,6 +84,7 @@ class CGlobalPlayer : public CFlagObject {
   i32 IsTransportAllowed(i32 from, i32 to) const;
   void BindAIValue(u32* aiValue);
   void SetName(const CWideString& newName) { name = newName; }
+  // Shares the name; GetPlayerDisplayName gives an empty one its race's stand-in.
   void CopyName(CWideString& out) const { out = name; }
   void SetDisplayValues(const u8 id[16]);
   void GetDisplayValues(u8 out[16]) const;
@@ -190,3 +191,7 @@ class IGlobalPlayerTicks {
   virtual void Tick(CGlobalPlayer& player, u32 tickFlags);
 };
 extern CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks;
+
+// An empty name becomes "translatePlayerName" followed by the race's name when the race has
+// an entry; any other name stays as it is.
+void GetPlayerDisplayName(CWideString& name, i32 race);

@@ -2,7 +2,11 @@
 // model, and letting go of objects and worlds.
 #include "players/player.h"
 
+#include "gamedata/race_table.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
+#include "objects/object_services.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
 #include "players/global_player.h"
@@ -54,7 +58,7 @@ void CPlayer::Init(CGlobalPlayer* owner) {
     friendMask = owner->friendMask;
     spiedByMask = owner->spiedByMask;
     talkEvents.SetRace(owner->race);
-    talkSoundPack.Release();
+    TakeTalkSoundPack();
     aiPlayer.Attach(computerPlayers->Create(this));
     if (playerNumber == kNeutralPlayer) {
       statisticsEnabled = 0;
@@ -71,8 +75,20 @@ void CPlayer::SetWorld(CLevel* newWorld, u8 flag) {
   worldFlag = flag;
 }
 
+void CPlayer::TakeTalkSoundPack() {
+  talkSoundPack.Release();
+  if (!globalPlayer || !globalPlayer->localFlag) return;
+  const CRecordEntry* race = GetRaceRecord(globalPlayer->race);
+  if (!race || kValueRaceTalkSoundPack >= race->GetFieldCount()) return;
+  const i32 pack = i32(race->GetValue(kValueRaceTalkSoundPack));
+  if (pack != -1) talkSoundPack.Attach(soundPackSource->GetSoundPack(pack));
+}
+
 void CPlayer::RestoreAfterLoad() {
-  if (globalPlayer) talkEvents.SetRace(globalPlayer->race);
+  if (globalPlayer) {
+    talkEvents.SetRace(globalPlayer->race);
+    TakeTalkSoundPack();
+  }
   ClampStoreRotation();
   ForEachLiveObject(tickList, [](CObjectBase* object) {
     if (auto* mapObject = dynamic_cast<CMapObject*>(object)) mapObject->Register();

@@ -48,6 +48,12 @@ struct CPlayerLimit {
   i32 FreeRoom() const { return count < limit ? limit - count : 0; }
 };
 
+// A map sign shown with a report; kind -1: none. time in ticks.
+struct CTalkSign {
+  i32 kind = -1;
+  i32 time = 0;
+};
+
 // Index of the lowest set bit of mask, 0 when none is set.
 i32 PlayerNumberFromBit(u16 mask);
 // Layer 0: cell kind 0..7; layer 1: its floor bit; either without a blocking occupation (4).
@@ -74,6 +80,11 @@ class CPlayer : public CObjectOwner {
   i32 GetWorldIndex() const override { return worldIndex; }
   void SetInterface(CPlayerInterface* shown) { gameInterface = shown; }
   CPlayerInterface* GetInterface() const { return gameInterface; }
+  // Where unit notices go: the shown interface, else, for a slot that speaks, the first of
+  // its world players' interfaces; null for nobody.
+  CPlayerInterface* UnitNoticeInterface() const;
+  // The shown interface records an attack alert with the tick.
+  void SignalAttack() override;
   bool HasInterface() const override { return gameInterface != nullptr; }
   void DropFromLocalSelection(CGeneric* object) override {
     if (gameInterface) gameInterface->DropFromSelection(object);
@@ -378,8 +389,16 @@ class CPlayer : public CObjectOwner {
 
   u16 GetVisionMask() const override;
   void RevealLevel(i32 layer) override;
-  // A player without interface hands the event to its slot's first player that has one.
+  // Talk events and voices (player_talk.cpp). A player without interface hands an event to
+  // its slot's first player that has one, when the slot speaks and the world's building
+  // sounds are on; events outside 0..18 do nothing.
+  void PlayTalkEvent(i32 event, i32 deferrable) override;
   void PlayTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) override;
+  // Step of the tick: counts the deferred events down and speaks those due.
+  void PlayQueuedTalkEvents();
+  void PlayObjectVoice(CGeneric* object, CRefCounted* pack, i32 entry, i32 soundArg) override;
+  void PlayObjectVoiceAt(CGeneric* object, CRefCounted* pack, i32 entry, const CMapPos& at,
+                         i32 soundArg) override;
 
   // A building's spy action: the slot spies on the player, this player's money pays.
   void SpyOnPlayer(i32 playerNumber);
@@ -473,6 +492,16 @@ class CPlayer : public CObjectOwner {
   void WarnOfStrike(i32 warning, const CMapPos& target);
   void TickObjects(u32 tickFlags);
   void DetachTickListObjects();
+  // The race's talk sound pack for a slot that speaks, else none.
+  void TakeTalkSoundPack();
   CPlayer* TalkListener();
+  void HearTalkEvent(i32 event, i32 deferrable);
   void HearTalkEventAt(i32 event, const CMapPos& at, i32 deferrable);
+  bool MaySpeak(i32 event) const;
+  // Queues the event while the last report is under three seconds old; false when it may go.
+  bool DeferTalkEvent(i32 event, const CMapPos& at, i32 deferrable);
+  void MarkTalkPosition(const CTalkSign& sign, const CMapPos& at);
+  void SpeakTalkEvent(i32 event);
+  CTalkSign EventSign(i32 event) const;
+  bool MayVoice(CGeneric* object, CRefCounted* pack, i32 entry);
 };

@@ -5,6 +5,7 @@
 
 #include "core/base_objects.h"
 #include "core/service.h"
+#include "core/strings.h"
 #include "platform/types.h"
 
 class CGeneric;
@@ -29,10 +30,19 @@ class CPlayerInterface : public CFlagObject {
   virtual void OnUnitRemoved(CGeneric* unit) { (void)unit; }
   virtual void OnBuildingsChanged(CGeneric* building) { (void)building; }
   virtual void OnResearchAdded(i32 researchIndex, i32 flag) { (void)researchIndex, (void)flag; }
-  virtual void OnAttackAlert(i32 flag) { (void)flag; }
+  // Until the interface shows alerts itself it keeps the last one.
+  virtual void OnAttackAlert(u32 tick) {
+    attackAlerted = 1;
+    attackAlertTick = tick;
+  }
   virtual void MarkPanelsDirty() {}
+  // A line in the message log; an empty text shows nothing.
+  virtual void ShowPlayerMessage(const CWideString& text) { (void)text; }
   // The object left the player: it is no longer selected.
   virtual void DropFromSelection(CGeneric* object) { (void)object; }
+
+  u32 attackAlerted = 0;
+  u32 attackAlertTick = 0;
 };
 
 class IPlayerInterfaces {
@@ -56,5 +66,20 @@ class IPlayerSession {
   // Whether the saved game being read is of version major.minor or later.
   virtual bool SaveVersionAtLeast(i32 major, i32 minor) { (void)major, (void)minor; return true; }
   virtual u32 TickRate() { return 20; }
+  // The user option "NoProductionSpeech": units leaving production are not announced.
+  virtual bool NoProductionSpeech() { return false; }
 };
+
+// The sound output of talk events and object voices.
+class IPlayerSounds {
+ public:
+  virtual ~IPlayerSounds() = default;
+  // Entry of the pack at the buildings volume.
+  virtual void PlayBuildingSound(CRefCounted* pack, i32 entry) { (void)pack, (void)entry; }
+  // Entry of the pack at the units volume; soundArg passes through unchanged.
+  virtual void PlayUnitSound(CGeneric* object, CRefCounted* pack, i32 entry, i32 soundArg) {
+    (void)object, (void)pack, (void)entry, (void)soundArg;
+  }
+};
+extern CServiceSlot<IPlayerSounds> playerSounds;
 extern CServiceSlot<IPlayerSession> playerSession;

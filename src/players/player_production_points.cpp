@@ -1,5 +1,4 @@
-// The player's production points, its assembly point, its sight, uncovering its level and the
-// talk events raised at a place.
+// The player's production points, its assembly point, its sight and uncovering its level.
 #include "gamedata/cell_distance.h"
 #include "gamedata/level.h"
 #include "objects/generic.h"
@@ -16,8 +15,6 @@ namespace {
 constexpr i32 kTalkProductionPointCaptured = 17;
 constexpr i32 kTalkProductionPointLost = 18;
 constexpr i32 kOtherLayerPenalty = 100;
-constexpr i32 kTalkSecondsApart = 3;
-constexpr u16 kNoPosition = 0xFFFF;
 
 CMapPos PointCell(i32 x, i32 y, i32 layer) { return CMapPos{u16(x), u16(y), u16(layer)}; }
 
@@ -132,38 +129,4 @@ u16 CPlayer::GetVisionMask() const { return u16(friendMask | spiedByMask); }
 
 void CPlayer::RevealLevel(i32 layer) {
   if (globalPlayer && world) globalPlayer->RevealWorld(world, layer);
-}
-
-CPlayer* CPlayer::TalkListener() {
-  if (gameInterface) return this;
-  if (!globalPlayer) return nullptr;
-  for (i32 index = 0; index < 4; ++index) {
-    CPlayer* other = globalPlayer->GetWorldPlayer(index);
-    if (other && other->gameInterface) return other;
-  }
-  return nullptr;
-}
-
-void CPlayer::PlayTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) {
-  if (event < 0 || event >= kTalkEvents) return;
-  CPlayer* listener = TalkListener();
-  if (!listener) return;
-  listener->HearTalkEventAt(event, at, deferrable);
-}
-
-void CPlayer::HearTalkEventAt(i32 event, const CMapPos& at, i32 deferrable) {
-  const i32 now = i32(CurrentGameTick());
-  // Without the race's delay tables every event passes; its timer still records it.
-  talkEvents.eventTimers[event] = now;
-  const i32 quietUntil = i32(lastTalkTick) + kTalkSecondsApart * i32(playerSession->TickRate());
-  if (deferrable && quietUntil > now) {
-    CQueuedTalkEvent& queued = queuedTalkEvents.AddNew();
-    queued.eventIndex = u32(event);
-    queued.position = at;
-    queued.delay = quietUntil - now;
-    return;
-  }
-  if (!talkSoundPack) return;
-  lastTalkTick = u32(now);
-  if (globalPlayer && at.z != kNoPosition) globalPlayer->RecordAlertPosition(at);
 }

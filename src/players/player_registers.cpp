@@ -8,6 +8,7 @@
 #include "gamedata/mission_host.h"
 #include "objects/footprints.h"
 #include "objects/generic.h"
+#include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -91,6 +92,7 @@ void CPlayer::AddUnit(CGeneric* unit, i32 reason, i32 argument) {
   if (aiPlayer) aiPlayer->OnUnitAdded(unit, argument);
   if (reason == kReasonTakenOver)
     if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnUnitAdded(unit);
+  if (CPlayerInterface* shown = UnitNoticeInterface()) shown->OnUnitAdded(unit, reason, argument);
 }
 
 void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
@@ -128,15 +130,31 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
   if (aiPlayer) aiPlayer->OnUnitRemoved(unit, argument);
   if (reason != kReasonQuiet)
     if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnUnitRemoved(unit, argument);
+  if (CPlayerInterface* shown = UnitNoticeInterface()) shown->OnUnitRemoved(unit);
+}
+
+CPlayerInterface* CPlayer::UnitNoticeInterface() const {
+  if (gameInterface) return gameInterface;
+  if (!globalPlayer || !globalPlayer->localFlag) return nullptr;
+  for (i32 index = 0; index < kWorldCount; ++index)
+    if (const CPlayer* other = globalPlayer->GetWorldPlayer(index))
+      if (other->gameInterface) return other->gameInterface;
+  return nullptr;
+}
+
+void CPlayer::SignalAttack() {
+  if (gameInterface) gameInterface->OnAttackAlert(CurrentGameTick());
 }
 
 void CPlayer::AddBuilding(CGeneric* building, i32 reason) {
   if (!building) return;
   AddToObjectList(buildings, building);
   QueueWaitingRequests(*building);
-  if (reason == kReasonCrewChange) return;
-  if (aiPlayer) aiPlayer->OnBuildingAdded(building, reason == kReasonReceived);
-  if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingAdded(building);
+  if (reason != kReasonCrewChange) {
+    if (aiPlayer) aiPlayer->OnBuildingAdded(building, reason == kReasonReceived);
+    if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingAdded(building);
+  }
+  if (gameInterface) gameInterface->OnBuildingsChanged(building);
 }
 
 void CPlayer::RemoveBuilding(CGeneric* building, i32 reason, i32 argument) {
@@ -144,9 +162,11 @@ void CPlayer::RemoveBuilding(CGeneric* building, i32 reason, i32 argument) {
   CObjectRef<CGeneric> hold(building);
   RemoveFromList(buildings, building, true);
   if (reason == kReasonPlaced) CountCrewLosses(*this, *building);
-  if (reason == kReasonQuiet) return;
-  if (aiPlayer) aiPlayer->OnBuildingRemoved(building, argument);
-  if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingRemoved(building, argument);
+  if (reason != kReasonQuiet) {
+    if (aiPlayer) aiPlayer->OnBuildingRemoved(building, argument);
+    if (CMissionScriptHost* host = MissionHostOf(*this)) host->OnBuildingRemoved(building, argument);
+  }
+  if (gameInterface) gameInterface->OnBuildingsChanged(building);
 }
 
 void CPlayer::AddKindSevenBuilding(CGeneric* building) {

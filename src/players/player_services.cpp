@@ -13,6 +13,7 @@
 CServiceSlot<IComputerPlayers> computerPlayers("computer players");
 CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
 CServiceSlot<IPlayerSession> playerSession("player session");
+CServiceSlot<IPlayerSounds> playerSounds("player sounds");
 
 namespace {
 

@@ -15,6 +15,7 @@ i32 CPlayer::Tick(u32 tickFlags) {
   TickObjectJobs();
   DispatchOrders();
   TickObjects(tickFlags);
+  PlayQueuedTalkEvents();
   if (aiPlayer) aiPlayer->Update(tickFlags);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/player_object_answers.h"
+#include "units/vehicle_operation_answers.h"
 #include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
@@ -53,5 +54,6 @@ void RegisterUnitServices() {
   AddTransportNativeInstaller();
   RegisterPlayerObjectAnswers();
   RegisterSavedUnitPartAnswers();
+  RegisterVehicleOperationAnswers();
   AddUnitScriptNativeInstaller();
 }

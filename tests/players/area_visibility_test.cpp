@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "area_fixture.h"
+#include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "players/area_operations.h"
 #include "players/hidden_blocks.h"
@@ -81,6 +83,68 @@ TEST_F(AreaVisibilityTest, TheViewersMapRedrawsOnlyBlocksHiddenBefore) {
   redrawn.blocks.clear();
   HideAreaFromPlayers(&level, 0x4, 32, 32, 0, 4);
   EXPECT_EQ(redrawn.blocks.size(), 9u) << "the whole rectangle of the span";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// A piece that remembers which players located it.
+class TLocatable : public TPiece {
+ public:
+  bool IsLocatedBy(u16 mask) override { return (located & mask) != 0; }
+  void LocateBy(u16 mask) override {
+    located = u16(located | mask);
+    ++locates;
+  }
+  u16 located = 0;
+  i32 locates = 0;
+};
+
+class AreaLocatingTest : public AreaTest {
+ protected:
+  AreaLocatingTest() { std::memset(hiddenBlockMap, 0xFF, sizeof hiddenBlockMap); }
+  ~AreaLocatingTest() override {
+    std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
+    std::memset(cellMaps.blockPlayerMask, 0, sizeof cellMaps.blockPlayerMask);
+  }
+  TLocatable* Place(u32 classId, i32 x, i32 y, i32 layer = 0) {
+    auto* piece = new TLocatable;
+    piece->classId = classId;
+    EXPECT_TRUE(piece->InitFromRecord(-1));
+    piece->mapFlags = kMapOneCell;
+    piece->PlaceAtCell(x, y, layer, 0, 1);
+    piece->position.z = u16(layer << 13);
+    pieces.push_back(piece);
+    return piece;
+  }
+};
+
+TEST_F(AreaLocatingTest, ShownBlocksLocateTheChosenFamiliesOnTheLayerBeyondTheRadius) {
+  // Radius 3 rounds up to one block around (8, 8); the unit at (35, 35) is 4 cells out.
+  TLocatable* far = Place(kUnit, 35, 35);
+  TLocatable* building = Place(kBuilding, 33, 33);
+  TLocatable* above = Place(kUnit, 34, 34, 1);
+  TLocatable* known = Place(kUnit, 33, 34);
+  known->located = 0x4;
+  TLocatable* outside = Place(kUnit, 41, 32);
+  cellMaps.blockPlayerMask[BlockIndex(8, 8)] = 0x2;
+  cellMaps.blockPlayerMask[BlockIndex(10, 8)] = 0x2;
+  ShowAreaToPlayers(&level, 0x4, 32, 32, 0, 3, 4);
+  EXPECT_EQ(far->located, 0x4);
+  EXPECT_EQ(building->locates + above->locates + known->locates + outside->locates, 0);
+
+  // Passives are walked only where the block holds objects without a player.
+  TLocatable* stone = Place(kPassive, 34, 33);
+  ShowAreaToPlayers(&level, 0x8, 32, 32, 0, 3, 1);
+  EXPECT_EQ(stone->locates, 0);
+  cellMaps.blockPlayerMask[BlockIndex(8, 8)] = 0x8000;
+  ShowAreaToPlayers(&level, 0x8, 32, 32, 0, 3, 3);
+  EXPECT_EQ(stone->located, 0x8);
+  EXPECT_EQ(building->located, 0x8);
+  EXPECT_EQ(far->located, 0x4);
 }
 
 }  // namespace

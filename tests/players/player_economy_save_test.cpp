@@ -99,11 +99,8 @@ TEST_F(EconomySaveTest, TheEconomyIsSavedByItsFieldTablesAndGoesOnAfterLoading) 
   const std::vector<u8> saved = Saved(original);
   EXPECT_EQ(saved, expected);
 
-  OwnedBuffer buffer(saved);
-  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
-  CPlayer* loaded = ReadObjectAs<CPlayer>(in, kClassPlayer);
+  CPlayer* loaded = players_testing::ReadPlayerBack(saved);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_TRUE(in.IsGood());
   EXPECT_EQ(Saved(*loaded), expected) << "a second save is the same";
 
   const auto unsaved = Produce(original, 40);

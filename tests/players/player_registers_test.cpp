@@ -2,7 +2,12 @@
 // counted for the producer, building numbers, and the choice of a building of a kind.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "gamedata/session_state.h"
 #include "players/player_fixture.h"
+#include "players/player_interface.h"
 #include "players/register_walks.h"
 #include "players/statistics_values.h"
 
@@ -182,6 +187,82 @@ TEST_F(BuildingChoiceTest, AWorkingBuildingFarAwayWinsOverAnIdleOneNearby) {
   EXPECT_EQ(player->FindNearestBuildingOfKind(1, -1, -1), idleNear);
   workingNearer->flags &= ~kFlagActive;
   EXPECT_EQ(player->FindNearestBuildingOfKind(1, 60, 60), workingFar);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// Notices as the interface receives them: "<what> <object> [reason argument]".
+class TNoticed : public CPlayerInterface {
+ public:
+  void OnUnitAdded(CGeneric* unit, i32 reason, i32 argument) override {
+    notices.push_back("added " + std::to_string(unit->recordId) + " " + std::to_string(reason) +
+                      " " + std::to_string(argument));
+  }
+  void OnUnitRemoved(CGeneric* unit) override { notices.push_back("removed " + std::to_string(unit->recordId)); }
+  void OnBuildingsChanged(CGeneric* building) override {
+    notices.push_back("buildings " + std::to_string(building->recordId));
+  }
+  std::vector<std::string> notices;
+};
+
+class NoticeTest : public RegistersTest {
+ protected:
+  NoticeTest() { worlds[1] = &away; }
+  ~NoticeTest() override {
+    for (CPlayer* shown : {home, elsewhere})
+      if (shown) shown->SetInterface(nullptr);
+    worlds[1] = nullptr;
+  }
+  CLevel away;
+  CPlayer* home = nullptr;
+  CPlayer* elsewhere = nullptr;
+  TNoticed noticed;
+};
+
+TEST_F(NoticeTest, UnitNoticesReachTheShownInterfaceElseTheSpeakingSlotsFirstOne) {
+  home = &AddPlayer(1);
+  home->globalPlayer->AddWorldPlayer(&away, 0);
+  elsewhere = home->globalPlayer->GetWorldPlayer(1);
+  ASSERT_NE(elsewhere, nullptr);
+  home->SetInterface(&noticed);
+  TObject* unit = Make(kClassUnit, elsewhere);
+  unit->recordId = 7;
+  for (u32 speaks : {0u, 1u}) {
+    home->globalPlayer->localFlag = speaks;
+    elsewhere->AddUnit(unit, 2, 5);
+    elsewhere->RemoveUnit(unit, 4, 0);
+  }
+  TObject* own = Make(kClassUnit, home);
+  own->recordId = 8;
+  home->AddUnit(own, 1, 0);
+  TObject* building = Make(kClassBuilding, home);
+  building->recordId = 9;
+  home->AddBuilding(building, 6);
+  home->RemoveBuilding(building, 5, 0);
+  elsewhere->AddBuilding(building, 2);
+  EXPECT_EQ(noticed.notices, (std::vector<std::string>{"added 7 2 5", "removed 7", "added 8 1 0",
+                                                       "buildings 9", "buildings 9"}));
+  home->globalPlayer->localFlag = 0;
+  home->ReleaseLinks();
+  elsewhere->ReleaseLinks();
+}
+
+TEST_F(NoticeTest, AnAttackAlertIsRecordedWithTheTickOnlyByAShownPlayer) {
+  home = &AddPlayer(1);
+  struct Tick321 : ISessionState {
+    u32 GameTick() override { return 321; }
+  } tick;
+  ScopedService<ISessionState> tickSlot{sessionState, tick};
+  home->SignalAttack();
+  EXPECT_EQ(noticed.attackAlerted, 0u);
+  home->SetInterface(&noticed);
+  home->SignalAttack();
+  EXPECT_EQ(noticed.attackAlerted, 1u);
+  EXPECT_EQ(noticed.attackAlertTick, 321u);
 }
 
 }  // namespace

@@ -96,11 +96,8 @@ TEST_F(PlayerStreamTest, AWorldPlayerIsWrittenInTheOrderOfItsFieldTable) {
   const std::vector<u8> saved = ArchiveBytes([&](CArchiveStream& out) { out.WriteObjectRef(&player); });
   EXPECT_EQ(saved, expected);
 
-  OwnedBuffer buffer(saved);
-  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
-  CPlayer* loaded = ReadObjectAs<CPlayer>(in, kClassPlayer);
+  CPlayer* loaded = players_testing::ReadPlayerBack(saved);
   ASSERT_NE(loaded, nullptr);
-  EXPECT_TRUE(in.IsGood());
   EXPECT_EQ(ArchiveBytes([&](CArchiveStream& out) { out.WriteObjectRef(loaded); }), expected);
   delete loaded;
 }

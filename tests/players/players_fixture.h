@@ -97,4 +97,13 @@ std::vector<u8> ArchiveBytes(Write&& write) {
   return buffer.Bytes();
 }
 
+// The player read back from bytes ArchiveBytes gave; null when it fails, the stream checked.
+inline CPlayer* ReadPlayerBack(const std::vector<u8>& bytes) {
+  testing_support::OwnedBuffer buffer(bytes);
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  CPlayer* loaded = ReadObjectAs<CPlayer>(in, kClassPlayer);
+  EXPECT_TRUE(in.IsGood());
+  return loaded;
+}
+
 }  // namespace players_testing

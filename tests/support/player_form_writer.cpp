@@ -29,11 +29,17 @@ void PutContainer(std::vector<u8>& out, const std::vector<u8>& bytes) {
 
 void PutZeros(std::vector<u8>& out, size_t count) { out.insert(out.end(), count, 0); }
 
-// The statistics record: 86 counters, an empty name, 7 values, a 16-byte id.
-void PutEmptyPlayerRecord(std::vector<u8>& out) {
-  PutZeros(out, 86 * 4);
-  PutU32(out, 0);
-  PutZeros(out, 7 * 4 + 16);
+void PutWide(std::vector<u8>& out, const std::u16string& text) {
+  PutU32(out, u32(text.size()));
+  for (char16_t c : text) PutU16(out, u16(c));
+}
+
+// The statistics record: 86 counters, the name, 7 values, a 16-byte id.
+void PutPlayerRecord(std::vector<u8>& out, const PlayerForm& p) {
+  for (size_t i = 0; i < 86; ++i) PutU32(out, i < p.statistics.size() ? p.statistics[i] : 0);
+  PutWide(out, p.statisticsName);
+  for (u32 v : p.statisticsIdentity) PutU32(out, v);
+  out.insert(out.end(), p.statisticsEmblem, p.statisticsEmblem + 16);
 }
 
 }  // namespace
@@ -52,21 +58,21 @@ std::vector<u8> BuildPlayerData(const PlayerForm& p) {
   out.push_back(p.worldFlag);
   PutZeros(out, 7);  // seven absent object lists
   PutU32(out, 0);    // no building-number nodes
-  for (int timer = 0; timer < 6 + 6 + 19; ++timer) PutU32(out, u32(-9999));
-  PutZeros(out, 19 * 4);  // empty talk texts
+  for (u32 timer : p.talkTimers) PutU32(out, timer);
+  for (const std::u16string& text : p.talkTexts) PutWide(out, text);
   PutU32(out, p.lastTalkTick);
-  PutEmptyArray(out);  // queued talk events
+  PutContainer(out, p.queuedTalkEvents);
   PutEmptyArray(out);  // waiting supply requests
   PutU32(out, p.ordersPending);
   PutEmptyArray(out);  // order queue
   Append(out, p.aiPlayer);
   PutU32(out, p.statisticsEnabled);
-  PutEmptyPlayerRecord(out);
+  PutPlayerRecord(out, p);
   PutU32(out, p.buildingPickCounter);
   PutIntArray(out, p.disabledCommands);
   PutU32(out, p.buildRadius);
-  PutEmptyArray(out);  // strikes
-  PutEmptyArray(out);  // strike supplies
+  PutContainer(out, p.strikes);
+  PutContainer(out, p.strikeSupplies);
   for (u32 v : p.moneyBlock) PutU32(out, v);
   PutEmptyArray(out);  // type count limits
   PutU32(out, 0);      // building type counts

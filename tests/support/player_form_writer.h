@@ -22,6 +22,9 @@ struct PlayerForm {
   u16 friendMask = 0;
   u16 spiedByMask = 0;
   u8 worldFlag = 0;
+  // The unit, building and event timers, then the 19 event texts.
+  std::vector<u32> talkTimers = std::vector<u32>(6 + 6 + 19, u32(-9999));
+  std::u16string talkTexts[19];
   u32 lastTalkTick = 0;
   u32 ordersPending = 0;
   std::vector<u8> aiPlayer;   // object reference
@@ -39,7 +42,13 @@ struct PlayerForm {
   u32 objectJobCounter = 0;
   u32 requiresBuildings = 1;
   u32 recyclePercents[2] = {50, 50};
+  // The statistics record: 86 counters (empty: all 0), the name, 7 identity values, the id.
+  std::vector<u32> statistics;
+  std::u16string statisticsName;
+  u32 statisticsIdentity[7] = {};
+  u8 statisticsEmblem[16] = {};
   // Whole container forms (ContainerBytes and the like); empty stands for an empty container.
+  std::vector<u8> queuedTalkEvents, strikes, strikeSupplies;
   std::vector<u8> productionPoints, productionQueues, prototypes, deliveries;
   std::vector<u8> standingOrders, standingOrderCommands;
 };

@@ -13,7 +13,6 @@ using namespace testing_support;
 using CellList = std::vector<std::vector<i32>>;
 
 constexpr i32 kLand = 400;
-constexpr i32 kBed = 200;
 
 // Bridge pieces as the passives' own queries know them.
 class TBridgeQueries : public IPassiveQueries {
@@ -26,15 +25,7 @@ class TBridgeQueries : public IPassiveQueries {
 
 class BuildRobotBridgeTest : public BuildRobotTest {
  protected:
-  // Land at 400 with a river of cells x 11..14 (bed 200, liquid 300) across rows 16..25.
-  BuildRobotBridgeTest() {
-    for (i32 y = 16; y <= 25; ++y)
-      for (i32 x = 11; x <= 14; ++x) {
-        SetGround(x, y, 9);
-        SetAltitude(x, y, kBed);
-        cellMaps.heightLayer[CellIndex(x, y)] = 300;
-      }
-  }
+  BuildRobotBridgeTest() { LayRiver(); }
   static i32 Bridge() { return GetRecordIdByName("Bridge0"); }
   TBridgeQueries bridgeQueries;
   ScopedService<IPassiveQueries> bridgeService{passiveQueries, bridgeQueries};
@@ -127,7 +118,7 @@ TEST_F(BuildRobotBridgeTest, ANarrowJobShapesItsNearRampFirst) {
   EXPECT_EQ(Altitude(10, 20), 400);
   EXPECT_EQ(Altitude(10, 21), 400);
   EXPECT_EQ(Altitude(11, 21), 368) << "a water corner above D - 32 comes down to it";
-  EXPECT_EQ(Altitude(11, 20), kBed) << "one below it stays";
+  EXPECT_EQ(Altitude(11, 20), kRiverBed) << "one below it stays";
   EXPECT_EQ(robot->rampCellCount, 0);
   EXPECT_EQ(robot->terrainCells.GetSize(), 4) << "the far ramp waits";
   EXPECT_EQ(robot->AdvanceToNextCell(), 1);

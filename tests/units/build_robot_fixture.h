@@ -161,6 +161,16 @@ class BuildRobotTest : public UnitTest {
     word = WithCellKind(word, kind);
   }
   static void SetAltitude(i32 x, i32 y, i32 h) { cellMaps.altitude[CellIndex(x, y)] = u16(h); }
+  // Land at 400 with a river of cells x 11..14 (bed kRiverBed, liquid 300) across rows 16..25.
+  static constexpr i32 kRiverBed = 200;
+  static void LayRiver() {
+    for (i32 y = 16; y <= 25; ++y)
+      for (i32 x = 11; x <= 14; ++x) {
+        SetGround(x, y, 9);
+        SetAltitude(x, y, kRiverBed);
+        cellMaps.heightLayer[CellIndex(x, y)] = 300;
+      }
+  }
   static i32 Altitude(i32 x, i32 y) { return cellMaps.altitude[CellIndex(x, y)]; }
   static std::vector<std::vector<i32>> Cells(const CMapPosArray& cells) {
     std::vector<std::vector<i32>> out;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "buildings/building.h"
@@ -16,6 +17,7 @@
 #include "support/building_form_writer.h"
 #include "support/moving_building_form.h"
 #include "support/saved_bytes.h"
+#include "moving_building_lookup.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -84,17 +86,6 @@ class MovingBuildingTest : public UnitTest {
       humans[i]->Release();
     }
     return mint;
-  }
-  static CMovingBuilding* VanAt(i32 x, i32 y) {
-    CMovingBuilding* found = nullptr;
-    for (i32 block = 0; block < kBlockCount; ++block)
-      WalkBlockList(block, [&](CObjectBase* object) {
-        auto* generic = static_cast<CGeneric*>(object);
-        if (generic->GetClassId() == kClassMovingBuilding && generic->position.CellX() == x &&
-            generic->position.CellY() == y)
-          found = static_cast<CMovingBuilding*>(generic);
-      });
-    return found;
   }
   static u64 VanPrint(CMovingBuilding& van) {
     u64 hash = 0xCBF29CE484222325ull;
@@ -289,7 +280,7 @@ TEST_F(MovingBuildingTest, ABuildingPacksIntoItsMobileUnitWithCrewAndHalfTheHitP
   mint->SetHitPoints(50);
   mint->PackToMobile();
   EXPECT_FALSE(mint->IsInBlockGrid());
-  CMovingBuilding* van = VanAt(kVanX, kVanY);
+  CMovingBuilding* van = MovingBuildingAt(kVanX, kVanY);
   ASSERT_NE(van, nullptr) << "the unit stands where the building stood";
   CRefPtr<CMovingBuilding> hold(van);
   EXPECT_EQ(van->building.Get(), mint);
@@ -354,6 +345,65 @@ TEST_F(MovingBuildingTest, TheUnitsFormAddsTheBuildingAndALoadedCopyDrivesOnAlik
   for (i32 tick = 0; tick < kVanTicksCompared; ++tick) {
     loaded->Tick(0);
     ASSERT_EQ(VanPrint(*loaded), unsaved[tick]) << "tick " << tick + 1 << " after the save";
+  }
+}
+
+// What a deploying unit shows tick by tick: its state, its print, and where its building stands.
+struct CDeployStep {
+  i32 state;
+  u64 print;
+  i32 placedX;
+  bool operator==(const CDeployStep&) const = default;
+};
+
+std::vector<CDeployStep> RunDeploySteps(CMovingBuilding& truck, CRefPtr<CBuilding>& building) {
+  std::vector<CDeployStep> steps;
+  for (i32 tick = 0; tick < 64; ++tick) {
+    truck.Tick(0);
+    const bool placed = building && building->IsInBlockGrid();
+    steps.push_back({truck.GetState(), truck.IsInBlockGrid() ? MixVan(0, truck.position.x) ^ truck.angles.values[0] : 0,
+                     placed ? building->position.CellX() : -1});
+  }
+  return steps;
+}
+
+TEST_F(MovingBuildingTest, AUnitSavedWhileDeployingResumesInItsState) {
+  for (const i32 savedIn : {kDeployTurning, kDeployPlacing, kDeployEnding}) {
+    auto* truck = Create<CMovingBuilding>("Truck");
+    truck->PlaceAtCellEx(kVanX, kVanY, 0, 0, 1, 1, 1, 0);
+    truck->crewFlags |= kCrewCanDrive;
+    truck->StartDeploy();
+    ASSERT_EQ(truck->GetState(), kDeployTurning);
+    if (savedIn == kDeployEnding) truck->StopCommand();
+    for (i32 tick = 0; tick < 256 && truck->GetState() != savedIn; ++tick) truck->Tick(0);
+    ASSERT_EQ(truck->GetState(), savedIn);
+    truck->player = nullptr;
+    truck->building->player = nullptr;
+    const std::vector<u8> bytes = SaveObject(truck);
+    truck->player = truck->building->player = &red;
+
+    CRefPtr<CBuilding> building(truck->building.Get());
+    const std::vector<CDeployStep> unsaved = RunDeploySteps(*truck, building);
+    const bool stood = std::any_of(unsaved.begin(), unsaved.end(), [](const CDeployStep& s) { return s.placedX == kVanX; });
+    EXPECT_EQ(stood, savedIn != kDeployEnding) << "saved in " << savedIn;
+    if (building && building->IsInBlockGrid()) building->Remove(0, nullptr);
+    if (truck->IsInBlockGrid()) truck->Remove(0, nullptr);
+
+    CMovingBuilding* loaded = LoadObject<CMovingBuilding>(bytes, kClassMovingBuilding);
+    ASSERT_NE(loaded, nullptr) << savedIn;
+    EXPECT_EQ(loaded->GetState(), savedIn);
+    KeepOneCount(loaded);
+    kept.push_back(loaded);
+    loaded->player = &red;
+    ASSERT_NE(loaded->building.Get(), nullptr);
+    KeepOneCount(loaded->building.Get());
+    loaded->building->player = &red;
+    level.InsertIntoBlockGrid(loaded, loaded->GetCellX() >> 2, loaded->GetCellY() >> 2);
+    loaded->RegisterSlot();
+    CRefPtr<CBuilding> loadedBuilding(loaded->building.Get());
+    EXPECT_EQ(RunDeploySteps(*loaded, loadedBuilding), unsaved) << "saved in " << savedIn;
+    EXPECT_EQ(loaded->GetState(), savedIn == kDeployEnding ? kStateIdle : unsaved.back().state);
+    if (loadedBuilding && loadedBuilding->IsInBlockGrid()) loadedBuilding->Remove(0, nullptr);
   }
 }
 

@@ -11,6 +11,9 @@
 #include "kind_natives_fixture.h"
 #include "script_callers.h"
 #include "unit_script_fixture.h"
+#include "buildings/building.h"
+#include "buildings/building_fixture.h"
+#include "buildings/building_mobile_form.h"
 #include "units/moving_building.h"
 #include "units/tool_unit.h"
 
@@ -20,19 +23,25 @@ using namespace testing_support;
 
 std::string ToolKindScript() {
   return "  .text\n  nop\n" + Caller(1, 229, 2) + Caller(2, 228, 2) + Caller(3, 292, 1) +
-         Caller(4, 235, 1) + Caller(5, 230, 2);
+         Caller(4, 235, 1) + Caller(5, 230, 2) + Caller(6, 291, 1) + Caller(7, 290, 1);
 }
 
 class ToolNativesTest : public KindNativesFixture {
  protected:
   ToolNativesTest() {
-    classes.Add<CToolUnit>(kClassToolUnit).Add<CMovingBuilding>(kClassMovingBuilding);
+    classes.Add<CToolUnit>(kClassToolUnit).Add<CMovingBuilding>(kClassMovingBuilding).Add<CBuilding>(kClassBuilding);
     ParRecord fixer = UnitRecordOf("Fixer", kGroundMovement);
     fixer.fields[kValueClassId] = Num(kClassToolUnit);
     ParRecord van = UnitRecordOf("Van", kGroundMovement);
     van.fields[kValueClassId] = Num(kClassMovingBuilding);
     van.fields.resize(kMovingBuildingValueBuilding + 1, Num(u32(-1)));
-    LoadUnitRecords({fixer, van});
+    ParRecord framed = BuildingRecord("Framed", kBuildingMoneySource);
+    SetNameField(framed, (kValuePackFrame - 1) * 4, "Frame");
+    ParRecord framer = UnitRecordOf("Framer", kGroundMovement);
+    framer.fields[kValueClassId] = Num(kClassMovingBuilding);
+    framer.fields.resize(kMovingBuildingValueBuilding + 1, Num(0));
+    SetNameField(framer, (kMovingBuildingValueBuilding - 1) * 4, "Framed");
+    LoadUnitRecords({fixer, van, framed, BuildingRecord("Frame", kBuildingFrame), framer});
   }
   void SetUp() override { StartScript("Scripts\\Units\\Tools.ubx", ToolKindScript(), {RunNativeInstallers}); }
   void TearDown() override { StopScript({}); }
@@ -69,6 +78,35 @@ TEST_F(ToolNativesTest, TheWorkPointStartsAtZeroAndOtherKindsAnswerZeroSilently)
   }
   EXPECT_TRUE(silent.lines.empty()) << (silent.lines.empty() ? "" : silent.lines[0]);
   fixer->Remove(0, nullptr);
+}
+
+// A weapon whose firing point stands 10.5 cells of height up.
+class TTallGun : public CObjectWeapon {
+ public:
+  u32 GetClassId() const override { return kClassWeapon; }
+  i32 GetFiringHeight() override { return 0x0A80; }
+};
+
+TEST_F(ToolNativesTest, APackedFormsWeaponNativesLookAtTheBuildingItCarries) {
+  CUnit* unit = Scripted("Framer");
+  unit->PlaceAtCellEx(8, 9, 0, 0, 1, 1, 1, 0);
+  auto* framer = static_cast<CMovingBuilding*>(unit);
+  CScriptInstance& script = *framer->GetScriptInstance();
+  ReportedLines silent;
+  EXPECT_EQ(script.CallFunction1(6, HandleOf(framer)), 0u) << "the packed building has no weapon";
+  ASSERT_NE(framer->building.Get(), nullptr) << "asked for, the building is made";
+  CBuilding* proper = framer->GetBuildingProper();
+  ASSERT_NE(proper, nullptr);
+  ASSERT_NE(proper, framer->building.Get()) << "the frame holds the building proper";
+  auto* gun = new TTallGun;
+  proper->weapons[0].Reset(gun);
+  gun->Release();
+  EXPECT_EQ(script.CallFunction1(6, HandleOf(framer)), 0x0Au);
+  EXPECT_EQ(script.CallFunction1(7, HandleOf(framer)), 0u) << "nobody to shoot at";
+  EXPECT_EQ(script.CallFunction1(6, 0), 0u);
+  EXPECT_TRUE(silent.lines.empty()) << (silent.lines.empty() ? "" : silent.lines[0]);
+  proper->weapons[0].Reset(nullptr);
+  framer->Remove(0, nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/archive_stream.h"
 #include "support/saved_bytes.h"
 #include "support/tool_unit_form.h"
+#include "tool_records.h"
 #include "unit_fixture.h"
 #include "units/tool_animation.h"
 
@@ -29,22 +30,14 @@ class ToolUnitTest : public UnitTest {
     ParRecord fixer = UnitRecordOf("Fixer", kGroundMovement);
     fixer.fields[0] = Num(kClassToolUnit);
     ParRecord shed = BuildingRecord("Shed", kBuildingMoneySource);
-    LoadUnitRecords({fixer, shed, ToolRecord("Wrench", kToolAbility1 | kToolNeedsNoAim),
+    ParRecord flyer = UnitRecordOf("FlyingFixer", kFlyingMovement);
+    flyer.fields[0] = Num(kClassToolUnit);
+    LoadUnitRecords({fixer, shed, flyer, ToolRecord("Wrench", kToolAbility1 | kToolNeedsNoAim),
                      ToolRecord("Spanner", kToolAbility2 | kToolNeedsNoAim),
                      ToolRecord("Blank", 0), ToolRecord("Aimer", kToolAbility1)});
   }
-  static ParRecord ToolRecord(const char* name, u32 abilities) {
-    ParRecord record = ObjectRecord(name, kClassTool, 33);
-    SetNameField(record, 4, "Small");
-    record.fields[kToolValueAbilities] = Num(abilities);
-    record.fields[kToolValueRepairAmount] = Num(10);
-    record.fields[kToolValueWorkInterval] = Num(3);
-    const i32 frames[6] = {0, 2, 0, 3, 3, 0};
-    for (i32 i = 0; i < 6; ++i) record.fields[kToolValueFrames + i] = Num(u32(frames[i]));
-    return record;
-  }
-  CToolUnit* Fixer(const char* toolRecord) {
-    auto* unit = static_cast<CToolUnit*>(Place("Fixer", &red, kFixerX, kFixerY));
+  CToolUnit* Fixer(const char* toolRecord, const char* unitRecord = "Fixer") {
+    auto* unit = static_cast<CToolUnit*>(Place(unitRecord, &red, kFixerX, kFixerY));
     auto* tool = new CTool;
     EXPECT_TRUE(tool->InitFromRecord(GetRecordIdByName(toolRecord)));
     tool->turnRate = 0x80;
@@ -165,6 +158,42 @@ TEST_F(ToolUnitTest, TheAbilitiesGiveTheInterfaceEntriesAndTheCommands) {
     EXPECT_EQ(fixer->IsCommandAvailable(kCommandLand), 0) << "a ground unit does not land";
     fixer->Remove(0, nullptr);
   }
+}
+
+TEST_F(ToolUnitTest, AFlyingToolUnitWorksFromAboveItsTargetAndNeverOnALandedAircraft) {
+  CToolUnit* flyer = Fixer("Wrench", "FlyingFixer");
+  CToolUnit* walker = Fixer("Wrench");
+  CUnit* tank = Place("Tank", &red, 20, 20);
+  tank->SetHitPoints(1);
+  struct Case {
+    i32 x, y;
+    i32 flying, ground;
+  } cases[] = {{20, 20, 1, 0}, {21, 20, 0, 1}, {20, 19, 0, 1}, {22, 20, 0, 0}};
+  const auto standAt = [](CUnit& unit, i32 x, i32 y) {
+    unit.position.x = u16(x << 8 | 128);
+    unit.position.y = u16(y << 8 | 128);
+  };
+  for (const Case& c : cases) {
+    standAt(*flyer, c.x, c.y);
+    standAt(*walker, c.x, c.y);
+    EXPECT_EQ(flyer->IsAtWorkTarget(tank), c.flying) << c.x << "," << c.y;
+    EXPECT_EQ(walker->IsAtWorkTarget(tank), c.ground) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(flyer->IsCommandAvailable(kCommandLand), 1);
+  EXPECT_EQ(walker->IsCommandAvailable(kCommandLand), 0);
+  flyer->GetWorkPositionX(tank);
+  EXPECT_EQ(flyer->GetWorkPositionY(tank), 20) << "a flier's work point is the target's own cell";
+
+  CUnit* copter = Place("Copter", &red, 30, 30);
+  copter->SetHitPoints(1);
+  copter->airLevels = 0;
+  ASSERT_EQ(copter->IsLanded(), 1);
+  standAt(*flyer, 30, 30);
+  standAt(*walker, 31, 30);
+  EXPECT_EQ(flyer->IsAtWorkTarget(copter), 0) << "landed";
+  EXPECT_EQ(walker->IsAtWorkTarget(copter), 0) << "landed";
+  copter->airLevels = 1;
+  EXPECT_EQ(flyer->IsAtWorkTarget(copter), 1) << "in the air";
 }
 
 TEST_F(ToolUnitTest, StopWorkWindsTheStatesDown) {

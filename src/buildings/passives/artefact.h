@@ -33,6 +33,7 @@ class CArtefact : public CTriggerPassive {
 
   void RefreshOwnerVisibility(i32 force);
   void ShowTo(u16 mask);
+  void LocateBy(u16 mask) override { ShowTo(mask); }
 
   u32 value = 0xFFFFFFFF;
   i32 ownerSlot = -1;

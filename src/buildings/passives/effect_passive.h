@@ -24,6 +24,7 @@ class CEffectPassive : public CPassive {
   // With a sinking destruction sequence the passive sinks instead of going at once.
   void Destroy(i32 remainsDamage, CObjectOwner* killer) override;
   void ShowTo(u16 mask);
+  void LocateBy(u16 mask) override { ShowTo(mask); }
 
   void CreateAttachedEffects();
   // The greatest mesh cell height over the footprint, at least -10.

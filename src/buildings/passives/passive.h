@@ -86,6 +86,7 @@ class CPassive : public CMapObject {
   i32 IsCellBlocker() const { return IsSolid(); }
   i32 IsVisibleToAll(u16 mask) const { return (visibleMask & mask) == mask ? 1 : 0; }
   void ShowTo(u16 mask);
+  void LocateBy(u16 mask) override { ShowTo(mask); }
   u32 GetLastDamageTick() const { return lastDamageTick; }
   // z, plus the mesh height for a narrow bridge, whose deck stands on top of its mesh.
   i32 GetDrawZ();
