@@ -11,6 +11,7 @@
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
 #include "units/transport_natives.h"
+#include "units/transport_vehicle_operations.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
 
@@ -51,6 +52,7 @@ void RegisterUnitServices() {
   RegisterToolUnitServices();
   AddMinerNativeInstaller();
   AddTransportNativeInstaller();
+  RegisterTransportOperations();
   RegisterPlayerObjectAnswers();
   RegisterSavedUnitPartAnswers();
   AddUnitScriptNativeInstaller();

@@ -73,7 +73,8 @@ inline ParRecord HutRecord(const std::string& name, u32 kind = kBuildingOrdinary
 }
 
 // "Crane": a transport of approach angle 0, carry angle 0 and release frame 3 on the crane
-// mesh; "Hut" a plain building, "Wall" another one that stands in the way.
+// mesh; "Hut" a plain building, "Wall" another one that stands in the way, "Packed" one that
+// travels in the crate "Kit".
 inline std::vector<ParRecord> DropRecords() {
   std::vector<ParRecord> records = BoardingRecords();
   ParRecord crane = TransportRecord("Crane", 1, 12);
@@ -84,6 +85,10 @@ inline std::vector<ParRecord> DropRecords() {
   records.push_back(crane);
   records.push_back(HutRecord("Hut"));
   records.push_back(HutRecord("Wall"));
+  records.push_back(HutRecord("Kit", kBuildingFrame));
+  ParRecord packed = HutRecord("Packed");
+  SetNameField(packed, (kValueCrate - 1) * 4, "Kit");
+  records.push_back(packed);
   ParRecord sidestepper = VehicleRecord("Sidestepper", kClassSidestepper);
   for (i32 ground = 0; ground < 4; ++ground) sidestepper.fields[kValueTerrainAccess + ground] = Num(4);
   records.push_back(sidestepper);

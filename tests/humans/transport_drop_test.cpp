@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "players/vehicle_operations.h"
 #include "transport_drop_fixture.h"
 
 namespace {
@@ -73,6 +74,34 @@ TEST_F(TransportDropTest, TheHookedBuildingTurnsTwoAStepToItsCarryDirection) {
   EXPECT_EQ(carry, u8(0 - 32 - carrier->GetDirection()));
   const i32 apart = std::abs(i8(u8(carry - u8(-32))));
   EXPECT_EQ(turning, std::max(1, (apart + 1) / 2));
+}
+
+TEST_F(TransportDropTest, ABuildingThatTravelsInItsCrateIsReportedAndKeepsTheCratesDirection) {
+  crane->hookAngle = 40;
+  CTransport* carrier = Create<CTransport>("Crane", &planner, kSiteX - 1, kSiteY);
+  ASSERT_TRUE(carrier->SetUpBuildingDelivery(GetRecordIdByName("Packed"), kSiteX, kSiteY, 0, 128));
+  CBuilding* crate = AsBuilding(carrier->GetCarriedBuilding());
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->recordId, GetRecordIdByName("Kit"));
+  ASSERT_NE(carrier->GetReportedBuilding(), nullptr);
+  EXPECT_EQ(carrier->GetReportedBuilding()->recordId, GetRecordIdByName("Packed"));
+  EXPECT_EQ(crate->angles.values[0], u8(-40));
+  CPurchaseOrder planned;
+  planned.recordId = GetRecordIdByName("Packed");
+  planned.site = CMapPos{kSiteX, kSiteY, 0};
+  planned.direction = 128;
+  planner.deliveries.Add(planned);
+  carrier->DropBuilding(kSiteX, kSiteY, 0, 128);
+  i32 turning = 0;
+  TickToIdle(carrier, 400, [&](i32 state) {
+    if (state == 52) {
+      ++turning;
+      EXPECT_EQ(crate->angles.values[0], u8(-40)) << "not turned";
+    }
+  });
+  EXPECT_EQ(turning, 1);
+  EXPECT_EQ(planner.deliveries.GetSize(), 0) << "the packed building was reported";
+  EXPECT_TRUE(crate->IsInBlockGrid());
 }
 
 TEST_F(TransportDropTest, AUnitOnTheSiteIsSentAsideAndTheCarrierWaitsForIt) {
@@ -145,6 +174,29 @@ TEST_F(TransportDropTest, AbortingWhileTheBuildingTurnsLetsTheRaiseFinishAndRepo
   EXPECT_EQ(Passed(states), (std::vector<i32>{54, 0}));
   carrier->Remove(0, nullptr);
   EXPECT_EQ(planner.deliveries.GetSize(), 1);
+}
+
+TEST_F(TransportDropTest, ThePlayersDeliveriesReachTheCarrierThroughTheirSlot) {
+  CTransport* carrier = Create<CTransport>("Crane", &planner, kSiteX - 1, kSiteY);
+  vehicleOperations->LoadBuildingKit(*carrier, GetRecordIdByName("Hut"), kSiteX, kSiteY, 0, 64);
+  EXPECT_EQ(carrier->isBuildingCarrier, 1u);
+  ASSERT_NE(carrier->GetCarriedBuilding(), nullptr);
+  EXPECT_EQ(carrier->GetCarriedBuilding()->recordId, GetRecordIdByName("Hut"));
+  EXPECT_FALSE(vehicleOperations->ReservesCell(*carrier, kSiteX, kSiteY, 0)) << "not reserved yet";
+  carrier->DropBuilding(kSiteX, kSiteY, 0, 64);
+  TickToIdle(carrier, 400, [&](i32 state) {
+    if (state == 51) {
+      EXPECT_TRUE(vehicleOperations->ReservesCell(*carrier, kSiteX, kSiteY, 0));
+      EXPECT_FALSE(vehicleOperations->ReservesCell(*carrier, kSiteX, kSiteY, 1));
+      EXPECT_FALSE(vehicleOperations->ReservesCell(*carrier, kSiteX + 1, kSiteY, 0));
+    }
+  });
+  CTransport* fetcher = Create<CTransport>("Crane", &planner, kSiteX - 1, kSiteY + 3);
+  vehicleOperations->SetCollectObject(*fetcher, *fetcher);
+  EXPECT_EQ(fetcher->isObjectCarrier, 0u) << "only a building is fetched";
+  CBuilding* hut = PlacedHut(kSiteX, kSiteY + 3);
+  vehicleOperations->SetCollectObject(*fetcher, *hut);
+  EXPECT_EQ(fetcher->deliveredObject.Get(), hut);
 }
 
 TEST_F(TransportDropTest, APickUpPassesItsStatesAndHangsTheBuildingOnTheHook) {
