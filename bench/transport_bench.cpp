@@ -86,7 +86,7 @@ class Setup {
     for (i32 n = 0; n < kTransports; ++n) {
       CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), &owner, 1));
       unit->PlaceAtCellEx(8 + (n % 40) * 6, 8 + (n / 40) * 6, 0, 64, 1, 1, 0, 0);
-      if (CTransport* transport = AsTransport(unit)) transport->ApplySavedAmmo(cargo);
+      if (CTransport* transport = AsTransport(unit)) transport->ApplySavedUnit(cargo);
       units.push_back(unit);
     }
   }

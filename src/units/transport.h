@@ -73,7 +73,7 @@ class CTransport : public CUnit {
   // A saved transport carries its cargo groups: the humans' records and values, the group's
   // squad record and owner slot; restoring makes the humans anew, aboard.
   void FillSavedUnit(SavedUnitRecord& record) override;
-  void ApplySavedAmmo(const SavedUnitRecord& record) override;
+  void ApplySavedUnit(const SavedUnitRecord& record) override;
 
   // Passengers (transport_passengers.cpp).
   // Crew entries of the record without a seat ride as one group; dropped when none of them
