@@ -1,6 +1,8 @@
 // CTransport: the vehicle that carries soldiers as cargo, grouped by the squad they came
 // from: the cargo list with its stream form, the boarding gate, unloading onto the exit cell,
-// passengers shielding the crew and sharing the transport's owner, statistics and fate.
+// passengers shielding the crew and sharing the transport's owner, statistics and fate. As a
+// delivery carrier it brings bought squads, sets a bought building down at a site it keeps
+// reserved (states 48-54) and lifts a fetched building off the map (55-60).
 // Invariants: passengerCount is the sum of the groups' humans; a group holds at most nine;
 // humans of different squads never share a group.
 #pragma once

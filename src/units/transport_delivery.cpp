@@ -168,7 +168,7 @@ u64 CTransport::RefundCarriedObject() {
 }
 
 void CTransport::RefundCarriedBuilding() {
-  CGeneric* building = GetCarriedBuilding();
+  CGeneric* building = GetReportedBuilding();
   if (!building || !player) return;
   const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*building, kValuePrice)), 0));
   player->statistics.counters[kStatisticBuildingsCost] -= stored;

@@ -110,13 +110,7 @@ void CTransport::MoveAside(CGeneric* object) {
   if (!owned || (owned->flags & kUnitMoving)) return;
   if (CTransport* other = AsTransport(object); other && other->IsDeliveryCarrier()) return;
   const CMapPos aside = AsideCell(dropSite, owned->GetCellX(), owned->GetCellY(), owned->GetLevel());
-  CObjectRef<COrder> order;
-  order.Attach(new COrder(kCommandMove));
-  if (!order) return;
-  order->firstPoint[0] = u8(aside.x);
-  order->firstPoint[1] = u8(aside.y);
-  order->firstPoint[2] = u8(aside.z);
-  owned->BeginOrder(order.Get());
+  if (CObjectRef<COrder> order = MakeMoveOrder(aside.x, aside.y, aside.z)) owned->BeginOrder(order.Get());
 }
 
 void CTransport::CheckDropSiteCell(i32 x, i32 y, i32 level, bool* blocked, bool* lasting) {

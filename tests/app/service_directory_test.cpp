@@ -54,7 +54,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "unit search caches"},
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},
-      {"boundary", "vehicle operations"},
       {"placeholder", "command keys"},
       {"placeholder", "script texts"},
       {"placeholder", "network session"},

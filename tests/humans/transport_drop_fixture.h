@@ -72,11 +72,13 @@ inline ParRecord HutRecord(const std::string& name, u32 kind = kBuildingOrdinary
   return record;
 }
 
-// "Crane": a transport of approach angle 0, carry angle 0 and release frame 3 on the crane
+// Soldiers cost 250; "Crane": a transport of approach angle 0, carry angle 0 and release frame 3 on the crane
 // mesh; "Hut" a plain building, "Wall" another one that stands in the way, "Packed" one that
 // travels in the crate "Kit".
 inline std::vector<ParRecord> DropRecords() {
   std::vector<ParRecord> records = BoardingRecords();
+  for (ParRecord& record : records)
+    if (record.name == "Soldier") record.fields[kValuePrice] = Num(250);
   ParRecord crane = TransportRecord("Crane", 1, 12);
   crane.fields.resize(kCraneValues, Num(0));
   crane.fields[kTransportValueReleaseFrame] = Num(3);

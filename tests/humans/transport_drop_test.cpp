@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "objects/player_record.h"
 #include "players/vehicle_operations.h"
 #include "transport_drop_fixture.h"
 
@@ -174,6 +175,46 @@ TEST_F(TransportDropTest, AbortingWhileTheBuildingTurnsLetsTheRaiseFinishAndRepo
   EXPECT_EQ(Passed(states), (std::vector<i32>{54, 0}));
   carrier->Remove(0, nullptr);
   EXPECT_EQ(planner.deliveries.GetSize(), 1);
+}
+
+// Stores every amount it is given.
+class TPayee : public TOwner {
+ public:
+  using TOwner::TOwner;
+  i32 AddMoney(i32 amount, i32) override {
+    paid += amount;
+    return amount;
+  }
+  i64 paid = 0;
+};
+
+TEST_F(TransportDropTest, ARecycledCarrierRefundsTheBuildingOrThePassengersItCarries) {
+  TPayee payee{7, 0};
+  owners.players[7] = &payee;
+  constexpr u32 kBefore = 10000000;
+  for (bool purchase : {false, true}) {
+    SCOPED_TRACE(purchase);
+    payee.paid = 0;
+    payee.statistics = {};
+    for (i32 n : {kStatisticMoneySpent, kStatisticBuildingsCost, kStatisticUnitsCost})
+      payee.statistics.counters[n] = kBefore;
+    CTransport* carrier = Create<CTransport>("Crane", &payee, 40, purchase ? 40 : 30);
+    i64 price = 0;
+    if (purchase) {
+      CHumanSquad* trio = MakeSquad("Trio", &payee, 40, 42);
+      carrier->MarkPurchaseCarrier();
+      for (i32 s = 0; s < 3; ++s) ASSERT_TRUE(carrier->Load(trio, trio->GetMember(s), 1));
+      price = carrier->GetPassengersPrice();
+    } else {
+      ASSERT_TRUE(carrier->SetUpBuildingDelivery(GetRecordIdByName("Hut"), 41, 30, 0, 0));
+      price = 3000000;
+    }
+    EXPECT_EQ(carrier->RemoveOnRequest(), 0);
+    EXPECT_EQ(payee.paid, price);
+    EXPECT_EQ(payee.statistics.counters[kStatisticMoneySpent], kBefore - u32(price));
+    EXPECT_EQ(payee.statistics.counters[kStatisticBuildingsCost], purchase ? kBefore : kBefore - u32(price));
+    EXPECT_EQ(payee.statistics.counters[kStatisticUnitsCost], purchase ? kBefore - u32(price) : kBefore);
+  }
 }
 
 TEST_F(TransportDropTest, ThePlayersDeliveriesReachTheCarrierThroughTheirSlot) {
