@@ -148,6 +148,13 @@ class TransportDropTest : public SquadBoardingTest {
     planner.deliveries.Add(planned);
     return carrier;
   }
+  // A crane west of the hut sent to fetch it and lift it off.
+  CTransport* PickingUp(CBuilding* hut) {
+    CTransport* carrier = Create<CTransport>("Crane", &planner, hut->GetCellX() - 1, hut->GetCellY());
+    carrier->SetUpObjectDelivery(hut);
+    carrier->PickUpBuilding(hut);
+    return carrier;
+  }
   // Ticks until the carrier is idle again; each tick's state in order.
   static std::vector<i32> TickToIdle(CTransport* carrier, i32 limit = 400,
                                      const std::function<void(i32 state)>& each = {}) {

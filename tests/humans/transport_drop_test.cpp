@@ -241,10 +241,8 @@ TEST_F(TransportDropTest, ThePlayersDeliveriesReachTheCarrierThroughTheirSlot) {
 }
 
 TEST_F(TransportDropTest, APickUpPassesItsStatesAndHangsTheBuildingOnTheHook) {
-  CTransport* carrier = Create<CTransport>("Crane", &planner, kSiteX - 1, kSiteY);
   CBuilding* hut = PlacedHut(kSiteX, kSiteY);
-  carrier->SetUpObjectDelivery(hut);
-  carrier->PickUpBuilding(hut);
+  CTransport* carrier = PickingUp(hut);
   ASSERT_EQ(carrier->GetState(), 55);
   std::vector<i32> states = TickToIdle(carrier);
   states.insert(states.begin(), 55);
@@ -257,10 +255,8 @@ TEST_F(TransportDropTest, APickUpPassesItsStatesAndHangsTheBuildingOnTheHook) {
 }
 
 TEST_F(TransportDropTest, AMissingTargetEndsThePickUpAndAsksForARetryOnce) {
-  CTransport* carrier = Create<CTransport>("Crane", &planner, kSiteX - 1, kSiteY);
   CBuilding* hut = PlacedHut(kSiteX, kSiteY);
-  carrier->SetUpObjectDelivery(hut);
-  carrier->PickUpBuilding(hut);
+  CTransport* carrier = PickingUp(hut);
   ASSERT_EQ(carrier->GetState(), 55);
   hut->Remove(0, nullptr);
   std::vector<i32> states = TickToIdle(carrier);
