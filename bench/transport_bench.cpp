@@ -74,9 +74,11 @@ class Setup {
     meshSource.Install(nullptr);
     UnloadBenchRecords();
   }
-  // Units of the record in rows; transports get their groups of passengers aboard.
-  void PlaceAll(const char* record, std::vector<i32> groups) {
+  // Units of the record in rows; transports get their groups of passengers aboard. Units to
+  // save have no owner: the archive holds units and their parts, not players.
+  void PlaceAll(const char* record, std::vector<i32> groups, bool owned = true) {
     SavedUnitRecord cargo;
+    cargo.hitPoints = 0xFFFF;  // the record's maximum
     for (i32 size : groups) {
       SavedCargoItem& item = cargo.cargo.emplace_back();
       item.recordId = GetRecordIdByName("Squad");
@@ -84,26 +86,31 @@ class Setup {
       item.members.assign(std::size_t(size), SavedCrewEntry{GetRecordIdByName("Soldier"), 0, 10, 0, 0});
     }
     for (i32 n = 0; n < kTransports; ++n) {
-      CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), &owner, 1));
+      CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), owned ? &owner : nullptr, 1));
       unit->PlaceAtCellEx(8 + (n % 40) * 6, 8 + (n / 40) * 6, 0, 64, 1, 1, 0, 0);
-      if (CTransport* transport = AsTransport(unit)) transport->ApplySavedAmmo(cargo);
+      if (CTransport* transport = AsTransport(unit)) transport->ApplySavedUnit(cargo);
       units.push_back(unit);
     }
   }
   void Tick() {
     for (CUnit* unit : units) unit->Tick(0);
   }
-  // Saves every unit into one archive and loads each into a fresh object of its class.
+  // Writes every unit into one archive, as a game's object lists do, and reads them back.
+  // The bytes written and the passengers that came back are kept, so a save that failed
+  // early shows instead of passing for a fast one.
   void SaveAndLoad(double* saveMs, double* loadMs) {
     u8* buffer = nullptr;
     u32 size = 0;
+    savedGood = true;
+    loadedPassengers = 0;
     *saveMs = TimePer<std::milli>(
         [&] {
           delete[] buffer;
           buffer = nullptr;
           size = 0;
           CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
-          for (CUnit* unit : units) unit->Save(archive);
+          for (CUnit* unit : units) archive.WriteObjectRef(unit);
+          savedGood = savedGood && archive.IsGood();
           archive.Close();
         },
         3);
@@ -112,17 +119,23 @@ class Setup {
           u8* reading = buffer;
           u32 left = size;
           CArchiveStream archive(new CMemoryStream(&reading, &left, kModeRead));
-          for (CUnit* unit : units) {
-            CRefPtr<CGeneric> back;
-            back.Attach(AsTransport(unit) ? static_cast<CGeneric*>(new CTransport) : new CUnit);
-            back->Load(archive);
+          loadedPassengers = 0;
+          for (std::size_t n = 0; n < units.size(); ++n) {
+            CRefPtr<CUnit> back;
+            back.Attach(ReadObjectAs<CUnit>(archive, kClassUnit));
+            if (!back) break;
+            if (CTransport* transport = AsTransport(back.Get())) loadedPassengers += transport->passengerCount;
             back->ReleaseLinks(0);
           }
         },
         3);
+    savedBytes = size;
     delete[] buffer;
   }
   CObjectOwner owner;
+  bool savedGood = true;
+  u32 savedBytes = 0;
+  i32 loadedPassengers = 0;
   COneFileSource source;
   CBlankMeshes meshes;
   CClassRecord unitClass;
@@ -154,13 +167,16 @@ void BM_TransportSaveLoad(benchmark::State& state) {
   double plainSave = 0, plainLoad = 0;
   {
     Setup plain;
-    plain.PlaceAll("Walker", {});
+    plain.PlaceAll("Walker", {}, false);
     plain.SaveAndLoad(&plainSave, &plainLoad);
   }
   Setup setup;
-  setup.PlaceAll("Carrier", {4, 4, 4});
+  setup.PlaceAll("Carrier", {4, 4, 4}, false);
   double saveMs = 0, loadMs = 0;
   for (auto _ : state) setup.SaveAndLoad(&saveMs, &loadMs);
+  state.counters["saved_bytes"] = setup.savedBytes;
+  state.counters["saved_whole"] = setup.savedGood ? 1 : 0;
+  state.counters["loaded_passengers"] = setup.loadedPassengers;
   state.counters["save_ms"] = saveMs;
   state.counters["load_ms"] = loadMs;
   state.counters["save_ratio_to_plain_units"] = plainSave > 0 ? saveMs / plainSave : 0;

@@ -208,12 +208,8 @@ i32 CBuilding::MakeRoomAtExit(i32 exit) {
     CMapPos aside;
     if (!squad || !FindFreeNeighbourCell(x, y, layer, squad->angles.values[0], 0, 1, &aside, 0))
       continue;
-    CObjectRef<COrder> order;
-    order.Attach(new COrder(kCommandMove));
+    CObjectRef<COrder> order = MakeMoveOrder(aside.x, aside.y, aside.z);
     if (!order) break;
-    order->firstPoint[0] = u8(aside.x);
-    order->firstPoint[1] = u8(aside.y);
-    order->firstPoint[2] = u8(aside.z);
     squad->BeginOrder(order.Get());
     ++sent;
   }

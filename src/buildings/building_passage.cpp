@@ -145,15 +145,9 @@ i32 CBuilding::GetPassageStep(CGeneric* unit) {
 
 void CBuilding::ReleaseOutgoingUnit(CGeneric* unit) {
   MarkPassageCells();
-  CObjectRef<COrder> order;
-  order.Attach(new COrder(kCommandMove));
+  CObjectRef<COrder> order = MakeMoveOrder(orderPoint.x, orderPoint.y, orderPoint.z);
   COwnedObject* owned = AsOwnedObject(unit);
-  if (order && owned) {
-    order->firstPoint[0] = u8(orderPoint.x);
-    order->firstPoint[1] = u8(orderPoint.y);
-    order->firstPoint[2] = u8(orderPoint.z);
-    owned->BeginOrder(order.Get());
-  }
+  if (order && owned) owned->BeginOrder(order.Get());
   if (COwnedObject* leaving = AsOwnedObject(outgoingUnit.Get())) {
     leaving->NotifyFromObject(this, kLeftThroughPassage);
     leaving->PlayTalkEventAt(kUnitReadyTalk, leaving->position, 0);

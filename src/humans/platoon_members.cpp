@@ -15,16 +15,6 @@ i16 CellsBetween(u16 fine, u16 leaderFine) { return i16((i32(fine) - i32(leaderF
 
 i32 Clamp(i32 v, i32 low, i32 high) { return v < low ? low : v > high ? high : v; }
 
-CObjectRef<COrder> MoveOrder(i32 x, i32 y, i32 level) {
-  CObjectRef<COrder> order;
-  order.Attach(new COrder(kCommandMove));
-  if (!order) return order;
-  order->firstPoint[0] = u8(x);
-  order->firstPoint[1] = u8(y);
-  order->firstPoint[2] = u8(level);
-  return order;
-}
-
 }  // namespace
 
 CPlatoonMember* CPlatoon::GetMemberEntry(i32 index) {
@@ -156,7 +146,7 @@ void CPlatoon::Move(i32 x, i32 y, i32 level, i32 mode) {
   CObjectRefArray moving;
   for (CPlatoonMember& member : members) moving.Add(CObjectRef<>(member.unit.Get()));
   if (mode != kMoveEachToOwnPlace) {
-    CObjectRef<COrder> order = MoveOrder(x, y, level);
+    CObjectRef<COrder> order = MakeMoveOrder(x, y, level);
     CPlayer* owner = Owner();
     if (!order || !owner) return;
     order->parameter = mode >= 1 && mode <= 3 ? u32(mode) : 0;
@@ -171,7 +161,7 @@ void CPlatoon::Move(i32 x, i32 y, i32 level, i32 mode) {
     if (!unit || at < 0) continue;
     const i32 tx = Clamp(x + members[at].offsetX, unit->GetEntryMinX(), unit->GetEntryMaxX());
     const i32 ty = Clamp(y + members[at].offsetY, unit->GetEntryMinY(), unit->GetEntryMaxY());
-    CObjectRef<COrder> order = MoveOrder(tx, ty, level);
+    CObjectRef<COrder> order = MakeMoveOrder(tx, ty, level);
     if (order) unit->ReceiveOrder(order.Get(), 0);
   }
 }

@@ -41,13 +41,7 @@ CMapPos CHumanSquad::FreeCellBeside(i32 x, i32 y, i32 level, u8 direction) {
 }
 
 void CHumanSquad::OrderMoveTo(const CMapPos& cell) {
-  CRefPtr<COrder> order;
-  order.Attach(new COrder(kCommandMove));
-  if (!order) return;
-  order->firstPoint[0] = u8(cell.x);
-  order->firstPoint[1] = u8(cell.y);
-  order->firstPoint[2] = u8(cell.z);
-  BeginOrder(order.Get());
+  if (CObjectRef<COrder> order = MakeMoveOrder(cell.x, cell.y, cell.z)) BeginOrder(order.Get());
 }
 
 void CHumanSquad::PlaceOnCell(i32 x, i32 y, i32 level, u8 facing, i32 markIndex) {

@@ -134,4 +134,5 @@ class CMesh : public CSerializable, public CObjectMesh {
   i8 GetBarrelElevation() const override;
   // What buildings read of a mesh (mesh_dock_angle.cpp).
   u8 GetDockAngle() const override;
+  u8 GetPointAngle(i32 point) const override;
 };

@@ -41,6 +41,8 @@ class CObjectMesh : public CRefCounted {
   virtual void SetTrackFrame(i32 track, u16 frame) { (void)track, (void)frame; }
   // The dock angle added to a depot's direction.
   virtual u8 GetDockAngle() const { return 0; }
+  // The horizontal angle of an attachment point (a transport's hook is point 21).
+  virtual u8 GetPointAngle(i32 point) const { (void)point; return 0; }
   // The rest direction and turning range for the part in weapon slot: straight ahead, a
   // full circle.
   virtual void GetSlotAngles(i32 slot, u8* rest, u8* range) const {

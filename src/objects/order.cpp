@@ -22,6 +22,16 @@ void COrder::operator delete(void* slot) noexcept { OrderPool().Free(slot); }
 
 COrder::COrder(u16 command) : commandId(command) {}
 
+CObjectRef<COrder> MakeMoveOrder(i32 x, i32 y, i32 level) {
+  CObjectRef<COrder> order;
+  order.Attach(new COrder(kCommandMove));
+  if (!order) return order;
+  order->firstPoint[0] = u8(x);
+  order->firstPoint[1] = u8(y);
+  order->firstPoint[2] = u8(level);
+  return order;
+}
+
 COrder::COrder(const COrder& order)
     : CObjectBase(),
       commandId(order.commandId),

@@ -53,6 +53,9 @@ class COrder : public CObjectBase {
   CGeneric* target = nullptr;  // counted
 };
 
+// A move order (7) to the cell; empty when the order pool is exhausted.
+CObjectRef<COrder> MakeMoveOrder(i32 x, i32 y, i32 level);
+
 CFixedPool& OrderPool();
 // The class registry's factory: a default order from the pool.
 CSerializable* CreatePooledOrder();

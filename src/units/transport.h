@@ -1,6 +1,8 @@
 // CTransport: the vehicle that carries soldiers as cargo, grouped by the squad they came
 // from: the cargo list with its stream form, the boarding gate, unloading onto the exit cell,
-// passengers shielding the crew and sharing the transport's owner, statistics and fate.
+// passengers shielding the crew and sharing the transport's owner, statistics and fate. As a
+// delivery carrier it brings bought squads, sets a bought building down at a site it keeps
+// reserved (states 48-54) and lifts a fetched building off the map (55-60).
 // Invariants: passengerCount is the sum of the groups' humans; a group holds at most nine;
 // humans of different squads never share a group.
 #pragma once
@@ -11,6 +13,7 @@
 #include "platform/types.h"
 #include "units/unit.h"
 
+class CBuilding;
 class CObjectHuman;
 
 inline constexpr i32 kTransportValuePassengerKinds = 111;
@@ -18,6 +21,10 @@ inline constexpr i32 kTransportValueCapacity = 112;
 inline constexpr i32 kCargoGroupSize = 9;
 inline constexpr i32 kTransportStateUnloading = 47;
 inline constexpr i32 kTransportStateAbandoned = 61;
+inline constexpr i32 kTransportValueApproachAngle = 113;
+inline constexpr i32 kTransportValueCarryAngle = 114;
+inline constexpr i32 kTransportValueReleaseFrame = 115;
+inline constexpr i32 kTransportHookPoint = 21;
 inline constexpr u16 kCommandUnloadPassengers = 27;
 inline constexpr u16 kCommandDropBuilding = 28;
 inline constexpr u16 kCommandPickUpBuilding = 29;
@@ -68,7 +75,7 @@ class CTransport : public CUnit {
   // A saved transport carries its cargo groups: the humans' records and values, the group's
   // squad record and owner slot; restoring makes the humans anew, aboard.
   void FillSavedUnit(SavedUnitRecord& record) override;
-  void ApplySavedAmmo(const SavedUnitRecord& record) override;
+  void ApplySavedUnit(const SavedUnitRecord& record) override;
 
   // Passengers (transport_passengers.cpp).
   // Crew entries of the record without a seat ride as one group; dropped when none of them
@@ -108,6 +115,12 @@ class CTransport : public CUnit {
   // the world answer 0 and start nothing.
   // The building on the hook (crew seat 3), or null.
   CGeneric* GetCarriedBuilding();
+  // The building the reports and the site's footprint speak of: a packed form's content,
+  // else the carried building itself.
+  CBuilding* GetReportedBuilding();
+  // Makes the bought building (or the form it travels in) and hangs it on the hook for the
+  // site; false when the record makes no building.
+  bool SetUpBuildingDelivery(i32 recordId, i32 x, i32 y, i32 level, u8 direction);
   // Whether the carried building, set down at t facing direction, would touch cell p, which
   // must be free or the transport's own.
   bool CanDropBuildingFrom(i32 px, i32 py, i32 plevel, i32 tx, i32 ty, i32 tlevel, u8 direction);
@@ -139,6 +152,11 @@ class CTransport : public CUnit {
   void DropBuilding(i32 x, i32 y, i32 level, i32 direction);
   // Reserves (occupancy kind 3) or frees the carried building's footprint at the drop site.
   void MarkDropSite(i32 set);
+  // Whether the site is free now and reserved; lasting is set for what will not move away.
+  bool ClearDropSite(bool* lasting);
+  // Where an object standing at (x, y) on the site is sent: five cells on, away from the site
+  // cell, clamped into the world.
+  static CMapPos AsideCell(const CMapPos& site, i32 x, i32 y, i32 level);
   // Whether the cell belongs to the reserved drop site; the building placement test asks.
   bool IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building = nullptr);
   // A loaded carrier in the middle of a drop holds its site again.
@@ -189,6 +207,23 @@ class CTransport : public CUnit {
   void ReleaseDropSite();
   void Finish();
   i32 BehaveCarrier();
+
+  // The drop and pick-up steps (transport_drop_steps.cpp).
+  void CheckDropSiteCell(i32 x, i32 y, i32 level, bool* blocked, bool* lasting);
+  void MoveAside(CGeneric* object);
+  void CheckSite();
+  void SetDown();
+  void Lift();
+  // One step of the carried building toward carryDirection; true once it faces it.
+  bool TurnCarried();
+  u8 CarryDirectionDown();
+  u8 CarryDirectionUp();
+  // The animation's length F (at least 1), the release frame R and the hook's angle.
+  i32 FrameCount();
+  i32 ReleaseFrame();
+  u8 HookAngle();
+  // The second frame counter of the animation.
+  u16& Frame() { return extraValues[0]; }
 };
 
 CTransport* AsTransport(CGeneric* object);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "buildings/building.h"
 #include "gamedata/record_values.h"
 #include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
@@ -10,8 +11,6 @@
 #include "units/transport.h"
 
 namespace {
-
-constexpr i32 kApproachAngleValue = 113;
 
 bool IsHeldCommand(u16 command) {
   return command == kCommandUnloadPassengers || command == kCommandDropBuilding ||
@@ -29,18 +28,17 @@ i32 ClampedMoney(u64 amount) {
 }  // namespace
 
 void CTransport::MarkDropSite(i32 set) {
-  auto* building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
+  CBuilding* building = GetReportedBuilding();
   if (!building) return;
-  for (i32 y = dropSite.y - 5; y <= dropSite.y + 5; ++y)
-    for (i32 x = dropSite.x - 5; x <= dropSite.x + 5; ++x)
-      if (IsCellOnMap(x, y) && IsDropSiteCell(x, y, dropSite.z, building))
-        SetOccupancyKind(x, y, dropSite.z, set ? kOccupancyTrain : kOccupancyFree);
+  ForEachFootprintCell(building->GetFootprintCode(dropDirection), dropSite.x, dropSite.y, [&](i32 x, i32 y) {
+    if (IsCellOnMap(x, y)) SetOccupancyKind(x, y, dropSite.z, set ? kOccupancyTrain : kOccupancyFree);
+  });
 }
 
 bool CTransport::IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building) {
   if (!siteReserved || level != dropSite.z || std::abs(x - dropSite.x) >= 6 || std::abs(y - dropSite.y) >= 6)
     return false;
-  if (!building) building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
+  if (!building) building = GetReportedBuilding();
   return building && building->OccupiesCellAt(dropSite.x, dropSite.y, dropDirection, x, y);
 }
 
@@ -71,7 +69,7 @@ void CTransport::StartHeldCommand() {
     SetState(kTransportStateUnloading);
     return;
   }
-  const u8 approach = u8(RecordValue(*this, kApproachAngleValue));
+  const u8 approach = u8(RecordValue(*this, kTransportValueApproachAngle));
   if (taken.command == kCommandDropBuilding) {
     const u8 direction = u8(taken.argument);
     auto* building = dynamic_cast<CMapObject*>(GetCarriedBuilding());
@@ -142,44 +140,6 @@ i32 CTransport::UpdateCrewFlags() {
   return result;
 }
 
-i32 CTransport::BehaveCarrier() {
-  switch (GetState()) {
-    case 48:
-    case 49:
-    case 55:
-    case 56:
-      if (IsTurning()) return 1;
-      if (GetState() == 48 || GetState() == 55) {
-        // Lowering, setting down and lifting are not carried out here: the outcome is told as
-        // a failure, the object delivery with a retry.
-        ReportBuildingDelivery(0);
-        ReportObjectDelivery(1);
-        SetStateAndSettle(kTransportStateAbandoned);
-        return 1;
-      }
-      Finish();
-      return 1;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-      ReportObjectDelivery(1);
-      [[fallthrough]];
-    case kTransportStateAbandoned:
-      ReportBuildingDelivery(0);
-      ReleaseDropSite();
-      Finish();
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 void CTransport::Remove(i32 reason, CObjectOwner* killer) {
   ReportBuildingDelivery(0);
   ReportObjectDelivery(1);
@@ -189,11 +149,14 @@ void CTransport::Remove(i32 reason, CObjectOwner* killer) {
 }
 
 u64 CTransport::RefundCarriedObject() {
-  CGeneric* object = deliveredObject.Get();
+  // Once lifted, the fetched building hangs on the hook.
+  CGeneric* object = GetCarriedBuilding() ? GetCarriedBuilding() : deliveredObject.Get();
   COwnedObject* owned = object ? AsOwnedObject(object) : nullptr;
   CObjectOwner* owner = owned ? owned->GetPlayer() : nullptr;
   if (!owner) return 0;
-  const u64 base = RecordValue(*object, kValuePrice);
+  CBuilding* packed = AsBuilding(object);
+  const u64 base = packed && packed->GetRecordKind() == kBuildingFrame ? u64(u32(packed->totalCost))
+                                                                      : u64(RecordValue(*object, kValuePrice));
   u64 value = u64(u32(owner->GetRecyclePercent(object))) * base;
   const u64 maximum = object->GetMaxHitPoints();
   if (maximum != 0) value = value * object->GetHitPoints() / maximum;
@@ -205,7 +168,7 @@ u64 CTransport::RefundCarriedObject() {
 }
 
 void CTransport::RefundCarriedBuilding() {
-  CGeneric* building = GetCarriedBuilding();
+  CGeneric* building = GetReportedBuilding();
   if (!building || !player) return;
   const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*building, kValuePrice)), 0));
   player->statistics.counters[kStatisticBuildingsCost] -= stored;

@@ -21,8 +21,12 @@ void CTransport::FillSavedUnit(SavedUnitRecord& record) {
   }
 }
 
-void CTransport::ApplySavedAmmo(const SavedUnitRecord& record) {
-  CUnit::ApplySavedAmmo(record);
+void CTransport::ApplySavedUnit(const SavedUnitRecord& record) {
+  CUnit::ApplySavedUnit(record);
+  // The saved groups take the place of whatever rode along before.
+  ClearCarrierLinks();
+  cargo.RemoveAll();
+  passengerCount = 0;
   for (const SavedCargoItem& item : record.cargo) {
     auto* group = new CCargoGroup;
     group->squadRecord = item.recordId;

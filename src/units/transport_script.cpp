@@ -1,7 +1,10 @@
 // The transport's script methods at natives 329-347: unloading, and the building drops and
 // pick-ups with the two search results every transport shares.
+#include "buildings/building.h"
+#include "buildings/building_player_links.h"
 #include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
+#include "players/player.h"
 #include "script/native_slots.h"
 #include "units/kind_natives.h"
 #include "units/transport.h"
@@ -38,13 +41,17 @@ CGeneric* CTransport::GetCarriedBuilding() {
 void CTransport::ReportObjectDelivery(i32 retry) {
   if (!isObjectCarrier || deliveryReported) return;
   deliveryReported = 1;
-  (void)retry;
+  CGeneric* object = deliveredObject.Get();
+  if (CPlayer* owner = AsPlayer(player); owner && object && (object->flags & kFlagActive))
+    owner->RetryDelivery(object, this, retry);
 }
 
 void CTransport::ReportBuildingDelivery(i32 delivered) {
   if (!isBuildingCarrier || deliveryReported) return;
   deliveryReported = 1;
-  (void)delivered;
+  CBuilding* building = GetReportedBuilding();
+  if (CPlayer* owner = AsPlayer(player); owner && building)
+    owner->RemoveDeliveryEntry(building->recordId, dropSite.x, dropSite.y, dropSite.z, dropDirection, delivered);
 }
 
 void CTransport::AbandonObjectDelivery(CGeneric*) { ReportObjectDelivery(0); }
@@ -73,17 +80,6 @@ bool CTransport::CanDropBuildingFrom(i32 px, i32 py, i32 plevel, i32 tx, i32 ty,
 i32 CTransport::CanDropBuildingHere(i32 x, i32 y, i32 level, i32 direction) {
   if (!IsSiteInWorld(x, y, level)) return 0;
   return CanDropBuildingFrom(GetCellX(), GetCellY(), GetLevel(), x, y, level, u8(direction)) ? 1 : 0;
-}
-
-i32 CTransport::FindDropPosition(i32 x, i32 y, i32 level, i32 direction) {
-  (void)direction;
-  if (!IsSiteInWorld(x, y, level) || !GetCarriedBuilding()) return 0;
-  return 0;
-}
-
-i32 CTransport::FindPickUpPosition(CGeneric* building) {
-  if (!building || !IsOfClass(building->GetClassId(), kClassBuilding)) return 0;
-  return 0;
 }
 
 i32 CTransport::IsPickingUpBuilding() { return IsPickUpState(GetState()) ? 1 : 0; }

@@ -7,11 +7,11 @@
 #include "units/miner.h"
 #include "units/moving_building.h"
 #include "units/player_object_answers.h"
-#include "units/vehicle_operation_answers.h"
 #include "units/saved_unit_part_answers.h"
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
 #include "units/transport_natives.h"
+#include "units/transport_vehicle_operations.h"
 #include "units/unit.h"
 #include "units/unit_script_natives.h"
 
@@ -52,8 +52,8 @@ void RegisterUnitServices() {
   RegisterToolUnitServices();
   AddMinerNativeInstaller();
   AddTransportNativeInstaller();
+  RegisterTransportOperations();
   RegisterPlayerObjectAnswers();
   RegisterSavedUnitPartAnswers();
-  RegisterVehicleOperationAnswers();
   AddUnitScriptNativeInstaller();
 }

@@ -6,6 +6,9 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "objects/saved_unit_record.h"
+#include "players/saved_unit_buffers.h"
+#include "support/object_form_writer.h"
+#include "support/player_container_bytes.h"
 #include "squad_boarding_fixture.h"
 #include "support/saved_bytes.h"
 #include "support/transport_form_writer.h"
@@ -80,7 +83,7 @@ TEST_F(TransportCargoTest, ASavedTransportTakesItsCargoAlongAndARestoredOneHasIt
   EXPECT_EQ(record.cargo[0].members[0], (SavedCrewEntry{first->recordId, 40, 7, 3, first->GetAmmo()}));
 
   CTransport* restored = Create<CTransport>("Carrier", &voiced, 25, 20);
-  restored->ApplySavedAmmo(record);
+  restored->ApplySavedUnit(record);
   ASSERT_EQ(restored->cargo.GetSize(), 1);
   EXPECT_EQ(restored->passengerCount, 2);
   CHuman* back = AsRealHuman(AsGeneric(restored->cargo[0]->humans[0].Get()));
@@ -151,6 +154,151 @@ TEST_F(TransportCargoTest, TheStreamFormLaysOutTheFieldTable) {
   refused->Load(damaged);
   EXPECT_EQ(damaged.GetState(), kStreamFailed);
   EXPECT_EQ(refused->passengerCount, 0);
+}
+
+// Three squads' groups aboard: four of "Nine", three of "Trio" and two of "Five".
+class TransportThreeGroupsTest : public SquadBoardingTest {
+ protected:
+  // Without an owner, the archive holds nothing but the transport, its humans and squads.
+  CTransport* Loaded(CObjectOwner* owner = nullptr) {
+    CTransport* carrier = Create<CTransport>("Carrier", owner, 21, 20);
+    i32 x = 15;
+    for (auto [record, count] : {std::pair{"Nine", 4}, {"Trio", 3}, {"Five", 2}}) {
+      CHumanSquad* squad = MakeSquad(record, owner, x, 22);
+      squads.push_back(squad);
+      x += 3;
+      for (i32 s = 0; s < count; ++s) EXPECT_TRUE(carrier->Load(squad, squad->GetMember(s), 0));
+    }
+    return carrier;
+  }
+  std::vector<CHumanSquad*> squads;
+};
+
+TEST_F(TransportThreeGroupsTest, TheGroupsLayOutTheirFieldTableWithTheirHumansAndSquads) {
+  CTransport* carrier = Loaded();
+  ASSERT_EQ(carrier->cargo.GetSize(), 3);
+  carrier->cargo[1]->ownerSlot = 9;
+  // Humans and squads go into the archive first, so the groups refer back to them by token.
+  std::vector<CGeneric*> written;
+  for (CCargoGroup* group : carrier->cargo) {
+    for (CObjectRef<>& human : group->humans) written.push_back(AsGeneric(human.Get()));
+    written.push_back(group->sourceSquad.Get());
+  }
+  auto prefix = [&](CArchiveStream& archive) {
+    for (CGeneric* object : written) archive.WriteObjectRef(object);
+  };
+  auto tokenOf = [&](CGeneric* object) {
+    const std::vector<u8> bytes = SavedBytes([&](CArchiveStream& archive) {
+      prefix(archive);
+      archive.WriteObjectRef(object);
+    });
+    EXPECT_GE(bytes.size(), 4u);
+    return bytes.size() < 4 ? std::vector<u8>{} : std::vector<u8>(bytes.end() - 4, bytes.end());
+  };
+  TransportForm form;
+  form.cargoGrowBy = u32(carrier->cargo.GetGrowBy());
+  for (CCargoGroup* group : carrier->cargo) {
+    CargoGroupForm& entry = form.cargo.emplace_back();
+    entry.squadRecord = group == carrier->cargo[0] ? "Nine" : group == carrier->cargo[1] ? "Trio" : "Five";
+    for (CObjectRef<>& human : group->humans) entry.humans.push_back(tokenOf(AsGeneric(human.Get())));
+    entry.humansGrowBy = u32(group->humans.GetGrowBy());
+    entry.ownerSlot = u32(group->ownerSlot);
+    entry.sourceSquad = tokenOf(group->sourceSquad.Get());
+  }
+  form.passengerCount = 9;
+  std::vector<u8> expected = SavedBytes([&](CArchiveStream& archive) {
+    prefix(archive);
+    carrier->CUnit::Save(archive);
+  });
+  const std::vector<u8> tail = BuildTransportTail(form);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  std::vector<u8> saved = SavedBytes([&](CArchiveStream& archive) {
+    prefix(archive);
+    carrier->Save(archive);
+  });
+  ASSERT_EQ(saved, expected);
+
+  u8* buffer = saved.data();
+  u32 size = u32(saved.size());
+  CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+  std::vector<CRefPtr<CGeneric>> read;
+  for (size_t n = 0; n < written.size(); ++n) {
+    CSerializable* object = nullptr;
+    ASSERT_TRUE(archive.ReadObjectRef(object));
+    read.emplace_back(dynamic_cast<CGeneric*>(object));
+  }
+  CRefPtr<CTransport> back;
+  back.Attach(new CTransport);
+  ASSERT_TRUE(back->Load(archive));
+  EXPECT_TRUE(archive.IsGood());
+  ASSERT_EQ(back->cargo.GetSize(), 3);
+  EXPECT_EQ(back->passengerCount, 9);
+  size_t n = 0;
+  for (i32 g = 0; g < 3; ++g) {
+    CCargoGroup* group = back->cargo[g];
+    EXPECT_EQ(group->squadRecord, carrier->cargo[g]->squadRecord);
+    EXPECT_EQ(group->ownerSlot, carrier->cargo[g]->ownerSlot);
+    for (CObjectRef<>& human : group->humans) EXPECT_EQ(AsGeneric(human.Get()), read[n++].Get());
+    EXPECT_EQ(group->sourceSquad.Get(), read[n++].Get()) << "the squads come back as the stream's references";
+  }
+  back->ReleaseLinks(0);
+  for (CRefPtr<CGeneric>& object : read)
+    if (object) object->ReleaseLinks(0);
+}
+
+TEST_F(TransportThreeGroupsTest, ASavedUnitCarriesTheGroupsInItsCargoFormAndComesBackWithThem) {
+  CTransport* carrier = Loaded(&voiced);
+  carrier->cargo[2]->ownerSlot = 4;
+  CHuman* first = AsRealHuman(AsGeneric(carrier->cargo[1]->humans[0].Get()));
+  first->SetHitPoints(7, 40, 2);
+  carrier->SetHitPoints(30);
+  CSavedUnitBuffers buffers;
+  SavedUnitRecord& record = buffers.FindOrAdd(2).units.AddNew().unit;
+  carrier->FillSavedUnit(record);
+
+  SavedUnitForm form;
+  form.record = "Carrier";
+  form.hitPoints = 30;
+  form.maxHitPoints = carrier->GetMaxHitPoints();
+  for (auto [record, slot, count] : {std::tuple{"Nine", 3u, 4}, {"Trio", 3u, 3}, {"Five", 4u, 2}}) {
+    SavedCargoForm& group = form.cargo.emplace_back();
+    group.record = record;
+    group.value = slot;
+    for (i32 m = 0; m < count; ++m) {
+      SavedHumanForm& human = group.members.emplace_back();
+      human.record = "Soldier";
+      CGeneric* h = AsGeneric(carrier->cargo[i32(form.cargo.size()) - 1]->humans[m].Get());
+      human.values[0] = h->GetHitPoints();
+      human.values[1] = h->GetExperience();
+      human.values[2] = h->GetExperienceLevel();
+      human.values[3] = h->GetAmmo();
+    }
+  }
+  EXPECT_EQ(form.cargo[1].members[0].values[0], 7u);
+  EXPECT_EQ(SavedBytes([&](CStream& s) { buffers.Save(s); }), SavedUnitBuffersBytes(0, {{2, 0, {form}}}));
+
+  CTransport* restored = Create<CTransport>("Carrier", &voiced, 25, 20);
+  restored->ApplySavedUnit(record);
+  restored->ApplySavedAmmo(record);
+  ASSERT_EQ(restored->cargo.GetSize(), 3);
+  EXPECT_EQ(restored->passengerCount, 9);
+  EXPECT_EQ(restored->GetHitPoints(), 30);
+  for (i32 g = 0; g < 3; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(restored->cargo[g]->squadRecord, carrier->cargo[g]->squadRecord);
+    EXPECT_EQ(restored->cargo[g]->ownerSlot, carrier->cargo[g]->ownerSlot);
+    EXPECT_EQ(restored->cargo[g]->sourceSquad.Get(), nullptr);
+    ASSERT_EQ(restored->cargo[g]->humans.GetSize(), carrier->cargo[g]->humans.GetSize());
+  }
+  CHuman* back = AsRealHuman(AsGeneric(restored->cargo[1]->humans[0].Get()));
+  EXPECT_EQ(back->GetHitPoints(), 7);
+  EXPECT_EQ(back->GetExperience(), 40);
+  EXPECT_EQ(back->GetCarrier(), restored);
+  SavedUnitRecord again;
+  restored->FillSavedUnit(again);
+  EXPECT_EQ(again.cargo, record.cargo) << "records, owner slots, hit points and ammunition";
+  restored->ApplySavedUnit(record);
+  EXPECT_EQ(restored->passengerCount, 9) << "applying again replaces the cargo";
 }
 
 }  // namespace
