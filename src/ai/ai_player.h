@@ -1,14 +1,184 @@
-// CAIPlayer: the computer player of one player in one world.
+// CAIPlayer: the computer player of one player in one world. Every player has one; for a human
+// it only keeps the feature words and builds its type tables once, for a computer player it
+// runs its AI script and thinks every tick. Saved with its player (class id 0x804).
+// Invariants: the attack period is above 0 (it divides the world tick); the enemy is -1 or a
+// player number 0..15; the player pointer is not counted.
 #pragma once
 
+#include "ai/ai_containers.h"
+#include "core/grow_array.h"
 #include "platform/types.h"
 #include "players/computer_player.h"
 
+class CGlobalPlayer;
+class CScriptInstance;
+
+inline constexpr i32 kAIPoolCount = 25;  // pool k + 1 holds category k, pool 0 category -1
+inline constexpr i32 kAIGroupTypes = 12;
+inline constexpr i32 kKeyBuildingSlots = 15;
+inline constexpr i32 kAIReservedWords = 15;
+inline constexpr i32 kMinAttackPeriod = 200;
+// The player number that never thinks.
+inline constexpr i32 kNoThinkPlayer = 14;
+
+// First feature word.
+inline constexpr u32 kAIFirstUpdateBit = 0x8;
+inline constexpr u32 kAIAttackPlanBit = 1u << 14;
+inline constexpr u32 kAICategory4Bit = 1u << 16;
+inline constexpr u32 kAIEnemyActionsBit = 1u << 27;
+// AIEnableFeatures never changes bits 0, 2 and 3.
+inline constexpr u32 kAIFeatureMask = 0xFFFFFFF2;
+// Second feature word.
+inline constexpr u32 kAIRegistrationBit = 0x1;
+inline constexpr u32 kAIChooseEnemyBit = 1u << 4;
+inline constexpr u32 kAINeutraliseComputersBit = 1u << 5;
+inline constexpr u32 kAIDefendBit = 1u << 13;
+inline constexpr u32 kAIResultPendingBit = 0x80000000;
+// Third feature word.
+inline constexpr u32 kAIAdvancedProductionBit = 1u << 14;
+
 class CAIPlayer : public CComputerPlayer {
  public:
-  void Update(u32 tickFlags) override;
+  CAIPlayer();
+  // The constructor for a player: production frequency 300, the key-building and type tables
+  // built (the classification is still empty, so the type table stays empty).
+  explicit CAIPlayer(CPlayer* owner);
+  ~CAIPlayer() override;
+  CAIPlayer(const CAIPlayer&) = delete;
+  CAIPlayer& operator=(const CAIPlayer&) = delete;
 
-  u32 tickCount = 0;
+  // Answer the script instance's result only; a failing member sets stream state 2.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+
+  // One tick of the player (the argument is not used).
+  void Update(u32 tickFlags) override;
+  // The computer player's clock: the script step and every behaviour on its period.
+  void Think();
+  void ReleaseLinksToWorld(CLevel* world) override;
+  CPlayer* GetEnemyWorldPlayer() const override;
+  void AttachScript(CScriptInstance* instance) override;
+  // "Scripts\AIPlayers\<name>.ubx"; a name with a path, a drive or ".." is refused, and a
+  // script that does not load changes nothing. True when a script was started.
+  bool LoadScript(const char* name);
+  CScriptInstance* GetScriptInstance() const { return scriptInstance; }
+
+  // The player hooks, passed to the behaviour table.
+  void OnUnitAdded(CGeneric* unit, i32 argument) override;
+  void OnUnitRemoved(CGeneric* unit, i32 argument) override;
+  void OnBuildingAdded(CGeneric* building, i32 received) override;
+  void OnBuildingRemoved(CGeneric* building, i32 argument) override;
+  i32 OnBuildingPlaced(i32 x, i32 y, i32 layer, i32 direction, i32 recordId, i32 placed) override;
+  void ForgetPlannedBuilding(i32 recordId, i32 x, i32 y, i32 layer, u8 direction) override;
+  void OnEliminated() override;
+
+  // Whose player, in which world, and what kind.
+  CGlobalPlayer* GetSlot() const;
+  bool IsComputerPlayer() const;
+  i32 GetPlayerNumber() const;
+  u32 GetWorldTick() const;
+  // The chosen enemy's player in the own world, while bit 27 is set.
+  bool IsEnemyPresent() const { return GetEnemyWorldPlayer() != nullptr; }
+
+  // Type tables (ai_type_tables.cpp).
+  // The first classification of a record wins; an unknown name is classified as record -1.
+  void ClassifyType(const char* name, i32 category, i32 rating);
+  i32 GetTypeCategory(i32 recordId) const;
+  i32 GetTypeRating(i32 recordId, i32& rating) const;
+  i32 FindTypeOfCategory(i32 category) const;
+  i32 ChooseSpecialUnitType() const;
+  void BuildTypeTable();
+  void BuildKeyBuildingTable();
+  i32 GetSlotRecord(i32 slot) const;
+  i32 GetSlotOfRecord(i32 recordId) const;
+
+  // Natives' setters with their rules.
+  void SetAttackPeriod(i32 ticks) {
+    if (ticks > kMinAttackPeriod) attackPeriod = ticks;
+  }
+  void SetEnabledByScript(bool on);
+  void EnableFeatures(u32 mask, bool on);
+  void EnableFeatures2(u32 mask, bool on);
+  void EnableFeatures3(u32 mask, bool on);
+  static void SetPoint(CMapPosArray& list, i32 index, i32 x, i32 y, i32 layer);
+
+  // Fields, in the order of their declaration in the data model.
+  CMapPosArray strikeTargets;
+  i32 loneSoldierTimer = 0;
+  u32 reservedCellsCurrent = 0;
+  u32 plannedCellsCurrent = 0;
+  CMapPos homePosition;
+  CMapPos gatheringPosition;
+  i32 developmentLevel = 0;
+  i32 plannerCounter = 0;
+  i32 wordC = 100;
+  i32 productionFrequency = 60;
+  CAIBitMap reservedCells;
+  CAIBitMap plannedFootprints;
+  i32 scriptParameterE = 128;
+  i32 forceSize = 128;
+  i32 advancedProduction = 0;
+  u32 firstStrikeCounter = 0;
+  u32 secondStrikeCounter = 0;
+  i32 replanRequest = 1;
+  i32 wordD = 1;
+  i32 ownSites = 0;
+  i32 freeSites = 0;
+  i32 enemySites = 0;
+  i32 productionMode = 1;
+  i32 ownProductionPoints = 0;
+  i32 freeProductionPoints = 0;
+  i32 enemyProductionPoints = 0;
+  CMapPos productionPointTarget;
+  i32 deliveryX = -1;
+  i32 deliveryY = -1;
+  i32 wordF = 0;
+  CAIObjectRefArray siteList;
+  CAIObjectRefArray productionPoints;
+  CAIObjectRefArray specialBuildings;
+  CAIBuildSiteArray constructionPlan;
+  CAIBuildSiteArray startedConstructions;
+  CAIQuadArray quadList;
+  CAIRecordNumberArray orderedRecords;
+  CAIUnitPool unitsByCategory[kAIPoolCount];
+  i32 wordG = 0;
+  i32 enemyPlayer = -1;
+  CMapPosArray assemblePoints;
+  CMapPosArray guardPoints;
+  CMapPosArray quarterPoints;
+  CMapPosArray avoidPoints;
+  CAIGroupList groupLists[kAIGroupTypes];
+  i32 scriptParameters[4] = {5, 5, 3, 3};  // A, B, C, D
+  // featureWord (the face's) is the first feature word.
+  u32 featureWord2 = 0xFFFFFFFF;
+  u32 featureWord3 = 0xFFFFFFFF;
+  u32 wordH = 0;
+  CObjectRef<> loneSoldier;
+  CAIRequestArray requestQueue;
+  CAIObjectPairArray objectPairs;
+  CAIObjectRefArray scriptObjects;
+  u32 reservedWords[kAIReservedWords] = {};
+  i32 attackPeriod = kMinAttackPeriod;
+  CGrowArray<i32> scriptNumbers;
+  i32 keyBuildings[kKeyBuildingSlots] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                         -1, -1, -1, -1, -1, -1, -1};
+  CAITypeTable typeTable;
+  CAITypeClassArray typeClasses;
+  CAIObjectValueArray enemyBuildings;
+  CAIObjectValueArray siteDistances;
+
+  // The pool of category c (-1..23).
+  CAIUnitPool& Pool(i32 category) { return unitsByCategory[category + 1]; }
+  const CAIUnitPool& Pool(i32 category) const { return unitsByCategory[category + 1]; }
+
+ private:
+  // The owner word of the player's script instances: the player's script handle.
+  static u32 ScriptOwnerOf(CPlayer* owner);
+  void RunScriptStep();
+  void RegisterExistingUnits();
+  void ProductionPass(u32 tick);
+
+  CScriptInstance* scriptInstance = nullptr;  // owned
 };
 
 // Installs the factory through which every player gets its computer player.
