@@ -116,7 +116,8 @@ void CAIPlayer::ProductionPass(u32 tick) {
         else
           type = -1;
       }
-      if (GetTypeCategory(type) != 14) {
+      // No type at all asks for nothing.
+      if (type != -1 && GetTypeCategory(type) != 14) {
         queue(type, kRequestMode);
         ordered = true;
       }
