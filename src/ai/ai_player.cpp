@@ -93,7 +93,7 @@ CPlayer* CAIPlayer::GetEnemyWorldPlayer() const {
   if (enemyPlayer < 0 || enemyPlayer >= kPlayerSlotCount || !(featureWord & kAIEnemyActionsBit))
     return nullptr;
   const CGlobalPlayer* enemy = globalPlayers[enemyPlayer];
-  if (!enemy || !player) return nullptr;
+  if (!enemy || !player || !player->world) return nullptr;
   return enemy->GetWorldPlayer(FindWorldIndex(player->world));
 }
 
