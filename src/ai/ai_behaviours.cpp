@@ -10,6 +10,21 @@ CAIBehaviours* behaviours = &defaultBehaviours;
 
 }  // namespace
 
+i32 CAIBehaviours::GetBasePosition(CAIPlayer& ai) {
+  CMapPos home = ai.homePosition;
+  return ai.GetBasePosition(home);
+}
+
+i32 CAIBehaviours::CheckEnemy(CAIPlayer& ai) {
+  ai.CheckEnemy();
+  return 1;
+}
+
+i32 CAIBehaviours::RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth) {
+  ai.RallyAtGatheringPosition(halfWidth);
+  return 1;
+}
+
 i32 CAIBehaviours::OnEliminated(CAIPlayer& ai) {
   ai.featureWord &= ~kAIInGameBit;
   return 1;

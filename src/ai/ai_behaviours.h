@@ -28,8 +28,8 @@ class CAIBehaviours {
   virtual i32 CountSiteOwners(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 SurveyProductionPoints(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 TrackEnemyBuildings(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 GetBasePosition(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CheckEnemy(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 GetBasePosition(CAIPlayer& ai);
+  virtual i32 CheckEnemy(CAIPlayer& ai);
   // Strikes.
   virtual i32 PlanSlot4Strike(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 PlanSlot5Strike(CAIPlayer& ai) { return (void)ai, 0; }
@@ -48,9 +48,7 @@ class CAIBehaviours {
   virtual i32 PlanAttack(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 InterceptEnemyMoves(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 DefendBase(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth) {
-    return (void)ai, (void)halfWidth, 0;
-  }
+  virtual i32 RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth);
   // Purchases and the request queue.
   virtual i32 BuyUnit(CAIPlayer& ai, i32 recordId, i32 x, i32 y) {
     return (void)ai, (void)recordId, (void)x, (void)y, 0;

@@ -11,6 +11,7 @@
 #include "players/computer_player.h"
 
 class CGlobalPlayer;
+class CMapObject;
 class CScriptInstance;
 
 inline constexpr i32 kAIPoolCount = 25;  // pool k + 1 holds category k, pool 0 category -1
@@ -91,6 +92,56 @@ class CAIPlayer : public CComputerPlayer {
   void BuildKeyBuildingTable();
   i32 GetSlotRecord(i32 slot) const;
   i32 GetSlotOfRecord(i32 recordId) const;
+
+  // Home (ai_home.cpp): the assembly point, else the first building of slots 5, 0, 1, 2,
+  // else any building or unit, else the start point. 1 when something was found.
+  i32 GetBasePosition(CMapPos& out);
+  i32 CountBuildingsOfSlot(i32 slot);
+
+  // Enemy (ai_enemy.cpp): drops an enemy that is gone and, while second-word bit 4 is set,
+  // chooses the nearest human.
+  void CheckEnemy();
+  // Surveys, empty while the enemy is not present. Defences are the enemy's buildings of slots
+  // 11, 12 and 13 (by the enemy's own table), each added once to its slot's array.
+  i32 CollectEnemyDefencesNear(i32 x, i32 y, i32 r, CAIObjectRefArray* bySlot[3]);
+  i32 CountEnemyDefencesNear(i32 x, i32 y, i32 r, i32& c11, i32& c12, i32& c13);
+  // Armed hostile units in the square; the array's size after adding.
+  i32 CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out);
+  // Armed units without crew of anyone, each once.
+  i32 CollectUnmannedUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out);
+  // The armed enemy units near the route's nodes and goal, each once, and the counts of the
+  // enemy's defences near them.
+  void SurveyRoute(i32 startX, i32 startY, i32 goalX, i32 goalY, CAIObjectRefArray& out,
+                   i32& c11, i32& c12, i32& c13);
+  bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) override;
+
+  // Cells (ai_sites.cpp): squares around (x, y) of half-width r; cells off the map or the
+  // world are never read or written.
+  i32 FindFreeCellNear(i32& x, i32& y, i32 r);
+  i32 IsSiteClear(CMapObject& prototype, i32 x, i32 y, i32 rotation);
+  void ReserveAroundObject(CMapObject& object, i32 x, i32 y);
+  void ReserveSiteFootprint(CMapObject& prototype, i32 x, i32 y);
+  void RebuildPlannedFootprints();
+  void ReserveAroundOwnBuildings();
+  i32 FindSiteInSquareRings(i32 slot, i32 x, i32 y, i32 rings, i32& outX, i32& outY,
+                            i32 skipClearance);
+  i32 FindSiteFacingEnemy(i32 slot, i32 x, i32 y, i32 inner, i32 outer, i32& outX, i32& outY,
+                          i32 skipClearance);
+  i32 FindSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r, i32& outX, i32& outY);
+  i32 CountSlotBuildingsNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 CountSlotSitesNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 HasSlotBuildingAt(i32 x, i32 y, i32 slot);
+  i32 HasSlotSiteAt(i32 x, i32 y, i32 slot);
+
+  // Routes (ai_routes.cpp), over the sector routes of layer 0.
+  i32 GetRouteDistance(i32 x1, i32 y1, i32 x2, i32 y2);
+  i32 GetFirstRouteStep(i32 x1, i32 y1, i32 x2, i32 y2, i32& outX, i32& outY);
+  i32 GetFirstStepToEnemyBase(i32 x, i32 y, i32& outX, i32& outY);
+  i32 GetDirectionToEnemy(i32 x, i32 y, i32& outX, i32& outY);
+  void PlaceGatheringMarker(i32 x, i32 y, i32 maxRing);
+  void RallyAtGatheringPosition(i32 halfWidth);
+  // The enemy's computer player, while the enemy is present.
+  CAIPlayer* GetEnemyAI() const;
 
   // Natives' setters with their rules.
   void SetAttackPeriod(i32 ticks) {
