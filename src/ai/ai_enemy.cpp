@@ -2,6 +2,7 @@
 // surveys of what the enemy has near a cell or along a route.
 #include "ai/ai_player.h"
 
+#include "ai/ai_cells.h"
 #include <cstdlib>
 
 #include "core/object_list.h"
@@ -10,7 +11,9 @@
 #include "gamedata/level.h"
 #include "gamedata/route_search.h"
 #include "gamedata/worlds.h"
+#include "objects/cell_occupancy.h"
 #include "objects/generic.h"
+#include "objects/map_object.h"
 #include "players/diplomacy.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -23,6 +26,8 @@ constexpr i32 kFirstDefenceSlot = 11;
 constexpr i32 kDefenceSlots = 3;
 constexpr i32 kCellSurveyRadius = 8;  // from here on the enemy's building list is walked
 constexpr u32 kFlagManned = 1u << 12;
+constexpr i32 kBuildingCategory = 3;  // of the cell lookup
+constexpr i32 kPassiveCategory = 4;
 
 bool HasClassPath(CObjectBase* object, u32 path) {
   return object && (object->GetClassId() & path) == path;
@@ -30,16 +35,10 @@ bool HasClassPath(CObjectBase* object, u32 path) {
 
 CPlayer* OwnerOf(CGeneric& object) { return dynamic_cast<CPlayer*>(object.GetPlayer()); }
 
-bool InSquare(i32 cx, i32 cy, i32 x, i32 y, i32 r) {
-  return std::abs(cx - x) <= r && std::abs(cy - y) <= r;
-}
-
 // The blocks that cover the square, clamped to the world, columns outside and rows inside.
 template <class Visit>
 void ForBlocksAround(const CPlayer* player, i32 x, i32 y, i32 r, Visit&& visit) {
-  CCellRect rect = CellsThrough(x - r, y - r, x + r, y + r);
-  rect = Intersect(rect, player && player->world ? player->world->rect : CCellRect{0, 0, kMapSize, kMapSize});
-  rect = Intersect(rect, CCellRect{0, 0, kMapSize, kMapSize});
+  const CCellRect rect = Intersect(CellsThrough(x - r, y - r, x + r, y + r), AIWorldRect(player));
   if (rect.IsEmpty()) return;
   for (i32 bx = rect.x0 >> 2; bx <= (rect.x1 - 1) >> 2; ++bx)
     for (i32 by = rect.y0 >> 2; by <= (rect.y1 - 1) >> 2; ++by)
@@ -121,12 +120,16 @@ i32 CAIPlayer::CollectEnemyDefencesNear(i32 x, i32 y, i32 r, CAIObjectRefArray* 
   };
   if (r < kCellSurveyRadius) {
     const u16 hostile = player && player->globalPlayer ? player->globalPlayer->enemyMask : 0;
-    ForBlocksAround(player, x, y, r, [&](CGeneric& object) {
-      CPlayer* owner = OwnerOf(object);
-      if (!HasClassPath(&object, kClassBuilding) || !owner || !(owner->GetPlayerBit() & hostile)) return;
-      if (object.position.Layer() == 0 && InSquare(object.GetCellX(), object.GetCellY(), x, y, r))
-        take(object);
-    });
+    const CCellRect rect = Intersect(CellsThrough(x - r, y - r, x + r, y + r), AIWorldRect(player));
+    for (i32 cy = rect.y0; cy < rect.y1; ++cy) {
+      for (i32 cx = rect.x0; cx < rect.x1; ++cx) {
+        CObjectRef<CMapObject> found;
+        CMapObject* object = FindObjectAtCell(kBuildingCategory, cx, cy, 0, found, nullptr);
+        CPlayer* owner = object ? OwnerOf(*object) : nullptr;
+        if (owner && HasClassPath(object, kClassBuilding) && (owner->GetPlayerBit() & hostile))
+          take(*object);
+      }
+    }
     return 1;
   }
   CObjectList& buildings = *enemy->GetBuildings();
@@ -197,6 +200,29 @@ void CAIPlayer::SurveyRoute(i32 startX, i32 startY, i32 goalX, i32 goalY, CAIObj
   c11 = found[0].GetSize();
   c12 = found[1].GetSize();
   c13 = found[2].GetSize();
+}
+
+CGeneric* CAIPlayer::FindPassiveTargetNear(i32 x, i32 y, i32 rings) {
+  const CCellRect rect = AIWorldRect(player);
+  rings = ClampRadiusToRect(x, y, rings, rect);
+  auto at = [&](i32 cx, i32 cy) -> CGeneric* {
+    if (!rect.Contains(cx, cy)) return nullptr;
+    CObjectRef<CMapObject> found;
+    CMapObject* object = FindObjectAtCell(kPassiveCategory, cx, cy, 0, found, nullptr);
+    // The map keeps the object; the caller gets no reference of its own.
+    return HasClassPath(object, kClassPassive) ? object : nullptr;
+  };
+  for (i32 d = 1; d <= rings; ++d) {
+    for (i32 cx = x - d; cx <= x + d; ++cx)
+      if (CGeneric* found = at(cx, y + d)) return found;
+    for (i32 cx = x - d; cx <= x + d; ++cx)
+      if (CGeneric* found = at(cx, y - d)) return found;
+    for (i32 cy = y - d; cy <= y + d; ++cy)
+      if (CGeneric* found = at(x + d, cy)) return found;
+    for (i32 cy = y - d; cy <= y + d; ++cy)
+      if (CGeneric* found = at(x - d, cy)) return found;
+  }
+  return nullptr;
 }
 
 bool CAIPlayer::AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) {

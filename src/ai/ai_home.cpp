@@ -1,6 +1,7 @@
 // The computer player's home cell and its count of key buildings by slot.
 #include "ai/ai_player.h"
 
+#include "ai/ai_cells.h"
 #include "ai/ai_behaviours.h"
 #include "core/object_list.h"
 #include "gamedata/level.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr i32 kHomeSlots[] = {5, 0, 1, 2};
 
 CGeneric* EntryAt(CObjectList list, i32 i) { return dynamic_cast<CGeneric*>((*list)[i].Get()); }
-
-i32 RecordOf(CGeneric* object) { return object ? object->recordId : -1; }
 
 }  // namespace
 

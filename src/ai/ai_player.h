@@ -113,6 +113,9 @@ class CAIPlayer : public CComputerPlayer {
   // enemy's defences near them.
   void SurveyRoute(i32 startX, i32 startY, i32 goalX, i32 goalY, CAIObjectRefArray& out,
                    i32& c11, i32& c12, i32& c13);
+  // A passive object on the rings 1..n around the cell for a group to attack; the map holds
+  // it (no reference for the caller); null when none.
+  CGeneric* FindPassiveTargetNear(i32 x, i32 y, i32 rings);
   bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) override;
 
   // Cells (ai_sites.cpp): squares around (x, y) of half-width r; cells off the map or the

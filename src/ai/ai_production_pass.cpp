@@ -2,6 +2,7 @@
 // answer it. Integer arithmetic only; divisions truncate.
 #include "ai/ai_player.h"
 
+#include "ai/ai_cells.h"
 #include "ai/ai_behaviours.h"
 #include "ai/ai_production_list.h"
 #include "core/object_list.h"
@@ -37,11 +38,6 @@ struct CStock {
     return count;
   }
 };
-
-i32 RecordOf(CObjectBase* object) {
-  auto* generic = dynamic_cast<CGeneric*>(object);
-  return generic ? generic->recordId : -1;
-}
 
 // Whether a live building of the player fills the slot.
 bool OwnsSlotBuilding(const CAIPlayer& ai, CPlayer& player, i32 slot) {

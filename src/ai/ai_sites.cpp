@@ -3,6 +3,7 @@
 // A cell off the map or the player's world never passes a test and is never marked.
 #include "ai/ai_player.h"
 
+#include "ai/ai_cells.h"
 #include <cstdlib>
 
 #include "buildings/building.h"
@@ -16,31 +17,21 @@
 namespace {
 
 constexpr i32 kFootprintReach = 3;
-constexpr u8 kPassiveMarkBit = 0x10;    // cell-flag byte: laid by a passive object
-constexpr u8 kSiteMarkBit = 0x08;       // cell-flag byte: laid by a passive object
+// Marks that passive objects lay in the cell-flag byte.
+constexpr u8 kPassiveMarkBit = 0x10;
+constexpr u8 kSiteMarkBit = 0x08;
 constexpr u8 kSurfaceRefusedBit = 0x10;
 
 struct CCellReader {
-  CCellRect rect{0, 0, kMapSize, kMapSize};
+  CCellRect rect;
 
-  explicit CCellReader(const CPlayer* player) {
-    if (player && player->world) rect = Intersect(rect, player->world->rect);
-  }
+  explicit CCellReader(const CPlayer* player) : rect(AIWorldRect(player)) {}
   bool Has(i32 x, i32 y) const { return rect.Contains(x, y); }
   u32 Word(i32 x, i32 y) const { return cellMaps.cellWords[CellIndex(x, y)]; }
   u8 Flags(i32 x, i32 y) const { return cellMaps.cellFlags[CellIndex(x, y)]; }
   u8 Surface(i32 x, i32 y) const { return cellMaps.surface[CellIndex(x, y)]; }
   u8 Editor(i32 x, i32 y) const { return cellMaps.cellValue[CellIndex(x, y)]; }
 };
-
-bool InSquare(i32 cx, i32 cy, i32 x, i32 y, i32 r) {
-  return std::abs(cx - x) <= r && std::abs(cy - y) <= r;
-}
-
-i32 RecordOf(CObjectBase* object) {
-  auto* generic = dynamic_cast<CGeneric*>(object);
-  return generic ? generic->recordId : -1;
-}
 
 // Every (dx, dy) of -3..3 x -3..3 that the object's footprint covers at its direction.
 template <class Visit>
@@ -79,10 +70,7 @@ void ForOwnBuildings(CPlayer* player, Visit&& visit) {
 
 i32 CAIPlayer::FindFreeCellNear(i32& x, i32& y, i32 r) {
   const CCellReader cells(player);
-  if (x + r > cells.rect.x1 - 1) r = cells.rect.x1 - 1 - x;
-  if (y + r > cells.rect.y1 - 1) r = cells.rect.y1 - 1 - y;
-  if (x - r < cells.rect.x0) r = x - cells.rect.x0;
-  if (y - r < cells.rect.y0) r = y - cells.rect.y0;
+  r = ClampRadiusToRect(x, y, r, cells.rect);
   auto free = [&](i32 cx, i32 cy) {
     if (!cells.Has(cx, cy)) return false;
     const u32 word = cells.Word(cx, cy);

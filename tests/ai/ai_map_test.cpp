@@ -30,8 +30,12 @@ class FakeObject final : public COwnedObject {
     cells.push_back({order->firstPoint[0], order->firstPoint[1]});
     return 1;
   }
+  u32 GetClassId() const override { return classId; }
+  u16 GetMaxAmmo() override { return maxAmmo; }
   std::vector<u16> commands;
   std::vector<std::pair<u8, u8>> cells;
+  u32 classId = kClassOwnedObject;
+  u16 maxAmmo = 0;
 };
 
 class AIMapTest : public AITest {
@@ -248,6 +252,42 @@ TEST_F(AIMapTest, TheMarkerSkipsBlockedCellsAndTheRallyLeavesCategoryTenAndTheBo
   ai.RallyAtGatheringPosition(10);
   EXPECT_TRUE(border->commands.empty());
   EXPECT_EQ(outside->commands.size(), 1u);
+}
+
+TEST_F(AIMapTest, ASurveyListsAnArmedEnemyNearSeveralNodesOnce) {
+  CPathWorld paths;
+  paths.Build();
+  CPlayer* player = AddPlayer(0, kPlayerComputer);
+  CPlayer* enemy = AddPlayer(2, kPlayerHuman);
+  CAIPlayer& ai = AIOf(player);
+  auto unit = [&](CPlayer* owner, i32 x, i32 y, u16 ammo) {
+    FakeObject* object = new FakeObject(-1, x, y);
+    made.push_back(object);
+    object->classId = kClassUnit;
+    object->maxAmmo = ammo;
+    object->SetPlayer(owner);
+    world->InsertIntoBlockGrid(object, x >> 2, y >> 2);
+    return object;
+  };
+  FakeObject* armed = unit(enemy, 33, 22, 5);
+  unit(enemy, 36, 22, 0);   // unarmed
+  unit(player, 37, 22, 5);  // own
+  CAIObjectRefArray found;
+  i32 c11 = -1, c12 = -1, c13 = -1;
+  ai.SurveyRoute(20, 20, 50, 20, found, c11, c12, c13);
+  EXPECT_TRUE(found.IsEmpty());  // no enemy chosen yet
+  ai.enemyPlayer = 2;
+  ai.SurveyRoute(20, 20, 50, 20, found, c11, c12, c13);
+  ASSERT_EQ(found.GetSize(), 1);
+  EXPECT_EQ(found[0].Get(), armed);
+  EXPECT_EQ(c11 + c12 + c13, 0);
+  CAIObjectRefArray near;
+  EXPECT_EQ(ai.CollectEnemyUnitsNear(33, 22, 0, near), 1);
+  EXPECT_EQ(ai.CollectEnemyUnitsNear(30, 22, 2, near), 1);
+  for (FakeObject* object : made) {
+    world->RemoveFromBlockGrid(object, object->GetCellX() >> 2, object->GetCellY() >> 2);
+    object->SetPlayer(nullptr);
+  }
 }
 
 }  // namespace

@@ -260,6 +260,38 @@ TEST_F(AIPlayerTest, AComputerPlayerSavedWithItsPlayerComesBackToThatPlayer) {
   delete loaded;
 }
 
+// The object alone, without its player's stream.
+std::vector<u8> SaveAlone(CAIPlayer& ai) {
+  CPlayer* owner = ai.player;
+  ai.player = nullptr;
+  std::vector<u8> bytes = SaveObject(&ai);
+  ai.player = owner;
+  return bytes;
+}
+
+TEST_F(AIPlayerTest, FiveHundredTicksAfterALoadEqualAnUnsavedRun) {
+  SetAIBehaviours(nullptr);
+  CPlayer* player = AddPlayer(1, kPlayerComputer);
+  AddPlayer(3, kPlayerHuman);
+  AIOf(player).ClassifyType("Tank", 5, 0x1200);
+  RunTicks(player, 100);
+  EXPECT_EQ(AIOf(player).enemyPlayer, 3);
+  const std::vector<u8> saved = SaveAlone(AIOf(player));
+  const u32 tick = world->tickCounter;
+  RunTicks(player, 500);
+  const std::vector<u8> unsaved = SaveAlone(AIOf(player));
+
+  CAIPlayer* loaded = LoadObject<CAIPlayer>(saved, 0x804);
+  ASSERT_NE(loaded, nullptr);
+  loaded->player = player;
+  player->aiPlayer.Release();
+  player->aiPlayer.Attach(loaded);
+  world->tickCounter = tick;
+  RunTicks(player, 500);
+  EXPECT_EQ(SaveAlone(AIOf(player)), unsaved);
+  EXPECT_NE(saved, unsaved);
+}
+
 TEST_F(AIPlayerTest, RemovingAWorldDropsOnlyItsObjectsFromTheThreeLists) {
   CPlayer* player = AddPlayer(0, kPlayerComputer);
   CAIPlayer& ai = AIOf(player);

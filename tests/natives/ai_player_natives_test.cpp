@@ -13,6 +13,9 @@
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "script/native_descriptor.h"
+#include "script/script_code.h"
+#include "script/script_code_registry.h"
+#include "script/script_instance.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -191,6 +194,24 @@ TEST_F(AIPlayerNativesTest, AnAssembledScriptClassifiesAndSetsFeaturesInItsFirst
   Call(1262, {Handle(2), Text("Basic")});
   ASSERT_NE(AI(2).GetScriptInstance(), nullptr);
   EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(AIPlayerNativesTest, ASlotsScriptGoesToItsFirstWorldsComputerPlayerAndRunsOnItsFirstUpdate) {
+  CScriptCode* code = GetScriptCodeByName("Scripts\\AIPlayers\\Basic.ubx");
+  ASSERT_NE(code, nullptr);
+  CScriptInstance* instance = CScriptInstance::Create(code, 0);
+  code->Release();
+  CPlayer* first = slots[2]->GetWorldPlayer(0);
+  ASSERT_NE(first, nullptr);
+  slots[2]->AttachAIScript(instance);
+  auto* ai = static_cast<CAIPlayer*>(first->GetAIPlayer());
+  EXPECT_EQ(ai->GetScriptInstance(), instance);
+  EXPECT_EQ(instance->GetOwner(), PlayerHandle(ScriptMachine(), first));
+  EXPECT_TRUE(ai->typeClasses.IsEmpty());
+  ai->Update(0);
+  EXPECT_EQ(ai->typeClasses.GetSize(), 1);
+  slots[2]->AttachAIScript(nullptr);
+  EXPECT_EQ(ai->GetScriptInstance(), nullptr);
 }
 
 }  // namespace
