@@ -15,6 +15,7 @@
 #include "gamedata/level.h"
 #include "gamedata/route_search.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_classes.h"
@@ -42,6 +43,17 @@ class TStubUnit : public CGeneric {
     return 1;
   }
   u32 ticks = 0;
+};
+
+// An armed unit that a player owns, standing in the block grid for the surveys.
+class TEnemyUnit : public COwnedObject {
+ public:
+  TEnemyUnit(i32 x, i32 y) {
+    Initialize();
+    position = CMapPos{u16(x * 256 + 128), u16(y * 256 + 128), 0};
+  }
+  u32 GetClassId() const override { return kClassUnit; }
+  u16 GetMaxAmmo() override { return 4; }
 };
 
 struct AIGame {
@@ -112,14 +124,15 @@ BENCHMARK(BM_ThinkOfEightPlayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SurveyRoute(benchmark::State& state) {
   RegisterPlayerClasses();
+  AIGame game;
+  // The sectors of the whole map, built once the world stands.
   testing_support::CPathWorld paths;
   paths.Build();
-  AIGame game;
   CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
   CPlayer* enemy = globalPlayers[1]->GetWorldPlayer(0);
-  std::vector<TStubUnit*> placed;
+  std::vector<TEnemyUnit*> placed;
   for (i32 i = 0; i < 300; ++i) {
-    auto* unit = new TStubUnit(10 + (i * 37) % 236, 10 + (i * 53) % 236);
+    auto* unit = new TEnemyUnit(10 + (i * 37) % 236, 10 + (i * 53) % 236);
     unit->SetPlayer(enemy);
     game.world->InsertIntoBlockGrid(unit, unit->GetCellX() >> 2, unit->GetCellY() >> 2);
     placed.push_back(unit);
@@ -132,10 +145,10 @@ void BM_SurveyRoute(benchmark::State& state) {
   for (auto _ : state) {
     i32 c11 = 0, c12 = 0, c13 = 0;
     const auto start = Clock::now();
-    ai.SurveyRoute(12, 12, 240, 236, found, c11, c12, c13);
+    ai.SurveyRoute(30, 30, 220, 210, found, c11, c12, c13);
     const auto middle = Clock::now();
     CRegionRoute route;
-    benchmark::DoNotOptimize(FindSectorRoute(12, 12, 0, 240, 236, 0, 0, route));
+    benchmark::DoNotOptimize(FindSectorRoute(30, 30, 0, 220, 210, 0, 0, route));
     const auto end = Clock::now();
     surveySeconds += std::chrono::duration<double>(middle - start).count();
     routeSeconds += std::chrono::duration<double>(end - middle).count();
@@ -145,7 +158,7 @@ void BM_SurveyRoute(benchmark::State& state) {
   state.counters["units_found"] = double(found.GetSize());
   state.counters["ratio_to_route_search"] = routeSeconds > 0 ? surveySeconds / routeSeconds : 0;
   found.RemoveAll();
-  for (TStubUnit* unit : placed) {
+  for (TEnemyUnit* unit : placed) {
     game.world->RemoveFromBlockGrid(unit, unit->GetCellX() >> 2, unit->GetCellY() >> 2);
     unit->SetPlayer(nullptr);
     unit->Release();
