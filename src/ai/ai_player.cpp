@@ -76,6 +76,7 @@ CAIPlayer::~CAIPlayer() {
   player = nullptr;
   delete scriptInstance;
   scriptInstance = nullptr;
+  for (CScriptInstance* retired : retiredScripts) delete retired;
 }
 
 CGlobalPlayer* CAIPlayer::GetSlot() const { return player ? player->globalPlayer : nullptr; }
@@ -127,12 +128,24 @@ void CAIPlayer::Update(u32) {
 }
 
 void CAIPlayer::RunScriptStep() {
-  if (scriptInstance) scriptInstance->RunState();
+  if (scriptInstance) RunInstance(scriptInstance);
+}
+
+void CAIPlayer::RunInstance(CScriptInstance* instance) {
+  ++scriptDepth;
+  instance->RunState();
+  if (--scriptDepth > 0) return;
+  for (CScriptInstance* retired : retiredScripts) delete retired;
+  retiredScripts.RemoveAll();
 }
 
 void CAIPlayer::AttachScript(CScriptInstance* instance) {
   if (instance == scriptInstance) return;
-  delete scriptInstance;
+  // A script may replace itself: while any step runs, the old instance outlives it.
+  if (scriptDepth > 0 && scriptInstance)
+    retiredScripts.Add(scriptInstance);
+  else
+    delete scriptInstance;
   scriptInstance = instance;
   if (scriptInstance) scriptInstance->SetOwner(ScriptOwnerOf(player));
 }
@@ -148,7 +161,7 @@ bool CAIPlayer::LoadScript(const char* name) {
   code->Release();
   if (!created) return false;
   AttachScript(created);
-  RunScriptStep();
+  RunInstance(created);
   return true;
 }
 

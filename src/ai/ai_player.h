@@ -233,6 +233,12 @@ class CAIPlayer : public CComputerPlayer {
   void ProductionPass(u32 tick);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
+  // Runs one step of instance; instances replaced meanwhile go once no step runs.
+  void RunInstance(CScriptInstance* instance);
+
+  // Instances replaced while a script ran, which may still be running: owned.
+  CGrowArray<CScriptInstance*, CUnsavedRecordTraits<CScriptInstance*>> retiredScripts;
+  i32 scriptDepth = 0;
 };
 
 // Installs the factory through which every player gets its computer player.

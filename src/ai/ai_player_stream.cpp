@@ -68,7 +68,6 @@ bool CAIPlayer::Load(CStream& stream) {
   // The period divides the world tick; an enemy number indexes the slot table.
   if (attackPeriod <= kMinAttackPeriod) attackPeriod = kMinAttackPeriod;
   if (enemyPlayer < -1 || enemyPlayer > 15) enemyPlayer = -1;
-  delete scriptInstance;
-  scriptInstance = nullptr;
+  AttachScript(nullptr);
   return CScriptInstance::Load(stream, scriptInstance, ScriptOwnerOf(player));
 }

@@ -45,6 +45,22 @@ state_0:
   ret $4
 )";
 
+// Its first state hands its player another script, then waits.
+constexpr const char* kSwappingScript = R"(  .set instance_size, 16
+  .data
+basic:
+  .asciz "Basic"
+  .text
+  nop
+state_0:
+  movl 4(%esp), %ecx
+  pushl $basic
+  pushl -12(%ecx)
+  call native_1262
+  movl $5, %eax
+  ret $4
+)";
+
 class TestComputerPlayers final : public IComputerPlayers {
  public:
   CComputerPlayer* Create(CPlayer* player) override {
@@ -59,7 +75,8 @@ class AIPlayerNativesTest : public NativesTest {
     archive.reset();
     archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
         {"Scripts\\Units\\Natives.ubx", script_testing::Assemble(NativesScript()), 7, 1, ""},
-        {"Scripts\\AIPlayers\\Basic.ubx", script_testing::Assemble(kAIScript), 7, 2, ""}});
+        {"Scripts\\AIPlayers\\Basic.ubx", script_testing::Assemble(kAIScript), 7, 2, ""},
+        {"Scripts\\AIPlayers\\Swap.ubx", script_testing::Assemble(kSwappingScript), 7, 3, ""}});
     for (i32 n : {0, 2, 14}) {
       slots[n] = new CGlobalPlayer;
       slots[n]->Init(u16(1u << n), n, 0, kPlayerComputer, 0, u"");
@@ -212,6 +229,17 @@ TEST_F(AIPlayerNativesTest, ASlotsScriptGoesToItsFirstWorldsComputerPlayerAndRun
   EXPECT_EQ(ai->typeClasses.GetSize(), 1);
   slots[2]->AttachAIScript(nullptr);
   EXPECT_EQ(ai->GetScriptInstance(), nullptr);
+}
+
+TEST_F(AIPlayerNativesTest, AScriptThatReplacesItselfFinishesItsStepFirst) {
+  Call(1262, {Handle(2), Text("Swap")});
+  CScriptInstance* swapped = AI(2).GetScriptInstance();
+  ASSERT_NE(swapped, nullptr);
+  EXPECT_EQ(swapped->GetCode()->GetFileId(), script_testing::IdOf(2));
+  ASSERT_EQ(AI(2).typeClasses.GetSize(), 1);
+  EXPECT_TRUE(Lines().empty());
+  AI(2).Update(0);  // the replacing script's own first update
+  EXPECT_EQ(AI(2).GetScriptInstance(), swapped);
 }
 
 }  // namespace
