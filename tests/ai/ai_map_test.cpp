@@ -159,6 +159,33 @@ TEST_F(AIMapTest, AOneCellObjectReservesFourCellsAndBridgesNearAFootprintRefuseI
   EXPECT_EQ(ai.IsSiteClear(object, 30, 30, 0), 0);
 }
 
+TEST_F(AIMapTest, SiteSearchesWithoutAPrototypeOrRingsAndPassivesWithoutRingsFindNothing) {
+  CPlayer* player = AddPlayer(0, kPlayerComputer);
+  CAIPlayer& ai = AIOf(player);
+  i32 x = 7, y = 7;
+  EXPECT_EQ(ai.FindSiteInSquareRings(3, 20, 20, 4, x, y, 1), 0);
+  EXPECT_EQ(ai.FindSiteFacingEnemy(3, 20, 20, 1, 4, x, y, 1), 0);
+  EXPECT_EQ(ai.FindSiteInSquareRings(15, 20, 20, 4, x, y, 1), 0);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(ai.FindPassiveTargetNear(20, 20, 0), nullptr);
+  EXPECT_EQ(ai.FindPassiveTargetNear(0, 0, 5), nullptr);
+  // Sites of a slot near a cell, the plan searched first.
+  ai.keyBuildings[2] = 2 << 16;
+  ai.constructionPlan.Add(CAIBuildSite{CMapPos{30, 30, 0}, 0, 0, 2 << 16});
+  ai.startedConstructions.Add(CAIBuildSite{CMapPos{33, 30, 0}, 1, 0, 2 << 16});
+  EXPECT_EQ(ai.CountSlotSitesNear(2, 31, 30, 2), 2);
+  EXPECT_EQ(ai.CountSlotSitesNear(2, 31, 30, 1), 1);
+  EXPECT_EQ(ai.HasSlotSiteAt(33, 30, 2), 1);
+  EXPECT_EQ(ai.HasSlotSiteAt(33, 30, 3), 0);
+  Building(player, 2 << 16, 40, 40);
+  i32 bx = 0, by = 0;
+  EXPECT_EQ(ai.FindSlotBuildingNear(2, 10, 10, 3, bx, by), 0);
+  EXPECT_EQ(bx, 40);  // the last building of the slot seen
+  EXPECT_EQ(ai.FindSlotBuildingNear(2, 42, 38, 2, bx, by), 1);
+  EXPECT_EQ(ai.CountSlotBuildingsNear(2, 42, 38, 2), 1);
+  EXPECT_EQ(ai.HasSlotBuildingAt(40, 40, 2), 1);
+}
+
 TEST_F(AIMapTest, TheNearestHumanBecomesTheEnemyAndOtherComputersTurnNeutral) {
   CPlayer* computer = AddPlayer(0, kPlayerComputer);
   AddPlayer(1, kPlayerComputer);
