@@ -120,14 +120,13 @@ TEST_F(AITypeTableTest, TheSpecialUnitIsOneTheProductionListLacksOrCanBuild) {
   AI().BuildTypeTable();
   // Not in an empty list: the category-21 type even though a medic could be produced.
   EXPECT_EQ(AI().ChooseSpecialUnitType(), 9 << 16);
-  CPlayerTechnology technology;
-  player->globalPlayer->technology = &technology;
+  CPlayerTechnology* technology = player->globalPlayer->technology;
+  ASSERT_NE(technology, nullptr);
   player->requiresBuildings = 0;
-  technology.productionUnits.Add(8u << 16);
+  technology->productionUnits.Add(8u << 16);
   EXPECT_EQ(AI().ChooseSpecialUnitType(), 9 << 16);
-  technology.productionUnits.Add(9u << 16);
+  technology->productionUnits.Add(9u << 16);
   EXPECT_EQ(AI().ChooseSpecialUnitType(), 9 << 16);
-  player->globalPlayer->technology = nullptr;
 }
 
 TEST(AIContainersTest, GrowthFollowsTheStepAndTheCellMapAnswersInPlace) {
