@@ -1,14 +1,244 @@
-// CAIPlayer: the computer player of one player in one world.
+// CAIPlayer: the computer player of one player in one world. Every player has one; for a human
+// it only keeps the feature words and builds its type tables once, for a computer player it
+// runs its AI script and thinks every tick. Saved with its player (class id 0x804).
+// Invariants: the attack period is above 0 (it divides the world tick); the enemy is -1 or a
+// player number 0..15; the player pointer is not counted.
 #pragma once
 
+#include "ai/ai_containers.h"
+#include "core/grow_array.h"
 #include "platform/types.h"
 #include "players/computer_player.h"
 
+class CGlobalPlayer;
+class CMapObject;
+class CScriptInstance;
+
+inline constexpr i32 kAIPoolCount = 25;  // pool k + 1 holds category k, pool 0 category -1
+inline constexpr i32 kAIGroupTypes = 12;
+inline constexpr i32 kKeyBuildingSlots = 15;
+inline constexpr i32 kAIReservedWords = 15;
+inline constexpr i32 kMinAttackPeriod = 200;
+// The player number that never thinks.
+inline constexpr i32 kNoThinkPlayer = 14;
+
+// First feature word.
+inline constexpr u32 kAIFirstUpdateBit = 0x8;
+inline constexpr u32 kAIAttackPlanBit = 1u << 14;
+inline constexpr u32 kAICategory4Bit = 1u << 16;
+inline constexpr u32 kAIEnemyActionsBit = 1u << 27;
+// AIEnableFeatures never changes bits 0, 2 and 3.
+inline constexpr u32 kAIFeatureMask = 0xFFFFFFF2;
+// Second feature word.
+inline constexpr u32 kAIRegistrationBit = 0x1;
+inline constexpr u32 kAIChooseEnemyBit = 1u << 4;
+inline constexpr u32 kAINeutraliseComputersBit = 1u << 5;
+inline constexpr u32 kAIDefendBit = 1u << 13;
+inline constexpr u32 kAIResultPendingBit = 0x80000000;
+// Third feature word.
+inline constexpr u32 kAIAdvancedProductionBit = 1u << 14;
+
 class CAIPlayer : public CComputerPlayer {
  public:
-  void Update(u32 tickFlags) override;
+  CAIPlayer();
+  // The constructor for a player: production frequency 300, the key-building and type tables
+  // built (the classification is still empty, so the type table stays empty).
+  explicit CAIPlayer(CPlayer* owner);
+  ~CAIPlayer() override;
+  CAIPlayer(const CAIPlayer&) = delete;
+  CAIPlayer& operator=(const CAIPlayer&) = delete;
 
-  u32 tickCount = 0;
+  // Answer the script instance's result only; a failing member sets stream state 2.
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+
+  // One tick of the player (the argument is not used).
+  void Update(u32 tickFlags) override;
+  // The computer player's clock: the script step and every behaviour on its period.
+  void Think();
+  void ReleaseLinksToWorld(CLevel* world) override;
+  CPlayer* GetEnemyWorldPlayer() const override;
+  void AttachScript(CScriptInstance* instance) override;
+  // "Scripts\AIPlayers\<name>.ubx"; a name with a path, a drive or ".." is refused, and a
+  // script that does not load changes nothing. True when a script was started.
+  bool LoadScript(const char* name);
+  CScriptInstance* GetScriptInstance() const { return scriptInstance; }
+
+  // The player hooks, passed to the behaviour table.
+  void OnUnitAdded(CGeneric* unit, i32 argument) override;
+  void OnUnitRemoved(CGeneric* unit, i32 argument) override;
+  void OnBuildingAdded(CGeneric* building, i32 received) override;
+  void OnBuildingRemoved(CGeneric* building, i32 argument) override;
+  i32 OnBuildingPlaced(i32 x, i32 y, i32 layer, i32 direction, i32 recordId, i32 placed) override;
+  void ForgetPlannedBuilding(i32 recordId, i32 x, i32 y, i32 layer, u8 direction) override;
+  void OnEliminated() override;
+
+  // Whose player, in which world, and what kind.
+  CGlobalPlayer* GetSlot() const;
+  bool IsComputerPlayer() const;
+  i32 GetPlayerNumber() const;
+  u32 GetWorldTick() const;
+  // The chosen enemy's player in the own world, while bit 27 is set.
+  bool IsEnemyPresent() const { return GetEnemyWorldPlayer() != nullptr; }
+
+  // Type tables (ai_type_tables.cpp).
+  // The first classification of a record wins; an unknown name is classified as record -1.
+  void ClassifyType(const char* name, i32 category, i32 rating);
+  i32 GetTypeCategory(i32 recordId) const;
+  i32 GetTypeRating(i32 recordId, i32& rating) const;
+  i32 FindTypeOfCategory(i32 category) const;
+  i32 ChooseSpecialUnitType() const;
+  void BuildTypeTable();
+  void BuildKeyBuildingTable();
+  i32 GetSlotRecord(i32 slot) const;
+  i32 GetSlotOfRecord(i32 recordId) const;
+
+  // Home (ai_home.cpp): the assembly point, else the first building of slots 5, 0, 1, 2,
+  // else any building or unit, else the start point. 1 when something was found.
+  i32 GetBasePosition(CMapPos& out);
+  i32 CountBuildingsOfSlot(i32 slot);
+
+  // Enemy (ai_enemy.cpp): drops an enemy that is gone and, while second-word bit 4 is set,
+  // chooses the nearest human.
+  void CheckEnemy();
+  // Surveys, empty while the enemy is not present. Defences are the enemy's buildings of slots
+  // 11, 12 and 13 (by the enemy's own table), each added once to its slot's array.
+  i32 CollectEnemyDefencesNear(i32 x, i32 y, i32 r, CAIObjectRefArray* bySlot[3]);
+  i32 CountEnemyDefencesNear(i32 x, i32 y, i32 r, i32& c11, i32& c12, i32& c13);
+  // Armed hostile units in the square; the array's size after adding.
+  i32 CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out);
+  // Armed units without crew of anyone, each once.
+  i32 CollectUnmannedUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out);
+  // The armed enemy units near the route's nodes and goal, each once, and the counts of the
+  // enemy's defences near them.
+  void SurveyRoute(i32 startX, i32 startY, i32 goalX, i32 goalY, CAIObjectRefArray& out,
+                   i32& c11, i32& c12, i32& c13);
+  // A passive object on the rings 1..n around the cell for a group to attack; the map holds
+  // it (no reference for the caller); null when none.
+  CGeneric* FindPassiveTargetNear(i32 x, i32 y, i32 rings);
+  bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) override;
+
+  // Cells (ai_sites.cpp): squares around (x, y) of half-width r; cells off the map or the
+  // world are never read or written.
+  i32 FindFreeCellNear(i32& x, i32& y, i32 r);
+  i32 IsSiteClear(CMapObject& prototype, i32 x, i32 y, i32 rotation);
+  void ReserveAroundObject(CMapObject& object, i32 x, i32 y);
+  void ReserveSiteFootprint(CMapObject& prototype, i32 x, i32 y);
+  void RebuildPlannedFootprints();
+  void ReserveAroundOwnBuildings();
+  i32 FindSiteInSquareRings(i32 slot, i32 x, i32 y, i32 rings, i32& outX, i32& outY,
+                            i32 skipClearance);
+  i32 FindSiteFacingEnemy(i32 slot, i32 x, i32 y, i32 inner, i32 outer, i32& outX, i32& outY,
+                          i32 skipClearance);
+  i32 FindSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r, i32& outX, i32& outY);
+  i32 CountSlotBuildingsNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 CountSlotSitesNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 HasSlotBuildingAt(i32 x, i32 y, i32 slot);
+  i32 HasSlotSiteAt(i32 x, i32 y, i32 slot);
+
+  // Routes (ai_routes.cpp), over the sector routes of layer 0.
+  i32 GetRouteDistance(i32 x1, i32 y1, i32 x2, i32 y2);
+  i32 GetFirstRouteStep(i32 x1, i32 y1, i32 x2, i32 y2, i32& outX, i32& outY);
+  i32 GetFirstStepToEnemyBase(i32 x, i32 y, i32& outX, i32& outY);
+  i32 GetDirectionToEnemy(i32 x, i32 y, i32& outX, i32& outY);
+  void PlaceGatheringMarker(i32 x, i32 y, i32 maxRing);
+  void RallyAtGatheringPosition(i32 halfWidth);
+  // The enemy's computer player, while the enemy is present.
+  CAIPlayer* GetEnemyAI() const;
+
+  // Natives' setters with their rules.
+  void SetAttackPeriod(i32 ticks) {
+    if (ticks > kMinAttackPeriod) attackPeriod = ticks;
+  }
+  void SetEnabledByScript(bool on);
+  void EnableFeatures(u32 mask, bool on);
+  void EnableFeatures2(u32 mask, bool on);
+  void EnableFeatures3(u32 mask, bool on);
+  static void SetPoint(CMapPosArray& list, i32 index, i32 x, i32 y, i32 layer);
+
+  // Fields, in the order of their declaration in the data model.
+  CMapPosArray strikeTargets;
+  i32 loneSoldierTimer = 0;
+  u32 reservedCellsCurrent = 0;
+  u32 plannedCellsCurrent = 0;
+  CMapPos homePosition;
+  CMapPos gatheringPosition;
+  i32 developmentLevel = 0;
+  i32 plannerCounter = 0;
+  i32 wordC = 100;
+  i32 productionFrequency = 60;
+  CAIBitMap reservedCells;
+  CAIBitMap plannedFootprints;
+  i32 scriptParameterE = 128;
+  i32 forceSize = 128;
+  i32 advancedProduction = 0;
+  u32 firstStrikeCounter = 0;
+  u32 secondStrikeCounter = 0;
+  i32 replanRequest = 1;
+  i32 wordD = 1;
+  i32 ownSites = 0;
+  i32 freeSites = 0;
+  i32 enemySites = 0;
+  i32 productionMode = 1;
+  i32 ownProductionPoints = 0;
+  i32 freeProductionPoints = 0;
+  i32 enemyProductionPoints = 0;
+  CMapPos productionPointTarget;
+  i32 deliveryX = -1;
+  i32 deliveryY = -1;
+  i32 wordF = 0;
+  CAIObjectRefArray siteList;
+  CAIObjectRefArray productionPoints;
+  CAIObjectRefArray specialBuildings;
+  CAIBuildSiteArray constructionPlan;
+  CAIBuildSiteArray startedConstructions;
+  CAIQuadArray quadList;
+  CAIRecordNumberArray orderedRecords;
+  CAIUnitPool unitsByCategory[kAIPoolCount];
+  i32 wordG = 0;
+  i32 enemyPlayer = -1;
+  CMapPosArray assemblePoints;
+  CMapPosArray guardPoints;
+  CMapPosArray quarterPoints;
+  CMapPosArray avoidPoints;
+  CAIGroupList groupLists[kAIGroupTypes];
+  i32 scriptParameters[4] = {5, 5, 3, 3};  // A, B, C, D
+  // featureWord (the face's) is the first feature word.
+  u32 featureWord2 = 0xFFFFFFFF;
+  u32 featureWord3 = 0xFFFFFFFF;
+  u32 wordH = 0;
+  CObjectRef<> loneSoldier;
+  CAIRequestArray requestQueue;
+  CAIObjectPairArray objectPairs;
+  CAIObjectRefArray scriptObjects;
+  u32 reservedWords[kAIReservedWords] = {};
+  i32 attackPeriod = kMinAttackPeriod;
+  CGrowArray<i32> scriptNumbers;
+  i32 keyBuildings[kKeyBuildingSlots] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                         -1, -1, -1, -1, -1, -1, -1};
+  CAITypeTable typeTable;
+  CAITypeClassArray typeClasses;
+  CAIObjectValueArray enemyBuildings;
+  CAIObjectValueArray siteDistances;
+
+  // The pool of category c (-1..23).
+  CAIUnitPool& Pool(i32 category) { return unitsByCategory[category + 1]; }
+  const CAIUnitPool& Pool(i32 category) const { return unitsByCategory[category + 1]; }
+
+ private:
+  // The owner word of the player's script instances: the player's script handle.
+  static u32 ScriptOwnerOf(CPlayer* owner);
+  void RunScriptStep();
+  void RegisterExistingUnits();
+  void ProductionPass(u32 tick);
+
+  CScriptInstance* scriptInstance = nullptr;  // owned
+  // Runs one step of instance; instances replaced meanwhile go once no step runs.
+  void RunInstance(CScriptInstance* instance);
+
+  // Instances replaced while a script ran, which may still be running: owned.
+  CGrowArray<CScriptInstance*, CUnsavedRecordTraits<CScriptInstance*>> retiredScripts;
+  i32 scriptDepth = 0;
 };
 
 // Installs the factory through which every player gets its computer player.

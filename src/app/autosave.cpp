@@ -23,7 +23,7 @@ i32 Autosave() {
   const CGameInterface* local = session.localGameInterface;
   if (mode == kGameModeSinglePlayer && local && local->player) {
     const CComputerPlayer* computer = local->player->GetAIPlayer();
-    if (computer && (computer->stateFlags & 1) == 0) return 0;
+    if (computer && (computer->featureWord & kAIInGameBit) == 0) return 0;
   }
   return autosaveWriter->WriteAutosave();
 }

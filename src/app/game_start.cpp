@@ -42,6 +42,7 @@
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
 #include "units/unit_script_cells.h"
+#include "script/script_instance.h"
 
 namespace {
 
@@ -320,7 +321,16 @@ i32 StartGameFromSetup(const CGameSetup& setup) {
   const u32 loadFlags = ((setup.flags & kSetupOption30) ? 0x10u : 0u) |
                         ((setup.flags & kSetupOption28) ? 0x20u : 0u) |
                         ((setup.flags & kSetupOption27) ? 0x40u : 0u);
-  if (!StartGameOnLevel(setup.levelId, setup.gameTypeInstance, loadFlags, 0, -1)) return 0;
+  if (!StartGameOnLevel(setup.levelId, setup.gameTypeInstance, loadFlags, 0, -1)) {
+    for (CScriptInstance* script : setup.slotScripts) delete script;
+    return 0;
+  }
+  for (i32 i = 0; i < 16; ++i) {
+    if (setup.SlotKind(i) == kSlotKindClosed || !globalPlayers[i])
+      delete setup.slotScripts[i];
+    else
+      globalPlayers[i]->AttachAIScript(setup.slotScripts[i]);
+  }
 
   for (i32 i = 0; i < 16; ++i) {
     CGlobalPlayer* player = globalPlayers[i];

@@ -10,6 +10,7 @@
 
 class CLevel;
 class CObjectBase;
+class CScriptInstance;
 
 inline constexpr u32 kSlotKindMask = 0x1F;
 inline constexpr u32 kSlotKindComputer = 16;
@@ -32,6 +33,10 @@ struct CGameSetup {
   u32 flags = 0;
   u8 levelId[16] = {};  // the mission file's id
   CFileIdArray parameterFiles{};
+  // Each slot's computer-player script, null for none. The start hands them to the slots'
+  // computer players (a closed slot's, or all on a failed start, are deleted): the caller
+  // gives up every instance it puts here.
+  CScriptInstance* slotScripts[16] = {};
 
   void SetPlayerSlot(i32 index, u32 kind, u32 race, bool local, const CWideString* name,
                      u32 value);

@@ -191,6 +191,14 @@ i32 FindSectorRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, C
   return route.GetSize();
 }
 
+i32 AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) {
+  CRegionNode* a = RegionNodeOfCell(x1, y1, layer1, 0);
+  CRegionNode* b = RegionNodeOfCell(x2, y2, layer2, 0);
+  if (!a || !b) return 0;
+  if (a == b) return 1;
+  return SectorGraphDistance(*a, *b) != 0 ? 1 : 0;
+}
+
 CRegionNode* NearestReachedNodeInSector(i32 gx, i32 gy, const CRegionRoute& sectorList) {
   CRegionNode* best = nullptr;
   i32 bestDistance = 0;

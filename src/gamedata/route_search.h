@@ -25,6 +25,9 @@ void TraceSectorRoute(CRegionNode& a, CRegionNode& b, CRegionRoute& route, u32& 
 // The node route between two cells, appended to the (empty) route: the node count, 0 for the
 // same cell, -1 when there is none. An unreachable goal routes to the nearest reached node.
 i32 FindSectorRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, CRegionRoute& route);
+// 1 when both cells lie in the same or linked regions of region map 0 of their layers; a cell
+// in no region is connected to nothing, itself included.
+i32 AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2);
 // The unit's next step code towards (x2, y2); the route is kept between calls.
 // kindCosts: 16 costs by cell kind (0 impassable); markerCosts: 8 by object marker (0xFFFF
 // impassable).

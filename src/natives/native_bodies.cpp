@@ -1,5 +1,6 @@
 #include "natives/native_bodies.h"
 
+#include "natives/ai_player_natives.h"
 #include "natives/mission/goal_natives.h"
 #include "natives/native_calls.h"
 #include "natives/text/text_natives.h"
@@ -23,10 +24,12 @@ bool InstallNativeBodies() {
   const bool commands = InstallUnitCommandNatives();
   const bool texts = InstallTextNatives();
   const bool goals = InstallGoalNatives();
-  return InstallUnitHandleNatives() && commands && texts && goals;
+  const bool computers = InstallAIPlayerNatives();
+  return InstallUnitHandleNatives() && commands && texts && goals && computers;
 }
 
 void UninstallNativeBodies() {
+  UninstallAIPlayerNatives();
   UninstallGoalNatives();
   UninstallTextNatives();
   UninstallUnitHandleNatives();

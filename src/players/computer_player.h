@@ -11,8 +11,11 @@
 class CGeneric;
 class CLevel;
 class CPlayer;
+class CScriptInstance;
 
-// Feature-word bit that lets the computer player act.
+// First feature word: bit 0 while the player is still in the game (the autosave of a
+// single-player game waits while it is clear), bit 20 while the computer player thinks.
+inline constexpr u32 kAIInGameBit = 0x1;
 inline constexpr u32 kAIEnabledBit = 0x100000;
 
 class CComputerPlayer : public CRefSerializable {
@@ -23,11 +26,14 @@ class CComputerPlayer : public CRefSerializable {
   // The last step of the player's tick.
   virtual void Update(u32 tickFlags) { (void)tickFlags; }
   // The world is being removed: drop whatever ties the computer player to it.
-  virtual void ReleaseWorld(CLevel* world) { (void)world; }
+  virtual void ReleaseLinksToWorld(CLevel* world) { (void)world; }
   // Keeps value and writes the computer player's current value into it (null allowed).
   virtual void BindValue(u32* value) { (void)value; }
   // The world player of the enemy the computer player is attacking, or null.
-  virtual CPlayer* GetTargetEnemyPlayer() const { return nullptr; }
+  virtual CPlayer* GetEnemyWorldPlayer() const { return nullptr; }
+  // Takes over instance (null allowed), deleting the one held before; its owner word becomes
+  // the player. Without a real computer player the instance is deleted at once.
+  virtual void AttachScript(CScriptInstance* instance);
   // The player leaves the game: an enabled computer player switches off and says so.
   virtual void OnEliminated() {}
   // What the player's registers tell the computer player.
@@ -60,9 +66,8 @@ class CComputerPlayer : public CRefSerializable {
     featureWord = on ? (featureWord | kAIEnabledBit) : (featureWord & ~kAIEnabledBit);
   }
 
+  // The first feature word.
   u32 featureWord = 0xFFFFFFFF;
-  // Bit 0 clear: the autosave of a single-player game waits.
-  u32 stateFlags = 0;
   CPlayer* player = nullptr;  // not owned
 };
 

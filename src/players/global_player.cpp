@@ -14,6 +14,7 @@
 #include "players/player_interface.h"
 #include "players/player_slots.h"
 #include "script/script_code.h"
+#include "script/script_instance.h"
 
 CServiceSlot<IGlobalPlayerTicks> globalPlayerTicks("global player ticks");
 
@@ -245,6 +246,14 @@ i32 CGlobalPlayer::IsTransportAllowed(i32 from, i32 to) const {
 void CGlobalPlayer::BindAIValue(u32* aiValue) {
   CPlayer* first = worldPlayers[0];
   if (first && first->GetAIPlayer()) first->GetAIPlayer()->BindValue(aiValue);
+}
+
+void CGlobalPlayer::AttachAIScript(CScriptInstance* instance) {
+  CPlayer* first = worldPlayers[0];
+  if (first && first->GetAIPlayer())
+    first->GetAIPlayer()->AttachScript(instance);
+  else
+    delete instance;
 }
 
 void CGlobalPlayer::SetDisplayValues(const u8 id[16]) {

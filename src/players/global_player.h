@@ -23,6 +23,8 @@ inline constexpr u32 kPlayerLocal = 32;  // the local flag: played on this machi
 inline constexpr i32 kAlertPositions = 3;
 inline constexpr u16 kNoAlertLayer = 0xFFFF;
 
+class CScriptInstance;
+
 class CGlobalPlayer : public CFlagObject {
  public:
   CGlobalPlayer();
@@ -83,6 +85,8 @@ class CGlobalPlayer : public CFlagObject {
   void SetTransportPermission(i32 from, i32 to, i32 allowed);
   i32 IsTransportAllowed(i32 from, i32 to) const;
   void BindAIValue(u32* aiValue);
+  // The computer player of world 0 takes the instance over; without one it is deleted.
+  void AttachAIScript(CScriptInstance* instance);
   void SetName(const CWideString& newName) { name = newName; }
   // Shares the name; GetPlayerDisplayName gives an empty one its race's stand-in.
   void CopyName(CWideString& out) const { out = name; }

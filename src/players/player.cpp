@@ -160,7 +160,7 @@ void CPlayer::ReleaseLinksToWorld(CLevel* removed) {
     }
     LeaveStorage(i);
   }
-  if (aiPlayer) aiPlayer->ReleaseWorld(removed);
+  if (aiPlayer) aiPlayer->ReleaseLinksToWorld(removed);
 }
 
 u16 CPlayer::GetAllyMask() const { return globalPlayer ? globalPlayer->allyMask : 0; }

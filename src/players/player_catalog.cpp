@@ -268,6 +268,6 @@ bool CPlayerCatalog::AcceptsAlliance(i32 proposer) const {
   const CPlayer* own = owner->GetWorldPlayer(w < 0 ? kWorldCount : w);
   const CComputerPlayer* computer = own ? own->GetAIPlayer() : nullptr;
   if (!computer) return true;
-  const CPlayer* target = computer->GetTargetEnemyPlayer();
+  const CPlayer* target = computer->GetEnemyWorldPlayer();
   return target == nullptr || target != globalPlayers[proposer]->GetWorldPlayer(w < 0 ? kWorldCount : w);
 }

@@ -9,8 +9,11 @@
 #include "players/player_operations.h"
 #include "players/record_objects.h"
 #include "players/slot_lookup.h"
+#include "script/script_instance.h"
 
 CServiceSlot<IComputerPlayers> computerPlayers("computer players");
+
+void CComputerPlayer::AttachScript(CScriptInstance* instance) { delete instance; }
 CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
 CServiceSlot<IPlayerSession> playerSession("player session");
 CServiceSlot<IPlayerSounds> playerSounds("player sounds");

@@ -47,8 +47,9 @@ void TransferComputerPlayer(CTransfer& t, CPlayer& p) {
   if (t.IsReading()) p.aiPlayer.Release();
   t.Ref(ai, kClassAIPlayer);
   if (!t.IsReading() || !ai) return;
-  if (ai->player) {
-    t.Stream().SetState(kStreamFailed);  // another player's: it must not be released twice
+  // The computer player names its own player; another player's must not be released twice.
+  if (ai->player && ai->player != &p) {
+    t.Stream().SetState(kStreamFailed);
     return;
   }
   ai->player = &p;

@@ -136,14 +136,15 @@ TEST_F(GameTickTest, EachPlayerTicksItsComputerPlayerInEveryWorld) {
     auto* part = new CPlayer;
     part->Init(player);
     part->SetWorld(worlds[w], 0);
-    computers[w] = new CAIPlayer;
+    computers[w] = new CAIPlayer(part);
     part->aiPlayer.Attach(computers[w]);
     player->worldPlayers[w] = part;
   }
   GameTick(0);
   GameTick(0);
-  EXPECT_EQ(computers[0]->tickCount, 2u);
-  EXPECT_EQ(computers[1]->tickCount, 2u);
+  // The first update has run in both worlds.
+  EXPECT_EQ(computers[0]->featureWord & kAIFirstUpdateBit, 0u);
+  EXPECT_EQ(computers[1]->featureWord & kAIFirstUpdateBit, 0u);
 }
 
 TEST_F(GameTickTest, FlagBitsFollowTheirPeriodsAndKeepTheCallersBits) {
@@ -312,7 +313,7 @@ TEST_F(GameTickTest, AutosaveRefusesMultiplayerEditorAndAHeldBackComputerPlayer)
     local->aiPlayer.Release();
     if (c.computer) {
       auto* computer = new CAIPlayer;
-      computer->stateFlags = c.stateFlags;
+      computer->featureWord = c.stateFlags;
       local->aiPlayer.Attach(computer);
     }
     GameSession().gameMode = c.mode;

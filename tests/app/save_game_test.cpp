@@ -292,9 +292,9 @@ TEST_F(SaveGameTest, TheAutosaveIsRefusedInMultiplayerAndTheEditor) {
   ASSERT_NE(local->player, nullptr);
   // A local player whose computer player holds autosaves back (state bit 0 clear) gets none.
   if (CComputerPlayer* computer = local->player->GetAIPlayer()) {
-    computer->stateFlags &= ~1u;
+    computer->featureWord &= ~1u;
     EXPECT_EQ(Autosave(), 0);
-    computer->stateFlags |= 1;
+    computer->featureWord |= 1;
   }
   EXPECT_EQ(Autosave(), 1);
   EXPECT_TRUE(SaveNumberExists(kAutosaveNumber));

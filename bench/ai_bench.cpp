@@ -1,0 +1,219 @@
+// The computer players' think: 8 computer players of 300 units each over 5,000 ticks, against
+// the same players' tick without computer players; the route survey across the map among 300
+// armed enemy units, against the bare sector route search; and a save and load of a computer
+// player, against writing and reading its two cell maps as plain bytes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_player.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "core/object_list.h"
+#include "gamedata/level.h"
+#include "gamedata/route_search.h"
+#include "objects/generic.h"
+#include "objects/owned_object.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_classes.h"
+#include "players/player_slots.h"
+#include "support/path_maps.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr i32 kPlayers = 8;
+constexpr i32 kUnitsPerPlayer = 300;
+constexpr u32 kTicks = 5000;
+
+class TStubUnit : public CGeneric {
+ public:
+  TStubUnit(i32 x, i32 y) {
+    Initialize();
+    position = CMapPos{u16(x * 256 + 128), u16(y * 256 + 128), 0};
+  }
+  u32 GetClassId() const override { return kClassUnit; }
+  u16 GetMaxAmmo() override { return 4; }
+  i32 Tick(u32 tickFlags) override {
+    ticks += tickFlags | 1;
+    return 1;
+  }
+  u32 ticks = 0;
+};
+
+// An armed unit that a player owns, standing in the block grid for the surveys.
+class TEnemyUnit : public COwnedObject {
+ public:
+  TEnemyUnit(i32 x, i32 y) {
+    Initialize();
+    position = CMapPos{u16(x * 256 + 128), u16(y * 256 + 128), 0};
+  }
+  u32 GetClassId() const override { return kClassUnit; }
+  u16 GetMaxAmmo() override { return 4; }
+};
+
+struct AIGame {
+  AIGame() {
+    RegisterComputerPlayerServices();
+    world = new CLevel;
+    world->SetRectangle(0, 0, 256, 256);
+    worlds[0] = world;
+    currentWorld = world;
+    for (i32 n = 0; n < kPlayers; ++n) {
+      SetPlayerStartPoint(world->info, n, 20 + 25 * n, 30 + 20 * n);
+      globalPlayers[n] = new CGlobalPlayer;
+      globalPlayers[n]->Init(u16(1u << n), n, 0, kPlayerComputer, 0, u"");
+      CPlayer* player = globalPlayers[n]->GetWorldPlayer(0);
+      auto* ai = static_cast<CAIPlayer*>(player->GetAIPlayer());
+      ai->enemyPlayer = (n + 1) % kPlayers;
+      for (i32 i = 0; i < kUnitsPerPlayer; ++i) {
+        auto* unit = new TStubUnit(10 + (i * 7 + n * 29) % 230, 10 + (i * 13 + n * 17) % 230);
+        AddToObjectList(*player->GetUnits(), unit);
+        player->AddToTickList(unit);
+        ai->Pool(i % 24).Add(CObjectRef<>(unit));
+        unit->Release();
+      }
+    }
+  }
+  ~AIGame() {
+    for (CGlobalPlayer*& slot : globalPlayers) {
+      delete slot;
+      slot = nullptr;
+    }
+    delete world;
+    worlds[0] = nullptr;
+    currentWorld = nullptr;
+  }
+  // kTicks world ticks of every player; the seconds they took.
+  double Run() {
+    world->tickCounter = 0;
+    const auto start = Clock::now();
+    for (u32 t = 0; t < kTicks; ++t) {
+      for (i32 n = 0; n < kPlayers; ++n) globalPlayers[n]->GetWorldPlayer(0)->Tick(0);
+      ++world->tickCounter;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  CLevel* world = nullptr;
+};
+
+void BM_ThinkOfEightPlayers(benchmark::State& state) {
+  RegisterPlayerClasses();
+  double withAI = 0, without = 0;
+  for (auto _ : state) {
+    {
+      AIGame game;
+      withAI += game.Run();
+    }
+    {
+      AIGame game;
+      for (i32 n = 0; n < kPlayers; ++n) globalPlayers[n]->GetWorldPlayer(0)->aiPlayer.Release();
+      without += game.Run();
+    }
+  }
+  const double thinks = double(state.iterations()) * kPlayers * kTicks;
+  state.counters["think_us_per_player_tick"] = (withAI - without) / thinks * 1e6;
+  state.counters["ratio_to_tick_without_ai"] = without > 0 ? withAI / without : 0;
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_ThinkOfEightPlayers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SurveyRoute(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  // The sectors of the whole map, built once the world stands.
+  testing_support::CPathWorld paths;
+  paths.Build();
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  CPlayer* enemy = globalPlayers[1]->GetWorldPlayer(0);
+  std::vector<TEnemyUnit*> placed;
+  for (i32 i = 0; i < 300; ++i) {
+    auto* unit = new TEnemyUnit(10 + (i * 37) % 236, 10 + (i * 53) % 236);
+    unit->SetPlayer(enemy);
+    game.world->InsertIntoBlockGrid(unit, unit->GetCellX() >> 2, unit->GetCellY() >> 2);
+    placed.push_back(unit);
+  }
+  auto& ai = *static_cast<CAIPlayer*>(own->GetAIPlayer());
+  ai.enemyPlayer = 1;
+  CAIObjectRefArray found;
+  double surveySeconds = 0, routeSeconds = 0;
+  i64 calls = 0;
+  for (auto _ : state) {
+    i32 c11 = 0, c12 = 0, c13 = 0;
+    const auto start = Clock::now();
+    ai.SurveyRoute(30, 30, 220, 210, found, c11, c12, c13);
+    const auto middle = Clock::now();
+    CRegionRoute route;
+    benchmark::DoNotOptimize(FindSectorRoute(30, 30, 0, 220, 210, 0, 0, route));
+    const auto end = Clock::now();
+    surveySeconds += std::chrono::duration<double>(middle - start).count();
+    routeSeconds += std::chrono::duration<double>(end - middle).count();
+    ++calls;
+  }
+  state.counters["survey_ms_per_call"] = surveySeconds / double(calls) * 1e3;
+  state.counters["units_found"] = double(found.GetSize());
+  state.counters["ratio_to_route_search"] = routeSeconds > 0 ? surveySeconds / routeSeconds : 0;
+  found.RemoveAll();
+  for (TEnemyUnit* unit : placed) {
+    game.world->RemoveFromBlockGrid(unit, unit->GetCellX() >> 2, unit->GetCellY() >> 2);
+    unit->SetPlayer(nullptr);
+    unit->Release();
+  }
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_SurveyRoute)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveAndLoad(benchmark::State& state) {
+  RegisterPlayerClasses();
+  RegisterComputerPlayerServices();
+  CAIPlayer ai(nullptr);
+  for (i32 i = 0; i < 500; ++i) {
+    ai.reservedCells.Set(i % 256, i / 2);
+    ai.requestQueue.Add(CAIRequest{CMapPos{u16(i), 2, 0}, -1, 4});
+    ai.scriptNumbers.Add(i);
+  }
+  double formSeconds = 0, plainSeconds = 0;
+  std::vector<u8> plain(2 * CAIBitMap::kBytes);
+  for (auto _ : state) {
+    u8* buffer = nullptr;
+    u32 size = 0;
+    const auto start = Clock::now();
+    {
+      CArchiveStream out(new CMemoryStream(&buffer, &size, kModeWrite));
+      out.WriteObjectRef(&ai);
+      out.Close();
+    }
+    {
+      CArchiveStream in(new CMemoryStream(&buffer, &size, kModeRead));
+      CAIPlayer* loaded = ReadObjectAs<CAIPlayer>(in, kClassAIPlayer);
+      benchmark::DoNotOptimize(loaded);
+      if (loaded) loaded->Release();
+    }
+    const auto middle = Clock::now();
+    u8* plainBuffer = nullptr;
+    u32 plainSize = 0;
+    {
+      CMemoryStream out(&plainBuffer, &plainSize, kModeWrite);
+      out.Write(plain.data(), u32(plain.size()));
+    }
+    {
+      CMemoryStream in(&plainBuffer, &plainSize, kModeRead);
+      in.Read(plain.data(), u32(plain.size()));
+    }
+    const auto end = Clock::now();
+    delete[] buffer;
+    delete[] plainBuffer;
+    formSeconds += std::chrono::duration<double>(middle - start).count();
+    plainSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  state.counters["save_load_us"] = formSeconds / double(state.iterations()) * 1e6;
+  state.counters["ratio_to_plain_maps"] = plainSeconds > 0 ? formSeconds / plainSeconds : 0;
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The behaviour table in use, and what its default answers beyond "not now".
+#include "ai/ai_behaviours.h"
+
+#include "ai/ai_player.h"
+
+namespace {
+
+CAIBehaviours defaultBehaviours;
+CAIBehaviours* behaviours = &defaultBehaviours;
+
+}  // namespace
+
+i32 CAIBehaviours::GetBasePosition(CAIPlayer& ai) {
+  CMapPos home = ai.homePosition;
+  return ai.GetBasePosition(home);
+}
+
+i32 CAIBehaviours::CheckEnemy(CAIPlayer& ai) {
+  ai.CheckEnemy();
+  return 1;
+}
+
+i32 CAIBehaviours::RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth) {
+  ai.RallyAtGatheringPosition(halfWidth);
+  return 1;
+}
+
+i32 CAIBehaviours::OnEliminated(CAIPlayer& ai) {
+  ai.featureWord &= ~kAIInGameBit;
+  return 1;
+}
+
+CAIBehaviours& AIBehaviours() { return *behaviours; }
+
+void SetAIBehaviours(CAIBehaviours* table) { behaviours = table ? table : &defaultBehaviours; }

@@ -1,0 +1,24 @@
+// The computer player's view of the map rectangle.
+#include "ai/ai_cells.h"
+
+#include "gamedata/level.h"
+#include "objects/generic.h"
+#include "players/player.h"
+
+CCellRect AIWorldRect(const CPlayer* player) {
+  const CCellRect map{0, 0, kMapSize, kMapSize};
+  return player && player->world ? Intersect(player->world->rect, map) : map;
+}
+
+i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect) {
+  if (x + r > rect.x1 - 1) r = rect.x1 - 1 - x;
+  if (y + r > rect.y1 - 1) r = rect.y1 - 1 - y;
+  if (x - r < rect.x0) r = x - rect.x0;
+  if (y - r < rect.y0) r = y - rect.y0;
+  return r;
+}
+
+i32 RecordOf(CObjectBase* object) {
+  auto* generic = dynamic_cast<CGeneric*>(object);
+  return generic ? generic->recordId : -1;
+}
