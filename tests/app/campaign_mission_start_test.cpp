@@ -11,6 +11,7 @@
 #include "app/campaign_manager.h"
 #include "app/campaign_natives.h"
 #include "app/campaign_records.h"
+#include "app/loading_screen.h"
 #include "app/player_slot_natives.h"
 #include "app/session_natives.h"
 #include "app/world_tables.h"
@@ -75,7 +76,8 @@ class CampaignMissionStartTest : public SessionTest {
     side.name = "m2";
     side.width = 64;
     side.height = 80;
-    ASSERT_TRUE(session_fixture::WriteMission(side).ok);
+    sideMission = session_fixture::WriteMission(side);
+    ASSERT_TRUE(sideMission.ok);
   }
   void TearDown() override {
     Still([] {
@@ -113,6 +115,7 @@ class CampaignMissionStartTest : public SessionTest {
   }
 
   fixture::TempFolder scripts;
+  session_fixture::WrittenMission sideMission;
 };
 
 TEST_F(CampaignMissionStartTest, AQueuedStartRunsFunctionTwoThenHandsTheInstanceToTheWorld) {
@@ -183,6 +186,18 @@ TEST_F(CampaignMissionStartTest, MissionNamesOutsideTheirFoldersAreNeverLoaded) 
   });
   EXPECT_EQ(worlds[1], nullptr);
   EXPECT_TRUE(ScriptCodeRegistry.IsEmpty());
+}
+
+TEST_F(CampaignMissionStartTest, ALoadingScreenCountOfTwoStaysOpenOverTwoStarts) {
+  Call(2472, {2});
+  Call(2471, {});
+  ASSERT_EQ(Still([&] { return StartGameOnLevel(sideMission.missionId, nullptr, 0, 1, 0); }), 1);
+  EXPECT_TRUE(loadingScreen.dialogOpen);
+  EXPECT_TRUE(IsCloseScreensAfterLoadRequested());
+  ASSERT_EQ(Still([&] { return StartGameOnLevel(sideMission.missionId, nullptr, 0, 2, 0); }), 1);
+  EXPECT_FALSE(loadingScreen.dialogOpen);
+  EXPECT_FALSE(IsCloseScreensAfterLoadRequested()) << "the screens closed with it";
+  EXPECT_EQ(loadingScreen.startCount, 1);
 }
 
 TEST_F(CampaignMissionStartTest, ASetupGameRunsItsGameTypeScriptInWorldZero) {

@@ -74,6 +74,21 @@ class RecordedHooks : public ICampaignHooks {
   }
 };
 
+// Its user event 0 sends user event 0 again with the same values.
+constexpr const char* kEchoScript = R"(  .set instance_size, 16
+  .text
+  nop
+event_12:
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl $0
+  call native_525
+  xorl %eax, %eax
+  ret $20
+)";
+
 std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
   const u32 tag = u32(kCampaignScriptClass);
   return std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
@@ -81,7 +96,8 @@ std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
        script_testing::Assemble(app_testing::EventLogScript(LoggingEntries(4, 12, 19))), tag, 5, ""},
       {"Scripts\\Campaigns\\Mission.ubx",
        script_testing::Assemble(app_testing::EventLogScript(LoggingEntries(17, 18, 25))), tag, 6,
-       ""}});
+       ""},
+      {"Scripts\\Campaigns\\Echo.ubx", script_testing::Assemble(kEchoScript), tag, 7, ""}});
 }
 
 class CampaignNativesTest : public ::testing::Test {
@@ -378,6 +394,23 @@ TEST_F(CampaignNativesTest, UserEventsReachTheCampaignFirstThenEachWorldInOrder)
   for (i32 w : {0, 1, 3}) EXPECT_EQ(Logged(missions[w]), (Words{18, 1, 2, 3, 4})) << w;
   Call(525, {7, 5, 6, 7, 8});
   EXPECT_EQ(Logged(missions[3]), (Words{18, 1, 2, 3, 4, 25, 5, 6, 7, 8}));
+}
+
+std::vector<std::string> reportLines;
+void CollectReport(const char* line) { reportLines.push_back(line); }
+
+TEST_F(CampaignNativesTest, AHandlerThatSendsAgainEndsWithOneFaultLine) {
+  EndCampaign();
+  ASSERT_EQ(StartCampaignScript("Echo", 0), 1);
+  CScriptInstance* mission = PlaceWorld(0);
+  reportLines.clear();
+  ScriptMachine().SetReportHook(&CollectReport);
+  Call(525, {0, 1, 2, 3, 4});
+  ScriptMachine().SetReportHook(nullptr);
+  ASSERT_EQ(reportLines.size(), 1u) << "the nested sends share one call depth";
+  EXPECT_NE(reportLines[0].find("calls nested too deeply"), std::string::npos) << reportLines[0];
+  EXPECT_NE(campaign.script, nullptr);
+  EXPECT_EQ(Logged(mission), (Words{18, 1, 2, 3, 4})) << "the worlds hear it after the fault";
 }
 
 TEST_F(CampaignNativesTest, ClockArgumentLoadingScreenButtonsAndWorldMask) {
