@@ -17,6 +17,7 @@
 #include "app/world_tables.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "campaign_native_calls.h"
 #include "event_log_script.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -52,12 +53,7 @@ class CampaignMissionStartTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallCampaignNatives());
-    ASSERT_TRUE(InstallPlayerSlotNatives());
-    ASSERT_TRUE(InstallSessionNatives());
-    ASSERT_TRUE(BindScriptNatives());
+    ASSERT_TRUE(app_testing::InstallCampaignNativeBodies());
     // The mission script beside the fixture's data, in an archive of its own.
     fixture::WdArchiveWriter archive;
     archive.Raw("Scripts\\Campaigns\\m2.ubx",
@@ -88,18 +84,14 @@ class CampaignMissionStartTest : public SessionTest {
     EndCampaign();
     ResetCampaignData();
     GameSession().campaignScriptTag = kNoCampaignScript;
-    UninstallSessionNatives();
-    UninstallPlayerSlotNatives();
-    UninstallCampaignNatives();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
+    app_testing::UninstallCampaignNativeBodies();
     SessionTest::TearDown();
   }
 
   static u32 Call(i32 index, std::vector<u32> words) {
-    return NativeTable[index](ScriptMachine(), words);
+    return app_testing::CallNative(index, std::move(words));
   }
-  static u32 Text(const char* text) { return ScriptMachine().NewText(text); }
+  static u32 Text(const char* text) { return app_testing::GuestText(text); }
 
   static Words HostLog(i32 world) {
     if (!worlds[world] || !worlds[world]->missionHost) return {};

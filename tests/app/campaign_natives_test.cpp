@@ -19,6 +19,7 @@
 #include "app/player_slot_natives.h"
 #include "app/session_natives.h"
 #include "app/world_tables.h"
+#include "campaign_native_calls.h"
 #include "event_log_script.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -103,12 +104,7 @@ std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
 class CampaignNativesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallCampaignNatives());
-    ASSERT_TRUE(InstallPlayerSlotNatives());
-    ASSERT_TRUE(InstallSessionNatives());
-    ASSERT_TRUE(BindScriptNatives());
+    ASSERT_TRUE(app_testing::InstallCampaignNativeBodies());
     archive = MountScripts();
     hooksLog.clear();
     GameSession().campaignScriptTag = kCampaignScriptClass;
@@ -123,17 +119,13 @@ class CampaignNativesTest : public ::testing::Test {
     GameSession().campaignScriptTag = kNoCampaignScript;
     archive.reset();
     EXPECT_TRUE(ScriptCodeRegistry.IsEmpty());
-    UninstallSessionNatives();
-    UninstallPlayerSlotNatives();
-    UninstallCampaignNatives();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
+    app_testing::UninstallCampaignNativeBodies();
   }
 
   static u32 Call(i32 index, std::vector<u32> words) {
-    return NativeTable[index](ScriptMachine(), words);
+    return app_testing::CallNative(index, std::move(words));
   }
-  static u32 Text(const char* text) { return ScriptMachine().NewText(text); }
+  static u32 Text(const char* text) { return app_testing::GuestText(text); }
 
   // World index with a mission script that logs its events (17, the start, comes first).
   static CScriptInstance* PlaceWorld(i32 index) {
