@@ -90,6 +90,39 @@ event_12:
   ret $20
 )";
 
+// Its start lays out mission 5, enables the group 0011 and queues the mission for world 1,
+// each through the native of that number.
+constexpr const char* kTableScript = R"(  .set instance_size, 16
+  .data
+name:
+  .asciz "m2"
+key:
+  .asciz "missionKey"
+  .text
+  nop
+function_3:
+  pushl $6
+  pushl $5
+  pushl $4
+  pushl $20
+  pushl $10
+  pushl $3
+  pushl $key
+  pushl $name
+  pushl $name
+  pushl $5
+  call native_2489
+  pushl $1
+  pushl $3
+  pushl $0x0F
+  call native_2484
+  pushl $5
+  pushl $1
+  call native_2473
+  xorl %eax, %eax
+  ret $4
+)";
+
 std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
   const u32 tag = u32(kCampaignScriptClass);
   return std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
@@ -98,7 +131,8 @@ std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
       {"Scripts\\Campaigns\\Mission.ubx",
        script_testing::Assemble(app_testing::EventLogScript(LoggingEntries(17, 18, 25))), tag, 6,
        ""},
-      {"Scripts\\Campaigns\\Echo.ubx", script_testing::Assemble(kEchoScript), tag, 7, ""}});
+      {"Scripts\\Campaigns\\Echo.ubx", script_testing::Assemble(kEchoScript), tag, 7, ""},
+      {"Scripts\\Campaigns\\Table.ubx", script_testing::Assemble(kTableScript), tag, 8, ""}});
 }
 
 class CampaignNativesTest : public ::testing::Test {
@@ -236,6 +270,19 @@ TEST_F(CampaignNativesTest, TheFiftyEightRowsCarryTheirSignaturesAndOwnBodies) {
   }
   UninstallCampaignNatives();
   EXPECT_FALSE(HasOwnBody(2489));
+}
+
+TEST_F(CampaignNativesTest, ACampaignScriptReachesTheTableAndTheQueueByNativeNumber) {
+  EndCampaign();
+  ASSERT_EQ(StartCampaignScript("Table", 0), 1);
+  ASSERT_EQ(worldMapMissions.GetSize(), 6);
+  EXPECT_STREQ(worldMapMissions[5].missionScript.Text(), "m2");
+  EXPECT_EQ(worldMapMissions[5].state, kMissionStateFlag4);
+  EXPECT_EQ(worldMapMissions[5].values[5], 6);
+  ASSERT_EQ(missionStartRequests.GetSize(), 1);
+  EXPECT_EQ((Words(missionStartRequests[0].words, missionStartRequests[0].words + 3)),
+            (Words{1, 5, 0}));
+  EXPECT_EQ(campaign.currentMission, -1) << "only world 0's start is the current mission";
 }
 
 TEST_F(CampaignNativesTest, AddMissionGrowsTheTableAndFillsTheRecordByOverload) {
