@@ -126,16 +126,6 @@ u32 GetGameTimeBody(sandbox::Machine& machine, Args) {
   return Charge(machine) ? GameSession().tickCounter : 0;
 }
 
-// An empty (null) name leaves the mission unable to start; a name that is not confined to
-// its folder refuses the whole call.
-bool ReadMissionName(sandbox::Machine& machine, u32 address, CScriptName& name) {
-  if (address == 0) {
-    name[0] = 0;
-    return true;
-  }
-  return ReadConfinedName(machine, address, name);
-}
-
 template <i32 Ints>
 u32 AddMissionBody(sandbox::Machine& machine, Args args) {
   if (!Charge(machine)) return 0;
@@ -144,8 +134,10 @@ u32 AddMissionBody(sandbox::Machine& machine, Args args) {
   CScriptName missionFile;
   CScriptName scriptName;
   CScriptName textKey;
-  if (!ReadMissionName(machine, Arg(args, 1), missionFile) ||
-      !ReadMissionName(machine, Arg(args, 2), scriptName))
+  // An empty script name leaves the mission unable to start; a name outside its folder
+  // refuses the whole call.
+  if (!ReadOptionalConfinedName(machine, Arg(args, 1), missionFile) ||
+      !ReadOptionalConfinedName(machine, Arg(args, 2), scriptName))
     return 0;
   const bool hasKey = ReadScriptName(machine, Arg(args, 3), textKey);
   CWideString text;

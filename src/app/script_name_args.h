@@ -17,3 +17,6 @@ using CScriptName = char[kScriptNameBytes];
 bool ReadScriptName(sandbox::Machine& machine, u32 address, CScriptName& name);
 // ReadScriptName, and false too for a name IsConfinedName refuses (empty, absolute, "..").
 bool ReadConfinedName(sandbox::Machine& machine, u32 address, CScriptName& name);
+// Null and "" give the empty name; false only for text that cannot be read or a name that is
+// not confined to its folder.
+bool ReadOptionalConfinedName(sandbox::Machine& machine, u32 address, CScriptName& name);

@@ -112,13 +112,8 @@ u32 SetParameterFilesBody(sandbox::Machine& machine, Args args) {
 
 u32 SetLoadingScreenPictureBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
-  const u32 address = Arg(args, 0);
   CScriptName picture;
-  if (address == 0) {
-    SetLoadingBackground("");
-  } else if (ReadConfinedName(machine, address, picture)) {
-    SetLoadingBackground(picture);
-  }
+  if (ReadOptionalConfinedName(machine, Arg(args, 0), picture)) SetLoadingBackground(picture);
   return 0;
 }
 

@@ -113,9 +113,12 @@ class CampaignMissionStartTest : public SessionTest {
 TEST_F(CampaignMissionStartTest, AQueuedStartRunsFunctionTwoThenHandsTheInstanceToTheWorld) {
   Call(2489, {2, Text("m2"), Text("m2"), 0, 1, 0, 0, 0, 0, 0});
   Call(2489, {3, Text("m2"), 0, 0, 1, 0, 0, 0, 0, 0});
+  Call(2489, {4, Text("m2"), Text(""), 0, 1, 0, 0, 0, 0, 0});
+  ASSERT_EQ(worldMapMissions.GetSize(), 5);
   Call(2473, {1, 3});
+  Call(2473, {1, 4});
   RunRequests();
-  EXPECT_EQ(worlds[1], nullptr) << "an entry without a script starts nothing";
+  EXPECT_EQ(worlds[1], nullptr) << "an entry with a null or empty script starts nothing";
 
   Call(2473, {1, 2});
   ASSERT_EQ(missionStartRequests.GetSize(), 1);

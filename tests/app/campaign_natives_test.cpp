@@ -473,6 +473,9 @@ TEST_F(CampaignNativesTest, ClockArgumentLoadingScreenButtonsAndWorldMask) {
   EXPECT_STREQ(GameSession().loading.loadingBackgroundName.Text(), "Pictures\\Dune");
   Call(518, {0});
   EXPECT_TRUE(GameSession().loading.loadingBackgroundName.IsEmpty());
+  Call(518, {Text("Pictures\\Dune")});
+  Call(518, {Text("")});
+  EXPECT_TRUE(GameSession().loading.loadingBackgroundName.IsEmpty());
 
   campaignInterfaceLockMask = 0;
   Call(519, {0x400000, 1});
