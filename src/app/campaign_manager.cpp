@@ -2,12 +2,14 @@
 
 #include "app/campaign_records.h"
 #include "app/game_session.h"
+#include "app/game_modes.h"
 #include "app/game_start.h"
 #include "app/mission_results.h"
 #include "app/save_game.h"
 #include "app/world_tables.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
+#include "core/resource_strings.h"
 #include "core/stream.h"
 #include "core/strings.h"
 #include "gamedata/level.h"
@@ -34,6 +36,9 @@ constexpr u32 kEventMissionEnding = 1;
 constexpr u32 kEventMissionEnded = 2;
 constexpr u32 kEventMissionMessage = 3;
 constexpr u32 kEventFirstTimer = 4;
+// A mission script's function run before its level loads.
+constexpr u32 kMissionFunctionBriefing = 2;
+constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 
 // Names come from the front end and the console; they name a file in one folder only.
 bool IsPlainCampaignName(const char* name) {
@@ -157,6 +162,9 @@ void ReadI32Words(CStream& stream, i32* words, i32 count) {
 void ICampaignHooks::WriteEndOfMissionSave(i32 missionIndex) { SaveEndOfMission(missionIndex); }
 void ICampaignHooks::WriteCampaignAutosave() { SaveRestartState(); }
 void ICampaignHooks::FinishMissionPlayers(i32 result) { ::FinishMissionPlayers(u32(result), -1); }
+void ICampaignHooks::StartRequestedMission(const CMissionRequest& request) {
+  LoadCampaignMission(i32(request.words[0]), i32(request.words[1]), i32(request.words[2]));
+}
 
 void ICampaignManager::CampaignSaveTick() { ::CampaignSaveTick(); }
 void ICampaignManager::CampaignTick(u32 tickFlags) {
@@ -235,6 +243,37 @@ void CampaignRequestsTick() {
   missionStartRequests.RemoveAll();
   if (hidden) campaignHooks->SetGameViewsHidden(false);
   campaign.autosaveRequest = 1;
+}
+
+void QueueMissionStart(i32 world, i32 entry, i32 playerFlag) {
+  if (world < 0 || world >= kWorldCount) return;
+  if (world == 0) campaign.currentMission = entry;
+  if (!WorldMapMissionAt(entry)) return;
+  missionStartRequests.Add({{u32(world), u32(entry), u32(playerFlag)}});
+}
+
+void LoadCampaignMission(i32 world, i32 entry, i32 playerFlag) {
+  const CWorldMapMission* mission = WorldMapMissionAt(entry);
+  if (!mission || mission->missionScript.IsEmpty()) return;
+  // Both names come from saves and downloaded campaigns.
+  if (!IsConfinedName(mission->missionScript.Text())) return;
+  if (!mission->missionFile.IsEmpty() && !IsConfinedName(mission->missionFile.Text())) return;
+  const CNarrowString missionFile = mission->missionFile;
+  CScriptCode* code = GetScriptCodeByName(CampaignScriptPath(mission->missionScript.Text()).Text());
+  CScriptInstance* script = code ? CScriptInstance::Create(code, 0) : nullptr;
+  if (script) script->CallFunction(kMissionFunctionBriefing);
+  CNarrowString levelPath;
+  MakeResourcePath(levelPath, kMissionFileResource, nullptr, missionFile.Text());
+  CFileEntry file;
+  u8 id[16] = {};
+  if (FileSystem().Lookup(levelPath.Text(), &file) && file.hasGuid) file.guid.ToBytes(id);
+  const i32 flag = world == 0 ? -1 : playerFlag;
+  if (!StartGameOnLevel(id, script, 0, world, flag) &&
+      GameSession().gameMode.load() != kGameModeFrontEnd) {
+    ResetGameForMode(kGameModeFrontEnd);
+    GameSession().gameMode = kGameModeFrontEnd;
+  }
+  if (code) code->Release();
 }
 
 i32 SaveCampaignState(CStream& stream) {

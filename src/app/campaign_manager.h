@@ -50,8 +50,13 @@ class ICampaignHooks {
   virtual void ShowEndOfMissionStatistics() {}
   virtual void ClearPendingBriefing() {}
   virtual void SetGameViewsHidden(bool hidden) { (void)hidden; }
-  virtual void StartRequestedMission(const CMissionRequest& request) { (void)request; }
+  // Loads the request's mission (LoadCampaignMission).
+  virtual void StartRequestedMission(const CMissionRequest& request);
+  // A queued or an immediate campaign sound; category -1 is the buildings volume.
   virtual void PlayDelayedSound(const char* name, i32 category) { (void)name, (void)category; }
+  virtual void PlayMusicTrack(const char* name) { (void)name; }
+  // The hidden-buttons mask changed: the interface bar and the mini-map window show it.
+  virtual void RebuildInterfaceBars() {}
 };
 extern CServiceSlot<ICampaignHooks> campaignHooks;
 
@@ -78,6 +83,13 @@ void CampaignSaveTick();
 void CampaignTick();
 // Main thread, once per frame: carries out the queued mission starts.
 void CampaignRequestsTick();
+// The start natives' queue: nothing for a world outside 0..3; for world 0 entry becomes the
+// current mission at once, valid or not; a valid entry is queued {world, entry, playerFlag}.
+void QueueMissionStart(i32 world, i32 entry, i32 playerFlag);
+// Creates the entry's mission script, runs its function 2 and starts "Levels\<file>.mis" in
+// world with that instance as the world's mission script; a failed start returns to the
+// front end. Nothing for an entry without a script name or with a name outside its folder.
+void LoadCampaignMission(i32 world, i32 entry, i32 playerFlag);
 void ResetCampaignData();
 void ResetCampaignRequests();
 

@@ -37,6 +37,7 @@
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
 #include "humans/human_type_cache.h"
+#include "script/script_instance.h"
 #include "terrain/terrain_resources.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
@@ -137,8 +138,8 @@ bool OtherWorldsLoaded() {
   return false;
 }
 
-i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
-                         i32 playerArgument) {
+i32 LoadMissionIntoWorld(const u8 missionId[16], CScriptInstance*& script, u32 loadFlags,
+                         i32 worldIndex, i32 playerArgument) {
   if (worldIndex < 0 || worldIndex >= kWorldCount) return 0;
   CNarrowString missionName;
   CVirtualFile mission;
@@ -180,7 +181,9 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], u32 loadFlags, i32 worldIndex,
       x = kSideWorldWidth;
     }
   }
-  CLevel* level = new CLevel(&info);
+  // From here the level's host owns the script, and deleting the level ends it.
+  CLevel* level = new CLevel(&info, script);
+  script = nullptr;
   if (!level->LoadLevelFile(*load.file, info.levelId, load.width, load.height,
                             load.versionWord, x, y)) {
     delete level;
@@ -207,7 +210,7 @@ void CGameSetup::SetPlayerSlot(i32 index, u32 kind, u32 race, bool local,
   slotNames[index] = name ? *name : CWideString();
 }
 
-void CGameSetup::SetLevel(const u8 missionId[16], CObjectBase* gameType, i32 s1, i32 s2,
+void CGameSetup::SetLevel(const u8 missionId[16], CScriptInstance* gameType, i32 s1, i32 s2,
                           i32 s3, i32 s4, i32 s5) {
   for (int i = 0; i < 16; ++i) levelId[i] = missionId[i];
   gameTypeInstance = gameType;
@@ -352,11 +355,12 @@ i32 StartGameFromSetup(const CGameSetup& setup) {
   return 1;
 }
 
-i32 StartGameOnLevel(const u8 missionFileId[16], CObjectBase* levelArgument, u32 loadFlags,
+i32 StartGameOnLevel(const u8 missionFileId[16], CScriptInstance* script, u32 loadFlags,
                      i32 worldIndex, i32 playerArgument) {
-  (void)levelArgument;
   if (!loadingScreen.dialogOpen) OpenLoadingScreen(CWideString(), 0, 0);
-  const i32 result = LoadMissionIntoWorld(missionFileId, loadFlags, worldIndex, playerArgument);
+  const i32 result =
+      LoadMissionIntoWorld(missionFileId, script, loadFlags, worldIndex, playerArgument);
+  delete script;  // not taken by a world
   EndOneStart();
   return result;
 }

@@ -9,7 +9,6 @@
 #include "app/session_records.h"
 
 class CLevel;
-class CObjectBase;
 class CScriptInstance;
 
 inline constexpr u32 kSlotKindMask = 0x1F;
@@ -29,7 +28,8 @@ struct CGameSetup {
   u32 slotWords[16] = {};   // kind in bits 0-4, kSlotLocalFlag, race in bits 8-15
   u32 slotValues[16] = {};  // handed to the player's setup value
   CWideString slotNames[16]{};
-  CObjectBase* gameTypeInstance = nullptr;  // not owned
+  // Handed to world 0's host by the start, which owns it from then on.
+  CScriptInstance* gameTypeInstance = nullptr;
   u32 flags = 0;
   u8 levelId[16] = {};  // the mission file's id
   CFileIdArray parameterFiles{};
@@ -42,7 +42,7 @@ struct CGameSetup {
                      u32 value);
   // Each switch counts when not 0: s1 bit 27, s2 bit 30, s3 bit 28, s4 network, s5 random
   // start positions.
-  void SetLevel(const u8 missionId[16], CObjectBase* gameType, i32 s1, i32 s2, i32 s3, i32 s4,
+  void SetLevel(const u8 missionId[16], CScriptInstance* gameType, i32 s1, i32 s2, i32 s3, i32 s4,
                 i32 s5);
   u32 SlotKind(i32 index) const { return slotWords[index] & kSlotKindMask; }
   u32 SlotRace(i32 index) const { return (slotWords[index] >> kSlotRaceShift) & 0xFF; }
@@ -57,9 +57,10 @@ void DrawStartPositions(const CGameSetup& setup, u32& generatorState, i32 positi
 i32 StartCampaign(const char* name, i32 startArgument);
 // 1 on success; 0 leaves the program in the front end.
 i32 StartGameFromSetup(const CGameSetup& setup);
-// One mission and its level into world worldIndex (0..3); 1 on success. A level that cannot
-// be created or loaded tears the game down to the front end; other failures only fail.
-i32 StartGameOnLevel(const u8 missionFileId[16], CObjectBase* levelArgument, u32 loadFlags,
+// One mission and its level into world worldIndex (0..3); 1 on success. script (may be null)
+// becomes the world's mission script, or is destroyed when the start fails. A level that
+// cannot be created or loaded tears the game down to the front end; other failures only fail.
+i32 StartGameOnLevel(const u8 missionFileId[16], CScriptInstance* script, u32 loadFlags,
                      i32 worldIndex, i32 playerArgument);
 // A new empty 96 x 96 map in the editor; 1.
 i32 StartEditor();

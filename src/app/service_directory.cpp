@@ -6,6 +6,7 @@
 #include "buildings/aircraft/bomber_strike_runs.h"
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
+#include "app/campaign_natives.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/level_object_lines.h"
@@ -214,6 +215,7 @@ void RegisterServices() {
   RegisterLevelObjectLineServices();
   RegisterSaveGameServices();
   RegisterNativeBodies();
+  RegisterCampaignNatives();
 }
 
 std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }
