@@ -16,9 +16,7 @@
 
 namespace {
 
-constexpr i32 kHookSeat = 3;
 constexpr i32 kAnimationTrack = 1;
-constexpr i32 kLastCell = 255;
 constexpr float kAsideCells = 5.0f;
 
 enum : i32 {
@@ -102,7 +100,7 @@ CMapPos CTransport::AsideCell(const CMapPos& site, i32 x, i32 y, i32 level) {
   const u8 bearing = BearingOfDelta(x - i32(site.x), y - i32(site.y));
   const i32 ax = x + i32(kAsideCells * Sine(bearing));
   const i32 ay = y + i32(-kAsideCells * Cosine(bearing));
-  return CMapPos{u16(std::clamp(ax, 0, kLastCell)), u16(std::clamp(ay, 0, kLastCell)), u16(level)};
+  return CMapPos{u16(std::clamp(ax, 0, kTransportLastCell)), u16(std::clamp(ay, 0, kTransportLastCell)), u16(level)};
 }
 
 void CTransport::MoveAside(CGeneric* object) {
@@ -180,7 +178,7 @@ void CTransport::SetDown() {
   }
   ReleaseDropSite();
   ReportBuildingDelivery(1);
-  RemoveCrewMember(carried.Get(), kHookSeat);
+  RemoveCrewMember(carried.Get(), kTransportHookSeat);
   carried->SpawnEdgeDust(dropSite.x, dropSite.y, dropSite.z, dropDirection);
   carried->SetVisibleMask(GetVisibleMask());
   if (carried->GetRecordKind() == kBuildingFrame)
@@ -199,7 +197,7 @@ void CTransport::Lift() {
     return;
   }
   building->RemoveForLoading();
-  SetCrewMember(building.Get(), kHookSeat);
+  SetCrewMember(building.Get(), kTransportHookSeat);
   building->angles.values[0] = u8(building->angles.values[0] - HookAngle() - u8(GetDirection()));
   carryDirection = CarryDirectionUp();
   deliveredObject.Release();
@@ -293,7 +291,7 @@ bool CTransport::SetUpBuildingDelivery(i32 recordId, i32 x, i32 y, i32 level, u8
   }
   CGeneric* carried = form ? form.Get() : building;
   carried->angles.values[0] = u8(-HookAngle());
-  SetCrewMember(carried, kHookSeat);
+  SetCrewMember(carried, kTransportHookSeat);
   isBuildingCarrier = 1;
   return true;
 }

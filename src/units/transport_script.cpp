@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr i32 kHookSeat = 3;
-constexpr i32 kLastCell = 255;
 
 bool IsSiteInWorld(i32 x, i32 y, i32 level) {
-  return x >= 0 && x <= kLastCell && y >= 0 && y <= kLastCell && level >= 0 && level <= 1 &&
+  return x >= 0 && x <= kTransportLastCell && y >= 0 && y <= kTransportLastCell && level >= 0 && level <= 1 &&
          IsCellOnMap(x, y);
 }
 
@@ -34,7 +32,7 @@ void CTransport::ResetSearchResults() {
 }
 
 CGeneric* CTransport::GetCarriedBuilding() {
-  CGeneric* hooked = GetCrewMember(kHookSeat);
+  CGeneric* hooked = GetCrewMember(kTransportHookSeat);
   return hooked && IsOfClass(hooked->GetClassId(), kClassBuilding) ? hooked : nullptr;
 }
 
