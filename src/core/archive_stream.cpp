@@ -23,6 +23,7 @@ bool CArchiveStream::Close() {
   const bool writing = (mode & kModeWrite) != 0;
   const bool closed = CStream::Close();
   writtenSet.clear();
+  readTable.clear();
   readMap.clear();
   nextToken = 1;
   depth = 0;
@@ -139,7 +140,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     return false;
   }
   // Recorded before loading, so references back to it resolve to it.
-  readMap.insert_or_assign(token, CReadObject{created, 0});
+  RecordReadObject(token, created);
   ++depth;
   const bool loaded = created->Load(*this);
   --depth;
@@ -147,7 +148,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     object = created;
     return true;
   }
-  readMap.erase(token);
+  ForgetReadObject(token);
   Fail();
   KeepFailedObject(created);
   if (depth == 0 && !ownerReleases) DestroyFailedObjects();
@@ -184,13 +185,44 @@ void CArchiveStream::DestroyFailedObjects() {
   }
 }
 
+CArchiveStream::CReadObject* CArchiveStream::FindReadObject(u32 token) {
+  if (token - 1 < readTable.size()) {
+    CReadObject& record = readTable[token - 1];
+    return record.object ? &record : nullptr;
+  }
+  const auto read = readMap.find(token);
+  return read != readMap.end() ? &read->second : nullptr;
+}
+
+void CArchiveStream::RecordReadObject(u32 token, CSerializable* object) {
+  if (token - 1 < readTable.size()) {
+    readTable[token - 1] = CReadObject{object, 0};
+  } else if (token - 1 == readTable.size() && !readMap.contains(token)) {
+    readTable.push_back(CReadObject{object, 0});
+  } else {
+    readMap.insert_or_assign(token, CReadObject{object, 0});
+  }
+}
+
+void CArchiveStream::ForgetReadObject(u32 token) {
+  if (token - 1 < readTable.size())
+    readTable[token - 1] = CReadObject{};
+  else
+    readMap.erase(token);
+}
+
 CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck,
                                              u32* token) {
   ReadU32(*token);
   if (!IsGood() || *token == 0) return nullptr;
+  return FindOrLoad(*token, expectedClassId, typeCheck);
+}
+
+CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
+                                          ObjectTypeCheck typeCheck) {
   CSerializable* object = nullptr;
-  if (const auto read = readMap.find(*token); read != readMap.end()) {
-    const CReadObject& record = read->second;
+  if (const CReadObject* read = FindReadObject(token)) {
+    const CReadObject& record = *read;
     if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
         (typeCheck && !typeCheck(record.object))) {
       Fail();
@@ -198,7 +230,7 @@ CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeChec
     }
     object = record.object;
   } else {
-    CreateAndLoad(*token, expectedClassId, typeCheck, object);
+    CreateAndLoad(token, expectedClassId, typeCheck, object);
   }
   return IsGood() ? object : nullptr;
 }
@@ -211,19 +243,12 @@ bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
   return IsGood();
 }
 
-bool CArchiveStream::ReadObjectRef(CSerializable*& object, u32 expectedClassId,
-                                   ObjectTypeCheck typeCheck) {
-  u32 token = 0;
-  object = ReadReference(expectedClassId, typeCheck, &token);
-  return IsGood();
-}
-
 CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   u32 token = 0;
   CSerializable* read = ReadReference(expectedClassId, &IsObjectOfType<CObjectBase>, &token);
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
-  CReadObject& record = readMap.find(token)->second;
+  CReadObject& record = *FindReadObject(token);
   if (record.countedHolders >= object->GetRefCount()) {
     Fail();
     return nullptr;
@@ -232,4 +257,3 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   return object;
 }
 
-CArchiveStream* AsArchiveStream(CStream& stream) { return stream.AsArchive(); }
