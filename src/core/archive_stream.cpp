@@ -211,13 +211,6 @@ void CArchiveStream::ForgetReadObject(u32 token) {
     readMap.erase(token);
 }
 
-CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck,
-                                             u32* token) {
-  ReadU32(*token);
-  if (!IsGood() || *token == 0) return nullptr;
-  return FindOrLoad(*token, expectedClassId, typeCheck);
-}
-
 CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
                                           ObjectTypeCheck typeCheck) {
   CSerializable* object = nullptr;
@@ -237,15 +230,19 @@ CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
 
 bool CArchiveStream::ReadObjectPtr(CSerializable*& object) { return ReadObjectRef(object); }
 
+// Each nesting level of a read costs as few frames as it can: deep graphs meet the stack.
 bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
   u32 token = 0;
-  object = ReadReference(0, nullptr, &token);
+  ReadU32(token);
+  object = IsGood() && token != 0 ? FindOrLoad(token, 0, nullptr) : nullptr;
   return IsGood();
 }
 
 CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   u32 token = 0;
-  CSerializable* read = ReadReference(expectedClassId, &IsObjectOfType<CObjectBase>, &token);
+  ReadU32(token);
+  if (!IsGood() || token == 0) return nullptr;
+  CSerializable* read = FindOrLoad(token, expectedClassId, &IsObjectOfType<CObjectBase>);
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
   CReadObject& record = *FindReadObject(token);
