@@ -114,7 +114,6 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   CReadObject* FindReadObject(u32 token);
   void RecordReadObject(u32 token, CSerializable* object);
   void ForgetReadObject(u32 token);
-  CSerializable* ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck, u32* token);
   // The object of a nonzero token, created and loaded at its first reference; null on any
   // failure.
   CSerializable* FindOrLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck);
