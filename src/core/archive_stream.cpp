@@ -23,6 +23,7 @@ bool CArchiveStream::Close() {
   const bool writing = (mode & kModeWrite) != 0;
   const bool closed = CStream::Close();
   writtenSet.clear();
+  readTable.clear();
   readMap.clear();
   nextToken = 1;
   depth = 0;
@@ -139,7 +140,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     return false;
   }
   // Recorded before loading, so references back to it resolve to it.
-  readMap.insert_or_assign(token, CReadObject{created, 0});
+  RecordReadObject(token, created);
   ++depth;
   const bool loaded = created->Load(*this);
   --depth;
@@ -147,7 +148,7 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     object = created;
     return true;
   }
-  readMap.erase(token);
+  ForgetReadObject(token);
   Fail();
   KeepFailedObject(created);
   if (depth == 0 && !ownerReleases) DestroyFailedObjects();
@@ -184,13 +185,37 @@ void CArchiveStream::DestroyFailedObjects() {
   }
 }
 
-CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck,
-                                             u32* token) {
-  ReadU32(*token);
-  if (!IsGood() || *token == 0) return nullptr;
+CArchiveStream::CReadObject* CArchiveStream::FindReadObject(u32 token) {
+  if (token - 1 < readTable.size()) {
+    CReadObject& record = readTable[token - 1];
+    return record.object ? &record : nullptr;
+  }
+  const auto read = readMap.find(token);
+  return read != readMap.end() ? &read->second : nullptr;
+}
+
+void CArchiveStream::RecordReadObject(u32 token, CSerializable* object) {
+  if (token - 1 < readTable.size()) {
+    readTable[token - 1] = CReadObject{object, 0};
+  } else if (token - 1 == readTable.size() && !readMap.contains(token)) {
+    readTable.push_back(CReadObject{object, 0});
+  } else {
+    readMap.insert_or_assign(token, CReadObject{object, 0});
+  }
+}
+
+void CArchiveStream::ForgetReadObject(u32 token) {
+  if (token - 1 < readTable.size())
+    readTable[token - 1] = CReadObject{};
+  else
+    readMap.erase(token);
+}
+
+CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
+                                          ObjectTypeCheck typeCheck) {
   CSerializable* object = nullptr;
-  if (const auto read = readMap.find(*token); read != readMap.end()) {
-    const CReadObject& record = read->second;
+  if (const CReadObject* read = FindReadObject(token)) {
+    const CReadObject& record = *read;
     if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
         (typeCheck && !typeCheck(record.object))) {
       Fail();
@@ -198,32 +223,29 @@ CSerializable* CArchiveStream::ReadReference(u32 expectedClassId, ObjectTypeChec
     }
     object = record.object;
   } else {
-    CreateAndLoad(*token, expectedClassId, typeCheck, object);
+    CreateAndLoad(token, expectedClassId, typeCheck, object);
   }
   return IsGood() ? object : nullptr;
 }
 
 bool CArchiveStream::ReadObjectPtr(CSerializable*& object) { return ReadObjectRef(object); }
 
+// Each nesting level of a read costs as few frames as it can: deep graphs meet the stack.
 bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
   u32 token = 0;
-  object = ReadReference(0, nullptr, &token);
-  return IsGood();
-}
-
-bool CArchiveStream::ReadObjectRef(CSerializable*& object, u32 expectedClassId,
-                                   ObjectTypeCheck typeCheck) {
-  u32 token = 0;
-  object = ReadReference(expectedClassId, typeCheck, &token);
+  ReadU32(token);
+  object = IsGood() && token != 0 ? FindOrLoad(token, 0, nullptr) : nullptr;
   return IsGood();
 }
 
 CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   u32 token = 0;
-  CSerializable* read = ReadReference(expectedClassId, &IsObjectOfType<CObjectBase>, &token);
+  ReadU32(token);
+  if (!IsGood() || token == 0) return nullptr;
+  CSerializable* read = FindOrLoad(token, expectedClassId, &IsObjectOfType<CObjectBase>);
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
-  CReadObject& record = readMap.find(token)->second;
+  CReadObject& record = *FindReadObject(token);
   if (record.countedHolders >= object->GetRefCount()) {
     Fail();
     return nullptr;
@@ -232,4 +254,3 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
   return object;
 }
 
-CArchiveStream* AsArchiveStream(CStream& stream) { return stream.AsArchive(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
@@ -70,8 +71,20 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   // As ReadObjectRef, and the object's class id must satisfy expectedClassId and the object
   // pass typeCheck (when given): otherwise the result is null and the state 2. A mismatching
   // object created for this reference is destroyed before it is loaded.
+  // A null reference is read in line: stream forms are mostly null references.
   bool ReadObjectRef(CSerializable*& object, u32 expectedClassId,
-                     ObjectTypeCheck typeCheck = nullptr);
+                     ObjectTypeCheck typeCheck = nullptr) {
+    u32 token = 0;
+    ReadU32(token);
+    object = IsGood() && token != 0 ? FindOrLoad(token, expectedClassId, typeCheck) : nullptr;
+    return IsGood();
+  }
+  // As WriteObjectRef, with a null reference written in line.
+  bool WriteReference(CSerializable* object) {
+    if (object || !IsGood()) return WriteObjectRef(object);
+    WriteU32(0);
+    return IsGood();
+  }
   // As ReadObjectAs<CObjectBase>, for a holder that takes over one of the counts the object's
   // own stream form holds: more such holders than that count fail the stream (state 2) and
   // read null, so a damaged count never lets a release free an object twice.
@@ -97,7 +110,13 @@ class CArchiveStream : public CStream, private CDestructionWatch {
     u32 countedHolders = 0;  // holders that took over one of its saved counts
   };
 
-  CSerializable* ReadReference(u32 expectedClassId, ObjectTypeCheck typeCheck, u32* token);
+  // The record of a token read, or null.
+  CReadObject* FindReadObject(u32 token);
+  void RecordReadObject(u32 token, CSerializable* object);
+  void ForgetReadObject(u32 token);
+  // The object of a nonzero token, created and loaded at its first reference; null on any
+  // failure.
+  CSerializable* FindOrLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck);
   bool CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeCheck typeCheck,
                      CSerializable*& object);
   void Fail();
@@ -109,6 +128,9 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   CStream* inner = nullptr;
   // Hashed: a sorted insert per first reference made large graphs quadratic.
   std::unordered_map<const CSerializable*, u32> writtenSet{};
+  // Tokens come in order from a sound writer: token n sits at n - 1 here, a null object
+  // standing for none. Any other token goes to the map.
+  std::vector<CReadObject> readTable{};
   std::unordered_map<u32, CReadObject> readMap{};
   u32 nextToken = 1;  // tokens are handed out in order, so the bytes do not depend on addresses
   u32 depth = 0;      // nested first references being written or read
@@ -119,7 +141,7 @@ class CArchiveStream : public CStream, private CDestructionWatch {
 };
 
 // The archive stream behind a Load/Save argument, or null for a plain stream.
-CArchiveStream* AsArchiveStream(CStream& stream);
+inline CArchiveStream* AsArchiveStream(CStream& stream) { return stream.AsArchive(); }
 
 template <class T>
 bool IsObjectOfType(const CSerializable* object) {

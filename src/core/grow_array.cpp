@@ -1,6 +1,8 @@
 // The stream helpers shared by every growable array and the plain elements' stream forms.
 #include "core/grow_array.h"
 
+#include <cstring>
+
 #include "core/stream.h"
 #include "core/transfer.h"
 
@@ -23,6 +25,18 @@ bool ReadArrayHeader(CStream& stream, u32 minElementBytes, u32& count, u32& grow
 void WriteArrayHeader(CStream& stream, u32 size, u32 growBy) {
   stream.WriteU32(size).WriteU32(growBy);
 }
+
+u32 ReadElementBytes(CStream& stream, void* data, u32 bytes, u32 fieldBytes) {
+  u32 got = 0;
+  stream.ReadCounted(data, bytes, &got);
+  if (got < bytes) {
+    const u32 whole = got / fieldBytes * fieldBytes;
+    std::memset(static_cast<u8*>(data) + whole, 0, got - whole);
+  }
+  return got;
+}
+
+void WriteElementBytes(CStream& stream, const void* data, u32 bytes) { stream.Write(data, bytes); }
 
 bool IsStreamGood(const CStream& stream) { return stream.IsGood(); }
 

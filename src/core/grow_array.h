@@ -2,6 +2,8 @@
 // element traits and the plain instances.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -42,6 +44,11 @@ void SaveElement(CStream& stream, const R& record) {
   record.Save(stream);
 }
 
+// Moves whole runs of elements whose memory is their stream form (below). A short read zeroes
+// the field it cut, as a field read leaves its field; answers the bytes read.
+u32 ReadElementBytes(CStream& stream, void* data, u32 bytes, u32 fieldBytes);
+void WriteElementBytes(CStream& stream, const void* data, u32 bytes);
+
 struct CU32Pair {
   u32 first = 0;
   u32 second = 0;
@@ -51,12 +58,31 @@ struct CU32Pair {
   bool operator==(const CU32Pair&) const = default;
 };
 
+// The width of each field of an element whose memory, on a little-endian host, is its stream
+// form: little-endian fields without padding, in stream order. 0 for every other element, and
+// for bytes, whose writer also raises the size limit.
+template <class E>
+constexpr u32 RawStreamFieldBytes() {
+  if constexpr (std::is_same_v<E, u16> || std::is_same_v<E, u32> || std::is_same_v<E, i32>)
+    return sizeof(E);
+  else if constexpr (std::is_same_v<E, CMapPos>)
+    return 2;
+  else if constexpr (std::is_same_v<E, CU32Pair> || std::is_same_v<E, CInt4>)
+    return 4;
+  else
+    return 0;
+}
+static_assert(sizeof(CMapPos) == 6 && sizeof(CU32Pair) == 8 && sizeof(CInt4) == 16);
+
 // Element traits: how a slot is constructed on zero-filled storage, destroyed, and written.
 // kMinStreamBytes bounds the count a Load may accept. Another element kind brings its own
 // traits struct of the same shape.
 template <class E, u32 MinStreamBytes = sizeof(E)>
 struct CPlainTraits {
   static constexpr u32 kMinStreamBytes = MinStreamBytes;
+  // Nonzero: runs of elements move as their bytes.
+  static constexpr u32 kRawFieldBytes =
+      std::endian::native == std::endian::little ? RawStreamFieldBytes<E>() : 0;
   static void Construct(E*) {}  // zeroed storage is the fresh state
   static void Destroy(E*) {}
   static void Load(CStream& stream, E& element) { LoadElement(stream, element); }
@@ -105,6 +131,14 @@ void COwnedPtrTraits<T>::Load(CStream& stream, T*& element) {
 
 // Elements live in one zero-filled block and move bit for bit when it grows, so element
 // types must be trivially relocatable (all engine element types are).
+template <class Traits>
+constexpr u32 RawFieldBytesOf() {
+  if constexpr (requires { Traits::kRawFieldBytes; })
+    return Traits::kRawFieldBytes;
+  else
+    return 0;
+}
+
 template <class E, class Traits = CPlainTraits<E>>
 class CGrowArray : public CSerializable {
  public:
@@ -276,15 +310,36 @@ bool CGrowArray<E, Traits>::Load(CStream& stream) {
     capacity = CapacityAfterAppends(reserved);
     data = static_cast<E*>(AllocateZeroed(sizeof(E) * std::size_t(capacity)));
   }
-  for (u32 i = 0; good && i < count; ++i) {
-    if (size < capacity) {
-      ConstructRange(size, size + 1);
-      ++size;
-    } else {
-      SetSize(size + 1);
+  if constexpr (RawFieldBytesOf<Traits>() != 0) {
+    // Runs up to the capacity the appends would have reached; a cut run ends the array with
+    // the element it cut, as the element loop would.
+    while (good && u32(size) < count) {
+      if (size == capacity) {
+        SetSize(size + 1);
+        --size;
+      }
+      const u32 run = std::min(count - u32(size), u32(capacity - size));
+      const u32 bytes = run * u32(sizeof(E));
+      const u32 got = ReadElementBytes(stream, data + size, bytes, Traits::kRawFieldBytes);
+      size += i32(got / sizeof(E));
+      if (got < bytes) {
+        ++size;
+        good = false;
+      } else {
+        good = IsStreamGood(stream);
+      }
     }
-    Traits::Load(stream, data[size - 1]);
-    good = IsStreamGood(stream);
+  } else {
+    for (u32 i = 0; good && i < count; ++i) {
+      if (size < capacity) {
+        ConstructRange(size, size + 1);
+        ++size;
+      } else {
+        SetSize(size + 1);
+      }
+      Traits::Load(stream, data[size - 1]);
+      good = IsStreamGood(stream);
+    }
   }
   if (size < reserved && CapacityAfterAppends(size) < capacity) {
     const i32 kept = CapacityAfterAppends(size);
@@ -313,7 +368,11 @@ i32 CGrowArray<E, Traits>::CapacityAfterAppends(i32 count) const {
 template <class E, class Traits>
 bool CGrowArray<E, Traits>::Save(CStream& stream) {
   WriteArrayHeader(stream, u32(size), u32(growBy));
-  for (i32 i = 0; i < size; ++i) Traits::Save(stream, data[i]);
+  if constexpr (RawFieldBytesOf<Traits>() != 0) {
+    if (size > 0) WriteElementBytes(stream, data, u32(size) * u32(sizeof(E)));
+  } else {
+    for (i32 i = 0; i < size; ++i) Traits::Save(stream, data[i]);
+  }
   return true;
 }
 

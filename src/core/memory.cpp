@@ -40,6 +40,21 @@ void* AllocateZeroed(std::size_t bytes) {
 
 void FreeAllocated(void* block) { std::free(block); }
 
+unsigned char* ResizeByteArray(unsigned char* block, std::size_t used, std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+#ifndef ORVANTA_TSAN
+  (void)used;
+  return static_cast<unsigned char*>(std::realloc(block, bytes));
+#else
+  unsigned char* moved = new (std::nothrow) unsigned char[bytes];
+  if (moved && block) {
+    std::memcpy(moved, block, used < bytes ? used : bytes);
+    delete[] block;
+  }
+  return moved;
+#endif
+}
+
 // ThreadSanitizer brings its own operator new and delete, which must stay in charge there.
 #ifndef ORVANTA_TSAN
 void* operator new(std::size_t bytes) { return AllocateZeroed(bytes); }

@@ -13,3 +13,7 @@ void* AllocateZeroed(std::size_t bytes);
 void* AllocateAlignedZeroed(std::size_t bytes, std::size_t alignment);
 // Gives back a block of either function.
 void FreeAllocated(void* block);
+// Moves a byte array of new u8[] (or null) to one of bytes, keeping its first `used` bytes;
+// the rest is unspecified. The result goes with delete[]; null when there is no memory, the
+// block then left as it was. Where new is this allocator the block may grow in place.
+unsigned char* ResizeByteArray(unsigned char* block, std::size_t used, std::size_t bytes);

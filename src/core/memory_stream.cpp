@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "core/memory.h"
+
 CMemoryStream::CMemoryStream(u8** pointer, u32* size, u32 mode, i32 initialCapacity,
                              u32 growth) {
   Open(pointer, size, mode, initialCapacity, growth);
@@ -79,12 +81,9 @@ u32 CMemoryStream::WriteBlock(const void* data, u32* count, i64 position) {
         grownCapacity = capacity + (needed - capacity + step - 1) / step * step;
         if (grownCapacity > std::numeric_limits<u32>::max()) return kStreamError;
       }
-      u8* grown = new (std::nothrow) u8[size_t(grownCapacity)];
+      // Only the bytes written so far move; the grown part is cleared when a write reaches it.
+      u8* grown = ResizeByteArray(*bufferPointer, zeroFrom, size_t(grownCapacity));
       if (grown == nullptr) return kStreamError;
-      if (*bufferPointer != nullptr) {
-        std::memcpy(grown, *bufferPointer, zeroFrom);
-        delete[] *bufferPointer;
-      }
       *bufferPointer = grown;
       capacity = u32(grownCapacity);
     }

@@ -105,7 +105,7 @@ class CTransfer {
     return archive;
   }
   CTransfer& WriteRef(CSerializable* object) {
-    if (CArchiveStream* archive = Archive()) archive->WriteObjectRef(object);
+    if (CArchiveStream* archive = Archive()) archive->WriteReference(object);
     return *this;
   }
 

@@ -288,6 +288,36 @@ TEST(GrowArray, LoadStopsAtTheFirstElementThatFails) {
   EXPECT_EQ(array[1], 6u);
 }
 
+// Positions load as runs of bytes; a cut ends the array with the position it cut, holding the
+// fields read whole and zero for the field cut, as reading field by field leaves them.
+TEST(GrowArray, APositionCutByTheEndKeepsItsWholeFields) {
+  const CMapPos saved[] = {{1, 2, 3}, {0x1111, 0x2222, 0x3333}, {7, 8, 9}};
+  struct Case {
+    u32 bytes = 0;  // element bytes the stream holds
+    i32 size = 0;
+    CMapPos last{};
+  } cases[] = {{18, 3, {7, 8, 9}}, {12, 3, {0, 0, 0}}, {13, 3, {0, 0, 0}},
+               {14, 3, {7, 0, 0}}, {17, 3, {7, 8, 0}}, {7, 2, {0, 0, 0}}, {0, 1, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    std::vector<u8> bytes;
+    for (const CMapPos& at : saved)
+      for (u16 field : {at.x, at.y, at.z}) bytes.insert(bytes.end(), {u8(field), u8(field >> 8)});
+    // Compressed, so that the count is not refused against the bytes left.
+    OwnedBuffer packed;
+    {
+      CMemoryStream out(&packed.data, &packed.size, kModeWrite | kModeDeflate6);
+      out.WriteU32(3).WriteU32(0).Write(bytes.data(), c.bytes);
+    }
+    CMapPosArray array;
+    CMemoryStream in(&packed.data, &packed.size, kModeRead | kModeDeflate6);
+    array.Load(in);
+    EXPECT_EQ(in.IsGood(), c.bytes == 18) << c.bytes;
+    ASSERT_EQ(array.GetSize(), c.size) << c.bytes;
+    for (i32 i = 0; i + 1 < c.size; ++i) EXPECT_EQ(array[i], saved[i]) << c.bytes;
+    EXPECT_EQ(array[c.size - 1], c.last) << c.bytes;
+  }
+}
+
 // A load takes its storage at once but ends with the capacity its appends would have reached,
 // whatever the grow-by, and also when the stream ends early.
 TEST(GrowArray, ALoadEndsWithTheCapacityOfAppendingItsElements) {
