@@ -1,7 +1,8 @@
 // The level viewer's scene: the session fixture's shaped mission started on a GL device,
 // offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera
 // of view 0, lit by the day cycle over the fog colour, in the batch view through the terrain
-// batch set, or in the terrain view through the terrain's own frame. Keys move the camera through its input calls.
+// batch set, in the terrain view through the terrain's own frame, or through the game's own
+// frame over every view. Keys move the camera through its input calls.
 #pragma once
 
 #include <functional>
