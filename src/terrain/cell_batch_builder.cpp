@@ -213,6 +213,9 @@ CGridRows gridRows;
 }  // namespace
 
 void CTerrainX::BuildCellBatches() {
+  // The frame's cells replace the last frame's, also where no render path drew and emptied
+  // them: kept, they would pile up frame after frame.
+  for (u32 kind : {kTerrainKind, kUnderwaterKind, kWaterKind, kBlendedKind}) TerrainBatchSet.ResetKind(kind);
   const i32 right = currentWorld != nullptr ? currentWorld->rect.x1 : kMapSize;
   const i32 bottom = currentWorld != nullptr ? currentWorld->rect.y1 : kMapSize;
   const CVisibleArea area = visibleArea;

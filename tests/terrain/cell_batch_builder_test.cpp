@@ -241,6 +241,19 @@ TEST_F(CellBatchBuilderTest, SharedPointsGiveBothWaterCellsOneDepthAndLaterGroun
   }
 }
 
+// Without a render path nothing draws and empties the batches between frames.
+TEST_F(CellBatchBuilderTest, EachBuildReplacesTheLastFramesCellsEvenWhenNothingDrewThem) {
+  Show({{40, 40}, {41, 40}});
+  Wet(41, 41, 100);
+  for (int frame = 0; frame < 3; ++frame) {
+    CTerrainX::BuildCellBatches();
+    for (u32 kind : {kUnderwaterKind, kWaterKind}) {
+      ASSERT_EQ(TerrainBatchSet.InUse(kind), 1u) << frame;
+      EXPECT_EQ(TerrainBatchSet.Batch(kind, 0)->indices.GetSize(), 12) << frame << " kind " << kind;
+    }
+  }
+}
+
 TEST_F(CellBatchBuilderTest, WaterRepeatsItsTextureEveryTilingCellsAndTilingZeroCountsAsOne) {
   const struct {
     u32 tiling;
