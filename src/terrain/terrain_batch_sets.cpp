@@ -2,6 +2,7 @@
 #include "terrain/terrain_batch_sets.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "render/render_device.h"
@@ -50,7 +51,18 @@ i32 CTerrainBatchSet::Init(u32 count, u32 cap) {
 }
 
 void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 textureIndex, u32 kind) {
-  if (kind >= kTerrainKindCount || vertices == nullptr || textureIndex >= kTerrainTextureIndices) return;
+  if (vertices == nullptr) return;
+  CTerrainBatch::Record* records = AppendCellQuad(textureIndex, kind);
+  if (records == nullptr) return;
+  // Fixed sizes, so that the copies compile to plain moves.
+  if (kind == kWaterKind)
+    std::memcpy(static_cast<void*>(records), vertices, 4 * sizeof(CTerrainBatch::Record));
+  else
+    std::memcpy(static_cast<void*>(records), vertices, 6 * sizeof(CTerrainBatch::Record));
+}
+
+CTerrainBatch::Record* CTerrainBatchSet::AppendCellQuad(u32 textureIndex, u32 kind) {
+  if (kind >= kTerrainKindCount || textureIndex >= kTerrainTextureIndices) return nullptr;
   u32& open = openBatch[kind][textureIndex];
   if (open == 0) {
     open = ++inUse[kind];
@@ -58,13 +70,15 @@ void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 te
   }
   const u32 chosen = open - 1;
   CTerrainBatch* batch = BatchAt(batches[kind], chosen);
-  const u32 first = batch->AddVertices(vertices, kind == kWaterKind ? 4 : 6);
-  const i32 at = batch->indices.GetSize();
-  batch->indices.SetSize(at + 6);
-  const u32* order = kind == kWaterKind ? kWaterOrder : kCellOrder;
-  for (u32 i = 0; i < 6; ++i) batch->indices[at + i32(i)] = u16(first + order[i]);
+  const bool water = kind == kWaterKind;
+  const u32 first = u32(batch->vertices.GetSize());
+  CTerrainBatch::Record* records = batch->vertices.AppendUnwritten(water ? 4 : 6);
+  u16* indices = batch->indices.AppendUnwritten(6);
+  const u32* order = water ? kWaterOrder : kCellOrder;
+  for (u32 i = 0; i < 6; ++i) indices[i] = u16(first + order[i]);
   textureIndices[kind][i32(chosen)] = textureIndex;
   if (u32(batch->indices.GetSize()) / 6 >= cellCap) open = 0;
+  return records;
 }
 
 void CTerrainBatchSet::UploadAll() {

@@ -27,6 +27,9 @@ class CTerrainBatchSet : public CRefCounted {
   // texture with room, else into the next batch of the kind; a texture index of 512 or more
   // adds nothing.
   void AddCellQuad(const CTerrainBatch::Record* vertices, u32 textureIndex, u32 kind);
+  // AddCellQuad without the copy: the cell's 4 or 6 records in the chosen batch, unwritten, for
+  // the caller to fill before the next call; null where AddCellQuad would add nothing.
+  CTerrainBatch::Record* AppendCellQuad(u32 textureIndex, u32 kind);
   // Creates or grows the device buffers of the in-use batches and copies their arrays in.
   void UploadAll();
   // Draws every in-use batch of every kind with the level's tile texture at its index; reset

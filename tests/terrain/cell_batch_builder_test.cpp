@@ -213,6 +213,47 @@ TEST_F(CellBatchBuilderTest, DeepGroundIsDrawnAtTheDepthLimitWithItsFullDepthsFa
   }
 }
 
+// Two water cells share the grid points of their common edge; the ground cell the walk reaches
+// after them has no depth factor of theirs.
+TEST_F(CellBatchBuilderTest, SharedPointsGiveBothWaterCellsOneDepthAndLaterGroundNone) {
+  Show({{40, 40}, {41, 40}, {45, 40}});
+  for (i32 y = 39; y <= 41; ++y)
+    for (i32 x = 39; x <= 42; ++x) {
+      cellMaps.altitude[CellIndex(x, y)] = u16(2048 - 100 - 10 * x);
+      Wet(x, y, 2048);
+    }
+  const float shading[3] = {1.0f / 600.0f, 1.0f, 0.0f};
+  CTerrainX::SetUnderwaterShading(shading);
+  CTerrainX::BuildCellBatches();
+  ASSERT_EQ(TerrainBatchSet.InUse(kUnderwaterKind), 1u);
+  ASSERT_EQ(TerrainBatchSet.Batch(kUnderwaterKind, 0)->vertices.GetSize(), 12);
+  for (u32 i = 0; i < 12; ++i) {
+    const TerrainVertex v = VertexOf(kUnderwaterKind, 0, i);
+    const float depth = 100.0f + 10.0f * v.x;
+    EXPECT_FLOAT_EQ(v.underwater, 1.0f - depth / 600.0f) << i;
+    EXPECT_EQ(v.z, (2048.0f - 80.0f) / 256.0f) << i;  // every point past the depth limit
+  }
+  ASSERT_EQ(TerrainBatchSet.InUse(kTerrainKind), 1u);
+  for (u32 i = 0; i < 6; ++i) {
+    const TerrainVertex v = VertexOf(kTerrainKind, 0, i);
+    EXPECT_EQ(v.underwater, 0.0f) << i;
+    EXPECT_EQ(v.z, 0.0f) << i;
+  }
+}
+
+// Without a render path nothing draws and empties the batches between frames.
+TEST_F(CellBatchBuilderTest, EachBuildReplacesTheLastFramesCellsEvenWhenNothingDrewThem) {
+  Show({{40, 40}, {41, 40}});
+  Wet(41, 41, 100);
+  for (int frame = 0; frame < 3; ++frame) {
+    CTerrainX::BuildCellBatches();
+    for (u32 kind : {kUnderwaterKind, kWaterKind}) {
+      ASSERT_EQ(TerrainBatchSet.InUse(kind), 1u) << frame;
+      EXPECT_EQ(TerrainBatchSet.Batch(kind, 0)->indices.GetSize(), 12) << frame << " kind " << kind;
+    }
+  }
+}
+
 TEST_F(CellBatchBuilderTest, WaterRepeatsItsTextureEveryTilingCellsAndTilingZeroCountsAsOne) {
   const struct {
     u32 tiling;

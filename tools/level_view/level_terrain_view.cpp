@@ -80,4 +80,10 @@ CTerrainFrame CTerrainView::Draw() {
   return frame;
 }
 
+u32 CTerrainView::TakeDrawnBatches() {
+  const u32 batches = batchesSeen;
+  batchesSeen = 0;
+  return batches;
+}
+
 }  // namespace level_view

@@ -29,6 +29,9 @@ class CTerrainView {
   void Prepare();
   // Both terrain draw calls of a frame inside the open scene.
   CTerrainFrame Draw();
+  // The batches the terrain drew since the last Draw or the last call, also through the game
+  // frame's own terrain passes.
+  u32 TakeDrawnBatches();
 
  private:
   bool started = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "app/game_modes.h"
@@ -32,8 +33,11 @@
 #include "render/render_driver.h"
 #include "render/render_state.h"
 #include "render/screen_vertex.h"
+#include "players/hidden_blocks.h"
 #include "render/world/day_cycle.h"
+#include "render/world/frame_render.h"
 #include "render/world/light_sets.h"
+#include "render/world/visible_objects.h"
 #include "session_fixture/session_fixture.h"
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_batch_sets.h"
@@ -85,6 +89,7 @@ struct CLevelViewScene::CState {
   std::vector<CCornerPoint> water;
   CBatchView batchView;
   CTerrainView terrainView;
+  bool gameFrame = false;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
@@ -96,6 +101,10 @@ CLevelViewScene::~CLevelViewScene() {
   // The level's tile texture goes now, not after the texture cache at exit.
   FreeSurfaceData();
   if (state->device) RenderReleaseDevice(0);
+  if (state->gameFrame) {
+    activeRendererType = 0;
+    SetFrameWindow(0);
+  }
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
   if (state->started)
     session_fixture::Still([] {
@@ -270,6 +279,51 @@ CFrameFigures CLevelViewScene::DrawTerrainFrame(bool capture) {
     return frame.batches;
   });
   return figures;
+}
+
+CFrameFigures CLevelViewScene::DrawGameFrame(bool capture) {
+  CFrameFigures figures;
+  if (!state->device || !worlds[0]) return figures;
+  if (!state->terrainView.Started()) state->terrainView.Start();
+  if (!state->gameFrame) {
+    // What the engine start does beside making the device, which the scene made already.
+    activeRendererType = 3;  // the device's renderer
+    SetFrameWindow(platform::GetActiveWindow());
+    SizeVisibleObjectLists();
+    state->gameFrame = true;
+  }
+  // The viewer shows the whole level: no block is hidden from the local player.
+  std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
+  state->terrainView.TakeDrawnBatches();
+  if (!RenderFrame(0)) return figures;
+  figures.drawCalls = state->terrainView.TakeDrawnBatches();
+  if (capture) {
+    // Offscreen the frame's end leaves the back buffer as drawn.
+    state->pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
+    RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, state->pixels.data());
+  }
+  return figures;
+}
+
+void CLevelViewScene::AddSecondaryView(const i32 rect[4], float x, float y) {
+  const i32 mainCamera = ViewTable.GetSize() > 0 ? ViewTable[0].camera : -1;
+  if (mainCamera < 0 || mainCamera >= CameraTable.GetSize()) return;
+  const i32 camera = AddCamera();
+  CameraTable[camera] = CameraTable[mainCamera];
+  CCamera::SetPosition(CameraTable[camera], x, y, -1.0f, -1.0f, -1.0f, 1);
+  const i32 view = ViewTable.GetSize();
+  ViewTable.SetSize(view + 1);
+  CCamera::SetViewRectByIndex(view, rect, camera);
+  CCamera::SetViewFlag(view, 1);
+}
+
+void CLevelViewScene::RemoveSecondaryViews() {
+  if (ViewTable.GetSize() <= 1) return;
+  for (i32 view = ViewTable.GetSize() - 1; view >= 1; --view) {
+    const i32 camera = ViewTable[view].camera;
+    if (camera > 0 && camera < CameraTable.GetSize()) RemoveCamera(camera);
+  }
+  ViewTable.SetSize(1);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The level viewer's scene: the session fixture's shaped mission started on a GL device,
 // offscreen or on a window, its ground drawn as flat-shaded screen triangles through the camera
 // of view 0, lit by the day cycle over the fog colour, in the batch view through the terrain
-// batch set, or in the terrain view through the terrain's own frame. Keys move the camera through its input calls.
+// batch set, in the terrain view through the terrain's own frame, or through the game's own
+// frame over every view. Keys move the camera through its input calls.
 #pragma once
 
 #include <functional>
@@ -59,6 +60,15 @@ class CLevelViewScene {
   // The terrain view: the terrain's own frame, its cell batches drawn through the shader path
   // with the fixture's effects over the fog colour; drawCalls counts one a batch.
   CFrameFigures DrawTerrainFrame(bool capture = true);
+  // The game's own frame over the terrain view's level: every view of the running game, the
+  // main view last over the whole screen, then the interface; drawCalls counts the terrain's
+  // batches, triangles stays 0. The frame is presented on a window.
+  CFrameFigures DrawGameFrame(bool capture = true);
+  // A second view of the game at rect (left, top, right, bottom), its own camera looking at
+  // cell (x, y) from the main camera's distance and angles; drawn before the main view.
+  void AddSecondaryView(const i32 rect[4], float x, float y);
+  // Only view 0 again.
+  void RemoveSecondaryViews();
   // The camera of view 0 on the underground layer, or back on the ground.
   void SetUnderground(bool underground);
   // The camera of view 0 looking at cell (x, y) of the level.

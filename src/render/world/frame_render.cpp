@@ -134,11 +134,12 @@ void FillViewBackground(const CCameraView& view) {
     for (i32 c = 0; c < 3; ++c) rgb[c] = environmentState.fogColor[c];
   u32 colour = 0xFF000000u;
   for (i32 c = 0; c < 3; ++c) colour |= (u32(i32(rgb[c] * deviceScreen.colorUnit)) & 0xFF) << (8 * c);
+  // Depth-tested, so that it spares the rectangles the earlier views protected: filled with the
+  // test off, the main view's background would wipe every secondary view drawn before it.
   RenderDriver.RenderUnbindTexture(nullptr);
-  RenderDriver.RenderSetDepthFunc(0);
+  RenderDriver.RenderSetDepthFunc(1);
   RenderDriver.RenderDrawQuad(float(view.left), float(view.right), float(view.top), float(view.bottom), 0, 0, 0, 0,
                               colour, depthMapping.farDepth - 0.001f);
-  RenderDriver.RenderSetDepthFunc(1);
 }
 
 void ShakeMainCamera(i32 mainView) {

@@ -227,6 +227,11 @@ TEST_F(FrameRenderTest, ViewsDrawSecondaryOnesFirstAndTheMainViewLastOverTheScre
   EXPECT_EQ(CountOf("quad 0..100 at 0.999"), 0);
   EXPECT_EQ(CountOf("quad 200..300 at 0.999"), 1);
   EXPECT_EQ(CountOf("quad 100..200 at 0.999"), 1);
+  // The fills pass the depth test, which spares the rectangles protected before them.
+  for (size_t i = 1; i < Log().size(); ++i)
+    if (Log()[i].rfind("quad", 0) == 0 && Log()[i].find("at 0.999") != std::string::npos) {
+      EXPECT_EQ(Log()[i - 1], "DepthFunc 1") << Log()[i];
+    }
   // Secondary views are protected from the main view by a near-depth sprite; the main is not.
   EXPECT_EQ(CountOf("sprite 0..100 at 0.001"), 1);
   EXPECT_EQ(CountOf("sprite 200..300 at 0.001"), 1);

@@ -1,7 +1,8 @@
 // The level viewer's picture of the shaped fixture on the GL device (software rendering): by
 // day at t = 95.625 and at night, against goldens; and the time key's step; the batch view of
 // the same level, every cell through the terrain batch set, against its golden; the terrain's
-// own frame of it by day, at night and from the underground layer, against theirs.
+// own frame of it by day, at night and from the underground layer, against theirs; and the
+// game's own frame of it, the main view alone and with a secondary view in its corner.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +84,44 @@ TEST(LevelViewGolden, TheTerrainFrameByDayAtNightAndUnderground) {
     EXPECT_GT(figures.triangles, 2u * 1000) << c.golden;
     EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden(c.golden), scene.Capture())) << c.golden;
   }
+}
+
+// The secondary view draws first and is kept from the main view, which draws over the rest of
+// the screen: outside the secondary view's rectangle the picture is the main view's alone.
+TEST(LevelViewGolden, TheGameFrameAloneAndWithASecondaryView) {
+  level_view::CLevelViewScene scene;
+  ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
+  scene.SetTick(0x1800);
+  scene.MoveCamera(30, 30);
+  scene.Smooth(1.0f);
+  const level_view::CFrameFigures alone = scene.DrawGameFrame();
+  // Ground, underground and water batches: at most 1000 cells each.
+  EXPECT_GE(alone.drawCalls, 3u);
+  const testing_support::RgbImage mainOnly = scene.Capture();
+  EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("game_frame_main_view.png"), mainOnly));
+
+  const i32 corner[4] = {400, 20, 620, 180};
+  scene.AddSecondaryView(corner, 12, 48);
+  scene.Smooth(1.0f);
+  const level_view::CFrameFigures both = scene.DrawGameFrame();
+  EXPECT_GT(both.drawCalls, alone.drawCalls);
+  const testing_support::RgbImage twoViews = scene.Capture();
+  EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("game_frame_two_views.png"), twoViews));
+  i32 changedInside = 0, changedOutside = 0;
+  for (u32 y = 0; y < level_view::kViewHeight; ++y)
+    for (u32 x = 0; x < level_view::kViewWidth; ++x) {
+      const bool inside = i32(x) >= corner[0] && i32(x) < corner[2] && i32(y) >= corner[1] && i32(y) < corner[3];
+      bool changed = false;
+      for (u32 c = 0; c < 3; ++c) changed = changed || mainOnly.At(x, y)[c] != twoViews.At(x, y)[c];
+      if (changed) ++(inside ? changedInside : changedOutside);
+    }
+  EXPECT_EQ(changedOutside, 0);
+  EXPECT_GT(changedInside, (corner[2] - corner[0]) * (corner[3] - corner[1]) / 4);
+
+  // Without it the frame is the main view's again.
+  scene.RemoveSecondaryViews();
+  EXPECT_EQ(scene.DrawGameFrame().drawCalls, alone.drawCalls);
+  EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("game_frame_main_view.png"), scene.Capture()));
 }
 
 }  // namespace
