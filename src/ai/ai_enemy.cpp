@@ -7,6 +7,7 @@
 
 #include "core/object_list.h"
 #include "gamedata/block_grid.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/route_search.h"
@@ -74,7 +75,7 @@ void CAIPlayer::CheckEnemy() {
   }
   if (!(featureWord2 & kAIChooseEnemyBit) || enemyPlayer != -1 || !player || !player->world) return;
 
-  CMapPos own = homePosition;
+  CMapPos own;
   GetBasePosition(own);
   i32 best = kNoDistance;
   i32 chosen = -1;
@@ -87,9 +88,7 @@ void CAIPlayer::CheckEnemy() {
       if (!otherAI || !(otherAI->featureWord & kAIInGameBit)) continue;
       CMapPos theirs = otherAI->homePosition;
       otherAI->GetBasePosition(theirs);
-      const i32 dx = std::abs(i32(theirs.x) - i32(homePosition.x));
-      const i32 dy = std::abs(i32(theirs.y) - i32(homePosition.y));
-      const i32 d = dx < dy ? dy + dx / 2 : dx + dy / 2;
+      const i32 d = OctagonalDistance(i32(theirs.x) - i32(own.x), i32(theirs.y) - i32(own.y));
       if (d < best) {
         best = d;
         chosen = n;

@@ -6,6 +6,7 @@
 
 #include "core/direction_math.h"
 #include "core/object_list.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/parameter_database.h"
@@ -22,10 +23,7 @@ namespace {
 constexpr i32 kRallyStep = 10;
 constexpr i32 kBlockingObjectKind = 4;
 
-i32 Octile(i32 x1, i32 y1, i32 x2, i32 y2) {
-  const i32 dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
-}
+i32 Octile(i32 x1, i32 y1, i32 x2, i32 y2) { return OctagonalDistance(x2 - x1, y2 - y1); }
 
 // Each call searches into its own list, so a callback that asks again cannot spoil it.
 i32 SearchRoute(i32 x1, i32 y1, i32 x2, i32 y2, CRegionRoute& route) {

@@ -111,12 +111,9 @@ void CAIPlayer::BuildTypeTable() {
     if (groups[g].kind != kUnitGroupKind || groups[g].records.IsEmpty()) continue;
     const i32 type = g << 16;
     const i32 category = GetTypeCategory(type);
-    bool classified = false;
-    for (const CAITypeClass& entry : typeClasses) classified |= entry.recordId == type;
-    if (!classified || category < 0) continue;
-    const CRecordEntry& record = groups[g].records[0];
     i32 rating = 0;
-    GetTypeRating(type, rating);
+    if (!GetTypeRating(type, rating) || category < 0) continue;
+    const CRecordEntry& record = groups[g].records[0];
 
     CTypeSums sums;
     sums.hitPoints = Field(record, 17);

@@ -43,7 +43,6 @@
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
 #include "units/unit_script_cells.h"
-#include "script/script_instance.h"
 
 namespace {
 

@@ -230,12 +230,8 @@ CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
 
 bool CArchiveStream::ReadObjectPtr(CSerializable*& object) { return ReadObjectRef(object); }
 
-// Each nesting level of a read costs as few frames as it can: deep graphs meet the stack.
 bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
-  u32 token = 0;
-  ReadU32(token);
-  object = IsGood() && token != 0 ? FindOrLoad(token, 0, nullptr) : nullptr;
-  return IsGood();
+  return ReadObjectRef(object, 0, nullptr);
 }
 
 CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {

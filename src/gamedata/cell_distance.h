@@ -1,6 +1,8 @@
 // The distance that cell searches compare by: cheap, integer, and the same on every peer.
 #pragma once
 
+#include <cmath>
+
 #include "platform/types.h"
 
 // The larger difference plus half the smaller.
@@ -14,4 +16,9 @@ constexpr i32 OctagonalDistance(i32 dx, i32 dy) {
 inline constexpr i32 kScriptCellLimit = 1 << 20;
 constexpr i32 ClampScriptCell(i32 v) {
   return v < -kScriptCellLimit ? -kScriptCellLimit : v > kScriptCellLimit ? kScriptCellLimit : v;
+}
+
+// Truncated Euclidean distance; doubles hold every product of two i32 exactly enough.
+inline i32 EuclideanDistance(i32 dx, i32 dy) {
+  return i32(std::sqrt(double(dx) * dx + double(dy) * dy));
 }

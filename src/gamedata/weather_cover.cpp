@@ -74,7 +74,7 @@ void CWeather::RecomputeOverlaps() {
     for (i32 j = 0; j < effects.GetSize(); ++j) {
       const CWeatherEffect& other = effects[j];
       if (j == i || !IsArea(other)) continue;
-      if (WeatherDistance(other.x - effect.x, other.y - effect.y) < effect.radius + other.radius) {
+      if (EuclideanDistance(other.x - effect.x, other.y - effect.y) < effect.radius + other.radius) {
         effect.overlapping = 1;
         any = 1;
         break;

@@ -114,7 +114,7 @@ void CWeather::RemoveCloud(i32 x, i32 y) {
     const bool inBlocks = effect.type != kWeatherClouds;
     const i32 dx = (inBlocks ? x / 4 : x) - effect.x;
     const i32 dy = (inBlocks ? y / 4 : y) - effect.y;
-    if (WeatherDistance(dx, dy) > effect.radius) continue;
+    if (EuclideanDistance(dx, dy) > effect.radius) continue;
     const i32 left = effect.end - effect.age;
     if (chosen < 0 || left > mostLeft) {
       chosen = i;

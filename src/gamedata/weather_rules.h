@@ -3,9 +3,8 @@
 // it), and the distance the areas are compared by.
 #pragma once
 
-#include <cmath>
-
 #include "core/random.h"
+#include "gamedata/cell_distance.h"
 #include "platform/types.h"
 
 struct CWeatherEffect;
@@ -32,7 +31,3 @@ void SetWeatherTimes(CWeatherEffect& effect, i32 fadeIn, i32 duration, i32 fadeO
 // false for an unknown type.
 bool ClampLoadedEffect(CWeatherEffect& effect);
 
-// Truncated Euclidean distance; doubles hold every product of two i32 exactly enough.
-inline i32 WeatherDistance(i32 dx, i32 dy) {
-  return i32(std::sqrt(double(dx) * dx + double(dy) * dy));
-}

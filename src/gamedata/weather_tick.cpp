@@ -117,7 +117,7 @@ bool CWeather::UpdateEffect(CWeatherEffect& effect, i32 rebuild, i32 windSum[2])
 
 void CWeather::ApplyWindSum(const i32 windSum[2]) {
   i32* wind = level->wind;
-  const i32 m = WeatherDistance(windSum[0], windSum[1]);
+  const i32 m = EuclideanDistance(windSum[0], windSum[1]);
   const i32 k = m * 15 / 10 < 15 ? m * 15 / 10 : 15;
   if (m < 1) {
     wind[kBaseX] = wind[kBaseY] = wind[kCurrentX] = wind[kCurrentY] = 0;
@@ -134,7 +134,7 @@ void CWeather::WindGust() {
   i32* wind = level->wind;
   wind[kCurrentX] = wind[kBaseX] + gustX;
   wind[kCurrentY] = wind[kBaseY] + gustY;
-  wind[kCurrentStrength] = WeatherDistance(wind[kCurrentX], wind[kCurrentY]);
+  wind[kCurrentStrength] = EuclideanDistance(wind[kCurrentX], wind[kCurrentY]);
 }
 
 i32 CWeather::Tick(u32) {

@@ -1,18 +1,13 @@
 #include "mesh/drawn_object.h"
 
-#include <typeinfo>
-
+#include "core/cached_downcast.h"
 #include "mesh/mesh.h"
-#include "mesh/mesh_object.h"
 #include "objects/generic.h"
 
 CMesh* DrawnMesh(CGeneric& object, i32 n) {
   if (n < 0 || n > 2) return nullptr;
-  CObjectMesh* mesh = object.GetMesh(n);
-  // Most drawn meshes are exactly mesh objects: their type answers before the search of the
-  // general cast, which every crew member and mounted part of every frame would pay.
-  if (mesh != nullptr && typeid(*mesh) == typeid(CMeshObject)) return static_cast<CMeshObject*>(mesh);
-  return dynamic_cast<CMesh*>(mesh);
+  // Every crew member and mounted part of every frame asks, nearly always of one mesh type.
+  return CachedDowncast<CMesh>(object.GetMesh(n));
 }
 
 void CopyFrameWords(CGeneric& object, CMesh* mesh) {

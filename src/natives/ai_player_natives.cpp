@@ -8,6 +8,7 @@
 #include "ai/ai_player.h"
 #include "gamedata/worlds.h"
 #include "natives/native_calls.h"
+#include "natives/text/text_format.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
@@ -20,7 +21,6 @@ namespace {
 using enum ArgumentPattern;
 using Args = std::span<const u32>;
 
-constexpr u32 kMaxNameText = 256;
 constexpr i32 kMaxScriptParameter = 32;
 // A point index from a script grows its list; past this it is refused.
 constexpr i32 kMostPoints = 4096;
@@ -42,10 +42,6 @@ CAIPlayer* Receiver(sandbox::Machine& machine, Args args, const char* name = nul
     return nullptr;
   }
   return ComputerOf(player);
-}
-
-bool ReadName(sandbox::Machine& machine, u32 address, char (&text)[kMaxNameText]) {
-  return address != 0 && machine.ReadText(address, text, sizeof(text));
 }
 
 u32 AIEnable(sandbox::Machine& machine, Args args) {
@@ -142,8 +138,8 @@ u32 SetAIScaleFactors(sandbox::Machine& machine, Args args) {
 
 u32 SetAIScript(sandbox::Machine& machine, Args args) {
   CAIPlayer* ai = Receiver(machine, args);
-  char name[kMaxNameText] = {};
-  if (!ai || !ReadName(machine, Arg(args, 1), name)) return 0;
+  char name[kTextKeyBytes] = {};
+  if (!ai || !ReadTextKey(machine, Arg(args, 1), name)) return 0;
   if (!machine.ChargeBudget(kNativeFileWork)) return 0;
   ai->LoadScript(name);
   return 0;
@@ -173,8 +169,8 @@ u32 ClearAIValues(sandbox::Machine& machine, Args args) {
 
 u32 AddAIRecordRole(sandbox::Machine& machine, Args args) {
   CAIPlayer* ai = Receiver(machine, args);
-  char name[kMaxNameText] = {};
-  if (ai && ReadName(machine, Arg(args, 1), name))
+  char name[kTextKeyBytes] = {};
+  if (ai && ReadTextKey(machine, Arg(args, 1), name))
     ai->ClassifyType(name, IntArg(args, 2), IntArg(args, 3));
   return 0;
 }

@@ -28,6 +28,30 @@ inline constexpr i32 kTransportHookPoint = 21;
 inline constexpr i32 kTransportHookSeat = 3;  // the seat a carried building hangs in
 inline constexpr i32 kTransportLastCell = 255;  // sites name cells 0..255 on each axis
 inline constexpr u16 kCommandUnloadPassengers = 27;
+// The carrier's states while it sets a building down and while it lifts one off.
+enum : i32 {
+  kStateDropTurning = 48,
+  kStateDropTurnEnding = 49,
+  kStateSiteCheck = 50,
+  kStateLowering = 51,
+  kStateTurningDown = 52,
+  kStateSettingDown = 53,
+  kStateRaising = 54,
+  kStatePickUpTurning = 55,
+  kStatePickUpTurnEnding = 56,
+  kStateReaching = 57,
+  kStateLifting = 58,
+  kStateTurningUp = 59,
+  kStateLiftRaising = 60,
+};
+// The states an abort ends: a drop while it turns or works at the site, a pick-up likewise;
+// the turns' ending states have nothing left to abort.
+constexpr bool IsDropState(i32 state) {
+  return state == kStateDropTurning || (state >= kStateSiteCheck && state <= kStateRaising);
+}
+constexpr bool IsPickUpState(i32 state) {
+  return state == kStatePickUpTurning || (state >= kStateReaching && state <= kStateLiftRaising);
+}
 inline constexpr u16 kCommandDropBuilding = 28;
 inline constexpr u16 kCommandPickUpBuilding = 29;
 inline constexpr i32 kCommandExitPassengers = 50;

@@ -81,7 +81,7 @@ void CTransport::StartHeldCommand() {
     const u8 toUs = GetDirectionFromFootprint(*building, dropSite.x, dropSite.y, dropSite.z, direction,
                                               GetCellX(), GetCellY());
     TurnTo(u8((toUs - approach) & 0xE0));
-    SetStateAndSettle(48);
+    SetStateAndSettle(kStateDropTurning);
     return;
   }
   auto* building = target && IsOfClass(target->GetClassId(), kClassBuilding) ? dynamic_cast<CMapObject*>(target.Get())
@@ -91,7 +91,7 @@ void CTransport::StartHeldCommand() {
     return;
   deliveredObject.Reset(building);
   TurnTo(u8((building->GetDirectionToCell(GetCellX(), GetCellY()) - approach) & 0xE0));
-  SetStateAndSettle(55);
+  SetStateAndSettle(kStatePickUpTurning);
 }
 
 void CTransport::ContinueCommand() {
@@ -116,15 +116,17 @@ void CTransport::ContinueCommand() {
 
 void CTransport::Abort() {
   const i32 state = GetState();
-  if (state == kTransportStateUnloading || state == 48 || state == 50 || (state >= 51 && state <= 54)) {
+  if (state == kTransportStateUnloading || IsDropState(state)) {
     ReportBuildingDelivery(0);
-    if (state >= 50) ReleaseDropSite();
+    if (state >= kStateSiteCheck) ReleaseDropSite();
     SetIdle(1);
-    SetState(state == 48 ? 49 : state == kTransportStateUnloading || state == 50 ? kTransportStateAbandoned : 54);
-  } else if (state == 55 || (state >= 57 && state <= 60)) {
+    SetState(state == kStateDropTurning                                   ? kStateDropTurnEnding
+             : state == kTransportStateUnloading || state == kStateSiteCheck ? kTransportStateAbandoned
+                                                                           : kStateRaising);
+  } else if (IsPickUpState(state)) {
     ReportObjectDelivery(1);
     SetIdle(1);
-    SetState(state == 55 ? 56 : 60);
+    SetState(state == kStatePickUpTurning ? kStatePickUpTurnEnding : kStateLiftRaising);
   }
 }
 

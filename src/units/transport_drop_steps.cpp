@@ -19,22 +19,6 @@ namespace {
 constexpr i32 kAnimationTrack = 1;
 constexpr float kAsideCells = 5.0f;
 
-enum : i32 {
-  kStateDropTurning = 48,
-  kStateDropTurnEnding = 49,
-  kStateSiteCheck = 50,
-  kStateLowering = 51,
-  kStateTurningDown = 52,
-  kStateSettingDown = 53,
-  kStateRaising = 54,
-  kStatePickUpTurning = 55,
-  kStatePickUpTurnEnding = 56,
-  kStateReaching = 57,
-  kStateLifting = 58,
-  kStateTurningUp = 59,
-  kStateLiftRaising = 60,
-};
-
 // A packed form that its content names as the way it travels keeps its own direction.
 bool TravelsAsItsForm(CBuilding& carried) {
   if (carried.kind != kBuildingFrame) return false;

@@ -12,14 +12,10 @@
 
 namespace {
 
-
 bool IsSiteInWorld(i32 x, i32 y, i32 level) {
   return x >= 0 && x <= kTransportLastCell && y >= 0 && y <= kTransportLastCell && level >= 0 && level <= 1 &&
          IsCellOnMap(x, y);
 }
-
-bool IsDropState(i32 state) { return state == 48 || (state >= 50 && state <= 54); }
-bool IsPickUpState(i32 state) { return state == 55 || (state >= 57 && state <= 60); }
 
 }  // namespace
 

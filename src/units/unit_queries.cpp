@@ -1,7 +1,6 @@
 // The unit answers behind the object model's unit-query slot.
 #include "units/unit_queries.h"
 
-#include "units/transport_natives.h"
 
 #include "objects/object_services.h"
 #include "units/miner.h"

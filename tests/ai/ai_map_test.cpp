@@ -70,7 +70,8 @@ TEST_F(AIMapTest, HomeIsTheAssemblyPointThenTheBestBuildingThenTheStartPoint) {
   EXPECT_EQ(out.x, 7);
   EXPECT_EQ(out.y, 8);
   EXPECT_EQ(recorder.TicksOf("MeasureSites").size(), 1u);
-  // A lone building of slot 9: step 4, and the sites are measured again.
+  // A lone building of no home slot: home is the first building owned, and the sites are
+  // measured again.
   ai.keyBuildings[9] = 9 << 16;
   Building(player, 9 << 16, 30, 31);
   EXPECT_EQ(ai.GetBasePosition(out), 1);

@@ -2,13 +2,11 @@
 // spinning part, and the distance and direction rules of the family.
 #include "buildings/aircraft/aircraft.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "core/direction_math.h"
 #include "core/trace_log.h"
 #include "core/transfer.h"
 #include "gamedata/block_grid.h"
+#include "gamedata/cell_distance.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/owner_questions.h"
@@ -45,15 +43,11 @@ u8 DirectionBetween(const CMapPos& from, const CMapPos& to) {
 }
 
 i32 OctagonalFineDistance(const CMapPos& a, const CMapPos& b) {
-  const i32 dx = std::abs(i32(a.x) - i32(b.x));
-  const i32 dy = std::abs(i32(a.y) - i32(b.y));
-  return dx > dy ? dx + dy / 2 : dy + dx / 2;
+  return OctagonalDistance(i32(a.x) - i32(b.x), i32(a.y) - i32(b.y));
 }
 
 i32 EuclideanFineDistance(const CMapPos& a, const CMapPos& b) {
-  const double dx = double(i32(a.x) - i32(b.x));
-  const double dy = double(i32(a.y) - i32(b.y));
-  return i32(std::sqrt(dx * dx + dy * dy));
+  return EuclideanDistance(i32(a.x) - i32(b.x), i32(a.y) - i32(b.y));
 }
 
 u16 BlockPlayersAt(const CMapPos& at) {

@@ -1,17 +1,16 @@
 #include "natives/text/text_format.h"
 
 #include "natives/native_calls.h"
+#include "natives/text/text_variants.h"
 #include "script/sandbox/machine.h"
 
 namespace {
 
-constexpr i32 kMaxWords = 6;
-
 // Per call: one buffer per argument, whatever its kind.
 struct CFormatBuffers {
-  char16_t digits[kMaxWords][12] = {};
-  char16_t texts[kMaxWords][kFormatTextUnits + 1] = {};
-  const char16_t* list[kMaxWords + 1] = {};
+  char16_t digits[kMaxFormatArguments][12] = {};
+  char16_t texts[kMaxFormatArguments][kFormatTextUnits + 1] = {};
+  const char16_t* list[kMaxFormatArguments + 1] = {};
 };
 
 bool ReadArgumentText(sandbox::Machine& machine, u32 address, TextWidth width,
@@ -48,7 +47,7 @@ void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* ke
                      std::span<const CFormatWord> words, TextWidth width) {
   CFormatBuffers buffers;
   i32 count = 0;
-  for (std::size_t k = 0; k < words.size() && k < kMaxWords; ++k) {
+  for (std::size_t k = 0; k < words.size() && k < kMaxFormatArguments; ++k) {
     const CFormatWord& word = words[k];
     const char16_t* argument = nullptr;
     if (!word.text) {
