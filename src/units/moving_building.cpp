@@ -111,7 +111,7 @@ void CMovingBuilding::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
 i32 CMovingBuilding::UpdateCrewFlags() {
   const bool hadDriver = HasDriver();
   const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !HasDriver() && (GetState() == kDeployTurning || GetState() == kDeployPlacing))
+  if (hadDriver && !HasDriver() && IsDeploying())
     SetState(kDeployEnding);
   return answer;
 }
@@ -265,7 +265,7 @@ void CMovingBuilding::ContinueCommand() {
 
 void CMovingBuilding::StopCommand() {
   CUnit::StopCommand();
-  if (GetState() == kDeployTurning || GetState() == kDeployPlacing) SetState(kDeployEnding);
+  if (IsDeploying()) SetState(kDeployEnding);
 }
 
 CObjectWeapon* CMovingBuilding::GetBuildingWeapon() {

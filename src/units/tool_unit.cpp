@@ -9,15 +9,11 @@
 
 namespace {
 
-constexpr u32 kDriverFlag = 0x4000;
-
 void TransferToolUnit(CTransfer& t, CToolUnit& unit) {
   t.Ref(unit.tool, kClassTool).Ref(unit.workTarget, kClassOwnedObject);
   t.U8(unit.workEngaged).U32(unit.workCountdown).Position(unit.targetCell);
   t.U8(unit.aimDirection).U32(unit.reaimNeeded);
 }
-
-bool IsFlyingMovement(i32 movementClass) { return movementClass >= 3 && movementClass <= 5; }
 
 bool IsLandedAircraft(CGeneric* object) {
   if (!object->IsAircraft()) return false;
@@ -96,14 +92,14 @@ void CToolUnit::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
 }
 
 i32 CToolUnit::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kDriverFlag) != 0;
+  const bool hadDriver = HasDriver();
   const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kDriverFlag)) StopWork(0);
+  if (hadDriver && !HasDriver()) StopWork(0);
   return answer;
 }
 
 i32 CToolUnit::IsCommandAvailable(i32 command) {
-  if (command == kCommandLand) return IsFlyingMovement(GetMovementClassOfRecord()) ? 1 : 0;
+  if (command == kCommandLand) return IsFlyingClass() ? 1 : 0;
   if (command == kCommandRepair || command == kCommandToolSecond)
     return HasRepair() || HasBuildingRepair() ? 1 : 0;
   return CUnit::IsCommandAvailable(command);
