@@ -134,6 +134,9 @@ i32 CBuilding::ScanGateApproach() {
       WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
         if ((classId & kClassUnit) != kClassUnit) return false;
         auto* unit = static_cast<COwnedObject*>(object);
+        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
+        // Once a friend is near, only an enemy can change the answer.
+        if (isFriend && friendNear) return false;
         const CMapPos at = unit->position;
         if (at.Layer() != layer) return false;
         // The nearest gate cell first: most units of the blocks are out of reach.
@@ -145,9 +148,7 @@ i32 CBuilding::ScanGateApproach() {
           nearest = std::min(nearest, OctagonalDistance(i32(at.x) - points[i].x,
                                                         i32(at.y) - points[i].y));
         if (nearest > kEnemyReach) return false;
-        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
-        // Once a friend is near, only an enemy can change the answer.
-        if ((isFriend && friendNear) || !CountsForGate(*unit, ownBit)) return false;
+        if (!CountsForGate(*unit, ownBit)) return false;
         if (!isFriend) return enemyNear = true;
         if (nearest <= kFriendReach) friendNear = true;
         return false;
