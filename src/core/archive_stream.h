@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base_objects.h"
+#include "core/cached_downcast.h"
 #include "core/grow_array.h"
 #include "core/stream.h"
 #include "platform/types.h"
@@ -145,7 +146,7 @@ inline CArchiveStream* AsArchiveStream(CStream& stream) { return stream.AsArchiv
 
 template <class T>
 bool IsObjectOfType(const CSerializable* object) {
-  return dynamic_cast<const T*>(object) != nullptr;
+  return CachedDowncast<T>(const_cast<CSerializable*>(object)) != nullptr;
 }
 
 // Reads a reference to an object of type T whose class id satisfies expectedClassId; null

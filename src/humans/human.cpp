@@ -1,6 +1,7 @@
 // Humans: record values, the voice, placement in a container and the stream form.
 #include "humans/human.h"
 
+#include "core/cached_downcast.h"
 #include "core/stream.h"
 #include "core/strings.h"
 #include "core/transfer.h"
@@ -33,7 +34,7 @@ CHuman::CHuman() { actionState = kHumanStanding; }
 CHuman::~CHuman() = default;
 
 CHuman* AsRealHuman(CGeneric* object) {
-  return object && IsOfClass(object->GetClassId(), kClassHuman) ? dynamic_cast<CHuman*>(object)
+  return object && IsOfClass(object->GetClassId(), kClassHuman) ? CachedDowncast<CHuman>(object)
                                                                  : nullptr;
 }
 

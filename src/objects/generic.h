@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "core/cached_downcast.h"
 #include "platform/types.h"
 #include "gamedata/class_ids.h"
 #include "objects/object_mesh.h"
@@ -365,7 +366,7 @@ inline CGeneric* AsGeneric(CObjectBase* object) {
   const u32 id = object->GetClassId();
   if (IsOfClass(id, kClassMapObject) || id == kClassObjectAttachment)
     return static_cast<CGeneric*>(object);
-  return dynamic_cast<CGeneric*>(object);
+  return CachedDowncast<CGeneric>(object);
 }
 // The same for slots that may be empty.
 inline CGeneric* AsGenericOrNull(CObjectBase* object) { return object ? AsGeneric(object) : nullptr; }
