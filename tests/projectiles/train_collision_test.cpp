@@ -15,9 +15,7 @@ constexpr u32 kHeavyHitPoints = 2000;
 class TrainCollisionTest : public TrainTest {
  protected:
   TrainCollisionTest() {
-    ParRecord heavy = WagonRecord("HeavyLoco", kClassPassiveTrain, true, 30);
-    heavy.fields[17] = Num(kHeavyHitPoints);
-    LoadTrainRecords({heavy});
+    LoadTrainRecords({WagonRecordWith("HeavyLoco", kClassPassiveTrain, true, 30, 17, kHeavyHitPoints)});
   }
   // Runs the train at a fixed speed until something took damage or the ticks are spent.
   void RunAtSpeed(CPassiveTrain* loco, i32 speed, i32 ticks, const std::vector<CMapObject*>& watched) {

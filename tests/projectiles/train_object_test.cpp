@@ -13,10 +13,8 @@ constexpr u32 kValue20 = 7;
 class TrainObjectTest : public TrainTest {
  protected:
   TrainObjectTest() {
-    ParRecord car = WagonRecord("ValuedCar", kClassPassiveTrain, false, 0);
-    ParRecord engine = WagonRecord("ValuedEngine", kClassTrain, true, 30);
-    car.fields[20] = engine.fields[20] = Num(kValue20);
-    LoadTrainRecords({car, engine});
+    LoadTrainRecords({WagonRecordWith("ValuedCar", kClassPassiveTrain, false, 0, 20, kValue20),
+                      WagonRecordWith("ValuedEngine", kClassTrain, true, 30, 20, kValue20)});
     LayRails(2, 20, 50, 20, 64);
   }
 };
