@@ -191,6 +191,15 @@ TEST_F(TextNativesTest, GuardsRunInTheirOrderAndFixedParametersArriveAsTaken) {
 
 namespace {
 
+// A single tests its object before its key; a family member its key first.
+TEST_F(TextNativesTest, ANullObjectWithANullKeyIsReportedOnlyByASingle) {
+  Call(2268, {0, 0, 0});
+  Call(1234, {0, 0, 0});
+  Call(1988, {0, 0, 0, 1});
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"\nError in script -> (00000000)->SetConsoleText()",
+                                               "\nError in script -> (00000000)->SetToolbarText()"}));
+}
+
 TEST_F(TextNativesTest, DisplaysAreAddedAndRemovedOnTheHostsWorldAndANullHostGetsItsRow) {
   testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
   EXPECT_EQ(Call(2263, {Host(), 3, 10, 80, 7}), 0u);
