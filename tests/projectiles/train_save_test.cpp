@@ -243,14 +243,20 @@ TEST_F(TrainSaveStatesTest, WagonsOffTheMapAndDerailedWriteTheirFieldsAndResaveA
 
 TEST_F(TrainSaveTest, ForeignObjectsInTheLinksOrAnotherOwnerLoadAsNoneWithState2) {
   CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
-  CMapObject* rail = held.front();
+  // A loose rail that only the slot under test holds, so that the refusing load frees it.
+  auto looseRail = [&](auto& slot) {
+    CPassive* rail = Make<CPassive>("Rail");
+    slot.Reset(rail);
+    rail->Release();
+  };
   {
-    // A rail loads cleanly on its own: a refusal below is the controller's.
+    // Such a rail loads cleanly on its own: a refusal below is the controller's.
+    CRefPtr<CMapObject> holder;
+    looseRail(holder);
     u32 state = 0;
-    CPassive* alone = LoadObject<CPassive>(SaveObject(rail), kClassPassive, &state);
+    CPassive* alone = LoadObject<CPassive>(SaveObject(holder.Get()), kClassPassive, &state);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(state & kStreamFailed, 0u);
-    while (alone->GetRefCount() > 1) alone->Release();
     alone->Release();
   }
   struct Case {
@@ -262,8 +268,8 @@ TEST_F(TrainSaveTest, ForeignObjectsInTheLinksOrAnotherOwnerLoadAsNoneWithState2
                {"running effect", nullptr, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    if (k.link) k.link->Reset(rail);
-    if (k.effect) C(loco).runningEffect.Reset(rail);
+    if (k.link) looseRail(*k.link);
+    if (k.effect) looseRail(C(loco).runningEffect);
     const std::vector<u8> bytes = SaveObject(loco);
     if (k.link) k.link->Release();
     C(loco).runningEffect.Release();
