@@ -104,6 +104,28 @@ TEST_F(TrainFireModeTest, AnArmedHeadTogglesWithItsTrainOnce) {
   }
 }
 
+// An armed head is judged with its train before any wagon changes: changed first, a head
+// told to fire at will would make a train that holds fire look mixed and hold fire again.
+TEST_F(TrainFireModeTest, AnArmedHeadIsJudgedWithItsTrainBeforeAnExplicitMode) {
+  Arm(head);
+  Arm(middle);
+  struct Case { bool head, middle; i32 mode; bool after; } cases[] = {
+      {true, true, 0, false},  // agreeing: every armed wagon takes the mode
+      {false, false, 1, true},
+      {true, false, 0, true},  // mixed: all hold fire
+      {false, true, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.head << k.middle << k.mode);
+    SetHoldFire(head, k.head);
+    SetHoldFire(middle, k.middle);
+    OrderMode(head, k.mode);
+    EXPECT_EQ(HoldsFire(head), k.after);
+    EXPECT_EQ(HoldsFire(middle), k.after);
+    EXPECT_NE(head->flags & kFireChangedFlag, 0u);
+  }
+}
+
 struct PanelRow {
   u32 command;
   const char* name;
