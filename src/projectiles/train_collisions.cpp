@@ -35,7 +35,7 @@ bool CanHoldAnything(i32 x, i32 y, i32 level) {
   return level >= 0 && level < 2 && cellMaps.squadPresence[level][i] != 0;
 }
 
-void CrushSquadMembers(CMapObject* wagon, CMapObject& squad, const CCellRect& crush) {
+void CrushSquadMembers(CMapObject& squad, const CCellRect& crush) {
   if (!squad.IsActive()) return;
   COwnedObject* owned = dynamic_cast<COwnedObject*>(&squad);
   if (!owned) return;
@@ -47,7 +47,6 @@ void CrushSquadMembers(CMapObject* wagon, CMapObject& squad, const CCellRect& cr
     member->GetWorldPosition(&at);
     if (PointInInclusive(crush, at.x, at.y)) owned->KillCrewMember(seat, 0);
   }
-  (void)wagon;
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ bool CTrainController::HandleHit(CMapObject* object, const CCellRect& crush, boo
   CRefPtr<CMapObject> holdWagon(owner);
   const bool squad = IsOfClass(object->GetClassId(), kClassSquad);
   if (squad) {
-    CrushSquadMembers(owner, *object, crush);
+    CrushSquadMembers(*object, crush);
   } else {
     object->TakeDamage(object->position, CByte3{}, 0, owner->GetMaxHitPoints(), 0, 0, 1, -1);
     owner->TakeDamage(owner->position, CByte3{}, 0, object->GetMaxHitPoints(), 0, 0, 1, -1);

@@ -218,8 +218,7 @@ void CTrain::MoveToCell(i32 x, i32 y) {
 }
 
 void CTrain::FillTargetCursors(CTargetCommandTable& table) {
-  for (i32 i = 0; i < kTargetKinds; ++i)
-    table.commandCodes[i] = (i >= 6 && i <= 27) || (i >= 31 && i <= 36) ? 2 : 0;
+  table.SetInterfaceDefault();
   const bool head = IsHeadLocomotive();
   if (head)
     for (i32 i : {0, 2, 5, 39}) table.commandCodes[i] = 4;

@@ -208,6 +208,44 @@ TEST_F(SaveGameTest, ASavedGameLoadsIntoTheSameSessionAndPlaysOnAlike) {
   EXPECT_EQ(FileBytes("Save\\replayed.sav"), FileBytes("Save\\played.sav"));
 }
 
+// What mission scripts told the player lives in the world's mission host: a saved game brings
+// back its goals, briefing pages and buttons over whatever the session held since.
+TEST_F(SaveGameTest, GoalsBriefingPagesAndMissionButtonsComeBackWithASavedGame) {
+  ASSERT_GE(StartWithCrateRecord(), 0);
+  CMissionScriptHost* host = worlds[0]->missionHost;
+  ASSERT_NE(host, nullptr);
+  host->goals.SetSize(3);
+  host->goals[2].text = u"Hold the bridge";
+  host->goals[2].first = 1;
+  host->goals[2].second = 1;
+  host->wideTexts.Add(CWideString(u"Page one"));
+  host->narrowTexts.Add(CNarrowString("Speech1.wav"));
+  host->interfaceSwitches |= kEndMissionButton | kMissionGoalsButton;
+  host->missionResult = 3;
+  ASSERT_EQ(Save("Save\\goals.sav"), 1);
+
+  host->goals.SetSize(0);
+  host->wideTexts.SetSize(0);
+  host->narrowTexts.SetSize(0);
+  host->interfaceSwitches = 0;
+  host->missionResult = 1;
+  ASSERT_EQ(Load("Save\\goals.sav"), 1) << LastLoadFailure().Text();
+  CMissionScriptHost* loaded = worlds[0]->missionHost;
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->goals.GetSize(), 3);
+  EXPECT_EQ(CWideString(loaded->goals[2].text), CWideString(u"Hold the bridge"));
+  EXPECT_EQ(loaded->goals[2].first, 1u);
+  EXPECT_EQ(loaded->goals[2].second, 1u);
+  EXPECT_EQ(loaded->goals[0].second, 0u);
+  ASSERT_EQ(loaded->wideTexts.GetSize(), 1);
+  EXPECT_EQ(loaded->wideTexts[0], CWideString(u"Page one"));
+  ASSERT_EQ(loaded->narrowTexts.GetSize(), 1);
+  EXPECT_STREQ(loaded->narrowTexts[0].Text(), "Speech1.wav");
+  EXPECT_EQ(loaded->interfaceSwitches & (kEndMissionButton | kMissionGoalsButton),
+            kEndMissionButton | kMissionGoalsButton);
+  EXPECT_EQ(loaded->missionResult, 3);
+}
+
 // The terrain renderer's level start runs once per started or loaded game, on either path,
 // and not for a load that is refused.
 TEST_F(SaveGameTest, AStartedAndALoadedGameEachStartTheTerrainOnce) {

@@ -131,6 +131,10 @@ TEST_F(TextNativesTest, ArgumentsFormatAsDecimalsAndTextsUpToTheFirstNullString)
     Call(c.index, words);
     EXPECT_EQ(texts.calls, std::vector<std::string>{c.shown}) << c.index << " " << c.key;
   }
+  // A text argument is read up to its first 1,024 units.
+  texts.calls.clear();
+  Call(1987, {Host(), 0, Narrow("translateT"), Wide(std::u16string(1500, u'x'))});
+  EXPECT_EQ(texts.calls, std::vector<std::string>{"SetConsoleText(0,0,Left: " + std::string(1024, 'x') + ")"});
   EXPECT_TRUE(Lines().empty());
 
   Call(1988, {0, 0, Narrow("freshKey"), 1});
@@ -181,6 +185,36 @@ TEST_F(TextNativesTest, GuardsRunInTheirOrderAndFixedParametersArriveAsTaken) {
   EXPECT_TRUE(Lines().empty());
   player->globalPlayer = nullptr;
   delete player;
+}
+
+}  // namespace
+
+namespace {
+
+// A single tests its object before its key; a family member its key first.
+TEST_F(TextNativesTest, ANullObjectWithANullKeyIsReportedOnlyByASingle) {
+  Call(2268, {0, 0, 0});
+  Call(1234, {0, 0, 0});
+  Call(1988, {0, 0, 0, 1});
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"\nError in script -> (00000000)->SetConsoleText()",
+                                               "\nError in script -> (00000000)->SetToolbarText()"}));
+}
+
+TEST_F(TextNativesTest, DisplaysAreAddedAndRemovedOnTheHostsWorldAndANullHostGetsItsRow) {
+  testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+  EXPECT_EQ(Call(2263, {Host(), 3, 10, 80, 7}), 0u);
+  EXPECT_EQ(Call(2263, {Host(), 4, 0, 50, 0}), 1u);
+  Call(2262, {Host(), 1});
+  EXPECT_EQ(texts.calls, (std::vector<std::string>{"AddConsoleTextDisplay(0,3,10,80,7,)",
+                                                   "AddConsoleTextDisplay(0,4,0,50,0,)",
+                                                   "RemoveConsoleTextDisplay(0,1,)"}));
+  EXPECT_TRUE(Lines().empty());
+  texts.calls.clear();
+  EXPECT_EQ(Call(2263, {0, 3, 10, 80, 7}), u32(-1));
+  Call(2262, {0, 1});
+  EXPECT_TRUE(texts.calls.empty());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"\nError in script -> (00000000)->AddConsoleTextDisplay()",
+                                               "\nError in script -> (00000000)->AddConsoleTextDisplay()"}));
 }
 
 }  // namespace

@@ -158,3 +158,36 @@ TEST_F(TrainCellsTest, AWagonWhoseRecordAsksNoMarkIsNeverPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells a running train holds: its footprints, the cell ahead of the front wagon from the
+// centre of its cell on, and the cell behind the rear wagon until it passes the centre.
+TEST_F(TrainCellsTest, EndWagonsHoldTheCellAheadAndBehindOverHalfOfEachCell) {
+  PlaceWagon("Car", 8, 20, 64);
+  PlaceWagon("Car", 9, 20, 64);
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  CMapObject* middle = C(loco).linkNW.Get();
+  CMapObject* rear = C(middle).linkNW.Get();
+  ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
+  for (i32 t = 0; t < 40; ++t) {
+    SCOPED_TRACE(t);
+    C(loco).speed = 24;
+    C(loco).timer = 100;
+    TickAll();
+    const i32 frontX = loco->position.CellX(), rearX = rear->position.CellX();
+    const i32 frontFraction = loco->position.x & 255, rearFraction = rear->position.x & 255;
+    const i32 ahead = frontFraction > 128 ? frontX + 1 : -1;
+    const i32 behind = rearFraction < 128 ? rearX - 1 : -1;
+    EXPECT_EQ(C(loco).endCellX, ahead);
+    EXPECT_EQ(C(rear).endCellX, behind);
+    EXPECT_EQ(C(middle).endCellX, -1);
+    const i32 first = behind != -1 ? behind : rearX, last = ahead != -1 ? ahead : frontX;
+    for (i32 x = first - 2; x <= last + 2; ++x) {
+      const bool inTrain = x >= first && x <= last;
+      EXPECT_EQ(GetOccupancyKind(x, 20, 0), inTrain ? kOccupancyTrain : kOccupancyFree) << x;
+    }
+  }
+}
+
+}  // namespace

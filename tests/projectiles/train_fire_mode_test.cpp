@@ -9,6 +9,7 @@
 #include "objects/command_entries.h"
 #include "objects/object_parts.h"
 #include "objects/order.h"
+#include "objects/target_command_table.h"
 #include "objects/unit_commands.h"
 #include "train_fixture.h"
 
@@ -103,6 +104,28 @@ TEST_F(TrainFireModeTest, AnArmedHeadTogglesWithItsTrainOnce) {
   }
 }
 
+// An armed head is judged with its train before any wagon changes: changed first, a head
+// told to fire at will would make a train that holds fire look mixed and hold fire again.
+TEST_F(TrainFireModeTest, AnArmedHeadIsJudgedWithItsTrainBeforeAnExplicitMode) {
+  Arm(head);
+  Arm(middle);
+  struct Case { bool head, middle; i32 mode; bool after; } cases[] = {
+      {true, true, 0, false},  // agreeing: every armed wagon takes the mode
+      {false, false, 1, true},
+      {true, false, 0, true},  // mixed: all hold fire
+      {false, true, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.head << k.middle << k.mode);
+    SetHoldFire(head, k.head);
+    SetHoldFire(middle, k.middle);
+    OrderMode(head, k.mode);
+    EXPECT_EQ(HoldsFire(head), k.after);
+    EXPECT_EQ(HoldsFire(middle), k.after);
+    EXPECT_NE(head->flags & kFireChangedFlag, 0u);
+  }
+}
+
 struct PanelRow {
   u32 command;
   const char* name;
@@ -186,6 +209,37 @@ TEST_F(TrainFireModeTest, EachWagonOffersTheEntriesOfItsKind) {
   }
   EXPECT_EQ(CommandSlotIndex(26), kExitRow.word10);
   EXPECT_EQ(CommandSlotIndex(27), kExitOneRow.word10);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor codes a click on each kind of target gives: move from the head locomotive,
+// attack from an armed wagon or from a head whose train carries one.
+TEST_F(TrainFireModeTest, TargetCursorsMoveFromTheHeadAndAttackWhereAWagonIsArmed) {
+  constexpr i32 kMoveKinds[] = {0, 2, 5, 39};
+  constexpr i32 kAttackKinds[] = {14, 15, 22, 23, 30, 35};
+  auto expected = [&](bool move, bool attack) {
+    CTargetCommandTable table;
+    for (i32 k : kMoveKinds)
+      if (move) table.commandCodes[k] = 4;
+    for (i32 k : kAttackKinds)
+      if (attack) table.commandCodes[k] = 8;
+    return std::vector<u32>(std::begin(table.commandCodes), std::end(table.commandCodes));
+  };
+  auto cursors = [](CTrain* wagon) {
+    CTargetCommandTable table;
+    table.Fill(77);
+    wagon->FillTargetCursors(table);
+    return std::vector<u32>(std::begin(table.commandCodes), std::end(table.commandCodes));
+  };
+  EXPECT_EQ(cursors(head), expected(true, false));
+  EXPECT_EQ(cursors(middle), expected(false, false));
+  Arm(rear);
+  EXPECT_EQ(cursors(head), expected(true, true)) << "the train carries an armed wagon";
+  EXPECT_EQ(cursors(middle), expected(false, false));
+  EXPECT_EQ(cursors(rear), expected(false, true));
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ inline ParRecord WagonRecord(const std::string& name, u32 classId, bool locomoti
   return record;
 }
 
+// A wagon record with one more field set.
+inline ParRecord WagonRecordWith(const std::string& name, u32 classId, bool locomotive, u32 speed,
+                                 size_t field, u32 value) {
+  ParRecord record = WagonRecord(name, classId, locomotive, speed);
+  record.fields[field] = Num(value);
+  return record;
+}
+
 class TrainTest : public ProjectileTest {
  protected:
   TrainTest() {

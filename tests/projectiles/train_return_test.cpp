@@ -75,6 +75,18 @@ TEST_F(TrainReturnTest, ComingBackOnceStopsInsideAndStays) {
   EXPECT_EQ(C(loco).routeMode, kRouteNone);
 }
 
+// The wait counts from, and including, the tick in which the last wagon left.
+TEST_F(TrainReturnTest, TheEngineComesBackAtFullSpeedInTheHundredthTickAfterTheLastWagonLeft) {
+  ASSERT_EQ(loco->Start(-1, -1, kRouteLeaveAlways, 100), 1);
+  ASSERT_TRUE(RunOff());
+  i32 tick = 1;
+  for (; tick < 200 && !loco->IsInBlockGrid(); ++tick) TickAll();
+  EXPECT_EQ(tick, 100);
+  EXPECT_EQ(C(loco).state, kTrainRunning);
+  EXPECT_EQ(C(loco).speed, 30);
+  EXPECT_EQ(loco->position.CellX(), 0);
+}
+
 TEST_F(TrainReturnTest, AnOccupiedEntryDropsTheTrain) {
   ExpectDroppedAfter([&] { PlaceWagon("Car", 1, 20, 64); });
 }

@@ -199,3 +199,111 @@ TEST_F(TrainSaveTest, OutOfRangeFieldsLoadAsNoneWithState2) {
 }
 
 }  // namespace
+
+namespace {
+
+class TrainSaveStatesTest : public TrainSaveTest {
+ protected:
+  // The saved bytes end with the controller's words as the builder writes them, and the
+  // loaded wagon writes the same bytes again.
+  void ExpectSavedAsBuiltAndResaved(CPassiveTrain* wagon, i32 state) {
+    ASSERT_EQ(C(wagon).state, state);
+    const std::vector<u8> expected = BuildTrainControllerData(LiveForm(C(wagon), LaterReference(1)));
+    const std::vector<u8> bytes = SaveObject(wagon);
+    ASSERT_GE(bytes.size(), expected.size());
+    EXPECT_EQ(std::vector<u8>(bytes.end() - i32(expected.size()), bytes.end()), expected);
+    u32 streamState = 0;
+    CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bytes, kClassPassiveTrain, &streamState);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(streamState & kStreamFailed, 0u);
+    EXPECT_EQ(loaded->controller.state, state);
+    EXPECT_EQ(SaveObject(loaded), bytes);
+    while (loaded->GetRefCount() > 1) loaded->Release();
+    loaded->Release();
+  }
+};
+
+TEST_F(TrainSaveStatesTest, WagonsOffTheMapAndDerailedWriteTheirFieldsAndResaveAlike) {
+  LayRails(51, 20, 63, 20, 64);
+  CPassiveTrain* leaving = PlaceWagon("Loco", 58, 20, 64);
+  ASSERT_EQ(leaving->Start(-1, -1, kRouteLeaveAlways, 100), 1);
+  for (i32 t = 0; t < 200 && leaving->IsInBlockGrid(); ++t) TickAll();
+  ExpectSavedAsBuiltAndResaved(leaving, kTrainOffMap);
+
+  for (i32 i = 0; i < kMapCells; ++i) cellMaps.altitude[i] = kTrainGround - 200;
+  PlaceWagon("Car", 10, 20, 64);
+  CPassiveTrain* loco = PlaceWagon("Loco", 11, 20, 64);
+  CMapObject* car = C(loco).linkNW.Get();
+  cellMaps.cellFlags[CellIndex(10, 20)] &= u8(~0x08);
+  ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
+  C(loco).speed = 20;
+  TickAll(2);
+  ExpectSavedAsBuiltAndResaved(static_cast<CPassiveTrain*>(car), kTrainDerailed);
+}
+
+TEST_F(TrainSaveTest, ForeignObjectsInTheLinksOrAnotherOwnerLoadAsNoneWithState2) {
+  CPassiveTrain* loco = PlaceWagon("Loco", 10, 20, 64);
+  // A loose rail that only the slot under test holds, so that the refusing load frees it.
+  auto looseRail = [&](auto& slot) {
+    CPassive* rail = Make<CPassive>("Rail");
+    slot.Reset(rail);
+    rail->Release();
+  };
+  {
+    // Such a rail loads cleanly on its own: a refusal below is the controller's.
+    CRefPtr<CMapObject> holder;
+    looseRail(holder);
+    u32 state = 0;
+    CPassive* alone = LoadObject<CPassive>(SaveObject(holder.Get()), kClassPassive, &state);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(state & kStreamFailed, 0u);
+    alone->Release();
+  }
+  struct Case {
+    const char* what;
+    CRefPtr<CMapObject>* link;
+    bool effect;
+  } cases[] = {{"north-west link", &C(loco).linkNW, false},
+               {"south-east link", &C(loco).linkSE, false},
+               {"running effect", nullptr, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.link) looseRail(*k.link);
+    if (k.effect) looseRail(C(loco).runningEffect);
+    const std::vector<u8> bytes = SaveObject(loco);
+    if (k.link) k.link->Release();
+    C(loco).runningEffect.Release();
+    u32 state = 0;
+    CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bytes, kClassPassiveTrain, &state);
+    EXPECT_EQ(state & kStreamFailed, kStreamFailed);
+    if (loaded) {
+      EXPECT_EQ(loaded->controller.linkNW.Get(), nullptr);
+      EXPECT_EQ(loaded->controller.linkSE.Get(), nullptr);
+      EXPECT_EQ(loaded->controller.runningEffect.Get(), nullptr);
+      while (loaded->GetRefCount() > 1) loaded->Release();
+      loaded->Release();
+    }
+  }
+
+  // The owner reference names no object at all.
+  TrainControllerForm form;
+  form.owner = LaterReference(1);
+  std::vector<u8> bytes = SaveObject(loco);
+  const std::vector<u8> own = BuildTrainControllerData(form);
+  const size_t at = Find(bytes, own);
+  ASSERT_LT(at, bytes.size());
+  form.owner = NullReference();
+  const std::vector<u8> none = BuildTrainControllerData(form);
+  bytes.erase(bytes.begin() + i32(at), bytes.begin() + i32(at + own.size()));
+  bytes.insert(bytes.begin() + i32(at), none.begin(), none.end());
+  u32 state = 0;
+  CPassiveTrain* loaded = LoadObject<CPassiveTrain>(bytes, kClassPassiveTrain, &state);
+  EXPECT_EQ(state & kStreamFailed, kStreamFailed);
+  if (loaded) {
+    EXPECT_EQ(loaded->controller.owner, loaded);
+    while (loaded->GetRefCount() > 1) loaded->Release();
+    loaded->Release();
+  }
+}
+
+}  // namespace

@@ -172,6 +172,29 @@ TEST_F(TrainLineTest, ScansTheRailsAhead) {
   EXPECT_EQ(fast.clear, 2);
 }
 
+// A running engine looks ceil(v (v + 1) / 256) cells ahead: at 16 it sees a taken cell two
+// cells on, at 15 it does not.
+TEST_F(TrainLineTest, TheRunningScanReachesAsFarAsTheBrakingDistance) {
+  struct Case {
+    i32 speed;
+    bool signalled;
+  } cases[] = {{1, false}, {15, false}, {16, true}};
+  i32 row = 4;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.speed);
+    LayRails(2, row, 30, row, 64);
+    CPassiveTrain* loco = PlaceWagon("Loco", 10, row, 64);
+    SetOccupancyKind(12, row, 0, kOccupancyBuilding);
+    ASSERT_EQ(loco->Start(-1, -1, 1, 0), 1);
+    FakeTick() = 1000;
+    C(loco).speed = k.speed;
+    C(loco).timer = 100;
+    loco->Tick(0);
+    EXPECT_EQ((loco->flagByte & kTrainSignalBit) != 0, k.signalled);
+    row += 4;
+  }
+}
+
 TEST_F(TrainLineTest, TwoLocomotivesShuttleOneStops) {
   PlaceWagon("Loco", 8, 20, 192);
   PlaceWagon("Car", 9, 20, 64);
