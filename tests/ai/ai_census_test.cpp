@@ -255,3 +255,70 @@ TEST_F(AIPlanTest, ASearchWithoutAPlaceableBuildingEndsWithNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The base steps without a placeable prototype: a step that wants a building fails to plan
+// and ends the walk, so whether the slot-6 step (late in the order) is reached shows which
+// earlier steps wanted one. Reaching it with a rival's pending slot-8 purchase lifts the
+// development level to 30.
+class AIBaseStepsTest : public AIEconomyTest {
+ protected:
+  AIBaseStepsTest() {
+    rival = AddPlayer(5, kPlayerComputer);
+    AI().enemyPlayer = 5;
+    for (CAIPlayer* ai : {&AI(), &AIOf(rival)})
+      for (i32 slot = 0; slot < kKeyBuildingSlots; ++slot) ai->keyBuildings[slot] = -1;
+    AI().keyBuildings[0] = Id("Base");
+    AI().keyBuildings[3] = Id("Depot");
+    AI().keyBuildings[6] = Id("Silo");
+    AIOf(rival).keyBuildings[8] = Id("Fort");
+    player->capacityTotal = 24000;
+    // The slot-6 building stands, so its step is satisfied once reached.
+    AddToObjectList(*player->GetBuildings(), Building("Silo", kBuildingOrdinary, 60, 60));
+  }
+  void PendingRivalPurchase() {
+    CProductionQueue& queue = rival->productionQueues.FindOrInsert(u32(Id("Fort")));
+    queue.orders.AddNew().recordId = Id("Fort");
+  }
+  CPlayer* rival = nullptr;
+};
+
+TEST_F(AIBaseStepsTest, AStepThatWantsABuildingEndsTheWalkBeforeTheLaterSteps) {
+  struct Case {
+    const char* name;
+    u32 bits;  // of the third feature word
+    i32 level, counter, capacity;
+    bool slot0Building, slot3Planned;
+    i32 levelAfter;
+  };
+  constexpr u32 kSlot0 = 1u << 5, kSlot3 = 1u << 8, kSlot6 = 1u << 7;
+  const Case cases[] = {
+      {"slot 6 reached", kSlot6, 0, 0, 24000, false, false, 30},
+      {"storage short", kSlot6, 0, 0, 23999, false, false, 0},
+      {"slot 0 wants one", kSlot0 | kSlot6, 16, 4, 24000, false, false, 16},
+      {"slot 0 at level 15", kSlot0 | kSlot6, 15, 4, 24000, false, false, 30},
+      {"slot 0 with counter 3", kSlot0 | kSlot6, 16, 3, 24000, false, false, 30},
+      {"slot 0 already stands", kSlot0 | kSlot6, 16, 4, 24000, true, false, 30},
+      {"slot 3 wants its first", kSlot3 | kSlot6, 0, 0, 24000, false, false, 0},
+      {"slot 3 has one of one", kSlot3 | kSlot6, 0, 0, 24000, false, true, 30},
+      {"slot 3 wants three", kSlot3 | kSlot6, 0, 0, 24000, true, true, 0},
+  };
+  PendingRivalPurchase();
+  for (const Case& c : cases) {
+    CAIPlayer& ai = AI();
+    ai.featureWord3 = c.bits;
+    ai.developmentLevel = c.level;
+    ai.plannerCounter = c.counter;
+    player->capacityTotal = c.capacity;
+    ai.startedConstructions.RemoveAll();
+    if (c.slot3Planned) ai.startedConstructions.Add(CAIBuildSite{CMapPos{9, 9, 0}, 0, 0, Id("Depot")});
+    TEconomyBuilding* base = Building("Base", kBuildingOrdinary, 70, 70);
+    if (c.slot0Building) AddToObjectList(*player->GetBuildings(), base);
+    EXPECT_EQ(ai.BuildBase(), 1) << c.name;
+    EXPECT_EQ(ai.developmentLevel, c.levelAfter) << c.name;
+    base->flags &= ~kFlagInitialized;  // the list's next walk drops it
+  }
+}
+
+}  // namespace
