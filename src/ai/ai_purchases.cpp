@@ -15,8 +15,6 @@ constexpr i32 kFullQueue = 17;
 constexpr i32 kFirstRefusedMode = 5;
 constexpr i32 kDeliveredCategory = 23;
 constexpr i32 kMostSpecialOnOrder = 2;
-constexpr i32 kFirstStrikeCode = 31;
-constexpr i32 kLastStrikeCode = 34;
 
 bool IsSpecialCategory(i32 category) { return category >= 14 && category <= 22; }
 
@@ -79,7 +77,7 @@ i32 CAIPlayer::ServeRequestQueue() {
     return 0;
   }
   CAIRequest& head = requestQueue[0];
-  if (head.recordId >= kFirstStrikeCode && head.recordId <= kLastStrikeCode)
+  if (head.recordId >= kFirstStrikeRequest && head.recordId <= kLastStrikeRequest)
     return AIBehaviours().FireStrike(*this, head.recordId);
   const i32 category = GetTypeCategory(head.recordId);
   if (IsSpecialCategory(category)) {
