@@ -24,6 +24,7 @@
 #include "players/player.h"
 #include "players/player_classes.h"
 #include "players/player_slots.h"
+#include "counting_allocator.h"
 #include "support/path_maps.h"
 
 namespace {
@@ -326,11 +327,14 @@ void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
   std::vector<u32> visited(kMapSize * kMapSize / 32);
   double searchSeconds = 0, plainSeconds = 0;
   i64 sum = 0;
+  u64 allocations = 0;
   for (auto _ : state) {
     i32 x = 0, y = 0;
+    const u64 allocationsBefore = gAllocations.load();
     const auto start = Clock::now();
     benchmark::DoNotOptimize(ai->FindBuildingSite(nullptr, 128, 128, 0, x, y, 0));
     const auto middle = Clock::now();
+    allocations += gAllocations.load() - allocationsBefore;
     for (i32 pass = 0; pass < 2; ++pass) {
       std::memset(visited.data(), 0, visited.size() * 4);
       for (i32 cy = 0; cy < kMapSize; ++cy)
@@ -346,6 +350,7 @@ void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
   }
   const double calls = double(state.iterations());
   state.counters["search_ms_per_call"] = searchSeconds / calls * 1e3;
+  state.counters["allocations_per_search"] = double(allocations) / calls;
   state.counters["ratio_to_plain_walk"] = plainSeconds > 0 ? searchSeconds / plainSeconds : 0;
   UnregisterPlayerClasses();
 }
