@@ -11,6 +11,7 @@
 #include "core/object_list.h"
 #include "gamedata/cell_word.h"
 #include "support/path_maps.h"
+#include "units/miner.h"
 
 namespace {
 
@@ -319,6 +320,66 @@ TEST_F(AIBaseStepsTest, AStepThatWantsABuildingEndsTheWalkBeforeTheLaterSteps) {
     EXPECT_EQ(ai.developmentLevel, c.levelAfter) << c.name;
     base->flags &= ~kFlagInitialized;  // the list's next walk drops it
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A minelayer that keeps the areas it is told to mine.
+class TMinelayer final : public CMiner {
+ public:
+  TMinelayer() {
+    flags |= 1 | kFlagActive;
+    mineCount = 5;
+  }
+  i32 BeginOrder(COrder* order) override {
+    areas.push_back({order->firstPoint[0], order->firstPoint[1], order->secondPoint[0],
+                     order->secondPoint[1]});
+    return 1;
+  }
+  std::vector<std::vector<u8>> areas;
+};
+
+class AIMinelayerTest : public AIEconomyTest {
+ protected:
+  AIMinelayerTest() {
+    world->SetRectangle(0, 0, 64, 64);
+    for (i32 i = 0; i < kMapCells; ++i) {
+      cellMaps.cellWords[i] = 0;
+      cellMaps.cellFlags[i] = 0;
+    }
+    AI().featureWord2 |= 0x8;
+    layer = new TMinelayer;
+    made.push_back(layer);
+    AI().Pool(3).Add(CObjectRef<>(layer));
+  }
+  ~AIMinelayerTest() override {
+    for (i32 i = 0; i < kMapCells; ++i) cellMaps.cellFlags[i] = 0;
+  }
+  void Site(i32 x, i32 y) {
+    TEconomyBuilding* site = Building("Base", kBuildingMoneySource, x, y);
+    AddToObjectList(*player->GetBuildings(), site);
+  }
+  TMinelayer* layer = nullptr;
+};
+
+TEST_F(AIMinelayerTest, AnAllMinedSiteIsSkippedAndAnAreaAtTheEdgeStaysInTheWorld) {
+  Site(30, 30);
+  Site(2, 61);
+  // Every free cell around the first site is mined already.
+  for (i32 y = 25; y < 35; ++y)
+    for (i32 x = 25; x < 35; ++x) cellMaps.cellFlags[CellIndex(x, y)] |= 0x04;
+  AI().MaintainSpecialUnits();
+  ASSERT_EQ(layer->areas.size(), 1u);
+  EXPECT_EQ(layer->areas[0], (std::vector<u8>{0, 56, 7, 63}));
+
+  // Outside cells are not free: a site whose in-world cells are all mined is skipped too.
+  for (i32 y = 56; y < 64; ++y)
+    for (i32 x = 0; x < 7; ++x) cellMaps.cellFlags[CellIndex(x, y)] |= 0x04;
+  layer->areas.clear();
+  AI().MaintainSpecialUnits();
+  EXPECT_TRUE(layer->areas.empty());
 }
 
 }  // namespace
