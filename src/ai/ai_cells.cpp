@@ -1,7 +1,9 @@
 // The computer player's view of the map rectangle.
 #include "ai/ai_cells.h"
 
+#include "buildings/building.h"
 #include "gamedata/level.h"
+#include "objects/map_object.h"
 #include "objects/generic.h"
 #include "players/player.h"
 
@@ -21,4 +23,18 @@ i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect) {
 i32 RecordOf(CObjectBase* object) {
   auto* generic = dynamic_cast<CGeneric*>(object);
   return generic ? generic->recordId : -1;
+}
+
+CMapObject* AIPrototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold) {
+  if (!player || recordId < 0) return nullptr;
+  auto* prototype = dynamic_cast<CMapObject*>(player->GetPrototypeObject(recordId));
+  if (!prototype) return nullptr;
+  hold = CObjectRef<>(prototype);
+  prototype->angles.values[0] = u8((rotation & 3) * 64);
+  return prototype;
+}
+
+bool CanPlaceBuilding(CMapObject& prototype, i32 x, i32 y, i32 rotation) {
+  auto* building = dynamic_cast<CBuilding*>(&prototype);
+  return building && building->CanPlaceAt(CMapPos{u16(x), u16(y), 0}, rotation, 0, 0) != 0;
 }

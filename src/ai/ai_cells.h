@@ -2,9 +2,11 @@
 // half-width clamped so the square stays inside it, and the tests its walks share.
 #pragma once
 
+#include "core/base_objects.h"
 #include "gamedata/cell_maps.h"
 #include "platform/types.h"
 
+class CMapObject;
 class CObjectBase;
 class CPlayer;
 
@@ -20,3 +22,9 @@ CCellRect AIWorldRect(const CPlayer* player);
 // r shrunk edge by edge (right, bottom, left, top) to keep the square inside rect; negative
 // when (x, y) lies outside.
 i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect);
+
+// The player's shared template of the record turned to rotation, held while the caller works;
+// null without one.
+CMapObject* AIPrototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold);
+// The prototype is a building that may stand at the cell on level 0.
+bool CanPlaceBuilding(CMapObject& prototype, i32 x, i32 y, i32 rotation);
