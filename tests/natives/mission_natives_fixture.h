@@ -20,6 +20,7 @@
 #include "natives/native_bodies.h"
 #include "objects/crew_fixture.h"
 #include "objects/map_object_fixture.h"
+#include "players/area_pieces.h"
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
@@ -28,26 +29,7 @@
 
 namespace mission_testing {
 
-inline constexpr u32 kUnit = 0x500101;
-inline constexpr u32 kBuilding = 0x10101;
-inline constexpr u32 kPassive = 0x201;
-
-// A one-cell map object that claims the class and owner it is given and counts the hits.
-class TMissionPiece : public CMapObject {
- public:
-  u32 GetClassId() const override { return classId; }
-  CObjectOwner* GetPlayer() override { return owner; }
-  bool CanBeHit() override { return true; }
-  i32 TakeDamage(const CMapPos& at, const CByte3& shot, i32 point, i32 damage, i32 crewDamage,
-                 i32 penetration, i32 ignoreArmour, i32 side) override {
-    ++hits;
-    return CMapObject::TakeDamage(at, shot, point, damage, crewDamage, penetration,
-                                  ignoreArmour, side);
-  }
-  u32 classId = kClassMapObject;
-  CObjectOwner* owner = nullptr;
-  i32 hits = 0;
-};
+using TMissionPiece = testing_support::TPiece;
 
 class MissionNativesTest : public testing_support::MapObjectTest {
  protected:
@@ -72,26 +54,11 @@ class MissionNativesTest : public testing_support::MapObjectTest {
     BindScriptNatives();
   }
 
-  // Placed on its cell and layer with 10 hit points.
   TMissionPiece* Put(u32 classId, CObjectOwner* owner, i32 x, i32 y, i32 layer = 0) {
-    auto* piece = new TMissionPiece;
-    piece->classId = classId;
-    piece->owner = owner;
-    EXPECT_TRUE(piece->InitFromRecord(-1));
-    piece->mapFlags = kMapOneCell;
-    piece->PlaceAtCell(x, y, layer, 0, 1);
-    piece->position.z = u16(layer << 13);
-    piece->hitPoints = piece->maxHitPoints = 10;
-    pieces.push_back(piece);
-    return piece;
+    pieces.push_back(testing_support::PlacePiece(classId, owner, x, y, layer));
+    return pieces.back();
   }
-  void ReleasePieces() {
-    for (TMissionPiece* piece : pieces) {
-      if (piece->IsActive()) piece->Remove(0, nullptr);
-      piece->Release();
-    }
-    pieces.clear();
-  }
+  void ReleasePieces() { testing_support::ReleasePieceList(pieces); }
   // Player n's owner, which outlives the pieces.
   testing_support::TOwner& Owner(u32 n) {
     if (!owners[n]) owners[n] = std::make_unique<testing_support::TOwner>(n, u16(0));

@@ -10,8 +10,8 @@
 namespace {
 
 using mission_testing::MissionNativesTest;
-using mission_testing::kPassive;
-using mission_testing::kUnit;
+using testing_support::kPassive;
+using testing_support::kUnit;
 using TPiece = mission_testing::TMissionPiece;
 
 class MissionRegenerationNativesTest : public MissionNativesTest {
