@@ -46,6 +46,7 @@ void ClearObjectList(CObjectRefArray& objects, i32 argument);
 void ClearObjectListEx(CObjectRefArray& objects, i32 argument);
 void DamageObjectList(CObjectRefArray& objects, i32 percent);
 
+// The walks with their actions; each answers its walk's work.
 u32 KillObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
 u32 KillObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
 u32 ClearObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
