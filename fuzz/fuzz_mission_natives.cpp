@@ -1,7 +1,8 @@
 // Calls the mission natives' bodies with arbitrary words on a world with its host and mark
 // points: no word may reach outside the maps, the block grid, the sign list or the host, and
 // no call may overflow. Each step takes one byte for the native, one for the object (the
-// host, none or a stale handle) and nine words.
+// host, none or a stale handle) and four bytes for each of the native's words. The world
+// stays from run to run; its weather and signs are cleared once they grow.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "script/native_descriptor.h"
 #include "script/native_registration.h"
 #include "script/native_slots.h"
+#include "script/native_table.h"
 #include "script/sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr std::size_t kWords = 9;
-constexpr std::size_t kStep = 2 + 4 * kWords;
+constexpr i32 kMostKeptEffects = 64;
 
 bool Ready() {
   static const bool ready =
@@ -50,27 +52,42 @@ u32 Word(const uint8_t* bytes) {
   return word;
 }
 
+struct World {
+  std::unique_ptr<CLevel> level;
+
+  CLevel& Fresh() {
+    if (!level || level->weather.effects.GetSize() > kMostKeptEffects) {
+      worlds[0] = currentWorld = nullptr;
+      level = std::make_unique<CLevel>();
+      level->SetRectangle(32, 16, 160, 208);
+      level->SetMarkPoint(3, 40, 20, 1, 7);
+      worlds[0] = currentWorld = level.get();
+    }
+    level->signs.SetSize(0);
+    return *level;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Ready()) return 0;
   static const std::vector<i32> indices = MissionIndices();
+  static World world;
   sandbox::Machine& machine = ScriptMachine();
   machine.SetReportHook(&Ignore);
-  auto world = std::make_unique<CLevel>();
-  world->SetRectangle(32, 16, 160, 208);
-  world->SetMarkPoint(3, 40, 20, 1, 7);
-  worlds[0] = currentWorld = world.get();
-  CMissionScriptHost* host = world->missionHost;
+  CMissionScriptHost* host = world.Fresh().missionHost;
   const u32 handles[] = {host ? host->ScriptHandle() : 0, 0, 0x7FFFFFFF};
-  for (; size >= kStep; data += kStep, size -= kStep) {
-    u32 words[1 + kWords] = {handles[data[1] % 3]};
-    for (std::size_t i = 0; i < kWords; ++i) words[1 + i] = Word(data + 2 + 4 * i);
+  while (size >= 2) {
     const i32 index = indices[data[0] % indices.size()];
-    NativeTable[index](machine, std::span<const u32>(words));
+    const std::size_t count = std::size_t(NativeRows()[std::size_t(index)].ArgumentCount());
+    if (size < 2 + 4 * count) break;
+    u32 words[1 + kWords] = {handles[data[1] % 3]};
+    for (std::size_t i = 0; i < count && i < kWords; ++i) words[1 + i] = Word(data + 2 + 4 * i);
+    NativeTable[index](machine, std::span<const u32>(words, 1 + count));
+    data += 2 + 4 * count;
+    size -= 2 + 4 * count;
   }
-  worlds[0] = currentWorld = nullptr;
-  world.reset();
   ClearBlockGrid();
   return 0;
 }

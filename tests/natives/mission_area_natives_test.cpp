@@ -136,6 +136,11 @@ TEST_F(MissionAreaNativesTest, WeatherNativesPassTheirWordsOnAndReportAllOfThemW
   EXPECT_EQ(meteors.x, 40);
   EXPECT_NE(meteors.direction, -1) << "drawn at random for the -1 the native adds";
   EXPECT_TRUE(Lines().empty());
+  // Centres far off the map: the distances between effects stay in range.
+  Call(2305, {Host(), 0x7FFFFFFF, 0x80000000, 10, 5, 20, 5, 3, 2, 2});
+  Call(2302, {Host(), 0x80000000, 0x7FFFFFFF});
+  for (i32 tick = 0; tick < 10; ++tick) level.weather.Tick(0);
+  ASSERT_EQ(level.weather.effects.GetSize(), 4);
 
   Call(2307, {0, 1, 2, 3, 4, 5, 6, 7});
   Call(2304, {0, 1, 2, 3, 4, 5, 6, 7, 8});
@@ -147,7 +152,7 @@ TEST_F(MissionAreaNativesTest, WeatherNativesPassTheirWordsOnAndReportAllOfThemW
                          Line(0, "Rain(1,2,3,4,5,6,7)"), Line(0, "MeteorRain(1,2,3,4,5,6,7,8)"),
                          Line(0, "Storm(1,2,3,4,5,6,7,8,9)"), Line(0, "Wind(1,2,3,4,5)"),
                          Line(0, "RemoveCloud(1,2)"), Line(0, "Meteor(1,2,3)")}));
-  EXPECT_EQ(level.weather.effects.GetSize(), 2);
+  EXPECT_EQ(level.weather.effects.GetSize(), 4);
 }
 
 }  // namespace

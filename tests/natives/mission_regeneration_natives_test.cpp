@@ -75,7 +75,8 @@ TEST_F(MissionRegenerationNativesTest, TheMaskChoosesThePlayersAndBit15ThePassiv
   for (TPiece* piece : pieces) piece->hitPoints = 2;
   Regenerate(0, 60, 60, 0, 8);
   EXPECT_EQ(Restored(0, 0), Offsets{}) << "mask 0 takes nothing";
-  Call(2243, {Host(), 0x8000, 60, 60, 0, 8});
+  // The test's pieces are no owned objects whatever class they claim: the passive alone.
+  Call(2243, {Host(), 0x8000, 61, 60, 0, 0});
   EXPECT_EQ(passive->hitPoints, 2) << "ammunition only reaches owned objects";
   Regenerate(0x18000, 60, 60, 0, 8);
   EXPECT_EQ(fifteen->hitPoints, 10);
@@ -86,7 +87,7 @@ TEST_F(MissionRegenerationNativesTest, TheMaskChoosesThePlayersAndBit15ThePassiv
   for (i32 radius : {INT_MAX, -1, INT_MIN})
     for (i32 x : {INT_MAX, INT_MIN, 60}) {
       Regenerate(0xFFFF, x, x, 0, radius);
-      Call(2243, {Host(), 0xFFFF, u32(x), u32(x), 1, u32(radius)});
+      Call(2243, {Host(), 1u << 4, u32(x), u32(x), 1, u32(radius)});
     }
   Regenerate(0x8000, 60, 60, 0, 0);
   Call(2244, {0, 0xFFFF, 60, 60, 0, 8});

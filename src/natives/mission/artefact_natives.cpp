@@ -29,7 +29,7 @@ struct CScriptName {
   bool hasName = false;
 };
 
-CScriptName ReadName(sandbox::Machine& machine, u32 address) {
+CScriptName ReadScriptName(sandbox::Machine& machine, u32 address) {
   CScriptName name;
   name.hasName = ReadTextKey(machine, address, name.text);
   return name;
@@ -44,7 +44,7 @@ bool RecordIsOfClass(i32 recordId, u32 classPath) {
 template <const char* Name, bool WithPlayer>
 u32 CreateArtefactBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine, kNativeFileWork)) return 0;
-  const CScriptName name = ReadName(machine, Arg(args, 1));
+  const CScriptName name = ReadScriptName(machine, Arg(args, 1));
   const i32 x = IntArg(args, 2), y = IntArg(args, 3), layer = IntArg(args, 4);
   const i32 number = IntArg(args, 5);
   const i32 player = WithPlayer ? IntArg(args, 6) : -1;
@@ -65,7 +65,7 @@ constexpr char kCreateArtefact2[] = "CreateArtefact2";
 u32 CreatePassiveBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine, kNativeFileWork)) return 0;
   const i32 x = IntArg(args, 1), y = IntArg(args, 2), layer = IntArg(args, 3);
-  const CScriptName name = ReadName(machine, Arg(args, 5));
+  const CScriptName name = ReadScriptName(machine, Arg(args, 5));
   const char* shown = name.hasName ? name.text : nullptr;
   if (!CallHost(machine, args) || !name.hasName || !IsScriptCell(x, y, layer)) {
     ReportScriptErrorString(machine, "CreatePassive", Arg(args, 0), shown);
@@ -120,7 +120,7 @@ u32 RemoveArtefactBody(sandbox::Machine& machine, Args args) {
   const i32 x = IntArg(args, 1), y = IntArg(args, 2), layer = IntArg(args, 3);
   i32 recordId = -1;
   if (WithName) {
-    const CScriptName name = ReadName(machine, Arg(args, 4));
+    const CScriptName name = ReadScriptName(machine, Arg(args, 4));
     if (name.hasName) recordId = GetRecordIdByName(name.text);
     if (name.hasName && recordId == -1)
       ReportScriptErrorString(machine, "RemoveArtefact - bad artefact name ", Arg(args, 0),

@@ -33,7 +33,7 @@ u32 GetPlayerBody(sandbox::Machine& machine, Args args) {
 }
 
 // The host of a native without arguments; null after its line.
-CMissionScriptHost* HostOrReport(sandbox::Machine& machine, Args args, const char* name) {
+CMissionScriptHost* WorldHostOrReport(sandbox::Machine& machine, Args args, const char* name) {
   CMissionScriptHost* host = CallHost(machine, args);
   if (!host) ReportScriptError(machine, name, Arg(args, 0));
   return host;
@@ -41,13 +41,13 @@ CMissionScriptHost* HostOrReport(sandbox::Machine& machine, Args args, const cha
 
 u32 GetMissionTimeBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
-  CMissionScriptHost* host = HostOrReport(machine, args, kGetMissionTime);
+  CMissionScriptHost* host = WorldHostOrReport(machine, args, kGetMissionTime);
   return host && host->GetLevel() ? host->GetLevel()->tickCounter : 0;
 }
 
 u32 GetWorldNumBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
-  CMissionScriptHost* host = HostOrReport(machine, args, kGetWorldNum);
+  CMissionScriptHost* host = WorldHostOrReport(machine, args, kGetWorldNum);
   return host && host->GetLevel() ? u32(HostWorld(*host)) : 0;
 }
 
@@ -81,7 +81,7 @@ u32 SendCampaignEventBody(sandbox::Machine& machine, Args args) {
 
 u32 CallCameraBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
-  CMissionScriptHost* host = HostOrReport(machine, args, kCallCamera);
+  CMissionScriptHost* host = WorldHostOrReport(machine, args, kCallCamera);
   const i32 world = host ? HostWorld(*host) : -1;
   if (world >= 0 && scriptTexts->ShownWorld() >= 0) scriptTexts->ShowWorld(world);
   return 0;

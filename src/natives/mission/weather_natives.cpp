@@ -21,56 +21,80 @@ CLevel* WeatherWorld(sandbox::Machine& machine, Args args, const char* name) {
   return CallWorld(machine, args);
 }
 
-i32 W(Args args, std::size_t i) { return IntArg(args, i + 1); }
+// The ints after the host, as the world's operations take them.
+struct CWeatherWords {
+  i32 v[9] = {};
+  i32 operator[](std::size_t i) const { return v[i]; }
+};
+
+CWeatherWords WeatherWords(Args args) {
+  CWeatherWords words;
+  for (std::size_t i = 0; i < std::size(words.v); ++i) words.v[i] = IntArg(args, i + 1);
+  return words;
+}
 
 u32 RainBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<7>(machine, args, "Rain"))
-    world->Rain(W(args, 0), W(args, 1), W(args, 2), W(args, 3), W(args, 4), W(args, 5), W(args, 6));
+  if (CLevel* world = WeatherWorld<7>(machine, args, "Rain")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Rain(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+  }
   return 0;
 }
 
 u32 SnowBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<7>(machine, args, "Snow"))
-    world->Snow(W(args, 0), W(args, 1), W(args, 2), W(args, 3), W(args, 4), W(args, 5), W(args, 6));
+  if (CLevel* world = WeatherWorld<7>(machine, args, "Snow")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Snow(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+  }
   return 0;
 }
 
 u32 StormBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<9>(machine, args, "Storm"))
-    world->Storm(W(args, 0), W(args, 1), W(args, 2), W(args, 3), W(args, 4), W(args, 5),
-                 W(args, 6), W(args, 7), W(args, 8), nullptr);
+  if (CLevel* world = WeatherWorld<9>(machine, args, "Storm")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Storm(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], nullptr);
+  }
   return 0;
 }
 
 // The weather draws the direction and angle at random for -1.
 u32 MeteorRainBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<8>(machine, args, "MeteorRain"))
-    world->MeteorRain(W(args, 0), W(args, 1), W(args, 2), W(args, 3), W(args, 4), W(args, 5),
-                      W(args, 6), W(args, 7), -1, -1, nullptr);
+  if (CLevel* world = WeatherWorld<8>(machine, args, "MeteorRain")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->MeteorRain(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], -1, -1, nullptr);
+  }
   return 0;
 }
 
 u32 WindBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<5>(machine, args, "Wind"))
-    world->Wind(W(args, 0), W(args, 1), W(args, 2), W(args, 3), W(args, 4));
+  if (CLevel* world = WeatherWorld<5>(machine, args, "Wind")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Wind(w[0], w[1], w[2], w[3], w[4]);
+  }
   return 0;
 }
 
 u32 RemoveCloudBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<2>(machine, args, "RemoveCloud"))
-    world->RemoveCloud(W(args, 0), W(args, 1));
+  if (CLevel* world = WeatherWorld<2>(machine, args, "RemoveCloud")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->RemoveCloud(w[0], w[1]);
+  }
   return 0;
 }
 
 u32 LightingBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<3>(machine, args, "Lighting"))
-    world->Lighting(W(args, 0), W(args, 1), W(args, 2), nullptr);
+  if (CLevel* world = WeatherWorld<3>(machine, args, "Lighting")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Lighting(w[0], w[1], w[2], nullptr);
+  }
   return 0;
 }
 
 u32 MeteorBody(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = WeatherWorld<3>(machine, args, "Meteor"))
-    world->Meteor(W(args, 0), W(args, 1), W(args, 2), nullptr);
+  if (CLevel* world = WeatherWorld<3>(machine, args, "Meteor")) {
+    const CWeatherWords w = WeatherWords(args);
+    world->Meteor(w[0], w[1], w[2], nullptr);
+  }
   return 0;
 }
 
