@@ -1,7 +1,8 @@
-// Formations for 500 units (square and line), EliminatePlayer over 20,000 objects and
-// KillArea with radius 8. Each prints its time as a ratio against a reference timed in the
-// same run: one pass collecting the units' goals for the formations, and for the area
-// actions the same objects ended one by one without any walk.
+// Formations for 500 units (square and line), EliminatePlayer over 20,000 objects, KillArea
+// with radius 8 and RegenerateHPInArea over 2,000 objects at radius 0 and 32. Each prints its
+// time as a ratio against a reference timed in the same run: one pass collecting the units'
+// goals for the formations, for the area actions the same objects ended one by one without
+// any walk, and for the regeneration a plain loop over every object with the octagon test.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "gamedata/worlds.h"
 #include "objects/map_object.h"
 #include "players/area_operations.h"
+#include "players/area_regeneration.h"
 #include "players/formations.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -163,5 +165,39 @@ void BM_KillAreaRadius8(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_KillAreaRadius8)->Unit(benchmark::kMicrosecond);
+
+// 50 x 40 pieces around (100, 100), their hit points worn down once; after the first pass
+// the walk finds them whole, as a mission's repeated regeneration mostly does.
+void RunRegeneration(benchmark::State& state, i32 radius) {
+  World world;
+  world.Fill(2000, 75, 80, 50);
+  for (TPiece* piece : world.pieces) piece->hitPoints = 1;
+  double walkSeconds = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    benchmark::DoNotOptimize(RegenerateHPInArea(currentWorld, 1u << 3, 100, 100, 0, radius));
+    walkSeconds += Seconds(begin);
+  }
+  constexpr int kPasses = 200;
+  const auto begin = Clock::now();
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (TPiece* piece : world.pieces) {
+      const i32 dx = std::abs((piece->position.x >> 8) - 100);
+      const i32 dy = std::abs((piece->position.y >> 8) - 100);
+      if ((dx > dy ? dx + dy / 2 : dy + dx / 2) <= radius)
+        benchmark::DoNotOptimize(piece->RestoreHitPoints());
+    }
+  }
+  const double loopSeconds = Seconds(begin) / kPasses;
+  state.counters["times_a_plain_loop"] = walkSeconds / double(state.iterations()) / loopSeconds;
+}
+
+// Goal: at most 2 us.
+void BM_RegenerateHPRadius0(benchmark::State& state) { RunRegeneration(state, 0); }
+BENCHMARK(BM_RegenerateHPRadius0)->Unit(benchmark::kMicrosecond);
+
+// Goal: at most 100 us.
+void BM_RegenerateHPRadius32(benchmark::State& state) { RunRegeneration(state, 32); }
+BENCHMARK(BM_RegenerateHPRadius32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the libraries below ask of the running session, answered from the session's state.
 #include "app/session_services.h"
 
+#include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/logic_thread.h"
@@ -36,6 +37,8 @@ class CShellSessionState final : public ISessionState {
     const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
     return slot ? slot->race : 0;
   }
+  void RequestMissionEnd() override { ::RequestMissionEnd(); }
+  void SendMissionMessage(u32 a, u32 b) override { ::SendMissionMessage(a, b); }
 };
 
 class CShellInterface final : public IInterfaceShell {

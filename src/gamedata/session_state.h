@@ -23,6 +23,11 @@ class ISessionState {
   virtual bool IsGamePaused() { return false; }
   // The race number of player slot n (0..15); 0 for an empty slot.
   virtual i32 PlayerSlotRace(i32 n) { (void)n; return 0; }
+  // A mission script's requests to the campaign flow: the end of the mission (carried out at
+  // the flow's next step) and a message for the campaign script. Without a campaign flow
+  // nothing happens.
+  virtual void RequestMissionEnd() {}
+  virtual void SendMissionMessage(u32 a, u32 b) { (void)a, (void)b; }
 };
 
 extern CServiceSlot<ISessionState> sessionState;

@@ -16,13 +16,14 @@ CWeatherEffect NewEffect(u8 type, i32 id, i32 fadeIn, i32 duration, i32 fadeOut,
 }
 
 // Rain and snow keep blocks and store their strength as cover; rain looks again every 40
-// ticks, snow every 60.
+// ticks, snow every 60. Every centre is clamped as script cells are, so that distances between
+// effects stay in range.
 CWeatherEffect NewArea(u8 type, i32 id, i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration,
                        i32 fadeOut, i32 strength) {
   CWeatherEffect effect =
       NewEffect(type, id, fadeIn, duration, fadeOut, type == kWeatherRain ? 40 : 60);
-  effect.x = x / 4;
-  effect.y = y / 4;
+  effect.x = ClampScriptCell(x) / 4;
+  effect.y = ClampScriptCell(y) / 4;
   effect.radius = ClampWeather(radius, kMinAreaRadius, kMaxWeatherRadius) / 4;
   effect.strength = ClampWeather(strength, 1, 10) * 255 / 10;
   return effect;
@@ -65,8 +66,8 @@ void CWeather::AddClouds(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration, i32
                          i32 strength, i32 power, i32 id, CSerializable* player) {
   CWeatherEffect effect =
       NewEffect(kWeatherClouds, id == -1 ? nextEffectId++ : id, fadeIn, duration, fadeOut, 20);
-  effect.x = x;
-  effect.y = y;
+  effect.x = ClampScriptCell(x);
+  effect.y = ClampScriptCell(y);
   effect.radius = ClampWeather(radius, 1, kMaxWeatherRadius);
   effect.strength = ClampWeather(strength, 1, 10);
   effect.power = ClampWeather(power, 1, 10);
@@ -86,8 +87,8 @@ void CWeather::AddMeteorRain(i32 x, i32 y, i32 radius, i32 fadeIn, i32 duration,
                              CSerializable* player) {
   CWeatherEffect effect =
       NewEffect(kWeatherMeteorRain, nextEffectId++, fadeIn, duration, fadeOut, 20);
-  effect.x = x;
-  effect.y = y;
+  effect.x = ClampScriptCell(x);
+  effect.y = ClampScriptCell(y);
   effect.radius = ClampWeather(radius, 1, kMaxWeatherRadius);
   effect.strength = ClampWeather(strength, 1, 10);
   effect.power = ClampWeather(power, 1, 10);
@@ -106,6 +107,9 @@ void CWeather::AddWind(i32 fadeIn, i32 duration, i32 fadeOut, i32 strength, i32 
 }
 
 void CWeather::RemoveCloud(i32 x, i32 y) {
+  // As the areas keep their centres: a script's cell may be anything.
+  x = ClampScriptCell(x);
+  y = ClampScriptCell(y);
   i32 chosen = -1;
   i32 mostLeft = 0;
   for (i32 i = 0; i < effects.GetSize(); ++i) {

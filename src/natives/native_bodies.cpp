@@ -2,6 +2,7 @@
 
 #include "natives/ai_player_natives.h"
 #include "natives/mission/goal_natives.h"
+#include "natives/mission/mission_natives.h"
 #include "natives/native_calls.h"
 #include "natives/text/text_natives.h"
 #include "natives/unit_command_natives.h"
@@ -24,11 +25,13 @@ bool InstallNativeBodies() {
   const bool commands = InstallUnitCommandNatives();
   const bool texts = InstallTextNatives();
   const bool goals = InstallGoalNatives();
+  const bool missions = InstallMissionNatives();
   const bool computers = InstallAIPlayerNatives();
-  return InstallUnitHandleNatives() && commands && texts && goals && computers;
+  return InstallUnitHandleNatives() && commands && texts && goals && computers && missions;
 }
 
 void UninstallNativeBodies() {
+  UninstallMissionNatives();
   UninstallAIPlayerNatives();
   UninstallGoalNatives();
   UninstallTextNatives();

@@ -56,10 +56,12 @@ void ForEachActive(CObjectRefArray& objects, F&& act) {
 
 }  // namespace
 
-void ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction action) {
-  if (!area.world || area.radius < 0) return;
+u32 ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction action) {
+  const i32 r = std::min(area.radius, kMaxAreaRadius);
+  if (!area.world || r < 0 || area.x < -r || area.x >= kMapSize + r || area.y < -r ||
+      area.y >= kMapSize + r)
+    return 0;
   const CCellRect& rect = area.world->rect;
-  const i32 r = area.radius;
   const i32 blockRadius = (r >> 2) + ((r & 3) ? 1 : 0);
   const i32 bx0 = std::max({(area.x - r) >> 2, rect.x0 >> 2, 0});
   const i32 bx1 = std::min({(area.x + r) >> 2, (rect.x1 - 1) >> 2, kBlockMapSize - 1});
@@ -68,6 +70,7 @@ void ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction actio
   const i32 cbx = area.x >> 2;
   const i32 cby = area.y >> 2;
   CObjectRefArray found;
+  u32 work = 0;
   for (i32 by = by0; by <= by1; ++by) {
     for (i32 bx = bx0; bx <= bx1; ++bx) {
       const i32 block = BlockIndex(bx, by);
@@ -77,15 +80,17 @@ void ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction actio
         if (Qualifies(object, area)) found.Add(CObjectRef<>(&object));
         return false;
       });
+      work += 1 + u32(found.GetSize());
       action(found, argument);
       found.SetSize(0);
     }
   }
+  return work;
 }
 
-void ForEachObjectInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
-                         i32 argument, AreaObjectAction action) {
-  ForEachObjectInArea(CArea{world, playerMask, x, y, layer, radius, false}, argument, action);
+u32 ForEachObjectInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
+                        i32 argument, AreaObjectAction action) {
+  return ForEachObjectInArea(CArea{world, playerMask, x, y, layer, radius, false}, argument, action);
 }
 
 void KillObjectList(CObjectRefArray& objects, i32) {
@@ -118,23 +123,23 @@ void DamageObjectList(CObjectRefArray& objects, i32 percent) {
   });
 }
 
-void KillObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
-  ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, KillObjectList);
+u32 KillObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
+  return ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, KillObjectList);
 }
 
-void KillObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
-  ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, KillObjectListEx);
+u32 KillObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
+  return ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, KillObjectListEx);
 }
 
-void ClearObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
-  ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, ClearObjectList);
+u32 ClearObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
+  return ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, ClearObjectList);
 }
 
-void ClearObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
-  ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, ClearObjectListEx);
+u32 ClearObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius) {
+  return ForEachObjectInArea(world, playerMask, x, y, layer, radius, 0, ClearObjectListEx);
 }
 
-void DamageObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
-                         i32 percent) {
-  ForEachObjectInArea(world, playerMask, x, y, layer, radius, percent, DamageObjectList);
+u32 DamageObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
+                        i32 percent) {
+  return ForEachObjectInArea(world, playerMask, x, y, layer, radius, percent, DamageObjectList);
 }

@@ -28,9 +28,13 @@ struct CArea {
   bool ownedOnly = false;
 };
 
-void ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction action);
-void ForEachObjectInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
-                         i32 argument, AreaObjectAction action);
+// A radius above kMaxAreaRadius reaches no further than it (the whole map from any cell of
+// it), so any centre and radius are safe; a negative radius visits nothing. Answers the work
+// done: the blocks visited and the objects listed.
+inline constexpr i32 kMaxAreaRadius = 512;
+u32 ForEachObjectInArea(const CArea& area, i32 argument, AreaObjectAction action);
+u32 ForEachObjectInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
+                        i32 argument, AreaObjectAction action);
 
 // The per-object actions; each treats the objects still active when it reaches them.
 // Kill: hull and crew lose all their hit points. Ex: buildings keep theirs and only lose
@@ -42,12 +46,13 @@ void ClearObjectList(CObjectRefArray& objects, i32 argument);
 void ClearObjectListEx(CObjectRefArray& objects, i32 argument);
 void DamageObjectList(CObjectRefArray& objects, i32 percent);
 
-void KillObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
-void KillObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
-void ClearObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
-void ClearObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
-void DamageObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
-                         i32 percent);
+// The walks with their actions; each answers its walk's work.
+u32 KillObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
+u32 KillObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
+u32 ClearObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
+u32 ClearObjectsInAreaEx(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius);
+u32 DamageObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius,
+                        i32 percent);
 
 // Clears the mask's bits in the hidden-block map at the layer for the blocks within the
 // radius (in blocks, rounded up) of the cell, never the two outermost block rows and columns

@@ -84,8 +84,10 @@ CArtefact* CreateArtefact(i32 recordId, i32 x, i32 y, i32 level, u32 value, i32 
   }
   artefact->SetVisibleMask(mask);
   artefact->PlaceAtCell(x, y, level, 0, 1);
+  // Only the map may keep it: an artefact it refused goes with the creation reference.
+  const bool placed = artefact->IsInBlockGrid();
   artefact->Release();
-  return artefact;
+  return placed ? artefact : nullptr;
 }
 
 u16 CArtefact::GetVisibleMask() {

@@ -47,7 +47,8 @@ class CArtefact : public CTriggerPassive {
   void ScheduleRespawn();
 };
 
-// Null for a record that is no artefact, a cell off the map or a layer other than 0 and 1.
+// Null for a record that is no artefact, a cell off the map, a layer other than 0 and 1 or an
+// artefact the map did not take.
 // Slots outside 0..15 or without a player mean no owner.
 CArtefact* CreateArtefact(i32 recordId, i32 x, i32 y, i32 level, u32 value, i32 ownerSlot);
 
