@@ -23,6 +23,11 @@ class ISessionState {
   virtual bool IsGamePaused() { return false; }
   // The race number of player slot n (0..15); 0 for an empty slot.
   virtual i32 PlayerSlotRace(i32 n) { (void)n; return 0; }
+  // The local player's game result for the online lobby (0 defeat, 1 victory, 2 none to
+  // send); nothing without a lobby client.
+  virtual void SendOnlineGameResult(i32 result) { (void)result; }
+  // The picture the mission-end statistics show; ignored until that screen exists.
+  virtual void SetStatisticBitmap(const char* name) { (void)name; }
 };
 
 extern CServiceSlot<ISessionState> sessionState;

@@ -3,6 +3,9 @@
 #include "natives/ai_player_natives.h"
 #include "natives/mission/goal_natives.h"
 #include "natives/native_calls.h"
+#include "natives/player_buffer_natives.h"
+#include "natives/player_result_natives.h"
+#include "natives/player_strike_natives.h"
 #include "natives/text/text_natives.h"
 #include "natives/unit_command_natives.h"
 #include "natives/unit_handle_natives.h"
@@ -25,10 +28,17 @@ bool InstallNativeBodies() {
   const bool texts = InstallTextNatives();
   const bool goals = InstallGoalNatives();
   const bool computers = InstallAIPlayerNatives();
-  return InstallUnitHandleNatives() && commands && texts && goals && computers;
+  const bool results = InstallPlayerResultNatives();
+  const bool buffers = InstallPlayerBufferNatives();
+  const bool strikes = InstallPlayerStrikeNatives();
+  return InstallUnitHandleNatives() && commands && texts && goals && computers && results &&
+         buffers && strikes;
 }
 
 void UninstallNativeBodies() {
+  UninstallPlayerStrikeNatives();
+  UninstallPlayerBufferNatives();
+  UninstallPlayerResultNatives();
   UninstallAIPlayerNatives();
   UninstallGoalNatives();
   UninstallTextNatives();
