@@ -66,36 +66,28 @@ bool HasRoomFor(CGlobalPlayer& slot, i32 buffer, i32 append, i64 records) {
 
 i32 UnitCount(const CPlayer& player) { return player.units ? player.units->GetSize() : 0; }
 
-// Charges the records a save made: the buffer's count after it less what it kept.
-u32 ChargeSaved(sandbox::Machine& machine, i32 append, i32 before, i32 result) {
-  machine.ChargeBudget(u64(std::max(result - (append ? before : 0), 0)));
+// SaveUnits and SaveUnitsFromArea: the record name follows the buffer, append and, in the area
+// form, the area's four words. Charged for the records the save made.
+template <const char* Name, const char* BadName, bool InArea>
+u32 SaveMany(sandbox::Machine& machine, Args args) {
+  CPlayer* player = nullptr;
+  CGlobalPlayer* slot = SlotOf(machine, args, Name, &player);
+  i32 record = kAnyRecord;
+  if (!slot || !RecordArg(machine, args, InArea ? 7 : 3, BadName, record)) return 0;
+  const i32 buffer = IntArg(args, 1), append = IntArg(args, 2);
+  if (!HasRoomFor(*slot, buffer, append, UnitCount(*player))) return 0;
+  const i32 kept = append ? slot->savedUnitBuffers.CountOf(buffer) : 0;
+  const i32 result = InArea ? slot->SaveUnitsFromArea(player, buffer, append, IntArg(args, 3),
+                                                      IntArg(args, 4), IntArg(args, 5),
+                                                      IntArg(args, 6), record)
+                            : slot->SaveUnits(player, buffer, append, record);
+  machine.ChargeBudget(u64(std::max(result - kept, 0)));
   return u32(result);
 }
-
-u32 SaveUnitsFromArea(sandbox::Machine& machine, Args args) {
-  CPlayer* player = nullptr;
-  CGlobalPlayer* slot = SlotOf(machine, args, "SaveUnitsFromArea", &player);
-  i32 record = kAnyRecord;
-  if (!slot || !RecordArg(machine, args, 7, "SaveUnitsFromArea - bad unit ID", record)) return 0;
-  const i32 buffer = IntArg(args, 1), append = IntArg(args, 2);
-  if (!HasRoomFor(*slot, buffer, append, UnitCount(*player))) return 0;
-  const i32 before = slot->savedUnitBuffers.CountOf(buffer);
-  const i32 result = slot->SaveUnitsFromArea(player, buffer, append, IntArg(args, 3), IntArg(args, 4),
-                                             IntArg(args, 5), IntArg(args, 6), record);
-  return ChargeSaved(machine, append, before, result);
-}
-
-u32 SaveUnits(sandbox::Machine& machine, Args args) {
-  CPlayer* player = nullptr;
-  CGlobalPlayer* slot = SlotOf(machine, args, "SaveUnits", &player);
-  i32 record = kAnyRecord;
-  if (!slot || !RecordArg(machine, args, 3, "SaveUnits - bad unit ID", record)) return 0;
-  const i32 buffer = IntArg(args, 1), append = IntArg(args, 2);
-  if (!HasRoomFor(*slot, buffer, append, UnitCount(*player))) return 0;
-  const i32 before = slot->savedUnitBuffers.CountOf(buffer);
-  const i32 result = slot->SaveUnits(player, buffer, append, record);
-  return ChargeSaved(machine, append, before, result);
-}
+constexpr char kSaveUnits[] = "SaveUnits";
+constexpr char kBadSaveUnits[] = "SaveUnits - bad unit ID";
+constexpr char kSaveUnitsFromArea[] = "SaveUnitsFromArea";
+constexpr char kBadSaveUnitsFromArea[] = "SaveUnitsFromArea - bad unit ID";
 
 // SaveUnit and SaveHuman: the object must pass its class test, or the line is printed.
 template <const char* Name, u32 ClassPath, i32 (CGlobalPlayer::*Save)(i32, i32, CGeneric*)>
@@ -237,8 +229,8 @@ constexpr CNamedNative kPlayerBufferNatives[] = {
     {1340, "GetSavedUnitsCount", &GetSavedUnitsCount},
     {1341, "SaveHuman", &SaveOne<kSaveHuman, kClassHuman, &CGlobalPlayer::SaveHuman>},
     {1342, "SaveUnit", &SaveOne<kSaveUnit, kClassUnit, &CGlobalPlayer::SaveUnit>},
-    {1343, "SaveUnitsFromArea", &SaveUnitsFromArea},
-    {1344, "SaveUnits", &SaveUnits},
+    {1343, "SaveUnitsFromArea", &SaveMany<kSaveUnitsFromArea, kBadSaveUnitsFromArea, true>},
+    {1344, "SaveUnits", &SaveMany<kSaveUnits, kBadSaveUnits, false>},
 };
 
 }  // namespace

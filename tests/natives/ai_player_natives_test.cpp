@@ -9,6 +9,7 @@
 #include "ai/ai_player.h"
 #include "gamedata/worlds.h"
 #include "natives_fixture.h"
+#include "player_natives_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
@@ -61,13 +62,6 @@ state_0:
   ret $4
 )";
 
-class TestComputerPlayers final : public IComputerPlayers {
- public:
-  CComputerPlayer* Create(CPlayer* player) override {
-    return player ? new CAIPlayer(player) : new CAIPlayer;
-  }
-};
-
 class AIPlayerNativesTest : public NativesTest {
  protected:
   void SetUp() override {
@@ -110,7 +104,7 @@ class AIPlayerNativesTest : public NativesTest {
     return Script().DataAddress() + 8;
   }
 
-  TestComputerPlayers factory;
+  TPlayerNativesComputers factory;
   testing_support::ScopedService<IComputerPlayers> computers{computerPlayers, factory};
   CGlobalPlayer* slots[16] = {};
   CPlayer* players[16] = {};
@@ -145,7 +139,10 @@ TEST_F(AIPlayerNativesTest, PointsGrowTheirListAndValuesKeepTheirRanges) {
   EXPECT_EQ(AI(0).guardPoints[3].z, 1);
   Call(1292, {Handle(0), 0x7FFFFFFF, 1, 1, 0});
   Call(1292, {Handle(0), 0xFFFFFFFF, 1, 1, 0});
+  Call(1292, {Handle(0), 65536, 1, 1, 0});
   EXPECT_EQ(AI(0).guardPoints.GetSize(), 4);
+  Call(1292, {Handle(0), 65535, 1, 1, 0});
+  EXPECT_EQ(AI(0).guardPoints.GetSize(), 65536);
 
   struct Case {
     u32 value;
@@ -167,6 +164,10 @@ TEST_F(AIPlayerNativesTest, PointsGrowTheirListAndValuesKeepTheirRanges) {
   EXPECT_EQ(AI(0).scriptNumbers.GetSize(), 1);
   Call(1254, {Handle(0)});
   EXPECT_TRUE(AI(0).scriptNumbers.IsEmpty());
+  // The script's own lists stop growing at 65,536 entries.
+  for (i32 i = 0; i <= 65536; ++i) Call(1255, {Handle(0), u32(i)});
+  EXPECT_EQ(AI(0).scriptNumbers.GetSize(), 65536);
+  EXPECT_EQ(AI(0).scriptNumbers[65535], 65535);
 }
 
 TEST_F(AIPlayerNativesTest, TheEnemyIsAnotherPlayersNumberAndItselfIsRefused) {
