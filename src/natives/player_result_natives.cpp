@@ -72,6 +72,7 @@ bool TakePendingResult(CPlayer& player) {
 
 // A player of the world, not a computer player, that is out of the game: the victory counts.
 bool HasBeatenHuman(const CPlayer& victor) {
+  if (victor.worldIndex < 0) return false;
   for (i32 n = 0; n < kPlayerSlotCount; ++n) {
     const CGlobalPlayer* slot = globalPlayers[n];
     const CPlayer* player = slot && !slot->IsComputer() ? slot->GetWorldPlayer(victor.worldIndex) : nullptr;

@@ -1,13 +1,17 @@
 // Units a script saves into a player's buffer, with the player's transport table, come back
-// with a saved game in their field table's bytes, and the loaded game restores them.
+// with a saved game in their field table's bytes; the loaded game restores them, and so does
+// the world of the next mission once the first has gone.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
 #include <vector>
 
+#include "app/world_tables.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/worlds.h"
 #include "natives/native_bodies.h"
 #include "natives/native_calls.h"
 #include "objects/object_creation.h"
@@ -112,6 +116,18 @@ TEST_F(SavedUnitCarryTest, BuffersAndTransportsSurviveASavedGameAndTheLoadedGame
   EXPECT_EQ(Call(1338, {OwnerHandle(), 5, 40, 40, 0}), 3u);
   EXPECT_EQ(UnitCount(), before + 3);
   EXPECT_EQ(Call(1340, {OwnerHandle(), 5}), 3u) << "a restore keeps the records";
+
+  // The next mission's world comes, the first goes: the slot's buffer restores there.
+  CLevel* next = new CLevel;
+  ASSERT_EQ(next->CreateEmpty(kSideWorldWidth, kSideWorldHeight, 0, 64), 1);
+  ASSERT_EQ(AddWorld(next, 1, 0), 1);
+  ASSERT_EQ(RemoveWorld(worlds[0], 1), 1);
+  ASSERT_EQ(globalPlayers[1], slot);
+  CPlayer* nextPart = slot->GetWorldPlayer(1);
+  ASSERT_NE(nextPart, nullptr);
+  const u32 nextHandle = PlayerHandle(ScriptMachine(), nextPart);
+  EXPECT_EQ(Call(1338, {nextHandle, 5, 32, 96, 0}), 3u);
+  EXPECT_EQ(nextPart->units ? nextPart->units->GetSize() : 0, 3);
 }
 
 }  // namespace
