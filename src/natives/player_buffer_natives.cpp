@@ -22,13 +22,13 @@ namespace {
 using enum ArgumentPattern;
 using Args = std::span<const u32>;
 
-constexpr i32 kAnyRecord = -1;
+constexpr i32 kAnySavedRecord = -1;
 // A script that doubles its buffers again and again stops here: all of a slot's buffers
 // together hold no more records than this.
 constexpr i32 kMostSavedRecords = 65536;
 
 // The slot of the player the call is on; null, with the native's line, for a null player.
-CGlobalPlayer* SlotOf(sandbox::Machine& machine, Args args, const char* name, CPlayer** player = nullptr) {
+CGlobalPlayer* BufferOwner(sandbox::Machine& machine, Args args, const char* name, CPlayer** player = nullptr) {
   if (!ChargeNativeCall(machine)) return nullptr;
   CPlayer* resolved = ResolvePlayer(machine, Arg(args, 0));
   if (player) *player = resolved;
@@ -39,14 +39,14 @@ CGlobalPlayer* SlotOf(sandbox::Machine& machine, Args args, const char* name, CP
   return resolved->globalPlayer;
 }
 
-// The record a name argument names, kAnyRecord for a null name; false, with the line, for a
+// The record a name argument names, kAnySavedRecord for a null name; false, with the line, for a
 // name the parameter database does not know.
-bool RecordArg(sandbox::Machine& machine, Args args, std::size_t i, const char* badName, i32& record) {
-  record = kAnyRecord;
+bool SavedRecordArg(sandbox::Machine& machine, Args args, std::size_t i, const char* badName, i32& record) {
+  record = kAnySavedRecord;
   if (Arg(args, i) == 0) return true;
   char name[kTextKeyBytes] = {};
   if (ReadTextKey(machine, Arg(args, i), name)) record = GetRecordIdByName(name);
-  if (record != kAnyRecord) return true;
+  if (record != kAnySavedRecord) return true;
   ReportScriptErrorString(machine, badName, Arg(args, 0), name);
   return false;
 }
@@ -64,18 +64,18 @@ bool HasRoomFor(CGlobalPlayer& slot, i32 buffer, i32 append, i64 records) {
   return kept + records <= kMostSavedRecords;
 }
 
-i32 UnitCount(const CPlayer& player) { return player.units ? player.units->GetSize() : 0; }
+i32 ListedUnitCount(const CPlayer& player) { return player.units ? player.units->GetSize() : 0; }
 
 // SaveUnits and SaveUnitsFromArea: the record name follows the buffer, append and, in the area
 // form, the area's four words. Charged for the records the save made.
 template <const char* Name, const char* BadName, bool InArea>
 u32 SaveMany(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
-  CGlobalPlayer* slot = SlotOf(machine, args, Name, &player);
-  i32 record = kAnyRecord;
-  if (!slot || !RecordArg(machine, args, InArea ? 7 : 3, BadName, record)) return 0;
+  CGlobalPlayer* slot = BufferOwner(machine, args, Name, &player);
+  i32 record = kAnySavedRecord;
+  if (!slot || !SavedRecordArg(machine, args, InArea ? 7 : 3, BadName, record)) return 0;
   const i32 buffer = IntArg(args, 1), append = IntArg(args, 2);
-  if (!HasRoomFor(*slot, buffer, append, UnitCount(*player))) return 0;
+  if (!HasRoomFor(*slot, buffer, append, ListedUnitCount(*player))) return 0;
   const i32 kept = append ? slot->savedUnitBuffers.CountOf(buffer) : 0;
   const i32 result = InArea ? slot->SaveUnitsFromArea(player, buffer, append, IntArg(args, 3),
                                                       IntArg(args, 4), IntArg(args, 5),
@@ -108,14 +108,14 @@ constexpr char kSaveUnit[] = "SaveUnit";
 constexpr char kSaveHuman[] = "SaveHuman";
 
 u32 GetSavedUnitsCount(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "SaveUnit");
-  return slot ? u32(slot->GetSavedUnitsCount(IntArg(args, 1), kAnyRecord)) : 0;
+  CGlobalPlayer* slot = BufferOwner(machine, args, "SaveUnit");
+  return slot ? u32(slot->GetSavedUnitsCount(IntArg(args, 1), kAnySavedRecord)) : 0;
 }
 
 u32 GetSavedUnitsCountOf(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "SaveUnit");
-  i32 record = kAnyRecord;
-  if (!slot || !RecordArg(machine, args, 2, "GetSavedUnitsCount - bad unit ID", record)) return 0;
+  CGlobalPlayer* slot = BufferOwner(machine, args, "SaveUnit");
+  i32 record = kAnySavedRecord;
+  if (!slot || !SavedRecordArg(machine, args, 2, "GetSavedUnitsCount - bad unit ID", record)) return 0;
   return u32(slot->GetSavedUnitsCount(IntArg(args, 1), record));
 }
 
@@ -132,27 +132,27 @@ u32 Restore(sandbox::Machine& machine, CPlayer& player, Args args, i32 record, i
 
 u32 RestoreUnitsAt(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
-  if (!SlotOf(machine, args, "RestoreUnitsAt", &player)) return 0;
-  return Restore(machine, *player, args, kAnyRecord, 0,
+  if (!BufferOwner(machine, args, "RestoreUnitsAt", &player)) return 0;
+  return Restore(machine, *player, args, kAnySavedRecord, 0,
                  player->globalPlayer->savedUnitBuffers.CountOf(IntArg(args, 1)));
 }
 
 u32 RestoreUnitsOfRecordAt(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
-  i32 record = kAnyRecord;
-  if (!SlotOf(machine, args, "RestoreUnitsAt", &player) ||
-      !RecordArg(machine, args, 5, "RestoreUnitsAt - bad unit ID", record))
+  i32 record = kAnySavedRecord;
+  if (!BufferOwner(machine, args, "RestoreUnitsAt", &player) ||
+      !SavedRecordArg(machine, args, 5, "RestoreUnitsAt - bad unit ID", record))
     return 0;
   return Restore(machine, *player, args, record, IntArg(args, 6), IntArg(args, 7));
 }
 
 u32 ResetSavedUnits(sandbox::Machine& machine, Args args) {
-  if (CGlobalPlayer* slot = SlotOf(machine, args, "ResetSavedUnits")) slot->ResetSavedUnits(IntArg(args, 1));
+  if (CGlobalPlayer* slot = BufferOwner(machine, args, "ResetSavedUnits")) slot->ResetSavedUnits(IntArg(args, 1));
   return 0;
 }
 
 u32 AppendSavedUnitsBuffer(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "AppendSavedUnitsBuffer");
+  CGlobalPlayer* slot = BufferOwner(machine, args, "AppendSavedUnitsBuffer");
   if (!slot) return 0;
   const i32 target = IntArg(args, 1), source = IntArg(args, 2);
   const i32 copies = slot->savedUnitBuffers.CountOf(source);
@@ -162,9 +162,9 @@ u32 AppendSavedUnitsBuffer(sandbox::Machine& machine, Args args) {
 }
 
 u32 CopySavedUnitsBuffer(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "MoveSavedUnitsBuffer");
-  i32 record = kAnyRecord;
-  if (!slot || !RecordArg(machine, args, 4, "CopySavedUnitsBuffer - bad unit ID", record)) return 0;
+  CGlobalPlayer* slot = BufferOwner(machine, args, "MoveSavedUnitsBuffer");
+  i32 record = kAnySavedRecord;
+  if (!slot || !SavedRecordArg(machine, args, 4, "CopySavedUnitsBuffer - bad unit ID", record)) return 0;
   const i32 target = IntArg(args, 1), source = IntArg(args, 2);
   // The walk may pass every record of the source.
   if (!machine.ChargeBudget(u64(slot->savedUnitBuffers.CountOf(source))))
@@ -174,7 +174,7 @@ u32 CopySavedUnitsBuffer(sandbox::Machine& machine, Args args) {
 }
 
 u32 SortSavedUnitsBuffer(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "SortSavedUnitsBuffer");
+  CGlobalPlayer* slot = BufferOwner(machine, args, "SortSavedUnitsBuffer");
   if (!slot) return 0;
   const u64 records = u64(slot->savedUnitBuffers.CountOf(IntArg(args, 1)));
   // A selection sort compares every pair once.
@@ -184,13 +184,13 @@ u32 SortSavedUnitsBuffer(sandbox::Machine& machine, Args args) {
 }
 
 u32 SetAllowTransportFromWorldToWorld(sandbox::Machine& machine, Args args) {
-  if (CGlobalPlayer* slot = SlotOf(machine, args, "SetAllowTransportFromWorldToWorld"))
+  if (CGlobalPlayer* slot = BufferOwner(machine, args, "SetAllowTransportFromWorldToWorld"))
     slot->SetTransportPermission(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3));
   return 0;
 }
 
 u32 SetAllowTransportBetweenWorlds(sandbox::Machine& machine, Args args) {
-  if (CGlobalPlayer* slot = SlotOf(machine, args, "SetAllowTransportBetweenWorlds")) {
+  if (CGlobalPlayer* slot = BufferOwner(machine, args, "SetAllowTransportBetweenWorlds")) {
     slot->SetTransportPermission(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3));
     slot->SetTransportPermission(IntArg(args, 2), IntArg(args, 1), IntArg(args, 3));
   }
@@ -198,7 +198,7 @@ u32 SetAllowTransportBetweenWorlds(sandbox::Machine& machine, Args args) {
 }
 
 u32 SetAllowTransportFromToWorld(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "SetAllowTransportFromToWorld");
+  CGlobalPlayer* slot = BufferOwner(machine, args, "SetAllowTransportFromToWorld");
   if (!slot) return 0;
   const i32 world = IntArg(args, 1), allow = IntArg(args, 2);
   for (i32 w = 0; w < kWorldCount; ++w) {
@@ -210,7 +210,7 @@ u32 SetAllowTransportFromToWorld(sandbox::Machine& machine, Args args) {
 }
 
 u32 IsAllowedTransportFromWorldToWorld(sandbox::Machine& machine, Args args) {
-  CGlobalPlayer* slot = SlotOf(machine, args, "IsAllowedTransportFromWorldToWorld");
+  CGlobalPlayer* slot = BufferOwner(machine, args, "IsAllowedTransportFromWorldToWorld");
   return slot ? u32(slot->IsTransportAllowed(IntArg(args, 1), IntArg(args, 2))) : 0;
 }
 

@@ -38,7 +38,7 @@ constexpr u8 kMainBase = 2;
 constexpr u8 kOtherBase = 1;
 
 // The player the call is on; a null one prints the native's line when it has one.
-CPlayer* Caller(sandbox::Machine& machine, Args args, const char* name = nullptr) {
+CPlayer* ResultPlayer(sandbox::Machine& machine, Args args, const char* name = nullptr) {
   if (!ChargeNativeCall(machine)) return nullptr;
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
   if (!player && name) ReportNativeError(machine, name, kNone, args);
@@ -110,7 +110,7 @@ u32 Victory(sandbox::Machine& machine, Args args) {
   return 0;
 }
 
-u32 SetName(sandbox::Machine& machine, Args args) {
+u32 SetPlayerName(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
   char name[kTextKeyBytes] = {};
@@ -141,8 +141,8 @@ u32 WriteWideText(sandbox::Machine& machine, const CWideString& text) {
   return address;
 }
 
-u32 GetName(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args, "GetName");
+u32 GetPlayerName(sandbox::Machine& machine, Args args) {
+  CPlayer* player = ResultPlayer(machine, args, "GetName");
   const CGlobalPlayer* slot = player ? player->globalPlayer : nullptr;
   const i32 n = slot ? slot->playerNumber : -1;
   if (n < 0 || n >= kPlayerSlotCount) return 0;
@@ -157,7 +157,7 @@ u32 GetName(sandbox::Machine& machine, Args args) {
 
 template <const char* Name, u32 (*Read)(const CPlayer&)>
 u32 Identity(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = Caller(machine, args, Name);
+  const CPlayer* player = ResultPlayer(machine, args, Name);
   return player ? Read(*player) : 0;
 }
 u32 IffMask(const CPlayer& p) { return p.globalPlayer ? p.globalPlayer->playerBit : 0; }
@@ -170,7 +170,7 @@ constexpr char kGetSideColor[] = "GetSideColor";
 constexpr char kGetRace[] = "GetRace";
 
 u32 SetSideColor(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args, "SetSideColor");
+  CPlayer* player = ResultPlayer(machine, args, "SetSideColor");
   const i32 colour = IntArg(args, 1);
   if (player && player->globalPlayer && colour >= 0 && colour < kSideColours)
     player->globalPlayer->position = colour;
@@ -179,35 +179,35 @@ u32 SetSideColor(sandbox::Machine& machine, Args args) {
 
 template <u32 CGlobalPlayer::*Permission>
 u32 EnablePermission(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args);
+  CPlayer* player = ResultPlayer(machine, args);
   if (player && player->globalPlayer) player->globalPlayer->*Permission = Arg(args, 1);
   return 0;
 }
 
 template <u32 CGlobalPlayer::*Permission>
 u32 IsPermitted(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = Caller(machine, args);
+  const CPlayer* player = ResultPlayer(machine, args);
   return player && player->globalPlayer ? player->globalPlayer->*Permission : 0;
 }
 
 u32 SetIsMainBasePlayer(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args, "SetIsMainBasePlayer");
+  CPlayer* player = ResultPlayer(machine, args, "SetIsMainBasePlayer");
   if (player && player->worldFlag != 0) player->worldFlag = Arg(args, 1) ? kMainBase : kOtherBase;
   return 0;
 }
 
 u32 EnableStatistics(sandbox::Machine& machine, Args args) {
-  if (CPlayer* player = Caller(machine, args)) player->statisticsEnabled = Arg(args, 1);
+  if (CPlayer* player = ResultPlayer(machine, args)) player->statisticsEnabled = Arg(args, 1);
   return 0;
 }
 
 u32 IsEnabledStatistics(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = Caller(machine, args, "IsEnabledStatistics");
+  const CPlayer* player = ResultPlayer(machine, args, "IsEnabledStatistics");
   return player ? player->statisticsEnabled : 0;
 }
 
 u32 SetStatisticBitmap(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args, "SetStatisticBitmap");
+  CPlayer* player = ResultPlayer(machine, args, "SetStatisticBitmap");
   if (!player || !IsLocalPlayer(*player)) return 0;
   char name[kTextKeyBytes] = {};
   ReadTextKey(machine, Arg(args, 1), name);
@@ -215,20 +215,20 @@ u32 SetStatisticBitmap(sandbox::Machine& machine, Args args) {
   return 0;
 }
 
-bool IsTable(i32 index) { return index >= kStatisticBuildingsDestroyed && index <= kStatisticExperienceLosses; }
+bool IsStatisticTable(i32 index) { return index >= kStatisticBuildingsDestroyed && index <= kStatisticExperienceLosses; }
 
 // The one-value form reads the single counters only, the two-value form the tables only.
 template <bool Table>
 u32 GetStatistic(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = Caller(machine, args, "UB_GetStatisticValue");
+  const CPlayer* player = ResultPlayer(machine, args, "UB_GetStatisticValue");
   const i32 index = IntArg(args, 1);
-  if (!player || IsTable(index) != Table) return 0;
+  if (!player || IsStatisticTable(index) != Table) return 0;
   return GetStatisticValue(player->statistics, index, Table ? IntArg(args, 2) : 0);
 }
 
 // Only the player the local interface shows moves its camera.
 CPlayer* ShownPlayer(sandbox::Machine& machine, Args args) {
-  CPlayer* player = Caller(machine, args);
+  CPlayer* player = ResultPlayer(machine, args);
   return player && player->HasInterface() ? player : nullptr;
 }
 
@@ -263,8 +263,8 @@ constexpr CNamedNative kPlayerResultNatives[] = {
     {1287, "GetSideColor", &Identity<kGetSideColor, &SideColour>},
     {1288, "GetIFFNumber", &Identity<kGetIFFNumber, &IffNumber>},
     {1289, "GetIFF", &Identity<kGetIFF, &IffMask>},
-    {1306, "GetName", &GetName},
-    {1307, "SetName", &SetName},
+    {1306, "GetName", &GetPlayerName},
+    {1307, "SetName", &SetPlayerName},
     {1308, "MoveCameraForPlayer", &MoveCameraForPlayer},
     {1309, "SetCameraForPlayer", &SetCameraForPlayer},
     {1310, "Victory", &Victory},

@@ -18,16 +18,16 @@ namespace {
 
 using Args = std::span<const u32>;
 
-constexpr i32 kNoRecord = -1;
-constexpr i32 kRefused = -1;
+constexpr i32 kNoStrikeRecord = -1;
+constexpr i32 kStrikeRefused = -1;
 
-// A record name as the strike natives read it: kNoRecord for a null name, false for one the
+// A record name as the strike natives read it: kNoStrikeRecord for a null name, false for one the
 // parameter database does not know. The text read stays in name for the line.
 bool StrikeRecord(sandbox::Machine& machine, u32 address, char (&name)[kTextKeyBytes], i32& record) {
-  record = kNoRecord;
+  record = kNoStrikeRecord;
   if (address == 0) return true;
   if (ReadTextKey(machine, address, name)) record = GetRecordIdByName(name);
-  return record != kNoRecord;
+  return record != kNoStrikeRecord;
 }
 
 constexpr char kBadBombingNames[] = "MakeBombingAttack - bad names ";
@@ -35,7 +35,7 @@ constexpr char kBadBombingNames[] = "MakeBombingAttack - bad names ";
 // MakeBombingAttack: words 3 and 4 name the second and main records in the form with a second
 // record; the parameters follow the main record's name, p4 0 where the form has three.
 template <bool WithSecond>
-u32 MakeBombingAttack(sandbox::Machine& machine, Args args) {
+u32 BombingAttack(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
   const std::size_t mainWord = WithSecond ? 4 : 3;
@@ -44,7 +44,7 @@ u32 MakeBombingAttack(sandbox::Machine& machine, Args args) {
     return 0;
   }
   char mainName[kTextKeyBytes] = {}, secondName[kTextKeyBytes] = {};
-  i32 main = kNoRecord, second = kNoRecord;
+  i32 main = kNoStrikeRecord, second = kNoStrikeRecord;
   const bool known = StrikeRecord(machine, Arg(args, mainWord), mainName, main) &&
                      (!WithSecond || StrikeRecord(machine, Arg(args, 3), secondName, second));
   if (!known) {
@@ -60,18 +60,18 @@ u32 MakeBombingAttack(sandbox::Machine& machine, Args args) {
 }
 
 u32 AddArtileryOrAirStrike(sandbox::Machine& machine, Args args) {
-  if (!ChargeNativeCall(machine)) return u32(kRefused);
+  if (!ChargeNativeCall(machine)) return u32(kStrikeRefused);
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
   char mainName[kTextKeyBytes] = {}, secondName[kTextKeyBytes] = {};
-  i32 main = kNoRecord, second = kNoRecord;
+  i32 main = kNoStrikeRecord, second = kNoStrikeRecord;
   const bool mainKnown = StrikeRecord(machine, Arg(args, 2), mainName, main);
   if (!player) {
     ReportScriptErrorString(machine, "AddArtileryOrAirStrike_1", Arg(args, 0), mainName);
-    return u32(kRefused);
+    return u32(kStrikeRefused);
   }
   if (!mainKnown || !StrikeRecord(machine, Arg(args, 1), secondName, second)) {
     ReportScriptErrorString(machine, "AddArtileryOrAirStrike - bad names ", Arg(args, 0), mainName);
-    return u32(kRefused);
+    return u32(kStrikeRefused);
   }
   char caption[kTextKeyBytes] = {};
   const char* captionKey = ReadTextKey(machine, Arg(args, 8), caption) ? caption : nullptr;
@@ -156,7 +156,7 @@ u32 IsSpyingPlayer(sandbox::Machine& machine, Args args) {
 }
 
 // Signs go on the world map of the local user only.
-CLevel* LocalWorld(sandbox::Machine& machine, Args args, const char* name) {
+CLevel* SignWorld(sandbox::Machine& machine, Args args, const char* name) {
   if (!ChargeNativeCall(machine)) return nullptr;
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
   if (!player) {
@@ -166,15 +166,15 @@ CLevel* LocalWorld(sandbox::Machine& machine, Args args, const char* name) {
   return IsLocalPlayer(*player) ? player->world : nullptr;
 }
 
-u32 AddWorldMapSign(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = LocalWorld(machine, args, "AddWorldMapSign"))
+u32 AddPlayerWorldMapSign(sandbox::Machine& machine, Args args) {
+  if (CLevel* world = SignWorld(machine, args, "AddWorldMapSign"))
     world->AddWorldMapSign(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
                            IntArg(args, 5));
   return 0;
 }
 
-u32 RemoveWorldMapSign(sandbox::Machine& machine, Args args) {
-  if (CLevel* world = LocalWorld(machine, args, "RemoveWorldMapSign"))
+u32 RemovePlayerWorldMapSign(sandbox::Machine& machine, Args args) {
+  if (CLevel* world = SignWorld(machine, args, "RemoveWorldMapSign"))
     world->RemoveWorldMapSign(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3));
   return 0;
 }
@@ -185,10 +185,10 @@ constexpr CNamedNative kPlayerStrikeNatives[] = {
     {1199, "GetArtileryOrAirStrikeCount", &GetStrikeCharges},
     {1200, "AddArtileryOrAirStrike_2", &AddStrikeCharges},
     {1201, "AddArtileryOrAirStrike", &AddArtileryOrAirStrike},
-    {1211, "MakeBombingAttack", &MakeBombingAttack<true>},
-    {1212, "MakeBombingAttack", &MakeBombingAttack<false>},
-    {1213, "RemoveWorldMapSign", &RemoveWorldMapSign},
-    {1214, "AddWorldMapSign", &AddWorldMapSign},
+    {1211, "MakeBombingAttack", &BombingAttack<true>},
+    {1212, "MakeBombingAttack", &BombingAttack<false>},
+    {1213, "RemoveWorldMapSign", &RemovePlayerWorldMapSign},
+    {1214, "AddWorldMapSign", &AddPlayerWorldMapSign},
     {1219, "UB_IsSpyingPlayer", &IsSpyingPlayer<true>},
     {1220, "UB_IsSpyingPlayer", &IsSpyingPlayer<false>},
     {1221, "UB_SpyPlayer", &SpyPlayer<true>},
