@@ -19,7 +19,7 @@ namespace {
 
 using namespace natives_testing;
 
-std::string Signature(const NativeRow& row) {
+std::string PlayerRowSignature(const NativeRow& row) {
   std::string text = std::string(ScriptTypeName(row.result)) + " " + row.name + "(";
   for (i32 i = 0; i < row.ArgumentCount(); ++i) text += (i ? "," : "") + std::string(ScriptTypeName(row.arguments[i]));
   return text + ")";
@@ -110,7 +110,7 @@ TEST_F(PlayerNativesTest, EveryPlayerNativeOfTheFourModulesHasItsRowAndABody) {
   ASSERT_EQ(std::size(rows), 75u);
   for (const Row& row : rows) {
     const NativeRow& native = NativeRows()[std::size_t(row.index)];
-    EXPECT_EQ(Signature(native), row.signature) << row.index;
+    EXPECT_EQ(PlayerRowSignature(native), row.signature) << row.index;
     EXPECT_EQ(native.owner, ScriptTypeId::kPlayerScript) << row.index;
     EXPECT_TRUE(HasOwnBody(row.index)) << row.index;
   }
