@@ -8,10 +8,12 @@
 // Then the supply choice over 200 depots and 100 supply units (against summing the 20,000
 // pair distances), the catalog rebuilt from 2,000 records, a save and load and a sort of
 // 1,000 saved units, and the tick of 100 object jobs of 10 objects; the last four against
-// copying the same number of words or visiting the same number of objects.
+// copying the same number of words or visiting the same number of objects. A script's sort of
+// 500 saved units goes against std::sort of the same records.
 #include <benchmark/benchmark.h>
 
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -520,6 +522,30 @@ void BM_SavedUnitsSort(benchmark::State& state) {
   times.Report(state, "ms_per_sort", 1e3, "ratio_to_pair_scan");
 }
 BENCHMARK(BM_SavedUnitsSort)->Unit(benchmark::kMillisecond);
+
+// The sort a script asks for with SortSavedUnitsBuffer (goal: at most 1 ms for 500 records),
+// against std::sort of the same records by hit points.
+void BM_SortSavedUnitsBuffer(benchmark::State& state) {
+  constexpr i32 kUnits = 500;
+  CPairedTimes times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CGlobalPlayer slot;
+    FillSavedUnits(slot.savedUnitBuffers, kUnits);
+    std::vector<SavedUnitRecord> plain;
+    for (const CSavedUnitEntry& entry : slot.savedUnitBuffers.Find(1)->units) plain.push_back(entry.unit);
+    state.ResumeTiming();
+    times.Run([&] { slot.SortSavedUnitsBuffer(1, 1 | 8); },
+              [&] {
+                std::sort(plain.begin(), plain.end(), [](const SavedUnitRecord& a, const SavedUnitRecord& b) {
+                  return a.hitPoints > b.hitPoints;
+                });
+                benchmark::DoNotOptimize(plain.data());
+              });
+  }
+  times.Report(state, "ms_per_sort", 1e3, "ratio_to_std_sort");
+}
+BENCHMARK(BM_SortSavedUnitsBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_TickObjectJobs(benchmark::State& state) {
   constexpr i32 kJobs = 100, kObjects = 10;

@@ -28,6 +28,11 @@ class ISessionState {
   // nothing happens.
   virtual void RequestMissionEnd() {}
   virtual void SendMissionMessage(u32 a, u32 b) { (void)a, (void)b; }
+  // The local player's game result for the online lobby (0 defeat, 1 victory, 2 none to
+  // send); nothing without a lobby client.
+  virtual void SendOnlineGameResult(i32 result) { (void)result; }
+  // The picture the mission-end statistics show; ignored until that screen exists.
+  virtual void SetStatisticBitmap(const char* name) { (void)name; }
 };
 
 extern CServiceSlot<ISessionState> sessionState;

@@ -22,9 +22,10 @@ using enum ArgumentPattern;
 using Args = std::span<const u32>;
 
 constexpr i32 kMaxScriptParameter = 32;
-// A point index from a script grows its list; past this it is refused.
-constexpr i32 kMostPoints = 4096;
-constexpr u64 kPointsPerWork = 16;
+// A point index from a script grows its list up to this; a larger one is ignored.
+constexpr i32 kHighestPointIndex = 65535;
+// The script's own lists stop growing here.
+constexpr i32 kMostScriptEntries = 65536;
 
 CPlayer* PlayerOf(sandbox::Machine& machine, Args args) { return ResolvePlayer(machine, Arg(args, 0)); }
 
@@ -62,8 +63,9 @@ template <const char* Name, CMapPosArray CAIPlayer::*List>
 u32 SetPointTo(sandbox::Machine& machine, Args args) {
   CAIPlayer* ai = Receiver(machine, args, Name);
   const i32 index = IntArg(args, 1);
-  if (!ai || index < 0 || index >= kMostPoints) return 0;
-  if (!machine.ChargeBudget(u64(index) / kPointsPerWork)) return 0;
+  if (!ai || index < 0 || index > kHighestPointIndex) return 0;
+  const i32 grown = index + 1 - (ai->*List).GetSize();
+  if (grown > 0 && !machine.ChargeBudget(u64(grown))) return 0;
   CAIPlayer::SetPoint(ai->*List, index, IntArg(args, 2), IntArg(args, 3), IntArg(args, 4));
   return 0;
 }
@@ -148,7 +150,7 @@ u32 SetAIScript(sandbox::Machine& machine, Args args) {
 u32 AddAIUnit(sandbox::Machine& machine, Args args) {
   CAIPlayer* ai = Receiver(machine, args);
   CGeneric* unit = ai ? ResolveObject(machine, Arg(args, 1)) : nullptr;
-  if (unit) ai->scriptObjects.Add(CObjectRef<>(unit));
+  if (unit && ai->scriptObjects.GetSize() < kMostScriptEntries) ai->scriptObjects.Add(CObjectRef<>(unit));
   return 0;
 }
 
@@ -158,7 +160,8 @@ u32 ClearAIUnits(sandbox::Machine& machine, Args args) {
 }
 
 u32 AddAIValue(sandbox::Machine& machine, Args args) {
-  if (CAIPlayer* ai = Receiver(machine, args)) ai->scriptNumbers.Add(IntArg(args, 1));
+  CAIPlayer* ai = Receiver(machine, args);
+  if (ai && ai->scriptNumbers.GetSize() < kMostScriptEntries) ai->scriptNumbers.Add(IntArg(args, 1));
   return 0;
 }
 

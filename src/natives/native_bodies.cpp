@@ -4,6 +4,9 @@
 #include "natives/mission/goal_natives.h"
 #include "natives/mission/mission_natives.h"
 #include "natives/native_calls.h"
+#include "natives/player_buffer_natives.h"
+#include "natives/player_result_natives.h"
+#include "natives/player_strike_natives.h"
 #include "natives/text/text_natives.h"
 #include "natives/unit_command_natives.h"
 #include "natives/unit_handle_natives.h"
@@ -27,10 +30,17 @@ bool InstallNativeBodies() {
   const bool goals = InstallGoalNatives();
   const bool missions = InstallMissionNatives();
   const bool computers = InstallAIPlayerNatives();
-  return InstallUnitHandleNatives() && commands && texts && goals && computers && missions;
+  const bool results = InstallPlayerResultNatives();
+  const bool buffers = InstallPlayerBufferNatives();
+  const bool strikes = InstallPlayerStrikeNatives();
+  return InstallUnitHandleNatives() && commands && texts && goals && computers && missions &&
+         results && buffers && strikes;
 }
 
 void UninstallNativeBodies() {
+  UninstallPlayerStrikeNatives();
+  UninstallPlayerBufferNatives();
+  UninstallPlayerResultNatives();
   UninstallMissionNatives();
   UninstallAIPlayerNatives();
   UninstallGoalNatives();

@@ -68,25 +68,21 @@ CSortKey SortKeyOf(const SavedUnitRecord& unit) {
           unit.experienceLevel};
 }
 
-// Whether c goes before the reference r.
-bool SortsBefore(const CSortKey& c, const CSortKey& r, u32 flags) {
-  const bool byHitPoints = flags & 1, byLevel = flags & 4;
-  bool before = false;
+// Whether c comes strictly before r in ascending order: a unit without a usable maximum has
+// the lowest condition of all; equal keys fall through to the next.
+bool Precedes(const CSortKey& c, const CSortKey& r, u32 flags) {
   if (flags & 2) {
-    if (!c.conditionKnown || !r.conditionKnown)
-      before = true;
-    else if (c.condition != r.condition)
-      before = c.condition < r.condition;
-    else if (byHitPoints && c.hitPoints != r.hitPoints)
-      before = c.hitPoints < r.hitPoints;
-    else
-      before = byLevel && c.level < r.level;
-  } else if (byHitPoints) {
-    before = c.hitPoints < r.hitPoints || (c.hitPoints == r.hitPoints && byLevel && c.level < r.level);
-  } else {
-    before = c.level < r.level;
+    if (c.conditionKnown != r.conditionKnown) return !c.conditionKnown;
+    if (c.condition != r.condition) return c.condition < r.condition;
   }
-  return (flags & 8) ? !before : before;
+  if ((flags & 1) && c.hitPoints != r.hitPoints) return c.hitPoints < r.hitPoints;
+  return (flags & 4) && c.level < r.level;
+}
+
+// Whether c replaces the reference r as the next record; among equals the first found stays,
+// in either direction.
+bool SortsBefore(const CSortKey& c, const CSortKey& r, u32 flags) {
+  return (flags & 8) ? Precedes(r, c, flags) : Precedes(c, r, flags);
 }
 
 }  // namespace

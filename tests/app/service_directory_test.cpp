@@ -57,6 +57,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "player sounds"},
       {"placeholder", "command keys"},
       {"placeholder", "script texts"},
+      {"placeholder", "player screens"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

@@ -9,6 +9,7 @@
 #include "ai/ai_player.h"
 #include "gamedata/worlds.h"
 #include "natives_fixture.h"
+#include "player_natives_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
@@ -61,12 +62,39 @@ state_0:
   ret $4
 )";
 
-class TestComputerPlayers final : public IComputerPlayers {
- public:
-  CComputerPlayer* Create(CPlayer* player) override {
-    return player ? new CAIPlayer(player) : new CAIPlayer;
-  }
-};
+// Its first state switches its own computer player on and most features off, gives it a
+// guard point and an attack period, and chooses itself as the enemy; then it waits.
+constexpr const char* kSwitchingScript = R"(  .set instance_size, 16
+  .text
+  nop
+state_0:
+  movl 4(%esp), %ecx
+  pushl $1
+  pushl -12(%ecx)
+  call native_1319
+  movl 4(%esp), %ecx
+  pushl $0
+  pushl $0xFFFFFFFF
+  pushl -12(%ecx)
+  call native_1318
+  movl 4(%esp), %ecx
+  pushl $1
+  pushl $11
+  pushl $10
+  pushl $3
+  pushl -12(%ecx)
+  call native_1292
+  movl 4(%esp), %ecx
+  pushl $201
+  pushl -12(%ecx)
+  call native_1253
+  movl 4(%esp), %ecx
+  pushl -12(%ecx)
+  pushl -12(%ecx)
+  call native_1275
+  movl $100, %eax
+  ret $4
+)";
 
 class AIPlayerNativesTest : public NativesTest {
  protected:
@@ -76,7 +104,8 @@ class AIPlayerNativesTest : public NativesTest {
     archive = std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
         {"Scripts\\Units\\Natives.ubx", script_testing::Assemble(NativesScript()), 7, 1, ""},
         {"Scripts\\AIPlayers\\Basic.ubx", script_testing::Assemble(kAIScript), 7, 2, ""},
-        {"Scripts\\AIPlayers\\Swap.ubx", script_testing::Assemble(kSwappingScript), 7, 3, ""}});
+        {"Scripts\\AIPlayers\\Swap.ubx", script_testing::Assemble(kSwappingScript), 7, 3, ""},
+        {"Scripts\\AIPlayers\\Switch.ubx", script_testing::Assemble(kSwitchingScript), 7, 4, ""}});
     for (i32 n : {0, 2, 14}) {
       slots[n] = new CGlobalPlayer;
       slots[n]->Init(u16(1u << n), n, 0, kPlayerComputer, 0, u"");
@@ -110,7 +139,7 @@ class AIPlayerNativesTest : public NativesTest {
     return Script().DataAddress() + 8;
   }
 
-  TestComputerPlayers factory;
+  TPlayerNativesComputers factory;
   testing_support::ScopedService<IComputerPlayers> computers{computerPlayers, factory};
   CGlobalPlayer* slots[16] = {};
   CPlayer* players[16] = {};
@@ -145,7 +174,10 @@ TEST_F(AIPlayerNativesTest, PointsGrowTheirListAndValuesKeepTheirRanges) {
   EXPECT_EQ(AI(0).guardPoints[3].z, 1);
   Call(1292, {Handle(0), 0x7FFFFFFF, 1, 1, 0});
   Call(1292, {Handle(0), 0xFFFFFFFF, 1, 1, 0});
+  Call(1292, {Handle(0), 65536, 1, 1, 0});
   EXPECT_EQ(AI(0).guardPoints.GetSize(), 4);
+  Call(1292, {Handle(0), 65535, 1, 1, 0});
+  EXPECT_EQ(AI(0).guardPoints.GetSize(), 65536);
 
   struct Case {
     u32 value;
@@ -167,6 +199,10 @@ TEST_F(AIPlayerNativesTest, PointsGrowTheirListAndValuesKeepTheirRanges) {
   EXPECT_EQ(AI(0).scriptNumbers.GetSize(), 1);
   Call(1254, {Handle(0)});
   EXPECT_TRUE(AI(0).scriptNumbers.IsEmpty());
+  // The script's own lists stop growing at 65,536 entries.
+  for (i32 i = 0; i <= 65536; ++i) Call(1255, {Handle(0), u32(i)});
+  EXPECT_EQ(AI(0).scriptNumbers.GetSize(), 65536);
+  EXPECT_EQ(AI(0).scriptNumbers[65535], 65535);
 }
 
 TEST_F(AIPlayerNativesTest, TheEnemyIsAnotherPlayersNumberAndItselfIsRefused) {
@@ -240,6 +276,19 @@ TEST_F(AIPlayerNativesTest, AScriptThatReplacesItselfFinishesItsStepFirst) {
   EXPECT_TRUE(Lines().empty());
   AI(2).Update(0);  // the replacing script's own first update
   EXPECT_EQ(AI(2).GetScriptInstance(), swapped);
+}
+
+TEST_F(AIPlayerNativesTest, APlayerScriptSwitchesItsOwnComputerPlayerByNativeNumber) {
+  Call(1262, {Handle(14), Text("Switch")});
+  ASSERT_NE(AI(14).GetScriptInstance(), nullptr);
+  EXPECT_FALSE(AI(14).IsEnabled()) << "player 14 never plans";
+  EXPECT_EQ(AI(14).featureWord, 0xDu);
+  ASSERT_EQ(AI(14).guardPoints.GetSize(), 4);
+  EXPECT_EQ(AI(14).guardPoints[2].x, 0);
+  EXPECT_EQ(AI(14).guardPoints[3].y, 11);
+  EXPECT_EQ(AI(14).attackPeriod, 201);
+  EXPECT_EQ(AI(14).enemyPlayer, -1);
+  EXPECT_EQ(Lines(), std::vector<std::string>{Line("ChooseEnemy", Handle(14), Hex(Handle(14)))});
 }
 
 }  // namespace

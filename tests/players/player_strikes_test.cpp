@@ -356,6 +356,13 @@ TEST_F(StrikeTest, CallableStrikesKeepTheirIdsAndUseChargesOnlyOnSuccess) {
   EXPECT_EQ(player.FindStrike(once), -1) << "used up and removed";
   EXPECT_EQ(player.GetStrikeCharges(once), 0);
   EXPECT_EQ(player.FindStrike(empty), 2);
+
+  const i32 kept = player.AddStrike(Id("Shell"), -1, 1, 0, 0, 0, 0, nullptr, -1, 1);
+  order.parameter = u32(kept);
+  player.ExecuteOrder(&order);
+  EXPECT_EQ(player.strikes.GetSize(), 2);
+  EXPECT_NE(player.FindStrike(kept), -1) << "an entry not removed when used up stays";
+  EXPECT_EQ(player.GetStrikeCharges(kept), 0);
 }
 
 }  // namespace
