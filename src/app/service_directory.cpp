@@ -45,6 +45,7 @@
 #include "mesh/mesh_cache.h"
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
+#include "natives/player/script_interface.h"
 #include "natives/text/script_texts.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
@@ -149,6 +150,7 @@ const CServiceEntry kServiceSlots[] = {
     {&movementBudgets, kSeam},
     // natives
     {&scriptTexts, kPlaceholder},
+    {&scriptInterface, kPlaceholder},
     // net, audio, terrain
     {&netSession, kPlaceholder},
     {&wavePackCache, kPlaceholder},

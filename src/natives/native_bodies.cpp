@@ -3,6 +3,7 @@
 #include "natives/ai_player_natives.h"
 #include "natives/mission/goal_natives.h"
 #include "natives/native_calls.h"
+#include "natives/player/player_natives.h"
 #include "natives/text/text_natives.h"
 #include "natives/unit_command_natives.h"
 #include "natives/unit_handle_natives.h"
@@ -25,10 +26,12 @@ bool InstallNativeBodies() {
   const bool texts = InstallTextNatives();
   const bool goals = InstallGoalNatives();
   const bool computers = InstallAIPlayerNatives();
-  return InstallUnitHandleNatives() && commands && texts && goals && computers;
+  const bool players = InstallPlayerNatives();
+  return InstallUnitHandleNatives() && commands && texts && goals && computers && players;
 }
 
 void UninstallNativeBodies() {
+  UninstallPlayerNatives();
   UninstallAIPlayerNatives();
   UninstallGoalNatives();
   UninstallTextNatives();
