@@ -57,6 +57,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "player sounds"},
       {"placeholder", "command keys"},
       {"placeholder", "script texts"},
+      {"placeholder", "script interface"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

@@ -70,10 +70,18 @@ TEST_F(PlayerObjectNativesTest, CreateBulidingRefusesWhatIsNoBuildingAndNullsQui
   EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 10, 10, 0, 0x7F, Text("Nothing")}), 0u);
   EXPECT_EQ(Call(kCreateBuilding, {0, 10, 10, 0, 0x7F, Text("Depot")}), 0u);
   EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 10, 10, 0, 0x7F, 0}), 0u);
+  // The test world offers the depot no place: the made building is released.
+  const i32 objects = ObjectsInBlocks();
+  EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 20, 20, 0, 0x7F, Text("Depot")}), 0u);
+  EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 300, 20, 0, 0, Text("Depot")}), 0u);
+  EXPECT_EQ(ObjectsInBlocks(), objects);
+  EXPECT_EQ(Call(1324, {Handle(kFirst)}), 0u);
   const u32 player = Handle(kFirst);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          Line("CreateBuliding - not building", player, "('Runner',10, 10)"),
-                         Line("CreateBuliding - Bad ID", player, "('Nothing',10, 10)")}));
+                         Line("CreateBuliding - Bad ID", player, "('Nothing',10, 10)"),
+                         Line("CreateBuliding - Bad place", player, "('Depot',20, 20)"),
+                         Line("CreateBuliding - Bad place", player, "('Depot',300, 20)")}));
 }
 
 TEST_F(PlayerObjectNativesTest, HandingOverTakesThePlayersUnitsInTheWorldOrTheArea) {
