@@ -8,38 +8,30 @@
 
 #include "gamedata/block_grid.h"
 #include "gamedata/parameter_database.h"
-#include "natives/native_bodies.h"
 #include "natives/native_calls.h"
+#include "natives_session_fixture.h"
 #include "objects/object_creation.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "script/builtin_natives.h"
 #include "script/native_table.h"
-#include "script/player_values.h"
 #include "script/script_class_fixture.h"
-#include "script/script_stream.h"
 #include "session_fixture/unit_scripts.h"
-#include "session_test_env.h"
 #include "support/scoped_service.h"
 #include "support/unit_records.h"
 #include "units/unit.h"
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::NativesSessionTest;
 
 constexpr const char* kKeptRecord = "Keeper";
 
-class PlayerNativesSaveTest : public SessionTest {
+class PlayerNativesSaveTest : public NativesSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    RegisterNativeBodies();
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
+    NativesSessionTest::SetUp();
     ASSERT_TRUE(session_fixture::WriteUnarmedUnitScript(
         script_testing::Assemble("  .set instance_size, 16\n  .text\n  nop\n")));
     testing_support::ParFile file;
@@ -49,13 +41,6 @@ class PlayerNativesSaveTest : public SessionTest {
     u8 parameters[16];
     ASSERT_TRUE(testing_support::WriteParameterFile("Units", file, parameters));
     ASSERT_EQ(StartWithParameters(parameters), 1);
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    scriptPlayerValues.Install(nullptr);
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
   }
   static CPlayer* Tester() { return globalPlayers[0]->GetWorldPlayer(0); }
   static u32 Call(i32 native, std::vector<u32> words) {
