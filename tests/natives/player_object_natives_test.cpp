@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/block_grid.h"
+#include "gamedata/cell_maps.h"
 #include "players/hidden_blocks.h"
 #include "player_natives_fixture.h"
 
@@ -97,6 +98,15 @@ TEST_F(PlayerObjectNativesTest, HandingOverTakesThePlayersUnitsInTheWorldOrTheAr
   Call(1330, {Handle(kFirst), Handle(kSecond)});
   EXPECT_EQ(near->GetPlayer(), &Player(kFirst));
   EXPECT_TRUE(Lines().empty());
+  // A block that does not count the player is passed over.
+  u8& presence = cellMaps.blockPlayerCounters[BlockIndex(28 >> 2, 28 >> 2)][kFirst];
+  const u8 counted = presence;
+  presence = 0;
+  Call(1332, {Handle(kFirst), Handle(kSecond)});
+  presence = counted;
+  EXPECT_EQ(far->GetPlayer(), &Player(kFirst));
+  EXPECT_EQ(near->GetPlayer(), &Player(kSecond));
+  Call(1332, {Handle(kSecond), Handle(kFirst)});
 
   Call(1328, {Handle(kFirst), Handle(kSecond), HandleOf(near)});
   EXPECT_EQ(near->GetPlayer(), &Player(kSecond));
