@@ -66,6 +66,22 @@ TEST_F(PlayerObjectNativesTest, CreateUnitTakesTheNearestFreeCellAndLeavesNothin
                          Line("CreateUnit - Bad ID", 0, "('Runner',10, 12)")}));
 }
 
+TEST_F(PlayerObjectNativesTest, CreateBulidingTurnsByQuartersOnly) {
+  const u32 handle = Call(kCreateBuilding, {Handle(kFirst), 20, 20, 0, 0x7F, Text("Yard")});
+  ASSERT_NE(handle, 0u) << (Lines().empty() ? "" : Lines().back());
+  CGeneric* building = ResolveObject(ScriptMachine(), handle);
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(building->angles.values[0], 0x40);
+  EXPECT_EQ(building->GetPlayer(), &Player(kFirst));
+  EXPECT_EQ(Call(1324, {Handle(kFirst)}), 1u);
+  EXPECT_EQ(Call(1323, {Handle(kFirst), kBuildingKindSupply}), 1u);
+  EXPECT_EQ(Call(1322, {Handle(kFirst), 20, 20, 0, 3}), 1u);
+  EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 24, 24, 0, 0, Text("Frame")}), 0u);
+  EXPECT_EQ(Lines(), std::vector<std::string>{
+                         Line("CreateBuliding - not building", Handle(kFirst), "('Frame',24, 24)")});
+  building->Remove(0, nullptr);
+}
+
 TEST_F(PlayerObjectNativesTest, CreateBulidingRefusesWhatIsNoBuildingAndNullsQuietly) {
   EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 10, 10, 0, 0x7F, Text("Runner")}), 0u);
   EXPECT_EQ(Call(kCreateBuilding, {Handle(kFirst), 10, 10, 0, 0x7F, Text("Nothing")}), 0u);
