@@ -134,6 +134,7 @@ TEST_F(PlayerProductionNativesTest, GroupsAndSelectionReachOnlyTheLocalUsersInte
   CUnit* edge = UnitOf(kFirst, 5, 5);
   Call(1196, {player, 10, 10, 5, 5, 0, 1});
   Call(1195, {player, HandleOf(inside), 2});
+  Call(1195, {player, 0, 2});
   Call(1194, {player, 0, 0});
   EXPECT_TRUE(shown.calls.empty()) << "not the local user's player";
   EXPECT_TRUE(Lines().empty());

@@ -46,15 +46,17 @@ u32 AddUnitsToGroup(sandbox::Machine& machine, PlayerArgs args) {
   return 0;
 }
 
-// The player and the owned object of word 1; null after the line for a null player or an
-// object that is not owned.
-CPlayer* PlayerWithOwned(sandbox::Machine& machine, PlayerArgs args, const char* name,
-                         bool objectRequired, CGeneric*& object) {
+// The local user's player and the owned object of word 1. A null player or, for the local
+// user's player, an object that is not owned prints the line; any other player is passed
+// over quietly.
+CPlayer* LocalWithOwned(sandbox::Machine& machine, PlayerArgs args, const char* name,
+                        bool objectRequired, CGeneric*& object) {
   if (!ChargeNativeCall(machine)) return nullptr;
   CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
+  if (player && !player->IsLocal()) return nullptr;
   CGeneric* resolved = ResolveObject(machine, Arg(args, 1));
   object = AsOwned(resolved);
-  const bool badObject = object ? false : resolved != nullptr || objectRequired;
+  const bool badObject = !object && (resolved != nullptr || objectRequired);
   if (!player || badObject) {
     ReportPlayerLine(machine, name, kHex, args);
     return nullptr;
@@ -64,15 +66,15 @@ CPlayer* PlayerWithOwned(sandbox::Machine& machine, PlayerArgs args, const char*
 
 u32 AddUnitToGroup(sandbox::Machine& machine, PlayerArgs args) {
   CGeneric* object = nullptr;
-  CPlayer* player = PlayerWithOwned(machine, args, "AddUnitToGroup", true, object);
-  if (player && player->IsLocal()) scriptInterface->AddObjectToGroup(*player, object, IntArg(args, 2));
+  if (CPlayer* player = LocalWithOwned(machine, args, "AddUnitToGroup", true, object))
+    scriptInterface->AddObjectToGroup(*player, object, IntArg(args, 2));
   return 0;
 }
 
 u32 SelectUnit(sandbox::Machine& machine, PlayerArgs args) {
   CGeneric* object = nullptr;
-  CPlayer* player = PlayerWithOwned(machine, args, "SelectUnit", false, object);
-  if (!player || !player->IsLocal()) return 0;
+  CPlayer* player = LocalWithOwned(machine, args, "SelectUnit", false, object);
+  if (!player) return 0;
   if (object && IntArg(args, 2) != 0)
     scriptInterface->AddToSelection(*player, object);
   else
