@@ -69,14 +69,15 @@ u32 UnitKindBits(CGeneric& unit) {
 }
 
 i32 CountUnitsOfMask(CPlayer& player, u32 mask, u64& walked) {
+  using namespace unit_kind_mask;
   constexpr u32 kMovementBits = 0xF;
   i32 count = 0;
   for (i32 index = -1; NextLive(player.units, index);) {
     ++walked;
     CGeneric* unit = AsGenericOrNull((*player.units)[index].Get());
-    if (!unit || !unit->IsActive()) continue;
-    const u32 bits = UnitKindBits(*unit);
-    if ((bits & mask & kMovementBits) && (bits & mask & ~kMovementBits)) ++count;
+    // The movement bit is the cheaper test: it goes first.
+    if (!unit || !unit->IsActive() || (MovementBit(*unit) & mask) == 0) continue;
+    if (UnitKindBits(*unit) & mask & ~kMovementBits) ++count;
   }
   return count;
 }
