@@ -10,6 +10,7 @@
 #include "player_natives_fixture.h"
 #include "players/player_technology.h"
 #include "support/scoped_service.h"
+#include "support/unit_records.h"
 
 namespace {
 
@@ -74,6 +75,52 @@ TEST_F(PlayerProductionNativesTest, AUnitListKeepsTheFirstOfAGroupAndOnlyOffered
   Call(1223, {player, 5, Text("Runner")});
   Call(1223, {player, 5, Text("Missing")});
   EXPECT_EQ(Lines().back(), Line("SetObjectCountLimit - bad ID", player, "()"));
+}
+
+// Each building record in a group of its own, the technology offering every group.
+TEST_F(PlayerProductionNativesTest, APositionInsertsBeforeItsEntryAndAnyOtherAppends) {
+  testing_support::ParFile file;
+  testing_support::ParRecord runner = testing_support::UnitRecordOf("Runner", kGroundMovement);
+  runner.fields[kValueTerrainAccess] = testing_support::Num(4);
+  file.groups.push_back(testing_support::ParGroup{0, kClassOwnedObject, {runner}});
+  const char* kNames[] = {"Hall", "Mill", "Tower", "Gate"};
+  for (const char* name : kNames) {
+    testing_support::ParRecord record = testing_support::VehicleRecord(name, kClassUnit);
+    record.fields[kValueClassId] = testing_support::Num(kClassBuilding);
+    file.groups.push_back(testing_support::ParGroup{0, kClassOwnedObject, {record}});
+  }
+  AddFile(++fileNumber, file);
+  ASSERT_EQ(Load({fileNumber}), 1);
+  for (const char* name : kNames)
+    Technology(kFirst).buildingLines.InsertUnique(u32(GetRecordIdByName(name)));
+  const u32 player = Handle(kFirst);
+  auto listed = [&] {
+    std::vector<i32> ids;
+    const CIntArray& list = Technology(kFirst).productionBuildings;
+    for (i32 i = 0; i < list.GetSize(); ++i) ids.push_back(i32(list[i]));
+    return ids;
+  };
+  auto id = [](const char* name) { return GetRecordIdByName(name); };
+  for (const char* name : {"Hall", "Mill", "Tower"}) Call(1227, {player, Text(name)});
+  struct Case {
+    i32 position;
+    std::vector<i32> want;
+  } cases[] = {
+      {0, {id("Gate"), id("Hall"), id("Mill"), id("Tower")}},
+      {2, {id("Hall"), id("Mill"), id("Gate"), id("Tower")}},
+      {3, {id("Hall"), id("Mill"), id("Tower"), id("Gate")}},
+      {-5, {id("Hall"), id("Mill"), id("Tower"), id("Gate")}},
+  };
+  for (const Case& c : cases) {
+    Call(1226, {player, Text("Gate"), u32(c.position)});
+    EXPECT_EQ(listed(), c.want) << c.position;
+    Call(1226, {player, Text("Gate"), 0});
+    EXPECT_EQ(listed(), c.want) << "a second of the group keeps the first";
+    Call(1225, {player, Text("Gate")});
+  }
+  Call(1224, {player});
+  EXPECT_TRUE(listed().empty());
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(PlayerProductionNativesTest, CommandsResearchAndTheBuildingRequirement) {
