@@ -10,6 +10,9 @@
 // 1,000 saved units, and the tick of 100 object jobs of 10 objects; the last four against
 // copying the same number of words or visiting the same number of objects. A script's sort of
 // 500 saved units goes against std::sort of the same records.
+//
+// Last, the count of a player's units by kind mask over 1,000 units (goal: 20 us), against
+// the plain loop over the same list that only reads each unit's active flag.
 #include <benchmark/benchmark.h>
 
 
@@ -37,6 +40,8 @@
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/record_values.h"
+#include "core/object_list.h"
+#include "natives/player/unit_kind_mask.h"
 
 namespace {
 
@@ -694,5 +699,43 @@ void BM_FillStatistics(benchmark::State& state) {
   times.Report(state, "us_per_fill", 1e6, "ratio_to_visiting_1200");
 }
 BENCHMARK(BM_FillStatistics)->Unit(benchmark::kMicrosecond);
+
+// A unit that stands on the map: unarmed, of movement kind 0 (it has no record).
+class TMaskUnit : public CGeneric {
+ public:
+  TMaskUnit() {
+    Initialize();
+    flags |= kFlagActive;
+  }
+  u32 GetClassId() const override { return kClassUnit; }
+};
+
+void BM_CountUnitsOfMask(benchmark::State& state) {
+  constexpr i32 kUnits = 1000;
+  CPlayer player;
+  for (i32 i = 0; i < kUnits; ++i) {
+    auto* unit = new TMaskUnit;
+    AddToObjectList(player.units, unit);
+    unit->Release();
+  }
+  double countSeconds = 0, loopSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    u64 walked = 0;
+    benchmark::DoNotOptimize(CountUnitsOfMask(player, 0x1001, walked));
+    const auto middle = Clock::now();
+    i32 active = 0;
+    for (i32 i = 0; i < player.units->GetSize(); ++i)
+      active += AsGenericOrNull((*player.units)[i].Get())->IsActive() ? 1 : 0;
+    benchmark::DoNotOptimize(active);
+    const auto end = Clock::now();
+    countSeconds += std::chrono::duration<double>(middle - start).count();
+    loopSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  const double iterations = double(state.iterations());
+  state.counters["us_per_count"] = iterations > 0 ? countSeconds * 1e6 / iterations : 0;
+  state.counters["ratio_to_plain_loop"] = loopSeconds > 0 ? countSeconds / loopSeconds : 0;
+}
+BENCHMARK(BM_CountUnitsOfMask);
 
 }  // namespace

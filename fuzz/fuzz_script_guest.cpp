@@ -24,8 +24,9 @@ constexpr u32 kPage = sandbox::kPageSize;
 // movl 4(%esp),%ebx; movl 8(%esp),%esi; movl %esi,%edi
 constexpr u8 kPrologue[] = {0x8B, 0x5C, 0x24, 0x04, 0x8B, 0x74, 0x24, 0x08, 0x89, 0xF7};
 // The runtime's own natives besides the arrays: Sqrt, Rand, SerializeInt, PrintInt,
-// PrintString and the reference natives of the first counted class.
-constexpr i32 kOwnNatives[] = {0, 7, 8, 10, 12, 170, 171, 172};
+// PrintString, the reference natives of the first counted class and the silent natives of
+// two and four words.
+constexpr i32 kOwnNatives[] = {0, 7, 8, 10, 12, 170, 171, 172, 1265, 1278};
 constexpr i32 kTableWords = 64;
 
 u32 TableNative(i32 word) {

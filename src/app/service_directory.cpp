@@ -46,6 +46,7 @@
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "natives/player_screens.h"
+#include "natives/player/script_interface.h"
 #include "natives/text/script_texts.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
@@ -151,6 +152,7 @@ const CServiceEntry kServiceSlots[] = {
     // natives
     {&scriptTexts, kPlaceholder},
     {&playerScreens, kPlaceholder},
+    {&scriptInterface, kPlaceholder},
     // net, audio, terrain
     {&netSession, kPlaceholder},
     {&wavePackCache, kPlaceholder},

@@ -4,6 +4,7 @@
 #include "natives/mission/goal_natives.h"
 #include "natives/mission/mission_natives.h"
 #include "natives/native_calls.h"
+#include "natives/player/player_natives.h"
 #include "natives/player_buffer_natives.h"
 #include "natives/player_result_natives.h"
 #include "natives/player_strike_natives.h"
@@ -33,11 +34,13 @@ bool InstallNativeBodies() {
   const bool results = InstallPlayerResultNatives();
   const bool buffers = InstallPlayerBufferNatives();
   const bool strikes = InstallPlayerStrikeNatives();
+  const bool players = InstallPlayerNatives();
   return InstallUnitHandleNatives() && commands && texts && goals && computers && missions &&
-         results && buffers && strikes;
+         results && buffers && strikes && players;
 }
 
 void UninstallNativeBodies() {
+  UninstallPlayerNatives();
   UninstallPlayerStrikeNatives();
   UninstallPlayerBufferNatives();
   UninstallPlayerResultNatives();

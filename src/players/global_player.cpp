@@ -217,12 +217,10 @@ void CGlobalPlayer::SetScriptUnit(i32 index, CGeneric* unit, i32 keep) {
     scriptUnitKeep.SetSize(index + 1);
   }
   const bool isUnit = unit && (unit->GetClassId() & kClassUnit) == kClassUnit;
+  // Anything else leaves the slot as it was.
   if (isUnit && (unit->IsActive() || keep != 0)) {
     scriptUnits[index].Reset(unit);
     scriptUnitKeep[index] = u32(keep);
-  } else {
-    scriptUnits[index].Release();
-    scriptUnitKeep[index] = 0;
   }
 }
 

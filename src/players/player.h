@@ -121,6 +121,9 @@ class CPlayer : public CObjectOwner {
   i32 SpendMoney(i32 amount, i32 bankFirst);
   // Empties every store, then stores amount anew.
   i32 SetMoney(i32 amount);
+  // What the bank holds past the new capacity is stored anew (bank not first); what finds
+  // no room is lost. What was stored of the excess.
+  i32 SetBankCapacity(i32 capacity);
   // Credits the recycling value of one of the player's objects, bank first.
   i32 RecycleObject(CGeneric& object);
   i32 RecycleValue(CGeneric& object);

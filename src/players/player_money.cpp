@@ -93,6 +93,16 @@ i32 CPlayer::SetMoney(i32 amount) {
   return AddMoney(amount, 0);
 }
 
+i32 CPlayer::SetBankCapacity(i32 capacity) {
+  capacityTotal = ClampToMoney(i64(capacityTotal) + capacity - bankCapacity);
+  bankCapacity = capacity;
+  if (bankStored <= capacity) return 0;
+  const i32 excess = bankStored - std::max(capacity, 0);
+  bankStored -= excess;
+  money = ClampToMoney(i64(money) - excess);
+  return AddMoney(excess, 0);
+}
+
 i32 CPlayer::RecycleValue(CGeneric& object) {
   const u32 classId = object.GetClassId();
   const i64 percent = (classId & kClassBuilding) == kClassBuilding ? buildingsRecyclePercent

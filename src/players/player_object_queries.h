@@ -93,6 +93,8 @@ class IPlayerObjectQueries {
     (void)world, (void)unit, (void)layer, (void)x, (void)y, (void)outX, (void)outY;
     return false;
   }
+  // The cells the latest FindFreeUnitPlace tested, so that a script pays for its search.
+  virtual i32 FreePlaceCellsTested() { return 0; }
   // Puts a made unit on the map; listCode 2 and talk 1 for a delivered unit, 0 for vehicles.
   virtual i32 PlaceUnit(CGeneric& unit, i32 x, i32 y, i32 layer, u8 facing, i32 listCode,
                         i32 talk);

@@ -29,6 +29,8 @@ constexpr i32 kPrintStringIndex = 12;
 constexpr i32 kSerializePlayerValueIndex = 1356;
 // The shared empty body of the root, PlayerScript, MissionScript and CampaignScript blocks.
 constexpr i32 kDoNothing1Indices[] = {11, 13, 1357, 1358, 2317, 2495};
+constexpr i32 kDoNothing2Indices[] = {1265, 1268, 1270, 1271, 1272, 1273, 1274, 1276, 1277};
+constexpr i32 kDoNothing4Indices[] = {1278, 1279};
 // Longer script texts are cut: the text comes from guest memory the script controls.
 constexpr u32 kMaxPrintedText = 1024;
 
@@ -50,7 +52,7 @@ u32 PrintIntBody(sandbox::Machine& machine, std::span<const u32> args) {
   return 0;
 }
 
-// Silent: the words of its one argument are popped by the call, and the answer is 0.
+// Silent: the words of its arguments are popped by the call, and the answer is 0.
 u32 DoNothingBody(sandbox::Machine&, std::span<const u32>) { return 0; }
 
 u32 RandBody(sandbox::Machine&, std::span<const u32> args) {
@@ -219,6 +221,8 @@ bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
   for (i32 index : kDoNothing1Indices) {
     ok = InstallNamedNative(index, "DoNothing1", &DoNothingBody) && ok;
   }
+  for (i32 index : kDoNothing2Indices) ok = InstallNamedNative(index, "DoNothing2", &DoNothingBody) && ok;
+  for (i32 index : kDoNothing4Indices) ok = InstallNamedNative(index, "DoNothing4", &DoNothingBody) && ok;
   const std::span<const NativeRow> rows = NativeRows();
   for (const NativeRow& row : rows) {
     if (row.owner >= ScriptTypeId::kIntArray) continue;

@@ -12,6 +12,7 @@ namespace {
 // Every cell is queued at most once, so a queue of one entry per cell never overruns.
 u32 placeQueue[kMapCells + 1];
 std::bitset<kMapCells> placeVisited;
+i32 placeCellsTested = 0;
 
 u32 PackPlace(i32 x, i32 y) { return (u32(u16(y)) << 16) | u16(x); }
 
@@ -20,7 +21,8 @@ u32 PackPlace(i32 x, i32 y) { return (u32(u16(y)) << 16) | u16(x); }
 i32 FindFreeUnitPlace(const CLevelMaps& world, CGeneric* unit, i32 layer, i32 x, i32 y,
                       i32& outX, i32& outY) {
   CUnit* standing = unit ? AsUnit(unit) : nullptr;
-  if (!standing) return 0;
+  placeCellsTested = 0;
+  if (!standing || !IsCellOnMap(x, y)) return 0;
   const i32 border = std::max(world.borderWidth, 0);
   const i32 minX = std::max(world.rect.x0 + border, 0);
   const i32 minY = std::max(world.rect.y0 + border, 0);
@@ -37,7 +39,8 @@ i32 FindFreeUnitPlace(const CLevelMaps& world, CGeneric* unit, i32 layer, i32 x,
   while (read < write) {
     const u32 packed = placeQueue[read++];
     const i32 cx = i16(packed & 0xFFFF), cy = i16(packed >> 16);
-    if (IsCellOnMap(cx, cy) && standing->CanStandAt(cx, cy, layer)) {
+    ++placeCellsTested;
+    if (standing->CanStandAt(cx, cy, layer)) {
       outX = cx, outY = cy;
       return 1;
     }
@@ -52,3 +55,5 @@ i32 FindFreeUnitPlace(const CLevelMaps& world, CGeneric* unit, i32 layer, i32 x,
   }
   return 0;
 }
+
+i32 FreeUnitPlaceCellsTested() { return placeCellsTested; }

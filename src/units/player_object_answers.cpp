@@ -115,6 +115,7 @@ class CPlayerObjectAnswers final : public IPlayerObjectQueries {
                          i32& outX, i32& outY) override {
     return ::FindFreeUnitPlace(world, &unit, layer, x, y, outX, outY) != 0;
   }
+  i32 FreePlaceCellsTested() override { return FreeUnitPlaceCellsTested(); }
   i32 PlaceUnit(CGeneric& unit, i32 x, i32 y, i32 layer, u8 facing, i32 listCode,
                 i32 talk) override {
     CUnit* placed = AsUnit(&unit);

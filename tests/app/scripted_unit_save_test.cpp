@@ -24,6 +24,7 @@
 #include "script/script_instance.h"
 #include "script/script_stream.h"
 #include "session_fixture/unit_scripts.h"
+#include "natives_session_fixture.h"
 #include "session_test_env.h"
 #include "support/player_variable_script.h"
 #include "support/scoped_service.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::NativesSessionTest;
 using testing_support::kGiveUnitToHeldPlayer;
 using testing_support::kPlayerVariableWord;
 
@@ -50,15 +51,10 @@ std::string ChangePlayerLine(u32 unit, u32 player) {
   return line;
 }
 
-class ScriptedUnitSaveTest : public SessionTest {
+class ScriptedUnitSaveTest : public NativesSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    RegisterNativeBodies();
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
+    NativesSessionTest::SetUp();
     ScriptMachine().SetReportHook(&CollectLine);
     ReportedLines().clear();
     const std::string text = "  .set instance_size, 32\n  .text\n  nop\n" +
@@ -66,12 +62,8 @@ class ScriptedUnitSaveTest : public SessionTest {
     ASSERT_TRUE(session_fixture::WriteUnarmedUnitScript(script_testing::Assemble(text)));
   }
   void TearDown() override {
-    SessionTest::TearDown();
+    NativesSessionTest::TearDown();
     ScriptMachine().SetReportHook(nullptr);
-    scriptPlayerValues.Install(nullptr);
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
   }
 
   // A game on the fixture mission whose parameters hold the unit record.

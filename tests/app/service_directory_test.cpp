@@ -58,6 +58,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "command keys"},
       {"placeholder", "script texts"},
       {"placeholder", "player screens"},
+      {"placeholder", "script interface"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},
       {"placeholder", "sound system"},

@@ -127,17 +127,6 @@ class AIPlayerNativesTest : public NativesTest {
   u32 Call(i32 native, std::vector<u32> words) {
     return NativeTable[native](ScriptMachine(), std::span<const u32>(words));
   }
-  // Text in the calling script's data, from word 2 on; its guest address.
-  u32 Text(const std::string& text) {
-    std::vector<u8> bytes(text.begin(), text.end());
-    bytes.resize(24, 0);
-    for (u32 w = 0; w < 6; ++w) {
-      u32 word = 0;
-      std::memcpy(&word, bytes.data() + 4 * w, 4);
-      Script().WriteDataWord(2 + w, word);
-    }
-    return Script().DataAddress() + 8;
-  }
 
   TPlayerNativesComputers factory;
   testing_support::ScopedService<IComputerPlayers> computers{computerPlayers, factory};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,19 @@ class NativesTest : public ScriptUnitTest {
     char text[16];
     std::snprintf(text, sizeof text, "(%08X)", value);
     return text;
+  }
+
+  // Text in the calling script's data, from word 2 on (at most 23 characters); its guest
+  // address.
+  u32 Text(const std::string& text) {
+    std::vector<u8> bytes(text.begin(), text.end());
+    bytes.resize(24, 0);
+    for (u32 w = 0; w < 6; ++w) {
+      u32 word = 0;
+      std::memcpy(&word, bytes.data() + 4 * w, 4);
+      Script().WriteDataWord(2 + w, word);
+    }
+    return Script().DataAddress() + 8;
   }
 
   static u32 HandleOf(CObjectBase* object) { return ScriptObjectHandle(ScriptMachine(), object); }

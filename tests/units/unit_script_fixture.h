@@ -40,6 +40,15 @@ class ScriptUnitTest : public UnitTest {
     depot.fields[kValueClassId] = Num(kClassBuilding);
     depot.fields[kValueBuildingKind] = Num(kBuildingKindSupply);
     records.push_back(depot);
+    // A building a script may place on the ground, and one of the kind scripts may not place.
+    ParRecord yard = depot;
+    yard.name = "Yard";
+    yard.fields[kValueBuildingFlags] = Num(kBuildingOnLayer0);
+    records.push_back(yard);
+    ParRecord frame = yard;
+    frame.name = "Frame";
+    frame.fields[kValueBuildingKind] = Num(7);
+    records.push_back(frame);
     LoadUnitRecords(records);
     classes.Add<CBuilding>(kClassBuilding);
   }
