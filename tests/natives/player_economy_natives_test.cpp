@@ -19,12 +19,12 @@ namespace {
 using namespace natives_testing;
 
 // Index, name and argument types after the player (i int, s string, p player, u unit).
-struct NumberedNative {
+struct NumberedPlayerNative {
   i32 index;
   const char* name;
   const char* arguments;
 };
-constexpr NumberedNative kPlayerNatives[] = {
+constexpr NumberedPlayerNative kPlayerNatives[] = {
     {1180, "SetRequiresBuildingsForProduction", ""},
     {1181, "SetRequiresBuildingsForProduction", "i"},
     {1182, "GetPlayerBankCapacity", ""},
@@ -146,7 +146,7 @@ class PlayerEconomyNativesTest : public PlayerWorldNativesTest {
 
 TEST_F(PlayerEconomyNativesTest, EveryPlayerNativeSitsAtItsNumberWithItsOwnBody) {
   EXPECT_EQ(std::size(kPlayerNatives), 92u);
-  for (const NumberedNative& native : kPlayerNatives) {
+  for (const NumberedPlayerNative& native : kPlayerNatives) {
     const NativeRow& row = NativeRows()[std::size_t(native.index)];
     EXPECT_STREQ(row.name, native.name) << native.index;
     std::string types;
@@ -156,7 +156,7 @@ TEST_F(PlayerEconomyNativesTest, EveryPlayerNativeSitsAtItsNumberWithItsOwnBody)
   }
   UninstallNativeBodies();
   UninstallBuiltinNatives();
-  for (const NumberedNative& native : kPlayerNatives) EXPECT_FALSE(HasOwnBody(native.index));
+  for (const NumberedPlayerNative& native : kPlayerNatives) EXPECT_FALSE(HasOwnBody(native.index));
   ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
   ASSERT_TRUE(InstallNativeBodies());
 }
