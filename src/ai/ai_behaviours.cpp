@@ -25,6 +25,15 @@ i32 CAIBehaviours::RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth) {
   return 1;
 }
 
+i32 CAIBehaviours::PlanSlot4Strike(CAIPlayer& ai) { return ai.PlanSlot4Strike(); }
+i32 CAIBehaviours::PlanSlot5Strike(CAIPlayer& ai) { return ai.PlanSlot5Strike(); }
+i32 CAIBehaviours::PlanSlot6Strike(CAIPlayer& ai) { return ai.PlanSlot6Strike(); }
+i32 CAIBehaviours::EvacuateSlotBuilding(CAIPlayer& ai) { return ai.EvacuateSlotBuilding(); }
+i32 CAIBehaviours::DirectCrewUnits(CAIPlayer& ai) { return ai.DirectCrewUnits(); }
+i32 CAIBehaviours::ManEmptyObjects(CAIPlayer& ai) { return ai.ManEmptyObjects(); }
+i32 CAIBehaviours::ManageLoneSoldier(CAIPlayer& ai) { return ai.ManageLoneSoldier(); }
+i32 CAIBehaviours::DefendBase(CAIPlayer& ai) { return ai.DefendBase(); }
+
 i32 CAIBehaviours::OnEliminated(CAIPlayer& ai) {
   ai.featureWord &= ~kAIInGameBit;
   return 1;

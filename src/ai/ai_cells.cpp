@@ -1,8 +1,10 @@
 // The computer player's view of the map rectangle.
 #include "ai/ai_cells.h"
 
+#include "buildings/building.h"
 #include "gamedata/level.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/player.h"
 
 CCellRect AIWorldRect(const CPlayer* player) {
@@ -21,4 +23,14 @@ i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect) {
 i32 RecordOf(CObjectBase* object) {
   auto* generic = dynamic_cast<CGeneric*>(object);
   return generic ? generic->recordId : -1;
+}
+
+bool HasCrewAboard(CObjectBase* object) {
+  auto* owned = dynamic_cast<COwnedObject*>(object);
+  return owned && (owned->crewFlags & kCrewPresent) != 0;
+}
+
+bool IsSiteBuilding(CObjectBase* object) {
+  auto* building = dynamic_cast<CBuilding*>(object);
+  return building && building->GetBuildingKind() == kBuildingMoneySource;
 }

@@ -26,7 +26,6 @@ constexpr i32 kNoDistance = 1000000;
 constexpr i32 kFirstDefenceSlot = 11;
 constexpr i32 kDefenceSlots = 3;
 constexpr i32 kCellSurveyRadius = 8;  // from here on the enemy's building list is walked
-constexpr u32 kFlagManned = 1u << 12;
 constexpr i32 kBuildingCategory = 3;  // of the cell lookup
 constexpr i32 kPassiveCategory = 4;
 
@@ -35,18 +34,6 @@ bool HasClassPath(CObjectBase* object, u32 path) {
 }
 
 CPlayer* OwnerOf(CGeneric& object) { return dynamic_cast<CPlayer*>(object.GetPlayer()); }
-
-// The blocks that cover the square, clamped to the world, columns outside and rows inside.
-template <class Visit>
-void ForBlocksAround(const CPlayer* player, i32 x, i32 y, i32 r, Visit&& visit) {
-  const CCellRect rect = Intersect(CellsThrough(x - r, y - r, x + r, y + r), AIWorldRect(player));
-  if (rect.IsEmpty()) return;
-  for (i32 bx = rect.x0 >> 2; bx <= (rect.x1 - 1) >> 2; ++bx)
-    for (i32 by = rect.y0 >> 2; by <= (rect.y1 - 1) >> 2; ++by)
-      WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* object) {
-        if (auto* generic = dynamic_cast<CGeneric*>(object)) visit(*generic);
-      });
-}
 
 bool Contains(const CAIObjectRefArray& array, const CObjectBase* object) {
   for (const CObjectRef<>& entry : array)
@@ -152,7 +139,7 @@ i32 CAIPlayer::CountEnemyDefencesNear(i32 x, i32 y, i32 r, i32& c11, i32& c12, i
 i32 CAIPlayer::CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out) {
   if (!IsEnemyPresent() || !player || !player->globalPlayer) return out.GetSize();
   const u16 hostile = player->globalPlayer->enemyMask;
-  ForBlocksAround(player, x, y, r, [&](CGeneric& object) {
+  ForObjectsInBlocksAround(player, x, y, r, [&](CGeneric& object) {
     CPlayer* owner = OwnerOf(object);
     if (!HasClassPath(&object, kClassUnit) || !owner || !(owner->GetPlayerBit() & hostile)) return;
     if (object.GetMaxAmmo() != 0 && InSquare(object.GetCellX(), object.GetCellY(), x, y, r))
@@ -163,8 +150,8 @@ i32 CAIPlayer::CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out
 
 i32 CAIPlayer::CollectUnmannedUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out) {
   if (!IsEnemyPresent()) return out.GetSize();
-  ForBlocksAround(player, x, y, r, [&](CGeneric& object) {
-    if (!HasClassPath(&object, kClassUnit) || (object.flags & kFlagManned) || object.GetMaxAmmo() == 0)
+  ForObjectsInBlocksAround(player, x, y, r, [&](CGeneric& object) {
+    if (!HasClassPath(&object, kClassUnit) || HasCrewAboard(&object) || object.GetMaxAmmo() == 0)
       return;
     if (InSquare(object.GetCellX(), object.GetCellY(), x, y, r) && !Contains(out, &object))
       out.Add(CObjectRef<>(&object));

@@ -10,6 +10,7 @@
 #include "platform/types.h"
 #include "players/computer_player.h"
 
+class CBuilding;
 class CGlobalPlayer;
 class CMapObject;
 class CScriptInstance;
@@ -37,6 +38,12 @@ inline constexpr u32 kAIDefendBit = 1u << 13;
 inline constexpr u32 kAIResultPendingBit = 0x80000000;
 // Third feature word.
 inline constexpr u32 kAIAdvancedProductionBit = 1u << 14;
+
+// Strike codes: a strike request carries one in place of a record id.
+inline constexpr i32 kAIStrikeSlot5 = 31;
+inline constexpr i32 kAIStrikeSlot6 = 32;
+inline constexpr i32 kAIStrikeSlot4 = 33;
+inline constexpr i32 kAIStrikeSlot8 = 34;
 
 class CAIPlayer : public CComputerPlayer {
  public:
@@ -146,6 +153,57 @@ class CAIPlayer : public CComputerPlayer {
   // The enemy's computer player, while the enemy is present.
   CAIPlayer* GetEnemyAI() const;
 
+  // Computer players of the world that are still in the game, in slot order; their count.
+  static i32 ComputerPlayersOfWorld(CLevel* world, CAIPlayer* out[16]);
+  // Classifications of the object's record with any of the mask's rating bits.
+  bool HasClassificationFlags(CObjectBase* object, u32 mask) const;
+  bool HasClassificationBits8To11(CObjectBase* object) const {
+    return HasClassificationFlags(object, 0x0F00);
+  }
+  bool HasClassificationBits4To7(CObjectBase* object) const {
+    return HasClassificationFlags(object, 0x00F0);
+  }
+  // The first live own building whose record fills the slot.
+  CBuilding* FirstBuildingOfSlot(i32 slot);
+  bool PoolsHoldUnits(i32 firstCategory, i32 lastCategory) const;
+  // The record is on order or in the request queue.
+  bool IsPending(i32 recordId) const;
+
+  // Strike targets (ai_strike_targets.cpp). The enemy's defences by the enemy's own table,
+  // its units by this player's classification.
+  i32 EnemyHasSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 EnemyHasUnitCategoryNear(i32 category, i32 x, i32 y, i32 r);
+  i32 FindStrikeTarget(i32 x, i32 y) const;
+  // Some computer player of the world waits to fire at the cell.
+  bool IsStrikeTargeted(i32 x, i32 y) const;
+  i32 ChooseStrikeTarget(i32& outX, i32& outY);
+  i32 ChooseUnitStrikeTarget(i32& outX, i32& outY);
+
+  // Strikes (ai_strikes.cpp): planned at the head of the request queue, fired when it is
+  // served. 1 planned or fired, else 0.
+  i32 PlanSlot4Strike();
+  i32 PlanSlot5Strike();
+  i32 PlanSlot6Strike();
+  static bool IsStrikeCode(i32 recordId);
+  // Fires the head request of the code; a refused or unpaid strike stays at the head.
+  i32 FireStrike(i32 code);
+  i32 OnStrikeAnnounced(CGeneric* building, i32 x, i32 y) override;
+
+  // Base defence (ai_base_defence.cpp).
+  i32 DefendBase();
+  // The idle units of the categories that answer the attacker's kind attack it.
+  void AnswerAttacker(CGeneric* attacker);
+
+  // Crews (ai_crews.cpp).
+  i32 DirectCrewUnits();
+  i32 ManEmptyObjects();
+  i32 EvacuateSlotBuilding();
+
+  // The lone soldier (ai_lone_soldier.cpp).
+  i32 ManageLoneSoldier();
+  i32 SendLoneSoldierIntoBuilding();
+  i32 EvacuateLoneSoldier(i32 x, i32 y);
+
   // Natives' setters with their rules.
   void SetAttackPeriod(i32 ticks) {
     if (ticks > kMinAttackPeriod) attackPeriod = ticks;
@@ -231,6 +289,27 @@ class CAIPlayer : public CComputerPlayer {
   void RunScriptStep();
   void RegisterExistingUnits();
   void ProductionPass(u32 tick);
+  // The lone soldier while he is in play; forgotten otherwise.
+  CGeneric* LiveLoneSoldier();
+  bool IsStrikeProtected(i32 x, i32 y, i32 shelterRadius, i32 guardRadius);
+  // The cells from the building toward home, 10 apart, at most 4, are unprotected.
+  bool IsApproachFree(i32 x, i32 y);
+  using ChooseTarget = i32 (CAIPlayer::*)(i32& outX, i32& outY);
+  i32 PlanStrike(i32 slot, i32 code, ChooseTarget choose);
+  void EvadeStrike(i32 x, i32 y);
+  bool EvadeWithUnit(CGeneric* unit, i32 x, i32 y);
+  void EvadeStrikeWithGroups(i32 x, i32 y);
+  CGeneric* AcceptedAttackerOf(CGeneric& victim);
+  CGeneric* FindAttackerNearHome();
+  bool EnemyHasStrikeBuilding();
+  i32 SiteDistanceOf(CObjectBase* site) const;
+  i32 RequestCrewDelivery();
+  void CollectUnmannedKeyBuildings();
+  void BuySpecialUnit();
+  i32 ManVehiclesOnEnemyRoute();
+  bool IsTargetOfAnyGroup(CObjectBase* object);
+  void SendGroupsAtVehicle(CGeneric* vehicle);
+  i32 PlanBuildingAt(i32 slot, i32 x, i32 y, i32 direction);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
   // Runs one step of instance; instances replaced meanwhile go once no step runs.

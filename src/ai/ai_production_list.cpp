@@ -11,14 +11,22 @@ const CPlayerTechnology* TechnologyOf(const CPlayer* player) {
   return player && player->globalPlayer ? player->globalPlayer->technology : nullptr;
 }
 
+bool Holds(const CIntArray& list, i32 recordId) {
+  for (auto entry : list)
+    if (i32(entry) == recordId) return true;
+  return false;
+}
+
 }  // namespace
 
 bool IsInProductionUnits(const CPlayer* player, i32 recordId) {
   const CPlayerTechnology* technology = TechnologyOf(player);
-  if (!technology) return false;
-  for (u32 entry : technology->productionUnits)
-    if (i32(entry) == recordId) return true;
-  return false;
+  return technology && Holds(technology->productionUnits, recordId);
+}
+
+bool IsInProductionBuildings(const CPlayer* player, i32 recordId) {
+  const CPlayerTechnology* technology = TechnologyOf(player);
+  return technology && Holds(technology->productionBuildings, recordId);
 }
 
 bool HasProductionUnits(const CPlayer* player) {

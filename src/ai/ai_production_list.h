@@ -8,3 +8,5 @@ class CPlayer;
 // The record is in the list (false without a player or technology).
 bool IsInProductionUnits(const CPlayer* player, i32 recordId);
 bool HasProductionUnits(const CPlayer* player);
+// The same for the production list of buildings.
+bool IsInProductionBuildings(const CPlayer* player, i32 recordId);
