@@ -163,6 +163,11 @@ class CAIPlayer : public CComputerPlayer {
   bool HasClassificationBits4To7(CObjectBase* object) const {
     return HasClassificationFlags(object, 0x00F0);
   }
+  // The type-table entry of the record, null when it is not rated.
+  const CAITypeInfo* FindTypeInfo(i32 recordId) const;
+  // Hits the attacker's type needs against the target's; 0 when either is unrated or the
+  // attacker cannot hurt it.
+  i32 GetShotsToDestroy(CGeneric* attacker, CGeneric* target) const;
   // The first live own building whose record fills the slot.
   CBuilding* FirstBuildingOfSlot(i32 slot);
   bool PoolsHoldUnits(i32 firstCategory, i32 lastCategory) const;
