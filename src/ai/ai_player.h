@@ -11,6 +11,8 @@
 #include "players/computer_player.h"
 
 class CBuilding;
+class CAIGroup;
+struct CAIEnemyStrength;
 class CGlobalPlayer;
 class CMapObject;
 class CScriptInstance;
@@ -20,6 +22,10 @@ inline constexpr i32 kAIGroupTypes = 12;
 inline constexpr i32 kKeyBuildingSlots = 15;
 inline constexpr i32 kAIReservedWords = 15;
 inline constexpr i32 kMinAttackPeriod = 200;
+// Money storage the expensive buildings (slots 6 and 8) wait for.
+inline constexpr i32 kAIExpensiveStorage = 24000;
+// Owner numbers above this are no player's.
+inline constexpr i32 kAILastPlayerNumber = 13;
 // The player number that never thinks.
 inline constexpr i32 kNoThinkPlayer = 14;
 
@@ -208,6 +214,75 @@ class CAIPlayer : public CComputerPlayer {
   i32 ManageLoneSoldier();
   i32 SendLoneSoldierIntoBuilding();
   i32 EvacuateLoneSoldier(i32 x, i32 y);
+  // Purchases and the request queue (ai_purchases.cpp). BuyUnit: 2 never, 0 not now, 1 bought
+  // or held back while three units of categories 14..22 are on order.
+  i32 BuyUnit(i32 recordId, i32 x, i32 y);
+  i32 QueueRequest(i32 recordId, i32 mode, i32 x, i32 y, i32 urgent);
+  // Serves at most the head request; strike codes go to the strike handlers.
+  i32 ServeRequestQueue();
+  i32 CountPendingOfRecord(i32 recordId) const;
+  i32 CountPendingCategories5To9() const;
+  i32 CountPendingCrewCategories() const;
+  // -1 when the record is not in the production list, else whether its buildings stand.
+  i32 CanBuildSlot(i32 slot) const;
+  i32 CanProduceUnit(i32 recordId) const;
+
+  // Hooks (ai_hooks.cpp).
+  void AddUnit(CGeneric* unit, i32 keep);
+  void AddBuilding(CGeneric* building, i32 received);
+  void RegisterBuilding(i32 x, i32 y, CGeneric* building);
+  void PlaceBuilding(i32 x, i32 y, i32 recordId);
+  void RemoveBuilding(CGeneric* building, i32 code);
+  void RemoveUnit(CGeneric* unit, i32 code);
+  void ForgetUnit(CGeneric* unit);
+  void AnnounceElimination();
+  // The footprint maps again, at most once per think.
+  void RefreshFootprintMaps();
+
+  // Construction plan (ai_construction_plan.cpp, ai_site_search.cpp).
+  i32 AddToPlan(i32 x, i32 y, i32 rotation, i32 recordId);
+  i32 PlanBuildingNear(i32 slot, i32 x, i32 y, i32 skipClearance);
+  i32 PlanBuildingAt(i32 slot, i32 x, i32 y, i32 rotation);
+  i32 FindBuildingSite(CGeneric* prototype, i32 x, i32 y, i32 rotation, i32& outX, i32& outY,
+                       i32 skipClearance);
+  i32 OrderConstruction(i32 x, i32 y, i32 rotation, i32 recordId);
+  i32 StartPlannedConstruction();
+  i32 CountPlannedOfSlot(i32 slot) const;
+
+  // Base-building steps (ai_base_steps.cpp): 1 when the walk ended.
+  i32 BuildBase();
+
+  // Sites and production points (ai_site_owners.cpp, ai_site_defences.cpp).
+  i32 CollectSites();
+  i32 CountSiteOwners();
+  i32 CollectProductionPoints();
+  i32 SurveyProductionPoints();
+  i32 MeasureSites();
+  i32 FortifySites();
+
+  // Census and picks (ai_census.cpp, ai_unit_picks.cpp).
+  i32 TrackEnemyBuildings();
+  CGeneric* ChooseNearestEnemyTarget(i32& outDistance);
+  CGeneric* ChooseNearestEnemyTargetNoSite(i32& outDistance);
+  void CountEnemyUnits(CAIEnemyStrength& strength);
+  void CountEnemyOrders(CAIEnemyStrength& strength);
+  i32 CountOrderedWithFlags(u32 mask) const;
+  i32 PickUnitForMode1() const;
+  i32 PickUnitForMode2() const;
+  i32 PickUnitForMode3() const;
+  // The enemy owns a building of one of the slots of its own table, or has one on order.
+  bool EnemyHasSlotBuilding(i32 slotA, i32 slotB);
+
+  // Taker and minelayer upkeep (ai_special_units.cpp).
+  i32 MaintainSpecialUnits();
+
+  // Groups (ai_group_lists.cpp). The group goes to the list of mode and leaves that of its
+  // old mode; 1 when it was there, -1 otherwise (it stays in the new list).
+  i32 SetGroupMode(CAIGroup* group, u32 mode);
+  // Members go back to the pools of their categories; the list's reference goes, which may
+  // destroy the group. The group's former index in its list, -1 when it was not listed.
+  i32 DisbandGroup(CAIGroup* group);
+  CAIGroupList& GroupList(u32 mode) { return groupLists[mode]; }
 
   // Natives' setters with their rules.
   void SetAttackPeriod(i32 ticks) {
@@ -284,6 +359,11 @@ class CAIPlayer : public CComputerPlayer {
   CAIObjectValueArray enemyBuildings;
   CAIObjectValueArray siteDistances;
 
+  // The pool of the record's category; a category outside -1..23 is the unclassified pool.
+  CAIUnitPool& PoolOfRecord(i32 recordId) {
+    const i32 category = GetTypeCategory(recordId);
+    return Pool(category >= -1 && category < kAIPoolCount - 1 ? category : -1);
+  }
   // The pool of category c (-1..23).
   CAIUnitPool& Pool(i32 category) { return unitsByCategory[category + 1]; }
   const CAIUnitPool& Pool(i32 category) const { return unitsByCategory[category + 1]; }
@@ -314,7 +394,6 @@ class CAIPlayer : public CComputerPlayer {
   i32 ManVehiclesOnEnemyRoute();
   bool IsTargetOfAnyGroup(CObjectBase* object);
   void SendGroupsAtVehicle(CGeneric* vehicle);
-  i32 PlanBuildingAt(i32 slot, i32 x, i32 y, i32 direction);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
   // Runs one step of instance; instances replaced meanwhile go once no step runs.

@@ -1,6 +1,8 @@
 // Persistent game classes in registration order: lookups meet the last registered first.
 #include "app/game_classes.h"
 
+#include "ai/ai_group.h"
+
 #include "buildings/aircraft/aircraft.h"
 #include "buildings/aircraft/bomber.h"
 #include "buildings/aircraft/paratrooper.h"
@@ -111,6 +113,7 @@ void RegisterGameClasses() {
   RegisterClassOf<CCommandableObject>(commandableObjectClass, kClassCommandableObject);
   RegisterClassOf<CPlatoon>(platoonClass, kClassPlatoon);
   RegisterPlayerClasses();
+  RegisterAIGroupClass();
   RegisterClassOf<CWeapon>(weaponClass, kClassWeapon);
   RegisterClassOf<CHuman>(humanClass, kClassHuman);
   RegisterClassOf<CHumanSquad>(humanSquadClass, kClassHumanSquad);
