@@ -11,7 +11,6 @@
 #include "gamedata/cell_word.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
-#include "units/unit.h"
 
 namespace {
 
@@ -23,11 +22,6 @@ constexpr u32 kPlanSheltersBit = 1u << 9;
 constexpr u32 kSquadAnswerFlags = 0x0F00;
 constexpr u32 kVehicleAnswerFlags = 0xF000;
 constexpr u8 kShelterSiteMarkBit = 0x08;
-
-bool HasEngagedWeapon(CGeneric* object) {
-  auto* unit = dynamic_cast<CUnit*>(object);
-  return unit && unit->IsAnyWeaponFiring() != 0;
-}
 
 // Cell kinds 0..4 and 7, no editor mark, no site mark, nothing planned, no layer-0 object.
 bool IsShelterCellFree(const CAIBitMap& planned, i32 x, i32 y) {
@@ -55,8 +49,7 @@ CGeneric* CAIPlayer::AcceptedAttackerOf(CGeneric& victim) {
     return nullptr;
   auto* attackerOwned = dynamic_cast<COwnedObject*>(attacker);
   if (!attackerOwned || !player || !attackerOwned->IsVisibleTo(player->GetPlayerBit())) return nullptr;
-  auto* owner = dynamic_cast<CPlayer*>(attacker->GetPlayer());
-  const i32 number = owner ? owner->playerNumber : -1;
+  const i32 number = OwnerNumberOf(attacker);
   if (number >= 0 && number < 16 && (player->friendMask & (1u << number))) return nullptr;
   return attacker;
 }

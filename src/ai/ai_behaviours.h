@@ -20,7 +20,7 @@ class CAIBehaviours {
   virtual ~CAIBehaviours() = default;
 
   // Groups.
-  virtual i32 UpdateGroup(CAIPlayer& ai, CObjectBase* group) { return (void)ai, (void)group, 0; }
+  virtual i32 UpdateGroup(CAIPlayer& ai, CObjectBase* group);
   // Map knowledge.
   virtual i32 CollectSites(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 MeasureSites(CAIPlayer& ai) { return (void)ai, 0; }
@@ -38,15 +38,15 @@ class CAIBehaviours {
   virtual i32 BuildBase(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 FortifySites(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 EvacuateSlotBuilding(CAIPlayer& ai);
-  virtual i32 PlanSiteCapture(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 PlanSiteCapture(CAIPlayer& ai);
   virtual i32 DirectCrewUnits(CAIPlayer& ai);
   virtual i32 ManEmptyObjects(CAIPlayer& ai);
   virtual i32 MaintainSpecialUnits(CAIPlayer& ai) { return (void)ai, 0; }
   virtual i32 StartPlannedConstruction(CAIPlayer& ai) { return (void)ai, 0; }
   // Fighting.
   virtual i32 ManageLoneSoldier(CAIPlayer& ai);
-  virtual i32 PlanAttack(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 InterceptEnemyMoves(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 PlanAttack(CAIPlayer& ai);
+  virtual i32 InterceptEnemyMoves(CAIPlayer& ai);
   virtual i32 DefendBase(CAIPlayer& ai);
   virtual i32 RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth);
   // Purchases and the request queue.

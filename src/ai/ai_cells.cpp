@@ -6,6 +6,7 @@
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
+#include "units/unit.h"
 
 CCellRect AIWorldRect(const CPlayer* player) {
   const CCellRect map{0, 0, kMapSize, kMapSize};
@@ -33,4 +34,19 @@ bool HasCrewAboard(CObjectBase* object) {
 bool IsSiteBuilding(CObjectBase* object) {
   auto* building = dynamic_cast<CBuilding*>(object);
   return building && building->GetBuildingKind() == kBuildingMoneySource;
+}
+
+bool HasEngagedWeapon(CGeneric* object) {
+  auto* unit = dynamic_cast<CUnit*>(object);
+  return unit && unit->IsAnyWeaponFiring() != 0;
+}
+
+CGeneric* WeaponTargetOf(CGeneric* object) {
+  auto* unit = dynamic_cast<CUnit*>(object);
+  return unit ? unit->GetWeaponTarget() : nullptr;
+}
+
+i32 OwnerNumberOf(CGeneric* object) {
+  auto* owner = object ? dynamic_cast<CPlayer*>(object->GetPlayer()) : nullptr;
+  return owner ? owner->playerNumber : -1;
 }

@@ -26,6 +26,12 @@ inline constexpr u32 kAIFlagMoving = 1u << 11;
 i32 RecordOf(CObjectBase* object);
 // A human sits in one of the owned object's crew seats.
 bool HasCrewAboard(CObjectBase* object);
+// One of the unit's weapons is in a firing state (2..4); false for anything but a unit.
+bool HasEngagedWeapon(CGeneric* object);
+// The unit's first weapon target, null for anything but a unit.
+CGeneric* WeaponTargetOf(CGeneric* object);
+// The owner's player number, -1 for none.
+i32 OwnerNumberOf(CGeneric* object);
 // A building of building kind 3: a capturable site.
 bool IsSiteBuilding(CObjectBase* object);
 inline bool IsOfClassPath(const CObjectBase* object, u32 path) {

@@ -7,6 +7,7 @@
 
 #include "ai/ai_behaviours.h"
 #include "ai/ai_cells.h"
+#include "ai/ai_group.h"
 #include "ai/ai_orders.h"
 #include "buildings/building.h"
 #include "core/object_list.h"
@@ -207,6 +208,28 @@ i32 CAIPlayer::ManVehiclesOnEnemyRoute() {
       SendGroupsAtVehicle(vehicle);
   }
   return 1;
+}
+
+void CAIPlayer::SendGroupsAtVehicle(CGeneric* vehicle) {
+  CObjectRef<> held(vehicle);
+  for (i32 type = 0; type < 4; ++type) {
+    CAIGroupList& list = groupLists[type];
+    for (i32 g = list.GetSize() - 1; g >= 0; --g) {
+      if (g >= list.GetSize()) continue;
+      CObjectRef<> heldGroup(list[g].Get());
+      auto* group = static_cast<CAIGroup*>(heldGroup.Get());
+      CGeneric* leader = group->GetMember(0);
+      const i32 lx = leader ? leader->GetCellX() : 0, ly = leader ? leader->GetCellY() : 0;
+      if (!InSquare(lx, ly, vehicle->GetCellX(), vehicle->GetCellY(), kRouteReach)) continue;
+      group->Attack(vehicle);
+      for (i32 i = 0; i < group->GetMemberCount(); ++i) {
+        CGeneric* member = group->GetMember(i);
+        if (!IsOfClassPath(member, kClassHumanSquad) || member->GetCrewCount() <= 1) continue;
+        BeginAIOrder(member, kAICommandEnterSingleCrew, {.payload = vehicle});
+        break;
+      }
+    }
+  }
 }
 
 i32 CAIPlayer::EvacuateSlotBuilding() {

@@ -210,6 +210,28 @@ class CAIPlayer : public CComputerPlayer {
   i32 ManEmptyObjects();
   i32 EvacuateSlotBuilding();
 
+  // Force assembly (ai_force_assembly.cpp): the number of units taken into the group, -1 when
+  // no usable force could be formed (what was taken stays in the group).
+  i32 AssembleDefenceForce(CAIGroup& group, CAIObjectRefArray& enemies);
+  i32 AssembleAttackForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 s11, i32 s12, i32 s13);
+  i32 AssembleCaptureForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 manned, i32 s11,
+                           i32 s12, i32 s13);
+  // The pool entry leaves its pool; a unit joins the group and stops.
+  void TakeFromPool(CAIGroup& group, CAIUnitPool& pool, i32 index);
+
+  // Planners that send groups (ai_attack_planning.cpp, ai_intercept.cpp, ai_site_capture.cpp).
+  i32 PlanAttack();
+  i32 InterceptEnemyMoves();
+  i32 PlanSiteCapture();
+  // A new group of this player, its route check on or off; one reference for the caller.
+  CAIGroup* NewGroup(bool checkRoute);
+  // The group joins the list of its mode.
+  void ListGroup(CAIGroup* group);
+  // The group's first order: a move to the cell with the goal as payload; members under control.
+  void SendGroup(CAIGroup* group, CGeneric* goal, i32 x, i32 y);
+  // Some group of the four mode lists goes for the object.
+  bool IsTargetOfAnyGroup(CObjectBase* object);
+
   // The lone soldier (ai_lone_soldier.cpp).
   i32 ManageLoneSoldier();
   i32 SendLoneSoldierIntoBuilding();
@@ -392,8 +414,22 @@ class CAIPlayer : public CComputerPlayer {
   void CollectUnmannedKeyBuildings();
   void BuySpecialUnit();
   i32 ManVehiclesOnEnemyRoute();
-  bool IsTargetOfAnyGroup(CObjectBase* object);
   void SendGroupsAtVehicle(CGeneric* vehicle);
+  // Force assembly's duels.
+  const CAITypeInfo& TypeOf(CObjectBase* object) const;
+  // The lone soldier's squad, which the duels and the capture builder leave alone.
+  CObjectBase* ReservedSquad();
+  i64 ScaledHitPoints(const CAITypeInfo& enemy) const;
+  i32 OurHits(const CAITypeInfo& ours, const CAITypeInfo& enemy) const;
+  i32 TheirHits(const CAITypeInfo& enemy, const CAITypeInfo& ours) const;
+  const CAITypeInfo* TakeEnemyThatHurts(CAIObjectRefArray& enemies, const CAITypeInfo& ours);
+  i32 DuelForce(CAIGroup& group, CAIObjectRefArray& enemies, const i32* categories, i32 count,
+                bool needsAmmo);
+  bool AnyEnemyOfCategory(const CAIObjectRefArray& enemies, i32 first, i32 last) const;
+  void BuyCoverType();
+  bool IsMetByDefence(i32 x, i32 y);
+  void CaptureStart(i32& x, i32& y);
+  i32 TryCapture(CGeneric* site, bool checkRoute, CObjectRef<CAIGroup>& group);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
   // Runs one step of instance; instances replaced meanwhile go once no step runs.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ai/ai_cells.h"
+#include "ai/ai_group.h"
 #include "ai/ai_orders.h"
 #include "buildings/building.h"
 #include "buildings/building_player_links.h"
@@ -151,4 +152,16 @@ void CAIPlayer::EvadeStrike(i32 x, i32 y) {
     }
   }
   EvadeStrikeWithGroups(x, y);
+}
+
+void CAIPlayer::EvadeStrikeWithGroups(i32 x, i32 y) {
+  for (i32 type = 0; type < 4; ++type) {
+    CAIGroupList& list = groupLists[type];
+    for (i32 g = 0; g < list.GetSize(); ++g) {
+      CObjectRef<> held(list[g].Get());
+      auto* group = static_cast<CAIGroup*>(held.Get());
+      for (i32 i = 0; i < group->GetMemberCount(); ++i)
+        if (EvadeWithUnit(group->GetMember(i), x, y)) group->evasionCounter = 1;
+    }
+  }
 }
