@@ -32,8 +32,9 @@ bool HasCrewAboard(CObjectBase* object) {
 }
 
 bool IsSiteBuilding(CObjectBase* object) {
-  auto* building = dynamic_cast<CBuilding*>(object);
-  return building && building->GetBuildingKind() == kBuildingMoneySource;
+  auto* building = dynamic_cast<CGeneric*>(object);
+  return building && IsOfClass(building->GetClassId(), kClassBuilding) &&
+         building->GetBuildingScriptValue() == i32(kBuildingMoneySource);
 }
 
 bool HasEngagedWeapon(CGeneric* object) {

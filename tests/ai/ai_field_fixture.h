@@ -51,6 +51,7 @@ class FieldObject final : public CCommandableObject {
     return seat >= 0 && seat < i32(members.size()) ? members[seat] : nullptr;
   }
   u16 GetCrewCount() override { return u16(members.size() ? members.size() : crewCount); }
+  i32 GetBuildingScriptValue() override { return buildingKind; }
   void ClearOrders() {
     orders.clear();
     currentOrder = CRefPtr<COrder>();
@@ -68,6 +69,7 @@ class FieldObject final : public CCommandableObject {
   u16 maxAmmo = 1;
   u16 hitPoints = 100;
   u16 maxHitPoints = 100;
+  i32 buildingKind = 0;
 };
 
 // A ready strike building that keeps its orders; refuse makes it turn them down.
@@ -104,6 +106,9 @@ class AIFieldTest : public AITest {
   }
   ~AIFieldTest() override {
     ClearBlockGrid();
+    // Containers are not counted: none may outlive another.
+    for (CObjectBase* object : made)
+      if (auto* generic = dynamic_cast<CGeneric*>(object)) generic->container = nullptr;
     for (CObjectBase* object : made) object->Release();
   }
   // Enters the object in the block grid, where the searches of the map find it.
