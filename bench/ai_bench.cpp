@@ -3,7 +3,10 @@
 // route survey across the map among 300 armed enemy units, against the bare sector route
 // search; the strike chooser's clustering of 500 standing enemy units, against one walk over
 // them; and a save and load of a computer player, against writing and reading its two cell
-// maps as plain bytes.
+// maps as plain bytes. The economy: the nearest enemy target by route among 300 enemy units
+// and the site measure and building tracking, against the bare sector route searches they
+// make; and the building-site search over a 256 x 256 world with no site, against a plain walk
+// of the same cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
+#include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/route_search.h"
 #include "objects/generic.h"
@@ -22,6 +26,7 @@
 #include "players/player.h"
 #include "players/player_classes.h"
 #include "players/player_slots.h"
+#include "counting_allocator.h"
 #include "support/path_maps.h"
 
 namespace {
@@ -262,5 +267,140 @@ void BM_SaveAndLoad(benchmark::State& state) {
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMicrosecond);
+
+// Enemy units along the map, a computer player at home with the enemy's buildings and the sites
+// to measure, and the sector routes of the whole map.
+struct EnemyField {
+  EnemyField() {
+    paths.Build();
+    own = globalPlayers[0]->GetWorldPlayer(0);
+    enemy = globalPlayers[1]->GetWorldPlayer(0);
+    ai = static_cast<CAIPlayer*>(own->GetAIPlayer());
+    ai->enemyPlayer = 1;
+    ai->homePosition = CMapPos{30, 30, 0};
+    for (i32 i = 0; i < 300; ++i) {
+      auto* unit = new TEnemyUnit(10 + (i * 37) % 236, 10 + (i * 53) % 236);
+      unit->flags |= kFlagActive;
+      unit->SetPlayer(enemy);
+      AddToObjectList(*enemy->GetUnits(), unit);
+      placed.push_back(unit);
+    }
+    for (i32 i = 0; i < 40; ++i) {
+      auto* site = new TEnemyUnit(20 + (i * 41) % 216, 20 + (i * 29) % 216);
+      site->flags |= kFlagActive;
+      AddToObjectList(*enemy->GetBuildings(), site);
+      ai->siteList.Add(CObjectRef<>(site));
+      placed.push_back(site);
+    }
+  }
+  ~EnemyField() {
+    ai->siteList.RemoveAll();
+    ai->enemyBuildings.RemoveAll();
+    for (TEnemyUnit* unit : placed) {
+      unit->SetPlayer(nullptr);
+      unit->Release();
+    }
+  }
+  // The sector routes from home to every object of the list, as a plain walk makes them.
+  double PlainRoutes(CObjectList& list) {
+    const auto start = Clock::now();
+    for (i32 i = -1; NextLive(list, i);) {
+      auto* object = static_cast<CGeneric*>((*list)[i].Get());
+      CRegionRoute route;
+      benchmark::DoNotOptimize(
+          FindSectorRoute(30, 30, 0, object->GetCellX(), object->GetCellY(), 0, 0, route));
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  testing_support::CPathWorld paths;
+  CPlayer* own = nullptr;
+  CPlayer* enemy = nullptr;
+  CAIPlayer* ai = nullptr;
+  std::vector<TEnemyUnit*> placed;
+};
+
+void BM_ChooseNearestEnemyTarget(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  EnemyField field;
+  double chooseSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    i32 distance = 0;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(field.ai->ChooseNearestEnemyTarget(distance));
+    chooseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    plainSeconds += field.PlainRoutes(*field.enemy->GetUnits());
+  }
+  const double calls = double(state.iterations());
+  state.counters["choose_ms_per_call"] = chooseSeconds / calls * 1e3;
+  state.counters["ratio_to_plain_routes"] = plainSeconds > 0 ? chooseSeconds / plainSeconds : 0;
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_ChooseNearestEnemyTarget)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureSitesAndTrackBuildings(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  EnemyField field;
+  double measureSeconds = 0, trackSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    field.ai->MeasureSites();
+    const auto middle = Clock::now();
+    field.ai->TrackEnemyBuildings();
+    const auto end = Clock::now();
+    if (field.ai->enemyBuildings.GetSize() >= 40) field.ai->enemyBuildings.RemoveAll();
+    measureSeconds += std::chrono::duration<double>(middle - start).count();
+    trackSeconds += std::chrono::duration<double>(end - middle).count();
+    plainSeconds += field.PlainRoutes(*field.enemy->GetBuildings());
+  }
+  const double calls = double(state.iterations());
+  state.counters["measure_ms_per_call"] = measureSeconds / calls * 1e3;
+  state.counters["track_ms_per_call"] = trackSeconds / calls * 1e3;
+  state.counters["measure_ratio_to_plain_routes"] =
+      plainSeconds > 0 ? measureSeconds / plainSeconds : 0;
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_MeasureSitesAndTrackBuildings)->Unit(benchmark::kMillisecond);
+
+// No building fits anywhere: both passes walk every cell of the playable rectangle. The plain
+// walk visits the same cells in a loop with the same visited map.
+void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  game.world->borderWidth = 0;
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  auto* ai = static_cast<CAIPlayer*>(own->GetAIPlayer());
+  std::vector<u32> visited(kMapSize * kMapSize / 32);
+  double searchSeconds = 0, plainSeconds = 0;
+  i64 sum = 0;
+  u64 allocations = 0;
+  for (auto _ : state) {
+    i32 x = 0, y = 0;
+    const u64 allocationsBefore = gAllocations.load();
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(ai->FindBuildingSite(nullptr, 128, 128, 0, x, y, 0));
+    const auto middle = Clock::now();
+    allocations += gAllocations.load() - allocationsBefore;
+    for (i32 pass = 0; pass < 2; ++pass) {
+      std::memset(visited.data(), 0, visited.size() * 4);
+      for (i32 cy = 0; cy < kMapSize; ++cy)
+        for (i32 cx = 0; cx < kMapSize; ++cx) {
+          visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
+          sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    const auto end = Clock::now();
+    searchSeconds += std::chrono::duration<double>(middle - start).count();
+    plainSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  const double calls = double(state.iterations());
+  state.counters["search_ms_per_call"] = searchSeconds / calls * 1e3;
+  state.counters["allocations_per_search"] = double(allocations) / calls;
+  state.counters["ratio_to_plain_walk"] = plainSeconds > 0 ? searchSeconds / plainSeconds : 0;
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_FindBuildingSiteWithoutSite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

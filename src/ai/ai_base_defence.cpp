@@ -87,19 +87,6 @@ void CAIPlayer::AnswerAttacker(CGeneric* attacker) {
   }
 }
 
-bool CAIPlayer::EnemyHasStrikeBuilding() {
-  CPlayer* enemy = GetEnemyWorldPlayer();
-  CAIPlayer* enemyAI = GetEnemyAI();
-  const i32 record = enemyAI ? enemyAI->GetSlotRecord(kEnemyStrikeSlot) : -1;
-  if (!enemy || record < 0) return false;
-  CObjectList& buildings = *enemy->GetBuildings();
-  for (i32 i = -1; NextLive(buildings, i);)
-    if (RecordOf((*buildings)[i].Get()) == record) return true;
-  for (const CProductionQueue& queue : enemy->GetPendingOrders())
-    if (i32(queue.typeKey) == record) return true;
-  return false;
-}
-
 i32 CAIPlayer::DefendBase() {
   if (CGeneric* attacker = FindAttackerNearHome()) {
     AnswerAttacker(attacker);
@@ -108,7 +95,7 @@ i32 CAIPlayer::DefendBase() {
   if (developmentLevel < kLeastDevelopment || !IsEnemyPresent()) return 0;
   CMapPos home = homePosition;
   GetBasePosition(home);
-  if (!EnemyHasStrikeBuilding() || !(featureWord3 & kPlanSheltersBit)) return 0;
+  if (!EnemyHasSlotBuilding(kEnemyStrikeSlot, kEnemyStrikeSlot) || !(featureWord3 & kPlanSheltersBit)) return 0;
   const i32 record = GetSlotRecord(kAIShelterSlot);
   if (IsInProductionBuildings(player, record) && !player->HasRequiredBuildings(record)) return 0;
   i32 planned = 0;

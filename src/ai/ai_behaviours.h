@@ -22,12 +22,12 @@ class CAIBehaviours {
   // Groups.
   virtual i32 UpdateGroup(CAIPlayer& ai, CObjectBase* group);
   // Map knowledge.
-  virtual i32 CollectSites(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 MeasureSites(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CollectProductionPoints(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CountSiteOwners(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 SurveyProductionPoints(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 TrackEnemyBuildings(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 CollectSites(CAIPlayer& ai);
+  virtual i32 MeasureSites(CAIPlayer& ai);
+  virtual i32 CollectProductionPoints(CAIPlayer& ai);
+  virtual i32 CountSiteOwners(CAIPlayer& ai);
+  virtual i32 SurveyProductionPoints(CAIPlayer& ai);
+  virtual i32 TrackEnemyBuildings(CAIPlayer& ai);
   virtual i32 GetBasePosition(CAIPlayer& ai);
   virtual i32 CheckEnemy(CAIPlayer& ai);
   // Strikes.
@@ -35,14 +35,14 @@ class CAIBehaviours {
   virtual i32 PlanSlot5Strike(CAIPlayer& ai);
   virtual i32 PlanSlot6Strike(CAIPlayer& ai);
   // Base, sites and crews.
-  virtual i32 BuildBase(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 FortifySites(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 BuildBase(CAIPlayer& ai);
+  virtual i32 FortifySites(CAIPlayer& ai);
   virtual i32 EvacuateSlotBuilding(CAIPlayer& ai);
   virtual i32 PlanSiteCapture(CAIPlayer& ai);
   virtual i32 DirectCrewUnits(CAIPlayer& ai);
   virtual i32 ManEmptyObjects(CAIPlayer& ai);
-  virtual i32 MaintainSpecialUnits(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 StartPlannedConstruction(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 MaintainSpecialUnits(CAIPlayer& ai);
+  virtual i32 StartPlannedConstruction(CAIPlayer& ai);
   // Fighting.
   virtual i32 ManageLoneSoldier(CAIPlayer& ai);
   virtual i32 PlanAttack(CAIPlayer& ai);
@@ -50,51 +50,32 @@ class CAIBehaviours {
   virtual i32 DefendBase(CAIPlayer& ai);
   virtual i32 RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth);
   // Purchases and the request queue.
-  virtual i32 BuyUnit(CAIPlayer& ai, i32 recordId, i32 x, i32 y) {
-    return (void)ai, (void)recordId, (void)x, (void)y, 0;
-  }
-  virtual i32 QueueRequest(CAIPlayer& ai, i32 recordId, i32 mode, i32 x, i32 y, i32 urgent) {
-    return (void)ai, (void)recordId, (void)mode, (void)x, (void)y, (void)urgent, 0;
-  }
-  virtual i32 ServeRequestQueue(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CountPendingOfRecord(CAIPlayer& ai, i32 recordId) {
-    return (void)ai, (void)recordId, 0;
-  }
-  virtual i32 CountPendingCategories5To9(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CountPendingCrewCategories(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 CanProduceUnit(CAIPlayer& ai, i32 recordId) { return (void)ai, (void)recordId, 0; }
+  virtual i32 BuyUnit(CAIPlayer& ai, i32 recordId, i32 x, i32 y);
+  virtual i32 QueueRequest(CAIPlayer& ai, i32 recordId, i32 mode, i32 x, i32 y, i32 urgent);
+  virtual i32 ServeRequestQueue(CAIPlayer& ai);
+  virtual i32 CountPendingOfRecord(CAIPlayer& ai, i32 recordId);
+  virtual i32 CountPendingCategories5To9(CAIPlayer& ai);
+  virtual i32 CountPendingCrewCategories(CAIPlayer& ai);
+  virtual i32 CanProduceUnit(CAIPlayer& ai, i32 recordId);
+  // A strike request (codes 31..34) at the head of the queue: the handler decides about it.
+  virtual i32 FireStrike(CAIPlayer& ai, i32 code);
   // Census and picks.
-  virtual i32 CountEnemyOrders(CAIPlayer& ai, CAIEnemyStrength& strength) {
-    return (void)ai, (void)strength, 0;
-  }
-  virtual i32 CountEnemyUnits(CAIPlayer& ai, CAIEnemyStrength& strength) {
-    return (void)ai, (void)strength, 0;
-  }
-  virtual i32 CountOrderedWithFlags(CAIPlayer& ai, u32 mask) { return (void)ai, (void)mask, 0; }
-  virtual i32 PickUnitForMode1(CAIPlayer& ai) { return (void)ai, -1; }
-  virtual i32 PickUnitForMode2(CAIPlayer& ai) { return (void)ai, -1; }
-  virtual i32 PickUnitForMode3(CAIPlayer& ai) { return (void)ai, -1; }
+  virtual i32 CountEnemyOrders(CAIPlayer& ai, CAIEnemyStrength& strength);
+  virtual i32 CountEnemyUnits(CAIPlayer& ai, CAIEnemyStrength& strength);
+  virtual i32 CountOrderedWithFlags(CAIPlayer& ai, u32 mask);
+  virtual i32 PickUnitForMode1(CAIPlayer& ai);
+  virtual i32 PickUnitForMode2(CAIPlayer& ai);
+  virtual i32 PickUnitForMode3(CAIPlayer& ai);
   // What the player code tells the computer player.
-  virtual i32 OnUnitAdded(CAIPlayer& ai, CGeneric* unit, i32 argument) {
-    return (void)ai, (void)unit, (void)argument, 0;
-  }
-  virtual i32 OnUnitRemoved(CAIPlayer& ai, CGeneric* unit, i32 argument) {
-    return (void)ai, (void)unit, (void)argument, 0;
-  }
-  virtual i32 OnBuildingAdded(CAIPlayer& ai, CGeneric* building, i32 received) {
-    return (void)ai, (void)building, (void)received, 0;
-  }
-  virtual i32 OnBuildingRemoved(CAIPlayer& ai, CGeneric* building, i32 argument) {
-    return (void)ai, (void)building, (void)argument, 0;
-  }
+  virtual i32 OnUnitAdded(CAIPlayer& ai, CGeneric* unit, i32 argument);
+  virtual i32 OnUnitRemoved(CAIPlayer& ai, CGeneric* unit, i32 argument);
+  virtual i32 OnBuildingAdded(CAIPlayer& ai, CGeneric* building, i32 received);
+  virtual i32 OnBuildingRemoved(CAIPlayer& ai, CGeneric* building, i32 argument);
   virtual i32 OnBuildingPlaced(CAIPlayer& ai, i32 x, i32 y, i32 layer, i32 direction,
-                               i32 recordId, i32 placed) {
-    return (void)ai, (void)x, (void)y, (void)layer, (void)direction, (void)recordId, (void)placed, 0;
-  }
+                               i32 recordId, i32 placed);
+  // The delivery of a planned building was dropped: as placed (last argument 0).
   virtual i32 ForgetPlannedBuilding(CAIPlayer& ai, i32 recordId, i32 x, i32 y, i32 layer,
-                                    u8 direction) {
-    return (void)ai, (void)recordId, (void)x, (void)y, (void)layer, (void)direction, 0;
-  }
+                                    u8 direction);
   virtual i32 OnEliminated(CAIPlayer& ai);
 };
 

@@ -3,6 +3,7 @@
 
 #include "buildings/building.h"
 #include "gamedata/level.h"
+#include "objects/map_object.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
@@ -50,4 +51,18 @@ CGeneric* WeaponTargetOf(CGeneric* object) {
 i32 OwnerNumberOf(CGeneric* object) {
   auto* owner = object ? dynamic_cast<CPlayer*>(object->GetPlayer()) : nullptr;
   return owner ? owner->playerNumber : -1;
+}
+
+CMapObject* AIPrototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold) {
+  if (!player || recordId < 0) return nullptr;
+  auto* prototype = dynamic_cast<CMapObject*>(player->GetPrototypeObject(recordId));
+  if (!prototype) return nullptr;
+  hold = CObjectRef<>(prototype);
+  prototype->angles.values[0] = u8((rotation & 3) * 64);
+  return prototype;
+}
+
+bool CanPlaceBuilding(CMapObject& prototype, i32 x, i32 y, i32 rotation) {
+  auto* building = dynamic_cast<CBuilding*>(&prototype);
+  return building && building->CanPlaceAt(CMapPos{u16(x), u16(y), 0}, rotation, 0, 0) != 0;
 }

@@ -2,13 +2,14 @@
 // half-width clamped so the square stays inside it, and the tests its walks share.
 #pragma once
 
+#include "core/base_objects.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
-#include "objects/generic.h"
-#include "core/base_objects.h"
 #include "gamedata/class_ids.h"
+#include "objects/generic.h"
 #include "platform/types.h"
 
+class CMapObject;
 class CObjectBase;
 class CPlayer;
 
@@ -62,3 +63,8 @@ void ForObjectsInBlocksAround(const CPlayer* player, i32 x, i32 y, i32 r, Visit&
         if (auto* generic = dynamic_cast<CGeneric*>(object)) visit(*generic);
       });
 }
+// The player's shared template of the record turned to rotation, held while the caller works;
+// null without one.
+CMapObject* AIPrototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold);
+// The prototype is a building that may stand at the cell on level 0.
+bool CanPlaceBuilding(CMapObject& prototype, i32 x, i32 y, i32 rotation);

@@ -1,9 +1,13 @@
 // Stream forms of the computer player's list elements and its cell bit map.
 #include "ai/ai_containers.h"
 
+#include <cstring>
+
 #include "core/archive_stream.h"
 #include "core/stream.h"
+#include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
+#include "gamedata/parameter_strings.h"
 
 namespace {
 
@@ -18,6 +22,11 @@ void ReadCell(CStream& stream, CMapPos& cell) {
 void WriteCell(CStream& stream, const CMapPos& cell) {
   stream.WriteU16(cell.x).WriteU16(cell.y).WriteU16(cell.z);
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
+}
+
+const char* StrikeRequestName(i32 code) {
+  static const char* const kNames[] = {"#31", "#32", "#33", "#34"};
+  return kNames[code - kFirstStrikeRequest];
 }
 
 void ReadI32(CStream& stream, i32& value) {
@@ -52,13 +61,23 @@ void CAITypeClassTraits::Save(CStream& stream, const CAITypeClass& entry) {
 void CAIRequestTraits::Load(CStream& stream, CAIRequest& request) {
   ReadCell(stream, request.cell);
   ReadI32(stream, request.mode);
-  ReadRecordId(stream, request.recordId);
+  char* name = ReadParameterString(stream);
+  request.recordId = name && stream.IsGood() ? GetRecordIdByName(name) : -1;
+  for (i32 code = kFirstStrikeRequest; code <= kLastStrikeRequest; ++code)
+    if (request.recordId == -1 && name && std::strcmp(name, StrikeRequestName(code)) == 0)
+      request.recordId = code;
+  FreeParameterString(name);
 }
 
 void CAIRequestTraits::Save(CStream& stream, const CAIRequest& request) {
   WriteCell(stream, request.cell);
   stream.WriteU32(u32(request.mode));
-  WriteRecordId(stream, request.recordId);
+  // A strike code travels under a name no record has, unless it happens to name one.
+  const i32 code = request.recordId;
+  if (code >= kFirstStrikeRequest && code <= kLastStrikeRequest && !GetRecordEntry(code))
+    WriteParameterString(stream, StrikeRequestName(code));
+  else
+    WriteRecordId(stream, code);
 }
 
 void CAIBuildSiteTraits::Load(CStream& stream, CAIBuildSite& site) {

@@ -25,6 +25,10 @@ struct CAITypeClass {
   i32 rating = 0;
 };
 
+// Request record ids that are strike codes, not records.
+inline constexpr i32 kFirstStrikeRequest = 31;
+inline constexpr i32 kLastStrikeRequest = 34;
+
 // A production request: where (0, 0, 0 for anywhere), what and how.
 struct CAIRequest {
   CMapPos cell;

@@ -401,14 +401,13 @@ class CAIPlayer : public CComputerPlayer {
   bool IsStrikeProtected(i32 x, i32 y, i32 shelterRadius, i32 guardRadius);
   // The cells from the building toward home, 10 apart, at most 4, are unprotected.
   bool IsApproachFree(i32 x, i32 y);
-  using ChooseTarget = i32 (CAIPlayer::*)(i32& outX, i32& outY);
-  i32 PlanStrike(i32 slot, i32 code, ChooseTarget choose);
+  using StrikeTargetChooser = i32 (CAIPlayer::*)(i32& outX, i32& outY);
+  i32 PlanStrike(i32 slot, i32 code, StrikeTargetChooser choose);
   void EvadeStrike(i32 x, i32 y);
   bool EvadeWithUnit(CGeneric* unit, i32 x, i32 y);
   void EvadeStrikeWithGroups(i32 x, i32 y);
   CGeneric* AcceptedAttackerOf(CGeneric& victim);
   CGeneric* FindAttackerNearHome();
-  bool EnemyHasStrikeBuilding();
   i32 SiteDistanceOf(CObjectBase* site) const;
   i32 RequestCrewDelivery();
   void CollectUnmannedKeyBuildings();

@@ -41,21 +41,6 @@ void ForCoveredCells(CMapObject& object, Visit&& visit) {
       if (object.CoversRelativeCell(dx, dy)) visit(dx, dy);
 }
 
-// The player's shared template of the record turned to rotation, held while the caller works.
-CMapObject* Prototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold) {
-  if (!player || recordId < 0) return nullptr;
-  auto* prototype = dynamic_cast<CMapObject*>(player->GetPrototypeObject(recordId));
-  if (!prototype) return nullptr;
-  hold = CObjectRef<>(prototype);
-  prototype->angles.values[0] = u8((rotation & 3) * 64);
-  return prototype;
-}
-
-bool CanPlace(CMapObject& prototype, i32 x, i32 y, i32 rotation) {
-  auto* building = dynamic_cast<CBuilding*>(&prototype);
-  return building && building->CanPlaceAt(CMapPos{u16(x), u16(y), 0}, rotation, 0, 0) != 0;
-}
-
 template <class Visit>
 void ForOwnBuildings(CPlayer* player, Visit&& visit) {
   if (!player) return;
@@ -162,7 +147,7 @@ void CAIPlayer::RebuildPlannedFootprints() {
     for (i32 i = 0; i < sites->GetSize(); ++i) {
       const CAIBuildSite site = (*sites)[i];
       CObjectRef<> hold;
-      if (CMapObject* prototype = Prototype(player, site.recordId, i32(site.rotation & 0xFF), hold))
+      if (CMapObject* prototype = AIPrototype(player, site.recordId, i32(site.rotation & 0xFF), hold))
         ReserveSiteFootprint(*prototype, site.cell.x, site.cell.y);
     }
   }
@@ -178,7 +163,7 @@ void CAIPlayer::ReserveAroundOwnBuildings() {
   for (i32 i = 0; i < startedConstructions.GetSize(); ++i) {
     const CAIBuildSite site = startedConstructions[i];
     CObjectRef<> hold;
-    if (CMapObject* prototype = Prototype(player, site.recordId, i32(site.rotation & 0xFF), hold))
+    if (CMapObject* prototype = AIPrototype(player, site.recordId, i32(site.rotation & 0xFF), hold))
       ReserveAroundObject(*prototype, site.cell.x, site.cell.y);
   }
 }
@@ -186,13 +171,13 @@ void CAIPlayer::ReserveAroundOwnBuildings() {
 i32 CAIPlayer::FindSiteInSquareRings(i32 slot, i32 x, i32 y, i32 rings, i32& outX, i32& outY,
                                      i32 skipClearance) {
   CObjectRef<> hold;
-  CMapObject* prototype = Prototype(player, GetSlotRecord(slot), 0, hold);
+  CMapObject* prototype = AIPrototype(player, GetSlotRecord(slot), 0, hold);
   if (!prototype || rings < 0) return 0;
   const CCellReader cells(player);
   auto passes = [&](i32 cx, i32 cy) {
     outX = cx;
     outY = cy;
-    if (!cells.Has(cx, cy) || !CanPlace(*prototype, cx, cy, 0)) return false;
+    if (!cells.Has(cx, cy) || !CanPlaceBuilding(*prototype, cx, cy, 0)) return false;
     return skipClearance != 0 || IsSiteClear(*prototype, cx, cy, 0) != 0;
   };
   for (i32 d = 0; d <= rings; ++d) {
@@ -211,7 +196,7 @@ i32 CAIPlayer::FindSiteInSquareRings(i32 slot, i32 x, i32 y, i32 rings, i32& out
 i32 CAIPlayer::FindSiteFacingEnemy(i32 slot, i32 x, i32 y, i32 inner, i32 outer, i32& outX,
                                    i32& outY, i32 skipClearance) {
   CObjectRef<> hold;
-  CMapObject* prototype = Prototype(player, GetSlotRecord(slot), 0, hold);
+  CMapObject* prototype = AIPrototype(player, GetSlotRecord(slot), 0, hold);
   if (!prototype) return 0;
   const CCellReader cells(player);
   constexpr i32 kStepX[] = {0, 1, 0, -1};
@@ -227,7 +212,7 @@ i32 CAIPlayer::FindSiteFacingEnemy(i32 slot, i32 x, i32 y, i32 inner, i32 outer,
           CellObjectMarker(cells.Word(ax, ay), 0) > 1)
         return false;
     }
-    if (!CanPlace(*prototype, cx, cy, d)) return false;
+    if (!CanPlaceBuilding(*prototype, cx, cy, d)) return false;
     if (!skipClearance && !IsSiteClear(*prototype, cx, cy, d)) return false;
     outX = cx;
     outY = cy;

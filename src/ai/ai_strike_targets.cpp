@@ -27,7 +27,7 @@ constexpr i32 kApproachCells = 4;
 constexpr i32 kApproachRadius = 10;
 
 template <class Visit>
-void ForLive(CObjectList& list, Visit&& visit) {
+void ForLiveUntil(CObjectList& list, Visit&& visit) {
   for (i32 i = -1; NextLive(list, i);)
     if (auto* object = dynamic_cast<CGeneric*>((*list)[i].Get()))
       if (visit(*object)) return;
@@ -69,7 +69,7 @@ i32 CAIPlayer::EnemyHasSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r) {
   const i32 record = enemyAI->GetSlotRecord(slot);
   if (record < 0) return 0;
   i32 found = 0;
-  ForLive(*enemy->GetBuildings(), [&](CGeneric& building) {
+  ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
     found = building.recordId == record && InSquare(building.GetCellX(), building.GetCellY(), x, y, r);
     return found != 0;
   });
@@ -80,7 +80,7 @@ i32 CAIPlayer::EnemyHasUnitCategoryNear(i32 category, i32 x, i32 y, i32 r) {
   CPlayer* enemy = GetEnemyWorldPlayer();
   if (!enemy) return 0;
   i32 found = 0;
-  ForLive(*enemy->GetUnits(), [&](CGeneric& unit) {
+  ForLiveUntil(*enemy->GetUnits(), [&](CGeneric& unit) {
     found = InSquare(unit.GetCellX(), unit.GetCellY(), x, y, r) &&
             GetTypeCategory(unit.recordId) == category;
     return found != 0;
@@ -115,7 +115,7 @@ i32 CAIPlayer::ChooseStrikeTarget(i32& outX, i32& outY) {
   CAIPlayer* enemyAI = GetEnemyAI();
   if (!enemy || !enemyAI) return 0;
   CAIEnemyClusterList clusters;
-  ForLive(*enemy->GetUnits(), [&](CGeneric& unit) {
+  ForLiveUntil(*enemy->GetUnits(), [&](CGeneric& unit) {
     if ((unit.flags & kAIFlagLive) && !(unit.flags & kAIFlagMoving))
       AddToCluster(clusters, &unit, unit.GetCellX(), unit.GetCellY(), kClusterMargin);
     return false;
@@ -157,14 +157,14 @@ i32 CAIPlayer::ChooseStrikeTarget(i32& outX, i32& outY) {
     return true;
   };
   bool found = false;
-  ForLive(*enemy->GetBuildings(), [&](CGeneric& building) {
+  ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
     const i32 record = building.recordId;
     if (record < 0 || (record != slot13 && record != slot12)) return false;
     if (!usable(building) || !IsApproachFree(building.GetCellX(), building.GetCellY())) return false;
     return found = take(building);
   });
   if (found) return 1;
-  ForLive(*enemy->GetBuildings(), [&](CGeneric& building) {
+  ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
     return found = IsSiteBuilding(&building) && usable(building) && take(building);
   });
   return found ? 1 : 0;
@@ -177,7 +177,7 @@ i32 CAIPlayer::ChooseUnitStrikeTarget(i32& outX, i32& outY) {
   // Categories by this player's classification, refreshed for the call.
   CGrowArray<i32> categories;
   CAIObjectRefArray units;
-  ForLive(*enemy->GetUnits(), [&](CGeneric& unit) {
+  ForLiveUntil(*enemy->GetUnits(), [&](CGeneric& unit) {
     units.Add(CObjectRef<>(&unit));
     categories.Add(GetTypeCategory(unit.recordId));
     return false;
@@ -198,7 +198,7 @@ i32 CAIPlayer::ChooseUnitStrikeTarget(i32& outX, i32& outY) {
   }
   const i32 slot10 = enemyAI->GetSlotRecord(10), slot12 = enemyAI->GetSlotRecord(12);
   bool found = false;
-  ForLive(*enemy->GetBuildings(), [&](CGeneric& building) {
+  ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
     const i32 record = building.recordId;
     if (record < 0 || (record != slot10 && record != slot12)) return false;
     return found = usable(building, kUnitStrikeShelterRadius);

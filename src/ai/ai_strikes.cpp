@@ -59,7 +59,7 @@ CBuilding* CAIPlayer::FirstBuildingOfSlot(i32 slot) {
   return nullptr;
 }
 
-i32 CAIPlayer::PlanStrike(i32 slot, i32 code, ChooseTarget choose) {
+i32 CAIPlayer::PlanStrike(i32 slot, i32 code, StrikeTargetChooser choose) {
   if (!IsEnemyPresent()) return 0;
   CBuilding* building = FirstBuildingOfSlot(slot);
   if (!building) return 0;

@@ -401,6 +401,9 @@ class CBuilding : public COwnedObject {
   KindStep kindStep = &CBuilding::WorkNone;
   i32 typeNumber = -1;
   u32 kind = kBuildingOrdinary;
+  // The owner's computer player numbers its buildings: slot << 16 plus a number, 0 for none.
+  // Not saved (only the numbering reads it), and so left out of state hashes.
+  u32 constructionTag = 0;
   CMapPos topPoint;
   u32 enabled = 1;
   u32 active = 0;

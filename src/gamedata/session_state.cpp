@@ -2,3 +2,5 @@
 #include "gamedata/session_state.h"
 
 CServiceSlot<ISessionState> sessionState("session state");
+
+bool missionResultShown = false;

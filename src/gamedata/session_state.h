@@ -26,3 +26,6 @@ class ISessionState {
 };
 
 extern CServiceSlot<ISessionState> sessionState;
+
+// Set once the mission's result message has been shown; no elimination message follows it.
+extern bool missionResultShown;
