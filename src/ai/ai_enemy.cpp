@@ -15,6 +15,7 @@
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
+#include "objects/object_services.h"
 #include "players/diplomacy.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -195,8 +196,12 @@ CGeneric* CAIPlayer::FindPassiveTargetNear(i32 x, i32 y, i32 rings) {
     if (!rect.Contains(cx, cy)) return nullptr;
     CObjectRef<CMapObject> found;
     CMapObject* object = FindObjectAtCell(kPassiveCategory, cx, cy, 0, found, nullptr);
-    // The map keeps the object; the caller gets no reference of its own.
-    return HasClassPath(object, kClassPassive) ? object : nullptr;
+    // The lookup yields bridge pieces only and a target must be anything else: as the two
+    // stand no passive qualifies, and groups that are stuck never turn on the scenery. The
+    // map keeps the object; the caller gets no reference of its own.
+    const bool qualifies =
+        HasClassPath(object, kClassPassive) && !passiveQueries->IsBridgePassive(*object);
+    return qualifies ? object : nullptr;
   };
   for (i32 d = 1; d <= rings; ++d) {
     for (i32 cx = x - d; cx <= x + d; ++cx)
