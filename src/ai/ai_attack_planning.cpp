@@ -36,7 +36,8 @@ void CAIPlayer::SendGroup(CAIGroup* group, CGeneric* goal, i32 x, i32 y) {
     group->ReceiveOrder(order.Get());
   }
   for (i32 i = 0; i < group->members.GetSize(); ++i)
-    if (auto* unit = dynamic_cast<CGeneric*>(group->members[i].unit.Get())) unit->SetScriptControlFlag(1);
+    if (auto* unit = dynamic_cast<CGeneric*>(group->members[i].unit.Get()))
+      unit->SetScriptControlFlag(1);
 }
 
 i32 CAIPlayer::PlanAttack() {
@@ -62,7 +63,8 @@ i32 CAIPlayer::PlanAttack() {
     DisbandGroup(group.Get());
     return 0;
   }
-  if (!IsOfClassPath(goal, kClassUnit) && (!IsOfClassPath(goal, kClassBuilding) || IsSiteBuilding(goal)) &&
+  if (!IsOfClassPath(goal, kClassUnit) &&
+      (!IsOfClassPath(goal, kClassBuilding) || IsSiteBuilding(goal)) &&
       !group->HasMemberWithFlags(0x0F00)) {
     if (Pool(9).GetSize() + Pool(5).GetSize() < 3) {
       DisbandGroup(group.Get());

@@ -29,8 +29,9 @@ bool IsShelterCellFree(const CAIBitMap& planned, i32 x, i32 y) {
   const u32 word = cellMaps.cellWords[CellIndex(x, y)];
   const u32 kind = CellKind(word);
   if (kind > 4 && kind != 7) return false;
-  return cellMaps.cellValue[CellIndex(x, y)] == 0 && !(cellMaps.cellFlags[CellIndex(x, y)] & kShelterSiteMarkBit) &&
-         !planned.Test(x, y) && CellObjectMarker(word, 0) == 0;
+  return cellMaps.cellValue[CellIndex(x, y)] == 0 &&
+         !(cellMaps.cellFlags[CellIndex(x, y)] & kShelterSiteMarkBit) && !planned.Test(x, y) &&
+         CellObjectMarker(word, 0) == 0;
 }
 
 }  // namespace
@@ -45,10 +46,12 @@ bool CAIPlayer::HasClassificationFlags(CObjectBase* object, u32 mask) const {
 CGeneric* CAIPlayer::AcceptedAttackerOf(CGeneric& victim) {
   auto* owned = dynamic_cast<COwnedObject*>(&victim);
   CGeneric* attacker = owned ? owned->GetRecentAttacker(0) : nullptr;
-  if (!IsLiveObject(attacker) || !IsOfClassPath(attacker, kClassUnit) || !HasEngagedWeapon(attacker))
+  if (!IsLiveObject(attacker) || !IsOfClassPath(attacker, kClassUnit) ||
+      !HasEngagedWeapon(attacker))
     return nullptr;
   auto* attackerOwned = dynamic_cast<COwnedObject*>(attacker);
-  if (!attackerOwned || !player || !attackerOwned->IsVisibleTo(player->GetPlayerBit())) return nullptr;
+  if (!attackerOwned || !player || !attackerOwned->IsVisibleTo(player->GetPlayerBit()))
+    return nullptr;
   const i32 number = OwnerNumberOf(attacker);
   if (number >= 0 && number < 16 && (player->friendMask & (1u << number))) return nullptr;
   return attacker;
@@ -60,7 +63,8 @@ CGeneric* CAIPlayer::FindAttackerNearHome() {
   for (CObjectList* list : lists) {
     for (i32 i = -1; NextLive(*list, i);) {
       auto* object = dynamic_cast<CGeneric*>((**list)[i].Get());
-      if (!object || !InSquare(object->GetCellX(), object->GetCellY(), homePosition.x, homePosition.y, kHomeReach))
+      if (!object || !InSquare(object->GetCellX(), object->GetCellY(), homePosition.x,
+                               homePosition.y, kHomeReach))
         continue;
       if (CGeneric* attacker = AcceptedAttackerOf(*object)) return attacker;
     }
@@ -95,7 +99,9 @@ i32 CAIPlayer::DefendBase() {
   if (developmentLevel < kLeastDevelopment || !IsEnemyPresent()) return 0;
   CMapPos home = homePosition;
   GetBasePosition(home);
-  if (!EnemyHasSlotBuilding(kEnemyStrikeSlot, kEnemyStrikeSlot) || !(featureWord3 & kPlanSheltersBit)) return 0;
+  if (!EnemyHasSlotBuilding(kEnemyStrikeSlot, kEnemyStrikeSlot) ||
+      !(featureWord3 & kPlanSheltersBit))
+    return 0;
   const i32 record = GetSlotRecord(kAIShelterSlot);
   if (IsInProductionBuildings(player, record) && !player->HasRequiredBuildings(record)) return 0;
   i32 planned = 0;
@@ -103,7 +109,9 @@ i32 CAIPlayer::DefendBase() {
     for (const CAIBuildSite& site : *list) planned += site.recordId == record;
   if (planned > 1) return 0;
   const i32 hx = homePosition.x, hy = homePosition.y;
-  if (CountSlotSitesNear(kAIShelterSlot, hx, hy, 16) + CountSlotBuildingsNear(kAIShelterSlot, hx, hy, 16) >= 2)
+  if (CountSlotSitesNear(kAIShelterSlot, hx, hy, 16) +
+          CountSlotBuildingsNear(kAIShelterSlot, hx, hy, 16) >=
+      2)
     return 0;
   i32 x = 0, y = 0;
   if (!FindSiteInSquareRings(kAIShelterSlot, hx, hy, kShelterRings, x, y, 0)) return 0;

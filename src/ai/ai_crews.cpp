@@ -79,7 +79,8 @@ i32 CAIPlayer::DirectCrewUnits() {
         }
       }
       if (chosen < 0) continue;
-      BeginAIOrder(unit, kAICommandEnterCrew, {.payload = static_cast<CGeneric*>(sites[chosen].Get())});
+      BeginAIOrder(unit, kAICommandEnterCrew,
+                   {.payload = static_cast<CGeneric*>(sites[chosen].Get())});
       sites.RemoveAt(chosen);
       ordered = true;
     }
@@ -93,7 +94,8 @@ i32 CAIPlayer::DirectCrewUnits() {
         CObjectRef<> held(crews[u].Get());
         auto* unit = dynamic_cast<CGeneric*>(held.Get());
         if (!unit || IsEntering(unit)) continue;
-        BeginAIOrder(unit, kAICommandEnterCrew, {.payload = static_cast<CGeneric*>(vehicles[next++].Get())});
+        BeginAIOrder(unit, kAICommandEnterCrew,
+                     {.payload = static_cast<CGeneric*>(vehicles[next++].Get())});
       }
     }
   }
@@ -101,8 +103,8 @@ i32 CAIPlayer::DirectCrewUnits() {
 }
 
 i32 CAIPlayer::RequestCrewDelivery() {
-  if (Pool(kDeliveredCategory).GetSize() >= kMostDeliveredUnits || deliveryX >= 0 || deliveryY >= 0 ||
-      freeSites == 0)
+  if (Pool(kDeliveredCategory).GetSize() >= kMostDeliveredUnits || deliveryX >= 0 ||
+      deliveryY >= 0 || freeSites == 0)
     return 0;
   const i32 record = FindTypeOfCategory(kDeliveredCategory);
   if (record == -1 || IsPending(record)) return 0;
@@ -127,11 +129,14 @@ i32 CAIPlayer::RequestCrewDelivery() {
 
 void CAIPlayer::CollectUnmannedKeyBuildings() {
   specialBuildings.RemoveAll();
-  ForObjectsInBlocksAround(player, homePosition.x, homePosition.y, kBaseReach, [&](CGeneric& object) {
-    if (!IsOfClassPath(&object, kClassBuilding) || HasCrewAboard(&object)) return;
-    const i32 slot = GetSlotOfRecord(object.recordId);
-    if (slot >= 0 && slot <= kLastKeySlot) specialBuildings.Add(CObjectRef<>(&object));
-  });
+  ForObjectsInBlocksAround(player, homePosition.x, homePosition.y, kBaseReach,
+                           [&](CGeneric& object) {
+                             if (!IsOfClassPath(&object, kClassBuilding) || HasCrewAboard(&object))
+                               return;
+                             const i32 slot = GetSlotOfRecord(object.recordId);
+                             if (slot >= 0 && slot <= kLastKeySlot)
+                               specialBuildings.Add(CObjectRef<>(&object));
+                           });
 }
 
 void CAIPlayer::BuySpecialUnit() {
@@ -190,7 +195,8 @@ i32 CAIPlayer::ManVehiclesOnEnemyRoute() {
       if (!unit || IsEntering(unit)) continue;
       for (i32 v = 0; v < vehicles.GetSize(); ++v) {
         auto* vehicle = static_cast<CGeneric*>(vehicles[v].Get());
-        if (!InSquare(vehicle->GetCellX(), vehicle->GetCellY(), unit->GetCellX(), unit->GetCellY(), kCrewReach))
+        if (!InSquare(vehicle->GetCellX(), vehicle->GetCellY(), unit->GetCellX(), unit->GetCellY(),
+                      kCrewReach))
           continue;
         CObjectRef<> target(vehicle);
         vehicles.RemoveAt(v);

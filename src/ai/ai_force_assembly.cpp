@@ -68,7 +68,8 @@ i32 CAIPlayer::TheirHits(const CAITypeInfo& enemy, const CAITypeInfo& ours) cons
 }
 
 // Removes and answers the first rated enemy that can hurt the type, null when none.
-const CAITypeInfo* CAIPlayer::TakeEnemyThatHurts(CAIObjectRefArray& enemies, const CAITypeInfo& ours) {
+const CAITypeInfo* CAIPlayer::TakeEnemyThatHurts(CAIObjectRefArray& enemies,
+                                                 const CAITypeInfo& ours) {
   for (i32 i = 0; i < enemies.GetSize(); ++i) {
     const CAITypeInfo* enemy = FindTypeInfo(RecordOf(enemies[i].Get()));
     if (!enemy || TheirHits(*enemy, ours) == 0) continue;
@@ -207,9 +208,11 @@ void CAIPlayer::BuyCoverType() {
   const CAITypeInfo* best = nullptr;
   for (const CAITypeInfo& info : typeTable) {
     const u32 rating = u32(info.words[kAITypeRating]);
-    if (info.words[2] == 0 || info.words[kAITypeCategory] != kCoverCategory || !(rating & kCoverRatingMask))
+    if (info.words[2] == 0 || info.words[kAITypeCategory] != kCoverCategory ||
+        !(rating & kCoverRatingMask))
       continue;
-    if (!IsInProductionUnits(player, info.words[0]) || !player->HasRequiredBuildings(info.words[0])) continue;
+    if (!IsInProductionUnits(player, info.words[0]) || !player->HasRequiredBuildings(info.words[0]))
+      continue;
     if (best) {
       const u32 bestRating = u32(best->words[kAITypeRating]);
       const u32 a = (rating >> 8) & 15, b = (bestRating >> 8) & 15;
@@ -220,12 +223,13 @@ void CAIPlayer::BuyCoverType() {
   if (!best) return;
   const i32 record = best->words[0];
   // The shortfall this step is for: fewer than two on order, queued or in the pool.
-  const i32 pending = AIBehaviours().CountPendingOfRecord(*this, record) + Pool(kCoverCategory).GetSize();
+  const i32 pending =
+      AIBehaviours().CountPendingOfRecord(*this, record) + Pool(kCoverCategory).GetSize();
   if (pending < 2) AIBehaviours().BuyUnit(*this, record, 0, 0);
 }
 
-i32 CAIPlayer::AssembleCaptureForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 manned, i32 s11,
-                                    i32 s12, i32 s13) {
+i32 CAIPlayer::AssembleCaptureForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 manned,
+                                    i32 s11, i32 s12, i32 s13) {
   (void)manned;  // a capture force is one crew unit whatever the site holds
   group.mode = kGroupCaptureForce;
   if (!enemies.IsEmpty() || s11 + s12 + s13 != 0) return -1;

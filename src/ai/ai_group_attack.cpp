@@ -50,7 +50,8 @@ bool CAIGroup::CanMemberAttack(CGeneric* object, i32 index) {
   const CAITypeInfo* info = MemberType(index);
   if (!info || !IsOfClassPath(object, kClassBuilding)) return false;
   const u32 rating = RatingOf(info);
-  return IsSiteBuilding(object) ? (rating & kSiteFlags) != 0 : (rating & (kSiteFlags | kBuildingFlags)) != 0;
+  return IsSiteBuilding(object) ? (rating & kSiteFlags) != 0
+                                : (rating & (kSiteFlags | kBuildingFlags)) != 0;
 }
 
 bool CAIGroup::FightsWhatItCan(i32 index) {
@@ -105,7 +106,8 @@ void CAIGroup::Attack(CGeneric* object) {
   if (isTarget && isBuilding) {
     if (!manned) return;
     i32 s11 = 0, s12 = 0, s13 = 0;
-    ai->CountEnemyDefencesNear(object->GetCellX(), object->GetCellY(), kDefenceSurveyRadius, s11, s12, s13);
+    ai->CountEnemyDefencesNear(object->GetCellX(), object->GetCellY(), kDefenceSurveyRadius, s11,
+                               s12, s13);
     CGeneric* anchor = nullptr;
     for (i32 i = 0; i < members.GetSize() && !anchor; ++i) {
       const CAITypeInfo* info = MemberType(i);
@@ -133,4 +135,3 @@ void CAIGroup::Attack(CGeneric* object) {
   }
   GiveMembers(*this, kAICommandAttack, object, attacks);
 }
-

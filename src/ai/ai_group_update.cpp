@@ -102,7 +102,8 @@ CGeneric* CAIGroup::GetValidTarget() {
 
 bool CAIGroup::IsBoardingSquad(CGeneric* object) {
   auto* squad = dynamic_cast<CCommandableObject*>(object);
-  return squad && IsOfClassPath(object, kClassHumanSquad) && squad->GetState() == kSquadStateBoarding;
+  return squad && IsOfClassPath(object, kClassHumanSquad) &&
+         squad->GetState() == kSquadStateBoarding;
 }
 
 i32 CAIGroup::MoveTo(i32 x, i32 y, i32 layer) {
@@ -165,12 +166,15 @@ i32 CAIGroup::Advance() {
   CGeneric* leader = GetMember(0);
   if (!leader) return 0;
   CRegionRoute route;
-  const i32 found = FindSectorRoute(CellX(leader), CellY(leader), 0, i32(destinationX), i32(destinationY), 0, 0, route);
+  const i32 found = FindSectorRoute(CellX(leader), CellY(leader), 0, i32(destinationX),
+                                    i32(destinationY), 0, 0, route);
   const i32 nodes = found > 0 ? route.GetSize() : 0;
-  if (nodes > 2 && (groupFlags & kGroupCheckRoute) && (mode == kGroupAttackForce || mode == kGroupCaptureForce)) {
+  if (nodes > 2 && (groupFlags & kGroupCheckRoute) &&
+      (mode == kGroupAttackForce || mode == kGroupCaptureForce)) {
     CAIObjectRefArray found;
     i32 c11 = 0, c12 = 0, c13 = 0;
-    ai->SurveyRoute(route[2]->x, route[2]->y, i32(destinationX), i32(destinationY), found, c11, c12, c13);
+    ai->SurveyRoute(route[2]->x, route[2]->y, i32(destinationX), i32(destinationY), found, c11, c12,
+                    c13);
     if (mode == kGroupAttackForce && c12 + c13 > 0 && !HasMemberOfCategory(kEscortAnchorCategory)) {
       ReturnToGathering();
       return 0;
@@ -216,7 +220,8 @@ i32 CAIGroup::StrikeBack() {
   for (i32 i = 0; i < members.GetSize(); ++i) {
     auto* member = dynamic_cast<COwnedObject*>(GetMember(i));
     CGeneric* attacker = member ? member->GetRecentAttacker(0) : nullptr;
-    if (!IsOfClassPath(attacker, kClassOwnedObject) || !IsLiveObject(attacker) || IsAllied(attacker))
+    if (!IsOfClassPath(attacker, kClassOwnedObject) || !IsLiveObject(attacker) ||
+        IsAllied(attacker))
       continue;
     CObjectRef<> held(attacker);
     Attack(attacker);
@@ -241,7 +246,8 @@ i32 CAIGroup::AttackNearbyPassive() {
     if (!passive) continue;
     CObjectRef<> held(passive);
     for (i32 j = 0; j < members.GetSize(); ++j)
-      if (AmmoOf(GetMember(j)) != 0) BeginAIOrder(GetMember(j), kAICommandAttack, {.payload = passive});
+      if (AmmoOf(GetMember(j)) != 0)
+        BeginAIOrder(GetMember(j), kAICommandAttack, {.payload = passive});
     return 1;
   }
   return 0;
@@ -295,14 +301,16 @@ i32 CAIGroup::WorkOnTarget(CGeneric* goal) {
     i32 px = 0, py = 0;
     bool outOfReach = false;
     if (DefencePoint(goal, px, py))
-      outOfReach = !AllWithin(px, py, kDefenceReach) && !InSquare(i32(destinationX), i32(destinationY), px, py, kDefenceReach);
+      outOfReach = !AllWithin(px, py, kDefenceReach) &&
+                   !InSquare(i32(destinationX), i32(destinationY), px, py, kDefenceReach);
     const CMapPos home = ai->homePosition;
     const i32 fromHome = ai->GetRouteDistance(i32(destinationX), i32(destinationY), home.x, home.y);
     i32 fromEnemy = -1;
     if (CAIPlayer* enemyAI = ai->GetEnemyAI()) {
       CMapPos enemyHome = enemyAI->homePosition;
       enemyAI->GetBasePosition(enemyHome);
-      fromEnemy = ai->GetRouteDistance(i32(destinationX), i32(destinationY), enemyHome.x, enemyHome.y);
+      fromEnemy =
+          ai->GetRouteDistance(i32(destinationX), i32(destinationY), enemyHome.x, enemyHome.y);
     }
     if ((fromHome > 2 * fromEnemy || outOfReach) && GiveUp()) return 0;
     return 1;
@@ -312,18 +320,8 @@ i32 CAIGroup::WorkOnTarget(CGeneric* goal) {
     const bool buildingForces = HasMemberWithFlags(0x00F0);
     if (IsSiteBuilding(goal)) {
       if (siteForces || !buildingForces) return 1;
-    i32 distance = 0;
-      CGeneric* next = ai->ChooseNearestEnemyTargetNoSite(distance);
-      target = CObjectRef<>(next);
-      if (next) {
-        destinationX = u32(CellX(next));
-        destinationY = u32(CellY(next));
-      }
-      if (GetValidTarget()) {
-        SetFlag(kGroupAttack, true);
-        SetFlag(kGroupBack, false);
-        return 1;
-      }
+      // Forces that can only hurt buildings leave the site for the nearest other target.
+      if (ChooseNewTarget(false)) return 1;
       return GiveUp() ? 0 : 1;
     }
     if (!siteForces && !buildingForces) {
@@ -373,8 +371,9 @@ i32 CAIGroup::Update(u32 argument) {
   CObjectRef<> heldGoal(goal);
   if (tickCounter % 6 == 3 && mode == kGroupCaptureForce) {
     CPlayer* enemy = ai->GetEnemyWorldPlayer();
-    const bool defended = goal && goal->GetPlayer() == enemy && IsOfClassPath(goal, kClassBuilding) &&
-                          HasCrewAboard(goal) && !HasMemberWithFlags(0x0F00);
+    const bool defended = goal && goal->GetPlayer() == enemy &&
+                          IsOfClassPath(goal, kClassBuilding) && HasCrewAboard(goal) &&
+                          !HasMemberWithFlags(0x0F00);
     if ((!goal || defended) && GiveUp()) return 0;
   }
   CGeneric* leader = GetMember(0);

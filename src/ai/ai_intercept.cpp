@@ -32,7 +32,8 @@ i32 CAIPlayer::InterceptEnemyMoves() {
     if (order->commandId == kAICommandMove) {
       px = order->firstPoint[0];
       py = order->firstPoint[1];
-    } else if (CGeneric* attacked = order->commandId == kAICommandAttack ? order->GetTarget() : nullptr;
+    } else if (CGeneric* attacked =
+                   order->commandId == kAICommandAttack ? order->GetTarget() : nullptr;
                IsOfClassPath(attacked, kClassBuilding) && attacked->GetPlayer() == player) {
       px = attacked->GetCellX();
       py = attacked->GetCellY();

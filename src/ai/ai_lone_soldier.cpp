@@ -13,7 +13,7 @@
 namespace {
 
 constexpr i32 kLastBaseSlot = 8;
-constexpr i32 kBadlyHit = 39;   // health ratio at or below which he leaves
+constexpr i32 kBadlyHit = 39;      // health ratio at or below which he leaves
 constexpr i32 kShelterSound = 40;  // a new shelter must be above it
 constexpr i32 kLongestStay = 60;
 constexpr i32 kShelterRadius = 9;
@@ -81,7 +81,8 @@ i32 CAIPlayer::SendLoneSoldierIntoBuilding() {
   if (candidates.IsEmpty()) return 0;
   auto* shelter = static_cast<CGeneric*>(
       candidates[i32(RandomDraw(kRandomGame) % u32(candidates.GetSize()))].Get());
-  if (shelter->GetCrewCapacity() <= shelter->GetCrewCount()) BeginAIOrder(shelter, kAICommandExitCrew);
+  if (shelter->GetCrewCapacity() <= shelter->GetCrewCount())
+    BeginAIOrder(shelter, kAICommandExitCrew);
   if (soldier->container)
     BeginAIOrder(soldier->container, kAICommandEnterCrew, {.payload = shelter});
   return 1;
@@ -91,7 +92,8 @@ i32 CAIPlayer::EvacuateLoneSoldier(i32 x, i32 y) {
   CGeneric* soldier = LiveLoneSoldier();
   if (!soldier) return 0;
   CGeneric* container = soldier->container;
-  if (!IsOfClassPath(container, kClassBuilding) || container->GetCellX() != x || container->GetCellY() != y)
+  if (!IsOfClassPath(container, kClassBuilding) || container->GetCellX() != x ||
+      container->GetCellY() != y)
     return 0;
   i32 sx = 0, sy = 0;
   if (FindSlotBuildingNear(kAIShelterSlot, x, y, kShelterRadius, sx, sy)) return 0;

@@ -39,7 +39,8 @@ i32 CAIPlayer::TryCapture(CGeneric* site, bool checkRoute, CObjectRef<CAIGroup>&
   i32 c11 = 0, c12 = 0, c13 = 0;
   SurveyRoute(sx, sy, site->GetCellX(), site->GetCellY(), enemies, c11, c12, c13);
   group.Attach(NewGroup(checkRoute));
-  const i32 taken = AssembleCaptureForce(*group, enemies, HasCrewAboard(site) ? 1 : 0, c11, c12, c13);
+  const i32 taken =
+      AssembleCaptureForce(*group, enemies, HasCrewAboard(site) ? 1 : 0, c11, c12, c13);
   ListGroup(group.Get());
   return taken;
 }
@@ -57,7 +58,8 @@ i32 CAIPlayer::PlanSiteCapture() {
     if (!requestQueue.IsEmpty() && requestQueue[0].mode == kDeliveryMode &&
         InSquare(requestQueue[0].cell.x, requestQueue[0].cell.y, x, y, kNearDelivery))
       continue;
-    if (deliveryX >= 1 && deliveryY >= 1 && InSquare(deliveryX, deliveryY, x, y, kNearDelivery)) continue;
+    if (deliveryX >= 1 && deliveryY >= 1 && InSquare(deliveryX, deliveryY, x, y, kNearDelivery))
+      continue;
     CObjectRef<> held(site);
     CObjectRef<CAIGroup> trial;
     const i32 taken = TryCapture(site, false, trial);

@@ -70,7 +70,8 @@ i32 CAIPlayer::EnemyHasSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r) {
   if (record < 0) return 0;
   i32 found = 0;
   ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
-    found = building.recordId == record && InSquare(building.GetCellX(), building.GetCellY(), x, y, r);
+    found =
+        building.recordId == record && InSquare(building.GetCellX(), building.GetCellY(), x, y, r);
     return found != 0;
   });
   return found;
@@ -106,7 +107,8 @@ bool CAIPlayer::IsApproachFree(i32 x, i32 y) {
   const i32 stepX = alongY ? sideStep : mainStep;
   const i32 stepY = alongY ? mainStep : sideStep;
   for (i32 k = 1; k <= n; ++k)
-    if (IsStrikeProtected(x - k * stepX, y - k * stepY, kApproachRadius, kApproachRadius)) return false;
+    if (IsStrikeProtected(x - k * stepX, y - k * stepY, kApproachRadius, kApproachRadius))
+      return false;
   return true;
 }
 
@@ -129,7 +131,8 @@ i32 CAIPlayer::ChooseStrikeTarget(i32& outX, i32& outY) {
       continue;
     }
     auto* first = static_cast<CGeneric*>(clusters[c].units[0].Get());
-    if (EnemyHasSlotBuildingNear(kAIShelterSlot, first->GetCellX(), first->GetCellY(), kProtectionRadius)) {
+    if (EnemyHasSlotBuildingNear(kAIShelterSlot, first->GetCellX(), first->GetCellY(),
+                                 kProtectionRadius)) {
       clusters.RemoveAt(c);
       break;
     }
@@ -149,7 +152,8 @@ i32 CAIPlayer::ChooseStrikeTarget(i32& outX, i32& outY) {
   const i32 slot12 = enemyAI->GetSlotRecord(12), slot13 = enemyAI->GetSlotRecord(13);
   auto usable = [&](CGeneric& building) {
     const i32 x = building.GetCellX(), y = building.GetCellY();
-    return !IsStrikeTargeted(x, y) && !IsStrikeProtected(x, y, kProtectionRadius, kProtectionRadius);
+    return !IsStrikeTargeted(x, y) &&
+           !IsStrikeProtected(x, y, kProtectionRadius, kProtectionRadius);
   };
   auto take = [&](CGeneric& building) {
     outX = building.GetCellX();
@@ -160,7 +164,8 @@ i32 CAIPlayer::ChooseStrikeTarget(i32& outX, i32& outY) {
   ForLiveUntil(*enemy->GetBuildings(), [&](CGeneric& building) {
     const i32 record = building.recordId;
     if (record < 0 || (record != slot13 && record != slot12)) return false;
-    if (!usable(building) || !IsApproachFree(building.GetCellX(), building.GetCellY())) return false;
+    if (!usable(building) || !IsApproachFree(building.GetCellX(), building.GetCellY()))
+      return false;
     return found = take(building);
   });
   if (found) return 1;
@@ -184,7 +189,8 @@ i32 CAIPlayer::ChooseUnitStrikeTarget(i32& outX, i32& outY) {
   });
   auto usable = [&](CGeneric& object, i32 shelterRadius) {
     const i32 x = object.GetCellX(), y = object.GetCellY();
-    if (IsStrikeTargeted(x, y) || IsStrikeProtected(x, y, shelterRadius, kProtectionRadius)) return false;
+    if (IsStrikeTargeted(x, y) || IsStrikeProtected(x, y, shelterRadius, kProtectionRadius))
+      return false;
     outX = x;
     outY = y;
     return true;
@@ -192,7 +198,8 @@ i32 CAIPlayer::ChooseUnitStrikeTarget(i32& outX, i32& outY) {
   for (const i32 category : {8, 7, 9}) {
     for (i32 i = 0; i < units.GetSize(); ++i) {
       auto* unit = static_cast<CGeneric*>(units[i].Get());
-      if (categories[i] == category && !(unit->flags & kAIFlagMoving) && usable(*unit, kProtectionRadius))
+      if (categories[i] == category && !(unit->flags & kAIFlagMoving) &&
+          usable(*unit, kProtectionRadius))
         return 1;
     }
   }

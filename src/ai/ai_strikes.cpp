@@ -80,7 +80,9 @@ i32 CAIPlayer::PlanSlot4Strike() {
   return PlanStrike(4, kAIStrikeSlot4, &CAIPlayer::ChooseUnitStrikeTarget);
 }
 
-i32 CAIPlayer::PlanSlot5Strike() { return PlanStrike(5, kAIStrikeSlot5, &CAIPlayer::ChooseStrikeTarget); }
+i32 CAIPlayer::PlanSlot5Strike() {
+  return PlanStrike(5, kAIStrikeSlot5, &CAIPlayer::ChooseStrikeTarget);
+}
 
 i32 CAIPlayer::PlanSlot6Strike() {
   if (!(featureWord3 & kSlot6StrikeBit)) return 0;
@@ -96,8 +98,8 @@ i32 CAIPlayer::FireStrike(i32 code) {
   for (const CStrikeKind& candidate : kStrikeKinds)
     if (candidate.code == code) kind = &candidate;
   if (!kind || requestQueue.IsEmpty()) return 0;
-  CBuilding* building = code == kAIStrikeSlot8 && !FirstBuildingOfSlot(6) ? nullptr
-                                                                        : FirstBuildingOfSlot(kind->slot);
+  CBuilding* building =
+      code == kAIStrikeSlot8 && !FirstBuildingOfSlot(6) ? nullptr : FirstBuildingOfSlot(kind->slot);
   if (!building) {
     requestQueue.RemoveAt(0);
     return 0;

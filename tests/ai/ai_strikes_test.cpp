@@ -113,8 +113,8 @@ TEST_F(StrikeTest, AnAnnouncedStrikeMovesUnitsNearerThanFourSixCellsFurther) {
 TEST_F(StrikeTest, StandingUnitsClusterWithinSixAndGuardedOrMovingOnesAreSkipped) {
   struct Case {
     std::vector<std::pair<i32, i32>> units;
-    i32 moving;   // index of a moving unit, -1 none
-    i32 guard;    // index of a category-10 unit, -1 none
+    i32 moving;  // index of a moving unit, -1 none
+    i32 guard;   // index of a category-10 unit, -1 none
     std::pair<i32, i32> target;
   };
   const Case cases[] = {
