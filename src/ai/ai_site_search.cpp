@@ -20,7 +20,7 @@ constexpr i32 kStepY[8] = {0, 0, 1, -1, 1, 1, -1, -1};
 u32 searchRing[kRingSize];
 u32 searchVisited[kMapSize * kMapSize / 32];
 
-// A ring that overwrites its oldest cell when full, as the search has always lost them.
+// A ring that overwrites its oldest cell when full; the overwritten cells go unsearched.
 struct CSearchRing {
   i32 head = 0;
   i32 tail = 0;

@@ -177,7 +177,10 @@ TEST_F(AIGroupTest, ItsBytesAreItsFieldTableAndReadBackTheSame) {
   EXPECT_EQ(loaded->members[1].offset[0], -2);
   EXPECT_EQ(loaded->target.Get(), loaded->GetMember(0));
   EXPECT_EQ(SaveObject(loaded), bytes);
+  // The units' saved counts include the test's own references, which the load hands back.
+  CGeneric* units[2] = {loaded->GetMember(0), loaded->GetMember(1)};
   loaded->Release();
+  for (CGeneric* unit : units) unit->Release();
 }
 
 TEST_F(AIGroupTest, ABadModeAForeignMemberOrAForeignOwnerFailTheLoad) {
