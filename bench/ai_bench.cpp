@@ -1,10 +1,12 @@
 // The computer players' think: 8 computer players of 300 units each over 5,000 ticks, against
-// the same players' tick without computer players; the route survey across the map among 300
-// armed enemy units, against the bare sector route search; and a save and load of a computer
-// player, against writing and reading its two cell maps as plain bytes. The economy: the
-// nearest enemy target by route among 300 enemy units and the site measure and building
-// tracking, against the bare sector route searches they make; and the building-site search
-// over a 256 x 256 world with no site, against a plain walk of the same cells.
+// the same players' tick without computer players, with the worst tick of all players; the
+// route survey across the map among 300 armed enemy units, against the bare sector route
+// search; the strike chooser's clustering of 500 standing enemy units, against one walk over
+// them; and a save and load of a computer player, against writing and reading its two cell
+// maps as plain bytes. The economy: the nearest enemy target by route among 300 enemy units
+// and the site measure and building tracking, against the bare sector route searches they
+// make; and the building-site search over a 256 x 256 world with no site, against a plain walk
+// of the same cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -93,13 +95,18 @@ struct AIGame {
     worlds[0] = nullptr;
     currentWorld = nullptr;
   }
-  // kTicks world ticks of every player; the seconds they took.
-  double Run() {
+  // kTicks world ticks of every player; the seconds they took, and the longest tick.
+  double Run(double* worstTick = nullptr) {
     world->tickCounter = 0;
     const auto start = Clock::now();
     for (u32 t = 0; t < kTicks; ++t) {
+      const auto tickStart = Clock::now();
       for (i32 n = 0; n < kPlayers; ++n) globalPlayers[n]->GetWorldPlayer(0)->Tick(0);
       ++world->tickCounter;
+      if (worstTick) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - tickStart).count();
+        if (seconds > *worstTick) *worstTick = seconds;
+      }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
@@ -108,11 +115,11 @@ struct AIGame {
 
 void BM_ThinkOfEightPlayers(benchmark::State& state) {
   RegisterPlayerClasses();
-  double withAI = 0, without = 0;
+  double withAI = 0, without = 0, worstTick = 0;
   for (auto _ : state) {
     {
       AIGame game;
-      withAI += game.Run();
+      withAI += game.Run(&worstTick);
     }
     {
       AIGame game;
@@ -123,6 +130,7 @@ void BM_ThinkOfEightPlayers(benchmark::State& state) {
   const double thinks = double(state.iterations()) * kPlayers * kTicks;
   state.counters["think_us_per_player_tick"] = (withAI - without) / thinks * 1e6;
   state.counters["ratio_to_tick_without_ai"] = without > 0 ? withAI / without : 0;
+  state.counters["worst_tick_ms_all_players"] = worstTick * 1e3;
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_ThinkOfEightPlayers)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -171,6 +179,45 @@ void BM_SurveyRoute(benchmark::State& state) {
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_SurveyRoute)->Unit(benchmark::kMicrosecond);
+
+void BM_StrikeClustering(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  CPlayer* enemy = globalPlayers[1]->GetWorldPlayer(0);
+  // Standing units spread so that most start clusters of their own: the quadratic case.
+  std::vector<TEnemyUnit*> placed;
+  for (i32 i = 0; i < 500; ++i) {
+    auto* unit = new TEnemyUnit(5 + (i * 37) % 246, 5 + (i * 53) % 246);
+    unit->SetPlayer(enemy);
+    AddToObjectList(*enemy->GetUnits(), unit);
+    placed.push_back(unit);
+  }
+  auto& ai = *static_cast<CAIPlayer*>(own->GetAIPlayer());
+  ai.enemyPlayer = 1;
+  double chooseSeconds = 0, walkSeconds = 0;
+  for (auto _ : state) {
+    i32 x = 0, y = 0;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(ai.ChooseStrikeTarget(x, y));
+    const auto middle = Clock::now();
+    i32 sum = 0;
+    CObjectList& units = *enemy->GetUnits();
+    for (i32 i = -1; NextLive(units, i);) sum += static_cast<CGeneric*>((*units)[i].Get())->GetCellX();
+    benchmark::DoNotOptimize(sum);
+    const auto end = Clock::now();
+    chooseSeconds += std::chrono::duration<double>(middle - start).count();
+    walkSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  state.counters["cluster_ms_per_call"] = chooseSeconds / double(state.iterations()) * 1e3;
+  state.counters["ratio_to_one_walk"] = walkSeconds > 0 ? chooseSeconds / walkSeconds : 0;
+  for (TEnemyUnit* unit : placed) {
+    unit->SetPlayer(nullptr);
+    unit->Release();
+  }
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_StrikeClustering)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveAndLoad(benchmark::State& state) {
   RegisterPlayerClasses();

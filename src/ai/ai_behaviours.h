@@ -20,7 +20,7 @@ class CAIBehaviours {
   virtual ~CAIBehaviours() = default;
 
   // Groups.
-  virtual i32 UpdateGroup(CAIPlayer& ai, CObjectBase* group) { return (void)ai, (void)group, 0; }
+  virtual i32 UpdateGroup(CAIPlayer& ai, CObjectBase* group);
   // Map knowledge.
   virtual i32 CollectSites(CAIPlayer& ai);
   virtual i32 MeasureSites(CAIPlayer& ai);
@@ -31,23 +31,23 @@ class CAIBehaviours {
   virtual i32 GetBasePosition(CAIPlayer& ai);
   virtual i32 CheckEnemy(CAIPlayer& ai);
   // Strikes.
-  virtual i32 PlanSlot4Strike(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 PlanSlot5Strike(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 PlanSlot6Strike(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 PlanSlot4Strike(CAIPlayer& ai);
+  virtual i32 PlanSlot5Strike(CAIPlayer& ai);
+  virtual i32 PlanSlot6Strike(CAIPlayer& ai);
   // Base, sites and crews.
   virtual i32 BuildBase(CAIPlayer& ai);
   virtual i32 FortifySites(CAIPlayer& ai);
-  virtual i32 EvacuateSlotBuilding(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 PlanSiteCapture(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 DirectCrewUnits(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 ManEmptyObjects(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 EvacuateSlotBuilding(CAIPlayer& ai);
+  virtual i32 PlanSiteCapture(CAIPlayer& ai);
+  virtual i32 DirectCrewUnits(CAIPlayer& ai);
+  virtual i32 ManEmptyObjects(CAIPlayer& ai);
   virtual i32 MaintainSpecialUnits(CAIPlayer& ai);
   virtual i32 StartPlannedConstruction(CAIPlayer& ai);
   // Fighting.
-  virtual i32 ManageLoneSoldier(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 PlanAttack(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 InterceptEnemyMoves(CAIPlayer& ai) { return (void)ai, 0; }
-  virtual i32 DefendBase(CAIPlayer& ai) { return (void)ai, 0; }
+  virtual i32 ManageLoneSoldier(CAIPlayer& ai);
+  virtual i32 PlanAttack(CAIPlayer& ai);
+  virtual i32 InterceptEnemyMoves(CAIPlayer& ai);
+  virtual i32 DefendBase(CAIPlayer& ai);
   virtual i32 RallyAtGatheringPosition(CAIPlayer& ai, i32 halfWidth);
   // Purchases and the request queue.
   virtual i32 BuyUnit(CAIPlayer& ai, i32 recordId, i32 x, i32 y);
@@ -58,7 +58,7 @@ class CAIBehaviours {
   virtual i32 CountPendingCrewCategories(CAIPlayer& ai);
   virtual i32 CanProduceUnit(CAIPlayer& ai, i32 recordId);
   // A strike request (codes 31..34) at the head of the queue: the handler decides about it.
-  virtual i32 FireStrike(CAIPlayer& ai, i32 code) { return (void)ai, (void)code, 0; }
+  virtual i32 FireStrike(CAIPlayer& ai, i32 code);
   // Census and picks.
   virtual i32 CountEnemyOrders(CAIPlayer& ai, CAIEnemyStrength& strength);
   virtual i32 CountEnemyUnits(CAIPlayer& ai, CAIEnemyStrength& strength);

@@ -5,7 +5,9 @@
 #include "gamedata/level.h"
 #include "objects/map_object.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/player.h"
+#include "units/unit.h"
 
 CCellRect AIWorldRect(const CPlayer* player) {
   const CCellRect map{0, 0, kMapSize, kMapSize};
@@ -23,6 +25,32 @@ i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect) {
 i32 RecordOf(CObjectBase* object) {
   auto* generic = dynamic_cast<CGeneric*>(object);
   return generic ? generic->recordId : -1;
+}
+
+bool HasCrewAboard(CObjectBase* object) {
+  auto* owned = dynamic_cast<COwnedObject*>(object);
+  return owned && (owned->crewFlags & kCrewPresent) != 0;
+}
+
+bool IsSiteBuilding(CObjectBase* object) {
+  auto* building = dynamic_cast<CGeneric*>(object);
+  return building && IsOfClass(building->GetClassId(), kClassBuilding) &&
+         building->GetBuildingScriptValue() == i32(kBuildingMoneySource);
+}
+
+bool HasEngagedWeapon(CGeneric* object) {
+  auto* unit = dynamic_cast<CUnit*>(object);
+  return unit && unit->IsAnyWeaponFiring() != 0;
+}
+
+CGeneric* WeaponTargetOf(CGeneric* object) {
+  auto* unit = dynamic_cast<CUnit*>(object);
+  return unit ? unit->GetWeaponTarget() : nullptr;
+}
+
+i32 OwnerNumberOf(CGeneric* object) {
+  auto* owner = object ? dynamic_cast<CPlayer*>(object->GetPlayer()) : nullptr;
+  return owner ? owner->playerNumber : -1;
 }
 
 CMapObject* AIPrototype(CPlayer* player, i32 recordId, i32 rotation, CObjectRef<>& hold) {

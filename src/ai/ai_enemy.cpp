@@ -15,6 +15,7 @@
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
 #include "objects/map_object.h"
+#include "objects/object_services.h"
 #include "players/diplomacy.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -26,7 +27,6 @@ constexpr i32 kNoDistance = 1000000;
 constexpr i32 kFirstDefenceSlot = 11;
 constexpr i32 kDefenceSlots = 3;
 constexpr i32 kCellSurveyRadius = 8;  // from here on the enemy's building list is walked
-constexpr u32 kFlagManned = 1u << 12;
 constexpr i32 kBuildingCategory = 3;  // of the cell lookup
 constexpr i32 kPassiveCategory = 4;
 
@@ -35,18 +35,6 @@ bool HasClassPath(CObjectBase* object, u32 path) {
 }
 
 CPlayer* OwnerOf(CGeneric& object) { return dynamic_cast<CPlayer*>(object.GetPlayer()); }
-
-// The blocks that cover the square, clamped to the world, columns outside and rows inside.
-template <class Visit>
-void ForBlocksAround(const CPlayer* player, i32 x, i32 y, i32 r, Visit&& visit) {
-  const CCellRect rect = Intersect(CellsThrough(x - r, y - r, x + r, y + r), AIWorldRect(player));
-  if (rect.IsEmpty()) return;
-  for (i32 bx = rect.x0 >> 2; bx <= (rect.x1 - 1) >> 2; ++bx)
-    for (i32 by = rect.y0 >> 2; by <= (rect.y1 - 1) >> 2; ++by)
-      WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* object) {
-        if (auto* generic = dynamic_cast<CGeneric*>(object)) visit(*generic);
-      });
-}
 
 bool Contains(const CAIObjectRefArray& array, const CObjectBase* object) {
   for (const CObjectRef<>& entry : array)
@@ -152,7 +140,7 @@ i32 CAIPlayer::CountEnemyDefencesNear(i32 x, i32 y, i32 r, i32& c11, i32& c12, i
 i32 CAIPlayer::CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out) {
   if (!IsEnemyPresent() || !player || !player->globalPlayer) return out.GetSize();
   const u16 hostile = player->globalPlayer->enemyMask;
-  ForBlocksAround(player, x, y, r, [&](CGeneric& object) {
+  ForObjectsInBlocksAround(player, x, y, r, [&](CGeneric& object) {
     CPlayer* owner = OwnerOf(object);
     if (!HasClassPath(&object, kClassUnit) || !owner || !(owner->GetPlayerBit() & hostile)) return;
     if (object.GetMaxAmmo() != 0 && InSquare(object.GetCellX(), object.GetCellY(), x, y, r))
@@ -163,8 +151,8 @@ i32 CAIPlayer::CollectEnemyUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out
 
 i32 CAIPlayer::CollectUnmannedUnitsNear(i32 x, i32 y, i32 r, CAIObjectRefArray& out) {
   if (!IsEnemyPresent()) return out.GetSize();
-  ForBlocksAround(player, x, y, r, [&](CGeneric& object) {
-    if (!HasClassPath(&object, kClassUnit) || (object.flags & kFlagManned) || object.GetMaxAmmo() == 0)
+  ForObjectsInBlocksAround(player, x, y, r, [&](CGeneric& object) {
+    if (!HasClassPath(&object, kClassUnit) || HasCrewAboard(&object) || object.GetMaxAmmo() == 0)
       return;
     if (InSquare(object.GetCellX(), object.GetCellY(), x, y, r) && !Contains(out, &object))
       out.Add(CObjectRef<>(&object));
@@ -208,8 +196,12 @@ CGeneric* CAIPlayer::FindPassiveTargetNear(i32 x, i32 y, i32 rings) {
     if (!rect.Contains(cx, cy)) return nullptr;
     CObjectRef<CMapObject> found;
     CMapObject* object = FindObjectAtCell(kPassiveCategory, cx, cy, 0, found, nullptr);
-    // The map keeps the object; the caller gets no reference of its own.
-    return HasClassPath(object, kClassPassive) ? object : nullptr;
+    // The lookup yields bridge pieces only and a target must be anything else: as the two
+    // stand no passive qualifies, and groups that are stuck never turn on the scenery. The
+    // map keeps the object; the caller gets no reference of its own.
+    const bool qualifies =
+        HasClassPath(object, kClassPassive) && !passiveQueries->IsBridgePassive(*object);
+    return qualifies ? object : nullptr;
   };
   for (i32 d = 1; d <= rings; ++d) {
     for (i32 cx = x - d; cx <= x + d; ++cx)

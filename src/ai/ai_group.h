@@ -12,6 +12,9 @@
 
 class CAIPlayer;
 class CGeneric;
+class COrder;
+class CPlayer;
+struct CAITypeInfo;
 
 // A member and its formation offset in cells from the leader (z is always 0).
 struct CAIUnitPos {
@@ -69,6 +72,31 @@ class CAIGroup : public CObjectBase {
   CGeneric* GetMember(i32 index) const;
   i32 GetMemberCount() const { return members.GetSize(); }
 
+  // Behaviour (ai_group_update.cpp, ai_group_attack.cpp). Orders run unit scripts that may
+  // take members out of the group and the group out of its list: a caller holds the group.
+  // One update on the group's turn; 0 when it stopped early (no enemy, empty, sent back and
+  // disbanded), 1 otherwise. A disbanded group must not be used afterwards.
+  i32 Update(u32 argument);
+  // The group's job: a move (7) to a cell or an attack (10) on an object, with a payload. The
+  // group regroups on its leader first; 0 for an empty group or an order without a payload.
+  i32 ReceiveOrder(COrder* order);
+  // The target while it is worth going for by the group's mode, else null; an allied target
+  // is dropped.
+  CGeneric* GetValidTarget();
+  // Every member in the four-column block at the cell; nothing while the group fights.
+  i32 MoveTo(i32 x, i32 y, i32 layer);
+  i32 RegroupOnLeader();
+  // One region nearer the target along the sector route, or the attack once it is near.
+  i32 Advance();
+  // Back to the gathering position, then disbanded.
+  i32 ReturnToGathering();
+  i32 StrikeBack();
+  i32 AttackNearbyPassive();
+  // The members' orders against the object, by its class and crew, the mode and the ratings.
+  void Attack(CGeneric* object);
+  bool CanMemberAttack(CGeneric* object, i32 index);
+  bool HasMemberWithFlags(u32 ratingMask) const;
+
   CAIUnitPosArray members;
   u32 destinationX = 0;
   u32 destinationY = 0;
@@ -84,6 +112,22 @@ class CAIGroup : public CObjectBase {
   u32 stuckCounter = 0;
   u32 evasionCounter = 0;
   CMapPos position;
+
+ private:
+  CPlayer* OwnPlayer() const;
+  bool IsAllied(CGeneric* object) const;
+  static bool IsBoardingSquad(CGeneric* object);
+  const CAITypeInfo* MemberType(i32 index) const;
+  bool HasMemberOfCategory(i32 category) const;
+  // The member fights a weapon target that it can hurt.
+  bool FightsWhatItCan(i32 index);
+  void MoveMember(i32 index, i32 x, i32 y, bool control);
+  void SetBlockOffsets();
+  void EnterSite(CGeneric* building);
+  bool DefencePoint(CGeneric* goal, i32& x, i32& y) const;
+  i32 ChooseNewTarget(bool sitesToo);
+  bool GiveUp();
+  i32 WorkOnTarget(CGeneric* goal);
 };
 
 void RegisterAIGroupClass();

@@ -10,6 +10,7 @@
 #include "platform/types.h"
 #include "players/computer_player.h"
 
+class CBuilding;
 class CAIGroup;
 struct CAIEnemyStrength;
 class CGlobalPlayer;
@@ -43,6 +44,12 @@ inline constexpr u32 kAIDefendBit = 1u << 13;
 inline constexpr u32 kAIResultPendingBit = 0x80000000;
 // Third feature word.
 inline constexpr u32 kAIAdvancedProductionBit = 1u << 14;
+
+// Strike codes: a strike request carries one in place of a record id.
+inline constexpr i32 kAIStrikeSlot5 = 31;
+inline constexpr i32 kAIStrikeSlot6 = 32;
+inline constexpr i32 kAIStrikeSlot4 = 33;
+inline constexpr i32 kAIStrikeSlot8 = 34;
 
 class CAIPlayer : public CComputerPlayer {
  public:
@@ -152,6 +159,83 @@ class CAIPlayer : public CComputerPlayer {
   // The enemy's computer player, while the enemy is present.
   CAIPlayer* GetEnemyAI() const;
 
+  // Computer players of the world that are still in the game, in slot order; their count.
+  static i32 ComputerPlayersOfWorld(CLevel* world, CAIPlayer* out[16]);
+  // Classifications of the object's record with any of the mask's rating bits.
+  bool HasClassificationFlags(CObjectBase* object, u32 mask) const;
+  bool HasClassificationBits8To11(CObjectBase* object) const {
+    return HasClassificationFlags(object, 0x0F00);
+  }
+  bool HasClassificationBits4To7(CObjectBase* object) const {
+    return HasClassificationFlags(object, 0x00F0);
+  }
+  // The type-table entry of the record, null when it is not rated.
+  const CAITypeInfo* FindTypeInfo(i32 recordId) const;
+  // Hits the attacker's type needs against the target's; 0 when either is unrated or the
+  // attacker cannot hurt it.
+  i32 GetShotsToDestroy(CGeneric* attacker, CGeneric* target) const;
+  // The first live own building whose record fills the slot.
+  CBuilding* FirstBuildingOfSlot(i32 slot);
+  bool PoolsHoldUnits(i32 firstCategory, i32 lastCategory) const;
+  // The record is on order or in the request queue.
+  bool IsPending(i32 recordId) const;
+
+  // Strike targets (ai_strike_targets.cpp). The enemy's defences by the enemy's own table,
+  // its units by this player's classification.
+  i32 EnemyHasSlotBuildingNear(i32 slot, i32 x, i32 y, i32 r);
+  i32 EnemyHasUnitCategoryNear(i32 category, i32 x, i32 y, i32 r);
+  i32 FindStrikeTarget(i32 x, i32 y) const;
+  // Some computer player of the world waits to fire at the cell.
+  bool IsStrikeTargeted(i32 x, i32 y) const;
+  i32 ChooseStrikeTarget(i32& outX, i32& outY);
+  i32 ChooseUnitStrikeTarget(i32& outX, i32& outY);
+
+  // Strikes (ai_strikes.cpp): planned at the head of the request queue, fired when it is
+  // served. 1 planned or fired, else 0.
+  i32 PlanSlot4Strike();
+  i32 PlanSlot5Strike();
+  i32 PlanSlot6Strike();
+  static bool IsStrikeCode(i32 recordId);
+  // Fires the head request of the code; a refused or unpaid strike stays at the head.
+  i32 FireStrike(i32 code);
+  i32 OnStrikeAnnounced(CGeneric* building, i32 x, i32 y) override;
+
+  // Base defence (ai_base_defence.cpp).
+  i32 DefendBase();
+  // The idle units of the categories that answer the attacker's kind attack it.
+  void AnswerAttacker(CGeneric* attacker);
+
+  // Crews (ai_crews.cpp).
+  i32 DirectCrewUnits();
+  i32 ManEmptyObjects();
+  i32 EvacuateSlotBuilding();
+
+  // Force assembly (ai_force_assembly.cpp): the number of units taken into the group, -1 when
+  // no usable force could be formed (what was taken stays in the group).
+  i32 AssembleDefenceForce(CAIGroup& group, CAIObjectRefArray& enemies);
+  i32 AssembleAttackForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 s11, i32 s12, i32 s13);
+  i32 AssembleCaptureForce(CAIGroup& group, CAIObjectRefArray& enemies, i32 manned, i32 s11,
+                           i32 s12, i32 s13);
+  // The pool entry leaves its pool; a unit joins the group and stops.
+  void TakeFromPool(CAIGroup& group, CAIUnitPool& pool, i32 index);
+
+  // Planners that send groups (ai_attack_planning.cpp, ai_intercept.cpp, ai_site_capture.cpp).
+  i32 PlanAttack();
+  i32 InterceptEnemyMoves();
+  i32 PlanSiteCapture();
+  // A new group of this player, its route check on or off; one reference for the caller.
+  CAIGroup* NewGroup(bool checkRoute);
+  // The group joins the list of its mode.
+  void ListGroup(CAIGroup* group);
+  // The group's first order: a move to the cell with the goal as payload; members under control.
+  void SendGroup(CAIGroup* group, CGeneric* goal, i32 x, i32 y);
+  // Some group of the four mode lists goes for the object.
+  bool IsTargetOfAnyGroup(CObjectBase* object);
+
+  // The lone soldier (ai_lone_soldier.cpp).
+  i32 ManageLoneSoldier();
+  i32 SendLoneSoldierIntoBuilding();
+  i32 EvacuateLoneSoldier(i32 x, i32 y);
   // Purchases and the request queue (ai_purchases.cpp). BuyUnit: 2 never, 0 not now, 1 bought
   // or held back while three units of categories 14..22 are on order.
   i32 BuyUnit(i32 recordId, i32 x, i32 y);
@@ -312,6 +396,39 @@ class CAIPlayer : public CComputerPlayer {
   void RunScriptStep();
   void RegisterExistingUnits();
   void ProductionPass(u32 tick);
+  // The lone soldier while he is in play; forgotten otherwise.
+  CGeneric* LiveLoneSoldier();
+  bool IsStrikeProtected(i32 x, i32 y, i32 shelterRadius, i32 guardRadius);
+  // The cells from the building toward home, 10 apart, at most 4, are unprotected.
+  bool IsApproachFree(i32 x, i32 y);
+  using StrikeTargetChooser = i32 (CAIPlayer::*)(i32& outX, i32& outY);
+  i32 PlanStrike(i32 slot, i32 code, StrikeTargetChooser choose);
+  void EvadeStrike(i32 x, i32 y);
+  bool EvadeWithUnit(CGeneric* unit, i32 x, i32 y);
+  void EvadeStrikeWithGroups(i32 x, i32 y);
+  CGeneric* AcceptedAttackerOf(CGeneric& victim);
+  CGeneric* FindAttackerNearHome();
+  i32 SiteDistanceOf(CObjectBase* site) const;
+  i32 RequestCrewDelivery();
+  void CollectUnmannedKeyBuildings();
+  void BuySpecialUnit();
+  i32 ManVehiclesOnEnemyRoute();
+  void SendGroupsAtVehicle(CGeneric* vehicle);
+  // Force assembly's duels.
+  const CAITypeInfo& TypeOf(CObjectBase* object) const;
+  // The lone soldier's squad, which the duels and the capture builder leave alone.
+  CObjectBase* ReservedSquad();
+  i64 ScaledHitPoints(const CAITypeInfo& enemy) const;
+  i32 OurHits(const CAITypeInfo& ours, const CAITypeInfo& enemy) const;
+  i32 TheirHits(const CAITypeInfo& enemy, const CAITypeInfo& ours) const;
+  const CAITypeInfo* TakeEnemyThatHurts(CAIObjectRefArray& enemies, const CAITypeInfo& ours);
+  i32 DuelForce(CAIGroup& group, CAIObjectRefArray& enemies, const i32* categories, i32 count,
+                bool needsAmmo);
+  bool AnyEnemyOfCategory(const CAIObjectRefArray& enemies, i32 first, i32 last) const;
+  void BuyCoverType();
+  bool IsMetByDefence(i32 x, i32 y);
+  void CaptureStart(i32& x, i32& y);
+  i32 TryCapture(CGeneric* site, bool checkRoute, CObjectRef<CAIGroup>& group);
 
   CScriptInstance* scriptInstance = nullptr;  // owned
   // Runs one step of instance; instances replaced meanwhile go once no step runs.

@@ -7,6 +7,7 @@
 #include "gamedata/worlds.h"
 #include "objects/target_command_table.h"
 #include "objects/unit_commands.h"
+#include "players/computer_player.h"
 #include "players/player.h"
 #include "players/player_interface.h"
 #include "subobjects/weapon.h"
@@ -107,7 +108,10 @@ i32 CBuilding::RunSpecialAction(const COrder& order, bool tellComputer) {
   if (GetMoney(player) < GetActionCost() || !IsRecordOfOwnRace(recordId)) return 0;
   if (!IsOrderCellValid(order)) return 0;
   LaunchSpecialAction(order.firstPoint[0], order.firstPoint[1], order.firstPoint[2]);
-  (void)tellComputer;
+  // The computer players of the world get out of the way.
+  auto* owner = dynamic_cast<CPlayer*>(player);
+  if (tellComputer && owner && owner->GetAIPlayer())
+    owner->GetAIPlayer()->OnStrikeAnnounced(this, order.firstPoint[0], order.firstPoint[1]);
   return 1;
 }
 

@@ -51,6 +51,13 @@ class CComputerPlayer : public CRefSerializable {
     return 0;
   }
 
+  // A special action of building is aimed at the cell; the computer players of its world may
+  // move their units away.
+  virtual i32 OnStrikeAnnounced(CGeneric* building, i32 x, i32 y) {
+    (void)building, (void)x, (void)y;
+    return 0;
+  }
+
   // Both cells lie in connected regions of the route map; without a route map they do.
   virtual bool AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2) {
     (void)x1, (void)y1, (void)layer1, (void)x2, (void)y2, (void)layer2;

@@ -82,8 +82,8 @@ class BehaviourRecorder final : public CAIBehaviours {
     return AI_RECORD(CountEnemyOrders);
   }
   i32 OnUnitAdded(CAIPlayer& ai, CGeneric*, i32) override { return AI_RECORD(OnUnitAdded); }
-  i32 QueueRequest(CAIPlayer& ai, i32 recordId, i32 mode, i32, i32, i32) override {
-    queued.push_back({recordId, mode});
+  i32 QueueRequest(CAIPlayer& ai, i32 recordId, i32 mode, i32 x, i32 y, i32) override {
+    queued.push_back({recordId, mode, x, y});
     return AI_RECORD(QueueRequest);
   }
   i32 PickUnitForMode1(CAIPlayer& ai) override { return AI_RECORD(PickUnitForMode1), picks[0]; }
@@ -98,6 +98,8 @@ class BehaviourRecorder final : public CAIBehaviours {
   struct Queued {
     i32 recordId;
     i32 mode;
+    i32 x = 0;
+    i32 y = 0;
     bool operator==(const Queued&) const = default;
   };
   std::vector<Queued> queued;

@@ -10,6 +10,8 @@
 #include "core/memory_stream.h"
 #include "core/translation.h"
 #include "objects/command_entries.h"
+#include "objects/order.h"
+#include "gamedata/worlds.h"
 #include "players/computer_player.h"
 #include "players/global_player.h"
 #include "players/player_slots.h"
@@ -215,6 +217,51 @@ TEST_F(BuildingCommandsTest, AReadyStrikeBuildingOffersItsSpecialAction) {
       EXPECT_EQ(entry.description, CNarrowString((key + "Description").c_str()).ToWide());
     }
   }
+}
+
+// What the computer player of the firing building's owner is told of aimed special actions.
+class TStrikeListener : public CComputerPlayer {
+ public:
+  i32 OnStrikeAnnounced(CGeneric* building, i32 x, i32 y) override {
+    heard.push_back({building, x, y});
+    return 1;
+  }
+  struct Heard {
+    CGeneric* building;
+    i32 x, y;
+    bool operator==(const Heard&) const = default;
+  };
+  std::vector<Heard> heard;
+};
+
+// Strike buildings in a group of building kind, as the special action asks of its record.
+class SpecialActionTest : public BuildingTest {
+ protected:
+  SpecialActionTest() {
+    ParRecord striker = BuildingRecord("Striker", kBuildingStrike);
+    striker.fields[kValueActionPrice] = Num(100);
+    Link(striker, kValueStrikePayload, "Bomb");
+    striker.fields[kValueStrikeCount] = Num(1);
+    LoadRecords(4, {striker, BuildingRecord("Bomb", kBuildingOrdinary)});
+    player.money = 1000;
+    currentWorld->SetRectangle(0, 0, 64, 64);
+  }
+};
+
+TEST_F(SpecialActionTest, AnAnnouncedSpecialActionTellsTheOwnersComputerPlayerWhereItAims) {
+  auto* listener = new TStrikeListener;
+  player.aiPlayer.Attach(listener);
+  CBuilding* striker = Placed("Striker", &player);
+  for (u16 command : {u16(258), u16(257)}) {
+    striker->state = kStrikeReady;
+    COrder order(command);
+    order.firstPoint[0] = 22;
+    order.firstPoint[1] = 23;
+    EXPECT_EQ(striker->BeginOrder(&order), 1) << command;
+  }
+  EXPECT_EQ(listener->heard, (std::vector<TStrikeListener::Heard>{{striker, 22, 23}}))
+      << "only the announced action (257) is told";
+  player.aiPlayer.Release();
 }
 
 TEST_F(BuildingCommandsTest, CountdownsShowWholeSecondsAndBothCrewExitsShareOneText) {
