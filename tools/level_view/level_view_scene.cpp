@@ -13,6 +13,7 @@
 #include "app/game_start.h"
 #include "app/service_directory.h"
 #include "core/base_objects.h"
+#include "core/cpu_clock.h"
 #include "core/file_system.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -295,7 +296,14 @@ CFrameFigures CLevelViewScene::DrawGameFrame(bool capture) {
   // The viewer shows the whole level: no block is hidden from the local player.
   std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
   state->terrainView.TakeDrawnBatches();
-  if (!RenderFrame(0)) return figures;
+  // Each frame takes a fifteenth of a second, between the times at which the view distance
+  // adapts, so that the picture does not follow the machine's load.
+  static u64 steadyNow = 0;
+  u64 (*const clock)() = FrameClock;
+  FrameClock = [] { return steadyNow += u64(GetCpuClock()) * 1000 / 15; };
+  const bool drawn = RenderFrame(0);
+  FrameClock = clock;
+  if (!drawn) return figures;
   figures.drawCalls = state->terrainView.TakeDrawnBatches();
   if (capture) {
     // Offscreen the frame's end leaves the back buffer as drawn.
