@@ -8,6 +8,8 @@
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
 #include "hud/interface_manager.h"
+#include "render/render_engine.h"
+#include "render/world/frame_render.h"
 
 CLoadingScreenState loadingScreen;
 
@@ -27,7 +29,22 @@ void Scale(const float* base, const bool* enabled, float total, float* scaled) {
     scaled[k] = enabled[k] && sum > 0.0f ? total / sum * base[k] : 0.0f;
 }
 
-void Redraw() { ++loadingScreen.redraws; }
+// The first draw of a screen opens the dialog frame over the last game image; later ones
+// draw the dialog frame at once. The dialog itself comes with the interface.
+void DialogRedraw() {
+  ++loadingScreen.redraws;
+  RenderFrameWithDialog(1, nullptr);
+  loadingScreen.shown = 1;
+}
+
+void Redraw() {
+  if (!loadingScreen.shown) {
+    DialogRedraw();
+    return;
+  }
+  ++loadingScreen.redraws;
+  renderEngine->RenderFrame(0);
+}
 
 constexpr u32 kLoadingBackgroundKind = 37;
 constexpr u32 kBackgroundFileString = 0x1609;  // Interface\Bkg%04x.tex
@@ -74,7 +91,7 @@ i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlwa
   loadingScreen.backgroundAlways = backgroundAlways;
   loadingScreen.text = text;
   loadingScreen.bar = 0;
-  if (loadingScreen.shown) Redraw();
+  if (loadingScreen.shown) DialogRedraw();
   loadingScreen.progress = 0.0f;
   return 1;
 }
@@ -84,10 +101,8 @@ void SetLoadingText(const CWideString& text) {
   if (!loadingScreen.textFixed) {
     loadingScreen.text = text;
     Redraw();
-    loadingScreen.shown = 1;
   } else if (!loadingScreen.shown) {
-    Redraw();
-    loadingScreen.shown = 1;
+    DialogRedraw();
   }
 }
 
@@ -102,11 +117,11 @@ void SetLoadingBackground(const char* name) {
   loadingScreen.background = picture;
   loadingScreen.frontEndBackground = 0;
   Redraw();
-  loadingScreen.shown = 1;
 }
 
 void CloseLoadingScreen() {
   if (!loadingScreen.dialogOpen) return;
+  RenderFrameWithDialog(0, nullptr);
   loadingScreen.dialogOpen = false;
   loadingScreen.textFixed = 0;
   loadingScreen.backgroundAlways = 0;
@@ -194,7 +209,6 @@ void AdvanceLoadingProgress(i32 step) {
   if (after == before) return;
   SetLoadingProgressBar(after < 100 ? after : 100);
   Redraw();
-  loadingScreen.shown = 1;
 }
 
 namespace {

@@ -50,6 +50,7 @@
 #include "natives/text/script_texts.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
+#include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"
 #include "render/world/visible_objects.h"
 #include "objects/level_objects.h"
@@ -170,6 +171,7 @@ const CServiceEntry kServiceSlots[] = {
     {&cameraSystem, kSeam},
     {&cameraPlayer, kBoundary},
     {&frameInterface, kBoundary},
+    {&frontEndView, kBoundary},
     {&lightTextures, kSeam},
     {&terrainLights, kBoundary},
     {&preloadedMeshes, kSeam},

@@ -50,6 +50,7 @@ class CShellInterface final : public IInterfaceShell {
 class CShellFrameEvents final : public IFrameEvents {
  public:
   void OnSceneBegun() override { ::OnSceneBegun(); }
+  void SetCatchUpDisabled(bool disabled) override { ::SetCatchUpDisabled(disabled); }
 };
 
 class CShellPlayerSession final : public IPlayerSession {

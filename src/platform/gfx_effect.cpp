@@ -3,6 +3,7 @@
 #include "platform/gfx_effect.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -228,14 +229,25 @@ class Effect final : public IGfxEffect, public CountedObject {
     return touched;
   }
 
-  u32 Find(const char* name) const {
+  // Callers set the same few parameters by the same literal names for every draw: a name met
+  // before at the same address with the same text is answered from the names recently met.
+  u32 Find(const char* name) {
     if (name == nullptr) return kEffectNone;
+    for (const RecentName& recent : recentNames_) {
+      if (recent.address == name && std::strcmp(recent.text.c_str(), name) == 0) return recent.index;
+    }
     const std::string_view wanted(name);
     const u32 hash = NameHash(wanted);
+    u32 found = kEffectNone;
     for (const auto& [nameHash, index] : names_) {
-      if (nameHash == hash && EqualsNoCase(source_.parameters[index].name, wanted)) return index;
+      if (nameHash == hash && EqualsNoCase(source_.parameters[index].name, wanted)) {
+        found = index;
+        break;
+      }
     }
-    return kEffectNone;
+    if (recentNames_.size() >= kRecentNames) recentNames_.erase(recentNames_.begin());
+    recentNames_.push_back({name, std::string(wanted), found});
+    return found;
   }
 
   GfxResult WriteConstants(const EffectState& state) {
@@ -317,6 +329,13 @@ class Effect final : public IGfxEffect, public CountedObject {
   std::vector<u32> handles_;                    // per shader; 0 until the device made it
   std::vector<IGfxTexture*> textures_;          // per parameter
   std::vector<std::pair<u32, u32>> names_;      // parameter name hash, index
+  struct RecentName {
+    const char* address = nullptr;
+    std::string text;
+    u32 index = kEffectNone;
+  };
+  static constexpr size_t kRecentNames = 16;
+  std::vector<RecentName> recentNames_;
   std::vector<TouchedStates> touched_;          // per technique
   u32 technique_ = 0;
   u32 pass_ = kEffectNone;

@@ -329,6 +329,10 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   }
   GfxResult SetTexture(u32 stage, IGfxBaseTexture* texture) override {
     if (!OnOwnerThread() || stage >= kMaxTextureStages) return kGfxInvalidCall;
+    // Most binds repeat the stage's texture: answered before the casts.
+    const IGfxBaseTexture* bound = textures_[stage] != nullptr ? static_cast<const IGfxBaseTexture*>(textures_[stage])
+                                                               : static_cast<const IGfxBaseTexture*>(cubes_[stage]);
+    if (texture == bound) return kGfxOk;
     GlTexture* flat = dynamic_cast<GlTexture*>(texture);
     GlCubeTexture* cube = dynamic_cast<GlCubeTexture*>(texture);
     if (texture != nullptr && flat == nullptr && cube == nullptr) return kGfxInvalidCall;
@@ -498,7 +502,11 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   void SetFixedVertexUniforms(GLint matrix, GLint viewport, GLint depthRange, GLint rhw);
   void SetFragmentUniforms(GLint textureFactor, GLint fogColor, GLint alphaRef);
   GlShaderProgram* ShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key);
+  GlShaderProgram* FindShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key);
   bool ForgetPrograms(u32 handle);
+  u32 DeclarationLayout(const std::vector<GfxVertexElement>& elements);
+  // What the bound attributes are kept for: the vertex format, or the declaration's layout.
+  u32 AttributeKey(u32 fvf) const;
   void BindDeclaration(const void* owner, size_t offset, u32 handle, u32 stride);
   void BindAttributes(GLuint buffer, const void* owner, size_t offset, u32 fvf, u32 stride);
   GLuint UploadStream(GLuint buffer, GLenum target, const void* data, size_t bytes);
@@ -539,6 +547,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   struct GlVertexShader {
     GLuint shader = 0;
     std::vector<GfxVertexElement> elements;
+    u32 layout = 0;  // shared by every shader declaring the same elements
   };
   std::map<u32, GlVertexShader> shaders_;
   // A pixel shader is compiled once per set of stages that hold cubes when it draws.
@@ -561,7 +570,14 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   const void* attributesBuffer_ = nullptr;
   GLuint attributesName_ = 0;
   size_t attributesOffset_ = 0;
-  u32 attributesFvf_ = 0, attributesStride_ = 0;
+  u32 attributesFvf_ = 0, attributesStride_ = 0;  // a vertex format, or a declaration's layout key
+  u32 layoutSerial_ = 0;
+  struct ProgramChoice {
+    u32 vertexShader = 0, pixelShader = 0, cubeStages = 0;
+    GlProgramKey key;
+    GlShaderProgram* program = nullptr;
+  };
+  ProgramChoice lastProgram_;  // the program the last draw found; emptied when programs go
   PendingBatch pending_;
   std::map<u32, GfxLight> lights_;
   GfxMaterial material_;

@@ -1,6 +1,7 @@
 // The GL device's shaders: token functions translated and compiled, the programs that pair them,
 // their uniforms and the vertex layout of a stream declaration.
 #define GL_GLEXT_PROTOTYPES 1
+#include <algorithm>
 #include <cstring>
 
 #include "platform/diagnostics.h"
@@ -56,9 +57,30 @@ GfxResult GlDevice::CreateVertexShader(const u32* declaration, const u32* functi
     made.shader = CompileGlShader(GL_VERTEX_SHADER, glsl.source);
     if (made.shader == 0) return kGfxInvalidCall;
   }
+  made.layout = DeclarationLayout(made.elements);
   *handle = (++shaderSerial_ << 1) | 1;
   shaders_[*handle] = std::move(made);
   return kGfxOk;
+}
+
+// Shaders that declare the same elements share the vertex layout, so that switching between
+// them keeps the bound attributes.
+u32 GlDevice::DeclarationLayout(const std::vector<GfxVertexElement>& elements) {
+  auto same = [&](const GfxVertexElement& a, const GfxVertexElement& b) {
+    return a.reg == b.reg && a.type == b.type && a.offset == b.offset;
+  };
+  for (const auto& [handle, shader] : shaders_) {
+    if (std::equal(elements.begin(), elements.end(), shader.elements.begin(), shader.elements.end(), same)) {
+      return shader.layout;
+    }
+  }
+  return ++layoutSerial_;
+}
+
+u32 GlDevice::AttributeKey(u32 fvf) const {
+  if ((fvf & 1) == 0) return fvf;
+  auto found = shaders_.find(fvf);
+  return found != shaders_.end() ? (found->second.layout << 1) | 1 : fvf;
 }
 
 // What was drawn with the shader goes out first, then every program that holds it.
@@ -66,6 +88,7 @@ bool GlDevice::ForgetPrograms(u32 handle) {
   if (!MakeCurrent()) return false;
   FlushPending();
   shaderPrograms_->Forget(handle);
+  lastProgram_ = ProgramChoice();
   gl_.ForgetProgram();
   return true;
 }
@@ -132,6 +155,19 @@ GfxResult GlDevice::DeletePixelShader(u32 handle) {
 }
 
 GlShaderProgram* GlDevice::ShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key) {
+  // Draws in a row mostly use the same program: it is found again without building its name.
+  const u32 cubes = pixelShader != 0 ? CubeStages() : 0;
+  ProgramChoice& last = lastProgram_;
+  if (last.program != nullptr && last.vertexShader == vertexShader && last.pixelShader == pixelShader &&
+      last.cubeStages == cubes && (pixelShader != 0 || last.key == key)) {
+    return last.program;
+  }
+  GlShaderProgram* program = FindShaderProgram(vertexShader, pixelShader, key);
+  last = {vertexShader, pixelShader, cubes, key, program};
+  return program;
+}
+
+GlShaderProgram* GlDevice::FindShaderProgram(u32 vertexShader, u32 pixelShader, const GlProgramKey& key) {
   GLuint vertex = 0, pixel = 0;
   if ((vertexShader & 1) != 0) {
     auto found = shaders_.find(vertexShader);

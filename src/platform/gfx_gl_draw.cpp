@@ -190,14 +190,15 @@ bool GlDevice::ApplyDrawState() {
 }
 
 void GlDevice::BindAttributes(GLuint buffer, const void* owner, size_t offset, u32 fvf, u32 stride) {
+  const u32 key = AttributeKey(fvf);
   if (attributesBuffer_ == owner && attributesName_ == buffer && attributesOffset_ == offset &&
-      attributesFvf_ == fvf && attributesStride_ == stride && owner != nullptr) {
+      attributesFvf_ == key && attributesStride_ == stride && owner != nullptr) {
     return;
   }
   attributesBuffer_ = owner;
   attributesName_ = buffer;
   attributesOffset_ = offset;
-  attributesFvf_ = fvf;
+  attributesFvf_ = key;
   attributesStride_ = stride;
   gl_.BindBuffer(GL_ARRAY_BUFFER, buffer);
   if ((fvf & 1) != 0) {

@@ -18,12 +18,14 @@ struct GlStageKey {
   u8 colorOp = kTopDisable, colorArg1 = kTaTexture, colorArg2 = kTaCurrent;
   u8 alphaOp = kTopDisable, alphaArg1 = kTaTexture, alphaArg2 = kTaCurrent;
   u8 texCoord = 0;
+  bool operator==(const GlStageKey&) const = default;
 };
 struct GlProgramKey {
   GlStageKey stages[kGlStages];
   u8 alphaFunc = 0;  // 0: no alpha test, else a compare code
   u8 fog = 0;
   u8 specular = 0;
+  bool operator==(const GlProgramKey&) const = default;
   std::string Bytes() const;
 };
 

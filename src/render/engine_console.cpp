@@ -2,6 +2,7 @@
 
 #include "core/console_entry.h"
 #include "render/engine_settings.h"
+#include "render/frame_capture.h"
 
 CFrameCaptureSettings frameCaptureSettings;
 i32 engineSetupSwitch = 1;
@@ -14,10 +15,6 @@ i32 unreadSwitchesOn[3] = {1, 1, 1};
 float unreadLevel = 65.0f;
 float unreadBlend = 0.5f;
 float unreadFactor = 0.4f;
-
-// Screenshots and frame capture arrive with the frame statistics; until then nothing is saved.
-i32 SaveScreenshot() { return 0; }
-void StartFrameCapture(i32) {}
 
 }  // namespace
 

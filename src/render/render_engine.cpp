@@ -8,6 +8,8 @@
 #include "render/back_buffer_capture.h"
 #include "render/debug_text.h"
 #include "render/engine_setup.h"
+#include "render/frame_capture.h"
+#include "render/frame_statistics.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/shader_effects.h"
@@ -65,6 +67,7 @@ void IRenderEngine::ReleaseCurrentSceneObject() {}
 void NoteSceneBegun() {
   if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
   SelectPassHook(1);
+  UpdateFrameStatistics();
   BoundTexelCount = 0;
   renderStateWords[0] = -1;
   renderStateWords[1] = -2;
@@ -89,6 +92,7 @@ bool IRenderEngine::RenderFrame(i32) {
   DrawDebugText();
   RenderDriver.RenderEndFrame(1);
   RenderDriver.RenderClearBatchCache();
+  CaptureAviFrame();
   NoteFramePresented();
   return true;
 }

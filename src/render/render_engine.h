@@ -41,6 +41,8 @@ class IFrameEvents {
   // Every frame whose scene could be begun, before it is drawn (the shell switches from
   // start-up to the front end at the first).
   virtual void OnSceneBegun() {}
+  // While frames are captured the logic thread runs one tick per frame instead of catching up.
+  virtual void SetCatchUpDisabled(bool disabled) { (void)disabled; }
 };
 extern CServiceSlot<IFrameEvents> frameEvents;
 

@@ -307,7 +307,7 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
       "SaveGame Save\\first.sav demo\nLoadGame Save\\first.sav\nSaveGame Save\\again.sav demo\n"
       "RunTicks 20\nSaveGame Save\\later.sav demo\nLoadGame Save\\later.sav\n"
       "SaveGame Save\\later-again.sav demo\nQuit\n");
-  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoDuel.mis: 1\r\n"});
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFirst frame cleared to 0x000000\r\nStarted Levels\\DemoDuel.mis: 1\r\n"});
   for (const char* player : {"moved player 0: ", "moved player 1: "})
     EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
@@ -326,12 +326,13 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
 
 // Every unit of the four players stands on the playing field, none on the level's border;
 // starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
-// message to the trace log before it says it started.
+// message to the trace log before it says it started but the first frame's, which the loading
+// screen draws.
 TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
   testing_support::Installation installation;
   const std::string trace =
       TraceOf(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
-  ExpectLines(trace, {"PauseGame(1) -> 1\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n",
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFirst frame cleared to 0x000000\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n",
                       "objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
                       "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
                       "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",

@@ -11,6 +11,8 @@
 #include "frontend/front_end_state.h"
 #include "gamedata/terrain_set.h"
 #include "hud/interface_manager.h"
+#include "render/render_engine.h"
+#include "render/world/engine_switches.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -84,6 +86,35 @@ TEST_F(LoadingScreenTest, LevelStartWeightsAndBar) {
   EXPECT_EQ(loadingScreen.bar, 100);
   AdvanceLoadingProgress(12);  // no such step
   EXPECT_EQ(loadingScreen.bar, 100);
+}
+
+class CountingEngine : public IRenderEngine {
+ public:
+  bool RenderFrame(i32 flag) override {
+    flags.push_back(flag);
+    return true;
+  }
+  std::vector<i32> flags;
+};
+
+// The first draw enters the dialog frame, later ones draw frames straight; closing leaves it.
+TEST_F(LoadingScreenTest, TheFirstDrawOpensTheDialogFrameAndLaterOnesDrawDirectly) {
+  CountingEngine engine;
+  testing_support::ScopedService<IRenderEngine> slot(renderEngine, engine);
+  ASSERT_EQ(OpenLoadingScreen(u"", 0, 0), 1);
+  EXPECT_EQ(DialogFrameMode, 0);  // nothing shown yet
+  SetLoadingText(u"first");
+  EXPECT_EQ(DialogFrameMode, 1);
+  EXPECT_EQ(SoftwareCursor, 0);
+  EXPECT_TRUE(engine.flags.empty());
+  SetLoadingText(u"second");
+  loadingScreen.weights[2] = 3.0f;
+  AdvanceLoadingProgress(2);
+  EXPECT_EQ(engine.flags, (std::vector<i32>{0, 0}));
+  CloseLoadingScreen();
+  EXPECT_EQ(DialogFrameMode, 0);
+  EXPECT_EQ(SoftwareCursor, 1);
+  EXPECT_EQ(engine.flags.size(), 2u);
 }
 
 TEST_F(LoadingScreenTest, StartCountAndFixedText) {

@@ -67,6 +67,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "video player"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
+      {"boundary", "front-end view"},
       {"placeholder", "input system"},
       {"placeholder", "font list"},
       {"placeholder", "interface manager"},

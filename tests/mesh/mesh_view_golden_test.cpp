@@ -12,9 +12,9 @@
 #include "core/random.h"
 #include "mesh/mesh_object.h"
 #include "mesh/rigid_mesh_batch.h"
-#include "mesh_view/fixture_tank.h"
 #include "mesh_view/mesh_view_scene.h"
 #include "render/render_state.h"
+#include "support/fixture_meshes.h"
 #include "support/golden_image.h"
 #include "support/mesh_files.h"
 #include "support/source_tree.h"
@@ -34,7 +34,7 @@ TEST(MeshViewGolden, TheFixtureTankThroughTheProjectsEffects) {
     mesh_view::CMeshView view;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     CMeshObject tank;
-    mesh_view::BuildFixtureTank(tank);
+    testing_support::BuildFixtureTank(tank);
     ASSERT_TRUE(view.Show(tank));
     EXPECT_TRUE(mesh_view::UndrawableParts(*view.Batch()).empty());
     const struct {

@@ -3,6 +3,7 @@
 // back, named shaders, and broken files making no effect.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -274,6 +275,31 @@ TEST(GfxEffect, ParametersReachTheRegistersTheirPassBinds) {
   // After End a parameter waits for the next pass.
   ASSERT_EQ(effect->SetVector("vFogColor", &ignored), kGfxOk);
   EXPECT_EQ(null.Register(8)[3], -5.0f);
+}
+
+// Names are looked up again when a caller's buffer holds another name at the same address,
+// and without regard to case.
+TEST(GfxEffect, ANameBufferReusedForAnotherNameSetsThatParameter) {
+  NullEffectDevice null;
+  ASSERT_EQ(null.Load(EffectFixtureText("lit_quad.sha")), kGfxOk) << null.errors;
+  IGfxEffect* effect = null.effect;
+  ASSERT_EQ(effect->SetTechnique(0), kGfxOk);
+  char name[32];
+  const struct {
+    const char* text;
+    GfxResult result;
+  } steps[] = {{"vFogColor", kGfxOk}, {"vViewerPosition", kGfxOk}, {"VFOGCOLOR", kGfxOk}, {"vNotDeclared", kGfxInvalidCall}};
+  for (u32 i = 0; i < 4; ++i) {
+    std::snprintf(name, sizeof name, "%s", steps[i].text);
+    const GfxVector4 value{float(i + 1), 0, 0, 0};
+    EXPECT_EQ(effect->SetVector(name, &value), steps[i].result) << steps[i].text;
+  }
+  u32 passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), kGfxOk);
+  ASSERT_EQ(effect->Pass(0), kGfxOk);
+  EXPECT_EQ(null.Register(8)[0], 3.0f);   // vFogColor, set last in capitals
+  EXPECT_EQ(null.Register(10)[0], 2.0f);  // vViewerPosition
+  ASSERT_EQ(effect->End(), kGfxOk);
 }
 
 TEST(GfxEffect, NamedShadersAreFetchedByNameAndAnUnknownNameLeavesTheHandle) {

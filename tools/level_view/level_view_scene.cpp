@@ -8,12 +8,16 @@
 #include <cstring>
 #include <optional>
 
+#include "app/debug_commands.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/game_start.h"
 #include "app/service_directory.h"
 #include "core/base_objects.h"
+#include "core/cpu_clock.h"
 #include "core/file_system.h"
+#include "core/random.h"
+#include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -25,6 +29,9 @@
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
 #include "mesh/camera_settings.h"
+#include "mesh/mesh.h"
+#include "mesh_view/mesh_view_scene.h"
+#include "objects/map_object.h"
 #include "platform/gfx_device.h"
 #include "render/display_device_list.h"
 #include "render/engine_setup.h"
@@ -90,11 +97,15 @@ struct CLevelViewScene::CState {
   CBatchView batchView;
   CTerrainView terrainView;
   bool gameFrame = false;
+  std::vector<CRefPtr<CMapObject>> objects;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
 
 CLevelViewScene::~CLevelViewScene() {
+  // The block lists drop dead entries; the objects go with the scene's references.
+  for (CRefPtr<CMapObject>& object : state->objects) object->flags &= ~kFlagInitialized;
+  state->objects.clear();
   // The batches give their device buffers back while the device still lives.
   TerrainBatchSet.Init(0, 0);
   CTerrainX::Shutdown();
@@ -142,6 +153,10 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   CCamera::SetViewPosition(30.0f, 30.0f, 30.0f, 3.6f, 1.0f, 0, 1);
   CTerrainX::Startup();
 
+  // The objects' meshes draw through the mesh viewer's effects, loaded with the device, and are
+  // placed through the sine tables that the game's start-up builds.
+  mesh_view::MountProjectEffects();
+  BuildMathTables();
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   state->previousFactory = gfxSystemFactory;
   gfxSystemFactory = gfx::CreateGlGfxSystem;
@@ -292,10 +307,20 @@ CFrameFigures CLevelViewScene::DrawGameFrame(bool capture) {
     SizeVisibleObjectLists();
     state->gameFrame = true;
   }
-  // The viewer shows the whole level: no block is hidden from the local player.
+  // The viewer shows the whole level: no block and no object is hidden from the local player.
   std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
+  const u32 revealed = showAllObjects;
+  showAllObjects = 1;
   state->terrainView.TakeDrawnBatches();
-  if (!RenderFrame(0)) return figures;
+  // Each frame takes a fifteenth of a second, between the times at which the view distance
+  // adapts, so that the picture does not follow the machine's load.
+  static u64 steadyNow = 0;
+  u64 (*const clock)() = FrameClock;
+  FrameClock = [] { return steadyNow += u64(GetCpuClock()) * 1000 / 15; };
+  const bool drawn = RenderFrame(0);
+  FrameClock = clock;
+  showAllObjects = revealed;
+  if (!drawn) return figures;
   figures.drawCalls = state->terrainView.TakeDrawnBatches();
   if (capture) {
     // Offscreen the frame's end leaves the back buffer as drawn.
@@ -345,6 +370,31 @@ void CLevelViewScene::SetUnderground(bool underground) {
 
 void CLevelViewScene::MoveCamera(float x, float y) {
   if (CCamera* camera = ViewCamera()) CCamera::SetPosition(*camera, x, y, -1.0f, -1.0f, -1.0f, 1);
+}
+
+namespace {
+
+// A plain map object whose meshes the scene chooses.
+class CViewedObject final : public CMapObject {
+ public:
+  using CGeneric::SetMesh;
+};
+
+}  // namespace
+
+void CLevelViewScene::AddObject(CMesh* mesh, float x, float y, u8 direction) {
+  if (!worlds[0] || mesh == nullptr) return;
+  CRefPtr<CMapObject> object;
+  CViewedObject* made = new CViewedObject;
+  object.Attach(made);
+  made->flags |= kFlagInitialized;
+  made->position = {u16(x * 256.0f), u16(y * 256.0f), 0};
+  made->angles.values[0] = direction;
+  made->visibleMask = 0xFFFF;
+  for (i32 variant = 0; variant < 3; ++variant) made->SetMesh(variant, mesh);
+  made->ConformToTerrain(made->position, made->angles, 0, 1, 1, mesh);  // level, at its ground height
+  AddToObjectList(blockGrid[BlockIndex(i32(x) / 4, i32(y) / 4)], made);
+  state->objects.push_back(object);
 }
 
 u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {

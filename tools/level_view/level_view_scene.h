@@ -14,6 +14,8 @@
 #include "render/screen_vertex.h"
 #include "support/png_image.h"
 
+class CMesh;
+
 namespace level_view {
 
 inline constexpr u32 kViewWidth = 640;
@@ -73,6 +75,9 @@ class CLevelViewScene {
   void SetUnderground(bool underground);
   // The camera of view 0 looking at cell (x, y) of the level.
   void MoveCamera(float x, float y);
+  // A map object of world 0 standing on the ground at cell (x, y), facing direction (256 a
+  // turn), drawn with mesh at every distance; the scene holds it until it ends.
+  void AddObject(CMesh* mesh, float x, float y, u8 direction);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 

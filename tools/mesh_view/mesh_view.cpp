@@ -20,11 +20,11 @@
 #include "core/random.h"
 #include "mesh/mesh_object.h"
 #include "mesh/rigid_mesh_batch.h"
-#include "mesh_view/fixture_tank.h"
 #include "mesh_view/mesh_view_scene.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "render/render_state.h"
+#include "support/fixture_meshes.h"
 #include "view_window/view_window.h"
 
 namespace {
@@ -67,7 +67,7 @@ CRefPtr<CMeshObject> LoadViewedMesh(const CViewOptions& options) {
   CRefPtr<CMeshObject> mesh;
   if (options.fixture) {
     mesh.Attach(new CMeshObject);
-    mesh_view::BuildFixtureTank(*mesh);
+    testing_support::BuildFixtureTank(*mesh);
     return mesh;
   }
   CRefPtr<CMesh> held;

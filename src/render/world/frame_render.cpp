@@ -14,6 +14,7 @@
 #include "render/debug_text.h"
 #include "render/engine_settings.h"
 #include "render/engine_setup.h"
+#include "render/frame_capture.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
@@ -27,6 +28,7 @@
 #include "render/world/engine_switches.h"
 #include "render/world/frame_interface.h"
 #include "render/world/frame_stand_ins.h"
+#include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"
 #include "render/world/object_passes.h"
 #include "render/world/player_banners.h"
@@ -240,6 +242,7 @@ void TintView(const CCameraView& view, i32 position) {
 }
 
 void DrawView(i32 view, i32 mainView, bool& first, CRefPtr<CGeneric>* picked) {
+  ViewTextureCount = 0;
   AdvanceSceneStamp();
   FrameSteps.updateEnvironment();
   const CCameraView& rect = CurrentView;
@@ -361,6 +364,7 @@ void DrawDebugTextures() {
 
 void DrawInterfaceAndOverlays(CRefPtr<CGeneric>& picked) {
   DrawTextureStress();
+  ViewTextureCount = 0;
   RenderPassFlags |= kPassNoFog;
   FrameSteps.drawInterface();
   RenderPassFlags &= ~kPassNoFog;
@@ -383,6 +387,7 @@ bool DrawDialogFrame(u64 start) {
   RecordFrameTime(start);
   RenderDriver.RenderEndFrame(1);
   RenderDriver.RenderClearBatchCache();
+  CaptureAviFrame();
   NoteFramePresented();
   return true;
 }
@@ -416,6 +421,7 @@ bool RenderFrame(i32) {
   ReleaseUnusedKeptTextures();
   CursorPosition[0] = float(MouseX8 / 8);
   CursorPosition[1] = float(MouseY8 / 8);
+  ApplyFrontEndColours();
   CRefPtr<CGeneric> picked;
   if (sessionState->GameMode() < kGameModeFrontEnd && MainView() >= 0) DrawViews(&picked);
   DrawInterfaceAndOverlays(picked);
@@ -423,6 +429,7 @@ bool RenderFrame(i32) {
   RecordFrameTime(start);
   RenderDriver.RenderEndFrame(1);
   RenderDriver.RenderClearBatchCache();
+  CaptureAviFrame();
   NoteFramePresented();
   picked.Release();
   AdaptViewDistance();

@@ -13,6 +13,7 @@
 #include "mesh/mounted_parts.h"
 #include "objects/map_object.h"
 #include "platform/gfx_device.h"
+#include "render/engine_setup.h"
 #include "render/render_device.h"
 #include "render/render_state_slots.h"
 #include "render/texture_cache.h"
@@ -20,6 +21,7 @@
 #include "render/world/visible_objects.h"
 
 i32 CursorInView = 0;
+u32 ViewTextureCount = 0;
 
 namespace {
 
@@ -205,6 +207,8 @@ void DrawVisibleObjects(CRefPtr<CGeneric>* pick) {
     objectPick.active = state.active && mapObject && mapObject->IsPickable();
     DrawVisibleObject(objectPick, object, ownBit);
     state.bestDepth = objectPick.bestDepth;
+    if (EngineTextureTable.GetSize() < kTextureTableHeadroom)
+      EngineTextureTable.SetSize(EngineTextureTable.GetSize() + kTextureTableHeadroom);
   }
 }
 

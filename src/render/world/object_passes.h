@@ -19,6 +19,12 @@ class CMesh;
 // Set by the frame when the cursor lies inside the view's rectangle.
 extern i32 CursorInView;
 
+// The engine texture table's entries the object passes took in this view; the frame empties
+// it before each view and before the interface. No pass takes entries yet.
+extern u32 ViewTextureCount;
+// The engine texture table grows by this many zeroed entries whenever it holds fewer.
+inline constexpr i32 kTextureTableHeadroom = 10000;
+
 // The light colour of the object being drawn and the environment's colour it returns to
 // after each object.
 extern float ObjectLightColor[3];

@@ -2,15 +2,19 @@
 // day at t = 95.625 and at night, against goldens; and the time key's step; the batch view of
 // the same level, every cell through the terrain batch set, against its golden; the terrain's
 // own frame of it by day, at night and from the underground layer, against theirs; and the
-// game's own frame of it, the main view alone and with a secondary view in its corner.
+// game's own frame of it, the main view alone and with a secondary view in its corner, and with
+// objects of the fixture meshes standing in it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "level_view/level_view_scene.h"
+#include "mesh/mesh_object.h"
+#include "mesh/node_batch.h"
 #include "platform/gfx_device.h"
 #include "render/render_state.h"
+#include "support/fixture_meshes.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
 #include "terrain/terrain_batch_sets.h"
@@ -122,6 +126,40 @@ TEST(LevelViewGolden, TheGameFrameAloneAndWithASecondaryView) {
   scene.RemoveSecondaryViews();
   EXPECT_EQ(scene.DrawGameFrame().drawCalls, alone.drawCalls);
   EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("game_frame_main_view.png"), scene.Capture()));
+}
+
+// Two tanks, one turned a quarter, before a building: each object's mesh is drawn where the
+// object stands, over the terrain of the main view's golden.
+TEST(LevelViewGolden, TheGameFrameDrawsTheObjectsMeshes) {
+  level_view::CLevelViewScene scene;
+  ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
+  scene.SetTick(0x1800);
+  scene.MoveCamera(30, 30);
+  scene.Smooth(1.0f);
+  scene.DrawGameFrame();
+  const testing_support::RgbImage ground = scene.Capture();
+  CRefPtr<CMeshObject> tank, building;
+  tank.Attach(new CMeshObject);
+  building.Attach(new CMeshObject);
+  testing_support::BuildFixtureTank(*tank);
+  testing_support::BuildFixtureBuilding(*building);
+  BuildNodeBatch(*tank, 0);
+  BuildNodeBatch(*building, 0);
+  scene.AddObject(tank.Get(), 29.0f, 30.0f, 0);
+  scene.AddObject(tank.Get(), 32.0f, 31.0f, 64);
+  scene.AddObject(building.Get(), 30.0f, 34.0f, 0);
+  scene.DrawGameFrame();
+  const testing_support::RgbImage objects = scene.Capture();
+  EXPECT_TRUE(testing_support::MatchesGolden(LevelViewGolden("game_frame_objects.png"), objects));
+  i32 changed = 0;
+  for (u32 y = 0; y < level_view::kViewHeight; ++y)
+    for (u32 x = 0; x < level_view::kViewWidth; ++x)
+      for (u32 c = 0; c < 3; ++c)
+        if (ground.At(x, y)[c] != objects.At(x, y)[c]) {
+          ++changed;
+          break;
+        }
+  EXPECT_GT(changed, 2000);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-#include "mesh_view/fixture_tank.h"
-
-#include <cmath>
+// Fixture meshes built in code: the viewer's tank (a hull with a plain texture, a turret whose
+// texture has a second image set, a normal map, a specular barrel and a transparent canopy) and
+// a building. Each fills an empty mesh object with its nodes and their 8 x 8 textures.
+#pragma once
 
 #include "mesh/mesh_object.h"
 #include "render/texture_cache.h"
 
-namespace mesh_view {
+namespace testing_support {
 
-namespace {
+namespace fixture_meshes_detail {
 
 constexpr u32 kTextureSide = 8;
 constexpr u32 kSpecularTexture = 0x02;
@@ -17,7 +18,7 @@ constexpr u32 kTankSpecularLevel = 200;
 constexpr u32 Texel(u32 r, u32 g, u32 b, u32 a = 255) { return a << 24 | b << 16 | g << 8 | r; }
 
 // A box of six faces, four vertices and two triangles each; u runs along the tangent.
-void AddBox(CMeshNode& node, const float lo[3], const float hi[3]) {
+inline void AddBox(CMeshNode& node, const float lo[3], const float hi[3]) {
   static constexpr struct {
     i32 axis;
     float sign;
@@ -65,9 +66,10 @@ CTexture* MakeTexture(const char* name, i32 count, u32 mode, Fill&& texel) {
   return texture;
 }
 
-}  // namespace
+}  // namespace fixture_meshes_detail
 
-void BuildFixtureTank(CMeshObject& mesh) {
+inline void BuildFixtureTank(CMeshObject& mesh) {
+  using namespace fixture_meshes_detail;
   CTexture* hull = MakeTexture("#tank hull#", 1, 0, [](i32, u32 x, u32 y) {
     return (x == 0 || y == 0) ? Texel(40, 60, 30) : Texel(90, 120, 60);
   });
@@ -102,4 +104,23 @@ void BuildFixtureTank(CMeshObject& mesh) {
   node->SetTexture(canopy);
 }
 
-}  // namespace mesh_view
+// A building: a walled block with a darker roof slab, one plain texture each.
+inline void BuildFixtureBuilding(CMeshObject& mesh) {
+  using namespace fixture_meshes_detail;
+  CTexture* walls = MakeTexture("#building walls#", 1, 0, [](i32, u32 x, u32 y) {
+    return (y % 4 == 0 || x == 0) ? Texel(120, 110, 100) : Texel(200, 190, 170);
+  });
+  CTexture* roof = MakeTexture("#building roof#", 1, 0, [](i32, u32 x, u32) {
+    return x % 2 == 0 ? Texel(150, 60, 50) : Texel(120, 45, 40);
+  });
+  const float wallsLo[3] = {-3.0f, -2.5f, 0.0f}, wallsHi[3] = {3.0f, 2.5f, 2.5f};
+  const float roofLo[3] = {-3.3f, -2.8f, 2.5f}, roofHi[3] = {3.3f, 2.8f, 3.0f};
+  CMeshNode* node = &mesh.rootNode;
+  AddBox(*node, wallsLo, wallsHi);
+  node->SetTexture(walls);
+  node = node->AppendNode();
+  AddBox(*node, roofLo, roofHi);
+  node->SetTexture(roof);
+}
+
+}  // namespace testing_support
