@@ -13,7 +13,7 @@
 #include "core/translation.h"
 #include "natives/mission/goal_natives.h"
 #include "natives/native_calls.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "natives/text/text_format.h"
 #include "natives/text/text_natives.h"
 #include "players/global_player.h"
@@ -39,7 +39,7 @@ double SecondsSince(Clock::time_point since) {
 
 // Keeps a slot's text in a field of its own and takes a new one only when it changed, as an
 // interface would; the field allocates nothing, so the count is the native's.
-class CKeptToolbarText : public IScriptTexts {
+class CKeptToolbarText : public IScriptInterface {
  public:
   void SetToolbarText(i32, i32, const char16_t* text) override {
     std::u16string_view incoming(text);
@@ -73,7 +73,7 @@ void BM_ToolbarTextNative(benchmark::State& state) {
   player->globalPlayer = &slot;
   player->worldIndex = 0;
   CKeptToolbarText sink;
-  scriptTexts.Install(&sink);
+  scriptInterface.Install(&sink);
   const u32 key = machine.NewText("translateMoney");
   u32 words[] = {PlayerHandle(machine, player), 1, key, 0, 5000};
   const NativeBody body = NativeTable[kToolbarTwoInts];
@@ -107,7 +107,7 @@ void BM_ToolbarTextNative(benchmark::State& state) {
   state.counters["ratio_to_translate"] = nativeSeconds / directSeconds;
   state.counters["allocations_per_call"] = double(allocations) / calls;
   state.counters["changed_share"] = double(sink.changes) / calls;
-  scriptTexts.Install(nullptr);
+  scriptInterface.Install(nullptr);
   player->globalPlayer = nullptr;
   delete player;
   UninstallTextNatives();

@@ -45,9 +45,7 @@
 #include "mesh/mesh_cache.h"
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
-#include "natives/player_screens.h"
-#include "natives/player/script_interface.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
 #include "render/world/front_end_colours.h"
@@ -151,8 +149,6 @@ const CServiceEntry kServiceSlots[] = {
     // units
     {&movementBudgets, kSeam},
     // natives
-    {&scriptTexts, kPlaceholder},
-    {&playerScreens, kPlaceholder},
     {&scriptInterface, kPlaceholder},
     // net, audio, terrain
     {&netSession, kPlaceholder},

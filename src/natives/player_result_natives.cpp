@@ -12,7 +12,7 @@
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
 #include "natives/native_calls.h"
-#include "natives/player_screens.h"
+#include "natives/script_interface.h"
 #include "natives/text/text_format.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -23,7 +23,6 @@
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
 
-CServiceSlot<IPlayerScreens> playerScreens("player screens");
 
 namespace {
 
@@ -89,11 +88,11 @@ u32 Defeat(sandbox::Machine& machine, Args args) {
     SetMissionResult(*player, 0);
     const CWideString text = Translate("translateDefeatMessage");
     sessionState->SendOnlineGameResult(TakePendingResult(*player) ? kLobbyDefeat : kLobbyNothingToSend);
-    playerScreens->ShowMissionResultMessage(text);
-  } else if (player->globalPlayer && !playerScreens->MissionEndShown()) {
+    scriptInterface->ShowMissionResultMessage(text);
+  } else if (player->globalPlayer && !scriptInterface->MissionEndShown()) {
     CWideString text;
     TranslateWithArgs(text, "translateEliminatedMessage", player->globalPlayer->name.Text(), nullptr);
-    playerScreens->ShowMessageBox(text);
+    scriptInterface->ShowMessageBox(text);
   }
   return 0;
 }
@@ -106,7 +105,7 @@ u32 Victory(sandbox::Machine& machine, Args args) {
   const bool pending = TakePendingResult(*player);
   sessionState->SendOnlineGameResult(pending && HasBeatenHuman(*player) ? kLobbyVictory
                                                                         : kLobbyNothingToSend);
-  playerScreens->ShowMissionResultMessage(text);
+  scriptInterface->ShowMissionResultMessage(text);
   return 0;
 }
 
@@ -234,14 +233,14 @@ CPlayer* ShownPlayer(sandbox::Machine& machine, Args args) {
 
 u32 SetCameraForPlayer(sandbox::Machine& machine, Args args) {
   if (CPlayer* player = ShownPlayer(machine, args))
-    playerScreens->SetCamera(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
+    scriptInterface->SetCamera(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
                              IntArg(args, 5), IntArg(args, 6), FindWorldIndex(player->world));
   return 0;
 }
 
 u32 MoveCameraForPlayer(sandbox::Machine& machine, Args args) {
   if (CPlayer* player = ShownPlayer(machine, args))
-    playerScreens->MoveCamera(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
+    scriptInterface->MoveCamera(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
                               IntArg(args, 5), IntArg(args, 6), FindWorldIndex(player->world),
                               IntArg(args, 7), IntArg(args, 8));
   return 0;

@@ -56,8 +56,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map marks"},
       {"placeholder", "player sounds"},
       {"placeholder", "command keys"},
-      {"placeholder", "script texts"},
-      {"placeholder", "player screens"},
       {"placeholder", "script interface"},
       {"placeholder", "network session"},
       {"placeholder", "wave pack cache"},

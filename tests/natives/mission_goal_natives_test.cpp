@@ -132,7 +132,7 @@ TEST_F(MissionGoalNativesTest, ButtonsSetTheirBitsAndTheEndMissionResult) {
 }
 
 TEST_F(MissionGoalNativesTest, BriefingsAddPagesAndShowThemOnTheHostsWorld) {
-  testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+  testing_support::ScopedService recorded(scriptInterface, static_cast<IScriptInterface&>(texts));
   Call(2269, {Host(), 0, Narrow("translateT")});
   Call(2114, {Host(), Narrow("Speech1.wav"), 0, 5});
   ASSERT_EQ(host->wideTexts.GetSize(), 1);

@@ -5,7 +5,7 @@
 
 #include "app/event_log_script.h"
 #include "gamedata/session_state.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "players/player.h"
 #include "script/native_table.h"
 #include "script/script_code.h"
@@ -105,7 +105,7 @@ class TRecordedSession : public ISessionState {
 };
 
 // Switches the view when one exists.
-class TRecordedView : public IScriptTexts {
+class TRecordedView : public IScriptInterface {
  public:
   i32 ShownWorld() override { return shown; }
   void ShowWorld(i32 world) override { shown = world; }
@@ -216,7 +216,7 @@ TEST_F(MissionWorldNativesTest, ACallWithoutHostPrintsOneLineAndAnswersTheNeutra
   TRecordedSession session;
   testing_support::ScopedService<ISessionState> served(sessionState, session);
   TRecordedView view;
-  testing_support::ScopedService<IScriptTexts> views(scriptTexts, static_cast<IScriptTexts&>(view));
+  testing_support::ScopedService<IScriptInterface> views(scriptInterface, static_cast<IScriptInterface&>(view));
   const u32 stale = Scripted() + 0x100;
   EXPECT_EQ(Run(2311, 0, 3), 0u);
   EXPECT_EQ(Run(2312, 0), 0u);

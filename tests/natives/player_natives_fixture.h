@@ -9,7 +9,7 @@
 
 #include "ai/ai_player.h"
 #include "gamedata/session_state.h"
-#include "natives/player_screens.h"
+#include "natives/script_interface.h"
 #include "natives_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -26,7 +26,7 @@ class TPlayerNativesComputers final : public IComputerPlayers {
 };
 
 // What reaches the local interface.
-class TPlayerScreens final : public IPlayerScreens {
+class TPlayerScreens final : public IScriptInterface {
  public:
   void ShowMissionResultMessage(const CWideString& text) override {
     resultBoxes.emplace_back(text.Text());
@@ -113,7 +113,7 @@ class PlayerNativesTest : public NativesTest {
   TPlayerNativesComputers factory;
   testing_support::ScopedService<IComputerPlayers> computers{computerPlayers, factory};
   TPlayerScreens screens;
-  testing_support::ScopedService<IPlayerScreens> screenService{playerScreens, screens};
+  testing_support::ScopedService<IScriptInterface> screenService{scriptInterface, screens};
   TPlayerSession session;
   testing_support::ScopedService<ISessionState> sessionService{sessionState, session};
   CGlobalPlayer* slots[kPlayerSlotCount] = {};

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamedata/parameter_database.h"
-#include "natives/player/script_interface.h"
+#include "natives/script_interface.h"
 #include "player_world_natives_fixture.h"
 #include "players/player_technology.h"
 #include "support/scoped_service.h"

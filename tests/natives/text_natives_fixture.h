@@ -17,7 +17,7 @@
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
 #include "natives/native_bodies.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
@@ -37,7 +37,7 @@ inline std::string Ascii(const char16_t* text) {
 }
 
 // Each call as one line: "Name(world,fixed...,text)".
-class TRecordedTexts : public IScriptTexts {
+class TRecordedTexts : public IScriptInterface {
  public:
   void SetConsoleText(i32 w, i32 line, const char16_t* t) override { Note("SetConsoleText", w, {line}, t); }
   void SetConsoleTextString(i32 w, i32 line, const CWideString& t) override {

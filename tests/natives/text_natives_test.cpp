@@ -85,7 +85,7 @@ TEST_F(TextNativesTest, AMissionScriptAddsADisplayAndWritesItsFormattedLine) {
   const u32 handle = mission->ScriptHandle();
   const u32 key = Narrow("translateT");
   {
-    testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+    testing_support::ScopedService recorded(scriptInterface, static_cast<IScriptInterface&>(texts));
     EXPECT_EQ(script->CallFunction5(1, handle, 0, 10, 80, 0), 0u);
     script->CallFunction4(2, handle, 0, key, 42);
   }
@@ -100,7 +100,7 @@ TEST_F(TextNativesTest, AMissionScriptAddsADisplayAndWritesItsFormattedLine) {
 }
 
 TEST_F(TextNativesTest, ArgumentsFormatAsDecimalsAndTextsUpToTheFirstNullString) {
-  testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+  testing_support::ScopedService recorded(scriptInterface, static_cast<IScriptInterface&>(texts));
   const u32 region = ScriptMachine().Memory().Map(4096, sandbox::kRead | sandbox::kWrite);
   ASSERT_NE(region, 0u);
   const u8 unterminated[] = {'a', 0, 'b', 0};
@@ -142,7 +142,7 @@ TEST_F(TextNativesTest, ArgumentsFormatAsDecimalsAndTextsUpToTheFirstNullString)
 }
 
 TEST_F(TextNativesTest, GuardsRunInTheirOrderAndFixedParametersArriveAsTaken) {
-  testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+  testing_support::ScopedService recorded(scriptInterface, static_cast<IScriptInterface&>(texts));
   const u32 key = Narrow("translateT");
   Call(1988, {0, 0, 0, 1});
   Call(2268, {Host(), 0, 0});
@@ -201,7 +201,7 @@ TEST_F(TextNativesTest, ANullObjectWithANullKeyIsReportedOnlyByASingle) {
 }
 
 TEST_F(TextNativesTest, DisplaysAreAddedAndRemovedOnTheHostsWorldAndANullHostGetsItsRow) {
-  testing_support::ScopedService recorded(scriptTexts, static_cast<IScriptTexts&>(texts));
+  testing_support::ScopedService recorded(scriptInterface, static_cast<IScriptInterface&>(texts));
   EXPECT_EQ(Call(2263, {Host(), 3, 10, 80, 7}), 0u);
   EXPECT_EQ(Call(2263, {Host(), 4, 0, 50, 0}), 1u);
   Call(2262, {Host(), 1});

@@ -2,7 +2,7 @@
 
 #include "gamedata/mission_host.h"
 #include "natives/native_calls.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "natives/text/text_families.h"
 #include "natives/text/text_receivers.h"
 #include "script/sandbox/machine.h"
@@ -63,9 +63,9 @@ void AddBriefingPage(sandbox::Machine& machine, CMissionScriptHost& host, u32 so
   host.wideTexts.Add(text);
   host.narrowTexts.Add(CNarrowString(sound));
   const i32 world = HostWorld(host);
-  const i32 shown = scriptTexts->ShownWorld();
-  if (shown >= 0 && shown != world) scriptTexts->ShowWorld(world);
-  scriptTexts->ShowBriefing(1);
+  const i32 shown = scriptInterface->ShownWorld();
+  if (shown >= 0 && shown != world) scriptInterface->ShowWorld(world);
+  scriptInterface->ShowBriefing(1);
 }
 
 bool HasPageRoom(const CMissionScriptHost& host) {

@@ -6,7 +6,7 @@
 #include "natives/mission/mission_calls.h"
 #include "natives/mission/mission_natives.h"
 #include "natives/native_calls.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "natives/text/text_receivers.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
@@ -83,7 +83,7 @@ u32 CallCameraBody(sandbox::Machine& machine, Args args) {
   if (!ChargeNativeCall(machine)) return 0;
   CMissionScriptHost* host = WorldHostOrReport(machine, args, kCallCamera);
   const i32 world = host ? HostWorld(*host) : -1;
-  if (world >= 0 && scriptTexts->ShownWorld() >= 0) scriptTexts->ShowWorld(world);
+  if (world >= 0 && scriptInterface->ShownWorld() >= 0) scriptInterface->ShowWorld(world);
   return 0;
 }
 

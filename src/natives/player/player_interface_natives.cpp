@@ -6,14 +6,13 @@
 
 #include "natives/native_calls.h"
 #include "natives/player/player_calls.h"
-#include "natives/player/script_interface.h"
+#include "natives/script_interface.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
 
-CServiceSlot<IScriptInterface> scriptInterface("script interface");
 
 namespace player_interface {
 

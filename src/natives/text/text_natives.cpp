@@ -2,13 +2,12 @@
 
 #include "gamedata/mission_host.h"
 #include "natives/native_calls.h"
-#include "natives/text/script_texts.h"
+#include "natives/script_interface.h"
 #include "natives/text/text_families.h"
 #include "natives/text/text_receivers.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
 
-CServiceSlot<IScriptTexts> scriptTexts("script texts");
 
 namespace {
 
@@ -20,35 +19,35 @@ using TextSink = void (*)(i32 world, Args args, const char16_t* text);
 using StringSink = void (*)(i32 world, Args args, const CWideString& text);
 
 void ConsoleSink(i32 world, Args args, const char16_t* text) {
-  scriptTexts->SetConsoleText(world, IntArg(args, 1), text);
+  scriptInterface->SetConsoleText(world, IntArg(args, 1), text);
 }
 void ColouredConsoleSink(i32 world, Args args, const char16_t* text) {
-  scriptTexts->SetConsoleTextColor(world, IntArg(args, 1), IntArg(args, 2), text);
+  scriptInterface->SetConsoleTextColor(world, IntArg(args, 1), IntArg(args, 2), text);
 }
 void ToolbarSink(i32 world, Args args, const char16_t* text) {
-  scriptTexts->SetToolbarText(world, IntArg(args, 1), text);
+  scriptInterface->SetToolbarText(world, IntArg(args, 1), text);
 }
 void ColouredToolbarSink(i32 world, Args args, const char16_t* text) {
-  scriptTexts->SetToolbarTextColored(world, IntArg(args, 1), IntArg(args, 2), text);
+  scriptInterface->SetToolbarTextColored(world, IntArg(args, 1), IntArg(args, 2), text);
 }
 void TooltipSink(i32 world, Args args, const char16_t* text) {
-  scriptTexts->SetToolbarTooltip(world, IntArg(args, 1), text);
+  scriptInterface->SetToolbarTooltip(world, IntArg(args, 1), text);
 }
 
 void ConsoleStringSink(i32 world, Args args, const CWideString& text) {
-  scriptTexts->SetConsoleTextString(world, IntArg(args, 1), text);
+  scriptInterface->SetConsoleTextString(world, IntArg(args, 1), text);
 }
 void ColouredConsoleStringSink(i32 world, Args args, const CWideString& text) {
-  scriptTexts->SetConsoleTextColorString(world, IntArg(args, 1), IntArg(args, 2), text);
+  scriptInterface->SetConsoleTextColorString(world, IntArg(args, 1), IntArg(args, 2), text);
 }
 void ToolbarStringSink(i32 world, Args args, const CWideString& text) {
-  scriptTexts->SetToolbarTextString(world, IntArg(args, 1), text);
+  scriptInterface->SetToolbarTextString(world, IntArg(args, 1), text);
 }
 void ColouredToolbarStringSink(i32 world, Args args, const CWideString& text) {
-  scriptTexts->SetToolbarTextColoredString(world, IntArg(args, 1), IntArg(args, 2), text);
+  scriptInterface->SetToolbarTextColoredString(world, IntArg(args, 1), IntArg(args, 2), text);
 }
 void TooltipStringSink(i32 world, Args args, const CWideString& text) {
-  scriptTexts->SetToolbarTooltipString(world, IntArg(args, 1), text);
+  scriptInterface->SetToolbarTooltipString(world, IntArg(args, 1), text);
 }
 
 // Null key, format, null object, human-player flag, sink.
@@ -140,7 +139,7 @@ u32 RemoveDisplayBody(sandbox::Machine& machine, Args args) {
     ReportScriptError(machine, kAddDisplay, Arg(args, 0));
     return 0;
   }
-  scriptTexts->RemoveConsoleTextDisplay(HostWorld(*host), IntArg(args, 1));
+  scriptInterface->RemoveConsoleTextDisplay(HostWorld(*host), IntArg(args, 1));
   return 0;
 }
 
@@ -151,7 +150,7 @@ u32 AddDisplayBody(sandbox::Machine& machine, Args args) {
     ReportScriptError(machine, kAddDisplay, Arg(args, 0));
     return u32(-1);
   }
-  return u32(scriptTexts->AddConsoleTextDisplay(HostWorld(*host), IntArg(args, 1),
+  return u32(scriptInterface->AddConsoleTextDisplay(HostWorld(*host), IntArg(args, 1),
                                                 IntArg(args, 2), IntArg(args, 3), Arg(args, 4)));
 }
 

@@ -1,15 +1,22 @@
-// What the text and mission natives hand to the local in-game interface, per world (its
-// position in the world table). The defaults are "no local interface": nothing is stored,
-// nothing is shown, and a console text display cannot be added.
+// What the natives hand to the local in-game interface: texts, displays and briefings per
+// world (its position in the world table), the shown world, the player's boxes and camera, and
+// the user's selection and groups. The defaults are "no local interface": nothing is stored,
+// shown, selected or moved, and a console text display cannot be added.
 #pragma once
 
 #include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
-class IScriptTexts {
+class CGeneric;
+class CPlayer;
+
+inline constexpr i32 kFirstInterfaceGroup = 1;
+inline constexpr i32 kLastInterfaceGroup = 10;
+
+class IScriptInterface {
  public:
-  virtual ~IScriptTexts() = default;
+  virtual ~IScriptInterface() = default;
 
   // The family natives hand finished characters; the single natives their string itself.
   virtual void SetConsoleText(i32 world, i32 line, const char16_t* text) {
@@ -58,5 +65,32 @@ class IScriptTexts {
   virtual void ShowWorld(i32 world) { (void)world; }
   // Opens the briefing dialog on its newest page, or notes the page when it is open.
   virtual void ShowBriefing(i32 show) { (void)show; }
+
+  // The player's boxes and camera.
+
+  // The mission-end message box, shown at most once per game.
+  virtual void ShowMissionResultMessage(const CWideString& text) { (void)text; }
+  // Whether the mission-end box has been shown: later eliminations show nothing.
+  virtual bool MissionEndShown() { return false; }
+  virtual void ShowMessageBox(const CWideString& text) { (void)text; }
+  // world is the player's index in the world table, -1 when it is not there.
+  virtual void SetCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world) {
+    (void)x, (void)y, (void)z, (void)heading, (void)angle, (void)display, (void)world;
+  }
+  virtual void MoveCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world,
+                          i32 ticks, i32 turn) {
+    (void)x, (void)y, (void)z, (void)heading, (void)angle, (void)display, (void)world;
+    (void)ticks, (void)turn;
+  }
+
+  // The local user's selection and groups.
+  // The selection of the player's world: the object alone, or empty for null.
+  virtual void SelectSingle(CPlayer& player, CGeneric* object) { (void)player, (void)object; }
+  virtual void AddToSelection(CPlayer& player, CGeneric* object) { (void)player, (void)object; }
+  // Interface group kFirstInterfaceGroup..kLastInterfaceGroup; other numbers keep nothing.
+  virtual void AddObjectToGroup(CPlayer& player, CGeneric* object, i32 group) {
+    (void)player, (void)object, (void)group;
+  }
 };
-extern CServiceSlot<IScriptTexts> scriptTexts;
+
+extern CServiceSlot<IScriptInterface> scriptInterface;

@@ -1,0 +1,3 @@
+#include "natives/script_interface.h"
+
+CServiceSlot<IScriptInterface> scriptInterface("script interface");
