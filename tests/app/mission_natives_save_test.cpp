@@ -8,32 +8,15 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
-#include "natives/native_bodies.h"
-#include "script/builtin_natives.h"
+#include "natives_session_fixture.h"
 #include "script/native_descriptor.h"
-#include "script/script_class_fixture.h"
-#include "script/script_stream.h"
-#include "session_test_env.h"
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::NativesSessionTest;
 
-class MissionNativesSaveTest : public SessionTest {
+class MissionNativesSaveTest : public NativesSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
-  }
   static void Call(i32 index, std::vector<u32> words) {
     NativeTable[index](ScriptMachine(), words);
   }

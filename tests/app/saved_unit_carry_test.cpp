@@ -12,20 +12,18 @@
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
-#include "natives/native_bodies.h"
 #include "natives/native_calls.h"
+#include "natives_session_fixture.h"
 #include "objects/object_creation.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
-#include "script/builtin_natives.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/script_class_fixture.h"
 #include "script/script_stream.h"
 #include "session_fixture/session_fixture.h"
 #include "session_fixture/unit_scripts.h"
-#include "session_test_env.h"
 #include "support/scoped_service.h"
 #include "support/player_container_bytes.h"
 #include "support/unit_records.h"
@@ -34,16 +32,12 @@
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::NativesSessionTest;
 
-class SavedUnitCarryTest : public SessionTest {
+class SavedUnitCarryTest : public NativesSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
+    NativesSessionTest::SetUp();
     // The restore's free-place search is the units' own.
     placesBefore = playerObjectQueries.IsServed() ? &*playerObjectQueries : nullptr;
     RegisterPlayerObjectAnswers();
@@ -52,11 +46,8 @@ class SavedUnitCarryTest : public SessionTest {
         script_testing::Assemble("  .set instance_size, 32\n  .text\n  nop\nstate_0:\n  xorl %eax, %eax\n  ret $4\n")));
   }
   void TearDown() override {
-    SessionTest::TearDown();
+    NativesSessionTest::TearDown();
     playerObjectQueries.Install(placesBefore);
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
   }
   static u32 Call(i32 native, std::vector<u32> words) {
     return NativeTable[native](ScriptMachine(), std::span<const u32>(words));
