@@ -56,16 +56,20 @@ u32 MovementBit(const CGeneric& unit) {
   return kind <= 5 ? kFlyingBit : 0;
 }
 
+// The kind bit of a unit whose movement bit is known.
+u32 KindBit(CGeneric& unit) {
+  const u32 classId = unit.GetClassId();
+  for (const CKindRule& rule : kClassRules)
+    if (IsOfClass(classId, rule.classPath)) return rule.bit;
+  return CarriedKindBit(unit);
+}
+
 }  // namespace unit_kind_mask
 
 u32 UnitKindBits(CGeneric& unit) {
   using namespace unit_kind_mask;
   const u32 movement = MovementBit(unit);
-  if (movement == 0) return 0;
-  const u32 classId = unit.GetClassId();
-  for (const CKindRule& rule : kClassRules)
-    if (IsOfClass(classId, rule.classPath)) return rule.bit | movement;
-  return CarriedKindBit(unit) | movement;
+  return movement == 0 ? 0 : KindBit(unit) | movement;
 }
 
 i32 CountUnitsOfMask(CPlayer& player, u32 mask, u64& walked) {
@@ -77,7 +81,7 @@ i32 CountUnitsOfMask(CPlayer& player, u32 mask, u64& walked) {
     CGeneric* unit = AsGenericOrNull((*player.units)[index].Get());
     // The movement bit is the cheaper test: it goes first.
     if (!unit || !unit->IsActive() || (MovementBit(*unit) & mask) == 0) continue;
-    if (UnitKindBits(*unit) & mask & ~kMovementBits) ++count;
+    if (KindBit(*unit) & mask & ~kMovementBits) ++count;
   }
   return count;
 }
