@@ -95,8 +95,7 @@ const CorpusEntry kCorpus[] = {
     {"8-bit registers", "movb $0x7f,%ah\n addb $1,%ah\n movb %ah,%dl\n xchgb %dl,%dh\n"
                         " subb %bh,%cl\n movsbl %dh,%esi\n movzbl %ch,%edi"},
     {"imul forms", "imull $-7,%ecx,%eax\n imull %edx,%eax\n imull $100000,%eax,%ebx\n"
-                   " imulw $300,%cx,%si\n imulw %dx,%di",
-     kSF | kZF | kAF | kPF},
+                   " imulw $300,%cx,%si\n imulw %dx,%di", kSF | kZF | kAF | kPF},
     {"mul wide", "movl $0xfffffff0,%eax\n movl $0x12345,%ecx\n mull %ecx", kSF | kZF | kAF | kPF},
     {"div", "xorl %edx,%edx\n movl $1000,%eax\n movl $7,%ecx\n divl %ecx", kArithFlags},
     {"idiv negative", "movl $-1000,%eax\n cltd\n movl $7,%ecx\n idivl %ecx", kArithFlags},
