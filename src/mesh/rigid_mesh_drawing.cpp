@@ -45,9 +45,11 @@ i32 CellCoordinate(float v) {
   return i32(v);
 }
 
-// The terrain's light of the cell under (x, y); fallback stays where the cell is off the map.
-void CellLight(float x, float y, float fallback, float light[4]) {
-  light[0] = light[1] = light[2] = light[3] = fallback;
+// The terrain's light of the cell under (x, y). Off the map a cell has no light of its own and
+// the fallback brightness.
+void CellLight(float x, float y, float fallbackBrightness, float light[4]) {
+  light[0] = light[1] = light[2] = 0.0f;
+  light[3] = fallbackBrightness;
   terrainLights->CellLocalLight(CellCoordinate(x) * 256, CellCoordinate(y) * 256, light);
 }
 

@@ -1,6 +1,6 @@
 // What the mesh drawing asks of the terrain renderer above it: the local light of a map cell,
-// and lights added to the terrain's light map for the frame. Without a terrain renderer every
-// cell is fully lit and unfogged, and the lights reach no ground.
+// and lights added to the terrain's light map for the frame. Without a terrain renderer no cell
+// has a light of its own and every cell is fully bright, and the lights reach no ground.
 #pragma once
 
 #include "core/service.h"
@@ -9,8 +9,9 @@
 class ITerrainLights {
  public:
   virtual ~ITerrainLights() = default;
-  // Red, green, blue and fog factor of the cell at (cell x << 8, cell y << 8) into light; a
-  // cell outside the map leaves light as it was.
+  // Red, green, blue and fog factor of the cell at (cell x << 8, cell y << 8) into light: the
+  // colour the terrain lights add to the cell (0 where none shines) and its brightness (1 full).
+  // A cell outside the map leaves light as it was.
   virtual void CellLocalLight(i32 x8, i32 y8, float light[4]);
   // A light at (x, y) in 1/256 cell with colour (0..1 each) and intensity.
   virtual void AddGroundLight(i32 x, i32 y, const float colour[3], float intensity) {

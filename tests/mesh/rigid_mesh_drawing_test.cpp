@@ -225,18 +225,26 @@ TEST_F(RigidMeshDrawingTest, OpaquePartsDrawThroughTheEffectOfTheirTextureKind) 
   }
 }
 
+// Off the map a part has no light of its own and full brightness, so it draws as in the open.
 TEST_F(RigidMeshDrawingTest, TheFogFactorIsOneWithoutFogAndTheTreePassAlwaysGetsTheCellsOwn) {
   FixedCellLight cellLight;
   testing_support::ScopedService<ITerrainLights> lights(terrainLights, cellLight);
+  const std::vector<float> offTheMap{0.0f, 0.0f, 0.0f, 1.0f};
   const struct {
+    float x;
     u32 passFlags;
-    float sentFog;
-  } cases[] = {{kPassFlagsOutsideFrame, 0.25f}, {kPassFlagsOutsideFrame | kPassNoFog, 1.0f},
-               {kPassTrees, 0.25f}, {kPassTrees | kPassNoFog, 0.25f}};
+    std::vector<float> sent;
+  } cases[] = {{10, kPassFlagsOutsideFrame, {0.3f, 0.4f, 0.5f, 0.25f}},
+               {10, kPassFlagsOutsideFrame | kPassNoFog, {0.3f, 0.4f, 0.5f, 1.0f}},
+               {10, kPassTrees, {0.3f, 0.4f, 0.5f, 0.25f}},
+               {10, kPassTrees | kPassNoFog, {0.3f, 0.4f, 0.5f, 0.25f}},
+               {-10, kPassFlagsOutsideFrame, offTheMap},
+               {-10, kPassTrees, offTheMap}};
   for (const auto& c : cases) {
     RenderPassFlags = c.passFlags;
+    batch.parts[kPlain].transform.m[3][0] = c.x;
     DrawOne(kPlain);
-    EXPECT_EQ(Register(kLocal), (std::vector<float>{0.3f, 0.4f, 0.5f, c.sentFog})) << c.passFlags;
+    EXPECT_EQ(Register(kLocal), c.sent) << c.x << " " << c.passFlags;
   }
 }
 

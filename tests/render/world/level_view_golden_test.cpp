@@ -129,7 +129,8 @@ TEST(LevelViewGolden, TheGameFrameAloneAndWithASecondaryView) {
 }
 
 // Two tanks, one turned a quarter, before a building: each object's mesh is drawn where the
-// object stands, over the terrain of the main view's golden.
+// object stands, over the terrain of the main view's golden, lit like the ground of its cell (no
+// terrain light shines there: the sun and the ambient light faded with the cell's brightness).
 TEST(LevelViewGolden, TheGameFrameDrawsTheObjectsMeshes) {
   level_view::CLevelViewScene scene;
   ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
