@@ -9,6 +9,7 @@
 
 #include "ai/ai_cells.h"
 #include "ai_world_fixture.h"
+#include "support/path_maps.h"
 
 namespace {
 
@@ -78,6 +79,84 @@ TEST_F(AIWorldTest, TheBaseRisesInStepOrderOneOrderEveryOtherProductionWindow) {
   EXPECT_EQ(ai.CountBuildingsOfSlot(3), 3);
   EXPECT_TRUE(ai.constructionPlan.IsEmpty());
   EXPECT_EQ(player->money, money - i32(ordered.size()) * kBuildingPrice);
+}
+
+}  // namespace
+
+namespace {
+
+// Sites held by the player at (20, 40) and (40, 40), the enemy's base at (54, 54), sectors
+// over open ground: the defences the site upkeep plans.
+class AIFortifyTest : public AIWorldTest {
+ protected:
+  AIFortifyTest() {
+    paths.Build();
+    enemy = AddPlayer(5, kPlayerComputer);
+    AI().enemyPlayer = 5;
+    AddToObjectList(*enemy->GetBuildings(), Building("Base", kBuildingOrdinary, 54, 54));
+    for (i32 x : {20, 40}) {
+      TEconomyObject* site = Object(kClassBuilding, "Tower", x, 40);
+      site->player = player;
+      AI().siteList.Add(CObjectRef<>(site));
+    }
+    AI().ownSites = 2;
+  }
+  std::vector<CAIBuildSite> Planned(i32 slot) {
+    std::vector<CAIBuildSite> sites;
+    for (const CAIBuildSite& site : AI().constructionPlan)
+      if (AI().GetSlotOfRecord(site.recordId) == slot) sites.push_back(site);
+    return sites;
+  }
+  CPathWorld paths;
+  CPlayer* enemy = nullptr;
+};
+
+TEST_F(AIFortifyTest, TheDefenceKindFollowsTheLevelAndGoesToTheSiteNearestTheEnemy) {
+  struct Case {
+    u32 bits;
+    i32 level;
+    i32 slot;  // planned, -1 none
+  };
+  constexpr u32 k12 = 1u << 12, k13 = 1u << 13;
+  for (const Case& c : {Case{k12, 11, -1}, Case{k12, 12, 12}, Case{k12 | k13, 50, 12},
+                        Case{k12 | k13, 51, 13}, Case{k13, 51, 13}, Case{k13, 50, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << " at level " << c.level);
+    CAIPlayer& ai = AI();
+    ai.constructionPlan.RemoveAll();
+    ai.plannedFootprints.ClearAll();
+    ai.featureWord3 = c.bits;
+    ai.developmentLevel = c.level;
+    EXPECT_EQ(ai.FortifySites(), 1);
+    if (c.slot < 0) {
+      EXPECT_TRUE(ai.constructionPlan.IsEmpty());
+      continue;
+    }
+    const std::vector<CAIBuildSite> planned = Planned(c.slot);
+    ASSERT_EQ(planned.size(), 1u);
+    EXPECT_EQ(ai.constructionPlan.GetSize(), 1);
+    // Beside the eastern site, nearer the enemy by route.
+    EXPECT_LE(std::abs(planned[0].cell.x - 40), 9) << planned[0].cell.x;
+    EXPECT_LE(std::abs(planned[0].cell.y - 40), 9) << planned[0].cell.y;
+  }
+}
+
+TEST_F(AIFortifyTest, TwoSitesCrowdedWithDefencesGetSlotNineBuildingsBesideThem) {
+  CAIPlayer& ai = AI();
+  ai.featureWord3 = 1u << 12 | 1u << 10;
+  ai.developmentLevel = 12;
+  for (i32 x : {20, 40})
+    for (i32 dy : {-3, 3}) PlaceSlotBuilding(12, x, 40 + dy);
+  EXPECT_EQ(ai.FortifySites(), 1);
+  EXPECT_TRUE(Planned(12).empty());
+  const std::vector<CAIBuildSite> beside = Planned(9);
+  ASSERT_EQ(beside.size(), 2u);
+  EXPECT_LE(std::abs(beside[0].cell.x - 20), 6);
+  EXPECT_LE(std::abs(beside[1].cell.x - 40), 6);
+  // Without bit 10 the crowded sites get nothing.
+  ai.constructionPlan.RemoveAll();
+  ai.featureWord3 = 1u << 12;
+  EXPECT_EQ(ai.FortifySites(), 1);
+  EXPECT_TRUE(ai.constructionPlan.IsEmpty());
 }
 
 }  // namespace
