@@ -400,34 +400,34 @@ void BM_MeasureSitesAndTrackBuildings(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureSitesAndTrackBuildings)->Unit(benchmark::kMillisecond);
 
-// No building fits anywhere: both passes walk every cell of the playable rectangle. The plain
-// walk visits the same cells in a loop with the same visited map.
-void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
-  RegisterPlayerClasses();
-  AIGame game;
-  game.world->borderWidth = 0;
-  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
-  auto* ai = static_cast<CAIPlayer*>(own->GetAIPlayer());
+// What both passes of the site search cover without a building: every cell, marked visited.
+void PlainSearchWalk(std::vector<u32>& visited, i64& sum) {
+  for (i32 pass = 0; pass < 2; ++pass) {
+    std::memset(visited.data(), 0, visited.size() * 4);
+    for (i32 cy = 0; cy < kMapSize; ++cy)
+      for (i32 cx = 0; cx < kMapSize; ++cx) {
+        visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
+        sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
+      }
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+// Times the search from the map's centre against the plain walk, with its allocations.
+void MeasureSiteSearch(benchmark::State& state, CAIPlayer& ai, CGeneric* prototype) {
   std::vector<u32> visited(kMapSize * kMapSize / 32);
   double searchSeconds = 0, plainSeconds = 0;
   i64 sum = 0;
   u64 allocations = 0;
+  i32 found = 0;
   for (auto _ : state) {
     i32 x = 0, y = 0;
     const u64 allocationsBefore = gAllocations.load();
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(ai->FindBuildingSite(nullptr, 128, 128, 0, x, y, 0));
+    found += ai.FindBuildingSite(prototype, 128, 128, 0, x, y, 0);
     const auto middle = Clock::now();
     allocations += gAllocations.load() - allocationsBefore;
-    for (i32 pass = 0; pass < 2; ++pass) {
-      std::memset(visited.data(), 0, visited.size() * 4);
-      for (i32 cy = 0; cy < kMapSize; ++cy)
-        for (i32 cx = 0; cx < kMapSize; ++cx) {
-          visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
-          sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
-        }
-    }
-    benchmark::DoNotOptimize(sum);
+    PlainSearchWalk(visited, sum);
     const auto end = Clock::now();
     searchSeconds += std::chrono::duration<double>(middle - start).count();
     plainSeconds += std::chrono::duration<double>(end - middle).count();
@@ -435,7 +435,18 @@ void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
   const double calls = double(state.iterations());
   state.counters["search_ms_per_call"] = searchSeconds / calls * 1e3;
   state.counters["allocations_per_search"] = double(allocations) / calls;
+  state.counters["sites_found"] = found;
   state.counters["ratio_to_plain_walk"] = plainSeconds > 0 ? searchSeconds / plainSeconds : 0;
+}
+
+// No building fits anywhere: both passes walk every cell of the playable rectangle. The plain
+// walk visits the same cells in a loop with the same visited map.
+void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  game.world->borderWidth = 0;
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  MeasureSiteSearch(state, *static_cast<CAIPlayer*>(own->GetAIPlayer()), nullptr);
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_FindBuildingSiteWithoutSite)->Unit(benchmark::kMillisecond);
@@ -449,45 +460,15 @@ void BM_FindBuildingSiteWithPlacementTests(benchmark::State& state) {
   game.world->borderWidth = 0;
   PlaceableRecords records;
   CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
-  auto* ai = static_cast<CAIPlayer*>(own->GetAIPlayer());
   CGeneric* prototype = own->GetPrototypeObject(GetRecordIdByName(SlotBuildingName(0).c_str()));
   const std::vector<u32> words(std::begin(cellMaps.cellWords), std::end(cellMaps.cellWords));
   for (i32 i = 0; i < kMapSize * kMapSize; ++i) {
     cellMaps.cellWords[i] |= u32(kMarkBuilding) << 12;
     cellMaps.cellValue[i] = 1;
   }
-  std::vector<u32> visited(kMapSize * kMapSize / 32);
-  double searchSeconds = 0, plainSeconds = 0;
-  i64 sum = 0;
-  u64 allocations = 0;
-  i32 found = 0;
-  for (auto _ : state) {
-    i32 x = 0, y = 0;
-    const u64 allocationsBefore = gAllocations.load();
-    const auto start = Clock::now();
-    found += ai->FindBuildingSite(prototype, 128, 128, 0, x, y, 0);
-    const auto middle = Clock::now();
-    allocations += gAllocations.load() - allocationsBefore;
-    for (i32 pass = 0; pass < 2; ++pass) {
-      std::memset(visited.data(), 0, visited.size() * 4);
-      for (i32 cy = 0; cy < kMapSize; ++cy)
-        for (i32 cx = 0; cx < kMapSize; ++cx) {
-          visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
-          sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-    const auto end = Clock::now();
-    searchSeconds += std::chrono::duration<double>(middle - start).count();
-    plainSeconds += std::chrono::duration<double>(end - middle).count();
-  }
+  MeasureSiteSearch(state, *static_cast<CAIPlayer*>(own->GetAIPlayer()), prototype);
   std::copy(words.begin(), words.end(), cellMaps.cellWords);
   std::memset(cellMaps.cellValue, 0, sizeof cellMaps.cellValue);
-  const double calls = double(state.iterations());
-  state.counters["search_ms_per_call"] = searchSeconds / calls * 1e3;
-  state.counters["allocations_per_search"] = double(allocations) / calls;
-  state.counters["sites_found"] = found;
-  state.counters["ratio_to_plain_walk"] = plainSeconds > 0 ? searchSeconds / plainSeconds : 0;
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_FindBuildingSiteWithPlacementTests)->Unit(benchmark::kMillisecond);
