@@ -69,13 +69,7 @@ class AIGroupSaveTest : public AIFieldTest {
     RegisterAIGroupClass();
     ClearPathMaps();
     paths.Build();
-    CAITypeInfo info;
-    info.words[0] = kMarcherRecord;
-    info.words[1] = 5;
-    info.words[4] = 100;
-    info.words[7] = 10;
-    ai->typeTable.Add(info);
-    Classify(kMarcherRecord, 5, 0);
+    AddDuelType(kMarcherRecord);
     // As once the think has registered the units the player started with.
     ai->featureWord2 &= ~0x1u;
     SetAIBehaviours(nullptr);
@@ -91,13 +85,6 @@ class AIGroupSaveTest : public AIFieldTest {
     marchers.push_back(marcher);
     AddToObjectList(*owner->GetUnits(), marcher);
     return marcher;
-  }
-  static std::vector<u8> SaveAlone(CAIPlayer& player) {
-    CPlayer* owner = player.player;
-    player.player = nullptr;
-    std::vector<u8> bytes = SaveObject(&player);
-    player.player = owner;
-    return bytes;
   }
   // The think, then every marcher of both players a step.
   void Run(u32 ticks) {

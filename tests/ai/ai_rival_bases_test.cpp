@@ -43,13 +43,6 @@ class AIRivalBasesTest : public AIWorldTest {
     AI().enemyPlayer = 5;
     AIOf(rival).enemyPlayer = 2;
   }
-  static std::vector<u8> SaveAlone(CAIPlayer& ai) {
-    CPlayer* owner = ai.player;
-    ai.player = nullptr;
-    std::vector<u8> bytes = SaveObject(&ai);
-    ai.player = owner;
-    return bytes;
-  }
   // Both thinks, then every construction either started placed where it was planned.
   void Run(u32 ticks) {
     for (u32 t = 0; t < ticks; ++t) {
