@@ -6,36 +6,48 @@
 // maps as plain bytes. The economy: the nearest enemy target by route among 300 enemy units
 // and the site measure and building tracking, against the bare sector route searches they
 // make; and the building-site search over a 256 x 256 world with no site, against a plain walk
-// of the same cells.
+// of the same cells, and the same search with a real building's placement test on every cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "ai/ai_player.h"
+#include "buildings/building.h"
 #include "core/archive_stream.h"
+#include "core/class_registry.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_fixture.h"
 #include "gamedata/route_search.h"
 #include "objects/generic.h"
+#include "objects/object_mesh.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_classes.h"
 #include "players/player_slots.h"
 #include "counting_allocator.h"
+#include "support/ai_world.h"
 #include "support/path_maps.h"
 
 namespace {
 
+using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 constexpr i32 kPlayers = 8;
 constexpr i32 kUnitsPerPlayer = 300;
 constexpr u32 kTicks = 5000;
+
+class PlainMeshes : public IMeshSource {
+ public:
+  CObjectMesh* GetMesh(const char*) override { return new CObjectMesh; }
+};
 
 class TStubUnit : public CGeneric {
  public:
@@ -61,6 +73,31 @@ class TEnemyUnit : public COwnedObject {
   }
   u32 GetClassId() const override { return kClassUnit; }
   u16 GetMaxAmmo() override { return 4; }
+};
+
+// The slot buildings of the placeable world, their meshes and their class, for one benchmark.
+struct PlaceableRecords {
+  PlaceableRecords() {
+    meshSource.Install(&meshes);
+    SetParameterFileSource(&source);
+    ParFile file;
+    file.groups.push_back(ParGroup{0, kClassOwnedObject, {PlaceableBuildingRecord(SlotBuildingName(0), 100)}});
+    source.files[1] = WriteParFile(file);
+    CInt4Array guids;
+    guids.Add(TestGuid(1));
+    LoadParameterSet(guids);
+    FillClassRecord<CBuilding>(buildingClass, kClassBuilding, &CreateOnHeap<CBuilding>);
+    RegisterClass(buildingClass);
+  }
+  ~PlaceableRecords() {
+    UnregisterClass(buildingClass);
+    SetParameterFileSource(nullptr);
+    ClearParameterDatabase();
+    meshSource.Install(nullptr);
+  }
+  PlainMeshes meshes;
+  MemoryParameterSource source;
+  CClassRecord buildingClass;
 };
 
 struct AIGame {
@@ -363,34 +400,34 @@ void BM_MeasureSitesAndTrackBuildings(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureSitesAndTrackBuildings)->Unit(benchmark::kMillisecond);
 
-// No building fits anywhere: both passes walk every cell of the playable rectangle. The plain
-// walk visits the same cells in a loop with the same visited map.
-void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
-  RegisterPlayerClasses();
-  AIGame game;
-  game.world->borderWidth = 0;
-  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
-  auto* ai = static_cast<CAIPlayer*>(own->GetAIPlayer());
+// What both passes of the site search cover without a building: every cell, marked visited.
+void PlainSearchWalk(std::vector<u32>& visited, i64& sum) {
+  for (i32 pass = 0; pass < 2; ++pass) {
+    std::memset(visited.data(), 0, visited.size() * 4);
+    for (i32 cy = 0; cy < kMapSize; ++cy)
+      for (i32 cx = 0; cx < kMapSize; ++cx) {
+        visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
+        sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
+      }
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+// Times the search from the map's centre against the plain walk, with its allocations.
+void MeasureSiteSearch(benchmark::State& state, CAIPlayer& ai, CGeneric* prototype) {
   std::vector<u32> visited(kMapSize * kMapSize / 32);
   double searchSeconds = 0, plainSeconds = 0;
   i64 sum = 0;
   u64 allocations = 0;
+  i32 found = 0;
   for (auto _ : state) {
     i32 x = 0, y = 0;
     const u64 allocationsBefore = gAllocations.load();
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(ai->FindBuildingSite(nullptr, 128, 128, 0, x, y, 0));
+    found += ai.FindBuildingSite(prototype, 128, 128, 0, x, y, 0);
     const auto middle = Clock::now();
     allocations += gAllocations.load() - allocationsBefore;
-    for (i32 pass = 0; pass < 2; ++pass) {
-      std::memset(visited.data(), 0, visited.size() * 4);
-      for (i32 cy = 0; cy < kMapSize; ++cy)
-        for (i32 cx = 0; cx < kMapSize; ++cx) {
-          visited[(cy * kMapSize + cx) >> 5] |= 1u << (cx & 31);
-          sum += cellMaps.cellWords[CellIndex(cx, cy)] & 0x7000;
-        }
-    }
-    benchmark::DoNotOptimize(sum);
+    PlainSearchWalk(visited, sum);
     const auto end = Clock::now();
     searchSeconds += std::chrono::duration<double>(middle - start).count();
     plainSeconds += std::chrono::duration<double>(end - middle).count();
@@ -398,9 +435,42 @@ void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
   const double calls = double(state.iterations());
   state.counters["search_ms_per_call"] = searchSeconds / calls * 1e3;
   state.counters["allocations_per_search"] = double(allocations) / calls;
+  state.counters["sites_found"] = found;
   state.counters["ratio_to_plain_walk"] = plainSeconds > 0 ? searchSeconds / plainSeconds : 0;
+}
+
+// No building fits anywhere: both passes walk every cell of the playable rectangle. The plain
+// walk visits the same cells in a loop with the same visited map.
+void BM_FindBuildingSiteWithoutSite(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  game.world->borderWidth = 0;
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  MeasureSiteSearch(state, *static_cast<CAIPlayer*>(own->GetAIPlayer()), nullptr);
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_FindBuildingSiteWithoutSite)->Unit(benchmark::kMillisecond);
+
+// The worst case with a real building: every cell holds an object and an editor value, so both
+// passes walk the whole rectangle and every cell gets the building's placement test. The plain
+// walk is the same as the search's without a building.
+void BM_FindBuildingSiteWithPlacementTests(benchmark::State& state) {
+  RegisterPlayerClasses();
+  AIGame game;
+  game.world->borderWidth = 0;
+  PlaceableRecords records;
+  CPlayer* own = globalPlayers[0]->GetWorldPlayer(0);
+  CGeneric* prototype = own->GetPrototypeObject(GetRecordIdByName(SlotBuildingName(0).c_str()));
+  const std::vector<u32> words(std::begin(cellMaps.cellWords), std::end(cellMaps.cellWords));
+  for (i32 i = 0; i < kMapSize * kMapSize; ++i) {
+    cellMaps.cellWords[i] |= u32(kMarkBuilding) << 12;
+    cellMaps.cellValue[i] = 1;
+  }
+  MeasureSiteSearch(state, *static_cast<CAIPlayer*>(own->GetAIPlayer()), prototype);
+  std::copy(words.begin(), words.end(), cellMaps.cellWords);
+  std::memset(cellMaps.cellValue, 0, sizeof cellMaps.cellValue);
+  UnregisterPlayerClasses();
+}
+BENCHMARK(BM_FindBuildingSiteWithPlacementTests)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,7 +94,6 @@ i32 CBuilding::CanPlaceAtEx(const CMapPos& at, i32 rotation, i32 ignoreOccupied,
     return 0;
   const u32 code = GetFootprintCode(u8(rotation << 6));
   const u64 footprint = FootprintCodeToMask(code);
-  const u64 border = DilatedMask(footprint) & ~footprint;
   const i32 ox = x - FootprintAnchorColumn(code) - 1;
   const i32 oy = y - FootprintAnchorRow(code) - 1;
   const CCellRect world = WorldRectOf(*this);
@@ -130,6 +129,8 @@ i32 CBuilding::CanPlaceAtEx(const CMapPos& at, i32 rotation, i32 ignoreOccupied,
   i32 shore = 0;
   if (!GetShoreAltitude(x, y, 0, u8(rotation << 6), found, shore)) return 0;
   if (found) height = shore;
+  // Only a footprint that passed needs its ring of neighbours.
+  const u64 border = DilatedMask(footprint) & ~footprint;
   for (i32 r = 0; r < 6; ++r)
     for (i32 c = 0; c < 6; ++c) {
       if (!(border & GridBit(c, r))) continue;

@@ -14,14 +14,6 @@ class AIEconomySaveTest : public AIEconomyTest {
  protected:
   AIEconomySaveTest() { RegisterAIGroupClass(); }
   ~AIEconomySaveTest() override { UnregisterAIGroupClass(); }
-  // The object alone, without its player's stream.
-  static std::vector<u8> SaveAlone(CAIPlayer& ai) {
-    CPlayer* owner = ai.player;
-    ai.player = nullptr;
-    std::vector<u8> bytes = SaveObject(&ai);
-    ai.player = owner;
-    return bytes;
-  }
   void RunTicks(u32 count) {
     for (u32 i = 0; i < count; ++i) {
       player->GetAIPlayer()->Update(0);

@@ -157,6 +157,17 @@ class AIFieldTest : public AITest {
     ai->typeTable.Add(info);
   }
 
+  // A category-5 type of the record whose units can hurt each other, classified.
+  void AddDuelType(i32 record) {
+    CAITypeInfo info;
+    info.words[0] = record;
+    info.words[1] = 5;
+    info.words[4] = 100;
+    info.words[7] = 10;
+    ai->typeTable.Add(info);
+    Classify(record, 5, 0);
+  }
+
   CPlayer* own = nullptr;
   CPlayer* enemy = nullptr;
   CAIPlayer* ai = nullptr;

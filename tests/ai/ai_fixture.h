@@ -150,6 +150,14 @@ class AITest : public ObjectTest {
     globalPlayers[n] = slot;
     return slot->GetWorldPlayer(0);
   }
+  // The computer player's bytes alone, without its player's stream.
+  static std::vector<u8> SaveAlone(CAIPlayer& ai) {
+    CPlayer* owner = ai.player;
+    ai.player = nullptr;
+    std::vector<u8> bytes = SaveObject(&ai);
+    ai.player = owner;
+    return bytes;
+  }
   static CAIPlayer& AIOf(CPlayer* player) { return *static_cast<CAIPlayer*>(player->GetAIPlayer()); }
   // Ticks the world's clock and the player's computer player.
   void RunTicks(CPlayer* player, u32 count) {

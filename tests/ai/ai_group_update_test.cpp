@@ -19,13 +19,7 @@ class GroupUpdateTest : public AIFieldTest {
     ClearPathMaps();
     paths.Build();
     // Members and enemy units of one rated type that can hurt each other.
-    CAITypeInfo info;
-    info.words[0] = kRated;
-    info.words[1] = 5;
-    info.words[4] = 100;
-    info.words[7] = 10;
-    ai->typeTable.Add(info);
-    Classify(kRated, 5, 0);
+    AddDuelType(kRated);
     ai->gatheringPosition = CMapPos{12, 12, 0};
   }
   ~GroupUpdateTest() override { ClearPathMaps(); }

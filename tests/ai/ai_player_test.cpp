@@ -260,15 +260,6 @@ TEST_F(AIPlayerTest, AComputerPlayerSavedWithItsPlayerComesBackToThatPlayer) {
   delete loaded;
 }
 
-// The object alone, without its player's stream.
-std::vector<u8> SaveAlone(CAIPlayer& ai) {
-  CPlayer* owner = ai.player;
-  ai.player = nullptr;
-  std::vector<u8> bytes = SaveObject(&ai);
-  ai.player = owner;
-  return bytes;
-}
-
 TEST_F(AIPlayerTest, FiveHundredTicksAfterALoadEqualAnUnsavedRun) {
   SetAIBehaviours(nullptr);
   CPlayer* player = AddPlayer(1, kPlayerComputer);
