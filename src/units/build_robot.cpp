@@ -137,12 +137,7 @@ void CBuildRobot::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
-i32 CBuildRobot::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
-  const i32 result = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kCrewCanDrive)) AbortJob(0);
-  return result;
-}
+void CBuildRobot::OnDriverLost() { AbortJob(0); }
 
 void CBuildRobot::ContinueCommand() {
   const u16 command = GetCommandBlock().command;

@@ -191,7 +191,7 @@ class CTransport : public CUnit {
   void ContinueCommand() override;
   void StopCommand() override;
   // The driver's loss abandons what the carrier does.
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   // Tells the outcomes, frees the site and lets the passengers go before the unit leaves.
   void Remove(i32 reason, CObjectOwner* killer) override;
   // A carrier recycled on request refunds what it carries; others refund as units do.

@@ -135,12 +135,7 @@ void CTransport::StopCommand() {
   Abort();
 }
 
-i32 CTransport::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
-  const i32 result = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kCrewCanDrive)) Abort();
-  return result;
-}
+void CTransport::OnDriverLost() { Abort(); }
 
 void CTransport::Remove(i32 reason, CObjectOwner* killer) {
   ReportBuildingDelivery(0);

@@ -115,6 +115,8 @@ class CUnit : public CCommandableObject {
   void MarkCells(u32 kind, i32 x, i32 y, i32 layer, i32 updateHeight) override;
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
   i32 UpdateCrewFlags() override;
+  // Called once the crew update has left the unit without a driver it had.
+  virtual void OnDriverLost() {}
   i32 RequestSupply() override;
   i32 IsCommandAvailable(i32 command) override;
   void UpdateSight() override;
