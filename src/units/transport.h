@@ -222,6 +222,14 @@ class CTransport : public CUnit {
   u32 unloadSingle = 0;
 
  private:
+  // Calls visit(CGeneric&) for every passenger still there, group by group.
+  template <typename Visit>
+  void ForEachPassenger(Visit visit) {
+    for (CCargoGroup* group : cargo)
+      if (group)
+        for (CObjectRef<>& entry : group->humans)
+          if (CGeneric* passenger = AsGenericOrNull(entry.Get())) visit(*passenger);
+  }
   bool PassesGate(COwnedObject* squad, i32 force);
   bool TakesKind(CObjectHuman* human);
   void ClearCarrierLinks();

@@ -174,14 +174,11 @@ void CTransport::RefundCarriedBuilding() {
 
 void CTransport::RefundPassengers() {
   if (!player) return;
-  for (CCargoGroup* group : cargo)
-    if (group)
-      for (CObjectRef<>& entry : group->humans)
-        if (CGeneric* human = AsGenericOrNull(entry.Get())) {
-          const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*human, kValuePrice)), 0));
-          player->statistics.counters[kStatisticUnitsCost] -= stored;
-          player->statistics.counters[kStatisticMoneySpent] -= stored;
-        }
+  ForEachPassenger([this](CGeneric& passenger) {
+    const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(passenger, kValuePrice)), 0));
+    player->statistics.counters[kStatisticUnitsCost] -= stored;
+    player->statistics.counters[kStatisticMoneySpent] -= stored;
+  });
 }
 
 i32 CTransport::RemoveOnRequest() {
