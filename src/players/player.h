@@ -82,7 +82,10 @@ class CPlayer : public CObjectOwner {
   CPlayerInterface* GetInterface() const { return gameInterface; }
   // Where unit notices go: the shown interface, else, for a slot that speaks, the first of
   // its world players' interfaces; null for nobody.
-  CPlayerInterface* UnitNoticeInterface() const;
+  CPlayerInterface* UnitNoticeInterface();
+  // The world player whose interface speaks for this one: itself when it shows one, else, for a
+  // local slot, the first of its world players that does; null for none.
+  CPlayer* InterfaceHolder();
   // The shown interface records an attack alert with the tick.
   void SignalAttack() override;
   bool HasInterface() const override { return gameInterface != nullptr; }
