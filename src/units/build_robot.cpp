@@ -356,8 +356,7 @@ u8 CBuildRobot::FacingTowardsWork() {
 
 void CBuildRobot::GoIdle() {
   ClearFlagByte(kRobotWorkingFlag);
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CBuildRobot::HandleBuildStep(i32 result) {
@@ -385,8 +384,7 @@ i32 CBuildRobot::Behave() {
   switch (GetState()) {
     case kRobotPrepare:
       if (!PrepareWork()) {
-        SetIdle(1);
-        SetStateAndSettle(kStateIdle);
+        SettleIdle();
       } else {
         TurnTo(FacingTowardsWork());
         SetStateAndSettle(kRobotTurnToStart);
@@ -400,8 +398,7 @@ i32 CBuildRobot::Behave() {
       return 1;
     case kRobotTurnToLeave:
       if (IsTurning()) return 1;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     case kRobotStartAnimation:
       if (animTicks > 0) {
@@ -468,8 +465,7 @@ i32 CBuildRobot::BehaveWithoutDriver() {
       return 1;
     case kRobotTurnToLeave:
       if (IsTurning()) return 1;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     case kRobotEndThenIdle:
       if (animTicks > 0) {

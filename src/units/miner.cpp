@@ -130,8 +130,7 @@ void CMiner::WindDown() {
 
 void CMiner::GoIdle() {
   ClearFlagByte(kMinerWorkingFlag);
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CMiner::ShowLayingEffects() {

@@ -219,8 +219,7 @@ i32 CMovingBuilding::Behave() {
     case kDeployPlacing:
       return PlaceBuilding();
     case kDeployEnding:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;
@@ -234,8 +233,7 @@ i32 CMovingBuilding::BehaveWithoutDriver() {
     case kDeployPlacing:
       return 1;
     case kDeployEnding:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;

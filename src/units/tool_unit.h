@@ -87,7 +87,6 @@ class CToolUnit : public CUnit {
   void Approach();
   void Work();
   void ReturnStep();
-  void GoIdle();
 };
 
 CToolUnit* AsToolUnit(CGeneric* object);

@@ -54,8 +54,7 @@ void CTransport::ReleaseDropSite() {
 }
 
 void CTransport::Finish() {
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CTransport::StartHeldCommand() {

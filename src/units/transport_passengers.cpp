@@ -145,8 +145,7 @@ void CTransport::SettleAfterUnloading() {
     SetStateAndSettle(kUnitStateDeployed);
     return;
   }
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CTransport::UnloadStep(bool keepGoing, bool refresh) {
@@ -175,8 +174,7 @@ i32 CTransport::BehaveWithoutDriver() {
       UnloadStep(true, false);
       return 1;
     case kTransportStateAbandoned:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;

@@ -168,6 +168,11 @@ class CUnit : public CCommandableObject {
   void ClearAltitudeGoal() { flags &= ~kUnitAltitudeGoal; }
   void BeginUnitCommand();
   virtual void SetIdle(i32 idle);
+  // Idle again, and settled in the idle state.
+  void SettleIdle() {
+    SetIdle(1);
+    SetStateAndSettle(kStateIdle);
+  }
   void SetDeployed(i32 deploy);
   i32 IsDeployed() override {
     return GetState() == kUnitStateDeployed || (flags & kUnitDeployed) != 0 ? 1 : 0;
