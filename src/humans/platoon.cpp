@@ -206,11 +206,7 @@ bool CPlatoon::Save(CStream& stream) {
 bool CPlatoon::Load(CStream& stream) {
   if (!COwnedObject::Load(stream)) return false;
   CScriptInstance* loaded = nullptr;
-  CScriptInstance::Load(stream, loaded, OwnerHandle());
-  if (!stream.IsGood()) {
-    delete loaded;
-    return false;
-  }
+  if (!CScriptInstance::LoadWhole(stream, loaded, OwnerHandle())) return false;
   DestroyScript();
   script = loaded;
   CReadingTransfer transfer(stream);

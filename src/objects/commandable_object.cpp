@@ -248,11 +248,7 @@ bool CCommandableObject::Save(CStream& stream) {
 bool CCommandableObject::Load(CStream& stream) {
   if (!COwnedObject::Load(stream)) return false;
   CScriptInstance* loaded = nullptr;
-  CScriptInstance::Load(stream, loaded, OwnerHandle());
-  if (!stream.IsGood()) {
-    delete loaded;
-    return false;
-  }
+  if (!CScriptInstance::LoadWhole(stream, loaded, OwnerHandle())) return false;
   EndScript();
   scriptInstance = loaded;
   if (!AsArchiveStream(stream)) {

@@ -114,6 +114,21 @@ const char* CompareOperator(u32 func) {
   }
 }
 
+// The shader or program once its status holds; else its log goes to the problem log, it is
+// deleted, and the answer is 0.
+template <class GetStatus, class GetLog, class Delete>
+GLuint CheckedGlObject(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog,
+                       Delete remove, const char* failure) {
+  GLint done = GL_FALSE;
+  getStatus(object, status, &done);
+  if (done == GL_TRUE) return object;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  ReportProblem("GL %s: %s", failure, log);
+  remove(object);
+  return 0;
+}
+
 }  // namespace
 
 std::string FixedFunctionFragmentSource(const GlProgramKey& key) {
@@ -177,16 +192,8 @@ GLuint CompileGlShader(GLenum kind, const std::string& source) {
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    ReportProblem("GL shader does not compile: %s", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  return CheckedGlObject(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                         glDeleteShader, "shader does not compile");
 }
 
 GLuint LinkGlProgram(GLuint vertex, GLuint fragment) {
@@ -194,16 +201,8 @@ GLuint LinkGlProgram(GLuint vertex, GLuint fragment) {
   glAttachShader(program, vertex);
   glAttachShader(program, fragment);
   glLinkProgram(program);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    ReportProblem("GL program does not link: %s", log);
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
+  return CheckedGlObject(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                         glDeleteProgram, "program does not link");
 }
 
 std::string GlProgramKey::Bytes() const {

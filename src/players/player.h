@@ -82,7 +82,10 @@ class CPlayer : public CObjectOwner {
   CPlayerInterface* GetInterface() const { return gameInterface; }
   // Where unit notices go: the shown interface, else, for a slot that speaks, the first of
   // its world players' interfaces; null for nobody.
-  CPlayerInterface* UnitNoticeInterface() const;
+  CPlayerInterface* UnitNoticeInterface();
+  // The world player whose interface speaks for this one: itself when it shows one, else, for a
+  // local slot, the first of its world players that does; null for none.
+  CPlayer* InterfaceHolder();
   // The shown interface records an attack alert with the tick.
   void SignalAttack() override;
   bool HasInterface() const override { return gameInterface != nullptr; }
@@ -278,6 +281,8 @@ class CPlayer : public CObjectOwner {
   // record in the race data. The default goes on the first free ground cell of the square
   // rings r = 0..19 around the start point, first building, first unit or world centre, once.
   void PlaceDefaultAssemblyPoint();
+  // The world cell of the player's start point; false when its world defines none.
+  bool StartCell(i32& x, i32& y) const;
   // Order 294: only to an acceptable cell (IsAssemblyCell); the old marker is removed.
   void SetAssemblyPoint(i32 x, i32 y, i32 layer);
   // Every required building of the record (up to three, -1 for none) has a type count of 1

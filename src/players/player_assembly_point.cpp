@@ -74,15 +74,17 @@ void CPlayer::PlaceAssemblyMarker(i32 marker) {
   object->Release();
 }
 
+bool CPlayer::StartCell(i32& x, i32& y) const {
+  if (!world || playerNumber < 0 || playerNumber >= kLevelPlayerEntries) return false;
+  const CLevelPlayerEntry& entry = world->info.players[playerNumber];
+  if (!(entry.flags & kEntryStartSet)) return false;
+  x = world->rect.x0 + entry.startX;
+  y = world->rect.y0 + entry.startY;
+  return true;
+}
+
 bool CPlayer::AssemblyOrigin(i32& x, i32& y) {
-  if (world && playerNumber >= 0 && playerNumber < kLevelPlayerEntries) {
-    const CLevelPlayerEntry& entry = world->info.players[playerNumber];
-    if (entry.flags & kEntryStartSet) {
-      x = world->rect.x0 + entry.startX;
-      y = world->rect.y0 + entry.startY;
-      return true;
-    }
-  }
+  if (StartCell(x, y)) return true;
   for (CObjectList list : {buildings, units})
     if (CGeneric* first = FirstLiveObject(list)) {
       x = first->GetCellX();

@@ -133,13 +133,19 @@ void CPlayer::RemoveUnit(CGeneric* unit, i32 reason, i32 argument) {
   if (CPlayerInterface* shown = UnitNoticeInterface()) shown->OnUnitRemoved(unit);
 }
 
-CPlayerInterface* CPlayer::UnitNoticeInterface() const {
-  if (gameInterface) return gameInterface;
+CPlayer* CPlayer::InterfaceHolder() {
+  if (gameInterface) return this;
   if (!globalPlayer || !globalPlayer->localFlag) return nullptr;
-  for (i32 index = 0; index < kWorldCount; ++index)
-    if (const CPlayer* other = globalPlayer->GetWorldPlayer(index))
-      if (other->gameInterface) return other->gameInterface;
+  for (i32 index = 0; index < kWorldCount; ++index) {
+    CPlayer* other = globalPlayer->GetWorldPlayer(index);
+    if (other && other->gameInterface) return other;
+  }
   return nullptr;
+}
+
+CPlayerInterface* CPlayer::UnitNoticeInterface() {
+  CPlayer* holder = InterfaceHolder();
+  return holder ? holder->gameInterface : nullptr;
 }
 
 void CPlayer::SignalAttack() {

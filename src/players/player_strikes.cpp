@@ -104,11 +104,8 @@ i32 CPlayer::LaunchStrike(i32 x, i32 y, i32 carrier, i32 strike, i32 count, i32 
   const CMapPos target = CellCentre(x, y, CellGroundHeight(x, y));
   CMapPos source{};
   const CGeneric* first = nullptr;
-  const bool hasStart = playerNumber >= 0 && playerNumber < kLevelPlayerEntries &&
-                        (world->info.players[playerNumber].flags & kEntryStartSet) != 0;
-  if (hasStart) {
-    const CLevelPlayerEntry& entry = world->info.players[playerNumber];
-    const i32 sx = world->rect.x0 + entry.startX, sy = world->rect.y0 + entry.startY;
+  i32 sx = 0, sy = 0;
+  if (StartCell(sx, sy)) {
     source = CellCentre(sx, sy, CellAltitude(sx, sy));
   } else if ((first = FirstLiveObject(buildings)) || (first = FirstLiveObject(units))) {
     source = first->position;

@@ -36,13 +36,9 @@ bool HasPosition(const CMapPos& at) { return at.z != kNoPosition; }
 }  // namespace
 
 CPlayer* CPlayer::TalkListener() {
-  if (gameInterface) return this;
-  if (!globalPlayer || !globalPlayer->localFlag || !BuildingSoundsOn(*this)) return nullptr;
-  for (i32 index = 0; index < kWorldCount; ++index) {
-    CPlayer* other = globalPlayer->GetWorldPlayer(index);
-    if (other && other->gameInterface) return other;
-  }
-  return nullptr;
+  CPlayer* holder = InterfaceHolder();
+  // Another world player's interface hears only while building sounds are on.
+  return holder == this || (holder && BuildingSoundsOn(*this)) ? holder : nullptr;
 }
 
 bool CPlayer::MaySpeak(i32 event) const {

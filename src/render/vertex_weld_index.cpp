@@ -112,15 +112,13 @@ bool VertexRecordsMatch(const CVertexKey* key, const u8* a, const u8* b, u32 rec
 template <u32 Words>
 class CVertexWeldIndex::CWordKey {
  public:
-  struct Query {};
-
   explicit CWordKey(const CVertexWeldIndex& index) : index_(index), words_(index.words_) {}
 
   u32 RecordSize() const { return 4 * WordCount(); }
   void Copy(u8* to, const u8* from) const { std::memcpy(to, from, RecordSize()); }
 
   // False when a compared float is a NaN.
-  bool Hash(const u8* record, u32* hash, Query&) const {
+  bool Hash(const u8* record, u32* hash) const {
     u64 nan = 0;
     u64 sum = WordCount();
     ForEachPair([&](u32 pair) {
@@ -134,7 +132,7 @@ class CVertexWeldIndex::CWordKey {
     return true;
   }
   // candidate holds no NaN in a compared float: only such records are in the table.
-  bool Matches(const u8* candidate, const Query&, const u8* record) const {
+  bool Matches(const u8* candidate, const u8* record) const {
     u64 differ = 0;
     ForEachPair([&](u32 pair) { differ |= (ReadPair(candidate, pair) ^ ReadPair(record, pair)) & index_.pairMasks_[pair]; });
     return differ == 0 || MatchesAsFloats(candidate, record);
@@ -183,13 +181,11 @@ class CVertexWeldIndex::CWordKey {
 // Any key, field by field.
 class CVertexWeldIndex::CFieldKey {
  public:
-  struct Query {};
-
   explicit CFieldKey(const CVertexWeldIndex& index) : key_(index.key_), recordSize_(index.recordSize_) {}
 
   u32 RecordSize() const { return recordSize_; }
-  bool Hash(const u8* record, u32* hash, Query&) const { return HashFields(key_, record, recordSize_, hash); }
-  bool Matches(const u8* candidate, const Query&, const u8* record) const {
+  bool Hash(const u8* record, u32* hash) const { return HashFields(key_, record, recordSize_, hash); }
+  bool Matches(const u8* candidate, const u8* record) const {
     return VertexRecordsMatch(key_, candidate, record, recordSize_);
   }
   bool Same(const u8* a, const u8* b) const { return std::memcmp(a, b, recordSize_) == 0; }
@@ -277,13 +273,12 @@ void CVertexWeldIndex::Index(const Key& compiled, const u8* records, u32 from, u
       if (comparable_[i]) Place(i);
     }
   }
-  typename Key::Query scratch;
   for (u32 i = from; i < to; ++i) {
     const u8* at = records + std::size_t(i) * recordSize;
     // Most often the record appended is the one the last search missed.
     const bool known = missedKnown_ && compiled.Same(at, missed_.data());
     if (known) hashes_[i] = missedHash_;
-    comparable_[i] = known || compiled.Hash(at, &hashes_[i], scratch);
+    comparable_[i] = known || compiled.Hash(at, &hashes_[i]);
     if (comparable_[i]) Place(i);
   }
   indexed_ = to;
@@ -293,9 +288,8 @@ void CVertexWeldIndex::Index(const Key& compiled, const u8* records, u32 from, u
 template <class Key>
 i32 CVertexWeldIndex::FindWith(const Key& compiled, const u8* records, u32 count, const u8* record) {
   const u32 recordSize = compiled.RecordSize();
-  typename Key::Query query;
   u32 hash = 0;
-  if (!compiled.Hash(record, &hash, query)) return -1;
+  if (!compiled.Hash(record, &hash)) return -1;
   const bool stale =
       count < indexed_ || (indexed_ > 0 && !compiled.Same(records + std::size_t(indexed_ - 1) * recordSize, lastIndexed_.data()));
   if (stale) Forget();
@@ -304,7 +298,7 @@ i32 CVertexWeldIndex::FindWith(const Key& compiled, const u8* records, u32 count
     const u32 mask = u32(slots_.size() - 1);
     for (u32 at = hash & mask; slots_[at].index >= 0; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.hash == hash && compiled.Matches(records + std::size_t(slot.index) * recordSize, query, record))
+      if (slot.hash == hash && compiled.Matches(records + std::size_t(slot.index) * recordSize, record))
         return slot.index;
     }
   }

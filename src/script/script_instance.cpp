@@ -228,3 +228,11 @@ bool CScriptInstance::Load(CStream& stream, CScriptInstance*& inst, u32 owner) {
   inst = loaded;
   return true;
 }
+
+bool CScriptInstance::LoadWhole(CStream& stream, CScriptInstance*& inst, u32 owner) {
+  Load(stream, inst, owner);
+  if (stream.IsGood()) return true;
+  delete inst;
+  inst = nullptr;
+  return false;
+}

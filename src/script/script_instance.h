@@ -41,6 +41,9 @@ class CScriptInstance {
   // a refused record.
   static bool Save(CStream& stream, CScriptInstance* inst);
   static bool Load(CStream& stream, CScriptInstance*& inst, u32 owner);
+  // Load for an owner that takes the script only from a sound stream: false, and nothing
+  // left loaded, once the stream failed.
+  static bool LoadWhole(CStream& stream, CScriptInstance*& inst, u32 owner);
 
   CScriptCode* GetCode() const { return code; }
   u32 RecordAddress() const { return record; }

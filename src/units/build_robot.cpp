@@ -137,12 +137,7 @@ void CBuildRobot::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
-i32 CBuildRobot::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
-  const i32 result = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kCrewCanDrive)) AbortJob(0);
-  return result;
-}
+void CBuildRobot::OnDriverLost() { AbortJob(0); }
 
 void CBuildRobot::ContinueCommand() {
   const u16 command = GetCommandBlock().command;
@@ -361,8 +356,7 @@ u8 CBuildRobot::FacingTowardsWork() {
 
 void CBuildRobot::GoIdle() {
   ClearFlagByte(kRobotWorkingFlag);
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CBuildRobot::HandleBuildStep(i32 result) {
@@ -390,8 +384,7 @@ i32 CBuildRobot::Behave() {
   switch (GetState()) {
     case kRobotPrepare:
       if (!PrepareWork()) {
-        SetIdle(1);
-        SetStateAndSettle(kStateIdle);
+        SettleIdle();
       } else {
         TurnTo(FacingTowardsWork());
         SetStateAndSettle(kRobotTurnToStart);
@@ -405,8 +398,7 @@ i32 CBuildRobot::Behave() {
       return 1;
     case kRobotTurnToLeave:
       if (IsTurning()) return 1;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     case kRobotStartAnimation:
       if (animTicks > 0) {
@@ -473,8 +465,7 @@ i32 CBuildRobot::BehaveWithoutDriver() {
       return 1;
     case kRobotTurnToLeave:
       if (IsTurning()) return 1;
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     case kRobotEndThenIdle:
       if (animTicks > 0) {

@@ -50,7 +50,7 @@ class CBuildRobot : public CUnit {
   void ReleaseLinksToWorld(CLevel* world) override;
   void Remove(i32 reason, CObjectOwner* killer) override;
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
   void ContinueCommand() override;

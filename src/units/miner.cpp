@@ -77,12 +77,7 @@ void CMiner::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
-i32 CMiner::UpdateCrewFlags() {
-  const bool hadDriver = HasDriver();
-  const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !HasDriver()) WindDown();
-  return answer;
-}
+void CMiner::OnDriverLost() { WindDown(); }
 
 void CMiner::StopCommand() {
   CUnit::StopCommand();
@@ -135,8 +130,7 @@ void CMiner::WindDown() {
 
 void CMiner::GoIdle() {
   ClearFlagByte(kMinerWorkingFlag);
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CMiner::ShowLayingEffects() {

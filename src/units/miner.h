@@ -49,7 +49,7 @@ class CMiner : public CUnit {
   bool InitFromRecord(i32 recordId) override;
   // A new owner who is no friend of the old one drops the pattern.
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
   void ContinueCommand() override;

@@ -108,12 +108,8 @@ void CMovingBuilding::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   if (building) building->TakeLimitCharge();
 }
 
-i32 CMovingBuilding::UpdateCrewFlags() {
-  const bool hadDriver = HasDriver();
-  const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !HasDriver() && IsDeploying())
-    SetState(kDeployEnding);
-  return answer;
+void CMovingBuilding::OnDriverLost() {
+  if (IsDeploying()) SetState(kDeployEnding);
 }
 
 CMovingBuilding* CMovingBuilding::CreateForBuilding(i32 recordId, CObjectOwner* owner) {
@@ -223,8 +219,7 @@ i32 CMovingBuilding::Behave() {
     case kDeployPlacing:
       return PlaceBuilding();
     case kDeployEnding:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;
@@ -238,8 +233,7 @@ i32 CMovingBuilding::BehaveWithoutDriver() {
     case kDeployPlacing:
       return 1;
     case kDeployEnding:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;

@@ -34,7 +34,7 @@ class CMovingBuilding : public CUnit {
   void NotifyDestroyed(i32 reason, CObjectOwner* killer) override;
   // The limit share moves to the new owner with the building.
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
   void ContinueCommand() override;

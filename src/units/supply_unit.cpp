@@ -172,16 +172,11 @@ void CSupplyUnit::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
-i32 CSupplyUnit::UpdateCrewFlags() {
-  const bool hadDriver = HasDriver();
-  const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !HasDriver()) {
-    RequeueRoute();
-    DropRoute();
-    WindDown();
-    destinationKind = kSupplyForNothing;
-  }
-  return answer;
+void CSupplyUnit::OnDriverLost() {
+  RequeueRoute();
+  DropRoute();
+  WindDown();
+  destinationKind = kSupplyForNothing;
 }
 
 void CSupplyUnit::StopCommand() {

@@ -68,7 +68,7 @@ class CSupplyUnit : public CUnit {
   void Remove(i32 reason, CObjectOwner* killer) override;
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
   // Losing the driver hands the route back and winds the work states down.
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
   void ContinueCommand() override;

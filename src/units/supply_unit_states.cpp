@@ -200,8 +200,7 @@ void CSupplyUnit::EndTurn() {
   if (IsFlyingClass()) ClearAltitudeGoal();
   SetIdle(0);
   if (GetState() == kSupplyStopTurning) {
-    SetIdle(1);
-    SetStateAndSettle(kStateIdle);
+    SettleIdle();
   } else if (destinationKind == kSupplyForLoading) {
     supplyTicks = kSupplyCenterWaitTicks;
     SetStateAndSettle(kSupplyWaitAtCenter);
@@ -233,8 +232,7 @@ void CSupplyUnit::WaitAtCenter() {
     DropRoute();
   supplyCenter.Release();
   destinationKind = kSupplyForNothing;
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CSupplyUnit::Supply() {
@@ -275,15 +273,13 @@ void CSupplyUnit::Fold() {
   if (GetState() == kSupplyFoldThenTurn) {
     SetStateAndSettle(kSupplyTurn);
   } else {
-    SetIdle(1);
-    SetStateAndSettle(kStateIdle);
+    SettleIdle();
   }
 }
 
 void CSupplyUnit::EndWork() {
   destinationKind = kSupplyForNothing;
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 i32 CSupplyUnit::Behave() {

@@ -91,12 +91,7 @@ void CToolUnit::ChangePlayer(CObjectOwner* newPlayer, i32 reason) {
   CUnit::ChangePlayer(newPlayer, reason);
 }
 
-i32 CToolUnit::UpdateCrewFlags() {
-  const bool hadDriver = HasDriver();
-  const i32 answer = CUnit::UpdateCrewFlags();
-  if (hadDriver && !HasDriver()) StopWork(0);
-  return answer;
-}
+void CToolUnit::OnDriverLost() { StopWork(0); }
 
 i32 CToolUnit::IsCommandAvailable(i32 command) {
   if (command == kCommandLand) return IsFlyingClass() ? 1 : 0;

@@ -42,7 +42,7 @@ class CToolUnit : public CUnit {
   void FillInterfaceTable(u32* table) override;
   // A new owner who is no friend of the old one ends the work.
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   i32 Behave() override;
   i32 BehaveWithoutDriver() override;
   void ContinueCommand() override;
@@ -87,7 +87,6 @@ class CToolUnit : public CUnit {
   void Approach();
   void Work();
   void ReturnStep();
-  void GoIdle();
 };
 
 CToolUnit* AsToolUnit(CGeneric* object);

@@ -28,18 +28,13 @@ void CToolUnit::WaitTarget(i32 ticks) {
   if (CUnit* unit = AsUnit(workTarget.Get())) unit->RequestWait(ticks);
 }
 
-void CToolUnit::GoIdle() {
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
-}
-
 void CToolUnit::Approach() {
   COwnedObject* target = workTarget.Get();
   if (!IsTargetValid(target)) {
     workTarget.Reset(nullptr);
     workEngaged = 0;
     if (tool) SetToolResting(*tool);
-    GoIdle();
+    SettleIdle();
     return;
   }
   if (workEngaged == 1 && tool) {
@@ -121,7 +116,7 @@ void CToolUnit::ReturnStep() {
   if (tool) SetToolResting(*tool);
   ClearFlagByte(kToolWorkingFlag);
   if (GetState() == kToolReturnThenIdle)
-    GoIdle();
+    SettleIdle();
   else
     SetStateAndSettle(kToolApproach);
 }
@@ -133,7 +128,7 @@ i32 CToolUnit::Behave() {
       Approach();
       return 1;
     case kToolEnd:
-      GoIdle();
+      SettleIdle();
       return 1;
     case kToolTurnThenAim:
     case kToolTurnThenIdle:
@@ -142,7 +137,7 @@ i32 CToolUnit::Behave() {
       if (GetState() == kToolTurnThenAim)
         SetStateAndSettle(kToolAim);
       else
-        GoIdle();
+        SettleIdle();
       return 1;
     case kToolAim:
       if (tool && !AimToolTowards(*tool, aimDirection)) return 1;
@@ -188,15 +183,15 @@ i32 CToolUnit::BehaveWithoutDriver() {
     case kToolTurnThenIdle:
       if (IsTurning()) return 1;
       if (IsFlyingClass()) ClearAltitudeGoal();
-      GoIdle();
+      SettleIdle();
       return 1;
     case kToolEnd:
-      GoIdle();
+      SettleIdle();
       return 1;
     case kToolReturnThenIdle:
       if (tool && StepToolAnimation(*tool)) return 1;
       if (tool) SetToolResting(*tool);
-      GoIdle();
+      SettleIdle();
       return 1;
     default:
       return 0;

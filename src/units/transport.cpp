@@ -69,10 +69,9 @@ CTransport::~CTransport() {
 }
 
 void CTransport::ClearCarrierLinks() {
-  CObjectRefArray empty;
-  for (CCargoGroup* group : cargo)
-    for (CObjectRef<>& human : group ? group->humans : empty)
-      if (CObjectHuman* h = AsHuman(AsGenericOrNull(human.Get()))) h->SetCarrier(nullptr);
+  ForEachPassenger([](CGeneric& passenger) {
+    if (CObjectHuman* human = AsHuman(&passenger)) human->SetCarrier(nullptr);
+  });
 }
 
 void CTransport::Uninitialize() {
@@ -85,10 +84,7 @@ void CTransport::Uninitialize() {
 
 void CTransport::ReleaseLinks(i32 reason) {
   CUnit::ReleaseLinks(reason);
-  CObjectRefArray empty;
-  for (CCargoGroup* group : cargo)
-    for (CObjectRef<>& human : group ? group->humans : empty)
-      if (CGeneric* h = AsGenericOrNull(human.Get())) h->ReleaseLinks(reason);
+  ForEachPassenger([reason](CGeneric& passenger) { passenger.ReleaseLinks(reason); });
   if (reason == 0) {
     ClearCarrierLinks();
     cargo.RemoveAll();

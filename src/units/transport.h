@@ -191,7 +191,7 @@ class CTransport : public CUnit {
   void ContinueCommand() override;
   void StopCommand() override;
   // The driver's loss abandons what the carrier does.
-  i32 UpdateCrewFlags() override;
+  void OnDriverLost() override;
   // Tells the outcomes, frees the site and lets the passengers go before the unit leaves.
   void Remove(i32 reason, CObjectOwner* killer) override;
   // A carrier recycled on request refunds what it carries; others refund as units do.
@@ -222,6 +222,14 @@ class CTransport : public CUnit {
   u32 unloadSingle = 0;
 
  private:
+  // Calls visit(CGeneric&) for every passenger still there, group by group.
+  template <typename Visit>
+  void ForEachPassenger(Visit visit) {
+    for (CCargoGroup* group : cargo)
+      if (group)
+        for (CObjectRef<>& entry : group->humans)
+          if (CGeneric* passenger = AsGenericOrNull(entry.Get())) visit(*passenger);
+  }
   bool PassesGate(COwnedObject* squad, i32 force);
   bool TakesKind(CObjectHuman* human);
   void ClearCarrierLinks();

@@ -54,8 +54,7 @@ void CTransport::ReleaseDropSite() {
 }
 
 void CTransport::Finish() {
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CTransport::StartHeldCommand() {
@@ -135,12 +134,7 @@ void CTransport::StopCommand() {
   Abort();
 }
 
-i32 CTransport::UpdateCrewFlags() {
-  const bool hadDriver = (crewFlags & kCrewCanDrive) != 0;
-  const i32 result = CUnit::UpdateCrewFlags();
-  if (hadDriver && !(crewFlags & kCrewCanDrive)) Abort();
-  return result;
-}
+void CTransport::OnDriverLost() { Abort(); }
 
 void CTransport::Remove(i32 reason, CObjectOwner* killer) {
   ReportBuildingDelivery(0);
@@ -179,14 +173,11 @@ void CTransport::RefundCarriedBuilding() {
 
 void CTransport::RefundPassengers() {
   if (!player) return;
-  for (CCargoGroup* group : cargo)
-    if (group)
-      for (CObjectRef<>& entry : group->humans)
-        if (CGeneric* human = AsGenericOrNull(entry.Get())) {
-          const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(*human, kValuePrice)), 0));
-          player->statistics.counters[kStatisticUnitsCost] -= stored;
-          player->statistics.counters[kStatisticMoneySpent] -= stored;
-        }
+  ForEachPassenger([this](CGeneric& passenger) {
+    const u32 stored = u32(player->AddMoney(ClampedMoney(RecordValue(passenger, kValuePrice)), 0));
+    player->statistics.counters[kStatisticUnitsCost] -= stored;
+    player->statistics.counters[kStatisticMoneySpent] -= stored;
+  });
 }
 
 i32 CTransport::RemoveOnRequest() {

@@ -145,8 +145,7 @@ void CTransport::SettleAfterUnloading() {
     SetStateAndSettle(kUnitStateDeployed);
     return;
   }
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
 }
 
 void CTransport::UnloadStep(bool keepGoing, bool refresh) {
@@ -175,8 +174,7 @@ i32 CTransport::BehaveWithoutDriver() {
       UnloadStep(true, false);
       return 1;
     case kTransportStateAbandoned:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     default:
       return 0;
@@ -252,19 +250,13 @@ void CTransport::AddPassengerStatistics(i32 countPurchase, i32 countLost) {
 
 i64 CTransport::GetPassengersPrice() {
   i64 sum = 0;
-  for (CCargoGroup* group : cargo)
-    if (group)
-      for (CObjectRef<>& entry : group->humans)
-      if (CGeneric* human = AsGenericOrNull(entry.Get())) sum += RecordValue(*human, kValuePrice);
+  ForEachPassenger([&sum](CGeneric& passenger) { sum += RecordValue(passenger, kValuePrice); });
   return sum;
 }
 
 u16 CTransport::GetCrewHitPoints() {
   u16 sum = CUnit::GetCrewHitPoints();
-  for (CCargoGroup* group : cargo)
-    if (group)
-      for (CObjectRef<>& entry : group->humans)
-      if (CGeneric* human = AsGenericOrNull(entry.Get())) sum = u16(sum + human->GetCrewHitPoints());
+  ForEachPassenger([&sum](CGeneric& passenger) { sum = u16(sum + passenger.GetCrewHitPoints()); });
   return sum;
 }
 

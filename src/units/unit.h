@@ -115,6 +115,8 @@ class CUnit : public CCommandableObject {
   void MarkCells(u32 kind, i32 x, i32 y, i32 layer, i32 updateHeight) override;
   void ChangePlayer(CObjectOwner* newPlayer, i32 reason) override;
   i32 UpdateCrewFlags() override;
+  // Called once the crew update has left the unit without a driver it had.
+  virtual void OnDriverLost() {}
   i32 RequestSupply() override;
   i32 IsCommandAvailable(i32 command) override;
   void UpdateSight() override;
@@ -166,6 +168,11 @@ class CUnit : public CCommandableObject {
   void ClearAltitudeGoal() { flags &= ~kUnitAltitudeGoal; }
   void BeginUnitCommand();
   virtual void SetIdle(i32 idle);
+  // Idle again, and settled in the idle state.
+  void SettleIdle() {
+    SetIdle(1);
+    SetStateAndSettle(kStateIdle);
+  }
   void SetDeployed(i32 deploy);
   i32 IsDeployed() override {
     return GetState() == kUnitStateDeployed || (flags & kUnitDeployed) != 0 ? 1 : 0;

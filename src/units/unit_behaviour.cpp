@@ -72,8 +72,7 @@ i32 CUnit::BehaveInSupplyState() {
       enterCountdown = kEnterRoundTicks;
       SetStateAndSettle(kUnitStateOnSupply);
     } else {
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
     }
     return 1;
   }
@@ -90,8 +89,7 @@ i32 CUnit::BehaveInSupplyState() {
     return 1;
   }
   if (building && building->GetBuildingKind() == kBuildingKindSupply) building->ServeUnit(*this);
-  SetIdle(1);
-  SetStateAndSettle(kStateIdle);
+  SettleIdle();
   return 1;
 }
 
@@ -109,8 +107,7 @@ i32 CUnit::Behave() {
     case kUnitStateOnSupply:
       return BehaveInSupplyState();
     case kUnitStateSupplyCancelled:
-      SetIdle(1);
-      SetStateAndSettle(kStateIdle);
+      SettleIdle();
       return 1;
     case kUnitStateClearingExit:
       if (IsManned()) {
@@ -157,8 +154,7 @@ i32 CUnit::BehaveWithoutDriver() {
       if (IsDeployed()) {
         SetState(kUnitStateDeployed);
       } else {
-        SetIdle(1);
-        SetStateAndSettle(kStateIdle);
+        SettleIdle();
       }
       return 1;
     default:

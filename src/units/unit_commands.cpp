@@ -213,6 +213,7 @@ i32 CUnit::UpdateCrewFlags() {
     SetIdle(HasDriver() ? 1 : 0);
   }
   flags |= kUnitRefreshPanel;
+  if (hadDriver && !HasDriver()) OnDriverLost();
   return answer;
 }
 
