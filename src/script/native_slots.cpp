@@ -2,7 +2,9 @@
 // table the sandbox's native bridge pops arguments by.
 #include "script/native_slots.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -69,12 +71,26 @@ bool InstallNamedNative(i32 index, const char* name, NativeBody body) {
   return SetNativeBody(index, body);
 }
 
-void RestoreStandIns(std::span<const NativeBody> bodies) {
+namespace {
+
+// One pass over the table against the sorted bodies: lists of a thousand natives and more
+// are restored at every uninstall.
+void RestoreWhereBodiesSit(std::vector<std::uintptr_t> bodies) {
+  std::sort(bodies.begin(), bodies.end());
   for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
-    for (NativeBody body : bodies) {
-      if (NativeTable[i] == body) SetNativeBody(i, UnbuiltNativeBody(i));
-    }
+    const auto sitting = reinterpret_cast<std::uintptr_t>(NativeTable[i]);
+    if (std::binary_search(bodies.begin(), bodies.end(), sitting))
+      SetNativeBody(i, UnbuiltNativeBody(i));
   }
+}
+
+}  // namespace
+
+void RestoreStandIns(std::span<const NativeBody> bodies) {
+  std::vector<std::uintptr_t> keys;
+  keys.reserve(bodies.size());
+  for (NativeBody body : bodies) keys.push_back(reinterpret_cast<std::uintptr_t>(body));
+  RestoreWhereBodiesSit(std::move(keys));
 }
 
 bool InstallNamedNatives(std::span<const CNamedNative> natives) {
@@ -86,11 +102,11 @@ bool InstallNamedNatives(std::span<const CNamedNative> natives) {
 }
 
 void RestoreNamedStandIns(std::span<const CNamedNative> natives) {
-  for (i32 i = 0; i < NativeTable.GetSize(); ++i) {
-    for (const CNamedNative& native : natives) {
-      if (NativeTable[i] == native.body) SetNativeBody(i, UnbuiltNativeBody(i));
-    }
-  }
+  std::vector<std::uintptr_t> keys;
+  keys.reserve(natives.size());
+  for (const CNamedNative& native : natives)
+    keys.push_back(reinterpret_cast<std::uintptr_t>(native.body));
+  RestoreWhereBodiesSit(std::move(keys));
 }
 
 void AddNativeInstaller(const CNativeInstaller& installer) {
