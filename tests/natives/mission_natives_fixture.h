@@ -24,6 +24,7 @@
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
+#include "start_up_natives.h"
 #include "script/script_class_fixture.h"
 #include "script/script_stream.h"
 
@@ -34,12 +35,7 @@ using TMissionPiece = testing_support::TPiece;
 class MissionNativesTest : public testing_support::MapObjectTest {
  protected:
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
-    ScriptMachine().SetReportHook(&Collect);
-    Lines().clear();
+    natives_testing::InstallStartUpNatives();
     level.SetRectangle(0, 0, kMapSize, kMapSize);
     worlds[0] = &level;
     host = new CMissionScriptHost(&level, nullptr);
@@ -48,10 +44,7 @@ class MissionNativesTest : public testing_support::MapObjectTest {
     ReleasePieces();
     host->Release();
     worlds[0] = nullptr;
-    ScriptMachine().SetReportHook(nullptr);
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
+    natives_testing::UninstallStartUpNatives();
   }
 
   TMissionPiece* Put(u32 classId, CObjectOwner* owner, i32 x, i32 y, i32 layer = 0) {
@@ -78,11 +71,7 @@ class MissionNativesTest : public testing_support::MapObjectTest {
     std::snprintf(line, sizeof line, "\nError in script -> (%08X)->", object);
     return line + rest;
   }
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static void Collect(const char* line) { Lines().push_back(line); }
+  static std::vector<std::string>& Lines() { return natives_testing::ReportedLines(); }
 
   CMissionScriptHost* host = nullptr;
   std::vector<TMissionPiece*> pieces;

@@ -21,6 +21,7 @@
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
+#include "start_up_natives.h"
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
@@ -94,12 +95,7 @@ class TRecordedTexts : public IScriptInterface {
 class TextNativesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script_testing::EnsureScriptRuntime();
-    ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
-    ASSERT_TRUE(InstallNativeBodies());
-    ASSERT_TRUE(BindScriptNatives());
-    ScriptMachine().SetReportHook(&Collect);
-    Lines().clear();
+    natives_testing::InstallStartUpNatives();
     SetTranslationHook(&TranslateHook);
     Translations({{"translateT", u"Left: <%0>"},
                   {"pair", u"<%0>,<%1>"},
@@ -113,12 +109,9 @@ class TextNativesTest : public ::testing::Test {
     host->Release();
     worlds[0] = nullptr;
     worlds[1] = nullptr;
-    ScriptMachine().SetReportHook(nullptr);
     SetTranslationHook(nullptr);
     ClearTranslationTable();
-    UninstallNativeBodies();
-    UninstallBuiltinNatives();
-    BindScriptNatives();
+    natives_testing::UninstallStartUpNatives();
   }
 
   static void Translations(const std::vector<testing_support::LanEntry>& entries) {
@@ -148,11 +141,7 @@ class TextNativesTest : public ::testing::Test {
     return address;
   }
 
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static void Collect(const char* line) { Lines().push_back(line); }
+  static std::vector<std::string>& Lines() { return natives_testing::ReportedLines(); }
 
   CLevel level;
   CMissionScriptHost* host = nullptr;
