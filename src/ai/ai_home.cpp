@@ -52,12 +52,10 @@ i32 CAIPlayer::GetBasePosition(CMapPos& out) {
       }
     }
   }
-  const CLevel* world = player->world;
-  const i32 n = player->playerNumber;
-  if (world && n >= 0 && n < kLevelPlayerEntries &&
-      (world->info.players[n].flags & kEntryStartSet)) {
-    out.x = u16((world->rect.x0 + world->info.players[n].startX) % 256);
-    out.y = u16((world->rect.y0 + world->info.players[n].startY) % 256);
+  i32 startX = 0, startY = 0;
+  if (player->StartCell(startX, startY)) {
+    out.x = u16(startX % 256);
+    out.y = u16(startY % 256);
   }
   homePosition = out;
   AIBehaviours().MeasureSites(*this);

@@ -106,11 +106,8 @@ void CAIPlayer::Update(u32) {
       featureWord2 = kAIResultPendingBit;
     }
     featureWord &= ~kAIFirstUpdateBit;
-    const i32 n = GetPlayerNumber();
-    const CLevel* world = player ? player->world : nullptr;
-    if (!world || n < 0 || n >= kLevelPlayerEntries ||
-        !(world->info.players[n].flags & kEntryStartSet))
-      SetEnabled(false);
+    i32 startX = 0, startY = 0;
+    if (!player || !player->StartCell(startX, startY)) SetEnabled(false);
     RunScriptStep();
   }
   const u32 tick = GetWorldTick();
