@@ -27,19 +27,20 @@ i32 LiveCount(CObjectList& list) {
 }  // namespace
 
 i32 CAIPlayer::BuildBase() {
-  // Steps 3 to 5 of the common step: an unmanned one near home, one present, or plan one.
+  // A slot is served by a key building of its record, manned or not; else by one standing or
+  // planned; else one is planned near home.
   auto present = [&](i32 slot) {
     const i32 recordId = GetSlotRecord(slot);
     for (const CObjectRef<>& entry : specialBuildings)
-      if (RecordOf(entry.Get()) == recordId) return 1;
-    return -1;
+      if (RecordOf(entry.Get()) == recordId) return true;
+    return false;
   };
   auto ensure = [&](i32 slot) {
     if (CountBuildingsOfSlot(slot) + CountPlannedOfSlot(slot) > 0) return 1;
     return PlanBuildingNear(slot, -1, -1, 0);
   };
   auto common = [&](i32 slot) {
-    if (present(slot) == 1) return 1;
+    if (present(slot)) return 1;
     return ensure(slot);
   };
   const bool regressed = developmentLevel < 0;
@@ -66,7 +67,7 @@ i32 CAIPlayer::BuildBase() {
         return 1;
       }
       case 5:
-        if (present(5) == 1) return 1;
+        if (present(5)) return 1;
         return regressed ? 0 : ensure(5);
       case 7:
         return regressed ? 0 : common(7);

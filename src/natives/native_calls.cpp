@@ -61,10 +61,6 @@ CPlayer* ResolvePlayer(sandbox::Machine& machine, u32 handle) {
   return dynamic_cast<CPlayer*>(static_cast<CSerializable*>(machine.Handles().Resolve(handle)));
 }
 
-bool IsLocalPlayer(const CPlayer& player) {
-  return player.globalPlayer && player.globalPlayer->localFlag != 0;
-}
-
 bool IsPlayerValue(const CSerializable* value) {
   return dynamic_cast<const CPlayer*>(value) || dynamic_cast<const CGlobalPlayer*>(value);
 }

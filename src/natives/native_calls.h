@@ -62,7 +62,5 @@ void ReportNativeError(sandbox::Machine& machine, const char* name, ArgumentPatt
 // destructor makes its handle stale, so a script keeping one never reaches a freed player.
 u32 PlayerHandle(sandbox::Machine& machine, CPlayer* player);
 CPlayer* ResolvePlayer(sandbox::Machine& machine, u32 handle);
-// Whether the player is the local user's: what touches the interface acts for it only.
-bool IsLocalPlayer(const CPlayer& player);
 // What a player variable may hold: a world's player or a global player.
 bool IsPlayerValue(const CSerializable* value);

@@ -12,6 +12,7 @@
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
 #include "natives/native_calls.h"
+#include "natives/player/player_calls.h"
 #include "natives/script_interface.h"
 #include "natives/text/text_format.h"
 #include "players/global_player.h"
@@ -35,14 +36,6 @@ constexpr i32 kLobbyNothingToSend = 2;
 constexpr i32 kSideColours = 16;
 constexpr u8 kMainBase = 2;
 constexpr u8 kOtherBase = 1;
-
-// The player the call is on; a null one prints the native's line when it has one.
-CPlayer* ResultPlayer(sandbox::Machine& machine, Args args, const char* name = nullptr) {
-  if (!ChargeNativeCall(machine)) return nullptr;
-  CPlayer* player = ResolvePlayer(machine, Arg(args, 0));
-  if (!player && name) ReportNativeError(machine, name, kNone, args);
-  return player;
-}
 
 // Takes the player out of the game; false, with the line, when it is not in it.
 bool LeaveGame(sandbox::Machine& machine, Args args, const char* name, CPlayer*& player) {
@@ -84,7 +77,7 @@ bool HasBeatenHuman(const CPlayer& victor) {
 u32 Defeat(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
   if (!LeaveGame(machine, args, "Defeat", player)) return 0;
-  if (IsLocalPlayer(*player)) {
+  if (player->IsLocal()) {
     SetMissionResult(*player, 0);
     const CWideString text = Translate("translateDefeatMessage");
     sessionState->SendOnlineGameResult(TakePendingResult(*player) ? kLobbyDefeat : kLobbyNothingToSend);
@@ -99,7 +92,7 @@ u32 Defeat(sandbox::Machine& machine, Args args) {
 
 u32 Victory(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
-  if (!LeaveGame(machine, args, "Victory", player) || !IsLocalPlayer(*player)) return 0;
+  if (!LeaveGame(machine, args, "Victory", player) || !player->IsLocal()) return 0;
   SetMissionResult(*player, 1);
   const CWideString text = Translate("translateVictoryMessage");
   const bool pending = TakePendingResult(*player);
@@ -141,7 +134,7 @@ u32 WriteWideText(sandbox::Machine& machine, const CWideString& text) {
 }
 
 u32 GetPlayerName(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args, "GetName");
+  CPlayer* player = CalledPlayer(machine, args, "GetName", PlayerLine::kNone);
   const CGlobalPlayer* slot = player ? player->globalPlayer : nullptr;
   const i32 n = slot ? slot->playerNumber : -1;
   if (n < 0 || n >= kPlayerSlotCount) return 0;
@@ -156,7 +149,7 @@ u32 GetPlayerName(sandbox::Machine& machine, Args args) {
 
 template <const char* Name, u32 (*Read)(const CPlayer&)>
 u32 Identity(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = ResultPlayer(machine, args, Name);
+  const CPlayer* player = CalledPlayer(machine, args, Name, PlayerLine::kNone);
   return player ? Read(*player) : 0;
 }
 u32 IffMask(const CPlayer& p) { return p.globalPlayer ? p.globalPlayer->playerBit : 0; }
@@ -169,7 +162,7 @@ constexpr char kGetSideColor[] = "GetSideColor";
 constexpr char kGetRace[] = "GetRace";
 
 u32 SetSideColor(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args, "SetSideColor");
+  CPlayer* player = CalledPlayer(machine, args, "SetSideColor", PlayerLine::kNone);
   const i32 colour = IntArg(args, 1);
   if (player && player->globalPlayer && colour >= 0 && colour < kSideColours)
     player->globalPlayer->position = colour;
@@ -178,36 +171,36 @@ u32 SetSideColor(sandbox::Machine& machine, Args args) {
 
 template <u32 CGlobalPlayer::*Permission>
 u32 EnablePermission(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args);
+  CPlayer* player = CalledPlayerQuietly(machine, args);
   if (player && player->globalPlayer) player->globalPlayer->*Permission = Arg(args, 1);
   return 0;
 }
 
 template <u32 CGlobalPlayer::*Permission>
 u32 IsPermitted(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = ResultPlayer(machine, args);
+  const CPlayer* player = CalledPlayerQuietly(machine, args);
   return player && player->globalPlayer ? player->globalPlayer->*Permission : 0;
 }
 
 u32 SetIsMainBasePlayer(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args, "SetIsMainBasePlayer");
+  CPlayer* player = CalledPlayer(machine, args, "SetIsMainBasePlayer", PlayerLine::kNone);
   if (player && player->worldFlag != 0) player->worldFlag = Arg(args, 1) ? kMainBase : kOtherBase;
   return 0;
 }
 
 u32 EnableStatistics(sandbox::Machine& machine, Args args) {
-  if (CPlayer* player = ResultPlayer(machine, args)) player->statisticsEnabled = Arg(args, 1);
+  if (CPlayer* player = CalledPlayerQuietly(machine, args)) player->statisticsEnabled = Arg(args, 1);
   return 0;
 }
 
 u32 IsEnabledStatistics(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = ResultPlayer(machine, args, "IsEnabledStatistics");
+  const CPlayer* player = CalledPlayer(machine, args, "IsEnabledStatistics", PlayerLine::kNone);
   return player ? player->statisticsEnabled : 0;
 }
 
 u32 SetStatisticBitmap(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args, "SetStatisticBitmap");
-  if (!player || !IsLocalPlayer(*player)) return 0;
+  CPlayer* player = CalledPlayer(machine, args, "SetStatisticBitmap", PlayerLine::kNone);
+  if (!player || !player->IsLocal()) return 0;
   char name[kTextKeyBytes] = {};
   ReadTextKey(machine, Arg(args, 1), name);
   sessionState->SetStatisticBitmap(name);
@@ -219,7 +212,7 @@ bool IsStatisticTable(i32 index) { return index >= kStatisticBuildingsDestroyed 
 // The one-value form reads the single counters only, the two-value form the tables only.
 template <bool Table>
 u32 GetStatistic(sandbox::Machine& machine, Args args) {
-  const CPlayer* player = ResultPlayer(machine, args, "UB_GetStatisticValue");
+  const CPlayer* player = CalledPlayer(machine, args, "UB_GetStatisticValue", PlayerLine::kNone);
   const i32 index = IntArg(args, 1);
   if (!player || IsStatisticTable(index) != Table) return 0;
   return GetStatisticValue(player->statistics, index, Table ? IntArg(args, 2) : 0);
@@ -227,7 +220,7 @@ u32 GetStatistic(sandbox::Machine& machine, Args args) {
 
 // Only the player the local interface shows moves its camera.
 CPlayer* ShownPlayer(sandbox::Machine& machine, Args args) {
-  CPlayer* player = ResultPlayer(machine, args);
+  CPlayer* player = CalledPlayerQuietly(machine, args);
   return player && player->HasInterface() ? player : nullptr;
 }
 

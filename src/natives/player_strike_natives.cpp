@@ -163,7 +163,7 @@ CLevel* SignWorld(sandbox::Machine& machine, Args args, const char* name) {
     ReportScriptError(machine, name, Arg(args, 0));
     return nullptr;
   }
-  return IsLocalPlayer(*player) ? player->world : nullptr;
+  return player->IsLocal() ? player->world : nullptr;
 }
 
 u32 AddPlayerWorldMapSign(sandbox::Machine& machine, Args args) {
