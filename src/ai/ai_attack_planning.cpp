@@ -36,7 +36,7 @@ void CAIPlayer::SendGroup(CAIGroup* group, CGeneric* goal, i32 x, i32 y) {
     group->ReceiveOrder(order.Get());
   }
   for (i32 i = 0; i < group->members.GetSize(); ++i)
-    if (auto* unit = dynamic_cast<CGeneric*>(group->members[i].unit.Get()))
+    if (auto* unit = AsGenericOrNull(group->members[i].unit.Get()))
       unit->SetScriptControlFlag(1);
 }
 

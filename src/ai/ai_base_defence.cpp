@@ -62,7 +62,7 @@ CGeneric* CAIPlayer::FindAttackerNearHome() {
   CObjectList* lists[] = {player->GetBuildings(), player->GetUnits()};
   for (CObjectList* list : lists) {
     for (i32 i = -1; NextLive(*list, i);) {
-      auto* object = dynamic_cast<CGeneric*>((**list)[i].Get());
+      auto* object = AsGenericOrNull((**list)[i].Get());
       if (!object || !InSquare(object->GetCellX(), object->GetCellY(), homePosition.x,
                                homePosition.y, kHomeReach))
         continue;
@@ -84,7 +84,7 @@ void CAIPlayer::AnswerAttacker(CGeneric* attacker) {
     CAIUnitPool& pool = Pool(categories[c]);
     for (i32 i = 0; i < pool.GetSize(); ++i) {
       CObjectRef<> held(pool[i].Get());
-      auto* unit = dynamic_cast<CGeneric*>(held.Get());
+      auto* unit = AsGenericOrNull(held.Get());
       if (unit && !HasEngagedWeapon(unit) && HasClassificationFlags(unit, flags))
         BeginAIOrder(unit, kAICommandAttack, {.payload = attacker});
     }

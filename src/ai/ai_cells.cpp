@@ -23,7 +23,7 @@ i32 ClampRadiusToRect(i32 x, i32 y, i32 r, const CCellRect& rect) {
 }
 
 i32 RecordOf(CObjectBase* object) {
-  auto* generic = dynamic_cast<CGeneric*>(object);
+  auto* generic = AsGenericOrNull(object);
   return generic ? generic->recordId : -1;
 }
 
@@ -33,7 +33,7 @@ bool HasCrewAboard(CObjectBase* object) {
 }
 
 bool IsSiteBuilding(CObjectBase* object) {
-  auto* building = dynamic_cast<CGeneric*>(object);
+  auto* building = AsGenericOrNull(object);
   return building && IsOfClass(building->GetClassId(), kClassBuilding) &&
          building->GetBuildingScriptValue() == i32(kBuildingMoneySource);
 }

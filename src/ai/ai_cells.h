@@ -60,7 +60,7 @@ void ForObjectsInBlocksAround(const CPlayer* player, i32 x, i32 y, i32 r, Visit&
   for (i32 bx = rect.x0 >> 2; bx <= (rect.x1 - 1) >> 2; ++bx)
     for (i32 by = rect.y0 >> 2; by <= (rect.y1 - 1) >> 2; ++by)
       WalkBlockList(BlockIndex(bx, by), [&](CObjectBase* object) {
-        if (auto* generic = dynamic_cast<CGeneric*>(object)) visit(*generic);
+        if (auto* generic = AsGenericOrNull(object)) visit(*generic);
       });
 }
 // The player's shared template of the record turned to rotation, held while the caller works;

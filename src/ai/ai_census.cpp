@@ -35,7 +35,7 @@ i32 StrengthIndex(i32 category) {
 template <class Visit>
 void ForLive(CObjectList& list, Visit&& visit) {
   for (i32 i = -1; NextLive(list, i);)
-    if (auto* object = dynamic_cast<CGeneric*>((*list)[i].Get())) visit(*object);
+    if (auto* object = AsGenericOrNull((*list)[i].Get())) visit(*object);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ i32 CAIPlayer::TrackEnemyBuildings() {
     return 0;
   }
   for (i32 i = -1; NextLive(*buildings, i);) {
-    auto* building = dynamic_cast<CGeneric*>((**buildings)[i].Get());
+    auto* building = AsGenericOrNull((**buildings)[i].Get());
     if (!IsRegisteredObject(building)) continue;
     bool listed = false;
     for (const CAIObjectValue& entry : enemyBuildings) listed |= entry.object.Get() == building;
@@ -77,7 +77,7 @@ CGeneric* ChooseTarget(CAIPlayer& ai, i32& outDistance, bool skipSites) {
   CGeneric* target = nullptr;
   i32 best = kNoTargetDistance;
   for (const CAIObjectValue& entry : list) {
-    auto* building = dynamic_cast<CGeneric*>(entry.object.Get());
+    auto* building = AsGenericOrNull(entry.object.Get());
     if (skipSites) {
       auto* site = dynamic_cast<CBuilding*>(building);
       if (site && site->kind == kBuildingMoneySource) continue;

@@ -66,11 +66,11 @@ i32 CAIPlayer::DirectCrewUnits() {
     bool ordered = false;
     for (i32 u = 0; u < crews.GetSize(); ++u) {
       CObjectRef<> held(crews[u].Get());
-      auto* unit = dynamic_cast<CGeneric*>(held.Get());
+      auto* unit = AsGenericOrNull(held.Get());
       if (!unit || IsEntering(unit)) continue;
       i32 best = kAIFarAway, chosen = -1;
       for (i32 s = sites.GetSize() - 1; s >= 0; --s) {
-        auto* site = dynamic_cast<CGeneric*>(sites[s].Get());
+        auto* site = AsGenericOrNull(sites[s].Get());
         if (!site || HasCrewAboard(site)) continue;
         const i32 d = StepsApart(*unit, *site);
         if (d < best) {
@@ -87,12 +87,12 @@ i32 CAIPlayer::DirectCrewUnits() {
     if (!ordered) {
       CAIObjectRefArray vehicles;
       for (i32 u = 0; u < crews.GetSize(); ++u)
-        if (auto* unit = dynamic_cast<CGeneric*>(crews[u].Get()))
+        if (auto* unit = AsGenericOrNull(crews[u].Get()))
           CollectUnmannedUnitsNear(unit->GetCellX(), unit->GetCellY(), kVehicleReach, vehicles);
       i32 next = 0;
       for (i32 u = 0; u < crews.GetSize() && next < vehicles.GetSize(); ++u) {
         CObjectRef<> held(crews[u].Get());
-        auto* unit = dynamic_cast<CGeneric*>(held.Get());
+        auto* unit = AsGenericOrNull(held.Get());
         if (!unit || IsEntering(unit)) continue;
         BeginAIOrder(unit, kAICommandEnterCrew,
                      {.payload = static_cast<CGeneric*>(vehicles[next++].Get())});
@@ -111,7 +111,7 @@ i32 CAIPlayer::RequestCrewDelivery() {
   i32 best = 1;
   CGeneric* chosen = nullptr;
   for (i32 s = siteList.GetSize() - 1; s >= 0; --s) {
-    auto* site = dynamic_cast<CGeneric*>(siteList[s].Get());
+    auto* site = AsGenericOrNull(siteList[s].Get());
     if (!IsLiveObject(site) || !site->GetPlayer() || HasCrewAboard(site)) continue;
     const i32 d = SiteDistanceOf(site);
     if (d < 0 || d <= best || IsTargetOfAnyGroup(site)) continue;
@@ -157,7 +157,7 @@ i32 CAIPlayer::ManEmptyObjects() {
     for (i32 i = pool.GetSize() - 1; i >= 0 && k < specialBuildings.GetSize(); --i) {
       if (i >= pool.GetSize()) continue;
       CObjectRef<> held(pool[i].Get());
-      auto* unit = dynamic_cast<CGeneric*>(held.Get());
+      auto* unit = AsGenericOrNull(held.Get());
       if (!unit || IsEntering(unit)) continue;
       CObjectRef<> building(specialBuildings[k++].Get());
       BeginAIOrder(unit, kAICommandEnterCrew, {.payload = static_cast<CGeneric*>(building.Get())});
@@ -191,7 +191,7 @@ i32 CAIPlayer::ManVehiclesOnEnemyRoute() {
     CAIUnitPool& pool = Pool(category);
     for (i32 i = 0; i < pool.GetSize(); ++i) {
       CObjectRef<> held(pool[i].Get());
-      auto* unit = dynamic_cast<CGeneric*>(held.Get());
+      auto* unit = AsGenericOrNull(held.Get());
       if (!unit || IsEntering(unit)) continue;
       for (i32 v = 0; v < vehicles.GetSize(); ++v) {
         auto* vehicle = static_cast<CGeneric*>(vehicles[v].Get());

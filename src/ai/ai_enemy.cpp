@@ -121,7 +121,7 @@ i32 CAIPlayer::CollectEnemyDefencesNear(i32 x, i32 y, i32 r, CAIObjectRefArray* 
   }
   CObjectList& buildings = *enemy->GetBuildings();
   for (i32 i = -1; NextLive(buildings, i);) {
-    auto* building = dynamic_cast<CGeneric*>((*buildings)[i].Get());
+    auto* building = AsGenericOrNull((*buildings)[i].Get());
     if (building && InSquare(building->GetCellX(), building->GetCellY(), x, y, r)) take(*building);
   }
   return 1;

@@ -42,14 +42,14 @@ const CAITypeInfo& CAIPlayer::TypeOf(CObjectBase* object) const {
 }
 
 CObjectBase* CAIPlayer::ReservedSquad() {
-  auto* soldier = dynamic_cast<CGeneric*>(loneSoldier.Get());
+  auto* soldier = AsGenericOrNull(loneSoldier.Get());
   return IsLiveObject(soldier) ? soldier->container : nullptr;
 }
 
 void CAIPlayer::TakeFromPool(CAIGroup& group, CAIUnitPool& pool, i32 index) {
   CObjectRef<> held(pool[index].Get());
   pool.RemoveAt(index);
-  auto* unit = dynamic_cast<CGeneric*>(held.Get());
+  auto* unit = AsGenericOrNull(held.Get());
   if (!IsOfClassPath(unit, kClassUnit)) return;
   group.AddMember(unit);
   BeginAIOrder(unit, kAICommandStop);

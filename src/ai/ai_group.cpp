@@ -18,8 +18,6 @@ constexpr i32 kArrivedRange = 8;
 
 CClassRecord aiGroupClass;
 
-CGeneric* AsGeneric(const CObjectRef<>& ref) { return dynamic_cast<CGeneric*>(ref.Get()); }
-
 bool IsLiveObject(const CGeneric* object) { return object && (object->flags & kFlagActive); }
 
 bool IsMemberFighting(CGeneric* member) {
@@ -101,12 +99,12 @@ i32 CAIGroup::RemoveMember(CGeneric* unit) {
 }
 
 CGeneric* CAIGroup::GetMember(i32 index) const {
-  return index >= 0 && index < members.GetSize() ? AsGeneric(members[index].unit) : nullptr;
+  return index >= 0 && index < members.GetSize() ? AsGenericOrNull(members[index].unit.Get()) : nullptr;
 }
 
 i32 CAIGroup::AllWithin(i32 x, i32 y, i32 r) const {
   for (const CAIUnitPos& entry : members) {
-    const CGeneric* member = AsGeneric(entry.unit);
+    const CGeneric* member = AsGenericOrNull(entry.unit.Get());
     if (!member) continue;
     const i32 cx = member->position.CellX();
     const i32 cy = member->position.CellY();
@@ -122,7 +120,7 @@ i32 CAIGroup::GetLeaderCellY() const {
 
 i32 CAIGroup::IsFighting() const {
   for (const CAIUnitPos& entry : members)
-    if (IsMemberFighting(AsGeneric(entry.unit))) return 1;
+    if (IsMemberFighting(AsGenericOrNull(entry.unit.Get()))) return 1;
   return 0;
 }
 
@@ -133,7 +131,7 @@ i32 CAIGroup::IsBusy() const {
       !AllWithin(order->firstPoint[0], order->firstPoint[1], kArrivedRange))
     return 1;
   for (const CAIUnitPos& entry : members) {
-    CGeneric* member = AsGeneric(entry.unit);
+    CGeneric* member = AsGenericOrNull(entry.unit.Get());
     if (member && ((member->flags & kUnitMoving) || IsMemberFighting(member))) return 1;
   }
   return 0;

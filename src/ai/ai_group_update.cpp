@@ -77,7 +77,7 @@ void CAIGroup::SetBlockOffsets() {
 }
 
 CGeneric* CAIGroup::GetValidTarget() {
-  auto* object = dynamic_cast<CGeneric*>(target.Get());
+  auto* object = AsGenericOrNull(target.Get());
   if (!object) return nullptr;
   if (IsAllied(object)) {
     target = CObjectRef<>();

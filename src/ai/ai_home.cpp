@@ -13,7 +13,7 @@ namespace {
 // Slots whose buildings stand for the base, best first.
 constexpr i32 kHomeSlots[] = {5, 0, 1, 2};
 
-CGeneric* EntryAt(CObjectList list, i32 i) { return dynamic_cast<CGeneric*>((*list)[i].Get()); }
+CGeneric* EntryAt(CObjectList list, i32 i) { return AsGenericOrNull((*list)[i].Get()); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ i32 CAIPlayer::InterceptEnemyMoves() {
   CAIEnemyClusterList clusters;
   CObjectList& units = *enemy->GetUnits();
   for (i32 i = -1; NextLive(units, i);) {
-    auto* unit = dynamic_cast<CGeneric*>((*units)[i].Get());
+    auto* unit = AsGenericOrNull((*units)[i].Get());
     COrder* order = CurrentOrderOf(unit);
     if (!order || !IsLiveObject(unit)) continue;
     i32 px = 0, py = 0;

@@ -27,7 +27,7 @@ i32 HealthRatio(CGeneric& building) {
 }  // namespace
 
 CGeneric* CAIPlayer::LiveLoneSoldier() {
-  auto* soldier = dynamic_cast<CGeneric*>(loneSoldier.Get());
+  auto* soldier = AsGenericOrNull(loneSoldier.Get());
   if (IsLiveObject(soldier)) return soldier;
   loneSoldier = CObjectRef<>();
   return nullptr;
@@ -72,7 +72,7 @@ i32 CAIPlayer::SendLoneSoldierIntoBuilding() {
   CAIObjectRefArray candidates;
   CObjectList& buildings = *player->GetBuildings();
   for (i32 i = -1; NextLive(buildings, i);) {
-    auto* building = dynamic_cast<CGeneric*>((*buildings)[i].Get());
+    auto* building = AsGenericOrNull((*buildings)[i].Get());
     if (!building) continue;
     const i32 slot = GetSlotOfRecord(building->recordId);
     if (slot >= 0 && slot <= kLastBaseSlot && HealthRatio(*building) > kShelterSound)

@@ -42,7 +42,7 @@ bool IsConfinedScriptName(const char* name) {
 
 // The object's player lives in world.
 bool IsInWorld(CObjectBase* object, const CLevel* world) {
-  auto* generic = dynamic_cast<CGeneric*>(object);
+  auto* generic = AsGenericOrNull(object);
   auto* player = generic ? dynamic_cast<CPlayer*>(generic->GetPlayer()) : nullptr;
   return player && player->world == world;
 }

@@ -50,7 +50,7 @@ bool MovesFreely(i32 recordId) {
 
 CGeneric* FirstLive(CObjectList& list, bool (*accept)(CGeneric&)) {
   for (i32 i = -1; NextLive(list, i);) {
-    auto* object = dynamic_cast<CGeneric*>((*list)[i].Get());
+    auto* object = AsGenericOrNull((*list)[i].Get());
     if (object && accept(*object)) return object;
   }
   return nullptr;

@@ -50,7 +50,7 @@ i32 CAIPlayer::PlanSiteCapture() {
   i32 bestDistance = kAIFarAway, bestSize = 1000;
   CGeneric* choice = nullptr;
   for (i32 s = siteList.GetSize() - 1; s >= 0; --s) {
-    auto* site = dynamic_cast<CGeneric*>(siteList[s].Get());
+    auto* site = AsGenericOrNull(siteList[s].Get());
     if (!IsLiveObject(site) || !site->GetPlayer() || HasCrewAboard(site)) continue;
     const i32 d = SiteDistanceOf(site);
     if (d < 0 || d >= bestDistance || IsTargetOfAnyGroup(site)) continue;

@@ -60,7 +60,7 @@ i32 CAIPlayer::FortifySites() {
   // The player's own registered sites, in list order.
   auto forOwnSites = [&](auto&& visit) {
     for (const CObjectRef<>& entry : siteList) {
-      auto* site = dynamic_cast<CGeneric*>(entry.Get());
+      auto* site = AsGenericOrNull(entry.Get());
       if (site && (site->flags & kFlagActive) && site->GetPlayer() == player &&
           visit(site->GetCellX(), site->GetCellY()))
         return true;

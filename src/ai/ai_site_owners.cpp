@@ -91,7 +91,7 @@ i32 CAIPlayer::CollectProductionPoints() {
   } else if (homePosition.x != 0 && homePosition.y != 0) {
     i64 best = kFarthestTarget;
     for (const CObjectRef<>& entry : productionPoints) {
-      auto* point = dynamic_cast<CGeneric*>(entry.Get());
+      auto* point = AsGenericOrNull(entry.Get());
       if (!point) continue;
       const i64 dx = point->GetCellX() - homePosition.x, dy = point->GetCellY() - homePosition.y;
       if (dx * dx + dy * dy < best) {
@@ -136,7 +136,7 @@ i32 CAIPlayer::SurveyProductionPoints() {
 i32 CAIPlayer::MeasureSites() {
   siteDistances.RemoveAll();
   for (const CObjectRef<>& entry : siteList) {
-    auto* site = dynamic_cast<CGeneric*>(entry.Get());
+    auto* site = AsGenericOrNull(entry.Get());
     if (!IsRegistered(site)) continue;
     const i32 distance =
         GetRouteDistance(homePosition.x, homePosition.y, site->GetCellX(), site->GetCellY());

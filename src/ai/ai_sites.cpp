@@ -46,7 +46,7 @@ void ForOwnBuildings(CPlayer* player, Visit&& visit) {
   if (!player) return;
   CObjectList& buildings = *player->GetBuildings();
   for (i32 i = -1; NextLive(buildings, i);) {
-    auto* building = dynamic_cast<CGeneric*>((*buildings)[i].Get());
+    auto* building = AsGenericOrNull((*buildings)[i].Get());
     if (building && visit(*building)) return;
   }
 }

@@ -29,7 +29,7 @@ constexpr i32 kApproachRadius = 10;
 template <class Visit>
 void ForLiveUntil(CObjectList& list, Visit&& visit) {
   for (i32 i = -1; NextLive(list, i);)
-    if (auto* object = dynamic_cast<CGeneric*>((*list)[i].Get()))
+    if (auto* object = AsGenericOrNull((*list)[i].Get()))
       if (visit(*object)) return;
 }
 

@@ -150,7 +150,7 @@ void CAIPlayer::EvadeStrike(i32 x, i32 y) {
     // An order may change the pool: index by index, each unit held.
     for (i32 i = 0; i < pool.GetSize(); ++i) {
       CObjectRef<> held(pool[i].Get());
-      EvadeWithUnit(dynamic_cast<CGeneric*>(held.Get()), x, y);
+      EvadeWithUnit(AsGenericOrNull(held.Get()), x, y);
     }
   }
   EvadeStrikeWithGroups(x, y);

@@ -135,7 +135,7 @@ void CAIPlayer::RegisterExistingUnits() {
   if (!player) return;
   CObjectList& units = *player->GetUnits();
   for (i32 i = -1; NextLive(units, i);)
-    AIBehaviours().OnUnitAdded(*this, dynamic_cast<CGeneric*>((*units)[i].Get()), 0);
+    AIBehaviours().OnUnitAdded(*this, AsGenericOrNull((*units)[i].Get()), 0);
   i32 gathered = 0;
   for (i32 i = -1; gathered < kMostGatheredSquads && NextLive(units, i);) {
     auto* squad = dynamic_cast<COwnedObject*>((*units)[i].Get());
