@@ -19,8 +19,8 @@ inline constexpr i32 kAIShelterSlot = 11;
 inline constexpr i32 kAIGuardCategory = 10;
 inline constexpr i32 kAIFarAway = 10000;
 
-// The object's flag word: it takes part in play (bit 1), it is moving (bit 11).
-inline constexpr u32 kAIFlagLive = 1u << 1;
+// The object's flag word: it takes part in play (the object's active bit), it is moving (bit 11).
+inline constexpr u32 kAIFlagLive = kFlagActive;
 inline constexpr u32 kAIFlagMoving = 1u << 11;
 
 // The record of a game object; -1 for anything else.

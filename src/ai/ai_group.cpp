@@ -1,6 +1,7 @@
 // The AI group's members and offsets, the queries its behaviour asks, and its saved form.
 #include "ai/ai_group.h"
 
+#include "ai/ai_cells.h"
 #include "ai/ai_containers.h"
 #include "ai/ai_player.h"
 #include "core/class_registry.h"
@@ -17,8 +18,6 @@ constexpr u16 kGroupCommandMove = 7;
 constexpr i32 kArrivedRange = 8;
 
 CClassRecord aiGroupClass;
-
-bool IsLiveObject(const CGeneric* object) { return object && (object->flags & kFlagActive); }
 
 bool IsMemberFighting(CGeneric* member) {
   auto* unit = dynamic_cast<CUnit*>(member);
