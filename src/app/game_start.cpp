@@ -27,6 +27,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
 #include "gamedata/search_pass.h"
+#include "gamedata/session_state.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
@@ -62,6 +63,7 @@ void BeginNewStart() {
   ResetToolWorkPoint();
   ResetSearchPass();  // every peer starts its make-way passes alike
   ClearHumanTypeCache();
+  missionResultShown = false;  // a new game has shown no mission-end box
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;
   GameSession().loading.destroyPanelsAfterLoad = 0;

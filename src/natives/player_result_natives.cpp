@@ -74,6 +74,12 @@ bool HasBeatenHuman(const CPlayer& victor) {
   return false;
 }
 
+// The mission-end box; no elimination box follows it.
+void ShowMissionResult(const CWideString& text) {
+  scriptInterface->ShowMissionResultMessage(text);
+  missionResultShown = true;
+}
+
 u32 Defeat(sandbox::Machine& machine, Args args) {
   CPlayer* player = nullptr;
   if (!LeaveGame(machine, args, "Defeat", player)) return 0;
@@ -81,8 +87,8 @@ u32 Defeat(sandbox::Machine& machine, Args args) {
     SetMissionResult(*player, 0);
     const CWideString text = Translate("translateDefeatMessage");
     sessionState->SendOnlineGameResult(TakePendingResult(*player) ? kLobbyDefeat : kLobbyNothingToSend);
-    scriptInterface->ShowMissionResultMessage(text);
-  } else if (player->globalPlayer && !scriptInterface->MissionEndShown()) {
+    ShowMissionResult(text);
+  } else if (player->globalPlayer && !missionResultShown) {
     CWideString text;
     TranslateWithArgs(text, "translateEliminatedMessage", player->globalPlayer->name.Text(), nullptr);
     scriptInterface->ShowMessageBox(text);
@@ -98,7 +104,7 @@ u32 Victory(sandbox::Machine& machine, Args args) {
   const bool pending = TakePendingResult(*player);
   sessionState->SendOnlineGameResult(pending && HasBeatenHuman(*player) ? kLobbyVictory
                                                                         : kLobbyNothingToSend);
-  scriptInterface->ShowMissionResultMessage(text);
+  ShowMissionResult(text);
   return 0;
 }
 

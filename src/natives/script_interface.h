@@ -70,8 +70,6 @@ class IScriptInterface {
 
   // The mission-end message box, shown at most once per game.
   virtual void ShowMissionResultMessage(const CWideString& text) { (void)text; }
-  // Whether the mission-end box has been shown: later eliminations show nothing.
-  virtual bool MissionEndShown() { return false; }
   virtual void ShowMessageBox(const CWideString& text) { (void)text; }
   // world is the player's index in the world table, -1 when it is not there.
   virtual void SetCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world) {

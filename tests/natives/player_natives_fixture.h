@@ -30,9 +30,7 @@ class TPlayerScreens final : public IScriptInterface {
  public:
   void ShowMissionResultMessage(const CWideString& text) override {
     resultBoxes.emplace_back(text.Text());
-    endShown = true;
   }
-  bool MissionEndShown() override { return endShown; }
   void ShowMessageBox(const CWideString& text) override { messageBoxes.emplace_back(text.Text()); }
   void SetCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world) override {
     cameras.push_back({x, y, z, heading, angle, display, world});
@@ -44,7 +42,6 @@ class TPlayerScreens final : public IScriptInterface {
   std::vector<std::u16string> resultBoxes;
   std::vector<std::u16string> messageBoxes;
   std::vector<std::vector<i32>> cameras;
-  bool endShown = false;
 };
 
 // What reaches the lobby and the statistics screen.
@@ -73,6 +70,7 @@ class PlayerNativesTest : public NativesTest {
     slots[kLocal]->AllyWith(1u << kAlly);
   }
   void TearDown() override {
+    missionResultShown = false;
     for (u32 text : texts) ScriptMachine().FreeText(text);
     NativesTest::TearDown();
     ReleaseUnits();

@@ -186,7 +186,7 @@ TEST_F(PlayerResultNativesTest, AnotherPlayersDefeatShowsItsEliminationUntilTheM
   EXPECT_EQ(screens.messageBoxes, std::vector<std::u16string>{u"Robot is out"});
   EXPECT_TRUE(screens.resultBoxes.empty());
   EXPECT_TRUE(session.results.empty());
-  screens.endShown = true;
+  missionResultShown = true;
   Call(1311, {Handle(kAlly)});
   EXPECT_EQ(screens.messageBoxes.size(), 1u);
   EXPECT_EQ(Call(1249, {Handle(kAlly)}), 0u);
