@@ -2,6 +2,7 @@
 // batches use.
 #include "render/render_buffer.h"
 
+#include "platform/streaming_copy.h"
 #include "render/render_device.h"
 
 using namespace platform::gfx;
@@ -37,7 +38,9 @@ GfxResult CopyIntoBuffer(Buffer* buffer, u32 capacity, const void* items, u32 co
   u8* data = nullptr;
   const GfxResult locked = buffer->Lock(0, 0, &data, lockFlags);
   if (locked != kGfxOk || data == nullptr) return locked;
-  std::memcpy(data, items, std::size_t(count) * itemBytes);
+  // The device reads what is copied; nothing here reads it back.
+  platform::StreamCopy(data, items, std::size_t(count) * itemBytes);
+  platform::FinishStreamedCopies();
   return buffer->Unlock();
 }
 
