@@ -1,8 +1,10 @@
 // The GL back end's vertex and index buffers on llvmpipe: what each kind of lock shows and
-// keeps, and that buffers made static but written again draw what was written last.
+// keeps, that buffers made static but written again draw what was written last, and that
+// devices taking turns on one thread each reach their own context.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gfx_pattern/test_pattern.h"
@@ -134,6 +136,28 @@ TEST(GfxGlBuffers, StaticBuffersWrittenFrameAfterFrameDrawWhatWasWrittenLast) {
   gl.device->SetIndices(nullptr, 0);
   indices->Release();
   vertices->Release();
+}
+
+u32 ClearedPixel(GlFixture& gl, u32 colour) {
+  gl.device->Clear(0, nullptr, kClearTarget, colour, 1.0f, 0);
+  const std::vector<u32> pixels = gl.Pixels();
+  return pixels.empty() ? 0 : pixels[0] & 0xFFFFFF;
+}
+
+TEST(GfxGlBuffers, DevicesTakingTurnsEachDrawInTheirOwnContext) {
+  GlFixture first(2, 2);
+  REQUIRE_GL(first);
+  auto second = std::make_unique<GlFixture>(2, 2);
+  REQUIRE_GL(*second);
+  EXPECT_EQ(ClearedPixel(first, 0xFFFF0000), 0xFF0000u);
+  EXPECT_EQ(ClearedPixel(*second, 0xFF00FF00), 0x00FF00u);
+  EXPECT_EQ(first.Pixels()[0] & 0xFFFFFF, 0xFF0000u);
+  second.reset();  // its teardown may leave no context current
+  EXPECT_EQ(ClearedPixel(first, 0xFF0000FF), 0x0000FFu);
+  auto third = std::make_unique<GlFixture>(2, 2);  // making it makes it current
+  REQUIRE_GL(*third);
+  EXPECT_EQ(ClearedPixel(first, 0xFFFFFF00), 0xFFFF00u);
+  EXPECT_EQ(ClearedPixel(*third, 0xFF00FFFF), 0x00FFFFu);
 }
 
 }  // namespace
