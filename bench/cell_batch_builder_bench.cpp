@@ -1,15 +1,16 @@
 // The frame's cell batches: BuildCellBatches of 25,600 visible cells over 64 tiles with about
 // 30 % of them by water (goal: at most 3 ms), beside, in the same run, the bare copy of the
 // vertex bytes the build writes (the ratio is build over copy); without a device (the build
-// alone) and on the GL device (the build with its upload).
+// alone) and on the GL device (the build with its upload). Each figure is the least of its
+// passes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "copy_reference.h"
 #include "gl_render_device.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
@@ -58,19 +59,6 @@ void EmptyKinds() {
   for (u32 kind = 0; kind < kTerrainKindCount; ++kind) TerrainBatchSet.ResetKind(kind);
 }
 
-// The second of two copies, into memory already touched, as the batches' arrays are.
-double CopyMs(u64 bytes) {
-  std::vector<u8> from(bytes, 1), to(bytes);
-  double copy = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    const double start = ThreadMs();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    copy = ThreadMs() - start;
-  }
-  return copy;
-}
-
 void Measure(benchmark::State& state) {
   CLevel level;
   PrepareView(level);
@@ -85,19 +73,19 @@ void Measure(benchmark::State& state) {
       if (kind == kUnderwaterKind) waterCells += n;
     }
   }
-  double build = 0;
+  bench_support::Fastest build;
   for (auto _ : state) {
     EmptyKinds();
     const double start = ThreadMs();
     CTerrainX::BuildCellBatches();
-    build = ThreadMs() - start;
+    build.Add(ThreadMs() - start);
   }
-  const double copy = CopyMs(bytes);
+  const double copy = bench_support::PlainCopyMs(bytes);
   EmptyKinds();
   currentWorld = nullptr;
-  state.counters["build_ms"] = build;
+  state.counters["build_ms"] = build.ms;
   state.counters["copy_ms"] = copy;
-  state.counters["ratio_to_copy"] = build / (copy > 0 ? copy : 1e-9);
+  state.counters["ratio_to_copy"] = build.ms / (copy > 0 ? copy : 1e-9);
   state.counters["cells"] = cells;
   state.counters["water_share"] = double(waterCells) / double(cells);
   state.counters["batches"] = batches;
@@ -105,7 +93,7 @@ void Measure(benchmark::State& state) {
 }
 
 void BM_BuildCellBatches(benchmark::State& state) { Measure(state); }
-BENCHMARK(BM_BuildCellBatches)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCellBatches)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_BuildCellBatchesWithUploadOnGl(benchmark::State& state) {
   bench_support::GlRenderDevice gl;
@@ -116,6 +104,6 @@ void BM_BuildCellBatchesWithUploadOnGl(benchmark::State& state) {
   Measure(state);
   TerrainBatchSet.Init(0, 1000);  // the buffers go while the device lives
 }
-BENCHMARK(BM_BuildCellBatchesWithUploadOnGl)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCellBatchesWithUploadOnGl)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

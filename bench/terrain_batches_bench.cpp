@@ -1,16 +1,22 @@
 // The terrain batch set: AddCellQuad of 25,000 cells over 512 textures (goal: at most 1 ms)
-// beside the plain scan of the in-use batches for each cell, measured in the same run (the
-// ratio is scan over indexed); and UploadAll of those cells (about 13 MB) on the GL device
-// (goal: at most 2 ms).
+// beside the plain scan of the in-use batches for each cell (the ratio is scan over indexed)
+// and beside the bare copy of the cells' bytes into 512 arrays in the same order with the
+// set's own stores (the bound memory sets; ratio_to_copy is indexed over it); and UploadAll of
+// those cells (about 13 MB) on the GL device (goal: at most 2 ms) beside a plain copy of its
+// bytes. Each figure is the least of its passes, all measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "copy_reference.h"
 #include "gl_render_device.h"
+#include "platform/streaming_copy.h"
 #include "terrain/terrain_batch_sets.h"
 
 namespace {
 
+using bench_support::Fastest;
 using bench_support::ThreadMs;
 
 constexpr u32 kCells = 25000;
@@ -60,32 +66,57 @@ struct ScannedKind {
   }
 };
 
+// The cells' bytes alone, each cell copied to the end of its texture's array as AddCellQuad
+// copies it.
+double ScatteredCopyMs(const std::vector<u32>& textures, const CTerrainBatch::Record* cell) {
+  constexpr u32 kCellBytes = 6 * sizeof(CTerrainBatch::Record);
+  std::vector<CTerrainBatch::RecordArray> arrays(kTextures);
+  std::vector<u32> filled(kTextures);
+  for (u32 texture : textures) arrays[texture].AppendUnwritten(6);
+  Fastest fastest;
+  for (int pass = 0; pass < 3; ++pass) {
+    std::fill(filled.begin(), filled.end(), 0u);
+    const double start = ThreadMs();
+    for (u32 texture : textures) {
+      platform::StreamCopy(arrays[texture].ElementAt(i32(filled[texture])), cell, kCellBytes);
+      filled[texture] += 6;
+    }
+    platform::FinishStreamedCopies();
+    fastest.Add(ThreadMs() - start);
+  }
+  return fastest.ms;
+}
+
 void BM_AddCellQuadBesideScan(benchmark::State& state) {
   const std::vector<u32> textures = CellTextures();
   const std::vector<CTerrainBatch::Record> cell(6);
   ScannedKind scanned;
-  double scan = 0;
-  for (int pass = 0; pass < 2; ++pass) {  // the first pass makes the batches
+  Fastest scan;
+  for (int pass = 0; pass < 3; ++pass) {  // the first pass makes the batches
     scanned.Reset();
     const double start = ThreadMs();
     for (u32 texture : textures) scanned.Add(cell.data(), texture);
-    scan = ThreadMs() - start;
+    if (pass > 0) scan.Add(ThreadMs() - start);
   }
   CTerrainBatchSet set;
   set.Init(20, 1000);
-  double indexed = 0;
+  Fastest indexed;
   for (auto _ : state) {
     set.ResetKind(kTerrainKind);
     const double start = ThreadMs();
     for (u32 texture : textures) set.AddCellQuad(cell.data(), texture, kTerrainKind);
-    indexed = ThreadMs() - start;
+    platform::FinishStreamedCopies();
+    indexed.Add(ThreadMs() - start);
   }
+  const double copy = ScatteredCopyMs(textures, cell.data());
   state.counters["batches"] = set.InUse(kTerrainKind);
-  state.counters["indexed_ms"] = indexed;
-  state.counters["scan_ms"] = scan;
-  state.counters["ratio"] = scan / (indexed > 0 ? indexed : 1e-9);
+  state.counters["indexed_ms"] = indexed.ms;
+  state.counters["scan_ms"] = scan.ms;
+  state.counters["ratio"] = scan.ms / (indexed.ms > 0 ? indexed.ms : 1e-9);
+  state.counters["copy_ms"] = copy;
+  state.counters["ratio_to_copy"] = indexed.ms / (copy > 0 ? copy : 1e-9);
 }
-BENCHMARK(BM_AddCellQuadBesideScan)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCellQuadBesideScan)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_UploadAllOnGl(benchmark::State& state) {
   bench_support::GlRenderDevice gl;
@@ -99,17 +130,23 @@ void BM_UploadAllOnGl(benchmark::State& state) {
   set.Init(20, 1000);
   for (u32 texture : textures) set.AddCellQuad(cell.data(), texture, kTerrainKind);
   set.UploadAll();  // makes the buffers
-  double upload = 0;
+  Fastest upload;
   for (auto _ : state) {
     const double start = ThreadMs();
     set.UploadAll();
-    upload = ThreadMs() - start;
+    upload.Add(ThreadMs() - start);
   }
   u64 bytes = 0;
-  for (u32 i = 0; i < set.InUse(kTerrainKind); ++i) bytes += u64(set.Batch(kTerrainKind, i)->vertices.GetSize()) * 88;
-  state.counters["upload_ms"] = upload;
+  for (u32 i = 0; i < set.InUse(kTerrainKind); ++i) {
+    const CTerrainBatch* batch = set.Batch(kTerrainKind, i);
+    bytes += u64(batch->vertices.GetSize()) * 88 + u64(batch->indices.GetSize()) * 2;
+  }
+  const double copy = bench_support::PlainCopyMs(bytes);
+  state.counters["upload_ms"] = upload.ms;
   state.counters["megabytes"] = double(bytes) / 1e6;
+  state.counters["copy_ms"] = copy;
+  state.counters["ratio_to_copy"] = upload.ms / (copy > 0 ? copy : 1e-9);
 }
-BENCHMARK(BM_UploadAllOnGl)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadAllOnGl)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,7 @@ class EglContext final : public GlContext {
     if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
   }
-  bool MakeCurrent() override {
+  bool Activate() override {
     if (eglGetCurrentContext() == context_) return true;
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
   }

@@ -11,8 +11,17 @@ namespace platform::gfx {
 
 class GlContext {
  public:
-  virtual ~GlContext() = default;
-  virtual bool MakeCurrent() = 0;
+  // Whatever a destroyed context's teardown made current, the next MakeCurrent asks.
+  virtual ~GlContext() { current_ = nullptr; }
+  // The driver's own question costs a system call (its check for a fork), and every lock
+  // asks: so the context this thread last made current is remembered. Contexts are made
+  // current only through here.
+  bool MakeCurrent() {
+    if (current_ == this) return true;
+    const bool made = Activate();
+    current_ = made ? this : nullptr;
+    return made;
+  }
   // Shows what the default framebuffer holds; an offscreen context only flushes.
   virtual void Swap() = 0;
   // False offscreen: there is no default framebuffer to blit into.
@@ -23,6 +32,14 @@ class GlContext {
     (void)ramp;
     return false;
   }
+
+ protected:
+  virtual bool Activate() = 0;
+  // After a make-current outside MakeCurrent, as making a context may do.
+  static void ForgetCurrent() { current_ = nullptr; }
+
+ private:
+  static inline thread_local const GlContext* current_ = nullptr;
 };
 
 // Null with the reason when EGL or its surfaceless platform is missing.

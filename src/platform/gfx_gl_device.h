@@ -144,6 +144,7 @@ class GlBuffer final : public Interface, public GlResource {
 
   GLuint Name() const { return name_; }
   u32 Size() const { return desc_.size; }
+  // An index buffer's bytes (a vertex buffer keeps none).
   const u8* Bytes() const { return bytes_.data(); }
   u32 IndexBytes() const { return desc_.format == kFormatIndex32 ? 4 : 2; }
   GfxResult GetDesc(GfxBufferDesc* desc) override {
@@ -155,10 +156,25 @@ class GlBuffer final : public Interface, public GlResource {
   GfxResult Unlock() override;
 
  private:
+  // Index buffers keep their bytes, which the draws check the indices against, and upload
+  // them on unlock; a vertex buffer's lock maps the GL buffer, so that its bytes are copied
+  // once, straight into the driver's storage.
+  static constexpr bool kKeepsBytes = kTarget == GL_ELEMENT_ARRAY_BUFFER;
+
+  // A buffer made static but written again is refilled by its owner over and over: GL is told
+  // once (drivers place such buffers apart, and Mesa formats a warning on every update of a
+  // static one).
+  bool TurnsDynamic(u32 flags) const;
+  void RespecifyDynamic(bool keepBytes);
+
   GfxBufferDesc desc_;
   std::vector<u8> bytes_;
   GLuint name_ = 0;
+  bool dynamic_ = false;  // the GL usage is GL_DYNAMIC_DRAW
+  bool written_ = false;  // a lock has written it since it was made
   bool locked_ = false;
+  bool mapped_ = false;
+  u8 emptyLock_ = 0;  // what a lock of no bytes hands out
   u32 lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
 };
 using GlVertexBuffer = GlBuffer<IGfxVertexBuffer, GL_ARRAY_BUFFER>;

@@ -1,4 +1,4 @@
-// The GL back end's resources: buffers that keep their bytes and upload them on unlock,
+// The GL back end's resources: buffers written through a mapping or from the bytes they keep,
 // textures that upload from a staging buffer or their kept texels, and the back buffer read
 // and written through the framebuffer's colour texture.
 #define GL_GLEXT_PROTOTYPES 1
@@ -11,6 +11,18 @@ namespace {
 
 GfxRect WholeOr(const GfxRect* rect, u32 width, u32 height) {
   return rect != nullptr ? *rect : GfxRect{0, 0, static_cast<i32>(width), static_cast<i32>(height)};
+}
+
+// The lock's promises as GL's: a discard lets the driver drop what the range held (the whole
+// buffer when the lock spans it), no-overwrite skips the wait for draws still reading it, and
+// a plain lock hands out the bytes as they are, to read and write.
+GLbitfield BufferMapAccess(u32 flags, bool whole) {
+  if ((flags & kLockReadOnly) != 0) return GL_MAP_READ_BIT;
+  if ((flags & kLockDiscard) != 0) {
+    return GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT);
+  }
+  if ((flags & kLockNoOverwrite) != 0) return GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+  return GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
 }
 
 
@@ -244,10 +256,11 @@ GfxResult GlCubeTexture::UnlockRect(u32 face, u32 level) {
 
 template <typename Interface, GLenum kTarget>
 GlBuffer<Interface, kTarget>::GlBuffer(GlDevice* device, const GfxBufferDesc& desc)
-    : GlResource(device, desc.pool), desc_(desc), bytes_(desc.size) {
+    : GlResource(device, desc.pool), desc_(desc), bytes_(desc.size), dynamic_((desc.usage & kUsageDynamic) != 0) {
   glGenBuffers(1, &name_);
   device_->State().BindBuffer(kTarget, name_);
-  glBufferData(kTarget, desc.size, bytes_.data(), (desc.usage & kUsageDynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  glBufferData(kTarget, desc.size, bytes_.data(), dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  if (!kKeepsBytes) std::vector<u8>().swap(bytes_);
 }
 
 template <typename Interface, GLenum kTarget>
@@ -259,15 +272,41 @@ GlBuffer<Interface, kTarget>::~GlBuffer() {
 }
 
 template <typename Interface, GLenum kTarget>
+bool GlBuffer<Interface, kTarget>::TurnsDynamic(u32 flags) const {
+  return !dynamic_ && (flags & kLockReadOnly) == 0 && (written_ || (flags & kLockDiscard) != 0);
+}
+
+template <typename Interface, GLenum kTarget>
+void GlBuffer<Interface, kTarget>::RespecifyDynamic(bool keepBytes) {
+  std::vector<u8> kept(keepBytes ? desc_.size : 0);
+  if (keepBytes) glGetBufferSubData(kTarget, 0, desc_.size, kept.data());
+  glBufferData(kTarget, desc_.size, keepBytes ? kept.data() : nullptr, GL_DYNAMIC_DRAW);
+  dynamic_ = true;
+}
+
+template <typename Interface, GLenum kTarget>
 GfxResult GlBuffer<Interface, kTarget>::Lock(u32 offset, u32 size, u8** data, u32 flags) {
   if (!device_->OnOwnerThread()) return kGfxInvalidCall;
   const u32 length = size == 0 && offset <= desc_.size ? desc_.size - offset : size;
   if (data == nullptr || locked_ || offset > desc_.size || length > desc_.size - offset) return kGfxInvalidCall;
+  u8* start = kKeepsBytes ? bytes_.data() + offset : &emptyLock_;
+  if (!kKeepsBytes && length != 0) {
+    if (!device_->MakeCurrent()) return kGfxInvalidCall;
+    // Draws already merged read the old bytes.
+    device_->FlushPending();
+    device_->State().BindBuffer(kTarget, name_);
+    const bool whole = length == desc_.size;
+    if (TurnsDynamic(flags)) RespecifyDynamic(!whole || (flags & kLockDiscard) == 0);
+    start = static_cast<u8*>(glMapBufferRange(kTarget, offset, length, BufferMapAccess(flags, whole)));
+    if (start == nullptr) return kGfxInvalidCall;
+    mapped_ = true;
+    written_ = written_ || (flags & kLockReadOnly) == 0;
+  }
   locked_ = true;
   lockOffset_ = offset;
   lockSize_ = length;
   lockFlags_ = flags;
-  *data = bytes_.data() + offset;
+  *data = start;
   return kGfxOk;
 }
 
@@ -275,15 +314,24 @@ template <typename Interface, GLenum kTarget>
 GfxResult GlBuffer<Interface, kTarget>::Unlock() {
   if (!device_->OnOwnerThread() || !locked_) return kGfxInvalidCall;
   locked_ = false;
+  if (mapped_) {
+    mapped_ = false;
+    if (!device_->MakeCurrent()) return kGfxOk;
+    device_->State().BindBuffer(kTarget, name_);
+    glUnmapBuffer(kTarget);
+    return kGfxOk;
+  }
   if ((lockFlags_ & kLockReadOnly) != 0 || lockSize_ == 0 || !device_->MakeCurrent()) return kGfxOk;
   device_->FlushPending();
   GlState& gl = device_->State();
   gl.BindBuffer(kTarget, name_);
-  if ((lockFlags_ & kLockDiscard) != 0) {
+  if ((lockFlags_ & kLockDiscard) != 0 || TurnsDynamic(lockFlags_)) {
     glBufferData(kTarget, desc_.size, bytes_.data(), GL_DYNAMIC_DRAW);
+    dynamic_ = true;
   } else {
     glBufferSubData(kTarget, lockOffset_, lockSize_, bytes_.data() + lockOffset_);
   }
+  written_ = true;
   return kGfxOk;
 }
 

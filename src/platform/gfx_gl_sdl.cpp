@@ -10,13 +10,14 @@ class SdlGlContext final : public GlContext {
  public:
   SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
     SDL_GetWindowGammaRamp(window_, original_.red, original_.green, original_.blue);
+    ForgetCurrent();  // its maker made it current
   }
   ~SdlGlContext() override {
     if (gammaChanged_) SDL_SetWindowGammaRamp(window_, original_.red, original_.green, original_.blue);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
-  bool MakeCurrent() override {
+  bool Activate() override {
     if (SDL_GL_GetCurrentContext() == context_) return true;
     return SDL_GL_MakeCurrent(window_, context_) == 0;
   }

@@ -2,6 +2,7 @@
 // batches use.
 #include "render/render_buffer.h"
 
+#include "platform/streaming_copy.h"
 #include "render/render_device.h"
 
 using namespace platform::gfx;
@@ -30,14 +31,20 @@ CRenderBuffer<RecordSize>::~CRenderBuffer() {
 namespace {
 
 // Copies count items of itemBytes into the whole device buffer; a missing buffer or one too
-// small for them is left alone.
+// small for them is left alone. Vertices go around the cache: the device reads them, nothing
+// here does. Indices are few, and a device that checks them reads them at once.
 template <class Buffer>
 GfxResult CopyIntoBuffer(Buffer* buffer, u32 capacity, const void* items, u32 count, u32 itemBytes, u32 lockFlags) {
   if (buffer == nullptr || count > capacity) return kGfxInvalidCall;
   u8* data = nullptr;
   const GfxResult locked = buffer->Lock(0, 0, &data, lockFlags);
   if (locked != kGfxOk || data == nullptr) return locked;
-  std::memcpy(data, items, std::size_t(count) * itemBytes);
+  if constexpr (std::is_same_v<Buffer, IGfxVertexBuffer>) {
+    platform::StreamCopy(data, items, std::size_t(count) * itemBytes);
+    platform::FinishStreamedCopies();
+  } else {
+    std::memcpy(data, items, std::size_t(count) * itemBytes);
+  }
   return buffer->Unlock();
 }
 

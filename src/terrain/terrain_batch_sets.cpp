@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/streaming_copy.h"
 #include "render/render_device.h"
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_console.h"
@@ -54,11 +55,11 @@ void CTerrainBatchSet::AddCellQuad(const CTerrainBatch::Record* vertices, u32 te
   if (vertices == nullptr) return;
   CTerrainBatch::Record* records = AppendCellQuad(textureIndex, kind);
   if (records == nullptr) return;
-  // Fixed sizes, so that the copies compile to plain moves.
+  // Fixed sizes, so that the copies unroll; a frame's cells are read again only by the upload.
   if (kind == kWaterKind)
-    std::memcpy(static_cast<void*>(records), vertices, 4 * sizeof(CTerrainBatch::Record));
+    platform::StreamCopy(records, vertices, 4 * sizeof(CTerrainBatch::Record));
   else
-    std::memcpy(static_cast<void*>(records), vertices, 6 * sizeof(CTerrainBatch::Record));
+    platform::StreamCopy(records, vertices, 6 * sizeof(CTerrainBatch::Record));
 }
 
 CTerrainBatch::Record* CTerrainBatchSet::AppendCellQuad(u32 textureIndex, u32 kind) {
@@ -82,6 +83,7 @@ CTerrainBatch::Record* CTerrainBatchSet::AppendCellQuad(u32 textureIndex, u32 ki
 }
 
 void CTerrainBatchSet::UploadAll() {
+  platform::FinishStreamedCopies();
   for (u32 kind = 0; kind < kTerrainKindCount; ++kind) {
     for (u32 i = 0; i < inUse[kind]; ++i) {
       CTerrainBatch* batch = Batch(kind, i);
@@ -91,6 +93,7 @@ void CTerrainBatchSet::UploadAll() {
 }
 
 void CTerrainBatchSet::DrawAll(u32 reset) {
+  platform::FinishStreamedCopies();
   if (renderDevice != nullptr) renderDevice->SetRenderState(kRsCullMode, kCullNone);
   for (u32 kind = 0; kind < kTerrainKindCount; ++kind) {
     for (u32 i = 0; i < inUse[kind] && renderDevice != nullptr; ++i) {

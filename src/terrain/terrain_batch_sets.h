@@ -25,7 +25,8 @@ class CTerrainBatchSet : public CRefCounted {
   i32 Init(u32 count, u32 cellCap);
   // One cell of 4 vertices (the Water kind) or 6 (the others) into the first batch of the
   // texture with room, else into the next batch of the kind; a texture index of 512 or more
-  // adds nothing.
+  // adds nothing. The copy goes around the cache: other threads see it after the next
+  // UploadAll or DrawAll (or platform::FinishStreamedCopies).
   void AddCellQuad(const CTerrainBatch::Record* vertices, u32 textureIndex, u32 kind);
   // AddCellQuad without the copy: the cell's 4 or 6 records in the chosen batch, unwritten, for
   // the caller to fill before the next call; null where AddCellQuad would add nothing.
