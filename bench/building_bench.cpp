@@ -330,21 +330,24 @@ struct GateField {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   }
   // Runs the gates until they stand still, checks that each scans once in those ticks (a gate
-  // resets its timer as it scans) and takes the order they scan in: by timer, then as they are
-  // worked. False if some gate scans more or less often.
+  // resets its timer as it scans) and keeps its state, and takes the order they scan in: by
+  // timer, then as they are worked. False if some gate moves or scans more or less often.
   bool Settle() {
     for (i32 round = 0; round < 4; ++round) TicksOfOneScanEach();
     std::vector<i32> scans(gates.size(), 0);
+    bool still = true;
     for (i32 tick = 0; tick < kTicksPerScan; ++tick)
       for (i32 i = 0; i < i32(gates.size()); ++i) {
         const i32 before = gates[i]->timer;
+        const u32 state = gates[i]->state;
         gates[i]->WorkGate();
         if (gates[i]->timer > before) ++scans[i];
+        still = still && gates[i]->state == state;
       }
     scanOrder = gates;
     std::stable_sort(scanOrder.begin(), scanOrder.end(),
                      [](CBuilding* a, CBuilding* b) { return a->timer < b->timer; });
-    return std::all_of(scans.begin(), scans.end(), [](i32 count) { return count == 1; });
+    return still && std::all_of(scans.begin(), scans.end(), [](i32 count) { return count == 1; });
   }
   // A plain walk of the blocks each gate's scan covers, in the order the gates scan, dropping
   // the dead entries on the way as the scans do; counts the live entries and all it met, in ns.
@@ -423,7 +426,7 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
   i64 gateEntries = 0;
   {
     GateField empty(false);
-    if (!empty.Settle()) return state.SkipWithError("a gate without units scans out of step");
+    if (!empty.Settle()) return state.SkipWithError("a gate without units moves or scans out of step");
     i64 all = 0;
     for (i32 round = 0; round < kRounds; ++round) {
       emptyTicksNs = std::min(emptyTicksNs, empty.TicksOfOneScanEach());
@@ -431,7 +434,7 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
     }
   }
   GateField field(true);
-  if (!field.Settle()) return state.SkipWithError("a gate among units scans out of step");
+  if (!field.Settle()) return state.SkipWithError("a gate among units moves or scans out of step");
   i64 live = 0, all = 0;
   double walkNs = 1e300;
   for (i32 round = 0; round < kRounds; ++round) {
