@@ -141,15 +141,17 @@ i32 CBuilding::ScanGateApproach() {
       WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
         if ((classId & kClassUnit) != kClassUnit) return false;
         auto* unit = static_cast<COwnedObject*>(object);
-        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
-        // Once a friend is near, only an enemy can change the answer.
-        if (isFriend && friendNear) return false;
+        auto friendly = [&] { return unit->player && (unit->player->GetPlayerBit() & friends); };
+        // Once a friend is near, only an enemy can change the answer: the player sorts out the
+        // most units then, and the position before.
+        if (friendNear && friendly()) return false;
         const CMapPos at = unit->position;
         if (at.Layer() != layer) return false;
         // Most units of the blocks are out of reach: the box sorts them out before the distances.
         if (at.x + kEnemyReach < x0 || at.x > x1 + kEnemyReach || at.y + kEnemyReach < y0 ||
             at.y > y1 + kEnemyReach)
           return false;
+        const bool isFriend = !friendNear && friendly();
         i32 nearest = kEnemyReach + 1;
         for (i32 i = 0; i < kMaxGateCells; ++i)
           nearest = std::min(nearest, OctagonalDistance(at.x - cellX[i], at.y - cellY[i]));
