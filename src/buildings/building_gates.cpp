@@ -142,8 +142,8 @@ i32 CBuilding::ScanGateApproach() {
         if ((classId & kClassUnit) != kClassUnit) return false;
         auto* unit = static_cast<COwnedObject*>(object);
         auto friendly = [&] { return unit->player && (unit->player->GetPlayerBit() & friends); };
-        // Once a friend is near, only an enemy can change the answer: the player sorts out the
-        // most units then, and the position before.
+        // Once a friend is near, only an enemy can change the answer: from then on the player
+        // sorts out most units, and until then their position does.
         if (friendNear && friendly()) return false;
         const CMapPos at = unit->position;
         if (at.Layer() != layer) return false;
