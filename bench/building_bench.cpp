@@ -320,20 +320,42 @@ struct GateField {
                       dead[i]);
     }
   }
-  // Ten ticks of every automatic gate: each scans once, as its timer runs out; in ns.
-  double TenTicks() {
+  // The ticks from one scan of a gate to its next: the timer counts the ten ticks between
+  // scans down, so every automatic gate scans once in eleven ticks; in ns.
+  static constexpr i32 kTicksPerScan = 11;
+  double TicksOfOneScanEach() {
     const auto start = Clock::now();
-    for (i32 tick = 0; tick < 10; ++tick)
+    for (i32 tick = 0; tick < kTicksPerScan; ++tick)
       for (CBuilding* gate : gates) gate->WorkGate();
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   }
-  // A plain walk of the blocks each gate's scan covers, dropping the dead entries on the way as
-  // the scans do; counts the live entries and all it met, in ns.
+  // Runs the gates until they stand still, checks that each scans once in those ticks (a gate
+  // resets its timer as it scans) and keeps its state, and takes the order they scan in: by
+  // timer, then as they are worked. False if some gate moves or scans more or less often.
+  bool Settle() {
+    for (i32 round = 0; round < 4; ++round) TicksOfOneScanEach();
+    std::vector<i32> scans(gates.size(), 0);
+    bool still = true;
+    for (i32 tick = 0; tick < kTicksPerScan; ++tick)
+      for (i32 i = 0; i < i32(gates.size()); ++i) {
+        const i32 before = gates[i]->timer;
+        const u32 state = gates[i]->state;
+        gates[i]->WorkGate();
+        if (gates[i]->timer > before) ++scans[i];
+        still = still && gates[i]->state == state;
+      }
+    scanOrder = gates;
+    std::stable_sort(scanOrder.begin(), scanOrder.end(),
+                     [](CBuilding* a, CBuilding* b) { return a->timer < b->timer; });
+    return still && std::all_of(scans.begin(), scans.end(), [](i32 count) { return count == 1; });
+  }
+  // A plain walk of the blocks each gate's scan covers, in the order the gates scan, dropping
+  // the dead entries on the way as the scans do; counts the live entries and all it met, in ns.
   double WalkScannedBlocks(i64& live, i64& all) {
     live = all = 0;
     i64 sum = 0;
     const auto start = Clock::now();
-    for (CBuilding* gate : gates) {
+    for (CBuilding* gate : scanOrder) {
       CMapPos points[kMaxGateCells];
       const i32 count = gate->GetGateCells(points, 0);
       i32 bx0 = kBlockMapSize, by0 = kBlockMapSize, bx1 = -1, by1 = -1;
@@ -360,6 +382,7 @@ struct GateField {
   CLevel level;
   BenchOwner owner{3};
   std::vector<CBuilding*> gates;
+  std::vector<CBuilding*> scanOrder;
   std::vector<BenchWalker*> walkers;
   std::vector<BenchWalker*> dead;
 };
@@ -391,24 +414,27 @@ void BM_GateCellQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_GateCellQueries)->Unit(benchmark::kMicrosecond);
 
-// The scans' cost per live block entry, over what the same ticks cost without units, against
-// the same for a plain walk of the blocks. The gates settle first: open where friends are near.
+// The scans' cost per live entry of the units in the blocks, over what the same ticks cost
+// without units, against the same for a plain walk of the blocks in the order the gates scan.
+// The gates settle first: open where friends are near.
 void BM_GateScansAmongUnits(benchmark::State& state) {
   // Each reference is the least of many rounds: with 20, the ticks without units often came
   // out high on a shared machine, which hid most of the scans' own cost.
   constexpr i32 kRounds = 2000;
   double emptyTicksNs = 1e300, emptyWalkNs = 1e300;
+  // The gates' own entries, which the runs without units walk as well.
+  i64 gateEntries = 0;
   {
     GateField empty(false);
-    for (i32 round = 0; round < 4; ++round) empty.TenTicks();
-    i64 live = 0, all = 0;
+    if (!empty.Settle()) return state.SkipWithError("a gate without units moves or scans out of step");
+    i64 all = 0;
     for (i32 round = 0; round < kRounds; ++round) {
-      emptyTicksNs = std::min(emptyTicksNs, empty.TenTicks());
-      emptyWalkNs = std::min(emptyWalkNs, empty.WalkScannedBlocks(live, all));
+      emptyTicksNs = std::min(emptyTicksNs, empty.TicksOfOneScanEach());
+      emptyWalkNs = std::min(emptyWalkNs, empty.WalkScannedBlocks(gateEntries, all));
     }
   }
   GateField field(true);
-  for (i32 round = 0; round < 4; ++round) field.TenTicks();
+  if (!field.Settle()) return state.SkipWithError("a gate among units moves or scans out of step");
   i64 live = 0, all = 0;
   double walkNs = 1e300;
   for (i32 round = 0; round < kRounds; ++round) {
@@ -420,12 +446,15 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
     state.PauseTiming();
     field.RestoreDeadEntries();
     state.ResumeTiming();
-    ticksNs = std::min(ticksNs, field.TenTicks());
+    ticksNs = std::min(ticksNs, field.TicksOfOneScanEach());
   }
-  const double entries = double(live > 0 ? live : 1);
+  // The subtraction takes the gates' own entries out of the times, so out of the count too.
+  const i64 unitEntries = live - gateEntries;
+  const double entries = double(unitEntries > 0 ? unitEntries : 1);
   const double perLive = std::max(ticksNs - emptyTicksNs, 0.0) / entries;
   const double referencePerLive = std::max(walkNs - emptyWalkNs, 0.0) / entries;
-  state.counters["live_entries"] = double(live);
+  state.counters["live_entries"] = double(unitEntries);
+  state.counters["gate_entries"] = double(gateEntries);
   state.counters["dead_share"] = double(kDeadWalkers) / double(kWalkers + kDeadWalkers);
   state.counters["dead_met_share"] = all > 0 ? double(all - live) / double(all) : 0;
   state.counters["ns_per_live_entry"] = perLive;

@@ -119,6 +119,13 @@ i32 CBuilding::ScanGateApproach() {
     bx1 = std::max(bx1, (i32(points[i].x) + kFriendReach) >> 10);
     by1 = std::max(by1, (i32(points[i].y) + kFriendReach) >> 10);
   }
+  // Every slot filled, the missing ones with the first cell: the nearest cell is the same and
+  // the distances need no loop.
+  i32 cellX[kMaxGateCells], cellY[kMaxGateCells];
+  for (i32 i = 0; i < kMaxGateCells; ++i) {
+    cellX[i] = points[i < count ? i : 0].x;
+    cellY[i] = points[i < count ? i : 0].y;
+  }
   bx0 = std::max(bx0, world.x0 / kBlockSize);
   by0 = std::max(by0, world.y0 / kBlockSize);
   bx1 = std::min(bx1, (world.x1 - 1) / kBlockSize);
@@ -134,23 +141,25 @@ i32 CBuilding::ScanGateApproach() {
       WalkBlockList(block, [&](CObjectBase* object, u32 classId) {
         if ((classId & kClassUnit) != kClassUnit) return false;
         auto* unit = static_cast<COwnedObject*>(object);
-        const bool isFriend = unit->player && (unit->player->GetPlayerBit() & friends);
-        // Once a friend is near, only an enemy can change the answer.
-        if (isFriend && friendNear) return false;
+        auto friendly = [&] { return unit->player && (unit->player->GetPlayerBit() & friends); };
+        // Once a friend is near, only an enemy can change the answer: from then on the player
+        // sorts out most units, and until then their position does.
+        if (friendNear && friendly()) return false;
         const CMapPos at = unit->position;
         if (at.Layer() != layer) return false;
-        // The nearest gate cell first: most units of the blocks are out of reach.
+        // Most units of the blocks are out of reach: the box sorts them out before the distances.
         if (at.x + kEnemyReach < x0 || at.x > x1 + kEnemyReach || at.y + kEnemyReach < y0 ||
             at.y > y1 + kEnemyReach)
           return false;
+        const bool isFriend = !friendNear && friendly();
         i32 nearest = kEnemyReach + 1;
-        for (i32 i = 0; i < count; ++i)
-          nearest = std::min(nearest, OctagonalDistance(i32(at.x) - points[i].x,
-                                                        i32(at.y) - points[i].y));
-        if (nearest > kEnemyReach) return false;
+        for (i32 i = 0; i < kMaxGateCells; ++i)
+          nearest = std::min(nearest, OctagonalDistance(at.x - cellX[i], at.y - cellY[i]));
+        // A friend farther than its own reach changes nothing, seen or not.
+        if (nearest > (isFriend ? kFriendReach : kEnemyReach)) return false;
         if (!CountsForGate(*unit, ownBit)) return false;
         if (!isFriend) return enemyNear = true;
-        if (nearest <= kFriendReach) friendNear = true;
+        friendNear = true;
         return false;
       });
     }

@@ -56,8 +56,13 @@ u32 NextLiveDroppingDead(CObjectRefArray* list, i32& index);
 u32 NextLiveDroppingDead(CClassedObjectArray* list, i32& index);
 template <class List>
 inline u32 NextLiveIn(List* list, i32& index) {
-  // Most entries are live: those need no call.
-  if (list && index + 1 < list->GetSize()) {
+  // Most entries are live and most walks end without a dead entry: those need no call.
+  if (list) {
+    const i32 size = list->GetSize();
+    if (index + 1 >= size) {
+      if (index < size) index = size;
+      return 0;
+    }
     const auto& next = (*list)[index + 1];
     if (next && next->IsInitialized()) {
       ++index;

@@ -9,7 +9,10 @@
 constexpr i32 OctagonalDistance(i32 dx, i32 dy) {
   const i32 a = dx < 0 ? -dx : dx;
   const i32 b = dy < 0 ? -dy : dy;
-  return a > b ? a + b / 2 : b + a / 2;
+  // As the larger and the smaller, so that it compiles without a branch.
+  const i32 larger = a > b ? a : b;
+  const i32 smaller = a > b ? b : a;
+  return larger + smaller / 2;
 }
 
 // Cells that scripts name may be anything; far outside the map they all measure alike.
