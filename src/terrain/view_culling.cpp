@@ -24,7 +24,6 @@ constexpr float kInsideLeft = -1.6f, kInsideRight = 1.7f;
 constexpr float kInsideBottom = -2.0f, kInsideTop = 1.05f;
 constexpr float kNoPick = 65535.0f;
 constexpr float kPickMargin = 4.0f;  // a later hit must be this much nearer to win
-constexpr u32 kDilationPasses = 3;
 
 struct CCullBounds {
   i32 x0, y0, x1, y1;  // inclusive
@@ -88,46 +87,6 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   return true;
 }
 
-// Per column of the range: which cells have a drawn cell of the range within one row.
-void DrawnWithinOneRow(const u8* column, i32 ya, i32 yb, u8* out) {
-  u8 padded[kMapSize + 4] = {};  // index y + 2; zero outside ya..yb
-  for (i32 y = ya; y <= yb; ++y) padded[y + 2] = column[y] & kCellMarkDrawn;
-  for (i32 y = ya - 1; y <= yb + 1; ++y) out[y] = padded[y + 1] | padded[y + 2] | padded[y + 3];
-}
-
-}  // namespace
-
-void DilateVisibleCells(const CVisibleArea& area) {
-  u8* v = VisibilityMap.marks;
-  static u8 nearDrawn[kMapCells];  // per column of the range, DrawnWithinOneRow
-  static const u8 kNone[kMapSize] = {};
-  for (i32 r = 1; r <= i32(kDilationPasses); ++r) {
-    const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, kMapSize - 2);
-    const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, kMapSize - 2);
-    if (xa > xb || ya > yb) continue;
-    for (i32 x = xa; x <= xb; ++x) DrawnWithinOneRow(v + VisibilityIndex(x, 0), ya, yb, nearDrawn + VisibilityIndex(x, 0));
-    // A cell next to a drawn cell of the range, not drawn itself, is marked: the marks spread
-    // from every drawn cell of the range, gathered per receiving cell.
-    for (i32 x = xa - 1; x <= xb + 1; ++x) {
-      const u8* left = x - 1 >= xa ? nearDrawn + VisibilityIndex(x - 1, 0) : kNone;
-      const u8* self = x >= xa && x <= xb ? nearDrawn + VisibilityIndex(x, 0) : kNone;
-      const u8* right = x + 1 <= xb ? nearDrawn + VisibilityIndex(x + 1, 0) : kNone;
-      u8* cells = v + VisibilityIndex(x, 0);
-      for (i32 y = ya - 1; y <= yb + 1; ++y) {
-        const bool marked = (left[y] | self[y] | right[y]) != 0 && (cells[y] & kCellMarkDrawn) == 0;
-        cells[y] = u8(cells[y] | (marked ? kCellDilationMark : 0));
-      }
-    }
-    for (i32 x = xa; x <= xb; ++x) {
-      u8* cells = v + VisibilityIndex(x, 0);
-      for (i32 y = ya; y <= yb; ++y) {
-        if (cells[y] & kCellDilationMark) cells[y] = u8((cells[y] & ~kCellDilationMark) | kCellMarkDrawn);
-      }
-    }
-  }
-}
-
-namespace {
 
 // Drawn and accepted: a corner that only the dilation added has no projected point, and its
 // cleared (0, 0) would put it at the middle of the view.
