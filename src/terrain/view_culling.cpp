@@ -69,6 +69,11 @@ class CPendingStack {
     data = storage.data();
   }
   void Push(u16 entry) { data[top++] = entry; }
+  // Without a branch: the entry is written either way and counted only when wanted.
+  void PushWhen(u16 entry, bool wanted) {
+    data[top] = entry;
+    top += wanted ? 1 : 0;
+  }
   bool IsEmpty() const { return top == 0; }
   u16 Pop() { return data[--top]; }
 
@@ -87,6 +92,188 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   return true;
 }
 
+
+// What the culling tests of a cell: the higher of the ground and the water surface, and the
+// mark an accepted cell gets.
+struct CCullSample {
+  u16 tested;
+  u8 mark;
+};
+
+inline CCullSample SampleCell(i32 index, bool underground) {
+  const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
+  const u16 water = underground ? 0 : WaterSurfaceAt(index);
+  const u8 mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+  return {water > ground ? water : ground, mark};
+}
+
+// The fill's verdict on every cell it can reach once its first cells are in, over a map with
+// a border of closed cells so that a neighbour needs no bounds test. Open cells hold the mark
+// they get when accepted.
+constexpr i32 kFillStride = kMapSize + 2;
+constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the reach
+constexpr u8 kFillRejected = 1;  // outside the window or the view distance
+constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
+
+// One culling: the flood fill from the cell under the camera target. The first cells follow
+// the fill's order one test at a time, since they count even off screen; after them a cell's
+// verdict no longer depends on the order, so the rest of the fill reads verdicts taken row by
+// row beforehand and pushes only the cells that will be accepted. Both visit the neighbours
+// in the same order, and the accepted set is the same as one test per popped cell gives.
+class CCullPass {
+ public:
+  CCullPass(CVisibleCells& cells, const CCullBounds& bounds)
+      : m(cameraMatrices.viewProjection),
+        bounds(bounds),
+        tx(CurrentCamera.x),
+        ty(CurrentCamera.y),
+        reach(cells.viewDistance + 3.0f),
+        underground(CurrentCamera.layer != 0),
+        marks(VisibilityMap.marks),
+        screen(cells.screenPositions),
+        pending(cells.pending) {
+    pending.Push(PackCell(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1)));
+  }
+
+  void FillFirstCells() {
+    while (!pending.IsEmpty() && accepted < kCellsAlwaysInside) {
+      const u16 entry = pending.Pop();
+      const i32 x = entry & 0xFF, y = entry >> 8;
+      if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) continue;
+      const CCullSample sample = SampleCell(CellIndex(x, y), underground);
+      float p[3] = {};
+      Project(m, float(x), float(y), float(sample.tested) / 256.0f, p);
+      if (ViewDistanceOf(tx - float(x), ty - float(y)) > reach) continue;
+      pending.MakeRoomForNeighbours();
+      if (PushNeighbour(pending, bounds, marks, x - 1, y)) {
+        PushNeighbour(pending, bounds, marks, x - 1, y - 1);
+        PushNeighbour(pending, bounds, marks, x - 1, y + 1);
+      }
+      if (PushNeighbour(pending, bounds, marks, x + 1, y)) {
+        PushNeighbour(pending, bounds, marks, x + 1, y + 1);
+        PushNeighbour(pending, bounds, marks, x + 1, y - 1);
+      }
+      PushNeighbour(pending, bounds, marks, x, y - 1);
+      PushNeighbour(pending, bounds, marks, x, y + 1);
+      Accept(x, y, sample.mark, {p[0], p[1]});
+      firstCells[accepted - 1] = FillIndex(x, y);
+    }
+  }
+
+  void FillTheRest() {
+    if (pending.IsEmpty()) return;
+    TakeVerdicts();
+    u8* const verdict = fill.verdict;
+    while (!pending.IsEmpty()) {
+      const u16 entry = pending.Pop();
+      const i32 x = entry & 0xFF, y = entry >> 8;
+      u8* const cell = verdict + FillIndex(x, y);
+      const u8 mark = *cell;
+      if (mark <= kFillRejected) continue;
+      *cell = kFillClosed;
+      pending.MakeRoomForNeighbours();
+      const u8 left = cell[-1], right = cell[1];
+      pending.PushWhen(u16(entry - 1), left > kFillRejected);
+      pending.PushWhen(u16(entry - 1 - kMapSize), left != kFillClosed && cell[-1 - kFillStride] > kFillRejected);
+      pending.PushWhen(u16(entry - 1 + kMapSize), left != kFillClosed && cell[-1 + kFillStride] > kFillRejected);
+      pending.PushWhen(u16(entry + 1), right > kFillRejected);
+      pending.PushWhen(u16(entry + 1 + kMapSize), right != kFillClosed && cell[1 + kFillStride] > kFillRejected);
+      pending.PushWhen(u16(entry + 1 - kMapSize), right != kFillClosed && cell[1 - kFillStride] > kFillRejected);
+      pending.PushWhen(u16(entry - kMapSize), cell[-kFillStride] > kFillRejected);
+      pending.PushWhen(u16(entry + kMapSize), cell[kFillStride] > kFillRejected);
+      Accept(x, y, mark, {fill.sx[CellIndex(x, y)], fill.sy[CellIndex(x, y)]});
+    }
+  }
+
+  u32 Accepted() const { return accepted; }
+  const CVisibleArea& Area() const { return area; }
+
+ private:
+  struct CFillMap {
+    u8 verdict[kFillStride * kFillStride];
+    float sx[kMapCells], sy[kMapCells];  // index CellIndex; where an open cell projects
+  };
+
+  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point) {
+    screen[VisibilityIndex(x, y)] = point;
+    marks[VisibilityIndex(x, y)] = mark;
+    area.x0 = std::min(area.x0, x);
+    area.y0 = std::min(area.y0, y);
+    area.x1 = std::max(area.x1, x);
+    area.y1 = std::max(area.y1, y);
+    ++accepted;
+  }
+
+  // Every cell of the bounds within the reach's square, row by row; the rest stays closed, as
+  // does every cell accepted so far.
+  void TakeVerdicts() {
+    std::memset(fill.verdict, kFillClosed, sizeof fill.verdict);
+    const float lo = -1.0f, hi = float(kMapSize);
+    const i32 xa = std::max(bounds.x0, i32(std::clamp(std::floor(tx - reach), lo, hi)));
+    const i32 xb = std::min(bounds.x1, i32(std::clamp(std::ceil(tx + reach), lo, hi)));
+    const i32 ya = std::max(bounds.y0, i32(std::clamp(std::floor(ty - reach), lo, hi)));
+    const i32 yb = std::min(bounds.y1, i32(std::clamp(std::ceil(ty + reach), lo, hi)));
+    if (xa > xb) return;
+    for (i32 y = ya; y <= yb; ++y) {
+      CRowVerdicts row;
+      TestRow(y, row);
+      u8* const verdicts = fill.verdict + FillIndex(0, y);
+      for (i32 x = xa; x <= xb; ++x) verdicts[x] = row.inside[x] != 0 ? row.mark[x] : kFillRejected;
+      std::memcpy(fill.sx + CellIndex(xa, y), row.sx + xa, sizeof(float) * std::size_t(xb - xa + 1));
+      std::memcpy(fill.sy + CellIndex(xa, y), row.sy + xa, sizeof(float) * std::size_t(xb - xa + 1));
+    }
+    for (u32 i = 0; i < accepted; ++i) fill.verdict[firstCells[i]] = kFillClosed;
+  }
+
+  // The cell tests of a whole row as plain array loops of a fixed length, which the compiler
+  // turns into vector code; each lane computes what Project, InsideWindow and the distance test
+  // compute for one cell.
+  struct CRowVerdicts {
+    float z[kMapSize];
+    float sx[kMapSize], sy[kMapSize];
+    i32 inside[kMapSize];
+    u8 mark[kMapSize];
+  };
+
+  void TestRow(i32 y, CRowVerdicts& row) const {
+    const u16* const altitude = cellMaps.altitude + CellIndex(0, y);
+    const u16* const layer = cellMaps.heightLayer + CellIndex(0, y);
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const u16 ground = underground ? kUndergroundCullHeight : altitude[x];
+      const u16 water = underground ? 0 : u16(layer[x] & kWaterSurfaceMask);
+      row.z[x] = float(water > ground ? water : ground) / 256.0f;
+      row.mark[x] = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+    }
+    const float fy = float(y);
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const float fx = float(x), z = row.z[x];
+      const float w = fx * m.m[0][3] + fy * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+      const float k = 1.0f / w;
+      const float px = (fx * m.m[0][0] + fy * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) * k;
+      const float py = (fx * m.m[0][1] + fy * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) * k;
+      const float pz = (fx * m.m[0][2] + fy * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) * k;
+      const float dx = std::fabs(tx - fx), dy = std::fabs(ty - fy);
+      const float distance = (dx < dy ? dy : dx) + 0.5f * (dy < dx ? dy : dx);
+      row.inside[x] = (w > 1e-6f) & (px >= kInsideLeft) & (px <= kInsideRight) & (py >= kInsideBottom) &
+                      (py <= kInsideTop) & (pz > 0.0f) & (pz < 1.0f) & !(distance > reach);
+      row.sx[x] = px;
+      row.sy[x] = py;
+    }
+  }
+
+  static inline CFillMap fill;
+  // Copies, so that the stores into the byte maps do not make the loops reload them.
+  const platform::gfx::GfxMatrix m;
+  const CCullBounds bounds;
+  const float tx, ty, reach;
+  const bool underground;
+  u8* const marks;
+  CScreenPoint* const screen;
+  CPendingStack pending;
+  CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
+  u32 accepted = 0;
+  i32 firstCells[kCellsAlwaysInside] = {};
+};
 
 // Drawn and accepted: a corner that only the dilation added has no projected point, and its
 // cleared (0, 0) would put it at the middle of the view.
@@ -166,56 +353,15 @@ void CTerrainX::PrepareFrame() {
 
 i32 CTerrainX::CullView() {
   CVisibleCells& cells = VisibleCells;
-  CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
   VisibilityMap.Clear();
   std::memset(static_cast<void*>(cells.screenPositions), 0, sizeof cells.screenPositions);
-  const CCullBounds bounds = CurrentCullBounds();
-  const float tx = CurrentCamera.x, ty = CurrentCamera.y;
-  CPendingStack pending(cells.pending);
-  pending.Push(PackCell(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1)));
   CCamera::BuildViewProjection();
-  // Copies, so that the stores into the byte maps do not make the loop reload them.
-  const platform::gfx::GfxMatrix m = cameraMatrices.viewProjection;
-  const bool underground = CurrentCamera.layer != 0;
-  const float reach = cells.viewDistance + 3.0f;
-  u8* const marks = VisibilityMap.marks;
-  CScreenPoint* const screen = cells.screenPositions;
-  u32 accepted = 0;
-  while (!pending.IsEmpty()) {
-    const u16 entry = pending.Pop();
-    const i32 x = entry & 0xFF, y = entry >> 8;
-    u8& mark = marks[VisibilityIndex(x, y)];
-    if (mark & kCellMarkDrawn) continue;
-    const i32 index = CellIndex(x, y);
-    const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
-    const u16 water = underground ? 0 : WaterSurfaceAt(index);
-    const u16 tested = water > ground ? water : ground;
-    float p[3] = {};
-    const bool projected = Project(m, float(x), float(y), float(tested) / 256.0f, p);
-    const bool inside = accepted < kCellsAlwaysInside || (projected && InsideWindow(p));
-    if (!inside || ViewDistanceOf(tx - float(x), ty - float(y)) > reach) continue;
-    screen[VisibilityIndex(x, y)] = {p[0], p[1]};
-    area.x0 = std::min(area.x0, x);
-    area.y0 = std::min(area.y0, y);
-    area.x1 = std::max(area.x1, x);
-    area.y1 = std::max(area.y1, y);
-    pending.MakeRoomForNeighbours();
-    if (PushNeighbour(pending, bounds, marks, x - 1, y)) {
-      PushNeighbour(pending, bounds, marks, x - 1, y - 1);
-      PushNeighbour(pending, bounds, marks, x - 1, y + 1);
-    }
-    if (PushNeighbour(pending, bounds, marks, x + 1, y)) {
-      PushNeighbour(pending, bounds, marks, x + 1, y + 1);
-      PushNeighbour(pending, bounds, marks, x + 1, y - 1);
-    }
-    PushNeighbour(pending, bounds, marks, x, y - 1);
-    PushNeighbour(pending, bounds, marks, x, y + 1);
-    mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
-    ++accepted;
-  }
-  cells.acceptedCount = accepted;
-  visibleArea = area;
-  return accepted > 0 ? 1 : 0;
+  CCullPass pass(cells, CurrentCullBounds());
+  pass.FillFirstCells();
+  pass.FillTheRest();
+  cells.acceptedCount = pass.Accepted();
+  visibleArea = pass.Area();
+  return pass.Accepted() > 0 ? 1 : 0;
 }
 
 void CTerrainX::AdjustViewDistance(float delta) {
