@@ -218,7 +218,7 @@ class CCullPass {
       CRowVerdicts row;
       TestRow(y, row);
       u8* const verdicts = fill.verdict + FillIndex(0, y);
-      for (i32 x = xa; x <= xb; ++x) verdicts[x] = row.inside[x] != 0 ? row.mark[x] : kFillRejected;
+      for (i32 x = xa; x <= xb; ++x) verdicts[x] = u8(row.verdict[x]);
       std::memcpy(fill.sx + CellIndex(xa, y), row.sx + xa, sizeof(float) * std::size_t(xb - xa + 1));
       std::memcpy(fill.sy + CellIndex(xa, y), row.sy + xa, sizeof(float) * std::size_t(xb - xa + 1));
     }
@@ -229,24 +229,28 @@ class CCullPass {
   // turns into vector code; each lane computes what Project, InsideWindow and the distance test
   // compute for one cell.
   struct CRowVerdicts {
-    float z[kMapSize];
+    i32 tested[kMapSize];
+    i32 mark[kMapSize];
     float sx[kMapSize], sy[kMapSize];
-    i32 inside[kMapSize];
-    u8 mark[kMapSize];
+    i32 verdict[kMapSize];
   };
 
   void TestRow(i32 y, CRowVerdicts& row) const {
-    const u16* const altitude = cellMaps.altitude + CellIndex(0, y);
-    const u16* const layer = cellMaps.heightLayer + CellIndex(0, y);
-    for (i32 x = 0; x < kMapSize; ++x) {
-      const u16 ground = underground ? kUndergroundCullHeight : altitude[x];
-      const u16 water = underground ? 0 : u16(layer[x] & kWaterSurfaceMask);
-      row.z[x] = float(water > ground ? water : ground) / 256.0f;
-      row.mark[x] = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+    if (underground) {
+      std::fill_n(row.tested, kMapSize, i32(kUndergroundCullHeight));
+      std::fill_n(row.mark, kMapSize, i32(kCellVisible));
+    } else {
+      const u16* const altitude = cellMaps.altitude + CellIndex(0, y);
+      const u16* const layer = cellMaps.heightLayer + CellIndex(0, y);
+      for (i32 x = 0; x < kMapSize; ++x) {
+        const i32 ground = altitude[x], water = layer[x] & kWaterSurfaceMask;
+        row.tested[x] = water > ground ? water : ground;
+        row.mark[x] = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+      }
     }
     const float fy = float(y);
     for (i32 x = 0; x < kMapSize; ++x) {
-      const float fx = float(x), z = row.z[x];
+      const float fx = float(x), z = float(row.tested[x]) / 256.0f;
       const float w = fx * m.m[0][3] + fy * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
       const float k = 1.0f / w;
       const float px = (fx * m.m[0][0] + fy * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) * k;
@@ -254,8 +258,9 @@ class CCullPass {
       const float pz = (fx * m.m[0][2] + fy * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) * k;
       const float dx = std::fabs(tx - fx), dy = std::fabs(ty - fy);
       const float distance = (dx < dy ? dy : dx) + 0.5f * (dy < dx ? dy : dx);
-      row.inside[x] = (w > 1e-6f) & (px >= kInsideLeft) & (px <= kInsideRight) & (py >= kInsideBottom) &
-                      (py <= kInsideTop) & (pz > 0.0f) & (pz < 1.0f) & !(distance > reach);
+      const bool inside = (w > 1e-6f) & (px >= kInsideLeft) & (px <= kInsideRight) & (py >= kInsideBottom) &
+                          (py <= kInsideTop) & (pz > 0.0f) & (pz < 1.0f) & !(distance > reach);
+      row.verdict[x] = inside ? row.mark[x] : i32(kFillRejected);
       row.sx[x] = px;
       row.sy[x] = py;
     }
