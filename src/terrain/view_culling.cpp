@@ -56,31 +56,35 @@ inline bool InsideWindow(const float p[3]) {
 inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
 // The pending cells over the culling's storage, which keeps its size between frames and
-// doubles before an accepted cell's pushes could pass its end, so a push never checks.
+// doubles before an accepted cell's pushes could pass its end, so a push never checks. A
+// copy in a local lets the compiler keep the top in a register past the byte-map stores.
 class CPendingStack {
  public:
-  explicit CPendingStack(std::vector<u16>& storage) : storage(storage) {
+  explicit CPendingStack(std::vector<u16>& storage) : storage(&storage) {
     if (storage.size() < kFirstSize) storage.resize(kFirstSize);
     data = storage.data();
+    capacity = storage.size();
   }
   void MakeRoomForNeighbours() {
-    if (top + 8 <= storage.size()) return;
-    storage.resize(storage.size() * 2);
-    data = storage.data();
+    if (top + 8 <= capacity) return;
+    storage->resize(capacity * 2);
+    data = storage->data();
+    capacity = storage->size();
   }
   void Push(u16 entry) { data[top++] = entry; }
   // Without a branch: the entry is written either way and counted only when wanted.
-  void PushWhen(u16 entry, bool wanted) {
+  void PushWhen(u16 entry, u32 wanted) {
     data[top] = entry;
-    top += wanted ? 1 : 0;
+    top += wanted;
   }
   bool IsEmpty() const { return top == 0; }
   u16 Pop() { return data[--top]; }
 
  private:
   static constexpr std::size_t kFirstSize = 1 << 16;
-  std::vector<u16>& storage;
+  std::vector<u16>* storage;
   u16* data = nullptr;
+  std::size_t capacity = 0;
   std::size_t top = 0;
 };
 
@@ -110,10 +114,16 @@ inline CCullSample SampleCell(i32 index, bool underground) {
 // The fill's verdict on every cell it can reach once its first cells are in, over a map with
 // a border of closed cells so that a neighbour needs no bounds test. Open cells hold the mark
 // they get when accepted.
-constexpr i32 kFillStride = kMapSize + 2;
+constexpr i32 kFillStride = kMapSize + 1;  // the extra column closes both row ends
 constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the reach
 constexpr u8 kFillRejected = 1;  // outside the window or the view distance
 constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
+constexpr i32 kFillCells = FillIndex(kMapSize, kMapSize) + 1;
+// 1 or 0 from plain arithmetic, so that the pushes stay free of branches.
+constexpr u32 IsOpen(u8 verdict) { return (u32(verdict) + 254u) >> 8; }
+constexpr u32 IsNotClosed(u8 verdict) { return (u32(verdict) + 255u) >> 8; }
+static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotClosed(kFillRejected) == 1 &&
+              IsNotClosed(kFillClosed) == 0);
 
 // One culling: the flood fill from the cell under the camera target. The first cells follow
 // the fill's order one test at a time, since they count even off screen; after them a cell's
@@ -164,25 +174,39 @@ class CCullPass {
     if (pending.IsEmpty()) return;
     TakeVerdicts();
     u8* const verdict = fill.verdict;
-    while (!pending.IsEmpty()) {
-      const u16 entry = pending.Pop();
-      const i32 x = entry & 0xFF, y = entry >> 8;
-      u8* const cell = verdict + FillIndex(x, y);
+    CPendingStack stack = pending;
+    CVisibleArea box = area;
+    u32 count = accepted;
+    while (!stack.IsEmpty()) {
+      const u16 entry = stack.Pop();
+      u8* const cell = verdict + entry + (entry >> 8) + FillIndex(0, 0);
       const u8 mark = *cell;
       if (mark <= kFillRejected) continue;
       *cell = kFillClosed;
-      pending.MakeRoomForNeighbours();
-      const u8 left = cell[-1], right = cell[1];
-      pending.PushWhen(u16(entry - 1), left > kFillRejected);
-      pending.PushWhen(u16(entry - 1 - kMapSize), left != kFillClosed && cell[-1 - kFillStride] > kFillRejected);
-      pending.PushWhen(u16(entry - 1 + kMapSize), left != kFillClosed && cell[-1 + kFillStride] > kFillRejected);
-      pending.PushWhen(u16(entry + 1), right > kFillRejected);
-      pending.PushWhen(u16(entry + 1 + kMapSize), right != kFillClosed && cell[1 + kFillStride] > kFillRejected);
-      pending.PushWhen(u16(entry + 1 - kMapSize), right != kFillClosed && cell[1 - kFillStride] > kFillRejected);
-      pending.PushWhen(u16(entry - kMapSize), cell[-kFillStride] > kFillRejected);
-      pending.PushWhen(u16(entry + kMapSize), cell[kFillStride] > kFillRejected);
-      Accept(x, y, mark, {fill.sx[CellIndex(x, y)], fill.sy[CellIndex(x, y)]});
+      stack.MakeRoomForNeighbours();
+      // The first cells' order with the axes swapped: the fill walks along the rows, which
+      // lie in one piece in the verdicts.
+      const u32 up = IsNotClosed(cell[-kFillStride]), down = IsNotClosed(cell[kFillStride]);
+      stack.PushWhen(u16(entry - kMapSize), IsOpen(cell[-kFillStride]));
+      stack.PushWhen(u16(entry - kMapSize - 1), up & IsOpen(cell[-kFillStride - 1]));
+      stack.PushWhen(u16(entry - kMapSize + 1), up & IsOpen(cell[-kFillStride + 1]));
+      stack.PushWhen(u16(entry + kMapSize), IsOpen(cell[kFillStride]));
+      stack.PushWhen(u16(entry + kMapSize + 1), down & IsOpen(cell[kFillStride + 1]));
+      stack.PushWhen(u16(entry + kMapSize - 1), down & IsOpen(cell[kFillStride - 1]));
+      stack.PushWhen(u16(entry - 1), IsOpen(cell[-1]));
+      stack.PushWhen(u16(entry + 1), IsOpen(cell[1]));
+      const i32 x = entry & 0xFF, y = entry >> 8;
+      screen[VisibilityIndex(x, y)] = {fill.sx[entry], fill.sy[entry]};
+      marks[VisibilityIndex(x, y)] = mark;
+      box.x0 = std::min(box.x0, x);
+      box.y0 = std::min(box.y0, y);
+      box.x1 = std::max(box.x1, x);
+      box.y1 = std::max(box.y1, y);
+      ++count;
     }
+    pending = stack;
+    area = box;
+    accepted = count;
   }
 
   u32 Accepted() const { return accepted; }
@@ -190,7 +214,7 @@ class CCullPass {
 
  private:
   struct CFillMap {
-    u8 verdict[kFillStride * kFillStride];
+    u8 verdict[kFillCells];
     float sx[kMapCells], sy[kMapCells];  // index CellIndex; where an open cell projects
   };
 
