@@ -280,8 +280,7 @@ class CCullPass {
       const float px = (fx * m.m[0][0] + fy * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) * k;
       const float py = (fx * m.m[0][1] + fy * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) * k;
       const float pz = (fx * m.m[0][2] + fy * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) * k;
-      const float dx = std::fabs(tx - fx), dy = std::fabs(ty - fy);
-      const float distance = (dx < dy ? dy : dx) + 0.5f * (dy < dx ? dy : dx);
+      const float distance = ViewDistanceOf(tx - fx, ty - fy);
       const bool inside = (w > 1e-6f) & (px >= kInsideLeft) & (px <= kInsideRight) & (py >= kInsideBottom) &
                           (py <= kInsideTop) & (pz > 0.0f) & (pz < 1.0f) & !(distance > reach);
       row.verdict[x] = inside ? row.mark[x] : i32(kFillRejected);
