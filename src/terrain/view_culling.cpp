@@ -22,8 +22,6 @@ namespace {
 
 constexpr float kInsideLeft = -1.6f, kInsideRight = 1.7f;
 constexpr float kInsideBottom = -2.0f, kInsideTop = 1.05f;
-constexpr float kNoPick = 65535.0f;
-constexpr float kPickMargin = 4.0f;  // a later hit must be this much nearer to win
 
 struct CCullBounds {
   i32 x0, y0, x1, y1;  // inclusive
@@ -303,20 +301,6 @@ class CCullPass {
   i32 firstCells[kCellsAlwaysInside] = {};
 };
 
-// Drawn and accepted: a corner that only the dilation added has no projected point, and its
-// cleared (0, 0) would put it at the middle of the view.
-inline bool CornersDrawn(i32 x, i32 y) {
-  const u8* v = VisibilityMap.marks;
-  const u8 all = v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
-                 v[VisibilityIndex(x + 1, y + 1)];
-  return (all & kCellVisible) == kCellVisible;
-}
-
-inline CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
-  const CScreenPoint& p = VisibleCells.screenPositions[VisibilityIndex(x, y)];
-  return {mapping.PixelX(p.sx), mapping.PixelY(p.sy)};
-}
-
 void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
   for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize); ++y) {
     for (i32 x = std::max(area.x0, 0); x < std::min(area.x1, kMapSize); ++x) {
@@ -332,35 +316,6 @@ void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
 }
 
 }  // namespace
-
-float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
-  float best = kNoPick;
-  const CViewMapping pixels = CurrentViewMapping();
-  const CScreenPixel cursor = CursorPixel();
-  i32 pickX = 0, pickY = 0;
-  for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize - 1); ++y) {
-    for (i32 x = std::max(area.x0, 0); x < std::min(area.x1, kMapSize - 1); ++x) {
-      if (!CornersDrawn(x, y)) continue;
-      const CScreenPixel a = CornerPixel(pixels, x, y), b = CornerPixel(pixels, x + 1, y);
-      const CScreenPixel c = CornerPixel(pixels, x + 1, y + 1), d = CornerPixel(pixels, x, y + 1);
-      if (cursor.x < std::min({a.x, b.x, c.x, d.x}) || cursor.x > std::max({a.x, b.x, c.x, d.x}) ||
-          cursor.y < std::min({a.y, b.y, c.y, d.y}) || cursor.y > std::max({a.y, b.y, c.y, d.y})) {
-        continue;
-      }
-      if (!PointInTriangle2D(&a.x, &b.x, &c.x, &cursor.x, 0) && !PointInTriangle2D(&a.x, &c.x, &d.x, &cursor.x, 0)) {
-        continue;
-      }
-      const float distance = ViewDistanceOf(eyeX - float(x), eyeY - float(y));
-      if (distance + kPickMargin < best) {
-        best = distance;
-        pickX = x;
-        pickY = y;
-      }
-    }
-  }
-  CTerrainX::SetCursorCell({pickX, pickY, 0});
-  return best;
-}
 
 void CTerrainX::PrepareFrame() {
   cameraMatrices.world = platform::gfx::GfxMatrix();
