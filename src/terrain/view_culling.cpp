@@ -53,6 +53,22 @@ inline bool InsideWindow(const float p[3]) {
 
 inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
+// The fill's verdict on every cell it can reach once its first cells are in, over a map with
+// a border of closed cells so that a neighbour needs no bounds test. Open cells hold the mark
+// they get when accepted.
+constexpr i32 kFillStride = kMapSize + 1;  // the extra column closes both row ends
+constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the reach
+constexpr u8 kFillRejected = 1;  // outside the window or the view distance
+constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
+constexpr i32 kFillCells = FillIndex(kMapSize, kMapSize) + 1;
+// 1 or 0 from plain arithmetic, so that the pushes stay free of branches.
+constexpr u32 IsOpen(u8 verdict) { return (u32(verdict) + 254u) >> 8; }
+constexpr u32 IsNotClosed(u8 verdict) { return (u32(verdict) + 255u) >> 8; }
+static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotClosed(kFillRejected) == 1 &&
+              IsNotClosed(kFillClosed) == 0);
+
+inline i32 FillIndexOfEntry(u16 entry) { return entry + (entry >> 8) + FillIndex(0, 0); }
+
 // The pending cells over the culling's storage, which keeps its size between frames and
 // doubles before an accepted cell's pushes could pass its end, so a push never checks. A
 // copy in a local lets the compiler keep the top in a register past the byte-map stores.
@@ -77,6 +93,17 @@ class CPendingStack {
   }
   bool IsEmpty() const { return top == 0; }
   u16 Pop() { return data[--top]; }
+  // Drops the top four entries when none of them is open: the cells pushed again and again
+  // come back in long runs once their neighbours are in.
+  bool DropFourClosed(const u8* verdicts) {
+    if (top < 4) return false;
+    const u16* const last = data + top - 4;
+    const u32 open = IsOpen(verdicts[FillIndexOfEntry(last[0])]) | IsOpen(verdicts[FillIndexOfEntry(last[1])]) |
+                     IsOpen(verdicts[FillIndexOfEntry(last[2])]) | IsOpen(verdicts[FillIndexOfEntry(last[3])]);
+    if (open != 0) return false;
+    top -= 4;
+    return true;
+  }
 
  private:
   static constexpr std::size_t kFirstSize = 1 << 16;
@@ -108,20 +135,6 @@ inline CCullSample SampleCell(i32 index, bool underground) {
   const u8 mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
   return {water > ground ? water : ground, mark};
 }
-
-// The fill's verdict on every cell it can reach once its first cells are in, over a map with
-// a border of closed cells so that a neighbour needs no bounds test. Open cells hold the mark
-// they get when accepted.
-constexpr i32 kFillStride = kMapSize + 1;  // the extra column closes both row ends
-constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the reach
-constexpr u8 kFillRejected = 1;  // outside the window or the view distance
-constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
-constexpr i32 kFillCells = FillIndex(kMapSize, kMapSize) + 1;
-// 1 or 0 from plain arithmetic, so that the pushes stay free of branches.
-constexpr u32 IsOpen(u8 verdict) { return (u32(verdict) + 254u) >> 8; }
-constexpr u32 IsNotClosed(u8 verdict) { return (u32(verdict) + 255u) >> 8; }
-static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotClosed(kFillRejected) == 1 &&
-              IsNotClosed(kFillClosed) == 0);
 
 // One culling: the flood fill from the cell under the camera target. The first cells follow
 // the fill's order one test at a time, since they count even off screen; after them a cell's
@@ -177,9 +190,13 @@ class CCullPass {
     u32 count = accepted;
     while (!stack.IsEmpty()) {
       const u16 entry = stack.Pop();
-      u8* const cell = verdict + entry + (entry >> 8) + FillIndex(0, 0);
+      u8* const cell = verdict + FillIndexOfEntry(entry);
       const u8 mark = *cell;
-      if (mark <= kFillRejected) continue;
+      if (mark <= kFillRejected) {
+        while (stack.DropFourClosed(verdict)) {
+        }
+        continue;
+      }
       *cell = kFillClosed;
       stack.MakeRoomForNeighbours();
       // The first cells' order with the axes swapped: the fill walks along the rows, which
