@@ -50,7 +50,6 @@ inline bool InsideWindow(const float p[3]) {
          p[2] < 1.0f;
 }
 
-
 inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
 // The fill's verdict on every cell it can reach once its first cells are in, over a map with
@@ -121,7 +120,6 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   return true;
 }
 
-
 // What the culling tests of a cell: the higher of the ground and the water surface, and the
 // mark an accepted cell gets.
 struct CCullSample {
@@ -129,18 +127,22 @@ struct CCullSample {
   u8 mark;
 };
 
+inline i32 CullMark(i32 ground, i32 water) {
+  return water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+}
+
 inline CCullSample SampleCell(i32 index, bool underground) {
   const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
   const u16 water = underground ? 0 : WaterSurfaceAt(index);
-  const u8 mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
-  return {water > ground ? water : ground, mark};
+  return {water > ground ? water : ground, u8(CullMark(ground, water))};
 }
 
 // One culling: the flood fill from the cell under the camera target. The first cells follow
 // the fill's order one test at a time, since they count even off screen; after them a cell's
 // verdict no longer depends on the order, so the rest of the fill reads verdicts taken row by
-// row beforehand and pushes only the cells that will be accepted. Both visit the neighbours
-// in the same order, and the accepted set is the same as one test per popped cell gives.
+// row beforehand and pushes only the cells that will be accepted. The set it accepts is the
+// one a test per popped cell gives: the cells 8-connected through acceptable cells, within
+// the bounds, to the first ones.
 class CCullPass {
  public:
   CCullPass(CVisibleCells& cells, const CCullBounds& bounds)
@@ -157,7 +159,7 @@ class CCullPass {
   }
 
   void FillFirstCells() {
-    while (!pending.IsEmpty() && accepted < kCellsAlwaysInside) {
+    while (!pending.IsEmpty() && accepted.count < kCellsAlwaysInside) {
       const u16 entry = pending.Pop();
       const i32 x = entry & 0xFF, y = entry >> 8;
       if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) continue;
@@ -176,8 +178,8 @@ class CCullPass {
       }
       PushNeighbour(pending, bounds, marks, x, y - 1);
       PushNeighbour(pending, bounds, marks, x, y + 1);
-      Accept(x, y, sample.mark, {p[0], p[1]});
-      firstCells[accepted - 1] = FillIndex(x, y);
+      firstCells[accepted.count] = FillIndex(x, y);
+      Accept(x, y, sample.mark, {p[0], p[1]}, accepted);
     }
   }
 
@@ -186,8 +188,7 @@ class CCullPass {
     TakeVerdicts();
     u8* const verdict = fill.verdict;
     CPendingStack stack = pending;
-    CVisibleArea box = area;
-    u32 count = accepted;
+    CAcceptedCells cells = accepted;
     while (!stack.IsEmpty()) {
       const u16 entry = stack.Pop();
       u8* const cell = verdict + FillIndexOfEntry(entry);
@@ -210,22 +211,14 @@ class CCullPass {
       stack.PushWhen(u16(entry + kMapSize - 1), down & IsOpen(cell[kFillStride - 1]));
       stack.PushWhen(u16(entry - 1), IsOpen(cell[-1]));
       stack.PushWhen(u16(entry + 1), IsOpen(cell[1]));
-      const i32 x = entry & 0xFF, y = entry >> 8;
-      screen[VisibilityIndex(x, y)] = {fill.sx[entry], fill.sy[entry]};
-      marks[VisibilityIndex(x, y)] = mark;
-      box.x0 = std::min(box.x0, x);
-      box.y0 = std::min(box.y0, y);
-      box.x1 = std::max(box.x1, x);
-      box.y1 = std::max(box.y1, y);
-      ++count;
+      Accept(entry & 0xFF, entry >> 8, mark, {fill.sx[entry], fill.sy[entry]}, cells);
     }
     pending = stack;
-    area = box;
-    accepted = count;
+    accepted = cells;
   }
 
-  u32 Accepted() const { return accepted; }
-  const CVisibleArea& Area() const { return area; }
+  u32 Accepted() const { return accepted.count; }
+  const CVisibleArea& Area() const { return accepted.area; }
 
  private:
   struct CFillMap {
@@ -233,14 +226,20 @@ class CCullPass {
     float sx[kMapCells], sy[kMapCells];  // index CellIndex; where an open cell projects
   };
 
-  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point) {
+  // Their box and count; the fill keeps a copy in a local, out of reach of the byte stores.
+  struct CAcceptedCells {
+    CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
+    u32 count = 0;
+  };
+
+  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point, CAcceptedCells& cells) {
     screen[VisibilityIndex(x, y)] = point;
     marks[VisibilityIndex(x, y)] = mark;
-    area.x0 = std::min(area.x0, x);
-    area.y0 = std::min(area.y0, y);
-    area.x1 = std::max(area.x1, x);
-    area.y1 = std::max(area.y1, y);
-    ++accepted;
+    cells.area.x0 = std::min(cells.area.x0, x);
+    cells.area.y0 = std::min(cells.area.y0, y);
+    cells.area.x1 = std::max(cells.area.x1, x);
+    cells.area.y1 = std::max(cells.area.y1, y);
+    ++cells.count;
   }
 
   // Every cell of the bounds within the reach's square, row by row; the rest stays closed, as
@@ -261,7 +260,7 @@ class CCullPass {
       std::memcpy(fill.sx + CellIndex(xa, y), row.sx + xa, sizeof(float) * std::size_t(xb - xa + 1));
       std::memcpy(fill.sy + CellIndex(xa, y), row.sy + xa, sizeof(float) * std::size_t(xb - xa + 1));
     }
-    for (u32 i = 0; i < accepted; ++i) fill.verdict[firstCells[i]] = kFillClosed;
+    for (u32 i = 0; i < accepted.count; ++i) fill.verdict[firstCells[i]] = kFillClosed;
   }
 
   // The cell tests of a whole row as plain array loops of a fixed length, which the compiler
@@ -284,7 +283,7 @@ class CCullPass {
       for (i32 x = 0; x < kMapSize; ++x) {
         const i32 ground = altitude[x], water = layer[x] & kWaterSurfaceMask;
         row.tested[x] = water > ground ? water : ground;
-        row.mark[x] = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
+        row.mark[x] = CullMark(ground, water);
       }
     }
     const float fy = float(y);
@@ -313,8 +312,7 @@ class CCullPass {
   u8* const marks;
   CScreenPoint* const screen;
   CPendingStack pending;
-  CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
-  u32 accepted = 0;
+  CAcceptedCells accepted;
   i32 firstCells[kCellsAlwaysInside] = {};
 };
 
