@@ -68,6 +68,21 @@ static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotCl
 
 inline i32 FillIndexOfEntry(u16 entry) { return entry + (entry >> 8) + FillIndex(0, 0); }
 
+// A neighbour the fill may push: its verdict above its entry, and whether it is pushed.
+struct CFillPush {
+  u32 value;  // verdict << 16 | entry
+  u32 wanted;
+};
+
+inline CFillPush Candidate(i32 entry, u8 verdict, u32 gate) {
+  return {u32(verdict) << 16 | u16(entry), gate & IsOpen(verdict)};
+}
+
+// Of two pushes in order, the one that ends on top.
+inline CFillPush Later(const CFillPush& a, const CFillPush& b) {
+  return {b.wanted != 0 ? b.value : a.value, a.wanted | b.wanted};
+}
+
 // The pending cells over the culling's storage, which keeps its size between frames and
 // doubles before an accepted cell's pushes could pass its end, so a push never checks. A
 // copy in a local lets the compiler keep the top in a register past the byte-map stores.
@@ -86,9 +101,9 @@ class CPendingStack {
   }
   void Push(u16 entry) { data[top++] = entry; }
   // Without a branch: the entry is written either way and counted only when wanted.
-  void PushWhen(u16 entry, u32 wanted) {
-    data[top] = entry;
-    top += wanted;
+  void PushWhen(const CFillPush& push) {
+    data[top] = u16(push.value);
+    top += push.wanted;
   }
   bool IsEmpty() const { return top == 0; }
   u16 Pop() { return data[--top]; }
@@ -118,6 +133,21 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
   pending.Push(PackCell(x, y));
   return true;
+}
+
+// Pops up to the first open cell; false when the stack ran out first.
+inline bool PopOpen(CPendingStack& stack, const u8* verdicts, CFillPush& next) {
+  while (!stack.IsEmpty()) {
+    const u16 entry = stack.Pop();
+    const u8 verdict = verdicts[FillIndexOfEntry(entry)];
+    if (verdict > kFillRejected) {
+      next = {u32(verdict) << 16 | entry, 1};
+      return true;
+    }
+    while (stack.DropFourClosed(verdicts)) {
+    }
+  }
+  return false;
 }
 
 // What the culling tests of a cell: the higher of the ground and the water surface, and the
@@ -180,6 +210,8 @@ class CCullPass {
       PushNeighbour(pending, bounds, marks, x, y + 1);
       firstCells[accepted.count] = FillIndex(x, y);
       Accept(x, y, sample.mark, {p[0], p[1]}, accepted);
+      accepted.area = {std::min(accepted.area.x0, x), std::min(accepted.area.y0, y), std::max(accepted.area.x1, x),
+                       std::max(accepted.area.y1, y)};
     }
   }
 
@@ -189,32 +221,46 @@ class CCullPass {
     u8* const verdict = fill.verdict;
     CPendingStack stack = pending;
     CAcceptedCells cells = accepted;
-    while (!stack.IsEmpty()) {
-      const u16 entry = stack.Pop();
+    CFillPush next{};
+    bool more = PopOpen(stack, verdict, next);
+    while (more) {
+      const u16 entry = u16(next.value);
       u8* const cell = verdict + FillIndexOfEntry(entry);
-      const u8 mark = *cell;
-      if (mark <= kFillRejected) {
-        while (stack.DropFourClosed(verdict)) {
-        }
-        continue;
-      }
       *cell = kFillClosed;
       stack.MakeRoomForNeighbours();
       // The first cells' order with the axes swapped: the fill walks along the rows, which
       // lie in one piece in the verdicts.
       const u32 up = IsNotClosed(cell[-kFillStride]), down = IsNotClosed(cell[kFillStride]);
-      stack.PushWhen(u16(entry - kMapSize), IsOpen(cell[-kFillStride]));
-      stack.PushWhen(u16(entry - kMapSize - 1), up & IsOpen(cell[-kFillStride - 1]));
-      stack.PushWhen(u16(entry - kMapSize + 1), up & IsOpen(cell[-kFillStride + 1]));
-      stack.PushWhen(u16(entry + kMapSize), IsOpen(cell[kFillStride]));
-      stack.PushWhen(u16(entry + kMapSize + 1), down & IsOpen(cell[kFillStride + 1]));
-      stack.PushWhen(u16(entry + kMapSize - 1), down & IsOpen(cell[kFillStride - 1]));
-      stack.PushWhen(u16(entry - 1), IsOpen(cell[-1]));
-      stack.PushWhen(u16(entry + 1), IsOpen(cell[1]));
-      Accept(entry & 0xFF, entry >> 8, mark, {fill.sx[entry], fill.sy[entry]}, cells);
+      const CFillPush p0 = Candidate(entry - kMapSize, cell[-kFillStride], 1);
+      const CFillPush p1 = Candidate(entry - kMapSize - 1, cell[-kFillStride - 1], up);
+      const CFillPush p2 = Candidate(entry - kMapSize + 1, cell[-kFillStride + 1], up);
+      const CFillPush p3 = Candidate(entry + kMapSize, cell[kFillStride], 1);
+      const CFillPush p4 = Candidate(entry + kMapSize + 1, cell[kFillStride + 1], down);
+      const CFillPush p5 = Candidate(entry + kMapSize - 1, cell[kFillStride - 1], down);
+      const CFillPush p6 = Candidate(entry - 1, cell[-1], 1);
+      const CFillPush p7 = Candidate(entry + 1, cell[1], 1);
+      stack.PushWhen(p0);
+      stack.PushWhen(p1);
+      stack.PushWhen(p2);
+      stack.PushWhen(p3);
+      stack.PushWhen(p4);
+      stack.PushWhen(p5);
+      stack.PushWhen(p6);
+      stack.PushWhen(p7);
+      Accept(entry & 0xFF, entry >> 8, u8(next.value >> 16), {fill.sx[entry], fill.sy[entry]}, cells);
+      // The next pop is the last cell pushed, whose verdict is at hand: taken from registers,
+      // the loop does not wait for the stack's memory.
+      const CFillPush last = Later(Later(Later(p0, p1), Later(p2, p3)), Later(Later(p4, p5), Later(p6, p7)));
+      if (last.wanted != 0) {
+        stack.Pop();
+        next = last;
+      } else {
+        more = PopOpen(stack, verdict, next);
+      }
     }
     pending = stack;
     accepted = cells;
+    accepted.area = MarkedArea();
   }
 
   u32 Accepted() const { return accepted.count; }
@@ -226,20 +272,40 @@ class CCullPass {
     float sx[kMapCells], sy[kMapCells];  // index CellIndex; where an open cell projects
   };
 
-  // Their box and count; the fill keeps a copy in a local, out of reach of the byte stores.
+  // Their box and count; the fill keeps the count in a local, out of reach of the byte stores.
   struct CAcceptedCells {
     CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
     u32 count = 0;
   };
 
-  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point, CAcceptedCells& cells) {
+  // The box waits for the end of the fill, which takes it from the marks.
+  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point, CAcceptedCells& cells) const {
     screen[VisibilityIndex(x, y)] = point;
     marks[VisibilityIndex(x, y)] = mark;
-    cells.area.x0 = std::min(cells.area.x0, x);
-    cells.area.y0 = std::min(cells.area.y0, y);
-    cells.area.x1 = std::max(cells.area.x1, x);
-    cells.area.y1 = std::max(cells.area.y1, y);
     ++cells.count;
+  }
+
+  // The box of the marked cells: only the accepted ones are marked yet.
+  CVisibleArea MarkedArea() const {
+    CVisibleArea box = accepted.area;
+    u8 rows[kMapSize] = {};
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const u8* const column = marks + VisibilityIndex(x, 0);
+      u8 any = 0;
+      for (i32 y = 0; y < kMapSize; ++y) {
+        rows[y] |= column[y];
+        any |= column[y];
+      }
+      if (any == 0) continue;
+      box.x0 = std::min(box.x0, x);
+      box.x1 = std::max(box.x1, x);
+    }
+    for (i32 y = 0; y < kMapSize; ++y) {
+      if (rows[y] == 0) continue;
+      box.y0 = std::min(box.y0, y);
+      box.y1 = std::max(box.y1, y);
+    }
+    return box;
   }
 
   // Every cell of the bounds within the reach's square, row by row; the rest stays closed, as
