@@ -163,7 +163,7 @@ inline void SmoothCell(CCellLight* lights, i32 x, i32 y) {
 void Smooth(i32 xa, i32 xb, i32 ya, i32 yb) {
   const i32 xs = xa + 1, xe = xb - 2, ys = ya + 1, ye = yb - 2;
   if (xs > xe || ys > ye) return;
-  constexpr i32 kBandRows = 8;
+  constexpr i32 kBandRows = 16;
   CCellLight* const lights = CTerrainX::cellLights.begin();
   for (i32 top = ys; top <= ye; top += kBandRows) {
     const i32 rows = std::min(kBandRows, ye - top + 1);
