@@ -1,5 +1,6 @@
-// The frame's pre-pass: the flood fill of the visible cells from the camera target, their
-// dilation and darkness, and the cell under the cursor on the ground and on bridge decks.
+// The frame's pre-pass: the flood fill of the visible cells from the camera target, then
+// their dilation (visible_cell_dilation.cpp), darkness (cell_darkness.cpp) and the cell under
+// the cursor on the ground (ground_pick.cpp) and on bridge decks.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,10 +11,8 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
-#include "mesh/camera_transforms.h"
 #include "render/render_state.h"
 #include "terrain/terrain_console.h"
-#include "terrain/view_pixels.h"
 #include "terrain/visible_cells.h"
 
 CVisibleCells VisibleCells;
