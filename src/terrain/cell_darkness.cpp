@@ -56,35 +56,121 @@ class CFogBlocks {
   u16 mask;
 };
 
-// The fades of a cell at eye distance D; W of 0 or 1 has no ramp, only beyond V is black.
-inline float FadeDarkness(float k, float distance, i32 x, i32 y, const CLevelBounds& b) {
-  const float v = VisibleCells.viewDistance;
-  const float r = v - distance;
-  if (r < 0.0f) return 255.0f;
-  const u32 w = FogBorderWidth;
-  if (w <= 1) return k;
-  const float f = 255.0f / float(w - 1);
-  if (r < float(w)) k = std::max(k, (float(w) - r) * f);
-  const u32 ux = u32(x), uy = u32(y);
-  if (ux < w) k = std::max(k, float(w - ux) * f);
-  if (uy < w) k = std::max(k, float(w - uy) * f);
-  if (u32(b.right - x) < w) k = std::max(k, float(i32(w) - b.right + x) * f);
-  if (u32(b.bottom - y) < w) k = std::max(k, float(i32(w) - b.bottom + y) * f);
-  return k;
-}
+// The darkness of a row of cells before the fog of war: the distance curve, then the fades
+// of a cell at eye distance D (W of 0 or 1 has no ramp, only beyond V is black). Whole rows
+// in loops of a fixed length, which the compiler turns into vector code; each `if (c) k =
+// max(k, t)` of the fades is a maximum with t where c holds and 0 elsewhere, the same value
+// since every t that applies is positive and k is not below 0.
+class CRowDarkness {
+ public:
+  // std::max and std::clamp as selects of values, which the compiler can vectorise.
+  static float MaxOf(float a, float b) { return a < b ? b : a; }
+  static float ClampOf(float v, float lo, float hi) {
+    const float below = hi < v ? hi : v;
+    return v < lo ? lo : below;
+  }
+
+  CRowDarkness(const float eye[2], const float target[2], const float shading[3], const CLevelBounds& b)
+      : eyeX(eye[0]),
+        eyeY(eye[1]),
+        targetX(target[0]),
+        targetY(target[1]),
+        scale(shading[0]),
+        exponent(shading[1]),
+        offset(shading[2]),
+        v(VisibleCells.viewDistance),
+        w(FogBorderWidth),
+        f(w > 1 ? 255.0f / float(w - 1) : 0.0f),
+        bottom(b.bottom) {
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const u32 ux = u32(x);
+      const float near = ux < w ? float(w - ux) * f : 0.0f;
+      const float far = u32(b.right - x) < w ? float(i32(w) - b.right + x) * f : 0.0f;
+      edgeX[x] = std::max(near, far);
+    }
+  }
+
+  // k and the final brightness without fog of every cell of row y, and each cell's distance
+  // from the camera target.
+  void Compute(i32 y) {
+    const float fy = float(y);
+    for (i32 x = 0; x < kMapSize; ++x) {
+      eyeDistance[x] = ViewDistanceOf(eyeX - float(x), eyeY - fy);
+      targetDistance[x] = ViewDistanceOf(targetX - float(x), targetY - fy);
+    }
+    if (exponent == 1.0f) {
+      std::copy_n(eyeDistance, kMapSize, shaded);
+    } else if (exponent == 0.0f) {
+      std::fill_n(shaded, kMapSize, 1.0f);
+    } else {
+      for (i32 x = 0; x < kMapSize; ++x) shaded[x] = std::pow(eyeDistance[x], exponent);
+    }
+    const u32 uy = u32(y);
+    const float nearY = uy < w ? float(w - uy) * f : 0.0f;
+    const float farY = u32(bottom - y) < w ? float(i32(w) - bottom + y) * f : 0.0f;
+    const float edgeY = MaxOf(nearY, farY);
+    // The ramp's term is positive inside the ramp and not above 0 outside it, and 0 without a
+    // ramp (f = 0), so a maximum with 0 stands for its test.
+    const float width = float(w);
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const float curve = ClampOf(shaded[x] * scale + offset, 0.0f, 255.0f);
+      const float r = v - eyeDistance[x];
+      const float ramp = MaxOf((width - r) * f, 0.0f);
+      const float faded = MaxOf(curve, MaxOf(ramp, MaxOf(edgeX[x], edgeY)));
+      k[x] = r < 0.0f ? 255.0f : faded;
+    }
+    // Apart, since the compiler would move the subtraction into the clamp's branches.
+    for (i32 x = 0; x < kMapSize; ++x) clamped[x] = ClampOf(k[x], 0.0f, 255.0f);
+    for (i32 x = 0; x < kMapSize; ++x) brightness[x] = (255.0f - clamped[x]) / 255.0f;
+  }
+
+  static float BrightnessOf(float k) { return (255.0f - ClampOf(k, 0.0f, 255.0f)) / 255.0f; }
+
+  float k[kMapSize];
+  float brightness[kMapSize];
+  float targetDistance[kMapSize];
+
+ private:
+  const float eyeX, eyeY, targetX, targetY;
+  const float scale, exponent, offset;
+  const float v;
+  const u32 w;
+  const float f;
+  const i32 bottom;
+  float edgeX[kMapSize];
+  float clamped[kMapSize];
+  float eyeDistance[kMapSize];
+  float shaded[kMapSize];
+};
 
 inline float& Brightness(i32 x, i32 y) { return CTerrainX::cellLights[CellIndex(x, y)].brightness; }
 
+// A cell darker than full takes the mean of itself and its eight neighbours, in place.
+inline void SmoothCell(CCellLight* lights, i32 x, i32 y) {
+  float& self = lights[CellIndex(x, y)].brightness;
+  if (self >= 1.0f) return;
+  float sum = 0.0f;
+  for (i32 dy = -1; dy <= 1; ++dy) {
+    for (i32 dx = -1; dx <= 1; ++dx) sum += lights[CellIndex(x + dx, y + dy)].brightness;
+  }
+  self = sum / 9.0f;
+}
+
+// One pass over the inner cells as if row by row, each cell seeing its left and upper
+// neighbours already smoothed. A cell waits only for those, so a band of rows runs as a
+// wave, each row two cells behind the one above it: the cells of one step of the wave are
+// independent and their sums overlap instead of each waiting for the one before.
 void Smooth(i32 xa, i32 xb, i32 ya, i32 yb) {
-  for (i32 y = ya + 1; y < yb - 1; ++y) {
-    for (i32 x = xa + 1; x < xb - 1; ++x) {
-      float& self = Brightness(x, y);
-      if (self >= 1.0f) continue;
-      float sum = 0.0f;
-      for (i32 dy = -1; dy <= 1; ++dy) {
-        for (i32 dx = -1; dx <= 1; ++dx) sum += Brightness(x + dx, y + dy);
-      }
-      self = sum / 9.0f;
+  const i32 xs = xa + 1, xe = xb - 2, ys = ya + 1, ye = yb - 2;
+  if (xs > xe || ys > ye) return;
+  constexpr i32 kBandRows = 16;
+  CCellLight* const lights = CTerrainX::cellLights.begin();
+  for (i32 top = ys; top <= ye; top += kBandRows) {
+    const i32 rows = std::min(kBandRows, ye - top + 1);
+    for (i32 step = xs; step <= xe + 2 * (rows - 1); ++step) {
+      const i32 first = step > xe ? (step - xe + 1) / 2 : 0;
+      const i32 last = std::min(rows - 1, (step - xs) / 2);
+      for (i32 k = first; k <= last; ++k) SmoothCell(lights, step - 2 * k, top + k);
     }
   }
 }
@@ -113,18 +199,17 @@ void CTerrainX::ComputeDarkness() {
   // Without a mask no block is dark and every weight is 0, which darkens nothing.
   const u16 fogMask = cameraPlayer->LocalVisionMask();
   const CFogBlocks fog(CurrentCamera.layer != 0 ? 1 : 0, fogMask);
-  const float scale = distanceShading[0], exponent = distanceShading[1], offset = distanceShading[2];
+  const float target[2] = {tx, ty};
+  CRowDarkness rows(eye, target, distanceShading, bounds);
   float farthest = 0.0f;
   for (i32 y = ya; y < yb; ++y) {
+    rows.Compute(y);
     for (i32 x = xa; x < xb; ++x) {
       if ((VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
-      const float distance = ViewDistanceOf(eye[0] - float(x), eye[1] - float(y));
-      farthest = std::max(farthest, ViewDistanceOf(tx - float(x), ty - float(y)));
-      const float shaded = exponent == 1.0f ? distance : exponent == 0.0f ? 1.0f : std::pow(distance, exponent);
-      float k = std::clamp(shaded * scale + offset, 0.0f, 255.0f);
-      k = FadeDarkness(k, distance, x, y, bounds);
-      if (fogMask != 0) k = std::max(k, 255.0f - float(8 - fog.Weight(x, y, bounds)) * kFogEighth);
-      Brightness(x, y) = (255.0f - std::clamp(k, 0.0f, 255.0f)) / 255.0f;
+      farthest = std::max(farthest, rows.targetDistance[x]);
+      Brightness(x, y) = fogMask == 0 ? rows.brightness[x]
+                                      : CRowDarkness::BrightnessOf(std::max(
+                                            rows.k[x], 255.0f - float(8 - fog.Weight(x, y, bounds)) * kFogEighth));
     }
   }
   for (u32 pass = 0; pass < FogSmoothPasses; ++pass) Smooth(xa, xb, ya, yb);

@@ -1,5 +1,6 @@
-// The frame's pre-pass: the flood fill of the visible cells from the camera target, their
-// dilation and darkness, and the cell under the cursor on the ground and on bridge decks.
+// The frame's pre-pass: the flood fill of the visible cells from the camera target, then
+// their dilation (visible_cell_dilation.cpp), darkness (cell_darkness.cpp) and the cell under
+// the cursor on the ground (ground_pick.cpp) and on bridge decks.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,10 +11,8 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
-#include "mesh/camera_transforms.h"
 #include "render/render_state.h"
 #include "terrain/terrain_console.h"
-#include "terrain/view_pixels.h"
 #include "terrain/visible_cells.h"
 
 CVisibleCells VisibleCells;
@@ -22,9 +21,6 @@ namespace {
 
 constexpr float kInsideLeft = -1.6f, kInsideRight = 1.7f;
 constexpr float kInsideBottom = -2.0f, kInsideTop = 1.05f;
-constexpr float kNoPick = 65535.0f;
-constexpr float kPickMargin = 4.0f;  // a later hit must be this much nearer to win
-constexpr u32 kDilationPasses = 3;
 
 struct CCullBounds {
   i32 x0, y0, x1, y1;  // inclusive
@@ -53,30 +49,80 @@ inline bool InsideWindow(const float p[3]) {
          p[2] < 1.0f;
 }
 
-
 inline u16 PackCell(i32 x, i32 y) { return u16(y << 8 | x); }
 
+// The fill's verdict on every cell it can reach once its first cells are in, over a map with
+// a border of closed cells so that a neighbour needs no bounds test. Open cells hold the mark
+// they get when accepted.
+constexpr i32 kFillStride = kMapSize + 1;  // the extra column closes both row ends
+constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the reach
+constexpr u8 kFillRejected = 1;  // outside the window or the view distance
+constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
+constexpr i32 kFillCells = FillIndex(kMapSize, kMapSize) + 1;
+// 1 or 0 from plain arithmetic, so that the pushes stay free of branches.
+constexpr u32 IsOpen(u8 verdict) { return (u32(verdict) + 254u) >> 8; }
+constexpr u32 IsNotClosed(u8 verdict) { return (u32(verdict) + 255u) >> 8; }
+static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotClosed(kFillRejected) == 1 &&
+              IsNotClosed(kFillClosed) == 0);
+
+inline i32 FillIndexOfEntry(u16 entry) { return entry + (entry >> 8) + FillIndex(0, 0); }
+
+// A neighbour the fill may push: its verdict above its entry, and whether it is pushed.
+struct CFillPush {
+  u32 value;  // verdict << 16 | entry
+  u32 wanted;
+};
+
+inline CFillPush Candidate(i32 entry, u8 verdict, u32 gate) {
+  return {u32(verdict) << 16 | u16(entry), gate & IsOpen(verdict)};
+}
+
+// Of two pushes in order, the one that ends on top.
+inline CFillPush Later(const CFillPush& a, const CFillPush& b) {
+  return {b.wanted != 0 ? b.value : a.value, a.wanted | b.wanted};
+}
+
 // The pending cells over the culling's storage, which keeps its size between frames and
-// doubles before an accepted cell's pushes could pass its end, so a push never checks.
+// doubles before an accepted cell's pushes could pass its end, so a push never checks. A
+// copy in a local lets the compiler keep the top in a register past the byte-map stores.
 class CPendingStack {
  public:
-  explicit CPendingStack(std::vector<u16>& storage) : storage(storage) {
+  explicit CPendingStack(std::vector<u16>& storage) : storage(&storage) {
     if (storage.size() < kFirstSize) storage.resize(kFirstSize);
     data = storage.data();
+    capacity = storage.size();
   }
   void MakeRoomForNeighbours() {
-    if (top + 8 <= storage.size()) return;
-    storage.resize(storage.size() * 2);
-    data = storage.data();
+    if (top + 8 <= capacity) return;
+    storage->resize(capacity * 2);
+    data = storage->data();
+    capacity = storage->size();
   }
   void Push(u16 entry) { data[top++] = entry; }
+  // Without a branch: the entry is written either way and counted only when wanted.
+  void PushWhen(const CFillPush& push) {
+    data[top] = u16(push.value);
+    top += push.wanted;
+  }
   bool IsEmpty() const { return top == 0; }
   u16 Pop() { return data[--top]; }
+  // Drops the top four entries when none of them is open: the cells pushed again and again
+  // come back in long runs once their neighbours are in.
+  bool DropFourClosed(const u8* verdicts) {
+    if (top < 4) return false;
+    const u16* const last = data + top - 4;
+    const u32 open = IsOpen(verdicts[FillIndexOfEntry(last[0])]) | IsOpen(verdicts[FillIndexOfEntry(last[1])]) |
+                     IsOpen(verdicts[FillIndexOfEntry(last[2])]) | IsOpen(verdicts[FillIndexOfEntry(last[3])]);
+    if (open != 0) return false;
+    top -= 4;
+    return true;
+  }
 
  private:
   static constexpr std::size_t kFirstSize = 1 << 16;
-  std::vector<u16>& storage;
+  std::vector<u16>* storage;
   u16* data = nullptr;
+  std::size_t capacity = 0;
   std::size_t top = 0;
 };
 
@@ -88,60 +134,252 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   return true;
 }
 
-// Per column of the range: which cells have a drawn cell of the range within one row.
-void DrawnWithinOneRow(const u8* column, i32 ya, i32 yb, u8* out) {
-  u8 padded[kMapSize + 4] = {};  // index y + 2; zero outside ya..yb
-  for (i32 y = ya; y <= yb; ++y) padded[y + 2] = column[y] & kCellMarkDrawn;
-  for (i32 y = ya - 1; y <= yb + 1; ++y) out[y] = padded[y + 1] | padded[y + 2] | padded[y + 3];
-}
-
-}  // namespace
-
-void DilateVisibleCells(const CVisibleArea& area) {
-  u8* v = VisibilityMap.marks;
-  static u8 nearDrawn[kMapCells];  // per column of the range, DrawnWithinOneRow
-  static const u8 kNone[kMapSize] = {};
-  for (i32 r = 1; r <= i32(kDilationPasses); ++r) {
-    const i32 xa = std::max(area.x0 - r, 1), xb = std::min(area.x1 + r - 1, kMapSize - 2);
-    const i32 ya = std::max(area.y0 - r, 1), yb = std::min(area.y1 + r - 1, kMapSize - 2);
-    if (xa > xb || ya > yb) continue;
-    for (i32 x = xa; x <= xb; ++x) DrawnWithinOneRow(v + VisibilityIndex(x, 0), ya, yb, nearDrawn + VisibilityIndex(x, 0));
-    // A cell next to a drawn cell of the range, not drawn itself, is marked: the marks spread
-    // from every drawn cell of the range, gathered per receiving cell.
-    for (i32 x = xa - 1; x <= xb + 1; ++x) {
-      const u8* left = x - 1 >= xa ? nearDrawn + VisibilityIndex(x - 1, 0) : kNone;
-      const u8* self = x >= xa && x <= xb ? nearDrawn + VisibilityIndex(x, 0) : kNone;
-      const u8* right = x + 1 <= xb ? nearDrawn + VisibilityIndex(x + 1, 0) : kNone;
-      u8* cells = v + VisibilityIndex(x, 0);
-      for (i32 y = ya - 1; y <= yb + 1; ++y) {
-        const bool marked = (left[y] | self[y] | right[y]) != 0 && (cells[y] & kCellMarkDrawn) == 0;
-        cells[y] = u8(cells[y] | (marked ? kCellDilationMark : 0));
-      }
+// Pops up to the first open cell; false when the stack ran out first.
+inline bool PopOpen(CPendingStack& stack, const u8* verdicts, CFillPush& next) {
+  while (!stack.IsEmpty()) {
+    const u16 entry = stack.Pop();
+    const u8 verdict = verdicts[FillIndexOfEntry(entry)];
+    if (verdict > kFillRejected) {
+      next = {u32(verdict) << 16 | entry, 1};
+      return true;
     }
-    for (i32 x = xa; x <= xb; ++x) {
-      u8* cells = v + VisibilityIndex(x, 0);
-      for (i32 y = ya; y <= yb; ++y) {
-        if (cells[y] & kCellDilationMark) cells[y] = u8((cells[y] & ~kCellDilationMark) | kCellMarkDrawn);
-      }
+    while (stack.DropFourClosed(verdicts)) {
     }
   }
+  return false;
 }
 
-namespace {
+// What the culling tests of a cell: the higher of the ground and the water surface, and the
+// mark an accepted cell gets.
+struct CCullSample {
+  u16 tested;
+  u8 mark;
+};
 
-// Drawn and accepted: a corner that only the dilation added has no projected point, and its
-// cleared (0, 0) would put it at the middle of the view.
-inline bool CornersDrawn(i32 x, i32 y) {
-  const u8* v = VisibilityMap.marks;
-  const u8 all = v[VisibilityIndex(x, y)] & v[VisibilityIndex(x + 1, y)] & v[VisibilityIndex(x, y + 1)] &
-                 v[VisibilityIndex(x + 1, y + 1)];
-  return (all & kCellVisible) == kCellVisible;
+inline i32 CullMark(i32 ground, i32 water) {
+  return water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
 }
 
-inline CScreenPixel CornerPixel(const CViewMapping& mapping, i32 x, i32 y) {
-  const CScreenPoint& p = VisibleCells.screenPositions[VisibilityIndex(x, y)];
-  return {mapping.PixelX(p.sx), mapping.PixelY(p.sy)};
+inline CCullSample SampleCell(i32 index, bool underground) {
+  const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
+  const u16 water = underground ? 0 : WaterSurfaceAt(index);
+  return {water > ground ? water : ground, u8(CullMark(ground, water))};
 }
+
+// One culling: the flood fill from the cell under the camera target. The first cells follow
+// the fill's order one test at a time, since they count even off screen; after them a cell's
+// verdict no longer depends on the order, so the rest of the fill reads verdicts taken row by
+// row beforehand and pushes only the cells that will be accepted. The set it accepts is the
+// one a test per popped cell gives: the cells 8-connected through acceptable cells, within
+// the bounds, to the first ones.
+class CCullPass {
+ public:
+  CCullPass(CVisibleCells& cells, const CCullBounds& bounds)
+      : m(cameraMatrices.viewProjection),
+        bounds(bounds),
+        tx(CurrentCamera.x),
+        ty(CurrentCamera.y),
+        reach(cells.viewDistance + 3.0f),
+        underground(CurrentCamera.layer != 0),
+        marks(VisibilityMap.marks),
+        screen(cells.screenPositions),
+        pending(cells.pending) {
+    pending.Push(PackCell(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1)));
+  }
+
+  void FillFirstCells() {
+    while (!pending.IsEmpty() && accepted.count < kCellsAlwaysInside) {
+      const u16 entry = pending.Pop();
+      const i32 x = entry & 0xFF, y = entry >> 8;
+      if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) continue;
+      const CCullSample sample = SampleCell(CellIndex(x, y), underground);
+      float p[3] = {};
+      Project(m, float(x), float(y), float(sample.tested) / 256.0f, p);
+      if (ViewDistanceOf(tx - float(x), ty - float(y)) > reach) continue;
+      pending.MakeRoomForNeighbours();
+      if (PushNeighbour(pending, bounds, marks, x - 1, y)) {
+        PushNeighbour(pending, bounds, marks, x - 1, y - 1);
+        PushNeighbour(pending, bounds, marks, x - 1, y + 1);
+      }
+      if (PushNeighbour(pending, bounds, marks, x + 1, y)) {
+        PushNeighbour(pending, bounds, marks, x + 1, y + 1);
+        PushNeighbour(pending, bounds, marks, x + 1, y - 1);
+      }
+      PushNeighbour(pending, bounds, marks, x, y - 1);
+      PushNeighbour(pending, bounds, marks, x, y + 1);
+      firstCells[accepted.count] = FillIndex(x, y);
+      Accept(x, y, sample.mark, {p[0], p[1]}, accepted);
+      accepted.area = {std::min(accepted.area.x0, x), std::min(accepted.area.y0, y), std::max(accepted.area.x1, x),
+                       std::max(accepted.area.y1, y)};
+    }
+  }
+
+  void FillTheRest() {
+    if (pending.IsEmpty()) return;
+    TakeVerdicts();
+    u8* const verdict = fill.verdict;
+    CPendingStack stack = pending;
+    CAcceptedCells cells = accepted;
+    CFillPush next{};
+    bool more = PopOpen(stack, verdict, next);
+    while (more) {
+      const u16 entry = u16(next.value);
+      u8* const cell = verdict + FillIndexOfEntry(entry);
+      *cell = kFillClosed;
+      stack.MakeRoomForNeighbours();
+      // The first cells' order with the axes swapped: the fill walks along the rows, which
+      // lie in one piece in the verdicts.
+      const u32 up = IsNotClosed(cell[-kFillStride]), down = IsNotClosed(cell[kFillStride]);
+      const CFillPush p0 = Candidate(entry - kMapSize, cell[-kFillStride], 1);
+      const CFillPush p1 = Candidate(entry - kMapSize - 1, cell[-kFillStride - 1], up);
+      const CFillPush p2 = Candidate(entry - kMapSize + 1, cell[-kFillStride + 1], up);
+      const CFillPush p3 = Candidate(entry + kMapSize, cell[kFillStride], 1);
+      const CFillPush p4 = Candidate(entry + kMapSize + 1, cell[kFillStride + 1], down);
+      const CFillPush p5 = Candidate(entry + kMapSize - 1, cell[kFillStride - 1], down);
+      const CFillPush p6 = Candidate(entry - 1, cell[-1], 1);
+      const CFillPush p7 = Candidate(entry + 1, cell[1], 1);
+      stack.PushWhen(p0);
+      stack.PushWhen(p1);
+      stack.PushWhen(p2);
+      stack.PushWhen(p3);
+      stack.PushWhen(p4);
+      stack.PushWhen(p5);
+      stack.PushWhen(p6);
+      stack.PushWhen(p7);
+      Accept(entry & 0xFF, entry >> 8, u8(next.value >> 16), {fill.sx[entry], fill.sy[entry]}, cells);
+      // The next pop is the last cell pushed, whose verdict is at hand: taken from registers,
+      // the loop does not wait for the stack's memory.
+      const CFillPush last = Later(Later(Later(p0, p1), Later(p2, p3)), Later(Later(p4, p5), Later(p6, p7)));
+      if (last.wanted != 0) {
+        stack.Pop();
+        next = last;
+      } else {
+        more = PopOpen(stack, verdict, next);
+      }
+    }
+    pending = stack;
+    accepted = cells;
+    accepted.area = MarkedArea();
+  }
+
+  u32 Accepted() const { return accepted.count; }
+  const CVisibleArea& Area() const { return accepted.area; }
+
+ private:
+  struct CFillMap {
+    u8 verdict[kFillCells];
+    float sx[kMapCells], sy[kMapCells];  // index CellIndex; where an open cell projects
+  };
+
+  // Their box and count; the fill keeps the count in a local, out of reach of the byte stores.
+  struct CAcceptedCells {
+    CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
+    u32 count = 0;
+  };
+
+  // The box waits for the end of the fill, which takes it from the marks.
+  void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point, CAcceptedCells& cells) const {
+    screen[VisibilityIndex(x, y)] = point;
+    marks[VisibilityIndex(x, y)] = mark;
+    ++cells.count;
+  }
+
+  // The box of the marked cells: only the accepted ones are marked yet.
+  CVisibleArea MarkedArea() const {
+    CVisibleArea box = accepted.area;
+    u8 rows[kMapSize] = {};
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const u8* const column = marks + VisibilityIndex(x, 0);
+      u8 any = 0;
+      for (i32 y = 0; y < kMapSize; ++y) {
+        rows[y] |= column[y];
+        any |= column[y];
+      }
+      if (any == 0) continue;
+      box.x0 = std::min(box.x0, x);
+      box.x1 = std::max(box.x1, x);
+    }
+    for (i32 y = 0; y < kMapSize; ++y) {
+      if (rows[y] == 0) continue;
+      box.y0 = std::min(box.y0, y);
+      box.y1 = std::max(box.y1, y);
+    }
+    return box;
+  }
+
+  // Every cell of the bounds within the reach's square, row by row; the rest stays closed, as
+  // does every cell accepted so far.
+  void TakeVerdicts() {
+    std::memset(fill.verdict, kFillClosed, sizeof fill.verdict);
+    const float lo = -1.0f, hi = float(kMapSize);
+    const i32 xa = std::max(bounds.x0, i32(std::clamp(std::floor(tx - reach), lo, hi)));
+    const i32 xb = std::min(bounds.x1, i32(std::clamp(std::ceil(tx + reach), lo, hi)));
+    const i32 ya = std::max(bounds.y0, i32(std::clamp(std::floor(ty - reach), lo, hi)));
+    const i32 yb = std::min(bounds.y1, i32(std::clamp(std::ceil(ty + reach), lo, hi)));
+    if (xa > xb) return;
+    for (i32 y = ya; y <= yb; ++y) {
+      CRowVerdicts row;
+      TestRow(y, row);
+      u8* const verdicts = fill.verdict + FillIndex(0, y);
+      for (i32 x = xa; x <= xb; ++x) verdicts[x] = u8(row.verdict[x]);
+      std::memcpy(fill.sx + CellIndex(xa, y), row.sx + xa, sizeof(float) * std::size_t(xb - xa + 1));
+      std::memcpy(fill.sy + CellIndex(xa, y), row.sy + xa, sizeof(float) * std::size_t(xb - xa + 1));
+    }
+    for (u32 i = 0; i < accepted.count; ++i) fill.verdict[firstCells[i]] = kFillClosed;
+  }
+
+  // The cell tests of a whole row as plain array loops of a fixed length, which the compiler
+  // turns into vector code; each lane computes what Project, InsideWindow and the distance test
+  // compute for one cell.
+  struct CRowVerdicts {
+    i32 tested[kMapSize];
+    i32 mark[kMapSize];
+    float sx[kMapSize], sy[kMapSize];
+    i32 verdict[kMapSize];
+  };
+
+  void TestRow(i32 y, CRowVerdicts& row) const {
+    if (underground) {
+      std::fill_n(row.tested, kMapSize, i32(kUndergroundCullHeight));
+      std::fill_n(row.mark, kMapSize, i32(kCellVisible));
+    } else {
+      const u16* const altitude = cellMaps.altitude + CellIndex(0, y);
+      const u16* const layer = cellMaps.heightLayer + CellIndex(0, y);
+      for (i32 x = 0; x < kMapSize; ++x) {
+        const i32 ground = altitude[x], water = layer[x] & kWaterSurfaceMask;
+        row.tested[x] = water > ground ? water : ground;
+        row.mark[x] = CullMark(ground, water);
+      }
+    }
+    const float fy = float(y);
+    for (i32 x = 0; x < kMapSize; ++x) {
+      const float fx = float(x), z = float(row.tested[x]) / 256.0f;
+      const float w = fx * m.m[0][3] + fy * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+      const float k = 1.0f / w;
+      const float px = (fx * m.m[0][0] + fy * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) * k;
+      const float py = (fx * m.m[0][1] + fy * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) * k;
+      const float pz = (fx * m.m[0][2] + fy * m.m[1][2] + z * m.m[2][2] + m.m[3][2]) * k;
+      const float distance = ViewDistanceOf(tx - fx, ty - fy);
+      const bool inside = (w > 1e-6f) & (px >= kInsideLeft) & (px <= kInsideRight) & (py >= kInsideBottom) &
+                          (py <= kInsideTop) & (pz > 0.0f) & (pz < 1.0f) & !(distance > reach);
+      row.verdict[x] = inside ? row.mark[x] : i32(kFillRejected);
+      row.sx[x] = px;
+      row.sy[x] = py;
+    }
+  }
+
+  static inline CFillMap fill;
+  // Copies, so that the stores into the byte maps do not make the loops reload them.
+  const platform::gfx::GfxMatrix m;
+  const CCullBounds bounds;
+  const float tx, ty, reach;
+  const bool underground;
+  u8* const marks;
+  CScreenPoint* const screen;
+  CPendingStack pending;
+  CAcceptedCells accepted;
+  i32 firstCells[kCellsAlwaysInside] = {};
+};
 
 void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
   for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize); ++y) {
@@ -158,35 +396,6 @@ void PickBridgeCell(const CVisibleArea& area, const float eye[2], float best) {
 }
 
 }  // namespace
-
-float PickGroundCell(const CVisibleArea& area, float eyeX, float eyeY) {
-  float best = kNoPick;
-  const CViewMapping pixels = CurrentViewMapping();
-  const CScreenPixel cursor = CursorPixel();
-  i32 pickX = 0, pickY = 0;
-  for (i32 y = std::max(area.y0, 0); y < std::min(area.y1, kMapSize - 1); ++y) {
-    for (i32 x = std::max(area.x0, 0); x < std::min(area.x1, kMapSize - 1); ++x) {
-      if (!CornersDrawn(x, y)) continue;
-      const CScreenPixel a = CornerPixel(pixels, x, y), b = CornerPixel(pixels, x + 1, y);
-      const CScreenPixel c = CornerPixel(pixels, x + 1, y + 1), d = CornerPixel(pixels, x, y + 1);
-      if (cursor.x < std::min({a.x, b.x, c.x, d.x}) || cursor.x > std::max({a.x, b.x, c.x, d.x}) ||
-          cursor.y < std::min({a.y, b.y, c.y, d.y}) || cursor.y > std::max({a.y, b.y, c.y, d.y})) {
-        continue;
-      }
-      if (!PointInTriangle2D(&a.x, &b.x, &c.x, &cursor.x, 0) && !PointInTriangle2D(&a.x, &c.x, &d.x, &cursor.x, 0)) {
-        continue;
-      }
-      const float distance = ViewDistanceOf(eyeX - float(x), eyeY - float(y));
-      if (distance + kPickMargin < best) {
-        best = distance;
-        pickX = x;
-        pickY = y;
-      }
-    }
-  }
-  CTerrainX::SetCursorCell({pickX, pickY, 0});
-  return best;
-}
 
 void CTerrainX::PrepareFrame() {
   cameraMatrices.world = platform::gfx::GfxMatrix();
@@ -207,56 +416,15 @@ void CTerrainX::PrepareFrame() {
 
 i32 CTerrainX::CullView() {
   CVisibleCells& cells = VisibleCells;
-  CVisibleArea area{kMapSize - 1, kMapSize - 1, 0, 0};
   VisibilityMap.Clear();
   std::memset(static_cast<void*>(cells.screenPositions), 0, sizeof cells.screenPositions);
-  const CCullBounds bounds = CurrentCullBounds();
-  const float tx = CurrentCamera.x, ty = CurrentCamera.y;
-  CPendingStack pending(cells.pending);
-  pending.Push(PackCell(std::clamp(i32(tx), 0, kMapSize - 1), std::clamp(i32(ty), 0, kMapSize - 1)));
   CCamera::BuildViewProjection();
-  // Copies, so that the stores into the byte maps do not make the loop reload them.
-  const platform::gfx::GfxMatrix m = cameraMatrices.viewProjection;
-  const bool underground = CurrentCamera.layer != 0;
-  const float reach = cells.viewDistance + 3.0f;
-  u8* const marks = VisibilityMap.marks;
-  CScreenPoint* const screen = cells.screenPositions;
-  u32 accepted = 0;
-  while (!pending.IsEmpty()) {
-    const u16 entry = pending.Pop();
-    const i32 x = entry & 0xFF, y = entry >> 8;
-    u8& mark = marks[VisibilityIndex(x, y)];
-    if (mark & kCellMarkDrawn) continue;
-    const i32 index = CellIndex(x, y);
-    const u16 ground = underground ? kUndergroundCullHeight : cellMaps.altitude[index];
-    const u16 water = underground ? 0 : WaterSurfaceAt(index);
-    const u16 tested = water > ground ? water : ground;
-    float p[3] = {};
-    const bool projected = Project(m, float(x), float(y), float(tested) / 256.0f, p);
-    const bool inside = accepted < kCellsAlwaysInside || (projected && InsideWindow(p));
-    if (!inside || ViewDistanceOf(tx - float(x), ty - float(y)) > reach) continue;
-    screen[VisibilityIndex(x, y)] = {p[0], p[1]};
-    area.x0 = std::min(area.x0, x);
-    area.y0 = std::min(area.y0, y);
-    area.x1 = std::max(area.x1, x);
-    area.y1 = std::max(area.y1, y);
-    pending.MakeRoomForNeighbours();
-    if (PushNeighbour(pending, bounds, marks, x - 1, y)) {
-      PushNeighbour(pending, bounds, marks, x - 1, y - 1);
-      PushNeighbour(pending, bounds, marks, x - 1, y + 1);
-    }
-    if (PushNeighbour(pending, bounds, marks, x + 1, y)) {
-      PushNeighbour(pending, bounds, marks, x + 1, y + 1);
-      PushNeighbour(pending, bounds, marks, x + 1, y - 1);
-    }
-    PushNeighbour(pending, bounds, marks, x, y - 1);
-    PushNeighbour(pending, bounds, marks, x, y + 1);
-    mark = water <= ground ? kCellVisible : water - ground > 256 ? kCellVisibleDeepWater : kCellVisibleWater;
-    ++accepted;
-  }
-  cells.acceptedCount = accepted;
-  visibleArea = area;
-  return accepted > 0 ? 1 : 0;
+  CCullPass pass(cells, CurrentCullBounds());
+  pass.FillFirstCells();
+  pass.FillTheRest();
+  cells.acceptedCount = pass.Accepted();
+  visibleArea = pass.Area();
+  return pass.Accepted() > 0 ? 1 : 0;
 }
 
 void CTerrainX::AdjustViewDistance(float delta) {

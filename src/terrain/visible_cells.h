@@ -16,10 +16,11 @@
 
 // The distance the view distance, the culling and the darkness measure: the larger difference
 // plus half the smaller.
+// std::max and std::min spelled as selects of values, which the compiler can vectorise.
 inline float ViewDistanceOf(float dx, float dy) {
   dx = std::fabs(dx);
   dy = std::fabs(dy);
-  return std::max(dx, dy) + 0.5f * std::min(dx, dy);
+  return (dx < dy ? dy : dx) + 0.5f * (dy < dx ? dy : dx);
 }
 
 // The culling's marks beside kCellMarkDrawn.
