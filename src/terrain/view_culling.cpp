@@ -165,8 +165,8 @@ class CCullPass {
 
   // The rest of the fill goes along the rows of the verdicts: a run of open cells is accepted
   // and closed as soon as it is found, then listed once, by its two ends, until the rows above
-  // and below it are searched over its columns and one more on each side (the diagonals). A
-  // row holds at most half its width in runs, so the list keeps within its first size.
+  // and below it are searched over its columns and one more on each side (the diagonals). The
+  // runs of a row lie at least a cell apart, so the list keeps within its first size.
   void FillTheRest() {
     if (pending.IsEmpty()) return;
     TakeVerdicts();
