@@ -59,32 +59,11 @@ constexpr u8 kFillClosed = 0;    // accepted, outside the bounds or beyond the r
 constexpr u8 kFillRejected = 1;  // outside the window or the view distance
 constexpr i32 FillIndex(i32 x, i32 y) { return (y + 1) * kFillStride + x + 1; }
 constexpr i32 kFillCells = FillIndex(kMapSize, kMapSize) + 1;
-// 1 or 0 from plain arithmetic, so that the pushes stay free of branches.
-constexpr u32 IsOpen(u8 verdict) { return (u32(verdict) + 254u) >> 8; }
-constexpr u32 IsNotClosed(u8 verdict) { return (u32(verdict) + 255u) >> 8; }
-static_assert(IsOpen(kCellVisible) == 1 && IsOpen(kFillRejected) == 0 && IsNotClosed(kFillRejected) == 1 &&
-              IsNotClosed(kFillClosed) == 0);
-
-inline i32 FillIndexOfEntry(u16 entry) { return entry + (entry >> 8) + FillIndex(0, 0); }
-
-// A neighbour the fill may push: its verdict above its entry, and whether it is pushed.
-struct CFillPush {
-  u32 value;  // verdict << 16 | entry
-  u32 wanted;
-};
-
-inline CFillPush Candidate(i32 entry, u8 verdict, u32 gate) {
-  return {u32(verdict) << 16 | u16(entry), gate & IsOpen(verdict)};
-}
-
-// Of two pushes in order, the one that ends on top.
-inline CFillPush Later(const CFillPush& a, const CFillPush& b) {
-  return {b.wanted != 0 ? b.value : a.value, a.wanted | b.wanted};
-}
+constexpr bool IsOpen(u8 verdict) { return verdict > kFillRejected; }
+static_assert(IsOpen(kCellVisible) && !IsOpen(kFillRejected) && !IsOpen(kFillClosed));
 
 // The pending cells over the culling's storage, which keeps its size between frames and
-// doubles before an accepted cell's pushes could pass its end, so a push never checks. A
-// copy in a local lets the compiler keep the top in a register past the byte-map stores.
+// doubles before an accepted cell's pushes could pass its end, so a push never checks.
 class CPendingStack {
  public:
   explicit CPendingStack(std::vector<u16>& storage) : storage(&storage) {
@@ -99,24 +78,9 @@ class CPendingStack {
     capacity = storage->size();
   }
   void Push(u16 entry) { data[top++] = entry; }
-  // Without a branch: the entry is written either way and counted only when wanted.
-  void PushWhen(const CFillPush& push) {
-    data[top] = u16(push.value);
-    top += push.wanted;
-  }
   bool IsEmpty() const { return top == 0; }
+  std::size_t Size() const { return top; }
   u16 Pop() { return data[--top]; }
-  // Drops the top four entries when none of them is open: the cells pushed again and again
-  // come back in long runs once their neighbours are in.
-  bool DropFourClosed(const u8* verdicts) {
-    if (top < 4) return false;
-    const u16* const last = data + top - 4;
-    const u32 open = IsOpen(verdicts[FillIndexOfEntry(last[0])]) | IsOpen(verdicts[FillIndexOfEntry(last[1])]) |
-                     IsOpen(verdicts[FillIndexOfEntry(last[2])]) | IsOpen(verdicts[FillIndexOfEntry(last[3])]);
-    if (open != 0) return false;
-    top -= 4;
-    return true;
-  }
 
  private:
   static constexpr std::size_t kFirstSize = 1 << 16;
@@ -132,21 +96,6 @@ inline bool PushNeighbour(CPendingStack& pending, const CCullBounds& b, const u8
   if (marks[VisibilityIndex(x, y)] & kCellMarkDrawn) return false;
   pending.Push(PackCell(x, y));
   return true;
-}
-
-// Pops up to the first open cell; false when the stack ran out first.
-inline bool PopOpen(CPendingStack& stack, const u8* verdicts, CFillPush& next) {
-  while (!stack.IsEmpty()) {
-    const u16 entry = stack.Pop();
-    const u8 verdict = verdicts[FillIndexOfEntry(entry)];
-    if (verdict > kFillRejected) {
-      next = {u32(verdict) << 16 | entry, 1};
-      return true;
-    }
-    while (stack.DropFourClosed(verdicts)) {
-    }
-  }
-  return false;
 }
 
 // What the culling tests of a cell: the higher of the ground and the water surface, and the
@@ -169,9 +118,9 @@ inline CCullSample SampleCell(i32 index, bool underground) {
 // One culling: the flood fill from the cell under the camera target. The first cells follow
 // the fill's order one test at a time, since they count even off screen; after them a cell's
 // verdict no longer depends on the order, so the rest of the fill reads verdicts taken row by
-// row beforehand and pushes only the cells that will be accepted. The set it accepts is the
-// one a test per popped cell gives: the cells 8-connected through acceptable cells, within
-// the bounds, to the first ones.
+// row beforehand and accepts runs of them. The set it accepts is the one a test per popped
+// cell gives: the cells 8-connected through acceptable cells, within the bounds, to the first
+// ones.
 class CCullPass {
  public:
   CCullPass(CVisibleCells& cells, const CCullBounds& bounds)
@@ -214,52 +163,31 @@ class CCullPass {
     }
   }
 
+  // The rest of the fill goes along the rows of the verdicts: a run of open cells is accepted
+  // and closed as soon as it is found, then listed once, by its two ends, until the rows above
+  // and below it are searched over its columns and one more on each side (the diagonals). The
+  // runs of a row lie at least a cell apart, so the list keeps within its first size.
   void FillTheRest() {
     if (pending.IsEmpty()) return;
     TakeVerdicts();
-    u8* const verdict = fill.verdict;
+    // Copies in locals, which the byte stores into the maps cannot alias.
     CPendingStack stack = pending;
     CAcceptedCells cells = accepted;
-    CFillPush next{};
-    bool more = PopOpen(stack, verdict, next);
-    while (more) {
-      const u16 entry = u16(next.value);
-      u8* const cell = verdict + FillIndexOfEntry(entry);
-      *cell = kFillClosed;
-      stack.MakeRoomForNeighbours();
-      // The first cells' order with the axes swapped: the fill walks along the rows, which
-      // lie in one piece in the verdicts.
-      const u32 up = IsNotClosed(cell[-kFillStride]), down = IsNotClosed(cell[kFillStride]);
-      const CFillPush p0 = Candidate(entry - kMapSize, cell[-kFillStride], 1);
-      const CFillPush p1 = Candidate(entry - kMapSize - 1, cell[-kFillStride - 1], up);
-      const CFillPush p2 = Candidate(entry - kMapSize + 1, cell[-kFillStride + 1], up);
-      const CFillPush p3 = Candidate(entry + kMapSize, cell[kFillStride], 1);
-      const CFillPush p4 = Candidate(entry + kMapSize + 1, cell[kFillStride + 1], down);
-      const CFillPush p5 = Candidate(entry + kMapSize - 1, cell[kFillStride - 1], down);
-      const CFillPush p6 = Candidate(entry - 1, cell[-1], 1);
-      const CFillPush p7 = Candidate(entry + 1, cell[1], 1);
-      stack.PushWhen(p0);
-      stack.PushWhen(p1);
-      stack.PushWhen(p2);
-      stack.PushWhen(p3);
-      stack.PushWhen(p4);
-      stack.PushWhen(p5);
-      stack.PushWhen(p6);
-      stack.PushWhen(p7);
-      Accept(entry & 0xFF, entry >> 8, u8(next.value >> 16), {fill.sx[entry], fill.sy[entry]}, cells);
-      // The next pop is the last cell pushed, whose verdict is at hand: taken from registers,
-      // the loop does not wait for the stack's memory.
-      const CFillPush last = Later(Later(Later(p0, p1), Later(p2, p3)), Later(Later(p4, p5), Later(p6, p7)));
-      if (last.wanted != 0) {
-        stack.Pop();
-        next = last;
-      } else {
-        more = PopOpen(stack, verdict, next);
+    while (!stack.IsEmpty()) {
+      const u16 entry = stack.Pop();
+      const std::size_t below = stack.Size();
+      const i32 x = entry & 0xFF, y = entry >> 8;
+      if (IsOpen(fill.verdict[FillIndex(x, y)])) AcceptRun(x, y, stack, cells);
+      while (stack.Size() > below) {
+        const i32 last = stack.Pop();
+        const u16 first = stack.Pop();
+        const i32 runY = first >> 8;
+        SearchRow((first & 0xFF) - 1, last + 1, runY - 1, stack, cells);
+        SearchRow((first & 0xFF) - 1, last + 1, runY + 1, stack, cells);
       }
     }
     pending = stack;
     accepted = cells;
-    accepted.area = MarkedArea();
   }
 
   u32 Accepted() const { return accepted.count; }
@@ -277,34 +205,36 @@ class CCullPass {
     u32 count = 0;
   };
 
-  // The box waits for the end of the fill, which takes it from the marks.
   void Accept(i32 x, i32 y, u8 mark, const CScreenPoint& point, CAcceptedCells& cells) const {
     screen[VisibilityIndex(x, y)] = point;
     marks[VisibilityIndex(x, y)] = mark;
     ++cells.count;
   }
 
-  // The box of the marked cells: only the accepted ones are marked yet.
-  CVisibleArea MarkedArea() const {
-    CVisibleArea box = accepted.area;
-    u8 rows[kMapSize] = {};
-    for (i32 x = 0; x < kMapSize; ++x) {
-      const u8* const column = marks + VisibilityIndex(x, 0);
-      u8 any = 0;
-      for (i32 y = 0; y < kMapSize; ++y) {
-        rows[y] |= column[y];
-        any |= column[y];
-      }
-      if (any == 0) continue;
-      box.x0 = std::min(box.x0, x);
-      box.x1 = std::max(box.x1, x);
+  // Accepts every run of open cells of row y that meets columns x0 .. x1 (-1 .. kMapSize).
+  void SearchRow(i32 x0, i32 x1, i32 y, CPendingStack& stack, CAcceptedCells& cells) const {
+    const u8* const row = fill.verdict + FillIndex(0, y);
+    for (i32 x = x0; x <= x1; ++x) {
+      if (IsOpen(row[x])) x = AcceptRun(x, y, stack, cells) + 1;
     }
-    for (i32 y = 0; y < kMapSize; ++y) {
-      if (rows[y] == 0) continue;
-      box.y0 = std::min(box.y0, y);
-      box.y1 = std::max(box.y1, y);
+  }
+
+  // Accepts, closes and lists the run of open cells through (x, y); its last column.
+  i32 AcceptRun(i32 x, i32 y, CPendingStack& stack, CAcceptedCells& cells) const {
+    u8* const row = fill.verdict + FillIndex(0, y);
+    i32 first = x, last = x;
+    while (IsOpen(row[first - 1])) --first;
+    while (IsOpen(row[last + 1])) ++last;
+    for (i32 i = first; i <= last; ++i) {
+      Accept(i, y, row[i], {fill.sx[CellIndex(i, y)], fill.sy[CellIndex(i, y)]}, cells);
     }
-    return box;
+    std::memset(row + first, kFillClosed, std::size_t(last - first + 1));
+    cells.area = {std::min(cells.area.x0, first), std::min(cells.area.y0, y), std::max(cells.area.x1, last),
+                  std::max(cells.area.y1, y)};
+    stack.MakeRoomForNeighbours();
+    stack.Push(PackCell(first, y));
+    stack.Push(u16(last));
+    return last;
   }
 
   // Every cell of the bounds within the reach's square, row by row; the rest stays closed, as

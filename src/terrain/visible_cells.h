@@ -49,8 +49,9 @@ struct CVisibleCells {
   float viewDistance = kDefaultViewDistance;
   i32 viewReach = 0;  // 1: the farthest cell drawn plus 3 lies inside the view distance
   u32 acceptedCount = 0;
-  // The storage of the stack of cells still to test, (y << 8) | x each: it grows as needed
-  // and keeps its size between frames; a cell may be listed more than once.
+  // The storage of the culling's stack, (y << 8) | x each: the cells still to test, then the
+  // runs of accepted cells whose neighbour rows are still to search, as their first cell and
+  // their last column. It grows as needed and keeps its size between frames.
   std::vector<u16> pending;
 };
 extern CVisibleCells VisibleCells;

@@ -87,7 +87,8 @@ TEST(ViewCullingTest, AFillOverTheWholeMapKeepsWithinTheLevelBounds) {
   EXPECT_EQ(VisibleCells.acceptedCount, 255u * 255u);
   EXPECT_EQ(Mark(0, 0), 0);
   EXPECT_EQ(Mark(255, 255), kCellVisible);
-  EXPECT_GT(VisibleCells.pending.size(), 65536u);  // the stack grew past its first size
+  // Each run of cells is listed once, so the stack never grows past one entry per cell.
+  EXPECT_LE(VisibleCells.pending.size(), std::size_t(kMapCells));
 }
 
 TEST(ViewCullingTest, AdjustViewDistanceKeepsWithinItsLimits) {
