@@ -4,43 +4,58 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "ai/ai_orders.h"
 #include "ai/ai_player.h"
-#include "buildings/building.h"
-#include "buildings/building_terrain.h"
-#include "gamedata/cell_maps.h"
-#include "gamedata/cell_word.h"
-#include "objects/cell_occupancy.h"
 #include "app/service_directory.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
 #include "core/object_list.h"
+#include "core/random.h"
+#include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
-#include "script/script_code.h"
-#include "script/script_runtime.h"
-#include "session_test_env.h"
-#include "objects/owned_object.h"
+#include "objects/battle_statistics.h"
+#include "objects/commandable_object.h"
+#include "objects/order.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
+#include "script/script_code.h"
+#include "script/script_runtime.h"
+#include "session_test_env.h"
 #include "support/ai_game_world.h"
+#include "support/map_hash.h"
 
 namespace {
 
 using session_test::SessionTest;
 
+// At ticks 5,000, 10,000 and 20,000: the world alone, and with the computer players' bytes.
+// The fighting is over by 10,000; the survivors stand after.
+constexpr u64 kPinnedWorldHashes[3] = {1142022931494067289ull, 1753795086139367281ull,
+                                       1753795086139367281ull};
+constexpr u64 kPinnedHashes[3] = {1819726201664403849ull, 17354075776522219139ull,
+                                  17732026225361556411ull};
+constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
+constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
+constexpr i32 kStartMoney = 20000;
+
 class AIGameTest : public SessionTest {
  protected:
   // As the start-up does: the services (computer players, units, weapons, meshes) first, whose
-  // registrations add the natives of the libraries above the runtime.
+  // registrations add the natives of the libraries above the runtime, then the natives and the
+  // circles that sight and target searches walk.
   void SetUp() override {
     RegisterServices();
     SessionTest::SetUp();
     registeredBefore = AreNativesRegistered();
     scriptRuntime->RegisterScriptNatives();
     ASSERT_TRUE(BindScriptNatives());
+    BuildCircleSpanTable();
     world = ai_game::WriteAIGameWorld();
     ASSERT_TRUE(world.ok) << world.error;
   }
@@ -50,7 +65,10 @@ class AIGameTest : public SessionTest {
     BindScriptNatives();
   }
 
-  i32 StartGame() {
+  // Both slots computer players on the mission; each gets what a mission script would give
+  // it: a bank and money, the production lists, its production point, its AI script and the
+  // other as its enemy.
+  void StartGame() {
     CGameSetup setup;
     for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
     for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
@@ -58,7 +76,22 @@ class AIGameTest : public SessionTest {
     CFileId parameters;
     std::memcpy(parameters.bytes, world.parameterId, 16);
     setup.parameterFiles.Add(parameters);
-    return session_test::Still([&] { return StartGameFromSetup(setup); });
+    SeedRandomBank(kRandomSeed);
+    ASSERT_EQ(session_test::Still([&] { return StartGameFromSetup(setup); }), 1)
+        << LastLoadFailure().Text();
+    battleStatistics = CBattleStatistics{};
+    for (i32 n = 0; n < 2; ++n) {
+      CPlayer* side = Side(n);
+      ASSERT_NE(AIOf(n), nullptr) << n;
+      side->bankCapacity = 10 * kStartMoney;
+      side->SetMoney(kStartMoney);
+      for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
+      for (const char* name : ai_game::kBuildingRecords)
+        side->AddProductionBuilding(GetRecordIdByName(name), -1);
+      side->CaptureProductionPoint(n);
+      ASSERT_TRUE(AIOf(n)->LoadScript(ai_game::kAIScriptName)) << n;
+      AIOf(n)->enemyPlayer = 1 - n;
+    }
   }
 
   static CPlayer* Side(i32 n) { return globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr; }
@@ -66,69 +99,116 @@ class AIGameTest : public SessionTest {
     CPlayer* player = Side(n);
     return player ? dynamic_cast<CAIPlayer*>(player->GetAIPlayer()) : nullptr;
   }
-  static i32 LiveCount(CObjectList& list) {
+  static u32 Now() { return worlds[0]->tickCounter; }
+  static void RunTo(u32 tick) { session_test::Tick(i32(tick - Now())); }
+
+  template <class Visit>
+  static void ForEachObject(CObjectList& list, Visit&& visit) {
+    for (i32 i = -1; NextLive(list, i);)
+      if (CGeneric* object = AsGenericOrNull((*list)[i].Get())) visit(*object);
+  }
+  // Units that are no carrier: what the players produced to fight.
+  static i32 ArmedUnits(i32 n) {
     i32 count = 0;
-    for (i32 i = -1; NextLive(list, i);) ++count;
+    ForEachObject(*Side(n)->GetUnits(), [&](CGeneric& unit) {
+      count += unit.recordId != GetRecordIdByName("CARRIER");
+    });
     return count;
+  }
+  static i32 Buildings(i32 n) {
+    i32 count = 0;
+    ForEachObject(*Side(n)->GetBuildings(), [&](CGeneric&) { ++count; });
+    return count;
+  }
+  static i32 Groups(i32 n) {
+    i32 count = 0;
+    for (const CAIGroupList& list : AIOf(n)->groupLists) count += list.GetSize();
+    return count;
+  }
+
+  // The computer player's stream as a save writes it, with the objects it refers to.
+  static std::vector<u8> SavedBytes(CAIPlayer& ai) {
+    u8* buffer = nullptr;
+    u32 size = 0;
+    {
+      CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
+      archive.WriteObjectRef(&ai);
+      archive.Close();
+    }
+    std::vector<u8> bytes(buffer, buffer + size);
+    delete[] buffer;
+    return bytes;
+  }
+  // Money; each object's record, position, hit points and order.
+  static u64 WorldHash() {
+    u64 hash = testing_support::HashBytes(nullptr, 0);
+    for (i32 n = 0; n < 2; ++n) {
+      CPlayer* side = Side(n);
+      const i32 money = side->money;
+      hash = testing_support::HashBytes(&money, sizeof money, hash);
+      for (CObjectList* list : {side->GetUnits(), side->GetBuildings()})
+        ForEachObject(*list, [&](CGeneric& object) {
+          const i32 words[6] = {object.recordId, object.position.x, object.position.y,
+                                object.position.z, object.GetHitPoints(), CurrentCommandOf(&object)};
+          hash = testing_support::HashBytes(words, sizeof words, hash);
+        });
+    }
+    return hash;
+  }
+  // The world's hash, then each computer player's bytes.
+  static u64 StateHash() {
+    u64 hash = WorldHash();
+    for (i32 n = 0; n < 2; ++n) {
+      const std::vector<u8> bytes = SavedBytes(*AIOf(n));
+      hash = testing_support::HashBytes(bytes.data(), bytes.size(), hash);
+    }
+    return hash;
   }
 
   ai_game::WrittenWorld world;
   bool registeredBefore = false;
 };
 
-TEST_F(AIGameTest, Explore) {
-  ASSERT_EQ(StartGame(), 1) << LastLoadFailure().Text();
+TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
+  StartGame();
+  RunTo(2500);
+  i32 forces[2] = {};
   for (i32 n = 0; n < 2; ++n) {
-    ASSERT_NE(AIOf(n), nullptr) << n;
-    EXPECT_TRUE(AIOf(n)->LoadScript(ai_game::kAIScriptName)) << n;
-    AIOf(n)->enemyPlayer = 1 - n;
-    Side(n)->bankCapacity = 100000;
-    Side(n)->SetMoney(20000);
-    Side(n)->CaptureProductionPoint(n);
-    for (const char* name : ai_game::kUnitRecords) Side(n)->AddProductionUnit(GetRecordIdByName(name), -1);
-    for (const char* name : ai_game::kBuildingRecords) Side(n)->AddProductionBuilding(GetRecordIdByName(name), -1);
+    forces[n] = ArmedUnits(n);
+    EXPECT_GE(Buildings(n), 3) << "the carriers set down the base of player " << n;
+    EXPECT_GE(ArmedUnits(n), 8) << "player " << n << " produced its forces";
+    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
   }
-  std::printf("mode=%d worlds0=%p tick=%u feature=%x/%x/%x enabled=%d\n", i32(GameSession().gameMode), (void*)worlds[0],
-              worlds[0] ? worlds[0]->tickCounter : 0, AIOf(0)->featureWord, AIOf(0)->featureWord2,
-              AIOf(0)->featureWord3, AIOf(0)->IsEnabled());
-  session_test::Tick(100);
-  {
-    i32 sx = -1, sy = -1;
-    const bool start = Side(0)->StartCell(sx, sy);
-    std::printf("after100 worldtick=%u aitick=%u feature=%x enabled=%d start=%d %d,%d key5=%d key0=%d dev=%d planner=%d sites=%d race=%d\n",
-                worlds[0]->tickCounter, AIOf(0)->GetWorldTick(), AIOf(0)->featureWord, AIOf(0)->IsEnabled(), start, sx, sy,
-                AIOf(0)->keyBuildings[5], AIOf(0)->keyBuildings[0], AIOf(0)->developmentLevel, AIOf(0)->plannerCounter,
-                AIOf(0)->siteList.GetSize(), Side(0)->GetRace());
+  for (i32 k = 0; k < 3; ++k) {
+    RunTo(kPinnedTicks[k]);
+    EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
+    EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
   }
-  {
-    CGeneric* proto = Side(0)->GetPrototypeObject(AIOf(0)->keyBuildings[5]);
-    auto* b = dynamic_cast<CBuilding*>(proto);
-    i32 fx = -1, fy = -1;
-    std::printf("clear=%d find=%d %d,%d\n", AIOf(0)->IsSiteClear(*b, 22, 30, 0), AIOf(0)->FindBuildingSite(b, 26, 26, 0, fx, fy, 0), fx, fy);
-    std::printf("proto=%p building=%p place=%d radius=%d flags=%x code=%x\n", (void*)proto, (void*)b, b ? b->CanPlaceAt(CMapPos{22, 30, 0}, 0, 0, 0) : -9,
-                Side(0)->IsWithinBuildRadius(30, 30, 0), RecordValue(*b, kValueBuildingFlags), b->GetFootprintCode(0));
-  }
-  {
-    const i32 i = CellIndex(30, 30);
-    const CCellRect& r = worlds[0]->rect;
-    std::printf("word=%x sq=%d rect=%d,%d-%d,%d kind=%u value=%d flags=%x free=%d onmap=%d alt=%d\n", cellMaps.cellWords[i], cellMaps.squadPresence[0][i], r.x0, r.y0, r.x1, r.y1,
-                CellKind(cellMaps.cellWords[i]), cellMaps.cellValue[i], cellMaps.cellFlags[i], IsCellFree(30, 30, 0),
-                IsCellOnMap(30, 30), cellMaps.altitude[i]);
-  }
-  std::printf("home=%d,%d plan5=%d\n", AIOf(0)->homePosition.x, AIOf(0)->homePosition.y, AIOf(0)->PlanBuildingNear(5, -1, -1, 0));
-  for (i32 chunk = 0; chunk < 40; ++chunk) {
-    session_test::Tick(500);
-    for (i32 n = 0; n < 2; ++n) {
-      CPlayer* p = Side(n);
-      CAIPlayer* ai = AIOf(n);
-      std::printf("t=%d p%d money=%d units=%d buildings=%d points=%d active=%d asm=%d,%d,%d types=%d queue=%d ordered=%d groups=%d,%d,%d,%d plan=%d started=%d\n",
-                  (chunk + 1) * 500, n, p->money, LiveCount(*p->GetUnits()), LiveCount(*p->GetBuildings()),
-                  p->productionPoints.GetSize(), p->activeProductionPoint, p->assemblyPoint.x,
-                  p->assemblyPoint.y, p->assemblyPoint.z, ai->typeTable.GetSize(),
-                  ai->requestQueue.GetSize(), ai->orderedRecords.GetSize(), ai->groupLists[0].GetSize(),
-                  ai->groupLists[1].GetSize(), ai->groupLists[2].GetSize(), ai->groupLists[3].GetSize(),
-                  ai->constructionPlan.GetSize(), ai->startedConstructions.GetSize());
-    }
+  EXPECT_GT(battleStatistics.shotsFired, 0u);
+  EXPECT_GT(battleStatistics.hitPointsLost, 0u);
+  EXPECT_GT(battleStatistics.objectsDestroyed, 0u);
+  for (i32 n = 0; n < 2; ++n) EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+}
+
+// The whole session saved mid-battle and loaded goes on as the unsaved one; saved again at once
+// it gives the same file.
+// The whole session saved mid-battle and loaded: saved again at once it gives the same file,
+// its computer players are as they were saved, and the world goes on as the unsaved one.
+TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
+  StartGame();
+  RunTo(6000);
+  const std::vector<u8> players[2] = {SavedBytes(*AIOf(0)), SavedBytes(*AIOf(1))};
+  ASSERT_EQ(Save("Save\\rivals.sav"), 1) << LastSaveFailure().Text();
+  ASSERT_EQ(Load("Save\\rivals.sav"), 1) << LastLoadFailure().Text();
+  ASSERT_EQ(Save("Save\\again.sav"), 1) << LastSaveFailure().Text();
+  const std::vector<u8> saved = session_test::FileBytes("Save\\rivals.sav");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(session_test::FileBytes("Save\\again.sav"), saved);
+  ASSERT_EQ(Now(), 6000u);
+  for (i32 n = 0; n < 2; ++n) EXPECT_EQ(SavedBytes(*AIOf(n)), players[n]) << n;
+  for (i32 k = 1; k < 3; ++k) {
+    RunTo(kPinnedTicks[k]);
+    EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
   }
 }
 

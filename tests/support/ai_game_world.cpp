@@ -14,6 +14,7 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
+#include "gamedata/record_types.h"
 #include "gamedata/record_values.h"
 #include "platform/guid.h"
 #include "players/record_objects.h"
@@ -32,8 +33,8 @@ race 1 Rivals POINT POINT
 record SHELL projectile
   mesh Shell
   flightTime 6
-  hardDamage 60
-  softDamage 25
+  hardDamage 80
+  softDamage 30
 record HOWITZERSHELL projectile
   mesh Shell
   flightTime 12
@@ -43,9 +44,9 @@ record CANNON weapon
   mesh Gun
   hitPoints 100
   projectile SHELL
-  type 1
+  type 3
   targets 1
-  range 8
+  range 12
   turnRate 3
   elevationRate 2
   traverse 8
@@ -60,7 +61,7 @@ record HOWITZER weapon
   projectile HOWITZERSHELL
   type 3
   targets 1
-  range 12
+  range 16
   minRange 3
   turnRate 2
   elevationRate 2
@@ -73,7 +74,7 @@ record HOWITZER weapon
 record LIGHTTANK basicUnit race 1
   mesh Tank
   hitPoints 400
-  armour 40 30 30 20 10
+  armour 20 15 15 10 5
   price 300
   buildTime 150
   sight 10
@@ -84,7 +85,7 @@ record LIGHTTANK basicUnit race 1
 record HEAVYTANK basicUnit race 1
   mesh Tank
   hitPoints 700
-  armour 60 45 45 30 20
+  armour 30 20 20 15 10
   price 500
   buildTime 250
   sight 10
@@ -95,7 +96,7 @@ record HEAVYTANK basicUnit race 1
 record SCOUTCAR basicUnit race 1
   mesh Car
   hitPoints 250
-  armour 20 15 15 10 5
+  armour 10 8 8 5 5
   price 200
   buildTime 100
   sight 12
@@ -106,7 +107,7 @@ record SCOUTCAR basicUnit race 1
 record GUNCARRIAGE basicUnit race 1
   mesh Car
   hitPoints 250
-  armour 15 10 10 10 5
+  armour 10 8 8 5 5
   price 400
   buildTime 200
   sight 8
@@ -415,8 +416,9 @@ function_9:
 std::string CarrierScript() { return std::string(kCarrierScript) + kArmedUnitCommands; }
 
 // The computer players' script: the unit types by category (rated against vehicles and
-// squads), the base steps of slots 5, 7, 1, 3 and 0, attack planning and enemy actions,
-// automatic enemy choice, attacks every 201 ticks; then it sleeps.
+// squads); of the features only attack planning, enemy actions, automatic enemy choice, base
+// defence, eager production and the base steps of slots 5, 7, 1, 3 and 0; attacks every 201
+// ticks with forces a quarter of the enemy's; then it sleeps.
 std::string AIScript() {
   std::string text = "  .set instance_size, 16\n  .data\n";
   for (const char* name : kUnitRecords) text += std::string(name) + "_name:\n  .asciz \"" + name + "\"\n";
@@ -428,10 +430,15 @@ std::string AIScript() {
     for (auto it = args.rbegin(); it != args.rend(); ++it) text += "  pushl $" + *it + "\n";
     text += "  pushl -12(%esi)\n  call native_" + std::to_string(native) + "\n";
   };
-  call(1316, {"0x1A6", "1"});                    // base steps of slots 5, 7, 1, 3, 0
+  call(1318, {"0xFFFFFFFF", "0"});
   call(1318, {"0x8004000", "1"});                // attack planning, enemy actions
-  call(1317, {"0x10", "1"});                     // automatic enemy choice
+  call(1319, {"1"});
+  call(1317, {"0x7FFFFFFE", "0"});
+  call(1317, {"0x2010", "1"});                   // automatic enemy choice, base defence
+  call(1316, {"0xFFFFFFFF", "0"});
+  call(1316, {"0x41A6", "1"});                   // base steps of slots 5, 7, 1, 3, 0; eager production
   call(1253, {"201"});
+  call(1263, {"128", "384"});                    // enemies rated at three times their hit points
   text += "  popl %esi\n  movl $100000, %eax\n  ret $4\n";
   return text;
 }
@@ -473,14 +480,23 @@ bool WriteUnitScript(u32 classId, i32 armed, const std::string& text, std::strin
   return true;
 }
 
+// A record's id: the index of its group, each record a group of its own.
+u32 RecordIdOf(const data_writers::ParFile& file, const std::string& name) {
+  for (size_t g = 0; g < file.groups.size(); ++g)
+    if (file.groups[g].records[0].name == name) return u32(g) << 16;
+  return 0xFFFFFFFF;
+}
+
 bool WriteParameters(WrittenWorld& world, std::vector<demo_data::MissionRecordClass>& classes) {
   data_writers::ParFile file;
   if (!demo_data::BuildParameterFile(kRecords, file, world.error)) return false;
   for (data_writers::ParGroup& group : file.groups)
     for (data_writers::ParRecord& record : group.records) {
-      if (record.name == "Rivals") {
-        record.fields[kValueRaceAssemblyMarker] = data_writers::Str("MARKER");
-        record.fields[kValueRaceTransport] = data_writers::Str("CARRIER");
+      if (group.kind == kGroupKindRaces) {
+        record.fields[kValueRaceAssemblyMarker] = data_writers::Num(RecordIdOf(file, "MARKER"));
+        record.fields[kValueRaceTransport] = data_writers::Num(RecordIdOf(file, "CARRIER"));
+        record.fields[kValueRaceInfantryCarrier] = data_writers::Num(0xFFFFFFFF);
+        record.fields[kValueRaceDeliveryAircraft] = data_writers::Num(0xFFFFFFFF);
       } else if (!record.fields.empty() && !record.fields[0].isString) {
         classes.push_back(demo_data::MissionRecordClass{record.name, record.fields[0].number});
       }
@@ -530,13 +546,28 @@ bool WriteScripts(std::string& error) {
                    kAIScriptName);
 }
 
+// The files' GUIDs follow from the order they are written in, so the ids that saves and
+// scripts keep are the same on every run.
+u32 guidCounter = 0;
+
+bool NextWorldGuid(u8 out[16]) {
+  constexpr u8 kStem[12] = {0x4F, 0x52, 0x56, 0x41, 0x49, 0x47, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
+  std::memcpy(out, kStem, 12);
+  ++guidCounter;
+  for (int i = 0; i < 4; ++i) out[12 + i] = u8(guidCounter >> (8 * i));
+  return true;
+}
+
 }  // namespace
 
 WrittenWorld WriteAIGameWorld() {
   WrittenWorld world;
+  guidCounter = 0;
+  platform::SetGuidGenerator(&NextWorldGuid);
   std::vector<demo_data::MissionRecordClass> classes;
   world.ok = WriteParameters(world, classes) && WriteMeshes(world.error) &&
              WriteLevel(world, classes) && WriteScripts(world.error);
+  platform::SetGuidGenerator(nullptr);
   return world;
 }
 
