@@ -401,16 +401,7 @@ function_52:
   movl $1, %eax
   ret $20
 function_9:
-  pushl %esi
-  movl 8(%esp), %esi
-  pushl 20(%esp)
-  pushl 20(%esp)
-  pushl 20(%esp)
-  pushl -12(%esi)
-  call native_115
-  popl %esi
-  xorl %eax, %eax
-  ret $16
+  jmp function_7
 )";
 
 std::string CarrierScript() { return std::string(kCarrierScript) + kArmedUnitCommands; }
@@ -546,8 +537,6 @@ bool WriteScripts(std::string& error) {
                    kAIScriptName);
 }
 
-// The files' GUIDs follow from the order they are written in, so the ids that saves and
-// scripts keep are the same on every run.
 u32 guidCounter = 0;
 
 bool NextWorldGuid(u8 out[16]) {
@@ -560,14 +549,18 @@ bool NextWorldGuid(u8 out[16]) {
 
 }  // namespace
 
-WrittenWorld WriteAIGameWorld() {
-  WrittenWorld world;
+CCountedGuids::CCountedGuids() {
   guidCounter = 0;
   platform::SetGuidGenerator(&NextWorldGuid);
+}
+
+CCountedGuids::~CCountedGuids() { platform::SetGuidGenerator(nullptr); }
+
+WrittenWorld WriteAIGameWorld() {
+  WrittenWorld world;
   std::vector<demo_data::MissionRecordClass> classes;
   world.ok = WriteParameters(world, classes) && WriteMeshes(world.error) &&
              WriteLevel(world, classes) && WriteScripts(world.error);
-  platform::SetGuidGenerator(nullptr);
   return world;
 }
 

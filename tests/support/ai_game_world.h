@@ -34,6 +34,16 @@ struct WrittenWorld {
   u8 parameterId[16] = {};
 };
 
+// While one lives, new GUIDs follow from the order they are made in, so the files written and
+// the games started and saved carry the same ids on every run.
+class CCountedGuids {
+ public:
+  CCountedGuids();
+  ~CCountedGuids();
+  CCountedGuids(const CCountedGuids&) = delete;
+  CCountedGuids& operator=(const CCountedGuids&) = delete;
+};
+
 // Writes every file; the file system must be running on the data folder.
 WrittenWorld WriteAIGameWorld();
 
