@@ -14,6 +14,7 @@
 #include "core/memory_stream.h"
 #include "core/object_list.h"
 #include "core/random.h"
+#include "demo_data/counted_guids.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -163,7 +164,7 @@ class AIGameTest : public SessionTest {
     return testing_support::HashBytes(bytes.data(), bytes.size(), hash);
   }
 
-  ai_game::CCountedGuids guids;
+  demo_data::CCountedGuids guids{ai_game::kGuidStem};
   ai_game::WrittenWorld world;
   bool registeredBefore = false;
 };

@@ -537,24 +537,7 @@ bool WriteScripts(std::string& error) {
                    kAIScriptName);
 }
 
-u32 guidCounter = 0;
-
-bool NextWorldGuid(u8 out[16]) {
-  constexpr u8 kStem[12] = {0x4F, 0x52, 0x56, 0x41, 0x49, 0x47, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
-  std::memcpy(out, kStem, 12);
-  ++guidCounter;
-  for (int i = 0; i < 4; ++i) out[12 + i] = u8(guidCounter >> (8 * i));
-  return true;
-}
-
 }  // namespace
-
-CCountedGuids::CCountedGuids() {
-  guidCounter = 0;
-  platform::SetGuidGenerator(&NextWorldGuid);
-}
-
-CCountedGuids::~CCountedGuids() { platform::SetGuidGenerator(nullptr); }
 
 WrittenWorld WriteAIGameWorld() {
   WrittenWorld world;

@@ -34,15 +34,9 @@ struct WrittenWorld {
   u8 parameterId[16] = {};
 };
 
-// While one lives, new GUIDs follow from the order they are made in, so the files written and
-// the games started and saved carry the same ids on every run.
-class CCountedGuids {
- public:
-  CCountedGuids();
-  ~CCountedGuids();
-  CCountedGuids(const CCountedGuids&) = delete;
-  CCountedGuids& operator=(const CCountedGuids&) = delete;
-};
+// The stem of the GUIDs a test counts (demo_data::CCountedGuids) while it writes the world and
+// starts and saves its games, so they carry the same ids on every run.
+inline constexpr u8 kGuidStem[12] = {0x4F, 0x52, 0x56, 0x41, 0x49, 0x47, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
 
 // Writes every file; the file system must be running on the data folder.
 WrittenWorld WriteAIGameWorld();
