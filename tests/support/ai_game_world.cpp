@@ -123,51 +123,9 @@ record CARRIER transport
   ownedFlags 2
   terrainAccess 8 8 10 12 0 0
   mineDetection -1
-record HEADQUARTERS building race 1
-  mesh Block
-  hitPoints 1500
-  armour 80 80 80 80 80
-  price 300
-  buildTime 100
-  ownedFlags 2
-  buildingKind 0 1
-  buildingFlags 16
-record WORKSHOP building race 1
-  mesh Block
-  hitPoints 1200
-  armour 60 60 60 60 60
-  price 300
-  buildTime 100
-  ownedFlags 2
-  buildingKind 0 2
-  buildingFlags 16
-record VAULT building race 1
-  mesh Block
-  hitPoints 1200
-  armour 60 60 60 60 60
-  price 200
-  buildTime 100
-  ownedFlags 2
-  buildingKind 4 4
-  buildingFlags 16
-record LAUNCHER building race 1
-  mesh Block
-  hitPoints 1200
-  armour 60 60 60 60 60
-  price 300
-  buildTime 100
-  ownedFlags 2
-  buildingKind 5 6
-  buildingFlags 16
-record DEPOT building race 1
-  mesh Block
-  hitPoints 1200
-  armour 60 60 60 60 60
-  price 200
-  buildTime 100
-  ownedFlags 2
-  buildingKind 1 8
-  buildingFlags 16
+)";
+
+constexpr const char* kRecordsAfterKeyBuildings = R"(
 record TOWER building race 1
   mesh Block
   hitPoints 1500
@@ -188,6 +146,31 @@ record MARKER productionPoint
   hitPoints 1
   passiveFlags 0x40
 )";
+
+// The key buildings without a weapon: name, hit points, armour, price and the values 86 and 87
+// that name the slot.
+struct CKeyBuilding {
+  const char* name;
+  i32 hitPoints, armour, price, kind, key;
+};
+constexpr CKeyBuilding kKeyBuildings[] = {
+    {"HEADQUARTERS", 1500, 80, 300, 0, 1}, {"WORKSHOP", 1200, 60, 300, 0, 2},
+    {"VAULT", 1200, 60, 200, 4, 4},        {"LAUNCHER", 1200, 60, 300, 5, 6},
+    {"DEPOT", 1200, 60, 200, 1, 8},
+};
+
+std::string RecordsText() {
+  std::string text = kRecords;
+  for (const CKeyBuilding& b : kKeyBuildings) {
+    const std::string armour = std::to_string(b.armour);
+    text += std::string("record ") + b.name + " building race 1\n  mesh Block\n  hitPoints " +
+            std::to_string(b.hitPoints) + "\n  armour " + armour + " " + armour + " " + armour + " " +
+            armour + " " + armour + "\n  price " + std::to_string(b.price) +
+            "\n  buildTime 100\n  ownedFlags 2\n  buildingKind " + std::to_string(b.kind) + " " +
+            std::to_string(b.key) + "\n  buildingFlags 16\n";
+  }
+  return text + kRecordsAfterKeyBuildings;
+}
 
 constexpr const char* kMeshes = R"(
 mesh XXDEFAULT 1 1 1 Olive.tex
@@ -480,7 +463,7 @@ u32 RecordIdOf(const data_writers::ParFile& file, const std::string& name) {
 
 bool WriteParameters(WrittenWorld& world, std::vector<demo_data::MissionRecordClass>& classes) {
   data_writers::ParFile file;
-  if (!demo_data::BuildParameterFile(kRecords, file, world.error)) return false;
+  if (!demo_data::BuildParameterFile(RecordsText(), file, world.error)) return false;
   for (data_writers::ParGroup& group : file.groups)
     for (data_writers::ParRecord& record : group.records) {
       if (group.kind == kGroupKindRaces) {
