@@ -170,7 +170,7 @@ class AIGameTest : public SessionTest {
 };
 
 TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartGame());
   RunTo(2500);
   i32 forces[2] = {};
   for (i32 n = 0; n < 2; ++n) {
@@ -197,7 +197,7 @@ TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
 // session's later saves differ from the unsaved run's in a few archive indices, so the state
 // hash is not compared.)
 TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
-  StartGame();
+  ASSERT_NO_FATAL_FAILURE(StartGame());
   RunTo(6000);
   const std::vector<u8> players[2] = {SavedBytes(*AIOf(0)), SavedBytes(*AIOf(1))};
   ASSERT_EQ(Save("Save\\rivals.sav"), 1) << LastSaveFailure().Text();
