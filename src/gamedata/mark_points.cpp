@@ -2,6 +2,10 @@
 // production-point accessors.
 #include "gamedata/mark_points.h"
 
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "core/stream.h"
 #include "gamedata/cell_maps.h"
 
@@ -18,6 +22,8 @@ bool CPointTable::Next(i32& position, u32& number, u32& packed) const {
   return true;
 }
 
+// A new key heads its chain, so the pairs go in from the last: the chains, and with them the
+// iteration order, come back as they were saved, and a later pair of a key still wins.
 bool CPointTable::Load(CStream& stream) {
   u32 count = 0;
   stream.ReadU32(count);
@@ -26,13 +32,14 @@ bool CPointTable::Load(CStream& stream) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  for (u32 i = 0; i < count; ++i) {
-    u32 key = 0;
-    u32 value = 0;
+  std::vector<std::pair<u32, u32>> pairs(count);
+  for (auto& [key, value] : pairs) {
     stream.ReadU32(key).ReadU32(value);
     if (!stream.IsGood()) return false;
-    map.SetAt(key, value);
   }
+  std::unordered_set<u32> loaded;
+  for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
+    if (loaded.insert(pair->first).second) map.SetAt(pair->first, pair->second);
   return true;
 }
 

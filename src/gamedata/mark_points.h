@@ -27,7 +27,8 @@ class CPointTable {
   // Reports the point at position and moves position on; false (nothing reported) at the end.
   bool Next(i32& position, u32& number, u32& packed) const;
 
-  // u32 count, then (key, value) pairs in table order; loading inserts or overwrites.
+  // u32 count, then (key, value) pairs in table order; loading inserts or overwrites, and a
+  // table saved and loaded iterates as before.
   bool Load(CStream& stream);
   bool Save(CStream& stream) const;
 

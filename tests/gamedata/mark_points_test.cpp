@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/memory_stream.h"
@@ -108,3 +109,46 @@ TEST(ProductionPoints, StoredWithoutValue) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<u32, u32>> TableOrder(const CPointTable& table) {
+  std::vector<std::pair<u32, u32>> out;
+  for (i32 position = table.First(); position != 0;) {
+    u32 number = 0, packed = 0;
+    if (!table.Next(position, number, packed)) break;
+    out.emplace_back(number, packed);
+  }
+  return out;
+}
+
+std::vector<u8> SavedTable(const CPointTable& table) {
+  testing_support::OwnedBuffer written;
+  CMemoryStream out(&written.data, &written.size, kModeWrite);
+  EXPECT_TRUE(table.Save(out));
+  out.Close();
+  return written.Bytes();
+}
+
+}  // namespace
+
+// Keys 0, 1 and 2 share bucket 0, where each new key heads the chain; a later pair of a key in
+// the stream wins over an earlier one, as a load that overwrites gives it.
+TEST(MarkPoints, ALoadedTableIteratesAndSavesAsTheSavedOne) {
+  CPointTable table;
+  for (u32 number : {2u, 1u, 0u, 0x120u}) table.Set(number, 0x100 + number);
+  const std::vector<u8> bytes = SavedTable(table);
+  CPointTable copy;
+  testing_support::OwnedBuffer source(bytes);
+  CMemoryStream in(&source.data, &source.size, kModeRead);
+  ASSERT_TRUE(copy.Load(in));
+  EXPECT_EQ(TableOrder(copy), TableOrder(table));
+  EXPECT_EQ(SavedTable(copy), bytes);
+
+  std::vector<u8> twice = {2, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 2, 0, 0, 0};
+  CPointTable last;
+  testing_support::OwnedBuffer twiceSource(twice);
+  CMemoryStream twiceIn(&twiceSource.data, &twiceSource.size, kModeRead);
+  ASSERT_TRUE(last.Load(twiceIn));
+  EXPECT_EQ(TableOrder(last), (std::vector<std::pair<u32, u32>>{{7, 2}}));
+}

@@ -16,6 +16,7 @@
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "data_writers/par_writer.h"
+#include "demo_data/counted_guids.h"
 #include "demo_data/demo_level.h"
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
@@ -91,15 +92,7 @@ bool WriteMachineScope(const std::string& folder, const std::string& data,
 
 // The files' GUIDs follow from the order they are made in, so every run writes the same
 // folder and games on it save the same files.
-u32 guidCounter = 0;
-
-bool NextDemoGuid(u8 out[16]) {
-  constexpr u8 kStem[12] = {0x4F, 0x52, 0x56, 0x44, 0x45, 0x4D, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
-  std::memcpy(out, kStem, 12);
-  ++guidCounter;
-  for (int i = 0; i < 4; ++i) out[12 + i] = u8(guidCounter >> (8 * i));
-  return true;
-}
+constexpr u8 kDemoGuidStem[12] = {0x4F, 0x52, 0x56, 0x44, 0x45, 0x4D, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
 
 // The settings pointed at a temporary folder while the files are written, and the GUIDs
 // counted; both put back after.
@@ -113,14 +106,13 @@ class CWritingSettings {
     if (!WriteMachineScope(folder, data, data)) return false;
     setenv("ORVANTA_CONFIG_DIR", folder.c_str(), 1);
     platform::RegistryReload();
-    guidCounter = 0;
-    platform::SetGuidGenerator(&NextDemoGuid);
+    guids.emplace(kDemoGuidStem);
     StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
     return true;
   }
   ~CWritingSettings() {
     if (folder.empty()) return;
-    platform::SetGuidGenerator(nullptr);
+    guids.reset();
     ResetVirtualFileSystem();
     if (previous)
       setenv("ORVANTA_CONFIG_DIR", previous->c_str(), 1);
@@ -134,6 +126,7 @@ class CWritingSettings {
  private:
   std::string folder;
   std::optional<std::string> previous;
+  std::optional<CCountedGuids> guids;
 };
 
 // headerName: a stream header goes first, with the GUID given or a new one.

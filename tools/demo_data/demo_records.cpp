@@ -47,6 +47,7 @@ const CClassName kClasses[] = {
     {"human", kClassHuman, 0},
     {"humanSquad", kClassHumanSquad, kGroupKindUnits},
     {"basicUnit", kClassBasicUnit, kGroupKindUnits},
+    {"transport", kClassTransport, kGroupKindUnits},
     {"building", kClassBuilding, kGroupKindBuildings},
     {"passive", kClassPassive, 0},
     {"mine", kClassMine, 0},

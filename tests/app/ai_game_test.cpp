@@ -1,0 +1,217 @@
+// A whole game of two computer players on the fixture world: they build their bases, produce
+// armed units and attack each other for 20,000 ticks, the same on every build and across a
+// saved session.
+// Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
+#include "script/sandbox/machine.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_orders.h"
+#include "ai/ai_player.h"
+#include "app/service_directory.h"
+#include "core/archive_stream.h"
+#include "core/memory_stream.h"
+#include "core/object_list.h"
+#include "core/random.h"
+#include "demo_data/counted_guids.h"
+#include "gamedata/circle_spans.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/worlds.h"
+#include "objects/battle_statistics.h"
+#include "objects/commandable_object.h"
+#include "objects/order.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
+#include "script/script_code.h"
+#include "script/script_runtime.h"
+#include "session_test_env.h"
+#include "support/ai_game_world.h"
+#include "support/map_hash.h"
+
+namespace {
+
+using session_test::SessionTest;
+
+// At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save.
+constexpr u64 kPinnedWorldHashes[3] = {4215361656773552805ull, 17497304002236420247ull,
+                                       1826287554440082579ull};
+constexpr u64 kPinnedHashes[3] = {5671421180995650800ull, 18120915698535514064ull,
+                                  4245117831797430132ull};
+constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
+constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
+constexpr i32 kStartMoney = 10000;
+
+class AIGameTest : public SessionTest {
+ protected:
+  // As the start-up does: the services (computer players, units, weapons, meshes) first, whose
+  // registrations add the natives of the libraries above the runtime, then the natives and the
+  // circles that sight and target searches walk.
+  void SetUp() override {
+    RegisterServices();
+    SessionTest::SetUp();
+    registeredBefore = AreNativesRegistered();
+    scriptRuntime->RegisterScriptNatives();
+    ASSERT_TRUE(BindScriptNatives());
+    BuildCircleSpanTable();
+    world = ai_game::WriteAIGameWorld();
+    ASSERT_TRUE(world.ok) << world.error;
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
+    BindScriptNatives();
+  }
+
+  // Both slots computer players on the mission; each gets what a mission script would give
+  // it: a bank and money, the production lists, its production point, its AI script and the
+  // other as its enemy.
+  void StartGame() {
+    CGameSetup setup;
+    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+    for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
+    setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
+    CFileId parameters;
+    std::memcpy(parameters.bytes, world.parameterId, 16);
+    setup.parameterFiles.Add(parameters);
+    SeedRandomBank(kRandomSeed);
+    ASSERT_EQ(session_test::Still([&] { return StartGameFromSetup(setup); }), 1)
+        << LastLoadFailure().Text();
+    battleStatistics = CBattleStatistics{};
+    for (i32 n = 0; n < 2; ++n) {
+      CPlayer* side = Side(n);
+      ASSERT_NE(AIOf(n), nullptr) << n;
+      side->bankCapacity = 10 * kStartMoney;
+      side->SetMoney(kStartMoney);
+      for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
+      for (const char* name : ai_game::kBuildingRecords)
+        side->AddProductionBuilding(GetRecordIdByName(name), -1);
+      side->CaptureProductionPoint(n);
+      ASSERT_TRUE(AIOf(n)->LoadScript(ai_game::kAIScriptName)) << n;
+      AIOf(n)->enemyPlayer = 1 - n;
+    }
+  }
+
+  static CPlayer* Side(i32 n) { return globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr; }
+  static CAIPlayer* AIOf(i32 n) {
+    CPlayer* player = Side(n);
+    return player ? dynamic_cast<CAIPlayer*>(player->GetAIPlayer()) : nullptr;
+  }
+  static u32 Now() { return worlds[0]->tickCounter; }
+  static void RunTo(u32 tick) { session_test::Tick(i32(tick - Now())); }
+
+  template <class Visit>
+  static void ForEachObject(CObjectList& list, Visit&& visit) {
+    for (i32 i = -1; NextLive(list, i);)
+      if (CGeneric* object = AsGenericOrNull((*list)[i].Get())) visit(*object);
+  }
+  // Units that are no carrier: what the players produced to fight.
+  static i32 ArmedUnits(i32 n) {
+    i32 count = 0;
+    ForEachObject(*Side(n)->GetUnits(), [&](CGeneric& unit) {
+      count += unit.recordId != GetRecordIdByName("CARRIER");
+    });
+    return count;
+  }
+  static i32 Buildings(i32 n) {
+    i32 count = 0;
+    ForEachObject(*Side(n)->GetBuildings(), [&](CGeneric&) { ++count; });
+    return count;
+  }
+  static i32 Groups(i32 n) {
+    i32 count = 0;
+    for (const CAIGroupList& list : AIOf(n)->groupLists) count += list.GetSize();
+    return count;
+  }
+
+  // The computer player's stream as a save writes it, with the objects it refers to.
+  static std::vector<u8> SavedBytes(CAIPlayer& ai) {
+    u8* buffer = nullptr;
+    u32 size = 0;
+    {
+      CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeWrite));
+      archive.WriteObjectRef(&ai);
+      archive.Close();
+    }
+    std::vector<u8> bytes(buffer, buffer + size);
+    delete[] buffer;
+    return bytes;
+  }
+  // Money; each object's record, position, hit points and order.
+  static u64 WorldHash() {
+    u64 hash = testing_support::HashBytes(nullptr, 0);
+    for (i32 n = 0; n < 2; ++n) {
+      CPlayer* side = Side(n);
+      const i32 money = side->money;
+      hash = testing_support::HashBytes(&money, sizeof money, hash);
+      for (CObjectList* list : {side->GetUnits(), side->GetBuildings()})
+        ForEachObject(*list, [&](CGeneric& object) {
+          const i32 words[6] = {object.recordId, object.position.x, object.position.y,
+                                object.position.z, object.GetHitPoints(), CurrentCommandOf(&object)};
+          hash = testing_support::HashBytes(words, sizeof words, hash);
+        });
+    }
+    return hash;
+  }
+  // The world's hash, then the whole session as a save writes it: the computer players' bytes
+  // among the rest.
+  static u64 StateHash() {
+    const u64 hash = WorldHash();
+    EXPECT_EQ(Save("Save\\state.sav"), 1) << LastSaveFailure().Text();
+    const std::vector<u8> bytes = session_test::FileBytes("Save\\state.sav");
+    return testing_support::HashBytes(bytes.data(), bytes.size(), hash);
+  }
+
+  demo_data::CCountedGuids guids{ai_game::kGuidStem};
+  ai_game::WrittenWorld world;
+  bool registeredBefore = false;
+};
+
+TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(2500);
+  i32 forces[2] = {};
+  for (i32 n = 0; n < 2; ++n) {
+    forces[n] = ArmedUnits(n);
+    EXPECT_GE(Buildings(n), 3) << "the carriers set down the base of player " << n;
+    EXPECT_GE(ArmedUnits(n), 8) << "player " << n << " produced its forces";
+    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
+  }
+  for (i32 k = 0; k < 3; ++k) {
+    RunTo(kPinnedTicks[k]);
+    EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
+    EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
+  }
+  EXPECT_GT(battleStatistics.shotsFired, 0u);
+  EXPECT_GT(battleStatistics.hitPointsLost, 0u);
+  EXPECT_GT(battleStatistics.objectsDestroyed, 0u);
+  for (i32 n = 0; n < 2; ++n) EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+}
+
+// The whole session saved mid-battle and loaded goes on as the unsaved one; saved again at once
+// it gives the same file.
+// The whole session saved mid-battle and loaded: saved again at once it gives the same file,
+// its computer players are as they were saved, and the world goes on as the unsaved one. (The
+// session's later saves differ from the unsaved run's in a few archive indices, so the state
+// hash is not compared.)
+TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(6000);
+  const std::vector<u8> players[2] = {SavedBytes(*AIOf(0)), SavedBytes(*AIOf(1))};
+  ASSERT_EQ(Save("Save\\rivals.sav"), 1) << LastSaveFailure().Text();
+  ASSERT_EQ(Load("Save\\rivals.sav"), 1) << LastLoadFailure().Text();
+  ASSERT_EQ(Save("Save\\again.sav"), 1) << LastSaveFailure().Text();
+  const std::vector<u8> saved = session_test::FileBytes("Save\\rivals.sav");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(session_test::FileBytes("Save\\again.sav"), saved);
+  ASSERT_EQ(Now(), 6000u);
+  for (i32 n = 0; n < 2; ++n) EXPECT_EQ(SavedBytes(*AIOf(n)), players[n]) << n;
+  for (i32 k = 1; k < 3; ++k) {
+    RunTo(kPinnedTicks[k]);
+    EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// The world's files, described as the demo data's are and written by its builders.
+#include "support/ai_game_world.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/virtual_file.h"
+#include "data_writers/par_writer.h"
+#include "demo_data/demo_level.h"
+#include "demo_data/demo_meshes.h"
+#include "demo_data/demo_records.h"
+#include "demo_data/demo_textures.h"
+#include "gamedata/class_ids.h"
+#include "gamedata/level.h"
+#include "gamedata/level_console.h"
+#include "gamedata/record_types.h"
+#include "gamedata/record_values.h"
+#include "platform/guid.h"
+#include "players/record_objects.h"
+#include "script_pack/script_assembly.h"
+#include "support/session_parameters.h"
+
+namespace ai_game {
+
+namespace {
+
+// Every owned record is of race 1, so the players' technology offers it and the computer
+// players' key-building table finds the buildings. A building's values 86 and 87 name its slot.
+constexpr const char* kRecords = R"(
+race 0 Nobody POINT POINT
+race 1 Rivals POINT POINT
+record SHELL projectile
+  mesh Shell
+  flightTime 6
+  hardDamage 80
+  softDamage 30
+record HOWITZERSHELL projectile
+  mesh Shell
+  flightTime 12
+  hardDamage 90
+  softDamage 40
+record CANNON weapon
+  mesh Gun
+  hitPoints 100
+  projectile SHELL
+  type 3
+  targets 1
+  range 12
+  turnRate 3
+  elevationRate 2
+  traverse 8
+  elevationLimit 16
+  barrels 1
+  reload 30
+  usesAmmo 1
+  maxAmmo 400
+record HOWITZER weapon
+  mesh Gun
+  hitPoints 100
+  projectile HOWITZERSHELL
+  type 3
+  targets 1
+  range 16
+  minRange 3
+  turnRate 2
+  elevationRate 2
+  traverse 8
+  elevationLimit 40
+  barrels 1
+  reload 80
+  usesAmmo 1
+  maxAmmo 200
+record LIGHTTANK basicUnit race 1
+  mesh Tank
+  hitPoints 400
+  armour 20 15 15 10 5
+  price 300
+  buildTime 150
+  sight 10
+  weapon1 CANNON
+  ownedFlags 2
+  terrainAccess 10 10 12 14 0 0
+  mineDetection -1
+record HEAVYTANK basicUnit race 1
+  mesh Tank
+  hitPoints 700
+  armour 30 20 20 15 10
+  price 500
+  buildTime 250
+  sight 10
+  weapon1 CANNON
+  ownedFlags 2
+  terrainAccess 12 12 14 16 0 0
+  mineDetection -1
+record SCOUTCAR basicUnit race 1
+  mesh Car
+  hitPoints 250
+  armour 10 8 8 5 5
+  price 200
+  buildTime 100
+  sight 12
+  weapon1 CANNON
+  ownedFlags 2
+  terrainAccess 8 8 10 12 0 0
+  mineDetection -1
+record GUNCARRIAGE basicUnit race 1
+  mesh Car
+  hitPoints 250
+  armour 10 8 8 5 5
+  price 400
+  buildTime 200
+  sight 8
+  weapon1 HOWITZER
+  ownedFlags 2
+  terrainAccess 14 14 16 0 0 0
+  mineDetection -1
+record CARRIER transport
+  mesh Car
+  hitPoints 300
+  armour 20 15 15 10 5
+  sight 6
+  ownedFlags 2
+  terrainAccess 8 8 10 12 0 0
+  mineDetection -1
+)";
+
+constexpr const char* kRecordsAfterKeyBuildings = R"(
+record TOWER building race 1
+  mesh Block
+  hitPoints 1500
+  armour 80 80 80 80 80
+  price 300
+  buildTime 100
+  sight 9
+  weapon1 CANNON
+  ownedFlags 2
+  buildingKind 0 12
+  buildingFlags 16
+record POINT productionPoint
+  mesh Point
+  hitPoints 1
+  passiveFlags 0x200
+record MARKER productionPoint
+  mesh Point
+  hitPoints 1
+  passiveFlags 0x40
+)";
+
+// The key buildings without a weapon: name, hit points, armour, price and the values 86 and 87
+// that name the slot.
+struct CKeyBuilding {
+  const char* name;
+  i32 hitPoints, armour, price, kind, key;
+};
+constexpr CKeyBuilding kKeyBuildings[] = {
+    {"HEADQUARTERS", 1500, 80, 300, 0, 1}, {"WORKSHOP", 1200, 60, 300, 0, 2},
+    {"VAULT", 1200, 60, 200, 4, 4},        {"LAUNCHER", 1200, 60, 300, 5, 6},
+    {"DEPOT", 1200, 60, 200, 1, 8},
+};
+
+std::string RecordsText() {
+  std::string text = kRecords;
+  for (const CKeyBuilding& b : kKeyBuildings) {
+    const std::string armour = std::to_string(b.armour);
+    text += std::string("record ") + b.name + " building race 1\n  mesh Block\n  hitPoints " +
+            std::to_string(b.hitPoints) + "\n  armour " + armour + " " + armour + " " + armour + " " +
+            armour + " " + armour + "\n  price " + std::to_string(b.price) +
+            "\n  buildTime 100\n  ownedFlags 2\n  buildingKind " + std::to_string(b.kind) + " " +
+            std::to_string(b.key) + "\n  buildingFlags 16\n";
+  }
+  return text + kRecordsAfterKeyBuildings;
+}
+
+constexpr const char* kMeshes = R"(
+mesh XXDEFAULT 1 1 1 Olive.tex
+mesh Tank 2.4 1.6 0.8 Olive.tex
+  node Turret 0 0 0.8 1.2 1 0.4
+  slot BC1, 1.2,0,1, 1,0,0, 0
+  slot MI1, 0,0,0.6
+mesh Car 2 1.2 0.8 Olive.tex
+  node Hatch 0 0 0.8 0.6 0.6 0.2
+  slot BC1, 0,0,1, 1,0,0, 0
+  slot MI1, 0.3,0,0.5
+mesh Block 1 1 1.5 Olive.tex
+  slot BC1, 0,0,1.6, 1,0,0, 0
+mesh Gun 0.8 0.1 0.1 Olive.tex
+mesh Shell 0.2 0.1 0.1 Olive.tex
+mesh Point 1 1 0.05 Olive.tex
+)";
+
+constexpr const char* kTextures = "solid Olive 0x556B2F\n";
+
+// Player 14 is nobody's: the point between is free to take.
+std::string MissionText() {
+  std::string text = std::string("mission ") + kMissionName + " Two computer players\n";
+  for (i32 p = 0; p < 2; ++p)
+    text += "player " + std::to_string(p) + " race 1 start " + std::to_string(kStartX[p]) + " " +
+            std::to_string(kStartY[p]) + "\n";
+  return text;
+}
+
+// The level's production points, whose objects the game places: one beside each start, the
+// last between them.
+constexpr i32 kPointCells[3][2] = {{kStartX[0] + 4, kStartY[0] + 4}, {kStartX[1] - 4, kStartY[1] - 4}, {48, 48}};
+
+bool AddProductionPoints(CLevel& level, std::string& error) {
+  for (u32 n = 0; n < 3; ++n) level.SetProductionPoint(n, kPointCells[n][0], kPointCells[n][1], 0);
+  const i32 savedFolderChoice = saveLevelsToDataFolder;
+  saveLevelsToDataFolder = 1;
+  const bool saved = level.SaveEditorLevel(kMissionName) == 1;
+  saveLevelsToDataFolder = savedFolderChoice;
+  if (!saved) error = "cannot write the level with its production points";
+  return saved;
+}
+
+std::string FlatMap() {
+  std::string map;
+  for (i32 row = 0; row < 96; ++row) map += std::string(96, '.') + "\n";
+  return map;
+}
+
+// Buildings and whatever else is made from a record keep this: it never takes an order.
+constexpr const char* kIdleScript = R"(  .set instance_size, 16
+  .text
+  nop
+state_0:
+  movl $1000, %eax
+  ret $4
+)";
+
+// Natives (stdcall, the object first): 97 IsUnderWay, 104 StopMovement, 105 MoveToObject,
+// 115 MoveTo(x, y, level). Commands: 5 stop, 7 move to the cell, 10 attack the object (the
+// unit drives at it; its weapons fire at what comes in range on their own). Each command is
+// done once the unit is under way.
+constexpr const char* kArmedUnitCommands = R"(
+function_5:
+  pushl %esi
+  movl 8(%esp), %esi
+  pushl -12(%esi)
+  call native_104
+  popl %esi
+  xorl %eax, %eax
+  ret $4
+function_7:
+  pushl %esi
+  movl 8(%esp), %esi
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl -12(%esi)
+  call native_115
+  popl %esi
+  xorl %eax, %eax
+  ret $16
+function_10:
+  pushl %esi
+  movl 8(%esp), %esi
+  pushl 12(%esp)
+  pushl -12(%esi)
+  call native_105
+  popl %esi
+  xorl %eax, %eax
+  ret $8
+)";
+
+std::string ArmedUnitScript() {
+  return std::string(kIdleScript) + kArmedUnitCommands;
+}
+
+// The carrier: command 52 brings the kit it carries to the site (x, y, level, direction) and
+// keeps the order until the building stands, command 9 drives back, 7 and 5 as a unit's.
+// Instance words: 2..5 the site, 6 the phase (0 none, 1 driving to the drop cell, 2 dropping),
+// 7 the tries left to reach a drop cell.
+// Natives: 151 AdvanceOrders(0), 335 AbandonBuildingDelivery(x, y, level, direction),
+// 336 CanDropBuildingHere, 337..339 the drop cell's level, y and x, 340 FindDropPosition,
+// 343 IsDroppingBuilding, 346 DropBuilding.
+constexpr const char* kCarrierScript = R"(  .set instance_size, 32
+  .text
+  nop
+state_0:
+  pushl %ebx
+  pushl %esi
+  movl 12(%esp), %ebx
+  movl -12(%ebx), %esi
+  movl 24(%ebx), %eax
+  cmpl $1, %eax
+  je driving
+  cmpl $2, %eax
+  je dropping
+  jmp done
+driving:
+  pushl %esi
+  call native_97
+  testl %eax, %eax
+  jnz done
+  pushl 20(%ebx)
+  pushl 16(%ebx)
+  pushl 12(%ebx)
+  pushl 8(%ebx)
+  pushl %esi
+  call native_336
+  testl %eax, %eax
+  jz retry
+  pushl 20(%ebx)
+  pushl 16(%ebx)
+  pushl 12(%ebx)
+  pushl 8(%ebx)
+  pushl %esi
+  call native_346
+  movl $2, 24(%ebx)
+  jmp done
+retry:
+  decl 28(%ebx)
+  jle give_up
+  pushl %ebx
+  call drive_to_drop_cell
+  jmp done
+give_up:
+  pushl 20(%ebx)
+  pushl 16(%ebx)
+  pushl 12(%ebx)
+  pushl 8(%ebx)
+  pushl %esi
+  call native_335
+  jmp finished
+dropping:
+  pushl %esi
+  call native_343
+  testl %eax, %eax
+  jnz done
+finished:
+  movl $0, 24(%ebx)
+  pushl $0
+  pushl %esi
+  call native_151
+done:
+  movl $10, %eax
+  popl %esi
+  popl %ebx
+  ret $4
+
+# drive_to_drop_cell(instance): to the cell beside the site the carrier sets the kit down from.
+drive_to_drop_cell:
+  pushl %ebx
+  pushl %esi
+  movl 12(%esp), %ebx
+  movl -12(%ebx), %esi
+  pushl 20(%ebx)
+  pushl 16(%ebx)
+  pushl 12(%ebx)
+  pushl 8(%ebx)
+  pushl %esi
+  call native_340
+  pushl %esi
+  call native_337
+  pushl %eax
+  pushl %esi
+  call native_338
+  pushl %eax
+  pushl %esi
+  call native_339
+  pushl %eax
+  pushl %esi
+  call native_115
+  movl $1, 24(%ebx)
+  popl %esi
+  popl %ebx
+  ret $4
+
+function_52:
+  movl 4(%esp), %ecx
+  movl 8(%esp), %eax
+  movl %eax, 8(%ecx)
+  movl 12(%esp), %eax
+  movl %eax, 12(%ecx)
+  movl 16(%esp), %eax
+  movl %eax, 16(%ecx)
+  movl 20(%esp), %eax
+  movl %eax, 20(%ecx)
+  movl $5, 28(%ecx)
+  pushl %ecx
+  call drive_to_drop_cell
+  movl $1, %eax
+  ret $20
+function_9:
+  jmp function_7
+)";
+
+std::string CarrierScript() { return std::string(kCarrierScript) + kArmedUnitCommands; }
+
+// The computer players' script: the unit types by category (rated against vehicles and
+// squads); of the features only attack planning, enemy actions, automatic enemy choice, base
+// defence, eager production and the base steps of slots 5, 7, 1, 3 and 0; attacks every 201
+// ticks with forces a quarter of the enemy's; then it sleeps.
+std::string AIScript() {
+  std::string text = "  .set instance_size, 16\n  .data\n";
+  for (const char* name : kUnitRecords) text += std::string(name) + "_name:\n  .asciz \"" + name + "\"\n";
+  text += "  .text\n  nop\nstate_0:\n  pushl %esi\n  movl 8(%esp), %esi\n";
+  for (size_t k = 0; k < sizeof kUnitRecords / sizeof kUnitRecords[0]; ++k)
+    text += "  pushl $0x1111\n  pushl $" + std::to_string(kUnitCategories[k]) + "\n  pushl $" +
+            kUnitRecords[k] + "_name\n  pushl -12(%esi)\n  call native_1205\n";
+  const auto call = [&](i32 native, const std::vector<std::string>& args) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) text += "  pushl $" + *it + "\n";
+    text += "  pushl -12(%esi)\n  call native_" + std::to_string(native) + "\n";
+  };
+  call(1318, {"0xFFFFFFFF", "0"});
+  call(1318, {"0x8004000", "1"});                // attack planning, enemy actions
+  call(1319, {"1"});
+  call(1317, {"0x7FFFFFFE", "0"});
+  call(1317, {"0x2010", "1"});                   // automatic enemy choice, base defence
+  call(1316, {"0xFFFFFFFF", "0"});
+  call(1316, {"0x41A6", "1"});                   // base steps of slots 5, 7, 1, 3, 0; eager production
+  call(1253, {"201"});
+  call(1263, {"128", "384"});                    // enemies rated at three times their hit points
+  text += "  popl %esi\n  movl $100000, %eax\n  ret $4\n";
+  return text;
+}
+
+bool WriteFile(const std::string& path, const std::vector<u8>& bytes, std::string& error,
+               const char* headerName = nullptr, const u8* guid = nullptr) {
+  CVirtualFile file(path.c_str(), kModeWrite);
+  u8 fresh[16] = {};
+  if (headerName && !guid && !platform::NewGuid(fresh)) file.SetState(kStreamError);
+  if (file.IsOpen() && headerName) file.WriteStreamHeader(guid ? guid : fresh, headerName, 0, false);
+  if (file.IsOpen()) file.Write(bytes.data(), u32(bytes.size()));
+  if (!file.Close()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteScript(const std::string& text, std::vector<u8>& bytes, std::string& error) {
+  const ScriptAssembly script = AssembleScript(text);
+  if (!script.Ok()) {
+    error = script.error;
+    return false;
+  }
+  bytes = script.ToUbxBytes();
+  return true;
+}
+
+// The script under the key units of the class are created with, for both kinds of owner.
+bool WriteUnitScript(u32 classId, i32 armed, const std::string& text, std::string& error) {
+  std::vector<u8> bytes;
+  if (!WriteScript(text, bytes, error)) return false;
+  for (const i32 human : {0, 1}) {
+    u8 key[kUnitScriptKeySize];
+    SelectUnitScriptKey(classId, armed, key, human);
+    const std::string name = "Unit" + std::to_string(key[15]) + (human ? "Human" : "Computer");
+    if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes, error, name.c_str(), key)) return false;
+  }
+  return true;
+}
+
+// A record's id: the index of its group, each record a group of its own.
+u32 RecordIdOf(const data_writers::ParFile& file, const std::string& name) {
+  for (size_t g = 0; g < file.groups.size(); ++g)
+    if (file.groups[g].records[0].name == name) return u32(g) << 16;
+  return 0xFFFFFFFF;
+}
+
+bool WriteParameters(WrittenWorld& world, std::vector<demo_data::MissionRecordClass>& classes) {
+  data_writers::ParFile file;
+  if (!demo_data::BuildParameterFile(RecordsText(), file, world.error)) return false;
+  for (data_writers::ParGroup& group : file.groups)
+    for (data_writers::ParRecord& record : group.records) {
+      if (group.kind == kGroupKindRaces) {
+        record.fields[kValueRaceAssemblyMarker] = data_writers::Num(RecordIdOf(file, "MARKER"));
+        record.fields[kValueRaceTransport] = data_writers::Num(RecordIdOf(file, "CARRIER"));
+        record.fields[kValueRaceInfantryCarrier] = data_writers::Num(0xFFFFFFFF);
+        record.fields[kValueRaceDeliveryAircraft] = data_writers::Num(0xFFFFFFFF);
+      } else if (!record.fields.empty() && !record.fields[0].isString) {
+        classes.push_back(demo_data::MissionRecordClass{record.name, record.fields[0].number});
+      }
+    }
+  if (testing_support::WriteParameterFile("Rivals", file, world.parameterId)) return true;
+  world.error = "cannot write the parameter file";
+  return false;
+}
+
+bool WriteMeshes(std::string& error) {
+  std::vector<demo_data::DemoMesh> meshes;
+  if (!demo_data::BuildDemoMeshes(kMeshes, meshes, error)) return false;
+  for (const demo_data::DemoMesh& mesh : meshes)
+    if (!WriteFile("Meshes\\" + mesh.name + ".aod", std::vector<u8>(mesh.text.begin(), mesh.text.end()), error))
+      return false;
+  std::vector<demo_data::DemoTexture> textures;
+  if (!demo_data::BuildDemoTextures(kTextures, textures, error)) return false;
+  for (const demo_data::DemoTexture& texture : textures)
+    if (!WriteFile("Textures\\" + texture.name + ".tex", texture.file, error)) return false;
+  return true;
+}
+
+bool WriteLevel(WrittenWorld& world, const std::vector<demo_data::MissionRecordClass>& classes) {
+  const std::string map = FlatMap();
+  CLevel level;
+  bool ok = demo_data::WriteDemoLevel(map, kMissionName, level, world.error) &&
+            AddProductionPoints(level, world.error) &&
+            demo_data::WriteDemoMission(MissionText(), map, level, classes, world.error);
+  level.Uninitialize();
+  CFileEntry entry;
+  const std::string path = std::string("Levels\\") + kMissionName + ".mis";
+  if (ok && FileSystem().Lookup(path.c_str(), &entry) && entry.hasGuid) {
+    entry.guid.ToBytes(world.missionId);
+    return true;
+  }
+  if (ok) world.error = "the mission has no id";
+  return false;
+}
+
+bool WriteScripts(std::string& error) {
+  std::vector<u8> ai;
+  return WriteUnitScript(kClassBasicUnit, 0, ArmedUnitScript(), error) &&
+         WriteUnitScript(kClassTransport, 0, CarrierScript(), error) &&
+         WriteUnitScript(kClassBuilding, 0, kIdleScript, error) &&
+         WriteScript(AIScript(), ai, error) &&
+         WriteFile(std::string("Scripts\\AIPlayers\\") + kAIScriptName + ".ubx", ai, error,
+                   kAIScriptName);
+}
+
+}  // namespace
+
+WrittenWorld WriteAIGameWorld() {
+  WrittenWorld world;
+  std::vector<demo_data::MissionRecordClass> classes;
+  world.ok = WriteParameters(world, classes) && WriteMeshes(world.error) &&
+             WriteLevel(world, classes) && WriteScripts(world.error);
+  return world;
+}
+
+}  // namespace ai_game

@@ -1,0 +1,44 @@
+// The world two computer players fight over, written into the file system's data folder: a
+// 96 x 96 flat level with two start points, a production point each and a capturable one
+// between; the parameter file of one race (a carrier for building drops, armed units of four
+// kinds, key buildings of slots 5, 7, 1, 3, 0 and 11, no strike building able to fire), meshes
+// with weapon mounts, the unit scripts that carry out moves, stops, attacks and the carrier's
+// delivery, and the computer players' script.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace ai_game {
+
+inline constexpr const char* kMissionName = "AIGame";
+inline constexpr const char* kAIScriptName = "Rivals";  // Scripts\AIPlayers\Rivals.ubx
+
+// The computer players' start points and production points.
+inline constexpr i32 kStartX[2] = {26, 70};
+inline constexpr i32 kStartY[2] = {26, 70};
+
+// The armed unit records by the category the script classifies them in.
+inline constexpr const char* kUnitRecords[] = {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE"};
+inline constexpr i32 kUnitCategories[] = {5, 7, 8, 9};
+
+// The key buildings, of slots 0, 1, 3, 5, 7 and 11.
+inline constexpr const char* kBuildingRecords[] = {"HEADQUARTERS", "WORKSHOP", "VAULT",
+                                                   "LAUNCHER",     "DEPOT",    "TOWER"};
+
+struct WrittenWorld {
+  bool ok = false;
+  std::string error;
+  u8 missionId[16] = {};
+  u8 parameterId[16] = {};
+};
+
+// The stem of the GUIDs a test counts (demo_data::CCountedGuids) while it writes the world and
+// starts and saves its games, so they carry the same ids on every run.
+inline constexpr u8 kGuidStem[12] = {0x4F, 0x52, 0x56, 0x41, 0x49, 0x47, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00};
+
+// Writes every file; the file system must be running on the data folder.
+WrittenWorld WriteAIGameWorld();
+
+}  // namespace ai_game
