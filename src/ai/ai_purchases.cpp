@@ -13,10 +13,19 @@ namespace {
 
 constexpr i32 kFullQueue = 17;
 constexpr i32 kFirstRefusedMode = 5;
+constexpr i32 kFirstChoiceRule = 1;
+constexpr i32 kLastChoiceRule = 3;
 constexpr i32 kDeliveredCategory = 23;
 constexpr i32 kMostSpecialOnOrder = 2;
 
 bool IsSpecialCategory(i32 category) { return category >= 14 && category <= 22; }
+
+// A full queue still takes modes 0 and 4, whose askers count what is pending. It refuses the
+// choice rules with the late modes: the production pass asks for them again on every pass, so
+// while the head waits for money the queue would grow for as long as the game runs.
+bool FullQueueRefuses(i32 mode) {
+  return mode >= kFirstRefusedMode || (mode >= kFirstChoiceRule && mode <= kLastChoiceRule);
+}
 
 // Executes a player order for the record at the cell; false when refused.
 bool ExecutePurchase(CPlayer& player, u16 command, i32 recordId, i32 x, i32 y) {
@@ -61,7 +70,7 @@ i32 CAIPlayer::BuyUnit(i32 recordId, i32 x, i32 y) {
 }
 
 i32 CAIPlayer::QueueRequest(i32 recordId, i32 mode, i32 x, i32 y, i32 urgent) {
-  if (requestQueue.GetSize() >= kFullQueue && mode >= kFirstRefusedMode && !urgent) return 0;
+  if (requestQueue.GetSize() >= kFullQueue && FullQueueRefuses(mode) && !urgent) return 0;
   if (CanProduceUnit(recordId) != 1) return 0;
   const CAIRequest request{CMapPos{u16(x), u16(y), 0}, recordId, mode};
   if (urgent)

@@ -28,7 +28,7 @@ class AIPurchasesTest : public AIEconomyTest {
   }
 };
 
-TEST_F(AIPurchasesTest, TheQueueRefusesOnlyLateRequestsWhenFullAndUrgentOnesGoFirst) {
+TEST_F(AIPurchasesTest, TheQueueRefusesLateRequestsWhenFullAndUrgentOnesGoFirst) {
   CAIPlayer& ai = AI();
   for (i32 i = 0; i < 17; ++i) EXPECT_EQ(ai.QueueRequest(Id("Rifle"), 6, 0, 0, 0), 1);
   EXPECT_EQ(ai.QueueRequest(Id("Rifle"), 5, 0, 0, 0), 0);
@@ -40,6 +40,42 @@ TEST_F(AIPurchasesTest, TheQueueRefusesOnlyLateRequestsWhenFullAndUrgentOnesGoFi
   EXPECT_EQ(ai.requestQueue[18].mode, 4);
   // A record outside the production list is refused at any length.
   EXPECT_EQ(ai.QueueRequest(Id("Base"), 0, 0, 0, 1), 0);
+}
+
+TEST_F(AIPurchasesTest, AFullQueueTakesOnlyUpkeepDevelopmentAndUrgentRequests) {
+  struct Case {
+    i32 mode, urgent, queued;
+  };
+  const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 1},
+                        {23, 0, 0}, {3, 1, 1}, {23, 1, 1}};
+  CAIPlayer& ai = AI();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.urgent ? ", urgent" : ""));
+    ai.requestQueue.RemoveAll();
+    for (i32 i = 0; i < 16; ++i) ai.requestQueue.Add(CAIRequest{CMapPos{}, Id("Rifle"), 4});
+    // One short of full every request goes in.
+    EXPECT_EQ(ai.QueueRequest(Id("Jeep"), c.mode, 0, 0, c.urgent), 1);
+    EXPECT_EQ(ai.QueueRequest(Id("Jeep"), c.mode, 0, 0, c.urgent), c.queued);
+    EXPECT_EQ(ai.requestQueue.GetSize(), 17 + c.queued);
+  }
+}
+
+// Without money the head waits, while every production pass asks for the mode-3 pick again:
+// a category-7 type, which keeps its own balance step asking.
+TEST_F(AIPurchasesTest, AComputerPlayerWithoutMoneyKeepsItsQueueWithinTheLimit) {
+  CAIPlayer& ai = AI();
+  player->SetMoney(0);
+  ai.Pool(7).Add(CObjectRef<>(Object(kClassUnit, "Jeep", 30, 30)));
+  ai.productionMode = 0;
+  // Player 2's production turns: serving at T mod 50 = 7, the pass at T mod 50 = 34.
+  for (u32 t = 16; t <= 20000; ++t) {
+    if (t % 50 != 7 && t % 50 != 34) continue;
+    world->tickCounter = t;
+    ai.Think();
+  }
+  // The mode-3 requests stop at the limit; the medics of the crew balance stop by their own count.
+  EXPECT_EQ(ai.requestQueue.GetSize(), 17);
+  EXPECT_TRUE(ai.orderedRecords.IsEmpty());
 }
 
 TEST_F(AIPurchasesTest, PurchasesSpendQueueAndAreForgottenWhenTheUnitArrives) {

@@ -38,8 +38,8 @@ using session_test::SessionTest;
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save.
 constexpr u64 kPinnedWorldHashes[3] = {4215361656773552805ull, 17497304002236420247ull,
                                        1826287554440082579ull};
-constexpr u64 kPinnedHashes[3] = {5671421180995650800ull, 18120915698535514064ull,
-                                  4245117831797430132ull};
+constexpr u64 kPinnedHashes[3] = {6774547393208614636ull, 8545685636225731968ull,
+                                  1686733655978488182ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
 constexpr i32 kStartMoney = 10000;
