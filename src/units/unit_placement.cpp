@@ -4,6 +4,7 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
+#include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_airspace.h"
 #include "units/unit_record.h"
@@ -139,9 +140,11 @@ void CUnit::Register() {
   makeWayStamp = 0;
   if (airLevels >= 0x100) {
     pathSteps = (pathSteps & 0x3F) | (1ull << kStepCountShift) | kStepsRouteAmended;
-  } else {
+  } else if (QueuedStepCount(pathSteps) > 0) {
+    // Only queued steps follow the region route, which is not saved; a unit without them keeps
+    // its flags, and the copy no movement decision reads stays as saved, so the loaded game goes
+    // on as the unsaved one.
     pathSteps = (pathSteps & 7) | kStepsRouteAmended;
-    savedPathSteps = (savedPathSteps & 7) | kStepsRouteAmended;
   }
   loadedRoute.marked[0] = pathSteps, loadedRoute.marked[1] = savedPathSteps, loadedRoute.marked[2] = airLevels;
 }

@@ -190,12 +190,9 @@ TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
   for (i32 n = 0; n < 2; ++n) EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
 }
 
-// The whole session saved mid-battle and loaded goes on as the unsaved one; saved again at once
-// it gives the same file.
 // The whole session saved mid-battle and loaded: saved again at once it gives the same file,
-// its computer players are as they were saved, and the world goes on as the unsaved one. (The
-// session's later saves differ from the unsaved run's in a few archive indices, so the state
-// hash is not compared.)
+// its computer players are as they were saved, and it goes on as the unsaved one, down to the
+// bytes of the whole session's later saves.
 TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   RunTo(6000);
@@ -211,6 +208,7 @@ TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
   for (i32 k = 1; k < 3; ++k) {
     RunTo(kPinnedTicks[k]);
     EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
+    EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
   }
 }
 

@@ -118,7 +118,7 @@ TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
   EXPECT_EQ(Occupancy(10, 10), kCellReserved) << "a moving unit reserves its own cell";
   EXPECT_EQ(Occupancy(11, 10), kCellReserved) << "and the cell it steps into";
   EXPECT_EQ(stepping->pathSteps, kStepsRouteAmended | 1u);
-  EXPECT_EQ(stepping->savedPathSteps, kStepsRouteAmended | 1u);
+  EXPECT_EQ(stepping->savedPathSteps, (2ull << kStepCountShift) | 0x9) << "no movement decision reads it";
 
   aloft->Register();
   EXPECT_EQ(cellMaps.flier[CellIndex(20, 20)], 0x3E) << "levels 2..4 with a margin of one";
@@ -153,6 +153,40 @@ TEST_F(UnitStreamTest, ARegisteredUnitSavesItsLoadedRouteUntilItTicks) {
   unit->Tick(0);
   EXPECT_EQ(savedQueue(), unit->pathSteps);
   EXPECT_NE(savedQueue(), queue);
+}
+
+// A unit standing without queued steps has no route to re-plan: loaded and registered, it goes
+// on as the unsaved one, so one tick later both save the same bytes.
+TEST_F(UnitStreamTest, AnIdleUnitLoadedGoesOnAsTheUnsavedOne) {
+  struct Route {
+    const char* what;
+    u64 pathSteps;
+    u64 savedPathSteps;
+  };
+  const Route routes[] = {
+      {"facing only", 3u, 0u},
+      {"facing and the flags of its last walk", kStepsOnTarget | 2u, 0u},
+      {"a copy of a queue given up", 0u, (1ull << kStepCountShift) | kStepsRouteAmended | 2u},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    CUnit* unit = Place("Tank", nullptr, 12, 12);
+    unit->pathSteps = route.pathSteps;
+    unit->savedPathSteps = route.savedPathSteps;
+    const std::vector<u8> file = SaveObject(unit);
+    unit->Tick(0);
+    const std::vector<u8> unsaved = SaveObject(unit);
+    unit->Remove(0, nullptr);
+
+    CRefPtr<CUnit> loaded;
+    loaded.Attach(LoadObject<CUnit>(file, kClassUnit));
+    ASSERT_TRUE(loaded);
+    loaded->Register();
+    EXPECT_EQ(SaveObject(loaded.Get()), file) << "saved at once, the file again";
+    loaded->Tick(0);
+    EXPECT_EQ(SaveObject(loaded.Get()), unsaved);
+    loaded->Remove(0, nullptr);
+  }
 }
 
 }  // namespace
