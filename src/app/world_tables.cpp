@@ -5,11 +5,13 @@
 #include "app/mission_results.h"
 #include "audio/sound_system.h"
 #include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "players/global_player.h"
+#include "players/player.h"
 #include "render/player_colours.h"
 #include "render/world/player_banners.h"
 
@@ -170,6 +172,13 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
   soundSystem->StopAllSounds();
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldRemoved(level, flag);
+  // Objects of the world hold each other (weapon targets and their fire memos, attackers):
+  // every player's let go of those while all owners still stand, or two that hold each other
+  // outlive the world.
+  const i32 index = FindWorldIndex(level);
+  for (CGlobalPlayer* slot : globalPlayers)
+    if (CPlayer* player = slot && index >= 0 ? slot->GetWorldPlayer(index) : nullptr)
+      player->ReleaseLinksToWorld(level);
   i32 partsBefore[kPlayerSlotCount] = {};
   for (i32 n = 0; n < kPlayerSlotCount; ++n) {
     if (!globalPlayers[n]) continue;

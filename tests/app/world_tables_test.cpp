@@ -19,6 +19,9 @@
 #include "gamedata/mission_host.h"
 #include "hud/game_interface.h"
 #include "hud/minimap.h"
+#include "objects/generic.h"
+#include "objects/world_links.h"
+#include "core/object_list.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "render/player_colours.h"
@@ -63,6 +66,20 @@ struct CRecordedLinks : ILevelObjects {
     hostLog.push_back("release links of " + std::to_string(level.rect.x0) + " to " +
                       std::to_string(world->rect.x0));
   }
+};
+
+// An object of a player that holds another, as a weapon holds its target, and lets go of it as
+// owned objects do when the other's world goes.
+struct CHoldingObject : CGeneric {
+  CHoldingObject(CObjectOwner* owner, bool* gone) : owner(owner), gone(gone) {}
+  ~CHoldingObject() override { *gone = true; }
+  CObjectOwner* GetPlayer() override { return owner; }
+  void ReleaseLinksToWorld(CLevel* world) override {
+    if (BelongsToWorld(held.Get(), world)) held.Reset(nullptr);
+  }
+  CObjectOwner* owner;
+  bool* gone;
+  CRefPtr<CGeneric> held;
 };
 
 class WorldTablesTest : public ::testing::Test {
@@ -311,6 +328,31 @@ TEST_F(WorldTablesTest, ASlotThatGoesLeavesItsBannerImageClear) {
   EXPECT_EQ(banner.images[3]->Pixels32()[0], 0u);
   EXPECT_EQ(banner.images[4]->Pixels32()[0], 0xFFFFFFFFu);
   PlayerBannerTexture.Release();
+}
+
+// Two players' objects that hold each other (rival weapons aiming at each other) go with
+// their world: they let go of each other while both owners still stand.
+TEST_F(WorldTablesTest, ObjectsHoldingEachOtherGoWithTheirWorld) {
+  CLevel* level = MakeLevel(0, 0, 64, 64);
+  ASSERT_EQ(AddWorld(level, 0, 0), 1);
+  CGlobalPlayer* slots[2] = {CreateGlobalPlayer(0, 0, 0, 16, 0, 0, u""),
+                             CreateGlobalPlayer(1, 1, 0, 16, 0, 0, u"")};
+  bool gone[2] = {};
+  CHoldingObject* objects[2] = {};
+  for (i32 n = 0; n < 2; ++n) {
+    ASSERT_NE(slots[n], nullptr);
+    CPlayer* player = slots[n]->GetWorldPlayer(0);
+    ASSERT_NE(player, nullptr);
+    objects[n] = new CHoldingObject(player, &gone[n]);
+    objects[n]->Initialize();
+    AddToObjectList(*player->GetUnits(), objects[n]);
+  }
+  objects[0]->held.Reset(objects[1]);
+  objects[1]->held.Reset(objects[0]);
+  for (CHoldingObject* object : objects) object->Release();  // the lists hold them now
+  ASSERT_EQ(RemoveWorld(level, 1), 1);
+  EXPECT_TRUE(gone[0]);
+  EXPECT_TRUE(gone[1]);
 }
 
 }  // namespace
