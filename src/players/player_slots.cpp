@@ -1,6 +1,9 @@
 // The player-slot table and its part of a saved game.
 #include "players/player_slots.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/archive_stream.h"
 #include "core/stream.h"
 #include "players/global_player.h"
@@ -35,6 +38,14 @@ bool WorldPlayersPointBack() {
   return true;
 }
 
+// A slot the load made that the table does not hold would outlive every game.
+bool EverySlotBornAfterIsListed(CGlobalPlayer* newestBefore) {
+  for (CGlobalPlayer* slot = CGlobalPlayer::liveSlots; slot && slot != newestBefore; slot = slot->nextLive)
+    if (std::find(std::begin(globalPlayers), std::end(globalPlayers), slot) == std::end(globalPlayers))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 CPlayerSlotsLoad LoadPlayerSlots(CStream& stream, CGlobalPlayer* newestBefore) {
@@ -53,6 +64,8 @@ CPlayerSlotsLoad LoadPlayerSlots(CStream& stream, CGlobalPlayer* newestBefore) {
       globalPlayers[n] = slot;
   }
   if (!message && !WorldPlayersPointBack()) message = "a world player belongs to another slot";
+  if (!message && !EverySlotBornAfterIsListed(newestBefore))
+    message = "a player slot lies outside the player table";
   if (message) {
     if (stream.IsGood()) stream.SetState(kStreamFailed);
     DestroySlotsBornAfter(newestBefore);

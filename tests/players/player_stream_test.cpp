@@ -324,4 +324,25 @@ TEST_F(PlayerStreamTest, ADamagedSaveFailsWithAMessageAndLeavesNoSlotBehind) {
   }
 }
 
+// A slot made while the worlds were read (an object's reference brings it along) that the
+// table leaves out belongs to no game: the load is refused and the slot goes with the rest.
+TEST_F(PlayerStreamTest, ASlotOutsideThePlayerTableIsRefusedAndGoes) {
+  AddWorld(0, 0, 0, 64, 64);
+  AddSlot(0);
+  const std::vector<u8> saved = SaveGame();
+  ClearSlots();
+  ClearWorlds();
+  OwnedBuffer buffer(saved);
+  CArchiveStream in(new CMemoryStream(&buffer.data, &buffer.size, kModeRead));
+  CGlobalPlayer* const newestBefore = CGlobalPlayer::liveSlots;
+  for (CLevel*& world : worlds) world = ReadObjectAs<CLevel>(in, kClassLevel);
+  new CGlobalPlayer;  // joins the live slots, as one read along with an object would
+  const CPlayerSlotsLoad result = LoadPlayerSlots(in, newestBefore);
+  EXPECT_FALSE(result.ok);
+  EXPECT_STREQ(result.message, "a player slot lies outside the player table");
+  for (CGlobalPlayer* slot : globalPlayers) EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(CGlobalPlayer::liveSlots, newestBefore);
+  ClearWorlds();
+}
+
 }  // namespace
