@@ -103,7 +103,7 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
                            "GUNNER", "BARRACKS", "DEPOT", "HOUSE", "WALL", "GATE", "BRIDGE",
                            "TREE", "MINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL"}) {
     const i32 id = GetRecordIdByName(name);
-    ASSERT_NE(id, kNoRecord) << name;
+    ASSERT_NE(id, ::kNoRecord) << name;
     const CRecordEntry* record = GetRecordEntry(id);
     EXPECT_NE(record->GetString(kValueFirstMesh), nullptr) << name << " names no mesh";
   }
@@ -129,7 +129,7 @@ TEST_F(DemoDataTest, EachRecordIsAGroupOfItsOwnKind) {
                {"BULLET", 3},  {"DEPOT", 4},  {"WALL", 0},    {"GATE", 0},       {"BRIDGE", 0}};
   for (const auto& c : cases) {
     const i32 id = GetRecordIdByName(c.record);
-    ASSERT_NE(id, kNoRecord) << c.record;
+    ASSERT_NE(id, ::kNoRecord) << c.record;
     const CRecordGroup& group = GetRecordGroups()[id >> 16];
     EXPECT_EQ(id & 0xFFFF, 0) << c.record;
     EXPECT_EQ(group.records.GetSize(), 1) << c.record;

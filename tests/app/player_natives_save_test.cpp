@@ -34,13 +34,7 @@ class PlayerNativesSaveTest : public NativesSessionTest {
     NativesSessionTest::SetUp();
     ASSERT_TRUE(session_fixture::WriteUnarmedUnitScript(
         script_testing::Assemble("  .set instance_size, 16\n  .text\n  nop\n")));
-    testing_support::ParFile file;
-    file.groups.push_back(testing_support::ParGroup{
-        0, kClassOwnedObject,
-        {testing_support::UnitRecordOf(kKeptRecord, testing_support::kGroundMovement)}});
-    u8 parameters[16];
-    ASSERT_TRUE(testing_support::WriteParameterFile("Units", file, parameters));
-    ASSERT_EQ(StartWithParameters(parameters), 1);
+    ASSERT_EQ(StartWithUnitRecord(kKeptRecord), 1);
   }
   static CPlayer* Tester() { return globalPlayers[0]->GetWorldPlayer(0); }
   static u32 Call(i32 native, std::vector<u32> words) {

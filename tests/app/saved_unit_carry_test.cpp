@@ -61,12 +61,7 @@ class SavedUnitCarryTest : public NativesSessionTest {
 TEST_F(SavedUnitCarryTest, BuffersAndTransportsSurviveASavedGameAndTheLoadedGameRestoresThem) {
   session_fixture::CPlainMeshes plainMeshes;
   testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
-  testing_support::ParFile file;
-  file.groups.push_back(testing_support::ParGroup{
-      0, kClassOwnedObject, {testing_support::UnitRecordOf("Scout", testing_support::kGroundMovement)}});
-  u8 parameters[16];
-  ASSERT_TRUE(testing_support::WriteParameterFile("Units", file, parameters));
-  ASSERT_EQ(StartWithParameters(parameters), 1);
+  ASSERT_EQ(StartWithUnitRecord("Scout"), 1);
 
   testing_support::SavedUnitBufferForm expected{5, 0, {}};
   for (u16 hitPoints : {30, 20, 10}) {

@@ -68,13 +68,7 @@ class ScriptedUnitSaveTest : public NativesSessionTest {
 
   // A game on the fixture mission whose parameters hold the unit record.
   void StartWithScoutRecord() {
-    testing_support::ParFile file;
-    file.groups.push_back(testing_support::ParGroup{
-        0, kClassOwnedObject,
-        {testing_support::UnitRecordOf(kScoutRecord, testing_support::kGroundMovement)}});
-    u8 parameters[16];
-    ASSERT_TRUE(testing_support::WriteParameterFile("Units", file, parameters));
-    ASSERT_EQ(StartWithParameters(parameters), 1);
+    ASSERT_EQ(StartWithUnitRecord(kScoutRecord), 1);
   }
 
   // A scout of player 1 on world 0, scripted as units made from records are, whose script

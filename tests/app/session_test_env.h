@@ -29,6 +29,7 @@
 #include "players/player_slots.h"
 #include "session_fixture/session_fixture.h"
 #include "support/session_parameters.h"
+#include "support/unit_records.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 
@@ -100,6 +101,17 @@ class SessionTest : public ::testing::Test {
     std::memcpy(parameterFile.bytes, parameters, 16);
     setup.parameterFiles.Add(parameterFile);
     return Still([&] { return StartGameFromSetup(setup); });
+  }
+
+  // Starts a game whose parameter file "Units" holds one ground unit record of that name; 1 on
+  // success.
+  i32 StartWithUnitRecord(const char* name) {
+    testing_support::ParFile file;
+    file.groups.push_back(testing_support::ParGroup{
+        0, kClassOwnedObject, {testing_support::UnitRecordOf(name, testing_support::kGroundMovement)}});
+    u8 parameters[16];
+    if (!testing_support::WriteParameterFile("Units", file, parameters)) return 0;
+    return StartWithParameters(parameters);
   }
 
   // Starts a game whose parameter file holds the fixture record "Crate"; its record id, or -1.
