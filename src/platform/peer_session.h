@@ -83,6 +83,9 @@ inline constexpr u32 kPeerMaxPlayers = 8;
 inline constexpr u32 kPeerMaxNameUnits = 255;
 inline constexpr u32 kPeerMaxReservedBytes = 1024;
 inline constexpr u32 kPeerEnumerationPort = 6073;
+// A join that has not linked to every player by then fails; so does a link that has not said
+// who it is.
+inline constexpr u32 kJoinTimeLimitMs = 5000;
 
 using PeerPlayerId = u32;
 using PeerHandle = u32;  // an asynchronous operation or a held receive buffer; never 0

@@ -13,6 +13,7 @@ namespace {
 
 // The hub's and ENet's round trip are both far below this; a service round waits at most this.
 constexpr u32 kServiceWaitMs = 5;
+constexpr u32 kReportedDrops = 20;
 
 PeerAddress AddressOf(const LinkAddress& a, u16 port) {
   PeerAddress address;
@@ -433,7 +434,8 @@ void PeerSessionCore::RefuseLink(LinkId link, u32 reason) {
 }
 
 void PeerSessionCore::CountBadControl(LinkId link, const char* what, ControlCheck check) {
-  ++drops_.control;
+  // A flood is counted in full but reported only at its start.
+  if (++drops_.control > kReportedDrops) return;
   ReportProblem("peer session: dropped %s from %s: %s", what, link_->RemoteAddress(link).Text().c_str(),
                 ControlCheckText(check));
 }

@@ -18,7 +18,6 @@
 
 namespace platform {
 
-inline constexpr u32 kJoinTimeLimitMs = 5000;
 inline constexpr u32 kMaxUnknownLinks = 16;  // incoming links that have not said who they are
 
 class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
