@@ -313,7 +313,12 @@ class EnetLink final : public PeerLink {
   }
 
   void Take(const ENetEvent& event) {
-    const LinkId id = LinkId(uintptr_t(event.peer ? event.peer->data : nullptr));
+    LinkId id = LinkId(uintptr_t(event.peer ? event.peer->data : nullptr));
+    // ENet hands a slot on to the next remote with its data word; only ours in the map count.
+    if (id) {
+      auto it = peers_.find(id);
+      if (it == peers_.end() || it->second != event.peer) id = 0;
+    }
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         if (id) {
@@ -336,6 +341,7 @@ class EnetLink final : public PeerLink {
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT:
+        event.peer->data = nullptr;
         if (id && peers_.erase(id))
           queue_.push_back({Queued::Disconnected, id, event.data == 0, event.data, LinkChannel::Reliable, 0, {}, {}});
         break;

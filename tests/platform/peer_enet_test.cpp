@@ -255,3 +255,24 @@ TEST(PeerSessionEnet, RandomDatagramsToBothPortsAreCountedAndTheSessionGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PeerSessionEnet, AHostThatLeavesHandsOverToTheEarliestJoinerWhoTakesANewcomer) {
+  EnetGame game;
+  game.Start({u"Bob", u"Cid"});
+  game.peers[0]->Session().Close(0);
+  for (size_t i : {1, 2})
+    ASSERT_TRUE(WaitUntil([&] { return game.peers[i]->HasLine("migrate Bob"); })) << i;
+  PeerRecorder& dan = game.Add(u"Dan");
+  PeerApplicationDesc query;
+  query.application = game.application;
+  PeerHandle handle = 0;
+  ASSERT_EQ(dan.Session().EnumHosts(query, nullptr, nullptr, 1, 0, 500, nullptr, &handle), kPeerPending);
+  ASSERT_TRUE(WaitUntil([&] { return !dan.Hosts().empty(); }));
+  ASSERT_EQ(dan.Connect(game.application, dan.Hosts()[0].sender.port), kPeerPending);
+  ASSERT_TRUE(WaitUntil([&] { return dan.HasLine("connect 0x0"); }, 6000)) << dan.Lines().back();
+  EXPECT_EQ(dan.Lines(), (std::vector<std::string>{"create Dan 0x2", "create Bob 0x4", "create Cid 0x0", "connect 0x0"}));
+}
+
+}  // namespace
