@@ -81,6 +81,9 @@ using namespace hub_parts;
 
 struct PeerHub::State {
   std::recursive_mutex lock;
+  // Held through each step of Advance, service rounds included, so a session that goes waits
+  // for the round running it; re-entrant for a handler that ends a session.
+  std::recursive_mutex advancing;
   u64 now = 0;
   u64 order = 0;
   PeerFaults faults;
@@ -125,8 +128,12 @@ class LoopLink final : public PeerLink {
   }
   ~LoopLink() override {
     Close(kLinkReasonLeaving);
+    std::lock_guard step(hub_.advancing);
     std::lock_guard guard(hub_.lock);
     hub_.endpoints.erase(std::find(hub_.endpoints.begin(), hub_.endpoints.end(), this));
+    auto& sessions = hub_.sessions;
+    sessions.erase(std::remove_if(sessions.begin(), sessions.end(), [this](const auto& s) { return s.first == this; }),
+                   sessions.end());
   }
 
   u32 Open(u16 port) override {
@@ -581,23 +588,24 @@ void PeerHub::SetFaults(const PeerFaults& faults) {
 
 void PeerHub::Advance(u32 milliseconds) {
   for (u32 step = 0; step < milliseconds; ++step) {
+    std::lock_guard stepGuard(state_->advancing);
     std::vector<PeerSessionCore*> cores;
     u64 now = 0;
     {
       std::lock_guard guard(state_->lock);
       state_->Tick();
       now = state_->now;
-      // A session's link leaves the endpoint list when the session goes.
-      for (auto it = state_->sessions.begin(); it != state_->sessions.end();) {
-        if (std::find(state_->endpoints.begin(), state_->endpoints.end(), it->first) == state_->endpoints.end()) {
-          it = state_->sessions.erase(it);
-        } else {
-          cores.push_back(it->second);
-          ++it;
-        }
-      }
+      for (const auto& [link, core] : state_->sessions) cores.push_back(core);
     }
-    for (PeerSessionCore* core : cores) core->Service(now);
+    for (PeerSessionCore* core : cores) {
+      // A handler may have ended a session of this round.
+      bool live = false;
+      {
+        std::lock_guard guard(state_->lock);
+        for (const auto& [link, c] : state_->sessions) live |= c == core;
+      }
+      if (live) core->Service(now);
+    }
   }
 }
 

@@ -31,7 +31,11 @@ bool IsResultCode(u32 reason) { return (reason & 0x80000000u) != 0; }
 PeerSessionCore::PeerSessionCore(std::unique_ptr<PeerLink> link)
     : link_(std::move(link)), random_(link_->RandomSeed()) {}
 
-PeerSessionCore::~PeerSessionCore() { Close(0); }
+PeerSessionCore::~PeerSessionCore() {
+  Close(0);
+  // The link goes first: the hub then waits for a service round still running this session.
+  link_.reset();
+}
 
 u64 PeerSessionCore::Now() {
   const u64 now = link_->NowMs();
@@ -685,12 +689,16 @@ void PeerSessionCore::CheckJoinLinks() {
     p.created = true;
     RaisePlayer(kPeerMsgCreatePlayer, p.id);
   }
-  Event done;
-  done.messageId = kPeerMsgConnectComplete;
-  done.handle = join_->handle;
-  done.context = join_->context;
-  done.result = kPeerOk;
-  Raise(std::move(done));
+  EndJoin(kPeerOk);
+}
+
+void PeerSessionCore::EndJoin(u32 result) {
+  Event event;
+  event.messageId = kPeerMsgConnectComplete;
+  event.handle = join_->handle;
+  event.context = join_->context;
+  event.result = result;
+  Raise(std::move(event));
   join_.reset();
 }
 
@@ -798,13 +806,7 @@ void PeerSessionCore::FailJoin(u32 result) {
   for (auto& [id, record] : links_) link_->Disconnect(id, kLinkReasonLeaving);
   links_.clear();
   players_.clear();
-  Event event;
-  event.messageId = kPeerMsgConnectComplete;
-  event.handle = join_->handle;
-  event.context = join_->context;
-  event.result = result;
-  Raise(std::move(event));
-  join_.reset();
+  EndJoin(result);
   selfId_ = hostId_ = 0;
   role_ = Role::Idle;
   link_->Flush();

@@ -144,6 +144,7 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   void HandleData(LinkId link, LinkRecord& record, std::vector<u8>& bytes);
   void CheckJoinLinks();
   void FailJoin(u32 result);
+  void EndJoin(u32 result);  // CONNECT_COMPLETE with the result; the join's state goes
   void LosePlayer(u32 id, u32 reason);
   void MigrateHost();
   void EndSession(u32 reason);

@@ -111,8 +111,8 @@ TEST_F(NetProbe, AKilledHostIsReplacedByTheEarliestJoinerWhoTakesNewcomers) {
   ASSERT_TRUE(bob.WaitForLine("joined: Cid", 5000));
   host.Kill();
   host.Wait(2000);
-  // ENet notices the silence after about 6 s.
-  ASSERT_TRUE(bob.WaitForLine("host is now:", 8000));
+  // ENet notices the silence after about 6 s, and at the latest after its 10 s maximum.
+  ASSERT_TRUE(bob.WaitForLine("host is now:", 12000));
   ASSERT_TRUE(cid.WaitForLine("host is now:", 2000));
   const std::string bobId = IdIn(bob.Lines(), "joined: Bob");
   for (ChildProcess* peer : {&bob, &cid}) {
