@@ -3,6 +3,7 @@
 //   net_probe list [seconds]                   lists the sessions that answer on this machine
 //   net_probe join <address>:<port> <player>   joins; typed lines go to every other player
 // Lines typed into a host or a joiner reach the others; the end of input leaves the session.
+// ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,16 @@ using namespace platform;
 // The probe's own application: sessions of the game never answer it.
 constexpr PeerGuid kProbeApplication = {{0x6E, 0x65, 0x74, 0x2D, 0x70, 0x72, 0x6F, 0x62,
                                          0x65, 0x2D, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74}};
+
+PeerGuid ProbeApplication() {
+  PeerGuid guid = kProbeApplication;
+  if (const char* name = std::getenv("ORVANTA_NET_PROBE_APPLICATION")) {
+    u64 hash = 14695981039346656037ull;
+    for (const char* c = name; *c; ++c) hash = (hash ^ u8(*c)) * 1099511628211ull;
+    std::memcpy(guid.bytes + 8, &hash, 8);
+  }
+  return guid;
+}
 
 std::mutex printLock;
 PeerSession* session = nullptr;
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
     peer->SetPeerInfo(info);
     PeerApplicationDesc desc;
     desc.flags = kSessionMigrateHost;
-    desc.application = kProbeApplication;
+    desc.application = ProbeApplication();
     desc.maxPlayers = kPeerMaxPlayers;
     desc.sessionName = Wide(name);
     PeerAddress device;
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
     info.name = Wide(argv[3]);
     peer->SetPeerInfo(info);
     PeerApplicationDesc desc;
-    desc.application = kProbeApplication;
+    desc.application = ProbeApplication();
     PeerAddress host;
     host.hostname = Wide(address);
     host.port = port;
@@ -204,7 +215,7 @@ int main(int argc, char** argv) {
   } else if (command == "list" && argc <= 3) {
     const int seconds = argc == 3 ? std::atoi(argv[2]) : 2;
     PeerApplicationDesc desc;
-    desc.application = kProbeApplication;
+    desc.application = ProbeApplication();
     PeerHandle handle = 0;
     if (peer->EnumHosts(desc, nullptr, nullptr, 1, 0, u32(seconds > 0 ? seconds : 1) * 1000, nullptr, &handle) !=
         kPeerPending)

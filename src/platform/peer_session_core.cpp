@@ -653,7 +653,12 @@ void PeerSessionCore::HandleWelcome(LinkId link, const std::vector<u8>& bytes) {
       p.address = link_->RemoteAddress(link);
       p.link = link;
     } else {
-      const LinkId out = link_->Connect({w.address.ip, w.listenPort}, kLinkWordPeer);
+      // A player on the host's own machine is known to the host by a loopback address, which
+      // from elsewhere means the joiner itself: it is reached at the host's address instead.
+      u32 ip = w.address.ip;
+      const u32 hostIp = link_->RemoteAddress(link).ip;
+      if ((ip >> 24) == 127 && (hostIp >> 24) != 127) ip = hostIp;
+      const LinkId out = link_->Connect({ip, w.listenPort}, kLinkWordPeer);
       if (!out) {
         FailJoin(kPeerErrorConnectionLost);
         return;

@@ -47,6 +47,10 @@ class NetProbe : public ::testing::Test {
     unsetenv("ORVANTA_NET_FAULTS");
     unsetenv("ORVANTA_NET_FAULTS_FILE");
     port = 21000 + unsigned(getpid() * 7 + 13) % 20000;
+    // Runs side by side must not list each other's sessions.
+    const std::string application =
+        std::to_string(getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    setenv("ORVANTA_NET_PROBE_APPLICATION", application.c_str(), 1);
   }
   // Hosts "Game" on the first free port from the pseudo-random start.
   std::unique_ptr<ChildProcess> StartHost() {
