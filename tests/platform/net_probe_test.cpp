@@ -117,7 +117,7 @@ TEST_F(NetProbe, AKilledHostIsReplacedByTheEarliestJoinerWhoTakesNewcomers) {
   host.Wait(2000);
   // ENet notices the silence after about 6 s, and at the latest after its 10 s maximum.
   ASSERT_TRUE(bob.WaitForLine("host is now:", 12000));
-  ASSERT_TRUE(cid.WaitForLine("host is now:", 2000));
+  ASSERT_TRUE(cid.WaitForLine("host is now:", 12000));  // each peer times out on its own
   const std::string bobId = IdIn(bob.Lines(), "joined: Bob");
   for (ChildProcess* peer : {&bob, &cid}) {
     const auto lines = Masked(peer->Lines(), port);
