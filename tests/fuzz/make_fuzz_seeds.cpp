@@ -20,6 +20,7 @@
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
 #include "platform/files.h"
+#include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "support/lan_writer.h"
@@ -394,6 +395,36 @@ void AddShaders(Corpus& corpus) {
 
 }  // namespace
 
+// One of each control message and enumeration datagram of the peer session.
+void AddPeerControl(Corpus& corpus) {
+  using namespace platform;
+  PeerGuid application;
+  for (u8 i = 0; i < 16; ++i) application.bytes[i] = u8(0x10 + i);
+  WireSession session{kSessionMigrateHost, 8, application, u"Game", {'R', '1'}};
+  WirePlayer host{0x1234, {}, 2300, 0, u"Ann"};
+  WirePlayer joiner{0x5678, {0x7F000001, 40000}, 40000, 1, u"Bob"};
+  JoinRequest request;
+  request.application = application;
+  request.listenPort = 40000;
+  request.name = u"Bob";
+  request.password = PeerPassword(u"seed");
+  Welcome welcome{joiner.id, host.id, session, {host, joiner}};
+  const u8 game[] = {11, 0, 0, 0, 1, 2, 3};
+  const std::map<std::string, Bytes> messages = {
+      {"join_request", WriteJoinRequest(request)},
+      {"welcome", WriteWelcome(welcome)},
+      {"player_added", WritePlayerAdded(joiner)},
+      {"player_removed", WritePlayerId(ControlKind::PlayerRemoved, joiner.id)},
+      {"hello", WriteHello(joiner.id, application)},
+      {"hello_ack", WritePlayerId(ControlKind::HelloAck, host.id)},
+      {"data", WriteDataFrame(game, sizeof game)},
+      {"session_changed", WriteSessionChanged(session)},
+      {"enum_query", WriteEnumQuery({application, 7, 1000})},
+      {"enum_answer", WriteEnumAnswer({7, 1000, application, 2300, 2, session})},
+  };
+  for (const auto& [name, bytes] : messages) corpus["fuzz_peer_control/" + name] = bytes;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -415,6 +446,7 @@ int main(int argc, char** argv) {
   AddCubeMaps(corpus);
   AddEffects(corpus);
   AddShaders(corpus);
+  AddPeerControl(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

@@ -1,0 +1,229 @@
+// A peer session from the command line, for trying the network layer by hand and for its tests:
+//   net_probe host <session>:<port> [player]   hosts and prints the players' comings and goings
+//   net_probe list [seconds]                   lists the sessions that answer on this machine
+//   net_probe join <address>:<port> <player>   joins; typed lines go to every other player
+// Lines typed into a host or a joiner reach the others; the end of input leaves the session.
+// ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/peer_session.h"
+
+namespace {
+
+using namespace platform;
+
+// The probe's own application: sessions of the game never answer it.
+constexpr PeerGuid kProbeApplication = {{0x6E, 0x65, 0x74, 0x2D, 0x70, 0x72, 0x6F, 0x62,
+                                         0x65, 0x2D, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74}};
+
+PeerGuid ProbeApplication() {
+  PeerGuid guid = kProbeApplication;
+  if (const char* name = std::getenv("ORVANTA_NET_PROBE_APPLICATION")) {
+    u64 hash = 14695981039346656037ull;
+    for (const char* c = name; *c; ++c) hash = (hash ^ u8(*c)) * 1099511628211ull;
+    std::memcpy(guid.bytes + 8, &hash, 8);
+  }
+  return guid;
+}
+
+std::mutex printLock;
+PeerSession* session = nullptr;
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+void Print(const std::string& line) {
+  std::lock_guard guard(printLock);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string Who(PeerPlayerId id) {
+  PeerPlayerInfo info;
+  char text[300];
+  if (session->GetPeerInfo(id, &info) != kPeerOk) {
+    std::snprintf(text, sizeof text, "[0x%08x]", id);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%s [0x%08x]", Narrow(info.name).c_str(), id);
+  return text;
+}
+
+// The names of departed players, which the session no longer knows.
+std::mutex namesLock;
+std::string names[64];
+PeerPlayerId ids[64];
+
+void Remember(PeerPlayerId id, const std::string& who) {
+  std::lock_guard guard(namesLock);
+  for (int i = 0; i < 64; ++i)
+    if (ids[i] == 0 || ids[i] == id) {
+      ids[i] = id;
+      names[i] = who;
+      return;
+    }
+}
+
+std::string Recall(PeerPlayerId id) {
+  std::lock_guard guard(namesLock);
+  for (int i = 0; i < 64; ++i)
+    if (ids[i] == id) return names[i];
+  char text[32];
+  std::snprintf(text, sizeof text, "[0x%08x]", id);
+  return text;
+}
+
+u32 Handle(void*, u32 messageId, void* message) {
+  switch (messageId) {
+    case kPeerMsgCreatePlayer: {
+      const auto* m = static_cast<PeerCreatePlayer*>(message);
+      PeerPlayerInfo info;
+      session->GetPeerInfo(m->id, &info);
+      const std::string who = Who(m->id);
+      Remember(m->id, who);
+      std::string marks;
+      if (info.flags & kPlayerLocal) marks += "local";
+      if (info.flags & kPlayerHost) marks += marks.empty() ? "host" : ", host";
+      Print("joined: " + who + (marks.empty() ? "" : " (" + marks + ")"));
+      break;
+    }
+    case kPeerMsgDestroyPlayer:
+      Print("left: " + Recall(static_cast<PeerDestroyPlayer*>(message)->id));
+      break;
+    case kPeerMsgHostMigrate:
+      Print("host is now: " + Recall(static_cast<PeerHostMigrate*>(message)->newHost));
+      break;
+    case kPeerMsgConnectComplete: {
+      const u32 result = static_cast<PeerConnectComplete*>(message)->result;
+      char text[64];
+      std::snprintf(text, sizeof text, "connect failed: 0x%08x", result);
+      Print(result == kPeerOk ? "connected" : text);
+      if (result != kPeerOk) std::_Exit(1);
+      break;
+    }
+    case kPeerMsgReceive: {
+      const auto* m = static_cast<PeerReceive*>(message);
+      const std::string text(reinterpret_cast<const char*>(m->data), m->size);
+      PeerPlayerInfo info;
+      session->GetPeerInfo(m->sender, &info);
+      Print(Narrow(info.name) + ": " + text);
+      break;
+    }
+    case kPeerMsgEnumHostsResponse: {
+      const auto* m = static_cast<PeerEnumHostsResponse*>(message);
+      char text[400];
+      std::snprintf(text, sizeof text, "%s %u/%u %u ms (%s:%u)", Narrow(m->desc->sessionName).c_str(),
+                    m->desc->currentPlayers, m->desc->maxPlayers, m->roundTripMs,
+                    Narrow(m->sender->hostname).c_str(), m->sender->port);
+      Print(text);
+      break;
+    }
+  }
+  return kPeerOk;
+}
+
+bool SplitPort(const std::string& text, std::string* head, u32* port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  *head = text.substr(0, colon);
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str() + colon + 1, &end, 10);
+  if (*end || value == 0 || value > 0xFFFF) return false;
+  *port = u32(value);
+  return true;
+}
+
+// Sends each typed line to every other player until the input ends.
+void Chat() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    session->SendTo(0, reinterpret_cast<const u8*>(line.data()), u32(line.size()), 0, nullptr, nullptr,
+                    kSendGuaranteed | kSendNoComplete | kSendNoLoopback);
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: net_probe host <session>:<port> [player]\n"
+               "       net_probe list [seconds]\n"
+               "       net_probe join <address>:<port> <player>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  std::unique_ptr<PeerSession> peer = CreatePeerSession();
+  session = peer.get();
+  if (peer->Initialize(nullptr, &Handle, 0) != kPeerOk) return 1;
+  if (command == "host" && (argc == 3 || argc == 4)) {
+    std::string name;
+    u32 port = 0;
+    if (!SplitPort(argv[2], &name, &port)) return Usage();
+    PeerPlayerInfo info;
+    info.name = Wide(argc == 4 ? argv[3] : "Host");
+    peer->SetPeerInfo(info);
+    PeerApplicationDesc desc;
+    desc.flags = kSessionMigrateHost;
+    desc.application = ProbeApplication();
+    desc.maxPlayers = kPeerMaxPlayers;
+    desc.sessionName = Wide(name);
+    PeerAddress device;
+    device.port = port;
+    Print("hosting " + name + " on port " + std::to_string(port));
+    const u32 result = peer->Host(desc, device);
+    if (result != kPeerOk) {
+      std::fprintf(stderr, "cannot host: 0x%08x\n", result);
+      return 1;
+    }
+    Chat();
+  } else if (command == "join" && argc == 4) {
+    std::string address;
+    u32 port = 0;
+    if (!SplitPort(argv[2], &address, &port)) return Usage();
+    PeerPlayerInfo info;
+    info.name = Wide(argv[3]);
+    peer->SetPeerInfo(info);
+    PeerApplicationDesc desc;
+    desc.application = ProbeApplication();
+    PeerAddress host;
+    host.hostname = Wide(address);
+    host.port = port;
+    Print("joining " + address + ":" + std::to_string(port) + " as " + argv[3]);
+    PeerHandle handle = 0;
+    const u32 result = peer->Connect(desc, host, nullptr, nullptr, &handle);
+    if (result != kPeerPending) {
+      std::fprintf(stderr, "cannot join: 0x%08x\n", result);
+      return 1;
+    }
+    Chat();
+  } else if (command == "list" && argc <= 3) {
+    const int seconds = argc == 3 ? std::atoi(argv[2]) : 2;
+    PeerApplicationDesc desc;
+    desc.application = ProbeApplication();
+    PeerHandle handle = 0;
+    if (peer->EnumHosts(desc, nullptr, nullptr, 1, 0, u32(seconds > 0 ? seconds : 1) * 1000, nullptr, &handle) !=
+        kPeerPending)
+      return 1;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds > 0 ? seconds : 1));
+  } else {
+    return Usage();
+  }
+  peer->Close(0);
+  return 0;
+}
