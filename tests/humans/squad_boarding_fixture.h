@@ -38,7 +38,7 @@ inline ParRecord DepotRecord() {
 // "Soldier" (kind 1, forms "One"), "Scout" (kind 2, forms "One"), "Mute" (kind 1, forms none);
 // the squads "One", "Trio", "Five", "Nine", "Mixed" (three soldiers and a scout), "Seven"
 // (six soldiers and a scout) and "Tie" (two scouts, two soldiers); "Jeep" with two seats for kind 1, "Truck" the same as a unit,
-// "Carrier" taking kind 1 up to twelve, "Crew4" a vehicle of four soldiers; "Bus" and
+// "Carrier" taking kind 1 up to twelve ("WideCarrier" kinds 1 and 2), "Crew4" a vehicle of four soldiers; "Bus" and
 // "MuteBus" carriers that come with a mute and a soldier, and two mutes.
 inline std::vector<ParRecord> BoardingRecords() {
   ParRecord soldier = SoldierRecord("Soldier");
@@ -58,6 +58,7 @@ inline std::vector<ParRecord> BoardingRecords() {
           VehicleRecord("Jeep", kClassOwnedObject, {Seat(20), Seat(20)}),
           truck,
           TransportRecord("Carrier", 1, 12),
+          TransportRecord("WideCarrier", 3, 12),
           TransportRecord("Bus", 1, 12, {"Mute", s}),
           TransportRecord("MuteBus", 1, 12, {"Mute", "Mute"}),
           DepotRecord(),
