@@ -2,6 +2,7 @@
 #include "script/script_text_keys.h"
 
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,10 +20,15 @@ u64 StoredKeyBytes(const char* key) {
   return kStoredKeyOverhead + length + 2 * length;
 }
 
-// Looked up by account only, never walked; each account's keys in the order stored.
+// Instances also go on the main thread (a campaign's mission starts), so the lists are locked.
+std::mutex keysLock;
+
+// Looked up by account only, never walked; each account's keys in the order stored. Never
+// destroyed at exit, as the translation table is not: its strings must not outlive the shared
+// empty string bodies.
 std::unordered_map<u32, std::vector<CNarrowString>>& KeysByAccount() {
-  static std::unordered_map<u32, std::vector<CNarrowString>> keys;
-  return keys;
+  static auto* keys = new std::unordered_map<u32, std::vector<CNarrowString>>;
+  return *keys;
 }
 
 }  // namespace
@@ -31,22 +37,29 @@ bool AdmitScriptTextKey(sandbox::Machine& machine, const char* key) {
   if (!key || HasTranslation(key)) return true;
   const u32 account = machine.HostMemoryAccount();
   if (!machine.ReserveHostMemory(StoredKeyBytes(key), account)) return false;
+  std::lock_guard<std::mutex> hold(keysLock);
   KeysByAccount()[account].push_back(CNarrowString(key));
   return true;
 }
 
 void ForgetScriptTextKeys(sandbox::Machine& machine, u32 account) {
-  auto& all = KeysByAccount();
-  const auto found = all.find(account);
-  if (found == all.end()) return;
-  for (const CNarrowString& key : found->second) {
+  std::vector<CNarrowString> keys;
+  {
+    std::lock_guard<std::mutex> hold(keysLock);
+    auto& all = KeysByAccount();
+    const auto found = all.find(account);
+    if (found == all.end()) return;
+    keys.swap(found->second);
+    all.erase(found);
+  }
+  for (const CNarrowString& key : keys) {
     ForgetUntranslatedKey(key.Text());
     machine.ReturnHostMemory(StoredKeyBytes(key.Text()), account);
   }
-  all.erase(found);
 }
 
 i32 CountScriptTextKeys(u32 account) {
+  std::lock_guard<std::mutex> hold(keysLock);
   const auto found = KeysByAccount().find(account);
   return found == KeysByAccount().end() ? 0 : i32(found->second.size());
 }
