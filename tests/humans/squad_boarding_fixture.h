@@ -7,6 +7,8 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/record_values.h"
 #include "human_fixture.h"
+#include "players/record_objects.h"
+#include "support/wd_archive_writer.h"
 #include "units/movement_budgets.h"
 #include "units/transport.h"
 #include "units/unit_script_cells.h"
@@ -15,6 +17,16 @@
 namespace testing_support {
 
 inline constexpr u32 kTestTransportValues = 113;
+
+// The id under which the game's creation looks up the default squad script for a human-owned
+// (1) or computer-owned (0) squad.
+inline fixture::Guid DefaultSquadScriptGuid(i32 human) {
+  u8 key[kUnitScriptKeySize] = {};
+  SelectUnitScriptKey(kClassHumanSquad, 0, key, human);
+  fixture::Guid guid;
+  std::memcpy(guid.data(), key, guid.size());
+  return guid;
+}
 
 // A transport of the passenger kinds and capacity, without seats; its crew entries ride as
 // passengers.

@@ -39,14 +39,6 @@ std::string OrderKeepingSquadScript() {
          "function_41:\n  movl $1, %eax\n  ret $8\n";
 }
 
-fixture::Guid DefaultSquadScriptGuid(i32 human) {
-  u8 key[kUnitScriptKeySize] = {};
-  SelectUnitScriptKey(kClassHumanSquad, 0, key, human);
-  fixture::Guid guid;
-  std::memcpy(guid.data(), key, guid.size());
-  return guid;
-}
-
 // Every record offers its standing orders.
 struct OffersEverything : IPlayerOperations {
   u32 ScriptCommandOffers(CPlayer&, i32) override { return 3; }
