@@ -245,11 +245,14 @@ void CampaignRequestsTick() {
   campaign.autosaveRequest = 1;
 }
 
-void QueueMissionStart(i32 world, i32 entry, i32 playerFlag) {
-  if (world < 0 || world >= kWorldCount) return;
+bool QueueMissionStart(i32 world, i32 entry, i32 playerFlag) {
+  if (world < 0 || world >= kWorldCount) return false;
+  // The queue is served once a frame; a script that asks past the cap is refused outright.
+  if (missionStartRequests.GetSize() >= kMaxQueuedMissionStarts) return false;
   if (world == 0) campaign.currentMission = entry;
-  if (!WorldMapMissionAt(entry)) return;
+  if (!WorldMapMissionAt(entry)) return false;
   missionStartRequests.Add({{u32(world), u32(entry), u32(playerFlag)}});
+  return true;
 }
 
 void LoadCampaignMission(i32 world, i32 entry, i32 playerFlag) {

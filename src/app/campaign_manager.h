@@ -83,9 +83,11 @@ void CampaignSaveTick();
 void CampaignTick();
 // Main thread, once per frame: carries out the queued mission starts.
 void CampaignRequestsTick();
-// The start natives' queue: nothing for a world outside 0..3; for world 0 entry becomes the
-// current mission at once, valid or not; a valid entry is queued {world, entry, playerFlag}.
-void QueueMissionStart(i32 world, i32 entry, i32 playerFlag);
+// The start natives' queue: nothing for a world outside 0..3 or with kMaxQueuedMissionStarts
+// already queued; else for world 0 entry becomes the current mission at once, valid or not,
+// and a valid entry is queued {world, entry, playerFlag}. True when it was queued.
+inline constexpr i32 kMaxQueuedMissionStarts = 64;
+bool QueueMissionStart(i32 world, i32 entry, i32 playerFlag);
 // Creates the entry's mission script, runs its function 2 and starts "Levels\<file>.mis" in
 // world with that instance as the world's mission script; a failed start returns to the
 // front end. Nothing for an entry without a script name or with a name outside its folder.

@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "natives/native_calls.h"
 #include "script/native_arguments.h"
+#include "script/script_text_keys.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ constexpr u32 kHighestStage = 255;
 CWorldMapMission* Entry(Args args) { return WorldMapMissionAt(IntArg(args, 0)); }
 
 bool Charge(sandbox::Machine& machine) { return ChargeNativeCall(machine); }
+
+// A walk of the mission table costs an entry each: one call at entry 65,535 walks them all.
+bool ChargeWalk(sandbox::Machine& machine) {
+  return ChargeNativeCall(machine, kNativeCallWork + u64(worldMapMissions.GetSize()));
+}
 
 // The flag's value when set, else 0.
 u32 FlagOf(Args args, u32 flag) {
@@ -57,7 +63,7 @@ u32 SwitchOneBody(sandbox::Machine& machine, Args args) {
 // Selected by mask alone (the on switch second) or by mask and value (the switch third).
 template <u32 Flag, Selector Select, bool WithValue>
 u32 SwitchSelectedBody(sandbox::Machine& machine, Args args) {
-  if (!Charge(machine)) return 0;
+  if (!ChargeWalk(machine)) return 0;
   const u32 value = WithValue ? Arg(args, 1) : 0;
   const bool on = Arg(args, WithValue ? 2 : 1) != 0;
   for (CWorldMapMission& mission : worldMapMissions)
@@ -67,7 +73,7 @@ u32 SwitchSelectedBody(sandbox::Machine& machine, Args args) {
 
 template <u32 Flag, Selector Select, bool WithValue>
 u32 AnySelectedBody(sandbox::Machine& machine, Args args) {
-  if (!Charge(machine)) return 0;
+  if (!ChargeWalk(machine)) return 0;
   const u32 value = WithValue ? Arg(args, 1) : 0;
   for (const CWorldMapMission& mission : worldMapMissions)
     if (Select(mission, Arg(args, 0), value) && (mission.state & Flag) != 0) return 1;
@@ -141,6 +147,7 @@ u32 AddMissionBody(sandbox::Machine& machine, Args args) {
     return 0;
   const bool hasKey = ReadScriptName(machine, Arg(args, 3), textKey);
   CWideString text;
+  if (hasKey && !AdmitScriptTextKey(machine, textKey)) return 0;
   if (hasKey) GetTranslationHook()(text, textKey);
   CWorldMapMission* mission = EnsureWorldMapMission(entry);
   if (!mission) return 0;

@@ -1,5 +1,6 @@
 // The debug commands on objects and players: creating objects, destroying, damaging, healing
 // and re-arming them, money, and playing as another player.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "app/debug_commands.h"
 #include "app/game_session.h"
 #include "app/world_tables.h"
+#include "effects/mine.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -18,11 +20,13 @@
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/owned_object.h"
+#include "objects/top_objects.h"
 #include "players/area_operations.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "projectiles/train.h"
+#include "terrain/terrain_core.h"
 
 namespace {
 
@@ -31,6 +35,16 @@ constexpr i32 kNameBuffer = 260;
 #define DEBUG_NAME_FORMAT "%259s"
 
 constexpr i32 kKillValue = 32767;
+constexpr const char* kDebugMineRecord = "EDMINE";
+constexpr i32 kMineReach = 12;  // cells before and after the camera's
+
+// Whether the terrain view draws any of the block's 16 cells.
+bool IsAnyCellOfBlockVisible(i32 bx, i32 by) {
+  for (i32 y = 4 * by; y < 4 * by + 4; ++y)
+    for (i32 x = 4 * bx; x < 4 * bx + 4; ++x)
+      if (CTerrainX::IsCellVisible(x, y)) return true;
+  return false;
+}
 constexpr u16 kAllPlayers = 0xFFFF;
 
 i32 Clip(i32 value, i32 low, i32 high) { return value < low ? low : value > high ? high : value; }
@@ -178,11 +192,21 @@ i32 HealSelected() {
   });
 }
 
-// Mines are not built yet: with the record present there is still nothing to lay.
+// Mines on the square of cells around the camera, inside the current world; a cell that
+// holds one already takes no second.
 i32 LayMines() {
   if (!DebugInterface() || !currentWorld) return 0;
-  if (GetRecordIdByName("EDMINE") == kNoRecord) return 0;
-  return 0;
+  if (GetRecordIdByName(kDebugMineRecord) == kNoRecord) return 0;
+  const CCamera* camera = GetWorldCamera(GetGameView(-1), -1);
+  if (!camera) return 0;
+  const CCellRect& rect = currentWorld->rect;
+  const i32 cx = i32(camera->x), cy = i32(camera->y);
+  CPlayer* local = DebugLocalPlayer();
+  const i32 layer = DebugCellLayer();
+  for (i32 y = std::max(cy - kMineReach, rect.y0); y <= std::min(cy + kMineReach, rect.y1 - 1); ++y)
+    for (i32 x = std::max(cx - kMineReach, rect.x0); x <= std::min(cx + kMineReach, rect.x1 - 1); ++x)
+      CreateMine(local, x, y, layer, kDebugMineRecord);
+  return 1;
 }
 
 i32 AddLocalMoney(i32 amount) {
@@ -231,8 +255,41 @@ i32 KillSelected() {
   return done;
 }
 
-// The terrain view's culling is not built yet, so no cell shows as visible.
-i32 KillVisibleEnemies() { return DebugInterface() ? 1 : 0; }
+// The enemies the local player sees on the cells the terrain view draws, on the view's layer.
+i32 KillVisibleEnemies() {
+  if (!DebugInterface() || !currentWorld) return 0;
+  CPlayer* local = DebugLocalPlayer();
+  const u16 ownBit = local ? local->GetPlayerBit() : 0;
+  const u16 enemies = local ? local->GetEnemyMask() : 0;
+  const i32 layer = DebugCellLayer();
+  i32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  CTerrainX::GetVABRect(&x0, &x1, &y0, &y1);
+  const CCellRect& rect = currentWorld->rect;
+  x0 = std::max(x0, rect.x0), y0 = std::max(y0, rect.y0);
+  x1 = std::min(x1, rect.x1), y1 = std::min(y1, rect.y1);
+  CObjectRefArray doomed;
+  for (i32 by = std::max(y0, 0) >> 2; by <= (std::min(y1, kMapSize) - 1) >> 2; ++by)
+    for (i32 bx = std::max(x0, 0) >> 2; bx <= (std::min(x1, kMapSize) - 1) >> 2; ++bx) {
+      if (!IsBlockOnMap(bx, by) || !IsAnyCellOfBlockVisible(bx, by)) continue;
+      WalkTopObjects(BlockIndex(bx, by), [&](CMapObject& object) {
+        CObjectOwner* owner = object.GetPlayer();
+        if (!IsOfClass(object.GetClassId(), kClassOwnedObject) || !object.IsVisibleTo(ownBit) ||
+            !owner || !(owner->GetPlayerBit() & enemies) || object.GetLevel() != layer ||
+            !CTerrainX::IsCellVisible(object.GetCellX(), object.GetCellY()))
+          return false;
+        // A large object stands in several blocks: it is hit once.
+        for (CObjectRef<>& entry : doomed)
+          if (entry.Get() == &object) return false;
+        doomed.Add(CObjectRef<>(&object));
+        return false;
+      });
+    }
+  for (CObjectRef<>& entry : doomed) {
+    CMapObject* object = AsMapObject(AsGeneric(entry.Get()));
+    if (object && (object->flags & kFlagActive)) Damage(*object, kKillValue, kKillValue);
+  }
+  return 1;
+}
 
 i32 PlayAsPlayer(i32 slot) {
   CGameInterface* gameInterface = GameSession().localGameInterface;

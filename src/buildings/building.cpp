@@ -6,6 +6,7 @@
 #include "effects/attached_effect.h"
 #include "effects/sinking_timing.h"
 #include "core/archive_stream.h"
+#include "core/trace_log.h"
 #include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -148,6 +149,13 @@ bool CBuilding::Load(CStream& stream) {
     return true;
   }
   ReadForm(stream, *this, TransferBuilding);
+  // A frame building over buildTicks shows its growth from the ticks gone by: more left than
+  // the whole build would draw a frame below the first.
+  if (stream.IsGood() && buildTicks > 0 && timer > buildTicks) {
+    WriteTraceLog("A building frame's remaining build time %d exceeds its build time %d\n", timer,
+                  buildTicks);
+    stream.SetState(kStreamFailed);
+  }
   return true;
 }
 

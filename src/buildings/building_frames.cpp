@@ -165,9 +165,14 @@ void CBuilding::LevelGroundStep() {
   const i32 layer = GetLevel();
   if (layer != 0) return;
   CLevelMaps& maps = WorldMapsOf(*this);
-  for (i32 y = i32(levelRect.values[1]); y <= i32(levelRect.values[3]); ++y)
-    for (i32 x = i32(levelRect.values[0]); x <= i32(levelRect.values[2]); ++x) {
-      if (!IsCellOnMap(x, y)) continue;
+  // Walked within the map only: a footprint at the edge reaches past it, and a damaged save's
+  // edge of 2^31 - 1 would never end the loop.
+  const i32 x0 = std::max(i32(levelRect.values[0]), 0);
+  const i32 y0 = std::max(i32(levelRect.values[1]), 0);
+  const i32 x1 = std::min(i32(levelRect.values[2]), kMapSize - 1);
+  const i32 y1 = std::min(i32(levelRect.values[3]), kMapSize - 1);
+  for (i32 y = y0; y <= y1; ++y)
+    for (i32 x = x0; x <= x1; ++x) {
       const i32 ground = GroundOf(x, y, layer);
       if (ground == groundLevel) continue;
       const i32 gap = groundLevel - ground;

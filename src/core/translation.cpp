@@ -156,3 +156,10 @@ bool TranslateHook(CWideString& out, const char* key) {
   out = StoreOwnText(key);
   return false;
 }
+
+void ForgetUntranslatedKey(const char* key) {
+  key = KeyOrEmpty(key);
+  std::lock_guard<std::mutex> hold(tableLock);
+  const CWideString* text = FindText(key);
+  if (text && *text == CNarrowString(key).ToWide()) table->RemoveKey(key);
+}

@@ -44,3 +44,6 @@ bool HasTranslation(const char* key);
 // The hook: the key's text and true; for a key without text its own text is stored and
 // assigned, and the result is false.
 bool TranslateHook(CWideString& out, const char* key);
+// Takes a key out of the table when it holds its own text, as stored for a key nobody
+// translated; a key a language file gave a text keeps it.
+void ForgetUntranslatedKey(const char* key);

@@ -194,8 +194,9 @@ class CHumanSquad : public CUnit {
   bool IsBoardingValid();
   bool TargetAccepts(CHuman* member);
   bool GoIn(CHuman* member);
-  // The member that a free seat or the transport takes, nearest to point (fine, squad-relative
-  // when relative, else world); -1 when none.
+  // The member that a free seat or the transport takes: the smallest seat-kind mask first
+  // (not among the members walked into cargo), then the nearest to point (fine,
+  // squad-relative when relative, else world); -1 when none.
   i32 ChooseBoarder(CGeneric* target, u32 intoSeats, const CMapPos& point, bool relative);
   void ReportMembersAmmunition();
   // A crew that got out stands in a line across the exit side, the middle one at start.

@@ -69,7 +69,7 @@ bool CHumanSquad::IsAtEntrance(CGeneric* building) {
   if (point.x == kUndefinedMeshPoint) return true;
   const i32 x = (object->position.x + point.x) >> 8;
   const i32 y = (object->position.y + point.y) >> 8;
-  const i32 level = u16(object->position.z + point.z) >> 13;
+  const i32 level = LayerOf(u16(object->position.z + point.z));
   return GetCellX() == x && GetCellY() == y && GetLevel() == level;
 }
 
@@ -165,11 +165,16 @@ i32 CHumanSquad::ChooseBoarder(CGeneric* target, u32 intoSeats, const CMapPos& p
     const bool accepted = intoSeats ? owned && owned->CanMemberBoard(this, member)
                                     : transport && transport->CanTakeHuman(this, member, 0);
     if (!accepted) continue;
-    // Seats go to the narrowest seat kinds first; cargo takes anyone.
-    const u32 mask = intoSeats ? RecordValue(*member, kHumanValueSeatKinds) : 0;
+    // Seats, and the one sent ahead into a transport, go to the narrowest seat kinds first;
+    // the members a boarding squad walks into the cargo one by one go nearest first.
+    const u32 mask = intoSeats || !relative ? RecordValue(*member, kHumanValueSeatKinds) : 0;
+    // A squad-relative point is a signed offset; a world point is a fine position, which an
+    // i16 would wrap from cell 128 on.
+    const i32 px = relative ? i16(point.x) : i32(point.x);
+    const i32 py = relative ? i16(point.y) : i32(point.y);
     const i32 mx = relative ? i16(member->mountOffset.x) : position.x + i16(member->mountOffset.x);
     const i32 my = relative ? i16(member->mountOffset.y) : position.y + i16(member->mountOffset.y);
-    const i32 distance = OctagonalDistance(mx - i16(point.x), my - i16(point.y));
+    const i32 distance = OctagonalDistance(mx - px, my - py);
     if (best < 0 || mask < bestMask || (mask == bestMask && distance < bestDistance)) {
       best = s;
       bestMask = mask;
@@ -188,7 +193,7 @@ void CHumanSquad::SendMemberToEnter(CGeneric* object) {
   CHuman* member = GetMember(seat);
   const i32 squadRecord = i32(RecordValue(*member, kHumanValueSquadRecord));
   if (squadRecord < 0) return;
-  CGeneric* created = CreateObjectFromRecord(squadRecord, player, 0);
+  CGeneric* created = CreateObjectFromRecord(squadRecord, player, 1);
   CRefPtr<CGeneric> hold;
   hold.Attach(created);
   CHumanSquad* squad = created && IsOfClass(created->GetClassId(), kClassHumanSquad)

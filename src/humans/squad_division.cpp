@@ -162,7 +162,7 @@ CHumanSquad* CHumanSquad::DivideOff(i32 seat, i32 walk, i32 single) {
   const u32* record = GetRecord(kind);
   const i32 squadRecord = record ? i32(record[kHumanValueSquadRecord]) : -1;
   if (squadRecord < 0) return nullptr;
-  CGeneric* created = CreateObjectFromRecord(squadRecord, player, 0);
+  CGeneric* created = CreateObjectFromRecord(squadRecord, player, 1);
   CRefPtr<CGeneric> hold;
   hold.Attach(created);
   if (!IsSquadObject(created)) return nullptr;

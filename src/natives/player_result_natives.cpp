@@ -23,6 +23,7 @@
 #include "script/native_slots.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
+#include "script/script_text_keys.h"
 
 
 namespace {
@@ -117,7 +118,8 @@ u32 SetPlayerName(sandbox::Machine& machine, Args args) {
     ReportScriptErrorString(machine, "SetName", Arg(args, 0), name);
     return 0;
   }
-  if (player->globalPlayer) player->globalPlayer->SetName(Translate(name));
+  if (player->globalPlayer && AdmitScriptTextKey(machine, name))
+    player->globalPlayer->SetName(Translate(name));
   return 0;
 }
 

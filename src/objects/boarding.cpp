@@ -163,7 +163,7 @@ bool COwnedObject::ExitCrewMember(CGeneric** out, CGeneric* exclusion, i32 merge
   if (recordId < 0) return false;
   const u32* crewRecord = GetRecord(recordId);
   const i32 squadRecord = crewRecord ? i32(crewRecord[kHumanValueSquadRecord]) : -1;
-  CGeneric* created = squadRecord >= 0 ? CreateObjectFromRecord(squadRecord, player, 0) : nullptr;
+  CGeneric* created = squadRecord >= 0 ? CreateObjectFromRecord(squadRecord, player, 1) : nullptr;
   COwnedObject* squad = created ? AsOwnedObject(created) : nullptr;
   const i32 taken =
       squad ? squad->TakeMembersFrom(this, exit, exit, recordId, -1, onlyPassengers, chosenSeat, 1) : 0;

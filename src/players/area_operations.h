@@ -56,8 +56,8 @@ u32 DamageObjectsInArea(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, 
 
 // Clears the mask's bits in the hidden-block map at the layer for the blocks within the
 // radius (in blocks, rounded up) of the cell, never the two outermost block rows and columns
-// of the world. kinds (bit 0 passives, 1 buildings, 2 units) would locate the objects there
-// too; locating waits for the objects to keep who located them. Layers outside 0..1 and
+// of the world. kinds (bit 0 passives, 1 buildings, 2 units) also marks the objects of those
+// kinds on that layer there as located by the mask's players. Layers outside 0..1 and
 // negative radii do nothing.
 void ShowAreaToPlayers(CLevel* world, u32 playerMask, i32 x, i32 y, i32 layer, i32 radius, i32 kinds);
 // Sets the mask's bits for the blocks within the radius, up to the world's edge.

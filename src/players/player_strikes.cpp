@@ -144,14 +144,14 @@ i32 CPlayer::LaunchStrikeFrom(const CMapPos& source, const CMapPos& target, i32 
   CPurchaseOrder order;
   order.secondDeliveryFlag = 1;
   order.recordId = strike;
-  order.site = CMapPos{u16(target.CellX()), u16(target.CellY()), u16(target.z >> 13)};
+  order.site = CMapPos{u16(target.CellX()), u16(target.CellY()), u16(target.Layer())};
   DeliverByAir(order, source.x / 256, source.y / 256, carrier, 0);
   return 1;
 }
 
 void CPlayer::WarnOfStrike(i32 warning, const CMapPos& target) {
   if (warning < 0 || warning >= kTalkEventCount) return;
-  WarnPlayersNearStrike(warning, target.CellX(), target.CellY(), target.z >> 13);
+  WarnPlayersNearStrike(warning, target.CellX(), target.CellY(), target.Layer());
 }
 
 i32 CPlayer::PayForStrike(i32 record, i32 count, i32 statistic) {

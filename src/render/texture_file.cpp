@@ -26,19 +26,18 @@ bool ReadCountIf(TextureBytes& bytes, u32 flags, u32 bit, u32& count) {
   return (flags & bit) == 0 || bytes.ReadU32(count);
 }
 
-// Pixels over all levels, each a quarter of the one before; 0 when the image is too large.
-u64 PixelCountOf(u32 width, u32 height, u32 levels) {
-  u64 texels = 0;
-  u64 all = 0;
-  if (__builtin_mul_overflow(u64(width), u64(height), &texels) ||
-      __builtin_mul_overflow(texels, u64(levels), &all) || all > kMaxTexturePixels)
-    return 0;
-  u64 total = texels;
-  for (u32 level = 1; level < levels && texels != 0; ++level) {
+// Pixels over all levels, each a quarter of the one before, the level count taken as the file
+// gives it: 0 counts its levels - 1 as 2^32 - 1, which ends once a level has no pixels left,
+// and an empty image has none. False when the levels hold too many to count in 32 bits.
+bool PixelCountOf(u32 width, u32 height, u32 levels, u64& total) {
+  u64 texels = u64(width) * u64(height);
+  if (texels >= kMaxTexturePixels) return false;
+  total = texels;
+  for (u32 more = levels - 1; more != 0 && texels != 0; --more) {
     texels /= 4;
     total += texels;
   }
-  return total;
+  return total < kMaxTexturePixels;
 }
 
 bool ReadRawPixels(CTextureImage& image, u64 count, TextureBytes& bytes) {
@@ -71,8 +70,8 @@ bool ReadTextureImageBody(CTextureImage& image, u32 flags, TextureBytes& bytes) 
   if ((flags & kImageHasLevels) && !bytes.ReadU32(image.levels)) return false;
   for (u32 k = 0; k < 5; ++k)
     if ((flags & (kImageFirstValue << k)) && !bytes.ReadU32(image.values[k])) return false;
-  const u64 count = PixelCountOf(image.width, image.height, image.levels);
-  if (count == 0) return false;
+  u64 count = 0;
+  if (!PixelCountOf(image.width, image.height, image.levels, count)) return false;
   image.pixelCount = u32(count);
   switch (image.format) {
     case kImageFormatBytes:

@@ -15,7 +15,7 @@ inline constexpr u32 kTextureHasCountD = 0x20000000;
 inline constexpr u32 kTextureHasCountB = 0x10000000;
 
 // Files come from mods: nothing they announce may make the reader allocate beyond these.
-inline constexpr u64 kMaxTexturePixels = u64(1) << 32;   // width x height x levels
+inline constexpr u64 kMaxTexturePixels = u64(1) << 32;   // an image's levels hold fewer
 inline constexpr u64 kMaxJpegTexturePixels = u64(1) << 24;
 
 // The four image counts of a file, 1 when absent.

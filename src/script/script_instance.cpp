@@ -10,6 +10,7 @@
 #include "script/sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
+#include "script/script_text_keys.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ CScriptInstance::~CScriptInstance() {
     code = nullptr;
   }
   InstancesByData().erase(DataAddress());
+  ForgetScriptTextKeys(ScriptMachine(), account);
   ScriptMachine().Memory().Unmap(record);
 }
 

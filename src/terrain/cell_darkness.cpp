@@ -196,7 +196,8 @@ void CTerrainX::ComputeDarkness() {
   const i32 ya = std::max(visibleArea.y0 - kDarknessMargin, 0);
   const i32 yb = std::min(visibleArea.y1 + kDarknessMargin, kMapSize - 1);
   const CLevelBounds bounds = CurrentLevelBounds();
-  // Without a mask no block is dark and every weight is 0, which darkens nothing.
+  // Without a mask no block on the map is dark, but the level's edges and the blocks off the
+  // map still are: the edge shading applies whatever the mask.
   const u16 fogMask = cameraPlayer->LocalVisionMask();
   const CFogBlocks fog(CurrentCamera.layer != 0 ? 1 : 0, fogMask);
   const float target[2] = {tx, ty};
@@ -207,9 +208,10 @@ void CTerrainX::ComputeDarkness() {
     for (i32 x = xa; x < xb; ++x) {
       if ((VisibilityMap.marks[VisibilityIndex(x, y)] & kCellMarkDrawn) == 0) continue;
       farthest = std::max(farthest, rows.targetDistance[x]);
-      Brightness(x, y) = fogMask == 0 ? rows.brightness[x]
-                                      : CRowDarkness::BrightnessOf(std::max(
-                                            rows.k[x], 255.0f - float(8 - fog.Weight(x, y, bounds)) * kFogEighth));
+      const i32 weight = fog.Weight(x, y, bounds);
+      Brightness(x, y) = weight == 0 ? rows.brightness[x]
+                                     : CRowDarkness::BrightnessOf(
+                                           std::max(rows.k[x], 255.0f - float(8 - weight) * kFogEighth));
     }
   }
   for (u32 pass = 0; pass < FogSmoothPasses; ++pass) Smooth(xa, xb, ya, yb);

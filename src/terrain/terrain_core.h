@@ -125,6 +125,14 @@ class CTerrainX {
   static const CCursorCell& CursorCell() { return cursorCell; }
   static void SetCursorCell(const CCursorCell& cell) { cursorCell = cell; }
   static void ResetCursorCell() { cursorCell = CCursorCell(); }
+  // The frame picks the cursor cell only in the view that holds the cursor: Begin resets the
+  // cell and lets the next PrepareFrame pick it, End keeps what an earlier view picked.
+  static void BeginCursorPick() {
+    ResetCursorCell();
+    cursorPicking = true;
+  }
+  static void EndCursorPick() { cursorPicking = false; }
+  static bool IsCursorPicking() { return cursorPicking; }
 
   // Marker value n + 1 draws frame code (n 0..62); marker value 0 never draws.
   static void SetOverlayFrame(u32 n, u32 frameCode);
@@ -147,7 +155,8 @@ class CTerrainX {
   static void ComputeLightingVectors(i32 x, i32 y, float out[9]);
 
   // View culling and cursor picking (view_culling.cpp). Once a frame before any terrain is
-  // drawn: the light table cleared, the visible cells, their darkness, the cursor cell.
+  // drawn: the light table cleared, the visible cells, their darkness, the cursor cell (while
+  // picking is on).
   static void PrepareFrame();
   // The flood fill from the cell under the camera target; 1 when it accepted a cell.
   static i32 CullView();
@@ -201,6 +210,8 @@ class CTerrainX {
  private:
   static inline CVisibleArea visibleArea;
   static inline CCursorCell cursorCell;
+  // On unless the frame turned it off: a lone view's callers pick without asking.
+  static inline bool cursorPicking = true;
   static inline u32 markerFrames[kMarkerValues] = {};
   static inline float markerColours[kMarkerColours][3] = {};
   static inline float distanceShading[3] = {};

@@ -340,6 +340,7 @@ void CTerrainX::PrepareFrame() {
   float eye[3];
   CCamera::GetEyePosition(eye[0], eye[1], eye[2]);
   CCamera::BuildViewProjection();
+  if (!cursorPicking) return;
   const float best = PickGroundCell(visibleArea, eye[0], eye[1]);
   PickBridgeCell(visibleArea, eye, best);
 }

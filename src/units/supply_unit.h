@@ -116,7 +116,7 @@ class CSupplyUnit : public CUnit {
   i32 GetSupplyCenterOrderLevel(CGeneric* center);
   i32 GetSupplyCenterOrderY(CGeneric* center);
   i32 GetSupplyCenterOrderX(CGeneric* center);
-  i32 GetLoadingPointLevel() { return loadingPoint.z >> 13; }
+  i32 GetLoadingPointLevel() { return loadingPoint.Layer(); }
   i32 GetLoadingPointY() { return loadingPoint.CellY(); }
   i32 GetLoadingPointX();
   CGeneric* GetSupplyCenter() { return supplyCenter.Get(); }

@@ -2,6 +2,7 @@
 // shielding the crew, following the owner and counted in the owners' statistics.
 #include <algorithm>
 
+#include "buildings/building_player_links.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
@@ -10,6 +11,7 @@
 #include "objects/object_mesh.h"
 #include "objects/object_parts.h"
 #include "objects/player_record.h"
+#include "players/player.h"
 #include "subobjects/sub_object.h"
 #include "units/transport.h"
 
@@ -99,7 +101,7 @@ bool CTransport::FindPassengerExit(CMapPos* cell) {
     if (point.x != kUndefinedMeshPoint) {
       const i32 ex = (i32(position.x) + point.x) >> 8;
       const i32 ey = (i32(position.y) + point.y) >> 8;
-      const i32 el = (i32(position.z) + point.z) >> 13;
+      const i32 el = LayerOf(i32(position.z) + point.z);
       if (IsExitCellFree(ex, ey, el) && (el != level || IsStepAllowed(x, y, ex, ey, level))) {
         *cell = CMapPos{u16(ex), u16(ey), u16(el)};
         return true;
@@ -131,8 +133,12 @@ i32 CTransport::UnloadGroup(i32 index, const CMapPos& cell, i32 single) {
   if (!joinable || !joinable->AddLeavingHuman(this, first)) {
     CRefPtr<CGeneric> squad;
     squad.Attach(CreateObjectFromRecord(group->squadRecord, owner, 1));
-    if (CUnit* unit = AsUnit(squad.Get()))
+    if (CUnit* unit = AsUnit(squad.Get())) {
       unit->TakePassengers(this, cell.x, cell.y, cell.z, group->humans, i32(isPurchaseCarrier), single ? 0 : -1);
+      // Bought infantry starts what the buyer set for its type, as bought vehicles do.
+      if (isPurchaseCarrier)
+        if (CPlayer* buyer = AsPlayer(player)) buyer->ApplyStandingOrders(*unit);
+    }
   }
   passengerCount -= leaving;
   if (single) group->humans.RemoveAt(0);
@@ -151,7 +157,7 @@ void CTransport::SettleAfterUnloading() {
 void CTransport::UnloadStep(bool keepGoing, bool refresh) {
   CMapPos cell;
   if (cargo.GetSize() > 0 && FindPassengerExit(&cell))
-    UnloadGroup(cargo.GetSize() - 1, cell, keepGoing ? 0 : i32(unloadSingle));
+    UnloadGroup(cargo.GetSize() - 1, cell, i32(unloadSingle));
   if ((keepGoing || unloadSingle == 0) && cargo.GetSize() > 0) {
     SetStateAndSettle(kTransportStateUnloading);
     return;

@@ -61,6 +61,22 @@ TEST_F(BomberRunTest, FourBombsOverTenCellsFallFromAThirdOfTheWidthSixTicksApart
     EXPECT_EQ(flight.releases[k] - flight.releases[k - 1], 6) << k;
 }
 
+// A script may give any width: one wider than any map flies the run of the widest, dropping at
+// once, where its width in fine units would not fit 32 bits and nothing would fall.
+TEST_F(BomberRunTest, AWidthOfTwoToTheTwentyThirdCellsReleasesItsBombsOverTheClampedRun) {
+  const Flight widest = FlyOut(Run(4, kMapSize * 2));
+  ASSERT_FALSE(widest.releases.empty());
+  EXPECT_EQ(widest.releases[0], 0);
+  for (const i32 width : {1 << 23, 0x7FFFFFFF}) {
+    SCOPED_TRACE(width);
+    CBomber* bomber = Run(4, width);
+    EXPECT_EQ(bomber->runWidth, kMapSize * 256 * 2);
+    const Flight flight = FlyOut(bomber);
+    EXPECT_EQ(flight.releases, widest.releases);
+    EXPECT_EQ(flight.ticks, widest.ticks);
+  }
+}
+
 TEST_F(BomberRunTest, OneBombFallsOverTheTargetAndTheFlightStatesFollowHalfTheApproach) {
   const Flight flight = FlyOut(Run(1, 10));
   ASSERT_EQ(flight.releases.size(), 1u);

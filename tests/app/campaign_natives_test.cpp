@@ -123,6 +123,24 @@ function_3:
   ret $4
 )";
 
+// Function 5 switches the missions of group bit 0 on 2,000 times, each call a walk of the
+// whole table.
+constexpr const char* kWalkerScript = R"(  .set instance_size, 16
+  .text
+  nop
+function_5:
+  pushl $2000
+1:
+  pushl $1
+  pushl $1
+  call native_2483
+  subl $1, (%esp)
+  jnz 1b
+  addl $4, %esp
+  movl $1, %eax
+  ret $4
+)";
+
 std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
   const u32 tag = u32(kCampaignScriptClass);
   return std::make_unique<script_testing::ScriptArchive>(std::vector<script_testing::ScriptFile>{
@@ -132,8 +150,12 @@ std::unique_ptr<script_testing::ScriptArchive> MountScripts() {
        script_testing::Assemble(app_testing::EventLogScript(LoggingEntries(17, 18, 25))), tag, 6,
        ""},
       {"Scripts\\Campaigns\\Echo.ubx", script_testing::Assemble(kEchoScript), tag, 7, ""},
-      {"Scripts\\Campaigns\\Table.ubx", script_testing::Assemble(kTableScript), tag, 8, ""}});
+      {"Scripts\\Campaigns\\Table.ubx", script_testing::Assemble(kTableScript), tag, 8, ""},
+      {"Scripts\\Campaigns\\Walker.ubx", script_testing::Assemble(kWalkerScript), tag, 9, ""}});
 }
+
+std::vector<std::string> reportLines;
+void CollectReport(const char* line) { reportLines.push_back(line); }
 
 class CampaignNativesTest : public ::testing::Test {
  protected:
@@ -385,6 +407,39 @@ TEST_F(CampaignNativesTest, StartsQueueValidEntriesOfTheFourWorlds) {
   EXPECT_TRUE(missionStartRequests.IsEmpty());
 }
 
+// Each walk of a table of 65,536 entries costs the script as many: 2,000 of them are far past
+// its budget, where 2,000 plain calls are not.
+TEST_F(CampaignNativesTest, WalkingTheMissionTableChargesEveryEntryToTheScriptsBudget) {
+  AddMission(kHighestMissionEntry, "m", "s", 1);
+  ASSERT_EQ(worldMapMissions.GetSize(), kHighestMissionEntry + 1);
+  CScriptCode* code = GetScriptCodeByName("Scripts\\Campaigns\\Walker.ubx");
+  ASSERT_NE(code, nullptr);
+  CScriptInstance* walker = CScriptInstance::Create(code, 0);
+  code->Release();
+  ASSERT_NE(walker, nullptr);
+  reportLines.clear();
+  ScriptMachine().SetReportHook(&CollectReport);
+  EXPECT_EQ(walker->CallFunction(5), 0u) << "ended before its last walk";
+  ScriptMachine().SetReportHook(nullptr);
+  EXPECT_EQ(ScriptMachine().LastFault().kind, sandbox::FaultKind::kBudget);
+  EXPECT_EQ(reportLines.size(), 1u);
+  delete walker;
+}
+
+// Past the cap a start is refused whole: it neither queues nor names the current mission.
+TEST_F(CampaignNativesTest, TheStartQueueStopsAtItsCap) {
+  for (i32 e = 0; e < 10; ++e) AddMission(e, "m", "s", 1);
+  for (i32 n = 0; n < kMaxQueuedMissionStarts + 40; ++n) EXPECT_EQ(Call(2473, {1, 2}), 0u);
+  EXPECT_EQ(missionStartRequests.GetSize(), kMaxQueuedMissionStarts);
+  Call(2474, {0, 3});
+  EXPECT_EQ(missionStartRequests.GetSize(), kMaxQueuedMissionStarts);
+  EXPECT_NE(campaign.currentMission, 3);
+  CampaignRequestsTick();
+  EXPECT_EQ(i32(hooksLog.size()), kMaxQueuedMissionStarts);
+  Call(2474, {0, 3});
+  EXPECT_EQ(campaign.currentMission, 3) << "served, the queue takes starts again";
+}
+
 TEST_F(CampaignNativesTest, TimersFireTheirEventOnTicksDivisibleByThePeriod) {
   Call(2469, {2, 40});
   Call(2469, {8, 1});
@@ -435,8 +490,6 @@ TEST_F(CampaignNativesTest, UserEventsReachTheCampaignFirstThenEachWorldInOrder)
   EXPECT_EQ(Logged(missions[3]), (Words{18, 1, 2, 3, 4, 25, 5, 6, 7, 8}));
 }
 
-std::vector<std::string> reportLines;
-void CollectReport(const char* line) { reportLines.push_back(line); }
 
 TEST_F(CampaignNativesTest, AHandlerThatSendsAgainEndsWithOneFaultLine) {
   EndCampaign();

@@ -215,6 +215,28 @@ TEST_F(BuildingModelTest, EveryKindRoundTripsByteExactWithBothRequestLists) {
   }
 }
 
+// A frame that builds over buildTicks draws its growth from the ticks gone by.
+TEST_F(BuildingModelTest, AFrameLoadedWithMoreBuildTimeLeftThanItsWholeIsRefused) {
+  struct Case {
+    i32 buildTicks, timer;
+    bool refused;
+  };
+  const Case cases[] = {{100, 100, false}, {100, 101, true},  {100, 65535, true},
+                        {kFrameJobUnpack, 500, false},        {kFrameJobDismantle, 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timer);
+    CRefPtr<CBuilding> frame;
+    frame.Attach(new CBuilding);
+    ASSERT_TRUE(frame->InitFromRecord(GetRecordIdByName(KindName(kBuildingFrame).c_str())));
+    frame->buildTicks = c.buildTicks;
+    frame->timer = c.timer;
+    u32 state = 0;
+    CRefPtr<CBuilding> loaded;
+    loaded.Attach(LoadObject<CBuilding>(SaveObject(frame.Get()), kClassBuilding, &state));
+    EXPECT_EQ(state == kStreamFailed, c.refused) << state;
+  }
+}
+
 TEST_F(BuildingModelTest, ARequestListLongerThanTheBytesLeftIsRefused) {
   std::vector<u8> data;
   PutU32(data, 1000);

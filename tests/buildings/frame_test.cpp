@@ -112,6 +112,22 @@ TEST_F(FrameTest, LevellingMovesEachCellByTheStepWithoutOvershooting) {
                          {850, 1080}, {900, 1030}, {950, 1000}, {1000, 1000}, {1000, 1000}}));
 }
 
+// A damaged save may give any rectangle: the walk stays on the map and ends.
+TEST_F(FrameTest, ALevellingRectangleReachingPastTheMapIsLevelledWithinIt) {
+  player.money = 5000;
+  CBuilding* frame = Frame("Hall");
+  cellMaps.altitude[CellIndex(kMapSize - 1, kFrameY)] = 800;
+  cellMaps.altitude[CellIndex(0, kFrameY + 1)] = 800;
+  frame->groundLevel = 1000;
+  frame->levelStep = 50;
+  frame->levelRect = {{0xFFFFFFF0u, u32(kFrameY), 0x7FFFFFFFu, u32(kFrameY + 1)}};
+  frame->levellingPending = 1;
+  frame->WorkFrame();
+  frame->WorkFrame();
+  EXPECT_EQ(cellMaps.altitude[CellIndex(kMapSize - 1, kFrameY)], 850);
+  EXPECT_EQ(cellMaps.altitude[CellIndex(0, kFrameY + 1)], 850);
+}
+
 TEST_F(FrameTest, OnlyAFrameOnTheGroundLevelsIt) {
   player.money = 5000;
   for (i32 layer : {0, 1}) {

@@ -7,6 +7,8 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/record_values.h"
 #include "human_fixture.h"
+#include "players/record_objects.h"
+#include "support/wd_archive_writer.h"
 #include "units/movement_budgets.h"
 #include "units/transport.h"
 #include "units/unit_script_cells.h"
@@ -15,6 +17,16 @@
 namespace testing_support {
 
 inline constexpr u32 kTestTransportValues = 113;
+
+// The id under which the game's creation looks up the default squad script for a human-owned
+// (1) or computer-owned (0) squad.
+inline fixture::Guid DefaultSquadScriptGuid(i32 human) {
+  u8 key[kUnitScriptKeySize] = {};
+  SelectUnitScriptKey(kClassHumanSquad, 0, key, human);
+  fixture::Guid guid;
+  std::memcpy(guid.data(), key, guid.size());
+  return guid;
+}
 
 // A transport of the passenger kinds and capacity, without seats; its crew entries ride as
 // passengers.
@@ -38,7 +50,7 @@ inline ParRecord DepotRecord() {
 // "Soldier" (kind 1, forms "One"), "Scout" (kind 2, forms "One"), "Mute" (kind 1, forms none);
 // the squads "One", "Trio", "Five", "Nine", "Mixed" (three soldiers and a scout), "Seven"
 // (six soldiers and a scout) and "Tie" (two scouts, two soldiers); "Jeep" with two seats for kind 1, "Truck" the same as a unit,
-// "Carrier" taking kind 1 up to twelve, "Crew4" a vehicle of four soldiers; "Bus" and
+// "Carrier" taking kind 1 up to twelve ("WideCarrier" kinds 1 and 2), "Crew4" a vehicle of four soldiers; "Bus" and
 // "MuteBus" carriers that come with a mute and a soldier, and two mutes.
 inline std::vector<ParRecord> BoardingRecords() {
   ParRecord soldier = SoldierRecord("Soldier");
@@ -58,6 +70,7 @@ inline std::vector<ParRecord> BoardingRecords() {
           VehicleRecord("Jeep", kClassOwnedObject, {Seat(20), Seat(20)}),
           truck,
           TransportRecord("Carrier", 1, 12),
+          TransportRecord("WideCarrier", 3, 12),
           TransportRecord("Bus", 1, 12, {"Mute", s}),
           TransportRecord("MuteBus", 1, 12, {"Mute", "Mute"}),
           DepotRecord(),

@@ -15,6 +15,7 @@
 #include "objects/cell_occupancy.h"
 #include "objects/object_creation.h"
 #include "objects/order.h"
+#include "players/record_objects.h"
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
@@ -58,9 +59,13 @@ class SquadScriptTest : public SquadBoardingTest {
     ASSERT_TRUE(InstallBuiltinNatives(&CurrentScriptStream));
     ASSERT_TRUE(InstallSquadNatives());
     ASSERT_TRUE(BindScriptNatives());
+    const std::vector<u8> bytes = Assemble(SquadScript());
+    // The same script under its own id and as the default squad script of either kind of owner.
     archive = std::make_unique<ScriptArchive>(std::vector<script_testing::ScriptFile>{
-        {"Scripts\\Units\\Squad.ubx", Assemble(SquadScript()), kSquadScriptClass, kSquadScriptSeed,
-         ""}});
+        {"Scripts\\Units\\Squad.ubx", bytes, kSquadScriptClass, kSquadScriptSeed, ""},
+        {"Scripts\\Units\\DefaultSquad.ubx", bytes, kSquadScriptClass, 213, "", DefaultSquadScriptGuid(1)},
+        {"Scripts\\Units\\DefaultComputerSquad.ubx", bytes, kSquadScriptClass, 214, "",
+         DefaultSquadScriptGuid(0)}});
     ScriptMachine().SetReportHook(&Collect);
     reports().clear();
   }
@@ -186,26 +191,14 @@ TEST_F(SquadScriptTest, DividingChoosesKindCountAndCell) {
   }
 }
 
-// Squads made from records run the squad script, as a game's complete creation gives them
-// theirs, so the move order a division hands the new squad stays to be read.
-class TScriptedSquads : public IRecordObjects {
- public:
-  CGeneric* Create(i32 recordId, CObjectOwner* player, i32 complete) override {
-    CGeneric* object = IRecordObjects::Create(recordId, player, complete);
-    if (object && IsOfClass(object->GetClassId(), kClassHumanSquad)) {
-      CScriptCode* code = GetScriptCodeById(IdOf(kSquadScriptSeed));
-      static_cast<CHumanSquad*>(object)->AttachScript(code);
-      if (code) code->Release();
-    }
-    return object;
-  }
-};
 
 // A squad on (30, 30) of direction 0 tries (30, 29), (31, 29), (29, 29), (31, 30), (29, 30),
 // (31, 31), (29, 31) and (30, 31) last.
 TEST_F(SquadScriptTest, ADivisionOntoCrowdedNeighboursTakesTheLastPassableOne) {
-  TScriptedSquads scripted;
-  ScopedService<IRecordObjects> creation{recordObjects, scripted};
+  // The game's own creation: the divided squad gets the default squad script, which keeps
+  // move orders, so the one the division hands it stays to be read.
+  CPlayerRecordObjects gameCreation;
+  ScopedService<IRecordObjects> creation{recordObjects, gameCreation};
   struct Case {
     const char* name;
     std::vector<std::pair<i32, i32>> water;

@@ -85,6 +85,20 @@ TEST_F(TransportPassengersTest, WithoutAnExitCellWholeGroupsWaitAndASingleUnload
   }
 }
 
+TEST_F(TransportPassengersTest, WithoutADriverASingleUnloadLetsOnePassengerOutATickUntilAllAreOut) {
+  CTransport* carrier = Loaded({{"Trio", 3}});
+  carrier->UnloadPassengers(1);
+  ASSERT_EQ(carrier->GetState(), kTransportStateUnloading);
+  for (const i32 left : {2, 1}) {
+    carrier->BehaveWithoutDriver();
+    EXPECT_EQ(carrier->passengerCount, left);
+    EXPECT_EQ(carrier->GetState(), kTransportStateUnloading) << "passengers remain";
+  }
+  carrier->BehaveWithoutDriver();
+  EXPECT_EQ(carrier->passengerCount, 0);
+  EXPECT_EQ(carrier->GetState(), kStateIdle);
+}
+
 TEST_F(TransportPassengersTest, ASingleLeaverJoinsASquadOfItsKindBesideTheTransport) {
   CTransport* carrier = Loaded({{"Trio", 3}});
   CHumanSquad* beside = MakeSquad("One", &voiced, 22, 20);

@@ -7,8 +7,10 @@
 #include "natives_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "script/sandbox/machine.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
+#include "script/script_text_keys.h"
 #include "text_natives_fixture.h"
 
 namespace {
@@ -139,6 +141,26 @@ TEST_F(TextNativesTest, ArgumentsFormatAsDecimalsAndTextsUpToTheFirstNullString)
 
   Call(1988, {0, 0, Narrow("freshKey"), 1});
   EXPECT_TRUE(HasTranslation("freshKey")) << "formatted before the object is tested";
+}
+
+// A key the script made up is the calling script's: charged to its account and gone with it.
+TEST_F(TextNativesTest, AMadeUpKeyIsChargedToTheCallingScriptAndLeavesWithIt) {
+  constexpr u32 kAccount = 9191;
+  sandbox::Machine& machine = ScriptMachine();
+  for (const i32 index : {1988, 1736}) {
+    SCOPED_TRACE(index);
+    const std::string key = "inventedBy" + std::to_string(index);
+    {
+      sandbox::HostMemoryAccountScope charged(machine, kAccount);
+      Call(index, {Host(), 0, Narrow(key.c_str()), 1});
+    }
+    EXPECT_TRUE(HasTranslation(key.c_str()));
+    EXPECT_EQ(CountScriptTextKeys(kAccount), 1);
+    EXPECT_GT(machine.HostMemoryUsedBy(kAccount), u64(key.size()));
+    ForgetScriptTextKeys(machine, kAccount);
+    EXPECT_FALSE(HasTranslation(key.c_str()));
+    EXPECT_EQ(machine.HostMemoryUsedBy(kAccount), 0u);
+  }
 }
 
 TEST_F(TextNativesTest, GuardsRunInTheirOrderAndFixedParametersArriveAsTaken) {

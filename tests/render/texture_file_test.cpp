@@ -193,6 +193,46 @@ TEST_F(TextureFileTest, FailedReadLeavesTheImagesAsTheyWere) {
   EXPECT_EQ(untouched.a, 9u);
 }
 
+// A body of width 0 holds no pixels; a level count of 0 counts its further levels around
+// to 2^32 - 1, which sum 4 x 4, 2 x 2 and 1 x 1 before they run out. Either way the reader
+// takes exactly the bytes the body holds.
+TEST_F(TextureFileTest, DegenerateBodiesReadTheirPixelsAndNothingMore) {
+  struct Case {
+    const char* what;
+    u32 width, height, levels;
+    u32 pixels;
+  };
+  const Case cases[] = {
+      {"width 0", 0, 4, 1, 0},
+      {"height 0 with levels", 4, 0, 3, 0},
+      {"level count 0", 4, 4, 0, 21},
+      {"level count 0 of one pixel", 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TexImageParts image;
+    image.flags = 0x03000006;
+    image.format = 0x8888;
+    image.width = c.width;
+    image.height = c.height;
+    image.levels = c.levels;
+    for (u32 i = 0; i < 4 * c.pixels; ++i) image.data.push_back(u8(i));
+    const std::vector<u8> content = WriteTexFile(OneImage(image));
+    CTextureImageArray images;
+    TextureCounts counts;
+    TextureBytes bytes{content.data(), content.size(), 0};
+    ASSERT_TRUE(ReadTextureFileBytes(images, bytes, counts));
+    EXPECT_EQ(bytes.at, content.size()) << "every byte read, none past the end";
+    EXPECT_EQ(images[0]->pixelCount, c.pixels);
+    EXPECT_EQ(images[0]->pixels, image.data);
+    // One pixel fewer in the file: the body is short and the file fails.
+    if (c.pixels > 0) {
+      const std::vector<u8> cut(content.begin(), content.end() - 4);
+      EXPECT_FALSE(Reads(cut));
+    }
+  }
+}
+
 TEST_F(TextureFileTest, HugeAnnouncementsFailBeforeAllocating) {
   struct Case {
     const char* what;

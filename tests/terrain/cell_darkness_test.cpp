@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "players/hidden_blocks.h"
 #include "support/scoped_service.h"
 #include "terrain/terrain_view.h"
@@ -101,6 +103,32 @@ TEST_F(DarknessTest, FogOfWarShadesTheBorderOfDarkBlocksInEighths) {
     CTerrainX::ComputeDarkness();
     const float darkness = std::fmax(0.0f, 255.0f - float(8 - c.n) * 31.875f);
     EXPECT_NEAR(Brightness(c.x, 101), (255.0f - darkness) / 255.0f, 1e-5f) << c.x << " layer " << c.layer;
+  }
+}
+
+// The blocks past the level's edge count as dark for the edge rule, with or without a fog
+// mask of the local player.
+TEST_F(DarknessTest, TheLevelsEdgeShadesItsBorderWhateverTheFogMask) {
+  class MaskedFog : public ICameraPlayer {
+   public:
+    explicit MaskedFog(u16 mask) : mask(mask) {}
+    u16 LocalVisionMask() override { return mask; }
+    u16 mask;
+  };
+  CLevel level;
+  level.rect = {20, 90, 120, 120};
+  for (const u16 mask : {u16(0x4), u16(0)}) {
+    MaskedFog fog(mask);
+    testing_support::ScopedService<ICameraPlayer> served(cameraPlayer, fog);
+    ScopedTerrainView::Clear();
+    currentWorld = &level;
+    AimCamera(20.0f, 101.0f, 0.0f, 10.0f, 0.0f, 0.0f);
+    Draw(15, 95, 30, 108);
+    CTerrainX::ComputeDarkness();
+    currentWorld = nullptr;
+    // x mod 4 = 0 beside the level's left edge: c + 3l = 3; y mod 4 = 1 inside: 4c = 0.
+    EXPECT_NEAR(Brightness(20, 101), 0.625f, 1e-5f) << "mask " << mask;
+    EXPECT_NEAR(Brightness(25, 101), 1.0f, 1e-5f) << "mask " << mask;
   }
 }
 

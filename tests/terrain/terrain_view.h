@@ -59,6 +59,7 @@ class ScopedTerrainView {
     savedWorld = currentWorld;
     currentWorld = nullptr;
     CTerrainX::cellLights.SetSize(kMapCells);
+    CTerrainX::BeginCursorPick();  // a frame drawn before may have ended it
     Clear();
   }
   ~ScopedTerrainView() {
@@ -71,7 +72,7 @@ class ScopedTerrainView {
     FogSmoothPasses = 0;
     const float none[3] = {0.0f, 0.0f, 0.0f};
     CTerrainX::SetDistanceShading(none);
-    CTerrainX::ResetCursorCell();
+    CTerrainX::BeginCursorPick();
     MouseX8 = MouseY8 = 0;
   }
   ScopedTerrainView(const ScopedTerrainView&) = delete;

@@ -185,6 +185,32 @@ TEST(ViewCullingTest, PrepareFrameClearsTheLightsDilatesAndPicksTheGroundCell) {
   EXPECT_GT(CTerrainX::cellLights[CellIndex(128, 128)].brightness, 0.0f);
 }
 
+// A view that does not hold the cursor culls its cells but keeps the cell an earlier view
+// picked; the next view that holds it starts the pick afresh.
+TEST(ViewCullingTest, PickingEndedKeepsTheCursorCellUntilItBeginsAgain) {
+  ScopedTerrainView view;
+  terrain_view::FillAltitude(512);
+  AimCamera(128.0f, 128.0f, 2.0f, 40.0f, 0.3f, 0.6f);
+  const CScreenPixel first = PixelOf(131.4f, 126.7f, 2.0f);
+  terrain_view::PlaceCursor(first.x, first.y);
+  CTerrainX::BeginCursorPick();
+  CTerrainX::PrepareFrame();
+  ASSERT_EQ(CTerrainX::CursorCell().x, 131);
+
+  const CScreenPixel second = PixelOf(124.4f, 129.7f, 2.0f);
+  terrain_view::PlaceCursor(second.x, second.y);
+  CTerrainX::EndCursorPick();
+  CTerrainX::PrepareFrame();
+  EXPECT_EQ(CTerrainX::CursorCell().x, 131);
+  EXPECT_EQ(CTerrainX::CursorCell().y, 126);
+
+  CTerrainX::BeginCursorPick();
+  EXPECT_EQ(CTerrainX::CursorCell().x, -1) << "reset as the pick begins";
+  CTerrainX::PrepareFrame();
+  EXPECT_EQ(CTerrainX::CursorCell().x, 124);
+  EXPECT_EQ(CTerrainX::CursorCell().y, 129);
+}
+
 TEST(ViewCullingTest, TheDilationGrowsTheDrawnCellsByTwoPastTheRectanglesLastRow) {
   ScopedTerrainView view;
   AimFromAbove();  // the eye above row 187: the rows past 181 stay lit

@@ -2,6 +2,7 @@
 // and look-ahead that every flight mode uses.
 #include "buildings/aircraft/bomber.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/direction_math.h"
@@ -43,6 +44,15 @@ i32 ClampCellCentre(i32 fine, i32 low, i32 high, bool* clamped) {
     return ((high - 1) << 8) | 128;
   }
   return fine;
+}
+
+// A script's width, in cells, as the run's width in fine units: a width of 0 is one cell, and
+// a width wider than any map is the map's, since the product would not fit 32 bits from 2^23
+// cells on and the run would release nothing.
+constexpr i64 kWidestRun = i64(kMapSize) * 256 * 2;
+i32 RunWidthOf(i32 width) {
+  const i64 fine = std::clamp(i64(width) * 256, -kWidestRun, kWidestRun);
+  return fine != 0 ? i32(fine) : 256;
 }
 
 i8 RollTowardsZero(i8 roll) { return roll > 0 ? i8(roll - 1) : roll < 0 ? i8(roll + 1) : roll; }
@@ -99,7 +109,7 @@ void CBomber::StartBombingRun(const CMapPos& start, const CMapPos& aim, i32 proj
     return;
   }
   EnterStraightRun(start);
-  runWidth = width * 256 != 0 ? width * 256 : 256;
+  runWidth = RunWidthOf(width);
   echelonOffset = echelon < 0 ? -echelon : echelon;
   releaseInterval = -1;
   flightState = kFlightApproach;
@@ -166,7 +176,7 @@ i32 CBomber::FlyStraight() {
   const u32 speed = u32(GetSpeed());
   if (releaseInterval == -1 && d <= runWidth / 3) {
     if (bombsLeft > 1) {
-      releaseInterval = i32(u32((2 * runWidth / 3) / (bombsLeft + 1)) / speed);
+      releaseInterval = i32(u32((2 * i64(runWidth) / 3) / (i64(bombsLeft) + 1)) / speed);
       releaseCountdown = 0;
     } else {
       releaseCountdown = releaseInterval = i32(u32(d) / speed);

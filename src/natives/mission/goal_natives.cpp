@@ -7,6 +7,7 @@
 #include "natives/text/text_receivers.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
+#include "script/script_text_keys.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ u32 AddBriefingBody(sandbox::Machine& machine, Args args) {
     ReportScriptErrorString(machine, kAddBriefing, Arg(args, 0), hasKey ? key : nullptr);
     return 0;
   }
+  if (!AdmitScriptTextKey(machine, key)) return 0;
   CWideString text;
   GetTranslationHook()(text, key);
   AddBriefingPage(machine, *host, Arg(args, 1), text);
@@ -111,6 +113,7 @@ u32 RegisterGoalBody(sandbox::Machine& machine, Args args) {
                                hasKey ? key : nullptr);
     return 0;
   }
+  if (!AdmitScriptTextKey(machine, key)) return 0;
   CWideString text;
   GetTranslationHook()(text, key);
   StoreGoalText(*host, goal, text);

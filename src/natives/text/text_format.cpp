@@ -3,6 +3,7 @@
 #include "natives/native_calls.h"
 #include "natives/text/text_variants.h"
 #include "script/sandbox/machine.h"
+#include "script/script_text_keys.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool FormatKeyedText(sandbox::Machine& machine, u32 keyAddress,
                      std::span<const CFormatWord> words, TextWidth width, CWideString& out) {
   if (!ChargeNativeCall(machine)) return false;
   char key[kTextKeyBytes] = {};
-  if (!ReadTextKey(machine, keyAddress, key)) return false;
+  if (!ReadTextKey(machine, keyAddress, key) || !AdmitScriptTextKey(machine, key)) return false;
   FormatTextWords(machine, out, key, words, width);
   return true;
 }

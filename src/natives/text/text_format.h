@@ -31,7 +31,8 @@ void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* ke
                      std::span<const CFormatWord> words, TextWidth width);
 
 // What every family member does first: charges its call, reads the key and formats the
-// words into out; false, with nothing formatted, when the budget is spent or the key null.
+// words into out; false, with nothing formatted, when the budget is spent, the key null or
+// the script cannot pay for a key it made up.
 bool FormatKeyedText(sandbox::Machine& machine, u32 keyAddress,
                      std::span<const CFormatWord> words, TextWidth width, CWideString& out);
 

@@ -7,6 +7,7 @@
 #include "natives/text/text_receivers.h"
 #include "script/sandbox/machine.h"
 #include "script/script_error_report.h"
+#include "script/script_text_keys.h"
 
 
 namespace {
@@ -79,7 +80,7 @@ u32 ShowTranslated(sandbox::Machine& machine, Args args) {
   }
   if (delivery.receiver == TextReceiver::kSilent) return 0;
   char key[kTextKeyBytes] = {};
-  if (!ReadTextKey(machine, Arg(args, KeyWord), key)) return 0;
+  if (!ReadTextKey(machine, Arg(args, KeyWord), key) || !AdmitScriptTextKey(machine, key)) return 0;
   CWideString text;
   GetTranslationHook()(text, key);
   Sink(delivery.world, args, text);

@@ -135,7 +135,13 @@ void FillViewBackground(const CCameraView& view) {
   if (FogIsBackground())
     for (i32 c = 0; c < 3; ++c) rgb[c] = environmentState.fogColor[c];
   u32 colour = 0xFF000000u;
-  for (i32 c = 0; c < 3; ++c) colour |= (u32(i32(rgb[c] * deviceScreen.colorUnit)) & 0xFF) << (8 * c);
+  // The fog colour comes from the level's files: a value out of range (or not a number) would
+  // make the conversion undefined, so each channel is held to a byte first.
+  for (i32 c = 0; c < 3; ++c) {
+    const float scaled = rgb[c] * deviceScreen.colorUnit;
+    const float channel = scaled >= 0.0f ? std::min(scaled, 255.0f) : 0.0f;
+    colour |= u32(i32(channel)) << (8 * c);
+  }
   // Depth-tested, so that it spares the rectangles the earlier views protected: filled with the
   // test off, the main view's background would wipe every secondary view drawn before it.
   RenderDriver.RenderUnbindTexture(nullptr);
@@ -248,10 +254,11 @@ void DrawView(i32 view, i32 mainView, bool& first, CRefPtr<CGeneric>* picked) {
   const CCameraView& rect = CurrentView;
   const i32 cx = MouseX8 / 8, cy = MouseY8 / 8;
   if (cx >= rect.left && cx < rect.right && cy >= rect.top && cy < rect.bottom) {
-    CTerrainX::ResetCursorCell();
+    CTerrainX::BeginCursorPick();
     CursorInView = 1;
   } else {
     CursorInView = 0;
+    CTerrainX::EndCursorPick();
   }
   const i32 area[4] = {rect.left, rect.top, rect.right, rect.bottom};
   FrameSteps.setViewport(area, 0.0f, 1.0f);

@@ -47,7 +47,7 @@ void CollectBlock(i32 block, i32 editorView, i32 layer, u16 ownBit, i32 revealAl
     auto* mapObject = static_cast<CMapObject*>(entry);
     CGeneric* object = mapObject->MarkVisited(0);
     if (!object) return;
-    if ((object->position.z >> 13) != u32(layer)) return;
+    if (object->position.Layer() != layer) return;
     if (!editorView && !revealAll && !mapObject->IsVisibleTo(ownBit)) return;
     CMesh* mesh = DrawnMesh(*object, 0);
     if (mesh) {

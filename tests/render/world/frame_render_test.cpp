@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,8 +24,13 @@
 #include "render/render_engine.h"
 #include "render/world/engine_switches.h"
 #include "render/world/level_environment.h"
+#include "render/render_device.h"
+#include "render/render_state.h"
 #include "support/scoped_service.h"
+#include "terrain/render_options.h"
+#include "terrain/terrain_core.h"
 #include "terrain/visible_cells.h"
+#include "ui/input_system.h"
 
 namespace {
 
@@ -190,6 +196,8 @@ class FrameRenderTest : public ::testing::Test {
     CurrentView = CCameraView{};
     CurrentViewIndex = -1;
     ResetCameraVariables();
+    CTerrainX::BeginCursorPick();
+    MouseX8 = MouseY8 = 0;
   }
   // Views side by side, 100 pixels wide, each with a camera of its own.
   void AddViews(i32 count) {
@@ -394,6 +402,77 @@ TEST_F(FrameRenderTest, AShakeAskedInFrameKMovesTheCameraInFrameKPlus2Once) {
   shakeAskedInObjects = true;
   for (i32 frame = 0; frame < 3; ++frame) ASSERT_TRUE(RenderFrame(0));
   EXPECT_EQ(camera.x, xs[3]);
+}
+
+// The terrain picks the cursor cell in a view only while picking is on; a view that misses
+// the cursor picks (0, 0) as the terrain does when nothing is hit.
+TEST_F(FrameRenderTest, TheCursorCellIsTheViewsThatHoldsTheCursorWhateverViewIsDrawnAfter) {
+  FrameSteps.prepareTerrainView = [] {
+    Note("PrepareTerrainView");
+    if (!CTerrainX::IsCursorPicking()) return;
+    CTerrainX::SetCursorCell(CurrentViewIndex == 0 ? CCursorCell{29, 25, 0} : CCursorCell{0, 0, 0});
+  };
+  struct Case {
+    i32 mouseX;
+    CCursorCell cell;
+  };
+  // View 0 spans pixels 0..99, the main view 1 100..199 and is drawn last.
+  for (const Case& c : {Case{50, {29, 25, 0}}, Case{150, {0, 0, 0}}, Case{250, {-1, -1, -1}}}) {
+    SCOPED_TRACE(c.mouseX);
+    CCamera::InitCameras();
+    CCamera::OnGameModeChange(1);
+    AddViews(2);
+    MainViewIndex = 1;
+    MouseX8 = c.mouseX * 8;
+    MouseY8 = 50 * 8;
+    CTerrainX::ResetCursorCell();
+    ASSERT_TRUE(RenderFrame(0));
+    EXPECT_EQ(CTerrainX::CursorCell().x, c.cell.x);
+    EXPECT_EQ(CTerrainX::CursorCell().y, c.cell.y);
+  }
+}
+
+std::vector<u32>& FillColours() {
+  static std::vector<u32> colours;
+  return colours;
+}
+
+// The fog colour comes from the level's files; the fill of a later view holds each channel to
+// a byte, where out-of-range values would wrap or convert undefined.
+TEST_F(FrameRenderTest, ALaterViewsFogFillHoldsHostileFogColoursToAByte) {
+  const u32 storedVertexFog = vertexFogAvailable;
+  const i32 storedDetail = GetStoredFogDetail();
+  vertexFogAvailable = 1;
+  SetFogDetail(2);
+  const float savedFog[3] = {environmentState.fogColor[0], environmentState.fogColor[1],
+                             environmentState.fogColor[2]};
+  const float savedUnit = deviceScreen.colorUnit;
+  deviceScreen.colorUnit = 255.0f;
+  RenderDriver.RenderDrawQuad = [](float, float, float, float, float, float, float, float, u32 colour, float z) {
+    if (z > 0.9f) FillColours().push_back(colour);
+  };
+  struct Case {
+    float rgb[3];
+    u32 colour;
+  };
+  const Case cases[] = {
+      {{0.5f, 0.25f, 1.0f}, 0xFFFF3F7Fu},
+      {{1e30f, -2.0f, std::nanf("")}, 0xFF0000FFu},
+      {{1.01f, -1e30f, 300.0f}, 0xFFFF00FFu},
+  };
+  for (const Case& c : cases) {
+    CCamera::InitCameras();
+    CCamera::OnGameModeChange(1);
+    AddViews(2);
+    for (i32 k = 0; k < 3; ++k) environmentState.fogColor[k] = c.rgb[k];
+    FillColours().clear();
+    ASSERT_TRUE(RenderFrame(0));
+    EXPECT_EQ(FillColours(), std::vector<u32>{c.colour}) << std::hex << c.colour;
+  }
+  for (i32 k = 0; k < 3; ++k) environmentState.fogColor[k] = savedFog[k];
+  deviceScreen.colorUnit = savedUnit;
+  SetFogDetail(storedDetail);
+  vertexFogAvailable = storedVertexFog;
 }
 
 }  // namespace
