@@ -14,6 +14,7 @@
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
 #include "core/runtime_libraries.h"
+#include "core/translation.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
@@ -29,8 +30,13 @@
 #include "platform/jpeg_module.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
+#include "platform/gfx_device.h"
+#include "players/global_player.h"
+#include "render/render_device.h"
+#include "render/shader_effects.h"
 #include "players/player_technology.h"
 #include "script/ubx_image.h"
+#include "support/gl_device_fixture.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -197,6 +203,56 @@ TEST_F(DemoDataTest, TexturesHoldOneImageRawOrJpegCoded) {
   }
   EXPECT_NE(std::find(formats.begin(), formats.end(), "raw"), formats.end());
   EXPECT_NE(std::find(formats.begin(), formats.end(), "jpeg"), formats.end());
+}
+
+// Every effect slot, the terrain renderer's included, compiles from the demo's own effect files
+// with a technique the GL device accepts: a slot without one draws nothing.
+TEST_F(DemoDataTest, EveryEffectSlotLoadsWithAValidTechnique) {
+  testing_support::GlFixture gl(64, 64);
+  REQUIRE_GL(gl);
+  platform::gfx::IGfxDevice* const savedDevice = renderDevice;
+  const u32 savedVersion = deviceCaps.vertexShaderVersion;
+  renderDevice = gl.device;
+  deviceCaps.vertexShaderVersion = platform::gfx::VertexShaderVersion(1, 1);
+  LoadAllShaderEffects();
+  for (u32 slot = 0; slot < kShaderEffectSlots; ++slot) {
+    ASSERT_TRUE(ShaderEffects[slot]) << slot;
+    EXPECT_TRUE(ShaderEffects[slot]->Drawable()) << "shaders\\" << ShaderEffectFileName(slot);
+  }
+  for (CRefPtr<CShaderEffect>& slot : ShaderEffects) slot.Release();
+  CurrentShaderEffect.Release();
+  CurrentShaderEffectIndex = kNoShaderEffect;
+  renderDevice = savedDevice;
+  deviceCaps.vertexShaderVersion = savedVersion;
+}
+
+// What the game shows today comes from the language table, never as its raw key: the window
+// title, the messages, the save names, and the races' and default players' names.
+TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_TRUE(LoadLanguageFiles());
+  std::vector<CWideString> shown;
+  for (const char* key : {"translateMainWndTitle", "translateMMXProcessorRequired", "translateUnknownCommand",
+                          "translateVictoryMessage", "translateDefeatMessage", "translateEliminatedMessage",
+                          "translateAutosaveName", "translateAutosaveMessage", "translateQuickSaveNamePrefix",
+                          "translateEndMissionNamePrefix", "translateSaveLoadMinSecFormat",
+                          "translateSaveLoadHourMinSecFormat", "translateCommandMove", "translateCommandAttack",
+                          "translateCommandStop", "translateCommandExitCrew"})
+    shown.push_back(Translate(key));
+  for (const i32 race : {1, 2}) {
+    shown.push_back(GetRaceDisplayName(race));
+    shown.push_back(GetRaceFullName(race));
+    CWideString name;
+    GetPlayerDisplayName(name, race);
+    shown.push_back(name);
+  }
+  EXPECT_TRUE(Translate("translateMainWndTitle") == CWideString(u"Orvanta"));
+  for (const CWideString& text : shown) {
+    const std::string narrow = text.ToNarrow().Text();
+    EXPECT_FALSE(narrow.empty());
+    EXPECT_NE(narrow.rfind("translate", 0), 0u) << narrow;
+  }
+  ClearTranslationTable();
 }
 
 TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {

@@ -11,6 +11,7 @@
 #include "mesh/drawing_state.h"
 #include "mesh/mesh.h"
 #include "platform/keyboard.h"
+#include "render/color_values.h"
 #include "render/debug_text.h"
 #include "render/engine_settings.h"
 #include "render/engine_setup.h"
@@ -135,7 +136,7 @@ void FillViewBackground(const CCameraView& view) {
   if (FogIsBackground())
     for (i32 c = 0; c < 3; ++c) rgb[c] = environmentState.fogColor[c];
   u32 colour = 0xFF000000u;
-  for (i32 c = 0; c < 3; ++c) colour |= (u32(i32(rgb[c] * deviceScreen.colorUnit)) & 0xFF) << (8 * c);
+  for (i32 c = 0; c < 3; ++c) colour |= (u32(i32(rgb[c] * ColorFullValue)) & 0xFF) << (8 * c);
   // Depth-tested, so that it spares the rectangles the earlier views protected: filled with the
   // test off, the main view's background would wipe every secondary view drawn before it.
   RenderDriver.RenderUnbindTexture(nullptr);
@@ -256,7 +257,7 @@ void DrawView(i32 view, i32 mainView, bool& first, CRefPtr<CGeneric>* picked) {
   const i32 area[4] = {rect.left, rect.top, rect.right, rect.bottom};
   FrameSteps.setViewport(area, 0.0f, 1.0f);
   float fog[3];
-  for (i32 c = 0; c < 3; ++c) fog[c] = environmentState.fogColor[c] * deviceScreen.colorUnit;
+  for (i32 c = 0; c < 3; ++c) fog[c] = environmentState.fogColor[c] * ColorFullValue;
   RenderDriver.RenderSetFogColor(fog);
   ShakeMainCamera(mainView);
   if (!first) FillViewBackground(rect);
@@ -407,7 +408,7 @@ bool RenderFrame(i32) {
   }
   const CColor fog = BackgroundColour();
   CalibrateTextureOffsets();
-  const float scale = deviceScreen.colorUnit;
+  const float scale = ColorFullValue;
   const CColor background{fog.red * scale, fog.green * scale, fog.blue * scale, 1.0f};
   AdvanceSceneStamp();
   if (RenderDriver.RenderBeginFrame(&background, 1) == 0) {
