@@ -37,6 +37,7 @@
 #include "players/player_technology.h"
 #include "script/ubx_image.h"
 #include "support/gl_device_fixture.h"
+#include "support/golden_image.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -393,6 +394,59 @@ TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
                       "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
                       "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
                       "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"});
+}
+
+// A 24-bit bitmap as the frame capture writes it (rows bottom-up, blue first), or an empty image.
+testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
+  testing_support::RgbImage image;
+  auto word = [&](size_t at) {
+    return u32(file[at]) | u32(file[at + 1]) << 8 | u32(file[at + 2]) << 16 | u32(file[at + 3]) << 24;
+  };
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || (word(28) & 0xFFFF) != 24) return image;
+  const u32 offset = word(10), width = word(18), height = word(22);
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (width == 0 || height == 0 || offset + stride * height > file.size()) return image;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(size_t(width) * height * 3);
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) {
+      const u8* from = file.data() + offset + (height - 1 - y) * stride + x * 3;
+      u8* to = image.At(x, y);
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+    }
+  return image;
+}
+
+// The game's own picture of the duel after 100 ticks, drawn by the GL device offscreen and taken
+// by its frame capture, the camera put over the river by the console: the lit, tiled ground,
+// the water, the bridge and both sides' meshes, against a golden.
+TEST_F(DemoGameTest, TheDuelsFrameAfterAHundredTicksMatchesItsGolden) {
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(demo_data::WriteDemoFolder(
+      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
+      << error;
+  installation.WriteDataFile("autoexec.con",
+                             "PauseGame 1\nStartGame DemoDuel\nRunTicks 100\nSetCamera 40,45,30,96,30\nCaptureWidth 320\n"
+                             "CaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n");
+  const testing_support::ChildRun run = testing_support::RunChild(
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
+      installation.folder.Host("output.txt"));
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
+  if (trace.find("Graphics device: gl,") == std::string::npos) {
+    if (testing_support::InCi()) FAIL() << "no GL device in CI:\n" << trace;
+    GTEST_SKIP() << "no GL device:\n" << trace;
+  }
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  const testing_support::RgbImage frame =
+      ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  ASSERT_EQ(frame.width, 320u) << trace;
+  ASSERT_EQ(frame.height, 240u);
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel.png"), frame));
 }
 
 }  // namespace
