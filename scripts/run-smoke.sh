@@ -4,10 +4,11 @@
 # status, the trace log, the graphics settings the first run writes and the device made on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other. Last, level_view's window under Xvfb, driven by real key presses.
+# equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
+# picture. Last, level_view's window under Xvfb, driven by real key presses.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer.
-EXTRA_PACKAGES="xvfb xauth xdotool"
+EXTRA_PACKAGES="xvfb xauth xdotool x11-apps"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
@@ -195,6 +196,46 @@ CON
   echo "the loaded game saved again equals its file"
 }
 
+# The demo mission in the game's real window under Xvfb: the window, found by the title the
+# language table gives it, is read back from the X server (xwd) while the mission runs, until a
+# dump holds at least 64 distinct colours; a black or blank window never does.
+run_demo_window() {
+  local root="$fixture/demo-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  printf 'StartGame DemoDuel\nQuitAfterFrames 400\n' > "$root/data/autoexec.con"
+  echo "== smoke run: demo mission in its window"
+  cat > "$root/drive.sh" <<'DRIVE'
+ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
+game=$!
+window="$(timeout 60 xdotool search --sync --name '^Orvanta$' | head -n 1)"
+colours=0
+for attempt in $(seq 1 40); do
+  [ -n "$window" ] || break
+  sleep 0.5
+  xwd -silent -id "$window" > "$2/window.xwd" 2>/dev/null || break
+  colours="$(python3 "$3" "$2/window.xwd")" || colours=0
+  [ "$colours" -ge 64 ] && break
+done
+echo "$colours" > "$2/colours.txt"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
+  local colours trace
+  colours="$(cat "$root/colours.txt" 2>/dev/null || echo 0)"
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
+      || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ]; then
+    echo "smoke run demo mission in its window failed (exit $status, $colours colours)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "the window showed $colours distinct colours"
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -248,6 +289,7 @@ run_session
 demo_session demo-headless headless
 demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
+run_demo_window
 for save in first last; do
   for other in demo-again demo-sdl; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then
