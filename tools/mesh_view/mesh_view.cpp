@@ -20,6 +20,7 @@
 #include "core/file_system.h"
 #include "core/random.h"
 #include "mesh/mesh_object.h"
+#include "mesh/mesh_texture_folders.h"
 #include "mesh/rigid_mesh_batch.h"
 #include "mesh_view/mesh_view_scene.h"
 #include "platform/keyboard.h"
@@ -159,5 +160,7 @@ int main(int argc, char** argv) {
   // Every loose file below the folder, as the game's data path mounts it: the demo data's
   // meshes, textures and effects are loose files.
   FileSystem().AddPath(data.c_str(), ">");
+  // The meshes' textures, where the game's start-up finds them too.
+  if (!options.fixture) SetMainMeshTextureFolder("Textures");
   return options.window ? RunWindow(options) : Draw(options, 0);
 }
