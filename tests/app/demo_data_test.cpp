@@ -24,6 +24,7 @@
 #include "gamedata/record_values.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/camera_settings.h"
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
@@ -34,6 +35,8 @@
 #include "players/global_player.h"
 #include "render/render_device.h"
 #include "render/shader_effects.h"
+#include "render/texture_cache.h"
+#include "render/world/level_environment.h"
 #include "players/player_technology.h"
 #include "script/ubx_image.h"
 #include "support/gl_device_fixture.h"
@@ -225,6 +228,44 @@ TEST_F(DemoDataTest, EveryEffectSlotLoadsWithAValidTechnique) {
   CurrentShaderEffectIndex = kNoShaderEffect;
   renderDevice = savedDevice;
   deviceCaps.vertexShaderVersion = savedVersion;
+}
+
+// The renderer's files read back through the game's own readers: the environment's day, the
+// camera settings, the ground tiles, the cursor with its hot spot for every cursor code, and
+// the water's cube map.
+TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
+  ReadLevelEnvironment("Terrains\\Teren1.tex");
+  EXPECT_EQ(environmentLists.ambients.GetSize(), 5);
+  EXPECT_EQ(environmentLists.diffuses.GetSize(), 5);
+  float noonFog[3] = {}, nightFog[3] = {};
+  EXPECT_TRUE(EvaluateKeyedList(environmentLists.fogColors, 128.0f, noonFog));
+  EXPECT_TRUE(EvaluateKeyedList(environmentLists.fogColors, 0.0f, nightFog));
+  EXPECT_GT(noonFog[2], 0.5f);
+  EXPECT_LT(nightFog[2], noonFog[2]);
+  ResetLevelEnvironment();
+  EXPECT_EQ(LoadCameraSettings("Interface\\Camera.dat"), 1);
+  EXPECT_EQ(CameraSettingsTable.GetSize(), 2);
+  ResetCameraVariables();
+  CRefPtr<CTexture> tiles;
+  tiles.Attach(CTexture::GetByName("Terrains\\Teren1.tex", 0));
+  ASSERT_TRUE(tiles);
+  EXPECT_EQ(tiles->images.GetSize(), 4);
+  CRefPtr<CTexture> cursor;
+  cursor.Attach(CTexture::GetByName("Interface\\CursorsMM.tex", 0));
+  ASSERT_TRUE(cursor);
+  for (const u32 code : {0u, 28u, 40u, 63u}) {
+    const u32 index = cursor->ImageIndex(code);
+    ASSERT_LT(index, u32(cursor->images.GetSize())) << code;
+    const CTextureImage* image = cursor->images[i32(index)];
+    ASSERT_NE(image, nullptr) << code;
+    EXPECT_EQ(image->width, 64u);
+    EXPECT_EQ(image->values[1], 32u) << "the hot spot is the top left corner";
+    EXPECT_EQ(image->values[3], 8u);
+  }
+  const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
+  ASSERT_GE(cube.size(), 128u);
+  EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
 // What the game shows today comes from the language table, never as its raw key: the window

@@ -1,5 +1,5 @@
 // The renderer's files: text copied as it stands, the tiles and the cube map built from the
-// colours of terrain/surfaces.txt.
+// colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt.
 #include "demo_data/demo_render_files.h"
 
 #include <algorithm>
@@ -16,6 +16,11 @@ namespace {
 constexpr u32 kTileEdge = 32;
 constexpr u32 kCubeFaces = 6;
 constexpr u32 kCubeEdge = 16;
+constexpr u32 kCursorEdge = 32;
+// Cursor codes index the images by their low six bits; each image holds its four animation
+// frames in a 2 x 2 grid.
+constexpr u32 kCursorImages = 64;
+constexpr u32 kCursorFrameSteps = 8;
 
 std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
@@ -93,12 +98,69 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   return true;
 }
 
+// One pixel of the picture as the file stores it: red, green, blue, alpha.
+bool CursorPixel(char symbol, u8 (&pixel)[4]) {
+  const u8 value = symbol == 'o' ? 0xFF : 0x00;
+  const u8 alpha = symbol == '.' ? 0x00 : 0xFF;
+  if (symbol != 'o' && symbol != 'X' && symbol != '.') return false;
+  pixel[0] = pixel[1] = pixel[2] = value;
+  pixel[3] = alpha;
+  return true;
+}
+
+bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  if (!ReadSourceText(source + "/interface/cursor.txt", text, error)) return false;
+  std::vector<std::string> rows;
+  const bool read = ReadLines(
+      text,
+      [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
+        u8 pixel[4];
+        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && rows.size() < kCursorEdge;
+        for (char symbol : fits ? words[0] : std::string("?"))
+          if (!CursorPixel(symbol, pixel)) {
+            why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
+            return false;
+          }
+        rows.push_back(words[0]);
+        return true;
+      },
+      error);
+  if (!read || rows.size() != kCursorEdge) {
+    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows") : error);
+    return false;
+  }
+  testing_support::TexImageParts image;
+  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
+  image.width = image.height = 2 * kCursorEdge;
+  image.values[0] = 0;            // hot spot x
+  image.values[1] = kCursorEdge;  // hot spot y, counted from the bottom
+  image.values[3] = kCursorFrameSteps;
+  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
+    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
+      u8 pixel[4];
+      CursorPixel(rows[y % kCursorEdge][x % kCursorEdge], pixel);
+      image.data.insert(image.data.end(), pixel, pixel + 4);
+    }
+  testing_support::TexFileParts file;
+  file.flags = 0x2 | kTextureHasCountA;
+  file.countA = kCursorImages;
+  file.images.push_back(image);
+  testing_support::TexImageParts repeat;
+  repeat.flags = 0x08000000;  // the same picture for every other code
+  repeat.repeatOf = 0;
+  file.images.resize(kCursorImages, repeat);
+  files.push_back({kDemoCursorTexture, testing_support::WriteTexFile(file)});
+  return true;
+}
+
 }  // namespace
 
 bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   return CopyEffects(source, files, error) && BuildSurfaces(source, files, error) &&
          CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
-         CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error);
+         CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
+         BuildCursor(source, files, error);
 }
 
 }  // namespace demo_data
