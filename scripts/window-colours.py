@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the number of distinct colours in an X window dump (xwd's format, 24 or 32 bits a
-pixel, either byte order), so that the smoke run can tell a drawn picture from a blank one."""
+pixel, either byte order) and the percentage of the pixels the most common one covers, so that
+the smoke run can tell a drawn picture from a blank one with a cursor on it."""
 import struct
 import sys
 
@@ -15,20 +16,21 @@ def distinct_colours(dump):
     start = header_size + colour_count * 12
     if start + bytes_per_line * height > len(dump):
         raise ValueError("the dump is shorter than its header says")
-    seen = set()
+    counts = {}
     for row in range(height):
         line = dump[start + row * bytes_per_line:start + row * bytes_per_line + width * step]
         for x in range(0, len(line), step):
-            pixel = line[x:x + 3] if byte_order == 0 else line[x + step - 3:x + step]
-            seen.add(bytes(pixel))
-    return seen
+            pixel = bytes(line[x:x + 3] if byte_order == 0 else line[x + step - 3:x + step])
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return counts
 
 
 def main():
     with open(sys.argv[1], "rb") as dump_file:
         dump = dump_file.read()
     try:
-        print(len(distinct_colours(dump)))
+        counts = distinct_colours(dump)
+        print(len(counts), 100 * max(counts.values()) // max(sum(counts.values()), 1))
     except (ValueError, struct.error) as problem:
         print("window-colours.py: %s" % problem, file=sys.stderr)
         return 1

@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "  Terrains\\Teren1.col, Teren1.tex  the environment's day, the ground tiles (terrain/)\n"
     "  WaterResources\\CubeTexture.dds   the water's reflection (terrain/surfaces.txt)\n"
     "  Interface\\Camera.dat             the camera settings (interface/)\n"
+    "  Interface\\CursorsMM.tex          the cursor (interface/cursor.txt)\n"
     "  Language\\*.lan                   the language tables (language/*.txt)\n";
 
 int Usage(const char* problem) {
