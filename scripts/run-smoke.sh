@@ -4,10 +4,11 @@
 # status, the trace log, the graphics settings the first run writes and the device made on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other. Last, level_view's window under Xvfb, driven by real key presses.
+# equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
+# picture. Last, level_view's window under Xvfb, driven by real key presses.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer.
-EXTRA_PACKAGES="xvfb xauth xdotool"
+EXTRA_PACKAGES="xvfb xauth xdotool x11-apps"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
@@ -195,6 +196,50 @@ CON
   echo "the loaded game saved again equals its file"
 }
 
+# The demo mission in the game's real window under Xvfb: the window, found by the title the
+# language table gives it, is read back from the X server (xwd) while the mission runs, until a
+# dump holds at least 64 distinct colours and no colour covers more than 90% of it; a black or
+# blank window with only the cursor on it never does.
+run_demo_window() {
+  local root="$fixture/demo-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  printf 'StartGame DemoDuel\nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: demo mission in its window"
+  cat > "$root/drive.sh" <<'DRIVE'
+ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
+game=$!
+timeout 60 xdotool search --sync --name '^Orvanta$' > /dev/null
+colours=0
+share=100
+# The window is made again when the device is, so each look finds it anew.
+for attempt in $(seq 1 100); do
+  sleep 0.2
+  window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
+  [ -n "$window" ] || continue
+  xwd -silent -id "$window" > "$2/window.xwd" 2>/dev/null || continue
+  read -r colours share < <(python3 "$3" "$2/window.xwd" || echo 0 100)
+  [ "$colours" -ge 64 ] && [ "$share" -le 90 ] && break
+done
+echo "$colours $share" > "$2/colours.txt"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
+  local colours=0 share=100 trace
+  [ -f "$root/colours.txt" ] && read -r colours share < "$root/colours.txt"
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
+      || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ] || [ "$share" -gt 90 ]; then
+    echo "smoke run demo mission in its window failed (exit $status, $colours colours, one of them on $share%)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "the window showed $colours distinct colours, the commonest on $share% of it"
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -248,6 +293,7 @@ run_session
 demo_session demo-headless headless
 demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
+run_demo_window
 for save in first last; do
   for other in demo-again demo-sdl; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

@@ -1,5 +1,6 @@
-// Writes the demo data folder (parameter database, meshes, textures, level, missions, mission
-// script) from the descriptions in data/demo/. Run with --help for the options.
+// Writes the demo data folder (parameter database, meshes, textures, level, missions, scripts,
+// the renderer's files and the language table) from the descriptions in data/demo/. Run with
+// --help for the options and the list of what is written.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +17,19 @@ constexpr const char* kUsage =
     "                     ORVANTA_CONFIG_DIR=DIR orvanta plays the demo data\n"
     "  --output-dir DIR   the OutputDir that machine.reg names (saves, trace log; default\n"
     "                     DATA_FOLDER)\n"
-    "  --help             prints this and writes nothing\n";
+    "  --help             prints this and writes nothing\n"
+    "What is written, from the descriptions in the source folder:\n"
+    "  Parameters\\VLT.par               the records (records.txt)\n"
+    "  Meshes\\*.aod, Textures\\*.tex     the meshes and their textures (meshes.txt, textures.txt)\n"
+    "  Levels\\DemoLand.lnd, *.mis       the level and its missions DemoDuel and DemoSkirmish\n"
+    "  Terrains\\Teren1.dat              the terrain set\n"
+    "  Scripts\\Missions, Scripts\\Units  the mission and unit scripts (DemoDuel.s, Unit.s)\n"
+    "  shaders\\*.sha                    every effect file the renderer loads (shaders/)\n"
+    "  Terrains\\Teren1.col, Teren1.tex  the environment's day, the ground tiles (terrain/)\n"
+    "  WaterResources\\CubeTexture.dds   the water's reflection (terrain/surfaces.txt)\n"
+    "  Interface\\Camera.dat             the camera settings (interface/)\n"
+    "  Interface\\CursorsMM.tex          the cursor (interface/cursor.txt)\n"
+    "  Language\\*.lan                   the language tables (language/*.txt)\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "make_demo_data: %s\n%s", problem, kUsage);

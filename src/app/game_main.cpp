@@ -146,7 +146,6 @@ void RunInterfaceAndLoop(const char* commandLine) {
   renderStateWords[1] = -2;
   renderStateWords[2] = -1;
   renderStateWords[3] = -2;
-  cameraSystem->ResetCameraState();
   PumpMessages();
   inputSystem->Start();
   ParseCommandLine(commandLine);
@@ -225,6 +224,10 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
   }
 
   soundSystem->ResetSoundVolumes();
+  // Before the console scripts, not after them: a game or a load they start keeps the views
+  // and cameras it built, and the logic thread that steps those cameras only ever starts with
+  // such a game, so the tables are never emptied under it.
+  cameraSystem->ResetCameraState();
   ConsoleExecuteLine("@autoexecEx.con", false);
   ConsoleExecuteLine("@autoexec.con", false);
   u32 showOnStart = 0;

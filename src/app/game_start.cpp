@@ -31,6 +31,7 @@
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
+#include "mesh/camera.h"
 #include "objects/target_search.h"
 #include "platform/guid.h"
 #include "players/global_player.h"
@@ -201,6 +202,22 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], CScriptInstance*& script, u32 l
   return 1;
 }
 
+// The main view's camera looks at the local player's start point, where that player's own side
+// stands, rather than at the world's centre; positioning keeps it inside the playable rectangle.
+void LookAtLocalStart(const CGameSetup& setup) {
+  const i32 world = FindWorldIndex(currentWorld);
+  CCamera* camera = ViewTable.GetSize() > 0 ? CameraAt(ViewTable[0].camera) : nullptr;
+  if (world < 0 || !camera) return;
+  for (i32 i = 0; i < 16; ++i) {
+    if (setup.SlotKind(i) == kSlotKindClosed || !setup.SlotIsLocal(i) || !globalPlayers[i]) continue;
+    const CPlayer* player = globalPlayers[i]->GetWorldPlayer(world);
+    i32 x = 0, y = 0;
+    if (!player || !player->StartCell(x, y)) continue;
+    CCamera::Setup(*camera, -1, x, y, -1, 1);
+    return;
+  }
+}
+
 }  // namespace
 
 void CGameSetup::SetPlayerSlot(i32 index, u32 kind, u32 race, bool local,
@@ -352,6 +369,7 @@ i32 StartGameFromSetup(const CGameSetup& setup) {
     ResetGameForMode(mode);
     session.gameMode = mode;
   }
+  LookAtLocalStart(setup);
   if (!network) SaveRestartState();
   return 1;
 }

@@ -223,7 +223,6 @@ u32 ApplyDeviceCaps() {
   if (caps.textureOpCaps & kTextureOpCapsDotProduct3) deviceCaps.dotProduct3Available = 1;
   RenderDriver.RenderSetCursorPosition = ::RenderSetCursorPosition;
   ColorFullValue = 255.0f;
-  deviceScreen.colorUnit = 1.0f;
   SetStates();
   const i32 viewport[4] = {0, 0, i32(deviceScreen.width), i32(deviceScreen.height)};
   RenderSetViewport(viewport, 0.0f, 1.0f);

@@ -49,7 +49,6 @@ struct CDeviceScreen {
   float negativeHalfWidth = 0.0f;
   float halfWidth = 0.0f;
   float halfHeight = 0.0f;
-  float colorUnit = 0.0f;
 };
 extern CDeviceScreen deviceScreen;
 

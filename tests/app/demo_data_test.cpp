@@ -14,6 +14,7 @@
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
 #include "core/runtime_libraries.h"
+#include "core/translation.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
@@ -23,14 +24,23 @@
 #include "gamedata/record_values.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/camera_settings.h"
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
 #include "platform/jpeg_module.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
+#include "platform/gfx_device.h"
+#include "players/global_player.h"
+#include "render/render_device.h"
+#include "render/shader_effects.h"
+#include "render/texture_cache.h"
+#include "render/world/level_environment.h"
 #include "players/player_technology.h"
 #include "script/ubx_image.h"
+#include "support/gl_device_fixture.h"
+#include "support/golden_image.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -199,6 +209,94 @@ TEST_F(DemoDataTest, TexturesHoldOneImageRawOrJpegCoded) {
   EXPECT_NE(std::find(formats.begin(), formats.end(), "jpeg"), formats.end());
 }
 
+// Every effect slot, the terrain renderer's included, compiles from the demo's own effect files
+// with a technique the GL device accepts: a slot without one draws nothing.
+TEST_F(DemoDataTest, EveryEffectSlotLoadsWithAValidTechnique) {
+  testing_support::GlFixture gl(64, 64);
+  REQUIRE_GL(gl);
+  platform::gfx::IGfxDevice* const savedDevice = renderDevice;
+  const u32 savedVersion = deviceCaps.vertexShaderVersion;
+  renderDevice = gl.device;
+  deviceCaps.vertexShaderVersion = platform::gfx::VertexShaderVersion(1, 1);
+  LoadAllShaderEffects();
+  for (u32 slot = 0; slot < kShaderEffectSlots; ++slot) {
+    ASSERT_TRUE(ShaderEffects[slot]) << slot;
+    EXPECT_TRUE(ShaderEffects[slot]->Drawable()) << "shaders\\" << ShaderEffectFileName(slot);
+  }
+  for (CRefPtr<CShaderEffect>& slot : ShaderEffects) slot.Release();
+  CurrentShaderEffect.Release();
+  CurrentShaderEffectIndex = kNoShaderEffect;
+  renderDevice = savedDevice;
+  deviceCaps.vertexShaderVersion = savedVersion;
+}
+
+// The renderer's files read back through the game's own readers: the environment's day, the
+// camera settings, the ground tiles, the cursor with its hot spot for every cursor code, and
+// the water's cube map.
+TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
+  ReadLevelEnvironment("Terrains\\Teren1.tex");
+  EXPECT_EQ(environmentLists.ambients.GetSize(), 5);
+  EXPECT_EQ(environmentLists.diffuses.GetSize(), 5);
+  float noonFog[3] = {}, nightFog[3] = {};
+  EXPECT_TRUE(EvaluateKeyedList(environmentLists.fogColors, 128.0f, noonFog));
+  EXPECT_TRUE(EvaluateKeyedList(environmentLists.fogColors, 0.0f, nightFog));
+  EXPECT_GT(noonFog[2], 0.5f);
+  EXPECT_LT(nightFog[2], noonFog[2]);
+  ResetLevelEnvironment();
+  EXPECT_EQ(LoadCameraSettings("Interface\\Camera.dat"), 1);
+  EXPECT_EQ(CameraSettingsTable.GetSize(), 2);
+  ResetCameraVariables();
+  CRefPtr<CTexture> tiles;
+  tiles.Attach(CTexture::GetByName("Terrains\\Teren1.tex", 0));
+  ASSERT_TRUE(tiles);
+  EXPECT_EQ(tiles->images.GetSize(), 4);
+  CRefPtr<CTexture> cursor;
+  cursor.Attach(CTexture::GetByName("Interface\\CursorsMM.tex", 0));
+  ASSERT_TRUE(cursor);
+  for (const u32 code : {0u, 28u, 40u, 63u}) {
+    const u32 index = cursor->ImageIndex(code);
+    ASSERT_LT(index, u32(cursor->images.GetSize())) << code;
+    const CTextureImage* image = cursor->images[i32(index)];
+    ASSERT_NE(image, nullptr) << code;
+    EXPECT_EQ(image->width, 64u);
+    EXPECT_EQ(image->values[1], 32u) << "the hot spot is the top left corner";
+    EXPECT_EQ(image->values[3], 8u);
+  }
+  const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
+  ASSERT_GE(cube.size(), 128u);
+  EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// What the game shows today comes from the language table, never as its raw key: the window
+// title, the messages, the save names, and the races' and default players' names.
+TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_TRUE(LoadLanguageFiles());
+  std::vector<CWideString> shown;
+  for (const char* key : {"translateMainWndTitle", "translateMMXProcessorRequired", "translateUnknownCommand",
+                          "translateVictoryMessage", "translateDefeatMessage", "translateEliminatedMessage",
+                          "translateAutosaveName", "translateAutosaveMessage", "translateQuickSaveNamePrefix",
+                          "translateEndMissionNamePrefix", "translateSaveLoadMinSecFormat",
+                          "translateSaveLoadHourMinSecFormat", "translateCommandMove", "translateCommandAttack",
+                          "translateCommandStop", "translateCommandExitCrew"})
+    shown.push_back(Translate(key));
+  for (const i32 race : {1, 2}) {
+    shown.push_back(GetRaceDisplayName(race));
+    shown.push_back(GetRaceFullName(race));
+    CWideString name;
+    GetPlayerDisplayName(name, race);
+    shown.push_back(name);
+  }
+  EXPECT_TRUE(Translate("translateMainWndTitle") == CWideString(u"Orvanta"));
+  for (const CWideString& text : shown) {
+    const std::string narrow = text.ToNarrow().Text();
+    EXPECT_FALSE(narrow.empty());
+    EXPECT_NE(narrow.rfind("translate", 0), 0u) << narrow;
+  }
+  ClearTranslationTable();
+}
+
 TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
   struct Expected {
     const char* mission;
@@ -337,6 +435,59 @@ TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
                       "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
                       "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
                       "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"});
+}
+
+// A 24-bit bitmap as the frame capture writes it (rows bottom-up, blue first), or an empty image.
+testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
+  testing_support::RgbImage image;
+  auto word = [&](size_t at) {
+    return u32(file[at]) | u32(file[at + 1]) << 8 | u32(file[at + 2]) << 16 | u32(file[at + 3]) << 24;
+  };
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || (word(28) & 0xFFFF) != 24) return image;
+  const u32 offset = word(10), width = word(18), height = word(22);
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (width == 0 || height == 0 || offset + stride * height > file.size()) return image;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(size_t(width) * height * 3);
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) {
+      const u8* from = file.data() + offset + (height - 1 - y) * stride + x * 3;
+      u8* to = image.At(x, y);
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+    }
+  return image;
+}
+
+// The game's own picture of the duel after 100 ticks, drawn by the GL device offscreen and taken
+// by its frame capture, the camera put over the river by the console: the lit, tiled ground,
+// the water, the bridge and both sides' meshes, against a golden.
+TEST_F(DemoGameTest, TheDuelsFrameAfterAHundredTicksMatchesItsGolden) {
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(demo_data::WriteDemoFolder(
+      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
+      << error;
+  installation.WriteDataFile("autoexec.con",
+                             "PauseGame 1\nStartGame DemoDuel\nRunTicks 100\nSetCamera 40,45,30,96,30\nCaptureWidth 320\n"
+                             "CaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n");
+  const testing_support::ChildRun run = testing_support::RunChild(
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
+      installation.folder.Host("output.txt"));
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
+  if (trace.find("Graphics device: gl,") == std::string::npos) {
+    if (testing_support::InCi()) FAIL() << "no GL device in CI:\n" << trace;
+    GTEST_SKIP() << "no GL device:\n" << trace;
+  }
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  const testing_support::RgbImage frame =
+      ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  ASSERT_EQ(frame.width, 320u) << trace;
+  ASSERT_EQ(frame.height, 240u);
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel.png"), frame));
 }
 
 }  // namespace

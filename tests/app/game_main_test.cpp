@@ -16,8 +16,10 @@
 #include "app/loop_timing.h"
 #include "app/startup.h"
 #include "support/call_log.h"
+#include "core/console_entry.h"
 #include "core/trace_log.h"
 #include "frontend/player_profiles.h"
+#include "mesh/camera.h"
 #include "platform/window.h"
 #include "support/scoped_service.h"
 
@@ -105,6 +107,7 @@ TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
                           "LoadFontList",
                           "LoadEngineResources",
                           "ResetSoundVolumes",
+                          "ResetCameraState",
                           "InitSoundSystem",
                           "SetStreamEnabled",
                           "StartSoundOutput",
@@ -113,7 +116,6 @@ TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
                           "ResetMusicPlayer",
                           "ReleaseMusicStreamOnStop",
                           "StopMusicStream",
-                          "ResetCameraState",
                           "CInputSystem::Start",
                           "SelectPlayerProfile",
                           "CInterfaceManager::CInterfaceManager",
@@ -151,6 +153,54 @@ TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
 
   const std::string trace = TempFolder::ReadText(installation.TracePath());
   EXPECT_NE(trace.find("Game mode 4"), std::string::npos) << trace;
+}
+
+// Stands for a game the console scripts start: one view on a camera of its own, as StartGame
+// builds them.
+i32 BuildViewFromScript() {
+  const i32 camera = AddCamera();
+  ViewTable.SetSize(1);
+  const i32 rect[4] = {0, 0, 64, 48};
+  CCamera::SetViewRectByIndex(0, rect, camera);
+  return 1;
+}
+
+class TViewCountingRenderer : public testing_support::RecordedRenderEngine {
+ public:
+  bool RenderFrame(i32 flag) override {
+    views.push_back(ViewTable.GetSize());
+    cameras.push_back(CameraTable.GetSize());
+    return RecordedRenderEngine::RenderFrame(flag);
+  }
+  std::vector<i32> views, cameras;
+};
+
+// The cameras are reset before the console scripts run: what a script starts keeps its view and
+// camera into every frame, and a run without one starts on empty tables, whatever an earlier
+// run left in them.
+TEST_F(GameMainTest, TheViewsTheConsoleScriptsBuildLastIntoEveryFrame) {
+  const struct {
+    const char* script;
+    i32 views;
+  } cases[] = {{"BuildViewFromScript\nQuitAfterFrames 3\n", 1}, {"QuitAfterFrames 3\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TViewCountingRenderer renderer;
+    testing_support::ScopedService<IRenderEngine> slot{renderEngine, renderer};
+    installation.WriteDataFile("autoexec.con", c.script);
+    CloseTraceLog();
+    ASSERT_EQ(RunStaticStartup(), StartupOutcome::Continue);
+    static CConsoleEntry entry;
+    entry.InitFunction("BuildViewFromScript", BuildViewFromScript);
+    ASSERT_EQ(RegisterConsoleEntries(&entry, 1), 1);
+    AddCamera();
+    ViewTable.SetSize(2);
+    EXPECT_EQ(GameMain("", 10), 0);
+    RunStaticShutdown();
+    CCamera::InitCameras();
+    EXPECT_EQ(renderer.views, std::vector<i32>(3, c.views));
+    EXPECT_EQ(renderer.cameras, std::vector<i32>(3, c.views));
+  }
 }
 
 }  // namespace

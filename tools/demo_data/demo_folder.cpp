@@ -10,16 +10,18 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "app/startup.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "data_writers/par_writer.h"
 #include "demo_data/counted_guids.h"
+#include "demo_data/demo_file.h"
+#include "demo_data/demo_language.h"
 #include "demo_data/demo_level.h"
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
+#include "demo_data/demo_render_files.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -35,18 +37,6 @@ namespace {
 constexpr u32 kParameterFileTag = 0x0300;
 constexpr const char* kScriptSource = "DemoDuel.s";
 constexpr const char* kUnitScriptSource = "Unit.s";
-
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -154,7 +144,7 @@ bool WriteParameters(const std::string& source, std::vector<MissionRecordClass>&
                      std::string& error) {
   std::string text;
   data_writers::ParFile file;
-  if (!ReadText(source + "/records.txt", text, error)) return false;
+  if (!ReadSourceText(source + "/records.txt", text, error)) return false;
   if (!BuildParameterFile(text, file, error)) {
     error = "records.txt: " + error;
     return false;
@@ -170,7 +160,7 @@ bool WriteParameters(const std::string& source, std::vector<MissionRecordClass>&
 bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
   std::string text;
   std::vector<DemoMesh> meshes;
-  if (!ReadText(source + "/meshes.txt", text, error)) return false;
+  if (!ReadSourceText(source + "/meshes.txt", text, error)) return false;
   if (!BuildDemoMeshes(text, meshes, error)) {
     error = "meshes.txt: " + error;
     return false;
@@ -179,7 +169,7 @@ bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
     if (!WriteFile("Meshes\\" + mesh.name + ".aod", mesh.text.data(), mesh.text.size(), error))
       return false;
   std::vector<DemoTexture> textures;
-  if (!ReadText(source + "/textures.txt", text, error)) return false;
+  if (!ReadSourceText(source + "/textures.txt", text, error)) return false;
   if (!BuildDemoTextures(text, textures, error)) {
     error = "textures.txt: " + error;
     return false;
@@ -194,13 +184,13 @@ bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
 bool WriteLevelAndMissions(const std::string& source,
                            const std::vector<MissionRecordClass>& classes, std::string& error) {
   std::string map;
-  if (!ReadText(source + "/level.txt", map, error)) return false;
+  if (!ReadSourceText(source + "/level.txt", map, error)) return false;
   CLevel level;
   bool ok = WriteDemoLevel(map, kDemoLevelName, level, error);
   if (!ok) error = "level.txt: " + error;
   for (const char* mission : kDemoMissionSources) {
     std::string text;
-    if (!ok || !ReadText(source + "/" + mission, text, error)) {
+    if (!ok || !ReadSourceText(source + "/" + mission, text, error)) {
       ok = false;
       break;
     }
@@ -216,7 +206,7 @@ bool WriteLevelAndMissions(const std::string& source,
 bool AssembleSource(const std::string& source, const char* name, std::vector<u8>& bytes,
                     std::string& error) {
   std::string text;
-  if (!ReadText(source + "/" + name, text, error)) return false;
+  if (!ReadSourceText(source + "/" + name, text, error)) return false;
   const ScriptAssembly script = AssembleScript(text);
   if (!script.Ok()) {
     error = std::string(name) + ": " + script.error;
@@ -246,6 +236,16 @@ bool WriteScripts(const std::string& source, std::string& error) {
   return true;
 }
 
+// What the renderer draws with and the language tables, each file as its builder made it.
+bool WriteBuiltFiles(bool (*build)(const std::string&, std::vector<DemoFile>&, std::string&),
+                     const std::string& source, std::string& error) {
+  std::vector<DemoFile> files;
+  if (!build(source, files, error)) return false;
+  for (const DemoFile& file : files)
+    if (!WriteFile(file.path, file.bytes.data(), file.bytes.size(), error)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
@@ -263,7 +263,9 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
     std::vector<MissionRecordClass> classes;
     if (!WriteParameters(options.source, classes, error) ||
         !WriteMeshesAndTextures(options.source, error) ||
-        !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error))
+        !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error) ||
+        !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
+        !WriteBuiltFiles(BuildLanguageFiles, options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

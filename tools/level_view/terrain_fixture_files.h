@@ -1,11 +1,11 @@
-// What the level viewer adds to the session fixture for the terrain's own drawing: our
-// effects for the terrain slots (8, 10, 11, 12, 15), the four-tile texture of the environment
-// "Teren1" and the water's cube map. Written through the virtual file system.
+// What the level viewer adds to the session fixture for the terrain's own drawing: the demo
+// data's effect files, the four-tile texture of the environment "Teren1" and the water's cube
+// map (data/demo/). Written through the virtual file system.
 #pragma once
 
 namespace level_view {
 
-// False when one could not be written.
+// False when one could not be read or written.
 bool WriteTerrainFixtureFiles();
 
 }  // namespace level_view

@@ -5,9 +5,10 @@
 //       offscreen; the picture to out.png (NAME.png when not given)
 //   mesh_view [--data FOLDER] [--trees] --window [--frames N] [--png out.png] NAME
 //       a window on the SDL2 back end until Escape, a close request or N frames
-// FOLDER (the current folder when not given) holds the data's archives ("*.wd") and may hold
-// loose effect files under "shaders\". NAME is a mesh name such as Tank; --fixture in its place
-// draws the viewer's fixture tank. --trees draws in the tree pass.
+// FOLDER (the current folder when not given) holds the data's archives ("*.wd") and loose
+// files (meshes, textures, effect files under "shaders\"), as the demo data set does. NAME is
+// a mesh name such as Tank; --fixture in its place draws the viewer's fixture tank. --trees
+// draws in the tree pass.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "core/file_system.h"
 #include "core/random.h"
 #include "mesh/mesh_object.h"
+#include "mesh/mesh_texture_folders.h"
 #include "mesh/rigid_mesh_batch.h"
 #include "mesh_view/mesh_view_scene.h"
 #include "platform/keyboard.h"
@@ -155,6 +157,10 @@ int main(int argc, char** argv) {
   BuildMathTables();
   const std::string data = GameFolder(options.data);
   FileSystem().AddPath(data.c_str(), "*.wd");
-  FileSystem().AddPath(data.c_str(), "shaders\\*.sha");
+  // Every loose file below the folder, as the game's data path mounts it: the demo data's
+  // meshes, textures and effects are loose files.
+  FileSystem().AddPath(data.c_str(), ">");
+  // The meshes' textures, where the game's start-up finds them too.
+  if (!options.fixture) SetMainMeshTextureFolder("Textures");
   return options.window ? RunWindow(options) : Draw(options, 0);
 }

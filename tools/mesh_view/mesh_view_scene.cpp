@@ -73,7 +73,7 @@ void SetTheViewLight() {
 }  // namespace
 
 void MountProjectEffects() {
-  std::string folder = "Z:" + testing_support::SourceTreePath("tools/mesh_view");
+  std::string folder = "Z:" + testing_support::SourceTreePath("data/demo");
   for (char& c : folder)
     if (c == '/') c = '\\';
   FileSystem().AddPath(folder.c_str(), "shaders\\*.sha");

@@ -21,7 +21,7 @@ inline constexpr u32 kViewWidth = 320;
 inline constexpr u32 kViewHeight = 240;
 inline constexpr u32 kViewBackground = 0xFF304050;
 
-// Registers the project's own effect files of tools/mesh_view/shaders as "shaders\\*.sha" in the
+// Registers the project's own effect files of data/demo/shaders as "shaders\\*.sha" in the
 // file system, for the goldens and benchmarks.
 void MountProjectEffects();
 

@@ -11,6 +11,7 @@
 #include "mesh/drawing_state.h"
 #include "mesh/mesh.h"
 #include "platform/keyboard.h"
+#include "render/color_values.h"
 #include "render/debug_text.h"
 #include "render/engine_settings.h"
 #include "render/engine_setup.h"
@@ -138,7 +139,7 @@ void FillViewBackground(const CCameraView& view) {
   // The fog colour comes from the level's files: a value out of range (or not a number) would
   // make the conversion undefined, so each channel is held to a byte first.
   for (i32 c = 0; c < 3; ++c) {
-    const float scaled = rgb[c] * deviceScreen.colorUnit;
+    const float scaled = rgb[c] * ColorFullValue;
     const float channel = scaled >= 0.0f ? std::min(scaled, 255.0f) : 0.0f;
     colour |= u32(i32(channel)) << (8 * c);
   }
@@ -263,7 +264,7 @@ void DrawView(i32 view, i32 mainView, bool& first, CRefPtr<CGeneric>* picked) {
   const i32 area[4] = {rect.left, rect.top, rect.right, rect.bottom};
   FrameSteps.setViewport(area, 0.0f, 1.0f);
   float fog[3];
-  for (i32 c = 0; c < 3; ++c) fog[c] = environmentState.fogColor[c] * deviceScreen.colorUnit;
+  for (i32 c = 0; c < 3; ++c) fog[c] = environmentState.fogColor[c] * ColorFullValue;
   RenderDriver.RenderSetFogColor(fog);
   ShakeMainCamera(mainView);
   if (!first) FillViewBackground(rect);
@@ -414,7 +415,7 @@ bool RenderFrame(i32) {
   }
   const CColor fog = BackgroundColour();
   CalibrateTextureOffsets();
-  const float scale = deviceScreen.colorUnit;
+  const float scale = ColorFullValue;
   const CColor background{fog.red * scale, fog.green * scale, fog.blue * scale, 1.0f};
   AdvanceSceneStamp();
   if (RenderDriver.RenderBeginFrame(&background, 1) == 0) {

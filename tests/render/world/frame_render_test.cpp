@@ -19,7 +19,9 @@
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
 #include "mesh/mesh_object.h"
+#include "render/color_values.h"
 #include "render/engine_setup.h"
+#include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
 #include "render/world/engine_switches.h"
@@ -293,6 +295,46 @@ TEST_F(FrameRenderTest, AViewRunsTheWorldPassesInTheirOrder) {
   EXPECT_EQ(passes, expected);
 }
 
+// The device takes colours on its 0..255 scale: the clear, the fog colour and the fill behind a
+// second view all carry the environment's fog colour at that scale, not at 0..1 (black).
+TEST_F(FrameRenderTest, TheClearFogAndViewFillCarryTheFogColourOnTheDeviceScale) {
+  static std::vector<float> clear, fog;
+  static std::vector<u32> fills;
+  clear.clear();
+  fog.clear();
+  fills.clear();
+  RenderDriver.RenderBeginFrame = [](const CColor* colour, u32) {
+    clear = {colour->red, colour->green, colour->blue, colour->alpha};
+    return 1u;
+  };
+  RenderDriver.RenderSetFogColor = [](const float* rgb) {
+    fog.assign(rgb, rgb + 3);
+    return platform::gfx::kGfxOk;
+  };
+  RenderDriver.RenderDrawQuad = [](float, float, float, float, float, float, float, float, u32 colour, float) {
+    fills.push_back(colour);
+  };
+  const float savedFull = ColorFullValue;
+  const u32 savedVertexFog = vertexFogAvailable;
+  ColorFullValue = 255.0f;  // as the device sets it when it is made
+  vertexFogAvailable = 1;
+  SetFogDetail(2);
+  const CEnvironmentState savedEnvironment = environmentState;
+  environmentState.blackFog = 0;
+  environmentState.fogColor[0] = 0.5f;
+  environmentState.fogColor[1] = 0.25f;
+  environmentState.fogColor[2] = 1.0f;
+  AddViews(2);
+  const bool drawn = RenderFrame(0);
+  environmentState = savedEnvironment;
+  ColorFullValue = savedFull;
+  vertexFogAvailable = savedVertexFog;
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(clear, (std::vector<float>{127.5f, 63.75f, 255.0f, 1.0f}));
+  EXPECT_EQ(fog, (std::vector<float>{127.5f, 63.75f, 255.0f}));
+  EXPECT_EQ(fills, (std::vector<u32>{0xFFFF3F7Fu}));
+}
+
 TEST_F(FrameRenderTest, TheGateAndTheStartUpSwitch) {
   AddViews(1);
   session.mode = kGameModeStartup;
@@ -446,8 +488,8 @@ TEST_F(FrameRenderTest, ALaterViewsFogFillHoldsHostileFogColoursToAByte) {
   SetFogDetail(2);
   const float savedFog[3] = {environmentState.fogColor[0], environmentState.fogColor[1],
                              environmentState.fogColor[2]};
-  const float savedUnit = deviceScreen.colorUnit;
-  deviceScreen.colorUnit = 255.0f;
+  const float savedUnit = ColorFullValue;
+  ColorFullValue = 255.0f;
   RenderDriver.RenderDrawQuad = [](float, float, float, float, float, float, float, float, u32 colour, float z) {
     if (z > 0.9f) FillColours().push_back(colour);
   };
@@ -470,7 +512,7 @@ TEST_F(FrameRenderTest, ALaterViewsFogFillHoldsHostileFogColoursToAByte) {
     EXPECT_EQ(FillColours(), std::vector<u32>{c.colour}) << std::hex << c.colour;
   }
   for (i32 k = 0; k < 3; ++k) environmentState.fogColor[k] = savedFog[k];
-  deviceScreen.colorUnit = savedUnit;
+  ColorFullValue = savedUnit;
   SetFogDetail(storedDetail);
   vertexFogAvailable = storedVertexFog;
 }

@@ -1,0 +1,166 @@
+// The renderer's files: text copied as it stands, the tiles and the cube map built from the
+// colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt.
+#include "demo_data/demo_render_files.h"
+
+#include <algorithm>
+
+#include "demo_data/demo_text.h"
+#include "render/texture_file.h"
+#include "support/dds_writer.h"
+#include "support/tex_file_writer.h"
+
+namespace demo_data {
+
+namespace {
+
+constexpr u32 kTileEdge = 32;
+constexpr u32 kCubeFaces = 6;
+constexpr u32 kCubeEdge = 16;
+constexpr u32 kCursorEdge = 32;
+// Cursor codes index the images by their low six bits; each image holds its four animation
+// frames in a 2 x 2 grid.
+constexpr u32 kCursorImages = 64;
+constexpr u32 kCursorFrameSteps = 8;
+
+std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+
+bool CopyText(const std::string& host, const std::string& path, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  if (!ReadSourceText(host, text, error)) return false;
+  files.push_back({path, Bytes(text)});
+  return true;
+}
+
+bool CopyEffects(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::vector<std::string> names;
+  if (!ListSourceFolder(source + "/shaders", names, error)) return false;
+  for (const std::string& name : names)
+    if (!CopyText(source + "/shaders/" + name, "shaders\\" + name, files, error)) return false;
+  return true;
+}
+
+// A tile with a grain of 4-pixel squares a little lighter, so that the ground's texture shows.
+testing_support::TexImageParts Tile(u32 colour) {
+  testing_support::TexImageParts image;
+  image.flags = 0x03000006;
+  image.width = kTileEdge;
+  image.height = kTileEdge;
+  for (u32 y = 0; y < kTileEdge; ++y)
+    for (u32 x = 0; x < kTileEdge; ++x) {
+      const u32 grain = (((x / 4) * 7 + (y / 4) * 13) % 5) * 5;
+      for (u32 shift : {16u, 8u, 0u}) image.data.push_back(u8(std::min<u32>(((colour >> shift) & 0xFF) + grain, 255)));
+      image.data.push_back(0xFF);
+    }
+  return image;
+}
+
+bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  if (!ReadSourceText(source + "/terrain/surfaces.txt", text, error)) return false;
+  std::vector<u32> tiles;
+  u32 faces[kCubeFaces] = {};
+  bool faceSet[kCubeFaces] = {};
+  const bool read = ReadLines(
+      text,
+      [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
+        u32 face = 0, colour = 0;
+        if (words[0] == "tile" && words.size() == 2 && ParseNumber(words[1], colour)) {
+          tiles.push_back(colour);
+        } else if (words[0] == "cube" && words.size() == 3 && ParseNumber(words[1], face) && face < kCubeFaces &&
+                   ParseNumber(words[2], colour)) {
+          faces[face] = colour;
+          faceSet[face] = true;
+        } else {
+          why = "neither \"tile COLOUR\" nor \"cube FACE COLOUR\"";
+          return false;
+        }
+        return true;
+      },
+      error);
+  if (!read) {
+    error = "terrain/surfaces.txt: " + error;
+    return false;
+  }
+  if (tiles.empty() || std::find(std::begin(faceSet), std::end(faceSet), false) != std::end(faceSet)) {
+    error = "terrain/surfaces.txt: wants a tile and all six cube faces";
+    return false;
+  }
+  testing_support::TexFileParts tileFile;
+  tileFile.flags = 0x2 | kTextureHasCountA;
+  tileFile.countA = u32(tiles.size());
+  for (u32 colour : tiles) tileFile.images.push_back(Tile(colour));
+  files.push_back({kDemoTileTexture, testing_support::WriteTexFile(tileFile)});
+  testing_support::DdsCubeLayout cube;
+  cube.edge = kCubeEdge;
+  for (u32 face = 0; face < kCubeFaces; ++face)
+    cube.faces[face] = testing_support::DdsFacePixels(cube.edge, 1, [&](u32, u32, u32) { return 0xFF000000u | faces[face]; });
+  files.push_back({kDemoCubeTexture, testing_support::WriteDdsCube(cube)});
+  return true;
+}
+
+// One pixel of the picture as the file stores it: red, green, blue, alpha.
+bool CursorPixel(char symbol, u8 (&pixel)[4]) {
+  const u8 value = symbol == 'o' ? 0xFF : 0x00;
+  const u8 alpha = symbol == '.' ? 0x00 : 0xFF;
+  if (symbol != 'o' && symbol != 'X' && symbol != '.') return false;
+  pixel[0] = pixel[1] = pixel[2] = value;
+  pixel[3] = alpha;
+  return true;
+}
+
+bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  if (!ReadSourceText(source + "/interface/cursor.txt", text, error)) return false;
+  std::vector<std::string> rows;
+  const bool read = ReadLines(
+      text,
+      [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
+        u8 pixel[4];
+        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && rows.size() < kCursorEdge;
+        for (char symbol : fits ? words[0] : std::string("?"))
+          if (!CursorPixel(symbol, pixel)) {
+            why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
+            return false;
+          }
+        rows.push_back(words[0]);
+        return true;
+      },
+      error);
+  if (!read || rows.size() != kCursorEdge) {
+    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows") : error);
+    return false;
+  }
+  testing_support::TexImageParts image;
+  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
+  image.width = image.height = 2 * kCursorEdge;
+  image.values[0] = 0;            // hot spot x
+  image.values[1] = kCursorEdge;  // hot spot y, counted from the bottom
+  image.values[3] = kCursorFrameSteps;
+  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
+    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
+      u8 pixel[4];
+      CursorPixel(rows[y % kCursorEdge][x % kCursorEdge], pixel);
+      image.data.insert(image.data.end(), pixel, pixel + 4);
+    }
+  testing_support::TexFileParts file;
+  file.flags = 0x2 | kTextureHasCountA;
+  file.countA = kCursorImages;
+  file.images.push_back(image);
+  testing_support::TexImageParts repeat;
+  repeat.flags = 0x08000000;  // the same picture for every other code
+  repeat.repeatOf = 0;
+  file.images.resize(kCursorImages, repeat);
+  files.push_back({kDemoCursorTexture, testing_support::WriteTexFile(file)});
+  return true;
+}
+
+}  // namespace
+
+bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return CopyEffects(source, files, error) && BuildSurfaces(source, files, error) &&
+         CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
+         CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
+         BuildCursor(source, files, error);
+}
+
+}  // namespace demo_data

@@ -1,0 +1,24 @@
+// The files the renderer draws the demo with, from data/demo/: every effect file of the effect
+// slots and the terrain renderer ("shaders\*.sha" from shaders/), the terrain set's environment
+// ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex") and the water's reflection
+// ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
+// ("Interface\Camera.dat") and the cursor ("Interface\CursorsMM.tex") from interface/.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "demo_data/demo_file.h"
+
+namespace demo_data {
+
+inline constexpr const char* kDemoTileTexture = "Terrains\\Teren1.tex";
+inline constexpr const char* kDemoEnvironment = "Terrains\\Teren1.col";
+inline constexpr const char* kDemoCubeTexture = "WaterResources\\CubeTexture.dds";
+inline constexpr const char* kDemoCameraSettings = "Interface\\Camera.dat";
+inline constexpr const char* kDemoCursorTexture = "Interface\\CursorsMM.tex";
+
+// Appends the files to files; false with the reason in error.
+bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+
+}  // namespace demo_data
