@@ -2,8 +2,9 @@
 // against the bare interpolation of the same segments (ratio); the segment start with its step
 // choice and no search, against the occupancy test of the cell ahead (ratio); 200 units ordered
 // at once, against the route searches alone (ratio); and in a 50-unit jam one make-way
-// negotiation and one time estimate, against the estimate of a lone unit (ratio), with the
-// number of units a negotiation weighs (its depth through the jam). Flight: 100 aircraft
+// negotiation and one time estimate, against one plain visit of every unit of the jam (ratio),
+// with a lone unit's estimate and the number of units a negotiation weighs (its depth through
+// the jam). Flight: 100 aircraft
 // planning their next step with their levels, against the ground segment start (ratio); and a
 // tick of 1,000 cruising aircraft, against the ground step of as many vehicles (ratio), with
 // the allocations it makes.
@@ -271,8 +272,20 @@ void BM_JamNegotiation(benchmark::State& state) {
   };
   auto estimateJam = [&] { benchmark::DoNotOptimize(jam[24]->EstimateStepTicks(1, &step)); };
   auto estimateLone = [&] { benchmark::DoNotOptimize(lone->EstimateStepTicks(1, &step)); };
+  // The reference: each unit of the jam visited once, its cell read and its stamp written, the
+  // plainest way to weigh every unit a negotiation may weigh, marks kept apart from the units'
+  // own. (A lone unit's estimate, the old reference, is a few nanoseconds and too small to time
+  // apart from its loop.)
+  std::vector<u32> marks(jam.size());
+  auto scanJam = [&] {
+    for (size_t n = 0; n < jam.size(); ++n)
+      marks[n] = u32(jam[n]->GetCellX() + jam[n]->GetCellY()) ^ jam[n]->flags ^ CurrentSearchPass();
+    benchmark::DoNotOptimize(marks.data());
+    benchmark::ClobberMemory();
+  };
   constexpr i32 kEstimates = 10000;
-  const double referenceUs = MicrosecondsPer(estimateLone, kEstimates);
+  const double referenceUs = MicrosecondsPer(scanJam, kEstimates);
+  const double loneUs = MicrosecondsPer(estimateLone, kEstimates);
   const double estimateUs = MicrosecondsPer(estimateJam, kEstimates);
   for (auto _ : state) negotiate();
   const double negotiationUs = MicrosecondsPer(negotiate);
@@ -280,7 +293,8 @@ void BM_JamNegotiation(benchmark::State& state) {
   for (CUnit* unit : jam) weighed += unit->makeWayStamp == CurrentSearchPass();
   state.counters["negotiation_us"] = negotiationUs;
   state.counters["estimate_us"] = estimateUs;
-  state.counters["reference_us"] = referenceUs;
+  state.counters["lone_estimate_us"] = loneUs;
+  state.counters["jam_scan_us"] = referenceUs;
   state.counters["ratio"] = estimateUs / referenceUs;
   state.counters["negotiation_ratio"] = negotiationUs / referenceUs;
   state.counters["units_weighed"] = weighed;

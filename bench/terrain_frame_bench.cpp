@@ -1,8 +1,9 @@
 // The terrain's frame pre-pass and lights. PrepareFrame on a flat 256 x 256 level at view
 // distance 80 (about 25,000 cells; goal at most 1.0 ms) and over all cells with two smoothing
 // passes (goal at most 1.5 ms), each beside a plain projection of every grid point measured in
-// the same run (the ratio is plain over the pre-pass); 200 point and 50 line lights (goal at
-// most 0.2 ms) beside the same lights with a Euclidean distance in place of the octagonal one.
+// the same run (the ratio is the pre-pass over plain); 200 point and 50 line lights (goal at
+// most 0.2 ms) beside the same lights with a Euclidean distance in place of the octagonal one
+// (the ratio is the lights over that reference).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing,
   state.counters["cells"] = VisibleCells.acceptedCount;
   state.counters["prepare_ms"] = prepared;
   state.counters["plain_ms"] = plain;
-  state.counters["ratio"] = plain / (prepared > 0 ? prepared : 1e-9);
+  state.counters["ratio"] = prepared / (plain > 0 ? plain : 1e-9);
   FogSmoothPasses = 0;
   VisibleCells.viewDistance = kDefaultViewDistance;
 }
@@ -151,7 +152,7 @@ void BM_PointAndLineLights(benchmark::State& state) {
   }
   state.counters["lights_ms"] = lit;
   state.counters["euclidean_points_ms"] = reference;
-  state.counters["ratio"] = reference / (lit > 0 ? lit : 1e-9);
+  state.counters["ratio"] = lit / (reference > 0 ? reference : 1e-9);
 }
 BENCHMARK(BM_PointAndLineLights)->Iterations(50)->Unit(benchmark::kMillisecond);
 
