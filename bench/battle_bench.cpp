@@ -11,8 +11,9 @@
 // run: the players' own tick, the computer players' think, the visibility pass, the units
 // (with their sight scans, also given apart as the excess of the sight-scan ticks), the
 // buildings, the projectiles, the effects, the other objects, and what the clocks leave
-// unattributed (the campaign, the movement budgets, the weather, the level's lists and the
-// clocks' own reads). Units moved, shots fired and objects destroyed during the timed ticks.
+// unattributed (the campaign, the movement budgets, the weather, the level's lists); beside
+// them what the clocks' own reads add inside those parts. Units moved, shots fired, objects
+// destroyed and units died during the timed ticks.
 //
 // References in the same run: the same battle at N = 100, whose per-unit cost gives the growth
 // to 1,000 and 10,000; and the floor, after each tick one pass over the same objects that reads
@@ -281,6 +282,18 @@ double FloorPassSeconds() {
   return SecondsSince(start);
 }
 
+// Seconds one clock read costs here, the least of a few rounds.
+double ClockReadSeconds() {
+  constexpr i32 kReads = 200000;
+  double best = 1;
+  for (i32 round = 0; round < 5; ++round) {
+    const Clock::time_point start = Clock::now();
+    for (i32 n = 0; n < kReads; ++n) benchmark::DoNotOptimize(Clock::now());
+    best = std::min(best, SecondsSince(start) / kReads);
+  }
+  return best;
+}
+
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -347,6 +360,9 @@ void BM_BattleTick(benchmark::State& state) {
     state.counters[std::string("share_") + kPartNames[part]] = partClock.seconds[size_t(part)] / total;
     attributed += partClock.seconds[size_t(part)];
   }
+  // What the part clocks' own reads add, inside the parts they charge (mostly the units').
+  const double clockReads = double(partClock.reads) * ClockReadSeconds();
+  state.counters["share_clock_reads"] = clockReads / total;
   state.counters["share_unattributed"] = 1.0 - attributed / total;
   // What a sight-scan tick's units cost beyond an ordinary tick's, over the whole run.
   const i32 otherTicks = kTimedTicks - sightTicks;

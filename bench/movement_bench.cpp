@@ -2,9 +2,9 @@
 // against the bare interpolation of the same segments (ratio); the segment start with its step
 // choice and no search, against the occupancy test of the cell ahead (ratio); 200 units ordered
 // at once, against the route searches alone (ratio); and in a 50-unit jam one make-way
-// negotiation and one time estimate, against one plain visit of every unit of the jam (ratio),
-// with a lone unit's estimate and the number of units a negotiation weighs (its depth through
-// the jam). Flight: 100 aircraft
+// negotiation against one plain visit of every unit of the jam (negotiation_ratio) and one time
+// estimate against the estimate of a lone unit (ratio), with the number of units a negotiation
+// weighs (its depth through the jam). Flight: 100 aircraft
 // planning their next step with their levels, against the ground segment start (ratio); and a
 // tick of 1,000 cruising aircraft, against the ground step of as many vehicles (ratio), with
 // the allocations it makes.
@@ -272,10 +272,11 @@ void BM_JamNegotiation(benchmark::State& state) {
   };
   auto estimateJam = [&] { benchmark::DoNotOptimize(jam[24]->EstimateStepTicks(1, &step)); };
   auto estimateLone = [&] { benchmark::DoNotOptimize(lone->EstimateStepTicks(1, &step)); };
-  // The reference: each unit of the jam visited once, its cell read and its stamp written, the
-  // plainest way to weigh every unit a negotiation may weigh, marks kept apart from the units'
-  // own. (A lone unit's estimate, the old reference, is a few nanoseconds and too small to time
-  // apart from its loop.)
+  // The negotiation's reference: each unit of the jam visited once, its cell and state read and
+  // a mark written, the plainest way to weigh every unit a negotiation may weigh, the marks kept
+  // apart from the units' own. (A lone unit's estimate, its old reference, costs a few tens of
+  // nanoseconds, too little beside a negotiation to keep its ratio steady.) The estimate's
+  // reference stays the same estimate for a lone unit: what the jam adds to it.
   std::vector<u32> marks(jam.size());
   auto scanJam = [&] {
     for (size_t n = 0; n < jam.size(); ++n)
@@ -295,7 +296,7 @@ void BM_JamNegotiation(benchmark::State& state) {
   state.counters["estimate_us"] = estimateUs;
   state.counters["lone_estimate_us"] = loneUs;
   state.counters["jam_scan_us"] = referenceUs;
-  state.counters["ratio"] = estimateUs / referenceUs;
+  state.counters["ratio"] = estimateUs / loneUs;
   state.counters["negotiation_ratio"] = negotiationUs / referenceUs;
   state.counters["units_weighed"] = weighed;
 }

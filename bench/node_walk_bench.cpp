@@ -1,6 +1,6 @@
 // Walking the nodes of 2,000 objects of 15 nodes each, as the drawing does once a frame:
 // nested levels, rotors, a barrel, rotation, translation and scale keys; against the plainest
-// form of the same work, one 4 x 4 matrix product per node with its parent's (ratio_to_products).
+// form of the same work, one affine product per node with its parent's (ratio_to_products).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,32 +19,45 @@ namespace {
 
 constexpr int kObjects = 2000;
 
-// Each node's matrix the product of its parent's and its own, nodes in order, for every object:
-// the least the walk must compute. The least of three passes.
+// Each node's transform the product of its parent's and its own, nodes in order, for every
+// object: the least the walk must compute. Node transforms are affine, so the plain form is a
+// 3 x 3 rotation product and a translation, not a full 4 x 4 product. The least of three passes.
 double PlainProductsMs(i32 nodes) {
-  struct Matrix {
-    float m[4][4];
+  struct Affine {
+    float r[3][3];
+    float t[3];
   };
-  std::vector<Matrix> local(size_t(nodes)), world(size_t(nodes) + 1);
-  for (i32 n = 0; n < nodes; ++n)
-    for (i32 i = 0; i < 4; ++i)
-      for (i32 j = 0; j < 4; ++j) local[size_t(n)].m[i][j] = float(i == j) + 0.01f * float(n + i - j);
+  std::vector<Affine> local(static_cast<size_t>(nodes)), world(static_cast<size_t>(nodes) + 1);
+  for (i32 n = 0; n < nodes; ++n) {
+    Affine& a = local[size_t(n)];
+    for (i32 i = 0; i < 3; ++i) {
+      for (i32 j = 0; j < 3; ++j) a.r[i][j] = float(i == j) + 0.01f * float(n + i - j);
+      a.t[i] = 0.1f * float(n + i);
+    }
+  }
   double best = 1e30;
   for (int pass = 0; pass < 3; ++pass) {
     const auto start = std::chrono::steady_clock::now();
     for (int object = 0; object < kObjects; ++object) {
-      Matrix& root = world[0];
-      for (i32 i = 0; i < 4; ++i)
-        for (i32 j = 0; j < 4; ++j) root.m[i][j] = float(i == j) * float(1 + (object & 7));
+      Affine& root = world[0];
+      for (i32 i = 0; i < 3; ++i) {
+        for (i32 j = 0; j < 3; ++j) root.r[i][j] = float(i == j) * float(1 + (object & 7));
+        root.t[i] = float(object & 15);
+      }
       for (i32 n = 0; n < nodes; ++n) {
-        const Matrix& parent = world[size_t(n / 2)];
-        Matrix& out = world[size_t(n) + 1];
-        for (i32 i = 0; i < 4; ++i)
-          for (i32 j = 0; j < 4; ++j) {
+        const Affine& parent = world[size_t(n / 2)];
+        const Affine& own = local[size_t(n)];
+        Affine& out = world[size_t(n) + 1];
+        for (i32 i = 0; i < 3; ++i) {
+          for (i32 j = 0; j < 3; ++j) {
             float sum = 0;
-            for (i32 k = 0; k < 4; ++k) sum += local[size_t(n)].m[i][k] * parent.m[k][j];
-            out.m[i][j] = sum;
+            for (i32 k = 0; k < 3; ++k) sum += own.r[i][k] * parent.r[k][j];
+            out.r[i][j] = sum;
           }
+          float moved = parent.t[i];
+          for (i32 k = 0; k < 3; ++k) moved += own.t[k] * parent.r[k][i];
+          out.t[i] = moved;
+        }
       }
       benchmark::DoNotOptimize(world.data());
       benchmark::ClobberMemory();
