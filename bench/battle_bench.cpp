@@ -7,13 +7,14 @@
 // with their computer players, the world's objects (units, shells, effects, sight), its weather
 // and lists.
 //
-// Printed per tick: mean and p99, and the shares of the tick's parts clocked inside the same
-// run: the players' own tick, the computer players' think, the visibility pass, the units
-// (with their sight scans, also given apart as the excess of the sight-scan ticks), the
-// buildings, the projectiles, the effects, the other objects, and what the clocks leave
-// unattributed (the campaign, the movement budgets, the weather, the level's lists); beside
-// them what the clocks' own reads add inside those parts. Units moved, shots fired, objects
-// destroyed and units died during the timed ticks.
+// Printed per tick: mean and p99 of the tick's thread time (its own cost on a shared machine;
+// the wall time beside), and the shares of the tick's wall time by part, clocked inside the same
+// run: the players' own tick, the computer players' think, the visibility pass, the units (with
+// their sight scans, also given apart as the excess of the sight-scan ticks), the buildings,
+// the projectiles, the effects, the other objects, and what the clocks leave unattributed (the
+// campaign, the movement budgets, the weather, the level's lists); beside them what the clocks'
+// own reads add inside those parts. Units moved, shots fired, objects destroyed and units died
+// during the timed ticks.
 //
 // References in the same run: the same battle at N = 100, whose per-unit cost gives the growth
 // to 1,000 and 10,000; and the floor, after each tick one pass over the same objects that reads
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <vector>
 
 #include "bench_game.h"
@@ -102,36 +104,40 @@ class CClockedPlayerTicks final : public IGlobalPlayerTicks {
   IGlobalPlayerTicks* inner;
 };
 
-// The world's objects: the object model's own walk, as it ticks them, with one clock read after
-// each object charging it to its kind. The walk is written here because the engine's has no
-// seam between its objects; everything else goes to the object model unchanged.
+// The world's objects: the object model's own walk, as it ticks them, with the clock read
+// wherever the walk passes from objects of one kind to another's, so each run of objects of a
+// kind is charged to it and the clock is read far fewer times than once an object. The walk is
+// written here because the engine's has no seam between its objects; everything else goes to
+// the object model unchanged.
 class CClockedLevelObjects final : public ILevelObjects {
  public:
   explicit CClockedLevelObjects(ILevelObjects* served) : inner(served) {}
   void TickObjects(CLevel& level, u32 tickFlags) override {
     Clock::time_point last = Clock::now();
-    auto charge = [&](Part part) {
+    Part current = kPartVisibility;
+    auto switchTo = [&](Part part) {
       const Clock::time_point now = Clock::now();
       if (partClock.clocking) {
         const double seconds = std::chrono::duration<double>(now - last).count();
-        partClock.seconds[part] += seconds;
-        if (part == kPartUnits)
+        partClock.seconds[current] += seconds;
+        if (current == kPartUnits)
           (tickFlags & kTickFlagSightScan ? partClock.unitsOnSightTicks : partClock.unitsOnOtherTicks) +=
               seconds;
         ++partClock.reads;
       }
       last = now;
+      current = part;
     };
     if (tickFlags & kTickFlagSlowUpdate) {
       const i32 fullRefresh = (tickFlags & kTickFlagFullRefresh) != 0;
       ForEachFreeObject(level, [&](CGeneric& object) { object.UpdateVisibility(fullRefresh); });
-      charge(kPartVisibility);
     }
     ForEachFreeObject(level, [&](CGeneric& object) {
-      const u32 classId = object.GetClassId();  // before its tick, which may end it
+      const Part part = PartOfClass(object.GetClassId());
+      if (part != current) switchTo(part);
       object.Tick(tickFlags & ~kTickFlagFullRefresh);
-      charge(PartOfClass(classId));
     });
+    switchTo(current);
   }
   void MarkFootprints(CLevel& level) override { inner->MarkFootprints(level); }
   void ReleaseLinksToWorld(CLevel& level, CLevel* world) override {
@@ -267,10 +273,18 @@ class CBattle {
   std::vector<CMapPos> start;
 };
 
+// This thread's processor time in seconds: on a shared machine the tick's own cost, without the
+// time other processes take the processor away.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // One pass over the world's objects reading and writing back each one's position and state
-// words: the least a tick that touches every object can cost.
+// words: the least a tick that touches every object can cost. Its thread seconds.
 double FloorPassSeconds() {
-  const Clock::time_point start = Clock::now();
+  const double start = ThreadSeconds();
   ForEachFreeObject(*worlds[0], [](CGeneric& object) {
     CMapPos position = object.position;
     u32 flags = object.flags;
@@ -279,7 +293,7 @@ double FloorPassSeconds() {
     object.position = position;
     object.flags = flags;
   });
-  return SecondsSince(start);
+  return ThreadSeconds() - start;
 }
 
 // Seconds one clock read costs here, the least of a few rounds.
@@ -313,8 +327,11 @@ void BM_BattleTick(benchmark::State& state) {
     GameTick(0);
     if (CBenchGame::Now() % kSightScanPeriod == 0) battle.OrderIdleUnits();
   }
-  std::vector<double> ticks, floors;
+  // Each tick's wall time, which the part clocks share out, and its thread time, the tick's own
+  // cost that the figures and the floor compare.
+  std::vector<double> ticks, threadTicks, floors;
   ticks.reserve(kTimedTicks);
+  threadTicks.reserve(kTimedTicks);
   floors.reserve(kTimedTicks);
   const CBattleStatistics before = battleStatistics;
   const i32 livingBefore = battle.Living();
@@ -328,9 +345,11 @@ void BM_BattleTick(benchmark::State& state) {
     for (auto _ : state) {
       for (i32 n = 0; n < kTimedTicks; ++n) {
         partClock.clocking = true;
+        const double startThread = ThreadSeconds();
         const Clock::time_point start = Clock::now();
         GameTick(0);
         ticks.push_back(SecondsSince(start));
+        threadTicks.push_back(ThreadSeconds() - startThread);
         partClock.clocking = false;
         floors.push_back(FloorPassSeconds());
         sightTicks += CBenchGame::Now() % kSightScanPeriod == 0;
@@ -339,18 +358,20 @@ void BM_BattleTick(benchmark::State& state) {
       }
     }
   }
-  double total = 0, floorTotal = 0;
+  double total = 0, threadTotal = 0, floorTotal = 0;
   for (double t : ticks) total += t;
+  for (double t : threadTicks) threadTotal += t;
   for (double t : floors) floorTotal += t;
-  const double meanMs = total / kTimedTicks * 1e3;
+  const double meanMs = threadTotal / kTimedTicks * 1e3;
   const double usPerUnitTick = meanMs * 1e3 / unitCount;
   state.counters["units"] = battle.Units();
   state.counters["towers"] = battle.Towers();
   state.counters["ms_per_tick"] = meanMs;
-  state.counters["p99_ms"] = Percentile(ticks, 0.99) * 1e3;
+  state.counters["p99_ms"] = Percentile(threadTicks, 0.99) * 1e3;
+  state.counters["wall_ms_per_tick"] = total / kTimedTicks * 1e3;
   state.counters["us_per_unit_tick"] = usPerUnitTick;
   state.counters["floor_ms"] = floorTotal / kTimedTicks * 1e3;
-  state.counters["ratio_to_floor"] = floorTotal > 0 ? total / floorTotal : 0;
+  state.counters["ratio_to_floor"] = floorTotal > 0 ? threadTotal / floorTotal : 0;
   state.counters["goal_ms"] = unitCount <= 100 ? 0 : unitCount <= 1000 ? 2 : 25;
   // The think is clocked inside the players' tick: the players' own share is what is left.
   partClock.seconds[kPartThink] = bench_game::thinkClock.total;
