@@ -491,6 +491,9 @@ void BM_ComputerPlayersThink(benchmark::State& state) {
   double playingSeconds = 0;
   for (double seconds : thinks) playingSeconds += seconds;
   state.counters["think_us_per_player_tick"] = thinks.empty() ? 0 : playingSeconds / double(thinks.size()) * 1e6;
+  // The median beside the mean: on a shared machine a think the processor is taken from
+  // counts whole in the mean, and barely in the median.
+  state.counters["think_median_us"] = Percentile(thinks, 0.5) * 1e6;
   state.counters["think_p99_us"] = Percentile(thinks, 0.99) * 1e6;
   state.counters["think_min_us"] = thinks.empty() ? 0 : *std::min_element(thinks.begin(), thinks.end()) * 1e6;
   state.counters["tick_without_think_us"] = restSeconds / kThinkTicks * 1e6;

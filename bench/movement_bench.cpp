@@ -10,6 +10,7 @@
 // the allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -133,6 +134,15 @@ class Setup {
 template <class Work>
 double MicrosecondsPer(Work work, i32 rounds = kRounds) {
   return TimePer<std::micro>(work, rounds);
+}
+
+// The least of five timings: a short piece of work on a shared machine, whose single timing
+// may hold a page fault or a stolen slice many times its length.
+template <class Work>
+double LeastMicrosecondsPer(Work work, i32 rounds) {
+  double least = MicrosecondsPer(work, rounds);
+  for (int pass = 1; pass < 5; ++pass) least = std::min(least, MicrosecondsPer(work, rounds));
+  return least;
 }
 
 // Times the reference, lets the benchmark loop run the work, and prints the work's time per
@@ -285,11 +295,11 @@ void BM_JamNegotiation(benchmark::State& state) {
     benchmark::ClobberMemory();
   };
   constexpr i32 kEstimates = 10000;
-  const double referenceUs = MicrosecondsPer(scanJam, kEstimates);
-  const double loneUs = MicrosecondsPer(estimateLone, kEstimates);
-  const double estimateUs = MicrosecondsPer(estimateJam, kEstimates);
+  const double referenceUs = LeastMicrosecondsPer(scanJam, kEstimates);
+  const double loneUs = LeastMicrosecondsPer(estimateLone, kEstimates);
+  const double estimateUs = LeastMicrosecondsPer(estimateJam, kEstimates);
   for (auto _ : state) negotiate();
-  const double negotiationUs = MicrosecondsPer(negotiate);
+  const double negotiationUs = LeastMicrosecondsPer(negotiate, kRounds);
   i32 weighed = 0;
   for (CUnit* unit : jam) weighed += unit->makeWayStamp == CurrentSearchPass();
   state.counters["negotiation_us"] = negotiationUs;

@@ -68,12 +68,17 @@ class Crowd {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per call of work over rounds calls.
+// Nanoseconds per call of work, the least of five timings of rounds calls each: on a shared
+// machine one timing of short calls may hold a stolen slice many times their length.
 template <class Work>
 double NanosecondsPer(Work&& work, i64 rounds) {
-  const Clock::time_point start = Clock::now();
-  for (i64 n = 0; n < rounds; ++n) work(n);
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(rounds);
+  double least = 1e300;
+  for (int pass = 0; pass < 5; ++pass) {
+    const Clock::time_point start = Clock::now();
+    for (i64 n = 0; n < rounds; ++n) work(n);
+    least = std::min(least, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(rounds));
+  }
+  return least;
 }
 
 // Every object of the crowd on the cell, in the crowd's order: the plain way to the answer.
