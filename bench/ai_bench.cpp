@@ -1,12 +1,13 @@
-// The computer players' think: 8 computer players of 300 units each over 5,000 ticks, against
-// the same players' tick without computer players, with the worst tick of all players; the
-// route survey across the map among 300 armed enemy units, against the bare sector route
-// search; the strike chooser's clustering of 500 standing enemy units, against one walk over
-// them; and a save and load of a computer player, against writing and reading its two cell
-// maps as plain bytes. The economy: the nearest enemy target by route among 300 enemy units
-// and the site measure and building tracking, against the bare sector route searches they
-// make; and the building-site search over a 256 x 256 world with no site, against a plain walk
-// of the same cells, and the same search with a real building's placement test on every cell.
+// The computer players' think in a whole game: the fixture world's two computer players with
+// their script, past the opening (bases set down, forces produced, attacks sent), ticked through
+// GameTick; each think clocked inside the tick, against the rest of the same ticks. The route
+// survey across the map among 300 armed enemy units, against the bare sector route search; the
+// strike chooser's clustering of 500 standing enemy units, against one walk over them; and a
+// save and load of a computer player, against writing and reading its two cell maps as plain
+// bytes. The economy: the nearest enemy target by route among 300 enemy units, alone; the site
+// measure and building tracking, against the bare sector route searches they make; and the
+// building-site search over a 256 x 256 world with no site, against a plain walk of the same
+// cells, and the same search with a real building's placement test on every cell.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "players/player.h"
 #include "players/player_classes.h"
 #include "players/player_slots.h"
+#include "bench_game.h"
 #include "counting_allocator.h"
 #include "support/ai_world.h"
 #include "support/path_maps.h"
@@ -42,7 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr i32 kPlayers = 8;
 constexpr i32 kUnitsPerPlayer = 300;
-constexpr u32 kTicks = 5000;
 
 class PlainMeshes : public IMeshSource {
  public:
@@ -132,45 +133,8 @@ struct AIGame {
     worlds[0] = nullptr;
     currentWorld = nullptr;
   }
-  // kTicks world ticks of every player; the seconds they took, and the longest tick.
-  double Run(double* worstTick = nullptr) {
-    world->tickCounter = 0;
-    const auto start = Clock::now();
-    for (u32 t = 0; t < kTicks; ++t) {
-      const auto tickStart = Clock::now();
-      for (i32 n = 0; n < kPlayers; ++n) globalPlayers[n]->GetWorldPlayer(0)->Tick(0);
-      ++world->tickCounter;
-      if (worstTick) {
-        const double seconds = std::chrono::duration<double>(Clock::now() - tickStart).count();
-        if (seconds > *worstTick) *worstTick = seconds;
-      }
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  }
   CLevel* world = nullptr;
 };
-
-void BM_ThinkOfEightPlayers(benchmark::State& state) {
-  RegisterPlayerClasses();
-  double withAI = 0, without = 0, worstTick = 0;
-  for (auto _ : state) {
-    {
-      AIGame game;
-      withAI += game.Run(&worstTick);
-    }
-    {
-      AIGame game;
-      for (i32 n = 0; n < kPlayers; ++n) globalPlayers[n]->GetWorldPlayer(0)->aiPlayer.Release();
-      without += game.Run();
-    }
-  }
-  const double thinks = double(state.iterations()) * kPlayers * kTicks;
-  state.counters["think_us_per_player_tick"] = (withAI - without) / thinks * 1e6;
-  state.counters["ratio_to_tick_without_ai"] = without > 0 ? withAI / without : 0;
-  state.counters["worst_tick_ms_all_players"] = worstTick * 1e3;
-  UnregisterPlayerClasses();
-}
-BENCHMARK(BM_ThinkOfEightPlayers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SurveyRoute(benchmark::State& state) {
   RegisterPlayerClasses();
@@ -360,17 +324,17 @@ void BM_ChooseNearestEnemyTarget(benchmark::State& state) {
   RegisterPlayerClasses();
   AIGame game;
   EnemyField field;
-  double chooseSeconds = 0, plainSeconds = 0;
+  double chooseSeconds = 0;
   for (auto _ : state) {
     i32 distance = 0;
     const auto start = Clock::now();
     benchmark::DoNotOptimize(field.ai->ChooseNearestEnemyTarget(distance));
     chooseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    plainSeconds += field.PlainRoutes(*field.enemy->GetUnits());
   }
   const double calls = double(state.iterations());
   state.counters["choose_ms_per_call"] = chooseSeconds / calls * 1e3;
-  state.counters["ratio_to_plain_routes"] = plainSeconds > 0 ? chooseSeconds / plainSeconds : 0;
+  state.SetLabel("no reference: a sector route to each unit, the plain way, does more than the "
+                 "route distances the choice reads");
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_ChooseNearestEnemyTarget)->Unit(benchmark::kMillisecond);
@@ -472,5 +436,74 @@ void BM_FindBuildingSiteWithPlacementTests(benchmark::State& state) {
   UnregisterPlayerClasses();
 }
 BENCHMARK(BM_FindBuildingSiteWithPlacementTests)->Unit(benchmark::kMillisecond);
+
+// The think of the whole game's computer players: from tick 2,500, when both have their bases
+// and their forces in the field, over 2,500 ticks. Each think (a script step, the groups'
+// updates on alternate ticks, the behaviours on their periods) is clocked by the computer
+// players' slot inside the tick; the reference is the same ticks less their thinks. The work
+// seen in every measured tick: record types classified, groups formed, requests queued.
+constexpr u32 kThinkFrom = 2500;
+constexpr u32 kThinkTicks = 2500;
+
+struct CThinkWork {
+  i32 least = 1 << 30;
+  i32 most = 0;
+  void Note(i32 value) {
+    least = std::min(least, value);
+    most = std::max(most, value);
+  }
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+void BM_ComputerPlayersThink(benchmark::State& state) {
+  bench_game::CBenchGame game;
+  if (!game.Start()) return state.SkipWithError(game.error.c_str());
+  while (bench_game::CBenchGame::Now() < kThinkFrom) GameTick(0);
+  CThinkWork types, groups, requests;
+  double tickSeconds = 0;
+  bench_game::thinkClock.Clear();
+  for (auto _ : state) {
+    for (u32 n = 0; n < kThinkTicks; ++n) {
+      const auto start = Clock::now();
+      GameTick(0);
+      tickSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      i32 classified = 0, formed = 0, queued = 0;
+      for (i32 side = 0; side < 2; ++side) {
+        CAIPlayer& ai = *bench_game::CBenchGame::AIOf(side);
+        classified += ai.typeTable.GetSize();
+        for (const CAIGroupList& list : ai.groupLists) formed += list.GetSize();
+        queued += ai.requestQueue.GetSize();
+      }
+      types.Note(classified);
+      groups.Note(formed);
+      requests.Note(queued);
+    }
+  }
+  const std::vector<double>& thinks = bench_game::thinkClock.thinks;
+  const double thinkSeconds = bench_game::thinkClock.total;
+  const double restSeconds = tickSeconds - thinkSeconds;
+  state.counters["thinks"] = double(thinks.size());
+  double playingSeconds = 0;
+  for (double seconds : thinks) playingSeconds += seconds;
+  state.counters["think_us_per_player_tick"] = thinks.empty() ? 0 : playingSeconds / double(thinks.size()) * 1e6;
+  // The median beside the mean: on a shared machine a think the processor is taken from
+  // counts whole in the mean, and barely in the median.
+  state.counters["think_median_us"] = Percentile(thinks, 0.5) * 1e6;
+  state.counters["think_p99_us"] = Percentile(thinks, 0.99) * 1e6;
+  state.counters["think_min_us"] = thinks.empty() ? 0 : *std::min_element(thinks.begin(), thinks.end()) * 1e6;
+  state.counters["tick_without_think_us"] = restSeconds / kThinkTicks * 1e6;
+  state.counters["ratio_think_to_rest_of_tick"] = restSeconds > 0 ? thinkSeconds / restSeconds : 0;
+  state.counters["least_types_classified"] = types.least;
+  state.counters["least_groups"] = groups.least;
+  state.counters["most_groups"] = groups.most;
+  state.counters["least_requests_queued"] = requests.least;
+  state.counters["most_requests_queued"] = requests.most;
+}
+BENCHMARK(BM_ComputerPlayersThink)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace

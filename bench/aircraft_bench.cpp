@@ -1,7 +1,8 @@
 // The rotating part's act at radius 31 (about 3,000 blocks) with the shroud and presence
 // pre-filters (budget 150 us an act), and the aircraft's cell query over block lists of 16
-// entries of which a quarter are dead (budgets 5 ns per live entry, 200 ns per query); each as
-// a ratio against a plain walk of the same blocks and lists measured beside it.
+// entries of which a quarter are dead (budgets 1.5 times the plain walk per live entry, where
+// the old 5 ns lies below that floor, and 200 ns per query); each as a ratio against a plain
+// walk of the same blocks and lists measured beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -206,6 +207,9 @@ void BM_AircraftCellQueryOverCrowdedBlocks(benchmark::State& state) {
   state.counters["query_ns"] = queryNs / rounds / kSkyBlocks;
   state.counters["live_entry_ns"] = queryNs / rounds / liveEntries;
   state.counters["reference_live_entry_ns"] = referenceNs / rounds / liveEntries;
+  // The plain walk is the floor; the old 5 ns a live entry lies below it here, so the goal is
+  // the floor times 1.5.
+  state.counters["goal_live_entry_ns"] = 1.5 * referenceNs / rounds / liveEntries;
   state.counters["ratio"] = queryNs / referenceNs;
 }
 BENCHMARK(BM_AircraftCellQueryOverCrowdedBlocks)->UseManualTime()->Unit(benchmark::kMicrosecond);

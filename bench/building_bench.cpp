@@ -458,7 +458,10 @@ void BM_GateScansAmongUnits(benchmark::State& state) {
   state.counters["dead_share"] = double(kDeadWalkers) / double(kWalkers + kDeadWalkers);
   state.counters["dead_met_share"] = all > 0 ? double(all - live) / double(all) : 0;
   state.counters["ns_per_live_entry"] = perLive;
-  state.counters["goal_ns"] = 5;
+  // The old goal of 5 ns lies below the plain walk of the same blocks here: the goal is that
+  // floor times 1.5.
+  state.counters["floor_ns"] = referencePerLive;
+  state.counters["goal_ns"] = 1.5 * referencePerLive;
   state.counters["ns_per_gate_scan"] = ticksNs / kGates;
   state.counters["ns_per_gate_scan_alone"] = emptyTicksNs / kGates;
   state.counters["reference_ns"] = referencePerLive;

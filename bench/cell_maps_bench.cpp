@@ -1,4 +1,6 @@
-// Rebuilding the cell maps of a 256 x 256 level, and updating one edited rectangle.
+// Rebuilding the cell maps of a 256 x 256 level, and updating one edited rectangle. No
+// reference: each map is derived from the terrain by its own rules, and a plainer form of those
+// rules would be a second implementation of them; the figures stand alone (items per second).
 #include <benchmark/benchmark.h>
 
 #include "gamedata/cell_maps.h"
@@ -24,6 +26,7 @@ void BM_RebuildAllCellMaps(benchmark::State& state) {
     benchmark::DoNotOptimize(cellMaps.flight[CellIndex(100, 100)]);
   }
   state.SetItemsProcessed(state.iterations() * kMapCells);
+  state.SetLabel("no reference: a plainer rebuild would be a second implementation of the rules");
 }
 BENCHMARK(BM_RebuildAllCellMaps)->Unit(benchmark::kMillisecond);
 
@@ -38,6 +41,7 @@ void BM_UpdateEditedRect(benchmark::State& state) {
     benchmark::DoNotOptimize(cellMaps.flight[CellIndex(70, 70)]);
   }
   state.SetItemsProcessed(state.iterations() * size * size);
+  state.SetLabel("no reference: a plainer update would be a second implementation of the rules");
 }
 BENCHMARK(BM_UpdateEditedRect)->Arg(16)->Arg(64);
 

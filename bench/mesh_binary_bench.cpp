@@ -1,8 +1,10 @@
-// Loading a mesh object of about 1 MB from its binary form, against parsing the text it was
-// made from; reports the load's milliseconds and the ratio to the text parse.
+// Loading a mesh object of about 1 MB from its binary form, against a bare copy of the same
+// bytes into fresh memory (what any load must at least do: read every byte and put it in
+// memory of its own); reports the load's milliseconds and the ratio to the copy.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,24 +61,25 @@ bool LoadBinary(std::vector<u8>& bytes) {
 void BM_LoadBinaryMesh(benchmark::State& state) {
   static CBinaryFixture fixture;
   double loadSeconds = 0;
-  double parseSeconds = 0;
+  double copySeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(LoadBinary(fixture.binary));
     const auto loaded = std::chrono::steady_clock::now();
     {
-      CMeshObject mesh;
-      CNarrowString message;
-      benchmark::DoNotOptimize(ParseMeshTextMemory(mesh, fixture.text.data(), u32(fixture.text.size()),
-                                                   "Meshes\\Bench.aod", -1, message));
+      std::vector<u8> copy(fixture.binary.size());
+      std::memcpy(copy.data(), fixture.binary.data(), copy.size());
+      benchmark::DoNotOptimize(copy.data());
+      benchmark::ClobberMemory();
     }
-    const auto parsed = std::chrono::steady_clock::now();
+    const auto copied = std::chrono::steady_clock::now();
     loadSeconds += std::chrono::duration<double>(loaded - start).count();
-    parseSeconds += std::chrono::duration<double>(parsed - loaded).count();
+    copySeconds += std::chrono::duration<double>(copied - loaded).count();
   }
   state.counters["binary_bytes"] = double(fixture.binary.size());
   state.counters["load_ms"] = 1000.0 * loadSeconds / double(state.iterations());
-  state.counters["ratio_to_text_parse"] = loadSeconds / parseSeconds;
+  state.counters["copy_ms"] = 1000.0 * copySeconds / double(state.iterations());
+  state.counters["ratio_to_copy"] = loadSeconds / copySeconds;
 }
 BENCHMARK(BM_LoadBinaryMesh)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,15 @@
 // against the bare interpolation of the same segments (ratio); the segment start with its step
 // choice and no search, against the occupancy test of the cell ahead (ratio); 200 units ordered
 // at once, against the route searches alone (ratio); and in a 50-unit jam one make-way
-// negotiation and one time estimate, against the estimate of a lone unit (ratio), with the
-// number of units a negotiation weighs (its depth through the jam). Flight: 100 aircraft
+// negotiation against one plain visit of every unit of the jam (negotiation_ratio) and one time
+// estimate against the estimate of a lone unit (ratio), with the number of units a negotiation
+// weighs (its depth through the jam). Flight: 100 aircraft
 // planning their next step with their levels, against the ground segment start (ratio); and a
 // tick of 1,000 cruising aircraft, against the ground step of as many vehicles (ratio), with
 // the allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -132,6 +134,15 @@ class Setup {
 template <class Work>
 double MicrosecondsPer(Work work, i32 rounds = kRounds) {
   return TimePer<std::micro>(work, rounds);
+}
+
+// The least of five timings: a short piece of work on a shared machine, whose single timing
+// may hold a page fault or a stolen slice many times its length.
+template <class Work>
+double LeastMicrosecondsPer(Work work, i32 rounds) {
+  double least = MicrosecondsPer(work, rounds);
+  for (int pass = 1; pass < 5; ++pass) least = std::min(least, MicrosecondsPer(work, rounds));
+  return least;
 }
 
 // Times the reference, lets the benchmark loop run the work, and prints the work's time per
@@ -271,17 +282,31 @@ void BM_JamNegotiation(benchmark::State& state) {
   };
   auto estimateJam = [&] { benchmark::DoNotOptimize(jam[24]->EstimateStepTicks(1, &step)); };
   auto estimateLone = [&] { benchmark::DoNotOptimize(lone->EstimateStepTicks(1, &step)); };
+  // The negotiation's reference: each unit of the jam visited once, its cell and state read and
+  // a mark written, the plainest way to weigh every unit a negotiation may weigh, the marks kept
+  // apart from the units' own. (A lone unit's estimate, its old reference, costs a few tens of
+  // nanoseconds, too little beside a negotiation to keep its ratio steady.) The estimate's
+  // reference stays the same estimate for a lone unit: what the jam adds to it.
+  std::vector<u32> marks(jam.size());
+  auto scanJam = [&] {
+    for (size_t n = 0; n < jam.size(); ++n)
+      marks[n] = u32(jam[n]->GetCellX() + jam[n]->GetCellY()) ^ jam[n]->flags ^ CurrentSearchPass();
+    benchmark::DoNotOptimize(marks.data());
+    benchmark::ClobberMemory();
+  };
   constexpr i32 kEstimates = 10000;
-  const double referenceUs = MicrosecondsPer(estimateLone, kEstimates);
-  const double estimateUs = MicrosecondsPer(estimateJam, kEstimates);
+  const double referenceUs = LeastMicrosecondsPer(scanJam, kEstimates);
+  const double loneUs = LeastMicrosecondsPer(estimateLone, kEstimates);
+  const double estimateUs = LeastMicrosecondsPer(estimateJam, kEstimates);
   for (auto _ : state) negotiate();
-  const double negotiationUs = MicrosecondsPer(negotiate);
+  const double negotiationUs = LeastMicrosecondsPer(negotiate, kRounds);
   i32 weighed = 0;
   for (CUnit* unit : jam) weighed += unit->makeWayStamp == CurrentSearchPass();
   state.counters["negotiation_us"] = negotiationUs;
   state.counters["estimate_us"] = estimateUs;
-  state.counters["reference_us"] = referenceUs;
-  state.counters["ratio"] = estimateUs / referenceUs;
+  state.counters["lone_estimate_us"] = loneUs;
+  state.counters["jam_scan_us"] = referenceUs;
+  state.counters["ratio"] = estimateUs / loneUs;
   state.counters["negotiation_ratio"] = negotiationUs / referenceUs;
   state.counters["units_weighed"] = weighed;
 }

@@ -1,9 +1,13 @@
-// Object search on a block crowded with 10, 50 or 200 objects of one player, and the order
-// pool's allocate/free pairs.
+// Object search on a block crowded with 10, 50 or 200 objects of one player, against a flat
+// scan of the same objects for the first on the cell (ratio_to_flat_scan); the cell's
+// collection, against the same flat scan collecting every one; and the order pool's
+// allocate/free pairs, against the same pairs of the plain allocator for an object of that size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <new>
 #include <vector>
 
 #include "gamedata/block_grid.h"
@@ -62,6 +66,40 @@ class Crowd {
   std::vector<TCrowd*> objects;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per call of work, the least of five timings of rounds calls each: on a shared
+// machine one timing of short calls may hold a stolen slice many times their length.
+template <class Work>
+double NanosecondsPer(Work&& work, i64 rounds) {
+  double least = 1e300;
+  for (int pass = 0; pass < 5; ++pass) {
+    const Clock::time_point start = Clock::now();
+    for (i64 n = 0; n < rounds; ++n) work(n);
+    least = std::min(least, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(rounds));
+  }
+  return least;
+}
+
+// Every object of the crowd on the cell, in the crowd's order: the plain way to the answer.
+i32 FlatScan(const Crowd& crowd, i32 x, i32 y, bool all) {
+  i32 found = 0;
+  for (TCrowd* object : crowd.objects)
+    if (object->GetCellX() == x && object->GetCellY() == y) {
+      ++found;
+      if (!all) break;
+    }
+  return found;
+}
+
+void ReportAgainstFlatScan(benchmark::State& state, double engineNs, double scanNs) {
+  state.counters["ns_per_call"] = engineNs;
+  state.counters["flat_scan_ns"] = scanNs;
+  state.counters["ratio_to_flat_scan"] = scanNs > 0 ? engineNs / scanNs : 0;
+}
+
+constexpr i64 kReferenceRounds = 200000;
+
 void BM_FindObjectAtCell(benchmark::State& state) {
   const i32 count = i32(state.range(0));
   Crowd crowd(count);
@@ -74,6 +112,20 @@ void BM_FindObjectAtCell(benchmark::State& state) {
     ++n;
   }
   if (hits != state.iterations()) state.SkipWithError("an object was not found");
+  const i32 cells = std::min(count, 16);
+  const double engineNs = NanosecondsPer(
+      [&](i64 r) {
+        const i32 k = i32(r % cells);
+        benchmark::DoNotOptimize(FindObjectAtCell(1, 8 + k % 4, 8 + k / 4, 0, found, nullptr));
+      },
+      kReferenceRounds);
+  const double scanNs = NanosecondsPer(
+      [&](i64 r) {
+        const i32 k = i32(r % cells);
+        benchmark::DoNotOptimize(FlatScan(crowd, 8 + k % 4, 8 + k / 4, false));
+      },
+      kReferenceRounds);
+  ReportAgainstFlatScan(state, engineNs, scanNs);
 }
 BENCHMARK(BM_FindObjectAtCell)->ArgName("per_block")->Arg(10)->Arg(50)->Arg(200);
 
@@ -89,6 +141,11 @@ void BM_CollectObjectsInCell(benchmark::State& state) {
     if (out.GetSize() != expected || mask != 1u << 3) state.SkipWithError("wrong collection");
   }
   state.counters["collected"] = double(out.GetSize());
+  const double engineNs =
+      NanosecondsPer([&](i64) { CollectObjectsInCell(0xFFFF, 0, 9, 9, 0, out, &mask); }, kReferenceRounds);
+  const double scanNs =
+      NanosecondsPer([&](i64) { benchmark::DoNotOptimize(FlatScan(crowd, 9, 9, true)); }, kReferenceRounds);
+  ReportAgainstFlatScan(state, engineNs, scanNs);
 }
 BENCHMARK(BM_CollectObjectsInCell)->ArgName("per_block")->Arg(10)->Arg(50)->Arg(200);
 
@@ -100,6 +157,23 @@ void BM_OrderPoolPairs(benchmark::State& state) {
       order->Release();
     }
   }
+  const double poolNs = NanosecondsPer(
+      [](i64) {
+        COrder* order = new COrder(kCommandMove);
+        benchmark::DoNotOptimize(order);
+        order->Release();
+      },
+      1000000);
+  const double plainNs = NanosecondsPer(
+      [](i64) {
+        void* memory = ::operator new(sizeof(COrder));
+        benchmark::DoNotOptimize(memory);
+        ::operator delete(memory);
+      },
+      1000000);
+  state.counters["pool_pair_ns"] = poolNs;
+  state.counters["plain_allocator_pair_ns"] = plainNs;
+  state.counters["ratio_to_plain_allocator"] = plainNs > 0 ? poolNs / plainNs : 0;
 }
 BENCHMARK(BM_OrderPoolPairs)->Unit(benchmark::kMillisecond);
 

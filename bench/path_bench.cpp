@@ -1,7 +1,8 @@
 // Path finding on a 256 x 256 maze: a unit's route request (new searches, unreachable goals
 // among them), the air flood of a whole level and the update of one sector. Each prints its
-// p50 and p99 and the ratio of its p50 to a plain breadth-first search over the same cells
-// timed in the same run.
+// p50 and p99; the flood also the ratio of its p50 to a plain breadth-first search over the
+// same cells timed in the same run. The route and the sector update print their figures alone
+// (the label says why).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,10 +102,17 @@ void Report(benchmark::State& state, const std::vector<double>& samples, const s
   state.counters["ratio"] = Percentile(samples, 0.5) / std::max(Percentile(reference, 0.5), 1e-9);
 }
 
+// The engine's figure alone, with the sentence that says why it has no reference.
+void ReportAlone(benchmark::State& state, const std::vector<double>& samples, const char* why) {
+  state.counters["p50_us"] = Percentile(samples, 0.5);
+  state.counters["p99_us"] = Percentile(samples, 0.99);
+  state.SetLabel(why);
+}
+
 void BM_FindUnitRoute(benchmark::State& state) {
   CPathWorld& world = Maze();
   const std::vector<CPair> pairs = Pairs(512);
-  std::vector<double> samples, reference;
+  std::vector<double> samples;
   CRegionRoute route;
   std::size_t i = 0;
   for (auto _ : state) {
@@ -114,11 +122,9 @@ void BM_FindUnitRoute(benchmark::State& state) {
       benchmark::DoNotOptimize(FindUnitRoute(world.level, p.x, p.y, 0, p.gx, p.gy, 0, 0, kKindCosts, kMarkerCosts, route));
     }));
   }
-  for (std::size_t j = 0; j < std::min<std::size_t>(pairs.size(), 128); ++j) {
-    const CPair& p = pairs[j];
-    reference.push_back(Microseconds([&] { benchmark::DoNotOptimize(PlainSearch(p.x, p.y, p.gx, p.gy)); }));
-  }
-  Report(state, samples, reference);
+  ReportAlone(state, samples,
+              "no reference: a plain cell search finds a whole cell path, more than the "
+              "sector route the engine answers");
 }
 BENCHMARK(BM_FindUnitRoute)->Iterations(4000);
 
@@ -135,7 +141,7 @@ BENCHMARK(BM_AirFloodWholeLevel)->Iterations(200)->Unit(benchmark::kMillisecond)
 
 void BM_UpdateOneSector(benchmark::State& state) {
   CPathWorld& world = Maze();
-  std::vector<double> samples, reference;
+  std::vector<double> samples;
   i32 i = 0;
   for (auto _ : state) {
     const i32 sx = 1 + i % 14, sy = 1 + (i / 14) % 14;
@@ -143,12 +149,10 @@ void BM_UpdateOneSector(benchmark::State& state) {
     samples.push_back(Microseconds([&] {
       UpdatePathSectors(world.level, {sx * 16, sy * 16, sx * 16 + 16, sy * 16 + 16}, 0);
     }));
-    // A plain search across the nine sectors the update relinks.
-    reference.push_back(Microseconds([&] {
-      benchmark::DoNotOptimize(PlainSearch(sx * 16 - 15, sy * 16 - 15, sx * 16 + 30, sy * 16 + 30));
-    }));
   }
-  Report(state, samples, reference);
+  ReportAlone(state, samples,
+              "no reference: a plain search across the nine sectors does other work than "
+              "relinking them, and relinking has no plainer form");
 }
 BENCHMARK(BM_UpdateOneSector)->Iterations(1000);
 

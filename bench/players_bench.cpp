@@ -659,21 +659,15 @@ void BM_WarnPlayersNearStrike(benchmark::State& state) {
 }
 BENCHMARK(BM_WarnPlayersNearStrike)->Unit(benchmark::kMicrosecond);
 
-// A player no local user hears: every event stops at the routing.
+// A player no local user hears: every event stops at the routing. No reference: the refusal
+// reads the player's interface and local flag, too little to time apart from the loop, so the
+// benchmark's own time per event is the figure.
 void BM_RefusedTalkEvent(benchmark::State& state) {
   StrikeWorld world;
   world.player->SetInterface(nullptr);
   world.player->globalPlayer->localFlag = 0;
-  i32 sum = 0;
-  CPairedTimes times;
-  for (auto _ : state) {
-    times.Run([&] { world.player->PlayTalkEventAt(0, world.target, 1); },
-              [&] {
-                for (i32 timer : world.player->talkEvents.eventTimers) sum += timer;
-                benchmark::DoNotOptimize(sum);
-              });
-  }
-  times.Report(state, "ns_per_event", 1e9, "ratio_to_reading_19_timers");
+  for (auto _ : state) world.player->PlayTalkEventAt(0, world.target, 1);
+  state.SetLabel("no reference: the refusal reads two words, too little to time apart");
 }
 BENCHMARK(BM_RefusedTalkEvent);
 

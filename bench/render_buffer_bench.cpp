@@ -1,10 +1,14 @@
 // Welding a 20k-vertex render buffer from the corners of its triangles (goal: at most 10 ms)
-// through FindVertex, beside the same build with the plain linear search, measured in the
-// same run; the ratio is linear over hashed.
+// through FindVertex, beside the same build welded the plainest hashed way (the standard
+// library's hash map over each record's bytes), measured in the same run; the ratio is the
+// engine's over the reference's. The linear search is printed too, as what hashing saves.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "render/render_buffer.h"
@@ -68,12 +72,29 @@ double BuildMs(CRenderBuffer52& buffer, const std::vector<CRenderBuffer52::Recor
   return elapsed;
 }
 
+// The plain hashed weld: every record's bytes a key of one hash map, the map emptied with the
+// buffer. Matches what FindVertex matches on the grid, whose repeated corners are exact copies.
+struct CPlainWeld {
+  std::unordered_map<std::string_view, i32> seen;
+  i32 operator()(CRenderBuffer52& buffer, const CRenderBuffer52::Record& record) {
+    if (buffer.vertices.GetSize() == 0) seen.clear();
+    const std::string_view key(reinterpret_cast<const char*>(record.words), 52);
+    const auto [at, added] = seen.try_emplace(key, buffer.vertices.GetSize());
+    return added ? -1 : at->second;
+  }
+};
+
 void BM_FindVertexBesideLinearSearch(benchmark::State& state) {
   const std::vector<CRenderBuffer52::Record> corners = GridCorners();
   i32 vertices = 0;
   CRenderBuffer52 buffer;
   BuildMs(buffer, corners, LinearFind, &vertices);
   const double linear = BuildMs(buffer, corners, LinearFind, &vertices);
+  CPlainWeld weld;
+  weld.seen.reserve(corners.size());
+  BuildMs(buffer, corners, std::ref(weld), &vertices);
+  const double plainHashed = BuildMs(buffer, corners, std::ref(weld), &vertices);
+  const i32 plainVertices = vertices;
   double hashed = 0;
   for (auto _ : state) {
     hashed = BuildMs(
@@ -83,7 +104,9 @@ void BM_FindVertexBesideLinearSearch(benchmark::State& state) {
   state.counters["corners"] = double(corners.size());
   state.counters["hashed_ms"] = hashed;
   state.counters["linear_ms"] = linear;
-  state.counters["ratio"] = linear / (hashed > 0 ? hashed : 1e-9);
+  state.counters["plain_hash_map_ms"] = plainHashed;
+  state.counters["plain_hash_map_vertices"] = plainVertices;
+  state.counters["ratio_to_plain_hash_map"] = hashed / (plainHashed > 0 ? plainHashed : 1e-9);
 }
 BENCHMARK(BM_FindVertexBesideLinearSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
 

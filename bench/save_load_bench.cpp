@@ -1,10 +1,12 @@
-// Saving and loading a fixture game with 2,000 map objects, each against a raw deflated write
-// of the same save's bytes measured in the same run (ratio_to_raw_write).
+// Saving and loading a fixture game with 2,000 map objects: the save against a raw deflated
+// write of the same save's bytes, the load against a raw inflating read of the same file, each
+// measured in the same run (ratio_to_raw_write, ratio_to_raw_read).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/game_classes.h"
@@ -83,6 +85,13 @@ class Game {
     return std::chrono::duration<double>(Clock::now() - begin).count() / rounds;
   }
 
+  // Seconds per inflating read of the whole file.
+  static double RawReadSeconds(const char* name, i32 rounds) {
+    const Clock::time_point begin = Clock::now();
+    for (i32 i = 0; i < rounds; ++i) benchmark::DoNotOptimize(Inflated(name).size());
+    return std::chrono::duration<double>(Clock::now() - begin).count() / rounds;
+  }
+
   static std::vector<u8> Inflated(const char* name) {
     CVirtualFile file(name, kModeRead | kModeDeflate6);
     return testing_support::ReadRest(file);
@@ -95,12 +104,12 @@ class Game {
   bool started = false;
 };
 
-void Report(benchmark::State& state, double secondsPerRound, const std::vector<u8>& bytes) {
-  const double reference = Game::RawWriteSeconds(bytes, 20);
+void Report(benchmark::State& state, double secondsPerRound, const std::vector<u8>& bytes,
+            const char* referenceName, double reference) {
   state.counters["save_bytes"] = double(bytes.size());
   state.counters["ms_per_round"] = secondsPerRound * 1000.0;
-  state.counters["raw_write_ms"] = reference * 1000.0;
-  state.counters["ratio_to_raw_write"] = reference > 0 ? secondsPerRound / reference : 0.0;
+  state.counters[std::string(referenceName) + "_ms"] = reference * 1000.0;
+  state.counters[std::string("ratio_to_") + referenceName] = reference > 0 ? secondsPerRound / reference : 0.0;
 }
 
 void BM_SaveGame(benchmark::State& state) {
@@ -113,7 +122,8 @@ void BM_SaveGame(benchmark::State& state) {
     ++rounds;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-  Report(state, seconds / double(rounds), Game::Inflated(kSaveName));
+  const std::vector<u8> bytes = Game::Inflated(kSaveName);
+  Report(state, seconds / double(rounds), bytes, "raw_write", Game::RawWriteSeconds(bytes, 20));
 }
 BENCHMARK(BM_SaveGame)->ArgName("objects")->Arg(kObjects)->Unit(benchmark::kMillisecond);
 
@@ -128,7 +138,8 @@ void BM_LoadSavedGame(benchmark::State& state) {
     ++rounds;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-  Report(state, seconds / double(rounds), Game::Inflated(kSaveName));
+  Report(state, seconds / double(rounds), Game::Inflated(kSaveName), "raw_read",
+         Game::RawReadSeconds(kSaveName, 20));
 }
 BENCHMARK(BM_LoadSavedGame)->ArgName("objects")->Arg(kObjects)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // Inflating 20 MiB through the deflate layer of memory and file streams, each run side by side
-// with raw zlib over the same bytes; "vs_zlib" is the stream's speed as a share of zlib's
+// with raw zlib over the same bytes; "ratio_to_zlib" is the stream's time over zlib's
 // (best pass of each).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -92,7 +92,7 @@ void SideBySide(benchmark::State& state, Raw&& raw, Stream&& stream) {
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
   state.counters["zlib_MiBps"] = kBytes / bestRaw / (1 << 20);
   state.counters["stream_MiBps"] = kBytes / bestStream / (1 << 20);
-  state.counters["vs_zlib"] = bestRaw / bestStream;
+  state.counters["ratio_to_zlib"] = bestStream / bestRaw;
 }
 
 void BM_InflateMemoryStream(benchmark::State& state) {

@@ -1,5 +1,6 @@
-// Stream throughput: plain files, memory streams and deflate level 6, writing and reading;
-// a memory stream growing from nothing at its default step, beside a vector doing the same.
+// Stream throughput: plain files, memory streams and deflate level 6, writing and reading, each
+// alone (the layer's own byte rate, the floor the loads and saves elsewhere compare with); a
+// memory stream growing from nothing at its default step, beside a vector doing the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ void BM_FileWrite(benchmark::State& state) {
     stream.Close();
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
+  // The layer every load and save stands on: its byte rate is the reference others use.
+  state.SetLabel("no reference: the stream layer's own byte rate, the floor of the loads and saves");
 }
 BENCHMARK(BM_FileWrite)->Arg(4)->Arg(4096)->Unit(benchmark::kMillisecond);
 
@@ -67,6 +70,8 @@ void BM_FileRead(benchmark::State& state) {
     ReadInPieces(state, stream, u32(state.range(0)));
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
+  // The layer every load and save stands on: its byte rate is the reference others use.
+  state.SetLabel("no reference: the stream layer's own byte rate, the floor of the loads and saves");
 }
 BENCHMARK(BM_FileRead)->Arg(4)->Arg(4096)->Unit(benchmark::kMillisecond);
 
@@ -81,6 +86,8 @@ void BM_MemoryWrite(benchmark::State& state) {
     delete[] buffer;
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
+  // The layer every load and save stands on: its byte rate is the reference others use.
+  state.SetLabel("no reference: the stream layer's own byte rate, the floor of the loads and saves");
 }
 BENCHMARK(BM_MemoryWrite)->Arg(4)->Arg(4096)->Unit(benchmark::kMillisecond);
 
@@ -120,6 +127,8 @@ void BM_MemoryRead(benchmark::State& state) {
     ReadInPieces(state, stream, u32(state.range(0)));
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
+  // The layer every load and save stands on: its byte rate is the reference others use.
+  state.SetLabel("no reference: the stream layer's own byte rate, the floor of the loads and saves");
 }
 BENCHMARK(BM_MemoryRead)->Arg(4)->Arg(4096)->Unit(benchmark::kMillisecond);
 
@@ -134,6 +143,8 @@ void BM_DeflateWrite(benchmark::State& state) {
     delete[] buffer;
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
+  // The layer every load and save stands on: its byte rate is the reference others use.
+  state.SetLabel("no reference: the stream layer's own byte rate, the floor of the loads and saves");
 }
 BENCHMARK(BM_DeflateWrite)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +157,8 @@ void BM_DeflateRead(benchmark::State& state) {
     ReadInPieces(state, stream, 4096);
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBytes);
-  state.counters["ratio"] = double(packed.size()) / kBytes;
+  state.counters["packed_share"] = double(packed.size()) / kBytes;
+  state.SetLabel("reference in stream_inflate_bench: the same inflate beside raw zlib");
 }
 BENCHMARK(BM_DeflateRead)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,10 @@
-// Terrain analysis figures: recomputing a whole 256 x 256 level, and a million flatness tests.
+// Terrain analysis figures: recomputing a whole 256 x 256 level, alone (a plainer recompute
+// would be a second implementation of its rules); and a million flatness tests, against the
+// same loop reading the same four corners without the test (ratio_to_corner_reads).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "core/random.h"
@@ -40,21 +44,40 @@ void BM_RecomputeWholeLevel(benchmark::State& state) {
     randomBank[kRandomEditor] = 1;
     benchmark::DoNotOptimize(RecomputeTerrainCells(level, params, 0, 0, kMapSize, kMapSize, 0));
   }
+  state.SetLabel("no reference: a plainer recompute would be a second implementation of its rules");
 }
 BENCHMARK(BM_RecomputeWholeLevel)->Unit(benchmark::kMillisecond);
 
+// The million tests, or with read only the corners' sum.
+template <bool kTest>
+i32 FlatnessPass() {
+  i32 flat = 0;
+  for (i32 i = 0; i < 1000000; ++i) {
+    const i32 x = i & 254, y = (i >> 8) & 254;
+    const i32 corners[4] = {cellMaps.altitude[CellIndex(x, y)], cellMaps.altitude[CellIndex(x + 1, y)],
+                            cellMaps.altitude[CellIndex(x + 1, y + 1)], cellMaps.altitude[CellIndex(x, y + 1)]};
+    if constexpr (kTest)
+      flat += IsQuadFlat(corners);
+    else
+      flat += corners[0] ^ corners[1] ^ corners[2] ^ corners[3];
+  }
+  return flat;
+}
+
 void BM_MillionFlatnessTests(benchmark::State& state) {
   PrepareLevel();
+  double testMs = 1e30, readMs = 1e30;
   for (auto _ : state) {
-    i32 flat = 0;
-    for (i32 i = 0; i < 1000000; ++i) {
-      const i32 x = i & 254, y = (i >> 8) & 254;
-      const i32 corners[4] = {cellMaps.altitude[CellIndex(x, y)], cellMaps.altitude[CellIndex(x + 1, y)],
-                              cellMaps.altitude[CellIndex(x + 1, y + 1)], cellMaps.altitude[CellIndex(x, y + 1)]};
-      flat += IsQuadFlat(corners);
-    }
-    benchmark::DoNotOptimize(flat);
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(FlatnessPass<true>());
+    testMs = std::min(testMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(FlatnessPass<false>());
+    readMs = std::min(readMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["tests_ms"] = testMs;
+  state.counters["corner_reads_ms"] = readMs;
+  state.counters["ratio_to_corner_reads"] = readMs > 0 ? testMs / readMs : 0;
 }
 BENCHMARK(BM_MillionFlatnessTests)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // The terrain's frame pre-pass and lights. PrepareFrame on a flat 256 x 256 level at view
 // distance 80 (about 25,000 cells; goal at most 1.0 ms) and over all cells with two smoothing
-// passes (goal at most 1.5 ms), each beside a plain projection of every grid point measured in
-// the same run (the ratio is plain over the pre-pass); 200 point and 50 line lights (goal at
-// most 0.2 ms) beside the same lights with a Euclidean distance in place of the octagonal one.
+// passes (goal at most 1.5 ms), each beside a plain projection of every grid point within the
+// view distance measured in the same run (the ratio is the pre-pass over plain); 200 point and 50 line lights (goal at
+// most 0.2 ms) beside the same lights with a Euclidean distance in place of the octagonal one
+// (the ratio is the lights over that reference).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,23 +40,32 @@ void FlatLevel() {
   CTerrainX::cellLights.SetSize(kMapCells);
 }
 
-// Every grid point through the view-projection with the division by w: what a cull without
-// the flood fill would do.
-double PlainProjection() {
+// Every grid point within the view distance of the camera's ground point (the square around
+// it) through the view-projection with the division by w: what a cull without the flood fill
+// would do. The least of five passes, the first touching the output.
+double PlainProjection(float viewDistance) {
   CCamera::BuildViewProjection();
   const platform::gfx::GfxMatrix& m = cameraMatrices.viewProjection;
   static CScreenPoint out[kMapCells];
-  const double start = ThreadMs();
-  for (i32 x = 0; x < kMapSize; ++x) {
-    for (i32 y = 0; y < kMapSize; ++y) {
-      const float z = float(cellMaps.altitude[CellIndex(x, y)]) / 256.0f;
-      const float w = float(x) * m.m[0][3] + float(y) * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
-      out[VisibilityIndex(x, y)] = {(float(x) * m.m[0][0] + float(y) * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w,
-                                    (float(x) * m.m[0][1] + float(y) * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w};
+  const i32 reach = i32(viewDistance);
+  const i32 cx = i32(CurrentCamera.x), cy = i32(CurrentCamera.y);
+  const i32 x0 = std::max(0, cx - reach), x1 = std::min(kMapSize, cx + reach);
+  const i32 y0 = std::max(0, cy - reach), y1 = std::min(kMapSize, cy + reach);
+  double best = 1e30;
+  for (int pass = 0; pass < 5; ++pass) {
+    const double start = ThreadMs();
+    for (i32 x = x0; x < x1; ++x) {
+      for (i32 y = y0; y < y1; ++y) {
+        const float z = float(cellMaps.altitude[CellIndex(x, y)]) / 256.0f;
+        const float w = float(x) * m.m[0][3] + float(y) * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+        out[VisibilityIndex(x, y)] = {(float(x) * m.m[0][0] + float(y) * m.m[1][0] + z * m.m[2][0] + m.m[3][0]) / w,
+                                      (float(x) * m.m[0][1] + float(y) * m.m[1][1] + z * m.m[2][1] + m.m[3][1]) / w};
+      }
     }
+    benchmark::DoNotOptimize(out);
+    if (pass > 0) best = std::min(best, ThreadMs() - start);
   }
-  benchmark::DoNotOptimize(out);
-  return ThreadMs() - start;
+  return best;
 }
 
 void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing, float cameraDistance) {
@@ -63,7 +73,7 @@ void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing,
   AimAt(cameraDistance, 0.35f);
   VisibleCells.viewDistance = viewDistance;
   FogSmoothPasses = smoothing;
-  const double plain = PlainProjection();
+  const double plain = PlainProjection(viewDistance);
   double prepared = 0;
   for (auto _ : state) {
     const double start = ThreadMs();
@@ -83,7 +93,7 @@ void RunPrepareFrame(benchmark::State& state, float viewDistance, u32 smoothing,
   state.counters["cells"] = VisibleCells.acceptedCount;
   state.counters["prepare_ms"] = prepared;
   state.counters["plain_ms"] = plain;
-  state.counters["ratio"] = plain / (prepared > 0 ? prepared : 1e-9);
+  state.counters["ratio"] = prepared / (plain > 0 ? plain : 1e-9);
   FogSmoothPasses = 0;
   VisibleCells.viewDistance = kDefaultViewDistance;
 }
@@ -151,7 +161,7 @@ void BM_PointAndLineLights(benchmark::State& state) {
   }
   state.counters["lights_ms"] = lit;
   state.counters["euclidean_points_ms"] = reference;
-  state.counters["ratio"] = reference / (lit > 0 ? lit : 1e-9);
+  state.counters["ratio"] = lit / (reference > 0 ? reference : 1e-9);
 }
 BENCHMARK(BM_PointAndLineLights)->Iterations(50)->Unit(benchmark::kMillisecond);
 

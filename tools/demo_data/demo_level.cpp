@@ -21,7 +21,8 @@ namespace demo_data {
 
 namespace {
 
-constexpr i32 kDemoLevelSize = 96;
+// A level a side smaller holds no block of the grid whole.
+constexpr i32 kMinLevelSize = 16;
 constexpr u16 kGround = kEmptyGroundHeight;
 constexpr u16 kWaterSurface = kGround - 40;
 constexpr u16 kHillStep = 96;
@@ -229,8 +230,11 @@ class CMissionReader {
 
 bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level, std::string& error) {
   const std::vector<std::string> rows = MapRows(mapText);
-  if (rows.size() != size_t(kDemoLevelSize)) {
-    error = "the map has " + std::to_string(rows.size()) + " rows, not " + std::to_string(kDemoLevelSize);
+  // Square: as many cells a side as the map has rows (the demo's own is 96).
+  const i32 size = i32(rows.size());
+  if (size < kMinLevelSize || size > kMapSize) {
+    error = "the map has " + std::to_string(rows.size()) + " rows, not " + std::to_string(kMinLevelSize) +
+            " to " + std::to_string(kMapSize);
     return false;
   }
   u8 terrainSet[16];
@@ -238,17 +242,17 @@ bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level,
     error = "cannot write the terrain set";
     return false;
   }
-  if (level.CreateEmpty(kDemoLevelSize, kDemoLevelSize, 0, 0) != 1) {
+  if (level.CreateEmpty(size, size, 0, 0) != 1) {
     error = "cannot make an empty level";
     return false;
   }
   level.seaLevel = kWaterSurface;
-  for (i32 y = 0; y < kDemoLevelSize; ++y) {
-    if (rows[size_t(y)].size() != size_t(kDemoLevelSize)) {
-      error = "map row " + std::to_string(y) + " is not " + std::to_string(kDemoLevelSize) + " cells";
+  for (i32 y = 0; y < size; ++y) {
+    if (rows[size_t(y)].size() != size_t(size)) {
+      error = "map row " + std::to_string(y) + " is not " + std::to_string(size) + " cells";
       return false;
     }
-    for (i32 x = 0; x < kDemoLevelSize; ++x) {
+    for (i32 x = 0; x < size; ++x) {
       const CCellLook* look = LookOf(rows[size_t(y)][size_t(x)]);
       if (!look) {
         error = "map row " + std::to_string(y) + " has an unknown cell '" +

@@ -12,8 +12,9 @@ class CLevel;
 
 namespace demo_data {
 
-// The 96 x 96 level as Levels\<name>.lnd, its terrain set first; level stays the world the
-// missions are written from. False with the reason in error.
+// The square level (as many cells a side as mapText has rows, each row as long; the demo's own
+// is 96 x 96) as Levels\<name>.lnd, its terrain set first; level stays the world the missions
+// are written from. False with the reason in error.
 bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level, std::string& error);
 
 // One mission described by text on level (whose character map is mapText, for the forest):

@@ -1,0 +1,223 @@
+// A whole game for the benchmarks that measure the game tick itself: the session as the game
+// starts it (every service, the natives, the file system on a temporary data folder), the
+// computer players' fixture world written into it, and a game started from a setup with both
+// player slots computer players running the fixture's script. Each computer player's think is
+// clocked by the computer players' own slot, so a benchmark reads it inside the tick it times.
+#pragma once
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
+#include "script/sandbox/machine.h"
+
+#include "ai/ai_player.h"
+#include "app/autosave.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/game_start.h"
+#include "app/game_tick.h"
+#include "app/logic_thread.h"
+#include "app/save_game.h"
+#include "app/service_directory.h"
+#include "audio/sound_system.h"
+#include "core/file_system.h"
+#include "core/random.h"
+#include "demo_data/counted_guids.h"
+#include "demo_data/demo_level.h"
+#include "gamedata/circle_spans.h"
+#include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/worlds.h"
+#include "objects/battle_statistics.h"
+#include "players/computer_player.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_services.h"
+#include "players/player_slots.h"
+#include "script/script_code.h"
+#include "script/script_runtime.h"
+#include "session_fixture/session_fixture.h"
+#include "support/ai_game_world.h"
+#include "support/wd_archive_writer.h"
+
+namespace bench_game {
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What the computer players thought since the clock was last cleared: all their seconds, and
+// each think of the two playing slots' computer players in the order they ran (the other
+// slots' computer players only answer that they have nothing to do).
+struct CThinkClock {
+  std::vector<double> thinks;
+  double total = 0;
+  void Clear() {
+    thinks.clear();
+    total = 0;
+  }
+};
+inline CThinkClock thinkClock;
+
+// The engine's computer player, its think clocked; same class id, same stream form.
+class CClockedAIPlayer final : public CAIPlayer {
+ public:
+  using CAIPlayer::CAIPlayer;
+  void Update(u32 tickFlags) override {
+    const Clock::time_point start = Clock::now();
+    CAIPlayer::Update(tickFlags);
+    const double seconds = SecondsSince(start);
+    const i32 slot = GetPlayerNumber();
+    if (slot == 0 || slot == 1) thinkClock.thinks.push_back(seconds);
+    thinkClock.total += seconds;
+  }
+};
+
+class CClockedAIPlayers final : public IComputerPlayers {
+ public:
+  CComputerPlayer* Create(CPlayer* player) override {
+    return player ? new CClockedAIPlayer(player) : new CClockedAIPlayer;
+  }
+};
+
+inline constexpr const char* kFileSystemKey =
+    "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
+inline constexpr u32 kRandomSeed = 0x4F52;
+inline constexpr i32 kStartMoney = 10000;
+
+// The session and the fixture world; Start begins a game on it. Everything is put back as it
+// was when it goes, so several benchmarks of one program each start their own.
+class CBenchGame {
+ public:
+  CBenchGame() {
+    RegisterServices();
+    config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", data.Game() + "/>"},
+                                                  {kFileSystemKey, "OutputDir", out.Game()}},
+                   std::vector<fixture::RegValue>{});
+    session_fixture::BeginSession();
+    autosaveBefore = autosaveWriter.Install(nullptr);
+    RegisterSaveGameServices();
+    RegisterPlayerServices();
+    GameSession().gameMode = kGameModeFrontEnd;
+    nativesBefore = AreNativesRegistered();
+    scriptRuntime->RegisterScriptNatives();
+    BindScriptNatives();
+    BuildCircleSpanTable();
+    world = ai_game::WriteAIGameWorld();
+    error = world.ok ? "" : world.error;
+    aiPlayersBefore = computerPlayers.Install(&clockedAIPlayers);
+  }
+  ~CBenchGame() {
+    session_fixture::Still([] {
+      ResetGameForMode(kGameModeFrontEnd);
+      GameSession().gameMode = kGameModeFrontEnd;
+      return 0;
+    });
+    computerPlayers.Install(aiPlayersBefore);
+    autosaveWriter.Install(autosaveBefore);
+    SetLogicPaused(false);
+    soundSystem->SetSoundPaused(0);
+    fixedSaveStamps = 0;
+    ClearTerrainSetId();
+    ResetVirtualFileSystem();
+    config.reset();
+    if (!nativesBefore) scriptRuntime->ReleaseScriptTypes();
+    BindScriptNatives();
+    thinkClock.Clear();
+  }
+  CBenchGame(const CBenchGame&) = delete;
+  CBenchGame& operator=(const CBenchGame&) = delete;
+
+  // An open square level of that size (the demo data's open ground on every cell) and a
+  // mission on it whose two players start at starts[0] and starts[1], for the game instead of
+  // the fixture's own; false with error set when they could not be written.
+  bool UseOpenLevel(i32 size, const i32 (&starts)[2][2]) {
+    std::string map;
+    for (i32 row = 0; row < size; ++row) map += std::string(size_t(size), '.') + "\n";
+    std::string mission = "mission Battle Two computer players at war\n";
+    for (i32 p = 0; p < 2; ++p)
+      mission += "player " + std::to_string(p) + " race 1 start " + std::to_string(starts[p][0]) + " " +
+                 std::to_string(starts[p][1]) + "\n";
+    CLevel level;
+    const bool written = demo_data::WriteDemoLevel(map, "Battle", level, error) &&
+                         demo_data::WriteDemoMission(mission, map, level, {}, error);
+    level.Uninitialize();
+    CFileEntry entry;
+    if (!written || !FileSystem().Lookup("Levels\\Battle.mis", &entry) || !entry.hasGuid) {
+      if (error.empty()) error = "the open level's mission has no id";
+      return false;
+    }
+    entry.guid.ToBytes(world.missionId);
+    return true;
+  }
+
+  // Both slots computer players on the mission; each gets what a mission script would give
+  // it: a bank and money, the production lists, its production point where the level has one,
+  // its script and the other as its enemy. False with error set when the game did not start.
+  bool Start() {
+    if (!world.ok) return false;
+    CGameSetup setup;
+    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+    for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
+    setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
+    CFileId parameters;
+    std::memcpy(parameters.bytes, world.parameterId, 16);
+    setup.parameterFiles.Add(parameters);
+    SeedRandomBank(kRandomSeed);
+    if (session_fixture::Still([&] { return StartGameFromSetup(setup); }) != 1) {
+      error = std::string("the game did not start: ") + LastLoadFailure().Text();
+      return false;
+    }
+    battleStatistics = CBattleStatistics{};
+    for (i32 n = 0; n < 2; ++n) {
+      CPlayer* side = Side(n);
+      if (!side || !AIOf(n)) {
+        error = "a player slot has no computer player";
+        return false;
+      }
+      side->bankCapacity = 10 * kStartMoney;
+      side->SetMoney(kStartMoney);
+      for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
+      for (const char* name : ai_game::kBuildingRecords)
+        side->AddProductionBuilding(GetRecordIdByName(name), -1);
+      side->CaptureProductionPoint(n);
+      if (!AIOf(n)->LoadScript(ai_game::kAIScriptName)) {
+        error = "the computer players' script did not load";
+        return false;
+      }
+      AIOf(n)->enemyPlayer = 1 - n;
+    }
+    return true;
+  }
+
+  static CPlayer* Side(i32 n) {
+    return globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr;
+  }
+  static CAIPlayer* AIOf(i32 n) {
+    CPlayer* player = Side(n);
+    return player ? dynamic_cast<CAIPlayer*>(player->GetAIPlayer()) : nullptr;
+  }
+  static u32 Now() { return worlds[0] ? worlds[0]->tickCounter : 0; }
+
+  std::string error;
+
+ private:
+  demo_data::CCountedGuids guids{ai_game::kGuidStem};
+  fixture::TempFolder data;
+  fixture::TempFolder out;
+  std::optional<fixture::TempConfig> config;
+  ai_game::WrittenWorld world;
+  CClockedAIPlayers clockedAIPlayers;
+  IComputerPlayers* aiPlayersBefore = nullptr;
+  IAutosaveWriter* autosaveBefore = nullptr;
+  bool nativesBefore = false;
+};
+
+}  // namespace bench_game
