@@ -19,8 +19,6 @@ namespace {
 
 namespace gfx = platform::gfx;
 
-constexpr u32 kCellKindMask = 0xF;
-constexpr u32 kBridgeCellKind = 5;
 constexpr u32 kCellDiagonalFlag = 0x8000;
 constexpr u16 kDiagonalTriangles[6] = {2, 1, 0, 3, 1, 2};
 constexpr u16 kPlainTriangles[6] = {3, 1, 0, 2, 3, 0};
@@ -38,12 +36,10 @@ bool Passable(i32 x, i32 y, u32 bit) { return (CellWord(x, y) >> (kCellPassageSh
 // The heights of the four corners: a bridge deck over water for all four, else the higher of
 // ground and water at each.
 void CornerHeights(i32 x, i32 y, float z[4]) {
-  if ((CellWord(x, y) & kCellKindMask) == kBridgeCellKind) {
-    const i32 deck = BridgeDeckAt(x, y);
-    if (deck >= 0) {
-      for (i32 k = 0; k < 4; ++k) z[k] = float(u32(deck) + DecalHeightOffset) / 256.0f;
-      return;
-    }
+  const i32 deck = BridgeDeckAt(x, y);
+  if (deck >= 0) {
+    for (i32 k = 0; k < 4; ++k) z[k] = float(u32(deck) + DecalHeightOffset) / 256.0f;
+    return;
   }
   for (i32 k = 0; k < 4; ++k) {
     const i32 cell = CellIndex(Inner(x + kCorners[k][0]), Inner(y + kCorners[k][1]));
