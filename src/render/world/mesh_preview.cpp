@@ -134,6 +134,8 @@ i32 DrawMeshPreview(const CPreviewMeshSet& meshes, const i32 rect[4], const CPre
   CCamera::Assign(CurrentCamera, camera);
   CurrentView = view;
   CurrentViewIndex = -1;
+  // The meshes draw through the camera matrices as they stand.
+  CCamera::BuildViewProjection();
   RenderSetViewport(rect, 0.0f, 1.0f);
   i32 drawn = main->Render(main, nullptr, 0, 1, 1) != 0;
   for (u32 k = 0; k < kPreviewMounts; ++k) {
@@ -174,7 +176,7 @@ void EndMeshPreview() {
   RenderSetDepthWrite(1);
   if (preview.savedView >= 0) {
     CLevel* keep = currentWorld;
-    CCamera::SelectView(preview.savedView);
+    if (CCamera::SelectView(preview.savedView) == 1) CCamera::BuildViewProjection();
     currentWorld = keep;
   }
   SetViewAngleAuto(preview.savedViewAngleAuto);
