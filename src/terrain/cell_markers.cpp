@@ -69,18 +69,15 @@ void ArrowSquare(CCellMarkerSquare& square, u32 code, u32 orientation, CCellMark
   visit(context, square);
 }
 
+// The view-projection constants and the cull mode hold for every square of the frame and
+// are set once before them.
 void DrawSquare(void*, const CCellMarkerSquare& square) {
   if (square.texture) square.texture->Bind(square.frameCode, 0x1000, 0);
-  gfx::GfxMatrix viewProjection, transposed;
-  gfx::MatrixMultiply(&viewProjection, &cameraMatrices.view, &cameraMatrices.projection);
-  gfx::MatrixTranspose(&transposed, &viewProjection);
-  if (renderDevice != nullptr) renderDevice->SetVertexShaderConstant(0, &transposed.m[0][0], 4);
   CShaderEffect& effect = CurrentEffect();
   effect.Pass(0);
   effect.SetLocalAmbientAndFogFactor(1.0f, 1.0f, 1.0f, square.brightness);
   const float* fog = environmentState.fogColor;
   effect.SetFogColor(fog[0], fog[1], fog[2]);
-  RenderSetCullMode(gfx::kCullNone);
   if (renderDevice != nullptr)
     renderDevice->DrawIndexedPrimitiveUP(gfx::kPrimitiveTriangleList, 0, 4, 2,
                                          square.diagonal ? kDiagonalTriangles : kPlainTriangles, gfx::kFormatIndex16,
@@ -131,6 +128,11 @@ void CTerrainX::DrawCellMarkers(bool edgeGridKeyHeld) {
   SelectShaderEffect(kDecalEffectSlot);
   CShaderEffect& effect = CurrentEffect();
   effect.Begin();
+  gfx::GfxMatrix viewProjection, transposed;
+  gfx::MatrixMultiply(&viewProjection, &cameraMatrices.view, &cameraMatrices.projection);
+  gfx::MatrixTranspose(&transposed, &viewProjection);
+  if (renderDevice != nullptr) renderDevice->SetVertexShaderConstant(0, &transposed.m[0][0], 4);
+  RenderSetCullMode(gfx::kCullNone);
   WalkCellMarkers(edgeGridKeyHeld, DrawSquare, nullptr);
   effect.End();
 }

@@ -292,7 +292,7 @@ CMarkerChoice ChooseMarker(CGeneric& object, CGeneric* picked, const CMarkerView
     return choice;
   }
   const CObjectOwner* owner = object.GetPlayer();
-  const bool own = owner && (owner->GetPlayerBit() == viewer.ownBit || viewer.editor);
+  const bool own = owner && ((viewer.ownBit != 0 && owner->GetPlayerBit() == viewer.ownBit) || viewer.editor);
   if (owned && own && ((f & kMarkerOwnerBadge) || owned->FindMarkedHuman())) choice.rule = EMarkerRule::kOwnerBadge;
   return choice;
 }
