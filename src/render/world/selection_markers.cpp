@@ -63,9 +63,8 @@ void BindAtlas(CTexture* texture) {
 
 u32 MarkerFlags(CGeneric& object) { return RecordValue(object, kValueRecordFlags); }
 
-COwnedObject* AsOwned(CGeneric& object) {
-  return HasClass(object.GetClassId(), kClassOwnedObject) ? static_cast<COwnedObject*>(&object) : nullptr;
-}
+// By its type, not its class id: a class id is what the object says of itself.
+COwnedObject* AsOwned(CGeneric& object) { return dynamic_cast<COwnedObject*>(&object); }
 
 i32 RecordGroupRace(i32 recordId) {
   const CRecordGroupTable& groups = GetRecordGroups();

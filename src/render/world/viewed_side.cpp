@@ -1,7 +1,6 @@
 // The viewer's side of an object from its owner and its alternate player.
 #include "render/world/viewed_side.h"
 
-#include "mesh/drawn_object.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -13,8 +12,10 @@ CViewedSide ResolveViewedSide(CGeneric& object, u16 viewerFriends) {
   const CObjectOwner* owner = object.GetPlayer();
   const i32 number = owner ? owner->GetIffNumber() : -1;
   side.foe = owner && number != kNeutralPlayerNumber && !(viewerFriends & owner->GetPlayerBit()) ? 1 : 0;
-  if (!HasClass(object.GetClassId(), kClassOwnedObject)) return side;
-  const i32 alternate = static_cast<COwnedObject&>(object).capturedFrom;
+  // By its type, not its class id: a class id is what the object says of itself.
+  const auto* owned = dynamic_cast<const COwnedObject*>(&object);
+  if (!owned) return side;
+  const i32 alternate = owned->capturedFrom;
   if (alternate < 0 || alternate >= kPlayerSlotCount || number == kNeutralPlayerNumber) return side;
   const CGlobalPlayer* slot = globalPlayers[alternate];
   if (!slot || !slot->GetWorldPlayer(owner ? owner->GetWorldIndex() : -1)) return side;
