@@ -104,6 +104,8 @@ CCamera* ViewCamera(i32 view) {
 
 void ReleasePickedObject() { PickedObject.Release(); }
 
+void CCamera::Assign(CCamera& destination, const CCamera& source) { destination = source; }
+
 void CCamera::InitCameras() {
   CamerasActive = 0;
   CursorPosition[0] = CursorPosition[1] = -10000.0f;

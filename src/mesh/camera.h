@@ -57,6 +57,10 @@ struct CCamera {
   static void SetPosition(CCamera& camera, float x, float y, float distance, float yaw,
                           float pitch, i32 force);
 
+  // Every field of source into destination; the followed object gains its reference before
+  // the one destination followed is released, so assigning a camera to itself keeps it.
+  static void Assign(CCamera& destination, const CCamera& source);
+
   static void InitCameras();
   static void OnGameModeChange(i32 mode);
   // 1 when view is selectable: CurrentView, CurrentCamera and CurrentViewIndex then follow it

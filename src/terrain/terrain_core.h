@@ -138,6 +138,9 @@ class CTerrainX {
   static void SetOverlayFrame(u32 n, u32 frameCode);
   static u32 OverlayFrame(u32 markerValue) { return markerValue < kMarkerValues ? markerFrames[markerValue] : 0; }
   static void SetMarkerColour(u32 i, float r, float g, float b);
+  // The marked cells of the visible area, and with the edge-grid key held their passage
+  // arrows (cell_markers.cpp); nothing while MarkerOverlay is 0.
+  static void DrawCellMarkers(bool edgeGridKeyHeld);
   static const float* MarkerColour(u32 i) { return i < kMarkerColours ? markerColours[i] : nullptr; }
 
   static void SetDistanceShading(const float parameters[3]);

@@ -38,6 +38,8 @@
 #include "render/texture_cache.h"
 #include "render/world/level_environment.h"
 #include "players/player_technology.h"
+#include "render/texture_file.h"
+#include "render/texture_image.h"
 #include "script/ubx_image.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
@@ -179,10 +181,18 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
-// The texture reader is not built yet: the header and body are checked by their field table.
+// The atlases of the markers and the cell marker frames, which atlases.txt describes.
+bool IsAtlas(const std::string& file) {
+  for (const char* atlas : {"Selection.tex", "UnitType.tex", "Symbolic.tex", "Arrows.tex"})
+    if (file == atlas) return true;
+  return false;
+}
+
+// The header and body are checked by their field table.
 TEST_F(DemoDataTest, TexturesHoldOneImageRawOrJpegCoded) {
   std::vector<std::string> formats;
   for (const std::string& file : FilesIn(Folder("Textures"))) {
+    if (IsAtlas(file)) continue;
     CVirtualFile texture(("Textures\\" + file).c_str(), kModeRead);
     ASSERT_TRUE(texture.IsOpen()) << file;
     const std::vector<u8> bytes = testing_support::ReadRest(texture);
@@ -295,6 +305,39 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
     EXPECT_NE(narrow.rfind("translate", 0), 0u) << narrow;
   }
   ClearTranslationTable();
+}
+
+// Through the game's own texture reader: the two atlases as one image each, the symbol and
+// arrow textures one image a frame; the painted parts opaque, the rest transparent.
+TEST_F(DemoDataTest, TheMarkerAtlasesReadAsTheRenderersTextures) {
+  const struct {
+    const char* name;
+    i32 images;
+    u32 width, height;
+    u32 opaqueTexel[2];  // u, v of a painted texel of the image looked at
+    u32 otherTexel[2];
+    u8 otherAlpha;
+  } atlases[] = {{"Textures\\Selection.tex", 1, 256, 256, {103, 93}, {255, 255}, 0},
+                 {"Textures\\UnitType.tex", 1, 128, 96, {0, 0}, {127, 95}, 0xFF},
+                 {"Textures\\Symbolic.tex", 64, 16, 16, {0, 0}, {8, 8}, 0x80},  // a square's inside
+                 {"Textures\\Arrows.tex", 16, 16, 16, {8, 8}, {15, 15}, 0}};
+  for (const auto& atlas : atlases) {
+    SCOPED_TRACE(atlas.name);
+    CTextureImageArray images;
+    TextureCounts counts;
+    ASSERT_TRUE(ReadTextureFile(images, atlas.name, counts));
+    ASSERT_EQ(images.GetSize(), atlas.images);
+    EXPECT_EQ(counts.a, u32(atlas.images));
+    const CTextureImage& first = *images[atlas.images == 64 ? 1 : atlas.images == 16 ? 15 : 0];
+    EXPECT_EQ(first.width, atlas.width);
+    EXPECT_EQ(first.height, atlas.height);
+    const size_t at = (size_t(atlas.opaqueTexel[1]) * first.width + atlas.opaqueTexel[0]) * 4;
+    ASSERT_LT(at + 3, first.pixels.size());
+    EXPECT_EQ(first.pixels[at + 3], 0xFF) << "painted";
+    const size_t other = (size_t(atlas.otherTexel[1]) * first.width + atlas.otherTexel[0]) * 4;
+    EXPECT_EQ(first.pixels[other + 3], atlas.otherAlpha);
+  }
+  EXPECT_TRUE(Problems().empty());
 }
 
 TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {

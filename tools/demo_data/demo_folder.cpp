@@ -16,6 +16,7 @@
 #include "core/virtual_file.h"
 #include "data_writers/par_writer.h"
 #include "demo_data/counted_guids.h"
+#include "demo_data/demo_atlases.h"
 #include "demo_data/demo_file.h"
 #include "demo_data/demo_language.h"
 #include "demo_data/demo_level.h"
@@ -181,6 +182,19 @@ bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
   return true;
 }
 
+bool WriteAtlases(const std::string& source, std::string& error) {
+  std::string text;
+  std::vector<DemoTexture> atlases;
+  if (!ReadText(source + "/atlases.txt", text, error)) return false;
+  if (!BuildDemoAtlases(text, atlases, error)) {
+    error = "atlases.txt: " + error;
+    return false;
+  }
+  for (const DemoTexture& atlas : atlases)
+    if (!WriteFile("Textures\\" + atlas.name + ".tex", atlas.file.data(), atlas.file.size(), error)) return false;
+  return true;
+}
+
 bool WriteLevelAndMissions(const std::string& source,
                            const std::vector<MissionRecordClass>& classes, std::string& error) {
   std::string map;
@@ -262,7 +276,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
     }
     std::vector<MissionRecordClass> classes;
     if (!WriteParameters(options.source, classes, error) ||
-        !WriteMeshesAndTextures(options.source, error) ||
+        !WriteMeshesAndTextures(options.source, error) || !WriteAtlases(options.source, error) ||
         !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error) ||
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error))

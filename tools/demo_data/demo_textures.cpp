@@ -9,33 +9,26 @@ namespace demo_data {
 namespace {
 
 constexpr u32 kSize = 32;
-constexpr u32 kHasData = 0x2;
-constexpr u32 kHasWidth = 0x01000000;
-constexpr u32 kHasHeight = 0x02000000;
 
-void Put(std::vector<u8>& out, u32 value) {
-  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
-}
-
-// 0xRRGGBB to the file's pixel: red in the low byte, alpha opaque.
-u32 Pixel(u32 rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
+// 0xRRGGBB, opaque.
+u32 Pixel(u32 rgb) { return TextureFilePixel(0xFF000000u | rgb); }
 
 std::vector<u8> TextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why) {
   std::vector<u8> out;
-  const u32 flags = kHasData | kHasWidth | kHasHeight;
-  Put(out, kTextureMagic);
-  Put(out, 0);
-  Put(out, flags);
-  Put(out, jpeg ? kTextureFormatJpeg : kTextureFormatRaw);
-  Put(out, kSize);
-  Put(out, kSize);
+  const u32 flags = kTextureImageFlags;
+  PutTextureWord(out, kTextureMagic);
+  PutTextureWord(out, 0);
+  PutTextureWord(out, flags);
+  PutTextureWord(out, jpeg ? kTextureFormatJpeg : kTextureFormatRaw);
+  PutTextureWord(out, kSize);
+  PutTextureWord(out, kSize);
   if (!jpeg) {
-    for (u32 colour : rgb) Put(out, Pixel(colour));
+    for (u32 colour : rgb) PutTextureWord(out, Pixel(colour));
     return out;
   }
   std::vector<u8> coded;
   if (!EncodeJpeg(rgb, kSize, kSize, coded, why)) return {};
-  Put(out, u32(coded.size()));
+  PutTextureWord(out, u32(coded.size()));
   out.insert(out.end(), coded.begin(), coded.end());
   return out;
 }

@@ -12,6 +12,14 @@ namespace demo_data {
 inline constexpr u32 kTextureMagic = 0x00584554;
 inline constexpr u32 kTextureFormatRaw = 0x8888;
 inline constexpr u32 kTextureFormatJpeg = 0x20000888;
+// An image's flags: it holds data, a width and a height.
+inline constexpr u32 kTextureImageFlags = 0x2 | 0x01000000 | 0x02000000;
+
+inline void PutTextureWord(std::vector<u8>& out, u32 value) {
+  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
+}
+// 0xAARRGGBB to the file's pixel: red in the low byte.
+inline u32 TextureFilePixel(u32 argb) { return (argb & 0xFF00FF00u) | (argb & 0xFF) << 16 | (argb >> 16 & 0xFF); }
 
 struct DemoTexture {
   std::string name;

@@ -17,6 +17,9 @@ extern i32 ShowHitMarkers;
 extern i32 HitMarkerTicks;      // -1..1000
 extern i32 ShowServiceMarkers;
 extern i32 ServiceMarkerTicks;  // -1..1000
+// Options: the hovered object gets its translucent frame; enemies show their frames.
+extern i32 DynamicSelection;
+extern i32 ShowEnemySelection;
 extern i32 PickObjects;
 extern i32 TextureStressCount;  // textures made, bound and released per frame
 extern i32 ShowEngineStatistics;

@@ -34,6 +34,7 @@
 #include "render/world/object_passes.h"
 #include "render/world/player_banners.h"
 #include "render/world/screen_overlays.h"
+#include "render/world/selection_markers.h"
 #include "render/world/software_cursor.h"
 #include "render/world/visible_objects.h"
 #include "terrain/render_options.h"
@@ -61,7 +62,7 @@ CFrameSteps DefaultFrameSteps() {
   steps.drawVisibleObjects = DrawVisibleObjects;
   steps.drawQueuedTerrainBatches = CTerrainX::DrawEffectQuads;
   steps.clearQueuedTerrainBatches = CTerrainX::ResetEffectQuads;
-  steps.drawTerrainView = DrawCellMarkers;
+  steps.drawTerrainView = [] { CTerrainX::DrawCellMarkers(frameInterface->IsEdgeGridKeyHeld()); };
   steps.setCullMode = [](u32 mode) { RenderSetCullMode(mode); };
   steps.drawObjectLights = DrawObjectLights;
   steps.drawTransparencyList = [] { TransparencyQueue.Draw(); };

@@ -4,8 +4,6 @@
 void DrawEffectLayers(i32, i32) {}
 void DrawGroundShadows() {}
 void DrawScreenShadows() {}
-void DrawSelectionMarkers(CGeneric*) {}
 void UpdateEngineStatistics() {}
-void DrawCellMarkers() {}
 void DrawRainDrops() {}
 void DrawSnowflakes() {}

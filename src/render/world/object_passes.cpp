@@ -18,6 +18,7 @@
 #include "render/render_state_slots.h"
 #include "render/texture_cache.h"
 #include "render/world/engine_resources.h"
+#include "render/world/viewed_side.h"
 #include "render/world/visible_objects.h"
 
 i32 CursorInView = 0;
@@ -109,7 +110,7 @@ void BindSideColorTexture() {
   SuppressTextureBinding = 1;
 }
 
-void DrawVisibleObject(CPickState& pick, CGeneric& object, u16 ownBit) {
+void DrawVisibleObject(CPickState& pick, CGeneric& object, u16 ownBit, u16 viewerFriends) {
   const CDetailChoice choice = ChooseDetailVariant(object, pick.eye);
   CMesh* first = DrawnMesh(object, 0);
   CopyFrameWords(object, first);
@@ -122,7 +123,8 @@ void DrawVisibleObject(CPickState& pick, CGeneric& object, u16 ownBit) {
     SetObjectWorldMatrix(object, ForcedObjectDirection);
     ObjectRotorAngle = object.GetRotorAngle();
   }
-  const u32 frameCode = MakeObjectFrameCode(object, object.GetSideColor());
+  const u32 sideColour = ViewedSideColour(object, ResolveViewedSide(object, viewerFriends));
+  const u32 frameCode = MakeObjectFrameCode(object, sideColour);
   ObjectFrameCode = frameCode;
   if (ShowSideColorTexture) BindSideColorTexture();
   ObjectDrawingMode = u32(object.lightsLevel >> 4);
@@ -197,6 +199,7 @@ void DrawVisibleObjects(CRefPtr<CGeneric>* pick) {
   state.active = pick && PickObjects && CursorInView;
   if (state.active) CCamera::BuildViewProjection();
   const u16 ownBit = objectPassViewer->LocalPlayerBit();
+  const u16 viewerFriends = LocalViewerFriends();
   const i32 count = VisibleObjects.GetSize();
   if (count == 0) return;
   SortFarToNear(&VisibleObjects[0], count, state.eye);
@@ -205,7 +208,7 @@ void DrawVisibleObjects(CRefPtr<CGeneric>* pick) {
     auto* mapObject = dynamic_cast<CMapObject*>(&object);
     CPickState objectPick = state;
     objectPick.active = state.active && mapObject && mapObject->IsPickable();
-    DrawVisibleObject(objectPick, object, ownBit);
+    DrawVisibleObject(objectPick, object, ownBit, viewerFriends);
     state.bestDepth = objectPick.bestDepth;
     if (EngineTextureTable.GetSize() < kTextureTableHeadroom)
       EngineTextureTable.SetSize(EngineTextureTable.GetSize() + kTextureTableHeadroom);

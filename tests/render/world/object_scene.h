@@ -30,6 +30,8 @@ struct DrawnCall {
   float at[3] = {};
   u32 direction = 0;
   u32 frameCode = 0;
+  CMatrix world;
+  u16 frames[4] = {};
 };
 
 // Every Render of every recording mesh, in order.
@@ -51,12 +53,15 @@ class TRecordingMesh : public CMeshObject {
     for (i32 c = 0; c < 3; ++c) call.at[c] = CurrentWorldMatrix.m[3][c];
     call.direction = ObjectDirection;
     call.frameCode = ObjectFrameCode;
+    call.world = CurrentWorldMatrix;
+    for (i32 k = 0; k < 4; ++k) call.frames[k] = currentFrames[k];
     Drawn().push_back(call);
-    return 0;
+    return renderResult;
   }
   void ProjectHeadLights(CGeneric*) override { ++projections; }
   void ProjectOmniLights(CGeneric*) override { ++projections; }
   i32 projections = 0;
+  i32 renderResult = 0;
 };
 
 class TSceneObject : public CMapObject {
