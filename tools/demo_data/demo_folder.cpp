@@ -185,7 +185,7 @@ bool WriteMeshesAndTextures(const std::string& source, std::string& error) {
 bool WriteAtlases(const std::string& source, std::string& error) {
   std::string text;
   std::vector<DemoTexture> atlases;
-  if (!ReadText(source + "/atlases.txt", text, error)) return false;
+  if (!ReadSourceText(source + "/atlases.txt", text, error)) return false;
   if (!BuildDemoAtlases(text, atlases, error)) {
     error = "atlases.txt: " + error;
     return false;
