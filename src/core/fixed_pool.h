@@ -1,4 +1,4 @@
-// CFixedPool: slots of one size handed out from blocks of 256, each block with a stack of
+// CFixedPool: slots of one size (the objects, orders, effects, interface items and lists take theirs from one each) handed out from blocks of 256, each block with a stack of
 // free slot indices; blocks stay allocated until the process ends.
 #pragma once
 
