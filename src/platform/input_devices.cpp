@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/video_backend.h"
 
 namespace platform {
@@ -123,6 +124,12 @@ InputResult ReadMouseState(MouseImmediateState* state) {
   CheckForegroundLocked(mouse, active);
   if (mouse.window == 0) return mouse.lost ? InputResult::InputLost : InputResult::NotAcquired;
   *state = mouse.state;
+  // The buttons as the window module last saw them, so that a release while another window
+  // had the foreground (or forgotten with every key) shows here.
+  const u32 buttons = GetMouseState().buttons;
+  state->buttons[0] = (buttons & kMouseKeyLeft) ? 0x80 : 0;
+  state->buttons[1] = (buttons & kMouseKeyRight) ? 0x80 : 0;
+  state->buttons[2] = (buttons & kMouseKeyMiddle) ? 0x80 : 0;
   mouse.state.x = mouse.state.y = mouse.state.wheel = 0;
   return InputResult::Ok;
 }
@@ -144,7 +151,6 @@ void FeedMouseButton(WindowHandle window, u32 button, bool down) {
   MouseDevice& mouse = Mouse();
   const WindowHandle active = GetActiveWindow();
   std::lock_guard<std::mutex> guard(mouse.lock);
-  mouse.state.buttons[button] = down ? 0x80 : 0;
   CheckForegroundLocked(mouse, active);
   if (mouse.window == 0 || mouse.window != window) return;
   RecordLocked(mouse, kMouseOffsetLeft + button, down ? 0x80u : 0u);

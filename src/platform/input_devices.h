@@ -58,7 +58,7 @@ InputResult ReadMouseState(MouseImmediateState* state);
 u32 NextInputSequence();
 
 // Written by the window module as it delivers mouse events (buttons: 0 left, 1 right,
-// 2 middle). The immediate button state follows every event, acquired or not.
+// 2 middle). The immediate button state is the window module's, acquired or not.
 void FeedMouseMotion(WindowHandle window, i32 dx, i32 dy);
 void FeedMouseButton(WindowHandle window, u32 button, bool down);
 void FeedMouseWheel(WindowHandle window, i32 delta);
