@@ -9,8 +9,8 @@
 #include "core/ref_ptr_array.h"
 #include "platform/types.h"
 #include "ui/display_item.h"
+#include "ui/display_list.h"
 
-class CDisplayList;
 class CSkin;
 
 enum ElementState : u32 {

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "support/active_window.h"
 
 namespace {
 
@@ -15,22 +16,7 @@ using namespace platform;
 
 class MouseDeviceTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ShutdownVideo();
-    ASSERT_TRUE(InitVideo(VideoBackEndKind::Headless));
-    ReleaseAllKeys();
-    WindowCreateInfo info;
-    info.style = kStyleVisible;
-    info.width = 320, info.height = 200;
-    window = CreateWindow(info);
-    ShowWindow(window, kShow);
-    SetSimulatedTickCount(1000);
-  }
-  void TearDown() override {
-    UnacquireMouse();
-    ReleaseSimulatedTickCount();
-    ShutdownVideo();
-  }
+  void TearDown() override { UnacquireMouse(); }
 
   std::vector<InputRecord> ReadAll(InputResult* result = nullptr) {
     InputRecord records[kInputBufferRecords];
@@ -40,7 +26,8 @@ class MouseDeviceTest : public testing::Test {
     return std::vector<InputRecord>(records, records + count);
   }
 
-  WindowHandle window = 0;
+  testing_support::ActiveHeadlessWindow display{320, 200};
+  WindowHandle window = display.window;
 };
 
 TEST_F(MouseDeviceTest, RecordsEachChangeWithTimeAndRisingSequence) {

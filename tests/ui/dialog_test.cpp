@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "support/active_window.h"
 #include "support/interface_fonts.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -186,15 +187,6 @@ class DialogPathTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    platform::ShutdownVideo();
-    ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
-    platform::ReleaseAllKeys();
-    platform::WindowCreateInfo info;
-    info.style = platform::kStyleVisible;
-    info.width = 640, info.height = 480;
-    window = platform::CreateWindow(info);
-    platform::ShowWindow(window, platform::kShow);
-    platform::SetSimulatedTickCount(5000);
     MouseScale = 8.0f;
     inputSystem->InitImeForWindow(window);
     inputSystem->Start();
@@ -206,8 +198,6 @@ class DialogPathTest : public DialogTest {
   void TearDown() override {
     inputSystem->Stop();
     MouseScale = 1.0f;
-    platform::ReleaseSimulatedTickCount();
-    platform::ShutdownVideo();
     DialogTest::TearDown();
   }
   void ClickAt(i32 x, i32 y) {
@@ -218,7 +208,8 @@ class DialogPathTest : public DialogTest {
     platform::SimulateMouseButton(window, platform::kVkLeftButton, false);
     inputSystem->Poll();
   }
-  platform::WindowHandle window = 0;
+  testing_support::ActiveHeadlessWindow display{640, 480, 5000};
+  platform::WindowHandle window = display.window;
 };
 
 TEST_F(DialogPathTest, AClickOnOkReachesTheProcedureAndEndsTheDialog) {

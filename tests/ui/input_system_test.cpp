@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "support/active_window.h"
 #include "support/scoped_service.h"
 
 namespace {
@@ -40,15 +41,6 @@ class CRecordingDispatch : public IInputDispatch {
 class InputSystemTest : public testing::Test {
  protected:
   void SetUp() override {
-    ShutdownVideo();
-    ASSERT_TRUE(InitVideo(VideoBackEndKind::Headless));
-    ReleaseAllKeys();
-    WindowCreateInfo info;
-    info.style = kStyleVisible;
-    info.width = 640, info.height = 480;
-    window = CreateWindow(info);
-    ShowWindow(window, kShow);
-    SetSimulatedTickCount(10000);
     InputCursorPos = {800, 800, 0};
     InputKeyState = 0;
     MouseScale = 8.0f;
@@ -61,8 +53,6 @@ class InputSystemTest : public testing::Test {
     inputSystem->Stop();
     MouseScale = 1.0f;
     SwapMouseButtons = 0;
-    ReleaseSimulatedTickCount();
-    ShutdownVideo();
   }
   void At(u32 ms) { SetSimulatedTickCount(10000 + ms); }
   void Move(i32 dx) {
@@ -77,7 +67,8 @@ class InputSystemTest : public testing::Test {
     SimulateMouseButton(window, kVkLeftButton, false);
   }
 
-  WindowHandle window = 0;
+  testing_support::ActiveHeadlessWindow display{640, 480, 10000};
+  WindowHandle window = display.window;
   CRecordingDispatch dispatch;
   testing_support::ScopedService<IInputDispatch> served{inputDispatch, dispatch};
 };

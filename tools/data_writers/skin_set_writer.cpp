@@ -1,26 +1,11 @@
 // Skin set bodies in file order.
 #include "data_writers/skin_set_writer.h"
 
-#include <cstring>
+#include "data_writers/byte_writer.h"
 
 namespace data_writers {
 
 namespace {
-
-void Put16(std::vector<u8>& out, u16 value) {
-  out.push_back(u8(value));
-  out.push_back(u8(value >> 8));
-}
-
-void Put32(std::vector<u8>& out, u32 value) {
-  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
-}
-
-void PutFloat(std::vector<u8>& out, float value) {
-  u32 bits = 0;
-  std::memcpy(&bits, &value, 4);
-  Put32(out, bits);
-}
 
 void PutName(std::vector<u8>& out, const std::string& name) {
   out.push_back(u8(name.size()));
@@ -33,46 +18,46 @@ u32 SkinSetTag(u32 version) { return (version << 24) | 0x4449; }
 
 std::vector<u8> WriteSkinSetBody(const SkinSetParts& set) {
   std::vector<u8> out;
-  Put16(out, u16(set.designWidth));
-  Put16(out, u16(set.designHeight));
+  PutU16(out, u16(set.designWidth));
+  PutU16(out, u16(set.designHeight));
   PutFloat(out, set.scaleX);
   PutFloat(out, set.scaleY);
-  if (set.version >= 2) Put32(out, set.globalFlags);
+  if (set.version >= 2) PutU32(out, set.globalFlags);
   for (const std::string& name : set.textures) PutName(out, name);
   out.push_back(0);
   for (const std::string& name : set.sounds) PutName(out, name);
   out.push_back(0);
   for (const FontRecordParts& font : set.fonts) {
     PutName(out, font.face);
-    Put16(out, u16(font.height));
-    Put16(out, u16(font.weight));
+    PutU16(out, u16(font.height));
+    PutU16(out, u16(font.weight));
     out.push_back(font.italic);
     out.push_back(u8(font.shadowX));
     out.push_back(u8(font.shadowY));
-    Put32(out, font.textColour);
-    Put32(out, font.shadowColour);
+    PutU32(out, font.textColour);
+    PutU32(out, font.shadowColour);
   }
   out.push_back(0xFF);
   for (const SkinParts& skin : set.skins) {
-    if (set.version >= 2) Put16(out, skin.number);
+    if (set.version >= 2) PutU16(out, skin.number);
     else out.push_back(u8(skin.number));
-    Put32(out, skin.flags);
+    PutU32(out, skin.flags);
     if (set.version >= 2) PutFloat(out, skin.scale);
     for (const SkinPartParts& part : skin.parts) {
-      Put16(out, u16(part.id));
+      PutU16(out, u16(part.id));
       out.push_back(u8(part.properties.size()));
-      for (u32 word : part.properties) Put32(out, word);
+      for (u32 word : part.properties) PutU32(out, word);
       for (const SkinPieceParts& piece : part.pieces) {
-        Put16(out, u16(piece.texture));
-        Put16(out, u16(piece.left));
-        Put16(out, u16(piece.top));
-        Put16(out, u16(piece.right));
-        Put16(out, u16(piece.bottom));
+        PutU16(out, u16(piece.texture));
+        PutU16(out, u16(piece.left));
+        PutU16(out, u16(piece.top));
+        PutU16(out, u16(piece.right));
+        PutU16(out, u16(piece.bottom));
       }
     }
-    Put16(out, 0xFFFF);
+    PutU16(out, 0xFFFF);
   }
-  if (set.version >= 2) Put16(out, 0xFFFF);
+  if (set.version >= 2) PutU16(out, 0xFFFF);
   else out.push_back(0xFF);
   return out;
 }

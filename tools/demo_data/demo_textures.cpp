@@ -20,7 +20,9 @@ void Put(std::vector<u8>& out, u32 value) {
 // 0xRRGGBB to the file's pixel: red in the low byte, alpha opaque.
 u32 Pixel(u32 rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
-std::vector<u8> TextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why) {
+}  // namespace
+
+std::vector<u8> BuildTextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why) {
   std::vector<u8> out;
   const u32 flags = kHasData | kHasWidth | kHasHeight;
   Put(out, kTextureMagic);
@@ -39,8 +41,6 @@ std::vector<u8> TextureFile(const std::vector<u32>& rgb, bool jpeg, std::string&
   out.insert(out.end(), coded.begin(), coded.end());
   return out;
 }
-
-}  // namespace
 
 bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>& textures,
                        std::string& error) {
@@ -62,7 +62,7 @@ bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>&
       why = "wants: solid NAME COLOUR [jpeg] or checker NAME COLOUR COLOUR CELL";
       return false;
     }
-    std::vector<u8> file = TextureFile(rgb, jpeg, why);
+    std::vector<u8> file = BuildTextureFile(rgb, jpeg, why);
     if (file.empty()) return false;
     textures.push_back(DemoTexture{words[1], file});
     return true;
