@@ -127,11 +127,18 @@ SkinSetResult LoadSkinSet(const char* fileName) {
   return result;
 }
 
+SkinSetResult LoadSkinSetBody(CStream& stream, u32 version) {
+  FreeSkinSet();
+  return ReadBody(stream, version);
+}
+
 void FreeSkinSet() {
   SkinTables& tables = Tables();
   tables.skins.clear();
   for (CTexture* texture : tables.textures) texture->Release();
   tables.textures.clear();
+  // The interface keeps its textures in the renderer's list; what only that list holds now goes.
+  ReleaseUnusedKeptTextures();
   tables.sounds.clear();
   tables.fonts.clear();
 }

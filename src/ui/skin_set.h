@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class CSkin;
+class CStream;
 class CTexture;
 class CUIFont;
 
@@ -29,6 +30,9 @@ enum class SkinSetResult : u32 {
 // Empties the tables first. The screen size comes from the render device (the interface's
 // screen when no device exists, see SetUIScreenSize).
 SkinSetResult LoadSkinSet(const char* fileName);
+// The body after the stream header, from a stream of that version (1 or 2); the tables are
+// emptied first.
+SkinSetResult LoadSkinSetBody(CStream& stream, u32 version);
 void FreeSkinSet();
 // The screen the scale is computed for; the render device's when it was never set.
 void SetUIScreenSize(i32 width, i32 height);

@@ -3,6 +3,8 @@
 
 #include "core/file_system.h"
 #include "core/ref_ptr_array.h"
+#include "core/registry_settings.h"
+#include "core/resource_strings.h"
 #include "render/render_driver.h"
 #include "ui/skin_set.h"
 #include "ui/ui_clock.h"
@@ -10,6 +12,8 @@
 #include "ui/ui_game.h"
 
 CServiceSlot<IUiGame> uiGame("interface game");
+
+u32 WrapMode = 0;
 
 namespace {
 
@@ -72,6 +76,9 @@ i32 Startup(const char* skinSetName) {
   if (skinSetName == nullptr || FileSystem().Lookup(skinSetName, &entry) == nullptr) return 0;
   if (entry.tag != kSkinSetTagV1 && entry.tag != kSkinSetTagV2) return 0;
   EmptyEverything();
+  char key[kResourceStringMaxLength + 1] = {};
+  LoadResourceString(kResourceInterfaceKey, key, sizeof key);
+  WrapMode = CRegistryKeyPair(key).ReadDword("WrapMode", 0);
   return LoadSkinSet(skinSetName) == SkinSetResult::Ok ? 1 : 0;
 }
 

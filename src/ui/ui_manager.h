@@ -11,6 +11,9 @@
 
 class CUIElement;
 
+// "WrapMode" of the interface's settings, read at start-up: not 0 wraps text by characters.
+extern u32 WrapMode;
+
 inline constexpr i32 kCursorOverNothing = 28;
 inline constexpr i32 kCursorGameDefault = 29;
 inline constexpr i32 kCursorAskGame = 271;
