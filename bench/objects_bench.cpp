@@ -15,7 +15,7 @@
 #include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
 #include "objects/map_object.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 #include "objects/object_services.h"
 #include "objects/order.h"
 

@@ -5,9 +5,11 @@
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture. Last, level_view's window under Xvfb, driven by real key presses.
+# picture. Last, level_view's window under Xvfb, driven by real key presses, and ui_view's
+# dialog in the demo skin set, whose OK button a real mouse clicks.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
-# ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer.
+# ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
+# interface viewer.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
@@ -15,6 +17,7 @@ game="${ORVANTA_GAME:-}"
 fixtureTool="${ORVANTA_FIXTURE_TOOL:-}"
 demoTool="${ORVANTA_DEMO_TOOL:-}"
 levelView="${ORVANTA_LEVEL_VIEW:-}"
+uiView="${ORVANTA_UI_VIEW:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -31,6 +34,11 @@ if [ -z "$levelView" ]; then
   build_preset default level_view
   levelView="$PWD/build/default/tools/level_view/level_view"
 fi
+if [ -z "$uiView" ]; then
+  build_preset default ui_view
+  uiView="$PWD/build/default/tools/ui_view/ui_view"
+fi
+sources="$PWD"
 
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
 trap 'rm -rf "$fixture"' EXIT
@@ -285,8 +293,37 @@ DRIVE
   cat "$root/output.txt"
 }
 
+# ui_view --window on a virtual display with the demo data's skin set: the pointer starts at the
+# view's middle; xdotool moves the mouse onto OK by relative motion (the viewer holds the pointer
+# in relative mode) and clicks; the viewer must report the click and close with the dialog.
+run_ui_view_window() {
+  local root="$fixture/ui-view"
+  mkdir -p "$root/config"
+  echo "== smoke run: ui_view window"
+  "$demoTool" --settings "$root/config" "$root/data" > /dev/null
+  cat > "$root/drive.sh" <<'DRIVE'
+"$1" --window --frames 3000 --png "$2/last.png" "$2/data" "$3/resources/dialogs.rc" IDD_MESSAGE > "$2/output.txt" 2>&1 &
+viewer=$!
+xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
+sleep 0.5
+xdotool mousemove_relative -- -45 23
+sleep 0.2
+xdotool click 1
+wait "$viewer"
+DRIVE
+  local status=0
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
+  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt" || [ ! -s "$root/last.png" ]; then
+    echo "smoke run ui_view window failed (exit $status)"
+    cat "$root/output.txt"
+    return 1
+  fi
+  cat "$root/output.txt"
+}
+
 run_without_data
 run_level_view_window
+run_ui_view_window
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

@@ -14,6 +14,7 @@
 #include "render/render_engine.h"
 #include "render/world/frame_interface.h"
 #include "ui/input_system.h"
+#include "ui/ui_clock.h"
 
 u32 quitAfterFrames = 0;
 
@@ -42,7 +43,6 @@ bool RunFrame(u64* lastUiStep) {
   timing.frameStartTime = ReadLoopClock();
   ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
-  ReadMousePosition();
   interfaceService->UpdateInterface(0);
   CampaignRequestsTick();
   cameraSystem->SmoothCameras();
@@ -53,7 +53,7 @@ bool RunFrame(u64* lastUiStep) {
   renderEngine->RenderFrame(0);
   ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
-  AdvanceUiStep(timing, ReadLoopClock(), lastUiStep);
+  if (AdvanceUiStep(timing, ReadLoopClock(), lastUiStep)) UITickCount.fetch_add(1);
   if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);
   const u64 tickSeen = timing.nextTickTime.load();
   semaphore.Release();

@@ -83,6 +83,9 @@
 #include "terrain_analysis/terrain_recompute.h"
 #include "ui/font_list.h"
 #include "ui/input_system.h"
+#include "ui/interface_sounds.h"
+#include "ui/resource_table.h"
+#include "ui/ui_game.h"
 #include "units/movement_budgets.h"
 #include "units/unit_queries.h"
 
@@ -173,7 +176,10 @@ const CServiceEntry kServiceSlots[] = {
     {&preloadedMeshes, kSeam},
     {&objectPassViewer, kBoundary},
     // ui, hud, frontend
-    {&inputSystem, kPlaceholder},
+    {&inputSystem, kSeam},
+    {&inputDispatch, kBoundary},
+    {&uiGame, kBoundary},
+    {&interfaceSounds, kBoundary},
     {&fontList, kPlaceholder},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
@@ -194,6 +200,8 @@ const CServiceEntry kServiceSlots[] = {
 }  // namespace
 
 void RegisterServices() {
+  // Screens built by any registration below find their templates.
+  RegisterProgramResources();
   RegisterTerrainAnalysis();
   RegisterObjectServices();
   RegisterPlayerServices();

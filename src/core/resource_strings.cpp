@@ -98,6 +98,7 @@ constexpr ResourceString kResourceStrings[] = {
     {0x1F11, "OutputDir"},
     {0x1F40, "Game isn't properly installed.\nPlease reinstall program."},
     {0x1F41, "Error"},
+    {7991, "Interface"},
 };
 
 const char* FindResourceText(u32 id) {

@@ -27,6 +27,8 @@ inline constexpr u32 kResourceDataPath = 0x1F10;
 inline constexpr u32 kResourceOutputDir = 0x1F11;
 inline constexpr u32 kResourceNotInstalled = 0x1F40;
 inline constexpr u32 kResourceErrorCaption = 0x1F41;
+// The settings key of the interface's values ("WrapMode", "Charset", "TranslateNumKeys").
+inline constexpr u32 kResourceInterfaceKey = 7991;
 
 inline constexpr int kResourceStringMaxLength = 255;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/base_objects.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 
 enum class EffectPoolKind : int {
   kEffect = 0,

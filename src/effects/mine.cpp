@@ -9,7 +9,7 @@
 #include "gamedata/record_values.h"
 #include "objects/cell_occupancy.h"
 #include "objects/object_creation.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 #include "objects/top_objects.h"
 
 namespace {

@@ -3,12 +3,15 @@
 
 #include "hud/game_interface.h"
 #include "render/world/frame_interface.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
 class CHudFrameInterface final : public IFrameInterface {
  public:
   explicit CHudFrameInterface(CGameInterface* const& slot) : slot_(slot) {}
+  // Until the in-game interface draws its own: the window stack over the frame.
+  void DrawInterface() override { CUIManager::RenderAll(); }
   CPlayer* GetLocalPlayer() override { return slot_ ? slot_->player : nullptr; }
   bool HasLocalInterface() override { return slot_ != nullptr; }
 

@@ -11,6 +11,8 @@
 #include "gamedata/session_state.h"
 #include "hud/view_cameras.h"
 #include "net/net_session.h"
+#include "ui/input_system.h"
+#include "ui/ui_manager.h"
 
 CInterfaceManager* interfaceManager = nullptr;
 CServiceSlot<IInterfaceShell> interfaceShell("interface shell");
@@ -85,7 +87,17 @@ CInterfaceManager::~CInterfaceManager() {
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
-void IInterfaceManager::UpdateInterface(i32) { updateCount.fetch_add(1); }
+void IInterfaceManager::UpdateInterface(i32) {
+  updateCount.fetch_add(1);
+  // Until the interface's own update arrives: the input and the windows' timers.
+  inputSystem->Poll();
+  CUIManager::DispatchTimers();
+}
+
+void IInterfaceManager::BuildGameInterface(i32 width, i32, const char*, i32) {
+  // One mouse count is one pixel at 640 pixels wide, proportionally more on wider screens.
+  MouseScale = 0.0125f * float(width);
+}
 
 u32 GetInterfaceUpdateCount() { return updateCount.load(); }
 

@@ -41,9 +41,7 @@ class IInterfaceManager {
   virtual void OnManagerDestroyed() {}
   // Builds the interface windows for the screen size with the named interface scheme;
   // with noWindows the size and scheme are taken but no window is made.
-  virtual void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows) {
-    (void)width, (void)height, (void)schemeName, (void)noWindows;
-  }
+  virtual void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows);
   // Per frame on the main thread, with input.
   virtual void UpdateInterface(i32 flag);
   // The window's close request: in the front end (mode 4) it closes any network session and

@@ -9,7 +9,7 @@
 #include "gamedata/worlds.h"
 #include "objects/footprints.h"
 #include "objects/map_object.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/base_objects.h"
 #include "platform/types.h"
 #include "gamedata/class_ids.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 
 class CGeneric;
 class CTransfer;

@@ -3,7 +3,28 @@
 
 #include <time.h>
 
+#include <atomic>
+
 namespace platform {
+
+namespace {
+
+std::atomic<bool> tickCountSimulated{false};
+std::atomic<u32> simulatedTickCount{0};
+
+}  // namespace
+
+u32 GetTickCountMs() {
+  if (tickCountSimulated.load()) return simulatedTickCount.load();
+  return u32(ReadPerformanceCounter() / (kPerformanceFrequency / 1000));
+}
+
+void SetSimulatedTickCount(u32 milliseconds) {
+  simulatedTickCount.store(milliseconds);
+  tickCountSimulated.store(true);
+}
+
+void ReleaseSimulatedTickCount() { tickCountSimulated.store(false); }
 
 u64 ReadPerformanceCounter() {
   timespec now{};

@@ -49,6 +49,9 @@ class BackEnd {
   }
   // The real mouse cursor over the back end's windows; a back end without one ignores it.
   virtual void SetCursorVisible(bool visible) { (void)visible; }
+  // While the mouse device is acquired: motion keeps coming at the screen's edge and the
+  // pointer stays where it is.
+  virtual void SetRelativeMouse(bool relative) { (void)relative; }
   // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).
   virtual i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
                              i32 defaultAnswer) = 0;

@@ -15,6 +15,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/host_text.h"
+#include "platform/input_devices.h"
 #include "platform/message_box.h"
 #include "platform/threads.h"
 #include "platform/video_backend.h"
@@ -285,6 +286,7 @@ WParam MouseKeyFlags() {
 
 void DeliverMouseMove(WindowHandle window, i32 x, i32 y, i32 dx, i32 dy) {
   NoteMouseMove(window, x, y, dx, dy);
+  FeedMouseMotion(window, dx, dy);
   std::lock_guard<std::mutex> guard(System().lock);
   PostLocked(window, kMessageMouseMove, MouseKeyFlags(), MakeLParam(x, y));
 }
@@ -298,6 +300,7 @@ void DeliverMouseButton(WindowHandle window, u32 virtualKeyButton, bool down) {
     default: return;
   }
   NoteKeyTransition(virtualKeyButton, down);
+  FeedMouseButton(window, virtualKeyButton == kVkLeftButton ? 0 : virtualKeyButton == kVkRightButton ? 1 : 2, down);
   const MouseState mouse = GetMouseState();
   const LParam at = mouse.window == window ? MakeLParam(mouse.x, mouse.y) : 0;
   std::lock_guard<std::mutex> guard(System().lock);
@@ -306,6 +309,7 @@ void DeliverMouseButton(WindowHandle window, u32 virtualKeyButton, bool down) {
 
 void DeliverMouseWheel(WindowHandle window, i32 delta) {
   NoteMouseWheel(delta);
+  FeedMouseWheel(window, delta);
   const MouseState mouse = GetMouseState();
   std::lock_guard<std::mutex> guard(System().lock);
   const WindowRecord* record = FindLocked(window);
@@ -744,6 +748,14 @@ std::vector<std::string> DrawnLog(WindowHandle window) {
   const WindowRecord* record = FindLocked(window);
   if (record == nullptr) return {};
   return std::vector<std::string>(record->drawn.begin(), record->drawn.end());
+}
+
+void PumpDeviceEvents() {
+  WindowSystem& system = System();
+  if (IsMainThread() && system.backEnd) {
+    system.backEnd->PumpEvents();
+    FlushNative();
+  }
 }
 
 bool PeekMessage(WindowMessage* message, bool remove) {

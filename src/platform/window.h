@@ -193,6 +193,9 @@ std::vector<std::string> DrawnLog(WindowHandle window);
 // dropped. On the main thread PeekMessage first takes the back end's device events and shows
 // queued message boxes.
 bool PeekMessage(WindowMessage* message, bool remove);
+// Main thread: turns the back end's pending device events into queued messages (and input
+// device records) without taking or dispatching any message, so a quit stays queued.
+void PumpDeviceEvents();
 // Waits for a message; false when it is kMessageQuit.
 bool GetMessage(WindowMessage* message);
 LResult DispatchMessage(const WindowMessage& message);

@@ -169,6 +169,7 @@ class SdlBackEnd final : public BackEnd {
   }
 
   void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
 
   void PumpEvents() override {
     SDL_Event event;

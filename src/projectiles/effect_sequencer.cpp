@@ -7,7 +7,7 @@
 #include "gamedata/parameter_streams.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/worlds.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 #include "projectiles/shot_geometry.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/worlds.h"
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 #include "objects/object_services.h"
 #include "projectiles/effect_sequencer.h"
 #include "projectiles/hit_list.h"

@@ -3,7 +3,7 @@
 
 #include "ui/input_system.h"
 
-CScreenPixel CursorPixel() { return {float(MouseX8 / 8), float(MouseY8 / 8)}; }
+CScreenPixel CursorPixel() { return {float(InputCursorPos.x / 8), float(InputCursorPos.y / 8)}; }
 
 i32 PointInTriangle2D(const float* a, const float* b, const float* c, const float* p, i32 winding) {
   const float area = (c[1] - b[1]) * (b[0] - a[0]) - (b[1] - a[1]) * (c[0] - b[0]);

@@ -1,30 +1,112 @@
-// The input system's start and stop, acquiring the devices with the window's focus, the
-// input-method set-up of the main window and the pointer position: the least the shell and
-// the terrain's cursor picking need until input arrives.
+// The input system: the mouse read as a buffered device and turned into the interface's
+// messages (button downs and ups, the program's own clicks, double clicks, the wheel), the
+// cursor position in eighths of a pixel and the input state byte. Messages go out at once,
+// on the main thread, through the input dispatch slot. The keyboard half arrives with the
+// keys; until then Poll reads the mouse only.
 #pragma once
 
 #include "core/service.h"
+#include "platform/input_devices.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
-// The bodies keep the started and acquired states that the queries below answer.
+// The slot the shell calls: creating and releasing the devices, switching them with the main
+// window's activation, and polling them once a frame.
 class IInputSystem {
  public:
   virtual ~IInputSystem() = default;
   virtual bool Start();
   virtual void Stop();
-  // 1 acquires the keyboard and mouse, 0 releases them.
+  // 1 acquires the devices, 0 releases them.
   virtual void SetInputActive(i32 active);
+  // The main window, whose activation the devices follow.
   virtual void InitImeForWindow(platform::WindowHandle window);
+  virtual i32 Poll();
 };
 extern CServiceSlot<IInputSystem> inputSystem;
 
 bool IsInputStarted();
 bool IsInputActive();
 
-// The pointer in eighths of a pixel of the main window's client area; code may write them to
-// place the pointer, and the pixel is the value / 8 toward zero.
-extern i32 MouseX8;
-extern i32 MouseY8;
-// Eight times the platform's last pointer position.
-void ReadMousePosition();
+// InputKeyState bits.
+enum : u8 {
+  kInputLeftButton = 0x01,
+  kInputRightButton = 0x02,
+  kInputShift = 0x04,
+  kInputControl = 0x08,
+  kInputMiddleButton = 0x10,
+  kInputAlt = 0x20,
+  kInputKeyHeld = 0x40,
+  kInputRepeat = 0x80,  // never stored: added to repeated key downs
+};
+extern u8 InputKeyState;
+
+// The cursor in eighths of a pixel (the pixel is the value / 8 toward zero) and the sum of
+// every wheel delta. Code may write x and y to place the cursor.
+struct CInputCursorPos {
+  i32 x = 0, y = 0;
+  i32 wheel = 0;
+};
+extern CInputCursorPos InputCursorPos;
+
+// Mouse counts to eighths: the interface sets the scale to 0.0125 x the screen width, so one
+// count is one pixel at 640 pixels wide. The sensitivity is the options' setting.
+extern float MouseScale;
+extern float MouseSensitivity;
+extern i32 SwapMouseButtons;
+extern i32 MouseWheelSwitch;
+
+// Messages and their events.
+enum InputMessage : u32 {
+  kInputKeyDown = 256,
+  kInputKeyUp = 257,
+  kInputLButtonDown = 513,
+  kInputLButtonUp = 514,
+  kInputLButtonDblClk = 515,
+  kInputRButtonDown = 516,
+  kInputRButtonUp = 517,
+  kInputRButtonDblClk = 518,
+  kInputMButtonDown = 519,
+  kInputMButtonUp = 520,
+  kInputMButtonDblClk = 521,
+  kInputMouseWheel = 522,
+  kInputLClick = 528,
+  kInputRClick = 529,
+  kInputMClick = 530,
+};
+struct CMouseEvent {
+  i32 x = 0, y = 0;  // pixels
+  u32 data = 0;      // buttons: 0x80 pressed; the wheel: its delta
+};
+struct CKeyEvent {
+  u32 keyCode = 0;
+  u32 keyWord = 0;
+  u32 dueTime = 0;
+};
+struct CInputEvent {
+  CMouseEvent mouse;
+  CKeyEvent key;
+};
+
+// Where input messages go: the default hands each to the UI manager's entry point; the
+// in-game interface routes them between the interface and the game views.
+class IInputDispatch {
+ public:
+  virtual ~IInputDispatch() = default;
+  virtual i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState);
+};
+extern CServiceSlot<IInputDispatch> inputDispatch;
+
+namespace CInputSystem {
+
+// 0 done or inactive, 1 reading the mouse failed.
+i32 Poll();
+i32 SetActive(i32 active);
+void TranslateMouseData(const platform::InputRecord& record);
+i32 GetCursorX();
+i32 GetCursorY();
+// 1 with the press position in pixels while the button (an InputKeyState bit) is held and
+// the cursor moved since the press.
+i32 GetDragOrigin(u32 buttonMask, i32* x, i32* y);
+
+}  // namespace CInputSystem

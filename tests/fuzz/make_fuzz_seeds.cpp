@@ -23,6 +23,8 @@
 #include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
+#include "data_writers/skin_set_writer.h"
+#include "support/dialog_template_bytes.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
@@ -89,6 +91,32 @@ void AddLanguageFiles(Corpus& corpus) {
   lying.entries = {{"Quit", u"Quit"}};
   lying.count = 3;
   corpus["fuzz_language_file/count_too_high.lan"] = LanguageFile(lying);
+}
+
+void AddInterface(Corpus& corpus) {
+  data_writers::SkinSetParts set;
+  set.fonts.push_back({"Arial", 13, 700, 0, 1, 1, 0xFFFFFFFF, 0xFF000000});
+  data_writers::SkinParts skin;
+  skin.number = 3;
+  skin.flags = 0x301;
+  skin.parts = {data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {0, 0xFFFFFFFF, 0x00000001, 0xFFFFFFFF}),
+                data_writers::FramedPart(4, 0, 0, 0, 4, 24, 24, {0, 0, 0x00000001, 0xFFFFFF80, 0x00020000})};
+  set.skins.push_back(skin);
+  Bytes body = data_writers::WriteSkinSetBody(set);
+  body.insert(body.begin(), 1);  // version 2
+  corpus["fuzz_skin_set/one_skin"] = body;
+
+  testing_support::TemplateFields dialog;
+  dialog.style = 0x90000840;
+  dialog.cx = 200, dialog.cy = 72;
+  dialog.title = u"translateCaption";
+  dialog.font = true;
+  dialog.items = {{0, 0x50020000, 0, 8, 8, 184, 28, 100, 0x82, u"", -1, u"translateText", {}},
+                  {0, 0x50010001, 0, 40, 46, 50, 16, 1, 0x80, u"", -1, u"translateOk", {}},
+                  {0, 0x50000000, 0, 4, 4, 20, 20, 8, -1, u"AnimButton", -1, u"", {1, 2, 3}}};
+  corpus["fuzz_dialog_template/extended"] = testing_support::TemplateBytes(dialog);
+  dialog.extended = false;
+  corpus["fuzz_dialog_template/classic"] = testing_support::TemplateBytes(dialog);
 }
 
 void AddSettings(Corpus& corpus) {
@@ -439,6 +467,7 @@ int main(int argc, char** argv) {
   AddSaves(corpus);
   AddParameterFiles(corpus);
   AddLanguageFiles(corpus);
+  AddInterface(corpus);
   AddSettings(corpus);
   AddMeshes(corpus);
   AddGuestCode(corpus);

@@ -1,29 +1,13 @@
-// Builds language files (".lan") in code for the translation tests.
+// The language-file builder of the data writers, under the names the translation tests use.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "platform/types.h"
+#include "data_writers/language_file_writer.h"
 
 namespace testing_support {
 
-struct LanEntry {
-  std::string key;
-  std::u16string text;
-};
-
-struct LanFileParts {
-  std::vector<LanEntry> entries;
-  u32 magic = 0x004E414C;
-  u32 version = 2;
-  std::optional<u32> count;  // the entry count written, when it should lie
-};
-
-std::vector<u8> LanguageFile(const LanFileParts& layout);
-std::vector<u8> LanguageFile(const std::vector<LanEntry>& entries);
-// Byte offsets just past each entry, in file order.
-std::vector<size_t> LanguageFileEntryEnds(const LanFileParts& layout);
+using data_writers::LanEntry;
+using data_writers::LanFileParts;
+using data_writers::LanguageFile;
+using data_writers::LanguageFileEntryEnds;
 
 }  // namespace testing_support

@@ -20,9 +20,10 @@ class TextureFiles {
   // name is a game-relative path such as "Textures\\Snow.tex"; without content, a file of
   // one 1 x 1 image.
   void Put(const std::string& name) { Put(name, testing_support::SmallTexFile()); }
-  void Put(const std::string& name, const Bytes& content) {
+  void Put(const std::string& name, const Bytes& content, u32 tag = 0) {
     HeaderParts header;
     header.name = name;
+    header.tag = tag;
     WriteHostFile(folder.HostOf(name), LooseFile(header, content), FileTimeFromUnix(1600000000));
     FileSystem().AddFile(folder.Game().c_str(), name.c_str());
   }

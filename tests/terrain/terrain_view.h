@@ -40,8 +40,8 @@ inline void FillAltitude(u16 height) {
 
 // Puts the mouse on a pixel.
 inline void PlaceCursor(float x, float y) {
-  MouseX8 = i32(x) * 8;
-  MouseY8 = i32(y) * 8;
+  InputCursorPos.x = i32(x) * 8;
+  InputCursorPos.y = i32(y) * 8;
 }
 
 class ScopedTerrainView {
@@ -73,7 +73,7 @@ class ScopedTerrainView {
     const float none[3] = {0.0f, 0.0f, 0.0f};
     CTerrainX::SetDistanceShading(none);
     CTerrainX::BeginCursorPick();
-    MouseX8 = MouseY8 = 0;
+    InputCursorPos.x = InputCursorPos.y = 0;
   }
   ScopedTerrainView(const ScopedTerrainView&) = delete;
   ScopedTerrainView& operator=(const ScopedTerrainView&) = delete;

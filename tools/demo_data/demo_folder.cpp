@@ -23,6 +23,7 @@
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
 #include "demo_data/demo_render_files.h"
+#include "demo_data/demo_interface.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -195,6 +196,30 @@ bool WriteAtlases(const std::string& source, std::string& error) {
   return true;
 }
 
+// The interface: its skin set, the textures the skins cut and its texts.
+bool WriteInterface(const std::string& source, std::string& error) {
+  std::string text;
+  DemoInterface interface;
+  if (!ReadSourceText(source + "/interface.txt", text, error)) return false;
+  if (!BuildDemoInterface(text, interface, error)) {
+    error = "interface.txt: " + error;
+    return false;
+  }
+  for (const DemoInterface::Texture& texture : interface.textures)
+    if (!WriteFile(texture.name, texture.file.data(), texture.file.size(), error)) return false;
+  const std::vector<u8> skins = data_writers::WriteSkinSetBody(interface.skinSet);
+  if (!WriteFile(kDemoSkinSet, skins.data(), skins.size(), error, data_writers::SkinSetTag(interface.skinSet.version),
+                 "Demo"))
+    return false;
+  std::vector<u8> texts;
+  if (!ReadSourceText(source + "/interface_texts.txt", text, error)) return false;
+  if (!BuildDemoInterfaceTexts(text, texts, error)) {
+    error = "interface_texts.txt: " + error;
+    return false;
+  }
+  return WriteFile(kDemoInterfaceTexts, texts.data(), texts.size(), error);
+}
+
 bool WriteLevelAndMissions(const std::string& source,
                            const std::vector<MissionRecordClass>& classes, std::string& error) {
   std::string map;
@@ -277,6 +302,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
     std::vector<MissionRecordClass> classes;
     if (!WriteParameters(options.source, classes, error) ||
         !WriteMeshesAndTextures(options.source, error) || !WriteAtlases(options.source, error) ||
+        !WriteInterface(options.source, error) ||
         !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error) ||
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error))

@@ -13,7 +13,9 @@ constexpr u32 kSize = 32;
 // 0xRRGGBB, opaque.
 u32 Pixel(u32 rgb) { return TextureFilePixel(0xFF000000u | rgb); }
 
-std::vector<u8> TextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why) {
+}  // namespace
+
+std::vector<u8> BuildTextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why) {
   std::vector<u8> out;
   const u32 flags = kTextureImageFlags;
   PutTextureWord(out, kTextureMagic);
@@ -32,8 +34,6 @@ std::vector<u8> TextureFile(const std::vector<u32>& rgb, bool jpeg, std::string&
   out.insert(out.end(), coded.begin(), coded.end());
   return out;
 }
-
-}  // namespace
 
 bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>& textures,
                        std::string& error) {
@@ -55,7 +55,7 @@ bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>&
       why = "wants: solid NAME COLOUR [jpeg] or checker NAME COLOUR COLOUR CELL";
       return false;
     }
-    std::vector<u8> file = TextureFile(rgb, jpeg, why);
+    std::vector<u8> file = BuildTextureFile(rgb, jpeg, why);
     if (file.empty()) return false;
     textures.push_back(DemoTexture{words[1], file});
     return true;

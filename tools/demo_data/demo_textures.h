@@ -26,6 +26,10 @@ struct DemoTexture {
   std::vector<u8> file;
 };
 
+// A 32 x 32 texture file of 0xRRGGBB pixels, row by row; empty with the reason when the JPEG
+// coding fails.
+std::vector<u8> BuildTextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why);
+
 // The textures the description holds; false with "line N: why" in error.
 bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>& textures,
                        std::string& error);

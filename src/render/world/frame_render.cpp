@@ -254,7 +254,7 @@ void DrawView(i32 view, i32 mainView, bool& first, CRefPtr<CGeneric>* picked) {
   AdvanceSceneStamp();
   FrameSteps.updateEnvironment();
   const CCameraView& rect = CurrentView;
-  const i32 cx = MouseX8 / 8, cy = MouseY8 / 8;
+  const i32 cx = InputCursorPos.x / 8, cy = InputCursorPos.y / 8;
   if (cx >= rect.left && cx < rect.right && cy >= rect.top && cy < rect.bottom) {
     CTerrainX::BeginCursorPick();
     CursorInView = 1;
@@ -428,8 +428,8 @@ bool RenderFrame(i32) {
   NoteSceneBegun();
   UpdateEngineStatistics();
   ReleaseUnusedKeptTextures();
-  CursorPosition[0] = float(MouseX8 / 8);
-  CursorPosition[1] = float(MouseY8 / 8);
+  CursorPosition[0] = float(InputCursorPos.x / 8);
+  CursorPosition[1] = float(InputCursorPos.y / 8);
   ApplyFrontEndColours();
   CRefPtr<CGeneric> picked;
   if (sessionState->GameMode() < kGameModeFrontEnd && MainView() >= 0) DrawViews(&picked);

@@ -140,8 +140,8 @@ void DrawSoftwareCursor(CGeneric* picked) {
   float w = float(screenMetrics.width / 2) * 0.09375f;
   if (CursorSize != 0) w = float(CursorSize);
   const float h = w;
-  CursorPosition[0] = float(MouseX8 / 8);
-  CursorPosition[1] = float(MouseY8 / 8);
+  CursorPosition[0] = float(InputCursorPos.x / 8);
+  CursorPosition[1] = float(InputCursorPos.y / 8);
   if (CursorMagnifier >= 1 && CursorMagnifier <= 4) {
     i32 left = 0, top = 0;
     MagnifierBlockCorner(CursorPosition[0], CursorPosition[1], &left, &top);

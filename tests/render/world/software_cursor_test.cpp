@@ -53,7 +53,7 @@ class SoftwareCursorTest : public ::testing::Test {
     screenMetrics = CScreenMetrics();
     CursorMagnifier = 0;
     FrameAnimationCounter = 0;
-    MouseX8 = MouseY8 = 0;
+    InputCursorPos.x = InputCursorPos.y = 0;
   }
   // Every image gets the hot spot as the file stores it: x, and 32 minus y.
   void SetHotSpot(u32 x, u32 y) {
@@ -64,8 +64,8 @@ class SoftwareCursorTest : public ::testing::Test {
   }
   const CTextureImage* Image(i32 k) { return CursorTexture->images[k]; }
   void MoveMouse(i32 x, i32 y) {
-    MouseX8 = x * 8;
-    MouseY8 = y * 8;
+    InputCursorPos.x = x * 8;
+    InputCursorPos.y = y * 8;
   }
 
   CursorCodeInterface cursorInterface;

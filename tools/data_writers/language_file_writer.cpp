@@ -1,10 +1,10 @@
 // Language files field by field, little-endian: magic, version, count, then per entry the key
 // (u32 length, bytes) and the text (u32 length, UTF-16 units).
-#include "support/lan_writer.h"
+#include "data_writers/language_file_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/byte_writer.h"
 
-namespace testing_support {
+namespace data_writers {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::vector<size_t> LanguageFileEntryEnds(const LanFileParts& layout) {
   return ends;
 }
 
-}  // namespace testing_support
+}  // namespace data_writers

@@ -1,5 +1,5 @@
 // Fixed-size pools of game objects and small records.
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 
 #include <cstring>
 #include <new>

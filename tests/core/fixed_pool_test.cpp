@@ -1,5 +1,5 @@
 // Fixed pools: slot order of fresh blocks, last freed first reused, foreign slots, the limit.
-#include "objects/object_pool.h"
+#include "core/fixed_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // CFixedPool: slots of one size handed out from blocks of 256, each block with a stack of
-// free slot indices; blocks stay allocated until the process ends.
+// free slot indices; blocks stay allocated until the process ends. Orders, effects and the
+// interface's display items and lists each take their slots from a pool of their own.
 #pragma once
 
 #include "platform/types.h"

@@ -1,0 +1,137 @@
+// The interface's per-frame costs, each beside a reference in the same run: a display list of
+// 5,000 glyph items replayed against 5,000 plain quad calls; the window stack's render and
+// timers over 60 windows against 60 bare virtual calls; a poll of 256 mouse records against
+// reading the records alone.
+#include <benchmark/benchmark.h>
+
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "render/render_driver.h"
+#include "render/screen_drawing.h"
+#include "render/texture_cache.h"
+#include "support/active_window.h"
+#include "ui/display_list.h"
+#include "ui/input_system.h"
+#include "ui/ui_element.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr i32 kGlyphs = 5000;
+constexpr i32 kWindows = 60;
+
+class CBenchElement : public CUIElement {
+ public:
+  i32 OnTimer(u32) override { return 0; }
+};
+
+CDisplayList* GlyphList(CTexture* texture) {
+  CDisplayList* list = new CDisplayList;
+  const float uv[4] = {0.0f, 0.0f, 0.1f, 0.1f};
+  for (i32 i = 0; i < kGlyphs; ++i) {
+    CDisplayItem* item = new CDisplayItem({i % 640, (i / 640) * 14, i % 640 + 7, (i / 640) * 14 + 13});
+    item->SetTexture(uv, texture, 0, 0xFFE0E0E0, 0, true, false, 0, 0, 0);
+    list->glyphItems.Add(item);
+  }
+  return list;
+}
+
+void ReplayGlyphs(benchmark::State& state) {
+  RenderDriver.RenderDrawQuad = &RenderDrawQuad;
+  CRefPtr<CTexture> texture;
+  texture.Attach(CTexture::Create(256, 256, 1, 0x80, nullptr, -1));
+  CRefPtr<CDisplayList> list;
+  list.Attach(GlyphList(texture.Get()));
+  CBenchElement element;
+  for (auto _ : state) list->Replay(element, 0);
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(ReplayGlyphs);
+
+void PlainQuads(benchmark::State& state) {
+  for (auto _ : state) {
+    for (i32 i = 0; i < kGlyphs; ++i) {
+      RenderDrawQuad(float(i % 640), float(i % 640 + 7), 0.0f, 13.0f, 0.0f, 0.1f, 0.0f, 0.1f, 0xFFE0E0E0, 0.001f);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(PlainQuads);
+
+void RenderAndTimers(benchmark::State& state) {
+  CUIManager::Shutdown();
+  for (i32 i = 0; i < kWindows; ++i) {
+    CBenchElement* window = new CBenchElement;
+    window->Create({i, i, i + 10, i + 10}, nullptr);
+    CUIManager::PushWindow(window);
+  }
+  for (auto _ : state) {
+    CUIManager::RenderAll();
+    CUIManager::DispatchTimers();
+  }
+  CUIManager::Shutdown();
+}
+BENCHMARK(RenderAndTimers);
+
+void BareVirtualCalls(benchmark::State& state) {
+  CBenchElement windows[kWindows];
+  CUIElement* pointers[kWindows];
+  for (i32 i = 0; i < kWindows; ++i) pointers[i] = &windows[i];
+  for (auto _ : state) {
+    for (CUIElement* window : pointers) {
+      window->Render(0);
+      benchmark::DoNotOptimize(window->OnTimer(0));
+    }
+  }
+}
+BENCHMARK(BareVirtualCalls);
+
+class CMouseRun {
+ public:
+  // 256 records: 252 moves of one pixel and two clicks.
+  void Fill() {
+    for (i32 i = 0; i < 252; ++i) {
+      platform::SimulateMouseMove(window, 100 + (i & 1), 100);
+      if (i % 126 == 0) {
+        platform::SimulateMouseButton(window, platform::kVkLeftButton, true);
+        platform::SimulateMouseButton(window, platform::kVkLeftButton, false);
+      }
+    }
+  }
+  testing_support::ActiveHeadlessWindow display;
+  platform::WindowHandle window = display.window;
+};
+
+void PollRecords(benchmark::State& state) {
+  CMouseRun run;
+  inputSystem->InitImeForWindow(run.window);
+  inputSystem->Start();
+  inputSystem->SetInputActive(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.Fill();
+    state.ResumeTiming();
+    inputSystem->Poll();
+  }
+  inputSystem->Stop();
+}
+BENCHMARK(PollRecords);
+
+void ReadRecordsAlone(benchmark::State& state) {
+  CMouseRun run;
+  platform::AcquireMouse(run.window);
+  platform::InputRecord records[platform::kInputBufferRecords];
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.Fill();
+    state.ResumeTiming();
+    u32 count = platform::kInputBufferRecords;
+    benchmark::DoNotOptimize(platform::ReadMouseRecords(records, &count));
+  }
+  platform::UnacquireMouse();
+}
+BENCHMARK(ReadRecordsAlone);
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The control factory of dialog templates: buttons and statics; the other classes are
+// skipped with a trace line until their controls exist.
+#include "core/trace_log.h"
+#include "core/translation.h"
+#include "ui/button.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/skin_set.h"
+
+namespace {
+
+constexpr i32 kStaticSkin = 2;
+
+CWideString Translated(const CWideString& key) {
+  const CNarrowString narrow = key.ToNarrow();
+  return narrow.Length() > 0 ? Translate(narrow.Text()) : CWideString();
+}
+
+}  // namespace
+
+i32 CDialog::CreateControl(const DialogTemplateItem& item) {
+  switch (item.classCode) {
+    case kClassButton: {
+      CButton* button = new CButton;
+      const CWideString caption = Translated(item.text);
+      return button->Create(&caption, item.style, item.exStyle, item.rect, this, i32(item.id), nullptr);
+    }
+    case kClassStatic: {
+      const u32 kind = item.style & 0x1F;
+      if (kind != 0 && kind != 1 && kind != 2 && kind != 12) return 1;
+      CStatic* text = new CStatic;
+      return text->Create(Translated(item.text), StaticStyleToState(item.style), item.rect, GetSkin(kStaticSkin), this, i32(item.id),
+                          StyleSignToCreateFlag(item.style));
+    }
+    case kClassEdit:
+    case kClassListBox:
+    case kClassScrollBar:
+    case kClassComboBox:
+    case kClassTrackBar:
+    case kClassProgress:
+    case kClassTabControl:
+    case kClassTexImage:
+    case kClassVideo:
+    case kClassAnimButton:
+      WriteTraceLog("dialog item %u of class 0x%x skipped: its control is not built yet\n", item.id, item.classCode);
+      return 1;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,136 @@
+// The interface viewer's scene.
+#include "ui_view/ui_view_scene.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/file_system.h"
+#include "core/translation.h"
+#include "platform/gfx_device.h"
+#include "render/flat_triangles.h"
+#include "render/render_device.h"
+#include "render/render_driver.h"
+#include "render/screen_drawing.h"
+#include "ui/dialog.h"
+#include "ui/resource_table.h"
+#include "ui/skin_set.h"
+#include "ui/ui_manager.h"
+
+namespace ui_view {
+
+namespace {
+
+std::vector<CResourceEntry>& EntryStore() {
+  static std::vector<CResourceEntry> entries;
+  return entries;
+}
+
+i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (message == kDialogCommand) {
+    std::printf("message %u wParam %u\n", message, wParam);
+    std::fflush(stdout);
+    dialog->EndDialog(i32(wParam));
+  }
+  (void)lParam;
+  return 1;
+}
+
+// The host folder as a game path through drive Z:, the host's root.
+std::string GameFolder(const std::string& host) {
+  char* resolved = realpath(host.c_str(), nullptr);
+  std::string path = "Z:" + std::string(resolved != nullptr ? resolved : host.c_str());
+  std::free(resolved);
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+CUIView::~CUIView() {
+  if (dialog != nullptr) dialog->Release();
+  CUIManager::Shutdown();
+  if (device) RenderReleaseDevice(0);
+  if (previousFactory != nullptr) gfxSystemFactory = previousFactory;
+}
+
+bool CUIView::Start(platform::WindowHandle onWindow) {
+  window = onWindow;
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  previousFactory = gfxSystemFactory;
+  gfxSystemFactory = platform::gfx::CreateGlGfxSystem;
+  device = CreateRenderDeviceOfSize(kViewWidth, kViewHeight, window) != 0;
+  if (!device) reason = "no GL device: " + platform::gfx::GlUnavailableReason();
+  // Interface colours are drawn as given: the screen lights' constant entry white, no lights.
+  for (ScreenLight& light : screenLights) light = ScreenLight();
+  screenLights[2].colour[0] = screenLights[2].colour[1] = screenLights[2].colour[2] = 1.0f;
+  return device;
+}
+
+bool CUIView::LoadInterface(const std::string& dataFolder, const std::string& skinSet) {
+  const std::string data = GameFolder(dataFolder);
+  FileSystem().AddPath(data.c_str(), "Interface\\*.*");
+  FileSystem().AddPath(data.c_str(), "Language\\*.lan");
+  LoadLanguageFiles();
+  SetUIScreenSize(i32(kViewWidth), i32(kViewHeight));
+  if (CUIManager::Startup(skinSet.c_str()) == 0) {
+    reason = "the skin set " + skinSet + " cannot be loaded";
+    return false;
+  }
+  return true;
+}
+
+bool CUIView::ShowDialog(const std::string& script, const std::string& name) {
+  resource_compiler::CompileResult result = resource_compiler::CompileResourceFile(script);
+  if (!result.ok) {
+    reason = result.error;
+    return false;
+  }
+  resources = std::move(result.resources);
+  std::vector<CResourceEntry>& store = EntryStore();
+  store.clear();
+  for (const resource_compiler::CompiledResource& r : resources) {
+    store.push_back({r.type, r.numbered, r.id, r.name.c_str(), r.bytes.data(), u32(r.bytes.size())});
+  }
+  ClearResources();
+  RegisterResources(store.data(), u32(store.size()));
+  dialog = new CDialog;
+  if (dialog->LoadFromResource(name.c_str(), nullptr) == 0) {
+    reason = "no dialog " + name + " in " + script;
+    return false;
+  }
+  if (dialog->Run(&PrintingProc, 0, 1, 0) != 1) {
+    reason = "the dialog " + name + " refused to run";
+    return false;
+  }
+  return true;
+}
+
+bool CUIView::DialogOpen() const { return dialog != nullptr && dialog->IsOpen(); }
+
+void CUIView::DrawFrame(bool capture) {
+  if (!device) return;
+  CColor background;
+  background.red = float((kViewBackground >> 16) & 255);
+  background.green = float((kViewBackground >> 8) & 255);
+  background.blue = float(kViewBackground & 255);
+  background.alpha = 255.0f;
+  if (RenderDriver.RenderBeginFrame(&background, 1) == 0) return;
+  CUIManager::DispatchTimers();
+  CUIManager::RenderAll();
+  if (RenderDriver.RenderFlushVertexBatch) RenderDriver.RenderFlushVertexBatch();
+  if (capture) {
+    pixels.assign(size_t(kViewWidth) * kViewHeight, 0);
+    RenderDriver.RenderCaptureBackBuffer(0, 0, i32(kViewWidth) - 1, i32(kViewHeight) - 1, pixels.data());
+  }
+  RenderDriver.RenderEndFrame(window != 0 ? 1 : 0);
+}
+
+testing_support::RgbImage CUIView::Capture() const {
+  return testing_support::ImageOfPixels(pixels, kViewWidth, kViewHeight);
+}
+
+}  // namespace ui_view

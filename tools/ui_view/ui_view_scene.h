@@ -1,0 +1,54 @@
+// The interface viewer's scene: a data folder's skin set and language files, a dialog of a
+// resource script run on the window stack, and frames of the window stack drawn on a GL device
+// offscreen or on a window. The picture of tools/ui_view and its goldens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/window.h"
+#include "render/display_device_list.h"
+#include "resource_compiler/rc_compiler.h"
+#include "support/png_image.h"
+
+class CDialog;
+
+namespace ui_view {
+
+inline constexpr u32 kViewWidth = 640;
+inline constexpr u32 kViewHeight = 480;
+inline constexpr u32 kViewBackground = 0xFF203040;
+
+class CUIView {
+ public:
+  CUIView() = default;
+  ~CUIView();
+  CUIView(const CUIView&) = delete;
+  CUIView& operator=(const CUIView&) = delete;
+
+  // The GL device (software rendering), offscreen for window 0; false with a reason.
+  bool Start(platform::WindowHandle window = 0);
+  // The data folder's interface: its "Interface\Demo.dat" (or the skin set named) and texts.
+  bool LoadInterface(const std::string& dataFolder, const std::string& skinSet);
+  // Compiles the script and runs its dialog NAME, modal; each message 0 is printed as
+  // "message 0 wParam ID" and ends the dialog.
+  bool ShowDialog(const std::string& script, const std::string& name);
+  bool DialogOpen() const;
+  CDialog* Dialog() const { return dialog; }
+
+  void DrawFrame(bool capture = true);
+  testing_support::RgbImage Capture() const;
+  const std::string& FailureReason() const { return reason; }
+
+ private:
+  GfxSystemFactory previousFactory = nullptr;
+  bool device = false;
+  platform::WindowHandle window = 0;
+  std::vector<resource_compiler::CompiledResource> resources;
+  CDialog* dialog = nullptr;  // held
+  std::vector<u32> pixels;
+  std::string reason;
+};
+
+}  // namespace ui_view
