@@ -199,7 +199,7 @@ class FrameRenderTest : public ::testing::Test {
     CurrentViewIndex = -1;
     ResetCameraVariables();
     CTerrainX::BeginCursorPick();
-    MouseX8 = MouseY8 = 0;
+    InputCursorPos.x = InputCursorPos.y = 0;
   }
   // Views side by side, 100 pixels wide, each with a camera of its own.
   void AddViews(i32 count) {
@@ -465,8 +465,8 @@ TEST_F(FrameRenderTest, TheCursorCellIsTheViewsThatHoldsTheCursorWhateverViewIsD
     CCamera::OnGameModeChange(1);
     AddViews(2);
     MainViewIndex = 1;
-    MouseX8 = c.mouseX * 8;
-    MouseY8 = 50 * 8;
+    InputCursorPos.x = c.mouseX * 8;
+    InputCursorPos.y = 50 * 8;
     CTerrainX::ResetCursorCell();
     ASSERT_TRUE(RenderFrame(0));
     EXPECT_EQ(CTerrainX::CursorCell().x, c.cell.x);
