@@ -504,33 +504,44 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
   return image;
 }
 
-// The game's own picture of the duel after 100 ticks, drawn by the GL device offscreen and taken
-// by its frame capture, the camera put over the river by the console: the lit, tiled ground,
-// the water, the bridge and both sides' meshes, against a golden.
-TEST_F(DemoGameTest, TheDuelsFrameAfterAHundredTicksMatchesItsGolden) {
-  testing_support::Installation installation;
-  std::string error;
-  ASSERT_TRUE(demo_data::WriteDemoFolder(
-      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-      << error;
-  installation.WriteDataFile("autoexec.con",
-                             "PauseGame 1\nStartGame DemoDuel\nRunTicks 100\nSetCamera 40,45,30,96,30\nCaptureWidth 320\n"
-                             "CaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n");
-  const testing_support::ChildRun run = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
-      installation.folder.Host("output.txt"));
-  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
-  ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
-  if (trace.find("Graphics device: gl,") == std::string::npos) {
-    if (testing_support::InCi()) FAIL() << "no GL device in CI:\n" << trace;
-    GTEST_SKIP() << "no GL device:\n" << trace;
+// The game's own pictures of the duel, drawn by the GL device offscreen and taken by its frame
+// capture, the camera put by the console: after 100 ticks over the river, the lit, tiled ground,
+// the water, the bridge and both sides' meshes with the owner badges over the local player's
+// units; after 600, wider, the battle at the bridge, where the hit units carry their frames and
+// health bars.
+TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
+  const struct {
+    const char* ticks;
+    const char* camera;
+    const char* size;  // width, height
+    const char* golden;
+  } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
+               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    testing_support::Installation installation;
+    std::string error;
+    ASSERT_TRUE(demo_data::WriteDemoFolder(
+        {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
+        << error;
+    installation.WriteDataFile("autoexec.con", std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks +
+                                                   "\nSetCamera " + c.camera + "\nCaptureWidth " + c.size +
+                                                   "\nCaptureFrames 1\nQuitAfterFrames 4\n");
+    const testing_support::ChildRun run = testing_support::RunChild(
+        testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
+        installation.folder.Host("output.txt"));
+    const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
+    if (trace.find("Graphics device: gl,") == std::string::npos) {
+      if (testing_support::InCi()) FAIL() << "no GL device in CI:\n" << trace;
+      GTEST_SKIP() << "no GL device:\n" << trace;
+    }
+    ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+    const testing_support::RgbImage frame =
+        ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
-  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
-  const testing_support::RgbImage frame =
-      ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
-  ASSERT_EQ(frame.width, 320u) << trace;
-  ASSERT_EQ(frame.height, 240u);
-  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel.png"), frame));
 }
 
 }  // namespace
