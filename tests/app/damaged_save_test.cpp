@@ -6,14 +6,18 @@
 
 #include "app/save_files.h"
 #include "app/save_game.h"
+#include "core/class_registry.h"
+#include "objects/object_services.h"
 #include "gamedata/worlds.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
 #include "support/sanitized_runs.h"
+#include "support/scoped_service.h"
 
 namespace {
 
 using session_test::FileBytes;
+using session_test::Still;
 using session_test::SessionTest;
 using session_test::Tick;
 using session_test::WriteRaw;
@@ -126,6 +130,84 @@ TEST_F(DamagedSaveTest, CompressedDamageIsRefusedAsDamagedAndTheRunningGameGoesO
   EXPECT_EQ(Load("Save\\missing.sav"), 0);
   EXPECT_STREQ(LastLoadFailure().Text(), "the file cannot be opened");
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+}
+
+u32 WordAt(const std::vector<u8>& bytes, size_t at) {
+  return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 | u32(bytes[at + 3]) << 24;
+}
+
+// Where each object's saved count lies in a save's content: the writer hands out tokens 1, 2,
+// ... in the order it meets objects, each first one followed by its registered class id, its
+// flags and its count.
+std::vector<size_t> SavedCountOffsets(const std::vector<u8>& content) {
+  std::vector<size_t> offsets;
+  size_t at = 0;
+  for (u32 token = 1; at + 16 <= content.size(); ++token) {
+    while (at + 16 <= content.size() &&
+           (WordAt(content, at) != token || !FindClassRecord(WordAt(content, at + 4))))
+      ++at;
+    if (at + 16 > content.size()) break;
+    offsets.push_back(at + 12);
+    at += 16;
+  }
+  return offsets;
+}
+
+// A count one above or below its holders, on every object of a save with meshes: the load is
+// refused, or settles the count, and once the game ends no object of it is left.
+TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObject) {
+  session_fixture::CPlainMeshes plainMeshes;
+  testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  const i32 crate = StartWithCrateRecord();
+  ASSERT_GE(crate, 0);
+  ASSERT_EQ(session_fixture::PlaceObjects(6, crate), 6);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> content = FileBytes("Save\\whole.sav");
+  const auto endGame = [] {
+    Still([] {
+      ResetGameForMode(kGameModeFrontEnd);
+      GameSession().gameMode = kGameModeFrontEnd;
+      return 0;
+    });
+  };
+  endGame();
+  const u32 liveBefore = liveGenericCount;
+  const std::vector<size_t> counts = SavedCountOffsets(content);
+  ASSERT_GE(counts.size(), 6u);
+  const size_t step = size_t(testing_support::FullOrSampled(1, 5));
+  i32 loaded = 0;
+  for (size_t i = 0; i < counts.size(); i += step) {
+    for (i32 change : {1, -1}) {
+      std::vector<u8> damaged = content;
+      const u32 count = WordAt(damaged, counts[i]) + u32(change);
+      for (i32 b = 0; b < 4; ++b) damaged[counts[i] + size_t(b)] = u8(count >> (8 * b));
+      SCOPED_TRACE(testing::Message() << "count at " << counts[i] << " " << change);
+      WriteSaveFile("Save\\damaged.sav", damaged);
+      ASSERT_EQ(liveGenericCount, liveBefore);
+      if (Load("Save\\damaged.sav") == 1) ++loaded;
+      else EXPECT_STRNE(LastLoadFailure().Text(), "");
+      endGame();
+      EXPECT_EQ(liveGenericCount, liveBefore);
+    }
+  }
+  EXPECT_GT(loaded, 0) << "counts above their holders load settled";
+}
+
+// A file cut inside its stream header is on disk all the same: it is damaged, not missing.
+TEST_F(DamagedSaveTest, ASaveCutInItsHeaderIsReportedAsDamaged) {
+  ASSERT_EQ(Start(), 1);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> whole = DiskBytes("Save\\whole.sav");
+  for (size_t cut : {size_t(1), size_t(7), size_t(15), size_t(23)}) {
+    SCOPED_TRACE(cut);
+    WriteRaw("Save\\cut.sav", std::vector<u8>(whole.begin(), whole.begin() + long(cut)));
+    EXPECT_EQ(Load("Save\\cut.sav"), 0);
+    EXPECT_NE(std::string(LastLoadFailure().Text()).find("damaged"), std::string::npos)
+        << LastLoadFailure().Text();
+    EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+  }
 }
 
 TEST_F(DamagedSaveTest, AfterALoadThatEndsTheGameNothingIsSavedOverAGoodFile) {
