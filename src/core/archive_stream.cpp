@@ -2,6 +2,8 @@
 // writing of object references.
 #include "core/archive_stream.h"
 
+#include <algorithm>
+
 #include "core/class_registry.h"
 
 CArchiveStream::CArchiveStream(CStream* innerStream) { Attach(innerStream); }
@@ -278,12 +280,14 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId, ObjectTypeCh
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
   CReadObject& record = *FindReadObject(token);
-  // The count as saved: holders that took one and released it since leave it lower now.
+  // The count as saved: a holder that released its count since leaves the object lower, one
+  // that added a count of its own higher; either may take one.
   if (record.countedHolders == 0) record.savedCount = object->GetRefCount();
-  if (record.countedHolders >= record.savedCount) {
+  const u32 count = std::max(record.savedCount, object->GetRefCount());
+  if (record.countedHolders >= count) {
     Fail();
     // Saved with no count at all, it has no holder to free it: it goes with the failed read.
-    if (record.savedCount == 0 && record.countedHolders == 0) {
+    if (object->GetRefCount() == 0 && record.countedHolders == 0) {
       ForgetReadObject(token);
       KeepFailedObject(object);
       if (depth == 0 && !ownerReleases) DestroyFailedObjects();
@@ -297,7 +301,8 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId, ObjectTypeCh
 u32 CArchiveStream::SettleReadCounts() {
   u32 lowered = 0;
   const auto settle = [&](CReadObject& record) {
-    if (!record.object || record.countedHolders == 0) return;
+    if (!record.object || record.countedHolders == 0 || record.savedCount <= record.countedHolders)
+      return;
     const u32 excess = record.savedCount - record.countedHolders;
     CObjectBase* object = static_cast<CObjectBase*>(record.object);
     if (excess == 0 || object->GetRefCount() <= excess) return;
