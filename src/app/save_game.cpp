@@ -16,10 +16,12 @@
 #include "app/world_tables.h"
 #include "audio/sound_system.h"
 #include "core/archive_stream.h"
+#include "core/console.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
+#include "core/translation.h"
 #include "core/virtual_file.h"
 #include "frontend/statistics.h"
 #include "gamedata/level.h"
@@ -57,6 +59,7 @@ std::recursive_mutex& SaveLock() {
 
 CNarrowString lastLoadFailure;
 CNarrowString lastSaveFailure;
+constexpr const char* kSaveFailedText = "The game could not be saved";
 
 // what, with the system's reason when it gave one, then the temporary file (if any) goes;
 // always 0.
@@ -69,6 +72,11 @@ i32 RefuseSave(const char* fileName, const char* what, const char* temporaryName
   }
   if (temporaryName) DeleteVirtualFile(temporaryName);
   WriteTraceLog("Save %s failed: %s\n", fileName, lastSaveFailure.Text());
+  // The player learns it where the console's lines go (the in-game messages): a full disk
+  // otherwise loses a save without a word.
+  CNarrowString why(": ");
+  why.Append(lastSaveFailure.Text());
+  ConsoleWrite(Console(), Translate(kSaveFailedText).Concat(why.ToWide()));
   return 0;
 }
 
