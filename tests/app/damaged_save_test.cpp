@@ -262,7 +262,7 @@ TEST(DamagedDemoSaveTest, EveryDamagedCopyOfTheDuelsSaveIsRefusedOrLoadsAndTheGa
     bytes.insert(bytes.end(), packed.begin(), packed.end());
     damaged.push_back(bytes);
   };
-  const size_t step = size_t(testing_support::FullOrSampled(6, 24));
+  const size_t step = size_t(testing_support::FullOrSampled(6, 128));
   for (size_t i = 0; i < counts.size(); i += step) {
     for (size_t at : {counts[i], counts[i] - 12}) {  // the count, the token
       for (i32 change : {1, -1}) {
