@@ -5,8 +5,9 @@
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture. Last, level_view's window under Xvfb, driven by real key presses, and ui_view's
-# dialog in the demo skin set, whose OK button a real mouse clicks.
+# picture; the demo mission ended by each termination signal, headless and under SDL2. Last,
+# level_view's window under Xvfb, driven by real key presses, and ui_view's dialog in the demo
+# skin set, whose OK button a real mouse clicks.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -248,6 +249,48 @@ DRIVE
   echo "the window showed $colours distinct colours, the commonest on $share% of it"
 }
 
+# A running demo game, its logic thread stepping, ended by each termination signal: the game
+# must end through its normal shutdown (exit status 0, "Shutdown complete" in the trace log).
+# signals_in_game NAME VIDEO [WRAPPER...]
+signals_in_game() {
+  local name="$1" video="$2"
+  shift 2
+  local root="$fixture/$name"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
+  cat > "$root/signal.sh" <<'SIGNAL'
+"$1" > "$2/output.txt" 2>&1 &
+game=$!
+for _ in $(seq 600); do
+  grep -qs "Started Levels.DemoDuel.mis: 1" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+sleep 0.5
+kill -s "$3" "$game"
+wait "$game"
+SIGNAL
+  local signal
+  for signal in TERM INT HUP; do
+    echo "== smoke run: SIG$signal in a running game ($name)"
+    rm -f "$root"/out/*-Trace.txt
+    local status=0
+    ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
+      "$game" "$root" "$signal" || status=$?
+    local trace
+    trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+    if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
+        || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
+        || ! grep -q "shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
+      echo "smoke run SIG$signal in a running game ($name) failed (exit $status)"
+      cat "$root/output.txt"
+      [ -n "$trace" ] && cat "$trace"
+      return 1
+    fi
+    grep "shutting down" "$trace"
+  done
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -331,6 +374,8 @@ demo_session demo-headless headless
 demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
+signals_in_game signals-headless headless
+signals_in_game signals-sdl sdl xvfb-run -a
 for save in first last; do
   for other in demo-again demo-sdl; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

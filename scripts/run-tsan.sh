@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the threading tests and the platform's thread primitives' tests under ThreadSanitizer
-# (only those targets, to keep CI short) and runs them; any report fails the run. The build is
+# Builds the threading tests, the platform's thread primitives' tests and the game under
+# ThreadSanitizer (only those targets, to keep CI short) and runs them, the game on the demo
+# data; any report fails the run. The build is
 # unoptimised: it compiles a third faster, and the threading tests run for a fixed time, not a
 # fixed amount of work.
 # "--all" builds everything in the preset and runs the whole test suite instead.
@@ -20,6 +21,36 @@ if [ "${1:-}" = "--all" ]; then
   "${display[@]}" ctest --test-dir build/tsan -j "$(nproc)" --output-on-failure
   exit
 fi
-build_preset tsan threading_tests thread_primitive_tests
+build_preset tsan threading_tests thread_primitive_tests orvanta
 build/tsan/tests/threading_tests
 build/tsan/tests/thread_primitive_tests
+
+# The game itself on the demo data: its start, a mission with the logic thread stepping, a
+# saved game loaded into it, a few hundred frames and the quit. The data tool is the GCC
+# build's (the test step made it), as the data does not depend on the build.
+demoTool="${ORVANTA_DEMO_TOOL:-$PWD/build/default/tools/make_demo_data}"
+[ -x "$demoTool" ] || { build_preset default make_demo_data; demoTool="$PWD/build/default/tools/make_demo_data"; }
+root="$(mktemp -d /tmp/orvanta_tsan_XXXXXX)"
+trap 'rm -rf "$root"' EXIT
+"$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+cat > "$root/data/autoexec.con" <<'CON'
+FixedSaveStamps 1
+StartGame DemoDuel
+RunTicks 100
+SaveGame Save\tsan.sav tsan
+LoadGame Save\tsan.sav
+QuitAfterFrames 300
+CON
+echo "== the game under ThreadSanitizer: start, load, frames, quit"
+status=0
+ORVANTA_CONFIG_DIR="$root/config" \
+  timeout 600 build/tsan/src/app/orvanta > "$root/output.txt" 2>&1 || status=$?
+trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Loaded Save.tsan.sav: 1" "$trace" \
+    || ! grep -q "Shutdown complete" "$trace"; then
+  echo "the game under ThreadSanitizer failed (exit $status)"
+  cat "$root/output.txt"
+  [ -n "$trace" ] && cat "$trace"
+  exit 1
+fi
+echo "no reports"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/registry_settings.h"
+#include "platform/registry.h"
 #include "render/display_device_list.h"
 #include "render/display_setup.h"
 #include "render/graphics_settings.h"
@@ -86,5 +87,8 @@ std::string DescribeDisplaySettings() {
     if (device) text += "\n  \"" + device->name + "\"";
   }
   text += "\nChange the values under Graphics\\Default in user.reg.";
+  // Settings that cannot be stored read back as none: the file is the cause to name.
+  const std::string failure = platform::UserSettingsWriteFailure();
+  if (!failure.empty()) text += "\n" + failure;
   return text;
 }

@@ -6,6 +6,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/shutdown_requests.h"
 #include "audio/sound_system.h"
 #include "hud/interface_manager.h"
 #include "mesh/camera.h"
@@ -36,6 +37,7 @@ bool DrainMessages() {
 
 bool RunFrame(u64* lastUiStep) {
   CLoopTiming& timing = loopTiming;
+  EndOnShutdownSignal();
   if (!DrainMessages()) return false;
 
   platform::Semaphore& semaphore = FrameSemaphore();

@@ -7,6 +7,7 @@
 #include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
+#include "app/shutdown_requests.h"
 #include "audio/sound_system.h"
 #include "core/file_system.h"
 #include "core/translation.h"
@@ -140,7 +141,7 @@ platform::LResult MainWindowProc(platform::WindowHandle window, u32 message,
       return 0;
     }
     case platform::kMessageClose:
-      interfaceService->RequestClose(1);
+      CloseMainWindowRequested();
       return 0;
     case platform::kMessageSysCommand:
       if (wParam == platform::kSysCommandScreenSave) return 1;

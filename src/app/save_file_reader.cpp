@@ -6,6 +6,7 @@
 #include "core/file_system.h"
 #include "core/memory_stream.h"
 #include "core/virtual_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -45,12 +46,24 @@ bool ReadBodyBytes(CStream& stream, CSaveFileContents& contents) {
   return complete;
 }
 
+bool IsInOutputFolder(const char* fileName) {
+  if (!IsConfinedName(fileName)) return false;
+  CNarrowString path = FileSystem().GetOutputFolder();
+  if (path.IsEmpty()) return false;
+  path.Append(fileName);
+  platform::FileInfo info;
+  return platform::GetFileInfo(path.Text(), &info) && !info.isFolder;
+}
+
 }  // namespace
 
 bool ReadSaveFile(const char* fileName, CSaveFileContents& contents, CNarrowString& refusal) {
   refusal.Clear();
   if (!fileName || !FileSystem().Lookup(fileName, nullptr)) {
-    Refuse(refusal, "the file cannot be opened");
+    // The file system lists no file whose stream header it could not read; one on disk in
+    // the output folder all the same is a damaged save, not a missing one.
+    Refuse(refusal, fileName && IsInOutputFolder(fileName) ? "the file is damaged or not a save"
+                                                           : "the file cannot be opened");
     return false;
   }
   CArchiveStream stream;

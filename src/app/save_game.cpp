@@ -16,10 +16,12 @@
 #include "app/world_tables.h"
 #include "audio/sound_system.h"
 #include "core/archive_stream.h"
+#include "core/console.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
+#include "core/translation.h"
 #include "core/virtual_file.h"
 #include "frontend/statistics.h"
 #include "gamedata/level.h"
@@ -57,6 +59,7 @@ std::recursive_mutex& SaveLock() {
 
 CNarrowString lastLoadFailure;
 CNarrowString lastSaveFailure;
+constexpr const char* kSaveFailedText = "The game could not be saved";
 
 // what, with the system's reason when it gave one, then the temporary file (if any) goes;
 // always 0.
@@ -69,6 +72,11 @@ i32 RefuseSave(const char* fileName, const char* what, const char* temporaryName
   }
   if (temporaryName) DeleteVirtualFile(temporaryName);
   WriteTraceLog("Save %s failed: %s\n", fileName, lastSaveFailure.Text());
+  // The player learns it where the console's lines go (the in-game messages): a full disk
+  // otherwise loses a save without a word.
+  CNarrowString why(": ");
+  why.Append(lastSaveFailure.Text());
+  ConsoleWrite(Console(), Translate(kSaveFailedText).Concat(why.ToWide()));
   return 0;
 }
 
@@ -121,11 +129,18 @@ void TearDownForLoad() {
   session.gameMode = kGameModeFrontEnd;
 }
 
+// Counts the save claims beyond the holders read would keep their objects alive for ever.
+void SettleCounts(CArchiveStream& stream) {
+  if (const u32 lowered = stream.SettleReadCounts())
+    WriteTraceLog("Load: %u saved reference counts above their holders lowered\n", lowered);
+}
+
 // What a failed load read so far goes, each object once: the worlds first (their objects
 // point at the players), then the slots with their world players, then the rest of what the
 // stream made; the program stays in the front end.
 void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
                    CGlobalPlayer* newestSlotBefore) {
+  SettleCounts(stream);
   stream.ReleaseFailedRead([&] {
     for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
       if (CLevel* failed = dynamic_cast<CLevel*>(stream.FailedObject(i))) delete failed;
@@ -229,7 +244,6 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
     DiscardLoaded(stream, loaded, newestSlotBefore);
     return message = "the session after the players is damaged", false;
   }
-  stream.SetOwnerReleases(false);
   AttachLocalInterface(local);
   for (CLevel* world : worlds) {
     if (!world) continue;
@@ -363,7 +377,10 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   }
   CloseLoadingScreen();
   EnterLoadedMode(i32(contents.savedMode));
-  if (!interfaceService->LoadInterfaceState(stream) || !stream.IsGood()) {
+  // The interface state holds objects too: the counts are settled once it is read.
+  const bool interfaceRead = interfaceService->LoadInterfaceState(stream) && stream.IsGood();
+  SettleCounts(stream);
+  if (!interfaceRead) {
     TearDownForLoad();
     lastLoadFailure = "the interface state is damaged";
     WriteTraceLog("Load %s failed: %s\n", fileName, lastLoadFailure.Text());

@@ -2,12 +2,16 @@
 // writing of object references.
 #include "core/archive_stream.h"
 
+#include <algorithm>
+
 #include "core/class_registry.h"
 
 CArchiveStream::CArchiveStream(CStream* innerStream) { Attach(innerStream); }
 
 CArchiveStream::~CArchiveStream() {
   if (IsOpen() || inner) Close();
+  ownerReleases = false;
+  DestroyFailedObjects();
 }
 
 bool CArchiveStream::Attach(CStream* innerStream) {
@@ -19,12 +23,14 @@ bool CArchiveStream::Attach(CStream* innerStream) {
 }
 
 bool CArchiveStream::Close() {
+  ownerReleases = false;
   DestroyFailedObjects();
   const bool writing = (mode & kModeWrite) != 0;
   const bool closed = CStream::Close();
   writtenSet.clear();
   readTable.clear();
   readMap.clear();
+  readTokens.clear();
   nextToken = 1;
   depth = 0;
   if (!inner) return closed;
@@ -140,7 +146,11 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
     return false;
   }
   // Recorded before loading, so references back to it resolve to it.
-  RecordReadObject(token, created);
+  if (!RecordReadObject(token, created)) {
+    delete created;
+    Fail();
+    return false;
+  }
   ++depth;
   const bool loaded = created->Load(*this);
   --depth;
@@ -155,18 +165,40 @@ bool CArchiveStream::CreateAndLoad(u32 token, u32 expectedClassId, ObjectTypeChe
   return false;
 }
 
+void CArchiveStream::SetOwnerReleases(bool on) {
+  ownerReleases = on;
+  if (on)
+    StartWatching();
+  else
+    StopWatchingWhenIdle();
+}
+
+void CArchiveStream::StartWatching() {
+  if (watching) return;
+  previousWatch = SetDestructionWatch(this);
+  watching = true;
+}
+
+void CArchiveStream::StopWatchingWhenIdle() {
+  if (!watching || ownerReleases || failedObjects.GetSize() > 0) return;
+  SetDestructionWatch(previousWatch);
+  previousWatch = nullptr;
+  watching = false;
+}
+
 // Watching starts with the first kept object, so an owner's cascade that destroys one is seen.
 void CArchiveStream::KeepFailedObject(CSerializable* object) {
-  if (!watching) {
-    previousWatch = SetDestructionWatch(this);
-    watching = true;
-  }
+  StartWatching();
   failedObjects.Add(object);
 }
 
 void CArchiveStream::OnDestroyed(const CSerializable* object) {
   for (CSerializable*& kept : failedObjects)
     if (kept == object) kept = nullptr;
+  if (const auto read = readTokens.find(object); read != readTokens.end()) {
+    if (CReadObject* record = FindReadObject(read->second)) *record = CReadObject{nullptr, 0, 0, true};
+    readTokens.erase(read);
+  }
   if (previousWatch) previousWatch->OnDestroyed(object);
 }
 
@@ -178,33 +210,33 @@ void CArchiveStream::DestroyFailedObjects() {
     if (object) delete object;
   }
   failedObjects.RemoveAll();
-  if (watching) {
-    SetDestructionWatch(previousWatch);
-    previousWatch = nullptr;
-    watching = false;
-  }
+  StopWatchingWhenIdle();
 }
 
 CArchiveStream::CReadObject* CArchiveStream::FindReadObject(u32 token) {
   if (token - 1 < readTable.size()) {
     CReadObject& record = readTable[token - 1];
-    return record.object ? &record : nullptr;
+    return record.object || record.destroyed ? &record : nullptr;
   }
   const auto read = readMap.find(token);
   return read != readMap.end() ? &read->second : nullptr;
 }
 
-void CArchiveStream::RecordReadObject(u32 token, CSerializable* object) {
+bool CArchiveStream::RecordReadObject(u32 token, CSerializable* object) {
+  if (FindReadObject(token)) return false;
   if (token - 1 < readTable.size()) {
-    readTable[token - 1] = CReadObject{object, 0};
+    readTable[token - 1] = CReadObject{object};
   } else if (token - 1 == readTable.size() && !readMap.contains(token)) {
-    readTable.push_back(CReadObject{object, 0});
+    readTable.push_back(CReadObject{object});
   } else {
-    readMap.insert_or_assign(token, CReadObject{object, 0});
+    readMap.emplace(token, CReadObject{object});
   }
+  readTokens.insert_or_assign(object, token);
+  return true;
 }
 
 void CArchiveStream::ForgetReadObject(u32 token) {
+  if (const CReadObject* record = FindReadObject(token)) readTokens.erase(record->object);
   if (token - 1 < readTable.size())
     readTable[token - 1] = CReadObject{};
   else
@@ -216,6 +248,10 @@ CSerializable* CArchiveStream::FindOrLoad(u32 token, u32 expectedClassId,
   CSerializable* object = nullptr;
   if (const CReadObject* read = FindReadObject(token)) {
     const CReadObject& record = *read;
+    if (record.destroyed) {
+      Fail();
+      return nullptr;
+    }
     if (!ClassIdMatches(record.object->GetClassId(), expectedClassId) ||
         (typeCheck && !typeCheck(record.object))) {
       Fail();
@@ -234,19 +270,47 @@ bool CArchiveStream::ReadObjectRef(CSerializable*& object) {
   return ReadObjectRef(object, 0, nullptr);
 }
 
-CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId) {
+CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId, ObjectTypeCheck typeCheck) {
   u32 token = 0;
   ReadU32(token);
   if (!IsGood() || token == 0) return nullptr;
-  CSerializable* read = FindOrLoad(token, expectedClassId, &IsObjectOfType<CObjectBase>);
+  // typeCheck names a class below CObjectBase, so it checks both.
+  CSerializable* read =
+      FindOrLoad(token, expectedClassId, typeCheck ? typeCheck : &IsObjectOfType<CObjectBase>);
   if (!read) return nullptr;
   CObjectBase* object = static_cast<CObjectBase*>(read);
   CReadObject& record = *FindReadObject(token);
-  if (record.countedHolders >= object->GetRefCount()) {
+  // The count as saved: a holder that released its count since leaves the object lower, one
+  // that added a count of its own higher; either may take one.
+  if (record.countedHolders == 0) record.savedCount = object->GetRefCount();
+  const u32 count = std::max(record.savedCount, object->GetRefCount());
+  if (record.countedHolders >= count) {
     Fail();
+    // Saved with no count at all, it has no holder to free it: it goes with the failed read.
+    if (object->GetRefCount() == 0 && record.countedHolders == 0) {
+      ForgetReadObject(token);
+      KeepFailedObject(object);
+      if (depth == 0 && !ownerReleases) DestroyFailedObjects();
+    }
     return nullptr;
   }
   ++record.countedHolders;
   return object;
 }
 
+u32 CArchiveStream::SettleReadCounts() {
+  u32 lowered = 0;
+  const auto settle = [&](CReadObject& record) {
+    if (!record.object || record.countedHolders == 0 || record.savedCount <= record.countedHolders)
+      return;
+    const u32 excess = record.savedCount - record.countedHolders;
+    CObjectBase* object = static_cast<CObjectBase*>(record.object);
+    if (excess == 0 || object->GetRefCount() <= excess) return;
+    object->refCount -= excess;
+    record.savedCount = record.countedHolders;
+    ++lowered;
+  };
+  for (CReadObject& record : readTable) settle(record);
+  for (auto& [token, record] : readMap) settle(record);
+  return lowered;
+}

@@ -89,10 +89,18 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   // As ReadObjectAs<CObjectBase>, for a holder that takes over one of the counts the object's
   // own stream form holds: more such holders than that count fail the stream (state 2) and
   // read null, so a damaged count never lets a release free an object twice.
-  CObjectBase* ReadCountedObject(u32 expectedClassId);
+  // typeCheck, when given, accepts only classes below CObjectBase.
+  CObjectBase* ReadCountedObject(u32 expectedClassId, ObjectTypeCheck typeCheck = nullptr);
+  // Lowers the count of every object read so far whose saved count is above the holders that
+  // took one of its counts, so a damaged count cannot keep an object (and what it holds) alive
+  // once its holders are gone. Objects no counted holder read keep theirs: plain owners free
+  // them. Answers how many counts were lowered. Called once the outermost read is done.
+  u32 SettleReadCounts();
 
-  // Kept failed objects wait for ReleaseFailedRead instead of going at once.
-  void SetOwnerReleases(bool on) { ownerReleases = on; }
+  // Kept failed objects wait for ReleaseFailedRead instead of going at once; while on, the
+  // records of objects read follow their destruction, so SettleReadCounts never meets a freed
+  // one. Closing the stream turns it off.
+  void SetOwnerReleases(bool on);
   // The objects whose load failed, in the order they failed (inner ones first); null for one
   // destroyed since.
   i32 FailedObjectCount() const { return failedObjects.GetSize(); }
@@ -109,11 +117,14 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   struct CReadObject {
     CSerializable* object = nullptr;
     u32 countedHolders = 0;  // holders that took over one of its saved counts
+    u32 savedCount = 0;      // its count as read, taken at the first counted holder
+    bool destroyed = false;  // destroyed during the read: a later reference to it is damage
   };
 
   // The record of a token read, or null.
   CReadObject* FindReadObject(u32 token);
-  void RecordReadObject(u32 token, CSerializable* object);
+  // False when the token names an object read already: a token stands for one object only.
+  bool RecordReadObject(u32 token, CSerializable* object);
   void ForgetReadObject(u32 token);
   // The object of a nonzero token, created and loaded at its first reference; null on any
   // failure.
@@ -124,6 +135,9 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   void TakeInnerState();
   void KeepFailedObject(CSerializable* object);
   void DestroyFailedObjects();
+  void StartWatching();
+  // Hands the watch back once no failed object is kept and no owner releases.
+  void StopWatchingWhenIdle();
   void OnDestroyed(const CSerializable* object) override;
 
   CStream* inner = nullptr;
@@ -133,6 +147,8 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   // standing for none. Any other token goes to the map.
   std::vector<CReadObject> readTable{};
   std::unordered_map<u32, CReadObject> readMap{};
+  // The token of each live object read, so a destruction seen forgets its record.
+  std::unordered_map<const CSerializable*, u32> readTokens{};
   u32 nextToken = 1;  // tokens are handed out in order, so the bytes do not depend on addresses
   u32 depth = 0;      // nested first references being written or read
   CGrowArray<CSerializable*, CUnsavedRecordTraits<CSerializable*>> failedObjects{};
@@ -156,4 +172,11 @@ T* ReadObjectAs(CArchiveStream& stream, u32 expectedClassId) {
   CSerializable* object = nullptr;
   stream.ReadObjectRef(object, expectedClassId, &IsObjectOfType<T>);
   return static_cast<T*>(object);
+}
+
+// As ReadObjectAs, for a holder that takes over one of the object's saved counts (see
+// ReadCountedObject).
+template <class T>
+T* ReadCountedObjectAs(CArchiveStream& stream, u32 expectedClassId) {
+  return static_cast<T*>(stream.ReadCountedObject(expectedClassId, &IsObjectOfType<T>));
 }

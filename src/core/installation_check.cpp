@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/resource_strings.h"
 #include "platform/diagnostics.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
@@ -17,27 +19,71 @@ std::string ResourceText(u32 id) {
   return buffer;
 }
 
-}  // namespace
-
-bool IsFileSystemInstalled() {
+std::string DataPathText() {
   const std::string key = ResourceText(kResourceProductKey) + "\\" + ResourceText(kResourceFileSystemKey);
   std::string dataPath;
   if (!platform::RegistryQueryString(platform::RegistryRoot::LocalMachine, key.c_str(),
                                      ResourceText(kResourceDataPath).c_str(), &dataPath)) {
-    return false;
+    return {};
   }
-  return !dataPath.empty();
+  return dataPath;
 }
 
-void StartFileSystem() {
-  if (IsFileSystemInstalled()) return;
+void ReportNotInstalled() {
   platform::ShowMessageBox(ResourceText(kResourceNotInstalled).c_str(),
                            ResourceText(kResourceErrorCaption).c_str(),
                            platform::kMessageBoxOk | platform::kMessageBoxIconError);
-  // The message box cannot say where the game looked; a user without the data needs that.
-  platform::ReportProblem("No game data: %s/machine.reg has no \"%s\" under [%s\\%s]",
-                          platform::ConfigFolder().c_str(), ResourceText(kResourceDataPath).c_str(),
-                          ResourceText(kResourceProductKey).c_str(),
-                          ResourceText(kResourceFileSystemKey).c_str());
+}
+
+}  // namespace
+
+bool IsFileSystemInstalled() { return !DataPathText().empty(); }
+
+std::string FindUnreadableDataPathElement(const std::string& dataPath) {
+  if (dataPath.find('\0') != std::string::npos) return dataPath.substr(0, dataPath.find('\0'));
+  std::string firstUnreadable;
+  bool anyReadable = false;
+  for (size_t start = 0; start <= dataPath.size();) {
+    size_t end = dataPath.find(';', start);
+    if (end == std::string::npos) end = dataPath.size();
+    const std::string element = dataPath.substr(start, end - start);
+    start = end + 1;
+    if (element.empty()) continue;
+    const size_t slash = element.find('/');
+    std::vector<platform::FolderEntry> entries;
+    bool readable = slash != std::string::npos &&
+                    platform::ListFolder(element.substr(0, slash).c_str(), "*", &entries);
+    if (readable) {
+      readable = false;
+      for (const platform::FolderEntry& entry : entries)
+        readable = readable || (entry.name != "." && entry.name != "..");
+    }
+    if (readable) {
+      anyReadable = true;
+    } else {
+      if (firstUnreadable.empty()) firstUnreadable = element;
+      platform::ReportProblem("DataPath element \"%s\" names no folder with files", element.c_str());
+    }
+  }
+  return anyReadable ? std::string() : firstUnreadable;
+}
+
+void StartFileSystem() {
+  const std::string dataPath = DataPathText();
+  if (dataPath.empty()) {
+    ReportNotInstalled();
+    // The message box cannot say where the game looked; a user without the data needs that.
+    platform::ReportProblem("No game data: %s/machine.reg has no \"%s\" under [%s\\%s]",
+                            platform::ConfigFolder().c_str(), ResourceText(kResourceDataPath).c_str(),
+                            ResourceText(kResourceProductKey).c_str(),
+                            ResourceText(kResourceFileSystemKey).c_str());
+    std::exit(1);
+  }
+  const std::string unreadable = FindUnreadableDataPathElement(dataPath);
+  if (unreadable.empty()) return;
+  ReportNotInstalled();
+  platform::ReportProblem("No game data: the \"%s\" element \"%s\" in %s/machine.reg names nothing the game can read",
+                          ResourceText(kResourceDataPath).c_str(), unreadable.c_str(),
+                          platform::ConfigFolder().c_str());
   std::exit(1);
 }

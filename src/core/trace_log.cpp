@@ -74,6 +74,8 @@ bool WriteTraceLog(const char* format, ...) {
     }
     if (ok) ok = gFile.Write(bytes.data(), u32(bytes.size()), nullptr);
   }
+  // A full disk or a lost log must not lose the line: why a save failed is among them.
+  if (!ok) std::fwrite(message.Text(), 1, size_t(length), stderr);
   tWriting = false;
   return ok;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "core/archive_stream.h"
 #include "core/base_objects.h"
@@ -68,7 +69,13 @@ class CTransfer {
   CTransfer& Ref(CRefPtr<T>& ref, u32 classId) {
     if (!IsReading()) return WriteRef(ref.Get());
     ref.Release();
-    if (CArchiveStream* archive = Archive()) ref.Attach(ReadObjectAs<T>(*archive, classId));
+    CArchiveStream* archive = Archive();
+    if (!archive) return *this;
+    // A game object's saved count names its holders: each one read takes one of them.
+    if constexpr (std::is_base_of_v<CObjectBase, T>)
+      ref.Attach(ReadCountedObjectAs<T>(*archive, classId));
+    else
+      ref.Attach(ReadObjectAs<T>(*archive, classId));
     return *this;
   }
   template <class T>

@@ -49,6 +49,7 @@ struct Store {
   Scope machine;
   Scope user;
   bool userDamaged = false;  // keep a copy of the damaged file before the first rewrite
+  std::string userWriteFailure;  // why the last write of user.reg failed; empty after one that did not
 };
 
 Store& TheStore() {
@@ -251,10 +252,17 @@ const char* ParseLine(const std::string& line, Scope* scope, Key** section) {
 // A missing file reads as empty and sound.
 bool ReadWholeFile(const std::string& path, std::string* contents, Problems* problems) {
   contents->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would wait for a writer for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
     problems->push_back(path + ": cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problems->push_back(path + ": is not a regular file, ignored");
+    close(fd);
     return false;
   }
   char buffer[16 * 1024];
@@ -367,7 +375,17 @@ bool CreateFolders(const std::string& folder) {
   }
 }
 
+bool WriteUserFileOnce(Store* store, const Scope& scope, Problems* problems);
+
+// What failed is kept for the messages of later steps that the failure breaks.
 bool WriteUserFile(Store* store, const Scope& scope, Problems* problems) {
+  const size_t reported = problems->size();
+  const bool written = WriteUserFileOnce(store, scope, problems);
+  store->userWriteFailure = written || problems->size() == reported ? "" : problems->back();
+  return written;
+}
+
+bool WriteUserFileOnce(Store* store, const Scope& scope, Problems* problems) {
   const std::string path = store->folder + "/user.reg";
   if (!CreateFolders(store->folder)) {
     problems->push_back(store->folder + ": cannot be created: " + std::strerror(errno));
@@ -465,6 +483,10 @@ void RegistryReload() {
     Load(store, problems);
     return true;
   });
+}
+
+std::string UserSettingsWriteFailure() {
+  return WithStore([](Store* store, Problems*) { return store->userWriteFailure; });
 }
 
 std::string ConfigFolder() {

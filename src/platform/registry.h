@@ -38,6 +38,9 @@ void RegistryReload();
 
 // $ORVANTA_CONFIG_DIR, else $XDG_CONFIG_HOME/orvanta, else ~/.config/orvanta.
 std::string ConfigFolder();
+// Why the last change of the user scope could not be written to user.reg (the file and the
+// system's reason), empty when it was.
+std::string UserSettingsWriteFailure();
 
 inline constexpr const char* kProductKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame";
 inline constexpr const char* kDrivesKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\Drives";

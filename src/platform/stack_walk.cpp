@@ -144,8 +144,11 @@ void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackLow, u64 stack
     }
     if (!IsReadableMemory(frame, 2 * kWord)) break;
     StackModule module;
-    if (!FindStackModule(address, &module)) break;
-    visit(address, module, context);
+    // A fault from a call through a damaged pointer lies in no module; its callers still do.
+    if (FindStackModule(address, &module))
+      visit(address, module, context);
+    else if (depth > 0)
+      break;
     const u64 next = ReadWord(frame);
     if (next % kWord != 0 || next <= frame) break;
     address = ReadWord(frame + kWord);

@@ -63,6 +63,8 @@ class SdlBackEnd final : public BackEnd {
   bool Start() {
     // Closing the last window is a close request to its procedure, never a quit by itself.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The program's own handler turns termination signals into its shutdown.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The black frames need no OpenGL; the renderer brings its own context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -99,7 +99,7 @@ u32 SerializeIntBody(sandbox::Machine& machine, std::span<const u32> args) {
 // The saved count covers the variable's reference; a save whose count does not (a forged
 // one) fails, so the script can never give back more than the object counts.
 u32 ReadHeldHandle(sandbox::Machine& machine, CArchiveStream& stream) {
-  CObjectBase* object = ReadObjectAs<CObjectBase>(stream, 0);
+  CObjectBase* object = stream.ReadCountedObject(0);
   if (object && !AdoptScriptReference(machine, object)) {
     stream.SetState(kStreamFailed);
     return 0;

@@ -244,7 +244,7 @@ bool CScriptArray::LoadElements(CArchiveStream& stream) {
     if (HoldsObjects()) {
       // Each element takes over one of the counts the object's own form saved, as a variable
       // does, weighed against every reference the machine's variables and arrays hold.
-      CObjectBase* object = ReadObjectAs<CObjectBase>(stream, 0);
+      CObjectBase* object = stream.ReadCountedObject(0);
       if (object && (!machine || !Adopt(object))) {
         stream.SetState(kStreamFailed);
         break;

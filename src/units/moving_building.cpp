@@ -73,7 +73,7 @@ bool CMovingBuilding::Load(CStream& stream) {
   CArchiveStream* archive = AsArchiveStream(stream);
   if (!archive) return false;
   building.Reset(nullptr);
-  building.Attach(ReadObjectAs<CBuilding>(*archive, kClassBuilding));
+  building.Attach(ReadCountedObjectAs<CBuilding>(*archive, kClassBuilding));
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;
 }

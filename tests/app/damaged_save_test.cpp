@@ -1,19 +1,29 @@
 // Damaged copies of the fixture session's save, cut and with bytes changed, both in the file
 // as written and in its decompressed content: each is refused or loads, never crashes, and
 // a refusal leaves nothing of what it read behind.
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
+#include "app/game_classes.h"
+#include "app/installation_fixture.h"
 #include "app/save_files.h"
 #include "app/save_game.h"
+#include "core/class_registry.h"
+#include "demo_data/demo_folder.h"
+#include "objects/object_services.h"
 #include "gamedata/worlds.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
 #include "support/sanitized_runs.h"
+#include "support/scoped_service.h"
+#include "support/source_tree.h"
 
 namespace {
 
 using session_test::FileBytes;
+using session_test::Still;
 using session_test::SessionTest;
 using session_test::Tick;
 using session_test::WriteRaw;
@@ -126,6 +136,192 @@ TEST_F(DamagedSaveTest, CompressedDamageIsRefusedAsDamagedAndTheRunningGameGoesO
   EXPECT_EQ(Load("Save\\missing.sav"), 0);
   EXPECT_STREQ(LastLoadFailure().Text(), "the file cannot be opened");
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+}
+
+u32 WordAt(const std::vector<u8>& bytes, size_t at) {
+  return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 | u32(bytes[at + 3]) << 24;
+}
+
+// Where each object's saved count lies in a save's content: the writer hands out tokens 1, 2,
+// ... in the order it meets objects, each first one followed by its registered class id, its
+// flags and its count.
+std::vector<size_t> SavedCountOffsets(const std::vector<u8>& content) {
+  std::vector<size_t> offsets;
+  size_t at = 0;
+  for (u32 token = 1; at + 16 <= content.size(); ++token) {
+    while (at + 16 <= content.size() &&
+           (WordAt(content, at) != token || !FindClassRecord(WordAt(content, at + 4))))
+      ++at;
+    if (at + 16 > content.size()) break;
+    offsets.push_back(at + 12);
+    at += 16;
+  }
+  return offsets;
+}
+
+// A count one above or below its holders, on every object of a save with meshes: the load is
+// refused, or settles the count, and once the game ends no object of it is left.
+TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObject) {
+  session_fixture::CPlainMeshes plainMeshes;
+  testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  const i32 crate = StartWithCrateRecord();
+  ASSERT_GE(crate, 0);
+  ASSERT_EQ(session_fixture::PlaceObjects(6, crate), 6);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> content = FileBytes("Save\\whole.sav");
+  const auto endGame = [] {
+    Still([] {
+      ResetGameForMode(kGameModeFrontEnd);
+      GameSession().gameMode = kGameModeFrontEnd;
+      return 0;
+    });
+  };
+  endGame();
+  const u32 liveBefore = liveGenericCount;
+  const std::vector<size_t> counts = SavedCountOffsets(content);
+  ASSERT_GE(counts.size(), 6u);
+  const size_t step = size_t(testing_support::FullOrSampled(1, 5));
+  i32 loaded = 0;
+  for (size_t i = 0; i < counts.size(); i += step) {
+    for (i32 change : {1, -1}) {
+      std::vector<u8> damaged = content;
+      const u32 count = WordAt(damaged, counts[i]) + u32(change);
+      for (i32 b = 0; b < 4; ++b) damaged[counts[i] + size_t(b)] = u8(count >> (8 * b));
+      SCOPED_TRACE(testing::Message() << "count at " << counts[i] << " " << change);
+      WriteSaveFile("Save\\damaged.sav", damaged);
+      ASSERT_EQ(liveGenericCount, liveBefore);
+      if (Load("Save\\damaged.sav") == 1) ++loaded;
+      else EXPECT_STRNE(LastLoadFailure().Text(), "");
+      endGame();
+      EXPECT_EQ(liveGenericCount, liveBefore);
+    }
+  }
+  EXPECT_GT(loaded, 0) << "counts above their holders load settled";
+}
+
+// The bytes of one zlib stream at the front of bytes inflated, and how many bytes it took.
+std::vector<u8> Inflate(const std::vector<u8>& bytes, size_t from, size_t* used) {
+  z_stream z{};
+  inflateInit(&z);
+  std::vector<u8> out;
+  u8 chunk[65536];
+  z.next_in = const_cast<u8*>(bytes.data() + from);
+  z.avail_in = uInt(bytes.size() - from);
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = chunk;
+    z.avail_out = sizeof chunk;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+  }
+  *used = z.total_in;
+  inflateEnd(&z);
+  return out;
+}
+
+std::vector<u8> Deflate(const std::vector<u8>& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::vector<u8> out(size);
+  compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 6);
+  out.resize(size);
+  return out;
+}
+
+// The demo duel's save holds crewed units, squads, buildings and meshes: its damaged copies
+// (counts and tokens one off, a flipped bit in the body, cuts) are loaded one after another
+// into its running game by the game itself. Every load is refused with its reason or loads,
+// the game goes on to its normal end, and under the sanitizers nothing is freed twice or left.
+TEST(DamagedDemoSaveTest, EveryDamagedCopyOfTheDuelsSaveIsRefusedOrLoadsAndTheGameGoesOn) {
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(demo_data::WriteDemoFolder(
+      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
+      << error;
+  const std::string game = testing_support::BuildTreePath(ORVANTA_GAME_BINARY);
+  const std::string output = installation.folder.Host("output.txt");
+  installation.WriteDataFile("autoexec.con",
+                             "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 2000\n"
+                             "SaveGame Save\\demo.sav demo\nQuit\n");
+  ASSERT_EQ(testing_support::RunChild(game, {}, {}, output).exitCode, 0);
+  const std::vector<u8> file = fixture::ReadHostFile(installation.folder.Host("out/Save/demo.sav"));
+  size_t headerBytes = 0;
+  Inflate(file, 0, &headerBytes);
+  size_t bodyBytes = 0;
+  const std::vector<u8> body = Inflate(file, headerBytes, &bodyBytes);
+  ASSERT_GT(body.size(), 76456u);
+  ASSERT_EQ(headerBytes + bodyBytes, file.size());
+
+  RegisterGameClasses();
+  const std::vector<size_t> counts = SavedCountOffsets(body);
+  ASSERT_GT(counts.size(), 50u);
+  std::vector<std::vector<u8>> damaged;
+  const auto withBody = [&](const std::vector<u8>& changed) {
+    std::vector<u8> bytes(file.begin(), file.begin() + long(headerBytes));
+    const std::vector<u8> packed = Deflate(changed);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    damaged.push_back(bytes);
+  };
+  const size_t step = size_t(testing_support::FullOrSampled(6, 128));
+  for (size_t i = 0; i < counts.size(); i += step) {
+    for (size_t at : {counts[i], counts[i] - 12}) {  // the count, the token
+      for (i32 change : {1, -1}) {
+        std::vector<u8> changed = body;
+        const u32 word = WordAt(changed, at) + u32(change);
+        for (i32 b = 0; b < 4; ++b) changed[at + size_t(b)] = u8(word >> (8 * b));
+        withBody(changed);
+      }
+    }
+  }
+  for (u8 bit : {u8(0x01), u8(0x10), u8(0x80)}) {
+    std::vector<u8> changed = body;
+    changed[76456] ^= bit;
+    withBody(changed);
+  }
+  for (size_t cut : {size_t(7), size_t(15), size_t(23), headerBytes + 40, file.size() / 2, file.size() - 9})
+    damaged.emplace_back(file.begin(), file.begin() + long(cut));
+
+  const u64 stamp = fixture::FileTimeFromUnix(1600000000);
+  fixture::WriteHostFile(installation.folder.Host("data/Save/good.sav"), file, stamp);
+  std::string script = "FixedSaveStamps 1\nPauseGame 1\n";
+  for (size_t n = 0; n < damaged.size(); ++n) {
+    const std::string name = "d" + std::to_string(n) + ".sav";
+    fixture::WriteHostFile(installation.folder.Host("data/Save/" + name), damaged[n], stamp);
+    script += "LoadGame Save\\good.sav\nLoadGame Save\\" + name + "\nRunTicks 5\n";
+  }
+  installation.WriteDataFile("autoexec.con", script + "Quit\n");
+  std::remove(installation.TracePath().c_str());
+  const testing_support::ChildRun run = testing_support::RunChild(game, {}, {}, output);
+  EXPECT_TRUE(run.exited) << run.output.substr(0, 4000);
+  EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_NE(trace.find("Shutdown complete"), std::string::npos);
+  size_t refused = 0;
+  for (size_t n = 0; n < damaged.size(); ++n) {
+    const std::string name = "Save\\d" + std::to_string(n) + ".sav";
+    EXPECT_NE(trace.find("LoadGame(\"" + name + "\") -> "), std::string::npos) << name;
+    const size_t failed = trace.find("Loaded " + name + ": 0 (");
+    if (failed == std::string::npos) continue;
+    ++refused;
+    EXPECT_NE(trace[failed + name.size() + 12], ')') << name << " is refused with its reason";
+  }
+  EXPECT_GT(refused, damaged.size() / 4);
+}
+
+// A file cut inside its stream header is on disk all the same: it is damaged, not missing.
+TEST_F(DamagedSaveTest, ASaveCutInItsHeaderIsReportedAsDamaged) {
+  ASSERT_EQ(Start(), 1);
+  Tick(30);
+  ASSERT_EQ(Save("Save\\whole.sav"), 1);
+  const std::vector<u8> whole = DiskBytes("Save\\whole.sav");
+  for (size_t cut : {size_t(1), size_t(7), size_t(15), size_t(23)}) {
+    SCOPED_TRACE(cut);
+    WriteRaw("Save\\cut.sav", std::vector<u8>(whole.begin(), whole.begin() + long(cut)));
+    EXPECT_EQ(Load("Save\\cut.sav"), 0);
+    EXPECT_NE(std::string(LastLoadFailure().Text()).find("damaged"), std::string::npos)
+        << LastLoadFailure().Text();
+    EXPECT_EQ(GameSession().gameMode.load(), kGameModeSinglePlayer);
+  }
 }
 
 TEST_F(DamagedSaveTest, AfterALoadThatEndsTheGameNothingIsSavedOverAGoodFile) {

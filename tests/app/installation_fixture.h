@@ -37,6 +37,8 @@ class Installation {
   explicit Installation(bool withDataPath = true) {
     mkdir(folder.Host("data").c_str(), 0700);
     mkdir(folder.Host("out").c_str(), 0700);
+    // A data folder holding nothing is refused as no installation.
+    TempFolder::WriteText(folder.Host("data/Installed.txt"), "test installation\n");
     std::string machine = "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n";
     if (withDataPath) {
       machine += "\"DataPath\"=\"" + RegEscape(folder.Game("data") + "/>") + "\"\n";
@@ -64,11 +66,18 @@ struct ChildRun {
   std::string output;  // standard output and standard error
 };
 
+// A signal sent to the child once a file holds a text (the trace log saying it got so far).
+struct ChildSignal {
+  std::string file;
+  std::string text;
+  int signal = 0;
+};
+
 // Runs the program with the current environment plus the given settings ("NAME=value"); a
 // run that outlives the time limit is killed (a hang, not a measurement).
 inline ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment,
-                         const std::string& outputFile) {
+                         const std::string& outputFile, const ChildSignal& send = {}) {
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   for (const std::string& extra : extraEnvironment) environment.push_back(extra);
@@ -93,9 +102,14 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
+  bool sent = send.signal == 0;
   for (int waited = 0;; ++waited) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
+    if (!sent && TempFolder::ReadText(send.file).find(send.text) != std::string::npos) {
+      kill(pid, send.signal);
+      sent = true;
+    }
     if (waited > 1200) {  // 120 s
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

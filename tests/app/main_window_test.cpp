@@ -43,19 +43,17 @@ TEST_F(MainWindowTest, RefusesScreenSaverAndSuspend) {
   EXPECT_EQ(Send(kMessagePowerBroadcast, 7), 0);
 }
 
-TEST_F(MainWindowTest, CloseQuitsOnlyInTheFrontEnd) {
-  GameSession().gameMode = kGameModeSinglePlayer;
-  EXPECT_EQ(Send(kMessageClose, 0), 0);
-  EXPECT_NE(loopTiming.quitMarker.load(), kQuitMarker);
-  EXPECT_TRUE(IsQuitRequestPending());
-  // The rebuilt front end carries the request out.
-  interfaceService->CreateGameViews(kGameModeFrontEnd, 1);
-  EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
-
-  loopTiming.quitMarker = 0;
-  GameSession().gameMode = kGameModeFrontEnd;
-  Send(kMessageClose, 0);
-  EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+// Until a running game has a menu to ask from, its window's close ends the program at once,
+// as in the front end.
+TEST_F(MainWindowTest, CloseQuitsInTheFrontEndAndInARunningGame) {
+  for (i32 mode : {kGameModeSinglePlayer, kGameModeCampaign, kGameModeFrontEnd}) {
+    SCOPED_TRACE(mode);
+    loopTiming.quitMarker = 0;
+    GameSession().gameMode = mode;
+    EXPECT_EQ(Send(kMessageClose, 0), 0);
+    EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+    EXPECT_FALSE(IsQuitRequestPending());
+  }
 }
 
 TEST_F(MainWindowTest, FocusLossPausesSinglePlayerGamesOnly) {

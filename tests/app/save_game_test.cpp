@@ -26,6 +26,8 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "session_test_env.h"
+#include "core/console.h"
+#include "support/console_capture.h"
 #include "support/crash_child.h"
 #include "support/lan_writer.h"
 #include "terrain/terrain_core.h"
@@ -397,13 +399,21 @@ TEST_F(SaveGameTest, AFailedSaveSaysTheSystemsReasonAndKeepsThePreviousSave) {
   EXPECT_STREQ(LastSaveFailure().Text(), "");
   const std::vector<u8> before = FileBytes("Save\\keep.sav");
   Tick(20);
+  testing_support::ConsoleOutput().clear();
+  Console().SetOutputListener(&testing_support::CaptureConsoleOutput, nullptr);
   {
     CAlwaysFullDevice full;
     testing_support::ScopedService<ISaveFileDevice> device(saveFileDevice, full);
     EXPECT_EQ(Save("Save\\keep.sav"), 0);
   }
+  Console().ClearOutputListener();
   EXPECT_NE(std::strstr(LastSaveFailure().Text(), "No space left on device"), nullptr)
       << LastSaveFailure().Text();
+  // The console's lines are the player's in-game messages.
+  EXPECT_NE(testing_support::ConsoleOutput().find("The game could not be saved: the file cannot be "
+                                                  "written: No space left on device"),
+            std::string::npos)
+      << testing_support::ConsoleOutput();
   EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
 
   const std::string folder = out.HostOf("Save");

@@ -1,6 +1,10 @@
 // The game binary's start-up checks and a whole headless run, each in a child process.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "app/installation_fixture.h"
@@ -99,6 +103,71 @@ TEST(StartupTest, EmptyUserScopeGainsTheBuiltInDefaults) {
   for (const Default& d : defaults) {
     EXPECT_EQ(UserDword(d.subkey, d.name), d.value) << d.subkey << "\\" << d.name;
   }
+}
+
+// Each termination signal ends the run through its normal shutdown.
+TEST(StartupTest, TerminationSignalsEndTheRunThroughItsShutdown) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Installation installation;
+    const ChildRun run = RunChild(kGame, {}, {}, installation.folder.Host("output.txt"),
+                                  {installation.TracePath(), "Game mode 4", signal});
+    EXPECT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string trace = TempFolder::ReadText(installation.TracePath());
+    EXPECT_TRUE(Contains(trace, "Signal " + std::to_string(signal) + ": shutting down")) << trace;
+    EXPECT_TRUE(Contains(trace, "Shutdown complete")) << trace;
+  }
+}
+
+// A data path that names nothing to read is no installation: the run ends at once, saying
+// which element it could not use.
+TEST(StartupTest, ADataPathNamingNothingIsRefusedWithItsElement) {
+  enum Kind { kMissing, kFile, kEmptyFolder };
+  for (Kind kind : {kMissing, kFile, kEmptyFolder}) {
+    SCOPED_TRACE(kind);
+    Installation installation(false);
+    const std::string host = installation.folder.Host("named");
+    if (kind == kFile) TempFolder::WriteText(host, "not a folder");
+    if (kind == kEmptyFolder) mkdir(host.c_str(), 0700);
+    const std::string element = installation.folder.Game("named") + "/>";
+    TempFolder::WriteText(installation.folder.ConfigHost("machine.reg"),
+                          "REGEDIT4\n\n[" + std::string(platform::kProductKey) +
+                              "\\FileSystem]\n\"DataPath\"=\"" +
+                              testing_support::RegEscape(element) + "\"\n");
+    const ChildRun run = RunGame(installation);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Game isn't properly installed.")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "element \"" + element + "\"")) << run.output;
+  }
+}
+
+// Settings that are no regular file are refused by name instead of read (a FIFO would wait
+// for a writer for ever); without its machine scope the game is not installed.
+TEST(StartupTest, ASettingsFileThatIsNoRegularFileIsRefusedByName) {
+  Installation installation;
+  const std::string machine = installation.folder.ConfigHost("machine.reg");
+  ASSERT_EQ(unlink(machine.c_str()), 0);
+  ASSERT_EQ(mkfifo(machine.c_str(), 0600), 0);
+  const ChildRun run = RunGame(installation);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, machine + ": is not a regular file, ignored")) << run.output;
+}
+
+// A user scope that cannot be written (here a folder in the file's place, which stops root as
+// well as a read-only folder stops a user) leaves the display settings unstored: the message
+// names the file as the cause.
+TEST(StartupTest, AnUnwritableUserScopeIsNamedAsTheCause) {
+  Installation installation;
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 1\n");
+  const std::string user = installation.folder.ConfigHost("user.reg");
+  ASSERT_EQ(mkdir(user.c_str(), 0700), 0);
+  const ChildRun run = RunGame(installation);
+  EXPECT_TRUE(run.exited);
+  EXPECT_TRUE(Contains(run.output, "No display device can be used.")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "\n" + user + ": cannot be written: ")) << run.output;
 }
 
 TEST(StartupTest, NoDisplayDeviceIsReportedAndEndsTheRun) {

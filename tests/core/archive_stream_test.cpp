@@ -436,6 +436,47 @@ TEST_F(ArchiveStreamTest, ObjectRefArrayKeepsSharedObjectsAndTheirCounts) {
   delete[] buffer;
 }
 
+// A saved count above the holders read would keep the object alive once they are gone; the
+// settled count is theirs, so releasing them frees it.
+TEST_F(ArchiveStreamTest, SavedCountsAboveTheirHoldersAreLoweredToThem) {
+  struct Case {
+    u8 savedCount;
+    u32 holders;
+    u32 lowered;
+  };
+  for (const Case& c : {Case{1, 1, 0}, Case{2, 2, 0}, Case{3, 2, 1}, Case{200, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "count " << int(c.savedCount) << ", holders " << c.holders);
+    Le le;
+    le.U32(c.holders).U32(0).NodeHead(1, 5).U32(0).U32(0);
+    le.bytes[20] = c.savedCount;
+    for (u32 i = 1; i < c.holders; ++i) le.U32(1);
+    ArchiveReader reader(le.bytes);
+    CObjectRefArray loaded;
+    loaded.Load(reader.archive);
+    ASSERT_EQ(reader.archive.GetState(), kStreamGood);
+    EXPECT_EQ(reader.archive.SettleReadCounts(), c.lowered);
+    EXPECT_EQ(loaded[0]->GetRefCount(), c.holders);
+    EXPECT_EQ(reader.archive.SettleReadCounts(), 0u) << "settled once";
+    loaded.RemoveAll();
+    EXPECT_TRUE(LiveObjects().empty());
+  }
+}
+
+// A token stands for one object: creating a second object under it is damage, and the first
+// stays what references to it resolve to.
+TEST_F(ArchiveStreamTest, ATokenReadTwiceFailsTheStream) {
+  ArchiveReader reader(Le().NodeHead(1, 5).U32(0).U32(0).U32(TOther::kClassId).U32(0).U32(1).U32(1).bytes);
+  CSerializable* first = nullptr;
+  ASSERT_TRUE(reader.archive.ReadObjectRef(first));
+  ASSERT_NE(first, nullptr);
+  CSerializable* second = nullptr;
+  EXPECT_FALSE(reader.archive.CreateAndLoadObject(1, second));
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(reader.archive.GetState(), kStreamFailed);
+  EXPECT_EQ(LiveObjects().size(), 1u) << "the second object is not kept";
+  delete first;
+}
+
 TEST_F(ArchiveStreamTest, DeflateRoundTripEndsWithOneZlibStream) {
   TNode a, b;
   a.value = 0xA0A0;

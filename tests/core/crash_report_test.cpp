@@ -288,4 +288,23 @@ TEST_F(CrashReport, FatalSignalAppendsAReport) {
   EXPECT_EQ(at, lines.size());
 }
 
+// A call through a damaged pointer faults at an address in no module: the report still
+// shows the callers.
+void CallThroughDamagedPointerInChild() {
+  SetCrashReportFolder(gChildFolder.c_str());
+  InstallCrashHandler();
+  void (*volatile damaged)() = reinterpret_cast<void (*)()>(uintptr_t(0x10));
+  damaged();
+}
+
+TEST_F(CrashReport, AJumpToNoModuleStillReportsItsCallers) {
+  gChildFolder = folder.Game();
+  const testing_support::ChildEnd end = testing_support::RunCrashingChild(&CallThroughDamagedPointerInChild);
+  EXPECT_TRUE(end.signalled);
+  const std::vector<std::string> lines = Lines();
+  size_t addresses = 0;
+  for (const std::string& line : lines) addresses += std::regex_match(line, kAddressLine) ? 1 : 0;
+  EXPECT_GE(addresses, 2u) << testing_support::TempFolder::ReadText(ReportHost());
+}
+
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(TraceLog, AMissingFolderIsCreatedAsForAGameFile) {
             "kept\r\n");
 }
 
-TEST_F(TraceLog, AFailedOpenIsSaidOnceOnTheStandardErrorAndRetried) {
+// The lines the log could not take go to the standard error, so a full disk loses none.
+TEST_F(TraceLog, AFailedOpenIsSaidOnceOnTheStandardErrorWithTheLostLinesAndRetried) {
   // A file where the folder should be: neither the folder nor the log can be made.
   ASSERT_TRUE(testing_support::TempFolder::WriteText(folder.Host("blocked"), "a file"));
   SetTraceLogFolder(folder.Game("blocked").c_str());
@@ -85,7 +86,7 @@ TEST_F(TraceLog, AFailedOpenIsSaidOnceOnTheStandardErrorAndRetried) {
   EXPECT_FALSE(WriteTraceLog("lost again\n"));
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string path = folder.Game("blocked") + "\\" + platform::ComputerName() + "-Trace.txt";
-  EXPECT_EQ(said, "Couldn't open the trace log " + path + "\n");
+  EXPECT_EQ(said, "Couldn't open the trace log " + path + "\nlost\nlost again\n");
 
   ASSERT_EQ(std::remove(folder.Host("blocked").c_str()), 0);
   EXPECT_TRUE(WriteTraceLog("kept\n"));

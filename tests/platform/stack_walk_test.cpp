@@ -112,7 +112,9 @@ TEST_F(StackWalk, FirstFrameNeedsReadableAlignedMemory) {
   Chain({ProgramAddress(1)});
   EXPECT_TRUE(Walk(ProgramAddress(), 0, 0, 0).empty());
   EXPECT_TRUE(Walk(ProgramAddress(), Low() + 1, 0, 0).empty());
-  EXPECT_TRUE(Walk(0, Low(), Low(), High()).empty());
+  // A fault at an address in no module (a call through a freed object) still shows its callers.
+  EXPECT_EQ(Walk(0, Low(), Low(), High()), (std::vector<u64>{ProgramAddress(1)}));
+  EXPECT_EQ(Walk(0x10, Low(), Low(), High()), (std::vector<u64>{ProgramAddress(1)}));
   EXPECT_EQ(Walk(ProgramAddress(), Low(), 0, 0).size(), 2u);  // range unknown: probing only
 }
 
