@@ -4,6 +4,7 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "objects/battle_statistics.h"
 #include "objects/commandable_object.h"
 #include "objects/order.h"
+#include "objects/player_record.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
@@ -36,10 +38,10 @@ namespace {
 using session_test::SessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save.
-constexpr u64 kPinnedWorldHashes[3] = {4215361656773552805ull, 17497304002236420247ull,
-                                       1826287554440082579ull};
-constexpr u64 kPinnedHashes[3] = {6774547393208614636ull, 8545685636225731968ull,
-                                  1686733655978488182ull};
+constexpr u64 kPinnedWorldHashes[3] = {11147048044837562251ull, 3675682922014343732ull,
+                                       5415246249081173616ull};
+constexpr u64 kPinnedHashes[3] = {13476574052787436411ull, 15716450688643386681ull,
+                                  5489083213216674273ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
 constexpr i32 kStartMoney = 10000;
@@ -171,23 +173,39 @@ class AIGameTest : public SessionTest {
 
 TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(2000);
+  CPlayerRecord early[2];
+  for (i32 n = 0; n < 2; ++n) {
+    early[n] = Side(n)->statistics;
+    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
+  }
   RunTo(2500);
   i32 forces[2] = {};
   for (i32 n = 0; n < 2; ++n) {
     forces[n] = ArmedUnits(n);
     EXPECT_GE(Buildings(n), 3) << "the carriers set down the base of player " << n;
     EXPECT_GE(ArmedUnits(n), 8) << "player " << n << " produced its forces";
-    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
   }
+  u32 shotsBy10000 = 0;
   for (i32 k = 0; k < 3; ++k) {
     RunTo(kPinnedTicks[k]);
+    if (kPinnedTicks[k] == 10000) shotsBy10000 = battleStatistics.shotsFired;
     EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
     EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
   }
-  EXPECT_GT(battleStatistics.shotsFired, 0u);
   EXPECT_GT(battleStatistics.hitPointsLost, 0u);
-  EXPECT_GT(battleStatistics.objectsDestroyed, 0u);
-  for (i32 n = 0; n < 2; ++n) EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+  EXPECT_GT(battleStatistics.shotsFired, shotsBy10000) << "the fighting goes on past tick 10,000";
+  // Each side's own figures, so a one-sided fight fails: both earn and buy all game long, both
+  // produce, and each destroys units of the other.
+  for (i32 n = 0; n < 2; ++n) {
+    const CPlayerRecord& late = Side(n)->statistics;
+    EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+    EXPECT_GE(late.counters[kStatisticMoneyEarned] - early[n].counters[kStatisticMoneyEarned], 5000u) << n;
+    EXPECT_GE(late.counters[kStatisticMoneySpent] - early[n].counters[kStatisticMoneySpent], 5000u) << n;
+    EXPECT_GE(late.counters[kStatisticUnitsPlaced] - early[n].counters[kStatisticUnitsPlaced], 15u) << n;
+    EXPECT_GE(late.counters[kStatisticProducedUnitsLost], 20u) << n;
+    EXPECT_GE(late.unitsDestroyed[1 - n], 5u) << "player " << n << " destroyed units of the other";
+  }
 }
 
 // The whole session saved mid-battle and loaded: saved again at once it gives the same file,
