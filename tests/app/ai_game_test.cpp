@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/ai_orders.h"
@@ -22,6 +23,7 @@
 #include "gamedata/worlds.h"
 #include "objects/battle_statistics.h"
 #include "objects/commandable_object.h"
+#include "objects/map_object.h"
 #include "objects/order.h"
 #include "objects/player_record.h"
 #include "players/global_player.h"
@@ -31,7 +33,9 @@
 #include "script/script_runtime.h"
 #include "session_test_env.h"
 #include "support/ai_game_world.h"
+#include "support/game_state_report.h"
 #include "support/map_hash.h"
+#include "support/sanitized_runs.h"
 
 namespace {
 
@@ -227,6 +231,68 @@ TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
     RunTo(kPinnedTicks[k]);
     EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
     EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
+  }
+}
+
+// The report names the object and the field that part two dumps: one hit point taken from one
+// tank, one step of another's route cut short.
+TEST_F(AIGameTest, TheStateReportNamesTheFirstObjectAndFieldThatDiffer) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(1500);
+  const state_report::CGameState before = state_report::CaptureGameState();
+  EXPECT_EQ(state_report::DescribeFirstDifference(before, state_report::CaptureGameState()), "");
+  CMapObject* tank = nullptr;
+  ForEachObject(*Side(1)->GetUnits(), [&](CGeneric& unit) {
+    if (!tank && unit.recordId == GetRecordIdByName("HEAVYTANK")) tank = dynamic_cast<CMapObject*>(&unit);
+  });
+  ASSERT_NE(tank, nullptr);
+  tank->SetHitPoints(u16(tank->GetHitPoints() - 1));
+  const std::string report = state_report::DescribeFirstDifference(before, state_report::CaptureGameState());
+  EXPECT_NE(report.find("player 1 units["), std::string::npos) << report;
+  EXPECT_NE(report.find(": hitPoints " + std::to_string(tank->GetHitPoints()) + ", unsaved " +
+                        std::to_string(tank->GetHitPoints() + 1)),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.rfind("tick 1500: ", 0), 0u) << report;
+}
+
+// The same, through a saved game run beside the unsaved one: a field changed right after the
+// load is the first difference, on the first tick.
+TEST_F(AIGameTest, ALoadedGameChangedOnPurposeDepartsAtTheChangedField) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(1500);
+  const state_report::CDeparture departure =
+      state_report::RunSavedBesideUnsaved("Save\\beside.sav", 5, [] {
+        CObjectList& units = *Side(0)->GetUnits();
+        i32 first = -1;
+        ASSERT_TRUE(NextLive(units, first));
+        auto* unit = dynamic_cast<CMapObject*>(AsGenericOrNull((*units)[first].Get()));
+        ASSERT_NE(unit, nullptr);
+        unit->SetHitPoints(u16(unit->GetHitPoints() - 1));
+      });
+  ASSERT_TRUE(departure.saved) << departure.text;
+  EXPECT_EQ(departure.tick, 1501u) << departure.text;
+  EXPECT_EQ(departure.text.rfind("tick 1501: player 0 units[0] ", 0), 0u) << departure.text;
+  EXPECT_NE(departure.text.find(": hitPoints "), std::string::npos) << departure.text;
+}
+
+// Saves at every 250th tick of the whole game, each loaded into a fresh session and saved again
+// at once: the same file. The sanitizer build takes every eighth save.
+TEST_F(AIGameTest, AGameSavedAtAnyTickLoadsAndSavesAsTheSameFile) {
+  constexpr u32 kEnd = 20000, kEvery = 250;
+  const u32 stride = u32(testing_support::FullOrSampled(1, 8));
+  const auto fileOf = [](u32 tick) { return "Save\\sweep" + std::to_string(tick) + ".sav"; };
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  std::vector<u32> saveTicks;
+  for (u32 t = kEvery; t <= kEnd; t += kEvery * stride) {
+    RunTo(t);
+    ASSERT_EQ(Save(fileOf(t).c_str()), 1) << LastSaveFailure().Text();
+    saveTicks.push_back(t);
+  }
+  for (u32 t : saveTicks) {
+    ASSERT_EQ(Load(fileOf(t).c_str()), 1) << t << ": " << LastLoadFailure().Text();
+    ASSERT_EQ(Save("Save\\again.sav"), 1) << LastSaveFailure().Text();
+    EXPECT_EQ(session_test::FileBytes("Save\\again.sav"), session_test::FileBytes(fileOf(t))) << t;
   }
 }
 
