@@ -148,6 +148,8 @@ bool CBuilding::Load(CStream& stream) {
     return true;
   }
   ReadForm(stream, *this, TransferBuilding);
+  // A working building holds its control flag, which is no part of the stream form.
+  controlFlag = active ? 1 : 0;
   return true;
 }
 

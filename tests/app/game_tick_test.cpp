@@ -347,8 +347,6 @@ TEST_F(GameTickTest, SetTimeOfDayMovesToTheTargetOrTheNextDay) {
   }
 }
 
-}  // namespace
-
 // A save does not hold the random bank: each tick sets the states the game draws from by its
 // own number, so a loaded game draws what the unsaved one drew whatever the bank held at the
 // load. The editor's state and the unused ones are left alone.
@@ -374,3 +372,5 @@ TEST_F(GameTickTest, EachTickDrawsFromStatesSetByItsNumberAlone) {
   }
   EXPECT_NE(recorder->banks[0][kRandomGame], recorder->banks[0][kRandomVariants]);
 }
+
+}  // namespace

@@ -101,7 +101,9 @@ void AddUnitFields(CFieldList& f, CUnit& u) {
   f.Add("savedPathSteps", i64(u.savedPathSteps));
   f.Add("airLevels", i64(u.airLevels));
   STATE_FIELD(f, u, routeGoalX); STATE_FIELD(f, u, routeGoalY);
-  STATE_FIELD(f, u, makeWayStamp); STATE_FIELD(f, u, makeWayCost);
+  // makeWayStamp is left out: it only memoises a cost within one make-way pass, whose numbers a
+  // load starts again from 0.
+  STATE_FIELD(f, u, makeWayCost);
   STATE_FIELD(f, u, waitDirs); STATE_FIELD(f, u, waitTicks);
   STATE_FIELD(f, u, stepDuration); STATE_FIELD(f, u, stepCountdown);
   STATE_FIELD(f, u, stepEndX); STATE_FIELD(f, u, stepEndY); STATE_FIELD(f, u, stepEndZ);
