@@ -35,9 +35,9 @@ u64 FindUnitRoute(const CLevelMaps& level, i32 x1, i32 y1, i32 z1, i32 x2, i32 y
                   const u16* kindCosts, const u16* markerCosts, CRegionRoute& route);
 
 // The node route a unit's route search plans when it holds none: from the cell's node toward
-// the goal's, the same nodes the search would keep (empty when there is none). A route held
-// over several searches is the tail of this one from wherever the unit stands on it, so a unit
-// whose route was dropped gets it back as it was.
+// the goal's, the same nodes the search would keep (empty when there is none). While the region
+// graph stands as it was, the nodes a held route still has ahead of the unit are these: the
+// trace back from the goal picks the same links from any node on the route.
 void PlanUnitNodeRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, CRegionRoute& route);
 
 CRegionNode* FindReachedNodeTowardGoal(i32 ax, i32 ay, i32 gx, i32 gy, i32 layer);
