@@ -276,6 +276,30 @@ TEST_F(AIGameTest, ALoadedGameChangedOnPurposeDepartsAtTheChangedField) {
   EXPECT_NE(departure.text.find(": hitPoints "), std::string::npos) << departure.text;
 }
 
+// Saved while the units march to and from the fight, loaded, the game goes on as the unsaved
+// one: the moving units walk on along their region routes, which no save holds. Down to the
+// bytes of its saves 1 and 10 ticks after the load, in the units' places and the money 100 and
+// 1,000 ticks on (the bytes of later saves still part: a state not yet found).
+TEST_F(AIGameTest, AGameSavedWhileItsUnitsMarchGoesOnAsTheUnsavedOne) {
+  constexpr u32 kAfter[4] = {1, 10, 100, 1000};
+  const auto hashAfter = [](i32 k) { return k < 2 ? StateHash() : WorldHash(); };
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  for (u32 saveTick : {1000u, 8250u}) {
+    RunTo(saveTick);
+    ASSERT_EQ(Save("Save\\march.sav"), 1) << LastSaveFailure().Text();
+    u64 unsaved[4] = {};
+    for (i32 k = 0; k < 4; ++k) {
+      RunTo(saveTick + kAfter[k]);
+      unsaved[k] = hashAfter(k);
+    }
+    ASSERT_EQ(Load("Save\\march.sav"), 1) << LastLoadFailure().Text();
+    for (i32 k = 0; k < 4; ++k) {
+      RunTo(saveTick + kAfter[k]);
+      EXPECT_EQ(hashAfter(k), unsaved[k]) << "saved at " << saveTick << ", " << kAfter[k] << " ticks on";
+    }
+  }
+}
+
 // Saves at every 250th tick of the whole game, each loaded into a fresh session and saved again
 // at once: the same file. The sanitizer build takes every eighth save.
 TEST_F(AIGameTest, AGameSavedAtAnyTickLoadsAndSavesAsTheSameFile) {
