@@ -7,6 +7,7 @@
 #include "ai/ai_group.h"
 #include "ai/ai_orders.h"
 #include "core/object_list.h"
+#include "gamedata/session_state.h"
 #include "objects/order.h"
 #include "players/player.h"
 
@@ -42,7 +43,10 @@ void CAIPlayer::SendGroup(CAIGroup* group, CGeneric* goal, i32 x, i32 y) {
 
 i32 CAIPlayer::PlanAttack() {
   if (!(featureWord & kAIAttackPlanBit)) return 0;
-  if ((featureWord2 & kLateAttacksBit) && ((GetWorldTick() >> 6) & 255) < kLateWindow) return 0;
+  // The window follows the game's clock, which starts at its preset and goes on across
+  // worlds, not the world's own count of ticks.
+  if ((featureWord2 & kLateAttacksBit) && ((sessionState->GameTick() >> 6) & 255) < kLateWindow)
+    return 0;
   AIBehaviours().CheckEnemy(*this);
   CPlayer* enemy = GetEnemyWorldPlayer();
   if (!enemy || ListCount(*enemy->GetBuildings()) > enemyBuildings.GetSize()) return 0;

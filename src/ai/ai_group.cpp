@@ -147,6 +147,12 @@ bool CAIGroup::Load(CStream& stream) {
   ReadForm(stream, *this, TransferGroup);
   if (mode != kGroupAttackForce && mode != kGroupDefenceForce && mode != kGroupCaptureForce)
     stream.SetState(kStreamFailed);
+  // Every force a computer player keeps has moved its members, which set their control flag;
+  // the flag is no part of a unit's stream form, so without this a loaded force would march at
+  // another speed than the unsaved one.
+  if (stream.IsGood())
+    for (i32 i = 0; i < members.GetSize(); ++i)
+      if (CGeneric* member = GetMember(i)) member->SetScriptControlFlag(1);
   return true;
 }
 

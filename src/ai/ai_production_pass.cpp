@@ -112,8 +112,9 @@ void CAIPlayer::ProductionPass(u32 tick) {
         else
           type = -1;
       }
-      // No type at all asks for nothing.
-      if (type != -1 && GetTypeCategory(type) != 14) {
+      // A crew type of category 14 is left to the request server. No type at all still asks
+      // (the queue refuses it) and ends the pass: a player without crews buys nothing else here.
+      if (GetTypeCategory(type) != 14) {
         queue(type, kRequestMode);
         ordered = true;
       }

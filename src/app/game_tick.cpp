@@ -5,6 +5,7 @@
 #include "app/campaign_manager.h"
 #include "app/game_session.h"
 #include "app/loop_timing.h"
+#include "core/random.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -37,6 +38,7 @@ void EditorTick(u32 flags) {
 void RunningGameTick(u32 flags) {
   CGameSession& session = GameSession();
   ++session.tickCounter;
+  SeedRandomBankForTick(session.tickCounter);
   u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
   if (period != 0 && session.tickCounter % period == 0) Autosave();
 

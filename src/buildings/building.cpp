@@ -156,6 +156,8 @@ bool CBuilding::Load(CStream& stream) {
                   buildTicks);
     stream.SetState(kStreamFailed);
   }
+  // A working building holds its control flag, which is no part of the stream form.
+  controlFlag = active ? 1 : 0;
   return true;
 }
 

@@ -31,6 +31,20 @@ u32 SeedRandomBank(u32 seed) {
   return last;
 }
 
+void SeedRandomBankForTick(u32 tick) {
+  // One round of a 32-bit integer mixer per state: neighbouring ticks and states give
+  // unrelated starts, the same on every peer.
+  for (int id : {kRandomGame, kRandomEffects, kRandomHumans, kRandomVariants}) {
+    u32 x = tick * 0x9E3779B9u + u32(id) * 0x85EBCA6Bu + 0x6A09E667u;
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    randomBank[id] = x;
+  }
+}
+
 void CrtSeed(u32 seed) { crtState = seed; }
 
 u32 CrtRand() { return StepRandom(crtState); }

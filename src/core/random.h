@@ -30,6 +30,12 @@ void ResetRandomBank();
 // Seeds the runtime generator and fills states 0..8 from it; returns the last value.
 u32 SeedRandomBank(u32 seed);
 
+// Sets the states the game draws from during a tick (game, effects, humans, variants) from the
+// tick's number alone. A save does not hold the bank, so a loaded game draws what the unsaved
+// one drew only when every tick starts its draws from a state the save does hold: the game's
+// tick counter. The editor's state and states 5 to 8 are left as they are.
+void SeedRandomBankForTick(u32 tick);
+
 // The runtime generator that seeds the bank, kept apart from the host's rand(), whose
 // sequence differs between C libraries. Starts at 1, as a C runtime does unseeded.
 void CrtSeed(u32 seed);

@@ -314,6 +314,36 @@ u64 BuildStepCode(i32 x, i32 y, i32 layer, u32 flags, i32 regionId, CRegionRoute
   return WithStepCount(code, count) | (changed ? kStepCodeRouteChanged : 0);
 }
 
+namespace {
+
+// The node route from a toward the goal's node (or the reached node nearest the goal), appended
+// to the empty route; false when nothing toward the goal is reached.
+bool PlanNodeRoute(CRegionNode& a, CRegionNode* goalNode, i32 x2, i32 y2, i32 z2, i32 k, CRegionRoute& route) {
+  CRegionNode* b = goalNode;
+  if (&a == b) {
+    route.Add(CRefPtr<CRegionNode>(&a));
+    return true;
+  }
+  if (SearchGraph(a, b) == 0) {
+    b = ReachedNodeNearGoal(x2, y2, z2, k);
+    if (!b) b = FindReachedNodeTowardGoal(a.x, a.y, x2, y2, a.Layer());
+    if (!b) return false;
+  }
+  u32 passages = 0;
+  TraceSectorRoute(a, *b, route, passages);
+  return true;
+}
+
+}  // namespace
+
+void PlanUnitNodeRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, CRegionRoute& route) {
+  route.SetSize(0);
+  if (SameCell(x1, y1, z1, x2, y2, z2) || !IsCellOnMap(x2, y2)) return;
+  const i32 k = i32(flags & kRouteAmphibious);
+  CRegionNode* a = RegionNodeOfCell(x1, y1, z1, k);
+  if (a) PlanNodeRoute(*a, RegionNodeOfCell(x2, y2, z2, k), x2, y2, z2, k, route);
+}
+
 u64 FindUnitRoute(const CLevelMaps& level, i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags,
                   const u16* kindCosts, const u16* markerCosts, CRegionRoute& route) {
   if (SameCell(x1, y1, z1, x2, y2, z2)) {
@@ -327,20 +357,7 @@ u64 FindUnitRoute(const CLevelMaps& level, i32 x1, i32 y1, i32 z1, i32 x2, i32 y
   TrimRouteTo(route, a);
   if (!RouteIsCurrent(route)) route.SetSize(0);
   CRegionNode* goalNode = RegionNodeOfCell(x2, y2, z2, k);
-  if (route.IsEmpty()) {
-    CRegionNode* b = goalNode;
-    if (a == b) {
-      route.Add(CRefPtr<CRegionNode>(a));
-    } else {
-      if (SearchGraph(*a, b) == 0) {
-        b = ReachedNodeNearGoal(x2, y2, z2, k);
-        if (!b) b = FindReachedNodeTowardGoal(a->x, a->y, x2, y2, a->Layer());
-        if (!b) return 0;
-      }
-      u32 passages = 0;
-      TraceSectorRoute(*a, *b, route, passages);
-    }
-  }
+  if (route.IsEmpty() && !PlanNodeRoute(*a, goalNode, x2, y2, z2, k, route)) return 0;
   i32 tx = x2, ty = y2;
   i32 regionId = -1;
   const CCellRect window = ClampToMap(level.rect);

@@ -34,6 +34,12 @@ i32 AreCellsConnected(i32 x1, i32 y1, i32 layer1, i32 x2, i32 y2, i32 layer2);
 u64 FindUnitRoute(const CLevelMaps& level, i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags,
                   const u16* kindCosts, const u16* markerCosts, CRegionRoute& route);
 
+// The node route a unit's route search plans when it holds none: from the cell's node toward
+// the goal's, the same nodes the search would keep (empty when there is none). While the region
+// graph stands as it was, the nodes a held route still has ahead of the unit are these: the
+// trace back from the goal picks the same links from any node on the route.
+void PlanUnitNodeRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, CRegionRoute& route);
+
 CRegionNode* FindReachedNodeTowardGoal(i32 ax, i32 ay, i32 gx, i32 gy, i32 layer);
 CRegionNode* NearestReachedNodeInSector(i32 gx, i32 gy, const CRegionRoute& sectorList);
 void NearestCellInRegion(i32& x, i32& y, const CRegionNode& node);

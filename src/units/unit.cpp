@@ -116,6 +116,7 @@ bool CUnit::Load(CStream& stream) {
   weaponChoiceA = CheckedChoice(weaponChoiceA);
   weaponChoiceB = CheckedChoice(weaponChoiceB);
   routeRegions.RemoveAll();
+  routeToRebuild = false;
   makeWayStamp = 0;
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;

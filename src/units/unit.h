@@ -474,6 +474,9 @@ class CUnit : public CCommandableObject {
   };
   CLoadedRoute loadedRoute;
   CRegionRoute routeRegions;
+  // Set by a load for a unit under way: its region route, which no save holds, is planned again
+  // at its next step choice.
+  bool routeToRebuild = false;
   u8 routeGoalX = 0;
   u8 routeGoalY = 0;
   u16 makeWayStamp = 0;

@@ -95,6 +95,7 @@ void CUnit::ResetMovementState(i32 x, i32 y, u8 facing, i32 layer) {
   stepDeltaZ = stepDeltaX = stepDeltaY = stepDeltaPose = 0;
   airLevels = pathSteps = savedPathSteps = 0;
   routeRegions.RemoveAll();
+  routeToRebuild = false;
   flags &= ~(kUnitMoving | kUnitStepping);
   makeWayStamp = 0;
   makeWayCost = 0;
@@ -140,11 +141,16 @@ void CUnit::Register() {
   makeWayStamp = 0;
   if (airLevels >= 0x100) {
     pathSteps = (pathSteps & 0x3F) | (1ull << kStepCountShift) | kStepsRouteAmended;
-  } else if (QueuedStepCount(pathSteps) > 0) {
+  } else if (QueuedStepCount(pathSteps) > 0 && flying) {
     // Only queued steps follow the region route, which is not saved; a unit without them keeps
     // its flags, and the copy no movement decision reads stays as saved, so the loaded game goes
     // on as the unsaved one.
     pathSteps = (pathSteps & 7) | kStepsRouteAmended;
+  } else if (QueuedStepCount(pathSteps) > 0) {
+    // A ground unit keeps its queued steps and gets its region route back, planned again from
+    // where it stands at its next step choice: the same nodes the unsaved game still holds ahead
+    // of it, so the loaded game neither cuts its steps nor plans a route the unsaved one does not.
+    routeToRebuild = true;
   }
   loadedRoute.marked[0] = pathSteps, loadedRoute.marked[1] = savedPathSteps, loadedRoute.marked[2] = airLevels;
 }

@@ -499,6 +499,12 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     if (guided != kGuidanceEnded) return guided;
     flags &= ~(kUnitGuided | kUnitBusy);
   }
+  if (routeToRebuild) {
+    routeToRebuild = false;
+    if (routeRegions.GetSize() == 0)
+      PlanUnitNodeRoute(x, y, layer, routeGoalX, routeGoalY, RouteGoalLayer(), GetRoutePlane() ? kRouteAmphibious : 0,
+                        routeRegions);
+  }
   bool replan = RouteIsStale(routeRegions);
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY || RouteGoalLayer() != GoalLayer()))

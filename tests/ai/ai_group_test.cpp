@@ -177,6 +177,9 @@ TEST_F(AIGroupTest, ItsBytesAreItsFieldTableAndReadBackTheSame) {
   EXPECT_EQ(loaded->members[1].offset[0], -2);
   EXPECT_EQ(loaded->target.Get(), loaded->GetMember(0));
   EXPECT_EQ(SaveObject(loaded), bytes);
+  // The control flag the force set when it moved them is not in their own form: the load sets
+  // it again.
+  for (i32 i = 0; i < 2; ++i) EXPECT_EQ(static_cast<TGroupUnit*>(loaded->GetMember(i))->controlFlag, 1) << i;
   // The units' saved counts include the test's own references, which the load hands back.
   CGeneric* units[2] = {loaded->GetMember(0), loaded->GetMember(1)};
   loaded->Release();

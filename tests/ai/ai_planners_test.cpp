@@ -4,11 +4,19 @@
 
 #include "ai/ai_group.h"
 #include "ai_field_fixture.h"
+#include "gamedata/session_state.h"
 #include "support/path_maps.h"
 
 namespace {
 
 using namespace ai_testing;
+
+// The session's clock at a tick of the test's choosing.
+class GameClock final : public ISessionState {
+ public:
+  u32 GameTick() override { return tick; }
+  u32 tick = 0;
+};
 
 class PlannerTest : public AIFieldTest {
  protected:
@@ -36,10 +44,16 @@ TEST_F(PlannerTest, TheLateWindowOpensAtTick11200AndASiteTakesTwoMoreFromPoolsFi
   std::vector<FieldObject*> five, nine;
   for (i32 i = 0; i < 3; ++i) five.push_back(PoolUnit(5, -1, 21, 20));
   for (i32 i = 0; i < 3; ++i) nine.push_back(PoolUnit(9, -1, 22, 20));
-  world->tickCounter = 11199;
+  // The game's clock decides, whatever the world's: closed at 11,199 with the world at 11,200,
+  // open at 11,200 with the world at 0.
+  GameClock clock;
+  ScopedService<ISessionState> session{sessionState, clock};
+  clock.tick = 11199;
+  world->tickCounter = 11200;
   EXPECT_EQ(ai->PlanAttack(), 0);
   EXPECT_TRUE(ai->groupLists[0].IsEmpty());
-  world->tickCounter = 11200;
+  clock.tick = 11200;
+  world->tickCounter = 0;
   EXPECT_EQ(ai->PlanAttack(), 1);
   ASSERT_EQ(ai->groupLists[0].GetSize(), 1);
   auto* group = static_cast<CAIGroup*>(ai->groupLists[0][0].Get());

@@ -9,6 +9,7 @@
 #include "core/object_list.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
+#include "players/player_technology.h"
 
 namespace {
 
@@ -121,6 +122,12 @@ class ProductionPassTest : public AIThinkTest {
     ai.replanRequest = 0;
     ai.featureWord2 &= ~kAIRegistrationBit;
   }
+  // A fresh computer player in slot 0, for tables of cases that each need their own.
+  void TearDownPlayer() {
+    delete globalPlayers[0];
+    globalPlayers[0] = nullptr;
+    player = nullptr;
+  }
   // One think at a production tick of player 0.
   void Pass(u32 tick = 80) {
     world->tickCounter = tick;
@@ -169,9 +176,79 @@ TEST_F(ProductionPassTest, AModeThreePickEndsTheThink) {
   recorder.picks[0] = 7;
   recorder.picks[2] = 9;
   Pass();
-  EXPECT_EQ(recorder.queued, (std::vector<BehaviourRecorder::Queued>{{9, 3}}));
+  // The crew balance asks first: the player has no crew type, so it asks for none (the queue
+  // refuses it), then the category-9 balance asks for its pick and ends the think.
+  EXPECT_EQ(recorder.queued, (std::vector<BehaviourRecorder::Queued>{{-1, 4}, {9, 3}}));
   EXPECT_TRUE(recorder.TicksOf("PickUnitForMode1").empty());
   EXPECT_TRUE(recorder.TicksOf("CountOrderedWithFlags").empty());
+}
+
+// The three requests ahead of the ratios: the late category-10 pair, the category-5 floor and
+// the crew balance; each request placed ends the pass before the ratios are weighed.
+TEST_F(ProductionPassTest, TheEarlyRequestsEndThePassBeforeTheRatios) {
+  constexpr i32 kLateType = 10 << 16, kFloorType = 5 << 16, kCrewType = 21 << 16,
+                kMedicType = 18 << 16, kFallbackType = 14 << 16;
+  struct Case {
+    const char* what;
+    u32 tick;
+    bool advanced;
+    std::vector<i32> types;  // in type-table order, each of the category in its record's high word
+    std::vector<i32> produced;  // in the player's production list
+    i32 inLatePool, inPoolSeven;
+    std::vector<BehaviourRecorder::Queued> queued;
+    bool weighed;  // the pass went on to the ratios
+  };
+  const Case cases[] = {
+      {"after tick 12,000 two of category 10 are wanted", 12030, false, {kLateType}, {kLateType}, 0, 0,
+       {{kLateType, 4}}, false},
+      {"not before", 11980, false, {kLateType}, {kLateType}, 0, 0, {}, true},
+      {"two of them are enough", 12030, false, {kLateType}, {kLateType}, 2, 0, {}, true},
+      {"fewer than three of category 5", 80, false, {kFloorType}, {kFloorType}, 0, 0,
+       {{kFloorType, 4}}, false},
+      {"only from the production list", 80, false, {kFloorType}, {}, 0, 0, {}, true},
+      {"crews for the armoured: the first of category 21", 80, true, {kMedicType, kCrewType},
+       {kMedicType, kCrewType}, 0, 1, {{kCrewType, 4}}, false},
+      {"without it the medic that can be produced", 80, true, {kMedicType, kFallbackType},
+       {kMedicType}, 0, 1, {{kMedicType, 4}}, false},
+      {"a category-14 crew is left to the request server", 80, true, {kFallbackType},
+       {kFallbackType}, 0, 1, {}, true},
+      {"no crew type at all asks for none and ends the pass", 80, true, {}, {}, 0, 1, {{-1, 4}},
+       false},
+      {"no crew balance in a plain pass", 80, false, {}, {}, 0, 1, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProductionPassTest::TearDownPlayer();
+    player = AddPlayer(0, kPlayerComputer);
+    CAIPlayer& ai = AIOf(player);
+    ai.replanRequest = 0;
+    ai.featureWord2 &= ~kAIRegistrationBit;
+    ai.featureWord3 = c.advanced ? 0xFFFFFFFF : ~kAIAdvancedProductionBit;
+    for (i32 type : c.types) {
+      CAITypeInfo info;
+      info.words[0] = type;
+      info.words[1] = type >> 16;
+      info.words[2] = 1;
+      info.words[16] = 0x0100;
+      ai.typeTable.Add(info);
+      ai.typeClasses.Add(CAITypeClass{type, type >> 16, 0x0100});
+    }
+    for (i32 type : c.produced) player->globalPlayer->technology->productionUnits.Add(u32(type));
+    // Three of category 5 keep the floor out of the cases that are not about it.
+    const bool floorCase = !c.types.empty() && c.types[0] == kFloorType;
+    const i32 pools[][2] = {{10, c.inLatePool}, {7, c.inPoolSeven}, {5, floorCase ? 0 : 3}};
+    for (auto [category, count] : pools)
+      for (i32 i = 0; i < count; ++i) {
+        auto* unit = new COwnedObject;
+        ai.Pool(category).Add(CObjectRef<>(unit));
+        unit->Release();
+      }
+    recorder.queued.clear();
+    recorder.calls.clear();
+    Pass(c.tick);
+    EXPECT_EQ(recorder.queued, c.queued);
+    EXPECT_EQ(!recorder.TicksOf("CountOrderedWithFlags").empty(), c.weighed);
+  }
 }
 
 TEST_F(ProductionPassTest, UnclassifiedUnitsCountInBothStrengths) {

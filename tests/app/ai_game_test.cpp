@@ -4,7 +4,9 @@
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ai/ai_orders.h"
@@ -21,7 +23,9 @@
 #include "gamedata/worlds.h"
 #include "objects/battle_statistics.h"
 #include "objects/commandable_object.h"
+#include "objects/map_object.h"
 #include "objects/order.h"
+#include "objects/player_record.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
@@ -29,17 +33,19 @@
 #include "script/script_runtime.h"
 #include "session_test_env.h"
 #include "support/ai_game_world.h"
+#include "support/game_state_report.h"
 #include "support/map_hash.h"
+#include "support/sanitized_runs.h"
 
 namespace {
 
 using session_test::SessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save.
-constexpr u64 kPinnedWorldHashes[3] = {4215361656773552805ull, 17497304002236420247ull,
-                                       1826287554440082579ull};
-constexpr u64 kPinnedHashes[3] = {6774547393208614636ull, 8545685636225731968ull,
-                                  1686733655978488182ull};
+constexpr u64 kPinnedWorldHashes[3] = {11147048044837562251ull, 3675682922014343732ull,
+                                       5415246249081173616ull};
+constexpr u64 kPinnedHashes[3] = {13476574052787436411ull, 15716450688643386681ull,
+                                  5489083213216674273ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
 constexpr i32 kStartMoney = 10000;
@@ -171,23 +177,39 @@ class AIGameTest : public SessionTest {
 
 TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(2000);
+  CPlayerRecord early[2];
+  for (i32 n = 0; n < 2; ++n) {
+    early[n] = Side(n)->statistics;
+    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
+  }
   RunTo(2500);
   i32 forces[2] = {};
   for (i32 n = 0; n < 2; ++n) {
     forces[n] = ArmedUnits(n);
     EXPECT_GE(Buildings(n), 3) << "the carriers set down the base of player " << n;
     EXPECT_GE(ArmedUnits(n), 8) << "player " << n << " produced its forces";
-    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
   }
+  u32 shotsBy10000 = 0;
   for (i32 k = 0; k < 3; ++k) {
     RunTo(kPinnedTicks[k]);
+    if (kPinnedTicks[k] == 10000) shotsBy10000 = battleStatistics.shotsFired;
     EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
     EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
   }
-  EXPECT_GT(battleStatistics.shotsFired, 0u);
   EXPECT_GT(battleStatistics.hitPointsLost, 0u);
-  EXPECT_GT(battleStatistics.objectsDestroyed, 0u);
-  for (i32 n = 0; n < 2; ++n) EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+  EXPECT_GT(battleStatistics.shotsFired, shotsBy10000) << "the fighting goes on past tick 10,000";
+  // Each side's own figures, so a one-sided fight fails: both earn and buy all game long, both
+  // produce, and each destroys units of the other.
+  for (i32 n = 0; n < 2; ++n) {
+    const CPlayerRecord& late = Side(n)->statistics;
+    EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+    EXPECT_GE(late.counters[kStatisticMoneyEarned] - early[n].counters[kStatisticMoneyEarned], 5000u) << n;
+    EXPECT_GE(late.counters[kStatisticMoneySpent] - early[n].counters[kStatisticMoneySpent], 5000u) << n;
+    EXPECT_GE(late.counters[kStatisticUnitsPlaced] - early[n].counters[kStatisticUnitsPlaced], 15u) << n;
+    EXPECT_GE(late.counters[kStatisticProducedUnitsLost], 20u) << n;
+    EXPECT_GE(late.unitsDestroyed[1 - n], 5u) << "player " << n << " destroyed units of the other";
+  }
 }
 
 // The whole session saved mid-battle and loaded: saved again at once it gives the same file,
@@ -209,6 +231,92 @@ TEST_F(AIGameTest, ASavedBattleGoesOnAsTheUnsavedOne) {
     RunTo(kPinnedTicks[k]);
     EXPECT_EQ(WorldHash(), kPinnedWorldHashes[k]) << kPinnedTicks[k];
     EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
+  }
+}
+
+// The report names the object and the field that part two dumps: one hit point taken from one
+// tank, one step of another's route cut short.
+TEST_F(AIGameTest, TheStateReportNamesTheFirstObjectAndFieldThatDiffer) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(1500);
+  const state_report::CGameState before = state_report::CaptureGameState();
+  EXPECT_EQ(state_report::DescribeFirstDifference(before, state_report::CaptureGameState()), "");
+  CMapObject* tank = nullptr;
+  ForEachObject(*Side(1)->GetUnits(), [&](CGeneric& unit) {
+    if (!tank && unit.recordId == GetRecordIdByName("HEAVYTANK")) tank = dynamic_cast<CMapObject*>(&unit);
+  });
+  ASSERT_NE(tank, nullptr);
+  tank->SetHitPoints(u16(tank->GetHitPoints() - 1));
+  const std::string report = state_report::DescribeFirstDifference(before, state_report::CaptureGameState());
+  EXPECT_NE(report.find("player 1 units["), std::string::npos) << report;
+  EXPECT_NE(report.find(": hitPoints " + std::to_string(tank->GetHitPoints()) + ", unsaved " +
+                        std::to_string(tank->GetHitPoints() + 1)),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.rfind("tick 1500: ", 0), 0u) << report;
+}
+
+// The same, through a saved game run beside the unsaved one: a field changed right after the
+// load is the first difference, on the first tick.
+TEST_F(AIGameTest, ALoadedGameChangedOnPurposeDepartsAtTheChangedField) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(1500);
+  const state_report::CDeparture departure =
+      state_report::RunSavedBesideUnsaved("Save\\beside.sav", 5, [] {
+        CObjectList& units = *Side(0)->GetUnits();
+        i32 first = -1;
+        ASSERT_TRUE(NextLive(units, first));
+        auto* unit = dynamic_cast<CMapObject*>(AsGenericOrNull((*units)[first].Get()));
+        ASSERT_NE(unit, nullptr);
+        unit->SetHitPoints(u16(unit->GetHitPoints() - 1));
+      });
+  ASSERT_TRUE(departure.saved) << departure.text;
+  EXPECT_EQ(departure.tick, 1501u) << departure.text;
+  EXPECT_EQ(departure.text.rfind("tick 1501: player 0 units[0] ", 0), 0u) << departure.text;
+  EXPECT_NE(departure.text.find(": hitPoints "), std::string::npos) << departure.text;
+}
+
+// Saved while the units march to and from the fight, loaded, the game goes on as the unsaved
+// one: the moving units walk on along their region routes, which no save holds. Down to the
+// bytes of its saves 1 and 10 ticks after the load, in the units' places and the money 100 and
+// 1,000 ticks on (the bytes of later saves still part: a state not yet found).
+TEST_F(AIGameTest, AGameSavedWhileItsUnitsMarchGoesOnAsTheUnsavedOne) {
+  constexpr u32 kAfter[4] = {1, 10, 100, 1000};
+  const auto hashAfter = [](i32 k) { return k < 2 ? StateHash() : WorldHash(); };
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  for (u32 saveTick : {1000u, 8250u}) {
+    RunTo(saveTick);
+    ASSERT_EQ(Save("Save\\march.sav"), 1) << LastSaveFailure().Text();
+    u64 unsaved[4] = {};
+    for (i32 k = 0; k < 4; ++k) {
+      RunTo(saveTick + kAfter[k]);
+      unsaved[k] = hashAfter(k);
+    }
+    ASSERT_EQ(Load("Save\\march.sav"), 1) << LastLoadFailure().Text();
+    for (i32 k = 0; k < 4; ++k) {
+      RunTo(saveTick + kAfter[k]);
+      EXPECT_EQ(hashAfter(k), unsaved[k]) << "saved at " << saveTick << ", " << kAfter[k] << " ticks on";
+    }
+  }
+}
+
+// Saves at every 250th tick of the whole game, each loaded into a fresh session and saved again
+// at once: the same file. The sanitizer build takes every eighth save.
+TEST_F(AIGameTest, AGameSavedAtAnyTickLoadsAndSavesAsTheSameFile) {
+  constexpr u32 kEnd = 20000, kEvery = 250;
+  const u32 stride = u32(testing_support::FullOrSampled(1, 8));
+  const auto fileOf = [](u32 tick) { return "Save\\sweep" + std::to_string(tick) + ".sav"; };
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  std::vector<u32> saveTicks;
+  for (u32 t = kEvery; t <= kEnd; t += kEvery * stride) {
+    RunTo(t);
+    ASSERT_EQ(Save(fileOf(t).c_str()), 1) << LastSaveFailure().Text();
+    saveTicks.push_back(t);
+  }
+  for (u32 t : saveTicks) {
+    ASSERT_EQ(Load(fileOf(t).c_str()), 1) << t << ": " << LastLoadFailure().Text();
+    ASSERT_EQ(Save("Save\\again.sav"), 1) << LastSaveFailure().Text();
+    EXPECT_EQ(session_test::FileBytes("Save\\again.sav"), session_test::FileBytes(fileOf(t))) << t;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/loop_timing.h"
+#include "core/random.h"
 #include "support/call_log.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -33,9 +34,11 @@ class RecordingInterface : public testing_support::RecordedGameInterface {
     RecordedGameInterface::Tick(tickFlags);
     flags.push_back(tickFlags);
     worldSeen.push_back(currentWorld);
+    banks.push_back(std::vector<u32>(randomBank, randomBank + kRandomStateCount));
   }
   std::vector<u32> flags;
   std::vector<CLevel*> worldSeen;
+  std::vector<std::vector<u32>> banks;  // the random bank as the tick left it to the interface
 };
 
 class GameTickTest : public ::testing::Test {
@@ -342,6 +345,32 @@ TEST_F(GameTickTest, SetTimeOfDayMovesToTheTargetOrTheNextDay) {
     GameSession().SetTimeOfDay(c.value);
     EXPECT_EQ(GameSession().tickCounter, c.after) << c.before << " to " << c.value;
   }
+}
+
+// A save does not hold the random bank: each tick sets the states the game draws from by its
+// own number, so a loaded game draws what the unsaved one drew whatever the bank held at the
+// load. The editor's state and the unused ones are left alone.
+TEST_F(GameTickTest, EachTickDrawsFromStatesSetByItsNumberAlone) {
+  CGlobalPlayer* player = AddPlayer(0);
+  AddLevel(0);
+  RecordingInterface* recorder = AddInterface(player, 0);
+  const u32 start = GameSession().tickCounter;
+  for (u32 seed : {1u, 77u}) {
+    SeedRandomBank(seed);
+    const u32 editor = randomBank[kRandomEditor], unused = randomBank[5];
+    GameSession().tickCounter = start;
+    GameTick(0);
+    GameTick(0);
+    EXPECT_EQ(randomBank[kRandomEditor], editor);
+    EXPECT_EQ(randomBank[5], unused);
+  }
+  ASSERT_EQ(recorder->banks.size(), 4u);
+  for (i32 id : {kRandomGame, kRandomEffects, kRandomHumans, kRandomVariants}) {
+    EXPECT_EQ(recorder->banks[0][id], recorder->banks[2][id]) << id;
+    EXPECT_EQ(recorder->banks[1][id], recorder->banks[3][id]) << id;
+    EXPECT_NE(recorder->banks[0][id], recorder->banks[1][id]) << id;
+  }
+  EXPECT_NE(recorder->banks[0][kRandomGame], recorder->banks[0][kRandomVariants]);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     loadingScreen = CLoadingScreenState();
+    // A game started by an earlier test of the program may leave its loading dialog's frame on.
+    DialogFrameMode = 0;
+    SoftwareCursor = 1;
     ClearTerrainSetId();
     GameSession().gameMode = kGameModeFrontEnd;
   }

@@ -340,6 +340,7 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
     CBuilding* loaded = LoadObject<CBuilding>(bytes, kClassBuilding);
     ASSERT_NE(loaded, nullptr) << c.name;
     EXPECT_TRUE(loaded->kindStep == KindStepOf(c.form->kind)) << c.name;
+    EXPECT_EQ(loaded->controlFlag, c.building->controlFlag) << c.name << ": a working building's";
     EXPECT_EQ(SaveWithoutPlayer({loaded}), bytes) << c.name << ": a re-save is the same bytes";
     // Nothing holds the copy but this test: it never stood in the blocks it says it does.
     loaded->flags &= ~kFlagInBlockGrid;

@@ -137,6 +137,13 @@ record TOWER building race 1
   ownedFlags 2
   buildingKind 0 12
   buildingFlags 16
+record WELLHEAD building race 1
+  mesh Block
+  hitPoints 1200
+  armour 60 60 60 60 60
+  ownedFlags 2
+  buildingKind 3 0
+  buildingFlags 16
 record POINT productionPoint
   mesh Point
   hitPoints 1
@@ -146,6 +153,9 @@ record MARKER productionPoint
   hitPoints 1
   passiveFlags 0x40
 )";
+
+// The well's money: without end, kWellAmount every kWellInterval ticks.
+constexpr i32 kWellValueTotal = 107, kWellValueInterval = 108, kWellValueAmount = 109;
 
 // The key buildings without a weapon: name, hit points, armour, price and the values 86 and 87
 // that name the slot.
@@ -191,12 +201,16 @@ mesh Point 1 1 0.05 Olive.tex
 
 constexpr const char* kTextures = "solid Olive 0x556B2F\n";
 
-// Player 14 is nobody's: the point between is free to take.
+// Player 14 is nobody's: the point between is free to take. Each side starts with its well
+// beside its start, behind it as seen from the other.
 std::string MissionText() {
   std::string text = std::string("mission ") + kMissionName + " Two computer players\n";
   for (i32 p = 0; p < 2; ++p)
     text += "player " + std::to_string(p) + " race 1 start " + std::to_string(kStartX[p]) + " " +
             std::to_string(kStartY[p]) + "\n";
+  for (i32 p = 0; p < 2; ++p)
+    text += "object " + std::to_string(kWellX[p]) + " " + std::to_string(kWellY[p]) + " " +
+            std::to_string(p) + " " + kWellRecord + "\n";
   return text;
 }
 
@@ -466,6 +480,11 @@ bool WriteParameters(WrittenWorld& world, std::vector<demo_data::MissionRecordCl
   if (!demo_data::BuildParameterFile(RecordsText(), file, world.error)) return false;
   for (data_writers::ParGroup& group : file.groups)
     for (data_writers::ParRecord& record : group.records) {
+      if (record.name == kWellRecord) {
+        record.fields[kWellValueTotal] = data_writers::Num(0xFFFFFFFF);
+        record.fields[kWellValueInterval] = data_writers::Num(kWellInterval);
+        record.fields[kWellValueAmount] = data_writers::Num(kWellAmount);
+      }
       if (group.kind == kGroupKindRaces) {
         record.fields[kValueRaceAssemblyMarker] = data_writers::Num(RecordIdOf(file, "MARKER"));
         record.fields[kValueRaceTransport] = data_writers::Num(RecordIdOf(file, "CARRIER"));

@@ -1,9 +1,9 @@
 // The world two computer players fight over, written into the file system's data folder: a
 // 96 x 96 flat level with two start points, a production point each and a capturable one
-// between; the parameter file of one race (a carrier for building drops, armed units of four
-// kinds, key buildings of slots 5, 7, 1, 3, 0 and 11, no strike building able to fire), meshes
-// with weapon mounts, the unit scripts that carry out moves, stops, attacks and the carrier's
-// delivery, and the computer players' script.
+// between, and a money source for each side; the parameter file of one race (a carrier for
+// building drops, armed units of four kinds, key buildings of slots 5, 7, 1, 3, 0 and 11, no
+// strike building able to fire), meshes with weapon mounts, the unit scripts that carry out
+// moves, stops, attacks and the carrier's delivery, and the computer players' script.
 #pragma once
 
 #include <string>
@@ -18,6 +18,14 @@ inline constexpr const char* kAIScriptName = "Rivals";  // Scripts\AIPlayers\Riv
 // The computer players' start points and production points.
 inline constexpr i32 kStartX[2] = {26, 70};
 inline constexpr i32 kStartY[2] = {26, 70};
+
+// Each side's money source, which the mission gives it behind its start: it pays kWellAmount
+// every kWellInterval ticks, so purchases go on all game long.
+inline constexpr const char* kWellRecord = "WELLHEAD";
+inline constexpr i32 kWellX[2] = {20, 76};
+inline constexpr i32 kWellY[2] = {20, 76};
+inline constexpr i32 kWellInterval = 50;
+inline constexpr i32 kWellAmount = 30;
 
 // The armed unit records by the category the script classifies them in.
 inline constexpr const char* kUnitRecords[] = {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE"};

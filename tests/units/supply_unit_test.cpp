@@ -828,8 +828,6 @@ using namespace testing_support;
 
 constexpr u64 kSceneSeed = 0xCBF29CE484222325ull;
 constexpr u64 kPinnedSceneHash = 16453112472759453554ull;
-// The same run with its moving units re-planned after a load at tick 700.
-constexpr u64 kPinnedReplannedHash = 7271097964306065282ull;
 
 u64 MixScene(u64 hash, u64 value) { return (hash ^ value) * 0x100000001B3ull; }
 
@@ -1064,10 +1062,11 @@ TEST_F(SupplySceneTest, ASaveAtTick700LoadsIntoAFreshWorldAndRunsOn) {
 
   ASSERT_TRUE(LoadScene(save));
   EXPECT_EQ(SaveScene(), save) << "the load kept everything the save holds";
+  // The moving units plan their region routes again from where they stand: the same routes.
   std::vector<u64> replanned;
-  EXPECT_EQ(Run(1300, upTo700, &replanned), kPinnedReplannedHash);
-  EXPECT_EQ(replanned.front(), unsaved.front()) << "the same until a moving unit re-plans";
-  EXPECT_NE(replanned, unsaved) << "its new plan goes another way";
+  EXPECT_EQ(Run(1300, upTo700, &replanned), kPinnedSceneHash);
+  ASSERT_EQ(replanned.size(), unsaved.size());
+  for (size_t t = 0; t < replanned.size(); ++t) ASSERT_EQ(replanned[t], unsaved[t]) << "tick " << 700 + t;
   EXPECT_EQ(MinesLaid(), minesUnsaved);
   DropLoaded();
 

@@ -117,7 +117,9 @@ TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
   stepping->Register();
   EXPECT_EQ(Occupancy(10, 10), kCellReserved) << "a moving unit reserves its own cell";
   EXPECT_EQ(Occupancy(11, 10), kCellReserved) << "and the cell it steps into";
-  EXPECT_EQ(stepping->pathSteps, kStepsRouteAmended | 1u);
+  EXPECT_EQ(stepping->pathSteps, (3ull << kStepCountShift) | (2u << 6) | (1u << 3) | 1u)
+      << "a ground unit keeps its steps; its region route is planned again at its next step choice";
+  EXPECT_TRUE(stepping->routeToRebuild);
   EXPECT_EQ(stepping->savedPathSteps, (2ull << kStepCountShift) | 0x9) << "no movement decision reads it";
 
   aloft->Register();
@@ -129,8 +131,10 @@ TEST_F(UnitStreamTest, RegisterRebuildsTheMarksOfALoadedUnit) {
 // saved straight after its load equals its file; once they changed, or it ticked, it saves
 // what it holds.
 TEST_F(UnitStreamTest, ARegisteredUnitSavesItsLoadedRouteUntilItTicks) {
-  CUnit* unit = Make("Tank", nullptr);
+  // An aircraft aloft: its queued steps are cut at the load.
+  CUnit* unit = Make("Copter", nullptr);
   unit->flags |= kUnitOnMap | kUnitStepping | kUnitMoving;
+  unit->flags &= ~kUnitLanded;
   const u64 queue = (3ull << kStepCountShift) | (2u << 6) | (1u << 3) | 1u;
   unit->pathSteps = queue;
   unit->savedPathSteps = (2ull << kStepCountShift) | 0x9;
