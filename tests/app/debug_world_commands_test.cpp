@@ -112,6 +112,9 @@ class DebugWorldCommandsTest : public MapObjectTest {
   CGameInterface gameInterface;
   CGlobalPlayer slot;
   CPlayer local;
+  // The owners outlive the placed units, which ask for their owner when they leave the map.
+  TSlotOwner enemy{5};
+  TSlotOwner sameSlot{2};
   std::vector<CMapObject*> placed;
 };
 
@@ -142,8 +145,6 @@ TEST_F(DebugWorldCommandsTest, MinesCoverTheSquareAroundTheCameraInsideTheWorld)
 }
 
 TEST_F(DebugWorldCommandsTest, OnlyTheEnemiesSeenOnDrawnCellsOfTheViewsLayerAreDestroyed) {
-  TSlotOwner enemy{5};
-  TSlotOwner sameSlot{2};
   DrawCells(10, 10, 20, 20);
   const u16 seen = local.GetPlayerBit();
   TSeenUnit* target = Put(&enemy, 12, 12, seen);
