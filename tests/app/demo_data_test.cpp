@@ -41,7 +41,6 @@
 #include "render/texture_file.h"
 #include "render/texture_image.h"
 #include "script/ubx_image.h"
-#include "terrain/surface_textures.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
@@ -254,9 +253,6 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
   EXPECT_GT(noonFog[2], 0.5f);
   EXPECT_LT(nightFog[2], noonFog[2]);
   ResetLevelEnvironment();
-  // The environment loaded the level's surface textures, as a level start does; the shutdown
-  // frees them in the game, the test here, before the texture cache goes.
-  FreeSurfaceData();
   EXPECT_EQ(LoadCameraSettings("Interface\\Camera.dat"), 1);
   EXPECT_EQ(CameraSettingsTable.GetSize(), 2);
   ResetCameraVariables();
