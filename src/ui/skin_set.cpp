@@ -33,6 +33,8 @@ struct SkinTables {
   i32 screenWidth = 0, screenHeight = 0;
 };
 
+constexpr float kMaxSkinScale = 64.0f;
+
 SkinTables& Tables() {
   static SkinTables tables;
   return tables;
@@ -51,6 +53,10 @@ SkinSetResult ReadBody(CStream& stream, u32 version) {
   float scaleX = 1.0f, scaleY = 1.0f;
   stream.ReadI16(designWidth).ReadI16(designHeight).ReadFloat(scaleX).ReadFloat(scaleY);
   if (!stream.IsGood() || designWidth <= 0 || designHeight <= 0) return SkinSetResult::BadStream;
+  // Every size the interface draws is multiplied by these: a scale that is no positive number
+  // of sane size would turn every size into garbage (or undefined conversions).
+  for (const float scale : {scaleX, scaleY})
+    if (!(scale > 0.0f && scale <= kMaxSkinScale)) return SkinSetResult::BadStream;
   UIScaleX = float(UIScreenWidth()) / float(designWidth) * scaleX;
   UIScaleY = float(UIScreenHeight()) / float(designHeight) * scaleY;
   u32 globalFlags = 0;

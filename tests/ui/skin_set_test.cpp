@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data_writers/skin_set_writer.h"
 #include "support/interface_fonts.h"
 #include "support/texture_files.h"
@@ -137,6 +139,12 @@ TEST_F(SkinSetTest, DamagedOrIncompleteFilesAreRefused) {
   SkinSetParts badFont = OneSkin(0);
   badFont.fonts.push_back({"Arial", 300, 400, 0, 0, 0, 0, 0});
   EXPECT_EQ(Load(badFont), SkinSetResult::Ok) << "the fixed glyphs are 13 high whatever is asked";
+
+  for (const float scale : {0.0f, -1.0f, std::nanf(""), 1e30f}) {
+    SkinSetParts badScale = OneSkin(0);
+    badScale.scaleY = scale;
+    EXPECT_EQ(Load(badScale), SkinSetResult::BadStream) << scale;
+  }
 
   const std::vector<u8> whole = data_writers::WriteSkinSetBody(OneSkin(0));
   for (size_t cut = 0; cut < whole.size(); cut += 7) {
