@@ -11,8 +11,15 @@ namespace {
 constexpr u32 kPropertyTerminator = 0xFFFFFFFFu;
 constexpr u32 kSkinPartBuckets = 17;
 
-// Truncates, then adds one when the remainder is at least one half.
+// A scaled size beyond any screen: a skin's own scale comes from its file.
+constexpr float kMaxScaledSize = 1 << 20;
+
+// Truncates, then adds one when the remainder is at least one half. Values beyond any screen
+// (or no number at all, from a damaged scale) are held to its limits, where the conversion
+// would be undefined.
 i32 RoundHalfUp(float value) {
+  if (!(value > -kMaxScaledSize)) value = value != value ? 0.0f : -kMaxScaledSize;
+  if (value > kMaxScaledSize) value = kMaxScaledSize;
   const i32 whole = i32(value);
   return value - float(whole) >= 0.5f ? whole + 1 : whole;
 }

@@ -146,6 +146,11 @@ TEST_F(SkinSetTest, DamagedOrIncompleteFilesAreRefused) {
     EXPECT_EQ(Load(badScale), SkinSetResult::BadStream) << scale;
   }
 
+  // A skin's own scale beyond any screen gives sizes held to the screen's limits.
+  SkinSetParts hugeSkin = OneSkin(0);
+  hugeSkin.skins[0].scale = -1e30f;
+  EXPECT_EQ(Load(hugeSkin), SkinSetResult::Ok);
+
   const std::vector<u8> whole = data_writers::WriteSkinSetBody(OneSkin(0));
   for (size_t cut = 0; cut < whole.size(); cut += 7) {
     files.Put("Interface\\Cut.dat", std::vector<u8>(whole.begin(), whole.begin() + long(cut)), 0x02004449);
