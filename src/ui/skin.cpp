@@ -14,12 +14,16 @@ constexpr u32 kSkinPartBuckets = 17;
 // A scaled size beyond any screen: a skin's own scale comes from its file.
 constexpr float kMaxScaledSize = 1 << 20;
 
-// Truncates, then adds one when the remainder is at least one half. Values beyond any screen
-// (or no number at all, from a damaged scale) are held to its limits, where the conversion
+// Values beyond any screen (or no number at all) are held to its limits, where the conversion
 // would be undefined.
+float HeldToScreen(float value) {
+  if (!(value > -kMaxScaledSize)) return value != value ? 0.0f : -kMaxScaledSize;
+  return value > kMaxScaledSize ? kMaxScaledSize : value;
+}
+
+// Truncates, then adds one when the remainder is at least one half.
 i32 RoundHalfUp(float value) {
-  if (!(value > -kMaxScaledSize)) value = value != value ? 0.0f : -kMaxScaledSize;
-  if (value > kMaxScaledSize) value = kMaxScaledSize;
+  value = HeldToScreen(value);
   const i32 whole = i32(value);
   return value - float(whole) >= 0.5f ? whole + 1 : whole;
 }
@@ -132,13 +136,13 @@ bool CSkin::Load(CStream& stream, u32 version, u32 globalFlags) {
     const i32 frameWidth = insets.left + insets.right;
     const i32 frameHeight = insets.top + insets.bottom;
     if (flags & kSkinFixedWidth) {
-      fixedWidth = frameWidth + i32(float(zero->source[kPieceCentre].Width()) * scale * UIScaleX);
+      fixedWidth = frameWidth + i32(HeldToScreen(float(zero->source[kPieceCentre].Width()) * scale * UIScaleX));
       flags |= kSkinFixedWidthInForce;
     } else {
       fixedWidth = -frameWidth;
     }
     if (flags & kSkinFixedHeight) {
-      fixedHeight = frameHeight + i32(float(zero->source[kPieceCentre].Height()) * scale * UIScaleY);
+      fixedHeight = frameHeight + i32(HeldToScreen(float(zero->source[kPieceCentre].Height()) * scale * UIScaleY));
       flags |= kSkinFixedHeightInForce;
     } else {
       fixedHeight = -frameHeight;

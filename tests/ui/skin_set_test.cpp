@@ -146,10 +146,12 @@ TEST_F(SkinSetTest, DamagedOrIncompleteFilesAreRefused) {
     EXPECT_EQ(Load(badScale), SkinSetResult::BadStream) << scale;
   }
 
-  // A skin's own scale beyond any screen gives sizes held to the screen's limits.
-  SkinSetParts hugeSkin = OneSkin(0);
-  hugeSkin.skins[0].scale = -1e30f;
-  EXPECT_EQ(Load(hugeSkin), SkinSetResult::Ok);
+  // A skin's own scale beyond any screen, or no number, gives sizes held to the screen's limits.
+  for (const float scale : {-1e30f, std::nanf(""), 1e30f}) {
+    SkinSetParts hugeSkin = OneSkin(0x300);
+    hugeSkin.skins[0].scale = scale;
+    EXPECT_EQ(Load(hugeSkin), SkinSetResult::Ok) << scale;
+  }
 
   const std::vector<u8> whole = data_writers::WriteSkinSetBody(OneSkin(0));
   for (size_t cut = 0; cut < whole.size(); cut += 7) {
