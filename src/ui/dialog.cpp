@@ -11,7 +11,7 @@
 
 namespace {
 
-// Operation kinds of the routing's step 3.
+// What a mouse message does to the control under it: press, release, or a full click.
 enum : i32 { kRoutePress, kRouteRelease, kRouteClick };
 
 }  // namespace
