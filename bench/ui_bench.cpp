@@ -119,6 +119,26 @@ void PollRecords(benchmark::State& state) {
 }
 BENCHMARK(PollRecords);
 
+// The same mouse run with 256 key records beside it (128 presses), against PollRecords.
+void PollMouseAndKeyRecords(benchmark::State& state) {
+  CMouseRun run;
+  inputSystem->InitImeForWindow(run.window);
+  inputSystem->Start();
+  inputSystem->SetInputActive(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.Fill();
+    for (u32 i = 0; i < 128; ++i) {
+      platform::SimulateKey(run.window, 'A' + i % 26, true);
+      platform::SimulateKey(run.window, 'A' + i % 26, false);
+    }
+    state.ResumeTiming();
+    inputSystem->Poll();
+  }
+  inputSystem->Stop();
+}
+BENCHMARK(PollMouseAndKeyRecords);
+
 void ReadRecordsAlone(benchmark::State& state) {
   CMouseRun run;
   platform::AcquireMouse(run.window);

@@ -76,4 +76,13 @@ inline bool WriteGameFile(const char* name, const uint8_t* data, size_t size) {
   return file.Close();
 }
 
+// Puts the bytes in the installation as the file name, runs read on it and removes the file
+// again, so each input is read alone.
+template <typename Read>
+inline void ReadAsGameFile(const char* name, const uint8_t* data, size_t size, Read read) {
+  if (!StartInstallation() || !WriteGameFile(name, data, size)) return;
+  read();
+  DeleteVirtualFile(name);
+}
+
 }  // namespace fuzz_support

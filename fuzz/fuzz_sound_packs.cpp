@@ -1,5 +1,5 @@
 // Fuzz target for sound packs: the records of any parameter file give their packs, each slot
-// naming a wave pack (none load yet, so a slot stays empty), and the cache empties again.
+// naming a wave pack (no pack file is here, so a slot stays empty), and the cache empties again.
 #include <cstddef>
 #include <cstdint>
 

@@ -15,7 +15,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 def folder_of(library):
     nested = {"sandbox": "script/sandbox", "render_world": "render/world",
-              "aircraft": "buildings/aircraft"}
+              "aircraft": "buildings/aircraft", "video": "audio/video"}
     return nested.get(library, library)
 
 

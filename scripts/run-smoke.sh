@@ -5,13 +5,14 @@
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture; the demo mission ended by each termination signal, headless and under SDL2. Last,
+# picture; the demo mission ended by each termination signal, headless and under SDL2, and
+# under SDL2 by the close a window manager sends its window. Last,
 # level_view's window under Xvfb, driven by real key presses, and ui_view's dialog in the demo
 # skin set, whose OK button a real mouse clicks.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
-EXTRA_PACKAGES="xvfb xauth xdotool x11-apps"
+EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
@@ -19,6 +20,7 @@ fixtureTool="${ORVANTA_FIXTURE_TOOL:-}"
 demoTool="${ORVANTA_DEMO_TOOL:-}"
 levelView="${ORVANTA_LEVEL_VIEW:-}"
 uiView="${ORVANTA_UI_VIEW:-}"
+soundProbe="${ORVANTA_SOUND_PROBE:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -38,6 +40,10 @@ fi
 if [ -z "$uiView" ]; then
   build_preset default ui_view
   uiView="$PWD/build/default/tools/ui_view/ui_view"
+fi
+if [ -z "$soundProbe" ]; then
+  build_preset default sound_probe
+  soundProbe="$PWD/build/default/tools/sound_probe"
 fi
 sources="$PWD"
 
@@ -167,6 +173,13 @@ demo_session() {
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  # The demo data's intro would take its seconds before the game in every run.
+  cat > "$root/config/user.reg" <<'REG'
+REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
+REG
   cat > "$root/data/autoexec.con" <<'CON'
 FixedSaveStamps 1
 PauseGame 1
@@ -249,12 +262,53 @@ DRIVE
   echo "the window showed $colours distinct colours, the commonest on $share% of it"
 }
 
-# A running demo game, its logic thread stepping, ended by each termination signal: the game
-# must end through its normal shutdown (exit status 0, "Shutdown complete" in the trace log).
-# signals_in_game NAME VIDEO [WRAPPER...]
+# The game without a mission in its real window under Xvfb: the front end shows its dialog in
+# the demo skins; Return, typed by xdotool, presses the default OK, which the trace must show.
+run_front_end_window() {
+  local root="$fixture/front-end"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  printf 'QuitAfterFrames 3000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: front-end dialog in the game's window"
+  cat > "$root/drive.sh" <<'DRIVE'
+ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
+game=$!
+for _ in $(seq 600); do
+  grep -qs "^Game mode 4" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
+sleep 0.5
+xdotool key Return
+for _ in $(seq 100); do
+  grep -qs "Front-end dialog: button" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Front-end dialog: button 1" "$trace"; then
+    echo "smoke run front-end dialog failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep "Front-end dialog" "$trace"
+}
+
+# A running demo game, its logic thread stepping, ended by each termination signal, and in a
+# window by the close a window manager sends (CLOSE: the WM_DELETE_WINDOW message, as there is
+# no window manager under Xvfb; Debian's python3-xlib sends it, so the system's python3 runs it):
+# the game must end through its normal shutdown (exit status 0, "Shutdown complete" in the
+# trace log).
+# signals_in_game NAME VIDEO "SIGNAL...|CLOSE" [WRAPPER...]
 signals_in_game() {
-  local name="$1" video="$2"
-  shift 2
+  local name="$1" video="$2" stops="$3"
+  shift 3
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
@@ -267,22 +321,28 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 sleep 0.5
-kill -s "$3" "$game"
+if [ "$3" = CLOSE ]; then
+  /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)"
+else
+  kill -s "$3" "$game"
+fi
 wait "$game"
 SIGNAL
-  local signal
-  for signal in TERM INT HUP; do
-    echo "== smoke run: SIG$signal in a running game ($name)"
+  local signal what told
+  for signal in $stops; do
+    what="SIG$signal" told="Signal [0-9]*: shutting down"
+    [ "$signal" = CLOSE ] && what="the window manager's close" told="Window closed: shutting down"
+    echo "== smoke run: $what in a running game ($name)"
     rm -f "$root"/out/*-Trace.txt
     local status=0
     ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
-      "$game" "$root" "$signal" || status=$?
+      "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
     local trace
     trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
     if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
         || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
-        || ! grep -q "shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-      echo "smoke run SIG$signal in a running game ($name) failed (exit $status)"
+        || ! grep -q "$told" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
+      echo "smoke run $what in a running game ($name) failed (exit $status)"
       cat "$root/output.txt"
       [ -n "$trace" ] && cat "$trace"
       return 1
@@ -364,9 +424,68 @@ DRIVE
   cat "$root/output.txt"
 }
 
+# sound_probe on the demo's tank shots through SDL2's disk driver: the file must hold sound,
+# and its first placement (centred) both channels alike.
+run_sound_probe() {
+  local root="$fixture/sound-probe"
+  mkdir -p "$root"
+  echo "== smoke run: sound_probe TankShot"
+  "$demoTool" "$root/data" > /dev/null
+  local status=0
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/mix.raw" ORVANTA_AUDIO=sdl timeout 60 \
+    "$soundProbe" "$root/data" TankShot > "$root/output.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || ! python3 - "$root/mix.raw" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+loud = [i for i, v in enumerate(samples) if abs(v) > 64]
+if not loud:
+    sys.exit("the mix is silent")
+first = loud[0] & ~1
+left = sum(abs(v) for v in samples[first : first + 4000 : 2])
+right = sum(abs(v) for v in samples[first + 1 : first + 4001 : 2])
+if abs(left - right) > 0.02 * max(left, right):
+    sys.exit("the centred shot is not centred: %d against %d" % (left, right))
+print("mix of %d frames, peak %d" % (len(samples) // 2, max(abs(v) for v in samples)))
+PY
+  then
+    echo "smoke run sound_probe failed (exit $status)"
+    cat "$root/output.txt"
+    return 1
+  fi
+  cat "$root/output.txt"
+}
+
+# ui_view --window with the sample sheet of button kinds: Alt+O, typed by xdotool, presses OK
+# through its mnemonic; the viewer must report OK's id and close with the sheet.
+run_ui_view_buttons() {
+  local root="$fixture/ui-view-buttons"
+  mkdir -p "$root/config"
+  echo "== smoke run: ui_view button sheet, Alt+O"
+  "$demoTool" --settings "$root/config" "$root/data" > /dev/null
+  cat > "$root/drive.sh" <<'DRIVE'
+"$1" --window --frames 3000 "$2/data" "$3/tools/ui_view/samples/buttons.rc" IDD_BUTTONS > "$2/output.txt" 2>&1 &
+viewer=$!
+xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
+sleep 0.5
+xdotool key alt+o
+wait "$viewer"
+DRIVE
+  local status=0
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
+  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt"; then
+    echo "smoke run ui_view button sheet failed (exit $status)"
+    cat "$root/output.txt"
+    return 1
+  fi
+  cat "$root/output.txt"
+}
+
 run_without_data
+run_sound_probe
 run_level_view_window
 run_ui_view_window
+run_ui_view_buttons
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
@@ -374,8 +493,9 @@ demo_session demo-headless headless
 demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
-signals_in_game signals-headless headless
-signals_in_game signals-sdl sdl xvfb-run -a
+run_front_end_window
+signals_in_game signals-headless headless "TERM INT HUP"
+signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do
   for other in demo-again demo-sdl; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

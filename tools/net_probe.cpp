@@ -2,8 +2,13 @@
 //   net_probe host <session>:<port> [player]   hosts and prints the players' comings and goings
 //   net_probe list [seconds]                   lists the sessions that answer on this machine
 //   net_probe join <address>:<port> <player>   joins; typed lines go to every other player
+//   net_probe --session host <port> <player>  hosts through the game's session
+//   net_probe --session join <address>:<port> <player>
 // Lines typed into a host or a joiner reach the others; the end of input leaves the session.
+// In a session, the players' table is printed after each change, chat as "<name> : <text>",
+// and "/close" typed into the host closes it to joiners.
 // ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +18,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "net/net_addresses.h"
+#include "net/net_frame_step.h"
+#include "net/net_game_messages.h"
+#include "net/net_session.h"
 #include "platform/peer_session.h"
 
 namespace {
@@ -159,8 +169,126 @@ int Usage() {
   std::fprintf(stderr,
                "usage: net_probe host <session>:<port> [player]\n"
                "       net_probe list [seconds]\n"
-               "       net_probe join <address>:<port> <player>\n");
+               "       net_probe join <address>:<port> <player>\n"
+               "       net_probe --session host <port> <player>\n"
+               "       net_probe --session join <address>:<port> <player>\n");
   return 2;
+}
+
+// The session mode: the frame step on the main thread, typed lines queued to it.
+std::mutex typedLock;
+std::vector<std::string> typedLines;
+std::atomic<bool> inputEnded{false};
+bool tableChanged = false;
+int sessionExit = -1;
+
+std::string Narrow(const char16_t* text) { return Narrow(std::u16string(text ? text : u"")); }
+
+void OnPlayerList(i32 slot, const char16_t*, void*) {
+  if (slot < 0) tableChanged = true;
+}
+void OnPlayerJoined(i32, const char16_t* name, void*) { Print("joined: " + Narrow(name)); }
+void OnPlayerLeft(i32, const char16_t* name, void*) { Print("left: " + Narrow(name)); }
+void OnConnectResult(u32 result, void*) {
+  char text[64];
+  std::snprintf(text, sizeof text, "connect failed: 0x%08x", result);
+  Print(result == 0 ? "connected" : text);
+  if (result != 0) sessionExit = 1;
+}
+void OnChat(i32 slot, const char16_t* text, void*) {
+  CNetSession& net = NetSession();
+  const char16_t* name = slot >= 0 && slot < i32(kNetMaxPlayers) ? net.netPlayerTable[slot].name.Text() : u"?";
+  Print(Narrow(name) + " : " + Narrow(text));
+}
+
+void PrintTable(CNetSession& net) {
+  std::string line = "players:";
+  const char* separator = " ";
+  for (const CNetPlayerEntry& entry : net.netPlayerTable) {
+    if (!(entry.state & kNetPlayerPresent)) continue;
+    char state[16];
+    std::snprintf(state, sizeof state, " 0x%02x", entry.state);
+    line += separator + Narrow(entry.name.Text()) + state;
+    separator = ", ";
+  }
+  Print(line);
+}
+
+void SendTyped(CNetSession& net, const std::string& line) {
+  if (line == "/close") {
+    net.SetFlags(NET_JOINS_CLOSED);
+    return;
+  }
+  const std::u16string text = Wide(line);
+  CNetSessionLockHold hold(net);
+  for (u32 slot = 0; slot < kNetMaxPlayers; ++slot) {
+    const CNetPlayerEntry& entry = net.netPlayerTable[slot];
+    if ((entry.state & kNetPlayerPresent) && entry.id != net.netLocalPlayerId) SendChatText(i32(slot), text.c_str(), net);
+  }
+}
+
+int RunSession(int argc, char** argv) {
+  if (argc != 5) return Usage();
+  const std::string role = argv[2];
+  const std::u16string player = Wide(argv[4]);
+  std::string address;
+  u32 port = 0;
+  if (role == "host") {
+    char* end = nullptr;
+    port = u32(std::strtoul(argv[3], &end, 10));
+    if (*end || port == 0 || port > 0xFFFF) return Usage();
+  } else if (role != "join" || !SplitPort(argv[3], &address, &port)) {
+    return Usage();
+  }
+  CNetSession& net = NetSession();
+  net.callbacks.playerList = &OnPlayerList;
+  net.callbacks.playerJoined = &OnPlayerJoined;
+  net.callbacks.playerLeft = &OnPlayerLeft;
+  net.callbacks.connectResult = &OnConnectResult;
+  net.callbacks.chat = &OnChat;
+  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
+  net.netApplicationGuid = ProbeApplication();
+  if (role == "host") {
+    Print("hosting Game on port " + std::to_string(port));
+    if (!HostSession(u"Game", player.c_str(), u"", port, net)) {
+      std::fprintf(stderr, "cannot host on port %u\n", port);
+      return 1;
+    }
+  } else {
+    Print("joining " + address + ":" + std::to_string(port) + " as " + argv[4]);
+    LockNetSession();
+    SetJoinAddress(Wide(address).c_str(), port, player.c_str(), u"", 1, net);
+    const bool started = StartHostEnumeration(net);
+    UnlockNetSession();
+    if (!started) return 1;
+  }
+  std::thread reader([] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::lock_guard guard(typedLock);
+      typedLines.push_back(line);
+    }
+    inputEnded = true;
+  });
+  reader.detach();
+  while (sessionExit < 0) {
+    NetworkFrameStep();
+    if (tableChanged) {
+      tableChanged = false;
+      PrintTable(net);
+    }
+    std::vector<std::string> lines;
+    {
+      std::lock_guard guard(typedLock);
+      lines.swap(typedLines);
+    }
+    for (const std::string& line : lines) SendTyped(net, line);
+    if (inputEnded && lines.empty()) sessionExit = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  CloseNetSession();
+  std::fflush(stdout);
+  std::_Exit(sessionExit);
 }
 
 }  // namespace
@@ -168,6 +296,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--session") return RunSession(argc, argv);
   std::unique_ptr<PeerSession> peer = CreatePeerSession();
   session = peer.get();
   if (peer->Initialize(nullptr, &Handle, 0) != kPeerOk) return 1;

@@ -5,6 +5,7 @@
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "audio/sound_pack.h"
+#include "audio/wave_pack.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
 #include "core/translation.h"
@@ -41,6 +42,7 @@ void PreInitGameTables() {
   SetTranslationTableBucketCount(kTranslationBuckets);
   SetObjectIdTableBucketCount(kObjectIdBuckets);
   SetSoundPackCacheBucketCount(kSoundPackBuckets);
+  SizeWaveCaches();
   SetMeshCacheBucketCount(kMeshCacheBuckets);
 }
 

@@ -39,8 +39,6 @@ void RunningGameTick(u32 flags) {
   CGameSession& session = GameSession();
   ++session.tickCounter;
   SeedRandomBankForTick(session.tickCounter);
-  u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
-  if (period != 0 && session.tickCounter % period == 0) Autosave();
 
   campaignManager->CampaignSaveTick();
   campaignManager->CampaignTick(flags);
@@ -68,6 +66,10 @@ void RunningGameTick(u32 flags) {
   if (session.tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
     mapView->UpdateDirtyCells(0);
   if (shownWorld) currentWorld = CameraAt(view->worldCamera) ? shownWorld : nullptr;
+  // Saved once the tick's work is done, as a save between ticks is: a file that held this
+  // tick's number with the work still to do would load into a game that skips the tick.
+  const u32 period = GetAutosavePeriod(loopTiming.tickRate.load());
+  if (period != 0 && session.tickCounter % period == 0) Autosave();
 }
 
 }  // namespace

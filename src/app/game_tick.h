@@ -13,5 +13,6 @@ inline constexpr u32 kMiniMapUpdatePeriod = 11;
 u32 ComputeTickFlags(u32 tickNumber, bool repaintPending, u32 callerFlags);
 
 // Modes 0 to 2 run the whole tick, mode 3 only the interface and the mini-map; the logic
-// thread never calls it in modes 4 and 5. Returns 0.
+// thread never calls it in modes 4 and 5. The autosave comes last, after the tick's work, so
+// its file loads into a game that goes on with the next tick. Returns 0.
 i32 GameTick(u32 flags);

@@ -150,6 +150,6 @@ i32 SetLogicPaused(bool pause) {
 
 bool IsGamePaused() {
   if (GameSession().gameMode.load() == kGameModeMultiplayer)
-    return networkStepSchedule.paused.load() != 0;
+    return NetSession().lockStep.paused.load() != 0;
   return !IsRunSignalled();
 }

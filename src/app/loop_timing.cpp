@@ -38,8 +38,8 @@ void ApplyTickRate(CLoopTiming& timing, u32 rate, bool keepUserRate, i32 mode) {
   if (mode != kGameModeMultiplayer && !keepUserRate) timing.userTickRate = rate;
   timing.tickInterval = PerSecond(timing, rate);
   timing.restartTickTiming = 1;
-  const float stepLength = float(rate) * 0.05f * float(networkStepSchedule.stepSize.load());
-  networkStepSchedule.stepLength = u32(stepLength);
+  CLockStepState& lockStep = NetSession().lockStep;
+  lockStep.stepLength = StepLengthAtRate(rate, lockStep.stepBase.load());
 }
 
 void ApplyFramePacing(CLoopTiming& timing, u32 maxRate, u32 minRate) {
@@ -92,9 +92,9 @@ CLogicBatch RunLogicBatch(CLoopTiming& timing, CLogicPassHost& host) {
     }
     bool runGameTick = true;
     if (mode == kGameModeMultiplayer) {
-      const u32 stepEnd =
-          networkStepSchedule.stepStart.load() + networkStepSchedule.stepLength.load();
-      runGameTick = timing.logicPassesDone.load() < stepEnd && networkStepSchedule.paused == 0;
+      const CLockStepState& lockStep = NetSession().lockStep;
+      const u32 stepEnd = lockStep.stepStart.load() + lockStep.stepLength.load();
+      runGameTick = timing.logicPassesDone.load() < stepEnd && lockStep.paused.load() == 0;
     }
     host.RunPass(mode, runGameTick);
     timing.nextTickTime += timing.tickInterval.load();

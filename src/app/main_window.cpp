@@ -12,7 +12,6 @@
 #include "core/file_system.h"
 #include "core/translation.h"
 #include "hud/interface_manager.h"
-#include "net/net_session.h"
 #include "ui/input_system.h"
 
 platform::WindowHandle mainWindow = 0;
@@ -69,7 +68,6 @@ platform::WindowHandle CreateMainWindow(i32 width, i32 height) {
   FrameSemaphore();
   StopEvent();
   RunEvent();
-  netSession->ComputeParameterFingerprint();
   return mainWindow;
 }
 

@@ -14,6 +14,7 @@
 #include "app/save_files.h"
 #include "app/save_game.h"
 #include "app/session_services.h"
+#include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
@@ -40,6 +41,7 @@
 #include "hud/minimap.h"
 #include "hud/player_interfaces.h"
 #include "hud/shortcuts.h"
+#include "hud/ui_game_server.h"
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
@@ -154,8 +156,9 @@ const CServiceEntry kServiceSlots[] = {
     // natives
     {&scriptInterface, kPlaceholder},
     // net, audio, terrain
-    {&netSession, kPlaceholder},
-    {&wavePackCache, kPlaceholder},
+    {&netSession, kSeam},
+    {&lockStepClock, kBoundary},
+    {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
     {&terrainResources, kPlaceholder},
     // render and mesh
@@ -180,7 +183,7 @@ const CServiceEntry kServiceSlots[] = {
     {&inputDispatch, kBoundary},
     {&uiGame, kBoundary},
     {&interfaceSounds, kBoundary},
-    {&fontList, kPlaceholder},
+    {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
     {&viewWorlds, kPlaceholder},
@@ -214,9 +217,11 @@ void RegisterServices() {
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
+  RegisterHudUiGameServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();
   RegisterSoundPackServices();
+  RegisterSoundServices();
   RegisterMeshServices();
   RegisterTerrainServices();
   RegisterRenderWorldServices();

@@ -31,7 +31,7 @@ class CShellSessionState final : public ISessionState {
   bool IsResearchCampaign() override {
     return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
   }
-  bool IsMultiplayerGame() override { return IsMultiplayerGameRunning(); }
+  bool IsMultiplayerGame() override { return IsNetSessionActive(); }
   bool IsGamePaused() override { return ::IsGamePaused(); }
   i32 PlayerSlotRace(i32 n) override {
     const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
@@ -106,6 +106,13 @@ CShellPlayerSession shellPlayerSession;
 CShellInterface shellInterface;
 CShellFrameEvents shellFrameEvents;
 
+// The lock-step counts the logic thread's passes.
+class CShellLockStepClock final : public ILockStepClock {
+ public:
+  u32 LogicClock() override { return u32(loopTiming.logicPassesDone.load()); }
+};
+CShellLockStepClock shellLockStepClock;
+
 }  // namespace
 
 void RegisterSessionServices() {
@@ -116,5 +123,6 @@ void RegisterSessionServices() {
   mainWindowShape.Install(&shellMainWindowShape);
   cameraPlayer.Install(&shellCameraPlayer);
   objectPassViewer.Install(&shellObjectPassViewer);
+  lockStepClock.Install(&shellLockStepClock);
   RegisterViewCameraServices();
 }

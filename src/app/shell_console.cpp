@@ -10,6 +10,7 @@
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "app/session_console.h"
+#include "audio/wave_pack.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
 #include "mesh/camera_console.h"
@@ -101,5 +102,6 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTerrainConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
+  count += RegisterSoundConsoleEntries();
   return count;
 }

@@ -14,6 +14,9 @@ inline constexpr i32 kConsoleLineSize = 260;   // 259 characters and a terminato
 inline constexpr i32 kHistorySavedLines = 10;
 // A script that runs scripts deeper than this is refused: one that runs itself stops here.
 inline constexpr i32 kMaxScriptNesting = 16;
+// Scripts one outermost script may run in all, itself included: a script that runs itself
+// twice a level would otherwise start 2^16 runs within the nesting limit, three times 3^16.
+inline constexpr i32 kMaxScriptRuns = 256;
 
 // A line queued for a logic tick.
 class CScheduledCommand : public CObjectBase {
@@ -99,6 +102,7 @@ class CConsole {
   i32 lastScheduledTick = 0;
   ConsoleOutputListener outputListener = nullptr;
   i32 scriptDepth = 0;
+  i32 scriptRuns = 0;  // since the outermost running script started
 };
 
 // The global console, built on first use.

@@ -9,6 +9,11 @@ i32 ConsoleRunScript(const char* name) {
     ConsolePrint(console, "Scripts nested too deeply, %s not run\n", name);
     return 0;
   }
+  if (console.scriptDepth == 0) console.scriptRuns = 0;
+  if (console.scriptRuns >= kMaxScriptRuns) {
+    ConsolePrint(console, "Too many scripts run, %s not run\n", name);
+    return 0;
+  }
   // Read without carriage-return translation: a carriage return before the line feed stays in
   // the line, wherever the script is stored.
   CVirtualFile file(name, kModeRead);
@@ -17,6 +22,7 @@ i32 ConsoleRunScript(const char* name) {
     return 0;
   }
   ++console.scriptDepth;
+  ++console.scriptRuns;
   char line[kConsoleLineSize];
   while (file.ReadLine(line, kConsoleLineSize).IsGood()) ConsoleExecuteLine(line, false);
   --console.scriptDepth;

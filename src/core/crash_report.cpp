@@ -197,8 +197,8 @@ void WriteCrashReport(const platform::CrashEvent& event) {
       hex(r.ds), hex(r.es), hex(r.fs), hex(r.gs));
   AppendCrashReportLine("\r\nCall stack:\r\n");
   AppendCrashReportLine("%s", kSeparator);
-  platform::WalkStack(event.address, event.framePointer, event.stackLow, event.stackHigh,
-                      &PrintFrame, nullptr);
+  platform::WalkStack(event.address, event.framePointer, event.registers.esp, event.stackLow,
+                      event.stackHigh, &PrintFrame, nullptr);
   AppendCrashReportLine("%s", kSeparator);
   if (gReportFile >= 0) fsync(gReportFile);
 }

@@ -99,6 +99,7 @@ constexpr ResourceString kResourceStrings[] = {
     {0x1F40, "Game isn't properly installed.\nPlease reinstall program."},
     {0x1F41, "Error"},
     {7991, "Interface"},
+    {7993, "TranslateNumKeys"},
 };
 
 const char* FindResourceText(u32 id) {

@@ -29,6 +29,7 @@ inline constexpr u32 kResourceNotInstalled = 0x1F40;
 inline constexpr u32 kResourceErrorCaption = 0x1F41;
 // The settings key of the interface's values ("WrapMode", "Charset", "TranslateNumKeys").
 inline constexpr u32 kResourceInterfaceKey = 7991;
+inline constexpr u32 kResourceTranslateNumKeys = 7993;
 
 inline constexpr int kResourceStringMaxLength = 255;
 

@@ -9,6 +9,8 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "hud/front_end_stand_in.h"
+#include "hud/interface_scheme.h"
 #include "hud/view_cameras.h"
 #include "net/net_session.h"
 #include "ui/input_system.h"
@@ -83,6 +85,9 @@ CInterfaceManager::CInterfaceManager() {
 }
 
 CInterfaceManager::~CInterfaceManager() {
+  // Its windows go first; the next manager reads its scheme again.
+  CloseFrontEndStandIn();
+  ForgetInterfaceScheme();
   interfaceService->OnManagerDestroyed();
   if (interfaceManager == this) interfaceManager = nullptr;
 }
@@ -125,6 +130,10 @@ bool IsPauseShown() { return pauseShown.load(); }
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
   BuildGameViewCameras(mode);
   interfaceMode.store(mode);
+  // Until the interface manager builds its windows: the scheme's skins, and in the front end
+  // the stand-in for its screens.
+  CloseFrontEndStandIn();
+  if (mode <= 4 && UseInterfaceScheme(kDefaultInterfaceScheme) && mode == 4) ShowFrontEndStandIn();
   pauseShown.store(false);
   if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
 }

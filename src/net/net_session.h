@@ -1,40 +1,197 @@
-// The network session's face towards the shell: the per-frame or per-pass network step, the
-// lock-step schedule, closing and the parameter fingerprint. The least the shell needs until
-// the peer session arrives; no session is ever open yet.
+// The network session: the process's one peer session and everything the multiplayer code
+// shares about it. CNetSession holds the state; the process has one (NetSession()), tests make
+// several, each with its own peer, callbacks and later parts.
+//
+// - StartNetSession creates the peer, the lock, the events and the worker thread; a started
+//   session is closed first. CloseNetSession ends the worker before the lock goes and closes
+//   the peer outside the lock, so the peer's thread can finish its handler.
+// - NetSessionLock is re-entrant per thread; every read or change of session state runs under
+//   it, on the peer's thread, the frame step's and the worker's.
+// - IsNetSessionActive (connected or hosting) tells a multiplayer game from a single-player one.
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "core/hash_map.h"
+#include "core/ref_ptr_array.h"
 #include "core/service.h"
+#include "net/net_addresses.h"
+#include "net/net_frame_step.h"
+#include "net/net_players.h"
+#include "net/net_receive.h"
+#include "net/net_results.h"
+#include "net/net_voice.h"
+#include "platform/peer_session.h"
+#include "platform/threads.h"
 #include "platform/types.h"
 
-// The current network step: a logic pass runs the game tick in multiplayer only while the
-// count of passes is below stepStart + stepLength and the session is not paused.
-struct CNetworkStepSchedule {
-  std::atomic<u32> stepSize{0};    // ticks per step at the nominal rate
-  std::atomic<u32> stepStart{0};   // logic passes done at the last step marker
-  std::atomic<u32> stepLength{0};  // in logic passes; written by the shell's SetTickRate
-  std::atomic<u32> paused{0};
+// NetSessionFlags bits.
+inline constexpr u32 NET_CONNECTING = 0x00000001;
+inline constexpr u32 NET_CONNECTED = 0x00000002;
+inline constexpr u32 NET_HOSTING = 0x00000004;
+inline constexpr u32 NET_RESYNC = 0x00000010;
+inline constexpr u32 NET_SENDS_COMPLETED = 0x00000100;
+inline constexpr u32 NET_MESSAGES_RECEIVED = 0x00000200;
+inline constexpr u32 NET_CONNECT_FAILED = 0x00000800;
+inline constexpr u32 NET_JOIN_FIRST_HOST = 0x00001000;
+inline constexpr u32 NET_BAD_PASSWORD = 0x00008000;
+inline constexpr u32 NET_ACCEPT_ANY_HOST = 0x00020000;
+inline constexpr u32 NET_JOINS_CLOSED = 0x20000000;
+inline constexpr u32 NET_GAME_RUNNING = 0x40000000;
+inline constexpr u32 NET_STARTED = 0x80000000;
+
+// Two semaphores: the lock, and a guard of the owner and the count. While not created, taking
+// and leaving it do nothing.
+class CNetSessionLock {
+ public:
+  void Create();
+  void Destroy();
+  bool Exists() const { return exists_.load(); }
+  void Lock();
+  void Unlock();
+
+ private:
+  std::unique_ptr<platform::Semaphore> lock_;
+  std::unique_ptr<platform::Semaphore> guard_;
+  std::atomic<bool> exists_{false};
+  platform::ThreadId owner_ = 0;
+  u32 count_ = 0;
 };
-extern CNetworkStepSchedule networkStepSchedule;
 
-// A multiplayer game runs when bit 1 or 2 is set, or bit 10 set and bit 16 clear.
-extern std::atomic<u32> netSessionState;
-bool IsMultiplayerGameRunning();
+// The later parts of the session (transfers, command channels, host change) that the handler
+// and the frame step hand their messages to; until they serve a session, they take nothing.
+class INetSessionParts {
+ public:
+  virtual ~INetSessionParts() = default;
+  virtual CNetResult OnTransferDataMessage(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual CNetResult OnTransferControlMessage(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual CNetResult OnCommandChannelMessage(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual CNetResult OnResendRequest(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual CNetResult OnLogPosition(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual CNetResult OnStateAnswer(CNetSession&, u32 /*senderId*/, const u8*, u32) { return CNetResult::kOk; }
+  virtual void OnHostMigrated(CNetSession&, bool toLocal) { (void)toLocal; }
+  virtual void OnPlayerLeft(CNetSession&, u32 playerId) { (void)playerId; }
+};
 
-// The peer session the shell drives; while no one serves it, the placeholder below answers.
+class CNetSession {
+ public:
+  using PeerFactory = std::function<std::unique_ptr<platform::PeerSession>()>;
+  using Clock = std::function<u64()>;  // milliseconds
+
+  explicit CNetSession(PeerFactory peerFactory = platform::CreatePeerSession, Clock clock = nullptr);
+  ~CNetSession();
+  CNetSession(const CNetSession&) = delete;
+  CNetSession& operator=(const CNetSession&) = delete;
+
+  bool Start(u32 mode, u32 reserved);
+  u32 Close();
+  void Lock() { netSessionLock.Lock(); }
+  void Unlock() { netSessionLock.Unlock(); }
+  bool IsActive() const { return (netSessionFlags.load() & (NET_CONNECTED | NET_HOSTING)) != 0; }
+  u64 NowMs() const { return clock_(); }
+  platform::PeerSession* Peer() const { return netPeer.get(); }
+  void SetFlags(u32 bits) { netSessionFlags.fetch_or(bits); }
+  void ClearFlags(u32 bits) { netSessionFlags.fetch_and(~bits); }
+  bool HasFlags(u32 bits) const { return (netSessionFlags.load() & bits) != 0; }
+  u32 RefusalCount(u32 slot, CNetResult reason) const { return refusals.Count(slot, reason); }
+  bool HasWorker() const { return worker_.IsStarted(); }
+
+  std::atomic<u32> netSessionFlags{0};
+  CNetSessionLock netSessionLock;
+  std::shared_ptr<platform::PeerSession> netPeer;
+  platform::PeerAddress netDeviceAddress;
+  std::optional<platform::PeerAddress> netHostAddress;
+  std::unique_ptr<platform::Event> netWorkEvent;
+  std::unique_ptr<platform::Event> netQuitEvent;
+  CRefPtrArray<CNetReceiveRecord> netReceiveQueue;
+  CRefPtrArray<CNetChannel> netWorkerQueue;
+  CRefPtrArray<CNetChannel> netCompletedSends;
+  CSessionTimerList netSessionTimers;
+  CHashMap<CU32KeyTraits, RoomMessageHandler> netRoomMessageHandlers;
+  CNetPlayerEntry netPlayerTable[kNetMaxPlayers];
+  CHashMap<CU32KeyTraits, u32> netPlayerSlotMap;
+  CHashMap<CU32KeyTraits, u32> netGamePlayerMap;  // filled when the game starts
+  u32 netLocalPlayerId = 0;
+  u32 netHostPlayerId = 0;
+  u32 netPlayersChanged = 0;
+  u32 netReceiveSequence = 0;
+  platform::PeerPassword netSessionPassword;  // zeroed when it goes
+  platform::PeerGuid netApplicationGuid;
+  std::unique_ptr<CNetVoice> netVoice;
+  u64 waitStartMs = 0;
+
+  // Service providers: enumerated once per session object, kept across closes.
+  std::vector<platform::PeerServiceProviderInfo> netServiceProviders;
+  u32 netServiceProviderCount = 0;
+  u32 serviceProviderEnumerations = 0;
+  u32 netServiceProviderIndex = 0;
+  platform::PeerGuid netServiceProviderGuid;
+  platform::PeerSpCaps netServiceProviderCaps;
+
+  // Host list and enumeration.
+  CRefPtrArray<CNetHostRecord> netHostList;
+  platform::PeerHandle netEnumHandle = 0;
+  platform::PeerHandle netConnectHandle = 0;
+  u8 netEnumState = 0;
+  CNetHostListHook netHostListHook;
+
+  // Lock-step tables by slot.
+  CLockStepState lockStep;
+  u32 netPlayerActive[kNetMaxPlayers] = {};
+  i32 netPlayerStepCount[kNetMaxPlayers] = {};
+  i32 netPlayerAckedStep[kNetMaxPlayers] = {};
+  u32 netMinAckedPlayer = 0;
+  u32 netMinStepPlayer = 0;
+  u32 netMaxStepPlayer = 0;
+
+  CNetSessionCallbacks callbacks;
+  INetSessionParts* parts = nullptr;  // never null once constructed
+  CNetRefusals refusals;
+  u32 queuedSinceStep[kNoSlot + 1] = {};
+
+ private:
+  static u32 WorkerThreadProc(void* session);
+  void ResetLockStep(bool starting);
+
+  PeerFactory peerFactory_;
+  Clock clock_;
+  platform::Thread worker_;
+};
+
+// The process's session. CloseNetSession is called without the lock held: it joins the worker
+// and closes the peer, whose threads take the lock.
+CNetSession& NetSession();
+bool StartNetSession(u32 mode, u32 reserved);
+u32 CloseNetSession();
+void LockNetSession();
+void UnlockNetSession();
+bool IsNetSessionActive();
+
+// Holds the session lock for a scope.
+class CNetSessionLockHold {
+ public:
+  explicit CNetSessionLockHold(CNetSession& net) : net_(net) { net_.Lock(); }
+  ~CNetSessionLockHold() { net_.Unlock(); }
+  CNetSessionLockHold(const CNetSessionLockHold&) = delete;
+  CNetSessionLockHold& operator=(const CNetSessionLockHold&) = delete;
+
+ private:
+  CNetSession& net_;
+};
+
+// The shell's calls into the session: the real step and close; tests watch them here.
 class INetSession {
  public:
   virtual ~INetSession() = default;
   // Once per frame outside multiplayer, once per logic pass in it.
-  virtual void NetworkFrameStep() {}
-  // Leaves the session: the session state is cleared.
-  virtual void CloseNetSession();
-  // Over the loaded parameters; the placeholder answers 0.
-  virtual void ComputeParameterFingerprint();
+  virtual void NetworkFrameStep() { ::NetworkFrameStep(); }
+  virtual void CloseNetSession() { ::CloseNetSession(); }
 };
 extern CServiceSlot<INetSession> netSession;
 
-u32 GetParameterFingerprint();
 // The peer transport can be created (in place of the start-up check of the network library).
 bool IsNetworkTransportAvailable();

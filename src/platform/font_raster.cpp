@@ -29,6 +29,16 @@ FT_Library Library() {
   return library;
 }
 
+struct CharsetLanguageEntry {
+  u32 charset;
+  const char* language;
+};
+// GDI's script character sets.
+constexpr CharsetLanguageEntry kCharsetLanguages[] = {
+    {128, "ja"},    {129, "ko"}, {130, "ko"}, {134, "zh-cn"}, {136, "zh-tw"}, {161, "el"}, {162, "tr"},
+    {163, "vi"},    {177, "he"}, {178, "ar"}, {186, "lt"},    {204, "ru"},    {222, "th"}, {238, "pl"},
+};
+
 i32 RoundUp26(FT_Pos value) { return i32((value + 63) >> 6); }
 
 std::string MatchLocked(const FontRequest& request, i32* index) {
@@ -38,6 +48,9 @@ std::string MatchLocked(const FontRequest& request, i32* index) {
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(request.pixelHeight));
+  if (const char* language = CharsetLanguage(request.charset)) {
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -106,6 +119,18 @@ class CFreeTypeSource : public IGlyphSource {
 std::atomic<GlyphSourceFactory> glyphSourceFactory{nullptr};
 
 }  // namespace
+
+const char* CharsetLanguage(u32 charset) {
+  for (const CharsetLanguageEntry& entry : kCharsetLanguages) {
+    if (entry.charset == charset) return entry.language;
+  }
+  return nullptr;
+}
+
+bool StartSystemFonts() {
+  std::lock_guard<std::mutex> guard(LibraryLock());
+  return FcInit() == FcTrue && Library() != nullptr;
+}
 
 std::string MatchedFontFile(const FontRequest& request) {
   std::lock_guard<std::mutex> guard(LibraryLock());

@@ -16,6 +16,9 @@ struct FontRequest {
   i32 pixelHeight = 0;        // the character (em) height, as a negative GDI height asks
   i32 weight = 400;           // 400 normal, 700 bold
   bool italic = false;
+  // GDI's character set number: a script's set asks for a face that covers its language;
+  // 0 (ANSI) and 1 (the default) ask for none.
+  u32 charset = 1;
 };
 
 struct FontMetrics {
@@ -37,6 +40,10 @@ class IGlyphSource {
   virtual void Render(char16_t character, u8* bits, i32 pitch, i32 width, i32 height) = 0;
 };
 
+// Reads fontconfig's configuration and starts FreeType, once; false when either cannot start
+// (no face can then be opened). Opening a face starts them too.
+bool StartSystemFonts();
+
 // The system's face for the request; null when no face can be loaded or the size is not
 // positive.
 std::unique_ptr<IGlyphSource> OpenSystemFont(const FontRequest& request);
@@ -45,6 +52,9 @@ std::unique_ptr<IGlyphSource> OpenSystemFont(const FontRequest& request);
 using GlyphSourceFactory = std::unique_ptr<IGlyphSource> (*)(const FontRequest& request);
 void SetGlyphSourceFactory(GlyphSourceFactory factory);  // null: the system's again
 std::unique_ptr<IGlyphSource> OpenFont(const FontRequest& request);
+
+// The fontconfig language a GDI character set asks the face to cover; null for none.
+const char* CharsetLanguage(u32 charset);
 
 // The file fontconfig chose for a request, for tests that pin the installed faces; empty
 // when nothing matches.

@@ -1,8 +1,10 @@
-// The buffered mouse device: a bounded record buffer and the immediate state, under one lock
-// so that a simulated event from a test thread and the main thread's read never interleave.
+// The buffered mouse and keyboard: each a bounded record buffer and an immediate state under
+// one lock, so that a simulated event from a test thread and the main thread's read never
+// interleave.
 #include "platform/input_devices.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -13,7 +15,7 @@ namespace platform {
 
 namespace {
 
-struct MouseDevice {
+struct BufferedDevice {
   std::mutex lock;
   WindowHandle window = 0;  // the acquiring window; 0 while not acquired
   bool lost = false;
@@ -21,11 +23,24 @@ struct MouseDevice {
   InputRecord records[kInputBufferRecords];
   u32 first = 0;
   u32 count = 0;
+};
+
+struct MouseDevice : BufferedDevice {
   MouseImmediateState state;
+};
+
+struct KeyboardDevice : BufferedDevice {
+  u8 state[kKeyCodeCount] = {};
+  bool textOpen = false;  // the newest record is a key down that may still take its text
 };
 
 MouseDevice& Mouse() {
   static MouseDevice device;
+  return device;
+}
+
+KeyboardDevice& Keyboard() {
+  static KeyboardDevice device;
   return device;
 }
 
@@ -36,21 +51,57 @@ void SetRelativeMode(bool on) {
 }
 
 // Called with the lock held: the device is lost as soon as its window is not active.
-void CheckForegroundLocked(MouseDevice& mouse, WindowHandle active) {
-  if (mouse.window == 0 || mouse.window == active) return;
-  mouse.window = 0;
-  mouse.lost = true;
-  mouse.count = 0;
+bool CheckForegroundLocked(BufferedDevice& device, WindowHandle active) {
+  if (device.window == 0 || device.window == active) return false;
+  device.window = 0;
+  device.lost = true;
+  device.count = 0;
+  return true;
 }
 
-void RecordLocked(MouseDevice& mouse, u32 offset, u32 data) {
-  if (mouse.count == kInputBufferRecords) {
-    mouse.overflowed = true;
-    return;
+InputRecord* RecordLocked(BufferedDevice& device, u32 offset, u32 data) {
+  if (device.count == kInputBufferRecords) {
+    device.overflowed = true;
+    return nullptr;
   }
-  InputRecord& record = mouse.records[(mouse.first + mouse.count) % kInputBufferRecords];
+  InputRecord& record = device.records[(device.first + device.count) % kInputBufferRecords];
   record = {offset, data, GetTickCountMs(), NextInputSequence()};
-  ++mouse.count;
+  ++device.count;
+  return &record;
+}
+
+// Acquiring starts with an empty buffer; false unless the window is the active one.
+bool AcquireLocked(BufferedDevice& device, WindowHandle window) {
+  if (device.window == window) return false;
+  device.window = window;
+  device.lost = false;
+  device.overflowed = false;
+  device.first = device.count = 0;
+  return true;
+}
+
+InputResult ReadRecordsLocked(BufferedDevice& device, InputRecord* records, u32* count, bool* wasLost) {
+  if (device.window == 0) {
+    *count = 0;
+    *wasLost = device.lost;
+    device.lost = false;
+    return *wasLost ? InputResult::InputLost : InputResult::NotAcquired;
+  }
+  const u32 taken = *count < device.count ? *count : device.count;
+  for (u32 i = 0; i < taken; ++i) records[i] = device.records[(device.first + i) % kInputBufferRecords];
+  device.first = (device.first + taken) % kInputBufferRecords;
+  device.count -= taken;
+  *count = taken;
+  const bool overflowed = device.overflowed;
+  device.overflowed = false;
+  return overflowed ? InputResult::BufferOverflow : InputResult::Ok;
+}
+
+// A keyboard whose window lost the foreground no longer sees the keys held: their releases
+// go to another program.
+void ForgetHeldKeysLocked(KeyboardDevice& keyboard) {
+  std::memset(keyboard.state, 0, sizeof keyboard.state);
+  keyboard.textOpen = false;
 }
 
 }  // namespace
@@ -62,11 +113,7 @@ bool AcquireMouse(WindowHandle window) {
   MouseDevice& mouse = Mouse();
   {
     std::lock_guard<std::mutex> guard(mouse.lock);
-    if (mouse.window == window) return true;
-    mouse.window = window;
-    mouse.lost = false;
-    mouse.overflowed = false;
-    mouse.first = mouse.count = 0;
+    if (!AcquireLocked(mouse, window)) return true;
     mouse.state.x = mouse.state.y = mouse.state.wheel = 0;
   }
   SetRelativeMode(true);
@@ -99,22 +146,11 @@ InputResult ReadMouseRecords(InputRecord* records, u32* count) {
   const WindowHandle active = GetActiveWindow();
   std::unique_lock<std::mutex> guard(mouse.lock);
   CheckForegroundLocked(mouse, active);
-  if (mouse.window == 0) {
-    *count = 0;
-    const bool lost = mouse.lost;
-    mouse.lost = false;
-    guard.unlock();
-    if (lost) SetRelativeMode(false);
-    return lost ? InputResult::InputLost : InputResult::NotAcquired;
-  }
-  const u32 taken = *count < mouse.count ? *count : mouse.count;
-  for (u32 i = 0; i < taken; ++i) records[i] = mouse.records[(mouse.first + i) % kInputBufferRecords];
-  mouse.first = (mouse.first + taken) % kInputBufferRecords;
-  mouse.count -= taken;
-  *count = taken;
-  const bool overflowed = mouse.overflowed;
-  mouse.overflowed = false;
-  return overflowed ? InputResult::BufferOverflow : InputResult::Ok;
+  bool lost = false;
+  const InputResult result = ReadRecordsLocked(mouse, records, count, &lost);
+  guard.unlock();
+  if (lost) SetRelativeMode(false);
+  return result;
 }
 
 InputResult ReadMouseState(MouseImmediateState* state) {
@@ -164,6 +200,82 @@ void FeedMouseWheel(WindowHandle window, i32 delta) {
   if (mouse.window == 0 || mouse.window != window || delta == 0) return;
   mouse.state.wheel += delta;
   RecordLocked(mouse, kMouseOffsetWheel, u32(delta));
+}
+
+bool AcquireKeyboard(WindowHandle window) {
+  if (window == 0 || GetActiveWindow() != window) return false;
+  KeyboardDevice& keyboard = Keyboard();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (AcquireLocked(keyboard, window)) keyboard.textOpen = false;
+  return true;
+}
+
+void UnacquireKeyboard() {
+  KeyboardDevice& keyboard = Keyboard();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  keyboard.window = 0;
+  keyboard.lost = false;
+  keyboard.count = 0;
+  keyboard.textOpen = false;
+}
+
+bool IsKeyboardAcquired() {
+  KeyboardDevice& keyboard = Keyboard();
+  const WindowHandle active = GetActiveWindow();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (CheckForegroundLocked(keyboard, active)) ForgetHeldKeysLocked(keyboard);
+  return keyboard.window != 0;
+}
+
+InputResult ReadKeyboardRecords(InputRecord* records, u32* count) {
+  KeyboardDevice& keyboard = Keyboard();
+  const WindowHandle active = GetActiveWindow();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (CheckForegroundLocked(keyboard, active)) ForgetHeldKeysLocked(keyboard);
+  bool lost = false;
+  const InputResult result = ReadRecordsLocked(keyboard, records, count, &lost);
+  // The records read can take no more text.
+  keyboard.textOpen = false;
+  return result;
+}
+
+InputResult ReadKeyboardState(u8 (&state)[kKeyCodeCount]) {
+  KeyboardDevice& keyboard = Keyboard();
+  const WindowHandle active = GetActiveWindow();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (CheckForegroundLocked(keyboard, active)) ForgetHeldKeysLocked(keyboard);
+  if (keyboard.window == 0) return keyboard.lost ? InputResult::InputLost : InputResult::NotAcquired;
+  std::memcpy(state, keyboard.state, sizeof keyboard.state);
+  return InputResult::Ok;
+}
+
+void ReleaseKeyboardState() {
+  KeyboardDevice& keyboard = Keyboard();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  ForgetHeldKeysLocked(keyboard);
+}
+
+void FeedKey(WindowHandle window, u32 keyCode, bool down) {
+  if (keyCode == 0 || keyCode >= kKeyCodeCount) return;
+  KeyboardDevice& keyboard = Keyboard();
+  const WindowHandle active = GetActiveWindow();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (CheckForegroundLocked(keyboard, active)) ForgetHeldKeysLocked(keyboard);
+  // The immediate state follows the keys of the active window, acquired or not, as the
+  // keyboard itself does.
+  if (window != active) return;
+  keyboard.state[keyCode] = down ? 0x80 : 0;
+  keyboard.textOpen = false;
+  if (keyboard.window == 0 || keyboard.window != window) return;
+  keyboard.textOpen = RecordLocked(keyboard, keyCode, down ? 0x80u : 0u) != nullptr && down;
+}
+
+void FeedKeyText(WindowHandle window, const u8* bytes, u32 count) {
+  KeyboardDevice& keyboard = Keyboard();
+  std::lock_guard<std::mutex> guard(keyboard.lock);
+  if (!keyboard.textOpen || keyboard.window != window || keyboard.count == 0) return;
+  InputRecord& record = keyboard.records[(keyboard.first + keyboard.count - 1) % kInputBufferRecords];
+  for (u32 i = 0; i < count && record.typedCount < 2; ++i) record.typed[record.typedCount++] = bytes[i];
 }
 
 }  // namespace platform

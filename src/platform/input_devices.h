@@ -1,8 +1,10 @@
-// The mouse as a buffered input device: while acquired it records every change as
-// {object offset, data, time stamp, sequence number}, up to 256 records between reads, and
-// keeps an immediate state beside them. Acquisition belongs to the active window; when that
-// window loses the foreground the device is lost and must be acquired again. Fed by the
-// window module's mouse events, real or simulated, so tests drive it with Simulate*.
+// The mouse and the keyboard as buffered input devices: while acquired each records every
+// change as {object offset, data, time stamp, sequence number}, up to 256 records between
+// reads, and keeps an immediate state beside them. Acquisition belongs to the active window;
+// when that window loses the foreground the device is lost and must be acquired again. Fed by
+// the window module's mouse and key events, real or simulated, so tests drive them with
+// Simulate*. The keyboard's offsets are DirectInput key codes (DirectInputKeyCode), and a key
+// down carries the code-page bytes its key typed, so no window message is needed for them.
 #pragma once
 
 #include "platform/types.h"
@@ -15,6 +17,8 @@ struct InputRecord {
   u32 data = 0;      // axes: the signed motion; buttons: 0x80 pressed, 0 released
   u32 time = 0;      // GetTickCountMs when the change happened
   u32 sequence = 0;  // shared by every device, so that readers can merge their records
+  u8 typed[2] = {};  // keyboard downs: the characters the key typed, in the code page
+  u8 typedCount = 0;
 };
 inline constexpr u32 kInputBufferRecords = 256;
 
@@ -54,6 +58,17 @@ bool IsMouseAcquired();
 InputResult ReadMouseRecords(InputRecord* records, u32* count);
 InputResult ReadMouseState(MouseImmediateState* state);
 
+// The keyboard, acquired and read alike. Its immediate state holds 0x80 for every key code
+// held; a record's typed bytes are the text the window module delivered right after the key.
+bool AcquireKeyboard(WindowHandle window);
+void UnacquireKeyboard();
+bool IsKeyboardAcquired();
+InputResult ReadKeyboardRecords(InputRecord* records, u32* count);
+inline constexpr u32 kKeyCodeCount = 256;
+InputResult ReadKeyboardState(u8 (&state)[kKeyCodeCount]);
+// Forgets every key held (with the key state's ReleaseAllKeys).
+void ReleaseKeyboardState();
+
 // Sequence numbers of input records, shared by every device.
 u32 NextInputSequence();
 
@@ -62,5 +77,9 @@ u32 NextInputSequence();
 void FeedMouseMotion(WindowHandle window, i32 dx, i32 dy);
 void FeedMouseButton(WindowHandle window, u32 button, bool down);
 void FeedMouseWheel(WindowHandle window, i32 delta);
+// A key by its DirectInput key code; text typed by the last key down (code-page bytes, the
+// first two kept) joins that key's record while no other key came between.
+void FeedKey(WindowHandle window, u32 keyCode, bool down);
+void FeedKeyText(WindowHandle window, const u8* bytes, u32 count);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/input_devices.h"
+
 namespace platform {
 namespace {
 
@@ -91,6 +93,7 @@ KeyCode ToKeyCode(const KeyEntry& entry) { return {entry.virtualKey, entry.scanC
 
 struct InputState {
   std::mutex lock;
+  u32 lockToggles = 0;
   bool down[256] = {};
   bool pressedSinceQuery[256] = {};
   MouseState mouse;
@@ -138,6 +141,26 @@ KeyCode KeyFromVirtualKey(u32 virtualKey) {
   return {virtualKey, 0, false};
 }
 
+u32 DirectInputKeyCode(const KeyCode& key) {
+  if (key.virtualKey == kVkNumLock) return 0x45;
+  if (key.virtualKey == kVkPause) return 0xC5;
+  return key.scanCode == 0 ? 0 : (u32(key.scanCode) & 0x7F) | (key.extended ? 0x80u : 0u);
+}
+
+u32 VirtualKeyFromScanCode(u32 scanCode) {
+  // Without Num Lock the keypad acts as the navigation keys (its 5 as Clear).
+  static constexpr u8 kKeypad[] = {kVkHome, kVkUp,  kVkPrior, kVkSubtract, kVkLeft, 0x0C, kVkRight,
+                                   kVkAdd,  kVkEnd, kVkDown,  kVkNext,     kVkInsert, kVkDelete};
+  if (scanCode >= 0x47 && scanCode <= 0x53) return kKeypad[scanCode - 0x47];
+  if (scanCode == 0x45) return kVkNumLock;
+  if (scanCode == 0x145) return kVkPause;
+  const bool extended = (scanCode & 0x100) != 0;
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.scanCode == (scanCode & 0xFF) && entry.extended == extended) return GenericVirtualKey(entry.virtualKey);
+  }
+  return 0;
+}
+
 u32 GenericVirtualKey(u32 virtualKey) {
   switch (virtualKey) {
     case kVkLeftShift: case kVkRightShift: return kVkShift;
@@ -177,11 +200,28 @@ MouseState GetMouseState() {
   return state.mouse;
 }
 
+u32 GetLockToggles() {
+  InputState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.lockToggles;
+}
+
+void SetLockToggles(u32 toggles) {
+  InputState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.lockToggles = toggles & (kLockNum | kLockCaps | kLockScroll);
+}
+
 void NoteKeyTransition(u32 virtualKey, bool down) {
   if (virtualKey == 0 || virtualKey > 0xFF) return;
   InputState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (down && !state.down[virtualKey]) state.pressedSinceQuery[virtualKey] = true;
+  if (down && !state.down[virtualKey]) {
+    state.pressedSinceQuery[virtualKey] = true;
+    if (virtualKey == kVkNumLock) state.lockToggles ^= kLockNum;
+    if (virtualKey == kVkCapital) state.lockToggles ^= kLockCaps;
+    if (virtualKey == kVkScroll) state.lockToggles ^= kLockScroll;
+  }
   state.down[virtualKey] = down;
   const u32 flag = MouseFlagOf(virtualKey);
   if (flag != 0) state.mouse.buttons = down ? (state.mouse.buttons | flag) : (state.mouse.buttons & ~flag);
@@ -204,10 +244,13 @@ void NoteMouseWheel(i32 delta) {
 }
 
 void ReleaseAllKeys() {
-  InputState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  for (bool& down : state.down) down = false;
-  state.mouse.buttons = 0;
+  {
+    InputState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (bool& down : state.down) down = false;
+    state.mouse.buttons = 0;
+  }
+  ReleaseKeyboardState();
 }
 
 }  // namespace platform

@@ -86,6 +86,14 @@ struct KeyCode {
 KeyCode KeyFromHidUsage(u32 usage);
 // The key that types a virtual key (generic Shift, Control and Alt give the left one).
 KeyCode KeyFromVirtualKey(u32 virtualKey);
+// The DirectInput key code of a key: its set-1 scan code, | 0x80 when extended (Num Lock is
+// 0x45 and Pause 0xC5, the other way round from their scan codes' extended flags).
+u32 DirectInputKeyCode(const KeyCode& key);
+// The generic virtual key of a scan code of the US layout, bit 8 set for the extended keys, as
+// DirectInput's key codes give them ((code & 0x7F) | (code & 0x80) << 1); 0 for none. The
+// keypad's scan codes give the keys they act as without Num Lock (home, up, ...).
+u32 VirtualKeyFromScanCode(u32 scanCode);
+
 // kVkLeftShift and kVkRightShift give kVkShift, and so on; other codes are unchanged.
 u32 GenericVirtualKey(u32 virtualKey);
 
@@ -103,6 +111,12 @@ struct MouseState {
   i64 motionX = 0, motionY = 0;  // sum of all relative motion, unaffected by clipping
 };
 MouseState GetMouseState();
+
+// The lock keys' toggles (kLock*): a back end that knows the system's sets them; without one
+// each press of a lock key flips its toggle.
+enum LockToggle : u32 { kLockNum = 0x1, kLockCaps = 0x2, kLockScroll = 0x4 };
+u32 GetLockToggles();
+void SetLockToggles(u32 toggles);
 
 // Written by the window back ends as they make key and mouse messages.
 void NoteKeyTransition(u32 virtualKey, bool down);

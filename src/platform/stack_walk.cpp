@@ -18,6 +18,11 @@ namespace {
 
 constexpr u64 kWord = sizeof(uintptr_t);
 constexpr u32 kNoteGnuBuildId = 3;
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kCallPushesReturnAddress = true;
+#else
+constexpr bool kCallPushesReturnAddress = false;
+#endif
 
 char gProgramPath[PATH_MAX];
 std::atomic<int> gProbeRead{-1};
@@ -132,22 +137,35 @@ bool FindStackModule(u64 address, StackModule* module) {
   return search.found;
 }
 
-void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackLow, u64 stackHigh,
-               FrameVisitor visit, void* context) {
+void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackPointer, u64 stackLow,
+               u64 stackHigh, FrameVisitor visit, void* context) {
   if (framePointer % kWord != 0) return;
   const bool rangeKnown = stackHigh > stackLow;
+  const auto onStack = [&](u64 at) {
+    return !rangeKnown || (at >= stackLow && at < stackHigh && stackHigh - at >= 2 * kWord);
+  };
   u64 address = instructionPointer;
   u64 frame = framePointer;
-  for (i32 depth = 0; depth < kMaxStackFrames; ++depth) {
-    if (rangeKnown && (frame < stackLow || frame >= stackHigh || stackHigh - frame < 2 * kWord)) {
-      break;
+  i32 depth = 0;
+  StackModule module;
+  // The faulting call's caller: on x86 its return address is the last word the call pushed
+  // (elsewhere the call leaves it in a link register, which the walk is not given).
+  if (kCallPushesReturnAddress && !FindStackModule(address, &module)) {
+    if (stackPointer % kWord == 0 && onStack(stackPointer) &&
+        IsReadableMemory(stackPointer, kWord) && onStack(frame) &&
+        IsReadableMemory(frame, 2 * kWord)) {
+      const u64 caller = ReadWord(stackPointer);
+      if (FindStackModule(caller, &module)) {
+        visit(caller, module, context);
+        ++depth;
+      }
     }
-    if (!IsReadableMemory(frame, 2 * kWord)) break;
-    StackModule module;
-    // A fault from a call through a damaged pointer lies in no module; its callers still do.
+  }
+  for (bool first = true; depth < kMaxStackFrames; ++depth, first = false) {
+    if (!onStack(frame) || !IsReadableMemory(frame, 2 * kWord)) break;
     if (FindStackModule(address, &module))
       visit(address, module, context);
-    else if (depth > 0)
+    else if (!first)
       break;
     const u64 next = ReadWord(frame);
     if (next % kWord != 0 || next <= frame) break;

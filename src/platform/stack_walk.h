@@ -28,10 +28,11 @@ using FrameVisitor = void (*)(u64 address, const StackModule& module, void* cont
 // Visits the frames from the instruction pointer up the frame-pointer chain: a frame pointer
 // not aligned to a word skips the walk; it stops where the two words at the frame pointer
 // cannot be read or lie outside [stackLow, stackHigh) (when that is known), where the chain
-// does not climb, at a return address in no module (an instruction pointer in none, a jump
-// through a damaged pointer, is skipped), after a misaligned next frame pointer, and after
-// kMaxStackFrames frames.
-void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackLow, u64 stackHigh,
-               FrameVisitor visit, void* context);
+// does not climb, at a return address in no module, after a misaligned next frame pointer, and
+// after kMaxStackFrames frames. An instruction pointer in no module (a call through a damaged
+// pointer) is skipped; on x86 the word at the stack pointer, which that call pushed, is then
+// the return address into its caller, whose own frame the chain does not hold yet.
+void WalkStack(u64 instructionPointer, u64 framePointer, u64 stackPointer, u64 stackLow,
+               u64 stackHigh, FrameVisitor visit, void* context);
 
 }  // namespace platform

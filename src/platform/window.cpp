@@ -15,6 +15,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/host_text.h"
+#include "platform/codepage.h"
 #include "platform/input_devices.h"
 #include "platform/message_box.h"
 #include "platform/threads.h"
@@ -255,20 +256,28 @@ void DeliverKey(WindowHandle window, const KeyCode& key, bool down) {
   if (IsKeyDown(kVkMenu)) lParam |= LParam{1} << 29;
   const u32 message = system ? (down ? kMessageSysKeyDown : kMessageSysKeyUp)
                              : (down ? kMessageKeyDown : kMessageKeyUp);
-  std::lock_guard<std::mutex> guard(System().lock);
-  PostLocked(window, message, generic, lParam);
+  FeedKey(window, DirectInputKeyCode(key), down);
+  // The keys whose characters no text event brings: their control characters.
+  bool typesControl = false;
   if (down && !system) {
     switch (generic) {
-      case kVkReturn: case kVkBack: case kVkTab: case kVkEscape:
-        PostLocked(window, kMessageChar, generic, lParam);
-        break;
-      default:
-        break;
+      case kVkReturn: case kVkBack: case kVkTab: case kVkEscape: typesControl = true; break;
+      default: break;
     }
   }
+  if (typesControl) {
+    const u8 control = u8(generic);
+    FeedKeyText(window, &control, 1);
+  }
+  std::lock_guard<std::mutex> guard(System().lock);
+  PostLocked(window, message, generic, lParam);
+  if (typesControl) PostLocked(window, kMessageChar, generic, lParam);
 }
 
 void DeliverText(WindowHandle window, const std::u16string& text) {
+  std::string bytes;
+  for (char16_t unit : text) bytes += WideCharToNarrow(unit);
+  FeedKeyText(window, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()));
   std::lock_guard<std::mutex> guard(System().lock);
   for (char16_t unit : text) PostLocked(window, kMessageChar, unit, 1);
 }

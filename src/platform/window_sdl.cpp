@@ -255,6 +255,13 @@ class SdlBackEnd final : public BackEnd {
     return found != byId_.end() ? found->second : GetActiveWindow();
   }
 
+  // The system's lock toggles, as SDL keeps them (KMOD_SCROLL means Scroll Lock since 2.0.18).
+  static void NoteSystemLockToggles() {
+    const SDL_Keymod mod = SDL_GetModState();
+    SetLockToggles(((mod & KMOD_NUM) ? kLockNum : 0u) | ((mod & KMOD_CAPS) ? kLockCaps : 0u) |
+                   ((mod & 0x8000) ? kLockScroll : 0u));
+  }
+
   void DeliverToAll(void (*deliver)(WindowHandle)) {
     std::vector<WindowHandle> handles;
     for (const auto& [handle, mirror] : mirrors_) handles.push_back(handle);
@@ -275,6 +282,7 @@ class SdlBackEnd final : public BackEnd {
         const SDL_Keycode symbol = event.key.keysym.sym;
         if (symbol >= SDLK_a && symbol <= SDLK_z) key.virtualKey = static_cast<u32>('A' + (symbol - SDLK_a));
         DeliverKey(HandleOf(event.key.windowID), key, event.type == SDL_KEYDOWN);
+        NoteSystemLockToggles();
         break;
       }
       case SDL_TEXTINPUT:
@@ -323,6 +331,7 @@ class SdlBackEnd final : public BackEnd {
         DeliverClose(window);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
+        NoteSystemLockToggles();
         DeliverActivation(window);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:

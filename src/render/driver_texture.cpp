@@ -58,6 +58,7 @@ u32 PixelKindOf(u32 format) {
 }
 
 u32 DriverFormatFor(u32 flags) {
+  if ((flags & kImageFilledByCallback) == kImageFilledByCallback) return textureFormats.opaque;
   if (flags & 0x60) return textureFormats.smoothAlpha;
   if (flags & 0x10) return textureFormats.oneBitAlpha;
   return (flags & 0x8000) ? textureFormats.opaque16 : textureFormats.opaque;
@@ -155,7 +156,9 @@ u32 RenderCreateTexture(CTextureImage* image) {
       texture->Release();
       return 0;
     }
-    if ((image->flags & kImageConverts) && image->convert) {
+    if ((image->flags & kImageFilledByCallback) == kImageFilledByCallback && image->fill) {
+      if (level == 0) image->fill(image, PixelKindOf(format), locked.bits, locked.pitch);
+    } else if ((image->flags & kImageConverts) && image->convert) {
       image->convert(image->Pixels32(), plan.width, plan.height, PixelKindOf(format), locked.bits);
     } else if (at + u64(width) * height <= available) {
       FillLevel(locked, image->Pixels32() + at, width, height, format);

@@ -1,5 +1,6 @@
 // From a frame code to one image of a texture, and the flags a texture takes from its first
 // image.
+#include "platform/window.h"
 #include "render/render_driver.h"
 #include "render/texture_cache.h"
 #include "render/texture_residency.h"
@@ -87,6 +88,12 @@ void CTexture::ReleaseDeviceTextures() {
 
 void CTexture::EndEdit(i32 imageIndex) {
   if (editCount == 0 || --editCount != 0) return;
-  if (imageIndex >= 0 && imageIndex < images.GetSize() && images[imageIndex])
-    ReleaseImageDeviceTexture(images[imageIndex]);
+  if (imageIndex < 0 || imageIndex >= images.GetSize() || images[imageIndex] == nullptr) return;
+  // Only the main thread talks to the device: an edit elsewhere (the logic thread under the
+  // frame semaphore) leaves the driver texture to the next bind, which uploads the pixels.
+  if (!platform::IsMainThread()) {
+    images[imageIndex]->refreshPending = 1;
+    return;
+  }
+  ReleaseImageDeviceTexture(images[imageIndex]);
 }

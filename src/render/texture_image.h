@@ -17,6 +17,10 @@ inline constexpr u32 kImageRefreshEveryBind = 0x4000;
 inline constexpr u32 kImageHasWidth = 0x01000000;
 inline constexpr u32 kImageHasHeight = 0x02000000;
 inline constexpr u32 kImageRepeats = 0x08000000;
+// An image whose pixels its fill callback writes straight into the driver texture, whenever
+// the texture system makes or refreshes it (so at every bind after a new picture): its
+// driver texture is an opaque one of the device's usual format.
+inline constexpr u32 kImageFilledByCallback = 0xE000;
 // value1 .. value5 present: 0x10000 << k.
 inline constexpr u32 kImageFirstValue = 0x10000;
 
@@ -29,6 +33,10 @@ inline constexpr u32 kFullTextureQuality = 4096;
 struct CTextureImage;
 using TexturePixelConverter = void (*)(const u32* pixels, u32 width, u32 height, u32 targetKind,
                                        void* destination);
+// Fills level 0 of the image's driver texture: formatCode 1 for 8-bit channels with red above
+// blue, 2 for 1-5-5-5, 3 for 5-6-5, 4 for 4-4-4-4, 0 for any other layout (fill nothing);
+// pitch in bytes. The image's user pair says what to fill it with.
+using TextureImageFill = void (*)(CTextureImage* image, u32 formatCode, void* pixels, i32 pitch);
 
 struct CTextureImage {
   CTextureImage() = default;
@@ -56,8 +64,13 @@ struct CTextureImage {
   std::vector<u8> pixels;
   u32 requestedQuality = 0;
   u32 residentQuality = 0;                               // 0: no driver texture
+  u32 refreshPending = 0;  // pixels changed off the main thread: the next bind uploads them
   platform::gfx::IGfxTexture* deviceTexture = nullptr;   // one reference held
   TexturePixelConverter convert = nullptr;
+  // With kImageFilledByCallback.
+  TextureImageFill fill = nullptr;
+  void* userObject = nullptr;
+  u32 userValue = 0;
 };
 
 // Counted references to images; a slot may be null.

@@ -56,13 +56,17 @@ void SortResidentImagesByAge() {
 
 void EnsureDeviceTexture(CTextureImage* image, u32 quality) {
   if (image->residentQuality >= quality) {
-    if (image->flags & kImageRefreshEveryBind) CreateDriverTexture(image);
+    if ((image->flags & kImageRefreshEveryBind) || image->refreshPending) {
+      image->refreshPending = 0;
+      CreateDriverTexture(image);
+    }
     return;
   }
   bool sorted = false;
   for (;;) {
     if (image->residentQuality >= 1) ReleaseImageDeviceTexture(image);
     image->requestedQuality = quality;
+    image->refreshPending = 0;
     if (CreateDriverTexture(image)) {
       ResidentImages.push_back(image);
       return;

@@ -2,8 +2,6 @@
 // closing; captioned controls and statics with their style conversions.
 #include "ui/control.h"
 
-#include <cwctype>
-
 #include "ui/dialog.h"
 #include "ui/skin_set.h"
 
@@ -22,19 +20,7 @@ i32 CControl::Create(u32 newState, const UIRect& rect, CSkin* newSkin, CDialog* 
   parent = newParent;
   controlId = id;
   controlState = newState;
-  UIRect r = rect;
-  if (!(flags & kCreatePixels)) {
-    r.left = i32(float(r.left) * UIScaleX);
-    r.right = i32(float(r.right) * UIScaleX);
-    r.top = i32(float(r.top) * UIScaleY);
-    r.bottom = i32(float(r.bottom) * UIScaleY);
-    if (parent != nullptr) {
-      UIRect client;
-      parent->GetClientRect(&client);
-      r.left += client.left, r.right += client.left;
-      r.top += client.top, r.bottom += client.top;
-    }
-  }
+  UIRect r = ToPixels(rect, parent, flags);
   AlignRectInRect(&r, newSkin, flags & 0x1F);
   // A skin that refuses the rectangle leaves the control uncreated: never drawn, never hit.
   CUIElement::Create(r, newSkin);
@@ -42,6 +28,22 @@ i32 CControl::Create(u32 newState, const UIRect& rect, CSkin* newSkin, CDialog* 
   if (parent != nullptr) parent->AddChild(this);
   if (!(controlState & kControlHidden)) Repaint();
   return 1;
+}
+
+UIRect CControl::ToPixels(const UIRect& rect, CDialog* parent, u32 flags) {
+  UIRect r = rect;
+  if (flags & kCreatePixels) return r;
+  r.left = i32(float(r.left) * UIScaleX);
+  r.right = i32(float(r.right) * UIScaleX);
+  r.top = i32(float(r.top) * UIScaleY);
+  r.bottom = i32(float(r.bottom) * UIScaleY);
+  if (parent != nullptr) {
+    UIRect client;
+    parent->GetClientRect(&client);
+    r.left += client.left, r.right += client.left;
+    r.top += client.top, r.bottom += client.top;
+  }
+  return r;
 }
 
 i32 CControl::OnRemove() {
@@ -192,7 +194,10 @@ u32 StaticStyleToTextBits(u32 style) {
 
 i32 FindMnemonicChar(const CWideString& text) {
   for (i32 i = 0; i + 1 < text.Length(); ++i) {
-    if (text.Text()[i] == u'&') return i32(std::towlower(wint_t(text.Text()[i + 1])));
+    if (text.Text()[i] != u'&') continue;
+    // Folded as the dialog folds typed characters: A to Z only.
+    const char16_t c = text.Text()[i + 1];
+    return i32(c >= u'A' && c <= u'Z' ? c + 32 : c);
   }
   return -1;
 }

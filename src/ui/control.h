@@ -70,6 +70,9 @@ class CControl : public CUIElement {
   virtual i32 SetFocus(i32 capture);
 
   i32 GetId() const { return controlId; }
+  // A control's rectangle in screen pixels: dialog units from the parent's client area, unless
+  // flags has kCreatePixels.
+  static UIRect ToPixels(const UIRect& rect, CDialog* parent, u32 flags);
   void SetStateBits(u32 mask, i32 set);
   // The procedure of the top-level dialog, or 0 without one.
   i32 SendToTopLevel(u32 message, u32 wParam, u32 lParam);

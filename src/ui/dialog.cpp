@@ -3,6 +3,8 @@
 #include "ui/dialog.h"
 
 #include "core/trace_log.h"
+#include "ui/control.h"
+#include "ui/input_system.h"
 #include "ui/resource_table.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
@@ -13,6 +15,21 @@ namespace {
 
 // What a mouse message does to the control under it: press, release, or a full click.
 enum : i32 { kRoutePress, kRouteRelease, kRouteClick };
+// The key code word's Alt bits (the input system's).
+
+// Characters compare as the C locale folds them: A to Z only, whatever the code page.
+u32 FoldCharacter(u32 c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// Children are elements; only controls carry a state word and take mnemonics.
+u32 ControlStateOf(CUIElement* element) {
+  const CControl* control = dynamic_cast<CControl*>(element);
+  return control != nullptr ? control->controlState : 0;
+}
+
+i32 HandleMnemonicOf(CUIElement* element, u32 character) {
+  CControl* control = dynamic_cast<CControl*>(element);
+  return control != nullptr ? control->HandleMnemonic(character) : 0;
+}
 
 }  // namespace
 
@@ -60,12 +77,18 @@ i32 CDialog::Create(u32 newStyle, const UIRect& rect, CSkin* newSkin) {
   if (newSkin == nullptr) newSkin = GetSkin(0);
   if (!CUIElement::Create(ConvertDialogRect(rect, newSkin, newStyle), newSkin)) return 0;
   style = newStyle;
+  const u32* table = nullptr;
+  if ((style & kStyleMaySlide) && GetSlideTable(&table) >= 0) dialogState |= kDialogSliding;
   dialogState |= kDialogOpen | kDialogHidden;
-  if (style & kStyleShown) {
-    style &= ~kStyleShown;
-    Show(1);
-  }
+  ShowAtCreation();
   return 1;
+}
+
+void CDialog::ShowAtCreation() {
+  if (!(style & kStyleShown)) return;
+  style &= ~kStyleShown;
+  if (dialogState & kDialogSliding) SetPosition(rect.left, rect.top, -1);
+  Show(1);
 }
 
 u32 CDialog::LoadFromResource(const char* name, CSkin* newSkin) {
@@ -100,11 +123,10 @@ u32 CDialog::LoadFromTemplate(const u8* data, u32 size, CSkin* newSkin) {
     style = 0;
     return 0;
   }
+  const u32* table = nullptr;
+  if ((style & kStyleMaySlide) && GetSlideTable(&table) >= 0) dialogState |= kDialogSliding;
   dialogState |= kDialogOpen | kDialogHidden;
-  if (style & kStyleShown) {
-    style &= ~kStyleShown;
-    Show(1);
-  }
+  ShowAtCreation();
   return dialogState & kDialogOpen;
 }
 
@@ -131,7 +153,15 @@ i32 CDialog::Run(DialogProc newProcedure, u32 userParameter, i32 modal, i32 opaq
 
 i32 CDialog::EndDialog(i32 result) {
   if (!(dialogState & kDialogOpen)) return 0;
+  // A shown sliding dialog slides out first; the end of the slide ends it with this result.
+  if ((dialogState & kDialogSliding) && !(dialogState & kDialogHidden)) {
+    Show(0);
+    dialogState &= ~u32(kDialogSliding);
+    resultWord = u32(result);
+    return 0;
+  }
   dialogState &= ~kDialogOpen;
+  resultVariable = nullptr;
   SetFocusedChild(nullptr, 0);
   CRefPtr<CDialog> held(this);
   CUIManager::RemoveWindow(this);
@@ -140,23 +170,13 @@ i32 CDialog::EndDialog(i32 result) {
   return 1;
 }
 
-i32 CDialog::DefaultProc(CDialog*, u32, u32, u32) { return 1; }
+i32 CDialog::DefaultProc(CDialog* dialog, u32 message, u32, u32) {
+  if (message == kDialogTimer && dialog != nullptr) dialog->StepSlide(nullptr, 0, 0, 0);
+  return 1;
+}
 
 i32 CDialog::SendMessage(u32 message, u32 wParam, u32 lParam) {
   return procedure != nullptr ? procedure(this, message, wParam, lParam) : 0;
-}
-
-i32 CDialog::Show(i32 show) {
-  const i32 was = (dialogState & kDialogHidden) ? 0 : 1;
-  if (show) {
-    dialogState &= ~kDialogHidden;
-    style |= kStyleShown;
-  } else {
-    dialogState |= kDialogHidden;
-    style &= ~kStyleShown;
-  }
-  Repaint();
-  return was;
 }
 
 i32 CDialog::OnRemove() {
@@ -170,6 +190,11 @@ CUIElement* CDialog::GetChild(i32 index) {
 
 i32 CDialog::AddChild(CUIElement* child) {
   if (child == nullptr) return 0;
+  if ((style & kStyleMaySlide) && (dialogState & kDialogSliding)) {
+    i32 dx = 0, dy = 0;
+    ChildOffset(&dx, &dy);
+    if (dx != 0 || dy != 0) child->Move(dx, dy);
+  }
   for (const CRefPtr<CUIElement>& held : children) {
     if (held.Get() == child) return 0;
   }
@@ -180,6 +205,11 @@ i32 CDialog::AddChild(CUIElement* child) {
 }
 
 i32 CDialog::RemoveChild(CUIElement* child) {
+  if (child != nullptr && (style & kStyleMaySlide) && (dialogState & kDialogSliding)) {
+    i32 dx = 0, dy = 0;
+    ChildOffset(&dx, &dy);
+    if (dx != 0 || dy != 0) child->Move(-dx, -dy);
+  }
   for (i32 i = children.GetSize() - 1; i >= 0; --i) {
     if (children[i].Get() != child) continue;
     CRefPtr<CUIElement> held(child);
@@ -188,6 +218,19 @@ i32 CDialog::RemoveChild(CUIElement* child) {
     break;
   }
   return 1;
+}
+
+CUIElement* CDialog::FindGroupStart(CUIElement* child, i32* index) {
+  *index = 0;
+  i32 at = children.GetSize() - 1;
+  while (at >= 0 && children[at].Get() != child) --at;
+  for (; at >= 0; --at) {
+    if (ControlStateOf(children[at].Get()) & kControlGroupStart) {
+      *index = at;
+      return children[at].Get();
+    }
+  }
+  return children.GetSize() > 0 ? children[0].Get() : nullptr;
 }
 
 CUIElement* CDialog::GetItem(i32 id) {
@@ -259,7 +302,14 @@ i32 CDialog::OnRButtonDblClk(i32 x, i32 y, u32 k) { return RouteButton(&CUIEleme
 i32 CDialog::OnMButtonClick(i32 x, i32 y, u32 k) { return RouteButton(&CUIElement::OnMButtonClick, 0x212, kRouteClick, x, y, k); }
 i32 CDialog::OnMButtonDblClk(i32 x, i32 y, u32 k) { return RouteButton(&CUIElement::OnMButtonDblClk, 0x209, kRouteClick, x, y, k); }
 
-i32 CDialog::OnKeyDown(u32 key, u32) {
+i32 CDialog::OnKeyDown(u32 key, u32 keyState) {
+  const bool animating = (dialogState & kDialogAnimationMask) != 0;
+  // With Alt held the key is a mnemonic, whatever control has the focus.
+  if (!animating && !(key & (kKeyWordAlt | kKeyWordSystemChar)) && focusedChild) {
+    CRefPtr<CUIElement> held(focusedChild);
+    return held->OnKeyDown(key, keyState);
+  }
+  if (!animating && DispatchMnemonic(FoldCharacter((key >> 8) & 0xFFFF)) != 0) return 1;
   if (SendMessage(kDialogKeyDown, 0, key) != 0) return 1;
   dialogState |= kDialogOwnFocus;
   CUIManager::SetFocus(nullptr, 0);
@@ -267,8 +317,21 @@ i32 CDialog::OnKeyDown(u32 key, u32) {
 }
 
 i32 CDialog::OnKeyUp(u32 key, u32 keyState) {
+  if (!(dialogState & kDialogAnimationMask) && focusedChild) {
+    CRefPtr<CUIElement> held(focusedChild);
+    return held->OnKeyUp(key, keyState);
+  }
   if (SendMessage(kDialogKeyUp, 0, key) != 0) return 1;
   if ((keyState & 0xFF) == 0) SetFocusedChild(nullptr, 0);
+  return 0;
+}
+
+i32 CDialog::DispatchMnemonic(u32 character) {
+  if (character == 0) return 0;
+  for (i32 i = children.GetSize() - 1; i >= 0; --i) {
+    CRefPtr<CUIElement> child(children[i].Get());
+    if (HandleMnemonicOf(child.Get(), character) != 0) return 1;
+  }
   return 0;
 }
 

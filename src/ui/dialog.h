@@ -1,9 +1,10 @@
 // CDialog: the window every screen is built from. A dialog owns its child controls, sends
 // what happens to its procedure as messages, and is run on top of the window stack without
 // blocking; modality is the exclusive keyboard focus. Created empty (Create) or from a
-// compiled template (LoadFromResource), run (Run), ended (EndDialog). Showing, hiding and
-// sliding animations, key routing and mnemonics arrive with their issues: a dialog here is
-// shown at once and keys go to its procedure.
+// compiled template (LoadFromResource), run (Run), ended (EndDialog). Keys go to the focused
+// child, then to the controls' mnemonics, then to the procedure. A dialog whose skin carries a
+// slide table slides in from the nearest screen edge when shown and out when hidden or ended,
+// one step per interface tick (dialog_slide.cpp); during a slide its children get no input.
 #pragma once
 
 #include "core/ref_ptr_array.h"
@@ -36,7 +37,9 @@ enum DialogState : u32 {
   kDialogHidden = 0x4000,
   kDialogOpen = 0x8000,
   kDialogModal = 0x10000,
+  kDialogPausedGame = 0x20000,  // a message box paused the game
   kDialogSliding = 0x40000,
+  kDialogVertical = 0x80000,  // the slide axis
   kDialogMouseTransparent = 0x100000,
   kDialogOpaque = 0x200000,
   kDialogChildCapture = 0x400000,
@@ -83,9 +86,35 @@ class CDialog : public CUIElement {
   // The factory: one control of the template's item. 0 for a class it does not make.
   i32 CreateControl(const DialogTemplateItem& item);
 
+  // Children are laid out for the shown position: a sliding dialog moves a child by its
+  // distance from there when it is added, and back when it is removed.
   i32 AddChild(CUIElement* child);
   i32 RemoveChild(CUIElement* child);
   i32 GetChildCount() const { return children.GetSize(); }
+  // The first control of the radio group that holds child (the nearest at or before it with
+  // the group bit), with its index; child 0 when there is none.
+  CUIElement* FindGroupStart(CUIElement* child, i32* index);
+
+  // Sliding: the axis and the shown and hidden positions (the left edge, or the top edge of a
+  // vertical slide); equal positions switch sliding off.
+  void SetAnchor(i32 vertical, i32 shown, i32 hidden);
+  // Places the top-left corner; a sliding dialog also takes its hidden position from the edge
+  // (-1: the nearest that is not the interface's own, ties to the earlier of top, bottom,
+  // left, right) and, while hidden, stands there.
+  void SetPosition(i32 x, i32 y, i32 edge);
+  UIRect GetPlacementRect();
+  // The coordinate that puts r just off the screen through the edge (-1: chosen); edge becomes
+  // 1 for a vertical axis, 0 for a horizontal one.
+  i32 ChooseHiddenPosition(const UIRect& r, i32* edge);
+  // The moves of one step: table step k, or a fifth of the way left and at least a pixel.
+  void GetSlideStepOffset(i32 k, i32 offsetX, i32 offsetY, i32* dx, i32* dy);
+  void GetSlideEaseOffset(i32 offsetX, i32 offsetY, i32* dx, i32* dy);
+  // The slide table of the skin's part 0: its N (clamped to the percentages present and to
+  // 252), -1 without one; values points to p1.
+  i32 GetSlideTable(const u32** values) const;
+  i32 GetAnimationCounter() const { return i32(dialogState >> 24); }
+  // Along the slide axis: how far the dialog stands from its shown position.
+  void ChildOffset(i32* dx, i32* dy) const;
 
   i32 OnRemove() override;
   i32 IsOpen() override { return (dialogState & kDialogOpen) ? 1 : 0; }
@@ -116,9 +145,18 @@ class CDialog : public CUIElement {
   void SetFocusedChild(CUIElement* child, i32 capture) override;
   i32 IsDialog() override { return 1; }
 
+  // The controls from the last to the first are offered the character; 1 when one took it.
+  virtual i32 DispatchMnemonic(u32 character);
+  // Animated: slides (or only shows or hides); the previous shown state.
   virtual i32 Show(i32 show);
+  // At once, no animation started or stopped: 1 when now hidden, 0 when shown; with
+  // onlyIfChanged an unchanged request answers the visible bit and does nothing.
+  virtual i32 SetShown(i32 show, i32 onlyIfChanged);
   virtual CUIElement* GetItem(i32 id);
   virtual i32 SendMessage(u32 message, u32 wParam, u32 lParam);
+  // One step of the animation (DefaultProc runs it on every timer message); with a reference
+  // the dialog follows its bottom (vertical) or right edge instead.
+  virtual void StepSlide(CUIElement* reference, i32 noTable, i32 offsetX, i32 offsetY);
   // What kind of window this is for the in-game interface (0: none of its kinds).
   virtual i32 GetWindowKind() { return 0; }
 
@@ -126,12 +164,22 @@ class CDialog : public CUIElement {
   u32 style = 0;
   DialogProc procedure = nullptr;
   u32 dialogState = 0;  // the dialog's own state word (DialogState), beside the element's
+  i32 shownPosition = 0, hiddenPosition = 0;
   u32 resultWord = 0;
+  i32* resultVariable = nullptr;  // a message box's caller's result, while the box is open
+  u32 lastStepTick = 0;
   CRefPtr<CUIElement> focusedChild;
   CRefPtrArray<CUIElement> children;
 
  private:
   i32 RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y, u32 keyState);
+  // The end of a hide or of any animation.
+  void EndHide();
+  void FinishAnimation();
+  void SetAnimationCounter(i32 counter);
+  void ShowGameViewsAsShown();
+  // WS_VISIBLE at creation: placed for sliding, then shown.
+  void ShowAtCreation();
 };
 
 // Dialog units to screen pixels for a dialog of that style and skin.

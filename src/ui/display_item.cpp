@@ -59,6 +59,7 @@ i32 CDisplayItem::SetTexture(const float coordinates[4], CTexture* newTexture, u
   clipTop = rect.top;
   clipBottom = rect.bottom;
   animationWord = 0;
+  sound.Reset(nullptr);
   return 1;
 }
 

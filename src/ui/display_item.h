@@ -71,6 +71,7 @@ class CDisplayItem {
   u32 animationWord = 0;
   u32 animationStartTick = 0;
   i8 animationDirection = 0;
+  CRefPtr<CRefCounted> sound;  // the typing sound of the character it shows
   i32 clipTop = 0, clipBottom = 0;
 
  private:

@@ -3,6 +3,8 @@
 
 #include "core/fixed_pool.h"
 #include "render/render_driver.h"
+#include "ui/text_scroll.h"
+#include "ui/ui_clock.h"
 #include "ui/ui_element.h"
 
 namespace {
@@ -48,6 +50,7 @@ void CDisplayList::AddGlyph(CDisplayItem* item) {
 }
 
 void CDisplayList::Replay(CUIElement& element, u32 renderFlags) {
+  if (element.textScrollState != kTextScrollIdle) ScrollText(element, UITickCount.load(), element.textScrollMode);
   SetDither(1);
   const bool clamp = (element.state & kElementClampFrame) != 0;
   if (clamp && RenderDriver.RenderSetTextureAddress) RenderDriver.RenderSetTextureAddress(0);
@@ -56,6 +59,10 @@ void CDisplayList::Replay(CUIElement& element, u32 renderFlags) {
   for (CDisplayItem* item : imageItems) item->Draw(renderFlags);
   SetDither(0);
   if (element.GetMarkupFlag() != 0) {
+    if (element.lineRefresh != 0) {
+      UpdateVisibleLines(element);
+      element.lineRefresh = 0;
+    }
     const i32 last = element.lastLine < lines.GetSize() ? element.lastLine : lines.GetSize();
     bool stopped = false;
     for (i32 line = element.firstLine < 0 ? 0 : element.firstLine; line < last && !stopped; ++line) {

@@ -51,8 +51,8 @@ class CDisplayList : public CRefCounted {
   u32 textFlags = 0;
   CWideString text;
   i32 textTop = 0;
-  CGrowArray<u32> editLineInfos;
-  u32 textState = 0;
+  CGrowArray<u64, CUnsavedRecordTraits<u64>> editLineInfos;  // one word a line in edit mode (rich_text_render.h)
+  u64 textState = 0;
   CDisplayItemArray imageItems;
   CDisplayItem* caretItem = nullptr;
   CGrowArray<CLineIndexArray*, COwnedUnsavedTraits<CLineIndexArray>> lines;

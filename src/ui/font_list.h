@@ -1,4 +1,6 @@
-// The UI framework's fonts, loaded after the display is chosen and released at shutdown.
+// The UI framework's fonts: the system's font machinery started after the display is chosen,
+// and the skin set's fonts (with their glyph pages, and the windows and skins that use them)
+// released at shutdown.
 #pragma once
 
 #include "core/service.h"
@@ -7,6 +9,7 @@
 class IFontList {
  public:
   virtual ~IFontList() = default;
+  // false, with a trace line, when the system's fonts cannot be read.
   virtual bool LoadFontList();
   virtual void ReleaseFontList();
 };

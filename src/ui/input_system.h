@@ -1,8 +1,11 @@
-// The input system: the mouse read as a buffered device and turned into the interface's
-// messages (button downs and ups, the program's own clicks, double clicks, the wheel), the
-// cursor position in eighths of a pixel and the input state byte. Messages go out at once,
-// on the main thread, through the input dispatch slot. The keyboard half arrives with the
-// keys; until then Poll reads the mouse only.
+// The input system: the mouse and the keyboard read as buffered devices and turned into the
+// interface's messages (button downs and ups, the program's own clicks, double clicks, the
+// wheel, key downs with their repeats and key ups), the cursor position in eighths of a
+// pixel, the key state of every key and the input state byte. Messages go out at once, on the
+// main thread, through the input dispatch slot. A key's characters come with its record from
+// the device, not from a window message, so Poll takes nothing from the window queue. The
+// lock keys' toggles are read at activation and never written back (no key can be sent to the
+// system here).
 #pragma once
 
 #include "core/service.h"
@@ -78,11 +81,23 @@ struct CMouseEvent {
   i32 x = 0, y = 0;  // pixels
   u32 data = 0;      // buttons: 0x80 pressed; the wheel: its delta
 };
+// keyCode: the DirectInput key code. keyWord (TranslateKeyCode): the virtual key in bits 0-7,
+// the characters the key typed in bits 8-15 and 16-23, 0x01000000 while the left Alt is held,
+// 0x02000000 for characters typed with Alt (system characters). dueTime: the next repeat.
 struct CKeyEvent {
   u32 keyCode = 0;
   u32 keyWord = 0;
   u32 dueTime = 0;
 };
+inline constexpr u32 kKeyWordAlt = 0x01000000;
+inline constexpr u32 kKeyWordSystemChar = 0x02000000;
+
+// 256 entries by DirectInput key code: bit 7 while the key is held; bit 0 of Caps Lock (0x3A),
+// Num Lock (0x45) and Scroll Lock (0x46) their toggles.
+extern u8 KeyStateTable[256];
+// "TranslateNumKeys" of the interface's settings (default 1), read at Start: with Num Lock on
+// the keypad gives its digits.
+extern bool TranslateNumKeys;
 struct CInputEvent {
   CMouseEvent mouse;
   CKeyEvent key;
@@ -99,10 +114,16 @@ extern CServiceSlot<IInputDispatch> inputDispatch;
 
 namespace CInputSystem {
 
-// 0 done or inactive, 1 reading the mouse failed.
+// 0 done or inactive, 1 reading the mouse failed, 2 reading the keyboard failed.
 i32 Poll();
 i32 SetActive(i32 active);
 void TranslateMouseData(const platform::InputRecord& record);
+void TranslateKeyData(const platform::InputRecord& record);
+// The virtual key of a DirectInput key code (navigation keys fixed, the keypad's digits with
+// TranslateNumKeys and Num Lock, else the US layout's scan codes).
+u32 DikToVirtualKey(u32 keyCode);
+// The key code word of a key going down or up, with the characters a down typed.
+u32 TranslateKeyCode(u32 keyCode, bool down, const u8* typed, u32 typedCount);
 i32 GetCursorX();
 i32 GetCursorY();
 // 1 with the press position in pixels while the button (an InputKeyState bit) is held and

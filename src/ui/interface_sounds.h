@@ -3,6 +3,7 @@
 // system serves it.
 #pragma once
 
+#include "core/base_objects.h"
 #include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
@@ -13,6 +14,12 @@ class IInterfaceSounds {
   // name: the sound table's entry for the number, "Interface\NAME.wav" on disk.
   virtual void PlayInterfaceSound(i32 number, const CNarrowString& name) {
     (void)number, (void)name;
+  }
+  // The sound of a file name, counted for the caller (the typing sound of rich text), or
+  // empty.
+  virtual CRefPtr<CRefCounted> GetSoundByName(const CNarrowString& name) {
+    (void)name;
+    return {};
   }
 };
 extern CServiceSlot<IInterfaceSounds> interfaceSounds;

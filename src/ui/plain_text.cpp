@@ -72,3 +72,12 @@ void SplitPlainText(const char16_t* text, i32 length, u32 flags, const CUIFont& 
     lineStart = end + 1;
   }
 }
+
+void MeasurePlainTextBlock(const char16_t* text, i32 length, u32 textFlags, const CUIFont& font, i32* width,
+                           i32* height) {
+  std::vector<PlainTextLine> lines;
+  SplitPlainText(text, length, textFlags, font, 0, &lines);
+  *width = 0;
+  for (const PlainTextLine& line : lines) *width = line.width > *width ? line.width : *width;
+  *height = i32(lines.size()) * font.lineHeight;
+}

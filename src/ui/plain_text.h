@@ -22,5 +22,8 @@ void SplitPlainText(const char16_t* text, i32 length, u32 textFlags, const CUIFo
                     std::vector<PlainTextLine>* lines);
 // The pixel width of characters [start, start + length) as one line.
 i32 MeasurePlainText(const char16_t* text, i32 start, i32 length, u32 textFlags, const CUIFont& font);
+// The width of the widest line and the height of all lines, without wrapping.
+void MeasurePlainTextBlock(const char16_t* text, i32 length, u32 textFlags, const CUIFont& font, i32* width,
+                           i32* height);
 // The tab stop after pen offset x from the line's start.
 i32 NextTabStop(i32 x, const CUIFont& font);

@@ -80,6 +80,15 @@ const u32* CSkinPart::FindProperty(u32 id) const {
   return nullptr;
 }
 
+u32 CSkinPart::PropertyValueCount(u32 id) const {
+  const u32* values = FindProperty(id);
+  if (values == nullptr) return 0;
+  const u32 declared = values[-1] & 0xFFFF;
+  // The block's last word is its terminator, never a value.
+  const u32 inBlock = propertyCount - 1 - u32(values - properties);
+  return declared < inBlock ? declared : inBlock;
+}
+
 i32 CSkinPart::GetFontNumber() const { return properties != nullptr && propertyCount > 1 ? i32(properties[0]) : -1; }
 
 i32 CSkinPart::GetSoundNumber() const { return properties != nullptr && propertyCount > 2 ? i32(properties[1]) : -1; }
@@ -108,6 +117,11 @@ CUIFont* CSkin::GetPartFont(i32 partId) const {
 const u32* CSkin::FindPartProperty(i32 partId, u32 id) const {
   const CSkinPart* part = GetPart(partId);
   return part != nullptr ? part->FindProperty(id) : nullptr;
+}
+
+i32 CSkin::GetPartSound(i32 partId) const {
+  const CSkinPart* part = GetPart(partId);
+  return part != nullptr ? part->GetSoundNumber() : -1;
 }
 
 bool CSkin::Load(CStream& stream, u32 version, u32 globalFlags) {

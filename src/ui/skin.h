@@ -37,7 +37,12 @@ enum SkinFlag : u32 {
   kSkinScaleCentre = 0x200,  // piece 0 follows the screen scale
 };
 
-enum SkinProperty : u32 { kPropertyTextColour = 0, kPropertySelectionSkin = 1, kPropertyCompanionSkins = 2 };
+enum SkinProperty : u32 {
+  kPropertyTextColour = 0,
+  kPropertySelectionSkin = 1,
+  kPropertyCompanionSkins = 2,
+  kPropertySlideTable = 3,  // part 0 of a sliding dialog's skin: N, then N + 1 percentages
+};
 
 class CSkinPart : public CRefCounted {
  public:
@@ -45,6 +50,8 @@ class CSkinPart : public CRefCounted {
   // The first value word of the property with that id, or null (no block, no such id). The
   // walk stops at the block's end as well as at its terminator.
   const u32* FindProperty(u32 id) const;
+  // The values of that property, counted up to the block's end (0 when it has none).
+  u32 PropertyValueCount(u32 id) const;
   // Word 0 of the block (negative: none), and word 1.
   i32 GetFontNumber() const;
   i32 GetSoundNumber() const;
@@ -71,6 +78,9 @@ class CSkin {
   // The font of a part's property block in the font table, or null.
   CUIFont* GetPartFont(i32 partId) const;
   const u32* FindPartProperty(i32 partId, u32 id) const;
+  // The sound number of a part (an entry of the interface sound table), -1 for a missing part
+  // or one without a sound.
+  i32 GetPartSound(i32 partId) const;
 
   u32 flags = 0;
   float scale = 1.0f;

@@ -72,7 +72,7 @@ void CUIElement::Repaint() {
     const CWideString* given = GetText();
     const CWideString text = given != nullptr ? *given : CWideString();
     const u32 flags = GetTextFlags();
-    const u32 textState = GetTextState();
+    const u64 textState = GetTextState();
     i32 exact = -1;
     CDisplayList* sameFrame = nullptr;
     CDisplayList* sameText = nullptr;
@@ -111,6 +111,7 @@ void CUIElement::Repaint() {
         PaintText(*fresh, sameText);
       }
       fresh->textState = textState;
+      if (flags & kTextEditMode) PaintCaretAndSelection(*fresh, sameText);
       cache.InsertAt(0, held);
       if (cache.GetSize() > kMaxCachedLooks) cache.RemoveAt(kMaxCachedLooks);
     }

@@ -53,11 +53,23 @@ class CUIElement : public CRefCounted {
   virtual i32 GetSkinPartId() { return 0; }
   virtual const CWideString* GetText() { return nullptr; }
   virtual u32 GetTextFlags() { return 0; }
-  virtual u32 GetTextState() { return 0; }
+  // Edit mode: caret, selection start and end in 20-bit fields (rich_text_measure.h); a field
+  // of all ones: no caret, or the selection runs from each line's start or to its end.
+  virtual u64 GetTextState() { return 0; }
+  // The horizontal and vertical offsets text is scrolled by (edit fields), in pixels.
+  virtual void GetTextOffsets(i32* horizontal, i32* vertical) { *horizontal = 0, *vertical = 0; }
   virtual i32 HitTest(i32 x, i32 y);
   virtual CUIElement* ChildFromPoint(i32 x, i32 y) { return HitTest(x, y) ? this : nullptr; }
   virtual i32 PaintFrame(CDisplayList& list, CDisplayList* reuse);
   virtual i32 PaintText(CDisplayList& list, CDisplayList* reuse);
+  // Edit mode: the caret glyph and the selection quads from the text state.
+  virtual i32 PaintCaretAndSelection(CDisplayList& list, CDisplayList* reuse);
+  // The scrolled text's offset after `elapsed` UI ticks of a scroll begun at `start`: one
+  // pixel a tick upwards.
+  virtual i32 StepTextScrollOffset(u32 elapsed, i32 start, i32 offset) {
+    (void)offset;
+    return start - i32(elapsed);
+  }
   virtual i32 OnScroll() { return 0; }
   virtual u32 GetMarkupFlag() { return markupFlag; }
   virtual i32 GetCursor(i32, i32, u32) { return -1; }
@@ -96,6 +108,16 @@ class CUIElement : public CRefCounted {
   // The element at the end of the parent chain.
   CUIElement* GetTopLevel();
   i32 GetCachedLookCount() const { return cache.GetSize(); }
+  // The corners of the skin: AddImageQuad of a piece of a part over destination.
+  void AddSkinPieceQuad(CDisplayItemArray& items, const UIRect& destination, i32 partId, i32 piece, u32 flags,
+                        float scale);
+  // A new first look showing region (horizontal start, end, vertical start, end as fractions)
+  // of a picture split over a grid (columns, rows, frames) of the texture's images; 0 when no
+  // list or item could be made.
+  i32 AddTextureMosaicLayer(CTexture* texture, const float region[4], const i32 grid[3], bool filtered, u32 flag);
+  // The text scroll offset that puts the text just below the client area, or just above it.
+  void PlaceTextBelowClient();
+  void PlaceTextAboveClient();
   CDisplayList* GetCurrentLook() const;
 
   CRefPtrArray<CDisplayList> cache;
@@ -109,6 +131,7 @@ class CUIElement : public CRefCounted {
   i32 textScrollOffset = 0;
   u32 textScrollMode = 0;
   u32 textScrollStartTick = 0;
+  i32 textScrollStartOffset = 0;
 };
 
 // Sizes rect to a skin's fixed size (when it has one) and places it by the alignment bits

@@ -6,8 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/registry_settings.h"
+#include "core/resource_strings.h"
 #include "core/stream.h"
 #include "render/interface_render_state.h"
+#include "ui/font_width_cache.h"
 #include "ui/skin_set.h"
 
 namespace {
@@ -17,6 +20,13 @@ constexpr char16_t kSpaceLike = 0x00F0;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr i32 kMaxAdvance = 254;
 constexpr u32 kFaceNameCap = 254;
+
+// "Charset" of the interface's settings, read as each font is made.
+u32 InterfaceCharset() {
+  char key[kResourceStringMaxLength + 1] = {};
+  LoadResourceString(kResourceInterfaceKey, key, sizeof key);
+  return CRegistryKeyPair(key).ReadDword("Charset", 1);
+}
 
 }  // namespace
 
@@ -67,6 +77,7 @@ i32 CUIFont::CreateFromFields(const char* face, i16 height, i16 weight, bool ita
   request.pixelHeight = i32(float(height) * UIScaleY);
   request.weight = weight;
   request.italic = italic;
+  request.charset = InterfaceCharset();
   source = platform::OpenFont(request);
   if (!source) return 0;
   const platform::FontMetrics metrics = source->Metrics();
@@ -76,12 +87,20 @@ i32 CUIFont::CreateFromFields(const char* face, i16 height, i16 weight, bool ita
   descent = u8(metrics.descent > 255 ? 255 : metrics.descent);
   lineHeight = textHeight;
 
-  const i32 spaceWidth = source->Advance(u' ');
+  FontCacheKey key;
+  key.height = i16(request.pixelHeight);
+  key.weight = weight;
+  key.italic = italic ? 1 : 0;
+  key.charSet = charSet;
+  key.faceName = faceName;
+  std::unique_ptr<u32[]> widths(new u32[kFontCacheWidthCount]);
+  LoadCharWidths(*source, widths.get(), key);
+  const u32 spaceWidth = widths[u' '];
   i64 sum = 0;
   maxAdvance = 0;
   for (u32 c = 1; c < 0x10000; ++c) {
-    i32 width = c == kSpaceLike ? spaceWidth : source->Advance(char16_t(c));
-    if (width < 0) width = 0;
+    const u32 raw = c == kSpaceLike ? spaceWidth : widths[c];
+    const i32 width = raw > u32(kMaxAdvance) ? kMaxAdvance : i32(raw);
     i32 advance = width + 1;
     // Advances and cell coordinates are bytes.
     if (advance > kMaxAdvance) advance = kMaxAdvance;
@@ -94,9 +113,9 @@ i32 CUIFont::CreateFromFields(const char* face, i16 height, i16 weight, bool ita
   currentPage = 0;
   pages.RemoveAll();
   penX = penY = 0;
-  i32 zeroWidth = source->Advance(0);
+  const u32 zeroWidth = widths[0];
   cells[0] = {};
-  cells[0].advance = u8(zeroWidth < 0 ? 0 : zeroWidth > kMaxAdvance ? kMaxAdvance : zeroWidth);
+  cells[0].advance = u8(zeroWidth > u32(kMaxAdvance) ? kMaxAdvance : zeroWidth);
   cells[0].page = 0xFFFF;
   cells[0].rasterised = 1;
   cells[kByteOrderMark].advance = 0;

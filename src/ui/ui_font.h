@@ -63,6 +63,7 @@ class CUIFont {
   i32 maxAdvance = 0;
   u32 textColour = 0xFFFFFFFFu;
   u32 shadowColour = 0xFF000000u;
+  u32 charSet = 0;  // the character set the widths were asked for (part of the cache key)
   i32 currentPage = 0;
   i64 remainingArea = 0;  // wide: a large face's estimate passes 2^31
   i32 penX = 0, penY = 0;

@@ -13,9 +13,12 @@ class IUiGame {
   virtual bool HasGameInterface() { return false; }
   // 1 pauses the game for a pausing dialog, 0 resumes it.
   virtual void PauseGame(i32) {}
+  virtual bool IsGamePaused() { return false; }
   virtual void HideGameViews(i32) {}
   virtual void CloseChatWindow() {}
+  // The low two bits: the screen edge the interface bar takes (0 top, 1 bottom, 2 left, 3 right).
   virtual u32 InterfaceOptions() { return 0; }
-  virtual u32 GameMode() { return 0; }
+  // 4 (the front end) without a game.
+  virtual u32 GameMode() { return 4; }
 };
 extern CServiceSlot<IUiGame> uiGame;

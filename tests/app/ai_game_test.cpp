@@ -11,12 +11,18 @@
 
 #include "ai/ai_orders.h"
 #include "ai/ai_player.h"
+#include "app/autosave.h"
+#include "app/game_session.h"
+#include "app/loop_timing.h"
+#include "app/save_files.h"
+#include "app/save_game.h"
 #include "app/service_directory.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
 #include "core/random.h"
 #include "demo_data/counted_guids.h"
+#include "gamedata/cell_maps.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -254,6 +260,12 @@ TEST_F(AIGameTest, TheStateReportNamesTheFirstObjectAndFieldThatDiffer) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.rfind("tick 1500: ", 0), 0u) << report;
+  // A cell map that differs while every object is alike is named after them.
+  const state_report::CGameState marked = state_report::CaptureGameState();
+  cellMaps.flier[CellIndex(40, 40)] ^= 1;
+  const std::string cells = state_report::DescribeFirstDifference(marked, state_report::CaptureGameState());
+  cellMaps.flier[CellIndex(40, 40)] ^= 1;
+  EXPECT_EQ(cells.rfind("tick 1500: cell maps: flier ", 0), 0u) << cells;
 }
 
 // The same, through a saved game run beside the unsaved one: a field changed right after the
@@ -274,6 +286,40 @@ TEST_F(AIGameTest, ALoadedGameChangedOnPurposeDepartsAtTheChangedField) {
   EXPECT_EQ(departure.tick, 1501u) << departure.text;
   EXPECT_EQ(departure.text.rfind("tick 1501: player 0 units[0] ", 0), 0u) << departure.text;
   EXPECT_NE(departure.text.find(": hitPoints "), std::string::npos) << departure.text;
+}
+
+// The autosave, which the tick writes itself, loads into a game that goes on as the unsaved one:
+// it holds the state after its tick's work, so the loaded game does not skip that tick.
+TEST_F(AIGameTest, AGameAutosavedByItsTickGoesOnAsTheUnsavedOne) {
+  constexpr u32 kAfter[3] = {1, 10, 100};
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(2000);
+  const i32 savedUse = useAutosave, savedTime = autosaveTime;
+  const u32 savedRate = loopTiming.tickRate;
+  useAutosave = 1;
+  autosaveTime = 1;
+  loopTiming.tickRate = 20;
+  const u32 period = GetAutosavePeriod(20);
+  // The session's counter, which the autosave follows, need not stand at the world's.
+  const u32 offset = GameSession().tickCounter - Now();
+  const u32 saveTick = Now() + period - (Now() + offset) % period;
+  RunTo(saveTick);
+  useAutosave = 0;
+  ASSERT_TRUE(SaveNumberExists(kAutosaveNumber));
+  u64 unsaved[3] = {};
+  for (i32 k = 0; k < 3; ++k) {
+    RunTo(saveTick + kAfter[k]);
+    unsaved[k] = WorldHash();
+  }
+  ASSERT_EQ(Load(MakeSaveFileName(kAutosaveNumber).Text()), 1) << LastLoadFailure().Text();
+  EXPECT_EQ(Now(), saveTick);
+  for (i32 k = 0; k < 3; ++k) {
+    RunTo(saveTick + kAfter[k]);
+    EXPECT_EQ(WorldHash(), unsaved[k]) << kAfter[k] << " ticks after the autosave";
+  }
+  useAutosave = savedUse;
+  autosaveTime = savedTime;
+  loopTiming.tickRate = savedRate;
 }
 
 // Saved while the units march to and from the fight, loaded, the game goes on as the unsaved

@@ -43,6 +43,7 @@
 #include "script/ubx_image.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
+#include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -504,11 +505,31 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
   return image;
 }
 
-// The game's own pictures of the duel, drawn by the GL device offscreen and taken by its frame
-// capture, the camera put by the console: after 100 ticks over the river, the lit, tiled ground,
-// the water, the bridge and both sides' meshes with the owner badges over the local player's
-// units; after 600, wider, the battle at the bridge, where the hit units carry their frames and
-// health bars.
+// The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
+// demo run with that console script; the trace log in trace. Empty when the run failed (an
+// assertion says why) or no GL device could be made (skipped outside CI).
+testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip) {
+  testing_support::PinInstalledFonts();
+  testing_support::Installation installation;
+  std::string error;
+  EXPECT_TRUE(demo_data::WriteDemoFolder(
+      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
+      << error;
+  installation.WriteDataFile("autoexec.con", script);
+  const testing_support::ChildRun run = testing_support::RunChild(
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
+      installation.folder.Host("output.txt"));
+  trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
+  skip = trace.find("Graphics device: gl,") == std::string::npos;
+  if (skip && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+}
+
+// The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
+// ground, the water, the bridge and both sides' meshes with the owner badges over the local
+// player's units; after 600, wider, the battle at the bridge, where the hit units carry their
+// frames and health bars.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -519,29 +540,30 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
-    testing_support::Installation installation;
-    std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(
-        {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-        << error;
-    installation.WriteDataFile("autoexec.con", std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks +
-                                                   "\nSetCamera " + c.camera + "\nCaptureWidth " + c.size +
-                                                   "\nCaptureFrames 1\nQuitAfterFrames 4\n");
-    const testing_support::ChildRun run = testing_support::RunChild(
-        testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
-        installation.folder.Host("output.txt"));
-    const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
-    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
-    if (trace.find("Graphics device: gl,") == std::string::npos) {
-      if (testing_support::InCi()) FAIL() << "no GL device in CI:\n" << trace;
-      GTEST_SKIP() << "no GL device:\n" << trace;
-    }
-    ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+    std::string trace;
+    bool skip = false;
     const testing_support::RgbImage frame =
-        ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+        CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
+                              c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
+                          trace, skip);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,
+// the text and OK and Cancel in Liberation Sans, from the program's own template.
+TEST_F(DemoGameTest, TheFrontEndShowsItsDialogInTheDemoSkins) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame =
+      CapturedDemoFrame("CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n", trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Game mode 4"), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_dialog.png"), frame));
 }
 
 }  // namespace

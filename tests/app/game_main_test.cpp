@@ -99,7 +99,6 @@ TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
   const Log startOrder = {"PreloadLightTextures",
                           "EnumerateMonitors",
                           "InitWaterRenderDefaults",
-                          "ComputeParameterFingerprint",
                           "CreateOverlayFont",
                           "CheckDisplaySettings",
                           "ChooseDisplayDevice",

@@ -112,15 +112,15 @@ TEST_F(GameTickTest, RunsCampaignBudgetsPlayersWorldsAndInterfaceInOrder) {
 
   EXPECT_EQ(GameTick(0), 0);
 
-  const Log expected = {"Autosave",
-                        "CampaignSaveTick",
+  const Log expected = {"CampaignSaveTick",
                         "CampaignTick",
                         "AdvanceMovementBudgets",
                         "CGlobalPlayer::Tick 3",
                         "CGlobalPlayer::Tick 7",
                         "CLevel::Tick 0",
                         "CLevel::Tick 2",
-                        "CGameInterface::Tick"};
+                        "CGameInterface::Tick",
+                        "Autosave"};
   EXPECT_EQ(calllog::Take(), expected);
   EXPECT_EQ(GameSession().tickCounter, 6000u);
   EXPECT_EQ(worlds[0]->tickCounter, 1u);
@@ -290,7 +290,7 @@ TEST_F(GameTickTest, AutosaveComesOnMultiplesOfRateTimesMinutesTimesSixty) {
     GameSession().tickCounter = c.counterBefore;
     GameTick(0);
     const Log log = calllog::Take();
-    const bool saved = !log.empty() && log.front() == "Autosave";
+    const bool saved = !log.empty() && log.back() == "Autosave";
     EXPECT_EQ(saved, c.saves) << c.rate << " x " << c.minutes << " at " << c.counterBefore + 1;
   }
 }

@@ -41,10 +41,10 @@ class LoopTimingTest : public ::testing::Test {
   void SetUp() override {
     ResetLoopTiming(timing, kTicksPerMs);
     ApplyFramePacing(timing, 160, 5);  // 200 ms catch-up deadline
-    networkStepSchedule.stepSize = 0;
-    networkStepSchedule.stepStart = 0;
-    networkStepSchedule.stepLength = 0;
-    networkStepSchedule.paused = 0;
+    NetSession().lockStep.stepBase = 0;
+    NetSession().lockStep.stepStart = 0;
+    NetSession().lockStep.stepLength = 0;
+    NetSession().lockStep.paused = 0;
   }
   CLoopTiming timing;
   FakeHost host;
@@ -151,15 +151,15 @@ TEST_F(LoopTimingTest, MultiplayerTicksOnlyInsideTheStepAndNotPaused) {
   timing.frameStartTime = host.now;
   timing.nextTickTime = 0;
   timing.logicPassesDone = 10;
-  networkStepSchedule.stepStart = 8;
-  networkStepSchedule.stepLength = 5;  // passes 10, 11 and 12 may tick
+  NetSession().lockStep.stepStart = 8;
+  NetSession().lockStep.stepLength = 5;  // passes 10, 11 and 12 may tick
   const CLogicBatch batch = RunLogicBatch(timing, host);
   EXPECT_EQ(batch.passes, 21u);
   EXPECT_EQ(host.gameTicks, 3);
   EXPECT_EQ(timing.logicPassesDone.load(), 31u);
 
-  networkStepSchedule.stepStart = 31;
-  networkStepSchedule.paused = 1;
+  NetSession().lockStep.stepStart = 31;
+  NetSession().lockStep.paused = 1;
   host.gameTicks = 0;
   timing.nextTickTime = 0;
   timing.frameStartTime = host.now;
@@ -168,13 +168,13 @@ TEST_F(LoopTimingTest, MultiplayerTicksOnlyInsideTheStepAndNotPaused) {
 }
 
 TEST_F(LoopTimingTest, TickRateArithmetic) {
-  networkStepSchedule.stepSize = 4;
+  NetSession().lockStep.stepBase = 4;
   ApplyTickRate(timing, 40, false, kGameModeCampaign);
   EXPECT_EQ(timing.tickRate.load(), 40u);
   EXPECT_EQ(timing.userTickRate.load(), 40u);
   EXPECT_EQ(timing.tickInterval.load(), Ms(25));
   EXPECT_EQ(timing.restartTickTiming.load(), 1u);
-  EXPECT_EQ(networkStepSchedule.stepLength.load(), 8u);  // 40 x 0.05 x 4
+  EXPECT_EQ(NetSession().lockStep.stepLength.load(), 8u);  // 40 x 0.05 x 4
 
   ApplyTickRate(timing, 25, false, kGameModeMultiplayer);
   EXPECT_EQ(timing.tickRate.load(), 25u);

@@ -34,6 +34,10 @@
 #include "support/save_header_bytes.h"
 #include "support/session_parameters.h"
 #include "support/scoped_service.h"
+#include "support/small_filesystem.h"
+#include "support/temp_folder.h"
+#include "core/trace_log.h"
+#include "platform/host_info.h"
 
 namespace {
 
@@ -422,6 +426,43 @@ TEST_F(SaveGameTest, AFailedSaveSaysTheSystemsReasonAndKeepsThePreviousSave) {
   chmod(folder.c_str(), 0755);
   EXPECT_FALSE(end.signalled);
   EXPECT_EQ(end.exitCode, 0) << "2: no other user, 3: saved, 4: no reason given";
+  EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
+  EXPECT_FALSE(SaveFileExists("Save\\keep.sav.tmp"));
+}
+
+// The save folder on a small filesystem that is then filled to its last page: the save fails
+// for lack of space, the player is told why on the console (the in-game messages), the trace
+// log keeps the line, and the previous save stays as it was. Mounting needs root, as CI runs.
+TEST_F(SaveGameTest, ASaveOntoAFullFilesystemIsToldAndKeepsThePreviousSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string folder = out.HostOf("Save");
+  mkdir(folder.c_str(), 0755);
+  const testing_support::SmallFilesystem disk(folder, 512 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << "mount -t tmpfs: " << disk.Error();
+  ASSERT_EQ(Start(), 1);
+  Tick(20);
+  ASSERT_EQ(Save("Save\\keep.sav"), 1);
+  const std::vector<u8> before = FileBytes("Save\\keep.sav");
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(disk.FillWith("filler"));
+  Tick(20);
+  CloseTraceLog();  // it opens again in this test's output folder
+  testing_support::ConsoleOutput().clear();
+  Console().SetOutputListener(&testing_support::CaptureConsoleOutput, nullptr);
+  EXPECT_EQ(Save("Save\\keep.sav"), 0);
+  Console().ClearOutputListener();
+  CloseTraceLog();
+  EXPECT_NE(std::strstr(LastSaveFailure().Text(), "No space left on device"), nullptr)
+      << LastSaveFailure().Text();
+  EXPECT_NE(testing_support::ConsoleOutput().find("The game could not be saved: "),
+            std::string::npos)
+      << testing_support::ConsoleOutput();
+  EXPECT_NE(testing_support::ConsoleOutput().find("No space left on device"), std::string::npos)
+      << testing_support::ConsoleOutput();
+  const std::string trace =
+      testing_support::TempFolder::ReadText(out.HostOf(platform::ComputerName() + "-Trace.txt"));
+  EXPECT_NE(trace.find("Save Save\\keep.sav failed: "), std::string::npos) << trace;
+  EXPECT_NE(trace.find("No space left on device"), std::string::npos) << trace;
   EXPECT_EQ(FileBytes("Save\\keep.sav"), before);
   EXPECT_FALSE(SaveFileExists("Save\\keep.sav.tmp"));
 }

@@ -88,5 +88,26 @@ TEST_F(ConsoleScriptsTest, ScriptRunningItselfStopsAtTheNestingLimit) {
   EXPECT_EQ(gCalls.size(), size_t(kMaxScriptNesting));
 }
 
+// A script that runs itself more than once a level would start 2^16, 3^16 runs within the
+// nesting limit, so long that the game never starts: one outermost script runs 256 at most,
+// and the next outermost one has its own allowance.
+TEST_F(ConsoleScriptsTest, ScriptsRunningThemselvesSeveralTimesStopAfterTheRunLimit) {
+  RegisterStandardEntries();
+  for (const char* lines : {"ping\n@self.con\n@self.con\n", "@self.con\n@self.con\n@self.con\nping\n"}) {
+    SCOPED_TRACE(lines);
+    PutScript("self.con", lines);
+    gCalls.clear();
+    EXPECT_EQ(ConsoleExecuteLine("@self.con", false), 1);
+    EXPECT_EQ(gCalls.size(), size_t(kMaxScriptRuns));
+    const std::string output = TakeOutput();
+    EXPECT_EQ(Count(output, "File self.con successfully read\n"), kMaxScriptRuns);
+    EXPECT_GT(Count(output, "Too many scripts run, self.con not run\n"), 0);
+  }
+  PutScript("once.con", "ping\n");
+  gCalls.clear();
+  EXPECT_EQ(ConsoleExecuteLine("@once.con", false), 1);
+  EXPECT_EQ(gCalls.size(), 1u);
+}
+
 }  // namespace
 }  // namespace console_test

@@ -288,8 +288,8 @@ TEST_F(CrashReport, FatalSignalAppendsAReport) {
   EXPECT_EQ(at, lines.size());
 }
 
-// A call through a damaged pointer faults at an address in no module: the report still
-// shows the callers.
+// A call through a damaged pointer faults at an address in no module: the report still shows
+// the function that made the call (from the return address the call pushed) and its callers.
 void CallThroughDamagedPointerInChild() {
   SetCrashReportFolder(gChildFolder.c_str());
   InstallCrashHandler();
@@ -304,7 +304,7 @@ TEST_F(CrashReport, AJumpToNoModuleStillReportsItsCallers) {
   const std::vector<std::string> lines = Lines();
   size_t addresses = 0;
   for (const std::string& line : lines) addresses += std::regex_match(line, kAddressLine) ? 1 : 0;
-  EXPECT_GE(addresses, 2u) << testing_support::TempFolder::ReadText(ReportHost());
+  EXPECT_GE(addresses, 3u) << testing_support::TempFolder::ReadText(ReportHost());
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(ResourceStrings, TableTexts) {
       {0x1F40, "Game isn't properly installed.\nPlease reinstall program."},
       {0x1F41, "Error"},
       {7991, "Interface"},
+      {7993, "TranslateNumKeys"},
       {0x1C00, ""},
       {0x1405, ""},
       {0, ""},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_tick.h"
+#include "app/save_game.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
@@ -24,15 +25,23 @@
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "data_writers/skin_set_writer.h"
+#include "demo_data/counted_guids.h"
+#include "demo_data/demo_interface.h"
+#include "gamedata/level_files.h"
+#include "gamedata/terrain_set.h"
+#include "script_pack/script_assembly.h"
 #include "support/dialog_template_bytes.h"
+#include "support/font_cache_bytes.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
 #include "support/dds_writer.h"
 #include "support/par_records.h"
+#include "support/sound_file_bytes.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 #include "support/tex_file_writer.h"
+#include "support/video_fixtures.h"
 
 namespace {
 
@@ -65,6 +74,73 @@ void AddSaves(Corpus& corpus) {
       corpus["fuzz_saved_game/fixture_after_" + std::to_string(ticks) + "_ticks.sav"] =
           FileBytes(name.c_str());
   }
+  // The save list reads a save's first fields only; a whole save and one cut after them.
+  const Bytes save = corpus["fuzz_saved_game/fixture_after_1_ticks.sav"];
+  if (save.empty()) return;
+  corpus["fuzz_save_description/fixture.sav"] = save;
+  corpus["fuzz_save_description/cut.sav"] = Bytes(save.begin(), save.begin() + long(save.size() / 3));
+}
+
+Bytes SourceFile(const std::string& path) {
+  std::ifstream file(testing_support::SourceTreePath(path), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The files beside the fixture mission that the terrain set and the interface read, as the
+// fixture writes them, and the demo data's own from their text.
+void AddEnvironmentFiles(Corpus& corpus) {
+  if (!fuzz_support::FixtureMission().ok || !session_fixture::WriteEnvironmentFiles()) return;
+  corpus["fuzz_terrain_set/fixture.dat"] = FileBytes("Terrains\\Teren1.dat");
+  corpus["fuzz_level_environment/fixture.col"] = FileBytes("Terrains\\Teren1.col");
+  corpus["fuzz_level_environment/demo.col"] = SourceFile("data/demo/terrain/Teren1.col");
+  corpus["fuzz_camera_settings/fixture.dat"] = FileBytes("Interface\\Camera.dat");
+  corpus["fuzz_camera_settings/demo.dat"] = SourceFile("data/demo/interface/Camera.dat");
+  corpus["fuzz_light_set/fixture.ild"] = FileBytes(session_fixture::kFixtureLightSet);
+  corpus["fuzz_light_set/short.ild"] = FromText(
+      "Lights\n{\nLight 1\n{\nColorAndPos 0.5,0.5,0.5,1,1,1\n}\nLight 2\n{\nColor 1,0,0\n}\n}\n");
+  // The older form, which names itself after its tag, with tile transitions.
+  u8 guid[16] = {0x44, 0x54, 4};
+  CVirtualFile file("Terrains\\Older.dat", kModeWrite);
+  file.WriteStreamHeader(guid, "Older", kTerrainSetTagV4, false);
+  file.WriteU32(kTerrainSetTagV4);
+  WriteNarrowString(file, CNarrowString("Older"));
+  file.WriteU8(1);
+  for (u16 key : {u16(0x0102), u16(0x0304), u16(0x0102), u16(0xFFFF)}) file.WriteU16(key);
+  WriteNarrowString(file, CNarrowString("Teren1"));
+  file.WriteU32(0x0000FFFF);
+  if (file.Close()) corpus["fuzz_terrain_set/older.dat"] = FileBytes("Terrains\\Older.dat");
+}
+
+// Tunnel files: one tunnel with a point and its head lights, and gaps the reader fills.
+void AddTunnels(Corpus& corpus) {
+  corpus["fuzz_tunnels_file/one_tunnel.atd"] = FromText(
+      "TUNNELS\r\n{\r\n  tunnel 2\r\n{\r\npoint 0,1,2,3,4,0.5\r\n}\r\n}\r\n");
+  corpus["fuzz_tunnels_file/lights_and_points.atd"] = FromText(
+      "// two tunnels\nTUNNELS\n{\ntunnel 0\n{\npoint 0,1,2,3,4,1\npoint 5,6,7,8,9,0\n"
+      "light1 1,2,3,4,5\nlight2 0.5,0.5,0.5,0.5,0.5\n}\ntunnel 63\n{\npoint 3,1,1,1,1,0.25\n}\n}\n");
+}
+
+// Console scripts on the target's entries: every kind, the scheduling forms and nesting.
+void AddConsoleScripts(Corpus& corpus) {
+  corpus["fuzz_console_script/entries.con"] = FromText(
+      "limit 7\n\n  bogus\nsetlevel 2\nping\nword 0x20\nscale 1.5\nflags 3\nsay hello\n"
+      "answer\ntwice 21\ntwicedef\nlength some text\ngreet you\nlimit\n");
+  corpus["fuzz_console_script/schedule.con"] = FromText(
+      "5:ping\n+2:setlevel 4\n++3,2,3:twice 8\n1,1:ping\n0:say too late\n@missing.con\n");
+  corpus["fuzz_console_script/nested.con"] = FromText("ping\r\n@Fuzz.con\r\nlimit 9\r\n");
+}
+
+// Compiled scripts from the demo data's assembly, as the demo folder packs them.
+void AddCompiledScripts(Corpus& corpus) {
+  for (const char* name : {"DemoDuel", "Unit"}) {
+    const Bytes text = SourceFile(std::string("data/demo/") + name + ".s");
+    const ScriptAssembly script = AssembleScript(std::string(text.begin(), text.end()));
+    if (!script.Ok()) {
+      std::fprintf(stderr, "%s.s: %s\n", name, script.error.c_str());
+      continue;
+    }
+    corpus[std::string("fuzz_ubx_link/") + name + ".ubx"] = script.ToUbxBytes();
+  }
 }
 
 void AddParameterFiles(Corpus& corpus) {
@@ -83,6 +159,38 @@ void AddParameterFiles(Corpus& corpus) {
   }
 }
 
+// Waves and wave packs: good ones and one of each refusal.
+void AddSoundFiles(Corpus& corpus) {
+  using namespace testing_support;
+  WaveFields tone;
+  tone.chunks.push_back({"LIST", {1, 2, 3, 4}});
+  tone.samples = ToneSamples(22050, 1000, 64, 8000);
+  corpus["fuzz_wave_file/tone.wav"] = WaveFileBytes(tone);
+  WaveFields stereo = tone;
+  stereo.channels = 2;
+  stereo.sampleRate = 44100;
+  corpus["fuzz_wave_file/stereo.wav"] = WaveFileBytes(stereo);
+  WaveFields longer = tone;
+  longer.dataBytes = 0xFFFFFFF0u;
+  corpus["fuzz_wave_file/data_past_end.wav"] = WaveFileBytes(longer);
+  WaveFields eighteen = tone;
+  eighteen.formatBytes = 18;
+  corpus["fuzz_wave_file/format_18.wav"] = WaveFileBytes(eighteen);
+  WavePackFields pack;
+  pack.groupCounts[0] = 1;
+  pack.entries.push_back({80, 256, 7680, 3, 0, 5, 1, 0, "shots\\tank1.wav"});
+  pack.entries.push_back({100, 0, 0, 1, 0, 0, 0, 0, "hits\\hit.wav"});
+  corpus["fuzz_wave_pack/two_groups.wpk"] = WavePackBytes(pack);
+  pack.version = 0;
+  corpus["fuzz_wave_pack/version_0.wpk"] = WavePackBytes(pack);
+  WavePackFields many = pack;
+  many.groupCounts[1] = 0xFFFFFFFFu;
+  corpus["fuzz_wave_pack/counts_too_high.wpk"] = WavePackBytes(many);
+  WavePackFields cut = pack;
+  cut.blockBytes = 30;
+  corpus["fuzz_wave_pack/entry_past_block.wpk"] = WavePackBytes(cut);
+}
+
 void AddLanguageFiles(Corpus& corpus) {
   using testing_support::LanguageFile;
   corpus["fuzz_language_file/two_entries.lan"] =
@@ -91,6 +199,38 @@ void AddLanguageFiles(Corpus& corpus) {
   lying.entries = {{"Quit", u"Quit"}};
   lying.count = 3;
   corpus["fuzz_language_file/count_too_high.lan"] = LanguageFile(lying);
+}
+
+// Rich text: two bytes of flags and width, then the text in UTF-16.
+Bytes RichTextSeed(u8 flags, u8 widthAndAlign, const std::u16string& text) {
+  Bytes out = {flags, widthAndAlign};
+  for (char16_t c : text) out.push_back(u8(c)), out.push_back(u8(c >> 8));
+  return out;
+}
+
+void AddRichText(Corpus& corpus) {
+  const u8 markup = 0x04, wrap = 0x01, edit = 0x10;
+  const std::pair<const char*, std::u16string> tags[] = {
+      {"colours", u"<<><0xFFFFFF00>a<*><r0><g12><b255>b<f1>c<f-><f>d<f12>"},
+      {"characters", u"<a65><ac2>e<aw10,'Sounds\\Key.wav'> f g<a0><ax3>"},
+      {"images", u"<ico16b0b,'Interface\\Icons.tex'><icoj2l,'Interface\\Icons.tex'>"
+                 u"<ico8t4b,0,0,16,16,'Interface\\Icons.tex'><ico16b0b,'..\\x.tex'>"},
+      {"blinking", u"<l>a<l10>b<l10,3>c<l10,3,4>d<l0,1>"},
+      {"tabs", u"<t1=0l><t2=50%r><t3=80c>name<t+>12<t+>x<t->y<t1>z<t2=101%>"},
+      {"paragraph", u"x <pa,f=8,r=4,i=20>one two three four five six<br> seven<el>eight<sh>nine</p>y</p>"},
+      {"mnemonics", u"&File &&Edit\tTab\fFeed\nNext line&"},
+      {"unterminated", u"a<b c<p"},
+  };
+  for (const auto& [name, text] : tags) {
+    corpus[std::string("fuzz_rich_text/") + name] = RichTextSeed(markup | wrap, 0x34, text);
+  }
+  corpus["fuzz_rich_text/edit"] = RichTextSeed(edit, 0x14, u"an edit line <br>\nwith two lines");
+
+  testing_support::FontCacheFields fields;
+  corpus["fuzz_font_cache/arial_13"] = testing_support::FontCacheBytes(fields);
+  Bytes cut = testing_support::FontCacheBytes(fields);
+  cut.resize(100);
+  corpus["fuzz_font_cache/cut"] = cut;
 }
 
 void AddInterface(Corpus& corpus) {
@@ -105,6 +245,17 @@ void AddInterface(Corpus& corpus) {
   Bytes body = data_writers::WriteSkinSetBody(set);
   body.insert(body.begin(), 1);  // version 2
   corpus["fuzz_skin_set/one_skin"] = body;
+  // The demo data's set: skins of every piece kind the interface draws, and its fonts.
+  demo_data::DemoInterface demo;
+  std::string error;
+  const Bytes description = SourceFile("data/demo/interface.txt");
+  if (demo_data::BuildDemoInterface(std::string(description.begin(), description.end()), demo, error)) {
+    Bytes demoBody = data_writers::WriteSkinSetBody(demo.skinSet);
+    demoBody.insert(demoBody.begin(), 1);
+    corpus["fuzz_skin_set/demo_set"] = demoBody;
+  } else {
+    std::fprintf(stderr, "interface.txt: %s\n", error.c_str());
+  }
 
   testing_support::TemplateFields dialog;
   dialog.style = 0x90000840;
@@ -421,6 +572,23 @@ void AddShaders(Corpus& corpus) {
   corpus["fuzz_shader_text/tokens"] = tokens;
 }
 
+// A short video with strong motion as our encoder writes it, cut inside its last picture, and
+// with a bit flipped in its header, its first slice and its last picture.
+void AddVideos(Corpus& corpus) {
+  VideoEncoderSettings settings;
+  settings.width = 48;
+  settings.height = 32;
+  settings.intraPeriod = 3;
+  const Bytes video = testing_support::EncodeMovingScene(settings, 4).kvq;
+  corpus["fuzz_kvq_video/moving.kvq"] = video;
+  corpus["fuzz_kvq_video/cut.kvq"] = Bytes(video.begin(), video.begin() + std::ptrdiff_t(video.size() * 7 / 8));
+  for (std::size_t at : {std::size_t(11), std::size_t(30), video.size() - 40}) {
+    Bytes flipped = video;
+    flipped[at] ^= 0x10;
+    corpus["fuzz_kvq_video/flipped_" + std::to_string(at) + ".kvq"] = flipped;
+  }
+}
+
 }  // namespace
 
 // One of each control message and enumeration datagram of the peer session.
@@ -453,6 +621,37 @@ void AddPeerControl(Corpus& corpus) {
   for (const auto& [name, bytes] : messages) corpus["fuzz_peer_control/" + name] = bytes;
 }
 
+// "NetConfig.cfg": the lines its reader checks, long lines and a last line without a line feed.
+void AddNetConfig(Corpus& corpus) {
+  corpus["fuzz_net_config/lines"] = FromText(
+      "LocalPort = 80\nLocalPort=4000\nLocalPort = 65535\nlocalport = 5000\nx LocalPort = 6000\n");
+  corpus["fuzz_net_config/long_lines"] =
+      FromText(std::string(2000, 'x') + "\n" + std::string(1020, ' ') + "LocalPort = 3002\nLocalPort = 3000\n");
+  corpus["fuzz_net_config/no_final_line_feed"] = FromText("# local port\n  LocalPort =\t1024");
+}
+
+// Runs of received messages, each a u16 length and its bytes: one of each kind's frame, a chat
+// with and without its terminator, and a stranger's chat.
+void AddNetMessages(Corpus& corpus) {
+  auto message = [](Bytes& out, u32 header, u32 size, bool stranger = false) {
+    const u32 word = size | (stranger ? 0x8000 : 0);
+    out.push_back(u8(word));
+    out.push_back(u8(word >> 8));
+    for (int i = 0; i < 4; ++i) out.push_back(u8(header >> (8 * i)));
+    for (u32 i = 4; i < size; ++i) out.push_back(u8(0x20 + i % 64));
+  };
+  Bytes kinds;
+  const u32 frames[][2] = {{1, 13}, {2, 23}, {3, 4},  {5, 27},  {6, 6},  {7, 14},  {8, 8},
+                           {11, 20}, {12, 20}, {13, 12}, {14, 8}, {15, 8}, {17, 8}, {0x00010010, 12},
+                           {0x00020010, 8}};
+  for (const auto& frame : frames) message(kinds, frame[0], frame[1]);
+  corpus["fuzz_net_messages/kinds"] = kinds;
+  Bytes chat = {10, 0, 0, 0, 0, 0, 'h', 0, 'i', 0, 0, 0};
+  message(chat, 0, 9);
+  message(chat, 0, 12, true);
+  corpus["fuzz_net_messages/chat"] = chat;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -461,13 +660,24 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[argc - 1];
   if (!check) mkdir(folder.c_str(), 0755);
+  // The fixture's files carry the GUIDs made for them and the saves their stamps: both fixed,
+  // so that every run writes the same seeds.
+  const u8 stem[12] = {'f', 'u', 'z', 'z', 's', 'e', 'e', 'd', 's'};
+  demo_data::CCountedGuids guids(stem);
+  fixedSaveStamps = 1;
   Corpus corpus;
   AddLevelFiles(corpus);
   AddObjectLines(corpus);
   AddSaves(corpus);
+  AddEnvironmentFiles(corpus);
+  AddTunnels(corpus);
+  AddConsoleScripts(corpus);
+  AddCompiledScripts(corpus);
   AddParameterFiles(corpus);
   AddLanguageFiles(corpus);
+  AddSoundFiles(corpus);
   AddInterface(corpus);
+  AddRichText(corpus);
   AddSettings(corpus);
   AddMeshes(corpus);
   AddGuestCode(corpus);
@@ -476,6 +686,9 @@ int main(int argc, char** argv) {
   AddEffects(corpus);
   AddShaders(corpus);
   AddPeerControl(corpus);
+  AddVideos(corpus);
+  AddNetConfig(corpus);
+  AddNetMessages(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

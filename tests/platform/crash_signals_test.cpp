@@ -21,7 +21,7 @@ int gReportPipe = -1;
 void ReportToPipe(const platform::CrashEvent& event) {
   int frames = 0;
   platform::WalkStack(
-      event.address, event.framePointer, event.stackLow, event.stackHigh,
+      event.address, event.framePointer, event.registers.esp, event.stackLow, event.stackHigh,
       [](u64, const platform::StackModule&, void* count) { ++*static_cast<int*>(count); },
       &frames);
   char text[64];

@@ -1,5 +1,7 @@
 // The buffered mouse: records of simulated events with their clock and sequence, the bounded
 // buffer that drops the newest, the immediate state, and acquisition lost with the foreground.
+// The buffered keyboard: DirectInput key codes, the characters a key typed, the held keys and
+// the lock toggles; the US layout's scan codes back to virtual keys.
 #include "platform/input_devices.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,63 @@ TEST_F(MouseDeviceTest, OnlyTheActiveWindowAcquiresAndLosingTheForegroundLosesTh
   MouseImmediateState state;
   ASSERT_EQ(ReadMouseState(&state), InputResult::Ok);
   EXPECT_EQ(state.buttons[0], 0x80) << "what is held now, though pressed while lost";
+}
+
+TEST(KeyboardDevice, KeysRecordTheirCodesAndTheCharactersTheyTyped) {
+  testing_support::ActiveHeadlessWindow display{320, 200};
+  const WindowHandle window = display.window;
+  SetLockToggles(0);
+  ASSERT_TRUE(AcquireKeyboard(window));
+  SimulateKey(window, 'A', true);
+  SimulateText(window, u"a\u00e9x");  // two kept, in the code page
+  SimulateKey(window, kVkReturn, true);
+  SimulateKey(window, kVkRight, true);
+  SimulateText(window, u"z");  // after a key that typed nothing and no other: joins it
+  SimulateKey(window, kVkRight, false);
+  SimulateText(window, u"q");  // after an up: nobody's
+  SimulateKey(window, kVkNumLock, true);
+  InputRecord records[kInputBufferRecords];
+  u32 count = kInputBufferRecords;
+  ASSERT_EQ(ReadKeyboardRecords(records, &count), InputResult::Ok);
+  ASSERT_EQ(count, 5u);
+  EXPECT_EQ(records[0].offset, 0x1Eu);
+  EXPECT_EQ(records[0].data, 0x80u);
+  ASSERT_EQ(records[0].typedCount, 2);
+  EXPECT_EQ(records[0].typed[0], 'a');
+  EXPECT_EQ(records[0].typed[1], 0xE9);
+  EXPECT_EQ(records[1].offset, 0x1Cu);
+  EXPECT_EQ(records[1].typed[0], 13);
+  EXPECT_EQ(records[2].offset, 0xCDu) << "extended";
+  EXPECT_EQ(records[2].typedCount, 1);
+  EXPECT_EQ(records[3].data, 0u);
+  EXPECT_EQ(records[3].typedCount, 0);
+  EXPECT_EQ(records[4].offset, 0x45u);
+  EXPECT_GT(records[1].sequence, records[0].sequence);
+  u8 state[kKeyCodeCount] = {};
+  ASSERT_EQ(ReadKeyboardState(state), InputResult::Ok);
+  EXPECT_EQ(state[0x1E], 0x80);
+  EXPECT_EQ(state[0xCD], 0);
+  EXPECT_EQ(GetLockToggles(), u32(kLockNum));
+  SimulateActivation(0);
+  EXPECT_EQ(ReadKeyboardRecords(records, &count), InputResult::InputLost);
+  SimulateActivation(window);
+  ASSERT_TRUE(AcquireKeyboard(window));
+  ASSERT_EQ(ReadKeyboardState(state), InputResult::Ok);
+  EXPECT_EQ(state[0x1E], 0) << "the releases went to another program";
+  UnacquireKeyboard();
+  SetLockToggles(0);
+}
+
+TEST(KeyboardLayout, ScanCodesGiveTheirVirtualKeys) {
+  const struct {
+    u32 scan, virtualKey;
+  } cases[] = {{0x1E, 'A'},       {0x1C, kVkReturn}, {0x11C, kVkReturn}, {0x2A, kVkShift}, {0x36, kVkShift},
+               {0x11D, kVkControl}, {0x138, kVkMenu}, {0x14B, kVkLeft},  {0x4B, kVkLeft},  {0x47, kVkHome},
+               {0x4C, 0x0C},      {0x45, kVkNumLock}, {0x145, kVkPause}, {0x135, kVkDivide}, {0x7F, 0}};
+  for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromScanCode(c.scan), c.virtualKey) << std::hex << c.scan;
+  EXPECT_EQ(DirectInputKeyCode(KeyFromVirtualKey(kVkRightControl)), 0x9Du);
+  EXPECT_EQ(DirectInputKeyCode(KeyFromVirtualKey(kVkNumLock)), 0x45u);
+  EXPECT_EQ(DirectInputKeyCode(KeyFromVirtualKey(kVkPause)), 0xC5u);
 }
 
 TEST(TickCount, ASimulatedCountHoldsUntilReleased) {

@@ -38,10 +38,10 @@ class StackWalk : public testing::Test {
   u64 Low() const { return AddressOf(words.data()); }
   u64 High() const { return AddressOf(words.data() + words.size()); }
 
-  std::vector<u64> Walk(u64 ip, u64 fp, u64 low, u64 high) {
+  std::vector<u64> Walk(u64 ip, u64 fp, u64 low, u64 high, u64 sp = 0) {
     std::vector<u64> seen;
     platform::WalkStack(
-        ip, fp, low, high,
+        ip, fp, sp, low, high,
         [](u64 address, const platform::StackModule&, void* context) {
           static_cast<std::vector<u64>*>(context)->push_back(address);
         },
@@ -116,6 +116,39 @@ TEST_F(StackWalk, FirstFrameNeedsReadableAlignedMemory) {
   EXPECT_EQ(Walk(0, Low(), Low(), High()), (std::vector<u64>{ProgramAddress(1)}));
   EXPECT_EQ(Walk(0x10, Low(), Low(), High()), (std::vector<u64>{ProgramAddress(1)}));
   EXPECT_EQ(Walk(ProgramAddress(), Low(), 0, 0).size(), 2u);  // range unknown: probing only
+}
+
+// The call through a damaged pointer pushed the return address into the function that made
+// it; that function has not been entered by the frame chain yet.
+TEST_F(StackWalk, AFaultInNoModuleShowsTheCallerFromTheStackPointer) {
+#if defined(__x86_64__) || defined(__i386__)
+  Chain({ProgramAddress(2), ProgramAddress(3), 0});
+  words.back() = ProgramAddress(1);  // the word the call pushed, where the stack pointer is
+  const u64 sp = AddressOf(&words.back());
+  EXPECT_EQ(Walk(0x10, Low(), 0, 0, sp),
+            (std::vector<u64>{ProgramAddress(1), ProgramAddress(2), ProgramAddress(3)}));
+  // An instruction pointer in a module has its own frame: the stack pointer adds nothing.
+  EXPECT_EQ(Walk(ProgramAddress(), Low(), 0, 0, sp).size(), 3u);
+  struct Case {
+    const char* what;
+    u64 sp;
+    u64 pushed;
+  } cases[] = {
+      {"no stack pointer", 0, ProgramAddress(1)},
+      {"misaligned stack pointer", sp + 1, ProgramAddress(1)},
+      {"pushed word in no module", sp, 0x10},
+  };
+  for (const Case& c : cases) {
+    words.back() = c.pushed;
+    EXPECT_EQ(Walk(0x10, Low(), 0, 0, c.sp), (std::vector<u64>{ProgramAddress(2), ProgramAddress(3)}))
+        << c.what;
+  }
+  words.back() = ProgramAddress(1);
+  // Outside a known stack range the pushed word is not read.
+  EXPECT_EQ(Walk(0x10, Low(), Low(), AddressOf(&words.back()), sp).size(), 2u);
+#else
+  GTEST_SKIP() << "the return address of a call is in a link register on this host";
+#endif
 }
 
 TEST_F(StackWalk, DepthIsBounded) {

@@ -164,4 +164,37 @@ TEST(DriverTexture, ConvertingImagesWriteTheirOwnLevels) {
   image->Release();
 }
 
+// The fill callback writes the driver texture itself, with its user pair, at every creation
+// or refresh; its image is opaque 8888 on this device, whatever the image's 16-bit flag says.
+TEST(DriverTexture, ImagesFilledByTheirCallbackWriteTheDriverTexture) {
+  NullRenderDevice device;
+  ASSERT_EQ(device.Create(), 1u);
+  CTextureImage* image = CountingImage(4, 1);
+  image->flags = kImageFilledByCallback;
+  image->requestedQuality = 0x1000;
+  static u32 fills = 0;
+  static u32 seenCode = 99;
+  static i32 seenPitch = 0;
+  fills = 0;
+  image->userObject = &fills;
+  image->userValue = 0x00123456;
+  image->fill = [](CTextureImage* filled, u32 code, void* pixels, i32 pitch) {
+    ++*static_cast<u32*>(filled->userObject);
+    seenCode = code;
+    seenPitch = pitch;
+    std::memcpy(pixels, &filled->userValue, 4);
+  };
+  EXPECT_EQ(DriverFormatFor(image->flags), textureFormats.opaque);
+  ASSERT_EQ(RenderCreateTexture(image), 1u);
+  EXPECT_EQ(fills, 1u);
+  EXPECT_EQ(seenCode, 1u);
+  EXPECT_GE(seenPitch, 16);
+  EXPECT_EQ(FirstTexel(image->deviceTexture), 0x00123456u);
+  image->userValue = 0x00654321;
+  ASSERT_EQ(RenderCreateTexture(image), 1u);
+  EXPECT_EQ(fills, 2u);
+  EXPECT_EQ(FirstTexel(image->deviceTexture), 0x00654321u);
+  image->Release();
+}
+
 }  // namespace

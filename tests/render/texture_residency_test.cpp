@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/debug_text.h"
@@ -84,6 +85,35 @@ TEST_F(TextureResidencyTest, AQualityRaiseRecreatesAndTheRefreshFlagRefills) {
   const std::vector<std::string> names = device.Names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "CreateTexture"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "LockRect"), 1);
+}
+
+// An edit on the main thread drops the driver texture; one on another thread (the logic
+// thread writing a glyph page) keeps it and leaves the upload of the new pixels to the next
+// bind, which refills it without making a new one.
+TEST_F(TextureResidencyTest, AnEditOffTheMainThreadRefillsAtTheNextBind) {
+  CTextureImage* image = Image(8, 8);
+  CTexture* texture = textures.back();
+  BindAt(image, 1);
+  texture->BeginEdit();
+  texture->EndEdit(0);
+  EXPECT_TRUE(ResidentImages.empty());
+  BindAt(image, 2);
+  device.log.clear();
+  std::thread([texture] {
+    texture->BeginEdit();
+    texture->EndEdit(0);
+  }).join();
+  EXPECT_EQ(ResidentImages, std::vector<CTextureImage*>{image});
+  EXPECT_NE(image->deviceTexture, nullptr);
+  EXPECT_TRUE(device.log.empty());
+  BindAt(image, 3);
+  std::vector<std::string> names = device.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CreateTexture"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "LockRect"), 1);
+  device.log.clear();
+  BindAt(image, 4);
+  names = device.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "LockRect"), 0) << "refilled once";
 }
 
 TEST_F(TextureResidencyTest, RefusedCreationEvictsTheImagesBoundLongestAgo) {

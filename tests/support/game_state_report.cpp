@@ -12,15 +12,19 @@
 #include "core/object_list.h"
 #include "core/random.h"
 #include "core/strings.h"
+#include "gamedata/block_grid.h"
+#include "gamedata/cell_maps.h"
 #include "gamedata/worlds.h"
 #include "objects/commandable_object.h"
 #include "objects/free_objects.h"
 #include "objects/owned_object.h"
+#include "players/computer_player.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "session_fixture/session_fixture.h"
 #include "subobjects/weapon.h"
+#include "support/map_hash.h"
 #include "units/unit.h"
 
 namespace state_report {
@@ -53,7 +57,7 @@ class CShallowArchive final : public CArchiveStream {
   bool top = false;
 };
 
-std::vector<u8> SavedFormOf(CGeneric& object) {
+std::vector<u8> SavedFormOf(CSerializable& object) {
   u8* buffer = nullptr;
   u32 size = 0;
   {
@@ -211,6 +215,31 @@ CGameState CaptureGameState() {
   CFieldList bankFields(bank.fields, names);
   for (i32 i = 0; i < kRandomStateCount; ++i) bankFields.Add("state " + std::to_string(i), randomBank[i]);
   state.objects.push_back(std::move(bank));
+  // The players and their computer players by their saved forms: their queues and plans.
+  for (i32 n = 0; n < kPlayerSlotCount; ++n) {
+    if (!globalPlayers[n]) continue;
+    for (i32 w = 0; w < kWorldCount; ++w) {
+      CPlayer* player = globalPlayers[n]->GetWorldPlayer(w);
+      if (!player) continue;
+      const std::string name = "player " + std::to_string(n) + (w ? " world " + std::to_string(w) : "");
+      state.objects.push_back(CObjectState{name, {}, SavedFormOf(*player)});
+      if (CComputerPlayer* computer = player->GetAIPlayer())
+        state.objects.push_back(CObjectState{name + " computer player", {}, SavedFormOf(*computer)});
+    }
+  }
+
+  // The block grid's lists in their order, which decides who a search meets first.
+  CObjectState grid{"block grid", {}, {}};
+  CFieldList gridFields(grid.fields, names);
+  for (i32 block = 0; block < kBlockCount; ++block) {
+    i32 k = 0;
+    WalkBlockList(block, [&](CObjectBase* entry) {
+      const auto* object = dynamic_cast<const CGeneric*>(entry);
+      gridFields.Add("block " + std::to_string(block) + "[" + std::to_string(k++) + "]",
+                     object ? object : nullptr);
+    });
+  }
+  state.objects.push_back(std::move(grid));
 
   for (CGeneric* object : order) {
     CObjectState entry{names[object], {}, SavedFormOf(*object)};
@@ -228,6 +257,19 @@ CGameState CaptureGameState() {
       state.objects.push_back(std::move(part));
     }
   }
+  // Last, after the objects that mark them: the cell maps a load rebuilds, one hash a map.
+  CObjectState maps{"cell maps", {}, {}};
+  const auto addMap = [&](const char* name, const void* bytes, size_t size) {
+    maps.fields.push_back(CStateField{name, i64(testing_support::HashBytes(bytes, size))});
+  };
+#define STATE_MAP(field) addMap(#field, &cellMaps.field, sizeof cellMaps.field)
+  STATE_MAP(cellWords); STATE_MAP(altitude); STATE_MAP(floor); STATE_MAP(heightLayer);
+  STATE_MAP(squadPresence); STATE_MAP(flier); STATE_MAP(cellFlags); STATE_MAP(elevationSteps);
+  STATE_MAP(flight); STATE_MAP(regions); STATE_MAP(blockPlayerCounters); STATE_MAP(blockPlayerMask);
+  STATE_MAP(cover);
+#undef STATE_MAP
+  state.objects.push_back(std::move(maps));
+
   return state;
 }
 
@@ -240,14 +282,16 @@ std::string DescribeFirstDifference(const CGameState& unsaved, const CGameState&
     const CObjectState& a = unsaved.objects[i];
     const CObjectState& b = loaded.objects[i];
     if (a.name != b.name) return at + "object " + std::to_string(i) + " is " + b.name + ", unsaved " + a.name;
+    std::string fields;
     for (size_t k = 0; k < std::min(a.fields.size(), b.fields.size()); ++k) {
       const CStateField& fa = a.fields[k];
       const CStateField& fb = b.fields[k];
       if (fa.name != fb.name) return at + b.name + ": field " + fb.name + ", unsaved " + fa.name;
       if (fa.value != fb.value)
-        return at + b.name + ": " + fb.name + " " + std::to_string(fb.value) + ", unsaved " +
-               std::to_string(fa.value);
+        fields += (fields.empty() ? "" : "; ") + fb.name + " " + std::to_string(fb.value) + ", unsaved " +
+                  std::to_string(fa.value);
     }
+    if (!fields.empty()) return at + b.name + ": " + fields;
     if (a.fields.size() != b.fields.size()) return at + b.name + ": another number of fields";
     if (a.savedForm != b.savedForm) {
       size_t k = 0;

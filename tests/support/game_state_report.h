@@ -31,12 +31,14 @@ struct CGameState {
   std::vector<CObjectState> objects;
 };
 
-// Every player's objects in every world, in list order, with the random bank first.
+// The random bank first, then each player and its computer player by their saved forms, the
+// block grid's lists in order, every player's objects in every world, in list order, and last
+// the cell maps (a hash each), which the objects mark and a load rebuilds.
 CGameState CaptureGameState();
 
-// Empty when the two are alike; otherwise the first object that differs and its first
-// differing field with both values ("tick 3003: player 1 units[4] HEAVYTANK: position.x 10115,
-// unsaved 10112"), or the object missing from one of them.
+// Empty when the two are alike; otherwise the first object that differs and its differing
+// fields with both values, the first first ("tick 3003: player 1 units[4] HEAVYTANK: position.x
+// 10115, unsaved 10112; position.y ..."), or the object missing from one of them.
 std::string DescribeFirstDifference(const CGameState& unsaved, const CGameState& loaded);
 
 struct CDeparture {

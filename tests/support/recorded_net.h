@@ -1,5 +1,5 @@
 // The network session's recording fake: each call is logged under the name the shell's tests
-// expect, then the placeholder runs.
+// expect, then the session's own step or close runs.
 #pragma once
 
 #include "support/call_log.h"
@@ -16,10 +16,6 @@ class RecordedNetSession : public INetSession {
   void CloseNetSession() override {
     calllog::Record("CloseNetSession");
     INetSession::CloseNetSession();
-  }
-  void ComputeParameterFingerprint() override {
-    calllog::Record("ComputeParameterFingerprint");
-    INetSession::ComputeParameterFingerprint();
   }
 };
 

@@ -183,6 +183,39 @@ class CPathProcedure {
   }
 };
 
+// Keys: the focused child first, but with Alt held the mnemonics, whoever has the focus; a key
+// nobody takes (the procedure answers 0) leaves nobody focused.
+TEST_F(DialogTest, AltKeysSkipTheFocusedChildForTheMnemonicsAndAnUnhandledKeyDropsTheFocus) {
+  CDialog* dialog = Empty();
+  ASSERT_EQ(dialog->Run(&RecordingProc, 0, 0, 0), 1);
+  dialog->Release();
+  CButton* yes = new CButton;
+  const CWideString yesText(u"&Yes"), noText(u"&No");
+  yes->Create(&yesText, 0x50010000, 0, {10, 10, 60, 26}, dialog, 6, nullptr);
+  CButton* no = new CButton;
+  no->Create(&noText, 0x50010000, 0, {70, 10, 120, 26}, dialog, 7, nullptr);
+  no->SetFocus(0);
+  const u32 altY = 'Y' | (u32('y') << 8) | kKeyWordAlt;
+  EXPECT_EQ(CUIManager::OnKeyDown(altY, 0), 1);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), yes) << "the mnemonic's button holds the key";
+  EXPECT_NE(yes->controlState & kButtonPressed, 0u);
+  Log().clear();
+  CUIManager::OnKeyUp(altY, 0);
+  EXPECT_EQ(Log(), (std::vector<Received>{{kDialogCommand, 6, 0}}));
+
+  no->SetFocus(0);
+  dialog->SetFocusedChild(nullptr, 0);
+  dialog->procedure = [](CDialog*, u32 message, u32 wParam, u32 lParam) -> i32 {
+    Log().push_back({message, wParam, lParam});
+    return 0;
+  };
+  Log().clear();
+  EXPECT_EQ(dialog->OnKeyDown('Q' | (u32('q') << 8), 0), 0);
+  EXPECT_EQ(Log(), (std::vector<Received>{{kDialogKeyDown, 0, 'Q' | (u32('q') << 8)}}));
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), nullptr);
+  EXPECT_EQ(CUIManager::GetFocus(), nullptr);
+}
+
 class DialogPathTest : public DialogTest {
  protected:
   void SetUp() override {

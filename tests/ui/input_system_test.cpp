@@ -1,6 +1,8 @@
-// The input system's mouse half on the headless window with a clock the test sets, at a mouse
-// scale of 8 (one count, one pixel): clicks and double clicks by time and distance, the
-// catch-up of a release the full buffer lost, the swap switch and a lost device.
+// The input system on the headless window with a clock the test sets, at a mouse scale of 8
+// (one count, one pixel): clicks and double clicks by time and distance, the catch-up of a
+// release the full buffer lost, the swap switch and a lost device; key repeats by the clock,
+// the modifier and held bits, the virtual keys of the keypad and the navigation keys, the
+// characters a key typed, a window message between keys, and the keys held at reactivation.
 #include "ui/input_system.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +26,25 @@ struct SentMessage {
   bool operator==(const SentMessage&) const = default;
 };
 
+struct SentKey {
+  u32 message;
+  u32 keyCode, keyWord;
+  u32 keyState;
+  u32 time;  // the clock when it was sent, from the test's start
+  bool operator==(const SentKey&) const = default;
+};
+
 class CRecordingDispatch : public IInputDispatch {
  public:
   i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState) override {
+    if (message == kInputKeyDown || message == kInputKeyUp) {
+      keys.push_back({message, event.key.keyCode, event.key.keyWord, keyState, GetTickCountMs() - 10000});
+      return 1;
+    }
     sent.push_back({message, event.mouse.x, event.mouse.y, event.mouse.data, keyState});
     return 1;
   }
+  std::vector<SentKey> keys;
   std::vector<u32> Messages() const {
     std::vector<u32> messages;
     for (const SentMessage& m : sent) messages.push_back(m.message);
@@ -44,6 +59,7 @@ class InputSystemTest : public testing::Test {
     InputCursorPos = {800, 800, 0};
     InputKeyState = 0;
     MouseScale = 8.0f;
+    SetLockToggles(0);
     inputSystem->InitImeForWindow(window);
     inputSystem->Start();
     inputSystem->SetInputActive(1);
@@ -53,7 +69,10 @@ class InputSystemTest : public testing::Test {
     inputSystem->Stop();
     MouseScale = 1.0f;
     SwapMouseButtons = 0;
+    SetLockToggles(0);
   }
+  // The key codes a virtual key's key has (Simulate* types the left of a pair).
+  static u32 Dik(u32 virtualKey) { return DirectInputKeyCode(KeyFromVirtualKey(virtualKey)); }
   void At(u32 ms) { SetSimulatedTickCount(10000 + ms); }
   void Move(i32 dx) {
     const MouseState mouse = GetMouseState();
@@ -171,6 +190,136 @@ TEST_F(InputSystemTest, ALostDeviceIsAcquiredAgainAndSeesWhatIsHeld) {
   EXPECT_EQ(InputKeyState, kInputLeftButton);
   inputSystem->SetInputActive(0);
   EXPECT_EQ(inputSystem->Poll(), 0);
+}
+
+TEST_F(InputSystemTest, AHeldKeyRepeatsAfter400MsThenEvery150AndALongFrameCatchesUp) {
+  At(0);
+  SimulateKey(window, 'A', true);
+  for (u32 t = 0; t < 900; t += 10) {
+    At(t);
+    inputSystem->Poll();
+  }
+  At(900);
+  SimulateKey(window, 'A', false);
+  inputSystem->Poll();
+  std::vector<u32> downs;
+  for (const SentKey& key : dispatch.keys) {
+    if (key.message == kInputKeyDown) downs.push_back(key.time);
+  }
+  EXPECT_EQ(downs, (std::vector<u32>{0, 400, 550, 700, 850}));
+  ASSERT_EQ(dispatch.keys.size(), 6u);
+  EXPECT_EQ(dispatch.keys.back().message, kInputKeyUp);
+  EXPECT_EQ(dispatch.keys[0].keyState & kInputRepeat, 0u);
+  EXPECT_EQ(dispatch.keys[1].keyState & kInputRepeat, kInputRepeat);
+  EXPECT_EQ(dispatch.keys[1].keyCode, 0x1Eu);
+
+  dispatch.keys.clear();
+  At(2000);
+  SimulateKey(window, 'B', true);
+  inputSystem->Poll();
+  At(3000);
+  inputSystem->Poll();
+  ASSERT_EQ(dispatch.keys.size(), 6u) << "the press and the five repeats one second missed";
+  for (size_t i = 1; i < 6; ++i) EXPECT_EQ(dispatch.keys[i].keyState & kInputRepeat, kInputRepeat);
+  At(3100);
+  inputSystem->Poll();
+  EXPECT_EQ(dispatch.keys.size(), 6u) << "the next is due at 3150";
+}
+
+TEST_F(InputSystemTest, EitherShiftsReleaseClearsTheBitAndTheHeldBitFollowsTheKeys) {
+  SimulateKey(window, kVkLeftShift, true);
+  SimulateKey(window, kVkRightShift, true);
+  inputSystem->Poll();
+  EXPECT_EQ(InputKeyState & (kInputShift | kInputKeyHeld), kInputShift | kInputKeyHeld);
+  SimulateKey(window, kVkRightShift, false);
+  inputSystem->Poll();
+  EXPECT_EQ(InputKeyState & kInputShift, 0) << "the left one is still held";
+  EXPECT_EQ(InputKeyState & kInputKeyHeld, kInputKeyHeld);
+  SimulateKey(window, kVkLeftShift, false);
+  inputSystem->Poll();
+  EXPECT_EQ(InputKeyState & kInputKeyHeld, 0);
+  EXPECT_EQ(dispatch.keys[0].keyState & kInputShift, kInputShift) << "a down carries its own modifier";
+}
+
+TEST_F(InputSystemTest, TheKeypadGivesDigitsUnderNumLockAndTheNavigationKeysAreFixed) {
+  struct Case {
+    bool translate, numLock;
+    u32 keyCode;
+    u32 virtualKey;
+  };
+  const Case cases[] = {
+      {true, true, 0x47, 0x67},  {true, false, 0x47, 0x24}, {false, true, 0x47, 0x24},
+      {true, true, 0x53, 0x6E},  {true, true, 0xCB, 0x25},  {true, false, 0x9C, 0x0D},
+      {true, true, 0x1E, 'A'},   {true, true, 0x2A, 0x10},  {true, true, 0x9D, 0x11},
+      {true, true, 0x45, 0x90},  {true, true, 0x4C, 0x65},  {true, false, 0x4C, 0x0C},
+  };
+  const bool saved = TranslateNumKeys;
+  for (const Case& c : cases) {
+    TranslateNumKeys = c.translate;
+    KeyStateTable[0x45] = c.numLock ? 1 : 0;
+    EXPECT_EQ(CInputSystem::DikToVirtualKey(c.keyCode), c.virtualKey) << std::hex << c.keyCode;
+  }
+  TranslateNumKeys = saved;
+  KeyStateTable[0x45] = 0;
+  // Num Lock pressed flips its toggle; the keypad's 7 then types its digit.
+  TranslateNumKeys = true;
+  SimulateKey(window, kVkNumLock, true);
+  SimulateKey(window, kVkNumLock, false);
+  SimulateKey(window, kVkNumpad0 + 7, true);
+  inputSystem->Poll();
+  ASSERT_EQ(dispatch.keys.size(), 3u);
+  EXPECT_EQ(dispatch.keys[0].keyCode, 0x45u);
+  EXPECT_EQ(dispatch.keys[2].keyCode, 0x47u);
+  EXPECT_EQ(dispatch.keys[2].keyWord & 0xFF, 0x67u);
+  EXPECT_EQ(KeyStateTable[0x45] & 1, 1);
+  TranslateNumKeys = saved;
+}
+
+TEST_F(InputSystemTest, ACharacterLandsAboveTheVirtualKeyAndAltMakesItASystemCharacter) {
+  SimulateKey(window, 'A', true);
+  SimulateText(window, u"a");
+  SimulateKey(window, 'A', false);
+  SimulateKey(window, kVkReturn, true);
+  SimulateKey(window, kVkMenu, true);
+  SimulateKey(window, 'F', true);
+  SimulateText(window, u"f");
+  inputSystem->Poll();
+  ASSERT_EQ(dispatch.keys.size(), 5u);
+  EXPECT_EQ(dispatch.keys[0].keyWord, 0x41u | 0x61u << 8);
+  EXPECT_EQ(dispatch.keys[1].keyWord, 0x41u) << "an up types nothing";
+  EXPECT_EQ(dispatch.keys[2].keyWord, 0x0Du | 0x0Du << 8);
+  EXPECT_EQ(dispatch.keys[3].keyWord, 0x12u | kKeyWordAlt) << "Alt itself";
+  EXPECT_EQ(dispatch.keys[4].keyWord, 0x46u | 0x66u << 8 | kKeyWordAlt | kKeyWordSystemChar);
+  EXPECT_EQ(dispatch.keys[4].keyState & kInputAlt, kInputAlt);
+}
+
+TEST_F(InputSystemTest, AWindowMessagePostedBetweenKeysStillReachesTheFrameLoop) {
+  WindowMessage message;
+  while (PeekMessage(&message, true)) {
+  }
+  SimulateKey(window, 'A', true);
+  PostMessage(window, kMessageUser + 5, 7, 0);
+  SimulateKey(window, 'B', true);
+  inputSystem->Poll();
+  EXPECT_EQ(dispatch.keys.size(), 2u);
+  bool found = false;
+  while (PeekMessage(&message, true)) found = found || (message.message == kMessageUser + 5 && message.wParam == 7);
+  EXPECT_TRUE(found);
+}
+
+TEST_F(InputSystemTest, AReactivationShowsTheKeysHeldAndTheLocksWithoutMessages) {
+  inputSystem->SetInputActive(0);
+  SimulateKey(window, kVkControl, true);
+  SimulateKey(window, kVkCapital, true);
+  SimulateMouseButton(window, kVkRightButton, true);
+  inputSystem->SetInputActive(1);
+  EXPECT_EQ(InputKeyState, kInputControl | kInputRightButton);
+  EXPECT_EQ(KeyStateTable[Dik(kVkControl)] & 0x80, 0x80);
+  EXPECT_EQ(KeyStateTable[0x3A], 0x81) << "held, and its toggle on";
+  EXPECT_EQ(KeyStateTable[0x45] & 1, 0);
+  EXPECT_EQ(inputSystem->Poll(), 0);
+  EXPECT_TRUE(dispatch.keys.empty());
+  EXPECT_TRUE(dispatch.sent.empty());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "render/render_driver.h"
 #include "render/texture_cache.h"
 #include "ui/skin.h"
+#include "ui/skin_set.h"
+#include "ui/ui_font.h"
+#include "ui/ui_manager.h"
 
 namespace ui_fixture {
 
@@ -68,5 +71,51 @@ inline void AddPart(CSkin& skin, i32 id, const CRefPtr<CSkinPart>& part) {
   if (!skin.parts.HasBuckets()) skin.parts.SetBucketCount(17);
   skin.parts.SetAt(u16(id), part);
 }
+
+}  // namespace ui_fixture
+
+namespace ui_fixture {
+
+// The interface of a control test: a 640 x 480 screen at scale 1, one 64 x 64 texture, one
+// font (the caller's glyph source answers) and skins made by Skin; everything goes with it.
+class ScopedInterface {
+ public:
+  ScopedInterface() {
+    CUIManager::Shutdown();
+    SetUIScreenSize(640, 480);
+    UIScaleX = UIScaleY = 1.0f;
+    texture.Attach(CTexture::Create(64, 64, 1, 0, nullptr, -1));
+    textureNumber = AddSkinTexture(texture.Get());
+    CUIFont* font = new CUIFont;
+    font->CreateFromFields("Arial", 13, 400, false, 0, 0, 0xFFFFFFFF, 0);
+    AddFont(font);
+  }
+  ~ScopedInterface() {
+    CUIManager::Shutdown();
+    SetUIScreenSize(0, 0);
+  }
+  ScopedInterface(const ScopedInterface&) = delete;
+  ScopedInterface& operator=(const ScopedInterface&) = delete;
+
+  // A skin whose parts are 2-texel frames around 16 x 8, font 0, sound `sound`, and the part
+  // number in their colour; part 0 also carries `records` (id-sorted property records after
+  // the colour's). Fixed sizes of 0 leave the skin free.
+  CSkin* Skin(i32 number, std::vector<i32> parts, std::vector<u32> records = {}, i32 fixedWidth = 0,
+              i32 fixedHeight = 0, i32 sound = -1) {
+    CSkin* skin = new CSkin;
+    for (i32 part : parts) {
+      std::vector<u32> properties = {0, u32(sound), 0x00000001, 0xFFFFFF00u + u32(part)};
+      if (part == 0) properties.insert(properties.end(), records.begin(), records.end());
+      AddPart(*skin, part, FramePart(textureNumber, 2, 16, 8, properties));
+    }
+    skin->fixedWidth = fixedWidth != 0 ? fixedWidth : -4;
+    skin->fixedHeight = fixedHeight != 0 ? fixedHeight : -4;
+    SetSkin(number, skin);
+    return skin;
+  }
+
+  CRefPtr<CTexture> texture;
+  i32 textureNumber = 0;
+};
 
 }  // namespace ui_fixture

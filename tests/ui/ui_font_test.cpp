@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/registry_settings.h"
+#include "platform/registry.h"
 #include "support/interface_fonts.h"
+#include "support/temp_folder.h"
 #include "ui/skin_set.h"
 
 namespace {
@@ -98,6 +101,34 @@ TEST_F(UIFontTest, SpecialCharactersAndClipping) {
   delete space;
   delete caret;
   delete cut;
+}
+
+// The character set every font asks for is the interface's "Charset": 1 written when neither
+// scope has it, the user's value otherwise; a script's set asks fontconfig for its language.
+TEST(UIFontCharset, EachFontAsksForTheInterfaceCharset) {
+  testing_support::TempFolder folder;
+  OpenRegistryRoots();
+  static u32 asked = 0;
+  platform::SetGlyphSourceFactory([](const platform::FontRequest& request) -> std::unique_ptr<platform::IGlyphSource> {
+    asked = request.charset;
+    return std::make_unique<testing_support::FixedGlyphSource>(6, 10, 3);
+  });
+  const std::string key = std::string(platform::kProductKey) + "\\Interface";
+  CUIFont first;
+  ASSERT_EQ(first.CreateFromFields("Arial", 13, 400, false, 0, 0, 0xFFFFFFFF, 0), 1);
+  EXPECT_EQ(asked, 1u);
+  u32 stored = 0;
+  ASSERT_TRUE(platform::RegistryQueryDword(platform::RegistryRoot::CurrentUser, key.c_str(), "Charset", &stored));
+  EXPECT_EQ(stored, 1u);
+  ASSERT_TRUE(CRegistryKeyPair("Interface").WriteDword("Charset", 204));
+  CUIFont second;
+  ASSERT_EQ(second.CreateFromFields("Arial", 13, 400, false, 0, 0, 0xFFFFFFFF, 0), 1);
+  EXPECT_EQ(asked, 204u);
+  platform::SetGlyphSourceFactory(nullptr);
+  CloseRegistryRoots();
+  EXPECT_STREQ(platform::CharsetLanguage(204), "ru");
+  EXPECT_EQ(platform::CharsetLanguage(0), nullptr);
+  EXPECT_EQ(platform::CharsetLanguage(1), nullptr);
 }
 
 TEST(UISystemFont, ALiberationFaceRastersItsGlyphs) {

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/interface_fonts.h"
 #include "support/scoped_service.h"
 #include "support/texture_files.h"
+#include "ui/font_list.h"
 #include "ui/skin_set.h"
+#include "ui/ui_font.h"
 #include "ui/ui_element.h"
 #include "ui/ui_game.h"
 
@@ -211,6 +214,23 @@ TEST_F(UIManagerTest, StartupRefusesAFileOfAnotherTagAndChangesNothing) {
   SetUIScreenSize(800, 600);
   EXPECT_EQ(CUIManager::CenterRectOnScreen(100, 51), (UIRect{350, 274, 450, 325}));
   SetUIScreenSize(0, 0);
+}
+
+// The font list starts the system's fonts; releasing it frees the fonts with the windows and
+// skins that draw with them, so no window outlives its font.
+TEST_F(UIManagerTest, TheFontListStartsTheSystemFontsAndItsReleaseFreesTheFontsAndWindows) {
+  testing_support::PinInstalledFonts();
+  ASSERT_TRUE(fontList->LoadFontList());
+  EXPECT_TRUE(IsFontListLoaded());
+  CUIFont* font = new CUIFont;
+  ASSERT_EQ(font->CreateFromFields("Arial", 13, 400, false, 0, 0, 0xFFFFFFFF, 0), 1);
+  AddFont(font);
+  Push("window");
+  fontList->ReleaseFontList();
+  EXPECT_FALSE(IsFontListLoaded());
+  EXPECT_EQ(GetFontCount(), 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"removed window"});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The interface viewer on the GL device (software rendering) with the demo data's skin set,
-// texts and the program's message template: the dialog idle and with OK pressed against
-// goldens, and a release on OK closing it.
+// texts: the program's message template idle and with OK pressed against goldens, a release on
+// OK closing it; the viewer's sheet of button kinds checked and pressed, and Alt+O ending it;
+// the viewer's rich-text page part-way through its typing, and its frames at five sizes.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/file_system.h"
 #include "core/translation.h"
@@ -16,6 +18,8 @@
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
 #include "ui/dialog.h"
+#include "ui/input_system.h"
+#include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
 #include "ui_view/ui_view_scene.h"
 
@@ -45,10 +49,8 @@ void PutFile(const testing_support::TempFolder& folder, const std::string& name,
 
 std::string UiGolden(const char* name) { return testing_support::SourceTreePath("tests/ui/goldens/") + name; }
 
-TEST(UIViewGolden, TheDemoMessageDialogIdleAndPressed) {
-  testing_support::PinInstalledFonts();
-  ResetVirtualFileSystem();
-  testing_support::TempFolder data;
+// The demo data's skin set, its textures and its texts in the folder.
+void PutDemoInterface(const testing_support::TempFolder& data) {
   demo_data::DemoInterface interface;
   std::string error;
   ASSERT_TRUE(demo_data::BuildDemoInterface(ReadSource("data/demo/interface.txt"), interface, error)) << error;
@@ -58,24 +60,90 @@ TEST(UIViewGolden, TheDemoMessageDialogIdleAndPressed) {
   std::vector<u8> texts;
   ASSERT_TRUE(demo_data::BuildDemoInterfaceTexts(ReadSource("data/demo/interface_texts.txt"), texts, error)) << error;
   PutFile(data, demo_data::kDemoInterfaceTexts, texts, 0);
+}
+
+// The demo interface in a data folder, and the viewer showing a dialog of a script in it.
+class UIViewGolden : public testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::PinInstalledFonts();
+    ResetVirtualFileSystem();
+    PutDemoInterface(data);
+  }
+  void TearDown() override {
+    ClearTranslationTable();
+    ResetVirtualFileSystem();
+  }
+  void Show(ui_view::CUIView& view, const char* script, const char* name) {
+    ASSERT_TRUE(view.Start()) << view.FailureReason();
+    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(view.ShowDialog(testing_support::SourceTreePath(script), name)) << view.FailureReason();
+  }
+  static std::pair<i32, i32> Centre(const CUIElement* e) {
+    return {(e->rect.left + e->rect.right) / 2, (e->rect.top + e->rect.bottom) / 2};
+  }
+
+  testing_support::TempFolder data;
+};
+
+TEST_F(UIViewGolden, TheDemoMessageDialogIdleAndPressed) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "resources/dialogs.rc", "IDD_MESSAGE"));
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_message.png"), view.Capture()));
+
+  CUIElement* ok = view.Dialog()->GetItem(1);
+  ASSERT_NE(ok, nullptr);
+  const auto [x, y] = Centre(ok);
+  CUIManager::OnLButtonDown(x, y, 0);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_message_pressed.png"), view.Capture()));
+  CUIManager::OnLButtonUp(x, y, 0);
+  EXPECT_FALSE(view.DialogOpen());
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+}
+
+// The sheet of button kinds: a radio button and a check box checked by clicks, a radio button
+// held pressed, a disabled check box, the group frame; then Alt+O ends the sheet with OK's id.
+TEST_F(UIViewGolden, TheDemoButtonSheetCheckedPressedAndDisabled) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/buttons.rc", "IDD_BUTTONS"));
+  CDialog* sheet = view.Dialog();
+  ASSERT_EQ(sheet->GetChildCount(), 7);
+  for (i32 index : {2, 3}) {  // South, then Loud
+    const auto [x, y] = Centre(sheet->GetChild(index));
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
+  }
+  const auto [x, y] = Centre(sheet->GetChild(1));
+  CUIManager::OnLButtonDown(x, y, 0);  // North held
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_buttons.png"), view.Capture()));
+  CUIManager::OnLButtonUp(640, 480, 0);
+  EXPECT_TRUE(view.DialogOpen()) << "the boxes do not end the sheet";
+  const u32 altO = 'O' | (u32('o') << 8) | kKeyWordAlt;
+  CUIManager::OnKeyDown(altO, 0);
+  CUIManager::OnKeyUp(altO, 0);
+  EXPECT_FALSE(view.DialogOpen());
+}
+
+TEST_F(UIViewGolden, TheRichTextPageAndTheFramesAtFiveSizes) {
+  const std::string pages = testing_support::SourceTreePath("tools/ui_view/demo_pages.rc");
   {
     ui_view::CUIView view;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
-    ASSERT_TRUE(view.ShowDialog(testing_support::SourceTreePath("resources/dialogs.rc"), "IDD_MESSAGE"))
-        << view.FailureReason();
+    // Typing starts at tick 1000; at 1030 fifteen letters show and the blinking word is lit.
+    UITickCount = 1000;
+    ASSERT_TRUE(view.ShowDialog(pages, "IDD_RICH_TEXT")) << view.FailureReason();
+    UITickCount = 1030;
     view.DrawFrame();
-    EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_message.png"), view.Capture()));
-
-    CUIElement* ok = view.Dialog()->GetItem(1);
-    ASSERT_NE(ok, nullptr);
-    const i32 x = (ok->rect.left + ok->rect.right) / 2, y = (ok->rect.top + ok->rect.bottom) / 2;
-    CUIManager::OnLButtonDown(x, y, 0);
+    EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_rich_text.png"), view.Capture()));
+    view.Dialog()->EndDialog(1);
+    ASSERT_TRUE(view.ShowDialog(pages, "IDD_FRAMES")) << view.FailureReason();
     view.DrawFrame();
-    EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_message_pressed.png"), view.Capture()));
-    CUIManager::OnLButtonUp(x, y, 0);
-    EXPECT_FALSE(view.DialogOpen());
-    EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+    EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_frames.png"), view.Capture()));
+    UITickCount = 0;
   }
   ClearTranslationTable();
   ResetVirtualFileSystem();

@@ -23,7 +23,9 @@
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
 #include "demo_data/demo_render_files.h"
+#include "demo_data/demo_sounds.h"
 #include "demo_data/demo_interface.h"
+#include "demo_data/demo_intro.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -78,7 +80,10 @@ bool WriteMachineScope(const std::string& folder, const std::string& data,
   std::ofstream out(folder + "/machine.reg", std::ios::binary | std::ios::trunc);
   out << "REGEDIT4\n\n[" << platform::kProductKey << "\\FileSystem]\n"
       << "\"DataPath\"=\"" << RegText(GameFolder(data) + "/>") << "\"\n"
-      << "\"OutputDir\"=\"" << RegText(GameFolder(output)) << "\"\n";
+      << "\"OutputDir\"=\"" << RegText(GameFolder(output)) << "\"\n"
+      // The music's Layer II has no 22,050 Hz form, so the demo plays at 44,100 Hz.
+      << "\n[" << platform::kProductKey << "\\Sound]\n"
+      << "\"Frequency\"=dword:0000ac44\n";
   return bool(out.flush());
 }
 
@@ -305,7 +310,9 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteInterface(options.source, error) ||
         !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error) ||
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
-        !WriteBuiltFiles(BuildLanguageFiles, options.source, error))
+        !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
+        !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
+        !WriteBuiltFiles(BuildIntroVideo, options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

@@ -33,6 +33,20 @@ bool Signed(const std::string& word, i32& value) {
   return true;
 }
 
+// Four icons of 16 x 16 in the quadrants, each a filled square inside a dark outline.
+std::vector<u32> IconPixels(const u32 colours[4]) {
+  std::vector<u32> rgb(kFrameSize * kFrameSize);
+  const u32 half = kFrameSize / 2;
+  for (u32 y = 0; y < kFrameSize; ++y) {
+    for (u32 x = 0; x < kFrameSize; ++x) {
+      const u32 ix = x % half, iy = y % half;
+      const bool outline = ix < 2 || iy < 2 || ix >= half - 2 || iy >= half - 2;
+      rgb[y * kFrameSize + x] = outline ? 0x101018 : colours[(y / half) * 2 + x / half];
+    }
+  }
+  return rgb;
+}
+
 }  // namespace
 
 bool BuildDemoInterface(const std::string& description, DemoInterface& out, std::string& error) {
@@ -48,6 +62,17 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       frames[w[1]] = i16(out.skinSet.textures.size());
       out.skinSet.textures.push_back(w[1]);
       std::vector<u8> file = BuildTextureFile(FramePixels(a, b), false, why);
+      if (file.empty()) return false;
+      out.textures.push_back({"Interface\\" + w[1] + ".tex", file});
+    } else if (w[0] == "icons" && w.size() == 6 && IsName(w[1])) {
+      u32 colours[4] = {};
+      for (i32 i = 0; i < 4; ++i) {
+        if (!ParseNumber(w[size_t(2 + i)], colours[i])) {
+          why = "icons wants NAME and four colours";
+          return false;
+        }
+      }
+      std::vector<u8> file = BuildTextureFile(IconPixels(colours), false, why);
       if (file.empty()) return false;
       out.textures.push_back({"Interface\\" + w[1] + ".tex", file});
     } else if (w[0] == "sound" && w.size() == 2 && IsName(w[1])) {
@@ -69,8 +94,22 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       const i16 edge = kFrameEdge, centre = i16(kFrameSize - 2 * kFrameEdge);
       out.skinSet.skins.back().parts.push_back(data_writers::FramedPart(
           i16(a), frames[w[2]], 0, 0, edge, centre, centre, {u32(font), u32(sound), 0x00000001, c}));
+    } else if (w[0] == "record" && w.size() >= 2 && ParseNumber(w[1], a)) {
+      if (out.skinSet.skins.empty() || out.skinSet.skins.back().parts.empty()) {
+        why = "a record before its part";
+        return false;
+      }
+      std::vector<u32>& properties = out.skinSet.skins.back().parts.back().properties;
+      properties.push_back((a << 16) | u32(w.size() - 2));
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (!ParseNumber(w[i], b)) {
+          why = "a record's values are numbers";
+          return false;
+        }
+        properties.push_back(b);
+      }
     } else {
-      why = "wants design, frame, sound, font, skin or part with their values";
+      why = "wants design, frame, icons, sound, font, skin, part or record with their values";
       return false;
     }
     return true;

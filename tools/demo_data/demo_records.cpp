@@ -27,6 +27,7 @@ using data_writers::Str;
 namespace {
 
 constexpr u32 kAnimationValues = 41;  // the named-data animation record
+constexpr u32 kSoundPackValues = 8;   // the named-data sound pack record: a wave pack per slot
 
 // Group kinds that the players' technology keeps a current version of; other object groups
 // are of kind 0.
@@ -37,8 +38,9 @@ constexpr u32 kGroupKindBuildings = 4;
 
 struct CClassName {
   const char* name;
-  u32 classId;  // for "animation" the group kind
+  u32 classId;  // for named data the group kind
   u32 groupKind;
+  u32 namedValues = 0;  // named data: its value count
 };
 
 const CClassName kClasses[] = {
@@ -53,13 +55,15 @@ const CClassName kClasses[] = {
     {"mine", kClassMine, 0},
     {"artefact", kClassArtefact, 0},
     {"productionPoint", kClassProductionPoint, 0},
-    {"animation", kGroupKindNamedData, kGroupKindNamedData},
+    {"animation", kGroupKindNamedData, kGroupKindNamedData, kAnimationValues},
+    {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
 };
 
 // Value names: the index of the first value a line sets.
 const std::map<std::string, i32>& ValueNames() {
   static const std::map<std::string, i32> names = {
       {"mesh", kValueFirstMesh},
+      {"soundPack", kValueSoundPack - 1},
       {"hitPoints", kValueMaxHitPoints},
       {"regeneration", kValueRegeneration},
       {"armour", kValueArmour},
@@ -142,8 +146,8 @@ u32 TableValues(bool byKind, u32 match) {
   return 0;
 }
 
-u32 ValuesOfClass(u32 classId) {
-  return classId == kGroupKindNamedData ? kAnimationValues : TableValues(false, classId);
+u32 ValuesOfClass(const CClassName& kind) {
+  return kind.namedValues != 0 ? kind.namedValues : TableValues(false, kind.classId);
 }
 
 struct CPendingRace {
@@ -226,8 +230,8 @@ class CRecordReader {
       why = "race " + words[4] + " is no number";
       return false;
     }
-    const bool named = kind->classId == kGroupKindNamedData;
-    const u32 values = ValuesOfClass(kind->classId);
+    const bool named = kind->namedValues != 0;
+    const u32 values = ValuesOfClass(*kind);
     if (values == 0) {
       why = "the engine has no size for class " + words[2];
       return false;

@@ -160,6 +160,7 @@ bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, s
   return CopyEffects(source, files, error) && BuildSurfaces(source, files, error) &&
          CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
          CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
+         CopyText(source + "/interface/Default.int", kDemoInterfaceScheme, files, error) &&
          BuildCursor(source, files, error);
 }
 

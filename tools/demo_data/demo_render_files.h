@@ -2,7 +2,8 @@
 // slots and the terrain renderer ("shaders\*.sha" from shaders/), the terrain set's environment
 // ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex") and the water's reflection
 // ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
-// ("Interface\Camera.dat") and the cursor ("Interface\CursorsMM.tex") from interface/.
+// ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
+// ("Interface\CursorsMM.tex") from interface/.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ inline constexpr const char* kDemoTileTexture = "Terrains\\Teren1.tex";
 inline constexpr const char* kDemoEnvironment = "Terrains\\Teren1.col";
 inline constexpr const char* kDemoCubeTexture = "WaterResources\\CubeTexture.dds";
 inline constexpr const char* kDemoCameraSettings = "Interface\\Camera.dat";
+inline constexpr const char* kDemoInterfaceScheme = "Interface\\Default.int";
 inline constexpr const char* kDemoCursorTexture = "Interface\\CursorsMM.tex";
 
 // Appends the files to files; false with the reason in error.

@@ -1,12 +1,15 @@
 // Shows a dialog template of a resource script in a data folder's skin set, and prints what
-// its procedure receives: "message 0 wParam ID" when a button is clicked, which closes it.
+// its procedure receives: "message 0 wParam ID" when a button is clicked, which closes it
+// unless it is a check box or radio button.
 // Usage:
 //   ui_view [--skins NAME] [--png out.png] DATA FILE.rc NAME
 //       offscreen; the picture to out.png (NAME.png when not given)
 //   ui_view [--skins NAME] --window [--frames N] [--png out.png] DATA FILE.rc NAME
 //       a window on the SDL2 back end until the dialog closes, Escape, a close request or N
-//       frames; the mouse drives it
+//       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button)
 // NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat".
+// tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
+// sizes (IDD_FRAMES).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

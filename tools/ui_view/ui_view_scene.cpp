@@ -13,6 +13,7 @@
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/screen_drawing.h"
+#include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/resource_table.h"
 #include "ui/skin_set.h"
@@ -31,7 +32,10 @@ i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   if (message == kDialogCommand) {
     std::printf("message %u wParam %u\n", message, wParam);
     std::fflush(stdout);
-    dialog->EndDialog(i32(wParam));
+    // Check boxes and radio buttons only change their mark; any other item ends the dialog.
+    const CButton* button = dynamic_cast<const CButton*>(dialog->GetItem(i32(wParam)));
+    const u32 kind = button != nullptr ? button->Kind() : u32(kButtonPush);
+    if (kind != kButtonCheckBox && kind != kButtonRadio) dialog->EndDialog(i32(wParam));
   }
   (void)lParam;
   return 1;
@@ -97,6 +101,7 @@ bool CUIView::ShowDialog(const std::string& script, const std::string& name) {
   }
   ClearResources();
   RegisterResources(store.data(), u32(store.size()));
+  if (dialog != nullptr) dialog->Release();
   dialog = new CDialog;
   if (dialog->LoadFromResource(name.c_str(), nullptr) == 0) {
     reason = "no dialog " + name + " in " + script;

@@ -32,7 +32,7 @@ class CUIView {
   // The data folder's interface: its "Interface\Demo.dat" (or the skin set named) and texts.
   bool LoadInterface(const std::string& dataFolder, const std::string& skinSet);
   // Compiles the script and runs its dialog NAME, modal; each message 0 is printed as
-  // "message 0 wParam ID" and ends the dialog.
+  // "message 0 wParam ID" and ends the dialog, unless a check box or radio button sent it.
   bool ShowDialog(const std::string& script, const std::string& name);
   bool DialogOpen() const;
   CDialog* Dialog() const { return dialog; }

@@ -1,0 +1,1 @@
+// Owns the precompiled standard headers that every engine library shares; it holds no code.

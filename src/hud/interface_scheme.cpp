@@ -1,0 +1,83 @@
+// The scheme file read through the file system and its font set started.
+#include "hud/interface_scheme.h"
+
+#include <string>
+
+#include "core/stream.h"
+#include "core/virtual_file.h"
+#include "core/resource_strings.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr u32 kSchemeFormat = 0x1603;   // "%s.int"
+constexpr u32 kFontSetFormat = 0x1602;  // "%s.dat"
+constexpr size_t kLineCap = 259;
+
+struct SchemeState {
+  CNarrowString name;
+  bool asked = false;
+  i32 started = 0;
+};
+
+SchemeState& State() {
+  static SchemeState state;
+  return state;
+}
+
+// "Interface\NAME.int" and the like: the format's folder is the interface's.
+CNarrowString PathIn(u32 format, const CNarrowString& name) {
+  CNarrowString path;
+  MakeResourcePath(path, format, nullptr, name.Text());
+  return path;
+}
+
+}  // namespace
+
+CInterfaceScheme ReadInterfaceScheme(const char* name) {
+  CInterfaceScheme scheme;
+  CVirtualFile file;
+  if (name == nullptr || !file.Open(PathIn(kSchemeFormat, CNarrowString(name)).Text(), kModeRead) || !file.IsGood()) {
+    return scheme;
+  }
+  std::string text;
+  char chunk[512];
+  for (u32 got = 1; got > 0 && file.IsGood();) {
+    got = 0;
+    file.ReadCounted(chunk, sizeof chunk, &got);
+    text.append(chunk, got);
+  }
+  file.Close();
+  CNarrowString* fields[] = {&scheme.fontSet, &scheme.cursor, &scheme.compass, &scheme.lights};
+  size_t taken = 0;
+  for (size_t start = 0; start < text.size() && taken < 4;) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t comment = line.find("//");
+    if (comment != std::string::npos) line.erase(comment);
+    if (line.size() > kLineCap) line.resize(kLineCap);
+    if (line.empty()) continue;
+    *fields[taken++] = CNarrowString(line.c_str());
+  }
+  return scheme;
+}
+
+i32 UseInterfaceScheme(const char* name) {
+  SchemeState& state = State();
+  const CNarrowString asked(name != nullptr ? name : "");
+  if (state.asked && state.name == asked) return state.started;
+  state.asked = true;
+  state.name = asked;
+  const CInterfaceScheme scheme = ReadInterfaceScheme(asked.Text());
+  state.started = scheme.fontSet.Length() > 0 ? CUIManager::Startup(PathIn(kFontSetFormat, scheme.fontSet).Text()) : 0;
+  return state.started;
+}
+
+void ForgetInterfaceScheme() {
+  SchemeState& state = State();
+  state.asked = false;
+  state.name = CNarrowString();
+  state.started = 0;
+}

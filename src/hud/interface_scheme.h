@@ -1,0 +1,25 @@
+// The interface scheme: "Interface\NAME.int", whose four lines name the font set, the cursor
+// texture, the compass texture and the light set of the interface (files of the folder
+// "Interface" without their extensions). The interface starts the font set of the scheme it
+// builds with; the other three wait for the interface manager.
+#pragma once
+
+#include "core/strings.h"
+#include "platform/types.h"
+
+// Until the player profiles name one, every game mode builds with this scheme.
+inline constexpr const char* kDefaultInterfaceScheme = "Default";
+
+struct CInterfaceScheme {
+  CNarrowString fontSet, cursor, compass, lights;
+};
+
+// The four names of the scheme's file; a missing or short file leaves the names empty. A line
+// ends at a line feed, "//" starts a comment, empty lines are skipped, 259 characters count.
+CInterfaceScheme ReadInterfaceScheme(const char* name);
+// When the name differs from the last one asked (the name is kept even when the file is
+// missing, so it is not tried again): reads the scheme and starts its font set through the
+// UI manager. 1 when the font set of that name is the started one.
+i32 UseInterfaceScheme(const char* name);
+// Forgets the scheme, so that the next UseInterfaceScheme reads it again.
+void ForgetInterfaceScheme();

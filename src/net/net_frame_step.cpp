@@ -1,0 +1,118 @@
+// The frame step: host list upkeep, player events, host change, connect outcome, completed
+// sends, received messages and session timers, in that order.
+#include "net/net_frame_step.h"
+
+#include "net/net_game_messages.h"
+#include "net/net_session.h"
+
+CServiceSlot<ILockStepClock> lockStepClock("lock-step clock");
+
+namespace {
+
+void ReportPlayers(CNetSession& net) {
+  CNetSessionCallbacks& cb = net.callbacks;
+  if (cb.playerList) cb.playerList(-1, nullptr, cb.playerListContext);
+  for (u32 slot = 0; slot < kNetMaxPlayers; ++slot) {
+    CNetPlayerEntry& entry = net.netPlayerTable[slot];
+    if (!(entry.state & kNetPlayerChanged)) continue;
+    if (entry.state & kNetPlayerJoined) {
+      entry.state = (entry.state & ~kNetPlayerJoined) | kNetPlayerPresent;
+      net.netPlayerActive[slot] = 1;
+      UpdateStepExtremes(slot, net);
+      if (cb.playerJoined) cb.playerJoined(i32(slot), entry.name.Text(), cb.playerJoinedContext);
+    } else if (entry.state & kNetPlayerLeft) {
+      entry.state &= ~(kNetPlayerPresent | kNetPlayerLeft);
+      net.netPlayerActive[slot] = 0;
+      UpdateStepExtremes(slot, net);
+      if (cb.playerLeft) cb.playerLeft(i32(slot), entry.name.Text(), cb.playerLeftContext);
+    }
+    entry.state &= ~kNetPlayerChanged;
+  }
+  if (cb.playerList)
+    for (u32 slot = 0; slot < kNetMaxPlayers; ++slot)
+      if (net.netPlayerTable[slot].state & kNetPlayerPresent)
+        cb.playerList(i32(slot), net.netPlayerTable[slot].name.Text(), cb.playerListContext);
+  net.netPlayersChanged = 0;
+}
+
+void ReportConnectOutcome(CNetSession& net) {
+  CNetSessionCallbacks& cb = net.callbacks;
+  auto tell = [&](u32 result) {
+    if (cb.connectResult) cb.connectResult(result, cb.connectResultContext);
+  };
+  if (net.HasFlags(NET_CONNECT_FAILED)) {
+    net.ClearFlags(NET_CONNECT_FAILED);
+    tell(kConnectResultFailed);
+  }
+  if (net.HasFlags(NET_BAD_PASSWORD)) {
+    net.ClearFlags(NET_BAD_PASSWORD);
+    tell(platform::kPeerInvalidPassword);
+  }
+  if (net.HasFlags(NET_CONNECTING) && net.HasFlags(NET_CONNECTED)) {
+    net.ClearFlags(NET_CONNECTING);
+    tell(0);
+  }
+}
+
+void FinishCompletedSends(CNetSession& net) {
+  if (!net.HasFlags(NET_SENDS_COMPLETED)) return;
+  net.ClearFlags(NET_SENDS_COMPLETED);
+  for (i32 i = 0; i < net.netCompletedSends.GetSize(); ++i)
+    if (CRefPtr<CNetChannel> channel = net.netCompletedSends[i]) channel->OnSendComplete(net.Peer());
+  net.netCompletedSends.RemoveAll();
+}
+
+void DispatchReceived(CNetSession& net) {
+  if (!net.HasFlags(NET_MESSAGES_RECEIVED)) return;
+  net.ClearFlags(NET_MESSAGES_RECEIVED);
+  const u64 now = net.NowMs();
+  // A handler may close the session or queue more; the queue is read again each time.
+  for (i32 i = 0; i < net.netReceiveQueue.GetSize(); ++i) {
+    CRefPtr<CNetReceiveRecord> record = net.netReceiveQueue[i];
+    if (!record) continue;
+    const CNetResult result = DispatchGameMessage(record->sender, record->data, record->size, net);
+    if (result != CNetResult::kOk) {
+      const i32 slot = SlotOfPlayer(record->sender, net);
+      net.refusals.Note(slot < 0 ? kNoSlot : u32(slot), result, now);
+    }
+  }
+  net.netReceiveQueue.RemoveAll();
+  for (u32& queued : net.queuedSinceStep) queued = 0;
+}
+
+void RunSessionTimers(CNetSession& net) {
+  for (i32 i = 0; i < net.netSessionTimers.GetSize();) {
+    CSessionTimer* timer = net.netSessionTimers[i];
+    if (timer->IsDue() && timer->Fire() == 0) {
+      net.netSessionTimers.RemoveAt(i);
+      continue;
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
+void NetworkFrameStep(CNetSession& net) {
+  if (!net.netSessionLock.Exists()) return;
+  net.Lock();
+  UpdateHostList(net);
+  if (net.IsActive() && net.netPlayersChanged) ReportPlayers(net);
+  if (net.HasFlags(NET_RESYNC)) {
+    net.ClearFlags(NET_RESYNC);
+    if (net.callbacks.hostChanged) {
+      net.Unlock();
+      if (net.callbacks.hostChanged(net.HasFlags(NET_HOSTING) ? 1 : 0, net.callbacks.hostChangedContext) == 0) return;
+      net.Lock();
+    }
+  }
+  ReportConnectOutcome(net);
+  FinishCompletedSends(net);
+  DispatchReceived(net);
+  RunSessionTimers(net);
+  net.Unlock();
+}
+
+void NetworkFrameStep() { NetworkFrameStep(NetSession()); }
+
+u32 StepLengthAtRate(u32 rate, u32 stepBase) { return u32(float(rate) * 0.05f * float(stepBase)); }

@@ -1,0 +1,97 @@
+// The interface scheme: its four names read past comments and empty lines, cut at 259
+// characters; its font set started once per name, a missing file remembered as such; and the
+// front end's stand-in dialog run in those skins.
+#include "hud/interface_scheme.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_writers/skin_set_writer.h"
+#include "hud/front_end_stand_in.h"
+#include "support/interface_fonts.h"
+#include "support/texture_files.h"
+#include "ui/resource_table.h"
+#include "ui/skin_set.h"
+#include "ui/ui_element.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+fixture::Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+class InterfaceSchemeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ForgetInterfaceScheme();
+    SetUIScreenSize(640, 480);
+    files.Put("Interface\\Frame.tex");
+  }
+  void TearDown() override {
+    CloseFrontEndStandIn();
+    ForgetInterfaceScheme();
+    CUIManager::Shutdown();
+    SetUIScreenSize(0, 0);
+  }
+  void PutSkinSet(const std::string& name) {
+    data_writers::SkinSetParts set;
+    set.textures = {"Frame"};
+    for (i32 number : {0, 2, 3}) {
+      data_writers::SkinParts skin;
+      skin.number = number;
+      skin.parts.push_back(data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {u32(-1), u32(-1)}));
+      set.skins.push_back(skin);
+    }
+    files.Put("Interface\\" + name + ".dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
+  }
+
+  testing_support::ScopedFixedGlyphs glyphs;
+  fixture::TextureFiles files;
+};
+
+TEST_F(InterfaceSchemeTest, FourNamesPastCommentsAndEmptyLinesCutAt259) {
+  const std::string longName(300, 'x');
+  files.Put("Interface\\Full.int", Text("// the demo's\n\nSkins// its font set\n" + longName + "\n\nCompass\nLights\nMore\n"));
+  const CInterfaceScheme full = ReadInterfaceScheme("Full");
+  EXPECT_STREQ(full.fontSet.Text(), "Skins");
+  EXPECT_EQ(std::string(full.cursor.Text()), std::string(259, 'x'));
+  EXPECT_STREQ(full.compass.Text(), "Compass");
+  EXPECT_STREQ(full.lights.Text(), "Lights");
+  files.Put("Interface\\Short.int", Text("Skins \nCursor"));
+  const CInterfaceScheme shortOne = ReadInterfaceScheme("Short");
+  EXPECT_STREQ(shortOne.fontSet.Text(), "Skins ") << "no trimming";
+  EXPECT_STREQ(shortOne.cursor.Text(), "Cursor");
+  EXPECT_EQ(shortOne.compass.Length(), 0);
+  EXPECT_EQ(ReadInterfaceScheme("Missing").fontSet.Length(), 0);
+}
+
+TEST_F(InterfaceSchemeTest, TheFontSetStartsOncePerNameAndAMissingSchemeIsNotTriedAgain) {
+  EXPECT_EQ(UseInterfaceScheme("Late"), 0);
+  PutSkinSet("Skins");
+  files.Put("Interface\\Late.int", Text("Skins\n"));
+  EXPECT_EQ(UseInterfaceScheme("Late"), 0) << "the name was asked already";
+  files.Put("Interface\\Demo.int", Text("Skins\n"));
+  EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
+  EXPECT_NE(GetSkin(3), nullptr);
+  CUIManager::PushWindow(new CUIElement);
+  EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
+  EXPECT_EQ(CUIManager::GetWindowCount(), 1) << "read once: the stack was not emptied again";
+}
+
+// The stand-in runs the program's first template once, and its buttons end it.
+TEST_F(InterfaceSchemeTest, TheStandInRunsOnceInTheSchemesSkinsAndAButtonEndsIt) {
+  RegisterProgramResources();
+  EXPECT_EQ(ShowFrontEndStandIn(), 0) << "no skins yet";
+  PutSkinSet("Skins");
+  files.Put("Interface\\Demo.int", Text("Skins\n"));
+  ASSERT_EQ(UseInterfaceScheme("Demo"), 1);
+  ASSERT_EQ(ShowFrontEndStandIn(), 1);
+  ASSERT_EQ(ShowFrontEndStandIn(), 1);
+  ASSERT_EQ(CUIManager::GetWindowCount(), 1);
+  EXPECT_TRUE(IsFrontEndStandInOpen());
+  CloseFrontEndStandIn();
+  EXPECT_FALSE(IsFrontEndStandInOpen());
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The device layer's buffers on the headless back end: two-region locks, the play and write
+// cursors on the virtual clock, lost buffers and their restore, and the faults it plays.
+#include "platform/audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include "support/headless_audio.h"
+#include "support/sound_file_bytes.h"
+
+namespace {
+
+using namespace platform::audio;
+using testing_support::HeadlessAudio;
+using testing_support::ToneSamples;
+
+TEST(AudioDevice, LocksHandOutTwoRegionsThatReachTheMixOnUnlock) {
+  HeadlessAudio audio;
+  audio.Open();
+  // One second of silence at 44,100 Hz mono: 88,200 bytes.
+  Buffer* buffer = audio.MakeBuffer(std::vector<u8>(88200, 0), 44100, 1, testing_support::kTestVoiceFlags);
+  void* first = nullptr;
+  void* second = nullptr;
+  u32 firstBytes = 0;
+  u32 secondBytes = 0;
+  ASSERT_EQ(buffer->Lock(88000, 400, &first, &firstBytes, &second, &secondBytes, 0), kOk);
+  EXPECT_EQ(firstBytes, 200u);
+  EXPECT_EQ(secondBytes, 200u);
+  ASSERT_NE(second, nullptr);
+  // A second lock while one is open, and an unlock of foreign memory, are refused.
+  void* other = nullptr;
+  u32 otherBytes = 0;
+  EXPECT_EQ(buffer->Lock(0, 4, &other, &otherBytes, nullptr, nullptr, 0), kInvalidArgument);
+  u8 foreign[4] = {};
+  EXPECT_EQ(buffer->Unlock(foreign, 4, nullptr, 0), kInvalidArgument);
+  // The wrapped region is the start of the buffer: a full-scale first sample is heard first.
+  static_cast<u8*>(second)[0] = 0xFF;
+  static_cast<u8*>(second)[1] = 0x7F;
+  ASSERT_EQ(buffer->Unlock(first, firstBytes, second, secondBytes), kOk);
+  ASSERT_EQ(buffer->Play(0, 0, 0), kOk);
+  headless::AdvanceFrames(2);
+  const std::vector<i16> mix = headless::TakeMix();
+  ASSERT_EQ(mix.size(), 4u);
+  EXPECT_GT(mix[0], 32000);
+  EXPECT_EQ(mix[2], 0);
+  // Past the end, or more than the buffer: refused.
+  EXPECT_EQ(buffer->Lock(88200, 4, &first, &firstBytes, nullptr, nullptr, 0), kInvalidArgument);
+  EXPECT_EQ(buffer->Lock(0, 88204, &first, &firstBytes, nullptr, nullptr, 0), kInvalidArgument);
+  EXPECT_EQ(buffer->Lock(88000, 400, &first, &firstBytes, nullptr, nullptr, 0), kInvalidArgument);
+  buffer->Release();
+}
+
+TEST(AudioDevice, CursorsFollowTheVirtualClockAndTheWriteCursorLeads10Ms) {
+  HeadlessAudio audio;
+  audio.Open();
+  Buffer* buffer = audio.MakeBuffer(std::vector<u8>(88200, 0), 22050, 2, testing_support::kTestVoiceFlags);  // 1 s
+  u32 play = 1;
+  u32 write = 1;
+  ASSERT_EQ(buffer->Play(0, 0, kPlayLooping), kOk);
+  u32 status = 0;
+  ASSERT_EQ(buffer->GetStatus(&status), kOk);
+  EXPECT_EQ(status, kStatusPlaying | kStatusLooping);
+  headless::AdvanceMilliseconds(250);
+  ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), kOk);
+  EXPECT_EQ(play, 22048u);  // 5,512.5 source frames of 4 bytes at half the output rate
+  EXPECT_EQ(write, play + 880u);
+  headless::AdvanceMilliseconds(800);  // wraps
+  ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), kOk);
+  EXPECT_LT(play, 22048u);
+  ASSERT_EQ(buffer->Stop(), kOk);
+  ASSERT_EQ(buffer->GetStatus(&status), kOk);
+  EXPECT_EQ(status, 0u);
+  buffer->Release();
+}
+
+TEST(AudioDevice, LostBuffersRefuseUntilRestored) {
+  HeadlessAudio audio;
+  audio.Open();
+  Buffer* buffer = audio.MakeBuffer(ToneSamples(44100, 1000, 4410, 8000), 44100, 1, testing_support::kTestVoiceFlags);
+  headless::Faults faults;
+  faults.loseAfterCalls = 2;
+  headless::SetFaults(faults);
+  EXPECT_EQ(buffer->Play(0, 0, kPlayLooping), kOk);
+  void* first = nullptr;
+  u32 firstBytes = 0;
+  EXPECT_EQ(buffer->Lock(0, 0, &first, &firstBytes, nullptr, nullptr, kLockEntireBuffer), kBufferLost);
+  u32 status = 0;
+  ASSERT_EQ(buffer->GetStatus(&status), kOk);
+  EXPECT_EQ(status, kStatusBufferLost);  // and no longer playing
+  EXPECT_EQ(buffer->Play(0, 0, 0), kBufferLost);
+  ASSERT_EQ(buffer->Restore(), kOk);
+  ASSERT_EQ(buffer->GetStatus(&status), kOk);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(buffer->Play(0, 0, 0), kOk);
+  buffer->Release();
+}
+
+TEST(AudioDevice, FaultsAndBadDescriptionsAreRefusedAndNothingStaysAlive) {
+  const i32 before = headless::LiveObjectCount();
+  {
+    HeadlessAudio audio;
+    headless::Faults faults;
+    faults.noDevice = true;
+    headless::SetFaults(faults);
+    Device* device = nullptr;
+    EXPECT_EQ(CreateDevice(nullptr, &device), kNoDevice);
+    EXPECT_EQ(device, nullptr);
+    faults = {};
+    faults.refuseBuffers = true;
+    faults.emulatedDriver = true;
+    headless::SetFaults(faults);
+    audio.Open();
+    DeviceCaps caps;
+    EXPECT_EQ(audio.device->GetCaps(&caps), kInvalidArgument);  // no size given
+    caps.size = kDeviceCapsSize;
+    ASSERT_EQ(audio.device->GetCaps(&caps), kOk);
+    EXPECT_TRUE(caps.flags & kCapsEmulatedDriver);
+    WaveFormat format{kFormatPcm, 1, 22050, 44100, 2, 16};
+    BufferDesc desc;
+    desc.bufferBytes = 4410;
+    desc.format = &format;
+    Buffer* buffer = nullptr;
+    EXPECT_EQ(audio.device->CreateSoundBuffer(desc, &buffer), kFailed);
+    headless::SetFaults({});
+    struct Case {
+      const char* what;
+      WaveFormat format;
+      u32 bytes;
+    } cases[] = {
+        {"three channels", {kFormatPcm, 3, 22050, 132300, 6, 16}, 4410},
+        {"a block that does not match", {kFormatPcm, 1, 22050, 44100, 4, 16}, 4410},
+        {"not PCM", {3, 1, 22050, 44100, 2, 16}, 4410},
+        {"no bytes", format, 0},
+        {"a rate of 0", {kFormatPcm, 1, 0, 0, 2, 16}, 4410},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      desc.format = &c.format;
+      desc.bufferBytes = c.bytes;
+      EXPECT_EQ(audio.device->CreateSoundBuffer(desc, &buffer), kInvalidArgument);
+      EXPECT_EQ(buffer, nullptr);
+    }
+  }
+  EXPECT_EQ(headless::LiveObjectCount(), before);
+}
+
+}  // namespace
