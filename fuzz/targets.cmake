@@ -8,6 +8,8 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_saved_game" OR name STREQUAL "fuzz_object_lines"
          OR name STREQUAL "fuzz_level_files")
     list(APPEND _links orvanta_session_fixture orvanta_app)
+  elseif(name STREQUAL "fuzz_demo_save")
+    list(APPEND _links orvanta_session_fixture orvanta_app orvanta_demo_data orvanta_test_support)
   elseif(name STREQUAL "fuzz_parameter_file")
     list(APPEND _links orvanta_gamedata)
   elseif(name STREQUAL "fuzz_sound_packs" OR name STREQUAL "fuzz_wave_file"

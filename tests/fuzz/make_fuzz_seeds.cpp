@@ -16,6 +16,7 @@
 #include "app/save_game.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "fuzz_demo_game.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_object.h"
@@ -79,6 +80,26 @@ void AddSaves(Corpus& corpus) {
   if (save.empty()) return;
   corpus["fuzz_save_description/fixture.sav"] = save;
   corpus["fuzz_save_description/cut.sav"] = Bytes(save.begin(), save.begin() + long(save.size() / 3));
+}
+
+// The demo duel's saves as the whole-game target's game makes them: early, its armies on the
+// march, and later, the battle at the bridge under way (crews, squads, shots in flight).
+void AddDemoSaves(Corpus& corpus) {
+  fuzz_support::EndDemoGame();  // the fixture's, before the demo's installation replaces it
+  if (!fuzz_support::StartDemoGame()) return;
+  const CWideString description(u"seed");
+  i32 ticked = 0;
+  for (i32 ticks : {100, 2000}) {
+    session_fixture::Still([&] {
+      for (; ticked < ticks; ++ticked) GameTick(0);
+      return 0;
+    });
+    const std::string name = "Save\\demo" + std::to_string(ticks) + ".sav";
+    if (session_fixture::Still([&] { return SaveGame(name.c_str(), &description, 0); }) == 1)
+      corpus["fuzz_demo_save/demo_after_" + std::to_string(ticks) + "_ticks.sav"] =
+          FileBytes(name.c_str());
+  }
+  fuzz_support::EndDemoGame();
 }
 
 Bytes SourceFile(const std::string& path) {
@@ -689,6 +710,7 @@ int main(int argc, char** argv) {
   AddVideos(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
+  AddDemoSaves(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

@@ -312,7 +312,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
-        !WriteBuiltFiles(BuildIntroVideo, options.source, error))
+        (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)))
       return false;
   }
   if (options.settings.empty()) return true;

@@ -1,0 +1,91 @@
+// The demo duel in the fuzz process, for targets that load into a whole game: the demo data set
+// written into a throw-away installation, the start-up's tables and services as the game makes
+// them, and the duel started with the logic thread kept still. Each input ends the game it
+// started or loaded, so nothing of a game outlives it; what the games loaded for the renderer
+// goes at exit, before the caches it came from and the leak check.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "app/autosave.h"
+#include "app/game_init.h"
+#include "app/game_modes.h"
+#include "app/game_session.h"
+#include "app/logic_thread.h"
+#include "app/service_directory.h"
+#include "audio/wave_pack.h"
+#include "app/session_console.h"
+#include "core/processor.h"
+#include "core/random.h"
+#include "demo_data/demo_folder.h"
+#include "fuzz_installation.h"
+#include "gamedata/record_types.h"
+#include "gamedata/worlds.h"
+#include "mesh/mesh_cache.h"
+#include "platform/diagnostics.h"
+#include "render/render_engine.h"
+#include "session_fixture/session_fixture.h"
+#include "support/source_tree.h"
+#include "terrain/surface_textures.h"
+#include "ui/font_list.h"
+
+namespace fuzz_support {
+
+inline void IgnoreDemoProblem(const char*) {}
+
+// The demo data and the game's tables, made once; false when they could not be.
+inline bool DemoInstallation() {
+  static const bool ready = [] {
+    if (InstallationRoot().empty()) return false;
+    demo_data::DemoFolderOptions options{testing_support::SourceTreePath("data/demo"),
+                                         InstallationRoot() + "/data", "", ""};
+    options.introVideo = false;  // a start through the console plays none
+    std::string error;
+    if (!demo_data::WriteDemoFolder(options, error)) return false;
+    platform::SetProblemReporter(&IgnoreDemoProblem);
+    DetectProcessor();
+    BuildMathTables();
+    session_fixture::BeginSession();
+    RegisterRecordTypes();
+    RegisterServices();
+    autosaveWriter.Install(nullptr);
+    PreInitGameTables();
+    GameInit();
+    return true;
+  }();
+  return ready;
+}
+
+// As the game's shutdown lets go of what its games loaded.
+inline void ReleaseDemoData() {
+  GameShutdown();
+  FreeSurfaceData();
+  preloadedMeshes->ReleaseMeshList();
+  wavePackCache->ReleaseAll();
+  renderEngine->ReleaseAllTextures();
+  fontList->ReleaseFontList();
+}
+
+// The duel started, paused first as the game's console scripts do (the start takes the frame
+// semaphore itself and keeps the pause, so no logic pass runs beside what follows); false when
+// it cannot be.
+inline bool StartDemoGame() {
+  if (!DemoInstallation()) return false;
+  session_fixture::Still([] { return SetLogicPaused(true); });
+  if (StartGameOnMissionName("DemoDuel") != 1 || !worlds[0]) return false;
+  // The renderer's caches exist once a game has started: their data goes before they do.
+  static const bool releasedAtExit = std::atexit(ReleaseDemoData) == 0;
+  return releasedAtExit;
+}
+
+// Whatever game runs ends, as a switch to the front end ends it.
+inline void EndDemoGame() {
+  session_fixture::Still([] {
+    ResetGameForMode(kGameModeFrontEnd);
+    GameSession().gameMode = kGameModeFrontEnd;
+    return 0;
+  });
+}
+
+}  // namespace fuzz_support
