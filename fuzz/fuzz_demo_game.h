@@ -1,8 +1,9 @@
 // The demo duel in the fuzz process, for targets that load into a whole game: the demo data set
-// written into a throw-away installation, the start-up's tables and services as the game makes
-// them, and the duel started with the logic thread kept still. Each input ends the game it
-// started or loaded, so nothing of a game outlives it; what the games loaded for the renderer
-// goes at exit, before the caches it came from and the leak check.
+// and the computer players' world of the whole-game tests written into a throw-away
+// installation, the start-up's tables and services as the game makes them, and the duel
+// started with the logic thread kept still. Each input ends the game it started or loaded, so
+// nothing of a game outlives it; what the games loaded for the renderer goes at exit, before the
+// caches it came from and the leak check.
 #pragma once
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "app/session_console.h"
 #include "core/processor.h"
 #include "core/random.h"
+#include "demo_data/counted_guids.h"
 #include "demo_data/demo_folder.h"
 #include "fuzz_installation.h"
 #include "gamedata/record_types.h"
@@ -26,6 +28,7 @@
 #include "platform/diagnostics.h"
 #include "render/render_engine.h"
 #include "session_fixture/session_fixture.h"
+#include "support/ai_game_world.h"
 #include "support/source_tree.h"
 #include "terrain/surface_textures.h"
 #include "ui/font_list.h"
@@ -34,7 +37,15 @@ namespace fuzz_support {
 
 inline void IgnoreDemoProblem(const char*) {}
 
-// The demo data and the game's tables, made once; false when they could not be.
+// The computer players' world, written beside the demo's with the ids its tests count, so
+// the whole-game saves made on it load here too.
+inline ai_game::WrittenWorld& RivalsWorld() {
+  static ai_game::WrittenWorld world;
+  return world;
+}
+
+// The demo data, the computer players' world and the game's tables, made once; false when
+// they could not be.
 inline bool DemoInstallation() {
   static const bool ready = [] {
     if (InstallationRoot().empty()) return false;
@@ -47,6 +58,11 @@ inline bool DemoInstallation() {
     DetectProcessor();
     BuildMathTables();
     session_fixture::BeginSession();
+    {
+      demo_data::CCountedGuids guids(ai_game::kGuidStem);
+      RivalsWorld() = ai_game::WriteAIGameWorld();
+    }
+    if (!RivalsWorld().ok) return false;
     RegisterRecordTypes();
     RegisterServices();
     autosaveWriter.Install(nullptr);
