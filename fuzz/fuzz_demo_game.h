@@ -1,9 +1,8 @@
 // The demo duel in the fuzz process, for targets that load into a whole game: the demo data set
 // and the computer players' world of the whole-game tests written into a throw-away
 // installation, the start-up's tables and services as the game makes them, and the duel
-// started with the logic thread kept still. Each input ends the game it started or loaded, so
-// nothing of a game outlives it; what the games loaded for the renderer goes at exit, before the
-// caches it came from and the leak check.
+// started with the logic thread kept still. At exit the game that runs ends and what the games
+// loaded goes, as the game's shutdown does, before the caches it came from and the leak check.
 #pragma once
 
 #include <cstdlib>
@@ -73,8 +72,18 @@ inline bool DemoInstallation() {
   return ready;
 }
 
-// As the game's shutdown lets go of what its games loaded.
+// Whatever game runs ends, as a switch to the front end ends it.
+inline void EndDemoGame() {
+  session_fixture::Still([] {
+    ResetGameForMode(kGameModeFrontEnd);
+    GameSession().gameMode = kGameModeFrontEnd;
+    return 0;
+  });
+}
+
+// As the game's shutdown ends the game and lets go of what its games loaded.
 inline void ReleaseDemoData() {
+  EndDemoGame();
   GameShutdown();
   FreeSurfaceData();
   preloadedMeshes->ReleaseMeshList();
@@ -93,15 +102,6 @@ inline bool StartDemoGame() {
   // The renderer's caches exist once a game has started: their data goes before they do.
   static const bool releasedAtExit = std::atexit(ReleaseDemoData) == 0;
   return releasedAtExit;
-}
-
-// Whatever game runs ends, as a switch to the front end ends it.
-inline void EndDemoGame() {
-  session_fixture::Still([] {
-    ResetGameForMode(kGameModeFrontEnd);
-    GameSession().gameMode = kGameModeFrontEnd;
-    return 0;
-  });
 }
 
 }  // namespace fuzz_support
