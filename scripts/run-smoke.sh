@@ -304,7 +304,7 @@ DRIVE
 # window by the close a window manager sends (CLOSE: the WM_DELETE_WINDOW message, as there is
 # no window manager under Xvfb; Debian's python3-xlib sends it, so the system's python3 runs it):
 # the game must end through its normal shutdown (exit status 0, "Shutdown complete" in the
-# trace log).
+# trace log) within 2 s of being asked.
 # signals_in_game NAME VIDEO "SIGNAL...|CLOSE" [WRAPPER...]
 signals_in_game() {
   local name="$1" video="$2" stops="$3"
@@ -321,12 +321,16 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 sleep 0.5
+asked=$(date +%s%N)
 if [ "$3" = CLOSE ]; then
   /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)"
 else
   kill -s "$3" "$game"
 fi
 wait "$game"
+status=$?
+echo $(( ($(date +%s%N) - asked) / 1000000 )) > "$2/stop-ms.txt"
+exit "$status"
 SIGNAL
   local signal what told
   for signal in $stops; do
@@ -337,17 +341,19 @@ SIGNAL
     local status=0
     ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
       "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
-    local trace
+    local trace stopMs
     trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+    stopMs="$(cat "$root/stop-ms.txt" 2>/dev/null || echo 99999)"
     if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
+        || [ "$stopMs" -gt 2000 ] \
         || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
         || ! grep -q "$told" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-      echo "smoke run $what in a running game ($name) failed (exit $status)"
+      echo "smoke run $what in a running game ($name) failed (exit $status, ended ${stopMs} ms after)"
       cat "$root/output.txt"
       [ -n "$trace" ] && cat "$trace"
       return 1
     fi
-    grep "shutting down" "$trace"
+    echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
   done
 }
 
