@@ -15,7 +15,6 @@ namespace {
 
 // What a mouse message does to the control under it: press, release, or a full click.
 enum : i32 { kRoutePress, kRouteRelease, kRouteClick };
-// The key code word's Alt bits (the input system's).
 
 // Characters compare as the C locale folds them: A to Z only, whatever the code page.
 u32 FoldCharacter(u32 c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
