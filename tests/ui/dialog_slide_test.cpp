@@ -16,6 +16,8 @@
 #include "ui/ui_manager.h"
 #include "ui_fixture.h"
 
+void RegisterTestResources();
+
 namespace {
 
 constexpr u32 kSlideShownStyle = 0x10000000;
@@ -122,6 +124,23 @@ TEST_F(DialogSlideTest, WithTheBarAtTheBottomTheBottomEdgeIsNeverUsedAndTiesGoLe
     EXPECT_EQ(edge, c.vertical);
   }
   dialog->Release();
+}
+
+// A template's extended style can name the edge: the panel in the right half slides in from the left.
+TEST_F(DialogSlideTest, ATemplateCreatedVisibleSlidesInThroughTheEdgeItNames) {
+  ui.Skin(0, {0}, {0x00030006, 4, 0, 25, 50, 75, 100});
+  RegisterTestResources();
+  CDialog* dialog = new CDialog;
+  ASSERT_NE(dialog->LoadFromResource("TestSlidingLeft", nullptr), 0u);
+  ASSERT_EQ(dialog->Run(SlideProc, 0, 0, 0), 1);
+  dialog->Release();
+  const UIRect placed = dialog->GetPlacementRect();
+  ASSERT_GT(placed.left, 320) << "nearer the right edge";
+  EXPECT_EQ(dialog->rect.right, 0) << "behind the left edge";
+  EXPECT_EQ(dialog->GetAnimationCounter(), 3) << "sliding in";
+  for (i32 i = 0; i < 5; ++i) Tick(dialog);
+  EXPECT_EQ(dialog->rect.left, placed.left);
+  EXPECT_EQ(dialog->GetItem(1)->rect.left - dialog->rect.left, 25 + 2) << "the button came along (2: the frame)";
 }
 
 TEST_F(DialogSlideTest, TheSlideTableGivesOnlyTheStepsItHolds) {
