@@ -101,8 +101,8 @@ CDialog* ShowMessageBox(const CWideString& text, u32 flags, DialogProc procedure
     const i32 right = left + m - bw;
     CButton* button = new CButton;
     const CWideString& label = labels[buttons.buttons[i].label];
-    button->Create(&label, kButtonStyle | (i == defaultButton ? kDefPushButton : 0u), 0, {left, rowTop, right, rowTop + bh},
-                   box.Get(), buttons.buttons[i].id, nullptr);
+    button->CreateSimple(label, kButtonStyle | (i == defaultButton ? kDefPushButton : 0u),
+                         {left, rowTop, right, rowTop + bh}, box.Get(), buttons.buttons[i].id, nullptr);
     left = right + bh;
   }
   if (raise) box->SetPosition(box->rect.left, 2 * box->rect.top - rowTop, -1);

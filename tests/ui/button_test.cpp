@@ -206,6 +206,37 @@ TEST_F(ButtonTest, MnemonicsAndEnterPressOnTheKeyAndClickOnItsRelease) {
   EXPECT_NE(loud->GetCheck(), 0);
 }
 
+// Disabling a held button lets its capture go; a new text brings its own mnemonic and, for a
+// check box, lands in the caption element.
+TEST_F(ButtonTest, EnableReleasesAHeldButtonAndSetTextMovesTheMnemonic) {
+  CButton* save = Add("&Save", 0, 5, {20, 20, 100, 40});
+  CButton* loud = Add("&Loud", 3, 40, {20, 80, 200, 92});
+  CUIManager::OnLButtonDown(save->rect.left + 2, save->rect.top + 2, 0);
+  i32 capture = 0;
+  ASSERT_EQ(dialog->GetFocusedChild(&capture), save);
+  ASSERT_NE(capture, 0);
+  EXPECT_EQ(save->Enable(0), 0) << "was enabled";
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), nullptr) << "the capture is let go";
+  EXPECT_EQ(save->controlState & (u32(kButtonPressed) | kControlDisabled), u32(kControlDisabled));
+  EXPECT_EQ(save->HitTest(save->rect.left + 2, save->rect.top + 2), 0);
+  CUIManager::OnLButtonUp(save->rect.left + 2, save->rect.top + 2, 0);
+  EXPECT_NE(save->Enable(1), 0) << "was disabled";
+  EXPECT_TRUE(Commands().empty());
+
+  loud->Enable(0);
+  EXPECT_NE(loud->GetCaptionElement()->controlState & kControlDisabled, 0u) << "the caption greys with it";
+  loud->Enable(1);
+  loud->SetText(CWideString(u"&Quiet"));
+  EXPECT_EQ(loud->mnemonic, 'q');
+  EXPECT_STREQ(loud->GetCaptionElement()->caption.ToNarrow().Text(), "&Quiet");
+  EXPECT_EQ(loud->caption.Length(), 0);
+  save->SetText(CWideString(u"Store"));
+  EXPECT_EQ(save->mnemonic, -1);
+  Key('S', 's');
+  Key('Q', 'q');
+  EXPECT_EQ(Commands(), (std::vector<Command>{{kDialogCommand, 40}}));
+}
+
 // The check box's kind shares the default push button's bit: Enter must not toggle it.
 TEST_F(ButtonTest, EnterLeavesACheckBoxAloneAndADisabledButtonIgnoresItsMnemonic) {
   CButton* loud = Add("Loud", 3, 40, {20, 80, 200, 92});
