@@ -35,6 +35,15 @@ struct PausingGame : IUiGame {
 
 i32 RefusingProc(CDialog*, u32 message, u32, u32) { return message == kDialogCreate ? 0 : 1; }
 
+std::vector<u32>& BoxCreateParameters() {
+  static std::vector<u32> parameters;
+  return parameters;
+}
+i32 CreateRecordingBoxProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (message == kDialogCreate) BoxCreateParameters().push_back(lParam);
+  return MessageBoxProc(dialog, message, wParam, lParam);
+}
+
 class MessageBoxTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +186,23 @@ TEST_F(MessageBoxTest, TheBoxIsAtLeastThreeLabelsWideAndWideEnoughForItsMessage)
   const i32 tw = wide->GetChild(0)->rect.Width();
   ASSERT_GT(tw, 3 * m);
   EXPECT_EQ(wide->rect.Width(), tw + 2 * 20 + 4);
+}
+
+// Raised, the box stands higher by the distance from its top to its button row; a task-modal
+// box tells its procedure 0 with message 1, any other 1.
+TEST_F(MessageBoxTest, ARaisedBoxMovesUpByItsRowAndTaskModalChangesTheCreateParameter) {
+  BoxCreateParameters().clear();
+  CDialog* plain = ShowMessageBoxNarrow("Here", 0, CreateRecordingBoxProc, nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(plain, nullptr);
+  const UIRect at = plain->rect;
+  const i32 rowTop = plain->GetItem(kBoxOk)->rect.top;
+  plain->EndDialog(0);
+  CDialog* raised = ShowMessageBoxNarrow("Here", kBoxTaskModal, CreateRecordingBoxProc, nullptr, nullptr, nullptr, 1);
+  ASSERT_NE(raised, nullptr);
+  EXPECT_EQ(raised->rect.top, at.top - (rowTop - at.top));
+  EXPECT_EQ(raised->rect.left, at.left);
+  EXPECT_EQ(raised->GetItem(kBoxOk)->rect.top, rowTop - (rowTop - at.top)) << "the buttons come along";
+  EXPECT_EQ(BoxCreateParameters(), (std::vector<u32>{1, 0}));
 }
 
 }  // namespace
