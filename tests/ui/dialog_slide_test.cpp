@@ -51,9 +51,10 @@ class CCountingDialog : public CDialog {
   i32 repaints = 0;
 };
 
-// The interface bar at the bottom of the screen.
-struct BarAtTheBottom : IUiGame {
-  u32 InterfaceOptions() override { return 1; }
+// The interface bar at a screen edge (0 top, 1 bottom, 2 left, 3 right).
+struct InterfaceBar : IUiGame {
+  u32 InterfaceOptions() override { return edge; }
+  u32 edge = 0;
 };
 
 class DialogSlideTest : public testing::Test {
@@ -84,43 +85,32 @@ class DialogSlideTest : public testing::Test {
   ui_fixture::ScopedInterface ui;
 };
 
-// The interface's own edge (top, by default) is never used; ties go to the earlier edge.
+// The interface bar's edge (top by default, here also the bottom) is never used; ties go to
+// the earlier edge.
 TEST_F(DialogSlideTest, TheHiddenPositionIsJustOffTheNearestEdgeThatIsNotTheInterfaces) {
-  CDialog* dialog = Sliding({4, 0, 25, 50, 75, 100}, 0, 0);
-  struct Case {
-    UIRect r;
-    i32 asked, position, vertical;
-  } const cases[] = {
-      {{400, 10, 600, 110}, -1, 640, 0},  // right: 40 away, the top (110) is not offered
-      {{20, 10, 220, 110}, -1, -200, 0},  // left
-      {{300, 400, 500, 470}, -1, 480, 1},  // bottom
-      {{300, 400, 500, 470}, 2, -200, 0},  // asked: the left edge
-      {{300, 10, 500, 110}, 0, 640, 0},    // asked the own edge: the nearest other, the right
-  };
-  for (const Case& c : cases) {
-    i32 edge = c.asked;
-    EXPECT_EQ(dialog->ChooseHiddenPosition(c.r, &edge), c.position) << c.r.left << "," << c.r.top;
-    EXPECT_EQ(edge, c.vertical);
-  }
-  dialog->Release();
-}
-
-TEST_F(DialogSlideTest, WithTheBarAtTheBottomTheBottomEdgeIsNeverUsedAndTiesGoLeft) {
-  BarAtTheBottom bar;
+  InterfaceBar bar;
   testing_support::ScopedService<IUiGame> served(uiGame, bar);
   CDialog* dialog = Sliding({4, 0, 25, 50, 75, 100}, 0, 0);
   struct Case {
+    u32 barEdge;
     UIRect r;
     i32 asked, position, vertical;
   } const cases[] = {
-      {{270, 380, 370, 470}, -1, -100, 0},  // 10 from the bottom; left and right both 370 away
-      {{270, 380, 370, 470}, 1, -100, 0},   // asked the bar's edge: the nearest other
-      {{270, 10, 370, 100}, -1, -90, 1},    // the top, 100 away
-      {{500, 380, 600, 470}, -1, 640, 0},   // the right, 140 away
+      {0, {400, 10, 600, 110}, -1, 640, 0},   // right: 40 away, the top (110) is not offered
+      {0, {20, 10, 220, 110}, -1, -200, 0},   // left
+      {0, {300, 400, 500, 470}, -1, 480, 1},  // bottom
+      {0, {300, 400, 500, 470}, 2, -200, 0},  // asked: the left edge
+      {0, {300, 10, 500, 110}, 0, 640, 0},    // asked the bar's edge: the nearest other, the right
+      {1, {270, 380, 370, 470}, -1, -100, 0}, // 10 from the bottom; left and right both 370 away
+      {1, {270, 380, 370, 470}, 1, -100, 0},  // asked the bar's edge
+      {1, {270, 10, 370, 100}, -1, -90, 1},   // the top, 100 away
+      {1, {500, 380, 600, 470}, -1, 640, 0},  // the right, 140 away
   };
   for (const Case& c : cases) {
+    bar.edge = c.barEdge;
     i32 edge = c.asked;
-    EXPECT_EQ(dialog->ChooseHiddenPosition(c.r, &edge), c.position) << c.r.left << "," << c.r.top;
+    EXPECT_EQ(dialog->ChooseHiddenPosition(c.r, &edge), c.position)
+        << c.r.left << "," << c.r.top << ", bar " << c.barEdge;
     EXPECT_EQ(edge, c.vertical);
   }
   dialog->Release();

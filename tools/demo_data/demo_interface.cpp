@@ -85,8 +85,8 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       skin.number = u16(a);
       skin.flags = b;
       out.skinSet.skins.push_back(skin);
-    } else if (w[0] == "part" && (w.size() == 6 || w.size() == 9) && ParseNumber(w[1], a) && frames.count(w[2]) &&
-               Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
+    } else if (w[0] == "part" && (w.size() == 6 || w.size() == 9) && ParseNumber(w[1], a) &&
+               frames.count(w[2]) && Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
       if (out.skinSet.skins.empty()) {
         why = "a part before its skin";
         return false;
