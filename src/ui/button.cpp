@@ -10,7 +10,6 @@
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
-#include "ui/ui_font.h"
 
 CServiceSlot<IInterfaceSounds> interfaceSounds("interface sounds");
 
