@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/ai_player.h"
 #include "app/game_tick.h"
 #include "app/save_game.h"
 #include "core/archive_stream.h"
@@ -23,8 +22,6 @@
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
 #include "platform/files.h"
-#include "players/global_player.h"
-#include "players/player.h"
 #include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
@@ -32,7 +29,6 @@
 #include "demo_data/counted_guids.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
-#include "gamedata/parameter_database.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
 #include "support/dialog_template_bytes.h"
@@ -91,28 +87,7 @@ void AddSaves(Corpus& corpus) {
 // production points, their script and each other as the enemy).
 void AddRivalsSave(Corpus& corpus) {
   demo_data::CCountedGuids guids{ai_game::kGuidStem};
-  const ai_game::WrittenWorld& world = fuzz_support::RivalsWorld();
-  CGameSetup setup;
-  for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
-  for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
-  setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
-  CFileId parameters;
-  std::memcpy(parameters.bytes, world.parameterId, 16);
-  setup.parameterFiles.Add(parameters);
-  SeedRandomBank(0x4F52);
-  if (session_fixture::Still([&] { return StartGameFromSetup(setup); }) != 1) return;
-  for (i32 n = 0; n < 2; ++n) {
-    CPlayer* side = globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr;
-    CAIPlayer* ai = side ? dynamic_cast<CAIPlayer*>(side->GetAIPlayer()) : nullptr;
-    if (!ai) return fuzz_support::EndDemoGame();
-    side->bankCapacity = 100000;
-    side->SetMoney(10000);
-    for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
-    for (const char* name : ai_game::kBuildingRecords) side->AddProductionBuilding(GetRecordIdByName(name), -1);
-    side->CaptureProductionPoint(n);
-    if (!ai->LoadScript(ai_game::kAIScriptName)) return fuzz_support::EndDemoGame();
-    ai->enemyPlayer = 1 - n;
-  }
+  if (!ai_game::StartRivalsGame(fuzz_support::RivalsWorld()).empty()) return fuzz_support::EndDemoGame();
   const CWideString description(u"seed");
   if (session_fixture::Still([&] {
         for (i32 i = 0; i < 6000; ++i) GameTick(0);
