@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/autosave.h"
 #include "app/game_init.h"
@@ -81,7 +83,8 @@ inline void EndDemoGame() {
   });
 }
 
-// As the game's shutdown ends the game and lets go of what its games loaded.
+// As the game's shutdown ends the game and lets go of what its games loaded; the installation
+// goes with it, as it is the largest a fuzz target writes.
 inline void ReleaseDemoData() {
   EndDemoGame();
   GameShutdown();
@@ -90,6 +93,8 @@ inline void ReleaseDemoData() {
   wavePackCache->ReleaseAll();
   renderEngine->ReleaseAllTextures();
   fontList->ReleaseFontList();
+  std::error_code ignored;
+  std::filesystem::remove_all(InstallationRoot(), ignored);
 }
 
 // The duel started, paused first as the game's console scripts do (the start takes the frame
