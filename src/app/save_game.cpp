@@ -142,6 +142,10 @@ void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
                    CGlobalPlayer* newestSlotBefore) {
   SettleCounts(stream);
   stream.ReleaseFailedRead([&] {
+    // The interface first: it lets go of its objects while their worlds and players stand.
+    DestroyLocalInterface();
+    for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
+      if (CGameInterface* failed = dynamic_cast<CGameInterface*>(stream.FailedObject(i))) delete failed;
     for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
       if (CLevel* failed = dynamic_cast<CLevel*>(stream.FailedObject(i))) delete failed;
     for (i32 i = 0; i < kWorldCount; ++i) {
@@ -155,7 +159,6 @@ void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
     DestroyGlobalPlayer(nullptr);
     RemoveWorld(nullptr, 1);
     DestroySlotsBornAfter(newestSlotBefore);
-    DestroyLocalInterface();
   });
   gameTearDown->TearDownGame();
 }

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CPlayer;
 
 // Diplomacy notices shown to the local user.
 inline constexpr i32 kDiplomacyAllies = 0;
@@ -55,6 +56,8 @@ class IPlayerInterfaces {
   }
   // The player mask of the player whose view the mini-map shows.
   virtual u16 MiniMapViewerMask() { return 0; }
+  // The player is being destroyed: no interface may keep pointing to it.
+  virtual void OnPlayerDestroyed(const CPlayer* player) { (void)player; }
 };
 extern CServiceSlot<IPlayerInterfaces> playerInterfaces;
 
