@@ -9,6 +9,7 @@
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
 #include "hud/minimap.h"
+#include "ui/dialog.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
@@ -159,12 +160,14 @@ void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
     if (number >= 0) playerNumber = number;
     placementCursor.SetPlayer(nullptr);
   }
+  // The give dialog's own test (kind 9) comes with the give dialog: until then it closes.
   if (openDialog) {
-    // Window kinds come with the in-game dialogs; none kept here stays open.
-    const i32 kind = -1;
-    if (!KeepsDialogOpen(kind)) {
-      openDialog->Release();
+    const bool open = (openDialog->dialogState & kDialogOpen) != 0;
+    if (!open || !KeepsDialogOpen(openDialog->GetWindowKind())) {
+      CDialog* closing = openDialog;
       openDialog = nullptr;
+      closing->EndDialog(-1);  // nothing for a closed one
+      closing->Release();
     }
   }
 }

@@ -30,7 +30,7 @@ class CGlobalPlayer;
 class CLevel;
 class COrder;
 class CPlayer;
-class CRefCounted;
+class CDialog;
 
 inline constexpr i32 kInterfaceWorlds = 4;
 inline constexpr i32 kInterfaceSlots = 16;
@@ -186,7 +186,7 @@ class CGameInterface : public CPlayerInterface {
   u32 sharedLevelFlags = 0;
   CObjectRef<> cursorObject;
   i32 repauseCountdown = -1;
-  CRefCounted* openDialog = nullptr;  // counted window
+  CDialog* openDialog = nullptr;  // counted window
   void* gameMenu = nullptr;           // built once the in-game menus exist
   i32 shownMoney[2] = {-1, -1};
   i32 shownWind[2] = {i32(0x80000000), i32(0x80000000)};
