@@ -79,9 +79,12 @@ CGameInterface::~CGameInterface() {
   StoredItemList().RemoveAll();
   if (openDialog) openDialog->Release();
   openDialog = nullptr;
-  // By the ownership rule a player still named here is alive.
+  // By the ownership rule every player still named here is alive.
   if (player && player->GetInterface() == this) player->SetInterface(nullptr);
   player = nullptr;
+  for (CPlayer* naming : namedBy_)
+    if (naming->GetInterface() == this) naming->SetInterface(nullptr);
+  namedBy_.RemoveAll();
   placementCursor.SetPlayer(nullptr);
   for (CObjectRefArray*& selection : selections) {
     delete selection;
@@ -97,8 +100,28 @@ void CGameInterface::ForgetPlayer(const CPlayer* gone) {
     live->OnPlayerDestroyed(gone);
 }
 
+i32 CGameInterface::LiveCount() {
+  i32 count = 0;
+  for (CGameInterface* live = liveInterfaces; live; live = live->nextLive_) ++count;
+  return count;
+}
+
+CGameInterface* CGameInterface::NewestLive() { return liveInterfaces; }
+
+void CGameInterface::DestroyBornAfter(CGameInterface* newestBefore) {
+  while (liveInterfaces && liveInterfaces != newestBefore) delete liveInterfaces;
+}
+
+void CGameInterface::OnNamedBy(CPlayer* naming) {
+  for (CPlayer* present : namedBy_)
+    if (present == naming) return;
+  namedBy_.Add(naming);
+}
+
 void CGameInterface::OnPlayerDestroyed(const CPlayer* gone) {
   if (!gone) return;
+  for (i32 i = namedBy_.GetSize() - 1; i >= 0; --i)
+    if (namedBy_[i] == gone) namedBy_.RemoveAt(i);
   if (player == gone) player = nullptr;
   if (placementCursor.GetPlayer() == gone) placementCursor.SetPlayer(nullptr);
 }

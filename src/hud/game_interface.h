@@ -120,6 +120,13 @@ class CGameInterface : public CPlayerInterface {
   void OnPlayerDestroyed(const CPlayer* gone);
   // OnPlayerDestroyed on every live interface.
   static void ForgetPlayer(const CPlayer* gone);
+  // The interfaces constructed and not yet destroyed; the newest of them (null for none).
+  static i32 LiveCount();
+  static CGameInterface* NewestLive();
+  // Destroys every live interface constructed after newestBefore (all for null), newest first.
+  static void DestroyBornAfter(CGameInterface* newestBefore);
+  // A player names this interface as the one that shows it (a load or SetInterface).
+  void OnNamedBy(CPlayer* naming) override;
 
   // Orders (order_packets.cpp).
   // For object alone, or for the current world's selection when it is null.
@@ -203,6 +210,8 @@ class CGameInterface : public CPlayerInterface {
   // it.
   void EmptyGroup(i32 group);
   void ResetBannerExchange();
+  // The players that named the interface; each is told to forget it when it goes.
+  CGrowArray<CPlayer*, CUnsavedRecordTraits<CPlayer*>> namedBy_{};
   // The live interfaces, linked from construction to destruction.
   CGameInterface* nextLive_ = nullptr;
   CGameInterface* previousLive_ = nullptr;

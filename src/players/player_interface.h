@@ -41,6 +41,9 @@ class CPlayerInterface : public CFlagObject {
   virtual void ShowPlayerMessage(const CWideString& text) { (void)text; }
   // The object left the player: it is no longer selected.
   virtual void DropFromSelection(CGeneric* object) { (void)object; }
+  // The player names this interface as its own (SetInterface, a load): the interface tells
+  // it when it goes, so the player never keeps a freed one.
+  virtual void OnNamedBy(CPlayer* player) { (void)player; }
 
   u32 attackAlerted = 0;
   u32 attackAlertTick = 0;
