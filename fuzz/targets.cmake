@@ -6,7 +6,7 @@ function(orvanta_fuzz_target target name)
   if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary")
     list(APPEND _links orvanta_mesh)
   elseif(name STREQUAL "fuzz_saved_game" OR name STREQUAL "fuzz_object_lines"
-         OR name STREQUAL "fuzz_level_files")
+         OR name STREQUAL "fuzz_level_files" OR name STREQUAL "fuzz_order_packets")
     list(APPEND _links orvanta_session_fixture orvanta_app)
   elseif(name STREQUAL "fuzz_parameter_file")
     list(APPEND _links orvanta_gamedata)

@@ -431,6 +431,12 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
   }
   lastReceiveResult = CheckOrderPacket(p, length, senderSlot);
   if (lastReceiveResult != COrderPacketResult::kOk) return;
+  // A peer's list mirrors a selection it could send: appends never take it past the cap.
+  if (p[36] == kListAppended &&
+      u32(orderChannel.peerSelectionIds[senderSlot].Count()) + ReadU16(p + 38) > kMaxPacketIds) {
+    lastReceiveResult = COrderPacketResult::kTooManyIds;
+    return;
+  }
   CObjectRef<COrder> order;
   order.Attach(new COrder(kCommandDefault));
   if (!order) {

@@ -102,7 +102,7 @@ enum class COrderPacketResult : u8 {
   kOk,
   kIgnoredKind,     // neither an order nor a player info packet
   kShort,           // shorter than its head or its ids
-  kTooManyIds,
+  kTooManyIds,      // more ids than the cap, or appends past it
   kBadSender,       // slot outside 0..15, or without a player in world 0
   kUnknownTarget,
   kBadRecord,

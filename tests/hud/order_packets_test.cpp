@@ -247,6 +247,13 @@ TEST_F(OrderPacketsTest, AHostilePacketIsDroppedWithNothingChanged) {
   EXPECT_EQ(gameInterface->lastReceiveResult, COrderPacketResult::kOk);
   EXPECT_EQ(Ids(gameInterface->orderChannel.peerSelectionIds[2]), std::vector<u32>{0x20001});
   EXPECT_EQ(other->orderQueue.GetSize(), 1);
+  // Appends that would take the slot's list past the cap: dropped, the list kept.
+  std::vector<u8> append = with(36, {kListAppended, 0, 0x00, 0x10});  // 4096 ids
+  append.resize(40 + 4 * 4096);
+  gameInterface->ReceiveGameMessage(append.data(), u32(append.size()), 2);
+  EXPECT_EQ(gameInterface->lastReceiveResult, COrderPacketResult::kTooManyIds);
+  EXPECT_EQ(Ids(gameInterface->orderChannel.peerSelectionIds[2]), std::vector<u32>{0x20001});
+  EXPECT_EQ(other->orderQueue.GetSize(), 1);
 }
 
 TEST_F(OrderPacketsTest, FasterAtFiftyIsSilentOnEveryPeer) {
