@@ -18,6 +18,7 @@
 #include "ui/resource_table.h"
 #include "ui/skin_set.h"
 #include "ui/ui_manager.h"
+#include "ui_view/sample_controls.h"
 
 namespace ui_view {
 
@@ -29,6 +30,7 @@ std::vector<CResourceEntry>& EntryStore() {
 }
 
 i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (HandleSampleMessage(dialog, message, wParam, lParam)) return 1;
   if (message == kDialogCommand) {
     std::printf("message %u wParam %u\n", message, wParam);
     std::fflush(stdout);
@@ -107,6 +109,7 @@ bool CUIView::ShowDialog(const std::string& script, const std::string& name) {
     reason = "no dialog " + name + " in " + script;
     return false;
   }
+  FillSampleControls(dialog);
   if (dialog->Run(&PrintingProc, 0, 1, 0) != 1) {
     reason = "the dialog " + name + " refused to run";
     return false;
