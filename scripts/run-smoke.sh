@@ -7,8 +7,9 @@
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
 # picture; the demo mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
-# level_view's window under Xvfb, driven by real key presses, and ui_view's dialog in the demo
-# skin set, whose OK button a real mouse clicks.
+# level_view's window under Xvfb, driven by real key presses, and ui_view's sheets in the demo
+# skin set, driven by a real mouse and keyboard: the message dialog's OK, the button sheet's
+# mnemonic, and the list box and track bar sheet.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -396,28 +397,36 @@ DRIVE
   cat "$root/output.txt"
 }
 
-# ui_view --window on a virtual display with the demo data's skin set: the pointer starts at the
-# view's middle; xdotool moves the mouse onto OK by relative motion (the viewer holds the pointer
-# in relative mode) and clicks; the viewer must report the click and close with the dialog.
-run_ui_view_window() {
-  local root="$fixture/ui-view"
+# run_ui_view NAME SCRIPT TEMPLATE LINE...: ui_view --window on a virtual display with the demo
+# data's skin set, showing TEMPLATE of SCRIPT (a path in the sources); the xdotool steps read from
+# standard input drive it once the window has the focus (the pointer starts at the view's middle
+# and moves by relative motion, as the viewer holds it in relative mode). The viewer must close
+# with its sheet, draw its last frame and print every LINE whole.
+run_ui_view() {
+  local name="$1" script="$2" template="$3"
+  shift 3
+  local root="$fixture/ui-view-$name"
   mkdir -p "$root/config"
-  echo "== smoke run: ui_view window"
+  echo "== smoke run: ui_view $name"
   "$demoTool" --settings "$root/config" "$root/data" > /dev/null
-  cat > "$root/drive.sh" <<'DRIVE'
-"$1" --window --frames 3000 --png "$2/last.png" "$2/data" "$3/resources/dialogs.rc" IDD_MESSAGE > "$2/output.txt" 2>&1 &
+  {
+    cat <<'DRIVE'
+"$1" --window --frames 3000 --png "$2/last.png" "$2/data" "$3/$4" "$5" > "$2/output.txt" 2>&1 &
 viewer=$!
 xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
 sleep 0.5
-xdotool mousemove_relative -- -45 23
-sleep 0.2
-xdotool click 1
-wait "$viewer"
 DRIVE
-  local status=0
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt" || [ ! -s "$root/last.png" ]; then
-    echo "smoke run ui_view window failed (exit $status)"
+    cat
+    echo 'wait "$viewer"'
+  } > "$root/drive.sh"
+  local status=0 missing=""
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" "$script" "$template" || status=$?
+  for line in "$@"; do
+    grep -qx -- "$line" "$root/output.txt" || missing="$missing
+  $line"
+  done
+  if [ "$status" -ne 0 ] || [ -n "$missing" ] || [ ! -s "$root/last.png" ]; then
+    echo "smoke run ui_view $name failed (exit $status); missing:$missing"
     cat "$root/output.txt"
     return 1
   fi
@@ -456,36 +465,71 @@ PY
   cat "$root/output.txt"
 }
 
-# ui_view --window with the sample sheet of button kinds: Alt+O, typed by xdotool, presses OK
-# through its mnemonic; the viewer must report OK's id and close with the sheet.
-run_ui_view_buttons() {
-  local root="$fixture/ui-view-buttons"
-  mkdir -p "$root/config"
-  echo "== smoke run: ui_view button sheet, Alt+O"
-  "$demoTool" --settings "$root/config" "$root/data" > /dev/null
-  cat > "$root/drive.sh" <<'DRIVE'
-"$1" --window --frames 3000 "$2/data" "$3/tools/ui_view/samples/buttons.rc" IDD_BUTTONS > "$2/output.txt" 2>&1 &
-viewer=$!
-xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
-sleep 0.5
-xdotool key alt+o
-wait "$viewer"
-DRIVE
-  local status=0
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt"; then
-    echo "smoke run ui_view button sheet failed (exit $status)"
-    cat "$root/output.txt"
-    return 1
-  fi
-  cat "$root/output.txt"
-}
-
 run_without_data
 run_sound_probe
 run_level_view_window
-run_ui_view_window
-run_ui_view_buttons
+# The program's message dialog: the mouse moves onto OK and clicks.
+run_ui_view message resources/dialogs.rc IDD_MESSAGE 'message 0 wParam 1' <<'STEPS'
+xdotool mousemove_relative -- -45 23
+sleep 0.2
+xdotool click 1
+STEPS
+# The sheet of button kinds: Alt+O presses OK through its mnemonic.
+run_ui_view buttons tools/ui_view/samples/buttons.rc IDD_BUTTONS 'message 0 wParam 1' <<'STEPS'
+xdotool key alt+o
+STEPS
+# The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
+# x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
+# travel from x 202, 200 long): a click on row 2, Shift on row 5, Ctrl on row 7; three wheel
+# steps; the thumb dragged 100 pixels to 64; a page down the channel (19 rows); a right-button
+# drag of four moves, a row each, which sends no right click, and a right click after it; the
+# held down arrow; the track bar dragged to 30; OK.
+run_ui_view lists tools/ui_view/samples/lists.rc IDD_LISTS \
+    'message 17 wParam 301 lParam 2' 'message 17 wParam 301 lParam 3' 'message 17 wParam 301 lParam 4' \
+    'message 17 wParam 301 lParam 5' 'message 17 wParam 301 lParam 7' \
+    'message 277 wParam 301 lParam 1' 'message 277 wParam 301 lParam 2' 'message 277 wParam 301 lParam 3' \
+    'message 277 wParam 301 lParam 64' 'message 277 wParam 301 lParam 83' \
+    'message 277 wParam 301 lParam 84' 'message 277 wParam 301 lParam 85' 'message 277 wParam 301 lParam 86' \
+    'message 277 wParam 301 lParam 87' 'message 517 wParam 301 lParam 13107400' 'message 277 wParam 301 lParam 88' \
+    'message 277 wParam 302 lParam 30' 'message 0 wParam 1' <<'STEPS'
+step() { xdotool "$@"; sleep 0.15; }
+step mousemove_relative -- -120 -168
+step click 1
+step mousemove_relative -- 0 48
+step keydown shift
+step click 1
+step keyup shift
+step mousemove_relative -- 0 32
+step keydown ctrl
+step click 1
+step keyup ctrl
+for i in 1 2 3; do step click 5; done
+step mousemove_relative -- 300 -97
+step mousedown 1
+step mousemove_relative -- 0 100
+step mouseup 1
+step mousemove_relative -- 0 145
+step click 1
+step mousemove_relative -- -300 -100
+step mousedown 3
+for i in 1 2 3 4; do step mousemove_relative -- 0 -8; done
+step mouseup 3
+step click 3
+step mousemove_relative -- 300 150
+xdotool mousedown 1
+sleep 0.2
+step mouseup 1
+step mousemove_relative -- -292 48
+step mousedown 1
+step mousemove_relative -- 62 0
+step mouseup 1
+step mousemove_relative -- 50 37
+step click 1
+STEPS
+[ "$(grep -c '^message 517 ' "$fixture/ui-view-lists/output.txt")" = 1 ] || {
+  echo "smoke run ui_view lists: the right-button drag sent a right click"
+  exit 1
+}
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
