@@ -130,10 +130,11 @@ i32 CListBox::GetMaxTopIndex() {
   return top == count && count > 0 ? count - 1 : top;
 }
 
-i32 CListBox::WidestRow() const {
-  i32 widest = 0;
-  for (const RichTextSize& size : extents) widest = std::max(widest, size.width);
-  return widest;
+i32 CListBox::WidestRow() const { return widestRow; }
+
+void CListBox::MeasureWidest() {
+  widestRow = 0;
+  for (const RichTextSize& size : extents) widestRow = std::max(widestRow, size.width);
 }
 
 i32 CListBox::HorizontalOffset() const { return horizontalBar ? horizontalBar->position : 0; }
@@ -222,6 +223,7 @@ i32 CListBox::InsertItem(i32 index, const CWideString& text, u32 variant) {
   texts.InsertAt(index, text);
   extents.InsertAt(index, size);
   variants.InsertAt(index, u8(variant));
+  widestRow = std::max(widestRow, size.width);
   if (Mode() == kListMultiple || Mode() == kListExtended) selected.InsertAt(index, 0);
   if (currentIndex >= index) ++currentIndex;
   if (index < topIndex && !(controlState & kViewNeverVertical)) ++topIndex;
@@ -232,8 +234,10 @@ i32 CListBox::InsertItem(i32 index, const CWideString& text, u32 variant) {
 i32 CListBox::DeleteItem(i32 index) {
   if (index < 0 || index >= GetCount()) return 0;
   const bool inView = index >= topIndex && index < topIndex + rows.GetSize();
+  const bool wasWidest = extents[index].width == widestRow;
   texts.RemoveAt(index);
   extents.RemoveAt(index);
+  if (wasWidest) MeasureWidest();
   variants.RemoveAt(index);
   if (Mode() == kListMultiple || Mode() == kListExtended) selected.RemoveAt(index);
   if (currentIndex == index) currentIndex = -1;
@@ -249,6 +253,7 @@ void CListBox::ResetContent() {
   extents.RemoveAll();
   variants.RemoveAll();
   selected.RemoveAll();
+  widestRow = 0;
   topIndex = 0;
   currentIndex = -1;
   if (horizontalBar) CreateHorizontalScrollBar(0, 0);

@@ -157,6 +157,7 @@ class CListBox : public CScrollView {
   i32 KeyExtended(u32 virtualKey, u32 modifiers);
   i32 HorizontalOffset() const;
   i32 WidestRow() const;
+  void MeasureWidest();
 
   CWideStringArray texts;
   CGrowArray<RichTextSize, CUnsavedRecordTraits<RichTextSize>> extents;
@@ -165,5 +166,6 @@ class CListBox : public CScrollView {
   i32 currentIndex = -1;
   CRefPtrArray<CListBoxRow> rows;
   i32 topIndex = 0;
+  i32 widestRow = 0;  // the widest row's measured width
   u16 dragAnchorX = 0, dragAnchorY = 0;
 };

@@ -80,6 +80,30 @@ void CScrollView::RemoveBar(CRefPtr<CScrollViewBar>& bar) {
 
 void CScrollView::RemoveCorner() { corner.Release(); }
 
+void CScrollView::SettleBar(CRefPtr<CScrollViewBar>& bar, CRefPtr<CScrollViewBar>& other, i32 minimum, i32 maximum,
+                            u32 alwaysBit) {
+  if (!bar) return;
+  if (minimum < maximum) {
+    bar->Enable(1);
+    bar->SetRange(minimum, maximum, 1);
+    return;
+  }
+  if (controlState & alwaysBit) {
+    bar->SetPos(0, 1);
+    bar->Enable(0);
+    return;
+  }
+  const bool vertical = bar->IsVertical();
+  RemoveBar(bar);
+  if (!other) return;
+  // The other bar grows back to the view's border.
+  RemoveCorner();
+  UIRect r = other->rect;
+  if (vertical) r.right = rect.right - Borders().right;
+  else r.bottom = rect.bottom - Borders().bottom;
+  RecreateBar(other, r);
+}
+
 i32 CScrollView::CreateVerticalScrollBar(i32 minimum, i32 maximum) {
   CSkin* verticalSkin = CompanionSkin(kCompanionVerticalBar);
   if (!verticalBar && (maximum > minimum || (controlState & kViewVerticalAlways)) &&
@@ -102,22 +126,7 @@ i32 CScrollView::CreateVerticalScrollBar(i32 minimum, i32 maximum) {
       MakeCorner();
     }
   }
-  if (!verticalBar) return 1;
-  if (minimum < maximum) {
-    verticalBar->Enable(1);
-    verticalBar->SetRange(minimum, maximum, 1);
-  } else if (!(controlState & kViewVerticalAlways)) {
-    RemoveBar(verticalBar);
-    if (horizontalBar) {
-      RemoveCorner();
-      UIRect r = horizontalBar->rect;
-      r.right = rect.right - Borders().right;
-      RecreateBar(horizontalBar, r);
-    }
-  } else {
-    verticalBar->SetPos(0, 1);
-    verticalBar->Enable(0);
-  }
+  SettleBar(verticalBar, horizontalBar, minimum, maximum, kViewVerticalAlways);
   return 1;
 }
 
@@ -141,22 +150,7 @@ i32 CScrollView::CreateHorizontalScrollBar(i32 minimum, i32 maximum) {
       MakeCorner();
     }
   }
-  if (!horizontalBar) return 1;
-  if (minimum < maximum) {
-    horizontalBar->Enable(1);
-    horizontalBar->SetRange(minimum, maximum, 1);
-  } else if (!(controlState & kViewHorizontalAlways)) {
-    RemoveBar(horizontalBar);
-    if (verticalBar) {
-      RemoveCorner();
-      UIRect r = verticalBar->rect;
-      r.bottom = rect.bottom - Borders().bottom;
-      RecreateBar(verticalBar, r);
-    }
-  } else {
-    horizontalBar->SetPos(0, 1);
-    horizontalBar->Enable(0);
-  }
+  SettleBar(horizontalBar, verticalBar, minimum, maximum, kViewHorizontalAlways);
   return 1;
 }
 

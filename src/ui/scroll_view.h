@@ -89,6 +89,10 @@ class CScrollView : public CControl {
   CRefPtr<CScrollViewBar> MakeBar(bool vertical, const UIRect& r, CSkin* barSkin);
   // A bar's length is fixed at its creation: a new one at r keeps the old one's state.
   void RecreateBar(CRefPtr<CScrollViewBar>& bar, const UIRect& r);
+  // An existing bar takes a real range, or stays disabled at 0 with its always-present bit, or
+  // goes.
+  void SettleBar(CRefPtr<CScrollViewBar>& bar, CRefPtr<CScrollViewBar>& other, i32 minimum, i32 maximum,
+                 u32 alwaysBit);
   void MakeCorner();
   void RemoveBar(CRefPtr<CScrollViewBar>& bar);
   void RemoveCorner();

@@ -1,6 +1,6 @@
 // What the list box tests share: a running dialog whose procedure records the list's messages,
-// the list skin 6 with its bars, corner and row skin, and rows 13 pixels tall (the fixed
-// glyphs), so a list 69 pixels tall shows five rows in its 2-pixel frame.
+// the list skin 6 with the bars and corner of scroll_fixture.h and row skin 14, and rows 13
+// pixels tall (the fixed glyphs), so a list 69 pixels tall shows five rows in its 2-pixel frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/interface_fonts.h"
+#include "scroll_fixture.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/ui_manager.h"
-#include "ui_fixture.h"
 
 namespace list_box_fixture {
 
@@ -36,22 +35,13 @@ inline constexpr u32 kLbsSortStyle = 0x2, kLbsMultipleStyle = 0x8, kLbsExtendedS
 inline constexpr i32 kRowHeight = 13, kListId = 30;
 inline constexpr i32 kListLeft = 20, kListTop = 20, kClientTop = 22;
 
-class ListBoxTest : public testing::Test {
+class ListBoxTest : public scroll_fixture::ScrollingTest {
  protected:
   void SetUp() override {
     ListMessages().clear();
-    ui.Skin(0, {0});
     ui.Skin(kDefaultListBoxSkin, {0}, {0x00020004, 13, 10, 12, 14});
-    const std::vector<u32> thumb = {0x00020001, 16};
-    ui.Skin(10, {0, 1}, thumb, 20, 0);
-    ui.Skin(13, {0, 1}, thumb, 0, 20);
-    ui.Skin(12, {0}, {}, 20, 20);
-    ui.Skin(16, {0, 1});
     ui.Skin(14, {0, 1, 256, 257});
-    dialog = new CDialog;
-    ASSERT_EQ(dialog->Create(kListShown, {0, 0, 600, 400}, nullptr), 1);
-    ASSERT_EQ(dialog->Run(ListRecordingProc, 0, 0, 0), 1);
-    dialog->Release();
+    RunDialog(ListRecordingProc);
   }
   // A list showing `visible` rows, 200 pixels wide.
   CListBox* AddList(u32 style = 0, i32 visible = 5) {
@@ -91,11 +81,6 @@ class ListBoxTest : public testing::Test {
     CUIManager::OnLButtonDown(60, y, keys);
     CUIManager::OnLButtonUp(60, y, keys);
   }
-
-  testing_support::ScopedFixedGlyphs glyphs;
-  ui_fixture::ScopedQuadLog quads;
-  ui_fixture::ScopedInterface ui;
-  CDialog* dialog = nullptr;
 };
 
 }  // namespace list_box_fixture

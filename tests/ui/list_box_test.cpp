@@ -100,6 +100,9 @@ TEST_F(ListBoxTest, AWideRowBringsTheHorizontalBarAndScrollingShiftsEveryRow) {
   for (i32 k = 0; k < list->GetRowElementCount(); ++k) EXPECT_EQ(list->GetRowElement(k)->offset, 30);
   EXPECT_EQ(lastGlyphLeft(1), before - 30);
   EXPECT_EQ(list->GetRowElement(1)->GetTextFlags() >> 12 & 0x3FF, 30u);
+  list->DeleteItem(3);
+  EXPECT_EQ(list->GetHorizontalBar(), nullptr) << "the rows left fit";
+  EXPECT_EQ(list->GetRowElement(1)->offset, 0);
 }
 
 TEST_F(ListBoxTest, TheBarTheWheelAndTheDragStopAtTheSameMaximumWithTheLastRowWhole) {

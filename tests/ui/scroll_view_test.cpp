@@ -7,10 +7,9 @@
 
 #include <vector>
 
-#include "support/interface_fonts.h"
+#include "scroll_fixture.h"
 #include "ui/dialog.h"
 #include "ui/ui_manager.h"
-#include "ui_fixture.h"
 
 namespace {
 
@@ -40,25 +39,16 @@ i32 CountingScrollProc(CDialog*, u32 message, u32, u32) {
   return 1;
 }
 
-constexpr u32 kViewShown = 0x10000000;
-constexpr i32 kViewSkin = 6, kViewThumbSkin = 16, kViewBar = 20;
+constexpr u32 kViewShown = scroll_fixture::kShownStyle;
+constexpr i32 kViewSkin = 6, kViewBar = scroll_fixture::kBarThickness;
 constexpr i32 kVBarSkin = 10, kHBarSkin = 13, kCornerSkin = 12;
 
-class ScrollViewTest : public testing::Test {
+class ScrollViewTest : public scroll_fixture::ScrollingTest {
  protected:
   void SetUp() override {
     dialogScrollMessages = 0;
-    ui.Skin(0, {0});
     ui.Skin(kViewSkin, {0}, {0x00020003, u32(kHBarSkin), u32(kVBarSkin), u32(kCornerSkin)});
-    const std::vector<u32> thumb = {0x00020001, u32(kViewThumbSkin)};
-    ui.Skin(kVBarSkin, {0, 1}, thumb, kViewBar, 0);
-    ui.Skin(kHBarSkin, {0, 1}, thumb, 0, kViewBar);
-    ui.Skin(kCornerSkin, {0}, {}, kViewBar, kViewBar);
-    ui.Skin(kViewThumbSkin, {0, 1});
-    dialog = new CDialog;
-    ASSERT_EQ(dialog->Create(kViewShown, {0, 0, 600, 400}, nullptr), 1);
-    ASSERT_EQ(dialog->Run(CountingScrollProc, 0, 0, 0), 1);
-    dialog->Release();
+    RunDialog(CountingScrollProc);
   }
   // A view at (20, 20) with a 2-pixel frame: its client starts at (22, 22).
   CRecordingView* AddView(i32 height = 150, u32 bits = 0) {
@@ -66,11 +56,6 @@ class ScrollViewTest : public testing::Test {
     view->Create(kViewShown | bits, {20, 20, 220, 20 + height}, GetSkin(kViewSkin), dialog, 5, kCreatePixels);
     return view;
   }
-
-  testing_support::ScopedFixedGlyphs glyphs;
-  ui_fixture::ScopedQuadLog quads;
-  ui_fixture::ScopedInterface ui;
-  CDialog* dialog = nullptr;
 };
 
 TEST_F(ScrollViewTest, ASecondBarShortensTheFirstAddsTheCornerAndEitherGoingTakesIt) {

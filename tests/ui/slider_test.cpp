@@ -7,11 +7,10 @@
 
 #include <vector>
 
-#include "support/interface_fonts.h"
+#include "scroll_fixture.h"
 #include "ui/dialog.h"
 #include "ui/scroll_bar.h"
 #include "ui/ui_manager.h"
-#include "ui_fixture.h"
 
 namespace {
 
@@ -40,28 +39,19 @@ class CRecordingSlider : public CSliderBase {
   std::vector<FractionChange> changes;
 };
 
-constexpr u32 kSliderShown = 0x10000000;
-constexpr i32 kSliderThumbSkin = 16;
-constexpr i32 kSliderWidth = 20;
+constexpr u32 kSliderShown = scroll_fixture::kShownStyle;
+constexpr i32 kSliderThumbSkin = scroll_fixture::kBarThumbSkin;
+constexpr i32 kSliderWidth = scroll_fixture::kBarThickness;
 // Channel and thumb frames are 2 pixels; the thumb is 8 long, so a bar from y 0 to 262 has its
 // track from 2 and 250 pixels of travel.
 constexpr UIRect kSliderRect{100, 0, 100 + kSliderWidth, 262};
 constexpr i32 kSliderTrackStart = 2, kSliderTravel = 250;
 
-class SliderTest : public testing::Test {
+class SliderTest : public scroll_fixture::ScrollingTest {
  protected:
   void SetUp() override {
     SliderMessages().clear();
-    ui.Skin(0, {0});
-    const std::vector<u32> thumbCompanion = {0x00020001, u32(kSliderThumbSkin)};
-    ui.Skin(kVerticalScrollBarSkin, {0, 1}, thumbCompanion, kSliderWidth, 0);
-    ui.Skin(kHorizontalScrollBarSkin, {0, 1}, thumbCompanion, 0, kSliderWidth);
-    ui.Skin(kTrackBarSkin, {0, 1}, thumbCompanion, 0, kSliderWidth);
-    ui.Skin(kSliderThumbSkin, {0, 1});
-    dialog = new CDialog;
-    ASSERT_EQ(dialog->Create(kSliderShown, {0, 0, 600, 400}, nullptr), 1);
-    ASSERT_EQ(dialog->Run(SliderProc, 0, 0, 0), 1);
-    dialog->Release();  // the window stack holds it
+    RunDialog(SliderProc);
   }
   CRecordingSlider* AddSlider() {
     CRecordingSlider* slider = new CRecordingSlider;  // the dialog adopts it
@@ -79,10 +69,6 @@ class SliderTest : public testing::Test {
   // The pointer y that drags the thumb's leading edge to track offset t.
   static i32 DragY(i32 t) { return kSliderTrackStart + t + kSliderWidth / 2; }
 
-  testing_support::ScopedFixedGlyphs glyphs;
-  ui_fixture::ScopedQuadLog quads;
-  ui_fixture::ScopedInterface ui;
-  CDialog* dialog = nullptr;
 };
 
 TEST_F(SliderTest, TheTrackComesFromTheChannelFrameAndTheThumbLength) {
