@@ -8,6 +8,8 @@
 #include "list_box_fixture.h"
 #include "ui/input_system.h"
 
+void RegisterTestResources();
+
 namespace {
 
 using list_box_fixture::ListBoxTest;
@@ -133,6 +135,34 @@ TEST_F(ListBoxTest, TheBarTheWheelAndTheDragStopAtTheSameMaximumWithTheLastRowWh
   EXPECT_EQ(list->GetTopIndex(), 7);
   EXPECT_EQ(list->GetVerticalBar()->GetPos(), 7);
   CUIManager::OnRButtonUp(60, 40, 0);
+}
+
+TEST_F(ListBoxTest, TheFactoryMakesListsBarsAndTrackBarsOfTheirItemStyles) {
+  RegisterTestResources();
+  CRefPtr<CDialog> sheet;
+  sheet.Attach(new CDialog);
+  ASSERT_NE(sheet->LoadFromResource("TestScrolling", nullptr), 0u);
+  CListBox* list = dynamic_cast<CListBox*>(sheet->GetItem(41));
+  CScrollBar* bar = dynamic_cast<CScrollBar*>(sheet->GetItem(42));
+  CTrackBar* track = dynamic_cast<CTrackBar*>(sheet->GetItem(43));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(list->Mode(), u32(kListMultiple));
+  EXPECT_NE(list->controlState & kListSorted, 0u);
+  EXPECT_NE(list->controlState & kListMarkup, 0u) << "the statement's border asks for markup rows";
+  EXPECT_NE(list->controlState & kListKeepsFocus, 0u);
+  EXPECT_NE(list->GetVerticalBar(), nullptr) << "WS_VSCROLL keeps the bar";
+  EXPECT_NE(list->GetVerticalBar()->controlState & kControlDisabled, 0u);
+  EXPECT_TRUE(bar->IsVertical());
+  EXPECT_EQ(bar->skin, GetSkin(10));
+  EXPECT_EQ(bar->rect.Width(), 20);
+  UIRect client;
+  sheet->GetClientRect(&client);
+  EXPECT_EQ(bar->rect.right, client.left + 210) << "aligned to the right edge";
+  EXPECT_FALSE(track->IsVertical());
+  EXPECT_EQ(track->skin, GetSkin(15));
+  EXPECT_EQ(track->GetThumb()->skin, GetSkin(16));
 }
 
 }  // namespace
