@@ -91,7 +91,9 @@ class CListBox : public CScrollView {
   i32 AddStrings(const CWideStringArray& texts);
   // Each converted with the system code page.
   i32 AddNarrowStrings(const CNarrowStringArray& texts);
-  // The text's length with the row's text in out, or -1 (out unchanged).
+  // The text's length with the row's text in out, or -1 (out unchanged). The list box itself
+  // shows no text of its own.
+  using CScrollView::GetText;
   i32 GetText(i32 index, CWideString* out) const;
   // Equal ignoring A-Z case, from the row after start round to start; start -1 .. count - 2.
   i32 FindStringExact(i32 start, const CWideString& text) const;
