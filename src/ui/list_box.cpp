@@ -164,28 +164,53 @@ bool CListBox::UpdateBars() {
          topBefore != topIndex || offsetBefore != HorizontalOffset();
 }
 
+CRefPtr<CListBoxRow> CListBox::MakeRow(i32 index, const UIRect& r, CSkin* rowSkin) {
+  CRefPtr<CListBoxRow> row;
+  row.Attach(new CListBoxRow);
+  row->owner = parent;
+  row->text = texts[index];
+  row->offset = HorizontalOffset();
+  row->rowStyle = kRowOpen | (u32(variants[index]) << kRowVariantShift) |
+                  ((controlState & kListMarkup) ? u32(kRowMarkup) : 0u) | (IsSelected(index) ? 0u : u32(kRowUnselected));
+  if (row->Create(r, rowSkin)) row->Repaint();
+  return row;
+}
+
 void CListBox::RebuildRows() {
   CSkin* rowSkin = RowSkin();
   rows.RemoveAll();
+  LayOutRows(rowSkin);
+}
+
+void CListBox::LayOutRows(CSkin* rowSkin) {
   UIRect client;
   GetClientRect(&client);
   const i32 visible = CountVisibleRows(nullptr);
-  const u32 markup = (controlState & kListMarkup) ? u32(kRowMarkup) : 0u;
   i32 y = client.top;
   for (i32 k = 0; k < visible; ++k) {
     const i32 i = topIndex + k;
-    CRefPtr<CListBoxRow> row;
-    row.Attach(new CListBoxRow);
-    row->owner = parent;
-    row->text = texts[i];
-    row->offset = HorizontalOffset();
-    row->rowStyle = kRowOpen | (u32(variants[i]) << kRowVariantShift) | markup |
-                    (IsSelected(i) ? 0u : u32(kRowUnselected));
-    const i32 bottom = std::min(y + extents[i].height, client.bottom);
-    if (row->Create({client.left, y, client.right, bottom}, rowSkin)) row->Repaint();
-    y = bottom;
-    rows.Add(row);
+    const UIRect wanted{client.left, y, client.right, std::min(y + extents[i].height, client.bottom)};
+    y = wanted.bottom;
+    // An element already standing for this row keeps its looks when only its place changed.
+    CListBoxRow* have = k < rows.GetSize() ? rows[k].Get() : nullptr;
+    if (have != nullptr && (have->state & kElementCreated) && have->rect.Height() == wanted.Height() &&
+        have->rect.left == wanted.left && have->rect.right == wanted.right) {
+      if (have->rect.top != wanted.top) have->Move(0, wanted.top - have->rect.top);
+      continue;
+    }
+    CRefPtr<CListBoxRow> made = MakeRow(i, wanted, rowSkin);
+    if (k < rows.GetSize()) rows[k] = made;
+    else rows.Add(made);
   }
+  while (rows.GetSize() > visible) rows.RemoveAt(rows.GetSize() - 1);
+}
+
+void CListBox::PatchRows(i32 index, bool inserted) {
+  CSkin* rowSkin = RowSkin();
+  const i32 k = index - topIndex;
+  if (inserted) rows.InsertAt(k, CRefPtr<CListBoxRow>());
+  else rows.RemoveAt(k);
+  LayOutRows(rowSkin);
 }
 
 CListBoxRow* CListBox::RowElementOf(i32 index) const {
@@ -227,7 +252,9 @@ i32 CListBox::InsertItem(i32 index, const CWideString& text, u32 variant) {
   if (Mode() == kListMultiple || Mode() == kListExtended) selected.InsertAt(index, 0);
   if (currentIndex >= index) ++currentIndex;
   if (index < topIndex && !(controlState & kViewNeverVertical)) ++topIndex;
-  if (UpdateBars() || inView) RebuildRows();
+  // Inside the view the elements are patched: those above stay, those below move.
+  if (UpdateBars()) RebuildRows();
+  else if (inView) PatchRows(index, true);
   return index;
 }
 
@@ -243,7 +270,8 @@ i32 CListBox::DeleteItem(i32 index) {
   if (currentIndex == index) currentIndex = -1;
   else if (currentIndex > index) --currentIndex;
   if (index < topIndex) --topIndex;
-  if (UpdateBars() || inView) RebuildRows();
+  if (UpdateBars()) RebuildRows();
+  else if (inView) PatchRows(index, false);
   return 1;
 }
 
@@ -320,6 +348,20 @@ i32 CListBox::EnsureVisible(i32 index) {
   if (verticalBar) verticalBar->SetPos(topIndex, 1);
   if (rows.GetSize() > 0) RebuildRows();
   return 1;
+}
+
+void CListBox::FitToContents(i32 width) {
+  UIRect client;
+  GetClientRect(&client);
+  i32 total = 0;
+  for (const RichTextSize& size : extents) total += size.height;
+  const UIRect borders = Borders();
+  SetRect({client.left - borders.left, client.top - borders.top, client.left + width + borders.right,
+           client.top + total + borders.bottom});
+  topIndex = 0;
+  UpdateBars();
+  Repaint();
+  RebuildRows();
 }
 
 CUIElement* CListBox::GetChild(i32 index) {

@@ -102,6 +102,9 @@ class CListBox : public CScrollView {
   // Clamped to 0 .. the vertical maximum; the rows are re-made. No message.
   void SetTopIndex(i32 index);
   i32 EnsureVisible(i32 index);
+  // Every row in view: the client becomes width wide and as tall as all rows, from its
+  // top-left corner, and the list grows by its frame around it.
+  void FitToContents(i32 width);
 
   i32 GetCount() const { return texts.GetSize(); }
   i32 GetTopIndex() const { return topIndex; }
@@ -145,7 +148,14 @@ class CListBox : public CScrollView {
  private:
   CSkin* RowSkin();
   RichTextSize MeasureRow(const CWideString& text);
+  CRefPtr<CListBoxRow> MakeRow(i32 index, const UIRect& rect, CSkin* rowSkin);
+  // Every element made anew, from the top row in the client area.
   void RebuildRows();
+  // Elements for the rows from the top row, keeping those already in place (moved when their
+  // row moved) and making the others.
+  void LayOutRows(CSkin* rowSkin);
+  // After the row at index came or went inside the view.
+  void PatchRows(i32 index, bool inserted);
   // The bars for the rows as they are now; true when one appeared or went.
   bool UpdateBars();
   bool HoldsDialogCapture();

@@ -78,6 +78,8 @@ class CScrollView : public CControl {
   CScrollViewCorner* GetCorner() const { return corner.Get(); }
   // The skin named by an entry of the view skin's companion list, or null.
   CSkin* CompanionSkin(i32 entry) const;
+  // The frame of the view skin's part 0: left, top, right and bottom widths.
+  UIRect Borders() const;
 
  protected:
   CRefPtr<CScrollViewBar> horizontalBar;
@@ -96,5 +98,4 @@ class CScrollView : public CControl {
   void MakeCorner();
   void RemoveBar(CRefPtr<CScrollViewBar>& bar);
   void RemoveCorner();
-  UIRect Borders() const;
 };

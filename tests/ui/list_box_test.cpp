@@ -56,6 +56,60 @@ TEST_F(ListBoxTest, AnInsertionAboveTheViewKeepsTheRowsInViewAndTheLastRowIsClip
   EXPECT_EQ(taller->GetRowElement(5)->rect.bottom, client.bottom);
 }
 
+struct ShownRow {
+  std::u16string text;
+  UIRect rect;
+  i32 part;
+  bool operator==(const ShownRow&) const = default;
+};
+std::vector<ShownRow> ShownRows(const CListBox* list) {
+  std::vector<ShownRow> out;
+  for (i32 k = 0; k < list->GetRowElementCount(); ++k) {
+    CListBoxRow* row = list->GetRowElement(k);
+    out.push_back({std::u16string(row->text.Text()), row->rect, row->GetSkinPartId()});
+  }
+  return out;
+}
+
+// Insertions and deletions inside the view patch the elements: those above the change are the
+// same elements, and what shows is what making every element anew shows.
+TEST_F(ListBoxTest, ChangesInsideTheViewPatchTheElementsAsARebuildWouldLayThemOut) {
+  CListBox* list = AddList(0, 5);
+  list->SetRect({kListLeft, kListTop, kListLeft + 200, kListTop + 4 + 5 * kRowHeight + 6});
+  Fill(list, 9);
+  list->SetTopIndex(2);
+  list->SetCurSel(4);
+  const CListBoxRow* first = list->GetRowElement(0);
+  struct Step {
+    bool insert;
+    i32 index;
+  } steps[] = {{true, 3}, {true, 2}, {false, 4}, {true, 8}, {false, 2}, {false, 7}};
+  for (const Step& step : steps) {
+    if (step.insert) list->InsertItem(step.index, CWideString(u"inserted"), 1);
+    else list->DeleteItem(step.index);
+    const std::vector<ShownRow> patched = ShownRows(list);
+    if (step.index > list->GetTopIndex()) {
+      EXPECT_EQ(list->GetRowElement(0), first) << "kept";
+    }
+    list->SetTopIndex(list->GetTopIndex());
+    EXPECT_EQ(patched, ShownRows(list)) << (step.insert ? "insert at " : "delete at ") << step.index;
+    first = list->GetRowElement(0);
+  }
+}
+
+TEST_F(ListBoxTest, FittingToTheContentsShowsEveryRowInAClientOfTheGivenWidth) {
+  CListBox* list = AddList(0, 3);
+  Fill(list, 7);
+  list->SetTopIndex(3);
+  list->FitToContents(120);
+  EXPECT_EQ(list->rect, (UIRect{kListLeft, kListTop, kClientTop + 120 + 2, kClientTop + 7 * kRowHeight + 2}));
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_EQ(list->GetVerticalBar(), nullptr);
+  ASSERT_EQ(list->GetRowElementCount(), 7);
+  EXPECT_EQ(list->GetRowElement(6)->rect, (UIRect{kClientTop, kClientTop + 6 * kRowHeight, kClientTop + 120,
+                                                 kClientTop + 7 * kRowHeight}));
+}
+
 TEST_F(ListBoxTest, FindStringExactStartsAfterStartAndIgnoresLetterCase) {
   CListBox* list = AddList();
   list->AddString(CWideString(u"Tank"), 0);
