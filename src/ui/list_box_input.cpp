@@ -257,6 +257,10 @@ void CListBox::SetFocusedChild(CUIElement* child, i32 capture) {
 
 i32 CListBox::Enable(i32 enable) {
   i32 capture = 0;
-  if (!enable && parent != nullptr && parent->GetFocusedChild(&capture) == this) SetFocusedChild(nullptr, 0);
+  // A disabled list gives the focus up even when it keeps it after clicks: it takes no keys.
+  if (!enable && parent != nullptr && parent->GetFocusedChild(&capture) == this) {
+    focusedChild.Release();
+    parent->SetFocusedChild(nullptr, 0);
+  }
   return CControl::Enable(enable);
 }

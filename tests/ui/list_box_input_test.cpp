@@ -165,6 +165,25 @@ TEST_F(ListBoxInputTest, ARightDragScrollsARowAMovePinsThePointerAndSendsNoClick
   CUIManager::OnRButtonDown(60, 50, 2);
   CUIManager::OnRButtonUp(60, 50, 0);
   EXPECT_EQ(ListMessages(), (std::vector<ListMessage>{{0x205, kListId, PackPoint(60, 50)}})) << "a click without a drag";
+  ListMessages().clear();
+  CUIManager::OnMButtonDown(61, 50, 0x10);
+  CUIManager::OnMButtonUp(61, 50, 0);
+  EXPECT_EQ(ListMessages(), (std::vector<ListMessage>{{0x208, kListId, PackPoint(61, 50)}}));
+}
+
+TEST_F(ListBoxInputTest, DisablingAFocusedListGivesUpTheFocusAndItsClicks) {
+  CListBox* list = AddList();
+  Fill(list, 5);
+  Click(RowY(1));
+  i32 capture = 0;
+  ASSERT_EQ(dialog->GetFocusedChild(&capture), list);
+  list->Enable(0);
+  EXPECT_EQ(dialog->GetFocusedChild(&capture), nullptr);
+  EXPECT_EQ(list->controlState & kListFocused, 0u);
+  ListMessages().clear();
+  Click(RowY(2));
+  EXPECT_TRUE(ListMessages().empty());
+  EXPECT_EQ(list->GetCurSel(), 1);
 }
 
 }  // namespace
