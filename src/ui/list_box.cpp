@@ -251,9 +251,12 @@ i32 CListBox::InsertItem(i32 index, const CWideString& text, u32 variant) {
   widestRow = std::max(widestRow, size.width);
   if (Mode() == kListMultiple || Mode() == kListExtended) selected.InsertAt(index, 0);
   if (currentIndex >= index) ++currentIndex;
-  if (index < topIndex && !(controlState & kViewNeverVertical)) ++topIndex;
+  // Above the view the top row follows its row, unless the list never scrolls vertically:
+  // then every row in view moves down one.
+  const bool shiftsView = index < topIndex && (controlState & kViewNeverVertical);
+  if (index < topIndex && !shiftsView) ++topIndex;
   // Inside the view the elements are patched: those above stay, those below move.
-  if (UpdateBars()) RebuildRows();
+  if (UpdateBars() || shiftsView) RebuildRows();
   else if (inView) PatchRows(index, true);
   return index;
 }

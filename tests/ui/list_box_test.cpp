@@ -95,6 +95,18 @@ TEST_F(ListBoxTest, ChangesInsideTheViewPatchTheElementsAsARebuildWouldLayThemOu
     EXPECT_EQ(patched, ShownRows(list)) << (step.insert ? "insert at " : "delete at ") << step.index;
     first = list->GetRowElement(0);
   }
+  // A list that never scrolls vertically keeps its top row: a row above it moves the view.
+  CListBox* fixed = AddList(0x10, 5);
+  fixed->SetRect({300, kListTop, 500, kListTop + 4 + 5 * kRowHeight});
+  Fill(fixed, 9);
+  fixed->SetTopIndex(2);
+  ASSERT_EQ(fixed->GetTopIndex(), 2);
+  fixed->InsertItem(0, CWideString(u"inserted"), 0);
+  EXPECT_EQ(fixed->GetTopIndex(), 2);
+  const std::vector<ShownRow> shifted = ShownRows(fixed);
+  fixed->SetTopIndex(2);
+  EXPECT_EQ(shifted, ShownRows(fixed));
+  EXPECT_EQ(shifted[0].text, Row(1));
 }
 
 TEST_F(ListBoxTest, FittingToTheContentsShowsEveryRowInAClientOfTheGivenWidth) {
