@@ -7,9 +7,9 @@
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
 # picture; the demo mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
-# level_view's window under Xvfb, driven by real key presses, and ui_view's sheets in the demo
-# skin set, driven by a real mouse and keyboard: the message dialog's OK, the button sheet's
-# mnemonic, and the list box and track bar sheet.
+# level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
+# driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
+# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -397,36 +397,41 @@ DRIVE
   cat "$root/output.txt"
 }
 
-# run_ui_view NAME SCRIPT TEMPLATE LINE...: ui_view --window on a virtual display with the demo
-# data's skin set, showing TEMPLATE of SCRIPT (a path in the sources); the xdotool steps read from
-# standard input drive it once the window has the focus (the pointer starts at the view's middle
-# and moves by relative motion, as the viewer holds it in relative mode). The viewer must close
-# with its sheet, draw its last frame and print every LINE whole.
+# run_ui_view LABEL ACTIONS EXPECTED ARGS...: ui_view --window on a virtual display with the demo
+# data's skin set showing ARGS (a resource script and a template, or a message box); xdotool runs
+# ACTIONS, one command a line, on the focused window; the viewer must print every line of
+# EXPECTED, close with its dialog and leave its last picture. The pointer starts at the view's middle, and
+# the viewer holds it in relative mode, so a mouse moves by relative motion.
 run_ui_view() {
-  local name="$1" script="$2" template="$3"
+  local label="$1" actions="$2" expected="$3"
   shift 3
-  local root="$fixture/ui-view-$name"
+  local root="$fixture/ui-view-$label"
   mkdir -p "$root/config"
-  echo "== smoke run: ui_view $name"
+  echo "== smoke run: ui_view $label"
   "$demoTool" --settings "$root/config" "$root/data" > /dev/null
-  {
-    cat <<'DRIVE'
-"$1" --window --frames 3000 --png "$2/last.png" "$2/data" "$3/$4" "$5" > "$2/output.txt" 2>&1 &
+  cat > "$root/drive.sh" <<'DRIVE'
+root="$1" actions="$2"
+shift 2
+"$@" > "$root/output.txt" 2>&1 &
 viewer=$!
 xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
 sleep 0.5
+while IFS= read -r action; do
+  [ -n "$action" ] && xdotool $action
+  sleep 0.2
+done <<< "$actions"
+wait "$viewer"
 DRIVE
-    cat
-    echo 'wait "$viewer"'
-  } > "$root/drive.sh"
-  local status=0 missing=""
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" "$script" "$template" || status=$?
-  for line in "$@"; do
+  local status=0
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$root" "$actions" \
+    "$uiView" --window --frames 3000 --png "$root/last.png" "$root/data" "$@" || status=$?
+  local missing="" line
+  while IFS= read -r line; do
     grep -qx -- "$line" "$root/output.txt" || missing="$missing
   $line"
-  done
+  done <<< "$expected"
   if [ "$status" -ne 0 ] || [ -n "$missing" ] || [ ! -s "$root/last.png" ]; then
-    echo "smoke run ui_view $name failed (exit $status); missing:$missing"
+    echo "smoke run ui_view $label failed (exit $status)${missing:+; missing:}$missing"
     cat "$root/output.txt"
     return 1
   fi
@@ -468,66 +473,78 @@ PY
 run_without_data
 run_sound_probe
 run_level_view_window
-# The program's message dialog: the mouse moves onto OK and clicks.
-run_ui_view message resources/dialogs.rc IDD_MESSAGE 'message 0 wParam 1' <<'STEPS'
-xdotool mousemove_relative -- -45 23
-sleep 0.2
-xdotool click 1
-STEPS
-# The sheet of button kinds: Alt+O presses OK through its mnemonic.
-run_ui_view buttons tools/ui_view/samples/buttons.rc IDD_BUTTONS 'message 0 wParam 1' <<'STEPS'
-xdotool key alt+o
-STEPS
+# The program's message template, whose OK a real mouse clicks; the sheet of button kinds, whose
+# OK Alt+O presses through its mnemonic; the box "Quit?", whose default No answers Return; the
+# sample panel, which slides in, takes Return on its Close and slides out before it closes.
+run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0 wParam 1' \
+  "$sources/resources/dialogs.rc" IDD_MESSAGE
+run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
+run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
+  IDD_SLIDING
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
 # travel from x 202, 200 long): a click on row 2, Shift on row 5, Ctrl on row 7; three wheel
 # steps; the thumb dragged 100 pixels to 64; a page down the channel (19 rows); a right-button
 # drag of four moves, a row each, which sends no right click, and a right click after it; the
-# held down arrow; the track bar dragged to 30; OK.
-run_ui_view lists tools/ui_view/samples/lists.rc IDD_LISTS \
-    'message 17 wParam 301 lParam 2' 'message 17 wParam 301 lParam 3' 'message 17 wParam 301 lParam 4' \
-    'message 17 wParam 301 lParam 5' 'message 17 wParam 301 lParam 7' \
-    'message 277 wParam 301 lParam 1' 'message 277 wParam 301 lParam 2' 'message 277 wParam 301 lParam 3' \
-    'message 277 wParam 301 lParam 64' 'message 277 wParam 301 lParam 83' \
-    'message 277 wParam 301 lParam 84' 'message 277 wParam 301 lParam 85' 'message 277 wParam 301 lParam 86' \
-    'message 277 wParam 301 lParam 87' 'message 517 wParam 301 lParam 13107400' 'message 277 wParam 301 lParam 88' \
-    'message 277 wParam 302 lParam 30' 'message 0 wParam 1' <<'STEPS'
-step() { xdotool "$@"; sleep 0.15; }
-step mousemove_relative -- -120 -168
-step click 1
-step mousemove_relative -- 0 48
-step keydown shift
-step click 1
-step keyup shift
-step mousemove_relative -- 0 32
-step keydown ctrl
-step click 1
-step keyup ctrl
-for i in 1 2 3; do step click 5; done
-step mousemove_relative -- 300 -97
-step mousedown 1
-step mousemove_relative -- 0 100
-step mouseup 1
-step mousemove_relative -- 0 145
-step click 1
-step mousemove_relative -- -300 -100
-step mousedown 3
-for i in 1 2 3 4; do step mousemove_relative -- 0 -8; done
-step mouseup 3
-step click 3
-step mousemove_relative -- 300 150
-xdotool mousedown 1
-sleep 0.2
-step mouseup 1
-step mousemove_relative -- -292 48
-step mousedown 1
-step mousemove_relative -- 62 0
-step mouseup 1
-step mousemove_relative -- 50 37
-step click 1
-STEPS
-[ "$(grep -c '^message 517 ' "$fixture/ui-view-lists/output.txt")" = 1 ] || {
-  echo "smoke run ui_view lists: the right-button drag sent a right click"
+# down arrow held for a few frames; the track bar dragged to 30; OK.
+listActions='mousemove_relative -- -120 -168
+click 1
+mousemove_relative -- 0 48
+keydown shift
+click 1
+keyup shift
+mousemove_relative -- 0 32
+keydown ctrl
+click 1
+keyup ctrl
+click 5
+click 5
+click 5
+mousemove_relative -- 300 -97
+mousedown 1
+mousemove_relative -- 0 100
+mouseup 1
+mousemove_relative -- 0 145
+click 1
+mousemove_relative -- -300 -100
+mousedown 3
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mouseup 3
+click 3
+mousemove_relative -- 300 150
+mousedown 1
+mouseup 1
+mousemove_relative -- -292 48
+mousedown 1
+mousemove_relative -- 62 0
+mouseup 1
+mousemove_relative -- 50 37
+click 1'
+listLines='message 17 wParam 301 lParam 2
+message 17 wParam 301 lParam 3
+message 17 wParam 301 lParam 4
+message 17 wParam 301 lParam 5
+message 17 wParam 301 lParam 7
+message 277 wParam 301 lParam 1
+message 277 wParam 301 lParam 2
+message 277 wParam 301 lParam 3
+message 277 wParam 301 lParam 64
+message 277 wParam 301 lParam 83
+message 277 wParam 301 lParam 84
+message 277 wParam 301 lParam 85
+message 277 wParam 301 lParam 86
+message 277 wParam 301 lParam 87
+message 517 wParam 301 lParam 13107400
+message 277 wParam 301 lParam 88
+message 277 wParam 302 lParam 30
+message 0 wParam 1'
+run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/samples/lists.rc" IDD_LISTS
+[ "$(grep -c '^message 517 ' "$fixture/ui-view-list-sheet/output.txt")" = 1 ] || {
+  echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
   exit 1
 }
 run_once headless null env ORVANTA_VIDEO=headless

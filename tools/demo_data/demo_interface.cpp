@@ -17,26 +17,27 @@ constexpr i16 kFrameEdge = 4;
 // Arrow textures: a 16-texel wide channel with 2-texel sides, its 12-texel ends the arrows.
 constexpr i16 kArrowSide = 2, kArrowEnd = 12, kArrowWidth = 16;
 
-// How a part cuts its texture: the edges around the centre, from the top-left corner.
+// How a part cuts its texture: the edges around the centre, from the corner at (x, y).
 struct PieceGeometry {
   i16 texture = 0;
+  i16 x = 0, y = 0;
   i16 left = kFrameEdge, top = kFrameEdge, right = kFrameEdge, bottom = kFrameEdge;
   i16 width = i16(kFrameSize - 2 * kFrameEdge), height = i16(kFrameSize - 2 * kFrameEdge);
 };
 
 data_writers::SkinPartParts CutPart(i16 id, const PieceGeometry& g, std::vector<u32> properties) {
   if (g.left == g.top && g.left == g.right && g.left == g.bottom) {
-    return data_writers::FramedPart(id, g.texture, 0, 0, g.left, g.width, g.height, std::move(properties));
+    return data_writers::FramedPart(id, g.texture, g.x, g.y, g.left, g.width, g.height, std::move(properties));
   }
   data_writers::SkinPartParts part;
   part.id = id;
   part.properties = std::move(properties);
-  const i16 x1 = g.left, x2 = i16(x1 + g.width), x3 = i16(x2 + g.right);
-  const i16 y1 = g.top, y2 = i16(y1 + g.height), y3 = i16(y2 + g.bottom);
+  const i16 x0 = g.x, x1 = i16(x0 + g.left), x2 = i16(x1 + g.width), x3 = i16(x2 + g.right);
+  const i16 y0 = g.y, y1 = i16(y0 + g.top), y2 = i16(y1 + g.height), y3 = i16(y2 + g.bottom);
   const i16 t = g.texture;
-  const data_writers::SkinPieceParts pieces[9] = {{t, x1, y1, x2, y2}, {t, x1, 0, x2, y1},  {t, x1, y2, x2, y3},
-                                                  {t, 0, y1, x1, y2},  {t, x2, y1, x3, y2}, {t, 0, 0, x1, y1},
-                                                  {t, x2, 0, x3, y1},  {t, 0, y2, x1, y3},  {t, x2, y2, x3, y3}};
+  const data_writers::SkinPieceParts pieces[9] = {{t, x1, y1, x2, y2}, {t, x1, y0, x2, y1}, {t, x1, y2, x2, y3},
+                                                  {t, x0, y1, x1, y2}, {t, x2, y1, x3, y2}, {t, x0, y0, x1, y1},
+                                                  {t, x2, y0, x3, y1}, {t, x0, y2, x1, y3}, {t, x2, y2, x3, y3}};
   for (int i = 0; i < 9; ++i) part.pieces[i] = pieces[i];
   return part;
 }
@@ -169,13 +170,25 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
         return false;
       }
       out.skinSet.skins.push_back(skin);
-    } else if (w[0] == "part" && w.size() == 6 && ParseNumber(w[1], a) && frames.count(w[2]) &&
-               Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
+    } else if (w[0] == "part" && (w.size() == 6 || w.size() == 9) && ParseNumber(w[1], a) &&
+               frames.count(w[2]) && Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
       if (out.skinSet.skins.empty()) {
         why = "a part before its skin";
         return false;
       }
-      out.skinSet.skins.back().parts.push_back(CutPart(i16(a), frames[w[2]], {u32(font), u32(sound), 0x00000001, c}));
+      PieceGeometry cut = frames[w[2]];
+      u32 offset = 0, edge = u32(kFrameEdge), centre = kFrameSize - 2 * u32(kFrameEdge);
+      if (w.size() == 9) {
+        if (!(ParseNumber(w[6], offset) && ParseNumber(w[7], edge) && ParseNumber(w[8], centre) &&
+              offset + 2 * edge + centre <= kFrameSize)) {
+          why = "a part's cut is OFFSET EDGE CENTRE inside the 32 texels";
+          return false;
+        }
+        cut.x = cut.y = i16(offset);
+        cut.left = cut.top = cut.right = cut.bottom = i16(edge);
+        cut.width = cut.height = i16(centre);
+      }
+      out.skinSet.skins.back().parts.push_back(CutPart(i16(a), cut, {u32(font), u32(sound), 0x00000001, c}));
     } else if (w[0] == "record" && w.size() >= 2 && ParseNumber(w[1], a)) {
       if (out.skinSet.skins.empty() || out.skinSet.skins.back().parts.empty()) {
         why = "a record before its part";
