@@ -62,6 +62,14 @@ void CScrollView::RecreateBar(CRefPtr<CScrollViewBar>& bar, const UIRect& r) {
   if (focusedChild.Get() == old.Get()) focusedChild.Release();
 }
 
+void CScrollView::MeetAtCorner(CRefPtr<CScrollViewBar>& existing) {
+  UIRect r = existing->rect;
+  if (existing->IsVertical()) r.bottom = horizontalBar->rect.top;
+  else r.right = verticalBar->rect.left;
+  RecreateBar(existing, r);
+  MakeCorner();
+}
+
 void CScrollView::MakeCorner() {
   if (!horizontalBar || !verticalBar) return;
   CSkin* cornerSkin = CompanionSkin(kCompanionCorner);
@@ -119,12 +127,7 @@ i32 CScrollView::CreateVerticalScrollBar(i32 minimum, i32 maximum) {
     GetClientRect(&client);
     verticalBar = MakeBar(true, {client.right - FixedWidthOf(verticalSkin), client.top, client.right, client.bottom},
                           verticalSkin);
-    if (horizontalBar) {
-      UIRect r = horizontalBar->rect;
-      r.right = verticalBar->rect.left;
-      RecreateBar(horizontalBar, r);
-      MakeCorner();
-    }
+    if (horizontalBar) MeetAtCorner(horizontalBar);
   }
   SettleBar(verticalBar, horizontalBar, minimum, maximum, kViewVerticalAlways);
   return 1;
@@ -143,12 +146,7 @@ i32 CScrollView::CreateHorizontalScrollBar(i32 minimum, i32 maximum) {
     const i32 bottom = rect.bottom - borders.bottom;
     const i32 right = verticalBar ? verticalBar->rect.left : rect.right - borders.right;
     horizontalBar = MakeBar(false, {rect.left + borders.left, bottom - thickness, right, bottom}, horizontalSkin);
-    if (verticalBar) {
-      UIRect r = verticalBar->rect;
-      r.bottom = horizontalBar->rect.top;
-      RecreateBar(verticalBar, r);
-      MakeCorner();
-    }
+    if (verticalBar) MeetAtCorner(verticalBar);
   }
   SettleBar(horizontalBar, verticalBar, minimum, maximum, kViewHorizontalAlways);
   return 1;

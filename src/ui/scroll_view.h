@@ -95,6 +95,8 @@ class CScrollView : public CControl {
   // goes.
   void SettleBar(CRefPtr<CScrollViewBar>& bar, CRefPtr<CScrollViewBar>& other, i32 minimum, i32 maximum,
                  u32 alwaysBit);
+  // The bar already present stops where the new one begins; the corner fills the square between.
+  void MeetAtCorner(CRefPtr<CScrollViewBar>& existing);
   void MakeCorner();
   void RemoveBar(CRefPtr<CScrollViewBar>& bar);
   void RemoveCorner();
