@@ -83,6 +83,8 @@ TEST_F(InterfaceLifetimeTest, AGameEndAndEveryRefusedLoadFreeTheInterfaceAndAllI
   Tick(10);
   ASSERT_EQ(Save("Save\\held.sav"), 1);
   const std::vector<u8> content = FileBytes("Save\\held.sav");
+  Tick(5);
+  ASSERT_EQ(Save("Save\\later.sav"), 1);
   EndGame();
   ExpectNothingLeft(liveBefore);
 
@@ -96,6 +98,10 @@ TEST_F(InterfaceLifetimeTest, AGameEndAndEveryRefusedLoadFreeTheInterfaceAndAllI
   EXPECT_EQ(local->player->GetInterface(), local);
   ASSERT_EQ(Save("Save\\again.sav"), 1);
   EXPECT_EQ(FileBytes("Save\\again.sav"), content);
+  // Five ticks on, the whole session saves as the unsaved one did.
+  Tick(5);
+  ASSERT_EQ(Save("Save\\again.sav"), 1);
+  EXPECT_EQ(FileBytes("Save\\again.sav"), FileBytes("Save\\later.sav"));
   EndGame();
   ExpectNothingLeft(liveBefore);
 
