@@ -15,6 +15,7 @@
 #include "app/game_tick.h"
 #include "app/save_game.h"
 #include "core/archive_stream.h"
+#include "core/base_objects.h"
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
@@ -28,10 +29,12 @@
 #include "demo_data/counted_guids.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
+#include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
 #include "support/dialog_template_bytes.h"
 #include "support/font_cache_bytes.h"
+#include "support/interface_record_bytes.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
@@ -723,6 +726,35 @@ void AddOrderPackets(Corpus& corpus) {
   corpus["fuzz_order_packets/hostile"] = hostile;
 }
 
+// The interface's record as the field table lays it out: fresh, and holding selections,
+// groups, a binding, a view mark, a console line and toolbar texts.
+void AddInterfaceRecords(Corpus& corpus) {
+  using testing_support::InterfaceRecord;
+  using testing_support::UnitReference;
+  InterfaceRecord fresh;
+  const CTargetCommandTable defaults;
+  for (i32 i = 0; i < kTargetKinds; ++i) fresh.cursorKinds[size_t(i)] = defaults.commandCodes[i];
+  corpus["fuzz_interface_record/fresh"] = testing_support::InterfaceRecordBytes(fresh);
+  InterfaceRecord held = fresh;
+  const UnitReference aFirst{1, true, kFlagInitialized, 3, 11};
+  const UnitReference bFirst{2, true, kFlagInitialized, 3, 22};
+  const UnitReference aAgain{1, false}, bAgain{2, false};
+  held.flags = 0x80000011;
+  held.playerNumber = 3;
+  held.selections[0] = std::vector<UnitReference>{aFirst, bFirst};
+  held.selections[2] = std::vector<UnitReference>{bAgain};
+  held.rememberedBuilders[3] = aAgain;
+  held.groups = {{0xFFFFFFFF, {}, {}}, {0, {bAgain}, {}}};
+  held.viewMarks = {{1, 0x1200, 0x3400, 0, {0, 0, 7}}};
+  held.consoleLines[1] = {{{0, 0, 0, 0, 0, 9}, u"hi"}};
+  held.toolbarTexts[7] = u"Gold";
+  held.toolbarTooltips[0] = u"Map";
+  held.newUnitGroups = {{1, {{"", 3}, {"", 12}}}};
+  held.tabValues[14] = 5;
+  held.cursorObject = aAgain;
+  corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -761,6 +793,7 @@ int main(int argc, char** argv) {
   AddNetConfig(corpus);
   AddNetMessages(corpus);
   AddOrderPackets(corpus);
+  AddInterfaceRecords(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {
