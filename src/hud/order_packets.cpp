@@ -1,6 +1,7 @@
 // Issuing orders, the order packet codec and the receipt of packets from the session.
 #include "hud/order_packets.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
@@ -64,6 +65,10 @@ void WriteU32(u8* p, u32 v) {
 CObjectIdArray& RemovalScratch() {
   static CObjectIdArray scratch;
   return scratch;
+}
+CObjectIdArray& RemovalCounts() {
+  static CObjectIdArray counts;
+  return counts;
 }
 
 u32 ObjectIdOf(CObjectBase* object) {
@@ -165,22 +170,27 @@ void CObjectIdArray::Assign(const u32* ids, i32 n) {
 
 void CObjectIdArray::RemoveValues(const u32* ids, i32 n) {
   if (!ids || n <= 0 || !data_ || count_ == 0) return;
-  CObjectIdArray& scratch = RemovalScratch();
-  scratch.Assign(ids, n);
-  u32* left = scratch.data_;
-  i32 leftCount = scratch.count_;
+  // The given values sorted, and at the start of each run of equal values how many of the
+  // run were used: an element goes while its value has an unused one, so the first matches go.
+  CObjectIdArray& sorted = RemovalScratch();
+  sorted.Assign(ids, n);
+  u32* const values = sorted.data_;
+  std::sort(values, values + n);
+  CObjectIdArray& used = RemovalCounts();
+  used.Assign(sorted);
+  std::memset(used.data_, 0, sizeof(u32) * std::size_t(n));
   i32 kept = 0;
   for (i32 i = 0; i < count_; ++i) {
     const u32 id = data_[i];
-    bool removed = false;
-    for (i32 k = 0; k < leftCount; ++k) {
-      if (left[k] == id) {
-        left[k] = left[--leftCount];
-        removed = true;
-        break;
+    const i32 at = i32(std::lower_bound(values, values + n, id) - values);
+    if (at < n && values[at] == id) {
+      const i32 next = at + i32(used.data_[at]);
+      if (next < n && values[next] == id) {
+        ++used.data_[at];
+        continue;
       }
     }
-    if (!removed) data_[kept++] = id;
+    data_[kept++] = id;
   }
   count_ = kept;
 }

@@ -118,6 +118,27 @@ class OrderPacketsTest : public InterfaceTest {
   ScopedService<ISessionState> stateSlot{sessionState, state};
 };
 
+// Each given value takes at most one element, the first match; the rest keep their order.
+TEST(ObjectIdArrayTest, RemoveValuesTakesTheFirstMatchOfEachValue) {
+  struct Case {
+    std::vector<u32> list, removed, left;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, {3, 1}, {2, 4}},
+      {{5, 7, 5, 5, 7}, {5, 5}, {7, 5, 7}},
+      {{5, 7, 5}, {5, 5, 5, 9}, {7}},
+      {{9, 8, 7}, {1, 2}, {9, 8, 7}},
+      {{4, 4}, {}, {4, 4}},
+      {{}, {1}, {}},
+  };
+  for (const Case& c : cases) {
+    CObjectIdArray ids;
+    ids.Assign(c.list.data(), i32(c.list.size()));
+    ids.RemoveValues(c.removed.data(), i32(c.removed.size()));
+    EXPECT_EQ(std::vector<u32>(ids.Data(), ids.Data() + ids.Count()), c.left);
+  }
+}
+
 TEST_F(OrderPacketsTest, WithoutASessionAnOrderReachesTheQueueAndResumesAPausedGame) {
   session.controlled = false;
   TObject* a = Unit(local, 1);
