@@ -204,8 +204,9 @@ TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObje
 }
 
 // The crate that only its block holds, saved with a count of 2: every load settles the count
-// (the game saves again as the undamaged save), and after a hundred loads, each game ended, no
-// object of them is left.
+// (the game saves again as the undamaged save), and after a hundred loads (a quarter of them
+// under the sanitizers, whose leak check sees the first as well), each game ended, no object of
+// them is left.
 TEST_F(DamagedSaveTest, ACrateSavedWithACountAboveItsHolderLoadsSettledAndLeavesNothing) {
   session_fixture::CPlainMeshes plainMeshes;
   testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
@@ -224,7 +225,8 @@ TEST_F(DamagedSaveTest, ACrateSavedWithACountAboveItsHolderLoadsSettledAndLeaves
   std::vector<u8> damaged = content;
   damaged[crateCounts[0]] = 2;
   WriteSaveFile("Save\\crate2.sav", damaged);
-  for (i32 n = 0; n < 100; ++n) {
+  const i32 loads = testing_support::FullOrSampled(100, 25);
+  for (i32 n = 0; n < loads; ++n) {
     ASSERT_EQ(Load("Save\\crate2.sav"), 1) << LastLoadFailure().Text();
     if (n == 0) {
       ASSERT_EQ(Save("Save\\again.sav"), 1);
