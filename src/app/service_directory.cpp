@@ -16,6 +16,7 @@
 #include "app/session_services.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
+#include "audio/sound_scene.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
 #include "effects/effect_sequences.h"
@@ -36,6 +37,7 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
+#include "hud/sound_scene_server.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -183,6 +185,7 @@ const CServiceEntry kServiceSlots[] = {
     {&inputDispatch, kBoundary},
     {&uiGame, kBoundary},
     {&interfaceSounds, kBoundary},
+    {&soundScene, kBoundary},
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
@@ -218,6 +221,7 @@ void RegisterServices() {
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterHudUiGameServices(GameSession().localGameInterface);
+  RegisterHudSoundServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();
   RegisterSoundPackServices();

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "audio/sound.h"
+#include "audio/sound_services.h"
 #include "audio/sound_system.h"
+#include "audio/voice_service.h"
 #include "core/strings.h"
 
 namespace {
@@ -233,10 +235,7 @@ void StopSound() {
 
 void ShutdownSoundSystem() {
   SoundEngineState& engine = engineState;
-  if (engine.flags & kSoundRunning) {
-    if (engine.rain) engine.rain->Stop();
-    if (engine.wind) engine.wind->Stop();
-  }
+  StopAllVoices();
   runFlag.store(0);
   if (soundThread.IsStarted()) soundThread.Join();
   ReleaseVoice(engine.streamRing);
@@ -296,4 +295,5 @@ CSoundEngineSystem engineSystem;
 // A recording fake that a shell test put in the slot keeps it through the start-up it drives.
 void RegisterSoundServices() {
   if (!soundSystem.IsServed()) soundSystem.Install(&engineSystem);
+  RegisterPlaySoundServices();
 }
