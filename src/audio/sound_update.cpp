@@ -7,6 +7,7 @@
 
 #include "audio/ambient_loops.h"
 #include "audio/playing_sounds.h"
+#include "audio/sound_blocks.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_scene.h"
 #include "audio/sound_volumes.h"
@@ -32,13 +33,6 @@ constexpr i32 kHeightLayerShift = 13;
 constexpr u32 kCrewInGunnerSeat = kCrewGunnerSeated;
 constexpr u32 kRainBytesPerCell = 16;
 
-struct BlockWindow {
-  i32 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-  bool Contains(i32 bx, i32 by) const {
-    return bx >= x0 && bx <= x1 && by >= y0 && by <= y1 && IsBlockOnMap(bx, by);
-  }
-};
-
 struct SoundWalk {
   const CCamera* camera = nullptr;
   u16 mask = 0;
@@ -54,27 +48,6 @@ std::vector<i32>& BlocksX() {
 std::vector<i32>& BlocksY() {
   static std::vector<i32> blocks;
   return blocks;
-}
-
-void AddBlock(const BlockWindow& window, i32 bx, i32 by) {
-  if (!window.Contains(bx, by)) return;
-  BlocksX().push_back(bx);
-  BlocksY().push_back(by);
-}
-
-// The listener's block, then rings outward: k steps along x, then k along y, the direction
-// turning with each k.
-void ListBlocksOutward(const BlockWindow& window, i32 cx, i32 cy, i32 radius) {
-  BlocksX().clear();
-  BlocksY().clear();
-  i32 bx = cx / kBlockSize;
-  i32 by = cy / kBlockSize;
-  AddBlock(window, bx, by);
-  for (i32 k = 1; k <= 2 * (radius / kBlockSize) + 1; ++k) {
-    const i32 step = (k & 1) ? 1 : -1;
-    for (i32 s = 0; s < k; ++s) AddBlock(window, bx += step, by);
-    for (i32 s = 0; s < k; ++s) AddBlock(window, bx, by += step);
-  }
 }
 
 void PlayRequests(CGeneric* soundObject, CGeneric* positionObject, i32 left, i32 right) {
@@ -127,17 +100,13 @@ void ListenInWorld(CLevel& world, const CCamera& camera, u16 mask) {
   const i32 cx = i32(std::lround(x));
   const i32 cy = i32(std::lround(y));
   const i32 radius = engine.hearingRange;
-  BlockWindow window;
-  window.x0 = std::max(cx - radius, rect.x0) / kBlockSize;
-  window.x1 = std::min(cx + radius, rect.x1) / kBlockSize - 1;
-  window.y0 = std::max(cy - radius, rect.y0) / kBlockSize;
-  window.y1 = std::min(cy + radius, rect.y1) / kBlockSize - 1;
+  const SoundBlockWindow window = SoundWindowAround(cx, cy, radius, rect);
   SoundWalk walk;
   walk.camera = &camera;
   walk.mask = mask;
   walk.layer = camera.layer != 0 ? 1 : 0;
   soundListener.viewLayer = walk.layer;
-  ListBlocksOutward(window, cx, cy, radius);
+  ListBlocksOutward(window, cx, cy, radius, BlocksX(), BlocksY());
   // An object in several blocks is heard once: pass 1 carries the step this update ends.
   searchPassCounters[1] = engine.soundTimeStep + 1;
   for (size_t k = 0; k < BlocksX().size(); ++k) {
