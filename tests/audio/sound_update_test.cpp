@@ -167,8 +167,13 @@ TEST_F(SoundUpdateTest, UnitSoundsComeOncePerSixtyUpdatesAtTheirPercentage) {
   SetSoundVolume(-1, 7);
   EXPECT_EQ(GetSoundVolume(10), 0);
   EXPECT_EQ(GetSoundVolume(kSoundEnvironment), 220);
-  EXPECT_EQ(PlaySoundInCategory(CSound::GetByName("shot.wav", 0, 0), 10), 1u);
-  CSound::GetByName("shot.wav", 0, 0)->Release();
+  CSound* shot = CSound::GetByName("shot.wav", 0, 0);
+  StopAllVoices();
+  EXPECT_EQ(PlaySoundInCategory(shot, 10), 1u);
+  EXPECT_EQ(OneShotVoices().GetSize(), 0);
+  EXPECT_EQ(PlaySoundInCategory(shot, kSoundBriefings), 1u);
+  EXPECT_EQ(OneShotVoices().GetSize(), 1);
+  shot->Release();
 }
 
 TEST_F(SoundUpdateTest, ARequestWaitsTwentyTicksForItsObjectToBeReached) {
