@@ -8,6 +8,7 @@
 #include "audio/sound_services.h"
 #include "audio/sound_system.h"
 #include "audio/voice_service.h"
+#include "audio/wave_pack.h"
 #include "core/strings.h"
 
 namespace {
@@ -220,6 +221,9 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   if (rain) rain->Release();
   if (wind) wind->Release();
   BuildVolumeTable();
+  // Packs loaded while no rate chose the wave folder (a game the start-up scripts began before
+  // the engine) hold no sounds: they take their waves now.
+  if (WavePackCacheSize() != 0) ReloadWavePacks();
   engine.streamRing = new CSoundBuffer;
   engine.streamRingBytes = rate * 12;
   if (engine.streamRing) engine.streamRing->Create(rate, 2, 16, kRingSeconds, 0, kRingFlags);
