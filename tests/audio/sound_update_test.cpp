@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "audio/ambient_loops.h"
 #include "audio/sound_blocks.h"
@@ -298,6 +299,71 @@ TEST_F(SoundUpdateTest, GeneralZeroStopsTheRainAtOnceAndTheWindClimbsToEnvironme
   level.rect = {0, 0, 256, 4};
   UpdateSounds();
   EXPECT_EQ(ambientState.playing & kRainLoopPlaying, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the update makes heard, through the headless mixer: nothing before a shot, a shot on
+// the side of the camera it comes from, an engine loop while the tank asks for it, a voice,
+// and the rain.
+class HeardTest : public SoundUpdateTest {
+ protected:
+  // One update, then a fifth of a second mixed: each channel's RMS.
+  static std::pair<double, double> UpdateAndListen() {
+    UpdateSounds();
+    headless::AdvanceMilliseconds(200);
+    const std::vector<i16> mix = headless::TakeMix();
+    return {MeasureChannel(mix, 0).rms, MeasureChannel(mix, 1).rms};
+  }
+};
+
+constexpr double kHeard = 300.0;
+
+TEST_F(HeardTest, ShotsComeFromTheirSideAndLoopsLastWhileAsked) {
+  CMapObject* west = PlaceTank(120, 128);
+  CMapObject* east = PlaceTank(136, 128);
+  headless::TakeMix();
+  auto [left, right] = UpdateAndListen();
+  EXPECT_EQ(left, 0.0);
+  EXPECT_EQ(right, 0.0) << "silence before the first shot";
+  FakeTick() = 10;
+  west->SetFlagByteStamped(1);
+  std::tie(left, right) = UpdateAndListen();
+  EXPECT_GT(left, kHeard);
+  EXPECT_GT(left, 4 * right) << "the shot west of the camera is heard on the left";
+  StopAllVoices();
+  east->SetFlagByteStamped(1);
+  std::tie(left, right) = UpdateAndListen();
+  EXPECT_GT(right, kHeard);
+  EXPECT_GT(right, 4 * left);
+  StopAllVoices();
+  east->SetFlagByte(0x10);
+  for (i32 k = 0; k < 5; ++k) {
+    std::tie(left, right) = UpdateAndListen();
+    EXPECT_GT(left + right, kHeard) << "the engine runs while the tank moves " << k;
+  }
+  east->ClearFlagByte(0x10);
+  for (i32 k = 0; k < 12; ++k) UpdateAndListen();
+  std::tie(left, right) = UpdateAndListen();
+  EXPECT_EQ(left + right, 0.0) << "and fades out once it stops";
+}
+
+TEST_F(HeardTest, AVoiceAndTheRainAreHeard) {
+  PlaceTank(128, 128);
+  UpdateAndListen();  // voices take the layer of the view the last update heard
+  unitSoundCounter = kUnitSoundInterval;
+  EXPECT_EQ(PlayUnitSound(nullptr, TankPack(), 2, 0), 1u);
+  auto [left, right] = UpdateAndListen();
+  EXPECT_GT(left, kHeard);
+  EXPECT_NEAR(left, right, left / 20) << "an unplaced voice plays in the middle";
+  StopAllVoices();
+  level.weather.typeCounts[kWeatherRain] = 1;
+  std::memset(cellMaps.cover, 255, sizeof cellMaps.cover);
+  for (i32 k = 0; k < 60; ++k) UpdateAndListen();
+  std::tie(left, right) = UpdateAndListen();
+  EXPECT_GT(left + right, kHeard) << "rain";
 }
 
 }  // namespace
