@@ -67,6 +67,16 @@ REGEDIT4
 REG
 }
 
+# User settings that skip the demo data's intro.
+write_no_intro() {
+  cat <<'REG'
+REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
+REG
+}
+
 # A whole session through the console: a game on the fixture mission, 100 ticks, a save, its
 # load and a second save, which must equal the first byte for byte.
 run_session() {
@@ -175,12 +185,7 @@ demo_session() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   # The demo data's intro would take its seconds before the game in every run.
-  cat > "$root/config/user.reg" <<'REG'
-REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
-REG
+  write_no_intro > "$root/config/user.reg"
   cat > "$root/data/autoexec.con" <<'CON'
 FixedSaveStamps 1
 PauseGame 1
@@ -464,12 +469,7 @@ run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  cat > "$root/config/user.reg" <<'REG'
-REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
-REG
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nQuitAfterFrames 400\n' > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
   local status=0
