@@ -479,7 +479,7 @@ run_demo_sound() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nQuitAfterFrames 400\n' > "$root/data/autoexec.con"
+  printf 'StartGame DemoDuel\nQuitAfterFrames 800\n' > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
   local status=0
   ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
