@@ -194,7 +194,8 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   if (engine.flags & kSoundRunning) return 1;
   engine.flags = 0;
   engine.outputRate = 0;
-  engine.paused = 0;
+  // A pause asked before the start (a game its start-up scripts begin paused) holds: the
+  // engine comes up paused rather than sounding a game that stands still.
   if (!IsSupportedRate(rate)) return 0;
   engine.outputRate = rate;
   if (!OpenDevice(window, level) || (engine.caps.flags & kRequiredCaps) != kRequiredCaps ||

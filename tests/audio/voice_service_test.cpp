@@ -108,3 +108,24 @@ TEST_F(VoiceTest, APauseKeepsInterfaceClicksAndResumesTheRestFromTheirCursors) {
 }
 
 }  // namespace
+
+// The game's start-up scripts run before the engine starts: a game they begin paused stays
+// quiet when the engine comes up, and sounds again when it goes on.
+TEST_F(VoiceTest, APauseAskedBeforeTheStartHoldsOnceTheEngineRuns) {
+  ShutdownSoundSystem();
+  PauseSounds(1);
+  StartEngine();
+  AllowHardwareVoices();
+  EXPECT_TRUE(IsSoundPaused());
+  CSound* blip = Sound("blip.wav");
+  ASSERT_EQ(PlayVoice(nullptr, blip, Params(nullptr), 255, 255, 255, 0, -1, 0), 1u);
+  headless::AdvanceMilliseconds(100);
+  UpdateVoices();
+  EXPECT_EQ(OneShotVoices().GetSize(), 1) << "the voice service stands while paused";
+  PauseSounds(0);
+  EXPECT_FALSE(IsSoundPaused());
+  headless::AdvanceMilliseconds(20);
+  NextFrame();
+  UpdateVoices();
+  EXPECT_EQ(OneShotVoices().GetSize(), 0) << "the ended voice goes once the game goes on";
+}
