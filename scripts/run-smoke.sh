@@ -330,7 +330,16 @@ done
 sleep 0.5
 asked=$(date +%s%N)
 if [ "$3" = CLOSE ]; then
-  /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)"
+  # The device may make its window anew while the mission starts: a close that went to a window
+  # gone since is sent again to the one that stands, until the game ends (timed from the last).
+  for _ in 1 2 3 4 5; do
+    asked=$(date +%s%N)
+    /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)" || true
+    for _ in $(seq 30); do
+      kill -0 "$game" 2> /dev/null || break 2
+      sleep 0.1
+    done
+  done
 else
   kill -s "$3" "$game"
 fi
@@ -344,7 +353,7 @@ SIGNAL
     what="SIG$signal" told="Signal [0-9]*: shutting down"
     [ "$signal" = CLOSE ] && what="the window manager's close" told="Window closed: shutting down"
     echo "== smoke run: $what in a running game ($name)"
-    rm -f "$root"/out/*-Trace.txt
+    rm -f "$root"/out/*-Trace.txt "$root/stop-ms.txt"
     local status=0
     ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
       "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
