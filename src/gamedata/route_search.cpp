@@ -141,6 +141,67 @@ u32 SearchGraph(CRegionNode& a, const CRegionNode* b) {
   return best == ~0u ? 0 : b->distance;
 }
 
+// The link a unit takes from m to n: false when m has none or has closed it.
+bool IsWayOpen(const CRegionNode& m, const CRegionNode& n) {
+  const i32 link = m.FindLink(&n);
+  return link >= 0 && !(m.links[link] & kLinkDisabled);
+}
+
+// The same search rooted at the goal: each label is the node's distance to the goal along links
+// open in the direction a unit drives them. Stops once the start's distance is known.
+void SearchGraphToGoal(CRegionNode& goal, const CRegionNode& start) {
+  AdvanceSearchStamp();
+  goal.distance = 0;
+  goal.stamp = searchStamp;
+  openNodes.Clear();
+  openNodes.Push(&goal);
+  while (openNodes.size > 0) {
+    CRegionNode* n = openNodes.Pop();
+    if (n == &start) break;
+    for (i32 i = 0; i < n->links.GetSize(); ++i) {
+      CRegionNode* m = n->Neighbour(i);
+      if (!IsWayOpen(*m, *n)) continue;
+      const u32 nd = n->distance + (n->links[i] & kLinkCostMask);
+      if (m->stamp == searchStamp) {
+        if (!(nd < m->distance)) continue;
+        m->distance = nd;
+        if (m->heapSlot >= 0)
+          openNodes.Rise(m->heapSlot);
+        else
+          openNodes.Push(m);
+      } else {
+        m->stamp = searchStamp;
+        m->distance = nd;
+        openNodes.Push(m);
+      }
+    }
+  }
+  openNodes.Clear();
+}
+
+// The route from a to the goal: from each node the first open link, in the links' order, that
+// goes one link down the goal's distances. So the route is a matter of the node and the goal
+// alone, and a route planned again from a node on it is the rest of it: a loaded game, whose
+// units plan their routes again from where they stand, drives the routes the unsaved one holds.
+void TraceRouteToGoal(CRegionNode& a, CRegionNode& goal, CRegionRoute& route) {
+  SearchGraphToGoal(goal, a);
+  CRegionNode* n = &a;
+  route.Add(CRefPtr<CRegionNode>(n));
+  if (a.stamp != searchStamp) return;
+  while (n != &goal && route.GetSize() < kMaxRegionNodes) {
+    CRegionNode* next = nullptr;
+    for (i32 i = 0; i < n->links.GetSize() && !next; ++i) {
+      CRegionNode* m = n->Neighbour(i);
+      if (!(n->links[i] & kLinkDisabled) && m->stamp == searchStamp &&
+          m->distance + (n->links[i] & kLinkCostMask) == n->distance)
+        next = m;
+    }
+    if (!next) return;
+    route.Add(CRefPtr<CRegionNode>(next));
+    n = next;
+  }
+}
+
 }  // namespace
 
 u32 SectorGraphDistance(CRegionNode& a, CRegionNode& b) { return SearchGraph(a, &b); }
@@ -186,8 +247,7 @@ i32 FindSectorRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, C
     b = ReachedNodeNearGoal(x2, y2, z2, k);
     if (!b) return -1;
   }
-  u32 passages = 0;
-  TraceSectorRoute(*a, *b, route, passages);
+  TraceRouteToGoal(*a, *b, route);
   return route.GetSize();
 }
 
@@ -329,8 +389,7 @@ bool PlanNodeRoute(CRegionNode& a, CRegionNode* goalNode, i32 x2, i32 y2, i32 z2
     if (!b) b = FindReachedNodeTowardGoal(a.x, a.y, x2, y2, a.Layer());
     if (!b) return false;
   }
-  u32 passages = 0;
-  TraceSectorRoute(a, *b, route, passages);
+  TraceRouteToGoal(a, *b, route);
   return true;
 }
 
