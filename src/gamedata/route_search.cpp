@@ -104,6 +104,24 @@ void AdvanceSearchStamp() {
 
 namespace {
 
+// m reached at distance nd: labelled and opened when it is new to this search or nd is shorter;
+// false when it kept its label.
+inline bool Reach(CRegionNode& m, u32 nd) {
+  if (m.stamp == searchStamp) {
+    if (!(nd < m.distance)) return false;
+    m.distance = nd;
+    if (m.heapSlot >= 0)
+      openNodes.Rise(m.heapSlot);
+    else
+      openNodes.Push(&m);
+  } else {
+    m.stamp = searchStamp;
+    m.distance = nd;
+    openNodes.Push(&m);
+  }
+  return true;
+}
+
 // With no b the search reaches everything a can reach.
 u32 SearchGraph(CRegionNode& a, const CRegionNode* b) {
   AdvanceSearchStamp();
@@ -122,19 +140,7 @@ u32 SearchGraph(CRegionNode& a, const CRegionNode* b) {
       if (words[i] & kLinkDisabled) continue;
       const u32 nd = n->distance + (words[i] & kLinkCostMask);
       CRegionNode* m = next[i].Get();
-      if (m->stamp == searchStamp) {
-        if (!(nd < m->distance)) continue;
-        m->distance = nd;
-        if (m->heapSlot >= 0)
-          openNodes.Rise(m->heapSlot);
-        else
-          openNodes.Push(m);
-      } else {
-        m->stamp = searchStamp;
-        m->distance = nd;
-        openNodes.Push(m);
-      }
-      if (m == b) best = nd;
+      if (Reach(*m, nd) && m == b) best = nd;
     }
   }
   openNodes.Clear();
@@ -163,18 +169,7 @@ bool SearchGraphToGoal(CRegionNode& goal, const CRegionNode& start) {
       CRegionNode* m = n->Neighbour(i);
       if (!IsWayOpen(*m, *n)) continue;
       const u32 nd = n->distance + (n->links[i] & kLinkCostMask);
-      if (m->stamp == searchStamp) {
-        if (!(nd < m->distance)) continue;
-        m->distance = nd;
-        if (m->heapSlot >= 0)
-          openNodes.Rise(m->heapSlot);
-        else
-          openNodes.Push(m);
-      } else {
-        m->stamp = searchStamp;
-        m->distance = nd;
-        openNodes.Push(m);
-      }
+      Reach(*m, nd);
     }
   }
   openNodes.Clear();
