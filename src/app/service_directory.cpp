@@ -158,6 +158,7 @@ const CServiceEntry kServiceSlots[] = {
     // net, audio, terrain
     {&netSession, kSeam},
     {&lockStepClock, kBoundary},
+    {&gameMessages, kBoundary},
     {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
     {&terrainResources, kPlaceholder},

@@ -28,10 +28,11 @@ class FakeHost final : public CLogicPassHost {
   i32 GameMode() override { return mode; }
   bool IsStopSignalled() override { return stop; }
   bool IsRunSignalled() override { return run; }
-  void RunPass(i32, bool runGameTick) override {
+  CLoopTiming* timing = nullptr;
+  void RunPass(i32 passMode) override {
     now += passCost;
     ++passes;
-    if (runGameTick) ++gameTicks;
+    if (IsGameTickAllowed(*timing, passMode)) ++gameTicks;
     if (passes == stopAfterPasses) stop = true;
   }
 };
@@ -45,6 +46,7 @@ class LoopTimingTest : public ::testing::Test {
     NetSession().lockStep.stepStart = 0;
     NetSession().lockStep.stepLength = 0;
     NetSession().lockStep.paused = 0;
+    host.timing = &timing;
   }
   CLoopTiming timing;
   FakeHost host;

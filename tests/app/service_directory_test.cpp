@@ -57,6 +57,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "player sounds"},
       {"placeholder", "command keys"},
       {"placeholder", "script interface"},
+      {"boundary", "game messages"},
       {"placeholder", "terrain resources"},
       {"boundary", "water resources"},
       {"placeholder", "video player"},
