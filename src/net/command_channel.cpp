@@ -250,6 +250,13 @@ CNetResult CCommandChannel::AnswerResendRequest(u32 to, u32 first, u32 last, Pee
 
 void CCommandChannel::Reset(PeerSession* peer) {
   lastAcknowledged = -1;
+  // What waits unsent reached no one: it goes out first on the restarted sequence.
+  std::deque<CRefPtr<CCommandPacket>> unsent;
+  while (!ring.IsEmpty()) unsent.push_back(ring.Pop());
+  for (auto it = unsent.rbegin(); it != unsent.rend(); ++it) {
+    overflowBytes_ += (*it)->Size();
+    overflow_.push_front(*it);
+  }
   ring.Clear();
   history.RemoveAll();
   if (peer && (flags & kChannelInFlight)) peer->CancelAsyncOperation(sendHandle, 0);

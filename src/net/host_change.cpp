@@ -56,8 +56,11 @@ void OnHostMigrated(CNetSession& net, bool localIsNewHost) {
   net.tickSync.suspended = 1;
   net.hostChange.unreportedChange = 1;
   const bool running = net.HasFlags(NET_GAME_RUNNING);
+  // Every process waits: the new host for the players' positions, the others for its first
+  // step commands.
+  net.SetFlags(NET_RESYNC);
   if (localIsNewHost) {
-    net.SetFlags(NET_HOSTING | NET_RESYNC);
+    net.SetFlags(NET_HOSTING);
     net.ClearFlags(NET_CONNECTED);
     CreateBroadcastChannel(net);
     CreateRelayLog(net);

@@ -19,14 +19,12 @@ u32 PresentPlayers(const CNetSession& net) {
 // While a game runs the flag stays until the lock-step restarts, which clears it; the screens
 // hear of each host change once.
 bool TakeHostChange(CNetSession& net) {
-  if (!net.HasFlags(NET_RESYNC)) return false;
-  if (!net.HasFlags(NET_GAME_RUNNING)) {
-    net.ClearFlags(NET_RESYNC);
-    return true;
-  }
   const bool unreported = net.hostChange.unreportedChange != 0;
   net.hostChange.unreportedChange = 0;
-  return unreported;
+  if (net.HasFlags(NET_GAME_RUNNING)) return unreported;
+  if (!net.HasFlags(NET_RESYNC)) return false;
+  net.ClearFlags(NET_RESYNC);
+  return true;
 }
 
 void RunLockStep(CNetSession& net) {
