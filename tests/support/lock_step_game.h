@@ -118,8 +118,8 @@ class LockStepGame {
   }
 
   // The game starts: game player i is the i-th context's player on every peer, each context's
-  // step length follows the rate, and each briefing queues its ready packet.
-  void Start(u32 rate) {
+  // step length follows the rate, and each briefing in readyMask queues its ready packet.
+  void Start(u32 rate, u32 readyMask = 0xFF) {
     tickMs = 1000 / rate;
     for (size_t i = 0; i < contexts.size(); ++i) {
       CNetSession& net = *contexts[i];
@@ -128,9 +128,9 @@ class LockStepGame {
       games[i]->players = i32(contexts.size());
       MarkGameStarted(net);
     }
-    for (CNetSession* net : contexts) {
+    for (size_t i = 0; i < contexts.size(); ++i) {
       const u8 ready = 0xFC;
-      QueueLocalCommand(&ready, 1, *net);
+      if (readyMask & (1u << i)) QueueLocalCommand(&ready, 1, *contexts[i]);
     }
   }
 
