@@ -7,9 +7,11 @@
 #include "net/status_text.h"
 #include "net/step_log.h"
 
+// The weights are single-precision constants, the sum is taken wider: nudge - 15.0000006.
 i32 SmoothNudge(i32 nudge) {
-  const float weight = 0.7f;
-  return i32((1.0f - weight) * float(nudge + kSyncCatchUpOffset) + weight * float(nudge));
+  const double weight = double(0.7f);
+  const double rest = double(1.0f - 0.7f);
+  return i32(rest * double(nudge + kSyncCatchUpOffset) + weight * double(nudge));
 }
 
 bool IsStepElapsed(const CNetSession& net) {

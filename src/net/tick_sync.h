@@ -24,8 +24,8 @@ struct CWaitDisplayState {
   i32 shownGamePlayer = -1;
 };
 
-// nudge - 15 (nudge - 16 above 15): 0.3 x (nudge - 50) + 0.7 x nudge in single precision,
-// truncated.
+// nudge - 15 (nudge - 16 above 15): 0.3 x (nudge - 50) + 0.7 x nudge with the weights in single
+// precision, truncated toward zero.
 i32 SmoothNudge(i32 nudge);
 bool IsStepElapsed(const CNetSession& net);
 void SyncTickRate(CNetSession& net);

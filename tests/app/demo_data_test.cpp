@@ -290,7 +290,9 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateAutosaveName", "translateAutosaveMessage", "translateQuickSaveNamePrefix",
                           "translateEndMissionNamePrefix", "translateSaveLoadMinSecFormat",
                           "translateSaveLoadHourMinSecFormat", "translateCommandMove", "translateCommandAttack",
-                          "translateCommandStop", "translateCommandExitCrew"})
+                          "translateCommandStop", "translateCommandExitCrew", "translatePauseMode",
+                          "translateWaitingForInitialisation_i", "translateWaitingForPlayer_s_i",
+                          "translateWaitingForCommands"})
     shown.push_back(Translate(key));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
