@@ -96,6 +96,17 @@ void BM_FiftyStepCommandMessages(benchmark::State& state) { TakeFifty(state, kMs
 BENCHMARK(BM_FiftyPlayerCommandMessages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FiftyStepCommandMessages)->Unit(benchmark::kMicrosecond);
 
+// The entries as the payload holds them before deflate.
+std::vector<u8> PlainEntries(const std::vector<CRefPtr<CCommandPacket>>& packets) {
+  std::vector<u8> plain;
+  for (const auto& p : packets) {
+    PutU32(plain, p->sender);
+    PutU32(plain, p->Size());
+    plain.insert(plain.end(), p->Data(), p->Data() + p->Size());
+  }
+  return plain;
+}
+
 std::vector<CRefPtr<CCommandPacket>> ThreePackets() {
   std::vector<CRefPtr<CCommandPacket>> packets;
   for (u8 i = 0; i < 3; ++i) {
@@ -122,12 +133,7 @@ void BM_BuildAndReadAThreeEntryMessage(benchmark::State& state) {
     benchmark::DoNotOptimize(entries.data());
   }
   // The reference in the same run: zlib alone deflating the same entry bytes.
-  std::vector<u8> plain;
-  for (const auto& p : packets) {
-    PutU32(plain, p->sender);
-    PutU32(plain, p->Size());
-    plain.insert(plain.end(), p->Data(), p->Data() + p->Size());
-  }
+  const std::vector<u8> plain = PlainEntries(packets);
   std::vector<u8> out(compressBound(uLong(plain.size())));
   constexpr int kRounds = 2000;
   const auto engineStart = std::chrono::steady_clock::now();
@@ -151,13 +157,7 @@ BENCHMARK(BM_BuildAndReadAThreeEntryMessage);
 
 // The reference: zlib alone deflating the same entry bytes, with a fresh stream each time.
 void BM_DeflateTheSameEntriesWithZlib(benchmark::State& state) {
-  const std::vector<CRefPtr<CCommandPacket>> packets = ThreePackets();
-  std::vector<u8> plain;
-  for (const auto& p : packets) {
-    PutU32(plain, p->sender);
-    PutU32(plain, p->Size());
-    plain.insert(plain.end(), p->Data(), p->Data() + p->Size());
-  }
+  const std::vector<u8> plain = PlainEntries(ThreePackets());
   std::vector<u8> out(compressBound(uLong(plain.size())));
   for (auto _ : state) {
     uLongf size = uLongf(out.size());

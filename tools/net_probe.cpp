@@ -237,41 +237,55 @@ void SendTyped(CNetSession& net, const std::string& line) {
   }
 }
 
-int RunSession(int argc, char** argv) {
-  if (argc != 5) return Usage();
-  const std::string role = argv[2];
-  const std::u16string player = Wide(argv[4]);
+// "host <port>" or "join <address>:<port>" of the session modes.
+struct ProbeRole {
+  bool host = false;
   std::string address;
   u32 port = 0;
+};
+
+bool ParseRole(const std::string& role, const char* where, ProbeRole* out) {
   if (role == "host") {
     char* end = nullptr;
-    port = u32(std::strtoul(argv[3], &end, 10));
-    if (*end || port == 0 || port > 0xFFFF) return Usage();
-  } else if (role != "join" || !SplitPort(argv[3], &address, &port)) {
-    return Usage();
+    out->host = true;
+    out->port = u32(std::strtoul(where, &end, 10));
+    return !*end && out->port != 0 && out->port <= 0xFFFF;
   }
+  return role == "join" && SplitPort(where, &out->address, &out->port);
+}
+
+// Starts the process's session and hosts or begins to join; 1 when that fails.
+int EnterSession(const ProbeRole& role, const char* playerName) {
+  CNetSession& net = NetSession();
+  const std::u16string player = Wide(playerName);
+  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
+  net.netApplicationGuid = ProbeApplication();
+  if (role.host) {
+    Print("hosting Game on port " + std::to_string(role.port));
+    if (!HostSession(u"Game", player.c_str(), u"", role.port, net)) {
+      std::fprintf(stderr, "cannot host on port %u\n", role.port);
+      return 1;
+    }
+    return 0;
+  }
+  Print("joining " + role.address + ":" + std::to_string(role.port) + " as " + playerName);
+  LockNetSession();
+  SetJoinAddress(Wide(role.address).c_str(), role.port, player.c_str(), u"", 1, net);
+  const bool started = StartHostEnumeration(net);
+  UnlockNetSession();
+  return started ? 0 : 1;
+}
+
+int RunSession(int argc, char** argv) {
+  ProbeRole role;
+  if (argc != 5 || !ParseRole(argv[2], argv[3], &role)) return Usage();
   CNetSession& net = NetSession();
   net.callbacks.playerList = &OnPlayerList;
   net.callbacks.playerJoined = &OnPlayerJoined;
   net.callbacks.playerLeft = &OnPlayerLeft;
   net.callbacks.connectResult = &OnConnectResult;
   net.callbacks.chat = &OnChat;
-  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
-  net.netApplicationGuid = ProbeApplication();
-  if (role == "host") {
-    Print("hosting Game on port " + std::to_string(port));
-    if (!HostSession(u"Game", player.c_str(), u"", port, net)) {
-      std::fprintf(stderr, "cannot host on port %u\n", port);
-      return 1;
-    }
-  } else {
-    Print("joining " + address + ":" + std::to_string(port) + " as " + argv[4]);
-    LockNetSession();
-    SetJoinAddress(Wide(address).c_str(), port, player.c_str(), u"", 1, net);
-    const bool started = StartHostEnumeration(net);
-    UnlockNetSession();
-    if (!started) return 1;
-  }
+  if (EnterSession(role, argv[4]) != 0) return 1;
   std::thread reader([] {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -383,40 +397,17 @@ void StartProbeGame(CNetSession& net) {
 }
 
 int RunLockStep(int argc, char** argv) {
-  if (argc != 7) return Usage();
-  const std::string role = argv[2];
-  const std::u16string player = Wide(argv[4]);
+  ProbeRole role;
+  if (argc != 7 || !ParseRole(argv[2], argv[3], &role)) return Usage();
   const u32 players = u32(std::strtoul(argv[5], nullptr, 10));
   const u32 steps = u32(std::strtoul(argv[6], nullptr, 10));
-  std::string address;
-  u32 port = 0;
-  if (role == "host") {
-    port = u32(std::strtoul(argv[3], nullptr, 10));
-    if (port == 0 || port > 0xFFFF) return Usage();
-  } else if (role != "join" || !SplitPort(argv[3], &address, &port)) {
-    return Usage();
-  }
   if (players < 1 || players > kNetMaxPlayers || steps == 0) return Usage();
   CNetSession& net = NetSession();
   net.logicClock = &probeClock;
   net.game = &probeGame;
   net.callbacks.connectResult = &OnConnectResult;
   net.callbacks.hostChanged = &OnHostChanged;
-  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
-  net.netApplicationGuid = ProbeApplication();
-  if (role == "host") {
-    Print("hosting Game on port " + std::to_string(port));
-    if (!HostSession(u"Game", player.c_str(), u"", port, net)) {
-      std::fprintf(stderr, "cannot host on port %u\n", port);
-      return 1;
-    }
-  } else {
-    LockNetSession();
-    SetJoinAddress(Wide(address).c_str(), port, player.c_str(), u"", 1, net);
-    const bool started = StartHostEnumeration(net);
-    UnlockNetSession();
-    if (!started) return 1;
-  }
+  if (EnterSession(role, argv[4]) != 0) return 1;
   bool running = false;
   u32 printedStep = 0;
   u32 commands = 0;

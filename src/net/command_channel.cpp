@@ -284,18 +284,18 @@ void CreateBroadcastChannel(CNetSession& net) {
   net.broadcastChannel.Attach(new CCommandChannel(net, kChannelBroadcast, 0, kMsgStepCommands));
 }
 
-u32 DestroyClientChannel(CNetSession& net) {
-  if (!net.clientChannel) return 0;
-  net.clientChannel->history.RemoveAll();
-  net.clientChannel->ring.Clear();
-  net.clientChannel.Reset(nullptr);
+namespace {
+
+// A send in flight keeps the channel until it completes; its packets go now.
+u32 DestroyChannel(CRefPtr<CCommandChannel>& channel) {
+  if (!channel) return 0;
+  channel->history.RemoveAll();
+  channel->ring.Clear();
+  channel.Reset(nullptr);
   return 1;
 }
 
-u32 DestroyBroadcastChannel(CNetSession& net) {
-  if (!net.broadcastChannel) return 0;
-  net.broadcastChannel->history.RemoveAll();
-  net.broadcastChannel->ring.Clear();
-  net.broadcastChannel.Reset(nullptr);
-  return 1;
-}
+}  // namespace
+
+u32 DestroyClientChannel(CNetSession& net) { return DestroyChannel(net.clientChannel); }
+u32 DestroyBroadcastChannel(CNetSession& net) { return DestroyChannel(net.broadcastChannel); }

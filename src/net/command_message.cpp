@@ -73,6 +73,19 @@ bool WritePayload(const CCommandPacket* const* packets, u32 n, u32 mode, CPayloa
   return codec.Encode(mode, plain.data(), u32(plain.size()), payload) && payload->size() <= kMaxPayloadBytes;
 }
 
+namespace {
+
+// The tail both messages share: u16 length, u8 count, the payload and a zero byte.
+void PutPayload(std::vector<u8>& out, u32 n, const std::vector<u8>& payload) {
+  out.push_back(u8(payload.size()));
+  out.push_back(u8(payload.size() >> 8));
+  out.push_back(u8(n));
+  out.insert(out.end(), payload.begin(), payload.end());
+  out.push_back(0);
+}
+
+}  // namespace
+
 bool BuildCommandMessage(u32 kind, u32 sequence, u32 delivered, const CCommandPacket* const* newestFirst, u32 n,
                          u32 mode, CPayloadCodec& codec, std::vector<u8>* out) {
   std::vector<u8> payload;
@@ -83,11 +96,7 @@ bool BuildCommandMessage(u32 kind, u32 sequence, u32 delivered, const CCommandPa
   PutU32(*out, sequence);
   PutU32(*out, delivered);
   PutU32(*out, kReservedWord);
-  out->push_back(u8(payload.size()));
-  out->push_back(u8(payload.size() >> 8));
-  out->push_back(u8(n));
-  out->insert(out->end(), payload.begin(), payload.end());
-  out->push_back(0);
+  PutPayload(*out, n, payload);
   return true;
 }
 
@@ -97,10 +106,6 @@ bool BuildStateAnswer(const CCommandPacket* const* oldestFirst, u32 n, u32 mode,
   if (n > kMaxStateAnswerEntries || !WritePayload(oldestFirst, n, mode, codec, &payload)) return false;
   out->clear();
   PutU32(*out, kMsgStateAnswer);
-  out->push_back(u8(payload.size()));
-  out->push_back(u8(payload.size() >> 8));
-  out->push_back(u8(n));
-  out->insert(out->end(), payload.begin(), payload.end());
-  out->push_back(0);
+  PutPayload(*out, n, payload);
   return true;
 }

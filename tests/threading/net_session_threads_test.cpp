@@ -73,34 +73,47 @@ TEST(NetSessionThreads, TheWorkerFinishesSendsQueuedOnAnotherThreadAndEndsWithTh
 
 void CountChat(i32, const char16_t*, void* context) { ++*static_cast<u32*>(context); }
 
-TEST(NetSessionThreads, SessionsOnEnetCloseWhileTheirPeersTalk) {
+// Real ENet at 127.0.0.1, without faults; an application of this process's own.
+platform::PeerGuid EnetTestApplication(u8 tag) {
   setenv("ORVANTA_NET_BIND", "127.0.0.1", 1);
   unsetenv("ORVANTA_NET");
   unsetenv("ORVANTA_NET_FAULTS");
   unsetenv("ORVANTA_NET_FAULTS_FILE");
   platform::PeerGuid application;
   application.bytes[0] = u8(getpid());
-  application.bytes[1] = 0x5E;
+  application.bytes[1] = tag;
+  return application;
+}
+
+// Both started on the application; the host on the first free port after *port, the joiner on
+// its way in.
+void HostAndBeginJoin(CNetSession& host, CNetSession& joiner, const platform::PeerGuid& application, u32* port) {
+  for (CNetSession* net : {&host, &joiner}) {
+    net->Start(1, 0);
+    SelectServiceProvider(0, *net);
+    net->netApplicationGuid = application;
+  }
+  bool hosted = false;
+  for (int tries = 0; tries < 20 && !hosted; ++tries) hosted = HostSession(u"Game", u"Ann", u"", ++*port, host);
+  ASSERT_TRUE(hosted);
+  CNetSessionLockHold hold(joiner);
+  SetJoinAddress(u"127.0.0.1", *port, u"Bob", u"", 1, joiner);
+  ASSERT_TRUE(StartHostEnumeration(joiner));
+}
+
+TEST(NetSessionThreads, SessionsOnEnetCloseWhileTheirPeersTalk) {
+  const platform::PeerGuid application = EnetTestApplication(0x5E);
   u32 port = 26000 + u32(getpid() * 13) % 20000;
   for (int round = 0; round < 3; ++round) {
     CNetSession host(platform::CreateEnetPeerSession);
     CNetSession joiner(platform::CreateEnetPeerSession);
     u32 heard = 0;
     for (CNetSession* net : {&host, &joiner}) {
-      net->Start(1, 0);
-      SelectServiceProvider(0, *net);
-      net->netApplicationGuid = application;
       net->callbacks.chat = &CountChat;
       net->callbacks.chatContext = &heard;
     }
-    bool hosted = false;
-    for (int tries = 0; tries < 20 && !hosted; ++tries) hosted = HostSession(u"Game", u"Ann", u"", ++port, host);
-    ASSERT_TRUE(hosted);
-    {
-      CNetSessionLockHold hold(joiner);
-      SetJoinAddress(u"127.0.0.1", port, u"Bob", u"", 1, joiner);
-      ASSERT_TRUE(StartHostEnumeration(joiner));
-    }
+    HostAndBeginJoin(host, joiner, application, &port);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 2000 && !(joiner.HasFlags(NET_CONNECTED) && !joiner.HasFlags(NET_CONNECTING)); ++i) {
       NetworkFrameStep(host);
       NetworkFrameStep(joiner);
@@ -132,13 +145,7 @@ TEST(NetSessionThreads, SessionsOnEnetCloseWhileTheirPeersTalk) {
 // The interface queues commands on the main thread while the logic thread steps the session
 // and the worker finishes the channels' sends.
 TEST(NetSessionThreads, CommandsQueuedOnOneThreadWhileAnotherStepsAndTheWorkerSends) {
-  setenv("ORVANTA_NET_BIND", "127.0.0.1", 1);
-  unsetenv("ORVANTA_NET");
-  unsetenv("ORVANTA_NET_FAULTS");
-  unsetenv("ORVANTA_NET_FAULTS_FILE");
-  platform::PeerGuid application;
-  application.bytes[0] = u8(getpid());
-  application.bytes[1] = 0x7C;
+  const platform::PeerGuid application = EnetTestApplication(0x7C);
   u32 port = 27000 + u32(getpid() * 17) % 20000;
   CNetSession host(platform::CreateEnetPeerSession);
   CNetSession joiner(platform::CreateEnetPeerSession);
@@ -146,22 +153,11 @@ TEST(NetSessionThreads, CommandsQueuedOnOneThreadWhileAnotherStepsAndTheWorkerSe
   testing_support::RecordingGame hostGame(host);
   testing_support::RecordingGame joinerGame(joiner);
   CNetSession* sessions[2] = {&host, &joiner};
-  for (int i = 0; i < 2; ++i) {
-    sessions[i]->logicClock = &clocks[i];
-    sessions[i]->Start(1, 0);
-    SelectServiceProvider(0, *sessions[i]);
-    sessions[i]->netApplicationGuid = application;
-  }
+  for (int i = 0; i < 2; ++i) sessions[i]->logicClock = &clocks[i];
   host.game = &hostGame;
   joiner.game = &joinerGame;
-  bool hosted = false;
-  for (int tries = 0; tries < 20 && !hosted; ++tries) hosted = HostSession(u"Game", u"Ann", u"", ++port, host);
-  ASSERT_TRUE(hosted);
-  {
-    CNetSessionLockHold hold(joiner);
-    SetJoinAddress(u"127.0.0.1", port, u"Bob", u"", 1, joiner);
-    ASSERT_TRUE(StartHostEnumeration(joiner));
-  }
+  HostAndBeginJoin(host, joiner, application, &port);
+  if (HasFatalFailure()) return;
   auto present = [](CNetSession& net) {
     CNetSessionLockHold hold(net);
     return testing_support::LockStepGame::Present(net);
