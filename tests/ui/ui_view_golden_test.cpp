@@ -1,12 +1,15 @@
 // The interface viewer on the GL device (software rendering) with the demo data's skin set,
 // texts: the program's message template idle and with OK pressed against goldens, a release on
 // OK closing it; the viewer's sheet of button kinds checked and pressed, and Alt+O ending it;
-// the viewer's rich-text page part-way through its typing, and its frames at five sizes.
+// the message box "Quit?" with Yes and No answering Enter with No; the sample panel sliding in
+// from the left edge and, ended, back out; the viewer's rich-text page part-way through its
+// typing, and its frames at five sizes.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/translation.h"
@@ -125,6 +128,64 @@ TEST_F(UIViewGolden, TheDemoButtonSheetCheckedPressedAndDisabled) {
   CUIManager::OnKeyDown(altO, 0);
   CUIManager::OnKeyUp(altO, 0);
   EXPECT_FALSE(view.DialogOpen());
+}
+
+TEST_F(UIViewGolden, TheQuitBoxWithNoTheDefaultAnswersEnterWithSeven) {
+  ui_view::CUIView view;
+  ASSERT_TRUE(view.Start()) << view.FailureReason();
+  ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+  ASSERT_TRUE(view.ShowMessageBox("translateDemoQuit", 0x104)) << view.FailureReason();
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_quit_box.png"), view.Capture()));
+  EXPECT_EQ(view.BoxResult(), -1);
+  const u32 enter = 0x0D | (13u << 8);
+  CUIManager::OnKeyDown(enter, 0);
+  CUIManager::OnKeyUp(enter, 0);
+  EXPECT_EQ(view.BoxResult(), 7);
+  EXPECT_FALSE(view.DialogOpen());
+}
+
+// The demo's sliding skin: four steps in, one to settle; Enter presses Close, and the panel
+// slides out the same way before it closes.
+TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
+  ui_view::CUIView view;
+  ASSERT_TRUE(view.Start()) << view.FailureReason();
+  ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+  UITickCount = 2000;
+  ASSERT_TRUE(
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 12))
+      << view.FailureReason();
+  CDialog* panel = view.Dialog();
+  const UIRect placed = panel->GetPlacementRect();
+  ASSERT_GT(placed.left, 0);
+  ASSERT_EQ(panel->rect.right, 0) << "just off the left edge, the nearest";
+  const i32 w = placed.Width();
+  const auto at = [&](i32 percent) { return -w + (placed.left + w) * percent / 100; };
+  std::vector<i32> lefts;
+  for (i32 tick = 1; tick <= 5; ++tick) {
+    UITickCount = 2000 + u32(tick);
+    view.DrawFrame(tick == 2);
+    if (tick == 2) {
+      EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_sliding.png"), view.Capture())) << "half way";
+    }
+    lefts.push_back(panel->rect.left);
+  }
+  EXPECT_EQ(lefts, (std::vector<i32>{at(25), at(50), at(75), placed.left, placed.left}));
+  EXPECT_EQ(panel->GetAnimationCounter(), 0);
+
+  const u32 enter = 0x0D | (13u << 8);
+  CUIManager::OnKeyDown(enter, 0);
+  CUIManager::OnKeyUp(enter, 0);
+  EXPECT_TRUE(view.DialogOpen()) << "sliding out first";
+  lefts.clear();
+  for (i32 tick = 6; tick <= 10 && view.DialogOpen(); ++tick) {
+    UITickCount = 2000 + u32(tick);
+    view.DrawFrame(false);
+    lefts.push_back(panel->rect.left);
+  }
+  EXPECT_EQ(lefts, (std::vector<i32>{at(75), at(50), at(25), -w, -w}));
+  EXPECT_FALSE(view.DialogOpen());
+  UITickCount = 0;
 }
 
 TEST_F(UIViewGolden, TheRichTextPageAndTheFramesAtFiveSizes) {

@@ -85,15 +85,21 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       skin.number = u16(a);
       skin.flags = b;
       out.skinSet.skins.push_back(skin);
-    } else if (w[0] == "part" && w.size() == 6 && ParseNumber(w[1], a) && frames.count(w[2]) &&
-               Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
+    } else if (w[0] == "part" && (w.size() == 6 || w.size() == 9) && ParseNumber(w[1], a) &&
+               frames.count(w[2]) && Signed(w[3], font) && ParseNumber(w[4], c) && Signed(w[5], sound)) {
       if (out.skinSet.skins.empty()) {
         why = "a part before its skin";
         return false;
       }
-      const i16 edge = kFrameEdge, centre = i16(kFrameSize - 2 * kFrameEdge);
-      out.skinSet.skins.back().parts.push_back(data_writers::FramedPart(
-          i16(a), frames[w[2]], 0, 0, edge, centre, centre, {u32(font), u32(sound), 0x00000001, c}));
+      u32 offset = 0, edge = u32(kFrameEdge), centre = kFrameSize - 2 * u32(kFrameEdge);
+      if (w.size() == 9 && !(ParseNumber(w[6], offset) && ParseNumber(w[7], edge) && ParseNumber(w[8], centre) &&
+                             offset + 2 * edge + centre <= kFrameSize)) {
+        why = "a part's cut is OFFSET EDGE CENTRE inside the 32 texels";
+        return false;
+      }
+      out.skinSet.skins.back().parts.push_back(data_writers::FramedPart(i16(a), frames[w[2]], i16(offset),
+                                                                        i16(offset), i16(edge), i16(centre), i16(centre),
+                                                                        {u32(font), u32(sound), 0x00000001, c}));
     } else if (w[0] == "record" && w.size() >= 2 && ParseNumber(w[1], a)) {
       if (out.skinSet.skins.empty() || out.skinSet.skins.back().parts.empty()) {
         why = "a record before its part";
