@@ -64,7 +64,6 @@ void OnHostMigrated(CNetSession& net, bool localIsNewHost) {
     net.ClearFlags(NET_CONNECTED);
     CreateBroadcastChannel(net);
     CreateRelayLog(net);
-    net.hostChange.reportedMask = 0;
     net.hostChange.askedSlot = -1;
     if (running) {
       net.broadcastChannel->UpdateHold();
@@ -83,6 +82,9 @@ void OnHostMigrated(CNetSession& net, bool localIsNewHost) {
   if (localIsNewHost && running && PresentCount(net) == 1) {
     CopyDeliveryHistory(net);
     BeginLockStep(net);
+  } else if (localIsNewHost && running) {
+    // The others may have told their positions before this process knew it was the host.
+    CompleteHandOver(net);
   }
 }
 
@@ -90,25 +92,29 @@ CNetResult HostOnLogPosition(CNetSession& net, u32 slot, const u8* message, u32 
   if (size != 8 || slot >= kNetMaxPlayers) return CNetResult::kBadSize;
   if (!net.HasFlags(NET_GAME_RUNNING) || !net.broadcastChannel) return CNetResult::kNotExpected;
   net.SetFlags(NET_RESYNC);
-  CLockStepState& ls = net.lockStep;
-  ls.logPosition[slot] = GetU32(message + 4);
+  net.lockStep.logPosition[slot] = GetU32(message + 4);
   net.hostChange.reportedMask |= 1u << slot;
+  CompleteHandOver(net);
+  return CNetResult::kOk;
+}
+
+void CompleteHandOver(CNetSession& net) {
+  CLockStepState& ls = net.lockStep;
   NoteOwnPosition(net);
   const i32 own = OwnSlot(net);
-  if (own < 0) return CNetResult::kOk;
+  if (own < 0) return;
   for (u32 s = 0; s < kNetMaxPlayers; ++s)
-    if (IsPresent(net, s) && !(net.hostChange.reportedMask & (1u << s))) return CNetResult::kOk;
+    if (IsPresent(net, s) && !(net.hostChange.reportedMask & (1u << s))) return;
   u32 best = u32(own);
   for (u32 s = 0; s < kNetMaxPlayers; ++s)
     if (IsPresent(net, s) && i32(ls.logPosition[s]) > i32(ls.logPosition[best])) best = s;
   if (i32(ls.logPosition[own]) != -1) CopyDeliveryHistory(net);
   if (best == u32(own) || i32(ls.logPosition[best]) <= i32(ls.logPosition[own])) {
     BeginLockStep(net);
-    return CNetResult::kOk;
+    return;
   }
   net.hostChange.askedSlot = i32(best);
   SendLogPosition(net, net.netPlayerTable[best].id, i32(ls.logPosition[own]));
-  return CNetResult::kOk;
 }
 
 CNetResult AnswerStateRequest(CNetSession& net, u32 senderId, const u8* message, u32 size) {
@@ -158,7 +164,14 @@ CNetResult OnLogPosition(CNetSession& net, u32 senderId, const u8* message, u32 
   const i32 slot = SlotOfPlayer(senderId, net);
   if (slot < 0) return CNetResult::kUnknownSender;
   if (net.HasFlags(NET_HOSTING)) return HostOnLogPosition(net, u32(slot), message, size);
-  return AnswerStateRequest(net, senderId, message, size);
+  if (senderId == net.netHostPlayerId) return AnswerStateRequest(net, senderId, message, size);
+  // A player that learnt of the host change before this process did: its position waits for the
+  // hand-over this process will run as the new host.
+  if (size != 8) return CNetResult::kBadSize;
+  if (!net.HasFlags(NET_GAME_RUNNING)) return CNetResult::kNotFromHost;
+  net.lockStep.logPosition[slot] = GetU32(message + 4);
+  net.hostChange.reportedMask |= 1u << u32(slot);
+  return CNetResult::kOk;
 }
 
 u32 BeginLockStep(CNetSession& net) {
@@ -187,8 +200,8 @@ u32 BeginLockStep(CNetSession& net) {
         net.broadcastChannel->Resend(net.netPlayerTable[slot].id, position, hostPosition, net.Peer());
     }
     for (u32& position : ls.logPosition) position = 0;
-    net.hostChange.reportedMask = 0;
   }
+  net.hostChange.reportedMask = 0;
   return 1;
 }
 

@@ -3,7 +3,8 @@
 // player who got furthest (kind 15, asked again until it is there) and restarts the lock-step.
 // Also the restart itself, used when the host is left alone, and the host's player-left orders.
 //
-// - A position is reported when its slot's bit is set; position -1 is an empty log.
+// - A position is reported when its slot's bit is set; position -1 is an empty log. A position
+//   that reaches a player before it knows it is the new host waits for its hand-over.
 // - A state answer carries at most 255 entries and kMaxPayloadBytes of them; only the player
 //   asked may answer, and only the host asks.
 // - Each departed player's order 168 is issued once.
@@ -23,6 +24,8 @@ struct CHostChangeState {
 
 void OnHostMigrated(CNetSession& net, bool localIsNewHost);
 CNetResult HostOnLogPosition(CNetSession& net, u32 slot, const u8* message, u32 size);
+// Once every present player's position is known: the host restarts, or asks the furthest player.
+void CompleteHandOver(CNetSession& net);
 CNetResult AnswerStateRequest(CNetSession& net, u32 senderId, const u8* message, u32 size);
 CNetResult OnStateAnswer(CNetSession& net, u32 senderId, const u8* message, u32 size);
 // Kind 14 to the host's handling or to the answer, by role.

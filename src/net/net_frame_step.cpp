@@ -90,6 +90,12 @@ void FinishCompletedSends(CNetSession& net) {
   for (i32 i = 0; i < net.netCompletedSends.GetSize(); ++i)
     if (CRefPtr<CNetChannel> channel = net.netCompletedSends[i]) channel->OnSendComplete(net.Peer());
   net.netCompletedSends.RemoveAll();
+  // What the worker has not reached yet is finished here, so a channel's next send never waits
+  // longer than one frame step for a busy worker thread.
+  if (!net.IsActive()) return;
+  for (i32 i = 0; i < net.netWorkerQueue.GetSize(); ++i)
+    if (CRefPtr<CNetChannel> channel = net.netWorkerQueue[i]) channel->OnSendComplete(net.Peer());
+  net.netWorkerQueue.RemoveAll();
 }
 
 void DispatchReceived(CNetSession& net) {

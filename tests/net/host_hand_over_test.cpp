@@ -23,11 +23,12 @@ using testing_support::TestLogicClock;
 
 constexpr u32 kNewHost = 0x100;
 constexpr u32 kPlayer = 0x200;
+constexpr u32 kThird = 0x300;
 
 std::vector<u8> Entry(u32 n) { return {0, u8(n), u8(n >> 8)}; }
 
 struct Side {
-  explicit Side(bool host) {
+  explicit Side(bool host, bool third = false) {
     net.netPeer = peer;
     net.logicClock = &clock;
     net.lockStep.stepLength = 5;
@@ -37,6 +38,10 @@ struct Side {
     net.netPlayerTable[1] = {kPlayer, kNetPlayerPresent | (host ? 0u : kNetPlayerLocal), {}};
     net.netPlayerSlotMap.SetAt(kNewHost, 0);
     net.netPlayerSlotMap.SetAt(kPlayer, 1);
+    if (third) {
+      net.netPlayerTable[2] = {kThird, kNetPlayerPresent, {}};
+      net.netPlayerSlotMap.SetAt(kThird, 2);
+    }
     net.SetFlags(NET_GAME_RUNNING | (host ? NET_HOSTING | NET_RESYNC : NET_CONNECTED));
     CreateClientChannel(net);
     CreateDeliveryLog(net);
@@ -152,11 +157,18 @@ TEST(HostHandOver, SixHundredMissingEntriesArriveInThreeAnswers) {
   for (i32 i = 0; i <= 600; ++i) EXPECT_EQ(host.net.broadcastChannel->history[i]->Data()[1], u8(i)) << i;
 }
 
-TEST(HostHandOver, OnlyTheHostAsksForAState) {
-  Side player(false);
-  player.History(5);
-  EXPECT_EQ(OnLogPosition(player.net, kPlayer, LogPositionBytes(1).data(), 8), CNetResult::kNotFromHost);
-  EXPECT_TRUE(player.Take().empty());
+TEST(HostHandOver, APositionThatArrivesBeforeThePlayerKnowsItIsHostCountsInItsHandOver) {
+  // Bob has not yet noticed that Ann is gone; Cid has, and tells Bob its position.
+  Side bob(false, true);
+  bob.History(9);
+  EXPECT_EQ(OnLogPosition(bob.net, kThird, LogPositionBytes(7).data(), 8), CNetResult::kOk);
+  EXPECT_TRUE(bob.Take().empty());  // no state answer: Cid is not the host
+  bob.net.netPlayerTable[0].state = kNetPlayerPresent | kNetPlayerLeft | kNetPlayerChanged;
+  bob.net.netHostPlayerId = kPlayer;
+  OnHostMigrated(bob.net, true);
+  EXPECT_TRUE(bob.net.HasFlags(NET_HOSTING));
+  EXPECT_FALSE(bob.net.HasFlags(NET_RESYNC));
+  EXPECT_EQ(ResendNumbers(bob.Take(), kThird), (std::vector<u32>{9}));
 }
 
 }  // namespace
