@@ -18,6 +18,22 @@ using testing_support::LockStepGame;
 using testing_support::RawCommandMessageBytes;
 using testing_support::ResendRequestBytes;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANTA_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANTA_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Inflating the bomb in full twenty times would need 600 MB. The address sanitizer keeps up to
+// 256 MB of freed blocks in quarantine, so its bound only separates bounded from unbounded.
+#if defined(ORVANTA_TEST_ADDRESS_SANITIZER)
+constexpr long kPeakGrowthLimitKb = 192 * 1024;
+#else
+constexpr long kPeakGrowthLimitKb = 16 * 1024;
+#endif
+
 long PeakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -30,6 +46,33 @@ std::vector<u8> Deflated(const std::vector<u8>& plain) {
   compress2(out.data(), &size, plain.data(), uLong(plain.size()), 9);
   out.resize(size);
   return out;
+}
+
+// Built in pieces so that the test itself never holds what the bomb would inflate to, and a
+// receiver that did inflate it all would show in the peak.
+std::vector<u8> DeflatedZeros(u32 total) {
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  std::vector<u8> zeros(64 * 1024, 0);
+  std::vector<u8> out(64 * 1024);
+  std::vector<u8> result;
+  for (u32 left = total;;) {
+    const u32 piece = left < zeros.size() ? left : u32(zeros.size());
+    left -= piece;
+    stream.next_in = zeros.data();
+    stream.avail_in = piece;
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = u32(out.size());
+      status = deflate(&stream, flush);
+      result.insert(result.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+    } while (stream.avail_out == 0);
+    if (status == Z_STREAM_END || left == 0) break;
+  }
+  deflateEnd(&stream);
+  return result;
 }
 
 std::vector<u8> PlainEntry(u32 sender, u32 size, u32 claimed) {
@@ -53,9 +96,7 @@ TEST(LockStepHostile, EveryBadFormIsRefusedWithItsReasonAndTheHonestPlayersGoOn)
   const u32 bobId = bob.netLocalPlayerId;
   const u32 eveId = eve.netLocalPlayerId;
 
-  std::vector<u8> bombPlain(30u << 20, 0);
-  const std::vector<u8> bomb = Deflated(bombPlain);
-  bombPlain = {};
+  const std::vector<u8> bomb = DeflatedZeros(30u << 20);
   ASSERT_LT(bomb.size(), 32768u);
   const std::vector<u8> cutEntry = Deflated(PlainEntry(eveId, 10, 500));
   struct Form {
@@ -100,7 +141,7 @@ TEST(LockStepHostile, EveryBadFormIsRefusedWithItsReasonAndTheHonestPlayersGoOn)
       EXPECT_EQ(bob.RefusalCount(eveAtBob, form.reason), 20u) << form.name;
     }
   }
-  EXPECT_LT(PeakKilobytes() - peakBefore, 64 * 1024);
+  EXPECT_LT(PeakKilobytes() - peakBefore, kPeakGrowthLimitKb);
   // A request for everything costs the host no more than its budget per frame step.
   EXPECT_LT(ann.broadcastChannel->messagesSent, 64u * (pass + 100) + 2000);
   game.Passes(100);
