@@ -16,6 +16,7 @@ namespace {
 
 using testing_support::EntryBytes;
 using testing_support::LogPositionBytes;
+using testing_support::NumberedCommand;
 using testing_support::SentMessage;
 using testing_support::SentMessagesPeer;
 using testing_support::StateAnswerBytes;
@@ -24,8 +25,6 @@ using testing_support::TestLogicClock;
 constexpr u32 kNewHost = 0x100;
 constexpr u32 kPlayer = 0x200;
 constexpr u32 kThird = 0x300;
-
-std::vector<u8> Entry(u32 n) { return {0, u8(n), u8(n >> 8)}; }
 
 struct Side {
   explicit Side(bool host, bool third = false) {
@@ -57,7 +56,7 @@ struct Side {
   // The delivery log's history holds entries 0..last.
   void History(i32 last) {
     for (i32 i = 0; i <= last; ++i) {
-      CRefPtr<CCommandPacket> packet = MakeCommandPacket(kNewHost, Entry(u32(i)).data(), 3);
+      CRefPtr<CCommandPacket> packet = MakeCommandPacket(kNewHost, NumberedCommand(u32(i)).data(), 3);
       packet->sequence = u32(i);
       net.deliveryLog->history.Add(packet);
     }
@@ -103,7 +102,7 @@ TEST(HostHandOver, TheHostAsksTheFurthestPlayerAppendsItsAnswerAndRestartsThere)
   ASSERT_EQ(Deliver(player.net, kNewHost, asked[0]), CNetResult::kOk);
   std::vector<SentMessage> answer = player.Take();
   ASSERT_EQ(answer.size(), 1u);
-  EXPECT_EQ(answer[0].bytes, StateAnswerBytes({{kNewHost, Entry(41)}, {kNewHost, Entry(42)}}, 0x6000));
+  EXPECT_EQ(answer[0].bytes, StateAnswerBytes({{kNewHost, NumberedCommand(41)}, {kNewHost, NumberedCommand(42)}}, 0x6000));
   EXPECT_EQ(answer[0].target, kNewHost);
 
   ASSERT_EQ(Deliver(host.net, kPlayer, answer[0]), CNetResult::kOk);

@@ -15,6 +15,7 @@ namespace {
 using testing_support::CommandMessageBytes;
 using testing_support::EntryBytes;
 using testing_support::LockStepGame;
+using testing_support::NumberedCommand;
 using testing_support::RecordingGame;
 using testing_support::ResendRequestBytes;
 using testing_support::SentMessagesPeer;
@@ -24,12 +25,10 @@ constexpr u32 kLogLocal = 0x100;
 constexpr u32 kLogHost = 0x200;
 constexpr u32 kHostSlot = 1;
 
-std::vector<u8> LogCommand(u32 n) { return {0, u8(n), u8(n >> 8)}; }
-
 // Entries s, s - 1, ... of one sender, newest first.
 std::vector<u8> LogMessage(u32 kind, u32 s, u32 n, u32 sender = kLogHost) {
   std::vector<EntryBytes> entries;
-  for (u32 i = 0; i < n; ++i) entries.push_back({sender, LogCommand(s - i)});
+  for (u32 i = 0; i < n; ++i) entries.push_back({sender, NumberedCommand(s - i)});
   return CommandMessageBytes(kind, s, 0, entries, 0x6000);
 }
 
@@ -99,9 +98,9 @@ TEST_F(StepLogTest, StepCommandsFromAnyoneButTheHostAreRefused) {
 
 TEST_F(StepLogTest, KeepAlivesReachNeitherRingNorHistoryAndWaitingStepsComeOneWindowApart) {
   CStepLog& log = *net.deliveryLog;
-  const std::vector<EntryBytes> entries = {{kLogHost, {0xFF}}, {kLogHost, {0xFE}}, {kLogHost, LogCommand(1)}};
+  const std::vector<EntryBytes> entries = {{kLogHost, {0xFF}}, {kLogHost, {0xFE}}, {kLogHost, NumberedCommand(1)}};
   ASSERT_EQ(Receive(log, CommandMessageBytes(12, 2, 0, entries, 0x6000)), CNetResult::kOk);
-  ASSERT_EQ(Receive(log, CommandMessageBytes(12, 4, 0, {{kLogHost, {0xFF}}, {kLogHost, LogCommand(2)}, {kLogHost, {0xFF}}}, 0x6000)),
+  ASSERT_EQ(Receive(log, CommandMessageBytes(12, 4, 0, {{kLogHost, {0xFF}}, {kLogHost, NumberedCommand(2)}, {kLogHost, {0xFF}}}, 0x6000)),
             CNetResult::kOk);
   EXPECT_EQ(RingNumbers(log), (std::vector<u32>{0, 2, 3, 4}));
   EXPECT_EQ(log.CountPendingMarkers(), 2u);
@@ -116,7 +115,7 @@ TEST_F(StepLogTest, KeepAlivesReachNeitherRingNorHistoryAndWaitingStepsComeOneWi
   }
   EXPECT_EQ(deliveredAt, (std::vector<u32>{5, 10}));
   ASSERT_EQ(game.delivered.size(), 2u);
-  EXPECT_EQ(game.delivered[0].bytes, LogCommand(1));
+  EXPECT_EQ(game.delivered[0].bytes, NumberedCommand(1));
   EXPECT_EQ(game.delivered[0].gamePlayer, 3);
   EXPECT_EQ(game.delivered[1].step, 1u);
   for (i32 i = 0; i < log.history.GetSize(); ++i) EXPECT_FALSE(log.history[i]->IsByte(0xFE));
@@ -158,7 +157,7 @@ TEST_F(StepLogTest, PauseRequestsLiftAndLimit) {
 TEST_F(StepLogTest, ARelayedEntryMustCarryItsSendersId) {
   net.netLocalPlayerId = kLogHost;
   CreateRelayLog(net);
-  const std::vector<u8> forged = CommandMessageBytes(11, 1, 0, {{kLogLocal, LogCommand(2)}, {kLogHost, LogCommand(1)}}, 0x6000);
+  const std::vector<u8> forged = CommandMessageBytes(11, 1, 0, {{kLogLocal, NumberedCommand(2)}, {kLogHost, NumberedCommand(1)}}, 0x6000);
   EXPECT_EQ(Receive(*net.relayLog, forged, kLogLocal), CNetResult::kForgedSender);
   EXPECT_TRUE(net.relayLog->ring.IsEmpty());
   EXPECT_EQ(net.relayLog->lastAccepted[0], -1);
@@ -170,7 +169,7 @@ TEST(StepLogReady, MarkersPauseUntilEveryPlayersReadyPacketWasDeliveredOnTheHost
   // Cid's briefing stays open: it has sent an order, not its ready packet.
   game.Start(20, 0x3);
   CNetSession& ann = *game.contexts[0];
-  const std::vector<u8> order = LogCommand(7);
+  const std::vector<u8> order = NumberedCommand(7);
   QueueLocalCommand(order.data(), u32(order.size()), *game.contexts[2]);
   auto markers = [&] {
     std::vector<u8> out;

@@ -83,4 +83,7 @@ inline std::vector<u8> StateAnswerBytes(const std::vector<EntryBytes>& entries, 
 inline std::vector<u8> ResendRequestBytes(u32 first, u32 last) { return U32Bytes({13, first, last}); }
 inline std::vector<u8> LogPositionBytes(u32 position) { return U32Bytes({14, position}); }
 
+// A three-byte command that carries its number, so a test can tell which ones arrived.
+inline std::vector<u8> NumberedCommand(u32 n) { return {0, u8(n), u8(n >> 8)}; }
+
 }  // namespace testing_support
