@@ -36,6 +36,8 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
+#include "hud/game_interface.h"
+#include "hud/order_packets.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -48,6 +50,7 @@
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "natives/script_interface.h"
+#include "net/net_game_commands.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
 #include "render/world/front_end_colours.h"
@@ -154,7 +157,7 @@ const CServiceEntry kServiceSlots[] = {
     // units
     {&movementBudgets, kSeam},
     // natives
-    {&scriptInterface, kPlaceholder},
+    {&scriptInterface, kBoundary},
     // net, audio, terrain
     {&netSession, kSeam},
     {&lockStepClock, kBoundary},
@@ -189,7 +192,8 @@ const CServiceEntry kServiceSlots[] = {
     {&interfaceService, kPlaceholder},
     {&viewWorlds, kPlaceholder},
     {&mapView, kPlaceholder},
-    {&shortcutTable, kPlaceholder},
+    {&shortcutTable, kSeam},
+    {&orderSession, kSeam},
     {&playerProfiles, kPlaceholder},
     {&statisticsTables, kPlaceholder},
     {&frontEndScreens, kPlaceholder},
@@ -219,6 +223,7 @@ void RegisterServices() {
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterHudUiGameServices(GameSession().localGameInterface);
+  RegisterGameInterfaceServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();
   RegisterSoundPackServices();

@@ -5,12 +5,10 @@
 #include "core/trace_log.h"
 #include "net/command_channel.h"
 #include "net/command_message.h"
-#include "net/game_message_slot.h"
 #include "net/host_change.h"
+#include "net/net_game_commands.h"
 #include "net/net_session.h"
 #include "net/step_log.h"
-
-CServiceSlot<IGameMessages> gameMessages("game messages");
 
 namespace {
 

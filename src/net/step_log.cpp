@@ -4,8 +4,8 @@
 
 #include "net/command_channel.h"
 #include "net/command_message.h"
-#include "net/game_message_slot.h"
 #include "net/host_change.h"
+#include "net/net_game_commands.h"
 #include "net/net_game_messages.h"
 #include "net/net_session.h"
 

@@ -2,7 +2,7 @@
 #include "net/tick_sync.h"
 
 #include "core/translation.h"
-#include "net/game_message_slot.h"
+#include "net/net_game_commands.h"
 #include "net/net_session.h"
 #include "net/status_text.h"
 #include "net/step_log.h"

@@ -1,7 +1,8 @@
-// What the lock-step asks of the in-game interface, which hud serves: the delivered commands,
-// the player-left order, the network status line and the few facts of the running game's
-// players that the wait texts and the departed players' handling read. While no one serves it
-// commands are dropped and the game has no players.
+// Where the session delivers the interface packets of a step, and what else the lock-step asks
+// of the in-game interface, which serves it: the player-left order, the network status line
+// and the few facts of the running game's players that the wait texts and the departed
+// players' handling read. While no one serves it packets are dropped and the game has no
+// players.
 #pragma once
 
 #include "core/service.h"
@@ -11,8 +12,9 @@
 class IGameMessages {
  public:
   virtual ~IGameMessages() = default;
-  // A delivered command, on the logic thread in step order; senderSlot is the game player
-  // (0..15) who issued it, or -1 for an id the game-player map does not hold.
+  // Every packet of a step, the sender's own included, on the logic thread in step order;
+  // senderSlot is the game player slot (0..15) of the peer that sent it, or -1 when the peer
+  // is not in the game's player table.
   virtual void ReceiveGameMessage(const u8* data, u32 length, i32 senderSlot) {
     (void)data;
     (void)length;
