@@ -16,6 +16,7 @@
 #include "app/session_services.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
+#include "audio/sound_scene.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
 #include "effects/effect_sequences.h"
@@ -38,6 +39,7 @@
 #include "hud/frame_interface_server.h"
 #include "hud/game_interface.h"
 #include "hud/order_packets.h"
+#include "hud/sound_scene_server.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -187,6 +189,7 @@ const CServiceEntry kServiceSlots[] = {
     {&inputDispatch, kBoundary},
     {&uiGame, kBoundary},
     {&interfaceSounds, kBoundary},
+    {&soundScene, kBoundary},
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
@@ -224,6 +227,7 @@ void RegisterServices() {
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterHudUiGameServices(GameSession().localGameInterface);
   RegisterGameInterfaceServices(GameSession().localGameInterface);
+  RegisterHudSoundServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();
   RegisterSoundPackServices();
