@@ -291,7 +291,9 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateAutosaveName", "translateAutosaveMessage", "translateQuickSaveNamePrefix",
                           "translateEndMissionNamePrefix", "translateSaveLoadMinSecFormat",
                           "translateSaveLoadHourMinSecFormat", "translateCommandMove", "translateCommandAttack",
-                          "translateCommandStop", "translateCommandExitCrew", "translateNetMessagePauseOn",
+                          "translateCommandStop", "translateCommandExitCrew", "translatePauseMode",
+                          "translateWaitingForInitialisation_i", "translateWaitingForPlayer_s_i",
+                          "translateWaitingForCommands", "translateNetMessagePauseOn",
                           "translateNetMessageSpeedUp", "translateNetMessageSpeedDown",
                           "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft"})
     shown.push_back(Translate(key));

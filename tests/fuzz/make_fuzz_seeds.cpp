@@ -32,6 +32,7 @@
 #include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
+#include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
 #include "support/font_cache_bytes.h"
 #include "support/interface_record_bytes.h"
@@ -662,6 +663,43 @@ void AddNetMessages(Corpus& corpus) {
   corpus["fuzz_net_messages/chat"] = chat;
 }
 
+// The lock-step's messages for its target: a role byte (1 host), then messages framed as for the
+// dispatcher, the length's top bit marking the host as sender. A player's commands, a pause, a
+// gap and requests to a host; the host's steps, a gap and requests to a player; a hand-over's
+// position and state answer.
+void AddCommandMessages(Corpus& corpus) {
+  using testing_support::CommandMessageBytes;
+  using testing_support::EntryBytes;
+  constexpr u32 kHostId = 0x00470011;
+  constexpr u32 kPlayerId = 0x00470012;
+  auto frame = [](Bytes& out, const std::vector<u8>& message, bool fromHost) {
+    const u32 word = u32(message.size()) | (fromHost ? 0x8000 : 0);
+    out.push_back(u8(word));
+    out.push_back(u8(word >> 8));
+    out.insert(out.end(), message.begin(), message.end());
+  };
+  Bytes host = {1};
+  frame(host, CommandMessageBytes(11, 0, 0, {{kPlayerId, {0xFC}}}, 0x6000), false);
+  frame(host, CommandMessageBytes(11, 1, 0, {{kPlayerId, {0, 1, 2}}, {kPlayerId, {0xFC}}}, 0x6000), false);
+  frame(host, CommandMessageBytes(11, 5, 2, {{kPlayerId, {0xFD}}, {kPlayerId, {0, 9}}, {kPlayerId, {0, 8}}}, 0x6000),
+        false);
+  frame(host, testing_support::ResendRequestBytes(0, 7), false);
+  frame(host, testing_support::LogPositionBytes(3), false);
+  corpus["fuzz_command_messages/host"] = host;
+  Bytes player = {0};
+  frame(player, CommandMessageBytes(12, 0, 0, {{kHostId, {0, 1}}}, 0x6000), true);
+  frame(player, CommandMessageBytes(12, 2, 0, {{kHostId, {0xFF}}, {kPlayerId, {0, 5}}, {kHostId, {0, 1}}}, 0x6000),
+        true);
+  frame(player, CommandMessageBytes(12, 9, 0, {{kHostId, {0xFF}}, {kHostId, {0xFF}}, {kHostId, {0xFD}}}, 0x6000), true);
+  frame(player, testing_support::ResendRequestBytes(0, 0xFFFFFFFF), true);
+  frame(player, testing_support::LogPositionBytes(0), true);
+  corpus["fuzz_command_messages/player"] = player;
+  Bytes state = {1};
+  frame(state, testing_support::LogPositionBytes(0xFFFFFFFF), false);
+  frame(state, testing_support::StateAnswerBytes({{kHostId, {0, 7}}, {kHostId, {0xFF}}}, 0x6000), false);
+  corpus["fuzz_command_messages/state"] = state;
+}
+
 // Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full
 // list, the same list unchanged, an append, a removal and a one-off; the game-wide orders
 // (pause, faster, voice, player left, map sign); and hostile ones (a stranger slot, ids beyond
@@ -792,6 +830,7 @@ int main(int argc, char** argv) {
   AddVideos(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
+  AddCommandMessages(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
