@@ -17,10 +17,13 @@ namespace {
 
 constexpr float kBoltHeight = 12.0f;
 constexpr i32 kBoltRows = 31;
+constexpr i32 kBoltMiddle = 15;
 
 struct CFinePoint {
   i32 x = 0, y = 0, z = 0;  // 1/256 cell; z without its layer bits
-  float At(i32 c) const { return float(c == 0 ? x : c == 1 ? y : z) / 256.0f; }
+  void InCells(float out[3]) const {
+    out[0] = float(x) / 256.0f, out[1] = float(y) / 256.0f, out[2] = float(z) / 256.0f;
+  }
 };
 
 CFinePoint StartOf(const CGeneric& object) {
@@ -34,24 +37,39 @@ CFinePoint LinkPointOf(CGeneric& object) {
   return {link[0], link[1], link[2] & 0x1FFF};
 }
 
-struct CBand {
-  float left[kMaxBeamRows][3] = {};
-  float right[kMaxBeamRows][3] = {};
-  i32 rows = 0;
+struct CBandBuilder {
+  CBeamRows rows;
   float w[3] = {};
 
-  void SetHalfWidth(float halfWidth, u8 direction) {
+  CBandBuilder(float halfWidth, u8 direction, i32 count) {
     w[0] = halfWidth * Cosine(direction);
     w[1] = halfWidth * Sine(direction);
-    w[2] = 0.0f;
+    rows.rows = count;
   }
   void SetRow(i32 r, const float centre[3], const float offset[3]) {
     for (i32 c = 0; c < 3; ++c) {
-      left[r][c] = centre[c] + offset[c] + w[c];
-      right[r][c] = centre[c] + offset[c] - w[c];
+      rows.left[r][c] = centre[c] + offset[c] + w[c];
+      rows.right[r][c] = centre[c] + offset[c] - w[c];
     }
   }
 };
+
+// The jitter step: -1 .. 2.9375, so a jagged shape leans to one side on average.
+float JitterStep() { return float(i32(CrtRand() & 63) - 16) / 16.0f; }
+
+// Rows 1..middle jitter by steps along across; the rows after the middle mirror those before
+// it, so the band comes back to its line at the far end.
+i32 MirroredRow(i32 row, i32 rows, i32 middle) {
+  if (row == 0 || row == rows - 1) return 0;
+  return row <= middle ? row : rows - 1 - row;
+}
+
+void Jitter(float (*offsets)[3], i32 middle, const float across[3]) {
+  for (i32 i = 1; i <= middle; ++i) {
+    const float j = JitterStep();
+    for (i32 c = 0; c < 3; ++c) offsets[i][c] = offsets[i - 1][c] + j * across[c];
+  }
+}
 
 // Bind, timing and colour shared by the bands; false when the effect does not show now.
 bool PrepareBand(CSpecialEffect& effect, CGeneric& object, CFrameCoords& coords, CColor& colour) {
@@ -65,89 +83,83 @@ bool PrepareBand(CSpecialEffect& effect, CGeneric& object, CFrameCoords& coords,
   return true;
 }
 
-// The band's rows are world points.
-void ProjectAndDraw(CSpecialEffect& effect, CBand& band, const CFrameCoords& coords, const CColor& colour) {
+void ProjectAndDraw(const CSpecialEffect& effect, CBeamRows rows, const CFrameCoords& coords, const CColor& colour) {
   UseWorldMatrix(CMatrix::Identity());
-  for (i32 r = 0; r < band.rows; ++r) {
-    ProjectEffectPoint(band.left[r]);
-    ProjectEffectPoint(band.right[r]);
+  for (i32 r = 0; r < rows.rows; ++r) {
+    ProjectEffectPoint(rows.left[r]);
+    ProjectEffectPoint(rows.right[r]);
   }
-  DrawBandNow(band.left, band.right, band.rows, coords, colour, effect.additive != 0);
+  DrawBandNow(rows.left, rows.right, rows.rows, coords, colour, effect.additive != 0);
 }
 
-// The jitter step: -1 .. 2.9375, so a jagged shape leans to one side on average.
-float JitterStep() { return float(i32(CrtRand() & 63) - 16) / 16.0f; }
+void DrawBand(CSpecialEffect& effect, CGeneric* object, CBeamRows (*build)(const CSpecialEffect&, CGeneric&)) {
+  if (!object) return;
+  CFrameCoords coords;
+  CColor colour;
+  if (!PrepareBand(effect, *object, coords, colour)) return;
+  ProjectAndDraw(effect, build(effect, *object), coords, colour);
+}
 
 }  // namespace
 
-void DrawLaser(CSpecialEffect& effect, CGeneric* object) {
-  if (!object) return;
-  CFrameCoords coords;
-  CColor colour;
-  if (!PrepareBand(effect, *object, coords, colour)) return;
-  const CFinePoint s = StartOf(*object), e = LinkPointOf(*object);
-  CBand band;
-  band.rows = 2;
-  band.SetHalfWidth(effect.halfWidth, object->angles.values[0]);
-  const float zero[3] = {};
-  const float start[3] = {s.At(0), s.At(1), s.At(2)}, end[3] = {e.At(0), e.At(1), e.At(2)};
-  band.SetRow(0, start, zero);
-  band.SetRow(1, end, zero);
-  ProjectAndDraw(effect, band, coords, colour);
+CBeamRows LaserRows(const CSpecialEffect& effect, CGeneric& object) {
+  CBandBuilder band(effect.halfWidth, object.angles.values[0], 2);
+  float start[3], end[3];
+  StartOf(object).InCells(start);
+  LinkPointOf(object).InCells(end);
+  const float none[3] = {};
+  band.SetRow(0, start, none);
+  band.SetRow(1, end, none);
+  return band.rows;
 }
 
-void DrawElectricalCannon(CSpecialEffect& effect, CGeneric* object) {
-  if (!object) return;
-  CFrameCoords coords;
-  CColor colour;
-  if (!PrepareBand(effect, *object, coords, colour)) return;
-  const CFinePoint s = StartOf(*object), e = LinkPointOf(*object);
+CBeamRows CannonRows(const CSpecialEffect& effect, CGeneric& object, u32 tick) {
+  const CFinePoint s = StartOf(object), e = LinkPointOf(object);
   const i32 n = std::clamp(std::abs(s.x - e.x) / 64 + std::abs(s.y - e.y) / 64, 5, 15);
-  const i32 rows = 2 * n + 1;
-  CrtSeed(u32(s.y) * u32(s.x) * CurrentGameTick());
-  CBand band;
-  band.rows = rows;
-  band.SetHalfWidth(effect.halfWidth, object->angles.values[0]);
-  const float start[3] = {s.At(0), s.At(1), s.At(2)};
-  const float d[3] = {e.At(0) - start[0], e.At(1) - start[1], e.At(2) - start[2]};
+  const i32 count = 2 * n + 1;
+  CrtSeed(u32(s.y) * u32(s.x) * tick);
+  CBandBuilder band(effect.halfWidth, object.angles.values[0], count);
+  float start[3], end[3];
+  s.InCells(start);
+  e.InCells(end);
+  const float d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+  const float across[3] = {d[1] * 0.5f / float(count), -d[0] * 0.5f / float(count), 0.0f};
   float offsets[16][3] = {};
-  for (i32 i = 1; i <= n; ++i) {
-    const float j = JitterStep() * 0.5f / float(rows);
-    offsets[i][0] = offsets[i - 1][0] + j * d[1];
-    offsets[i][1] = offsets[i - 1][1] - j * d[0];
-  }
-  for (i32 i = 0; i < rows; ++i) {
-    const float f = i == rows - 1 ? 1.0f : float(i) / float(rows);
+  Jitter(offsets, n, across);
+  for (i32 i = 0; i < count; ++i) {
+    const float f = i == count - 1 ? 1.0f : float(i) / float(count);
     const float centre[3] = {start[0] + d[0] * f, start[1] + d[1] * f, start[2] + d[2] * f};
-    const i32 o = i == 0 || i == rows - 1 ? 0 : i <= n ? i : rows - 1 - i;
-    band.SetRow(i, centre, offsets[o]);
+    band.SetRow(i, centre, offsets[MirroredRow(i, count, n)]);
   }
-  ProjectAndDraw(effect, band, coords, colour);
+  return band.rows;
+}
+
+CBeamRows BoltRows(const CSpecialEffect& effect, CGeneric& object, u32 tick) {
+  const CFinePoint e = LinkPointOf(object);
+  CBandBuilder band(effect.halfWidth, u8(CurrentCamera.yawByte), kBoltRows);
+  float end[3];
+  e.InCells(end);
+  const float top = end[2] + kBoltHeight, bottom = end[2];
+  CrtSeed(tick * u32(e.y) * u32(e.x));
+  float offsets[kBoltMiddle + 1][3] = {};
+  Jitter(offsets, kBoltMiddle, band.w);
+  for (i32 i = 0; i < kBoltRows; ++i) {
+    // The last row lies on the link point: 30 segments of the twelve-cell fall.
+    const float centre[3] = {end[0], end[1], top + (bottom - top) * float(i) / float(kBoltRows - 1)};
+    band.SetRow(i, centre, offsets[MirroredRow(i, kBoltRows, kBoltMiddle)]);
+  }
+  return band.rows;
+}
+
+void DrawLaser(CSpecialEffect& effect, CGeneric* object) { DrawBand(effect, object, LaserRows); }
+
+void DrawElectricalCannon(CSpecialEffect& effect, CGeneric* object) {
+  DrawBand(effect, object, [](const CSpecialEffect& e, CGeneric& o) { return CannonRows(e, o, CurrentGameTick()); });
 }
 
 void DrawLightning(CSpecialEffect& effect, CGeneric* object) {
   if (!object) return;
-  const u8 yaw = u8(CurrentCamera.yawByte);
-  PlaceWorldMatrix(object->position, yaw, object->angles.values[1], object->angles.values[2]);
-  const CFinePoint e = LinkPointOf(*object);
-  CFrameCoords coords;
-  CColor colour;
-  if (!PrepareBand(effect, *object, coords, colour)) return;
-  CBand band;
-  band.rows = kBoltRows;
-  band.SetHalfWidth(effect.halfWidth, yaw);
-  const float top = e.At(2) + kBoltHeight, bottom = e.At(2);
-  CrtSeed(CurrentGameTick() * u32(e.y) * u32(e.x));
-  float offsets[16][3] = {};
-  for (i32 i = 1; i <= 15; ++i) {
-    const float j = JitterStep();
-    for (i32 c = 0; c < 3; ++c) offsets[i][c] = offsets[i - 1][c] + j * band.w[c];
-  }
-  for (i32 i = 0; i < kBoltRows; ++i) {
-    // The last row lies on the link point: 30 segments of a twelve-cell fall.
-    const float centre[3] = {e.At(0), e.At(1), top + (bottom - top) * float(i) / float(kBoltRows - 1)};
-    const i32 o = i == 0 || i == kBoltRows - 1 ? 0 : i <= 15 ? i : kBoltRows - 1 - i;
-    band.SetRow(i, centre, offsets[o]);
-  }
-  ProjectAndDraw(effect, band, coords, colour);
+  // The frame in which the bolt's children stand.
+  PlaceWorldMatrix(object->position, u8(CurrentCamera.yawByte), object->angles.values[1], object->angles.values[2]);
+  DrawBand(effect, object, [](const CSpecialEffect& e, CGeneric& o) { return BoltRows(e, o, CurrentGameTick()); });
 }

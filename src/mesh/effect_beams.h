@@ -12,6 +12,17 @@ class CSpecialEffect;
 
 inline constexpr i32 kMaxBeamRows = 31;
 
+// A band's rows in world points (cells): row r runs from left[r] to right[r].
+struct CBeamRows {
+  float left[kMaxBeamRows][3] = {};
+  float right[kMaxBeamRows][3] = {};
+  i32 rows = 0;
+};
+// The rows of each band at game tick tick; the bolt's from the camera's yaw.
+CBeamRows LaserRows(const CSpecialEffect& effect, CGeneric& object);
+CBeamRows CannonRows(const CSpecialEffect& effect, CGeneric& object, u32 tick);
+CBeamRows BoltRows(const CSpecialEffect& effect, CGeneric& object, u32 tick);
+
 void DrawLaser(CSpecialEffect& effect, CGeneric* object);
 void DrawElectricalCannon(CSpecialEffect& effect, CGeneric* object);
 void DrawLightning(CSpecialEffect& effect, CGeneric* object);
