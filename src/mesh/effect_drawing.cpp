@@ -22,6 +22,20 @@ void DrawTriangle(const float* p0, float u0, float v0, const float* p1, float u1
                                        fog);
 }
 
+// Drawn at once over what is there: added, or blended by the alpha that fades the effect.
+void BeginBlend(bool additive) {
+  if (additive)
+    RenderSetAdditiveBlend();
+  else
+    RenderSetAlphaBlend();
+  RenderSetDepthWrite(0);
+}
+
+void EndBlend() {
+  RenderSetDepthWrite(1);
+  RenderDisableBlend();
+}
+
 CProjectedQuad ProjectCorners(float (&corners)[4][3], float depthOffset) {
   UseWorldMatrix(CurrentWorldMatrix);
   CProjectedQuad quad;
@@ -72,24 +86,20 @@ CProjectedQuad ProjectFlatQuad(const float e[4], float height, float depthOffset
 }
 
 void DrawQuadNow(const CProjectedQuad& quad, const CFrameCoords& t, const CColor& colour, float fog, bool additive) {
-  if (additive) RenderSetAdditiveBlend();
-  RenderSetDepthWrite(0);
+  BeginBlend(additive);
   const auto& p = quad.corners;
   DrawTriangle(p[0], t.left, t.bottom, p[2], t.right, t.bottom, p[1], t.left, t.top, colour, fog);
   DrawTriangle(p[1], t.left, t.top, p[2], t.right, t.bottom, p[3], t.right, t.top, colour, fog);
-  RenderSetDepthWrite(1);
-  if (additive) RenderDisableBlend();
+  EndBlend();
 }
 
 void DrawBandNow(const float (*left)[3], const float (*right)[3], i32 rows, const CFrameCoords& t,
                  const CColor& colour, bool additive) {
-  if (additive) RenderSetAdditiveBlend();
-  RenderSetDepthWrite(0);
+  BeginBlend(additive);
   for (i32 r = 0; r + 1 < rows; ++r) {
     DrawTriangle(left[r], t.left, t.bottom, left[r + 1], t.left, t.top, right[r], t.right, t.bottom, colour, 255.0f);
     DrawTriangle(right[r], t.right, t.bottom, left[r + 1], t.left, t.top, right[r + 1], t.right, t.top, colour,
                  255.0f);
   }
-  RenderSetDepthWrite(1);
-  if (additive) RenderDisableBlend();
+  EndBlend();
 }
