@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_view.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "core/registry_settings.h"
@@ -106,20 +107,7 @@ struct EffectScene {
     OpenRegistryRoots();
     device.AddDevice(1024, 768, 32, 0);
     started = StartRenderEngine(0, 0) != 0;
-    BuildMathTables();
-    ResetCameraVariables();
-    CCamera::InitCameras();
-    CCamera::OnGameModeChange(1);
-    world.rect = {0, 0, 256, 256};
-    worlds[0] = &world;
-    currentWorld = &world;
-    CCamera& camera = CameraTable[AddCamera()];
-    CCamera::SetPosition(camera, 64.0f, 64.0f, 30.0f, 0.0f, 0.6f, 1);
-    ViewTable.SetSize(1);
-    const i32 rect[4] = {0, 0, 1024, 768};
-    CCamera::SetViewRectByIndex(0, rect, 0);
-    CCamera::SetViewFlag(0, 1);
-    CCamera::SelectView(0);
+    OpenBenchView(world);
     CTerrainX::SetVABRect({32, 32, 96, 96});
     SetFrameWindow(platform::GetActiveWindow());
     objectPassViewer.Install(&viewer);
