@@ -39,7 +39,9 @@ CEffectTiming EffectTiming(const CSpecialEffect& effect, const CEffectLife& life
     if (t == 0) t = 1;
     if (t > window) return timing;
     timing.p = float(t) / float(window);
-    timing.frame = effect.firstFrame + i32(i64(effect.frameCount) * t / window);
+    // The window's last tick would count one frame past the last.
+    const i64 frame = i64(effect.frameCount) * t / window;
+    timing.frame = effect.firstFrame + i32(frame < effect.frameCount ? frame : std::max(effect.frameCount - 1, 0));
   } else {
     if (life.hasObject) {
       const i64 x = life.timeLeft - start;

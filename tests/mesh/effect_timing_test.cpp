@@ -31,7 +31,9 @@ TEST(EffectTimingTest, OneShotEffectsRunOverTheirWindow) {
       {500, 0, 100, 40, true, 0.2f, 3},   // "Time 0.5,1.0": S = 50, W = 50, t = 10
       {500, 0, 100, 60, false, 0, 0},     // before the window
       {0, 500, 100, 20, false, 0, 0},     // after it
-      {0, 0, 1, 0, true, 1.0f, 16},       // an object that is no effect: the end of its window
+      {0, 0, 1, 0, true, 1.0f, 15},       // an object that is no effect: the end of its window, the last frame
+      {0, 0, 100, 1, true, 0.99f, 15},
+      {0, 0, 100, 0, true, 1.0f, 15},     // the last tick counts no frame past the last
       {1000, 0, 100, 0, false, 0, 0},     // an empty window never shows
   };
   for (const auto& c : cases) {
