@@ -189,6 +189,13 @@ void CSpecialEffect::SetParseDefaults() {
 
 bool CSpecialEffect::ParseObject(CMeshTextReader& reader, i32 depth, bool* tooDeep) {
   SetParseDefaults();
+  const bool parsed = ParseObjectLines(reader, depth, tooDeep);
+  // A block that stopped at a bad line still draws in a layer that exists.
+  if (layer < 0 || layer >= kEffectLayers) layer = DefaultEffectLayer(effectType);
+  return parsed;
+}
+
+bool CSpecialEffect::ParseObjectLines(CMeshTextReader& reader, i32 depth, bool* tooDeep) {
   if (reader.Starts("Object")) {
     if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
     for (reader.Next(); !reader.Is("}"); reader.Next()) {
@@ -212,7 +219,6 @@ bool CSpecialEffect::ParseObject(CMeshTextReader& reader, i32 depth, bool* tooDe
       }
     }
   }
-  if (layer < 0 || layer >= kEffectLayers) layer = DefaultEffectLayer(effectType);
   return true;
 }
 

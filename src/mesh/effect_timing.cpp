@@ -2,6 +2,7 @@
 #include "mesh/effect_timing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/random.h"
 #include "mesh/special_effect.h"
@@ -28,6 +29,15 @@ CEffectLife LifeOfPoint(const CGeneric::CEffectPoint& point) {
   return life;
 }
 
+namespace {
+
+// first + offset, held to what a frame number holds: a stored definition can be anything.
+i32 FrameNumber(i32 first, i64 offset) {
+  return i32(std::clamp<i64>(i64(first) + offset, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 CEffectTiming EffectTiming(const CSpecialEffect& effect, const CEffectLife& life, u32 tick) {
   CEffectTiming timing;
   const i64 total = life.lifetime;
@@ -41,7 +51,7 @@ CEffectTiming EffectTiming(const CSpecialEffect& effect, const CEffectLife& life
     timing.p = float(t) / float(window);
     // The window's last tick would count one frame past the last.
     const i64 frame = i64(effect.frameCount) * t / window;
-    timing.frame = effect.firstFrame + i32(frame < effect.frameCount ? frame : std::max(effect.frameCount - 1, 0));
+    timing.frame = FrameNumber(effect.firstFrame, frame < effect.frameCount ? frame : std::max<i64>(i64(effect.frameCount) - 1, 0));
   } else {
     if (life.hasObject) {
       const i64 x = life.timeLeft - start;
@@ -50,7 +60,7 @@ CEffectTiming EffectTiming(const CSpecialEffect& effect, const CEffectLife& life
     // A definition without frames never shows a loop.
     if (effect.frameCount < 1) return timing;
     const u32 k = ((u32(life.phase) + tick) / u32(effect.ticksPerFrame)) % u32(effect.frameCount);
-    timing.frame = effect.firstFrame + i32(k);
+    timing.frame = FrameNumber(effect.firstFrame, k);
     timing.p = float(k) / float(effect.frameCount);
   }
   timing.q = 1.0f - timing.p;

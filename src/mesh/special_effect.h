@@ -89,6 +89,8 @@ class CSpecialEffect : public CMesh {
   // children. depth counts the enclosing blocks; tooDeep is set when a block lies deeper than
   // kMaxEffectNesting, which fails every enclosing block too.
   bool ParseObject(CMeshTextReader& reader, i32 depth = 0, bool* tooDeep = nullptr);
+  // ParseObject's lines after the defaults.
+  bool ParseObjectLines(CMeshTextReader& reader, i32 depth, bool* tooDeep);
   // Defaults of a parsed block; the "not set" fields keep what they hold.
   void SetParseDefaults();
 

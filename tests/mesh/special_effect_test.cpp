@@ -171,6 +171,8 @@ TEST(EffectDefinitionTest, NestedBlocksBecomeChildrenAndABadChildLineGoesToItsPa
   ASSERT_EQ(a.children.GetSize(), 1);
   EXPECT_EQ(a.children[0]->effectType, kEffectSmoke);
   EXPECT_FLOAT_EQ(a.children[0]->halfWidth, 0.25f);
+  // Stopped early, B still draws in its type's layer, which its binary form keeps.
+  EXPECT_EQ(a.children[0]->layer, DefaultEffectLayer(kEffectSmoke));
 
   ParsedEffect tree(
       "Dynamic\n{\n}\nObject A\n{\nObject B\n{\nType Smoke\n}\nObject C\n{\nType Track\nObject D\n{\n}\n}\n}\n"
