@@ -1,9 +1,18 @@
 // The interface's per-frame costs, each beside a reference in the same run: a display list of
 // 5,000 glyph items replayed against 5,000 plain quad calls; the window stack's render and
-// timers over 60 windows against 60 bare virtual calls; a poll of 256 mouse records against
-// reading the records alone.
+// timers over 60 windows against 60 bare virtual calls; polls into a dispatcher that does
+// nothing, of 256 mouse records, of those with 256 key records beside them (the goal: 30 µs,
+// and its ratio to the mouse records alone) and of nothing (the goal: 2 µs), against reading
+// the mouse records alone; 2,000 rows added to a list box against measuring the same rows
+// alone (goal: 30 ms for the rows).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/string_arrays.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard.h"
@@ -12,9 +21,16 @@
 #include "render/screen_drawing.h"
 #include "render/texture_cache.h"
 #include "support/active_window.h"
+#include "support/interface_fonts.h"
+#include "support/scoped_service.h"
 #include "ui/display_list.h"
 #include "ui/input_system.h"
+#include "ui/list_box.h"
+#include "ui/rich_text_measure.h"
+#include "ui/skin.h"
+#include "ui/skin_set.h"
 #include "ui/ui_element.h"
+#include "ui/ui_font.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -88,64 +104,107 @@ void BareVirtualCalls(benchmark::State& state) {
 }
 BENCHMARK(BareVirtualCalls);
 
-class CMouseRun {
- public:
-  // 256 records: 252 moves of one pixel and two clicks.
-  void Fill() {
-    for (i32 i = 0; i < 252; ++i) {
-      platform::SimulateMouseMove(window, 100 + (i & 1), 100);
-      if (i % 126 == 0) {
-        platform::SimulateMouseButton(window, platform::kVkLeftButton, true);
-        platform::SimulateMouseButton(window, platform::kVkLeftButton, false);
-      }
+// The records of a frame, each poll's own: 252 moves of one pixel and two clicks (256 mouse
+// records), and 128 presses and releases (256 key records).
+void FillMouseRecords(platform::WindowHandle window) {
+  for (i32 i = 0; i < 252; ++i) {
+    platform::SimulateMouseMove(window, 100 + (i & 1), 100);
+    if (i % 126 == 0) {
+      platform::SimulateMouseButton(window, platform::kVkLeftButton, true);
+      platform::SimulateMouseButton(window, platform::kVkLeftButton, false);
     }
   }
-  testing_support::ActiveHeadlessWindow display;
-  platform::WindowHandle window = display.window;
+}
+
+void FillKeyRecords(platform::WindowHandle window) {
+  for (u32 i = 0; i < 128; ++i) {
+    platform::SimulateKey(window, 'A' + i % 26, true);
+    platform::SimulateKey(window, 'A' + i % 26, false);
+  }
+}
+
+class CNullDispatch : public IInputDispatch {
+ public:
+  i32 DispatchInputMessage(u32, const CInputEvent&, u32) override { return 0; }
 };
 
-void PollRecords(benchmark::State& state) {
-  CMouseRun run;
-  inputSystem->InitImeForWindow(run.window);
-  inputSystem->Start();
-  inputSystem->SetInputActive(1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    run.Fill();
-    state.ResumeTiming();
-    inputSystem->Poll();
+// The input system started on a headless window, its messages going nowhere: what is timed
+// is the poll itself.
+class CPollBench {
+ public:
+  CPollBench() {
+    inputSystem->InitImeForWindow(window);
+    inputSystem->Start();
+    inputSystem->SetInputActive(1);
   }
-  inputSystem->Stop();
-}
-BENCHMARK(PollRecords);
+  ~CPollBench() { inputSystem->Stop(); }
+  CPollBench(const CPollBench&) = delete;
+  CPollBench& operator=(const CPollBench&) = delete;
 
-// The same mouse run with 256 key records beside it (128 presses), against PollRecords.
-void PollMouseAndKeyRecords(benchmark::State& state) {
-  CMouseRun run;
-  inputSystem->InitImeForWindow(run.window);
-  inputSystem->Start();
-  inputSystem->SetInputActive(1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    run.Fill();
-    for (u32 i = 0; i < 128; ++i) {
-      platform::SimulateKey(run.window, 'A' + i % 26, true);
-      platform::SimulateKey(run.window, 'A' + i % 26, false);
+  // Polls once per iteration after fill has queued that iteration's records (untimed).
+  template <class Fill>
+  void Run(benchmark::State& state, Fill fill) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      fill(window);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(inputSystem->Poll());
     }
-    state.ResumeTiming();
-    inputSystem->Poll();
   }
-  inputSystem->Stop();
+
+  testing_support::ActiveHeadlessWindow display;
+  platform::WindowHandle window = display.window;
+
+ private:
+  CNullDispatch nullDispatch;
+  testing_support::ScopedService<IInputDispatch> served{inputDispatch, nullDispatch};
+};
+
+void PollMouseRecords(benchmark::State& state) {
+  CPollBench bench;
+  bench.Run(state, &FillMouseRecords);
 }
-BENCHMARK(PollMouseAndKeyRecords);
+BENCHMARK(PollMouseRecords);
+
+// Timed by hand: each iteration also polls a frame of the mouse records alone, for the ratio.
+void PollMouseAndKeyRecords(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  CPollBench bench;
+  double bothSeconds = 0, mouseSeconds = 0;
+  for (auto _ : state) {
+    FillMouseRecords(bench.window);
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(inputSystem->Poll());
+    mouseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    FillMouseRecords(bench.window);
+    FillKeyRecords(bench.window);
+    start = Clock::now();
+    benchmark::DoNotOptimize(inputSystem->Poll());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bothSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double polls = double(state.iterations());
+  state.counters["us_per_poll_goal_30"] = polls > 0 ? bothSeconds / polls * 1e6 : 0;
+  state.counters["ratio_to_mouse_records"] = mouseSeconds > 0 ? bothSeconds / mouseSeconds : 0;
+}
+BENCHMARK(PollMouseAndKeyRecords)->UseManualTime();
+
+// A frame without input: the devices read, nothing to translate.
+void PollIdle(benchmark::State& state) {
+  CPollBench bench;
+  for (auto _ : state) benchmark::DoNotOptimize(inputSystem->Poll());
+  state.SetLabel("goal: 2 us");
+}
+BENCHMARK(PollIdle);
 
 void ReadRecordsAlone(benchmark::State& state) {
-  CMouseRun run;
-  platform::AcquireMouse(run.window);
+  testing_support::ActiveHeadlessWindow display;
+  platform::AcquireMouse(display.window);
   platform::InputRecord records[platform::kInputBufferRecords];
   for (auto _ : state) {
     state.PauseTiming();
-    run.Fill();
+    FillMouseRecords(display.window);
     state.ResumeTiming();
     u32 count = platform::kInputBufferRecords;
     benchmark::DoNotOptimize(platform::ReadMouseRecords(records, &count));
@@ -153,5 +212,88 @@ void ReadRecordsAlone(benchmark::State& state) {
   platform::UnacquireMouse();
 }
 BENCHMARK(ReadRecordsAlone);
+
+constexpr i32 kListRows = 2000;
+
+// A part without pieces whose property block names font 0 and, for part 0 of the list's skin,
+// its companions: bars 13 and 10, corner 12, rows 14.
+CRefPtr<CSkinPart> BenchPart(const std::vector<u32>& records) {
+  std::vector<u32> words = {0, 0xFFFFFFFFu};
+  words.insert(words.end(), records.begin(), records.end());
+  words.push_back(0xFFFFFFFFu);
+  CRefPtr<CSkinPart> part;
+  part.Attach(new CSkinPart);
+  part->propertyCount = u32(words.size());
+  part->properties = static_cast<u32*>(AllocateZeroed(sizeof(u32) * words.size()));
+  for (size_t i = 0; i < words.size(); ++i) part->properties[i] = words[i];
+  return part;
+}
+
+void InstallListSkins() {
+  static const bool installed = [] {
+    testing_support::PinInstalledFonts();
+    UIScaleX = UIScaleY = 1.0f;
+    CUIFont* font = new CUIFont;
+    font->CreateFromFields("Arial", 13, 700, false, 1, 1, 0xFFFFFFFFu, 0xFF000000u);
+    AddFont(font);
+    struct Made {
+      i32 number, fixedWidth, fixedHeight;
+      std::vector<u32> records;
+    } skins[] = {{6, 0, 0, {0x00020004, 13, 10, 12, 14}}, {10, 16, 0, {}}, {13, 0, 16, {}},
+                 {12, 16, 16, {}},                        {14, 0, 0, {}}};
+    for (const Made& made : skins) {
+      CSkin* skin = new CSkin;
+      skin->parts.SetBucketCount(17);
+      skin->parts.SetAt(0, BenchPart(made.records));
+      skin->parts.SetAt(1, BenchPart({}));
+      skin->fixedWidth = made.fixedWidth;
+      skin->fixedHeight = made.fixedHeight;
+      SetSkin(made.number, skin);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+const CWideStringArray& ListRows() {
+  static CWideStringArray rows;
+  if (rows.GetSize() == 0) {
+    for (i32 i = 0; i < kListRows; ++i) {
+      const std::string text = "<t1=0l><t2=62%l>Light tank " + std::to_string(i + 1) + "<t+>" +
+                               std::to_string(40 + (i * 37) % 61) + "%";
+      rows.Add(CNarrowString(text.c_str()).ToWide());
+    }
+  }
+  return rows;
+}
+
+// A list 320 x 330 pixels with markup rows, its bars and corner.
+void AddStringsToList(benchmark::State& state) {
+  InstallListSkins();
+  CListBox list;
+  list.AddRef();  // on the stack: never released to zero
+  list.Create(0x10800000u | 0x80000000u, {0, 0, 320, 330}, nullptr, 1, nullptr);
+  const CWideStringArray& rows = ListRows();
+  for (auto _ : state) {
+    list.ResetContent();
+    list.AddStrings(rows);
+  }
+  state.counters["rows in view"] = double(list.GetRowElementCount());
+  state.SetItemsProcessed(state.iterations() * kListRows);
+}
+BENCHMARK(AddStringsToList)->Unit(benchmark::kMillisecond);
+
+void MeasureListRowsAlone(benchmark::State& state) {
+  InstallListSkins();
+  CUIFont* font = GetFont(0);
+  const CWideStringArray& rows = ListRows();
+  for (auto _ : state) {
+    for (const CWideString& row : rows) {
+      benchmark::DoNotOptimize(MeasureRichText(row, kTextSingleLine | kTextNoMnemonic | kTextMarkup, font, 0, nullptr));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kListRows);
+}
+BENCHMARK(MeasureListRowsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

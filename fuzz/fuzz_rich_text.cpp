@@ -33,6 +33,7 @@ CSkin* Skin() {
     SetUIScreenSize(800, 600);
     CTexture* texture = CTexture::Create(32, 32, 1, 0, "Interface\\Icons.tex", -1);
     const i32 number = AddSkinTexture(texture);
+    texture->Release();  // the skin table holds its own reference from here on
     for (i32 f = 0; f < 2; ++f) {
       CUIFont* font = new CUIFont;
       font->CreateFromFields("Arial", i16(13 + 7 * f), 400, false, i8(f), i8(f), 0xFFFFFFFFu, 0xFF000000u);

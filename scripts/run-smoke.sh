@@ -7,8 +7,9 @@
 # equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
 # picture; the demo mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
-# level_view's window under Xvfb, driven by real key presses, and ui_view's dialog in the demo
-# skin set, whose OK button a real mouse clicks.
+# level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
+# driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
+# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -396,28 +397,41 @@ DRIVE
   cat "$root/output.txt"
 }
 
-# ui_view --window on a virtual display with the demo data's skin set: the pointer starts at the
-# view's middle; xdotool moves the mouse onto OK by relative motion (the viewer holds the pointer
-# in relative mode) and clicks; the viewer must report the click and close with the dialog.
-run_ui_view_window() {
-  local root="$fixture/ui-view"
+# run_ui_view LABEL ACTIONS EXPECTED ARGS...: ui_view --window on a virtual display with the demo
+# data's skin set showing ARGS (a resource script and a template, or a message box); xdotool runs
+# ACTIONS, one command a line, on the focused window; the viewer must print every line of
+# EXPECTED, close with its dialog and leave its last picture. The pointer starts at the view's middle, and
+# the viewer holds it in relative mode, so a mouse moves by relative motion.
+run_ui_view() {
+  local label="$1" actions="$2" expected="$3"
+  shift 3
+  local root="$fixture/ui-view-$label"
   mkdir -p "$root/config"
-  echo "== smoke run: ui_view window"
+  echo "== smoke run: ui_view $label"
   "$demoTool" --settings "$root/config" "$root/data" > /dev/null
   cat > "$root/drive.sh" <<'DRIVE'
-"$1" --window --frames 3000 --png "$2/last.png" "$2/data" "$3/resources/dialogs.rc" IDD_MESSAGE > "$2/output.txt" 2>&1 &
+root="$1" actions="$2"
+shift 2
+"$@" > "$root/output.txt" 2>&1 &
 viewer=$!
 xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
 sleep 0.5
-xdotool mousemove_relative -- -45 23
-sleep 0.2
-xdotool click 1
+while IFS= read -r action; do
+  [ -n "$action" ] && xdotool $action
+  sleep 0.2
+done <<< "$actions"
 wait "$viewer"
 DRIVE
   local status=0
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt" || [ ! -s "$root/last.png" ]; then
-    echo "smoke run ui_view window failed (exit $status)"
+  timeout 60 xvfb-run -a bash "$root/drive.sh" "$root" "$actions" \
+    "$uiView" --window --frames 3000 --png "$root/last.png" "$root/data" "$@" || status=$?
+  local missing="" line
+  while IFS= read -r line; do
+    grep -qx -- "$line" "$root/output.txt" || missing="$missing
+  $line"
+  done <<< "$expected"
+  if [ "$status" -ne 0 ] || [ -n "$missing" ] || [ ! -s "$root/last.png" ]; then
+    echo "smoke run ui_view $label failed (exit $status)${missing:+; missing:}$missing"
     cat "$root/output.txt"
     return 1
   fi
@@ -456,36 +470,83 @@ PY
   cat "$root/output.txt"
 }
 
-# ui_view --window with the sample sheet of button kinds: Alt+O, typed by xdotool, presses OK
-# through its mnemonic; the viewer must report OK's id and close with the sheet.
-run_ui_view_buttons() {
-  local root="$fixture/ui-view-buttons"
-  mkdir -p "$root/config"
-  echo "== smoke run: ui_view button sheet, Alt+O"
-  "$demoTool" --settings "$root/config" "$root/data" > /dev/null
-  cat > "$root/drive.sh" <<'DRIVE'
-"$1" --window --frames 3000 "$2/data" "$3/tools/ui_view/samples/buttons.rc" IDD_BUTTONS > "$2/output.txt" 2>&1 &
-viewer=$!
-xdotool search --sync --name '^ui_view$' windowfocus --sync > /dev/null
-sleep 0.5
-xdotool key alt+o
-wait "$viewer"
-DRIVE
-  local status=0
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$uiView" "$root" "$sources" || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx 'message 0 wParam 1' "$root/output.txt"; then
-    echo "smoke run ui_view button sheet failed (exit $status)"
-    cat "$root/output.txt"
-    return 1
-  fi
-  cat "$root/output.txt"
-}
-
 run_without_data
 run_sound_probe
 run_level_view_window
-run_ui_view_window
-run_ui_view_buttons
+# The program's message template, whose OK a real mouse clicks; the sheet of button kinds, whose
+# OK Alt+O presses through its mnemonic; the box "Quit?", whose default No answers Return; the
+# sample panel, which slides in, takes Return on its Close and slides out before it closes.
+run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0 wParam 1' \
+  "$sources/resources/dialogs.rc" IDD_MESSAGE
+run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
+run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
+  IDD_SLIDING
+# The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
+# x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
+# travel from x 202, 200 long): a click on row 2, Shift on row 5, Ctrl on row 7; three wheel
+# steps; the thumb dragged 100 pixels to 64; a page down the channel (19 rows); a right-button
+# drag of four moves, a row each, which sends no right click, and a right click after it; the
+# down arrow held for a few frames; the track bar dragged to 30; OK.
+listActions='mousemove_relative -- -120 -168
+click 1
+mousemove_relative -- 0 48
+keydown shift
+click 1
+keyup shift
+mousemove_relative -- 0 32
+keydown ctrl
+click 1
+keyup ctrl
+click 5
+click 5
+click 5
+mousemove_relative -- 300 -97
+mousedown 1
+mousemove_relative -- 0 100
+mouseup 1
+mousemove_relative -- 0 145
+click 1
+mousemove_relative -- -300 -100
+mousedown 3
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mouseup 3
+click 3
+mousemove_relative -- 300 150
+mousedown 1
+mouseup 1
+mousemove_relative -- -292 48
+mousedown 1
+mousemove_relative -- 62 0
+mouseup 1
+mousemove_relative -- 50 37
+click 1'
+listLines='message 17 wParam 301 lParam 2
+message 17 wParam 301 lParam 3
+message 17 wParam 301 lParam 4
+message 17 wParam 301 lParam 5
+message 17 wParam 301 lParam 7
+message 277 wParam 301 lParam 1
+message 277 wParam 301 lParam 2
+message 277 wParam 301 lParam 3
+message 277 wParam 301 lParam 64
+message 277 wParam 301 lParam 83
+message 277 wParam 301 lParam 84
+message 277 wParam 301 lParam 85
+message 277 wParam 301 lParam 86
+message 277 wParam 301 lParam 87
+message 517 wParam 301 lParam 13107400
+message 277 wParam 301 lParam 88
+message 277 wParam 302 lParam 30
+message 0 wParam 1'
+run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/samples/lists.rc" IDD_LISTS
+[ "$(grep -c '^message 517 ' "$fixture/ui-view-list-sheet/output.txt")" = 1 ] || {
+  echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
+  exit 1
+}
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

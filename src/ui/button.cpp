@@ -7,10 +7,9 @@
 #include "platform/codepage.h"
 #include "ui/dialog.h"
 #include "ui/interface_sounds.h"
-#include "ui/plain_text.h"
+#include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
-#include "ui/ui_font.h"
 
 CServiceSlot<IInterfaceSounds> interfaceSounds("interface sounds");
 
@@ -146,11 +145,11 @@ i32 CButton::CreateGroupFrame(const CWideString& text, u32 style, const UIRect& 
   CSkin* leftCornerSkin = CompanionSkin(frameSkin, kCompanionLeftCorner);
   CSkin* rightCornerSkin = CompanionSkin(frameSkin, kCompanionRightCorner);
   const UIRect r = ToPixels(itemRect, parent, (style & kButtonStylePixels) ? kCreatePixels : 0u);
-  i32 captionWidth = 0, captionHeight = 0;
-  const CUIFont* font = captionSkin != nullptr ? captionSkin->GetPartFont(0) : nullptr;
-  if (font != nullptr && text.Length() > 0) {
-    MeasurePlainTextBlock(text.Text(), text.Length(), kTextNoMnemonic, *font, &captionWidth, &captionHeight);
+  RichTextSize captionSize;
+  if (captionSkin != nullptr && text.Length() > 0) {
+    captionSize = MeasureRichText(text, kTextNoMnemonic, captionSkin->GetPartFont(0), 0, nullptr);
   }
+  const i32 captionWidth = captionSize.width, captionHeight = captionSize.height;
   const i32 lineHeight = FixedHeightOf(lineSkin);
   UIRect frame = r;
   frame.top += captionHeight / 2 + lineHeight;

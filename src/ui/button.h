@@ -55,6 +55,11 @@ class CButton : public CTextControl {
   i32 Create(const CWideString* caption, u32 buttonStyle, u32 extraFlags, const UIRect& rect, CDialog* parent,
              i32 id, CSkin* skin);
   i32 CreateNarrow(const char* caption, u32 buttonStyle, const UIRect& rect, CDialog* parent, i32 id, CSkin* skin);
+  // A wide caption, extra flags 0.
+  i32 CreateSimple(const CWideString& caption, u32 buttonStyle, const UIRect& rect, CDialog* parent, i32 id,
+                   CSkin* skin) {
+    return Create(&caption, buttonStyle, 0, rect, parent, id, skin);
+  }
 
   CUIElement* GetChild(i32 index) override;
   i32 GetCursor(i32 x, i32 y, u32 keyState) override;

@@ -15,7 +15,6 @@ namespace {
 
 // What a mouse message does to the control under it: press, release, or a full click.
 enum : i32 { kRoutePress, kRouteRelease, kRouteClick };
-// The key code word's Alt bits (the input system's).
 
 // Characters compare as the C locale folds them: A to Z only, whatever the code page.
 u32 FoldCharacter(u32 c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
@@ -80,14 +79,14 @@ i32 CDialog::Create(u32 newStyle, const UIRect& rect, CSkin* newSkin) {
   const u32* table = nullptr;
   if ((style & kStyleMaySlide) && GetSlideTable(&table) >= 0) dialogState |= kDialogSliding;
   dialogState |= kDialogOpen | kDialogHidden;
-  ShowAtCreation();
+  ShowAtCreation(-1);
   return 1;
 }
 
-void CDialog::ShowAtCreation() {
+void CDialog::ShowAtCreation(i32 slideEdge) {
   if (!(style & kStyleShown)) return;
   style &= ~kStyleShown;
-  if (dialogState & kDialogSliding) SetPosition(rect.left, rect.top, -1);
+  if (dialogState & kDialogSliding) SetPosition(rect.left, rect.top, slideEdge);
   Show(1);
 }
 
@@ -126,7 +125,7 @@ u32 CDialog::LoadFromTemplate(const u8* data, u32 size, CSkin* newSkin) {
   const u32* table = nullptr;
   if ((style & kStyleMaySlide) && GetSlideTable(&table) >= 0) dialogState |= kDialogSliding;
   dialogState |= kDialogOpen | kDialogHidden;
-  ShowAtCreation();
+  ShowAtCreation(read.slideEdge);
   return dialogState & kDialogOpen;
 }
 

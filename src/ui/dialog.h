@@ -178,8 +178,9 @@ class CDialog : public CUIElement {
   void FinishAnimation();
   void SetAnimationCounter(i32 counter);
   void ShowGameViewsAsShown();
-  // WS_VISIBLE at creation: placed for sliding, then shown.
-  void ShowAtCreation();
+  // WS_VISIBLE at creation: placed for sliding (through the template's edge, -1 the nearest),
+  // then shown.
+  void ShowAtCreation(i32 slideEdge);
 };
 
 // Dialog units to screen pixels for a dialog of that style and skin.

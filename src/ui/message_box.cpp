@@ -5,10 +5,9 @@
 #include "core/translation.h"
 #include "ui/button.h"
 #include "ui/control.h"
-#include "ui/plain_text.h"
+#include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
-#include "ui/ui_font.h"
 #include "ui/ui_game.h"
 
 namespace {
@@ -50,10 +49,10 @@ void Labels(CWideStringArray& labels) {
   for (i32 i = labels.GetSize(); i < 7; ++i) labels.Add(CWideString(kBuiltInLabels[i]));
 }
 
-void Measure(const CWideString& text, const CSkin* skin, i32* width, i32* height) {
-  *width = *height = 0;
-  const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
-  if (font != nullptr) MeasurePlainTextBlock(text.Text(), text.Length(), 0, *font, width, height);
+// Labels and the message as the static and the buttons lay them out: plain text, '&' marking
+// a mnemonic, no wrapping.
+RichTextSize Measure(const CWideString& text, const CSkin* skin) {
+  return MeasureRichText(text, 0, skin != nullptr ? skin->GetPartFont(0) : nullptr, 0, nullptr);
 }
 
 i32 Max(i32 a, i32 b) { return a > b ? a : b; }
@@ -78,13 +77,11 @@ CDialog* ShowMessageBox(const CWideString& text, u32 flags, DialogProc procedure
   const UIRect edges = buttonPart != nullptr ? SkinPartInsets(*buttonPart) : UIRect{};
   i32 m = 0;
   for (i32 i = 0; i < n; ++i) {
-    i32 w = 0, h = 0;
-    Measure(labels[buttons.buttons[i].label], buttonSkin, &w, &h);
-    m = Max(m, w + edges.left + edges.right);
+    m = Max(m, Measure(labels[buttons.buttons[i].label], buttonSkin).width + edges.left + edges.right);
   }
   const i32 row = n * (m - bw) + (n + 1) * bh;
-  i32 tw = 0, th = 0;
-  Measure(text, textSkin, &tw, &th);
+  const RichTextSize textSize = Measure(text, textSkin);
+  const i32 tw = textSize.width, th = textSize.height;
   const i32 w = Max(Max(row, tw), 3 * m);
   CRefPtr<CDialog> box;
   box.Attach(new CDialog);
@@ -103,8 +100,8 @@ CDialog* ShowMessageBox(const CWideString& text, u32 flags, DialogProc procedure
     const i32 right = left + m - bw;
     CButton* button = new CButton;
     const CWideString& label = labels[buttons.buttons[i].label];
-    button->Create(&label, kButtonStyle | (i == defaultButton ? kDefPushButton : 0u), 0, {left, rowTop, right, rowTop + bh},
-                   box.Get(), buttons.buttons[i].id, nullptr);
+    button->CreateSimple(label, kButtonStyle | (i == defaultButton ? kDefPushButton : 0u),
+                         {left, rowTop, right, rowTop + bh}, box.Get(), buttons.buttons[i].id, nullptr);
     left = right + bh;
   }
   if (raise) box->SetPosition(box->rect.left, 2 * box->rect.top - rowTop, -1);

@@ -270,6 +270,13 @@ void AddInterface(Corpus& corpus) {
   corpus["fuzz_dialog_template/extended"] = testing_support::TemplateBytes(dialog);
   dialog.extended = false;
   corpus["fuzz_dialog_template/classic"] = testing_support::TemplateBytes(dialog);
+  // The scrolling controls: a sorted list of extended selection with both bars kept, a
+  // vertical scroll bar and a track bar.
+  dialog.extended = true;
+  dialog.items = {{0, 0x50B01802, 0, 8, 8, 120, 50, 41, 0x83, u"", -1, u"", {}},
+                  {0, 0x50000005, 0, 140, 8, 20, 50, 42, 0x84, u"", -1, u"", {}},
+                  {0, 0x50010000, 0, 8, 60, 120, 10, 43, -1, u"msctls_trackbar32", -1, u"", {}}};
+  corpus["fuzz_dialog_template/scrolling"] = testing_support::TemplateBytes(dialog);
 }
 
 void AddSettings(Corpus& corpus) {

@@ -102,6 +102,8 @@ TEST_F(ButtonTest, AnAutomaticCheckBoxTogglesOnAReleaseOverItOrItsCaptionAndNotO
 }
 
 TEST_F(ButtonTest, ARadioGroupKeepsOneMarkAndAReclickSendsItsOwnMessage) {
+  SoundLog sounds;
+  testing_support::ScopedService<IInterfaceSounds> served(interfaceSounds, sounds);
   CButton* first = Add("North", 9 | kButtonGroupStyle, 1, {20, 20, 200, 32});
   CButton* second = Add("South", 9, 2, {20, 40, 200, 52});
   CButton* third = Add("East", 9, 3, {20, 60, 200, 72});
@@ -114,12 +116,70 @@ TEST_F(ButtonTest, ARadioGroupKeepsOneMarkAndAReclickSendsItsOwnMessage) {
   EXPECT_EQ(third->GetCheck(), 0);
   EXPECT_NE(other->GetCheck(), 0) << "the next group keeps its own mark";
   Commands().clear();
-  Click(second);
+  const size_t played = sounds.played.size();
+  CUIManager::OnLButtonDown(second->rect.left + 2, second->rect.top + 2, 0);
+  sounds.played.resize(played);  // the press has its own sound
+  CUIManager::OnLButtonUp(second->rect.left + 2, second->rect.top + 2, 0);
   EXPECT_NE(second->GetCheck(), 0);
   EXPECT_EQ(Commands(), (std::vector<Command>{{kMessageRadioReclicked, 2}}));
+  EXPECT_EQ(sounds.played.size(), played) << "the reclick is silent";
   i32 start = -1;
   EXPECT_EQ(dialog->FindGroupStart(third, &start), first);
   EXPECT_EQ(start, 0);
+}
+
+// Two clicks on each kind of check box: what it shows and what its dialog hears.
+TEST_F(ButtonTest, ACheckBoxTogglesOnlyWhenAutomaticAndSpeaksOnlyWithAnId) {
+  struct Case {
+    u32 style;
+    i32 id;
+    bool start, afterOne, afterTwo;
+    size_t commands;
+  } const cases[] = {
+      {3, 40, false, true, false, 2},  // automatic: message 0 each time
+      {3, -1, false, true, false, 0},  // automatic without an id: toggles, says nothing
+      {2, 41, true, true, true, 2},    // plain: the dialog decides its mark
+  };
+  for (const Case& c : cases) {
+    Commands().clear();
+    CButton* box = Add("Box", c.style, c.id, {20, 20, 200, 32});
+    box->SetCheck(c.start ? 1 : 0);
+    Click(box);
+    EXPECT_EQ(box->GetCheck() != 0, c.afterOne) << "style " << c.style << ", id " << c.id;
+    Click(box);
+    EXPECT_EQ(box->GetCheck() != 0, c.afterTwo) << "style " << c.style << ", id " << c.id;
+    EXPECT_EQ(Commands().size(), c.commands);
+    box->Close();
+  }
+}
+
+TEST_F(ButtonTest, TheMnemonicIsTheLowerCasedCharacterAfterTheFirstAmpersand) {
+  const struct {
+    const char* caption;
+    i32 mnemonic;
+  } cases[] = {{"&OK", 'o'}, {"E&xit", 'x'}, {"Save&", -1}, {"&", -1}, {"Plain", -1}, {"&Yes &No", 'y'}};
+  for (const auto& c : cases) {
+    CButton* button = Add(c.caption, 0, 5, {20, 20, 100, 40});
+    EXPECT_EQ(button->mnemonic, c.mnemonic) << c.caption;
+    button->Close();
+  }
+}
+
+// The caption element stands beside the box, one pixel off; an item with no room beside the
+// box gets none.
+TEST_F(ButtonTest, ACheckBoxCaptionStandsOnePixelBesideTheBoxOrIsNotMade) {
+  CButton* right = Add("Loud", 3, 40, {20, 20, 200, 32});
+  CButton* left = Add("Loud", 3 | kButtonStyleLeftText, 41, {20, 40, 200, 52});
+  CButton* narrow = Add("Loud", 3, 42, {20, 60, 32, 72});
+  ASSERT_NE(right->GetCaptionElement(), nullptr);
+  ASSERT_NE(left->GetCaptionElement(), nullptr);
+  EXPECT_EQ(right->rect.left, 20) << "the box at the item's left";
+  EXPECT_EQ(right->GetCaptionElement()->rect.left, right->rect.right + 1);
+  EXPECT_EQ(right->GetCaptionElement()->rect.right, 200);
+  EXPECT_EQ(left->rect.right, 200) << "the box at the item's right";
+  EXPECT_EQ(left->GetCaptionElement()->rect.right, left->rect.left - 1);
+  EXPECT_EQ(left->GetCaptionElement()->rect.left, 20);
+  EXPECT_EQ(narrow->GetCaptionElement(), nullptr) << "the box fills the item";
 }
 
 TEST_F(ButtonTest, AGroupFrameDrawsItsCaptionAndIsNeverHit) {
@@ -144,6 +204,37 @@ TEST_F(ButtonTest, MnemonicsAndEnterPressOnTheKeyAndClickOnItsRelease) {
   Key('Q', 'q');
   EXPECT_EQ(Commands(), (std::vector<Command>{{kDialogCommand, 5}, {kDialogCommand, 40}, {kDialogCommand, 1}}));
   EXPECT_NE(loud->GetCheck(), 0);
+}
+
+// Disabling a held button lets its capture go; a new text brings its own mnemonic and, for a
+// check box, lands in the caption element.
+TEST_F(ButtonTest, EnableReleasesAHeldButtonAndSetTextMovesTheMnemonic) {
+  CButton* save = Add("&Save", 0, 5, {20, 20, 100, 40});
+  CButton* loud = Add("&Loud", 3, 40, {20, 80, 200, 92});
+  CUIManager::OnLButtonDown(save->rect.left + 2, save->rect.top + 2, 0);
+  i32 capture = 0;
+  ASSERT_EQ(dialog->GetFocusedChild(&capture), save);
+  ASSERT_NE(capture, 0);
+  EXPECT_EQ(save->Enable(0), 0) << "was enabled";
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), nullptr) << "the capture is let go";
+  EXPECT_EQ(save->controlState & (u32(kButtonPressed) | kControlDisabled), u32(kControlDisabled));
+  EXPECT_EQ(save->HitTest(save->rect.left + 2, save->rect.top + 2), 0);
+  CUIManager::OnLButtonUp(save->rect.left + 2, save->rect.top + 2, 0);
+  EXPECT_NE(save->Enable(1), 0) << "was disabled";
+  EXPECT_TRUE(Commands().empty());
+
+  loud->Enable(0);
+  EXPECT_NE(loud->GetCaptionElement()->controlState & kControlDisabled, 0u) << "the caption greys with it";
+  loud->Enable(1);
+  loud->SetText(CWideString(u"&Quiet"));
+  EXPECT_EQ(loud->mnemonic, 'q');
+  EXPECT_STREQ(loud->GetCaptionElement()->caption.ToNarrow().Text(), "&Quiet");
+  EXPECT_EQ(loud->caption.Length(), 0);
+  save->SetText(CWideString(u"Store"));
+  EXPECT_EQ(save->mnemonic, -1);
+  Key('S', 's');
+  Key('Q', 'q');
+  EXPECT_EQ(Commands(), (std::vector<Command>{{kDialogCommand, 40}}));
 }
 
 // The check box's kind shares the default push button's bit: Enter must not toggle it.

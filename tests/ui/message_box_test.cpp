@@ -35,6 +35,15 @@ struct PausingGame : IUiGame {
 
 i32 RefusingProc(CDialog*, u32 message, u32, u32) { return message == kDialogCreate ? 0 : 1; }
 
+std::vector<u32>& BoxCreateParameters() {
+  static std::vector<u32> parameters;
+  return parameters;
+}
+i32 CreateRecordingBoxProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (message == kDialogCreate) BoxCreateParameters().push_back(lParam);
+  return MessageBoxProc(dialog, message, wParam, lParam);
+}
+
 class MessageBoxTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -105,16 +114,95 @@ TEST_F(MessageBoxTest, APressedButtonReachesTheResultAndASystemModalBoxPausesUnt
   EXPECT_EQ(game.pauses, (std::vector<i32>{1, 0}));
 }
 
-TEST_F(MessageBoxTest, ARefusedOrFrontEndBoxPausesNothing) {
+TEST_F(MessageBoxTest, ARefusedOrFrontEndOrMultiplayerBoxPausesNothing) {
   i32 result = 99;
   EXPECT_EQ(ShowMessageBoxNarrow("No", kBoxSystemModal, RefusingProc, &result, nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(result, 99);
   EXPECT_EQ(game.pauses, (std::vector<i32>{1, 0})) << "resumed at once";
   EXPECT_EQ(CUIManager::GetWindowCount(), 0);
-  game.pauses.clear();
-  game.mode = 4;
-  ASSERT_NE(ShowMessageBoxNarrow("Menu", kBoxSystemModal, nullptr, &result, nullptr, nullptr, 0), nullptr);
-  EXPECT_TRUE(game.pauses.empty());
+  for (u32 mode : {4u, 2u}) {
+    game.pauses.clear();
+    game.mode = mode;
+    CDialog* box = ShowMessageBoxNarrow("Menu", kBoxSystemModal, nullptr, &result, nullptr, nullptr, 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(game.pauses.empty()) << "mode " << mode;
+    EXPECT_EQ(box->dialogState & kDialogPausedGame, 0u);
+    Click(box->GetItem(kBoxOk));
+    EXPECT_TRUE(game.pauses.empty()) << "nothing to resume in mode " << mode;
+  }
+}
+
+// Yes and No with the second the default: Enter answers No.
+TEST_F(MessageBoxTest, YesNoWithTheSecondDefaultAnswersEnterWithNo) {
+  i32 result = 0;
+  CDialog* box = ShowMessageBoxNarrow("Quit?", 0x104, nullptr, &result, nullptr, nullptr, 0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Labels(box), (std::vector<std::string>{"&Yes", "&No"}));
+  CButton* yes = dynamic_cast<CButton*>(box->GetItem(kBoxYes));
+  CButton* no = dynamic_cast<CButton*>(box->GetItem(kBoxNo));
+  ASSERT_NE(yes, nullptr);
+  ASSERT_NE(no, nullptr);
+  EXPECT_EQ(yes->Kind(), u32(kButtonPush));
+  EXPECT_EQ(no->Kind(), u32(kButtonDefaultPush));
+  CUIManager::OnKeyDown(0x0D | (13u << 8), 0);
+  CUIManager::OnKeyUp(0x0D | (13u << 8), 0);
+  EXPECT_EQ(result, kBoxNo);
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+}
+
+TEST_F(MessageBoxTest, SetSixHasNoButtonsAndSetSevenOnlyCancel) {
+  i32 result = 0;
+  CDialog* none = ShowMessageBoxNarrow("Wait", 6, nullptr, &result, nullptr, nullptr, 0);
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(Labels(none).empty());
+  CUIManager::OnKeyDown(0x0D | (13u << 8), 0);
+  CUIManager::OnKeyUp(0x0D | (13u << 8), 0);
+  EXPECT_TRUE(none->IsOpen()) << "open until its owner ends it";
+  EXPECT_EQ(result, -1);
+  none->EndDialog(0);
+  EXPECT_EQ(result, -1) << "an owner's end writes nothing";
+
+  CDialog* cancel = ShowMessageBoxNarrow("Stop", 7, nullptr, &result, nullptr, nullptr, 0);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(Labels(cancel), (std::vector<std::string>{"&Cancel"}));
+  Click(cancel->GetItem(kBoxCancel));
+  EXPECT_EQ(result, kBoxCancel);
+}
+
+// Box width = W + 2 Bh - Dw, W the widest of the row, the message and three labels' width;
+// here Bh = 20 and Dw = -4 (the dialog skin's frame), a button M - Bw = M + 4 wide.
+TEST_F(MessageBoxTest, TheBoxIsAtLeastThreeLabelsWideAndWideEnoughForItsMessage) {
+  Translations({{"translateInterfaceStandardButtons", u"&Understood"}});
+  CDialog* small = ShowMessageBoxNarrow(".", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(small, nullptr);
+  const i32 m = small->GetItem(kBoxOk)->rect.Width() - 4;
+  ASSERT_GT(m, 44) << "three labels are wider than the row of one";
+  EXPECT_EQ(small->rect.Width(), 3 * m + 2 * 20 + 4);
+  small->EndDialog(0);
+
+  CDialog* wide = ShowMessageBoxNarrow("A message much wider than three of the buttons below it", 0, nullptr, nullptr,
+                                       nullptr, nullptr, 0);
+  ASSERT_NE(wide, nullptr);
+  const i32 tw = wide->GetChild(0)->rect.Width();
+  ASSERT_GT(tw, 3 * m);
+  EXPECT_EQ(wide->rect.Width(), tw + 2 * 20 + 4);
+}
+
+// Raised, the box stands higher by the distance from its top to its button row; a task-modal
+// box tells its procedure 0 with message 1, any other 1.
+TEST_F(MessageBoxTest, ARaisedBoxMovesUpByItsRowAndTaskModalChangesTheCreateParameter) {
+  BoxCreateParameters().clear();
+  CDialog* plain = ShowMessageBoxNarrow("Here", 0, CreateRecordingBoxProc, nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(plain, nullptr);
+  const UIRect at = plain->rect;
+  const i32 rowTop = plain->GetItem(kBoxOk)->rect.top;
+  plain->EndDialog(0);
+  CDialog* raised = ShowMessageBoxNarrow("Here", kBoxTaskModal, CreateRecordingBoxProc, nullptr, nullptr, nullptr, 1);
+  ASSERT_NE(raised, nullptr);
+  EXPECT_EQ(raised->rect.top, at.top - (rowTop - at.top));
+  EXPECT_EQ(raised->rect.left, at.left);
+  EXPECT_EQ(raised->GetItem(kBoxOk)->rect.top, rowTop - (rowTop - at.top)) << "the buttons come along";
+  EXPECT_EQ(BoxCreateParameters(), (std::vector<u32>{1, 0}));
 }
 
 }  // namespace

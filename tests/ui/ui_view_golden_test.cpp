@@ -1,12 +1,16 @@
 // The interface viewer on the GL device (software rendering) with the demo data's skin set,
 // texts: the program's message template idle and with OK pressed against goldens, a release on
 // OK closing it; the viewer's sheet of button kinds checked and pressed, and Alt+O ending it;
-// the viewer's rich-text page part-way through its typing, and its frames at five sizes.
+// the message box "Quit?" with Yes and No answering Enter with No; the sample panel sliding in
+// from the left edge and, ended, back out; the viewer's rich-text page part-way through its
+// typing, and its frames at five sizes; the viewer's list of 200 rows with both bars and a row
+// chosen by a click, and its track bar dragged to 30.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/translation.h"
@@ -19,6 +23,8 @@
 #include "support/wd_archive_writer.h"
 #include "ui/dialog.h"
 #include "ui/input_system.h"
+#include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
 #include "ui_view/ui_view_scene.h"
@@ -127,6 +133,64 @@ TEST_F(UIViewGolden, TheDemoButtonSheetCheckedPressedAndDisabled) {
   EXPECT_FALSE(view.DialogOpen());
 }
 
+TEST_F(UIViewGolden, TheQuitBoxWithNoTheDefaultAnswersEnterWithSeven) {
+  ui_view::CUIView view;
+  ASSERT_TRUE(view.Start()) << view.FailureReason();
+  ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+  ASSERT_TRUE(view.ShowMessageBox("translateDemoQuit", 0x104)) << view.FailureReason();
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_quit_box.png"), view.Capture()));
+  EXPECT_EQ(view.BoxResult(), -1);
+  const u32 enter = 0x0D | (13u << 8);
+  CUIManager::OnKeyDown(enter, 0);
+  CUIManager::OnKeyUp(enter, 0);
+  EXPECT_EQ(view.BoxResult(), 7);
+  EXPECT_FALSE(view.DialogOpen());
+}
+
+// The demo's sliding skin: four steps in, one to settle; Enter presses Close, and the panel
+// slides out the same way before it closes.
+TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
+  ui_view::CUIView view;
+  ASSERT_TRUE(view.Start()) << view.FailureReason();
+  ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+  UITickCount = 2000;
+  ASSERT_TRUE(
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 19))
+      << view.FailureReason();
+  CDialog* panel = view.Dialog();
+  const UIRect placed = panel->GetPlacementRect();
+  ASSERT_GT(placed.left, 0);
+  ASSERT_EQ(panel->rect.right, 0) << "just off the left edge, the nearest";
+  const i32 w = placed.Width();
+  const auto at = [&](i32 percent) { return -w + (placed.left + w) * percent / 100; };
+  std::vector<i32> lefts;
+  for (i32 tick = 1; tick <= 5; ++tick) {
+    UITickCount = 2000 + u32(tick);
+    view.DrawFrame(tick == 2);
+    if (tick == 2) {
+      EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_sliding.png"), view.Capture())) << "half way";
+    }
+    lefts.push_back(panel->rect.left);
+  }
+  EXPECT_EQ(lefts, (std::vector<i32>{at(25), at(50), at(75), placed.left, placed.left}));
+  EXPECT_EQ(panel->GetAnimationCounter(), 0);
+
+  const u32 enter = 0x0D | (13u << 8);
+  CUIManager::OnKeyDown(enter, 0);
+  CUIManager::OnKeyUp(enter, 0);
+  EXPECT_TRUE(view.DialogOpen()) << "sliding out first";
+  lefts.clear();
+  for (i32 tick = 6; tick <= 10 && view.DialogOpen(); ++tick) {
+    UITickCount = 2000 + u32(tick);
+    view.DrawFrame(false);
+    lefts.push_back(panel->rect.left);
+  }
+  EXPECT_EQ(lefts, (std::vector<i32>{at(75), at(50), at(25), -w, -w}));
+  EXPECT_FALSE(view.DialogOpen());
+  UITickCount = 0;
+}
+
 TEST_F(UIViewGolden, TheRichTextPageAndTheFramesAtFiveSizes) {
   const std::string pages = testing_support::SourceTreePath("tools/ui_view/demo_pages.rc");
   {
@@ -147,6 +211,40 @@ TEST_F(UIViewGolden, TheRichTextPageAndTheFramesAtFiveSizes) {
   }
   ClearTranslationTable();
   ResetVirtualFileSystem();
+}
+
+// The sheet of scrolling controls: row 3 chosen by a click, the track bar's thumb dragged to 30
+// by the mouse, its value beside it; then OK ends the sheet.
+TEST_F(UIViewGolden, TheDemoListOfTwoHundredRowsAndTheTrackBarAtThirty) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/lists.rc", "IDD_LISTS"));
+  CListBox* list = dynamic_cast<CListBox*>(view.Dialog()->GetItem(301));
+  CTrackBar* track = dynamic_cast<CTrackBar*>(view.Dialog()->GetItem(302));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(list->GetCount(), 200);
+  EXPECT_NE(list->GetVerticalBar(), nullptr);
+  EXPECT_NE(list->GetHorizontalBar(), nullptr) << "the report row is wider than the list";
+  EXPECT_NE(list->GetCorner(), nullptr);
+  EXPECT_GE(list->GetRowElementCount(), 20);
+  const auto [x, y] = Centre(list->GetRowElement(3));
+  CUIManager::OnLButtonDown(x, y, 0);
+  CUIManager::OnLButtonUp(x, y, 0);
+  EXPECT_EQ(list->GetCurSel(), 3);
+  // Drag the thumb: its leading edge lands at 30 % of the travel.
+  const i32 travel = track->GetTrackLength(), start = track->GetTrackStart();
+  const i32 middle = (track->rect.top + track->rect.bottom) / 2;
+  CUIManager::OnLButtonDown(start + track->GetThumbLength() / 2, middle, 0);
+  const i32 to = start + travel * 30 / 100 + track->rect.Height() / 2;
+  CUIManager::QueryCursor(to, middle, 1);
+  CUIManager::OnLButtonUp(to, middle, 0);
+  EXPECT_EQ(track->GetPos(), 30);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_lists.png"), view.Capture()));
+  const auto [okX, okY] = Centre(view.Dialog()->GetItem(1));
+  CUIManager::OnLButtonDown(okX, okY, 0);
+  CUIManager::OnLButtonUp(okX, okY, 0);
+  EXPECT_FALSE(view.DialogOpen());
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
-// Shows a dialog template of a resource script in a data folder's skin set, and prints what
-// its procedure receives: "message 0 wParam ID" when a button is clicked, which closes it
-// unless it is a check box or radio button.
+// Shows a dialog template of a resource script, or a message box, in a data folder's skin set,
+// and prints what its procedure receives: "message 0 wParam ID" when a button is clicked,
+// which closes it unless it is a check box or radio button.
 // Usage:
-//   ui_view [--skins NAME] [--png out.png] DATA FILE.rc NAME
+//   ui_view [--skins NAME] [--skin N] [--png out.png] DATA FILE.rc NAME
 //       offscreen; the picture to out.png (NAME.png when not given)
-//   ui_view [--skins NAME] --window [--frames N] [--png out.png] DATA FILE.rc NAME
+//   ui_view [--skins NAME] [--skin N] --window [--frames N] [--png out.png] DATA FILE.rc NAME
 //       a window on the SDL2 back end until the dialog closes, Escape, a close request or N
-//       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button)
-// NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat".
+//       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button,
+//       Enter the default button)
+//   ui_view [...] DATA --message-box KEY FLAGS
+//       in place of a template, the message box of the text under KEY in the language
+//       tables with the message-box FLAGS (0x104: Yes and No, No the default)
+// NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat"; --skin
+// gives the dialog a skin of the set by number (the demo's skin 19 slides).
 // tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
-// sizes (IDD_FRAMES).
+// sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds (buttons.rc) and a panel
+// that slides (sliding.rc).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "ui/input_system.h"
+#include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
 #include "ui_view/ui_view_scene.h"
 #include "view_window/view_window.h"
@@ -26,11 +33,16 @@
 namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(16);
+// Interface time steps every 50 ms, as in the game's frame loop.
+constexpr auto kUiTickPeriod = std::chrono::milliseconds(50);
 
 struct CViewOptions {
   std::string skins = "Interface\\Demo.dat";
   std::string png;
   std::string data, script, name;
+  std::string boxKey;  // a message box instead of a template
+  u32 boxFlags = 0;
+  long skin = -1;
   bool window = false;
   long frames = 0;
 };
@@ -49,8 +61,11 @@ platform::LResult ViewWindowProc(platform::WindowHandle window, u32 message, pla
 
 int Show(const CViewOptions& options, platform::WindowHandle window) {
   ui_view::CUIView view;
-  if (!view.Start(window) || !view.LoadInterface(options.data, options.skins) ||
-      !view.ShowDialog(options.script, options.name)) {
+  const auto show = [&] {
+    if (!options.boxKey.empty()) return view.ShowMessageBox(options.boxKey, options.boxFlags);
+    return view.ShowDialog(options.script, options.name, i32(options.skin));
+  };
+  if (!view.Start(window) || !view.LoadInterface(options.data, options.skins) || !show()) {
     std::fprintf(stderr, "ui_view: %s\n", view.FailureReason().c_str());
     return 1;
   }
@@ -63,7 +78,13 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->SetInputActive(1);
   }
   long frames = 0;
+  auto lastTick = std::chrono::steady_clock::now();
   while (window != 0 && !quitWindow && view.DialogOpen() && (options.frames <= 0 || frames < options.frames)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTick >= kUiTickPeriod) {
+      lastTick = now;
+      UITickCount.fetch_add(1);
+    }
     platform::WindowMessage message;
     while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
     inputSystem->Poll();
@@ -74,7 +95,8 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
   }
   if (window != 0) inputSystem->Stop();
   view.DrawFrame(true);
-  const std::string png = !options.png.empty() || window != 0 ? options.png : options.name + ".png";
+  const std::string shown = options.boxKey.empty() ? options.name : options.boxKey;
+  const std::string png = !options.png.empty() || window != 0 ? options.png : shown + ".png";
   if (!png.empty() && !testing_support::WritePngFile(png, view.Capture())) {
     std::fprintf(stderr, "ui_view: %s could not be written\n", png.c_str());
     return 1;
@@ -94,6 +116,11 @@ int main(int argc, char** argv) {
       options.skins = argv[++i];
     } else if (arg == "--png" && hasValue) {
       options.png = argv[++i];
+    } else if (arg == "--skin" && hasValue) {
+      options.skin = std::strtol(argv[++i], nullptr, 0);
+    } else if (arg == "--message-box" && i + 2 < argc) {
+      options.boxKey = argv[++i];
+      options.boxFlags = u32(std::strtoul(argv[++i], nullptr, 0));
     } else if (arg == "--frames" && hasValue) {
       options.frames = std::strtol(argv[++i], nullptr, 10);
     } else if (arg == "--window") {
@@ -106,8 +133,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (positional != 3) {
-    std::fprintf(stderr, "usage: ui_view [--skins NAME] [--window [--frames N]] [--png out.png] DATA FILE.rc NAME\n");
+  if (positional != (options.boxKey.empty() ? 3 : 1)) {
+    std::fprintf(stderr,
+                 "usage: ui_view [--skins NAME] [--skin N] [--window [--frames N]] [--png out.png] DATA FILE.rc NAME\n"
+                 "       ui_view [...] DATA --message-box KEY FLAGS\n");
     return 2;
   }
   if (!options.window) return Show(options, 0);

@@ -15,9 +15,11 @@
 #include "render/screen_drawing.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
+#include "ui/message_box.h"
 #include "ui/resource_table.h"
 #include "ui/skin_set.h"
 #include "ui/ui_manager.h"
+#include "ui_view/sample_controls.h"
 
 namespace ui_view {
 
@@ -28,17 +30,25 @@ std::vector<CResourceEntry>& EntryStore() {
   return entries;
 }
 
+void PrintCommand(u32 message, u32 wParam) {
+  std::printf("message %u wParam %u\n", message, wParam);
+  std::fflush(stdout);
+}
+
 i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  if (message == kDialogCommand) {
-    std::printf("message %u wParam %u\n", message, wParam);
-    std::fflush(stdout);
-    // Check boxes and radio buttons only change their mark; any other item ends the dialog.
-    const CButton* button = dynamic_cast<const CButton*>(dialog->GetItem(i32(wParam)));
-    const u32 kind = button != nullptr ? button->Kind() : u32(kButtonPush);
-    if (kind != kButtonCheckBox && kind != kButtonRadio) dialog->EndDialog(i32(wParam));
-  }
-  (void)lParam;
+  if (HandleSampleMessage(dialog, message, wParam, lParam)) return 1;
+  if (message != kDialogCommand) return CDialog::DefaultProc(dialog, message, wParam, lParam);
+  PrintCommand(message, wParam);
+  // Check boxes and radio buttons only change their mark; any other item ends the dialog.
+  const CButton* button = dynamic_cast<const CButton*>(dialog->GetItem(i32(wParam)));
+  const u32 kind = button != nullptr ? button->Kind() : u32(kButtonPush);
+  if (kind != kButtonCheckBox && kind != kButtonRadio) dialog->EndDialog(i32(wParam));
   return 1;
+}
+
+i32 PrintingBoxProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (message == kDialogCommand) PrintCommand(message, wParam);
+  return MessageBoxProc(dialog, message, wParam, lParam);
 }
 
 // The host folder as a game path through drive Z:, the host's root.
@@ -87,7 +97,7 @@ bool CUIView::LoadInterface(const std::string& dataFolder, const std::string& sk
   return true;
 }
 
-bool CUIView::ShowDialog(const std::string& script, const std::string& name) {
+bool CUIView::ShowDialog(const std::string& script, const std::string& name, i32 skinNumber) {
   resource_compiler::CompileResult result = resource_compiler::CompileResourceFile(script);
   if (!result.ok) {
     reason = result.error;
@@ -101,16 +111,38 @@ bool CUIView::ShowDialog(const std::string& script, const std::string& name) {
   }
   ClearResources();
   RegisterResources(store.data(), u32(store.size()));
+  CSkin* skin = nullptr;
+  if (skinNumber >= 0 && (skin = GetSkin(skinNumber)) == nullptr) {
+    reason = "no skin " + std::to_string(skinNumber) + " in the skin set";
+    return false;
+  }
   if (dialog != nullptr) dialog->Release();
   dialog = new CDialog;
-  if (dialog->LoadFromResource(name.c_str(), nullptr) == 0) {
+  if (dialog->LoadFromResource(name.c_str(), skin) == 0) {
     reason = "no dialog " + name + " in " + script;
     return false;
   }
+  FillSampleControls(dialog);
   if (dialog->Run(&PrintingProc, 0, 1, 0) != 1) {
     reason = "the dialog " + name + " refused to run";
     return false;
   }
+  return true;
+}
+
+bool CUIView::ShowMessageBox(const std::string& key, u32 flags) {
+  CWideString text;
+  if (!GetTranslation(text, key.c_str())) {
+    reason = "no text " + key + " in the language tables";
+    return false;
+  }
+  if (dialog != nullptr) dialog->Release();
+  dialog = ::ShowMessageBox(text, flags, &PrintingBoxProc, &boxResult, nullptr, nullptr, 0);
+  if (dialog == nullptr) {
+    reason = "the message box " + key + " cannot be made";
+    return false;
+  }
+  dialog->AddRef();
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The interface viewer's scene: a data folder's skin set and language files, a dialog of a
-// resource script run on the window stack, and frames of the window stack drawn on a GL device
-// offscreen or on a window. The picture of tools/ui_view and its goldens.
+// resource script or a message box run on the window stack, and frames of the window stack
+// drawn on a GL device offscreen or on a window. The picture of tools/ui_view and its goldens.
 #pragma once
 
 #include <string>
@@ -31,9 +31,14 @@ class CUIView {
   bool Start(platform::WindowHandle window = 0);
   // The data folder's interface: its "Interface\Demo.dat" (or the skin set named) and texts.
   bool LoadInterface(const std::string& dataFolder, const std::string& skinSet);
-  // Compiles the script and runs its dialog NAME, modal; each message 0 is printed as
-  // "message 0 wParam ID" and ends the dialog, unless a check box or radio button sent it.
-  bool ShowDialog(const std::string& script, const std::string& name);
+  // Compiles the script and runs its dialog NAME in the skin of that number (-1: skin 0),
+  // modal; each message 0 is printed as "message 0 wParam ID" and ends the dialog, unless a
+  // check box or radio button sent it. A dialog whose skin slides slides in and, ended, out.
+  bool ShowDialog(const std::string& script, const std::string& name, i32 skinNumber = -1);
+  // The message box of the language tables' text under key, with the message-box flags; the
+  // pressed button is printed as above and ends it, its id then in BoxResult (-1 while open).
+  bool ShowMessageBox(const std::string& key, u32 flags);
+  i32 BoxResult() const { return boxResult; }
   bool DialogOpen() const;
   CDialog* Dialog() const { return dialog; }
 
@@ -47,6 +52,7 @@ class CUIView {
   platform::WindowHandle window = 0;
   std::vector<resource_compiler::CompiledResource> resources;
   CDialog* dialog = nullptr;  // held
+  i32 boxResult = -1;
   std::vector<u32> pixels;
   std::string reason;
 };
