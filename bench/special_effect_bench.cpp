@@ -24,6 +24,7 @@
 #include "mesh/mesh_text.h"
 #include "mesh/special_effect.h"
 #include "objects/map_object.h"
+#include "platform/window.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
 #include "render/world/day_cycle.h"
@@ -103,6 +104,8 @@ class BenchSession : public ISessionState {
 // effect definitions.
 struct EffectScene {
   EffectScene() {
+    // As in the game, the video back end is up, which makes this the main thread.
+    platform::InitVideo(platform::VideoBackEndKind::Headless);
     previousSession = sessionState.Install(&session);
     OpenRegistryRoots();
     device.AddDevice(1024, 768, 32, 0);
@@ -133,6 +136,7 @@ struct EffectScene {
     StopRenderEngine(0);
     CloseRegistryRoots();
     sessionState.Install(previousSession);
+    platform::ShutdownVideo();
   }
   // count objects at random cells of the 32-cell square in view, entered in the block grid
   // when filed; effect objects show the definitions in turn, the others the plain model.
