@@ -16,6 +16,7 @@
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
 #include "demo_data/demo_textures.h"
+#include "effects/attached_effect.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/mission_file.h"
@@ -129,6 +130,16 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   ASSERT_NE(GetRaceRecord(1), nullptr);
   ASSERT_NE(GetRaceRecord(2), nullptr);
   EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
+  // A vehicle's effects: smoke once badly damaged, the burning wreck, the tyre marks.
+  const CRecordEntry* car = GetRecordEntry(GetRecordIdByName("ARMOUREDCAR"));
+  EXPECT_EQ(i32(car->GetValue(kValueDamageEffect)), GetRecordIdByName("DAMAGESMOKE"));
+  EXPECT_EQ(i32(car->GetValue(kValueDestructionEffect)), GetRecordIdByName("WRECKFIRE"));
+  const CRecordEntry* smoke = GetRecordEntry(GetRecordIdByName("DAMAGESMOKE"));
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_EQ(smoke->GetValue(kValueClassId), kClassAttachedEffect);
+  EXPECT_STREQ(smoke->GetString(kTrailValueMeshNames + 2), "Smoke");
+  EXPECT_EQ(smoke->GetValue(kTrailValueFading), 40u);
+  EXPECT_EQ(i32(smoke->GetValue(kTrailValueEndEffect)), ::kNoRecord);
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
@@ -629,6 +640,22 @@ TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// Later in the duel the armoured car, under half its hit points and still hit, trails smoke
+// that rises and drifts from it.
+TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1500\nGameSummary\nSetCamera 47.5,49.5,25,96,40\n"
+      "CaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("objects DAMAGESMOKE neutral: "), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel_smoke.png"),
+                                             frame));
 }
 
 // Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buildings/building.h"
+#include "effects/attached_effect.h"
 #include "effects/effect.h"
 #include "demo_data/demo_text.h"
 #include "gamedata/class_ids.h"
@@ -59,6 +60,7 @@ const CClassName kClasses[] = {
     {"productionPoint", kClassProductionPoint, 0},
     {"effect", kClassEffect, 0},
     {"boundEffect", kClassBoundEffect, 0},
+    {"attachedEffect", kClassAttachedEffect, 0},
     {"animation", kGroupKindNamedData, kGroupKindNamedData, kAnimationValues},
     {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
 };
@@ -143,6 +145,13 @@ const std::map<std::string, i32>& ValueNames() {
       {"destructionEffect", kValueDestructionEffect - 1},
       {"impactEffect", kFieldImpactEffect - 1},
       {"trackMark", kValueFirstMotionEffect + 2 * kTrackMark - 1},
+      // Trail emitters: three point meshes and their lifetimes, the ticks between points, the
+      // rising, full and fading phases, each point's rise a tick.
+      {"trailMeshes", kTrailValueMeshNames},
+      {"trailLifetimes", kTrailValuePointLifetimes},
+      {"trailInterval", kTrailValueInterval},
+      {"trailPhases", kTrailValueRising},
+      {"trailRise", kTrailValueRise},
   };
   return names;
 }
