@@ -4,7 +4,8 @@
 # status, the trace log, the graphics settings the first run writes and the device made on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
+# equal each other; the demo mission heard through SDL2's disk audio driver, panned and not
+# silent; the demo mission in the real window under Xvfb, whose pixels must show a
 # picture; the demo mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
 # level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
@@ -64,6 +65,16 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${dataPath}"
 "OutputDir"="${gameRoot}\\\\${output}"
+REG
+}
+
+# User settings that skip the demo data's intro.
+write_no_intro() {
+  cat <<'REG'
+REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
 REG
 }
 
@@ -175,12 +186,7 @@ demo_session() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   # The demo data's intro would take its seconds before the game in every run.
-  cat > "$root/config/user.reg" <<'REG'
-REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
-REG
+  write_no_intro > "$root/config/user.reg"
   cat > "$root/data/autoexec.con" <<'CON'
 FixedSaveStamps 1
 PauseGame 1
@@ -470,8 +476,50 @@ PY
   cat "$root/output.txt"
 }
 
+# The demo mission heard through SDL2's disk driver: engines, shots and spoken answers must
+# reach the file, and somewhere one side of the field must sound louder than the other (the
+# shots and engines are panned to where they are, not played centred).
+run_demo_sound() {
+  local root="$fixture/demo-sound"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartGame DemoDuel\nQuitAfterFrames 800\n' > "$root/data/autoexec.con"
+  echo "== smoke run: demo mission heard"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$root/mix.raw" timeout 120 "$game" > "$root/output.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || ! python3 - "$root/mix.raw" <<'PY'
+import math, struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+window = 2 * 22050
+loud = panned = 0
+for start in range(0, len(samples) - window + 1, window):
+    part = samples[start : start + window]
+    left = math.sqrt(sum(v * v for v in part[0::2]) / (window // 2))
+    right = math.sqrt(sum(v * v for v in part[1::2]) / (window // 2))
+    if max(left, right) > 100:
+        loud += 1
+        if abs(left - right) > 0.25 * max(left, right):
+            panned += 1
+if loud < 2:
+    sys.exit("the demo mission is silent (%d loud half-seconds)" % loud)
+if panned == 0:
+    sys.exit("nothing in the demo mission is panned")
+print("%d loud half-seconds, %d of them panned" % (loud, panned))
+PY
+  then
+    echo "smoke run demo mission heard failed (exit $status)"
+    cat "$root/output.txt"
+    cat "$root"/out/*-Trace.txt 2>/dev/null
+    return 1
+  fi
+}
+
 run_without_data
 run_sound_probe
+run_demo_sound
 run_level_view_window
 # The program's message template, whose OK a real mouse clicks; the sheet of button kinds, whose
 # OK Alt+O presses through its mnemonic; the box "Quit?", whose default No answers Return; the

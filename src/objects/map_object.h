@@ -55,11 +55,19 @@ class CMapObject : public CGeneric {
   i32 GetFirstEmitterPoint(i32 i, CMapPos* out) override;
   virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
-  virtual void RegisterSlot() { Register(); }
+  // After a load: the object-id table, and the block's player counters, which the save leaves
+  // out and which every object in the grid entered when it was placed.
+  virtual void RegisterSlot() {
+    Register();
+    if (IsInBlockGrid()) CountInBlock();
+  }
   // Once for every object after its mission's object lines are in.
   virtual void OnLevelLoaded() {}
   // Buildings mark their footprint cells in the cell maps; every other class has none to mark.
   virtual void MarkFootprintCells(i32 on) { (void)on; }
+  // A unit marks the cells it stands on again once a structure placed over them is gone, as a
+  // load marks them; other classes keep their marks.
+  virtual void MarkStandingCellsAgain() {}
   virtual bool OccupiesCell(i32 x, i32 y, i32 level);
   virtual u32 GetMovementBits();
   virtual i32 MayRegister() { return 1; }
