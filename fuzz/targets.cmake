@@ -3,7 +3,8 @@
 # (fuzz/seeds/<target>/).
 function(orvanta_fuzz_target target name)
   set(_links orvanta_core orvanta_platform orvanta_script)
-  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary")
+  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary"
+     OR name STREQUAL "fuzz_special_effect")
     list(APPEND _links orvanta_mesh)
   elseif(name STREQUAL "fuzz_saved_game" OR name STREQUAL "fuzz_object_lines"
          OR name STREQUAL "fuzz_level_files" OR name STREQUAL "fuzz_order_packets")

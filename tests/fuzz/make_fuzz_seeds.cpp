@@ -21,12 +21,14 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
+#include "mesh/special_effect.h"
 #include "platform/files.h"
 #include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "data_writers/skin_set_writer.h"
 #include "demo_data/counted_guids.h"
+#include "demo_data/demo_effects.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
 #include "objects/target_command_table.h"
@@ -565,6 +567,40 @@ void AddEffects(Corpus& corpus) {
   }
 }
 
+// The demo's effect definitions behind their kind byte: as written, in their binary form, and
+// the explosion's binary form cut short.
+void AddSpecialEffects(Corpus& corpus) {
+  std::vector<demo_data::DemoFile> files;
+  std::string error;
+  if (!demo_data::BuildDemoEffects(testing_support::SourceTreePath("data/demo"), files, error)) return;
+  for (const demo_data::DemoFile& file : files) {
+    if (file.path.rfind("Meshes\\", 0) != 0) continue;
+    const std::string seed = file.path.substr(7, file.path.size() - 11);
+    Bytes text{0};
+    text.insert(text.end(), file.bytes.begin(), file.bytes.end());
+    corpus["fuzz_special_effect/" + seed + "_text"] = text;
+    Bytes copy = file.bytes;
+    u8* source = copy.data();
+    u32 length = u32(copy.size());
+    CMemoryStream in(&source, &length, kModeRead);
+    CMeshTextReader reader(in, file.path.c_str());
+    reader.Next();
+    CSpecialEffect effect;
+    if (!effect.ParseDefinition(reader)) continue;
+    u8* bytes = nullptr;
+    u32 size = 0;
+    {
+      CMemoryStream out(&bytes, &size, kModeWrite);
+      effect.SaveBinary(out);
+    }
+    Bytes binary{1};
+    binary.insert(binary.end(), bytes, bytes + size);
+    delete[] bytes;
+    corpus["fuzz_special_effect/" + seed + "_binary"] = binary;
+    if (seed == "Explosion") corpus["fuzz_special_effect/Explosion_binary_cut"] = Bytes(binary.begin(), binary.begin() + binary.size() / 2);
+  }
+}
+
 // Shader texts behind their kind byte, and one token stream.
 void AddShaders(Corpus& corpus) {
   corpus["fuzz_shader_text/skinned_vertex"] = FromText(
@@ -825,6 +861,7 @@ int main(int argc, char** argv) {
   AddTextures(corpus);
   AddCubeMaps(corpus);
   AddEffects(corpus);
+  AddSpecialEffects(corpus);
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
