@@ -131,6 +131,9 @@ class CGameInterface : public CPlayerInterface {
   // Orders (order_packets.cpp).
   // For object alone, or for the current world's selection when it is null.
   void IssueOrder(COrder* order, CGeneric* object);
+  // In a session: order 168 for the selection, telling every peer at one step that the game
+  // player (its number in the first position's x byte) has left.
+  void IssuePlayerLeftOrder(i32 gamePlayer);
   // The packet built in messageBuffer; its length, 0 without order or player.
   i32 SerializeOrder(const u8*& packet, COrder* order, CGeneric* object);
   u8 ComputeSelectionDelta(CObjectIdArray& sent, CObjectIdArray& outgoing);

@@ -1,11 +1,17 @@
-// What the lower libraries ask of the local interface: the scripts' groups and selection and
-// the session's delivery of interface packets.
+// What the lower libraries ask of the local interface: the scripts' groups and selection, and
+// what the session asks of the game: the delivery of interface packets, the player-left
+// order, the network status line and the facts of the game's players.
 #include "hud/game_interface.h"
 
+#include "hud/network_status.h"
+#include "hud/side_colours.h"
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
 #include "objects/generic.h"
+#include "players/computer_player.h"
+#include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_slots.h"
 
 namespace {
 
@@ -30,10 +36,45 @@ class CInterfaceScriptServer final : public IScriptInterface {
   }
 };
 
+// The game players are the player slots; the local one is the slot the local interface shows.
 class CInterfaceGameMessages final : public IGameMessages {
  public:
   void ReceiveGameMessage(const u8* data, u32 length, i32 senderSlot) override {
     if (CGameInterface* local = LocalInterface()) local->ReceiveGameMessage(data, length, senderSlot);
+  }
+  void IssuePlayerLeftOrder(i32 gamePlayer) override {
+    if (CGameInterface* local = LocalInterface()) local->IssuePlayerLeftOrder(gamePlayer);
+  }
+  void SetNetworkStatusText(const CWideString& text) override { ::SetNetworkStatusText(text); }
+  i32 LocalGamePlayer() override {
+    const CGameInterface* local = LocalInterface();
+    return local ? local->playerNumber : -1;
+  }
+  bool HasGamePlayer(i32 gamePlayer) override { return Slot(gamePlayer) != nullptr; }
+  bool KeepsOutOfPlayerLeft(i32 gamePlayer) override {
+    const CGameInterface* local = LocalInterface();
+    const CGlobalPlayer* slot = Slot(gamePlayer);
+    if (!local || !local->player || !slot) return false;
+    const CPlayer* inLocalWorld = slot->GetWorldPlayer(local->player->GetWorldIndex());
+    const CComputerPlayer* computer = inLocalWorld ? inLocalWorld->GetAIPlayer() : nullptr;
+    return computer && !(computer->featureWord & kAIInGameBit);
+  }
+  CWideString GamePlayerName(i32 gamePlayer) override {
+    CWideString name;
+    if (const CGlobalPlayer* slot = Slot(gamePlayer)) {
+      slot->CopyName(name);
+      GetPlayerDisplayName(name, slot->race);
+    }
+    return name;
+  }
+  u32 GamePlayerColour(i32 gamePlayer) override {
+    const CGlobalPlayer* slot = Slot(gamePlayer);
+    return slot ? SideColour(slot->position) : IGameMessages::GamePlayerColour(gamePlayer);
+  }
+
+ private:
+  static const CGlobalPlayer* Slot(i32 gamePlayer) {
+    return gamePlayer >= 0 && gamePlayer < kPlayerSlotCount ? globalPlayers[gamePlayer] : nullptr;
   }
 };
 

@@ -364,6 +364,19 @@ void CGameInterface::IssueOrder(COrder* order, CGeneric* object) {
   }
 }
 
+void CGameInterface::IssuePlayerLeftOrder(i32 gamePlayer) {
+  // Outside a session there is no one to tell, and a local player queue has no use for it.
+  if (!orderSession->IsSessionControlled() || gamePlayer < 0 || gamePlayer >= kInterfaceSlots) return;
+  CObjectRef<COrder> order;
+  order.Attach(new COrder(kOrderPlayerLeft));
+  if (!order) {
+    WriteTraceLog("Player-left order for slot %d not issued: the order pool is exhausted\n", gamePlayer);
+    return;
+  }
+  order->firstPoint[0] = u8(gamePlayer);
+  IssueOrder(order.Get(), nullptr);
+}
+
 namespace {
 
 // The checks of a received order packet that need no state of the interface.
