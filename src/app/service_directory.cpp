@@ -36,6 +36,7 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
+#include "hud/frame_update.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -217,6 +218,7 @@ void RegisterServices() {
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
+  RegisterFrameUpdateServices();
   RegisterHudUiGameServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();

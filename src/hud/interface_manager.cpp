@@ -9,14 +9,17 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_scheme.h"
 #include "hud/view_cameras.h"
+#include "hud/view_layout.h"
 #include "net/net_session.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
 CInterfaceManager* interfaceManager = nullptr;
+u32 InterfaceState = kDefaultInterfaceState;
 CServiceSlot<IInterfaceShell> interfaceShell("interface shell");
 CServiceSlot<IInterfaceManager> interfaceService("interface manager");
 
@@ -92,11 +95,9 @@ CInterfaceManager::~CInterfaceManager() {
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
-void IInterfaceManager::UpdateInterface(i32) {
+void IInterfaceManager::UpdateInterface(i32 flag) {
   updateCount.fetch_add(1);
-  // Until the interface's own update arrives: the input and the windows' timers.
-  inputSystem->Poll();
-  CUIManager::DispatchTimers();
+  UpdateInterfaceFrame(flag);
 }
 
 void IInterfaceManager::BuildGameInterface(i32 width, i32, const char*, i32) {
@@ -129,7 +130,9 @@ bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
   BuildGameViewCameras(mode);
+  InterfaceState &= ~kStateViewsHidden;
   interfaceMode.store(mode);
+  if (mode < 4) LayoutGameViews();
   // Until the interface manager builds its windows: the scheme's skins, and in the front end
   // the stand-in for its screens.
   CloseFrontEndStandIn();

@@ -72,6 +72,20 @@ bool IsPauseShown();
 // The mode the views were last built for (5 until the first build).
 i32 GetInterfaceMode();
 
+// The interface state word: the layout, the options and the locks a mission script sets.
+extern u32 InterfaceState;
+enum InterfaceStateBit : u32 {
+  kStateBarAtBottom = 0x8,
+  kStateSecondaryViews = 0x80,
+  kStateAutoZoom = 0x2000,
+  kStateNoRotationAndZoom = 0x8000,
+  kStateShowCompass = 0x80000,
+  kStateInputLocked = 0x800000,
+  kStateCameraLocked = 0x1000000,
+  kStateViewsHidden = 0xC0000000,  // 1 + the view that was current when the views were hidden
+};
+inline constexpr u32 kDefaultInterfaceState = 0x80009;
+
 // One per process, constructed by the shell before the frame loop and destroyed first after
 // it; interfaceManager points to it meanwhile.
 class CInterfaceManager {

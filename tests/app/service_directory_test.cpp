@@ -63,7 +63,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},
-      {"boundary", "input dispatch"},
       {"boundary", "interface sounds"},
       {"placeholder", "interface manager"},
       {"placeholder", "map view"},
