@@ -36,6 +36,8 @@ std::atomic<u32> updateCount{0};
 std::atomic<bool> quitPending{false};
 std::atomic<bool> pauseShown{false};
 std::atomic<i32> interfaceMode{5};
+// The next build puts the cursor in the middle of the screen.
+bool centreCursor = true;
 
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 
@@ -84,6 +86,9 @@ i32 GetDisplayModeHeight() { return displayHeight.load(); }
 
 CInterfaceManager::CInterfaceManager() {
   interfaceManager = this;
+  ButtonPresses = CButtonPresses{};
+  InterfaceState &= ~(kStateInputLocked | kStateCameraLocked);
+  centreCursor = true;
   interfaceService->OnManagerCreated();
 }
 
@@ -100,7 +105,13 @@ void IInterfaceManager::UpdateInterface(i32 flag) {
   UpdateInterfaceFrame(flag);
 }
 
-void IInterfaceManager::BuildGameInterface(i32 width, i32, const char*, i32) {
+void IInterfaceManager::BuildGameInterface(i32 width, i32 height, const char*, i32) {
+  InterfaceState &= ~(kStateInputLocked | kStateCameraLocked);
+  // A cursor left at the screen's corner would scroll the view from the first frame.
+  if (centreCursor) {
+    centreCursor = false;
+    InputCursorPos = CInputCursorPos{width / 2 * 8, height / 2 * 8, 0};
+  }
   // One mouse count is one pixel at 640 pixels wide, proportionally more on wider screens.
   MouseScale = 0.0125f * float(width);
 }
