@@ -166,7 +166,7 @@ void TakeScreenshot() {
   const i32 done = SaveScreenshot();
   float x = 0.0f, y = 0.0f, distance = 0.0f, yaw = 0.0f, pitch = 0.0f;
   CCamera::GetViewPosition(x, y, distance, yaw, pitch, -1);
-  WriteTraceLog("Screenshot %d: view %d at %.2f, %.2f, distance %.2f, yaw %.3f, pitch %.3f",
+  WriteTraceLog("Screenshot %d: view %d at %.2f, %.2f, distance %.2f, yaw %.3f, pitch %.3f\n",
                 done, CurrentViewIndex, x, y, distance, yaw, pitch);
 }
 
