@@ -4,6 +4,7 @@
 
 #include "core/console.h"
 #include "core/trace_log.h"
+#include "hud/compass.h"
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
@@ -311,6 +312,7 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
 }
 
 i32 RenderCompassAndUI() {
+  DrawViewCompass();
   CUIManager::RenderAll();
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "hud/compass.h"
 #include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_scheme.h"
@@ -96,6 +97,7 @@ CInterfaceManager::~CInterfaceManager() {
   // Its windows go first; the next manager reads its scheme again.
   CloseFrontEndStandIn();
   ForgetInterfaceScheme();
+  ReleaseCompassTexture();
   interfaceService->OnManagerDestroyed();
   if (interfaceManager == this) interfaceManager = nullptr;
 }
@@ -148,6 +150,7 @@ void IInterfaceManager::CreateGameViews(i32 mode, i32) {
   // the stand-in for its screens.
   CloseFrontEndStandIn();
   if (mode <= 4 && UseInterfaceScheme(kDefaultInterfaceScheme) && mode == 4) ShowFrontEndStandIn();
+  if (mode < 4) LoadCompassTexture(CurrentInterfaceScheme().compass.Text());
   pauseShown.store(false);
   if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
 }

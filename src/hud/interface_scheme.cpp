@@ -16,6 +16,7 @@ constexpr size_t kLineCap = 259;
 
 struct SchemeState {
   CNarrowString name;
+  CInterfaceScheme scheme;
   bool asked = false;
   i32 started = 0;
 };
@@ -71,12 +72,16 @@ i32 UseInterfaceScheme(const char* name) {
   state.asked = true;
   state.name = asked;
   const CInterfaceScheme scheme = ReadInterfaceScheme(asked.Text());
+  state.scheme = scheme;
   state.started = scheme.fontSet.Length() > 0 ? CUIManager::Startup(PathIn(kFontSetFormat, scheme.fontSet).Text()) : 0;
   return state.started;
 }
 
+CInterfaceScheme CurrentInterfaceScheme() { return State().scheme; }
+
 void ForgetInterfaceScheme() {
   SchemeState& state = State();
+  state.scheme = CInterfaceScheme();
   state.asked = false;
   state.name = CNarrowString();
   state.started = 0;

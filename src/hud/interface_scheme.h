@@ -21,5 +21,7 @@ CInterfaceScheme ReadInterfaceScheme(const char* name);
 // missing, so it is not tried again): reads the scheme and starts its font set through the
 // UI manager. 1 when the font set of that name is the started one.
 i32 UseInterfaceScheme(const char* name);
+// The scheme UseInterfaceScheme read last (empty names before the first or for a missing file).
+CInterfaceScheme CurrentInterfaceScheme();
 // Forgets the scheme, so that the next UseInterfaceScheme reads it again.
 void ForgetInterfaceScheme();
