@@ -9,6 +9,7 @@
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/status_text.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "render/frame_capture.h"
@@ -297,6 +298,7 @@ i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState) {
 i32 UpdateInterfaceFrame(i32 timerArg) {
   if (RotationDisabled() && HasCurrentView())
     CCamera::SetViewPosition(-1.0f, -1.0f, -1.0f, FixedCameraAngle, -1.0f, -1, 1);
+  ApplyPendingStatusText();
   inputSystem->Poll();
   i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;
   FrameCursorKind = kCursorOverNothing;
@@ -308,6 +310,7 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
   InputCursorPos.x = x * 8;
   InputCursorPos.y = y * 8;
   (void)timerArg;
+  ShowQueuedMissionResult();
   return CUIManager::DispatchTimers();
 }
 

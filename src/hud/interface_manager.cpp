@@ -13,6 +13,7 @@
 #include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_scheme.h"
+#include "hud/status_text.h"
 #include "hud/view_cameras.h"
 #include "hud/view_layout.h"
 #include "net/net_session.h"
@@ -143,6 +144,7 @@ bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
   BuildGameViewCameras(mode);
+  ResetStatusText();
   InterfaceState &= ~kStateViewsHidden;
   interfaceMode.store(mode);
   if (mode < 4) LayoutGameViews();
