@@ -239,7 +239,7 @@ i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view) {
       return 1;
     }
     case kInputRClick:
-      if (view != CurrentViewIndex && CCamera::SelectView(view)) PlaceWorldIndicator(view);
+      if (view != CurrentViewIndex && SelectGameView(view)) PlaceWorldIndicator(view);
       return 1;
     default: return 1;
   }

@@ -14,7 +14,7 @@
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_scheme.h"
 #include "hud/status_text.h"
-#include "hud/view_cameras.h"
+#include "hud/game_views.h"
 #include "hud/view_layout.h"
 #include "net/net_session.h"
 #include "ui/input_system.h"
@@ -143,7 +143,7 @@ bool PauseGame(i32 pause) {
 bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
-  BuildGameViewCameras(mode);
+  BuildGameViews(mode);
   ResetStatusText();
   InterfaceState &= ~kStateViewsHidden;
   interfaceMode.store(mode);

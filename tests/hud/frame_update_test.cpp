@@ -14,7 +14,6 @@
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
-#include "hud/view_cameras.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
