@@ -12,6 +12,7 @@
 #include "hud/compass.h"
 #include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
+#include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
 #include "hud/status_text.h"
 #include "hud/game_views.h"
@@ -158,6 +159,9 @@ void IInterfaceManager::CreateGameViews(i32 mode, i32) {
 }
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }
+
+bool IInterfaceManager::SaveInterfaceState(CStream& stream) { return SaveInterfaceBlock(stream); }
+bool IInterfaceManager::LoadInterfaceState(CStream& stream) { return LoadInterfaceBlock(stream); }
 
 void IInterfaceManager::MarkProfileChosen() {
   if (GetCurrentPlayerName().IsEmpty()) return;

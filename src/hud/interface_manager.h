@@ -55,9 +55,10 @@ class IInterfaceManager {
   // The in-game panels for an interface, and their destruction; no panel exists yet.
   virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
   virtual void DestroyGamePanels() {}
-  // The manager's part of a saved game, written last; nothing while no window keeps state.
-  virtual bool SaveInterfaceState(CStream& stream) { (void)stream; return true; }
-  virtual bool LoadInterfaceState(CStream& stream) { (void)stream; return true; }
+  // The manager's part of a saved game, written last: the cameras and the views' worlds, the
+  // shown panels and the mission's locks.
+  virtual bool SaveInterfaceState(CStream& stream);
+  virtual bool LoadInterfaceState(CStream& stream);
 };
 extern CServiceSlot<IInterfaceManager> interfaceService;
 
