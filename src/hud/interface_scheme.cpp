@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "core/virtual_file.h"
 #include "core/resource_strings.h"
@@ -60,7 +61,8 @@ CInterfaceScheme ReadInterfaceScheme(const char* name) {
     if (comment != std::string::npos) line.erase(comment);
     if (line.size() > kLineCap) line.resize(kLineCap);
     if (line.empty()) continue;
-    *fields[taken++] = CNarrowString(line.c_str());
+    // The names come from a data file: one that would leave the folder names nothing.
+    *fields[taken++] = IsConfinedName(line.c_str()) ? CNarrowString(line.c_str()) : CNarrowString();
   }
   return scheme;
 }

@@ -15,7 +15,8 @@ struct CInterfaceScheme {
 };
 
 // The four names of the scheme's file; a missing or short file leaves the names empty. A line
-// ends at a line feed, "//" starts a comment, empty lines are skipped, 259 characters count.
+// ends at a line feed, "//" starts a comment, empty lines are skipped, 259 characters count. A
+// name that would leave the folder ("..", a drive, an absolute path) is read as an empty one.
 CInterfaceScheme ReadInterfaceScheme(const char* name);
 // When the name differs from the last one asked (the name is kept even when the file is
 // missing, so it is not tried again): reads the scheme and starts its font set through the
