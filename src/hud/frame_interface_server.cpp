@@ -3,6 +3,7 @@
 
 #include "hud/frame_update.h"
 #include "hud/game_interface.h"
+#include "hud/game_view_keys.h"
 #include "render/world/frame_interface.h"
 
 namespace {
@@ -12,6 +13,7 @@ class CHudFrameInterface final : public IFrameInterface {
   explicit CHudFrameInterface(CGameInterface* const& slot) : slot_(slot) {}
   void DrawInterface() override { RenderCompassAndUI(); }
   u32 GetCursorCode() override { return u32(QueryGameViewCursor()); }
+  bool IsEdgeGridKeyHeld() override { return ::IsEdgeGridKeyHeld() != 0; }
   CPlayer* GetLocalPlayer() override { return slot_ ? slot_->player : nullptr; }
   bool HasLocalInterface() override { return slot_ != nullptr; }
 

@@ -238,9 +238,18 @@ i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view) {
       else CCamera::ZoomView(view, step);
       return 1;
     }
-    case kInputRClick:
+    case kInputRClick: {
+      if (view == CurrentViewIndex) return 1;
+      // A secondary view clicked first swaps its world into the main view, which is then taken.
+      if ((InterfaceState & kStateRightClickSwaps) && view != 0) {
+        SwapViewWorlds(view, 0);
+        view = 0;
+      }
       if (view != CurrentViewIndex && SelectGameView(view)) PlaceWorldIndicator(view);
+      const CGameView* current = GetGameView(-1);
+      if (current) SwitchViewToWorld(GetCameraWorld(current->currentCamera), -1, 1);
       return 1;
+    }
     default: return 1;
   }
 }
@@ -323,6 +332,18 @@ i32 RenderCompassAndUI() {
 i32 QueryGameViewCursor() {
   if (InterfaceState & kStateInputLocked) return 0;
   if (FrameCursorKind != kCursorOverNothing) return FrameCursorKind;
+  const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
+  const auto windowCursor = [&] {
+    const i32 kind = CUIManager::QueryCursor(x, y, InputKeyState);
+    return kind == kCursorOverNothing ? 0 : kind;
+  };
+  if (!InGameInterfaceMode()) return windowCursor();
+  // A held button whose press began in the view keeps the game's cursor over any window.
+  const bool heldPress = ((InputKeyState & kInputLeftButton) && ButtonPresses.left.z != kMapPosNoPress) ||
+                         ((InputKeyState & kInputMiddleButton) && ButtonPresses.middle.z != kMapPosNoPress) ||
+                         ((InputKeyState & kInputRightButton) && ButtonPresses.right.z != kMapPosNoPress);
+  if (!heldPress && GameViewAtPoint(x, y) < 0) return windowCursor();
+  if (CUIManager::GetFocus() != nullptr && CUIManager::GetCapture() != 0) return windowCursor();
   return kCursorOverNothing;
 }
 
@@ -332,10 +353,15 @@ void RegisterFrameUpdateServices() {
 }
 
 i32 RegisterFrameUpdateConsoleEntries() {
-  CConsoleEntry e[4];
+  constexpr i32 kCount = 8;
+  CConsoleEntry e[kCount];
   e[0].InitIntVariable("MouseWheelDivisor", WheelDivisor).SetRange(1, 100);
   e[1].InitFloatVariable("FixedCameraAngle", FixedCameraAngle);
   e[2].InitFloatVariable("MouseScroll", MouseScroll);
   e[3].InitFloatVariable("KbdScroll", KbdScroll);
-  return RegisterConsoleEntries(e, 4);
+  e[4].InitDwordVariable("RightClickSwapsViews", InterfaceState).SetBitMask(kStateRightClickSwaps);
+  e[5].InitDwordVariable("CameraAutoZoom", InterfaceState).SetBitMask(kStateAutoZoom);
+  e[6].InitDwordVariable("DisableRotationAndZoom", InterfaceState).SetBitMask(kStateNoRotationAndZoom);
+  e[7].InitDwordVariable("ShowCompass", InterfaceState).SetBitMask(kStateShowCompass);
+  return RegisterConsoleEntries(e, kCount);
 }

@@ -79,6 +79,7 @@ enum InterfaceStateBit : u32 {
   kStateBarAtBottom = 0x8,
   kStateSecondaryViews = 0x80,
   kStateAutoZoom = 0x2000,
+  kStateRightClickSwaps = 0x40000,
   kStateNoRotationAndZoom = 0x8000,
   kStateShowCompass = 0x80000,
   kStateInputLocked = 0x800000,
