@@ -3,11 +3,16 @@
 // timers over 60 windows against 60 bare virtual calls; polls into a dispatcher that does
 // nothing, of 256 mouse records, of those with 256 key records beside them (the goal: 30 µs,
 // and its ratio to the mouse records alone) and of nothing (the goal: 2 µs), against reading
-// the mouse records alone.
+// the mouse records alone; 2,000 rows added to a list box against measuring the same rows
+// alone (goal: 30 ms for the rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
+#include "core/memory.h"
+#include "core/string_arrays.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard.h"
@@ -16,10 +21,16 @@
 #include "render/screen_drawing.h"
 #include "render/texture_cache.h"
 #include "support/active_window.h"
+#include "support/interface_fonts.h"
 #include "support/scoped_service.h"
 #include "ui/display_list.h"
 #include "ui/input_system.h"
+#include "ui/list_box.h"
+#include "ui/rich_text_measure.h"
+#include "ui/skin.h"
+#include "ui/skin_set.h"
 #include "ui/ui_element.h"
+#include "ui/ui_font.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -201,5 +212,88 @@ void ReadRecordsAlone(benchmark::State& state) {
   platform::UnacquireMouse();
 }
 BENCHMARK(ReadRecordsAlone);
+
+constexpr i32 kListRows = 2000;
+
+// A part without pieces whose property block names font 0 and, for part 0 of the list's skin,
+// its companions: bars 13 and 10, corner 12, rows 14.
+CRefPtr<CSkinPart> BenchPart(const std::vector<u32>& records) {
+  std::vector<u32> words = {0, 0xFFFFFFFFu};
+  words.insert(words.end(), records.begin(), records.end());
+  words.push_back(0xFFFFFFFFu);
+  CRefPtr<CSkinPart> part;
+  part.Attach(new CSkinPart);
+  part->propertyCount = u32(words.size());
+  part->properties = static_cast<u32*>(AllocateZeroed(sizeof(u32) * words.size()));
+  for (size_t i = 0; i < words.size(); ++i) part->properties[i] = words[i];
+  return part;
+}
+
+void InstallListSkins() {
+  static const bool installed = [] {
+    testing_support::PinInstalledFonts();
+    UIScaleX = UIScaleY = 1.0f;
+    CUIFont* font = new CUIFont;
+    font->CreateFromFields("Arial", 13, 700, false, 1, 1, 0xFFFFFFFFu, 0xFF000000u);
+    AddFont(font);
+    struct Made {
+      i32 number, fixedWidth, fixedHeight;
+      std::vector<u32> records;
+    } skins[] = {{6, 0, 0, {0x00020004, 13, 10, 12, 14}}, {10, 16, 0, {}}, {13, 0, 16, {}},
+                 {12, 16, 16, {}},                        {14, 0, 0, {}}};
+    for (const Made& made : skins) {
+      CSkin* skin = new CSkin;
+      skin->parts.SetBucketCount(17);
+      skin->parts.SetAt(0, BenchPart(made.records));
+      skin->parts.SetAt(1, BenchPart({}));
+      skin->fixedWidth = made.fixedWidth;
+      skin->fixedHeight = made.fixedHeight;
+      SetSkin(made.number, skin);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+const CWideStringArray& ListRows() {
+  static CWideStringArray rows;
+  if (rows.GetSize() == 0) {
+    for (i32 i = 0; i < kListRows; ++i) {
+      const std::string text = "<t1=0l><t2=62%l>Light tank " + std::to_string(i + 1) + "<t+>" +
+                               std::to_string(40 + (i * 37) % 61) + "%";
+      rows.Add(CNarrowString(text.c_str()).ToWide());
+    }
+  }
+  return rows;
+}
+
+// A list 320 x 330 pixels with markup rows, its bars and corner.
+void AddStringsToList(benchmark::State& state) {
+  InstallListSkins();
+  CListBox list;
+  list.AddRef();  // on the stack: never released to zero
+  list.Create(0x10800000u | 0x80000000u, {0, 0, 320, 330}, nullptr, 1, nullptr);
+  const CWideStringArray& rows = ListRows();
+  for (auto _ : state) {
+    list.ResetContent();
+    list.AddStrings(rows);
+  }
+  state.counters["rows in view"] = double(list.GetRowElementCount());
+  state.SetItemsProcessed(state.iterations() * kListRows);
+}
+BENCHMARK(AddStringsToList)->Unit(benchmark::kMillisecond);
+
+void MeasureListRowsAlone(benchmark::State& state) {
+  InstallListSkins();
+  CUIFont* font = GetFont(0);
+  const CWideStringArray& rows = ListRows();
+  for (auto _ : state) {
+    for (const CWideString& row : rows) {
+      benchmark::DoNotOptimize(MeasureRichText(row, kTextSingleLine | kTextNoMnemonic | kTextMarkup, font, 0, nullptr));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kListRows);
+}
+BENCHMARK(MeasureListRowsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,13 +4,15 @@
 # status, the trace log, the graphics settings the first run writes and the device made on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other; the demo mission in the real window under Xvfb, whose pixels must show a
+# equal each other; the demo mission heard through SDL2's disk audio driver, panned and not
+# silent; the demo mission in the real window under Xvfb, whose pixels must show a
 # picture; the demo mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
 # level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
-# button and a sliding panel. And the demo mission's camera in its window, turned, zoomed and
-# scrolled by a real mouse and keys, with a screenshot of each step.
+# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
+# demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
+# with a screenshot of each step.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -65,6 +67,16 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${dataPath}"
 "OutputDir"="${gameRoot}\\\\${output}"
+REG
+}
+
+# User settings that skip the demo data's intro.
+write_no_intro() {
+  cat <<'REG'
+REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
 REG
 }
 
@@ -176,12 +188,7 @@ demo_session() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   # The demo data's intro would take its seconds before the game in every run.
-  cat > "$root/config/user.reg" <<'REG'
-REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
-REG
+  write_no_intro > "$root/config/user.reg"
   cat > "$root/data/autoexec.con" <<'CON'
 FixedSaveStamps 1
 PauseGame 1
@@ -469,8 +476,8 @@ DRIVE
 
 # run_ui_view LABEL ACTIONS EXPECTED ARGS...: ui_view --window on a virtual display with the demo
 # data's skin set showing ARGS (a resource script and a template, or a message box); xdotool runs
-# ACTIONS, one command a line, on the focused window; the viewer must print the line EXPECTED,
-# close with its dialog and leave its last picture. The pointer starts at the view's middle, and
+# ACTIONS, one command a line, on the focused window; the viewer must print every line of
+# EXPECTED, close with its dialog and leave its last picture. The pointer starts at the view's middle, and
 # the viewer holds it in relative mode, so a mouse moves by relative motion.
 run_ui_view() {
   local label="$1" actions="$2" expected="$3"
@@ -495,8 +502,13 @@ DRIVE
   local status=0
   timeout 60 xvfb-run -a bash "$root/drive.sh" "$root" "$actions" \
     "$uiView" --window --frames 3000 --png "$root/last.png" "$root/data" "$@" || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx "$expected" "$root/output.txt" || [ ! -s "$root/last.png" ]; then
-    echo "smoke run ui_view $label failed (exit $status)"
+  local missing="" line
+  while IFS= read -r line; do
+    grep -qx -- "$line" "$root/output.txt" || missing="$missing
+  $line"
+  done <<< "$expected"
+  if [ "$status" -ne 0 ] || [ -n "$missing" ] || [ ! -s "$root/last.png" ]; then
+    echo "smoke run ui_view $label failed (exit $status)${missing:+; missing:}$missing"
     cat "$root/output.txt"
     return 1
   fi
@@ -535,8 +547,50 @@ PY
   cat "$root/output.txt"
 }
 
+# The demo mission heard through SDL2's disk driver: engines, shots and spoken answers must
+# reach the file, and somewhere one side of the field must sound louder than the other (the
+# shots and engines are panned to where they are, not played centred).
+run_demo_sound() {
+  local root="$fixture/demo-sound"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartGame DemoDuel\nQuitAfterFrames 800\n' > "$root/data/autoexec.con"
+  echo "== smoke run: demo mission heard"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$root/mix.raw" timeout 120 "$game" > "$root/output.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || ! python3 - "$root/mix.raw" <<'PY'
+import math, struct, sys
+data = open(sys.argv[1], "rb").read()
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+window = 2 * 22050
+loud = panned = 0
+for start in range(0, len(samples) - window + 1, window):
+    part = samples[start : start + window]
+    left = math.sqrt(sum(v * v for v in part[0::2]) / (window // 2))
+    right = math.sqrt(sum(v * v for v in part[1::2]) / (window // 2))
+    if max(left, right) > 100:
+        loud += 1
+        if abs(left - right) > 0.25 * max(left, right):
+            panned += 1
+if loud < 2:
+    sys.exit("the demo mission is silent (%d loud half-seconds)" % loud)
+if panned == 0:
+    sys.exit("nothing in the demo mission is panned")
+print("%d loud half-seconds, %d of them panned" % (loud, panned))
+PY
+  then
+    echo "smoke run demo mission heard failed (exit $status)"
+    cat "$root/output.txt"
+    cat "$root"/out/*-Trace.txt 2>/dev/null
+    return 1
+  fi
+}
+
 run_without_data
 run_sound_probe
+run_demo_sound
 run_level_view_window
 # The program's message template, whose OK a real mouse clicks; the sheet of button kinds, whose
 # OK Alt+O presses through its mnemonic; the box "Quit?", whose default No answers Return; the
@@ -545,8 +599,73 @@ run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
-run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 12 "$sources/tools/ui_view/samples/sliding.rc" \
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
+# The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
+# x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
+# travel from x 202, 200 long): a click on row 2, Shift on row 5, Ctrl on row 7; three wheel
+# steps; the thumb dragged 100 pixels to 64; a page down the channel (19 rows); a right-button
+# drag of four moves, a row each, which sends no right click, and a right click after it; the
+# down arrow held for a few frames; the track bar dragged to 30; OK.
+listActions='mousemove_relative -- -120 -168
+click 1
+mousemove_relative -- 0 48
+keydown shift
+click 1
+keyup shift
+mousemove_relative -- 0 32
+keydown ctrl
+click 1
+keyup ctrl
+click 5
+click 5
+click 5
+mousemove_relative -- 300 -97
+mousedown 1
+mousemove_relative -- 0 100
+mouseup 1
+mousemove_relative -- 0 145
+click 1
+mousemove_relative -- -300 -100
+mousedown 3
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mousemove_relative -- 0 -8
+mouseup 3
+click 3
+mousemove_relative -- 300 150
+mousedown 1
+mouseup 1
+mousemove_relative -- -292 48
+mousedown 1
+mousemove_relative -- 62 0
+mouseup 1
+mousemove_relative -- 50 37
+click 1'
+listLines='message 17 wParam 301 lParam 2
+message 17 wParam 301 lParam 3
+message 17 wParam 301 lParam 4
+message 17 wParam 301 lParam 5
+message 17 wParam 301 lParam 7
+message 277 wParam 301 lParam 1
+message 277 wParam 301 lParam 2
+message 277 wParam 301 lParam 3
+message 277 wParam 301 lParam 64
+message 277 wParam 301 lParam 83
+message 277 wParam 301 lParam 84
+message 277 wParam 301 lParam 85
+message 277 wParam 301 lParam 86
+message 277 wParam 301 lParam 87
+message 517 wParam 301 lParam 13107400
+message 277 wParam 301 lParam 88
+message 277 wParam 302 lParam 30
+message 0 wParam 1'
+run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/samples/lists.rc" IDD_LISTS
+[ "$(grep -c '^message 517 ' "$fixture/ui-view-list-sheet/output.txt")" = 1 ] || {
+  echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
+  exit 1
+}
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

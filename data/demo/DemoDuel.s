@@ -1,8 +1,18 @@
 # The demo duel's mission script, assembled with `as --32` and packed by the demo data tool.
 # Function 0 is its timer: each call counts one tick in instance word 2 and, every 100 ticks,
-# raises the alarm count in word 4. Event 0 (an artefact taken) keeps the tick it came at in
-# word 3.
+# raises the alarm count in word 4; at tick 200 rain starts over the river by the bridge.
+# Event 0 (an artefact taken) keeps the tick it came at in word 3.
+# Natives (stdcall, the host first): 2307 Rain(x, y, radius, fade in, duration, fade out,
+# strength).
   .set instance_size, 20
+  .set rain_tick, 200
+  .set rain_column, 47
+  .set rain_row, 48
+  .set rain_radius, 14
+  .set rain_fade_in, 20
+  .set rain_duration, 4000
+  .set rain_fade_out, 60
+  .set rain_strength, 255
   .text
   nop
 function_0:
@@ -10,6 +20,21 @@ function_0:
   movl 8(%ecx), %eax
   incl %eax
   movl %eax, 8(%ecx)
+  cmpl $rain_tick, %eax
+  jne 2f
+  pushl %ecx
+  pushl $rain_strength
+  pushl $rain_fade_out
+  pushl $rain_duration
+  pushl $rain_fade_in
+  pushl $rain_radius
+  pushl $rain_row
+  pushl $rain_column
+  pushl -12(%ecx)
+  call native_2307
+  popl %ecx
+  movl 8(%ecx), %eax
+2:
   xorl %edx, %edx
   movl $100, %ebx
   divl %ebx

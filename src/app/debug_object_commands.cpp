@@ -75,19 +75,20 @@ template <class Visit>
 i32 ForEachSelected(Visit visit) {
   CGameInterface* gameInterface = DebugInterface();
   if (!gameInterface) return 0;
-  CObjectRefArray& selection = gameInterface->selection;
-  for (i32 i = 0; i < selection.GetSize();) {
-    CGeneric* object = static_cast<CGeneric*>(selection[i].Get());
+  CObjectRefArray*& selection = gameInterface->GetCurrentSelection();
+  for (i32 i = 0; selection && i < selection->GetSize();) {
+    CGeneric* object = static_cast<CGeneric*>((*selection)[i].Get());
     if (!object || !object->IsInitialized()) {
-      selection.RemoveAt(i);
+      ReleaseSelectionAt(selection, i);
       continue;
     }
     ++i;
   }
-  for (i32 i = 0; i < selection.GetSize(); ++i) {
-    CObjectRef<CGeneric> held(static_cast<CGeneric*>(selection[i].Get()));
-    visit(held.Get());
-  }
+  // A visit may change the selection: it walks a copy.
+  CObjectRefArray held;
+  if (selection)
+    for (const CObjectRef<>& entry : *selection) held.Add(entry);
+  for (const CObjectRef<>& entry : held) visit(static_cast<CGeneric*>(entry.Get()));
   return 1;
 }
 

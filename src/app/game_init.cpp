@@ -67,7 +67,7 @@ void GameInit() {
   movementBudgets->InitUnitBudgets();
   scriptRuntime->RegisterScriptNatives();
   BuildCircleSpanTable();
-  shortcutTable->SetDefaultShortcuts();
+  shortcutTable->BuildDefaultCommandTable();
   shortcutTable->LoadKeyNames();
   // Start-up, not a tick: the clock may seed the bank here.
   SeedRandomBank(u32(platform::ReadPerformanceCounter()));

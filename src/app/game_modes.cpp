@@ -52,9 +52,10 @@ void IGameTearDown::TearDownGame() {
   CloseScreens(1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
   mapView->Reset();
+  // The interface lets go of its objects while their worlds and players still stand.
+  DestroyLocalInterface();
   RemoveWorld(nullptr, 1);
   DestroyGlobalPlayer(nullptr);
-  DestroyLocalInterface();
   campaignManager->EndCampaign();
   ClearTargetList();
   session.campaignScriptTag = kNoCampaignScript;

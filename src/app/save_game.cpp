@@ -139,9 +139,13 @@ void SettleCounts(CArchiveStream& stream) {
 // point at the players), then the slots with their world players, then the rest of what the
 // stream made; the program stays in the front end.
 void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
-                   CGlobalPlayer* newestSlotBefore) {
+                   CGlobalPlayer* newestSlotBefore, CGameInterface* newestInterfaceBefore) {
   SettleCounts(stream);
   stream.ReleaseFailedRead([&] {
+    // The interfaces first, the local one and those its players named (read or failed):
+    // they let go of their objects while the worlds and players stand.
+    DestroyLocalInterface();
+    CGameInterface::DestroyBornAfter(newestInterfaceBefore);
     for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
       if (CLevel* failed = dynamic_cast<CLevel*>(stream.FailedObject(i))) delete failed;
     for (i32 i = 0; i < kWorldCount; ++i) {
@@ -155,7 +159,6 @@ void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
     DestroyGlobalPlayer(nullptr);
     RemoveWorld(nullptr, 1);
     DestroySlotsBornAfter(newestSlotBefore);
-    DestroyLocalInterface();
   });
   gameTearDown->TearDownGame();
 }
@@ -209,6 +212,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (!LoadCampaignState(stream)) return message = "the campaign state is damaged", false;
   // A world's mission host refers to its world players, which bring their slots with them.
   CGlobalPlayer* const newestSlotBefore = CGlobalPlayer::liveSlots;
+  CGameInterface* const newestInterfaceBefore = CGameInterface::NewestLive();
   stream.SetOwnerReleases(true);
   CLevel* loaded[kWorldCount] = {};
   for (CLevel*& world : loaded) world = ReadObjectAs<CLevel>(stream, kClassLevel);
@@ -219,14 +223,14 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
       if (loaded[i] && loaded[i] == loaded[j]) worldsValid = false;
   if (savedCurrent && FindIndexIn(loaded, savedCurrent) < 0) worldsValid = false;
   if (!worldsValid) {
-    DiscardLoaded(stream, loaded, newestSlotBefore);
+    DiscardLoaded(stream, loaded, newestSlotBefore, newestInterfaceBefore);
     return message = "the worlds are damaged", false;
   }
   for (i32 i = 0; i < kWorldCount; ++i) worlds[i] = loaded[i];
   currentWorld = savedCurrent;
   const CPlayerSlotsLoad slots = LoadPlayerSlots(stream, newestSlotBefore);
   if (!slots.ok) {
-    DiscardLoaded(stream, loaded, newestSlotBefore);
+    DiscardLoaded(stream, loaded, newestSlotBefore, newestInterfaceBefore);
     return message = slots.message, false;
   }
   for (CGlobalPlayer* slot : globalPlayers)
@@ -241,7 +245,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (!mapView->Load(stream) || !soundSystem->LoadSoundState(stream))
     stream.SetState(kStreamFailed);
   if (!stream.IsGood()) {
-    DiscardLoaded(stream, loaded, newestSlotBefore);
+    DiscardLoaded(stream, loaded, newestSlotBefore, newestInterfaceBefore);
     return message = "the session after the players is damaged", false;
   }
   AttachLocalInterface(local);

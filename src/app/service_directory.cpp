@@ -16,6 +16,7 @@
 #include "app/session_services.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
+#include "audio/sound_scene.h"
 #include "audio/sound_system.h"
 #include "audio/wave_pack.h"
 #include "effects/effect_sequences.h"
@@ -37,6 +38,9 @@
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
 #include "hud/frame_update.h"
+#include "hud/game_interface.h"
+#include "hud/order_packets.h"
+#include "hud/sound_scene_server.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
@@ -49,6 +53,7 @@
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "natives/script_interface.h"
+#include "net/net_game_commands.h"
 #include "net/net_session.h"
 #include "render/world/frame_interface.h"
 #include "render/world/front_end_colours.h"
@@ -155,10 +160,11 @@ const CServiceEntry kServiceSlots[] = {
     // units
     {&movementBudgets, kSeam},
     // natives
-    {&scriptInterface, kPlaceholder},
+    {&scriptInterface, kBoundary},
     // net, audio, terrain
     {&netSession, kSeam},
     {&lockStepClock, kBoundary},
+    {&gameMessages, kBoundary},
     {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
     {&terrainResources, kPlaceholder},
@@ -184,12 +190,14 @@ const CServiceEntry kServiceSlots[] = {
     {&inputDispatch, kBoundary},
     {&uiGame, kBoundary},
     {&interfaceSounds, kBoundary},
+    {&soundScene, kBoundary},
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
     {&viewWorlds, kPlaceholder},
     {&mapView, kPlaceholder},
-    {&shortcutTable, kPlaceholder},
+    {&shortcutTable, kSeam},
+    {&orderSession, kSeam},
     {&playerProfiles, kPlaceholder},
     {&statisticsTables, kPlaceholder},
     {&frontEndScreens, kPlaceholder},
@@ -220,6 +228,8 @@ void RegisterServices() {
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterFrameUpdateServices();
   RegisterHudUiGameServices(GameSession().localGameInterface);
+  RegisterGameInterfaceServices(GameSession().localGameInterface);
+  RegisterHudSoundServices(GameSession().localGameInterface);
   RegisterProjectileServices();
   RegisterBomberRuns();
   RegisterSoundPackServices();

@@ -46,6 +46,8 @@ class CShellInterface final : public IInterfaceShell {
  public:
   void RequestQuit() override { ::RequestQuit(); }
   bool SetLogicPaused(bool pause) override { return ::SetLogicPaused(pause) != 0; }
+  u32 TickRate() override { return loopTiming.tickRate.load(); }
+  void SetTickRate(u32 rate, i32 sessionChange) override { ::SetTickRate(rate, sessionChange); }
 };
 
 class CShellFrameEvents final : public IFrameEvents {
@@ -79,11 +81,11 @@ class CShellCameraPlayer final : public ICameraPlayer {
   CGeneric* TakeSelectionLead() override {
     CGameInterface* local = GameSession().localGameInterface;
     if (!local) return nullptr;
-    CObjectRefArray& selection = local->selection;
-    while (selection.GetSize() > 0) {
-      CObjectBase* first = selection[0].Get();
+    CObjectRefArray*& selection = local->GetCurrentSelection();
+    while (selection) {
+      CObjectBase* first = (*selection)[0].Get();
       if (first && first->IsInitialized()) return AsGenericOrNull(first);
-      selection.RemoveAt(0);
+      ReleaseSelectionAt(selection, 0);
     }
     return nullptr;
   }

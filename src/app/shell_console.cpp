@@ -23,6 +23,7 @@
 #include "render/shader_effects.h"
 #include "render/world/engine_core_console.h"
 #include "render/texture_cache.h"
+#include "hud/interface_settings.h"
 #include "render/texture_residency.h"
 #include "terrain/surface_console.h"
 #include "terrain/terrain_console.h"
@@ -105,5 +106,6 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
   count += RegisterSoundConsoleEntries();
+  count += RegisterInterfaceConsoleEntries();
   return count;
 }

@@ -80,7 +80,7 @@ i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
   for (CGlobalPlayer* player : globalPlayers)
     if (player) player->AddWorldPlayer(level, makePart);
   CGameInterface* local = GameSession().localGameInterface;
-  if (local) local->OnWorldAdded(level);
+  if (local) local->OnWorldCreated(level);
   viewWorlds->AddWorldToViews(level);
   if (!mapView->editorForm) mapView->AddLevel(level);
   level->SyncDisplayFlags();

@@ -259,6 +259,14 @@ u32 LoadSoundIntoDoubleBuffer(CSound* sound, Buffer** out, u32 isStatic, SoundBu
 
 void EmptyFreeBufferCache() { FreeBuffers().RemoveAll(); }
 
+void PurgeFreeBufferCache(u32 now, u32 age) {
+  CRefPtrArray<CCachedSoundBuffer>& cache = FreeBuffers();
+  for (i32 k = cache.GetSize() - 1; k >= 0; --k) {
+    const u32 cachedAt = cache[k]->cachedAt;
+    if ((now > cachedAt ? now - cachedAt : cachedAt - now) > age) cache.RemoveAt(k);
+  }
+}
+
 i32 FreeBufferCacheSize() { return FreeBuffers().GetSize(); }
 
 u32 LiveSoundBufferCount() { return Pool().GetLiveCount(); }

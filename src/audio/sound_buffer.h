@@ -103,6 +103,8 @@ u32 LoadSoundIntoDoubleBuffer(CSound* sound, platform::audio::Buffer** out, u32 
 
 // Releases every cached device buffer.
 void EmptyFreeBufferCache();
+// Releases, newest first, the cached buffers whose step lies more than age steps from now.
+void PurgeFreeBufferCache(u32 now, u32 age);
 i32 FreeBufferCacheSize();
 // The live voices of the pool.
 u32 LiveSoundBufferCount();

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "audio/sound.h"
+#include "audio/sound_services.h"
 #include "audio/sound_system.h"
+#include "audio/voice_service.h"
+#include "audio/wave_pack.h"
 #include "core/strings.h"
 
 namespace {
@@ -191,7 +194,8 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   if (engine.flags & kSoundRunning) return 1;
   engine.flags = 0;
   engine.outputRate = 0;
-  engine.paused = 0;
+  // A pause asked before the start (a game its start-up scripts begin paused) holds: the
+  // engine comes up paused rather than sounding a game that stands still.
   if (!IsSupportedRate(rate)) return 0;
   engine.outputRate = rate;
   if (!OpenDevice(window, level) || (engine.caps.flags & kRequiredCaps) != kRequiredCaps ||
@@ -218,6 +222,9 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   if (rain) rain->Release();
   if (wind) wind->Release();
   BuildVolumeTable();
+  // Packs loaded while no rate chose the wave folder (a game the start-up scripts began before
+  // the engine) hold no sounds: they take their waves now.
+  if (WavePackCacheSize() != 0) ReloadWavePacks();
   engine.streamRing = new CSoundBuffer;
   engine.streamRingBytes = rate * 12;
   if (engine.streamRing) engine.streamRing->Create(rate, 2, 16, kRingSeconds, 0, kRingFlags);
@@ -233,10 +240,7 @@ void StopSound() {
 
 void ShutdownSoundSystem() {
   SoundEngineState& engine = engineState;
-  if (engine.flags & kSoundRunning) {
-    if (engine.rain) engine.rain->Stop();
-    if (engine.wind) engine.wind->Stop();
-  }
+  StopAllVoices();
   runFlag.store(0);
   if (soundThread.IsStarted()) soundThread.Join();
   ReleaseVoice(engine.streamRing);
@@ -296,4 +300,5 @@ CSoundEngineSystem engineSystem;
 // A recording fake that a shell test put in the slot keeps it through the start-up it drives.
 void RegisterSoundServices() {
   if (!soundSystem.IsServed()) soundSystem.Install(&engineSystem);
+  RegisterPlaySoundServices();
 }

@@ -1,7 +1,13 @@
-// Placeholder sound system: it keeps the states the shell sets.
+// The sound system slot's defaults: the states the shell sets, and the sound update, pause,
+// stops and save section, which run whether or not a device does.
 #include "audio/sound_system.h"
 
 #include <atomic>
+
+#include "audio/playing_sounds.h"
+#include "audio/sound_engine.h"
+#include "audio/sound_state.h"
+#include "audio/voice_service.h"
 
 i32 soundStartupParameters[4] = {};
 float soundGains[2] = {};
@@ -9,7 +15,6 @@ float soundGains[2] = {};
 namespace {
 
 std::atomic<bool> outputStarted{false};
-std::atomic<bool> paused{false};
 std::atomic<bool> musicEnabled{true};
 
 }  // namespace
@@ -33,15 +38,20 @@ void ISoundSystem::SetMusicVolumeScale(float) {}
 void ISoundSystem::ResetMusicPlayer() {}
 void ISoundSystem::ReleaseMusicStreamOnStop() {}
 void ISoundSystem::StopMusicStream() {}
-void ISoundSystem::ResetSoundVolumes() {}
-void ISoundSystem::StopAllSounds() {}
+void ISoundSystem::ResetSoundVolumes() { ::ResetSoundVolumes(); }
+void ISoundSystem::StopAllSounds() { ::StopAllSounds(); }
 
-void ISoundSystem::UpdateSounds(i32) {}
+void ISoundSystem::UpdateSounds(i32) { ::UpdateSounds(); }
 
-void ISoundSystem::SetSoundPaused(i32 pause) { paused.store(pause != 0); }
+void ISoundSystem::SetSoundPaused(i32 pause) { PauseSounds(pause != 0 ? 1 : 0); }
+
+void ISoundSystem::ResetSoundForLoad() { StopAllVoices(); }
+
+bool ISoundSystem::SaveSoundState(CStream& stream) { return ::SaveSoundState(stream); }
+bool ISoundSystem::LoadSoundState(CStream& stream) { return ::LoadSoundState(stream); }
 
 bool IsSoundOutputStarted() { return outputStarted.load(); }
-bool IsSoundPaused() { return paused.load(); }
+bool IsSoundPaused() { return SoundEngine().paused != 0; }
 
 void ISoundSystem::EnableMusic(i32 enabled) { musicEnabled.store(enabled != 0); }
 

@@ -1,5 +1,6 @@
-// The sound system's start-up, per-frame update, pause and shutdown: the least the shell
-// needs until sound output arrives. No sound device is opened yet.
+// The sound system's start-up, per-frame update, pause, save section and shutdown as the shell
+// calls them. The defaults keep the states the queries below answer; the update, the pause,
+// the stops and the save section are the real ones, which need no device.
 #pragma once
 
 #include "core/service.h"
@@ -36,11 +37,11 @@ class ISoundSystem {
   virtual void SetSoundPaused(i32 paused);
   // Music plays only while enabled (the start-up state).
   virtual void EnableMusic(i32 enabled);
-  // Before a saved game replaces the session; then the sound and music part of a save, which
-  // holds nothing while no sound plays.
-  virtual void ResetSoundForLoad() { StopAllSounds(); }
-  virtual bool SaveSoundState(CStream& stream) { (void)stream; return true; }
-  virtual bool LoadSoundState(CStream& stream) { (void)stream; return true; }
+  // Before a saved game replaces the session; then the sound section of a save, the same
+  // whatever serves the slot, so that a save does not depend on the sound device.
+  virtual void ResetSoundForLoad();
+  virtual bool SaveSoundState(CStream& stream);
+  virtual bool LoadSoundState(CStream& stream);
 };
 extern CServiceSlot<ISoundSystem> soundSystem;
 

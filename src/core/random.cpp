@@ -7,7 +7,7 @@ u32 randomBank[kRandomStateCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
 
-u32 crtState = 1;
+thread_local u32 crtState = 1;
 MathTables tables;
 
 // Pi to ten digits, as a double: every peer's tables must come out bit-identical.

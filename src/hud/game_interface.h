@@ -1,48 +1,236 @@
-// CGameInterface: the in-game interface of a local player, and its creation for a player's
-// part in a world.
+// CGameInterface: the in-game interface of one local player. It knows which player and world
+// it shows, keeps one selection per world, the numbered unit groups, the command waiting for a
+// target, the placement cursor, the music player, the scripts' bar texts and console lines,
+// and it is saved with the game (class 0x104). Every order the user gives passes IssueOrder.
+//
+// Ownership: the shell owns the local interface (the session's slot) and deletes it before
+// the worlds and players go, at the end of a game and on a refused load alike. The interface
+// holds its player uncounted and the player names its interface uncounted: the interface
+// detaches from a player that still names it when it goes, and a player that goes first
+// clears the pointers of every live interface to it (OnPlayerDestroyed), so neither side ever
+// reaches the other freed.
 #pragma once
 
+#include "audio/music_player.h"
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
+#include "core/strings.h"
 #include "gamedata/class_ids.h"
+#include "gamedata/cell_maps.h"
+#include "hud/interface_containers.h"
+#include "hud/order_packets.h"
+#include "hud/placement_cursor.h"
+#include "objects/command_entries.h"
+#include "objects/target_command_table.h"
 #include "players/player_interface.h"
 #include "platform/types.h"
 
 class CGeneric;
 class CGlobalPlayer;
 class CLevel;
+class COrder;
 class CPlayer;
+class CDialog;
 
-// Its stream form is its flag word's (CFlagObject).
+inline constexpr i32 kInterfaceWorlds = 4;
+inline constexpr i32 kInterfaceSlots = 16;
+inline constexpr i32 kProductionTabs = 5;
+// RememberedBuilders slots: commands 31 (wall) and 34 (narrow bridge).
+inline constexpr i32 kRememberedCommands[2] = {31, 34};
+inline constexpr u32 kNoPendingCommand = 2;
+
+// The player info exchange of one slot in a network game.
+struct CBannerExchange {
+  u32 expected = 0;
+  u32 received = 0;
+  u8 bannerGuid[16] = {};
+  u8 statisticsGuid[16] = {};
+};
+
 class CGameInterface : public CPlayerInterface {
  public:
-  CGameInterface() = default;
+  CGameInterface();
   CGameInterface(const CGameInterface&) = delete;
   CGameInterface& operator=(const CGameInterface&) = delete;
-  ~CGameInterface() override = default;
-  u32 GetClassId() const override { return kClassGameInterface; }
+  ~CGameInterface() override;
 
-  // Once per game tick, with currentWorld set to the player's world.
+  u32 GetClassId() const override { return kClassGameInterface; }
+  // The record of the fields the interface saves (game_interface_form.cpp). Load answers false
+  // only when the flag word cannot be read; a damaged item fails the stream (state 2).
+  bool Load(CStream& stream) override;
+  bool Save(CStream& stream) override;
+  // Once after construction and the first AttachPlayerWorld; leaves flag bit 0 alone.
+  void Initialize() override;
+  // After every object of a save was read.
+  virtual void AfterLoad();
+  // Once per game tick on the logic thread.
   virtual void Tick(u32 tickFlags);
-  // The world table gained or is losing level.
-  virtual void OnWorldAdded(CLevel* level);
-  virtual void OnWorldRemoved(CLevel* level, i32 flag);
-  // Shows part (a player's part in a world, null allowed) as player number.
-  virtual void AttachPlayerWorld(CPlayer* part, i32 number);
-  virtual void CreateMenus();
+  // A world became active: attaches the slot's player in it when none is attached.
+  virtual u32 OnWorldCreated(CLevel* level);
+  // Before level goes; quick skips what only a full removal needs.
+  virtual void OnWorldRemoved(CLevel* level, u32 quick);
+  // world -1: all four.
+  virtual void ResetWorldState(i32 world, u32 full);
+  // Shows player (null detaches; then playerNumber >= 0 is kept as the slot).
+  virtual void AttachPlayerWorld(CPlayer* shown, i32 number);
+  // Re-applies the local player's banners after a load.
+  void ApplyBanners();
+  i32 GetClickFeedbackAge() const;
+
+  // The selection of the shown world; null is empty.
+  CObjectRefArray*& GetCurrentSelection() { return selections[currentWorldIndex]; }
   // The selection of the current world: object alone, or empty for null.
   void SelectSingle(CGeneric* object);
+  void AddToSelection(CGeneric* object, i32 world);
 
-  // The player's part in the world the interface shows, or null.
-  CPlayer* player = nullptr;
-  i32 playerNumber = -1;
-  u32 tickCount = 0;
-  u32 menusCreated = 0;
-  CObjectRefArray selection;  // counted, in selection order
+  // Groups (interface_groups.cpp).
+  bool AddObjectToGroup(CGeneric* object, i32 groupNumber);
+  void AddProducedUnitToGroup(CGeneric* object, u32 unused);
+  void RemoveFromGroup(CGeneric* object, i32 group);
+  void RemoveListFromGroup(CObjectRefArray& list, i32 group);
+  // Binds the object type under the cursor in the tab bar to a group (no tab bar yet: false).
+  bool AssignTypeToGroup(i32 group);
+  // The binding step of AssignTypeToGroup for a type in a world: binds, or unbinds when the
+  // type is bound to group already.
+  bool BindTypeToGroup(i32 recordId, i32 world, i32 group);
+  i32 FindWorldBinding(const CPlayer* shown) const;
+  i32 FindTypeBinding(i32 recordId, i32 entry) const;
+
+  // Tab values and small accessors.
+  u32 GetTabValue(i32 world, i32 tab) const;
+  void SetTabValue(i32 world, i32 tab, u32 value);
+  u32 GetCurrentTab() const { return currentTab; }
+  void SetCurrentTab(u32 value) { currentTab = value; }
+  CGeneric* GetRememberedBuilder(i32 i) const;
+  // The inclusive cell rectangle in which the shown world may be used.
+  CCellRect GetPlayableRect() const;
+  // The clock and wind are drawn anew at the next tick.
+  void RequestClockRedraw();
+
+  // Notices from the player (player_notices.cpp).
+  void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
+  void OnUnitRemoved(CGeneric* unit) override;
+  void OnBuildingsChanged(CGeneric* building) override;
+  void OnResearchAdded(i32 researchIndex, i32 quiet) override;
+  void OnAttackAlert(u32 tick) override;
+  void MarkPanelsDirty() override { panelsDirty = 1; }
+  void ShowPlayerMessage(const CWideString& text) override;
+  void DropFromSelection(CGeneric* object) override;
+  // The player is being destroyed: nothing of the interface points to it afterwards.
+  void OnPlayerDestroyed(const CPlayer* gone);
+  // OnPlayerDestroyed on every live interface.
+  static void ForgetPlayer(const CPlayer* gone);
+  // The interfaces constructed and not yet destroyed; the newest of them (null for none).
+  static i32 LiveCount();
+  static CGameInterface* NewestLive();
+  // Destroys every live interface constructed after newestBefore (all for null), newest first.
+  static void DestroyBornAfter(CGameInterface* newestBefore);
+  // A player names this interface as the one that shows it (a load or SetInterface).
+  void OnNamedBy(CPlayer* naming) override;
+
+  // Orders (order_packets.cpp).
+  // For object alone, or for the current world's selection when it is null.
+  void IssueOrder(COrder* order, CGeneric* object);
+  // The packet built in messageBuffer; its length, 0 without order or player.
+  i32 SerializeOrder(const u8*& packet, COrder* order, CGeneric* object);
+  u8 ComputeSelectionDelta(CObjectIdArray& sent, CObjectIdArray& outgoing);
+  // The session's delivery of one interface packet of a step, the sender's own included.
+  void ReceiveGameMessage(const u8* data, u32 length, i32 senderSlot);
+  // What the last received packet came to (tests and the fuzz target read it).
+  COrderPacketResult lastReceiveResult = COrderPacketResult::kOk;
+
+  CPlayer* player = nullptr;  // not counted
+  i32 playerNumber = 0;
+  CObjectRefArray* selections[kInterfaceWorlds] = {};
+  i32 currentWorldIndex = 0;
+  CObjectRef<> rememberedBuilders[kInterfaceWorlds][2];
+  u32 firstTickPending = 1;
+  CUnitGroupList groups;
+  i32 lastRecalledGroup = -1;
+  CPlacementCursor placementCursor;
+  CNewUnitGroups newUnitGroups;
+  CTargetCommandTable cursorKinds;
+  u32 clickFeedbackTime = 0;
+  u32 clickFeedbackKind = 0;
+  u8 interactionState = 0;
+  u8 frameSelectMode = 0;
+  u32 commandCursor = 0;
+  u32 placementEvaluation = 0;
+  u8 placementKind = 0;
+  u32 pendingCommand = kNoPendingCommand;
+  u32 pendingParameter = 0;
+  i32 pendingRecord = -1;
+  CObjectRef<> commandObject;
+  u8 formationSetting = 2;
+  i32 frameStartCell[2] = {-1, -1};
+  CMapPos frameCornerA{};
+  CMapPos frameCornerB{};
+  u32 frameViewAngle = 0;
+  u32 rightClickArmed = 0;
+  CCommandEntryList commands;
+  CViewMarkList viewMarks;
+  i32 nextUnitIndex[kInterfaceWorlds] = {-1, -1, -1, -1};
+  i32 panelRefreshCountdown = 0;
+  i32 allianceOfferDelay = 0;
+  i32 commandTextCountdown = 15;
+  u32 panelsDirty = 0;
+  u8 recordingState = 0;
+  CMapPos lastEventJumpCell{0, 0, 0xFFFF};
+  i32 lastEventJumpIndex = -1;
+  CConsoleLineList consoleLines[kInterfaceWorlds];
+  u32 consoleLinesVisible = 1;
+  CWideString toolbarTexts[kInterfaceWorlds][2];
+  CWideString toolbarTooltips[kInterfaceWorlds][2];
+  CMusicPlayer musicPlayer;
+  u32 cursorTooltipMode = 0;
+  CObjectRef<> tooltipObject;
+  u32 ownerChangePending = 0;
+  u32 ownerChangeWorlds = 0;
+  u32 missionEndShown = 0;
+  u32 advancedMode = 0;
+  u32 tabValues[kInterfaceWorlds][kProductionTabs] = {};
+  u32 currentTab = 0;
+  u32 sharedLevelFlags = 0;
+  CObjectRef<> cursorObject;
+  i32 repauseCountdown = -1;
+  CDialog* openDialog = nullptr;  // counted window
+  void* gameMenu = nullptr;           // built once the in-game menus exist
+  i32 shownMoney[2] = {-1, -1};
+  i32 shownWind[2] = {i32(0x80000000), i32(0x80000000)};
+  u8 shownClock[2] = {0xFF, 0xFF};
+  // The three references of the command panel, saved and released with the interface.
+  CObjectRef<> commandPanelObjects[3];
+  // Per player slot, the ids last announced in order packets; the packet buffers.
+  COrderChannel orderChannel;
+  CBannerExchange bannerExchange[kInterfaceSlots];
+  u32 bannerExchangeComplete = 0;
+
+ private:
+  // The group's members lose their group byte and both lists go; LastRecalledGroup forgets
+  // it.
+  void EmptyGroup(i32 group);
+  void ResetBannerExchange();
+  // The players that named the interface; each is told to forget it when it goes.
+  CGrowArray<CPlayer*, CUnsavedRecordTraits<CPlayer*>> namedBy_{};
+  // The live interfaces, linked from construction to destruction.
+  CGameInterface* nextLive_ = nullptr;
+  CGameInterface* previousLive_ = nullptr;
 };
+
+// The item list saved in place of the tab bar's fifth tab while no tab bar exists; a load
+// reads into it and AfterLoad empties it.
+CStoredItemList& StoredItemList();
+
+// The local interface as the shell's session holds it; hud reads it through this.
+void SetLocalInterfaceSlot(CGameInterface* const* slot);
+CGameInterface* LocalInterface();
 
 // Creates the interface of player's part in world worldIndex (0..3) and builds its menus and
 // panels; the mini-map then shows player. It becomes localInterface when that is null; the
 // caller owns it otherwise. Null for a null player or a world index outside the table.
 CGameInterface* CreateGameInterface(CGlobalPlayer* player, i32 worldIndex,
                                     CGameInterface*& localInterface);
+
+// The interface's answers to the players and the scripts (serving playerInterfaces'
+// OnPlayerDestroyed, scriptInterface's groups and the session's game messages).
+void RegisterGameInterfaceServices(CGameInterface* const& localInterface);

@@ -14,6 +14,16 @@ class IInterfaceShell {
   virtual void RequestQuit() {}
   // True when the pause state changed.
   virtual bool SetLogicPaused(bool pause) { (void)pause; return false; }
+  // The logic tick rate in ticks per second; the console's rate. sessionChange 0 (outside a
+  // multiplayer game) also makes it the user's own rate.
+  virtual u32 TickRate() { return tickRate_; }
+  virtual void SetTickRate(u32 rate, i32 sessionChange) {
+    (void)sessionChange;
+    tickRate_ = rate;
+  }
+
+ private:
+  u32 tickRate_ = 20;
 };
 extern CServiceSlot<IInterfaceShell> interfaceShell;
 

@@ -2,6 +2,7 @@
 // come with the interface's message log.
 #include "hud/player_interfaces.h"
 
+#include "hud/game_interface.h"
 #include "hud/minimap.h"
 #include "players/global_player.h"
 #include "players/player_interface.h"
@@ -13,6 +14,7 @@ class CHudPlayerInterfaces final : public IPlayerInterfaces {
   void RedrawMapCell(u32, i32 x, i32 y, i32 layer) override {
     mapView->RedrawArea(x, y, x, y, layer, 0);
   }
+  void OnPlayerDestroyed(const CPlayer* player) override { CGameInterface::ForgetPlayer(player); }
   u16 MiniMapViewerMask() override {
     const CGlobalPlayer* shown = mapView->shownPlayer;
     return shown ? shown->friendMask : 0;

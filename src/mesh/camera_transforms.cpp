@@ -97,8 +97,9 @@ float CurrentViewAspect() {
   return kCameraAspect * 0.75f * float(width) / float(height);
 }
 
-void CCamera::GetEyePosition(float& x, float& y, float& z) {
-  const CCamera& c = CurrentCamera;
+void CCamera::GetEyePosition(float& x, float& y, float& z) { GetEyePositionOf(CurrentCamera, x, y, z); }
+
+void GetEyePositionOf(const CCamera& c, float& x, float& y, float& z) {
   const float sinPitch = c.pitchRotation[1];
   x = c.x - c.yawRotation[1] * sinPitch * c.distance;
   y = c.y + c.yawRotation[0] * sinPitch * c.distance;
@@ -139,11 +140,16 @@ void CCamera::ProjectToClip(float& x, float& y, float& z) {
 }
 
 void ComputeEarVolumes(float x, float y, float z, float& first, float& second) {
+  ComputeEarVolumesOf(CurrentCamera, x, y, z, first, second);
+}
+
+void ComputeEarVolumesOf(const CCamera& camera, float x, float y, float z, float& first,
+                         float& second) {
   float eye[3];
-  CCamera::GetEyePosition(eye[0], eye[1], eye[2]);
+  GetEyePositionOf(camera, eye[0], eye[1], eye[2]);
   const float s = EarSeparation;
-  const float rx = CurrentCamera.yawRotation[0];
-  const float ry = CurrentCamera.yawRotation[1];
+  const float rx = camera.yawRotation[0];
+  const float ry = camera.yawRotation[1];
   const float one[3] = {eye[0] + s * rx, eye[1] + s * ry, eye[2]};
   const float two[3] = {eye[0] - s * rx, eye[1] - s * ry, eye[2]};
   first = Volume(x, y, z, one);

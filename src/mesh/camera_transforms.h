@@ -7,8 +7,15 @@
 inline constexpr float kCameraFieldOfView = 0.48307693f;
 inline constexpr float kCameraAspect = -1.33f;  // negative: the image's x axis is mirrored
 
-// Volumes 0..1 at the two listening points for a sound at (x, y, z).
+struct CCamera;
+
+// Volumes 0..1 at the two listening points for a sound at (x, y, z) in cells, of the current
+// camera or of the one given.
 void ComputeEarVolumes(float x, float y, float z, float& first, float& second);
+void ComputeEarVolumesOf(const CCamera& camera, float x, float y, float z, float& first,
+                         float& second);
+// A camera's eye in cells, as CCamera::GetEyePosition gives the current one's.
+void GetEyePositionOf(const CCamera& camera, float& x, float& y, float& z);
 // Only channel 0 is served; swapped means EarSeparation > 0.
 i32 IsStereoSwapped(i32 channel);
 void SetStereoSwapped(i32 channel);

@@ -190,6 +190,12 @@ class INetSession {
   // Once per frame outside multiplayer, once per logic pass in it.
   virtual void NetworkFrameStep() { ::NetworkFrameStep(); }
   virtual void CloseNetSession() { ::CloseNetSession(); }
+  // Copies a local interface packet into the outgoing ring; false when it cannot take it.
+  // The lock-step serves it; until then nothing is sent.
+  virtual bool QueueLocalCommand(const u8* data, u32 length) {
+    (void)data, (void)length;
+    return false;
+  }
 };
 extern CServiceSlot<INetSession> netSession;
 

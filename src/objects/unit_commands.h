@@ -1,7 +1,8 @@
-// The unit command table: for each command id 5..135 that has an entry, the kind of the
-// arguments its script function receives and whether it needs a driver.
+// The unit commands 5..135: the kind of the arguments a command's script function receives
+// (its definition's parameter kind) and whether it needs a driver.
 #pragma once
 
+#include "objects/command_definitions.h"
 #include "platform/types.h"
 
 inline constexpr i32 kFirstUnitCommand = 5;
@@ -12,12 +13,9 @@ struct CUnitCommandEntry {
   bool driverRequired = false;
 };
 
-// False for ids outside 5..135 and for the ids without an entry (58, 59).
+// False for ids outside 5..135 and for the ids without a definition (58, 59).
 bool FindUnitCommand(i32 command, CUnitCommandEntry& entry);
 
 inline bool IsUnitCommandId(i32 command) {
   return command >= kFirstUnitCommand && command <= kLastUnitCommand;
 }
-
-// The command's place in the panel's fixed list of 29 commands, 255 for any other id.
-u32 CommandSlotIndex(i32 command);

@@ -255,11 +255,8 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result SetVolume(i32 volume) override {
-    Enter("SetVolume " + std::to_string(volume));
-    if (!(flags & kBufferCtrlVolume) && !IsPrimary()) return kInvalidArgument;
-    if (volume < kVolumeMin || volume > 0) return kInvalidArgument;
-    if (voice) core->mixer->SetVolume(voice, volume);
-    return kOk;
+    return SetControl("SetVolume", volume, (flags & kBufferCtrlVolume) || IsPrimary(), kVolumeMin, 0,
+                      &Mixer::SetVolume);
   }
   Result GetVolume(i32* volume) override {
     if (!volume) return kInvalidArgument;
@@ -267,11 +264,7 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result SetPan(i32 pan) override {
-    Enter("SetPan " + std::to_string(pan));
-    if (!(flags & kBufferCtrlPan)) return kInvalidArgument;
-    if (pan < kPanLeft || pan > kPanRight) return kInvalidArgument;
-    if (voice) core->mixer->SetPan(voice, pan);
-    return kOk;
+    return SetControl("SetPan", pan, (flags & kBufferCtrlPan) != 0, kPanLeft, kPanRight, &Mixer::SetPan);
   }
   Result GetPan(i32* pan) override {
     if (!pan) return kInvalidArgument;
@@ -331,6 +324,14 @@ class MixerBuffer final : public Buffer, Counted {
     if (!IsLost()) return kOk;
     if (voice) core->mixer->Stop(voice);
     return kBufferLost;
+  }
+  // A volume-like control: logged, refused without its control flag or outside low..high.
+  Result SetControl(const char* name, i32 value, bool controlled, i32 low, i32 high,
+                    void (Mixer::*apply)(VoiceId, i32)) {
+    Enter(std::string(name) + " " + std::to_string(value));
+    if (!controlled || value < low || value > high) return kInvalidArgument;
+    if (voice) (core->mixer.get()->*apply)(voice, value);
+    return kOk;
   }
   u32 WriteCursor() const {
     if (!voice) return 0;

@@ -41,6 +41,7 @@ i32 PlayerNumberFromBit(u16 mask) {
 CPlayer::CPlayer() = default;
 
 CPlayer::~CPlayer() {
+  playerInterfaces->OnPlayerDestroyed(this);
   ForgetScriptHandle(this);
   DetachTickListObjects();
   aiPlayer.Release();

@@ -78,7 +78,10 @@ class CPlayer : public CObjectOwner {
   // Stores world, its index in the world table (-1 when it is not there) and flag.
   void SetWorld(CLevel* newWorld, u8 flag);
   i32 GetWorldIndex() const override { return worldIndex; }
-  void SetInterface(CPlayerInterface* shown) { gameInterface = shown; }
+  void SetInterface(CPlayerInterface* shown) {
+    gameInterface = shown;
+    if (shown) shown->OnNamedBy(this);
+  }
   CPlayerInterface* GetInterface() const { return gameInterface; }
   // Where unit notices go: the shown interface, else, for a slot that speaks, the first of
   // its world players' interfaces; null for nobody.

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class CGeneric;
+class CPlayer;
 
 // Diplomacy notices shown to the local user.
 inline constexpr i32 kDiplomacyAllies = 0;
@@ -40,6 +41,9 @@ class CPlayerInterface : public CFlagObject {
   virtual void ShowPlayerMessage(const CWideString& text) { (void)text; }
   // The object left the player: it is no longer selected.
   virtual void DropFromSelection(CGeneric* object) { (void)object; }
+  // The player names this interface as its own (SetInterface, a load): the interface tells
+  // it when it goes, so the player never keeps a freed one.
+  virtual void OnNamedBy(CPlayer* player) { (void)player; }
 
   u32 attackAlerted = 0;
   u32 attackAlertTick = 0;
@@ -55,6 +59,8 @@ class IPlayerInterfaces {
   }
   // The player mask of the player whose view the mini-map shows.
   virtual u16 MiniMapViewerMask() { return 0; }
+  // The player is being destroyed: no interface may keep pointing to it.
+  virtual void OnPlayerDestroyed(const CPlayer* player) { (void)player; }
 };
 extern CServiceSlot<IPlayerInterfaces> playerInterfaces;
 

@@ -63,6 +63,7 @@ void TransferPlayer(CTransfer& t, CPlayer& p) {
     t.Stream().SetState(kStreamFailed);
   }
   t.Ref(p.gameInterface, 0);
+  if (t.IsReading() && p.gameInterface) p.gameInterface->OnNamedBy(&p);
   t.U16(p.playerBit).U32(p.playerNumber).U16(p.friendMask).U16(p.spiedByMask);
   if (t.IsReading()) {
     if (p.playerNumber < 0 || p.playerNumber >= 16) {

@@ -1,10 +1,12 @@
-// The control factory of dialog templates: buttons and statics; the other classes are
-// skipped with a trace line until their controls exist.
+// The control factory of dialog templates: buttons, statics, list boxes, scroll bars and
+// track bars; the other classes are skipped with a trace line until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
+#include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
 
 namespace {
@@ -32,11 +34,17 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       return text->Create(Translated(item.text), StaticStyleToState(item.style), item.rect, GetSkin(kStaticSkin), this, i32(item.id),
                           StyleSignToCreateFlag(item.style));
     }
-    case kClassEdit:
     case kClassListBox:
+      (new CListBox)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
     case kClassScrollBar:
-    case kClassComboBox:
+      (new CScrollBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
     case kClassTrackBar:
+      (new CTrackBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
+    case kClassEdit:
+    case kClassComboBox:
     case kClassProgress:
     case kClassTabControl:
     case kClassTexImage:

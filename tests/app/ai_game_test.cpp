@@ -51,8 +51,8 @@ using session_test::SessionTest;
 // last block is the interface's: its cameras and views).
 constexpr u64 kPinnedWorldHashes[3] = {11147048044837562251ull, 3675682922014343732ull,
                                        5415246249081173616ull};
-constexpr u64 kPinnedHashes[3] = {9454410499612994359ull, 16537057657827569617ull,
-                                  15888501254313659241ull};
+constexpr u64 kPinnedHashes[3] = {11163245159680796311ull, 8457284372325657585ull,
+                                  10058775485111543049ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
 constexpr i32 kStartMoney = 10000;

@@ -278,16 +278,17 @@ TEST_F(DebugCommandsTest, SelectionCommandsSkipWhatIsGoneOrNotPlaced) {
   loose.flags = kFlagInitialized;
   for (CTarget* target : {&placed, &gone, &loose}) {
     target->AddRef();  // the test holds them
-    gameInterface.selection.Add(CObjectRef<>(target));
+    gameInterface.AddToSelection(target, gameInterface.currentWorldIndex);
   }
   EXPECT_EQ(Run("DamageSelected 40"), "1");
-  EXPECT_EQ(gameInterface.selection.GetSize(), 2);  // the uninitialised one was dropped
+  ASSERT_NE(gameInterface.GetCurrentSelection(), nullptr);
+  EXPECT_EQ(gameInterface.GetCurrentSelection()->GetSize(), 2);  // the uninitialised one was dropped
   EXPECT_EQ(Run("CrewDamageSelected 7"), "1");
   EXPECT_EQ(placed.hits, (std::vector<std::pair<i32, i32>>{{40, 0}, {0, 7}}));
   EXPECT_TRUE(loose.hits.empty());
   EXPECT_EQ(Run("KillSelected"), "1");
   EXPECT_EQ(placed.hits.back(), (std::pair<i32, i32>{32767, 32767}));
-  EXPECT_EQ(gameInterface.selection.GetSize(), 0);
+  EXPECT_EQ(gameInterface.GetCurrentSelection(), nullptr);
   EXPECT_TRUE(gone.hits.empty());
 }
 

@@ -280,7 +280,8 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
 }
 
 // What the game shows today comes from the language table, never as its raw key: the window
-// title, the messages, the save names, and the races' and default players' names.
+// title, the messages (the session's notices among them), the save names, and the races' and
+// default players' names.
 TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
   ASSERT_EQ(parameterLoader->LoadParameters(), 1);
   ASSERT_TRUE(LoadLanguageFiles());
@@ -290,7 +291,9 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateAutosaveName", "translateAutosaveMessage", "translateQuickSaveNamePrefix",
                           "translateEndMissionNamePrefix", "translateSaveLoadMinSecFormat",
                           "translateSaveLoadHourMinSecFormat", "translateCommandMove", "translateCommandAttack",
-                          "translateCommandStop", "translateCommandExitCrew"})
+                          "translateCommandStop", "translateCommandExitCrew", "translateNetMessagePauseOn",
+                          "translateNetMessageSpeedUp", "translateNetMessageSpeedDown",
+                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft"})
     shown.push_back(Translate(key));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));

@@ -1,5 +1,4 @@
-// The game classes that exist so far can be re-created from their class ids, and the classes
-// whose stream form is their base's write exactly the base's fields.
+// The game classes that exist so far can be re-created from their class ids.
 #include "app/game_classes.h"
 
 #include <gtest/gtest.h>
@@ -92,43 +91,4 @@ TEST(GameClassesTest, ALevelHoldingAMissionHostIsSavedAndLoadedWithIt) {
   ASSERT_TRUE(loaded.LoadMembers(in));
   ASSERT_NE(loaded.missionHost, nullptr);
   EXPECT_EQ(loaded.missionHost->GetRefCount(), 1u);
-}
-
-namespace {
-
-std::vector<u8> Saved(CSerializable& object) {
-  OwnedBuffer buffer;
-  {
-    CMemoryStream out(&buffer.data, &buffer.size, kModeWrite);
-    object.Save(out);
-  }
-  return buffer.Bytes();
-}
-
-}  // namespace
-
-TEST(GameClassesTest, StreamFormsAreThoseOfTheirBases) {
-  using testing_support::FlagObjectBytes;
-  struct Case {
-    const char* name;
-    std::function<CSerializable*()> make;
-    std::vector<u8> expected;
-  };
-  constexpr u32 kFlags = 0x80000011;
-  const Case cases[] = {
-      {"CGameInterface", [] { return new CGameInterface; }, FlagObjectBytes(kFlags)},
-  };
-  for (const Case& c : cases) {
-    std::unique_ptr<CSerializable> object(c.make());
-    if (auto* flagObject = dynamic_cast<CFlagObject*>(object.get())) flagObject->flags = kFlags;
-    const std::vector<u8> bytes = Saved(*object);
-    EXPECT_EQ(bytes, c.expected) << c.name;
-
-    OwnedBuffer buffer(bytes);
-    CMemoryStream in(&buffer.data, &buffer.size, kModeRead);
-    std::unique_ptr<CSerializable> back(c.make());
-    EXPECT_TRUE(back->Load(in)) << c.name;
-    EXPECT_TRUE(in.IsGood()) << c.name;
-    EXPECT_EQ(Saved(*back), c.expected) << c.name;
-  }
 }

@@ -86,7 +86,7 @@ TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
 
   const Log expected = {
       "InitWaterRenderDefaults", "CMapView::Init",      "LoadParameters", "InitUnitBudgets",
-      "RegisterScriptNatives",      "SetDefaultShortcuts", "LoadKeyNames",   "LoadTerrainResources"};
+      "RegisterScriptNatives",      "BuildDefaultCommandTable", "LoadKeyNames",   "LoadTerrainResources"};
   EXPECT_EQ(calllog::Take(), expected);
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeStartup);
   EXPECT_EQ(GameSession().tickCounter, 0u);

@@ -248,7 +248,7 @@ TEST_F(GameTickTest, EditorTicksOnlyTheInterfaceAndTheMiniMap) {
   EXPECT_EQ(GameSession().editorTickCounter, 11u);
   EXPECT_EQ(GameSession().tickCounter, 0x2000u);
   EXPECT_EQ(worlds[0]->tickCounter, 0u);
-  EXPECT_EQ(gameInterface->tickCount, 11u);
+  EXPECT_EQ(gameInterface->flags.size(), 11u);
 }
 
 TEST_F(GameTickTest, FrontEndAndStartUpTickNothing) {

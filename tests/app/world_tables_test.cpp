@@ -245,7 +245,7 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   calllog::Enable(true);
   ASSERT_EQ(AddWorld(side, 1, 0), 1);
   EXPECT_EQ(calllog::Take(),
-            (Log{"CStatistics::Reset", "CGameInterface::OnWorldAdded", "AddWorldToViews",
+            (Log{"CStatistics::Reset", "CGameInterface::OnWorldCreated", "AddWorldToViews",
                  "CMapView::AddLevel"}));
   EXPECT_EQ(MiniMapWorld, main);  // the shown world stays
   CGlobalPlayer* player = CreateGlobalPlayer(1, 0, 0, 1, 0, 0, u"");

@@ -147,3 +147,35 @@ TEST_F(SoundEngineTest, TheServiceRunsTheProbeAloneWhenSoundIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game the start-up scripts begin loads its packs before the engine has a rate: no wave
+// folder, no sounds. The start gives them their waves.
+class EarlyPackTest : public sound_test::SoundFilesTest {};
+
+TEST_F(EarlyPackTest, PacksLoadedBeforeTheStartTakeTheirWavesAtIt) {
+  Put("Wave44KH\\shot.wav", sound_test::ToneWave(44100, 441));
+  testing_support::WavePackFields fields;
+  testing_support::WavePackEntryBytes entry;
+  entry.name = "shot.wav";
+  fields.entries.push_back(entry);
+  Put("sounds\\Early.wpk", testing_support::WavePackBytes(fields));
+  Mount();
+  SoundEngine().outputRate = 0;
+  CWavePack* pack = CWavePack::GetByName("Early");
+  ASSERT_NE(pack, nullptr);
+  ASSERT_EQ(pack->GetEntryCount(), 1);
+  EXPECT_EQ(pack->GetEntry(0).sound.Get(), nullptr);
+  soundStartupParameters[0] = 13;
+  soundStartupParameters[1] = 15;
+  ASSERT_EQ(ProbeSoundDevice(0, 2, 44100), 1u);
+  ASSERT_EQ(StartSound(44100, 1), 1u);
+  ASSERT_NE(pack->GetEntry(0).sound.Get(), nullptr);
+  EXPECT_EQ(pack->GetEntry(0).sound->GetSampleRate(), 44100u);
+  EXPECT_FALSE(pack->GetEntry(0).sound->IsDefault());
+  pack->Release();
+  soundStartupParameters[0] = soundStartupParameters[1] = 0;
+}
+
+}  // namespace

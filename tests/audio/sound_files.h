@@ -45,6 +45,7 @@ class SoundFilesTest : public ::testing::Test {
   ~SoundFilesTest() override {
     CWavePack::ReleaseAll();
     ShutdownSoundSystem();
+    SoundEngine().paused = 0;  // a pause outlasts the engine, not the test
     EXPECT_EQ(SoundCacheSize(), 0u) << "a test left sounds referenced";
     EXPECT_EQ(WavePackCacheSize(), 0u) << "a test left wave packs referenced";
     SoundEngine().outputRate = 0;

@@ -15,6 +15,7 @@
 #include "app/game_tick.h"
 #include "app/save_game.h"
 #include "core/archive_stream.h"
+#include "core/base_objects.h"
 #include "core/memory_stream.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
@@ -28,10 +29,12 @@
 #include "demo_data/counted_guids.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
+#include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
 #include "support/dialog_template_bytes.h"
 #include "support/font_cache_bytes.h"
+#include "support/interface_record_bytes.h"
 #include "support/lan_writer.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
@@ -271,6 +274,13 @@ void AddInterface(Corpus& corpus) {
   corpus["fuzz_dialog_template/extended"] = testing_support::TemplateBytes(dialog);
   dialog.extended = false;
   corpus["fuzz_dialog_template/classic"] = testing_support::TemplateBytes(dialog);
+  // The scrolling controls: a sorted list of extended selection with both bars kept, a
+  // vertical scroll bar and a track bar.
+  dialog.extended = true;
+  dialog.items = {{0, 0x50B01802, 0, 8, 8, 120, 50, 41, 0x83, u"", -1, u"", {}},
+                  {0, 0x50000005, 0, 140, 8, 20, 50, 42, 0x84, u"", -1, u"", {}},
+                  {0, 0x50010000, 0, 8, 60, 120, 10, 43, -1, u"msctls_trackbar32", -1, u"", {}}};
+  corpus["fuzz_dialog_template/scrolling"] = testing_support::TemplateBytes(dialog);
 }
 
 void AddSettings(Corpus& corpus) {
@@ -655,6 +665,99 @@ void AddNetMessages(Corpus& corpus) {
   corpus["fuzz_net_messages/chat"] = chat;
 }
 
+// Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full
+// list, the same list unchanged, an append, a removal and a one-off; the game-wide orders
+// (pause, faster, voice, player left, map sign); and hostile ones (a stranger slot, ids beyond
+// the bytes, a player info packet).
+void AddOrderPackets(Corpus& corpus) {
+  auto packet = [](Bytes& out, i32 sender, u16 command, u8 mode, std::vector<u32> ids,
+                   std::vector<u8> parameters = {}, u32 parameter = 0, u32 target = 0) {
+    Bytes p(40 + (mode == 1 ? 0 : 4 * ids.size()), 0);
+    const u32 length = u32(p.size());
+    for (int i = 0; i < 4; ++i) p[4 + i] = u8(length >> (8 * i));
+    p[8] = u8(sender);
+    p[12] = u8(command);
+    p[13] = u8(command >> 8);
+    std::copy(parameters.begin(), parameters.end(), p.begin() + 14);
+    for (int i = 0; i < 4; ++i) {
+      p[20 + i] = u8(parameter >> (8 * i));
+      p[24 + i] = p[28 + i] = 0xFF;  // no records
+      p[32 + i] = u8(target >> (8 * i));
+    }
+    p[36] = mode;
+    p[38] = u8(ids.size());
+    p[39] = u8(ids.size() >> 8);
+    if (mode != 1)
+      for (size_t k = 0; k < ids.size(); ++k) {
+        const size_t low = 40 + 2 * k, high = 40 + 2 * (ids.size() + k);
+        p[low] = u8(ids[k]);
+        p[low + 1] = u8(ids[k] >> 8);
+        p[high] = u8(ids[k] >> 16);
+        p[high + 1] = u8(ids[k] >> 24);
+      }
+    out.push_back(u8(sender + 1));
+    out.push_back(u8(p.size()));
+    out.push_back(u8(p.size() >> 8));
+    out.insert(out.end(), p.begin(), p.end());
+  };
+  Bytes lists;
+  packet(lists, 0, 7, 0, {0x10001, 0x10002, 0x10003});
+  packet(lists, 0, 7, 1, {});
+  packet(lists, 0, 7, 2, {0x10004});
+  packet(lists, 0, 7, 3, {0x10002});
+  packet(lists, 0, 5, 4, {0x10001});
+  corpus["fuzz_order_packets/lists"] = lists;
+  Bytes game;
+  packet(game, 0, 160, 1, {}, {1});
+  packet(game, 0, 160, 1, {}, {0});
+  packet(game, 0, 161, 1, {});
+  packet(game, 0, 167, 1, {}, {0, 0, 0, 1});
+  packet(game, 0, 247, 1, {}, {10, 12, 0});
+  packet(game, 0, 168, 1, {}, {9});
+  corpus["fuzz_order_packets/game_orders"] = game;
+  Bytes hostile;
+  packet(hostile, 15, 7, 0, {0x10001});
+  packet(hostile, 0, 7, 0, {0x10001, 0x10002});
+  hostile[hostile.size() - 48 + 38] = 9;  // more ids than the packet holds
+  packet(hostile, 0, 286, 1, {}, {1}, 0);
+  Bytes info(20, 0);
+  info[0] = 1;
+  hostile.push_back(1);
+  hostile.push_back(u8(info.size()));
+  hostile.push_back(0);
+  hostile.insert(hostile.end(), info.begin(), info.end());
+  corpus["fuzz_order_packets/hostile"] = hostile;
+}
+
+// The interface's record as the field table lays it out: fresh, and holding selections,
+// groups, a binding, a view mark, a console line and toolbar texts.
+void AddInterfaceRecords(Corpus& corpus) {
+  using testing_support::InterfaceRecord;
+  using testing_support::UnitReference;
+  InterfaceRecord fresh;
+  const CTargetCommandTable defaults;
+  for (i32 i = 0; i < kTargetKinds; ++i) fresh.cursorKinds[size_t(i)] = defaults.commandCodes[i];
+  corpus["fuzz_interface_record/fresh"] = testing_support::InterfaceRecordBytes(fresh);
+  InterfaceRecord held = fresh;
+  const UnitReference aFirst{1, true, kFlagInitialized, 3, 11};
+  const UnitReference bFirst{2, true, kFlagInitialized, 3, 22};
+  const UnitReference aAgain{1, false}, bAgain{2, false};
+  held.flags = 0x80000011;
+  held.playerNumber = 3;
+  held.selections[0] = std::vector<UnitReference>{aFirst, bFirst};
+  held.selections[2] = std::vector<UnitReference>{bAgain};
+  held.rememberedBuilders[3] = aAgain;
+  held.groups = {{0xFFFFFFFF, {}, {}}, {0, {bAgain}, {}}};
+  held.viewMarks = {{1, 0x1200, 0x3400, 0, {0, 0, 7}}};
+  held.consoleLines[1] = {{{0, 0, 0, 0, 0, 9}, u"hi"}};
+  held.toolbarTexts[7] = u"Gold";
+  held.toolbarTooltips[0] = u"Map";
+  held.newUnitGroups = {{1, {{"", 3}, {"", 12}}}};
+  held.tabValues[14] = 5;
+  held.cursorObject = aAgain;
+  corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -692,6 +795,8 @@ int main(int argc, char** argv) {
   AddVideos(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
+  AddOrderPackets(corpus);
+  AddInterfaceRecords(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

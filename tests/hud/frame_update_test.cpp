@@ -141,7 +141,9 @@ TEST_F(FrameUpdateTest, ThirtyFramesAtTheLeftEdgeMoveTheViewLeft) {
   }
   std::printf("after 30 frames at x = 0 the target moved from %.3f to %.3f\n", startX, Camera().x);
   EXPECT_LT(Camera().x, startX - 1.0f);
-  EXPECT_FLOAT_EQ(Camera().y, startY);
+  // Only across: the camera's own settling towards the world's limits moves it a little.
+  EXPECT_NEAR(Camera().y, startY, 0.5f);
+  EXPECT_EQ(Camera().scrollVelocityForward, 0.0f);
   EXPECT_EQ(InputCursorPos.x, 0);
 }
 

@@ -47,7 +47,7 @@ TEST_F(GameInterfaceTest, TheFirstBecomesLocalAndEachShowsItsPart) {
   EXPECT_EQ(local, first);
   EXPECT_EQ(first->player, player.GetWorldPlayer(1));
   EXPECT_EQ(first->playerNumber, 3);
-  EXPECT_EQ(first->menusCreated, 1u);
+  EXPECT_EQ(player.GetWorldPlayer(1)->GetInterface(), first);
   EXPECT_EQ(panels.rebuiltFor, first);
   EXPECT_EQ(mapView->shownPlayer, &player);
 

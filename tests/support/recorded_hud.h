@@ -18,11 +18,11 @@ class RecordedGameInterface : public CGameInterface {
     calllog::Record("CGameInterface::Tick");
     CGameInterface::Tick(tickFlags);
   }
-  void OnWorldAdded(CLevel* level) override {
-    calllog::Record("CGameInterface::OnWorldAdded");
-    CGameInterface::OnWorldAdded(level);
+  u32 OnWorldCreated(CLevel* level) override {
+    calllog::Record("CGameInterface::OnWorldCreated");
+    return CGameInterface::OnWorldCreated(level);
   }
-  void OnWorldRemoved(CLevel* level, i32 flag) override {
+  void OnWorldRemoved(CLevel* level, u32 flag) override {
     calllog::Record("CGameInterface::OnWorldRemoved");
     CGameInterface::OnWorldRemoved(level, flag);
   }
@@ -122,9 +122,9 @@ class RecordedMapView : public CMapView {
 
 class RecordedShortcutTable : public IShortcutTable {
  public:
-  void SetDefaultShortcuts() override {
-    calllog::Record("SetDefaultShortcuts");
-    IShortcutTable::SetDefaultShortcuts();
+  void BuildDefaultCommandTable() override {
+    calllog::Record("BuildDefaultCommandTable");
+    IShortcutTable::BuildDefaultCommandTable();
   }
   void LoadKeyNames() override {
     calllog::Record("LoadKeyNames");

@@ -3,7 +3,8 @@
 // OK closing it; the viewer's sheet of button kinds checked and pressed, and Alt+O ending it;
 // the message box "Quit?" with Yes and No answering Enter with No; the sample panel sliding in
 // from the left edge and, ended, back out; the viewer's rich-text page part-way through its
-// typing, and its frames at five sizes.
+// typing, and its frames at five sizes; the viewer's list of 200 rows with both bars and a row
+// chosen by a click, and its track bar dragged to 30.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "support/wd_archive_writer.h"
 #include "ui/dialog.h"
 #include "ui/input_system.h"
+#include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
 #include "ui_view/ui_view_scene.h"
@@ -153,7 +156,7 @@ TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
   ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
   UITickCount = 2000;
   ASSERT_TRUE(
-      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 12))
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 19))
       << view.FailureReason();
   CDialog* panel = view.Dialog();
   const UIRect placed = panel->GetPlacementRect();
@@ -208,6 +211,40 @@ TEST_F(UIViewGolden, TheRichTextPageAndTheFramesAtFiveSizes) {
   }
   ClearTranslationTable();
   ResetVirtualFileSystem();
+}
+
+// The sheet of scrolling controls: row 3 chosen by a click, the track bar's thumb dragged to 30
+// by the mouse, its value beside it; then OK ends the sheet.
+TEST_F(UIViewGolden, TheDemoListOfTwoHundredRowsAndTheTrackBarAtThirty) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/lists.rc", "IDD_LISTS"));
+  CListBox* list = dynamic_cast<CListBox*>(view.Dialog()->GetItem(301));
+  CTrackBar* track = dynamic_cast<CTrackBar*>(view.Dialog()->GetItem(302));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(list->GetCount(), 200);
+  EXPECT_NE(list->GetVerticalBar(), nullptr);
+  EXPECT_NE(list->GetHorizontalBar(), nullptr) << "the report row is wider than the list";
+  EXPECT_NE(list->GetCorner(), nullptr);
+  EXPECT_GE(list->GetRowElementCount(), 20);
+  const auto [x, y] = Centre(list->GetRowElement(3));
+  CUIManager::OnLButtonDown(x, y, 0);
+  CUIManager::OnLButtonUp(x, y, 0);
+  EXPECT_EQ(list->GetCurSel(), 3);
+  // Drag the thumb: its leading edge lands at 30 % of the travel.
+  const i32 travel = track->GetTrackLength(), start = track->GetTrackStart();
+  const i32 middle = (track->rect.top + track->rect.bottom) / 2;
+  CUIManager::OnLButtonDown(start + track->GetThumbLength() / 2, middle, 0);
+  const i32 to = start + travel * 30 / 100 + track->rect.Height() / 2;
+  CUIManager::QueryCursor(to, middle, 1);
+  CUIManager::OnLButtonUp(to, middle, 0);
+  EXPECT_EQ(track->GetPos(), 30);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_lists.png"), view.Capture()));
+  const auto [okX, okY] = Centre(view.Dialog()->GetItem(1));
+  CUIManager::OnLButtonDown(okX, okY, 0);
+  CUIManager::OnLButtonUp(okX, okY, 0);
+  EXPECT_FALSE(view.DialogOpen());
 }
 
 }  // namespace

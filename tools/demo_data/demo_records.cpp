@@ -64,6 +64,7 @@ const std::map<std::string, i32>& ValueNames() {
   static const std::map<std::string, i32> names = {
       {"mesh", kValueFirstMesh},
       {"soundPack", kValueSoundPack - 1},
+      {"voices", kValueVoicePack - 1},
       {"hitPoints", kValueMaxHitPoints},
       {"regeneration", kValueRegeneration},
       {"armour", kValueArmour},
@@ -155,6 +156,7 @@ struct CPendingRace {
   std::string name;
   std::string productionLook;
   std::string assemblyLook;
+  std::string talkPack;
 };
 
 class CRecordReader {
@@ -179,9 +181,9 @@ class CRecordReader {
     for (const CPendingRace& race : races) {
       ParRecord info = data_writers::DataRecord(race.name, values);
       info.fields[kValueRaceName] = Str(race.name);
-      const std::string* looks[] = {&race.productionLook, &race.assemblyLook};
-      const i32 slots[] = {kValueRaceProductionPoint, kValueRaceAssemblyPoint};
-      for (int k = 0; k < 2; ++k) {
+      const std::string* looks[] = {&race.productionLook, &race.assemblyLook, &race.talkPack};
+      const i32 slots[] = {kValueRaceProductionPoint, kValueRaceAssemblyPoint, kValueRaceTalkSoundPack};
+      for (int k = 0; k < 3; ++k) {
         u32 id = 0xFFFFFFFF;
         if (!looks[k]->empty()) {
           const auto found = ids.find(*looks[k]);
@@ -208,6 +210,7 @@ class CRecordReader {
     race.name = words[2];
     if (words.size() > 3) race.productionLook = words[3];
     if (words.size() > 4) race.assemblyLook = words[4];
+    if (words.size() > 5) race.talkPack = words[5];
     races.push_back(race);
     current = nullptr;
     return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "demo_data/demo_speech.h"
 #include "demo_data/demo_text.h"
 #include "support/le_bytes.h"
 #include "support/sound_file_bytes.h"
@@ -22,6 +23,7 @@ struct WaveLine {
   u32 milliseconds = 0;
   u32 peak = 0;
   u32 hertz = 0;
+  std::string text;  // what a speech wave says
 };
 
 // The noise every kind draws from: the same sequence whatever the rate.
@@ -38,6 +40,7 @@ class Noise {
 };
 
 bool Synthesise(const WaveLine& wave, u32 rate, std::vector<u8>& samples, std::string& why) {
+  if (wave.kind == "speech") return SpeakLine(wave.text, rate, samples, why);
   const u32 frames = u32(u64(rate) * wave.milliseconds / 1000);
   Noise noise(0x5EED + u32(wave.name.size()) * 977);
   double smooth = 0.0;
@@ -76,6 +79,7 @@ class CSoundReader {
  public:
   bool ReadLine(const std::vector<std::string>& words, std::string& why) {
     if (words[0] == "wave") return ReadWave(words, why);
+    if (words[0] == "speech") return ReadSpeech(words, why);
     if (words[0] == "pack") return ReadPack(words, why);
     if (words[0] == "entry") return ReadEntry(words, why);
     why = "no line kind " + words[0];
@@ -95,6 +99,18 @@ class CSoundReader {
     }
     wave.name = words[1];
     wave.kind = words[2];
+    waves.push_back(wave);
+    return true;
+  }
+  bool ReadSpeech(const std::vector<std::string>& words, std::string& why) {
+    WaveLine wave;
+    if (words.size() < 3) {
+      why = "speech wants a name and the words it says";
+      return false;
+    }
+    wave.name = words[1];
+    wave.kind = "speech";
+    for (size_t k = 2; k < words.size(); ++k) wave.text += (k > 2 ? " " : "") + words[k];
     waves.push_back(wave);
     return true;
   }

@@ -12,7 +12,7 @@
 //       in place of a template, the message box of the text under KEY in the language
 //       tables with the message-box FLAGS (0x104: Yes and No, No the default)
 // NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat"; --skin
-// gives the dialog a skin of the set by number (the demo's skin 12 slides).
+// gives the dialog a skin of the set by number (the demo's skin 19 slides).
 // tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
 // sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds (buttons.rc) and a panel
 // that slides (sliding.rc).

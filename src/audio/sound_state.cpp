@@ -1,0 +1,62 @@
+// The sound section of saved games.
+#include "audio/sound_state.h"
+
+#include "audio/voice_player.h"
+#include "core/archive_stream.h"
+#include "gamedata/class_ids.h"
+#include "objects/generic.h"
+
+namespace {
+
+constexpr u64 kEntryBytes = 8;  // two null references at the least
+
+void WriteVoices(CArchiveStream& archive, CVoiceList& voices) {
+  archive.WriteU32(u32(voices.GetSize()));
+  for (CRefPtr<CSoundBuffer>& voice : voices) {
+    archive.WriteObjectPtr(voice->object.Get());
+    archive.WriteObjectPtr(voice->owner.Get());
+  }
+}
+
+// Each reference holds one of the object's saved counts, which the voice that is not made
+// gives back at once.
+void DropReference(CArchiveStream& archive) {
+  if (CGeneric* object = ReadCountedObjectAs<CGeneric>(archive, kClassGeneric)) object->Release();
+}
+
+bool ReadVoices(CArchiveStream& archive) {
+  u32 count = 0;
+  archive.ReadU32(count);
+  if (!archive.IsGood()) return false;
+  if (count > kMaxSavedVoices || u64(count) * kEntryBytes > archive.BytesLeftBound()) {
+    archive.SetState(kStreamFailed);
+    return false;
+  }
+  for (u32 k = 0; k < count && archive.IsGood(); ++k) {
+    DropReference(archive);
+    DropReference(archive);
+  }
+  return archive.IsGood();
+}
+
+}  // namespace
+
+bool SaveSoundState(CStream& stream) {
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  WriteVoices(*archive, OneShotVoices());
+  WriteVoices(*archive, LoopVoices());
+  return archive->IsGood();
+}
+
+bool LoadSoundState(CStream& stream) {
+  CArchiveStream* archive = AsArchiveStream(stream);
+  if (!archive) {
+    stream.SetState(kStreamFailed);
+    return false;
+  }
+  return ReadVoices(*archive) && ReadVoices(*archive);
+}

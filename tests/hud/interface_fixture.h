@@ -1,0 +1,28 @@
+// The in-game interface of slot 1 on world 0 of the player tests' world, with owned objects
+// that belong to slots; the interface goes before the players, as at a game's end.
+#pragma once
+
+#include <memory>
+
+#include "hud/game_interface.h"
+#include "hud/player_interfaces.h"
+#include "players/player_fixture.h"
+
+namespace testing_support {
+
+class InterfaceTest : public PlayerTest {
+ protected:
+  InterfaceTest() {
+    // As at start-up: a player that goes tells the interfaces.
+    RegisterHudPlayerServices();
+    local = &AddPlayer(1);
+    gameInterface = std::make_unique<CGameInterface>();
+    gameInterface->AttachPlayerWorld(local, 1);
+  }
+  ~InterfaceTest() override { gameInterface.reset(); }
+
+  std::unique_ptr<CGameInterface> gameInterface;
+  CPlayer* local = nullptr;
+};
+
+}  // namespace testing_support
