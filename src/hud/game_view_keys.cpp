@@ -1,71 +1,71 @@
-// The game view's keys: the camera keys held each frame, the edge grid's key, and key downs and
-// ups over the game view.
+// The game view's keys through the key bindings: the camera keys held each frame, the edge
+// grid's key, and key downs and ups over the game view turned into bound commands.
 #include "hud/game_view_keys.h"
 
 #include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/shortcuts.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
-struct CKeyBinding {
-  i32 command = 0;
-  u32 key = 0;
-  u32 modifier = 0;
-};
+constexpr u32 kFirstInterfaceCommand = 132;
+constexpr u32 kLastInterfaceCommand = 249;
 
-// The default keys of the commands read while held, until a player's bindings replace them.
-constexpr CKeyBinding kHeldKeyBindings[] = {
-    {kCommandCameraLeft, 0xCB, 0},        {kCommandCameraRight, 0xCD, 0},
-    {kCommandCameraUp, 0xC8, 0},          {kCommandCameraDown, 0xD0, 0},
-    {kCommandCameraZoomIn, 0xD1, 0},      {kCommandCameraZoomOut, 0xC9, 0},
-    {kCommandCameraAngleUp, 0xC7, 0},     {kCommandCameraAngleDown, 0xCF, 0},
-    {kCommandCameraRotateLeft, 0xD3, 0},  {kCommandCameraRotateRight, 0xD2, 0},
-    {kCommandShowEdgeGrid, 0x22, 0x38},
-};
+bool IsKeyHeld(u32 key) { return key != 0 && key < 256 && (KeyStateTable[key] & 0x80) != 0; }
 
-// Tested in this order: the left and right Alt, Control and Shift.
-constexpr u8 kModifierKeys[] = {0x38, 0xB8, 0x1D, 0x9D, 0x2A, 0x36};
-
-bool IsKeyHeld(u32 key) { return key < 256 && (KeyStateTable[key] & 0x80) != 0; }
-
-u32 HeldModifierKey() {
-  for (u8 key : kModifierKeys)
-    if (IsKeyHeld(key)) return key;
-  return 0;
+// A row passes when its key is the key, it is available here, its modifier rule holds and it
+// acts on this edge.
+bool RowPasses(i32 row, u32 key, bool down) {
+  const CShortcutRow& shortcut = ShortcutTable[row];
+  const CKeyBinding& binding = KeyBindings[row];
+  if (binding.key == 0 || binding.key != key) return false;
+  // The campaigns with their own command sets are not told apart yet: every game is an other one.
+  if (!(shortcut.flags & kShortcutOtherGames)) return false;
+  if (!(shortcut.flags & kShortcutAnyModifier)) {
+    if (binding.modifier != 0 ? !IsKeyHeld(binding.modifier) : GetHeldModifierKey() != 0) return false;
+  }
+  return (shortcut.flags & (down ? kShortcutOnKeyDown : kShortcutOnKeyUp)) != 0;
 }
 
-const CKeyBinding* FindHeldKeyBinding(i32 command) {
-  for (const CKeyBinding& binding : kHeldKeyBindings)
-    if (binding.command == command) return &binding;
-  return nullptr;
+// The interface's commands run at once, which their dispatcher does; an order needs its entry
+// in the selection's command list, whose panel button starts it.
+i32 DispatchShortcutKey(u32 key, bool down) {
+  for (i32 row = 0; row < kShortcutRows; ++row) {
+    if (!RowPasses(row, key, down)) continue;
+    const u32 command = ShortcutTable[row].commandId;
+    if (command >= kFirstInterfaceCommand && command <= kLastInterfaceCommand) return 1;
+    const CGameInterface* local = LocalInterface();
+    if (local && local->commands.Contains(command)) return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 i32 IsCommandKeyDown(i32 command) {
   if (CUIManager::GetFocus() != nullptr || sessionState->GameMode() >= 4) return 0;
-  const CKeyBinding* binding = FindHeldKeyBinding(command);
-  if (!binding || binding->key == 0) return 0;
-  return IsKeyHeld(binding->key) ? 1 : 0;
+  const CKeyBinding* binding = FindKeyBinding(command);
+  return binding && IsKeyHeld(binding->key) ? 1 : 0;
 }
 
 i32 IsEdgeGridKeyHeld() {
-  const CKeyBinding* binding = FindHeldKeyBinding(kCommandShowEdgeGrid);
+  const CKeyBinding* binding = FindKeyBinding(kCommandShowEdgeGrid);
   if (!binding || !IsKeyHeld(binding->key)) return 0;
   if (binding->modifier != 0) return IsKeyHeld(binding->modifier) ? 1 : 0;
-  return HeldModifierKey() == 0 ? 1 : 0;
+  return GetHeldModifierKey() == 0 ? 1 : 0;
 }
 
 i32 OnGameViewKeyDown(u32 keyCode, u32 keyState) {
   if (keyState & kInputRepeat) return 0;
-  // Escape cancels the current action; the actions and the bound commands come with the
-  // interface's selection and commands.
+  // Escape cancels the current action, whatever it is bound to; the actions come with the
+  // interface's targeting.
   if (keyCode == kKeyEscape) return 1;
-  return 0;
+  return DispatchShortcutKey(keyCode, true);
 }
 
 i32 OnGameViewKeyUp(u32 keyCode, u32 keyState) {
-  (void)keyCode, (void)keyState;
-  return 0;
+  (void)keyState;
+  return DispatchShortcutKey(keyCode, false);
 }

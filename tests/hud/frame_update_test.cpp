@@ -13,6 +13,7 @@
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
+#include "hud/shortcuts.h"
 #include "hud/interface_manager.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
@@ -54,6 +55,7 @@ constexpr i32 kWidth = 640, kHeight = 480;
 class FrameUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
+    BuildDefaultCommandTable();  // the camera keys' bindings
     CCamera::InitCameras();
     IInterfaceManager().SetDisplayModeSize(kWidth, kHeight);
     level.rect = {0, 0, 128, 128};

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/shortcuts.h"
 #include "support/scoped_service.h"
 #include "ui/input_system.h"
 #include "ui/ui_element.h"
@@ -21,13 +23,20 @@ class CGameMode : public ISessionState {
 
 class GameViewKeysTest : public testing::Test {
  protected:
+  void SetUp() override {
+    BuildDefaultCommandTable();
+    SetLocalInterfaceSlot(&local);
+  }
   void TearDown() override {
+    SetLocalInterfaceSlot(nullptr);
+    delete local;
     for (u8& key : KeyStateTable) key = 0;
     CUIManager::Shutdown();
   }
   static void Hold(u32 key, bool held) { KeyStateTable[key] = held ? 0x80 : 0; }
   CGameMode session;
   testing_support::ScopedService<ISessionState> sessionSlot{sessionState, session};
+  CGameInterface* local = nullptr;
 };
 
 TEST_F(GameViewKeysTest, CameraKeysCountWhileHeldInAGameWithoutAFocus) {
@@ -70,6 +79,39 @@ TEST_F(GameViewKeysTest, EscapeIsUsedOnTheWayDownAndARepeatIsNot) {
   EXPECT_EQ(OnGameViewKeyDown(kKeyEscape, 0), 1);
   EXPECT_EQ(OnGameViewKeyDown(kKeyEscape, kInputRepeat), 0);
   EXPECT_EQ(OnGameViewKeyUp(kKeyEscape, 0), 0);
+}
+
+// Rows of the default table: F1 plain (cursor tooltips) and with the left Alt (quick save);
+// R plain (record); the camera keys with any modifier; Caps Lock (quick record) on both edges.
+TEST_F(GameViewKeysTest, TheRowsModifiersAndEdgesDecide) {
+  struct Case {
+    u32 key, held;  // held: a modifier key held, 0 none
+    bool down;
+    i32 used;
+  };
+  const Case cases[] = {
+      {0x3B, 0, true, 1},     {0x3B, 0x38, true, 1}, {0x3B, 0x36, true, 0},  // F1 with right Shift: no row
+      {0x13, 0x1D, true, 0},  {0x13, 0, true, 1},    {0x13, 0, false, 0},   // a down-only row on key up
+      {0xCB, 0x2A, true, 1},  {0x3A, 0, false, 1},   {0x3A, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.held) Hold(c.held, true);
+    EXPECT_EQ(c.down ? OnGameViewKeyDown(c.key, 0) : OnGameViewKeyUp(c.key, 0), c.used)
+        << std::hex << c.key << " " << c.held << " " << c.down;
+    if (c.held) Hold(c.held, false);
+  }
+}
+
+// Alt+S binds an order (23) and, later, an object order (261): each acts only when the
+// selection offers it, and the later one does when the first is missing.
+TEST_F(GameViewKeysTest, AnOrderMissingFromTheCommandsLetsALaterRowAct) {
+  local = new CGameInterface;
+  Hold(0x38, true);
+  EXPECT_EQ(OnGameViewKeyDown(0x1F, 0), 0);
+  CCommandEntry entry;
+  entry.command = 261;
+  local->commands.Update(entry);
+  EXPECT_EQ(OnGameViewKeyDown(0x1F, 0), 1);
 }
 
 }  // namespace
