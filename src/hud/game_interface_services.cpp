@@ -1,6 +1,10 @@
-// What the lower libraries ask of the local interface: the scripts' groups and selection and
-// the session's delivery of interface packets.
+// What the lower libraries ask of the local interface: the scripts' groups and selection, their
+// view and camera and the mission's result message, and the session's delivery of interface
+// packets.
 #include "hud/game_interface.h"
+
+#include "hud/script_camera.h"
+#include "hud/status_text.h"
 
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
@@ -19,6 +23,18 @@ class CInterfaceScriptServer final : public IScriptInterface {
   }
   void AddObjectToGroup(CPlayer& player, CGeneric* object, i32 group) override {
     if (CGameInterface* local = Shown(player)) local->AddObjectToGroup(object, group);
+  }
+  i32 ShownWorld() override { return ScriptShownWorld(); }
+  void ShowWorld(i32 world) override { ScriptShowWorld(world); }
+  void ShowMissionResultMessage(const CWideString& text) override {
+    ::ShowMissionResultMessage(text.IsEmpty() ? nullptr : text.Text());
+  }
+  void SetCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, 0, 0);
+  }
+  void MoveCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world, i32 ticks,
+                  i32 turn) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, ticks > 0 ? ticks : 1, turn);
   }
 
  private:
