@@ -3,7 +3,8 @@
 # (fuzz/seeds/<target>/).
 function(orvanta_fuzz_target target name)
   set(_links orvanta_core orvanta_platform orvanta_script)
-  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary")
+  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary"
+     OR name STREQUAL "fuzz_special_effect")
     list(APPEND _links orvanta_mesh)
   elseif(name STREQUAL "fuzz_saved_game" OR name STREQUAL "fuzz_object_lines"
          OR name STREQUAL "fuzz_level_files" OR name STREQUAL "fuzz_order_packets")
@@ -20,7 +21,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_skin_set" OR name STREQUAL "fuzz_dialog_template" OR name STREQUAL "fuzz_rich_text"
          OR name STREQUAL "fuzz_font_cache")
     list(APPEND _links orvanta_ui)
-  elseif(name STREQUAL "fuzz_net_config" OR name STREQUAL "fuzz_net_messages")
+  elseif(name STREQUAL "fuzz_net_config" OR name STREQUAL "fuzz_net_messages" OR name STREQUAL "fuzz_command_messages")
     list(APPEND _links orvanta_net)
   elseif(name STREQUAL "fuzz_mission_natives")
     list(APPEND _links orvanta_natives)

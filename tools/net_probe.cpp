@@ -4,10 +4,17 @@
 //   net_probe join <address>:<port> <player>   joins; typed lines go to every other player
 //   net_probe --session host <port> <player>  hosts through the game's session
 //   net_probe --session join <address>:<port> <player>
+//   net_probe lockstep host <port> <player> <players> <steps>
+//   net_probe lockstep join <address>:<port> <player> <players> <steps>
 // Lines typed into a host or a joiner reach the others; the end of input leaves the session.
 // In a session, the players' table is printed after each change, chat as "<name> : <text>",
 // and "/close" typed into the host closes it to joiners.
+// In lock-step the game starts once the table holds <players>; every peer issues a command every
+// few passes and prints "step 40: 3 commands, hash 5c1e..." at every tenth step (the hash runs
+// over every delivered step, player and byte), "host changed: <name>" and "<name> left at step
+// N" when order 168 arrives, and ends after <steps> steps.
 // ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include "net/net_addresses.h"
 #include "net/net_frame_step.h"
 #include "net/net_game_messages.h"
+#include "net/lock_step.h"
 #include "net/net_session.h"
 #include "platform/peer_session.h"
 
@@ -171,7 +179,9 @@ int Usage() {
                "       net_probe list [seconds]\n"
                "       net_probe join <address>:<port> <player>\n"
                "       net_probe --session host <port> <player>\n"
-               "       net_probe --session join <address>:<port> <player>\n");
+               "       net_probe --session join <address>:<port> <player>\n"
+               "       net_probe lockstep host <port> <player> <players> <steps>\n"
+               "       net_probe lockstep join <address>:<port> <player> <players> <steps>\n");
   return 2;
 }
 
@@ -227,41 +237,55 @@ void SendTyped(CNetSession& net, const std::string& line) {
   }
 }
 
-int RunSession(int argc, char** argv) {
-  if (argc != 5) return Usage();
-  const std::string role = argv[2];
-  const std::u16string player = Wide(argv[4]);
+// "host <port>" or "join <address>:<port>" of the session modes.
+struct ProbeRole {
+  bool host = false;
   std::string address;
   u32 port = 0;
+};
+
+bool ParseRole(const std::string& role, const char* where, ProbeRole* out) {
   if (role == "host") {
     char* end = nullptr;
-    port = u32(std::strtoul(argv[3], &end, 10));
-    if (*end || port == 0 || port > 0xFFFF) return Usage();
-  } else if (role != "join" || !SplitPort(argv[3], &address, &port)) {
-    return Usage();
+    out->host = true;
+    out->port = u32(std::strtoul(where, &end, 10));
+    return !*end && out->port != 0 && out->port <= 0xFFFF;
   }
+  return role == "join" && SplitPort(where, &out->address, &out->port);
+}
+
+// Starts the process's session and hosts or begins to join; 1 when that fails.
+int EnterSession(const ProbeRole& role, const char* playerName) {
+  CNetSession& net = NetSession();
+  const std::u16string player = Wide(playerName);
+  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
+  net.netApplicationGuid = ProbeApplication();
+  if (role.host) {
+    Print("hosting Game on port " + std::to_string(role.port));
+    if (!HostSession(u"Game", player.c_str(), u"", role.port, net)) {
+      std::fprintf(stderr, "cannot host on port %u\n", role.port);
+      return 1;
+    }
+    return 0;
+  }
+  Print("joining " + role.address + ":" + std::to_string(role.port) + " as " + playerName);
+  LockNetSession();
+  SetJoinAddress(Wide(role.address).c_str(), role.port, player.c_str(), u"", 1, net);
+  const bool started = StartHostEnumeration(net);
+  UnlockNetSession();
+  return started ? 0 : 1;
+}
+
+int RunSession(int argc, char** argv) {
+  ProbeRole role;
+  if (argc != 5 || !ParseRole(argv[2], argv[3], &role)) return Usage();
   CNetSession& net = NetSession();
   net.callbacks.playerList = &OnPlayerList;
   net.callbacks.playerJoined = &OnPlayerJoined;
   net.callbacks.playerLeft = &OnPlayerLeft;
   net.callbacks.connectResult = &OnConnectResult;
   net.callbacks.chat = &OnChat;
-  if (!StartNetSession(1, 0) || SelectServiceProvider(0, net) != kPeerOk) return 1;
-  net.netApplicationGuid = ProbeApplication();
-  if (role == "host") {
-    Print("hosting Game on port " + std::to_string(port));
-    if (!HostSession(u"Game", player.c_str(), u"", port, net)) {
-      std::fprintf(stderr, "cannot host on port %u\n", port);
-      return 1;
-    }
-  } else {
-    Print("joining " + address + ":" + std::to_string(port) + " as " + argv[4]);
-    LockNetSession();
-    SetJoinAddress(Wide(address).c_str(), port, player.c_str(), u"", 1, net);
-    const bool started = StartHostEnumeration(net);
-    UnlockNetSession();
-    if (!started) return 1;
-  }
+  if (EnterSession(role, argv[4]) != 0) return 1;
   std::thread reader([] {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -291,12 +315,147 @@ int RunSession(int argc, char** argv) {
   std::_Exit(sessionExit);
 }
 
+// The lock-step mode: the logic passes run on the main thread at 20 per second, their interval
+// nudged by the session's tick-rate sync.
+constexpr u32 kProbeRate = 20;
+constexpr u32 kProbePrintEvery = 10;
+constexpr u32 kProbeCommandEvery = 7;
+
+class ProbeClock final : public ILockStepClock {
+ public:
+  u32 LogicClock() override { return passes; }
+  void AdjustTickInterval(i32 amount, i32 band) override {
+    const i64 nominal = 1'000'000 / kProbeRate;  // microseconds
+    const i64 low = nominal * 1000 / (1000 + band);
+    const i64 high = nominal * 1000 / (1000 - band);
+    const i64 next = intervalUs + intervalUs * amount / 1000;
+    intervalUs = next < low ? low : next > high ? high : next;
+  }
+  u32 passes = 0;
+  i64 intervalUs = 1'000'000 / kProbeRate;
+};
+
+class ProbeGame final : public IGameMessages {
+ public:
+  void ReceiveGameMessage(const u8* data, u32 length, i32 senderSlot) override {
+    const u32 step = NetSession().lockStep.deliveredSteps + 1;
+    auto mix = [&](u32 value) {
+      for (int i = 0; i < 4; ++i) hash = (hash ^ u8(value >> (8 * i))) * 1099511628211ull;
+    };
+    mix(step);
+    mix(u32(senderSlot));
+    mix(length);
+    for (u32 i = 0; i < length; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+    ++stepCommands;
+    if (length == 3 && data[0] == 0 && data[1] == 168 && data[2] < names.size())
+      Print(names[data[2]] + " left at step " + std::to_string(step));
+  }
+  void IssuePlayerLeftOrder(i32 gamePlayer) override {
+    const u8 order[3] = {0, 168, u8(gamePlayer)};
+    QueueLocalCommand(order, sizeof order);
+  }
+  i32 LocalGamePlayer() override { return GamePlayerOfPlayer(NetSession().netLocalPlayerId); }
+  bool HasGamePlayer(i32 gamePlayer) override { return gamePlayer >= 0 && gamePlayer < i32(names.size()); }
+
+  u64 hash = 14695981039346656037ull;
+  u32 stepCommands = 0;
+  std::vector<std::string> names;  // by game player
+};
+
+ProbeClock probeClock;
+ProbeGame probeGame;
+
+u32 OnHostChanged(u32, void*) {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  const i32 slot = SlotOfPlayer(net.netHostPlayerId, net);
+  Print("host changed: " + (slot >= 0 ? Narrow(net.netPlayerTable[slot].name.Text()) : std::string("?")));
+  return 1;
+}
+
+u32 PresentPlayers(CNetSession& net) {
+  u32 count = 0;
+  for (const CNetPlayerEntry& entry : net.netPlayerTable) count += (entry.state & kNetPlayerPresent) ? 1 : 0;
+  return count;
+}
+
+// Game players by peer id, the same on every peer.
+void StartProbeGame(CNetSession& net) {
+  CNetSessionLockHold hold(net);
+  std::vector<std::pair<u32, std::string>> players;
+  for (const CNetPlayerEntry& entry : net.netPlayerTable)
+    if (entry.state & kNetPlayerPresent) players.emplace_back(entry.id, Narrow(entry.name.Text()));
+  std::sort(players.begin(), players.end());
+  for (size_t i = 0; i < players.size(); ++i) {
+    net.netGamePlayerMap.SetAt(players[i].first, u32(i));
+    probeGame.names.push_back(players[i].second);
+  }
+  net.lockStep.stepLength = StepLengthAtRate(kProbeRate, net.lockStep.stepBase.load());
+  MarkGameStarted(net);
+  const u8 ready = 0xFC;
+  QueueLocalCommand(&ready, 1, net);
+}
+
+int RunLockStep(int argc, char** argv) {
+  ProbeRole role;
+  if (argc != 7 || !ParseRole(argv[2], argv[3], &role)) return Usage();
+  const u32 players = u32(std::strtoul(argv[5], nullptr, 10));
+  const u32 steps = u32(std::strtoul(argv[6], nullptr, 10));
+  if (players < 1 || players > kNetMaxPlayers || steps == 0) return Usage();
+  CNetSession& net = NetSession();
+  net.logicClock = &probeClock;
+  net.game = &probeGame;
+  net.callbacks.connectResult = &OnConnectResult;
+  net.callbacks.hostChanged = &OnHostChanged;
+  if (EnterSession(role, argv[4]) != 0) return 1;
+  bool running = false;
+  u32 printedStep = 0;
+  u32 commands = 0;
+  u32 linger = 0;
+  auto due = std::chrono::steady_clock::now();
+  while (sessionExit < 0) {
+    NetworkFrameStep();
+    if (!running && PresentPlayers(net) == players) {
+      StartProbeGame(net);
+      running = true;
+      Print("game started with " + std::to_string(players) + " players");
+    }
+    if (running) {
+      const u32 delivered = net.lockStep.deliveredSteps;
+      if (delivered != printedStep) {
+        printedStep = delivered;
+        if (delivered % kProbePrintEvery == 0 && delivered <= steps) {
+          char line[128];
+          std::snprintf(line, sizeof line, "step %u: %u commands, hash %016llx", delivered, probeGame.stepCommands,
+                        static_cast<unsigned long long>(probeGame.hash));
+          Print(line);
+        }
+        probeGame.stepCommands = 0;
+      }
+      // A little longer than the last step, so the others get theirs before this one leaves.
+      if (delivered >= steps && ++linger > kProbeRate) sessionExit = 0;
+      if (probeClock.passes % kProbeCommandEvery == 0) {
+        const i32 self = GamePlayerOfPlayer(net.netLocalPlayerId, net);
+        const u8 command[4] = {0, u8(self), u8(commands), u8(commands >> 8)};
+        if (QueueLocalCommand(command, sizeof command, net)) ++commands;
+      }
+    }
+    ++probeClock.passes;
+    due += std::chrono::microseconds(probeClock.intervalUs);
+    std::this_thread::sleep_until(due);
+  }
+  CloseNetSession();
+  std::fflush(stdout);
+  std::_Exit(sessionExit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "--session") return RunSession(argc, argv);
+  if (command == "lockstep") return RunLockStep(argc, argv);
   std::unique_ptr<PeerSession> peer = CreatePeerSession();
   session = peer.get();
   if (peer->Initialize(nullptr, &Handle, 0) != kPeerOk) return 1;

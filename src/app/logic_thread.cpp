@@ -24,9 +24,11 @@ class CLogicThreadHost final : public CLogicPassHost {
   i32 GameMode() override { return GameSession().gameMode.load(); }
   bool IsStopSignalled() override { return ::IsStopSignalled(); }
   bool IsRunSignalled() override { return ::IsRunSignalled(); }
-  void RunPass(i32 mode, bool runGameTick) override {
+  void RunPass(i32 mode) override {
     RunScheduledConsoleCommands(-1);
     if (mode == kGameModeMultiplayer) netSession->NetworkFrameStep();
+    // Taken after the network step: a step it delivered opens StepLength ticks from this pass.
+    const bool runGameTick = IsGameTickAllowed(loopTiming, mode);
     soundSystem->UpdateSounds(0);
     cameraSystem->StepCameras();
     if (runGameTick) GameTick(0);

@@ -90,13 +90,7 @@ CLogicBatch RunLogicBatch(CLoopTiming& timing, CLogicPassHost& host) {
       timing.nextTickTime = host.Now();
       timing.restartTickTiming = 0;
     }
-    bool runGameTick = true;
-    if (mode == kGameModeMultiplayer) {
-      const CLockStepState& lockStep = NetSession().lockStep;
-      const u32 stepEnd = lockStep.stepStart.load() + lockStep.stepLength.load();
-      runGameTick = timing.logicPassesDone.load() < stepEnd && lockStep.paused.load() == 0;
-    }
-    host.RunPass(mode, runGameTick);
+    host.RunPass(mode);
     timing.nextTickTime += timing.tickInterval.load();
     timing.logicPassesDone += 1;
     ++batch.passes;
@@ -112,6 +106,21 @@ CLogicBatch RunLogicBatch(CLoopTiming& timing, CLogicPassHost& host) {
     }
   }
   return batch;
+}
+
+bool IsGameTickAllowed(const CLoopTiming& timing, i32 mode, const CNetSession& net) {
+  if (mode != kGameModeMultiplayer) return true;
+  const CLockStepState& lockStep = net.lockStep;
+  const u32 stepEnd = lockStep.stepStart.load() + lockStep.stepLength.load();
+  return timing.logicPassesDone.load() < stepEnd && lockStep.paused.load() == 0;
+}
+
+u32 LogicTicksBehind(const CLoopTiming& timing, u64 now) {
+  const u64 next = timing.nextTickTime.load();
+  const u64 interval = timing.tickInterval.load();
+  if (now <= next || interval == 0) return 0;
+  const u64 behind = (now - next) / interval;
+  return behind > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(behind);
 }
 
 i64 LogicRemainingMs(const CLoopTiming& timing, u64 now) {

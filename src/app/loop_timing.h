@@ -65,9 +65,17 @@ class CLogicPassHost {
   virtual bool IsStopSignalled() = 0;
   virtual bool IsRunSignalled() = 0;
   // Scheduled console commands, the network step in mode 2, sound, cameras, and the game tick
-  // when runGameTick.
-  virtual void RunPass(i32 mode, bool runGameTick) = 0;
+  // when IsGameTickAllowed answers true after the network step (which may open a step).
+  virtual void RunPass(i32 mode) = 0;
 };
+
+class CNetSession;
+CNetSession& NetSession();
+// Outside mode 2 always; in it while the logic clock is inside the current step and the session
+// is not paused.
+bool IsGameTickAllowed(const CLoopTiming& timing, i32 mode, const CNetSession& net = NetSession());
+// Whole tick intervals by which the schedule is behind at now, 0 when it is not.
+u32 LogicTicksBehind(const CLoopTiming& timing, u64 now);
 
 struct CLogicBatch {
   u32 passes = 0;

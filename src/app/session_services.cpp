@@ -113,6 +113,8 @@ CShellFrameEvents shellFrameEvents;
 class CShellLockStepClock final : public ILockStepClock {
  public:
   u32 LogicClock() override { return u32(loopTiming.logicPassesDone.load()); }
+  void AdjustTickInterval(i32 amount, i32 band) override { ::AdjustTickInterval(amount, band); }
+  u32 LogicTicksBehind() override { return ::LogicTicksBehind(loopTiming, ReadLoopClock()); }
 };
 CShellLockStepClock shellLockStepClock;
 

@@ -69,11 +69,32 @@ i32 LiveRegionNodes() { return Pool().live; }
 
 CRegionNode::~CRegionNode() { UnlinkAll(); }
 
+namespace {
+
+// Where a node's links stand: ordered by the neighbour's sector, layer and pass, its cell and
+// the link word, whatever order the sectors were built or rebuilt in. The route searches walk
+// the links in this order and keep the first of equal routes, so a level whose graph a load
+// builds in one sweep routes as the running game whose sectors were rebuilt one by one.
+bool LinkComesBefore(const CRegionNode& a, u16 aWord, const CRegionNode& b, u16 bWord) {
+  const i32 ka[6] = {a.y0, a.x0, a.flags & 7, a.y, a.x, aWord & ~kLinkDisabled};
+  const i32 kb[6] = {b.y0, b.x0, b.flags & 7, b.y, b.x, bWord & ~kLinkDisabled};
+  for (i32 i = 0; i < 6; ++i)
+    if (ka[i] != kb[i]) return ka[i] < kb[i];
+  return false;
+}
+
+void AddLinkInOrder(CRegionNode& node, CRegionNode& neighbour, u16 word) {
+  i32 at = node.LinkCount();
+  while (at > 0 && LinkComesBefore(neighbour, word, *node.Neighbour(at - 1), node.links[at - 1])) --at;
+  node.links.InsertAt(at, word);
+  node.neighbours.InsertAt(at, CRefPtr<CRegionNode>(&neighbour));
+}
+
+}  // namespace
+
 void CRegionNode::Link(CRegionNode& a, CRegionNode& b, u16 word) {
-  a.links.Add(word);
-  a.neighbours.Add(CRefPtr<CRegionNode>(&b));
-  b.links.Add(word);
-  b.neighbours.Add(CRefPtr<CRegionNode>(&a));
+  AddLinkInOrder(a, b, word);
+  AddLinkInOrder(b, a, word);
 }
 
 i32 CRegionNode::FindLink(const CRegionNode* node) const {

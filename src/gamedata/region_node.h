@@ -32,7 +32,8 @@ class CRegionNode : public CRefCounted {
   i32 LinkCount() const { return links.GetSize(); }
   CRegionNode* Neighbour(i32 i) const { return neighbours[i].Get(); }
 
-  // Both nodes get the same word and a counted reference to each other.
+  // Both nodes get the same word and a counted reference to each other, each link in its place
+  // by the neighbour (sector, layer and pass, cell) and the word, not by the order of linking.
   static void Link(CRegionNode& a, CRegionNode& b, u16 word);
   // Removes this node's last link to node; answers 1 also when there is none.
   i32 RemoveLink(const CRegionNode* node);

@@ -104,6 +104,24 @@ void AdvanceSearchStamp() {
 
 namespace {
 
+// m reached at distance nd: labelled and opened when it is new to this search or nd is shorter;
+// false when it kept its label.
+inline bool Reach(CRegionNode& m, u32 nd) {
+  if (m.stamp == searchStamp) {
+    if (!(nd < m.distance)) return false;
+    m.distance = nd;
+    if (m.heapSlot >= 0)
+      openNodes.Rise(m.heapSlot);
+    else
+      openNodes.Push(&m);
+  } else {
+    m.stamp = searchStamp;
+    m.distance = nd;
+    openNodes.Push(&m);
+  }
+  return true;
+}
+
 // With no b the search reaches everything a can reach.
 u32 SearchGraph(CRegionNode& a, const CRegionNode* b) {
   AdvanceSearchStamp();
@@ -122,23 +140,80 @@ u32 SearchGraph(CRegionNode& a, const CRegionNode* b) {
       if (words[i] & kLinkDisabled) continue;
       const u32 nd = n->distance + (words[i] & kLinkCostMask);
       CRegionNode* m = next[i].Get();
-      if (m->stamp == searchStamp) {
-        if (!(nd < m->distance)) continue;
-        m->distance = nd;
-        if (m->heapSlot >= 0)
-          openNodes.Rise(m->heapSlot);
-        else
-          openNodes.Push(m);
-      } else {
-        m->stamp = searchStamp;
-        m->distance = nd;
-        openNodes.Push(m);
-      }
-      if (m == b) best = nd;
+      if (Reach(*m, nd) && m == b) best = nd;
     }
   }
   openNodes.Clear();
   return best == ~0u ? 0 : b->distance;
+}
+
+// The link a unit takes from m to n: false when m has none or has closed it.
+bool IsWayOpen(const CRegionNode& m, const CRegionNode& n) {
+  const i32 link = m.FindLink(&n);
+  return link >= 0 && !(m.links[link] & kLinkDisabled);
+}
+
+// The same search rooted at the goal: each label is the node's distance to the goal along links
+// open in the direction a unit drives them. Stops once the start's distance is known; false when
+// the start is not reached.
+bool SearchGraphToGoal(CRegionNode& goal, const CRegionNode& start) {
+  AdvanceSearchStamp();
+  goal.distance = 0;
+  goal.stamp = searchStamp;
+  openNodes.Clear();
+  openNodes.Push(&goal);
+  while (openNodes.size > 0) {
+    CRegionNode* n = openNodes.Pop();
+    if (n == &start) break;
+    for (i32 i = 0; i < n->links.GetSize(); ++i) {
+      CRegionNode* m = n->Neighbour(i);
+      if (!IsWayOpen(*m, *n)) continue;
+      const u32 nd = n->distance + (n->links[i] & kLinkCostMask);
+      Reach(*m, nd);
+    }
+  }
+  openNodes.Clear();
+  return start.stamp == searchStamp;
+}
+
+// The route from a to the goal: from each node the first open link, in the links' order, that
+// goes one link down the goal's distances. So the route is a matter of the node and the goal
+// alone, and a route planned again from a node on it is the rest of it: a loaded game, whose
+// units plan their routes again from where they stand, drives the routes the unsaved one holds.
+// False, with the route left as it was, when a does not reach the goal.
+bool TraceRouteToGoal(CRegionNode& a, CRegionNode& goal, CRegionRoute& route) {
+  if (!SearchGraphToGoal(goal, a)) return false;
+  CRegionNode* n = &a;
+  route.Add(CRefPtr<CRegionNode>(n));
+  while (n != &goal && route.GetSize() < kMaxRegionNodes) {
+    CRegionNode* next = nullptr;
+    for (i32 i = 0; i < n->links.GetSize() && !next; ++i) {
+      CRegionNode* m = n->Neighbour(i);
+      if (!(n->links[i] & kLinkDisabled) && m->stamp == searchStamp &&
+          m->distance + (n->links[i] & kLinkCostMask) == n->distance)
+        next = m;
+    }
+    if (!next) break;
+    route.Add(CRefPtr<CRegionNode>(next));
+    n = next;
+  }
+  return true;
+}
+
+// The route from a to the goal node, or, when a cannot reach it, to the reached node by the goal
+// cell (then, with toward, on the line to it). The goal's own search comes first: most goals are
+// reached, and then one search is all the route takes.
+bool RouteTowardGoal(CRegionNode& a, CRegionNode* b, i32 x2, i32 y2, i32 z2, i32 k, bool toward,
+                     CRegionRoute& route) {
+  if (b && TraceRouteToGoal(a, *b, route)) return true;
+  if (SearchGraph(a, b) == 0) {
+    b = ReachedNodeNearGoal(x2, y2, z2, k);
+    if (!b && toward) b = FindReachedNodeTowardGoal(a.x, a.y, x2, y2, a.Layer());
+    if (!b) return false;
+  }
+  // The goal's distances may miss a that reaches it by a link the other way closed: a alone.
+  if (!TraceRouteToGoal(a, *b, route)) route.Add(CRefPtr<CRegionNode>(&a));
+  return true;
 }
 
 }  // namespace
@@ -182,12 +257,7 @@ i32 FindSectorRoute(i32 x1, i32 y1, i32 z1, i32 x2, i32 y2, i32 z2, u32 flags, C
     route.Add(CRefPtr<CRegionNode>(a));
     return route.GetSize();
   }
-  if (SearchGraph(*a, b) == 0) {
-    b = ReachedNodeNearGoal(x2, y2, z2, k);
-    if (!b) return -1;
-  }
-  u32 passages = 0;
-  TraceSectorRoute(*a, *b, route, passages);
+  if (!RouteTowardGoal(*a, b, x2, y2, z2, k, false, route)) return -1;
   return route.GetSize();
 }
 
@@ -324,14 +394,7 @@ bool PlanNodeRoute(CRegionNode& a, CRegionNode* goalNode, i32 x2, i32 y2, i32 z2
     route.Add(CRefPtr<CRegionNode>(&a));
     return true;
   }
-  if (SearchGraph(a, b) == 0) {
-    b = ReachedNodeNearGoal(x2, y2, z2, k);
-    if (!b) b = FindReachedNodeTowardGoal(a.x, a.y, x2, y2, a.Layer());
-    if (!b) return false;
-  }
-  u32 passages = 0;
-  TraceSectorRoute(a, *b, route, passages);
-  return true;
+  return RouteTowardGoal(a, b, x2, y2, z2, k, true, route);
 }
 
 }  // namespace

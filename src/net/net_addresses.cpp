@@ -237,6 +237,10 @@ bool HostSession(const char16_t* sessionName, const char16_t* playerName, const 
   const u32 result = net.Peer() ? net.Peer()->Host(desc, net.netDeviceAddress) : kPeerErrorNotReady;
   if (result != kPeerOk) return false;
   net.SetFlags(NET_HOSTING);
+  CreateBroadcastChannel(net);
+  CreateRelayLog(net);
+  CreateClientChannel(net);
+  CreateDeliveryLog(net);
   if (net.netVoice) net.netVoice->Start(net.Peer(), 1, 1, 1);
   return true;
 }

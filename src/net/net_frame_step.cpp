@@ -1,5 +1,6 @@
 // The frame step: host list upkeep, player events, host change, connect outcome, completed
-// sends, received messages and session timers, in that order.
+// sends, received messages, the lock-step (step logs, channels, wait display), the tick-rate
+// sync and session timers, in that order.
 #include "net/net_frame_step.h"
 
 #include "net/net_game_messages.h"
@@ -8,6 +9,32 @@
 CServiceSlot<ILockStepClock> lockStepClock("lock-step clock");
 
 namespace {
+
+u32 PresentPlayers(const CNetSession& net) {
+  u32 count = 0;
+  for (const CNetPlayerEntry& entry : net.netPlayerTable) count += (entry.state & kNetPlayerPresent) ? 1 : 0;
+  return count;
+}
+
+// While a game runs the flag stays until the lock-step restarts, which clears it; the screens
+// hear of each host change once.
+bool TakeHostChange(CNetSession& net) {
+  const bool unreported = net.hostChange.unreportedChange != 0;
+  net.hostChange.unreportedChange = 0;
+  if (net.HasFlags(NET_GAME_RUNNING)) return unreported;
+  if (!net.HasFlags(NET_RESYNC)) return false;
+  net.ClearFlags(NET_RESYNC);
+  return true;
+}
+
+void RunLockStep(CNetSession& net) {
+  if (!net.HasFlags(NET_GAME_RUNNING)) return;
+  if (!net.HasFlags(NET_RESYNC)) {
+    ProcessStepLogs(net);
+    PumpCommandChannels(net);
+  }
+  UpdateWaitDisplay(net);
+}
 
 void ReportPlayers(CNetSession& net) {
   CNetSessionCallbacks& cb = net.callbacks;
@@ -24,6 +51,9 @@ void ReportPlayers(CNetSession& net) {
       entry.state &= ~(kNetPlayerPresent | kNetPlayerLeft);
       net.netPlayerActive[slot] = 0;
       UpdateStepExtremes(slot, net);
+      if (net.HasFlags(NET_HOSTING) && net.HasFlags(NET_GAME_RUNNING) && net.HasFlags(NET_RESYNC) &&
+          PresentPlayers(net) == 1)
+        RestartAlone(net);
       if (cb.playerLeft) cb.playerLeft(i32(slot), entry.name.Text(), cb.playerLeftContext);
     }
     entry.state &= ~kNetPlayerChanged;
@@ -60,6 +90,12 @@ void FinishCompletedSends(CNetSession& net) {
   for (i32 i = 0; i < net.netCompletedSends.GetSize(); ++i)
     if (CRefPtr<CNetChannel> channel = net.netCompletedSends[i]) channel->OnSendComplete(net.Peer());
   net.netCompletedSends.RemoveAll();
+  // What the worker has not reached yet is finished here, so a channel's next send never waits
+  // longer than one frame step for a busy worker thread.
+  if (!net.IsActive()) return;
+  for (i32 i = 0; i < net.netWorkerQueue.GetSize(); ++i)
+    if (CRefPtr<CNetChannel> channel = net.netWorkerQueue[i]) channel->OnSendComplete(net.Peer());
+  net.netWorkerQueue.RemoveAll();
 }
 
 void DispatchReceived(CNetSession& net) {
@@ -98,8 +134,7 @@ void NetworkFrameStep(CNetSession& net) {
   net.Lock();
   UpdateHostList(net);
   if (net.IsActive() && net.netPlayersChanged) ReportPlayers(net);
-  if (net.HasFlags(NET_RESYNC)) {
-    net.ClearFlags(NET_RESYNC);
+  if (TakeHostChange(net)) {
     if (net.callbacks.hostChanged) {
       net.Unlock();
       if (net.callbacks.hostChanged(net.HasFlags(NET_HOSTING) ? 1 : 0, net.callbacks.hostChangedContext) == 0) return;
@@ -108,7 +143,11 @@ void NetworkFrameStep(CNetSession& net) {
   }
   ReportConnectOutcome(net);
   FinishCompletedSends(net);
+  if (net.broadcastChannel) net.broadcastChannel->BeginFrameStep();
+  if (net.clientChannel) net.clientChannel->BeginFrameStep();
   DispatchReceived(net);
+  RunLockStep(net);
+  SyncTickRate(net);
   RunSessionTimers(net);
   net.Unlock();
 }

@@ -15,11 +15,19 @@
 class CNetSession;
 CNetSession& NetSession();
 
-// The logic thread's pass counter, which app serves; 0 while no one does.
+// The logic thread's pass counter and tick interval, which app serves; while no one does the
+// clock stands at 0 and the interval does not move.
 class ILockStepClock {
  public:
   virtual ~ILockStepClock() = default;
   virtual u32 LogicClock() { return 0; }
+  // interval += interval x amount / 1000, held within band per mille of the nominal one.
+  virtual void AdjustTickInterval(i32 amount, i32 band) {
+    (void)amount;
+    (void)band;
+  }
+  // Whole ticks by which the logic thread is behind its schedule.
+  virtual u32 LogicTicksBehind() { return 0; }
 };
 extern CServiceSlot<ILockStepClock> lockStepClock;
 
@@ -57,6 +65,9 @@ struct CNetSessionCallbacks {
   void* connectResultContext = nullptr;
   void (*chat)(i32 slot, const char16_t* text, void* context) = nullptr;
   void* chatContext = nullptr;
+  // Read and write plus the deflate level of the lock-step's payloads (core/stream.h's mode
+  // word); every peer of a session sets the same.
+  u32 messageStreamMode = 0x6000;
 };
 
 inline constexpr u32 kConnectResultFailed = 0xFFFFFFFF;

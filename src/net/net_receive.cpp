@@ -23,6 +23,8 @@ void PruneSlotMap(CNetSession& net) {
 void OnConnectComplete(const PeerConnectComplete& m, CNetSession& net) {
   if (net.HasFlags(NET_CONNECTING) && m.result == kPeerOk) {
     net.SetFlags(NET_CONNECTED);
+    CreateClientChannel(net);
+    CreateDeliveryLog(net);
     return;
   }
   net.SetFlags(m.result == kPeerInvalidPassword ? NET_BAD_PASSWORD : NET_CONNECT_FAILED);
@@ -101,12 +103,19 @@ void OnSendComplete(const PeerSendComplete& m, CNetSession& net) {
   if (!m.context) return;
   CNetChannel* channel = static_cast<CNetChannel*>(m.context);
   channel->lastSendResult = m.result;
+  channel->lastCompletedHandle = m.handle;
   if (channel->CompletesOnWorker()) {
     net.netWorkerQueue.Add(CRefPtr<CNetChannel>(channel));
     if (net.netWorkEvent) net.netWorkEvent->Set();
   } else {
     net.netCompletedSends.Add(CRefPtr<CNetChannel>(channel));
   }
+  // The queue holds it now; the reference that kept it alive while in flight goes.
+  for (i32 i = 0; i < net.netSendsInFlight.GetSize(); ++i)
+    if (net.netSendsInFlight[i].Get() == channel) {
+      net.netSendsInFlight.RemoveAt(i);
+      break;
+    }
   net.SetFlags(NET_SENDS_COMPLETED);
 }
 

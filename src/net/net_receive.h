@@ -42,6 +42,7 @@ class CNetChannel : public CRefCounted {
   virtual void OnSendComplete(platform::PeerSession* peer) { (void)peer; }
 
   u32 lastSendResult = 0;
+  platform::PeerHandle lastCompletedHandle = 0;  // the send whose result that is
 };
 
 // Player table state bits.

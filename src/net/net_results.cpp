@@ -14,6 +14,13 @@ const char* NetResultName(CNetResult result) {
     case CNetResult::kFlood: return "flood";
     case CNetResult::kNoHandler: return "no handler";
     case CNetResult::kTableFull: return "table full";
+    case CNetResult::kForgedSender: return "forged sender";
+    case CNetResult::kBadStream: return "bad stream";
+    case CNetResult::kStreamTooLong: return "stream too long";
+    case CNetResult::kNotFromHost: return "not from the host";
+    case CNetResult::kBadRange: return "bad range";
+    case CNetResult::kNotExpected: return "not expected";
+    case CNetResult::kRingFull: return "ring full";
   }
   return "?";
 }

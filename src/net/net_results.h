@@ -16,8 +16,15 @@ enum class CNetResult : u8 {
   kFlood,          // more messages from one slot than a frame step takes
   kNoHandler,      // a room message whose header word has no handler
   kTableFull,      // a table that peers grow is at its cap
+  kForgedSender,   // a player's command carries another player's id
+  kBadStream,      // a payload that does not inflate, or entries that overrun it
+  kStreamTooLong,  // a payload that inflates past what three entries can hold
+  kNotFromHost,    // step commands or a state answer from a player who is not the host
+  kBadRange,       // a resend request whose first number is past its last
+  kNotExpected,    // a lock-step message this process has no use for in its role or state
+  kRingFull,       // in-sequence packets that the receiving ring cannot hold yet
 };
-inline constexpr u32 kNetResultCount = 9;
+inline constexpr u32 kNetResultCount = 16;
 
 const char* NetResultName(CNetResult result);
 

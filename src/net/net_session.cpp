@@ -5,8 +5,6 @@
 
 namespace {
 
-INetSessionParts noSessionParts;
-
 u64 TickCountClock() { return platform::GetTickCountMs(); }
 
 }  // namespace
@@ -53,12 +51,12 @@ void CNetSessionLock::Unlock() {
 }
 
 CNetSession::CNetSession(PeerFactory peerFactory, Clock clock)
-    : parts(&noSessionParts), peerFactory_(std::move(peerFactory)), clock_(clock ? std::move(clock) : TickCountClock) {}
+    : parts(&LockStepParts()), peerFactory_(std::move(peerFactory)), clock_(clock ? std::move(clock) : TickCountClock) {}
 
 CNetSession::~CNetSession() { Close(); }
 
 void CNetSession::ResetLockStep(bool starting) {
-  const u32 now = lockStepClock->LogicClock();
+  const u32 now = StepClock().LogicClock();
   if (starting) lockStep.stepBase = 5;
   lockStep.stepLength = starting ? 5 : 0;
   lockStep.maxStepsAhead = starting ? 3 : 0;
@@ -78,6 +76,10 @@ void CNetSession::ResetLockStep(bool starting) {
     netPlayerAckedStep[slot] = -1;
   }
   netMinAckedPlayer = netMinStepPlayer = netMaxStepPlayer = 0;
+  tickSync = CTickSyncState();
+  waitDisplay = CWaitDisplayState();
+  hostChange = CHostChangeState();
+  shownStatusText = CWideString();
 }
 
 bool CNetSession::Start(u32 mode, u32 reserved) {
@@ -121,6 +123,10 @@ u32 CNetSession::Close() {
   if (netQuitEvent) netQuitEvent->Set();
   const bool wasActive = IsActive();
   netSessionFlags = 0;
+  DestroyBroadcastChannel(*this);
+  DestroyClientChannel(*this);
+  DestroyRelayLog(*this);
+  DestroyDeliveryLog(*this);
   if (netVoice) netVoice->Stop();
   netVoice.reset();
   Unlock();
@@ -131,6 +137,7 @@ u32 CNetSession::Close() {
   netReceiveQueue.RemoveAll();
   netWorkerQueue.RemoveAll();
   netCompletedSends.RemoveAll();
+  netSendsInFlight.RemoveAll();
   for (u32& queued : queuedSinceStep) queued = 0;
   netPeer.reset();
   netDeviceAddress = platform::PeerAddress();

@@ -19,12 +19,19 @@
 #include "core/hash_map.h"
 #include "core/ref_ptr_array.h"
 #include "core/service.h"
+#include "net/command_channel.h"
+#include "net/host_change.h"
+#include "net/lock_step.h"
 #include "net/net_addresses.h"
 #include "net/net_frame_step.h"
+#include "net/net_game_commands.h"
 #include "net/net_players.h"
 #include "net/net_receive.h"
 #include "net/net_results.h"
 #include "net/net_voice.h"
+#include "net/payload_codec.h"
+#include "net/step_log.h"
+#include "net/tick_sync.h"
 #include "platform/peer_session.h"
 #include "platform/threads.h"
 #include "platform/types.h"
@@ -98,6 +105,10 @@ class CNetSession {
   void ClearFlags(u32 bits) { netSessionFlags.fetch_and(~bits); }
   bool HasFlags(u32 bits) const { return (netSessionFlags.load() & bits) != 0; }
   u32 RefusalCount(u32 slot, CNetResult reason) const { return refusals.Count(slot, reason); }
+  // The logic clock and the game this session's lock-step works with: the slots', unless a
+  // test gave the session its own.
+  ILockStepClock& StepClock() const { return logicClock ? *logicClock : *lockStepClock; }
+  IGameMessages& Game() const { return game ? *game : *gameMessages; }
   bool HasWorker() const { return worker_.IsStarted(); }
 
   std::atomic<u32> netSessionFlags{0};
@@ -148,6 +159,21 @@ class CNetSession {
   u32 netMinStepPlayer = 0;
   u32 netMaxStepPlayer = 0;
 
+  // The lock-step: command channels, step logs, the sends in flight (held until they complete
+  // or the session closes), tick sync, the wait display and the host change.
+  CRefPtr<CCommandChannel> clientChannel;
+  CRefPtr<CCommandChannel> broadcastChannel;
+  CRefPtr<CStepLog> deliveryLog;
+  CRefPtr<CStepLog> relayLog;
+  CRefPtrArray<CNetChannel> netSendsInFlight;
+  CTickSyncState tickSync;
+  CWaitDisplayState waitDisplay;
+  CWideString shownStatusText;
+  CHostChangeState hostChange;
+  CPayloadCodec stateCodec;
+  ILockStepClock* logicClock = nullptr;
+  IGameMessages* game = nullptr;
+
   CNetSessionCallbacks callbacks;
   INetSessionParts* parts = nullptr;  // never null once constructed
   CNetRefusals refusals;
@@ -190,12 +216,8 @@ class INetSession {
   // Once per frame outside multiplayer, once per logic pass in it.
   virtual void NetworkFrameStep() { ::NetworkFrameStep(); }
   virtual void CloseNetSession() { ::CloseNetSession(); }
-  // Copies a local interface packet into the outgoing ring; false when it cannot take it.
-  // The lock-step serves it; until then nothing is sent.
-  virtual bool QueueLocalCommand(const u8* data, u32 length) {
-    (void)data, (void)length;
-    return false;
-  }
+  // The local player's command into the lock-step; false when it could not be queued.
+  virtual bool QueueLocalCommand(const u8* data, u32 length) { return ::QueueLocalCommand(data, length) != 0; }
 };
 extern CServiceSlot<INetSession> netSession;
 

@@ -55,11 +55,19 @@ class CMapObject : public CGeneric {
   i32 GetFirstEmitterPoint(i32 i, CMapPos* out) override;
   virtual i32 GetEmitterPointPosition(i32 i, CMapPos* out);
 
-  virtual void RegisterSlot() { Register(); }
+  // After a load: the object-id table, and the block's player counters, which the save leaves
+  // out and which every object in the grid entered when it was placed.
+  virtual void RegisterSlot() {
+    Register();
+    if (IsInBlockGrid()) CountInBlock();
+  }
   // Once for every object after its mission's object lines are in.
   virtual void OnLevelLoaded() {}
   // Buildings mark their footprint cells in the cell maps; every other class has none to mark.
   virtual void MarkFootprintCells(i32 on) { (void)on; }
+  // A unit marks the cells it stands on again once a structure placed over them is gone, as a
+  // load marks them; other classes keep their marks.
+  virtual void MarkStandingCellsAgain() {}
   virtual bool OccupiesCell(i32 x, i32 y, i32 level);
   virtual u32 GetMovementBits();
   virtual i32 MayRegister() { return 1; }
@@ -117,6 +125,9 @@ class CMapObject : public CGeneric {
   virtual i32 IsPickable() { return 0; }
   virtual i32 IsHeardBy(u16 mask) { (void)mask; return 0; }
   virtual i32 ShowsNoiseMarker() { return 0; }
+  // The far end of a beam the object shows (1/256 cell): out as the caller zeroed it for
+  // objects without one.
+  virtual void GetLinkPoint(u16 out[3]) { (void)out; }
 
   void Register();
   void Unregister();
@@ -178,6 +189,9 @@ class CMapObject : public CGeneric {
   u32 lastDamageEffectTick = 0;
   u8 coverLevel = 0;
   u32 objectId = kNoObjectId;
+  // The image a "Blood" effect picked for this object at its first draw, -1 until then. A
+  // look only, never saved: a loaded object picks again.
+  i32 imageChoice = -1;
 
  protected:
   // The mini-map colour of an object with a player; owned objects answer their own.

@@ -132,6 +132,8 @@ class CUnit : public CCommandableObject {
 
   // Placement, registration after a load, and the ground test of a cell.
   void Register();
+  // As the registration marks them: the cell the unit stands on and the one it steps to.
+  void MarkStandingCellsAgain() override;
   virtual i32 PlaceAtCellEx(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags, i32 force,
                             i32 listCode, i32 talk);
   i32 CanStandAt(i32 x, i32 y, i32 layer);
@@ -139,7 +141,7 @@ class CUnit : public CCommandableObject {
 
   // Queries of position, height and altitude.
   i32 GetEyeHeight();
-  u8 GetAnimationPhase() const { return animPhase; }
+  i32 GetAnimationPhase() override { return animPhase; }
   void ShowOnMiniMap(i32 show);
   i32 OccupiesAltitude(i32 level);
   i32 GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir);
@@ -526,6 +528,8 @@ class CUnit : public CCommandableObject {
   void ReleaseWaiter();
   void ReleaseAirspace();
   void MarkAirspaceAfterLoad();
+  // The own cell marked by the unit's state, and the next one while it steps.
+  void MarkGroundCells(i32 x, i32 y, i32 layer);
   void AnimateTick();
   i32 RunMovementStep();
   i32 BehaveInSupplyState();

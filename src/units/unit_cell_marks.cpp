@@ -17,10 +17,20 @@ CObjectRefArray& SquadScratch() {
 
 bool IsLayerOnMap(i32 x, i32 y, i32 layer) { return IsCellOnMap(x, y) && layer >= 0 && layer < 2; }
 
+// A structure placed on the cell of a unit standing there (a player's assembly marker) keeps its
+// mark and its floor while the unit stays, leaves or goes idle: a load marks the structures
+// first and the units after them, and must meet the same cell.
+bool StructureKeepsCell(u32 kind, i32 x, i32 y, i32 layer, const CUnit& unit) {
+  if (kind == kCellStructure || !IsLayerOnMap(x, y, layer) || GetOccupancyKind(x, y, layer) != kCellStructure)
+    return false;
+  CObjectRef<CMapObject> found;
+  return FindObjectAtCell(2, x, y, layer, found, &unit) != nullptr;
+}
+
 }  // namespace
 
 void CUnit::SetCellOccupancy(u32 kind, i32 x, i32 y, i32 layer) {
-  SetOccupancyKind(x, y, layer, kind);
+  if (!StructureKeepsCell(kind, x, y, layer, *this)) SetOccupancyKind(x, y, layer, kind);
 }
 
 bool CUnit::IsCellOccupied(i32 x, i32 y, i32 layer) { return GetOccupancyKind(x, y, layer) != 0; }
@@ -35,6 +45,7 @@ void CUnit::MarkCells(u32 kind, i32 x, i32 y, i32 layer, i32 updateHeight) {
     y = GetCellY();
     layer = GetLevel();
   }
+  if (StructureKeepsCell(kind, x, y, layer, *this)) return;
   SetCellOccupancy(kind, x, y, layer);
   if (updateHeight) UpdateCellHeight(kind, x, y, layer);
 }

@@ -103,6 +103,27 @@ void CUnit::ResetMovementState(i32 x, i32 y, u8 facing, i32 layer) {
   waitTicks = 0;
 }
 
+void CUnit::MarkGroundCells(i32 x, i32 y, i32 layer) {
+  const u32 kind = (flags & kUnitMoving)                ? kCellReserved
+                   : (flags & (kUnitBusy | kUnitHeld)) ? kCellBusyUnit
+                                                        : kCellIdleUnit;
+  MarkCells(kind, x, y, layer, 1);
+  if (flags & kUnitStepping) {
+    const i32 d = StepDirection();
+    const i32 nx = x + kDirDx[d];
+    const i32 ny = y + kDirDy[d];
+    if (!((flags & kUnitGuided) && HasCellOccupancy(kCellStructure, nx, ny, layer)))
+      MarkCells(kCellReserved, nx, ny, layer, 0);
+  }
+}
+
+void CUnit::MarkStandingCellsAgain() {
+  if (!(flags & kUnitOnMap)) return;
+  const i32 x = GetCellX(), y = GetCellY(), layer = GetLevel();
+  if ((flags & kUnitGuided) && HasCellOccupancy(kCellStructure, x, y, layer)) return;
+  if (!IsFlyingClass() || (flags & (kUnitGuided | kUnitLanded | kUnitLiftingOff))) MarkGroundCells(x, y, layer);
+}
+
 void CUnit::Register() {
   COwnedObject::RegisterSlot();
   if (!(flags & kUnitOnMap)) {
@@ -116,19 +137,7 @@ void CUnit::Register() {
   if ((flags & kUnitGuided) && HasCellOccupancy(kCellStructure, x, y, layer)) return;
   const bool flying = IsFlyingClass();
   const bool grounded = !flying || (flags & (kUnitGuided | kUnitLanded | kUnitLiftingOff));
-  if (grounded) {
-    const u32 kind = (flags & kUnitMoving)                ? kCellReserved
-                     : (flags & (kUnitBusy | kUnitHeld)) ? kCellBusyUnit
-                                                          : kCellIdleUnit;
-    MarkCells(kind, x, y, layer, 1);
-    if (flags & kUnitStepping) {
-      const i32 d = StepDirection();
-      const i32 nx = x + kDirDx[d];
-      const i32 ny = y + kDirDy[d];
-      if (!((flags & kUnitGuided) && HasCellOccupancy(kCellStructure, nx, ny, layer)))
-        MarkCells(kCellReserved, nx, ny, layer, 0);
-    }
-  }
+  if (grounded) MarkGroundCells(x, y, layer);
   // A damaged saved plan is cut to the own cell, which is then marked like any other.
   if (!IsAirPlanWellFormed(airLevels)) airLevels &= 0xFF;
   // What a save writes until the unit ticks: the file's route, a damaged plan mended.

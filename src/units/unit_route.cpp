@@ -55,6 +55,16 @@ bool SteppingToward(const CUnit* unit, i32 direction) {
          unit->StepDirection() == direction;
 }
 
+// The regions before the unit's own, when its own is on the route.
+void DropRegionsBehind(CRegionRoute& route, const CRegionNode* own) {
+  i32 first = 0;
+  while (first < route.GetSize() && route[first].Get() != own) ++first;
+  if (first == 0 || first == route.GetSize()) return;
+  const i32 kept = route.GetSize() - first;
+  for (i32 i = 0; i < kept; ++i) route[i] = route[i + first];
+  route.SetSize(kept);
+}
+
 bool RouteIsStale(const CRegionRoute& route) {
   if (route.GetSize() == 0) return true;
   for (i32 i = 0; i < route.GetSize(); ++i)
@@ -499,12 +509,18 @@ i32 CUnit::GetNextStepDirection(i32 x, i32 y, i32 layer, bool commit) {
     if (guided != kGuidanceEnded) return guided;
     flags &= ~(kUnitGuided | kUnitBusy);
   }
-  if (routeToRebuild) {
+  // A route that a sector rebuild left stale is planned again from here and the queued steps
+  // stay, as a load, which saves no route, plans it; planned from a node on it, a route is the
+  // rest of the one it replaces. The regions behind the unit go, which a load has not either.
+  const bool stale = routeRegions.GetSize() > 0 && RouteIsStale(routeRegions) && QueuedStepCount(pathSteps) > 0;
+  if (routeToRebuild || stale) {
     routeToRebuild = false;
+    if (stale) routeRegions.RemoveAll();
     if (routeRegions.GetSize() == 0)
       PlanUnitNodeRoute(x, y, layer, routeGoalX, routeGoalY, RouteGoalLayer(), GetRoutePlane() ? kRouteAmphibious : 0,
                         routeRegions);
   }
+  DropRegionsBehind(routeRegions, RegionNodeOfCell(x, y, layer, GetRoutePlane()));
   bool replan = RouteIsStale(routeRegions);
   if (commit) pathSteps = TakeQueuedStep(pathSteps);
   if (!replan && (routeGoalX != goalX || routeGoalY != goalY || RouteGoalLayer() != GoalLayer()))

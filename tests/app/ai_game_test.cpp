@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ using session_test::SessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save (whose
 // last block is the interface's: its cameras and views).
-constexpr u64 kPinnedWorldHashes[3] = {11147048044837562251ull, 3675682922014343732ull,
-                                       5415246249081173616ull};
-constexpr u64 kPinnedHashes[3] = {11163245159680796311ull, 8457284372325657585ull,
-                                  10058775485111543049ull};
+constexpr u64 kPinnedWorldHashes[3] = {3534709486858249610ull, 15382533438319683498ull,
+                                       10700010191659943793ull};
+constexpr u64 kPinnedHashes[3] = {1242980979752828482ull, 11117213445457907034ull,
+                                  3783108672466199464ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
 constexpr i32 kStartMoney = 10000;
@@ -191,9 +192,9 @@ TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
     EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
   }
   RunTo(2500);
-  i32 forces[2] = {};
+  u32 lostBy2500[2] = {};
   for (i32 n = 0; n < 2; ++n) {
-    forces[n] = ArmedUnits(n);
+    lostBy2500[n] = Side(n)->statistics.counters[kStatisticProducedUnitsLost];
     EXPECT_GE(Buildings(n), 3) << "the carriers set down the base of player " << n;
     EXPECT_GE(ArmedUnits(n), 8) << "player " << n << " produced its forces";
   }
@@ -210,7 +211,8 @@ TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
   // produce, and each destroys units of the other.
   for (i32 n = 0; n < 2; ++n) {
     const CPlayerRecord& late = Side(n)->statistics;
-    EXPECT_LT(ArmedUnits(n), forces[n]) << "player " << n << " lost units";
+    // Both go on buying all game, so a side may stand with more units at the end than at 2,500.
+    EXPECT_GT(late.counters[kStatisticProducedUnitsLost], lostBy2500[n]) << "player " << n << " lost units";
     EXPECT_GE(late.counters[kStatisticMoneyEarned] - early[n].counters[kStatisticMoneyEarned], 5000u) << n;
     EXPECT_GE(late.counters[kStatisticMoneySpent] - early[n].counters[kStatisticMoneySpent], 5000u) << n;
     EXPECT_GE(late.counters[kStatisticUnitsPlaced] - early[n].counters[kStatisticUnitsPlaced], 15u) << n;
@@ -364,6 +366,51 @@ TEST_F(AIGameTest, AGameSavedAtAnyTickLoadsAndSavesAsTheSameFile) {
     ASSERT_EQ(Load(fileOf(t).c_str()), 1) << t << ": " << LastLoadFailure().Text();
     ASSERT_EQ(Save("Save\\again.sav"), 1) << LastSaveFailure().Text();
     EXPECT_EQ(session_test::FileBytes("Save\\again.sav"), session_test::FileBytes(fileOf(t))) << t;
+  }
+}
+
+
+// Saves at every 250th tick of the whole game, each loaded into a fresh session. Right after the
+// load the state report finds nothing that differs from the game as it was saved: the objects'
+// saved forms and fields, the block grid's lists, the path regions and their links, the cell
+// maps, the block counters (the random bank aside, which every tick sets anew from its number).
+// And each loaded game's world goes on as the unsaved one's, 1, 10, 100 and 1,000 ticks after
+// the load (to the end at most). The sanitizer build takes every eighth save.
+TEST_F(AIGameTest, AGameSavedAtAnyTickGoesOnAsTheUnsavedOne) {
+  constexpr u32 kEnd = 20000, kEvery = 250;
+  constexpr u32 kAfter[4] = {1, 10, 100, 1000};
+  const u32 stride = kEvery * u32(testing_support::FullOrSampled(1, 8));
+  const auto fileOf = [](u32 tick) { return "Save\\sweep" + std::to_string(tick) + ".sav"; };
+  const auto withoutBank = [] {
+    state_report::CGameState state = state_report::CaptureGameState();
+    state.objects.erase(state.objects.begin());
+    return state;
+  };
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  std::map<u32, state_report::CGameState> saved;
+  std::map<u32, u64> unsaved;
+  for (u32 t = stride; t <= kEnd; t += stride)
+    for (u32 after : kAfter) unsaved[std::min(t + after, kEnd)] = 0;
+  for (u32 t = stride; t <= kEnd; ++t) {
+    RunTo(t);
+    if (t % stride == 0) {
+      saved[t] = withoutBank();
+      ASSERT_EQ(Save(fileOf(t).c_str()), 1) << LastSaveFailure().Text();
+    }
+    if (auto it = unsaved.find(t); it != unsaved.end()) it->second = WorldHash();
+  }
+  for (const auto& [t, state] : saved) {
+    ASSERT_EQ(Load(fileOf(t).c_str()), 1) << t << ": " << LastLoadFailure().Text();
+    EXPECT_EQ(state_report::DescribeFirstDifference(state, withoutBank()), "") << "loaded from tick " << t;
+    for (u32 after : kAfter) {
+      const u32 tick = std::min(t + after, kEnd);
+      if (tick <= Now()) continue;
+      RunTo(tick);
+      if (WorldHash() != unsaved[tick]) {
+        ADD_FAILURE() << "saved at " << t << ", the loaded game parts from the unsaved one by tick " << tick;
+        break;
+      }
+    }
   }
 }
 

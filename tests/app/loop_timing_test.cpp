@@ -6,6 +6,10 @@
 
 #include "app/game_session.h"
 #include "net/net_session.h"
+#include "support/lock_step_game.h"
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -28,10 +32,11 @@ class FakeHost final : public CLogicPassHost {
   i32 GameMode() override { return mode; }
   bool IsStopSignalled() override { return stop; }
   bool IsRunSignalled() override { return run; }
-  void RunPass(i32, bool runGameTick) override {
+  CLoopTiming* timing = nullptr;
+  void RunPass(i32 passMode) override {
     now += passCost;
     ++passes;
-    if (runGameTick) ++gameTicks;
+    if (IsGameTickAllowed(*timing, passMode)) ++gameTicks;
     if (passes == stopAfterPasses) stop = true;
   }
 };
@@ -45,6 +50,7 @@ class LoopTimingTest : public ::testing::Test {
     NetSession().lockStep.stepStart = 0;
     NetSession().lockStep.stepLength = 0;
     NetSession().lockStep.paused = 0;
+    host.timing = &timing;
   }
   CLoopTiming timing;
   FakeHost host;
@@ -233,3 +239,69 @@ TEST_F(LoopTimingTest, UiStepAdvancesAfterFiftyMilliseconds) {
 }
 
 }  // namespace
+
+namespace lock_step_gate {
+
+using testing_support::LockStepGame;
+
+// Ann's logic clock is the batch's own pass counter.
+class BatchClock final : public ILockStepClock {
+ public:
+  explicit BatchClock(const CLoopTiming& timing) : timing_(timing) {}
+  u32 LogicClock() override { return timing_.logicPassesDone.load(); }
+
+ private:
+  const CLoopTiming& timing_;
+};
+
+class SessionPassHost final : public CLogicPassHost {
+ public:
+  SessionPassHost(CLoopTiming& timing, CNetSession& net) : timing_(timing), net_(net) {}
+  u64 Now() override { return now; }
+  i32 GameMode() override { return kGameModeMultiplayer; }
+  bool IsStopSignalled() override { return false; }
+  bool IsRunSignalled() override { return true; }
+  void RunPass(i32 mode) override {
+    NetworkFrameStep(net_);
+    if (IsGameTickAllowed(timing_, mode, net_)) ++ticksByStep[net_.lockStep.deliveredSteps];
+    if (net_.lockStep.paused.load()) pausedSteps.insert(net_.lockStep.deliveredSteps);
+  }
+  u64 now = 0;
+  std::map<u32, u32> ticksByStep;
+  std::set<u32> pausedSteps;  // the markers before every player was ready pause
+
+ private:
+  CLoopTiming& timing_;
+  CNetSession& net_;
+};
+
+TEST(LoopTimingLockStep, WithARealFrameStepEachStepRunsStepLengthGameTicks) {
+  for (u32 rate : {5u, 10u, 20u, 50u}) {
+    LockStepGame game;
+    ASSERT_TRUE(game.Connect({u"Ann", u"Bob"}));
+    CNetSession& ann = *game.contexts[0];
+    CLoopTiming timing;
+    ResetLoopTiming(timing, kTicksPerMs);
+    timing.tickRate = rate;
+    timing.tickInterval = Ms(1000) / rate;
+    BatchClock clock(timing);
+    ann.logicClock = &clock;
+    game.Start(rate);
+    game.stopped = {true, false};
+    SessionPassHost host(timing, ann);
+    for (u32 pass = 0; pass < 600; ++pass) {
+      game.Pass();
+      host.now += timing.tickInterval.load();
+      ASSERT_EQ(RunLogicBatch(timing, host).passes, 1u);
+    }
+    const u32 stepLength = ann.lockStep.stepLength.load();
+    const u32 last = ann.lockStep.deliveredSteps;
+    ASSERT_GT(last, 600 / stepLength / 2) << rate;
+    ASSERT_LT(host.pausedSteps.size(), 10u);
+    for (u32 step = 1; step < last; ++step)
+      EXPECT_EQ(host.ticksByStep[step], host.pausedSteps.count(step) ? 0 : stepLength) << "rate " << rate << " step " << step;
+    ann.logicClock = game.clocks[0].get();
+  }
+}
+
+}  // namespace lock_step_gate

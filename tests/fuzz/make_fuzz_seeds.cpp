@@ -21,17 +21,20 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
+#include "mesh/special_effect.h"
 #include "platform/files.h"
 #include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "data_writers/skin_set_writer.h"
 #include "demo_data/counted_guids.h"
+#include "demo_data/demo_effects.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
 #include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
+#include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
 #include "support/font_cache_bytes.h"
 #include "support/interface_record_bytes.h"
@@ -567,6 +570,40 @@ void AddEffects(Corpus& corpus) {
   }
 }
 
+// The demo's effect definitions behind their kind byte: as written, in their binary form, and
+// the explosion's binary form cut short.
+void AddSpecialEffects(Corpus& corpus) {
+  std::vector<demo_data::DemoFile> files;
+  std::string error;
+  if (!demo_data::BuildDemoEffects(testing_support::SourceTreePath("data/demo"), files, error)) return;
+  for (const demo_data::DemoFile& file : files) {
+    if (file.path.rfind("Meshes\\", 0) != 0) continue;
+    const std::string seed = file.path.substr(7, file.path.size() - 11);
+    Bytes text{0};
+    text.insert(text.end(), file.bytes.begin(), file.bytes.end());
+    corpus["fuzz_special_effect/" + seed + "_text"] = text;
+    Bytes copy = file.bytes;
+    u8* source = copy.data();
+    u32 length = u32(copy.size());
+    CMemoryStream in(&source, &length, kModeRead);
+    CMeshTextReader reader(in, file.path.c_str());
+    reader.Next();
+    CSpecialEffect effect;
+    if (!effect.ParseDefinition(reader)) continue;
+    u8* bytes = nullptr;
+    u32 size = 0;
+    {
+      CMemoryStream out(&bytes, &size, kModeWrite);
+      effect.SaveBinary(out);
+    }
+    Bytes binary{1};
+    binary.insert(binary.end(), bytes, bytes + size);
+    delete[] bytes;
+    corpus["fuzz_special_effect/" + seed + "_binary"] = binary;
+    if (seed == "Explosion") corpus["fuzz_special_effect/Explosion_binary_cut"] = Bytes(binary.begin(), binary.begin() + binary.size() / 2);
+  }
+}
+
 // Shader texts behind their kind byte, and one token stream.
 void AddShaders(Corpus& corpus) {
   corpus["fuzz_shader_text/skinned_vertex"] = FromText(
@@ -663,6 +700,43 @@ void AddNetMessages(Corpus& corpus) {
   message(chat, 0, 9);
   message(chat, 0, 12, true);
   corpus["fuzz_net_messages/chat"] = chat;
+}
+
+// The lock-step's messages for its target: a role byte (1 host), then messages framed as for the
+// dispatcher, the length's top bit marking the host as sender. A player's commands, a pause, a
+// gap and requests to a host; the host's steps, a gap and requests to a player; a hand-over's
+// position and state answer.
+void AddCommandMessages(Corpus& corpus) {
+  using testing_support::CommandMessageBytes;
+  using testing_support::EntryBytes;
+  constexpr u32 kHostId = 0x00470011;
+  constexpr u32 kPlayerId = 0x00470012;
+  auto frame = [](Bytes& out, const std::vector<u8>& message, bool fromHost) {
+    const u32 word = u32(message.size()) | (fromHost ? 0x8000 : 0);
+    out.push_back(u8(word));
+    out.push_back(u8(word >> 8));
+    out.insert(out.end(), message.begin(), message.end());
+  };
+  Bytes host = {1};
+  frame(host, CommandMessageBytes(11, 0, 0, {{kPlayerId, {0xFC}}}, 0x6000), false);
+  frame(host, CommandMessageBytes(11, 1, 0, {{kPlayerId, {0, 1, 2}}, {kPlayerId, {0xFC}}}, 0x6000), false);
+  frame(host, CommandMessageBytes(11, 5, 2, {{kPlayerId, {0xFD}}, {kPlayerId, {0, 9}}, {kPlayerId, {0, 8}}}, 0x6000),
+        false);
+  frame(host, testing_support::ResendRequestBytes(0, 7), false);
+  frame(host, testing_support::LogPositionBytes(3), false);
+  corpus["fuzz_command_messages/host"] = host;
+  Bytes player = {0};
+  frame(player, CommandMessageBytes(12, 0, 0, {{kHostId, {0, 1}}}, 0x6000), true);
+  frame(player, CommandMessageBytes(12, 2, 0, {{kHostId, {0xFF}}, {kPlayerId, {0, 5}}, {kHostId, {0, 1}}}, 0x6000),
+        true);
+  frame(player, CommandMessageBytes(12, 9, 0, {{kHostId, {0xFF}}, {kHostId, {0xFF}}, {kHostId, {0xFD}}}, 0x6000), true);
+  frame(player, testing_support::ResendRequestBytes(0, 0xFFFFFFFF), true);
+  frame(player, testing_support::LogPositionBytes(0), true);
+  corpus["fuzz_command_messages/player"] = player;
+  Bytes state = {1};
+  frame(state, testing_support::LogPositionBytes(0xFFFFFFFF), false);
+  frame(state, testing_support::StateAnswerBytes({{kHostId, {0, 7}}, {kHostId, {0xFF}}}, 0x6000), false);
+  corpus["fuzz_command_messages/state"] = state;
 }
 
 // Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full
@@ -790,11 +864,13 @@ int main(int argc, char** argv) {
   AddTextures(corpus);
   AddCubeMaps(corpus);
   AddEffects(corpus);
+  AddSpecialEffects(corpus);
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
+  AddCommandMessages(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's

@@ -245,11 +245,14 @@ TEST(PathRoute, StampWrapClearsEveryNodeBeforeTheSearchGoesOn) {
   SectorGraphDistance(*a, *b);
   EXPECT_EQ(SearchStamp(), 1);
   EXPECT_EQ(east->stamp, 0);
-  // Once round, the stamp is the east node's old one; left uncleared, this search would take
-  // that node for reached.
+  // Once round, the stamp is the east node's old one. A goal in the wall has no node, so the
+  // one search is the west side's, and the node by the goal is east's: left uncleared, the
+  // search would take it for reached.
   while (SearchStamp() != 65534) SectorGraphDistance(*a, *b);
+  ASSERT_EQ(RegionNodeOfCell(128, 40, 0, 0), nullptr);
+  ASSERT_EQ(RegionNodeOfCell(129, 40, 0, 0), east);
   route.SetSize(0);
-  EXPECT_EQ(FindSectorRoute(40, 40, 0, 140, 40, 0, 0, route), -1);
+  EXPECT_EQ(FindSectorRoute(40, 40, 0, 128, 40, 0, 0, route), -1);
   EXPECT_EQ(SearchStamp(), 65535);
   EXPECT_TRUE(route.IsEmpty());
 }

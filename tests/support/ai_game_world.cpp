@@ -288,7 +288,7 @@ std::string ArmedUnitScript() {
 // 7 the tries left to reach a drop cell.
 // Natives: 151 AdvanceOrders(0), 335 AbandonBuildingDelivery(x, y, level, direction),
 // 336 CanDropBuildingHere, 337..339 the drop cell's level, y and x, 340 FindDropPosition,
-// 343 IsDroppingBuilding, 346 DropBuilding.
+// 343 IsDroppingBuilding, 346 DropBuilding; 8 SerializeInt.
 constexpr const char* kCarrierScript = R"(  .set instance_size, 32
   .text
   nop
@@ -399,6 +399,33 @@ function_52:
   ret $20
 function_9:
   jmp function_7
+
+# function_1(instance): the save and the load of the site, the phase and the tries (native 8
+# serialises one word), without which a loaded carrier would forget the kit it brings.
+function_1:
+  pushl %ebx
+  movl 8(%esp), %ebx
+  leal 8(%ebx), %eax
+  pushl %eax
+  call native_8
+  leal 12(%ebx), %eax
+  pushl %eax
+  call native_8
+  leal 16(%ebx), %eax
+  pushl %eax
+  call native_8
+  leal 20(%ebx), %eax
+  pushl %eax
+  call native_8
+  leal 24(%ebx), %eax
+  pushl %eax
+  call native_8
+  leal 28(%ebx), %eax
+  pushl %eax
+  call native_8
+  popl %ebx
+  xorl %eax, %eax
+  ret $4
 )";
 
 std::string CarrierScript() { return std::string(kCarrierScript) + kArmedUnitCommands; }

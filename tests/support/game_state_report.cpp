@@ -14,6 +14,8 @@
 #include "core/strings.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
+#include "gamedata/path_regions.h"
+#include "gamedata/region_node.h"
 #include "gamedata/worlds.h"
 #include "objects/commandable_object.h"
 #include "objects/free_objects.h"
@@ -257,6 +259,38 @@ CGameState CaptureGameState() {
       state.objects.push_back(std::move(part));
     }
   }
+  // The path regions a load builds anew from the cell maps: per sector one hash of its nodes,
+  // their cells and their links (to which node of which sector, and the link word).
+  CObjectState regions{"path regions", {}, {}};
+  std::unordered_map<const CRegionNode*, std::pair<i32, i32>> places;
+  for (i32 list = 0; list < kSectorListCount; ++list) {
+    const CRefPtrArray<CRegionNode>& nodes = SectorRegionsAt(list);
+    for (i32 i = 0; i < nodes.GetSize(); ++i) places[nodes[i].Get()] = {list, i};
+  }
+  for (i32 list = 0; list < kSectorListCount; ++list) {
+    const CRefPtrArray<CRegionNode>& nodes = SectorRegionsAt(list);
+    if (nodes.GetSize() == 0) continue;
+    std::vector<i32> words;
+    for (i32 i = 0; i < nodes.GetSize(); ++i) {
+      const CRegionNode* node = nodes[i].Get();
+      if (!node) {
+        words.push_back(-1);
+        continue;
+      }
+      for (i32 w : {node->x, node->y, i32(node->flags), node->x0, node->y0, node->x1, node->y1, node->LinkCount()})
+        words.push_back(w);
+      for (i32 k = 0; k < node->LinkCount(); ++k) {
+        const auto it = places.find(node->Neighbour(k));
+        words.push_back(it == places.end() ? -2 : it->second.first);
+        words.push_back(it == places.end() ? -2 : it->second.second);
+        words.push_back(node->links[k]);
+      }
+    }
+    regions.fields.push_back(
+        CStateField{"sector " + std::to_string(list), i64(testing_support::HashBytes(words.data(), words.size() * 4))});
+  }
+  state.objects.push_back(std::move(regions));
+
   // Last, after the objects that mark them: the cell maps a load rebuilds, one hash a map.
   CObjectState maps{"cell maps", {}, {}};
   const auto addMap = [&](const char* name, const void* bytes, size_t size) {

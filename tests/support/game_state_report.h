@@ -33,7 +33,8 @@ struct CGameState {
 
 // The random bank first, then each player and its computer player by their saved forms, the
 // block grid's lists in order, every player's objects in every world, in list order, and last
-// the cell maps (a hash each), which the objects mark and a load rebuilds.
+// the path regions (a hash a sector) and the cell maps (a hash each), which the objects mark and
+// a load rebuilds.
 CGameState CaptureGameState();
 
 // Empty when the two are alike; otherwise the first object that differs and its differing

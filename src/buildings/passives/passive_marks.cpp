@@ -2,6 +2,8 @@
 // the crossings of the cells they stand on.
 #include "buildings/passives/passive.h"
 
+#include <vector>
+
 #include "buildings/passives/passive_cells.h"
 #include "core/object_ref_array.h"
 #include "gamedata/level.h"
@@ -13,6 +15,16 @@
 using namespace passive_cells;
 
 namespace {
+
+// The unit and the squad standing on a cell whose structure mark is about to go: a unit keeps
+// no mark of its own under a structure placed over it.
+void CollectUncoveredUnits(i32 x, i32 y, i32 level, const CGeneric* structure,
+                           std::vector<CObjectRef<CMapObject>>& out) {
+  for (i32 category : {5, 8}) {
+    CObjectRef<CMapObject> found;
+    if (FindObjectAtCell(category, x, y, level, found, structure)) out.push_back(found);
+  }
+}
 
 void UpdateCellMaps(const CCellRect& rect, i32 level) {
   if (currentWorld) currentWorld->UpdateCellMapsInRect(rect.Grown(1), level, 0);
@@ -110,8 +122,10 @@ void CPassive::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
   const u8 code = GetMiniMapCode();
   const bool raised = IsRaisedRailroad();
   const bool layered = !(flags & (kPassiveCornerOrEdgeBits | kPassiveNotSolid));
+  std::vector<CObjectRef<CMapObject>> uncovered;
   auto markCell = [&](i32 cx, i32 cy, i32 height) {
     if (!IsCellOnMap(cx, cy)) return;
+    if (layered && !marking) CollectUncoveredUnits(cx, cy, level, this, uncovered);
     if (layered) SetCellMarkerAndFloor(kind, cx, cy, level, height);
     if ((flags & kPassiveLandSurface) && WaterLevel(cx, cy) < Altitude(cx, cy) && currentWorld)
       currentWorld->SetCellFlags(marking ? kGroundKindLandSurface : 0, cx, cy, level);
@@ -134,6 +148,8 @@ void CPassive::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
         if (FootprintHasCell(footprint, col, row))
           markCell(x - ax + col, y - ay + row, GetMeshCellHeight(row, col, facing >> 6));
   }
+  // As a load marks them, which marks the units after the structures.
+  for (CObjectRef<CMapObject>& unit : uncovered) unit->MarkStandingCellsAgain();
   if ((flags & kPassiveNotSolid) && !(flags & (kPassiveCornerOrEdgeBits | kPassiveLandSurface)))
     return;
   UpdateCellMaps(GetFootprintRectAt(footprint, x, y), level);
