@@ -10,7 +10,9 @@
 # under SDL2 by the close a window manager sends its window. Last,
 # level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
-# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged.
+# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
+# demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
+# with a screenshot of each step.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -373,6 +375,75 @@ SIGNAL
   done
 }
 
+# The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
+# Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
+# them the pointer pushed against the left edge for more than 30 frames, Page Up held, a
+# right-drag, the left arrow held and the wheel turned towards the player. The view must have
+# moved left, zoomed out, turned, scrolled by the key and zoomed in again.
+run_camera_window() {
+  local root="$fixture/camera-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  cat > "$root/config/user.reg" <<'REG'
+REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
+REG
+  printf 'StartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: the camera in the game's window"
+  cat > "$root/drive.sh" <<'DRIVE'
+ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
+game=$!
+for _ in $(seq 600); do
+  grep -qs "Started Levels.DemoDuel.mis: 1" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
+sleep 0.5
+shot() { xdotool key Print; sleep 0.3; }
+shot
+# The window holds the mouse in relative mode: far left reaches the edge, 320 counts come back.
+xdotool mousemove_relative -- -2000 0; sleep 1.5
+xdotool mousemove_relative -- 320 0; sleep 0.3
+shot
+xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
+shot
+xdotool mousedown 3
+for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
+xdotool mouseup 3; sleep 0.2
+shot
+xdotool keydown Left; sleep 0.8; xdotool keyup Left; sleep 0.5
+shot
+xdotool click 5; xdotool click 5; sleep 0.3
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace verdict=""
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  [ -n "$trace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
+      n++; x[n] = $6; y[n] = $7; d[n] = $9; yaw[n] = $11 }
+    END {
+      if (n != 6) { print "screenshots " n; exit }
+      if (!(x[2] < x[1] - 1)) print "the left edge did not move the view left"
+      if (!(d[3] > d[2])) print "Page Up did not zoom out"
+      if (yaw[4] == yaw[3]) print "the right-drag did not turn the view"
+      if (x[5] == x[4] && y[5] == y[4]) print "the left arrow did not scroll"
+      if (!(d[6] < d[5])) print "the wheel did not zoom in"
+    }' "$trace")"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
+    echo "smoke run camera window failed (exit $status): $verdict"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep "^Screenshot" "$trace"
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -618,6 +689,7 @@ demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
 run_front_end_window
+run_camera_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

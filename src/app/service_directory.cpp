@@ -37,6 +37,7 @@
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
+#include "hud/frame_update.h"
 #include "hud/game_interface.h"
 #include "hud/order_packets.h"
 #include "hud/sound_scene_server.h"
@@ -227,6 +228,7 @@ void RegisterServices() {
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
+  RegisterFrameUpdateServices();
   RegisterHudUiGameServices(GameSession().localGameInterface);
   RegisterGameInterfaceServices(GameSession().localGameInterface);
   RegisterHudSoundServices(GameSession().localGameInterface);

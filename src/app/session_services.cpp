@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
-#include "hud/view_cameras.h"
+#include "hud/game_views.h"
 #include "mesh/camera.h"
 #include "hud/interface_manager.h"
 #include "net/net_session.h"
@@ -33,6 +33,7 @@ class CShellSessionState final : public ISessionState {
   }
   bool IsMultiplayerGame() override { return IsNetSessionActive(); }
   bool IsGamePaused() override { return ::IsGamePaused(); }
+  u32 WorldSwitchMask() override { return GetWorldSwitchMask(); }
   i32 PlayerSlotRace(i32 n) override {
     const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
     return slot ? slot->race : 0;
@@ -128,5 +129,5 @@ void RegisterSessionServices() {
   cameraPlayer.Install(&shellCameraPlayer);
   objectPassViewer.Install(&shellObjectPassViewer);
   lockStepClock.Install(&shellLockStepClock);
-  RegisterViewCameraServices();
+  RegisterGameViewServices();
 }

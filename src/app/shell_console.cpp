@@ -13,6 +13,7 @@
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
 #include "gamedata/level_console.h"
+#include "hud/frame_update.h"
 #include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_statistics.h"
@@ -92,6 +93,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterMeshConsoleEntries();
   count += RegisterMeshStatisticsConsoleEntries();
   count += RegisterCameraConsoleEntries();
+  count += RegisterFrameUpdateConsoleEntries();
   count += RegisterEngineConsoleEntries();
   count += RegisterEngineCoreConsoleEntries();
   count += RegisterTextureCommands();

@@ -1,17 +1,19 @@
 // The frame's interface slot served from the session's local interface.
 #include "hud/frame_interface_server.h"
 
+#include "hud/frame_update.h"
 #include "hud/game_interface.h"
+#include "hud/game_view_keys.h"
 #include "render/world/frame_interface.h"
-#include "ui/ui_manager.h"
 
 namespace {
 
 class CHudFrameInterface final : public IFrameInterface {
  public:
   explicit CHudFrameInterface(CGameInterface* const& slot) : slot_(slot) {}
-  // Until the in-game interface draws its own: the window stack over the frame.
-  void DrawInterface() override { CUIManager::RenderAll(); }
+  void DrawInterface() override { RenderCompassAndUI(); }
+  u32 GetCursorCode() override { return u32(QueryGameViewCursor()); }
+  bool IsEdgeGridKeyHeld() override { return ::IsEdgeGridKeyHeld() != 0; }
   CPlayer* GetLocalPlayer() override { return slot_ ? slot_->player : nullptr; }
   bool HasLocalInterface() override { return slot_ != nullptr; }
 

@@ -1,10 +1,14 @@
-// What the lower libraries ask of the local interface: the scripts' groups and selection, and
-// what the session asks of the game: the delivery of interface packets, the player-left
-// order, the network status line and the facts of the game's players.
+// What the lower libraries ask of the local interface: the scripts' groups and selection, their
+// view and camera and the mission's result message, and what the session asks of the game: the
+// delivery of interface packets, the player-left order, the network status line and the facts of
+// the game's players.
 #include "hud/game_interface.h"
 
 #include "hud/network_status.h"
+#include "hud/script_camera.h"
 #include "hud/side_colours.h"
+#include "hud/status_text.h"
+
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
 #include "objects/generic.h"
@@ -25,6 +29,18 @@ class CInterfaceScriptServer final : public IScriptInterface {
   }
   void AddObjectToGroup(CPlayer& player, CGeneric* object, i32 group) override {
     if (CGameInterface* local = Shown(player)) local->AddObjectToGroup(object, group);
+  }
+  i32 ShownWorld() override { return ScriptShownWorld(); }
+  void ShowWorld(i32 world) override { ScriptShowWorld(world); }
+  void ShowMissionResultMessage(const CWideString& text) override {
+    ::ShowMissionResultMessage(text.IsEmpty() ? nullptr : text.Text());
+  }
+  void SetCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, 0, 0);
+  }
+  void MoveCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world, i32 ticks,
+                  i32 turn) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, ticks > 0 ? ticks : 1, turn);
   }
 
  private:

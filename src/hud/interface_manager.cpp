@@ -9,14 +9,20 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "hud/compass.h"
+#include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
+#include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
-#include "hud/view_cameras.h"
+#include "hud/status_text.h"
+#include "hud/game_views.h"
+#include "hud/view_layout.h"
 #include "net/net_session.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
 CInterfaceManager* interfaceManager = nullptr;
+u32 InterfaceState = kDefaultInterfaceState;
 CServiceSlot<IInterfaceShell> interfaceShell("interface shell");
 CServiceSlot<IInterfaceManager> interfaceService("interface manager");
 
@@ -33,6 +39,8 @@ std::atomic<u32> updateCount{0};
 std::atomic<bool> quitPending{false};
 std::atomic<bool> pauseShown{false};
 std::atomic<i32> interfaceMode{5};
+// The next build puts the cursor in the middle of the screen.
+bool centreCursor = true;
 
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 
@@ -81,6 +89,9 @@ i32 GetDisplayModeHeight() { return displayHeight.load(); }
 
 CInterfaceManager::CInterfaceManager() {
   interfaceManager = this;
+  ButtonPresses = CButtonPresses{};
+  InterfaceState &= ~(kStateInputLocked | kStateCameraLocked);
+  centreCursor = true;
   interfaceService->OnManagerCreated();
 }
 
@@ -88,18 +99,23 @@ CInterfaceManager::~CInterfaceManager() {
   // Its windows go first; the next manager reads its scheme again.
   CloseFrontEndStandIn();
   ForgetInterfaceScheme();
+  ReleaseCompassTexture();
   interfaceService->OnManagerDestroyed();
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
-void IInterfaceManager::UpdateInterface(i32) {
+void IInterfaceManager::UpdateInterface(i32 flag) {
   updateCount.fetch_add(1);
-  // Until the interface's own update arrives: the input and the windows' timers.
-  inputSystem->Poll();
-  CUIManager::DispatchTimers();
+  UpdateInterfaceFrame(flag);
 }
 
-void IInterfaceManager::BuildGameInterface(i32 width, i32, const char*, i32) {
+void IInterfaceManager::BuildGameInterface(i32 width, i32 height, const char*, i32) {
+  InterfaceState &= ~(kStateInputLocked | kStateCameraLocked);
+  // A cursor left at the screen's corner would scroll the view from the first frame.
+  if (centreCursor) {
+    centreCursor = false;
+    InputCursorPos = CInputCursorPos{width / 2 * 8, height / 2 * 8, 0};
+  }
   // One mouse count is one pixel at 640 pixels wide, proportionally more on wider screens.
   MouseScale = 0.0125f * float(width);
 }
@@ -128,17 +144,24 @@ bool PauseGame(i32 pause) {
 bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32) {
-  BuildGameViewCameras(mode);
+  BuildGameViews(mode);
+  ResetStatusText();
+  InterfaceState &= ~kStateViewsHidden;
   interfaceMode.store(mode);
+  if (mode < 4) LayoutGameViews();
   // Until the interface manager builds its windows: the scheme's skins, and in the front end
   // the stand-in for its screens.
   CloseFrontEndStandIn();
   if (mode <= 4 && UseInterfaceScheme(kDefaultInterfaceScheme) && mode == 4) ShowFrontEndStandIn();
+  if (mode < 4) LoadCompassTexture(CurrentInterfaceScheme().compass.Text());
   pauseShown.store(false);
   if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
 }
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }
+
+bool IInterfaceManager::SaveInterfaceState(CStream& stream) { return SaveInterfaceBlock(stream); }
+bool IInterfaceManager::LoadInterfaceState(CStream& stream) { return LoadInterfaceBlock(stream); }
 
 void IInterfaceManager::MarkProfileChosen() {
   if (GetCurrentPlayerName().IsEmpty()) return;

@@ -65,9 +65,10 @@ class IInterfaceManager {
   // The in-game panels for an interface, and their destruction; no panel exists yet.
   virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
   virtual void DestroyGamePanels() {}
-  // The manager's part of a saved game, written last; nothing while no window keeps state.
-  virtual bool SaveInterfaceState(CStream& stream) { (void)stream; return true; }
-  virtual bool LoadInterfaceState(CStream& stream) { (void)stream; return true; }
+  // The manager's part of a saved game, written last: the cameras and the views' worlds, the
+  // shown panels and the mission's locks.
+  virtual bool SaveInterfaceState(CStream& stream);
+  virtual bool LoadInterfaceState(CStream& stream);
 };
 extern CServiceSlot<IInterfaceManager> interfaceService;
 
@@ -81,6 +82,21 @@ bool PauseGame(i32 pause);
 bool IsPauseShown();
 // The mode the views were last built for (5 until the first build).
 i32 GetInterfaceMode();
+
+// The interface state word: the layout, the options and the locks a mission script sets.
+extern u32 InterfaceState;
+enum InterfaceStateBit : u32 {
+  kStateBarAtBottom = 0x8,
+  kStateSecondaryViews = 0x80,
+  kStateAutoZoom = 0x2000,
+  kStateRightClickSwaps = 0x40000,
+  kStateNoRotationAndZoom = 0x8000,
+  kStateShowCompass = 0x80000,
+  kStateInputLocked = 0x800000,
+  kStateCameraLocked = 0x1000000,
+  kStateViewsHidden = 0xC0000000,  // 1 + the view that was current when the views were hidden
+};
+inline constexpr u32 kDefaultInterfaceState = 0x80009;
 
 // One per process, constructed by the shell before the frame loop and destroyed first after
 // it; interfaceManager points to it meanwhile.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/file_system.h"
 #include "core/stream.h"
 #include "core/virtual_file.h"
 #include "core/resource_strings.h"
@@ -16,6 +17,7 @@ constexpr size_t kLineCap = 259;
 
 struct SchemeState {
   CNarrowString name;
+  CInterfaceScheme scheme;
   bool asked = false;
   i32 started = 0;
 };
@@ -59,7 +61,8 @@ CInterfaceScheme ReadInterfaceScheme(const char* name) {
     if (comment != std::string::npos) line.erase(comment);
     if (line.size() > kLineCap) line.resize(kLineCap);
     if (line.empty()) continue;
-    *fields[taken++] = CNarrowString(line.c_str());
+    // The names come from a data file: one that would leave the folder names nothing.
+    *fields[taken++] = IsConfinedName(line.c_str()) ? CNarrowString(line.c_str()) : CNarrowString();
   }
   return scheme;
 }
@@ -71,12 +74,16 @@ i32 UseInterfaceScheme(const char* name) {
   state.asked = true;
   state.name = asked;
   const CInterfaceScheme scheme = ReadInterfaceScheme(asked.Text());
+  state.scheme = scheme;
   state.started = scheme.fontSet.Length() > 0 ? CUIManager::Startup(PathIn(kFontSetFormat, scheme.fontSet).Text()) : 0;
   return state.started;
 }
 
+CInterfaceScheme CurrentInterfaceScheme() { return State().scheme; }
+
 void ForgetInterfaceScheme() {
   SchemeState& state = State();
+  state.scheme = CInterfaceScheme();
   state.asked = false;
   state.name = CNarrowString();
   state.started = 0;

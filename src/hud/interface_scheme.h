@@ -15,11 +15,14 @@ struct CInterfaceScheme {
 };
 
 // The four names of the scheme's file; a missing or short file leaves the names empty. A line
-// ends at a line feed, "//" starts a comment, empty lines are skipped, 259 characters count.
+// ends at a line feed, "//" starts a comment, empty lines are skipped, 259 characters count. A
+// name that would leave the folder ("..", a drive, an absolute path) is read as an empty one.
 CInterfaceScheme ReadInterfaceScheme(const char* name);
 // When the name differs from the last one asked (the name is kept even when the file is
 // missing, so it is not tried again): reads the scheme and starts its font set through the
 // UI manager. 1 when the font set of that name is the started one.
 i32 UseInterfaceScheme(const char* name);
+// The scheme UseInterfaceScheme read last (empty names before the first or for a missing file).
+CInterfaceScheme CurrentInterfaceScheme();
 // Forgets the scheme, so that the next UseInterfaceScheme reads it again.
 void ForgetInterfaceScheme();

@@ -1,8 +1,9 @@
-// The uiGame slot served from the interface manager's pause and the session's game mode. The
-// game views, the chat window and the interface options come with their windows.
+// The uiGame slot served from the interface manager's pause and state word, the game views and
+// the session's game mode. The chat window comes with the message windows.
 #include "hud/ui_game_server.h"
 
 #include "gamedata/session_state.h"
+#include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "ui/ui_game.h"
 
@@ -15,6 +16,8 @@ class CHudUiGame final : public IUiGame {
   void PauseGame(i32 pause) override { ::PauseGame(pause); }
   bool IsGamePaused() override { return IsPauseShown(); }
   u32 GameMode() override { return u32(sessionState->GameMode()); }
+  void HideGameViews(i32 hide) override { ::HideGameViews(hide); }
+  u32 InterfaceOptions() override { return InterfaceState; }
 
  private:
   CGameInterface* const& slot_;

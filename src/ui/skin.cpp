@@ -104,7 +104,7 @@ UIRect SkinPartInsets(const CSkinPart& part) {
 }
 
 CSkinPart* CSkin::GetPart(i32 partId) const {
-  if (partId < 0 || partId > 0xFFFF || !parts.HasBuckets()) return nullptr;
+  if (!parts.HasBuckets()) return nullptr;
   CRefPtr<CSkinPart> part;
   return parts.Lookup(u16(partId), part) ? part.Get() : nullptr;
 }

@@ -74,7 +74,10 @@ class CSkin {
 
   // One skin record of a skin set file of that version; true while the stream is good.
   bool Load(CStream& stream, u32 version, u32 globalFlags);
+  // Only the low 16 bits of a part id count.
   CSkinPart* GetPart(i32 partId) const;
+  // Frame rectangle piece (0..8) of the part, or null without that part (skin_lookups.cpp).
+  const UIRect* GetPartFrame(i32 partId, i32 piece) const;
   // The font of a part's property block in the font table, or null.
   CUIFont* GetPartFont(i32 partId) const;
   const u32* FindPartProperty(i32 partId, u32 id) const;

@@ -48,11 +48,12 @@ namespace {
 
 using session_test::SessionTest;
 
-// At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save.
+// At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save (whose
+// last block is the interface's: its cameras and views).
 constexpr u64 kPinnedWorldHashes[3] = {3534709486858249610ull, 15382533438319683498ull,
                                        10700010191659943793ull};
-constexpr u64 kPinnedHashes[3] = {15167997488616738254ull, 13552375349603086230ull,
-                                  14172409318769576040ull};
+constexpr u64 kPinnedHashes[3] = {1242980979752828482ull, 11117213445457907034ull,
+                                  3783108672466199464ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public SessionTest {

@@ -598,7 +598,7 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge, where the hit units carry their
-// frames and health bars.
+// frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -606,7 +606,10 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const char* size;  // width, height
     const char* golden;
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
-               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"}};
+               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
+               // The compass at the view's top right turns with the view: north up, then a quarter turn.
+               {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
+               {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string trace;

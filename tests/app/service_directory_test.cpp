@@ -61,7 +61,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},
-      {"boundary", "input dispatch"},
       {"placeholder", "interface manager"},
       {"placeholder", "map view"},
       {"placeholder", "player profiles"},

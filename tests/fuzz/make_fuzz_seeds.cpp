@@ -138,6 +138,9 @@ void AddEnvironmentFiles(Corpus& corpus) {
   corpus["fuzz_level_environment/demo.col"] = SourceFile("data/demo/terrain/Teren1.col");
   corpus["fuzz_camera_settings/fixture.dat"] = FileBytes("Interface\\Camera.dat");
   corpus["fuzz_camera_settings/demo.dat"] = SourceFile("data/demo/interface/Camera.dat");
+  corpus["fuzz_interface_scheme/demo.int"] = SourceFile("data/demo/interface/Default.int");
+  corpus["fuzz_interface_scheme/outside.int"] =
+      FromText("..\\Fonts\nC:Cursor\n// a comment\n\n\\Compass\nSub\\..\\..\\Lights\n");
   corpus["fuzz_light_set/fixture.ild"] = FileBytes(session_fixture::kFixtureLightSet);
   corpus["fuzz_light_set/short.ild"] = FromText(
       "Lights\n{\nLight 1\n{\nColorAndPos 0.5,0.5,0.5,1,1,1\n}\nLight 2\n{\nColor 1,0,0\n}\n}\n");

@@ -65,6 +65,22 @@ TEST_F(InterfaceSchemeTest, FourNamesPastCommentsAndEmptyLinesCutAt259) {
   EXPECT_EQ(ReadInterfaceScheme("Missing").fontSet.Length(), 0);
 }
 
+// The names come from a data file: one that would leave the interface folder is no name, and
+// the lines after it are still read.
+TEST_F(InterfaceSchemeTest, NamesThatLeaveTheFolderAreEmpty) {
+  files.Put("Interface\\Outside.int", Text("..\\Fonts\nC:Cursor\n\\Compass\nSub\\Lights\n"));
+  const CInterfaceScheme scheme = ReadInterfaceScheme("Outside");
+  EXPECT_EQ(scheme.fontSet.Length(), 0);
+  EXPECT_EQ(scheme.cursor.Length(), 0);
+  EXPECT_EQ(scheme.compass.Length(), 0);
+  EXPECT_STREQ(scheme.lights.Text(), "Sub\\Lights");
+  files.Put("Interface\\Parent.int", Text("Sub\\..\\..\\x\n/abs\nFine\n"));
+  const CInterfaceScheme parent = ReadInterfaceScheme("Parent");
+  EXPECT_EQ(parent.fontSet.Length(), 0);
+  EXPECT_EQ(parent.cursor.Length(), 0);
+  EXPECT_STREQ(parent.compass.Text(), "Fine");
+}
+
 TEST_F(InterfaceSchemeTest, TheFontSetStartsOncePerNameAndAMissingSchemeIsNotTriedAgain) {
   EXPECT_EQ(UseInterfaceScheme("Late"), 0);
   PutSkinSet("Skins");

@@ -1,5 +1,6 @@
 // The renderer's files: text copied as it stands, the tiles and the cube map built from the
-// colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt.
+// colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt, the
+// compass drawn here.
 #include "demo_data/demo_render_files.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr u32 kCursorEdge = 32;
 // frames in a 2 x 2 grid.
 constexpr u32 kCursorImages = 64;
 constexpr u32 kCursorFrameSteps = 8;
+constexpr i32 kCompassEdge = 64;
 
 std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
@@ -154,6 +156,41 @@ bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::s
   return true;
 }
 
+// The compass: image 0 the dial (a light ring round a dark, half-clear disc), image 1 the needle the view's yaw turns (red towards the top, white towards the bottom).
+testing_support::TexImageParts CompassImage(bool needle) {
+  testing_support::TexImageParts image;
+  image.flags = 0x03000022;  // width, height, blended alpha
+  image.width = image.height = kCompassEdge;
+  const i32 c = kCompassEdge / 2;
+  for (i32 y = 0; y < kCompassEdge; ++y)
+    for (i32 x = 0; x < kCompassEdge; ++x) {
+      const i32 dx = x - c, dy = y - c, d2 = dx * dx + dy * dy;
+      u8 pixel[4] = {0, 0, 0, 0};
+      auto set = [&](u8 r, u8 g, u8 b, u8 a) { pixel[0] = r, pixel[1] = g, pixel[2] = b, pixel[3] = a; };
+      if (!needle) {
+        if (d2 < 27 * 27) set(0x20, 0x28, 0x30, 0x90);
+        else if (d2 < 31 * 31) set(0xE0, 0xE0, 0xD8, 0xFF);
+      } else {
+        const i32 half = dy < 0 ? (dy + 24) / 5 : (24 - dy) / 8;
+        if (dy >= -24 && dy <= 24 && dx >= -half - 1 && dx <= half) {
+          if (dy < 0) set(0xE0, 0x28, 0x20, 0xFF);
+          else set(0xF0, 0xF0, 0xF0, 0xFF);
+        }
+      }
+      image.data.insert(image.data.end(), pixel, pixel + 4);
+    }
+  return image;
+}
+
+void BuildCompass(std::vector<DemoFile>& files) {
+  testing_support::TexFileParts file;
+  // The needle is bound as the second image of the B count, as the compass drawing asks.
+  file.flags = 0x2 | kTextureHasCountB;
+  file.countB = 2;
+  file.images = {CompassImage(false), CompassImage(true)};
+  files.push_back({kDemoCompassTexture, testing_support::WriteTexFile(file)});
+}
+
 }  // namespace
 
 bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
@@ -161,7 +198,7 @@ bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, s
          CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
          CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
          CopyText(source + "/interface/Default.int", kDemoInterfaceScheme, files, error) &&
-         BuildCursor(source, files, error);
+         BuildCursor(source, files, error) && (BuildCompass(files), true);
 }
 
 }  // namespace demo_data

@@ -3,7 +3,7 @@
 // ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex") and the water's reflection
 // ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
 // ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
-// ("Interface\CursorsMM.tex") from interface/.
+// ("Interface\CursorsMM.tex") from interface/, and the compass ("Interface\Compass.tex").
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ inline constexpr const char* kDemoCubeTexture = "WaterResources\\CubeTexture.dds
 inline constexpr const char* kDemoCameraSettings = "Interface\\Camera.dat";
 inline constexpr const char* kDemoInterfaceScheme = "Interface\\Default.int";
 inline constexpr const char* kDemoCursorTexture = "Interface\\CursorsMM.tex";
+inline constexpr const char* kDemoCompassTexture = "Interface\\Compass.tex";
 
 // Appends the files to files; false with the reason in error.
 bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error);

@@ -1,0 +1,367 @@
+// The interface's frame: the per-frame camera control, the input routing between the game
+// views and the window stack, the compass over the scene and the frame's cursor kind.
+#include "hud/frame_update.h"
+
+#include "core/console.h"
+#include "core/trace_log.h"
+#include "hud/compass.h"
+#include "gamedata/worlds.h"
+#include "hud/game_view_keys.h"
+#include "hud/game_views.h"
+#include "hud/interface_manager.h"
+#include "hud/status_text.h"
+#include "hud/view_layout.h"
+#include "mesh/camera.h"
+#include "render/frame_capture.h"
+#include "terrain/terrain_core.h"
+#include "ui/input_system.h"
+#include "ui/ui_game.h"
+#include "ui/ui_manager.h"
+
+float MouseScroll = 1.0f;
+float KbdScroll = 1.0f;
+i32 WheelDivisor = 36;
+float FixedCameraAngle = 0.785398f;
+CButtonPresses ButtonPresses;
+i32 FrameCursorKind = kCursorOverNothing;
+u8 LastInputKey = 0;
+
+namespace {
+
+constexpr float kDragScale = 1.0f / 30.0f;
+
+bool InGameInterfaceMode() { return GetInterfaceMode() < 4; }
+bool ViewsHidden() { return (InterfaceState & kStateViewsHidden) != 0; }
+bool CameraLocked() { return (InterfaceState & kStateCameraLocked) != 0; }
+bool RotationDisabled() { return (InterfaceState & kStateNoRotationAndZoom) != 0; }
+bool AutoZoomOn() { return (InterfaceState & kStateAutoZoom) != 0; }
+bool HasCurrentView() { return GetGameView(-1) != nullptr && CurrentViewIndex >= 0; }
+
+bool ViewContains(i32 view, i32 x, i32 y) {
+  if (view >= ViewTable.GetSize() || !ViewTable[view].enabled || !GetGameView(view)) return false;
+  const CScreenRect r = GetGameViewRect(view);
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The edge factor of one axis: -1 or 1 on the screen's edge (the position is held on it),
+// a fraction inside the outer eighths, else 0.
+float EdgeFactor(i32& position, i32 size) {
+  const i32 eighth = size / 8;
+  if (position <= 0) {
+    position = 0;
+    return -1.0f;
+  }
+  if (eighth > 0 && position < eighth) return float(position - eighth) / float(eighth);
+  if (position >= size - 1) {
+    position = size - 1;
+    return 1.0f;
+  }
+  const i32 inner = 7 * size / 8;
+  if (eighth > 0 && position >= inner) return float(position - inner) / float(eighth);
+  return 0.0f;
+}
+
+// A right or middle drag that began in a view turns, tilts or zooms it; the pointer goes back
+// to the press point so the drag can go on without reaching the screen's edge.
+void DragCamera(i32& x, i32& y) {
+  i32 pressX = 0, pressY = 0;
+  if (CInputSystem::GetDragOrigin(kInputRightButton, &pressX, &pressY)) {
+    const i32 view = GameViewAtPoint(pressX, pressY);
+    if (view >= 0) {
+      const float dx = float(x - pressX), dy = float(y - pressY);
+      if (!RotationDisabled()) {
+        CCamera::RotateView(view, dx * kDragScale);
+        if (x != pressX) FrameCursorKind = kCursorRotateCamera;
+      }
+      x = pressX;
+      if (AutoZoomOn()) {
+        CCamera::ZoomView(view, 0.0f);
+        CCamera::TiltView(view, -dy * kDragScale);
+      } else if (InputKeyState & kInputLeftButton) {
+        CCamera::ZoomView(view, dy * kDragScale);
+        CCamera::TiltView(view, 0.0f);
+      } else {
+        CCamera::ZoomView(view, 0.0f);
+        CCamera::TiltView(view, dy * kDragScale);
+      }
+      y = pressY;
+    }
+  }
+  if (CInputSystem::GetDragOrigin(kInputMiddleButton, &pressX, &pressY)) {
+    const i32 view = GameViewAtPoint(pressX, pressY);
+    if (view >= 0) {
+      const float dy = float(y - pressY);
+      if (AutoZoomOn()) {
+        CCamera::ZoomView(view, 0.0f);
+        CCamera::TiltView(view, -dy * kDragScale);
+      } else {
+        CCamera::TiltView(view, 0.0f);
+        CCamera::ZoomView(view, dy * kDragScale);
+      }
+      x = pressX;
+      y = pressY;
+    }
+  }
+}
+
+float KeyAxis(i32 negative, i32 positive) {
+  if (IsCommandKeyDown(negative)) return -KbdScroll;
+  if (IsCommandKeyDown(positive)) return KbdScroll;
+  return 0.0f;
+}
+
+// The first held key of the zoom, tilt and turn commands acts on the current view.
+void KeyCameraControl() {
+  const i32 view = CurrentViewIndex;
+  const float s = KbdScroll;
+  if (IsCommandKeyDown(kCommandCameraZoomIn)) {
+    if (AutoZoomOn()) CCamera::TiltView(view, s);
+    else CCamera::ZoomView(view, -s);
+  } else if (IsCommandKeyDown(kCommandCameraZoomOut)) {
+    if (AutoZoomOn()) CCamera::TiltView(view, -s);
+    else CCamera::ZoomView(view, s);
+  } else if (IsCommandKeyDown(kCommandCameraAngleUp)) {
+    CCamera::TiltView(view, -s);
+  } else if (IsCommandKeyDown(kCommandCameraAngleDown)) {
+    CCamera::TiltView(view, s);
+  } else if (!RotationDisabled() && IsCommandKeyDown(kCommandCameraRotateLeft)) {
+    CCamera::RotateView(view, -s);
+  } else if (!RotationDisabled() && IsCommandKeyDown(kCommandCameraRotateRight)) {
+    CCamera::RotateView(view, s);
+  }
+}
+
+void ScrollCamera(float fx, float fy) {
+  float vx = 0.0f, vy = 0.0f;
+  if (fx >= 1.0f || fx <= -1.0f || fy >= 1.0f || fy <= -1.0f) {
+    if (!CameraLocked()) {
+      vx = MouseScroll * fx;
+      vy = MouseScroll * fy;
+    }
+  } else if (!CameraLocked()) {
+    vx = KeyAxis(kCommandCameraLeft, kCommandCameraRight);
+    vy = KeyAxis(kCommandCameraUp, kCommandCameraDown);
+  }
+  for (i32 view = 0; view < kGameViewCount; ++view) {
+    if (!GetGameView(view)) continue;
+    if (view == CurrentViewIndex) CCamera::PushView(view, vx, vy);
+    else CCamera::PushView(view, 0.0f, 0.0f);
+  }
+  if (!CameraLocked()) KeyCameraControl();
+}
+
+// The cell under the cursor as a map position; over no cell only z changes.
+CMapPos CurrentCellPosition() {
+  static CMapPos position;
+  const CCursorCell& cell = CTerrainX::CursorCell();
+  if (cell.x < 0) {
+    position.z = kMapPosNoCell;
+  } else {
+    position.x = u16(cell.x * 256);
+    position.y = u16(cell.y * 256);
+    position.z = u16(cell.level << 13);
+  }
+  return position;
+}
+
+void TakeScreenshot() {
+  const i32 done = SaveScreenshot();
+  float x = 0.0f, y = 0.0f, distance = 0.0f, yaw = 0.0f, pitch = 0.0f;
+  CCamera::GetViewPosition(x, y, distance, yaw, pitch, -1);
+  WriteTraceLog("Screenshot %d: view %d at %.2f, %.2f, distance %.2f, yaw %.3f, pitch %.3f\n",
+                done, CurrentViewIndex, x, y, distance, yaw, pitch);
+}
+
+i32 DispatchKey(u32 message, const CKeyEvent& key, u32 keyState) {
+  const bool down = message == kInputKeyDown;
+  if (CUIManager::GetFocus() != nullptr || !InGameInterfaceMode()) {
+    LastInputKey = u8(key.keyCode);
+    if (down) return CUIManager::OnKeyDown(key.keyWord, keyState);
+    if (key.keyCode == kKeyPrintScreen) {
+      TakeScreenshot();
+      return 1;
+    }
+    return CUIManager::OnKeyUp(key.keyWord, keyState);
+  }
+  LastInputKey = u8(key.keyCode);
+  if (down) {
+    const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
+    if (!HasCurrentView() && GameViewAtPoint(x, y) < 0) return CUIManager::OnKeyDown(key.keyWord, keyState);
+    // The chat entry comes with the message windows.
+    if (key.keyCode == kKeyEnter) return 1;
+    if (CameraLocked()) return 1;
+    if (OnGameViewKeyDown(key.keyCode, keyState)) return 1;
+    return CUIManager::OnKeyDown(key.keyWord, keyState);
+  }
+  if (key.keyCode == kKeyPrintScreen) {
+    TakeScreenshot();
+    return 1;
+  }
+  if (OnGameViewKeyUp(key.keyCode, keyState)) return 1;
+  return CUIManager::OnKeyUp(key.keyWord, keyState);
+}
+
+i32 DispatchToWindows(u32 message, const CMouseEvent& mouse, u32 keyState) {
+  const i32 x = mouse.x, y = mouse.y;
+  switch (message) {
+    case kInputLButtonDown: return CUIManager::OnLButtonDown(x, y, keyState);
+    case kInputLButtonUp: return CUIManager::OnLButtonUp(x, y, keyState);
+    case kInputLButtonDblClk: return CUIManager::OnLDoubleClick(x, y, keyState);
+    case kInputRButtonDown: return CUIManager::OnRButtonDown(x, y, keyState);
+    case kInputRButtonUp: return CUIManager::OnRButtonUp(x, y, keyState);
+    case kInputRButtonDblClk: return CUIManager::OnRDoubleClick(x, y, keyState);
+    case kInputMButtonDown: return CUIManager::OnMButtonDown(x, y, keyState);
+    case kInputMButtonUp: return CUIManager::OnMButtonUp(x, y, keyState);
+    case kInputMButtonDblClk: return CUIManager::OnMDoubleClick(x, y, keyState);
+    case kInputMouseWheel: return CUIManager::OnMouseWheel(x, y, i32(mouse.data), keyState);
+    case kInputLClick: return CUIManager::OnLClick(x, y, keyState);
+    case kInputRClick: return CUIManager::OnRClick(x, y, keyState);
+    case kInputMClick: return CUIManager::OnMClick(x, y, keyState);
+    default: return 0;
+  }
+}
+
+// The game view's side of a mouse message; the interface's own handlers of clicks and drags
+// come with its selection and orders, so the presses are only kept here.
+i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view) {
+  const CMapPos current = CurrentCellPosition();
+  switch (message) {
+    case kInputLButtonDown: ButtonPresses.left = current; return 1;
+    case kInputLButtonUp: ButtonPresses.left.z = kMapPosNoPress; return 1;
+    case kInputRButtonDown: ButtonPresses.right = current; return 1;
+    case kInputRButtonUp: ButtonPresses.right.z = kMapPosNoPress; return 1;
+    case kInputMButtonDown: ButtonPresses.middle = current; return 1;
+    case kInputMButtonUp: ButtonPresses.middle.z = kMapPosNoPress; return 1;
+    case kInputMouseWheel: {
+      const float step = float(i32(mouse.data)) / float(WheelDivisor > 0 ? WheelDivisor : 1);
+      if (AutoZoomOn()) CCamera::TiltView(view, -step);
+      else CCamera::ZoomView(view, step);
+      return 1;
+    }
+    case kInputRClick: {
+      if (view == CurrentViewIndex) return 1;
+      // A secondary view clicked first swaps its world into the main view, which is then taken.
+      if ((InterfaceState & kStateRightClickSwaps) && view != 0) {
+        SwapViewWorlds(view, 0);
+        view = 0;
+      }
+      if (view != CurrentViewIndex && SelectGameView(view)) PlaceWorldIndicator(view);
+      const CGameView* current = GetGameView(-1);
+      if (current) SwitchViewToWorld(GetCameraWorld(current->currentCamera), -1, 1);
+      return 1;
+    }
+    default: return 1;
+  }
+}
+
+bool ReleasesPendingPress(u32 message) {
+  switch (message) {
+    case kInputLButtonUp: return ButtonPresses.left.z != kMapPosNoPress;
+    case kInputRButtonUp: return ButtonPresses.right.z != kMapPosNoPress;
+    case kInputMButtonUp: return ButtonPresses.middle.z != kMapPosNoPress;
+    default: return false;
+  }
+}
+
+i32 DispatchMouse(u32 message, const CMouseEvent& mouse, u32 keyState) {
+  if (!InGameInterfaceMode()) return DispatchToWindows(message, mouse, keyState);
+  i32 view = GameViewAtPoint(mouse.x, mouse.y);
+  // A release of a press that began in a game view goes back to it wherever the cursor is.
+  if (ReleasesPendingPress(message)) view = view >= 0 ? view : CurrentViewIndex;
+  const bool captured = CUIManager::GetFocus() != nullptr && CUIManager::GetCapture() != 0;
+  if (view < 0 || (captured && !ReleasesPendingPress(message)))
+    return DispatchToWindows(message, mouse, keyState);
+  if (!uiGame->HasGameInterface()) return 1;
+  return DispatchToGameView(message, mouse, view);
+}
+
+class CHudInputDispatch final : public IInputDispatch {
+ public:
+  i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState) override {
+    return ::DispatchInputMessage(message, event, keyState);
+  }
+};
+
+}  // namespace
+
+i32 GameViewAtPoint(i32 x, i32 y) {
+  if (CUIManager::WindowFromPoint(x, y) != nullptr) return -1;
+  for (i32 view = kGameViewCount - 1; view >= 0; --view)
+    if (ViewContains(view, x, y)) return view;
+  return -1;
+}
+
+i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState) {
+  const bool captured = CUIManager::GetFocus() != nullptr && CUIManager::GetCapture() != 0;
+  if ((InterfaceState & kStateInputLocked) && InGameInterfaceMode() && !uiGame->IsGamePaused() &&
+      !captured)
+    return 0;
+  if (InGameInterfaceMode() && HasCurrentView()) {
+    CLevel* shown = GetCameraWorld(ViewCamera(CurrentViewIndex));
+    if (shown) currentWorld = shown;
+  }
+  if (message == kInputKeyDown || message == kInputKeyUp) return DispatchKey(message, event.key, keyState);
+  return DispatchMouse(message, event.mouse, keyState);
+}
+
+i32 UpdateInterfaceFrame(i32 timerArg) {
+  if (RotationDisabled() && HasCurrentView())
+    CCamera::SetViewPosition(-1.0f, -1.0f, -1.0f, FixedCameraAngle, -1.0f, -1, 1);
+  ApplyPendingStatusText();
+  inputSystem->Poll();
+  i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;
+  FrameCursorKind = kCursorOverNothing;
+  const bool cameraMode = InGameInterfaceMode() && !ViewsHidden();
+  if (cameraMode && !CameraLocked()) DragCamera(x, y);
+  const float fx = EdgeFactor(x, GetDisplayModeWidth());
+  const float fy = EdgeFactor(y, GetDisplayModeHeight());
+  if (cameraMode && HasCurrentView()) ScrollCamera(fx, fy);
+  InputCursorPos.x = x * 8;
+  InputCursorPos.y = y * 8;
+  (void)timerArg;
+  ShowQueuedMissionResult();
+  return CUIManager::DispatchTimers();
+}
+
+i32 RenderCompassAndUI() {
+  DrawViewCompass();
+  CUIManager::RenderAll();
+  return 1;
+}
+
+i32 QueryGameViewCursor() {
+  if (InterfaceState & kStateInputLocked) return 0;
+  if (FrameCursorKind != kCursorOverNothing) return FrameCursorKind;
+  const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
+  const auto windowCursor = [&] {
+    const i32 kind = CUIManager::QueryCursor(x, y, InputKeyState);
+    return kind == kCursorOverNothing ? 0 : kind;
+  };
+  if (!InGameInterfaceMode()) return windowCursor();
+  // A held button whose press began in the view keeps the game's cursor over any window.
+  const bool heldPress = ((InputKeyState & kInputLeftButton) && ButtonPresses.left.z != kMapPosNoPress) ||
+                         ((InputKeyState & kInputMiddleButton) && ButtonPresses.middle.z != kMapPosNoPress) ||
+                         ((InputKeyState & kInputRightButton) && ButtonPresses.right.z != kMapPosNoPress);
+  if (!heldPress && GameViewAtPoint(x, y) < 0) return windowCursor();
+  if (CUIManager::GetFocus() != nullptr && CUIManager::GetCapture() != 0) return windowCursor();
+  return kCursorOverNothing;
+}
+
+void RegisterFrameUpdateServices() {
+  static CHudInputDispatch dispatch;
+  inputDispatch.Install(&dispatch);
+}
+
+i32 RegisterFrameUpdateConsoleEntries() {
+  constexpr i32 kCount = 8;
+  CConsoleEntry e[kCount];
+  e[0].InitIntVariable("MouseWheelDivisor", WheelDivisor).SetRange(1, 100);
+  e[1].InitFloatVariable("FixedCameraAngle", FixedCameraAngle);
+  e[2].InitFloatVariable("MouseScroll", MouseScroll);
+  e[3].InitFloatVariable("KbdScroll", KbdScroll);
+  e[4].InitDwordVariable("RightClickSwapsViews", InterfaceState).SetBitMask(kStateRightClickSwaps);
+  e[5].InitDwordVariable("CameraAutoZoom", InterfaceState).SetBitMask(kStateAutoZoom);
+  e[6].InitDwordVariable("DisableRotationAndZoom", InterfaceState).SetBitMask(kStateNoRotationAndZoom);
+  e[7].InitDwordVariable("ShowCompass", InterfaceState).SetBitMask(kStateShowCompass);
+  return RegisterConsoleEntries(e, kCount);
+}

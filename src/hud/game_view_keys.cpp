@@ -1,0 +1,71 @@
+// The game view's keys through the key bindings: the camera keys held each frame, the edge
+// grid's key, and key downs and ups over the game view turned into bound commands.
+#include "hud/game_view_keys.h"
+
+#include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/shortcuts.h"
+#include "ui/input_system.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr u32 kFirstInterfaceCommand = 132;
+constexpr u32 kLastInterfaceCommand = 249;
+
+bool IsKeyHeld(u32 key) { return key != 0 && key < 256 && (KeyStateTable[key] & 0x80) != 0; }
+
+// A row passes when its key is the key, it is available here, its modifier rule holds and it
+// acts on this edge.
+bool RowPasses(i32 row, u32 key, bool down) {
+  const CShortcutRow& shortcut = ShortcutTable[row];
+  const CKeyBinding& binding = KeyBindings[row];
+  if (binding.key == 0 || binding.key != key) return false;
+  // The campaigns with their own command sets are not told apart yet: every game is an other one.
+  if (!(shortcut.flags & kShortcutOtherGames)) return false;
+  if (!(shortcut.flags & kShortcutAnyModifier)) {
+    if (binding.modifier != 0 ? !IsKeyHeld(binding.modifier) : GetHeldModifierKey() != 0) return false;
+  }
+  return (shortcut.flags & (down ? kShortcutOnKeyDown : kShortcutOnKeyUp)) != 0;
+}
+
+// The interface's commands run at once, which their dispatcher does; an order needs its entry
+// in the selection's command list, whose panel button starts it.
+i32 DispatchShortcutKey(u32 key, bool down) {
+  for (i32 row = 0; row < kShortcutRows; ++row) {
+    if (!RowPasses(row, key, down)) continue;
+    const u32 command = ShortcutTable[row].commandId;
+    if (command >= kFirstInterfaceCommand && command <= kLastInterfaceCommand) return 1;
+    const CGameInterface* local = LocalInterface();
+    if (local && local->commands.Contains(command)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+i32 IsCommandKeyDown(i32 command) {
+  if (CUIManager::GetFocus() != nullptr || sessionState->GameMode() >= 4) return 0;
+  const CKeyBinding* binding = FindKeyBinding(command);
+  return binding && IsKeyHeld(binding->key) ? 1 : 0;
+}
+
+i32 IsEdgeGridKeyHeld() {
+  const CKeyBinding* binding = FindKeyBinding(kCommandShowEdgeGrid);
+  if (!binding || !IsKeyHeld(binding->key)) return 0;
+  if (binding->modifier != 0) return IsKeyHeld(binding->modifier) ? 1 : 0;
+  return GetHeldModifierKey() == 0 ? 1 : 0;
+}
+
+i32 OnGameViewKeyDown(u32 keyCode, u32 keyState) {
+  if (keyState & kInputRepeat) return 0;
+  // Escape cancels the current action, whatever it is bound to; the actions come with the
+  // interface's targeting.
+  if (keyCode == kKeyEscape) return 1;
+  return DispatchShortcutKey(keyCode, true);
+}
+
+i32 OnGameViewKeyUp(u32 keyCode, u32 keyState) {
+  (void)keyState;
+  return DispatchShortcutKey(keyCode, false);
+}

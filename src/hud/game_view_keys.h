@@ -1,0 +1,34 @@
+// The keys of the game view: a key going down or up over the game view becomes a bound command,
+// and the held keys of the camera commands and of the edge grid are read each frame.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr u32 kKeyEscape = 0x01;
+inline constexpr u32 kKeyEnter = 0x1C;
+inline constexpr u32 kKeyPrintScreen = 0xB7;
+
+// Camera commands read while their keys are held.
+enum CameraCommand : i32 {
+  kCommandCameraLeft = 136,
+  kCommandCameraRight,
+  kCommandCameraUp,
+  kCommandCameraDown,
+  kCommandCameraZoomIn,
+  kCommandCameraZoomOut,
+  kCommandCameraAngleUp,
+  kCommandCameraAngleDown,
+  kCommandCameraRotateLeft,
+  kCommandCameraRotateRight,
+};
+inline constexpr i32 kCommandShowEdgeGrid = 225;
+
+// 1 while the command's bound key is held; 0 while a text field has the focus, outside a game
+// or for a command without a key.
+i32 IsCommandKeyDown(i32 command);
+// 1 while the edge grid's key is held with its modifier (or with none when it has none).
+i32 IsEdgeGridKeyHeld();
+
+// 1 when the game view used the key. A repeated key down (bit 7 of the state) is not used.
+i32 OnGameViewKeyDown(u32 keyCode, u32 keyState);
+i32 OnGameViewKeyUp(u32 keyCode, u32 keyState);

@@ -1,0 +1,145 @@
+// The pending status text under its lock, and the mission's result message queued for the main
+// thread.
+#include "hud/status_text.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "hud/interface_manager.h"
+#include "ui/message_box.h"
+#include "ui/skin_set.h"
+
+namespace {
+
+constexpr i32 kResultBoxSkin = 61;
+constexpr u32 kQuitAfterGame = 0x200000;
+
+struct CStatusText {
+  std::mutex lock;
+  bool linePresent = false;
+  bool pending = false;
+  CWideString pendingText;
+  CWideString shown;  // the line's text, mirrored so other threads never read the control
+  CWideString savedDefault;
+};
+
+CStatusText& Status() {
+  static CStatusText status;
+  return status;
+}
+
+struct CMissionResult {
+  std::mutex lock;
+  bool shownThisGame = false;
+  bool queued = false;
+  CWideString text;
+};
+
+CMissionResult& Result() {
+  static CMissionResult result;
+  return result;
+}
+
+// Written by the box when a button closes it, read by the front end.
+i32 missionResultState = -1;
+std::atomic<i32> missionEndState{-1};
+
+}  // namespace
+
+i32 SetStatusBarText(const char16_t* text, i32 asDefault) {
+  CStatusText& s = Status();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (!s.linePresent) return 0;
+  const CWideString given(text != nullptr ? text : u"");
+  if (asDefault) {
+    const CWideString& current = s.pending ? s.pendingText : s.shown;
+    if (current == s.savedDefault) {
+      s.pendingText = given;
+      s.pending = true;
+    }
+    s.savedDefault = given;
+  } else {
+    s.pendingText = given.IsEmpty() ? s.savedDefault : given;
+    s.pending = true;
+  }
+  return 1;
+}
+
+void SetStatusLinePresent(bool present) {
+  CStatusText& s = Status();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.linePresent = present;
+  if (!present) {
+    s.shown.Clear();
+    s.pending = false;
+    s.pendingText.Clear();
+  }
+}
+
+bool ApplyPendingStatusText() {
+  CStatusText& s = Status();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (!s.pending) return false;
+  s.pending = false;
+  if (!s.linePresent) return false;
+  s.shown = s.pendingText;
+  s.pendingText.Clear();
+  return true;
+}
+
+CWideString GetShownStatusText() {
+  CStatusText& s = Status();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.shown;
+}
+
+void ResetStatusText() {
+  {
+    CStatusText& s = Status();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.pending = false;
+    s.pendingText.Clear();
+  }
+  CMissionResult& r = Result();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.shownThisGame = false;
+  r.queued = false;
+  r.text.Clear();
+  missionEndState.store(-1);
+}
+
+i32 GetMissionResultState() {
+  const i32 ended = missionEndState.load();
+  return ended != -1 ? ended : missionResultState;
+}
+
+i32 ShowMissionResultMessage(const char16_t* text) {
+  if (text == nullptr) {
+    missionEndState.store(kMissionEndedWithoutMessage);
+    return 1;
+  }
+  CMissionResult& r = Result();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.shownThisGame) return 1;
+  r.shownThisGame = true;
+  r.queued = true;
+  r.text = CWideString(text);
+  return 1;
+}
+
+void ShowMissionResultText(const char16_t* text) { ShowMissionResultMessage(text); }
+
+void ShowQueuedMissionResult() {
+  CWideString text;
+  {
+    CMissionResult& r = Result();
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (!r.queued) return;
+    r.queued = false;
+    text = r.text;
+  }
+  missionResultState = -1;
+  ShowMessageBox(text, 0, nullptr, &missionResultState, GetSkin(kResultBoxSkin), nullptr, 0);
+}
+
+void RequestQuitAfterGame() { InterfaceState |= kQuitAfterGame; }

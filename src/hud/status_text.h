@@ -1,0 +1,33 @@
+// The status line's text and the mission-end requests. Any thread may set the status text: it
+// only becomes pending, under the status lock, and the frame update on the main thread hands it
+// to the status line. The mission's result message is shown once per game, by the main thread.
+#pragma once
+
+#include "core/strings.h"
+#include "platform/types.h"
+
+// 0 while no status line exists, else 1. With asDefault the text becomes the saved default and
+// is shown only when the line shows the old default; without it a non-empty text is shown and
+// an empty or null one brings the default back.
+i32 SetStatusBarText(const char16_t* text, i32 asDefault);
+// The status window tells whether its status line exists (main thread, as it builds or
+// destroys it); a line that goes takes the shown text with it.
+void SetStatusLinePresent(bool present);
+// Main thread, in the frame: the pending text becomes the shown one; true when one was pending.
+bool ApplyPendingStatusText();
+// What the status line shows (a copy taken under the lock).
+CWideString GetShownStatusText();
+// A new game: nothing pending, no result message shown, the result state -1.
+void ResetStatusText();
+
+// -1 while no mission end is pending; the result box's button, or 6 for an end without a message.
+inline constexpr i32 kMissionEndedWithoutMessage = 6;
+i32 GetMissionResultState();
+// With a text, the result message box (skin 61) once per game, opened by the next frame; without
+// one the result state becomes 6. Any thread.
+i32 ShowMissionResultMessage(const char16_t* text);
+void ShowMissionResultText(const char16_t* text);
+// Main thread, in the frame: opens a queued result message box.
+void ShowQueuedMissionResult();
+// The return to the front end quits the program.
+void RequestQuitAfterGame();
