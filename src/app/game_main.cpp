@@ -10,6 +10,7 @@
 #include "app/frame_loop.h"
 #include "app/game_init.h"
 #include "app/game_session.h"
+#include "app/logic_thread.h"
 #include "app/main_window.h"
 #include "core/registry_settings.h"
 #include "app/splash_screen.h"
@@ -101,6 +102,9 @@ void PlayIntroVideos() {
 }
 
 void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
+  // A game the start-up scripts began already runs its logic thread, whose passes update the
+  // voices and the buffer cache that starting the engine resets.
+  CFrameHold hold;
   soundStartupParameters[0] = 13;
   soundStartupParameters[1] = 15;
   soundStartupParameters[2] = 30;

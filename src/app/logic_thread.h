@@ -8,6 +8,15 @@
 
 // Held by the main thread for a frame's body and by the logic thread for a batch of passes.
 platform::Semaphore& FrameSemaphore();
+// Holds the frame semaphore for its scope, so no logic pass runs beside what the main thread
+// does there.
+class CFrameHold {
+ public:
+  CFrameHold() { FrameSemaphore().Wait(platform::kInfinite); }
+  ~CFrameHold() { FrameSemaphore().Release(); }
+  CFrameHold(const CFrameHold&) = delete;
+  CFrameHold& operator=(const CFrameHold&) = delete;
+};
 // Signalled: the logic thread is not running or must end.
 platform::Event& StopEvent();
 // Signalled: the game is not paused.

@@ -54,15 +54,6 @@ class CKeptPause {
   bool paused = false;
 };
 
-// Holds the frame semaphore, so no logic pass runs beside the command.
-class CSessionHold {
- public:
-  CSessionHold() { FrameSemaphore().Wait(platform::kInfinite); }
-  ~CSessionHold() { FrameSemaphore().Release(); }
-  CSessionHold(const CSessionHold&) = delete;
-  CSessionHold& operator=(const CSessionHold&) = delete;
-};
-
 i32 FirstDefinedRace() {
   for (i32 race = 0; race < GetRaceTableSize(); ++race)
     if (GetRaceRecord(race)) return race;
@@ -74,7 +65,7 @@ i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argum
 i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
 
 i32 PauseGameCommand(i32 pause) {
-  CSessionHold hold;
+  CFrameHold hold;
   return SetLogicPaused(pause != 0);
 }
 
@@ -85,7 +76,7 @@ i32 SaveGameCommand(const char* argument) {
   const char* blank = std::strchr(argument, ' ');
   const CNarrowString fileName(argument, blank ? i32(blank - argument) : i32(std::strlen(argument)));
   const CWideString description = CNarrowString(blank ? blank + 1 : "").ToWide();
-  CSessionHold hold;
+  CFrameHold hold;
   const i32 saved = SaveGame(fileName.Text(), &description, 1);
   if (saved)
     WriteTraceLog("Saved %s: %d\n", fileName.Text(), saved);
@@ -97,7 +88,7 @@ i32 SaveGameCommand(const char* argument) {
 i32 LoadGameCommand(const char* argument) {
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
-  CSessionHold hold;
+  CFrameHold hold;
   CKeptPause pause;
   const i32 loaded = LoadSavedGame(argument, 1);
   if (loaded) {
@@ -125,12 +116,12 @@ void OpenMissionSlots(const u8 missionId[16], CGameSetup& setup) {
 }
 
 i32 GameSummaryCommand() {
-  CSessionHold hold;
+  CFrameHold hold;
   return WriteGameSummary();
 }
 
 i32 EndGameCommand() {
-  CSessionHold hold;
+  CFrameHold hold;
   SetGameMode(kGameModeFrontEnd);
   return 1;
 }
@@ -155,7 +146,7 @@ i32 StartGameOnMissionName(const char* name) {
   u8 id[16];
   entry.guid.ToBytes(id);
   setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
-  CSessionHold hold;
+  CFrameHold hold;
   CKeptPause pause;
   OpenMissionSlots(id, setup);
   SeedForFixedStamps();
@@ -168,7 +159,7 @@ i32 StartGameOnMissionName(const char* name) {
 i32 RunGameTicks(i32 count) {
   if (count < 1) return 0;
   if (count > kMaxTicksPerCommand) count = kMaxTicksPerCommand;
-  CSessionHold hold;
+  CFrameHold hold;
   for (i32 i = 0; i < count; ++i) GameTick(0);
   return count;
 }
