@@ -89,8 +89,6 @@ class CClockedAIPlayers final : public IComputerPlayers {
 
 inline constexpr const char* kFileSystemKey =
     "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
-inline constexpr u32 kRandomSeed = 0x4F52;
-inline constexpr i32 kStartMoney = 10000;
 
 // The session and the fixture world; Start begins a game on it. Everything is put back as it
 // was when it goes, so several benchmarks of one program each start their own.
@@ -158,42 +156,12 @@ class CBenchGame {
     return true;
   }
 
-  // Both slots computer players on the mission; each gets what a mission script would give
-  // it: a bank and money, the production lists, its production point where the level has one,
-  // its script and the other as its enemy. False with error set when the game did not start.
+  // The rivals' game on the world (ai_game::StartRivalsGame). False with error set when the
+  // game did not start.
   bool Start() {
-    if (!world.ok) return false;
-    CGameSetup setup;
-    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
-    for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
-    setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
-    CFileId parameters;
-    std::memcpy(parameters.bytes, world.parameterId, 16);
-    setup.parameterFiles.Add(parameters);
-    SeedRandomBank(kRandomSeed);
-    if (session_fixture::Still([&] { return StartGameFromSetup(setup); }) != 1) {
-      error = std::string("the game did not start: ") + LastLoadFailure().Text();
-      return false;
-    }
+    error = ai_game::StartRivalsGame(world);
+    if (!error.empty()) return false;
     battleStatistics = CBattleStatistics{};
-    for (i32 n = 0; n < 2; ++n) {
-      CPlayer* side = Side(n);
-      if (!side || !AIOf(n)) {
-        error = "a player slot has no computer player";
-        return false;
-      }
-      side->bankCapacity = 10 * kStartMoney;
-      side->SetMoney(kStartMoney);
-      for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
-      for (const char* name : ai_game::kBuildingRecords)
-        side->AddProductionBuilding(GetRecordIdByName(name), -1);
-      side->CaptureProductionPoint(n);
-      if (!AIOf(n)->LoadScript(ai_game::kAIScriptName)) {
-        error = "the computer players' script did not load";
-        return false;
-      }
-      AIOf(n)->enemyPlayer = 1 - n;
-    }
     return true;
   }
 

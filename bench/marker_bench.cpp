@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_records.h"
+#include "bench_view.h"
 #include "core/random.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/class_ids.h"
@@ -65,20 +66,7 @@ u32 spritesDrawn = 0;
 
 struct MarkerScene {
   MarkerScene() {
-    BuildMathTables();
-    ResetCameraVariables();
-    CCamera::InitCameras();
-    CCamera::OnGameModeChange(1);
-    world.rect = {0, 0, 256, 256};
-    worlds[0] = &world;
-    currentWorld = &world;
-    CCamera& camera = CameraTable[AddCamera()];
-    CCamera::SetPosition(camera, 64.0f, 64.0f, 30.0f, 0.0f, 0.6f, 1);
-    ViewTable.SetSize(1);
-    const i32 rect[4] = {0, 0, 1024, 768};
-    CCamera::SetViewRectByIndex(0, rect, 0);
-    CCamera::SetViewFlag(0, 1);
-    CCamera::SelectView(0);
+    OpenBenchView(world);
     deviceScreen.width = 1024;
     deviceScreen.height = 768;
     using namespace testing_support;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_meshes.h"
+#include "bench_view.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
@@ -54,20 +55,7 @@ double Since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 struct BenchScene {
   BenchScene() {
-    BuildMathTables();
-    ResetCameraVariables();
-    CCamera::InitCameras();
-    CCamera::OnGameModeChange(1);
-    world.rect = {0, 0, 256, 256};
-    worlds[0] = &world;
-    currentWorld = &world;
-    CCamera& camera = CameraTable[AddCamera()];
-    CCamera::SetPosition(camera, 64.0f, 64.0f, 30.0f, 0.0f, 0.6f, 1);
-    ViewTable.SetSize(1);
-    const i32 rect[4] = {0, 0, 1024, 768};
-    CCamera::SetViewRectByIndex(0, rect, 0);
-    CCamera::SetViewFlag(0, 1);
-    CCamera::SelectView(0);
+    OpenBenchView(world);
     CTerrainX::SetVABRect({32, 32, 96, 96});
     objectPassViewer.Install(&viewer);
     mesh.Attach(new CMeshObject);

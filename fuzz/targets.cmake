@@ -3,11 +3,14 @@
 # (fuzz/seeds/<target>/).
 function(orvanta_fuzz_target target name)
   set(_links orvanta_core orvanta_platform orvanta_script)
-  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary")
+  if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary"
+     OR name STREQUAL "fuzz_special_effect")
     list(APPEND _links orvanta_mesh)
   elseif(name STREQUAL "fuzz_saved_game" OR name STREQUAL "fuzz_object_lines"
          OR name STREQUAL "fuzz_level_files" OR name STREQUAL "fuzz_order_packets")
     list(APPEND _links orvanta_session_fixture orvanta_app)
+  elseif(name STREQUAL "fuzz_demo_save")
+    list(APPEND _links orvanta_session_fixture orvanta_app orvanta_demo_data orvanta_test_support)
   elseif(name STREQUAL "fuzz_parameter_file")
     list(APPEND _links orvanta_gamedata)
   elseif(name STREQUAL "fuzz_sound_packs" OR name STREQUAL "fuzz_wave_file"
@@ -36,6 +39,10 @@ function(orvanta_fuzz_target target name)
     list(APPEND _links orvanta_hud)
   elseif(name STREQUAL "fuzz_save_description")
     list(APPEND _links orvanta_app)
+  endif()
+  if(name STREQUAL "fuzz_demo_save")
+    # The computer players' world beside the demo's, written by the demo data's builders.
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ai_game_world.cpp)
   endif()
   if(name STREQUAL "fuzz_object_lines")
     list(APPEND _links orvanta_data_writers)

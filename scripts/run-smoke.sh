@@ -311,7 +311,7 @@ DRIVE
 # window by the close a window manager sends (CLOSE: the WM_DELETE_WINDOW message, as there is
 # no window manager under Xvfb; Debian's python3-xlib sends it, so the system's python3 runs it):
 # the game must end through its normal shutdown (exit status 0, "Shutdown complete" in the
-# trace log).
+# trace log) within 2 s of being asked.
 # signals_in_game NAME VIDEO "SIGNAL...|CLOSE" [WRAPPER...]
 signals_in_game() {
   local name="$1" video="$2" stops="$3"
@@ -328,33 +328,48 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 sleep 0.5
+asked=$(date +%s%N)
 if [ "$3" = CLOSE ]; then
-  /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)"
+  # The device may make its window anew while the mission starts: a close that went to a window
+  # gone since is sent again to the one that stands, until the game ends (timed from the last).
+  for _ in 1 2 3 4 5; do
+    asked=$(date +%s%N)
+    /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)" || true
+    for _ in $(seq 30); do
+      kill -0 "$game" 2> /dev/null || break 2
+      sleep 0.1
+    done
+  done
 else
   kill -s "$3" "$game"
 fi
 wait "$game"
+status=$?
+echo $(( ($(date +%s%N) - asked) / 1000000 )) > "$2/stop-ms.txt"
+exit "$status"
 SIGNAL
   local signal what told
   for signal in $stops; do
     what="SIG$signal" told="Signal [0-9]*: shutting down"
     [ "$signal" = CLOSE ] && what="the window manager's close" told="Window closed: shutting down"
     echo "== smoke run: $what in a running game ($name)"
-    rm -f "$root"/out/*-Trace.txt
+    rm -f "$root"/out/*-Trace.txt "$root/stop-ms.txt"
     local status=0
     ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
       "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
-    local trace
+    local trace stopMs
     trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+    stopMs="$(cat "$root/stop-ms.txt" 2>/dev/null || echo 99999)"
     if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
+        || [ "$stopMs" -gt 2000 ] \
         || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
         || ! grep -q "$told" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-      echo "smoke run $what in a running game ($name) failed (exit $status)"
+      echo "smoke run $what in a running game ($name) failed (exit $status, ended ${stopMs} ms after)"
       cat "$root/output.txt"
       [ -n "$trace" ] && cat "$trace"
       return 1
     fi
-    grep "shutting down" "$trace"
+    echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
   done
 }
 

@@ -49,6 +49,7 @@
 #include "mesh/camera.h"
 #include "mesh/light_textures.h"
 #include "mesh/mesh_cache.h"
+#include "mesh/terrain_effects.h"
 #include "mesh/terrain_lights.h"
 #include "natives/native_bodies.h"
 #include "natives/script_interface.h"
@@ -182,6 +183,7 @@ const CServiceEntry kServiceSlots[] = {
     {&frontEndView, kBoundary},
     {&lightTextures, kSeam},
     {&terrainLights, kBoundary},
+    {&terrainEffects, kBoundary},
     {&preloadedMeshes, kSeam},
     {&objectPassViewer, kBoundary},
     // ui, hud, frontend

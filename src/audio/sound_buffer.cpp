@@ -26,7 +26,7 @@ class CCachedSoundBuffer : public CObjectBase {
 };
 
 CFixedPool& Pool() {
-  static CFixedPool pool(sizeof(CSoundBuffer), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CSoundBuffer), true);
   return pool;
 }
 

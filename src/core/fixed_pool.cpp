@@ -18,6 +18,10 @@ CFixedPool::CFixedPool(u32 size, bool zero) : zeroFill(zero ? 1 : 0), slotSize(s
 
 CFixedPool::~CFixedPool() { FreeAll(); }
 
+CFixedPool& MakeLastingPool(u32 slotSize, bool zeroFill) {
+  return *new CFixedPool(slotSize, zeroFill);
+}
+
 void* CFixedPool::Alloc(u32) {
   u32 block = 0;
   while (block < blockCount && freeCounts[block] == 0) ++block;

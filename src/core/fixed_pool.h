@@ -37,3 +37,8 @@ class CFixedPool {
   u32 zeroFill = 0;
   u32 slotSize = 0;
 };
+
+// A pool that is never destroyed, for the pools of game objects: the process's static
+// destructors run in no order the game controls, and an object released after its pool went
+// (a game ended from an exit handler) must still free into a live pool.
+CFixedPool& MakeLastingPool(u32 slotSize, bool zeroFill);

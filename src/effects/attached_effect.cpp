@@ -325,3 +325,15 @@ void CAttachedEffect::Transfer(CTransfer& t) {
   t.Position(lastTrailPosition).Ref(attachedTarget, kClassGeneric).U32(meshCycle);
   t.Position(lastTargetPosition).U8(offsetAngle).U16(offsetDistance).U16(offsetHeight);
 }
+
+void CAttachedEffect::ForEachEffectPoint(EffectPointVisitor visit, void* context) {
+  for (const CTrailPoint* point = trailPoints; point; point = point->next) {
+    CEffectPoint view;
+    view.position = point->position;
+    view.direction = point->direction;
+    view.mesh = point->mesh.Get();
+    view.timeLeft = point->age;
+    view.lifetime = point->lifetime;
+    visit(context, view);
+  }
+}

@@ -63,6 +63,8 @@ class CAttachedEffect : public CEffectObject {
   void ReleaseLinks(i32 reason) override;
   i32 Tick(u32 tickFlags) override;
   i32 GetAnimationPhase() override { return animationPhase; }
+  // Its trail points, with their ages as the time left.
+  void ForEachEffectPoint(EffectPointVisitor visit, void* context) override;
   // The slow update: takes the target's visibility when asked to.
   void UpdateVisibility(i32 full) override;
   i32 StepAndMeasure(const CMapPos& to, i32 noTrail) override;

@@ -29,14 +29,14 @@ class CEffectObject : public CMapObject {
   i32 CountsAsObstacle() override { return 0; }
   bool CanBeHit() override { return false; }
 
-  virtual i32 GetRemainingTicks() { return remainingTicks; }
+  i32 GetRemainingTicks() override { return remainingTicks; }
   // Added to the tick counter before the renderer picks an animation frame.
-  virtual i32 GetAnimationPhase() { return 0; }
-  virtual i32 GetTotalTicks() { return totalTicks; }
+  i32 GetAnimationPhase() override { return 0; }
+  i32 GetTotalTicks() override { return totalTicks; }
   // Hidden while the lifetime left exceeds the lifetime given.
-  virtual i32 IsShown() { return remainingTicks <= totalTicks ? 1 : 0; }
+  i32 IsShown() override { return remainingTicks <= totalTicks ? 1 : 0; }
   virtual i32 SetLifetime(i32 ticks);
-  virtual i32 GetShakeStrength() { return 0; }
+  i32 GetShakeStrength() override { return 0; }
   // Moves a carried trail along; answers the distance measured (noTrail when not 0).
   // Only trail emitters lay points; the root just moves.
   virtual i32 StepAndMeasure(const CMapPos& to, i32 noTrail);

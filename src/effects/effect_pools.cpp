@@ -10,11 +10,11 @@
 CServiceSlot<IEffectSequenceStarts> effectSequences("effect sequence starts");
 
 CFixedPool& EffectPool(EffectPoolKind kind) {
-  static CFixedPool effects(sizeof(CEffect), true);
-  static CFixedPool bound(sizeof(CBoundEffect), true);
-  static CFixedPool attached(sizeof(CAttachedEffect), true);
-  static CFixedPool flying(sizeof(CFlyingEffect), true);
-  static CFixedPool points(sizeof(CTrailPoint), true);
+  static CFixedPool& effects = MakeLastingPool(sizeof(CEffect), true);
+  static CFixedPool& bound = MakeLastingPool(sizeof(CBoundEffect), true);
+  static CFixedPool& attached = MakeLastingPool(sizeof(CAttachedEffect), true);
+  static CFixedPool& flying = MakeLastingPool(sizeof(CFlyingEffect), true);
+  static CFixedPool& points = MakeLastingPool(sizeof(CTrailPoint), true);
   switch (kind) {
     case EffectPoolKind::kEffect: return effects;
     case EffectPoolKind::kBoundEffect: return bound;

@@ -21,7 +21,7 @@ constexpr i32 kHigherLevelHeight = 2048;
 constexpr i32 kSideFromBelow = 5;
 
 CFixedPool& MinePool() {
-  static CFixedPool pool(sizeof(CMine), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CMine), true);
   return pool;
 }
 

@@ -62,3 +62,14 @@ CMatrix AxesFromAngles(u8 a, u8 b, u8 c) {
 CMatrix AxesFromRadians(float a, float b, float c) {
   return AxesOf(std::sin(a), std::cos(a), std::sin(b), std::cos(b), std::sin(c), std::cos(c));
 }
+
+void PlaceWorldMatrix(const CMapPos& position, u8 direction, u8 pitch, u8 roll) {
+  CurrentWorldMatrix = AxesFromAngles(direction, u8(-i32(pitch)), roll);
+  CurrentWorldMatrix.m[3][0] = float(position.x) / 256.0f;
+  CurrentWorldMatrix.m[3][1] = float(position.y) / 256.0f;
+  CurrentWorldMatrix.m[3][2] = float(position.z & 0x1FFF) / 256.0f;
+  CurrentWorldMatrix.m[3][3] = 1.0f;
+  ObjectDirection = direction;
+  ObjectPitch = pitch;
+  ObjectBarrelAngle = 0;
+}

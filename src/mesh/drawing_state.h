@@ -4,6 +4,7 @@
 // per-object drawing-mode word. Main thread, or the logic thread under the frame semaphore.
 #pragma once
 
+#include "core/base_objects.h"
 #include "render/matrix.h"
 #include "platform/types.h"
 
@@ -39,6 +40,11 @@ bool PushWorldMatrix();
 void PopWorldMatrices(u32 levels);
 // Forgets every level without touching CurrentWorldMatrix.
 void ClearMatrixStack();
+
+// CurrentWorldMatrix of a thing at position (1/256 cell, z without its layer bits) with those
+// angles: axes R(direction, -pitch, roll); ObjectDirection, ObjectPitch, ObjectBarrelAngle 0.
+// The one placement rule of the passes and the effects.
+void PlaceWorldMatrix(const CMapPos& position, u8 direction, u8 pitch, u8 roll);
 
 // The axes R(a, b, c) of three angles in 1/256 turns from the angle tables, no translation;
 // R(a, 0, 0) turns by a - 64 about z.

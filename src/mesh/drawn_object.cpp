@@ -10,6 +10,8 @@ CMesh* DrawnMesh(CGeneric& object, i32 n) {
   return CachedDowncast<CMesh>(object.GetMesh(n));
 }
 
+CMesh* AsDrawnMesh(CObjectMesh* mesh) { return CachedDowncast<CMesh>(mesh); }
+
 void CopyFrameWords(CGeneric& object, CMesh* mesh) {
   if (!mesh) return;
   mesh->currentFrames[0] = object.animationFrame;

@@ -137,9 +137,12 @@ CMesh* LoadTextMesh(CVirtualFile& file, const char* name, i32 variant, CMesh* ex
     if (!effect) return nullptr;
     if (effect != existing) effect->name = name;
     effect->variant = variant;
-    reader.Fail("effect definitions cannot be read");
-    platform::ReportProblem("%s", reader.Message().Text());
-    return Fail(effect, existing);
+    if (!effect->ParseDefinition(reader)) {
+      platform::ReportProblem("%s", reader.Message().Text());
+      return Fail(effect, existing);
+    }
+    ComputeFootprintCodes(*effect);
+    return effect;
   }
   CMeshObject* mesh = MakeMesh<CMeshObject>(existing);
   if (!mesh) return nullptr;

@@ -21,7 +21,8 @@ CMeshTextReader::CMeshTextReader(CStream& stream, const char* fileName) : stream
 
 const char* CMeshTextReader::Next() {
   buffer[0] = 0;
-  if (stream.IsGood()) {
+  atEnd = !stream.IsGood();
+  if (!atEnd) {
     stream.ReadLine(buffer, kMeshLineLength + 1);
     ++lineNumber;
   }

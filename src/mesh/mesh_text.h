@@ -20,6 +20,8 @@ class CMeshTextReader {
   // removed; empty at the end of the data.
   const char* Next();
   const char* Line() const { return current; }
+  // A Next() found no more data; its line was empty.
+  bool AtEnd() const { return atEnd; }
   i32 LineNumber() const { return lineNumber; }
   // The text from offset on, or the empty end when the line is shorter.
   const char* ValueAt(i32 offset) const;
@@ -42,6 +44,7 @@ class CMeshTextReader {
   char buffer[kMeshLineLength + 1] = {};
   const char* current = buffer;
   i32 lineNumber = 0;
+  bool atEnd = false;
   CNarrowString message;
 };
 

@@ -17,6 +17,14 @@ class ITerrainLights {
   virtual void AddGroundLight(i32 x, i32 y, const float colour[3], float intensity) {
     (void)x, (void)y, (void)colour, (void)intensity;
   }
+  // An effect's coloured point light at (x, y, z) in 1/256 cell.
+  virtual void AddEffectLight(i32 x, i32 y, i32 z, float r, float g, float b) {
+    (void)x, (void)y, (void)z, (void)r, (void)g, (void)b;
+  }
+  // A beam's coloured light along the line between two map points in 1/256 cell.
+  virtual void AddLineLight(i32 x0, i32 y0, i32 x1, i32 y1, float r, float g, float b) {
+    (void)x0, (void)y0, (void)x1, (void)y1, (void)r, (void)g, (void)b;
+  }
   // The same for a head light while the view is underground.
   virtual void AddTunnelHeadLight(i32 x, i32 y, const float colour[3], float intensity) {
     (void)x, (void)y, (void)colour, (void)intensity;

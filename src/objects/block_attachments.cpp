@@ -29,7 +29,7 @@ u8 OffsetBit(i32 dx, i32 dy) {
 }
 
 CFixedPool& AttachmentPool() {
-  static CFixedPool pool(sizeof(CObjectAttachment), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CObjectAttachment), true);
   return pool;
 }
 

@@ -319,6 +319,26 @@ class CGeneric : public CObjectBase {
   virtual u16 GetScreamFlags() { return 0; }
   // A squad member's offsets within its squad (1/256 cell): 0 for every other object.
   virtual void GetSquadOffsets(i16 out[3]) { out[0] = out[1] = out[2] = 0; }
+  // What an effect drawn for the object reads of its life: ticks left, the tick offset of
+  // looping animations, the whole life and whether it shows now. An object that is no effect
+  // sits at the end of a life of one tick, always shown.
+  virtual i32 GetRemainingTicks() { return 0; }
+  virtual i32 GetAnimationPhase() { return 0; }
+  virtual i32 GetTotalTicks() { return 1; }
+  virtual i32 IsShown() { return 1; }
+  // How hard the view shakes near it, 0..15.
+  virtual i32 GetShakeStrength() { return 0; }
+  // The points a trail emitter laid, oldest chain order, each with the mesh that draws it;
+  // other objects have none.
+  struct CEffectPoint {
+    CMapPos position;
+    u8 direction = 0;
+    CObjectMesh* mesh = nullptr;
+    u16 timeLeft = 0;
+    u16 lifetime = 0;
+  };
+  using EffectPointVisitor = void (*)(void* context, const CEffectPoint& point);
+  virtual void ForEachEffectPoint(EffectPointVisitor visit, void* context) { (void)visit, (void)context; }
 
   void SetFlagByte(u8 bits) { flagByte |= bits; }
   void ClearFlagByte(u8 bits) { flagByte &= u8(~bits); }

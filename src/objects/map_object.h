@@ -125,6 +125,9 @@ class CMapObject : public CGeneric {
   virtual i32 IsPickable() { return 0; }
   virtual i32 IsHeardBy(u16 mask) { (void)mask; return 0; }
   virtual i32 ShowsNoiseMarker() { return 0; }
+  // The far end of a beam the object shows (1/256 cell): out as the caller zeroed it for
+  // objects without one.
+  virtual void GetLinkPoint(u16 out[3]) { (void)out; }
 
   void Register();
   void Unregister();
@@ -186,6 +189,9 @@ class CMapObject : public CGeneric {
   u32 lastDamageEffectTick = 0;
   u8 coverLevel = 0;
   u32 objectId = kNoObjectId;
+  // The image a "Blood" effect picked for this object at its first draw, -1 until then. A
+  // look only, never saved: a loaded object picks again.
+  i32 imageChoice = -1;
 
  protected:
   // The mini-map colour of an object with a player; owned objects answer their own.

@@ -10,7 +10,7 @@
 #include "objects/generic.h"
 
 CFixedPool& OrderPool() {
-  static CFixedPool pool(sizeof(COrder), false);
+  static CFixedPool& pool = MakeLastingPool(sizeof(COrder), false);
   return pool;
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 CFixedPool& SequencerPool() {
-  static CFixedPool pool(sizeof(CEffectSequencer), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CEffectSequencer), true);
   return pool;
 }
 

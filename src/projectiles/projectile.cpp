@@ -22,7 +22,7 @@ namespace {
 constexpr i32 kTailPoint = 38;
 
 CFixedPool& ProjectilePool() {
-  static CFixedPool pool(sizeof(CProjectile), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CProjectile), true);
   return pool;
 }
 

@@ -67,6 +67,10 @@ class CProjectile : public CEffectObject {
   void SetShooter(CGeneric* object) { shooter.Reset(object); }
   CMapObject* GetTrackedTarget() const { return trackedTarget.Get(); }
   const CMapPos& GetTargetPoint() const { return targetPoint; }
+  // A beam runs from the shot to the point it was aimed at.
+  void GetLinkPoint(u16 out[3]) override {
+    out[0] = targetPoint.x, out[1] = targetPoint.y, out[2] = targetPoint.z;
+  }
   i32 GetRecordType() const;
   i32 GetLifetime() const { return remainingTicks; }
 

@@ -142,6 +142,8 @@ void CTerrainX::Shutdown() {
   Textures().cube.Release();
   Textures().symbol.Release();
   Textures().resource.Release();
+  // Startup makes the shade anew; kept, it would outlive the renderer that drew with it.
+  Textures().shade.Release();
 }
 
 void CTerrainX::Draw(u32 flags) {

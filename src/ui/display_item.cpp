@@ -12,7 +12,7 @@ i32 CurrentDrawOffset[2] = {0, 0};
 namespace {
 
 CFixedPool& ItemPool() {
-  static CFixedPool pool(sizeof(CDisplayItem), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CDisplayItem), true);
   return pool;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 CFixedPool& ListPool() {
-  static CFixedPool pool(sizeof(CDisplayList), true);
+  static CFixedPool& pool = MakeLastingPool(sizeof(CDisplayList), true);
   return pool;
 }
 

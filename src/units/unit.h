@@ -141,7 +141,7 @@ class CUnit : public CCommandableObject {
 
   // Queries of position, height and altitude.
   i32 GetEyeHeight();
-  u8 GetAnimationPhase() const { return animPhase; }
+  i32 GetAnimationPhase() override { return animPhase; }
   void ShowOnMiniMap(i32 show);
   i32 OccupiesAltitude(i32 level);
   i32 GetCurrentCell(i32* x, i32* y, i32* layer, u8* dir);

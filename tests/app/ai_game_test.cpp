@@ -54,8 +54,6 @@ constexpr u64 kPinnedWorldHashes[3] = {3534709486858249610ull, 15382533438319683
 constexpr u64 kPinnedHashes[3] = {15167997488616738254ull, 13552375349603086230ull,
                                   14172409318769576040ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
-constexpr u32 kRandomSeed = 0x4F52;  // as a reproducible run's start seeds the bank
-constexpr i32 kStartMoney = 10000;
 
 class AIGameTest : public SessionTest {
  protected:
@@ -78,33 +76,10 @@ class AIGameTest : public SessionTest {
     BindScriptNatives();
   }
 
-  // Both slots computer players on the mission; each gets what a mission script would give
-  // it: a bank and money, the production lists, its production point, its AI script and the
-  // other as its enemy.
+  // The rivals' game on the world (ai_game::StartRivalsGame).
   void StartGame() {
-    CGameSetup setup;
-    for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
-    for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
-    setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
-    CFileId parameters;
-    std::memcpy(parameters.bytes, world.parameterId, 16);
-    setup.parameterFiles.Add(parameters);
-    SeedRandomBank(kRandomSeed);
-    ASSERT_EQ(session_test::Still([&] { return StartGameFromSetup(setup); }), 1)
-        << LastLoadFailure().Text();
+    ASSERT_EQ(ai_game::StartRivalsGame(world), "");
     battleStatistics = CBattleStatistics{};
-    for (i32 n = 0; n < 2; ++n) {
-      CPlayer* side = Side(n);
-      ASSERT_NE(AIOf(n), nullptr) << n;
-      side->bankCapacity = 10 * kStartMoney;
-      side->SetMoney(kStartMoney);
-      for (const char* name : ai_game::kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
-      for (const char* name : ai_game::kBuildingRecords)
-        side->AddProductionBuilding(GetRecordIdByName(name), -1);
-      side->CaptureProductionPoint(n);
-      ASSERT_TRUE(AIOf(n)->LoadScript(ai_game::kAIScriptName)) << n;
-      AIOf(n)->enemyPlayer = 1 - n;
-    }
   }
 
   static CPlayer* Side(i32 n) { return globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr; }

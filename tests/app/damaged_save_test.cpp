@@ -13,6 +13,7 @@
 #include "core/class_registry.h"
 #include "demo_data/demo_folder.h"
 #include "objects/object_services.h"
+#include "gamedata/class_ids.h"
 #include "gamedata/worlds.h"
 #include "players/global_player.h"
 #include "session_test_env.h"
@@ -142,6 +143,15 @@ u32 WordAt(const std::vector<u8>& bytes, size_t at) {
   return u32(bytes[at]) | u32(bytes[at + 1]) << 8 | u32(bytes[at + 2]) << 16 | u32(bytes[at + 3]) << 24;
 }
 
+// The running game ends as a switch to the front end ends it.
+void EndGame() {
+  Still([] {
+    ResetGameForMode(kGameModeFrontEnd);
+    GameSession().gameMode = kGameModeFrontEnd;
+    return 0;
+  });
+}
+
 // Where each object's saved count lies in a save's content: the writer hands out tokens 1, 2,
 // ... in the order it meets objects, each first one followed by its registered class id, its
 // flags and its count.
@@ -170,14 +180,7 @@ TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObje
   Tick(30);
   ASSERT_EQ(Save("Save\\whole.sav"), 1);
   const std::vector<u8> content = FileBytes("Save\\whole.sav");
-  const auto endGame = [] {
-    Still([] {
-      ResetGameForMode(kGameModeFrontEnd);
-      GameSession().gameMode = kGameModeFrontEnd;
-      return 0;
-    });
-  };
-  endGame();
+  EndGame();
   const u32 liveBefore = liveGenericCount;
   const std::vector<size_t> counts = SavedCountOffsets(content);
   ASSERT_GE(counts.size(), 6u);
@@ -193,11 +196,45 @@ TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObje
       ASSERT_EQ(liveGenericCount, liveBefore);
       if (Load("Save\\damaged.sav") == 1) ++loaded;
       else EXPECT_STRNE(LastLoadFailure().Text(), "");
-      endGame();
+      EndGame();
       EXPECT_EQ(liveGenericCount, liveBefore);
     }
   }
   EXPECT_GT(loaded, 0) << "counts above their holders load settled";
+}
+
+// The crate that only its block holds, saved with a count of 2: every load settles the count
+// (the game saves again as the undamaged save), and after a hundred loads (a quarter of them
+// under the sanitizers, whose leak check sees the first as well), each game ended, no object of
+// them is left.
+TEST_F(DamagedSaveTest, ACrateSavedWithACountAboveItsHolderLoadsSettledAndLeavesNothing) {
+  session_fixture::CPlainMeshes plainMeshes;
+  testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  const i32 crate = StartWithCrateRecord();
+  ASSERT_GE(crate, 0);
+  ASSERT_EQ(session_fixture::PlaceObjects(1, crate), 1);
+  ASSERT_EQ(Save("Save\\crate.sav"), 1);
+  const std::vector<u8> content = FileBytes("Save\\crate.sav");
+  EndGame();
+  const u32 liveBefore = liveGenericCount;
+  std::vector<size_t> crateCounts;
+  for (size_t at : SavedCountOffsets(content))
+    if (WordAt(content, at - 8) == kClassMapObject) crateCounts.push_back(at);
+  ASSERT_EQ(crateCounts.size(), 1u);
+  ASSERT_EQ(WordAt(content, crateCounts[0]), 1u);
+  std::vector<u8> damaged = content;
+  damaged[crateCounts[0]] = 2;
+  WriteSaveFile("Save\\crate2.sav", damaged);
+  const i32 loads = testing_support::FullOrSampled(100, 25);
+  for (i32 n = 0; n < loads; ++n) {
+    ASSERT_EQ(Load("Save\\crate2.sav"), 1) << LastLoadFailure().Text();
+    if (n == 0) {
+      ASSERT_EQ(Save("Save\\again.sav"), 1);
+      EXPECT_EQ(FileBytes("Save\\again.sav"), content) << "the count is settled to its holder";
+    }
+    EndGame();
+    ASSERT_EQ(liveGenericCount, liveBefore) << "after load " << n;
+  }
 }
 
 // The bytes of one zlib stream at the front of bytes inflated, and how many bytes it took.

@@ -16,6 +16,7 @@
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
 #include "demo_data/demo_textures.h"
+#include "effects/attached_effect.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/mission_file.h"
@@ -28,6 +29,7 @@
 #include "mesh/mesh_console.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
+#include "mesh/special_effect.h"
 #include "platform/jpeg_module.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
@@ -128,6 +130,16 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   ASSERT_NE(GetRaceRecord(1), nullptr);
   ASSERT_NE(GetRaceRecord(2), nullptr);
   EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
+  // A vehicle's effects: smoke once badly damaged, the burning wreck, the tyre marks.
+  const CRecordEntry* car = GetRecordEntry(GetRecordIdByName("ARMOUREDCAR"));
+  EXPECT_EQ(i32(car->GetValue(kValueDamageEffect)), GetRecordIdByName("DAMAGESMOKE"));
+  EXPECT_EQ(i32(car->GetValue(kValueDestructionEffect)), GetRecordIdByName("WRECKFIRE"));
+  const CRecordEntry* smoke = GetRecordEntry(GetRecordIdByName("DAMAGESMOKE"));
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_EQ(smoke->GetValue(kValueClassId), kClassAttachedEffect);
+  EXPECT_STREQ(smoke->GetString(kTrailValueMeshNames + 2), "Smoke");
+  EXPECT_EQ(smoke->GetValue(kTrailValueFading), 40u);
+  EXPECT_EQ(i32(smoke->GetValue(kTrailValueEndEffect)), ::kNoRecord);
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
@@ -157,12 +169,21 @@ TEST_F(DemoDataTest, EachRecordIsAGroupOfItsOwnKind) {
   }
 }
 
+// The effect definitions of effects.txt, which the mesh cache also serves.
+bool IsEffect(const std::string& name) {
+  for (const char* effect : {"Explosion", "Blast", "Smoke", "Wreck", "Track", "Blood", "Muzzle", "Laser", "Lighting",
+                             "Cannon"})
+    if (name == effect) return true;
+  return false;
+}
+
 TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
   SetMainMeshTextureFolder("Textures");
   const std::vector<std::string> meshes = FilesIn(Folder("Meshes"));
   ASSERT_GE(meshes.size(), 18u);
   for (const std::string& file : meshes) {
     const std::string name = file.substr(0, file.size() - 4);
+    if (IsEffect(name)) continue;
     CMesh* mesh = CMesh::GetByName(name.c_str(), -1);
     auto* model = dynamic_cast<CMeshObject*>(mesh);
     ASSERT_NE(model, nullptr) << name;
@@ -182,11 +203,54 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
-// The atlases of the markers and the cell marker frames, which atlases.txt describes.
+// The atlases of the markers and the cell marker frames, which atlases.txt describes, and the
+// effects' textures, which the tool paints.
 bool IsAtlas(const std::string& file) {
-  for (const char* atlas : {"Selection.tex", "UnitType.tex", "Symbolic.tex", "Arrows.tex"})
+  for (const char* atlas : {"Selection.tex", "UnitType.tex", "Symbolic.tex", "Arrows.tex", "Explosion.tex",
+                            "Smoke.tex", "Scorch.tex", "Track.tex", "Blood.tex", "Muzzle.tex"})
     if (file == atlas) return true;
   return false;
+}
+
+// Every effect of effects.txt loads as an effect with its texture, of the type its records
+// expect, and without a problem reported.
+TEST_F(DemoDataTest, EveryEffectLoadsWithItsTypeAndTexture) {
+  SetMainMeshTextureFolder("Textures");
+  const struct {
+    const char* name;
+    u32 type;
+    i32 layer;
+    i32 images;  // of the texture's first dimension
+  } effects[] = {{"Explosion", kEffectExplosion, 10, 1}, {"Blast", kEffectMappedExplosion, 6, 1},
+                 {"Smoke", kEffectSmoke, 10, 1},         {"Wreck", kEffectNone, 10, 0},
+                 {"Track", kEffectTrack, 2, 1},          {"Blood", kEffectBlood, 10, 3},
+                 {"Muzzle", kEffectFlatExplosion, 10, 1}, {"Laser", kEffectLaser, 10, 1},
+                 {"Lighting", kEffectLighting, 10, 1},   {"Cannon", kEffectElectricalCannon, 10, 1}};
+  for (const auto& e : effects) {
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(IsEffect(e.name));
+    CMesh* mesh = CMesh::GetByName(e.name, -1);
+    auto* effect = dynamic_cast<CSpecialEffect*>(mesh);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->effectType, e.type);
+    EXPECT_EQ(effect->layer, e.layer);
+    if (e.images > 0) {
+      ASSERT_NE(effect->texture, nullptr);
+      EXPECT_NE(effect->texture->GetName().Text(), std::string(kDefaultTextureName));
+      EXPECT_EQ(i32(effect->texture->countA), e.images);
+      EXPECT_EQ(effect->texture->images.GetSize(), e.images);
+    }
+    mesh->Release();
+  }
+  CSpecialEffect* explosion = dynamic_cast<CSpecialEffect*>(CMesh::GetByName("Explosion", -1));
+  ASSERT_NE(explosion, nullptr);
+  ASSERT_EQ(explosion->children.GetSize(), 1);
+  EXPECT_EQ(explosion->children[0]->effectType, kEffectSmoke);
+  EXPECT_EQ(explosion->texture->images[0]->width, 128u);
+  explosion->Release();
+  preloadedMeshes->ReleaseMeshList();
+  SetMainMeshTextureFolder("");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
 // The header and body are checked by their field table.
@@ -575,6 +639,47 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   }
 }
 
+// The duel's first shell hit, a miss beside the northern tank: five ticks on, the fireball at its
+// largest with the ground around it lit; a hundred ticks later its crater, scorched and smoking.
+TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
+  const struct {
+    const char* ticks;
+    const char* golden;
+  } cases[] = {{"276", "tests/app/goldens/demo_duel_hit.png"}, {"376", "tests/app/goldens/demo_duel_crater.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks +
+            "\nGameSummary\nSetCamera 44,46,40,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
+            "QuitAfterFrames 4\n",
+        trace, skip);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    EXPECT_NE(trace.find(c.ticks[0] == '2' ? "objects SHELLHIT neutral: 1," : "objects CRATER neutral: "),
+              std::string::npos)
+        << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
+// Later in the duel the armoured car, under half its hit points and still hit, trails smoke
+// that rises and drifts from it.
+TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1500\nGameSummary\nSetCamera 47.5,49.5,25,96,40\n"
+      "CaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("objects DAMAGESMOKE neutral: "), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel_smoke.png"),
+                                             frame));
+}
+
 // Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,
 // the text and OK and Cancel in Liberation Sans, from the program's own template.
 TEST_F(DemoGameTest, TheFrontEndShowsItsDialogInTheDemoSkins) {
@@ -587,5 +692,6 @@ TEST_F(DemoGameTest, TheFrontEndShowsItsDialogInTheDemoSkins) {
   ASSERT_GT(frame.width, 0u) << trace;
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_dialog.png"), frame));
 }
+
 
 }  // namespace

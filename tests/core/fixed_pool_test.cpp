@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "support/crash_child.h"
 
 namespace {
 
@@ -80,6 +83,40 @@ TEST(FixedPool, AnExhaustedPoolAnswersNullWithoutWrapping) {
   EXPECT_EQ(pool.GetBlockCount(), kPoolMaxBlocks);
   EXPECT_EQ(pool.GetLiveCount(), kPoolMaxBlocks * kPoolBlockSlots);
   EXPECT_EQ(pool.Alloc(1), nullptr);
+}
+
+// A pool first used after the game's end was put in an exit handler, as the pools of objects
+// that only a running game makes are: the handler's release still frees into a live pool (the
+// address sanitizer, which these tests run under in CI, reports a pool already destroyed).
+CFixedPool& LatePool() {
+  static CFixedPool& pool = MakeLastingPool(32, true);
+  return pool;
+}
+
+void* lateSlot = nullptr;
+
+// As a holder's release does: the object's count is read in its slot, then the slot goes.
+void FreeLateSlotAtExit() {
+  volatile u32* count = static_cast<volatile u32*>(lateSlot);
+  const u32 left = *count - 1;
+  *count = left;
+  if (left != 0) _exit(4);
+  LatePool().Free(lateSlot);
+  _exit(LatePool().GetLiveCount() == 0 ? 0 : 3);
+}
+
+void ExitWhileASlotIsHeld() {
+  std::atexit(FreeLateSlotAtExit);
+  lateSlot = LatePool().Alloc(32);
+  if (!lateSlot) std::exit(2);
+  *static_cast<u32*>(lateSlot) = 1;
+  std::exit(0);
+}
+
+TEST(FixedPool, ALastingPoolTakesBackASlotFreedByAnExitHandler) {
+  const testing_support::ChildEnd end = testing_support::RunCrashingChild(&ExitWhileASlotIsHeld);
+  EXPECT_FALSE(end.signalled) << end.signal;
+  EXPECT_EQ(end.exitCode, 0) << "2: no slot, 3: the slot is still counted live, 4: its bytes changed";
 }
 
 }  // namespace

@@ -17,16 +17,19 @@
 #include "core/archive_stream.h"
 #include "core/base_objects.h"
 #include "core/memory_stream.h"
+#include "fuzz_demo_game.h"
 #include "fuzz_session.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
+#include "mesh/special_effect.h"
 #include "platform/files.h"
 #include "platform/peer_control.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "data_writers/skin_set_writer.h"
 #include "demo_data/counted_guids.h"
+#include "demo_data/demo_effects.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/level_files.h"
 #include "objects/target_command_table.h"
@@ -83,6 +86,42 @@ void AddSaves(Corpus& corpus) {
   if (save.empty()) return;
   corpus["fuzz_save_description/fixture.sav"] = save;
   corpus["fuzz_save_description/cut.sav"] = Bytes(save.begin(), save.begin() + long(save.size() / 3));
+}
+
+// The whole-game tests' battle of two computer players, saved at tick 6,000 while their armies
+// fight: both sides get what the tests' mission gives them (money, production lists, their
+// production points, their script and each other as the enemy).
+void AddRivalsSave(Corpus& corpus) {
+  demo_data::CCountedGuids guids{ai_game::kGuidStem};
+  if (!ai_game::StartRivalsGame(fuzz_support::RivalsWorld()).empty()) return fuzz_support::EndDemoGame();
+  const CWideString description(u"seed");
+  if (session_fixture::Still([&] {
+        for (i32 i = 0; i < 6000; ++i) GameTick(0);
+        return SaveGame("Save\\rivals.sav", &description, 0);
+      }) == 1)
+    corpus["fuzz_demo_save/rivals_battle_at_6000_ticks.sav"] = FileBytes("Save\\rivals.sav");
+  fuzz_support::EndDemoGame();
+}
+
+// The demo duel's saves as the whole-game target's game makes them: early, its armies on the
+// march, and later, the battle at the bridge under way (crews, squads, shots in flight).
+void AddDemoSaves(Corpus& corpus) {
+  fuzz_support::EndDemoGame();  // the fixture's, before the demo's installation replaces it
+  if (!fuzz_support::StartDemoGame()) return;
+  const CWideString description(u"seed");
+  i32 ticked = 0;
+  for (i32 ticks : {100, 2000}) {
+    session_fixture::Still([&] {
+      for (; ticked < ticks; ++ticked) GameTick(0);
+      return 0;
+    });
+    const std::string name = "Save\\demo" + std::to_string(ticks) + ".sav";
+    if (session_fixture::Still([&] { return SaveGame(name.c_str(), &description, 0); }) == 1)
+      corpus["fuzz_demo_save/demo_after_" + std::to_string(ticks) + "_ticks.sav"] =
+          FileBytes(name.c_str());
+  }
+  fuzz_support::EndDemoGame();
+  AddRivalsSave(corpus);
 }
 
 Bytes SourceFile(const std::string& path) {
@@ -565,6 +604,40 @@ void AddEffects(Corpus& corpus) {
   }
 }
 
+// The demo's effect definitions behind their kind byte: as written, in their binary form, and
+// the explosion's binary form cut short.
+void AddSpecialEffects(Corpus& corpus) {
+  std::vector<demo_data::DemoFile> files;
+  std::string error;
+  if (!demo_data::BuildDemoEffects(testing_support::SourceTreePath("data/demo"), files, error)) return;
+  for (const demo_data::DemoFile& file : files) {
+    if (file.path.rfind("Meshes\\", 0) != 0) continue;
+    const std::string seed = file.path.substr(7, file.path.size() - 11);
+    Bytes text{0};
+    text.insert(text.end(), file.bytes.begin(), file.bytes.end());
+    corpus["fuzz_special_effect/" + seed + "_text"] = text;
+    Bytes copy = file.bytes;
+    u8* source = copy.data();
+    u32 length = u32(copy.size());
+    CMemoryStream in(&source, &length, kModeRead);
+    CMeshTextReader reader(in, file.path.c_str());
+    reader.Next();
+    CSpecialEffect effect;
+    if (!effect.ParseDefinition(reader)) continue;
+    u8* bytes = nullptr;
+    u32 size = 0;
+    {
+      CMemoryStream out(&bytes, &size, kModeWrite);
+      effect.SaveBinary(out);
+    }
+    Bytes binary{1};
+    binary.insert(binary.end(), bytes, bytes + size);
+    delete[] bytes;
+    corpus["fuzz_special_effect/" + seed + "_binary"] = binary;
+    if (seed == "Explosion") corpus["fuzz_special_effect/Explosion_binary_cut"] = Bytes(binary.begin(), binary.begin() + binary.size() / 2);
+  }
+}
+
 // Shader texts behind their kind byte, and one token stream.
 void AddShaders(Corpus& corpus) {
   corpus["fuzz_shader_text/skinned_vertex"] = FromText(
@@ -825,6 +898,7 @@ int main(int argc, char** argv) {
   AddTextures(corpus);
   AddCubeMaps(corpus);
   AddEffects(corpus);
+  AddSpecialEffects(corpus);
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
@@ -833,6 +907,7 @@ int main(int argc, char** argv) {
   AddCommandMessages(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
+  AddDemoSaves(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;
   for (const auto& [name, bytes] : corpus) {

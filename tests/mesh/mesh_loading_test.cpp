@@ -28,11 +28,11 @@ namespace {
 std::vector<std::string> problems;
 void CollectProblem(const char* line) { problems.push_back(line); }
 
-// The binary form of a mesh object, or of the base part alone as an effect's file begins.
+// The binary form of a mesh object or of an effect.
 std::string BinaryMesh(u32 footprint, bool object = true) {
-  CMesh base;
+  CSpecialEffect effect;
   CMeshObject model;
-  CMesh& mesh = object ? model : base;
+  CMesh& mesh = object ? static_cast<CMesh&>(model) : effect;
   mesh.footprintMask = footprint;
   mesh.variant = 5;
   testing_support::OwnedBuffer buffer;
@@ -177,7 +177,7 @@ TEST_F(MeshLoadingTest, RejectedFilesGiveNullAndAMessageNamingTheFile) {
   };
   const Case cases[] = {
       {"Bad", "Meshes\\Bad.msh", std::string("MESH\x02\0\0\0", 8), "Meshes\\Bad.msh"},
-      {"Fx", "Meshes\\Fx.aod", "  dynamic\r\n{\n}\n", "Meshes\\Fx.aod line 1"},
+      {"Fx", "Meshes\\Fx.aod", "  dynamic\r\n{\n}\nMaterials 0\n", "Meshes\\Fx.aod line 4"},
       {"Odd", "Meshes\\Odd.aod", "Materials 0\n{\n}\nObject R\n{\nPivot 1\n}\n", "Meshes\\Odd.aod line 6"},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/ai_player.h"
+#include "app/game_start.h"
+#include "app/save_game.h"
 #include "core/file_system.h"
+#include "core/random.h"
 #include "core/virtual_file.h"
 #include "data_writers/par_writer.h"
 #include "demo_data/demo_level.h"
@@ -14,11 +18,16 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
+#include "gamedata/parameter_database.h"
 #include "gamedata/record_types.h"
 #include "gamedata/record_values.h"
 #include "platform/guid.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
 #include "players/record_objects.h"
 #include "script_pack/script_assembly.h"
+#include "session_fixture/session_fixture.h"
 #include "support/session_parameters.h"
 
 namespace ai_game {
@@ -574,6 +583,33 @@ WrittenWorld WriteAIGameWorld() {
   world.ok = WriteParameters(world, classes) && WriteMeshes(world.error) &&
              WriteLevel(world, classes) && WriteScripts(world.error);
   return world;
+}
+
+std::string StartRivalsGame(const WrittenWorld& world) {
+  if (!world.ok) return "the world was not written: " + world.error;
+  CGameSetup setup;
+  for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+  for (i32 i = 0; i < 2; ++i) setup.SetPlayerSlot(i, kSlotKindComputer, 1, false, nullptr, 7);
+  setup.SetLevel(world.missionId, nullptr, 0, 0, 0, 0, 0);
+  CFileId parameters;
+  std::memcpy(parameters.bytes, world.parameterId, 16);
+  setup.parameterFiles.Add(parameters);
+  SeedRandomBank(kRandomSeed);
+  if (session_fixture::Still([&] { return StartGameFromSetup(setup); }) != 1)
+    return std::string("the game did not start: ") + LastLoadFailure().Text();
+  for (i32 n = 0; n < 2; ++n) {
+    CPlayer* side = globalPlayers[n] ? globalPlayers[n]->GetWorldPlayer(0) : nullptr;
+    CAIPlayer* ai = side ? dynamic_cast<CAIPlayer*>(side->GetAIPlayer()) : nullptr;
+    if (!ai) return "a player slot has no computer player";
+    side->bankCapacity = 10 * kStartMoney;
+    side->SetMoney(kStartMoney);
+    for (const char* name : kUnitRecords) side->AddProductionUnit(GetRecordIdByName(name), -1);
+    for (const char* name : kBuildingRecords) side->AddProductionBuilding(GetRecordIdByName(name), -1);
+    side->CaptureProductionPoint(n);
+    if (!ai->LoadScript(kAIScriptName)) return "the computer players' script did not load";
+    ai->enemyPlayer = 1 - n;
+  }
+  return "";
 }
 
 }  // namespace ai_game

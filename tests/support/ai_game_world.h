@@ -49,4 +49,14 @@ inline constexpr u8 kGuidStem[12] = {0x4F, 0x52, 0x56, 0x41, 0x49, 0x47, 0x00, 0
 // Writes every file; the file system must be running on the data folder.
 WrittenWorld WriteAIGameWorld();
 
+// What a reproducible run's start seeds the random bank with, and each side's first money.
+inline constexpr u32 kRandomSeed = 0x4F52;
+inline constexpr i32 kStartMoney = 10000;
+
+// Both slots computer players on the world's mission, with the random bank seeded first; each
+// gets what a mission script would give it: a bank and money, the production lists, its
+// production point, its script and the other as its enemy. The logic thread stays still.
+// Empty when the game runs, else what failed.
+std::string StartRivalsGame(const WrittenWorld& world);
+
 }  // namespace ai_game

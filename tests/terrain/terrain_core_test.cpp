@@ -104,6 +104,7 @@ TEST_F(TerrainCoreTest, StartupFillsThePoolsTexturesAndTables) {
   CTerrainX::Shutdown();
   EXPECT_EQ(CTerrainX::Textures().symbol.Get(), nullptr);
   EXPECT_EQ(CTerrainX::Textures().resource.Get(), nullptr);
+  EXPECT_EQ(CTerrainX::Textures().shade.Get(), nullptr);
   EXPECT_NE(CTerrainX::Textures().arrows.Get(), nullptr);  // kept to the process's end
 }
 

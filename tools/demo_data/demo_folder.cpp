@@ -17,6 +17,7 @@
 #include "data_writers/par_writer.h"
 #include "demo_data/counted_guids.h"
 #include "demo_data/demo_atlases.h"
+#include "demo_data/demo_effects.h"
 #include "demo_data/demo_file.h"
 #include "demo_data/demo_language.h"
 #include "demo_data/demo_level.h"
@@ -312,9 +313,10 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteInterface(options.source, error) ||
         !WriteLevelAndMissions(options.source, classes, error) || !WriteScripts(options.source, error) ||
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
+        !WriteBuiltFiles(BuildDemoEffects, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
-        !WriteBuiltFiles(BuildIntroVideo, options.source, error))
+        (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)))
       return false;
   }
   if (options.settings.empty()) return true;

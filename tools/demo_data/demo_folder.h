@@ -11,6 +11,9 @@ struct DemoFolderOptions {
   std::string data;       // the data folder written
   std::string settings;   // when not empty: a settings folder whose machine.reg plays the data
   std::string outputDir;  // the OutputDir that machine.reg names; empty: the data folder
+  // The intro video, whose encoding is most of the writing's time; a game that is not started
+  // through its intro does without.
+  bool introVideo = true;
 };
 
 // The names of what is written, relative to the data folder.

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "buildings/building.h"
+#include "effects/attached_effect.h"
+#include "effects/effect.h"
 #include "demo_data/demo_text.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/record_types.h"
 #include "gamedata/record_values.h"
 #include "objects/owned_object.h"
+#include "projectiles/projectile.h"
 #include "humans/human.h"
 #include "subobjects/weapon.h"
 #include "units/unit_record.h"
@@ -55,6 +58,9 @@ const CClassName kClasses[] = {
     {"mine", kClassMine, 0},
     {"artefact", kClassArtefact, 0},
     {"productionPoint", kClassProductionPoint, 0},
+    {"effect", kClassEffect, 0},
+    {"boundEffect", kClassBoundEffect, 0},
+    {"attachedEffect", kClassAttachedEffect, 0},
     {"animation", kGroupKindNamedData, kGroupKindNamedData, kAnimationValues},
     {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
 };
@@ -132,6 +138,21 @@ const std::map<std::string, i32>& ValueNames() {
       {"artefactFlags", kValueArtefactFlags},
       {"artefactAmount", kValueArtefactAmount},
       {"artefactRespawn", kValueArtefactRespawnTicks},
+      // Effects, and the effects other records start.
+      {"lifetime", kEffectValueLifetime},
+      {"effectFlags", kEffectValueFlags},
+      {"followUp", kEffectValueFollowUp - 1},
+      {"damageEffect", kValueDamageEffect - 1},
+      {"destructionEffect", kValueDestructionEffect - 1},
+      {"impactEffect", kFieldImpactEffect - 1},
+      {"trackMark", kValueFirstMotionEffect + 2 * kTrackMark - 1},
+      // Trail emitters: three point meshes and their lifetimes, the ticks between points, the
+      // rising, full and fading phases, each point's rise a tick.
+      {"trailMeshes", kTrailValueMeshNames},
+      {"trailLifetimes", kTrailValuePointLifetimes},
+      {"trailInterval", kTrailValueInterval},
+      {"trailPhases", kTrailValueRising},
+      {"trailRise", kTrailValueRise},
   };
   return names;
 }

@@ -378,12 +378,16 @@ namespace {
 class CViewedObject final : public CMapObject {
  public:
   using CGeneric::SetMesh;
+  i32 GetTotalTicks() override { return lifetime; }
+  i32 GetRemainingTicks() override { return timeLeft; }
+  i32 lifetime = 1;
+  i32 timeLeft = 0;
 };
 
 }  // namespace
 
-void CLevelViewScene::AddObject(CMesh* mesh, float x, float y, u8 direction) {
-  if (!worlds[0] || mesh == nullptr) return;
+CMapObject* CLevelViewScene::AddObject(CMesh* mesh, float x, float y, u8 direction, i32 lifetime, i32 timeLeft) {
+  if (!worlds[0] || mesh == nullptr) return nullptr;
   CRefPtr<CMapObject> object;
   CViewedObject* made = new CViewedObject;
   object.Attach(made);
@@ -391,10 +395,20 @@ void CLevelViewScene::AddObject(CMesh* mesh, float x, float y, u8 direction) {
   made->position = {u16(x * 256.0f), u16(y * 256.0f), 0};
   made->angles.values[0] = direction;
   made->visibleMask = 0xFFFF;
+  made->lifetime = lifetime;
+  made->timeLeft = timeLeft;
   for (i32 variant = 0; variant < 3; ++variant) made->SetMesh(variant, mesh);
   made->ConformToTerrain(made->position, made->angles, 0, 1, 1, mesh);  // level, at its ground height
   AddToObjectList(blockGrid[BlockIndex(i32(x) / 4, i32(y) / 4)], made);
   state->objects.push_back(object);
+  return made;
+}
+
+void CLevelViewScene::SetObjectLife(CMapObject* object, i32 lifetime, i32 timeLeft) {
+  if (!object) return;
+  auto* viewed = static_cast<CViewedObject*>(object);
+  viewed->lifetime = lifetime;
+  viewed->timeLeft = timeLeft;
 }
 
 u32 CLevelViewScene::DrawOnFog(bool capture, const std::function<u32()>& draw) {

@@ -14,6 +14,7 @@
 #include "render/screen_vertex.h"
 #include "support/png_image.h"
 
+class CMapObject;
 class CMesh;
 
 namespace level_view {
@@ -76,8 +77,11 @@ class CLevelViewScene {
   // The camera of view 0 looking at cell (x, y) of the level.
   void MoveCamera(float x, float y);
   // A map object of world 0 standing on the ground at cell (x, y), facing direction (256 a
-  // turn), drawn with mesh at every distance; the scene holds it until it ends.
-  void AddObject(CMesh* mesh, float x, float y, u8 direction);
+  // turn), drawn with mesh at every distance, timeLeft ticks left of a life of lifetime ticks
+  // (what an effect it shows follows); the scene holds it until it ends. Null without a world.
+  CMapObject* AddObject(CMesh* mesh, float x, float y, u8 direction, i32 lifetime = 1, i32 timeLeft = 0);
+  // The life of an object AddObject made.
+  void SetObjectLife(CMapObject* object, i32 lifetime, i32 timeLeft);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 

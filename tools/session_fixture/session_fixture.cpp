@@ -116,7 +116,8 @@ bool WriteTerrainSet(u8 guid[16]) {
   file.WriteU8(3);         // terrain type
   file.WriteU16(0xFFFF);   // no tiles
   WriteNarrowString(file, CNarrowString("Teren1"));  // Terrains\Teren1.col
-  file.WriteU32(0).WriteU32(0);
+  // Vehicles leave tyre marks on every kind of tile (when their records name one).
+  file.WriteU32(0).WriteU32(0xFF);
   return file.Close();
 }
 

@@ -25,6 +25,7 @@
 #include "render/texture_calibration.h"
 #include "render/transparency_queue.h"
 #include "render/world/day_cycle.h"
+#include "render/world/effect_layers.h"
 #include "render/world/engine_core_console.h"
 #include "render/world/engine_switches.h"
 #include "render/world/frame_interface.h"

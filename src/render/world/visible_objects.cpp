@@ -60,14 +60,7 @@ void CollectBlock(i32 block, i32 editorView, i32 layer, u16 ownBit, i32 revealAl
 }
 
 void PlaceAt(CGeneric& object, u8 direction, u8 pitch, u8 roll) {
-  CurrentWorldMatrix = AxesFromAngles(direction, u8(-i32(pitch)), roll);
-  CurrentWorldMatrix.m[3][0] = float(object.position.x) / 256.0f;
-  CurrentWorldMatrix.m[3][1] = float(object.position.y) / 256.0f;
-  CurrentWorldMatrix.m[3][2] = float(object.position.z & kObjectHeightMask) / 256.0f;
-  CurrentWorldMatrix.m[3][3] = 1.0f;
-  ObjectDirection = direction;
-  ObjectPitch = pitch;
-  ObjectBarrelAngle = 0;
+  PlaceWorldMatrix(object.position, direction, pitch, roll);
 }
 
 }  // namespace

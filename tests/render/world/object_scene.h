@@ -17,6 +17,7 @@
 #include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"
 #include "objects/map_object.h"
+#include "render/world/day_cycle.h"
 #include "render/world/object_passes.h"
 #include "render/world/visible_objects.h"
 #include "support/scoped_service.h"
