@@ -1,7 +1,8 @@
-# The demo duel's mission script, assembled with `as --32` and packed by the demo data tool.
-# Function 0 is its timer: each call counts one tick in instance word 2 and, every 100 ticks,
-# raises the alarm count in word 4; at tick 200 rain starts over the river by the bridge.
-# Event 0 (an artefact taken) keeps the tick it came at in word 3.
+# The demo duel's game type, assembled with `as --32` and packed by the demo data tool; it is
+# the mission script of a game started on the duel. State 0 runs once a tick: it counts the
+# tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 200
+# rain starts over the river by the bridge. Event 11 (an artefact taken) keeps the tick it came
+# at in word 3 and declines the artefact.
 # Natives (stdcall, the host first): 2307 Rain(x, y, radius, fade in, duration, fade out,
 # strength).
   .set instance_size, 20
@@ -15,7 +16,7 @@
   .set rain_strength, 255
   .text
   nop
-function_0:
+state_0:
   movl 4(%esp), %ecx
   movl 8(%ecx), %eax
   incl %eax
@@ -44,9 +45,9 @@ function_0:
 1:
   xorl %eax, %eax
   ret $4
-event_0:
+event_11:
   movl 4(%esp), %ecx
   movl 8(%ecx), %eax
   movl %eax, 12(%ecx)
   xorl %eax, %eax
-  ret $8
+  ret $12

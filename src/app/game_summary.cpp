@@ -1,5 +1,5 @@
 // Objects counted over the worlds' blocks, grouped in a sorted table so the lines keep their
-// order from run to run; the cells units entered, by player.
+// order from run to run; the cells units entered, by player; the weather areas of each world.
 #include "app/game_summary.h"
 
 #include <map>
@@ -91,6 +91,14 @@ CNarrowString FormatGameSummary() {
     if (!battleStatistics.cellsEntered[player]) continue;
     CNarrowString line;
     FormatString(line, "moved player %d: %u cells\n", player, battleStatistics.cellsEntered[player]);
+    text.Append(line.Text());
+  }
+  for (i32 index = 0; index < kWorldCount; ++index) {
+    const CLevel* world = worlds[index];
+    if (!world) continue;
+    CNarrowString line;
+    FormatString(line, "weather world %d: rain %d, snow %d\n", index,
+                 world->weather.typeCounts[kWeatherRain], world->weather.typeCounts[kWeatherSnow]);
     text.Append(line.Text());
   }
   CNarrowString totalsLine;

@@ -18,6 +18,9 @@
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
 #include "objects/battle_statistics.h"
+#include "script/script_code.h"
+#include "script/script_code_registry.h"
+#include "script/script_instance.h"
 
 namespace {
 
@@ -31,6 +34,14 @@ constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
 constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
+constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
+// The content tag of a mission-script class, the only class a game type may be.
+constexpr u32 kMissionScriptClassTag = 15;
+// What the setup screen does to a game type it picks, and asks it before the start.
+constexpr u32 kGameTypeFunctionPrepare = 2;
+constexpr u32 kGameTypeEventOption27 = 8;
+constexpr u32 kGameTypeEventChosenRaces = 9;
+constexpr u32 kGameTypeEventOption28 = 10;
 constexpr i32 kMaxTicksPerCommand = 100000;
 // The bank is left out of a save, so reproducible runs start it from this value.
 constexpr u32 kFixedRandomSeed = 0x4F52;
@@ -115,6 +126,28 @@ void OpenMissionSlots(const u8 missionId[16], CGameSetup& setup) {
   }
 }
 
+// The console start stands in for the setup screen with the mission's own game type chosen:
+// the single-player game type of the mission's name, when there is one, prepared and asked
+// as the screen does, becomes the world's mission script.
+void PrepareMissionGameType(const char* name, CGameSetup& setup, const u8 id[16]) {
+  CNarrowString path;
+  MakeResourcePath(path, kSingleGameTypeResource, nullptr, name);
+  CFileEntry entry;
+  CScriptCode* code = nullptr;
+  if (IsConfinedName(path.Text()) && FileSystem().Lookup(path.Text(), &entry) &&
+      entry.tag == kMissionScriptClassTag)
+    code = GetScriptCodeByName(path.Text());
+  CScriptInstance* script = code ? CScriptInstance::Create(code, 0) : nullptr;
+  if (code) code->Release();
+  if (!script) return;
+  script->CallFunction(kGameTypeFunctionPrepare);
+  const u32 option28 = script->QueryEvent(kGameTypeEventOption28);
+  const u32 chosenRaces = script->QueryEvent(kGameTypeEventChosenRaces);
+  const u32 option27 = script->QueryEvent(kGameTypeEventOption27);
+  setup.SetLevel(id, script, i32(option27 != 0), i32(chosenRaces != 0), i32(option28 != 0), 0,
+                 0);
+}
+
 i32 GameSummaryCommand() {
   CFrameHold hold;
   return WriteGameSummary();
@@ -148,6 +181,7 @@ i32 StartGameOnMissionName(const char* name) {
   setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
   CFrameHold hold;
   CKeptPause pause;
+  PrepareMissionGameType(name, setup, id);
   OpenMissionSlots(id, setup);
   SeedForFixedStamps();
   ResetBattleStatistics();

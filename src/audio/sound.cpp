@@ -2,6 +2,7 @@
 // the wave reader before anything of it is kept.
 #include "audio/sound.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@
 #include "core/virtual_file.h"
 
 namespace {
+
+// Never 0, which means no samples; shared by every sound, so that no two loads carry the same.
+u32 NextSamplesStamp() {
+  static std::atomic<u32> last{0};
+  u32 stamp = ++last;
+  while (stamp == 0) stamp = ++last;
+  return stamp;
+}
 
 using CSoundCache = CHashMap<CNarrowKeyTraits, CSound*>;
 
@@ -122,12 +131,14 @@ bool CSound::ReadWave(const char* file, i32 headerOnly) {
                   size_t(rounded - header.dataBytes));
   }
   loaded = 1;
+  samplesStamp = data ? NextSamplesStamp() : 0;
   return true;
 }
 
 void CSound::FreeData() {
   data.reset();
   loaded = 0;
+  samplesStamp = 0;
 }
 
 i32 CSound::NextBlock(u32& startPosition) {

@@ -40,6 +40,9 @@ class CSound {
   u32 IsLoaded() const { return loaded; }
   u32 IsDefault() const { return isDefault; }
   u32 IsLazy() const { return lazy; }
+  // Names the samples as they stand: new with each load of them, 0 while there are none, so a
+  // device buffer filled under a stamp holds exactly the samples that carry it.
+  u32 GetSamplesStamp() const { return samplesStamp; }
   // Voices count themselves here while they hold the samples.
   u32 useCount = 0;
   // Set to 30 at each play; AgeSoundData runs it down.
@@ -59,6 +62,7 @@ class CSound {
   u32 loaded = 0;
   u32 isDefault = 0;
   u32 lazy = 0;
+  u32 samplesStamp = 0;
 
  private:
   bool ReadWave(const char* file, i32 headerOnly);

@@ -22,6 +22,7 @@ class CCachedSoundBuffer : public CObjectBase {
   u32 stereo = 0;
   u32 rate = 0;
   u32 cachedAt = 0;
+  u32 heldSamples = 0;
 };
 
 CFixedPool& Pool() {
@@ -76,6 +77,7 @@ CSoundBuffer::~CSoundBuffer() {
       cached->stereo = format.channels > 1 ? 1 : 0;
       cached->rate = format.rate;
       cached->cachedAt = SoundEngine().soundTimeStep;
+      cached->heldSamples = heldSamples;
       CRefPtr<CCachedSoundBuffer> entry;
       entry.Attach(cached);
       cache.Add(entry);
@@ -84,6 +86,7 @@ CSoundBuffer::~CSoundBuffer() {
     }
     buffer = nullptr;
   }
+  heldSamples = 0;
   if (buffer3D) buffer3D->Release();
   buffer3D = nullptr;
   object.Release();
@@ -122,8 +125,10 @@ u32 CSoundBuffer::Attach(CSound* newSound, u32 isStatic, bool twice) {
   buffer3D = nullptr;
   if (buffer) buffer->Release();
   buffer = nullptr;
+  // A double buffer's halves are refilled while it plays, so what it holds is not kept.
+  heldSamples = 0;
   const u32 loaded = twice ? LoadSoundIntoDoubleBuffer(newSound, &buffer, isStatic, format)
-                           : LoadSoundIntoBuffer(newSound, &buffer, isStatic, format);
+                           : LoadSoundIntoBuffer(newSound, &buffer, isStatic, format, &heldSamples);
   if (!loaded) return 0;
   endPosition = format.size;
   frequency = format.rate;
@@ -168,13 +173,15 @@ u32 CSoundBuffer::Stop() {
 }
 
 u32 AcquireSoundBuffer(Buffer** out, u32 size, u32 rate, u32 bits, u32 block, u32 stereo,
-                       u32 isStatic) {
+                       u32 isStatic, u32* heldSamples) {
   *out = nullptr;
+  if (heldSamples) *heldSamples = 0;
   CRefPtrArray<CCachedSoundBuffer>& cache = FreeBuffers();
   for (i32 k = 0; k < cache.GetSize(); ++k) {
     CCachedSoundBuffer* cached = cache[k].Get();
     if (cached->rate != rate || cached->stereo != stereo || cached->size != size) continue;
     *out = cached->buffer;
+    if (heldSamples) *heldSamples = cached->heldSamples;
     cached->buffer = nullptr;
     cache.RemoveAt(k);
     return 1;
@@ -220,6 +227,12 @@ u32 FillSoundBufferRange(Buffer* buffer, u32 offset, CSound* sound, u32 length) 
 
 namespace {
 
+// A lost buffer's memory is not to be trusted once restored.
+bool IsBufferLost(Buffer* buffer) {
+  u32 status = 0;
+  return buffer->GetStatus(&status) != kOk || (status & kStatusBufferLost) != 0;
+}
+
 void FormatOfSound(CSound* sound, SoundBufferFormat& format) {
   format.size = sound->GetDataSize();
   format.rate = sound->GetSampleRate();
@@ -230,12 +243,23 @@ void FormatOfSound(CSound* sound, SoundBufferFormat& format) {
 
 }  // namespace
 
-u32 LoadSoundIntoBuffer(CSound* sound, Buffer** out, u32 isStatic, SoundBufferFormat& format) {
+u32 LoadSoundIntoBuffer(CSound* sound, Buffer** out, u32 isStatic, SoundBufferFormat& format,
+                        u32* heldSamples) {
+  if (heldSamples) *heldSamples = 0;
   FormatOfSound(sound, format);
+  u32 held = 0;
   if (!AcquireSoundBuffer(out, format.size, format.rate, format.bitsPerSample,
-                          format.channels * 2u, sound->IsStereo(), isStatic))
+                          format.channels * 2u, sound->IsStereo(), isStatic, &held))
     return 0;
-  if (FillSoundBuffer(*out, sound, format.size)) return 1;
+  if (held != 0 && held == sound->GetSamplesStamp() && !IsBufferLost(*out)) {
+    if (heldSamples) *heldSamples = held;
+    return 1;
+  }
+  if (FillSoundBuffer(*out, sound, format.size)) {
+    // The fill loads missing samples first, so the stamp is read after it.
+    if (heldSamples && sound->GetSamples(0)) *heldSamples = sound->GetSamplesStamp();
+    return 1;
+  }
   (*out)->Release();
   *out = nullptr;
   return 0;

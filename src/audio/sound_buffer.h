@@ -1,7 +1,8 @@
 // CSoundBuffer: a pooled, counted voice around one device buffer, with its format, play
 // positions, volume, optional 3D interface, the object it follows and the sound whose samples
 // it holds. A destroyed voice hands its device buffer to the free-buffer cache (64 at most),
-// from which the next voice of the same size, rate and channel count takes it again.
+// from which the next voice of the same size, rate and channel count takes it again; a buffer
+// that still holds the very samples the next voice plays is not filled again.
 #pragma once
 
 #include "audio/sound.h"
@@ -82,6 +83,9 @@ class CSoundBuffer : public CObjectBase {
   i32 volumePercentage = 0;
   SoundPlayParams playParams;
   u32 halfState = 1;
+  // The samples stamp (CSound::GetSamplesStamp) of what the device buffer holds whole, as a
+  // single copy; 0 when unknown.
+  u32 heldSamples = 0;
 
  private:
   u32 Attach(CSound* newSound, u32 isStatic, bool twice);
@@ -89,15 +93,18 @@ class CSoundBuffer : public CObjectBase {
 
 // The oldest cached buffer of that size, rate and channel count, else a new one with 3D
 // control (mono while the listener is present) or pan control, static when asked, in software
-// while hardware voices are off. 1 when *out holds a buffer.
+// while hardware voices are off. 1 when *out holds a buffer; *heldSamples, when asked, is the
+// samples stamp a cached buffer holds (0 for a new one).
 u32 AcquireSoundBuffer(platform::audio::Buffer** out, u32 size, u32 rate, u32 bits, u32 block,
-                       u32 stereo, u32 isStatic);
+                       u32 stereo, u32 isStatic, u32* heldSamples = nullptr);
 // The whole buffer from the start of the sound's samples; a sound without samples leaves it
 // silent rather than with what a cached buffer held before.
 u32 FillSoundBuffer(platform::audio::Buffer* buffer, CSound* sound, u32 size);
 u32 FillSoundBufferRange(platform::audio::Buffer* buffer, u32 offset, CSound* sound, u32 length);
+// A cached buffer that already holds the sound's samples as they stand is not copied into
+// again; *heldSamples, when asked, is the stamp of what the buffer now holds whole (0 unknown).
 u32 LoadSoundIntoBuffer(CSound* sound, platform::audio::Buffer** out, u32 isStatic,
-                        SoundBufferFormat& format);
+                        SoundBufferFormat& format, u32* heldSamples = nullptr);
 u32 LoadSoundIntoDoubleBuffer(CSound* sound, platform::audio::Buffer** out, u32 isStatic,
                               SoundBufferFormat& format);
 

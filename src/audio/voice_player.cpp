@@ -190,9 +190,11 @@ void RefillHalf(CSoundBuffer& voice, CSound* sound) {
   const u32 half = voice.format.size / 2;
   if (!voice.buffer) return;
   if (voice.halfState == 1 && cursor + 2048 < half) {
+    voice.heldSamples = 0;
     FillSoundBufferRange(voice.buffer, half, sound, half);
     voice.halfState = 2;
   } else if (voice.halfState == 2 && cursor > half + 1024) {
+    voice.heldSamples = 0;
     FillSoundBufferRange(voice.buffer, 0, sound, half);
     voice.halfState = 1;
   }

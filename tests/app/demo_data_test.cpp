@@ -535,6 +535,23 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   EXPECT_EQ(Saved(installation, "later-again.sav"), later);
 }
 
+// A game started from the console on the duel runs the duel's game type as its mission script:
+// its state counts the ticks and starts the rain over the river at the 200th, not before.
+TEST_F(DemoGameTest, TheConsoleStartRunsTheDuelsMissionScript) {
+  testing_support::Installation installation;
+  const std::string trace = TraceOf(
+      installation,
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 199\nGameSummary\n"
+      "RunTicks 1\nGameSummary\nSaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\n"
+      "GameSummary\nQuit\n");
+  const size_t before = trace.find("weather world 0: rain 0, snow 0");
+  ASSERT_NE(before, std::string::npos) << trace;
+  const size_t after = trace.find("weather world 0: rain 1, snow 0", before);
+  ASSERT_NE(after, std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 0", after + 1), std::string::npos)
+      << "the loaded game keeps its rain\n" << trace;
+}
+
 // Every unit of the four players stands on the playing field, none on the level's border;
 // starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
 // message to the trace log before it says it started but the first frame's, which the loading

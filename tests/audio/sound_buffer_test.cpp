@@ -16,6 +16,9 @@ class SoundBufferTest : public SoundFilesTest {
   SoundBufferTest() {
     Put("Wave22KH\\mono.wav", ToneWave(22050, 2205));
     Put("Wave22KH\\stereo.wav", ToneWave(22050, 2205, 2));
+    WaveFields higher;
+    higher.samples = testing_support::ToneSamples(22050, 3000, 2205, 8000, 1);
+    Put("Wave22KH\\higher.wav", testing_support::WaveFileBytes(higher));
     WaveFields noBits;
     noBits.bitsPerSample = 0;
     noBits.samples = std::vector<u8>(400, 0);
@@ -129,6 +132,86 @@ TEST_F(SoundBufferTest, ASoundWithoutSamplesLeavesACachedBufferSilent) {
   voice->Stop();
   voice->Release();
   sound->Release();
+}
+
+// What a voice of the sound plays in its first 50 ms, and whether its attach wrote the buffer.
+struct HeardVoice {
+  std::vector<i16> mix;
+  bool copied = false;
+  platform::audio::Buffer* device = nullptr;
+};
+
+HeardVoice PlayOnce(CSound* sound) {
+  headless::TakeCallLog();
+  auto* voice = new CSoundBuffer;
+  HeardVoice heard;
+  EXPECT_EQ(voice->AttachSound(sound, 0), 1u);
+  heard.device = voice->buffer;
+  for (const std::string& call : headless::TakeCallLog())
+    if (call.rfind("Lock ", 0) == 0) heard.copied = true;
+  EXPECT_EQ(voice->Play(0), 1u);
+  headless::AdvanceMilliseconds(50);
+  heard.mix = headless::TakeMix();
+  voice->Stop();
+  voice->Release();
+  return heard;
+}
+
+// A cached buffer remembers the samples it holds: the same sound takes it without a copy and
+// plays what a fresh buffer plays; another sound of that size, or the sound loaded again, is
+// copied in.
+TEST_F(SoundBufferTest, ACachedBufferHoldingTheSoundIsNotCopiedIntoAgain) {
+  CSound* mono = Sound("mono.wav");
+  CSound* higher = Sound("higher.wav");
+  ASSERT_EQ(mono->GetDataSize(), higher->GetDataSize());
+  const std::vector<i16> monoMix = PlayOnce(mono).mix;
+  EmptyFreeBufferCache();
+  const std::vector<i16> higherMix = PlayOnce(higher).mix;
+  EmptyFreeBufferCache();
+  ASSERT_NE(monoMix, higherMix);
+  struct Case {
+    const char* name;
+    CSound* second;
+    bool reload;
+    bool copied;
+    const std::vector<i16>* mix;
+  } cases[] = {
+      {"the same sound", mono, false, false, &monoMix},
+      {"another sound of the same size", higher, false, true, &higherMix},
+      {"the same sound loaded again", mono, true, true, &monoMix},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyFreeBufferCache();
+    const HeardVoice first = PlayOnce(mono);
+    EXPECT_TRUE(first.copied) << "a new buffer is filled";
+    if (c.reload) {
+      ASSERT_EQ(c.second->Load(0, 0), 1);
+    }
+    const HeardVoice second = PlayOnce(c.second);
+    EXPECT_EQ(second.device, first.device) << "from the cache";
+    EXPECT_EQ(second.copied, c.copied);
+    EXPECT_EQ(second.mix, *c.mix);
+  }
+  higher->Release();
+  mono->Release();
+}
+
+// A lost buffer's memory is not trusted: the cached buffer is written again, which the lost
+// buffer refuses, so the attach fails as it does for any lost buffer.
+TEST_F(SoundBufferTest, ALostCachedBufferIsNotTakenAsHoldingItsSound) {
+  CSound* mono = Sound("mono.wav");
+  PlayOnce(mono);
+  headless::Faults faults;
+  faults.loseAfterCalls = 1;
+  headless::SetFaults(faults);
+  headless::TakeCallLog();
+  auto* voice = new CSoundBuffer;
+  EXPECT_EQ(voice->AttachSound(mono, 0), 0u);
+  EXPECT_TRUE(Logged(headless::TakeCallLog(), "Lock 0 4416 2"));
+  voice->Release();
+  headless::SetFaults({});
+  mono->Release();
 }
 
 TEST_F(SoundBufferTest, NothingAttachesWhileTheEngineIsStopped) {

@@ -40,6 +40,8 @@ namespace demo_data {
 namespace {
 
 constexpr u32 kParameterFileTag = 0x0300;
+// Game types are listed and started only with the mission-script class's tag.
+constexpr u32 kMissionScriptTag = 15;
 constexpr const char* kScriptSource = "DemoDuel.s";
 constexpr const char* kUnitScriptSource = "Unit.s";
 
@@ -261,12 +263,12 @@ bool AssembleSource(const std::string& source, const char* name, std::vector<u8>
   return true;
 }
 
-// The mission script, and the unit script under the id of each unit class and player kind
+// The duel's game type, and the unit script under the id of each unit class and player kind
 // the records use, which units are created with.
 bool WriteScripts(const std::string& source, std::string& error) {
   std::vector<u8> bytes;
   if (!AssembleSource(source, kScriptSource, bytes, error) ||
-      !WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, 0, "DemoDuel") ||
+      !WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") ||
       !AssembleSource(source, kUnitScriptSource, bytes, error))
     return false;
   for (const u32 classId : {kClassBasicUnit, kClassHumanSquad})

@@ -21,7 +21,7 @@ inline constexpr const char* kDemoParameterFile = "Parameters\\VLT.par";
 inline constexpr const char* kDemoLevelName = "DemoLand";
 inline constexpr const char* kDemoMissionNames[] = {"DemoDuel", "DemoSkirmish"};
 inline constexpr const char* kDemoMissionSources[] = {"duel.mission", "skirmish.mission"};
-inline constexpr const char* kDemoScriptFile = "Scripts\\Missions\\DemoDuel.ubx";
+inline constexpr const char* kDemoScriptFile = "Scripts\\GameTypes\\Single\\DemoDuel.ubx";
 
 // Writes the folder; false with the reason in error. Points the settings (ORVANTA_CONFIG_DIR)
 // at a temporary folder naming the data folder and starts the file system on it, which stays
