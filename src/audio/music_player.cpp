@@ -1,60 +1,127 @@
-// The least music player's race and its stream form.
+// The music player's track choice and its stream form.
 #include "audio/music_player.h"
 
+#include "audio/music_requests.h"
+#include "audio/playing_sounds.h"
+#include "audio/sound_system.h"
 #include "core/stream.h"
+#include "gamedata/race_table.h"
 
 namespace {
 
 // The saved fields in their stream order.
-template <class Player, class Visit>
-void ForEachSavedField(Player& player, Visit&& visit) {
+template <class Visit>
+void ForEachSavedField(CMusicPlayer& player, Visit&& visit) {
   visit(player.race);
   visit(player.lastIndex);
   visit(player.lastList);
-  for (auto& position : player.positions) visit(position);
+  for (i32& position : player.positions) visit(position);
   visit(player.battleRepeats);
   visit(player.alarm);
   visit(player.alarmTick);
   visit(player.checkCountdown);
 }
 
+bool IsKnownRace(i32 race) { return race == 0 || GetRaceRecord(race) != nullptr; }
+
 }  // namespace
 
+bool IsDaytime(u32 tick) {
+  const u32 step = (tick >> 6) & 0xFF;
+  return step >= 64 && step <= 202;
+}
+
+void CMusicPlayer::ResetTrackState() {
+  currentList = kNoList;
+  alarm = 0;
+  alarmTick = 0xFFFFFFFF;
+  lastList = kNoList;
+  lastIndex = -1;
+  checkCountdown = -1;
+  for (i32& position : positions) position = -1;
+  battleRepeats = 0;
+}
+
 void CMusicPlayer::SetRace(i32 raceId) {
+  musicStream->SetMusicRepeat(0);
   if (raceId == race) return;
-  const CMusicPlayer fresh;
   race = raceId;
-  lastIndex = fresh.lastIndex;
-  lastList = fresh.lastList;
-  for (i32 i = 0; i < 3; ++i) positions[i] = fresh.positions[i];
-  battleRepeats = fresh.battleRepeats;
-  alarm = fresh.alarm;
-  alarmTick = fresh.alarmTick;
-  checkCountdown = fresh.checkCountdown;
+  for (CNarrowStringArray& list : tracks) list.RemoveAll();
+  ResetTrackState();
+}
+
+void CMusicPlayer::SetTracks(i32 list, const CNarrowStringArray& names) {
+  if (list < kDayList || list > kBattleList) return;
+  CNarrowStringArray& target = tracks[list - 1];
+  target.RemoveAll();
+  for (const CNarrowString& name : names) target.Add(name);
+}
+
+void CMusicPlayer::PlayFromList(i32 list) {
+  if (list < kDayList || list > kBattleList) return;
+  const CNarrowStringArray& names = tracks[list - 1];
+  if (names.IsEmpty()) return;
+  lastList = list;
+  battleRepeats = list == kBattleList ? 1 : 0;
+  i32& position = positions[list - 1];
+  position = (position + 1) % names.GetSize();
+  lastIndex = position;
+  const CNarrowString& name = names[position];
+  if (name.IsEmpty()) return;
+  musicStream->PlayMusicStream(name.Text(), 0, 0, 0);
+  currentList = list;
+}
+
+void CMusicPlayer::Update(u32 tick, u32 tickRate) {
+  if (!IsMusicEnabled()) {
+    if (musicStream->IsMusicPlaying() && !musicStream->IsMusicFading()) {
+      musicStream->ReleaseMusicStreamOnStop();
+      musicStream->FadeOutMusic();
+    }
+    return;
+  }
+  if (soundTrackContext == 1) return;  // a movie has the stream
+  if (checkCountdown > 0) {
+    --checkCountdown;
+    return;
+  }
+  checkCountdown = kCheckInterval;
+  if (!musicStream->IsMusicPlaying()) currentList = kNoList;
+  if (alarm == 1 && currentList != kBattleList) PlayFromList(kBattleList);
+  alarm = 0;
+  if (currentList != kNoList) return;
+  const u32 seconds = tickRate ? (tick - alarmTick) / tickRate : 0;
+  if (alarmTick != 0xFFFFFFFF && seconds >= 1 && seconds < 20)
+    PlayFromList(kBattleList);
+  else
+    PlayFromList(IsDaytime(tick) ? kDayList : kNightList);
+}
+
+void CMusicPlayer::OnMusicEnabled(bool on) {
+  if (on) {
+    checkCountdown = 0;
+  } else {
+    musicStream->FadeOutMusic();
+  }
+  currentList = kNoList;
 }
 
 bool CMusicPlayer::Load(CStream& stream) {
   if (!CFlagObject::Load(stream)) return false;
-  CMusicPlayer loaded;
-  ForEachSavedField(loaded, [&](i32& field) { stream.ReadI32(field); });
-  // Race and alarm mean the same without tracks; a track state needs the track lists.
-  const CMusicPlayer fresh;
-  bool tracksFresh = loaded.lastIndex == fresh.lastIndex && loaded.lastList == fresh.lastList &&
-                     loaded.battleRepeats == fresh.battleRepeats &&
-                     loaded.checkCountdown == fresh.checkCountdown;
-  for (i32 i = 0; i < 3; ++i) tracksFresh = tracksFresh && loaded.positions[i] == fresh.positions[i];
-  if (!stream.IsGood() || !tracksFresh) {
-    stream.SetState(kStreamFailed);
-    return true;
-  }
-  race = loaded.race;
-  alarm = loaded.alarm;
-  alarmTick = loaded.alarmTick;
+  ForEachSavedField(*this, [&](auto& field) {
+    u32 value = 0;
+    stream.ReadU32(value);
+    field = decltype(+field)(value);
+  });
+  // A race the table does not know has no music to play.
+  if (!IsKnownRace(race)) race = 0;
+  musicStream->SetMusicRepeat(0);
+  currentList = kNoList;
   return true;
 }
 
 bool CMusicPlayer::Save(CStream& stream) {
   CFlagObject::Save(stream);
-  ForEachSavedField(*this, [&](i32& field) { stream.WriteI32(field); });
+  ForEachSavedField(*this, [&](auto& field) { stream.WriteU32(u32(field)); });
   return stream.IsGood();
 }

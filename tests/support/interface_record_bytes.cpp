@@ -4,6 +4,7 @@
 #include "support/holder_bytes.h"
 #include "support/le_bytes.h"
 #include "support/level_writer.h"
+#include "support/music_player_bytes.h"
 
 namespace testing_support {
 
@@ -57,15 +58,6 @@ void PutFreshPlacementCursor(std::vector<u8>& out, u32 playerToken) {
   PutU32(out, 0);                      // entries: count
   PutU32(out, 0);                      // entries: grow-by
   PutU32(out, 0);                      // planned count
-}
-
-// The music player: its flag word, then race, last index, last list, the three positions,
-// battle repeats, alarm, alarm tick, check countdown.
-void PutFreshMusicPlayer(std::vector<u8>& out, u32 race) {
-  PutU32(out, 0);
-  for (u32 value : {race, 0xFFFFFFFFu, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u,
-                    0xFFFFFFFFu, 0xFFFFFFFFu})
-    PutU32(out, value);
 }
 
 }  // namespace
@@ -141,7 +133,7 @@ std::vector<u8> InterfaceRecordBytes(const InterfaceRecord& r, std::vector<size_
   field(), PutU32(out, r.consoleLinesVisible);
   for (const std::u16string& text : r.toolbarTexts) field(), PutWideString(out, text);
   for (const std::u16string& text : r.toolbarTooltips) field(), PutWideString(out, text);
-  field(), PutFreshMusicPlayer(out, r.musicRace);
+  field(), PutMusicPlayer(out, r.musicPlayer);
   for (const UnitReference& ref : r.commandPanelObjects) field(), PutReference(out, ref);
   field(), PutReference(out, r.tooltipObject);
   field(), PutReferenceArray(out, r.items);

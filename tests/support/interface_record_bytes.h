@@ -1,5 +1,5 @@
 // The saved record of the in-game interface laid out from its field table, with the embedded
-// placement cursor and music player in their fresh forms; object references are those of the
+// placement cursor in its fresh form and the music player as the test sets it; object references are those of the
 // archive stream to TUnit objects (token, and at the first occurrence class id and data).
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/music_player_bytes.h"
 
 namespace testing_support {
 
@@ -78,7 +79,7 @@ struct InterfaceRecord {
   u32 consoleLinesVisible = 1;
   std::array<std::u16string, 8> toolbarTexts{};
   std::array<std::u16string, 8> toolbarTooltips{};
-  u32 musicRace = 0;
+  MusicPlayerFields musicPlayer{};
   std::array<UnitReference, 3> commandPanelObjects{};
   UnitReference tooltipObject{};
   std::vector<UnitReference> items;

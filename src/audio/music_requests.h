@@ -1,0 +1,20 @@
+// The requests the music player makes of the music stream. The stream serves the slot; until
+// it runs, the defaults answer as a stream that plays nothing and refuses every track.
+#pragma once
+
+#include "core/service.h"
+#include "platform/types.h"
+
+class IMusicStream {
+ public:
+  virtual ~IMusicStream() = default;
+  // 1 when the request was taken, 0 when no stream runs.
+  virtual u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface);
+  virtual bool IsMusicPlaying();
+  virtual bool IsMusicFading();
+  virtual void FadeOutMusic();
+  virtual void SetMusicRepeat(i32 repeat);
+  virtual i32 GetMusicRepeat();
+  virtual void ReleaseMusicStreamOnStop();
+};
+extern CServiceSlot<IMusicStream> musicStream;

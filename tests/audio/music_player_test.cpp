@@ -1,0 +1,249 @@
+// The music player's track choice (day, night, battle after warnings, the music switch, the
+// movie's hold on the stream) over a stream that records its requests, and its saved form
+// against the field table's bytes.
+#include "audio/music_player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/music_requests.h"
+#include "audio/playing_sounds.h"
+#include "audio/sound_system.h"
+#include "core/memory_stream.h"
+#include "support/music_player_bytes.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr u32 kTickRate = 20;
+constexpr u32 kNightTick = 10u << 6;  // step 10
+constexpr u32 kDayTick = 100u << 6;   // step 100
+
+// Plays whatever it is asked to until the test ends the track.
+class CRecordingStream final : public IMusicStream {
+ public:
+  u32 PlayMusicStream(const char* name, i32, i32, i32) override {
+    played.emplace_back(name);
+    playing = true;
+    fading = false;
+    return 1;
+  }
+  bool IsMusicPlaying() override { return playing; }
+  bool IsMusicFading() override { return fading; }
+  void FadeOutMusic() override {
+    ++fades;
+    if (playing) fading = true;
+  }
+  void SetMusicRepeat(i32 on) override { repeat = on; }
+  i32 GetMusicRepeat() override { return repeat; }
+  void ReleaseMusicStreamOnStop() override { ++releases; }
+
+  std::vector<std::string> played;
+  bool playing = false, fading = false;
+  i32 repeat = 1, fades = 0, releases = 0;
+};
+
+void SetList(CMusicPlayer& player, i32 list, std::initializer_list<const char*> names) {
+  CNarrowStringArray tracks;
+  for (const char* name : names) tracks.Add(CNarrowString(name));
+  player.SetTracks(list, tracks);
+}
+
+class MusicPlayerTest : public ::testing::Test {
+ protected:
+  MusicPlayerTest() {
+    previous = musicStream.Install(&stream);
+    FillTracks();
+  }
+  ~MusicPlayerTest() override {
+    musicStream.Install(previous);
+    soundSystem->EnableMusic(1);
+    soundTrackContext = 0;
+  }
+  // Updates until something new plays (at most one check interval); the count used.
+  i32 UpdateUntilPlayed(u32 tick) {
+    const size_t before = stream.played.size();
+    for (i32 i = 1; i <= CMusicPlayer::kCheckInterval + 1; ++i) {
+      player.Update(tick, kTickRate);
+      if (stream.played.size() != before) return i;
+    }
+    return -1;
+  }
+  void FillTracks() {
+    SetList(player, CMusicPlayer::kDayList, {"d0", "d1", "d2"});
+    SetList(player, CMusicPlayer::kNightList, {"n0", "n1"});
+    SetList(player, CMusicPlayer::kBattleList, {"b0", "b1"});
+  }
+  void EndTrack() { stream.playing = stream.fading = false; }
+
+  CRecordingStream stream;
+  IMusicStream* previous = nullptr;
+  CMusicPlayer player;
+};
+
+TEST_F(MusicPlayerTest, NightChecksWalkTheNightListAndWrap) {
+  for (i32 i = 0; i < 4; ++i) {
+    ASSERT_NE(UpdateUntilPlayed(kNightTick), -1) << i;
+    EndTrack();
+  }
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"n0", "n1", "n0", "n1"}));
+  EXPECT_EQ(player.positions[0], -1);
+  EXPECT_EQ(player.lastList, CMusicPlayer::kNightList);
+  EXPECT_EQ(player.battleRepeats, 0);
+}
+
+TEST_F(MusicPlayerTest, APlayingTrackOutlastsTheChangeOfDay) {
+  ASSERT_EQ(UpdateUntilPlayed(kNightTick), 1);
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
+  EndTrack();
+  ASSERT_NE(UpdateUntilPlayed(kDayTick), -1);
+  EXPECT_EQ(stream.played.back(), "d0");
+}
+
+// After the battle track the warning's age in seconds decides: 1 to 19 another battle track,
+// otherwise the day list where it left off.
+TEST_F(MusicPlayerTest, AnAlarmBringsBattleMusicAndItsAgeDecidesWhatFollows) {
+  struct Case {
+    u32 ageSeconds;
+    const char* next;
+  };
+  i32 race = 0;
+  for (const Case& c : {Case{0, "d1"}, Case{1, "b1"}, Case{19, "b1"}, Case{20, "d1"}}) {
+    player.SetRace(++race);
+    FillTracks();
+    EndTrack();
+    stream.played.clear();
+    ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+    player.RaiseAlarm(kDayTick);
+    const i32 updates = UpdateUntilPlayed(kDayTick);
+    ASSERT_NE(updates, -1) << c.ageSeconds;
+    EXPECT_LE(updates, CMusicPlayer::kCheckInterval + 1);
+    EXPECT_EQ(player.battleRepeats, 1);
+    EndTrack();
+    EXPECT_NE(UpdateUntilPlayed(kDayTick + c.ageSeconds * kTickRate), -1);
+    EXPECT_EQ(stream.played, (std::vector<std::string>{"d0", "b0", c.next})) << c.ageSeconds;
+  }
+}
+
+TEST_F(MusicPlayerTest, AnAlarmDuringBattleMusicKeepsTheTrack) {
+  player.RaiseAlarm(kDayTick);
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  player.RaiseAlarm(kDayTick + 40);
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick + 40), -1);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"b0"}));
+  EXPECT_EQ(player.alarm, 0);
+}
+
+TEST_F(MusicPlayerTest, MusicOffFadesAndStartsNothingOnAgainStartsAtOnce) {
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  soundSystem->EnableMusic(0);
+  player.OnMusicEnabled(false);
+  EXPECT_EQ(stream.fades, 1);
+  EndTrack();
+  for (i32 i = 0; i < 3 * CMusicPlayer::kCheckInterval; ++i) player.Update(kDayTick, kTickRate);
+  EXPECT_EQ(stream.played.size(), 1u);
+  // A track still playing while music is off is faded once and closed when it stops.
+  stream.playing = true;
+  player.Update(kDayTick, kTickRate);
+  player.Update(kDayTick, kTickRate);
+  EXPECT_EQ(stream.fades, 2);
+  EXPECT_EQ(stream.releases, 1);
+  EndTrack();
+  soundSystem->EnableMusic(1);
+  player.OnMusicEnabled(true);
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  EXPECT_EQ(stream.played.back(), "d1");
+}
+
+TEST_F(MusicPlayerTest, AMovieHoldsTheStreamAndEmptyListsStartNothing) {
+  soundTrackContext = 1;
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
+  soundTrackContext = 2;
+  player.SetTracks(CMusicPlayer::kDayList, CNarrowStringArray());
+  EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
+  EXPECT_EQ(player.lastList, CMusicPlayer::kNoList);
+  EXPECT_TRUE(stream.played.empty());
+}
+
+TEST_F(MusicPlayerTest, ANewRaceRestartsTheStateAndTurnsRepeatOff) {
+  player.RaiseAlarm(77);
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  player.SetRace(0);
+  EXPECT_EQ(stream.repeat, 0);
+  EXPECT_EQ(player.positions[2], 0);  // the same race keeps its state
+  player.SetRace(2);
+  EXPECT_EQ(player.race, 2);
+  for (i32 position : player.positions) EXPECT_EQ(position, -1);
+  EXPECT_EQ(player.lastIndex, -1);
+  EXPECT_EQ(player.alarmTick, 0xFFFFFFFFu);
+  EXPECT_EQ(player.currentList, CMusicPlayer::kNoList);
+  EXPECT_TRUE(player.tracks[0].IsEmpty());
+}
+
+std::vector<u8> Saved(CMusicPlayer& player) {
+  u8* buffer = nullptr;
+  u32 size = 0;
+  {
+    CMemoryStream out(&buffer, &size, kModeWrite);
+    EXPECT_TRUE(player.Save(out));
+  }
+  std::vector<u8> bytes(buffer, buffer + size);
+  delete[] buffer;
+  return bytes;
+}
+
+// Loads bytes into player; the stream's state after it.
+u32 LoadInto(CMusicPlayer& player, std::vector<u8> bytes) {
+  u8* buffer = bytes.data();
+  u32 size = u32(bytes.size());
+  CMemoryStream in(&buffer, &size, kModeRead);
+  player.Load(in);
+  return in.GetState();
+}
+
+TEST_F(MusicPlayerTest, TheTenSavedValuesMatchTheFieldTable) {
+  CMusicPlayer fresh;
+  EXPECT_EQ(Saved(fresh), MusicPlayerBytes({}));
+
+  player.RaiseAlarm(kDayTick + 3);
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  for (i32 i = 0; i < 5; ++i) player.Update(kDayTick, kTickRate);
+  MusicPlayerFields expected;
+  expected.lastIndex = 0;
+  expected.lastList = 3;
+  expected.battlePosition = 0;
+  expected.battleRepeats = 1;
+  expected.alarmTick = kDayTick + 3;
+  expected.checkCountdown = CMusicPlayer::kCheckInterval - 5;
+  const std::vector<u8> bytes = Saved(player);
+  ASSERT_EQ(bytes, MusicPlayerBytes(expected));
+
+  // Back in, nothing counts as playing and the bytes come out again.
+  CMusicPlayer loaded;
+  loaded.currentList = CMusicPlayer::kDayList;
+  EXPECT_EQ(LoadInto(loaded, bytes), kStreamGood);
+  EXPECT_EQ(loaded.currentList, CMusicPlayer::kNoList);
+  EXPECT_EQ(stream.repeat, 0);
+  EXPECT_EQ(Saved(loaded), bytes);
+}
+
+TEST_F(MusicPlayerTest, AnUnknownRaceLoadsAsNoneAndACutRecordFails) {
+  MusicPlayerFields fields;
+  fields.race = 99;
+  fields.nightPosition = 1;
+  CMusicPlayer loaded;
+  EXPECT_EQ(LoadInto(loaded, MusicPlayerBytes(fields)), kStreamGood);
+  EXPECT_EQ(loaded.race, 0);
+  EXPECT_EQ(loaded.positions[1], 1);
+
+  std::vector<u8> cut = MusicPlayerBytes({});
+  cut.resize(cut.size() - 2);
+  CMusicPlayer damaged;
+  EXPECT_NE(LoadInto(damaged, cut), kStreamGood);
+}
+
+}  // namespace
