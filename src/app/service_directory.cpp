@@ -14,6 +14,7 @@
 #include "app/save_files.h"
 #include "app/save_game.h"
 #include "app/session_services.h"
+#include "audio/music_requests.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
 #include "audio/sound_scene.h"
@@ -176,6 +177,7 @@ const CServiceEntry kServiceSlots[] = {
     {&waterResources, kBoundary},
     {&worldTransforms, kPlaceholder},
     {&videoPlayer, kPlaceholder},
+    {&musicStream, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},
     {&cameraSystem, kSeam},

@@ -11,9 +11,11 @@
 #include "hud/minimap.h"
 #include "ui/dialog.h"
 #include "objects/generic.h"
+#include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_interface.h"
 #include "players/player_slots.h"
 
 namespace {
@@ -162,6 +164,7 @@ i32 CGameInterface::GetClickFeedbackAge() const {
 void CGameInterface::Tick(u32) {
   if (firstTickPending) firstTickPending = 0;
   if (repauseCountdown >= 0 && repauseCountdown-- == 0) PauseGame(1);
+  musicPlayer.Update(CurrentGameTick(), playerSession->TickRate());
 }
 
 void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
