@@ -114,6 +114,11 @@ TEST_F(InterfaceRecordTest, APopulatedInterfaceSavesItsFieldsAndLoadsBackAlike) 
     g.toolbarTooltips[0][0] = CWideString(u"Map");
     g.tabValues[2][4] = 5;
     g.cursorObject.Reset(a);
+    g.musicPlayer.positions[1] = 4;
+    g.musicPlayer.lastList = 2;
+    g.musicPlayer.lastIndex = 4;
+    g.musicPlayer.RaiseAlarm(0x1234);
+    g.musicPlayer.checkCountdown = 17;
     a->Release();
     b->Release();
     saved = Saved(g);
@@ -135,6 +140,12 @@ TEST_F(InterfaceRecordTest, APopulatedInterfaceSavesItsFieldsAndLoadsBackAlike) 
     expected.toolbarTooltips[0] = u"Map";
     expected.tabValues[14] = 5;
     expected.cursorObject = aAgain;
+    expected.musicPlayer.nightPosition = 4;
+    expected.musicPlayer.lastList = 2;
+    expected.musicPlayer.lastIndex = 4;
+    expected.musicPlayer.alarm = 1;
+    expected.musicPlayer.alarmTick = 0x1234;
+    expected.musicPlayer.checkCountdown = 17;
   }
   EXPECT_EQ(saved, InterfaceRecordBytes(expected));
 
