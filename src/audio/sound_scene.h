@@ -1,11 +1,12 @@
 // What the sound update asks of the local in-game interface above it: the world and camera
-// it listens from and whom the local player sees. The default answers "no game".
+// it listens from, whom the local player sees and the music player it owns. The default answers "no game".
 #pragma once
 
 #include "core/service.h"
 #include "platform/types.h"
 
 struct CCamera;
+class CMusicPlayer;
 class CLevel;
 
 class ISoundScene {
@@ -19,5 +20,7 @@ class ISoundScene {
   virtual CLevel* CurrentWorld() { return nullptr; }
   // The local player's current camera, or null.
   virtual const CCamera* CurrentCamera() { return nullptr; }
+  // The local interface's music player, or null without one.
+  virtual CMusicPlayer* LocalMusicPlayer() { return nullptr; }
 };
 extern CServiceSlot<ISoundScene> soundScene;

@@ -4,10 +4,13 @@
 
 #include <atomic>
 
+#include "audio/music_player.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_state.h"
+#include "audio/sound_scene.h"
 #include "audio/voice_service.h"
+#include "gamedata/session_state.h"
 
 i32 soundStartupParameters[4] = {};
 float soundGains[2] = {};
@@ -53,6 +56,12 @@ bool ISoundSystem::LoadSoundState(CStream& stream) { return ::LoadSoundState(str
 bool IsSoundOutputStarted() { return outputStarted.load(); }
 bool IsSoundPaused() { return SoundEngine().paused != 0; }
 
-void ISoundSystem::EnableMusic(i32 enabled) { musicEnabled.store(enabled != 0); }
+void ISoundSystem::EnableMusic(i32 enabled) {
+  musicEnabled.store(enabled != 0);
+  // In a game the local interface's player reacts at once; the front end's music comes with
+  // the menu music.
+  if (sessionState->GameMode() >= kGameModeEditor) return;
+  if (CMusicPlayer* player = soundScene->LocalMusicPlayer()) player->OnMusicEnabled(enabled != 0);
+}
 
 bool IsMusicEnabled() { return musicEnabled.load(); }

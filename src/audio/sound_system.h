@@ -35,7 +35,8 @@ class ISoundSystem {
   // Per frame while the logic thread does not run or is paused, else per logic pass.
   virtual void UpdateSounds(i32 flag);
   virtual void SetSoundPaused(i32 paused);
-  // Music plays only while enabled (the start-up state).
+  // Music plays only while enabled (the start-up state). In a game, off fades the track out
+  // and on starts one at the music player's next update.
   virtual void EnableMusic(i32 enabled);
   // Before a saved game replaces the session; then the sound section of a save, the same
   // whatever serves the slot, so that a save does not depend on the sound device.

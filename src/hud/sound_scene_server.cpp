@@ -19,6 +19,7 @@ class CHudSoundScene final : public ISoundScene {
     const CGameView* view = GetGameView(-1);
     return view ? CameraAt(view->currentCamera) : nullptr;
   }
+  CMusicPlayer* LocalMusicPlayer() override { return slot_ ? &slot_->musicPlayer : nullptr; }
 
  private:
   CGameInterface* const& slot_;

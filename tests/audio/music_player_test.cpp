@@ -10,9 +10,12 @@
 
 #include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
+#include "audio/sound_scene.h"
 #include "audio/sound_system.h"
 #include "core/memory_stream.h"
+#include "gamedata/session_state.h"
 #include "support/music_player_bytes.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -46,6 +49,22 @@ class CRecordingStream final : public IMusicStream {
   i32 repeat = 1, fades = 0, releases = 0;
 };
 
+class CModeSession final : public ISessionState {
+ public:
+  i32 GameMode() override { return mode; }
+  i32 mode = kGameModeCampaign;
+};
+
+// The local interface's music player.
+class CPlayerScene final : public ISoundScene {
+ public:
+  explicit CPlayerScene(CMusicPlayer& player) : player_(player) {}
+  CMusicPlayer* LocalMusicPlayer() override { return &player_; }
+
+ private:
+  CMusicPlayer& player_;
+};
+
 void SetList(CMusicPlayer& player, i32 list, std::initializer_list<const char*> names) {
   CNarrowStringArray tracks;
   for (const char* name : names) tracks.Add(CNarrowString(name));
@@ -54,12 +73,8 @@ void SetList(CMusicPlayer& player, i32 list, std::initializer_list<const char*> 
 
 class MusicPlayerTest : public ::testing::Test {
  protected:
-  MusicPlayerTest() {
-    previous = musicStream.Install(&stream);
-    FillTracks();
-  }
+  MusicPlayerTest() { FillTracks(); }
   ~MusicPlayerTest() override {
-    musicStream.Install(previous);
     soundSystem->EnableMusic(1);
     soundTrackContext = 0;
   }
@@ -80,8 +95,12 @@ class MusicPlayerTest : public ::testing::Test {
   void EndTrack() { stream.playing = stream.fading = false; }
 
   CRecordingStream stream;
-  IMusicStream* previous = nullptr;
+  ScopedService<IMusicStream> streamSlot{musicStream, stream};
   CMusicPlayer player;
+  CModeSession session;
+  ScopedService<ISessionState> sessionSlot{sessionState, session};
+  CPlayerScene scene{player};
+  ScopedService<ISoundScene> sceneSlot{soundScene, scene};
 };
 
 TEST_F(MusicPlayerTest, NightChecksWalkTheNightListAndWrap) {
@@ -141,7 +160,6 @@ TEST_F(MusicPlayerTest, AnAlarmDuringBattleMusicKeepsTheTrack) {
 TEST_F(MusicPlayerTest, MusicOffFadesAndStartsNothingOnAgainStartsAtOnce) {
   ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
   soundSystem->EnableMusic(0);
-  player.OnMusicEnabled(false);
   EXPECT_EQ(stream.fades, 1);
   EndTrack();
   for (i32 i = 0; i < 3 * CMusicPlayer::kCheckInterval; ++i) player.Update(kDayTick, kTickRate);
@@ -154,9 +172,21 @@ TEST_F(MusicPlayerTest, MusicOffFadesAndStartsNothingOnAgainStartsAtOnce) {
   EXPECT_EQ(stream.releases, 1);
   EndTrack();
   soundSystem->EnableMusic(1);
-  player.OnMusicEnabled(true);
   EXPECT_EQ(UpdateUntilPlayed(kDayTick), 1);
   EXPECT_EQ(stream.played.back(), "d1");
+}
+
+TEST_F(MusicPlayerTest, TheSwitchLeavesTheGamesPlayerAloneOutsideAGame) {
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  player.Update(kDayTick, kTickRate);
+  for (i32 mode : {kGameModeEditor, kGameModeFrontEnd}) {
+    session.mode = mode;
+    soundSystem->EnableMusic(0);
+    soundSystem->EnableMusic(1);
+    EXPECT_EQ(stream.fades, 0) << mode;
+    EXPECT_EQ(player.currentList, CMusicPlayer::kDayList) << mode;
+    EXPECT_EQ(player.checkCountdown, CMusicPlayer::kCheckInterval - 1) << mode;
+  }
 }
 
 TEST_F(MusicPlayerTest, AMovieHoldsTheStreamAndEmptyListsStartNothing) {
@@ -244,6 +274,30 @@ TEST_F(MusicPlayerTest, AnUnknownRaceLoadsAsNoneAndACutRecordFails) {
   cut.resize(cut.size() - 2);
   CMusicPlayer damaged;
   EXPECT_NE(LoadInto(damaged, cut), kStreamGood);
+}
+
+// A save during a battle track: after loading, the first check goes on from the saved
+// positions, and the saved warning still counts.
+TEST_F(MusicPlayerTest, ALoadedPlayerGoesOnFromItsSavedPositions) {
+  ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
+  player.RaiseAlarm(kDayTick);
+  ASSERT_NE(UpdateUntilPlayed(kDayTick), -1);
+  const std::vector<u8> bytes = Saved(player);
+  struct Case {
+    u32 ageSeconds;
+    const char* next;
+  };
+  for (const Case& c : {Case{5, "b1"}, Case{30, "d1"}}) {
+    CMusicPlayer loaded;
+    SetList(loaded, CMusicPlayer::kDayList, {"d0", "d1", "d2"});
+    SetList(loaded, CMusicPlayer::kBattleList, {"b0", "b1"});
+    ASSERT_EQ(LoadInto(loaded, bytes), kStreamGood);
+    stream.played.clear();
+    EndTrack();
+    for (i32 i = 0; i <= CMusicPlayer::kCheckInterval && stream.played.empty(); ++i)
+      loaded.Update(kDayTick + c.ageSeconds * kTickRate, kTickRate);
+    EXPECT_EQ(stream.played, (std::vector<std::string>{c.next})) << c.ageSeconds;
+  }
 }
 
 }  // namespace
