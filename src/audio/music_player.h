@@ -21,7 +21,8 @@ class CMusicPlayer : public CFlagObject {
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
 
-  // Repeat goes off; for a new race the state starts afresh.
+  // Repeat goes off; for a new race the state starts afresh with the tracks of the race's
+  // music pack (the race record's field 32 names it).
   void SetRace(i32 raceId);
   // The track file names of list 1, 2 or 3, in play order.
   void SetTracks(i32 list, const CNarrowStringArray& names);
@@ -51,6 +52,7 @@ class CMusicPlayer : public CFlagObject {
 
  private:
   void ResetTrackState();
+  void LoadTracks();
 };
 
 // Bits 6..13 of the game tick give the step of the day; steps 64 to 202 are day.

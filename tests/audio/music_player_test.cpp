@@ -13,9 +13,12 @@
 #include "audio/sound_scene.h"
 #include "audio/sound_system.h"
 #include "core/memory_stream.h"
+#include "core/file_system.h"
+#include "gamedata/parameter_fixture.h"
 #include "gamedata/session_state.h"
 #include "support/music_player_bytes.h"
 #include "support/scoped_service.h"
+#include "support/wd_archive_writer.h"
 
 namespace {
 
@@ -289,15 +292,77 @@ TEST_F(MusicPlayerTest, ALoadedPlayerGoesOnFromItsSavedPositions) {
   };
   for (const Case& c : {Case{5, "b1"}, Case{30, "d1"}}) {
     CMusicPlayer loaded;
+    ASSERT_EQ(LoadInto(loaded, bytes), kStreamGood);
     SetList(loaded, CMusicPlayer::kDayList, {"d0", "d1", "d2"});
     SetList(loaded, CMusicPlayer::kBattleList, {"b0", "b1"});
-    ASSERT_EQ(LoadInto(loaded, bytes), kStreamGood);
     stream.played.clear();
     EndTrack();
     for (i32 i = 0; i <= CMusicPlayer::kCheckInterval && stream.played.empty(); ++i)
       loaded.Update(kDayTick + c.ageSeconds * kTickRate, kTickRate);
     EXPECT_EQ(stream.played, (std::vector<std::string>{c.next})) << c.ageSeconds;
   }
+}
+
+// Race 1's pack names its day, night and battle patterns; the files sit in "Music".
+class MusicPackTest : public ParameterTest {
+ protected:
+  MusicPackTest() {
+    ParRecord pack = DataRecord("MusicNorth", 28);
+    pack.fields[4] = Str("Day*");
+    pack.fields[5] = Str("Missing");
+    pack.fields[6] = Str("Night");
+    pack.fields[12] = Str("Night");
+    pack.fields[20] = Str("Fight");
+    ParRecord info = DataRecord("InfoNorth", 39);
+    SetNameField(info, 0, "North");
+    SetNameField(info, 32 * 4, "MusicNorth");
+    ParFile file;
+    file.groups = {ParGroup{0, 8, {pack}}, ParGroup{1, 10, {info}}};
+    AddFile(1, file);
+    EXPECT_EQ(Load({1}), 1);
+
+    fixture::WdArchiveWriter archive;
+    for (const char* name : {"Music\\Day1.ksq", "Music\\Day2.ksq", "Music\\Night.ksq",
+                             "Music\\Fight.ksq", "Video\\Day3.ksq"})
+      archive.Raw(name, "x");
+    ResetVirtualFileSystem();
+    fixture::WriteHostFile(folder.HostOf("Music.wd"), archive.Build(),
+                           fixture::FileTimeFromUnix(1600000000));
+    FileSystem().AddPath(folder.Game().c_str(), "*.wd");
+  }
+  ~MusicPackTest() override { ResetVirtualFileSystem(); }
+
+  static std::vector<std::string> Names(const CNarrowStringArray& list) {
+    std::vector<std::string> out;
+    for (const CNarrowString& name : list) out.emplace_back(name.Text());
+    return out;
+  }
+
+  fixture::TempFolder folder;
+  CRecordingStream stream;
+  ScopedService<IMusicStream> streamSlot{musicStream, stream};
+};
+
+TEST_F(MusicPackTest, TheRacesPackFillsTheListsInFieldOrderAndALoadRebuildsThem) {
+  CMusicPlayer player;
+  player.SetRace(1);
+  using Names_ = std::vector<std::string>;
+  EXPECT_EQ(Names(player.tracks[0]), (Names_{"Music\\Day1.ksq", "Music\\Day2.ksq", "Music\\Night.ksq"}));
+  EXPECT_EQ(Names(player.tracks[1]), (Names_{"Music\\Night.ksq"}));
+  EXPECT_EQ(Names(player.tracks[2]), (Names_{"Music\\Fight.ksq"}));
+
+  MusicPlayerFields fields;
+  fields.race = 1;
+  fields.dayPosition = 1;
+  CMusicPlayer loaded;
+  EXPECT_EQ(LoadInto(loaded, MusicPlayerBytes(fields)), kStreamGood);
+  EXPECT_EQ(loaded.race, 1);
+  EXPECT_EQ(Names(loaded.tracks[0]), Names(player.tracks[0]));
+  loaded.PlayFromList(CMusicPlayer::kDayList);
+  EXPECT_EQ(stream.played, (Names_{"Music\\Night.ksq"}));
+
+  player.SetRace(2);  // no race record: nothing to play
+  for (const CNarrowStringArray& list : player.tracks) EXPECT_TRUE(list.IsEmpty());
 }
 
 }  // namespace
