@@ -2,12 +2,10 @@
 #include "audio/music_player.h"
 
 #include "audio/music_requests.h"
+#include "audio/music_tracks.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_system.h"
-#include "core/file_system.h"
-#include "core/resource_strings.h"
 #include "core/stream.h"
-#include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
 
@@ -28,38 +26,22 @@ void ForEachSavedField(CMusicPlayer& player, Visit&& visit) {
 
 bool IsKnownRace(i32 race) { return race == 0 || GetRaceRecord(race) != nullptr; }
 
-// The race record's field naming the race's music pack.
-constexpr i32 kRaceMusicPackField = 32;
 // The pack's first day, night and battle fields; each list has eight.
 constexpr i32 kFirstTrackField = 4;
 constexpr i32 kTrackFieldsPerList = 8;
-
-const CRecordEntry* MusicPackOf(i32 race) {
-  const CRecordEntry* raceRecord = GetRaceRecord(race);
-  const char* name = raceRecord ? raceRecord->GetString(kRaceMusicPackField) : nullptr;
-  if (!name) return nullptr;
-  return GetRecordEntry(GetRecordIdByName(name));
-}
-
-// Every track file the pattern matches, in the order the search gives them.
-void AddMatches(CNarrowStringArray& list, const char* pattern) {
-  CNarrowString path;
-  MakeResourcePath(path, kResourceMusic + 1, nullptr, pattern);
-  CFileSystem& files = FileSystem();
-  CNarrowString name;
-  const i32 search = files.FindFirst(path.Text(), &name);
-  if (search < 0) return;
-  do {
-    list.Add(name);
-  } while (files.FindNext(search, &name) == 0);
-  files.FindClose(search);
-}
 
 }  // namespace
 
 bool IsDaytime(u32 tick) {
   const u32 step = (tick >> 6) & 0xFF;
   return step >= 64 && step <= 202;
+}
+
+CMusicPlayer::~CMusicPlayer() {
+  // Leaving the game: the track fades out and the stream closes when it stops.
+  musicStream->ReleaseMusicStreamOnStop();
+  musicStream->SetMusicRepeat(0);
+  musicStream->FadeOutMusic();
 }
 
 void CMusicPlayer::ResetTrackState() {
@@ -80,7 +62,7 @@ void CMusicPlayer::LoadTracks() {
   for (i32 list = 0; list < 3; ++list) {
     for (i32 k = 0; k < kTrackFieldsPerList; ++k) {
       const char* pattern = pack->GetString(kFirstTrackField + list * kTrackFieldsPerList + k);
-      if (pattern) AddMatches(tracks[list], pattern);
+      if (pattern) AddMusicMatches(tracks[list], pattern);
     }
   }
 }

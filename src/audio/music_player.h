@@ -15,6 +15,12 @@ class CMusicPlayer : public CFlagObject {
   // One check every kCheckInterval + 1 updates.
   static constexpr i32 kCheckInterval = 60;
 
+  CMusicPlayer() = default;
+  CMusicPlayer(const CMusicPlayer&) = delete;
+  CMusicPlayer& operator=(const CMusicPlayer&) = delete;
+  // Fades the track out and has the stream close when it stops.
+  ~CMusicPlayer() override;
+
   u32 GetClassId() const override { return 0; }
   // The positions, alarm and countdown come back; nothing counts as playing, so the first
   // check starts a track. A race outside the race table loads as no race.

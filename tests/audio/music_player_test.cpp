@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/menu_music.h"
 #include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_scene.h"
@@ -313,6 +314,10 @@ class MusicPackTest : public ParameterTest {
     pack.fields[6] = Str("Night");
     pack.fields[12] = Str("Night");
     pack.fields[20] = Str("Fight");
+    pack.fields[0] = Str("Shared");
+    pack.fields[1] = Str("Menu");
+    pack.fields[2] = Str("Won");
+    pack.fields[3] = Str("Lost");
     ParRecord info = DataRecord("InfoNorth", 39);
     SetNameField(info, 0, "North");
     SetNameField(info, 32 * 4, "MusicNorth");
@@ -323,14 +328,18 @@ class MusicPackTest : public ParameterTest {
 
     fixture::WdArchiveWriter archive;
     for (const char* name : {"Music\\Day1.ksq", "Music\\Day2.ksq", "Music\\Night.ksq",
-                             "Music\\Fight.ksq", "Video\\Day3.ksq"})
+                             "Music\\Fight.ksq", "Video\\Day3.ksq", "Music\\Shared.ksq",
+                             "Music\\Menu.ksq", "Music\\Won.ksq", "Music\\Lost.ksq"})
       archive.Raw(name, "x");
     ResetVirtualFileSystem();
     fixture::WriteHostFile(folder.HostOf("Music.wd"), archive.Build(),
                            fixture::FileTimeFromUnix(1600000000));
     FileSystem().AddPath(folder.Game().c_str(), "*.wd");
   }
-  ~MusicPackTest() override { ResetVirtualFileSystem(); }
+  ~MusicPackTest() override {
+    ResetVirtualFileSystem();
+    ResetMenuMusic();
+  }
 
   static std::vector<std::string> Names(const CNarrowStringArray& list) {
     std::vector<std::string> out;
@@ -363,6 +372,43 @@ TEST_F(MusicPackTest, TheRacesPackFillsTheListsInFieldOrderAndALoadRebuildsThem)
 
   player.SetRace(2);  // no race record: nothing to play
   for (const CNarrowStringArray& list : player.tracks) EXPECT_TRUE(list.IsEmpty());
+}
+
+// Menu music repeats; asking again for the playing race changes nothing, and after the
+// mission-end music the same race's menu music starts again.
+TEST_F(MusicPackTest, MenuMusicStartsOnceAndMissionEndMusicLetsItRestart) {
+  using Names_ = std::vector<std::string>;
+  PlayMenuMusic(1);
+  PlayMenuMusic(1);
+  EXPECT_EQ(stream.played, (Names_{"Music\\Menu.ksq"}));
+  EXPECT_EQ(stream.repeat, 1);
+  EXPECT_EQ(MenuMusicRace(), 1);
+  PlayMissionEndMusic(1, 1);
+  PlayMissionEndMusic(1, 0);
+  EXPECT_EQ(MenuMusicRace(), -1);
+  PlayMenuMusic(1);
+  EXPECT_EQ(stream.played, (Names_{"Music\\Menu.ksq", "Music\\Won.ksq", "Music\\Lost.ksq",
+                                   "Music\\Menu.ksq"}));
+  // A race without record takes the first race's shared music.
+  PlayMenuMusic(7);
+  PlayMissionEndMusic(7, 1);
+  EXPECT_EQ(MenuMusicRace(), 0);
+  EXPECT_EQ(stream.played.back(), "Music\\Shared.ksq");
+  EXPECT_EQ(stream.played.size(), 6u);
+}
+
+TEST_F(MusicPackTest, TheLobbyHoldsTheMenuMusicAndGivesItBack) {
+  CModeSession session;
+  session.mode = kGameModeFrontEnd;
+  ScopedService<ISessionState> sessionSlot{sessionState, session};
+  SetMenuMusicAllowed(0);
+  EXPECT_EQ(stream.fades, 1);
+  EXPECT_EQ(stream.releases, 1);
+  EXPECT_EQ(stream.repeat, 0);
+  PlayMenuMusic(1);
+  EXPECT_TRUE(stream.played.empty());
+  SetMenuMusicAllowed(1);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"Music\\Shared.ksq"}));
 }
 
 }  // namespace
