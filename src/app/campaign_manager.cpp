@@ -7,6 +7,7 @@
 #include "app/mission_results.h"
 #include "app/save_game.h"
 #include "app/world_tables.h"
+#include "audio/music_requests.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
@@ -162,6 +163,7 @@ void ReadI32Words(CStream& stream, i32* words, i32 count) {
 void ICampaignHooks::WriteEndOfMissionSave(i32 missionIndex) { SaveEndOfMission(missionIndex); }
 void ICampaignHooks::WriteCampaignAutosave() { SaveRestartState(); }
 void ICampaignHooks::FinishMissionPlayers(i32 result) { ::FinishMissionPlayers(u32(result), -1); }
+void ICampaignHooks::PlayMusicTrack(const char* name) { musicStream->PlayMusicStream(name, 0, 0, 0); }
 void ICampaignHooks::StartRequestedMission(const CMissionRequest& request) {
   LoadCampaignMission(i32(request.words[0]), i32(request.words[1]), i32(request.words[2]));
 }

@@ -54,7 +54,8 @@ class ICampaignHooks {
   virtual void StartRequestedMission(const CMissionRequest& request);
   // A queued or an immediate campaign sound; category -1 is the buildings volume.
   virtual void PlayDelayedSound(const char* name, i32 category) { (void)name, (void)category; }
-  virtual void PlayMusicTrack(const char* name) { (void)name; }
+  // A script's track, read from its file as game music.
+  virtual void PlayMusicTrack(const char* name);
   // The hidden-buttons mask changed: the interface bar and the mini-map window show it.
   virtual void RebuildInterfaceBars() {}
 };

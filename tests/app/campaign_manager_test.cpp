@@ -25,6 +25,7 @@
 #include "script/script_instance.h"
 #include "script/script_stream.h"
 #include "support/campaign_form_writer.h"
+#include "support/recorded_music_stream.h"
 #include "support/recorded_subsystems.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
@@ -353,6 +354,15 @@ TEST_F(CampaignManagerTest, StateStreamFollowsTheFieldTableAndBringsTheScriptBac
 
   // Cut inside the script instance: the load answers 0.
   EXPECT_EQ(LoadedState(std::vector<u8>(running.begin(), running.begin() + 60)), 0);
+}
+
+TEST(CampaignHooksDefault, AScriptsTrackPlaysAsGameMusicFromItsFile) {
+  testing_support::CRecordingStream stream;
+  testing_support::ScopedService<IMusicStream> slot{musicStream, stream};
+  ICampaignHooks hooks;
+  hooks.PlayMusicTrack("Music\\Theme.ksq");
+  EXPECT_EQ(stream.played, std::vector<std::string>{"Music\\Theme.ksq"});
+  EXPECT_EQ(stream.lastArguments, (std::vector<i32>{0, 0, 0}));
 }
 
 }  // namespace

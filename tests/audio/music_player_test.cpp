@@ -18,6 +18,7 @@
 #include "gamedata/parameter_fixture.h"
 #include "gamedata/session_state.h"
 #include "support/music_player_bytes.h"
+#include "support/recorded_music_stream.h"
 #include "support/scoped_service.h"
 #include "support/wd_archive_writer.h"
 
@@ -28,30 +29,6 @@ using namespace testing_support;
 constexpr u32 kTickRate = 20;
 constexpr u32 kNightTick = 10u << 6;  // step 10
 constexpr u32 kDayTick = 100u << 6;   // step 100
-
-// Plays whatever it is asked to until the test ends the track.
-class CRecordingStream final : public IMusicStream {
- public:
-  u32 PlayMusicStream(const char* name, i32, i32, i32) override {
-    played.emplace_back(name);
-    playing = true;
-    fading = false;
-    return 1;
-  }
-  bool IsMusicPlaying() override { return playing; }
-  bool IsMusicFading() override { return fading; }
-  void FadeOutMusic() override {
-    ++fades;
-    if (playing) fading = true;
-  }
-  void SetMusicRepeat(i32 on) override { repeat = on; }
-  i32 GetMusicRepeat() override { return repeat; }
-  void ReleaseMusicStreamOnStop() override { ++releases; }
-
-  std::vector<std::string> played;
-  bool playing = false, fading = false;
-  i32 repeat = 1, fades = 0, releases = 0;
-};
 
 class CModeSession final : public ISessionState {
  public:
@@ -113,6 +90,7 @@ TEST_F(MusicPlayerTest, NightChecksWalkTheNightListAndWrap) {
     EndTrack();
   }
   EXPECT_EQ(stream.played, (std::vector<std::string>{"n0", "n1", "n0", "n1"}));
+  EXPECT_EQ(stream.lastArguments, (std::vector<i32>{0, 0, 0})) << "game music, from its file";
   EXPECT_EQ(player.positions[0], -1);
   EXPECT_EQ(player.lastList, CMusicPlayer::kNightList);
   EXPECT_EQ(player.battleRepeats, 0);
@@ -382,6 +360,7 @@ TEST_F(MusicPackTest, MenuMusicStartsOnceAndMissionEndMusicLetsItRestart) {
   PlayMenuMusic(1);
   EXPECT_EQ(stream.played, (Names_{"Music\\Menu.ksq"}));
   EXPECT_EQ(stream.repeat, 1);
+  EXPECT_EQ(stream.lastArguments, (std::vector<i32>{0, 0, 1})) << "front-end music";
   EXPECT_EQ(MenuMusicRace(), 1);
   PlayMissionEndMusic(1, 1);
   PlayMissionEndMusic(1, 0);
