@@ -1,0 +1,263 @@
+// The edit field's text model, keys and clipboard: typing against the maximum length and the
+// top-level window's answers, caret movement and Shift selection, the editing keys, the
+// password display, and the CR LF lines of the clipboard.
+#include "ui/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clipboard.h"
+#include "platform/window.h"
+#include "scroll_fixture.h"
+
+namespace edit_test {
+
+struct EditMessage {
+  u32 message, wParam, lParam;
+  bool operator==(const EditMessage&) const = default;
+};
+std::vector<EditMessage>& Messages() {
+  static std::vector<EditMessage> messages;
+  return messages;
+}
+u32& RefusedChar() {
+  static u32 refused = 0;
+  return refused;
+}
+i32 RecordingProc(CDialog*, u32 message, u32 wParam, u32 lParam) {
+  if (message == kEditAskChar || message == kEditEnter || message == kEditChanged || message == kEditRepainted) {
+    Messages().push_back({message, wParam, lParam});
+  }
+  if (message == kEditAskChar && lParam == RefusedChar()) return 0;
+  return 1;
+}
+
+constexpr u32 kShown = 0x10000000, kPixels = 0x80000000;
+constexpr u32 kMultiLine = 0x4, kPassword = 0x20, kReadOnly = 0x800, kNumber = 0x2000;
+constexpr i32 kEditId = 40;
+constexpr u32 kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28, kBack = 0x08, kDelete = 0x2E, kInsert = 0x2D;
+
+// A key that produces one character: the virtual key of its upper case letter, the character.
+u32 Char(char c) {
+  const u32 upper = (c >= 'a' && c <= 'z') ? u32(c - 32) : u32(u8(c));
+  return upper | u32(u8(c)) << 8;
+}
+
+std::u16string Text(const CWideString& text) { return std::u16string(text.Text(), size_t(text.Length())); }
+
+void PutClipboard(const std::string& bytes) {
+  ASSERT_TRUE(platform::OpenClipboard());
+  platform::EmptyClipboard();
+  platform::SetClipboardNarrowText(bytes);
+  platform::CloseClipboard();
+}
+
+std::string ReadClipboard() {
+  std::string bytes;
+  EXPECT_TRUE(platform::OpenClipboard());
+  if (!platform::GetClipboardNarrowText(bytes)) bytes = "<none>";
+  platform::CloseClipboard();
+  return bytes;
+}
+
+class EditTest : public scroll_fixture::ScrollingTest {
+ protected:
+  void SetUp() override {
+    platform::ShutdownVideo();  // the in-process clipboard
+    Messages().clear();
+    RefusedChar() = 0;
+    ui.Skin(kDefaultEditSkin, {0, 1});
+    RunDialog(RecordingProc);
+  }
+  CEdit* AddEdit(u32 style = 0, const char16_t* text = u"") {
+    CEdit* edit = new CEdit;  // the dialog adopts it
+    EXPECT_EQ(edit->Create(kShown | kPixels | style, {20, 20, 220, 60}, dialog, kEditId, nullptr), 1);
+    edit->SetText(CWideString(text));
+    Messages().clear();
+    return edit;
+  }
+  static void Select(CEdit* edit, i32 start, i32 end) {
+    edit->selectionStart = start, edit->selectionEnd = end;
+  }
+};
+
+TEST_F(EditTest, PasswordPaintsStarsAndKeepsLineBreaks) {
+  CEdit* edit = AddEdit(kPassword | kMultiLine, u"ab\ncd");
+  EXPECT_EQ(Text(*edit->GetText()), u"**\n**");
+  EXPECT_EQ(Text(edit->GetTextChars()), u"ab\ncd") << "the characters themselves are unchanged";
+}
+
+TEST_F(EditTest, TypingRespectsTheMaximumLength) {
+  CEdit* edit = AddEdit(0, u"abcd");
+  edit->SetMaxLength(4);
+  edit->caret = 4;
+  EXPECT_EQ(edit->OnKeyDown(Char('x'), 0), 1);
+  EXPECT_EQ(Text(edit->text), u"abcd") << "full: nothing inserted";
+  Select(edit, 1, 3);
+  edit->OnKeyDown(Char('x') | u32('y') << 16, 0);  // one key, two characters
+  EXPECT_EQ(Text(edit->text), u"axyd") << "the selection makes room for both";
+  EXPECT_EQ(edit->caret, 3);
+  EXPECT_FALSE(edit->HasSelection());
+}
+
+TEST_F(EditTest, InsertionTurnsTabsAndControlCharactersIntoSpaces) {
+  struct Case {
+    u32 style;
+    i32 maxLength;
+    const char16_t* inserted;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {0, 4, u"x\ty", u"x   "},      // the tab takes what room is left
+      {0, 20, u"a\tb", u"a        b"},
+      {0, 20, u"a\nb\x01", u"a b "},  // single line: newline and control characters
+      {kMultiLine, 20, u"a\nb", u"a\nb"},
+  };
+  for (const Case& c : cases) {
+    CEdit* edit = AddEdit(c.style);
+    edit->SetMaxLength(c.maxLength);
+    edit->caret = edit->InsertText(CWideString(c.inserted));
+    EXPECT_EQ(Text(edit->text), c.expected) << "inserting " << CWideString(c.inserted).ToNarrow().Text();
+    EXPECT_EQ(edit->caret, edit->text.Length());
+  }
+}
+
+TEST_F(EditTest, CharactersAskTheWindowAndEnterEndsASingleLine) {
+  CEdit* edit = AddEdit();
+  EXPECT_EQ(edit->OnKeyDown(0x0D | 13 << 8, 0), 1);
+  EXPECT_EQ(Text(edit->text), u"");
+  EXPECT_EQ(Messages(), (std::vector<EditMessage>{{kEditAskChar, kEditId, 13}, {kEditEnter, kEditId, 1}}));
+
+  CEdit* digits = AddEdit(kNumber);
+  digits->OnKeyDown(Char('a'), 0);
+  digits->OnKeyDown(Char('7'), 0);
+  EXPECT_EQ(Text(digits->text), u"7");
+  EXPECT_EQ(Messages(), (std::vector<EditMessage>{{kEditAskChar, kEditId, '7'},
+                                                  {kEditChanged, kEditId, 0},
+                                                  {kEditRepainted, kEditId, 0}}))
+      << "the letter is dropped before the window is asked";
+
+  RefusedChar() = 'q';
+  CEdit* refusing = AddEdit();
+  refusing->OnKeyDown(Char('q'), 0);
+  refusing->OnKeyDown(Char('r'), 0);
+  EXPECT_EQ(Text(refusing->text), u"r");
+
+  CEdit* multi = AddEdit(kMultiLine, u"ab");
+  multi->caret = 1;
+  multi->OnKeyDown(0x0D | 13 << 8, 0);
+  EXPECT_EQ(Text(multi->text), u"a\nb");
+
+  CEdit* readOnly = AddEdit(kReadOnly);
+  EXPECT_EQ(readOnly->OnKeyDown(Char('a'), 0), 0) << "no caret: not handled";
+}
+
+TEST_F(EditTest, CaretKeysAndShiftSelection) {
+  CEdit* edit = AddEdit(kMultiLine, u"abcdefg\nhi\njklmnop");
+  edit->caret = 2;
+  edit->OnKeyDown(kRight, kEditShift);
+  edit->OnKeyDown(kRight, kEditShift);
+  EXPECT_EQ((std::pair{edit->selectionStart, edit->selectionEnd}), (std::pair{2, 4}));
+  edit->OnKeyDown(kLeft, kEditShift);
+  EXPECT_EQ((std::pair{edit->selectionStart, edit->selectionEnd}), (std::pair{2, 3}));
+  edit->OnKeyDown(kLeft, kEditShift);
+  EXPECT_FALSE(edit->HasSelection()) << "back where it began";
+  edit->OnKeyDown(kLeft, kEditShift);
+  EXPECT_EQ((std::pair{edit->selectionStart, edit->selectionEnd}), (std::pair{1, 2})) << "now leftwards";
+  edit->OnKeyDown(kRight, 0);
+  EXPECT_FALSE(edit->HasSelection()) << "a move without Shift clears it";
+
+  struct Move {
+    i32 from;
+    u32 key;
+    i32 to;
+  };
+  const Move moves[] = {
+      {16, kUp, 10},   // column 5 onto "hi": its end
+      {9, kUp, 1},     // column 1 onto the first line
+      {1, kUp, 1},     // first line: stays
+      {5, kDown, 10},  // onto the shorter line's end
+      {9, kDown, 12},
+      {14, kDown, 14},  // last line: stays
+      {9, 0x24, 8},     // Home: the line's start
+      {9, 0x23, 10},    // End: its '\n'
+      {9, 0x21, 0},     // Page Up
+      {9, 0x22, 18},    // Page Down
+  };
+  for (const Move& m : moves) {
+    edit->caret = m.from;
+    edit->OnKeyDown(m.key, 0);
+    EXPECT_EQ(edit->caret, m.to) << "key 0x" << std::hex << m.key << " from " << std::dec << m.from;
+  }
+}
+
+TEST_F(EditTest, BackspaceAndDelete) {
+  CEdit* edit = AddEdit(0, u"abcdef");
+  edit->caret = 0;
+  Select(edit, 1, 3);
+  EXPECT_EQ(edit->OnKeyDown(kBack, 0), 1);
+  EXPECT_EQ(Text(edit->text), u"abcdef") << "Backspace at 0 does nothing, even with a selection";
+  EXPECT_TRUE(Messages().empty()) << "nothing changed, nothing reported";
+
+  edit->caret = 3;
+  edit->OnKeyDown(kBack, 0);
+  EXPECT_EQ(Text(edit->text), u"adef") << "the selection goes";
+  EXPECT_EQ(edit->caret, 1);
+  edit->OnKeyDown(kBack, 0);
+  EXPECT_EQ(Text(edit->text), u"def");
+  EXPECT_EQ(edit->caret, 0);
+  edit->OnKeyDown(kDelete, 0);
+  EXPECT_EQ(Text(edit->text), u"ef");
+  edit->caret = 2;
+  edit->OnKeyDown(kDelete, 0);
+  EXPECT_EQ(Text(edit->text), u"ef") << "nothing after the caret";
+}
+
+TEST_F(EditTest, ClipboardCarriesCrLfLinesBothWays) {
+  CEdit* source = AddEdit(kMultiLine, u"a\nb\u0100c");
+  Select(source, 0, 5);
+  source->OnKeyDown(kInsert, kEditControl);
+  EXPECT_EQ(ReadClipboard(), "a\r\nb-c") << "CR LF lines; the unmappable character as '-'";
+
+  CEdit* target = AddEdit(kMultiLine, u"xy");
+  target->caret = 1;
+  target->OnKeyDown(kInsert, kEditShift);
+  EXPECT_EQ(Text(target->text), u"xa\nb-cy");
+  EXPECT_EQ(target->caret, 6);
+
+  CEdit* cut = AddEdit(0, u"hello");
+  Select(cut, 1, 3);
+  cut->caret = 3;
+  cut->OnKeyDown(kDelete, kEditShift);
+  EXPECT_EQ(Text(cut->text), u"hlo");
+  EXPECT_EQ(ReadClipboard(), "el");
+}
+
+TEST_F(EditTest, PasswordIsNeverCopiedOrCut) {
+  PutClipboard("kept");
+  CEdit* edit = AddEdit(kPassword, u"secret");
+  Select(edit, 0, 6);
+  edit->OnKeyDown(kInsert, kEditControl);
+  EXPECT_EQ(ReadClipboard(), "kept");
+  edit->OnKeyDown(kDelete, kEditShift);
+  EXPECT_EQ(ReadClipboard(), "kept");
+  EXPECT_EQ(Text(edit->text), u"") << "the selection is still deleted";
+}
+
+TEST_F(EditTest, TextStateReportsCaretAndSelectionPastTheOldLimits) {
+  CEdit* edit = AddEdit(kMultiLine);
+  edit->caret = edit->InsertText(CWideString(std::u16string(1500, u'w').c_str()));
+  EXPECT_EQ(TextField(edit->GetTextState(), 0), kTextFieldMask) << "not focused: no caret";
+  edit->controlState |= kEditFocused;
+  Select(edit, 1100, 1400);
+  const u64 state = edit->GetTextState();
+  EXPECT_EQ(TextField(state, 0), 1500u);
+  EXPECT_EQ(TextField(state, 1), 1100u);
+  EXPECT_EQ(TextField(state, 2), 1400u);
+  Select(edit, 0, -1);
+  EXPECT_LT(TextField(edit->GetTextState(), 2), TextField(edit->GetTextState(), 1)) << "no selection: end before start";
+}
+
+}  // namespace edit_test
