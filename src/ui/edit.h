@@ -60,6 +60,13 @@ class CEdit : public CScrollView {
   const CWideString& GetTextChars() override { return text; }
   i32 SetText(const CWideString& newText) override;
   i32 OnKeyDown(u32 key, u32 modifiers) override;
+  i32 OnLButtonDown(i32 x, i32 y, u32 keyState) override;
+  i32 OnLButtonClick(i32 x, i32 y, u32 keyState) override;
+  i32 OnFocus(i32 gained) override;
+
+  // The character index under a point of the painted text, or -1: off the element, on an
+  // empty line, or no text painted yet. Right of a line's last character gives that character.
+  i32 CharIndexFromPoint(i32 x, i32 y);
 
   // Inserts at the caret in place of the selection, as far as the maximum length allows;
   // returns the index after the inserted characters (the caller makes it the caret).

@@ -11,6 +11,9 @@
 #include "platform/clipboard.h"
 #include "platform/window.h"
 #include "scroll_fixture.h"
+#include "ui/display_item.h"
+#include "ui/display_list.h"
+#include "ui/ui_manager.h"
 
 namespace edit_test {
 
@@ -258,6 +261,67 @@ TEST_F(EditTest, TextStateReportsCaretAndSelectionPastTheOldLimits) {
   EXPECT_EQ(TextField(state, 2), 1400u);
   Select(edit, 0, -1);
   EXPECT_LT(TextField(edit->GetTextState(), 2), TextField(edit->GetTextState(), 1)) << "no selection: end before start";
+}
+
+// The middle of the glyph painted for a character of a field's first line.
+std::pair<i32, i32> GlyphCentre(CEdit* edit, i32 index) {
+  const CDisplayList* look = edit->GetCurrentLook();
+  if (look == nullptr || index >= look->glyphItems.GetSize()) return {-1, -1};
+  const UIRect& r = look->glyphItems[index]->rect;
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Press(std::pair<i32, i32> at) {
+  CUIManager::OnLButtonDown(at.first, at.second, 0);
+  CUIManager::OnLButtonUp(at.first, at.second, 0);
+}
+
+TEST_F(EditTest, FirstClickIntoASingleLineSelectsAllThenClicksPlaceTheCaret) {
+  CEdit* edit = AddEdit(0, u"abcd");
+  ASSERT_NE(edit->GetCurrentLook(), nullptr);
+  ASSERT_EQ(edit->GetCurrentLook()->glyphItems.GetSize(), 5) << "the four characters and the end";
+  Press(GlyphCentre(edit, 2));
+  EXPECT_EQ(edit->caret, 2);
+  EXPECT_EQ((std::pair{edit->selectionStart, edit->selectionEnd}), (std::pair{0, 4})) << "first click: all";
+  edit->OnKeyDown(kRight, 0);  // clears the selection
+  Press(GlyphCentre(edit, 1));
+  EXPECT_EQ(edit->caret, 1);
+  EXPECT_FALSE(edit->HasSelection()) << "already focused: only the caret moves";
+
+  const std::pair<i32, i32> last = GlyphCentre(edit, 3);
+  EXPECT_EQ(edit->CharIndexFromPoint(last.first + 40, last.second), 4) << "right of the text: its end";
+  EXPECT_EQ(edit->CharIndexFromPoint(0, last.second), -1) << "left of the field";
+  EXPECT_EQ(edit->CharIndexFromPoint(500, last.second), -1) << "off the field";
+}
+
+TEST_F(EditTest, ClicksFindTheirLineAndBelowTheTextChangeNothing) {
+  CEdit* edit = AddEdit(kMultiLine, u"ab\n\ncd");
+  const CDisplayList* look = edit->GetCurrentLook();
+  ASSERT_NE(look, nullptr);
+  ASSERT_EQ(look->editLineInfos.GetSize(), 3);
+  const std::pair<i32, i32> third = GlyphCentre(edit, 4);  // 'c' after the two line ends
+  Press(third);
+  EXPECT_EQ(edit->caret, 4) << "multi-line: no select-all";
+  EXPECT_FALSE(edit->HasSelection());
+  const std::pair<i32, i32> first = GlyphCentre(edit, 0), second = GlyphCentre(edit, 3);
+  EXPECT_EQ(edit->CharIndexFromPoint(first.first, second.second), 3) << "the empty line's start";
+
+  CEdit* shortText = AddEdit(kMultiLine, u"ab\ncd");
+  shortText->caret = 1;
+  const std::pair<i32, i32> top = GlyphCentre(shortText, 0);
+  Press({top.first, top.second + 2 * 13});  // inside the field, below the second line
+  EXPECT_EQ(shortText->caret, 1);
+}
+
+TEST_F(EditTest, FocusShowsTheCaretExceptInReadOnlyAndMarkupFields) {
+  CEdit* edit = AddEdit(0, u"ab");
+  edit->OnFocus(1);
+  EXPECT_EQ(TextField(edit->GetTextState(), 0), 0u);
+  edit->OnFocus(0);
+  EXPECT_EQ(TextField(edit->GetTextState(), 0), kTextFieldMask);
+  CEdit* readOnly = AddEdit(kReadOnly, u"ab");
+  readOnly->OnFocus(1);
+  EXPECT_EQ(TextField(readOnly->GetTextState(), 0), kTextFieldMask);
 }
 
 }  // namespace edit_test
