@@ -169,6 +169,7 @@ void CEdit::RemoveRange(i32 start, i32 end) {
   start = std::clamp(start, 0, text.Length());
   end = std::clamp(end, start, text.Length());
   text = text.Substring(0, start).Concat(text.SubstringFrom(end));
+  UpdateScroll(1);
 }
 
 i32 CEdit::InsertText(const CWideString& insertion) {
@@ -190,6 +191,7 @@ i32 CEdit::InsertText(const CWideString& insertion) {
   CWideString middle;
   middle.Assign(taken.c_str(), i32(taken.size()));
   text = text.Substring(0, at).Concat(middle).Concat(text.SubstringFrom(at));
+  UpdateScroll(1);
   return at + i32(taken.size());
 }
 
@@ -233,6 +235,7 @@ void CEdit::PasteFromClipboard() {
   CWideString pasted;
   pasted.Assign(wide.c_str(), i32(wide.size()));
   caret = InsertText(pasted);
+  UpdateScroll(1);
   Repaint();
 }
 
@@ -356,6 +359,7 @@ i32 CEdit::OnKeyDown(u32 key, u32 modifiers) {
   }
   const bool textChanged = !(text == oldText);
   if (!textChanged && caret == oldCaret && selectionStart == oldStart && selectionEnd == oldEnd) return 1;
+  if (textChanged || caret != oldCaret) UpdateScroll(0);
   SendToParent(kEditChanged, 0);
   Repaint();
   SendToParent(kEditRepainted, 0);

@@ -63,6 +63,13 @@ class CEdit : public CScrollView {
   i32 OnLButtonDown(i32 x, i32 y, u32 keyState) override;
   i32 OnLButtonClick(i32 x, i32 y, u32 keyState) override;
   i32 OnFocus(i32 gained) override;
+  i32 OnMouseWheel(i32 x, i32 y, i32 delta, u32 keyState) override;
+  i32 OnHScroll(i32 position, i32 final) override;
+  i32 OnVScroll(i32 position, i32 final) override;
+
+  // Fits the bars to the text when adjustBars is set (and the field has a bar style), takes
+  // the offsets from them, then scrolls the caret into view where the field asks for it.
+  void UpdateScroll(i32 adjustBars);
 
   // The character index under a point of the painted text, or -1: off the element, on an
   // empty line, or no text painted yet. Right of a line's last character gives that character.
@@ -101,6 +108,9 @@ class CEdit : public CScrollView {
   void OnEditingKey(u32 virtualKey, u32 modifiers);
   void RemoveRange(i32 start, i32 end);
   i32 MaxLengthForWidth(u32 windowStyle);
+  void FitBars();
+  void FollowCaret();
+  i32 LineHeight() const;
 };
 
 u32 EditStyleToState(u32 windowStyle);

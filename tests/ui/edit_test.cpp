@@ -71,7 +71,7 @@ class EditTest : public scroll_fixture::ScrollingTest {
     platform::ShutdownVideo();  // the in-process clipboard
     Messages().clear();
     RefusedChar() = 0;
-    ui.Skin(kDefaultEditSkin, {0, 1});
+    ui.Skin(kDefaultEditSkin, {0, 1}, {0x00020003, 13, 10, 12});  // the bars and corner
     RunDialog(RecordingProc);
   }
   CEdit* AddEdit(u32 style = 0, const char16_t* text = u"") {
@@ -322,6 +322,47 @@ TEST_F(EditTest, FocusShowsTheCaretExceptInReadOnlyAndMarkupFields) {
   CEdit* readOnly = AddEdit(kReadOnly, u"ab");
   readOnly->OnFocus(1);
   EXPECT_EQ(TextField(readOnly->GetTextState(), 0), kTextFieldMask);
+}
+
+TEST_F(EditTest, LongLineWithoutABarStillKeepsTheCaretInView) {
+  constexpr u32 kAutoHScroll = 0x80, kHScroll = 0x00100000;
+  CEdit* edit = AddEdit(kAutoHScroll);
+  edit->SetNoHorizontalScrollBar(1);
+  const std::u16string line(60, u'w');  // far wider than the 196-pixel client
+  edit->caret = edit->InsertText(CWideString(line.c_str()));
+  edit->UpdateScroll(0);
+  EXPECT_EQ(edit->GetHorizontalBar(), nullptr);
+  i32 horizontal = 0, vertical = 0;
+  edit->GetTextOffsets(&horizontal, &vertical);
+  EXPECT_GT(horizontal, 0) << "scrolled to the caret at the end";
+  edit->OnKeyDown(0x24, 0);  // Home
+  edit->GetTextOffsets(&horizontal, &vertical);
+  EXPECT_EQ(horizontal, 0);
+
+  CEdit* barred = AddEdit(kAutoHScroll | kHScroll);
+  barred->caret = barred->InsertText(CWideString(line.c_str()));
+  ASSERT_NE(barred->GetHorizontalBar(), nullptr) << "without the flag the line gets its bar";
+  EXPECT_GT(barred->GetHorizontalBar()->GetMaximum(), 0);
+}
+
+TEST_F(EditTest, WheelScrollsOneLineWhateverItsDelta) {
+  constexpr u32 kVScroll = 0x00200000;
+  CEdit* edit = new CEdit;
+  ASSERT_EQ(edit->Create(kShown | kPixels | kMultiLine | kVScroll, {20, 20, 220, 120}, dialog, kEditId, nullptr), 1);
+  edit->SetText(CWideString(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"));
+  ASSERT_NE(edit->GetVerticalBar(), nullptr);
+  ASSERT_GT(edit->GetVerticalBar()->GetMaximum(), 2);
+  const i32 lineHeight = 13;
+  for (const i32 delta : {-120, -1, -960}) edit->OnMouseWheel(30, 30, delta, 0);
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 3);
+  i32 horizontal = 0, vertical = 0;
+  edit->GetTextOffsets(&horizontal, &vertical);
+  EXPECT_EQ(vertical, 3 * lineHeight);
+  edit->OnMouseWheel(30, 30, 480, 0);
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 2);
+  for (i32 i = 0; i < 5; ++i) edit->OnMouseWheel(30, 30, 120, 0);
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 0) << "clamped at the start";
+  EXPECT_EQ(AddEdit()->OnMouseWheel(30, 30, 120, 0), 0) << "single line: left to the dialog";
 }
 
 }  // namespace edit_test
