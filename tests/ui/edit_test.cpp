@@ -11,9 +11,13 @@
 #include "platform/clipboard.h"
 #include "platform/window.h"
 #include "scroll_fixture.h"
+#include "ui/skin_set.h"
 #include "ui/display_item.h"
 #include "ui/display_list.h"
 #include "ui/ui_manager.h"
+
+// The interface tests' compiled templates.
+void RegisterTestResources();
 
 namespace edit_test {
 
@@ -363,6 +367,26 @@ TEST_F(EditTest, WheelScrollsOneLineWhateverItsDelta) {
   for (i32 i = 0; i < 5; ++i) edit->OnMouseWheel(30, 30, 120, 0);
   EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 0) << "clamped at the start";
   EXPECT_EQ(AddEdit()->OnMouseWheel(30, 30, 120, 0), 0) << "single line: left to the dialog";
+}
+
+TEST_F(EditTest, TheFactoryMakesEditFieldsOfTheirItemStyles) {
+  RegisterTestResources();
+  CRefPtr<CDialog> sheet;
+  sheet.Attach(new CDialog);
+  ASSERT_NE(sheet->LoadFromResource("TestEditing", nullptr), 0u);
+  CEdit* name = dynamic_cast<CEdit*>(sheet->GetItem(51));
+  CEdit* password = dynamic_cast<CEdit*>(sheet->GetItem(52));
+  CEdit* digits = dynamic_cast<CEdit*>(sheet->GetItem(53));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(password, nullptr);
+  ASSERT_NE(digits, nullptr);
+  EXPECT_EQ(name->skin, GetSkin(kDefaultEditSkin));
+  EXPECT_NE(name->controlState & kEditMarkup, 0u) << "the statement's border asks for markup";
+  EXPECT_NE(name->controlState & kEditAutoHScroll, 0u);
+  EXPECT_EQ(password->controlState & (kEditPassword | kEditMarkup), u32(kEditPassword));
+  EXPECT_NE(digits->controlState & kEditDigitsOnly, 0u);
+  EXPECT_EQ(name->caret, 0);
+  EXPECT_FALSE(name->HasSelection());
 }
 
 }  // namespace edit_test
