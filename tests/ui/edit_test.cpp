@@ -369,6 +369,23 @@ TEST_F(EditTest, WheelScrollsOneLineWhateverItsDelta) {
   EXPECT_EQ(AddEdit()->OnMouseWheel(30, 30, 120, 0), 0) << "single line: left to the dialog";
 }
 
+TEST_F(EditTest, TypingThroughTheInterfaceAndCopyingIntoASecondField) {
+  CEdit* name = AddEdit();
+  CEdit* copy = new CEdit;
+  ASSERT_EQ(copy->Create(kShown | kPixels, {20, 80, 220, 120}, dialog, kEditId + 1, nullptr), 1);
+  CUIManager::OnLButtonDown(30, 30, 0);
+  CUIManager::OnLButtonUp(30, 30, 0);
+  for (const char c : std::string("Orvanta")) CUIManager::OnKeyDown(Char(c), 0);
+  EXPECT_EQ(Text(name->text), u"Orvanta");
+  CUIManager::OnKeyDown(0x24, kEditShift);  // Shift+Home selects it
+  CUIManager::OnKeyDown(kInsert, kEditControl);
+  CUIManager::OnLButtonDown(30, 90, 0);
+  CUIManager::OnLButtonUp(30, 90, 0);
+  CUIManager::OnKeyDown(kInsert, kEditShift);
+  EXPECT_EQ(Text(copy->text), u"Orvanta");
+  EXPECT_EQ(Text(name->text), u"Orvanta");
+}
+
 TEST_F(EditTest, TheFactoryMakesEditFieldsOfTheirItemStyles) {
   RegisterTestResources();
   CRefPtr<CDialog> sheet;
