@@ -11,7 +11,9 @@
 #include "platform/clipboard.h"
 #include "platform/window.h"
 #include "scroll_fixture.h"
+#include "ui/skin.h"
 #include "ui/skin_set.h"
+#include "ui/ui_font.h"
 #include "ui/display_item.h"
 #include "ui/display_list.h"
 #include "ui/ui_manager.h"
@@ -384,6 +386,20 @@ TEST_F(EditTest, TypingThroughTheInterfaceAndCopyingIntoASecondField) {
   CUIManager::OnKeyDown(kInsert, kEditShift);
   EXPECT_EQ(Text(copy->text), u"Orvanta");
   EXPECT_EQ(Text(name->text), u"Orvanta");
+}
+
+TEST_F(EditTest, OemConvertLimitsTheLengthToWhatFitsOfW) {
+  CUIFont* font = GetSkin(13)->GetPartFont(0);  // the font skin the edit skin names first
+  ASSERT_NE(font, nullptr);
+  ASSERT_GT(font->Advance(u'W'), 0);
+  CEdit* edit = AddEdit(kEsOemConvert);
+  UIRect client;
+  edit->GetClientRect(&client);
+  const i32 fit = client.Width() / font->Advance(u'W');
+  EXPECT_EQ(edit->maxLength, fit);
+  edit->caret = edit->InsertText(CWideString(std::u16string(size_t(fit + 5), u'W').c_str()));
+  EXPECT_EQ(edit->text.Length(), fit);
+  EXPECT_EQ(AddEdit()->maxLength, kEditNoLimit);
 }
 
 TEST_F(EditTest, TheFactoryMakesEditFieldsOfTheirItemStyles) {
