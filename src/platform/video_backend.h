@@ -55,6 +55,16 @@ class BackEnd {
   // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).
   virtual i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
                              i32 defaultAnswer) = 0;
+  // The desktop clipboard in UTF-8; a back end without one answers false and the clipboard
+  // module keeps its own store.
+  virtual bool SetClipboardText(const std::string& utf8) {
+    (void)utf8;
+    return false;
+  }
+  virtual bool GetClipboardText(std::string& utf8) {
+    (void)utf8;
+    return false;
+  }
 };
 
 std::unique_ptr<BackEnd> MakeHeadlessBackEnd();

@@ -243,6 +243,17 @@ class SdlBackEnd final : public BackEnd {
     return pressed >= 0 ? pressed : escapeAnswer;
   }
 
+  bool SetClipboardText(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+
+  bool GetClipboardText(std::string& utf8) override {
+    // SDL answers an empty string (never null) when the desktop holds no text.
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return false;
+    utf8 = text;
+    SDL_free(text);
+    return true;
+  }
+
  private:
   static DisplayMode ModeOf(const SDL_DisplayMode& mode) {
     u32 bits = SDL_BITSPERPIXEL(mode.format);

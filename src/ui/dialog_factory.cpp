@@ -1,10 +1,11 @@
-// The control factory of dialog templates: buttons, statics, list boxes, scroll bars and
-// track bars; the other classes are skipped with a trace line until their controls exist.
+// The control factory of dialog templates: buttons, statics, edit fields, list boxes, scroll
+// bars and track bars; the other classes are skipped with a trace line until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
@@ -44,6 +45,9 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       (new CTrackBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
     case kClassEdit:
+      // A template's text for an edit field is not used: the screen fills it.
+      (new CEdit)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
     case kClassComboBox:
     case kClassProgress:
     case kClassTabControl:
