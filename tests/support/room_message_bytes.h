@@ -3,6 +3,7 @@
 // fields little-endian and packed.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "support/le_bytes.h"
@@ -26,6 +27,26 @@ inline std::vector<u8> ReadyBytes(u32 playerId, u32 ready) {
   PutU32(out, 0x00080010);
   PutU32(out, playerId);
   PutU32(out, ready);
+  return out;
+}
+
+// u32 header 0x00030010, u32 seed, then u32 state[15], u32 player[15], u32 race[15] with the
+// eight slots first and entries 8 to 14 zero: 188 bytes.
+struct GameStartFields {
+  u32 seed = 0;
+  u32 state[8] = {};
+  u32 player[8] = {};
+  u32 race[8] = {};
+};
+
+inline std::vector<u8> GameStartBytes(const GameStartFields& f) {
+  std::vector<u8> out;
+  PutU32(out, 0x00030010);
+  PutU32(out, f.seed);
+  for (const u32* field : {f.state, f.player, f.race}) {
+    for (int i = 0; i < 8; ++i) PutU32(out, field[i]);
+    for (int i = 8; i < 15; ++i) PutU32(out, 0);
+  }
   return out;
 }
 

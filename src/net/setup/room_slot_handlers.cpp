@@ -14,14 +14,13 @@ u32 SenderId(const CNetSession& net, u32 sender) {
   return (entry.state & kNetPlayerPresent) ? entry.id : 0;
 }
 
-// A present session player of a peer id, or -1; never enters the id.
-i32 PresentSlotOf(CNetSession& net, u32 playerId) {
+}  // namespace
+
+i32 PresentSlotOfPlayer(CNetSession& net, u32 playerId) {
   const i32 slot = SlotOfPlayer(playerId, net);
   if (slot < 0 || !(net.netPlayerTable[slot].state & kNetPlayerPresent)) return -1;
   return slot;
 }
-
-}  // namespace
 
 CRoomHandling HandleSlotSetMessage(CRoomSlotTable& table, IRoomView& view, CNetSession& net, u32 sender,
                                    const u8* message, u32 size) {
@@ -33,7 +32,7 @@ CRoomHandling HandleSlotSetMessage(CRoomSlotTable& table, IRoomView& view, CNetS
     return Refused(CNetResult::kBadRange);
   i32 human = -1;
   if (m.state == SLOT_HUMAN) {
-    human = PresentSlotOf(net, m.player);
+    human = PresentSlotOfPlayer(net, m.player);
     if (human < 0) return Refused(CNetResult::kUnknownPlayer);
   }
   if (senderId == net.netHostPlayerId) {
@@ -57,7 +56,7 @@ CRoomHandling HandleReadyMessage(CRoomSlotTable& table, IRoomView& view, CNetSes
     if (m.playerId != senderId) return Refused(CNetResult::kForgedSender);
     return {CNetResult::kOk, true};
   }
-  const i32 player = PresentSlotOf(net, m.playerId);
+  const i32 player = PresentSlotOfPlayer(net, m.playerId);
   if (player < 0) return Refused(CNetResult::kUnknownPlayer);
   // A ready state for a player who holds no slot changes nothing.
   const i32 slot = table.SlotOfHuman(player);

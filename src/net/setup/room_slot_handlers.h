@@ -16,6 +16,9 @@ struct CRoomHandling {
   bool relay = false;
 };
 
+// The present session player of a peer id, or -1; never enters the id.
+i32 PresentSlotOfPlayer(CNetSession& net, u32 playerId);
+
 // The sender is the session player slot the message came from.
 CRoomHandling HandleSlotSetMessage(CRoomSlotTable& table, IRoomView& view, CNetSession& net, u32 sender,
                                    const u8* message, u32 size);
