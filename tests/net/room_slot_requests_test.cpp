@@ -108,4 +108,28 @@ TEST_F(HostChoices, HumansInSlotsTheMapDoesNotOfferMoveIntoDistinctOpenSlotsWith
   EXPECT_EQ(MovesIntoOfferedSlots(table, net).count, 0u);
 }
 
+TEST_F(HostChoices, TheHostArrivesInTheFirstOpenSlotAndALeavingPlayersSlotOpensWithoutItsReadyBit) {
+  Receive(HostChoiceSlotSets(table, 0, kChoiceClosed, net));
+  Receive(HostArrivalSlotSets(table, net));
+  EXPECT_EQ(Slot(1).state, SLOT_HUMAN);
+  EXPECT_EQ(Slot(1).player, 0);
+  Place(4, 2, kChoiceAnnId);
+  u8 ready[kReadyMessageSize];
+  WriteReady({kChoiceAnnId, 8}, ready);
+  ASSERT_EQ(HandleReadyMessage(table, view, net, 0, ready, sizeof ready).result, CNetResult::kOk);
+  ASSERT_EQ(table.readyMask, 1u << 4);
+
+  // A joiner only drops the bit; the host opens the slot as well.
+  CRoomSlotTable joiner = table;
+  EXPECT_EQ(PlayerLeftSlotSets(joiner, 1, false).count, 0u);
+  EXPECT_EQ(joiner.readyMask, 0u);
+  const CSlotSetList left = PlayerLeftSlotSets(table, 1, true);
+  ASSERT_EQ(left.count, 1u);
+  EXPECT_EQ(left.messages[0].player, 0xFFFFFFFFu);
+  Receive(left);
+  EXPECT_EQ(Slot(4).state, SLOT_OPEN);
+  EXPECT_EQ(table.readyMask, 0u);
+  EXPECT_EQ(PlayerLeftSlotSets(table, 1, true).count, 0u);
+}
+
 }  // namespace

@@ -54,3 +54,19 @@ CSlotSetList MovesIntoOfferedSlots(const CRoomSlotTable& table, const CNetSessio
   }
   return out;
 }
+
+CSlotSetList HostArrivalSlotSets(const CRoomSlotTable& table, const CNetSession& net) {
+  CSlotSetList out;
+  const i32 open = table.FirstOpenSlot();
+  if (open >= 0) out.Add(Message(u32(open), 0, SLOT_HUMAN, net.netHostPlayerId));
+  return out;
+}
+
+CSlotSetList PlayerLeftSlotSets(CRoomSlotTable& table, i32 sessionSlot, bool hosting) {
+  CSlotSetList out;
+  const i32 held = table.SlotOfHuman(sessionSlot);
+  if (held < 0) return out;
+  table.readyMask &= ~(1u << u32(held));
+  if (hosting) out.Add(Message(u32(held), 0, SLOT_OPEN, 0xFFFFFFFF));
+  return out;
+}

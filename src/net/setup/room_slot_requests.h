@@ -26,6 +26,13 @@ inline constexpr u32 kFirstComputerChoice = 3;
 // would take a human's slot and no open slot is left for that human.
 CSlotSetList HostChoiceSlotSets(const CRoomSlotTable& table, u32 slot, u32 row, const CNetSession& net);
 
+// The host arriving in its own room takes the first open slot.
+CSlotSetList HostArrivalSlotSets(const CRoomSlotTable& table, const CNetSession& net);
+
+// A player leaving: on every peer its ready bit goes; the host (no game running) answers the
+// slot set that opens its slot.
+CSlotSetList PlayerLeftSlotSets(CRoomSlotTable& table, i32 sessionSlot, bool hosting);
+
 // Humans in slots from roomSlotCount on, each to the next open slot the map offers; no two are
 // sent to the same slot.
 CSlotSetList MovesIntoOfferedSlots(const CRoomSlotTable& table, const CNetSession& net);
