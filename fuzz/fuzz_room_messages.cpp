@@ -1,4 +1,4 @@
-// Fuzz target for the room's slot-set, ready and game start messages: a role byte (1: this peer
+// Fuzz target for the room's slot-set, ready, snapshot and game start messages: a role byte (1: this peer
 // hosts), then messages each a u16 length and its bytes, the length's top bit marking the host
 // as sender. Whatever arrives, the table holds only states, races and players it can hold, a
 // refused message moves nothing, and only the host passes on a joiner's own request.
@@ -11,6 +11,7 @@
 #include "net/net_session.h"
 #include "net/setup/game_start_message.h"
 #include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_snapshot.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       handling = HandleSlotSetMessage(table, view, *net, sender, message, length);
     } else if (header == RoomHeaderWord(kRoomReady)) {
       handling = HandleReadyMessage(table, view, *net, sender, message, length);
+    } else if (header == RoomHeaderWord(kRoomSnapshot)) {
+      CRoomChoices choices;
+      handling.result = TakeRoomSnapshot(table, choices, *net, sender, message, length);
     } else {
       u32 seed = 0;
       handling.result = TakeGameStart(table, *net, sender, message, length, seed);
@@ -69,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handling.result != CNetResult::kOk && !SameSlots(before, table)) __builtin_trap();
     if (handling.relay && (sender == 0 || data[0] != 1 || !SameSlots(before, table))) __builtin_trap();
     CheckTable(table);
+    if (table.readyMask >> kRoomSlotTotal) __builtin_trap();
     at += length;
   }
   return 0;

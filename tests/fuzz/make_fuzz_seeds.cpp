@@ -808,6 +808,13 @@ void AddRoomMessages(Corpus& corpus) {
     frame(run, SlotSetBytes(5, 1, 3, kPlayerId), false);
     frame(run, ReadyBytes(kPlayerId, 0), false);
     frame(run, SlotSetBytes(2, 0, 2, 4), true);
+    testing_support::RoomSnapshotFields snapshot;
+    snapshot.state[0] = 3;
+    snapshot.player[0] = kHostId;
+    snapshot.state[4] = 3;
+    snapshot.player[4] = kPlayerId;
+    snapshot.readyMask = 0x10;
+    frame(run, testing_support::RoomSnapshotBytes(snapshot), true);
     frame(run, testing_support::GameStartBytes(start), true);
     corpus[role ? "fuzz_room_messages/host" : "fuzz_room_messages/joiner"] = run;
   }

@@ -50,4 +50,35 @@ inline std::vector<u8> GameStartBytes(const GameStartFields& f) {
   return out;
 }
 
+// u32 header 0x00040010, 16-byte game type, 16-byte map, 6 option bytes, u8 state[15],
+// u32 player[15], u8 race[15] (the eight slots first, the rest zero), u8 random positions,
+// u16 ready mask: 135 bytes.
+struct RoomSnapshotFields {
+  u8 gameType[16] = {};
+  u8 map[16] = {};
+  u8 options[6] = {};
+  u8 state[8] = {};
+  u32 player[8] = {};
+  u8 race[8] = {};
+  u8 randomPositions = 0;
+  u16 readyMask = 0;
+};
+
+inline std::vector<u8> RoomSnapshotBytes(const RoomSnapshotFields& f) {
+  std::vector<u8> out;
+  PutU32(out, 0x00040010);
+  out.insert(out.end(), f.gameType, f.gameType + 16);
+  out.insert(out.end(), f.map, f.map + 16);
+  out.insert(out.end(), f.options, f.options + 6);
+  out.insert(out.end(), f.state, f.state + 8);
+  out.resize(out.size() + 7, 0);
+  for (u32 p : f.player) PutU32(out, p);
+  for (int i = 8; i < 15; ++i) PutU32(out, 0);
+  out.insert(out.end(), f.race, f.race + 8);
+  out.resize(out.size() + 7, 0);
+  out.push_back(f.randomPositions);
+  PutU16(out, f.readyMask);
+  return out;
+}
+
 }  // namespace testing_support
