@@ -29,13 +29,17 @@ CNetResult OnReadyMessage(CNetSession& net, u32 sender, const u8* message, u32 s
 
 u32 OpenRoom(CGameRoom& room, CNetSession& net) {
   if (net.room) return 0;
+  if (!RegisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), &OnSlotSetMessage, net)) return 0;
+  if (!RegisterRoomMessageHandler(RoomHeaderWord(kRoomReady), &OnReadyMessage, net)) {
+    UnregisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), net);
+    return 0;
+  }
   net.room = &room;
-  RegisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), &OnSlotSetMessage, net);
-  RegisterRoomMessageHandler(RoomHeaderWord(kRoomReady), &OnReadyMessage, net);
   return 1;
 }
 
 void CloseRoom(CNetSession& net) {
+  if (!net.room) return;
   UnregisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), net);
   UnregisterRoomMessageHandler(RoomHeaderWord(kRoomReady), net);
   net.room = nullptr;

@@ -20,7 +20,8 @@ class CGameRoom {
   IRoomView nothing_;
 };
 
-// Links the room and registers its handlers; 0 when the session has a room already.
+// Links the room and registers its handlers; 0 when the session has a room already or its
+// room words have other handlers (which stay).
 u32 OpenRoom(CGameRoom& room, CNetSession& net);
 void CloseRoom(CNetSession& net);
 
