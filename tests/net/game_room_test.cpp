@@ -7,6 +7,8 @@
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
+#include "net/setup/game_start_message.h"
+#include "net/setup/room_snapshot.h"
 #include "support/net_hub_game.h"
 
 namespace {
@@ -86,6 +88,40 @@ TEST_F(ThreeRooms, RequestsGoThroughTheHostAndEveryTableFollowsIt) {
   Deliver();
   EXPECT_EQ(bob.RefusalCount(u32(SlotOfPlayer(cid.netLocalPlayerId, bob)), CNetResult::kNotFromHost), 1u);
   EXPECT_EQ(rooms[1].slots.roomSlots[7].state, SLOT_OPEN);
+}
+
+TEST_F(ThreeRooms, ASnapshotAndTheHostsStartGiveEveryPeerTheSameTableAndSeed) {
+  ASSERT_TRUE(SendSlotSet({0, 0, SLOT_HUMAN, ann.netLocalPlayerId}, ann));
+  ASSERT_TRUE(SendSlotSet({2, 1, SLOT_HUMAN, bob.netLocalPlayerId}, bob));
+  ASSERT_TRUE(SendSlotSet({4, 0, SLOT_COMPUTER, 3}, ann));
+  Deliver();
+  // Cid missed all of it; the host's snapshot brings it up to date.
+  for (CRoomSlot& slot : rooms[2].slots.roomSlots) slot = {};
+  rooms[0].choices.selectedMap.values[0] = 0x1234;
+  u8 snapshot[kRoomSnapshotSize];
+  WriteRoomSnapshot(rooms[0].slots, rooms[0].choices, ann, snapshot);
+  ASSERT_TRUE(SendGameMessage(snapshot, sizeof snapshot, cid.netLocalPlayerId, ann));
+  Deliver();
+  EXPECT_EQ(rooms[2].choices.selectedMap.values[0], 0x1234u);
+  ExpectEverywhere(2, bob, 1);
+
+  // A start from a joiner is refused; the host's reaches each other human.
+  u8 start[kGameStartMessageSize];
+  WriteGameStart(GameStartFromTable(rooms[0].slots, 0xC0FFEE, ann), start);
+  ASSERT_TRUE(SendGameMessage(start, sizeof start, bob.netLocalPlayerId, cid));
+  Deliver();
+  EXPECT_FALSE(rooms[1].startRequested);
+  EXPECT_EQ(bob.RefusalCount(u32(SlotOfPlayer(cid.netLocalPlayerId, bob)), CNetResult::kNotFromHost), 1u);
+  for (CNetSession* joiner : {&bob, &cid}) ASSERT_TRUE(SendGameMessage(start, sizeof start, joiner->netLocalPlayerId, ann));
+  Deliver();
+  for (u32 i = 1; i < 3; ++i) {
+    EXPECT_TRUE(rooms[i].startRequested) << i;
+    EXPECT_EQ(rooms[i].gameStartSeed, 0xC0FFEEu) << i;
+    EXPECT_EQ(rooms[i].slots.roomSlots[4].state, SLOT_COMPUTER) << i;
+    EXPECT_EQ(rooms[i].slots.roomSlots[4].player, 3) << i;
+  }
+  ExpectEverywhere(0, ann, 0);
+  ExpectEverywhere(2, bob, 1);
 }
 
 }  // namespace

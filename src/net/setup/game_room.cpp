@@ -1,9 +1,15 @@
 #include "net/setup/game_room.h"
 
+#include <iterator>
+
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
+#include "core/random.h"
+#include "net/setup/game_start_message.h"
 #include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_snapshot.h"
+#include "net/setup/start_random.h"
 
 namespace {
 
@@ -25,13 +31,51 @@ CNetResult OnReadyMessage(CNetSession& net, u32 sender, const u8* message, u32 s
                 net);
 }
 
+void ShowAllSlots(CGameRoom& room) {
+  for (u32 i = 0; i < kRoomSlotTotal; ++i) room.slots.Show(i, room.View());
+}
+
+CNetResult OnRoomSnapshotMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  const CNetResult result = TakeRoomSnapshot(net.room->slots, net.room->choices, net, sender, message, size);
+  if (result == CNetResult::kOk) ShowAllSlots(*net.room);
+  return result;
+}
+
+// Every peer seeds the start's generator and the game's random bank from the host's seed, so
+// all draw the same game.
+CNetResult OnGameStartMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  CGameRoom& room = *net.room;
+  u32 seed = 0;
+  const CNetResult result = TakeGameStart(room.slots, net, sender, message, size, seed);
+  if (result != CNetResult::kOk) return result;
+  room.gameStartSeed = seed;
+  StartRandom().Seed(seed);
+  ResetRandomBank();
+  room.startRequested = true;
+  return result;
+}
+
+struct CRoomHandlerEntry {
+  u32 subKind = 0;
+  RoomMessageHandler handler = nullptr;
+};
+
+constexpr CRoomHandlerEntry kRoomHandlers[] = {
+    {kRoomSlotSet, &OnSlotSetMessage},
+    {kRoomGameStart, &OnGameStartMessage},
+    {kRoomSnapshot, &OnRoomSnapshotMessage},
+    {kRoomReady, &OnReadyMessage},
+};
+
 }  // namespace
 
 u32 OpenRoom(CGameRoom& room, CNetSession& net) {
   if (net.room) return 0;
-  if (!RegisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), &OnSlotSetMessage, net)) return 0;
-  if (!RegisterRoomMessageHandler(RoomHeaderWord(kRoomReady), &OnReadyMessage, net)) {
-    UnregisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), net);
+  for (u32 i = 0; i < std::size(kRoomHandlers); ++i) {
+    if (RegisterRoomMessageHandler(RoomHeaderWord(kRoomHandlers[i].subKind), kRoomHandlers[i].handler, net)) continue;
+    while (i-- > 0) UnregisterRoomMessageHandler(RoomHeaderWord(kRoomHandlers[i].subKind), net);
     return 0;
   }
   net.room = &room;
@@ -40,8 +84,7 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
 
 void CloseRoom(CNetSession& net) {
   if (!net.room) return;
-  UnregisterRoomMessageHandler(RoomHeaderWord(kRoomSlotSet), net);
-  UnregisterRoomMessageHandler(RoomHeaderWord(kRoomReady), net);
+  for (const CRoomHandlerEntry& entry : kRoomHandlers) UnregisterRoomMessageHandler(RoomHeaderWord(entry.subKind), net);
   net.room = nullptr;
 }
 

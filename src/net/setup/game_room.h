@@ -3,6 +3,7 @@
 // players on the host, who receives its own messages like every peer).
 #pragma once
 
+#include "net/setup/room_choices.h"
 #include "net/setup/room_slots.h"
 #include "net/setup/room_view.h"
 #include "platform/types.h"
@@ -14,7 +15,11 @@ class CGameRoom {
   IRoomView& View() { return view ? *view : nothing_; }
 
   CRoomSlotTable slots;
+  CRoomChoices choices;
   IRoomView* view = nullptr;  // not owned; none: nothing is drawn
+  u32 gameStartSeed = 0;
+  // The host's start arrived (or the host started): the game start runs from the frame step.
+  bool startRequested = false;
 
  private:
   IRoomView nothing_;
