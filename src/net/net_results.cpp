@@ -21,6 +21,8 @@ const char* NetResultName(CNetResult result) {
     case CNetResult::kBadRange: return "bad range";
     case CNetResult::kNotExpected: return "not expected";
     case CNetResult::kRingFull: return "ring full";
+    case CNetResult::kUnknownPlayer: return "unknown player";
+    case CNetResult::kNotOwnSlot: return "not its own slot";
   }
   return "?";
 }

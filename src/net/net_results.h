@@ -23,8 +23,10 @@ enum class CNetResult : u8 {
   kBadRange,       // a resend request whose first number is past its last
   kNotExpected,    // a lock-step message this process has no use for in its role or state
   kRingFull,       // in-sequence packets that the receiving ring cannot hold yet
+  kUnknownPlayer,  // a room message naming a player id that the table does not hold
+  kNotOwnSlot,     // a joiner's request that places or re-races another player
 };
-inline constexpr u32 kNetResultCount = 16;
+inline constexpr u32 kNetResultCount = 18;
 
 const char* NetResultName(CNetResult result);
 

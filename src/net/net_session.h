@@ -53,6 +53,8 @@ inline constexpr u32 NET_STARTED = 0x80000000;
 
 // Two semaphores: the lock, and a guard of the owner and the count. While not created, taking
 // and leaving it do nothing.
+class CGameRoom;
+
 class CNetSessionLock {
  public:
   void Create();
@@ -173,6 +175,7 @@ class CNetSession {
   CPayloadCodec stateCodec;
   ILockStepClock* logicClock = nullptr;
   IGameMessages* game = nullptr;
+  CGameRoom* room = nullptr;  // the room its room messages move while one is open; not owned
 
   CNetSessionCallbacks callbacks;
   INetSessionParts* parts = nullptr;  // never null once constructed

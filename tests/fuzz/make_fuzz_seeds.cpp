@@ -40,6 +40,7 @@
 #include "support/font_cache_bytes.h"
 #include "support/interface_record_bytes.h"
 #include "support/lan_writer.h"
+#include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
 #include "support/dds_writer.h"
@@ -776,6 +777,57 @@ void AddCommandMessages(Corpus& corpus) {
   corpus["fuzz_command_messages/state"] = state;
 }
 
+// The room's messages for its target: a role byte (1 host), then messages framed as for the
+// dispatcher, the length's top bit marking the host as sender. Each kind from the host and from
+// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state.
+void AddRoomMessages(Corpus& corpus) {
+  using testing_support::ReadyBytes;
+  using testing_support::SlotSetBytes;
+  constexpr u32 kHostId = 0x00470011;
+  constexpr u32 kPlayerId = 0x00470012;
+  auto frame = [](Bytes& out, const std::vector<u8>& message, bool fromHost) {
+    const u32 word = u32(message.size()) | (fromHost ? 0x8000 : 0);
+    out.push_back(u8(word));
+    out.push_back(u8(word >> 8));
+    out.insert(out.end(), message.begin(), message.end());
+  };
+  testing_support::GameStartFields start;
+  start.seed = 1;
+  start.state[0] = 3;
+  start.player[0] = kHostId;
+  start.state[1] = 3;
+  start.player[1] = kPlayerId;
+  start.state[2] = 2;
+  start.player[2] = 3;
+  start.race[2] = 4;
+  for (u8 role : {u8(0), u8(1)}) {
+    Bytes run = {role};
+    frame(run, SlotSetBytes(0, 0, 3, kHostId), true);
+    frame(run, SlotSetBytes(3, 2, 3, kPlayerId), true);
+    frame(run, ReadyBytes(kPlayerId, 8), true);
+    frame(run, SlotSetBytes(5, 1, 3, kPlayerId), false);
+    frame(run, ReadyBytes(kPlayerId, 0), false);
+    frame(run, SlotSetBytes(2, 0, 2, 4), true);
+    testing_support::RoomSnapshotFields snapshot;
+    snapshot.state[0] = 3;
+    snapshot.player[0] = kHostId;
+    snapshot.state[4] = 3;
+    snapshot.player[4] = kPlayerId;
+    snapshot.readyMask = 0x10;
+    frame(run, testing_support::RoomSnapshotBytes(snapshot), true);
+    frame(run, testing_support::GameStartBytes(start), true);
+    corpus[role ? "fuzz_room_messages/host" : "fuzz_room_messages/joiner"] = run;
+  }
+  Bytes hostile = {1};
+  frame(hostile, SlotSetBytes(9, 0, 3, kHostId), true);
+  frame(hostile, SlotSetBytes(1, 0, 7, 0), true);
+  frame(hostile, SlotSetBytes(1, 0, 3, 0x999), true);
+  frame(hostile, SlotSetBytes(0, 0, 3, kHostId), false);
+  frame(hostile, ReadyBytes(kHostId, 8), false);
+  frame(hostile, testing_support::GameStartBytes(start), false);
+  corpus["fuzz_room_messages/hostile"] = hostile;
+}
+
 // Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full
 // list, the same list unchanged, an append, a removal and a one-off; the game-wide orders
 // (pause, faster, voice, player left, map sign); and hostile ones (a stranger slot, ids beyond
@@ -908,6 +960,7 @@ int main(int argc, char** argv) {
   AddNetConfig(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
+  AddRoomMessages(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddDemoSaves(corpus);

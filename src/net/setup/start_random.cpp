@@ -1,0 +1,6 @@
+#include "net/setup/start_random.h"
+
+CStartRandom& StartRandom() {
+  thread_local CStartRandom random;
+  return random;
+}
