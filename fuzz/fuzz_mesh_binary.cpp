@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binary_round_trip.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "mesh/drawing_state.h"
@@ -12,29 +13,8 @@
 
 namespace {
 
-std::vector<u8> Saved(CMeshObject& mesh) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CMemoryStream out(&buffer, &size, kModeWrite);
-    if (!mesh.SaveBinary(out)) __builtin_trap();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
-}
-
 bool Loaded(CMeshObject& mesh, const u8* data, size_t size) {
-  u8* buffer = new u8[size + 1];
-  for (size_t i = 0; i < size; ++i) buffer[i] = data[i];
-  u32 length = u32(size);
-  bool ok = false;
-  {
-    CMemoryStream in(&buffer, &length, kModeRead);
-    ok = mesh.LoadBinary(in);
-  }
-  delete[] buffer;
-  return ok;
+  return fuzz_support::ReadPrivateCopy(data, size, [&](CMemoryStream& in) { return mesh.LoadBinary(in); });
 }
 
 }  // namespace
@@ -53,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mesh.GetSeatOffset(out, frame, u8(frame * 90));
   }
   ClearMatrixStack();
-  const std::vector<u8> first = Saved(mesh);
+  const std::vector<u8> first = fuzz_support::SavedBinary(mesh);
   CMeshObject again;
   if (!Loaded(again, first.data(), first.size())) __builtin_trap();
-  if (Saved(again) != first) __builtin_trap();
+  if (fuzz_support::SavedBinary(again) != first) __builtin_trap();
   return 0;
 }

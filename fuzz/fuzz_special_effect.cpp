@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binary_round_trip.h"
 #include "core/memory_stream.h"
 #include "fuzz_installation.h"
 #include "mesh/effect_timing.h"
@@ -17,39 +18,16 @@ namespace {
 
 void Ignore(const char*) {}
 
-std::vector<u8> SavedEffect(CSpecialEffect& effect) {
-  u8* buffer = nullptr;
-  u32 size = 0;
-  {
-    CMemoryStream out(&buffer, &size, kModeWrite);
-    if (!effect.SaveBinary(out)) __builtin_trap();
-  }
-  std::vector<u8> bytes(buffer, buffer + size);
-  delete[] buffer;
-  return bytes;
-}
-
-// A private copy, so a reader that runs past the end meets the sanitizer.
 bool LoadedEffect(CSpecialEffect& effect, const u8* data, size_t size, bool text) {
-  u8* buffer = new u8[size ? size : 1];
-  for (size_t i = 0; i < size; ++i) buffer[i] = data[i];
-  u32 length = u32(size);
-  bool ok = false;
-  {
-    CMemoryStream in(&buffer, &length, kModeRead);
-    if (text) {
-      CMeshTextReader reader(in, "Meshes\\Fuzz.aod");
-      reader.Next();
-      if (reader.Is("Dynamic")) {
-        ok = effect.ParseDefinition(reader);
-        if (!ok && !reader.Failed()) __builtin_trap();  // refused without saying why
-      }
-    } else {
-      ok = effect.LoadBinary(in);
-    }
-  }
-  delete[] buffer;
-  return ok;
+  return fuzz_support::ReadPrivateCopy(data, size, [&](CMemoryStream& in) {
+    if (!text) return effect.LoadBinary(in);
+    CMeshTextReader reader(in, "Meshes\\Fuzz.aod");
+    reader.Next();
+    if (!reader.Is("Dynamic")) return false;
+    const bool ok = effect.ParseDefinition(reader);
+    if (!ok && !reader.Failed()) __builtin_trap();  // refused without saying why
+    return ok;
+  });
 }
 
 void WalkTiming(const CSpecialEffect& effect, i32 depth) {
@@ -78,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSpecialEffect effect;
   if (!LoadedEffect(effect, data + 1, size - 1, (data[0] & 1) == 0)) return 0;
   WalkTiming(effect, 0);
-  const std::vector<u8> first = SavedEffect(effect);
+  const std::vector<u8> first = fuzz_support::SavedBinary(effect);
   CSpecialEffect again;
   if (!LoadedEffect(again, first.data(), first.size(), false)) __builtin_trap();
-  if (SavedEffect(again) != first) __builtin_trap();
+  if (fuzz_support::SavedBinary(again) != first) __builtin_trap();
   return 0;
 }

@@ -70,6 +70,22 @@ REGEDIT4
 REG
 }
 
+# The start of a script that drives the game's window: it starts the game ($1 of the script),
+# waits until the trace log ($2/out) has a line matching PATTERN and gives the window the focus.
+write_window_drive_start() {
+  local pattern="$1"
+  cat <<DRIVE
+ORVANTA_VIDEO=sdl "\$1" > "\$2/output.txt" 2>&1 &
+game=\$!
+for _ in \$(seq 600); do
+  grep -qs "$pattern" "\$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+xdotool search --sync --name '^Orvanta\$' windowfocus --sync > /dev/null
+sleep 0.5
+DRIVE
+}
+
 # User settings that skip the demo data's intro.
 write_no_intro() {
   cat <<'REG'
@@ -279,15 +295,8 @@ run_front_end_window() {
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   printf 'QuitAfterFrames 3000\n' > "$root/data/autoexec.con"
   echo "== smoke run: front-end dialog in the game's window"
-  cat > "$root/drive.sh" <<'DRIVE'
-ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
-game=$!
-for _ in $(seq 600); do
-  grep -qs "^Game mode 4" "$2"/out/*-Trace.txt && break
-  sleep 0.1
-done
-xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
-sleep 0.5
+  write_window_drive_start "^Game mode 4" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
 xdotool key Return
 for _ in $(seq 100); do
   grep -qs "Front-end dialog: button" "$2"/out/*-Trace.txt && break
@@ -384,23 +393,11 @@ run_camera_window() {
   local root="$fixture/camera-window"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  cat > "$root/config/user.reg" <<'REG'
-REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
-REG
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
   echo "== smoke run: the camera in the game's window"
-  cat > "$root/drive.sh" <<'DRIVE'
-ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
-game=$!
-for _ in $(seq 600); do
-  grep -qs "Started Levels.DemoDuel.mis: 1" "$2"/out/*-Trace.txt && break
-  sleep 0.1
-done
-xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
-sleep 0.5
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
 shot
 # The window holds the mouse in relative mode: far left reaches the edge, 320 counts come back.

@@ -61,5 +61,6 @@ class CMusicPlayer : public CFlagObject {
   void LoadTracks();
 };
 
-// Bits 6..13 of the game tick give the step of the day; steps 64 to 202 are day.
+// The day runs in 256 phases of 64 ticks each (bits 6..13 of the game tick); phases 64 to 202
+// are daylight, the rest night.
 bool IsDaytime(u32 tick);

@@ -80,7 +80,9 @@ void VisitObject(CObjectBase* base, SoundWalk& walk) {
   for (i32 seat = 0; seat < kCrewSeats; ++seat) PlayRequests(object->GetCrewMember(seat), object, left, right);
 }
 
-// Steps 4 to 11 of the update inside a game.
+// Inside a game: places the listener between the camera's eye and what it looks at, plays what
+// the visible objects in hearing range ask for, nearest blocks first, and sets the rain and wind
+// loops from the cover of the blocks walked.
 void ListenInWorld(CLevel& world, const CCamera& camera, u16 mask) {
   const SoundEngineState& engine = SoundEngine();
   soundTrackContext = 2;

@@ -26,15 +26,15 @@ CWideString FormatStatusText(const CWideString& format, std::initializer_list<CS
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (IsFlag(*p)) spec.push_back(char(*p++));
+    std::string directive = "%";
+    while (IsFlag(*p)) directive.push_back(char(*p++));
     for (int digits = 0; IsDigit(*p); ++digits, ++p)
-      if (digits < 3) spec.push_back(char(*p));
+      if (digits < 3) directive.push_back(char(*p));
     if (*p == u'.') {
-      spec.push_back('.');
+      directive.push_back('.');
       ++p;
       for (int digits = 0; IsDigit(*p); ++digits, ++p)
-        if (digits < 3) spec.push_back(char(*p));
+        if (digits < 3) directive.push_back(char(*p));
     }
     while (*p == u'l' || *p == u'h') ++p;
     const char16_t conversion = *p;
@@ -54,8 +54,8 @@ CWideString FormatStatusText(const CWideString& format, std::initializer_list<CS
       out.push_back(char16_t(next->number));
     } else {
       char buffer[64];
-      spec += conversion == u'i' ? 'd' : char(conversion);
-      const std::string full = spec.substr(0, spec.size() - 1) + "ll" + spec.back();
+      directive += conversion == u'i' ? 'd' : char(conversion);
+      const std::string full = directive.substr(0, directive.size() - 1) + "ll" + directive.back();
       std::snprintf(buffer, sizeof buffer, full.c_str(), static_cast<long long>(next->number));
       for (const char* b = buffer; *b; ++b) out.push_back(char16_t(u8(*b)));
     }

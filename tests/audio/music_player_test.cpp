@@ -27,8 +27,8 @@ namespace {
 using namespace testing_support;
 
 constexpr u32 kTickRate = 20;
-constexpr u32 kNightTick = 10u << 6;  // step 10
-constexpr u32 kDayTick = 100u << 6;   // step 100
+constexpr u32 kNightTick = 10u << 6;  // day phase 10: before dawn
+constexpr u32 kDayTick = 100u << 6;   // day phase 100: mid-morning
 
 class CModeSession final : public ISessionState {
  public:

@@ -115,7 +115,7 @@ TEST_F(GameViewsTest, WithoutWorldZeroTheMainViewShowsThePlayersWorldAndTheOther
       {{1, 2, 3}, 1, 15, 1, 2, 3},
       {{1, 2, 3}, 2, 15, 2, 3, 1},
       {{1, 2, 3}, 3, 15, 3, 1, 2},
-      {{2, 3}, -1, 15, 2, 3, 2},   // no current world: the first; w2 = 1 is missing
+      {{2, 3}, -1, 15, 2, 3, 2},   // no current world: the first present; view 2 wraps to world 2, as world 1 is missing
       {{1, 2, 3}, 1, 0x3, 1, 1, 1},  // the mask forbids 2 and 3
   };
   game.present = true;
