@@ -359,7 +359,15 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateWaitingForInitialisation_i", "translateWaitingForPlayer_s_i",
                           "translateWaitingForCommands", "translateNetMessagePauseOn",
                           "translateNetMessageSpeedUp", "translateNetMessageSpeedDown",
-                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft"})
+                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft",
+                          "translateCommandAttackOnPoint", "translateCommandFormationSquare",
+                          "translateCommandFormationLine", "translateCommandFormationNone",
+                          "translateCommandFormationKeepFormation", "translateCommandRotateFormation",
+                          "translateCommandRotateFormationOrBuilding", "translateCommandGiveUnits",
+                          "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
+                          "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
+                          "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
+                          "translateDescriptionSQUAD"})
     shown.push_back(Translate(key));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
