@@ -311,6 +311,9 @@ class CGameInterface : public CPlayerInterface {
   bool AcceptsAsCursorObject(CGeneric* object);
   // The mouse's parts (view_mouse.cpp).
   void EndSelectionFrame();
+  // A trace line of what a click selected, and of each order a click gives, for whoever
+  // reads the log of a game played by hand.
+  void TraceSelection();
   void IssueClickOrder(u32 command, i32 x, i32 y, i32 layer, CGeneric* target, CGeneric* alone);
   bool SelectionOwnedForOrders();
   // Command start's parts (command_start.cpp): an order for the selection with a record id,

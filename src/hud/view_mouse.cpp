@@ -3,6 +3,7 @@
 // command pair of the cursor kind under it. Main thread, inside the frame semaphore.
 #include "hud/view_mouse.h"
 
+#include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"
@@ -148,6 +149,7 @@ i32 CGameInterface::OnLButtonUp(const CMapPos&, u32) {
   else SelectInViewFrame(a.x, a.y, b.x, b.y, ViewLayer(), frameViewAngle, mode);
   placementCursor.CollectObjects(0, a, b, frameViewAngle, mode);
   OnSelectionChanged(1, 0, 0);
+  TraceSelection();
   return 1;
 }
 
@@ -192,6 +194,7 @@ i32 CGameInterface::OnLButtonDblClk(const CMapPos&, u32) {
     clickFeedbackTime = ClickFeedbackClock();
   }
   OnSelectionChanged(1, 0, 0);
+  TraceSelection();
   return 1;
 }
 
@@ -275,8 +278,12 @@ void CGameInterface::IssueClickOrder(u32 command, i32 x, i32 y, i32 layer, CGene
   if (command == kCommandMove) order->parameter = formationSetting;
   else if (pendingCommand == 296 || pendingCommand == 297) order->parameter = pendingParameter;
   if (pendingCommand == 289) order->firstRecordId = pendingRecord;
-  IssueOrder(order.Get(), alone ? alone : AsGenericOrNull(commandObject.Get()));
+  CGeneric* receiver = alone ? alone : AsGenericOrNull(commandObject.Get());
+  WriteTraceLog("Order %u at %d, %d for %d objects\n", command, x, y, receiver ? 1 : CountSelected());
+  IssueOrder(order.Get(), receiver);
 }
+
+void CGameInterface::TraceSelection() { WriteTraceLog("Selected %d objects\n", CountSelected()); }
 
 void CGameInterface::ClickObject(CGeneric* object) {
   CObjectRef<> held(object);
@@ -303,6 +310,7 @@ void CGameInterface::ClickObject(CGeneric* object) {
     }
     clickFeedbackTime = ClickFeedbackClock();
     OnSelectionChanged(1, 0, 0);
+    TraceSelection();
     return;
   }
   if (!SelectionOwnedForOrders()) return;

@@ -157,9 +157,10 @@ TEST_F(SelectionTest, TheCommandListAddsFormationEntriesForGroupsAndDropsDisable
 
   one->offered = two->offered = {7, 132};
   SelectOnly({one, two});
-  for (i32 i = 0; i < Ui().commands.GetSize(); ++i)
-    if (Ui().commands[i].command == 132)
-      EXPECT_TRUE(Ui().commands[i].caption == Translate("translateCommandRotateFormationOrBuilding"));
+  for (i32 i = 0; i < Ui().commands.GetSize(); ++i) {
+    if (Ui().commands[i].command != 132) continue;
+    EXPECT_TRUE(Ui().commands[i].caption == Translate("translateCommandRotateFormationOrBuilding"));
+  }
 
   local->EnableCommand(10, 0);
   one->offered = two->offered = {7, 10};

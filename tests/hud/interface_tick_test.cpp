@@ -40,7 +40,9 @@ TEST_F(InterfaceTickTest, AnOrderGivenWhilePausedRunsOneTickUnlessTheOptionKeeps
     InterfaceState = keepsRunning ? kDefaultInterfaceState | kStateOrderKeepsRunning : kDefaultInterfaceState;
     shell.pauses.clear();
     state.paused = true;
-    Ui().BeginCommand(CCommandEntry{5}, 0, nullptr, 0);
+    CCommandEntry stop;
+    stop.command = 5;
+    Ui().BeginCommand(stop, 0, nullptr, 0);
     EXPECT_EQ(shell.pauses, std::vector<bool>{false}) << "the order resumes the game";
     state.paused = false;
     Ui().Tick(0);
