@@ -12,7 +12,8 @@
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
 # button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
 # demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
-# with a screenshot of each step.
+# with a screenshot of each step; and North's tanks selected and sent to move and attack by a
+# real mouse in that window.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -441,6 +442,59 @@ DRIVE
   grep "^Screenshot" "$trace"
 }
 
+# Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
+# the bridge, the edge scrolling off so the pointer may rest on the edge. Once both sides stand at
+# the river, a click on North's first tank selects it, a double click the tanks in view, a click
+# on South's tank across the river sends both to attack it, and a click on the ground behind them
+# sends them there. The trace must list each selection and order, and screenshots of the
+# selection marks and of the tanks at the place clicked must be written. The window holds the
+# pointer in relative mode at 1.6 pixels a count.
+run_selection_window() {
+  local root="$fixture/selection-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
+    > "$root/data/autoexec.con"
+  echo "== smoke run: units selected and ordered in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+sleep 3
+# From the top left corner to North's first tank at the river, at pixel (350, 340).
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 219 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool click --repeat 2 --delay 80 1; sleep 0.3
+shot
+# South's tank across the river, at pixel (715, 340).
+xdotool mousemove_relative -- 228 0; sleep 0.1
+xdotool click 1; sleep 0.5
+# The ground behind North's tanks, at pixel (200, 650).
+xdotool mousemove_relative -- -322 194; sleep 0.1
+xdotool click 1; sleep 4
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace missing=""
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  for line in "Selected 1 objects" "Selected 2 objects" "Order 7 at [0-9]*, [0-9]* for 2 objects" \
+      "Order 10 at [0-9]*, [0-9]* for 2 objects"; do
+    [ -n "$trace" ] && grep -q "^$line" "$trace" || missing="$missing [$line]"
+  done
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$missing" ] || [ ! -s "$root/out/SShot001.bmp" ]; then
+    echo "smoke run selection window failed (exit $status), missing:$missing"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep "^Selected\|^Order" "$trace" | sort | uniq -c
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -687,6 +741,7 @@ demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
 run_front_end_window
 run_camera_window
+run_selection_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

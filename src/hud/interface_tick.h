@@ -2,12 +2,13 @@
 #pragma once
 
 #include "core/strings.h"
+#include "hud/interface_manager.h"
 #include "platform/types.h"
 
 // The work of the selections, groups, panels and texts runs once every this many ticks.
 inline constexpr i32 kInterfaceRefreshTicks = 16;
-// The interface state's bit that leaves a paused game running after an order resumed it.
-inline constexpr u32 kStateOrderKeepsRunning = 1u << 23;
+// While the mission script locks the input, an order given while paused leaves the game running.
+inline constexpr u32 kStateOrderKeepsRunning = kStateInputLocked;
 
 // The last money text drawn (the money format filled with money and capacity).
 const CWideString& ShownMoneyText();
