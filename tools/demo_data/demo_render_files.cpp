@@ -100,58 +100,91 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   return true;
 }
 
-// One pixel of the picture as the file stores it: red, green, blue, alpha.
+// One pixel of a cursor picture as the file stores it: red, green, blue, alpha.
 bool CursorPixel(char symbol, u8 (&pixel)[4]) {
-  const u8 value = symbol == 'o' ? 0xFF : 0x00;
-  const u8 alpha = symbol == '.' ? 0x00 : 0xFF;
-  if (symbol != 'o' && symbol != 'X' && symbol != '.') return false;
-  pixel[0] = pixel[1] = pixel[2] = value;
-  pixel[3] = alpha;
-  return true;
+  struct Ink {
+    char symbol;
+    u8 red, green, blue, alpha;
+  };
+  static constexpr Ink kInks[] = {{'X', 0x00, 0x00, 0x00, 0xFF}, {'o', 0xFF, 0xFF, 0xFF, 0xFF},
+                                  {'.', 0x00, 0x00, 0x00, 0x00}, {'r', 0xE0, 0x20, 0x20, 0xFF},
+                                  {'g', 0x30, 0xD0, 0x40, 0xFF}, {'y', 0xF0, 0xD0, 0x30, 0xFF}};
+  for (const Ink& ink : kInks) {
+    if (ink.symbol != symbol) continue;
+    pixel[0] = ink.red, pixel[1] = ink.green, pixel[2] = ink.blue, pixel[3] = ink.alpha;
+    return true;
+  }
+  return false;
+}
+
+struct CursorPicture {
+  u32 code = 0;
+  u32 hotX = 0, hotY = 0;  // from the top left corner
+  std::vector<std::string> rows;
+};
+
+// A picture at twice its size, each of its four animation frames the same.
+testing_support::TexImageParts CursorImage(const CursorPicture& picture) {
+  testing_support::TexImageParts image;
+  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
+  image.width = image.height = 2 * kCursorEdge;
+  image.values[0] = picture.hotX;
+  image.values[1] = kCursorEdge - picture.hotY;  // counted from the bottom
+  image.values[3] = kCursorFrameSteps;
+  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
+    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
+      u8 pixel[4];
+      CursorPixel(picture.rows[y % kCursorEdge][x % kCursorEdge], pixel);
+      image.data.insert(image.data.end(), pixel, pixel + 4);
+    }
+  return image;
 }
 
 bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   std::string text;
   if (!ReadSourceText(source + "/interface/cursor.txt", text, error)) return false;
-  std::vector<std::string> rows;
+  std::vector<CursorPicture> pictures(1);
   const bool read = ReadLines(
       text,
       [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
-        u8 pixel[4];
-        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && rows.size() < kCursorEdge;
-        for (char symbol : fits ? words[0] : std::string("?"))
-          if (!CursorPixel(symbol, pixel)) {
-            why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
+        if (words[0] == "image") {
+          CursorPicture next;
+          const bool named = words.size() == 4 && pictures.back().rows.size() == kCursorEdge &&
+                             ParseNumber(words[1], next.code) && next.code > 0 && next.code < kCursorImages &&
+                             ParseNumber(words[2], next.hotX) && ParseNumber(words[3], next.hotY) &&
+                             next.hotX < kCursorEdge && next.hotY < kCursorEdge;
+          if (!named) {
+            why = "wants \"image CODE HOTX HOTY\" after a whole picture, CODE 1..63";
             return false;
           }
-        rows.push_back(words[0]);
+          pictures.push_back(next);
+          return true;
+        }
+        u8 pixel[4];
+        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
+        for (char symbol : fits ? words[0] : std::string("?"))
+          if (!CursorPixel(symbol, pixel)) {
+            why = "wants a row of 32 of \"X\", \"o\", \"r\", \"g\", \"y\" and \".\", 32 rows a picture";
+            return false;
+          }
+        pictures.back().rows.push_back(words[0]);
         return true;
       },
       error);
-  if (!read || rows.size() != kCursorEdge) {
-    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows") : error);
+  const bool whole = std::all_of(pictures.begin(), pictures.end(),
+                                 [](const CursorPicture& p) { return p.rows.size() == kCursorEdge; });
+  if (!read || !whole) {
+    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows a picture") : error);
     return false;
   }
-  testing_support::TexImageParts image;
-  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
-  image.width = image.height = 2 * kCursorEdge;
-  image.values[0] = 0;            // hot spot x
-  image.values[1] = kCursorEdge;  // hot spot y, counted from the bottom
-  image.values[3] = kCursorFrameSteps;
-  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
-    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
-      u8 pixel[4];
-      CursorPixel(rows[y % kCursorEdge][x % kCursorEdge], pixel);
-      image.data.insert(image.data.end(), pixel, pixel + 4);
-    }
   testing_support::TexFileParts file;
   file.flags = 0x2 | kTextureHasCountA;
   file.countA = kCursorImages;
-  file.images.push_back(image);
   testing_support::TexImageParts repeat;
-  repeat.flags = 0x08000000;  // the same picture for every other code
+  repeat.flags = 0x08000000;  // the first picture for every code without one of its own
   repeat.repeatOf = 0;
   file.images.resize(kCursorImages, repeat);
+  for (const CursorPicture& picture : pictures) file.images[picture.code] = CursorImage(picture);
   files.push_back({kDemoCursorTexture, testing_support::WriteTexFile(file)});
   return true;
 }
