@@ -301,6 +301,9 @@ class CGameInterface : public CPlayerInterface {
   template <class InFrame, class Columns>
   void SelectInBlocks(i32 top, i32 bottom, InFrame inFrame, i32 layer, i32 mode, Columns columns);
   void FrameSelectObject(CGeneric* object, i32 mode, bool& first);
+  // AddToSelection's rules; knownAbsent skips the search for the object among the members
+  // (a frame that emptied the selection meets each object once).
+  i32 AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool knownAbsent);
   // The cursor's parts (cursor_kinds.cpp).
   CGeneric* RangeReference();
   i32 IsTargetInRange(CGeneric* building, i32 fineX, i32 fineY, i32 layer, i32 reach);

@@ -172,14 +172,20 @@ CGeneric* CGameInterface::FirstSelected() {
 }
 
 i32 CGameInterface::AddToSelection(CGeneric* object, i32 world, u32 mark) {
+  return AdmitToSelection(object, world, mark, false);
+}
+
+i32 CGameInterface::AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool knownAbsent) {
   if (!object || world < 0 || world >= kInterfaceWorlds) return 1;
   if (!(object->flags & kFlagInBlockGrid) || !SelectionIsOf(object, kClassOwnedObject)) return 1;
   CObjectOwner* owner = object->GetPlayer();
   const i32 objectWorld = owner ? owner->GetWorldIndex() : currentWorldIndex;
   if (objectWorld != currentWorldIndex || !IsRecordSelectable(object)) return 1;
   CObjectRefArray*& selection = selections[world];
-  for (i32 i = -1; NextLive(selection, i);)
-    if (AsGeneric((*selection)[i].Get()) == object) return 1;
+  // Addresses compare as the members' base: asking each member its class would cost a call each.
+  const CObjectBase* self = object;
+  for (i32 i = -1; !knownAbsent && NextLive(selection, i);)
+    if ((*selection)[i].Get() == self) return 1;
   if (SelectionIsOf(object, kClassAircraft)) return 1;
   const i32 first = FirstLiveIndex(selection);
   if (first >= 0) {
@@ -261,10 +267,11 @@ i32 CGameInterface::IsOwnUnitSelected() {
 
 // The shared step of the frame and kind selections for one qualifying object.
 void CGameInterface::FrameSelectObject(CGeneric* object, i32 mode, bool& first) {
-  if (first && mode == 0) EmptySelection(GetCurrentSelection());
+  const bool emptied = mode == 0;
+  if (first && emptied) EmptySelection(GetCurrentSelection());
   first = false;
   if (mode == 2) RemoveFrom(GetCurrentSelection(), object);
-  else AddToSelection(object, currentWorldIndex, 1);
+  else AdmitToSelection(object, currentWorldIndex, 1, emptied);
 }
 
 template <class InFrame, class Columns>

@@ -2,9 +2,11 @@
 // selection and attack read, and the visited set of the frame and kind selections.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "core/sorted_array.h"
 #include "platform/types.h"
 
 class CGeneric;
@@ -32,18 +34,38 @@ bool IsFlyingUnitKind(CGeneric* unit);
 // stands across them; the set only answers membership, so no address orders anything.
 class CSelectionVisits {
  public:
-  void Clear() { set_.RemoveAll(); }
+  // Keeps the table, so a frame after the first allocates nothing.
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), uintptr_t(0));
+    count_ = 0;
+  }
   // False when the object was visited already.
   bool Insert(const void* object) {
     const uintptr_t key = reinterpret_cast<uintptr_t>(object);
-    if (set_.Contains(key)) return false;
-    set_.Insert(key);
-    return true;
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = key;
+        ++count_;
+        return true;
+      }
+    }
   }
 
  private:
-  static bool Less(const uintptr_t& a, const uintptr_t& b) { return a < b; }
-  CSortedArray<uintptr_t, CUnsavedRecordTraits<uintptr_t>> set_{&Less};
+  // Objects lie at least 8 bytes apart; the multiply spreads the rest over the table.
+  static size_t Hash(uintptr_t key) { return size_t((u64(key) >> 3) * 0x9E3779B97F4A7C15ull >> 32); }
+  void Grow() {
+    std::vector<uintptr_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (uintptr_t key : old)
+      if (key) Insert(reinterpret_cast<const void*>(key));
+  }
+  std::vector<uintptr_t> slots_;
+  size_t count_ = 0;
 };
 
 // The one visited set; the frame semaphore keeps it to one caller.

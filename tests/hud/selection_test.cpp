@@ -76,6 +76,21 @@ TEST_F(SelectionTest, FramesSelectTheSameWhicheverWayTheyAreDrawn) {
   EXPECT_EQ(Selected().size(), 3u);
 }
 
+TEST_F(SelectionTest, AFrameTakesEachObjectOnceHoweverManyBlocksListIt) {
+  // More objects than the visited set first holds, one of them listed by four blocks as an
+  // object standing across them is.
+  for (i32 n = 0; n < 1500; ++n) Tank(local, n % 40, n / 40);
+  TObject* wide = Tank(local, 3, 3);
+  for (i32 block : {BlockIndex(1, 0), BlockIndex(0, 1), BlockIndex(1, 1)}) AddToObjectList(blockGrid[block], wide);
+  for (i32 mode : {0, 1, 1}) {
+    Ui().SelectInFrame(0, 0, 39, 39, 0, mode);
+    std::vector<CGeneric*> got = Selected();
+    EXPECT_EQ(got.size(), 1501u) << "mode " << mode;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "mode " << mode;
+  }
+}
+
 TEST_F(SelectionTest, AQuarterTurnedSquareFrameEqualsTheAxisFrameAndCornersAreClamped) {
   for (i32 y = 20; y < 30; ++y)
     for (i32 x = 20; x < 30; ++x) Tank(local, x, y);
