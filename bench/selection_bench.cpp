@@ -158,10 +158,26 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
 // Each iteration times the engine's work and its reference back to back, so both share the
-// machine's state; the figures are means over all iterations.
+// machine's state; then (untimed) readies the next iteration. The figures are means over all.
 struct CPaired {
   double engine = 0.0, reference = 0.0;
   u64 runs = 0;
+
+  template <class Engine, class Reference, class Between>
+  void Run(benchmark::State& state, Engine&& work, Reference&& plain, Between&& between) {
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      work();
+      const auto middle = Clock::now();
+      plain();
+      const auto end = Clock::now();
+      between();
+      engine += Seconds(start, middle);
+      reference += Seconds(middle, end);
+      ++runs;
+      state.SetIterationTime(Seconds(start, middle));
+    }
+  }
   void Report(benchmark::State& state, const char* engineName, const char* referenceName) const {
     const double n = runs ? double(runs) : 1.0;
     state.counters[engineName] = engine / n * 1e6;
@@ -175,21 +191,14 @@ void FrameOverThousand(benchmark::State& state) {
   world.Spread(world.own, 1000, 64);
   CPaired time;
   i32 selected = 0, walked = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    world.ui.SelectInFrame(0, 0, 63, 63, 0, 0);
-    const auto middle = Clock::now();
-    walked = world.BareWalk(0, 0, 63, 63);
-    benchmark::DoNotOptimize(walked);
-    const auto end = Clock::now();
-    selected = world.ui.CountSelected();
-    // The next frame starts from nothing selected, as a fresh drag does.
-    world.ui.SelectSingle(nullptr);
-    time.engine += Seconds(start, middle);
-    time.reference += Seconds(middle, end);
-    ++time.runs;
-    state.SetIterationTime(Seconds(start, middle));
-  }
+  time.Run(
+      state, [&] { world.ui.SelectInFrame(0, 0, 63, 63, 0, 0); },
+      [&] { benchmark::DoNotOptimize(walked = world.BareWalk(0, 0, 63, 63)); },
+      [&] {
+        selected = world.ui.CountSelected();
+        // The next frame starts from nothing selected, as a fresh drag does.
+        world.ui.SelectSingle(nullptr);
+      });
   time.Report(state, "us_frame_goal_300", "us_bare_walk");
   state.counters["selected"] = selected;
   state.counters["walked_inside"] = walked;
@@ -201,19 +210,13 @@ void KindOverTwoThousand(benchmark::State& state) {
   world.Spread(world.own, 2000, 128);
   CPaired time;
   i32 selected = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    world.ui.SelectByKind(0, 0, nullptr);
-    const auto middle = Clock::now();
-    benchmark::DoNotOptimize(world.BareWalk(0, 0, 127, 127));
-    const auto end = Clock::now();
-    selected = world.ui.CountSelected();
-    world.ui.SelectSingle(nullptr);
-    time.engine += Seconds(start, middle);
-    time.reference += Seconds(middle, end);
-    ++time.runs;
-    state.SetIterationTime(Seconds(start, middle));
-  }
+  time.Run(
+      state, [&] { world.ui.SelectByKind(0, 0, nullptr); },
+      [&] { benchmark::DoNotOptimize(world.BareWalk(0, 0, 127, 127)); },
+      [&] {
+        selected = world.ui.CountSelected();
+        world.ui.SelectSingle(nullptr);
+      });
   time.Report(state, "us_kind_goal_500", "us_bare_walk");
   state.counters["selected"] = selected;
 }
@@ -226,23 +229,20 @@ void CursorForTwoHundred(benchmark::State& state) {
   world.ui.SelectInFrame(0, 0, 31, 31, 0, 0);
   CPaired time;
   u32 value = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    world.ui.RefreshCursorKinds();
-    value = world.ui.CursorValueAtCell(100, 100);
-    benchmark::DoNotOptimize(value);
-    const auto middle = Clock::now();
-    // The reference reads each selected unit once, as the merge must.
-    u32 sum = 0;
-    CObjectRefArray*& selection = world.ui.GetCurrentSelection();
-    for (i32 i = -1; NextLive(selection, i);) sum += AsOwnedObject(AsGeneric((*selection)[i].Get()))->GetArmedFlags();
-    benchmark::DoNotOptimize(sum);
-    const auto end = Clock::now();
-    time.engine += Seconds(start, middle);
-    time.reference += Seconds(middle, end);
-    ++time.runs;
-    state.SetIterationTime(Seconds(start, middle));
-  }
+  time.Run(
+      state,
+      [&] {
+        world.ui.RefreshCursorKinds();
+        benchmark::DoNotOptimize(value = world.ui.CursorValueAtCell(100, 100));
+      },
+      [&] {
+        // The reference reads each selected unit once, as the merge must.
+        u32 sum = 0;
+        CObjectRefArray*& selection = world.ui.GetCurrentSelection();
+        for (i32 i = -1; NextLive(selection, i);) sum += AsOwnedObject(AsGeneric((*selection)[i].Get()))->GetArmedFlags();
+        benchmark::DoNotOptimize(sum);
+      },
+      [] {});
   time.Report(state, "us_cursor_goal_50", "us_bare_selection_walk");
   state.counters["selected"] = world.ui.CountSelected();
   state.counters["cursor_code"] = double(value & 0xFF);
@@ -255,20 +255,15 @@ void CommandListForTwoHundred(benchmark::State& state) {
   world.ui.SelectInFrame(0, 0, 31, 31, 0, 0);
   CCommandEntryList list, collected;
   CPaired time;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    world.ui.BuildCommandList(list, &world.ui.GetCurrentSelection(), 0);
-    const auto middle = Clock::now();
-    // What the units' own lists cost: the same collection with nothing of the interface's.
-    collected.RemoveAll();
-    CObjectRefArray*& selection = world.ui.GetCurrentSelection();
-    for (i32 i = -1; NextLive(selection, i);) AsOwnedObject(AsGeneric((*selection)[i].Get()))->CollectCommands(&collected);
-    const auto end = Clock::now();
-    time.engine += Seconds(start, middle);
-    time.reference += Seconds(middle, end);
-    ++time.runs;
-    state.SetIterationTime(Seconds(start, middle));
-  }
+  time.Run(
+      state, [&] { world.ui.BuildCommandList(list, &world.ui.GetCurrentSelection(), 0); },
+      [&] {
+        // What the units' own lists cost: the same collection with nothing of the interface's.
+        collected.RemoveAll();
+        CObjectRefArray*& selection = world.ui.GetCurrentSelection();
+        for (i32 i = -1; NextLive(selection, i);) AsOwnedObject(AsGeneric((*selection)[i].Get()))->CollectCommands(&collected);
+      },
+      [] {});
   time.Report(state, "us_list_goal_1000", "us_units_own_lists");
   state.counters["share_of_units_lists"] = time.engine > 0 ? time.reference / time.engine : 0;
   state.counters["entries"] = list.GetSize();

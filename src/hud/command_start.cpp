@@ -146,27 +146,14 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
 void CGameInterface::CancelInteraction(u32 force) {
   if (recordingState == 1 || recordingState == 2) IssuePlayerOrder(recordingState == 1 ? 251 : 254);
   recordingState = 0;
-  switch (interactionState) {
-    case 1:
-      EndSelectionFrame();
-      ResetCommand();
-      break;
-    case 2:
-    case 3:
-    case 4:
-      if (!force && StaysArmed(interactionState, pendingCommand, commandObject.Get() != nullptr)) break;
-      if (interactionState == 4) placementCursor.Hide();
-      ResetCommand();
-      break;
-    default: break;
-  }
+  EndInteractionState(true, force);
   lastRecalledGroup = -1;
 }
 
-void CGameInterface::OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFrame) {
+void CGameInterface::EndInteractionState(bool endFrame, u32 force) {
   switch (interactionState) {
     case 1:
-      if (!keepFrame) {
+      if (endFrame) {
         EndSelectionFrame();
         ResetCommand();
       }
@@ -180,6 +167,10 @@ void CGameInterface::OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFr
       break;
     default: break;
   }
+}
+
+void CGameInterface::OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFrame) {
+  EndInteractionState(!keepFrame, force);
   if (!keepFrame) lastRecalledGroup = -1;
   if (!keepRecording && recordingState != 0) {
     if (!(keepFrame && FirstSelected())) {

@@ -304,6 +304,9 @@ class CGameInterface : public CPlayerInterface {
   // AddToSelection's rules; knownAbsent skips the search for the object among the members
   // (a frame that emptied the selection meets each object once).
   i32 AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool knownAbsent);
+  // Ends the selection frame (when endFrame) or the armed command, which a command that stays
+  // armed survives unless forced.
+  void EndInteractionState(bool endFrame, u32 force);
   // The cursor's parts (cursor_kinds.cpp).
   CGeneric* RangeReference();
   i32 IsTargetInRange(CGeneric* building, i32 fineX, i32 fineY, i32 layer, i32 reach);
