@@ -188,7 +188,7 @@ UIRect* CScrollView::GetInnerRect(UIRect* out) {
 
 void CScrollView::SetFocusedChild(CUIElement* child, i32 capture) {
   focusedChild.Reset(child);
-  if (parent != nullptr) parent->SetFocusedChild(this, capture);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, capture);
 }
 
 CUIElement* CScrollView::GetFocusedChild(i32* capture) {
@@ -215,7 +215,7 @@ i32 CScrollView::OnLButtonUp(i32 x, i32 y, u32 keyState) {
     CRefPtr<CUIElement> held = focusedChild;
     return held->OnLButtonUp(x, y, keyState);
   }
-  if (parent != nullptr) parent->SetFocusedChild(this, 0);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 0);
   return 0;
 }
 
