@@ -31,12 +31,7 @@ i32 DefaultSkinNumber(u32 kind) {
   }
 }
 
-// Entry `entry` of the companion list of a skin's part 0, or null.
-CSkin* CompanionSkin(const CSkin* skin, i32 entry) {
-  const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
-  if (zero == nullptr || i32(zero->PropertyValueCount(kPropertyCompanionSkins)) <= entry) return nullptr;
-  return GetSkin(i32(zero->FindProperty(kPropertyCompanionSkins)[entry]));
-}
+CSkin* CompanionSkin(const CSkin* skin, i32 entry) { return GetCompanionSkin(skin, entry); }
 
 i32 FixedHeightOf(const CSkin* skin) { return skin != nullptr && skin->fixedHeight > 0 ? skin->fixedHeight : 0; }
 i32 FixedWidthOf(const CSkin* skin) { return skin != nullptr && skin->fixedWidth > 0 ? skin->fixedWidth : 0; }

@@ -30,11 +30,7 @@ CScrollView::~CScrollView() {
   horizontalBar.Release();
 }
 
-CSkin* CScrollView::CompanionSkin(i32 entry) const {
-  const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
-  if (zero == nullptr || i32(zero->PropertyValueCount(kPropertyCompanionSkins)) <= entry) return nullptr;
-  return GetSkin(i32(zero->FindProperty(kPropertyCompanionSkins)[entry]));
-}
+CSkin* CScrollView::CompanionSkin(i32 entry) const { return GetCompanionSkin(skin, entry); }
 
 UIRect CScrollView::Borders() const {
   const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
