@@ -207,6 +207,11 @@ i32 CTabControl::OnKeyUp(u32 key, u32 keyState) {
   return page ? page->OnKeyUp(key, keyState) : 0;
 }
 
+i32 CTabControl::OnFocus(i32 gained) {
+  CRefPtr<CTabPage> page(CurrentPage());
+  return page ? page->OnFocus(gained) : 0;
+}
+
 void CTabControl::SetFocusedChild(CUIElement* child, i32 capture) {
   if (parent != nullptr) parent->SetFocusedChild(child != nullptr ? this : nullptr, capture);
 }

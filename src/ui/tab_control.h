@@ -70,6 +70,9 @@ class CTabControl : public CControl {
   i32 OnMButtonDblClk(i32 x, i32 y, u32 k) override { return ToPage(&CUIElement::OnMButtonDblClk, x, y, k); }
   i32 OnKeyDown(u32 key, u32 keyState) override;
   i32 OnKeyUp(u32 key, u32 keyState) override;
+  // The current page's focused control is told too: a field there must not go on showing its
+  // caret once another control of the dialog has the focus.
+  i32 OnFocus(i32 gained) override;
   void SetFocusedChild(CUIElement* child, i32 capture) override;
   CUIElement* FindItem(i32 id) override;
   i32 HandleMnemonic(u32 key) override;

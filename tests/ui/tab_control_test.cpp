@@ -10,6 +10,7 @@
 #include "scroll_fixture.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
@@ -48,6 +49,7 @@ class TabControlTest : public scroll_fixture::ScrollingTest {
     ui.Skin(kFixedHeaderSkin, {0, 1}, {}, 30, kRowHeight);
     ui.Skin(kDefaultTabPageSkin, {0});
     ui.Skin(3, {0, 1, 2});  // push buttons
+    ui.Skin(kDefaultEditSkin, {0, 1, 2}, {0x00020003, 13, 10, 12});
     RunDialog(RecordingProc);
     tabs = new CTabControl;  // the dialog adopts it
     ASSERT_EQ(tabs->Create(kShown | kPixels, {10, 10, 310, 210}, dialog, kTabId, nullptr), 1);
@@ -185,6 +187,14 @@ TEST_F(TabControlTest, PageControlsReportToTheOuterDialog) {
   EXPECT_EQ(dialog->GetFocusedChild(nullptr), tabs);
   EXPECT_EQ(page->GetFocusedChild(nullptr), button);
   CUIManager::OnLButtonUp(0, 0, 0);
+  // A field on the page loses its focus look when the dialog's focus goes elsewhere.
+  CEdit* field = new CEdit;
+  ASSERT_EQ(field->Create(kShown | kPixels, {100, 50, 200, 70}, page, 83, nullptr), 1);
+  CUIManager::OnLButtonDown(150, 60, 0);
+  CUIManager::OnLButtonUp(150, 60, 0);
+  ASSERT_NE(field->controlState & kEditFocused, 0u);
+  dialog->SetFocusedChild(nullptr, 0);
+  EXPECT_EQ(field->controlState & kEditFocused, 0u);
   // Hidden at once, and only once.
   EXPECT_EQ(page->Show(0), 1);
   EXPECT_EQ(page->Show(0), 0);
