@@ -1,5 +1,6 @@
 // The edit field under the mouse: a click places the caret, and the first click into a
-// single-line field that was not focused selects its whole text, so typing replaces it.
+// single-line field that was not focused selects its whole text, so typing replaces it. The
+// focus shows the caret; the caret's point places an input method's window.
 #include <algorithm>
 #include <cstdlib>
 

@@ -1,5 +1,7 @@
 // The edit field's scrolling: bars sized to the measured text, offsets taken from them, the
 // caret kept in view, and the wheel moving a multi-line field by one line whatever its delta.
+// Laid-out paragraphs (a read-only text box of rich text) scroll by pixels and move
+// themselves; the bar only follows them.
 #include <algorithm>
 
 #include "ui/edit.h"
