@@ -181,7 +181,10 @@ i32 CComboBox::OnLButtonDown(i32 x, i32 y, u32 keyState) {
   CUIElement* hit = ChildFromPoint(x, y);
   const bool onButton = button && hit == button.Get();
   const bool onList = list && hit != nullptr && (hit == list.Get() || hit->GetParent() == list.Get());
-  if (onButton || onList) {
+  // The edit's own click closes an open list (as it opens one): closing here already would
+  // let that click open it again.
+  const bool onEdit = edit && hit == edit.Get() && IsListOpen();
+  if (onButton || onList || onEdit) {
     CRefPtr<CUIElement> part(hit);
     return part->OnLButtonDown(x, y, keyState);
   }
@@ -276,7 +279,9 @@ i32 CComboBox::OnButton(u32 code) {
   list->controlState ^= kControlHidden;
   list->Repaint();
   if (!IsListOpen()) return 1;
-  SetFocusedChild(list.Get(), 0);
+  // With the capture the combo box sees the next press wherever it lands, and closes the list
+  // for one outside it even where the dialog itself would take that press.
+  SetFocusedChild(list.Get(), 1);
   const bool multiple = list->Mode() == kListMultiple || list->Mode() == kListExtended;
   if (list->GetCount() > 0 && (multiple || list->GetCurSel() < 0)) SetCurSel(0);
   return 1;

@@ -129,6 +129,21 @@ TEST_F(ComboBoxTest, OpeningSelectsRowZeroOnceAndAMouseChoiceCloses) {
   EXPECT_EQ(Text(box->GetTextChars()), u"blue");
 }
 
+TEST_F(ComboBoxTest, APressOutsideOrAClickOnTheEditClosesTheOpenList) {
+  CComboBox* box = Add(kDropDownList, {10, 10, 210, 110});
+  Fill(box);
+  ClickButton(box);
+  ASSERT_TRUE(box->IsListOpen());
+  // The dialog's procedure takes presses on its empty area: the list still closes.
+  Click(400, 300);
+  EXPECT_FALSE(box->IsListOpen());
+  Click(50, 15);
+  ASSERT_TRUE(box->IsListOpen());
+  Click(50, 15);
+  EXPECT_FALSE(box->IsListOpen());
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ComboBoxTest, KeyboardMovesReportMinusOneMinusTheRowAndKeepTheListOpen) {
   CComboBox* box = Add(kDropDownList, {10, 10, 210, 110});
   Fill(box);
