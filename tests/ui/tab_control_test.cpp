@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "scroll_fixture.h"
+#include "support/scoped_service.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/input_system.h"
+#include "ui/interface_sounds.h"
 #include "ui/ui_manager.h"
 
 namespace tab_control_test {
@@ -37,7 +39,12 @@ i32 RecordingProc(CDialog*, u32 message, u32 wParam, u32 lParam) {
 }
 
 constexpr u32 kShown = 0x10000000, kPixels = 0x80000000;
-constexpr i32 kTabId = 70, kHeaderSkin = 20, kFixedHeaderSkin = 22, kRowHeight = 20;
+constexpr i32 kTabId = 70, kHeaderSkin = 20, kFixedHeaderSkin = 22, kRowHeight = 20, kSwitchSound = 5;
+
+struct SoundLog : IInterfaceSounds {
+  void PlayInterfaceSound(i32 number, const CNarrowString&) override { played.push_back(number); }
+  std::vector<i32> played;
+};
 
 class TabControlTest : public scroll_fixture::ScrollingTest {
  protected:
@@ -45,7 +52,7 @@ class TabControlTest : public scroll_fixture::ScrollingTest {
     Messages().clear();
     SwitchAnswer() = 1;
     ui.Skin(kDefaultTabControlSkin, {0}, {0x00020001, u32(kHeaderSkin)});
-    ui.Skin(kHeaderSkin, {0, 1}, {}, 0, kRowHeight);
+    ui.Skin(kHeaderSkin, {0, 1}, {}, 0, kRowHeight, kSwitchSound);
     ui.Skin(kFixedHeaderSkin, {0, 1}, {}, 30, kRowHeight);
     ui.Skin(kDefaultTabPageSkin, {0});
     ui.Skin(3, {0, 1, 2});  // push buttons
@@ -158,6 +165,8 @@ TEST_F(TabControlTest, HeaderWidthsFromCaptionMarginAndFixedWidth) {
 }
 
 TEST_F(TabControlTest, ARefusedSwitchKeepsTheTabAndThePressReachesThePage) {
+  SoundLog sounds;
+  testing_support::ScopedService<IInterfaceSounds> served(interfaceSounds, sounds);
   Insert(0);
   Insert(1);
   tabs->SetCurSel(0);
@@ -172,6 +181,9 @@ TEST_F(TabControlTest, ARefusedSwitchKeepsTheTabAndThePressReachesThePage) {
   Press(tabs->GetHeader(1)->rect);
   EXPECT_EQ(tabs->GetCurSel(), 1);
   EXPECT_EQ(Shown(), (std::vector<bool>{false, true}));
+  // The current tab's part clicks on a switch, not on a press of the tab already current.
+  Press(tabs->GetHeader(1)->rect);
+  EXPECT_EQ(sounds.played, (std::vector<i32>{kSwitchSound}));
 }
 
 TEST_F(TabControlTest, PageControlsReportToTheOuterDialog) {
