@@ -304,6 +304,7 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
 
   BuildingForm gate;
   gate.owned = OwnedFormOf(*scene.gate, "SavedGate");
+  gate.owned.originPlayer = u8(player.iffNumber);  // who placed it
   gate.owned.mapObject.generic.x = CellCentreOf(kSavedGateX);
   gate.owned.mapObject.generic.y = CellCentreOf(kSavedGateY);
   gate.topPoint = {CellCentreOf(kSavedGateX), CellCentreOf(kSavedGateY), 0};
@@ -316,6 +317,7 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
 
   BuildingForm striker;
   striker.owned = OwnedFormOf(*scene.striker, "SavedStriker");
+  striker.owned.originPlayer = u8(player.iffNumber);
   striker.owned.mapObject.generic.x = CellCentreOf(kSavedStrikeX);
   striker.owned.mapObject.generic.y = CellCentreOf(kSavedStrikeY);
   striker.topPoint = {CellCentreOf(kSavedStrikeX), CellCentreOf(kSavedStrikeY), 0};
