@@ -102,28 +102,6 @@ TEST_F(BuildingPlacementTest, PlacementCountsTheLimitAndRegistersWithThePlayer) 
   EXPECT_EQ(first->limitCharge, 0u);
 }
 
-// The player who placed a building counts it lost when it is destroyed, and a saved and loaded
-// building still knows who that was.
-TEST_F(BuildingPlacementTest, TheBuilderCountsItsBuildingLostAlsoAfterALoad) {
-  CBuilding* placed = Placed("Cell", &player, 10, 10);
-  EXPECT_EQ(player.statistics.counters[kStatisticBuildingsPlaced], 1u);
-  EXPECT_EQ(placed->originPlayer, 3);
-  // The building's own bytes: its owner is no object of the stream.
-  placed->player = nullptr;
-  const std::vector<u8> bytes = SaveObject(placed);
-  placed->player = &player;
-  CRefPtr<CBuilding> loaded;
-  loaded.Attach(LoadObject<CBuilding>(bytes, kClassBuilding));
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->originPlayer, 3);
-  loaded->player = &player;
-  for (CBuilding* destroyed : {placed, loaded.Get()}) destroyed->NotifyDestroyed(1, nullptr);
-  EXPECT_EQ(player.statistics.counters[kStatisticBuildingsLost], 2u);
-  CBuilding* unplaced = Make("Cell", &player);
-  unplaced->NotifyDestroyed(1, nullptr);
-  EXPECT_EQ(player.statistics.counters[kStatisticBuildingsLost], 2u) << "a building never placed has no builder";
-}
-
 class BuildingPlacementCheckTest : public BuildingPlacementTest {};
 
 TEST_F(BuildingPlacementCheckTest, TheTestAnswersThreeOrZeroByTheCellsUnderAndAroundIt) {

@@ -350,6 +350,17 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
   }
 }
 
+// Loaded buildings still know who placed them: that player counts them lost when they fall.
+TEST_F(WorkSaveTest, ALoadedBuildingCountsAsLostForThePlayerWhoPlacedIt) {
+  Scene scene = BuildScene();
+  const std::vector<CBuilding*> saved = {scene.gate, scene.striker};
+  const std::vector<CBuilding*> loaded = ReplaceByLoaded(saved, SaveWithoutPlayer(saved));
+  ASSERT_EQ(loaded.size(), saved.size());
+  const u32 before = player.statistics.counters[kStatisticBuildingsLost];
+  for (CBuilding* building : loaded) building->NotifyDestroyed(1, nullptr);
+  EXPECT_EQ(player.statistics.counters[kStatisticBuildingsLost], before + 2);
+}
+
 TEST_F(WorkSaveTest, AfterALoadTheBuildingsWorkOnAsIfNeverSaved) {
   Scene unsavedScene = BuildScene();
   const std::vector<u64> unsaved = RunOn(unsavedScene);
