@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "audio/music_stream.h"
 #include "audio/sound.h"
 #include "audio/sound_services.h"
 #include "audio/sound_system.h"
@@ -229,6 +230,12 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   engine.streamRingBytes = rate * 12;
   if (engine.streamRing) engine.streamRing->Create(rate, 2, 16, kRingSeconds, 0, kRingFlags);
   soundLock = std::make_unique<platform::Semaphore>(1, 1);
+  // The ring always plays: silence until a track feeds it.
+  {
+    soundLock->Wait(platform::kInfinite);
+    ResetStreamRing();
+    soundLock->Release();
+  }
   runFlag.store(1);
   if (soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
   return 1;
@@ -243,6 +250,7 @@ void ShutdownSoundSystem() {
   StopAllVoices();
   runFlag.store(0);
   if (soundThread.IsStarted()) soundThread.Join();
+  ShutdownMusicStream();
   ReleaseVoice(engine.streamRing);
   ReleaseVoice(engine.rain);
   ReleaseVoice(engine.wind);
@@ -265,9 +273,19 @@ u32 IsSoundEnabled() { return engineState.playEnabled; }
 void RunSoundThreadPass() {
   if (!soundLock) return;
   soundLock->Wait(platform::kInfinite);
-  // The music stream's pass goes here; until it arrives the pass only counts.
+  RunMusicStreamPass();
   passCount.fetch_add(1);
   soundLock->Release();
+}
+
+bool TakeSoundLock() {
+  if (!soundLock) return false;
+  soundLock->Wait(platform::kInfinite);
+  return true;
+}
+
+void ReleaseSoundLock() {
+  if (soundLock) soundLock->Release();
 }
 
 u32 SoundThreadPassCount() { return passCount.load(); }
@@ -291,6 +309,9 @@ class CSoundEngineSystem final : public ISoundSystem {
   void SetSoftwareSound() override { ForceSoftwareVoices(); }
   void SetHardwareSound() override { AllowHardwareVoices(); }
   void SetMusicVolumeScale(float factor) override { SetListenerRolloff(factor); }
+  void SetStreamEnabled(i32 enabled) override { ::SetStreamEnabled(u32(enabled)); }
+  void ReleaseMusicStreamOnStop() override { ::ReleaseMusicStreamOnStop(); }
+  void StopMusicStream() override { ::StopMusicStream(); }
 };
 
 CSoundEngineSystem engineSystem;
@@ -301,4 +322,5 @@ CSoundEngineSystem engineSystem;
 void RegisterSoundServices() {
   if (!soundSystem.IsServed()) soundSystem.Install(&engineSystem);
   RegisterPlaySoundServices();
+  RegisterMusicStreamService();
 }

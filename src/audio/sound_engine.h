@@ -77,6 +77,10 @@ u32 IsSoundEnabled();
 
 // The thread's work once: one stream pass under the sound lock. Tests run it themselves.
 void RunSoundThreadPass();
+// The sound lock the stream's requests and the pass share (count one, not re-entrant); false
+// while the engine has none.
+bool TakeSoundLock();
+void ReleaseSoundLock();
 // Passes the sound thread has run since the process started.
 u32 SoundThreadPassCount();
 bool IsSoundThreadRunning();
