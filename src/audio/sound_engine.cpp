@@ -30,6 +30,7 @@ u8 inverseVolumeTable[10001] = {};
 // The thread's side: its run flag, the lock it shares with the stream calls, its handle.
 std::atomic<u32> runFlag{0};
 std::atomic<u32> passCount{0};
+bool passesByHand = false;
 std::unique_ptr<platform::Semaphore> soundLock;
 platform::Thread soundThread;
 
@@ -237,7 +238,7 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
     soundLock->Release();
   }
   runFlag.store(1);
-  if (soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
+  if (!passesByHand && soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
   return 1;
 }
 
@@ -287,6 +288,8 @@ bool TakeSoundLock() {
 void ReleaseSoundLock() {
   if (soundLock) soundLock->Release();
 }
+
+void RunSoundPassesByHand(bool byHand) { passesByHand = byHand; }
 
 u32 SoundThreadPassCount() { return passCount.load(); }
 bool IsSoundThreadRunning() { return soundThread.IsStarted(); }

@@ -81,6 +81,9 @@ void RunSoundThreadPass();
 // while the engine has none.
 bool TakeSoundLock();
 void ReleaseSoundLock();
+// While set, a start makes no thread: a test runs every pass itself, so the ring's bytes and
+// the fades follow its calls exactly.
+void RunSoundPassesByHand(bool byHand);
 // Passes the sound thread has run since the process started.
 u32 SoundThreadPassCount();
 bool IsSoundThreadRunning();
