@@ -96,6 +96,18 @@ TEST_F(MusicPlayerTest, NightChecksWalkTheNightListAndWrap) {
   EXPECT_EQ(player.battleRepeats, 0);
 }
 
+TEST_F(MusicPlayerTest, ATrackRefusedBeforeTheEngineRunsIsAskedForAgainAtTheNextUpdate) {
+  stream.refuse = true;
+  player.Update(kNightTick, kTickRate);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"n0"}));
+  EXPECT_EQ(player.positions[1], -1) << "the list stays where it was";
+  stream.refuse = false;
+  player.Update(kNightTick, kTickRate);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"n0", "n0"}));
+  EXPECT_EQ(player.positions[1], 0);
+  EXPECT_EQ(player.currentList, CMusicPlayer::kNightList);
+}
+
 TEST_F(MusicPlayerTest, APlayingTrackOutlastsTheChangeOfDay) {
   ASSERT_EQ(UpdateUntilPlayed(kNightTick), 1);
   EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
