@@ -16,6 +16,7 @@
 #include "core/memory_stream.h"
 #include "core/file_system.h"
 #include "gamedata/parameter_fixture.h"
+#include "gamedata/record_values.h"
 #include "gamedata/session_state.h"
 #include "support/music_player_bytes.h"
 #include "support/recorded_music_stream.h"
@@ -310,7 +311,8 @@ class MusicPackTest : public ParameterTest {
     pack.fields[3] = Str("Lost");
     ParRecord info = DataRecord("InfoNorth", 39);
     SetNameField(info, 0, "North");
-    SetNameField(info, 32 * 4, "MusicNorth");
+    // The pack's name, which the load resolves into its id in field 32.
+    SetNameField(info, kValueRaceMusicPackName * 4, "MusicNorth");
     ParFile file;
     file.groups = {ParGroup{0, 8, {pack}}, ParGroup{1, 10, {info}}};
     AddFile(1, file);
