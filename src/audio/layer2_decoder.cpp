@@ -49,18 +49,29 @@ void CBitReader::Start(const u8* bytes, u32 count) {
 }
 
 u32 CBitReader::Read(u32 count) {
-  u32 value = 0;
-  for (u32 n = 0; n < count; ++n) {
-    u32 bit = 0;
-    if (bitPosition < size * 8) {
-      bit = (data[bitPosition >> 3] >> (7 - (bitPosition & 7))) & 1;
-      ++bitPosition;
-    } else {
-      ranOut = true;
+  if (count == 0) return 0;
+  if (u64(bitPosition) + count > u64(size) * 8) {
+    // Past the frame's end: the bits that are there, then zeros.
+    u32 value = 0;
+    for (u32 n = 0; n < count; ++n) {
+      u32 bit = 0;
+      if (bitPosition < size * 8) {
+        bit = (data[bitPosition >> 3] >> (7 - (bitPosition & 7))) & 1;
+        ++bitPosition;
+      }
+      value = value << 1 | bit;
     }
-    value = value << 1 | bit;
+    ranOut = true;
+    return value;
   }
-  return value;
+  // At most 16 bits are asked for, so three bytes from the current one hold them.
+  const u32 at = bitPosition >> 3;
+  u32 window = u32(data[at]) << 16;
+  if (at + 1 < size) window |= u32(data[at + 1]) << 8;
+  if (at + 2 < size) window |= data[at + 2];
+  const u32 shift = 24 - (bitPosition & 7) - count;
+  bitPosition += count;
+  return (window >> shift) & ((1u << count) - 1);
 }
 
 u16 Layer2Crc(u16 crc, u32 value, u32 bits) {

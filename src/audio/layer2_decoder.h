@@ -38,6 +38,7 @@ bool ParseLayer2Header(u32 word, Layer2Header& header);
 class CBitReader {
  public:
   void Start(const u8* bytes, u32 count);
+  // 0..16 bits.
   u32 Read(u32 bits);
   bool RanOut() const { return ranOut; }
 

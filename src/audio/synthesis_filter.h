@@ -1,6 +1,7 @@
 // CSynthesisFilter: one channel's polyphase synthesis of MPEG audio, 32 subband samples in,
-// 32 PCM samples out per call. The matrixing is a 32-point cosine transform; its 64 values go
-// into a ring of 16 calls' worth, kept twice over so the window reads it without wrapping.
+// 32 PCM samples out per call. The matrixing is a fast 32-point cosine transform; its 64
+// values go into a ring of 16 calls' worth, kept twice over so the window reads it without
+// wrapping.
 #pragma once
 
 #include "audio/layer2_tables.h"

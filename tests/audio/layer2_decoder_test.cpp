@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "audio/layer2_decoder.h"
-#include "audio/layer2_signal.h"
+#include "support/layer2_signal.h"
 #include "layer2_encoder/layer2_encoder.h"
 #include "support/layer2_frame_bytes.h"
 #include "support/reference_audio/mpg123_decoder.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "audio/layer2_signal.h"
+#include "support/layer2_signal.h"
 #include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_volumes.h"

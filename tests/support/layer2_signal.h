@@ -1,4 +1,4 @@
-// What the Layer II tests encode: tones that sweep, different on the two sides, with a little
+// What the Layer II tests and the music bench encode: tones that sweep, different on the two sides, with a little
 // noise, so every subband and both channels carry something.
 #pragma once
 
