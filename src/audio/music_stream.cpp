@@ -141,12 +141,7 @@ void StartTrackLocked() {
     track->Release();
     return;
   }
-  CSoundBuffer* ring = Ring();
-  if (!ring) {
-    ring = SoundEngine().streamRing = new CSoundBuffer;
-    SoundEngine().streamRingBytes = SoundOutputRate() * 12;
-    if (ring) ring->Create(SoundOutputRate(), 2, 16, 3, 0, 0x1008A);
-  }
+  CSoundBuffer* ring = CreateStreamRing();
   if (!ring) {
     track->Release();
     return;

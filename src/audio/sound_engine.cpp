@@ -227,9 +227,7 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   // Packs loaded while no rate chose the wave folder (a game the start-up scripts began before
   // the engine) hold no sounds: they take their waves now.
   if (WavePackCacheSize() != 0) ReloadWavePacks();
-  engine.streamRing = new CSoundBuffer;
-  engine.streamRingBytes = rate * 12;
-  if (engine.streamRing) engine.streamRing->Create(rate, 2, 16, kRingSeconds, 0, kRingFlags);
+  CreateStreamRing();
   soundLock = std::make_unique<platform::Semaphore>(1, 1);
   // The ring always plays: silence until a track feeds it.
   {
@@ -277,6 +275,16 @@ void RunSoundThreadPass() {
   RunMusicStreamPass();
   passCount.fetch_add(1);
   soundLock->Release();
+}
+
+CSoundBuffer* CreateStreamRing() {
+  SoundEngineState& engine = engineState;
+  if (engine.streamRing) return engine.streamRing;
+  engine.streamRing = new CSoundBuffer;
+  engine.streamRingBytes = engine.outputRate * 12;
+  if (engine.streamRing)
+    engine.streamRing->Create(engine.outputRate, 2, 16, kRingSeconds, 0, kRingFlags);
+  return engine.streamRing;
 }
 
 bool TakeSoundLock() {

@@ -77,6 +77,9 @@ u32 IsSoundEnabled();
 
 // The thread's work once: one stream pass under the sound lock. Tests run it themselves.
 void RunSoundThreadPass();
+// The music ring at the output rate (three seconds of 16-bit stereo, looping), made once; null
+// when the pool has no slot.
+CSoundBuffer* CreateStreamRing();
 // The sound lock the stream's requests and the pass share (count one, not re-entrant); false
 // while the engine has none.
 bool TakeSoundLock();
