@@ -188,34 +188,31 @@ u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface) {
     SelectContext(movie, interface);
     return 1;
   }
-  // The file is read before the lock is taken, so the sound thread never waits on a disk.
+  // The file is read before the lock is taken, so the sound thread never waits on a disk. A
+  // file that cannot be read whole requests nothing, as one that cannot be opened.
   CVirtualFile file;
   const bool opened = name && file.Open(name, kModeRead);
   const u32 size = opened ? file.GetDataSize() : 0;
-  if (!opened || size < 1) {
-    file.Close();
-    CSoundLockHold hold;
-    SelectContext(movie, interface);
-    return 1;
-  }
-  auto memory = std::make_unique<CMusicMemoryStream>(size);
-  if (memory->Size() == size) {
-    for (u32 done = 0; done < size;) {
+  std::unique_ptr<CMusicMemoryStream> memory;
+  if (size >= 1) {
+    memory = std::make_unique<CMusicMemoryStream>(size);
+    u32 done = memory->Size() == size ? 0 : size + 1;
+    while (done < size) {
       const u32 piece = std::min(kReadPiece, size - done);
       u32 got = 0;
       file.ReadCounted(memory->Bytes() + done, piece, &got);
-      if (got != piece) break;
-      done += piece;
+      done = got == piece ? done + piece : size + 1;
     }
+    if (done != size) memory.reset();
   }
-  {
-    CSoundLockHold hold;
+  file.Close();
+  CSoundLockHold hold;
+  if (memory) {
     state.trackName = "";
     state.pendingMemory = std::move(memory);
     RequestTrack(kMemoryFadeStep);
-    SelectContext(movie, interface);
   }
-  file.Close();
+  SelectContext(movie, interface);
   return 1;
 }
 
