@@ -30,6 +30,7 @@ u8 inverseVolumeTable[10001] = {};
 // The thread's side: its run flag, the lock it shares with the stream calls, its handle.
 std::atomic<u32> runFlag{0};
 std::atomic<u32> passCount{0};
+std::atomic<u32> refusedReleases{0};
 bool passesByHand = false;
 std::unique_ptr<platform::Semaphore> soundLock;
 platform::Thread soundThread;
@@ -274,7 +275,7 @@ void RunSoundThreadPass() {
   soundLock->Wait(platform::kInfinite);
   RunMusicStreamPass();
   passCount.fetch_add(1);
-  soundLock->Release();
+  ReleaseSoundLock();
 }
 
 CSoundBuffer* CreateStreamRing() {
@@ -294,8 +295,10 @@ bool TakeSoundLock() {
 }
 
 void ReleaseSoundLock() {
-  if (soundLock) soundLock->Release();
+  if (soundLock && !soundLock->Release()) refusedReleases.fetch_add(1);
 }
+
+u32 RefusedSoundLockReleases() { return refusedReleases.load(); }
 
 void RunSoundPassesByHand(bool byHand) { passesByHand = byHand; }
 

@@ -84,6 +84,8 @@ CSoundBuffer* CreateStreamRing();
 // while the engine has none.
 bool TakeSoundLock();
 void ReleaseSoundLock();
+// Releases the lock refused because it was not held: a release too many, which never happens.
+u32 RefusedSoundLockReleases();
 // While set, a start makes no thread: a test runs every pass itself, so the ring's bytes and
 // the fades follow its calls exactly.
 void RunSoundPassesByHand(bool byHand);

@@ -311,9 +311,14 @@ TEST(MusicStreamLock, RequestsFromOtherThreadsMeetTheSoundThreadCleanly) {
   while (!IsMusicPlaying() && SoundThreadPassCount() - start < 400) platform::Sleep(5);
   EXPECT_TRUE(IsMusicPlaying());
   EXPECT_STREQ(MusicStream().trackName.Text(), "Music\\b.ksq");
-  // The lock is free and taken once: a second take would wait for ever.
+  // Nothing released the lock it did not hold: its count never passed one.
+  const u32 refused = RefusedSoundLockReleases();
   ASSERT_TRUE(TakeSoundLock());
   ReleaseSoundLock();
+  EXPECT_EQ(RefusedSoundLockReleases(), refused);
+  EXPECT_EQ(refused, 0u);
+  ReleaseSoundLock();  // one too many, by hand: the count would pass one, and is refused
+  EXPECT_EQ(RefusedSoundLockReleases(), 1u);
   ShutdownSoundSystem();
   SoundEngine().outputRate = 0;
   ResetSoundVolumes();
