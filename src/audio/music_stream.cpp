@@ -257,6 +257,7 @@ void OnTrackCategoryVolume(i32 category, i32 value) {
   CSoundLockHold hold;
   state.categoryVolume = value;
   state.trackVolume = value;
+  state.fadeVolume = float(value);
 }
 
 u32 ResetStreamRing() {

@@ -53,7 +53,8 @@ void SetStreamEnabled(u32 enabled);
 u32 IsMusicPlaying();
 u32 IsMusicFading();
 u32 GetMusicRepeat();
-// The category volume and the track volume, when the category is the current context's.
+// The category volume, the track volume and its fade volume, when the category is the current
+// context's.
 void OnTrackCategoryVolume(i32 category, i32 value);
 
 // Silences and restarts the ring; 0 without one. Sound lock held.

@@ -94,6 +94,8 @@ i32 GetSoundVolume(i32 category) { return IsSoundCategory(category) ? soundVolum
 void ResetSoundVolumes() {
   for (i32& volume : soundVolumes) volume = 255;
   soundVolumes[kSoundEnvironment] = kEnvironmentStartVolume;
+  for (const i32 track : {kSoundTrack, kSoundTrackInterface, kSoundTrackMovie})
+    OnTrackCategoryVolume(track, soundVolumes[track]);
   startupGeneralVolume = soundVolumes[kSoundGeneral];
   SetSoundEnabled(1);
 }

@@ -200,6 +200,10 @@ TEST_F(MusicStreamTest, DisabledGameMusicPlaysOnButNoGameTrackStartsAfterItsStop
   PlayMusicStream("Music\\long.ksq", 0, 0, 0);
   RunSoundThreadPass();
   EXPECT_TRUE(IsMusicPlaying());
+  // Outside a game every sound update enables the stream again.
+  SetStreamEnabled(0);
+  UpdateSounds();
+  EXPECT_EQ(MusicStream().enabled.load(), 1u);
 }
 
 TEST_F(MusicStreamTest, GameMusicIsScaledByTheGeneralVolume) {
@@ -217,9 +221,17 @@ TEST_F(MusicStreamTest, GameMusicIsScaledByTheGeneralVolume) {
   PlayMusicStream("Music\\long.ksq", 0, 0, 1);
   RunSoundThreadPass();
   EXPECT_EQ(SoundEngine().streamRing->volume, VolumeOfIndex(150));
+  // A fade under way goes on from the new volume.
+  FadeOutMusic();
+  RunSoundThreadPass();
   SetSoundVolume(kSoundTrackInterface, 60);
+  EXPECT_EQ(MusicStream().trackVolume, 60);
+  EXPECT_EQ(MusicStream().fadeVolume, 60.0f);
+  SetSoundVolume(kSoundTrack, 10);  // not the playing track's category
+  EXPECT_EQ(MusicStream().trackVolume, 60);
   PassUntil([] { return true; });
-  EXPECT_EQ(SoundEngine().streamRing->volume, VolumeOfIndex(60));
+  EXPECT_EQ(MusicStream().trackVolume, 59);
+  EXPECT_EQ(SoundEngine().streamRing->volume, VolumeOfIndex(59));
 }
 
 TEST_F(MusicStreamTest, AFailedLockWritesNothingAndTheNextPassTries) {
