@@ -17,7 +17,7 @@ namespace {
 
 using namespace platform::audio;
 
-constexpr u32 kReadPiece = 512;
+constexpr u32 kReadChunk = 512;
 constexpr float kFileFadeStep = 0.005f;    // 200 passes, at least a second
 constexpr float kMemoryFadeStep = 0.01f;   // 100 passes
 
@@ -198,10 +198,10 @@ u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface) {
     memory = std::make_unique<CMusicMemoryStream>(size);
     u32 done = memory->Size() == size ? 0 : size + 1;
     while (done < size) {
-      const u32 piece = std::min(kReadPiece, size - done);
+      const u32 chunk = std::min(kReadChunk, size - done);
       u32 got = 0;
-      file.ReadCounted(memory->Bytes() + done, piece, &got);
-      done = got == piece ? done + piece : size + 1;
+      file.ReadCounted(memory->Bytes() + done, chunk, &got);
+      done = got == chunk ? done + chunk : size + 1;
     }
     if (done != size) memory.reset();
   }
