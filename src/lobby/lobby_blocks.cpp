@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -12,14 +13,46 @@ void WipeBytes(std::vector<u8>& bytes) {
   bytes.clear();
 }
 
+namespace {
+
+// zlib's own state holds the bytes it compressed; it is zeroed before it is freed.
+voidpf WipingAlloc(voidpf, uInt items, uInt size) {
+  const size_t bytes = size_t(items) * size;
+  auto* block = static_cast<u8*>(std::calloc(1, bytes + sizeof(size_t)));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &bytes, sizeof bytes);
+  return block + sizeof(size_t);
+}
+
+void WipingFree(voidpf, voidpf address) {
+  if (address == nullptr) return;
+  u8* block = static_cast<u8*>(address) - sizeof(size_t);
+  size_t bytes = 0;
+  std::memcpy(&bytes, block, sizeof bytes);
+  std::memset(block, 0, bytes + sizeof(size_t));
+  std::free(block);
+}
+
+}  // namespace
+
 bool DeflateLobbyBlock(const std::vector<u8>& plain, std::vector<u8>& packed) {
-  uLongf packedSize = compressBound(uLong(plain.size()));
-  packed.assign(packedSize, 0);
-  if (compress2(packed.data(), &packedSize, plain.data(), uLong(plain.size()), 6) != Z_OK) {
+  z_stream stream{};
+  stream.zalloc = &WipingAlloc;
+  stream.zfree = &WipingFree;
+  if (deflateInit(&stream, 6) != Z_OK) return false;
+  packed.assign(deflateBound(&stream, uLong(plain.size())), 0);
+  stream.next_in = const_cast<Bytef*>(plain.data());
+  stream.avail_in = uInt(plain.size());
+  stream.next_out = packed.data();
+  stream.avail_out = uInt(packed.size());
+  const int result = deflate(&stream, Z_FINISH);
+  const uLong written = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) {
     WipeBytes(packed);
     return false;
   }
-  packed.resize(packedSize);  // shrinking keeps the buffer where it is
+  packed.resize(written);  // shrinking keeps the buffer where it is
   return true;
 }
 

@@ -156,6 +156,10 @@ Server::~Server() {
 
 void Server::SetOutput(std::function<void(const std::string&)> sink) { output = std::move(sink); }
 
+void Server::SetFrameObserver(std::function<void(const std::vector<u8>& body)> observer) {
+  frameObserver = std::move(observer);
+}
+
 void Server::Print(const std::string& line) {
   if (output) output(line);
 }
@@ -280,6 +284,7 @@ bool Server::Receive(Connection& connection) {
     std::vector<u8> body(connection.in.begin() + 4, connection.in.begin() + long(total));
     connection.in.erase(connection.in.begin(), connection.in.begin() + long(total));
     ++framesReceived;
+    if (frameObserver) frameObserver(body);
     const bool keep = HandleFrame(connection, body);
     std::fill(body.begin(), body.end(), 0);
     if (!keep) return false;

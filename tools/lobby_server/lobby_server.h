@@ -57,6 +57,8 @@ class Server {
 
   // What a person watching the server reads, one line each.
   void SetOutput(std::function<void(const std::string&)> output);
+  // Sees every frame's body as received (tests compare the client's blocks with it).
+  void SetFrameObserver(std::function<void(const std::vector<u8>& body)> observer);
   // Frames received so far, over all connections.
   u32 FramesReceived() const { return framesReceived; }
 
@@ -81,6 +83,7 @@ class Server {
   u16 port = 0;
   std::string error;
   std::function<void(const std::string&)> output;
+  std::function<void(const std::vector<u8>&)> frameObserver;
   std::map<std::string, std::string> passwords;  // name -> password; open accounts absent
   std::map<std::string, bool> open;              // names that take any password
   std::vector<Banner> banners;
