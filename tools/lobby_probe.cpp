@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/file_system.h"
-#include "lobby/lobby_client.h"
+#include "lobby/quiet_lobby_client.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "render/texture_cache.h"
@@ -61,9 +61,9 @@ bool StartFiles(const std::string& folder) {
   return true;
 }
 
-class CProbeClient final : public PVClient {
+class CProbeClient final : public CQuietLobbyClient {
  public:
-  CProbeClient() : PVClient(0) {}
+  CProbeClient() : CQuietLobbyClient(0) {}
 
   bool done = false;
   bool loggedIn = false;
@@ -113,24 +113,6 @@ class CProbeClient final : public PVClient {
     done = true;
     return 1;
   }
-  i32 OnChannelText(const char16_t*, const char16_t*) override { return 1; }
-  i32 OnPrivateMessage(const char16_t*, const char16_t*, i32) override { return 1; }
-  i32 OnAdminMessage(const char16_t*) override { return 1; }
-  i32 OnServerInfo(const char16_t*) override { return 1; }
-  i32 OnChannelAdded(const char16_t*) override { return 1; }
-  i32 OnGameAdded(const char16_t*) override { return 1; }
-  i32 OnUserEntered(const char16_t*, const char16_t*, u32) override { return 1; }
-  i32 OnUserLeft(const char16_t*, const char16_t*) override { return 1; }
-  i32 OnChannelRemoved(const char16_t*) override { return 1; }
-  i32 OnGameRemoved(const char16_t*) override { return 1; }
-  i32 OnChannelJoined(const char16_t*) override { return 1; }
-  i32 OnLadderReceived() override { return 1; }
-  i32 OnHostGameResult(i32) override { return 1; }
-  i32 OnJoinGameResult(i32) override { return 1; }
-  i32 OnReserved1(i32) override { return 1; }
-  i32 OnReserved2(i32) override { return 1; }
-  i32 OnWhoisResult(i32) override { return 1; }
-  i32 OnServerStatistics(u32, u32, u32, u32, u32, u32, u32, u32, u32) override { return 1; }
 };
 
 int Usage() {
