@@ -133,11 +133,9 @@ std::vector<u8> AcceptedLoginAnswerPlain(const LobbyLoginAnswerFields& fields) {
   return out;
 }
 
+// A refusal has the same two fields as the answer to the client information.
 std::vector<u8> RefusedLoginAnswerBytes(u32 code, const std::string& message) {
-  std::vector<u8> plain;
-  PutU32(plain, code);
-  PutLobbyText(plain, message);
-  return LobbyDeflate(plain);
+  return ClientInfoAnswerBytes(code, message);
 }
 
 std::vector<u8> BannerFileBytes(const LobbyGuidBytes& guid) {

@@ -386,11 +386,9 @@ std::vector<u8> Server::ClientInfoAnswer(u32 code, const std::string& text) {
   return Deflate(plain);
 }
 
+// A refusal has the same two fields as the answer to the client information.
 std::vector<u8> Server::LoginRefusal(u32 code, const std::string& text) {
-  std::vector<u8> plain;
-  PutU32(plain, code);
-  PutText(plain, text);
-  return Deflate(plain);
+  return ClientInfoAnswer(code, text);
 }
 
 std::vector<u8> Server::LoginAnswer(const std::string& user, const std::vector<Banner>& held) const {
