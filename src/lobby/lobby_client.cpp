@@ -53,7 +53,7 @@ PVClient::PVClient(u32, platform::ISocketLayer& socketLayer) : sockets(&socketLa
 
 PVClient::~PVClient() {
   Disconnect();
-  std::memset(clientInfo.data(), 0, clientInfo.size());
+  WipeBytes(clientInfo);
   if (window != 0) {
     SocketWindowMap().Forget(window);
     platform::DestroyWindow(window);

@@ -243,10 +243,12 @@ class CSystemSockets final : public ISocketLayer {
     bool any = false;
     {
       std::lock_guard<std::mutex> guard(lock);
-      for (auto& [handle, record] : sockets) {
+      for (auto& entry : sockets) {
+        const SocketHandle handle = entry.first;
+        SocketRecord& record = entry.second;
         if (record.events == 0 || record.window == 0) continue;
         any = true;
-        PollOne(handle, record, [&](u32 event, i32 error) {
+        PollOne(record, [&](u32 event, i32 error) {
           posts.push_back({record.window, record.message, handle, event, error});
         });
       }
@@ -261,7 +263,7 @@ class CSystemSockets final : public ISocketLayer {
 
  private:
   template <class PostFn>
-  void PollOne(SocketHandle, SocketRecord& record, PostFn post) {
+  void PollOne(SocketRecord& record, PostFn post) {
     pollfd probe{record.fd, POLLIN | POLLOUT, 0};
     if (::poll(&probe, 1, 0) <= 0) return;
     if (record.connecting) {

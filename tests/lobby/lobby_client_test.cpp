@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <thread>
 
 #include "core/virtual_file.h"
 #include "lobby/login_answer.h"
@@ -74,6 +75,32 @@ TEST(LobbyClient, StartsOutOfGameAndReleasesItsClientInformationOnce) {
   EXPECT_EQ(client.ReleaseClientInfo(), 1);
   EXPECT_EQ(client.ReleaseClientInfo(), 0);
   EXPECT_EQ(client.clientInfoSize, 0u);
+}
+
+std::vector<std::string> offThreadTrace;
+
+TEST(LobbyClient, CallsFromAnotherThreadAreRefusedWithATraceLine) {
+  LobbyFiles files;
+  files.Start();
+  CRecordingClient client;
+  client.CreateSocketWindow(nullptr, 0, 0);
+  offThreadTrace.clear();
+  SetLobbyTraceSink([](const char* text) { offThreadTrace.push_back(text); });
+  i32 login = -1;
+  i32 connect = -1;
+  std::thread([&] {
+    login = client.Login(u"Ann", u"pw");
+    connect = client.Connect(u"127.0.0.1", 17171, u"Ann", u"pw", 0);
+  }).join();
+  SetLobbyTraceSink(nullptr);
+  EXPECT_EQ(login, 0);
+  EXPECT_EQ(connect, 0);
+  EXPECT_EQ(client.loginState, 0u);
+  EXPECT_TRUE(client.password.IsEmpty());
+  EXPECT_EQ(client.hostLookup, 0u);
+  EXPECT_EQ(offThreadTrace, (std::vector<std::string>{
+                                "PVClient : Login refused off the main thread\n",
+                                "PVClient : Connect refused off the main thread\n"}));
 }
 
 TEST(LobbyClient, LoginBlockAnnouncesTheBannerFilesItFinds) {
