@@ -55,19 +55,22 @@ class CFeedSockets final : public platform::ISocketLayer {
   i32 CloseSocket(platform::SocketHandle) override { return 0; }
 };
 
-char filesFolder[] = "/tmp/orvanta_fuzz_lobby_XXXXXX";
+// One folder whatever the run, so a run that ends without its exit handlers (the fuzzer's
+// time limit) leaves nothing behind that the next run does not reuse.
+const char* const kFilesFolder = "/tmp/orvanta_fuzz_lobby_frames";
 
 void RemoveFiles() {
-  nftw(filesFolder, [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,
+  nftw(kFilesFolder, [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,
        FTW_DEPTH | FTW_PHYS);
 }
 
 // Banners an answer carries are written under a temporary output folder, emptied each run
 // and removed at exit.
 bool StartFiles() {
-  if (mkdtemp(filesFolder) == nullptr) return false;
+  RemoveFiles();
+  if (mkdir(kFilesFolder, 0700) != 0) return false;
   std::atexit(RemoveFiles);
-  const std::string folder = filesFolder;
+  const std::string folder = kFilesFolder;
   const std::string game = "Z:" + folder;
   std::string registryGame;
   for (char c : game) registryGame += c == '/' ? std::string("\\\\") : std::string(1, c);
