@@ -115,6 +115,15 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
+// A name from a client as one line of output: control characters become '?'.
+std::string Printable(const std::string& name) {
+  std::string shown = name.substr(0, 64);
+  for (char& c : shown) {
+    if (u8(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 // The GUID of a file's stream header (magic 0xD0A1FF, flag 0x20), or false.
 bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
   if (bytes.size() < 4) return false;
@@ -353,19 +362,19 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
   if (mode == 1) {
     if (passwords.count(user) != 0 || open.count(user) != 0) {
       Wipe(secret);
-      Print(who + ": account " + user + " exists already");
+      Print(who + ": account " + Printable(user) + " exists already");
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
     passwords[user] = secret;
-    Print(who + ": account " + user + " created");
+    Print(who + ": account " + Printable(user) + " created");
   } else {
     const auto known = passwords.find(user);
     const bool accepted = open.count(user) != 0 ||
                           (known != passwords.end() && SamePassword(known->second, secret));
     if (!accepted) {
       Wipe(secret);
-      Print(who + ": login " + user + " refused");
+      Print(who + ": login " + Printable(user) + " refused");
       Queue(connection, LoginRefusal(known == passwords.end() ? 1 : 2,
                                      known == passwords.end() ? "translateUnknownAccount"
                                                               : "translateWrongPassword"));
@@ -373,7 +382,7 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
     }
   }
   Wipe(secret);
-  Print(who + ": login " + user + " accepted");
+  Print(who + ": login " + Printable(user) + " accepted");
   connection.loggedIn = true;
   Queue(connection, LoginAnswer(user, held));
   return true;
