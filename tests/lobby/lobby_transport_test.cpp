@@ -5,7 +5,11 @@
 #include <deque>
 #include <string>
 
+#include "core/memory_stream.h"
+#include "core/translation.h"
 #include "lobby_fixture.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
 #include "support/lobby_block_bytes.h"
 
 namespace {
@@ -240,6 +244,43 @@ TEST_F(LobbyTransportTest, FailedLookupAndConnectRaiseConnectFailed) {
   EXPECT_EQ(client.events,
             (std::vector<std::string>{"OnConnectFailed(11001)", "OnConnectFailed(10061)"}));
   EXPECT_EQ(client.loginState, 1u);
+}
+
+TEST_F(LobbyTransportTest, RefusalShowsTheTranslationOfItsKeyAndAnUnreadableAnswerRefuses) {
+  testing_support::OwnedBuffer language(testing_support::LanguageFile(
+      {{"translateServerFull", u"The lobby is full"}}));
+  CMemoryStream stream(&language.data, &language.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  struct Case {
+    std::vector<u8> body;
+    std::string event;
+    const char* kept;
+  } cases[] = {
+      {testing_support::ClientInfoAnswerBytes(7, "translateServerFull"),
+       "OnServerDisconnect(7, The lobby is full)", "translateServerFull"},
+      {std::vector<u8>{0x78, 0x9C, 1, 2, 3}, "OnServerDisconnect(-1, )", ""},
+  };
+  for (const Case& test : cases) {
+    CScriptedSockets scripted;
+    CRecordingClient refused(scripted);
+    refused.CreateSocketWindow(lobby_test::kClientInfo, sizeof lobby_test::kClientInfo, 0);
+    refused.Connect(u"lobby.test", 17171, u"Ann", u"", 0);
+    const platform::LParam write = platform::MakeLParam(platform::kSocketWrite, 0);
+    PVClient::SocketWindowProc(refused.window, kLobbyHostLookupMessage, kLookup, 0);
+    PVClient::SocketWindowProc(refused.window, kLobbyConnectMessage, kSocket,
+                               platform::MakeLParam(platform::kSocketConnect, 0));
+    PVClient::SocketWindowProc(refused.window, kLobbySocketMessage, kSocket, write);
+    scripted.sent.clear();
+    scripted.reads.push_back(testing_support::LobbyFrame(test.body));
+    PVClient::SocketWindowProc(refused.window, kLobbySocketMessage, kSocket,
+                               platform::MakeLParam(platform::kSocketRead, 0));
+    EXPECT_EQ(refused.events, (std::vector<std::string>{test.event}));
+    EXPECT_STREQ(refused.serverMessage.Text(), test.kept);
+    EXPECT_EQ(refused.loginState, 4u);
+    PVClient::SocketWindowProc(refused.window, kLobbySocketMessage, kSocket, write);
+    EXPECT_TRUE(scripted.sent.empty());
+  }
+  ClearTranslationTable();
 }
 
 }  // namespace
