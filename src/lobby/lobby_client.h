@@ -205,7 +205,7 @@ class PVClient {
   platform::LResult OnConnected();
   platform::LResult OnSocketEvent(u32 event, i32 error);
   // The 4-byte read of a frame's length; remembers that binaryIn holds a length, not a body.
-  void BeginFrameReceive();
+  i32 BeginFrameReceive();
   i32 ReadFrame();
   i32 HandleFrameBody();
   // Sends a login block body of Login or CreateAccount and awaits the answer.

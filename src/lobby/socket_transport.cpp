@@ -19,6 +19,7 @@ namespace {
 constexpr u32 kAllEvents = kSocketRead | kSocketWrite | kSocketClose;
 constexpr u32 kNoWriteEvents = kSocketRead | kSocketClose;
 constexpr u32 kReadChunk = 4096;
+constexpr u32 kMaxReadPerNotification = 64 * kReadChunk;
 
 }  // namespace
 
@@ -188,7 +189,9 @@ i32 PVClient::SendTextQueue() {
 
 i32 PVClient::ReceiveText() {
   u8 chunk[kReadChunk];
-  for (;;) {
+  // A server that keeps the socket full would keep the loop going: what stays unread waits
+  // for the next read notification, after these lines have been handled.
+  for (u32 read = 0; read < kMaxReadPerNotification; read += kReadChunk) {
     Rearm(kAllEvents);
     const i32 got = sockets->Receive(socket, chunk, i32(sizeof chunk), 0);
     if (got == 0) return 0;
@@ -200,6 +203,7 @@ i32 PVClient::ReceiveText() {
     }
     if (u32(got) != kReadChunk) return 1;
   }
+  return 1;
 }
 
 void PVClient::HandleReceivedLines() {
@@ -248,9 +252,9 @@ i32 PVClient::ContinueBinarySend() {
   return 1;
 }
 
-void PVClient::BeginFrameReceive() {
+i32 PVClient::BeginFrameReceive() {
   if (binaryIn.IsComplete()) binaryInHoldsLength = true;
-  BeginBinaryReceive(4);
+  return BeginBinaryReceive(4);
 }
 
 i32 PVClient::PumpSendQueue() {
@@ -270,8 +274,7 @@ i32 PVClient::PumpSendQueue() {
         if (loginState == 5) WipeSentLogin();
         binaryOut.Wipe();
         loginState = loginState == 1 ? 4 : 7;
-        BeginFrameReceive();
-        return ReadFrame();
+        return BeginFrameReceive();
       }
       ContinueBinarySend();
       return 1;

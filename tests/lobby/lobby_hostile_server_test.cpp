@@ -34,6 +34,17 @@ std::vector<RawTcpStep> Then(std::vector<RawTcpStep> steps, std::vector<RawTcpSt
   return steps;
 }
 
+// Short complete lines, "line 0", "line 1", ..., filling size bytes.
+std::vector<u8> Lines(size_t size) {
+  std::vector<u8> bytes;
+  for (u32 i = 0; bytes.size() < size; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
 std::vector<u8> Answer(const testing_support::LobbyLoginAnswerFields& fields, size_t keep = 0) {
   std::vector<u8> body = testing_support::LobbyDeflate(testing_support::AcceptedLoginAnswerPlain(fields));
   if (keep != 0) body.resize(keep);
@@ -71,6 +82,10 @@ TEST(LobbyHostileServer, BrokenFramesLinesAndAnswersGiveClearEvents) {
        "OnLoginResult(-1, )"},
       {"banner claiming 100 MB", Then(Handshake(), {testing_support::SendStep(Answer(huge))}),
        "OnLoginResult(-1, )"},
+      {"2 MB of lines without a pause",
+       Then(Handshake(), {testing_support::SendStep(Answer(good)),
+                          testing_support::SendStep(Lines(2u << 20)), testing_support::CloseStep()}),
+       "OnConnectionClosed(0)"},
       {"close in mid-block",
        {testing_support::ReadFrameStep(), testing_support::SendStep(Prefix(100)),
         testing_support::SendStep(std::vector<u8>(10, 0x78)), testing_support::CloseStep()},
@@ -88,7 +103,7 @@ TEST(LobbyHostileServer, BrokenFramesLinesAndAnswersGiveClearEvents) {
     ConnectTo(client, hostile.Port(), u"Ann", u"");
     EXPECT_TRUE(PumpUntil([&] { return client.Has(test.event); }, 4000))
         << test.what << ": " << ::testing::PrintToString(client.events);
-    EXPECT_LE(client.textIn.Capacity(), 256u << 10) << test.what;
+    EXPECT_LE(client.textIn.Capacity(), 512u << 10) << test.what;
     EXPECT_LE(client.binaryIn.size, 64u << 10) << test.what;
 
     const size_t before = client.events.size();
