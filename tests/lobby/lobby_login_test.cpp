@@ -115,7 +115,8 @@ TEST(LobbyLogin, ServerThatIsNotThereFailsTheConnect) {
   ConnectTo(client, port, u"Ann", u"");
   ASSERT_TRUE(PumpUntil([&] { return !client.events.empty(); }));
   EXPECT_EQ(client.events, (std::vector<std::string>{"OnConnectFailed(10061)"}));
-  client.Connect(u"no-such-host.invalid", 17171, u"Ann", u"", 0);
+  // Empty labels fail in the resolver itself: no name server is asked, so no network is needed.
+  client.Connect(u"no..such..host", 17171, u"Ann", u"", 0);
   ASSERT_TRUE(PumpUntil([&] { return client.events.size() == 2; }, 10000));
   EXPECT_EQ(client.events[1], "OnConnectFailed(11001)");
 }

@@ -143,7 +143,8 @@ TEST_F(AsyncSocketTest, RefusedConnectAndUnknownHostCarryTheirErrors) {
 
   u8 missing[1024] = {};
   u8 entry[1024] = {};
-  const u32 lookup = sockets.AsyncGetHostByName(window, 0x500, "no-such-host.invalid", missing, 1024);
+  // Empty labels fail in the resolver itself: no name server is asked.
+  const u32 lookup = sockets.AsyncGetHostByName(window, 0x500, "no..such..host", missing, 1024);
   ASSERT_NE(lookup, 0u);
   const u32 found = sockets.AsyncGetHostByName(window, 0x500, "127.0.0.1", entry, 1024);
   std::vector<std::pair<WParam, u32>> ends;
