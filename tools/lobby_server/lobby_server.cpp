@@ -256,6 +256,11 @@ void Server::Accept() {
   for (;;) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    if (connections.size() >= kMaxConnections) {
+      Print("connection refused: " + std::to_string(kMaxConnections) + " clients already");
+      close(fd);
+      continue;
+    }
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->id = nextConnection++;

@@ -31,6 +31,8 @@ struct Options {
 
 // Frames a client may send: 5 bytes to 64 KiB.
 inline constexpr u32 kMaxClientFrame = 64u << 10;
+// Clients served at once; more are turned away at the door.
+inline constexpr size_t kMaxConnections = 64;
 
 struct Banner {
   u8 guid[16] = {};
