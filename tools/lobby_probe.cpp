@@ -2,8 +2,10 @@
 // reports, one line per event, as the lobby window would show it.
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] login NAME PASSWORD
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] create NAME PASSWORD
-// FOLDER (a fresh temporary one by default) is the game's data and output folder: banners
-// the server sends are stored there. Exits 0 once logged in, 1 otherwise.
+// FOLDER is the game's data and output folder: banners the server sends are stored there. By
+// default it is a fresh temporary folder, removed at the end. Exits 0 once logged in, 1
+// otherwise.
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
   CWideString secret = CNarrowString(argv[at + 2]).ToWide();
   // The password leaves the process's argument list, where others could read it.
   std::memset(argv[at + 2], 0, std::strlen(argv[at + 2]));
-  if (folder.empty()) {
+  const bool scratch = folder.empty();
+  if (scratch) {
     char pattern[] = "/tmp/orvanta_lobby_probe_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     folder = pattern;
@@ -183,5 +186,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   platform::ShutdownVideo();
   ResetVirtualFileSystem();
+  if (scratch) {
+    nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
+         8, FTW_DEPTH | FTW_PHYS);
+  }
   return exitCode;
 }
