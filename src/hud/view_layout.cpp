@@ -3,6 +3,8 @@
 
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
+#include "hud/view_frames.h"
 #include "mesh/camera.h"
 
 CScreenRect WorldIndicatorRect;
@@ -11,9 +13,6 @@ float UISizeSetting = 0.0f;
 namespace {
 
 CScreenRect viewRects[kGameViewCount];
-
-// The interface bar is not built yet, so no screen rows are taken from the views.
-i32 InterfaceBarHeight() { return 0; }
 
 CScreenRect BaseRect() {
   CScreenRect r{0, 0, GetDisplayModeWidth(), GetDisplayModeHeight()};
@@ -31,10 +30,26 @@ void StoreViewRect(i32 view, const CScreenRect& r) {
 }  // namespace
 
 void LayoutGameViews() {
-  // The view frames that split the screen into a column come with the secondary views' windows;
-  // without them view 0 takes the base rectangle and views 1 and 2 keep none.
-  StoreViewRect(0, BaseRect());
-  for (i32 view = 1; view < kGameViewCount; ++view) StoreViewRect(view, CScreenRect{});
+  const CScreenRect base = BaseRect();
+  CScreenRect main = base, upper, lower;
+  // The column divider splits the screen; the row divider splits the column into views 1 and 2.
+  if ((InterfaceState & kStateSecondaryViews) && ViewFrame1Window && ViewFrame2Window) {
+    const UIRect column = ViewFrame1Window->GetPlacementRect();
+    const UIRect row = ViewFrame2Window->GetPlacementRect();
+    CScreenRect side = base;
+    if (InterfaceState & kStateMirroredLayout) {
+      main.left = column.right;
+      side.right = column.left;
+    } else {
+      main.right = column.left;
+      side.left = column.right;
+    }
+    upper = CScreenRect{side.left, base.top, side.right, row.top};
+    lower = CScreenRect{side.left, row.bottom, side.right, base.bottom};
+  }
+  StoreViewRect(0, main);
+  StoreViewRect(1, upper);
+  StoreViewRect(2, lower);
   PlaceWorldIndicator(CurrentViewIndex);
 }
 

@@ -642,6 +642,23 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   }
 }
 
+// With the secondary views on, the duel's screen splits at two thirds of its width: the column
+// divider with its two swap buttons, the row divider with its own, and views 1 and 2 in the column
+// beside the main view, each with its own camera over the level's centre.
+TEST_F(DemoGameTest, TheSecondaryViewsShowBesideTheMainViewBetweenTheViewFrames) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "ShowSecondaryViews 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 40,45,30,0,30\n"
+      "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_secondary_views.png"), frame));
+}
+
 // The duel's first shell hit, a miss beside the northern tank: five ticks on, the fireball at its
 // largest with the ground around it lit; a hundred ticks later its crater, scorched and smoking.
 TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
