@@ -12,7 +12,7 @@
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
 # button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
 # demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
-# with a screenshot of each step.
+# with a screenshot of each step, and its secondary views swapped by the view frame's button.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -441,6 +441,53 @@ DRIVE
   grep "^Screenshot" "$trace"
 }
 
+# The secondary views in the game's window: the main view scrolled left, then the column
+# divider's upper button clicked by a real mouse swaps the main view with view 1 (still over the
+# level's centre), and a second click swaps them back; a screenshot of each step.
+run_view_frames_window() {
+  local root="$fixture/view-frames-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'ShowSecondaryViews 1\nStartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: the view frames' swap button in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+shot
+# At 1024 x 768 one count is 1.6 pixels: the left edge scrolls the main view, then the pointer
+# goes to the upper swap button, centred at (682, 192) on the column divider.
+xdotool mousemove_relative -- -2000 0; sleep 1.5
+xdotool mousemove_relative -- 426 -120; sleep 0.3
+shot
+xdotool click 1; sleep 0.3
+shot
+xdotool click 1; sleep 0.3
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace verdict=""
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  [ -n "$trace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6 }
+    END {
+      if (n != 4) { print "screenshots " n; exit }
+      if (!(x[2] < x[1] - 1)) print "the left edge did not move the main view"
+      if (x[3] == x[2]) print "the swap button did not bring view 1 into the main view"
+      if (x[4] != x[2]) print "the second click did not swap the views back"
+    }' "$trace")"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ]; then
+    echo "smoke run view frames window failed (exit $status): $verdict"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep "^Screenshot" "$trace"
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -687,6 +734,7 @@ demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
 run_front_end_window
 run_camera_window
+run_view_frames_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do
