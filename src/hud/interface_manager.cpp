@@ -16,6 +16,7 @@
 #include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
 #include "hud/interface_windows.h"
+#include "hud/music_countdown.h"
 #include "hud/status_text.h"
 #include "hud/game_views.h"
 #include "hud/view_layout.h"
@@ -176,6 +177,7 @@ bool IsPauseShown() { return pauseShown.load(); }
 void IInterfaceManager::CreateGameViews(i32 mode, i32 build) {
   BuildGameViews(mode);
   ResetStatusText();
+  SetMusicCountdown(0);
   pauseShown.store(false);
   if (mode >= 4) {
     InterfaceState &= ~kStateViewsHidden;
