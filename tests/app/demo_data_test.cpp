@@ -337,6 +337,13 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
     EXPECT_EQ(image->values[1], 32u) << "the hot spot is the top left corner";
     EXPECT_EQ(image->values[3], 8u);
   }
+  // A right-drag's rotation cursor has a picture of its own, held at its centre.
+  const u32 rotation = cursor->ImageIndex(3);
+  ASSERT_LT(rotation, u32(cursor->images.GetSize()));
+  ASSERT_NE(cursor->images[i32(rotation)], nullptr);
+  EXPECT_NE(rotation, cursor->ImageIndex(0));
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[0], 16u);
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[1], 16u);
   const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
   ASSERT_GE(cube.size(), 128u);
   EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
