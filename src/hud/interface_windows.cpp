@@ -97,13 +97,22 @@ void ShowSecondaryViews(i32 show) {
   if (ViewFrame1Window) CreateGameWindows();
 }
 
+void SetViewDisplayMode(i32 mode) {
+  CGameView* view = GetGameView(-1);
+  CCamera* camera = view != nullptr ? CameraAt(view->currentCamera) : nullptr;
+  if (camera == nullptr) return;
+  // Mode 0 looks at the underground layer, any other at the surface.
+  CCamera::Setup(*camera, -1, -1, -1, mode == 0 ? 1 : 0, 1);
+}
+
 i32 InterfaceBarHeight() { return InterfaceBarWindow ? InterfaceBarWindow->GetPlacementRect().Height() : 0; }
 
 i32 RegisterInterfaceWindowConsoleEntries() {
-  constexpr i32 kCount = 3;
+  constexpr i32 kCount = 4;
   CConsoleEntry e[kCount];
   e[0].InitStringFunction("BuildInterface", &BuildWithScheme);
   e[1].InitIntFunction("RebuildWithLayout", &RebuildWithLayout);
   e[2].InitIntCommand("ShowSecondaryViews", &ShowSecondaryViews);
+  e[3].InitIntCommand("SetViewDisplayMode", &SetViewDisplayMode);
   return RegisterConsoleEntries(e, kCount);
 }

@@ -39,6 +39,9 @@ bool AreGameWindowsMissing();
 // when they exist, so the frames and the views' rectangles follow.
 void ShowSecondaryViews(i32 show);
 
+// The current view's camera looks at the underground layer (mode 0) or at the surface.
+void SetViewDisplayMode(i32 mode);
+
 // The bar's height in pixels, 0 without a bar; the edge it takes is bit 3 of the state word.
 i32 InterfaceBarHeight();
 

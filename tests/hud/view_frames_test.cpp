@@ -195,6 +195,20 @@ TEST_F(ViewFramesTest, TheDividerButtonsSwapWhatTheViewsShow) {
   EXPECT_EQ(shown(), "010");
 }
 
+// The console's display mode puts the current view's camera on the underground layer (0) or
+// the surface, and leaves the other views' cameras alone.
+TEST_F(ViewFramesTest, TheDisplayModeChoosesTheCurrentViewsLayer) {
+  StartGame();
+  CCamera* main = CameraAt(GetGameView(0)->currentCamera);
+  CCamera* other = CameraAt(GetGameView(1)->currentCamera);
+  ASSERT_TRUE(main && other);
+  SetViewDisplayMode(0);
+  EXPECT_EQ(main->layer, 1);
+  EXPECT_EQ(other->layer, 0);
+  SetViewDisplayMode(2);
+  EXPECT_EQ(main->layer, 0);
+}
+
 // Before the first game mode a build only takes the size: no window, the cursor not yet centred;
 // the first mode's build makes the windows.
 TEST_F(ViewFramesTest, ABuildBeforeTheFirstGameModeOnlyTakesTheSize) {
