@@ -8,6 +8,7 @@
 #include "hud/frame_update.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
+#include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "players/global_player.h"
@@ -265,6 +266,7 @@ void HideGameViews(i32 hide) {
   if (!hide) {
     SelectGameView(i32(recorded) - 1);
     InterfaceState &= ~kStateViewsHidden;
+    LayoutViewFrames();
     LayoutGameViews();
   }
 }

@@ -166,6 +166,12 @@ TEST_F(ViewFramesTest, WithoutTheSecondaryViewsTheFramesHideAndTheMainViewTakesT
   EXPECT_EQ(GetGameViewRect(0).right, 418);
   EXPECT_EQ(ViewTable[2].enabled, 1);
   EXPECT_FALSE(ViewFrame2Window->dialogState & kDialogHidden);
+  // A full-screen dialog hides all three; its end shows them again in the same column.
+  HideGameViews(1);
+  EXPECT_EQ(ViewTable[0].enabled + ViewTable[1].enabled + ViewTable[2].enabled, 0);
+  HideGameViews(0);
+  EXPECT_EQ(ViewTable[0].enabled + ViewTable[1].enabled + ViewTable[2].enabled, 3);
+  EXPECT_EQ(GetGameViewRect(0).right, 418);
   ShowSecondaryViews(0);
   EXPECT_EQ(GetGameViewRect(0).right, kFramesWidth);
   EXPECT_EQ(ViewTable[1].enabled, 0);
