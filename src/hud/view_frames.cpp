@@ -89,7 +89,8 @@ UIRect PlacedRect(const CRefPtr<CDialog>& window) { return window->GetPlacementR
 i32 CreateViewFrames() {
   DestroyViewFrames();
   const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
-  CRefPtr<CDialog> column = MakeFrame(kColumnDividerSkin, UIRect{0, 0, FixedWidth(GetSkin(kColumnDividerSkin)), height});
+  const i32 columnWidth = FixedWidth(GetSkin(kColumnDividerSkin));
+  CRefPtr<CDialog> column = MakeFrame(kColumnDividerSkin, UIRect{0, 0, columnWidth, height});
   if (column) {
     const UIRect r = column->rect;
     AddFrameStatic(column.Get(), r);

@@ -145,7 +145,8 @@ TEST_F(ViewFramesTest, TheDividersSplitTheScreenIntoTheMainViewAndTheColumn) {
     EXPECT_EQ(ItemRect(ViewFrame1Window.Get(), kSwapSecondViewButton), (UIRect{col.left, 352, col.right, 368}));
     EXPECT_EQ(ItemRect(ViewFrame1Window.Get(), -1), (UIRect{col.left + 4, 236, col.left + 12, 244}));
     const i32 buttonLeft = c.row.left + (c.row.Width() - 16) / 2;
-    EXPECT_EQ(ItemRect(ViewFrame2Window.Get(), kSwapSecondaryViewsButton), (UIRect{buttonLeft, 232, buttonLeft + 16, 248}));
+    EXPECT_EQ(ItemRect(ViewFrame2Window.Get(), kSwapSecondaryViewsButton),
+              (UIRect{buttonLeft, 232, buttonLeft + 16, 248}));
     EXPECT_EQ(ViewTable[1].enabled, 1);
     EXPECT_EQ(ViewTable[2].enabled, 1);
     EXPECT_FALSE(ViewFrame1Window->dialogState & kDialogHidden);

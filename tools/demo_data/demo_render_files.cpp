@@ -155,7 +155,8 @@ bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::s
           return true;
         }
         u8 pixel[4];
-        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
+        const bool fits =
+            words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
         for (char symbol : fits ? words[0] : std::string("?"))
           if (!CursorPixel(symbol, pixel)) {
             why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
