@@ -98,6 +98,7 @@ enum InterfaceStateBit : u32 {
   kStateMirroredLayout = 0x4,   // the secondary views' column at the left
   kStateBarAtBottom = 0x8,
   kStateLayoutMask = 0xF,
+  kStateMiniMapShown = 0x40,
   kStateSecondaryViews = 0x80,
   kStateCloseRequested = 0x1000,  // the window was closed in a game: the next front-end build quits
   kStateAutoZoom = 0x2000,

@@ -58,7 +58,18 @@ void PlaceWorldIndicator(i32 view) {
   const float size = UISizeSetting > 0.0f ? UISizeSetting : float(GetDisplayModeHeight());
   const i32 side = i32(size * 0.1f);
   const CScreenRect& r = viewRects[view];
-  WorldIndicatorRect = CScreenRect{r.right - side, r.top, r.right, r.top + side};
+  CScreenRect square{r.right - side, r.top, r.right, r.top + side};
+  // A shown mini-map that covers the square's top corners pushes it off its edge, the way the
+  // side windows are arranged.
+  if ((InterfaceState & kStateMiniMapShown) && MiniMapWindow) {
+    const UIRect map = MiniMapWindow->GetPlacementRect();
+    if (map.Contains(square.left, square.top) || map.Contains(square.right, square.top)) {
+      const u32 arrangement = InterfaceState & kStateArrangementMask;
+      if (arrangement == 0) square.top = map.bottom, square.bottom = map.bottom + side;
+      else if (arrangement == 1) square.bottom = map.top, square.top = map.top - side;
+    }
+  }
+  WorldIndicatorRect = square;
 }
 
 CScreenRect GetGameViewRect(i32 view) {

@@ -216,6 +216,31 @@ TEST_F(ViewFramesTest, TheDisplayModeChoosesTheCurrentViewsLayer) {
   EXPECT_EQ(main->layer, 0);
 }
 
+// A shown mini-map over the compass square's top corner pushes the square below it (above it in
+// the other arrangement); a hidden one, or one elsewhere, leaves it at the view's top right.
+TEST_F(ViewFramesTest, AShownMiniMapOverTheCompassPushesItAway) {
+  StartGame();
+  MiniMapWindow.Attach(new CDialog);
+  ASSERT_TRUE(MiniMapWindow->Create(kStyleDialogFrame | kStyleAbsAlign, UIRect{500, 0, 640, 100}, GetSkin(0)));
+  const struct {
+    u32 bits;
+    CScreenRect compass;
+  } cases[] = {
+      {0, {592, 0, 640, 48}},
+      {kStateMiniMapShown, {592, 100, 640, 148}},
+      {kStateMiniMapShown | 1, {592, -48, 640, 0}},
+  };
+  for (const auto& c : cases) {
+    InterfaceState = (InterfaceState & ~u32(kStateMiniMapShown | kStateArrangementMask)) | c.bits;
+    PlaceWorldIndicator(0);
+    EXPECT_EQ(Rect(WorldIndicatorRect), Rect(c.compass)) << c.bits;
+  }
+  MiniMapWindow->Move(-500, 200);
+  PlaceWorldIndicator(0);
+  EXPECT_EQ(WorldIndicatorRect.top, 0) << "a mini-map elsewhere";
+  MiniMapWindow.Release();
+}
+
 // Before the first game mode a build only takes the size: no window, the cursor not yet centred;
 // the first mode's build makes the windows.
 TEST_F(ViewFramesTest, ABuildBeforeTheFirstGameModeOnlyTakesTheSize) {
