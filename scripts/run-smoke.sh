@@ -384,6 +384,37 @@ SIGNAL
   done
 }
 
+# The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
+# settings and a console script of LINES (then the duel's start), and ROOT/drive.sh the start of
+# a window drive that waits for the duel; the caller appends its steps.
+start_duel_window() {
+  local root="$1" lines="$2" title="$3"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf '%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$lines" > "$root/data/autoexec.con"
+  echo "== smoke run: $title"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+}
+
+# Runs ROOT/drive.sh under Xvfb; duelStatus is its exit status and duelTrace the trace log.
+run_duel_window() {
+  local root="$1"
+  duelStatus=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || duelStatus=$?
+  duelTrace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+}
+
+# Says why the run TITLE failed, with the game's output and trace log; returns 1.
+fail_duel_window() {
+  local root="$1" title="$2" verdict="$3"
+  echo "smoke run $title failed (exit $duelStatus): $verdict"
+  cat "$root/output.txt"
+  [ -n "$duelTrace" ] && cat "$duelTrace"
+  return 1
+}
+
 # The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
 # Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
 # them the pointer pushed against the left edge for more than 30 frames, Page Up held, a
@@ -391,12 +422,7 @@ SIGNAL
 # moved left, zoomed out, turned, scrolled by the key and zoomed in again.
 run_camera_window() {
   local root="$fixture/camera-window"
-  mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: the camera in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  start_duel_window "$root" "" "the camera in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
 shot
@@ -417,12 +443,9 @@ shot
 kill -s TERM "$game"
 wait "$game"
 DRIVE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" || status=$?
-  local trace verdict=""
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  [ -n "$trace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
+  run_duel_window "$root"
+  local verdict=""
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
       n++; x[n] = $6; y[n] = $7; d[n] = $9; yaw[n] = $11 }
     END {
       if (n != 6) { print "screenshots " n; exit }
@@ -431,14 +454,12 @@ DRIVE
       if (yaw[4] == yaw[3]) print "the right-drag did not turn the view"
       if (x[5] == x[4] && y[5] == y[4]) print "the left arrow did not scroll"
       if (!(d[6] < d[5])) print "the wheel did not zoom in"
-    }' "$trace")"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
-    echo "smoke run camera window failed (exit $status): $verdict"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
+    }' "$duelTrace")"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
+    fail_duel_window "$root" "camera window" "$verdict"
     return 1
   fi
-  grep "^Screenshot" "$trace"
+  grep "^Screenshot" "$duelTrace"
 }
 
 # The secondary views in the game's window: the main view scrolled left, then the column
@@ -446,12 +467,7 @@ DRIVE
 # level's centre), and a second click swaps them back; a screenshot of each step.
 run_view_frames_window() {
   local root="$fixture/view-frames-window"
-  mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'ShowSecondaryViews 1\nStartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: the view frames' swap button in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
 shot
@@ -467,25 +483,20 @@ shot
 kill -s TERM "$game"
 wait "$game"
 DRIVE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" || status=$?
-  local trace verdict=""
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  [ -n "$trace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6 }
+  run_duel_window "$root"
+  local verdict=""
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6 }
     END {
       if (n != 4) { print "screenshots " n; exit }
       if (!(x[2] < x[1] - 1)) print "the left edge did not move the main view"
       if (x[3] == x[2]) print "the swap button did not bring view 1 into the main view"
       if (x[4] != x[2]) print "the second click did not swap the views back"
-    }' "$trace")"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ]; then
-    echo "smoke run view frames window failed (exit $status): $verdict"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
+    }' "$duelTrace")"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
+    fail_duel_window "$root" "view frames window" "$verdict"
     return 1
   fi
-  grep "^Screenshot" "$trace"
+  grep "^Screenshot" "$duelTrace"
 }
 
 # run-game.sh without the game's data: it names the settings file and value it looked for,
