@@ -386,7 +386,8 @@ SIGNAL
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
 # settings and a console script of LINES (then the duel's start), and ROOT/drive.sh the start of
-# a window drive that waits for the duel; the caller appends its steps.
+# a window drive that waits for the duel, takes a screenshot and pushes the pointer against the
+# left edge; the caller appends its steps.
 start_duel_window() {
   local root="$1" lines="$2" title="$3"
   mkdir -p "$root/config" "$root/out"
@@ -395,6 +396,12 @@ start_duel_window() {
   printf '%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$lines" > "$root/data/autoexec.con"
   echo "== smoke run: $title"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+shot
+# The window holds the mouse in relative mode: far left reaches the edge, which scrolls the view.
+xdotool mousemove_relative -- -2000 0; sleep 1.5
+DRIVE
 }
 
 # Runs ROOT/drive.sh under Xvfb; duelStatus is its exit status and duelTrace the trace log.
@@ -424,10 +431,7 @@ run_camera_window() {
   local root="$fixture/camera-window"
   start_duel_window "$root" "" "the camera in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
-shot
-# The window holds the mouse in relative mode: far left reaches the edge, 320 counts come back.
-xdotool mousemove_relative -- -2000 0; sleep 1.5
+# 320 counts from the edge come back to the middle.
 xdotool mousemove_relative -- 320 0; sleep 0.3
 shot
 xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
@@ -469,11 +473,8 @@ run_view_frames_window() {
   local root="$fixture/view-frames-window"
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
-shot
-# At 1024 x 768 one count is 1.6 pixels: the left edge scrolls the main view, then the pointer
-# goes to the upper swap button, centred at (682, 192) on the column divider.
-xdotool mousemove_relative -- -2000 0; sleep 1.5
+# At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
+# at (682, 192) on the column divider.
 xdotool mousemove_relative -- 426 -120; sleep 0.3
 shot
 xdotool click 1; sleep 0.3
