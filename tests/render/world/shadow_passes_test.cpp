@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gamedata/cell_maps.h"
@@ -16,10 +17,12 @@
 #include "mesh/mesh_silhouettes.h"
 #include "objects/shadow_heights.h"
 #include "object_scene.h"
+#include "render/render_device.h"
 #include "render/render_state.h"
 #include "render/texcoord_scale.h"
 #include "render/world/engine_resources.h"
 #include "render/world/engine_switches.h"
+#include "support/null_render_device.h"
 #include "driver_recorder.h"
 #include "terrain/terrain_decals.h"
 
@@ -35,11 +38,23 @@ struct DecalCall {
   float worldZ = 0.0f;  // of CurrentWorldMatrix when laid
   i32 flatMode = 0;
   float flatHeight = 0.0f;
+  u32 addressU = 0;  // stage 0's texture addressing, with a device
 };
 
 std::vector<DecalCall>& Decals() {
   static std::vector<DecalCall> calls;
   return calls;
+}
+
+// The null device's call log, while a test has one: the addressing last set on stage 0.
+const platform::gfx::GfxCallLog* deviceLog = nullptr;
+u32 LastAddressU() {
+  if (!deviceLog) return 0;
+  for (auto call = deviceLog->rbegin(); call != deviceLog->rend(); ++call)
+    if (std::string(call->name) == "SetTextureStageState" && call->args[0] == 0 &&
+        call->args[1] == platform::gfx::kTssAddressU)
+      return call->args[2];
+  return 0;
 }
 
 DecalCall Record(bool unlit, CTexture* texture, i32 x0, i32 y0, i32 x1, i32 y1, float cx, float cy, i32 angle,
@@ -54,6 +69,7 @@ DecalCall Record(bool unlit, CTexture* texture, i32 x0, i32 y0, i32 x1, i32 y1, 
   call.worldZ = CurrentWorldMatrix.m[3][2];
   call.flatMode = DecalSwitches.flatMode;
   call.flatHeight = DecalSwitches.flatHeight;
+  call.addressU = LastAddressU();
   Decals().push_back(call);
   return call;
 }
@@ -348,6 +364,25 @@ TEST_F(ShadowPassesTest, ASoldierOnABridgeGetsHisBlobOnTheDeckAndTheSwitchGoesAf
   EXPECT_FLOAT_EQ(Decals()[1].origin[1], 30.5f + 10.0f / 256.0f + 0.08f);
   EXPECT_EQ(DecalSwitches.flatMode, 0);
   squad->crew[0] = squad->crew[2] = nullptr;
+}
+
+// Both passes clamp stage 0's texture addressing while they lay their shadows, so that a
+// silhouette's empty border never wraps onto the far edge, and wrap it again after.
+TEST_F(ShadowPassesTest, TextureAddressingIsClampedDuringEachPassAndWrappedAfter) {
+  testing_support::NullRenderDevice device;
+  ASSERT_EQ(device.Create(), 1u);
+  deviceLog = &device.log;
+  Cast(3);
+  Cast(6, 0, Cell(32), Cell(30));
+  for (void (*pass)() : {DrawGroundShadows, DrawScreenShadows}) {
+    Decals().clear();
+    device.log.clear();
+    pass();
+    EXPECT_EQ(LastAddressU(), u32(platform::gfx::kAddressWrap));
+    EXPECT_EQ(Decals().size(), pass == DrawGroundShadows ? 1u : 0u);
+    for (const DecalCall& call : Decals()) EXPECT_EQ(call.addressU, u32(platform::gfx::kAddressClamp));
+  }
+  deviceLog = nullptr;
 }
 
 TEST_F(ShadowPassesTest, TransparentVehiclesGetBlobsAndASilhouetteIsBuiltAtItsFirstShadow) {
