@@ -117,13 +117,14 @@ bool CursorPixel(char symbol, u8 (&pixel)[4]) {
   return false;
 }
 
+// One picture of interface/cursor.txt: the cursor code it is for (-1 the default of every
+// code), its hot spot in pixels from the top left and its 32 rows.
 struct CursorPicture {
-  u32 code = 0;
-  u32 hotX = 0, hotY = 0;  // from the top left corner
+  i32 code = -1;
+  u32 hotX = 0, hotY = 0;
   std::vector<std::string> rows;
 };
 
-// A picture at twice its size, each of its four animation frames the same.
 testing_support::TexImageParts CursorImage(const CursorPicture& picture) {
   testing_support::TexImageParts image;
   image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
@@ -147,44 +148,44 @@ bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::s
   const bool read = ReadLines(
       text,
       [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
-        if (words[0] == "image") {
+        if (words.size() == 4 && words[0] == "cursor") {
           CursorPicture next;
-          const bool named = words.size() == 4 && pictures.back().rows.size() == kCursorEdge &&
-                             ParseNumber(words[1], next.code) && next.code > 0 && next.code < kCursorImages &&
-                             ParseNumber(words[2], next.hotX) && ParseNumber(words[3], next.hotY) &&
-                             next.hotX < kCursorEdge && next.hotY < kCursorEdge;
-          if (!named) {
-            why = "wants \"image CODE HOTX HOTY\" after a whole picture, CODE 1..63";
+          u32 code = 0;
+          if (pictures.back().rows.size() != kCursorEdge || !ParseNumber(words[1], code) || code == 0 ||
+              code >= kCursorImages || !ParseNumber(words[2], next.hotX) || !ParseNumber(words[3], next.hotY) ||
+              next.hotX >= kCursorEdge || next.hotY >= kCursorEdge) {
+            why = "wants \"cursor CODE X Y\" after 32 rows, CODE 1 to 63, X and Y below 32";
             return false;
           }
+          next.code = i32(code);
           pictures.push_back(next);
           return true;
         }
         u8 pixel[4];
-        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
+        const bool fits =
+            words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
         for (char symbol : fits ? words[0] : std::string("?"))
           if (!CursorPixel(symbol, pixel)) {
-            why = "wants a row of 32 of \"X\", \"o\", \"r\", \"g\", \"y\" and \".\", 32 rows a picture";
+            why = "wants a row of 32 of \"X\", \"o\", \"r\", \"g\", \"y\" and \".\", 32 rows";
             return false;
           }
         pictures.back().rows.push_back(words[0]);
         return true;
       },
       error);
-  const bool whole = std::all_of(pictures.begin(), pictures.end(),
-                                 [](const CursorPicture& p) { return p.rows.size() == kCursorEdge; });
-  if (!read || !whole) {
-    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows a picture") : error);
+  if (!read || pictures.back().rows.size() != kCursorEdge) {
+    error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows") : error);
     return false;
   }
   testing_support::TexFileParts file;
   file.flags = 0x2 | kTextureHasCountA;
   file.countA = kCursorImages;
+  file.images.push_back(CursorImage(pictures[0]));
   testing_support::TexImageParts repeat;
-  repeat.flags = 0x08000000;  // the first picture for every code without one of its own
+  repeat.flags = 0x08000000;  // the default picture for every code without its own
   repeat.repeatOf = 0;
   file.images.resize(kCursorImages, repeat);
-  for (const CursorPicture& picture : pictures) file.images[picture.code] = CursorImage(picture);
+  for (size_t i = 1; i < pictures.size(); ++i) file.images[size_t(pictures[i].code)] = CursorImage(pictures[i]);
   files.push_back({kDemoCursorTexture, testing_support::WriteTexFile(file)});
   return true;
 }
