@@ -416,7 +416,7 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     std::vector<i32> players;
   };
   const Expected missions[] = {{"Levels\\DemoDuel.mis", {0, 1}},
-                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3}}};
+                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3, 4, 5}}};
   for (const Expected& expected : missions) {
     CFileEntry entry;
     ASSERT_TRUE(FileSystem().Lookup(expected.mission, &entry) && entry.hasGuid) << expected.mission;

@@ -3,6 +3,8 @@
 // players on the host, who receives its own messages like every peer).
 #pragma once
 
+#include "gamedata/game_setup.h"
+#include "net/setup/file_offer_list.h"
 #include "net/setup/room_choices.h"
 #include "net/setup/room_slots.h"
 #include "net/setup/room_view.h"
@@ -17,9 +19,17 @@ class CGameRoom {
   CRoomSlotTable slots;
   CRoomChoices choices;
   IRoomView* view = nullptr;  // not owned; none: nothing is drawn
+  // The file ids of the computer players' scripts, in the order of the host's player choices
+  // from row kFirstComputerChoice on; a computer slot names its script by that row.
+  CFileIdArray computerPlayerGuids{};
+  CFileOfferList fileOffers;
   u32 gameStartSeed = 0;
   // The host's start arrived (or the host started): the game start runs from the frame step.
   bool startRequested = false;
+  // Set by the first StartNetworkGame of a start, which only arms it; the next call starts.
+  i32 deferredStart = 0;
+  // The host's start named a player this peer does not know: the session is to close.
+  bool startRefused = false;
 
  private:
   IRoomView nothing_;
@@ -34,3 +44,8 @@ bool SendToHost(const u8* data, u32 size, CNetSession& net);
 bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net);
 // This peer's own ready state.
 bool SendReady(bool ready, CNetSession& net);
+// The host's room as it stands, to the newcomer in that session player slot.
+bool SendRoomSnapshot(const CGameRoom& room, u32 sessionSlot, CNetSession& net);
+// Lists this peer's files as offered by itself; a joiner sends them to the host in its hello
+// and answers the send, the host answers whether it holds any file.
+i32 SendHello(CGameRoom& room, CNetSession& net);
