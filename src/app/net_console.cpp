@@ -152,60 +152,81 @@ void SendAll(const CSlotSetList& list, CNetSession& net) {
   for (u32 i = 0; i < list.count; ++i) SendSlotSet(list.messages[i], net);
 }
 
+// What NetHost and NetJoin armed; the frame step enters the session.
+struct CSessionRequest {
+  bool pending = false;
+  bool host = false;
+  std::string name;  // the session's name, or the host to join
+  u32 port = kNoHostPort;
+  u8 mission[16] = {};
+  std::vector<u32> computerSlots;
+};
+
+CSessionRequest& Request() {
+  static CSessionRequest request;
+  return request;
+}
+
 i32 NetHostCommand(const char* argument) {
   const std::vector<std::string> words = Words(argument);
-  std::string name;
-  u32 port = 0;
-  u8 mission[16];
-  std::vector<u32> computers;
-  if (words.size() < 2 || words.size() > 3 || !SplitNameAndPort(words[0], name, port) ||
-      (words.size() == 3 && !ParseSlots(words[2], computers))) {
+  CSessionRequest request;
+  request.host = true;
+  if (words.size() < 2 || words.size() > 3 || !SplitNameAndPort(words[0], request.name, request.port) ||
+      (words.size() == 3 && !ParseSlots(words[2], request.computerSlots))) {
     WriteTraceLog("NetHost wants: name[:port] mission [computer slots]\n");
     return 0;
   }
-  if (!FindMissionFileId(words[1].c_str(), mission)) return 0;
-  CNetSession& net = NetSession();
-  if (!EnterSession(net)) return 0;
-  const CWideString player = PlayerName();
-  if (!HostSession(Wide(name).c_str(), player.Text(), u"", port, net)) {
-    WriteTraceLog("Cannot host %s\n", words[0].c_str());
-    CloseNetSession();
-    return 0;
-  }
-  CConsoleNet& state = State();
-  CNetSessionLockHold hold(net);
-  OpenConsoleRoom(state.room, net);
-  state.room.choices.selectedMap = CInt4::FromBytes(mission);
-  state.computerSlots = computers;
-  state.hostSeated = false;
-  if (state.startTimer.wanted) AddSessionTimer(&state.startTimer, net);
-  WriteTraceLog("Hosting %s on %s\n", name.c_str(), words[1].c_str());
+  if (!FindMissionFileId(words[1].c_str(), request.mission)) return 0;
+  request.pending = true;
+  Request() = request;
   return 1;
 }
 
 i32 NetJoinCommand(const char* argument) {
   const std::vector<std::string> words = Words(argument);
-  std::string host;
-  u32 port = 0;
-  if (words.size() != 1 || !SplitNameAndPort(words[0], host, port)) {
+  CSessionRequest request;
+  if (words.size() != 1 || !SplitNameAndPort(words[0], request.name, request.port)) {
     WriteTraceLog("NetJoin wants: host[:port]\n");
     return 0;
   }
-  CNetSession& net = NetSession();
-  if (!EnterSession(net)) return 0;
+  request.pending = true;
+  Request() = request;
+  return 1;
+}
+
+void Host(const CSessionRequest& request, CNetSession& net) {
+  if (!EnterSession(net)) return;
+  const CWideString player = PlayerName();
+  if (!HostSession(Wide(request.name).c_str(), player.Text(), u"", request.port, net)) {
+    WriteTraceLog("Cannot host %s\n", request.name.c_str());
+    CloseNetSession();
+    return;
+  }
+  CConsoleNet& state = State();
+  CNetSessionLockHold hold(net);
+  OpenConsoleRoom(state.room, net);
+  state.room.choices.selectedMap = CInt4::FromBytes(request.mission);
+  state.computerSlots = request.computerSlots;
+  state.hostSeated = false;
+  if (state.startTimer.wanted) AddSessionTimer(&state.startTimer, net);
+  WriteTraceLog("Hosting %s\n", request.name.c_str());
+}
+
+void Join(const CSessionRequest& request, CNetSession& net) {
+  if (!EnterSession(net)) return;
   const CWideString player = PlayerName();
   bool started = false;
   {
     CNetSessionLockHold hold(net);
-    started = SetJoinAddress(Wide(host).c_str(), port, player.Text(), u"", 1, net) && StartHostEnumeration(net);
+    started = SetJoinAddress(Wide(request.name).c_str(), request.port, player.Text(), u"", 1, net) &&
+              StartHostEnumeration(net);
   }
   if (!started) {
-    WriteTraceLog("Cannot join %s\n", words[0].c_str());
+    WriteTraceLog("Cannot join %s\n", request.name.c_str());
     CloseNetSession();
-    return 0;
+    return;
   }
   State().joining = true;
-  return 1;
 }
 
 i32 NetReadyCommand(i32 ready) {
@@ -275,6 +296,11 @@ void NetConsoleFrameStep() {
   CConsoleNet& state = State();
   CGameRoom& room = state.room;
   CNetSession& net = NetSession();
+  if (CSessionRequest& request = Request(); request.pending) {
+    request.pending = false;
+    if (request.host) Host(request, net);
+    else Join(request, net);
+  }
   if (!net.netSessionLock.Exists()) return;
   if (room.startRefused) {
     WriteTraceLog("Network game refused: the host's start names an unknown player\n");
@@ -306,7 +332,7 @@ void NetConsoleFrameStep() {
   if (!room.startRequested) return;
   const i32 started = StartNetworkGame(room, net);
   if (room.deferredStart) return;  // armed: the next step starts
-  WriteTraceLog("Network game started: %d\n", started);
+  WriteTraceLog("Network game started: %d, game mode %d\n", started, GameSession().gameMode.load());
   // A map that cannot be read keeps the room; a start that failed later closed the session.
   if (!started && net.IsActive()) return;
   LeaveRoom(net);
