@@ -25,6 +25,7 @@
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/start_when_ready.h"
 
 namespace {
 
@@ -39,32 +40,6 @@ constexpr CScrambledConsoleName kQuitAtTickName("QuitAtTick");
 // A ready state the table does not show yet is sent again after this long.
 constexpr u64 kReadyResendMs = 250;
 constexpr i32 kMaxQuitTick = 0x7FFFFFFF;
-
-// Starts the game once that many humans sit in the room's slots and all but the host are
-// ready; the room's step performs the start.
-class CStartWhenReadyTimer final : public CSessionTimer {
- public:
-  u32 IsDue() override {
-    const CRoomSlotTable& table = room->slots;
-    const i32 host = SlotOfPlayer(net->netHostPlayerId, *net);
-    u32 humans = 0;
-    for (u32 i = 0; i < kRoomSlotTotal; ++i) {
-      const CRoomSlot& slot = table.roomSlots[i];
-      if (slot.state != SLOT_HUMAN || slot.player < 0) continue;
-      ++humans;
-      if (slot.player != host && !(table.readyMask & (1u << i))) return 0;
-    }
-    return humans == wanted ? 1 : 0;
-  }
-  u32 Fire() override {
-    room->startRequested = true;
-    return 0;
-  }
-
-  CGameRoom* room = nullptr;
-  CNetSession* net = nullptr;
-  u32 wanted = 0;
-};
 
 struct CConsoleNet {
   CGameRoom room;
@@ -143,8 +118,7 @@ bool EnterSession(CNetSession& net) {
 // Every peer opens the room alike: its race rows and the computer players it knows.
 void OpenConsoleRoom(CGameRoom& room, CNetSession& net) {
   OpenRoom(room, net);
-  i32 races[16];
-  room.slots.raceRows = RaceRowCount(PlayableRaces(races));
+  room.slots.raceRows = RaceRowCount(PlayableRaces().count);
   FillSlotChoices(room);
 }
 
@@ -208,7 +182,7 @@ void Host(const CSessionRequest& request, CNetSession& net) {
   state.room.choices.selectedMap = CInt4::FromBytes(request.mission);
   state.computerSlots = request.computerSlots;
   state.hostSeated = false;
-  if (state.startTimer.wanted) AddSessionTimer(&state.startTimer, net);
+  if (state.startTimer.humans) AddSessionTimer(&state.startTimer, net);
   WriteTraceLog("Hosting %s\n", request.name.c_str());
 }
 
@@ -240,7 +214,7 @@ i32 NetStartWhenReadyCommand(i32 humans) {
   CNetSession& net = NetSession();
   state.startTimer.room = &state.room;
   state.startTimer.net = &net;
-  state.startTimer.wanted = u32(humans);
+  state.startTimer.humans = u32(humans);
   if (net.HasFlags(NET_HOSTING)) {
     CNetSessionLockHold hold(net);
     AddSessionTimer(&state.startTimer, net);

@@ -77,16 +77,31 @@ class CFetchedScripts {
 
 }  // namespace
 
-u32 PlayableRaces(i32 (&out)[16]) {
-  u32 count = 0;
-  for (i32 race = 1; race < GetRaceTableSize() && count < 16; ++race)
-    if (GetRaceRecord(race)) out[count++] = race;
-  return count;
+CPlayableRaces PlayableRaces() {
+  CPlayableRaces out;
+  for (i32 race = 1; race < GetRaceTableSize() && out.count < 16; ++race)
+    if (GetRaceRecord(race)) out.races[out.count++] = race;
+  return out;
 }
 
 i32 FillGameSetup(CGameRoom& room, CNetSession& net, CStartRandom& random, CGameSetup& setup) {
   CLevelListEntry map;
   if (!ReadRoomMap(room.choices, map)) return 0;
+  return FillGameSetupFromMap(room, net, map.record, AskGameType(room.choices.gameTypeInstance), PlayableRaces(),
+                              random, setup);
+}
+
+CGameTypeAnswers AskGameType(CScriptInstance* gameType) {
+  CGameTypeAnswers answers;
+  if (!gameType) return answers;
+  answers.option28 = gameType->QueryEvent(kGameTypeEventOption28);
+  answers.chosenRaces = gameType->QueryEvent(kGameTypeEventChosenRaces);
+  answers.option27 = gameType->QueryEvent(kGameTypeEventOption27);
+  return answers;
+}
+
+i32 FillGameSetupFromMap(CGameRoom& room, CNetSession& net, const CLevelInfo& map, const CGameTypeAnswers& answers,
+                         const CPlayableRaces& playable, CStartRandom& random, CGameSetup& setup) {
   const i32 local = SlotOfPlayer(net.netLocalPlayerId, net);
   i32 localRoomSlot = -1;
   for (u32 i = 0; i < kRoomSlotTotal && local >= 0; ++i) {
@@ -98,24 +113,20 @@ i32 FillGameSetup(CGameRoom& room, CNetSession& net, CStartRandom& random, CGame
   }
   if (localRoomSlot < 0 || u32(localRoomSlot) >= CountRoomStartPoints(map)) return 0;
 
-  CScriptInstance* gameType = room.choices.gameTypeInstance;
-  const u32 option28 = gameType ? gameType->QueryEvent(kGameTypeEventOption28) : 0;
-  const u32 chosenRaces = gameType ? gameType->QueryEvent(kGameTypeEventChosenRaces) : 0;
-  const u32 option27 = gameType ? gameType->QueryEvent(kGameTypeEventOption27) : 0;
   u8 mapId[16];
   room.choices.selectedMap.ToBytes(mapId);
-  setup.SetLevel(mapId, gameType, i32(option27), i32(chosenRaces), i32(option28), 1,
-                 i32(room.choices.randomPositions));
+  setup.SetLevel(mapId, room.choices.gameTypeInstance, i32(answers.option27), i32(answers.chosenRaces),
+                 i32(answers.option28), 1, i32(room.choices.randomPositions));
 
-  i32 races[16] = {};
-  const u32 raceCount = PlayableRaces(races);
+  const i32* races = playable.races;
+  const u32 raceCount = playable.count;
   const i32 firstRace = raceCount ? races[0] : 0;
   CFetchedScripts scripts(room);
   u32 k = 0;
   u32 human = 0;
   i32 result = 0;
   for (i32 p = 0; p < kGameSetupSlots; ++p) {
-    if (p >= i32(kRoomSlotTotal) || !(map.record.players[p].flags & kEntryStartSet)) {
+    if (p >= i32(kRoomSlotTotal) || !(map.players[p].flags & kEntryStartSet)) {
       CloseSlot(setup, p);
       continue;
     }
@@ -123,8 +134,8 @@ i32 FillGameSetup(CGameRoom& room, CNetSession& net, CStartRandom& random, CGame
     const bool plays = slot.state == SLOT_COMPUTER || slot.state == SLOT_HUMAN;
     i32 race = firstRace;
     if (plays && raceCount > 1) {
-      if (!gameType || chosenRaces == 0)
-        race = i32((map.record.players[p].flags & kEntryRaceMask) >> kEntryRaceShift);
+      if (answers.chosenRaces == 0)
+        race = i32((map.players[p].flags & kEntryRaceMask) >> kEntryRaceShift);
       else
         race = DrawRace(slot.race, races, raceCount, firstRace, random);
     }

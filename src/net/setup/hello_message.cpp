@@ -53,7 +53,15 @@ CNetResult ReadHello(const u8* data, u32 size, CFileIdArray& out) {
         archive.Read(id.bytes, sizeof id.bytes);
         if (archive.IsGood()) ids.Add(id);
       }
-      if (ids.GetSize() != i32(count)) result = CNetResult::kBadStream;
+      if (ids.GetSize() != i32(count)) {
+        result = CNetResult::kBadStream;
+      } else {
+        // Anything the list inflates to past its ids is refused unread.
+        u8 extra = 0;
+        u32 got = 0;
+        archive.ReadCounted(&extra, 1, &got);
+        if (got != 0) result = CNetResult::kStreamTooLong;
+      }
     }
   }
   delete[] list;

@@ -20,5 +20,6 @@ inline constexpr u32 kHelloReadMode = 0x6001;
 // (The array's save is not const; the ids are left as they are.)
 bool WriteHello(CFileIdArray& ids, std::vector<u8>& out);
 // kBadSize unless the header is the hello's and the size is 16 + L; kBadCount for a list of
-// more than kMaxHelloFileIds; kBadStream for one that does not inflate into its ids.
+// more than kMaxHelloFileIds; kBadStream for one that does not inflate into its ids,
+// kStreamTooLong for one that inflates further. out changes only on success.
 CNetResult ReadHello(const u8* data, u32 size, CFileIdArray& out);

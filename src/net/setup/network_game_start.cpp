@@ -61,7 +61,7 @@ bool HostStart(CGameRoom& room, CNetSession& net) {
   PublishStart(map, net);
   const u32 seed = platform::GetTickCountMs();
   StartRandom().Seed(platform::GetTickCountMs());
-  if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map), StartRandom());
+  if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map.record), StartRandom());
   u8 bytes[kGameStartMessageSize];
   WriteGameStart(GameStartFromTable(room.slots, seed, net), bytes);
   const i32 local = SlotOfPlayer(net.netLocalPlayerId, net);

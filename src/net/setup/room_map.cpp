@@ -10,8 +10,8 @@ bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out) {
   return ReadLevelInfo(id, out, 0) != 0;
 }
 
-u32 CountRoomStartPoints(const CLevelListEntry& map) {
+u32 CountRoomStartPoints(const CLevelInfo& map) {
   u32 count = 0;
-  for (u32 p = 0; p < kRoomSlotTotal; ++p) count += (map.record.players[p].flags & kEntryStartSet) ? 1 : 0;
+  for (u32 p = 0; p < kRoomSlotTotal; ++p) count += (map.players[p].flags & kEntryStartSet) ? 1 : 0;
   return count;
 }

@@ -8,4 +8,4 @@
 
 // False when no map is chosen or its level information cannot be read.
 bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out);
-u32 CountRoomStartPoints(const CLevelListEntry& map);
+u32 CountRoomStartPoints(const CLevelInfo& map);

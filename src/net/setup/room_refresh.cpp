@@ -7,7 +7,7 @@
 u32 RefreshRoomSlots(CGameRoom& room, CNetSession& net) {
   CLevelListEntry map;
   const bool read = room.choices.gameTypeInstance && ReadRoomMap(room.choices, map);
-  const u32 offered = read ? CountRoomStartPoints(map) : 0;
+  const u32 offered = read ? CountRoomStartPoints(map.record) : 0;
   room.slots.roomSlotCount = offered;
   for (u32 i = 0; i < kRoomSlotTotal; ++i) {
     if (i < offered) room.slots.Show(i, room.View());
