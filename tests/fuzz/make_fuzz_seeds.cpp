@@ -779,7 +779,8 @@ void AddCommandMessages(Corpus& corpus) {
 
 // The room's messages for its target: a role byte (1 host), then messages framed as for the
 // dispatcher, the length's top bit marking the host as sender. Each kind from the host and from
-// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state.
+// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state,
+// a start from the joiner, hellos announcing a million ids or inflating without end.
 void AddRoomMessages(Corpus& corpus) {
   using testing_support::ReadyBytes;
   using testing_support::SlotSetBytes;
@@ -816,6 +817,7 @@ void AddRoomMessages(Corpus& corpus) {
     snapshot.readyMask = 0x10;
     frame(run, testing_support::RoomSnapshotBytes(snapshot), true);
     frame(run, testing_support::GameStartBytes(start), true);
+    frame(run, testing_support::HelloBytes(testing_support::HelloListBytes({{1, 2, 3}, {4, 5, 6}})), false);
     corpus[role ? "fuzz_room_messages/host" : "fuzz_room_messages/joiner"] = run;
   }
   Bytes hostile = {1};
@@ -825,6 +827,14 @@ void AddRoomMessages(Corpus& corpus) {
   frame(hostile, SlotSetBytes(0, 0, 3, kHostId), false);
   frame(hostile, ReadyBytes(kHostId, 8), false);
   frame(hostile, testing_support::GameStartBytes(start), false);
+  // A hello of a million ids, and one whose list inflates far past its one id.
+  Bytes million;
+  for (u32 word : {1000000u, 0u})
+    for (u32 k = 0; k < 4; ++k) million.push_back(u8(word >> (8 * k)));
+  frame(hostile, testing_support::HelloBytes(million), false);
+  std::vector<u8> bomb = testing_support::HelloListBytes({{7}});
+  bomb.resize(bomb.size() + (1u << 20), 0);
+  frame(hostile, testing_support::HelloBytes(bomb), false);
   corpus["fuzz_room_messages/hostile"] = hostile;
 }
 
