@@ -118,6 +118,8 @@ bool EnterSession(CNetSession& net) {
 // Every peer opens the room alike: its race rows and the computer players it knows.
 void OpenConsoleRoom(CGameRoom& room, CNetSession& net) {
   OpenRoom(room, net);
+  net.callbacks.playerLeft = &RoomPlayerLeft;
+  net.callbacks.playerLeftContext = &room;
   room.slots.raceRows = RaceRowCount(PlayableRaces().count);
   FillSlotChoices(room);
 }
@@ -253,6 +255,13 @@ void SyncReady(CGameRoom& room, CNetSession& net) {
 }
 
 void LeaveRoom(CNetSession& net) {
+  {
+    CNetSessionLockHold hold(net);
+    if (net.callbacks.playerLeftContext == &State().room) {
+      net.callbacks.playerLeft = nullptr;
+      net.callbacks.playerLeftContext = nullptr;
+    }
+  }
   CloseRoom(net);
   State().joining = false;
 }

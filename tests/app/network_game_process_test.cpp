@@ -115,6 +115,13 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
   EXPECT_EQ(Starting(traces[1], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
   EXPECT_EQ(Starting(traces[2], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
 
+  // The host remembers the start's choices; no joiner does.
+  const std::string hostSettings = peers[0].UserSettings();
+  for (const char* value : {"\"DefaultMission\"=\"", "\"DefaultType\"=\"", "\"DefCustoms\"=\"FFFFFFFF",
+                            "\"RandomPos\"=dword:00000000", "\"DefOptions\"=dword:0000ffff"})
+    EXPECT_NE(hostSettings.find(value), std::string::npos) << value << "\n" << hostSettings;
+  EXPECT_EQ(peers[1].UserSettings().find("DefaultMission"), std::string::npos);
+
   const std::vector<std::string> hashes = HashesUpTo(Hashes(0), kQuitTick);
   ASSERT_EQ(hashes.size(), size_t(kQuitTick));
   for (int i = 1; i < kPeers; ++i) EXPECT_EQ(HashesUpTo(Hashes(i), kQuitTick), hashes) << names[i];

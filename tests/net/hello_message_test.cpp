@@ -184,6 +184,27 @@ TEST_F(HelloRooms, TheHostPlacesNewcomersAndAsksEachFileOfItsFirstHolder) {
   EXPECT_EQ(rooms[0].fileOffers.PushToPlayers(ann), 0u);
 }
 
+TEST_F(HelloRooms, ALeavingPlayersSlotOpensEverywhereAndItsFilesAreForgotten) {
+  ASSERT_EQ(Hello(bob, {IdOf(1)}), 1);
+  ASSERT_EQ(Hello(cid, {IdOf(2)}), 1);
+  ASSERT_TRUE(SendReady(true, bob));
+  Deliver();
+  ASSERT_EQ(rooms[2].slots.readyMask, 1u << 1);
+  for (u32 i : {0u, 2u}) {
+    peers[i]->callbacks.playerLeft = &RoomPlayerLeft;
+    peers[i]->callbacks.playerLeftContext = &rooms[i];
+  }
+  CloseRoom(bob);
+  bob.Close();
+  ASSERT_TRUE(game.StepUntil([&] { return rooms[2].slots.roomSlots[1].state == SLOT_OPEN; }));
+  for (u32 i : {0u, 2u}) {
+    EXPECT_EQ(rooms[i].slots.readyMask, 0u) << i;
+    EXPECT_EQ(rooms[i].slots.roomSlots[2].player, SlotOfPlayer(cid.netLocalPlayerId, *peers[i])) << i;
+  }
+  EXPECT_EQ(rooms[0].fileOffers.Count(), 1u);
+  EXPECT_NE(rooms[0].fileOffers.Find(IdOf(2)), nullptr);
+}
+
 TEST_F(HelloRooms, AHelloOfTheWrongSizePlacesNobodyAndOffersNothing) {
   files.next = {IdOf(1)};
   CFileIdArray ids;

@@ -12,6 +12,7 @@
 #include "net/setup/hello_message.h"
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_refresh.h"
+#include "net/setup/room_slot_requests.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_snapshot.h"
 #include "net/setup/start_random.h"
@@ -119,6 +120,7 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
     return 0;
   }
   net.room = &room;
+  room.session = &net;
   room.deferredStart = 0;
   room.startRequested = false;
   room.startRefused = false;
@@ -128,6 +130,7 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
 void CloseRoom(CNetSession& net) {
   if (!net.room) return;
   for (const CRoomHandlerEntry& entry : kRoomHandlers) UnregisterRoomMessageHandler(RoomHeaderWord(entry.subKind), net);
+  net.room->session = nullptr;
   net.room = nullptr;
 }
 
@@ -148,6 +151,16 @@ bool SendReady(bool ready, CNetSession& net) {
   u8 bytes[kReadyMessageSize];
   WriteReady({net.netLocalPlayerId, ready ? 8u : 0u}, bytes);
   return SendToHost(bytes, sizeof bytes, net);
+}
+
+void RoomPlayerLeft(i32 sessionSlot, const char16_t*, void* context) {
+  auto* room = static_cast<CGameRoom*>(context);
+  if (!room || sessionSlot < 0 || u32(sessionSlot) >= kNetMaxPlayers || !room->session) return;
+  CNetSession& net = *room->session;
+  const bool hosting = net.HasFlags(NET_HOSTING) && !net.HasFlags(NET_GAME_RUNNING);
+  const CSlotSetList opened = PlayerLeftSlotSets(room->slots, sessionSlot, hosting);
+  for (u32 i = 0; i < opened.count; ++i) SendSlotSet(opened.messages[i], net);
+  if (hosting) room->fileOffers.RemovePlayer(u32(sessionSlot), net);
 }
 
 bool SendRoomSnapshot(const CGameRoom& room, u32 sessionSlot, CNetSession& net) {

@@ -19,6 +19,7 @@ class CGameRoom {
   CRoomSlotTable slots;
   CRoomChoices choices;
   IRoomView* view = nullptr;  // not owned; none: nothing is drawn
+  CNetSession* session = nullptr;  // the session it is open on, or null
   // The file ids of the computer players' scripts, in the order of the host's player choices
   // from row kFirstComputerChoice on; a computer slot names its script by that row.
   CFileIdArray computerPlayerGuids{};
@@ -46,6 +47,9 @@ bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net);
 bool SendReady(bool ready, CNetSession& net);
 // The host's room as it stands, to the newcomer in that session player slot.
 bool SendRoomSnapshot(const CGameRoom& room, u32 sessionSlot, CNetSession& net);
+// A session player left: its ready bit goes; on the host, while no game runs, its slot opens
+// and the file offers forget it. For the session's player-left notification (context: the room).
+void RoomPlayerLeft(i32 sessionSlot, const char16_t* name, void* room);
 // Lists this peer's files as offered by itself; a joiner sends them to the host in its hello
 // and answers the send, the host answers whether it holds any file.
 i32 SendHello(CGameRoom& room, CNetSession& net);
