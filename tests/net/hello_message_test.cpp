@@ -14,12 +14,10 @@
 #include "net/setup/game_room.h"
 #include "net/setup/network_game_start.h"
 #include "support/le_bytes.h"
-#include "support/net_hub_game.h"
 #include "support/room_message_bytes.h"
+#include "support/three_room_peers.h"
 
 namespace {
-
-using testing_support::NetHubGame;
 
 CFileId IdOf(u8 first) {
   CFileId id;
@@ -109,25 +107,17 @@ class OfferedFiles final : public INetworkGameStart {
   std::vector<CFileId> next;
 };
 
-struct HelloRooms : ::testing::Test {
+struct HelloRooms : ::testing::Test, testing_support::ThreeRoomPeers {
   void SetUp() override {
     previous = networkGameStart.Install(&files);
-    ASSERT_TRUE(game.Host(ann, u"Ann"));
-    ASSERT_TRUE(game.Join(bob, u"Bob"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(bob).Has("connect 0x0"); }));
-    ASSERT_TRUE(game.Join(cid, u"Cid"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(cid).Has("connect 0x0") && game.Log(bob).Has("joined 2 Cid"); }));
-    for (u32 i = 0; i < 3; ++i) ASSERT_EQ(OpenRoom(rooms[i], *peers[i]), 1u);
+    ASSERT_NO_FATAL_FAILURE(Connect(1));
     rooms[0].choices.selectedMap.values[0] = 0x5151;
     ASSERT_TRUE(SendSlotSet({0, 0, SLOT_HUMAN, ann.netLocalPlayerId}, ann));
     Deliver();
   }
   void TearDown() override {
-    for (CNetSession* peer : peers) CloseRoom(*peer);
+    CloseRooms();
     networkGameStart.Install(previous);
-  }
-  void Deliver() {
-    for (int i = 0; i < 4; ++i) game.Step(20);
   }
   i32 Hello(CNetSession& peer, std::vector<CFileId> ids) {
     files.next = std::move(ids);
@@ -144,12 +134,6 @@ struct HelloRooms : ::testing::Test {
 
   OfferedFiles files;
   INetworkGameStart* previous = nullptr;
-  NetHubGame game;
-  CNetSession& ann = game.Add();
-  CNetSession& bob = game.Add();
-  CNetSession& cid = game.Add();
-  CNetSession* peers[3] = {&ann, &bob, &cid};
-  CGameRoom rooms[3];
 };
 
 TEST_F(HelloRooms, TheHostPlacesNewcomersAndAsksEachFileOfItsFirstHolder) {

@@ -14,11 +14,9 @@
 #include "net/setup/game_room.h"
 #include "net/setup/start_random.h"
 #include "net/setup/start_when_ready.h"
-#include "support/net_hub_game.h"
+#include "support/three_room_peers.h"
 
 namespace {
-
-using testing_support::NetHubGame;
 
 constexpr u32 kSeed = 0x5EED;
 
@@ -29,18 +27,10 @@ CLevelInfo FiveStartMap() {
   return map;
 }
 
-struct ThreePeerSetups : ::testing::Test {
+struct ThreePeerSetups : ::testing::Test, testing_support::ThreeRoomPeers {
   void SetUp() override {
-    ASSERT_TRUE(game.Host(ann, u"Ann"));
-    ASSERT_TRUE(game.Join(bob, u"Bob"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(bob).Has("connect 0x0"); }));
-    ASSERT_TRUE(game.Join(cid, u"Cid"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(cid).Has("connect 0x0") && game.Log(bob).Has("joined 2 Cid"); }));
-    for (u32 i = 0; i < 3; ++i) {
-      rooms[i].slots.raceRows = RaceRowCount(3);
-      rooms[i].choices.selectedMap.values[0] = 0xABCD;
-      ASSERT_EQ(OpenRoom(rooms[i], *peers[i]), 1u);
-    }
+    ASSERT_NO_FATAL_FAILURE(Connect(RaceRowCount(3)));
+    for (CGameRoom& room : rooms) room.choices.selectedMap.values[0] = 0xABCD;
     // Ann random, Bob any race but the second, a computer player of row 9 (no script: the
     // peers list none), Cid the second race; slot 3 closed.
     for (const CSlotSetMessage& m : {CSlotSetMessage{0, 0, SLOT_HUMAN, ann.netLocalPlayerId},
@@ -48,23 +38,15 @@ struct ThreePeerSetups : ::testing::Test {
                                      CSlotSetMessage{2, 0, SLOT_COMPUTER, 9}, CSlotSetMessage{3, 0, SLOT_CLOSED, 1},
                                      CSlotSetMessage{4, 2, SLOT_HUMAN, cid.netLocalPlayerId}})
       ASSERT_TRUE(SendSlotSet(m, ann));
-    for (int i = 0; i < 4; ++i) game.Step(20);
+    Deliver();
   }
-  void TearDown() override {
-    for (CNetSession* peer : peers) CloseRoom(*peer);
-  }
+  void TearDown() override { CloseRooms(); }
   i32 Fill(u32 peer, const CLevelInfo& map, const CPlayableRaces& races, CGameSetup& setup) {
     CStartRandom random;
     random.Seed(kSeed);
     return FillGameSetupFromMap(rooms[peer], *peers[peer], map, CGameTypeAnswers{0, 1, 0}, races, random, setup);
   }
 
-  NetHubGame game;
-  CNetSession& ann = game.Add();
-  CNetSession& bob = game.Add();
-  CNetSession& cid = game.Add();
-  CNetSession* peers[3] = {&ann, &bob, &cid};
-  CGameRoom rooms[3];
 };
 
 TEST_F(ThreePeerSetups, EveryPeerFillsTheSameSetupAndGamePlayerMap) {
@@ -155,10 +137,10 @@ TEST_F(ThreePeerSetups, TheStartWaitsForEveryJoinerToBeReady) {
   timer.humans = 3;
   EXPECT_EQ(timer.IsDue(), 0u);
   ASSERT_TRUE(SendReady(true, bob));
-  for (int i = 0; i < 4; ++i) game.Step(20);
+  Deliver();
   EXPECT_EQ(timer.IsDue(), 0u) << "Cid is not ready";
   ASSERT_TRUE(SendReady(true, cid));
-  for (int i = 0; i < 4; ++i) game.Step(20);
+  Deliver();
   EXPECT_EQ(timer.IsDue(), 1u);
   timer.humans = 4;
   EXPECT_EQ(timer.IsDue(), 0u) << "a fourth human is awaited";
