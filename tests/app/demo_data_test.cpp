@@ -683,6 +683,25 @@ TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
                                              frame));
 }
 
+// The statistics overlay over the duel: its labels at column 30 of rows 5 to 19 of the debug
+// text. The crop holds the labels only, left of every figure, which change
+// from run to run.
+TEST_F(DemoGameTest, TheEngineStatisticsOverlayShowsItsRowsOverTheGame) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\n"
+      "SetCamera 40,45,30,96,30\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  // The 1024 x 768 screen is captured at 640 x 480: a cell of 8 x 16 becomes 5 x 10.
+  constexpr u32 kCell = 5, kRow = 10;
+  const testing_support::RgbImage labels = testing_support::CropImage(frame, 30 * kCell, 5 * kRow, 16 * kCell, 15 * kRow);
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_engine_statistics_labels.png"), labels));
+}
+
 // Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,
 // the text and OK and Cancel in Liberation Sans, from the program's own template.
 TEST_F(DemoGameTest, TheFrontEndShowsItsDialogInTheDemoSkins) {

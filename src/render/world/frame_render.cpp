@@ -29,6 +29,7 @@
 #include "render/world/engine_core_console.h"
 #include "render/world/engine_switches.h"
 #include "render/world/frame_interface.h"
+#include "render/world/engine_statistics.h"
 #include "render/world/frame_stand_ins.h"
 #include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"

@@ -3,6 +3,5 @@
 
 void DrawGroundShadows() {}
 void DrawScreenShadows() {}
-void UpdateEngineStatistics() {}
 void DrawRainDrops() {}
 void DrawSnowflakes() {}
