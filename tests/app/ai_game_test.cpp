@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_orders.h"
 #include "ai/ai_player.h"
 #include "app/autosave.h"
 #include "app/game_session.h"

@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
+#include "net/setup/network_game_start.h"
 #include "net/setup/start_random.h"
 #include "net/setup/start_when_ready.h"
 #include "support/three_room_peers.h"
@@ -147,6 +148,38 @@ TEST_F(ThreePeerSetups, TheStartWaitsForEveryJoinerToBeReady) {
   timer.humans = 3;
   EXPECT_EQ(timer.Fire(), 0u);
   EXPECT_TRUE(rooms[0].startRequested);
+}
+
+// Records what the shell is asked at a start; no game ever starts here.
+class RecordedShell final : public INetworkGameStart {
+ public:
+  i32 StartGameFromSetup(const CGameSetup& setup) override {
+    ++starts;
+    return INetworkGameStart::StartGameFromSetup(setup);
+  }
+  void ReturnToFrontEnd() override { ++returns; }
+  u32 starts = 0;
+  u32 returns = 0;
+};
+
+// Cid's map cannot be read here, as a local player past its start points could not play:
+// the first call only arms the start, the second gives up, closes Cid's session and sends Cid
+// back to the front end without marking a game started.
+TEST_F(ThreePeerSetups, AJoinerThatCannotFillItsSetupClosesTheSessionAndGoesBack) {
+  RecordedShell shell;
+  INetworkGameStart* previous = networkGameStart.Install(&shell);
+  rooms[2].startRequested = true;
+  EXPECT_EQ(StartNetworkGame(rooms[2], cid), 1);
+  EXPECT_EQ(rooms[2].deferredStart, 1);
+  EXPECT_TRUE(cid.IsActive());
+  EXPECT_EQ(StartNetworkGame(rooms[2], cid), 0);
+  EXPECT_EQ(rooms[2].deferredStart, 0);
+  EXPECT_FALSE(rooms[2].startRequested);
+  EXPECT_FALSE(cid.IsActive());
+  EXPECT_FALSE(cid.HasFlags(NET_GAME_RUNNING));
+  EXPECT_EQ(shell.starts, 0u);
+  EXPECT_EQ(shell.returns, 1u);
+  networkGameStart.Install(previous);
 }
 
 TEST(ComputerPlayerGuids, AComputerSlotsRowNamesItsScriptOnlyWithinTheList) {
