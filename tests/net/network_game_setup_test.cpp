@@ -166,6 +166,11 @@ class RecordedShell final : public INetworkGameStart {
 // the first call only arms the start, the second gives up, closes Cid's session and sends Cid
 // back to the front end without marking a game started.
 TEST_F(ThreePeerSetups, AJoinerThatCannotFillItsSetupClosesTheSessionAndGoesBack) {
+  struct EndedPage : IRoomView {
+    void EndSetupPage(u32 code) override { ended = code; }
+    u32 ended = 0;
+  } view;
+  rooms[2].view = &view;
   RecordedShell shell;
   INetworkGameStart* previous = networkGameStart.Install(&shell);
   rooms[2].startRequested = true;
@@ -179,6 +184,8 @@ TEST_F(ThreePeerSetups, AJoinerThatCannotFillItsSetupClosesTheSessionAndGoesBack
   EXPECT_FALSE(cid.HasFlags(NET_GAME_RUNNING));
   EXPECT_EQ(shell.starts, 0u);
   EXPECT_EQ(shell.returns, 1u);
+  EXPECT_EQ(view.ended, kProviderPageEnding);
+  rooms[2].view = nullptr;
   networkGameStart.Install(previous);
 }
 

@@ -121,6 +121,8 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
   }
   net.room = &room;
   room.session = &net;
+  room.View().BindSlotControls();
+  room.View().ReplaceReadyMarks();
   room.deferredStart = 0;
   room.startRequested = false;
   room.startRefused = false;

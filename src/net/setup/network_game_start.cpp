@@ -81,6 +81,7 @@ i32 AbandonStart(CGameRoom& room, CNetSession& net) {
   net.Close();
   delete room.choices.gameTypeInstance;
   room.choices.gameTypeInstance = nullptr;
+  room.View().EndSetupPage(kProviderPageEnding);
   networkGameStart->ReturnToFrontEnd();
   return 0;
 }
