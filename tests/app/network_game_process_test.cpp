@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,14 +79,25 @@ class NetworkGameProcessTest : public testing::Test {
   // Each copy reads its own settings folder, which names its own data and output folders.
   void StartPeer(int i, const std::string& name) {
     setenv("ORVANTA_CONFIG_DIR", peers[i].folder.ConfigHost().c_str(), 1);
-    ASSERT_TRUE(games[i].Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", name}));
+    games[i] = std::make_unique<ChildProcess>();
+    ASSERT_TRUE(games[i]->Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", name}));
+  }
+  // True once both joiners are in the host's room; false after the time limit.
+  bool JoinersArrive(int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 100) {
+      if (Trace(1).find("Joined the room of") != std::string::npos &&
+          Trace(2).find("Joined the room of") != std::string::npos)
+        return true;
+      usleep(100000);
+    }
+    return false;
   }
 
   std::string Trace(int i) const { return TempFolder::ReadText(peers[i].TracePath()); }
   std::string Hashes(int i) const { return TempFolder::ReadText(peers[i].folder.Host("out/hash.txt")); }
 
   Installation peers[kPeers];
-  ChildProcess games[kPeers];
+  std::unique_ptr<ChildProcess> games[kPeers];
 };
 
 TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPlayItInStep) {
@@ -93,16 +105,24 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
   setenv("ORVANTA_NET_BIND", "127.0.0.1", 1);
   unsetenv("ORVANTA_NET_FAULTS");
   unsetenv("ORVANTA_NET_FAULTS_FILE");
-  const unsigned port = 24000 + unsigned(getpid() * 17 + 3) % 20000;
   const std::string common =
       "LogicClockScale 10\nHashLog hash.txt\nQuitAtTick " + std::to_string(kQuitTick) + "\n";
-  peers[0].WriteDataFile("autoexec.con", common + "NetStartWhenReady 3\nNetHost Demo:" + std::to_string(port) +
-                                             " DemoSkirmish 4,5\nNetReady 1\n");
-  for (int i = 1; i < kPeers; ++i)
-    peers[i].WriteDataFile("autoexec.con", common + "NetJoin 127.0.0.1:" + std::to_string(port) + "\nNetReady 1\n");
   const char* names[kPeers] = {"Ann", "Bob", "Cid"};
-  for (int i = 0; i < kPeers; ++i) ASSERT_NO_FATAL_FAILURE(StartPeer(i, names[i]));
-  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(games[i].Wait(90000), 0) << names[i] << "\n" << Trace(i);
+  // Other programs on the machine may hold a port: then nobody arrives, and the next is tried.
+  unsigned port = 24000 + unsigned(getpid() * 17 + 3) % 20000;
+  bool arrived = false;
+  for (int tries = 0; tries < 4 && !arrived; ++tries, port += 7) {
+    peers[0].WriteDataFile("autoexec.con", common + "NetStartWhenReady 3\nNetHost Demo:" + std::to_string(port) +
+                                               " DemoSkirmish 4,5\nNetReady 1\n");
+    for (int i = 1; i < kPeers; ++i)
+      peers[i].WriteDataFile("autoexec.con", common + "NetJoin 127.0.0.1:" + std::to_string(port) + "\nNetReady 1\n");
+    for (int i = 0; i < kPeers; ++i) ASSERT_NO_FATAL_FAILURE(StartPeer(i, names[i]));
+    arrived = JoinersArrive(20000);
+    if (!arrived)
+      for (auto& game : games) game->Kill();
+  }
+  ASSERT_TRUE(arrived) << Trace(0) << "\n" << Trace(1);
+  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(games[i]->Wait(90000), 0) << names[i] << "\n" << Trace(i);
 
   std::vector<std::string> traces[kPeers];
   for (int i = 0; i < kPeers; ++i) traces[i] = LinesOf(Trace(i));
