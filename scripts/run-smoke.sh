@@ -678,6 +678,35 @@ run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/sampl
   echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
   exit 1
 }
+# The sheet of text entry (the name field's middle at (217, 50), the second field 36 lower,
+# the list's drop button at (296, 371), its rows opening above it, the Sound tab at (420, 48),
+# OK at (319, 421)): "Orvanta" typed into the name field, selected by Shift+Home, copied by
+# Ctrl+Insert and pasted into the second field by Shift+Insert through the desktop clipboard;
+# the list opened and East chosen; the Network page by Alt+N, the Sound page by a click.
+fieldActions='mousemove_relative -- -103 -190
+click 1
+type Orvanta
+key shift+Home
+key ctrl+Insert
+mousemove_relative -- 0 36
+click 1
+key shift+Insert
+mousemove_relative -- 79 285
+click 1
+mousemove_relative -- -79 -66
+click 1
+key alt+n
+mousemove_relative -- 203 -257
+click 1
+mousemove_relative -- -101 373
+click 1'
+fieldLines='edit 402 Orvanta
+edit 404 Orvanta
+combo 408 2 East
+tab 410 2
+tab 410 1
+message 0 wParam 1'
+run_ui_view field-sheet "$fieldActions" "$fieldLines" "$sources/tools/ui_view/samples/fields.rc" IDD_FIELDS
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

@@ -2,6 +2,7 @@
 // what moves (turrets, rotors, wheels) would throw a shadow that no longer fits it.
 #include "mesh/mesh_silhouettes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mesh/node_walk.h"
@@ -37,10 +38,10 @@ SilhouetteBounds ProjectedBounds(const CMeshObject& mesh, const Projection& proj
     for (i32 v = 0; v < used; ++v) {
       float x = 0.0f, y = 0.0f;
       projection.Apply(node[v].position, &x, &y);
-      bounds.minX = std::fmin(bounds.minX, x);
-      bounds.maxX = std::fmax(bounds.maxX, x);
-      bounds.minY = std::fmin(bounds.minY, y);
-      bounds.maxY = std::fmax(bounds.maxY, y);
+      bounds.minX = std::min(bounds.minX, x);
+      bounds.maxX = std::max(bounds.maxX, x);
+      bounds.minY = std::min(bounds.minY, y);
+      bounds.maxY = std::max(bounds.maxY, y);
     }
   });
   return bounds;

@@ -38,10 +38,10 @@ struct EdgeWalk {
 
   void Advance() {
     error += columnDelta;
-    while (rowDelta > 0 && error >= rowDelta) {
-      error -= rowDelta;
-      column += direction;
-    }
+    if (rowDelta <= 0 || error < rowDelta) return;
+    const i32 steps = error / rowDelta;
+    error -= steps * rowDelta;
+    column += direction * steps;
   }
 };
 
@@ -72,7 +72,7 @@ void CSilhouetteRaster::FillTriangle(i32 c0, i32 r0, i32 c1, i32 r1, i32 c2, i32
 
   const auto span = [this](i32 row, i32 from, i32 to) {
     if (from > to) std::swap(from, to);
-    for (i32 column = from; column <= to; ++column) rows[row] |= 1u << column;
+    rows[row] |= u32((u64(2) << to) - (u64(1) << from));  // bits from..to
   };
   if (a.row == b.row)
     span(a.row, a.column, b.row == c.row ? c.column : b.column);

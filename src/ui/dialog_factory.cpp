@@ -1,14 +1,17 @@
-// The control factory of dialog templates: buttons, statics, edit fields, list boxes, scroll
-// bars and track bars; the other classes are skipped with a trace line until their controls exist.
+// The control factory of dialog templates: buttons, statics, edit fields, combo boxes, list
+// boxes, scroll bars, track bars and tab controls; the other classes are skipped with a trace
+// line until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
+#include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -49,8 +52,13 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       (new CEdit)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
     case kClassComboBox:
-    case kClassProgress:
+      (new CComboBox)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
     case kClassTabControl:
+      // The screen that loads the template inserts the pages.
+      (new CTabControl)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
+    case kClassProgress:
     case kClassTexImage:
     case kClassVideo:
     case kClassAnimButton:

@@ -31,6 +31,7 @@
 #include "render/world/frame_interface.h"
 #include "render/world/engine_statistics.h"
 #include "render/world/frame_stand_ins.h"
+#include "render/world/shadow_passes.h"
 #include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"
 #include "render/world/object_passes.h"

@@ -1,7 +1,5 @@
 // Empty until the passes arrive.
 #include "render/world/frame_stand_ins.h"
 
-void DrawGroundShadows() {}
-void DrawScreenShadows() {}
 void DrawRainDrops() {}
 void DrawSnowflakes() {}
