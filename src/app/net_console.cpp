@@ -124,8 +124,8 @@ void OpenConsoleRoom(CGameRoom& room, CNetSession& net) {
   FillSlotChoices(room);
 }
 
-void SendAll(const CSlotSetList& list, CNetSession& net) {
-  for (u32 i = 0; i < list.count; ++i) SendSlotSet(list.messages[i], net);
+void SendAll(const CSlotSetList& list, CGameRoom& room, CNetSession& net) {
+  for (u32 i = 0; i < list.count; ++i) SendHostSlotSet(room, list.messages[i], net);
 }
 
 // What NetHost and NetJoin armed; the frame step enters the session.
@@ -305,10 +305,10 @@ void NetConsoleFrameStep() {
     if (net.room != &room) return;
     if (!state.hostSeated && PresentSlotOfPlayer(net, net.netHostPlayerId) >= 0) {
       state.hostSeated = true;
-      SendAll(HostArrivalSlotSets(room.slots, net), net);
+      SendAll(HostArrivalSlotSets(room.slots, net), room, net);
       // The first computer players' script the folder lists plays in each named slot.
       for (u32 slot : state.computerSlots)
-        SendAll(HostChoiceSlotSets(room.slots, slot, kFirstComputerChoice, net), net);
+        SendAll(HostChoiceSlotSets(room.slots, slot, kFirstComputerChoice, net), room, net);
     }
     SyncReady(room, net);
   }

@@ -168,6 +168,20 @@ TEST_F(HelloRooms, TheHostPlacesNewcomersAndAsksEachFileOfItsFirstHolder) {
   EXPECT_EQ(rooms[0].fileOffers.PushToPlayers(ann), 0u);
 }
 
+// Both hellos reach the host in one step, before its first placement has come back to it:
+// the second newcomer must not be sent into the slot the first one is getting, nor get a
+// snapshot without the first one.
+TEST_F(HelloRooms, TwoNewcomersInOneStepGetTwoSlots) {
+  files.next = {};
+  ASSERT_EQ(SendHello(rooms[1], bob), 1);
+  ASSERT_EQ(SendHello(rooms[2], cid), 1);
+  Deliver();
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(rooms[i].slots.roomSlots[1].player, SlotOfPlayer(bob.netLocalPlayerId, *peers[i])) << i;
+    EXPECT_EQ(rooms[i].slots.roomSlots[2].player, SlotOfPlayer(cid.netLocalPlayerId, *peers[i])) << i;
+  }
+}
+
 TEST_F(HelloRooms, ALeavingPlayersSlotOpensEverywhereAndItsFilesAreForgotten) {
   ASSERT_EQ(Hello(bob, {IdOf(1)}), 1);
   ASSERT_EQ(Hello(cid, {IdOf(2)}), 1);

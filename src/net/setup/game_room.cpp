@@ -55,7 +55,7 @@ CNetResult OnHelloMessage(CNetSession& net, u32 sender, const u8* message, u32 s
       place.slot = u8(open);
       place.state = SLOT_HUMAN;
       place.player = net.netPlayerTable[sender].id;
-      SendSlotSet(place, net);
+      SendHostSlotSet(room, place, net);
     }
   }
   CNetResult result = CNetResult::kOk;
@@ -147,6 +147,13 @@ bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net) {
   u8 bytes[kSlotSetMessageSize];
   WriteSlotSet(message, bytes);
   return SendToHost(bytes, sizeof bytes, net);
+}
+
+bool SendHostSlotSet(CGameRoom& room, const CSlotSetMessage& message, CNetSession& net) {
+  if (!net.HasFlags(NET_HOSTING) || message.slot >= kRoomSlotTotal) return false;
+  const i32 human = message.state == SLOT_HUMAN ? PresentSlotOfPlayer(net, message.player) : -1;
+  if (message.state != SLOT_HUMAN || human >= 0) room.slots.Apply(message, human, room.View());
+  return SendSlotSet(message, net);
 }
 
 bool SendReady(bool ready, CNetSession& net) {

@@ -43,6 +43,9 @@ void CloseRoom(CNetSession& net);
 
 bool SendToHost(const u8* data, u32 size, CNetSession& net);
 bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net);
+// The host's own decision: its table takes it at once, so that the next decision and a
+// snapshot in the same step see it; the copy that comes back with the others' changes nothing.
+bool SendHostSlotSet(CGameRoom& room, const CSlotSetMessage& message, CNetSession& net);
 // This peer's own ready state.
 bool SendReady(bool ready, CNetSession& net);
 // The host's room as it stands, to the newcomer in that session player slot.
