@@ -1,5 +1,6 @@
 // The control factory of dialog templates: buttons, statics, edit fields, list boxes, scroll
-// bars and track bars; the other classes are skipped with a trace line until their controls exist.
+// bars, track bars, progress bars and pictures; the other classes are skipped with a trace line
+// until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
@@ -7,8 +8,10 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/list_box.h"
+#include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
+#include "ui/tex_image.h"
 
 namespace {
 
@@ -48,10 +51,18 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       // A template's text for an edit field is not used: the screen fills it.
       (new CEdit)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
-    case kClassComboBox:
     case kClassProgress:
+      (new CProgressBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
+    case kClassTexImage: {
+      // The item text names the picture as it stands; a picture that cannot be laid out is dropped.
+      CTexImage* picture = new CTexImage;
+      picture->Create(&item.text, item.style, item.exStyle, item.rect, this, i32(item.id));
+      if (!picture->IsOpen()) picture->Release();
+      return 1;
+    }
+    case kClassComboBox:
     case kClassTabControl:
-    case kClassTexImage:
     case kClassVideo:
     case kClassAnimButton:
       WriteTraceLog("dialog item %u of class 0x%x skipped: its control is not built yet\n", item.id, item.classCode);
