@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr u32 kShown = 0x10000000;
+constexpr u32 kTipOwnerShown = 0x10000000;
 constexpr UIRect kLabelRect{600, 500, 780, 590};
 // 20 glyphs of 7, the glyph cell's 6 and the 4-pixel frame: 150 pixels wide.
 const std::string kTipText(20, 't');
 
-i32 QuietProc(CDialog*, u32, u32, u32) { return 1; }
+i32 TipDialogProc(CDialog*, u32, u32, u32) { return 1; }
 
 class TextElementTest : public testing::Test {
  protected:
@@ -32,12 +32,12 @@ class TextElementTest : public testing::Test {
     ui.Skin(3, {0, 1, 4});
     ui.Skin(kDefaultTipSkin, {0});
     dialog = new CDialog;
-    ASSERT_EQ(dialog->Create(kShown, {0, 0, 800, 600}, nullptr), 1);
-    ASSERT_EQ(dialog->Run(&QuietProc, 0, 0, 0), 1);
+    ASSERT_EQ(dialog->Create(kTipOwnerShown, {0, 0, 800, 600}, nullptr), 1);
+    ASSERT_EQ(dialog->Run(&TipDialogProc, 0, 0, 0), 1);
     dialog->Release();  // the window stack holds it
     label = new CButton;
     const CWideString caption(u"Label");
-    label->Create(&caption, kShown | kButtonStylePixels, 0, kLabelRect, dialog, 5, nullptr);
+    label->Create(&caption, kTipOwnerShown | kButtonStylePixels, 0, kLabelRect, dialog, 5, nullptr);
     tip = new CTextElement;
     ASSERT_EQ(tip->AttachToControl(CNarrowString(kTipText.c_str()).ToWide(), label, 0, nullptr, nullptr), 1);
   }
@@ -97,8 +97,8 @@ TEST_F(TextElementTest, ADialogOverTheOwnerHidesItThoughThePointerStaysInTheAnch
   At(301, 700, 550);
   ASSERT_TRUE(tip->IsShown());
   CDialog* over = new CDialog;
-  ASSERT_EQ(over->Create(kShown, {650, 520, 760, 580}, nullptr), 1);
-  ASSERT_EQ(over->Run(&QuietProc, 0, 0, 0), 1);
+  ASSERT_EQ(over->Create(kTipOwnerShown, {650, 520, 760, 580}, nullptr), 1);
+  ASSERT_EQ(over->Run(&TipDialogProc, 0, 0, 0), 1);
   over->Release();
   At(302, 700, 550);
   EXPECT_FALSE(tip->IsShown());
