@@ -611,7 +611,7 @@ run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
-run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 25 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
