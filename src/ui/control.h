@@ -84,8 +84,10 @@ class CControl : public CUIElement {
   // The control's tooltip: suppressed while the control is hidden, closed with it.
   CRefPtr<CTextElement> attachedText;
 
- protected:
+  // Closes and lets go of the tooltip (the control's Close, and its dialog's end).
   void CloseAttachedText();
+
+ protected:
   // A hidden control's tooltip is suppressed and hidden.
   void SuppressAttachedText();
 

@@ -146,6 +146,13 @@ TEST_F(TextElementTest, TheOwnersHidingSuppressesItAndItsCloseClosesIt) {
   EXPECT_FALSE(label->attachedText);
 }
 
+TEST_F(TextElementTest, TheEndOfItsDialogTakesItOffTheWindowStack) {
+  ASSERT_EQ(CUIManager::GetWindowCount(), 2);
+  dialog->EndDialog(1);
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+  EXPECT_FALSE(label->attachedText);
+}
+
 TEST(TextElementFlags, TheStyleGivesTheAlignmentAndTheMarkupBit) {
   testing_support::ScopedFixedGlyphs glyphs;
   ui_fixture::ScopedInterface ui;
