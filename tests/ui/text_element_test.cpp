@@ -148,6 +148,7 @@ TEST_F(TextElementTest, TheOwnersHidingSuppressesItAndItsCloseClosesIt) {
 
 TEST_F(TextElementTest, TheEndOfItsDialogTakesItOffTheWindowStack) {
   ASSERT_EQ(CUIManager::GetWindowCount(), 2);
+  CRefPtr<CButton> keep(label);  // the dialog goes with the stack's reference
   dialog->EndDialog(1);
   EXPECT_EQ(CUIManager::GetWindowCount(), 0);
   EXPECT_FALSE(label->attachedText);
