@@ -244,8 +244,8 @@ i32 CPopupMenu::OpenColumns(u32 flags, CSkin* skin) {
     widest = std::max(widest, MeasureRichText(held->text, kMeasureFlags, font, 0, nullptr).width);
   }
   if (placed.empty()) return 1;
-  const CSkin* menuDefault = GetSkin(kDefaultMenuSkin);
-  const i32 columnWidth = widest - (menuDefault != nullptr ? menuDefault->fixedWidth : skin->fixedWidth);
+  const CSkin* frameSkin = GetSkin(kDefaultMenuSkin) != nullptr ? GetSkin(kDefaultMenuSkin) : skin;
+  const i32 columnWidth = widest - (frameSkin != nullptr ? frameSkin->fixedWidth : 0);
   const UIRect& opener = ownRect;
   // A submenu under a strip item hangs below it; a context menu or a popup item in a column
   // opens beside its opener.

@@ -307,4 +307,18 @@ TEST_F(MenuTest, AMenuOfTheResourceTableLoadsByNameAndAMissingOneIsNull) {
   ClearResources();
 }
 
+TEST(MenuWithoutSkins, AContextMenuOpensAndClosesWithNoSkinLoaded) {
+  CUIManager::Shutdown();
+  CRefPtr<CPopupMenu> context;
+  context.Attach(new CPopupMenu);
+  context->InsertItem(-1, 0, 1, "Order");
+  context->InsertItem(-1, 0, 2, "Other order");
+  ASSERT_EQ(context->Show({10, 10, 10, 10}, nullptr, kShowContext, 0), 1);
+  EXPECT_EQ(context->GetItem(1)->rect.top, context->GetItem(0)->rect.bottom);
+  context->CloseTree();
+  context->Close();
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+  EXPECT_EQ(CUIManager::GetFocus(), nullptr);
+}
+
 }  // namespace
