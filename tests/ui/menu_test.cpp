@@ -309,6 +309,7 @@ TEST_F(MenuTest, AMenuOfTheResourceTableLoadsByNameAndAMissingOneIsNull) {
 
 TEST(MenuWithoutSkins, AContextMenuOpensAndClosesWithNoSkinLoaded) {
   CUIManager::Shutdown();
+  SetUIScreenSize(640, 480);
   CRefPtr<CPopupMenu> context;
   context.Attach(new CPopupMenu);
   context->InsertItem(-1, 0, 1, "Order");
@@ -319,6 +320,7 @@ TEST(MenuWithoutSkins, AContextMenuOpensAndClosesWithNoSkinLoaded) {
   context->Close();
   EXPECT_EQ(CUIManager::GetWindowCount(), 0);
   EXPECT_EQ(CUIManager::GetFocus(), nullptr);
+  SetUIScreenSize(0, 0);
 }
 
 }  // namespace
