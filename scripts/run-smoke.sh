@@ -678,6 +678,13 @@ run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/sampl
   echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
   exit 1
 }
+# The game's menu strip: a click opens Game, a click on Show the grid below it chooses that
+# check item; the orders as a context menu at (440, 400), opening upwards in two columns: a
+# click on Scout.
+run_ui_view menu-strip $'mousemove_relative -- -270 -232\nclick 1\nmousemove_relative -- 0 32\nclick 1' \
+  'menu 273 wParam 202' "$sources/tools/ui_view/samples/menus.rc" --menu GameMenu
+run_ui_view context-menu $'mousemove_relative -- 65 104\nclick 1' 'menu 273 wParam 322' \
+  "$sources/tools/ui_view/samples/menus.rc" --context OrdersMenu 440 400
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
