@@ -236,12 +236,15 @@ i32 CPopupMenu::OpenColumns(u32 flags, CSkin* skin) {
   const i32 h = i32(float(kItemHeightUnits) * UIScaleY);
   const i32 screenWidth = UIScreenWidth(), screenHeight = UIScreenHeight();
   std::vector<CMenu*> placed;
+  std::vector<i32> at;  // each placed item's index among all items
   CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
   i32 widest = 0;
-  for (const CRefPtr<CMenu>& held : items) {
-    if (held->menuState & kMenuSeparator) continue;
-    placed.push_back(held.Get());
-    widest = std::max(widest, MeasureRichText(held->text, kMeasureFlags, font, 0, nullptr).width);
+  for (i32 i = 0; i < items.GetSize(); ++i) {
+    CMenu* item = items[i].Get();
+    if (item->menuState & kMenuSeparator) continue;
+    placed.push_back(item);
+    at.push_back(i);
+    widest = std::max(widest, MeasureRichText(item->text, kMeasureFlags, font, 0, nullptr).width);
   }
   if (placed.empty()) return 1;
   const CSkin* frameSkin = GetSkin(kDefaultMenuSkin) != nullptr ? GetSkin(kDefaultMenuSkin) : skin;
@@ -299,12 +302,9 @@ i32 CPopupMenu::OpenColumns(u32 flags, CSkin* skin) {
       else r.top = edge, r.bottom = edge + h, edge = r.bottom;
       if (c > 0) AlignRectInRect(&r, skin, item->menuState & (kTextTop | kTextBottom | kTextLeft | kTextRight));
       // Column marks: first and last of the column, or beside a separator.
-      i32 at = -1;
-      for (i32 i = 0; i < items.GetSize(); ++i) {
-        if (items[i].Get() == item) at = i;
-      }
-      const bool afterSeparator = at > 0 && (items[at - 1]->menuState & kMenuSeparator);
-      const bool beforeSeparator = at + 1 < items.GetSize() && (items[at + 1]->menuState & kMenuSeparator);
+      const i32 i = at[index];
+      const bool afterSeparator = i > 0 && (items[i - 1]->menuState & kMenuSeparator);
+      const bool beforeSeparator = i + 1 < items.GetSize() && (items[i + 1]->menuState & kMenuSeparator);
       u32 marks = 0;
       if (index == first || afterSeparator) marks |= kMenuColumnFirst;
       if (index + 1 == end || beforeSeparator) marks |= kMenuColumnLast;

@@ -21,6 +21,7 @@ class CProgressFill : public CUIElement {
   i32 GetSkinPartId() override;
   i32 PaintFrame(CDisplayList& list, CDisplayList* reuse) override;
 
+  using CUIElement::Create;
   // A picture skin takes the rectangle as it is; a frame skin must fit it, else the fill is
   // not created and not drawn.
   i32 Create(const UIRect& rect, CSkin* skin, CProgressBar* owner, i32 horizontal, float fraction);

@@ -42,6 +42,7 @@ class CTextElement : public CUIElement {
   i32 OnTimer(u32 tick) override;
   virtual i32 Close();
 
+  using CUIElement::Create;
   // Hidden on the window stack, sized to the text plus the skin's frame at the position's
   // top-left (the anchor's without one); the default skin is skin 19. An owner must be the
   // element under the pointer for the tooltip to show.

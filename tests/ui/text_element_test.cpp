@@ -141,6 +141,7 @@ TEST_F(TextElementTest, TheOwnersHidingSuppressesItAndItsCloseClosesIt) {
   At(505, 700, 550);
   EXPECT_TRUE(tip->IsShown());
   const i32 windows = CUIManager::GetWindowCount();
+  CRefPtr<CButton> keep(label);  // the dialog lets go of it
   label->Close();
   EXPECT_EQ(CUIManager::GetWindowCount(), windows - 1);
   EXPECT_FALSE(label->attachedText);
