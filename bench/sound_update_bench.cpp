@@ -89,6 +89,8 @@ struct HeadlessSound {
     setenv("ORVANTA_AUDIO", "headless", 1);
     platform::audio::headless::Reset();
     platform::audio::headless::UseVirtualClock();
+    // The game's back ends keep no call log; measuring one would measure text formatting.
+    platform::audio::headless::KeepCallLog(false);
     SoundEngine().outputRate = 22050;
     files.Put("Wave22KH\\Default\\Default.wav", ToneWave(100));
     files.Put("Wave22KH\\shot.wav", ToneWave(44100));

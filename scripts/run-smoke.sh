@@ -611,7 +611,7 @@ run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
-run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 25 "$sources/tools/ui_view/samples/sliding.rc" \
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 31 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
@@ -678,6 +678,35 @@ run_ui_view list-sheet "$listActions" "$listLines" "$sources/tools/ui_view/sampl
   echo "smoke run ui_view list-sheet: the right-button drag sent a right click"
   exit 1
 }
+# The sheet of text entry (the name field's middle at (217, 50), the second field 36 lower,
+# the list's drop button at (296, 371), its rows opening above it, the Sound tab at (420, 48),
+# OK at (319, 421)): "Orvanta" typed into the name field, selected by Shift+Home, copied by
+# Ctrl+Insert and pasted into the second field by Shift+Insert through the desktop clipboard;
+# the list opened and East chosen; the Network page by Alt+N, the Sound page by a click.
+fieldActions='mousemove_relative -- -103 -190
+click 1
+type Orvanta
+key shift+Home
+key ctrl+Insert
+mousemove_relative -- 0 36
+click 1
+key shift+Insert
+mousemove_relative -- 79 285
+click 1
+mousemove_relative -- -79 -66
+click 1
+key alt+n
+mousemove_relative -- 203 -257
+click 1
+mousemove_relative -- -101 373
+click 1'
+fieldLines='edit 402 Orvanta
+edit 404 Orvanta
+combo 408 2 East
+tab 410 2
+tab 410 1
+message 0 wParam 1'
+run_ui_view field-sheet "$fieldActions" "$fieldLines" "$sources/tools/ui_view/samples/fields.rc" IDD_FIELDS
 # The game's menu strip: a click opens Game, a click on Show the grid below it chooses that
 # check item; the orders as a context menu at (440, 400), opening upwards in two columns: a
 # click on Scout.

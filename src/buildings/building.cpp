@@ -279,8 +279,8 @@ void CBuilding::NotifyDestroyed(i32 report, CObjectOwner* killer) {
     held->NotifyDestroyed(report, nullptr);
     held->Remove(0, killer);
   }
-  if (builder >= 0)
-    if (CObjectOwner* placer = objectOwners->WorldPlayer(builder, player ? player->GetWorldIndex() : -1))
+  if (originPlayer >= 0)
+    if (CObjectOwner* placer = objectOwners->WorldPlayer(originPlayer, player ? player->GetWorldIndex() : -1))
       AddStatistic(placer, kStatisticBuildingsLost, 0, 1);
   COwnedObject::NotifyDestroyed(report, killer);
 }

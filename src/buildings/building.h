@@ -443,8 +443,6 @@ class CBuilding : public COwnedObject {
   i32 moneyProduced = 0;
   CMapPos strikeTarget;
   u32 ownerChangeMark = 0;
-  // The index of the player who placed the building; -1 none.
-  i8 builder = -1;
 
  protected:
   void UpdateMiniMapMark(i32 event) override;

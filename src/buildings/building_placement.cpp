@@ -126,7 +126,8 @@ void CBuilding::PlaceOrdinary(i32 x, i32 y, i32 layer, u8 direction, i32 activat
   if (activate && kind != kBuildingInFrame) Activate();
   AddStatistic(player, kStatisticBuildingsPlaced, 0, 1);
   AddStatistic(player, kStatisticCrewPlaced, 0, crewCount);
-  builder = player ? i8(player->GetIffNumber()) : i8(-1);
+  // The owned object's saved origin byte: a loaded building still knows who placed it.
+  originPlayer = player ? i8(player->GetIffNumber()) : i8(-1);
   if ((RecordValue(*this, kValueBuildingFlags) & kBuildingLimitBits) && limitCharge == 0)
     TakeLimitCharge();
   UpdateConnections(0);

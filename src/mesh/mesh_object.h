@@ -6,17 +6,9 @@
 #include "mesh/mesh.h"
 #include "mesh/mesh_batch.h"
 #include "mesh/mesh_object_node.h"
+#include "mesh/silhouette_raster.h"
 
 inline constexpr i32 kSilhouetteQuadrants = 4;
-inline constexpr i32 kSilhouetteRows = 32;
-
-// The raster of one quadrant's shadow: a row mask per row, then the bounds, and the key of
-// the texture built from it.
-struct CSilhouetteRecord {
-  u32 rowMasks[kSilhouetteRows] = {};
-  i32 bounds[4] = {};
-  u32 cacheKey = 0;
-};
 
 class CMeshObject : public CMesh {
  public:
@@ -58,7 +50,8 @@ class CMeshObject : public CMesh {
 
   CTexture* topSilhouette = nullptr;
   CTexture* shadowSilhouettes[kSilhouetteQuadrants] = {};
-  CSilhouetteRecord silhouetteRasters[kSilhouetteQuadrants];
+  CSilhouetteRaster silhouetteRasters[kSilhouetteQuadrants];
+  u32 silhouetteKeys[kSilhouetteQuadrants] = {};  // the sun step each quadrant was built for
   u32 closingLevelCount = 0;  // the parse's level counter when it ended
   CMeshNode rootNode;
   // What draws the nodes, made once they are loaded; null for a skinned mesh until its batch

@@ -3,6 +3,7 @@
 #include "core/console_entry.h"
 #include "mesh/mesh_cache.h"
 #include "mesh/mesh_object.h"
+#include "mesh/mesh_silhouettes.h"
 #include "render/debug_text.h"
 
 namespace {
@@ -45,7 +46,8 @@ void PrintMeshStatistics() {
 }
 
 i32 RegisterMeshStatisticsConsoleEntries() {
-  CConsoleEntry entry;
-  entry.InitCommand("MeshStatistics", PrintMeshStatistics);
-  return RegisterConsoleEntries(&entry, 1);
+  CConsoleEntry entries[2];
+  entries[0].InitCommand("MeshStatistics", PrintMeshStatistics);
+  entries[1].InitFloatVariable("ShadowDarkness", ShadowDarkness).SetRange(0, 1);
+  return RegisterConsoleEntries(entries, 2);
 }

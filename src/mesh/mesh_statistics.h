@@ -27,5 +27,5 @@ CNarrowString FormatMeshStatistics(const CMeshStatistics& statistics);
 // The cache's line at column 0, row 23 of the debug text grid.
 void PrintMeshStatistics();
 
-// The statistics command; the count registered.
+// The statistics command and the shadows' darkness; the count registered.
 i32 RegisterMeshStatisticsConsoleEntries();

@@ -198,7 +198,7 @@ void CGeneric::GetWorldDirection(u8* out) {
   *out = direction;
 }
 
-u32 CGeneric::GetShadowKind() { return RecordValue(*this, kValueShadowKind); }
+i32 CGeneric::GetRecordValue20() { return i32(RecordValue(*this, kValueShadowKind)); }
 
 void CGeneric::SetFlagByteStamped(u8 bits) {
   flagTick = CurrentGameTick();

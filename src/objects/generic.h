@@ -85,7 +85,6 @@ class CGeneric : public CObjectBase {
   virtual u32 HasAbility1() { return 0; }
   virtual u32 HasAbility2() { return 0; }
   virtual i32 IsFlying() { return 0; }
-  virtual u32 GetShadowKind();
   virtual i32 ClassQuery1() { return 0; }
   virtual i32 ClassQuery2() { return 0; }
   virtual i32 ClassQuery3() { return 1; }
@@ -95,8 +94,9 @@ class CGeneric : public CObjectBase {
   // The hit points of the humans aboard; a human answers its own.
   virtual u16 GetCrewHitPoints() { return 0; }
   virtual u16 GetMaxHitPoints() { return 0; }
-  // The record's value 20; what an object hidden from sight (a train in a tunnel) hides.
-  virtual i32 GetRecordValue20() { return i32(RecordValue(*this, 20)); }
+  // The record's shadow kind, the value at byte offset 20 of the record; an object hidden from
+  // sight (a train in a tunnel) casts none.
+  virtual i32 GetRecordValue20();
   virtual u16 GetExperience() { return 0; }
   virtual u16 GetExperienceLevel() { return 0; }
   virtual u16 GetMaxExperienceLevel() { return 0; }

@@ -14,7 +14,7 @@ CServiceSlot<ISquadMembers> squadMembers("squad members");
 CServiceSlot<IPassiveQueries> passiveQueries("passive queries");
 CServiceSlot<IDeferredObjects> deferredObjects("deferred objects");
 
-u32 liveGenericCount = 0;
+std::atomic<u32> liveGenericCount{0};
 
 bool IUnitQueries::ClaimsCell(CMapObject& unit, i32 x, i32 y, i32 level) {
   return unit.OccupiesCell(x, y, level);

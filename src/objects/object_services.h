@@ -3,6 +3,8 @@
 // while no one serves it.
 #pragma once
 
+#include <atomic>
+
 #include "core/base_objects.h"
 #include "core/object_ref_array.h"
 #include "core/service.h"
@@ -103,7 +105,8 @@ extern CServiceSlot<ISquadMembers> squadMembers;
 extern CServiceSlot<IPassiveQueries> passiveQueries;
 extern CServiceSlot<IDeferredObjects> deferredObjects;
 
-extern u32 liveGenericCount;
+// Made and freed on the logic thread, read by the renderer's statistics overlay.
+extern std::atomic<u32> liveGenericCount;
 
 // Resets the object model's globals at game start-up.
 void InitObjectGlobals();

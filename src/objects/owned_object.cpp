@@ -388,7 +388,9 @@ bool COwnedObject::Load(CStream& stream) {
   }
   if (!ReadForm(stream, *this, TransferOwnedObject)) return false;
   UpdateMannedWeaponRange();
-  if (queueIndex < kQueueWaiting || queueIndex >= orderQueue.GetSize()) queueIndex = kQueueNone;
+  // An index past the queue's end is kept: released links free the queue and leave the index,
+  // and every reader checks it against the size, so the loaded object goes on as the saved one.
+  if (queueIndex < kQueueWaiting) queueIndex = kQueueNone;
   if (experienceLevel > kMaxExperienceLevel) experienceLevel = kMaxExperienceLevel;
   return true;
 }

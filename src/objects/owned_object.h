@@ -427,6 +427,7 @@ class COwnedObject : public CMapObject {
   CRefPtr<CGeneric> crew[kCrewSeats];
   CRefPtr<CRefCounted> talkPack;
   u8 colour = 0xFF;
+  // The player whose unit count holds the object, or who placed the building; -1 none.
   i8 originPlayer = -1;
   i8 abandonedBy = -1;
   i8 capturedFrom = -1;

@@ -40,6 +40,12 @@ struct Core {
   ~Core() {
     if (output) output->Close();
   }
+  // The call's text is made only when the back end keeps a log: the game's own back ends
+  // keep none, and formatting every 3D change would cost more than the change.
+  template <class MakeText>
+  void Log(MakeText text) {
+    if (output->KeepsCallLog()) output->Record(text());
+  }
   // Counts one buffer call; true while that buffer's epoch is behind a loss.
   void Count() {
     output->CatchUp();
@@ -72,42 +78,42 @@ class MixerBuffer3D final : public Buffer3D, Counted {
   u32 AddRef() override { return Add(); }
   u32 Release() override { return Drop(); }
   Result SetPosition(float x, float y, float z) override {
-    return Change("SetPosition " + Number(x) + " " + Number(y) + " " + Number(z),
+    return Change([&] { return std::string("SetPosition " + Number(x) + " " + Number(y) + " " + Number(z)); },
                   [&](Voice3D& s) { s.position = {x, y, z}; });
   }
   Result SetVelocity(float x, float y, float z) override {
-    return Change("SetVelocity " + Number(x) + " " + Number(y) + " " + Number(z), [](Voice3D&) {});
+    return Change([&] { return std::string("SetVelocity " + Number(x) + " " + Number(y) + " " + Number(z)); }, [](Voice3D&) {});
   }
   Result SetMinDistance(float distance) override {
     if (!(distance > 0.0f)) return kInvalidArgument;
-    return Change("SetMinDistance " + Number(distance), [&](Voice3D& s) { s.minDistance = distance; });
+    return Change([&] { return std::string("SetMinDistance " + Number(distance)); }, [&](Voice3D& s) { s.minDistance = distance; });
   }
   Result SetMaxDistance(float distance) override {
     if (!(distance > 0.0f)) return kInvalidArgument;
-    return Change("SetMaxDistance " + Number(distance), [&](Voice3D& s) { s.maxDistance = distance; });
+    return Change([&] { return std::string("SetMaxDistance " + Number(distance)); }, [&](Voice3D& s) { s.maxDistance = distance; });
   }
   Result SetMode(u32 mode) override {
     if (mode > kMode3DDisable) return kInvalidArgument;
-    return Change("SetMode " + std::to_string(mode), [&](Voice3D& s) { s.mode = mode; });
+    return Change([&] { return std::string("SetMode " + std::to_string(mode)); }, [&](Voice3D& s) { s.mode = mode; });
   }
   Result SetConeAngles(u32 inside, u32 outside) override {
     if (inside > 360 || outside > 360) return kInvalidArgument;
-    return Change("SetConeAngles " + std::to_string(inside) + " " + std::to_string(outside),
+    return Change([&] { return std::string("SetConeAngles " + std::to_string(inside) + " " + std::to_string(outside)); },
                   [](Voice3D&) {});
   }
   Result SetConeOrientation(float x, float y, float z) override {
-    return Change("SetConeOrientation " + Number(x) + " " + Number(y) + " " + Number(z),
+    return Change([&] { return std::string("SetConeOrientation " + Number(x) + " " + Number(y) + " " + Number(z)); },
                   [](Voice3D&) {});
   }
   Result SetConeOutsideVolume(i32 volume) override {
     if (volume < kVolumeMin || volume > 0) return kInvalidArgument;
-    return Change("SetConeOutsideVolume " + std::to_string(volume), [](Voice3D&) {});
+    return Change([&] { return std::string("SetConeOutsideVolume " + std::to_string(volume)); }, [](Voice3D&) {});
   }
 
  private:
-  template <class F>
-  Result Change(const std::string& call, F change) {
-    core->output->Record("3D " + call);
+  template <class Text, class F>
+  Result Change(Text call, F change) {
+    core->Log([&] { return "3D " + call(); });
     Voice3D state = core->mixer->Get3D(voice);
     change(state);
     core->mixer->Set3D(voice, state);
@@ -123,16 +129,16 @@ class MixerListener final : public Listener3D, Counted {
   u32 AddRef() override { return Add(); }
   u32 Release() override { return Drop(); }
   Result SetPosition(float x, float y, float z) override {
-    return Change("SetPosition " + Number(x) + " " + Number(y) + " " + Number(z),
+    return Change([&] { return std::string("SetPosition " + Number(x) + " " + Number(y) + " " + Number(z)); },
                   [&](ListenerState& s) { s.position = {x, y, z}; });
   }
   Result SetVelocity(float x, float y, float z) override {
-    return Change("SetVelocity " + Number(x) + " " + Number(y) + " " + Number(z),
+    return Change([&] { return std::string("SetVelocity " + Number(x) + " " + Number(y) + " " + Number(z)); },
                   [](ListenerState&) {});
   }
   Result SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz) override {
-    return Change("SetOrientation " + Number(fx) + " " + Number(fy) + " " + Number(fz) + " " +
-                      Number(tx) + " " + Number(ty) + " " + Number(tz),
+    return Change([&] { return std::string("SetOrientation " + Number(fx) + " " + Number(fy) + " " + Number(fz) + " " +
+                      Number(tx) + " " + Number(ty) + " " + Number(tz)); },
                   [&](ListenerState& s) {
                     s.front = {fx, fy, fz};
                     s.top = {tx, ty, tz};
@@ -140,22 +146,22 @@ class MixerListener final : public Listener3D, Counted {
   }
   Result SetRolloffFactor(float factor) override {
     if (!(factor >= 0.0f && factor <= 10.0f)) return kInvalidArgument;
-    return Change("SetRolloffFactor " + Number(factor), [&](ListenerState& s) { s.rolloff = factor; });
+    return Change([&] { return std::string("SetRolloffFactor " + Number(factor)); }, [&](ListenerState& s) { s.rolloff = factor; });
   }
   Result SetDopplerFactor(float factor) override {
     if (!(factor >= 0.0f && factor <= 10.0f)) return kInvalidArgument;
-    return Change("SetDopplerFactor " + Number(factor), [](ListenerState&) {});
+    return Change([&] { return std::string("SetDopplerFactor " + Number(factor)); }, [](ListenerState&) {});
   }
   Result SetDistanceFactor(float factor) override {
     if (!(factor > 0.0f)) return kInvalidArgument;
-    return Change("SetDistanceFactor " + Number(factor),
+    return Change([&] { return std::string("SetDistanceFactor " + Number(factor)); },
                   [&](ListenerState& s) { s.distanceFactor = factor; });
   }
 
  private:
-  template <class F>
-  Result Change(const std::string& call, F change) {
-    core->output->Record("Listener " + call);
+  template <class Text, class F>
+  Result Change(Text call, F change) {
+    core->Log([&] { return "Listener " + call(); });
     ListenerState state = core->mixer->GetListener();
     change(state);
     core->mixer->SetListener(state);
@@ -179,8 +185,10 @@ class MixerBuffer final : public Buffer, Counted {
 
   Result Lock(u32 offset, u32 bytes, void** first, u32* firstBytes, void** second,
               u32* secondBytes, u32 lockFlags) override {
-    if (Result lost = Enter("Lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " +
-                            std::to_string(lockFlags));
+    if (Result lost = Enter([&] {
+          return "Lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " +
+                 std::to_string(lockFlags);
+        });
         lost != kOk)
       return lost;
     if (!first || !firstBytes || IsPrimary() || locked) return kInvalidArgument;
@@ -208,7 +216,7 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result Unlock(void* first, u32 firstBytes, void* second, u32 secondBytes) override {
-    core->output->Record("Unlock " + std::to_string(firstBytes) + " " + std::to_string(secondBytes));
+    core->Log([&] { return "Unlock " + std::to_string(firstBytes) + " " + std::to_string(secondBytes); });
     if (!locked || first != firstRegion.data() || firstBytes > firstRegion.size() ||
         (secondBytes != 0 && second != secondRegion.data()) || secondBytes > secondRegion.size())
       return kInvalidArgument;
@@ -220,13 +228,13 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result Play(u32, u32, u32 playFlags) override {
-    if (Result lost = Enter("Play " + std::to_string(playFlags)); lost != kOk) return lost;
+    if (Result lost = Enter([&] { return "Play " + std::to_string(playFlags); }); lost != kOk) return lost;
     if (IsPrimary()) return kOk;
     core->mixer->Play(voice, (playFlags & kPlayLooping) != 0);
     return kOk;
   }
   Result Stop() override {
-    Enter("Stop");
+    Enter([] { return std::string("Stop"); });
     if (voice) core->mixer->Stop(voice);
     return kOk;
   }
@@ -238,7 +246,7 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result Restore() override {
-    core->output->Record("Restore");
+    core->Log([] { return std::string("Restore"); });
     restoredEpoch = core->lostEpoch.load();
     return kOk;
   }
@@ -249,30 +257,31 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result SetCurrentPosition(u32 position) override {
-    if (Result lost = Enter("SetCurrentPosition " + std::to_string(position)); lost != kOk) return lost;
+    if (Result lost = Enter([&] { return "SetCurrentPosition " + std::to_string(position); }); lost != kOk) return lost;
     if (!voice || position >= core->mixer->SizeOf(voice)) return kInvalidArgument;
     core->mixer->SetPosition(voice, position);
     return kOk;
   }
   Result SetVolume(i32 volume) override {
     return SetControl("SetVolume", volume, (flags & kBufferCtrlVolume) || IsPrimary(), kVolumeMin, 0,
-                      &Mixer::SetVolume);
+                      &Mixer::SetVolume, &keptVolume);
   }
   Result GetVolume(i32* volume) override {
     if (!volume) return kInvalidArgument;
-    *volume = voice ? core->mixer->Volume(voice) : 0;
+    *volume = voice ? keptVolume : 0;
     return kOk;
   }
   Result SetPan(i32 pan) override {
-    return SetControl("SetPan", pan, (flags & kBufferCtrlPan) != 0, kPanLeft, kPanRight, &Mixer::SetPan);
+    return SetControl("SetPan", pan, (flags & kBufferCtrlPan) != 0, kPanLeft, kPanRight, &Mixer::SetPan,
+                      &keptPan);
   }
   Result GetPan(i32* pan) override {
     if (!pan) return kInvalidArgument;
-    *pan = voice ? core->mixer->Pan(voice) : 0;
+    *pan = voice ? keptPan : 0;
     return kOk;
   }
   Result SetFrequency(u32 frequency) override {
-    Enter("SetFrequency " + std::to_string(frequency));
+    Enter([&] { return "SetFrequency " + std::to_string(frequency); });
     if (!(flags & kBufferCtrlFrequency)) return kInvalidArgument;
     if (frequency != kFrequencyOriginal && (frequency < 100 || frequency > 200000))
       return kInvalidArgument;
@@ -285,9 +294,10 @@ class MixerBuffer final : public Buffer, Counted {
     return kOk;
   }
   Result SetFormat(const WaveFormat& wanted) override {
-    core->output->Record("SetFormat " + std::to_string(wanted.channels) + " " +
-                         std::to_string(wanted.samplesPerSec) + " " +
-                         std::to_string(wanted.bitsPerSample));
+    core->Log([&] {
+      return "SetFormat " + std::to_string(wanted.channels) + " " +
+             std::to_string(wanted.samplesPerSec) + " " + std::to_string(wanted.bitsPerSample);
+    });
     if (!IsPrimary()) return kInvalidArgument;
     if (wanted.formatTag != kFormatPcm || wanted.channels < 1 || wanted.channels > 2)
       return kInvalidArgument;
@@ -297,7 +307,7 @@ class MixerBuffer final : public Buffer, Counted {
   Result Query3D(Buffer3D** out) override {
     if (!out) return kInvalidArgument;
     *out = nullptr;
-    core->output->Record("Query3D");
+    core->Log([] { return std::string("Query3D"); });
     if (IsPrimary() || !(flags & kBufferCtrl3D) || format.channels != 1 ||
         !core->output->Supports3D())
       return kNoInterface;
@@ -307,7 +317,7 @@ class MixerBuffer final : public Buffer, Counted {
   Result QueryListener(Listener3D** out) override {
     if (!out) return kInvalidArgument;
     *out = nullptr;
-    core->output->Record("QueryListener");
+    core->Log([] { return std::string("QueryListener"); });
     if (!IsPrimary() || !(flags & kBufferCtrl3D) || !core->output->Supports3D())
       return kNoInterface;
     *out = new MixerListener(core);
@@ -318,19 +328,23 @@ class MixerBuffer final : public Buffer, Counted {
   bool IsPrimary() const { return (flags & kBufferPrimary) != 0; }
   bool IsLost() const { return restoredEpoch != core->lostEpoch.load(); }
   // Logs and counts a call; a lost buffer stops and refuses what needs its memory.
-  Result Enter(const std::string& call) {
-    core->output->Record(call);
+  template <class Text>
+  Result Enter(Text call) {
+    core->Log(call);
     core->Count();
     if (!IsLost()) return kOk;
     if (voice) core->mixer->Stop(voice);
     return kBufferLost;
   }
   // A volume-like control: logged, refused without its control flag or outside low..high.
+  // Only this buffer changes its voice's control, so it keeps a copy the players can read
+  // without taking the mixer's lock, which they do for dozens of voices per sound.
   Result SetControl(const char* name, i32 value, bool controlled, i32 low, i32 high,
-                    void (Mixer::*apply)(VoiceId, i32)) {
-    Enter(std::string(name) + " " + std::to_string(value));
+                    void (Mixer::*apply)(VoiceId, i32), i32* kept) {
+    Enter([&] { return std::string(name) + " " + std::to_string(value); });
     if (!controlled || value < low || value > high) return kInvalidArgument;
     if (voice) (core->mixer.get()->*apply)(voice, value);
+    *kept = value;
     return kOk;
   }
   u32 WriteCursor() const {
@@ -345,6 +359,8 @@ class MixerBuffer final : public Buffer, Counted {
   u32 flags = 0;
   WaveFormat format;
   VoiceId voice = 0;
+  i32 keptVolume = 0;  // the mixer's voice starts at full volume and centred
+  i32 keptPan = 0;
   u32 restoredEpoch = 0;
   bool locked = false;
   u32 regionOffset = 0;
@@ -358,11 +374,11 @@ class MixerDevice final : public Device, Counted {
   u32 AddRef() override { return Add(); }
   u32 Release() override { return Drop(); }
   Result SetCooperativeLevel(WindowHandle, u32 level) override {
-    core->output->Record("SetCooperativeLevel " + std::to_string(level));
+    core->Log([&] { return "SetCooperativeLevel " + std::to_string(level); });
     return level >= 1 && level <= 3 ? kOk : kInvalidArgument;
   }
   Result GetCaps(DeviceCaps* caps) override {
-    core->output->Record("GetCaps");
+    core->Log([] { return std::string("GetCaps"); });
     if (!caps || caps->size != kDeviceCapsSize) return kInvalidArgument;
     caps->flags = core->output->CapsFlags();
     caps->minSecondarySampleRate = 100;
@@ -372,9 +388,10 @@ class MixerDevice final : public Device, Counted {
     return kOk;
   }
   Result CreateSoundBuffer(const BufferDesc& desc, Buffer** out) override {
-    core->output->Record("CreateSoundBuffer " + Hex(desc.flags) + " " +
-                         std::to_string(desc.bufferBytes) +
-                         (desc.algorithm == Algorithm3D::kHrtfLight ? " hrtf" : ""));
+    core->Log([&] {
+      return "CreateSoundBuffer " + Hex(desc.flags) + " " + std::to_string(desc.bufferBytes) +
+             (desc.algorithm == Algorithm3D::kHrtfLight ? " hrtf" : "");
+    });
     if (!out) return kInvalidArgument;
     *out = nullptr;
     if (desc.size != kBufferDescSize) return kInvalidArgument;
@@ -433,7 +450,7 @@ Result CreateDevice(const DeviceGuid* guid, Device** out) {
     core->output.reset();
     return kNoDevice;
   }
-  core->output->Record("CreateDevice");
+  core->Log([] { return std::string("CreateDevice"); });
   if (!core->output->Open(core->mixer)) {
     core->output.reset();
     return kNoDevice;

@@ -1,6 +1,7 @@
 // The headless sound back end: the mixer driven by a virtual clock or the platform's
 // millisecond clock, the calls logged and the mix kept for tests.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/audio_headless.h"
@@ -18,6 +19,8 @@ struct HeadlessState {
   std::mutex lock;
   headless::Faults faults;
   bool virtualClock = false;
+  // Read without the lock by every device call.
+  std::atomic<bool> keepsCalls{false};
   std::vector<std::string> calls;
   std::vector<i16> mix;
   std::shared_ptr<Mixer> open;
@@ -84,10 +87,11 @@ class HeadlessOutput final : public Output {
     std::vector<i16> discarded(size_t(frames) * kMixChannels);
     mixer->Mix(discarded.data(), frames);
   }
+  bool KeepsCallLog() const override { return State().keepsCalls.load(std::memory_order_relaxed); }
   void Record(const std::string& call) override {
     HeadlessState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
-    if (state.virtualClock) state.calls.push_back(call);
+    if (state.keepsCalls.load(std::memory_order_relaxed)) state.calls.push_back(call);
   }
 
  private:
@@ -110,6 +114,7 @@ void Reset() {
   std::lock_guard<std::mutex> hold(state.lock);
   state.faults = Faults{};
   state.virtualClock = false;
+  state.keepsCalls = false;
   state.calls.clear();
   state.mix.clear();
   state.callCount = 0;
@@ -126,7 +131,10 @@ void UseVirtualClock() {
   HeadlessState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   state.virtualClock = true;
+  state.keepsCalls = true;
 }
+
+void KeepCallLog(bool keep) { State().keepsCalls = keep; }
 
 void AdvanceFrames(u32 frames) {
   HeadlessState& state = State();

@@ -22,8 +22,10 @@ struct Faults {
 // Back to the game's state: no faults, the platform clock, an empty log and mix.
 void Reset();
 void SetFaults(const Faults& faults);
-// From now on the output moves only by Advance and keeps what it mixed.
+// From now on the output moves only by Advance and keeps what it mixed and the calls made.
 void UseVirtualClock();
+// A virtual clock without the call log, for measuring the device layer as the game runs it.
+void KeepCallLog(bool keep);
 // Mixes that many output frames (44,100 a second) of the open device into the kept mix.
 void AdvanceFrames(u32 frames);
 void AdvanceMilliseconds(u32 milliseconds);

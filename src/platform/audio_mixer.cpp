@@ -2,6 +2,7 @@
 #include "platform/audio_mixer.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -117,16 +118,16 @@ void Mixer::RemoveVoice(VoiceId id) {
   }
 }
 
+// Ids only grow and voices are appended, so the list stays sorted by id: every control call
+// of every voice looks up here, and the players ask about dozens of voices per sound.
 Mixer::VoiceState* Mixer::Find(VoiceId id) {
-  for (VoiceState* voice : voices)
-    if (voice->id == id) return voice;
-  return nullptr;
+  return const_cast<VoiceState*>(std::as_const(*this).Find(id));
 }
 
 const Mixer::VoiceState* Mixer::Find(VoiceId id) const {
-  for (const VoiceState* voice : voices)
-    if (voice->id == id) return voice;
-  return nullptr;
+  const auto at = std::lower_bound(voices.begin(), voices.end(), id,
+                                   [](const VoiceState* voice, VoiceId wanted) { return voice->id < wanted; });
+  return at != voices.end() && (*at)->id == id ? *at : nullptr;
 }
 
 void Mixer::Write(VoiceId id, u32 offset, const void* bytes, u32 count) {
@@ -212,18 +213,6 @@ u32 Mixer::Frequency(VoiceId id) const {
   const VoiceState* voice = Find(id);
   if (!voice) return 0;
   return voice->frequency ? voice->frequency : voice->format.samplesPerSec;
-}
-
-i32 Mixer::Volume(VoiceId id) const {
-  std::lock_guard<std::mutex> hold(lock);
-  const VoiceState* voice = Find(id);
-  return voice ? voice->volume : 0;
-}
-
-i32 Mixer::Pan(VoiceId id) const {
-  std::lock_guard<std::mutex> hold(lock);
-  const VoiceState* voice = Find(id);
-  return voice ? voice->pan : 0;
 }
 
 void Mixer::Set3D(VoiceId id, const Voice3D& state) {

@@ -70,8 +70,6 @@ class Mixer {
   // 0 plays at the format's rate.
   void SetFrequency(VoiceId id, u32 frequency);
   u32 Frequency(VoiceId id) const;
-  i32 Volume(VoiceId id) const;
-  i32 Pan(VoiceId id) const;
   void Set3D(VoiceId id, const Voice3D& state);
   Voice3D Get3D(VoiceId id) const;
   void SetListener(const ListenerState& state);

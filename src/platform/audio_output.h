@@ -30,6 +30,8 @@ class Output {
   virtual bool CountCall() { return false; }
   // Before each call that reads or changes the mix: the headless clock catches up.
   virtual void CatchUp() {}
+  // Whether Record keeps what it is told; the device layer formats no call text otherwise.
+  virtual bool KeepsCallLog() const { return false; }
   virtual void Record(const std::string& call) { (void)call; }
 };
 

@@ -127,7 +127,8 @@ void CTerrainX::AddLineLight(i32 fx0, i32 fy0, i32 fx1, i32 fy1, float r, float 
 }
 
 void CTerrainX::GetCellLight(float* r, float* g, float* b, float* brightness, i32 x, i32 y) {
-  if (!CellOnMap(x, y)) return;
+  // Before the terrain's start the records are not there yet.
+  if (!CellOnMap(x, y) || CellIndex(x, y) >= cellLights.GetSize()) return;
   const CCellLight& cell = cellLights[CellIndex(x, y)];
   *r = cell.r;
   *g = cell.g;

@@ -31,12 +31,7 @@ i32 DefaultSkinNumber(u32 kind) {
   }
 }
 
-// Entry `entry` of the companion list of a skin's part 0, or null.
-CSkin* CompanionSkin(const CSkin* skin, i32 entry) {
-  const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
-  if (zero == nullptr || i32(zero->PropertyValueCount(kPropertyCompanionSkins)) <= entry) return nullptr;
-  return GetSkin(i32(zero->FindProperty(kPropertyCompanionSkins)[entry]));
-}
+CSkin* CompanionSkin(const CSkin* skin, i32 entry) { return GetCompanionSkin(skin, entry); }
 
 i32 FixedHeightOf(const CSkin* skin) { return skin != nullptr && skin->fixedHeight > 0 ? skin->fixedHeight : 0; }
 i32 FixedWidthOf(const CSkin* skin) { return skin != nullptr && skin->fixedWidth > 0 ? skin->fixedWidth : 0; }
@@ -216,7 +211,7 @@ void CButton::PlayPartSound() {
 
 void CButton::ReleaseCapture() {
   i32 capture = 0;
-  if (parent != nullptr && parent->GetFocusedChild(&capture) == this && capture) parent->SetFocusedChild(nullptr, 0);
+  if (parent != nullptr && GetParent()->GetFocusedChild(&capture) == this && capture) GetParent()->SetFocusedChild(nullptr, 0);
 }
 
 i32 CButton::HitTest(i32 x, i32 y) {
@@ -235,13 +230,13 @@ i32 CButton::OnLButtonDown(i32, i32, u32) {
   if (controlState & kButtonPressed) return 1;
   SetBits(kButtonPressed, 1);
   PlayPartSound();
-  if (parent != nullptr) parent->SetFocusedChild(this, 1);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 1);
   return 1;
 }
 
 i32 CButton::GetCursor(i32 x, i32 y, u32) {
   i32 capture = 0;
-  if (parent != nullptr && parent->GetFocusedChild(&capture) == this && capture) SetBits(kButtonPressed, HitTest(x, y));
+  if (parent != nullptr && GetParent()->GetFocusedChild(&capture) == this && capture) SetBits(kButtonPressed, HitTest(x, y));
   return -1;
 }
 
@@ -261,7 +256,7 @@ void CButton::CheckInGroup() {
 
 i32 CButton::OnLButtonUp(i32 x, i32 y, u32) {
   SetBits(kButtonPressed, 0);
-  if (parent != nullptr) parent->SetFocusedChild(nullptr, 0);
+  if (parent != nullptr) GetParent()->SetFocusedChild(nullptr, 0);
   if (!HitTest(x, y)) return 1;
   const u32 kind = Kind();
   if (controlState & kButtonAutomatic) {
@@ -290,7 +285,7 @@ i32 CButton::HandleMnemonic(u32 key) {
   if (!(controlState & kButtonPressed)) {
     SetBits(kButtonPressed, 1);
     PlayPartSound();
-    if (parent != nullptr) parent->SetFocusedChild(this, 0);
+    if (parent != nullptr) GetParent()->SetFocusedChild(this, 0);
   }
   return 1;
 }

@@ -1,9 +1,10 @@
-// The control factory of dialog templates: buttons, statics, edit fields, list boxes, scroll
-// bars, track bars, progress bars and pictures; the other classes are skipped with a trace line
-// until their controls exist.
+// The control factory of dialog templates: buttons, statics, edit fields, combo boxes, list
+// boxes, scroll bars, track bars, tab controls, progress bars and pictures; the other classes
+// are skipped with a trace line until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
+#include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
@@ -11,6 +12,7 @@
 #include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
+#include "ui/tab_control.h"
 #include "ui/tex_image.h"
 
 namespace {
@@ -51,6 +53,13 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       // A template's text for an edit field is not used: the screen fills it.
       (new CEdit)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
+    case kClassComboBox:
+      (new CComboBox)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
+    case kClassTabControl:
+      // The screen that loads the template inserts the pages.
+      (new CTabControl)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
     case kClassProgress:
       (new CProgressBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
@@ -61,8 +70,6 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       if (!picture->IsOpen()) picture->Release();
       return 1;
     }
-    case kClassComboBox:
-    case kClassTabControl:
     case kClassVideo:
     case kClassAnimButton:
       WriteTraceLog("dialog item %u of class 0x%x skipped: its control is not built yet\n", item.id, item.classCode);

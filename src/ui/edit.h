@@ -27,6 +27,12 @@ enum EditState : u32 {
   kEditInsertToggle = 0x80000000,      // the Insert key flips it; nothing reads it
 };
 
+// The drag scroll of the right and middle buttons.
+enum EditDragState : u32 {
+  kEditDragArmed = 0x40000,
+  kEditDragRunning = 0x80000,
+};
+
 // Window-style bits of an edit field that have no state bit of their own.
 inline constexpr u32 kEsOemConvert = 0x400;
 inline constexpr i32 kDefaultEditSkin = 9;
@@ -64,8 +70,21 @@ class CEdit : public CScrollView {
   i32 OnLButtonClick(i32 x, i32 y, u32 keyState) override;
   i32 OnFocus(i32 gained) override;
   i32 OnMouseWheel(i32 x, i32 y, i32 delta, u32 keyState) override;
+  i32 OnRButtonDown(i32 x, i32 y, u32 keyState) override;
+  i32 OnRButtonUp(i32 x, i32 y, u32 keyState) override;
+  i32 OnMButtonDown(i32 x, i32 y, u32 keyState) override;
+  i32 OnMButtonUp(i32 x, i32 y, u32 keyState) override;
+  // Drag scrolling of a multi-line field with the right or middle button held.
+  i32 GetCursor(i32 x, i32 y, u32 keyState) override;
+  // A read-only field that loses its child gives the parent's focus up.
+  void SetFocusedChild(CUIElement* child, i32 capture) override;
   i32 OnHScroll(i32 position, i32 final) override;
   i32 OnVScroll(i32 position, i32 final) override;
+  // After laid-out paragraphs scrolled themselves: the vertical bar follows.
+  i32 OnScroll() override;
+
+  // The caret's position from the text's origin, in pixels: for the input-method window.
+  void GetCaretPoint(i32* x, i32* y);
 
   // Fits the bars to the text when adjustBars is set (and the field has a bar style), takes
   // the offsets from them, then scrolls the caret into view where the field asks for it.
@@ -96,6 +115,8 @@ class CEdit : public CScrollView {
   i32 verticalOffset = 0;
   i32 maxLength = kEditNoLimit;
   CWideString text;
+  u32 dragState = 0;  // kEditDragArmed, kEditDragRunning
+  u16 dragAnchorX = 0, dragAnchorY = 0;
 
  private:
   bool IsMultiLine() const { return (controlState & kEditMultiLine) != 0; }
@@ -111,6 +132,13 @@ class CEdit : public CScrollView {
   void FitBars();
   void FollowCaret();
   i32 LineHeight() const;
+  // One line of the vertical bar: 1, or the line height where its positions are pixels.
+  i32 VerticalStep();
+  // Moves the vertical bar by lines (clamped) and scrolls when it moved.
+  void ScrollLines(i32 lines);
+  i32 OnSideButtonDown(u32 message, i32 x, i32 y);
+  i32 OnSideButtonUp(u32 message, i32 x, i32 y, u32 keyState);
+  bool HoldsParentFocus(bool withCapture);
 };
 
 u32 EditStyleToState(u32 windowStyle);

@@ -1,5 +1,9 @@
 // The edit field under the mouse: a click places the caret, and the first click into a
-// single-line field that was not focused selects its whole text, so typing replaces it.
+// single-line field that was not focused selects its whole text, so typing replaces it. The
+// focus shows the caret; the caret's point places an input method's window.
+#include <algorithm>
+#include <cstdlib>
+
 #include "ui/display_item.h"
 #include "ui/display_list.h"
 #include "ui/edit.h"
@@ -51,6 +55,7 @@ i32 CEdit::OnLButtonClick(i32 x, i32 y, u32) {
 }
 
 i32 CEdit::OnFocus(i32 gained) {
+  if (!gained) dragState = 0;
   // A text box of laid-out paragraphs has no caret to show.
   if (controlState & kEditMarkup) return 0;
   if (CUIElement* child = focusedChild.Get()) {
@@ -64,4 +69,17 @@ i32 CEdit::OnFocus(i32 gained) {
   }
   Repaint();
   return 0;
+}
+
+void CEdit::GetCaretPoint(i32* x, i32* y) {
+  CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
+  // What is painted: a password's stars are measured, not its characters.
+  const CWideString& shown = *GetText();
+  const i32 end = std::clamp(caret, 0, shown.Length());
+  i32 lines = 0, lineStart = 0;
+  for (i32 i = 0; i < end; ++i) {
+    if (shown[i] == u'\n') ++lines, lineStart = i + 1;
+  }
+  *x = font != nullptr ? font->MeasureWidth(shown.Text() + lineStart, end - lineStart) : 0;
+  *y = font != nullptr ? lines * (font->lineHeight + std::abs(i32(font->shadowY))) : 0;
 }

@@ -1,5 +1,7 @@
 // The edit field's scrolling: bars sized to the measured text, offsets taken from them, the
 // caret kept in view, and the wheel moving a multi-line field by one line whatever its delta.
+// Laid-out paragraphs (a read-only text box of rich text) scroll by pixels and move
+// themselves; the bar only follows them.
 #include <algorithm>
 
 #include "ui/edit.h"
@@ -42,7 +44,9 @@ void CEdit::FitBars() {
         CreateVerticalScrollBar(0, 1);
         again |= verticalBar.Get() != nullptr;
       } else {
-        CreateVerticalScrollBar(0, (size.height - client.Height()) / LineHeight() + 1);
+        // Laid-out paragraphs scroll by pixels, plain text by lines.
+        const i32 overflow = size.height - client.Height();
+        CreateVerticalScrollBar(0, GetMarkupFlag() ? overflow : overflow / LineHeight() + 1);
       }
     } else if (BarEnabled(verticalBar.Get())) {
       CreateVerticalScrollBar(0, 0);
@@ -84,7 +88,7 @@ void CEdit::UpdateScroll(i32 adjustBars) {
     FitBars();
   }
   horizontalOffset = horizontalBar.Get() ? horizontalBar->GetPos() : 0;
-  verticalOffset = verticalBar.Get() ? verticalBar->GetPos() * LineHeight() : 0;
+  verticalOffset = verticalBar.Get() && !GetMarkupFlag() ? verticalBar->GetPos() * LineHeight() : 0;
   if (controlState & (kEditAutoHScroll | kEditAutoVScroll)) FollowCaret();
 }
 
@@ -95,19 +99,37 @@ i32 CEdit::OnHScroll(i32 position, i32) {
 }
 
 i32 CEdit::OnVScroll(i32 position, i32) {
+  if (GetMarkupFlag()) {
+    // Laid-out paragraphs scroll themselves: the text is laid out again at the new offset.
+    textScrollOffset = -position;
+    lineRefresh = 1;
+    return 1;
+  }
   verticalOffset = position * LineHeight();
   Repaint();
   return 1;
 }
 
+i32 CEdit::OnScroll() {
+  CScrollViewBar* bar = verticalBar.Get();
+  const i32 position = -textScrollOffset;
+  if (bar != nullptr && position >= bar->GetMinimum() && position <= bar->GetMaximum()) bar->SetPos(position, 1);
+  return 1;
+}
+
+i32 CEdit::VerticalStep() { return GetMarkupFlag() ? LineHeight() : 1; }
+
+void CEdit::ScrollLines(i32 lines) {
+  if (!verticalBar) return;
+  const i32 position = std::clamp(verticalBar->GetPos() + lines * VerticalStep(), verticalBar->GetMinimum(),
+                                  verticalBar->GetMaximum());
+  if (position == verticalBar->GetPos()) return;
+  verticalBar->SetPos(position, 1);
+  OnVScroll(position, 1);
+}
+
 i32 CEdit::OnMouseWheel(i32 x, i32 y, i32 delta, u32 keyState) {
   if (!IsMultiLine()) return CScrollView::OnMouseWheel(x, y, delta, keyState);
-  if (!verticalBar.Get()) return 1;
-  const i32 step = delta > 0 ? -1 : 1;
-  const i32 position = std::clamp(verticalBar->GetPos() + step, verticalBar->GetMinimum(), verticalBar->GetMaximum());
-  if (position != verticalBar->GetPos()) {
-    verticalBar->SetPos(position, 1);
-    OnVScroll(position, 1);
-  }
+  ScrollLines(delta > 0 ? -1 : 1);
   return 1;
 }

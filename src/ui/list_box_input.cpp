@@ -61,7 +61,7 @@ i32 CListBox::RowAtPoint(i32 x, i32 y) const {
 
 bool CListBox::HoldsDialogCapture() {
   i32 capture = 0;
-  return parent != nullptr && parent->GetFocusedChild(&capture) == this && capture != 0;
+  return parent != nullptr && GetParent()->GetFocusedChild(&capture) == this && capture != 0;
 }
 
 i32 CListBox::OnLButtonDown(i32 x, i32 y, u32 keyState) {
@@ -69,7 +69,7 @@ i32 CListBox::OnLButtonDown(i32 x, i32 y, u32 keyState) {
     CRefPtr<CUIElement> held = focusedChild;
     return held->OnLButtonDown(x, y, keyState);
   }
-  if (parent != nullptr) parent->SetFocusedChild(this, 1);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 1);
   if (Mode() == kListNoSelection) return 0;
   const i32 row = RowAtPoint(x, y);
   if (row < 0) return rows.GetSize() > 0 ? 1 : 0;
@@ -122,7 +122,7 @@ i32 CListBox::OnLButtonUp(i32 x, i32 y, u32 keyState) {
     CRefPtr<CUIElement> held = focusedChild;
     return held->OnLButtonUp(x, y, keyState);
   }
-  if (parent != nullptr) parent->SetFocusedChild((controlState & kListKeepsFocus) ? this : nullptr, 0);
+  if (parent != nullptr) GetParent()->SetFocusedChild((controlState & kListKeepsFocus) ? this : nullptr, 0);
   return 0;
 }
 
@@ -132,12 +132,12 @@ i32 CListBox::OnLButtonDblClk(i32 x, i32 y, u32) {
 }
 
 i32 CListBox::OnRButtonDown(i32, i32, u32) {
-  if (parent != nullptr) parent->SetFocusedChild(this, 1);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 1);
   return 1;
 }
 
 i32 CListBox::OnMButtonDown(i32, i32, u32) {
-  if (parent != nullptr) parent->SetFocusedChild(this, 1);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 1);
   return 1;
 }
 
@@ -157,7 +157,7 @@ i32 CListBox::GetCursor(i32 x, i32 y, u32 keyState) {
     if (!(controlState & kListDragArmed)) {
       dragAnchorX = u16(x), dragAnchorY = u16(y);
       controlState |= kListDragArmed;
-      if (!HoldsDialogCapture() && parent != nullptr) parent->SetFocusedChild(this, 1);
+      if (!HoldsDialogCapture() && parent != nullptr) GetParent()->SetFocusedChild(this, 1);
       return -1;
     }
     const i32 dx = std::abs(x - i32(dragAnchorX)), dy = std::abs(y - i32(dragAnchorY));
@@ -176,7 +176,7 @@ i32 CListBox::GetCursor(i32 x, i32 y, u32 keyState) {
     return kCursorDragScroll;
   }
   controlState &= ~u32(kListDragArmed | kListDragRunning);
-  if (!(keyState & kKeyLeft) && HoldsDialogCapture()) parent->SetFocusedChild(this, 0);
+  if (!(keyState & kKeyLeft) && HoldsDialogCapture()) GetParent()->SetFocusedChild(this, 0);
   if (!focusedChild) return -1;
   CRefPtr<CUIElement> held = focusedChild;
   return held->GetCursor(x, y, keyState);
@@ -251,16 +251,16 @@ i32 CListBox::OnFocus(i32 gained) {
 void CListBox::SetFocusedChild(CUIElement* child, i32 capture) {
   focusedChild.Reset(child);
   if (parent == nullptr) return;
-  if (child == nullptr && !(controlState & kListKeepsFocus)) parent->SetFocusedChild(nullptr, 0);
-  else parent->SetFocusedChild(this, capture);
+  if (child == nullptr && !(controlState & kListKeepsFocus)) GetParent()->SetFocusedChild(nullptr, 0);
+  else GetParent()->SetFocusedChild(this, capture);
 }
 
 i32 CListBox::Enable(i32 enable) {
   i32 capture = 0;
   // A disabled list gives the focus up even when it keeps it after clicks: it takes no keys.
-  if (!enable && parent != nullptr && parent->GetFocusedChild(&capture) == this) {
+  if (!enable && parent != nullptr && GetParent()->GetFocusedChild(&capture) == this) {
     focusedChild.Release();
-    parent->SetFocusedChild(nullptr, 0);
+    GetParent()->SetFocusedChild(nullptr, 0);
   }
   return CControl::Enable(enable);
 }

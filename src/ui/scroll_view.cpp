@@ -30,11 +30,7 @@ CScrollView::~CScrollView() {
   horizontalBar.Release();
 }
 
-CSkin* CScrollView::CompanionSkin(i32 entry) const {
-  const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
-  if (zero == nullptr || i32(zero->PropertyValueCount(kPropertyCompanionSkins)) <= entry) return nullptr;
-  return GetSkin(i32(zero->FindProperty(kPropertyCompanionSkins)[entry]));
-}
+CSkin* CScrollView::CompanionSkin(i32 entry) const { return GetCompanionSkin(skin, entry); }
 
 UIRect CScrollView::Borders() const {
   const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
@@ -188,7 +184,7 @@ UIRect* CScrollView::GetInnerRect(UIRect* out) {
 
 void CScrollView::SetFocusedChild(CUIElement* child, i32 capture) {
   focusedChild.Reset(child);
-  if (parent != nullptr) parent->SetFocusedChild(this, capture);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, capture);
 }
 
 CUIElement* CScrollView::GetFocusedChild(i32* capture) {
@@ -215,7 +211,7 @@ i32 CScrollView::OnLButtonUp(i32 x, i32 y, u32 keyState) {
     CRefPtr<CUIElement> held = focusedChild;
     return held->OnLButtonUp(x, y, keyState);
   }
-  if (parent != nullptr) parent->SetFocusedChild(this, 0);
+  if (parent != nullptr) GetParent()->SetFocusedChild(this, 0);
   return 0;
 }
 

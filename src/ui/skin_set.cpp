@@ -156,6 +156,12 @@ CSkin* GetSkin(i32 number) {
 
 i32 GetSkinCount() { return i32(Tables().skins.size()); }
 
+CSkin* GetCompanionSkin(const CSkin* skin, i32 entry) {
+  const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
+  if (zero == nullptr || entry < 0 || i32(zero->PropertyValueCount(kPropertyCompanionSkins)) <= entry) return nullptr;
+  return GetSkin(i32(zero->FindProperty(kPropertyCompanionSkins)[entry]));
+}
+
 CTexture* GetSkinTexture(i32 number) {
   const SkinTables& tables = Tables();
   return number >= 0 && number < i32(tables.textures.size()) ? tables.textures[size_t(number)] : nullptr;

@@ -42,6 +42,9 @@ i32 UIScreenHeight();
 // Lookups; null (or empty) for numbers outside the tables.
 CSkin* GetSkin(i32 number);
 i32 GetSkinCount();
+// The skin named by entry `entry` of the companion list (property 2) of a skin's part 0; null
+// when the skin, the part or the entry is missing.
+CSkin* GetCompanionSkin(const CSkin* skin, i32 entry);
 CTexture* GetSkinTexture(i32 number);
 CUIFont* GetFont(i32 number);
 i32 GetFontCount();

@@ -1,6 +1,6 @@
 // A whole game of two computer players on the fixture world: they build their bases, produce
-// armed units and attack each other for 20,000 ticks, the same on every build and across a
-// saved session.
+// armed units, break into each other's bases and rebuild what they lose for 20,000 ticks, the
+// same on every build and across a saved session.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
@@ -50,10 +50,10 @@ using session_test::SessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save (whose
 // last block is the interface's: its cameras and views).
-constexpr u64 kPinnedWorldHashes[3] = {3534709486858249610ull, 15382533438319683498ull,
-                                       10700010191659943793ull};
-constexpr u64 kPinnedHashes[3] = {1242980979752828482ull, 11117213445457907034ull,
-                                  3783108672466199464ull};
+constexpr u64 kPinnedWorldHashes[3] = {1595556047439522447ull, 9015079732411532104ull,
+                                       17212468927186891541ull};
+constexpr u64 kPinnedHashes[3] = {3968926558352112330ull, 13232907536905782913ull,
+                                  3268612175297348972ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public SessionTest {
@@ -160,11 +160,16 @@ class AIGameTest : public SessionTest {
 
 TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  RunTo(2000);
+  // Groups end as their members fall, so the most a side has had at once counts.
+  i32 mostGroups[2] = {};
+  for (u32 t = 100; t <= 2000; t += 100) {
+    RunTo(t);
+    for (i32 n = 0; n < 2; ++n) mostGroups[n] = std::max(mostGroups[n], Groups(n));
+  }
   CPlayerRecord early[2];
   for (i32 n = 0; n < 2; ++n) {
     early[n] = Side(n)->statistics;
-    EXPECT_GE(Groups(n), 2) << "player " << n << " sent its attacks";
+    EXPECT_GE(mostGroups[n], 2) << "player " << n << " sent its attacks";
   }
   RunTo(2500);
   u32 lostBy2500[2] = {};
@@ -181,18 +186,22 @@ TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {
     EXPECT_EQ(StateHash(), kPinnedHashes[k]) << kPinnedTicks[k];
   }
   EXPECT_GT(battleStatistics.hitPointsLost, 0u);
-  EXPECT_GT(battleStatistics.shotsFired, shotsBy10000) << "the fighting goes on past tick 10,000";
+  EXPECT_GE(battleStatistics.shotsFired, shotsBy10000 + 50) << "the fighting goes on past tick 10,000";
   // Each side's own figures, so a one-sided fight fails: both earn and buy all game long, both
-  // produce, and each destroys units of the other.
+  // produce and rebuild, each destroys units and buildings of the other and loses its own.
   for (i32 n = 0; n < 2; ++n) {
     const CPlayerRecord& late = Side(n)->statistics;
+    const auto since2000 = [&](i32 counter) { return late.counters[counter] - early[n].counters[counter]; };
     // Both go on buying all game, so a side may stand with more units at the end than at 2,500.
     EXPECT_GT(late.counters[kStatisticProducedUnitsLost], lostBy2500[n]) << "player " << n << " lost units";
-    EXPECT_GE(late.counters[kStatisticMoneyEarned] - early[n].counters[kStatisticMoneyEarned], 5000u) << n;
-    EXPECT_GE(late.counters[kStatisticMoneySpent] - early[n].counters[kStatisticMoneySpent], 5000u) << n;
-    EXPECT_GE(late.counters[kStatisticUnitsPlaced] - early[n].counters[kStatisticUnitsPlaced], 15u) << n;
+    EXPECT_GE(since2000(kStatisticMoneyEarned), 5000u) << n;
+    EXPECT_GE(since2000(kStatisticMoneySpent), 5000u) << n;
+    EXPECT_GE(since2000(kStatisticUnitsPlaced), 15u) << n;
+    EXPECT_GE(since2000(kStatisticBuildingsPlaced), 2u) << "player " << n << " rebuilt its base";
     EXPECT_GE(late.counters[kStatisticProducedUnitsLost], 20u) << n;
-    EXPECT_GE(late.unitsDestroyed[1 - n], 5u) << "player " << n << " destroyed units of the other";
+    EXPECT_GE(late.counters[kStatisticBuildingsLost], 2u) << n;
+    EXPECT_GE(late.unitsDestroyed[1 - n], 20u) << "player " << n << " destroyed units of the other";
+    EXPECT_GE(late.buildingsDestroyed[1 - n], 2u) << "player " << n << " destroyed buildings of the other";
   }
 }
 
@@ -302,11 +311,9 @@ TEST_F(AIGameTest, AGameAutosavedByItsTickGoesOnAsTheUnsavedOne) {
 
 // Saved while the units march to and from the fight, loaded, the game goes on as the unsaved
 // one: the moving units walk on along their region routes, which no save holds. Down to the
-// bytes of its saves 1 and 10 ticks after the load, in the units' places and the money 100 and
-// 1,000 ticks on (the bytes of later saves still part: a state not yet found).
+// bytes of its saves 1, 10, 100 and 1,000 ticks after the load.
 TEST_F(AIGameTest, AGameSavedWhileItsUnitsMarchGoesOnAsTheUnsavedOne) {
   constexpr u32 kAfter[4] = {1, 10, 100, 1000};
-  const auto hashAfter = [](i32 k) { return k < 2 ? StateHash() : WorldHash(); };
   ASSERT_NO_FATAL_FAILURE(StartGame());
   for (u32 saveTick : {1000u, 8250u}) {
     RunTo(saveTick);
@@ -314,12 +321,12 @@ TEST_F(AIGameTest, AGameSavedWhileItsUnitsMarchGoesOnAsTheUnsavedOne) {
     u64 unsaved[4] = {};
     for (i32 k = 0; k < 4; ++k) {
       RunTo(saveTick + kAfter[k]);
-      unsaved[k] = hashAfter(k);
+      unsaved[k] = StateHash();
     }
     ASSERT_EQ(Load("Save\\march.sav"), 1) << LastLoadFailure().Text();
     for (i32 k = 0; k < 4; ++k) {
       RunTo(saveTick + kAfter[k]);
-      EXPECT_EQ(hashAfter(k), unsaved[k]) << "saved at " << saveTick << ", " << kAfter[k] << " ticks on";
+      EXPECT_EQ(StateHash(), unsaved[k]) << "saved at " << saveTick << ", " << kAfter[k] << " ticks on";
     }
   }
 }
@@ -390,3 +397,4 @@ TEST_F(AIGameTest, AGameSavedAtAnyTickGoesOnAsTheUnsavedOne) {
 }
 
 }  // namespace
+

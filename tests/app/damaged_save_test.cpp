@@ -193,11 +193,11 @@ TEST_F(DamagedSaveTest, EverySavedCountOffByOneIsRefusedOrSettledAndLeavesNoObje
       for (i32 b = 0; b < 4; ++b) damaged[counts[i] + size_t(b)] = u8(count >> (8 * b));
       SCOPED_TRACE(testing::Message() << "count at " << counts[i] << " " << change);
       WriteSaveFile("Save\\damaged.sav", damaged);
-      ASSERT_EQ(liveGenericCount, liveBefore);
+      ASSERT_EQ(liveGenericCount.load(), liveBefore);
       if (Load("Save\\damaged.sav") == 1) ++loaded;
       else EXPECT_STRNE(LastLoadFailure().Text(), "");
       EndGame();
-      EXPECT_EQ(liveGenericCount, liveBefore);
+      EXPECT_EQ(liveGenericCount.load(), liveBefore);
     }
   }
   EXPECT_GT(loaded, 0) << "counts above their holders load settled";
@@ -233,7 +233,7 @@ TEST_F(DamagedSaveTest, ACrateSavedWithACountAboveItsHolderLoadsSettledAndLeaves
       EXPECT_EQ(FileBytes("Save\\again.sav"), content) << "the count is settled to its holder";
     }
     EndGame();
-    ASSERT_EQ(liveGenericCount, liveBefore) << "after load " << n;
+    ASSERT_EQ(liveGenericCount.load(), liveBefore) << "after load " << n;
   }
 }
 

@@ -207,7 +207,7 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
 // effects' textures, which the tool paints.
 bool IsAtlas(const std::string& file) {
   for (const char* atlas : {"Selection.tex", "UnitType.tex", "Symbolic.tex", "Arrows.tex", "Explosion.tex",
-                            "Smoke.tex", "Scorch.tex", "Track.tex", "Blood.tex", "Muzzle.tex"})
+                            "Smoke.tex", "Scorch.tex", "Track.tex", "Blood.tex", "Muzzle.tex", "TreeShadows.tex"})
     if (file == atlas) return true;
   return false;
 }
@@ -407,6 +407,22 @@ TEST_F(DemoDataTest, TheMarkerAtlasesReadAsTheRenderersTextures) {
     const size_t other = (size_t(atlas.otherTexel[1]) * first.width + atlas.otherTexel[0]) * 4;
     EXPECT_EQ(first.pixels[other + 3], atlas.otherAlpha);
   }
+  // The shadow blobs: four frames by sixteen damage rows, a soft black disc each, frame
+  // codes (kind - 2) + damage x 0x1000000.
+  CTextureImageArray blobs;
+  TextureCounts counts;
+  ASSERT_TRUE(ReadTextureFile(blobs, "Textures\\TreeShadows.tex", counts));
+  ASSERT_EQ(blobs.GetSize(), 64);
+  EXPECT_EQ(counts.a, 4u);
+  EXPECT_EQ(counts.c, 16u);
+  const CTextureImage& blob = *blobs[2 * 16 + 15];
+  EXPECT_EQ(blob.pixels[(16 * 32 + 16) * 4 + 3], 0xB0);
+  EXPECT_EQ(blob.pixels[3], 0);
+  EXPECT_EQ(blob.pixels[(16 * 32 + 16) * 4], 0);  // black
+  CTexture* texture = CTexture::GetByName("Textures\\TreeShadows.tex", 0);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->ImageIndex(2 + 15 * 0x1000000), 47u);
+  texture->Release();
   EXPECT_TRUE(Problems().empty());
 }
 
@@ -681,6 +697,48 @@ TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
   ASSERT_GT(frame.width, 0u) << trace;
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel_smoke.png"),
                                              frame));
+}
+
+// The barracks and a house by morning and by afternoon: their sun silhouettes fall to the
+// other side; the squads and the tank stand on their blobs.
+TEST_F(DemoGameTest, BuildingsCastSunShadowsThatTurnWithTheTimeOfDay) {
+  const struct {
+    const char* time;  // 1/256 of a day
+    const char* golden;
+  } cases[] = {{"96", "tests/app/goldens/demo_shadows_morning.png"},
+               {"160", "tests/app/goldens/demo_shadows_afternoon.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("PauseGame 1\nStartGame DemoDuel\nTimeOfDay ") + c.time +
+            "\nRunTicks 2\nSetCamera 27,43,22,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
+            "QuitAfterFrames 4\n",
+        trace, skip);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
+// The statistics overlay over the duel: its labels at column 30 of rows 5 to 19 of the debug
+// text. The crop holds the labels only, left of every figure, which change
+// from run to run.
+TEST_F(DemoGameTest, TheEngineStatisticsOverlayShowsItsRowsOverTheGame) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\n"
+      "SetCamera 40,45,30,96,30\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  // The 1024 x 768 screen is captured at 640 x 480: a cell of 8 x 16 becomes 5 x 10.
+  constexpr u32 kCell = 5, kRow = 10;
+  const testing_support::RgbImage labels = testing_support::CropImage(frame, 30 * kCell, 5 * kRow, 16 * kCell, 15 * kRow);
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_engine_statistics_labels.png"), labels));
 }
 
 // Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,

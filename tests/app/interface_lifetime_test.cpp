@@ -57,7 +57,7 @@ class InterfaceLifetimeTest : public SessionTest {
     EXPECT_EQ(GameSession().localGameInterface, nullptr);
     EXPECT_EQ(CGameInterface::LiveCount(), 0);
     EXPECT_EQ(CGlobalPlayer::liveSlots, nullptr);
-    EXPECT_EQ(liveGenericCount, liveBefore);
+    EXPECT_EQ(liveGenericCount.load(), liveBefore);
   }
   static void WriteContent(const char* name, const std::vector<u8>& content) {
     static constexpr u8 kGuid[16] = {2};

@@ -304,6 +304,7 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
 
   BuildingForm gate;
   gate.owned = OwnedFormOf(*scene.gate, "SavedGate");
+  gate.owned.originPlayer = u8(player.iffNumber);  // who placed it
   gate.owned.mapObject.generic.x = CellCentreOf(kSavedGateX);
   gate.owned.mapObject.generic.y = CellCentreOf(kSavedGateY);
   gate.topPoint = {CellCentreOf(kSavedGateX), CellCentreOf(kSavedGateY), 0};
@@ -316,6 +317,7 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
 
   BuildingForm striker;
   striker.owned = OwnedFormOf(*scene.striker, "SavedStriker");
+  striker.owned.originPlayer = u8(player.iffNumber);
   striker.owned.mapObject.generic.x = CellCentreOf(kSavedStrikeX);
   striker.owned.mapObject.generic.y = CellCentreOf(kSavedStrikeY);
   striker.topPoint = {CellCentreOf(kSavedStrikeX), CellCentreOf(kSavedStrikeY), 0};
@@ -346,6 +348,17 @@ TEST_F(WorkSaveTest, BuildingsAtWorkRoundTripByteExact) {
     loaded->flags &= ~kFlagInBlockGrid;
     for (u32 n = loaded->GetRefCount(); n > 0; --n) loaded->Release();
   }
+}
+
+// Loaded buildings still know who placed them: that player counts them lost when they fall.
+TEST_F(WorkSaveTest, ALoadedBuildingCountsAsLostForThePlayerWhoPlacedIt) {
+  Scene scene = BuildScene();
+  const std::vector<CBuilding*> saved = {scene.gate, scene.striker};
+  const std::vector<CBuilding*> loaded = ReplaceByLoaded(saved, SaveWithoutPlayer(saved));
+  ASSERT_EQ(loaded.size(), saved.size());
+  const u32 before = player.statistics.counters[kStatisticBuildingsLost];
+  for (CBuilding* building : loaded) building->NotifyDestroyed(1, nullptr);
+  EXPECT_EQ(player.statistics.counters[kStatisticBuildingsLost], before + 2);
 }
 
 TEST_F(WorkSaveTest, AfterALoadTheBuildingsWorkOnAsIfNeverSaved) {

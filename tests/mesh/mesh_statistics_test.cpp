@@ -27,7 +27,7 @@ class MeshStatisticsTest : public ::testing::Test {
         .Put("Meshes\\Soldier.aod", fixture::SoldierMeshText())
         .Put("Meshes\\XXDEFAULT.aod", "Materials 0\n{\n}\n");
     files.Mount();
-    ASSERT_EQ(RegisterMeshStatisticsConsoleEntries(), 1);
+    ASSERT_EQ(RegisterMeshStatisticsConsoleEntries(), 2);
   }
   void TearDown() override {
     ResetConsole();

@@ -266,7 +266,7 @@ TEST_F(GenericTest, DestroyWithoutRemainsOrEffectsLetsGoOfTheObject) {
   EXPECT_EQ(object->GetRefCount(), 2u);
   object->Release();
   object->Release();
-  EXPECT_EQ(liveGenericCount, before);
+  EXPECT_EQ(liveGenericCount.load(), before);
 }
 
 }  // namespace

@@ -685,7 +685,7 @@ TEST_F(MapObjectTest, TheGridsReferenceComesBackWithTheBlockList) {
     EXPECT_EQ(static_cast<CMapObject*>(held)->GetRefCount(), 2u);
     static_cast<CMapObject*>(held)->Release();
   }
-  EXPECT_EQ(liveGenericCount, live);
+  EXPECT_EQ(liveGenericCount.load(), live);
   delete[] buffer;
   crate->Remove(0, nullptr);
   crate->Release();

@@ -56,7 +56,7 @@ TEST_F(ObjectTest, ObjectsAreMadeFromTheirRecordsClass) {
   EXPECT_EQ(CreateObjectFromRecord(GetRecordIdByName("Ghost"), nullptr, 1), nullptr);
   EXPECT_EQ(CreateObjectFromRecord(GetRecordIdByName("Stranger"), nullptr, 1), nullptr);
   EXPECT_EQ(CreateObjectFromRecord(-1, nullptr, 1), nullptr);
-  EXPECT_EQ(liveGenericCount, live);
+  EXPECT_EQ(liveGenericCount.load(), live);
 }
 
 }  // namespace

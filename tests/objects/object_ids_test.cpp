@@ -80,9 +80,9 @@ TEST_F(ObjectIdTest, ClearingReleasesAnObjectOnlyTheTableHeld) {
   crate->Register();
   u32 before = liveGenericCount;
   crate->Release();
-  EXPECT_EQ(liveGenericCount, before);
+  EXPECT_EQ(liveGenericCount.load(), before);
   ClearObjectIdTable();
-  EXPECT_EQ(liveGenericCount, before - 1);
+  EXPECT_EQ(liveGenericCount.load(), before - 1);
 }
 
 }  // namespace

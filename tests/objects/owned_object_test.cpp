@@ -242,6 +242,37 @@ TEST_F(OwnedStreamTest, AQueueEntryThatIsNoOrderFailsTheStream) {
   tank->Release();
 }
 
+// Released links free the queue and leave the index where it stood: loaded, the object keeps it,
+// so it saves again as the same bytes. An index no game makes loads as none.
+TEST_F(OwnedStreamTest, AQueueIndexLeftByReleasedLinksSurvivesTheLoad) {
+  struct Case {
+    i32 saved, loaded;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 3}, Case{kQueueWaiting, kQueueWaiting}, Case{-7, kQueueNone}}) {
+    auto* tank = Make<COwnedObject>("Tank");
+    auto* order = new COrder(9);
+    tank->orderQueue.Add(CObjectRef<>(order));
+    order->Release();
+    tank->queueFlags = kQueueRunning;
+    tank->ReleaseLinks(1);
+    ASSERT_EQ(tank->orderQueue.GetSize(), 0);
+    tank->queueIndex = c.saved;
+    const std::vector<u8> bytes = SaveObject(tank);
+    u32 state = 0;
+    COwnedObject* loaded = LoadObject<COwnedObject>(bytes, kClassOwnedObject, &state);
+    ASSERT_NE(loaded, nullptr) << c.saved;
+    EXPECT_EQ(state, kStreamGood) << c.saved;
+    EXPECT_EQ(loaded->queueIndex, c.loaded) << c.saved;
+    if (c.saved == c.loaded) {
+      EXPECT_EQ(SaveObject(loaded), bytes) << c.saved;
+    }
+    loaded->AdvanceOrderQueue(nullptr, 1);
+    EXPECT_EQ(loaded->queueIndex, c.loaded) << "an empty queue has nothing to advance to";
+    loaded->Release();
+    tank->Release();
+  }
+}
+
 // Lights follow the time of day only while the mode is automatic and a driver is aboard.
 struct LightsCase {
   const char* name;

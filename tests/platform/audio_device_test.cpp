@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "support/headless_audio.h"
 #include "support/sound_file_bytes.h"
 
@@ -92,6 +97,58 @@ TEST(AudioDevice, LostBuffersRefuseUntilRestored) {
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(buffer->Play(0, 0, 0), kOk);
   buffer->Release();
+}
+
+// Volume and pan are read back from the buffer, not the mixer: after voices before and
+// between them went, each buffer still reports and plays what it was last given, and a
+// refused value changes neither.
+TEST(AudioDevice, ControlsReadBackWhatTheVoiceHearsAfterOtherVoicesGo) {
+  HeadlessAudio audio;
+  audio.Open();
+  std::vector<Buffer*> buffers;
+  for (int n = 0; n < 5; ++n)
+    buffers.push_back(audio.MakeBuffer(ToneSamples(44100, 1000, 441, 8000), 44100, 1,
+                                       testing_support::kTestVoiceFlags));
+  buffers[0]->Release();
+  buffers[2]->Release();
+  Buffer* quiet = buffers[1];
+  Buffer* loud = buffers[3];
+  ASSERT_EQ(quiet->SetVolume(kVolumeMin), kOk);
+  ASSERT_EQ(loud->SetPan(kPanRight), kOk);
+  EXPECT_EQ(loud->SetVolume(1), kInvalidArgument);
+  EXPECT_EQ(loud->SetPan(kPanRight + 1), kInvalidArgument);
+  i32 volume = 1;
+  i32 pan = 1;
+  ASSERT_EQ(quiet->GetVolume(&volume), kOk);
+  EXPECT_EQ(volume, kVolumeMin);
+  ASSERT_EQ(loud->GetVolume(&volume), kOk);
+  EXPECT_EQ(volume, 0);
+  ASSERT_EQ(loud->GetPan(&pan), kOk);
+  EXPECT_EQ(pan, kPanRight);
+  // The silenced voice adds nothing; the loud one is heard on the right only.
+  ASSERT_EQ(quiet->Play(0, 0, 0), kOk);
+  headless::AdvanceFrames(200);
+  for (i16 sample : headless::TakeMix()) ASSERT_EQ(sample, 0);
+  ASSERT_EQ(loud->Play(0, 0, 0), kOk);
+  headless::AdvanceFrames(200);
+  const std::vector<i16> mix = headless::TakeMix();
+  i32 left = 0;
+  i32 right = 0;
+  for (size_t i = 0; i + 1 < mix.size(); i += 2) {
+    left = std::max(left, std::abs(i32(mix[i])));
+    right = std::max(right, std::abs(i32(mix[i + 1])));
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(right, 1000);
+  // Without a kept log the calls still work and nothing is logged.
+  headless::TakeCallLog();
+  headless::KeepCallLog(false);
+  EXPECT_EQ(loud->SetVolume(-100), kOk);
+  EXPECT_TRUE(headless::TakeCallLog().empty());
+  headless::KeepCallLog(true);
+  EXPECT_EQ(loud->SetVolume(-200), kOk);
+  EXPECT_EQ(headless::TakeCallLog(), std::vector<std::string>{"SetVolume -200"});
+  for (Buffer* buffer : {buffers[1], buffers[3], buffers[4]}) buffer->Release();
 }
 
 TEST(AudioDevice, FaultsAndBadDescriptionsAreRefusedAndNothingStaysAlive) {

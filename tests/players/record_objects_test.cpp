@@ -151,7 +151,7 @@ TEST_F(RecordCreationTest, AMissingScriptMakesNothingAndAnUnfinishedObjectNeedsN
   EXPECT_EQ(Create<TPlainUnit>("Jeep", nullptr, 1), nullptr);
   EXPECT_EQ(creation.Create(-1, nullptr, 1), nullptr);
   EXPECT_EQ(creation.Create(0x7FFF0000, nullptr, 1), nullptr);
-  EXPECT_EQ(liveGenericCount, live);
+  EXPECT_EQ(liveGenericCount.load(), live);
 
   auto* unfinished = Create<TSupplyUnit>("Truck", nullptr, 0);
   ASSERT_NE(unfinished, nullptr);

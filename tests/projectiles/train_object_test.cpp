@@ -1,4 +1,4 @@
-// The two wagon classes' own answers: record value 20 is hidden in a tunnel, and a player's
+// The two wagon classes' own answers: the shadow kind is hidden in a tunnel, and a player's
 // head locomotive whose driver leaves brakes its train while a following wagon's crew does not.
 #include <gtest/gtest.h>
 
@@ -8,22 +8,22 @@ namespace {
 
 using namespace testing_support;
 
-constexpr u32 kValue20 = 7;
+constexpr u32 kShadowKind = 7;
 
 class TrainObjectTest : public TrainTest {
  protected:
   TrainObjectTest() {
-    LoadTrainRecords({WagonRecordWith("ValuedCar", kClassPassiveTrain, false, 0, 20, kValue20),
-                      WagonRecordWith("ValuedEngine", kClassTrain, true, 30, 20, kValue20)});
+    LoadTrainRecords({WagonRecordWith("ValuedCar", kClassPassiveTrain, false, 0, kValueShadowKind, kShadowKind),
+                      WagonRecordWith("ValuedEngine", kClassTrain, true, 30, kValueShadowKind, kShadowKind)});
     LayRails(2, 20, 50, 20, 64);
   }
 };
 
-TEST_F(TrainObjectTest, RecordValue20IsZeroWhileTheWagonIsInATunnel) {
+TEST_F(TrainObjectTest, TheShadowKindIsZeroWhileTheWagonIsInATunnel) {
   CMapObject* wagons[] = {PlaceWagon("ValuedCar", 10, 20, 64), PlaceWagon<CTrain>("ValuedEngine", 20, 20, 64)};
   for (CMapObject* wagon : wagons) {
     SCOPED_TRACE(wagon->GetClassId());
-    EXPECT_EQ(wagon->GetRecordValue20(), i32(kValue20));
+    EXPECT_EQ(wagon->GetRecordValue20(), i32(kShadowKind));
     C(wagon).inTunnel = 1;
     EXPECT_EQ(wagon->GetRecordValue20(), 0);
     C(wagon).inTunnel = 0;

@@ -13,16 +13,13 @@
 #include "render/frame_time_ring.h"
 #include "render/screen_vertex.h"
 #include "render/texture_residency.h"
+#include "support/debug_text_reading.h"
 
 namespace {
 
 u64 statisticsNow = 0;
 
-std::string TextAt(i32 column, i32 row) {
-  std::string text;
-  for (i32 c = column; c < kDebugTextColumns && DebugTextCell(c, row) != 0; ++c) text += char(DebugTextCell(c, row));
-  return text;
-}
+std::string TextAt(i32 column, i32 row) { return testing_support::DebugTextFrom(column, row); }
 
 class FrameStatisticsTest : public ::testing::Test {
  protected:

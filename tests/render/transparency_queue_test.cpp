@@ -11,6 +11,7 @@
 #include "render/render_state.h"
 #include "render/shader_effects.h"
 #include "render/texture_cache.h"
+#include "support/debug_text_reading.h"
 #include "support/null_render_device.h"
 #include "support/texture_files.h"
 
@@ -179,11 +180,7 @@ class TransparencyDrawTest : public TransparencyQueueTest {
     CurrentShaderEffectIndex = kNoShaderEffect;
     cameraMatrices = CCameraMatrices();
   }
-  std::string PrintedAt(i32 column, i32 row) {
-    std::string text;
-    for (i32 c = column; DebugTextCell(c, row) != 0; ++c) text += char(DebugTextCell(c, row));
-    return text;
-  }
+  std::string PrintedAt(i32 column, i32 row) { return testing_support::DebugTextFrom(column, row); }
 
   fixture::TextureFiles files;
   std::vector<float> constants;

@@ -36,16 +36,20 @@ namespace {
 
 // Every owned record is of race 1, so the players' technology offers it and the computer
 // players' key-building table finds the buildings. A building's values 86 and 87 name its slot.
+// The shells' value 39, their flight, is 1: they strike where the gun aimed, so a shot hits what
+// it was fired at rather than dropping at the muzzle onto the shooter's own side.
 constexpr const char* kRecords = R"(
 race 0 Nobody POINT POINT
 race 1 Rivals POINT POINT
 record SHELL projectile
   mesh Shell
+  @39 1
   flightTime 6
   hardDamage 80
   softDamage 30
 record HOWITZERSHELL projectile
   mesh Shell
+  @39 1
   flightTime 12
   hardDamage 90
   softDamage 40
@@ -124,6 +128,12 @@ record GUNCARRIAGE basicUnit race 1
   ownedFlags 2
   terrainAccess 14 14 16 0 0 0
   mineDetection -1
+record KEEPER human
+  mesh Shell
+  hitPoints 50
+  type 12
+  kinds 1
+  humanHitPoints 50
 record CARRIER transport
   mesh Car
   hitPoints 300
@@ -134,7 +144,13 @@ record CARRIER transport
   mineDetection -1
 )";
 
-constexpr const char* kRecordsAfterKeyBuildings = R"(
+// A keeper (a human without a weapon) mans each key building in a seat of kind 20, which
+// neither drives nor serves a gun, out of harm's way inside, so the building counts as manned:
+// the computer players only aim their attacks at manned buildings.
+constexpr const char* kKeeperCrew = "  seats 0x140001\n  crew1 KEEPER\n  crewProtection 100 100 100 100 100\n";
+
+// The armed key building; its crew and the records after it follow.
+constexpr const char* kTowerRecord = R"(
 record TOWER building race 1
   mesh Block
   hitPoints 1500
@@ -144,7 +160,9 @@ record TOWER building race 1
   sight 9
   weapon1 CANNON
   ownedFlags 2
-  buildingKind 0 12
+)";
+
+constexpr const char* kRecordsAfterTowerCrew = R"(  buildingKind 0 12
   buildingFlags 16
 record WELLHEAD building race 1
   mesh Block
@@ -173,9 +191,9 @@ struct CKeyBuilding {
   i32 hitPoints, armour, price, kind, key;
 };
 constexpr CKeyBuilding kKeyBuildings[] = {
-    {"HEADQUARTERS", 1500, 80, 300, 0, 1}, {"WORKSHOP", 1200, 60, 300, 0, 2},
-    {"VAULT", 1200, 60, 200, 4, 4},        {"LAUNCHER", 1200, 60, 300, 5, 6},
-    {"DEPOT", 1200, 60, 200, 1, 8},
+    {"HEADQUARTERS", 4500, 80, 300, 0, 1}, {"WORKSHOP", 3600, 60, 300, 0, 2},
+    {"VAULT", 3600, 60, 200, 4, 4},        {"LAUNCHER", 3600, 60, 300, 5, 6},
+    {"DEPOT", 3600, 60, 200, 1, 8},
 };
 
 std::string RecordsText() {
@@ -185,10 +203,10 @@ std::string RecordsText() {
     text += std::string("record ") + b.name + " building race 1\n  mesh Block\n  hitPoints " +
             std::to_string(b.hitPoints) + "\n  armour " + armour + " " + armour + " " + armour + " " +
             armour + " " + armour + "\n  price " + std::to_string(b.price) +
-            "\n  buildTime 100\n  ownedFlags 2\n  buildingKind " + std::to_string(b.kind) + " " +
+            "\n  buildTime 100\n  ownedFlags 2\n" + kKeeperCrew + "  buildingKind " + std::to_string(b.kind) + " " +
             std::to_string(b.key) + "\n  buildingFlags 16\n";
   }
-  return text + kRecordsAfterKeyBuildings;
+  return text + kTowerRecord + kKeeperCrew + kRecordsAfterTowerCrew;
 }
 
 constexpr const char* kMeshes = R"(

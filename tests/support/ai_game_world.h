@@ -1,8 +1,9 @@
 // The world two computer players fight over, written into the file system's data folder: a
 // 96 x 96 flat level with two start points, a production point each and a capturable one
 // between, and a money source for each side; the parameter file of one race (a carrier for
-// building drops, armed units of four kinds, key buildings of slots 5, 7, 1, 3, 0 and 11, no
-// strike building able to fire), meshes with weapon mounts, the unit scripts that carry out
+// building drops, armed units of four kinds whose shells strike where they are aimed, key
+// buildings of slots 5, 7, 1, 3, 0 and 11, each manned by a keeper and strong enough to stand
+// through a few attacks, no strike building able to fire), meshes with weapon mounts, the unit scripts that carry out
 // moves, stops, attacks and the carrier's delivery, and the computer players' script.
 #pragma once
 

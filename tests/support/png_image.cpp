@@ -2,6 +2,8 @@
 // reading, so a golden rewritten by another tool still loads.
 #include "support/png_image.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,6 +11,19 @@
 #include <cstring>
 
 namespace testing_support {
+
+RgbImage CropImage(const RgbImage& image, u32 left, u32 top, u32 width, u32 height) {
+  RgbImage part;
+  if (left >= image.width || top >= image.height) return part;
+  part.width = std::min(width, image.width - left);
+  part.height = std::min(height, image.height - top);
+  part.rgb.reserve(size_t(part.width) * part.height * 3);
+  for (u32 y = 0; y < part.height; ++y) {
+    const u8* row = image.At(left, top + y);
+    part.rgb.insert(part.rgb.end(), row, row + size_t(part.width) * 3);
+  }
+  return part;
+}
 
 RgbImage ImageOfPixels(const std::vector<u32>& pixels, u32 width, u32 height) {
   RgbImage image;

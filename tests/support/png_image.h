@@ -18,6 +18,8 @@ struct RgbImage {
 
 // The image of back-buffer pixels as the device reads them back (red in the low byte).
 RgbImage ImageOfPixels(const std::vector<u32>& pixels, u32 width, u32 height);
+// The part of an image inside the rectangle, clipped to the image.
+RgbImage CropImage(const RgbImage& image, u32 left, u32 top, u32 width, u32 height);
 
 std::vector<u8> EncodePng(const RgbImage& image);
 // False for anything but an 8-bit RGB PNG without interlacing, or a damaged one.

@@ -17,6 +17,7 @@
 #include "ui/display_item.h"
 #include "ui/display_list.h"
 #include "ui/ui_manager.h"
+#include "ui/input_system.h"
 
 // The interface tests' compiled templates.
 void RegisterTestResources();
@@ -36,7 +37,8 @@ u32& RefusedChar() {
   return refused;
 }
 i32 RecordingProc(CDialog*, u32 message, u32 wParam, u32 lParam) {
-  if (message == kEditAskChar || message == kEditEnter || message == kEditChanged || message == kEditRepainted) {
+  if (message == kEditAskChar || message == kEditEnter || message == kEditChanged || message == kEditRepainted ||
+      (message >= 0x204 && message <= 0x208 && message != 0x206)) {
     Messages().push_back({message, wParam, lParam});
   }
   if (message == kEditAskChar && lParam == RefusedChar()) return 0;
@@ -420,6 +422,101 @@ TEST_F(EditTest, TheFactoryMakesEditFieldsOfTheirItemStyles) {
   EXPECT_NE(digits->controlState & kEditDigitsOnly, 0u);
   EXPECT_EQ(name->caret, 0);
   EXPECT_FALSE(name->HasSelection());
+}
+
+TEST_F(EditTest, RightDragWaitsForFivePixelsThenScrollsALineAStepAndPutsThePointerBack) {
+  constexpr u32 kVScroll = 0x00200000, kRightHeld = 0x2;
+  CEdit* edit = new CEdit;
+  ASSERT_EQ(edit->Create(kShown | kPixels | kMultiLine | kVScroll, {20, 20, 220, 120}, dialog, kEditId, nullptr), 1);
+  edit->SetText(CWideString(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"));
+  edit->OnFocus(1);
+  ASSERT_EQ(edit->OnRButtonDown(50, 60, kRightHeld), 1);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), edit);
+  EXPECT_EQ(edit->GetCursor(50, 60, kRightHeld), -1);  // armed here
+  EXPECT_EQ(edit->GetCursor(50, 56, kRightHeld), -1) << "4 pixels: not yet";
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 0);
+  InputCursorPos = {};
+  EXPECT_EQ(edit->GetCursor(50, 55, kRightHeld), 2) << "5 pixels above: a line towards the end";
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 1);
+  EXPECT_EQ(InputCursorPos.x, 50 * 8);
+  EXPECT_EQ(InputCursorPos.y, 60 * 8);
+  EXPECT_EQ(edit->GetCursor(52, 63, kRightHeld), 2) << "3 below: running, but too short for a step";
+  EXPECT_EQ(edit->GetCursor(50, 66, kRightHeld), 2);
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 0);
+  // The release after a drag is no right click; without one it is.
+  EXPECT_EQ(edit->OnRButtonUp(50, 66, 0), 1);
+  EXPECT_EQ(edit->dragState, 0u);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), nullptr);
+  EXPECT_TRUE(Messages().empty());
+  edit->OnRButtonDown(50, 60, kRightHeld);
+  edit->OnRButtonUp(50, 60, 0);
+  EXPECT_EQ(Messages(), (std::vector<EditMessage>{{0x205, u32(kEditId), 60u << 16 | 50u}}));
+  // A single-line field only reports the buttons.
+  CEdit* line = AddEdit();
+  line->OnMButtonDown(30, 30, 0x10);
+  line->OnMButtonUp(30, 30, 0);
+  EXPECT_EQ(Messages(), (std::vector<EditMessage>{{0x207, u32(kEditId), 30u << 16 | 30u},
+                                                  {0x208, u32(kEditId), 30u << 16 | 30u}}));
+  EXPECT_EQ(line->GetCursor(30, 30, 0x2), -1);
+}
+
+TEST_F(EditTest, AReadOnlyFieldThatDropsItsChildGivesTheFocusUp) {
+  CEdit* readOnly = AddEdit(kReadOnly | kMultiLine | 0x00200000, u"ab");
+  ASSERT_NE(readOnly->GetVerticalBar(), nullptr);
+  readOnly->SetFocusedChild(readOnly->GetVerticalBar(), 1);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), readOnly);
+  readOnly->SetFocusedChild(nullptr, 0);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), nullptr);
+  CEdit* editable = AddEdit(0, u"ab");
+  editable->SetFocusedChild(nullptr, 0);
+  EXPECT_EQ(dialog->GetFocusedChild(nullptr), editable);
+}
+
+TEST_F(EditTest, CaretPointCountsTheLineAndTheAdvancesBeforeTheCaret) {
+  struct Case {
+    u32 style;
+    const char16_t* text;
+    i32 caret, x, y;
+  } cases[] = {
+      {kMultiLine, u"ab\ncde", 5, 2 * 7, 13},
+      {kMultiLine, u"ab\ncde", 2, 2 * 7, 0},
+      {kMultiLine, u"\n\n", 2, 0, 2 * 13},
+      {kPassword, u"abc", 3, 3 * 7, 0},
+  };
+  for (const Case& c : cases) {
+    CEdit* edit = AddEdit(c.style, c.text);
+    edit->caret = c.caret;
+    i32 x = -1, y = -1;
+    edit->GetCaretPoint(&x, &y);
+    EXPECT_EQ(x, c.x) << c.caret;
+    EXPECT_EQ(y, c.y) << c.caret;
+  }
+}
+
+TEST_F(EditTest, LaidOutParagraphsScrollByPixelsAndTheBarFollowsThem) {
+  constexpr u32 kVScroll = 0x00200000;
+  CEdit* edit = new CEdit;
+  ASSERT_EQ(edit->Create(kShown | kPixels | kMultiLine | kReadOnly | kVScroll, {20, 20, 220, 120}, dialog, kEditId,
+                         nullptr),
+            1);
+  edit->markupFlag = 1;
+  edit->SetText(CWideString(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14"));
+  edit->UpdateScroll(1);
+  ASSERT_NE(edit->GetVerticalBar(), nullptr);
+  EXPECT_EQ(edit->GetVerticalBar()->GetMaximum(), 14 * 13 - edit->GetClientSize().Height()) << "pixels";
+  edit->OnMouseWheel(30, 30, -120, 0);
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 13) << "a line of the field's font";
+  EXPECT_EQ(edit->textScrollOffset, -13);
+  EXPECT_EQ(edit->lineRefresh, 1u);
+  i32 horizontal = 0, vertical = 0;
+  edit->GetTextOffsets(&horizontal, &vertical);
+  EXPECT_EQ(vertical, 0) << "the paragraphs move themselves";
+  edit->textScrollOffset = -40;
+  edit->OnScroll();
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 40);
+  edit->textScrollOffset = -100000;
+  edit->OnScroll();
+  EXPECT_EQ(edit->GetVerticalBar()->GetPos(), 40) << "outside the range: unchanged";
 }
 
 }  // namespace edit_test

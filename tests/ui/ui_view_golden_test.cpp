@@ -4,10 +4,11 @@
 // the message box "Quit?" with Yes and No answering Enter with No; the sample panel sliding in
 // from the left edge and, ended, back out; the viewer's rich-text page part-way through its
 // typing, and its frames at five sizes; the viewer's list of 200 rows with both bars and a row
-// chosen by a click, and its track bar dragged to 30; the game's menu strip with a check item
-// marked, its Speed submenu open beside its item, and the thirty orders as a context menu near
-// the bottom in two columns; a button's tooltip beside the pointer; the six-tile background
-// under progress bars at 0, 25, 100 and 50 %.
+// chosen by a click, and its track bar dragged to 30; the sheet of text entry with a
+// selection, a tab page chosen by its mnemonic and a drop-down list open above its row; the
+// game's menu strip with a check item marked, its Speed submenu open beside its item, and the
+// thirty orders as a context menu near the bottom in two columns; a button's tooltip beside the
+// pointer; the six-tile background under progress bars at 0, 25, 100 and 50 %.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,12 +25,15 @@
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
+#include "ui/combo_box.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 #include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/popup_menu.h"
 #include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
+#include "ui/tab_control.h"
 #include "ui/tex_image.h"
 #include "ui/text_element.h"
 #include "ui/ui_clock.h"
@@ -169,7 +173,7 @@ TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
   ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
   UITickCount = 2000;
   ASSERT_TRUE(
-      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 25))
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 31))
       << view.FailureReason();
   CDialog* panel = view.Dialog();
   const UIRect placed = panel->GetPlacementRect();
@@ -258,6 +262,52 @@ TEST_F(UIViewGolden, TheDemoListOfTwoHundredRowsAndTheTrackBarAtThirty) {
   CUIManager::OnLButtonDown(okX, okY, 0);
   CUIManager::OnLButtonUp(okX, okY, 0);
   EXPECT_FALSE(view.DialogOpen());
+}
+
+// The sheet of text entry: "Orvanta" typed into the name field with its last three letters
+// selected by Shift+Left and the caret lit, a password typed as stars, and the Sound page
+// chosen by Alt+O; then the list of sides, which has no room below, opened above its row.
+TEST_F(UIViewGolden, TheFieldSheetWithASelectionTheSoundPageAndTheOpenList) {
+  ui_view::CUIView view;
+  UITickCount = 2000;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/fields.rc", "IDD_FIELDS"));
+  CEdit* name = dynamic_cast<CEdit*>(view.Dialog()->GetItem(402));
+  CComboBox* side = dynamic_cast<CComboBox*>(view.Dialog()->GetItem(408));
+  CTabControl* tabs = dynamic_cast<CTabControl*>(view.Dialog()->GetItem(410));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(side, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetTabCount(), 3);
+  EXPECT_EQ(side->GetList()->GetCount(), 4);
+  auto type = [](CUIElement* field, const char* text) {
+    const auto [x, y] = Centre(field);
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
+    for (const char* c = text; *c != 0; ++c) {
+      const u32 upper = (*c >= 'a' && *c <= 'z') ? u32(*c - 32) : u32(u8(*c));
+      CUIManager::OnKeyDown(upper | u32(u8(*c)) << 8, 0);
+    }
+  };
+  type(view.Dialog()->GetItem(406), "secret");
+  type(name, "Orvanta");
+  for (i32 i = 0; i < 3; ++i) CUIManager::OnKeyDown(0x25, kEditShift);
+  EXPECT_EQ(name->selectionStart, 4);
+  EXPECT_EQ(name->selectionEnd, 7);
+  CUIManager::OnKeyDown('O' | u32('o') << 8 | kKeyWordAlt, 0);
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_EQ(view.Dialog()->GetFocusedChild(nullptr), name) << "a tab switch leaves the field its focus";
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_fields.png"), view.Capture()));
+
+  const auto [bx, by] = Centre(side->GetButton());
+  CUIManager::OnLButtonDown(bx, by, 0);
+  CUIManager::OnLButtonUp(bx, by, 0);
+  ASSERT_TRUE(side->IsListOpen());
+  EXPECT_LT(side->GetList()->rect.bottom, side->GetEdit()->rect.bottom) << "opened above";
+  CUIManager::OnKeyDown(0x28, 0);  // Down: the second side, the list still open
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_fields_open_list.png"), view.Capture()));
+  UITickCount = 0;
 }
 
 // The strip: Game opened by a click, Show the grid checked by a click, then Game again with the

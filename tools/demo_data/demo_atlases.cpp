@@ -2,6 +2,7 @@
 #include "demo_data/demo_atlases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "demo_data/demo_text.h"
@@ -11,6 +12,8 @@ namespace demo_data {
 namespace {
 
 constexpr u32 kHasFrameCount = 0x80000000;
+constexpr u32 kHasRowCount = 0x40000000;  // read after the frame count
+constexpr u32 kSmoothAlpha = 0x20;         // an image blended by its alpha, not cut by it
 constexpr u32 kMaxSide = 1024;
 constexpr u32 kMaxFrames = 256;
 
@@ -47,6 +50,18 @@ void PaintArrows(CImage& image, u32 code, u32 colour) {
   }
 }
 
+// A soft black disc, densest at the centre; later frames are smaller, for smaller things.
+void PaintBlob(CImage& image, u32 frame, u32 alpha) {
+  const float half = float(image.width) / 2.0f;
+  const float radius = half * (1.0f - float(frame) / 8.0f);
+  for (u32 v = 0; v < image.height; ++v)
+    for (u32 u = 0; u < image.width; ++u) {
+      const float dx = float(u) + 0.5f - half, dy = float(v) + 0.5f - half;
+      const float fall = 1.0f - std::sqrt(dx * dx + dy * dy) / radius;
+      if (fall > 0.0f) image.argb[v * image.width + u] = u32(float(alpha) * std::min(1.0f, 2.0f * fall)) << 24;
+    }
+}
+
 class CAtlasReader {
  public:
   explicit CAtlasReader(std::vector<DemoTexture>& out) : textures(out) {}
@@ -64,6 +79,17 @@ class CAtlasReader {
         ParseNumber(words[3], b) && a >= 1 && a <= kMaxFrames && Side(b)) {
       Finish();
       Begin(words[1], a, b, b);
+      return true;
+    }
+    if (key == "blobs" && words.size() == 6 && IsName(words[1]) && ParseNumber(words[2], a) &&
+        ParseNumber(words[3], b) && ParseNumber(words[4], c) && ParseNumber(words[5], d) && a >= 1 && b >= 1 &&
+        a * b <= kMaxFrames && Side(c) && d <= 255) {
+      Finish();
+      Begin(words[1], a * b, c, c);
+      blobRows = b;
+      imageFlags = kTextureImageFlags | kSmoothAlpha;
+      for (u32 frame = 0; frame < a; ++frame)
+        for (u32 row = 0; row < b; ++row) PaintBlob(images[frame * b + row], frame, d);
       return true;
     }
     if (key == "rect" && words.size() == 6 && images.size() == 1 && ParseNumber(words[1], a) &&
@@ -84,7 +110,8 @@ class CAtlasReader {
       for (u32 code = 0; code < images.size(); ++code) PaintArrows(images[code], code, Opaque(a));
       return true;
     }
-    why = "wants: atlas NAME W H, rect U0 V0 U1 V1 COLOUR, frames NAME COUNT SIZE, frame N COLOUR or arrows COLOUR";
+    why = "wants: atlas NAME W H, rect U0 V0 U1 V1 COLOUR, frames NAME COUNT SIZE, frame N COLOUR, arrows COLOUR "
+          "or blobs NAME FRAMES ROWS SIZE ALPHA";
     return false;
   }
 
@@ -96,18 +123,21 @@ class CAtlasReader {
     if (images.size() == 1) {
       PutTextureWord(file, kTextureImageFlags);
       images[0].Body(file);
+    } else if (blobRows > 1) {
+      // Frames by rows: the frame code's frame in its low bits, the row in its top byte.
+      PutTextureWord(file, kHasFrameCount | kHasRowCount);
+      PutTextureWord(file, u32(images.size()) / blobRows);
+      PutTextureWord(file, blobRows);
+      BodiesOf(file);
     } else {
       PutTextureWord(file, kHasFrameCount);
       PutTextureWord(file, u32(images.size()));
-      for (const CImage& image : images) {
-        PutTextureWord(file, kTextureMagic);
-        PutTextureWord(file, 0);
-        PutTextureWord(file, kTextureImageFlags);
-        image.Body(file);
-      }
+      BodiesOf(file);
     }
     textures.push_back(DemoTexture{name, file});
     images.clear();
+    blobRows = 1;
+    imageFlags = kTextureImageFlags;
   }
 
  private:
@@ -117,9 +147,20 @@ class CAtlasReader {
     images.assign(count, CImage{width, height, std::vector<u32>(width * height, 0)});
   }
 
+  void BodiesOf(std::vector<u8>& file) const {
+    for (const CImage& image : images) {
+      PutTextureWord(file, kTextureMagic);
+      PutTextureWord(file, 0);
+      PutTextureWord(file, imageFlags);
+      image.Body(file);
+    }
+  }
+
   std::vector<DemoTexture>& textures;
   std::string name;
   std::vector<CImage> images;
+  u32 blobRows = 1;
+  u32 imageFlags = kTextureImageFlags;
 };
 
 }  // namespace

@@ -77,6 +77,7 @@ const std::map<std::string, i32>& ValueNames() {
       {"armourThreshold", kValueArmourThreshold},
       {"crewProtection", kValueCrewProtection},
       {"recordFlags", kValueRecordFlags},
+      {"shadowKind", kValueShadowKind},
       {"price", kValuePrice},
       {"buildTime", kValueBuildTime},
       // Owned objects and units; a name field lies just before the id it resolves into.

@@ -21,6 +21,7 @@
 #include "ui/skin_set.h"
 #include "ui/ui_manager.h"
 #include "ui_view/sample_controls.h"
+#include "ui_view/sample_fields.h"
 
 namespace ui_view {
 
@@ -37,7 +38,9 @@ void PrintCommand(u32 message, u32 wParam) {
 }
 
 i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  if (HandleSampleMessage(dialog, message, wParam, lParam)) return 1;
+  if (HandleSampleMessage(dialog, message, wParam, lParam) || HandleFieldMessage(dialog, message, wParam, lParam)) {
+    return 1;
+  }
   if (message != kDialogCommand) return CDialog::DefaultProc(dialog, message, wParam, lParam);
   PrintCommand(message, wParam);
   // Check boxes and radio buttons only change their mark; any other item ends the dialog.
@@ -157,6 +160,7 @@ bool CUIView::ShowDialog(const std::string& script, const std::string& name, i32
     return false;
   }
   FillSampleControls(dialog);
+  FillSampleFields(dialog);
   if (dialog->Run(&PrintingProc, 0, 1, 0) != 1) {
     reason = "the dialog " + name + " refused to run";
     return false;

@@ -1,8 +1,5 @@
 // Empty until the passes arrive.
 #include "render/world/frame_stand_ins.h"
 
-void DrawGroundShadows() {}
-void DrawScreenShadows() {}
-void UpdateEngineStatistics() {}
 void DrawRainDrops() {}
 void DrawSnowflakes() {}

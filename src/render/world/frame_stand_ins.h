@@ -1,11 +1,8 @@
-// The passes the frame calls whose own modules are still to come: the two shadow passes, the
-// engine statistics and the terrain's rain and snow. Each draws nothing yet. Main thread only.
+// The passes the frame calls whose own modules are still to come: the terrain's rain and snow.
+// Each draws nothing yet. Main thread only.
 #pragma once
 
 #include "platform/types.h"
 
-void DrawGroundShadows();
-void DrawScreenShadows();
-void UpdateEngineStatistics();
 void DrawRainDrops();
 void DrawSnowflakes();

@@ -67,7 +67,7 @@ class MarkerGoldenTest : public ::testing::Test {
     scene.MoveCamera(30, 30);
     scene.Smooth(1.0f);
     const std::vector<CRefPtr<CTexture>> atlases = DemoAtlases();
-    ASSERT_EQ(atlases.size(), 4u);
+    ASSERT_EQ(atlases.size(), 5u);  // the last, the shadow blobs, is not drawn here
     SelectionTexture = atlases[0];
     UnitTypeTexture = atlases[1];
     CTerrainX::Textures().symbol = atlases[2];

@@ -74,6 +74,10 @@ class TSceneObject : public CMapObject {
   i32 ShowsNoiseMarker() override { return 1; }
   CGeneric* GetWeapon(i32 k) override { return k >= 0 && k < 4 ? weapons[k] : nullptr; }
   CGeneric* GetCrewMember(i32 seat) override { return seat >= 0 && seat < 9 ? crew[seat] : nullptr; }
+  i32 GetRecordValue20() override { return shadowKind; }
+  void GetSquadOffsets(i16 out[3]) override {
+    for (i32 c = 0; c < 3; ++c) out[c] = squadOffsets[c];
+  }
   using CGeneric::SetMesh;
 
   u32 classId = kClassOwnedObject;
@@ -82,6 +86,8 @@ class TSceneObject : public CMapObject {
   u16 heard = 0;
   CGeneric* weapons[4] = {};
   CGeneric* crew[9] = {};
+  i32 shadowKind = 0;
+  i16 squadOffsets[3] = {};
 };
 
 class ObjectSceneTest : public ::testing::Test {
