@@ -337,6 +337,13 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
     EXPECT_EQ(image->values[1], 32u) << "the hot spot is the top left corner";
     EXPECT_EQ(image->values[3], 8u);
   }
+  // A right-drag's rotation cursor has a picture of its own, held at its centre.
+  const u32 rotation = cursor->ImageIndex(3);
+  ASSERT_LT(rotation, u32(cursor->images.GetSize()));
+  ASSERT_NE(cursor->images[i32(rotation)], nullptr);
+  EXPECT_NE(rotation, cursor->ImageIndex(0));
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[0], 16u);
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[1], 16u);
   const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
   ASSERT_GE(cube.size(), 128u);
   EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
@@ -656,6 +663,23 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// With the secondary views on, the duel's screen splits at two thirds of its width: the column
+// divider with its two swap buttons, the row divider with its own, and views 1 and 2 in the column
+// beside the main view, each with its own camera over the level's centre.
+TEST_F(DemoGameTest, TheSecondaryViewsShowBesideTheMainViewBetweenTheViewFrames) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "ShowSecondaryViews 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 40,45,30,0,30\n"
+      "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_secondary_views.png"), frame));
 }
 
 // The duel's first shell hit, a miss beside the northern tank: five ticks on, the fireball at its

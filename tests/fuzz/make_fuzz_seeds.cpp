@@ -40,6 +40,8 @@
 #include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
 #include "support/interface_record_bytes.h"
+#include "support/lobby_block_bytes.h"
+#include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
@@ -933,6 +935,47 @@ void AddInterfaceRecords(Corpus& corpus) {
   corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
 }
 
+// The blocks our lobby server sends; the frames' first byte sets the size of the chunks the
+// socket gives (1 + 64 n bytes).
+void AddLobbyBlocks(Corpus& corpus) {
+  using testing_support::LobbyFrame;
+  const lobby_server::Server server{lobby_server::Options{}};
+  const Bytes accepted = server.LoginAnswer("Ann", {});
+  corpus["fuzz_lobby_login_answer/accepted"] = accepted;
+  corpus["fuzz_lobby_login_answer/refused"] =
+      lobby_server::Server::LoginRefusal(2, "translateWrongPassword");
+  testing_support::LobbyLoginAnswerFields banner;
+  banner.lists[0] = {{0, "Skirmish"}, {3, "Conquest"}};
+  banner.lists[2] = {{0, "Overall"}};
+  banner.banners[0].sent = true;
+  banner.banners[0].bytes = testing_support::BannerFileBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  banner.banners[1].guid = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  corpus["fuzz_lobby_login_answer/banner"] =
+      testing_support::LobbyDeflate(testing_support::AcceptedLoginAnswerPlain(banner));
+
+  Bytes exchange = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(accepted)}) {
+    exchange.insert(exchange.end(), frame.begin(), frame.end());
+  }
+  const std::string lines("/login ok\0/send \"#Lobby\" \"Ann\" \"hi\"\0/info\0", 42);
+  exchange.insert(exchange.end(), lines.begin(), lines.end());
+  corpus["fuzz_lobby_frames/exchange"] = exchange;
+  Bytes bytewise = exchange;
+  bytewise[0] = 0;
+  corpus["fuzz_lobby_frames/bytewise"] = bytewise;
+  Bytes refused = {1};
+  const Bytes refusal = LobbyFrame(lobby_server::Server::ClientInfoAnswer(3, "translateOldClient"));
+  refused.insert(refused.end(), refusal.begin(), refusal.end());
+  corpus["fuzz_lobby_frames/refused"] = refused;
+  Bytes loginRefused = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(lobby_server::Server::LoginRefusal(1, "translateUnknownAccount"))}) {
+    loginRefused.insert(loginRefused.end(), frame.begin(), frame.end());
+  }
+  corpus["fuzz_lobby_frames/login_refused"] = loginRefused;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -973,6 +1016,7 @@ int main(int argc, char** argv) {
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
+  AddLobbyBlocks(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddDemoSaves(corpus);

@@ -173,7 +173,7 @@ TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
   ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
   UITickCount = 2000;
   ASSERT_TRUE(
-      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 31))
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 36))
       << view.FailureReason();
   CDialog* panel = view.Dialog();
   const UIRect placed = panel->GetPlacementRect();

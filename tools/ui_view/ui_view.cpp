@@ -16,7 +16,7 @@
 //       context menu opened at (X, Y); the choice is printed as "menu 273 wParam ID", a close
 //       without one as "menu 16 wParam 0", and either ends the viewer
 // NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat"; --skin
-// gives the dialog a skin of the set by number (the demo's skin 31 slides).
+// gives the dialog a skin of the set by number (the demo's skin 36 slides).
 // tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
 // sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds with their tooltips
 // (buttons.rc), a panel that slides (sliding.rc), the game's menu strip and its orders as a
