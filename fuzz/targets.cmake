@@ -14,7 +14,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_parameter_file")
     list(APPEND _links orvanta_gamedata)
   elseif(name STREQUAL "fuzz_sound_packs" OR name STREQUAL "fuzz_wave_file"
-         OR name STREQUAL "fuzz_wave_pack")
+         OR name STREQUAL "fuzz_wave_pack" OR name STREQUAL "fuzz_layer2_stream")
     list(APPEND _links orvanta_audio)
   elseif(name STREQUAL "fuzz_kvq_video")
     list(APPEND _links orvanta_video)

@@ -620,7 +620,9 @@ PY
 
 # The demo mission heard through SDL2's disk driver: engines, shots and spoken answers must
 # reach the file, and somewhere one side of the field must sound louder than the other (the
-# shots and engines are panned to where they are, not played centred).
+# shots and engines are panned to where they are, not played centred). The day music must
+# play from the mission's first second on: the pad every demo track holds at 261.6 Hz, which
+# no other demo sound makes, stands far above its neighbours in nearly every half-second.
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
@@ -650,6 +652,25 @@ if loud < 2:
 if panned == 0:
     sys.exit("nothing in the demo mission is panned")
 print("%d loud half-seconds, %d of them panned" % (loud, panned))
+
+def power(part, hertz):
+    w = 2 * math.cos(2 * math.pi * hertz / 44100)
+    a = b = 0.0
+    for v in part:
+        a, b = v + w * a - b, a
+    return a * a + b * b - w * a * b + 1.0
+
+halves = []
+for start in range(0, len(samples) - window + 1, window):
+    part = samples[start : start + window : 2]
+    pad = power(part, 261.63)
+    around = (power(part, 231.63) + power(part, 291.63)) / 2
+    halves.append(10 * math.log10(pad / around) >= 20)
+if not any(halves[:2]):
+    sys.exit("no music in the mission's first second")
+if sum(halves) < 0.8 * len(halves):
+    sys.exit("music in only %d of %d half-seconds" % (sum(halves), len(halves)))
+print("music in %d of %d half-seconds" % (sum(halves), len(halves)))
 PY
   then
     echo "smoke run demo mission heard failed (exit $status)"

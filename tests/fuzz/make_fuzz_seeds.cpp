@@ -3,6 +3,7 @@
 // Usage: make_fuzz_seeds [--check] <seed folder>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,8 @@
 #include "support/dialog_template_bytes.h"
 #include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
+#include "support/layer2_frame_bytes.h"
+#include "layer2_encoder/layer2_encoder.h"
 #include "support/interface_record_bytes.h"
 #include "support/lobby_block_bytes.h"
 #include "lobby_server/lobby_server.h"
@@ -691,6 +694,32 @@ void AddVideos(Corpus& corpus) {
   }
 }
 
+// Layer II streams as libtwolame writes them in three modes and rates, one cut inside its last
+// frame, one whose allocations ask for more bits than the frame holds, and a frame with a
+// grouped codeword past its table.
+void AddLayer2Streams(Corpus& corpus) {
+  using layer2_encoder::Mode;
+  std::vector<i16> pairs, single;
+  for (u32 n = 0; n < 4 * 1152; ++n) {
+    const double t = double(n) / 44100.0;
+    const i16 left = i16(8000.0 * std::sin(6.2831853 * 440.0 * t));
+    pairs.push_back(left);
+    pairs.push_back(i16(6000.0 * std::sin(6.2831853 * 660.0 * t)));
+    single.push_back(left);
+  }
+  const Bytes stereo = layer2_encoder::Encode(pairs, {.rate = 44100, .kbps = 192, .crc = true});
+  corpus["fuzz_layer2_stream/stereo_crc.ksq"] = stereo;
+  corpus["fuzz_layer2_stream/joint_48k.ksq"] =
+      layer2_encoder::Encode(pairs, {.rate = 48000, .kbps = 64, .mode = Mode::kJointStereo});
+  corpus["fuzz_layer2_stream/mono_32k.ksq"] =
+      layer2_encoder::Encode(single, {.rate = 32000, .kbps = 96, .mode = Mode::kSingleChannel});
+  corpus["fuzz_layer2_stream/cut.ksq"] = Bytes(stereo.begin(), stereo.end() - 300);
+  Bytes greedy = stereo;
+  for (std::size_t at = 626 + 6; at < 626 + 22; ++at) greedy[at] = 0xFF;
+  corpus["fuzz_layer2_stream/greedy.ksq"] = greedy;
+  corpus["fuzz_layer2_stream/grouped_31.ksq"] = testing_support::Layer2GroupedCodewordFrame(31);
+}
+
 }  // namespace
 
 // One of each control message and enumeration datagram of the peer session.
@@ -1012,6 +1041,7 @@ int main(int argc, char** argv) {
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
+  AddLayer2Streams(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
