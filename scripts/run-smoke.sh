@@ -690,6 +690,9 @@ run_level_view_window
 run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0 wParam 1' \
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
+# The pointer rests on the sheet's OK until its tooltip shows; Return then presses OK.
+run_ui_view button-tooltip $'mousemove_relative -- -45 48\nsleep 1\nkey Return' $'tooltip 1\nmessage 0 wParam 1' \
+  "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
 run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 36 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING

@@ -1,6 +1,7 @@
 // The viewer's rows and track bar values, and the printing of their messages.
 #include "ui_view/sample_controls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -72,6 +73,17 @@ CProgressBar* InMeterSkin(CDialog* dialog, CProgressBar* bar) {
 }
 
 }  // namespace
+
+void ReportShownTooltips(CDialog* dialog, std::vector<i32>& reported) {
+  for (i32 i = 0; i < dialog->GetChildCount(); ++i) {
+    CButton* button = dynamic_cast<CButton*>(dialog->GetChild(i));
+    if (button == nullptr || !button->attachedText || !button->attachedText->IsShown()) continue;
+    const i32 id = button->GetId();
+    if (std::find(reported.begin(), reported.end(), id) != reported.end()) continue;
+    reported.push_back(id);
+    std::printf("tooltip %d\n", id);
+  }
+}
 
 void FillSampleControls(CDialog* dialog) {
   std::vector<CProgressBar*> bars;

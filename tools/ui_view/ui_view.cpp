@@ -7,7 +7,8 @@
 //   ui_view [--skins NAME] [--skin N] --window [--frames N] [--png out.png] DATA FILE.rc NAME
 //       a window on the SDL2 back end until the dialog closes, Escape, a close request or N
 //       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button,
-//       Enter the default button)
+//       Enter the default button); a button's tooltip, the first time it shows, is printed
+//       as "tooltip ID"
 //   ui_view [...] DATA --message-box KEY FLAGS
 //       in place of a template, the message box of the text under KEY in the language
 //       tables with the message-box FLAGS (0x104: Yes and No, No the default)
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/window.h"
@@ -34,6 +36,7 @@
 #include "ui/popup_menu.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
+#include "ui_view/sample_controls.h"
 #include "ui_view/ui_view_scene.h"
 #include "view_window/view_window.h"
 
@@ -92,6 +95,7 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->SetInputActive(1);
   }
   long frames = 0;
+  std::vector<i32> tooltipsShown;
   auto lastTick = std::chrono::steady_clock::now();
   while (window != 0 && !quitWindow && view.Showing() && (options.frames <= 0 || frames < options.frames)) {
     const auto now = std::chrono::steady_clock::now();
@@ -104,6 +108,7 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->Poll();
     CUIManager::QueryCursor(CInputSystem::GetCursorX(), CInputSystem::GetCursorY(), InputKeyState);
     view.DrawFrame(false);
+    if (view.Dialog() != nullptr) ui_view::ReportShownTooltips(view.Dialog(), tooltipsShown);
     ++frames;
     std::this_thread::sleep_for(kFramePeriod);
   }
