@@ -38,6 +38,7 @@
 #include "script_pack/script_assembly.h"
 #include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
+#include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
 #include "support/layer2_frame_bytes.h"
 #include "layer2_encoder/layer2_encoder.h"
@@ -327,6 +328,17 @@ void AddInterface(Corpus& corpus) {
                   {0, 0x50000005, 0, 140, 8, 20, 50, 42, 0x84, u"", -1, u"", {}},
                   {0, 0x50010000, 0, 8, 60, 120, 10, 43, -1, u"msctls_trackbar32", -1, u"", {}}};
   corpus["fuzz_dialog_template/scrolling"] = testing_support::TemplateBytes(dialog);
+
+  // The interface tests' menu (tests/ui/templates), and one with every item option and a
+  // submenu beside a column item.
+  corpus["fuzz_menu_resource/test_menu"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"translateTestFile", {{0, 101, u"translateTestOpen", {}}, {0, 0, u"", {}}, {0, 102, u"translateTestQuit", {}}}},
+       {0, 103, u"translateTestHelp", {}}});
+  corpus["fuzz_menu_resource/options"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"Game",
+        {{0x20, 1, u"Grid", {}}, {0x1, 2, u"Save", {}}, {0x8, 3, u"Music", {}}, {0x800, 0, u"", {}},
+         {0, 0, u"Speed", {{0, 4, u"Slow", {}}, {0x40, 5, u"Fast", {}}}}}},
+       {0x2, 6, u"Help", {}}});
 }
 
 void AddSettings(Corpus& corpus) {
