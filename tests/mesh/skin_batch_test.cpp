@@ -18,7 +18,7 @@
 #include "support/mesh_files.h"
 #include "mesh_text_parse.h"
 
-namespace {
+namespace skin_batch_test {
 
 using fixture::BoneWeights;
 using fixture::FillSkinMesh;
@@ -290,4 +290,4 @@ TEST_F(SkinBatchTest, MeshTextsOfBadSkinsLoadWithoutABatchOrNotAtAll) {
   EXPECT_NE(std::string(parsed.message.Text()).find("65535"), std::string::npos) << parsed.message.Text();
 }
 
-}  // namespace
+}  // namespace skin_batch_test
