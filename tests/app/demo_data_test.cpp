@@ -190,7 +190,16 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
     EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
     ASSERT_EQ(model->materials.GetSize(), 1) << name;
     EXPECT_NE(model->materials[0], nullptr) << name << ": its texture is missing";
-    EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    if (name == "Soldier") {
+      // One body of seven boxes on seven bones.
+      EXPECT_TRUE(model->IsSkinned());
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 7 * 12);
+      EXPECT_EQ(model->GetNodeCount(), 8);
+      EXPECT_EQ(model->GetPoseCount(), 181);
+      EXPECT_NE(model->nodeBatch.Get(), nullptr);
+    } else {
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    }
     if (name == "Tank") {
       ASSERT_NE(model->rootNode.next, nullptr);
       EXPECT_STREQ(model->rootNode.next->name.Text(), "Turret");
