@@ -731,6 +731,21 @@ TEST_F(DemoGameTest, BuildingsCastSunShadowsThatTurnWithTheTimeOfDay) {
   }
 }
 
+// North's two squads on their way east to the river, close up: each soldier one body whose
+// legs and arms swing at the pose its walk has reached, lit by the sun like the vehicles.
+TEST_F(DemoGameTest, TheSquadsWalkToTheRiver) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 34.1,42.0,3,96,30\nCaptureWidth 640\n"
+      "CaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_squads_walking.png"), frame));
+}
+
 // The statistics overlay over the duel: its labels at column 30 of rows 5 to 19 of the debug
 // text. The crop holds the labels only, left of every figure, which change
 // from run to run.

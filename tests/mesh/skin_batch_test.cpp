@@ -14,7 +14,7 @@
 #include "mesh/skin_vertices.h"
 #include "render/render_device.h"
 #include "render/transparency_queue.h"
-#include "skin_fixture.h"
+#include "support/skin_meshes.h"
 #include "support/mesh_files.h"
 #include "mesh_text_parse.h"
 

@@ -17,7 +17,7 @@
 #include "render/render_state.h"
 #include "render/screen_vertex.h"
 #include "render/shader_effects.h"
-#include "skin_fixture.h"
+#include "support/skin_meshes.h"
 #include "support/null_render_device.h"
 #include "support/scoped_service.h"
 #include "support/texture_files.h"
