@@ -16,6 +16,7 @@
 #include "render/transparency_queue.h"
 #include "support/skin_meshes.h"
 #include "support/mesh_files.h"
+#include "support/trace_lines.h"
 #include "mesh_text_parse.h"
 
 namespace skin_batch_test {
@@ -24,20 +25,14 @@ using fixture::BoneWeights;
 using fixture::FillSkinMesh;
 using fixture::SkinTriangle;
 
-std::vector<std::string> traced;
-void KeepTrace(const char* line) { traced.emplace_back(line); }
-
 class SkinBatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    traced.clear();
-    debugTraceReader = KeepTrace;
-  }
   void TearDown() override {
-    debugTraceReader = nullptr;
     HardwareBlend = CHardwareBlend();
     deviceCaps = CDeviceCapabilities();
   }
+  testing_support::KeptTraceLines trace;
+  std::vector<std::string>& traced = testing_support::KeptTraceLines::Lines();
 };
 
 std::vector<u16> Indices(const CU16Array& indices) { return {indices.begin(), indices.end()}; }

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base_objects.h"
 #include "render/transparency_queue.h"
+#include "support/trace_lines.h"
 
 namespace hardware_bones_test {
 
-std::vector<std::string> traced;
-void KeepTrace(const char* line) { traced.emplace_back(line); }
-
 TEST(HardwareBones, TwoAndFourMatricesChooseTheBlendOthersLeaveIt) {
-  debugTraceReader = KeepTrace;
+  testing_support::KeptTraceLines trace;
+  std::vector<std::string>& traced = testing_support::KeptTraceLines::Lines();
   const std::string blends = "\nEngineInitInfo: Device T&L module supports 2 bones per face";
   const std::string none = "\nEngineInitInfo: Device doesn't support hardware bones";
   const struct {
@@ -36,7 +34,6 @@ TEST(HardwareBones, TwoAndFourMatricesChooseTheBlendOthersLeaveIt) {
     EXPECT_EQ(traced, std::vector<std::string>{c.line}) << c.matrices;
     EXPECT_EQ(TransparencyQueue.BucketCount(), 20u) << c.matrices;
   }
-  debugTraceReader = nullptr;
   CheckHardwareBones(2);
   CheckHardwareBones(3);
   EXPECT_EQ(HardwareBlend.matrixCount, 2u);  // an unsupported count keeps what was chosen
