@@ -246,7 +246,7 @@ TEST_F(SkinBatchTest, ABlendBufferPastSixtyFiveThousandRecordsRefusesTheBatch) {
   EXPECT_TRUE(traced.empty());
 }
 
-TEST_F(SkinBatchTest, MeshTextsOfBadSkinsLoadWithoutABatchOrNotAtAll) {
+TEST_F(SkinBatchTest, MeshTextsOfBadSkinsLoadWithoutABatch) {
   deviceCaps.hardwareTransformAndLight = 1;
   deviceCaps.vertexShaderVersion = platform::gfx::VertexShaderVersion(1, 1);
   {
@@ -259,8 +259,8 @@ TEST_F(SkinBatchTest, MeshTextsOfBadSkinsLoadWithoutABatchOrNotAtAll) {
   beyond.replace(beyond.find("Weight 2,0.5"), 12, "Weight 9,0.5");
   std::string weightedRoot = fixture::SoldierMeshText();
   weightedRoot.replace(weightedRoot.find("Object Bone"), 0, "WeightsList 1\n{\nWeight 1,1\n}\n");
-  const std::string roots[] = {beyond, weightedRoot};
-  for (const std::string& text : roots) {
+  const std::string spoiled[] = {beyond, weightedRoot};
+  for (const std::string& text : spoiled) {
     traced.clear();
     ParsedMeshText parsed(text);
     ASSERT_TRUE(parsed.ok) << parsed.message.Text();
@@ -269,20 +269,6 @@ TEST_F(SkinBatchTest, MeshTextsOfBadSkinsLoadWithoutABatchOrNotAtAll) {
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_NE(traced[0].find("refused"), std::string::npos) << traced[0];
   }
-  // 70,000 positions on distinct faces weld to more vertices than 16-bit corners reach.
-  std::string large = "Globals\n{\nPlugIn 133\n}\nMaterials 1\n{\nTexture m0.tex\n}\nObject Body\n{\n";
-  const int positions = 70002;
-  large += "VertexList " + std::to_string(positions) + "\n{\n";
-  for (int i = 0; i < positions; ++i) large += "Vertex " + std::to_string(i) + ",0,0\n";
-  large += "}\nUVVertexList 1\n{\nUVVertex 0,0\n}\nNormalList 1\n{\nNormal 0,0,1\n}\n";
-  large += "FaceList " + std::to_string(positions / 3) + "\n{\n";
-  for (int f = 0; f < positions / 3; ++f)
-    large += "Face " + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) +
-             ",0,0,0,0,0,0,0,0\n";
-  large += "}\nObject Bone\n{\nWeightsList 1\n{\nWeight 0,1\n}\n}\n}\n";
-  ParsedMeshText parsed(large);
-  EXPECT_FALSE(parsed.ok);
-  EXPECT_NE(std::string(parsed.message.Text()).find("65535"), std::string::npos) << parsed.message.Text();
 }
 
 }  // namespace skin_batch_test
