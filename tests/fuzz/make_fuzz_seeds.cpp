@@ -3,6 +3,7 @@
 // Usage: make_fuzz_seeds [--check] <seed folder>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,7 +39,11 @@
 #include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
 #include "support/font_cache_bytes.h"
+#include "support/layer2_frame_bytes.h"
+#include "layer2_encoder/layer2_encoder.h"
 #include "support/interface_record_bytes.h"
+#include "support/lobby_block_bytes.h"
+#include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
@@ -677,6 +682,32 @@ void AddVideos(Corpus& corpus) {
   }
 }
 
+// Layer II streams as libtwolame writes them in three modes and rates, one cut inside its last
+// frame, one whose allocations ask for more bits than the frame holds, and a frame with a
+// grouped codeword past its table.
+void AddLayer2Streams(Corpus& corpus) {
+  using layer2_encoder::Mode;
+  std::vector<i16> pairs, single;
+  for (u32 n = 0; n < 4 * 1152; ++n) {
+    const double t = double(n) / 44100.0;
+    const i16 left = i16(8000.0 * std::sin(6.2831853 * 440.0 * t));
+    pairs.push_back(left);
+    pairs.push_back(i16(6000.0 * std::sin(6.2831853 * 660.0 * t)));
+    single.push_back(left);
+  }
+  const Bytes stereo = layer2_encoder::Encode(pairs, {.rate = 44100, .kbps = 192, .crc = true});
+  corpus["fuzz_layer2_stream/stereo_crc.ksq"] = stereo;
+  corpus["fuzz_layer2_stream/joint_48k.ksq"] =
+      layer2_encoder::Encode(pairs, {.rate = 48000, .kbps = 64, .mode = Mode::kJointStereo});
+  corpus["fuzz_layer2_stream/mono_32k.ksq"] =
+      layer2_encoder::Encode(single, {.rate = 32000, .kbps = 96, .mode = Mode::kSingleChannel});
+  corpus["fuzz_layer2_stream/cut.ksq"] = Bytes(stereo.begin(), stereo.end() - 300);
+  Bytes greedy = stereo;
+  for (std::size_t at = 626 + 6; at < 626 + 22; ++at) greedy[at] = 0xFF;
+  corpus["fuzz_layer2_stream/greedy.ksq"] = greedy;
+  corpus["fuzz_layer2_stream/grouped_31.ksq"] = testing_support::Layer2GroupedCodewordFrame(31);
+}
+
 }  // namespace
 
 // One of each control message and enumeration datagram of the peer session.
@@ -921,6 +952,47 @@ void AddInterfaceRecords(Corpus& corpus) {
   corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
 }
 
+// The blocks our lobby server sends; the frames' first byte sets the size of the chunks the
+// socket gives (1 + 64 n bytes).
+void AddLobbyBlocks(Corpus& corpus) {
+  using testing_support::LobbyFrame;
+  const lobby_server::Server server{lobby_server::Options{}};
+  const Bytes accepted = server.LoginAnswer("Ann", {});
+  corpus["fuzz_lobby_login_answer/accepted"] = accepted;
+  corpus["fuzz_lobby_login_answer/refused"] =
+      lobby_server::Server::LoginRefusal(2, "translateWrongPassword");
+  testing_support::LobbyLoginAnswerFields banner;
+  banner.lists[0] = {{0, "Skirmish"}, {3, "Conquest"}};
+  banner.lists[2] = {{0, "Overall"}};
+  banner.banners[0].sent = true;
+  banner.banners[0].bytes = testing_support::BannerFileBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  banner.banners[1].guid = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  corpus["fuzz_lobby_login_answer/banner"] =
+      testing_support::LobbyDeflate(testing_support::AcceptedLoginAnswerPlain(banner));
+
+  Bytes exchange = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(accepted)}) {
+    exchange.insert(exchange.end(), frame.begin(), frame.end());
+  }
+  const std::string lines("/login ok\0/send \"#Lobby\" \"Ann\" \"hi\"\0/info\0", 42);
+  exchange.insert(exchange.end(), lines.begin(), lines.end());
+  corpus["fuzz_lobby_frames/exchange"] = exchange;
+  Bytes bytewise = exchange;
+  bytewise[0] = 0;
+  corpus["fuzz_lobby_frames/bytewise"] = bytewise;
+  Bytes refused = {1};
+  const Bytes refusal = LobbyFrame(lobby_server::Server::ClientInfoAnswer(3, "translateOldClient"));
+  refused.insert(refused.end(), refusal.begin(), refusal.end());
+  corpus["fuzz_lobby_frames/refused"] = refused;
+  Bytes loginRefused = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(lobby_server::Server::LoginRefusal(1, "translateUnknownAccount"))}) {
+    loginRefused.insert(loginRefused.end(), frame.begin(), frame.end());
+  }
+  corpus["fuzz_lobby_frames/login_refused"] = loginRefused;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -957,10 +1029,12 @@ int main(int argc, char** argv) {
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
+  AddLayer2Streams(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
+  AddLobbyBlocks(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddDemoSaves(corpus);
