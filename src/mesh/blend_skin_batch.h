@@ -15,13 +15,12 @@
 #pragma once
 
 #include "mesh/mesh_batch.h"
+#include "mesh/skin_bones.h"
 #include "mesh/skin_vertices.h"
 #include "platform/gfx_device.h"
 #include "render/batch_records.h"
 #include "render/render_buffer.h"
 
-// Bones whose palette, 3 registers each from register 4, stays below the light at register 89.
-inline constexpr i32 kMaxPaletteBones = 28;
 // The records a buffer of 16-bit indices addresses.
 inline constexpr i32 kMaxSkinRecords = 65536;
 

@@ -2,7 +2,6 @@
 // palette draw per texture.
 #include "mesh/shader_skin_batch.h"
 
-#include "mesh/blend_skin_batch.h"
 #include "mesh/camera.h"
 #include "mesh/drawing_state.h"
 #include "mesh/mesh_object.h"

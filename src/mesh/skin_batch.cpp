@@ -3,6 +3,7 @@
 
 #include "mesh/blend_skin_batch.h"
 #include "mesh/mesh_object.h"
+#include "mesh/node_walk.h"
 #include "mesh/shader_skin_batch.h"
 #include "mesh/skin_vertices.h"
 #include "platform/gfx_device.h"
@@ -17,6 +18,7 @@ const char* SkinRefusal(const CMeshObject& mesh) {
   if (!mesh.rootNode.weights.IsEmpty() && !mesh.rootNode.weightIndices.IsEmpty()) return "its root carries weights";
   if (CountWeightedNodes(mesh) == 0) return "no node carries weights";
   if (!SkinWeightsFit(mesh)) return "a weight names no vertex of the root";
+  if (UsedVertexCount(mesh.rootNode) > kMaxSkinRecords) return "more than 65536 vertices in one buffer";
   return nullptr;
 }
 

@@ -9,6 +9,8 @@
 
 class CMeshObject;
 
+// Bones whose palette, 3 registers each from register 4, stays below the light at register 89.
+inline constexpr i32 kMaxPaletteBones = 28;
 // Floats the palette holds: 40 bones of three registers.
 inline constexpr i32 kBonePaletteFloats = 480;
 extern CGrowArray<float, CUnsavedRecordTraits<float>> BonePalette;

@@ -194,6 +194,8 @@ TEST_F(SkinBatchTest, TheFactoryRefusesSkinsNoBatchCanDrawWithATraceLine) {
       {"its root carries weights",
        [](CMeshObject& m) { m.rootNode.weightIndices.Add(0), m.rootNode.weights.Add(1.0f); }},
       {"a weight names no vertex of the root", [](CMeshObject& m) { m.rootNode.next->weightIndices[0] = 9; }},
+      {"more than 65536 vertices in one buffer",
+       [](CMeshObject& m) { m.rootNode.SetSize(65537), m.rootNode.vertexCount = 65537; }},
       {"no node carries weights",
        [](CMeshObject& m) {
          for (CMeshNode* n = m.rootNode.next; n; n = n->next) n->weights.RemoveAll();
