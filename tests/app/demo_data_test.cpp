@@ -488,7 +488,7 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     std::vector<i32> players;
   };
   const Expected missions[] = {{"Levels\\DemoDuel.mis", {0, 1}},
-                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3}}};
+                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3, 4, 5}}};
   for (const Expected& expected : missions) {
     CFileEntry entry;
     ASSERT_TRUE(FileSystem().Lookup(expected.mission, &entry) && entry.hasGuid) << expected.mission;
@@ -503,6 +503,19 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     for (i32 n = 0; n < kLevelPlayerEntries; ++n)
       if (info.record.players[n].flags & kEntryStartSet) open.push_back(n);
     EXPECT_EQ(open, expected.players) << expected.mission;
+  }
+  // The skirmish's start points for a network game's computer players have production points.
+  CFileEntry skirmish;
+  ASSERT_TRUE(FileSystem().Lookup("Levels\\DemoSkirmish.mis", &skirmish));
+  u8 skirmishId[16];
+  skirmish.guid.ToBytes(skirmishId);
+  CLevelListEntry info;
+  ASSERT_EQ(ReadLevelInfo(skirmishId, info, 0), 1);
+  for (i32 n : {4, 5}) {
+    const CLevelPlayerEntry& player = info.record.players[n];
+    EXPECT_TRUE(player.flags & kEntryProductionSet) << n;
+    EXPECT_EQ(player.productionX, n == 4 ? 25 : 72) << n;
+    EXPECT_EQ(player.productionY, n == 4 ? 52 : 47) << n;
   }
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
