@@ -8,6 +8,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/save_game.h"
 #include "app/network_game_services.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
@@ -50,6 +51,8 @@ class CShellInterface final : public IInterfaceShell {
   bool SetLogicPaused(bool pause) override { return ::SetLogicPaused(pause) != 0; }
   u32 TickRate() override { return loopTiming.tickRate.load(); }
   void SetTickRate(u32 rate, i32 sessionChange) override { ::SetTickRate(rate, sessionChange); }
+  i32 QuickSave() override { return ::QuickSave(); }
+  i32 RestartMission() override { return ::RestartMission(); }
 };
 
 class CShellFrameEvents final : public IFrameEvents {

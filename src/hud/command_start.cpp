@@ -58,7 +58,7 @@ void CGameInterface::ArmCommand(u8 state, u32 command, CGeneric* target, u32 cur
 void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneric* target, u32 noVariant) {
   u32 id = entry.command;
   if (id >= 132 && id <= 249) {
-    // The interface's own commands run through its dispatcher once that exists.
+    ExecuteCommand(id, 1, 0);
     return;
   }
   const CommandDefinition* definition = FindShortcut(i32(id));

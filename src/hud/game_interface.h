@@ -210,6 +210,46 @@ class CGameInterface : public CPlayerInterface {
   // A player names this interface as the one that shows it (a load or SetInterface).
   void OnNamedBy(CPlayer* naming) override;
 
+  // The interface's immediate commands 132..249 (command_dispatcher.cpp): keys and buttons
+  // that act on the interface, the camera, the selection, groups, the speed and recording.
+  // down is the key's edge (1 down, 0 up); ids outside the range do nothing.
+  void ExecuteCommand(u32 command, u32 down, u32 unused);
+  // The simple (0) or advanced command set; the selection's commands are rebuilt for it.
+  void SetAdvancedMode(u32 value);
+  // Commands 150 and 151: the conditions are checked; the give dialogs are not built yet.
+  i32 CanOpenGiveUnitsDialog();
+  i32 CanOpenGiveMoneyDialog();
+
+  // Formation (formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
+  void CycleFormation();
+
+  // Speed (speed_commands.cpp): locally within 5..50 with a message, in a session by order
+  // for the host only.
+  void IncreaseSpeedCommand();
+  void DecreaseSpeedCommand();
+  void DefaultSpeedCommand();
+
+  // Groups and selection commands (group_commands.cpp). n is 0..9.
+  void CreateGroup(i32 n);
+  void SelectGroup(i32 n, u32 add, u32 force);
+  void RemoveSelectionFromGroup(i32 n);
+  void SelectVisibleOfKind(i32 kind);
+  void SelectSpecialHuman();
+
+  // Camera commands (camera_commands.cpp).
+  void ShowLastTalkEvent();
+  void ToggleFollow();
+  void GoToNextUnit();
+  void CreateMarker(i32 n);
+  void SelectMarker(i32 n);
+  void SendMapSignToAllies();
+  void ShowNorth();
+  // The current view moves smoothly to the cell (x, y) of the interface's world.
+  void LookAtCell(i32 x, i32 y);
+  // The current view moves to the object's cell, switching to the object's world first.
+  void LookAtObject(CGeneric* object);
+  void LookAtFirstSelected() { LookAtObject(FirstSelected()); }
+
   // Orders (order_packets.cpp).
   // For object alone, or for the current world's selection when it is null.
   void IssueOrder(COrder* order, CGeneric* object);

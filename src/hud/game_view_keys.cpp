@@ -3,15 +3,13 @@
 #include "hud/game_view_keys.h"
 
 #include "gamedata/session_state.h"
+#include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/shortcuts.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
 namespace {
-
-constexpr u32 kFirstInterfaceCommand = 132;
-constexpr u32 kLastInterfaceCommand = 249;
 
 bool IsKeyHeld(u32 key) { return key != 0 && key < 256 && (KeyStateTable[key] & 0x80) != 0; }
 
@@ -35,8 +33,11 @@ i32 DispatchShortcutKey(u32 key, bool down) {
   for (i32 row = 0; row < kShortcutRows; ++row) {
     if (!RowPasses(row, key, down)) continue;
     const u32 command = ShortcutTable[row].commandId;
-    if (command >= kFirstInterfaceCommand && command <= kLastInterfaceCommand) return 1;
-    const CGameInterface* local = LocalInterface();
+    CGameInterface* local = LocalInterface();
+    if (command >= kFirstInterfaceCommand && command <= kLastInterfaceCommand) {
+      if (local) local->ExecuteCommand(command, down ? 1 : 0, 0);
+      return 1;
+    }
     if (local && local->commands.Contains(command)) return 1;
   }
   return 0;

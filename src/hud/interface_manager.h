@@ -21,6 +21,10 @@ class IInterfaceShell {
     (void)sessionChange;
     tickRate_ = rate;
   }
+  // The quick save into the next of its slots and the restart from the start-of-mission save;
+  // 1 on success.
+  virtual i32 QuickSave() { return 0; }
+  virtual i32 RestartMission() { return 0; }
 
  private:
   u32 tickRate_ = 20;
@@ -98,6 +102,7 @@ enum InterfaceStateBit : u32 {
   kStateMirroredLayout = 0x4,   // the secondary views' column at the left
   kStateBarAtBottom = 0x8,
   kStateLayoutMask = 0xF,
+  kStateObjectPanelShown = 0x10,
   kStateMiniMapShown = 0x40,
   kStateSecondaryViews = 0x80,
   kStateCloseRequested = 0x1000,  // the window was closed in a game: the next front-end build quits

@@ -103,6 +103,8 @@ void ShowPlayerNotice(const char* key, const CGlobalPlayer* global) {
 
 }  // namespace
 
+u32 IOrderSession::SessionFlags() { return NetSession().netSessionFlags.load(); }
+
 bool IOrderSession::IsSessionControlled() {
   const u32 flags = NetSession().netSessionFlags.load();
   return (flags & (kSessionConnected | kSessionHosting)) != 0 ||

@@ -122,6 +122,8 @@ class IOrderSession {
   virtual ~IOrderSession() = default;
   // A session is open, or a session record replays without control taken over.
   virtual bool IsSessionControlled();
+  // The session's flag word (bit 1 connected, bit 2 hosting, bit 10 replaying).
+  virtual u32 SessionFlags();
   // Copies the packet into the outgoing ring; false when it is full.
   virtual bool QueueLocalCommand(const u8* data, u32 length);
   // The game player slot of the session's host; -1 unknown.

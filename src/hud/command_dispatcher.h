@@ -1,0 +1,27 @@
+// The immediate interface commands' shared rules: the mission's interface mask, which takes
+// interface elements away, and session control, under which saving is refused and the pause,
+// the speed and the map signs go to the session instead of acting locally.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr u32 kFirstInterfaceCommand = 132;
+inline constexpr u32 kLastInterfaceCommand = 249;
+
+// Bits a campaign mission sets to remove interface elements.
+enum CampaignInterfaceBit : u32 {
+  kMaskAlliances = 1u << 0,
+  kMaskGiveMoney = 1u << 1,
+  kMaskGiveUnits = 1u << 2,
+  kMaskInterfaceBar = 1u << 4,
+  kMaskMiniMap = 1u << 5,
+  kMaskObjectPanel = 1u << 6,
+  kMaskAdvancedMode = 1u << 9,
+};
+extern u32 CampaignInterfaceMask;
+
+// The session's hosting bit: only the host changes the game speed of a network game.
+inline constexpr u32 kSessionHostingFlag = 1u << 2;
+
+// A network session is open, or a session record replays without control taken over.
+bool IsSessionControlled();

@@ -1,0 +1,379 @@
+// The interface's immediate commands against recording fakes of the shell and the session:
+// the pause, the quick save, the speed keys, order recording, the interface mask, the
+// formation, the groups with their second press, the camera markers, following and the
+// talk events.
+#include "hud/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/translation.h"
+#include "hud/command_list.h"
+#include "hud/interface_settings.h"
+#include "hud/selection.h"
+#include "hud/frame_update.h"
+#include "hud/order_packets.h"
+#include "hud/selection_fixture.h"
+#include "objects/order.h"
+#include "players/global_player.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct TDispatchSession : IOrderSession {
+  bool IsSessionControlled() override { return controlled; }
+  u32 SessionFlags() override { return flags; }
+  bool QueueLocalCommand(const u8* data, u32 length) override {
+    queued.emplace_back(data, data + length);
+    return true;
+  }
+  i32 HostSlot() override { return 1; }
+  bool IsSlotConnected(i32 slot) override { return slot == 1; }
+  bool controlled = false;
+  u32 flags = 0;
+  std::vector<std::vector<u8>> queued;
+};
+
+struct TDispatchState : ISessionState {
+  i32 GameMode() override { return kGameModeSinglePlayer; }
+  bool IsGamePaused() override { return paused; }
+  bool paused = false;
+};
+
+struct TDispatchShell : IInterfaceShell {
+  bool SetLogicPaused(bool pause) override {
+    pauses.push_back(pause);
+    state->paused = pause;
+    return true;
+  }
+  u32 TickRate() override { return rate; }
+  void SetTickRate(u32 newRate, i32) override { rate = newRate; }
+  i32 QuickSave() override {
+    ++quickSaves;
+    return 1;
+  }
+  i32 RestartMission() override { return 1; }
+  TDispatchState* state = nullptr;
+  std::vector<bool> pauses;
+  u32 rate = 20;
+  i32 quickSaves = 0;
+};
+
+class CommandDispatcherTest : public SelectionTest {
+ protected:
+  CommandDispatcherTest() {
+    shell.state = &state;
+    IInterfaceManager().SetDisplayModeSize(640, 480);
+    InterfaceState = kDefaultInterfaceState;
+    IInterfaceManager().CreateGameViews(1, 0);
+    CCamera::OnGameModeChange(1);
+    CCamera::SelectView(0);
+    CurrentCamera.layer = 0;
+    ClearGameMessages();
+    CampaignInterfaceMask = 0;
+    local->orderQueue.RemoveAll();
+  }
+  ~CommandDispatcherTest() override {
+    CampaignInterfaceMask = 0;
+    IInterfaceManager().CreateGameViews(4, 0);
+    CCamera::InitCameras();
+    InterfaceState = kDefaultInterfaceState;
+    IInterfaceManager().SetDisplayModeSize(0, 0);
+    ClearGameMessages();
+  }
+  void Run(u32 command, u32 down = 1) { Ui().ExecuteCommand(command, down, 0); }
+  std::vector<u32> QueuedCommands() const {
+    std::vector<u32> out;
+    for (const CQueuedOrder& entry : local->orderQueue) out.push_back(entry.order ? entry.order->commandId : 0);
+    return out;
+  }
+  CCamera& Camera() { return *ViewCamera(CurrentViewIndex); }
+  // The cell the camera ends at once its glide has run.
+  std::pair<i32, i32> CameraCellAfterGlide() {
+    for (i32 i = 0; i < 20; ++i) CCamera::StepAll();
+    return {i32(Camera().x), i32(Camera().y)};
+  }
+
+  TDispatchSession session;
+  TDispatchShell shell;
+  TDispatchState state;
+  ScopedService<IOrderSession> sessionSlot{orderSession, session};
+  ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
+  ScopedService<ISessionState> stateSlot{sessionState, state};
+};
+
+TEST_F(CommandDispatcherTest, PauseTogglesLocallyAndSendsOnlyTheStepMarkerInASession) {
+  Ui().repauseCountdown = 7;
+  Run(160);
+  EXPECT_TRUE(state.paused);
+  EXPECT_EQ(Ui().repauseCountdown, 7);
+  Run(160);
+  EXPECT_FALSE(state.paused);
+  EXPECT_EQ(Ui().repauseCountdown, -1);
+  EXPECT_EQ(shell.pauses, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(session.queued.empty());
+
+  session.controlled = true;
+  Run(160);
+  ASSERT_EQ(session.queued.size(), 1u);
+  EXPECT_EQ(session.queued[0], std::vector<u8>{0xFD});
+  EXPECT_EQ(shell.pauses.size(), 2u);
+  EXPECT_FALSE(state.paused);
+}
+
+TEST_F(CommandDispatcherTest, QuickSaveIsRefusedSilentlyUnderSessionControl) {
+  session.controlled = true;
+  Run(148);
+  EXPECT_EQ(shell.quickSaves, 0);
+  EXPECT_EQ(GetGameMessageCount(), 0);
+  session.controlled = false;
+  Run(148);
+  EXPECT_EQ(shell.quickSaves, 1);
+  EXPECT_EQ(GetGameMessageCount(), 1);
+}
+
+TEST_F(CommandDispatcherTest, SpeedKeysStepLocallyAndGoToTheSessionOnlyForTheHost) {
+  struct Case {
+    u32 command;
+    u32 from;
+    u32 to;
+    i32 messages;
+  };
+  const Case steps[] = {
+      {161, 50, 50, 0}, {161, 45, 50, 1}, {162, 5, 5, 0}, {162, 25, 20, 1}, {163, 20, 20, 0}, {163, 35, 20, 1},
+  };
+  for (const Case& c : steps) {
+    ClearGameMessages();
+    shell.rate = c.from;
+    Run(c.command);
+    EXPECT_EQ(shell.rate, c.to) << c.command << " from " << c.from;
+    EXPECT_EQ(GetGameMessageCount(), c.messages) << c.command << " from " << c.from;
+  }
+  // Without the messages the speed still changes.
+  SpeedChangeMessages = 0;
+  ClearGameMessages();
+  Run(161);
+  SpeedChangeMessages = 1;
+  EXPECT_EQ(shell.rate, 25u);
+  EXPECT_EQ(GetGameMessageCount(), 0);
+
+  // A session without the hosting bit: nothing; with it: the orders, and no local change.
+  Tank(local, 5, 5);
+  SelectOnly({Tank(local, 6, 6)});
+  session.controlled = true;
+  session.flags = 0x2;
+  for (u32 command : {161u, 162u, 163u}) Run(command);
+  EXPECT_TRUE(session.queued.empty());
+  session.flags = 0x4;
+  for (u32 command : {161u, 162u, 163u}) Run(command);
+  ASSERT_EQ(session.queued.size(), 3u);
+  EXPECT_EQ(shell.rate, 25u);
+}
+
+TEST_F(CommandDispatcherTest, RecordingOrdersFollowTheStateAndTheKeysEdge) {
+  SelectOnly({Tank(local, 4, 4)});
+  // The quick-record key released without a recording sends nothing.
+  Run(170, 0);
+  EXPECT_TRUE(QueuedCommands().empty());
+  Run(170, 1);
+  EXPECT_EQ(Ui().recordingState, 2);
+  Run(170, 0);
+  EXPECT_EQ(Ui().recordingState, 0);
+  Run(169);
+  EXPECT_EQ(Ui().recordingState, 1);
+  Run(169);
+  Run(171);  // nothing recording: no repeat
+  Run(169);
+  Run(172);  // executes and ends the recording
+  EXPECT_EQ(Ui().recordingState, 0);
+  Run(172);  // executes without a recording as well
+  EXPECT_EQ(QueuedCommands(), (std::vector<u32>{253, 254, 250, 251, 250, 252, 252}));
+}
+
+TEST_F(CommandDispatcherTest, GroupTurnsNeedTwoUnitsAndCarryTheFormation) {
+  SelectOnly({Tank(local, 4, 4)});
+  Run(132);
+  Run(133);
+  EXPECT_TRUE(QueuedCommands().empty());
+  SelectOnly({Tank(local, 4, 4), Tank(local, 5, 4)});
+  Ui().formationSetting = 3;
+  Run(133);
+  ASSERT_EQ(QueuedCommands(), std::vector<u32>{133});
+  EXPECT_EQ(local->orderQueue[0].order->parameter, 3u);
+}
+
+TEST_F(CommandDispatcherTest, TheMissionMaskRefusesItsCommands) {
+  struct Case {
+    u32 mask;
+    u32 command;
+    bool refused;
+  };
+  const Case cases[] = {
+      {1u << 4, 209, true},  {1u << 5, 209, true},  {1u << 6, 209, false}, {1u << 4, 210, true},
+      {1u << 6, 210, true},  {1u << 5, 210, false}, {1u << 4, 249, true},  {1u << 9, 249, true},
+      {1u << 6, 249, false},
+  };
+  for (const Case& c : cases) {
+    CampaignInterfaceMask = c.mask;
+    const u32 stateBefore = InterfaceState;
+    const u32 modeBefore = Ui().advancedMode;
+    Run(c.command);
+    const bool changed = InterfaceState != stateBefore || Ui().advancedMode != modeBefore;
+    EXPECT_EQ(changed, !c.refused) << "mask " << c.mask << " command " << c.command;
+  }
+}
+
+TEST_F(CommandDispatcherTest, FormationCyclesAndRewritesItsEntryWhereThereIsOne) {
+  EXPECT_EQ(Ui().formationSetting, 2);
+  // No entry 135 in the command list: the setting changes all the same.
+  Ui().commands.RemoveAll();
+  Run(135);
+  EXPECT_EQ(Ui().formationSetting, 3);
+  Ui().commands.Update(FormationEntry(3));
+  Ui().commands.At(0).changes = 7;
+  Run(135);
+  EXPECT_EQ(Ui().formationSetting, 1);
+  Run(135);
+  EXPECT_EQ(Ui().formationSetting, 2);
+  Run(135);
+  const CCommandEntry& entry = Ui().commands[0];
+  EXPECT_EQ(entry.value, 3u);
+  EXPECT_EQ(entry.icon, 121);
+  EXPECT_EQ(entry.extraValue, 121);
+  EXPECT_EQ(entry.changes, 0u);
+  EXPECT_EQ(entry.keyBinding, 0xFFu);
+  EXPECT_EQ(entry.caption, Translate("translateCommandFormationLine"));
+
+  // The next move carries the setting.
+  SelectOnly({Tank(local, 4, 4), Tank(local, 5, 4)});
+  local->orderQueue.RemoveAll();
+  CCommandEntry move;
+  move.command = 7;
+  Ui().commands.Update(move);
+  Ui().IssueMoveOrder(CMapPos{u16(20 * 256), u16(20 * 256), 0}, 0);
+  ASSERT_EQ(QueuedCommands().size(), 1u);
+  EXPECT_EQ(local->orderQueue[0].order->parameter, 3u);
+}
+
+TEST_F(CommandDispatcherTest, AGroupKeyPressedTwiceSelectsThenFliesToTheFirstMember) {
+  TTank* a = Tank(local, 40, 50);
+  TTank* b = Tank(local, 42, 50);
+  TTank* other = Tank(local, 10, 10);
+  SelectOnly({a, b});
+  Run(173);  // Ctrl+1
+  ASSERT_EQ(Ui().groups.GetSize(), 1);
+  EXPECT_EQ(OwnedOrNull(a)->groupNumber, 1);
+  SelectOnly({other});
+  Ui().lastRecalledGroup = -1;
+  const std::pair<i32, i32> before{i32(Camera().x), i32(Camera().y)};
+  Run(183);
+  EXPECT_EQ(Selected(), (std::vector<CGeneric*>{a, b}));
+  EXPECT_EQ(CameraCellAfterGlide(), before);
+  Run(183);
+  EXPECT_EQ(Selected(), (std::vector<CGeneric*>{a, b}));
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{40, 50}));
+}
+
+TEST_F(CommandDispatcherTest, GroupsAreMadeOnlyFromOwnSelectionsAndStayExclusive) {
+  TTank* foreign = Tank(enemy, 3, 3);
+  Ui().AddToSelection(foreign, 0);
+  Run(173 + 9);
+  EXPECT_EQ(Ui().groups.GetSize(), 0);
+
+  TTank* unit = Tank(local, 4, 4);
+  SelectOnly({unit});
+  Run(173 + 2);
+  Run(173 + 9);
+  ASSERT_EQ(Ui().groups.GetSize(), 10);
+  for (i32 g = 0; g < 10; ++g) EXPECT_EQ(Ui().groups[g].world, g == 2 || g == 9 ? 0 : -1) << g;
+  // With exclusive groups the unit left group 3 for group 10.
+  EXPECT_TRUE(Ui().groups[2].members.IsEmpty());
+  EXPECT_EQ(OwnedOrNull(unit)->groupNumber, 10);
+  Run(193 + 9);
+  EXPECT_TRUE(Ui().groups[9].members.IsEmpty());
+  EXPECT_EQ(OwnedOrNull(unit)->groupNumber, kNoGroup);
+}
+
+TEST_F(CommandDispatcherTest, CameraMarkersStoreAndRestoreTheView) {
+  Run(237 + 4);  // never stored: nothing
+  EXPECT_EQ(Ui().viewMarks.GetSize(), 0);
+  CCamera::SetViewPosition(30.7f, 40.2f, 12.0f, 1.0f, 0.5f, -1, 1);
+  Run(227 + 9);
+  ASSERT_EQ(Ui().viewMarks.GetSize(), 10);
+  for (i32 i = 0; i < 9; ++i) EXPECT_EQ(Ui().viewMarks[i].used, 0u) << i;
+  const float distance = Camera().distance, yaw = Camera().yaw;
+  CCamera::SetViewPosition(90.0f, 90.0f, 20.0f, 2.0f, -1.0f, -1, 1);
+  Run(237 + 3);  // a free entry: nothing
+  EXPECT_EQ(i32(Camera().x), 90);
+  Run(237 + 9);
+  EXPECT_EQ(i32(Camera().x), 30);
+  EXPECT_EQ(i32(Camera().y), 40);
+  EXPECT_FLOAT_EQ(Camera().distance, distance);
+  EXPECT_FLOAT_EQ(Camera().yaw, yaw);
+}
+
+TEST_F(CommandDispatcherTest, FollowTakesTheFirstSelectedUnitButNoBuilding) {
+  Run(156);  // nothing selected
+  EXPECT_FALSE(Camera().followedObject);
+  TObject* building = Place(kClassBuilding, local, 8, 8);
+  SelectOnly({building});
+  Run(156);
+  EXPECT_FALSE(Camera().followedObject);
+  TTank* unit = Tank(local, 9, 9);
+  SelectOnly({unit});
+  Run(156);
+  EXPECT_EQ(Camera().followedObject.Get(), unit);
+  Run(156);
+  EXPECT_FALSE(Camera().followedObject);
+}
+
+TEST_F(CommandDispatcherTest, TalkEventsCycleBackwardsAndOneEventAlwaysJumpsToItself) {
+  CGlobalPlayer& slot = *local->globalPlayer;
+  Run(155);  // all three empty
+  EXPECT_EQ(Ui().lastEventJumpIndex, -1);
+  slot.RecordAlertPosition(CMapPos{u16(60 * 256), u16(70 * 256), 0});
+  for (i32 press = 0; press < 3; ++press) {
+    Run(155);
+    EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{60, 70})) << press;
+  }
+  slot.RecordAlertPosition(CMapPos{u16(20 * 256), u16(25 * 256), 0});
+  Run(155);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{20, 25}));
+  Run(155);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{60, 70}));
+  Run(155);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{20, 25}));
+}
+
+TEST_F(CommandDispatcherTest, NextUnitWrapsToTheFirstLiveUnit) {
+  TTank* first = Tank(local, 21, 22);
+  TTank* second = Tank(local, 51, 52);
+  for (TTank* unit : {first, second}) {
+    unit->flags |= kFlagActive;
+    AddToObjectList(*local->GetUnits(), unit);
+  }
+  const std::pair<i32, i32> cells[] = {{21, 22}, {51, 52}, {21, 22}};
+  for (const auto& cell : cells) {
+    Run(226);
+    EXPECT_EQ(CameraCellAfterGlide(), cell);
+  }
+}
+
+TEST_F(CommandDispatcherTest, AMapSignIsPlacedLocallyOrSentAsAnOrder) {
+  CCamera::SetViewPosition(33.0f, 44.0f, -1.0f, -1.0f, -1.0f, -1, 1);
+  SelectOnly({Tank(local, 4, 4)});
+  Run(247);
+  ASSERT_EQ(level.signs.GetSize(), 1);
+  const CMapSign& sign = level.signs[0];
+  EXPECT_EQ((std::vector<i32>{sign.x, sign.y, sign.layer, sign.kind, sign.time}),
+            (std::vector<i32>{33, 44, 0, 0, 1200}));
+  // Under session control the sign goes to every peer as an order, and none is placed here.
+  session.controlled = true;
+  Run(247);
+  EXPECT_EQ(level.signs.GetSize(), 1);
+  ASSERT_EQ(session.queued.size(), 1u);
+}
+
+}  // namespace
