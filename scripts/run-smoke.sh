@@ -552,6 +552,55 @@ DRIVE
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
+# The interface's command keys in the game's real window: Pause pauses and a second press
+# resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's two
+# tanks, comma selects the units in view, 1 recalls the group and, after the view was
+# scrolled away, a second 1 flies back to it; the speed messages come from the language table; C
+# follows the selected tank and a second C lets it go.
+run_commands_window() {
+  local root="$fixture/commands-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
+    > "$root/data/autoexec.con"
+  echo "== smoke run: the interface's command keys in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+sleep 3
+# North's first tank at the river, at pixel (350, 340); the double click takes both tanks.
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 219 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool click --repeat 2 --delay 80 1; sleep 0.3
+xdotool key Pause; sleep 0.5
+xdotool key Pause; sleep 0.5
+for _ in 1 2 3 4 5 6; do xdotool key KP_Add; sleep 0.2; done
+xdotool key ctrl+1; sleep 0.3
+# Comma selects the units in view, so the next 1 recalls the group before a second flies to it.
+xdotool key comma; sleep 0.3
+xdotool key 1; sleep 0.5
+xdotool keydown Left; sleep 1.5; xdotool keyup Left; sleep 0.3
+xdotool key 1; sleep 1
+xdotool key c; sleep 0.5
+xdotool key c; sleep 0.5
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 2 objects" \
+      "Group 1 recalled: 2 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
+      "View follows the object at cell" "View follows nothing" "The game runs faster"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "command keys window" "missing$missing"
+    return 1
+  fi
+  grep "^Game \|^Tick rate\|^Group \|^View " "$duelTrace" | uniq -c
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -860,6 +909,7 @@ run_front_end_window
 run_camera_window
 run_view_frames_window
 run_selection_window
+run_commands_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

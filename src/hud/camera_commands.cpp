@@ -2,7 +2,9 @@
 // the ten camera markers, stepping through the player's units, north up and the map sign
 // sent to the allies.
 #include <bit>
+#include <cmath>
 
+#include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "hud/command_dispatcher.h"
@@ -39,7 +41,10 @@ bool ShowLevelOfCell(const CPlayer* shown, i32 x, i32 y) {
 }  // namespace
 
 void CGameInterface::LookAtCell(i32 x, i32 y) {
-  if (!ShownCamera()) return;
+  const CCamera* camera = ShownCamera();
+  if (!camera) return;
+  const float dx = float(x) + 0.5f - camera->x, dy = float(y) + 0.5f - camera->y;
+  WriteTraceLog("View glides to cell %d, %d, %d cells away\n", x, y, i32(std::sqrt(dx * dx + dy * dy)));
   CCamera::MoveViewCamera(kLookAtSteps, float(x) + 0.5f, float(y) + 0.5f, -1.0f, -1.0f, -1.0f, 0,
                           CurrentViewIndex);
 }
@@ -84,10 +89,13 @@ void CGameInterface::ToggleFollow() {
   if (!camera) return;
   if (camera->followedObject) {
     CCamera::SetFollowedObject(*camera, nullptr);
+    WriteTraceLog("View follows nothing\n");
     return;
   }
   CGeneric* first = FirstSelected();
-  if (first && !IsObjectOf(first, kClassBuilding)) CCamera::SetFollowedObject(*camera, first);
+  if (!first || IsObjectOf(first, kClassBuilding)) return;
+  CCamera::SetFollowedObject(*camera, first);
+  WriteTraceLog("View follows the object at cell %d, %d\n", first->position.x >> 8, first->position.y >> 8);
 }
 
 void CGameInterface::GoToNextUnit() {

@@ -2,6 +2,7 @@
 // the pause, the quick save, the recording of orders and the mission's interface mask.
 #include "hud/command_dispatcher.h"
 
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
@@ -113,6 +114,7 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
       }
       PauseGame(sessionState->IsGamePaused() ? 0 : 1);
       if (!sessionState->IsGamePaused()) repauseCountdown = -1;
+      WriteTraceLog(sessionState->IsGamePaused() ? "Game paused\n" : "Game resumed\n");
       return;
     case 161:
       return IncreaseSpeedCommand();

@@ -1,6 +1,7 @@
 // The group keys and the selection commands: a group is made from the selection, recalled by
 // its key, and a second press of the same key moves the view to it; the selection commands
 // pick the visible units of a kind, or the player's special human.
+#include "core/trace_log.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -58,6 +59,7 @@ void CGameInterface::CreateGroup(i32 n) {
     if (COwnedObject* owned = OwnedOrNull(object)) owned->groupNumber = u8(n + 1);
   }
   lastRecalledGroup = RecallMarker(n);
+  WriteTraceLog("Group %d made of %d objects\n", n + 1, made.members.GetSize());
 }
 
 void CGameInterface::SelectGroup(i32 n, u32 add, u32 force) {
@@ -80,6 +82,7 @@ void CGameInterface::SelectGroup(i32 n, u32 add, u32 force) {
       if (object && object->IsInitialized() && IsOwn(object)) AddToSelection(object, group.world);
     }
     OnSelectionChanged(1, 0, 0);
+    WriteTraceLog("Group %d recalled: %d objects\n", n + 1, CountSelected());
   }
   if (lastRecalled) jump = true;
   if (jump && (!add || worldChanged)) LookAtObject(FirstLiveMember(group.members));

@@ -1,5 +1,6 @@
 // The three game-speed commands: locally within the tick-rate bounds with their messages, in a
 // network game as orders every peer carries out at one step, which only the host may send.
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
@@ -27,7 +28,7 @@ const CSpeedCommand kDefault{163, "translateMessageSpeedDefault", DefaultGameSpe
 void RunSpeedCommand(CGameInterface& ui, const CSpeedCommand& command) {
   if (!command.allowed(interfaceShell->TickRate())) return;
   if (!IsSessionControlled()) {
-    command.change();
+    WriteTraceLog("Tick rate %u\n", command.change());
     if (SpeedChangeMessages) ShowGameMessage(Translate(command.messageKey).Text());
     return;
   }
