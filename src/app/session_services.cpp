@@ -53,6 +53,7 @@ class CShellInterface final : public IInterfaceShell {
   void SetTickRate(u32 rate, i32 sessionChange) override { ::SetTickRate(rate, sessionChange); }
   i32 QuickSave() override { return ::QuickSave(); }
   i32 RestartMission() override { return ::RestartMission(); }
+  bool IsCampaignTag17() override { return ::IsCampaignTag17(); }
 };
 
 class CShellFrameEvents final : public IFrameEvents {

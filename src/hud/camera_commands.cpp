@@ -13,6 +13,7 @@
 #include "hud/interface_manager.h"
 #include "hud/selection.h"
 #include "mesh/camera.h"
+#include "objects/command_definitions.h"
 #include "objects/order.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr i32 kLookAtSteps = 8;
 constexpr i32 kMapSignTime = 1200;
 constexpr u16 kOrderMapSign = 247;
+constexpr u32 kCommandPlaceAssemblyPoint = 294;
 
 CCamera* ShownCamera() { return ViewCamera(CurrentViewIndex); }
 
@@ -161,4 +163,28 @@ void CGameInterface::SendMapSignToAllies() {
   order->firstPoint[2] = u8(layer);
   order->parameter = u32(player->playerNumber);
   IssueOrder(order.Get(), nullptr);
+}
+
+void CGameInterface::StartAssemblyPointCommand() {
+  i32 x = 0, y = 0, layer = 0;
+  if (!player || !player->GetAssemblyPoint(x, y, layer)) return;
+  if (pendingCommand == kCommandPlaceAssemblyPoint) {
+    LookAtCell(x, y);
+    CancelAction();
+    return;
+  }
+  const CommandDefinition* definition = FindShortcut(i32(kCommandPlaceAssemblyPoint));
+  if (!definition) return;
+  if (interactionState == 1) EndSelectionFrame();
+  else if (interactionState == kPlacingState) placementCursor.Hide();
+  interactionState = kPlacingState;
+  placementKind = 0;
+  pendingCommand = kCommandPlaceAssemblyPoint;
+  pendingParameter = 0;
+  pendingRecord = -1;
+  commandObject.Release();
+  commandCursor = definition->cursorId;
+  placementCursor.SetMode(definition->targetingKind, definition->allowedLayers, definition->placementValue & 0xFF,
+                          i32(kCommandPlaceAssemblyPoint));
+  UpdateCursor();
 }

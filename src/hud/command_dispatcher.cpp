@@ -32,9 +32,6 @@ enum RecordingOrder : u16 {
 };
 enum RecordingStateValue : u8 { kNotRecording = 0, kRecording = 1, kQuickRecording = 2 };
 
-// The interface's own state while the placing of objects is shown.
-constexpr u8 kPlacingState = 4;
-
 bool Masked(u32 bits) { return (CampaignInterfaceMask & bits) != 0; }
 
 }  // namespace
@@ -170,6 +167,8 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
       return GoToNextUnit();
     case 247:
       return SendMapSignToAllies();
+    case 248:
+      return StartAssemblyPointCommand();
     default:
       return;
   }

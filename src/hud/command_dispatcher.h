@@ -7,6 +7,8 @@
 
 inline constexpr u32 kFirstInterfaceCommand = 132;
 inline constexpr u32 kLastInterfaceCommand = 249;
+// The interface's interaction state while the placing of an object or a point is shown.
+inline constexpr u8 kPlacingState = 4;
 
 // Bits a campaign mission sets to remove interface elements.
 enum CampaignInterfaceBit : u32 {

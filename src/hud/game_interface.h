@@ -228,11 +228,18 @@ class CGameInterface : public CPlayerInterface {
   void IncreaseSpeedCommand();
   void DecreaseSpeedCommand();
   void DefaultSpeedCommand();
+  // The in-game menu's restart: a Yes/No box, none under session control (null then, or when
+  // the box cannot be made).
+  CDialog* ConfirmRestart();
 
   // Groups and selection commands (group_commands.cpp). n is 0..9.
   void CreateGroup(i32 n);
   void SelectGroup(i32 n, u32 add, u32 force);
   void RemoveSelectionFromGroup(i32 n);
+  // The group bar's operations.
+  void DeselectGroup(i32 n);
+  void LookAtGroup(i32 n);
+  void ClearGroup(i32 n);
   void SelectVisibleOfKind(i32 kind);
   void SelectSpecialHuman();
 
@@ -244,6 +251,9 @@ class CGameInterface : public CPlayerInterface {
   void SelectMarker(i32 n);
   void SendMapSignToAllies();
   void ShowNorth();
+  // Command 248: the first press arms the placing of the assembly point, a second shows the
+  // point and ends the placing.
+  void StartAssemblyPointCommand();
   // The current view moves smoothly to the cell (x, y) of the interface's world.
   void LookAtCell(i32 x, i32 y);
   // The current view moves to the object's cell, switching to the object's world first.

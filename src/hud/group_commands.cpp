@@ -119,3 +119,38 @@ void CGameInterface::SelectSpecialHuman() {
   }
   OnSelectionChanged(1, 0, 0);
 }
+
+void CGameInterface::DeselectGroup(i32 n) {
+  if (n < 0 || n >= groups.GetSize()) return;
+  CUnitGroup& group = groups[n];
+  if (group.world != currentWorldIndex || group.members.IsEmpty()) return;
+  CancelInteraction(0);
+  CObjectRefArray* members = &group.members;
+  for (i32 i = -1; NextLive(members, i);) {
+    CGeneric* object = AsGeneric(group.members[i].Get());
+    if (IsOwn(object)) Deselect(object);
+  }
+  OnSelectionChanged(1, 0, 0);
+  if (lastRecalledGroup == RecallMarker(n)) lastRecalledGroup = -1;
+}
+
+void CGameInterface::LookAtGroup(i32 n) {
+  if (n < 0 || n >= groups.GetSize()) return;
+  CUnitGroup& group = groups[n];
+  if (group.world < 0 || group.members.IsEmpty()) return;
+  if (group.world != currentWorldIndex) {
+    CLevel* level = group.world < kWorldCount ? worlds[group.world] : nullptr;
+    if (!level || !SwitchViewToWorld(level, -1, 0)) return;
+  }
+  LookAtObject(FirstLiveMember(group.members));
+}
+
+void CGameInterface::ClearGroup(i32 n) {
+  if (n < 0 || n >= groups.GetSize()) return;
+  CUnitGroup& group = groups[n];
+  if (group.world < 0 || group.members.IsEmpty()) return;
+  // The entry keeps its world.
+  const i32 world = group.world;
+  EmptyGroup(n);
+  groups[n].world = world;
+}

@@ -25,6 +25,8 @@ class IInterfaceShell {
   // 1 on success.
   virtual i32 QuickSave() { return 0; }
   virtual i32 RestartMission() { return 0; }
+  // A campaign whose script carries content tag 17 (it writes no end-of-mission saves).
+  virtual bool IsCampaignTag17() { return false; }
 
  private:
   u32 tickRate_ = 20;

@@ -14,9 +14,12 @@
 #include "hud/selection.h"
 #include "hud/frame_update.h"
 #include "hud/order_packets.h"
+#include "hud/restart_question.h"
 #include "hud/selection_fixture.h"
 #include "objects/order.h"
 #include "players/global_player.h"
+#include "ui/message_box.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -54,11 +57,15 @@ struct TDispatchShell : IInterfaceShell {
     ++quickSaves;
     return 1;
   }
-  i32 RestartMission() override { return 1; }
+  i32 RestartMission() override {
+    ++restarts;
+    return 1;
+  }
   TDispatchState* state = nullptr;
   std::vector<bool> pauses;
   u32 rate = 20;
   i32 quickSaves = 0;
+  i32 restarts = 0;
 };
 
 class CommandDispatcherTest : public SelectionTest {
@@ -374,6 +381,48 @@ TEST_F(CommandDispatcherTest, AMapSignIsPlacedLocallyOrSentAsAnOrder) {
   Run(247);
   EXPECT_EQ(level.signs.GetSize(), 1);
   ASSERT_EQ(session.queued.size(), 1u);
+}
+
+TEST_F(CommandDispatcherTest, AGroupOfAnotherWorldIsNotRecalledWhenTheViewCannotSwitch) {
+  TTank* member = Tank(local, 40, 40);
+  SelectOnly({member});
+  Run(173);
+  Ui().groups[0].world = 1;  // no level loaded there
+  TTank* other = Tank(local, 20, 20);
+  SelectOnly({other});
+  Run(183);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{other});
+}
+
+TEST_F(CommandDispatcherTest, TheAssemblyKeyArmsThenShowsThePointAndCancels) {
+  Run(248);  // no assembly point: nothing
+  EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand);
+  local->assemblyPoint = CMapPos{60, 62, 0};
+  Run(248);
+  EXPECT_EQ(Ui().pendingCommand, 294u);
+  EXPECT_EQ(Ui().interactionState, kPlacingState);
+  EXPECT_EQ(Ui().placementCursor.armedCommand, 294);
+  Run(248);
+  EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand);
+  EXPECT_EQ(Ui().interactionState, 0);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{60, 62}));
+}
+
+TEST_F(CommandDispatcherTest, OnlyYesToTheRestartQuestionRestarts) {
+  session.controlled = true;
+  const i32 windows = CUIManager::GetWindowCount();
+  EXPECT_EQ(Ui().ConfirmRestart(), nullptr);
+  EXPECT_EQ(CUIManager::GetWindowCount(), windows);
+  session.controlled = false;
+  for (i32 button : {kBoxNo, kBoxCancel, kBoxYes}) {
+    CDialog* box = Ui().ConfirmRestart();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(CUIManager::GetWindowCount(), windows + 1);
+    RestartConfirmProc(box, kDialogCommand, u32(button), 0);
+    EXPECT_EQ(CUIManager::GetWindowCount(), windows) << button;
+    EXPECT_EQ(shell.restarts, button == kBoxYes ? 1 : 0) << button;
+  }
+  EXPECT_EQ(GetRestartAnswer(), kBoxNo);
 }
 
 }  // namespace
