@@ -21,29 +21,18 @@ namespace {
 // The byte that pauses or resumes the whole session at one step.
 constexpr u8 kSessionPauseMarker = 0xFD;
 
-// The queue-control orders of the recording states.
-enum RecordingOrder : u16 {
-  kOrderStartRecording = 250,
-  kOrderEndRecording = 251,
-  kOrderExecuteRecorded = 252,
-  kOrderStartQuickRecording = 253,
-  kOrderEndQuickRecording = 254,
-  kOrderRepeatRecorded = 255,
-};
-enum RecordingStateValue : u8 { kNotRecording = 0, kRecording = 1, kQuickRecording = 2 };
-
 bool Masked(u32 bits) { return (CampaignInterfaceMask & bits) != 0; }
 
-}  // namespace
-
-// An order without target or position for the selection; a full order pool sends nothing.
-static void IssueSelectionOrder(CGameInterface& ui, u16 command, u32 parameter) {
+// A group order with its parameter for the selection; a full order pool sends nothing.
+void IssueSelectionOrder(CGameInterface& ui, u16 command, u32 parameter) {
   CObjectRef<COrder> order;
   order.Attach(new COrder(command));
   if (!order) return;
   order->parameter = parameter;
   ui.IssueOrder(order.Get(), nullptr);
 }
+
+}  // namespace
 
 i32 CGameInterface::CanOpenGiveUnitsDialog() {
   if (Masked(kMaskGiveUnits) || !player || !player->globalPlayer) return 0;
@@ -120,32 +109,15 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
     case 163:
       return DefaultSpeedCommand();
     case 169:
-      if (recordingState != kNotRecording) {
-        IssueSelectionOrder(*this, kOrderEndRecording, 0);
-        recordingState = kNotRecording;
-      } else if (IsOwnUnitSelected()) {
-        IssueSelectionOrder(*this, kOrderStartRecording, 0);
-        recordingState = kRecording;
-      }
-      return;
+      return ToggleRecording(recordingState == 0 ? 1 : 0);
     case 170:
-      if (down) {
-        if (!IsOwnUnitSelected()) return;
-        IssueSelectionOrder(*this, kOrderStartQuickRecording, 0);
-        recordingState = kQuickRecording;
-      } else if (recordingState != kNotRecording) {
-        IssueSelectionOrder(*this, kOrderEndQuickRecording, 0);
-        recordingState = kNotRecording;
-      }
+      if (down) return ToggleQuickRecording(1);
+      if (recordingState != 0) ToggleQuickRecording(0);
       return;
     case 171:
-      if (recordingState != kNotRecording) IssueSelectionOrder(*this, kOrderRepeatRecorded, 0);
-      recordingState = kNotRecording;
-      return;
+      return RepeatRecording();
     case 172:
-      IssueSelectionOrder(*this, kOrderExecuteRecorded, 0);
-      recordingState = kNotRecording;
-      return;
+      return ExecuteRecording();
     case 149:
       // The alliances dialog comes with the diplomacy windows; the mask already refuses it.
       return;

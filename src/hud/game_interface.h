@@ -243,6 +243,22 @@ class CGameInterface : public CPlayerInterface {
   void SelectVisibleOfKind(i32 kind);
   void SelectSpecialHuman();
 
+  // Panel helpers (panel_helpers.cpp): the command panel's recording toggles (a start needs an
+  // own unit first), its listed objects, the target of a queued order and panel clicks.
+  void ToggleRecording(u32 on);
+  void ToggleQuickRecording(u32 on);
+  void RepeatRecording();
+  void ExecuteRecording();
+  // The index-th live selected object alone; nothing past the live objects.
+  void SelectListedObject(i32 index);
+  void LookAtListedObject(i32 index);
+  // The target of the first selected own unit's queued order index, when still visible.
+  void LookAtQueuedOrder(i32 index);
+  // A foreign object only with allowForeign and not for remove, after its world is shown.
+  void SelectObjectFromPanel(CGeneric* object, u32 ignored, u32 add, u32 remove, u32 allowForeign);
+  // Order 287 with the script's GUID over its parameter bytes 0-15; the panels are rebuilt.
+  void IssueChangeScript(const u8 guid[16]);
+
   // Camera commands (camera_commands.cpp).
   void ShowLastTalkEvent();
   void ToggleFollow();
@@ -379,6 +395,8 @@ class CGameInterface : public CPlayerInterface {
   // The group's members lose their group byte and both lists go; LastRecalledGroup forgets
   // it.
   void EmptyGroup(i32 group);
+  // An order without target or parameters for the selection; a full order pool gives none.
+  void IssuePlainOrder(u16 command);
   void ResetBannerExchange();
   // The players that named the interface; each is told to forget it when it goes.
   CGrowArray<CPlayer*, CUnsavedRecordTraits<CPlayer*>> namedBy_{};

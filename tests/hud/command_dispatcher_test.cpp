@@ -425,4 +425,72 @@ TEST_F(CommandDispatcherTest, OnlyYesToTheRestartQuestionRestarts) {
   EXPECT_EQ(GetRestartAnswer(), kBoxNo);
 }
 
+TEST_F(CommandDispatcherTest, PanelRecordingSpringsBackForABuildingAndListedObjectsStayInRange) {
+  TObject* building = Place(kClassBuilding, local, 8, 8);
+  SelectOnly({building});
+  Ui().ToggleRecording(1);
+  EXPECT_EQ(Ui().recordingState, 0);
+  EXPECT_TRUE(QueuedCommands().empty());
+
+  TTank* a = Tank(local, 30, 30);
+  TTank* b = Tank(local, 34, 36);
+  SelectOnly({a, b});
+  Ui().SelectListedObject(2);  // past the live objects
+  EXPECT_EQ(Selected(), (std::vector<CGeneric*>{a, b}));
+  Ui().LookAtListedObject(1);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{34, 36}));
+  Ui().SelectListedObject(1);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{b});
+}
+
+TEST_F(CommandDispatcherTest, APanelClickOnTheOnlySelectedObjectKeepsItUnlessItRemoves) {
+  TTank* unit = Tank(local, 30, 30);
+  SelectOnly({unit});
+  Ui().SelectObjectFromPanel(unit, 0, 0, 0, 0);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{unit});
+  Ui().SelectObjectFromPanel(unit, 0, 0, 1, 0);
+  EXPECT_TRUE(Selected().empty());
+
+  TTank* foreign = Tank(enemy, 31, 31);
+  SelectOnly({unit});
+  Ui().SelectObjectFromPanel(foreign, 0, 0, 0, 0);  // foreign without allowForeign
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{unit});
+  Ui().SelectObjectFromPanel(foreign, 0, 0, 0, 1);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{foreign});
+}
+
+TEST_F(CommandDispatcherTest, AQueuedAttackOnATargetNoLongerSeenIsNotLookedAt) {
+  TTank* unit = Tank(local, 30, 30);
+  THideable* target = Place<THideable>(kClassBasicUnit, enemy, 70, 72);
+  target->flags |= kFlagActive;
+  CObjectRef<COrder> attack;
+  attack.Attach(new COrder(10));
+  attack->SetTarget(target);
+  OwnedOrNull(unit)->orderQueue.Add(CObjectRef<>(attack.Get()));
+  SelectOnly({unit});
+  const std::pair<i32, i32> before = CameraCellAfterGlide();
+  target->seenBy = 0;
+  Ui().LookAtQueuedOrder(0);
+  EXPECT_EQ(CameraCellAfterGlide(), before);
+  target->seenBy = 0xFFFF;
+  Ui().LookAtQueuedOrder(1);  // beyond the queue
+  EXPECT_EQ(CameraCellAfterGlide(), before);
+  Ui().LookAtQueuedOrder(0);
+  EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{70, 72}));
+}
+
+TEST_F(CommandDispatcherTest, AChangeOfScriptLaysTheGuidOverTheOrderAndRebuildsThePanels) {
+  SelectOnly({Tank(local, 30, 30)});
+  u8 guid[16];
+  for (i32 i = 0; i < 16; ++i) guid[i] = u8(0x10 + i);
+  Ui().panelsDirty = 0;
+  Ui().IssueChangeScript(guid);
+  EXPECT_EQ(Ui().panelsDirty, 1u);
+  ASSERT_EQ(QueuedCommands(), std::vector<u32>{287});
+  u32 words[4];
+  local->orderQueue[0].order->GetPlayerValues(words);
+  EXPECT_EQ((std::vector<u32>(words, words + 4)),
+            (std::vector<u32>{0x13121110, 0x17161514, 0x1B1A1918, 0x1F1E1D1C}));
+}
+
 }  // namespace
