@@ -20,6 +20,7 @@
 #include "demo_data/demo_textures.h"
 #include "effects/attached_effect.h"
 #include "gamedata/class_ids.h"
+#include "hud/shortcuts.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/mission_file.h"
 #include "gamedata/parameter_database.h"
@@ -437,6 +438,28 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
     const std::string narrow = text.ToNarrow().Text();
     EXPECT_FALSE(narrow.empty());
     EXPECT_NE(narrow.rfind("translate", 0), 0u) << narrow;
+  }
+  ClearTranslationTable();
+}
+
+// The command keys' texts: every shortcut's name and every key's name for the keyboard tab
+// and the tooltips, the binding prefix, and the messages of the speed keys, the quick save and
+// the restart question.
+TEST_F(DemoDataTest, EveryShortcutKeyAndCommandMessageHasItsTranslation) {
+  ASSERT_TRUE(LoadLanguageFiles());
+  std::vector<std::string> keys = {"translateShortcutKeyPrefix",     "translateKeyNone",
+                                   "translateMessageSpeedUp",        "translateMessageSpeedDown",
+                                   "translateMessageSpeedDefault",   "translateConsoleQuickSaveMessage",
+                                   "translateRestartGameSingleMessage", "translateRestartBaseMessage",
+                                   "translateRestartMissionMessage"};
+  for (const CShortcutRow& row : ShortcutTable) keys.push_back(row.nameKey);
+  for (u32 key = 1; key < 256; ++key)
+    if (const char* name = GetKeyName(key)) keys.push_back(name);
+  EXPECT_EQ(keys.size(), 9u + 156u + 144u);
+  for (const std::string& key : keys) {
+    const std::string narrow = Translate(key.c_str()).ToNarrow().Text();
+    EXPECT_FALSE(narrow.empty()) << key;
+    EXPECT_NE(narrow.rfind("translate", 0), 0u) << key;
   }
   ClearTranslationTable();
 }
