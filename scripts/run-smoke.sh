@@ -510,13 +510,19 @@ DRIVE
 # pointer in relative mode at 1.6 pixels a count.
 # Its own start, not start_duel_window's: the camera is set once the duel has started, and the
 # edge scrolling stays off.
-run_selection_window() {
-  local root="$fixture/selection-window"
+# The demo duel's data for ROOT with the view over North's tanks at the river.
+prepare_river_duel() {
+  local root="$1"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
     > "$root/data/autoexec.con"
+}
+
+run_selection_window() {
+  local root="$fixture/selection-window"
+  prepare_river_duel "$root"
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
@@ -559,11 +565,7 @@ DRIVE
 # follows the selected tank and a second C lets it go.
 run_commands_window() {
   local root="$fixture/commands-window"
-  mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
-    > "$root/data/autoexec.con"
+  prepare_river_duel "$root"
   echo "== smoke run: the interface's command keys in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'

@@ -397,6 +397,8 @@ class CGameInterface : public CPlayerInterface {
   void EmptyGroup(i32 group);
   // An order without target or parameters for the selection; a full order pool gives none.
   void IssuePlainOrder(u16 command);
+  // A recording toggle: on needs an own unit first and gives startOrder; off gives endOrder.
+  void SwitchRecording(u32 on, u16 startOrder, u16 endOrder, u8 state);
   void ResetBannerExchange();
   // The players that named the interface; each is told to forget it when it goes.
   CGrowArray<CPlayer*, CUnsavedRecordTraits<CPlayer*>> namedBy_{};

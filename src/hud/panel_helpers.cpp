@@ -49,27 +49,22 @@ void CGameInterface::IssuePlainOrder(u16 command) {
   if (order) IssueOrder(order.Get(), nullptr);
 }
 
-void CGameInterface::ToggleRecording(u32 on) {
+void CGameInterface::SwitchRecording(u32 on, u16 startOrder, u16 endOrder, u8 state) {
   if (!on) {
-    IssuePlainOrder(kOrderEndRecording);
+    IssuePlainOrder(endOrder);
     recordingState = 0;
     return;
   }
   // Without an own unit first the panel's toggle springs back; no order is given.
   if (!IsOwnUnitSelected()) return;
-  IssuePlainOrder(kOrderStartRecording);
-  recordingState = 1;
+  IssuePlainOrder(startOrder);
+  recordingState = state;
 }
 
+void CGameInterface::ToggleRecording(u32 on) { SwitchRecording(on, kOrderStartRecording, kOrderEndRecording, 1); }
+
 void CGameInterface::ToggleQuickRecording(u32 on) {
-  if (!on) {
-    IssuePlainOrder(kOrderEndQuickRecording);
-    recordingState = 0;
-    return;
-  }
-  if (!IsOwnUnitSelected()) return;
-  IssuePlainOrder(kOrderStartQuickRecording);
-  recordingState = 2;
+  SwitchRecording(on, kOrderStartQuickRecording, kOrderEndQuickRecording, 2);
 }
 
 void CGameInterface::RepeatRecording() {

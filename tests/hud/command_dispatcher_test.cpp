@@ -84,6 +84,7 @@ class CommandDispatcherTest : public SelectionTest {
   }
   ~CommandDispatcherTest() override {
     CampaignInterfaceMask = 0;
+    SetAdvancedModeDefault(0);
     IInterfaceManager().CreateGameViews(4, 0);
     CCamera::InitCameras();
     InterfaceState = kDefaultInterfaceState;
