@@ -56,6 +56,12 @@ void CGameInterface::SetAdvancedMode(u32 value) {
     commands.RemoveAll();
 }
 
+void CGameInterface::SetCursorTooltipMode(u32 value) {
+  cursorTooltipMode = value;
+  SetCursorTooltipModeDefault(i32(value));
+  if (tooltipObject) ShowCursorTooltip();
+}
+
 void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
   if (command < kFirstInterfaceCommand || command > kLastInterfaceCommand) return;
   if (command >= 173 && command <= 182) return CreateGroup(i32(command - 173));
@@ -93,6 +99,8 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
       return LookAtFirstSelected();
     case 158:
       return ShowNorth();
+    case 159:
+      return SetCursorTooltipMode(cursorTooltipMode ? 0 : 1);
     case 160:
       if (IsSessionControlled()) {
         orderSession->QueueLocalCommand(&kSessionPauseMarker, 1);

@@ -216,6 +216,8 @@ class CGameInterface : public CPlayerInterface {
   void ExecuteCommand(u32 command, u32 down, u32 unused);
   // The simple (0) or advanced command set; the selection's commands are rebuilt for it.
   void SetAdvancedMode(u32 value);
+  // Whether the hover tooltip names the object under the cursor; a shown one is rebuilt.
+  void SetCursorTooltipMode(u32 value);
   // Commands 150 and 151: the conditions are checked; the give dialogs are not built yet.
   i32 CanOpenGiveUnitsDialog();
   i32 CanOpenGiveMoneyDialog();
@@ -281,7 +283,10 @@ class CGameInterface : public CPlayerInterface {
   void IssueOrder(COrder* order, CGeneric* object);
   // In a session: order 168 for the selection, telling every peer at one step that the game
   // player (its number in the first position's x byte) has left.
-  void IssuePlayerLeftOrder(i32 gamePlayer);
+  void AnnouncePlayerLeft(i32 gamePlayer);
+  // In a session: order 167 for the selection, telling every peer at one step that the local
+  // player's net voice switch (the second position's x byte) changed.
+  void AnnounceVoiceSwitch(i32 value);
   // The packet built in messageBuffer; its length, 0 without order or player.
   i32 SerializeOrder(const u8*& packet, COrder* order, CGeneric* object);
   u8 ComputeSelectionDelta(CObjectIdArray& sent, CObjectIdArray& outgoing);

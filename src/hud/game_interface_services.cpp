@@ -59,7 +59,7 @@ class CInterfaceGameMessages final : public IGameMessages {
     if (CGameInterface* local = LocalInterface()) local->ReceiveGameMessage(data, length, senderSlot);
   }
   void IssuePlayerLeftOrder(i32 gamePlayer) override {
-    if (CGameInterface* local = LocalInterface()) local->IssuePlayerLeftOrder(gamePlayer);
+    if (CGameInterface* local = LocalInterface()) local->AnnouncePlayerLeft(gamePlayer);
   }
   void SetNetworkStatusText(const CWideString& text) override { ::SetNetworkStatusText(text); }
   i32 LocalGamePlayer() override {

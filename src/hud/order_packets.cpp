@@ -366,7 +366,17 @@ void CGameInterface::IssueOrder(COrder* order, CGeneric* object) {
   }
 }
 
-void CGameInterface::IssuePlayerLeftOrder(i32 gamePlayer) {
+void CGameInterface::AnnounceVoiceSwitch(i32 value) {
+  if (!orderSession->IsSessionControlled() || !player) return;
+  CObjectRef<COrder> order;
+  order.Attach(new COrder(kOrderVoice));
+  if (!order) return;
+  order->firstPoint[0] = u8(player->playerNumber);
+  order->secondPoint[0] = u8(value);
+  IssueOrder(order.Get(), nullptr);
+}
+
+void CGameInterface::AnnouncePlayerLeft(i32 gamePlayer) {
   // Outside a session there is no one to tell, and a local player queue has no use for it.
   if (!orderSession->IsSessionControlled() || gamePlayer < 0 || gamePlayer >= kInterfaceSlots) return;
   CObjectRef<COrder> order;

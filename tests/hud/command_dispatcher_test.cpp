@@ -85,6 +85,7 @@ class CommandDispatcherTest : public SelectionTest {
   ~CommandDispatcherTest() override {
     CampaignInterfaceMask = 0;
     SetAdvancedModeDefault(0);
+    SetCursorTooltipModeDefault(0);
     IInterfaceManager().CreateGameViews(4, 0);
     CCamera::InitCameras();
     InterfaceState = kDefaultInterfaceState;
@@ -492,6 +493,30 @@ TEST_F(CommandDispatcherTest, AChangeOfScriptLaysTheGuidOverTheOrderAndRebuildsT
   local->orderQueue[0].order->GetPlayerValues(words);
   EXPECT_EQ((std::vector<u32>(words, words + 4)),
             (std::vector<u32>{0x13121110, 0x17161514, 0x1B1A1918, 0x1F1E1D1C}));
+}
+
+TEST_F(CommandDispatcherTest, TheVoiceSwitchIsAnnouncedOnlyToASession) {
+  SelectOnly({Tank(local, 4, 4)});
+  Ui().AnnounceVoiceSwitch(1);
+  EXPECT_TRUE(session.queued.empty());
+  EXPECT_TRUE(QueuedCommands().empty());
+  session.controlled = true;
+  Ui().AnnounceVoiceSwitch(1);
+  ASSERT_EQ(session.queued.size(), 1u);
+  const std::vector<u8>& packet = session.queued[0];
+  ASSERT_GE(packet.size(), 40u);
+  EXPECT_EQ(packet[12] | packet[13] << 8, 167);
+  EXPECT_EQ(packet[14], u8(local->playerNumber));
+  EXPECT_EQ(packet[17], 1);
+}
+
+TEST_F(CommandDispatcherTest, TheTooltipModeKeyFlipsTheModeAndItsDefault) {
+  Run(159);
+  EXPECT_EQ(Ui().cursorTooltipMode, 1u);
+  EXPECT_EQ(GetCursorTooltipModeDefault(), 1);
+  Run(159);
+  EXPECT_EQ(Ui().cursorTooltipMode, 0u);
+  EXPECT_EQ(GetCursorTooltipModeDefault(), 0);
 }
 
 }  // namespace

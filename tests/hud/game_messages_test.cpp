@@ -124,7 +124,7 @@ TEST_F(GameMessagesTest, ADepartedPlayersOrderLeavesOnceThroughTheOrderPath) {
   // Outside a session no one is told and the player's own queue gets nothing.
   orders.queued.clear();
   orders.controlled = false;
-  shown->IssuePlayerLeftOrder(2);
+  shown->AnnouncePlayerLeft(2);
   EXPECT_TRUE(orders.queued.empty());
 }
 
