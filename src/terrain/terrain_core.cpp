@@ -24,11 +24,6 @@ constexpr u32 kBatchCellLimit = 1000;
 constexpr u32 kShadeTextureMode = 128;
 constexpr u32 kTextureStagesFiltered = 4;
 
-i32 InitLeast() { return 0; }
-void DrawLeast(u32) {}
-i32 ReleaseLeast() { return 0; }
-void UploadLeast() {}
-
 void LoadNamedTexture(CRefPtr<CTexture>& holder, const char* name) { holder.Attach(CTexture::GetByName(name, 0)); }
 
 void PrepareEffectQuadSet() {
@@ -62,8 +57,6 @@ void Normalise(const float in[3], float* out) {
 bool VertexShaderPathChosen() { return terrainPathFlags[0] != 0; }
 
 }  // namespace
-
-CTerrainRenderPath FixedTerrainPath = {InitLeast, DrawLeast, ReleaseLeast, UploadLeast};
 
 u32 ReadTerrainFileBlocks(CStream& stream, CByteArray& buffer, u32 limit, u32* total) {
   u32 reads = 0;
@@ -158,7 +151,8 @@ void CTerrainX::Draw(u32 flags) {
       }
     }
   }
-  if (!water) BuildCellBatches();
+  // The fixed path keeps its own chunks: cell batches built for it would only pile up.
+  if (!water && renderPath.draw != FixedTerrainPath.draw) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
   if (water) return;
   DebugTextPrintAt(13, 20, "Terrain triangles:>%d<", statistics.triangles);
