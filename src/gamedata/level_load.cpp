@@ -23,14 +23,7 @@ void CLevel::FinishSavedLoad() {
   levelObjects->RegisterObjectsAgain(*this, false);
   levelObjects->RegisterObjectsAgain(*this, true);
   RebuildCellMaps(0);
-  if ((levelFlags & kLevelShadeTexture) == 0) return;
-  u8 current[16];
-  terrainSet.id.ToBytes(current);
-  if (hasShadeTexture && std::memcmp(current, shadeTerrainSet, 16) == 0) return;
-  std::memcpy(shadeTerrainSet, current, 16);
-  CLevel* previous = currentWorld;
-  currentWorld = this;
-  terrainShading->RefreshShadeTexture(*this, rect);
-  currentWorld = previous;
-  if (miniMapView->ShowsLevel(*this)) miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+  if ((levelFlags & kLevelShadeTexture) == 0 || ShadeTextureCurrent()) return;
+  RebuildShadeTexture();
+  RedrawWholeMiniMap();
 }

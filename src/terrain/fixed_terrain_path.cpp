@@ -20,18 +20,18 @@ CFixedPathChunks FixedPathChunks;
 
 namespace {
 
-constexpr u32 kTerrainTextureDetail = 0x1000;
-constexpr u32 kCellDiagonalBit = 0x8000;
-constexpr u32 kTileMask = 0x1FF;
+constexpr u32 kChunkTextureDetail = 0x1000;
+constexpr u32 kChunkDiagonalBit = 0x8000;
+constexpr u32 kChunkTileMask = 0x1FF;
 
-i32 OnMap(i32 v) { return std::clamp(v, 0, kMapSize - 1); }
+i32 ChunkOnMap(i32 v) { return std::clamp(v, 0, kMapSize - 1); }
 
 CChunkVertex CornerVertex(i32 px, i32 py, const float* uv) {
   CChunkVertex vertex;
   vertex.x = float(px);
   vertex.y = float(py);
-  vertex.z = float(cellMaps.altitude[CellIndex(OnMap(px), OnMap(py))]) / 256.0f;
-  CTerrainX::ComputePointNormal(&vertex.nx, &vertex.ny, &vertex.nz, OnMap(px), OnMap(py));
+  vertex.z = float(cellMaps.altitude[CellIndex(ChunkOnMap(px), ChunkOnMap(py))]) / 256.0f;
+  CTerrainX::ComputePointNormal(&vertex.nx, &vertex.ny, &vertex.nz, ChunkOnMap(px), ChunkOnMap(py));
   vertex.u = uv[0];
   vertex.v = uv[1];
   return vertex;
@@ -45,13 +45,13 @@ void AddCell(CTerrainChunk& chunk, i32 x, i32 y) {
                                   CornerVertex(x, y + 1, uv + 4), CornerVertex(x + 1, y + 1, uv + 6)};
   static constexpr u32 kAcross[6] = {0, 1, 2, 2, 1, 3};  // diagonal (x + 1, y) .. (x, y + 1)
   static constexpr u32 kAlong[6] = {0, 1, 3, 0, 3, 2};   // diagonal (x, y) .. (x + 1, y + 1)
-  const u32* order = (attribute & kCellDiagonalBit) != 0 ? kAcross : kAlong;
+  const u32* order = (attribute & kChunkDiagonalBit) != 0 ? kAcross : kAlong;
   CellRecord record;
   CTerrainChunkBatch& batch = *chunk.mainBatch;
   for (u32 i = 0; i < 6; ++i) {
     record.corners[i] = u32(batch.AddUniqueVertex(CTerrainChunkBatch::Record::From(corner[order[i]])));
   }
-  record.tile = attribute & kTileMask;
+  record.tile = attribute & kChunkTileMask;
   chunk.cellRecords.Add(record);
 }
 
@@ -78,8 +78,8 @@ void UploadBatch(CTerrainChunkBatch& batch) {
   batch.Upload(kUsageWriteOnly, kPoolManaged, kUsageWriteOnly, kPoolManaged, 0, 0);
 }
 
-void SetState(u32 state, u32 value) { renderDevice->SetRenderState(state, value); }
-void SetStage(u32 stage, u32 type, u32 value) { renderDevice->SetTextureStageState(stage, type, value); }
+void SetChunkState(u32 state, u32 value) { renderDevice->SetRenderState(state, value); }
+void SetChunkStage(u32 stage, u32 type, u32 value) { renderDevice->SetTextureStageState(stage, type, value); }
 
 u32 ColourByte(float value) { return u32(std::clamp(i32(value * 255.0f), 0, 255)); }
 
@@ -95,24 +95,24 @@ void SetLighting() {
   renderDevice->LightEnable(0, true);
   const u32 ambient = 0xFF000000u | ColourByte(sceneLight.ambient[0]) << 16 | ColourByte(sceneLight.ambient[1]) << 8 |
                       ColourByte(sceneLight.ambient[2]);
-  SetState(kRsAmbient, ambient);
+  SetChunkState(kRsAmbient, ambient);
   GfxMaterial material;
   material.diffuse = material.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
   renderDevice->SetMaterial(&material);
-  SetState(kRsDiffuseMaterialSource, 0);
-  SetState(kRsAmbientMaterialSource, 0);
-  SetState(kRsEmissiveMaterialSource, 1);
+  SetChunkState(kRsDiffuseMaterialSource, 0);
+  SetChunkState(kRsAmbientMaterialSource, 0);
+  SetChunkState(kRsEmissiveMaterialSource, 1);
 }
 
 // Stage 1 maps world x / 256 and y / 256 across the map from the camera-space position.
 void SetShadeStage(const GfxMatrix& view) {
   CTexture* shade = CTerrainX::Textures().shade.Get();
   if (shade == nullptr) {
-    SetStage(1, kTssColorOp, kTopDisable);
-    SetStage(1, kTssAlphaOp, kTopDisable);
+    SetChunkStage(1, kTssColorOp, kTopDisable);
+    SetChunkStage(1, kTssAlphaOp, kTopDisable);
     return;
   }
-  shade->Bind(0, kTerrainTextureDetail, 1);
+  shade->Bind(0, kChunkTextureDetail, 1);
   GfxMatrix inverse;
   float determinant = 0.0f;
   if (MatrixInverse(&inverse, &determinant, &view) == nullptr) inverse = GfxMatrix();
@@ -122,26 +122,26 @@ void SetShadeStage(const GfxMatrix& view) {
   GfxMatrix texture;
   MatrixMultiply(&texture, &inverse, &scale);
   renderDevice->SetTransform(kTransformTexture0 + 1, &texture);
-  SetStage(1, kTssTexCoordIndex, kTciCameraSpacePosition | 1);
-  SetStage(1, kTssTextureTransformFlags, kTtffCount2);
-  SetStage(1, kTssColorOp, kTopAdd);
-  SetStage(1, kTssColorArg1, kTaTexture);
-  SetStage(1, kTssColorArg2, kTaCurrent);
-  SetStage(1, kTssAlphaOp, kTopAdd);
-  SetStage(1, kTssAlphaArg1, kTaTexture);
-  SetStage(1, kTssAlphaArg2, kTaCurrent);
+  SetChunkStage(1, kTssTexCoordIndex, kTciCameraSpacePosition | 1);
+  SetChunkStage(1, kTssTextureTransformFlags, kTtffCount2);
+  SetChunkStage(1, kTssColorOp, kTopAdd);
+  SetChunkStage(1, kTssColorArg1, kTaTexture);
+  SetChunkStage(1, kTssColorArg2, kTaCurrent);
+  SetChunkStage(1, kTssAlphaOp, kTopAdd);
+  SetChunkStage(1, kTssAlphaArg1, kTaTexture);
+  SetChunkStage(1, kTssAlphaArg2, kTaCurrent);
 }
 
 // What the later fixed-function draws of the frame expect: no lighting, stage 1 off and
 // reading its own coordinate set, the colour sources at their defaults.
 void RestoreStates() {
-  SetState(kRsLighting, 0);
-  SetState(kRsDiffuseMaterialSource, 1);
-  SetState(kRsEmissiveMaterialSource, 0);
-  SetStage(1, kTssColorOp, kTopDisable);
-  SetStage(1, kTssAlphaOp, kTopDisable);
-  SetStage(1, kTssTexCoordIndex, 1);
-  SetStage(1, kTssTextureTransformFlags, kTtffDisable);
+  SetChunkState(kRsLighting, 0);
+  SetChunkState(kRsDiffuseMaterialSource, 1);
+  SetChunkState(kRsEmissiveMaterialSource, 0);
+  SetChunkStage(1, kTssColorOp, kTopDisable);
+  SetChunkStage(1, kTssAlphaOp, kTopDisable);
+  SetChunkStage(1, kTssTexCoordIndex, 1);
+  SetChunkStage(1, kTssTextureTransformFlags, kTtffDisable);
   renderDevice->SetTexture(1, nullptr);
 }
 
@@ -178,8 +178,8 @@ void DrawChunk(CTerrainChunk& chunk, CLightReader& reader) {
   for (i32 g = 0; g < chunk.tileGroups.GetSize(); ++g) {
     const u32 cells = chunk.groupCellCounts[g];
     ++CTerrainX::statistics.materialChanges;
-    if (tiles) tiles->Bind(chunk.tileGroups[g], kTerrainTextureDetail, 0);
-    SetState(kRsCullMode, kCullClockwise);
+    if (tiles) tiles->Bind(chunk.tileGroups[g], kChunkTextureDetail, 0);
+    SetChunkState(kRsCullMode, kCullClockwise);
     batch.lastResult = renderDevice->DrawIndexedPrimitive(kPrimitiveTriangleList, 0, u32(batch.vertices.GetSize()),
                                                           6 * cellsBefore, 2 * cells);
     CTerrainX::statistics.triangles += i32(2 * cells);
@@ -187,13 +187,13 @@ void DrawChunk(CTerrainChunk& chunk, CLightReader& reader) {
   }
 }
 
-void DrawEntry(u32 flags) { CTerrainX::DrawFixedPath(flags); }
-i32 ReleaseEntry() { return 0; }
-void UploadEntry() { CTerrainX::UploadFixedPath(); }
+void DrawFixedEntry(u32 flags) { CTerrainX::DrawFixedPath(flags); }
+i32 ReleaseFixedEntry() { return 0; }
+void UploadFixedEntry() { CTerrainX::UploadFixedPath(); }
 
 }  // namespace
 
-CTerrainRenderPath FixedTerrainPath = {CTerrainX::InitFixedPath, DrawEntry, ReleaseEntry, UploadEntry};
+CTerrainRenderPath FixedTerrainPath = {CTerrainX::InitFixedPath, DrawFixedEntry, ReleaseFixedEntry, UploadFixedEntry};
 
 CTerrainChunk::CTerrainChunk() {
   mainBatch.Attach(new CTerrainChunkBatch(kPrimitiveTriangleList));
@@ -269,19 +269,19 @@ i32 CTerrainX::DrawFixedPath(u32 flags) {
   renderDevice->SetTransform(kTransformView, &view);
   renderDevice->SetTransform(kTransformProjection, &projection);
   renderDevice->SetPixelShader(0);
-  SetState(kRsFogEnable, 0);
-  SetState(kRsAlphaBlendEnable, 0);
-  SetState(kRsLighting, 1);
+  SetChunkState(kRsFogEnable, 0);
+  SetChunkState(kRsAlphaBlendEnable, 0);
+  SetChunkState(kRsLighting, 1);
   SetLighting();
   SetShadeStage(view);
-  SetStage(0, kTssColorOp, kTopModulate);
-  SetStage(0, kTssColorArg1, kTaTexture);
-  SetStage(0, kTssColorArg2, kTaDiffuse);
-  SetStage(0, kTssAlphaOp, kTopModulate);
-  SetStage(0, kTssAlphaArg1, kTaTexture);
-  SetStage(0, kTssAlphaArg2, kTaDiffuse);
-  SetStage(2, kTssColorOp, kTopDisable);
-  SetStage(2, kTssAlphaOp, kTopDisable);
+  SetChunkStage(0, kTssColorOp, kTopModulate);
+  SetChunkStage(0, kTssColorArg1, kTaTexture);
+  SetChunkStage(0, kTssColorArg2, kTaDiffuse);
+  SetChunkStage(0, kTssAlphaOp, kTopModulate);
+  SetChunkStage(0, kTssAlphaArg1, kTaTexture);
+  SetChunkStage(0, kTssAlphaArg2, kTaDiffuse);
+  SetChunkStage(2, kTssColorOp, kTopDisable);
+  SetChunkStage(2, kTssAlphaOp, kTopDisable);
   CLightReader reader;
   for (i32 i = 0; i < state.chunks.GetSize() && i < state.visibility.GetSize(); ++i) {
     if ((state.visibility[i] & kChunkVisible) == 0 || !state.chunks[i]) continue;
