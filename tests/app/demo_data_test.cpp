@@ -617,7 +617,8 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
 // demo run with that console script; the trace log in trace. Empty when the run failed (an
 // assertion says why) or no GL device could be made (skipped outside CI).
-testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip) {
+testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
+                                            const std::vector<std::string>& environment = {}) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -625,9 +626,10 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
   installation.WriteDataFile("autoexec.con", script);
+  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
   const testing_support::ChildRun run = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
-      installation.folder.Host("output.txt"));
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));
   trace = testing_support::TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
@@ -663,6 +665,22 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// On a device without vertex shaders the duel's ground goes through the fixed-function path:
+// lit by the sun through the device's lighting, no water drawn over the river bed.
+TEST_F(DemoGameTest, TheDuelWithoutVertexShadersMatchesItsGolden) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 100\nSetCamera 40,45,30,96,30\nCaptureWidth 320\nCaptureHeight "
+      "240\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip, {"ORVANTA_GFX_VS=0"});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(
+      testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel_fixed_path.png"), frame));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column
