@@ -3,6 +3,8 @@
 #include "terrain/fixed_terrain_path.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -159,10 +161,12 @@ struct CLightReader {
 };
 
 void RefreshColours(CTerrainChunkBatch& batch, CLightReader& reader) {
+  static_assert(offsetof(CChunkVertex, colour) == 24 && offsetof(CChunkVertex, y) == 4);
   for (CTerrainChunkBatch::Record& record : batch.vertices) {
-    CChunkVertex vertex = record.As<CChunkVertex>();
-    vertex.colour = reader.ColourAt(vertex.x, vertex.y);
-    record = CTerrainChunkBatch::Record::From(vertex);
+    float x = 0.0f, y = 0.0f;
+    std::memcpy(&x, &record.words[0], 4);
+    std::memcpy(&y, &record.words[1], 4);
+    record.words[6] = reader.ColourAt(x, y);
   }
 }
 
