@@ -207,6 +207,11 @@ void CLevel::SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1) {
 void CLevel::FinishObjectPlacement() {
   levelObjects->MarkFootprints(*this);
   RebuildCellMaps(0);
+  for (CLevel* world : worlds) {
+    if (!world || (world->levelFlags & kLevelShadeTexture) == 0 || world->ShadeTextureCurrent()) continue;
+    world->RebuildShadeTexture();
+    world->RedrawWholeMiniMap();
+  }
 }
 
 void CLevel::NotifyObjectsLoaded() { levelObjects->NotifyObjectsLoaded(*this); }

@@ -152,7 +152,7 @@ void CTerrainX::Draw(u32 flags) {
     }
   }
   // The fixed path keeps its own chunks: cell batches built for it would only pile up.
-  if (!water && renderPath.draw != FixedTerrainPath.draw) BuildCellBatches();
+  if (!water && renderPath.init != FixedTerrainPath.init) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
   if (water) return;
   DebugTextPrintAt(13, 20, "Terrain triangles:>%d<", statistics.triangles);

@@ -235,6 +235,14 @@ TEST_F(SharedDisplayFlagsTest, BitTwentyTwoRebuildsEachWorldsShadeTextureOncePer
   second.levelFlags &= ~kLevelShadeTexture;
   second.UpdateShadeTexture(1, 1);
   EXPECT_EQ(shading.builds.size(), 7u);
+
+  // After the objects are placed, every world with bit 22 whose terrain set changed.
+  terrainSet.id = CInt4{{9, 9, 9, 9}};
+  first.FinishObjectPlacement();
+  EXPECT_EQ(shading.builds.size(), 8u);
+  EXPECT_EQ(shading.builds.back(), &first);
+  first.FinishObjectPlacement();
+  EXPECT_EQ(shading.builds.size(), 8u);
   terrainSet.id = before;
 }
 
