@@ -83,6 +83,17 @@ void UploadBatch(CTerrainChunkBatch& batch) {
 void SetChunkState(u32 state, u32 value) { renderDevice->SetRenderState(state, value); }
 void SetChunkStage(u32 stage, u32 type, u32 value) { renderDevice->SetTextureStageState(stage, type, value); }
 
+// Colour and alpha alike: the texture, op, the second argument.
+void SetStageOperation(u32 stage, u32 op, u32 second) {
+  static constexpr u32 kStates[2][3] = {{kTssColorOp, kTssColorArg1, kTssColorArg2},
+                                        {kTssAlphaOp, kTssAlphaArg1, kTssAlphaArg2}};
+  for (const auto& states : kStates) {
+    SetChunkStage(stage, states[0], op);
+    SetChunkStage(stage, states[1], kTaTexture);
+    SetChunkStage(stage, states[2], second);
+  }
+}
+
 u32 ColourByte(float value) { return u32(std::clamp(i32(value * 255.0f), 0, 255)); }
 
 // The environment's sun as light 0, its ambient as the render state, a white material; the
@@ -126,12 +137,7 @@ void SetShadeStage(const GfxMatrix& view) {
   renderDevice->SetTransform(kTransformTexture0 + 1, &texture);
   SetChunkStage(1, kTssTexCoordIndex, kTciCameraSpacePosition | 1);
   SetChunkStage(1, kTssTextureTransformFlags, kTtffCount2);
-  SetChunkStage(1, kTssColorOp, kTopAdd);
-  SetChunkStage(1, kTssColorArg1, kTaTexture);
-  SetChunkStage(1, kTssColorArg2, kTaCurrent);
-  SetChunkStage(1, kTssAlphaOp, kTopAdd);
-  SetChunkStage(1, kTssAlphaArg1, kTaTexture);
-  SetChunkStage(1, kTssAlphaArg2, kTaCurrent);
+  SetStageOperation(1, kTopAdd, kTaCurrent);
 }
 
 // What the later fixed-function draws of the frame expect: no lighting, stage 1 off and
@@ -278,12 +284,7 @@ i32 CTerrainX::DrawFixedPath(u32 flags) {
   SetChunkState(kRsLighting, 1);
   SetLighting();
   SetShadeStage(view);
-  SetChunkStage(0, kTssColorOp, kTopModulate);
-  SetChunkStage(0, kTssColorArg1, kTaTexture);
-  SetChunkStage(0, kTssColorArg2, kTaDiffuse);
-  SetChunkStage(0, kTssAlphaOp, kTopModulate);
-  SetChunkStage(0, kTssAlphaArg1, kTaTexture);
-  SetChunkStage(0, kTssAlphaArg2, kTaDiffuse);
+  SetStageOperation(0, kTopModulate, kTaDiffuse);
   SetChunkStage(2, kTssColorOp, kTopDisable);
   SetChunkStage(2, kTssAlphaOp, kTopDisable);
   CLightReader reader;

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "render/debug_text.h"
 #include "render/render_device.h"
+#include "terrain/fixed_terrain_path.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
 
@@ -137,6 +138,9 @@ void CTerrainX::Shutdown() {
   Textures().resource.Release();
   // Startup makes the shade anew; kept, it would outlive the renderer that drew with it.
   Textures().shade.Release();
+  // The chunks' device buffers go with the device too.
+  FixedPathChunks.chunks.RemoveAll();
+  FixedPathChunks.visibility.RemoveAll();
 }
 
 void CTerrainX::Draw(u32 flags) {

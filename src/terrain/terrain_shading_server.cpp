@@ -15,11 +15,17 @@ struct CShadeSlot {
   const CLevelMaps* level = nullptr;
   CRefPtr<CTexture> texture;
 };
-CShadeSlot shadeSlots[kShadeSlots];
+// Made at first use, so that at exit the textures go before the texture cache.
+CShadeSlot* ShadeSlots() {
+  static CShadeSlot slots[kShadeSlots];
+  return slots;
+}
 
 // The level's slot; with null, a free one.
 CShadeSlot* SlotOf(const CLevelMaps* level) {
-  for (CShadeSlot& slot : shadeSlots) {
+  CShadeSlot* slots = ShadeSlots();
+  for (u32 i = 0; i < kShadeSlots; ++i) {
+    CShadeSlot& slot = slots[i];
     if (slot.level == level) return &slot;
   }
   return nullptr;

@@ -641,13 +641,18 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge, where the hit units carry their
 // frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
+// On a device without vertex shaders the ground goes through the fixed-function path: lit by
+// the sun through the device's lighting, no water drawn over the river bed.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
     const char* camera;
     const char* size;  // width, height
     const char* golden;
+    std::vector<std::string> environment = {};
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
+               {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png",
+                {"ORVANTA_GFX_VS=0"}},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
@@ -659,28 +664,12 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
                               c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
-                          trace, skip);
+                          trace, skip, c.environment);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
-}
-
-// On a device without vertex shaders the duel's ground goes through the fixed-function path:
-// lit by the sun through the device's lighting, no water drawn over the river bed.
-TEST_F(DemoGameTest, TheDuelWithoutVertexShadersMatchesItsGolden) {
-  std::string trace;
-  bool skip = false;
-  const testing_support::RgbImage frame = CapturedDemoFrame(
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 100\nSetCamera 40,45,30,96,30\nCaptureWidth 320\nCaptureHeight "
-      "240\nCaptureFrames 1\nQuitAfterFrames 4\n",
-      trace, skip, {"ORVANTA_GFX_VS=0"});
-  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
-  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
-  ASSERT_GT(frame.width, 0u) << trace;
-  EXPECT_TRUE(
-      testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/demo_duel_fixed_path.png"), frame));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column

@@ -203,6 +203,9 @@ TEST_F(ColourMapTest, TheLevelsShadeTextureWaitsForItsSurfaceTexturesAndFollowsE
   EXPECT_EQ(pixels[15 * 256 + 15], Shade(TileColour(25, 35), kFlatShade));
   level.UpdateShadeTexture(1, 0);
   EXPECT_NE(ShadeTextureOf(level), nullptr);
+  // The level goes after the slot is put back: its texture goes now.
+  TerrainShadingServer().ReleaseShadeTexture(level);
+  EXPECT_EQ(ShadeTextureOf(level), nullptr);
 }
 
 }  // namespace
