@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "level_view/level_view_scene.h"
@@ -16,10 +17,20 @@
 
 namespace {
 
-// No vertex shaders while the scene makes its device; the caps are read again at each creation.
+// No vertex shaders while the scene makes its device; the caps are read again at each creation,
+// and what the device found and chose is put back for the tests after this one.
 struct WithoutVertexShaders {
-  WithoutVertexShaders() { setenv("ORVANTA_GFX_VS", "0", 1); }
-  ~WithoutVertexShaders() { unsetenv("ORVANTA_GFX_VS"); }
+  WithoutVertexShaders() {
+    std::copy_n(terrainPathFlags, 3, paths);
+    setenv("ORVANTA_GFX_VS", "0", 1);
+  }
+  ~WithoutVertexShaders() {
+    unsetenv("ORVANTA_GFX_VS");
+    std::copy_n(paths, 3, terrainPathFlags);
+    deviceCaps = caps;
+  }
+  u32 paths[3] = {};
+  CDeviceCapabilities caps = deviceCaps;
 };
 
 TEST(FixedPathGolden, TheFixtureLevelByDayAndAtDusk) {
