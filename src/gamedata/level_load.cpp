@@ -1,12 +1,7 @@
 // What a world does once a saved game has been read into it.
-#include <cstring>
-
-#include "gamedata/cell_map_services.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
-#include "gamedata/terrain_set.h"
 #include "gamedata/weather.h"
-#include "gamedata/worlds.h"
 
 namespace {
 
