@@ -2,9 +2,6 @@
 // through the fixed-function path, lit by the day cycle's sun through the device's lighting,
 // by day and at dusk, against goldens.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <algorithm>
 #include <string>
 
 #include "level_view/level_view_scene.h"
@@ -12,29 +9,14 @@
 #include "render/render_device.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
+#include "without_vertex_shaders.h"
 #include "terrain/fixed_terrain_path.h"
 #include "terrain/terrain_core.h"
 
 namespace {
 
-// No vertex shaders while the scene makes its device; the caps are read again at each creation,
-// and what the device found and chose is put back for the tests after this one.
-struct WithoutVertexShaders {
-  WithoutVertexShaders() {
-    std::copy_n(terrainPathFlags, 3, paths);
-    setenv("ORVANTA_GFX_VS", "0", 1);
-  }
-  ~WithoutVertexShaders() {
-    unsetenv("ORVANTA_GFX_VS");
-    std::copy_n(paths, 3, terrainPathFlags);
-    deviceCaps = caps;
-  }
-  u32 paths[3] = {};
-  CDeviceCapabilities caps = deviceCaps;
-};
-
 TEST(FixedPathGolden, TheFixtureLevelByDayAndAtDusk) {
-  WithoutVertexShaders noShaders;
+  testing_support::WithoutVertexShaders noShaders;
   level_view::CLevelViewScene scene;
   ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
   EXPECT_EQ(terrainPathFlags[0], 0u);  // the fixed path is chosen
