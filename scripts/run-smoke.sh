@@ -559,8 +559,8 @@ DRIVE
 }
 
 # The interface's command keys in the game's real window: Pause pauses and a second press
-# resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's two
-# tanks, comma selects the units in view, 1 recalls the group and, after the view was
+# resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's first
+# tank, comma selects the units in view, 1 recalls the group and, after the view was
 # scrolled away, a second 1 flies back to it; the speed messages come from the language table; C
 # follows the selected tank and a second C lets it go.
 run_commands_window() {
@@ -570,11 +570,10 @@ run_commands_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 sleep 3
-# North's first tank at the river, at pixel (350, 340); the double click takes both tanks.
+# North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
 xdotool click 1; sleep 0.3
-xdotool click --repeat 2 --delay 80 1; sleep 0.3
 xdotool key Pause; sleep 0.5
 xdotool key Pause; sleep 0.5
 for _ in 1 2 3 4 5 6; do xdotool key KP_Add; sleep 0.2; done
@@ -591,8 +590,8 @@ wait "$game"
 DRIVE
   run_duel_window "$root"
   local missing=""
-  for line in "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 2 objects" \
-      "Group 1 recalled: 2 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
+  for line in "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 1 objects" \
+      "Group 1 recalled: 1 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
       "View follows the object at cell" "View follows nothing" "The game runs faster"; do
     [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
   done

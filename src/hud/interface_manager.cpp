@@ -52,7 +52,9 @@ void ShowGameMessage(const char16_t* text) {
   if (!text) return;
   const CWideString line(text);
   const CNarrowString narrow = line.ToNarrow();
-  WriteTraceLog("%s", narrow.Text());
+  // Console output brings its own line end; a message of the game gets one in the trace.
+  const bool ended = line.Length() > 0 && line.Text()[line.Length() - 1] == u'\n';
+  WriteTraceLog(ended ? "%s" : "%s\n", narrow.Text());
   std::lock_guard<std::mutex> lock(messageMutex);
   if (messageCount < kGameMessageLines) {
     messages[(messageFirst + messageCount) % kGameMessageLines] = line;
