@@ -20,6 +20,7 @@
 #include "players/global_player.h"
 #include "players/hidden_blocks.h"
 #include "players/player.h"
+#include "players/player_object_queries.h"
 #include "terrain/terrain_core.h"
 #include "ui/input_system.h"
 
@@ -29,6 +30,9 @@ constexpr u8 kShapes[kCursorKindCount] = {4,  25, 5,  6,  10, 16, 12, 7,  14, 15
                                           10, 10, 13, 8,  16, 23, 16, 23, 24, 17, 17, 22, 18,
                                           21, 21, 21, 18, 20, 9,  10, 26, 26, 27, 27, 27, 5};
 constexpr i32 kTooltipHoverLimit = 20;
+// The function kind of the buildings that order units (factories and the like): their own
+// cursor categories let a selection set their assembly point or send units to them.
+constexpr i32 kOrderingFunctionKind = 1;
 constexpr i32 kHoverDistance = 10;
 
 
@@ -157,7 +161,10 @@ i32 CGameInterface::ObjectCategory(CGeneric* object) {
   if (IsObjectOf(object, kClassAircraft)) return 28 + relation;
   if (IsObjectOf(object, kClassTrain)) return 31 + 2 * relation + enter;
   if (IsObjectOf(object, kClassBuilding)) {
-    if (relation == 0) return (damaged ? 18 : 16) + enter;
+    if (relation == 0) {
+      const bool ordering = IsOwn(object) && playerObjectQueries->GetFunctionKind(*object) == kOrderingFunctionKind;
+      return (ordering ? 24 : 16) + (damaged ? 2 : 0) + enter;
+    }
     return (relation == 2 ? 22 : 20) + enter;
   }
   if (IsObjectOf(object, kClassUnit) && object->IsAircraft() && !object->IsFlying()) return relation == 0 ? 6 : relation == 1 ? 12 : 14;

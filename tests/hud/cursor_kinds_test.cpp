@@ -27,15 +27,73 @@ TEST_F(SelectionTest, TheSelectionDecidesWhatTheGroundAndAnEnemyShow) {
   EXPECT_EQ(Ui().GetCellCursor(40, 40), 0u);
 }
 
-TEST_F(SelectionTest, ShiftOverASelectedMannedObjectLetsTheCrewOutUnlessForbidden) {
+// Proposes kind category + 10 for every building category, so a cursor kind names the
+// category the building fell into.
+class TBuildingProbe : public TObject {
+ public:
+  using TObject::TObject;
+  void FillCursorKinds(CTargetCommandTable& table) override {
+    for (i32 category = 16; category <= 27; ++category) table.commandCodes[category] = u32(category + 10);
+  }
+};
+
+class TDamageable : public TObject {
+ public:
+  using TObject::TObject;
+  u16 GetHitPoints() override { return hitPoints; }
+  u16 GetMaxHitPoints() override { return 100; }
+  u16 hitPoints = 100;
+};
+
+TEST_F(SelectionTest, OwnOrderingBuildingsHaveTheirOwnCategories) {
+  CPlayer& ally = AddPlayer(3);
+  MakeAllies(*local, ally);
+  SelectOnly({Place<TBuildingProbe>(kClassBasicUnit, local, 10, 10)});
+  struct Case {
+    CPlayer* owner;
+    i32 functionKind;
+    bool damaged;
+    i32 category;
+  };
+  const Case cases[] = {{local, 1, false, 24}, {local, 1, true, 26}, {local, 0, false, 16},
+                        {local, 3, true, 18},  {&ally, 1, false, 16}, {enemy, 1, false, 22}};
+  for (const Case& c : cases) {
+    TDamageable* building = Place<TDamageable>(kClassBuilding, c.owner, 30, 30);
+    objects.kinds[building] = c.functionKind;
+    if (c.damaged) building->hitPoints = 40;
+    EXPECT_EQ(i32(Ui().GetObjectCursor(building)) - 10, c.category)
+        << (c.owner == local ? "own" : c.owner == enemy ? "enemy" : "allied") << " function kind " << c.functionKind << " damaged " << c.damaged;
+  }
+}
+
+TEST_F(SelectionTest, ShiftOverASelectedOwnObjectLetsTheCrewOrPassengersOutUnlessForbidden) {
   TObject* tank = Tank(local, 10, 10);
   tank->crewFlags = kCrewSeatsDefined | kCrewPresent;
-  SelectOnly({tank});
-  EXPECT_EQ(Ui().GetObjectCursor(tank), 2u);
+  TObject* carrier = Place(kClassTransport, local, 12, 10);
+  TObject* passenger = Place(kClassBasicUnit, local, 12, 10);
+  struct Case {
+    TObject* object;
+    bool shift;
+    i32 disabled;  // the exit command the player lacks, 0 none
+    u32 kind;
+  };
+  const Case cases[] = {{tank, false, 0, 2},     {tank, true, 0, 22},   {tank, true, 27, 2},
+                        {carrier, false, 0, 2},  {carrier, true, 0, 23}, {carrier, true, 26, 2},
+                        {carrier, true, 27, 2}};
+  carrier->seats[0] = passenger;
+  for (const Case& c : cases) {
+    SelectOnly({c.object});
+    Hold(0x2A, c.shift);
+    local->EnableCommand(26, 1);
+    local->EnableCommand(27, 1);
+    if (c.disabled) local->EnableCommand(c.disabled, 0);
+    EXPECT_EQ(Ui().GetObjectCursor(c.object), c.kind)
+        << (c.object == tank ? "tank" : "transport") << " shift " << c.shift << " disabled " << c.disabled;
+  }
+  carrier->seats[0] = nullptr;
+  SelectOnly({carrier});
   Hold(0x2A, true);
-  EXPECT_EQ(Ui().GetObjectCursor(tank), 22u);
-  local->EnableCommand(27, 0);
-  EXPECT_EQ(Ui().GetObjectCursor(tank), 2u) << "exit commands disabled";
+  EXPECT_EQ(Ui().GetObjectCursor(carrier), 2u) << "an empty transport lets nobody out";
 }
 
 TEST_F(SelectionTest, TheCursorValuePacksShapeOverlaysAndFeedback) {
@@ -63,6 +121,14 @@ TEST_F(SelectionTest, TheCursorValuePacksShapeOverlaysAndFeedback) {
   Ui().clickFeedbackKind = 0;
   SelectOnly({depot});
   EXPECT_EQ(Ui().CursorValueAtCell(40, 40) & 0xFF00u, kOverlayBuilding << 8) << "a lone building";
+  // A building that commands (a strike or placement it started) marks the cursor, and the
+  // selection's recording and formation no longer do.
+  SelectOnly({tank});
+  Ui().recordingState = 1;
+  Ui().commandObject.Reset(depot);
+  EXPECT_EQ(Ui().CursorValueAtCell(40, 40), kOverlayBuilding << 8 | CursorShapeOfKind(4));
+  Ui().commandObject.Release();
+  Ui().recordingState = 0;
   EXPECT_EQ(CursorShapeOfKind(2), 5);
   EXPECT_EQ(CursorShapeOfKind(8), 14);
 }

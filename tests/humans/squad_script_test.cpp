@@ -266,6 +266,8 @@ TEST_F(SquadScriptTest, MergingMovesTheCommonKindUntilNine) {
   EXPECT_EQ(lone->absorbedAt.y, 21);
   EXPECT_EQ(lone->absorbedAt.z, 10);
   EXPECT_EQ(lone->GetEnteredObject(), pair);
+  EXPECT_EQ(lone->GetAbsorbingSquad(), pair) << "a selection of it takes the absorber";
+  EXPECT_EQ(giver->GetAbsorbingSquad(), nullptr) << "a squad with members left";
 }
 
 TEST_F(SquadScriptTest, PassengersOntoAnOccupiedCellAreSentToAFreeNeighbour) {
