@@ -1,11 +1,13 @@
 // The mouse over the game view, scripted into the input dispatch: a click selects, a click on
 // the ground moves the selection in formation, one on an enemy attacks it, a drag draws a frame
 // that keeps the mode it began with, a right click cancels, and the mini-map's move falls back
-// to a pending strike's cell click.
+// to a pending strike's cell click; the quick-record key held over a record placement places
+// the same record again.
 #include "hud/view_mouse.h"
 
 #include <gtest/gtest.h>
 
+#include "hud/command_start.h"
 #include "hud/frame_update.h"
 #include "hud/selection_fixture.h"
 #include "ui/ui_game.h"
@@ -139,6 +141,36 @@ TEST_F(ViewMouseTest, ADragPressedOffTheTerrainStartsAtTheFirstCellAndKeepsItsMo
   std::vector<CGeneric*> got = Selected();
   EXPECT_EQ(got.size(), 2u);
   EXPECT_NE(std::find(got.begin(), got.end(), inside), got.end());
+}
+
+TEST_F(ViewMouseTest, HoldingTheQuickRecordKeyPlacesTheSameRecordAgain) {
+  const CKeyBinding* quickRecord = FindKeyBinding(kCommandQuickRecord);
+  ASSERT_NE(quickRecord, nullptr);
+  ASSERT_NE(quickRecord->key, 0u);
+  SelectOnly({Tank(local, 10, 10)});
+  Hover(40, 40);
+  for (const bool held : {false, true}) {
+    Ui().BeginRecordPlacement(0x30007);
+    // The cursor accepted the cell; a repeat starts over, waiting for its next verdict.
+    Ui().placementEvaluation = 1;
+    Ui().RefreshCursorKinds();
+    Hold(u8(quickRecord->key), held);
+    Ui().HandleViewClick();
+    EXPECT_EQ(Ui().clickFeedbackKind, kFeedbackOrder) << held;
+    EXPECT_EQ(Ui().interactionState, 4) << held;
+    EXPECT_EQ(Ui().placementEvaluation, held ? 0u : 1u) << held;
+    EXPECT_EQ(Ui().placementKind, kPlacementRecord);
+    EXPECT_EQ(Ui().pendingCommand, 291u);
+    EXPECT_EQ(Ui().placementCursor.armedValue, 0x30007u);
+  }
+  // Another placement kind has no record to repeat.
+  Ui().BeginRecordPlacement(0x30007);
+  Ui().placementKind = 2;
+  Ui().placementEvaluation = 1;
+  Ui().RefreshCursorKinds();
+  Ui().HandleViewClick();
+  EXPECT_EQ(Ui().placementEvaluation, 1u);
+  EXPECT_EQ(Ui().placementKind, 2);
 }
 
 TEST_F(ViewMouseTest, TheMiniMapMoveBecomesAStrikeClickWithoutAMoveCommand) {
