@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hud/interface_settings.h"
 #include "hud/selection_fixture.h"
 #include "hud/view_mouse.h"
 
@@ -64,6 +65,46 @@ TEST_F(SelectionTest, OwnOrderingBuildingsHaveTheirOwnCategories) {
     EXPECT_EQ(i32(Ui().GetObjectCursor(building)) - 10, c.category)
         << (c.owner == local ? "own" : c.owner == enemy ? "enemy" : "allied") << " function kind " << c.functionKind << " damaged " << c.damaged;
   }
+}
+
+// A building that shoots as far as 6 cells and proposes what an armed unit proposes.
+class TArtillery : public TTank {
+ public:
+  using TTank::TTank;
+  i32 GetRange() override { return 6; }
+};
+
+TEST_F(SelectionTest, TargetsOutOfTheSelectedBuildingsRangeAreRefusedWhileTheCheckIsOn) {
+  TArtillery* gun = Place<TArtillery>(kClassBuilding, local, 20, 20);
+  TObject* near = Tank(enemy, 24, 20);
+  TObject* far = Tank(enemy, 40, 40);
+  SelectOnly({gun});
+  struct Case {
+    i32 check;
+    u32 pending;  // 10 attack armed, 2 nothing
+    i32 x, y;
+    CGeneric* object;
+    u32 kind;
+  };
+  const Case cases[] = {
+      {1, 10, 24, 20, nullptr, 8}, {1, 10, 40, 40, nullptr, 1}, {0, 10, 40, 40, nullptr, 8},
+      {1, 10, 0, 0, near, 8},      {1, 10, 0, 0, far, 1},       {0, 10, 0, 0, far, 8},
+      // Idle, an enemy out of reach is one that may not be attacked: selected by a click.
+      {1, 2, 0, 0, near, 8},       {1, 2, 0, 0, far, 2},        {0, 2, 0, 0, far, 8},
+  };
+  for (const Case& c : cases) {
+    CursorRangeCheck = c.check;
+    Ui().pendingCommand = c.pending;
+    Ui().interactionState = c.pending == 10 ? 2 : 0;
+    Ui().commandCursor = 8;
+    Ui().RefreshCursorKinds();
+    const u32 kind = c.object ? Ui().GetObjectCursor(c.object) : Ui().GetCellCursor(c.x, c.y);
+    EXPECT_EQ(kind, c.kind) << "check " << c.check << " pending " << c.pending << " at " << c.x << ","
+                            << c.y << (c.object == far ? " far enemy" : c.object ? " near enemy" : "");
+  }
+  CursorRangeCheck = 1;
+  Ui().interactionState = 0;
+  Ui().pendingCommand = 2;
 }
 
 TEST_F(SelectionTest, ShiftOverASelectedOwnObjectLetsTheCrewOrPassengersOutUnlessForbidden) {
