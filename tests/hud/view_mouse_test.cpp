@@ -93,6 +93,30 @@ TEST_F(ViewMouseTest, AClickSelectsTheGroundMovesAndAnEnemyIsAttacked) {
   EXPECT_EQ(Selected(), (std::vector<CGeneric*>{tank})) << "an order leaves the selection";
 }
 
+TEST_F(ViewMouseTest, ShiftClickingASelectedObjectEmptiesItAlone) {
+  TObject* manned = Tank(local, 10, 10);
+  manned->crewFlags = kCrewSeatsDefined | kCrewPresent;
+  TObject* carrier = Place(kClassTransport, local, 12, 10);
+  TObject* passenger = Place(kClassBasicUnit, local, 12, 10);
+  carrier->seats[0] = passenger;
+  TObject* other = Tank(local, 14, 10);
+  Hold(0x2A, true);
+  for (TObject* clicked : {manned, carrier}) {
+    SelectOnly({manned, carrier, other});
+    const u32 kind = Ui().GetObjectCursor(clicked);
+    ASSERT_TRUE(kind == 22 || kind == 23) << kind;
+    local->orderQueue.RemoveAll();
+    Click(clicked->GetCellX(), clicked->GetCellY(), clicked);
+    const CQueuedOrder* order = LastOrder();
+    ASSERT_NE(order, nullptr) << kind;
+    EXPECT_EQ(u32(order->order->commandId), CommandPairOf(kind, true)) << kind;
+    ASSERT_EQ(order->objects.GetSize(), 1) << kind;
+    EXPECT_EQ(order->objects[0].Get(), clicked) << kind;
+    EXPECT_EQ(Selected().size(), 3u) << "the selection stays";
+  }
+  carrier->seats[0] = nullptr;
+}
+
 TEST_F(ViewMouseTest, AForeignSelectionGivesNoOrders) {
   TObject* foe = Tank(enemy, 30, 30);
   Click(30, 30, foe);
