@@ -1,10 +1,12 @@
 // Selections: who may join one, frames drawn either way and turned with the camera, the kind
 // selection, the single-object query over dead entries, and the upkeep that drops hidden or
-// moved objects and keeps captured group members aside until they come back.
+// moved objects, follows deployed, packed-up and merged objects into what they became, and
+// keeps captured group members aside until they come back.
 #include <gtest/gtest.h>
 
 #include "gamedata/parameter_fixture.h"
 #include "hud/selection_fixture.h"
+#include "objects/cell_occupancy.h"
 
 namespace {
 
@@ -210,6 +212,28 @@ TEST_F(SelectionTest, UpkeepDropsHiddenAndMovedObjects) {
   EXPECT_FALSE(moved->IsSelected());
   moved->SetPlayer(local);
   worlds[1] = nullptr;
+}
+
+TEST_F(SelectionTest, UpkeepFollowsAUnitThatDeploysAndABuildingThatPacksUp) {
+  TObject* mobile = Place(kClassMovingBuilding, local, 20, 20);
+  TObject* deployed = Place(kClassBuilding, local, 20, 20);
+  SetOccupancyKind(20, 20, 0, kOccupancyBuilding);
+  struct Case {
+    TObject* gone;
+    TObject* after;
+  };
+  const Case cases[] = {{mobile, deployed}, {deployed, mobile}};
+  for (const Case& c : cases) {
+    c.gone->flags |= kFlagActive;
+    c.after->flags |= kFlagActive;
+    SelectOnly({c.gone});
+    c.gone->flags &= ~kFlagActive;  // it turned into the other form
+    Ui().ValidateSelections();
+    EXPECT_EQ(Selected(), (std::vector<CGeneric*>{c.after})) << (c.gone == mobile ? "deployed" : "packed up");
+    EXPECT_TRUE(c.after->IsSelected());
+    EXPECT_FALSE(c.gone->IsSelected());
+  }
+  SetOccupancyKind(20, 20, 0, 0);
 }
 
 // A squad that merged away, pointing at the squad that took its members in.
