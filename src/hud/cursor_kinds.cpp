@@ -13,6 +13,7 @@
 #include "hud/selection.h"
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
+#include "objects/level_objects.h"
 #include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "gamedata/mission_host.h"
@@ -49,6 +50,20 @@ i32 CursorAbs(i32 v) { return v < 0 ? -v : v; }
 i32 Distance(i32 dx, i32 dy) {
   const i32 ax = CursorAbs(dx), ay = CursorAbs(dy);
   return ax > ay ? ax + ay / 2 : ay + ax / 2;
+}
+
+// Production points are found in their capture mode, not as the assembly point's marker.
+constexpr i32 kCapturedPointMode = 0;
+constexpr u32 kCursorSetAssemblyPoint = 14;
+
+// An own production point on the cell other than the one the player's units gather at now.
+bool OffersAssemblyPoint(const CGameInterface& ui, i32 x, i32 y, i32 layer) {
+  i32 ax = 0, ay = 0, alayer = 0;
+  if (!ui.player || !ui.player->GetAssemblyPoint(ax, ay, alayer)) return false;
+  CObjectRef<> found;
+  if (!FindProductionPointObject(x, y, layer, found, kCapturedPointMode)) return false;
+  CGeneric* point = AsGenericOrNull(found.Get());
+  return point && ui.IsOwn(point) && !static_cast<CMapObject*>(point)->OccupiesCell(ax, ay, alayer);
 }
 
 }  // namespace
@@ -106,6 +121,8 @@ u32 CGameInterface::GetCellCursor(i32 x, i32 y) {
   const CCellRect playable = GetPlayableRect();
   if (x < playable.x0 || x > playable.x1 || y < playable.y0 || y > playable.y1) return 1;
   const i32 layer = ViewLayer();
+  if (!FirstSelected() && cursorKinds.commandCodes[0] == 0 && OffersAssemblyPoint(*this, x, y, layer))
+    return kCursorSetAssemblyPoint;
   if (CGeneric* building = RangeReference(); building && CursorRangeCheck &&
       (pendingCommand == 10 || pendingCommand == 257 || pendingCommand == 258) &&
       !IsTargetInRange(building, x * 256, y * 256, layer, CommandReach(building)))

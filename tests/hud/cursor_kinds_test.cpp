@@ -7,6 +7,9 @@
 #include "hud/interface_settings.h"
 #include "hud/selection_fixture.h"
 #include "hud/view_mouse.h"
+#include "objects/object_services.h"
+#include "players/assembly_layer.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -65,6 +68,36 @@ TEST_F(SelectionTest, OwnOrderingBuildingsHaveTheirOwnCategories) {
     EXPECT_EQ(i32(Ui().GetObjectCursor(building)) - 10, c.category)
         << (c.owner == local ? "own" : c.owner == enemy ? "enemy" : "allied") << " function kind " << c.functionKind << " damaged " << c.damaged;
   }
+}
+
+// Passives that carry every passive flag asked of them: production points in both modes.
+struct TFlaggedPassives : IPassiveQueries {
+  bool HasPassiveFlags(CGeneric&, u32) override { return true; }
+};
+
+TEST_F(SelectionTest, AnOwnProductionPointOffersToMoveTheAssemblyPointThere) {
+  TFlaggedPassives flagged;
+  ScopedService<IPassiveQueries> passives{passiveQueries, flagged};
+  TObject* point = Place(kClassProductionPoint, local, 30, 30);
+  struct Case {
+    CPlayer* owner;
+    CMapPos assembly;
+    bool tankSelected;
+    u32 kind;
+  };
+  const CMapPos elsewhere{50, 50, 0}, here{30, 30, 0}, none{0, 0, kNoAssemblyLayer};
+  const Case cases[] = {{local, elsewhere, false, 14}, {local, here, false, 0}, {local, none, false, 0},
+                        {enemy, elsewhere, false, 0},  {local, elsewhere, true, 4}};
+  TObject* tank = Tank(local, 10, 10);
+  for (const Case& c : cases) {
+    point->SetPlayer(c.owner);
+    local->assemblyPoint = c.assembly;
+    if (c.tankSelected) SelectOnly({tank});
+    else SelectOnly({});
+    EXPECT_EQ(Ui().GetCellCursor(30, 30), c.kind)
+        << (c.owner == local ? "own" : "enemy") << " assembly at " << c.assembly.x << " selected " << c.tankSelected;
+  }
+  local->assemblyPoint = none;
 }
 
 // A building that shoots as far as 6 cells and proposes what an armed unit proposes.
