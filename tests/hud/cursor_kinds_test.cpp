@@ -7,9 +7,7 @@
 #include "hud/interface_settings.h"
 #include "hud/selection_fixture.h"
 #include "hud/view_mouse.h"
-#include "objects/object_services.h"
 #include "players/assembly_layer.h"
-#include "support/scoped_service.h"
 
 namespace {
 
@@ -69,11 +67,6 @@ TEST_F(SelectionTest, OwnOrderingBuildingsHaveTheirOwnCategories) {
         << (c.owner == local ? "own" : c.owner == enemy ? "enemy" : "allied") << " function kind " << c.functionKind << " damaged " << c.damaged;
   }
 }
-
-// Passives that carry every passive flag asked of them: production points in both modes.
-struct TFlaggedPassives : IPassiveQueries {
-  bool HasPassiveFlags(CGeneric&, u32) override { return true; }
-};
 
 TEST_F(SelectionTest, AnOwnProductionPointOffersToMoveTheAssemblyPointThere) {
   TFlaggedPassives flagged;

@@ -117,6 +117,21 @@ TEST_F(ViewMouseTest, ShiftClickingASelectedObjectEmptiesItAlone) {
   carrier->seats[0] = nullptr;
 }
 
+TEST_F(ViewMouseTest, AClickOnAnOwnProductionPointMovesTheAssemblyPoint) {
+  TFlaggedPassives flagged;
+  ScopedService<IPassiveQueries> passives{passiveQueries, flagged};
+  Place(kClassProductionPoint, local, 30, 30);
+  local->assemblyPoint = CMapPos{50, 50, 0};
+  local->orderQueue.RemoveAll();
+  Click(30, 30);
+  const CQueuedOrder* order = LastOrder();
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->order->commandId, 293);
+  EXPECT_EQ(order->order->firstPoint[0], 30);
+  EXPECT_EQ(order->order->firstPoint[1], 30);
+  EXPECT_EQ(Ui().clickFeedbackKind, kFeedbackOrder);
+}
+
 TEST_F(ViewMouseTest, AForeignSelectionGivesNoOrders) {
   TObject* foe = Tank(enemy, 30, 30);
   Click(30, 30, foe);
