@@ -1,12 +1,15 @@
 // The mouse over the game view, scripted into the input dispatch: a click selects, a click on
-// the ground moves the selection in formation, one on an enemy attacks it, a drag draws a frame
-// that keeps the mode it began with, a right click cancels, and the mini-map's move falls back
-// to a pending strike's cell click; the quick-record key held over a record placement places
-// the same record again.
+// the ground moves the selection in formation, one on an enemy attacks it, on a bridge what
+// stands there is the target, a Shift click empties one selected object, a click on an own
+// production point moves the assembly point, a drag draws a frame that keeps the mode it began
+// with, a right click cancels, and the mini-map's move falls back to a pending strike's cell
+// click; the quick-record key held over a record placement places the same record again.
 #include "hud/view_mouse.h"
 
 #include <gtest/gtest.h>
 
+#include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
 #include "hud/command_start.h"
 #include "hud/frame_update.h"
 #include "hud/selection_fixture.h"
@@ -130,6 +133,37 @@ TEST_F(ViewMouseTest, AClickOnAnOwnProductionPointMovesTheAssemblyPoint) {
   EXPECT_EQ(order->order->firstPoint[0], 30);
   EXPECT_EQ(order->order->firstPoint[1], 30);
   EXPECT_EQ(Ui().clickFeedbackKind, kFeedbackOrder);
+}
+
+// Every passive is a bridge.
+struct TBridgePassives : IPassiveQueries {
+  bool IsBridgePassive(CGeneric&) override { return true; }
+};
+
+TEST_F(ViewMouseTest, OnABridgeWhatStandsThereIsTheTargetElseTheCellUnderTheCursor) {
+  TBridgePassives bridges;
+  ScopedService<IPassiveQueries> passives{passiveQueries, bridges};
+  TObject* tank = Tank(local, 10, 10);
+  TObject* bridge = Place(kClassPassive, nullptr, 30, 30);
+  u32& word = cellMaps.cellWords[CellIndex(30, 30)];
+  word = (word & ~15u) | kCellKindBridge;
+  SelectOnly({tank});
+  local->orderQueue.RemoveAll();
+  Click(30, 30, bridge);
+  const CQueuedOrder* move = LastOrder();
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->order->commandId, 7) << "entering a bridge is walking onto its cell";
+  EXPECT_EQ(move->order->firstPoint[0], 30);
+  EXPECT_EQ(move->order->firstPoint[1], 30);
+  EXPECT_EQ(move->order->GetTarget(), nullptr);
+
+  TObject* depot = Place(kClassBuilding, enemy, 30, 30);
+  Click(30, 30, bridge);
+  const CQueuedOrder* attack = LastOrder();
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->order->commandId, 10) << "the building on the bridge is attacked";
+  EXPECT_EQ(attack->order->GetTarget(), depot);
+  word &= ~15u;
 }
 
 TEST_F(ViewMouseTest, AForeignSelectionGivesNoOrders) {
