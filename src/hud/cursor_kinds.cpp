@@ -66,6 +66,44 @@ bool OffersAssemblyPoint(const CGameInterface& ui, i32 x, i32 y, i32 layer) {
   return point && ui.IsOwn(point) && !static_cast<CMapObject*>(point)->OccupiesCell(ax, ay, alayer);
 }
 
+// True when a live member of the selection passes test(member).
+template <class Test>
+bool AnyLiveMember(CObjectRefArray* selection, Test test) {
+  for (i32 i = -1; NextLive(selection, i);)
+    if (test(AsGeneric((*selection)[i].Get()))) return true;
+  return false;
+}
+
+bool HasFreePlace(COwnedObject* holder) { return holder && holder->GetCrewCount() < holder->GetCrewCapacity(); }
+
+// The kind of an object under the cursor while Shift is held: squads merge or split, an enemy
+// squad is walked onto, the crew or passengers of a selected object get out.
+u32 ShiftedObjectKind(CGameInterface& ui, CGeneric* object, u32 kind) {
+  COwnedObject* owned = OwnedOrNull(object);
+  CObjectRefArray* selection = ui.GetCurrentSelection();
+  const bool squad = IsObjectOf(object, kClassHumanSquad);
+  const bool own = ui.IsOwn(object);
+  if (kind == 2 && squad && own && HasFreePlace(owned) && AnyLiveMember(selection, [&](CGeneric* member) {
+        return member != object && IsObjectOf(member, kClassHumanSquad) && ui.IsOwn(member) &&
+               HasFreePlace(OwnedOrNull(member));
+      }))
+    return 21;
+  const CObjectOwner* owner = object->GetPlayer();
+  const CGlobalPlayer* global = ui.player ? ui.player->globalPlayer : nullptr;
+  const bool enemy = owner && global && (global->enemyMask & owner->GetPlayerBit());
+  if ((kind == 2 || kind == 8) && squad && enemy && AnyLiveMember(selection, [&](CGeneric* member) {
+        return ui.IsOwn(member) && !IsObjectOf(member, kClassHumanSquad);
+      }))
+    return 16;
+  if (kind == 2 && owned && own && owned->IsSelected()) {
+    const bool exits = ui.player && !ui.player->IsCommandDisabled(26) && !ui.player->IsCommandDisabled(27);
+    if (IsObjectOf(object, kClassTransport) && owned->GetCrewCount() > 0 && exits) return 23;
+    if (!squad && owned->IsManned() && exits) return 22;
+    if (squad && owned->CanBeDivided()) return 24;
+  }
+  return kind == 20 ? 19 : kind;
+}
+
 }  // namespace
 
 u8 CursorShapeOfKind(u32 kind) { return kind < kCursorKindCount ? kShapes[kind] : kShapes[1]; }
@@ -209,27 +247,26 @@ u32 CGameInterface::GetObjectCursor(CGeneric* object) {
     return 1;
   const i32 category = ObjectCategory(object);
   u32 kind = cursorKinds.commandCodes[category];
+  const u16 bit = player ? player->GetPlayerBit() : 0;
+  if (kind == 1 && IsObjectOf(object, kClassPassive) &&
+      IsCellHiddenFrom(object->GetCellX(), object->GetCellY(), object->GetLevel(), bit) &&
+      (cursorKinds.commandCodes[0] == 4 || cursorKinds.commandCodes[3] == 4))
+    kind = 4;
   if (kind == 2 && !IsRecordSelectable(object)) kind = 1;
-  if ((kind == 17 || kind == 18) && category > 0) {
-    bool boards = false;
-    COwnedObject* owned = OwnedOrNull(object);
-    CObjectRefArray*& selection = GetCurrentSelection();
-    for (i32 i = -1; owned && !boards && NextLive(selection, i);) {
-      CGeneric* member = AsGeneric((*selection)[i].Get());
-      boards = IsObjectOf(member, kClassHumanSquad) && owned->CanSquadBoard(AsOwnedObject(member));
-    }
-    if (!boards) kind = cursorKinds.commandCodes[category - 1];
-  }
-  if (!ShiftKeyHeld()) return kind;
   COwnedObject* owned = OwnedOrNull(object);
-  if (kind == 2 && owned && IsOwn(object) && owned->IsSelected()) {
-    const bool exits = player && !player->IsCommandDisabled(26) && !player->IsCommandDisabled(27);
-    if (IsObjectOf(object, kClassTransport) && owned->GetCrewCount() > 0 && exits) return 23;
-    if (!IsObjectOf(object, kClassHumanSquad) && owned->IsManned() && exits) return 22;
-  }
-  if (kind == 20) return 19;
-  return kind;
+  CObjectRefArray* selection = GetCurrentSelection();
+  if ((kind == 17 || kind == 18) && category > 0 &&
+      !(owned && AnyLiveMember(selection, [&](CGeneric* member) {
+          return IsObjectOf(member, kClassHumanSquad) && owned->CanSquadBoard(AsOwnedObject(member));
+        })))
+    kind = cursorKinds.commandCodes[category - 1];
+  // A selected tool unit is picked out of the selection unless another one is there to act.
+  if (kind == 6 && owned && owned->IsSelected() && IsObjectOf(object, kClassToolUnit) &&
+      !AnyLiveMember(selection, [&](CGeneric* member) { return member != object && IsObjectOf(member, kClassToolUnit); }))
+    kind = 2;
+  return ShiftKeyHeld() ? ShiftedObjectKind(*this, object, kind) : kind;
 }
+
 
 u32 CGameInterface::PackCursorValue(u32 kind) {
   u32 value = CursorShapeOfKind(kind);

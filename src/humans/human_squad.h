@@ -89,6 +89,7 @@ class CHumanSquad : public CUnit {
   CGeneric* GetAbsorbingSquad() override {
     return absorbedAt.z != kNowhere && absorbedAt.z >= 10 ? GetEnteredObject() : nullptr;
   }
+  bool CanBeDivided() override { return crewCount > 1; }
   // Runs the current squad action 23-26.
   void StartSquadAction();
 

@@ -1,5 +1,7 @@
-// The cursor: the kinds a selection proposes for the ground and for objects, the Shift
-// variants, the packed value with its overlays and click feedback, and the hover tooltip.
+// The cursor: the kinds a selection proposes for the ground and for objects, the categories of
+// own ordering buildings and production points, the range rule of a selected building, the
+// Shift variants over crews, transports and squads, the tool unit and hidden passive
+// adjustments, the packed value with its overlays and click feedback, and the hover tooltip.
 #include "hud/cursor_kinds.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,73 @@ TEST_F(SelectionTest, ShiftOverASelectedOwnObjectLetsTheCrewOrPassengersOutUnles
   SelectOnly({carrier});
   Hold(0x2A, true);
   EXPECT_EQ(Ui().GetObjectCursor(carrier), 2u) << "an empty transport lets nobody out";
+}
+
+// A squad with the crew places a test gives it, which splits when the test says so.
+class TSquad : public TTank {
+ public:
+  using TTank::TTank;
+  bool CanBeDivided() override { return divisible; }
+  bool divisible = false;
+};
+
+TEST_F(SelectionTest, ShiftOverSquadsMergesSplitsOrWalksOntoThem) {
+  TSquad* squad = Place<TSquad>(kClassHumanSquad, local, 10, 10);
+  TSquad* partner = Place<TSquad>(kClassHumanSquad, local, 11, 10);
+  TSquad* foes = Place<TSquad>(kClassHumanSquad, enemy, 30, 30);
+  TObject* tank = Tank(local, 12, 10);
+  Hold(0x2A, true);
+  struct Case {
+    std::vector<CGeneric*> selected;
+    TSquad* hovered;
+    u16 places;  // crew places of every squad, none filled
+    bool divisible;
+    u32 kind;
+  };
+  const Case cases[] = {
+      {{squad, partner}, squad, 4, false, 21},  // both have room: merge
+      {{squad, partner}, squad, 0, true, 24},   // no room, can split
+      {{squad, partner}, squad, 0, false, 2},
+      {{squad}, squad, 4, true, 24},            // no partner to merge with
+      {{tank}, foes, 0, false, 16},             // a vehicle walks onto an enemy squad
+      {{squad}, foes, 0, false, 8},             // a squad attacks it
+  };
+  for (const Case& c : cases) {
+    for (TSquad* s : {squad, partner, foes}) {
+      s->crewCapacity = c.places;
+      s->divisible = c.divisible;
+    }
+    Ui().SelectSingle(nullptr);
+    for (CGeneric* object : c.selected) Ui().AddToSelection(object, 0);
+    Ui().OnSelectionChanged(1, 0, 0);
+    EXPECT_EQ(Ui().GetObjectCursor(c.hovered), c.kind)
+        << c.selected.size() << " selected, places " << c.places << " divisible " << c.divisible;
+  }
+}
+
+// Proposes kind 6 over own units.
+class TToolProbe : public TObject {
+ public:
+  using TObject::TObject;
+  void FillCursorKinds(CTargetCommandTable& table) override {
+    for (i32 category = 6; category <= 9; ++category) table.commandCodes[category] = 6;
+    table.commandCodes[0] = 4;
+  }
+};
+
+TEST_F(SelectionTest, ALoneSelectedToolUnitIsSelectedAndAHiddenPassiveIsGround) {
+  TToolProbe* tool = Place<TToolProbe>(kClassToolUnit, local, 10, 10);
+  TToolProbe* second = Place<TToolProbe>(kClassToolUnit, local, 11, 10);
+  SelectOnly({tool});
+  EXPECT_EQ(Ui().GetObjectCursor(tool), 2u) << "no other tool unit to act on it";
+  EXPECT_EQ(Ui().GetObjectCursor(second), 6u) << "not selected";
+  SelectOnly({tool, second});
+  EXPECT_EQ(Ui().GetObjectCursor(tool), 6u);
+
+  TObject* rock = Place(kClassPassive, nullptr, 40, 40);
+  EXPECT_EQ(Ui().GetObjectCursor(rock), 1u) << "a seen passive";
+  hiddenBlockMap[0][40 >> 2][40 >> 2] |= local->GetPlayerBit();
+  EXPECT_EQ(Ui().GetObjectCursor(rock), 4u) << "a hidden one is ground the selection moves to";
 }
 
 TEST_F(SelectionTest, TheCursorValuePacksShapeOverlaysAndFeedback) {
