@@ -48,6 +48,8 @@ constexpr const char* kUnitScriptSource = "Unit.s";
 constexpr const char* kComputerPlayerSource = "Rivals.s";
 constexpr const char* kGameTypeSource = "Skirmish.s";
 constexpr const char* kCarrierSource = "Carrier.s";
+// The human player's units wait for the player's orders.
+constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -267,13 +269,15 @@ bool AssembleSource(const std::string& source, const char* name, std::vector<u8>
   return true;
 }
 
-// A unit script under the id of the unit class, armed or not, for both kinds of owner, which
+// A unit script under the id of the unit class, armed or not, for each kind of owner, which
 // units are created with.
-bool WriteUnitScript(const std::vector<u8>& bytes, u32 classId, i32 armed, std::string& error) {
-  for (const i32 human : {0, 1}) {
+bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& human, u32 classId, i32 armed,
+                     std::string& error) {
+  for (const i32 humanOwner : {0, 1}) {
+    const std::vector<u8>& bytes = humanOwner ? human : computer;
     u8 key[kUnitScriptKeySize];
-    SelectUnitScriptKey(classId, armed, key, human);
-    const std::string name = "Unit" + std::to_string(key[15]) + (human ? "Human" : "Computer");
+    SelectUnitScriptKey(classId, armed, key, humanOwner);
+    const std::string name = "Unit" + std::to_string(key[15]) + (humanOwner ? "Human" : "Computer");
     if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error, 0, name.c_str(),
                    key))
       return false;
@@ -281,13 +285,16 @@ bool WriteUnitScript(const std::vector<u8>& bytes, u32 classId, i32 armed, std::
   return true;
 }
 
-// The duel's game type, and the unit script of the armed units and squads the records hold.
+// The duel's game type, and the unit scripts of the armed units and squads the records hold:
+// the computer's units head for the river on their own, the human player's wait for orders.
 bool WriteScripts(const std::string& source, std::string& error) {
-  std::vector<u8> bytes;
+  std::vector<u8> bytes, computerBytes, playerBytes;
   return AssembleSource(source, kScriptSource, bytes, error) &&
          WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") &&
-         AssembleSource(source, kUnitScriptSource, bytes, error) &&
-         WriteUnitScript(bytes, kClassBasicUnit, 1, error) && WriteUnitScript(bytes, kClassHumanSquad, 1, error);
+         AssembleSource(source, kUnitScriptSource, computerBytes, error) &&
+         AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error) &&
+         WriteUnitScript(computerBytes, playerBytes, kClassBasicUnit, 1, error) &&
+         WriteUnitScript(computerBytes, playerBytes, kClassHumanSquad, 1, error);
 }
 
 // The banners our lobby server sends (lobby_server --banners DATA/LobbyBanners): texture files
@@ -325,7 +332,7 @@ bool WriteNetworkGameScripts(const std::string& source, std::string& error) {
   std::vector<u8> bytes;
   if (!AssembleSource(source, kComputerPlayerSource, bytes, error) ||
       !WriteFile(kDemoComputerPlayerFile, bytes.data(), bytes.size(), error, 0, "Rivals") ||
-      !AssembleSource(source, kCarrierSource, bytes, error) || !WriteUnitScript(bytes, kClassTransport, 0, error) ||
+      !AssembleSource(source, kCarrierSource, bytes, error) || !WriteUnitScript(bytes, bytes, kClassTransport, 0, error) ||
       !AssembleSource(source, kGameTypeSource, bytes, error) ||
       !WriteFile(kDemoGameTypeFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                  "translateGameTypeSkirmish"))
