@@ -426,6 +426,11 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
                           "translateDescriptionSQUAD", "translateGameTypeSkirmish"})
     shown.push_back(Translate(key));
+  // The computer players' kit, which the skirmish also gives a Northern human.
+  for (const char* record : {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE", "CARRIER", "HEADQUARTERS",
+                             "WORKSHOP", "VAULT", "LAUNCHER", "STOREHOUSE", "TOWER", "POINT"})
+    for (const char* prefix : {"translate", "translateDescription"})
+      shown.push_back(Translate((std::string(prefix) + record).c_str()));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
     shown.push_back(GetRaceFullName(race));
