@@ -393,7 +393,7 @@ bool WriteScripts(std::string& error) {
   if (!ReadDemoSource(kCarrierSource, carrier, error)) return false;
   const size_t commands = carrier.find(kUnitCommandsStart);
   if (commands == std::string::npos) {
-    error = std::string(kCarrierSource) + " has no unit commands";
+    error = "the carrier's script has no unit commands";
     return false;
   }
   return WriteUnitScript(kClassBasicUnit, 0, kIdleScript + carrier.substr(commands), error) &&
