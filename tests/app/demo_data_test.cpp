@@ -754,7 +754,8 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
 // demo run with that console script; the trace log in trace. Empty when the run failed (an
 // assertion says why) or no GL device could be made (skipped outside CI).
-testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip) {
+testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
+                                            const std::vector<std::string>& environment = {}) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -762,9 +763,10 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
   installation.WriteDataFile("autoexec.con", script);
+  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
   const testing_support::ChildRun run = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
-      installation.folder.Host("output.txt"));
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));
   trace = testing_support::TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
@@ -776,13 +778,18 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge, where the hit units carry their
 // frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
+// On a device without vertex shaders the ground goes through the fixed-function path: lit by
+// the sun through the device's lighting, no water drawn over the river bed.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
     const char* camera;
     const char* size;  // width, height
     const char* golden;
+    std::vector<std::string> environment = {};
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
+               {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png",
+                {"ORVANTA_GFX_VS=0"}},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
@@ -794,7 +801,7 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
                               c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
-                          trace, skip);
+                          trace, skip, c.environment);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
