@@ -67,6 +67,9 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${dataPath}"
 "OutputDir"="${gameRoot}\\\\${output}"
+
+[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]
+"ManualAdjust"=dword:00000001
 REG
 }
 
@@ -169,6 +172,9 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${gameRoot}\\\\data/>"
 "OutputDir"="${gameRoot}\\\\out"
+
+[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]
+"ManualAdjust"=dword:00000001
 REG
   printf 'QuitAfterFrames 30\n' > "$root/data/autoexec.con"
   echo "== smoke run: $name"

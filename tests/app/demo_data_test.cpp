@@ -519,6 +519,7 @@ class DemoGameTest : public ::testing::Test {
     EXPECT_TRUE(demo_data::WriteDemoFolder(
         {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
         << error;
+    installation.SkipIntro();
     installation.WriteDataFile("autoexec.con", script);
     return testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {},
                                      installation.folder.Host("output.txt"));
@@ -664,6 +665,7 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
   EXPECT_TRUE(demo_data::WriteDemoFolder(
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
+  installation.SkipIntro();
   installation.WriteDataFile("autoexec.con", script);
   const testing_support::ChildRun run = testing_support::RunChild(
       testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
