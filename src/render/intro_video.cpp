@@ -2,6 +2,7 @@
 
 #include "audio/video/mpeg_video_decoder.h"
 #include "core/cpu_clock.h"
+#include "core/trace_log.h"
 #include "core/virtual_file.h"
 #include "platform/threads.h"
 #include "render/engine_settings.h"
@@ -91,6 +92,7 @@ i32 StartIntroVideo(const char* videoName, const char* soundName) {
     IntroVideoStream = stream;
     IntroVideoDecoder = new CMpegVideoDecoder;
     IntroVideoDecoder->Open(stream);
+    WriteTraceLog("Intro video %s: %u x %u\n", videoName, IntroVideoDecoder->width, IntroVideoDecoder->height);
   }
   ReleaseIntroVideoTexture();
   IntroVideoTexture = CTexture::Create(kStripTextureSide, kStripTextureSide, 4, 0, nullptr, 2);
@@ -136,6 +138,7 @@ i32 RenderIntroVideoFrame() {
 
 i32 StopIntroVideo() {
   if (IntroVideoDecoder) {
+    WriteTraceLog("Intro video ended after %llu pictures\n", static_cast<unsigned long long>(IntroVideoFrames));
     IntroVideoDecoder->Close();
     delete IntroVideoDecoder;
   }
