@@ -21,7 +21,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_texture_file")
     list(APPEND _links orvanta_render)
   elseif(name STREQUAL "fuzz_skin_set" OR name STREQUAL "fuzz_dialog_template" OR name STREQUAL "fuzz_rich_text"
-         OR name STREQUAL "fuzz_font_cache")
+         OR name STREQUAL "fuzz_font_cache" OR name STREQUAL "fuzz_menu_resource")
     list(APPEND _links orvanta_ui)
   elseif(name STREQUAL "fuzz_net_config" OR name STREQUAL "fuzz_net_messages" OR name STREQUAL "fuzz_command_messages")
     list(APPEND _links orvanta_net)

@@ -38,6 +38,7 @@
 #include "script_pack/script_assembly.h"
 #include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
+#include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
 #include "support/layer2_frame_bytes.h"
 #include "layer2_encoder/layer2_encoder.h"
@@ -327,6 +328,17 @@ void AddInterface(Corpus& corpus) {
                   {0, 0x50000005, 0, 140, 8, 20, 50, 42, 0x84, u"", -1, u"", {}},
                   {0, 0x50010000, 0, 8, 60, 120, 10, 43, -1, u"msctls_trackbar32", -1, u"", {}}};
   corpus["fuzz_dialog_template/scrolling"] = testing_support::TemplateBytes(dialog);
+
+  // The interface tests' menu (tests/ui/templates), and one with every item option and a
+  // submenu beside a column item.
+  corpus["fuzz_menu_resource/test_menu"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"translateTestFile", {{0, 101, u"translateTestOpen", {}}, {0, 0, u"", {}}, {0, 102, u"translateTestQuit", {}}}},
+       {0, 103, u"translateTestHelp", {}}});
+  corpus["fuzz_menu_resource/options"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"Game",
+        {{0x20, 1, u"Grid", {}}, {0x1, 2, u"Save", {}}, {0x8, 3, u"Music", {}}, {0x800, 0, u"", {}},
+         {0, 0, u"Speed", {{0, 4, u"Slow", {}}, {0x40, 5, u"Fast", {}}}}}},
+       {0x2, 6, u"Help", {}}});
 }
 
 void AddSettings(Corpus& corpus) {
@@ -810,7 +822,8 @@ void AddCommandMessages(Corpus& corpus) {
 
 // The room's messages for its target: a role byte (1 host), then messages framed as for the
 // dispatcher, the length's top bit marking the host as sender. Each kind from the host and from
-// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state.
+// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state,
+// a start from the joiner, hellos announcing a million ids or inflating without end.
 void AddRoomMessages(Corpus& corpus) {
   using testing_support::ReadyBytes;
   using testing_support::SlotSetBytes;
@@ -847,6 +860,7 @@ void AddRoomMessages(Corpus& corpus) {
     snapshot.readyMask = 0x10;
     frame(run, testing_support::RoomSnapshotBytes(snapshot), true);
     frame(run, testing_support::GameStartBytes(start), true);
+    frame(run, testing_support::HelloBytes(testing_support::HelloListBytes({{1, 2, 3}, {4, 5, 6}})), false);
     corpus[role ? "fuzz_room_messages/host" : "fuzz_room_messages/joiner"] = run;
   }
   Bytes hostile = {1};
@@ -856,6 +870,14 @@ void AddRoomMessages(Corpus& corpus) {
   frame(hostile, SlotSetBytes(0, 0, 3, kHostId), false);
   frame(hostile, ReadyBytes(kHostId, 8), false);
   frame(hostile, testing_support::GameStartBytes(start), false);
+  // A hello of a million ids, and one whose list inflates far past its one id.
+  Bytes million;
+  for (u32 word : {1000000u, 0u})
+    for (u32 k = 0; k < 4; ++k) million.push_back(u8(word >> (8 * k)));
+  frame(hostile, testing_support::HelloBytes(million), false);
+  std::vector<u8> bomb = testing_support::HelloListBytes({{7}});
+  bomb.resize(bomb.size() + (1u << 20), 0);
+  frame(hostile, testing_support::HelloBytes(bomb), false);
   corpus["fuzz_room_messages/hostile"] = hostile;
 }
 
