@@ -90,13 +90,17 @@ sleep 0.5
 DRIVE
 }
 
-# User settings that skip the demo data's intro.
+# User settings that skip the demo data's intro and keep the texture offsets as set by hand, so
+# that no run spends seconds before its game (the intro run plays and measures both).
 write_no_intro() {
   cat <<'REG'
 REGEDIT4
 
 [Software\Carrowmede\Kestrelbane\BaseGame\Intro]
 "ShowOnStart"=dword:00000000
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Graphics\Textures]
+"ManualAdjust"=dword:00000001
 REG
 }
 
@@ -258,6 +262,7 @@ run_demo_window() {
   local root="$fixture/demo-window"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
   echo "== smoke run: demo mission in its window"
   cat > "$root/drive.sh" <<'DRIVE'
@@ -300,6 +305,7 @@ run_front_end_window() {
   local root="$fixture/front-end"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'QuitAfterFrames 3000\n' > "$root/data/autoexec.con"
   echo "== smoke run: front-end dialog in the game's window"
   write_window_drive_start "^Game mode 4" > "$root/drive.sh"
@@ -337,6 +343,7 @@ signals_in_game() {
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
   cat > "$root/signal.sh" <<'SIGNAL'
 "$1" > "$2/output.txt" 2>&1 &
