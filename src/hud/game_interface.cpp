@@ -164,6 +164,9 @@ i32 CGameInterface::GetClickFeedbackAge() const {
 void CGameInterface::Tick(u32) {
   if (firstTickPending) firstTickPending = 0;
   if (repauseCountdown >= 0 && repauseCountdown-- == 0) PauseGame(1);
+  UpdateClockAndWind();
+  if (player != nullptr && (player->GetMoney() != shownMoney[0] || player->GetMoneyCapacity() != shownMoney[1]))
+    RefreshMoneyField();
   musicPlayer.Update(CurrentGameTick(), playerSession->TickRate());
 }
 

@@ -107,6 +107,35 @@ class CGameInterface : public CPlayerInterface {
   // The clock and wind are drawn anew at the next tick.
   void RequestClockRedraw();
 
+  // Status displays (status_displays.cpp): the clock and the wind when they changed, the money
+  // field, the pause line, and all of them at once.
+  void UpdateClockAndWind();
+  void RefreshMoneyField();
+  void ShowMoney();
+  void ShowPauseState(bool paused);
+  void RefreshStatusDisplays();
+
+  // The scripts' console text displays and toolbar texts (console_texts.cpp), by world index
+  // 0..3; another world, an index out of range or a removed display does nothing.
+  i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format);
+  void RemoveConsoleTextDisplay(i32 world, i32 index);
+  void SetConsoleText(i32 world, i32 index, const CWideString& text);
+  // In the side colour of player slot player when it exists, else of colour index player.
+  void SetConsoleTextColor(i32 world, i32 index, i32 player, const CWideString& text);
+  // Every display's control made anew in the status window, ids from 8485.
+  void RebuildConsoleLines();
+  void ShowConsoleLines(i32 world);
+  // The status line's text changed; row 0 shows only while it is empty.
+  void OnStatusTextChanged(i32 empty);
+  // The status window was made anew.
+  void ResendStatusTexts();
+  // The highest row in use over all worlds plus one; 0 without displays.
+  i32 GetConsoleRowCount() const;
+  // Slot 0 is the bar's world label, slot 1 its money field, while the mission hands them over.
+  void SetToolbarText(i32 world, i32 slot, const CWideString& text);
+  void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const CWideString& text);
+  void SetToolbarTooltip(i32 world, i32 slot, const CWideString& text);
+
   // Notices from the player (player_notices.cpp).
   void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
   void OnUnitRemoved(CGeneric* unit) override;

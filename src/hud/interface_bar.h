@@ -1,0 +1,68 @@
+// The interface bar: the strip across the top or the bottom of the screen with, from the left,
+// the Map and Panel buttons, the world label, the two mode switches, Alliance, Give money,
+// Objectives and Assembly point, and from the right the money field. The campaign mission's
+// interface mask removes any of them; bit 16 and 17 hand the label and the money field to the
+// scripts' toolbar slots. Made whole on every build of the game windows; main thread only.
+#pragma once
+
+#include "core/strings.h"
+#include "platform/types.h"
+
+class CDialog;
+
+// Controls of the bar.
+enum InterfaceBarControl : i32 {
+  kBarMapButton = 8448,
+  kBarPanelButton = 8449,
+  kBarWorldLabel = 8452,
+  kBarModeSwitch = 8456,
+  kBarAllianceButton = 8457,
+  kBarGiveMoneyButton = 8458,
+  kBarObjectivesButton = 8459,
+  kBarMoneyField = 8482,
+  kBarAssemblyButton = 8491,
+  kBarTooltipSwitch = 8492,
+};
+
+// Bits of the campaign interface mask the bar reads.
+enum CampaignInterfaceBit : u32 {
+  kMaskNoBar = 0x10,
+  kMaskNoMapButton = 0x20,
+  kMaskNoPanelButton = 0x40,
+  kMaskNoTooltipSwitch = 0x80,
+  kMaskNoWorldLabel = 0x100,
+  kMaskNoModeSwitch = 0x200,
+  kMaskNoAlliance = 0x400,
+  kMaskNoGiveMoney = 0x800,
+  kMaskNoObjectives = 0x1000,
+  kMaskNoAssembly = 0x2000,
+  kMaskNoMenuStrip = 0x4000,
+  kMaskNoMoneyField = 0x8000,
+  kMaskLabelByScripts = 0x10000,
+  kMaskMoneyByScripts = 0x20000,
+  kMaskNoMainPanel = 0x80000,
+  kMaskNoObjectPanel = 0x100000,
+  kMaskNoMiniMap = 0x200000,
+};
+
+// Skins of the bar.
+inline constexpr i32 kBarSkin = 23;
+inline constexpr i32 kBarFieldSkin = 24;
+
+// The interface's tooltips are made while it is on (the console's "TooltipsEnabled").
+extern i32 TooltipsEnabled;
+
+// The mission's mask, read from the session.
+u32 CurrentInterfaceMask();
+// Makes InterfaceBarWindow for the state word and the mask; 1, also when the mask removes it.
+i32 CreateInterfaceBar();
+// The world label shows the current view's world, with its full name as a tooltip when cut.
+void RefreshWorldLabel();
+// A bar button was pressed; false for an id that is not the bar's.
+bool HandleInterfaceBarCommand(i32 id);
+
+// Tooltips of the bar's controls (the text a tooltip element shows over the control); setting
+// an empty text removes it.
+void SetBarTooltip(i32 id, const CWideString& text);
+CWideString GetBarTooltip(i32 id);
+void ClearBarTooltips();

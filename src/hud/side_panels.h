@@ -1,0 +1,30 @@
+// The windows beside the game views: the one-line status window against the bar with its clock,
+// wind and pause fields (and the message log's lines), the sliding side panels' show and hide,
+// and the chat entry line placed above the bar and the console rows. Main thread only.
+#pragma once
+
+#include "platform/types.h"
+#include "ui/ui_element.h"
+
+inline constexpr i32 kStatusWindowSkin = 2;
+inline constexpr i32 kStatusFieldSkin = 50;
+inline constexpr i32 kChatEntrySkin = 2;
+
+// Empties the message log and makes StatusWindow with its three fields; 1.
+i32 CreateStatusWindow();
+// The status window's rectangle: against the bar on the screen's side (*below 1, arrangement
+// bits set) or on the other side of it (*below 0); the screen's width, one line high.
+UIRect GetStatusWindowRect(i32* below);
+
+// Show (1) or hide (0) the mini-map, the object panel and the main panel, and the bar's
+// buttons follow; nothing when the state word already says so or the window does not exist.
+void ShowMiniMapPanel(i32 show);
+void ShowObjectPanel(i32 show);
+void ShowMainPanel(i32 show);
+
+// Where OpenChatEntry puts the entry line: above the bar, the side panels and the console rows.
+UIRect GetChatEntryRect();
+// The chat key: the entry line, run modal with the chat procedure.
+void OpenChatEntry();
+// Another dialog opens: the chat entry, when it holds the keyboard, goes.
+void CloseChatEntryOnDialog();

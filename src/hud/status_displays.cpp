@@ -1,0 +1,166 @@
+// The status displays: clock, wind, pause and money texts, and when the interface rewrites them.
+#include "hud/status_displays.h"
+
+#include <cmath>
+
+#include "core/translation.h"
+#include "gamedata/level.h"
+#include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/interface_bar.h"
+#include "hud/interface_manager.h"
+#include "hud/interface_settings.h"
+#include "hud/interface_windows.h"
+#include "hud/order_packets.h"
+#include "hud/status_text.h"
+#include "net/net_session.h"
+#include "objects/object_services.h"
+#include "players/player.h"
+#include "ui/control.h"
+
+namespace {
+
+constexpr u32 kTicksPerDay = 16384;
+
+const CWideString& Key(const char* key) {
+  // Each key is looked up once; a language change applies from the next start.
+  struct CKeyText {
+    const char* key;
+    CWideString text;
+  };
+  static CKeyText cache[32];
+  for (CKeyText& entry : cache) {
+    if (entry.key == key) return entry.text;
+    if (entry.key == nullptr) {
+      entry.key = key;
+      entry.text = Translate(key);
+      return entry.text;
+    }
+  }
+  static CWideString overflow;
+  overflow = Translate(key);
+  return overflow;
+}
+
+// T(i) = round(atan(i / 256) x 128 / pi) for i in 0..256.
+i32 Arctan(i32 i) {
+  static const auto table = [] {
+    struct CTable {
+      u8 v[257];
+    } t{};
+    for (i32 k = 0; k <= 256; ++k) t.v[k] = u8(std::lround(std::atan(double(k) / 256.0) * 128.0 / 3.14159265358979323846));
+    return t;
+  }();
+  return table.v[i < 0 ? 0 : (i > 256 ? 256 : i)];
+}
+
+const char* DirectionKey(i32 d) {
+  static const char* const kKeys[8] = {"translateWindDirectionS",  "translateWindDirectionSW", "translateWindDirectionW",
+                                       "translateWindDirectionNW", "translateWindDirectionN",  "translateWindDirectionNE",
+                                       "translateWindDirectionE",  "translateWindDirectionSE"};
+  return kKeys[((d + 16) & 255) / 32];
+}
+
+CWideString Formatted(const CWideString& format, i32 a, i32 b) {
+  CWideString out;
+  out.Format(format.Text(), a, b);
+  return out;
+}
+
+CControl* StatusField(i32 id) {
+  return StatusWindow ? static_cast<CControl*>(StatusWindow->GetItem(id)) : nullptr;
+}
+
+void SetFieldText(CControl* field, const CWideString& text) {
+  if (field != nullptr) field->SetText(text);
+}
+
+}  // namespace
+
+void ClockFromTick(u32 tickCounter, i32* hour, i32* minute) {
+  const i32 minuteOfDay = i32(u64(tickCounter % kTicksPerDay) * 1440 / (kTicksPerDay - 1));
+  *hour = minuteOfDay / 60;
+  *minute = minuteOfDay % 60;
+}
+
+CWideString FormatClockText(i32 hour, i32 minute) {
+  if (hour < 12) return Formatted(Key("translateClockTimeAM"), hour, minute);
+  return Formatted(Key("translateClockTimePM"), hour == 12 ? 12 : hour - 12, minute);
+}
+
+i32 WindDirection(i32 x, i32 y) {
+  if (y == 0) return x >= 0 ? 64 : 192;
+  if (x == 0) return y < 0 ? 0 : 128;
+  if (x > 0 && y > 0) return x > y ? 64 + Arctan(256 * y / x) : 128 - Arctan(256 * x / y);
+  if (x > 0) return x > -y ? 64 - Arctan(256 * -y / x) : Arctan(256 * x / -y);
+  if (y > 0) return -x > y ? 192 - Arctan(256 * y / -x) : 128 + Arctan(256 * -x / y);
+  return -x > -y ? 192 + Arctan(256 * y / x) : (256 - Arctan(256 * x / y)) & 255;
+}
+
+CWideString FormatWindText(i32 strength, i32 x, i32 y) {
+  CWideString text;
+  text.Format(Key("translateWindFormat").Text(), strength);
+  text.AppendChar(u' ');
+  text.Append(Key(DirectionKey(WindDirection(x, y))));
+  return text;
+}
+
+CWideString FormatPauseText(bool paused, bool hostPrefix) {
+  if (!paused) return CWideString();
+  if (!hostPrefix) return Key("translatePauseMode");
+  return Key("translateServerPausePrefix").Concat(Key("translatePauseMode"));
+}
+
+CWideString FormatMoneyText(i32 money, i32 capacity) {
+  return Formatted(Key("translateMoneyDisplayFormat"), money, capacity);
+}
+
+void CGameInterface::UpdateClockAndWind() {
+  i32 hour = 0, minute = 0;
+  ClockFromTick(sessionState->GameTick(), &hour, &minute);
+  if (shownClock[0] == 0xFF || hour != shownClock[0] || minute / 10 != shownClock[1] / 10) {
+    const bool redraw = shownClock[0] == 0xFF;
+    minute -= minute % 10;
+    if (ShowClock) SetFieldText(StatusField(kClockField), FormatClockText(hour, minute));
+    else if (redraw) SetFieldText(StatusField(kClockField), CWideString());
+    shownClock[0] = u8(hour);
+    shownClock[1] = u8(minute);
+  }
+  const CLevel* level = player != nullptr ? player->world : nullptr;
+  if (level == nullptr) return;
+  constexpr i32 kWindX = 3, kWindY = 4, kWindStrength = 5;
+  const i32 x = level->wind[kWindX], y = level->wind[kWindY];
+  if (x == shownWind[0] && y == shownWind[1]) return;
+  const i32 strength = level->wind[kWindStrength];
+  SetFieldText(StatusField(kWindField), strength > 0 ? FormatWindText(strength, x, y) : CWideString());
+  shownWind[0] = x;
+  shownWind[1] = y;
+}
+
+void CGameInterface::RefreshMoneyField() {
+  if (sessionState->GameMode() == kGameModeEditor) return;
+  shownMoney[0] = player != nullptr ? player->GetMoney() : 0;
+  shownMoney[1] = player != nullptr ? player->GetMoneyCapacity() : 0;
+  if (!InterfaceBarWindow || (CurrentInterfaceMask() & kMaskMoneyByScripts)) return;
+  if (auto* field = static_cast<CControl*>(InterfaceBarWindow->GetItem(kMoneyField)))
+    field->SetText(FormatMoneyText(shownMoney[0], shownMoney[1]));
+}
+
+void CGameInterface::ShowMoney() {
+  RefreshMoneyField();
+  RequestClockRedraw();
+  shownWind[1] = i32(0x80000000);
+}
+
+void CGameInterface::ShowPauseState(bool paused) {
+  if (StatusField(kPauseField) == nullptr) return;
+  const bool host = orderSession->IsSessionControlled() && NetSession().HasFlags(NET_HOSTING);
+  const CWideString text = FormatPauseText(paused, host);
+  SetStatusBarText(text.Text(), 1);
+}
+
+void CGameInterface::RefreshStatusDisplays() {
+  RequestClockRedraw();
+  UpdateClockAndWind();
+  ShowPauseState(sessionState->IsGamePaused());
+}
