@@ -22,25 +22,9 @@ namespace {
 
 constexpr u32 kTicksPerDay = 16384;
 
-const CWideString& Key(const char* key) {
-  // Each key is looked up once; a language change applies from the next start.
-  struct CKeyText {
-    const char* key;
-    CWideString text;
-  };
-  static CKeyText cache[32];
-  for (CKeyText& entry : cache) {
-    if (entry.key == key) return entry.text;
-    if (entry.key == nullptr) {
-      entry.key = key;
-      entry.text = Translate(key);
-      return entry.text;
-    }
-  }
-  static CWideString overflow;
-  overflow = Translate(key);
-  return overflow;
-}
+// Looked up at each rewrite, which comes seldom (the clock every ten minutes of game time), so a
+// language loaded later is used at once.
+CWideString Key(const char* key) { return Translate(key); }
 
 // T(i) = round(atan(i / 256) x 128 / pi) for i in 0..256.
 i32 Arctan(i32 i) {
