@@ -213,11 +213,12 @@ i32 DispatchKey(u32 message, const CKeyEvent& key, u32 keyState) {
   if (down) {
     const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
     if (!HasCurrentView() && GameViewAtPoint(x, y) < 0) return CUIManager::OnKeyDown(key.keyWord, keyState);
+    // The camera lock swallows the chat key too.
+    if (CameraLocked()) return 1;
     if (key.keyCode == kKeyEnter) {
       OpenChatEntry();
       return 1;
     }
-    if (CameraLocked()) return 1;
     if (OnGameViewKeyDown(key.keyCode, keyState)) return 1;
     return CUIManager::OnKeyDown(key.keyWord, keyState);
   }

@@ -638,26 +638,35 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge, where the hit units carry their
-// frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
+// frames and health bars. Each shows the compass at the top right, turned by the view's yaw,
+// the interface bar at the bottom (its buttons, the world's name and the money), the status
+// line at the top with the time of day, the wind and the pause, the mission's goal below it and
+// the console's lines. Laid out again from the console, the bar moves to the top and the status
+// line to the bottom, the goal and the lines above it.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
     const char* camera;
     const char* size;  // width, height
     const char* golden;
+    const char* layout = "";
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
-               {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"}};
+               {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"},
+               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_interface_bar_top.png",
+                "RebuildWithLayout 0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
-                              c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
+                              c.camera + "\n" + c.layout + "CaptureWidth " + c.size +
+                              "\nCaptureFrames 1\nQuitAfterFrames 4\n",
                           trace, skip);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;

@@ -1,5 +1,6 @@
 // The status displays: the time of day and its rewrites, the wind's direction and its field,
-// the pause line for a single player and a session's host, and the money field.
+// the pause line for a single player and a session's host (also after a rebuild of the
+// windows), and the money field.
 #include "hud/status_displays.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,12 @@ TEST_F(StatusDisplaysTest, ThePauseLineNamesTheHost) {
   EXPECT_EQ(shown(true), "Host: Paused");
   NetSession().ClearFlags(NET_HOSTING);
   EXPECT_EQ(shown(true), "Paused") << "a session's guest";
+  // Windows made anew while the game is paused show the pause again.
+  session.paused = true;
+  ASSERT_EQ(CreateGameWindows(), 1);
+  ApplyPendingStatusText();
+  EXPECT_EQ(Narrow(GetShownStatusText()), "Paused");
+  session.paused = false;
   shown(false);
 }
 
