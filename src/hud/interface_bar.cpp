@@ -107,14 +107,6 @@ const CWideString& ToolbarTooltip(const CGameInterface* local, i32 slot) {
   return local->toolbarTooltips[local->currentWorldIndex][slot];
 }
 
-i32 BarProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  if (message == kDialogCommand) {
-    InterfaceNotify(i32(wParam));
-    return 1;
-  }
-  return CDialog::DefaultProc(dialog, message, wParam, lParam);
-}
-
 CButton* BarButton(i32 id) {
   return InterfaceBarWindow ? static_cast<CButton*>(InterfaceBarWindow->GetItem(id)) : nullptr;
 }
@@ -135,7 +127,7 @@ i32 CreateInterfaceBar() {
   if (!bar->Create(kBarStyle, UIRect{0, top, width, top + height}, barSkin)) return 1;
   ClearBarTooltips();
   InterfaceBarWindow = bar;
-  if (bar->Run(&BarProc, 0, 0, 0) != 1) {
+  if (bar->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
     InterfaceBarWindow.Release();
     return 1;
   }

@@ -90,6 +90,8 @@ i32 RebuildWithLayout(i32 bits) {
   return CreateGameWindows();
 }
 
+i32 RebuildObjectPanel() { return CreateObjectPanel(); }
+
 void RebuildGameWindows() {
   if (InterfaceBarWindow) CreateGameWindows();
 }

@@ -31,6 +31,8 @@ i32 CreateGameWindows();
 void RelayoutInterface(i32 barAtBottom, i32 arrangement, i32 rightSide);
 // The console's form: bits 0-3 of the state word from the low bits of bits, then a rebuild.
 i32 RebuildWithLayout(i32 bits);
+// The object panel made anew for the state word (its creator for the interface mode).
+i32 RebuildObjectPanel();
 // Rebuilds the game windows when a game's windows exist (a game starts).
 void RebuildGameWindows();
 // True when the game windows are not built (the queued interface actions rebuild them then).

@@ -10,6 +10,9 @@
 #include "hud/message_log.h"
 #include "hud/status_displays.h"
 #include "hud/status_text.h"
+#include "hud/view_frames.h"
+#include "hud/view_layout.h"
+#include "ui/ui_clock.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/skin.h"
@@ -35,17 +38,156 @@ void AlignBarButton(i32 id, u32 stateBit) {
   if (button != nullptr && (button->GetCheck() != 0) != (wanted != 0)) button->SetCheck(wanted);
 }
 
-// The panels slide on their own; the interplay of the mini-map with the object panel comes
-// with the mini-map's window.
-void ShowSlidingWindow(CRefPtr<CDialog>& window, u32 stateBit, i32 show) {
-  if (window) window->Show(show ? 5 : 0);
-  if (show) InterfaceState |= stateBit;
-  else InterfaceState &= ~stateBit;
-}
+constexpr u32 kFollowsOtherSlide = kDialogOwnerFlag;
+constexpr u32 kStatePanelRebuilding = 0x100;
+constexpr u32 kStatePanelShownCopy = 0x200;
+constexpr u32 kStatePanelBesideMap = 0x10000;
 
+// A window with slide anchors, one whose slide runs, one shown.
 bool Contains(const UIRect& r, i32 x, i32 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+bool Slides(const CRefPtr<CDialog>& w) { return w && (w->dialogState & kDialogSliding) != 0; }
+bool IsSliding(const CRefPtr<CDialog>& w) { return w && w->GetAnimationCounter() != 0; }
+bool IsShown(const CRefPtr<CDialog>& w) { return w && (w->style & kStyleShown) != 0; }
+void Slide(const CRefPtr<CDialog>& w, i32 show) {
+  if (w) w->Show(show);
+}
+void MarkFollower(const CRefPtr<CDialog>& w) {
+  if (w) w->dialogState |= kFollowsOtherSlide;
+}
+bool Bit(u32 bit) { return (InterfaceState & bit) != 0; }
+void SetBit(u32 bit, bool on) {
+  if (on) InterfaceState |= bit;
+  else InterfaceState &= ~bit;
+}
+
+// The object panel laid out again beside a shown mini-map (beside) or without one: it is made
+// hidden, with the rebuild's bits in a working copy of the state word, and the word keeps only
+// the new layout record.
+void RelayoutObjectPanel(bool beside) {
+  const u32 saved = InterfaceState;
+  u32 work = (saved & ~u32(kStateObjectPanelShown)) | kStatePanelRebuilding;
+  if (MainPanelWindow) work |= kStateMainPanelShown;
+  work = (work & ~kStatePanelShownCopy) | ((saved & kStateObjectPanelShown) ? kStatePanelShownCopy : 0u);
+  work = (work & ~kStatePanelBesideMap) | (beside ? kStatePanelBesideMap : 0u);
+  InterfaceState = work;
+  RebuildObjectPanel();
+  InterfaceState = (saved & ~kStatePanelBesideMap) | (beside ? kStatePanelBesideMap : 0u);
+}
+
+// The layout record disagrees with the mini-map: the panel was laid out for a shown mini-map
+// that is hidden, or for a hidden one that shows while a panel exists.
+bool PanelLayoutStale() {
+  if (!MiniMapWindow) return false;
+  const bool mapHidden = (MiniMapWindow->dialogState & kDialogHidden) != 0;
+  return Bit(kStatePanelBesideMap) ? mapHidden : (!mapHidden && ObjectPanelWindow);
+}
+
+void ClearFocusIfHeldBy(const CRefPtr<CDialog>& window) {
+  for (CUIElement* focus = CUIManager::GetFocus(); focus != nullptr; focus = focus->GetParent()) {
+    if (focus == window.Get()) {
+      CUIManager::SetFocus(nullptr, 0);
+      return;
+    }
+  }
+}
+
+void PlaceStatusWindow() {
+  if (!StatusWindow) return;
+  const UIRect want = GetStatusWindowRect(nullptr);
+  const UIRect& at = StatusWindow->rect;
+  if (at.left != want.left || at.top != want.top) StatusWindow->Move(want.left - at.left, want.top - at.top);
+}
+
+// The end of one of the side windows' slides: the others are brought in line with the word.
+i32 OnSideSlideEnded(CDialog* window) {
+  const struct {
+    CRefPtr<CDialog>* slot;
+    u32 bit;
+  } sides[] = {{&MiniMapWindow, kStateMiniMapShown}, {&ObjectPanelWindow, kStateObjectPanelShown},
+               {&MainPanelWindow, kStateMainPanelShown}};
+  for (const auto& side : sides) {
+    if (side.slot->Get() != window) continue;
+    if (side.slot == &MiniMapWindow) PlaceWorldIndicator(-1);
+    if (!Bit(side.bit)) ClearFocusIfHeldBy(*side.slot);
+  }
+  i32 result = 0;
+  if (!IsSliding(MiniMapWindow) && !IsSliding(ObjectPanelWindow) && !IsSliding(MainPanelWindow)) {
+    if (Bit(kStatePanelBesideMap) != Bit(kStateMiniMapShown) && !IsShown(MiniMapWindow) && !IsShown(ObjectPanelWindow)) {
+      RelayoutObjectPanel(Bit(kStateMiniMapShown));
+      result = 1;
+    }
+    bool panelMoved = false;
+    if (MiniMapWindow && Bit(kStateMiniMapShown) && !IsShown(MiniMapWindow)) {
+      if (IsShown(ObjectPanelWindow)) {
+        Slide(ObjectPanelWindow, 0);
+        Slide(MainPanelWindow, 0);
+        panelMoved = true;
+      } else {
+        Slide(MiniMapWindow, 1);
+        if (!MainPanelWindow && Bit(kStateObjectPanelShown)) MarkFollower(ObjectPanelWindow);
+      }
+    } else if (MiniMapWindow && !Bit(kStateMiniMapShown) && IsShown(MiniMapWindow)) {
+      if (IsShown(ObjectPanelWindow)) Slide(ObjectPanelWindow, 0);
+      Slide(MainPanelWindow, 0);
+      MarkFollower(MiniMapWindow);
+      if (!MainPanelWindow) MarkFollower(ObjectPanelWindow);
+      Slide(MiniMapWindow, 0);
+      panelMoved = true;
+    }
+    // A panel just sent away waits for the mini-map's slide before it comes back.
+    if (!panelMoved && ObjectPanelWindow && Bit(kStateObjectPanelShown) != IsShown(ObjectPanelWindow)) {
+      Slide(ObjectPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+      Slide(MainPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+    }
+  }
+  PlaceStatusWindow();
+  return result;
+}
+
+// One step of every side window's slide per interface tick; the views follow what moved.
+i32 OnSideTimer() {
+  static u32 lastTick = ~0u;
+  const u32 tick = UITickCount.load();
+  if (tick == lastTick) return 1;
+  lastTick = tick;
+  bool moved = false;
+  for (CRefPtr<CDialog>* slot : {&MainPanelWindow, &MiniMapWindow, &ObjectPanelWindow}) {
+    if (!*slot) continue;
+    const CRefPtr<CDialog> window = *slot;
+    const UIRect before = window->rect;
+    window->StepSlide(nullptr, 0, 0, 0);
+    moved = moved || !(before == window->rect);
+  }
+  if (moved && !(InterfaceState & kStateViewsHidden)) {
+    LayoutViewFrames();
+    LayoutGameViews();
+  }
+  return 1;
+}
+
+bool IsSideWindow(const CDialog* window) {
+  return window != nullptr && (window == MiniMapWindow.Get() || window == ObjectPanelWindow.Get() ||
+                               window == MainPanelWindow.Get());
+}
+
 }  // namespace
+
+i32 InterfaceWindowProc(CDialog* window, u32 message, u32, u32) {
+  if (message == kDialogShown && IsSideWindow(window)) return OnSideSlideEnded(window);
+  if (message == kDialogTimer && IsSideWindow(window)) return OnSideTimer();
+  return 0;
+}
+
+i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  if (InterfaceWindowProc(window, message, wParam, lParam)) return 1;
+  if (message == kDialogCommand) {
+    InterfaceNotify(i32(wParam));
+    return 1;
+  }
+  return CDialog::DefaultProc(window, message, wParam, lParam);
+}
+
 
 UIRect GetStatusWindowRect(i32* below) {
   const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
@@ -81,7 +223,7 @@ i32 CreateStatusWindow() {
     field->controlState |= kControlClickable;
   }
   StatusWindow = window;
-  if (window->Run(&CDialog::DefaultProc, 0, 0, 0) != 1) {
+  if (window->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
     StatusWindow.Release();
     return 1;
   }
@@ -92,22 +234,53 @@ i32 CreateStatusWindow() {
 }
 
 void ShowMiniMapPanel(i32 show) {
-  if (MiniMapWindow && ((InterfaceState & kStateMiniMapShown) != 0) != (show != 0))
-    ShowSlidingWindow(MiniMapWindow, kStateMiniMapShown, show);
+  if (!MiniMapWindow || Bit(kStateMiniMapShown) == (show != 0)) {
+    AlignBarButton(kBarMapButton, kStateMiniMapShown);
+    return;
+  }
+  if (!Slides(MiniMapWindow) || IsSliding(ObjectPanelWindow) ||
+      (IsShown(ObjectPanelWindow) && IsSliding(MainPanelWindow))) {
+    MiniMapWindow->dialogState &= ~kFollowsOtherSlide;
+  } else {
+    if (!(show && IsShown(ObjectPanelWindow))) Slide(MiniMapWindow, show);
+    if (IsShown(ObjectPanelWindow)) {
+      // The panel lies beside the mini-map: it goes first and comes back laid out anew.
+      Slide(ObjectPanelWindow, 0);
+      Slide(MainPanelWindow, 0);
+      if (!show) {
+        MarkFollower(MiniMapWindow);
+        if (!MainPanelWindow) MarkFollower(ObjectPanelWindow);
+      }
+    } else if (PanelLayoutStale()) {
+      RelayoutObjectPanel(IsShown(MiniMapWindow));
+    }
+  }
+  SetBit(kStateMiniMapShown, show != 0);
   AlignBarButton(kBarMapButton, kStateMiniMapShown);
 }
 
 void ShowObjectPanel(i32 show) {
-  if (ObjectPanelWindow && ((InterfaceState & kStateObjectPanelShown) != 0) != (show != 0)) {
-    ShowSlidingWindow(ObjectPanelWindow, kStateObjectPanelShown, show);
-    if (!(CurrentInterfaceMask() & kMaskNoMainPanel)) ShowSlidingWindow(MainPanelWindow, kStateMainPanelShown, show);
+  if (!ObjectPanelWindow || Bit(kStateObjectPanelShown) == (show != 0)) {
+    AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+    return;
   }
+  if (Slides(ObjectPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(MainPanelWindow)) {
+    if (!IsSliding(ObjectPanelWindow) && !IsShown(ObjectPanelWindow) && MiniMapWindow &&
+        IsShown(MiniMapWindow) != Bit(kStatePanelBesideMap)) {
+      RelayoutObjectPanel(IsShown(MiniMapWindow));
+    }
+    Slide(ObjectPanelWindow, show);
+    Slide(MainPanelWindow, show);
+  }
+  SetBit(kStateObjectPanelShown, show != 0);
+  if (!(CurrentInterfaceMask() & kMaskNoMainPanel)) SetBit(kStateMainPanelShown, show != 0);
   AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
 }
 
 void ShowMainPanel(i32 show) {
-  if (MainPanelWindow && ((InterfaceState & kStateMainPanelShown) != 0) != (show != 0))
-    ShowSlidingWindow(MainPanelWindow, kStateMainPanelShown, show);
+  if (!MainPanelWindow || Bit(kStateMainPanelShown) == (show != 0)) return;
+  if (Slides(MainPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(ObjectPanelWindow)) Slide(MainPanelWindow, show);
+  SetBit(kStateMainPanelShown, show != 0);
 }
 
 UIRect GetChatEntryRect() {

@@ -6,6 +6,8 @@
 #include "platform/types.h"
 #include "ui/ui_element.h"
 
+class CDialog;
+
 inline constexpr i32 kStatusWindowSkin = 2;
 inline constexpr i32 kStatusFieldSkin = 50;
 inline constexpr i32 kChatEntrySkin = 2;
@@ -18,9 +20,17 @@ UIRect GetStatusWindowRect(i32* below);
 
 // Show (1) or hide (0) the mini-map, the object panel and the main panel, and the bar's
 // buttons follow; nothing when the state word already says so or the window does not exist.
+// The panel lies beside a shown mini-map: showing the mini-map while the panel is shown first
+// slides the panel (and the main panel) out, and the mini-map follows when that slide ends.
 void ShowMiniMapPanel(i32 show);
 void ShowObjectPanel(i32 show);
 void ShowMainPanel(i32 show);
+
+// The procedure the game windows share: the side windows' slide ends and timer steps first,
+// then the controls' notifications to InterfaceNotify.
+i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam);
+// The side windows' part of it: 1 when it handled the message.
+i32 InterfaceWindowProc(CDialog* window, u32 message, u32 wParam, u32 lParam);
 
 // Where OpenChatEntry puts the entry line: above the bar, the side panels and the console rows.
 UIRect GetChatEntryRect();

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "hud/game_interface.h"
+#include "ui/button.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/status_displays.h"
+#include "ui/ui_clock.h"
 
 namespace {
 
@@ -16,7 +18,69 @@ using namespace testing_support;
 class SidePanelsTest : public InterfaceWindowsTest {
  protected:
   SidePanelsTest() { LoadSkins(); }
+  // A side window standing in for the mini-map or the object panel: it slides up from the
+  // screen's bottom to rest at top and runs with the shared procedure.
+  static CRefPtr<CDialog> SideWindow(i32 left, i32 right, i32 top, bool shown) {
+    const i32 height = kScreenHeight - top;
+    const i32 at = shown ? top : kScreenHeight;
+    CRefPtr<CDialog> window;
+    window.Attach(new CDialog);
+    EXPECT_TRUE(window->Create(kStyleDialogFrame | kStyleAbsAlign | (shown ? kStyleShown : 0u),
+                               UIRect{left, at, right, at + height}, GetSkin(0)));
+    window->SetAnchor(1, top, kScreenHeight);
+    EXPECT_EQ(window->Run(&InterfaceDialogProc, 0, 0, 0), 1);
+    return window;
+  }
+  // Interface ticks until no side window slides; the ticks it took.
+  static i32 RunSlides() {
+    i32 ticks = 0;
+    auto sliding = [] {
+      return (MiniMapWindow && MiniMapWindow->GetAnimationCounter() != 0) ||
+             (ObjectPanelWindow && ObjectPanelWindow->GetAnimationCounter() != 0);
+    };
+    for (; sliding() && ticks < 500; ++ticks) {
+      UITickCount.fetch_add(1);
+      CUIManager::DispatchTimers();
+    }
+    return ticks;
+  }
 };
+
+// The object panel lies beside a shown mini-map: showing the mini-map while the panel is shown
+// slides the panel away first and the mini-map waits; at the end of that slide the panel is laid
+// out for the shown mini-map, the mini-map slides in and the panel comes back. Hiding it goes the
+// same way round.
+TEST_F(SidePanelsTest, TheMiniMapFollowsThePanelsSlide) {
+  InterfaceState = kStateObjectPanelShown;
+  BuildWindows();
+  MiniMapWindow = SideWindow(0, 160, 380, false);
+  ObjectPanelWindow = SideWindow(160, 640, 420, true);
+  ShowMiniMapPanel(1);
+  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
+  EXPECT_NE(ObjectPanelWindow->GetAnimationCounter(), 0) << "the panel slides away";
+  EXPECT_EQ(MiniMapWindow->GetAnimationCounter(), 0) << "the mini-map waits";
+  const i32 ticks = RunSlides();
+  EXPECT_GT(ticks, 2) << "a slide takes more than one step";
+  EXPECT_LT(ticks, 500);
+  EXPECT_TRUE(MiniMapWindow->style & kStyleShown);
+  EXPECT_EQ(MiniMapWindow->GetPlacementRect().top, 380);
+  EXPECT_TRUE(ObjectPanelWindow->style & kStyleShown) << "the panel comes back";
+  EXPECT_EQ(ObjectPanelWindow->GetPlacementRect().top, 420);
+  EXPECT_TRUE(InterfaceState & 0x10000) << "laid out for the shown mini-map";
+  auto* map = static_cast<CButton*>(InterfaceBarWindow->GetItem(kBarMapButton));
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->GetCheck());
+
+  ShowMiniMapPanel(0);
+  EXPECT_FALSE(InterfaceState & kStateMiniMapShown);
+  EXPECT_FALSE(map->GetCheck());
+  RunSlides();
+  EXPECT_FALSE(MiniMapWindow->style & kStyleShown);
+  EXPECT_TRUE(ObjectPanelWindow->style & kStyleShown);
+  EXPECT_FALSE(InterfaceState & 0x10000) << "laid out for the hidden mini-map";
+  MiniMapWindow.Release();
+  ObjectPanelWindow.Release();
+}
 
 // One line of 13 pixels across the screen: with arrangement bits it lies against the bar on the
 // screen's side of it, else on the bar's other side; the fields are a fifth, a fifth and three
