@@ -657,7 +657,9 @@ PY
 
 # The demo mission heard through SDL2's disk driver: engines, shots and spoken answers must
 # reach the file, and somewhere one side of the field must sound louder than the other (the
-# shots and engines are panned to where they are, not played centred).
+# shots and engines are panned to where they are, not played centred). The day music must
+# play from the mission's first second on: the pad every demo track holds at 261.6 Hz, which
+# no other demo sound makes, stands far above its neighbours in nearly every half-second.
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
@@ -687,6 +689,25 @@ if loud < 2:
 if panned == 0:
     sys.exit("nothing in the demo mission is panned")
 print("%d loud half-seconds, %d of them panned" % (loud, panned))
+
+def power(part, hertz):
+    w = 2 * math.cos(2 * math.pi * hertz / 44100)
+    a = b = 0.0
+    for v in part:
+        a, b = v + w * a - b, a
+    return a * a + b * b - w * a * b + 1.0
+
+halves = []
+for start in range(0, len(samples) - window + 1, window):
+    part = samples[start : start + window : 2]
+    pad = power(part, 261.63)
+    around = (power(part, 231.63) + power(part, 291.63)) / 2
+    halves.append(10 * math.log10(pad / around) >= 20)
+if not any(halves[:2]):
+    sys.exit("no music in the mission's first second")
+if sum(halves) < 0.8 * len(halves):
+    sys.exit("music in only %d of %d half-seconds" % (sum(halves), len(halves)))
+print("music in %d of %d half-seconds" % (sum(halves), len(halves)))
 PY
   then
     echo "smoke run demo mission heard failed (exit $status)"
@@ -706,8 +727,11 @@ run_level_view_window
 run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0 wParam 1' \
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
+# The pointer rests on the sheet's OK until its tooltip shows; Return then presses OK.
+run_ui_view button-tooltip $'mousemove_relative -- -45 48\nsleep 1\nkey Return' $'tooltip 1\nmessage 0 wParam 1' \
+  "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
-run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 36 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
@@ -803,6 +827,13 @@ tab 410 2
 tab 410 1
 message 0 wParam 1'
 run_ui_view field-sheet "$fieldActions" "$fieldLines" "$sources/tools/ui_view/samples/fields.rc" IDD_FIELDS
+# The game's menu strip: a click opens Game, a click on Show the grid below it chooses that
+# check item; the orders as a context menu at (440, 400), opening upwards in two columns: a
+# click on Scout.
+run_ui_view menu-strip $'mousemove_relative -- -270 -232\nclick 1\nmousemove_relative -- 0 32\nclick 1' \
+  'menu 273 wParam 202' "$sources/tools/ui_view/samples/menus.rc" --menu GameMenu
+run_ui_view context-menu $'mousemove_relative -- 65 104\nclick 1' 'menu 273 wParam 322' \
+  "$sources/tools/ui_view/samples/menus.rc" --context OrdersMenu 440 400
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session

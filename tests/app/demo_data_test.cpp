@@ -10,6 +10,8 @@
 
 #include "app/installation_fixture.h"
 #include "app/startup.h"
+#include "audio/mpeg_audio_stream.h"
+#include "audio/music_tracks.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
@@ -141,6 +143,44 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   EXPECT_EQ(smoke->GetValue(kTrailValueFading), 40u);
   EXPECT_EQ(i32(smoke->GetValue(kTrailValueEndEffect)), ::kNoRecord);
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// Each race's music pack finds the demo's tracks, which open as 44.1 kHz Layer II streams and
+// decode to their end.
+TEST_F(DemoDataTest, EachRacesMusicPackFindsTracksThatDecode) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_EQ(ApplyRecordDescriptors(), 1);
+  struct Field {
+    i32 index;
+    i32 tracks;
+  };
+  // Menu, race menu, won, lost; day, night and battle patterns.
+  const Field fields[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {12, 1}, {20, 1}};
+  for (const i32 race : {1, 2}) {
+    SCOPED_TRACE(race);
+    const CRecordEntry* pack = MusicPackOf(race);
+    ASSERT_NE(pack, nullptr);
+    for (const Field& field : fields) {
+      CNarrowStringArray matches;
+      AddMusicMatches(matches, pack->GetString(field.index));
+      EXPECT_EQ(matches.GetSize(), field.tracks) << field.index;
+    }
+  }
+  const std::vector<std::string> files = FilesIn(Folder("Music"));
+  EXPECT_EQ(files.size(), 7u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    CMpegAudioStream* track = CMpegAudioStream::CreateFromFile(("Music\\" + file).c_str());
+    ASSERT_EQ(track->Load(1, 0), 1);
+    EXPECT_EQ(track->GetSampleRate(), 44100u);
+    u32 frames = 1, start = 0;
+    while (track->NextBlock(start)) {
+      EXPECT_EQ(track->GetSampleCount(), 1152u);
+      ++frames;
+    }
+    EXPECT_GE(frames, 100u) << "at least 2.6 s";
+    track->Release();
+  }
 }
 
 // Each record is the only version of its type: a group of its own whose kind lets the players
@@ -439,7 +479,7 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     std::vector<i32> players;
   };
   const Expected missions[] = {{"Levels\\DemoDuel.mis", {0, 1}},
-                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3}}};
+                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3, 4, 5}}};
   for (const Expected& expected : missions) {
     CFileEntry entry;
     ASSERT_TRUE(FileSystem().Lookup(expected.mission, &entry) && entry.hasGuid) << expected.mission;
@@ -454,6 +494,19 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     for (i32 n = 0; n < kLevelPlayerEntries; ++n)
       if (info.record.players[n].flags & kEntryStartSet) open.push_back(n);
     EXPECT_EQ(open, expected.players) << expected.mission;
+  }
+  // The skirmish's start points for a network game's computer players have production points.
+  CFileEntry skirmish;
+  ASSERT_TRUE(FileSystem().Lookup("Levels\\DemoSkirmish.mis", &skirmish));
+  u8 skirmishId[16];
+  skirmish.guid.ToBytes(skirmishId);
+  CLevelListEntry info;
+  ASSERT_EQ(ReadLevelInfo(skirmishId, info, 0), 1);
+  for (i32 n : {4, 5}) {
+    const CLevelPlayerEntry& player = info.record.players[n];
+    EXPECT_TRUE(player.flags & kEntryProductionSet) << n;
+    EXPECT_EQ(player.productionX, n == 4 ? 25 : 72) << n;
+    EXPECT_EQ(player.productionY, n == 4 ? 52 : 47) << n;
   }
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }

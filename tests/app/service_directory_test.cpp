@@ -58,7 +58,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "terrain resources"},
       {"boundary", "water resources"},
       {"placeholder", "video player"},
-      {"placeholder", "music stream"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},

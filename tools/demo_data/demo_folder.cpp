@@ -24,6 +24,7 @@
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
 #include "demo_data/demo_render_files.h"
+#include "demo_data/demo_music.h"
 #include "demo_data/demo_sounds.h"
 #include "demo_data/demo_interface.h"
 #include "demo_data/demo_intro.h"
@@ -335,6 +336,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildDemoEffects, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
+        !WriteBuiltFiles(BuildDemoMusic, options.source, error) ||
         (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error))
       return false;
