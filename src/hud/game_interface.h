@@ -31,6 +31,7 @@ class CLevel;
 class COrder;
 class CPlayer;
 class CDialog;
+class CPopupMenu;
 
 inline constexpr i32 kInterfaceWorlds = 4;
 inline constexpr i32 kInterfaceSlots = 16;
@@ -73,6 +74,8 @@ class CGameInterface : public CPlayerInterface {
   virtual void ResetWorldState(i32 world, u32 full);
   // Shows player (null detaches; then playerNumber >= 0 is kept as the slot).
   virtual void AttachPlayerWorld(CPlayer* shown, i32 number);
+  // The in-game menu the interface bar shows as its strip; null while there is none.
+  virtual CPopupMenu* GetGameMenu() const { return gameMenu; }
   // Re-applies the local player's banners after a load.
   void ApplyBanners();
   i32 GetClickFeedbackAge() const;
@@ -226,7 +229,7 @@ class CGameInterface : public CPlayerInterface {
   CObjectRef<> cursorObject;
   i32 repauseCountdown = -1;
   CDialog* openDialog = nullptr;  // counted window
-  void* gameMenu = nullptr;           // built once the in-game menus exist
+  CPopupMenu* gameMenu = nullptr;  // the menu's owner keeps it; the in-game menus are not built yet
   i32 shownMoney[2] = {-1, -1};
   i32 shownWind[2] = {i32(0x80000000), i32(0x80000000)};
   u8 shownClock[2] = {0xFF, 0xFF};

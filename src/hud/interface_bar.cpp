@@ -15,6 +15,7 @@
 #include "mesh/camera.h"
 #include "ui/button.h"
 #include "ui/control.h"
+#include "ui/popup_menu.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
@@ -41,6 +42,10 @@ std::map<i32, CWideString>& BarTooltips() {
 
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
+// The menu shown as the bar's strip, counted while it shows (a plain pointer: nothing is let
+// go after the interface at the program's exit).
+CPopupMenu* barMenuStrip = nullptr;
+
 // The control's place: from the left or the right cursor, the client height.
 class CBarCursor {
  public:
@@ -59,11 +64,30 @@ class CBarCursor {
     left_ = r.right + gap_;
     return r;
   }
+  // What the right cursor leaves, from the client's left edge.
+  UIRect RightSpace() const { return UIRect{client_.left, client_.top, right_, client_.bottom}; }
+  void TakeRightTo(i32 left) { right_ = left - gap_; }
 
  private:
   UIRect client_;
   i32 gap_ = 0, left_ = 0, right_ = 0;
 };
+
+// Shows the interface's menu in the space the right cursor leaves, laid out leftwards (and up
+// from the bar's bottom edge when the bar lies at the bottom); the cursor moves past the items.
+void ShowMenuStrip(CPopupMenu* menu, CBarCursor& cursor) {
+  const u32 flags = (InterfaceState & kStateBarAtBottom) ? kShowLeftwards | kShowUpwards : kShowLeftwards;
+  // The in-game menu's commands have no handler yet: the strip reports to no procedure.
+  if (!menu->Show(cursor.RightSpace(), nullptr, flags, 0)) return;
+  menu->AddRef();
+  barMenuStrip = menu;
+  i32 left = cursor.RightSpace().right;
+  for (i32 i = 0; i < menu->GetItemCount(); ++i) {
+    const CMenu* item = menu->GetItem(i);
+    if ((item->menuState & kMenuOpen) && item->rect.left < left) left = item->rect.left;
+  }
+  cursor.TakeRightTo(left);
+}
 
 CSkin* SkinOr(i32 wanted, i32 fallback) {
   CSkin* skin = GetSkin(wanted);
@@ -125,6 +149,7 @@ i32 CreateInterfaceBar() {
   CRefPtr<CDialog> bar;
   bar.Attach(new CDialog);
   if (!bar->Create(kBarStyle, UIRect{0, top, width, top + height}, barSkin)) return 1;
+  HideBarMenuStrip();
   ClearBarTooltips();
   InterfaceBarWindow = bar;
   if (bar->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
@@ -181,10 +206,20 @@ i32 CreateInterfaceBar() {
       else if (!ToolbarTooltip(local, 1).IsEmpty()) SetBarTooltip(kBarMoneyField, ToolbarTooltip(local, 1));
     }
   }
+  if (!(mask & kMaskNoMenuStrip) && local != nullptr && local->GetGameMenu() != nullptr)
+    ShowMenuStrip(local->GetGameMenu(), cursor);
   if (ViewFrame2Window) CUIManager::MoveAbove(bar.Get(), ViewFrame2Window.Get());
   const CGameView* view = GetGameView(-1);
   if (view != nullptr && GetCameraWorld(view->currentCamera) != nullptr) RefreshWorldLabel();
   return 1;
+}
+
+void HideBarMenuStrip() {
+  CPopupMenu* strip = barMenuStrip;
+  if (strip == nullptr) return;
+  barMenuStrip = nullptr;
+  strip->Hide();
+  strip->Release();
 }
 
 void RefreshWorldLabel() {

@@ -58,6 +58,8 @@ u32 CurrentInterfaceMask();
 i32 CreateInterfaceBar();
 // The world label shows the current view's world, with its full name as a tooltip when cut.
 void RefreshWorldLabel();
+// The interface's menu strip the bar shows, taken off the screen with the bar.
+void HideBarMenuStrip();
 // A bar button was pressed; false for an id that is not the bar's.
 bool HandleInterfaceBarCommand(i32 id);
 

@@ -50,6 +50,7 @@ i32 DestroyInterfaceWindows(i32 flags) {
       EndAndRelease(*panel);
     }
     EndAndRelease(InterfaceBarWindow);
+    HideBarMenuStrip();
     ClearBarTooltips();
     DestroyViewFrames();
     ClearMessageLogLines();

@@ -43,6 +43,44 @@ constexpr u32 kStatePanelRebuilding = 0x100;
 constexpr u32 kStatePanelShownCopy = 0x200;
 constexpr u32 kStatePanelBesideMap = 0x10000;
 
+// The panels' skins: their frames, items and spacers, with the stand-ins read without them.
+constexpr i32 kTabFrameSkin = 165, kTabFrameFallback = 35, kTabFooterSkin = 167, kTabFooterFallback = 21;
+constexpr i32 kTabPageSkin = 168, kTabPageFallback = 8, kTabSpacerSkin = 44;
+constexpr i32 kObjectRowSkin = 100, kObjectFrameSkin = 166, kMiniMapFrameSkin = 164;
+constexpr i32 kTabItemsAcross = 5;
+
+i32 Abs(i32 v) { return v < 0 ? -v : v; }
+CSkin* SkinOr(i32 wanted, i32 fallback) {
+  CSkin* skin = GetSkin(wanted);
+  return skin != nullptr ? skin : GetSkin(fallback);
+}
+i32 FixedWidth(const CSkin* skin) { return skin != nullptr ? Abs(skin->fixedWidth) : 0; }
+i32 FixedHeight(const CSkin* skin) { return skin != nullptr ? Abs(skin->fixedHeight) : 0; }
+// A frame piece of part 0, 0 without the skin or the part.
+UIRect Piece(const CSkin* skin, i32 piece) {
+  const UIRect* frame = skin != nullptr ? skin->GetPartFrame(0, piece) : nullptr;
+  return frame != nullptr ? *frame : UIRect{};
+}
+
+i32 PanelsBottomEdge() {
+  if ((InterfaceState & kStateBarAtBottom) && InterfaceBarWindow) return InterfaceBarWindow->GetPlacementRect().top;
+  return GetDisplayModeHeight();
+}
+
+CPanelPlacement PlaceAboveBottom(i32 left, i32 right, i32 height, bool shown) {
+  const i32 bottom = PanelsBottomEdge();
+  CPanelPlacement placed;
+  placed.rect = UIRect{left, bottom - height, right, bottom};
+  placed.anchor = 1;
+  placed.shownPosition = placed.rect.top;
+  placed.hiddenPosition = bottom;
+  if (!shown) {
+    placed.rect.top += height;
+    placed.rect.bottom += height;
+  }
+  return placed;
+}
+
 // A window with slide anchors, one whose slide runs, one shown.
 bool Contains(const UIRect& r, i32 x, i32 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -188,6 +226,34 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
   return CDialog::DefaultProc(window, message, wParam, lParam);
 }
 
+
+CPanelPlacement GetTabBarRect(bool shown) {
+  const CSkin* frame = SkinOr(kTabFrameSkin, kTabFrameFallback);
+  const CSkin* footer = SkinOr(kTabFooterSkin, kTabFooterFallback);
+  const CSkin* page = SkinOr(kTabPageSkin, kTabPageFallback);
+  const u32* itemSkin = page != nullptr ? page->FindPartProperty(0, kPropertyCompanionSkins) : nullptr;
+  const CSkin* item = itemSkin != nullptr ? GetSkin(i32(*itemSkin)) : nullptr;
+  const CSkin* spacer = GetSkin(kTabSpacerSkin);
+  const i32 itemWidth = FixedWidth(item);
+  const i32 width = FixedWidth(frame) + FixedWidth(page) + FixedWidth(footer) + kTabItemsAcross * itemWidth;
+  const i32 height = (2 * kTabItemsAcross * itemWidth) / 3 - Abs(Piece(page, kPieceTop).Height()) +
+                     FixedHeight(frame) + FixedHeight(footer) + FixedHeight(item) + FixedHeight(page) +
+                     FixedHeight(spacer);
+  const i32 screen = GetDisplayModeWidth();
+  return PlaceAboveBottom(screen - width, screen, height, shown);
+}
+
+CPanelPlacement GetObjectPanelRect(bool shown, bool mapShown) {
+  const i32 height = 2 * FixedHeight(GetSkin(kObjectRowSkin)) + 3 * i32(UIScaleY * 2.0f) +
+                     FixedHeight(SkinOr(kObjectFrameSkin, kTabFrameFallback));
+  // The panel's side frames tuck under the windows beside it.
+  i32 right = GetDisplayModeWidth() + Piece(GetSkin(kObjectFrameSkin), kPieceRight).Width();
+  if ((InterfaceState & kStateMainPanelShown) && !(CurrentInterfaceMask() & kMaskNoMainPanel))
+    right = GetTabBarRect(shown).rect.left + Piece(GetSkin(kTabFrameSkin), kPieceLeft).Width();
+  const i32 mapFrame = Abs(Piece(GetSkin(kMiniMapFrameSkin), kPieceRight).Width());
+  const i32 left = (mapShown && MiniMapWindow) ? MiniMapWindow->GetPlacementRect().Width() - mapFrame : -mapFrame;
+  return PlaceAboveBottom(left, right, height, shown);
+}
 
 UIRect GetStatusWindowRect(i32* below) {
   const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();

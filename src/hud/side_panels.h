@@ -18,6 +18,20 @@ i32 CreateStatusWindow();
 // bits set) or on the other side of it (*below 0); the screen's width, one line high.
 UIRect GetStatusWindowRect(i32* below);
 
+// A sliding panel's place above the bottom edge (the top of a bottom bar, else the screen's
+// height): its rectangle, moved down by its own height while hidden, and its slide anchor,
+// vertical (1), from the top when shown to the bottom edge when hidden.
+struct CPanelPlacement {
+  UIRect rect{};
+  i32 anchor = 0;
+  i32 shownPosition = 0, hiddenPosition = 0;
+};
+// The production tab bar at the screen's right, sized by its frame and item skins.
+CPanelPlacement GetTabBarRect(bool shown);
+// The object panel between the mini-map (when shown and there) and the tab bar (while the main
+// panel shows and the mission keeps it), else out to the screen's edges.
+CPanelPlacement GetObjectPanelRect(bool shown, bool mapShown);
+
 // Show (1) or hide (0) the mini-map, the object panel and the main panel, and the bar's
 // buttons follow; nothing when the state word already says so or the window does not exist.
 // The panel lies beside a shown mini-map: showing the mini-map while the panel is shown first

@@ -7,6 +7,7 @@
 
 #include "hud/interface_windows_fixture.h"
 #include "ui/button.h"
+#include "ui/popup_menu.h"
 
 namespace {
 
@@ -145,6 +146,49 @@ TEST_F(InterfaceBarTest, TheSwitchesTurnTheInterfacesFlags) {
   press(kBarMapButton);
   EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
   EXPECT_TRUE(checked(kBarMapButton));
+}
+
+// The interface's menu shows as a strip in the space the right cursor leaves: left of the money
+// field in a game, at the right end in the editor, laid out up from the bar's bottom edge when
+// the bar lies at the bottom. Bit 14 of the mask leaves it out, and a rebuild without it takes
+// the old strip's items off the screen.
+TEST_F(InterfaceBarTest, TheInterfacesMenuShowsAsAStripAtTheRight) {
+  LoadSkins();
+  CRefPtr<CPopupMenu> menu;
+  menu.Attach(new CPopupMenu);
+  ASSERT_EQ(menu->InsertItem(-1, 0, 0x2001, "translateMenuOptions"), 1);
+  ASSERT_EQ(menu->InsertItem(-1, 0, 0x2002, "translateMenuQuit"), 1);
+  gameInterface->gameMenu = menu.Get();
+  const struct {
+    u32 state, mask;
+    i32 mode;
+    bool shown;
+    i32 right, bottom;  // the strip's right edge and its items' bottom
+  } cases[] = {
+      {0, 0, kGameModeSinglePlayer, true, 550, -1},
+      {kStateBarAtBottom, 0, kGameModeEditor, true, 630, 480},
+      {0, kMaskNoMenuStrip, kGameModeSinglePlayer, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.mask << " " << c.mode);
+    InterfaceState = c.state;
+    session.mask = c.mask;
+    BuildWindows(c.mode);
+    ASSERT_TRUE(InterfaceBarWindow);
+    const CMenu* first = menu->GetItem(0);
+    const CMenu* second = menu->GetItem(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->menuState & kMenuOpen ? 1 : 0, c.shown ? 1 : 0);
+    EXPECT_EQ(second->menuState & kMenuOpen ? 1 : 0, c.shown ? 1 : 0);
+    if (!c.shown) continue;
+    // Laid out leftwards: the last item ends at the strip's right edge, the first lies left of it.
+    EXPECT_EQ(second->rect.right, c.right);
+    EXPECT_LT(first->rect.right, second->rect.right);
+    if (c.bottom >= 0) EXPECT_EQ(second->rect.bottom, c.bottom);
+    else EXPECT_EQ(second->rect.top, 0);
+  }
+  gameInterface->gameMenu = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data_writers/skin_set_writer.h"
 #include "gamedata/session_state.h"
@@ -86,8 +87,8 @@ class InterfaceWindowsTest : public InterfaceTest {
     SetUIScreenSize(0, 0);
   }
   static fixture::Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
-  // The skin set without the skins named; read as the interface's scheme.
-  void LoadSkins(std::initializer_list<u16> without = {}) {
+  // The skin set without the skins named, with the extra ones; read as the interface's scheme.
+  void LoadSkins(std::initializer_list<u16> without = {}, const std::vector<data_writers::SkinParts>& extra = {}) {
     data_writers::SkinSetParts set;
     set.textures = {"Frame"};
     set.fonts.push_back(data_writers::FontRecordParts{"Arial"});
@@ -103,7 +104,10 @@ class InterfaceWindowsTest : public InterfaceTest {
         skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, 0, s.width, s.height, {0u, u32(-1)}));
       set.skins.push_back(skin);
     }
+    set.skins.insert(set.skins.end(), extra.begin(), extra.end());
     files.Put("Interface\\Skins.dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
+    // A scheme in use is not read again.
+    ForgetInterfaceScheme();
     ASSERT_TRUE(UseInterfaceScheme("Scheme"));
   }
   // The views and the interface mode for a game mode, then the windows from the state word.

@@ -143,4 +143,85 @@ TEST_F(SidePanelsTest, TheChatEntryLiesAboveTheBarAndTheConsoleRows) {
   }
 }
 
+// The panels' skins: each fixed in both directions, its size its centre plus twice its edge.
+data_writers::SkinParts PanelSkin(u16 number, i16 edge, i16 width, i16 height, std::vector<u32> properties = {0u, u32(-1)}) {
+  data_writers::SkinParts skin;
+  skin.number = number;
+  skin.flags = 3;
+  skin.parts.push_back(data_writers::FramedPart(0, 0, 0, 0, edge, width, height, std::move(properties)));
+  return skin;
+}
+
+// Tab bar skins: frame 30 x 12 (edge 2), footer 6 x 8, page 10 x 10 (edge 3) naming item skin
+// 200 of 18 x 20, spacer 4 high; the object panel's rows 22 high, its frame 10 high (edge 2), the
+// mini-map's frame edge 4. Numbered as the panels' own skins, or as their stand-ins.
+std::vector<data_writers::SkinParts> PanelSkins(u16 frame, u16 footer, u16 page) {
+  return {PanelSkin(frame, 2, 26, 8),  PanelSkin(footer, 0, 6, 8), PanelSkin(page, 3, 4, 4, {0u, u32(-1), 2u << 16 | 1u, 200u}),
+          PanelSkin(200, 0, 18, 20),   PanelSkin(44, 0, 4, 4),     PanelSkin(100, 0, 10, 22),
+          PanelSkin(166, 2, 6, 6),     PanelSkin(164, 4, 4, 4)};
+}
+
+// The tab bar is 30 + 10 + 6 + 5 x 18 = 136 wide and 5 x 18 x 2 / 3 - 3 + 12 + 8 + 20 + 10 + 4 =
+// 111 high at the screen's right above the bottom edge (the top of a bottom bar), the same with
+// the stand-in skins; hidden, it lies its height lower, and it slides between the two.
+TEST_F(SidePanelsTest, TheTabBarIsSizedByItsSkinsAboveTheBottomEdge) {
+  const struct {
+    u32 state;
+    u16 frame, footer, page;
+    bool shown;
+    UIRect rect;
+  } cases[] = {
+      {kStateBarAtBottom, 165, 167, 168, true, {504, 349, 640, 460}},
+      {kStateBarAtBottom, 35, 21, 8, true, {504, 349, 640, 460}},
+      {0, 165, 167, 168, true, {504, 369, 640, 480}},
+      {kStateBarAtBottom, 165, 167, 168, false, {504, 460, 640, 571}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.frame << " " << c.shown);
+    LoadSkins({}, PanelSkins(c.frame, c.footer, c.page));
+    InterfaceState = c.state;
+    BuildWindows();
+    const CPanelPlacement placed = GetTabBarRect(c.shown);
+    EXPECT_EQ(placed.rect, c.rect);
+    EXPECT_EQ(placed.anchor, 1);
+    const i32 bottomEdge = (c.state & kStateBarAtBottom) ? 460 : 480;
+    EXPECT_EQ(placed.shownPosition, bottomEdge - 111);
+    EXPECT_EQ(placed.hiddenPosition, bottomEdge);
+  }
+}
+
+// The object panel is 2 x 22 + 3 x 2 + 10 = 60 high; its side frames reach under its neighbours:
+// the right edge two pixels past the screen, or past the tab bar's left edge (504) while the main
+// panel shows and the mission keeps it; the left edge four pixels short of the screen, or of a
+// shown mini-map's right edge (a window 150 wide).
+TEST_F(SidePanelsTest, TheObjectPanelLiesBetweenTheMiniMapAndTheTabBar) {
+  LoadSkins({}, PanelSkins(165, 167, 168));
+  const struct {
+    u32 state, mask;
+    bool shown, mapShown, miniMap;
+    UIRect rect;
+  } cases[] = {
+      {0, 0, true, false, false, {-4, 400, 642, 460}},
+      {kStateMainPanelShown, 0, true, false, false, {-4, 400, 506, 460}},
+      {kStateMainPanelShown, kMaskNoMainPanel, true, false, false, {-4, 400, 642, 460}},
+      {0, 0, true, true, true, {146, 400, 642, 460}},
+      {0, 0, true, true, false, {-4, 400, 642, 460}},
+      {0, 0, false, false, false, {-4, 460, 642, 520}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.mask << " " << c.shown << c.mapShown << c.miniMap);
+    InterfaceState = kStateBarAtBottom;
+    session.mask = c.mask;
+    BuildWindows();
+    InterfaceState |= c.state;
+    if (c.miniMap) MiniMapWindow = SideWindow(0, 150, 300, true);
+    const CPanelPlacement placed = GetObjectPanelRect(c.shown, c.mapShown);
+    EXPECT_EQ(placed.rect, c.rect);
+    EXPECT_EQ(placed.anchor, 1);
+    EXPECT_EQ(placed.shownPosition, 400);
+    EXPECT_EQ(placed.hiddenPosition, 460);
+    DestroyInterfaceWindows(kKeepFrontEndWindows);
+  }
+}
+
 }  // namespace
