@@ -230,7 +230,16 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
     EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
     ASSERT_EQ(model->materials.GetSize(), 1) << name;
     EXPECT_NE(model->materials[0], nullptr) << name << ": its texture is missing";
-    EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    if (name == "Soldier") {
+      // One body of seven boxes on seven bones.
+      EXPECT_TRUE(model->IsSkinned());
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 7 * 12);
+      EXPECT_EQ(model->GetNodeCount(), 8);
+      EXPECT_EQ(model->GetPoseCount(), 181);
+      EXPECT_NE(model->nodeBatch.Get(), nullptr);
+    } else {
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    }
     if (name == "Tank") {
       ASSERT_NE(model->rootNode.next, nullptr);
       EXPECT_STREQ(model->rootNode.next->name.Text(), "Turret");
@@ -806,6 +815,21 @@ TEST_F(DemoGameTest, BuildingsCastSunShadowsThatTurnWithTheTimeOfDay) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// North's two squads on their way east to the river, close up: each soldier one body whose
+// legs and arms swing at the pose its walk has reached, lit by the sun like the vehicles.
+TEST_F(DemoGameTest, TheSquadsWalkToTheRiver) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 35.4,43.3,3,96,30\nCaptureWidth 640\n"
+      "CaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_squads_walking.png"), frame));
 }
 
 // The statistics overlay over the duel: its labels at column 30 of rows 5 to 19 of the debug
