@@ -1,8 +1,6 @@
 // The interface bar: its controls laid out from both ends, the world label and the bar's buttons.
 #include "hud/interface_bar.h"
 
-#include <map>
-
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
@@ -19,6 +17,7 @@
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
+#include "ui/text_element.h"
 #include "ui/ui_font.h"
 #include "ui/ui_manager.h"
 
@@ -33,12 +32,6 @@ constexpr u32 kBarFieldStyle = 0x90800201;
 constexpr i32 kFieldCharacters = 10;
 constexpr i32 kMapButtonSkin = 27, kPanelButtonSkin = 28, kModeSwitchSkin = 86, kTooltipSwitchSkin = 57;
 constexpr i32 kAllianceSkin = 176, kGiveMoneySkin = 177, kObjectivesSkin = 178, kAssemblySkin = 26;
-
-// The tooltip texts the bar's controls carry, until the rich-text tooltip element shows them.
-std::map<i32, CWideString>& BarTooltips() {
-  static std::map<i32, CWideString> tooltips;
-  return tooltips;
-}
 
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
@@ -150,7 +143,6 @@ i32 CreateInterfaceBar() {
   bar.Attach(new CDialog);
   if (!bar->Create(kBarStyle, UIRect{0, top, width, top + height}, barSkin)) return 1;
   HideBarMenuStrip();
-  ClearBarTooltips();
   InterfaceBarWindow = bar;
   if (bar->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
     InterfaceBarWindow.Release();
@@ -268,13 +260,17 @@ bool HandleInterfaceBarCommand(i32 id) {
 }
 
 void SetBarTooltip(i32 id, const CWideString& text) {
-  if (text.IsEmpty()) BarTooltips().erase(id);
-  else BarTooltips()[id] = text;
+  auto* control = InterfaceBarWindow ? dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(id)) : nullptr;
+  if (control == nullptr) return;
+  control->CloseAttachedText();
+  if (text.IsEmpty()) return;
+  // Markup on: the scripts' tooltips carry colour tags.
+  CTextElement* tip = new CTextElement;  // the window stack and the control hold it
+  if (tip->AttachToControl(text, control, kTipStyleMarkup, nullptr, nullptr) == 0) tip->Release();
 }
 
 CWideString GetBarTooltip(i32 id) {
-  const auto found = BarTooltips().find(id);
-  return found != BarTooltips().end() ? found->second : CWideString();
+  auto* control = InterfaceBarWindow ? dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(id)) : nullptr;
+  const CWideString* text = control != nullptr && control->attachedText ? control->attachedText->GetText() : nullptr;
+  return text != nullptr ? *text : CWideString();
 }
-
-void ClearBarTooltips() { BarTooltips().clear(); }

@@ -63,8 +63,7 @@ void HideBarMenuStrip();
 // A bar button was pressed; false for an id that is not the bar's.
 bool HandleInterfaceBarCommand(i32 id);
 
-// Tooltips of the bar's controls (the text a tooltip element shows over the control); setting
-// an empty text removes it.
+// Tooltips of the bar's controls: a rich-text element attached to the control, which shows it
+// while the pointer rests there; setting an empty text removes it.
 void SetBarTooltip(i32 id, const CWideString& text);
 CWideString GetBarTooltip(i32 id);
-void ClearBarTooltips();

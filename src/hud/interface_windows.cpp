@@ -51,7 +51,6 @@ i32 DestroyInterfaceWindows(i32 flags) {
     }
     EndAndRelease(InterfaceBarWindow);
     HideBarMenuStrip();
-    ClearBarTooltips();
     DestroyViewFrames();
     ClearMessageLogLines();
     SetStatusLinePresent(false);

@@ -8,6 +8,7 @@
 #include "hud/interface_windows_fixture.h"
 #include "ui/button.h"
 #include "ui/popup_menu.h"
+#include "ui/text_element.h"
 
 namespace {
 
@@ -119,6 +120,14 @@ TEST_F(InterfaceBarTest, ALongWorldNameGetsItsTooltipOnlyWithTheTooltipsOn) {
     BuildWindows();
     EXPECT_EQ(Narrow(ItemText(InterfaceBarWindow.Get(), kBarWorldLabel)), Narrow(CWideString(c.name)));
     EXPECT_EQ(Narrow(GetBarTooltip(kBarWorldLabel)), Narrow(CWideString(c.tooltip)));
+    // The tooltip is an element held by the label, anchored on it and hidden until a hover.
+    auto* label = dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(kBarWorldLabel));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(bool(label->attachedText), *c.tooltip != 0);
+    if (label->attachedText) {
+      EXPECT_EQ(label->attachedText->GetAnchor(), label->rect);
+      EXPECT_FALSE(label->attachedText->IsShown());
+    }
   }
 }
 
