@@ -1,8 +1,7 @@
 // The status displays: clock, wind, pause and money texts, and when the interface rewrites them.
 #include "hud/status_displays.h"
 
-#include <cmath>
-
+#include "core/direction_math.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
@@ -25,18 +24,6 @@ constexpr u32 kTicksPerDay = 16384;
 // Looked up at each rewrite, which comes seldom (the clock every ten minutes of game time), so a
 // language loaded later is used at once.
 CWideString Key(const char* key) { return Translate(key); }
-
-// T(i) = round(atan(i / 256) x 128 / pi) for i in 0..256.
-i32 Arctan(i32 i) {
-  static const auto table = [] {
-    struct CTable {
-      u8 v[257];
-    } t{};
-    for (i32 k = 0; k <= 256; ++k) t.v[k] = u8(std::lround(std::atan(double(k) / 256.0) * 128.0 / 3.14159265358979323846));
-    return t;
-  }();
-  return table.v[i < 0 ? 0 : (i > 256 ? 256 : i)];
-}
 
 const char* DirectionKey(i32 d) {
   static const char* const kKeys[8] = {"translateWindDirectionS",  "translateWindDirectionSW", "translateWindDirectionW",
@@ -72,14 +59,7 @@ CWideString FormatClockText(i32 hour, i32 minute) {
   return Formatted(Key("translateClockTimePM"), hour == 12 ? 12 : hour - 12, minute);
 }
 
-i32 WindDirection(i32 x, i32 y) {
-  if (y == 0) return x >= 0 ? 64 : 192;
-  if (x == 0) return y < 0 ? 0 : 128;
-  if (x > 0 && y > 0) return x > y ? 64 + Arctan(256 * y / x) : 128 - Arctan(256 * x / y);
-  if (x > 0) return x > -y ? 64 - Arctan(256 * -y / x) : Arctan(256 * x / -y);
-  if (y > 0) return -x > y ? 192 - Arctan(256 * y / -x) : 128 + Arctan(256 * -x / y);
-  return -x > -y ? 192 + Arctan(256 * y / x) : (256 - Arctan(256 * x / y)) & 255;
-}
+i32 WindDirection(i32 x, i32 y) { return BearingOfDelta(x, y); }
 
 CWideString FormatWindText(i32 strength, i32 x, i32 y) {
   CWideString text;
@@ -121,13 +101,16 @@ void CGameInterface::UpdateClockAndWind() {
   shownWind[1] = y;
 }
 
-void CGameInterface::RefreshMoneyField() {
-  if (sessionState->GameMode() == kGameModeEditor) return;
-  shownMoney[0] = player != nullptr ? player->GetMoney() : 0;
-  shownMoney[1] = player != nullptr ? player->GetMoneyCapacity() : 0;
+void ShowMoneyText(const CWideString& text) {
   if (!InterfaceBarWindow || (CurrentInterfaceMask() & kMaskMoneyByScripts)) return;
-  if (auto* field = static_cast<CControl*>(InterfaceBarWindow->GetItem(kMoneyField)))
-    field->SetText(FormatMoneyText(shownMoney[0], shownMoney[1]));
+  if (auto* field = static_cast<CControl*>(InterfaceBarWindow->GetItem(kMoneyField))) field->SetText(text);
+}
+
+void CGameInterface::RefreshMoneyField() {
+  if (sessionState->GameMode() == kGameModeEditor || player == nullptr) return;
+  // A rebuilt bar's field is empty: the text is made and shown again.
+  shownMoney[0] = shownMoney[1] = -1;
+  UpdateMoneyDisplay();
 }
 
 void CGameInterface::ShowMoney() {

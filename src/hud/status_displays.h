@@ -16,7 +16,7 @@ inline constexpr i32 kMoneyField = 8482;
 void ClockFromTick(u32 tickCounter, i32* hour, i32* minute);
 // hour 0..24 with the AM and PM formats; 12 and above are PM, shown as 12 and hour - 12.
 CWideString FormatClockText(i32 hour, i32 minute);
-// The wind's direction in 1/256 of a turn: 64 + atan2(y, x) by the interface's table.
+// The wind's direction in 1/256 of a turn (0 towards -y, 64 towards +x), by the shared table.
 i32 WindDirection(i32 x, i32 y);
 // "strength direction", the strength through its format.
 CWideString FormatWindText(i32 strength, i32 x, i32 y);
@@ -24,3 +24,5 @@ CWideString FormatWindText(i32 strength, i32 x, i32 y);
 CWideString FormatPauseText(bool paused, bool hostPrefix);
 // The money format filled with money and capacity.
 CWideString FormatMoneyText(i32 money, i32 capacity);
+// The bar's money field shows the text, unless the mission hands the field to the scripts.
+void ShowMoneyText(const CWideString& text);

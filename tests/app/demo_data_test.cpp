@@ -415,7 +415,15 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateWaitingForInitialisation_i", "translateWaitingForPlayer_s_i",
                           "translateWaitingForCommands", "translateNetMessagePauseOn",
                           "translateNetMessageSpeedUp", "translateNetMessageSpeedDown",
-                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft"})
+                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft",
+                          "translateCommandAttackOnPoint", "translateCommandFormationSquare",
+                          "translateCommandFormationLine", "translateCommandFormationNone",
+                          "translateCommandFormationKeepFormation", "translateCommandRotateFormation",
+                          "translateCommandRotateFormationOrBuilding", "translateCommandGiveUnits",
+                          "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
+                          "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
+                          "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
+                          "translateDescriptionSQUAD"})
     shown.push_back(Translate(key));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
@@ -731,6 +739,29 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
+// The cursor at the middle of the view, drawn by the game over what its picking finds there:
+// with nothing selected, North's squad is selected by a click (the select brackets) and the
+// ground gives nothing to do (the arrow).
+TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
+  const struct {
+    const char* camera;
+    const char* golden;
+  } cases[] = {{"35.5,46.1,20,0,40", "tests/app/goldens/demo_cursor_select.png"},
+               {"30.5,60.5,20,0,40", "tests/app/goldens/demo_cursor_ground.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera ") + c.camera +
+            "\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
+        trace, skip);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
