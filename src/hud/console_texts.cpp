@@ -3,6 +3,11 @@
 // them over), and the natives' way to them.
 #include "hud/console_texts.h"
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "core/trace_log.h"
 #include "hud/game_interface.h"
 #include "hud/interface_bar.h"
@@ -13,11 +18,38 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
+#include "platform/window.h"
 #include "ui/control.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
 
 namespace {
+
+// The scripts run on the logic thread: they add display rows there (the list is locked), and what
+// changes a control waits in the queue for the frame.
+std::recursive_mutex& LinesLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+std::mutex& QueueLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::function<void()>>& Queued() {
+  static std::vector<std::function<void()>> queued;
+  return queued;
+}
+// Runs the change now on the main thread, else at the next frame; the text is copied whole, so
+// no string body is shared between the threads.
+void OnMainThread(std::function<void()> change) {
+  if (platform::IsMainThread()) {
+    change();
+    return;
+  }
+  std::lock_guard<std::mutex> hold(QueueLock());
+  Queued().push_back(std::move(change));
+}
+CWideString Copied(const CWideString& text) { return CWideString(std::u16string(text.Text()).c_str()); }
 
 // The words of a display, in their saved order.
 enum ConsoleLineWord : i32 { kInUse, kIndex, kRow, kLeft, kWidth, kFormat };
@@ -71,6 +103,7 @@ i32 LineHeight() {
 }  // namespace
 
 i32 CGameInterface::AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   if (!ValidWorld(world)) return -1;
   CConsoleLineList& list = consoleLines[world];
   CConsoleLine line;
@@ -85,6 +118,7 @@ i32 CGameInterface::AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 widt
 }
 
 void CGameInterface::RemoveConsoleTextDisplay(i32 world, i32 index) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   if (!ValidWorld(world) || index < 0 || index >= consoleLines[world].GetSize()) return;
   CConsoleLineList& list = consoleLines[world];
   CConsoleLine& line = list[index];
@@ -98,6 +132,7 @@ void CGameInterface::RemoveConsoleTextDisplay(i32 world, i32 index) {
 }
 
 void CGameInterface::SetConsoleText(i32 world, i32 index, const CWideString& text) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   if (!ValidWorld(world) || index < 0 || index >= consoleLines[world].GetSize()) return;
   CConsoleLine& line = consoleLines[world][index];
   if (!line.words[kInUse] || line.text == text) return;
@@ -116,6 +151,7 @@ void CGameInterface::SetConsoleTextColor(i32 world, i32 index, i32 playerSlot, c
 }
 
 void CGameInterface::RebuildConsoleLines() {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   i32 highest[kInterfaceWorlds] = {-1, -1, -1, -1};
   for (i32 w = 0; w < kInterfaceWorlds; ++w) {
     for (CConsoleLine& line : consoleLines[w]) {
@@ -151,6 +187,7 @@ void CGameInterface::RebuildConsoleLines() {
 }
 
 void CGameInterface::ShowConsoleLines(i32 world) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   for (i32 w = 0; w < kInterfaceWorlds; ++w) {
     for (const CConsoleLine& line : consoleLines[w]) {
       CControl* control = StatusItem(line.controlId);
@@ -162,6 +199,7 @@ void CGameInterface::ShowConsoleLines(i32 world) {
 }
 
 void CGameInterface::OnStatusTextChanged(i32 empty) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   consoleLinesVisible = u32(empty);
   if (!ValidWorld(currentWorldIndex)) return;
   for (const CConsoleLine& line : consoleLines[currentWorldIndex]) {
@@ -176,6 +214,7 @@ void CGameInterface::ResendStatusTexts() {
 }
 
 i32 CGameInterface::GetConsoleRowCount() const {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
   i32 highest = -1;
   for (const CConsoleLineList& list : consoleLines) {
     for (const CConsoleLine& line : list) {
@@ -222,27 +261,38 @@ CGameInterface* Target(i32 world) {
 }  // namespace
 
 void ScriptSetConsoleText(i32 world, i32 line, const CWideString& text) {
-  if (CGameInterface* local = Target(world)) local->SetConsoleText(world, line, text);
+  if (Target(world) == nullptr) return;
+  OnMainThread([world, line, t = Copied(text)] {
+    if (CGameInterface* local = Target(world)) local->SetConsoleText(world, line, t);
+  });
 }
 
 void ScriptSetConsoleTextColor(i32 world, i32 line, i32 player, const CWideString& text) {
-  if (CGameInterface* local = Target(world))
-    local->SetConsoleTextColor(world, line, MaskedSlot(player, "player"), text);
+  if (Target(world) == nullptr) return;
+  OnMainThread([world, line, slot = MaskedSlot(player, "player"), t = Copied(text)] {
+    if (CGameInterface* local = Target(world)) local->SetConsoleTextColor(world, line, slot, t);
+  });
 }
 
 void ScriptSetToolbarText(i32 world, i32 slot, const CWideString& text) {
-  CGameInterface* local = Target(world);
-  if (local != nullptr && ValidSlot(slot)) local->SetToolbarText(world, slot, text);
+  if (Target(world) == nullptr || !ValidSlot(slot)) return;
+  OnMainThread([world, slot, t = Copied(text)] {
+    if (CGameInterface* local = Target(world)) local->SetToolbarText(world, slot, t);
+  });
 }
 
 void ScriptSetToolbarTextColored(i32 world, i32 slot, i32 colour, const CWideString& text) {
-  CGameInterface* local = Target(world);
-  if (local != nullptr && ValidSlot(slot)) local->SetToolbarTextColored(world, slot, MaskedSlot(colour, "colour"), text);
+  if (Target(world) == nullptr || !ValidSlot(slot)) return;
+  OnMainThread([world, slot, c = MaskedSlot(colour, "colour"), t = Copied(text)] {
+    if (CGameInterface* local = Target(world)) local->SetToolbarTextColored(world, slot, c, t);
+  });
 }
 
 void ScriptSetToolbarTooltip(i32 world, i32 slot, const CWideString& text) {
-  CGameInterface* local = Target(world);
-  if (local != nullptr && ValidSlot(slot)) local->SetToolbarTooltip(world, slot, text);
+  if (Target(world) == nullptr || !ValidSlot(slot)) return;
+  OnMainThread([world, slot, t = Copied(text)] {
+    if (CGameInterface* local = Target(world)) local->SetToolbarTooltip(world, slot, t);
+  });
 }
 
 i32 ScriptAddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format) {
@@ -251,5 +301,17 @@ i32 ScriptAddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 for
 }
 
 void ScriptRemoveConsoleTextDisplay(i32 world, i32 index) {
-  if (CGameInterface* local = Target(world)) local->RemoveConsoleTextDisplay(world, index);
+  if (Target(world) == nullptr) return;
+  OnMainThread([world, index] {
+    if (CGameInterface* local = Target(world)) local->RemoveConsoleTextDisplay(world, index);
+  });
+}
+
+void RunQueuedScriptTexts() {
+  std::vector<std::function<void()>> changes;
+  {
+    std::lock_guard<std::mutex> hold(QueueLock());
+    changes.swap(Queued());
+  }
+  for (const auto& change : changes) change();
 }

@@ -14,3 +14,6 @@ void ScriptSetToolbarTooltip(i32 world, i32 slot, const CWideString& text);
 // The display's index, -1 without a local interface or for a bad world.
 i32 ScriptAddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format);
 void ScriptRemoveConsoleTextDisplay(i32 world, i32 index);
+// What the scripts changed off the main thread (their texts, tooltips and removed rows), applied
+// by the frame in the order given.
+void RunQueuedScriptTexts();

@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/trace_log.h"
 #include "hud/compass.h"
+#include "hud/console_texts.h"
 #include "hud/game_interface.h"
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
@@ -358,6 +359,7 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
     CCamera::SetViewPosition(-1.0f, -1.0f, -1.0f, FixedCameraAngle, -1.0f, -1, 1);
   if (ApplyPendingStatusText()) ShowStatusLine();
   DrainGameMessages();
+  RunQueuedScriptTexts();
   ExpireMessageLogEachTick();
   inputSystem->Poll();
   i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "core/trace_log.h"
 #include "hud/interface_windows_fixture.h"
@@ -158,6 +159,32 @@ TEST_F(ConsoleTextsTest, ToolbarTextsReachTheBarOnlyForTheShownWorld) {
   EXPECT_NE(log.find("toolbar slot 2"), std::string::npos) << log;
   EXPECT_NE(log.find("colour 99"), std::string::npos) << log;
   EXPECT_NE(log.find("world 9"), std::string::npos) << log;
+}
+
+// The scripts run on the logic thread: a display they add there is listed at once, but its text,
+// a toolbar text and a removal reach the controls only when the frame applies them, in order.
+TEST_F(ConsoleTextsTest, TextsTheScriptsSetOnAnotherThreadShowAtTheNextFrame) {
+  session.mask = kMaskLabelByScripts;
+  BuildWindows();
+  i32 line = -1;
+  std::thread logic([&line] {
+    line = ScriptAddConsoleTextDisplay(0, 0, 0, 100, 0);
+    ScriptSetConsoleText(0, line, CWideString(u"from the logic"));
+    ScriptSetToolbarText(0, 0, CWideString(u"label"));
+  });
+  logic.join();
+  ASSERT_EQ(line, 0);
+  EXPECT_EQ(Display(0, line), nullptr) << "no control is made off the main thread";
+  EXPECT_EQ(Narrow(ItemText(InterfaceBarWindow.Get(), kBarWorldLabel)), "");
+  RunQueuedScriptTexts();
+  ASSERT_NE(Display(0, line), nullptr);
+  EXPECT_EQ(Narrow(*Display(0, line)->GetText()), "from the logic");
+  EXPECT_EQ(Narrow(ItemText(InterfaceBarWindow.Get(), kBarWorldLabel)), "label");
+  std::thread remover([line] { ScriptRemoveConsoleTextDisplay(0, line); });
+  remover.join();
+  EXPECT_NE(Display(0, line), nullptr);
+  RunQueuedScriptTexts();
+  EXPECT_EQ(gameInterface->consoleLines[0].GetSize(), 0);
 }
 
 }  // namespace
