@@ -39,9 +39,9 @@ std::vector<std::function<void()>>& Queued() {
   static std::vector<std::function<void()>> queued;
   return queued;
 }
-// Runs the change now on the main thread, else at the next frame; the text is copied whole, so
-// no string body is shared between the threads.
-void OnMainThread(std::function<void()> change) {
+}  // namespace
+
+void ApplyOnMainThread(std::function<void()> change) {
   if (platform::IsMainThread()) {
     change();
     return;
@@ -49,7 +49,10 @@ void OnMainThread(std::function<void()> change) {
   std::lock_guard<std::mutex> hold(QueueLock());
   Queued().push_back(std::move(change));
 }
-CWideString Copied(const CWideString& text) { return CWideString(std::u16string(text.Text()).c_str()); }
+
+CWideString CopiedText(const CWideString& text) { return CWideString(std::u16string(text.Text()).c_str()); }
+
+namespace {
 
 // The words of a display, in their saved order.
 enum ConsoleLineWord : i32 { kInUse, kIndex, kRow, kLeft, kWidth, kFormat };
@@ -262,35 +265,35 @@ CGameInterface* Target(i32 world) {
 
 void ScriptSetConsoleText(i32 world, i32 line, const CWideString& text) {
   if (Target(world) == nullptr) return;
-  OnMainThread([world, line, t = Copied(text)] {
+  ApplyOnMainThread([world, line, t = CopiedText(text)] {
     if (CGameInterface* local = Target(world)) local->SetConsoleText(world, line, t);
   });
 }
 
 void ScriptSetConsoleTextColor(i32 world, i32 line, i32 player, const CWideString& text) {
   if (Target(world) == nullptr) return;
-  OnMainThread([world, line, slot = MaskedSlot(player, "player"), t = Copied(text)] {
+  ApplyOnMainThread([world, line, slot = MaskedSlot(player, "player"), t = CopiedText(text)] {
     if (CGameInterface* local = Target(world)) local->SetConsoleTextColor(world, line, slot, t);
   });
 }
 
 void ScriptSetToolbarText(i32 world, i32 slot, const CWideString& text) {
   if (Target(world) == nullptr || !ValidSlot(slot)) return;
-  OnMainThread([world, slot, t = Copied(text)] {
+  ApplyOnMainThread([world, slot, t = CopiedText(text)] {
     if (CGameInterface* local = Target(world)) local->SetToolbarText(world, slot, t);
   });
 }
 
 void ScriptSetToolbarTextColored(i32 world, i32 slot, i32 colour, const CWideString& text) {
   if (Target(world) == nullptr || !ValidSlot(slot)) return;
-  OnMainThread([world, slot, c = MaskedSlot(colour, "colour"), t = Copied(text)] {
+  ApplyOnMainThread([world, slot, c = MaskedSlot(colour, "colour"), t = CopiedText(text)] {
     if (CGameInterface* local = Target(world)) local->SetToolbarTextColored(world, slot, c, t);
   });
 }
 
 void ScriptSetToolbarTooltip(i32 world, i32 slot, const CWideString& text) {
   if (Target(world) == nullptr || !ValidSlot(slot)) return;
-  OnMainThread([world, slot, t = Copied(text)] {
+  ApplyOnMainThread([world, slot, t = CopiedText(text)] {
     if (CGameInterface* local = Target(world)) local->SetToolbarTooltip(world, slot, t);
   });
 }
@@ -302,7 +305,7 @@ i32 ScriptAddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 for
 
 void ScriptRemoveConsoleTextDisplay(i32 world, i32 index) {
   if (Target(world) == nullptr) return;
-  OnMainThread([world, index] {
+  ApplyOnMainThread([world, index] {
     if (CGameInterface* local = Target(world)) local->RemoveConsoleTextDisplay(world, index);
   });
 }

@@ -5,6 +5,7 @@
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
+#include "hud/console_texts.h"
 #include "hud/game_interface.h"
 #include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
@@ -42,8 +43,11 @@ CControl* StatusField(i32 id) {
   return StatusWindow ? static_cast<CControl*>(StatusWindow->GetItem(id)) : nullptr;
 }
 
-void SetFieldText(CControl* field, const CWideString& text) {
-  if (field != nullptr) field->SetText(text);
+// The tick runs on the logic thread: the field is written by the frame.
+void SetFieldText(i32 id, const CWideString& text) {
+  ApplyOnMainThread([id, t = CopiedText(text)] {
+    if (CControl* field = StatusField(id)) field->SetText(t);
+  });
 }
 
 }  // namespace
@@ -85,8 +89,8 @@ void CGameInterface::UpdateClockAndWind() {
   if (shownClock[0] == 0xFF || hour != shownClock[0] || minute / 10 != shownClock[1] / 10) {
     const bool redraw = shownClock[0] == 0xFF;
     minute -= minute % 10;
-    if (ShowClock) SetFieldText(StatusField(kClockField), FormatClockText(hour, minute));
-    else if (redraw) SetFieldText(StatusField(kClockField), CWideString());
+    if (ShowClock) SetFieldText(kClockField, FormatClockText(hour, minute));
+    else if (redraw) SetFieldText(kClockField, CWideString());
     shownClock[0] = u8(hour);
     shownClock[1] = u8(minute);
   }
@@ -96,14 +100,16 @@ void CGameInterface::UpdateClockAndWind() {
   const i32 x = level->wind[kWindX], y = level->wind[kWindY];
   if (x == shownWind[0] && y == shownWind[1]) return;
   const i32 strength = level->wind[kWindStrength];
-  SetFieldText(StatusField(kWindField), strength > 0 ? FormatWindText(strength, x, y) : CWideString());
+  SetFieldText(kWindField, strength > 0 ? FormatWindText(strength, x, y) : CWideString());
   shownWind[0] = x;
   shownWind[1] = y;
 }
 
 void ShowMoneyText(const CWideString& text) {
-  if (!InterfaceBarWindow || (CurrentInterfaceMask() & kMaskMoneyByScripts)) return;
-  if (auto* field = static_cast<CControl*>(InterfaceBarWindow->GetItem(kMoneyField))) field->SetText(text);
+  ApplyOnMainThread([t = CopiedText(text)] {
+    if (!InterfaceBarWindow || (CurrentInterfaceMask() & kMaskMoneyByScripts)) return;
+    if (auto* field = static_cast<CControl*>(InterfaceBarWindow->GetItem(kMoneyField))) field->SetText(t);
+  });
 }
 
 void CGameInterface::RefreshMoneyField() {
