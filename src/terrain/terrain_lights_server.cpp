@@ -3,6 +3,7 @@
 #include "mesh/terrain_effects.h"
 #include "mesh/terrain_lights.h"
 #include "terrain/terrain_core.h"
+#include "terrain/terrain_shading_server.h"
 #include "terrain/tunnels.h"
 
 namespace {
@@ -48,6 +49,7 @@ CTerrainEffectsServer terrainEffectsServer;
 }  // namespace
 
 void RegisterTerrainServices() {
+  RegisterTerrainShading();
   terrainLights.Install(&terrainLightsServer);
   terrainEffects.Install(&terrainEffectsServer);
 }
