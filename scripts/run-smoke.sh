@@ -68,6 +68,9 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${dataPath}"
 "OutputDir"="${gameRoot}\\\\${output}"
+
+[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]
+"ManualAdjust"=dword:00000001
 REG
 }
 
@@ -87,13 +90,17 @@ sleep 0.5
 DRIVE
 }
 
-# User settings that skip the demo data's intro.
+# User settings that skip the demo data's intro and keep the texture offsets as set by hand, so
+# that no run spends seconds before its game (the intro run plays and measures both).
 write_no_intro() {
   cat <<'REG'
 REGEDIT4
 
 [Software\Carrowmede\Kestrelbane\BaseGame\Intro]
 "ShowOnStart"=dword:00000000
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Graphics\Textures]
+"ManualAdjust"=dword:00000001
 REG
 }
 
@@ -170,6 +177,9 @@ REGEDIT4
 [Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]
 "DataPath"="${gameRoot}\\\\data/>"
 "OutputDir"="${gameRoot}\\\\out"
+
+[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]
+"ManualAdjust"=dword:00000001
 REG
   printf 'QuitAfterFrames 30\n' > "$root/data/autoexec.con"
   echo "== smoke run: $name"
@@ -252,6 +262,7 @@ run_demo_window() {
   local root="$fixture/demo-window"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
   echo "== smoke run: demo mission in its window"
   cat > "$root/drive.sh" <<'DRIVE'
@@ -294,6 +305,7 @@ run_front_end_window() {
   local root="$fixture/front-end"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'QuitAfterFrames 3000\n' > "$root/data/autoexec.con"
   echo "== smoke run: front-end dialog in the game's window"
   write_window_drive_start "^Game mode 4" > "$root/drive.sh"
@@ -331,6 +343,7 @@ signals_in_game() {
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
   cat > "$root/signal.sh" <<'SIGNAL'
 "$1" > "$2/output.txt" 2>&1 &
@@ -769,9 +782,64 @@ PY
   fi
 }
 
+# The demo's intro in the game's real window under Xvfb, its sound track through SDL2's disk
+# driver: the intro must start before the front end, sound from its first second, and Escape
+# held for half a second must end it long before its 100 pictures, the front end following.
+run_intro_window() {
+  local root="$fixture/intro-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  printf 'QuitAfterFrames 30\n' > "$root/data/autoexec.con"
+  echo "== smoke run: the intro in the game's window"
+  write_window_drive_start "^Intro video " > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+sleep 1
+xdotool keydown Escape; sleep 0.5; xdotool keyup Escape
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/mix.raw" \
+    timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace verdict=""
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ -n "$trace" ]; then
+    verdict="$(awk '/^Intro video video.intro0\.kvq: 640 x 256/ { started = NR }
+      /^Intro video ended after / { ended = NR; pictures = $5 }
+      /^First frame/ && !first { first = NR }
+      END {
+        if (!started) { print "the intro did not start"; exit }
+        if (!ended) { print "the intro did not end"; exit }
+        if (pictures + 0 >= 100) print "Escape did not end the intro (" pictures " pictures)"
+        if (!first || first < ended) print "the front end did not follow the intro"
+      }' "$trace")"
+    [ -z "$verdict" ] && verdict="$(python3 - "$root/mix.raw" <<'PY'
+import math, struct, sys
+try:
+    data = open(sys.argv[1], "rb").read()
+except OSError:
+    data = b""
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+window = 2 * 22050
+halves = [math.sqrt(sum(v * v for v in samples[s : s + window]) / window)
+          for s in range(0, len(samples) - window + 1, window)]
+if not any(level > 100 for level in halves[:2]):
+    print("the intro's sound track is not heard in its first second")
+PY
+)"
+  fi
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ]; then
+    echo "smoke run intro window failed (exit $status): $verdict"
+    cat "$root/output.txt" 2>/dev/null
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  grep -E "^Intro video" "$trace"
+}
+
 run_without_data
 run_sound_probe
 run_demo_sound
+run_intro_window
 run_level_view_window
 # The program's message template, whose OK a real mouse clicks; the sheet of button kinds, whose
 # OK Alt+O presses through its mnemonic; the box "Quit?", whose default No answers Return; the

@@ -32,6 +32,7 @@
 #include "render/display_device_list.h"
 #include "render/display_setup.h"
 #include "render/render_engine.h"
+#include "render/intro_video.h"
 #include "render/video_player.h"
 #include "ui/font_list.h"
 #include "ui/input_system.h"
@@ -99,6 +100,8 @@ void PlayIntroVideos() {
     }
     videoPlayer->CloseVideo();
   }
+  // Nothing draws the strips after the intro.
+  ReleaseIntroVideoTexture();
 }
 
 void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {

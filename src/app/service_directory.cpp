@@ -83,6 +83,7 @@
 #include "render/player_colours.h"
 #include "render/render_engine.h"
 #include "render/screen_triangles.h"
+#include "render/intro_video.h"
 #include "render/video_player.h"
 #include "render/water_resources.h"
 #include "script/player_values.h"
@@ -178,7 +179,8 @@ const CServiceEntry kServiceSlots[] = {
     {&mainWindowShape, kBoundary},
     {&waterResources, kBoundary},
     {&worldTransforms, kPlaceholder},
-    {&videoPlayer, kPlaceholder},
+    {&videoPlayer, kSeam},
+    {&videoSoundTrack, kBoundary},
     {&musicStream, kPlaceholder},
     {&displaySetup, kPlaceholder},
     {&playerColours, kPlaceholder},

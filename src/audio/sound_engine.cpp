@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "audio/sound_services.h"
 #include "audio/sound_system.h"
+#include "audio/video_sound_track.h"
 #include "audio/voice_service.h"
 #include "audio/wave_pack.h"
 #include "core/strings.h"
@@ -337,4 +338,5 @@ void RegisterSoundServices() {
   if (!soundSystem.IsServed()) soundSystem.Install(&engineSystem);
   RegisterPlaySoundServices();
   RegisterMusicStreamService();
+  RegisterVideoSoundTrackService();
 }

@@ -87,9 +87,8 @@ void FillRenderDriver() {
   d.RenderDrawTriangleFogCulled = ::RenderDrawTriangleFogCulled;
   d.RenderDrawTriangleRgba = ::RenderDrawTriangleRgba;
   d.RenderDrawWorldTriangle = ::RenderDrawWorldTriangle;
-  // Nothing queues yet; the flushes find the cache empty.
-  d.RenderQueueTriangle = DebugTrace;
-  d.RenderQueueQuad = DebugTrace;
+  d.RenderQueueTriangle = ::RenderQueueTriangle;
+  d.RenderQueueQuad = ::RenderQueueQuad;
   d.RenderFlushBatch = ::RenderFlushBatch;
   d.RenderFlushAllBatches = ::RenderFlushAllBatches;
   d.RenderClearBatchCache = ::RenderClearBatchCache;

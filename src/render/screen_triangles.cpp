@@ -27,6 +27,20 @@ void SetTriangleState() {
   d->SetTextureStageState(2, kTssAlphaOp, kTopDisable);
 }
 
+// NaN compares false and so stays on screen.
+bool ScreenPositionOffScreen(const float* p) {
+  return p[0] < -2000.0f || p[0] > GetScreenWidth() + 200.0f || p[1] < -2000.0f || p[1] > 2000.0f ||
+         p[2] < 0.0f || p[2] > 1.0f;
+}
+
+void SetCameraTransforms() {
+  GfxMatrix world, view, projection;
+  if (!worldTransforms->CurrentTransforms(&world.m[0][0], &view.m[0][0], &projection.m[0][0])) return;
+  renderDevice->SetTransform(kTransformWorld, &world);
+  renderDevice->SetTransform(kTransformView, &view);
+  renderDevice->SetTransform(kTransformProjection, &projection);
+}
+
 namespace {
 
 struct Corner {
@@ -59,25 +73,11 @@ bool WoundAway(const float* p0, const float* p1, const float* p2) {
   return (p1[1] - p0[1]) * (p2[0] - p1[0]) < (p2[1] - p1[1]) * (p1[0] - p0[0]);
 }
 
-// NaN compares false and so stays on screen.
-bool OffScreen(const float* p) {
-  return p[0] < -2000.0f || p[0] > GetScreenWidth() + 200.0f || p[1] < -2000.0f || p[1] > 2000.0f ||
-         p[2] < 0.0f || p[2] > 1.0f;
-}
-
-void SetWorldTransforms() {
-  GfxMatrix world, view, projection;
-  if (!worldTransforms->CurrentTransforms(&world.m[0][0], &view.m[0][0], &projection.m[0][0])) return;
-  renderDevice->SetTransform(kTransformWorld, &world);
-  renderDevice->SetTransform(kTransformView, &view);
-  renderDevice->SetTransform(kTransformProjection, &projection);
-}
-
 void DrawTriangle(const Variant& variant, const Corner (&corners)[3]) {
   if (variant.counts) ++TrianglesSubmitted;
   if (variant.culled && WoundAway(corners[0].p, corners[1].p, corners[2].p)) return;
   for (const Corner& corner : corners)
-    if (OffScreen(corner.p)) return;
+    if (ScreenPositionOffScreen(corner.p)) return;
   ++TrianglesDrawn;
   ScreenVertex records[3];
   static constexpr int kRecordOf[3] = {0, 2, 1};
@@ -100,7 +100,7 @@ void DrawTriangle(const Variant& variant, const Corner (&corners)[3]) {
   }
   if (renderDevice == nullptr) return;
   SetTriangleState();
-  if (variant.world) SetWorldTransforms();
+  if (variant.world) SetCameraTransforms();
   LastRenderResult = renderDevice->SetVertexShader(kScreenVertexFormat);
   LastRenderResult = renderDevice->DrawPrimitiveUP(kPrimitiveTriangleList, 1, records, sizeof(ScreenVertex));
 }

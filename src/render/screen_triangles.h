@@ -17,6 +17,11 @@ class IWorldTransforms {
 };
 extern CServiceSlot<IWorldTransforms> worldTransforms;
 
+// Outside x -2000 .. width + 200, y -2000 .. 2000 or z 0 .. 1 (inclusive): not drawn.
+bool ScreenPositionOffScreen(const float* p);
+// The camera's world, view and projection on the device; nothing without a camera.
+void SetCameraTransforms();
+
 void RenderDrawTriangle(const float* p0, const float* rgb0, float u0, float v0, const float* p1, const float* rgb1,
                         float u1, float v1, const float* p2, const float* rgb2, float u2, float v2);
 void RenderDrawTriangleFog(const float* p0, const float* rgb0, float u0, float v0, float fog0, const float* p1,

@@ -1,22 +1,13 @@
-// Without a decoder an opened video ends at its first step.
 #include "render/video_player.h"
 
-#include "core/file_system.h"
-
-namespace {
-
-bool videoOpen = false;
-
-}  // namespace
+#include "render/intro_video.h"
 
 CServiceSlot<IVideoPlayer> videoPlayer("video player");
 
 i32 IVideoPlayer::OpenVideo(const char* videoFile, const char* soundFile) {
-  videoOpen = videoFile && soundFile && FileSystem().Lookup(videoFile) != nullptr &&
-              FileSystem().Lookup(soundFile) != nullptr;
-  return videoOpen ? 1 : 0;
+  return StartIntroVideo(videoFile, soundFile);
 }
 
-i32 IVideoPlayer::StepVideo() { return 0; }
+i32 IVideoPlayer::StepVideo() { return RenderIntroVideoFrame(); }
 
-void IVideoPlayer::CloseVideo() { videoOpen = false; }
+void IVideoPlayer::CloseVideo() { StopIntroVideo(); }

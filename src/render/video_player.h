@@ -1,5 +1,5 @@
-// Playing a video with its sound track (the intro): the least the shell needs until the
-// video decoder arrives.
+// Playing a video with its sound track (the intro). The defaults are the intro video's own
+// presentation (intro_video.h); tests may put a recorder in front of them.
 #pragma once
 
 #include "core/service.h"
@@ -8,9 +8,9 @@
 class IVideoPlayer {
  public:
   virtual ~IVideoPlayer() = default;
-  // 1 when both files were found and the video is open.
+  // 1 when the video is open; its sound track starts either way.
   virtual i32 OpenVideo(const char* videoFile, const char* soundFile);
-  // 0 at the end of the video.
+  // Shows the next picture in time; 0 at the end of the video.
   virtual i32 StepVideo();
   virtual void CloseVideo();
 };

@@ -275,6 +275,7 @@ TEST(DamagedDemoSaveTest, EveryDamagedCopyOfTheDuelsSaveIsRefusedOrLoadsAndTheGa
   ASSERT_TRUE(demo_data::WriteDemoFolder(
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
+  installation.SkipIntro();
   const std::string game = testing_support::BuildTreePath(ORVANTA_GAME_BINARY);
   const std::string output = installation.folder.Host("output.txt");
   installation.WriteDataFile("autoexec.con",

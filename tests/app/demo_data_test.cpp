@@ -616,6 +616,7 @@ class DemoGameTest : public ::testing::Test {
     EXPECT_TRUE(demo_data::WriteDemoFolder(
         {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
         << error;
+    installation.SkipIntro();
     installation.WriteDataFile("autoexec.con", script);
     return testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {},
                                      installation.folder.Host("output.txt"));
@@ -762,6 +763,7 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
   EXPECT_TRUE(demo_data::WriteDemoFolder(
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
+  installation.SkipIntro();
   installation.WriteDataFile("autoexec.con", script);
   std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
   childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());

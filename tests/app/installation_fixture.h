@@ -39,14 +39,25 @@ class Installation {
     mkdir(folder.Host("out").c_str(), 0700);
     // A data folder holding nothing is refused as no installation.
     TempFolder::WriteText(folder.Host("data/Installed.txt"), "test installation\n");
-    std::string machine = "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n";
+    machine = "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n";
     if (withDataPath) {
       machine += "\"DataPath\"=\"" + RegEscape(folder.Game("data") + "/>") + "\"\n";
     }
     machine += "\"OutputDir\"=\"" + RegEscape(folder.Game("out")) + "\"\n";
+    // The offsets as set by hand: no game started here spends its first frame measuring them.
+    machine += "\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]\n\"ManualAdjust\"=dword:00000001\n";
     TempFolder::WriteText(folder.ConfigHost("machine.reg"), machine);
     platform::RegistryReload();
     setenv("ORVANTA_VIDEO", "headless", 1);
+  }
+
+  // For games on the demo data, which would first play its intro video for seconds.
+  void SkipIntro() {
+    const std::string section = "\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Intro]\n\"ShowOnStart\"=dword:00000000\n";
+    if (machine.find(section) != std::string::npos) return;
+    machine += section;
+    TempFolder::WriteText(folder.ConfigHost("machine.reg"), machine);
+    platform::RegistryReload();
   }
 
   void WriteDataFile(const std::string& name, const std::string& text) const {
@@ -58,6 +69,9 @@ class Installation {
   }
 
   TempFolder folder;
+
+ private:
+  std::string machine;
 };
 
 struct ChildRun {

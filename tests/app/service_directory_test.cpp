@@ -56,7 +56,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "command keys"},
       {"placeholder", "terrain resources"},
       {"boundary", "water resources"},
-      {"placeholder", "video player"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},

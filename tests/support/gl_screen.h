@@ -1,5 +1,7 @@
 // The engine's device on GL (software rendering) for the drawing tests: made as the set-up
-// makes it, read back as RGB, and released with the factory and metrics put back.
+// makes it, read back as RGB, and released with the factory and metrics put back. The
+// texture offsets stay as the test sets them: the frames do not measure them (as with
+// "ManualAdjust").
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +10,7 @@
 
 #include "core/base_objects.h"
 #include "render/display_device_list.h"
+#include "render/engine_settings.h"
 #include "render/engine_setup.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
@@ -21,6 +24,8 @@ class GlScreen {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     previousFactory = gfxSystemFactory;
     savedMetrics = screenMetrics;
+    savedCalibration = textureCalibrationPending;
+    textureCalibrationPending = 0;
     gfxSystemFactory = platform::gfx::CreateGlGfxSystem;
     CRefPtr<CDisplayDevice> device;
     device.Attach(new CDisplayDevice);
@@ -40,6 +45,7 @@ class GlScreen {
     RenderReleaseDevice(0);
     gfxSystemFactory = previousFactory;
     screenMetrics = savedMetrics;
+    textureCalibrationPending = savedCalibration;
     RenderDriver = CRenderDriver();
   }
   GlScreen(const GlScreen&) = delete;
@@ -66,6 +72,7 @@ class GlScreen {
   const u32 height_;
   GfxSystemFactory previousFactory = nullptr;
   CScreenMetrics savedMetrics;
+  u32 savedCalibration = 0;
 };
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 // The renderer's device on the null graphics system: a one-adapter fixture the test may change
 // before creating, one listed display device per AddDevice, and the recorded calls by name.
-// The destructor releases the device and puts back every value the creation writes.
+// The destructor releases the device and puts back every value the creation writes. The
+// texture offsets stay as the test sets them: frames do not measure them (as with
+// "ManualAdjust") unless the test raises the pending flag itself.
 #pragma once
 
 #include <string>
@@ -30,6 +32,8 @@ class NullRenderDevice {
                        {0, kResourceTexture, kFormatR5G6B5}};
     fixture.caps = StandardCaps(true);
     fixture.log = &log;
+    savedCalibration = textureCalibrationPending;
+    textureCalibrationPending = 0;
     outer = current;
     current = this;
     previousFactory = gfxSystemFactory;
@@ -49,6 +53,7 @@ class NullRenderDevice {
     gammaRampAvailable = 0;
     ColorFullValue = 0.0f;
     LastRenderResult = platform::gfx::kGfxOk;
+    textureCalibrationPending = savedCalibration;
   }
   NullRenderDevice(const NullRenderDevice&) = delete;
   NullRenderDevice& operator=(const NullRenderDevice&) = delete;
@@ -98,6 +103,7 @@ class NullRenderDevice {
   static inline NullRenderDevice* current = nullptr;
   NullRenderDevice* outer = nullptr;  // a device of an enclosing scope, current again afterwards
   GfxSystemFactory previousFactory = nullptr;
+  u32 savedCalibration = 0;
 };
 
 }  // namespace testing_support

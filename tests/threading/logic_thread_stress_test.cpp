@@ -21,6 +21,7 @@
 #include "core/translation.h"
 #include "hud/interface_manager.h"
 #include "platform/window.h"
+#include "render/engine_settings.h"
 #include "render/render_engine.h"
 
 namespace {
@@ -75,6 +76,8 @@ class LogicThreadStress : public ::testing::Test {
     quitAfterFrames = 0;
     ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
     ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
+    // The offsets as set by hand: the first frame must not pause for measuring them.
+    textureCalibrationPending = 0;
     ResetConsole();
     ClearGameMessages();
     Console().SetOutputListener(ShowGameMessage, nullptr);

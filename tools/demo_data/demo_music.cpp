@@ -159,7 +159,9 @@ bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std
       error = std::string(kDemoMusicSource) + ": libtwolame could not encode " + track.name;
       return false;
     }
-    files.push_back({"Music\\" + track.name + ".ksq", std::move(bytes)});
+    // A name with a folder (the intro's Video\intro0) is the file's own path.
+    const std::string folder = track.name.find('\\') == std::string::npos ? "Music\\" : "";
+    files.push_back({folder + track.name + ".ksq", std::move(bytes)});
   }
   return true;
 }

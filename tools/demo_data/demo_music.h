@@ -1,5 +1,6 @@
 // The demo's music from its description (data/demo/music.txt): each track's melody
-// synthesised in code and encoded by libtwolame into a Layer II stream under Music\.
+// synthesised in code and encoded by libtwolame into a Layer II stream under Music\ (or at the
+// path a track's name gives, as the intro's sound track Video\intro0).
 #pragma once
 
 #include <string>

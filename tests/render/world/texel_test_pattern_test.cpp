@@ -1,16 +1,15 @@
 // The texel test pattern on the GL device (software rendering): with the offsets the GL back
-// end needs, every white dot covers exactly one pixel.
+// end needs, as the first frame measures them, every white dot covers exactly one pixel.
 #include <gtest/gtest.h>
 
 #include "render/engine_settings.h"
+#include "render/texture_calibration.h"
 #include "render/world/screen_overlays.h"
 #include "support/gl_screen.h"
 
 namespace {
 
-TEST(TexelTestPattern, EachWhiteDotCoversOnePixel) {
-  testing_support::GlScreen screen(32);
-  ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
+void ExpectEachDotOnOnePixel(testing_support::GlScreen& screen) {
   const i32 texturesBefore = TextureCache.GetSize();
   const CColor black;
   ASSERT_EQ(RenderDriver.RenderBeginFrame(&black, 1), 1u);
@@ -32,6 +31,38 @@ TEST(TexelTestPattern, EachWhiteDotCoversOnePixel) {
   }
   ReleaseTexelTestTextures();
   EXPECT_EQ(TextureCache.GetSize(), texturesBefore);
+}
+
+void NoPause(u32) {}
+
+TEST(TexelTestPattern, EachWhiteDotCoversOnePixel) {
+  testing_support::GlScreen screen(32);
+  ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
+  ExpectEachDotOnOnePixel(screen);
+}
+
+// The winners the calibration measures on the GL device for both filter modes, and the
+// pattern drawn with them.
+TEST(TexelTestPattern, TheCalibrationMeasuresTheGlOffsetsAndTheDotsStayOnOnePixelEach) {
+  testing_support::GlScreen screen(32);
+  ASSERT_TRUE(screen.created) << "no GL device: " << platform::gfx::GlUnavailableReason();
+  const CTextureAdjust saved = textureAdjust;
+  const auto wait = textureCalibrationWait;
+  textureCalibrationWait = NoPause;
+  textureAdjust.xyLeft[0] = textureAdjust.xyLeft[1] = 7.0f;
+  textureCalibrationPending = 1;
+  CalibrateTextureOffsets();
+  textureCalibrationWait = wait;
+  EXPECT_EQ(textureCalibrationPending, 0u);
+  // The first variant already matches texel for texel in both modes on this back end.
+  for (int filter = 0; filter < 2; ++filter) {
+    EXPECT_EQ(textureAdjust.xyLeft[filter], 0.5f) << filter;
+    EXPECT_EQ(textureAdjust.xyRight[filter], 0.5f) << filter;
+    EXPECT_EQ(textureAdjust.uvLeft[filter], 0.0156402587890625f) << filter;
+    EXPECT_EQ(textureAdjust.uvRight[filter], 0.0156402587890625f) << filter;
+  }
+  ExpectEachDotOnOnePixel(screen);
+  textureAdjust = saved;
 }
 
 }  // namespace
