@@ -488,8 +488,8 @@ run_view_frames_window() {
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 # At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
-# at (682, 192) on the column divider.
-xdotool mousemove_relative -- 426 -120; sleep 0.3
+# at (682, 170) on the column divider, which is centred on the height above the bar.
+xdotool mousemove_relative -- 426 -134; sleep 0.3
 shot
 xdotool click 1; sleep 0.3
 shot
@@ -512,6 +512,43 @@ DRIVE
     return 1
   fi
   grep "^Screenshot" "$duelTrace"
+}
+
+# The chat entry in the game's window, typed by xdotool: Return over the view opens the line,
+# "TickRate 25" and Return run it as a console command; Return and Up bring it back from the
+# console's history and Return runs it again; Return and Escape close an empty line. The trace
+# must show the command run twice, and no untranslated text among the lines shown.
+run_chat_window() {
+  local root="$fixture/chat-window"
+  start_duel_window "$root" "" "the chat entry as the console line in the game's window"
+  cat >> "$root/drive.sh" <<'DRIVE'
+xdotool mousemove_relative -- 320 0; sleep 0.3
+xdotool key Return; sleep 0.3
+xdotool type --delay 30 'TickRate 25'; sleep 0.2
+xdotool key Return; sleep 0.5
+xdotool key Return; sleep 0.3
+xdotool key Up; sleep 0.2
+xdotool key Return; sleep 0.5
+xdotool key Return; sleep 0.3
+xdotool key Escape; sleep 0.3
+for _ in $(seq 50); do
+  [ "$(grep -c 'TickRate(25) -> 1' "$2"/out/*-Trace.txt)" -ge 2 ] && break
+  sleep 0.1
+done
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local verdict=""
+  if [ -n "$duelTrace" ]; then
+    [ "$(grep -c 'TickRate(25) -> 1' "$duelTrace")" -eq 2 ] || verdict="the typed and the recalled command did not both run"
+    grep -q "^translate" "$duelTrace" && verdict="$verdict; an untranslated text was shown"
+  fi
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
+    fail_duel_window "$root" "chat window" "$verdict"
+    return 1
+  fi
+  grep "TickRate" "$duelTrace"
 }
 
 # Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
@@ -977,6 +1014,7 @@ run_demo_window
 run_front_end_window
 run_camera_window
 run_view_frames_window
+run_chat_window
 run_selection_window
 run_commands_window
 signals_in_game signals-headless headless "TERM INT HUP"

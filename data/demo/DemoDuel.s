@@ -2,10 +2,15 @@
 # the mission script of a game started on the duel. State 0 runs once a tick: it counts the
 # tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 200
 # rain starts over the river by the bridge. Event 11 (an artefact taken) keeps the tick it came
-# at in word 3 and declines the artefact.
+# at in word 3 and declines the artefact. At its first tick it adds a console text display on the
+# status window's second row (its index in word 5) and shows the mission's goal there.
 # Natives (stdcall, the host first): 2307 Rain(x, y, radius, fade in, duration, fade out,
-# strength).
-  .set instance_size, 20
+# strength); 2263 AddConsoleTextDisplay(row, left, width, format); 2268 SetConsoleText(display,
+# key).
+  .set instance_size, 24
+  .set goal_row, 1
+  .set goal_left, 0
+  .set goal_width, 100
   .set rain_tick, 200
   .set rain_column, 47
   .set rain_row, 48
@@ -21,6 +26,25 @@ state_0:
   movl 8(%ecx), %eax
   incl %eax
   movl %eax, 8(%ecx)
+  cmpl $1, %eax
+  jne 3f
+  pushl %ecx
+  pushl $0
+  pushl $goal_width
+  pushl $goal_left
+  pushl $goal_row
+  pushl -12(%ecx)
+  call native_2263
+  popl %ecx
+  movl %eax, 20(%ecx)
+  pushl %ecx
+  pushl $goal_key
+  pushl %eax
+  pushl -12(%ecx)
+  call native_2268
+  popl %ecx
+  movl 8(%ecx), %eax
+3:
   cmpl $rain_tick, %eax
   jne 2f
   pushl %ecx
@@ -51,3 +75,6 @@ event_11:
   movl %eax, 12(%ecx)
   xorl %eax, %eax
   ret $12
+  .data
+goal_key:
+  .asciz "translateDuelGoal"

@@ -37,6 +37,7 @@ class CShellSessionState final : public ISessionState {
   bool IsMultiplayerGame() override { return IsNetSessionActive(); }
   bool IsGamePaused() override { return ::IsGamePaused(); }
   u32 WorldSwitchMask() override { return GetWorldSwitchMask(); }
+  u32 CampaignInterfaceMask() override { return campaignInterfaceLockMask; }
   i32 PlayerSlotRace(i32 n) override {
     const CGlobalPlayer* slot = n >= 0 && n < kPlayerSlotCount ? globalPlayers[n] : nullptr;
     return slot ? slot->race : 0;

@@ -14,7 +14,7 @@ i32 soundVolumes[kSoundCategoryCount] = {255, 255, 255, 255, 255, 255, 255, 255,
 SoundListener soundListener;
 i32 startupGeneralVolume = 255;
 u32 unitSoundCounter = 0;
-i32 soundTrackContext = 0;
+std::atomic<i32> soundTrackContext{0};
 
 namespace {
 

@@ -5,6 +5,8 @@
 // to be done (played, or refused without error), 0 when a voice could not be made.
 #pragma once
 
+#include <atomic>
+
 #include "audio/sound.h"
 #include "audio/sound_buffer.h"
 #include "platform/types.h"
@@ -44,5 +46,6 @@ void PlayObjectSounds(CGeneric* soundObject, CGeneric* positionObject, u8 reques
 
 // Updates since the last unit sound.
 extern u32 unitSoundCounter;
-// Which track volume the music takes: 0 front end, 1 movie, 2 game (set by the update).
-extern i32 soundTrackContext;
+// Which track volume the music takes: 0 front end, 1 movie, 2 game (set by the update on the
+// logic thread, read by the sound thread's stream pass).
+extern std::atomic<i32> soundTrackContext;

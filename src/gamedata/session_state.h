@@ -23,6 +23,9 @@ class ISessionState {
   virtual bool IsGamePaused() { return false; }
   // Bit i: a view may switch to world i; bit 31 for a level outside the world table.
   virtual u32 WorldSwitchMask() { return 0xFFFFFFFFu; }
+  // The interface elements the running campaign mission removes or hands to its scripts; 0
+  // outside campaigns.
+  virtual u32 CampaignInterfaceMask() { return 0; }
   // The race number of player slot n (0..15); 0 for an empty slot.
   virtual i32 PlayerSlotRace(i32 n) { (void)n; return 0; }
   // A mission script's requests to the campaign flow: the end of the mission (carried out at

@@ -12,7 +12,6 @@
 #include "objects/order.h"
 #include "players/player.h"
 
-u32 CampaignInterfaceMask = 0;
 
 bool IsSessionControlled() { return orderSession->IsSessionControlled(); }
 
@@ -21,7 +20,7 @@ namespace {
 // The byte that pauses or resumes the whole session at one step.
 constexpr u8 kSessionPauseMarker = 0xFD;
 
-bool Masked(u32 bits) { return (CampaignInterfaceMask & bits) != 0; }
+bool Masked(u32 bits) { return (CurrentInterfaceMask() & bits) != 0; }
 
 // A group order with its parameter for the selection; a full order pool sends nothing.
 void IssueSelectionOrder(CGameInterface& ui, u16 command, u32 parameter) {
@@ -35,14 +34,14 @@ void IssueSelectionOrder(CGameInterface& ui, u16 command, u32 parameter) {
 }  // namespace
 
 i32 CGameInterface::CanOpenGiveUnitsDialog() {
-  if (Masked(kMaskGiveUnits) || !player || !player->globalPlayer) return 0;
+  if (Masked(kMaskNoGiveUnitsCommand) || !player || !player->globalPlayer) return 0;
   CGeneric* first = FirstSelected();
   if (!first || !IsOwn(first) || (first->GetClassId() & kClassUnit) != kClassUnit) return 0;
   return player->HasAllyInWorld() ? 1 : 0;
 }
 
 i32 CGameInterface::CanOpenGiveMoneyDialog() {
-  if (Masked(kMaskGiveMoney) || !player || !player->globalPlayer) return 0;
+  if (Masked(kMaskNoGiveMoneyCommand) || !player || !player->globalPlayer) return 0;
   return player->HasAllyInWorld() ? 1 : 0;
 }
 
@@ -130,15 +129,15 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
       // The alliances dialog comes with the diplomacy windows; the mask already refuses it.
       return;
     case 209:
-      if (Masked(kMaskInterfaceBar | kMaskMiniMap)) return;
+      if (Masked(kMaskNoBar | kMaskNoMapButton)) return;
       InterfaceState ^= kStateMiniMapShown;
       return;
     case 210:
-      if (Masked(kMaskInterfaceBar | kMaskObjectPanel)) return;
+      if (Masked(kMaskNoBar | kMaskNoPanelButton)) return;
       InterfaceState ^= kStateObjectPanelShown;
       return;
     case 249:
-      if (Masked(kMaskInterfaceBar | kMaskAdvancedMode)) return;
+      if (Masked(kMaskNoBar | kMaskNoModeSwitch)) return;
       SetAdvancedMode(advancedMode ? 0 : 1);
       return;
     case 208:

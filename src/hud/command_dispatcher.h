@@ -3,24 +3,13 @@
 // the speed and the map signs go to the session instead of acting locally.
 #pragma once
 
+#include "hud/campaign_interface_mask.h"
 #include "platform/types.h"
 
 inline constexpr u32 kFirstInterfaceCommand = 132;
 inline constexpr u32 kLastInterfaceCommand = 249;
 // The interface's interaction state while the placing of an object or a point is shown.
 inline constexpr u8 kPlacingState = 4;
-
-// Bits a campaign mission sets to remove interface elements.
-enum CampaignInterfaceBit : u32 {
-  kMaskAlliances = 1u << 0,
-  kMaskGiveMoney = 1u << 1,
-  kMaskGiveUnits = 1u << 2,
-  kMaskInterfaceBar = 1u << 4,
-  kMaskMiniMap = 1u << 5,
-  kMaskObjectPanel = 1u << 6,
-  kMaskAdvancedMode = 1u << 9,
-};
-extern u32 CampaignInterfaceMask;
 
 // The session's hosting bit: only the host changes the game speed of a network game.
 inline constexpr u32 kSessionHostingFlag = 1u << 2;

@@ -5,10 +5,16 @@
 #include "core/console.h"
 #include "core/trace_log.h"
 #include "hud/compass.h"
+#include "hud/console_texts.h"
 #include "hud/game_interface.h"
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
+#include "hud/game_interface.h"
 #include "hud/game_views.h"
+#include "hud/interface_windows.h"
+#include "hud/message_log.h"
+#include "hud/side_panels.h"
+#include "hud/status_displays.h"
 #include "hud/music_countdown.h"
 #include "hud/interface_manager.h"
 #include "hud/status_text.h"
@@ -16,7 +22,9 @@
 #include "mesh/camera.h"
 #include "render/frame_capture.h"
 #include "terrain/terrain_core.h"
+#include "ui/control.h"
 #include "ui/input_system.h"
+#include "ui/ui_clock.h"
 #include "ui/ui_game.h"
 #include "ui/ui_manager.h"
 
@@ -33,6 +41,24 @@ namespace {
 constexpr float kDragScale = 1.0f / 30.0f;
 
 bool InGameInterfaceMode() { return GetInterfaceMode() < 4; }
+
+// The status line's new text in its field; the console rows of row 0 give way to it.
+void ShowStatusLine() {
+  const CWideString text = GetShownStatusText();
+  if (StatusWindow) {
+    if (auto* line = static_cast<CControl*>(StatusWindow->GetItem(kPauseField))) line->SetText(text);
+  }
+  if (CGameInterface* local = LocalInterface()) local->OnStatusTextChanged(text.IsEmpty() ? 1 : 0);
+}
+
+// Once per step of the interface clock.
+void ExpireMessageLogEachTick() {
+  static u32 lastTick = 0;
+  const u32 tick = UITickCount.load();
+  if (tick == lastTick) return;
+  lastTick = tick;
+  ExpireMessageLogOnTick(tick);
+}
 bool ViewsHidden() { return (InterfaceState & kStateViewsHidden) != 0; }
 bool CameraLocked() { return (InterfaceState & kStateCameraLocked) != 0; }
 bool RotationDisabled() { return (InterfaceState & kStateNoRotationAndZoom) != 0; }
@@ -189,9 +215,12 @@ i32 DispatchKey(u32 message, const CKeyEvent& key, u32 keyState) {
   if (down) {
     const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
     if (!HasCurrentView() && GameViewAtPoint(x, y) < 0) return CUIManager::OnKeyDown(key.keyWord, keyState);
-    // The chat entry comes with the message windows.
-    if (key.keyCode == kKeyEnter) return 1;
+    // The camera lock swallows the chat key too.
     if (CameraLocked()) return 1;
+    if (key.keyCode == kKeyEnter) {
+      OpenChatEntry();
+      return 1;
+    }
     if (OnGameViewKeyDown(key.keyCode, keyState)) return 1;
     return CUIManager::OnKeyDown(key.keyWord, keyState);
   }
@@ -328,7 +357,10 @@ i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState) {
 i32 UpdateInterfaceFrame(i32 timerArg) {
   if (RotationDisabled() && HasCurrentView())
     CCamera::SetViewPosition(-1.0f, -1.0f, -1.0f, FixedCameraAngle, -1.0f, -1, 1);
-  ApplyPendingStatusText();
+  if (ApplyPendingStatusText()) ShowStatusLine();
+  DrainGameMessages();
+  RunQueuedScriptTexts();
+  ExpireMessageLogEachTick();
   inputSystem->Poll();
   i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;
   FrameCursorKind = kCursorOverNothing;

@@ -31,6 +31,7 @@ class CLevel;
 class COrder;
 class CPlayer;
 class CDialog;
+class CPopupMenu;
 
 inline constexpr i32 kInterfaceWorlds = 4;
 inline constexpr i32 kInterfaceSlots = 16;
@@ -73,6 +74,8 @@ class CGameInterface : public CPlayerInterface {
   virtual void ResetWorldState(i32 world, u32 full);
   // Shows player (null detaches; then playerNumber >= 0 is kept as the slot).
   virtual void AttachPlayerWorld(CPlayer* shown, i32 number);
+  // The in-game menu the interface bar shows as its strip; null while there is none.
+  virtual CPopupMenu* GetGameMenu() const { return gameMenu; }
   // Re-applies the local player's banners after a load.
   void ApplyBanners();
   i32 GetClickFeedbackAge() const;
@@ -155,10 +158,8 @@ class CGameInterface : public CPlayerInterface {
   void StartBuildingAction(i32 record);
   void BuyUnit(i32 record, u32 buy);
 
-  // The tick's texts (interface_tick.cpp): the money when money or capacity changed, the clock
-  // when its ten minutes changed and the wind when it turned.
+  // The tick's money text (interface_tick.cpp), made and shown when money or capacity changed.
   void UpdateMoneyDisplay();
-  void UpdateClockAndWind();
 
   // The selection's command list (command_list.cpp).
   void BuildCommandList(CCommandEntryList& list, CObjectRefArray** selection, u32 clearFlags);
@@ -188,6 +189,35 @@ class CGameInterface : public CPlayerInterface {
   CCellRect GetPlayableRect() const;
   // The clock and wind are drawn anew at the next tick.
   void RequestClockRedraw();
+
+  // Status displays (status_displays.cpp): the clock when its ten minutes changed and the wind
+  // when it turned, the money field made anew, the pause line, and all of them at once.
+  void UpdateClockAndWind();
+  void RefreshMoneyField();
+  void ShowMoney();
+  void ShowPauseState(bool paused);
+  void RefreshStatusDisplays();
+
+  // The scripts' console text displays and toolbar texts (console_texts.cpp), by world index
+  // 0..3; another world, an index out of range or a removed display does nothing.
+  i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format);
+  void RemoveConsoleTextDisplay(i32 world, i32 index);
+  void SetConsoleText(i32 world, i32 index, const CWideString& text);
+  // In the side colour of player slot player when it exists, else of colour index player.
+  void SetConsoleTextColor(i32 world, i32 index, i32 player, const CWideString& text);
+  // Every display's control made anew in the status window, ids from 8485.
+  void RebuildConsoleLines();
+  void ShowConsoleLines(i32 world);
+  // The status line's text changed; row 0 shows only while it is empty.
+  void OnStatusTextChanged(i32 empty);
+  // The status window was made anew.
+  void ResendStatusTexts();
+  // The highest row in use over all worlds plus one; 0 without displays.
+  i32 GetConsoleRowCount() const;
+  // Slot 0 is the bar's world label, slot 1 its money field, while the mission hands them over.
+  void SetToolbarText(i32 world, i32 slot, const CWideString& text);
+  void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const CWideString& text);
+  void SetToolbarTooltip(i32 world, i32 slot, const CWideString& text);
 
   // Notices from the player (player_notices.cpp).
   void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
@@ -355,7 +385,7 @@ class CGameInterface : public CPlayerInterface {
   CWideString tooltipText;
   i32 repauseCountdown = -1;
   CDialog* openDialog = nullptr;  // counted window
-  void* gameMenu = nullptr;           // built once the in-game menus exist
+  CPopupMenu* gameMenu = nullptr;  // the menu's owner keeps it; the in-game menus are not built yet
   i32 shownMoney[2] = {-1, -1};
   i32 shownWind[2] = {i32(0x80000000), i32(0x80000000)};
   u8 shownClock[2] = {0xFF, 0xFF};

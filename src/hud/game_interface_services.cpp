@@ -4,6 +4,7 @@
 // the game's players.
 #include "hud/game_interface.h"
 
+#include "hud/console_texts.h"
 #include "hud/network_status.h"
 #include "hud/script_camera.h"
 #include "hud/side_colours.h"
@@ -30,6 +31,40 @@ class CInterfaceScriptServer final : public IScriptInterface {
   void AddObjectToGroup(CPlayer& player, CGeneric* object, i32 group) override {
     if (CGameInterface* local = Shown(player)) local->AddObjectToGroup(object, group);
   }
+  void SetConsoleText(i32 world, i32 line, const char16_t* text) override {
+    ScriptSetConsoleText(world, line, CWideString(text != nullptr ? text : u""));
+  }
+  void SetConsoleTextString(i32 world, i32 line, const CWideString& text) override {
+    ScriptSetConsoleText(world, line, text);
+  }
+  void SetConsoleTextColor(i32 world, i32 line, i32 colour, const char16_t* text) override {
+    ScriptSetConsoleTextColor(world, line, colour, CWideString(text != nullptr ? text : u""));
+  }
+  void SetConsoleTextColorString(i32 world, i32 line, i32 colour, const CWideString& text) override {
+    ScriptSetConsoleTextColor(world, line, colour, text);
+  }
+  void SetToolbarText(i32 world, i32 slot, const char16_t* text) override {
+    ScriptSetToolbarText(world, slot, CWideString(text != nullptr ? text : u""));
+  }
+  void SetToolbarTextString(i32 world, i32 slot, const CWideString& text) override {
+    ScriptSetToolbarText(world, slot, text);
+  }
+  void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const char16_t* text) override {
+    ScriptSetToolbarTextColored(world, slot, colour, CWideString(text != nullptr ? text : u""));
+  }
+  void SetToolbarTextColoredString(i32 world, i32 colour, i32 slot, const CWideString& text) override {
+    ScriptSetToolbarTextColored(world, slot, colour, text);
+  }
+  void SetToolbarTooltip(i32 world, i32 slot, const char16_t* text) override {
+    ScriptSetToolbarTooltip(world, slot, CWideString(text != nullptr ? text : u""));
+  }
+  void SetToolbarTooltipString(i32 world, i32 slot, const CWideString& text) override {
+    ScriptSetToolbarTooltip(world, slot, text);
+  }
+  i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format) override {
+    return ScriptAddConsoleTextDisplay(world, row, left, width, format);
+  }
+  void RemoveConsoleTextDisplay(i32 world, i32 index) override { ScriptRemoveConsoleTextDisplay(world, index); }
   i32 ShownWorld() override { return ScriptShownWorld(); }
   void ShowWorld(i32 world) override { ScriptShowWorld(world); }
   void ShowMissionResultMessage(const CWideString& text) override {

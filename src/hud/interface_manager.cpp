@@ -1,16 +1,15 @@
-// Placeholder interface manager: the message log, the build and mode state, the close and
-// pause rules; no window is drawn yet.
+// The interface manager: the build and mode state, the close and pause rules.
 #include "hud/interface_manager.h"
 
 #include <atomic>
-#include <mutex>
 
-#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
+#include "hud/chat_entry.h"
 #include "hud/compass.h"
+#include "hud/game_interface.h"
 #include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_block.h"
@@ -31,11 +30,6 @@ CServiceSlot<IInterfaceManager> interfaceService("interface manager");
 
 namespace {
 
-std::mutex messageMutex;
-CWideString messages[kGameMessageLines];
-i32 messageCount = 0;
-i32 messageFirst = 0;
-
 std::atomic<i32> displayWidth{0};
 std::atomic<i32> displayHeight{0};
 std::atomic<u32> updateCount{0};
@@ -47,41 +41,6 @@ bool centreCursor = true;
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 
 }  // namespace
-
-void ShowGameMessage(const char16_t* text) {
-  if (!text) return;
-  const CWideString line(text);
-  const CNarrowString narrow = line.ToNarrow();
-  // Console output brings its own line end; a message of the game gets one in the trace.
-  const bool ended = line.Length() > 0 && line.Text()[line.Length() - 1] == u'\n';
-  WriteTraceLog(ended ? "%s" : "%s\n", narrow.Text());
-  std::lock_guard<std::mutex> lock(messageMutex);
-  if (messageCount < kGameMessageLines) {
-    messages[(messageFirst + messageCount) % kGameMessageLines] = line;
-    ++messageCount;
-  } else {
-    messages[messageFirst] = line;
-    messageFirst = (messageFirst + 1) % kGameMessageLines;
-  }
-}
-
-i32 GetGameMessageCount() {
-  std::lock_guard<std::mutex> lock(messageMutex);
-  return messageCount;
-}
-
-CWideString GetGameMessage(i32 index) {
-  std::lock_guard<std::mutex> lock(messageMutex);
-  if (index < 0 || index >= messageCount) return CWideString();
-  return messages[(messageFirst + index) % kGameMessageLines];
-}
-
-void ClearGameMessages() {
-  std::lock_guard<std::mutex> lock(messageMutex);
-  for (CWideString& line : messages) line.Clear();
-  messageCount = 0;
-  messageFirst = 0;
-}
 
 void IInterfaceManager::SetDisplayModeSize(i32 width, i32 height) {
   InterfaceState &= ~(kStateQuitAfterGame | kStateViewsHidden);
@@ -171,6 +130,7 @@ bool PauseGame(i32 pause) {
   if (mode != 0 && mode != 1) return false;
   if (!interfaceShell->SetLogicPaused(pause != 0)) return false;
   pauseShown.store(pause != 0);
+  if (CGameInterface* local = LocalInterface()) local->ShowPauseState(pause != 0);
   return true;
 }
 
@@ -178,6 +138,7 @@ bool IsPauseShown() { return pauseShown.load(); }
 
 void IInterfaceManager::CreateGameViews(i32 mode, i32 build) {
   BuildGameViews(mode);
+  ResetChatRecipient();
   ResetStatusText();
   SetMusicCountdown(0);
   pauseShown.store(false);

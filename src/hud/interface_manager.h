@@ -5,6 +5,7 @@
 
 #include "core/service.h"
 #include "core/strings.h"
+#include "hud/message_log.h"
 #include "platform/types.h"
 
 // What the interface asks of the shell above it.
@@ -32,15 +33,6 @@ class IInterfaceShell {
   u32 tickRate_ = 20;
 };
 extern CServiceSlot<IInterfaceShell> interfaceShell;
-
-// Appends a line to the in-game message log (the console's output listener); each line is
-// also written to the trace log.
-void ShowGameMessage(const char16_t* text);
-// The newest lines kept, oldest first; a line is a copy taken under the log's lock.
-inline constexpr i32 kGameMessageLines = 32;
-i32 GetGameMessageCount();
-CWideString GetGameMessage(i32 index);
-void ClearGameMessages();
 
 class CGameInterface;
 class CStream;
@@ -105,6 +97,7 @@ enum InterfaceStateBit : u32 {
   kStateBarAtBottom = 0x8,
   kStateLayoutMask = 0xF,
   kStateObjectPanelShown = 0x10,
+  kStateMainPanelShown = 0x20,
   kStateMiniMapShown = 0x40,
   kStateSecondaryViews = 0x80,
   kStateCloseRequested = 0x1000,  // the window was closed in a game: the next front-end build quits

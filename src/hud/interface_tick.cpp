@@ -4,12 +4,12 @@
 // selections and groups, the dialogs and the money, clock and wind texts.
 #include "hud/interface_tick.h"
 
-#include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
+#include "hud/status_displays.h"
 #include "objects/object_services.h"
 #include "players/player.h"
 #include "ui/dialog.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr i32 kCountdownRestart = kInterfaceRefreshTicks - 1;
 constexpr i32 kStatisticsScreenKind = 11;
-constexpr i32 kDayTicks = 16384;
 
 CWideString& MoneyText() {
   static CWideString text;
@@ -75,26 +74,10 @@ void CGameInterface::Tick(u32) {
 }
 
 void CGameInterface::UpdateMoneyDisplay() {
-  static const CWideString format = Translate("translateMoneyDisplayFormat");
-  if (shownMoney[0] == player->money && shownMoney[1] == player->bankCapacity) return;
-  shownMoney[0] = player->money;
-  shownMoney[1] = player->bankCapacity;
-  FormatString(MoneyText(), format.Text(), shownMoney[0], shownMoney[1]);
-  // The interface bar's money field shows the text once the bar exists, unless the campaign
-  // gave that field to a script text.
-}
-
-void CGameInterface::UpdateClockAndWind() {
-  const i32 t = i32(CurrentGameTick() & (kDayTicks - 1));
-  const i32 minutes = t * 1440 / (kDayTicks - 1);
-  const i32 hour = minutes / 60, minute = minutes % 60;
-  if (hour != shownClock[0] || minute / 10 != shownClock[1] / 10) {
-    shownClock[0] = u8(hour);
-    shownClock[1] = u8(ShowClock ? minute / 10 * 10 : minute);
-  }
-  const CLevel* level = player ? player->world : nullptr;
-  if (level && (level->wind[0] != shownWind[0] || level->wind[1] != shownWind[1])) {
-    shownWind[0] = level->wind[0];
-    shownWind[1] = level->wind[1];
-  }
+  // The capacity is the total of the player's stores.
+  if (shownMoney[0] == player->GetMoney() && shownMoney[1] == player->GetMoneyCapacity()) return;
+  shownMoney[0] = player->GetMoney();
+  shownMoney[1] = player->GetMoneyCapacity();
+  MoneyText() = FormatMoneyText(shownMoney[0], shownMoney[1]);
+  ShowMoneyText(MoneyText());
 }

@@ -4,7 +4,11 @@
 #include "core/console_entry.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/game_views.h"
+#include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
+#include "hud/message_log.h"
+#include "hud/side_panels.h"
+#include "hud/status_text.h"
 #include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
@@ -24,13 +28,11 @@ void EndAndRelease(CRefPtr<CDialog>& slot) {
   if (window) window->EndDialog(-1);
 }
 
-// The bar, the mini-map, the panels and the status window come with their own code; until then
-// their creators make nothing and succeed, so the frames and the views are still built.
-i32 CreateInterfaceBar() { return 1; }
+// The mini-map window and the panels come with their own code; until then their creators make
+// nothing and succeed, so the other windows are still built.
 i32 CreateMiniMapWindow() { return 1; }
 i32 CreateObjectPanel() { return 1; }
 i32 CreateTabBarWindow() { return 1; }
-i32 CreateStatusWindow() { return 1; }
 
 void SetLayoutBits(u32 bits) { InterfaceState = (InterfaceState & ~u32(kStateLayoutMask)) | (bits & kStateLayoutMask); }
 
@@ -48,7 +50,10 @@ i32 DestroyInterfaceWindows(i32 flags) {
       EndAndRelease(*panel);
     }
     EndAndRelease(InterfaceBarWindow);
+    HideBarMenuStrip();
     DestroyViewFrames();
+    ClearMessageLogLines();
+    SetStatusLinePresent(false);
     EndAndRelease(StatusWindow);
   }
   if (!(flags & kKeepFrontEndWindows)) CloseFrontEndStandIn();
@@ -85,6 +90,8 @@ i32 RebuildWithLayout(i32 bits) {
   return CreateGameWindows();
 }
 
+i32 RebuildObjectPanel() { return CreateObjectPanel(); }
+
 void RebuildGameWindows() {
   if (InterfaceBarWindow) CreateGameWindows();
 }
@@ -108,8 +115,9 @@ void SetViewDisplayMode(i32 mode) {
 i32 InterfaceBarHeight() { return InterfaceBarWindow ? InterfaceBarWindow->GetPlacementRect().Height() : 0; }
 
 i32 RegisterInterfaceWindowConsoleEntries() {
-  constexpr i32 kCount = 4;
+  constexpr i32 kCount = 5;
   CConsoleEntry e[kCount];
+  e[4].InitIntVariable("TooltipsEnabled", TooltipsEnabled);
   e[0].InitStringFunction("BuildInterface", &BuildWithScheme);
   e[1].InitIntFunction("RebuildWithLayout", &RebuildWithLayout);
   e[2].InitIntCommand("ShowSecondaryViews", &ShowSecondaryViews);

@@ -1,9 +1,9 @@
 // The windows of the in-game interface and their building: the view frames, the interface bar,
 // the mini-map, the two side panels and the status window, each held by one counted reference.
 // A build destroys the game windows, creates them again for the state word's layout and lays
-// out the frames and views. The bar, mini-map, panel and status windows are made by their own
-// creators; until those exist their references stay empty and the layout treats them as absent.
-// Main thread only.
+// out the frames and views. The bar and the status window have their creators; the mini-map and
+// the two panels come with their own windows, and until then their references stay empty and
+// the layout treats them as absent. Main thread only.
 #pragma once
 
 #include "core/base_objects.h"
@@ -31,6 +31,8 @@ i32 CreateGameWindows();
 void RelayoutInterface(i32 barAtBottom, i32 arrangement, i32 rightSide);
 // The console's form: bits 0-3 of the state word from the low bits of bits, then a rebuild.
 i32 RebuildWithLayout(i32 bits);
+// The object panel made anew for the state word (its creator for the interface mode).
+i32 RebuildObjectPanel();
 // Rebuilds the game windows when a game's windows exist (a game starts).
 void RebuildGameWindows();
 // True when the game windows are not built (the queued interface actions rebuild them then).

@@ -15,6 +15,7 @@
 
 #include "core/object_ref_array.h"
 #include "core/service.h"
+#include "core/strings.h"
 #include "platform/types.h"
 
 inline constexpr u32 kOrderPacketHead = 40;
@@ -130,5 +131,11 @@ class IOrderSession {
   virtual i32 HostSlot();
   // A present peer plays the slot.
   virtual bool IsSlotConnected(i32 slot);
+  // A chat line to the player slots of mask (the sender's own bit included); false while the
+  // session has no chat channel.
+  virtual bool SendChatToPlayers(const CWideString& text, u16 mask) {
+    (void)text, (void)mask;
+    return false;
+  }
 };
 extern CServiceSlot<IOrderSession> orderSession;

@@ -70,7 +70,9 @@ void SetStatusLinePresent(bool present) {
   std::lock_guard<std::mutex> hold(s.lock);
   s.linePresent = present;
   if (!present) {
+    // The default goes with the line: the new line's owner sends its own again.
     s.shown.Clear();
+    s.savedDefault.Clear();
     s.pending = false;
     s.pendingText.Clear();
   }

@@ -11,7 +11,7 @@
 // an empty or null one brings the default back.
 i32 SetStatusBarText(const char16_t* text, i32 asDefault);
 // The status window tells whether its status line exists (main thread, as it builds or
-// destroys it); a line that goes takes the shown text with it.
+// destroys it); a line that goes takes the shown text and the default with it.
 void SetStatusLinePresent(bool present);
 // Main thread, in the frame: the pending text becomes the shown one; true when one was pending.
 bool ApplyPendingStatusText();

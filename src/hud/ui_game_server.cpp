@@ -1,10 +1,11 @@
 // The uiGame slot served from the interface manager's pause and state word, the game views and
-// the session's game mode. The chat window comes with the message windows.
+// the session's game mode, and the chat entry closed for another dialog.
 #include "hud/ui_game_server.h"
 
 #include "gamedata/session_state.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/side_panels.h"
 #include "ui/ui_game.h"
 
 namespace {
@@ -18,6 +19,7 @@ class CHudUiGame final : public IUiGame {
   u32 GameMode() override { return u32(sessionState->GameMode()); }
   void HideGameViews(i32 hide) override { ::HideGameViews(hide); }
   u32 InterfaceOptions() override { return InterfaceState; }
+  void CloseChatWindow() override { CloseChatEntryOnDialog(); }
 
  private:
   CGameInterface* const& slot_;

@@ -2,6 +2,7 @@
 #include "hud/view_frames.h"
 
 #include "hud/game_views.h"
+#include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "ui/button.h"
@@ -152,6 +153,6 @@ void InterfaceNotify(i32 id) {
     case kSwapSecondaryViewsButton: SwapViewWorlds(1, 2); break;
     case kSwapFirstViewButton: SwapViewWorlds(1, 0); break;
     case kSwapSecondViewButton: SwapViewWorlds(2, 0); break;
-    default: break;
+    default: HandleInterfaceBarCommand(id); break;
   }
 }

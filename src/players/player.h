@@ -127,6 +127,9 @@ class CPlayer : public CObjectOwner {
   i32 SpendMoney(i32 amount, i32 bankFirst);
   // Empties every store, then stores amount anew.
   i32 SetMoney(i32 amount);
+  i32 GetMoney() const { return money; }
+  // The bank's and the storage buildings' capacity together.
+  i32 GetMoneyCapacity() const { return capacityTotal; }
   // What the bank holds past the new capacity is stored anew (bank not first); what finds
   // no room is lost. What was stored of the excess.
   i32 SetBankCapacity(i32 capacity);

@@ -802,9 +802,13 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge, where the hit units carry their
-// frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
-// On a device without vertex shaders the ground goes through the fixed-function path: lit by
-// the sun through the device's lighting, no water drawn over the river bed.
+// frames and health bars. Each shows the compass at the top right, turned by the view's yaw,
+// the interface bar at the bottom (its buttons, the world's name and the money), the status
+// line at the top with the time of day, the wind and the pause, the mission's goal below it and
+// the console's lines. Laid out again from the console, the bar moves to the top and the status
+// line to the bottom, the goal and the lines above it. On a device without vertex shaders the
+// ground goes through the fixed-function path: lit by the sun through the device's lighting, no
+// water drawn over the river bed.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -812,21 +816,26 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const char* size;  // width, height
     const char* golden;
     std::vector<std::string> environment = {};
+    const char* layout = "";
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
                {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png",
                 {"ORVANTA_GFX_VS=0"}},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
-               {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"}};
+               {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"},
+               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_interface_bar_top.png",
+                {}, "RebuildWithLayout 0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
-                              c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
+                              c.camera + "\n" + c.layout + "CaptureWidth " + c.size +
+                              "\nCaptureFrames 1\nQuitAfterFrames 4\n",
                           trace, skip, c.environment);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
@@ -841,7 +850,7 @@ TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
   const struct {
     const char* camera;
     const char* golden;
-  } cases[] = {{"35.5,46.5,20,0,40", "tests/app/goldens/demo_cursor_select.png"},
+  } cases[] = {{"35.5,46.1,20,0,40", "tests/app/goldens/demo_cursor_select.png"},
                {"30.5,60.5,20,0,40", "tests/app/goldens/demo_cursor_ground.png"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -944,7 +953,7 @@ TEST_F(DemoGameTest, TheSquadsWalkToTheRiver) {
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 34.1,42.0,3,96,30\nCaptureWidth 640\n"
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 35.4,43.3,3,96,30\nCaptureWidth 640\n"
       "CaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;

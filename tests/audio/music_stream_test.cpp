@@ -262,7 +262,7 @@ TEST_F(MusicStreamTest, ATrackThatIsNoStreamIsDroppedAndTheRingPlaysSilence) {
   EXPECT_EQ(MusicStream().startPending, 0u);
   // A file that is missing when read into memory requests nothing, but takes the context.
   EXPECT_EQ(PlayMusicStream("Music\\missing.ksq", 1, 1, 0), 1u);
-  EXPECT_EQ(soundTrackContext, kTrackMovie);
+  EXPECT_EQ(soundTrackContext.load(), kTrackMovie);
   RunSoundThreadPass();
   EXPECT_FALSE(IsMusicPlaying());
 }

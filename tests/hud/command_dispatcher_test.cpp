@@ -42,7 +42,9 @@ struct TDispatchSession : IOrderSession {
 struct TDispatchState : ISessionState {
   i32 GameMode() override { return kGameModeSinglePlayer; }
   bool IsGamePaused() override { return paused; }
+  u32 CampaignInterfaceMask() override { return mask; }
   bool paused = false;
+  u32 mask = 0;
 };
 
 struct TDispatchShell : IInterfaceShell {
@@ -79,11 +81,9 @@ class CommandDispatcherTest : public SelectionTest {
     CCamera::SelectView(0);
     CurrentCamera.layer = 0;
     ClearGameMessages();
-    CampaignInterfaceMask = 0;
     local->orderQueue.RemoveAll();
   }
   ~CommandDispatcherTest() override {
-    CampaignInterfaceMask = 0;
     SetAdvancedModeDefault(0);
     SetCursorTooltipModeDefault(0);
     IInterfaceManager().CreateGameViews(4, 0);
@@ -225,7 +225,7 @@ TEST_F(CommandDispatcherTest, TheMissionMaskRefusesItsCommands) {
       {1u << 6, 249, false},
   };
   for (const Case& c : cases) {
-    CampaignInterfaceMask = c.mask;
+    state.mask = c.mask;
     const u32 stateBefore = InterfaceState;
     const u32 modeBefore = Ui().advancedMode;
     Run(c.command);

@@ -17,6 +17,8 @@
 #include "hud/shortcuts.h"
 #include "hud/interface_manager.h"
 #include "hud/music_countdown.h"
+#include "hud/chat_entry.h"
+#include "hud/side_panels.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
@@ -245,6 +247,19 @@ TEST_F(FrameUpdateTest, TheInputLockSwallowsInputUnlessPaused) {
   CInputEvent enter{};
   enter.key.keyCode = kKeyEnter;
   EXPECT_EQ(DispatchInputMessage(kInputKeyDown, enter, 0), 1);
+}
+
+// Enter over the view opens the chat entry, which takes the keyboard; the keys then go to it.
+TEST_F(FrameUpdateTest, EnterOverTheViewOpensTheChatEntry) {
+  CInputEvent enter{};
+  enter.key.keyCode = kKeyEnter;
+  EXPECT_EQ(DispatchInputMessage(kInputKeyDown, enter, 0), 1);
+  CUIElement* focus = CUIManager::GetFocus();
+  while (focus != nullptr && !focus->IsDialog()) focus = focus->GetParent();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(static_cast<CDialog*>(focus)->procedure, &ChatDialogProc);
+  CloseChatEntryOnDialog();
+  EXPECT_EQ(CUIManager::GetFocus(), nullptr);
 }
 
 TEST_F(FrameUpdateTest, ALeftPressInTheViewIsReleasedWhereverTheCursorIs) {

@@ -99,7 +99,7 @@ TEST_F(InterfaceTickTest, TheRefreshRunsAtTheFirstTickThenEverySixteenth) {
 
 TEST_F(InterfaceTickTest, TheMoneyTextChangesOnlyWithMoneyOrCapacity) {
   local->money = 120;
-  local->bankCapacity = 500;
+  local->capacityTotal = 500;
   Ui().Tick(0);
   EXPECT_EQ(Ui().shownMoney[0], 120);
   EXPECT_EQ(Ui().shownMoney[1], 500);

@@ -137,6 +137,8 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       std::vector<u8> file = BuildTextureFile(FramePixels(a, b), false, why);
       if (file.empty()) return false;
       out.textures.push_back({"Interface\\" + w[1] + ".tex", file});
+    } else if (w[0] == "clear" && w.size() == 2 && IsName(w[1])) {
+      frames[w[1]].texture = -1;
     } else if (w[0] == "arrows" && w.size() == 6 && IsName(w[1]) && (w[2] == "v" || w[2] == "h") &&
                ParseNumber(w[3], a) && ParseNumber(w[4], b) && ParseNumber(w[5], c)) {
       const bool vertical = w[2] == "v";
@@ -217,7 +219,7 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
         properties.push_back(b);
       }
     } else {
-      why = "wants design, frame, arrows, icons, tiles, meter, sound, font, skin, part or record with their values";
+      why = "wants design, frame, clear, arrows, icons, tiles, meter, sound, font, skin, part or record with their values";
       return false;
     }
     return true;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr i32 kUnitNames = 8, kReportRow = 5, kSecondLookEvery = 10;
 constexpr i32 kBarPositions[] = {0, 25, 100, 50};
-constexpr i32 kMeterBarSkin = 27;
+constexpr i32 kMeterBarSkin = 127;
 constexpr u32 kVisiblePixels = 0x90000000;
 
 std::u16string Text(const char* key) {

@@ -1,0 +1,274 @@
+// The interface bar: its controls laid out from both ends, the world label and the bar's buttons.
+#include "hud/interface_bar.h"
+
+#include "core/translation.h"
+#include "gamedata/level.h"
+#include "gamedata/session_state.h"
+#include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
+#include "hud/side_panels.h"
+#include "hud/view_frames.h"
+#include "mesh/camera.h"
+#include "ui/button.h"
+#include "ui/control.h"
+#include "ui/popup_menu.h"
+#include "ui/rich_text_measure.h"
+#include "ui/skin.h"
+#include "ui/skin_set.h"
+#include "ui/text_element.h"
+#include "ui/ui_font.h"
+#include "ui/ui_manager.h"
+
+i32 TooltipsEnabled = 1;
+
+namespace {
+
+constexpr u32 kBarStyle = 0x10400001;
+constexpr u32 kBarCheckStyle = 0x90000003;
+constexpr u32 kBarButtonStyle = 0x90000000;
+constexpr u32 kBarFieldStyle = 0x90800201;
+constexpr i32 kFieldCharacters = 10;
+constexpr i32 kMapButtonSkin = 27, kPanelButtonSkin = 28, kModeSwitchSkin = 86, kTooltipSwitchSkin = 57;
+constexpr i32 kAllianceSkin = 176, kGiveMoneySkin = 177, kObjectivesSkin = 178, kAssemblySkin = 26;
+
+i32 Abs(i32 v) { return v < 0 ? -v : v; }
+
+// The menu shown as the bar's strip, counted while it shows (a plain pointer: nothing is let
+// go after the interface at the program's exit).
+CPopupMenu* barMenuStrip = nullptr;
+
+// The control's place: from the left or the right cursor, the client height.
+class CBarCursor {
+ public:
+  explicit CBarCursor(const UIRect& client) : client_(client) {
+    gap_ = (client.bottom - client.top) / 2;
+    left_ = client.left + gap_;
+    right_ = client.right - gap_;
+  }
+  UIRect Take(i32 width, bool atRight) {
+    if (atRight) {
+      const UIRect r{right_ - width, client_.top, right_, client_.bottom};
+      right_ = r.left - gap_;
+      return r;
+    }
+    const UIRect r{left_, client_.top, left_ + width, client_.bottom};
+    left_ = r.right + gap_;
+    return r;
+  }
+  // What the right cursor leaves, from the client's left edge.
+  UIRect RightSpace() const { return UIRect{client_.left, client_.top, right_, client_.bottom}; }
+  void TakeRightTo(i32 left) { right_ = left - gap_; }
+
+ private:
+  UIRect client_;
+  i32 gap_ = 0, left_ = 0, right_ = 0;
+};
+
+// Shows the interface's menu in the space the right cursor leaves, laid out leftwards (and up
+// from the bar's bottom edge when the bar lies at the bottom); the cursor moves past the items.
+void ShowMenuStrip(CPopupMenu* menu, CBarCursor& cursor) {
+  const u32 flags = (InterfaceState & kStateBarAtBottom) ? kShowLeftwards | kShowUpwards : kShowLeftwards;
+  // The in-game menu's commands have no handler yet: the strip reports to no procedure.
+  if (!menu->Show(cursor.RightSpace(), nullptr, flags, 0)) return;
+  menu->AddRef();
+  barMenuStrip = menu;
+  i32 left = cursor.RightSpace().right;
+  for (i32 i = 0; i < menu->GetItemCount(); ++i) {
+    const CMenu* item = menu->GetItem(i);
+    if ((item->menuState & kMenuOpen) && item->rect.left < left) left = item->rect.left;
+  }
+  cursor.TakeRightTo(left);
+}
+
+CSkin* SkinOr(i32 wanted, i32 fallback) {
+  CSkin* skin = GetSkin(wanted);
+  return skin != nullptr ? skin : GetSkin(fallback);
+}
+
+// Ten of the font's nominal characters; digits are as wide as any in the faces the data names.
+i32 FieldWidth() {
+  CSkin* skin = GetSkin(kBarFieldSkin);
+  const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
+  return font != nullptr ? kFieldCharacters * font->Advance(u'0') : 0;
+}
+
+void SetTooltipIfEnabled(i32 id, const char* key) {
+  if (TooltipsEnabled) SetBarTooltip(id, Translate(key));
+}
+
+CButton* AddButton(CDialog* bar, CBarCursor& cursor, i32 id, CSkin* skin, u32 style, bool atRight, i32 checked) {
+  if (skin == nullptr) return nullptr;
+  CButton* button = new CButton;
+  const CWideString noCaption;
+  const UIRect r = cursor.Take(Abs(skin->fixedWidth), atRight);
+  if (!button->Create(&noCaption, style, 0, r, bar, id, skin)) {
+    button->Release();
+    return nullptr;
+  }
+  if (checked) button->SetCheck(1);
+  return button;
+}
+
+void AddField(CDialog* bar, CBarCursor& cursor, i32 id, bool atRight) {
+  CStatic* field = new CStatic;
+  if (!field->CreateAligned(CWideString(), kBarFieldStyle, cursor.Take(FieldWidth(), atRight), bar, id,
+                            GetSkin(kBarFieldSkin)))
+    field->Release();
+}
+
+const CWideString& ToolbarTooltip(const CGameInterface* local, i32 slot) {
+  static const CWideString none;
+  if (local == nullptr || local->currentWorldIndex < 0 || local->currentWorldIndex >= kInterfaceWorlds) return none;
+  return local->toolbarTooltips[local->currentWorldIndex][slot];
+}
+
+CButton* BarButton(i32 id) {
+  return InterfaceBarWindow ? static_cast<CButton*>(InterfaceBarWindow->GetItem(id)) : nullptr;
+}
+
+}  // namespace
+
+i32 CreateInterfaceBar() {
+  const u32 mask = CurrentInterfaceMask();
+  if (mask & kMaskNoBar) return 1;
+  CSkin* barSkin = GetSkin(kBarSkin);
+  if (barSkin == nullptr) return 1;
+  const i32 width = GetDisplayModeWidth(), height = Abs(barSkin->fixedHeight);
+  const i32 top = (InterfaceState & kStateBarAtBottom) ? GetDisplayModeHeight() - height : 0;
+  CRefPtr<CDialog> bar;
+  bar.Attach(new CDialog);
+  if (!bar->Create(kBarStyle, UIRect{0, top, width, top + height}, barSkin)) return 1;
+  HideBarMenuStrip();
+  InterfaceBarWindow = bar;
+  if (bar->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
+    InterfaceBarWindow.Release();
+    return 1;
+  }
+  UIRect client{};
+  bar->GetClientRect(&client);
+  CBarCursor cursor(client);
+  CGameInterface* local = LocalInterface();
+  bool mapAtRight = false;
+  if (!(mask & kMaskNoMapButton)) {
+    mapAtRight = (InterfaceState & kStateMirroredLayout) != 0;
+    AddButton(bar.Get(), cursor, kBarMapButton, GetSkin(kMapButtonSkin), kBarCheckStyle, mapAtRight,
+              (InterfaceState & kStateMiniMapShown) ? 1 : 0);
+    SetTooltipIfEnabled(kBarMapButton, "translateInterfaceBarMap");
+  }
+  if (!(mask & kMaskNoPanelButton)) {
+    AddButton(bar.Get(), cursor, kBarPanelButton, GetSkin(kPanelButtonSkin), kBarCheckStyle, mapAtRight,
+              (InterfaceState & kStateObjectPanelShown) ? 1 : 0);
+    SetTooltipIfEnabled(kBarPanelButton, "translateInterfaceBarPanel");
+  }
+  if (!(mask & kMaskNoWorldLabel)) {
+    AddField(bar.Get(), cursor, kBarWorldLabel, false);
+    // The scripts' tooltip of the label does not wait for the switch.
+    if ((mask & kMaskLabelByScripts) && !ToolbarTooltip(local, 0).IsEmpty())
+      SetBarTooltip(kBarWorldLabel, ToolbarTooltip(local, 0));
+  }
+  if (GetInterfaceMode() <= kGameModeMultiplayer) {
+    const struct {
+      u32 removedBy;
+      i32 id;
+      CSkin* skin;
+      const char* tooltip;
+      i32 checked;
+    } buttons[] = {
+        {kMaskNoModeSwitch, kBarModeSwitch, SkinOr(kModeSwitchSkin, kMapButtonSkin),
+         "translateInterfaceBarSwitchSimpleAdvMode", local != nullptr && local->advancedMode ? 1 : 0},
+        {kMaskNoTooltipSwitch, kBarTooltipSwitch, SkinOr(kTooltipSwitchSkin, kMapButtonSkin),
+         "translateInterfaceBarSwitchBarMode", local != nullptr && local->cursorTooltipMode ? 1 : 0},
+        {kMaskNoAlliance, kBarAllianceButton, GetSkin(kAllianceSkin), "translateInterfaceBarAlliance", 0},
+        {kMaskNoGiveMoney, kBarGiveMoneyButton, GetSkin(kGiveMoneySkin), "translateInterfaceBarGiveMoney", 0},
+        {kMaskNoObjectives, kBarObjectivesButton, GetSkin(kObjectivesSkin), "translateInterfaceBarObjectives", 0},
+        {kMaskNoAssembly, kBarAssemblyButton, GetSkin(kAssemblySkin), "translateInterfaceBarAssemblyPoint", 0},
+    };
+    for (const auto& b : buttons) {
+      if (mask & b.removedBy) continue;
+      AddButton(bar.Get(), cursor, b.id, b.skin, kBarButtonStyle, false, b.checked);
+      SetTooltipIfEnabled(b.id, b.tooltip);
+    }
+    if (!(mask & kMaskNoMoneyField)) {
+      AddField(bar.Get(), cursor, kBarMoneyField, true);
+      if (!(mask & kMaskMoneyByScripts)) SetTooltipIfEnabled(kBarMoneyField, "translateInterfaceBarMoney");
+      else if (!ToolbarTooltip(local, 1).IsEmpty()) SetBarTooltip(kBarMoneyField, ToolbarTooltip(local, 1));
+    }
+  }
+  if (!(mask & kMaskNoMenuStrip) && local != nullptr && local->GetGameMenu() != nullptr)
+    ShowMenuStrip(local->GetGameMenu(), cursor);
+  if (ViewFrame2Window) CUIManager::MoveAbove(bar.Get(), ViewFrame2Window.Get());
+  const CGameView* view = GetGameView(-1);
+  if (view != nullptr && GetCameraWorld(view->currentCamera) != nullptr) RefreshWorldLabel();
+  return 1;
+}
+
+void HideBarMenuStrip() {
+  CPopupMenu* strip = barMenuStrip;
+  if (strip == nullptr) return;
+  barMenuStrip = nullptr;
+  strip->Hide();
+  strip->Release();
+}
+
+void RefreshWorldLabel() {
+  if (!InterfaceBarWindow) return;
+  const CGameView* view = GetGameView(-1);
+  CLevel* world = view != nullptr ? GetCameraWorld(view->currentCamera) : nullptr;
+  auto* label = static_cast<CStatic*>(InterfaceBarWindow->GetItem(kBarWorldLabel));
+  if (!(CurrentInterfaceMask() & kMaskLabelByScripts) && label != nullptr && world != nullptr) {
+    const CWideString name = world->displayName.IsEmpty() ? Translate(world->name.Text()) : world->displayName;
+    label->SetText(name);
+    SetBarTooltip(kBarWorldLabel, CWideString());
+    CUIFont* font = label->skin != nullptr ? label->skin->GetPartFont(0) : nullptr;
+    UIRect client{};
+    label->GetClientRect(&client);
+    if (TooltipsEnabled && MeasureRichText(name, 0, font, -1, nullptr).width > client.Width())
+      SetBarTooltip(kBarWorldLabel, name);
+  }
+  CGameInterface* local = LocalInterface();
+  if (local != nullptr && sessionState->GameMode() != kGameModeEditor) local->RefreshMoneyField();
+}
+
+bool HandleInterfaceBarCommand(i32 id) {
+  CGameInterface* local = LocalInterface();
+  switch (id) {
+    case kBarMapButton: ShowMiniMapPanel((InterfaceState & kStateMiniMapShown) ? 0 : 1); break;
+    case kBarPanelButton: ShowObjectPanel((InterfaceState & kStateObjectPanelShown) ? 0 : 1); break;
+    case kBarModeSwitch:
+      if (local != nullptr) local->advancedMode = local->advancedMode ? 0 : 1;
+      if (CButton* b = BarButton(id); b != nullptr && local != nullptr) b->SetCheck(local->advancedMode ? 1 : 0);
+      break;
+    case kBarTooltipSwitch:
+      if (local != nullptr) local->cursorTooltipMode = local->cursorTooltipMode ? 0 : 1;
+      if (CButton* b = BarButton(id); b != nullptr && local != nullptr) b->SetCheck(local->cursorTooltipMode ? 1 : 0);
+      break;
+    // The alliance, gift, objectives and assembly commands arrive with the command dispatcher
+    // and the briefing dialog.
+    case kBarAllianceButton:
+    case kBarGiveMoneyButton:
+    case kBarObjectivesButton:
+    case kBarAssemblyButton:
+    case kBarWorldLabel:
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+void SetBarTooltip(i32 id, const CWideString& text) {
+  auto* control = InterfaceBarWindow ? dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(id)) : nullptr;
+  if (control == nullptr) return;
+  control->CloseAttachedText();
+  if (text.IsEmpty()) return;
+  // Markup on: the scripts' tooltips carry colour tags.
+  CTextElement* tip = new CTextElement;  // the window stack and the control hold it
+  if (tip->AttachToControl(text, control, kTipStyleMarkup, nullptr, nullptr) == 0) tip->Release();
+}
+
+CWideString GetBarTooltip(i32 id) {
+  auto* control = InterfaceBarWindow ? dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(id)) : nullptr;
+  const CWideString* text = control != nullptr && control->attachedText ? control->attachedText->GetText() : nullptr;
+  return text != nullptr ? *text : CWideString();
+}

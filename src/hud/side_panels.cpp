@@ -1,0 +1,406 @@
+// The status window and its fields, the side panels' show and hide, and the chat entry's place.
+#include "hud/side_panels.h"
+
+#include "gamedata/session_state.h"
+#include "hud/chat_entry.h"
+#include "hud/game_interface.h"
+#include "hud/interface_bar.h"
+#include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
+#include "hud/message_log.h"
+#include "hud/status_displays.h"
+#include "hud/status_text.h"
+#include "hud/view_frames.h"
+#include "hud/view_layout.h"
+#include "ui/ui_clock.h"
+#include "ui/button.h"
+#include "ui/control.h"
+#include "ui/skin.h"
+#include "ui/skin_set.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr u32 kStatusWindowStyle = 0x10400001;
+constexpr u32 kStatusFieldStyle = 0x90800000;
+constexpr u32 kChatEntryStyle = 0x10400001;
+constexpr i32 kChatMargin = 5;
+
+i32 SkinLineHeight(i32 number) {
+  CSkin* skin = GetSkin(number);
+  return InterfaceLineHeight(skin != nullptr ? skin->GetPartFont(0) : nullptr);
+}
+
+void AlignBarButton(i32 id, u32 stateBit) {
+  if (!InterfaceBarWindow) return;
+  auto* button = static_cast<CButton*>(InterfaceBarWindow->GetItem(id));
+  const i32 wanted = (InterfaceState & stateBit) ? 1 : 0;
+  if (button != nullptr && (button->GetCheck() != 0) != (wanted != 0)) button->SetCheck(wanted);
+}
+
+constexpr u32 kFollowsOtherSlide = kDialogOwnerFlag;
+constexpr u32 kStatePanelRebuilding = 0x100;
+constexpr u32 kStatePanelShownCopy = 0x200;
+constexpr u32 kStatePanelBesideMap = 0x10000;
+
+// The panels' skins: their frames, items and spacers, with the stand-ins read without them.
+constexpr i32 kTabFrameSkin = 165, kTabFrameFallback = 35, kTabFooterSkin = 167, kTabFooterFallback = 21;
+constexpr i32 kTabPageSkin = 168, kTabPageFallback = 8, kTabSpacerSkin = 44;
+constexpr i32 kObjectRowSkin = 100, kObjectFrameSkin = 166, kMiniMapFrameSkin = 164;
+constexpr i32 kTabItemsAcross = 5;
+
+i32 Abs(i32 v) { return v < 0 ? -v : v; }
+CSkin* SkinOr(i32 wanted, i32 fallback) {
+  CSkin* skin = GetSkin(wanted);
+  return skin != nullptr ? skin : GetSkin(fallback);
+}
+i32 FixedWidth(const CSkin* skin) { return skin != nullptr ? Abs(skin->fixedWidth) : 0; }
+i32 FixedHeight(const CSkin* skin) { return skin != nullptr ? Abs(skin->fixedHeight) : 0; }
+// A frame piece of part 0, 0 without the skin or the part.
+UIRect Piece(const CSkin* skin, i32 piece) {
+  const UIRect* frame = skin != nullptr ? skin->GetPartFrame(0, piece) : nullptr;
+  return frame != nullptr ? *frame : UIRect{};
+}
+
+i32 PanelsBottomEdge() {
+  if ((InterfaceState & kStateBarAtBottom) && InterfaceBarWindow) return InterfaceBarWindow->GetPlacementRect().top;
+  return GetDisplayModeHeight();
+}
+
+CPanelPlacement PlaceAboveBottom(i32 left, i32 right, i32 height, bool shown) {
+  const i32 bottom = PanelsBottomEdge();
+  CPanelPlacement placed;
+  placed.rect = UIRect{left, bottom - height, right, bottom};
+  placed.anchor = 1;
+  placed.shownPosition = placed.rect.top;
+  placed.hiddenPosition = bottom;
+  if (!shown) {
+    placed.rect.top += height;
+    placed.rect.bottom += height;
+  }
+  return placed;
+}
+
+// A window with slide anchors, one whose slide runs, one shown.
+bool Contains(const UIRect& r, i32 x, i32 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+bool Slides(const CRefPtr<CDialog>& w) { return w && (w->dialogState & kDialogSliding) != 0; }
+bool IsSliding(const CRefPtr<CDialog>& w) { return w && w->GetAnimationCounter() != 0; }
+bool IsShown(const CRefPtr<CDialog>& w) { return w && (w->style & kStyleShown) != 0; }
+void Slide(const CRefPtr<CDialog>& w, i32 show) {
+  if (w) w->Show(show);
+}
+void MarkFollower(const CRefPtr<CDialog>& w) {
+  if (w) w->dialogState |= kFollowsOtherSlide;
+}
+bool Bit(u32 bit) { return (InterfaceState & bit) != 0; }
+void SetBit(u32 bit, bool on) {
+  if (on) InterfaceState |= bit;
+  else InterfaceState &= ~bit;
+}
+
+// The object panel laid out again beside a shown mini-map (beside) or without one: it is made
+// hidden, with the rebuild's bits in a working copy of the state word, and the word keeps only
+// the new layout record.
+void RelayoutObjectPanel(bool beside) {
+  const u32 saved = InterfaceState;
+  u32 work = (saved & ~u32(kStateObjectPanelShown)) | kStatePanelRebuilding;
+  if (MainPanelWindow) work |= kStateMainPanelShown;
+  work = (work & ~kStatePanelShownCopy) | ((saved & kStateObjectPanelShown) ? kStatePanelShownCopy : 0u);
+  work = (work & ~kStatePanelBesideMap) | (beside ? kStatePanelBesideMap : 0u);
+  InterfaceState = work;
+  RebuildObjectPanel();
+  InterfaceState = (saved & ~kStatePanelBesideMap) | (beside ? kStatePanelBesideMap : 0u);
+}
+
+// The layout record disagrees with the mini-map: the panel was laid out for a shown mini-map
+// that is hidden, or for a hidden one that shows while a panel exists.
+bool PanelLayoutStale() {
+  if (!MiniMapWindow) return false;
+  const bool mapHidden = (MiniMapWindow->dialogState & kDialogHidden) != 0;
+  return Bit(kStatePanelBesideMap) ? mapHidden : (!mapHidden && ObjectPanelWindow);
+}
+
+void ClearFocusIfHeldBy(const CRefPtr<CDialog>& window) {
+  for (CUIElement* focus = CUIManager::GetFocus(); focus != nullptr; focus = focus->GetParent()) {
+    if (focus == window.Get()) {
+      CUIManager::SetFocus(nullptr, 0);
+      return;
+    }
+  }
+}
+
+void PlaceStatusWindow() {
+  if (!StatusWindow) return;
+  const UIRect want = GetStatusWindowRect(nullptr);
+  const UIRect& at = StatusWindow->rect;
+  if (at.left != want.left || at.top != want.top) StatusWindow->Move(want.left - at.left, want.top - at.top);
+}
+
+// The end of one of the side windows' slides: the others are brought in line with the word.
+i32 OnSideSlideEnded(CDialog* window) {
+  const struct {
+    CRefPtr<CDialog>* slot;
+    u32 bit;
+  } sides[] = {{&MiniMapWindow, kStateMiniMapShown}, {&ObjectPanelWindow, kStateObjectPanelShown},
+               {&MainPanelWindow, kStateMainPanelShown}};
+  for (const auto& side : sides) {
+    if (side.slot->Get() != window) continue;
+    if (side.slot == &MiniMapWindow) PlaceWorldIndicator(-1);
+    if (!Bit(side.bit)) ClearFocusIfHeldBy(*side.slot);
+  }
+  i32 result = 0;
+  if (!IsSliding(MiniMapWindow) && !IsSliding(ObjectPanelWindow) && !IsSliding(MainPanelWindow)) {
+    if (Bit(kStatePanelBesideMap) != Bit(kStateMiniMapShown) && !IsShown(MiniMapWindow) && !IsShown(ObjectPanelWindow)) {
+      RelayoutObjectPanel(Bit(kStateMiniMapShown));
+      result = 1;
+    }
+    bool panelMoved = false;
+    if (MiniMapWindow && Bit(kStateMiniMapShown) && !IsShown(MiniMapWindow)) {
+      if (IsShown(ObjectPanelWindow)) {
+        Slide(ObjectPanelWindow, 0);
+        Slide(MainPanelWindow, 0);
+        panelMoved = true;
+      } else {
+        Slide(MiniMapWindow, 1);
+        if (!MainPanelWindow && Bit(kStateObjectPanelShown)) MarkFollower(ObjectPanelWindow);
+      }
+    } else if (MiniMapWindow && !Bit(kStateMiniMapShown) && IsShown(MiniMapWindow)) {
+      if (IsShown(ObjectPanelWindow)) Slide(ObjectPanelWindow, 0);
+      Slide(MainPanelWindow, 0);
+      MarkFollower(MiniMapWindow);
+      if (!MainPanelWindow) MarkFollower(ObjectPanelWindow);
+      Slide(MiniMapWindow, 0);
+      panelMoved = true;
+    }
+    // A panel just sent away waits for the mini-map's slide before it comes back.
+    if (!panelMoved && ObjectPanelWindow && Bit(kStateObjectPanelShown) != IsShown(ObjectPanelWindow)) {
+      Slide(ObjectPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+      Slide(MainPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+    }
+  }
+  PlaceStatusWindow();
+  return result;
+}
+
+// One step of every side window's slide per interface tick; the views follow what moved.
+i32 OnSideTimer() {
+  static u32 lastTick = ~0u;
+  const u32 tick = UITickCount.load();
+  if (tick == lastTick) return 1;
+  lastTick = tick;
+  bool moved = false;
+  for (CRefPtr<CDialog>* slot : {&MainPanelWindow, &MiniMapWindow, &ObjectPanelWindow}) {
+    if (!*slot) continue;
+    const CRefPtr<CDialog> window = *slot;
+    const UIRect before = window->rect;
+    window->StepSlide(nullptr, 0, 0, 0);
+    moved = moved || !(before == window->rect);
+  }
+  if (moved && !(InterfaceState & kStateViewsHidden)) {
+    LayoutViewFrames();
+    LayoutGameViews();
+  }
+  return 1;
+}
+
+bool IsSideWindow(const CDialog* window) {
+  return window != nullptr && (window == MiniMapWindow.Get() || window == ObjectPanelWindow.Get() ||
+                               window == MainPanelWindow.Get());
+}
+
+}  // namespace
+
+i32 InterfaceWindowProc(CDialog* window, u32 message, u32, u32) {
+  if (message == kDialogShown && IsSideWindow(window)) return OnSideSlideEnded(window);
+  if (message == kDialogTimer && IsSideWindow(window)) return OnSideTimer();
+  return 0;
+}
+
+i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  if (InterfaceWindowProc(window, message, wParam, lParam)) return 1;
+  if (message == kDialogCommand) {
+    InterfaceNotify(i32(wParam));
+    return 1;
+  }
+  return CDialog::DefaultProc(window, message, wParam, lParam);
+}
+
+
+CPanelPlacement GetTabBarRect(bool shown) {
+  const CSkin* frame = SkinOr(kTabFrameSkin, kTabFrameFallback);
+  const CSkin* footer = SkinOr(kTabFooterSkin, kTabFooterFallback);
+  const CSkin* page = SkinOr(kTabPageSkin, kTabPageFallback);
+  const u32* itemSkin = page != nullptr ? page->FindPartProperty(0, kPropertyCompanionSkins) : nullptr;
+  const CSkin* item = itemSkin != nullptr ? GetSkin(i32(*itemSkin)) : nullptr;
+  const CSkin* spacer = GetSkin(kTabSpacerSkin);
+  const i32 itemWidth = FixedWidth(item);
+  const i32 width = FixedWidth(frame) + FixedWidth(page) + FixedWidth(footer) + kTabItemsAcross * itemWidth;
+  const i32 height = (2 * kTabItemsAcross * itemWidth) / 3 - Abs(Piece(page, kPieceTop).Height()) +
+                     FixedHeight(frame) + FixedHeight(footer) + FixedHeight(item) + FixedHeight(page) +
+                     FixedHeight(spacer);
+  const i32 screen = GetDisplayModeWidth();
+  return PlaceAboveBottom(screen - width, screen, height, shown);
+}
+
+CPanelPlacement GetObjectPanelRect(bool shown, bool mapShown) {
+  const i32 height = 2 * FixedHeight(GetSkin(kObjectRowSkin)) + 3 * i32(UIScaleY * 2.0f) +
+                     FixedHeight(SkinOr(kObjectFrameSkin, kTabFrameFallback));
+  // The panel's side frames tuck under the windows beside it.
+  i32 right = GetDisplayModeWidth() + Piece(GetSkin(kObjectFrameSkin), kPieceRight).Width();
+  if ((InterfaceState & kStateMainPanelShown) && !(CurrentInterfaceMask() & kMaskNoMainPanel))
+    right = GetTabBarRect(shown).rect.left + Piece(GetSkin(kTabFrameSkin), kPieceLeft).Width();
+  const i32 mapFrame = Abs(Piece(GetSkin(kMiniMapFrameSkin), kPieceRight).Width());
+  const i32 left = (mapShown && MiniMapWindow) ? MiniMapWindow->GetPlacementRect().Width() - mapFrame : -mapFrame;
+  return PlaceAboveBottom(left, right, height, shown);
+}
+
+UIRect GetStatusWindowRect(i32* below) {
+  const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
+  const i32 barHeight = InterfaceBarHeight();
+  const bool barAtBottom = (InterfaceState & kStateBarAtBottom) != 0;
+  const bool againstBar = (InterfaceState & kStateArrangementMask) != 0;
+  const i32 h = SkinLineHeight(kStatusFieldSkin);
+  if (below != nullptr) *below = againstBar ? 1 : 0;
+  i32 top = 0;
+  if (againstBar) top = barAtBottom ? 0 : barHeight;
+  else top = barAtBottom ? height - barHeight - h : height - h;
+  return UIRect{0, top, width, top + h};
+}
+
+i32 CreateStatusWindow() {
+  ClearMessageLogLines();
+  CRefPtr<CDialog> window;
+  window.Attach(new CDialog);
+  if (!window->Create(kStatusWindowStyle, GetStatusWindowRect(nullptr), GetSkin(kStatusWindowSkin))) return 1;
+  const i32 fifth = GetDisplayModeWidth() / 5;
+  const i32 h = SkinLineHeight(kStatusFieldSkin);
+  const UIRect r = window->rect;
+  const struct {
+    i32 id, left, width;
+  } fields[] = {{kClockField, 0, fifth}, {kWindField, fifth, fifth}, {kPauseField, 2 * fifth, 3 * fifth}};
+  for (const auto& f : fields) {
+    CStatic* field = new CStatic;
+    const UIRect fr{r.left + f.left, r.top, r.left + f.left + f.width, r.top + h};
+    if (!field->CreateAligned(CWideString(), kStatusFieldStyle, fr, window.Get(), f.id, GetSkin(kStatusFieldSkin))) {
+      field->Release();
+      continue;
+    }
+    field->controlState |= kControlClickable;
+  }
+  StatusWindow = window;
+  if (window->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
+    StatusWindow.Release();
+    return 1;
+  }
+  SetStatusLinePresent(true);
+  CGameInterface* local = LocalInterface();
+  if (local != nullptr && local->player != nullptr) local->ResendStatusTexts();
+  return 1;
+}
+
+void ShowMiniMapPanel(i32 show) {
+  if (!MiniMapWindow || Bit(kStateMiniMapShown) == (show != 0)) {
+    AlignBarButton(kBarMapButton, kStateMiniMapShown);
+    return;
+  }
+  if (!Slides(MiniMapWindow) || IsSliding(ObjectPanelWindow) ||
+      (IsShown(ObjectPanelWindow) && IsSliding(MainPanelWindow))) {
+    MiniMapWindow->dialogState &= ~kFollowsOtherSlide;
+  } else {
+    if (!(show && IsShown(ObjectPanelWindow))) Slide(MiniMapWindow, show);
+    if (IsShown(ObjectPanelWindow)) {
+      // The panel lies beside the mini-map: it goes first and comes back laid out anew.
+      Slide(ObjectPanelWindow, 0);
+      Slide(MainPanelWindow, 0);
+      if (!show) {
+        MarkFollower(MiniMapWindow);
+        if (!MainPanelWindow) MarkFollower(ObjectPanelWindow);
+      }
+    } else if (PanelLayoutStale()) {
+      RelayoutObjectPanel(IsShown(MiniMapWindow));
+    }
+  }
+  SetBit(kStateMiniMapShown, show != 0);
+  AlignBarButton(kBarMapButton, kStateMiniMapShown);
+}
+
+void ShowObjectPanel(i32 show) {
+  if (!ObjectPanelWindow || Bit(kStateObjectPanelShown) == (show != 0)) {
+    AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+    return;
+  }
+  if (Slides(ObjectPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(MainPanelWindow)) {
+    if (!IsSliding(ObjectPanelWindow) && !IsShown(ObjectPanelWindow) && MiniMapWindow &&
+        IsShown(MiniMapWindow) != Bit(kStatePanelBesideMap)) {
+      RelayoutObjectPanel(IsShown(MiniMapWindow));
+    }
+    Slide(ObjectPanelWindow, show);
+    Slide(MainPanelWindow, show);
+  }
+  SetBit(kStateObjectPanelShown, show != 0);
+  if (!(CurrentInterfaceMask() & kMaskNoMainPanel)) SetBit(kStateMainPanelShown, show != 0);
+  AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+}
+
+void ShowMainPanel(i32 show) {
+  if (!MainPanelWindow || Bit(kStateMainPanelShown) == (show != 0)) return;
+  if (Slides(MainPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(ObjectPanelWindow)) Slide(MainPanelWindow, show);
+  SetBit(kStateMainPanelShown, show != 0);
+}
+
+UIRect GetChatEntryRect() {
+  const i32 h = SkinLineHeight(kChatEntrySkin);
+  const bool barAtBottom = (InterfaceState & kStateBarAtBottom) != 0;
+  i32 bottom = (barAtBottom && InterfaceBarWindow ? InterfaceBarWindow->GetPlacementRect().top : GetDisplayModeHeight()) -
+               kChatMargin;
+  const bool mapAtLeft = (InterfaceState & kStateMiniMapShown) && !(InterfaceState & kStateMirroredLayout);
+  if (GetInterfaceMode() != kGameModeEditor) {
+    // The group bar above the object panel comes with the panel; until then it has no height.
+    const i32 panelTop = ObjectPanelWindow ? ObjectPanelWindow->GetPlacementRect().top : 0;
+    const i32 mapTop = MiniMapWindow ? MiniMapWindow->GetPlacementRect().top : 0;
+    if (mapAtLeft && MiniMapWindow && ObjectPanelWindow) bottom = (mapTop > panelTop ? panelTop : mapTop) - kChatMargin;
+    else if (mapAtLeft && MiniMapWindow) bottom = mapTop - kChatMargin;
+    else if (mapAtLeft && ObjectPanelWindow) bottom = panelTop - kChatMargin;
+    else if ((InterfaceState & kStateObjectPanelShown) && ObjectPanelWindow) bottom = panelTop - kChatMargin;
+  } else if ((InterfaceState & kStateArrangementMask) == 1 && mapAtLeft && (MiniMapWindow || ObjectPanelWindow)) {
+    i32 top = MiniMapWindow ? MiniMapWindow->GetPlacementRect().top : ObjectPanelWindow->GetPlacementRect().top;
+    if (MiniMapWindow && ObjectPanelWindow && ObjectPanelWindow->GetPlacementRect().top < top)
+      top = ObjectPanelWindow->GetPlacementRect().top;
+    bottom = top - kChatMargin;
+  }
+  UIRect entry{kChatMargin, bottom - h, 2 * GetDisplayModeWidth() / 3 - kChatMargin, bottom};
+  const CGameInterface* local = LocalInterface();
+  const i32 rows = local != nullptr ? local->GetConsoleRowCount() : 0;
+  if (StatusWindow) {
+    UIRect status = StatusWindow->GetPlacementRect();
+    if (rows > 1) {
+      if (InterfaceState & kStateArrangementMask) status.bottom += (rows - 1) * h;
+      else status.top -= (rows - 1) * h;
+    }
+    const bool overlaps = Contains(status, entry.left, entry.top) || Contains(status, entry.right - 1, entry.top) ||
+                          Contains(status, entry.left, entry.bottom - 1) ||
+                          Contains(status, entry.right - 1, entry.bottom - 1);
+    if (overlaps) {
+      entry.top = status.top - h;
+      entry.bottom = status.top;
+    }
+  }
+  return entry;
+}
+
+void OpenChatEntry() {
+  CDialog* entry = new CDialog;
+  if (entry->Create(kChatEntryStyle, GetChatEntryRect(), GetSkin(kChatEntrySkin))) entry->Run(&ChatDialogProc, 0, 1, 0);
+  // The window stack holds the running entry.
+  entry->Release();
+}
+
+void CloseChatEntryOnDialog() {
+  CUIElement* focus = CUIManager::GetFocus();
+  while (focus != nullptr && !focus->IsDialog()) focus = focus->GetParent();
+  if (focus == nullptr) return;
+  auto* dialog = static_cast<CDialog*>(focus);
+  if (dialog->procedure == &ChatDialogProc && dialog->GetItem(kChatEditId) != nullptr)
+    CUIManager::RemoveWindow(dialog);
+}

@@ -1,0 +1,203 @@
+// The interface bar: its controls laid out from both ends of a 640-pixel screen by their skins'
+// widths, what the game mode and the mission's mask leave out, the switches' stand-in skin, the
+// world label's tooltip and the buttons that change the interface.
+#include "hud/interface_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "hud/interface_windows_fixture.h"
+#include "ui/button.h"
+#include "ui/popup_menu.h"
+#include "ui/text_element.h"
+
+namespace {
+
+using namespace testing_support;
+
+class InterfaceBarTest : public InterfaceWindowsTest {
+ protected:
+  // Ten characters of the fixture font.
+  static i32 FieldWidth() { return 10 * GetSkin(kBarFieldSkin)->GetPartFont(0)->Advance(u'0'); }
+  static UIRect Bar(i32 id) { return ItemRect(InterfaceBarWindow.Get(), id); }
+};
+
+// On a 20-pixel bar the gap is 10: the left cursor starts at 10, the right at 630, and each
+// control is followed by the gap. Mirrored, the Map and Panel buttons go to the right before
+// the money field; the editor's bar holds only Map, Panel and the world label.
+TEST_F(InterfaceBarTest, TheControlsTakeTheirPlacesFromBothEnds) {
+  LoadSkins();
+  const i32 f = FieldWidth();
+  ASSERT_EQ(f, 70) << "the fixture's digits are 7 pixels wide";
+  const struct {
+    u32 state;
+    i32 mode;
+    UIRect map, panel, label, modeSwitch, tooltipSwitch, alliance, gift, objectives, assembly, money;
+  } cases[] = {
+      {0, kGameModeSinglePlayer, {10, 0, 26, 20}, {36, 0, 56, 20}, {66, 0, 136, 20}, {146, 0, 170, 20},
+       {180, 0, 208, 20}, {218, 0, 250, 20}, {260, 0, 296, 20}, {306, 0, 346, 20}, {356, 0, 400, 20},
+       {560, 0, 630, 20}},
+      {kStateMirroredLayout, kGameModeMultiplayer, {614, 0, 630, 20}, {584, 0, 604, 20}, {10, 0, 80, 20},
+       {90, 0, 114, 20}, {124, 0, 152, 20}, {162, 0, 194, 20}, {204, 0, 240, 20}, {250, 0, 290, 20},
+       {300, 0, 344, 20}, {504, 0, 574, 20}},
+      {kStateBarAtBottom, kGameModeEditor, {10, 460, 26, 480}, {36, 460, 56, 480}, {66, 460, 136, 480}, {}, {}, {},
+       {}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    InterfaceState = c.state;
+    BuildWindows(c.mode);
+    ASSERT_TRUE(InterfaceBarWindow);
+    EXPECT_EQ(InterfaceBarWindow->GetPlacementRect(),
+              (UIRect{0, c.state & kStateBarAtBottom ? 460 : 0, kScreenWidth, c.state & kStateBarAtBottom ? 480 : 20}));
+    EXPECT_EQ(InterfaceBarHeight(), 20);
+    EXPECT_EQ(Bar(kBarMapButton), c.map);
+    EXPECT_EQ(Bar(kBarPanelButton), c.panel);
+    EXPECT_EQ(Bar(kBarWorldLabel), c.label);
+    EXPECT_EQ(Bar(kBarModeSwitch), c.modeSwitch);
+    EXPECT_EQ(Bar(kBarTooltipSwitch), c.tooltipSwitch);
+    EXPECT_EQ(Bar(kBarAllianceButton), c.alliance);
+    EXPECT_EQ(Bar(kBarGiveMoneyButton), c.gift);
+    EXPECT_EQ(Bar(kBarObjectivesButton), c.objectives);
+    EXPECT_EQ(Bar(kBarAssemblyButton), c.assembly);
+    EXPECT_EQ(Bar(kBarMoneyField), c.money);
+  }
+}
+
+// Bit 4 of the mission's mask leaves the bar out (and the label's refresh then does nothing);
+// without the Map button the Panel button starts at the left even when bit 2 puts it right; the
+// other bits take their own control away and the rest close up.
+TEST_F(InterfaceBarTest, TheMissionsMaskRemovesControls) {
+  LoadSkins();
+  session.mask = kMaskNoBar;
+  BuildWindows();
+  EXPECT_FALSE(InterfaceBarWindow);
+  RefreshWorldLabel();
+  EXPECT_FALSE(InterfaceBarWindow);
+
+  InterfaceState = kStateMirroredLayout;
+  session.mask = kMaskNoMapButton | kMaskNoWorldLabel | kMaskNoAlliance | kMaskNoMoneyField;
+  BuildWindows();
+  ASSERT_TRUE(InterfaceBarWindow);
+  EXPECT_EQ(Bar(kBarMapButton), UIRect{});
+  EXPECT_EQ(Bar(kBarPanelButton), (UIRect{10, 0, 30, 20}));
+  EXPECT_EQ(Bar(kBarWorldLabel), UIRect{});
+  EXPECT_EQ(Bar(kBarModeSwitch), (UIRect{40, 0, 64, 20}));
+  EXPECT_EQ(Bar(kBarAllianceButton), UIRect{});
+  EXPECT_EQ(Bar(kBarGiveMoneyButton), (UIRect{112, 0, 148, 20}));
+  EXPECT_EQ(Bar(kBarMoneyField), UIRect{});
+}
+
+// A skin table without skins 86 and 57 dresses both switches in skin 27, 16 pixels wide.
+TEST_F(InterfaceBarTest, TheSwitchesWearTheMapButtonsSkinWithoutTheirOwn) {
+  LoadSkins({86, 57});
+  BuildWindows();
+  for (i32 id : {kBarModeSwitch, kBarTooltipSwitch}) {
+    SCOPED_TRACE(id);
+    CUIElement* item = InterfaceBarWindow->GetItem(id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->skin, GetSkin(27));
+    EXPECT_EQ(item->rect.Width(), 16);
+  }
+}
+
+// The label shows the current view's world; a name wider than the label (ten characters) gets
+// the whole name as its tooltip, and only while the tooltips are on; a short one gets none.
+TEST_F(InterfaceBarTest, ALongWorldNameGetsItsTooltipOnlyWithTheTooltipsOn) {
+  LoadSkins();
+  const struct {
+    const char16_t* name;
+    i32 tooltips;
+    const char16_t* tooltip;
+  } cases[] = {
+      {u"Eleven wide", 1, u"Eleven wide"},
+      {u"Eleven wide", 0, u""},
+      {u"Nine wide", 1, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(CWideString(c.name)) + " " + std::to_string(c.tooltips));
+    level.displayName = c.name;
+    TooltipsEnabled = c.tooltips;
+    BuildWindows();
+    EXPECT_EQ(Narrow(ItemText(InterfaceBarWindow.Get(), kBarWorldLabel)), Narrow(CWideString(c.name)));
+    EXPECT_EQ(Narrow(GetBarTooltip(kBarWorldLabel)), Narrow(CWideString(c.tooltip)));
+    // The tooltip is an element held by the label, anchored on it and hidden until a hover.
+    auto* label = dynamic_cast<CControl*>(InterfaceBarWindow->GetItem(kBarWorldLabel));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(bool(label->attachedText), *c.tooltip != 0);
+    if (label->attachedText) {
+      EXPECT_EQ(label->attachedText->GetAnchor(), label->rect);
+      EXPECT_FALSE(label->attachedText->IsShown());
+    }
+  }
+}
+
+// The mode switch and the tooltip switch turn the interface's flags over and show them checked;
+// the Map and Panel buttons keep the state word's checks while no panel exists to show.
+TEST_F(InterfaceBarTest, TheSwitchesTurnTheInterfacesFlags) {
+  LoadSkins();
+  InterfaceState = kStateMiniMapShown;
+  BuildWindows();
+  auto press = [](i32 id) {
+    auto* button = static_cast<CButton*>(InterfaceBarWindow->GetItem(id));
+    ASSERT_NE(button, nullptr);
+    button->Notify(kDialogCommand, 0);
+  };
+  auto checked = [](i32 id) { return static_cast<CButton*>(InterfaceBarWindow->GetItem(id))->GetCheck() != 0; };
+  EXPECT_TRUE(checked(kBarMapButton));
+  EXPECT_FALSE(checked(kBarPanelButton));
+  press(kBarModeSwitch);
+  EXPECT_EQ(gameInterface->advancedMode, 1u);
+  EXPECT_TRUE(checked(kBarModeSwitch));
+  press(kBarTooltipSwitch);
+  press(kBarTooltipSwitch);
+  EXPECT_EQ(gameInterface->cursorTooltipMode, 0u);
+  EXPECT_FALSE(checked(kBarTooltipSwitch));
+  press(kBarMapButton);
+  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
+  EXPECT_TRUE(checked(kBarMapButton));
+}
+
+// The interface's menu shows as a strip in the space the right cursor leaves: left of the money
+// field in a game, at the right end in the editor, laid out up from the bar's bottom edge when
+// the bar lies at the bottom. Bit 14 of the mask leaves it out, and a rebuild without it takes
+// the old strip's items off the screen.
+TEST_F(InterfaceBarTest, TheInterfacesMenuShowsAsAStripAtTheRight) {
+  LoadSkins();
+  CRefPtr<CPopupMenu> menu;
+  menu.Attach(new CPopupMenu);
+  ASSERT_EQ(menu->InsertItem(-1, 0, 0x2001, "translateMenuOptions"), 1);
+  ASSERT_EQ(menu->InsertItem(-1, 0, 0x2002, "translateMenuQuit"), 1);
+  gameInterface->gameMenu = menu.Get();
+  const struct {
+    u32 state, mask;
+    i32 mode;
+    bool shown;
+    i32 right, bottom;  // the strip's right edge and its items' bottom
+  } cases[] = {
+      {0, 0, kGameModeSinglePlayer, true, 550, -1},
+      {kStateBarAtBottom, 0, kGameModeEditor, true, 630, 480},
+      {0, kMaskNoMenuStrip, kGameModeSinglePlayer, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.mask << " " << c.mode);
+    InterfaceState = c.state;
+    session.mask = c.mask;
+    BuildWindows(c.mode);
+    ASSERT_TRUE(InterfaceBarWindow);
+    const CMenu* first = menu->GetItem(0);
+    const CMenu* second = menu->GetItem(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->menuState & kMenuOpen ? 1 : 0, c.shown ? 1 : 0);
+    EXPECT_EQ(second->menuState & kMenuOpen ? 1 : 0, c.shown ? 1 : 0);
+    if (!c.shown) continue;
+    // Laid out leftwards: the last item ends at the strip's right edge, the first lies left of it.
+    EXPECT_EQ(second->rect.right, c.right);
+    EXPECT_LT(first->rect.right, second->rect.right);
+    if (c.bottom >= 0) EXPECT_EQ(second->rect.bottom, c.bottom);
+    else EXPECT_EQ(second->rect.top, 0);
+  }
+  gameInterface->gameMenu = nullptr;
+}
+
+}  // namespace
