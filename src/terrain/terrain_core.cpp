@@ -14,6 +14,7 @@
 #include "render/render_device.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
+#include "terrain/water_simulation.h"
 
 using namespace platform::gfx;
 
@@ -121,6 +122,7 @@ void CTerrainX::Startup() {
   cellLights.SetSize(kTerrainGridSize * kTerrainGridSize);
   Textures().shade.Attach(CTexture::Create(kTerrainGridSize, kTerrainGridSize, 1, kShadeTextureMode, nullptr, -1));
   for (float(&colour)[3] : markerColours) std::fill_n(colour, 3, 1.0f);
+  if (WaterSimulation != 0 && WaterSimulationObject == nullptr) WaterSimulationObject = new CWaterSimulation();
 }
 
 void CTerrainX::Init() {
@@ -131,6 +133,11 @@ void CTerrainX::Init() {
     IGfxCubeTexture* cube = nullptr;
     if (CreateCubeTextureFromDds(renderDevice, bytes, size, &cube) == DdsResult::kOk) Textures().cube.Attach(cube);
   }
+  if (WaterSimulationObject != nullptr) {
+    WaterSimulationObject->Release();
+    WaterSimulationObject->Init(kTerrainGridSize, kTerrainGridSize, kWaterStepsPerSecond);
+    WaterSimulationObject->RestartClock();
+  }
   loadBuffer.SetSize(0);
   renderPath = VertexShaderPathChosen() ? ShaderTerrainPath : FixedTerrainPath;
   if (renderPath.init != nullptr && renderPath.init() != 0) {
@@ -139,6 +146,8 @@ void CTerrainX::Init() {
 }
 
 void CTerrainX::Shutdown() {
+  delete WaterSimulationObject;  // releases what it holds
+  WaterSimulationObject = nullptr;
   Textures().cube.Release();
   Textures().symbol.Release();
   Textures().resource.Release();
@@ -148,6 +157,7 @@ void CTerrainX::Shutdown() {
 
 void CTerrainX::Draw(u32 flags) {
   const bool water = (flags & kTerrainDrawWater) != 0;
+  if (water && WaterSimulation != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->Step();
   if (renderDevice != nullptr) {
     renderDevice->SetRenderState(kRsZEnable, 1);
     renderDevice->SetRenderState(kRsZWriteEnable, 1);
@@ -160,6 +170,7 @@ void CTerrainX::Draw(u32 flags) {
   }
   if (!water) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
+  if (WaterDebugView != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->DrawDebugView();
   if (water) return;
   DebugTextPrintAt(13, 20, "Terrain triangles:>%d<", statistics.triangles);
   DebugTextPrintAt(3, 21, "Material changes:  >%d<", statistics.materialChanges);

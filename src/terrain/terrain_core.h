@@ -19,6 +19,7 @@ inline constexpr u32 kMarkerColours = 63;
 inline constexpr u32 kTerrainLoadBlock = 4096;
 inline constexpr u32 kTerrainLoadLimit = 64u << 20;  // bytes; larger files are refused
 inline constexpr u32 kCubeTextureHint = 1u << 20;
+inline constexpr u32 kWaterStepsPerSecond = 15;
 inline constexpr const char* kCubeTextureFile = "WaterResources\\CubeTexture.dds";
 inline constexpr const char* kTerrainInitFailedText = "YOU'RE SUCKED!!!";
 inline constexpr const char* kTerrainInitFailedCaption = "uuppsss..";
@@ -165,6 +166,13 @@ class CTerrainX {
   static i32 CullView();
   // Adds delta to the view distance, kept within ViewDistanceMin..ViewDistanceMax.
   static void AdjustViewDistance(float delta);
+
+  // Rain and snow (weather_particles.cpp): the current view's cell records brought up to the
+  // visible-area rectangle, keeping those of the cells it still covers; each drawing entry does
+  // so first, and acts only while its switch is on and the current world rains or snows.
+  static void UpdateWeatherCells();
+  static void RenderRain();
+  static void RenderSnow();
 
   // Cell darkness and cursor tests (cell_darkness.cpp). The brightness of every drawn cell
   // near the visible area; cells black with their diagonal neighbour stop being drawn.

@@ -4,6 +4,7 @@
 #include "mesh/terrain_lights.h"
 #include "terrain/terrain_core.h"
 #include "terrain/tunnels.h"
+#include "terrain/water_simulation.h"
 
 namespace {
 
@@ -50,4 +51,5 @@ CTerrainEffectsServer terrainEffectsServer;
 void RegisterTerrainServices() {
   terrainLights.Install(&terrainLightsServer);
   terrainEffects.Install(&terrainEffectsServer);
+  RegisterWaterResources();
 }

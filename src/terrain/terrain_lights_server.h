@@ -1,5 +1,5 @@
 // The terrain's answers to the mesh drawing: a cell's local light from the frame's light map,
-// and the lights the meshes add to it.
+// and the lights the meshes add to it; and the water's side of the device's loss handling.
 #pragma once
 
 void RegisterTerrainServices();
