@@ -2,6 +2,8 @@
 #include "terrain/terrain_console.h"
 
 #include "core/console_entry.h"
+#include "core/file_system.h"
+#include "platform/files.h"
 #include "render/render_device.h"
 #include "render/shader_effects.h"
 #include "terrain/shader_terrain_path.h"
@@ -58,6 +60,9 @@ i32 StopWaterDroplets() {
 // Written under the output folder, which the initial bitmaps are looked up in first.
 i32 SaveWaterTargets() {
   if (WaterSimulationObject == nullptr) return 1;
+  CNarrowString folder = FileSystem().GetOutputFolder();
+  folder += "WaterResources";
+  platform::CreateFolder(folder.Text());
   WaterSimulationObject->SaveTargetBitmap("WaterResources\\w_initial.bmp", 0);
   WaterSimulationObject->SaveTargetBitmap("WaterResources\\w_initial2.bmp", 2);
   return 1;
