@@ -1,12 +1,12 @@
 # The demo duel's game type, assembled with `as --32` and packed by the demo data tool; it is
 # the mission script of a game started on the duel. State 0 runs once a tick: it counts the
-# tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 200
-# rain starts over the river by the bridge. Event 11 (an artefact taken) keeps the tick it came
-# at in word 3 and declines the artefact.
-# Natives (stdcall, the host first): 2307 Rain(x, y, radius, fade in, duration, fade out,
-# strength).
+# tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 400
+# rain starts over the river by the bridge, at tick 1200 snow over the hills in the north.
+# Event 11 (an artefact taken) keeps the tick it came at in word 3 and declines the artefact.
+# Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
+# fade out, strength).
   .set instance_size, 20
-  .set rain_tick, 200
+  .set rain_tick, 400
   .set rain_column, 47
   .set rain_row, 48
   .set rain_radius, 14
@@ -14,6 +14,10 @@
   .set rain_duration, 4000
   .set rain_fade_out, 60
   .set rain_strength, 255
+  .set snow_tick, 1200
+  .set snow_column, 60
+  .set snow_row, 14
+  .set snow_radius, 16
   .text
   nop
 state_0:
@@ -36,6 +40,21 @@ state_0:
   popl %ecx
   movl 8(%ecx), %eax
 2:
+  cmpl $snow_tick, %eax
+  jne 3f
+  pushl %ecx
+  pushl $rain_strength
+  pushl $rain_fade_out
+  pushl $rain_duration
+  pushl $rain_fade_in
+  pushl $snow_radius
+  pushl $snow_row
+  pushl $snow_column
+  pushl -12(%ecx)
+  call native_2306
+  popl %ecx
+  movl 8(%ecx), %eax
+3:
   xorl %edx, %edx
   movl $100, %ebx
   divl %ebx

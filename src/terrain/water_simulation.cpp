@@ -12,6 +12,7 @@
 #include "platform/bitmap_image.h"
 #include "platform/clock.h"
 #include "platform/gfx_math.h"
+#include "render/frame_capture.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/shader_effects.h"
@@ -90,6 +91,41 @@ IGfxTexture* LoadBitmapTexture(const char* name, u32 hint) {
   if (result != BitmapResult::kOk) DebugTrace("water bitmap '%s': %s\n", path.Text(), BitmapResultName(result));
   return texture;
 }
+
+// The device states a step changes, read before it and put back after it, so that what the
+// frame draws later looks the same whether a step ran in its frame or not. A device that
+// cannot answer a state keeps what the step left.
+class CStateGuard {
+ public:
+  CStateGuard() {
+    for (u32 state = 0; state < kRsStateCount; ++state)
+      render_[state].kept = renderDevice->GetRenderState(state, &render_[state].value) == kGfxOk;
+    for (u32 stage = 0; stage < kPassStages; ++stage)
+      for (u32 type = 0; type < kTssStateCount; ++type)
+        stages_[stage][type].kept = renderDevice->GetTextureStageState(stage, type, &stages_[stage][type].value) == kGfxOk;
+    shaderKept_ = renderDevice->GetVertexShader(&shader_) == kGfxOk;
+  }
+  ~CStateGuard() {
+    for (u32 state = 0; state < kRsStateCount; ++state)
+      if (render_[state].kept) renderDevice->SetRenderState(state, render_[state].value);
+    for (u32 stage = 0; stage < kPassStages; ++stage)
+      for (u32 type = 0; type < kTssStateCount; ++type)
+        if (stages_[stage][type].kept) renderDevice->SetTextureStageState(stage, type, stages_[stage][type].value);
+    if (shaderKept_) renderDevice->SetVertexShader(shader_);
+  }
+  CStateGuard(const CStateGuard&) = delete;
+  CStateGuard& operator=(const CStateGuard&) = delete;
+
+ private:
+  struct CKept {
+    u32 value = 0;
+    bool kept = false;
+  };
+  CKept render_[kRsStateCount];
+  CKept stages_[kPassStages][kTssStateCount];
+  u32 shader_ = 0;
+  bool shaderKept_ = false;
+};
 
 void PutU16(std::vector<u8>& out, u32 v) {
   out.push_back(u8(v));
@@ -233,15 +269,28 @@ void CWaterSimulation::SetPassStates() {
   renderDevice->SetRenderState(kRsCullMode, kCullNone);
 }
 
+u32 CWaterSimulation::Now(bool frame) {
+  if (frameCaptureState.capturing == 0) {
+    capturePaced = false;
+    return platform::GetTickCountMs();
+  }
+  if (!capturePaced) {
+    capturePaced = true;
+    captureTime = lastStepTime;
+  }
+  if (frame) captureTime += kCaptureFrameMs;
+  return captureTime;
+}
+
 void CWaterSimulation::RestartClock() {
   phase = 0;
   stepCounter = 0;
-  lastStepTime = platform::GetTickCountMs();
+  lastStepTime = Now(false);
 }
 
 i32 CWaterSimulation::Step() {
   if (renderDevice == nullptr || !HasTargets() || stepsPerSecond == 0) return 0;
-  const u32 now = platform::GetTickCountMs();
+  const u32 now = Now(true);
   const float interval = 1000.0f / float(stepsPerSecond);
   u32 due = u32(float(now - lastStepTime) / interval);
   if (firstStep) {
@@ -249,6 +298,7 @@ i32 CWaterSimulation::Step() {
     firstStep = false;
   }
   if (due == 0) return 0;
+  const CStateGuard states;
   KeepFrameTargets();
   for (u32 i = 0; i < due; ++i) {
     ++stepCounter;

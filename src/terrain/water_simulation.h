@@ -49,6 +49,9 @@ class CWaterSimulation {
   virtual i32 ReleaseTargets();
 
   void RestartClock();
+  // The tick count in ms; while frames are captured, the capture's pace instead, advanced by
+  // one captured frame when frame is set.
+  u32 Now(bool frame);
   void DrawDebugView();
   // Target index as a 24-bit bitmap at the virtual name (written under the output folder); 1
   // written, 0 when the file cannot be opened.
@@ -90,6 +93,8 @@ class CWaterSimulation {
   u32 shaders[kWaterShaderCount] = {kNoWaterShader, kNoWaterShader, kNoWaterShader, kNoWaterShader, kNoWaterShader,
                                     kNoWaterShader, kNoWaterShader, kNoWaterShader, kNoWaterShader};
   u32 addressMode = platform::gfx::kAddressWrap;
+  bool capturePaced = false;
+  u32 captureTime = 0;
 
  private:
   void KeepFrameTargets();

@@ -11,6 +11,7 @@
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 #include "render/color_values.h"
+#include "render/frame_capture.h"
 #include "render/frame_statistics.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
@@ -73,8 +74,10 @@ CColor Scaled(const float c[4], bool capped) {
 
 FrameStep MakeFrameStep(WeatherKind kind) {
   FrameStep s;
-  // A frame rate not yet measured moves particles as at 20 frames a second.
-  const float rate = CurrentFrameRate > 0.0f ? CurrentFrameRate : 20.0f;
+  // A frame rate not yet measured moves particles as at 20 frames a second; a capture keeps
+  // its own pace.
+  const float measured = frameCaptureState.capturing != 0 ? kCaptureFrameRate : CurrentFrameRate;
+  const float rate = measured > 0.0f ? measured : 20.0f;
   const float a = 20.0f / rate;
   const i32* wind = currentWorld != nullptr ? currentWorld->wind : nullptr;
   s.wx = wind != nullptr ? float(wind[kWindX]) * a * 0.025f : 0.0f;

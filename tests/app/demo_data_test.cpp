@@ -552,20 +552,24 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
 }
 
 // A game started from the console on the duel runs the duel's game type as its mission script:
-// its state counts the ticks and starts the rain over the river at the 200th, not before.
+// its state counts the ticks and starts the rain over the river at the 400th, not before, and
+// the snow in the north at the 1200th.
 TEST_F(DemoGameTest, TheConsoleStartRunsTheDuelsMissionScript) {
   testing_support::Installation installation;
   const std::string trace = TraceOf(
       installation,
-      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 199\nGameSummary\n"
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 399\nGameSummary\n"
       "RunTicks 1\nGameSummary\nSaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\n"
-      "GameSummary\nQuit\n");
+      "GameSummary\nRunTicks 799\nGameSummary\nRunTicks 1\nGameSummary\nQuit\n");
   const size_t before = trace.find("weather world 0: rain 0, snow 0");
   ASSERT_NE(before, std::string::npos) << trace;
   const size_t after = trace.find("weather world 0: rain 1, snow 0", before);
   ASSERT_NE(after, std::string::npos) << trace;
   EXPECT_NE(trace.find("weather world 0: rain 1, snow 0", after + 1), std::string::npos)
       << "the loaded game keeps its rain\n" << trace;
+  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0", trace.find("rain 1, snow 0", after + 1) + 1);
+  ASSERT_NE(beforeSnow, std::string::npos) << "no snow at tick 1199\n" << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", beforeSnow), std::string::npos) << trace;
 }
 
 // Every unit of the four players stands on the playing field, none on the level's border;

@@ -28,7 +28,10 @@ TEST(BitmapImage, EveryDepthAndRowOrderGivesTheSamePixels) {
   const std::vector<u32> coded = Coded();
   std::vector<u32> expected;
   for (u32 p : coded) expected.push_back(0xFF000000 | p);
-  BitmapLayout palette{5, 3, 8};
+  BitmapLayout palette;
+  palette.width = 5;
+  palette.height = 3;
+  palette.bits = 8;
   for (u32 i = 0; i < 15; ++i) {
     palette.palette.push_back(coded[i]);
     palette.indices.push_back(u8(i));

@@ -147,8 +147,6 @@ TEST_F(TerrainConsoleTest, ColourCommandsTakeThreeOrFourNumbers) {
   EXPECT_EQ(SurfaceAmbientColor[0], 0.5f);
 }
 
-}  // namespace
-
 // The demo's three terrain effects, two techniques each, on the null device.
 class TerrainCommandTest : public TerrainConsoleTest {
  protected:
@@ -210,3 +208,5 @@ TEST_F(TerrainCommandTest, TheWaterCommandsActOnlyOnAnExistingSimulation) {
   platform::ReleaseSimulatedTickCount();
   WaterSimulationObject = saved;
 }
+
+}  // namespace
