@@ -39,6 +39,7 @@ constexpr u32 kPassStages = 4;
 constexpr u32 kWrapStates = 8;
 constexpr float kRandMax = 32767.0f;
 constexpr u32 kBitmapHeaderBytes = 54;
+constexpr u32 kLongestStallSeconds = 4;
 
 struct CQuadVertex {
   float x, y, z, u, v;
@@ -271,8 +272,11 @@ void CWaterSimulation::SetPassStates() {
 
 u32 CWaterSimulation::Now(bool frame) {
   if (frameCaptureState.capturing == 0) {
+    const u32 now = platform::GetTickCountMs();
+    // Back on the machine's clock, which the capture's pace may have run ahead of.
+    if (capturePaced) lastStepTime = now;
     capturePaced = false;
-    return platform::GetTickCountMs();
+    return now;
   }
   if (!capturePaced) {
     capturePaced = true;
@@ -292,7 +296,10 @@ i32 CWaterSimulation::Step() {
   if (renderDevice == nullptr || !HasTargets() || stepsPerSecond == 0) return 0;
   const u32 now = Now(true);
   const float interval = 1000.0f / float(stepsPerSecond);
-  u32 due = u32(float(now - lastStepTime) / interval);
+  // A clock behind the last step runs nothing; a stall longer than a few seconds runs only
+  // their steps, so that the frame after it does not freeze.
+  const i32 elapsed = i32(now - lastStepTime);
+  u32 due = elapsed > 0 ? std::min(u32(float(elapsed) / interval), stepsPerSecond * kLongestStallSeconds) : 0;
   if (firstStep) {
     due = 1;
     firstStep = false;

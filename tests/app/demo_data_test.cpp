@@ -559,17 +559,18 @@ TEST_F(DemoGameTest, TheConsoleStartRunsTheDuelsMissionScript) {
   const std::string trace = TraceOf(
       installation,
       "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 399\nGameSummary\n"
-      "RunTicks 1\nGameSummary\nSaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\n"
-      "GameSummary\nRunTicks 799\nGameSummary\nRunTicks 1\nGameSummary\nQuit\n");
+      "RunTicks 1\nGameSummary\nRunTicks 799\nGameSummary\nRunTicks 1\nGameSummary\n"
+      "SaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\nGameSummary\nQuit\n");
   const size_t before = trace.find("weather world 0: rain 0, snow 0");
   ASSERT_NE(before, std::string::npos) << trace;
   const size_t after = trace.find("weather world 0: rain 1, snow 0", before);
   ASSERT_NE(after, std::string::npos) << trace;
-  EXPECT_NE(trace.find("weather world 0: rain 1, snow 0", after + 1), std::string::npos)
-      << "the loaded game keeps its rain\n" << trace;
-  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0", trace.find("rain 1, snow 0", after + 1) + 1);
+  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0", after + 1);
   ASSERT_NE(beforeSnow, std::string::npos) << "no snow at tick 1199\n" << trace;
-  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", beforeSnow), std::string::npos) << trace;
+  const size_t snowing = trace.find("weather world 0: rain 1, snow 1", beforeSnow);
+  ASSERT_NE(snowing, std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", snowing + 1), std::string::npos)
+      << "the loaded game keeps its rain and snow\n" << trace;
 }
 
 // Every unit of the four players stands on the playing field, none on the level's border;
@@ -634,8 +635,9 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
-// player's units; after 600, wider, the battle at the bridge, where the hit units carry their
-// frames and health bars. Each shows the compass at the top right, turned by the view's yaw.
+// player's units; after 600, wider, the battle at the bridge under the rain, where the hit units
+// carry their frames and health bars; after 1400 the hills in the north under the snow. Each
+// shows the compass at the top right, turned by the view's yaw.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -644,6 +646,7 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const char* golden;
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
+               {"1400", "60,16,40,96,40", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_snow.png"},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
                {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"}};

@@ -56,7 +56,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map marks"},
       {"placeholder", "command keys"},
       {"placeholder", "terrain resources"},
-      {"boundary", "water resources"},
       {"placeholder", "video player"},
       {"placeholder", "music stream"},
       {"placeholder", "display setup"},

@@ -152,6 +152,9 @@ TEST_F(WaterSimulationTest, StepsFollowTheClockNotTheFrames) {
   for (size_t i = 1; i < stepFrames.size(); ++i) EXPECT_TRUE(stepFrames[i] - stepFrames[i - 1] == 4 || stepFrames[i] - stepFrames[i - 1] == 5) << i;
   EXPECT_EQ(StepAfter(2000), 30) << "a two-second stall";
   EXPECT_EQ(simulation.lastStepTime, now);
+  EXPECT_EQ(StepAfter(3600000), 60) << "an hour's stall runs four seconds of steps";
+  platform::SetSimulatedTickCount(now - 500);
+  EXPECT_EQ(simulation.Step(), 0) << "a clock behind the last step";
 }
 
 TEST_F(WaterSimulationTest, RestartStepsBringBackPhaseZero) {
@@ -162,7 +165,7 @@ TEST_F(WaterSimulationTest, RestartStepsBringBackPhaseZero) {
   for (const auto& c : cases) {
     WaterRestartSteps = c.restartSteps;
     Start();
-    ASSERT_EQ(StepAfter(13334), 200);
+    for (i32 run = 0; run < 10; ++run) ASSERT_EQ(StepAfter(1334), 20);
     EXPECT_EQ(Clears(kWaterMidGrey), c.restarts) << c.restartSteps;
     EXPECT_EQ(simulation.stepCounter, c.restartSteps == 0 ? 200 : 200 % c.restartSteps) << c.restartSteps;
   }
