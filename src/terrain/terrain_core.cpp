@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/random.h"
 #include "core/virtual_file.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -11,10 +12,12 @@
 #include "platform/gfx_image.h"
 #include "platform/message_box.h"
 #include "render/debug_text.h"
+#include "render/frame_capture.h"
 #include "render/render_device.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
 #include "terrain/water_simulation.h"
+#include "terrain/weather_particles.h"
 
 using namespace platform::gfx;
 
@@ -157,6 +160,7 @@ void CTerrainX::Shutdown() {
 
 void CTerrainX::Draw(u32 flags) {
   const bool water = (flags & kTerrainDrawWater) != 0;
+  if (!water) StartAfreshForCapture();
   if (water && WaterSimulation != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->Step();
   if (renderDevice != nullptr) {
     renderDevice->SetRenderState(kRsZEnable, 1);
@@ -176,6 +180,20 @@ void CTerrainX::Draw(u32 flags) {
   DebugTextPrintAt(3, 21, "Material changes:  >%d<", statistics.materialChanges);
   DebugTextPrintAt(3, 22, "Chunks drawn:\t  >%d<", statistics.chunksDrawn);
   DebugTextPrintAt(3, 23, "VABRect: >%d,%d,%d,%d<", visibleArea.x0, visibleArea.y0, visibleArea.x1, visibleArea.y1);
+}
+
+// A capture starts the water from its initial images, the rain and snow from empty cells and
+// the main thread's runtime generator from its first value, so that two captures of the same
+// game show the same frames however many frames were drawn before them.
+void CTerrainX::StartAfreshForCapture() {
+  static bool capturing = false;
+  const bool now = frameCaptureState.capturing != 0;
+  if (now && !capturing) {
+    if (WaterSimulationObject != nullptr) WaterSimulationObject->RestartClock();
+    ResetWeatherViews();
+    CrtSeed(1);
+  }
+  capturing = now;
 }
 
 void CTerrainX::GetVABRect(i32* x0, i32* x1, i32* y0, i32* y1) {

@@ -89,8 +89,12 @@ class CTerrainX {
   // failing init shows a box and the level runs on.
   static void Init();
   static void Shutdown();
-  // flags bit 0 clear: batches of the frame, ground and statistics lines; set: water.
+  // flags bit 0 clear: batches of the frame, ground and statistics lines; set: the water's
+  // step, then the water.
   static void Draw(u32 flags);
+  // At the first frame of a capture: the water, the weather particles and the main thread's
+  // runtime generator start afresh (terrain_core.cpp).
+  static void StartAfreshForCapture();
 
   // The visible cells of the frame into the batch set's kinds 0..3, then every in-use batch
   // uploaded and the batch counts printed.

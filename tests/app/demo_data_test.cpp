@@ -2,6 +2,7 @@
 // without a message, and the game plays the two-sided mission from it, in a child process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -613,9 +614,11 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 }
 
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
-// demo run with that console script; the trace log in trace. Empty when the run failed (an
-// assertion says why) or no GL device could be made (skipped outside CI).
-testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip) {
+// demo run with that console script, the captured frame of that number; the trace log in trace.
+// Empty when the run failed (an assertion says why) or no GL device could be made (skipped
+// outside CI).
+testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
+                                            u32 frame = 0) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -630,23 +633,28 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
   if (skip && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
-  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  char name[32];
+  std::snprintf(name, sizeof name, "out/AVI_0000_%04u.bmp", frame);
+  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host(name)));
 }
 
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
 // player's units; after 600, wider, the battle at the bridge under the rain, where the hit units
 // carry their frames and health bars; after 1400 the hills in the north under the snow. Each
-// shows the compass at the top right, turned by the view's yaw.
+// shows the compass at the top right, turned by the view's yaw. A capture starts the weather
+// from empty cells, so the rain and the snow are taken at the capture's 16th frame, when every
+// cell holds its drops.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
     const char* camera;
     const char* size;  // width, height
     const char* golden;
+    u32 frames = 1;
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
-               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
-               {"1400", "60,16,40,96,40", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_snow.png"},
+               {"584", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png", 16},
+               {"1384", "60,16,40,96,40", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_snow.png", 16},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
                {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"}};
@@ -656,8 +664,9 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     bool skip = false;
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
-                              c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames 1\nQuitAfterFrames 4\n",
-                          trace, skip);
+                              c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames " +
+                              std::to_string(c.frames) + "\nQuitAfterFrames " + std::to_string(c.frames + 3) + "\n",
+                          trace, skip, c.frames - 1);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
