@@ -4,7 +4,8 @@
 // nothing, of 256 mouse records, of those with 256 key records beside them (the goal: 30 µs,
 // and its ratio to the mouse records alone) and of nothing (the goal: 2 µs), against reading
 // the mouse records alone; 2,000 rows added to a list box against measuring the same rows
-// alone (goal: 30 ms for the rows).
+// alone (goal: 30 ms for the rows); a context menu of 30 items with a submenu of 5 opened and
+// closed, as a ratio to repainting as many buttons (36 elements) from scratch in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,7 +26,9 @@
 #include "support/scoped_service.h"
 #include "ui/display_list.h"
 #include "ui/input_system.h"
+#include "ui/button.h"
 #include "ui/list_box.h"
+#include "ui/popup_menu.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
@@ -295,5 +298,73 @@ void MeasureListRowsAlone(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kListRows);
 }
 BENCHMARK(MeasureListRowsAlone)->Unit(benchmark::kMillisecond);
+
+constexpr i32 kMenuItems = 30, kSubmenuItems = 5, kMenuElements = kMenuItems + kSubmenuItems + 1;
+
+// Skin 1 of every menu look and a button skin 3, their parts naming font 0; made afresh for
+// every run, since the window stack's benchmark empties the interface's tables.
+void InstallMenuSkins() {
+  testing_support::PinInstalledFonts();
+  UIScaleX = UIScaleY = 1.0f;
+  if (GetFont(0) == nullptr) {
+    CUIFont* font = new CUIFont;
+    font->CreateFromFields("Arial", 13, 700, false, 1, 1, 0xFFFFFFFFu, 0xFF000000u);
+    AddFont(font);
+  }
+  CSkin* menu = new CSkin;
+  menu->parts.SetBucketCount(17);
+  for (i32 part = 0; part < 64; ++part) menu->parts.SetAt(u16(part), BenchPart({}));
+  SetSkin(kDefaultMenuSkin, menu);
+  CSkin* button = new CSkin;
+  button->parts.SetBucketCount(17);
+  for (i32 part : {0, 1, 4}) button->parts.SetAt(u16(part), BenchPart({}));
+  SetSkin(3, button);
+  SetUIScreenSize(800, 600);
+}
+
+// Timed by hand: each iteration shows the menu (its items opened and laid out in columns),
+// closes it, and repaints 36 buttons whose looks were dropped.
+void OpenMenuAgainstButtons(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  InstallMenuSkins();
+  CRefPtr<CPopupMenu> menu;
+  menu.Attach(new CPopupMenu);
+  for (i32 i = 0; i < kMenuItems; ++i) menu->InsertItem(-1, 0, u32(i), ("Order " + std::to_string(i)).c_str());
+  CPopupMenu* submenu = new CPopupMenu;
+  for (i32 i = 0; i < kSubmenuItems; ++i) submenu->InsertItem(-1, 0, u32(100 + i), "Formation");
+  menu->InsertSubmenu(3, 0, submenu, "Formations");
+  submenu->Release();
+  std::vector<CRefPtr<CButton>> buttons;
+  for (i32 i = 0; i < kMenuElements; ++i) {
+    CRefPtr<CButton> button;
+    button.Attach(new CButton);
+    const CWideString caption = CNarrowString(("Order " + std::to_string(i)).c_str()).ToWide();
+    button->Create(&caption, 0x10000000u | kButtonStylePixels, 0, {0, i * 16, 120, i * 16 + 16}, nullptr, i,
+                   GetSkin(3));
+    buttons.push_back(button);
+  }
+  double menuSeconds = 0, buttonSeconds = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(menu->Show({100, 100, 100, 100}, nullptr, kShowContext, 0));
+    menu->CloseTree();
+    menu->Hide();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    menuSeconds += seconds;
+    state.SetIterationTime(seconds);
+    start = Clock::now();
+    for (const CRefPtr<CButton>& button : buttons) {
+      button->SetRect(button->rect);
+      button->Repaint();
+    }
+    buttonSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  const double runs = double(state.iterations());
+  state.counters["us_per_menu"] = runs > 0 ? menuSeconds / runs * 1e6 : 0;
+  state.counters["us_per_36_buttons"] = runs > 0 ? buttonSeconds / runs * 1e6 : 0;
+  state.counters["ratio_to_buttons"] = buttonSeconds > 0 ? menuSeconds / buttonSeconds : 0;
+  menu->Close();
+}
+BENCHMARK(OpenMenuAgainstButtons)->UseManualTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Fuzz target for the room's slot-set, ready, snapshot and game start messages: a role byte (1: this peer
+// Fuzz target for the room's slot-set, game start, snapshot, hello and ready messages: a role byte (1: this peer
 // hosts), then messages each a u16 length and its bytes, the length's top bit marking the host
 // as sender. Whatever arrives, the table holds only states, races and players it can hold, a
-// refused message moves nothing, and only the host passes on a joiner's own request.
+// refused message moves nothing, only the host passes on a joiner's own request, and a hello
+// yields at most its cap of file ids.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "net/setup/game_start_message.h"
+#include "net/setup/hello_message.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_snapshot.h"
 
@@ -63,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       handling = HandleSlotSetMessage(table, view, *net, sender, message, length);
     } else if (header == RoomHeaderWord(kRoomReady)) {
       handling = HandleReadyMessage(table, view, *net, sender, message, length);
+    } else if (header == RoomHeaderWord(kRoomHello)) {
+      CFileIdArray ids;
+      ids.Add(CFileId{});
+      handling.result = ReadHello(message, length, ids);
+      if (handling.result != CNetResult::kOk && ids.GetSize() != 1) __builtin_trap();
+      if (u32(ids.GetSize()) > kMaxHelloFileIds) __builtin_trap();
     } else if (header == RoomHeaderWord(kRoomSnapshot)) {
       CRoomChoices choices;
       handling.result = TakeRoomSnapshot(table, choices, *net, sender, message, length);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # graphics back end builds on the GL and EGL headers; its tests draw on Mesa's llvmpipe and the
 # window golden runs under Xvfb. ccache and mold make repeated builds and the many links cheap.
 # libmpeg2 is the video tests' reference decoder.
-BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libmpeg2-4-dev libespeak-ng-dev"
+BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libmpeg2-4-dev libespeak-ng-dev libtwolame-dev libmpg123-dev"
 
 # The sanitized programs leave the system font library's per-process caches to the end.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/scripts/lsan-suppressions.txt"

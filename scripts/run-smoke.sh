@@ -12,7 +12,7 @@
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
 # button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
 # demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
-# with a screenshot of each step.
+# with a screenshot of each step, and its secondary views swapped by the view frame's button.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -384,6 +384,44 @@ SIGNAL
   done
 }
 
+# The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
+# settings and a console script of LINES (then the duel's start), and ROOT/drive.sh the start of
+# a window drive that waits for the duel, takes a screenshot and pushes the pointer against the
+# left edge; the caller appends its steps.
+start_duel_window() {
+  local root="$1" lines="$2" title="$3"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf '%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$lines" > "$root/data/autoexec.con"
+  echo "== smoke run: $title"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+shot
+# The window holds the mouse in relative mode: far left reaches the edge, which scrolls the view.
+xdotool mousemove_relative -- -2000 0; sleep 1.5
+DRIVE
+}
+
+# Runs ROOT/drive.sh under Xvfb; duelStatus is its exit status and duelTrace the trace log.
+run_duel_window() {
+  local root="$1"
+  duelStatus=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || duelStatus=$?
+  duelTrace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+}
+
+# Says why the run TITLE failed, with the game's output and trace log; returns 1.
+fail_duel_window() {
+  local root="$1" title="$2" verdict="$3"
+  echo "smoke run $title failed (exit $duelStatus): $verdict"
+  cat "$root/output.txt"
+  [ -n "$duelTrace" ] && cat "$duelTrace"
+  return 1
+}
+
 # The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
 # Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
 # them the pointer pushed against the left edge for more than 30 frames, Page Up held, a
@@ -391,17 +429,9 @@ SIGNAL
 # moved left, zoomed out, turned, scrolled by the key and zoomed in again.
 run_camera_window() {
   local root="$fixture/camera-window"
-  mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: the camera in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  start_duel_window "$root" "" "the camera in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
-shot
-# The window holds the mouse in relative mode: far left reaches the edge, 320 counts come back.
-xdotool mousemove_relative -- -2000 0; sleep 1.5
+# 320 counts from the edge come back to the middle.
 xdotool mousemove_relative -- 320 0; sleep 0.3
 shot
 xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
@@ -417,12 +447,9 @@ shot
 kill -s TERM "$game"
 wait "$game"
 DRIVE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" || status=$?
-  local trace verdict=""
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  [ -n "$trace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
+  run_duel_window "$root"
+  local verdict=""
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
       n++; x[n] = $6; y[n] = $7; d[n] = $9; yaw[n] = $11 }
     END {
       if (n != 6) { print "screenshots " n; exit }
@@ -431,14 +458,46 @@ DRIVE
       if (yaw[4] == yaw[3]) print "the right-drag did not turn the view"
       if (x[5] == x[4] && y[5] == y[4]) print "the left arrow did not scroll"
       if (!(d[6] < d[5])) print "the wheel did not zoom in"
-    }' "$trace")"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
-    echo "smoke run camera window failed (exit $status): $verdict"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
+    }' "$duelTrace")"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
+    fail_duel_window "$root" "camera window" "$verdict"
     return 1
   fi
-  grep "^Screenshot" "$trace"
+  grep "^Screenshot" "$duelTrace"
+}
+
+# The secondary views in the game's window: the main view scrolled left, then the column
+# divider's upper button clicked by a real mouse swaps the main view with view 1 (still over the
+# level's centre), and a second click swaps them back; a screenshot of each step.
+run_view_frames_window() {
+  local root="$fixture/view-frames-window"
+  start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
+  cat >> "$root/drive.sh" <<'DRIVE'
+# At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
+# at (682, 192) on the column divider.
+xdotool mousemove_relative -- 426 -120; sleep 0.3
+shot
+xdotool click 1; sleep 0.3
+shot
+xdotool click 1; sleep 0.3
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local verdict=""
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6 }
+    END {
+      if (n != 4) { print "screenshots " n; exit }
+      if (!(x[2] < x[1] - 1)) print "the left edge did not move the main view"
+      if (x[3] == x[2]) print "the swap button did not bring view 1 into the main view"
+      if (x[4] != x[2]) print "the second click did not swap the views back"
+    }' "$duelTrace")"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
+    fail_duel_window "$root" "view frames window" "$verdict"
+    return 1
+  fi
+  grep "^Screenshot" "$duelTrace"
 }
 
 # run-game.sh without the game's data: it names the settings file and value it looked for,
@@ -561,7 +620,9 @@ PY
 
 # The demo mission heard through SDL2's disk driver: engines, shots and spoken answers must
 # reach the file, and somewhere one side of the field must sound louder than the other (the
-# shots and engines are panned to where they are, not played centred).
+# shots and engines are panned to where they are, not played centred). The day music must
+# play from the mission's first second on: the pad every demo track holds at 261.6 Hz, which
+# no other demo sound makes, stands far above its neighbours in nearly every half-second.
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
@@ -591,6 +652,25 @@ if loud < 2:
 if panned == 0:
     sys.exit("nothing in the demo mission is panned")
 print("%d loud half-seconds, %d of them panned" % (loud, panned))
+
+def power(part, hertz):
+    w = 2 * math.cos(2 * math.pi * hertz / 44100)
+    a = b = 0.0
+    for v in part:
+        a, b = v + w * a - b, a
+    return a * a + b * b - w * a * b + 1.0
+
+halves = []
+for start in range(0, len(samples) - window + 1, window):
+    part = samples[start : start + window : 2]
+    pad = power(part, 261.63)
+    around = (power(part, 231.63) + power(part, 291.63)) / 2
+    halves.append(10 * math.log10(pad / around) >= 20)
+if not any(halves[:2]):
+    sys.exit("no music in the mission's first second")
+if sum(halves) < 0.8 * len(halves):
+    sys.exit("music in only %d of %d half-seconds" % (sum(halves), len(halves)))
+print("music in %d of %d half-seconds" % (sum(halves), len(halves)))
 PY
   then
     echo "smoke run demo mission heard failed (exit $status)"
@@ -610,8 +690,11 @@ run_level_view_window
 run_ui_view message-template $'mousemove_relative -- -45 23\nclick 1' 'message 0 wParam 1' \
   "$sources/resources/dialogs.rc" IDD_MESSAGE
 run_ui_view button-sheet 'key alt+o' 'message 0 wParam 1' "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
+# The pointer rests on the sheet's OK until its tooltip shows; Return then presses OK.
+run_ui_view button-tooltip $'mousemove_relative -- -45 48\nsleep 1\nkey Return' $'tooltip 1\nmessage 0 wParam 1' \
+  "$sources/tools/ui_view/samples/buttons.rc" IDD_BUTTONS
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
-run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 19 "$sources/tools/ui_view/samples/sliding.rc" \
+run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 36 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
@@ -707,6 +790,13 @@ tab 410 2
 tab 410 1
 message 0 wParam 1'
 run_ui_view field-sheet "$fieldActions" "$fieldLines" "$sources/tools/ui_view/samples/fields.rc" IDD_FIELDS
+# The game's menu strip: a click opens Game, a click on Show the grid below it chooses that
+# check item; the orders as a context menu at (440, 400), opening upwards in two columns: a
+# click on Scout.
+run_ui_view menu-strip $'mousemove_relative -- -270 -232\nclick 1\nmousemove_relative -- 0 32\nclick 1' \
+  'menu 273 wParam 202' "$sources/tools/ui_view/samples/menus.rc" --menu GameMenu
+run_ui_view context-menu $'mousemove_relative -- 65 104\nclick 1' 'menu 273 wParam 322' \
+  "$sources/tools/ui_view/samples/menus.rc" --context OrdersMenu 440 400
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
@@ -716,6 +806,7 @@ demo_session demo-sdl sdl xvfb-run -a
 run_demo_window
 run_front_end_window
 run_camera_window
+run_view_frames_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "  Interface\\CursorsMM.tex          the cursor (interface/cursor.txt)\n"
     "  Language\\*.lan                   the language tables (language/*.txt)\n"
     "  Wave22KH\\, Wave44KH\\, sounds\\*.wpk the waves and wave packs (sounds.txt)\n"
-    "  Video\\intro0.kvq                  the start-up intro, drawn and encoded (intro.txt)\n";
+    "  Video\\intro0.kvq                  the start-up intro, drawn and encoded (intro.txt)\n"
+    "  LobbyBanners\\*.tex                the lobby server's banners (banners.txt)\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "make_demo_data: %s\n%s", problem, kUsage);

@@ -6,6 +6,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/net_console.h"
 #include "app/shutdown_requests.h"
 #include "audio/sound_system.h"
 #include "hud/interface_manager.h"
@@ -44,7 +45,10 @@ bool RunFrame(u64* lastUiStep) {
   semaphore.Wait(platform::kInfinite);
   timing.frameStartTime = ReadLoopClock();
   ApplyFocusSoundPause();
-  if (GameSession().gameMode.load() != kGameModeMultiplayer) netSession->NetworkFrameStep();
+  if (GameSession().gameMode.load() != kGameModeMultiplayer) {
+    netSession->NetworkFrameStep();
+    NetConsoleFrameStep();
+  }
   interfaceService->UpdateInterface(0);
   CampaignRequestsTick();
   cameraSystem->SmoothCameras();

@@ -220,22 +220,6 @@ void LookAtLocalStart(const CGameSetup& setup) {
 
 }  // namespace
 
-void CGameSetup::SetPlayerSlot(i32 index, u32 kind, u32 race, bool local,
-                               const CWideString* name, u32 value) {
-  if (index < 0 || index >= 16) return;
-  slotWords[index] = kind | race << kSlotRaceShift | (local ? kSlotLocalFlag : 0);
-  slotValues[index] = value;
-  slotNames[index] = name ? *name : CWideString();
-}
-
-void CGameSetup::SetLevel(const u8 missionId[16], CScriptInstance* gameType, i32 s1, i32 s2,
-                          i32 s3, i32 s4, i32 s5) {
-  for (int i = 0; i < 16; ++i) levelId[i] = missionId[i];
-  gameTypeInstance = gameType;
-  flags = (s1 ? kSetupOption27 : 0) | (s2 ? kSetupOption30 : 0) | (s3 ? kSetupOption28 : 0) |
-          (s4 ? kSetupNetworkGame : 0) | (s5 ? kSetupRandomPositions : 0);
-}
-
 void DrawStartPositions(const CGameSetup& setup, u32& x, i32 positions[16]) {
   for (i32 i = 0; i < 16; ++i) positions[i] = i;
   if ((setup.flags & kSetupRandomPositions) == 0) return;

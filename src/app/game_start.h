@@ -7,47 +7,10 @@
 #include "core/strings.h"
 #include "platform/types.h"
 #include "app/session_records.h"
+#include "gamedata/game_setup.h"
 
 class CLevel;
 class CScriptInstance;
-
-inline constexpr u32 kSlotKindMask = 0x1F;
-inline constexpr u32 kSlotKindComputer = 16;
-inline constexpr u32 kSlotKindClosed = 17;
-inline constexpr u32 kSlotLocalFlag = 32;
-inline constexpr u32 kSlotRaceShift = 8;
-
-inline constexpr u32 kSetupNetworkGame = 1u << 31;
-inline constexpr u32 kSetupOption30 = 1u << 30;
-inline constexpr u32 kSetupRandomPositions = 1u << 29;
-inline constexpr u32 kSetupOption28 = 1u << 28;
-inline constexpr u32 kSetupOption27 = 1u << 27;
-
-// What the setup screen or a network session asks to start.
-struct CGameSetup {
-  u32 slotWords[16] = {};   // kind in bits 0-4, kSlotLocalFlag, race in bits 8-15
-  u32 slotValues[16] = {};  // handed to the player's setup value
-  CWideString slotNames[16]{};
-  // Handed to world 0's host by the start, which owns it from then on.
-  CScriptInstance* gameTypeInstance = nullptr;
-  u32 flags = 0;
-  u8 levelId[16] = {};  // the mission file's id
-  CFileIdArray parameterFiles{};
-  // Each slot's computer-player script, null for none. The start hands them to the slots'
-  // computer players (a closed slot's, or all on a failed start, are deleted): the caller
-  // gives up every instance it puts here.
-  CScriptInstance* slotScripts[16] = {};
-
-  void SetPlayerSlot(i32 index, u32 kind, u32 race, bool local, const CWideString* name,
-                     u32 value);
-  // Each switch counts when not 0: s1 bit 27, s2 bit 30, s3 bit 28, s4 network, s5 random
-  // start positions.
-  void SetLevel(const u8 missionId[16], CScriptInstance* gameType, i32 s1, i32 s2, i32 s3, i32 s4,
-                i32 s5);
-  u32 SlotKind(i32 index) const { return slotWords[index] & kSlotKindMask; }
-  u32 SlotRace(i32 index) const { return (slotWords[index] >> kSlotRaceShift) & 0xFF; }
-  bool SlotIsLocal(i32 index) const { return (slotWords[index] & kSlotLocalFlag) != 0; }
-};
 
 // Start positions for the open slots: identity, or drawn from the shared generator state
 // (advanced) when the setup asks for random positions; every peer draws the same.

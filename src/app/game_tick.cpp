@@ -5,6 +5,7 @@
 #include "app/campaign_manager.h"
 #include "app/game_session.h"
 #include "app/loop_timing.h"
+#include "app/tick_log.h"
 #include "core/random.h"
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
@@ -86,7 +87,9 @@ i32 GameTick(u32 flags) {
   i32 mode = GameSession().gameMode;
   if (mode == kGameModeEditor)
     EditorTick(flags);
-  else if (mode >= kGameModeCampaign && mode <= kGameModeMultiplayer)
+  else if (mode >= kGameModeCampaign && mode <= kGameModeMultiplayer) {
     RunningGameTick(flags);
+    AfterGameTick(worlds[0] ? worlds[0]->tickCounter : 0);
+  }
   return 0;
 }

@@ -1,4 +1,4 @@
-// The loading screen's state and the weights of its progress bar.
+// The loading screen's state, its dialog and the weights of its progress bar.
 #include "app/loading_screen.h"
 
 #include "app/game_session.h"
@@ -10,10 +10,46 @@
 #include "hud/interface_manager.h"
 #include "render/render_engine.h"
 #include "render/world/frame_render.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/progress_bar.h"
 
 CLoadingScreenState loadingScreen;
 
 namespace {
+
+constexpr const char* kLoadingTemplateName = "#15531";
+
+CRefPtr<CDialog>& LoadingDialog() {
+  static CRefPtr<CDialog> dialog;
+  return dialog;
+}
+
+CProgressBar* LoadingBar() {
+  return LoadingDialog() ? dynamic_cast<CProgressBar*>(LoadingDialog()->GetItem(kLoadingBarItem)) : nullptr;
+}
+
+void ShowLoadingText(const CWideString& text) {
+  CControl* line = LoadingDialog() ? dynamic_cast<CControl*>(LoadingDialog()->GetItem(kLoadingTextItem)) : nullptr;
+  if (line != nullptr) line->SetText(text);
+}
+
+void EndLoadingDialog() {
+  CRefPtr<CDialog> dialog = LoadingDialog();
+  LoadingDialog().Release();
+  if (dialog) dialog->EndDialog(-1);
+}
+
+// The template's dialog, modal on the window stack; none when it cannot be made.
+void OpenLoadingDialog(const CWideString& text) {
+  EndLoadingDialog();
+  CRefPtr<CDialog> dialog;
+  dialog.Attach(new CDialog);
+  if (dialog->LoadFromResource(kLoadingTemplateName, nullptr) == 0 || dialog->Run(&CDialog::DefaultProc, 0, 1, 0) != 1) return;
+  LoadingDialog() = dialog;
+  if (CProgressBar* bar = LoadingBar()) bar->SetRange(0, 100);
+  ShowLoadingText(text);
+}
 
 constexpr float kSaveWeights[kLoadingStepCount] = {1.0f, 1.5f, 0.7f, 1.0f, 1.8f, 0.4f,
                                                    1.0f, 0.8f, 1.0f, 0.7f, 0.5f, 0.9f};
@@ -91,6 +127,7 @@ i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlwa
   loadingScreen.backgroundAlways = backgroundAlways;
   loadingScreen.text = text;
   loadingScreen.bar = 0;
+  OpenLoadingDialog(text);
   if (loadingScreen.shown) DialogRedraw();
   loadingScreen.progress = 0.0f;
   return 1;
@@ -100,6 +137,7 @@ void SetLoadingText(const CWideString& text) {
   if (!loadingScreen.dialogOpen) return;
   if (!loadingScreen.textFixed) {
     loadingScreen.text = text;
+    ShowLoadingText(text);
     Redraw();
   } else if (!loadingScreen.shown) {
     DialogRedraw();
@@ -122,6 +160,7 @@ void SetLoadingBackground(const char* name) {
 void CloseLoadingScreen() {
   if (!loadingScreen.dialogOpen) return;
   RenderFrameWithDialog(0, nullptr);
+  EndLoadingDialog();
   loadingScreen.dialogOpen = false;
   loadingScreen.textFixed = 0;
   loadingScreen.backgroundAlways = 0;
@@ -199,7 +238,12 @@ void BeginLoadingProgress(const u8 terrainSetId[16]) {
   loadingScreen.progress = 0.0f;
 }
 
-void SetLoadingProgressBar(i32 percent) { loadingScreen.bar = percent; }
+void SetLoadingProgressBar(i32 percent) {
+  loadingScreen.bar = percent;
+  if (CProgressBar* bar = LoadingBar()) bar->SetPos(percent);
+}
+
+CDialog* GetLoadingDialog() { return LoadingDialog().Get(); }
 
 void AdvanceLoadingProgress(i32 step) {
   if (step < 0 || step >= kLoadingStepCount) return;

@@ -1,12 +1,16 @@
-// The loading screen: its state, the weighted progress of the twelve loading steps, the text
-// line, and what closing it also closes. The dialog itself comes with the interface; here it
-// is the state that a dialog would show.
+// The loading screen: its state, the weighted progress of the twelve loading steps, the
+// dialog (template 15531) with the text line 1387 and the progress bar 1388, and what closing
+// it also closes.
 #pragma once
 
 #include "core/strings.h"
 #include "platform/types.h"
 
+class CDialog;
+
 inline constexpr i32 kLoadingStepCount = 12;
+inline constexpr i32 kLoadingTextItem = 1387;
+inline constexpr i32 kLoadingBarItem = 1388;
 
 struct CLoadingScreenState {
   bool dialogOpen = false;
@@ -25,7 +29,10 @@ struct CLoadingScreenState {
 };
 extern CLoadingScreenState loadingScreen;
 
-// 1; the dialog cannot fail to open here. A background shows only when backgroundAlways is
+// The open loading dialog, or null (closed, or its template or skins are missing: the state
+// above then goes on without it).
+CDialog* GetLoadingDialog();
+// 1; a dialog that cannot be made leaves the screen to its state. A background shows only when backgroundAlways is
 // set or the front end runs, never in the editor: the requested one, else the front-end
 // screen's; a game's panels are then destroyed when the screen closes.
 i32 OpenLoadingScreen(const CWideString& text, u32 textFixed, u32 backgroundAlways);

@@ -6,6 +6,7 @@
 
 #include "app/game_session.h"
 #include "app/game_tick.h"
+#include "app/logic_clock.h"
 #include "app/loop_timing.h"
 #include "audio/sound_system.h"
 #include "core/console.h"
@@ -20,7 +21,7 @@ std::atomic<platform::ThreadId> logicThreadId{0};
 
 class CLogicThreadHost final : public CLogicPassHost {
  public:
-  u64 Now() override { return ReadLoopClock(); }
+  u64 Now() override { return LogicClockNow(); }
   i32 GameMode() override { return GameSession().gameMode.load(); }
   bool IsStopSignalled() override { return ::IsStopSignalled(); }
   bool IsRunSignalled() override { return ::IsRunSignalled(); }
@@ -59,7 +60,7 @@ u32 LogicThreadProc(void*) {
   platform::PrepareThreadForCrashReports();
   logicThreadId = platform::CurrentThreadId();
   CLoopTiming& timing = loopTiming;
-  timing.nextTickTime = ReadLoopClock();
+  timing.nextTickTime = LogicClockNow();
   const std::atomic<i32>& gameMode = GameSession().gameMode;
   if (gameMode.load() != kGameModeMultiplayer) timing.userTickRate = timing.tickRate.load();
   ApplyTickRate(timing, timing.tickRate.load(), true, gameMode.load());
@@ -90,7 +91,8 @@ u32 LogicThreadProc(void*) {
     }
     semaphore.Release();
 
-    const i64 remaining = LogicRemainingMs(timing, ReadLoopClock());
+    // The wait is real time: a faster logic clock waits that much less for the same ticks.
+    const i64 remaining = LogicRemainingMs(timing, LogicClockNow()) / i64(LogicClockScale());
     if (remaining > 0 && timing.restartTickTiming.load() == 0) {
       stop.Wait(remaining > i64(platform::kInfinite - 1) ? platform::kInfinite - 1
                                                          : u32(remaining));

@@ -57,6 +57,7 @@
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
 #include "net/net_session.h"
+#include "net/setup/network_game_start.h"
 #include "render/world/frame_interface.h"
 #include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"
@@ -167,6 +168,7 @@ const CServiceEntry kServiceSlots[] = {
     {&netSession, kSeam},
     {&lockStepClock, kBoundary},
     {&gameMessages, kBoundary},
+    {&networkGameStart, kBoundary},
     {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
     {&terrainResources, kPlaceholder},

@@ -161,23 +161,30 @@ i32 EndGameCommand() {
 
 }  // namespace
 
-i32 StartGameOnMissionName(const char* name) {
-  if (!name) return 0;
-  while (*name == ' ') ++name;
+bool FindMissionFileId(const char* name, u8 id[16]) {
   CNarrowString path;
   MakeResourcePath(path, kMissionFileResource, nullptr, name);
   CFileEntry entry;
   if (!IsConfinedName(path.Text()) || !FileSystem().Lookup(path.Text(), &entry) ||
       !entry.hasGuid) {
     WriteTraceLog("No mission %s\n", path.Text());
-    return 0;
+    return false;
   }
+  entry.guid.ToBytes(id);
+  return true;
+}
+
+i32 StartGameOnMissionName(const char* name) {
+  if (!name) return 0;
+  while (*name == ' ') ++name;
+  u8 id[16];
+  if (!FindMissionFileId(name, id)) return 0;
+  CNarrowString path;
+  MakeResourcePath(path, kMissionFileResource, nullptr, name);
   CGameSetup setup;
   for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
   const CWideString player(u"Player");
   setup.SetPlayerSlot(0, 0, u32(FirstDefinedRace()), true, &player, 0);
-  u8 id[16];
-  entry.guid.ToBytes(id);
   setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
   CFrameHold hold;
   CKeptPause pause;

@@ -4,9 +4,11 @@
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
+#include "app/logic_clock.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/network_game_services.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -114,7 +116,7 @@ class CShellLockStepClock final : public ILockStepClock {
  public:
   u32 LogicClock() override { return u32(loopTiming.logicPassesDone.load()); }
   void AdjustTickInterval(i32 amount, i32 band) override { ::AdjustTickInterval(amount, band); }
-  u32 LogicTicksBehind() override { return ::LogicTicksBehind(loopTiming, ReadLoopClock()); }
+  u32 LogicTicksBehind() override { return ::LogicTicksBehind(loopTiming, LogicClockNow()); }
 };
 CShellLockStepClock shellLockStepClock;
 
@@ -129,5 +131,6 @@ void RegisterSessionServices() {
   cameraPlayer.Install(&shellCameraPlayer);
   objectPassViewer.Install(&shellObjectPassViewer);
   lockStepClock.Install(&shellLockStepClock);
+  RegisterNetworkGameServices();
   RegisterGameViewServices();
 }

@@ -9,6 +9,7 @@
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/net_console.h"
 #include "app/session_console.h"
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
@@ -105,6 +106,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTerrainConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
+  count += RegisterNetConsoleEntries();
   count += RegisterSoundConsoleEntries();
   count += RegisterInterfaceConsoleEntries();
   return count;

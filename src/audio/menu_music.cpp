@@ -3,6 +3,7 @@
 
 #include "audio/music_requests.h"
 #include "audio/music_tracks.h"
+#include "audio/sound_system.h"
 #include "core/random.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
@@ -40,7 +41,7 @@ void PlayFromPattern(const CRecordEntry* pack, i32 field) {
 }  // namespace
 
 void PlayMenuMusic(i32 race) {
-  if (!menuMusicAllowed) return;
+  if (!menuMusicAllowed || !IsMusicEnabled()) return;
   if (musicStream->IsMusicPlaying() && !musicStream->IsMusicFading() &&
       musicStream->GetMusicRepeat() && race == menuRace)
     return;
@@ -63,6 +64,7 @@ void SetMenuMusicAllowed(i32 on) {
 }
 
 void PlayMissionEndMusic(i32 race, i32 result) {
+  if (!IsMusicEnabled()) return;
   const bool known = GetRaceRecord(race) != nullptr;
   if (known) menuRace = -1;
   musicStream->SetMusicRepeat(1);

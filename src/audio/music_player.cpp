@@ -86,14 +86,24 @@ void CMusicPlayer::PlayFromList(i32 list) {
   if (list < kDayList || list > kBattleList) return;
   const CNarrowStringArray& names = tracks[list - 1];
   if (names.IsEmpty()) return;
+  const i32 previousList = lastList, previousRepeats = battleRepeats;
   lastList = list;
   battleRepeats = list == kBattleList ? 1 : 0;
   i32& position = positions[list - 1];
+  const i32 previousPosition = position;
   position = (position + 1) % names.GetSize();
-  lastIndex = position;
   const CNarrowString& name = names[position];
   if (name.IsEmpty()) return;
-  musicStream->PlayMusicStream(name.Text(), 0, 0, 0);
+  // A game can start before the sound engine does: a track the stream refuses is asked for
+  // again at the next update rather than a check later, its list where it was.
+  if (!musicStream->PlayMusicStream(name.Text(), 0, 0, 0)) {
+    lastList = previousList;
+    battleRepeats = previousRepeats;
+    position = previousPosition;
+    checkCountdown = 0;
+    return;
+  }
+  lastIndex = position;
   currentList = list;
 }
 

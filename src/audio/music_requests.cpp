@@ -1,4 +1,4 @@
-// A stream that plays nothing, for as long as no music stream serves the slot.
+// A stream that plays nothing, for a process whose start-up installs no music stream.
 #include "audio/music_requests.h"
 
 u32 IMusicStream::PlayMusicStream(const char*, i32, i32, i32) { return 0; }

@@ -1,5 +1,6 @@
-// The requests the music player makes of the music stream. The stream serves the slot; until
-// it runs, the defaults answer as a stream that plays nothing and refuses every track.
+// The requests the music player and the script hooks make of the music stream, which serves
+// the slot from the engine's start-up (music_stream.h); without it the defaults answer as a
+// stream that plays nothing and refuses every track.
 #pragma once
 
 #include "core/service.h"

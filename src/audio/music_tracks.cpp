@@ -6,19 +6,17 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 
-namespace {
-
-// The race record's field naming the race's music pack.
-constexpr i32 kRaceMusicPackField = 32;
-
-}  // namespace
-
+// The race record holds the pack's record id, resolved from the name before it when the
+// parameters load.
 const CRecordEntry* MusicPackOf(i32 race) {
   const CRecordEntry* raceRecord = GetRaceRecord(race);
-  const char* name = raceRecord ? raceRecord->GetString(kRaceMusicPackField) : nullptr;
-  if (!name) return nullptr;
-  return GetRecordEntry(GetRecordIdByName(name));
+  if (!raceRecord || kValueRaceMusicPack >= raceRecord->GetFieldCount() ||
+      raceRecord->IsStringField(kValueRaceMusicPack))
+    return nullptr;
+  const i32 id = i32(raceRecord->GetValue(kValueRaceMusicPack));
+  return id == kNoRecord ? nullptr : GetRecordEntry(id);
 }
 
 void AddMusicMatches(CNarrowStringArray& list, const char* pattern) {

@@ -2,6 +2,7 @@
 #include "audio/playing_sounds.h"
 
 #include "audio/ambient_loops.h"
+#include "audio/music_stream.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_pack.h"
 #include "audio/sound_volumes.h"
@@ -75,6 +76,7 @@ u32 PlaySoundInCategory(CSound* sound, i32 category) {
 void SetSoundVolume(i32 category, i32 value) {
   if (!IsSoundCategory(category)) return;
   soundVolumes[category] = value;
+  OnTrackCategoryVolume(category, value);
   if (category != kSoundGeneral) return;
   if (value == 0) {
     StopOneShotVoices();
@@ -92,6 +94,8 @@ i32 GetSoundVolume(i32 category) { return IsSoundCategory(category) ? soundVolum
 void ResetSoundVolumes() {
   for (i32& volume : soundVolumes) volume = 255;
   soundVolumes[kSoundEnvironment] = kEnvironmentStartVolume;
+  for (const i32 track : {kSoundTrack, kSoundTrackInterface, kSoundTrackMovie})
+    OnTrackCategoryVolume(track, soundVolumes[track]);
   startupGeneralVolume = soundVolumes[kSoundGeneral];
   SetSoundEnabled(1);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "audio/music_stream.h"
 #include "audio/sound.h"
 #include "audio/sound_services.h"
 #include "audio/sound_system.h"
@@ -29,6 +30,8 @@ u8 inverseVolumeTable[10001] = {};
 // The thread's side: its run flag, the lock it shares with the stream calls, its handle.
 std::atomic<u32> runFlag{0};
 std::atomic<u32> passCount{0};
+std::atomic<u32> refusedReleases{0};
+bool passesByHand = false;
 std::unique_ptr<platform::Semaphore> soundLock;
 platform::Thread soundThread;
 
@@ -225,12 +228,16 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   // Packs loaded while no rate chose the wave folder (a game the start-up scripts began before
   // the engine) hold no sounds: they take their waves now.
   if (WavePackCacheSize() != 0) ReloadWavePacks();
-  engine.streamRing = new CSoundBuffer;
-  engine.streamRingBytes = rate * 12;
-  if (engine.streamRing) engine.streamRing->Create(rate, 2, 16, kRingSeconds, 0, kRingFlags);
+  CreateStreamRing();
   soundLock = std::make_unique<platform::Semaphore>(1, 1);
+  // The ring always plays: silence until a track feeds it.
+  {
+    soundLock->Wait(platform::kInfinite);
+    ResetStreamRing();
+    soundLock->Release();
+  }
   runFlag.store(1);
-  if (soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
+  if (!passesByHand && soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
   return 1;
 }
 
@@ -243,6 +250,7 @@ void ShutdownSoundSystem() {
   StopAllVoices();
   runFlag.store(0);
   if (soundThread.IsStarted()) soundThread.Join();
+  ShutdownMusicStream();
   ReleaseVoice(engine.streamRing);
   ReleaseVoice(engine.rain);
   ReleaseVoice(engine.wind);
@@ -265,10 +273,34 @@ u32 IsSoundEnabled() { return engineState.playEnabled; }
 void RunSoundThreadPass() {
   if (!soundLock) return;
   soundLock->Wait(platform::kInfinite);
-  // The music stream's pass goes here; until it arrives the pass only counts.
+  RunMusicStreamPass();
   passCount.fetch_add(1);
-  soundLock->Release();
+  ReleaseSoundLock();
 }
+
+CSoundBuffer* CreateStreamRing() {
+  SoundEngineState& engine = engineState;
+  if (engine.streamRing) return engine.streamRing;
+  engine.streamRing = new CSoundBuffer;
+  engine.streamRingBytes = engine.outputRate * 12;
+  if (engine.streamRing)
+    engine.streamRing->Create(engine.outputRate, 2, 16, kRingSeconds, 0, kRingFlags);
+  return engine.streamRing;
+}
+
+bool TakeSoundLock() {
+  if (!soundLock) return false;
+  soundLock->Wait(platform::kInfinite);
+  return true;
+}
+
+void ReleaseSoundLock() {
+  if (soundLock && !soundLock->Release()) refusedReleases.fetch_add(1);
+}
+
+u32 RefusedSoundLockReleases() { return refusedReleases.load(); }
+
+void RunSoundPassesByHand(bool byHand) { passesByHand = byHand; }
 
 u32 SoundThreadPassCount() { return passCount.load(); }
 bool IsSoundThreadRunning() { return soundThread.IsStarted(); }
@@ -291,6 +323,9 @@ class CSoundEngineSystem final : public ISoundSystem {
   void SetSoftwareSound() override { ForceSoftwareVoices(); }
   void SetHardwareSound() override { AllowHardwareVoices(); }
   void SetMusicVolumeScale(float factor) override { SetListenerRolloff(factor); }
+  void SetStreamEnabled(i32 enabled) override { ::SetStreamEnabled(u32(enabled)); }
+  void ReleaseMusicStreamOnStop() override { ::ReleaseMusicStreamOnStop(); }
+  void StopMusicStream() override { ::StopMusicStream(); }
 };
 
 CSoundEngineSystem engineSystem;
@@ -301,4 +336,5 @@ CSoundEngineSystem engineSystem;
 void RegisterSoundServices() {
   if (!soundSystem.IsServed()) soundSystem.Install(&engineSystem);
   RegisterPlaySoundServices();
+  RegisterMusicStreamService();
 }

@@ -77,6 +77,18 @@ u32 IsSoundEnabled();
 
 // The thread's work once: one stream pass under the sound lock. Tests run it themselves.
 void RunSoundThreadPass();
+// The music ring at the output rate (three seconds of 16-bit stereo, looping), made once; null
+// when the pool has no slot.
+CSoundBuffer* CreateStreamRing();
+// The sound lock the stream's requests and the pass share (count one, not re-entrant); false
+// while the engine has none.
+bool TakeSoundLock();
+void ReleaseSoundLock();
+// Releases the lock refused because it was not held: a release too many, which never happens.
+u32 RefusedSoundLockReleases();
+// While set, a start makes no thread: a test runs every pass itself, so the ring's bytes and
+// the fades follow its calls exactly.
+void RunSoundPassesByHand(bool byHand);
 // Passes the sound thread has run since the process started.
 u32 SoundThreadPassCount();
 bool IsSoundThreadRunning();

@@ -4,7 +4,9 @@
 
 #include <atomic>
 
+#include "audio/menu_music.h"
 #include "audio/music_player.h"
+#include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_engine.h"
 #include "audio/sound_state.h"
@@ -58,10 +60,22 @@ bool IsSoundPaused() { return SoundEngine().paused != 0; }
 
 void ISoundSystem::EnableMusic(i32 enabled) {
   musicEnabled.store(enabled != 0);
-  // In a game the local interface's player reacts at once; the front end's music comes with
-  // the menu music.
-  if (sessionState->GameMode() >= kGameModeEditor) return;
-  if (CMusicPlayer* player = soundScene->LocalMusicPlayer()) player->OnMusicEnabled(enabled != 0);
+  const i32 mode = sessionState->GameMode();
+  // In a game the local interface's player reacts at once.
+  if (mode < kGameModeEditor) {
+    if (CMusicPlayer* player = soundScene->LocalMusicPlayer()) player->OnMusicEnabled(enabled != 0);
+    return;
+  }
+  if (mode == kGameModeEditor) return;
+  // Outside a game on brings the menu music back and off lets it fade out for good; menu
+  // music never starts because music was switched off.
+  if (enabled) {
+    PlayMenuMusic(MenuMusicRace());
+  } else {
+    musicStream->ReleaseMusicStreamOnStop();
+    musicStream->SetMusicRepeat(0);
+    musicStream->FadeOutMusic();
+  }
 }
 
 bool IsMusicEnabled() { return musicEnabled.load(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/ambient_loops.h"
+#include "audio/music_stream.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_blocks.h"
 #include "audio/sound_engine.h"
@@ -128,6 +129,8 @@ void UpdateSounds() {
   CLevel* world = soundScene->CurrentWorld();
   const CCamera* camera = soundScene->CurrentCamera();
   if (sessionState->GameMode() >= kGameModeFrontEnd || !soundScene->HasLocalPlayer() || !world || !camera) {
+    // Outside a game the stream may always play: the front end's switch is the menu music's.
+    SetStreamEnabled(1);
     if (ambientState.playing) StopAmbientLoops();
   } else {
     ListenInWorld(*world, *camera, soundScene->LocalPlayerMask());

@@ -87,6 +87,9 @@ inline constexpr i32 kValueRaceTalkSoundPack = 8;
 inline constexpr i32 kValueRaceUnitVoiceDelays = 9;
 inline constexpr i32 kValueRaceBuildingVoiceDelays = 10;
 inline constexpr i32 kValueRaceEventDelays = 11;
+// The race's music pack: its record name, resolved into the id after it.
+inline constexpr i32 kValueRaceMusicPackName = 31;
+inline constexpr i32 kValueRaceMusicPack = 32;
 // Delivery aircraft: how far out (cells) and how high (units of 256 height steps) they start.
 inline constexpr i32 kValueApproachDistance = 94;
 inline constexpr i32 kValueApproachHeight = 95;

@@ -8,6 +8,7 @@
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
+#include "hud/music_countdown.h"
 #include "hud/interface_manager.h"
 #include "hud/status_text.h"
 #include "hud/view_layout.h"
@@ -318,6 +319,7 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
   if (cameraMode && HasCurrentView()) ScrollCamera(fx, fy);
   InputCursorPos.x = x * 8;
   InputCursorPos.y = y * 8;
+  StepMusicCountdown();
   (void)timerArg;
   ShowQueuedMissionResult();
   return CUIManager::DispatchTimers();

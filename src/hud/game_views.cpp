@@ -6,10 +6,14 @@
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
 #include "hud/frame_update.h"
+#include "hud/game_interface.h"
 #include "hud/interface_manager.h"
+#include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
+#include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_slots.h"
 #include "render/world/frame_interface.h"
 #include "ui/ui_game.h"
 
@@ -113,6 +117,16 @@ void MakeSecondaryView(i32 n, i32 w, i32 main) {
   else MakeView(n, main, SecondaryViewsShown() ? 1 : 0);
 }
 
+// The interface commands the local player's part in the world the current view shows (none when
+// the player has no part there; the slot is kept).
+void AttachLocalPlayerOfWorld(i32 world) {
+  CGameInterface* local = LocalInterface();
+  if (!local) return;
+  const i32 slot = local->playerNumber;
+  const CGlobalPlayer* global = slot >= 0 && slot < kPlayerSlotCount ? globalPlayers[slot] : nullptr;
+  local->AttachPlayerWorld(global ? global->GetWorldPlayer(world) : nullptr, -1);
+}
+
 }  // namespace
 
 CGameView* GetGameView(i32 view) {
@@ -211,6 +225,7 @@ i32 SwitchViewToWorld(CLevel* level, i32 view, i32 force) {
   if (v->cameras[world] < 0) return 0;
   v->currentWorld = world;
   ShowCurrentWorld(*v);
+  if (v->viewNumber == CurrentViewIndex) AttachLocalPlayerOfWorld(world);
   CCamera& camera = CameraTable[v->currentCamera];
   CCamera::Setup(camera, -1, -1, -1, camera.layer != 0 ? 1 : 0, 1);
   if (v->viewNumber == CurrentViewIndex) SelectGameView(v->viewNumber);
@@ -251,6 +266,7 @@ void HideGameViews(i32 hide) {
   if (!hide) {
     SelectGameView(i32(recorded) - 1);
     InterfaceState &= ~kStateViewsHidden;
+    LayoutViewFrames();
     LayoutGameViews();
   }
 }

@@ -9,11 +9,14 @@
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/session_state.h"
+#include "gamedata/worlds.h"
 #include "hud/compass.h"
 #include "hud/frame_update.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
+#include "hud/interface_windows.h"
+#include "hud/music_countdown.h"
 #include "hud/status_text.h"
 #include "hud/game_views.h"
 #include "hud/view_layout.h"
@@ -36,7 +39,6 @@ i32 messageFirst = 0;
 std::atomic<i32> displayWidth{0};
 std::atomic<i32> displayHeight{0};
 std::atomic<u32> updateCount{0};
-std::atomic<bool> quitPending{false};
 std::atomic<bool> pauseShown{false};
 std::atomic<i32> interfaceMode{5};
 // The next build puts the cursor in the middle of the screen.
@@ -80,6 +82,7 @@ void ClearGameMessages() {
 }
 
 void IInterfaceManager::SetDisplayModeSize(i32 width, i32 height) {
+  InterfaceState &= ~(kStateQuitAfterGame | kStateViewsHidden);
   displayWidth.store(width);
   displayHeight.store(height);
 }
@@ -97,10 +100,13 @@ CInterfaceManager::CInterfaceManager() {
 
 CInterfaceManager::~CInterfaceManager() {
   // Its windows go first; the next manager reads its scheme again.
-  CloseFrontEndStandIn();
+  DestroyInterfaceWindows(0);
   ForgetInterfaceScheme();
   ReleaseCompassTexture();
   interfaceService->OnManagerDestroyed();
+  // The shell's start-up may enter the first game mode before it constructs the manager, so the
+  // mode waits for the first views from the start of the process and again once the manager goes.
+  interfaceMode.store(5);
   if (interfaceManager == this) interfaceManager = nullptr;
 }
 
@@ -109,8 +115,22 @@ void IInterfaceManager::UpdateInterface(i32 flag) {
   UpdateInterfaceFrame(flag);
 }
 
-void IInterfaceManager::BuildGameInterface(i32 width, i32 height, const char*, i32) {
+void IInterfaceManager::BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows) {
+  ::BuildGameInterface(width, height, schemeName, noWindows);
+}
+
+i32 BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows) {
   InterfaceState &= ~(kStateInputLocked | kStateCameraLocked);
+  displayWidth.store(width);
+  displayHeight.store(height);
+  // Before the first game mode only the size is taken: the mode's own build follows.
+  if (interfaceMode.load() > 4) return 1;
+  DestroyInterfaceWindows(0);
+  // The shell's own build names no scheme: the one in use stays.
+  if (schemeName != nullptr) UseInterfaceScheme(schemeName);
+  // The first build can come before the graphics device takes textures: a game's build takes the
+  // scheme's compass when it is not held yet.
+  if (interfaceMode.load() < 4 && !HasCompassTexture()) LoadCompassTexture(CurrentInterfaceScheme().compass.Text());
   // A cursor left at the screen's corner would scroll the view from the first frame.
   if (centreCursor) {
     centreCursor = false;
@@ -118,6 +138,16 @@ void IInterfaceManager::BuildGameInterface(i32 width, i32 height, const char*, i
   }
   // One mouse count is one pixel at 640 pixels wide, proportionally more on wider screens.
   MouseScale = 0.0125f * float(width);
+  if (noWindows) return 1;
+  if (interfaceMode.load() == 4) {
+    // The end of a game that asked to quit afterwards (or whose window was closed) quits.
+    if (InterfaceState & kStateQuitAfterGame) {
+      interfaceShell->RequestQuit();
+      return 1;
+    }
+    return ShowFrontEndStandIn();
+  }
+  return CreateGameWindows();
 }
 
 u32 GetInterfaceUpdateCount() { return updateCount.load(); }
@@ -128,10 +158,11 @@ void IInterfaceManager::RequestClose(i32) {
     interfaceShell->RequestQuit();
     return;
   }
-  quitPending.store(true);
+  SetMissionResultState(kMissionEndedWithoutMessage);
+  InterfaceState |= kStateCloseRequested;
 }
 
-bool IsQuitRequestPending() { return quitPending.load(); }
+bool IsQuitRequestPending() { return (InterfaceState & kStateCloseRequested) != 0; }
 
 bool PauseGame(i32 pause) {
   const i32 mode = CurrentGameMode();
@@ -143,19 +174,48 @@ bool PauseGame(i32 pause) {
 
 bool IsPauseShown() { return pauseShown.load(); }
 
-void IInterfaceManager::CreateGameViews(i32 mode, i32) {
+void IInterfaceManager::CreateGameViews(i32 mode, i32 build) {
   BuildGameViews(mode);
   ResetStatusText();
-  InterfaceState &= ~kStateViewsHidden;
-  interfaceMode.store(mode);
-  if (mode < 4) LayoutGameViews();
-  // Until the interface manager builds its windows: the scheme's skins, and in the front end
-  // the stand-in for its screens.
-  CloseFrontEndStandIn();
-  if (mode <= 4 && UseInterfaceScheme(kDefaultInterfaceScheme) && mode == 4) ShowFrontEndStandIn();
-  if (mode < 4) LoadCompassTexture(CurrentInterfaceScheme().compass.Text());
+  SetMusicCountdown(0);
   pauseShown.store(false);
-  if (mode == 4 && quitPending.exchange(false)) interfaceShell->RequestQuit();
+  if (mode >= 4) {
+    InterfaceState &= ~kStateViewsHidden;
+    if (InterfaceState & kStateCloseRequested) {
+      InterfaceState &= ~kStateCloseRequested;
+      interfaceMode.store(mode);
+      DestroyInterfaceWindows(0);
+      interfaceShell->RequestQuit();
+      return;
+    }
+    AdjustScreenCodeAfterGame(interfaceMode.load() == 3);
+  }
+  interfaceMode.store(mode);
+  // The views take their rectangles even when no window is built, so their cameras have a viewport.
+  if (mode < 4) LayoutGameViews();
+  if (!build) {
+    DestroyInterfaceWindows(0);
+    return;
+  }
+  bool anyWorld = false;
+  for (CLevel* world : worlds) anyWorld = anyWorld || world != nullptr;
+  if (mode >= 4 || anyWorld)
+    ::BuildGameInterface(GetDisplayModeWidth(), GetDisplayModeHeight(), kDefaultInterfaceScheme, 0);
+}
+
+void AdjustScreenCodeAfterGame(bool fromEditor) {
+  u32 code = frontEndState.load();
+  const u32 kind = code & 0xFF, page = (code >> 8) & 0xFF, flags = code & 0xFF0000u;
+  auto with = [&](u32 newKind, u32 newPage) { return (code & ~0xFFFFFFu) | flags | (newPage << 8) | newKind; };
+  // Games end without statistics to show and without an online lobby here: a front-end screen
+  // other than the first two goes back to the screen its page belongs to.
+  if (kind != 0 && kind != 1 && !(flags & 0x10000u)) {
+    if (page == 0) code = with(3, 0);
+    else if (page == 0xFF) code = with(4, 0xFF);
+    else code = with(1, 0);
+  }
+  if (fromEditor) code = with(1, 0);
+  frontEndState.store(code);
 }
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }

@@ -72,6 +72,14 @@ class IInterfaceManager {
 };
 extern CServiceSlot<IInterfaceManager> interfaceService;
 
+// Takes the screen size; before the first game mode nothing more. Otherwise ends every window,
+// reads the named scheme when its name changed, and builds the front end's screen (mode 4) or
+// the game windows; with noWindows no window is made. 0 when a window could not be made.
+i32 BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows);
+// The front-end screen code remembered across a game, set back for the return from it: a
+// screen other than the first two returns to the screen of its page, an editor to screen 1.
+void AdjustScreenCodeAfterGame(bool fromEditor);
+
 i32 GetDisplayModeWidth();
 i32 GetDisplayModeHeight();
 // The count of interface updates so far.
@@ -86,12 +94,18 @@ i32 GetInterfaceMode();
 // The interface state word: the layout, the options and the locks a mission script sets.
 extern u32 InterfaceState;
 enum InterfaceStateBit : u32 {
+  kStateArrangementMask = 0x3,  // the side windows' vertical arrangement (0 or 1)
+  kStateMirroredLayout = 0x4,   // the secondary views' column at the left
   kStateBarAtBottom = 0x8,
+  kStateLayoutMask = 0xF,
+  kStateMiniMapShown = 0x40,
   kStateSecondaryViews = 0x80,
+  kStateCloseRequested = 0x1000,  // the window was closed in a game: the next front-end build quits
   kStateAutoZoom = 0x2000,
   kStateRightClickSwaps = 0x40000,
   kStateNoRotationAndZoom = 0x8000,
   kStateShowCompass = 0x80000,
+  kStateQuitAfterGame = 0x200000,
   kStateInputLocked = 0x800000,
   kStateCameraLocked = 0x1000000,
   kStateViewsHidden = 0xC0000000,  // 1 + the view that was current when the views were hidden

@@ -7,17 +7,23 @@
 #include "core/stream.h"
 #include "core/virtual_file.h"
 #include "core/resource_strings.h"
+#include "hud/compass.h"
+#include "render/world/light_sets.h"
+#include "render/world/software_cursor.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 constexpr u32 kSchemeFormat = 0x1603;   // "%s.int"
 constexpr u32 kFontSetFormat = 0x1602;  // "%s.dat"
+constexpr u32 kTextureFormat = 0x1608;  // "%s.tex"
+constexpr u32 kLightSetFormat = 0x1610; // "%s.ild"
 constexpr size_t kLineCap = 259;
 
 struct SchemeState {
   CNarrowString name;
   CInterfaceScheme scheme;
+  CNarrowString lightSetPath;
   bool asked = false;
   i32 started = 0;
 };
@@ -76,8 +82,23 @@ i32 UseInterfaceScheme(const char* name) {
   const CInterfaceScheme scheme = ReadInterfaceScheme(asked.Text());
   state.scheme = scheme;
   state.started = scheme.fontSet.Length() > 0 ? CUIManager::Startup(PathIn(kFontSetFormat, scheme.fontSet).Text()) : 0;
+  // A cursor or light set that cannot be read leaves the one in use.
+  if (scheme.cursor.Length() > 0) {
+    CRefPtr<CTexture> cursor;
+    cursor.Attach(CTexture::GetByName(PathIn(kTextureFormat, scheme.cursor).Text(), 1, nullptr));
+    if (cursor) CursorTexture = cursor;
+  }
+  if (scheme.compass.Length() > 0) LoadCompassTexture(scheme.compass.Text());
+  state.lightSetPath = PathIn(kLightSetFormat, scheme.lights);
+  CVirtualFile lights;
+  if (scheme.lights.Length() > 0 && lights.Open(state.lightSetPath.Text(), kModeRead) && lights.IsGood()) {
+    lights.Close();
+    LoadEnvironmentLights(state.lightSetPath.Text());
+  }
   return state.started;
 }
+
+CNarrowString CurrentLightSetPath() { return State().lightSetPath; }
 
 CInterfaceScheme CurrentInterfaceScheme() { return State().scheme; }
 
@@ -86,5 +107,6 @@ void ForgetInterfaceScheme() {
   state.scheme = CInterfaceScheme();
   state.asked = false;
   state.name = CNarrowString();
+  state.lightSetPath = CNarrowString();
   state.started = 0;
 }

@@ -5,6 +5,7 @@
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
 
 i32 SelectionType = 0;
 i32 ShowClock = 1;
@@ -71,5 +72,5 @@ i32 RegisterInterfaceConsoleEntries() {
   entries[8].InitIntVariable(kRightClickPanelKeyCheckName.text, RightClickPanelKeyCheck);
   entries[9].InitIntVariable(kPlacementCursorOptionName.text, PlacementCursorOption);
   entries[10].InitIntVariable(kGroupExclusiveName.text, GroupExclusive);
-  return RegisterConsoleEntries(entries, kCount);
+  return RegisterConsoleEntries(entries, kCount) + RegisterInterfaceWindowConsoleEntries();
 }

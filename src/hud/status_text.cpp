@@ -113,6 +113,8 @@ i32 GetMissionResultState() {
   return ended != -1 ? ended : missionResultState;
 }
 
+void SetMissionResultState(i32 state) { missionEndState.store(state); }
+
 i32 ShowMissionResultMessage(const char16_t* text) {
   if (text == nullptr) {
     missionEndState.store(kMissionEndedWithoutMessage);

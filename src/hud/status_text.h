@@ -23,6 +23,7 @@ void ResetStatusText();
 // -1 while no mission end is pending; the result box's button, or 6 for an end without a message.
 inline constexpr i32 kMissionEndedWithoutMessage = 6;
 i32 GetMissionResultState();
+void SetMissionResultState(i32 state);
 // With a text, the result message box (skin 61) once per game, opened by the next frame; without
 // one the result state becomes 6. Any thread.
 i32 ShowMissionResultMessage(const char16_t* text);

@@ -3,6 +3,8 @@
 
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
+#include "hud/view_frames.h"
 #include "mesh/camera.h"
 
 CScreenRect WorldIndicatorRect;
@@ -11,9 +13,6 @@ float UISizeSetting = 0.0f;
 namespace {
 
 CScreenRect viewRects[kGameViewCount];
-
-// The interface bar is not built yet, so no screen rows are taken from the views.
-i32 InterfaceBarHeight() { return 0; }
 
 CScreenRect BaseRect() {
   CScreenRect r{0, 0, GetDisplayModeWidth(), GetDisplayModeHeight()};
@@ -31,10 +30,26 @@ void StoreViewRect(i32 view, const CScreenRect& r) {
 }  // namespace
 
 void LayoutGameViews() {
-  // The view frames that split the screen into a column come with the secondary views' windows;
-  // without them view 0 takes the base rectangle and views 1 and 2 keep none.
-  StoreViewRect(0, BaseRect());
-  for (i32 view = 1; view < kGameViewCount; ++view) StoreViewRect(view, CScreenRect{});
+  const CScreenRect base = BaseRect();
+  CScreenRect main = base, upper, lower;
+  // The column divider splits the screen; the row divider splits the column into views 1 and 2.
+  if ((InterfaceState & kStateSecondaryViews) && ViewFrame1Window && ViewFrame2Window) {
+    const UIRect column = ViewFrame1Window->GetPlacementRect();
+    const UIRect row = ViewFrame2Window->GetPlacementRect();
+    CScreenRect side = base;
+    if (InterfaceState & kStateMirroredLayout) {
+      main.left = column.right;
+      side.right = column.left;
+    } else {
+      main.right = column.left;
+      side.left = column.right;
+    }
+    upper = CScreenRect{side.left, base.top, side.right, row.top};
+    lower = CScreenRect{side.left, row.bottom, side.right, base.bottom};
+  }
+  StoreViewRect(0, main);
+  StoreViewRect(1, upper);
+  StoreViewRect(2, lower);
   PlaceWorldIndicator(CurrentViewIndex);
 }
 
@@ -43,7 +58,18 @@ void PlaceWorldIndicator(i32 view) {
   const float size = UISizeSetting > 0.0f ? UISizeSetting : float(GetDisplayModeHeight());
   const i32 side = i32(size * 0.1f);
   const CScreenRect& r = viewRects[view];
-  WorldIndicatorRect = CScreenRect{r.right - side, r.top, r.right, r.top + side};
+  CScreenRect square{r.right - side, r.top, r.right, r.top + side};
+  // A shown mini-map that covers the square's top corners pushes it off its edge, the way the
+  // side windows are arranged.
+  if ((InterfaceState & kStateMiniMapShown) && MiniMapWindow) {
+    const UIRect map = MiniMapWindow->GetPlacementRect();
+    if (map.Contains(square.left, square.top) || map.Contains(square.right, square.top)) {
+      const u32 arrangement = InterfaceState & kStateArrangementMask;
+      if (arrangement == 0) square.top = map.bottom, square.bottom = map.bottom + side;
+      else if (arrangement == 1) square.bottom = map.top, square.top = map.top - side;
+    }
+  }
+  WorldIndicatorRect = square;
 }
 
 CScreenRect GetGameViewRect(i32 view) {

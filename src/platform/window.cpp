@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 
+#include "platform/async_socket.h"
 #include "platform/diagnostics.h"
 #include "platform/host_text.h"
 #include "platform/codepage.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr i32 kCaptionHeight = 19;
 constexpr size_t kDrawnLogLimit = 256;
 constexpr u32 kMainWaitMs = 500;
+constexpr u32 kSocketPollMs = 5;
 
 struct MessageQueue {
   std::mutex lock;
@@ -769,6 +772,7 @@ void PumpDeviceEvents() {
 
 bool PeekMessage(WindowMessage* message, bool remove) {
   WindowSystem& system = System();
+  if (IsMainThread()) PollAsyncSockets();
   if (IsMainThread() && system.backEnd) {
     ShowQueuedMessageBoxes();
     system.backEnd->PumpEvents();
@@ -813,10 +817,17 @@ bool GetMessage(WindowMessage* message) {
       seen = queue->generation;
     }
     if (PeekMessage(message, true)) return message->message != kMessageQuit;
+    // Sockets report only when polled, so a main thread that has some waits in short steps.
+    const bool polling = IsMainThread() && PollAsyncSockets();
     video::BackEnd* backEnd = IsMainThread() ? System().backEnd.get() : nullptr;
-    if (backEnd != nullptr && backEnd->WaitEvents(kMainWaitMs)) continue;
+    if (backEnd != nullptr && backEnd->WaitEvents(polling ? kSocketPollMs : kMainWaitMs)) continue;
     std::unique_lock<std::mutex> lock(queue->lock);
-    queue->ready.wait(lock, [&] { return queue->generation != seen; });
+    if (polling) {
+      queue->ready.wait_for(lock, std::chrono::milliseconds(kSocketPollMs),
+                            [&] { return queue->generation != seen; });
+    } else {
+      queue->ready.wait(lock, [&] { return queue->generation != seen; });
+    }
   }
 }
 

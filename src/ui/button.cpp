@@ -319,6 +319,7 @@ i32 CButton::Enable(i32 enable) {
 i32 CButton::Close() {
   captionElement.Release();
   controlState &= ~u32(kControlOpen);
+  CloseAttachedText();
   ReleaseCapture();
   if (parent != nullptr) parent->RemoveChild(this);
   return 1;

@@ -4,6 +4,7 @@
 
 #include "ui/dialog.h"
 #include "ui/skin_set.h"
+#include "ui/text_element.h"
 
 namespace {
 
@@ -14,7 +15,21 @@ constexpr i32 kCursorClickable = 271;
 
 }  // namespace
 
-CControl::~CControl() = default;
+CControl::CControl() = default;
+
+CControl::~CControl() {
+  if (attachedText && attachedText->IsOpen()) attachedText->Close();
+}
+
+void CControl::CloseAttachedText() {
+  if (!attachedText) return;
+  if (attachedText->IsOpen()) attachedText->Close();
+  attachedText.Release();
+}
+
+void CControl::SuppressAttachedText() {
+  if (attachedText && (controlState & kControlHidden)) attachedText->SetVisible(0);
+}
 
 i32 CControl::Create(u32 newState, const UIRect& rect, CSkin* newSkin, CDialog* newParent, i32 id, u32 flags) {
   parent = newParent;
@@ -74,6 +89,7 @@ i32 CControl::OnKeyUp(u32 key, u32) { return SendToTopLevel(0x101, u32(controlId
 
 i32 CControl::Close() {
   controlState &= ~kControlOpen;
+  CloseAttachedText();
   if (parent == nullptr) return 1;
   i32 capture = 0;
   if (parent->GetFocusedChild(&capture) == this) parent->SetFocusedChild(nullptr, 0);
@@ -91,11 +107,13 @@ i32 CControl::Show(i32 show) {
   if (show) {
     if (!hidden) return 1;
     controlState &= ~kControlHidden;
+    if (attachedText) attachedText->SetVisible(1);
     Repaint();
     return 0;
   }
   if (hidden) return 0;
   controlState |= kControlHidden;
+  if (attachedText) attachedText->SetVisible(0);
   Repaint();
   return 1;
 }
@@ -106,6 +124,7 @@ i32 CControl::Enable(i32 enable) {
   if (old == now) return i32(old);
   controlState = (controlState & ~kControlDisabled) | now;
   Repaint();
+  SuppressAttachedText();
   return i32(old);
 }
 
@@ -119,6 +138,7 @@ void CControl::SetStateBits(u32 mask, i32 set) {
   if (next == controlState) return;
   controlState = next;
   Repaint();
+  SuppressAttachedText();
 }
 
 u32 CTextControl::GetTextFlags() {

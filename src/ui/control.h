@@ -10,6 +10,7 @@
 #include "ui/ui_element.h"
 
 class CDialog;
+class CTextElement;
 
 enum ControlState : u32 {
   kControlPartMask = 0x3FFF,
@@ -32,7 +33,7 @@ inline constexpr u32 kCreatePixels = 0x10;
 
 class CControl : public CUIElement {
  public:
-  CControl() = default;
+  CControl();
   ~CControl() override;
 
   using CUIElement::Create;
@@ -80,6 +81,15 @@ class CControl : public CUIElement {
   CDialog* parent = nullptr;
   i32 controlId = 0;
   u32 controlState = 0;
+  // The control's tooltip: suppressed while the control is hidden, closed with it.
+  CRefPtr<CTextElement> attachedText;
+
+  // Closes and lets go of the tooltip (the control's Close, and its dialog's end).
+  void CloseAttachedText();
+
+ protected:
+  // A hidden control's tooltip is suppressed and hidden.
+  void SuppressAttachedText();
 
  private:
   i32 Forward(u32 message, i32 x, i32 y);

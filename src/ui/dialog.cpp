@@ -164,6 +164,10 @@ i32 CDialog::EndDialog(i32 result) {
   SetFocusedChild(nullptr, 0);
   CRefPtr<CDialog> held(this);
   CUIManager::RemoveWindow(this);
+  // The controls' tooltips are windows of their own: they go with the dialog.
+  for (const CRefPtr<CUIElement>& child : children) {
+    if (CControl* control = dynamic_cast<CControl*>(child.Get())) control->CloseAttachedText();
+  }
   if (procedure != nullptr) SendMessage(kDialogDestroy, 0, u32(result));
   if (dialogState & kDialogOpaque) uiGame->HideGameViews(0);
   return 1;

@@ -1,6 +1,6 @@
 // The control factory of dialog templates: buttons, statics, edit fields, combo boxes, list
-// boxes, scroll bars, track bars and tab controls; the other classes are skipped with a trace
-// line until their controls exist.
+// boxes, scroll bars, track bars, tab controls, progress bars and pictures; the other classes
+// are skipped with a trace line until their controls exist.
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
@@ -9,9 +9,11 @@
 #include "ui/dialog.h"
 #include "ui/edit.h"
 #include "ui/list_box.h"
+#include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
+#include "ui/tex_image.h"
 
 namespace {
 
@@ -59,7 +61,15 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       (new CTabControl)->Create(item.style, item.rect, this, i32(item.id), nullptr);
       return 1;
     case kClassProgress:
-    case kClassTexImage:
+      (new CProgressBar)->Create(item.style, item.rect, this, i32(item.id), nullptr);
+      return 1;
+    case kClassTexImage: {
+      // The item text names the picture as it stands; a picture that cannot be laid out is dropped.
+      CTexImage* picture = new CTexImage;
+      picture->Create(&item.text, item.style, item.exStyle, item.rect, this, i32(item.id));
+      if (!picture->IsOpen()) picture->Release();
+      return 1;
+    }
     case kClassVideo:
     case kClassAnimButton:
       WriteTraceLog("dialog item %u of class 0x%x skipped: its control is not built yet\n", item.id, item.classCode);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_orders.h"
 #include "ai/ai_player.h"
 #include "app/autosave.h"
 #include "app/game_session.h"
@@ -18,6 +17,7 @@
 #include "app/save_files.h"
 #include "app/save_game.h"
 #include "app/service_directory.h"
+#include "app/state_hash.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "core/object_list.h"
@@ -128,20 +128,11 @@ class AIGameTest : public SessionTest {
     delete[] buffer;
     return bytes;
   }
-  // Money; each object's record, position, hit points and order.
+  // Money; each object's record, position, hit points and order: the game's own state hash
+  // of the two sides, without the random bank.
   static u64 WorldHash() {
-    u64 hash = testing_support::HashBytes(nullptr, 0);
-    for (i32 n = 0; n < 2; ++n) {
-      CPlayer* side = Side(n);
-      const i32 money = side->money;
-      hash = testing_support::HashBytes(&money, sizeof money, hash);
-      for (CObjectList* list : {side->GetUnits(), side->GetBuildings()})
-        ForEachObject(*list, [&](CGeneric& object) {
-          const i32 words[6] = {object.recordId, object.position.x, object.position.y,
-                                object.position.z, object.GetHitPoints(), CurrentCommandOf(&object)};
-          hash = testing_support::HashBytes(words, sizeof words, hash);
-        });
-    }
+    u64 hash = kStateHashStart;
+    for (i32 n = 0; n < 2; ++n) hash = HashPlayerState(*Side(n), hash);
     return hash;
   }
   // The world's hash, then the whole session as a save writes it: the computer players' bytes

@@ -11,6 +11,8 @@
 
 #include "app/installation_fixture.h"
 #include "app/startup.h"
+#include "audio/mpeg_audio_stream.h"
+#include "audio/music_tracks.h"
 #include "core/file_system.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
@@ -142,6 +144,44 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   EXPECT_EQ(smoke->GetValue(kTrailValueFading), 40u);
   EXPECT_EQ(i32(smoke->GetValue(kTrailValueEndEffect)), ::kNoRecord);
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// Each race's music pack finds the demo's tracks, which open as 44.1 kHz Layer II streams and
+// decode to their end.
+TEST_F(DemoDataTest, EachRacesMusicPackFindsTracksThatDecode) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_EQ(ApplyRecordDescriptors(), 1);
+  struct Field {
+    i32 index;
+    i32 tracks;
+  };
+  // Menu, race menu, won, lost; day, night and battle patterns.
+  const Field fields[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {12, 1}, {20, 1}};
+  for (const i32 race : {1, 2}) {
+    SCOPED_TRACE(race);
+    const CRecordEntry* pack = MusicPackOf(race);
+    ASSERT_NE(pack, nullptr);
+    for (const Field& field : fields) {
+      CNarrowStringArray matches;
+      AddMusicMatches(matches, pack->GetString(field.index));
+      EXPECT_EQ(matches.GetSize(), field.tracks) << field.index;
+    }
+  }
+  const std::vector<std::string> files = FilesIn(Folder("Music"));
+  EXPECT_EQ(files.size(), 7u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    CMpegAudioStream* track = CMpegAudioStream::CreateFromFile(("Music\\" + file).c_str());
+    ASSERT_EQ(track->Load(1, 0), 1);
+    EXPECT_EQ(track->GetSampleRate(), 44100u);
+    u32 frames = 1, start = 0;
+    while (track->NextBlock(start)) {
+      EXPECT_EQ(track->GetSampleCount(), 1152u);
+      ++frames;
+    }
+    EXPECT_GE(frames, 100u) << "at least 2.6 s";
+    track->Release();
+  }
 }
 
 // Each record is the only version of its type: a group of its own whose kind lets the players
@@ -338,6 +378,13 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
     EXPECT_EQ(image->values[1], 32u) << "the hot spot is the top left corner";
     EXPECT_EQ(image->values[3], 8u);
   }
+  // A right-drag's rotation cursor has a picture of its own, held at its centre.
+  const u32 rotation = cursor->ImageIndex(3);
+  ASSERT_LT(rotation, u32(cursor->images.GetSize()));
+  ASSERT_NE(cursor->images[i32(rotation)], nullptr);
+  EXPECT_NE(rotation, cursor->ImageIndex(0));
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[0], 16u);
+  EXPECT_EQ(cursor->images[i32(rotation)]->values[1], 16u);
   const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
   ASSERT_GE(cube.size(), 128u);
   EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
@@ -433,7 +480,7 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     std::vector<i32> players;
   };
   const Expected missions[] = {{"Levels\\DemoDuel.mis", {0, 1}},
-                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3}}};
+                               {"Levels\\DemoSkirmish.mis", {0, 1, 2, 3, 4, 5}}};
   for (const Expected& expected : missions) {
     CFileEntry entry;
     ASSERT_TRUE(FileSystem().Lookup(expected.mission, &entry) && entry.hasGuid) << expected.mission;
@@ -448,6 +495,19 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
     for (i32 n = 0; n < kLevelPlayerEntries; ++n)
       if (info.record.players[n].flags & kEntryStartSet) open.push_back(n);
     EXPECT_EQ(open, expected.players) << expected.mission;
+  }
+  // The skirmish's start points for a network game's computer players have production points.
+  CFileEntry skirmish;
+  ASSERT_TRUE(FileSystem().Lookup("Levels\\DemoSkirmish.mis", &skirmish));
+  u8 skirmishId[16];
+  skirmish.guid.ToBytes(skirmishId);
+  CLevelListEntry info;
+  ASSERT_EQ(ReadLevelInfo(skirmishId, info, 0), 1);
+  for (i32 n : {4, 5}) {
+    const CLevelPlayerEntry& player = info.record.players[n];
+    EXPECT_TRUE(player.flags & kEntryProductionSet) << n;
+    EXPECT_EQ(player.productionX, n == 4 ? 25 : 72) << n;
+    EXPECT_EQ(player.productionY, n == 4 ? 52 : 47) << n;
   }
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
@@ -672,6 +732,23 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// With the secondary views on, the duel's screen splits at two thirds of its width: the column
+// divider with its two swap buttons, the row divider with its own, and views 1 and 2 in the column
+// beside the main view, each with its own camera over the level's centre.
+TEST_F(DemoGameTest, TheSecondaryViewsShowBesideTheMainViewBetweenTheViewFrames) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "ShowSecondaryViews 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 40,45,30,0,30\n"
+      "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_secondary_views.png"), frame));
 }
 
 // The duel's first shell hit, a miss beside the northern tank: five ticks on, the fireball at its

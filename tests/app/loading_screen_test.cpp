@@ -1,5 +1,6 @@
 // Loading screen: the step weights for saves and level starts, the bar's whole-number moves,
-// the fixed text, and the start count shared by several starts.
+// the fixed text, the start count shared by several starts, and the program's loading dialog
+// whose text line and bar follow them.
 #include "app/loading_screen.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@
 #include "render/render_engine.h"
 #include "render/world/engine_switches.h"
 #include "support/scoped_service.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/progress_bar.h"
+#include "ui/resource_table.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -89,6 +95,29 @@ TEST_F(LoadingScreenTest, LevelStartWeightsAndBar) {
   EXPECT_EQ(loadingScreen.bar, 100);
   AdvanceLoadingProgress(12);  // no such step
   EXPECT_EQ(loadingScreen.bar, 100);
+}
+
+TEST_F(LoadingScreenTest, TheProgramsDialogShowsTheTextAndTheBarUntilTheScreenCloses) {
+  RegisterProgramResources();
+  ASSERT_EQ(OpenLoadingScreen(u"Loading the map", 0, 1), 1);
+  CDialog* dialog = GetLoadingDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(CUIManager::GetWindow(CUIManager::GetWindowCount() - 1), dialog);
+  auto* line = dynamic_cast<CControl*>(dialog->GetItem(kLoadingTextItem));
+  auto* bar = dynamic_cast<CProgressBar*>(dialog->GetItem(kLoadingBarItem));
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(line->GetTextChars() == u"Loading the map");
+  SetLoadingText(u"Placing the units");
+  EXPECT_TRUE(line->GetTextChars() == u"Placing the units");
+  loadingScreen.weights[4] = 12.5f;
+  for (i32 i = 0; i < 2; ++i) AdvanceLoadingProgress(4);
+  EXPECT_EQ(bar->GetPos(), 25);
+  const UIRect fill = bar->GetFillRect();
+  EXPECT_EQ(fill.Width(), bar->GetFullLength() / 4);
+  CloseLoadingScreen();
+  EXPECT_EQ(GetLoadingDialog(), nullptr);
+  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
 }
 
 class CountingEngine : public IRenderEngine {

@@ -57,7 +57,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "command keys"},
       {"placeholder", "terrain resources"},
       {"placeholder", "video player"},
-      {"placeholder", "music stream"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},

@@ -16,6 +16,7 @@
 #include "core/memory_stream.h"
 #include "core/file_system.h"
 #include "gamedata/parameter_fixture.h"
+#include "gamedata/record_values.h"
 #include "gamedata/session_state.h"
 #include "support/music_player_bytes.h"
 #include "support/recorded_music_stream.h"
@@ -96,6 +97,18 @@ TEST_F(MusicPlayerTest, NightChecksWalkTheNightListAndWrap) {
   EXPECT_EQ(player.battleRepeats, 0);
 }
 
+TEST_F(MusicPlayerTest, ATrackRefusedBeforeTheEngineRunsIsAskedForAgainAtTheNextUpdate) {
+  stream.refuse = true;
+  player.Update(kNightTick, kTickRate);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"n0"}));
+  EXPECT_EQ(player.positions[1], -1) << "the list stays where it was";
+  stream.refuse = false;
+  player.Update(kNightTick, kTickRate);
+  EXPECT_EQ(stream.played, (std::vector<std::string>{"n0", "n0"}));
+  EXPECT_EQ(player.positions[1], 0);
+  EXPECT_EQ(player.currentList, CMusicPlayer::kNightList);
+}
+
 TEST_F(MusicPlayerTest, APlayingTrackOutlastsTheChangeOfDay) {
   ASSERT_EQ(UpdateUntilPlayed(kNightTick), 1);
   EXPECT_EQ(UpdateUntilPlayed(kDayTick), -1);
@@ -161,11 +174,14 @@ TEST_F(MusicPlayerTest, MusicOffFadesAndStartsNothingOnAgainStartsAtOnce) {
 TEST_F(MusicPlayerTest, TheSwitchLeavesTheGamesPlayerAloneOutsideAGame) {
   ASSERT_EQ(UpdateUntilPlayed(kDayTick), 1);
   player.Update(kDayTick, kTickRate);
+  // The front end's switch acts on the menu music (its own test), never on the game's player.
+  i32 fades = 0;
   for (i32 mode : {kGameModeEditor, kGameModeFrontEnd}) {
     session.mode = mode;
     soundSystem->EnableMusic(0);
     soundSystem->EnableMusic(1);
-    EXPECT_EQ(stream.fades, 0) << mode;
+    if (mode == kGameModeFrontEnd) ++fades;
+    EXPECT_EQ(stream.fades, fades) << mode;
     EXPECT_EQ(player.currentList, CMusicPlayer::kDayList) << mode;
     EXPECT_EQ(player.checkCountdown, CMusicPlayer::kCheckInterval - 1) << mode;
   }
@@ -298,7 +314,8 @@ class MusicPackTest : public ParameterTest {
     pack.fields[3] = Str("Lost");
     ParRecord info = DataRecord("InfoNorth", 39);
     SetNameField(info, 0, "North");
-    SetNameField(info, 32 * 4, "MusicNorth");
+    // The pack's name, which the load resolves into its id in field 32.
+    SetNameField(info, kValueRaceMusicPackName * 4, "MusicNorth");
     ParFile file;
     file.groups = {ParGroup{0, 8, {pack}}, ParGroup{1, 10, {info}}};
     AddFile(1, file);
@@ -388,6 +405,33 @@ TEST_F(MusicPackTest, TheLobbyHoldsTheMenuMusicAndGivesItBack) {
   EXPECT_TRUE(stream.played.empty());
   SetMenuMusicAllowed(1);
   EXPECT_EQ(stream.played, (std::vector<std::string>{"Music\\Shared.ksq"}));
+}
+
+// Outside a game the switch acts on the menu music: off fades it out for good and keeps menu
+// and mission-end music from starting, on brings the race's menu music back; the editor keeps
+// whatever plays.
+TEST_F(MusicPackTest, TheSwitchInTheFrontEndFadesOrRestoresTheMenuMusic) {
+  using Names_ = std::vector<std::string>;
+  CModeSession session;
+  session.mode = kGameModeFrontEnd;
+  ScopedService<ISessionState> sessionSlot{sessionState, session};
+  PlayMenuMusic(1);
+  soundSystem->EnableMusic(0);
+  EXPECT_EQ(stream.fades, 1);
+  EXPECT_EQ(stream.releases, 1);
+  EXPECT_EQ(stream.repeat, 0);
+  stream.playing = false;
+  PlayMenuMusic(1);
+  PlayMissionEndMusic(1, 1);
+  EXPECT_EQ(stream.played, (Names_{"Music\\Menu.ksq"})) << "nothing starts while music is off";
+  soundSystem->EnableMusic(1);
+  EXPECT_EQ(stream.played, (Names_{"Music\\Menu.ksq", "Music\\Menu.ksq"}));
+  EXPECT_EQ(stream.repeat, 1);
+  session.mode = kGameModeEditor;
+  soundSystem->EnableMusic(0);
+  soundSystem->EnableMusic(1);
+  EXPECT_EQ(stream.fades, 1);
+  EXPECT_EQ(stream.played.size(), 2u);
 }
 
 }  // namespace

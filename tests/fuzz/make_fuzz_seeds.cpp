@@ -3,6 +3,7 @@
 // Usage: make_fuzz_seeds [--check] <seed folder>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,8 +39,13 @@
 #include "script_pack/script_assembly.h"
 #include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
+#include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
+#include "support/layer2_frame_bytes.h"
+#include "layer2_encoder/layer2_encoder.h"
 #include "support/interface_record_bytes.h"
+#include "support/lobby_block_bytes.h"
+#include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
@@ -324,6 +330,17 @@ void AddInterface(Corpus& corpus) {
                   {0, 0x50000005, 0, 140, 8, 20, 50, 42, 0x84, u"", -1, u"", {}},
                   {0, 0x50010000, 0, 8, 60, 120, 10, 43, -1, u"msctls_trackbar32", -1, u"", {}}};
   corpus["fuzz_dialog_template/scrolling"] = testing_support::TemplateBytes(dialog);
+
+  // The interface tests' menu (tests/ui/templates), and one with every item option and a
+  // submenu beside a column item.
+  corpus["fuzz_menu_resource/test_menu"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"translateTestFile", {{0, 101, u"translateTestOpen", {}}, {0, 0, u"", {}}, {0, 102, u"translateTestQuit", {}}}},
+       {0, 103, u"translateTestHelp", {}}});
+  corpus["fuzz_menu_resource/options"] = testing_support::MenuResourceBytes(
+      {{0, 0, u"Game",
+        {{0x20, 1, u"Grid", {}}, {0x1, 2, u"Save", {}}, {0x8, 3, u"Music", {}}, {0x800, 0, u"", {}},
+         {0, 0, u"Speed", {{0, 4, u"Slow", {}}, {0x40, 5, u"Fast", {}}}}}},
+       {0x2, 6, u"Help", {}}});
 }
 
 void AddSettings(Corpus& corpus) {
@@ -705,6 +722,32 @@ void AddVideos(Corpus& corpus) {
   }
 }
 
+// Layer II streams as libtwolame writes them in three modes and rates, one cut inside its last
+// frame, one whose allocations ask for more bits than the frame holds, and a frame with a
+// grouped codeword past its table.
+void AddLayer2Streams(Corpus& corpus) {
+  using layer2_encoder::Mode;
+  std::vector<i16> pairs, single;
+  for (u32 n = 0; n < 4 * 1152; ++n) {
+    const double t = double(n) / 44100.0;
+    const i16 left = i16(8000.0 * std::sin(6.2831853 * 440.0 * t));
+    pairs.push_back(left);
+    pairs.push_back(i16(6000.0 * std::sin(6.2831853 * 660.0 * t)));
+    single.push_back(left);
+  }
+  const Bytes stereo = layer2_encoder::Encode(pairs, {.rate = 44100, .kbps = 192, .crc = true});
+  corpus["fuzz_layer2_stream/stereo_crc.ksq"] = stereo;
+  corpus["fuzz_layer2_stream/joint_48k.ksq"] =
+      layer2_encoder::Encode(pairs, {.rate = 48000, .kbps = 64, .mode = Mode::kJointStereo});
+  corpus["fuzz_layer2_stream/mono_32k.ksq"] =
+      layer2_encoder::Encode(single, {.rate = 32000, .kbps = 96, .mode = Mode::kSingleChannel});
+  corpus["fuzz_layer2_stream/cut.ksq"] = Bytes(stereo.begin(), stereo.end() - 300);
+  Bytes greedy = stereo;
+  for (std::size_t at = 626 + 6; at < 626 + 22; ++at) greedy[at] = 0xFF;
+  corpus["fuzz_layer2_stream/greedy.ksq"] = greedy;
+  corpus["fuzz_layer2_stream/grouped_31.ksq"] = testing_support::Layer2GroupedCodewordFrame(31);
+}
+
 }  // namespace
 
 // One of each control message and enumeration datagram of the peer session.
@@ -807,7 +850,8 @@ void AddCommandMessages(Corpus& corpus) {
 
 // The room's messages for its target: a role byte (1 host), then messages framed as for the
 // dispatcher, the length's top bit marking the host as sender. Each kind from the host and from
-// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state.
+// the joiner, then hostile ones: slot index 9, state 7, an unknown player, a forged ready state,
+// a start from the joiner, hellos announcing a million ids or inflating without end.
 void AddRoomMessages(Corpus& corpus) {
   using testing_support::ReadyBytes;
   using testing_support::SlotSetBytes;
@@ -844,6 +888,7 @@ void AddRoomMessages(Corpus& corpus) {
     snapshot.readyMask = 0x10;
     frame(run, testing_support::RoomSnapshotBytes(snapshot), true);
     frame(run, testing_support::GameStartBytes(start), true);
+    frame(run, testing_support::HelloBytes(testing_support::HelloListBytes({{1, 2, 3}, {4, 5, 6}})), false);
     corpus[role ? "fuzz_room_messages/host" : "fuzz_room_messages/joiner"] = run;
   }
   Bytes hostile = {1};
@@ -853,6 +898,14 @@ void AddRoomMessages(Corpus& corpus) {
   frame(hostile, SlotSetBytes(0, 0, 3, kHostId), false);
   frame(hostile, ReadyBytes(kHostId, 8), false);
   frame(hostile, testing_support::GameStartBytes(start), false);
+  // A hello of a million ids, and one whose list inflates far past its one id.
+  Bytes million;
+  for (u32 word : {1000000u, 0u})
+    for (u32 k = 0; k < 4; ++k) million.push_back(u8(word >> (8 * k)));
+  frame(hostile, testing_support::HelloBytes(million), false);
+  std::vector<u8> bomb = testing_support::HelloListBytes({{7}});
+  bomb.resize(bomb.size() + (1u << 20), 0);
+  frame(hostile, testing_support::HelloBytes(bomb), false);
   corpus["fuzz_room_messages/hostile"] = hostile;
 }
 
@@ -949,6 +1002,47 @@ void AddInterfaceRecords(Corpus& corpus) {
   corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
 }
 
+// The blocks our lobby server sends; the frames' first byte sets the size of the chunks the
+// socket gives (1 + 64 n bytes).
+void AddLobbyBlocks(Corpus& corpus) {
+  using testing_support::LobbyFrame;
+  const lobby_server::Server server{lobby_server::Options{}};
+  const Bytes accepted = server.LoginAnswer("Ann", {});
+  corpus["fuzz_lobby_login_answer/accepted"] = accepted;
+  corpus["fuzz_lobby_login_answer/refused"] =
+      lobby_server::Server::LoginRefusal(2, "translateWrongPassword");
+  testing_support::LobbyLoginAnswerFields banner;
+  banner.lists[0] = {{0, "Skirmish"}, {3, "Conquest"}};
+  banner.lists[2] = {{0, "Overall"}};
+  banner.banners[0].sent = true;
+  banner.banners[0].bytes = testing_support::BannerFileBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  banner.banners[1].guid = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  corpus["fuzz_lobby_login_answer/banner"] =
+      testing_support::LobbyDeflate(testing_support::AcceptedLoginAnswerPlain(banner));
+
+  Bytes exchange = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(accepted)}) {
+    exchange.insert(exchange.end(), frame.begin(), frame.end());
+  }
+  const std::string lines("/login ok\0/send \"#Lobby\" \"Ann\" \"hi\"\0/info\0", 42);
+  exchange.insert(exchange.end(), lines.begin(), lines.end());
+  corpus["fuzz_lobby_frames/exchange"] = exchange;
+  Bytes bytewise = exchange;
+  bytewise[0] = 0;
+  corpus["fuzz_lobby_frames/bytewise"] = bytewise;
+  Bytes refused = {1};
+  const Bytes refusal = LobbyFrame(lobby_server::Server::ClientInfoAnswer(3, "translateOldClient"));
+  refused.insert(refused.end(), refusal.begin(), refusal.end());
+  corpus["fuzz_lobby_frames/refused"] = refused;
+  Bytes loginRefused = {63};
+  for (const Bytes& frame : {LobbyFrame(lobby_server::Server::ClientInfoAnswer(0, "")),
+                             LobbyFrame(lobby_server::Server::LoginRefusal(1, "translateUnknownAccount"))}) {
+    loginRefused.insert(loginRefused.end(), frame.begin(), frame.end());
+  }
+  corpus["fuzz_lobby_frames/login_refused"] = loginRefused;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -986,10 +1080,12 @@ int main(int argc, char** argv) {
   AddShaders(corpus);
   AddPeerControl(corpus);
   AddVideos(corpus);
+  AddLayer2Streams(corpus);
   AddNetConfig(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
+  AddLobbyBlocks(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddDemoSaves(corpus);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "audio/menu_music.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
@@ -15,6 +16,7 @@
 #include "hud/game_views.h"
 #include "hud/shortcuts.h"
 #include "hud/interface_manager.h"
+#include "hud/music_countdown.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
@@ -281,6 +283,26 @@ TEST_F(FrameUpdateTest, ViewZeroCoversTheScreenAndTheCompassSitsAtItsTopRight) {
   EXPECT_EQ(WorldIndicatorRect.bottom, side);
   EXPECT_EQ(GameViewAtPoint(kWidth - 1, kHeight - 1), 0);
   EXPECT_EQ(GameViewAtPoint(kWidth, 0), -1);
+}
+
+// A screen's delayed music starts on the frame its countdown runs out, once; a new game mode
+// cancels a countdown still running.
+TEST_F(FrameUpdateTest, TheMusicCountdownStartsTheMenuMusicWhenItRunsOut) {
+  ResetMenuMusic();
+  SetMusicCountdown(2);
+  Frame();
+  EXPECT_EQ(GetMusicCountdown(), 1);
+  EXPECT_EQ(MenuMusicRace(), -1);
+  Frame();
+  EXPECT_EQ(GetMusicCountdown(), 0);
+  EXPECT_EQ(MenuMusicRace(), 0);
+  ResetMenuMusic();
+  Frame();
+  EXPECT_EQ(MenuMusicRace(), -1) << "started once";
+  SetMusicCountdown(5);
+  IInterfaceManager().CreateGameViews(1, 0);
+  EXPECT_EQ(GetMusicCountdown(), 0);
+  ResetMenuMusic();
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 #include <string>
 
 #include "data_writers/skin_set_writer.h"
+#include "hud/compass.h"
 #include "hud/front_end_stand_in.h"
+#include "render/screen_drawing.h"
+#include "render/world/light_sets.h"
+#include "render/world/software_cursor.h"
 #include "support/interface_fonts.h"
 #include "support/texture_files.h"
 #include "ui/resource_table.h"
@@ -92,6 +96,35 @@ TEST_F(InterfaceSchemeTest, TheFontSetStartsOncePerNameAndAMissingSchemeIsNotTri
   CUIManager::PushWindow(new CUIElement);
   EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
   EXPECT_EQ(CUIManager::GetWindowCount(), 1) << "read once: the stack was not emptied again";
+}
+
+// A scheme's build takes its cursor, its compass and its light set beside the font set; a later
+// scheme whose cursor and light set cannot be read leaves those in use.
+TEST_F(InterfaceSchemeTest, TheSchemeBringsItsCursorCompassAndLightSet) {
+  PutSkinSet("Skins");
+  files.Put("Interface\\Pointer.tex");
+  files.Put("Interface\\Dial.tex");
+  std::string block = "{\n";
+  for (i32 i = 0; i < 8; ++i) block += "ColorAndPos 0.5,0.25,1,0.1,0.2,0.3\n";
+  files.Put("Interface\\Lamps.ild", Text("Lights\n{\nLight1\n" + block + "}\n}\n"));
+  files.Put("Interface\\Full.int", Text("Skins\nPointer\nDial\nLamps\n"));
+  files.Put("Interface\\Partial.int", Text("Skins\nNoPointer\nDial\nNoLamps\n"));
+  CursorTexture.Release();
+  ReleaseCompassTexture();
+  LoadEnvironmentLights(nullptr);
+  ASSERT_EQ(UseInterfaceScheme("Full"), 1);
+  ASSERT_TRUE(CursorTexture);
+  const CTexture* cursor = CursorTexture.Get();
+  EXPECT_TRUE(HasCompassTexture());
+  EXPECT_STREQ(CurrentLightSetPath().Text(), "Interface\\Lamps.ild");
+  EXPECT_FLOAT_EQ(screenLights[0].colour[0], 0.5f);
+  ASSERT_EQ(UseInterfaceScheme("Partial"), 1);
+  EXPECT_EQ(CursorTexture.Get(), cursor);
+  EXPECT_STREQ(CurrentLightSetPath().Text(), "Interface\\NoLamps.ild");
+  EXPECT_FLOAT_EQ(screenLights[0].colour[0], 0.5f) << "the lights in use stay";
+  CursorTexture.Release();
+  ReleaseCompassTexture();
+  LoadEnvironmentLights(nullptr);
 }
 
 // The stand-in runs the program's first template once, and its buttons end it.

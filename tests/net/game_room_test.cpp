@@ -9,31 +9,16 @@
 #include "net/net_session.h"
 #include "net/setup/game_start_message.h"
 #include "net/setup/room_snapshot.h"
-#include "support/net_hub_game.h"
+#include "support/three_room_peers.h"
 
 namespace {
 
-using testing_support::NetHubGame;
-
-struct ThreeRooms : ::testing::Test {
+struct ThreeRooms : ::testing::Test, testing_support::ThreeRoomPeers {
   void SetUp() override {
-    ASSERT_TRUE(game.Host(ann, u"Ann"));
-    ASSERT_TRUE(game.Join(bob, u"Bob"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(bob).Has("connect 0x0"); }));
-    ASSERT_TRUE(game.Join(cid, u"Cid"));
-    ASSERT_TRUE(game.StepUntil([&] { return game.Log(cid).Has("connect 0x0") && game.Log(bob).Has("joined 2 Cid"); }));
-    for (u32 i = 0; i < 3; ++i) {
-      rooms[i].slots.raceRows = RaceRowCount(3);
-      ASSERT_EQ(OpenRoom(rooms[i], *peers[i]), 1u);
-    }
+    ASSERT_NO_FATAL_FAILURE(Connect(RaceRowCount(3)));
     EXPECT_EQ(OpenRoom(rooms[0], ann), 0u);
   }
-  void TearDown() override {
-    for (CNetSession* peer : peers) CloseRoom(*peer);
-  }
-  void Deliver() {
-    for (int i = 0; i < 4; ++i) game.Step(20);
-  }
+  void TearDown() override { CloseRooms(); }
   // The slot of the room that holds the peer's player, on each peer.
   void ExpectEverywhere(u32 roomSlot, const CNetSession& who, u32 race) {
     for (u32 i = 0; i < 3; ++i) {
@@ -44,12 +29,6 @@ struct ThreeRooms : ::testing::Test {
     }
   }
 
-  NetHubGame game;
-  CNetSession& ann = game.Add();
-  CNetSession& bob = game.Add();
-  CNetSession& cid = game.Add();
-  CNetSession* peers[3] = {&ann, &bob, &cid};
-  CGameRoom rooms[3];
 };
 
 TEST_F(ThreeRooms, RequestsGoThroughTheHostAndEveryTableFollowsIt) {

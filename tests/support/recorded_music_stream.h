@@ -14,6 +14,7 @@ class CRecordingStream final : public IMusicStream {
   u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface) override {
     played.emplace_back(name);
     lastArguments = {inMemory, movie, interface};
+    if (refuse) return 0;
     playing = true;
     fading = false;
     return 1;
@@ -31,6 +32,7 @@ class CRecordingStream final : public IMusicStream {
   std::vector<std::string> played;
   std::vector<i32> lastArguments;  // in memory, movie, interface
   bool playing = false, fading = false;
+  bool refuse = false;  // answers as a stream whose engine does not run
   i32 repeat = 1, fades = 0, releases = 0;
 };
 

@@ -3,6 +3,9 @@
 // fields little-endian and packed.
 #pragma once
 
+#include <zlib.h>
+
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -78,6 +81,30 @@ inline std::vector<u8> RoomSnapshotBytes(const RoomSnapshotFields& f) {
   out.resize(out.size() + 7, 0);
   out.push_back(f.randomPositions);
   PutU16(out, f.readyMask);
+  return out;
+}
+
+// u32 header 0x00060010, u32 length L, 8 zero bytes, then L bytes: one zlib stream at level 6
+// of the id list's array form (u32 count, u32 grow-by 0, 16 bytes per id).
+inline std::vector<u8> HelloListBytes(const std::vector<std::array<u8, 16>>& ids) {
+  std::vector<u8> list;
+  PutU32(list, u32(ids.size()));
+  PutU32(list, 0);
+  for (const std::array<u8, 16>& id : ids) list.insert(list.end(), id.begin(), id.end());
+  return list;
+}
+
+inline std::vector<u8> HelloBytes(const std::vector<u8>& list) {
+  uLongf packedSize = compressBound(uLong(list.size()));
+  std::vector<u8> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, list.data(), uLong(list.size()), 6) != Z_OK) return {};
+  packed.resize(packedSize);
+  std::vector<u8> out;
+  PutU32(out, 0x00060010);
+  PutU32(out, u32(packed.size()));
+  PutU32(out, 0);
+  PutU32(out, 0);
+  out.insert(out.end(), packed.begin(), packed.end());
   return out;
 }
 

@@ -5,7 +5,10 @@
 // from the left edge and, ended, back out; the viewer's rich-text page part-way through its
 // typing, and its frames at five sizes; the viewer's list of 200 rows with both bars and a row
 // chosen by a click, and its track bar dragged to 30; the sheet of text entry with a
-// selection, a tab page chosen by its mnemonic and a drop-down list open above its row.
+// selection, a tab page chosen by its mnemonic and a drop-down list open above its row; the
+// game's menu strip with a check item marked, its Speed submenu open beside its item, and the
+// thirty orders as a context menu near the bottom in two columns; a button's tooltip beside the
+// pointer; the six-tile background under progress bars at 0, 25, 100 and 50 %.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,8 +30,12 @@
 #include "ui/edit.h"
 #include "ui/input_system.h"
 #include "ui/list_box.h"
+#include "ui/popup_menu.h"
+#include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/tab_control.h"
+#include "ui/tex_image.h"
+#include "ui/text_element.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
 #include "ui_view/ui_view_scene.h"
@@ -88,6 +95,12 @@ class UIViewGolden : public testing::Test {
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
     ASSERT_TRUE(view.ShowDialog(testing_support::SourceTreePath(script), name)) << view.FailureReason();
+  }
+  void ShowMenu(ui_view::CUIView& view, const char* name, u32 flags, i32 x = 0, i32 y = 0) {
+    ASSERT_TRUE(view.Start()) << view.FailureReason();
+    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(view.ShowMenu(testing_support::SourceTreePath("tools/ui_view/samples/menus.rc"), name, flags, x, y))
+        << view.FailureReason();
   }
   static std::pair<i32, i32> Centre(const CUIElement* e) {
     return {(e->rect.left + e->rect.right) / 2, (e->rect.top + e->rect.bottom) / 2};
@@ -160,7 +173,7 @@ TEST_F(UIViewGolden, TheSamplePanelSlidesInFromTheLeftAndBackOutWhenClosed) {
   ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
   UITickCount = 2000;
   ASSERT_TRUE(
-      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 19))
+      view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/sliding.rc"), "IDD_SLIDING", 36))
       << view.FailureReason();
   CDialog* panel = view.Dialog();
   const UIRect placed = panel->GetPlacementRect();
@@ -295,6 +308,95 @@ TEST_F(UIViewGolden, TheFieldSheetWithASelectionTheSoundPageAndTheOpenList) {
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_fields_open_list.png"), view.Capture()));
   UITickCount = 0;
+}
+
+// The strip: Game opened by a click, Show the grid checked by a click, then Game again with the
+// pointer on Normal in the Speed submenu beside its item.
+TEST_F(UIViewGolden, TheGameMenuStripWithItsSpeedSubmenuOpen) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(ShowMenu(view, "GameMenu", 0));
+  CPopupMenu* game = static_cast<CPopupMenu*>(view.Menu()->GetItem(0));
+  ASSERT_EQ(game->GetItemCount(), 8);
+  const auto click = [](const CUIElement* item) {
+    const auto [x, y] = Centre(item);
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
+  };
+  click(game);
+  click(game->GetItem(1));
+  EXPECT_TRUE(game->GetItem(1)->menuState & kMenuChecked);
+  EXPECT_FALSE(view.Showing()) << "a choice ends the viewer's menu";
+  click(game);
+  CPopupMenu* speed = static_cast<CPopupMenu*>(game->GetItem(5));
+  const auto [sx, sy] = Centre(speed);
+  CUIManager::QueryCursor(sx, sy, 0);
+  const auto [nx, ny] = Centre(speed->GetItem(1));
+  CUIManager::QueryCursor(nx, ny, 0);
+  EXPECT_EQ(speed->GetItem(1)->rect.left, speed->rect.right) << "beside its item";
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_menu_strip.png"), view.Capture()));
+}
+
+// Opened at (440, 400) of 640 x 480: upwards, and leftwards since two columns do not fit to the
+// right; the pointer on Scout.
+TEST_F(UIViewGolden, TheThirtyOrdersOpenUpwardInTwoColumnsNearTheBottom) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(ShowMenu(view, "OrdersMenu", kShowContext, 440, 400));
+  CPopupMenu* orders = view.Menu();
+  ASSERT_EQ(orders->GetItemCount(), 30);
+  EXPECT_EQ(orders->GetItem(24)->rect.bottom, 400);
+  EXPECT_EQ(orders->GetItem(29)->rect.bottom, 400);
+  EXPECT_EQ(orders->GetItem(0)->rect.right, 440);
+  EXPECT_EQ(orders->GetItem(25)->rect.right, orders->GetItem(0)->rect.left);
+  const auto [x, y] = Centre(orders->GetItem(21));
+  CUIManager::QueryCursor(x, y, 0);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_context_menu.png"), view.Capture()));
+  CUIManager::OnLButtonDown(x, y, 0);
+  CUIManager::OnLButtonUp(x, y, 0);
+  EXPECT_FALSE(view.Showing());
+}
+
+// The pointer rests on OK: at the next UI tick its tooltip shows beside the pointer.
+TEST_F(UIViewGolden, TheOkButtonsTooltipBesideThePointer) {
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/buttons.rc", "IDD_BUTTONS"));
+  CControl* ok = static_cast<CControl*>(view.Dialog()->GetItem(1));
+  ASSERT_TRUE(ok->attachedText);
+  const auto [x, y] = Centre(ok);
+  InputCursorPos.x = (x + 10) * 8, InputCursorPos.y = y * 8;
+  UITickCount = 500;
+  view.DrawFrame(false);
+  EXPECT_FALSE(ok->attachedText->IsShown());
+  UITickCount = 501;
+  view.DrawFrame();
+  EXPECT_TRUE(ok->attachedText->IsShown());
+  EXPECT_EQ(ok->attachedText->rect.left, x + 10);
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_tooltip.png"), view.Capture()));
+  InputCursorPos = {};
+  UITickCount = 0;
+}
+
+TEST_F(UIViewGolden, TheSixTileBackgroundUnderBarsAtNoneAQuarterAllAndHalf) {
+  ui_view::CUIView view;
+  ASSERT_TRUE(view.Start()) << view.FailureReason();
+  ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+  ASSERT_TRUE(view.ShowDialog(testing_support::SourceTreePath("tools/ui_view/samples/pictures.rc"), "IDD_PICTURE", 2))
+      << view.FailureReason();
+  const auto* background = dynamic_cast<CTexImage*>(view.Dialog()->GetItem(400));
+  ASSERT_NE(background, nullptr);
+  ASSERT_NE(background->GetTexture(), nullptr);
+  EXPECT_EQ(background->GetTexture()->images.GetSize(), 6);
+  EXPECT_EQ(background->rect, (UIRect{0, 0, 640, 480}));
+  const i32 positions[] = {0, 25, 100, 50};
+  const i32 ids[] = {401, 402, 403, 409};
+  for (i32 i = 0; i < 4; ++i) {
+    const auto* bar = dynamic_cast<CProgressBar*>(view.Dialog()->GetItem(ids[i]));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetPos(), positions[i]);
+  }
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_pictures.png"), view.Capture()));
 }
 
 }  // namespace

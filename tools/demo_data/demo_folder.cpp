@@ -24,6 +24,7 @@
 #include "demo_data/demo_meshes.h"
 #include "demo_data/demo_records.h"
 #include "demo_data/demo_render_files.h"
+#include "demo_data/demo_music.h"
 #include "demo_data/demo_sounds.h"
 #include "demo_data/demo_interface.h"
 #include "demo_data/demo_intro.h"
@@ -283,6 +284,25 @@ bool WriteScripts(const std::string& source, std::string& error) {
   return true;
 }
 
+// The banners our lobby server sends (lobby_server --banners DATA/LobbyBanners): texture files
+// behind a stream header with a GUID, as the client keeps them and names them to the server.
+// Written last, so the GUIDs of every other file stay as they were.
+bool WriteLobbyBanners(const std::string& source, std::string& error) {
+  std::string text;
+  std::vector<DemoTexture> banners;
+  if (!ReadSourceText(source + "/banners.txt", text, error)) return false;
+  if (!BuildDemoTextures(text, banners, error)) {
+    error = "banners.txt: " + error;
+    return false;
+  }
+  for (const DemoTexture& banner : banners) {
+    const std::string name = "LobbyBanners\\" + banner.name + ".tex";
+    if (!WriteFile(name, banner.file.data(), banner.file.size(), error, 0, name.c_str()))
+      return false;
+  }
+  return true;
+}
+
 // What the renderer draws with and the language tables, each file as its builder made it.
 bool WriteBuiltFiles(bool (*build)(const std::string&, std::vector<DemoFile>&, std::string&),
                      const std::string& source, std::string& error) {
@@ -316,7 +336,9 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildDemoEffects, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
-        (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)))
+        !WriteBuiltFiles(BuildDemoMusic, options.source, error) ||
+        (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)) ||
+        !WriteLobbyBanners(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "demo_data/demo_pictures.h"
 #include "demo_data/demo_text.h"
 #include "demo_data/demo_textures.h"
 #include "data_writers/language_file_writer.h"
@@ -155,6 +156,18 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       std::vector<u8> file = BuildTextureFile(IconPixels(colours), false, why);
       if (file.empty()) return false;
       out.textures.push_back({"Interface\\" + w[1] + ".tex", file});
+    } else if (w[0] == "tiles" && w.size() == 4 && IsName(w[1]) && ParseNumber(w[2], a) && ParseNumber(w[3], b) &&
+               a >= 1 && b >= 1 && a * b <= 20) {
+      out.textures.push_back({"Interface\\" + w[1] + ".tex", SceneTilesFile(a, b)});
+    } else if (w[0] == "meter" && w.size() == 6 && IsName(w[1]) && ParseNumber(w[2], a) && ParseNumber(w[3], b) &&
+               a >= 1 && a <= 256 && b >= 1 && b <= 256 && ParseNumber(w[4], c) && ParseNumber(w[5], d)) {
+      // The whole strip is the centre of a part without edges: a picture skin's piece 0.
+      PieceGeometry& cut = frames[w[1]];
+      cut.texture = i16(out.skinSet.textures.size());
+      cut.left = cut.top = cut.right = cut.bottom = 0;
+      cut.width = i16(a), cut.height = i16(b);
+      out.skinSet.textures.push_back(w[1]);
+      out.textures.push_back({"Interface\\" + w[1] + ".tex", MeterFile(a, b, c, d)});
     } else if (w[0] == "sound" && w.size() == 2 && IsName(w[1])) {
       out.skinSet.sounds.push_back(w[1]);
     } else if (w[0] == "font" && w.size() == 8 && ParseNumber(w[2], a) && ParseNumber(w[3], b) && Signed(w[4], sx) &&
@@ -204,7 +217,7 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
         properties.push_back(b);
       }
     } else {
-      why = "wants design, frame, arrows, icons, sound, font, skin, part or record with their values";
+      why = "wants design, frame, arrows, icons, tiles, meter, sound, font, skin, part or record with their values";
       return false;
     }
     return true;

@@ -147,12 +147,13 @@ class CMissionReader {
     return true;
   }
 
-  // player N race R start X Y
+  // player N race R start X Y [production X Y]
   bool ReadPlayer(const std::vector<std::string>& words, std::string& why) {
     std::vector<i32> n;
-    if (words.size() != 7 || words[2] != "race" || words[4] != "start" ||
+    const bool production = words.size() == 10 && words[7] == "production";
+    if ((words.size() != 7 && !production) || words[2] != "race" || words[4] != "start" ||
         !ParseNumbers(words, 1, 1, n) || n[0] < 0 || n[0] >= kNeutralPlayer) {
-      why = "player wants: player N race R start X Y, N below " + std::to_string(kNeutralPlayer);
+      why = "player wants: player N race R start X Y [production X Y], N below " + std::to_string(kNeutralPlayer);
       return false;
     }
     const i32 player = n[0];
@@ -161,6 +162,11 @@ class CMissionReader {
     if (!ParseNumbers(words, 5, 2, n) || !level.ContainsCell(n[0], n[1]))
       return Fail(why, "the start lies off the level");
     SetPlayerStartPoint(level.info, player, n[0], n[1]);
+    if (production) {
+      if (!ParseNumbers(words, 8, 2, n) || !level.ContainsCell(n[0], n[1]))
+        return Fail(why, "the production point lies off the level");
+      SetPlayerProductionPoint(level.info, player, n[0], n[1]);
+    }
     u32& flags = level.info.players[player].flags;
     flags = (flags & ~kEntryRaceMask) | ((race << kEntryRaceShift) & kEntryRaceMask);
     return true;

@@ -31,6 +31,9 @@ namespace {
 
 constexpr u32 kAnimationValues = 41;  // the named-data animation record
 constexpr u32 kSoundPackValues = 8;   // the named-data sound pack record: a wave pack per slot
+// The music pack: the shared and the race's menu music, the mission won and lost tracks, then
+// eight track patterns each for day, night and battle.
+constexpr u32 kMusicPackValues = 28;
 
 // Group kinds that the players' technology keeps a current version of; other object groups
 // are of kind 0.
@@ -63,6 +66,7 @@ const CClassName kClasses[] = {
     {"attachedEffect", kClassAttachedEffect, 0},
     {"animation", kGroupKindNamedData, kGroupKindNamedData, kAnimationValues},
     {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
+    {"musicPack", kGroupKindNamedData, kGroupKindNamedData, kMusicPackValues},
 };
 
 // Value names: the index of the first value a line sets.
@@ -179,6 +183,7 @@ struct CPendingRace {
   std::string productionLook;
   std::string assemblyLook;
   std::string talkPack;
+  std::string musicPack;
 };
 
 class CRecordReader {
@@ -217,6 +222,15 @@ class CRecordReader {
         }
         info.fields[slots[k]] = Num(id);
       }
+      if (!race.musicPack.empty()) {
+        const auto found = ids.find(race.musicPack);
+        if (found == ids.end()) {
+          why = "race " + race.name + " names no music pack " + race.musicPack;
+          return false;
+        }
+        info.fields[kValueRaceMusicPackName] = Str(race.musicPack);
+        info.fields[kValueRaceMusicPack] = Num(found->second);
+      }
       file.groups.push_back(ParGroup{race.race, kGroupKindRaces, {info}});
     }
     return true;
@@ -232,7 +246,9 @@ class CRecordReader {
     race.name = words[2];
     if (words.size() > 3) race.productionLook = words[3];
     if (words.size() > 4) race.assemblyLook = words[4];
-    if (words.size() > 5) race.talkPack = words[5];
+    // "-" leaves a look or pack out.
+    if (words.size() > 5 && words[5] != "-") race.talkPack = words[5];
+    if (words.size() > 6) race.musicPack = words[6];
     races.push_back(race);
     current = nullptr;
     return true;

@@ -151,48 +151,75 @@ bool CursorPixel(char symbol, u8 (&pixel)[4]) {
   return true;
 }
 
+// One picture of interface/cursor.txt: the cursor code it is for (-1 the default of every
+// code), its hot spot in pixels from the top left and its 32 rows.
+struct CursorPicture {
+  i32 code = -1;
+  u32 hotX = 0, hotY = 0;
+  std::vector<std::string> rows;
+};
+
+testing_support::TexImageParts CursorImage(const CursorPicture& picture) {
+  testing_support::TexImageParts image;
+  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
+  image.width = image.height = 2 * kCursorEdge;
+  image.values[0] = picture.hotX;
+  image.values[1] = kCursorEdge - picture.hotY;  // counted from the bottom
+  image.values[3] = kCursorFrameSteps;
+  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
+    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
+      u8 pixel[4];
+      CursorPixel(picture.rows[y % kCursorEdge][x % kCursorEdge], pixel);
+      image.data.insert(image.data.end(), pixel, pixel + 4);
+    }
+  return image;
+}
+
 bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   std::string text;
   if (!ReadSourceText(source + "/interface/cursor.txt", text, error)) return false;
-  std::vector<std::string> rows;
+  std::vector<CursorPicture> pictures(1);
   const bool read = ReadLines(
       text,
       [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
+        if (words.size() == 4 && words[0] == "cursor") {
+          CursorPicture next;
+          u32 code = 0;
+          if (pictures.back().rows.size() != kCursorEdge || !ParseNumber(words[1], code) || code == 0 ||
+              code >= kCursorImages || !ParseNumber(words[2], next.hotX) || !ParseNumber(words[3], next.hotY) ||
+              next.hotX >= kCursorEdge || next.hotY >= kCursorEdge) {
+            why = "wants \"cursor CODE X Y\" after 32 rows, CODE 1 to 63, X and Y below 32";
+            return false;
+          }
+          next.code = i32(code);
+          pictures.push_back(next);
+          return true;
+        }
         u8 pixel[4];
-        const bool fits = words.size() == 1 && words[0].size() == kCursorEdge && rows.size() < kCursorEdge;
+        const bool fits =
+            words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
         for (char symbol : fits ? words[0] : std::string("?"))
           if (!CursorPixel(symbol, pixel)) {
             why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
             return false;
           }
-        rows.push_back(words[0]);
+        pictures.back().rows.push_back(words[0]);
         return true;
       },
       error);
-  if (!read || rows.size() != kCursorEdge) {
+  if (!read || pictures.back().rows.size() != kCursorEdge) {
     error = "interface/cursor.txt: " + (read ? std::string("wants 32 rows") : error);
     return false;
   }
-  testing_support::TexImageParts image;
-  image.flags = 0x03000022 | 0x000F0000;  // width, height, blended alpha, the first four values
-  image.width = image.height = 2 * kCursorEdge;
-  image.values[0] = 0;            // hot spot x
-  image.values[1] = kCursorEdge;  // hot spot y, counted from the bottom
-  image.values[3] = kCursorFrameSteps;
-  for (u32 y = 0; y < 2 * kCursorEdge; ++y)
-    for (u32 x = 0; x < 2 * kCursorEdge; ++x) {
-      u8 pixel[4];
-      CursorPixel(rows[y % kCursorEdge][x % kCursorEdge], pixel);
-      image.data.insert(image.data.end(), pixel, pixel + 4);
-    }
   testing_support::TexFileParts file;
   file.flags = 0x2 | kTextureHasCountA;
   file.countA = kCursorImages;
-  file.images.push_back(image);
+  file.images.push_back(CursorImage(pictures[0]));
   testing_support::TexImageParts repeat;
-  repeat.flags = 0x08000000;  // the same picture for every other code
+  repeat.flags = 0x08000000;  // the default picture for every code without its own
   repeat.repeatOf = 0;
   file.images.resize(kCursorImages, repeat);
+  for (size_t i = 1; i < pictures.size(); ++i) file.images[size_t(pictures[i].code)] = CursorImage(pictures[i]);
   files.push_back({kDemoCursorTexture, testing_support::WriteTexFile(file)});
   return true;
 }

@@ -575,10 +575,12 @@ class Parser {
         std::string text;
         i32 id = 0;
         if (!Text(&text, error) || !Expect(",", error) || !Number(&id, error)) return false;
+        // Options follow as one value or a list: CHECKED, GRAYED, MENUBARBREAK ...
         u32 flags = 0;
-        if (Accept(",")) {
-          u32 cleared = 0;
-          if (!Value(&flags, &cleared, error)) return false;
+        while (Accept(",")) {
+          u32 set = 0, cleared = 0;
+          if (!Value(&set, &cleared, error)) return false;
+          flags |= set & ~cleared;
         }
         Put16(*out, flags & 0xFF6F);
         Put16(*out, u32(id));

@@ -60,6 +60,9 @@ constexpr StyleName kStyleNames[] = {
     {"TBS_NOTICKS", 0x10},         {"TBS_BOTH", 0x8},
     {"PBS_SMOOTH", 0x1},           {"PBS_VERTICAL", 0x4},
     {"TCS_TABS", 0x0},             {"TCS_BUTTONS", 0x100},       {"TCS_MULTILINE", 0x200},
+    // The options of a menu item.
+    {"GRAYED", 0x1},               {"INACTIVE", 0x2},            {"CHECKED", 0x8},
+    {"MENUBARBREAK", 0x20},        {"MENUBREAK", 0x40},
 };
 
 }  // namespace

@@ -7,26 +7,36 @@
 //   ui_view [--skins NAME] [--skin N] --window [--frames N] [--png out.png] DATA FILE.rc NAME
 //       a window on the SDL2 back end until the dialog closes, Escape, a close request or N
 //       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button,
-//       Enter the default button)
+//       Enter the default button); a button's tooltip, the first time it shows, is printed
+//       as "tooltip ID"
 //   ui_view [...] DATA --message-box KEY FLAGS
 //       in place of a template, the message box of the text under KEY in the language
 //       tables with the message-box FLAGS (0x104: Yes and No, No the default)
+//   ui_view [...] DATA FILE.rc --menu NAME  or  DATA FILE.rc --context NAME X Y
+//       in place of a template, the script's menu NAME as a strip along the top, or as a
+//       context menu opened at (X, Y); the choice is printed as "menu 273 wParam ID", a close
+//       without one as "menu 16 wParam 0", and either ends the viewer
 // NAME is a template's name or "#id"; the skin set defaults to "Interface\Demo.dat"; --skin
-// gives the dialog a skin of the set by number (the demo's skin 19 slides).
+// gives the dialog a skin of the set by number (the demo's skin 36 slides).
 // tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
-// sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds (buttons.rc) and a panel
-// that slides (sliding.rc).
+// sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds with their tooltips
+// (buttons.rc), a panel that slides (sliding.rc), the game's menu strip and its orders as a
+// context menu (menus.rc: GameMenu, OrdersMenu) and a six-tile background with progress bars
+// (pictures.rc, in the frameless skin 2).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "ui/input_system.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
+#include "ui_view/sample_controls.h"
 #include "ui_view/ui_view_scene.h"
 #include "view_window/view_window.h"
 
@@ -42,6 +52,9 @@ struct CViewOptions {
   std::string data, script, name;
   std::string boxKey;  // a message box instead of a template
   u32 boxFlags = 0;
+  std::string menu;  // a menu instead of a template
+  bool context = false;
+  i32 menuX = 0, menuY = 0;
   long skin = -1;
   bool window = false;
   long frames = 0;
@@ -63,6 +76,10 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
   ui_view::CUIView view;
   const auto show = [&] {
     if (!options.boxKey.empty()) return view.ShowMessageBox(options.boxKey, options.boxFlags);
+    if (!options.menu.empty()) {
+      return view.ShowMenu(options.script, options.menu, options.context ? kShowContext : 0u, options.menuX,
+                           options.menuY);
+    }
     return view.ShowDialog(options.script, options.name, i32(options.skin));
   };
   if (!view.Start(window) || !view.LoadInterface(options.data, options.skins) || !show()) {
@@ -78,8 +95,9 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->SetInputActive(1);
   }
   long frames = 0;
+  std::vector<i32> tooltipsShown;
   auto lastTick = std::chrono::steady_clock::now();
-  while (window != 0 && !quitWindow && view.DialogOpen() && (options.frames <= 0 || frames < options.frames)) {
+  while (window != 0 && !quitWindow && view.Showing() && (options.frames <= 0 || frames < options.frames)) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastTick >= kUiTickPeriod) {
       lastTick = now;
@@ -90,12 +108,13 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->Poll();
     CUIManager::QueryCursor(CInputSystem::GetCursorX(), CInputSystem::GetCursorY(), InputKeyState);
     view.DrawFrame(false);
+    if (view.Dialog() != nullptr) ui_view::ReportShownTooltips(view.Dialog(), tooltipsShown);
     ++frames;
     std::this_thread::sleep_for(kFramePeriod);
   }
   if (window != 0) inputSystem->Stop();
   view.DrawFrame(true);
-  const std::string shown = options.boxKey.empty() ? options.name : options.boxKey;
+  const std::string shown = !options.boxKey.empty() ? options.boxKey : !options.menu.empty() ? options.menu : options.name;
   const std::string png = !options.png.empty() || window != 0 ? options.png : shown + ".png";
   if (!png.empty() && !testing_support::WritePngFile(png, view.Capture())) {
     std::fprintf(stderr, "ui_view: %s could not be written\n", png.c_str());
@@ -121,6 +140,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--message-box" && i + 2 < argc) {
       options.boxKey = argv[++i];
       options.boxFlags = u32(std::strtoul(argv[++i], nullptr, 0));
+    } else if (arg == "--menu" && hasValue) {
+      options.menu = argv[++i];
+    } else if (arg == "--context" && i + 3 < argc) {
+      options.menu = argv[++i];
+      options.context = true;
+      options.menuX = i32(std::strtol(argv[++i], nullptr, 10));
+      options.menuY = i32(std::strtol(argv[++i], nullptr, 10));
     } else if (arg == "--frames" && hasValue) {
       options.frames = std::strtol(argv[++i], nullptr, 10);
     } else if (arg == "--window") {
@@ -133,10 +159,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (positional != (options.boxKey.empty() ? 3 : 1)) {
+  const int wanted = !options.boxKey.empty() ? 1 : !options.menu.empty() ? 2 : 3;
+  if (positional != wanted) {
     std::fprintf(stderr,
                  "usage: ui_view [--skins NAME] [--skin N] [--window [--frames N]] [--png out.png] DATA FILE.rc NAME\n"
-                 "       ui_view [...] DATA --message-box KEY FLAGS\n");
+                 "       ui_view [...] DATA --message-box KEY FLAGS\n"
+                 "       ui_view [...] DATA FILE.rc --menu NAME | --context NAME X Y\n");
     return 2;
   }
   if (!options.window) return Show(options, 0);

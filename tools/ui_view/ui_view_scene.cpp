@@ -16,6 +16,7 @@
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
+#include "ui/popup_menu.h"
 #include "ui/resource_table.h"
 #include "ui/skin_set.h"
 #include "ui/ui_manager.h"
@@ -49,6 +50,16 @@ i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   return 1;
 }
 
+bool menuEnded = false;
+
+i32 PrintingMenuProc(CPopupMenu*, u32 message, u32 wParam, u32) {
+  if (message != kMenuMessageCommand && message != kMenuMessageClosed) return 1;
+  std::printf("menu %u wParam %u\n", message, wParam);
+  std::fflush(stdout);
+  menuEnded = true;
+  return 1;
+}
+
 i32 PrintingBoxProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   if (message == kDialogCommand) PrintCommand(message, wParam);
   return MessageBoxProc(dialog, message, wParam, lParam);
@@ -69,6 +80,7 @@ std::string GameFolder(const std::string& host) {
 
 CUIView::~CUIView() {
   if (dialog != nullptr) dialog->Release();
+  if (menu != nullptr) menu->Release();
   CUIManager::Shutdown();
   if (device) RenderReleaseDevice(0);
   if (previousFactory != nullptr) gfxSystemFactory = previousFactory;
@@ -100,7 +112,7 @@ bool CUIView::LoadInterface(const std::string& dataFolder, const std::string& sk
   return true;
 }
 
-bool CUIView::ShowDialog(const std::string& script, const std::string& name, i32 skinNumber) {
+bool CUIView::Register(const std::string& script) {
   resource_compiler::CompileResult result = resource_compiler::CompileResourceFile(script);
   if (!result.ok) {
     reason = result.error;
@@ -114,6 +126,28 @@ bool CUIView::ShowDialog(const std::string& script, const std::string& name, i32
   }
   ClearResources();
   RegisterResources(store.data(), u32(store.size()));
+  return true;
+}
+
+bool CUIView::ShowMenu(const std::string& script, const std::string& name, u32 flags, i32 x, i32 y) {
+  if (!Register(script)) return false;
+  if (menu != nullptr) menu->Release();
+  menu = LoadMenuResource(name.c_str());
+  if (menu == nullptr) {
+    reason = "no menu " + name + " in " + script;
+    return false;
+  }
+  menuEnded = false;
+  const UIRect at = (flags & kShowContext) ? UIRect{x, y, x, y} : UIRect{0, 0, i32(kViewWidth), 0};
+  if (menu->Show(at, &PrintingMenuProc, flags, 0) == 0) {
+    reason = "the menu " + name + " does not fit the view";
+    return false;
+  }
+  return true;
+}
+
+bool CUIView::ShowDialog(const std::string& script, const std::string& name, i32 skinNumber) {
+  if (!Register(script)) return false;
   CSkin* skin = nullptr;
   if (skinNumber >= 0 && (skin = GetSkin(skinNumber)) == nullptr) {
     reason = "no skin " + std::to_string(skinNumber) + " in the skin set";
@@ -151,6 +185,8 @@ bool CUIView::ShowMessageBox(const std::string& key, u32 flags) {
 }
 
 bool CUIView::DialogOpen() const { return dialog != nullptr && dialog->IsOpen(); }
+
+bool CUIView::Showing() const { return DialogOpen() || (menu != nullptr && !menuEnded); }
 
 void CUIView::DrawFrame(bool capture) {
   if (!device) return;

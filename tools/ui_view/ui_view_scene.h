@@ -13,6 +13,7 @@
 #include "support/png_image.h"
 
 class CDialog;
+class CPopupMenu;
 
 namespace ui_view {
 
@@ -38,8 +39,15 @@ class CUIView {
   // The message box of the language tables' text under key, with the message-box flags; the
   // pressed button is printed as above and ends it, its id then in BoxResult (-1 while open).
   bool ShowMessageBox(const std::string& key, u32 flags);
+  // The script's menu NAME as a strip along the top of the view, or with kShowContext a
+  // context menu opened at (x, y); a choice prints "menu 273 wParam ID", a close without one
+  // "menu 16 wParam 0", and either ends it.
+  bool ShowMenu(const std::string& script, const std::string& name, u32 flags, i32 x = 0, i32 y = 0);
+  CPopupMenu* Menu() const { return menu; }
   i32 BoxResult() const { return boxResult; }
   bool DialogOpen() const;
+  // A dialog open, or a menu shown and not ended.
+  bool Showing() const;
   CDialog* Dialog() const { return dialog; }
 
   void DrawFrame(bool capture = true);
@@ -51,7 +59,10 @@ class CUIView {
   bool device = false;
   platform::WindowHandle window = 0;
   std::vector<resource_compiler::CompiledResource> resources;
+  bool Register(const std::string& script);
+
   CDialog* dialog = nullptr;  // held
+  CPopupMenu* menu = nullptr;  // held
   i32 boxResult = -1;
   std::vector<u32> pixels;
   std::string reason;

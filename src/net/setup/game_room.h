@@ -3,6 +3,8 @@
 // players on the host, who receives its own messages like every peer).
 #pragma once
 
+#include "gamedata/game_setup.h"
+#include "net/setup/file_offer_list.h"
 #include "net/setup/room_choices.h"
 #include "net/setup/room_slots.h"
 #include "net/setup/room_view.h"
@@ -17,9 +19,18 @@ class CGameRoom {
   CRoomSlotTable slots;
   CRoomChoices choices;
   IRoomView* view = nullptr;  // not owned; none: nothing is drawn
+  CNetSession* session = nullptr;  // the session it is open on, or null
+  // The file ids of the computer players' scripts, in the order of the host's player choices
+  // from row kFirstComputerChoice on; a computer slot names its script by that row.
+  CFileIdArray computerPlayerGuids{};
+  CFileOfferList fileOffers;
   u32 gameStartSeed = 0;
   // The host's start arrived (or the host started): the game start runs from the frame step.
   bool startRequested = false;
+  // Set by the first StartNetworkGame of a start, which only arms it; the next call starts.
+  i32 deferredStart = 0;
+  // The host's start named a player this peer does not know: the session is to close.
+  bool startRefused = false;
 
  private:
   IRoomView nothing_;
@@ -32,5 +43,16 @@ void CloseRoom(CNetSession& net);
 
 bool SendToHost(const u8* data, u32 size, CNetSession& net);
 bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net);
+// The host's own decision: its table takes it at once, so that the next decision and a
+// snapshot in the same step see it; the copy that comes back with the others' changes nothing.
+bool SendHostSlotSet(CGameRoom& room, const CSlotSetMessage& message, CNetSession& net);
 // This peer's own ready state.
 bool SendReady(bool ready, CNetSession& net);
+// The host's room as it stands, to the newcomer in that session player slot.
+bool SendRoomSnapshot(const CGameRoom& room, u32 sessionSlot, CNetSession& net);
+// A session player left: its ready bit goes; on the host, while no game runs, its slot opens
+// and the file offers forget it. For the session's player-left notification (context: the room).
+void RoomPlayerLeft(i32 sessionSlot, const char16_t* name, void* room);
+// Lists this peer's files as offered by itself; a joiner sends them to the host in its hello
+// and answers the send, the host answers whether it holds any file.
+i32 SendHello(CGameRoom& room, CNetSession& net);

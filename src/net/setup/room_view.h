@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+// The screen code a failed start ends the setup page with: the provider page.
+inline constexpr u32 kProviderPageEnding = 4;
+
 class IRoomView {
  public:
   virtual ~IRoomView() = default;
@@ -11,4 +14,11 @@ class IRoomView {
   virtual void ShowSlot(u32 index) { (void)index; }
   // Greys the row (never hides it): a slot the map does not offer.
   virtual void DisableSlot(u32 index) { (void)index; }
+  // The room opened: the rows take the current page's controls, the ready marks are made.
+  virtual void BindSlotControls() {}
+  // 1, or 0 when a mark cannot be made.
+  virtual i32 ReplaceReadyMarks() { return 1; }
+  // The setup page ends with that code (a failed start: kProviderPageEnding); the screens add
+  // their sub-page times 256.
+  virtual void EndSetupPage(u32 code) { (void)code; }
 };

@@ -1,0 +1,95 @@
+// A 2 MB burst of 20,000 server lines arriving at the lobby client: appended to its receive
+// queue in the 4,096-byte pieces the socket gives, cut at the zero bytes, converted to UTF-16
+// and handed to a counting line parser. The goal is 100 ms for the whole burst; the reference
+// is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lobby/quiet_lobby_client.h"
+
+namespace {
+
+constexpr u32 kLines = 20000;
+constexpr u32 kBurst = 2u << 20;
+constexpr u32 kPiece = 4096;
+
+// Channel chat and list lines of about a hundred bytes each, filling the burst exactly.
+const std::vector<u8>& Burst() {
+  static const std::vector<u8> burst = [] {
+    std::vector<u8> bytes;
+    bytes.reserve(kBurst);
+    const u32 lineBytes = kBurst / kLines;  // with its zero byte
+    for (u32 i = 0; i < kLines; ++i) {
+      std::string line = "/send \"#Lobby\" \"Player" + std::to_string(i % 97) + "\" \"";
+      while (line.size() + 2 < lineBytes) line += char('a' + (i + line.size()) % 26);
+      line += '"';
+      bytes.insert(bytes.end(), line.begin(), line.end());
+      bytes.push_back(0);
+    }
+    bytes.resize(kBurst, 'x');  // the last line waits for its end, as a burst's tail may
+    return bytes;
+  }();
+  return burst;
+}
+
+class CCountingClient final : public CQuietLobbyClient {
+ public:
+  CCountingClient() : CQuietLobbyClient(0) {}
+  i32 ParseServerLine(const char16_t* line, u32) override {
+    ++lines;
+    characters += line[0] != 0 ? 1 : 0;
+    return 1;
+  }
+  u32 lines = 0;
+  u32 characters = 0;
+};
+
+u32 CountWithMemchr(const std::vector<u8>& bytes) {
+  u32 count = 0;
+  const u8* at = bytes.data();
+  const u8* end = at + bytes.size();
+  while (const void* zero = std::memchr(at, 0, size_t(end - at))) {
+    ++count;
+    at = static_cast<const u8*>(zero) + 1;
+  }
+  return count;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_LobbyLineBurst(benchmark::State& state) {
+  const std::vector<u8>& burst = Burst();
+  double bestClient = 1e9;
+  double bestScan = 1e9;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    const u32 scanned = CountWithMemchr(burst);
+    bestScan = std::min(bestScan, Seconds(begin));
+
+    CCountingClient client;
+    begin = std::chrono::steady_clock::now();
+    for (u32 at = 0; at < burst.size(); at += kPiece) {
+      client.textIn.Append(burst.data() + at, std::min<u32>(kPiece, u32(burst.size()) - at));
+    }
+    client.HandleReceivedLines();
+    const double took = Seconds(begin);
+    bestClient = std::min(bestClient, took);
+    state.SetIterationTime(took);
+    if (client.lines != scanned || scanned != kLines) state.SkipWithError("lines lost");
+  }
+  state.SetBytesProcessed(i64(state.iterations()) * kBurst);
+  state.counters["burst_ms"] = bestClient * 1000;
+  state.counters["goal_ms"] = 100;
+  state.counters["memchr_ms"] = bestScan * 1000;
+  state.counters["ratio_to_memchr"] = bestClient / bestScan;
+}
+BENCHMARK(BM_LobbyLineBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

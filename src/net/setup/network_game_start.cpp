@@ -1,0 +1,133 @@
+#include "net/setup/network_game_start.h"
+
+#include <string>
+
+#include "core/random.h"
+#include "core/registry_settings.h"
+#include "net/net_game_messages.h"
+#include "net/net_players.h"
+#include "net/net_session.h"
+#include "net/setup/game_room.h"
+#include "net/setup/game_setup_fill.h"
+#include "net/setup/game_start_message.h"
+#include "net/setup/room_map.h"
+#include "net/setup/start_positions.h"
+#include "net/setup/start_random.h"
+#include "platform/clock.h"
+#include "platform/peer_session.h"
+#include "script/script_instance.h"
+
+CServiceSlot<INetworkGameStart> networkGameStart("network game start");
+
+i32 INetworkGameStart::StartGameFromSetup(const CGameSetup& setup) {
+  for (CScriptInstance* script : setup.slotScripts) delete script;
+  delete setup.gameTypeInstance;
+  return 0;
+}
+
+namespace {
+
+constexpr u8 kStartedMark = 0xFF;
+constexpr u32 kNoOption = 0xFF;
+constexpr u32 kDefaultOptions = 0xFFFF;
+
+std::string HexOf(const u8 (&bytes)[16]) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (u8 b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+// Enumerating players see that the game began: 0xFF, then the map's title in UTF-16 with its
+// terminator, cut to what the peer layer publishes.
+void PublishStart(const CLevelListEntry& map, CNetSession& net) {
+  const CWideString title = map.record.name.ToWide();
+  std::string bytes(1, char(kStartedMark));
+  for (i32 i = 0; i <= title.Length() && bytes.size() + 2 <= platform::kPeerMaxReservedBytes; ++i) {
+    const char16_t c = i < title.Length() ? title.Text()[i] : u'\0';
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  SetSessionReservedData(reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), net);
+}
+
+// The host's half: the seed, the shuffle and the table sent to each joining human.
+bool HostStart(CGameRoom& room, CNetSession& net) {
+  CLevelListEntry map;
+  if (!ReadRoomMap(room.choices, map)) return false;
+  PublishStart(map, net);
+  const u32 seed = platform::GetTickCountMs();
+  StartRandom().Seed(platform::GetTickCountMs());
+  if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map.record), StartRandom());
+  u8 bytes[kGameStartMessageSize];
+  WriteGameStart(GameStartFromTable(room.slots, seed, net), bytes);
+  const i32 local = SlotOfPlayer(net.netLocalPlayerId, net);
+  for (const CRoomSlot& slot : room.slots.roomSlots) {
+    if (slot.state != SLOT_HUMAN || slot.player < 0 || u32(slot.player) >= kNetMaxPlayers || slot.player == local)
+      continue;
+    SendGameMessage(bytes, sizeof bytes, net.netPlayerTable[slot.player].id, net);
+  }
+  networkGameStart->ResetObjectIds();
+  room.gameStartSeed = seed;
+  WriteStartChoices(room);
+  return true;
+}
+
+// Without its game the session ends here and the user goes back.
+i32 AbandonStart(CGameRoom& room, CNetSession& net) {
+  net.Close();
+  delete room.choices.gameTypeInstance;
+  room.choices.gameTypeInstance = nullptr;
+  room.View().EndSetupPage(kProviderPageEnding);
+  networkGameStart->ReturnToFrontEnd();
+  return 0;
+}
+
+}  // namespace
+
+void WriteStartChoices(const CGameRoom& room) {
+  const CRegistryKeyPair wizard(kNetworkWizardKey);
+  u8 id[16];
+  room.choices.selectedGameType.ToBytes(id);
+  wizard.WriteString("DefaultType", HexOf(id).c_str());
+  room.choices.selectedMap.ToBytes(id);
+  wizard.WriteString("DefaultMission", HexOf(id).c_str());
+  if (!wizard.HasValue("DefOptions")) wizard.WriteDword("DefOptions", kDefaultOptions);
+  u8 customs[16] = {};
+  for (u32 k = 0; k < 4; ++k) customs[k] = room.choices.gameTypeInstance ? room.choices.options[k] : u8(kNoOption);
+  wizard.WriteString("DefCustoms", HexOf(customs).c_str());
+  wizard.WriteDword("RandomPos", room.choices.randomPositions);
+}
+
+i32 StartNetworkGame(CGameRoom& room, CNetSession& net) {
+  if (room.deferredStart == 0) {
+    room.deferredStart = 1;
+    return 1;
+  }
+  room.deferredStart = 0;
+  room.startRequested = false;
+  if (net.HasFlags(NET_HOSTING) && !HostStart(room, net)) return 0;
+  StartRandom().Seed(room.gameStartSeed);
+  ResetRandomBank();
+  net.Lock();
+  net.lockStep.stepReadyMask = net.HasFlags(NET_CONNECTED) ? 0xFFFFFFFFu : 0u;
+  CGameSetup setup;
+  if (!FillGameSetup(room, net, StartRandom(), setup)) {
+    net.Unlock();
+    return AbandonStart(room, net);
+  }
+  const i32 started = networkGameStart->StartGameFromSetup(setup);
+  if (!started) {
+    net.Unlock();
+    return AbandonStart(room, net);
+  }
+  MarkGameStarted(net);
+  // A host change during the game is the lock-step's, not the room's.
+  net.callbacks.hostChanged = nullptr;
+  net.callbacks.hostChangedContext = nullptr;
+  net.Unlock();
+  return started;
+}

@@ -1,0 +1,17 @@
+#include "net/setup/room_map.h"
+
+#include "net/setup/room_messages.h"
+
+bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out) {
+  const CInt4 none;
+  if (choices.selectedMap == none) return false;
+  u8 id[16];
+  choices.selectedMap.ToBytes(id);
+  return ReadLevelInfo(id, out, 0) != 0;
+}
+
+u32 CountRoomStartPoints(const CLevelInfo& map) {
+  u32 count = 0;
+  for (u32 p = 0; p < kRoomSlotTotal; ++p) count += (map.players[p].flags & kEntryStartSet) ? 1 : 0;
+  return count;
+}

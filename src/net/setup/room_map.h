@@ -1,0 +1,11 @@
+// The chosen map as the room reads it: its level information and the start points of its
+// first eight player entries, the k-th of which belongs to room slot k.
+#pragma once
+
+#include "gamedata/mission_file.h"
+#include "net/setup/room_choices.h"
+#include "platform/types.h"
+
+// False when no map is chosen or its level information cannot be read.
+bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out);
+u32 CountRoomStartPoints(const CLevelInfo& map);

@@ -1,0 +1,153 @@
+// A network game as three people start it without the setup screens: three copies of the game
+// on ENet at 127.0.0.1, each with its own settings and data folder, run console scripts; the
+// first hosts the demo skirmish with computer players in slots 4 and 5, the others join and
+// say they are ready. All three start the same game in the network mode, play it in step
+// (their per-tick state hashes agree) and trace the same summary at the quit tick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/installation_fixture.h"
+#include "demo_data/demo_folder.h"
+#include "support/child_process.h"
+#include "support/source_tree.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::Installation;
+using testing_support::TempFolder;
+
+constexpr int kPeers = 3;
+constexpr int kQuitTick = 2000;
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// The summary's lines: each record's objects per owner, then the totals.
+std::vector<std::string> SummaryOf(const std::vector<std::string>& trace) {
+  std::vector<std::string> out;
+  for (const std::string& line : trace)
+    if (line.rfind("objects ", 0) == 0 || line.rfind("tick ", 0) == 0 || line.rfind("moved player ", 0) == 0)
+      out.push_back(line);
+  return out;
+}
+
+// "<tick> <hash>" lines up to and including the quit tick, after which the first peer to
+// leave changes the others' game.
+std::vector<std::string> HashesUpTo(const std::string& text, int lastTick) {
+  std::vector<std::string> out;
+  for (const std::string& line : LinesOf(text))
+    if (std::atoi(line.c_str()) <= lastTick) out.push_back(line);
+  return out;
+}
+
+class NetworkGameProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    demo_data::DemoFolderOptions options{testing_support::SourceTreePath("data/demo"),
+                                         peers[0].folder.Host("data"), "", ""};
+    options.introVideo = false;
+    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+    for (int i = 1; i < kPeers; ++i)
+      std::filesystem::copy(peers[0].folder.Host("data"), peers[i].folder.Host("data"),
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Each copy reads its own settings folder, which names its own data and output folders.
+  void StartPeer(int i, const std::string& name) {
+    setenv("ORVANTA_CONFIG_DIR", peers[i].folder.ConfigHost().c_str(), 1);
+    games[i] = std::make_unique<ChildProcess>();
+    ASSERT_TRUE(games[i]->Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", name}));
+  }
+  // True once both joiners are in the host's room; false after the time limit.
+  bool JoinersArrive(int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 100) {
+      if (Trace(1).find("Joined the room of") != std::string::npos &&
+          Trace(2).find("Joined the room of") != std::string::npos)
+        return true;
+      usleep(100000);
+    }
+    return false;
+  }
+
+  std::string Trace(int i) const { return TempFolder::ReadText(peers[i].TracePath()); }
+  std::string Hashes(int i) const { return TempFolder::ReadText(peers[i].folder.Host("out/hash.txt")); }
+
+  Installation peers[kPeers];
+  std::unique_ptr<ChildProcess> games[kPeers];
+};
+
+TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPlayItInStep) {
+  setenv("ORVANTA_GFX", "null", 1);
+  setenv("ORVANTA_NET_BIND", "127.0.0.1", 1);
+  unsetenv("ORVANTA_NET_FAULTS");
+  unsetenv("ORVANTA_NET_FAULTS_FILE");
+  const std::string common =
+      "LogicClockScale 10\nHashLog hash.txt\nQuitAtTick " + std::to_string(kQuitTick) + "\n";
+  const char* names[kPeers] = {"Ann", "Bob", "Cid"};
+  // Other programs on the machine may hold a port: then nobody arrives, and the next is tried.
+  unsigned port = 24000 + unsigned(getpid() * 17 + 3) % 20000;
+  bool arrived = false;
+  for (int tries = 0; tries < 4 && !arrived; ++tries, port += 7) {
+    peers[0].WriteDataFile("autoexec.con", common + "NetStartWhenReady 3\nNetHost Demo:" + std::to_string(port) +
+                                               " DemoSkirmish 4,5\nNetReady 1\n");
+    for (int i = 1; i < kPeers; ++i)
+      peers[i].WriteDataFile("autoexec.con", common + "NetJoin 127.0.0.1:" + std::to_string(port) + "\nNetReady 1\n");
+    for (int i = 0; i < kPeers; ++i) ASSERT_NO_FATAL_FAILURE(StartPeer(i, names[i]));
+    arrived = JoinersArrive(20000);
+    if (!arrived)
+      for (auto& game : games) game->Kill();
+  }
+  ASSERT_TRUE(arrived) << Trace(0) << "\n" << Trace(1);
+  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(games[i]->Wait(90000), 0) << names[i] << "\n" << Trace(i);
+
+  std::vector<std::string> traces[kPeers];
+  for (int i = 0; i < kPeers; ++i) traces[i] = LinesOf(Trace(i));
+  for (int i = 0; i < kPeers; ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(Starting(traces[i], "Network game started: "),
+              std::vector<std::string>{"Network game started: 1, game mode 2"});
+    EXPECT_EQ(Starting(traces[i], "Quit after tick ").size(), 1u);
+  }
+  EXPECT_EQ(Starting(traces[1], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
+  EXPECT_EQ(Starting(traces[2], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
+
+  // The host remembers the start's choices; no joiner does.
+  const std::string hostSettings = peers[0].UserSettings();
+  for (const char* value : {"\"DefaultMission\"=\"", "\"DefaultType\"=\"", "\"DefCustoms\"=\"FFFFFFFF",
+                            "\"RandomPos\"=dword:00000000", "\"DefOptions\"=dword:0000ffff"})
+    EXPECT_NE(hostSettings.find(value), std::string::npos) << value << "\n" << hostSettings;
+  EXPECT_EQ(peers[1].UserSettings().find("DefaultMission"), std::string::npos);
+
+  const std::vector<std::string> hashes = HashesUpTo(Hashes(0), kQuitTick);
+  ASSERT_EQ(hashes.size(), size_t(kQuitTick));
+  for (int i = 1; i < kPeers; ++i) EXPECT_EQ(HashesUpTo(Hashes(i), kQuitTick), hashes) << names[i];
+  const std::vector<std::string> summary = SummaryOf(traces[0]);
+  ASSERT_FALSE(summary.empty());
+  for (int i = 1; i < kPeers; ++i) EXPECT_EQ(SummaryOf(traces[i]), summary) << names[i];
+}
+
+}  // namespace

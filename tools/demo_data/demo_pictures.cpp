@@ -1,0 +1,84 @@
+// The demo pictures' pixels and their texture files.
+#include "demo_data/demo_pictures.h"
+
+#include <algorithm>
+
+#include "demo_data/demo_textures.h"
+
+namespace demo_data {
+
+namespace {
+
+constexpr u32 kHasImageCount = 0x80000000;
+constexpr i32 kSceneWidth = 640, kSceneHeight = 480, kHorizon = 300;
+
+u32 Mix(u32 a, u32 b, i32 t, i32 range) {
+  u32 out = 0;
+  for (u32 shift = 0; shift < 24; shift += 8) {
+    const i32 ca = i32((a >> shift) & 0xFF), cb = i32((b >> shift) & 0xFF);
+    out |= u32(ca + (cb - ca) * t / range) << shift;
+  }
+  return out;
+}
+
+// A sky over fields, a sun, a road to the horizon and a frame, so that a misplaced tile shows.
+u32 ScenePixel(i32 x, i32 y) {
+  x = std::clamp(x, 0, kSceneWidth - 1), y = std::clamp(y, 0, kSceneHeight - 1);
+  if (x < 6 || y < 6 || x >= kSceneWidth - 6 || y >= kSceneHeight - 6) return 0xC8B060;
+  const i32 sx = x - 470, sy = y - 120;
+  if (sx * sx + sy * sy < 50 * 50) return 0xF8E070;
+  if (y < kHorizon) return Mix(0x2050A0, 0xA0C8E8, y, kHorizon);
+  const i32 depth = y - kHorizon, half = 8 + depth * 3 / 2;
+  if (x > 320 - half && x < 320 + half) return (depth / 12) % 2 == 0 ? 0x807868 : 0x706858;
+  const u32 field = ((x / 80 + depth / 30) % 2 == 0) ? 0x4C8C38 : 0x3C7430;
+  return Mix(field, 0x2C5020, depth, kSceneHeight - kHorizon);
+}
+
+void PutImage(std::vector<u8>& out, u32 width, u32 height, const std::vector<u32>& rgb) {
+  PutTextureWord(out, kTextureMagic);
+  PutTextureWord(out, 0);
+  PutTextureWord(out, kTextureImageFlags);
+  PutTextureWord(out, kTextureFormatRaw);
+  PutTextureWord(out, width);
+  PutTextureWord(out, height);
+  for (u32 colour : rgb) PutTextureWord(out, TextureFilePixel(0xFF000000u | colour));
+}
+
+}  // namespace
+
+std::vector<u8> SceneTilesFile(u32 columns, u32 rows) {
+  std::vector<u8> out;
+  PutTextureWord(out, kTextureMagic);
+  PutTextureWord(out, 0);
+  PutTextureWord(out, kHasImageCount);
+  PutTextureWord(out, columns * rows);
+  const u32 shown = kPictureTile - 2 * kPictureGutter;
+  std::vector<u32> rgb(kPictureTile * kPictureTile);
+  for (u32 row = 0; row < rows; ++row) {
+    for (u32 column = 0; column < columns; ++column) {
+      for (u32 v = 0; v < kPictureTile; ++v) {
+        for (u32 u = 0; u < kPictureTile; ++u) {
+          const i32 x = i32(column * shown + u) - i32(kPictureGutter), y = i32(row * shown + v) - i32(kPictureGutter);
+          rgb[v * kPictureTile + u] = ScenePixel(x, y);
+        }
+      }
+      PutImage(out, kPictureTile, kPictureTile, rgb);
+    }
+  }
+  return out;
+}
+
+std::vector<u8> MeterFile(u32 width, u32 height, u32 from, u32 to) {
+  std::vector<u32> rgb(size_t(width) * height);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const bool tick = x % 8 == 7 && (y < height / 4 || y >= height - height / 4);
+      rgb[y * width + x] = tick ? 0x202020 : Mix(from, to, i32(x), i32(std::max(width, 2u) - 1));
+    }
+  }
+  std::vector<u8> out;
+  PutImage(out, width, height, rgb);
+  return out;
+}
+
+}  // namespace demo_data

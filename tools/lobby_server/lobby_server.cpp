@@ -1,0 +1,465 @@
+// The lobby server's connections, blocks and accounts.
+#include "lobby_server/lobby_server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace lobby_server {
+
+struct Connection {
+  int fd = -1;
+  u32 id = 0;
+  std::vector<u8> in;
+  std::vector<u8> out;
+  bool introduced = false;  // the client information block was accepted
+  bool loggedIn = false;
+  bool firstLogin = true;   // the handshake's block has two zero words, Login's one
+  bool closing = false;     // close once the queue has gone
+};
+
+namespace {
+
+void PutU32(std::vector<u8>& out, u32 value) {
+  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
+}
+
+void PutText(std::vector<u8>& out, const std::string& text) {
+  PutU32(out, u32(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<u8> Deflate(const std::vector<u8>& plain) {
+  uLongf size = compressBound(uLong(plain.size()));
+  std::vector<u8> packed(size);
+  if (compress2(packed.data(), &size, plain.data(), uLong(plain.size()), 6) != Z_OK) return {};
+  packed.resize(size);
+  return packed;
+}
+
+bool Inflate(const std::vector<u8>& packed, std::vector<u8>& plain) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = uInt(packed.size());
+  u8 chunk[4096];
+  int result = Z_OK;
+  while (result == Z_OK && plain.size() <= kMaxClientFrame * 4) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    plain.insert(plain.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    if (result == Z_BUF_ERROR) break;
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<u8>& bytes) : bytes(bytes) {}
+  bool U32(u32& value) {
+    if (bytes.size() - at < 4) return false;
+    value = u32(bytes[at]) | (u32(bytes[at + 1]) << 8) | (u32(bytes[at + 2]) << 16) |
+            (u32(bytes[at + 3]) << 24);
+    at += 4;
+    return true;
+  }
+  bool U8(u8& value) {
+    if (bytes.size() - at < 1) return false;
+    value = bytes[at++];
+    return true;
+  }
+  bool Text(std::string& text) {
+    u32 length = 0;
+    if (!U32(length) || bytes.size() - at < length) return false;
+    text.assign(bytes.begin() + long(at), bytes.begin() + long(at + length));
+    at += length;
+    return true;
+  }
+  bool Guid(u8 out[16]) {
+    if (bytes.size() - at < 16) return false;
+    std::memcpy(out, bytes.data() + at, 16);
+    at += 16;
+    return true;
+  }
+
+ private:
+  const std::vector<u8>& bytes;
+  size_t at = 0;
+};
+
+// Compared in full whatever the first difference, so the time says nothing of the password.
+bool SamePassword(const std::string& a, const std::string& b) {
+  u8 difference = a.size() == b.size() ? 0 : 1;
+  const size_t longer = std::max(a.size(), b.size());
+  for (size_t i = 0; i < longer; ++i) {
+    difference |= u8((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+  }
+  return difference == 0;
+}
+
+void Wipe(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+// A name from a client as one line of output: control characters become '?'.
+std::string Printable(const std::string& name) {
+  std::string shown = name.substr(0, 64);
+  for (char& c : shown) {
+    if (u8(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// The GUID of a file's stream header (magic 0xD0A1FF, flag 0x20), or false.
+bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
+  if (bytes.size() < 4) return false;
+  const u32 first = u32(bytes[0]) | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) |
+                    (u32(bytes[3]) << 24);
+  const u8 flags = u8(first >> 24);
+  if ((first & 0xFFFFFF) != 0xD0A1FF || (flags & 0x20) == 0 || (flags & 0x01) != 0) return false;
+  size_t at = 4;
+  if (flags & 0x08) {
+    if (at >= bytes.size()) return false;
+    at += 1 + bytes[at];
+  }
+  if (flags & 0x10) at += 4;
+  if (at + 16 > bytes.size()) return false;
+  std::memcpy(guid, bytes.data() + at, 16);
+  return true;
+}
+
+}  // namespace
+
+Server::Server(Options given) : options(std::move(given)) {
+  for (const std::string& account : options.accounts) {
+    const size_t colon = account.find(':');
+    if (colon == std::string::npos) {
+      open[account] = true;
+    } else {
+      passwords[account.substr(0, colon)] = account.substr(colon + 1);
+    }
+  }
+  for (std::string& account : options.accounts) Wipe(account);
+  LoadBanners();
+}
+
+Server::~Server() {
+  for (auto& connection : connections) close(connection->fd);
+  if (listener >= 0) close(listener);
+  for (auto& [name, secret] : passwords) Wipe(secret);
+}
+
+void Server::SetOutput(std::function<void(const std::string&)> sink) { output = std::move(sink); }
+
+void Server::SetFrameObserver(std::function<void(const std::vector<u8>& body)> observer) {
+  frameObserver = std::move(observer);
+}
+
+void Server::Print(const std::string& line) {
+  if (output) output(line);
+}
+
+void Server::LoadBanners() {
+  if (options.bannersFolder.empty()) return;
+  std::vector<std::string> names;
+  if (DIR* folder = opendir(options.bannersFolder.c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0) names.push_back(name);
+    }
+    closedir(folder);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (banners.size() == 2) break;
+    std::ifstream file(options.bannersFolder + "/" + name, std::ios::binary);
+    Banner banner;
+    banner.bytes.assign(std::istreambuf_iterator<char>(file), {});
+    if (banner.bytes.empty()) continue;
+    HeaderGuid(banner.bytes, banner.guid);
+    banners.push_back(std::move(banner));
+  }
+}
+
+bool Server::Listen() {
+  listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(options.port);
+  if (inet_pton(AF_INET, options.bind.c_str(), &address.sin_addr) != 1) {
+    error = "not an IPv4 address: " + options.bind;
+    return false;
+  }
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 16) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return true;
+}
+
+void Server::Run(const std::atomic<bool>& stop) {
+  while (!stop.load()) Step(20);
+}
+
+void Server::Step(int timeoutMs) {
+  std::vector<pollfd> watched;
+  watched.push_back({listener, POLLIN, 0});
+  for (auto& connection : connections) {
+    const short events = short(POLLIN | (connection->out.empty() ? 0 : POLLOUT));
+    watched.push_back({connection->fd, events, 0});
+  }
+  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) <= 0) return;
+  if (watched[0].revents & POLLIN) Accept();
+  std::vector<std::unique_ptr<Connection>> kept;
+  for (size_t i = 0; i < connections.size(); ++i) {
+    Connection& connection = *connections[i];
+    const short revents = i + 1 < watched.size() ? watched[i + 1].revents : 0;
+    bool alive = true;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) alive = Receive(connection);
+    if (alive) alive = Flush(connection);
+    if (alive && connection.closing && connection.out.empty()) alive = false;
+    if (alive) {
+      kept.push_back(std::move(connections[i]));
+    } else {
+      Print("client " + std::to_string(connection.id) + " left");
+      close(connection.fd);
+    }
+  }
+  connections.swap(kept);
+}
+
+void Server::Accept() {
+  for (;;) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (connections.size() >= kMaxConnections) {
+      Print("connection refused: " + std::to_string(kMaxConnections) + " clients already");
+      close(fd);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->id = nextConnection++;
+    Print("client " + std::to_string(connection->id) + " connected");
+    connections.push_back(std::move(connection));
+  }
+}
+
+bool Server::Receive(Connection& connection) {
+  u8 chunk[4096];
+  for (;;) {
+    const ssize_t got = recv(connection.fd, chunk, sizeof chunk, 0);
+    if (got == 0) return false;
+    if (got < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return false;
+    }
+    connection.in.insert(connection.in.end(), chunk, chunk + got);
+    if (connection.in.size() > 2 * kMaxClientFrame) break;
+  }
+  // Lines after the login are not served here: they are kept out of the buffer.
+  if (connection.loggedIn) {
+    connection.in.clear();
+    return true;
+  }
+  while (connection.in.size() >= 4) {
+    u32 total = 0;
+    std::memcpy(&total, connection.in.data(), 4);
+    if (total < 5 || total > kMaxClientFrame) {
+      Print("client " + std::to_string(connection.id) + ": frame of " + std::to_string(total) +
+            " bytes refused");
+      return false;
+    }
+    if (connection.in.size() < total) break;
+    std::vector<u8> body(connection.in.begin() + 4, connection.in.begin() + long(total));
+    connection.in.erase(connection.in.begin(), connection.in.begin() + long(total));
+    ++framesReceived;
+    if (frameObserver) frameObserver(body);
+    const bool keep = HandleFrame(connection, body);
+    std::fill(body.begin(), body.end(), 0);
+    if (!keep) return false;
+  }
+  return true;
+}
+
+bool Server::HandleFrame(Connection& connection, const std::vector<u8>& body) {
+  const std::string who = "client " + std::to_string(connection.id);
+  if (!connection.introduced) {
+    if (options.refuseCode != 0) {
+      Print(who + ": client information refused with " + std::to_string(options.refuseCode) +
+            " " + options.refuseKey);
+      Queue(connection, ClientInfoAnswer(options.refuseCode, options.refuseKey));
+      connection.closing = true;
+      return true;
+    }
+    Print(who + ": client information accepted (" + std::to_string(body.size()) + " bytes)");
+    connection.introduced = true;
+    Queue(connection, ClientInfoAnswer(0, ""));
+    return true;
+  }
+  std::vector<u8> plain;
+  if (!Inflate(body, plain)) {
+    Print(who + ": login block damaged");
+    return false;
+  }
+  const bool keep = HandleLogin(connection, plain);
+  std::fill(plain.begin(), plain.end(), 0);
+  return keep;
+}
+
+bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
+  const std::string who = "client " + std::to_string(connection.id);
+  Reader reader(plain);
+  std::string user;
+  std::string secret;
+  u32 mode = 0;
+  bool read = reader.Text(user) && reader.Text(secret) && reader.U32(mode);
+  u32 second = 0;
+  if (read && connection.firstLogin) read = reader.U32(second);
+  connection.firstLogin = false;
+  std::string email;
+  std::string location;
+  std::string description;
+  u32 number = 0;
+  u8 age = 0;
+  u8 gender = 0;
+  if (read && mode == 1) {
+    read = reader.Text(email) && reader.U32(number) && reader.Text(location) && reader.U8(age) &&
+           reader.U8(gender) && reader.Text(description);
+  }
+  u32 count = 0;
+  std::vector<Banner> held;
+  read = read && reader.U32(count) && count <= 64;
+  for (u32 i = 0; read && i < count; ++i) {
+    Banner banner;
+    read = reader.Guid(banner.guid);
+    held.push_back(banner);
+  }
+  if (!read) {
+    Wipe(secret);
+    Print(who + ": login block unreadable");
+    return false;
+  }
+  if (mode == 1) {
+    if (passwords.count(user) != 0 || open.count(user) != 0) {
+      Wipe(secret);
+      Print(who + ": account " + Printable(user) + " exists already");
+      Queue(connection, LoginRefusal(3, "translateAccountExists"));
+      return true;
+    }
+    passwords[user] = secret;
+    Print(who + ": account " + Printable(user) + " created");
+  } else {
+    const auto known = passwords.find(user);
+    const bool accepted = open.count(user) != 0 ||
+                          (known != passwords.end() && SamePassword(known->second, secret));
+    if (!accepted) {
+      Wipe(secret);
+      Print(who + ": login " + Printable(user) + " refused");
+      Queue(connection, LoginRefusal(known == passwords.end() ? 1 : 2,
+                                     known == passwords.end() ? "translateUnknownAccount"
+                                                              : "translateWrongPassword"));
+      return true;
+    }
+  }
+  Wipe(secret);
+  Print(who + ": login " + Printable(user) + " accepted");
+  connection.loggedIn = true;
+  Queue(connection, LoginAnswer(user, held));
+  return true;
+}
+
+std::vector<u8> Server::ClientInfoAnswer(u32 code, const std::string& text) {
+  std::vector<u8> plain;
+  PutU32(plain, code);
+  PutText(plain, text);
+  return Deflate(plain);
+}
+
+// A refusal has the same two fields as the answer to the client information.
+std::vector<u8> Server::LoginRefusal(u32 code, const std::string& text) {
+  return ClientInfoAnswer(code, text);
+}
+
+std::vector<u8> Server::LoginAnswer(const std::string& user, const std::vector<Banner>& held) const {
+  std::vector<u8> plain;
+  PutU32(plain, 0);
+  PutU32(plain, 1);
+  PutText(plain, user);
+  PutText(plain, options.welcome);
+  for (int i = 0; i < 8; ++i) plain.push_back(0);
+  // Counters: players online, players in channels, channels, games open, ..., games running.
+  const u32 players = u32(connections.size());
+  const u32 counters[9] = {0, players, players, 1, 0, 0, 0, 0, 0};
+  for (u32 counter : counters) PutU32(plain, counter);
+  const std::vector<std::pair<u8, std::string>> lists[3] = {
+      {{0, "Skirmish"}, {1, "Conquest"}}, {}, {{0, "Overall"}, {1, "Monthly"}, {2, "Weekly"}}};
+  for (const auto& list : lists) {
+    for (const auto& [index, name] : list) {
+      plain.push_back(index);
+      PutText(plain, name);
+    }
+    plain.push_back(0xFF);
+  }
+  plain.push_back(1);  // user class
+  PutText(plain, options.channel);
+  for (size_t slot = 0; slot < 2; ++slot) {
+    if (slot >= banners.size()) {
+      PutU32(plain, 0);
+      plain.insert(plain.end(), 16, 0);
+      continue;
+    }
+    const Banner& banner = banners[slot];
+    const bool known = std::any_of(held.begin(), held.end(), [&](const Banner& other) {
+      return std::memcmp(other.guid, banner.guid, 16) == 0;
+    });
+    if (known) {
+      PutU32(plain, 0);
+      plain.insert(plain.end(), banner.guid, banner.guid + 16);
+    } else {
+      PutU32(plain, u32(banner.bytes.size()));
+      plain.insert(plain.end(), banner.bytes.begin(), banner.bytes.end());
+    }
+  }
+  return Deflate(plain);
+}
+
+void Server::Queue(Connection& connection, const std::vector<u8>& body) {
+  PutU32(connection.out, u32(body.size() + 4));
+  connection.out.insert(connection.out.end(), body.begin(), body.end());
+}
+
+bool Server::Flush(Connection& connection) {
+  while (!connection.out.empty()) {
+    const ssize_t sent = send(connection.fd, connection.out.data(), connection.out.size(), MSG_NOSIGNAL);
+    if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    connection.out.erase(connection.out.begin(), connection.out.begin() + sent);
+  }
+  return true;
+}
+
+}  // namespace lobby_server

@@ -1,0 +1,97 @@
+// A lobby server of our own for the login exchange: POSIX TCP, poll, one thread. It takes the
+// client information block (or refuses it when told), answers logins of the accounts it
+// holds or that clients create, and sends the login answer block with the welcome text, the
+// counters, the name lists, the class, the channel and the banners of a folder (by GUID when
+// the client holds them). Accounts live in memory only; passwords are never printed.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace lobby_server {
+
+struct Options {
+  std::string bind = "127.0.0.1";
+  u16 port = 17171;  // 0: any free port
+  // A client information block is refused with this code and key when the code is not 0.
+  u32 refuseCode = 0;
+  std::string refuseKey;
+  // "NAME" accepts any password for NAME; "NAME:PASSWORD" only that one.
+  std::vector<std::string> accounts;
+  std::string bannersFolder;  // up to two *.tex files, in name order
+  std::string welcome = "Welcome to the demo lobby";
+  std::string channel = "#Lobby";
+};
+
+// Frames a client may send: 5 bytes to 64 KiB.
+inline constexpr u32 kMaxClientFrame = 64u << 10;
+// Clients served at once; more are turned away at the door.
+inline constexpr size_t kMaxConnections = 64;
+
+struct Banner {
+  u8 guid[16] = {};
+  std::vector<u8> bytes;
+};
+
+struct Connection;
+
+class Server {
+ public:
+  explicit Server(Options options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens; false with the reason in Error().
+  bool Listen();
+  u16 Port() const { return port; }
+  const std::string& Error() const { return error; }
+  // Serves until stop is set (checked every 20 ms).
+  void Run(const std::atomic<bool>& stop);
+  // One round of poll with the time-out given.
+  void Step(int timeoutMs);
+
+  // What a person watching the server reads, one line each.
+  void SetOutput(std::function<void(const std::string&)> output);
+  // Sees every frame's body as received (tests compare the client's blocks with it).
+  void SetFrameObserver(std::function<void(const std::vector<u8>& body)> observer);
+  // Frames received so far, over all connections.
+  u32 FramesReceived() const { return framesReceived; }
+
+  // The blocks this server sends, for the tests and the fuzz seeds.
+  static std::vector<u8> ClientInfoAnswer(u32 code, const std::string& text);
+  std::vector<u8> LoginAnswer(const std::string& user, const std::vector<Banner>& held) const;
+  static std::vector<u8> LoginRefusal(u32 code, const std::string& text);
+
+ private:
+  void Accept();
+  // False when the connection must close.
+  bool Receive(Connection& connection);
+  bool HandleFrame(Connection& connection, const std::vector<u8>& body);
+  bool HandleLogin(Connection& connection, const std::vector<u8>& plain);
+  void Queue(Connection& connection, const std::vector<u8>& body);
+  bool Flush(Connection& connection);
+  void Print(const std::string& line);
+  void LoadBanners();
+
+  Options options;
+  int listener = -1;
+  u16 port = 0;
+  std::string error;
+  std::function<void(const std::string&)> output;
+  std::function<void(const std::vector<u8>&)> frameObserver;
+  std::map<std::string, std::string> passwords;  // name -> password; open accounts absent
+  std::map<std::string, bool> open;              // names that take any password
+  std::vector<Banner> banners;
+  std::vector<std::unique_ptr<Connection>> connections;
+  u32 nextConnection = 1;
+  u32 framesReceived = 0;
+};
+
+}  // namespace lobby_server
