@@ -2,7 +2,8 @@
 #include "platform/bitmap_image.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "platform/gfx_image.h"
 
 namespace platform::gfx {
 namespace {
@@ -98,10 +99,7 @@ BitmapResult CreateTextureFromBitmap(IGfxDevice* device, const u8* bytes, size_t
     made->Release();
     return BitmapResult::kDeviceRefused;
   }
-  for (u32 y = 0; y < image.height; ++y) {
-    std::memcpy(static_cast<u8*>(locked.bits) + size_t(y) * locked.pitch, image.pixels.data() + size_t(y) * image.width,
-                size_t(image.width) * 4);
-  }
+  CopyPixelRows(locked, image.pixels.data(), image.width, image.height);
   made->UnlockRect(0);
   *texture = made;
   return BitmapResult::kOk;
