@@ -54,7 +54,9 @@ BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image) {
   const u32 bits = ReadU16(info + 14);
   if (bits != 8 && bits != 24 && bits != 32) return BitmapResult::kBadFormat;
 
-  u32 palette[kPaletteEntries] = {};
+  // An index past the colours the file lists reads as opaque black.
+  u32 palette[kPaletteEntries];
+  for (u32& colour : palette) colour = kOpaque;
   if (bits == 8) {
     u32 used = ReadU32(info + 32);
     if (used == 0 || used > kPaletteEntries) used = kPaletteEntries;

@@ -48,6 +48,19 @@ TEST(BitmapImage, EveryDepthAndRowOrderGivesTheSamePixels) {
   }
 }
 
+TEST(BitmapImage, AnIndexPastAShortPaletteReadsAsOpaqueBlack) {
+  BitmapLayout layout;
+  layout.width = 4;
+  layout.height = 1;
+  layout.bits = 8;
+  layout.palette = {0x102030, 0x405060};
+  layout.indices = {1, 0, 2, 255};
+  const std::vector<u8> file = BuildBitmapFile(layout);
+  BitmapImage image;
+  ASSERT_EQ(ReadBitmapImage(file.data(), file.size(), &image), BitmapResult::kOk);
+  EXPECT_EQ(image.pixels, (std::vector<u32>{0xFF405060, 0xFF102030, 0xFF000000, 0xFF000000}));
+}
+
 TEST(BitmapImage, DamagedOrUnsupportedFilesAreRefusedWithTheirReason) {
   const std::vector<u8> good = BuildBitmapFile({5, 3, 24, 0, {}, {}, Coded()});
   auto with = [&](size_t at, u32 value, u32 bytes) {
