@@ -12,7 +12,8 @@
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
 # button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
 # demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
-# with a screenshot of each step, and its secondary views swapped by the view frame's button.
+# with a screenshot of each step, and its secondary views swapped by the view frame's button;
+# and North's tanks selected and sent to move and attack by a real mouse in that window.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -500,6 +501,57 @@ DRIVE
   grep "^Screenshot" "$duelTrace"
 }
 
+# Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
+# the bridge, the edge scrolling off so the pointer may rest on the edge. Once both sides stand at
+# the river, a click on North's first tank selects it, a double click the tanks in view, a click
+# on South's tank across the river sends both to attack it, and a click on the ground behind them
+# sends them there. The trace must list each selection and order, and screenshots of the
+# selection marks and of the tanks at the place clicked must be written. The window holds the
+# pointer in relative mode at 1.6 pixels a count.
+# Its own start, not start_duel_window's: the camera is set once the duel has started, and the
+# edge scrolling stays off.
+run_selection_window() {
+  local root="$fixture/selection-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
+    > "$root/data/autoexec.con"
+  echo "== smoke run: units selected and ordered in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+sleep 3
+# From the top left corner to North's first tank at the river, at pixel (350, 340).
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 219 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool click --repeat 2 --delay 80 1; sleep 0.3
+shot
+# South's tank across the river, at pixel (715, 340).
+xdotool mousemove_relative -- 228 0; sleep 0.1
+xdotool click 1; sleep 0.5
+# The ground behind North's tanks, at pixel (200, 650).
+xdotool mousemove_relative -- -322 194; sleep 0.1
+xdotool click 1; sleep 4
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Selected 1 objects" "Selected 2 objects" "Order 7 at [0-9]*, [0-9]* for 2 objects" \
+      "Order 10 at [0-9]*, [0-9]* for 2 objects"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshot]"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "selection window" "missing$missing"
+    return 1
+  fi
+  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -807,6 +859,7 @@ run_demo_window
 run_front_end_window
 run_camera_window
 run_view_frames_window
+run_selection_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

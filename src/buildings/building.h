@@ -231,6 +231,7 @@ class CBuilding : public COwnedObject {
   template <class Aim>
   void AimWeapons(Aim aim);
   void FillTargetCommands(CTargetCommandTable& table);
+  void FillCursorKinds(CTargetCommandTable& table) override { FillTargetCommands(table); }
 
   // Work steps of the kinds.
   i32 WorkNone() { return 1; }

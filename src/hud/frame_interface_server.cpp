@@ -4,6 +4,7 @@
 #include "hud/frame_update.h"
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"
+#include "objects/generic.h"
 #include "render/world/frame_interface.h"
 
 namespace {
@@ -13,6 +14,14 @@ class CHudFrameInterface final : public IFrameInterface {
   explicit CHudFrameInterface(CGameInterface* const& slot) : slot_(slot) {}
   void DrawInterface() override { RenderCompassAndUI(); }
   u32 GetCursorCode() override { return u32(QueryGameViewCursor()); }
+  u32 GetGameCursorCode(CGeneric* picked, i32 cellX, i32 cellY) override {
+    return QueryCursorTarget(picked, cellX, cellY);
+  }
+  void ClearHover() override {
+    if (slot_) slot_->HideCursorTooltip();
+  }
+  u32 GetTimeSinceStoredTick() override { return slot_ ? u32(slot_->GetClickFeedbackAge()) : 0; }
+  CGeneric* GetHoveredObject() override { return slot_ ? AsGenericOrNull(slot_->cursorObject.Get()) : nullptr; }
   bool IsEdgeGridKeyHeld() override { return ::IsEdgeGridKeyHeld() != 0; }
   CPlayer* GetLocalPlayer() override { return slot_ ? slot_->player : nullptr; }
   bool HasLocalInterface() override { return slot_ != nullptr; }

@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/trace_log.h"
 #include "hud/compass.h"
+#include "hud/game_interface.h"
 #include "gamedata/worlds.h"
 #include "hud/game_view_keys.h"
 #include "hud/game_views.h"
@@ -222,15 +223,31 @@ i32 DispatchToWindows(u32 message, const CMouseEvent& mouse, u32 keyState) {
   }
 }
 
-// The game view's side of a mouse message; the interface's own handlers of clicks and drags
-// come with its selection and orders, so the presses are only kept here.
-i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view) {
+// The game view's side of a mouse message: the presses are kept and the local interface gets
+// the event with the cell under the cursor.
+i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view, u32 keyState) {
   const CMapPos current = CurrentCellPosition();
+  CGameInterface* local = LocalInterface();
   switch (message) {
-    case kInputLButtonDown: ButtonPresses.left = current; return 1;
-    case kInputLButtonUp: ButtonPresses.left.z = kMapPosNoPress; return 1;
-    case kInputRButtonDown: ButtonPresses.right = current; return 1;
-    case kInputRButtonUp: ButtonPresses.right.z = kMapPosNoPress; return 1;
+    case kInputLButtonDown:
+      ButtonPresses.left = current;
+      if (local) local->OnLButtonDown(current, keyState);
+      return 1;
+    case kInputLButtonUp:
+      if (local) local->OnLButtonUp(current, keyState);
+      ButtonPresses.left.z = kMapPosNoPress;
+      return 1;
+    case kInputLButtonDblClk:
+      if (local) local->OnLButtonDblClk(current, keyState);
+      return 1;
+    case kInputRButtonDown:
+      ButtonPresses.right = current;
+      if (local) local->OnRButtonDown(current, keyState);
+      return 1;
+    case kInputRButtonUp:
+      if (local) local->OnRButtonUp(ButtonPresses.right, keyState);
+      ButtonPresses.right.z = kMapPosNoPress;
+      return 1;
     case kInputMButtonDown: ButtonPresses.middle = current; return 1;
     case kInputMButtonUp: ButtonPresses.middle.z = kMapPosNoPress; return 1;
     case kInputMouseWheel: {
@@ -240,7 +257,10 @@ i32 DispatchToGameView(u32 message, const CMouseEvent& mouse, i32 view) {
       return 1;
     }
     case kInputRClick: {
-      if (view == CurrentViewIndex) return 1;
+      if (view == CurrentViewIndex) {
+        if (local) local->OnRButtonClick(current, keyState);
+        return 1;
+      }
       // A secondary view clicked first swaps its world into the main view, which is then taken.
       if ((InterfaceState & kStateRightClickSwaps) && view != 0) {
         SwapViewWorlds(view, 0);
@@ -273,7 +293,7 @@ i32 DispatchMouse(u32 message, const CMouseEvent& mouse, u32 keyState) {
   if (view < 0 || (captured && !ReleasesPendingPress(message)))
     return DispatchToWindows(message, mouse, keyState);
   if (!uiGame->HasGameInterface()) return 1;
-  return DispatchToGameView(message, mouse, view);
+  return DispatchToGameView(message, mouse, view, keyState);
 }
 
 class CHudInputDispatch final : public IInputDispatch {
@@ -346,7 +366,26 @@ i32 QueryGameViewCursor() {
                          ((InputKeyState & kInputRightButton) && ButtonPresses.right.z != kMapPosNoPress);
   if (!heldPress && GameViewAtPoint(x, y) < 0) return windowCursor();
   if (CUIManager::GetFocus() != nullptr && CUIManager::GetCapture() != 0) return windowCursor();
+  if (CGameInterface* local = LocalInterface()) {
+    if (InputKeyState & kInputLeftButton) local->OnMouseMoveHeld(CurrentCellPosition(), InputKeyState);
+    else local->OnMouseHover(InputKeyState);
+    i32 pressX = 0, pressY = 0;
+    if (CInputSystem::GetDragOrigin(kInputLeftButton, &pressX, &pressY)) {
+      const CMapPos current = CurrentCellPosition();
+      if (ButtonPresses.left.z != kMapPosNoPress && current.z != kMapPosNoCell &&
+          (current.x != ButtonPresses.left.x || current.y != ButtonPresses.left.y))
+        local->OnMouseDrag(ButtonPresses.left, current, InputKeyState);
+    }
+  }
   return kCursorOverNothing;
+}
+
+u32 QueryCursorTarget(CGeneric* object, i32 cellX, i32 cellY) {
+  CGameInterface* local = LocalInterface();
+  if (!local) return kCursorNotAllowedShape;
+  if (object) return local->CursorValueForObject(object);
+  if (cellX >= 0 && cellY >= 0) return local->CursorValueAtCell(cellX, cellY);
+  return kCursorNotAllowedShape;
 }
 
 void RegisterFrameUpdateServices() {

@@ -8,6 +8,7 @@
 #include "platform/types.h"
 
 struct CInputEvent;
+class CGeneric;
 
 // Player options: edge-scroll speed and the speed of the camera keys.
 extern float MouseScroll;
@@ -39,6 +40,10 @@ i32 DispatchInputMessage(u32 message, const CInputEvent& event, u32 keyState);
 // The compass of the current view, then the window stack.
 i32 RenderCompassAndUI();
 i32 QueryGameViewCursor();
+// The cursor value of the object or, without one, the cell under the cursor; the not-allowed
+// shape without either or without a local interface.
+inline constexpr u32 kCursorNotAllowedShape = 25;
+u32 QueryCursorTarget(CGeneric* object, i32 cellX, i32 cellY);
 
 // The highest-numbered active game view (2, 1, 0) holding the point with no window of the
 // stack above it; -1 for none.

@@ -9,6 +9,7 @@
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
 #include "hud/minimap.h"
+#include "hud/view_mouse.h"
 #include "ui/dialog.h"
 #include "objects/generic.h"
 #include "objects/object_services.h"
@@ -38,7 +39,6 @@ i32 WorldIndexOf(const CLevel* level) {
 }
 
 // The frame loop's 50 ms interface timer; it counts from 0 once the interface windows run it.
-u32 UiTimerCount() { return 0; }
 
 bool OwnerLivesIn(CObjectBase* object, const CLevel* level) {
   CGeneric* generic = AsGenericOrNull(object);
@@ -64,7 +64,7 @@ CStoredItemList& StoredItemList() {
 }
 
 CGameInterface::CGameInterface() {
-  clickFeedbackTime = UiTimerCount() - 10000;
+  clickFeedbackTime = ClickFeedbackClock() - 10000;
   cursorTooltipMode = u32(CursorTooltipModeDefault);
   advancedMode = u32(AdvancedModeDefault);
   sharedLevelFlags = kBuiltInLevelFlags & kSharedLevelFlagBits;
@@ -145,7 +145,7 @@ void CGameInterface::ResetBannerExchange() {
 
 void CGameInterface::AfterLoad() {
   placementCursor.ReinitializeAfterLoad();
-  clickFeedbackTime = UiTimerCount() - 2500;
+  clickFeedbackTime = ClickFeedbackClock() - 2500;
   for (CObjectRef<>& reference : commandPanelObjects) reference.Release();
   tooltipObject.Release();
   cursorObject.Release();
@@ -158,13 +158,7 @@ void CGameInterface::ApplyBanners() {
 }
 
 i32 CGameInterface::GetClickFeedbackAge() const {
-  return i32(UiTimerCount() - clickFeedbackTime);
-}
-
-void CGameInterface::Tick(u32) {
-  if (firstTickPending) firstTickPending = 0;
-  if (repauseCountdown >= 0 && repauseCountdown-- == 0) PauseGame(1);
-  musicPlayer.Update(CurrentGameTick(), playerSession->TickRate());
+  return i32(ClickFeedbackClock() - clickFeedbackTime);
 }
 
 void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
@@ -275,24 +269,6 @@ void CGameInterface::ResetWorldState(i32 world, u32 full) {
       if (newUnitGroups[i].world == world) newUnitGroups.RemoveAt(i);
   }
   tooltipObject.Release();
-}
-
-void CGameInterface::SelectSingle(CGeneric* object) {
-  CObjectRefArray*& selection = GetCurrentSelection();
-  delete selection;
-  selection = nullptr;
-  if (!object) return;
-  selection = new CObjectRefArray;
-  selection->Add(CObjectRef<>(object));
-}
-
-void CGameInterface::AddToSelection(CGeneric* object, i32 world) {
-  if (!object || world < 0 || world >= kInterfaceWorlds) return;
-  CObjectRefArray*& selection = selections[world];
-  if (!selection) selection = new CObjectRefArray;
-  for (const CObjectRef<>& entry : *selection)
-    if (entry.Get() == object) return;
-  selection->Add(CObjectRef<>(object));
 }
 
 void CGameInterface::DropFromSelection(CGeneric* object) {

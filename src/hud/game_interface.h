@@ -79,9 +79,91 @@ class CGameInterface : public CPlayerInterface {
 
   // The selection of the shown world; null is empty.
   CObjectRefArray*& GetCurrentSelection() { return selections[currentWorldIndex]; }
+
+  // Selection (selection.cpp). Every walk drops the dead entries it meets; a selection that
+  // runs empty is deleted. Refusals of an add are silent and answer 1 like a success.
+  // mark is the second value of the selected mark (1 lets the object answer with its voice).
+  i32 AddToSelection(CGeneric* object, i32 world, u32 mark = 1);
   // The selection of the current world: object alone, or empty for null.
-  void SelectSingle(CGeneric* object);
-  void AddToSelection(CGeneric* object, i32 world);
+  i32 SelectSingle(CGeneric* object);
+  i32 SelectAdd(CGeneric* object);
+  // As SelectSingle without ending the interaction or telling of the change (the editor).
+  i32 SelectSingleQuiet(CGeneric* object, u32 mark);
+  // Takes object (every object for null) out of the current selection.
+  i32 Deselect(CGeneric* object);
+  CGeneric* GetSingleSelected();
+  i32 CountSelected();
+  i32 IsOwnUnitSelected();
+  // The first live object of the current selection, or null.
+  CGeneric* FirstSelected();
+  // Owner set and of the interface's player slot.
+  bool IsOwn(CGeneric* object) const;
+  // Modes: 0 replace, 1 add, 2 remove. Corners are cells, inclusive, in any order.
+  i32 SelectInFrame(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, i32 mode);
+  i32 SelectInViewFrame(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, u32 angle, i32 mode);
+  // Visible own units of a kind (0 all ... 7 the reference's type); 1 when any matched.
+  i32 SelectByKind(i32 kind, i32 mode, CGeneric* reference);
+  // The terrain view's visible cell rectangle clamped to the level: min x, min y, max x, max y.
+  void ClampCellToLevel(i32 out[4]);
+  void GetVisibleBlockRect(i32 out[4]);
+  i32 IsBlockVisible(i32 bx, i32 by);
+  void ValidateSelections();
+  void MaintainGroups();
+  void NoteOwnerChange(CGeneric* object);
+  void ApplyOwnerChanges();
+
+  // Cursor kinds and the hover tooltip (cursor_kinds.cpp).
+  void RefreshCursorKinds();
+  void UpdateCursor() { RefreshCursorKinds(); }
+  u32 GetCellCursor(i32 x, i32 y);
+  u32 GetObjectCursor(CGeneric* object);
+  // Shape in bits 0-7, overlays in 8-15 and 16-23, the click feedback in 24-31.
+  u32 CursorValueAtCell(i32 x, i32 y);
+  u32 CursorValueForObject(CGeneric* object);
+  void HideCursorTooltip();
+  void ShowCursorTooltip();
+
+  // The game view's mouse (view_mouse.cpp); positions are CMapPos, z 0xFFFF over no cell.
+  i32 OnMouseHover(u32 buttons);
+  i32 OnMouseMoveHeld(const CMapPos& position, u32 buttons);
+  i32 OnMouseDrag(const CMapPos& pressed, const CMapPos& current, u32 buttons);
+  i32 OnLButtonDown(const CMapPos& position, u32 flags);
+  i32 OnLButtonUp(const CMapPos& position, u32 flags);
+  i32 OnRButtonDown(const CMapPos& position, u32 flags);
+  i32 OnRButtonUp(const CMapPos& position, u32 flags);
+  i32 OnRButtonClick(const CMapPos& position, u32 flags);
+  i32 OnLButtonDblClk(const CMapPos& position, u32 flags);
+  // The move of the selection to the position's cell; also the mini-map's click. 1 when issued.
+  i32 IssueMoveOrder(const CMapPos& position, u32 flags);
+  void ClickObject(CGeneric* object);
+  void ClickCell(i32 x, i32 y);
+  void HandleViewClick();
+  void CancelAction();
+  // Back to idle: no pending command, parameter, record or command object; the cursor anew.
+  void ResetCommand();
+  // 1 on the underground layer of the current view.
+  i32 ViewLayer() const;
+
+  // Command start and targeting (command_start.cpp).
+  void BeginCommand(const CCommandEntry& entry, i32 index, CGeneric* target, u32 noVariant);
+  void CancelInteraction(u32 force);
+  void OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFrame);
+  void IssuePlacementOrder();
+  void BeginRecordPlacement(i32 record);
+  void CancelBuildingPurchase(i32 record);
+  void BeginStrike(i32 strikeId);
+  void StartBuildingAction(i32 record);
+  void BuyUnit(i32 record, u32 buy);
+
+  // The tick's texts (interface_tick.cpp): the money when money or capacity changed, the clock
+  // when its ten minutes changed and the wind when it turned.
+  void UpdateMoneyDisplay();
+  void UpdateClockAndWind();
+
+  // The selection's command list (command_list.cpp).
+  void BuildCommandList(CCommandEntryList& list, CObjectRefArray** selection, u32 clearFlags);
+  void RefreshCommandList();
+  CCommandEntryList* GetSortedObjectList() { return &commands; }
 
   // Groups (interface_groups.cpp).
   bool AddObjectToGroup(CGeneric* object, i32 groupNumber);
@@ -195,6 +277,11 @@ class CGameInterface : public CPlayerInterface {
   u32 currentTab = 0;
   u32 sharedLevelFlags = 0;
   CObjectRef<> cursorObject;
+  // The hover tooltip: the mouse where the count began, the count and the text it would show
+  // (no tooltip window yet: the text is kept).
+  i32 tooltipMouse[2] = {0, 0};
+  i32 tooltipHoverCount = 0;
+  CWideString tooltipText;
   i32 repauseCountdown = -1;
   CDialog* openDialog = nullptr;  // counted window
   void* gameMenu = nullptr;           // built once the in-game menus exist
@@ -209,6 +296,36 @@ class CGameInterface : public CPlayerInterface {
   u32 bannerExchangeComplete = 0;
 
  private:
+  // The frame selections' walk: block rows top / 4 .. bottom / 4, each over the block columns
+  // columns(block row) answers; an object qualifies where inFrame(object, cell x, cell y) holds.
+  template <class InFrame, class Columns>
+  void SelectInBlocks(i32 top, i32 bottom, InFrame inFrame, i32 layer, i32 mode, Columns columns);
+  void FrameSelectObject(CGeneric* object, i32 mode, bool& first);
+  // AddToSelection's rules; knownAbsent skips the search for the object among the members
+  // (a frame that emptied the selection meets each object once).
+  i32 AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool knownAbsent);
+  // Ends the selection frame (when endFrame) or the armed command, which a command that stays
+  // armed survives unless forced.
+  void EndInteractionState(bool endFrame, u32 force);
+  // The cursor's parts (cursor_kinds.cpp).
+  CGeneric* RangeReference();
+  i32 IsTargetInRange(CGeneric* building, i32 fineX, i32 fineY, i32 layer, i32 reach);
+  i32 CommandReach(CGeneric* building);
+  i32 CellCategory(i32 x, i32 y, i32 layer);
+  i32 ObjectCategory(CGeneric* object);
+  u32 PackCursorValue(u32 kind);
+  bool AcceptsAsCursorObject(CGeneric* object);
+  // The mouse's parts (view_mouse.cpp).
+  void EndSelectionFrame();
+  // A trace line of what a click selected, and of each order a click gives, for whoever
+  // reads the log of a game played by hand.
+  void TraceSelection();
+  void IssueClickOrder(u32 command, i32 x, i32 y, i32 layer, CGeneric* target, CGeneric* alone);
+  bool SelectionOwnedForOrders();
+  // Command start's parts (command_start.cpp): an order for the selection with a record id,
+  // a command waiting in state for its target.
+  void IssuePlayerOrder(u32 command, i32 record = -1);
+  void ArmCommand(u8 state, u32 command, CGeneric* target, u32 cursor);
   // The group's members lose their group byte and both lists go; LastRecalledGroup forgets
   // it.
   void EmptyGroup(i32 group);

@@ -54,8 +54,7 @@ class CMeshObject : public CMesh {
   u32 silhouetteKeys[kSilhouetteQuadrants] = {};  // the sun step each quadrant was built for
   u32 closingLevelCount = 0;  // the parse's level counter when it ended
   CMeshNode rootNode;
-  // What draws the nodes, made once they are loaded; null for a skinned mesh until its batch
-  // kinds exist.
+  // What draws the nodes, made once they are loaded; null for a skin no batch can draw.
   CRefPtr<CMeshBatch> nodeBatch;
   CTextureRefArray materials;
   CMeshFaceArray faces;  // kept for skinned meshes

@@ -3,6 +3,7 @@
 #include "mesh/bind_matrices.h"
 #include "mesh/mesh_object.h"
 #include "mesh/rigid_mesh_batch.h"
+#include "mesh/skin_batch.h"
 #include "render/position_scratch.h"
 
 CMeshBatch* CreateNodeMeshBatch(CMeshObject& mesh) {
@@ -11,7 +12,7 @@ CMeshBatch* CreateNodeMeshBatch(CMeshObject& mesh) {
   return batch;
 }
 
-CMeshBatch* CreateSkinnedMeshBatch(CMeshObject&) { return nullptr; }
+CMeshBatch* CreateSkinnedMeshBatch(CMeshObject& mesh) { return CreateSkinBatch(mesh); }
 
 void BuildNodeBatch(CMeshObject& mesh, i32 withBindPass) {
   PreparePositionScratch();

@@ -1,6 +1,6 @@
 // The batch that draws a mesh object's nodes, made once its nodes are loaded: a node batch for
-// a rigid mesh, a skinned batch for a mesh with vertex weights. Until the skinned kinds exist
-// their factory answers null and the mesh keeps no batch.
+// a rigid mesh, a skinned batch for a mesh with vertex weights (null for a skin no batch can
+// draw, which the mesh then leaves undrawn).
 #pragma once
 
 #include "mesh/mesh_batch.h"
@@ -10,7 +10,7 @@ class CMeshObject;
 
 // A rigid mesh's batch, built from the mesh, with one reference for the caller.
 CMeshBatch* CreateNodeMeshBatch(CMeshObject& mesh);
-// A skinned mesh's batch, built from the mesh, with one reference for the caller; null.
+// A skinned mesh's batch, built from the mesh, with one reference for the caller; or null.
 CMeshBatch* CreateSkinnedMeshBatch(CMeshObject& mesh);
 
 // Prepares PositionScratch, then replaces the mesh's batch with the factory's (a skinned mesh

@@ -31,3 +31,7 @@ class ITerrainLights {
   }
 };
 extern CServiceSlot<ITerrainLights> terrainLights;
+
+// The local light of the cell under (x, y) in cells; off the map no light of its own and full
+// brightness.
+void CellLightUnder(float x, float y, float light[4]);

@@ -74,6 +74,16 @@ void CCommandEntryList::Update(const CCommandEntry& entry) {
   InsertSorted(added);
 }
 
+void CCommandEntryList::Sort() {
+  for (i32 i = 1; i < entries.GetSize(); ++i) {
+    for (i32 j = i; j > 0 && CompareCommandEntries(entries[j - 1], entries[j]) > 0; --j) {
+      CCommandEntry earlier = entries[j - 1];
+      entries[j - 1] = entries[j];
+      entries[j] = earlier;
+    }
+  }
+}
+
 i32 CCommandEntryList::Contains(u32 command) const {
   for (const CCommandEntry& entry : entries)
     if (entry.command == command) return 1;

@@ -61,6 +61,11 @@ class CCommandEntryList : public CSerializable {
   void SetSize(i32 size, i32 growBy = -1) { entries.SetSize(size, growBy); }
   void RemoveAll() { entries.RemoveAll(); }
   const CCommandEntry& operator[](i32 i) const { return entries[i]; }
+  // For the interface's own entries and its refresh, which write words in place.
+  CCommandEntry& At(i32 i) { return entries[i]; }
+  void RemoveAt(i32 i) { entries.RemoveAt(i); }
+  // The list in the comparator's order again (a stable insertion, so equal entries keep theirs).
+  void Sort();
 
  private:
   void InsertSorted(const CCommandEntry& entry);

@@ -13,6 +13,7 @@
 #include "objects/order.h"
 
 class CCommandEntryList;
+class CTargetCommandTable;
 
 inline constexpr i32 kWeaponSlots = 4;
 inline constexpr i32 kCrewSeats = 9;
@@ -295,6 +296,10 @@ class COwnedObject : public CMapObject {
   virtual void SetSelected(bool on, bool withVoice);
 
   virtual void ChangePlayer(CObjectOwner* newPlayer, i32 reason);
+
+  // The cursor kinds the object proposes per target category for a click while it is selected;
+  // the table starts from the interface's own-selection values.
+  virtual void FillCursorKinds(CTargetCommandTable& table) { (void)table; }
 
   // The command panel's questions; the commandable object answers from its script.
   virtual void CollectCommands(CCommandEntryList* list) { (void)list; }

@@ -448,6 +448,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   GfxResult GetViewport(GfxViewport*) override { return system_->Note("GetViewport", kGfxInvalidCall); }
   GfxResult SetTransform(u32 state, const GfxMatrix* matrix) override {
     if (system_->Refused("SetTransform")) return kGfxInvalidCall;
+    if (matrix != nullptr && system_->Fixture().transforms != nullptr) (*system_->Fixture().transforms)[state] = *matrix;
     return system_->Note("SetTransform", matrix == nullptr ? kGfxInvalidCall : kGfxOk, state);
   }
   GfxResult GetTransform(u32 state, GfxMatrix*) override { return system_->Note("GetTransform", kGfxInvalidCall, state); }
@@ -648,6 +649,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
 
   GfxResult SetLight(u32 index, const GfxLight* light) override {
     if (system_->Refused("SetLight")) return kGfxInvalidCall;
+    if (light != nullptr && system_->Fixture().lights != nullptr) (*system_->Fixture().lights)[index] = *light;
     return system_->Note("SetLight", light != nullptr ? kGfxOk : kGfxInvalidCall, index,
                          light != nullptr ? light->type : 0);
   }
@@ -657,6 +659,7 @@ class NullDevice final : public IGfxDevice, public CountedObject {
   }
   GfxResult SetMaterial(const GfxMaterial* material) override {
     if (system_->Refused("SetMaterial")) return kGfxInvalidCall;
+    if (material != nullptr && system_->Fixture().material != nullptr) *system_->Fixture().material = *material;
     return system_->Note("SetMaterial", material != nullptr ? kGfxOk : kGfxInvalidCall);
   }
   void SetGammaRamp(u32 flags, const GfxGammaRamp* ramp) override {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "platform/gfx_device.h"
@@ -49,6 +50,10 @@ struct NullGfxFixture {
   // Not owned; when set, they hold c0-c95 of vertex shaders and c0-c7 of pixel shaders as written.
   std::vector<float>* vertexConstants = nullptr;
   std::vector<float>* pixelConstants = nullptr;
+  // Not owned; when set, each accepted SetTransform, SetLight and SetMaterial leaves its value.
+  std::map<u32, GfxMatrix>* transforms = nullptr;
+  std::map<u32, GfxLight>* lights = nullptr;
+  GfxMaterial* material = nullptr;
 };
 
 // The displays' adapters with the GL back end's answers and capabilities.

@@ -67,6 +67,7 @@ class CTrain : public COwnedObject, public CTrainControls {
   void CollectCommands(CCommandEntryList* list) override;
   i32 IsCommandAvailable(i32 command) override;
   void FillTargetCursors(CTargetCommandTable& table);
+  void FillCursorKinds(CTargetCommandTable& table) override { FillTargetCursors(table); }
   void MoveToCell(i32 x, i32 y);
 
   // Refused without a driver.

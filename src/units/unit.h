@@ -13,6 +13,7 @@
 #include "objects/commandable_object.h"
 #include "platform/types.h"
 
+class CTargetCommandTable;
 class CAttachedEffect;
 
 // Object flags with their meaning for units.
@@ -182,6 +183,7 @@ class CUnit : public CCommandableObject {
   i32 GetRecyclePercent();
   void OnDelivered(CGeneric* building, i32 mode);
   virtual void FillInterfaceTable(u32* table);
+  void FillCursorKinds(CTargetCommandTable& table) override;
   // Takes the unit out of the world after its tick failed: no mark, list entry or id left.
   void TearOut();
 

@@ -2,6 +2,7 @@
 // self-destruction and recycling, and the answers the interface and production ask for.
 #include "buildings/building.h"
 #include "objects/cell_occupancy.h"
+#include "objects/target_command_table.h"
 #include "objects/object_creation.h"
 #include "units/unit.h"
 #include "units/unit_record.h"
@@ -264,6 +265,14 @@ void CUnit::OnDelivered(CGeneric* building, i32 mode) {
 }
 
 i32 CUnit::RequestSupply() { return IsFlyingClass() ? 0 : COwnedObject::RequestSupply(); }
+
+void CUnit::FillCursorKinds(CTargetCommandTable& table) {
+  // The unit's own table keeps its entries one word up.
+  u32 words[kTargetKinds + 1] = {};
+  for (i32 i = 0; i < kTargetKinds; ++i) words[i + 1] = table.commandCodes[i];
+  FillInterfaceTable(words);
+  for (i32 i = 0; i < kTargetKinds; ++i) table.commandCodes[i] = words[i + 1];
+}
 
 void CUnit::FillInterfaceTable(u32* table) {
   auto set = [&](i32 entry, u32 value) { table[entry + 1] = value; };

@@ -276,9 +276,13 @@ TEST_F(DebugCommandsTest, SelectionCommandsSkipWhatIsGoneOrNotPlaced) {
   CTarget placed, loose, gone;
   placed.flags = kFlagInitialized | kFlagInBlockGrid;
   loose.flags = kFlagInitialized;
+  // Held as a selection holds objects that left the grid or ended since they were selected,
+  // which the selection's own adding would refuse now.
+  CObjectRefArray*& selection = gameInterface.GetCurrentSelection();
+  if (!selection) selection = new CObjectRefArray;
   for (CTarget* target : {&placed, &gone, &loose}) {
     target->AddRef();  // the test holds them
-    gameInterface.AddToSelection(target, gameInterface.currentWorldIndex);
+    selection->Add(CObjectRef<>(target));
   }
   EXPECT_EQ(Run("DamageSelected 40"), "1");
   ASSERT_NE(gameInterface.GetCurrentSelection(), nullptr);

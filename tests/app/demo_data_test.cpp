@@ -231,7 +231,16 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
     EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
     ASSERT_EQ(model->materials.GetSize(), 1) << name;
     EXPECT_NE(model->materials[0], nullptr) << name << ": its texture is missing";
-    EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    if (name == "Soldier") {
+      // One body of seven boxes on seven bones.
+      EXPECT_TRUE(model->IsSkinned());
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 7 * 12);
+      EXPECT_EQ(model->GetNodeCount(), 8);
+      EXPECT_EQ(model->GetPoseCount(), 181);
+      EXPECT_NE(model->nodeBatch.Get(), nullptr);
+    } else {
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 12) << name;
+    }
     if (name == "Tank") {
       ASSERT_NE(model->rootNode.next, nullptr);
       EXPECT_STREQ(model->rootNode.next->name.Text(), "Turret");
@@ -407,7 +416,15 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateWaitingForInitialisation_i", "translateWaitingForPlayer_s_i",
                           "translateWaitingForCommands", "translateNetMessagePauseOn",
                           "translateNetMessageSpeedUp", "translateNetMessageSpeedDown",
-                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft"})
+                          "translateNetMessageSpeedDefault", "translateNetworkPlayerXHasLeft",
+                          "translateCommandAttackOnPoint", "translateCommandFormationSquare",
+                          "translateCommandFormationLine", "translateCommandFormationNone",
+                          "translateCommandFormationKeepFormation", "translateCommandRotateFormation",
+                          "translateCommandRotateFormationOrBuilding", "translateCommandGiveUnits",
+                          "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
+                          "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
+                          "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
+                          "translateDescriptionSQUAD"})
     shown.push_back(Translate(key));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
@@ -734,6 +751,29 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   }
 }
 
+// The cursor at the middle of the view, drawn by the game over what its picking finds there:
+// with nothing selected, North's squad is selected by a click (the select brackets) and the
+// ground gives nothing to do (the arrow).
+TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
+  const struct {
+    const char* camera;
+    const char* golden;
+  } cases[] = {{"35.5,46.5,20,0,40", "tests/app/goldens/demo_cursor_select.png"},
+               {"30.5,60.5,20,0,40", "tests/app/goldens/demo_cursor_ground.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera ") + c.camera +
+            "\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
+        trace, skip);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column
 // divider with its two swap buttons, the row divider with its own, and views 1 and 2 in the column
 // beside the main view, each with its own camera over the level's centre.
@@ -813,6 +853,21 @@ TEST_F(DemoGameTest, BuildingsCastSunShadowsThatTurnWithTheTimeOfDay) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// North's two squads on their way east to the river, close up: each soldier one body whose
+// legs and arms swing at the pose its walk has reached, lit by the sun like the vehicles.
+TEST_F(DemoGameTest, TheSquadsWalkToTheRiver) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 34.1,42.0,3,96,30\nCaptureWidth 640\n"
+      "CaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      trace, skip);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/app/goldens/demo_squads_walking.png"), frame));
 }
 
 // The statistics overlay over the duel: its labels at column 30 of rows 5 to 19 of the debug

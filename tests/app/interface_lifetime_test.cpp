@@ -38,8 +38,12 @@ class InterfaceLifetimeTest : public SessionTest {
         if (CGeneric* generic = AsGenericOrNull(object)) objects.push_back(generic);
       });
     ASSERT_GE(objects.size(), 4u);
-    local.SelectSingle(objects[0]);
-    local.AddToSelection(objects[1], 0);
+    // Crates belong to no player: the selection would not admit them and its upkeep in the
+    // tick drops them, so they are written in as a save holds them, after the last tick.
+    CObjectRefArray*& selection = local.selections[0];
+    if (!selection) selection = new CObjectRefArray;
+    selection->Add(CObjectRef<>(objects[0]));
+    selection->Add(CObjectRef<>(objects[1]));
     local.groups.SetSize(2);
     local.groups[1].world = 0;
     local.groups[1].members.Add(CObjectRef<>(objects[2]));
@@ -79,8 +83,8 @@ TEST_F(InterfaceLifetimeTest, AGameEndAndEveryRefusedLoadFreeTheInterfaceAndAllI
   CGameInterface* local = GameSession().localGameInterface;
   ASSERT_NE(local, nullptr);
   ASSERT_NE(local->player, nullptr);
-  HoldObjects(*local);
   Tick(10);
+  HoldObjects(*local);
   ASSERT_EQ(Save("Save\\held.sav"), 1);
   const std::vector<u8> content = FileBytes("Save\\held.sav");
   Tick(5);

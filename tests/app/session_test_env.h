@@ -25,6 +25,7 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
+#include "hud/player_interfaces.h"
 #include "players/player_services.h"
 #include "players/player_slots.h"
 #include "session_fixture/session_fixture.h"
@@ -68,6 +69,7 @@ class SessionTest : public ::testing::Test {
     autosaveBefore = autosaveWriter.Install(nullptr);
     RegisterSaveGameServices();
     RegisterPlayerServices();  // as at start-up: the worlds' mission hosts look up the players
+    RegisterHudPlayerServices();  // and a player that goes tells the interfaces that name it
     GameSession().gameMode = kGameModeFrontEnd;
     mission = session_fixture::WriteMission(session_fixture::MissionShape{});
     ASSERT_TRUE(mission.ok);

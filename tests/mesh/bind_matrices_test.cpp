@@ -84,7 +84,7 @@ TEST_F(BindMatricesTest, ARestPoseWithoutInverseStopsThePassWithTheStateRestored
   ExpectStateAsBefore();
 }
 
-TEST_F(BindMatricesTest, TheNodeBatchRunsThePassOnlyWhenAskedAndStaysEmptyForNow) {
+TEST_F(BindMatricesTest, TheNodeBatchRunsThePassOnlyWhenAskedAndMakesTheSkinsBatch) {
   ParsedMeshText soldier(fixture::SoldierMeshText());
   ASSERT_TRUE(soldier.ok) << soldier.message.Text();
   const CMeshNode& bone = *soldier.mesh.rootNode.next;
@@ -94,7 +94,7 @@ TEST_F(BindMatricesTest, TheNodeBatchRunsThePassOnlyWhenAskedAndStaysEmptyForNow
   BuildNodeBatch(soldier.mesh, 1);
   EXPECT_EQ(bone.weightIndices.GetSize(), 4);
   ExpectStateAsBefore();
-  EXPECT_EQ(soldier.mesh.nodeBatch.Get(), nullptr);
+  EXPECT_NE(soldier.mesh.nodeBatch.Get(), nullptr);
   EXPECT_GE(PositionScratch.GetSize(), kPositionScratchStartSize);
 }
 

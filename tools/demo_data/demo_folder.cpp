@@ -45,6 +45,8 @@ constexpr u32 kParameterFileTag = 0x0300;
 constexpr u32 kMissionScriptTag = 15;
 constexpr const char* kScriptSource = "DemoDuel.s";
 constexpr const char* kUnitScriptSource = "Unit.s";
+// The human player's units wait for the player's orders.
+constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -264,20 +266,24 @@ bool AssembleSource(const std::string& source, const char* name, std::vector<u8>
   return true;
 }
 
-// The duel's game type, and the unit script under the id of each unit class and player kind
-// the records use, which units are created with.
+// The duel's game type, and the unit scripts under the id of each unit class and player kind
+// the records use, which units are created with: the computer's units head for the river on
+// their own, the human player's wait for orders.
 bool WriteScripts(const std::string& source, std::string& error) {
-  std::vector<u8> bytes;
+  std::vector<u8> bytes, computerBytes;
   if (!AssembleSource(source, kScriptSource, bytes, error) ||
       !WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") ||
-      !AssembleSource(source, kUnitScriptSource, bytes, error))
+      !AssembleSource(source, kUnitScriptSource, computerBytes, error))
     return false;
+  std::vector<u8> playerBytes;
+  if (!AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error)) return false;
   for (const u32 classId : {kClassBasicUnit, kClassHumanSquad})
     for (const i32 human : {0, 1}) {
+      const std::vector<u8>& script = human ? playerBytes : computerBytes;
       u8 key[kUnitScriptKeySize];
       SelectUnitScriptKey(classId, 1, key, human);
       const std::string name = "Unit" + std::to_string(key[15]) + (human ? "Human" : "Computer");
-      if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error, 0,
+      if (!WriteFile("Scripts\\Units\\" + name + ".ubx", script.data(), script.size(), error, 0,
                      name.c_str(), key))
         return false;
     }

@@ -4,66 +4,27 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "demo_data/demo_boxes.h"
+#include "demo_data/demo_skins.h"
 #include "demo_data/demo_text.h"
 
 namespace demo_data {
 
 namespace {
 
-struct CBox {
-  std::string name;
-  float x = 0, y = 0, z = 0;  // the centre of its base
-  float length = 1, width = 1, height = 1;
-};
-
 struct CMeshShape {
   CBox root;
   std::string texture;
   std::vector<CBox> nodes;
   std::vector<std::string> slots;
-};
-
-std::string Number(float value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-std::string Triple(float a, float b, float c) { return Number(a) + "," + Number(b) + "," + Number(c); }
-
-// The six sides, each as four corners (bits: x, y, z of the box) and its outward normal.
-struct CSide {
-  int corners[4];
-  float normal[3];
-};
-const CSide kSides[] = {
-    {{0, 2, 6, 4}, {-1, 0, 0}}, {{1, 5, 7, 3}, {1, 0, 0}}, {{0, 4, 5, 1}, {0, -1, 0}},
-    {{2, 3, 7, 6}, {0, 1, 0}},  {{0, 1, 3, 2}, {0, 0, -1}}, {{4, 6, 7, 5}, {0, 0, 1}},
+  bool skinned = false;
+  CSkinShape skin;
 };
 
 // The lists of one box; children are written inside it by the caller.
 std::string BoxBody(const CBox& box) {
-  std::string text = "VertexList 8\n{\n";
-  for (int corner = 0; corner < 8; ++corner) {
-    const float x = box.x + ((corner & 1) ? box.length / 2 : -box.length / 2);
-    const float y = box.y + ((corner & 2) ? box.width / 2 : -box.width / 2);
-    const float z = box.z + ((corner & 4) ? box.height : 0);
-    text += "Vertex " + Triple(x, y, z) + "\n";
-  }
-  text += "}\nUVVertexList 4\n{\nUVVertex 0,0\nUVVertex 1,0\nUVVertex 1,1\nUVVertex 0,1\n}\n";
-  text += "NormalList 6\n{\n";
-  for (const CSide& side : kSides)
-    text += "Normal " + Triple(side.normal[0], side.normal[1], side.normal[2]) + "\n";
-  text += "}\nFaceList 12\n{\n";
-  for (int s = 0; s < 6; ++s) {
-    const int* c = kSides[s].corners;
-    const std::string n = std::to_string(s);
-    text += "Face " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) +
-            ",0,1,2," + n + "," + n + "," + n + ",0,0\n";
-    text += "Face " + std::to_string(c[0]) + "," + std::to_string(c[2]) + "," + std::to_string(c[3]) +
-            ",0,2,3," + n + "," + n + "," + n + ",0,0\n";
-  }
-  return text + "}\n";
+  return "VertexList 8\n{\n" + BoxVertexLines(box) + "}\n" + BoxTexCoordAndNormalLists() + "FaceList 12\n{\n" +
+         BoxFaceLines(0) + "}\n";
 }
 
 std::string MeshText(const CMeshShape& shape) {
@@ -104,9 +65,38 @@ bool ReadMeshLine(const std::vector<std::string>& words, const std::string& line
     shapes.push_back(shape);
     return true;
   }
+  if (words[0] == "skinned") {
+    CMeshShape shape;
+    shape.skinned = true;
+    if (words.size() != 5) {
+      why = "skinned wants: skinned NAME TEXTURE FRAMES WALKFIRST";
+      return false;
+    }
+    shape.root.name = shape.skin.name = words[1];
+    shape.skin.texture = words[2];
+    shape.skin.frames = std::atoi(words[3].c_str());
+    shape.skin.walkFirst = std::atoi(words[4].c_str());
+    shapes.push_back(shape);
+    return true;
+  }
   if (shapes.empty()) {
     why = "a " + words[0] + " line before the first mesh";
     return false;
+  }
+  if (words[0] == "bone") {
+    float v[7];
+    const bool jointKnown = words.size() > 3 && (words[3] == "top" || words[3] == "bottom" || words[3] == "none");
+    if (!shapes.back().skinned || words.size() != 11 || !jointKnown || !ParseFloats(words, 4, v, 7)) {
+      why = "bone wants, in a skinned mesh: bone NAME PARENT|- top|bottom|none X Y Z LENGTH WIDTH HEIGHT SWING";
+      return false;
+    }
+    CSkinBone bone;
+    bone.box = CBox{words[1], v[0], v[1], v[2], v[3], v[4], v[5]};
+    bone.parent = words[2] == "-" ? "" : words[2];
+    bone.joint = words[3] == "top" ? SkinJoint::kTop : words[3] == "bottom" ? SkinJoint::kBottom : SkinJoint::kNone;
+    bone.swing = v[6];
+    shapes.back().skin.bones.push_back(bone);
+    return true;
   }
   if (words[0] == "node") {
     float v[6];
@@ -136,7 +126,14 @@ bool BuildDemoMeshes(const std::string& description, std::vector<DemoMesh>& mesh
                         std::string& why) { return ReadMeshLine(words, line, shapes, why); };
   if (!ReadLines(description, read, error)) return false;
   meshes.clear();
-  for (const CMeshShape& shape : shapes) meshes.push_back(DemoMesh{shape.root.name, MeshText(shape)});
+  for (const CMeshShape& shape : shapes) {
+    std::string text = shape.skinned ? "" : MeshText(shape), why;
+    if (shape.skinned && !SkinnedMeshText(shape.skin, text, why)) {
+      error = "skinned mesh " + shape.root.name + ": " + why;
+      return false;
+    }
+    meshes.push_back(DemoMesh{shape.root.name, text});
+  }
   return true;
 }
 

@@ -141,14 +141,21 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   return true;
 }
 
-// One pixel of the picture as the file stores it: red, green, blue, alpha.
+// One pixel of a cursor picture as the file stores it: red, green, blue, alpha.
 bool CursorPixel(char symbol, u8 (&pixel)[4]) {
-  const u8 value = symbol == 'o' ? 0xFF : 0x00;
-  const u8 alpha = symbol == '.' ? 0x00 : 0xFF;
-  if (symbol != 'o' && symbol != 'X' && symbol != '.') return false;
-  pixel[0] = pixel[1] = pixel[2] = value;
-  pixel[3] = alpha;
-  return true;
+  struct Ink {
+    char symbol;
+    u8 red, green, blue, alpha;
+  };
+  static constexpr Ink kInks[] = {{'X', 0x00, 0x00, 0x00, 0xFF}, {'o', 0xFF, 0xFF, 0xFF, 0xFF},
+                                  {'.', 0x00, 0x00, 0x00, 0x00}, {'r', 0xE0, 0x20, 0x20, 0xFF},
+                                  {'g', 0x30, 0xD0, 0x40, 0xFF}, {'y', 0xF0, 0xD0, 0x30, 0xFF}};
+  for (const Ink& ink : kInks) {
+    if (ink.symbol != symbol) continue;
+    pixel[0] = ink.red, pixel[1] = ink.green, pixel[2] = ink.blue, pixel[3] = ink.alpha;
+    return true;
+  }
+  return false;
 }
 
 // One picture of interface/cursor.txt: the cursor code it is for (-1 the default of every
@@ -200,7 +207,7 @@ bool BuildCursor(const std::string& source, std::vector<DemoFile>& files, std::s
             words.size() == 1 && words[0].size() == kCursorEdge && pictures.back().rows.size() < kCursorEdge;
         for (char symbol : fits ? words[0] : std::string("?"))
           if (!CursorPixel(symbol, pixel)) {
-            why = "wants a row of 32 of \"X\", \"o\" and \".\", 32 rows";
+            why = "wants a row of 32 of \"X\", \"o\", \"r\", \"g\", \"y\" and \".\", 32 rows";
             return false;
           }
         pictures.back().rows.push_back(words[0]);

@@ -47,6 +47,7 @@ class CAircraft : public COwnedObject {
   void AdvanceSpin();
   // The interface default in every kind.
   void FillTargetCommands(CTargetCommandTable& table);
+  void FillCursorKinds(CTargetCommandTable& table) override { FillTargetCommands(table); }
   // Whether another aircraft stands on the aircraft's current cell (any level), from the
   // block's list; dead entries are dropped on the way.
   bool IsAnotherAircraftOnCell();

@@ -1,0 +1,110 @@
+# The unit script of the human player's demo units. Until the player gives a unit its first
+# order it does what every demo unit does (Unit.s): it heads for the far bank of the river at
+# its own row and is sent on again whenever it stands, so the duel fights without a player.
+# From its first order on it only carries out the player's orders. Commands, each with its
+# option list for the command list: 5 CommandStop, 7 CommandMove to a cell, 10 CommandAttack
+# an object (the unit drives at it; its weapons fire on their own at what comes in reach) and
+# 11 CommandAttackOnPoint (the unit drives to the cell). Each command is done once the unit is
+# under way.
+# Instance words: 2 the goal column (0 until the first call), 3 the goal row, 4 set once the
+# player ordered the unit.
+# Natives (stdcall, the object first): 82 GetLocationY, 83 GetLocationX, 97 IsUnderWay,
+# 104 StopMovement, 105 MoveToObject, 115 MoveTo(x, y, level).
+  .set instance_size, 20
+  .set river_column, 48
+  .set east_goal, 41
+  .set west_goal, 47
+  .set pause_ticks, 50
+  .text
+  nop
+state_0:
+  pushl %ebx
+  pushl %esi
+  movl 12(%esp), %ebx
+  movl -12(%ebx), %esi
+  cmpl $0, 16(%ebx)
+  jne 3f
+  cmpl $0, 8(%ebx)
+  jne 1f
+  pushl %esi
+  call native_83
+  movl $east_goal, %ecx
+  cmpl $river_column, %eax
+  jl 2f
+  movl $west_goal, %ecx
+2:
+  movl %ecx, 8(%ebx)
+  pushl %esi
+  call native_82
+  movl %eax, 12(%ebx)
+1:
+  pushl %esi
+  call native_97
+  testl %eax, %eax
+  jnz 3f
+  pushl $0
+  pushl 12(%ebx)
+  pushl 8(%ebx)
+  pushl %esi
+  call native_115
+3:
+  movl $pause_ticks, %eax
+  popl %esi
+  popl %ebx
+  ret $4
+function_5:
+  pushl %esi
+  movl 8(%esp), %esi
+  movl $1, 16(%esi)
+  pushl -12(%esi)
+  call native_104
+  popl %esi
+  xorl %eax, %eax
+  ret $4
+function_7:
+  pushl %esi
+  movl 8(%esp), %esi
+  movl $1, 16(%esi)
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl 20(%esp)
+  pushl -12(%esi)
+  call native_115
+  popl %esi
+  xorl %eax, %eax
+  ret $16
+function_10:
+  pushl %esi
+  movl 8(%esp), %esi
+  movl $1, 16(%esi)
+  pushl 12(%esp)
+  pushl -12(%esi)
+  call native_105
+  popl %esi
+  xorl %eax, %eax
+  ret $8
+function_11:
+  jmp function_7
+  .data
+# Plain option lists: no choices, the command's name and description, no picture.
+options_5:
+  .long 0, 0, 0, 0
+  .long no_value, stop_name, stop_text
+options_7:
+  .long 0, 0, 0, 0
+  .long no_value, move_name, move_text
+options_10:
+  .long 0, 0, 0, 0
+  .long no_value, attack_name, attack_text
+options_11:
+  .long 0, 0, 0, 0
+  .long no_value, point_name, point_text
+no_value: .long -1
+stop_name: .asciz "translateCommandStop"
+stop_text: .asciz "translateCommandStopDescription"
+move_name: .asciz "translateCommandMove"
+move_text: .asciz "translateCommandMoveDescription"
+attack_name: .asciz "translateCommandAttack"
+attack_text: .asciz "translateCommandAttackDescription"
+point_name: .asciz "translateCommandAttackOnPoint"
+point_text: .asciz "translateCommandAttackOnPointDescription"
