@@ -47,12 +47,8 @@ class WeatherParticlesTest : public CameraWorldTest {
  protected:
   void SetUp() override {
     CameraWorldTest::SetUp();
-    NewCamera();
-    ViewTable.SetSize(1);
-    const i32 rect[4] = {0, 0, 1024, 768};
-    CCamera::SetViewRectByIndex(0, rect, 0);
-    CCamera::SetViewFlag(0, 1);
-    ASSERT_EQ(CCamera::SelectView(0), 1);
+    SelectScreenView();
+    if (HasFatalFailure()) return;
     currentWorld = world;
     deviceScreen.width = 1024;
     deviceScreen.height = 768;
