@@ -3,8 +3,9 @@
 # tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 400
 # rain starts over the river by the bridge, at tick 1200 snow over the hills in the north.
 # Event 11 (an artefact taken) keeps the tick it came at in word 3 and declines the artefact.
+# Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
-# fade out, strength).
+# fade out, strength); 8 SerializeInt (the word's address).
   .set instance_size, 20
   .set rain_tick, 400
   .set rain_column, 47
@@ -70,3 +71,19 @@ event_11:
   movl %eax, 12(%ecx)
   xorl %eax, %eax
   ret $12
+function_1:
+  movl 4(%esp), %ecx
+  movl $8, %edx
+4:
+  pushl %ecx
+  pushl %edx
+  leal (%ecx,%edx), %eax
+  pushl %eax
+  call native_8
+  popl %edx
+  popl %ecx
+  addl $4, %edx
+  cmpl $20, %edx
+  jne 4b
+  xorl %eax, %eax
+  ret $4

@@ -651,6 +651,20 @@ TEST_F(DemoGameTest, TheConsoleStartRunsTheDuelsMissionScript) {
       << "the loaded game keeps its rain and snow\n" << trace;
 }
 
+// The script's tick count is saved with the game: a game saved under the rain and loaded starts
+// the snow at the 1,200th tick as the unsaved one does, and the rain does not start again.
+TEST_F(DemoGameTest, ALoadedDuelCountsOnFromItsTickToTheSnow) {
+  testing_support::Installation installation;
+  const std::string trace = TraceOf(
+      installation,
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 450\nSaveGame Save\\rain.sav demo\n"
+      "LoadGame Save\\rain.sav\nRunTicks 749\nGameSummary\nRunTicks 1\nGameSummary\nQuit\n");
+  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0");
+  ASSERT_NE(beforeSnow, std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", beforeSnow), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("weather world 0: rain 2"), std::string::npos) << trace;
+}
+
 // Every unit of the four players stands on the playing field, none on the level's border;
 // starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
 // message to the trace log before it says it started but the first frame's, which the loading
