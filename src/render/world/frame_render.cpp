@@ -112,7 +112,10 @@ i32 MainView() { return MainViewIndex >= 0 && MainViewIndex < ViewTable.GetSize(
 
 bool FogIsBackground() { return GetFogDetail() == 2; }
 
+// Frames a capture writes are not timed: the view distance holds while a capture runs, so what
+// it writes does not follow the machine's speed.
 void RecordFrameTime(u64 start) {
+  if (frameCaptureState.capturing != 0) return;
   if (processorInfo.clock.load() == 0) MeasureCpuClock();
   const u64 ticks = FrameClock() - start;
   FrameTimes[FrameTimeWrite] = float(double(ticks) / (double(processorInfo.clock.load()) * 1000.0));
