@@ -23,6 +23,8 @@
 #include "net/setup/game_room.h"
 #include "net/setup/game_setup_fill.h"
 #include "net/setup/network_game_start.h"
+#include "net/setup/room_game_type.h"
+#include "net/setup/room_refresh.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
 #include "net/setup/start_when_ready.h"
@@ -36,6 +38,10 @@ constexpr CScrambledConsoleName kNetStartWhenReadyName("NetStartWhenReady");
 constexpr CScrambledConsoleName kHashLogName("HashLog");
 constexpr CScrambledConsoleName kLogicClockScaleName("LogicClockScale");
 constexpr CScrambledConsoleName kQuitAtTickName("QuitAtTick");
+
+// The race row the console's computer players play: the first playable race, whose kit the
+// demo's computer players' script buys.
+constexpr u8 kComputerRaceRow = 1;
 
 // A ready state the table does not show yet is sent again after this long.
 constexpr u64 kReadyResendMs = 250;
@@ -51,6 +57,7 @@ struct CConsoleNet {
   // The host takes its slot once the session lists it, then fills the computer slots.
   bool hostSeated = true;
   std::vector<u32> computerSlots;
+  CInt4 loadedGameType;  // the game type whose instance this peer made last
 };
 
 CConsoleNet& State() {
@@ -170,6 +177,26 @@ i32 NetJoinCommand(const char* argument) {
   return 1;
 }
 
+// The room's chosen game type running on this peer, once per choice; the slots the map offers
+// are counted again with it.
+void TakeChosenGameType(CGameRoom& room, CNetSession& net) {
+  CConsoleNet& state = State();
+  if (room.choices.selectedGameType == state.loadedGameType) return;
+  state.loadedGameType = room.choices.selectedGameType;
+  if (!LoadRoomGameType(room.choices) && !(room.choices.selectedGameType == CInt4{}))
+    WriteTraceLog("The room's game type cannot be loaded\n");
+  RefreshRoomSlots(room, net);
+}
+
+// The first computer players' script the folder lists, of the first playable race.
+CSlotSetList ComputerSlotSets(const CRoomSlotTable& table, u32 slot, const CNetSession& net) {
+  CSlotSetList list = HostChoiceSlotSets(table, slot, kFirstComputerChoice, net);
+  for (u32 i = 0; i < list.count; ++i)
+    if (list.messages[i].state == SLOT_COMPUTER && kComputerRaceRow < table.raceRows)
+      list.messages[i].race = kComputerRaceRow;
+  return list;
+}
+
 void Host(const CSessionRequest& request, CNetSession& net) {
   if (!EnterSession(net)) return;
   const CWideString player = PlayerName();
@@ -182,6 +209,11 @@ void Host(const CSessionRequest& request, CNetSession& net) {
   CNetSessionLockHold hold(net);
   OpenConsoleRoom(state.room, net);
   state.room.choices.selectedMap = CInt4::FromBytes(request.mission);
+  // The first game type that comes with the game is the room's.
+  CFileId gameType;
+  state.loadedGameType = CInt4{};
+  state.room.choices.selectedGameType = FirstBuiltinGameType(gameType) ? CInt4::FromBytes(gameType.bytes) : CInt4{};
+  TakeChosenGameType(state.room, net);
   state.computerSlots = request.computerSlots;
   state.hostSeated = false;
   if (state.startTimer.humans) AddSessionTimer(&state.startTimer, net);
@@ -203,6 +235,7 @@ void Join(const CSessionRequest& request, CNetSession& net) {
     return;
   }
   State().joining = true;
+  State().loadedGameType = CInt4{};
 }
 
 i32 NetReadyCommand(i32 ready) {
@@ -303,12 +336,11 @@ void NetConsoleFrameStep() {
       WriteTraceLog("Joined the room of %s\n", HostName(net).c_str());
     }
     if (net.room != &room) return;
+    TakeChosenGameType(room, net);
     if (!state.hostSeated && PresentSlotOfPlayer(net, net.netHostPlayerId) >= 0) {
       state.hostSeated = true;
       SendAll(HostArrivalSlotSets(room.slots, net), room, net);
-      // The first computer players' script the folder lists plays in each named slot.
-      for (u32 slot : state.computerSlots)
-        SendAll(HostChoiceSlotSets(room.slots, slot, kFirstComputerChoice, net), room, net);
+      for (u32 slot : state.computerSlots) SendAll(ComputerSlotSets(room.slots, slot, net), room, net);
     }
     SyncReady(room, net);
   }

@@ -65,8 +65,10 @@ class CKeptPause {
   bool paused = false;
 };
 
-i32 FirstDefinedRace() {
-  for (i32 race = 0; race < GetRaceTableSize(); ++race)
+// Race 0, where the data defines it, is nobody's (the neutral player's): a player of the
+// console start plays the first race from 1 on that has a record, or race 0 when none has.
+i32 FirstPlayerRace() {
+  for (i32 race = 1; race < GetRaceTableSize(); ++race)
     if (GetRaceRecord(race)) return race;
   return 0;
 }
@@ -121,7 +123,7 @@ void OpenMissionSlots(const u8 missionId[16], CGameSetup& setup) {
     const u32 flags = entry.record.players[i].flags;
     if ((flags & (kEntryStartSet | kEntryOwnsObjects)) == 0) continue;
     u32 race = (flags & kEntryRaceMask) >> kEntryRaceShift;
-    if (!GetRaceRecord(i32(race))) race = u32(FirstDefinedRace());
+    if (race == 0 || !GetRaceRecord(i32(race))) race = u32(FirstPlayerRace());
     setup.SetPlayerSlot(i, kSlotKindComputer, race, false, nullptr, 0);
   }
 }
@@ -184,7 +186,7 @@ i32 StartGameOnMissionName(const char* name) {
   CGameSetup setup;
   for (i32 i = 0; i < 16; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
   const CWideString player(u"Player");
-  setup.SetPlayerSlot(0, 0, u32(FirstDefinedRace()), true, &player, 0);
+  setup.SetPlayerSlot(0, 0, u32(FirstPlayerRace()), true, &player, 0);
   setup.SetLevel(id, nullptr, 0, 0, 0, 0, 0);
   CFrameHold hold;
   CKeptPause pause;

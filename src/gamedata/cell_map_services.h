@@ -31,11 +31,20 @@ class IMiniMapView {
   }
 };
 
+// The level's shade texture (its colour map) lives with the terrain renderer; the level keeps
+// whether it has one and the terrain set it was built for.
 class ITerrainShading {
  public:
   virtual ~ITerrainShading() = default;
+  // The slope factors of the rect; a layer other than 0 leaves them.
   virtual void RecomputeShading(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; }
+  // Builds the level's shade texture anew; false when none could be made (the level's surface
+  // textures are not loaded yet), and the level then has none.
+  virtual bool BuildShadeTexture(CLevelMaps&) { return false; }
+  // Refreshes that part of an existing shade texture.
   virtual void RefreshShadeTexture(CLevelMaps&, const CCellRect&) {}
+  // The level goes: its shade texture with it.
+  virtual void ReleaseShadeTexture(CLevelMaps&) {}
 };
 
 class IUnitSearchCaches {

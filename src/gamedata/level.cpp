@@ -16,6 +16,8 @@
 #include "gamedata/level_lists.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/session_state.h"
+#include "gamedata/terrain_set.h"
 #include "gamedata/tick_flags.h"
 #include "gamedata/worlds.h"
 
@@ -134,6 +136,7 @@ CLevel::CLevel(const CLevelInfo* levelInfo, CScriptInstance* script) {
 }
 
 CLevel::~CLevel() {
+  terrainShading->ReleaseShadeTexture(*this);
   Uninitialize();
   SetMissionHost(nullptr);
 }
@@ -204,6 +207,11 @@ void CLevel::SetRectangle(i32 x0, i32 y0, i32 x1, i32 y1) {
 void CLevel::FinishObjectPlacement() {
   levelObjects->MarkFootprints(*this);
   RebuildCellMaps(0);
+  for (CLevel* world : worlds) {
+    if (!world || (world->levelFlags & kLevelShadeTexture) == 0 || world->ShadeTextureCurrent()) continue;
+    world->RebuildShadeTexture();
+    world->RedrawWholeMiniMap();
+  }
 }
 
 void CLevel::NotifyObjectsLoaded() { levelObjects->NotifyObjectsLoaded(*this); }
@@ -215,11 +223,43 @@ void CLevel::OnMadeSquare(i32 size) {
 }
 
 void CLevel::SetDisplayFlags(u32 newFlags) {
+  const bool hadShade = (levelFlags & kLevelShadeTexture) != 0;
   levelFlags = DeriveDisplayBits(newFlags);
   gameDisplayBits = levelFlags & kSharedDisplayBits;
   for (CLevel* world : worlds) {
-    if (world && world != this) world->levelFlags = TakeSharedBits(world->levelFlags, levelFlags);
+    if (!world || world == this) continue;
+    const bool worldHadShade = (world->levelFlags & kLevelShadeTexture) != 0;
+    world->levelFlags = TakeSharedBits(world->levelFlags, levelFlags);
+    if (worldHadShade || (world->levelFlags & kLevelShadeTexture) == 0) continue;
+    if (!world->ShadeTextureCurrent()) world->RebuildShadeTexture();
+    world->RedrawWholeMiniMap();
   }
+  if (!hadShade && (levelFlags & kLevelShadeTexture) != 0 &&
+      !(ShadeTextureCurrent() && sessionState->GameMode() != kGameModeEditor)) {
+    RebuildShadeTexture();
+  }
+  RedrawWholeMiniMap();
+}
+
+void CLevel::UpdateShadeTexture(i32 force, i32 refreshMiniMap) {
+  if ((levelFlags & kLevelShadeTexture) == 0) return;
+  if (force == 0 && ShadeTextureCurrent()) return;
+  RebuildShadeTexture();
+  if (refreshMiniMap != 0) RedrawWholeMiniMap();
+}
+
+bool CLevel::ShadeTextureCurrent() const {
+  u8 current[16];
+  terrainSet.id.ToBytes(current);
+  return hasShadeTexture && std::memcmp(current, shadeTerrainSet, 16) == 0;
+}
+
+void CLevel::RebuildShadeTexture() {
+  terrainSet.id.ToBytes(shadeTerrainSet);
+  CLevel* previous = currentWorld;
+  currentWorld = this;
+  hasShadeTexture = terrainShading->BuildShadeTexture(*this);
+  currentWorld = previous;
 }
 
 void CLevel::SetLiquidKind(u8 value) {

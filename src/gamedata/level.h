@@ -114,7 +114,17 @@ class CLevel : public CFlagObject, public CLevelMaps {
   void NotifyObjectsLoaded();
   // Stores the flags with bits 1 and 2 derived from bits 21 and 6; bits 21 and 22 go to the
   // game's copy and to every other loaded world, which derive their bits 1 and 2 again.
+  // A world whose bit 22 became set rebuilds its shade texture unless it has one for the
+  // current terrain set (this world also in the editor); the mini-map that shows a changed
+  // world is refreshed.
   void SetDisplayFlags(u32 newFlags);
+  // With bit 22 set: unless force is 0 and the texture exists for the current terrain set,
+  // rebuilds it and, with refreshMiniMap, refreshes the mini-map that shows this world.
+  void UpdateShadeTexture(i32 force, i32 refreshMiniMap);
+  // A shade texture exists and was built for the current terrain set.
+  bool ShadeTextureCurrent() const;
+  // Records the current terrain set and builds the shade texture with this world current.
+  void RebuildShadeTexture();
   // Takes bits 21 and 22 from the game's copy and derives bits 1 and 2, then the mission
   // script host binds the world's players.
   void SyncDisplayFlags();

@@ -1,12 +1,7 @@
 // What a world does once a saved game has been read into it.
-#include <cstring>
-
-#include "gamedata/cell_map_services.h"
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
-#include "gamedata/terrain_set.h"
 #include "gamedata/weather.h"
-#include "gamedata/worlds.h"
 
 namespace {
 
@@ -23,14 +18,7 @@ void CLevel::FinishSavedLoad() {
   levelObjects->RegisterObjectsAgain(*this, false);
   levelObjects->RegisterObjectsAgain(*this, true);
   RebuildCellMaps(0);
-  if ((levelFlags & kLevelShadeTexture) == 0) return;
-  u8 current[16];
-  terrainSet.id.ToBytes(current);
-  if (hasShadeTexture && std::memcmp(current, shadeTerrainSet, 16) == 0) return;
-  std::memcpy(shadeTerrainSet, current, 16);
-  CLevel* previous = currentWorld;
-  currentWorld = this;
-  terrainShading->RefreshShadeTexture(*this, rect);
-  currentWorld = previous;
-  if (miniMapView->ShowsLevel(*this)) miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+  if ((levelFlags & kLevelShadeTexture) == 0 || ShadeTextureCurrent()) return;
+  RebuildShadeTexture();
+  RedrawWholeMiniMap();
 }

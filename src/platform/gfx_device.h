@@ -140,10 +140,14 @@ enum GfxStageState : u32 {
   kTssTexCoordIndex = 11, kTssAddressU = 13, kTssAddressV = 14,
   kTssBorderColor = 15, kTssMagFilter = 16, kTssMinFilter = 17, kTssMipFilter = 18,
   kTssMipMapLodBias = 19, kTssMaxMipLevel = 20, kTssMaxAnisotropy = 21, kTssBumpEnvLScale = 22,
-  kTssBumpEnvLOffset = 23, kTssAddressW = 25,
+  kTssBumpEnvLOffset = 23, kTssTextureTransformFlags = 24, kTssAddressW = 25,
   kTssColorArg0 = 26, kTssAlphaArg0 = 27, kTssResultArg = 28, kTssStateCount = 29,
 };
 inline constexpr u32 kMaxTextureStages = 8;
+// kTssTexCoordIndex: the coordinate set in the low word, or coordinates generated per vertex.
+enum GfxTexCoordIndex : u32 { kTciPassThru = 0, kTciCameraSpaceNormal = 0x10000, kTciCameraSpacePosition = 0x20000 };
+// kTssTextureTransformFlags: how many coordinates the stage's texture matrix hands on.
+enum GfxTextureTransform : u32 { kTtffDisable = 0, kTtffCount1 = 1, kTtffCount2 = 2, kTtffCount3 = 3, kTtffCount4 = 4 };
 enum GfxTextureOp : u32 {
   kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4, kTopModulate2x = 5,
   kTopModulate4x = 6, kTopAdd = 7, kTopAddSigned = 8, kTopAddSigned2x = 9, kTopSubtract = 10,

@@ -463,16 +463,33 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   GfxResult DrawIndexedPrimitiveUP(u32 primitive, u32 minIndex, u32 vertexCount, u32 primitiveCount,
                                    const void* indices, u32 indexFormat, const void* vertices, u32 stride) override;
 
-  // Lights and materials belong to the fixed-function lighting below VS 1.1: kept, not drawn.
+  // Lights and the material light the fixed-function vertex processing.
   GfxResult SetLight(u32 index, const GfxLight* light) override {
     if (!OnOwnerThread() || light == nullptr) return kGfxInvalidCall;
+    FlushPending();
     lights_[index] = *light;
+    ++uniformSerial_;
     return kGfxOk;
   }
-  GfxResult LightEnable(u32, bool) override { return OnOwnerThread() ? kGfxOk : kGfxInvalidCall; }
+  GfxResult LightEnable(u32 index, bool enable) override {
+    if (!OnOwnerThread()) return kGfxInvalidCall;
+    FlushPending();
+    // A light enabled before it was set is the white one shining along +z.
+    if (enable && lights_.find(index) == lights_.end()) {
+      GfxLight light;
+      light.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+      light.direction = {0.0f, 0.0f, 1.0f};
+      lights_[index] = light;
+    }
+    lightEnabled_[index] = enable;
+    ++uniformSerial_;
+    return kGfxOk;
+  }
   GfxResult SetMaterial(const GfxMaterial* material) override {
     if (!OnOwnerThread() || material == nullptr) return kGfxInvalidCall;
+    FlushPending();
     material_ = *material;
+    ++uniformSerial_;
     return kGfxOk;
   }
   void SetGammaRamp(u32, const GfxGammaRamp* ramp) override {
@@ -514,6 +531,11 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   }
   bool ApplyDrawState();
   GlProgramKey StageKey();
+  // The vertex processing the states ask of the bound vertex format.
+  GlVertexKey VertexKey() const;
+  // The enabled lights in index order, as many as a program lights.
+  std::vector<u32> LitLights() const;
+  void SetVertexProcessingUniforms(const GlVertexUniforms& at, const GlVertexKey& key);
   bool ApplyShaderProgram(const GlProgramKey& key);
   void SetFixedVertexUniforms(GLint matrix, GLint viewport, GLint depthRange, GLint rhw);
   void SetFragmentUniforms(GLint textureFactor, GLint fogColor, GLint alphaRef);
@@ -596,6 +618,7 @@ class GlDevice final : public IGfxDevice, public CountedObject {
   ProgramChoice lastProgram_;  // the program the last draw found; emptied when programs go
   PendingBatch pending_;
   std::map<u32, GfxLight> lights_;
+  std::map<u32, bool> lightEnabled_;
   GfxMaterial material_;
   GfxGammaRamp gammaRamp_;
   i32 cursorX_ = 0, cursorY_ = 0;

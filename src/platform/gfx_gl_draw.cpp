@@ -149,10 +149,13 @@ bool GlDevice::ApplyDrawState() {
   for (GlTexture* texture : textures_) {
     if (texture != nullptr) texture->StoreUnfilledLevels();
   }
-  const GlProgramKey key = StageKey();
+  GlProgramKey key = StageKey();
   if ((vertexShader_ & 1) != 0 || pixelShader_ != 0) {
     if (!ApplyShaderProgram(key)) return false;
   } else {
+    // The vertex program hands each stage its own coordinates.
+    key.vertex = VertexKey();
+    for (u32 stage = 0; stage < kGlStages; ++stage) key.stages[stage].texCoord = static_cast<u8>(stage);
     const GlProgram* program = programs_->Get(key);
     if (program == nullptr) return false;
     if (programs_->Size() != programCount_) {
@@ -165,6 +168,7 @@ bool GlDevice::ApplyDrawState() {
       programSerial_ = uniformSerial_;
       SetFixedVertexUniforms(program->matrix, program->viewport, program->depthRange, program->rhw);
       SetFragmentUniforms(program->textureFactor, program->fogColor, program->alphaRef);
+      SetVertexProcessingUniforms(program->vertex, key.vertex);
     }
   }
   const u32* rs = renderStates_;
@@ -215,8 +219,24 @@ void GlDevice::BindAttributes(GLuint buffer, const void* owner, size_t offset, u
   const u32 position = fvf & kFvfPositionMask;
   glEnableVertexAttribArray(kAttribPosition);
   glVertexAttribPointer(kAttribPosition, position == kFvfXyzRhw ? 4 : 3, GL_FLOAT, GL_FALSE, step, at(cursor));
+  const u32 betas = position >= kFvfXyzB1 ? (position - kFvfXyzRhw) / 2 : 0;
+  if (betas > 0) {
+    glEnableVertexAttribArray(kAttribWeights);
+    glVertexAttribPointer(kAttribWeights, static_cast<GLint>(std::min<u32>(betas, 4)), GL_FLOAT, GL_FALSE, step,
+                          at(cursor + 12));
+  } else {
+    glDisableVertexAttribArray(kAttribWeights);
+    glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
   cursor += FvfStride(position);
-  if ((fvf & kFvfNormal) != 0) cursor += 12;
+  if ((fvf & kFvfNormal) != 0) {
+    glEnableVertexAttribArray(kAttribNormal);
+    glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, step, at(cursor));
+    cursor += 12;
+  } else {
+    glDisableVertexAttribArray(kAttribNormal);
+    glVertexAttrib4f(kAttribNormal, 0.0f, 0.0f, 0.0f, 1.0f);
+  }
   if ((fvf & kFvfPSize) != 0) cursor += 4;
   auto colour = [&](GLuint location, u32 bit, float r, float g, float b, float a) {
     if ((fvf & bit) != 0) {

@@ -1,5 +1,5 @@
-// The fixed-function pipeline as generated GLSL: one vertex shader for pre-transformed and
-// transformed vertices, and a fragment shader per stage set-up.
+// The fixed-function pipeline as generated GLSL: a fragment shader per stage set-up, linked
+// with the vertex processing of its key (gfx_gl_vertex_source.cpp).
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/gfx_gl_programs.h"
 
@@ -9,61 +9,6 @@
 
 namespace platform::gfx {
 namespace {
-
-// Pre-transformed vertices are pixels on the y-down screen with GL's own pixel centres; the
-// framebuffer's row 0 is the top row, so neither path flips anything but the clip-space y.
-constexpr const char* kVertexSource = R"(#version 330 core
-layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec4 aDiffuse;
-layout(location = 2) in vec4 aSpecular;
-layout(location = 3) in vec2 aTex0;
-layout(location = 4) in vec2 aTex1;
-uniform mat4 uMatrix;
-uniform vec4 uViewport;
-uniform vec2 uDepthRange;
-uniform int uRhw;
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec2 vTex0;
-out vec2 vTex1;
-out vec4 vColor1;
-out float vFog;
-out vec4 vTexCoord0;
-out vec4 vTexCoord1;
-out vec4 vTexCoord2;
-out vec4 vTexCoord3;
-out vec4 vTexCoord4;
-out vec4 vTexCoord5;
-out vec4 vTexCoord6;
-out vec4 vTexCoord7;
-void main() {
-  if (uRhw != 0) {
-    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
-    vec2 ndc = (aPosition.xy - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
-    float span = uDepthRange.y - uDepthRange.x;
-    float z = span != 0.0 ? (aPosition.z - uDepthRange.x) / span * 2.0 - 1.0 : 0.0;
-    gl_Position = vec4(ndc, z, 1.0) * w;
-  } else {
-    vec4 clip = uMatrix * vec4(aPosition.xyz, 1.0);
-    gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
-  }
-  vDiffuse = aDiffuse;
-  vSpecular = aSpecular;
-  vTex0 = aTex0;
-  vTex1 = aTex1;
-  // What a translated pixel shader reads when it is drawn behind this vertex path.
-  vColor1 = aSpecular;
-  vFog = aSpecular.a;
-  vTexCoord0 = vec4(aTex0, 0.0, 1.0);
-  vTexCoord1 = vec4(aTex1, 0.0, 1.0);
-  vTexCoord2 = vec4(0.0, 0.0, 0.0, 1.0);
-  vTexCoord3 = vec4(0.0, 0.0, 0.0, 1.0);
-  vTexCoord4 = vec4(0.0, 0.0, 0.0, 1.0);
-  vTexCoord5 = vec4(0.0, 0.0, 0.0, 1.0);
-  vTexCoord6 = vec4(0.0, 0.0, 0.0, 1.0);
-  vTexCoord7 = vec4(0.0, 0.0, 0.0, 1.0);
-}
-)";
 
 std::string Argument(u32 arg, bool firstStage) {
   std::string value;
@@ -185,8 +130,6 @@ void main() {
   return source;
 }
 
-std::string FixedFunctionVertexSource() { return kVertexSource; }
-
 GLuint CompileGlShader(GLenum kind, const std::string& source) {
   GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
@@ -206,7 +149,7 @@ GLuint LinkGlProgram(GLuint vertex, GLuint fragment) {
 }
 
 std::string GlProgramKey::Bytes() const {
-  std::string bytes;
+  std::string bytes(reinterpret_cast<const char*>(&vertex), sizeof vertex);
   for (const GlStageKey& s : stages) {
     bytes += {static_cast<char>(s.colorOp), static_cast<char>(s.colorArg1), static_cast<char>(s.colorArg2),
               static_cast<char>(s.alphaOp), static_cast<char>(s.alphaArg1), static_cast<char>(s.alphaArg2),
@@ -218,7 +161,9 @@ std::string GlProgramKey::Bytes() const {
 
 GlProgramCache::~GlProgramCache() {
   for (auto& [bytes, program] : programs_) glDeleteProgram(program.program);
-  if (vertexShader_ != 0) glDeleteShader(vertexShader_);
+  for (auto& [bytes, shader] : vertexShaders_) {
+    if (shader != 0) glDeleteShader(shader);
+  }
 }
 
 const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
@@ -226,10 +171,16 @@ const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
   auto found = programs_.find(bytes);
   if (found != programs_.end()) return found->second.program != 0 ? &found->second : nullptr;
   GlProgram& made = programs_[bytes];
-  if (vertexShader_ == 0) vertexShader_ = CompileGlShader(GL_VERTEX_SHADER, kVertexSource);
+  const std::string vertexBytes(reinterpret_cast<const char*>(&key.vertex), sizeof key.vertex);
+  auto vertex = vertexShaders_.find(vertexBytes);
+  if (vertex == vertexShaders_.end()) {
+    vertex = vertexShaders_.emplace(vertexBytes, CompileGlShader(GL_VERTEX_SHADER, FixedFunctionVertexSource(key.vertex))).first;
+  }
+  const GLuint vertexShader = vertex->second;
+  if (vertexShader == 0) return nullptr;
   const GLuint fragment = CompileGlShader(GL_FRAGMENT_SHADER, FixedFunctionFragmentSource(key));
-  if (vertexShader_ == 0 || fragment == 0) return nullptr;
-  const GLuint program = LinkGlProgram(vertexShader_, fragment);
+  if (fragment == 0) return nullptr;
+  const GLuint program = LinkGlProgram(vertexShader, fragment);
   glDeleteShader(fragment);
   if (program == 0) return nullptr;
   made.program = program;
@@ -240,6 +191,12 @@ const GlProgram* GlProgramCache::Get(const GlProgramKey& key) {
   made.textureFactor = glGetUniformLocation(program, "uTextureFactor");
   made.fogColor = glGetUniformLocation(program, "uFogColor");
   made.alphaRef = glGetUniformLocation(program, "uAlphaRef");
+  GlVertexUniforms& v = made.vertex;
+  auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+  v = {at("uWorldView"), at("uNormalMatrix"), at("uProjection"), at("uTextureMatrix"), at("uLightDiffuse"),
+       at("uLightSpecular"), at("uLightAmbient"), at("uLightPosition"), at("uLightDirection"), at("uLightAttenuation"),
+       at("uMaterialDiffuse"), at("uMaterialAmbient"), at("uMaterialSpecular"), at("uMaterialEmissive"),
+       at("uMaterialPower"), at("uAmbient")};
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
   glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);

@@ -172,13 +172,17 @@ GfxCaps StandardCaps(bool fullScreenGamma) {
   caps.textureOpCaps = 0x0080BFFF;  // the operations the programs build: 1-14, 16 and DOTPRODUCT3 (op n at bit n - 1)
   caps.maxTextureBlendStages = 2;
   caps.maxSimultaneousTextures = 2;
-  caps.maxActiveLights = 0;
-  caps.maxVertexBlendMatrices = 0;
+  caps.maxActiveLights = 8;
+  caps.maxVertexBlendMatrices = 4;
   caps.maxPrimitiveCount = 0xFFFFF;
   caps.maxVertexIndex = 0xFFFFFF;
   caps.maxStreams = 1;
   caps.maxStreamStride = 256;
-  caps.vertexShaderVersion = VertexShaderVersion(1, 1);
+  // ORVANTA_GFX_VS=0 acts as a T&L card without vertex shaders, so the renderer takes its
+  // fixed-function paths; its shaders still run under software vertex processing.
+  const char* vertexShaders = getenv("ORVANTA_GFX_VS");
+  const bool noVertexShaders = vertexShaders != nullptr && std::strcmp(vertexShaders, "0") == 0;
+  caps.vertexShaderVersion = noVertexShaders ? 0 : VertexShaderVersion(1, 1);
   caps.maxVertexShaderConst = 96;
   caps.pixelShaderVersion = PixelShaderVersion(1, 4);
   return caps;

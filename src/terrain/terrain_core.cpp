@@ -14,6 +14,7 @@
 #include "render/debug_text.h"
 #include "render/frame_capture.h"
 #include "render/render_device.h"
+#include "terrain/fixed_terrain_path.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
 #include "terrain/water_simulation.h"
@@ -27,11 +28,6 @@ constexpr u32 kPoolBatches = 20;
 constexpr u32 kBatchCellLimit = 1000;
 constexpr u32 kShadeTextureMode = 128;
 constexpr u32 kTextureStagesFiltered = 4;
-
-i32 InitLeast() { return 0; }
-void DrawLeast(u32) {}
-i32 ReleaseLeast() { return 0; }
-void UploadLeast() {}
 
 void LoadNamedTexture(CRefPtr<CTexture>& holder, const char* name) { holder.Attach(CTexture::GetByName(name, 0)); }
 
@@ -66,8 +62,6 @@ void Normalise(const float in[3], float* out) {
 bool VertexShaderPathChosen() { return terrainPathFlags[0] != 0; }
 
 }  // namespace
-
-CTerrainRenderPath FixedTerrainPath = {InitLeast, DrawLeast, ReleaseLeast, UploadLeast};
 
 u32 ReadTerrainFileBlocks(CStream& stream, CByteArray& buffer, u32 limit, u32* total) {
   u32 reads = 0;
@@ -156,6 +150,9 @@ void CTerrainX::Shutdown() {
   Textures().resource.Release();
   // Startup makes the shade anew; kept, it would outlive the renderer that drew with it.
   Textures().shade.Release();
+  // The chunks' device buffers go with the device too.
+  FixedPathChunks.chunks.RemoveAll();
+  FixedPathChunks.visibility.RemoveAll();
 }
 
 void CTerrainX::Draw(u32 flags) {
@@ -172,7 +169,8 @@ void CTerrainX::Draw(u32 flags) {
       }
     }
   }
-  if (!water) BuildCellBatches();
+  // The fixed path keeps its own chunks: cell batches built for it would only pile up.
+  if (!water && renderPath.init != FixedTerrainPath.init) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
   if (WaterDebugView != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->DrawDebugView();
   if (water) return;

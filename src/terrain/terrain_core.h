@@ -12,6 +12,8 @@
 #include "terrain/terrain_batches.h"
 
 class CStream;
+class CLevelMaps;
+struct CCellRect;
 
 inline constexpr i32 kTerrainGridSize = 256;
 inline constexpr u32 kMarkerValues = 64;
@@ -69,8 +71,8 @@ struct CTerrainRenderPath {
   i32 (*release)() = nullptr;
   void (*upload)() = nullptr;
 };
-// The paths for a device with vertex shaders (shader_terrain_path) and for one without, whose
-// init answers 0 and whose draw draws nothing until its own module fills it.
+// The paths for a device with vertex shaders (shader_terrain_path) and for one without
+// (fixed_terrain_path).
 extern CTerrainRenderPath ShaderTerrainPath;
 extern CTerrainRenderPath FixedTerrainPath;
 
@@ -110,6 +112,25 @@ class CTerrainX {
   static void DrawShaderPath(u32 flags);
   static i32 ReleaseShaderPath();
   static void UploadShaderPath();
+
+  // The level's colour map and slope shading (colour_map.cpp). RecomputeShading refreshes the
+  // slope factors of rect (flag not 0: nothing); the level's edge lines get factor 0.
+  static void RecomputeShading(CLevelMaps& level, const CCellRect& rect, i32 flag);
+  // A new colour map of the level's rectangle into the holder, releasing the one held before;
+  // false, holding nothing, while the level's surface textures are not loaded.
+  static bool BuildShadeTexture(CLevelMaps& level, CRefPtr<CTexture>& holder);
+  // The texels of rect in the held colour map again, its driver texture released.
+  static bool RefreshShadeTexture(CLevelMaps& level, const CCellRect& rect, CRefPtr<CTexture>& holder);
+
+  // The fixed-function path's entries (fixed_terrain_path.cpp). Init builds the chunks of the
+  // current level and their buffers (0); draw answers -1 without chunks, else 0, and draws the
+  // visible chunks at the ground call only; upload rebuilds every chunk's buffers (0).
+  static i32 InitFixedPath();
+  static i32 DrawFixedPath(u32 flags);
+  static i32 UploadFixedPath();
+  // The chunks holding a cell the culling drew get their visibility word's value 2, the others
+  // lose it; anyVisible false clears them all.
+  static void MarkVisibleChunks(bool anyVisible);
 
   // Screen-space quads of the effects, by texture and key, drawn additively; corners A and D
   // are opposite. Colour channels and fog 0..255.

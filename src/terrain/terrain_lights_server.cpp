@@ -3,6 +3,7 @@
 #include "mesh/terrain_effects.h"
 #include "mesh/terrain_lights.h"
 #include "terrain/terrain_core.h"
+#include "terrain/terrain_shading_server.h"
 #include "terrain/tunnels.h"
 #include "terrain/water_simulation.h"
 
@@ -49,6 +50,7 @@ CTerrainEffectsServer terrainEffectsServer;
 }  // namespace
 
 void RegisterTerrainServices() {
+  RegisterTerrainShading();
   terrainLights.Install(&terrainLightsServer);
   terrainEffects.Install(&terrainEffectsServer);
   RegisterWaterResources();

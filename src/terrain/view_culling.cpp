@@ -333,9 +333,13 @@ void CTerrainX::PrepareFrame() {
   if (cellLights.GetSize() != kMapCells) cellLights.SetSize(kMapCells);  // a frame before start-up
   static_assert(std::is_trivially_copyable_v<CCellLight>);
   std::memset(static_cast<void*>(cellLights.begin()), 0, sizeof(CCellLight) * std::size_t(cellLights.GetSize()));
-  if (!CullView()) return;
+  if (!CullView()) {
+    MarkVisibleChunks(false);
+    return;
+  }
   DilateVisibleCells(visibleArea);
   ComputeDarkness();
+  MarkVisibleChunks(true);
   VisibleCells.areaCopy = visibleArea;
   float eye[3];
   CCamera::GetEyePosition(eye[0], eye[1], eye[2]);

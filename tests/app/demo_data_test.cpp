@@ -45,6 +45,7 @@
 #include "players/player_technology.h"
 #include "render/texture_file.h"
 #include "render/texture_image.h"
+#include "net/setup/room_game_type.h"
 #include "script/ubx_image.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
@@ -424,8 +425,13 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
                           "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
                           "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
-                          "translateDescriptionSQUAD"})
+                          "translateDescriptionSQUAD", "translateGameTypeSkirmish"})
     shown.push_back(Translate(key));
+  // The computer players' kit, which the skirmish also gives a Northern human.
+  for (const char* record : {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE", "CARRIER", "HEADQUARTERS",
+                             "WORKSHOP", "VAULT", "LAUNCHER", "STOREHOUSE", "TOWER", "POINT"})
+    for (const char* prefix : {"translate", "translateDescription"})
+      shown.push_back(Translate((std::string(prefix) + record).c_str()));
   for (const i32 race : {1, 2}) {
     shown.push_back(GetRaceDisplayName(race));
     shown.push_back(GetRaceFullName(race));
@@ -530,15 +536,76 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
 }
 
 TEST_F(DemoDataTest, ScriptsReadAsCompiledImages) {
-  std::vector<std::string> paths = {demo_data::kDemoScriptFile};
+  std::vector<std::string> paths = {demo_data::kDemoScriptFile, demo_data::kDemoComputerPlayerFile,
+                                    demo_data::kDemoGameTypeFile};
   for (const std::string& file : FilesIn(Folder("Scripts/Units"))) paths.push_back("Scripts\\Units\\" + file);
-  ASSERT_EQ(paths.size(), 5u);
+  // The armed units' and squads' script and the carrier's, each for both kinds of owner.
+  ASSERT_EQ(paths.size(), 9u);
   for (const std::string& path : paths) {
     CVirtualFile file(path.c_str(), kModeRead);
     CScriptImage image;
     EXPECT_TRUE(file.IsOpen() && image.ReadFile(file)) << path;
     EXPECT_GT(image.codeImage.GetSize(), 0) << path;
   }
+}
+
+// The text at a data offset of a compiled image; empty past its end.
+std::string DataText(const CScriptImage& image, u32 offset) {
+  std::string text;
+  for (u32 i = offset; i < u32(image.dataImage.GetSize()) && image.dataImage[i] != 0; ++i)
+    text += char(image.dataImage[i]);
+  return text;
+}
+
+u32 DataWord(const CScriptImage& image, u32 offset) {
+  u32 word = 0;
+  for (u32 k = 0; k < 4 && offset + k < u32(image.dataImage.GetSize()); ++k) word |= u32(image.dataImage[offset + k]) << (8 * k);
+  return word;
+}
+
+// The skirmish's game type is the list's one game type that comes with the game, of the game
+// types' content tag, and has what the room asks of it: the answers of events 8 to 10 and the
+// option lists of functions 4 (three choices) and 5 (two), each text in the English table.
+TEST_F(DemoDataTest, TheSkirmishIsTheListedGameTypeWithItsAnswersAndOptions) {
+  CFileIdArray listed;
+  ReadBuiltinGameTypes(listed);
+  CFileEntry entry;
+  ASSERT_TRUE(FileSystem().Lookup(demo_data::kDemoGameTypeFile, &entry));
+  EXPECT_EQ(entry.tag, 15u);
+  u8 id[16];
+  entry.guid.ToBytes(id);
+  ASSERT_EQ(listed.GetSize(), 1);
+  EXPECT_EQ(std::vector<u8>(listed[0].bytes, listed[0].bytes + 16), std::vector<u8>(id, id + 16));
+  CFileId first;
+  ASSERT_TRUE(FirstBuiltinGameType(first));
+  EXPECT_TRUE(first == listed[0]);
+
+  CVirtualFile file(demo_data::kDemoGameTypeFile, kModeRead);
+  CScriptImage image;
+  ASSERT_TRUE(file.IsOpen() && image.ReadFile(file));
+  for (i32 event : {8, 9, 10}) {
+    ASSERT_GT(image.events.GetSize(), event);
+    EXPECT_NE(image.events[event], 0) << event;
+  }
+  ASSERT_TRUE(LoadLanguageFiles());
+  const struct {
+    i32 function;
+    u32 choices;
+  } options[] = {{4, 3}, {5, 2}};
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.function);
+    ASSERT_GT(image.functions.GetSize(), option.function);
+    const CScriptFunctionRecord& function = image.functions[option.function];
+    EXPECT_NE(function.code, 0u);
+    ASSERT_EQ(DataWord(image, function.descriptor), option.choices);
+    // The choices, then the title: value, text and description words.
+    for (u32 k = 0; k <= option.choices; ++k) {
+      const std::string key = DataText(image, DataWord(image, function.descriptor + 16 + 12 * k + 4));
+      EXPECT_EQ(key.rfind("translateSkirmish", 0), 0u) << key;
+      EXPECT_NE(std::string(Translate(key.c_str()).ToNarrow().Text()).rfind("translate", 0), 0u) << key;
+    }
+  }
+  ClearTranslationTable();
 }
 
 // The game binary on the demo data, as a newcomer runs it: the mission with both sides, an
@@ -705,11 +772,11 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 }
 
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
-// demo run with that console script, the captured frame of that number; the trace log in trace.
-// Empty when the run failed (an assertion says why) or no GL device could be made (skipped
-// outside CI).
+// demo run with that console script and these further environment variables, the captured frame
+// of that number; the trace log in trace. Empty when the run failed (an assertion says why) or no
+// GL device could be made (skipped outside CI).
 testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
-                                            u32 frame = 0) {
+                                            u32 frame = 0, const std::vector<std::string>& environment = {}) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -717,9 +784,10 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
       {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
       << error;
   installation.WriteDataFile("autoexec.con", script);
+  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
   const testing_support::ChildRun run = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
-      installation.folder.Host("output.txt"));
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));
   trace = testing_support::TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
@@ -735,7 +803,9 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // carry their frames and health bars; after 1400 the hills in the north under the snow. Each
 // shows the compass at the top right, turned by the view's yaw. A capture starts the weather
 // from empty cells, so the rain and the snow are taken at the capture's 16th frame, when every
-// cell holds its drops.
+// cell holds its drops. On a device without vertex shaders the ground goes through the
+// fixed-function path: lit by the sun through the device's lighting, no water drawn over the
+// river bed.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -743,7 +813,10 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     const char* size;  // width, height
     const char* golden;
     u32 frames = 1;
+    std::vector<std::string> environment = {};
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
+               {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png", 1,
+                {"ORVANTA_GFX_VS=0"}},
                {"584", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png", 16},
                {"1384", "60,16,40,96,40", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_snow.png", 16},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
@@ -757,7 +830,7 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
                               c.camera + "\nCaptureWidth " + c.size + "\nCaptureFrames " +
                               std::to_string(c.frames) + "\nQuitAfterFrames " + std::to_string(c.frames + 3) + "\n",
-                          trace, skip, c.frames - 1);
+                          trace, skip, c.frames - 1, c.environment);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -135,9 +137,10 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
   EXPECT_EQ(Starting(traces[1], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
   EXPECT_EQ(Starting(traces[2], "Joined the room of "), std::vector<std::string>{"Joined the room of Ann"});
 
-  // The host remembers the start's choices; no joiner does.
+  // The host remembers the start's choices, the skirmish's four options at their first choices
+  // among them; no joiner does.
   const std::string hostSettings = peers[0].UserSettings();
-  for (const char* value : {"\"DefaultMission\"=\"", "\"DefaultType\"=\"", "\"DefCustoms\"=\"FFFFFFFF",
+  for (const char* value : {"\"DefaultMission\"=\"", "\"DefaultType\"=\"", "\"DefCustoms\"=\"00000000",
                             "\"RandomPos\"=dword:00000000", "\"DefOptions\"=dword:0000ffff"})
     EXPECT_NE(hostSettings.find(value), std::string::npos) << value << "\n" << hostSettings;
   EXPECT_EQ(peers[1].UserSettings().find("DefaultMission"), std::string::npos);
@@ -148,6 +151,22 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
   const std::vector<std::string> summary = SummaryOf(traces[0]);
   ASSERT_FALSE(summary.empty());
   for (int i = 1; i < kPeers; ++i) EXPECT_EQ(SummaryOf(traces[i]), summary) << names[i];
+  // The computer players spent their money: each bought units of its kit and had the carrier
+  // set down buildings.
+  for (int player : {4, 5}) {
+    const std::string owner = " player " + std::to_string(player) + ": ";
+    const auto owns = [&](std::initializer_list<const char*> records) {
+      for (const std::string& line : summary)
+        for (const char* record : records)
+          if (line.rfind(std::string("objects ") + record + owner, 0) == 0) return true;
+      return false;
+    };
+    EXPECT_TRUE(owns({"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE"})) << "player " << player << " bought units";
+    EXPECT_TRUE(owns({"HEADQUARTERS", "WORKSHOP", "VAULT", "LAUNCHER", "STOREHOUSE", "TOWER"}))
+        << "player " << player << " built";
+  }
+  if (HasFailure())
+    for (const std::string& line : summary) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
     if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"boundary", "mini-map view"},
-      {"boundary", "terrain shading"},
       {"boundary", "unit search caches"},
       {"boundary", "parameter set listener"},
       {"boundary", "mini-map marks"},

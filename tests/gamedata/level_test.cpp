@@ -13,6 +13,8 @@
 #include "gamedata/level.h"
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
+#include "gamedata/session_state.h"
+#include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "support/level_writer.h"
 #include "support/scoped_service.h"
@@ -168,6 +170,81 @@ struct CRecordingMiniMap : IMiniMapView {
     if (x0 == -1 && mode == 1) ++redraws;
   }
 };
+
+// Records each shade texture build with the world current at the time; builds succeed.
+struct CRecordingShading : ITerrainShading {
+  std::vector<const CLevelMaps*> builds;
+  bool BuildShadeTexture(CLevelMaps& level) override {
+    builds.push_back(&level);
+    EXPECT_EQ(currentWorld, &level);
+    return true;
+  }
+};
+
+struct CModeSession : ISessionState {
+  i32 mode = kGameModeSinglePlayer;
+  i32 GameMode() override { return mode; }
+};
+
+TEST_F(SharedDisplayFlagsTest, BitTwentyTwoRebuildsEachWorldsShadeTextureOncePerTerrainSet) {
+  CRecordingShading shading;
+  CRecordingMiniMap miniMap;
+  CModeSession session;
+  ScopedService<ITerrainShading> shaded{terrainShading, shading};
+  ScopedService<IMiniMapView> view{miniMapView, miniMap};
+  ScopedService<ISessionState> state{sessionState, session};
+  const CInt4 before = terrainSet.id;
+  terrainSet.id = CInt4{{1, 2, 3, 4}};
+  miniMap.shown = &second;
+  first.levelFlags = second.levelFlags = 0;
+  first.SetDisplayFlags(kLevelShadeTexture);
+  EXPECT_EQ(shading.builds, (std::vector<const CLevelMaps*>{&second, &first}));
+  EXPECT_TRUE(first.hasShadeTexture && second.hasShadeTexture);
+  EXPECT_EQ(miniMap.redraws, 1);  // the other world is the one shown
+
+  // Off and on again for the same terrain set: both keep what they have.
+  first.SetDisplayFlags(0);
+  first.SetDisplayFlags(kLevelShadeTexture);
+  EXPECT_EQ(shading.builds.size(), 2u);
+  // Already set: nothing became set.
+  second.SetDisplayFlags(kLevelShadeTexture);
+  EXPECT_EQ(shading.builds.size(), 2u);
+
+  // The editor rebuilds the world it sets even for the same terrain set, not the others.
+  session.mode = kGameModeEditor;
+  first.SetDisplayFlags(0);
+  first.SetDisplayFlags(kLevelShadeTexture);
+  EXPECT_EQ(shading.builds, (std::vector<const CLevelMaps*>{&second, &first, &first}));
+
+  // Another terrain set: both again.
+  session.mode = kGameModeSinglePlayer;
+  terrainSet.id = CInt4{{5, 6, 7, 8}};
+  first.SetDisplayFlags(0);
+  first.SetDisplayFlags(kLevelShadeTexture);
+  EXPECT_EQ(shading.builds.size(), 5u);
+
+  // UpdateShadeTexture: forced, it rebuilds and refreshes the mini-map showing the world.
+  const i32 redraws = miniMap.redraws;
+  second.UpdateShadeTexture(0, 1);
+  EXPECT_EQ(shading.builds.size(), 5u);
+  second.UpdateShadeTexture(1, 1);
+  EXPECT_EQ(shading.builds.back(), &second);
+  EXPECT_EQ(miniMap.redraws, redraws + 1);
+  second.UpdateShadeTexture(1, 0);
+  EXPECT_EQ(miniMap.redraws, redraws + 1);
+  second.levelFlags &= ~kLevelShadeTexture;
+  second.UpdateShadeTexture(1, 1);
+  EXPECT_EQ(shading.builds.size(), 7u);
+
+  // After the objects are placed, every world with bit 22 whose terrain set changed.
+  terrainSet.id = CInt4{{9, 9, 9, 9}};
+  first.FinishObjectPlacement();
+  EXPECT_EQ(shading.builds.size(), 8u);
+  EXPECT_EQ(shading.builds.back(), &first);
+  first.FinishObjectPlacement();
+  EXPECT_EQ(shading.builds.size(), 8u);
+  terrainSet.id = before;
+}
 
 TEST(Level, MiniMapSettingsRedrawOnlyTheShownWorld) {
   CRecordingMiniMap miniMap;

@@ -15,6 +15,8 @@
 #include "platform/gfx_device.h"
 #include "platform/window.h"
 #include "support/gl_device_fixture.h"
+#include "platform/shader_asm.h"
+#include "support/shader_token_writer.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 
@@ -197,10 +199,34 @@ TEST(GfxGl, CapsPromiseTransformShadersBlendsFogAndDotProduct) {
   EXPECT_NE(caps.zCmpCaps & 0x80, 0u);
   EXPECT_NE(caps.rasterCaps & kRasterCapsFogVertex, 0u);
   EXPECT_NE(caps.textureOpCaps & kTextureOpCapsDotProduct3, 0u);
-  EXPECT_EQ(caps.maxVertexBlendMatrices, 0u);
+  // A T&L card's fixed-function vertex processing.
+  EXPECT_EQ(caps.maxActiveLights, 8u);
+  EXPECT_EQ(caps.maxVertexBlendMatrices, 4u);
   // No window to set a ramp on offscreen.
   EXPECT_EQ(caps.caps2 & kCaps2FullScreenGamma, 0u);
   EXPECT_EQ(gl.system->GetDeviceCaps(0, kDeviceRef, &caps), kGfxNotAvailable);
+}
+
+TEST(GfxGl, WithoutVertexShadersTheyStillRunUnderSoftwareProcessing) {
+  GlFixture gl(4, 4);
+  REQUIRE_GL(gl);
+  setenv("ORVANTA_GFX_VS", "0", 1);
+  GfxCaps caps;
+  ASSERT_EQ(gl.device->GetDeviceCaps(&caps), kGfxOk);
+  EXPECT_EQ(caps.vertexShaderVersion, 0u);
+  EXPECT_EQ(caps.pixelShaderVersion, PixelShaderVersion(1, 4));
+  EXPECT_NE(caps.devCaps & kDevCapsHwTransformAndLight, 0u);
+  const std::vector<u32> function =
+      testing_support::ShaderTokenWriter().Version(true, 1).Op(kOpMov, {kRegPosition, 0}, {{kRegInput, 0}}).End().Words();
+  const u32 declaration[] = {DeclStream(0), DeclRegister(0, kDeclFloat3), kDeclEnd};
+  u32 handle = 0;
+  EXPECT_EQ(gl.device->CreateVertexShader(declaration, function.data(), &handle, 0), kGfxInvalidCall);
+  gl.device->SetRenderState(kRsSoftwareVertexProcessing, 1);
+  EXPECT_EQ(gl.device->CreateVertexShader(declaration, function.data(), &handle, 0), kGfxOk);
+  EXPECT_EQ(gl.device->DeleteVertexShader(handle), kGfxOk);
+  unsetenv("ORVANTA_GFX_VS");
+  ASSERT_EQ(gl.device->GetDeviceCaps(&caps), kGfxOk);
+  EXPECT_EQ(caps.vertexShaderVersion, VertexShaderVersion(1, 1));
 }
 
 TEST(GfxGl, TextureFormatsLocksAndResetFollowTheInterface) {

@@ -2,6 +2,8 @@
 #include "support/ai_game_world.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "ai/ai_player.h"
@@ -29,6 +31,7 @@
 #include "script_pack/script_assembly.h"
 #include "session_fixture/session_fixture.h"
 #include "support/session_parameters.h"
+#include "support/source_tree.h"
 
 namespace ai_game {
 
@@ -270,221 +273,6 @@ state_0:
   ret $4
 )";
 
-// Natives (stdcall, the object first): 97 IsUnderWay, 104 StopMovement, 105 MoveToObject,
-// 115 MoveTo(x, y, level). Commands: 5 stop, 7 move to the cell, 10 attack the object (the
-// unit drives at it; its weapons fire at what comes in range on their own). Each command is
-// done once the unit is under way.
-constexpr const char* kArmedUnitCommands = R"(
-function_5:
-  pushl %esi
-  movl 8(%esp), %esi
-  pushl -12(%esi)
-  call native_104
-  popl %esi
-  xorl %eax, %eax
-  ret $4
-function_7:
-  pushl %esi
-  movl 8(%esp), %esi
-  pushl 20(%esp)
-  pushl 20(%esp)
-  pushl 20(%esp)
-  pushl -12(%esi)
-  call native_115
-  popl %esi
-  xorl %eax, %eax
-  ret $16
-function_10:
-  pushl %esi
-  movl 8(%esp), %esi
-  pushl 12(%esp)
-  pushl -12(%esi)
-  call native_105
-  popl %esi
-  xorl %eax, %eax
-  ret $8
-)";
-
-std::string ArmedUnitScript() {
-  return std::string(kIdleScript) + kArmedUnitCommands;
-}
-
-// The carrier: command 52 brings the kit it carries to the site (x, y, level, direction) and
-// keeps the order until the building stands, command 9 drives back, 7 and 5 as a unit's.
-// Instance words: 2..5 the site, 6 the phase (0 none, 1 driving to the drop cell, 2 dropping),
-// 7 the tries left to reach a drop cell.
-// Natives: 151 AdvanceOrders(0), 335 AbandonBuildingDelivery(x, y, level, direction),
-// 336 CanDropBuildingHere, 337..339 the drop cell's level, y and x, 340 FindDropPosition,
-// 343 IsDroppingBuilding, 346 DropBuilding; 8 SerializeInt.
-constexpr const char* kCarrierScript = R"(  .set instance_size, 32
-  .text
-  nop
-state_0:
-  pushl %ebx
-  pushl %esi
-  movl 12(%esp), %ebx
-  movl -12(%ebx), %esi
-  movl 24(%ebx), %eax
-  cmpl $1, %eax
-  je driving
-  cmpl $2, %eax
-  je dropping
-  jmp done
-driving:
-  pushl %esi
-  call native_97
-  testl %eax, %eax
-  jnz done
-  pushl 20(%ebx)
-  pushl 16(%ebx)
-  pushl 12(%ebx)
-  pushl 8(%ebx)
-  pushl %esi
-  call native_336
-  testl %eax, %eax
-  jz retry
-  pushl 20(%ebx)
-  pushl 16(%ebx)
-  pushl 12(%ebx)
-  pushl 8(%ebx)
-  pushl %esi
-  call native_346
-  movl $2, 24(%ebx)
-  jmp done
-retry:
-  decl 28(%ebx)
-  jle give_up
-  pushl %ebx
-  call drive_to_drop_cell
-  jmp done
-give_up:
-  pushl 20(%ebx)
-  pushl 16(%ebx)
-  pushl 12(%ebx)
-  pushl 8(%ebx)
-  pushl %esi
-  call native_335
-  jmp finished
-dropping:
-  pushl %esi
-  call native_343
-  testl %eax, %eax
-  jnz done
-finished:
-  movl $0, 24(%ebx)
-  pushl $0
-  pushl %esi
-  call native_151
-done:
-  movl $10, %eax
-  popl %esi
-  popl %ebx
-  ret $4
-
-# drive_to_drop_cell(instance): to the cell beside the site the carrier sets the kit down from.
-drive_to_drop_cell:
-  pushl %ebx
-  pushl %esi
-  movl 12(%esp), %ebx
-  movl -12(%ebx), %esi
-  pushl 20(%ebx)
-  pushl 16(%ebx)
-  pushl 12(%ebx)
-  pushl 8(%ebx)
-  pushl %esi
-  call native_340
-  pushl %esi
-  call native_337
-  pushl %eax
-  pushl %esi
-  call native_338
-  pushl %eax
-  pushl %esi
-  call native_339
-  pushl %eax
-  pushl %esi
-  call native_115
-  movl $1, 24(%ebx)
-  popl %esi
-  popl %ebx
-  ret $4
-
-function_52:
-  movl 4(%esp), %ecx
-  movl 8(%esp), %eax
-  movl %eax, 8(%ecx)
-  movl 12(%esp), %eax
-  movl %eax, 12(%ecx)
-  movl 16(%esp), %eax
-  movl %eax, 16(%ecx)
-  movl 20(%esp), %eax
-  movl %eax, 20(%ecx)
-  movl $5, 28(%ecx)
-  pushl %ecx
-  call drive_to_drop_cell
-  movl $1, %eax
-  ret $20
-function_9:
-  jmp function_7
-
-# function_1(instance): the save and the load of the site, the phase and the tries (native 8
-# serialises one word), without which a loaded carrier would forget the kit it brings.
-function_1:
-  pushl %ebx
-  movl 8(%esp), %ebx
-  leal 8(%ebx), %eax
-  pushl %eax
-  call native_8
-  leal 12(%ebx), %eax
-  pushl %eax
-  call native_8
-  leal 16(%ebx), %eax
-  pushl %eax
-  call native_8
-  leal 20(%ebx), %eax
-  pushl %eax
-  call native_8
-  leal 24(%ebx), %eax
-  pushl %eax
-  call native_8
-  leal 28(%ebx), %eax
-  pushl %eax
-  call native_8
-  popl %ebx
-  xorl %eax, %eax
-  ret $4
-)";
-
-std::string CarrierScript() { return std::string(kCarrierScript) + kArmedUnitCommands; }
-
-// The computer players' script: the unit types by category (rated against vehicles and
-// squads); of the features only attack planning, enemy actions, automatic enemy choice, base
-// defence, eager production and the base steps of slots 5, 7, 1, 3 and 0; attacks every 201
-// ticks with forces a quarter of the enemy's; then it sleeps.
-std::string AIScript() {
-  std::string text = "  .set instance_size, 16\n  .data\n";
-  for (const char* name : kUnitRecords) text += std::string(name) + "_name:\n  .asciz \"" + name + "\"\n";
-  text += "  .text\n  nop\nstate_0:\n  pushl %esi\n  movl 8(%esp), %esi\n";
-  for (size_t k = 0; k < sizeof kUnitRecords / sizeof kUnitRecords[0]; ++k)
-    text += "  pushl $0x1111\n  pushl $" + std::to_string(kUnitCategories[k]) + "\n  pushl $" +
-            kUnitRecords[k] + "_name\n  pushl -12(%esi)\n  call native_1205\n";
-  const auto call = [&](i32 native, const std::vector<std::string>& args) {
-    for (auto it = args.rbegin(); it != args.rend(); ++it) text += "  pushl $" + *it + "\n";
-    text += "  pushl -12(%esi)\n  call native_" + std::to_string(native) + "\n";
-  };
-  call(1318, {"0xFFFFFFFF", "0"});
-  call(1318, {"0x8004000", "1"});                // attack planning, enemy actions
-  call(1319, {"1"});
-  call(1317, {"0x7FFFFFFE", "0"});
-  call(1317, {"0x2010", "1"});                   // automatic enemy choice, base defence
-  call(1316, {"0xFFFFFFFF", "0"});
-  call(1316, {"0x41A6", "1"});                   // base steps of slots 5, 7, 1, 3, 0; eager production
-  call(1253, {"201"});
-  call(1263, {"128", "384"});                    // enemies rated at three times their hit points
-  text += "  popl %esi\n  movl $100000, %eax\n  ret $4\n";
-  return text;
-}
-
 bool WriteFile(const std::string& path, const std::vector<u8>& bytes, std::string& error,
                const char* headerName = nullptr, const u8* guid = nullptr) {
   CVirtualFile file(path.c_str(), kModeWrite);
@@ -583,12 +371,35 @@ bool WriteLevel(WrittenWorld& world, const std::vector<demo_data::MissionRecordC
   return false;
 }
 
+// The computer players' script and the carrier's are the demo's own; an armed unit takes the
+// commands the carrier's script ends with.
+constexpr const char* kCarrierSource = "Carrier.s";
+constexpr const char* kUnitCommandsStart = "\n# The commands a unit takes";
+
+bool ReadDemoSource(const std::string& name, std::string& text, std::string& error) {
+  const std::string path = testing_support::SourceTreePath("data/demo/" + name);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  text = bytes.str();
+  if (in && !text.empty()) return true;
+  error = "cannot read " + path;
+  return false;
+}
+
 bool WriteScripts(std::string& error) {
   std::vector<u8> ai;
-  return WriteUnitScript(kClassBasicUnit, 0, ArmedUnitScript(), error) &&
-         WriteUnitScript(kClassTransport, 0, CarrierScript(), error) &&
+  std::string aiText, carrier;
+  if (!ReadDemoSource(kCarrierSource, carrier, error)) return false;
+  const size_t commands = carrier.find(kUnitCommandsStart);
+  if (commands == std::string::npos) {
+    error = "the carrier's script has no unit commands";
+    return false;
+  }
+  return WriteUnitScript(kClassBasicUnit, 0, kIdleScript + carrier.substr(commands), error) &&
+         WriteUnitScript(kClassTransport, 0, carrier, error) &&
          WriteUnitScript(kClassBuilding, 0, kIdleScript, error) &&
-         WriteScript(AIScript(), ai, error) &&
+         ReadDemoSource(std::string(kAIScriptName) + ".s", aiText, error) && WriteScript(aiText, ai, error) &&
          WriteFile(std::string("Scripts\\AIPlayers\\") + kAIScriptName + ".ubx", ai, error,
                    kAIScriptName);
 }

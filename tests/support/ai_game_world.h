@@ -4,7 +4,8 @@
 // building drops, armed units of four kinds whose shells strike where they are aimed, key
 // buildings of slots 5, 7, 1, 3, 0 and 11, each manned by a keeper and strong enough to stand
 // through a few attacks, no strike building able to fire), meshes with weapon mounts, the unit scripts that carry out
-// moves, stops, attacks and the carrier's delivery, and the computer players' script.
+// moves, stops, attacks and the carrier's delivery, and the computer players' script, which is the
+// demo data's (data/demo/Rivals.s).
 #pragma once
 
 #include <string>

@@ -45,6 +45,9 @@ constexpr u32 kParameterFileTag = 0x0300;
 constexpr u32 kMissionScriptTag = 15;
 constexpr const char* kScriptSource = "DemoDuel.s";
 constexpr const char* kUnitScriptSource = "Unit.s";
+constexpr const char* kComputerPlayerSource = "Rivals.s";
+constexpr const char* kGameTypeSource = "Skirmish.s";
+constexpr const char* kCarrierSource = "Carrier.s";
 // The human player's units wait for the player's orders.
 constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 
@@ -266,28 +269,32 @@ bool AssembleSource(const std::string& source, const char* name, std::vector<u8>
   return true;
 }
 
-// The duel's game type, and the unit scripts under the id of each unit class and player kind
-// the records use, which units are created with: the computer's units head for the river on
-// their own, the human player's wait for orders.
-bool WriteScripts(const std::string& source, std::string& error) {
-  std::vector<u8> bytes, computerBytes;
-  if (!AssembleSource(source, kScriptSource, bytes, error) ||
-      !WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") ||
-      !AssembleSource(source, kUnitScriptSource, computerBytes, error))
-    return false;
-  std::vector<u8> playerBytes;
-  if (!AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error)) return false;
-  for (const u32 classId : {kClassBasicUnit, kClassHumanSquad})
-    for (const i32 human : {0, 1}) {
-      const std::vector<u8>& script = human ? playerBytes : computerBytes;
-      u8 key[kUnitScriptKeySize];
-      SelectUnitScriptKey(classId, 1, key, human);
-      const std::string name = "Unit" + std::to_string(key[15]) + (human ? "Human" : "Computer");
-      if (!WriteFile("Scripts\\Units\\" + name + ".ubx", script.data(), script.size(), error, 0,
-                     name.c_str(), key))
-        return false;
-    }
+// A unit script under the id of the unit class, armed or not, for each kind of owner, which
+// units are created with.
+bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& human, u32 classId, i32 armed,
+                     std::string& error) {
+  for (const i32 humanOwner : {0, 1}) {
+    const std::vector<u8>& bytes = humanOwner ? human : computer;
+    u8 key[kUnitScriptKeySize];
+    SelectUnitScriptKey(classId, armed, key, humanOwner);
+    const std::string name = "Unit" + std::to_string(key[15]) + (humanOwner ? "Human" : "Computer");
+    if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error, 0, name.c_str(),
+                   key))
+      return false;
+  }
   return true;
+}
+
+// The duel's game type, and the unit scripts of the armed units and squads the records hold:
+// the computer's units head for the river on their own, the human player's wait for orders.
+bool WriteScripts(const std::string& source, std::string& error) {
+  std::vector<u8> bytes, computerBytes, playerBytes;
+  return AssembleSource(source, kScriptSource, bytes, error) &&
+         WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") &&
+         AssembleSource(source, kUnitScriptSource, computerBytes, error) &&
+         AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error) &&
+         WriteUnitScript(computerBytes, playerBytes, kClassBasicUnit, 1, error) &&
+         WriteUnitScript(computerBytes, playerBytes, kClassHumanSquad, 1, error);
 }
 
 // The banners our lobby server sends (lobby_server --banners DATA/LobbyBanners): texture files
@@ -307,6 +314,38 @@ bool WriteLobbyBanners(const std::string& source, std::string& error) {
       return false;
   }
   return true;
+}
+
+// A GUID in the form the game-type list holds: the 32-bit and 16-bit groups little-endian.
+std::string GuidLine(const u8 id[16]) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                u32(id[0]) | u32(id[1]) << 8 | u32(id[2]) << 16 | u32(id[3]) << 24, u32(id[4]) | u32(id[5]) << 8,
+                u32(id[6]) | u32(id[7]) << 8, id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
+  return text;
+}
+
+// The computer players' script, the script of the carrier that brings their buildings, the
+// skirmish's game type and the list of the game types that come with the game, which names it. Written after the banners, so the GUIDs of every file
+// before stay as they were.
+bool WriteNetworkGameScripts(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  if (!AssembleSource(source, kComputerPlayerSource, bytes, error) ||
+      !WriteFile(kDemoComputerPlayerFile, bytes.data(), bytes.size(), error, 0, "Rivals") ||
+      !AssembleSource(source, kCarrierSource, bytes, error) || !WriteUnitScript(bytes, bytes, kClassTransport, 0, error) ||
+      !AssembleSource(source, kGameTypeSource, bytes, error) ||
+      !WriteFile(kDemoGameTypeFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
+                 "translateGameTypeSkirmish"))
+    return false;
+  CFileEntry entry;
+  if (!FileSystem().Lookup(kDemoGameTypeFile, &entry) || !entry.hasGuid) {
+    error = std::string(kDemoGameTypeFile) + " has no id";
+    return false;
+  }
+  u8 id[16];
+  entry.guid.ToBytes(id);
+  const std::string list = "// The game types that come with the game, by file id.\n" + GuidLine(id) + "\n";
+  return WriteFile(kDemoGameTypeList, list.data(), list.size(), error);
 }
 
 // What the renderer draws with and the language tables, each file as its builder made it.
@@ -344,7 +383,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
         !WriteBuiltFiles(BuildDemoMusic, options.source, error) ||
         (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)) ||
-        !WriteLobbyBanners(options.source, error))
+        !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

@@ -22,6 +22,9 @@ inline constexpr const char* kDemoLevelName = "DemoLand";
 inline constexpr const char* kDemoMissionNames[] = {"DemoDuel", "DemoSkirmish"};
 inline constexpr const char* kDemoMissionSources[] = {"duel.mission", "skirmish.mission"};
 inline constexpr const char* kDemoScriptFile = "Scripts\\GameTypes\\Single\\DemoDuel.ubx";
+inline constexpr const char* kDemoComputerPlayerFile = "Scripts\\AIPlayers\\Rivals.ubx";
+inline constexpr const char* kDemoGameTypeFile = "Scripts\\GameTypes\\Skirmish.ubx";
+inline constexpr const char* kDemoGameTypeList = "Parameters\\gamescripts.txt";
 
 // Writes the folder; false with the reason in error. Points the settings (ORVANTA_CONFIG_DIR)
 // at a temporary folder naming the data folder and starts the file system on it, which stays

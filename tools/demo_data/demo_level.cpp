@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/virtual_file.h"
 #include "data_writers/object_line_writer.h"
@@ -12,6 +14,7 @@
 #include "gamedata/level.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_console.h"
+#include "gamedata/mark_points.h"
 #include "gamedata/mission_file.h"
 #include "objects/object_owner.h"
 #include "platform/guid.h"
@@ -121,7 +124,13 @@ class CMissionReader {
     level.info.Save(file);
     file.WriteU16(0);  // the terrain is the level file's
     WriteMissionPoints(file, level.markPoints);
-    WriteMissionPoints(file, level.productionPoints);
+    if (playerPoints.empty()) {
+      WriteMissionPoints(file, level.productionPoints);
+    } else {
+      CPointTable points;
+      CollectProductionPoints(points);
+      WriteMissionPoints(file, points);
+    }
     for (const std::string& text : lines) WriteNarrowString(file, CNarrowString(text.c_str()));
     file.WriteU32(0);
     const bool good = file.IsGood();
@@ -147,6 +156,14 @@ class CMissionReader {
     return true;
   }
 
+  // The level's production points and those of the player lines.
+  void CollectProductionPoints(CPointTable& points) const {
+    u32 number = 0, packed = 0;
+    for (i32 at = level.productionPoints.First(); level.productionPoints.Next(at, number, packed);)
+      points.Set(number, packed);
+    for (const auto& [player, point] : playerPoints) points.Set(player, point);
+  }
+
   // player N race R start X Y [production X Y]
   bool ReadPlayer(const std::vector<std::string>& words, std::string& why) {
     std::vector<i32> n;
@@ -166,6 +183,9 @@ class CMissionReader {
       if (!ParseNumbers(words, 8, 2, n) || !level.ContainsCell(n[0], n[1]))
         return Fail(why, "the production point lies off the level");
       SetPlayerProductionPoint(level.info, player, n[0], n[1]);
+      // A point of the player's number beside the level's, whose object the game places: a
+      // script captures it for the player by that number.
+      playerPoints.emplace_back(u32(player), PackLevelPoint(n[0] - level.rect.x0, n[1] - level.rect.y0, 0, 0));
     }
     u32& flags = level.info.players[player].flags;
     flags = (flags & ~kEntryRaceMask) | ((race << kEntryRaceShift) & kEntryRaceMask);
@@ -229,6 +249,7 @@ class CMissionReader {
   const std::vector<MissionRecordClass>& classes;
   std::string name;
   std::vector<std::string> lines;
+  std::vector<std::pair<u32, u32>> playerPoints;  // (number, packed) from the player lines
   u32 ownsObjects = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "buildings/building.h"
@@ -184,6 +186,20 @@ struct CPendingRace {
   std::string assemblyLook;
   std::string talkPack;
   std::string musicPack;
+  // The records a race's values name beyond its looks, by value index; "-" names none.
+  std::vector<std::pair<i32, std::string>> references;
+};
+
+// The value lines a race line may be followed by, each naming a record or "-" for none.
+struct CRaceReference {
+  const char* key;
+  i32 value;
+};
+constexpr CRaceReference kRaceReferences[] = {
+    {"assemblyMarker", kValueRaceAssemblyMarker},
+    {"infantryCarrier", kValueRaceInfantryCarrier},
+    {"transport", kValueRaceTransport},
+    {"deliveryAircraft", kValueRaceDeliveryAircraft},
 };
 
 class CRecordReader {
@@ -191,6 +207,7 @@ class CRecordReader {
   bool ReadLine(const std::vector<std::string>& words, std::string& why) {
     if (words[0] == "race") return ReadRace(words, why);
     if (words[0] == "record") return ReadRecord(words, why);
+    if (!current && raceValues) return ReadRaceReference(words, why);
     if (!current) {
       why = "a value before the first record";
       return false;
@@ -231,6 +248,14 @@ class CRecordReader {
         info.fields[kValueRaceMusicPackName] = Str(race.musicPack);
         info.fields[kValueRaceMusicPack] = Num(found->second);
       }
+      for (const auto& [value, name] : race.references) {
+        const auto found = ids.find(name);
+        if (name != "-" && found == ids.end()) {
+          why = "race " + race.name + " names no record " + name;
+          return false;
+        }
+        info.fields[size_t(value)] = Num(name == "-" ? 0xFFFFFFFF : found->second);
+      }
       file.groups.push_back(ParGroup{race.race, kGroupKindRaces, {info}});
     }
     return true;
@@ -251,7 +276,22 @@ class CRecordReader {
     if (words.size() > 6) race.musicPack = words[6];
     races.push_back(race);
     current = nullptr;
+    raceValues = true;
     return true;
+  }
+
+  bool ReadRaceReference(const std::vector<std::string>& words, std::string& why) {
+    for (const CRaceReference& reference : kRaceReferences)
+      if (words[0] == reference.key) {
+        if (words.size() != 2) {
+          why = words[0] + " wants one record or -";
+          return false;
+        }
+        races.back().references.emplace_back(reference.value, words[1]);
+        return true;
+      }
+    why = "no race value " + words[0];
+    return false;
   }
 
   bool ReadRecord(const std::vector<std::string>& words, std::string& why) {
@@ -282,6 +322,7 @@ class CRecordReader {
     group.records.push_back(record);
     groups.push_back(group);
     current = &groups.back().records.back();
+    raceValues = false;
     return true;
   }
 
@@ -324,6 +365,7 @@ class CRecordReader {
   std::deque<ParGroup> groups;
   std::vector<CPendingRace> races;
   ParRecord* current = nullptr;
+  bool raceValues = false;  // the lines after a race line name its records
 };
 
 }  // namespace

@@ -16,8 +16,10 @@ namespace {
 
 constexpr u32 kDiagonalFlag = 0x8000;
 
-// The batches the path is about to draw for these flags, counted on the way in.
+// The batches the path is about to draw for these flags, counted on the way in (the chunks
+// the fixed-function path drew, on the way out).
 u32 batchesSeen = 0;
+void (*installedDraw)(u32 flags) = nullptr;
 
 u32 DrawnBatches(u32 kind) {
   u32 count = 0;
@@ -29,6 +31,11 @@ u32 DrawnBatches(u32 kind) {
 }
 
 void CountingDraw(u32 flags) {
+  if (installedDraw == FixedTerrainPath.draw) {
+    installedDraw(flags);
+    if ((flags & kTerrainDrawGround) != 0) batchesSeen += u32(CTerrainX::statistics.chunksDrawn);
+    return;
+  }
   if ((flags & kTerrainDrawGround) != 0) batchesSeen += DrawnBatches(kBlendedKind) + DrawnBatches(kTerrainKind);
   if ((flags & kTerrainDrawUnderwater) != 0) batchesSeen += DrawnBatches(kUnderwaterKind);
   if ((flags & kTerrainDrawWater) != 0) batchesSeen += DrawnBatches(kWaterKind);
@@ -58,6 +65,7 @@ void CTerrainView::Start() {
       }
   }
   CTerrainX::Init();
+  installedDraw = CTerrainX::renderPath.draw;
   CTerrainX::renderPath.draw = CountingDraw;
   started = true;
 }

@@ -105,6 +105,8 @@ struct CLevelViewScene::CState {
   CTerrainView terrainView;
   bool gameFrame = false;
   std::vector<CRefPtr<CMapObject>> objects;
+  CScreenMetrics screenBefore;
+  CDeviceScreen deviceScreenBefore;
 };
 
 CLevelViewScene::CLevelViewScene() : state(std::make_unique<CState>()) {}
@@ -124,6 +126,11 @@ CLevelViewScene::~CLevelViewScene() {
     SetFrameWindow(0);
   }
   if (state->previousFactory) gfxSystemFactory = state->previousFactory;
+  // The screen sizes the scene set go with it, for whatever runs after it in this process.
+  if (state->device) {
+    screenMetrics = state->screenBefore;
+    deviceScreen = state->deviceScreenBefore;
+  }
   if (state->started)
     session_fixture::Still([] {
       ResetGameForMode(kGameModeFrontEnd);
@@ -174,6 +181,8 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   state->previousFactory = gfxSystemFactory;
   gfxSystemFactory = gfx::CreateGlGfxSystem;
   state->window = window;
+  state->screenBefore = screenMetrics;
+  state->deviceScreenBefore = deviceScreen;
   state->device = CreateRenderDeviceOfSize(kViewWidth, kViewHeight, window) != 0;
   if (!state->device) {
     reason = "no GL device";

@@ -1,0 +1,124 @@
+// The fixed-function terrain path and the colour map on a full 256 x 256 level of 64 tiles:
+// InitFixedPath with the upload of every chunk (goal: at most 100 ms), the draw of 40 visible
+// chunks whose vertex colours it refreshes from the light table (goal: at most 1 ms), and
+// FillColourMap of the whole map (goal: at most 5 ms); each beside, in the same run, the plain
+// copy of the bytes it writes (the ratio is the work over the copy). On the null device, so
+// that the figures are the engine's own work. Each figure is the least of its passes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "copy_reference.h"
+#include "gamedata/cell_maps.h"
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
+#include "support/null_render_device.h"
+#include "terrain/colour_map.h"
+#include "terrain/fixed_terrain_path.h"
+#include "terrain/surface_textures.h"
+#include "terrain/terrain_core.h"
+
+namespace {
+
+using bench_support::ThreadMs;
+
+constexpr u32 kTiles = 64;
+constexpr i32 kVisibleChunks = 40;
+
+void FillLevel(CLevel& level) {
+  level.rect = {0, 0, 256, 256};
+  currentWorld = &level;
+  u32 state = 12345;
+  for (i32 y = 0; y < 256; ++y)
+    for (i32 x = 0; x < 256; ++x) {
+      state = state * 1103515245u + 12345u;
+      const i32 cell = CellIndex(x, y);
+      cellMaps.tileChoice[cell] = (state >> 16) % kTiles | ((state >> 8) & 7) << 9 | (x + y) % 2 * 0x8000u;
+      cellMaps.altitude[cell] = u16(2048 + (state >> 20) % 256);
+      cellMaps.heightLayer[cell] = u16(x > 200 ? 2048 + 200 : 0);
+    }
+  CTerrainX::cellLights.SetSize(kMapCells);
+  for (CCellLight& light : CTerrainX::cellLights) light = {0.1f, 0.2f, 0.3f, 0.9f};
+}
+
+u64 ChunkVertexBytes(i32 chunks) {
+  u64 bytes = 0;
+  for (i32 i = 0; i < chunks && i < FixedPathChunks.chunks.GetSize(); ++i)
+    bytes += u64(FixedPathChunks.chunks[i]->mainBatch->vertices.GetSize()) * 44;
+  return bytes;
+}
+
+void Report(benchmark::State& state, const char* name, double ms, u64 bytes) {
+  const double copy = bench_support::PlainCopyMs(bytes);
+  state.counters[name] = ms;
+  state.counters["copy_ms"] = copy;
+  state.counters["ratio_to_copy"] = ms / (copy > 0 ? copy : 1e-9);
+  state.counters["megabytes"] = double(bytes) / 1e6;
+}
+
+void BM_InitFixedPathWithUpload(benchmark::State& state) {
+  testing_support::NullRenderDevice device;
+  device.fixture.log = nullptr;
+  device.Create();
+  CLevel level;
+  FillLevel(level);
+  bench_support::Fastest init;
+  for (auto _ : state) {
+    const double start = ThreadMs();
+    CTerrainX::InitFixedPath();
+    init.Add(ThreadMs() - start);
+  }
+  Report(state, "init_ms", init.ms, ChunkVertexBytes(i32(kChunkCount)));
+  FixedPathChunks.chunks.RemoveAll();
+  currentWorld = nullptr;
+}
+BENCHMARK(BM_InitFixedPathWithUpload)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFortyChunks(benchmark::State& state) {
+  testing_support::NullRenderDevice device;
+  device.fixture.log = nullptr;
+  device.Create();
+  CLevel level;
+  FillLevel(level);
+  CTerrainX::InitFixedPath();
+  for (u32& word : FixedPathChunks.visibility) word = 0;
+  for (i32 i = 0; i < kVisibleChunks; ++i) FixedPathChunks.visibility[i] = kChunkVisible;
+  renderDevice->BeginScene();
+  bench_support::Fastest draw;
+  for (auto _ : state) {
+    const double start = ThreadMs();
+    CTerrainX::DrawFixedPath(kTerrainDrawGround);
+    draw.Add(ThreadMs() - start);
+  }
+  renderDevice->EndScene();
+  state.counters["triangles"] = CTerrainX::statistics.triangles;
+  state.counters["draws"] = CTerrainX::statistics.materialChanges;
+  Report(state, "draw_ms", draw.ms, ChunkVertexBytes(kVisibleChunks));
+  FixedPathChunks.chunks.RemoveAll();
+  currentWorld = nullptr;
+}
+BENCHMARK(BM_DrawFortyChunks)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_FillColourMap(benchmark::State& state) {
+  CLevel level;
+  FillLevel(level);
+  SurfaceTextures.tiles.Attach(CTexture::Create(4, 4, i32(kTiles), 0, nullptr, -1));
+  SurfaceTextures.water.Attach(CTexture::Create(4, 4, 1, 0, nullptr, -1));
+  CTerrainX::RecomputeShading(level, level.rect, 0);
+  std::vector<u32> texels(256 * 256);
+  bench_support::Fastest fill;
+  for (auto _ : state) {
+    const double start = ThreadMs();
+    FillColourMap(level, 0, 0, 256, 256, texels.data());
+    benchmark::DoNotOptimize(texels.data());
+    fill.Add(ThreadMs() - start);
+  }
+  Report(state, "fill_ms", fill.ms, texels.size() * 4);
+  SurfaceTextures.tiles.Release();
+  SurfaceTextures.water.Release();
+  currentWorld = nullptr;
+}
+BENCHMARK(BM_FillColourMap)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
