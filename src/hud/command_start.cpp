@@ -213,7 +213,7 @@ void CGameInterface::BeginRecordPlacement(i32 record) {
   if (interactionState == 1) EndSelectionFrame();
   else if (interactionState == 4) placementCursor.Hide();
   interactionState = 4;
-  placementKind = 5;
+  placementKind = kPlacementRecord;
   pendingCommand = 291;
   commandObject.Release();
   commandCursor = kCursorRecordPlacement;

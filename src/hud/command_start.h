@@ -10,6 +10,9 @@ class CGeneric;
 // 26 -> 27, 50 -> 51, 46 -> 47; any other command is its own variant.
 u32 ShiftVariantOf(u32 command);
 inline constexpr u32 kCommandBuildingAlternative = 152;
+// The placement kind of a record placement, which the quick-record key (command 170) repeats.
+inline constexpr u8 kPlacementRecord = 5;
+inline constexpr i32 kCommandQuickRecord = 170;
 
 // The selected objects report different states for the entry's command. It is kept in a bit of
 // the entry's word 4 that the list's change marks leave free; a merge clears it until the next

@@ -13,6 +13,7 @@
 #include "hud/selection.h"
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
+#include "objects/level_objects.h"
 #include "objects/object_services.h"
 #include "objects/owned_object.h"
 #include "gamedata/mission_host.h"
@@ -20,6 +21,7 @@
 #include "players/global_player.h"
 #include "players/hidden_blocks.h"
 #include "players/player.h"
+#include "players/player_object_queries.h"
 #include "terrain/terrain_core.h"
 #include "ui/input_system.h"
 
@@ -29,6 +31,9 @@ constexpr u8 kShapes[kCursorKindCount] = {4,  25, 5,  6,  10, 16, 12, 7,  14, 15
                                           10, 10, 13, 8,  16, 23, 16, 23, 24, 17, 17, 22, 18,
                                           21, 21, 21, 18, 20, 9,  10, 26, 26, 27, 27, 27, 5};
 constexpr i32 kTooltipHoverLimit = 20;
+// The function kind of the buildings that order units (factories and the like): their own
+// cursor categories let a selection set their assembly point or send units to them.
+constexpr i32 kOrderingFunctionKind = 1;
 constexpr i32 kHoverDistance = 10;
 
 
@@ -45,6 +50,58 @@ i32 CursorAbs(i32 v) { return v < 0 ? -v : v; }
 i32 Distance(i32 dx, i32 dy) {
   const i32 ax = CursorAbs(dx), ay = CursorAbs(dy);
   return ax > ay ? ax + ay / 2 : ay + ax / 2;
+}
+
+// Production points are found in their capture mode, not as the assembly point's marker.
+constexpr i32 kCapturedPointMode = 0;
+constexpr u32 kCursorSetAssemblyPoint = 14;
+
+// An own production point on the cell other than the one the player's units gather at now.
+bool OffersAssemblyPoint(const CGameInterface& ui, i32 x, i32 y, i32 layer) {
+  i32 ax = 0, ay = 0, alayer = 0;
+  if (!ui.player || !ui.player->GetAssemblyPoint(ax, ay, alayer)) return false;
+  CObjectRef<> found;
+  if (!FindProductionPointObject(x, y, layer, found, kCapturedPointMode)) return false;
+  CGeneric* point = AsGenericOrNull(found.Get());
+  return point && ui.IsOwn(point) && !static_cast<CMapObject*>(point)->OccupiesCell(ax, ay, alayer);
+}
+
+// True when a live member of the selection passes test(member).
+template <class Test>
+bool AnyLiveMember(CObjectRefArray* selection, Test test) {
+  for (i32 i = -1; NextLive(selection, i);)
+    if (test(AsGeneric((*selection)[i].Get()))) return true;
+  return false;
+}
+
+bool HasFreePlace(COwnedObject* holder) { return holder && holder->GetCrewCount() < holder->GetCrewCapacity(); }
+
+// The kind of an object under the cursor while Shift is held: squads merge or split, an enemy
+// squad is walked onto, the crew or passengers of a selected object get out.
+u32 ShiftedObjectKind(CGameInterface& ui, CGeneric* object, u32 kind) {
+  COwnedObject* owned = OwnedOrNull(object);
+  CObjectRefArray* selection = ui.GetCurrentSelection();
+  const bool squad = IsObjectOf(object, kClassHumanSquad);
+  const bool own = ui.IsOwn(object);
+  if (kind == 2 && squad && own && HasFreePlace(owned) && AnyLiveMember(selection, [&](CGeneric* member) {
+        return member != object && IsObjectOf(member, kClassHumanSquad) && ui.IsOwn(member) &&
+               HasFreePlace(OwnedOrNull(member));
+      }))
+    return 21;
+  const CObjectOwner* owner = object->GetPlayer();
+  const CGlobalPlayer* global = ui.player ? ui.player->globalPlayer : nullptr;
+  const bool enemy = owner && global && (global->enemyMask & owner->GetPlayerBit());
+  if ((kind == 2 || kind == 8) && squad && enemy && AnyLiveMember(selection, [&](CGeneric* member) {
+        return ui.IsOwn(member) && !IsObjectOf(member, kClassHumanSquad);
+      }))
+    return 16;
+  if (kind == 2 && owned && own && owned->IsSelected()) {
+    const bool exits = ui.player && !ui.player->IsCommandDisabled(26) && !ui.player->IsCommandDisabled(27);
+    if (IsObjectOf(object, kClassTransport) && owned->GetCrewCount() > 0 && exits) return 23;
+    if (!squad && owned->IsManned() && exits) return 22;
+    if (squad && owned->CanBeDivided()) return 24;
+  }
+  return kind == 20 ? 19 : kind;
 }
 
 }  // namespace
@@ -102,6 +159,8 @@ u32 CGameInterface::GetCellCursor(i32 x, i32 y) {
   const CCellRect playable = GetPlayableRect();
   if (x < playable.x0 || x > playable.x1 || y < playable.y0 || y > playable.y1) return 1;
   const i32 layer = ViewLayer();
+  if (!FirstSelected() && cursorKinds.commandCodes[0] == 0 && OffersAssemblyPoint(*this, x, y, layer))
+    return kCursorSetAssemblyPoint;
   if (CGeneric* building = RangeReference(); building && CursorRangeCheck &&
       (pendingCommand == 10 || pendingCommand == 257 || pendingCommand == 258) &&
       !IsTargetInRange(building, x * 256, y * 256, layer, CommandReach(building)))
@@ -157,7 +216,10 @@ i32 CGameInterface::ObjectCategory(CGeneric* object) {
   if (IsObjectOf(object, kClassAircraft)) return 28 + relation;
   if (IsObjectOf(object, kClassTrain)) return 31 + 2 * relation + enter;
   if (IsObjectOf(object, kClassBuilding)) {
-    if (relation == 0) return (damaged ? 18 : 16) + enter;
+    if (relation == 0) {
+      const bool ordering = IsOwn(object) && playerObjectQueries->GetFunctionKind(*object) == kOrderingFunctionKind;
+      return (ordering ? 24 : 16) + (damaged ? 2 : 0) + enter;
+    }
     return (relation == 2 ? 22 : 20) + enter;
   }
   if (IsObjectOf(object, kClassUnit) && object->IsAircraft() && !object->IsFlying()) return relation == 0 ? 6 : relation == 1 ? 12 : 14;
@@ -185,27 +247,26 @@ u32 CGameInterface::GetObjectCursor(CGeneric* object) {
     return 1;
   const i32 category = ObjectCategory(object);
   u32 kind = cursorKinds.commandCodes[category];
+  const u16 bit = player ? player->GetPlayerBit() : 0;
+  if (kind == 1 && IsObjectOf(object, kClassPassive) &&
+      IsCellHiddenFrom(object->GetCellX(), object->GetCellY(), object->GetLevel(), bit) &&
+      (cursorKinds.commandCodes[0] == 4 || cursorKinds.commandCodes[3] == 4))
+    kind = 4;
   if (kind == 2 && !IsRecordSelectable(object)) kind = 1;
-  if ((kind == 17 || kind == 18) && category > 0) {
-    bool boards = false;
-    COwnedObject* owned = OwnedOrNull(object);
-    CObjectRefArray*& selection = GetCurrentSelection();
-    for (i32 i = -1; owned && !boards && NextLive(selection, i);) {
-      CGeneric* member = AsGeneric((*selection)[i].Get());
-      boards = IsObjectOf(member, kClassHumanSquad) && owned->CanSquadBoard(AsOwnedObject(member));
-    }
-    if (!boards) kind = cursorKinds.commandCodes[category - 1];
-  }
-  if (!ShiftKeyHeld()) return kind;
   COwnedObject* owned = OwnedOrNull(object);
-  if (kind == 2 && owned && IsOwn(object) && owned->IsSelected()) {
-    const bool exits = player && !player->IsCommandDisabled(26) && !player->IsCommandDisabled(27);
-    if (IsObjectOf(object, kClassTransport) && owned->GetCrewCount() > 0 && exits) return 23;
-    if (!IsObjectOf(object, kClassHumanSquad) && owned->IsManned() && exits) return 22;
-  }
-  if (kind == 20) return 19;
-  return kind;
+  CObjectRefArray* selection = GetCurrentSelection();
+  if ((kind == 17 || kind == 18) && category > 0 &&
+      !(owned && AnyLiveMember(selection, [&](CGeneric* member) {
+          return IsObjectOf(member, kClassHumanSquad) && owned->CanSquadBoard(AsOwnedObject(member));
+        })))
+    kind = cursorKinds.commandCodes[category - 1];
+  // A selected tool unit is picked out of the selection unless another one is there to act.
+  if (kind == 6 && owned && owned->IsSelected() && IsObjectOf(object, kClassToolUnit) &&
+      !AnyLiveMember(selection, [&](CGeneric* member) { return member != object && IsObjectOf(member, kClassToolUnit); }))
+    kind = 2;
+  return ShiftKeyHeld() ? ShiftedObjectKind(*this, object, kind) : kind;
 }
+
 
 u32 CGameInterface::PackCursorValue(u32 kind) {
   u32 value = CursorShapeOfKind(kind);

@@ -463,7 +463,8 @@ CGeneric* FindReplacement(CGameInterface& gameInterface, CGeneric* gone, bool se
     }
     return nullptr;
   }
-  (void)selectionEmpty;
+  if (SelectionIsOf(gone, kClassHumanSquad) && selectionEmpty)
+    if (COwnedObject* owned = SelectedOwned(gone)) return owned->GetAbsorbingSquad();
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/trace_log.h"
 #include "gamedata/level.h"
+#include "hud/command_start.h"
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"
 #include "hud/interface_settings.h"
@@ -247,10 +248,16 @@ void CGameInterface::HandleViewClick() {
   if (GetCellCursor(cursor.x, cursor.y) == 1) return;
   clickFeedbackKind = kFeedbackOrder;
   clickFeedbackTime = ClickFeedbackClock();
+  // Taken before the click: a completed placement resets the cursor.
+  const bool recordPlacement = placementKind == kPlacementRecord;
+  const i32 record = i32(placementCursor.armedValue);
   if (placementCursor.HandleCellAction(cursor.x, cursor.y, ViewLayer())) {
     IssuePlacementOrder();
     ResetCommand();
   }
+  // Holding the quick-record key places the same record again, click after click, whether
+  // or not this click finished the placement.
+  if (recordPlacement && IsCommandKeyDown(kCommandQuickRecord)) BeginRecordPlacement(record);
 }
 
 bool CGameInterface::SelectionOwnedForOrders() {

@@ -85,6 +85,11 @@ class CHumanSquad : public CUnit {
   void SendMemberToEnter(CGeneric* object);
   // Where the members went: the object or squad recorded in absorbedAt, else null.
   CGeneric* GetEnteredObject();
+  // Only a merge records a squad's cell (layer + 10) in absorbedAt.
+  CGeneric* GetAbsorbingSquad() override {
+    return absorbedAt.z != kNowhere && absorbedAt.z >= 10 ? GetEnteredObject() : nullptr;
+  }
+  bool CanBeDivided() override { return crewCount > 1; }
   // Runs the current squad action 23-26.
   void StartSquadAction();
 

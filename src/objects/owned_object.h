@@ -406,6 +406,10 @@ class COwnedObject : public CMapObject {
   }
   // A dropped object that has landed: what came out of it to join the others of its drop.
   virtual CGeneric* FindEmergedObject() { return nullptr; }
+  // A squad that merged into another: the squad that took its members in, else null.
+  virtual CGeneric* GetAbsorbingSquad() { return nullptr; }
+  // A squad of more than one member can split; nothing else can.
+  virtual bool CanBeDivided() { return false; }
   virtual u32 GetMineCount() { return 0; }
   virtual void AddMines(i32 type, i32 amount, i32 add) { (void)type, (void)amount, (void)add; }
 

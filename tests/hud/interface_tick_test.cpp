@@ -1,10 +1,11 @@
-// The interface's tick: an order given while paused runs one tick and pauses again, the
-// 16-tick refresh runs at once and then every 16 ticks, and the money text follows only
-// changes.
+// The interface's tick: nothing steps behind a paused game's statistics screen, an order given
+// while paused runs one tick and pauses again, the 16-tick refresh runs at once and then every
+// 16 ticks, and the money text follows only changes.
 #include "hud/interface_tick.h"
 
 #include <gtest/gtest.h>
 
+#include "hud/kind_dialog.h"
 #include "hud/selection_fixture.h"
 
 namespace {
@@ -32,6 +33,33 @@ class InterfaceTickTest : public SelectionTest {
   ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
   ScopedService<ISessionState> stateSlot{sessionState, state};
 };
+
+TEST_F(InterfaceTickTest, APausedGameBehindTheStatisticsScreenStepsNothing) {
+  struct Case {
+    bool paused;
+    i32 dialogKind;  // -1: the dialog is closed
+    bool steps;
+  };
+  const Case cases[] = {{true, 11, false}, {false, 11, true}, {true, 7, true}, {true, -1, true}};
+  for (const Case& c : cases) {
+    THideable* unseen = Place<THideable>(kClassBasicUnit, local, 10, 10);
+    SelectOnly({unseen});
+    unseen->seenBy = 0;
+    auto* dialog = new TKindDialog(c.dialogKind < 0 ? 11 : c.dialogKind);
+    if (c.dialogKind < 0) dialog->dialogState &= ~u32(kDialogOpen);
+    dialog->AddRef();  // the test's own
+    Ui().openDialog = dialog;
+    Ui().panelRefreshCountdown = 0;
+    Ui().firstTickPending = 1;
+    state.paused = c.paused;
+    Ui().Tick(0);
+    EXPECT_EQ(!unseen->IsSelected(), c.steps) << c.paused << " " << c.dialogKind << ": the refresh";
+    EXPECT_EQ(Ui().firstTickPending == 0, c.steps) << c.paused << " " << c.dialogKind;
+    if (Ui().openDialog) Ui().openDialog->Release();
+    Ui().openDialog = nullptr;
+    dialog->Release();
+  }
+}
 
 TEST_F(InterfaceTickTest, AnOrderGivenWhilePausedRunsOneTickUnlessTheOptionKeepsTheGameGoing) {
   TObject* tank = Tank(local, 10, 10);

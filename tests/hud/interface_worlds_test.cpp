@@ -6,31 +6,13 @@
 #include <vector>
 
 #include "hud/interface_fixture.h"
-#include "ui/dialog.h"
+#include "hud/kind_dialog.h"
 
 namespace {
 
 using namespace testing_support;
 
 class InterfaceWorldsTest : public InterfaceTest {};
-
-class TKindDialog : public CDialog {
- public:
-  explicit TKindDialog(i32 kind) : kind_(kind) {
-    dialogState |= kDialogOpen;
-    procedure = [](CDialog*, u32, u32, u32) { return 1; };
-  }
-  i32 GetWindowKind() override { return kind_; }
-  i32 SendMessage(u32 message, u32 wParam, u32 lParam) override {
-    if (message == kDialogDestroy) endedWith.push_back(i32(lParam));
-    (void)wParam;
-    return 1;
-  }
-  std::vector<i32> endedWith;
-
- private:
-  i32 kind_;
-};
 
 TEST_F(InterfaceWorldsTest, RemovingThePlayersWorldDetachesAndANewWorldAttachesTheSlot) {
   TObject* unit = Make(kClassUnit, local);

@@ -15,6 +15,7 @@
 #include "hud/interface_manager.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera.h"
+#include "objects/object_services.h"
 #include "objects/target_command_table.h"
 #include "players/hidden_blocks.h"
 #include "support/scoped_service.h"
@@ -40,6 +41,11 @@ class THideable : public TObject {
   using TObject::TObject;
   i32 IsVisibleTo(u16 mask) override { return seenBy & mask; }
   u16 seenBy = 0xFFFF;
+};
+
+// Passives that carry every passive flag asked of them: production points in both modes.
+struct TFlaggedPassives : IPassiveQueries {
+  bool HasPassiveFlags(CGeneric&, u32) override { return true; }
 };
 
 class SelectionTest : public InterfaceTest {

@@ -1,9 +1,12 @@
 // Selections: who may join one, frames drawn either way and turned with the camera, the kind
 // selection, the single-object query over dead entries, and the upkeep that drops hidden or
-// moved objects and keeps captured group members aside until they come back.
+// moved objects, follows deployed, packed-up and merged objects into what they became, and
+// keeps captured group members aside until they come back.
 #include <gtest/gtest.h>
 
+#include "gamedata/parameter_fixture.h"
 #include "hud/selection_fixture.h"
+#include "objects/cell_occupancy.h"
 
 namespace {
 
@@ -36,6 +39,53 @@ TEST_F(SelectionTest, AdmissionKeepsBuildingsAloneAndForeignObjectsOutOfOwnSelec
   EXPECT_EQ(Selected(), (std::vector<CGeneric*>{tank})) << "an own unit then replaces it";
   Ui().AddToSelection(foreign, 0);
   EXPECT_EQ(Selected(), (std::vector<CGeneric*>{tank})) << "a foreign one joins no own selection";
+}
+
+// The parameter set of one unit record, "Decoy", whose owned-object flags forbid selecting it,
+// loaded while the object lives.
+class TUnselectableRecord {
+ public:
+  TUnselectableRecord() {
+    ClearParameterDatabase();
+    SetParameterFileSource(&source);
+    ParRecord decoy = ObjectRecord("Decoy", kClassBasicUnit, 60);
+    decoy.fields[kValueOwnedFlags] = Num(1u << 4);
+    ParFile file;
+    file.groups.push_back(ParGroup{0, kClassBasicUnit, {decoy}});
+    source.files[1] = WriteParFile(file);
+    CInt4Array guids;
+    guids.Add(TestGuid(1));
+    loaded = LoadParameterSet(guids);
+  }
+  ~TUnselectableRecord() {
+    SetParameterFileSource(nullptr);
+    ClearParameterDatabase();
+  }
+  void Give(CGeneric* object) const {
+    object->recordId = GetRecordIdByName("Decoy");
+    object->record = GetRecord(object->recordId);
+  }
+  MemoryParameterSource source;
+  i32 loaded = 0;
+};
+
+TEST_F(SelectionTest, AnObjectWhoseRecordIsNotSelectableNeverEntersAndShowsNotAllowed) {
+  TUnselectableRecord records;
+  ASSERT_EQ(records.loaded, 1);
+  TObject* decoy = Tank(local, 10, 10);
+  TObject* tank = Tank(local, 12, 10);
+  records.Give(decoy);
+  ASSERT_NE(decoy->record, nullptr);
+  Ui().SelectSingle(decoy);
+  EXPECT_TRUE(Selected().empty()) << "not alone";
+  SelectOnly({tank});
+  Ui().AddToSelection(decoy, 0);
+  EXPECT_EQ(Selected(), (std::vector<CGeneric*>{tank})) << "nor added";
+  EXPECT_FALSE(decoy->IsSelected());
+  Ui().SelectSingle(nullptr);
+  EXPECT_EQ(Ui().GetObjectCursor(tank), 2u) << "another own unit is selected by a click";
+  EXPECT_EQ(Ui().GetObjectCursor(decoy), 1u) << "this one is not";
+  decoy->record = nullptr;
 }
 
 TEST_F(SelectionTest, AnObjectMarkedWithAnAllyIsReturnedWhenSelected) {
@@ -162,6 +212,57 @@ TEST_F(SelectionTest, UpkeepDropsHiddenAndMovedObjects) {
   EXPECT_FALSE(moved->IsSelected());
   moved->SetPlayer(local);
   worlds[1] = nullptr;
+}
+
+TEST_F(SelectionTest, UpkeepFollowsAUnitThatDeploysAndABuildingThatPacksUp) {
+  TObject* mobile = Place(kClassMovingBuilding, local, 20, 20);
+  TObject* deployed = Place(kClassBuilding, local, 20, 20);
+  SetOccupancyKind(20, 20, 0, kOccupancyBuilding);
+  struct Case {
+    TObject* gone;
+    TObject* after;
+  };
+  const Case cases[] = {{mobile, deployed}, {deployed, mobile}};
+  for (const Case& c : cases) {
+    c.gone->flags |= kFlagActive;
+    c.after->flags |= kFlagActive;
+    SelectOnly({c.gone});
+    c.gone->flags &= ~kFlagActive;  // it turned into the other form
+    Ui().ValidateSelections();
+    EXPECT_EQ(Selected(), (std::vector<CGeneric*>{c.after})) << (c.gone == mobile ? "deployed" : "packed up");
+    EXPECT_TRUE(c.after->IsSelected());
+    EXPECT_FALSE(c.gone->IsSelected());
+  }
+  SetOccupancyKind(20, 20, 0, 0);
+}
+
+// A squad that merged away, pointing at the squad that took its members in.
+class TMergedSquad : public TObject {
+ public:
+  using TObject::TObject;
+  CGeneric* GetAbsorbingSquad() override { return absorber; }
+  CGeneric* absorber = nullptr;
+};
+
+TEST_F(SelectionTest, UpkeepHandsALoneMergedSquadsSelectionToItsAbsorber) {
+  TObject* absorber = Place(kClassHumanSquad, local, 21, 20);
+  TObject* tank = Tank(local, 12, 10);
+  struct Case {
+    bool withTank;
+    std::vector<CGeneric*> after;
+  };
+  const Case cases[] = {{false, {absorber}}, {true, {tank}}};
+  for (const Case& c : cases) {
+    auto* merged = Place<TMergedSquad>(kClassHumanSquad, local, 20, 20);
+    merged->absorber = absorber;
+    if (c.withTank) SelectOnly({merged, tank});
+    else SelectOnly({merged});
+    merged->flags &= ~kFlagActive;  // its last member went over
+    Ui().ValidateSelections();
+    EXPECT_EQ(Selected(), c.after) << "with the tank " << c.withTank;
+    EXPECT_FALSE(merged->IsSelected());
+    EXPECT_EQ(absorber->IsSelected(), !c.withTank) << "with the tank " << c.withTank;
+  }
 }
 
 TEST_F(SelectionTest, CapturedGroupMembersWaitInTheLostListAndComeBack) {

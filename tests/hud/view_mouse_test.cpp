@@ -1,11 +1,16 @@
 // The mouse over the game view, scripted into the input dispatch: a click selects, a click on
-// the ground moves the selection in formation, one on an enemy attacks it, a drag draws a frame
-// that keeps the mode it began with, a right click cancels, and the mini-map's move falls back
-// to a pending strike's cell click.
+// the ground moves the selection in formation, one on an enemy attacks it, on a bridge what
+// stands there is the target, a Shift click empties one selected object, a click on an own
+// production point moves the assembly point, a drag draws a frame that keeps the mode it began
+// with, a right click cancels, and the mini-map's move falls back to a pending strike's cell
+// click; the quick-record key held over a record placement places the same record again.
 #include "hud/view_mouse.h"
 
 #include <gtest/gtest.h>
 
+#include "gamedata/cell_maps.h"
+#include "gamedata/cell_word.h"
+#include "hud/command_start.h"
 #include "hud/frame_update.h"
 #include "hud/selection_fixture.h"
 #include "ui/ui_game.h"
@@ -91,6 +96,76 @@ TEST_F(ViewMouseTest, AClickSelectsTheGroundMovesAndAnEnemyIsAttacked) {
   EXPECT_EQ(Selected(), (std::vector<CGeneric*>{tank})) << "an order leaves the selection";
 }
 
+TEST_F(ViewMouseTest, ShiftClickingASelectedObjectEmptiesItAlone) {
+  TObject* manned = Tank(local, 10, 10);
+  manned->crewFlags = kCrewSeatsDefined | kCrewPresent;
+  TObject* carrier = Place(kClassTransport, local, 12, 10);
+  TObject* passenger = Place(kClassBasicUnit, local, 12, 10);
+  carrier->seats[0] = passenger;
+  TObject* other = Tank(local, 14, 10);
+  Hold(0x2A, true);
+  for (TObject* clicked : {manned, carrier}) {
+    SelectOnly({manned, carrier, other});
+    const u32 kind = Ui().GetObjectCursor(clicked);
+    ASSERT_TRUE(kind == 22 || kind == 23) << kind;
+    local->orderQueue.RemoveAll();
+    Click(clicked->GetCellX(), clicked->GetCellY(), clicked);
+    const CQueuedOrder* order = LastOrder();
+    ASSERT_NE(order, nullptr) << kind;
+    EXPECT_EQ(u32(order->order->commandId), CommandPairOf(kind, true)) << kind;
+    ASSERT_EQ(order->objects.GetSize(), 1) << kind;
+    EXPECT_EQ(order->objects[0].Get(), clicked) << kind;
+    EXPECT_EQ(Selected().size(), 3u) << "the selection stays";
+  }
+  carrier->seats[0] = nullptr;
+}
+
+TEST_F(ViewMouseTest, AClickOnAnOwnProductionPointMovesTheAssemblyPoint) {
+  TFlaggedPassives flagged;
+  ScopedService<IPassiveQueries> passives{passiveQueries, flagged};
+  Place(kClassProductionPoint, local, 30, 30);
+  local->assemblyPoint = CMapPos{50, 50, 0};
+  local->orderQueue.RemoveAll();
+  Click(30, 30);
+  const CQueuedOrder* order = LastOrder();
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->order->commandId, 293);
+  EXPECT_EQ(order->order->firstPoint[0], 30);
+  EXPECT_EQ(order->order->firstPoint[1], 30);
+  EXPECT_EQ(Ui().clickFeedbackKind, kFeedbackOrder);
+}
+
+// Every passive is a bridge.
+struct TBridgePassives : IPassiveQueries {
+  bool IsBridgePassive(CGeneric&) override { return true; }
+};
+
+TEST_F(ViewMouseTest, OnABridgeWhatStandsThereIsTheTargetElseTheCellUnderTheCursor) {
+  TBridgePassives bridges;
+  ScopedService<IPassiveQueries> passives{passiveQueries, bridges};
+  TObject* tank = Tank(local, 10, 10);
+  TObject* bridge = Place(kClassPassive, nullptr, 30, 30);
+  u32& word = cellMaps.cellWords[CellIndex(30, 30)];
+  word = (word & ~15u) | kCellKindBridge;
+  SelectOnly({tank});
+  local->orderQueue.RemoveAll();
+  Click(30, 30, bridge);
+  const CQueuedOrder* move = LastOrder();
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->order->commandId, 7) << "entering a bridge is walking onto its cell";
+  EXPECT_EQ(move->order->firstPoint[0], 30);
+  EXPECT_EQ(move->order->firstPoint[1], 30);
+  EXPECT_EQ(move->order->GetTarget(), nullptr);
+
+  TObject* depot = Place(kClassBuilding, enemy, 30, 30);
+  Click(30, 30, bridge);
+  const CQueuedOrder* attack = LastOrder();
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->order->commandId, 10) << "the building on the bridge is attacked";
+  EXPECT_EQ(attack->order->GetTarget(), depot);
+  word &= ~15u;
+}
+
 TEST_F(ViewMouseTest, AForeignSelectionGivesNoOrders) {
   TObject* foe = Tank(enemy, 30, 30);
   Click(30, 30, foe);
@@ -139,6 +214,36 @@ TEST_F(ViewMouseTest, ADragPressedOffTheTerrainStartsAtTheFirstCellAndKeepsItsMo
   std::vector<CGeneric*> got = Selected();
   EXPECT_EQ(got.size(), 2u);
   EXPECT_NE(std::find(got.begin(), got.end(), inside), got.end());
+}
+
+TEST_F(ViewMouseTest, HoldingTheQuickRecordKeyPlacesTheSameRecordAgain) {
+  const CKeyBinding* quickRecord = FindKeyBinding(kCommandQuickRecord);
+  ASSERT_NE(quickRecord, nullptr);
+  ASSERT_NE(quickRecord->key, 0u);
+  SelectOnly({Tank(local, 10, 10)});
+  Hover(40, 40);
+  for (const bool held : {false, true}) {
+    Ui().BeginRecordPlacement(0x30007);
+    // The cursor accepted the cell; a repeat starts over, waiting for its next verdict.
+    Ui().placementEvaluation = 1;
+    Ui().RefreshCursorKinds();
+    Hold(u8(quickRecord->key), held);
+    Ui().HandleViewClick();
+    EXPECT_EQ(Ui().clickFeedbackKind, kFeedbackOrder) << held;
+    EXPECT_EQ(Ui().interactionState, 4) << held;
+    EXPECT_EQ(Ui().placementEvaluation, held ? 0u : 1u) << held;
+    EXPECT_EQ(Ui().placementKind, kPlacementRecord);
+    EXPECT_EQ(Ui().pendingCommand, 291u);
+    EXPECT_EQ(Ui().placementCursor.armedValue, 0x30007u);
+  }
+  // Another placement kind has no record to repeat.
+  Ui().BeginRecordPlacement(0x30007);
+  Ui().placementKind = 2;
+  Ui().placementEvaluation = 1;
+  Ui().RefreshCursorKinds();
+  Ui().HandleViewClick();
+  EXPECT_EQ(Ui().placementEvaluation, 1u);
+  EXPECT_EQ(Ui().placementKind, 2);
 }
 
 TEST_F(ViewMouseTest, TheMiniMapMoveBecomesAStrikeClickWithoutAMoveCommand) {

@@ -67,6 +67,7 @@ TEST_F(SquadBoardingTest, TheLastMemberIntoATransportEndsTheSquadQuietly) {
   EXPECT_EQ(squad->absorbedAt.y, 20);
   EXPECT_EQ(squad->absorbedAt.z, 0);
   EXPECT_EQ(squad->GetEnteredObject(), carrier);
+  EXPECT_EQ(squad->GetAbsorbingSquad(), nullptr) << "boarding is no merge";
   EXPECT_TRUE(voiced.talkEvents.empty()) << "a squad that boarded is no loss";
   EXPECT_EQ(carrier->cargo[0]->sourceSquad.Get(), nullptr) << "the squad forgot its target";
 }

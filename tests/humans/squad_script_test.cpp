@@ -266,6 +266,10 @@ TEST_F(SquadScriptTest, MergingMovesTheCommonKindUntilNine) {
   EXPECT_EQ(lone->absorbedAt.y, 21);
   EXPECT_EQ(lone->absorbedAt.z, 10);
   EXPECT_EQ(lone->GetEnteredObject(), pair);
+  EXPECT_EQ(lone->GetAbsorbingSquad(), pair) << "a selection of it takes the absorber";
+  EXPECT_EQ(giver->GetAbsorbingSquad(), nullptr) << "a squad with members left";
+  EXPECT_TRUE(pair->CanBeDivided());
+  EXPECT_FALSE(lone->CanBeDivided()) << "nobody left to split off";
 }
 
 TEST_F(SquadScriptTest, PassengersOntoAnOccupiedCellAreSentToAFreeNeighbour) {
