@@ -1,17 +1,19 @@
 # The demo duel's game type, assembled with `as --32` and packed by the demo data tool; it is
 # the mission script of a game started on the duel. State 0 runs once a tick: it counts the
-# tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 200
-# rain starts over the river by the bridge. Event 11 (an artefact taken) keeps the tick it came
-# at in word 3 and declines the artefact. At its first tick it adds a console text display on the
-# status window's second row (its index in word 5) and shows the mission's goal there.
-# Natives (stdcall, the host first): 2307 Rain(x, y, radius, fade in, duration, fade out,
-# strength); 2263 AddConsoleTextDisplay(row, left, width, format); 2268 SetConsoleText(display,
-# key).
+# tick in instance word 2 and, every 100 ticks, raises the alarm count in word 4; at tick 400
+# rain starts over the river by the bridge, at tick 1200 snow over the hills in the north.
+# Event 11 (an artefact taken) keeps the tick it came at in word 3 and declines the artefact.
+# At its first tick it adds a console text display on the status window's second row (its
+# index in word 5) and shows the mission's goal there.
+# Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
+# Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
+# fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
+# left, width, format); 2268 SetConsoleText(display, key).
   .set instance_size, 24
   .set goal_row, 1
   .set goal_left, 0
   .set goal_width, 100
-  .set rain_tick, 200
+  .set rain_tick, 400
   .set rain_column, 47
   .set rain_row, 48
   .set rain_radius, 14
@@ -19,6 +21,10 @@
   .set rain_duration, 4000
   .set rain_fade_out, 60
   .set rain_strength, 255
+  .set snow_tick, 1200
+  .set snow_column, 60
+  .set snow_row, 14
+  .set snow_radius, 16
   .text
   nop
 state_0:
@@ -60,6 +66,21 @@ state_0:
   popl %ecx
   movl 8(%ecx), %eax
 2:
+  cmpl $snow_tick, %eax
+  jne 3f
+  pushl %ecx
+  pushl $rain_strength
+  pushl $rain_fade_out
+  pushl $rain_duration
+  pushl $rain_fade_in
+  pushl $snow_radius
+  pushl $snow_row
+  pushl $snow_column
+  pushl -12(%ecx)
+  call native_2306
+  popl %ecx
+  movl 8(%ecx), %eax
+3:
   xorl %edx, %edx
   movl $100, %ebx
   divl %ebx
@@ -75,6 +96,22 @@ event_11:
   movl %eax, 12(%ecx)
   xorl %eax, %eax
   ret $12
+function_1:
+  movl 4(%esp), %ecx
+  movl $8, %edx
+4:
+  pushl %ecx
+  pushl %edx
+  leal (%ecx,%edx), %eax
+  pushl %eax
+  call native_8
+  popl %edx
+  popl %ecx
+  addl $4, %edx
+  cmpl $20, %edx
+  jne 4b
+  xorl %eax, %eax
+  ret $4
   .data
 goal_key:
   .asciz "translateDuelGoal"

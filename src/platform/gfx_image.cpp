@@ -171,6 +171,12 @@ DdsResult ReadDdsCube(const u8* bytes, size_t size, DdsCube* cube) {
   return DdsResult::kOk;
 }
 
+void CopyPixelRows(const GfxLockedRect& locked, const u32* pixels, u32 width, u32 height) {
+  for (u32 y = 0; y < height; ++y) {
+    std::memcpy(static_cast<u8*>(locked.bits) + size_t(y) * locked.pitch, pixels + size_t(y) * width, size_t(width) * 4);
+  }
+}
+
 DdsResult CreateCubeTextureFromDds(IGfxDevice* device, const u8* bytes, size_t size, IGfxCubeTexture** texture) {
   if (texture == nullptr) return DdsResult::kDeviceRefused;
   *texture = nullptr;
@@ -189,10 +195,7 @@ DdsResult CreateCubeTextureFromDds(IGfxDevice* device, const u8* bytes, size_t s
         made->Release();
         return DdsResult::kDeviceRefused;
       }
-      for (u32 y = 0; y < side; ++y) {
-        std::memcpy(static_cast<u8*>(locked.bits) + size_t(y) * locked.pitch, cube.faces[face][level].data() + size_t(y) * side,
-                    size_t(side) * 4);
-      }
+      CopyPixelRows(locked, cube.faces[face][level].data(), side, side);
       made->UnlockRect(face, level);
     }
   }

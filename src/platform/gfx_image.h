@@ -36,4 +36,7 @@ DdsResult ReadDdsCube(const u8* bytes, size_t size, DdsCube* cube);
 // A managed cube of the file's levels; on failure *texture stays null.
 DdsResult CreateCubeTextureFromDds(IGfxDevice* device, const u8* bytes, size_t size, IGfxCubeTexture** texture);
 
+// Copies width x height 32-bit pixels, top row first, into a locked level row by row.
+void CopyPixelRows(const GfxLockedRect& locked, const u32* pixels, u32 width, u32 height);
+
 }  // namespace platform::gfx

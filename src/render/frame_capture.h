@@ -5,6 +5,12 @@
 
 #include "platform/types.h"
 
+// A captured frame stands for one tick, 50 ms of game time: what moves by the clock or the
+// frame rate (the water, the weather) keeps that pace while frames are captured, so that a
+// capture shows the same motion however long each frame took to draw.
+inline constexpr u32 kCaptureFrameMs = 50;
+inline constexpr float kCaptureFrameRate = 20.0f;
+
 struct CFrameCaptureState {
   u32 capturing = 0;
   u32 skipNextFrame = 0;  // the frame the command ran in is not written

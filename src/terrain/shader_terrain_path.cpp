@@ -15,6 +15,7 @@
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
 #include "terrain/terrain_core.h"
+#include "terrain/water_simulation.h"
 
 using namespace platform::gfx;
 
@@ -69,12 +70,15 @@ void SetConstantsAndParameters(const CTerrainPass& pass, const CPassConstants& c
   }
 }
 
-// Until the water simulation runs on the card, stage 0 holds nothing and the cube lights the
-// water; there is no simulation texture whose setting could fail.
-void BindWaterTextures() {
-  if (renderDevice == nullptr) return;
-  renderDevice->SetTexture(0, nullptr);
+// The simulation's normal map on stage 0 and the cube on stage 3; false when the device refused
+// the normal map, and the pass then draws no batch.
+bool BindWaterTextures() {
+  if (renderDevice == nullptr) return false;
+  // Without a simulation stage 0 is emptied, so the water never reads a ground tile as normals.
+  IGfxTexture* normals = WaterSimulationObject != nullptr ? WaterSimulationObject->OutputTexture() : nullptr;
+  if (renderDevice->SetTexture(0, normals) != kGfxOk) return false;
   renderDevice->SetTexture(kWaterCubeStage, CTerrainX::Textures().cube.Get());
+  return true;
 }
 
 void DrawKind(const CTerrainPass& pass) {
@@ -113,8 +117,7 @@ void RunPass(const CTerrainPass& pass, const CPassConstants& constants) {
     }
   }
   SetState(kRsCullMode, kCullNone);
-  if (pass.water) BindWaterTextures();
-  DrawKind(pass);
+  if (!pass.water || BindWaterTextures()) DrawKind(pass);
   TerrainBatchSet.ResetKind(pass.kind);
   effect.End();
 }

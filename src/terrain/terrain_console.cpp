@@ -2,7 +2,12 @@
 #include "terrain/terrain_console.h"
 
 #include "core/console_entry.h"
+#include "core/file_system.h"
+#include "platform/files.h"
 #include "render/render_device.h"
+#include "render/shader_effects.h"
+#include "terrain/shader_terrain_path.h"
+#include "terrain/water_simulation.h"
 
 i32 ResourcePass = 0;
 i32 WaterDebugView = 0;
@@ -34,14 +39,34 @@ i32 terrainUnreadSwitchB = 0;
 i32 terrainUnreadSwitchC = 1;
 float terrainUnreadValues[8] = {0.0f, 0.0f, 0.0f, 0.00001f, 0.5f, 0.5f, 0.2f, 140.2f};
 
-// The technique commands switch the terrain effects once effects have techniques to switch;
-// the water commands act on the water simulation, which does not exist yet.
-i32 CycleTerrainTechnique() { return 1; }
-i32 CycleWaterTechnique() { return 1; }
-i32 CycleUnderwaterTechnique() { return 1; }
-i32 RestartWaterClock() { return 1; }
-i32 StopWaterDroplets() { return 1; }
-i32 SaveWaterTargets() { return 1; }
+i32 NextTechniqueOf(u32 slot) {
+  SelectShaderEffect(slot);
+  CurrentEffect().NextTechnique();
+  return 1;
+}
+i32 CycleTerrainTechnique() { return NextTechniqueOf(kEffectBumpTerrain); }
+i32 CycleWaterTechnique() { return NextTechniqueOf(kEffectWater); }
+i32 CycleUnderwaterTechnique() { return NextTechniqueOf(kEffectUnderwaterTerrain); }
+
+// The water commands act only while the simulation exists.
+i32 RestartWaterClock() {
+  if (WaterSimulationObject != nullptr) WaterSimulationObject->RestartClock();
+  return 1;
+}
+i32 StopWaterDroplets() {
+  if (WaterSimulationObject != nullptr) WaterSimulationObject->dropletChance = 0.0f;
+  return 1;
+}
+// Written under the output folder, which the initial bitmaps are looked up in first.
+i32 SaveWaterTargets() {
+  if (WaterSimulationObject == nullptr) return 1;
+  CNarrowString folder = FileSystem().GetOutputFolder();
+  folder += "WaterResources";
+  platform::CreateFolder(folder.Text());
+  WaterSimulationObject->SaveTargetBitmap("WaterResources\\w_initial.bmp", 0);
+  WaterSimulationObject->SaveTargetBitmap("WaterResources\\w_initial2.bmp", 2);
+  return 1;
+}
 
 constexpr CScrambledConsoleName kCycleTerrain("TerrainNextTechnique");
 constexpr CScrambledConsoleName kCycleWater("WaterNextTechnique");

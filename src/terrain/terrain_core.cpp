@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/random.h"
 #include "core/virtual_file.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -11,10 +12,13 @@
 #include "platform/gfx_image.h"
 #include "platform/message_box.h"
 #include "render/debug_text.h"
+#include "render/frame_capture.h"
 #include "render/render_device.h"
 #include "terrain/fixed_terrain_path.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_console.h"
+#include "terrain/water_simulation.h"
+#include "terrain/weather_particles.h"
 
 using namespace platform::gfx;
 
@@ -115,6 +119,7 @@ void CTerrainX::Startup() {
   cellLights.SetSize(kTerrainGridSize * kTerrainGridSize);
   Textures().shade.Attach(CTexture::Create(kTerrainGridSize, kTerrainGridSize, 1, kShadeTextureMode, nullptr, -1));
   for (float(&colour)[3] : markerColours) std::fill_n(colour, 3, 1.0f);
+  if (WaterSimulation != 0 && WaterSimulationObject == nullptr) WaterSimulationObject = new CWaterSimulation();
 }
 
 void CTerrainX::Init() {
@@ -125,6 +130,11 @@ void CTerrainX::Init() {
     IGfxCubeTexture* cube = nullptr;
     if (CreateCubeTextureFromDds(renderDevice, bytes, size, &cube) == DdsResult::kOk) Textures().cube.Attach(cube);
   }
+  if (WaterSimulationObject != nullptr) {
+    WaterSimulationObject->Release();
+    WaterSimulationObject->Init(kTerrainGridSize, kTerrainGridSize, kWaterStepsPerSecond);
+    WaterSimulationObject->RestartClock();
+  }
   loadBuffer.SetSize(0);
   renderPath = VertexShaderPathChosen() ? ShaderTerrainPath : FixedTerrainPath;
   if (renderPath.init != nullptr && renderPath.init() != 0) {
@@ -133,6 +143,8 @@ void CTerrainX::Init() {
 }
 
 void CTerrainX::Shutdown() {
+  delete WaterSimulationObject;  // releases what it holds
+  WaterSimulationObject = nullptr;
   Textures().cube.Release();
   Textures().symbol.Release();
   Textures().resource.Release();
@@ -145,6 +157,8 @@ void CTerrainX::Shutdown() {
 
 void CTerrainX::Draw(u32 flags) {
   const bool water = (flags & kTerrainDrawWater) != 0;
+  if (!water) StartAfreshForCapture();
+  if (water && WaterSimulation != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->Step();
   if (renderDevice != nullptr) {
     renderDevice->SetRenderState(kRsZEnable, 1);
     renderDevice->SetRenderState(kRsZWriteEnable, 1);
@@ -158,11 +172,26 @@ void CTerrainX::Draw(u32 flags) {
   // The fixed path keeps its own chunks: cell batches built for it would only pile up.
   if (!water && renderPath.init != FixedTerrainPath.init) BuildCellBatches();
   if (renderPath.draw != nullptr) renderPath.draw(flags);
+  if (WaterDebugView != 0 && WaterSimulationObject != nullptr) WaterSimulationObject->DrawDebugView();
   if (water) return;
   DebugTextPrintAt(13, 20, "Terrain triangles:>%d<", statistics.triangles);
   DebugTextPrintAt(3, 21, "Material changes:  >%d<", statistics.materialChanges);
   DebugTextPrintAt(3, 22, "Chunks drawn:\t  >%d<", statistics.chunksDrawn);
   DebugTextPrintAt(3, 23, "VABRect: >%d,%d,%d,%d<", visibleArea.x0, visibleArea.y0, visibleArea.x1, visibleArea.y1);
+}
+
+// A capture starts the water from its initial images, the rain and snow from empty cells and
+// the main thread's runtime generator from its first value, so that two captures of the same
+// game show the same frames however many frames were drawn before them.
+void CTerrainX::StartAfreshForCapture() {
+  static bool capturing = false;
+  const bool now = frameCaptureState.capturing != 0;
+  if (now && !capturing) {
+    if (WaterSimulationObject != nullptr) WaterSimulationObject->RestartClock();
+    ResetWeatherViews();
+    CrtSeed(1);
+  }
+  capturing = now;
 }
 
 void CTerrainX::GetVABRect(i32* x0, i32* x1, i32* y0, i32* y1) {

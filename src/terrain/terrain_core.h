@@ -21,6 +21,7 @@ inline constexpr u32 kMarkerColours = 63;
 inline constexpr u32 kTerrainLoadBlock = 4096;
 inline constexpr u32 kTerrainLoadLimit = 64u << 20;  // bytes; larger files are refused
 inline constexpr u32 kCubeTextureHint = 1u << 20;
+inline constexpr u32 kWaterStepsPerSecond = 15;
 inline constexpr const char* kCubeTextureFile = "WaterResources\\CubeTexture.dds";
 inline constexpr const char* kTerrainInitFailedText = "YOU'RE SUCKED!!!";
 inline constexpr const char* kTerrainInitFailedCaption = "uuppsss..";
@@ -90,8 +91,12 @@ class CTerrainX {
   // failing init shows a box and the level runs on.
   static void Init();
   static void Shutdown();
-  // flags bit 0 clear: batches of the frame, ground and statistics lines; set: water.
+  // flags bit 0 clear: batches of the frame, ground and statistics lines; set: the water's
+  // step, then the water.
   static void Draw(u32 flags);
+  // At the first frame of a capture: the water, the weather particles and the main thread's
+  // runtime generator start afresh (terrain_core.cpp).
+  static void StartAfreshForCapture();
 
   // The visible cells of the frame into the batch set's kinds 0..3, then every in-use batch
   // uploaded and the batch counts printed.
@@ -186,6 +191,13 @@ class CTerrainX {
   static i32 CullView();
   // Adds delta to the view distance, kept within ViewDistanceMin..ViewDistanceMax.
   static void AdjustViewDistance(float delta);
+
+  // Rain and snow (weather_particles.cpp): the current view's cell records brought up to the
+  // visible-area rectangle, keeping those of the cells it still covers; each drawing entry does
+  // so first, and acts only while its switch is on and the current world rains or snows.
+  static void UpdateWeatherCells();
+  static void RenderRain();
+  static void RenderSnow();
 
   // Cell darkness and cursor tests (cell_darkness.cpp). The brightness of every drawn cell
   // near the visible area; cells black with their diagonal neighbour stop being drawn.

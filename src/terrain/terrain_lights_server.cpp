@@ -5,6 +5,7 @@
 #include "terrain/terrain_core.h"
 #include "terrain/terrain_shading_server.h"
 #include "terrain/tunnels.h"
+#include "terrain/water_simulation.h"
 
 namespace {
 
@@ -52,4 +53,5 @@ void RegisterTerrainServices() {
   RegisterTerrainShading();
   terrainLights.Install(&terrainLightsServer);
   terrainEffects.Install(&terrainEffectsServer);
+  RegisterWaterResources();
 }

@@ -2,6 +2,7 @@
 // without a message, and the game plays the two-sided mission from it, in a child process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -720,20 +721,39 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
 }
 
 // A game started from the console on the duel runs the duel's game type as its mission script:
-// its state counts the ticks and starts the rain over the river at the 200th, not before.
+// its state counts the ticks and starts the rain over the river at the 400th, not before, and
+// the snow in the north at the 1200th.
 TEST_F(DemoGameTest, TheConsoleStartRunsTheDuelsMissionScript) {
   testing_support::Installation installation;
   const std::string trace = TraceOf(
       installation,
-      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 199\nGameSummary\n"
-      "RunTicks 1\nGameSummary\nSaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\n"
-      "GameSummary\nQuit\n");
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 399\nGameSummary\n"
+      "RunTicks 1\nGameSummary\nRunTicks 799\nGameSummary\nRunTicks 1\nGameSummary\n"
+      "SaveGame Save\\rain.sav demo\nLoadGame Save\\rain.sav\nGameSummary\nQuit\n");
   const size_t before = trace.find("weather world 0: rain 0, snow 0");
   ASSERT_NE(before, std::string::npos) << trace;
   const size_t after = trace.find("weather world 0: rain 1, snow 0", before);
   ASSERT_NE(after, std::string::npos) << trace;
-  EXPECT_NE(trace.find("weather world 0: rain 1, snow 0", after + 1), std::string::npos)
-      << "the loaded game keeps its rain\n" << trace;
+  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0", after + 1);
+  ASSERT_NE(beforeSnow, std::string::npos) << "no snow at tick 1199\n" << trace;
+  const size_t snowing = trace.find("weather world 0: rain 1, snow 1", beforeSnow);
+  ASSERT_NE(snowing, std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", snowing + 1), std::string::npos)
+      << "the loaded game keeps its rain and snow\n" << trace;
+}
+
+// The script's tick count is saved with the game: a game saved under the rain and loaded starts
+// the snow at the 1,200th tick as the unsaved one does, and the rain does not start again.
+TEST_F(DemoGameTest, ALoadedDuelCountsOnFromItsTickToTheSnow) {
+  testing_support::Installation installation;
+  const std::string trace = TraceOf(
+      installation,
+      "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 450\nSaveGame Save\\rain.sav demo\n"
+      "LoadGame Save\\rain.sav\nRunTicks 749\nGameSummary\nRunTicks 1\nGameSummary\nQuit\n");
+  const size_t beforeSnow = trace.find("weather world 0: rain 1, snow 0");
+  ASSERT_NE(beforeSnow, std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1", beforeSnow), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("weather world 0: rain 2"), std::string::npos) << trace;
 }
 
 // Every unit of the four players stands on the playing field, none on the level's border;
@@ -776,10 +796,11 @@ testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 }
 
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
-// demo run with that console script; the trace log in trace. Empty when the run failed (an
-// assertion says why) or no GL device could be made (skipped outside CI).
+// demo run with that console script and these further environment variables, the captured frame
+// of that number; the trace log in trace. Empty when the run failed (an assertion says why) or no
+// GL device could be made (skipped outside CI).
 testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
-                                            const std::vector<std::string>& environment = {}) {
+                                            u32 frame = 0, const std::vector<std::string>& environment = {}) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -796,35 +817,41 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
   if (skip && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
-  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  char name[32];
+  std::snprintf(name, sizeof name, "out/AVI_0000_%04u.bmp", frame);
+  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host(name)));
 }
 
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
 // ground, the water, the bridge and both sides' meshes with the owner badges over the local
-// player's units; after 600, wider, the battle at the bridge, where the hit units carry their
-// frames and health bars. Each shows the compass at the top right, turned by the view's yaw,
-// the interface bar at the bottom (its buttons, the world's name and the money), the status
-// line at the top with the time of day, the wind and the pause, the mission's goal below it and
-// the console's lines. Laid out again from the console, the bar moves to the top and the status
-// line to the bottom, the goal and the lines above it. On a device without vertex shaders the
-// ground goes through the fixed-function path: lit by the sun through the device's lighting, no
-// water drawn over the river bed.
+// player's units; after 600, wider, the battle at the bridge under the rain, where the hit units
+// carry their frames and health bars; after 1400 the hills in the north under the snow. Each
+// shows the compass at the top right, turned by the view's yaw, the interface bar at the bottom
+// (its buttons, the world's name and the money), the status line at the top with the time of
+// day, the wind and the pause, the mission's goal below it and the console's lines. Laid out
+// again from the console, the bar moves to the top and the status line to the bottom, the goal
+// and the lines above it. A capture starts the weather from empty cells, so the rain and the
+// snow are taken at the capture's 16th frame, when every cell holds its drops. On a device
+// without vertex shaders the ground goes through the fixed-function path: lit by the sun
+// through the device's lighting, no water drawn over the river bed.
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
     const char* camera;
     const char* size;  // width, height
     const char* golden;
+    u32 frames = 1;
     std::vector<std::string> environment = {};
     const char* layout = "";
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
-               {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png",
+               {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png", 1,
                 {"ORVANTA_GFX_VS=0"}},
-               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png"},
+               {"584", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_duel_battle.png", 16},
+               {"1384", "60,16,40,96,40", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_snow.png", 16},
                // The compass at the view's top right turns with the view: north up, then a quarter turn.
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
                {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"},
-               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_interface_bar_top.png",
+               {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_interface_bar_top.png", 1,
                 {}, "RebuildWithLayout 0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -832,9 +859,9 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     bool skip = false;
     const testing_support::RgbImage frame =
         CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
-                              c.camera + "\n" + c.layout + "CaptureWidth " + c.size +
-                              "\nCaptureFrames 1\nQuitAfterFrames 4\n",
-                          trace, skip, c.environment);
+                              c.camera + "\n" + c.layout + "CaptureWidth " + c.size + "\nCaptureFrames " +
+                              std::to_string(c.frames) + "\nQuitAfterFrames " + std::to_string(c.frames + 3) + "\n",
+                          trace, skip, c.frames - 1, c.environment);
     EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_NE(trace.find("Started Levels\\DemoDuel.mis: 1"), std::string::npos) << trace;

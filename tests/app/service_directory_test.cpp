@@ -55,7 +55,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "mini-map marks"},
       {"placeholder", "command keys"},
       {"placeholder", "terrain resources"},
-      {"boundary", "water resources"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},

@@ -32,6 +32,7 @@
 #include "demo_data/counted_guids.h"
 #include "demo_data/demo_effects.h"
 #include "demo_data/demo_interface.h"
+#include "demo_data/demo_render_files.h"
 #include "gamedata/level_files.h"
 #include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
@@ -49,6 +50,7 @@
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
 #include "data_writers/object_line_writer.h"
+#include "support/bitmap_file_writer.h"
 #include "support/dds_writer.h"
 #include "support/par_records.h"
 #include "support/sound_file_bytes.h"
@@ -616,6 +618,32 @@ void AddCubeMaps(Corpus& corpus) {
   corpus["fuzz_dds_cube/dxt5"] = WriteDdsCube(dxt5);
 }
 
+// The demo's droplet bitmap whole, cut inside its rows and flipped to top-down rows, and small
+// palette and 32-bit files.
+void AddBitmaps(Corpus& corpus) {
+  using namespace testing_support;
+  std::vector<demo_data::DemoFile> files;
+  std::string error;
+  if (!demo_data::BuildRenderFiles(SourceTreePath("data/demo"), files, error)) return;
+  for (const demo_data::DemoFile& file : files) {
+    if (file.path != demo_data::kDemoWaterDroplet) continue;
+    corpus["fuzz_bitmap_image/droplet"] = file.bytes;
+    corpus["fuzz_bitmap_image/droplet_cut"] = std::vector<u8>(file.bytes.begin(), file.bytes.begin() + file.bytes.size() / 2);
+    std::vector<u8> flipped = file.bytes;
+    const u32 height = u32(-i32(flipped[22] | flipped[23] << 8 | flipped[24] << 16 | flipped[25] << 24));
+    for (u32 i = 0; i < 4; ++i) flipped[22 + i] = u8(height >> (8 * i));
+    corpus["fuzz_bitmap_image/droplet_flipped"] = flipped;
+  }
+  BitmapLayout palette;
+  palette.width = 3;
+  palette.height = 2;
+  palette.bits = 8;
+  palette.palette = {0x102030, 0x405060, 0x708090};
+  palette.indices = {0, 1, 2, 2, 1, 0};
+  corpus["fuzz_bitmap_image/palette"] = BuildBitmapFile(palette);
+  corpus["fuzz_bitmap_image/argb"] = BuildBitmapFile({2, 2, 32, 0, {}, {}, {0x112233, 0x445566, 0x778899, 0xAABBCC}});
+}
+
 // The fixture effects beside the platform tests, as they are.
 void AddEffects(Corpus& corpus) {
   for (const char* name : {"lit_quad.sha", "states.sha", "water.sha"}) {
@@ -1046,6 +1074,7 @@ int main(int argc, char** argv) {
   AddGuestCode(corpus);
   AddTextures(corpus);
   AddCubeMaps(corpus);
+  AddBitmaps(corpus);
   AddEffects(corpus);
   AddSpecialEffects(corpus);
   AddShaders(corpus);

@@ -52,5 +52,15 @@ class CameraWorldTest : public ::testing::Test {
     return camera;
   }
 
+  // NewCamera() shown by view 0 of 1024 x 768, selected: the view and projection are whole.
+  void SelectScreenView() {
+    NewCamera();
+    ViewTable.SetSize(1);
+    const i32 rect[4] = {0, 0, 1024, 768};
+    CCamera::SetViewRectByIndex(0, rect, 0);
+    CCamera::SetViewFlag(0, 1);
+    ASSERT_EQ(CCamera::SelectView(0), 1);
+  }
+
   CLevel* world = nullptr;
 };

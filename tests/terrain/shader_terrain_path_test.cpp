@@ -38,12 +38,8 @@ class ShaderTerrainPathTest : public CameraWorldTest {
  protected:
   void SetUp() override {
     CameraWorldTest::SetUp();
-    NewCamera();
-    ViewTable.SetSize(1);
-    const i32 rect[4] = {0, 0, 1024, 768};
-    CCamera::SetViewRectByIndex(0, rect, 0);
-    CCamera::SetViewFlag(0, 1);
-    ASSERT_EQ(CCamera::SelectView(0), 1);
+    SelectScreenView();
+    if (HasFatalFailure()) return;
     for (u32 slot : {kEffectBumpTerrain, kEffectWater, kEffectUnderwaterTerrain, kEffectBlendedTerrain}) {
       const std::string text = MarkingEffect(slot);
       files.Put(std::string("shaders\\") + ShaderEffectFileName(slot), fixture::Bytes(text.begin(), text.end()));

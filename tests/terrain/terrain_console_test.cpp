@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "platform/clock.h"
 #include "render/render_device.h"
+#include "render/shader_effects.h"
+#include "support/null_render_device.h"
+#include "support/source_tree.h"
+#include "support/texture_files.h"
+#include "terrain/shader_terrain_path.h"
 #include "terrain/surface_console.h"
 #include "terrain/terrain_display.h"
+#include "terrain/water_simulation.h"
 
 namespace {
 
@@ -135,6 +145,68 @@ TEST_F(TerrainConsoleTest, ColourCommandsTakeThreeOrFourNumbers) {
   ConsoleSetSurfaceTint("0.5,0.25,0,0.75");
   EXPECT_EQ(SurfaceTintColor[3], 0.75f);
   EXPECT_EQ(SurfaceAmbientColor[0], 0.5f);
+}
+
+// The demo's three terrain effects, two techniques each, on the null device.
+class TerrainCommandTest : public TerrainConsoleTest {
+ protected:
+  void SetUp() override {
+    TerrainConsoleTest::SetUp();
+    for (u32 slot : {kEffectBumpTerrain, kEffectWater, kEffectUnderwaterTerrain}) {
+      const std::string name = ShaderEffectFileName(slot);
+      std::ifstream in(testing_support::SourceTreePath("data/demo/shaders/" + name), std::ios::binary);
+      files.Put("shaders\\" + name, fixture::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    ASSERT_EQ(device.Create(), 1u);
+    ASSERT_EQ(RegisterTerrainConsoleEntries(), kTerrainConsoleEntryCount);
+  }
+  void TearDown() override {
+    for (CRefPtr<CShaderEffect>& slot : ShaderEffects) slot.Release();
+    CurrentShaderEffect.Release();
+    CurrentShaderEffectIndex = kNoShaderEffect;
+    TerrainConsoleTest::TearDown();
+  }
+  void Run(i32 entry) { ConsoleExecuteLine(Console().GetEntry(entry)->GetName().Text(), false); }
+
+  fixture::TextureFiles files;
+  testing_support::NullRenderDevice device;
+};
+
+TEST_F(TerrainCommandTest, TheTechniqueCommandsStepTheirEffectAndWrap) {
+  const struct {
+    i32 entry;
+    u32 slot;
+  } cases[] = {{0, kEffectBumpTerrain}, {1, kEffectWater}, {2, kEffectUnderwaterTerrain}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ShaderEffects[c.slot]->Drawable()) << c.slot;
+    EXPECT_EQ(ShaderEffects[c.slot]->currentTechnique, 0u);
+    Run(c.entry);
+    EXPECT_EQ(CurrentShaderEffectIndex, c.slot);
+    EXPECT_EQ(ShaderEffects[c.slot]->currentTechnique, 1u) << c.slot;
+    Run(c.entry);
+    EXPECT_EQ(ShaderEffects[c.slot]->currentTechnique, 0u) << "wrapped, " << c.slot;
+  }
+}
+
+TEST_F(TerrainCommandTest, TheWaterCommandsActOnlyOnAnExistingSimulation) {
+  CWaterSimulation* saved = WaterSimulationObject;
+  WaterSimulationObject = nullptr;
+  for (i32 entry : {24, 25, 26}) Run(entry);
+  EXPECT_FALSE(std::filesystem::exists("WaterResources")) << "nothing saved without a simulation";
+
+  CWaterSimulation simulation;
+  WaterSimulationObject = &simulation;
+  platform::SetSimulatedTickCount(5000);
+  simulation.phase = 2;
+  simulation.stepCounter = 40;
+  Run(24);
+  EXPECT_EQ(simulation.phase, 0u);
+  EXPECT_EQ(simulation.stepCounter, 0u);
+  EXPECT_EQ(simulation.lastStepTime, 5000u);
+  Run(25);
+  EXPECT_EQ(simulation.dropletChance, 0.0f);
+  platform::ReleaseSimulatedTickCount();
+  WaterSimulationObject = saved;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "demo_data/demo_render_files.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "demo_data/demo_text.h"
 #include "render/texture_file.h"
+#include "support/bitmap_file_writer.h"
 #include "support/dds_writer.h"
 #include "support/tex_file_writer.h"
 
@@ -23,6 +25,8 @@ constexpr u32 kCursorEdge = 32;
 constexpr u32 kCursorImages = 64;
 constexpr u32 kCursorFrameSteps = 8;
 constexpr i32 kCompassEdge = 64;
+constexpr i32 kDropletEdge = 32;
+constexpr i32 kWaterEdge = 256;
 
 std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
@@ -54,6 +58,40 @@ testing_support::TexImageParts Tile(u32 colour) {
       image.data.push_back(0xFF);
     }
   return image;
+}
+
+// colour's channels times scale / 256, each at most 255.
+u32 Shaded(u32 colour, u32 scale) {
+  u32 out = 0;
+  for (u32 shift : {16u, 8u, 0u}) out |= std::min<u32>(((colour >> shift) & 0xFF) * scale / 256, 255) << shift;
+  return out;
+}
+
+// The water's bitmaps: a droplet, a soft radial bump from black at its rim to a grey at its
+// centre that the velocity adds; the initial heights and velocities, mid grey with rings.
+std::vector<u8> GreyBitmap(i32 side, u32 (*grey)(i32 dx, i32 dy)) {
+  std::vector<u32> pixels;
+  for (i32 y = 0; y < side; ++y)
+    for (i32 x = 0; x < side; ++x) pixels.push_back(grey(2 * x + 1 - side, 2 * y + 1 - side) * 0x010101u);
+  return testing_support::BuildBitmapFile(side, side, pixels);
+}
+u32 DropletGrey(i32 dx, i32 dy) {
+  const i32 r2 = dx * dx + dy * dy, rim = kDropletEdge * kDropletEdge;
+  return r2 >= rim ? 0 : u32(48 * (rim - r2) / rim);
+}
+// Rings around two centres: 128 plus or minus a few steps, by distance bands.
+u32 RingGrey(i32 dx, i32 dy, i32 period, i32 depth) {
+  const i32 d = (std::abs(dx) + std::abs(dy) + std::max(std::abs(dx), std::abs(dy))) / 2;
+  const i32 band = (d / period) % 4;
+  return u32(128 + (band == 1 ? depth : band == 3 ? -depth : 0));
+}
+u32 HeightGrey(i32 dx, i32 dy) { return RingGrey(dx, dy, 20, 6); }
+u32 VelocityGrey(i32 dx, i32 dy) { return RingGrey(dx + 90, dy - 70, 14, 4); }
+
+void BuildWaterBitmaps(std::vector<DemoFile>& files) {
+  files.push_back({kDemoWaterDroplet, GreyBitmap(kDropletEdge, DropletGrey)});
+  files.push_back({kDemoWaterInitial, GreyBitmap(kWaterEdge, HeightGrey)});
+  files.push_back({kDemoWaterInitial2, GreyBitmap(kWaterEdge, VelocityGrey)});
 }
 
 bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
@@ -94,8 +132,11 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   files.push_back({kDemoTileTexture, testing_support::WriteTexFile(tileFile)});
   testing_support::DdsCubeLayout cube;
   cube.edge = kCubeEdge;
+  // Each face brightens towards its top, so that a ripple that bends the view ray shows.
   for (u32 face = 0; face < kCubeFaces; ++face)
-    cube.faces[face] = testing_support::DdsFacePixels(cube.edge, 1, [&](u32, u32, u32) { return 0xFF000000u | faces[face]; });
+    cube.faces[face] = testing_support::DdsFacePixels(cube.edge, 1, [&](u32, u32, u32 y) {
+      return 0xFF000000u | Shaded(faces[face], 200 + 112 * (kCubeEdge - 1 - y) / (kCubeEdge - 1));
+    });
   files.push_back({kDemoCubeTexture, testing_support::WriteDdsCube(cube)});
   return true;
 }
@@ -232,7 +273,7 @@ bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, s
          CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
          CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
          CopyText(source + "/interface/Default.int", kDemoInterfaceScheme, files, error) &&
-         BuildCursor(source, files, error) && (BuildCompass(files), true);
+         BuildCursor(source, files, error) && (BuildCompass(files), true) && (BuildWaterBitmaps(files), true);
 }
 
 }  // namespace demo_data

@@ -3,7 +3,8 @@
 // ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex") and the water's reflection
 // ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
 // ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
-// ("Interface\CursorsMM.tex") from interface/, and the compass ("Interface\Compass.tex").
+// ("Interface\CursorsMM.tex") from interface/, the compass ("Interface\Compass.tex") and the
+// water simulation's droplet and initial images ("WaterResources\w_*.bmp").
 #pragma once
 
 #include <string>
@@ -20,6 +21,9 @@ inline constexpr const char* kDemoCameraSettings = "Interface\\Camera.dat";
 inline constexpr const char* kDemoInterfaceScheme = "Interface\\Default.int";
 inline constexpr const char* kDemoCursorTexture = "Interface\\CursorsMM.tex";
 inline constexpr const char* kDemoCompassTexture = "Interface\\Compass.tex";
+inline constexpr const char* kDemoWaterDroplet = "WaterResources\\w_droplet.bmp";
+inline constexpr const char* kDemoWaterInitial = "WaterResources\\w_initial.bmp";
+inline constexpr const char* kDemoWaterInitial2 = "WaterResources\\w_initial2.bmp";
 
 // Appends the files to files; false with the reason in error.
 bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error);

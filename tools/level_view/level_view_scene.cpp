@@ -32,14 +32,18 @@
 #include "mesh/mesh.h"
 #include "mesh_view/mesh_view_scene.h"
 #include "objects/map_object.h"
+#include "platform/clock.h"
 #include "platform/gfx_device.h"
 #include "render/display_device_list.h"
 #include "render/engine_setup.h"
 #include "render/flat_triangles.h"
+#include "render/frame_statistics.h"
+#include "render/frame_time_ring.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_state.h"
 #include "render/screen_vertex.h"
+#include "render/water_resources.h"
 #include "players/hidden_blocks.h"
 #include "render/world/day_cycle.h"
 #include "render/world/frame_render.h"
@@ -49,6 +53,7 @@
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
+#include "terrain/water_simulation.h"
 #include "support/wd_archive_writer.h"
 
 namespace level_view {
@@ -83,6 +88,8 @@ struct CLevelViewScene::CState {
   std::optional<fixture::TempConfig> config;
   GfxSystemFactory previousFactory = nullptr;
   bool started = false;
+  u32 waterTime = 1000;  // ms on the water's clock
+  bool gameFramesDrawn = false;
   bool device = false;
   platform::WindowHandle window = 0;
   std::vector<ScreenVertex> vertices;
@@ -131,9 +138,15 @@ CLevelViewScene::~CLevelViewScene() {
       return 0;
     });
   ResetVirtualFileSystem();
+  platform::ReleaseSimulatedTickCount();
 }
 
 bool CLevelViewScene::Start(platform::WindowHandle window) {
+  // The water runs on the scene's own clock and droplets: its first frame steps once from the
+  // initial images, further steps only as RunWater asks.
+  platform::SetSimulatedTickCount(state->waterTime);
+  CWaterSimulation::firstStep = true;
+  CrtSeed(1);
   state->config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", state->data.Game() + "/>"},
                                                        {kFileSystemKey, "OutputDir", state->out.Game()}},
                         std::vector<fixture::RegValue>{});
@@ -177,7 +190,15 @@ bool CLevelViewScene::Start(platform::WindowHandle window) {
   }
   screenMetrics.widthF = float(kViewWidth);
   screenMetrics.heightF = float(kViewHeight);
+  // The level started before the device existed: the water makes its targets now, as after
+  // a device reset.
+  waterResources->CreateDriverResources(256, 256, kWaterStepsPerSecond);
   return true;
+}
+
+void CLevelViewScene::RunWater(u32 ms) {
+  state->waterTime += ms;
+  platform::SetSimulatedTickCount(state->waterTime);
 }
 
 void CLevelViewScene::SetTick(u32 tick) { GameSession().tickCounter = tick; }
@@ -323,11 +344,21 @@ CFrameFigures CLevelViewScene::DrawGameFrame(bool capture) {
   state->terrainView.TakeDrawnBatches();
   // Each frame takes a fifteenth of a second, between the times at which the view distance
   // adapts, so that the picture does not follow the machine's load.
+  // The measured frame rate, which paces the rain and snow, keeps the same fifteen a second.
   static u64 steadyNow = 0;
+  static u64 steadyStamp = 0;
   u64 (*const clock)() = FrameClock;
+  u64 (*const statistics)() = StatisticsClock;
   FrameClock = [] { return steadyNow += u64(GetCpuClock()) * 1000 / 15; };
+  StatisticsClock = [] { return steadyStamp += u64(GetCpuClock()) * 1000 / 15; };
+  if (!state->gameFramesDrawn) {
+    frameTimeRing = CFrameTimeRing();
+    frameTimeRing.stamps[0] = steadyStamp;
+    state->gameFramesDrawn = true;
+  }
   const bool drawn = RenderFrame(0);
   FrameClock = clock;
+  StatisticsClock = statistics;
   showAllObjects = revealed;
   if (!drawn) return figures;
   figures.drawCalls = state->terrainView.TakeDrawnBatches();

@@ -82,6 +82,8 @@ class CLevelViewScene {
   CMapObject* AddObject(CMesh* mesh, float x, float y, u8 direction, i32 lifetime = 1, i32 timeLeft = 0);
   // The life of an object AddObject made.
   void SetObjectLife(CMapObject* object, i32 lifetime, i32 timeLeft);
+  // Moves the water's clock on by ms: the next frame runs the steps due (15 a second).
+  void RunWater(u32 ms);
   // The back buffer of the last captured frame.
   testing_support::RgbImage Capture() const;
 

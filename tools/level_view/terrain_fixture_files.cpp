@@ -14,8 +14,8 @@ namespace {
 // The terrain's share of the demo data's renderer files: the viewer draws with the game's own
 // effects, tiles and reflection, while the session fixture keeps its environment and camera.
 bool IsTerrainFile(const std::string& path) {
-  return path.rfind("shaders\\", 0) == 0 || path == demo_data::kDemoTileTexture ||
-         path == demo_data::kDemoCubeTexture;
+  return path.rfind("shaders\\", 0) == 0 || path.rfind("WaterResources\\", 0) == 0 ||
+         path == demo_data::kDemoTileTexture || path == demo_data::kDemoCubeTexture;
 }
 
 bool WriteGameFile(const std::string& name, const std::vector<u8>& bytes) {

@@ -30,7 +30,6 @@
 #include "render/world/engine_switches.h"
 #include "render/world/frame_interface.h"
 #include "render/world/engine_statistics.h"
-#include "render/world/frame_stand_ins.h"
 #include "render/world/shadow_passes.h"
 #include "render/world/front_end_colours.h"
 #include "render/world/level_environment.h"
@@ -76,8 +75,8 @@ CFrameSteps DefaultFrameSteps() {
   steps.clearQueuedLitBatches = CTerrainX::ResetOverlayBatches;
   steps.drawTransparentObjects = DrawTransparentObjects;
   steps.drawSelectionMarkers = DrawSelectionMarkers;
-  steps.drawRainDrops = DrawRainDrops;
-  steps.drawSnowflakes = DrawSnowflakes;
+  steps.drawRainDrops = CTerrainX::RenderRain;
+  steps.drawSnowflakes = CTerrainX::RenderSnow;
   steps.drawInterface = [] { frameInterface->DrawInterface(); };
   steps.adjustViewDistance = CTerrainX::AdjustViewDistance;
   return steps;
@@ -113,7 +112,10 @@ i32 MainView() { return MainViewIndex >= 0 && MainViewIndex < ViewTable.GetSize(
 
 bool FogIsBackground() { return GetFogDetail() == 2; }
 
+// Frames a capture writes are not timed: the view distance holds while a capture runs, so what
+// it writes does not follow the machine's speed.
 void RecordFrameTime(u64 start) {
+  if (frameCaptureState.capturing != 0) return;
   if (processorInfo.clock.load() == 0) MeasureCpuClock();
   const u64 ticks = FrameClock() - start;
   FrameTimes[FrameTimeWrite] = float(double(ticks) / (double(processorInfo.clock.load()) * 1000.0));

@@ -20,6 +20,7 @@
 #include "mesh/camera_settings.h"
 #include "mesh/mesh_object.h"
 #include "render/color_values.h"
+#include "render/frame_capture.h"
 #include "render/engine_setup.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
@@ -355,6 +356,19 @@ TEST_F(FrameRenderTest, TheGateAndTheStartUpSwitch) {
   EXPECT_FALSE(RenderFrame(0));
   EXPECT_EQ(Log().back(), "begin 1");
   EXPECT_EQ(FrameTimeWrite, 3u);
+}
+
+// While a capture runs the frames are not timed, so the view distance cannot follow the
+// machine's speed into what the capture writes.
+TEST_F(FrameRenderTest, ACapturedFrameIsNotTimed) {
+  AddViews(1);
+  SetFrameWindow(platform::GetActiveWindow());
+  frameCaptureState.capturing = 1;
+  EXPECT_TRUE(RenderFrame(0));
+  EXPECT_EQ(FrameTimeWrite, 0u);
+  frameCaptureState.capturing = 0;
+  ASSERT_TRUE(RenderFrame(0));
+  EXPECT_EQ(FrameTimeWrite, 1u);
 }
 
 TEST_F(FrameRenderTest, TheSkyIsLoadedInOneViewAndDrawnFromTheNext) {

@@ -1,5 +1,0 @@
-// Empty until the passes arrive.
-#include "render/world/frame_stand_ins.h"
-
-void DrawRainDrops() {}
-void DrawSnowflakes() {}
