@@ -13,6 +13,10 @@ u8 FoldLetter(char c) { return u8(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 u32 madeUpNameCounter = 0;
 
+// Other libraries' globals may still hold textures when the cache goes at exit; their releases
+// then find no cache to leave. A plain flag, so that it outlives every destructor.
+bool textureCacheClosed = false;
+
 }  // namespace
 
 void ReleaseAllDeviceTextures() {
@@ -52,7 +56,10 @@ void CTextureCache::Insert(CTexture* texture) {
   entries.InsertAt(LowerBound(texture->GetName().Text()), texture);
 }
 
+CTextureCache::~CTextureCache() { textureCacheClosed = true; }
+
 void CTextureCache::Remove(const CTexture* texture) {
+  if (textureCacheClosed) return;
   const char* name = texture->GetName().Text();
   for (i32 index = LowerBound(name);
        index < entries.GetSize() && TextureNameOrder(entries[index]->GetName().Text(), name) == 0;

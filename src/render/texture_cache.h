@@ -85,6 +85,10 @@ inline constexpr const char* kBannerTextureName = "Textures\\Banner.tex";
 // references: a texture is in it exactly while it lives.
 class CTextureCache {
  public:
+  CTextureCache() = default;
+  CTextureCache(const CTextureCache&) = delete;
+  CTextureCache& operator=(const CTextureCache&) = delete;
+  ~CTextureCache();
   // Index of the first entry of that name, or -1.
   i32 Find(const char* name) const;
   // Before any entry of an equal name.
