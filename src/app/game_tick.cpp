@@ -1,6 +1,8 @@
 // The game tick of the editor and of the running game.
 #include "app/game_tick.h"
 
+#include <atomic>
+
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/game_session.h"
@@ -38,7 +40,8 @@ void EditorTick(u32 flags) {
 
 void RunningGameTick(u32 flags) {
   CGameSession& session = GameSession();
-  ++session.tickCounter;
+  // The interface's frame reads the tick while this thread steps it.
+  std::atomic_ref<u32>(session.tickCounter).fetch_add(1, std::memory_order_relaxed);
   SeedRandomBankForTick(session.tickCounter);
 
   campaignManager->CampaignSaveTick();

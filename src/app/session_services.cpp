@@ -1,6 +1,8 @@
 // What the libraries below ask of the running session, answered from the session's state.
 #include "app/session_services.h"
 
+#include <atomic>
+
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
@@ -30,7 +32,8 @@ namespace {
 class CShellSessionState final : public ISessionState {
  public:
   i32 GameMode() override { return GameSession().gameMode.load(); }
-  u32 GameTick() override { return GameSession().tickCounter; }
+  // Read by the interface's frame while the logic thread steps it.
+  u32 GameTick() override { return std::atomic_ref<u32>(GameSession().tickCounter).load(std::memory_order_relaxed); }
   bool IsResearchCampaign() override {
     return GameSession().RunsCampaignScriptClass() || GameSession().RunsCampaignScript2Class();
   }
