@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "bench_fonts.h"
 #include "core/file_system.h"
 #include "platform/font_raster.h"
 #include "support/interface_fonts.h"
@@ -28,16 +29,7 @@ std::u16string Briefing() {
   return text;
 }
 
-CUIFont* ArialFont() {
-  static CUIFont* font = [] {
-    testing_support::PinInstalledFonts();
-    UIScaleY = 1.0f;
-    CUIFont* made = new CUIFont;
-    made->CreateFromFields("Arial", 13, 400, false, 0, 0, 0xFFFFFFFFu, 0xFF000000u);
-    return made;
-  }();
-  return font;
-}
+CUIFont* ArialFont() { return BenchArialFont(); }
 
 i32 PlainAdvances(const CUIFont& font, const std::u16string& text) {
   i32 sum = 0;

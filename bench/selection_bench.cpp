@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "paired_runs.h"
 #include "core/random.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/class_ids.h"
@@ -56,10 +57,10 @@ class CBenchUnit : public COwnedObject {
       std::vector<CCommandEntry> made(30);
       for (u32 n = 0; n < 30; ++n) {
         made[n].command = 1 + n;
-        made[n].flags2 = 1;
-        made[n].caption = u"command";
-        made[n].icon = i32(n);
-        made[n].keyBinding = n;
+        made[n].reserved = 1;
+        made[n].optionText = u"command";
+        made[n].optionSkin = i32(n);
+        made[n].sortKey = i32(n);
       }
       return made;
     }();
@@ -152,38 +153,6 @@ class CSelectionWorld {
 
   CLevel level;
   CGameInterface* slot = nullptr;
-};
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
-
-// Each iteration times the engine's work and its reference back to back, so both share the
-// machine's state; then (untimed) readies the next iteration. The figures are means over all.
-struct CPaired {
-  double engine = 0.0, reference = 0.0;
-  u64 runs = 0;
-
-  template <class Engine, class Reference, class Between>
-  void Run(benchmark::State& state, Engine&& work, Reference&& plain, Between&& between) {
-    for (auto _ : state) {
-      const auto start = Clock::now();
-      work();
-      const auto middle = Clock::now();
-      plain();
-      const auto end = Clock::now();
-      between();
-      engine += Seconds(start, middle);
-      reference += Seconds(middle, end);
-      ++runs;
-      state.SetIterationTime(Seconds(start, middle));
-    }
-  }
-  void Report(benchmark::State& state, const char* engineName, const char* referenceName) const {
-    const double n = runs ? double(runs) : 1.0;
-    state.counters[engineName] = engine / n * 1e6;
-    state.counters[referenceName] = reference / n * 1e6;
-    state.counters["ratio"] = reference > 0 ? engine / reference : 0;
-  }
 };
 
 void FrameOverThousand(benchmark::State& state) {

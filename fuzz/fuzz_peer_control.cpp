@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case ControlKind::Data:
-      Same(WriteDataFrame(data + kControlHeaderBytes, size - kControlHeaderBytes), data, size);
+    case ControlKind::Voice:
+      Same(WriteDataFrame(data + kControlHeaderBytes, size - kControlHeaderBytes, kind), data, size);
       break;
     case ControlKind::SessionChanged: {
       WireSession m;

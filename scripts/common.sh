@@ -7,10 +7,14 @@ cd "$(dirname "$0")/.."
 # graphics back end builds on the GL and EGL headers; its tests draw on Mesa's llvmpipe and the
 # window golden runs under Xvfb. ccache and mold make repeated builds and the many links cheap.
 # libmpeg2 is the video tests' reference decoder.
-BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libmpeg2-4-dev libespeak-ng-dev libtwolame-dev libmpg123-dev"
+BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libmpeg2-4-dev libespeak-ng-dev libtwolame-dev libmpg123-dev libsodium-dev libgsm1-dev espeak-ng"
 
 # The sanitized programs leave the system font library's per-process caches to the end.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/scripts/lsan-suppressions.txt"
+# The leak checker's record of dynamically loaded libraries' thread storage goes stale once GL
+# and audio drivers are unloaded and their slots reused; scanning that record crashed the checker
+# after every test had passed. Not tracking it costs only roots held in such storage.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 
 # The cache keys on paths relative to the checkout, so clones and worktrees share entries.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"

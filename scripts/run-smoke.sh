@@ -6,14 +6,20 @@
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other; the demo mission heard through SDL2's disk audio driver, panned and not
 # silent; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture; the demo mission ended by each termination signal, headless and under SDL2, and
+# picture, and the level editor's new map there with the pointer at its middle; the demo
+# mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
-# level_view's window under Xvfb, driven by real key presses, and ui_view in the demo skin set,
+# the front end in the real window under Xvfb: a profile typed on the player menu, the main menu's
+# Exit and its question answered Yes by a real mouse and keyboard; level_view's window under Xvfb,
+# driven by real key presses, and ui_view in the demo skin set,
 # driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
 # button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
 # demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
 # with a screenshot of each step, and its secondary views swapped by the view frame's button;
-# and North's tanks selected and sent to move and attack by a real mouse in that window.
+# and North's tanks selected and sent to move and attack by a real mouse in that window, and
+# the command panel shown by its key and one of its buttons used. And net voice between two
+# copies of the game in their windows: what one says into its microphone, after choosing the
+# listeners in the chat, heard in the other's sound beside the game's music.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer.
@@ -76,8 +82,10 @@ REG
 
 # The start of a script that drives the game's window: it starts the game ($1 of the script),
 # waits until the trace log ($2/out) has a line matching PATTERN and gives the window the focus.
+# With "briefing" after PATTERN it then waits for the demo duel's briefing, which opens paused
+# at the start, and closes it with Return.
 write_window_drive_start() {
-  local pattern="$1"
+  local pattern="$1" briefing="${2:-}"
   cat <<DRIVE
 ORVANTA_VIDEO=sdl "\$1" > "\$2/output.txt" 2>&1 &
 game=\$!
@@ -87,6 +95,34 @@ for _ in \$(seq 600); do
 done
 xdotool search --sync --name '^Orvanta\$' windowfocus --sync > /dev/null
 sleep 0.5
+DRIVE
+  [ "$briefing" = briefing ] || return 0
+  cat <<'DRIVE'
+for _ in $(seq 600); do
+  grep -qs "^Briefing shown: page 3 of 3" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+xdotool key Return; sleep 0.5
+DRIVE
+}
+
+# The lines of a window-driving script that dump the game's window ($3 of the script is
+# window-colours.py) until it shows a picture, at least 64 distinct colours and none on more
+# than 90% of it, and write the last counts to $2/colours.txt.
+write_colour_watch() {
+  cat <<'DRIVE'
+colours=0
+share=100
+# The window is made again when the device is, so each look finds it anew.
+for attempt in $(seq 1 100); do
+  sleep 0.2
+  window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
+  [ -n "$window" ] || continue
+  xwd -silent -id "$window" > "$2/window.xwd" 2>/dev/null || continue
+  read -r colours share < <(python3 "$3" "$2/window.xwd" || echo 0 100)
+  [ "$colours" -ge 64 ] && [ "$share" -le 90 ] && break
+done
+echo "$colours $share" > "$2/colours.txt"
 DRIVE
 }
 
@@ -103,6 +139,11 @@ REGEDIT4
 "ManualAdjust"=dword:00000001
 REG
 }
+
+# The start of the demo duel for console scripts whose game must run on by itself: the duel's
+# briefing, asked at the first tick (run here at once, the game held) and opened paused by the
+# first frame, is closed by the console's Return, so that the ticks go on.
+duelPastBriefing='PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nPauseGame 0\nPressKey 13\n'
 
 # A whole session through the console: a game on the fixture mission, 100 ticks, a save, its
 # load and a second save, which must equal the first byte for byte.
@@ -203,6 +244,85 @@ REG
   grep -E "Video back end|Graphics device|First frame" "$trace"
 }
 
+# A player profile through the command line on the demo data: "-player Anna" creates
+# Players\Anna\UserInfo.dat with the new player's defaults and what Players\player_init.con
+# sets, a volume set on the console is kept when the game ends, and the next run reads the
+# profile back and keeps it; "LastPlayer" names her.
+check_profile() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+body = zlib.decompress(open(sys.argv[1], "rb").read())
+at = 0
+def u32():
+    global at
+    value, = struct.unpack_from("<I", body, at); at += 4; return value
+def text(unit=1):
+    global at
+    n = u32(); value = body[at:at + n * unit]; at += n * unit; return value
+def strings():
+    n = u32(); u32(); return [text() for _ in range(n)]
+assert u32() == 0x03004955
+assert text(2).decode("utf-16-le") == "Anna"
+text(); text(); strings(); text(); text(); strings()
+enabled = strings(); strings()
+options = body[at:at + 1740]
+general, = struct.unpack_from("<i", options, 4)
+environment, = struct.unpack_from("<i", options, 1448)
+key, modifier = struct.unpack_from("<II", options, 176 + 8 * 70)
+print("profile: general volume %d, environment %d, key %d, campaigns %s" % (general, environment, key, enabled))
+sys.exit(0 if (general, environment, key, enabled) == (100, 180, 26, [b"DemoCampaign"]) else 1)
+PY
+}
+
+run_profile() {
+  local root="$fixture/profile"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  # The output folder is searched too, as the README asks, so the next run finds the profile.
+  python3 - "$root/config/machine.reg" "$root/out" <<'PY'
+import sys
+path, out = sys.argv[1], "Z:" + sys.argv[2].replace("/", "\\\\")
+lines = open(path).read().split("\n")
+lines = [l[:-1] + ";" + out + "/>\"" if l.startswith('"DataPath"=') else l for l in lines]
+open(path, "w").write("\n".join(lines))
+PY
+  write_no_intro > "$root/config/user.reg"
+  # The profile is chosen after the start-up scripts: the volume is set a few ticks into the game.
+  printf '%b+20:SetOption GeneralVolume 100\n+40:Quit\n' "$duelPastBriefing" > "$root/data/autoexec.con"
+  echo "== smoke run: player profile"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless timeout 120 "$game" -player Anna \
+    > "$root/output.txt" 2>&1 || status=$?
+  local trace profile="$root/out/Players/Anna/UserInfo.dat"
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ ! -f "$profile" ] \
+      || ! grep -q 'Player profile Players.Anna.UserInfo.dat created: 1' "$trace" \
+      || ! grep -q 'Player profile Players.Anna.UserInfo.dat saved: 1' "$trace" \
+      || ! grep -q '^"LastPlayer"="Anna"' "$root/config/user.reg" || ! check_profile "$profile"; then
+    echo "smoke run player profile failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  printf '%b+20:Quit\n' "$duelPastBriefing" > "$root/data/autoexec.con"
+  rm -f "$root"/out/*-Trace.txt
+  status=0
+  ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless timeout 120 "$game" -player Anna \
+    > "$root/output.txt" 2>&1 || status=$?
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] \
+      || ! grep -q 'Player profile Players.Anna.UserInfo.dat read: 0' "$trace" \
+      || grep -q 'Player profile Players.Anna.UserInfo.dat created' "$trace" \
+      || ! grep -q 'Player profile Players.Anna.UserInfo.dat saved: 1' "$trace" \
+      || ! check_profile "$profile"; then
+    echo "smoke run player profile in the next run failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "the next run read the profile and kept its volume"
+}
+
 # The demo mission, paused from the start so that RunTicks are exact: both sides start, an
 # object is created for the second player, 2000 ticks run, the summary is printed and must
 # show units of both players moved, shots fired and hit points lost; a save, its load and a
@@ -261,7 +381,14 @@ CON
 run_demo_window() {
   local root="$fixture/demo-window"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  # A data set the tool could not finish would show only as a missing mission in the trace.
+  if ! "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > "$root/tool.txt" 2>&1 \
+      || [ ! -s "$root/data/Levels/DemoDuel.mis" ]; then
+    echo "smoke run demo mission in its window: the demo data tool did not write the mission"
+    cat "$root/tool.txt"
+    ls -lR "$root/data/Levels" 2>&1
+    return 1
+  fi
   write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
   echo "== smoke run: demo mission in its window"
@@ -269,20 +396,9 @@ run_demo_window() {
 ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
 game=$!
 timeout 60 xdotool search --sync --name '^Orvanta$' > /dev/null
-colours=0
-share=100
-# The window is made again when the device is, so each look finds it anew.
-for attempt in $(seq 1 100); do
-  sleep 0.2
-  window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-  [ -n "$window" ] || continue
-  xwd -silent -id "$window" > "$2/window.xwd" 2>/dev/null || continue
-  read -r colours share < <(python3 "$3" "$2/window.xwd" || echo 0 100)
-  [ "$colours" -ge 64 ] && [ "$share" -le 90 ] && break
-done
-echo "$colours $share" > "$2/colours.txt"
-wait "$game"
 DRIVE
+  write_colour_watch >> "$root/drive.sh"
+  echo 'wait "$game"' >> "$root/drive.sh"
   local status=0
   ORVANTA_CONFIG_DIR="$root/config" timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
@@ -292,6 +408,7 @@ DRIVE
   if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
       || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ] || [ "$share" -gt 90 ]; then
     echo "smoke run demo mission in its window failed (exit $status, $colours colours, one of them on $share%)"
+    ls -l --time-style=full-iso "$root/data/Levels"
     cat "$root/output.txt"
     [ -n "$trace" ] && cat "$trace"
     return 1
@@ -299,36 +416,94 @@ DRIVE
   echo "the window showed $colours distinct colours, the commonest on $share% of it"
 }
 
-# The game without a mission in its real window under Xvfb: the front end shows its dialog in
-# the demo skins; Return, typed by xdotool, presses the default OK, which the trace must show.
+# The level editor in the game's real window under Xvfb, started as `run-game.sh --demo --editor`
+# starts it: the new map's ground with the brush square under the pointer, moved by xdotool to
+# the window's middle; the window's dump must show a picture as the demo mission's does.
+run_editor_window() {
+  local root="$fixture/editor-window"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartEditor \nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: the level editor in its window"
+  write_window_drive_start "^Editor started: " > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
+xdotool mousemove --window "$window" 512 300
+DRIVE
+  write_colour_watch >> "$root/drive.sh"
+  printf 'kill -s TERM "$game"\nwait "$game"\n' >> "$root/drive.sh"
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
+  local colours=0 share=100 trace
+  [ -f "$root/colours.txt" ] && read -r colours share < "$root/colours.txt"
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "^Editor started: 1" "$trace" \
+      || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ] || [ "$share" -gt 90 ]; then
+    echo "smoke run level editor in its window failed (exit $status, $colours colours, one of them on $share%)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "the editor's window showed $colours distinct colours, the commonest on $share% of it"
+}
+
+# The game without a mission in its real window under Xvfb, driven by xdotool: the front end
+# opens on the player menu; a click in its name field, "Smoke" typed and Return create and select
+# that profile and show the main menu; its Exit button asks, and Return presses Yes, which ends
+# the program by itself with status 0. At 1024 x 768 one mouse count is 1.6 pixels: from the top
+# left corner the field's middle is at (248, 455), the Exit button's at (645, 690).
 run_front_end_window() {
   local root="$fixture/front-end"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf 'QuitAfterFrames 3000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: front-end dialog in the game's window"
-  write_window_drive_start "^Game mode 4" > "$root/drive.sh"
+  printf 'QuitAfterFrames 6000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: player menu and main menu in the game's window"
+  write_window_drive_start "^Front-end screen 0000" > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
+wait_trace() {
+  for _ in $(seq 100); do
+    grep -qs "$1" "$2"/out/*-Trace.txt && return 0
+    sleep 0.1
+  done
+  return 1
+}
+xdotool mousemove_relative -- -2000 -2000; sleep 0.5
+xdotool mousemove_relative -- 155 284; sleep 0.3
+xdotool click 1; sleep 0.3
+xdotool type --delay 50 Smoke; sleep 0.3
+xdotool key Return
+wait_trace "^Front-end screen 0001" "$2"
+sleep 0.5
+xdotool mousemove_relative -- 248 147; sleep 0.3
+xdotool click 1; sleep 0.8
 xdotool key Return
 for _ in $(seq 100); do
-  grep -qs "Front-end dialog: button" "$2"/out/*-Trace.txt && break
+  kill -0 "$game" 2> /dev/null || break
   sleep 0.1
 done
-kill -s TERM "$game"
+if kill -0 "$game" 2> /dev/null; then
+  echo "still running after Yes" > "$2/killed.txt"
+  kill -s TERM "$game"
+fi
 wait "$game"
 DRIVE
   local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a bash "$root/drive.sh" "$game" "$root" || status=$?
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || status=$?
   local trace
   trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Front-end dialog: button 1" "$trace"; then
-    echo "smoke run front-end dialog failed (exit $status)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -f "$root/killed.txt" ] || [ ! -f "$root/out/Players/Smoke/UserInfo.dat" ] \
+      || ! grep -q "^Front-end screen 0001" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
+    echo "smoke run player menu and main menu failed (exit $status)"
+    [ -f "$root/killed.txt" ] && cat "$root/killed.txt"
     cat "$root/output.txt"
     [ -n "$trace" ] && cat "$trace"
     return 1
   fi
-  grep "Front-end dialog" "$trace"
+  grep "^Front-end screen\|Players.Smoke" "$trace"
 }
 
 # A running demo game, its logic thread stepping, ended by each termination signal, and in a
@@ -402,14 +577,18 @@ SIGNAL
 # settings and a console script of LINES (then the duel's start), and ROOT/drive.sh the start of
 # a window drive that waits for the duel, takes a screenshot and pushes the pointer against the
 # left edge; the caller appends its steps.
+# The window runs start with the mini-map and the object panel hidden, as the drives' pixels
+# and their slides in by the bar's buttons and keys expect; the goldens show them from the start.
+panelsHiddenAtStart='ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\n'
+
 start_duel_window() {
   local root="$1" lines="$2" title="$3"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf '%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$lines" > "$root/data/autoexec.con"
+  printf '%b%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$panelsHiddenAtStart" "$lines" > "$root/data/autoexec.con"
   echo "== smoke run: $title"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
 shot
@@ -480,17 +659,30 @@ DRIVE
   grep "^Screenshot" "$duelTrace"
 }
 
-# The secondary views in the game's window: the main view scrolled left, then the column
-# divider's upper button clicked by a real mouse swaps the main view with view 1 (still over the
-# level's centre), and a second click swaps them back; a screenshot of each step.
+# The secondary views in the game's window: the main view scrolled left and come to rest, then
+# the column divider's upper button clicked by a real mouse swaps the main view with view 1 (still
+# over the level's centre), and a second click swaps them back to where the main view rested; a
+# screenshot of each step.
 run_view_frames_window() {
   local root="$fixture/view-frames-window"
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 # At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
-# at (682, 170) on the column divider, which is centred on the height above the bar.
-xdotool mousemove_relative -- 426 -134; sleep 0.3
-shot
+# at (682, 120) on the column divider, which is centred on the height above the object panel's
+# place (the panel is hidden, its place above the bar is kept).
+xdotool mousemove_relative -- 426 -165
+# The edge's scroll glides on after the pointer left it, for more frames the slower they come,
+# and a camera swapped out still glides: the views are swapped once four screenshots in a row,
+# each waited for in the trace log, show the main view at one place.
+taken=1
+for _ in $(seq 40); do
+  shot
+  taken=$((taken + 1))
+  timeout 10 sh -c 'until [ "$(grep -c "^Screenshot 1: view 0 at " "$1"/out/*-Trace.txt)" -ge "$2" ]; do
+    sleep 0.1; done' sh "$2" "$taken" || true
+  [ "$taken" -ge 5 ] && [ "$(grep "^Screenshot 1: view 0 at " "$2"/out/*-Trace.txt | tail -n 4 | cut -d' ' -f6-7 |
+    sort -u | wc -l)" -eq 1 ] && break
+done
 xdotool click 1; sleep 0.3
 shot
 xdotool click 1; sleep 0.3
@@ -500,15 +692,71 @@ wait "$game"
 DRIVE
   run_duel_window "$root"
   local verdict=""
-  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6 }
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6; y[n] = $7 }
     END {
-      if (n != 4) { print "screenshots " n; exit }
-      if (!(x[2] < x[1] - 1)) print "the left edge did not move the main view"
-      if (x[3] == x[2]) print "the swap button did not bring view 1 into the main view"
-      if (x[4] != x[2]) print "the second click did not swap the views back"
+      if (n < 7) { print "screenshots " n; exit }
+      b = n - 2
+      for (i = b - 3; i < b; i++)
+        if (x[i] != x[b] || y[i] != y[b]) { print "the main view did not come to rest"; exit }
+      if (!(x[b] < x[1] - 1)) print "the left edge did not move the main view"
+      if (x[n - 1] == x[b]) print "the swap button did not bring view 1 into the main view"
+      if (x[n] != x[b] || y[n] != y[b]) print "the second click did not swap the views back"
     }' "$duelTrace")"
   if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
     fail_duel_window "$root" "view frames window" "$verdict"
+    return 1
+  fi
+  grep "^Screenshot" "$duelTrace"
+}
+
+# The mini-map in the game's window, driven by a real mouse: from the left edge to the bar's Map
+# button at (40, 744), whose click slides the mini-map in at the bottom left; the terrain button
+# in the middle of its row at (107, 705) turns its picture to altitude colours; a right click on
+# the map at (150, 600) flies the camera there. Each step's screenshot: the map's square differs
+# from the one before, and the camera of the last stands elsewhere than before the right click.
+run_minimap_window() {
+  local root="$fixture/minimap-window"
+  start_duel_window "$root" "" "the mini-map in the game's window"
+  cat >> "$root/drive.sh" <<'DRIVE'
+# At 1024 x 768 one count is 1.6 pixels.
+xdotool mousemove_relative -- 25 225; sleep 0.3
+xdotool click 1; sleep 1.5
+shot
+xdotool mousemove_relative -- 42 -24; sleep 0.3
+xdotool click 1; sleep 0.5
+shot
+xdotool mousemove_relative -- 27 -66; sleep 0.3
+xdotool click 3; sleep 1.0
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local verdict=""
+  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6; y[n] = $7 }
+    END {
+      if (n != 4) { print "screenshots " n; exit }
+      if (x[4] - x[3] < 4 && x[3] - x[4] < 4 && y[4] - y[3] < 4 && y[3] - y[4] < 4)
+        print "the right click on the mini-map did not fly the camera"
+    }' "$duelTrace")"
+  if [ -z "$verdict" ] && [ -s "$root/out/SShot003.bmp" ]; then
+    verdict="$(python3 - "$root/out" <<'CHECK'
+import struct, sys
+def square(name):
+    b = open(sys.argv[1] + "/" + name, "rb").read()
+    off = struct.unpack_from("<I", b, 10)[0]
+    w, h = struct.unpack_from("<ii", b, 18)
+    stride = (w * 3 + 3) & ~3
+    return [b[off + (h - 1 - y) * stride + 3 * x: off + (h - 1 - y) * stride + 3 * x + 3]
+            for y in range(480, 670, 5) for x in range(10, 200, 5)]
+shots = [square("SShot%03d.bmp" % n) for n in range(3)]
+if shots[1] == shots[0]: print("the Map button did not slide the mini-map in")
+if shots[2] == shots[1]: print("the terrain button did not change the map's colours")
+CHECK
+)"
+  fi
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot003.bmp" ]; then
+    fail_duel_window "$root" "mini-map window" "$verdict"
     return 1
   fi
   grep "^Screenshot" "$duelTrace"
@@ -551,6 +799,121 @@ DRIVE
   grep "TickRate" "$duelTrace"
 }
 
+# Net voice between two copies of the game in their real windows under Xvfb, sound through SDL's
+# disk driver: Ann hosts the demo skirmish and Bob joins. Ann's microphone reads a phrase that
+# espeak-ng spoke (at 8 kHz, over and over, from the voice connect on); Bob's reads silence. Both
+# switch net voice on and turn the music down a few ticks into the game (the player's profile,
+# read after the start-up script, holds the options); then Ann opens the chat in her window,
+# types and sends a line to everybody, which makes everybody hear her voice. A whole repetition
+# of the phrase must be in Bob's output, 100 ms by 100 ms as loud as it was said and correlated
+# with libgsm's own coding of it (scripts/voice-heard.py), with the demo music's 261.6 Hz pad
+# going on in the pauses beside it, and nowhere in Ann's own output.
+# SDL's disk driver sleeps whole milliseconds per period: Bob's output sleeps 12 ms for 11.6 ms
+# of sound, 3% slower than the voice layer's clock, a lead that grows while Ann talks and is
+# trimmed in her pauses; the default 11 ms runs 5% fast, which empties the playback's 60 ms lead
+# within one phrase, as no sound card does.
+run_voice_window() {
+  local root="$fixture/voice-window"
+  local peer
+  for peer in ann bob; do
+    mkdir -p "$root/$peer/config" "$root/$peer/out"
+    "$demoTool" --settings "$root/$peer/config" --output-dir "$root/$peer/out" "$root/$peer/data" > /dev/null
+    write_no_intro > "$root/$peer/config/user.reg"
+  done
+  echo "== smoke run: net voice between two copies of the game in their windows"
+  espeak-ng -v en -w "$root/phrase.wav" 'Enemy tanks approaching from the north, hold the bridge'
+  python3 "$sources/scripts/voice-heard.py" capture "$root/phrase.wav" "$root/said.raw"
+  : > "$root/silence.raw"
+  local port=$((24000 + ($$ * 11 + 7) % 20000))
+  local options='+10:SetOption UseNetVoice 1\n+10:SetOption TrackVolume 64\n'
+  printf "${options}NetStartWhenReady 2\nNetHost Voice:%s DemoSkirmish 4,5\nNetReady 1\n" "$port" \
+    > "$root/ann/data/autoexec.con"
+  printf "${options}NetJoin 127.0.0.1:%s\nNetReady 1\n" "$port" > "$root/bob/data/autoexec.con"
+  cat > "$root/drive.sh" <<'DRIVE'
+game="$1" root="$2" sources="$3"
+export ORVANTA_VIDEO=sdl ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk ORVANTA_NET_BIND=127.0.0.1
+ORVANTA_CONFIG_DIR="$root/ann/config" SDL_DISKAUDIOFILEIN="$root/said.raw" \
+  SDL_DISKAUDIOFILE="$root/ann/heard.raw" "$game" -player Ann > "$root/ann/output.txt" 2>&1 &
+ann=$!
+ORVANTA_CONFIG_DIR="$root/bob/config" SDL_DISKAUDIOFILEIN="$root/silence.raw" SDL_DISKAUDIODELAY=12 \
+  SDL_DISKAUDIOFILE="$root/bob/heard.raw" "$game" -player Bob > "$root/bob/output.txt" 2>&1 &
+bob=$!
+for _ in $(seq 400); do
+  grep -qs 'SetOption("UseNetVoice 1") -> 1' "$root"/ann/out/*-Trace.txt \
+    && grep -qs 'SetOption("UseNetVoice 1") -> 1' "$root"/bob/out/*-Trace.txt && break
+  sleep 0.1
+done
+window="$(xdotool search --sync --all --pid "$ann" --name '^Orvanta$' | head -n 1)"
+xdotool windowfocus --sync "$window"; sleep 0.5
+xdotool key Return; sleep 0.3
+xdotool type --delay 30 'Can you hear me'; sleep 0.2
+xdotool key Return
+# Until Bob's sound holds a whole phrase (it repeats every 4 s), which a loaded machine delays.
+for _ in $(seq 30); do
+  sleep 2
+  python3 "$sources/scripts/voice-heard.py" compare "$root/phrase.wav" "$root/bob/heard.raw" 261.63 \
+    > /dev/null 2>&1 && break
+done
+kill -s TERM "$ann" "$bob"
+status=0
+wait "$ann" || status=$?
+wait "$bob" || status=$?
+exit "$status"
+DRIVE
+  local status=0
+  timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$game" "$root" "$sources" || status=$?
+  local verdict=""
+  for peer in ann bob; do
+    grep -qs "Network game started: 1, game mode 2" "$root"/$peer/out/*-Trace.txt \
+      || verdict="$verdict; $peer never started the network game"
+  done
+  if [ "$status" -eq 0 ] && [ -z "$verdict" ]; then
+    python3 "$sources/scripts/voice-heard.py" compare "$root/phrase.wav" "$root/bob/heard.raw" 261.63 \
+      || verdict="$verdict; Bob did not hear Ann's voice beside the game's music"
+    python3 "$sources/scripts/voice-heard.py" absent "$root/phrase.wav" "$root/ann/heard.raw" \
+      || verdict="$verdict; Ann heard herself"
+  fi
+  if [ "$status" -ne 0 ] || [ -n "$verdict" ]; then
+    echo "smoke run net voice failed (exit $status)$verdict"
+    for peer in ann bob; do
+      cat "$root/$peer/output.txt"
+      cat "$root"/$peer/out/*-Trace.txt 2>/dev/null
+    done
+    return 1
+  fi
+}
+
+# The interface bar's switches clicked by a real mouse in the game's window: at 1024 x 768 the bar
+# lies along the bottom, the simple/advanced switch centred at (282, 745) and the cursor tooltip
+# switch at (335, 745); the pointer goes there from the top left corner at 1.6 pixels a count. The
+# trace must show both switches turned on.
+run_bar_window() {
+  local root="$fixture/bar-window"
+  start_duel_window "$root" "" "the interface bar's switches in the game's window"
+  cat >> "$root/drive.sh" <<'DRIVE'
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 176 466; sleep 0.3
+xdotool click 1; sleep 0.3
+xdotool mousemove_relative -- 33 0; sleep 0.3
+xdotool click 1; sleep 0.3
+shot
+timeout 5 sh -c 'until grep -qs "Interface bar: tooltips at the cursor 1" "$1"/out/*-Trace.txt; do sleep 0.1; done' \
+  sh "$2" || true
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Interface bar: advanced commands 1" "Interface bar: tooltips at the cursor 1"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "bar window" "missing$missing"
+    return 1
+  fi
+  grep "^Interface bar" "$duelTrace"
+}
+
 # Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
 # the bridge, the edge scrolling off so the pointer may rest on the edge. Once both sides stand at
 # the river, a click on North's first tank selects it, a double click the tanks in view, a click
@@ -560,24 +923,30 @@ DRIVE
 # pointer in relative mode at 1.6 pixels a count.
 # Its own start, not start_duel_window's: the camera is set once the duel has started, and the
 # edge scrolling stays off.
-# The demo duel's data for ROOT with the view over North's tanks at the river.
-prepare_river_duel() {
-  local root="$1"
+# The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA.
+prepare_duel_at() {
+  local root="$1" camera="$2"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 44.5,45.5,40,0,40\nQuitAfterFrames 40000\n' \
+  printf '%bStartGame DemoDuel\nMouseScroll 0\nSetCamera %s\nQuitAfterFrames 40000\n' "$panelsHiddenAtStart" "$camera" \
     > "$root/data/autoexec.con"
 }
+
+# The demo duel's data for ROOT with the view over North's tanks at the river.
+prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40; }
 
 run_selection_window() {
   local root="$fixture/selection-window"
   prepare_river_duel "$root"
+  # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
+  # runs those ticks at once and only then goes on in time, and the drive waits for that.
+  { echo "PauseGame 1"; cat "$root/data/autoexec.con"; printf 'RunTicks 70\nPauseGame 0\n'; } > "$root/autoexec.con"
+  mv "$root/autoexec.con" "$root/data/autoexec.con"
   echo "== smoke run: units selected and ordered in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-sleep 3
 # From the top left corner to North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -608,6 +977,127 @@ DRIVE
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
+# The command panel in the game's real window: North's first tank clicked, Alt+P slides the
+# object panel in above the bar with the tank's name, its lights picture and its text buttons;
+# a screenshot of it. Its "Attack the ground" button clicked, then the ground: order 11 for the
+# tank (a plain click on the ground would move it, order 7). No text shown is an untranslated key.
+run_panel_window() {
+  local root="$fixture/panel-window"
+  prepare_river_duel "$root"
+  echo "== smoke run: the command panel in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+sleep 3
+# North's first tank at the river, at pixel (350, 340).
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 219 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool key alt+p; sleep 1.5
+shot
+# The panel's "Attack the ground" button, at pixel (830, 660); then the ground west of the
+# river at (300, 560).
+xdotool mousemove_relative -- 300 200; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool mousemove_relative -- -331 -63; sleep 0.1
+xdotool click 1; sleep 0.5
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Selected 1 objects" "Order 11 at [0-9]*, [0-9]* for 1 objects"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
+  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "panel window" "missing$missing"
+    return 1
+  fi
+  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
+}
+
+# The placement cursor in the game's real window: the view over North's construction unit, the
+# unit clicked, W (the wall's key) and a click on the ground beside the house to the west start a
+# wall line whose marks follow the pointer; a click further south orders the wall between the two
+# cells. The trace must show the selection and the wall's order with both corners, and a
+# screenshot of the marked line must be written.
+run_placement_window() {
+  local root="$fixture/placement-window"
+  prepare_duel_at "$root" 33,47,30,0,40
+  echo "== smoke run: a wall placed with the cursor in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+sleep 2
+# The construction unit at pixel (487, 340), then the cells at (428, 410) and (390, 640).
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 304 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool key w; sleep 0.3
+xdotool mousemove_relative -- -37 44; sleep 0.2
+xdotool click 1; sleep 0.3
+xdotool mousemove_relative -- -24 144; sleep 0.3
+shot
+xdotool click 1; sleep 1
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Selected 1 objects" "Order 31 from [0-9]*, [0-9]* to [0-9]*, [0-9]* for 1 objects"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "placement window" "missing$missing"
+    return 1
+  fi
+  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
+}
+
+# The group bar and the command popup in the game's real window: North's first tank clicked,
+# Ctrl+1 makes group 1 and the group bar's first slot shows "1" with one member; Shift and a
+# right click on the tank open its commands at the cursor, which Esc closes again.
+run_group_popup_window() {
+  local root="$fixture/group-popup-window"
+  prepare_river_duel "$root"
+  echo "== smoke run: the group bar and the command popup in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+shot() { xdotool key Print; sleep 0.3; }
+sleep 3
+# North's first tank at the river, at pixel (350, 340).
+xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+xdotool mousemove_relative -- 219 212; sleep 0.1
+xdotool click 1; sleep 0.3
+xdotool key alt+p; sleep 1.5
+xdotool key ctrl+1; sleep 0.5
+shot
+xdotool keydown shift; sleep 0.1
+xdotool click 3; sleep 0.3
+xdotool keyup shift; sleep 0.5
+shot
+xdotool key Escape; sleep 0.5
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
+      "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*"; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshots]"
+  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "group bar and popup window" "missing$missing"
+    return 1
+  fi
+  grep "^Group \|^Command popup" "$duelTrace" | sort | uniq -c
+}
+
 # The interface's command keys in the game's real window: Pause pauses and a second press
 # resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's first
 # tank, comma selects the units in view, 1 recalls the group and, after the view was
@@ -617,7 +1107,7 @@ run_commands_window() {
   local root="$fixture/commands-window"
   prepare_river_duel "$root"
   echo "== smoke run: the interface's command keys in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 sleep 3
 # North's first tank at the river, at pixel (350, 340).
@@ -650,6 +1140,38 @@ DRIVE
     return 1
   fi
   grep "^Game \|^Tick rate\|^Group \|^View " "$duelTrace" | uniq -c
+}
+
+# The river in the game's real window under Xvfb: the view over the river north of the bridge,
+# where no unit goes and no weather falls before tick 400, is read back from the X server (xwd)
+# twice, half a second (10 ticks at the tick rate) apart. Between the console's lines, which
+# scroll away one by one, and the interface bar, the two must differ, and nearly all of what
+# changed must lie on the water, which the simulation keeps moving.
+run_water_window() {
+  local root="$fixture/water-window"
+  prepare_duel_at "$root" 48,20,25,0,40
+  echo "== smoke run: the river moving in the game's window"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+sleep 3
+window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
+xwd -silent -id "$window" > "$2/first.xwd"
+sleep 0.5
+xwd -silent -id "$window" > "$2/second.xwd"
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local changed=0 onWater=0 water=0
+  # Rows of the 1024 x 768 window: the console's lines end above 240, the bar starts at 720.
+  read -r changed onWater water < <(python3 "$sources/scripts/window-changes.py" "$root/first.xwd" \
+    "$root/second.xwd" 240 720 || echo 0 0 0)
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ "$water" -lt 20000 ] || [ "$changed" -lt 1000 ] \
+      || [ $((onWater * 100)) -lt $((changed * 95)) ]; then
+    fail_duel_window "$root" "river window" "$changed pixels changed, $onWater of them on the $water of water"
+    return 1
+  fi
+  echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
 }
 
 # run-game.sh without the game's data: it names the settings file and value it looked for,
@@ -700,7 +1222,8 @@ DRIVE
 # run_ui_view LABEL ACTIONS EXPECTED ARGS...: ui_view --window on a virtual display with the demo
 # data's skin set showing ARGS (a resource script and a template, or a message box); xdotool runs
 # ACTIONS, one command a line, on the focused window; the viewer must print every line of
-# EXPECTED, close with its dialog and leave its last picture. The pointer starts at the view's middle, and
+# EXPECTED, close with its dialog and leave its last picture. Its sound goes through SDL2's disk
+# driver into mix.raw (44,100 Hz stereo). The pointer starts at the view's middle, and
 # the viewer holds it in relative mode, so a mouse moves by relative motion.
 run_ui_view() {
   local label="$1" actions="$2" expected="$3"
@@ -723,7 +1246,8 @@ done <<< "$actions"
 wait "$viewer"
 DRIVE
   local status=0
-  timeout 60 xvfb-run -a bash "$root/drive.sh" "$root" "$actions" \
+  ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/mix.raw" \
+    timeout 60 xvfb-run -a bash "$root/drive.sh" "$root" "$actions" \
     "$uiView" --window --frames 3000 --png "$root/last.png" "$root/data" "$@" || status=$?
   local missing="" line
   while IFS= read -r line; do
@@ -780,7 +1304,7 @@ run_demo_sound() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nQuitAfterFrames 800\n' > "$root/data/autoexec.con"
+  printf '%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
   local status=0
   ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
@@ -832,6 +1356,23 @@ PY
   fi
 }
 
+# heard_within MIX HALVES: true when the 44,100 Hz stereo 16-bit MIX holds sound (a root mean
+# square above 100) in one of its first HALVES half-seconds.
+heard_within() {
+  python3 - "$1" "$2" <<'PY'
+import math, struct, sys
+try:
+    data = open(sys.argv[1], "rb").read()
+except OSError:
+    data = b""
+samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+window = 2 * 22050
+halves = [math.sqrt(sum(v * v for v in samples[s : s + window]) / window)
+          for s in range(0, len(samples) - window + 1, window)]
+sys.exit(0 if any(level > 100 for level in halves[: int(sys.argv[2])]) else 1)
+PY
+}
+
 # The demo's intro in the game's real window under Xvfb, its sound track through SDL2's disk
 # driver: the intro must start before the front end, sound from its first second, and Escape
 # held for half a second must end it long before its 100 pictures, the front end following.
@@ -862,20 +1403,9 @@ DRIVE
         if (pictures + 0 >= 100) print "Escape did not end the intro (" pictures " pictures)"
         if (!first || first < ended) print "the front end did not follow the intro"
       }' "$trace")"
-    [ -z "$verdict" ] && verdict="$(python3 - "$root/mix.raw" <<'PY'
-import math, struct, sys
-try:
-    data = open(sys.argv[1], "rb").read()
-except OSError:
-    data = b""
-samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-window = 2 * 22050
-halves = [math.sqrt(sum(v * v for v in samples[s : s + window]) / window)
-          for s in range(0, len(samples) - window + 1, window)]
-if not any(level > 100 for level in halves[:2]):
-    print("the intro's sound track is not heard in its first second")
-PY
-)"
+    if [ -z "$verdict" ] && ! heard_within "$root/mix.raw" 2; then
+      verdict="the intro's sound track is not heard in its first second"
+    fi
   fi
   if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ]; then
     echo "smoke run intro window failed (exit $status): $verdict"
@@ -903,6 +1433,12 @@ run_ui_view button-tooltip $'mousemove_relative -- -45 48\nsleep 1\nkey Return' 
 run_ui_view quit-box 'key Return' 'message 0 wParam 7' --message-box translateDemoQuit 0x104
 run_ui_view sliding-panel 'key Return' 'message 0 wParam 1' --skin 36 "$sources/tools/ui_view/samples/sliding.rc" \
   IDD_SLIDING
+# The demo's video plays in its sheet with its sound and, at its end, tells the sheet, which ends.
+run_ui_view video-sheet '' 'message 19 wParam 501' "$sources/tools/ui_view/samples/video.rc" IDD_VIDEO
+heard_within "$fixture/ui-view-video-sheet/mix.raw" 4 || {
+  echo "smoke run ui_view video-sheet failed: the video's sound is not heard in its first two seconds"
+  exit 1
+}
 # The sheet of scrolling controls (rows 16 pixels tall from y 32, 20 in view; the vertical bar at
 # x 492 to 508 with its arrows 12 tall and 290 pixels of travel over 0 to 180; the track bar's
 # travel from x 202, 200 long): a click on row 2, Shift on row 5, Ctrl on row 7; three wheel
@@ -1007,20 +1543,32 @@ run_ui_view context-menu $'mousemove_relative -- 65 104\nclick 1' 'menu 273 wPar
 run_once headless null env ORVANTA_VIDEO=headless
 run_once sdl gl xvfb-run -a env ORVANTA_VIDEO=sdl
 run_session
+run_profile
 demo_session demo-headless headless
 demo_session demo-again headless
 demo_session demo-sdl sdl xvfb-run -a
+# The same mission through the device's fixed-function vertex processing, as on a card without
+# vertex shaders: it must play and save exactly as the shader path does.
+demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_demo_window
 run_front_end_window
+run_editor_window
 run_camera_window
 run_view_frames_window
+run_minimap_window
 run_chat_window
+run_voice_window
+run_bar_window
 run_selection_window
+run_panel_window
+run_placement_window
+run_group_popup_window
 run_commands_window
+run_water_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do
-  for other in demo-again demo-sdl; do
+  for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then
       echo "smoke run demo mission: $save.sav of $other differs from the first run's"
       exit 1

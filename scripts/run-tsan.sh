@@ -54,3 +54,13 @@ if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Loaded Save.tsan.sav: 1"
   exit 1
 fi
 echo "no reports"
+
+# The network game under ThreadSanitizer: the soak's short form (four peers on 127.0.0.1 behind
+# their fault relays, 2,000 ticks, no events) with this build's game. The test that drives the
+# peers is the GCC build's (the test step made it); a report ends a peer with status 66, which
+# fails it. The peers' logs stay in build/tsan/soak-logs.
+soakTest="${ORVANTA_SOAK_TEST:-$PWD/build/default/tests/net_tests}"
+[ -x "$soakTest" ] || { build_preset default net_tests make_demo_data orvanta; soakTest="$PWD/build/default/tests/net_tests"; }
+echo "== four peers of a network game under ThreadSanitizer"
+ORVANTA_SOAK_GAME="$PWD/build/tsan/src/app/orvanta" ORVANTA_SOAK_LOGS="$PWD/build/tsan/soak-logs" \
+  "$soakTest" --gtest_filter='SoakTest.FourPeers*' --gtest_brief=1

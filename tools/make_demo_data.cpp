@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "  Levels\\DemoLand.lnd, *.mis       the level and its missions DemoDuel and DemoSkirmish\n"
     "  Terrains\\Teren1.dat              the terrain set\n"
     "  Scripts\\GameTypes\\Single         the duel's game type, its mission script (DemoDuel.s)\n"
-    "  Scripts\\Units                    the unit scripts (Unit.s, the carrier's Carrier.s)\n"
+    "  Scripts\\Units                    the unit scripts (Unit.s, the carrier's Carrier.s, the\n"
+    "                                   construction unit's BuildRobot.s)\n"
     "  Scripts\\AIPlayers\\Rivals.ubx     the computer players' script (Rivals.s)\n"
     "  Scripts\\GameTypes\\Skirmish.ubx   the skirmish game type (Skirmish.s), which\n"
     "                                   Parameters\\gamescripts.txt lists\n"
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  Language\\*.lan                   the language tables (language/*.txt)\n"
     "  Wave22KH\\, Wave44KH\\, sounds\\*.wpk the waves and wave packs (sounds.txt)\n"
     "  Video\\intro0.kvq                  the start-up intro, drawn and encoded (intro.txt)\n"
+    "  Video\\Demo.kvq, Demo.ksq          the video dialogs play, with its sound (video.txt, music.txt)\n"
     "  LobbyBanners\\*.tex                the lobby server's banners (banners.txt)\n";
 
 int Usage(const char* problem) {

@@ -54,6 +54,9 @@ PeerGuid ProbeApplication() {
 
 std::mutex printLock;
 PeerSession* session = nullptr;
+// The sessions a listing has printed, by address; under printLock.
+std::vector<std::string> listedHosts;
+constexpr u32 kListRetryMs = 250;
 
 std::string Narrow(const std::u16string& text) {
   std::string out;
@@ -142,6 +145,13 @@ u32 Handle(void*, u32 messageId, void* message) {
     }
     case kPeerMsgEnumHostsResponse: {
       const auto* m = static_cast<PeerEnumHostsResponse*>(message);
+      // The query goes out again and again while the list runs; each session is listed once.
+      const std::string sender = Narrow(m->sender->hostname) + ":" + std::to_string(m->sender->port);
+      {
+        std::lock_guard guard(printLock);
+        if (std::find(listedHosts.begin(), listedHosts.end(), sender) != listedHosts.end()) break;
+        listedHosts.push_back(sender);
+      }
       char text[400];
       std::snprintf(text, sizeof text, "%s %u/%u %u ms (%s:%u)", Narrow(m->desc->sessionName).c_str(),
                     m->desc->currentPlayers, m->desc->maxPlayers, m->roundTripMs,
@@ -502,13 +512,16 @@ int main(int argc, char** argv) {
     Chat();
   } else if (command == "list" && argc <= 3) {
     const int seconds = argc == 3 ? std::atoi(argv[2]) : 2;
+    const u32 listMs = u32(seconds > 0 ? seconds : 1) * 1000;
     PeerApplicationDesc desc;
     desc.application = ProbeApplication();
     PeerHandle handle = 0;
-    if (peer->EnumHosts(desc, nullptr, nullptr, 1, 0, u32(seconds > 0 ? seconds : 1) * 1000, nullptr, &handle) !=
-        kPeerPending)
+    // A single query is lost whenever a host's enumeration socket overflows (other programs
+    // on this machine may flood the shared port), so it is sent again every quarter second.
+    if (peer->EnumHosts(desc, nullptr, nullptr, listMs / kListRetryMs, kListRetryMs, kListRetryMs, nullptr,
+                        &handle) != kPeerPending)
       return 1;
-    std::this_thread::sleep_for(std::chrono::seconds(seconds > 0 ? seconds : 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(listMs));
   } else {
     return Usage();
   }

@@ -4,11 +4,16 @@
 # rain starts over the river by the bridge, at tick 1200 snow over the hills in the north.
 # Event 11 (an artefact taken) keeps the tick it came at in word 3 and declines the artefact.
 # At its first tick it adds a console text display on the status window's second row (its
-# index in word 5) and shows the mission's goal there.
+# index in word 5) and shows the mission's goal there, and puts a lasting sign on the world's
+# map at the bridge; then it adds the three briefing pages, which open the briefing on the
+# last of them, and registers the mission's two goals. Event 14 (a unit falls) marks the first
+# goal done.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
-# left, width, format); 2268 SetConsoleText(display, key).
+# left, width, format); 2268 SetConsoleText(display, key); 2247 AddWorldMapSign(x, y, layer,
+# kind, ticks; -1 lasts); 2269 AddBriefing(speech, key); 2270 RegisterGoal(goal, key); 2310
+# EnableGoal(goal, on); 2309 SetGoalState(goal, state).
   .set instance_size, 24
   .set goal_row, 1
   .set goal_left, 0
@@ -21,6 +26,8 @@
   .set rain_duration, 4000
   .set rain_fade_out, 60
   .set rain_strength, 255
+  .set sign_column, 44
+  .set sign_row, 46
   .set snow_tick, 1200
   .set snow_column, 60
   .set snow_row, 14
@@ -49,6 +56,37 @@ state_0:
   pushl -12(%ecx)
   call native_2268
   popl %ecx
+  pushl %ecx
+  pushl $-1
+  pushl $0
+  pushl $0
+  pushl $sign_row
+  pushl $sign_column
+  pushl -12(%ecx)
+  call native_2247
+  popl %ecx
+  .irp key, briefing_1, briefing_2, briefing_3
+  pushl %ecx
+  pushl $\key
+  pushl $0
+  pushl -12(%ecx)
+  call native_2269
+  popl %ecx
+  .endr
+  .irp goal, 0, 1
+  pushl %ecx
+  pushl $goal_\goal
+  pushl $\goal
+  pushl -12(%ecx)
+  call native_2270
+  popl %ecx
+  pushl %ecx
+  pushl $1
+  pushl $\goal
+  pushl -12(%ecx)
+  call native_2310
+  popl %ecx
+  .endr
   movl 8(%ecx), %eax
 3:
   cmpl $rain_tick, %eax
@@ -96,6 +134,14 @@ event_11:
   movl %eax, 12(%ecx)
   xorl %eax, %eax
   ret $12
+event_14:
+  movl 4(%esp), %ecx
+  pushl $1
+  pushl $0
+  pushl -12(%ecx)
+  call native_2309
+  xorl %eax, %eax
+  ret $12
 function_1:
   movl 4(%esp), %ecx
   movl $8, %edx
@@ -115,3 +161,13 @@ function_1:
   .data
 goal_key:
   .asciz "translateDuelGoal"
+briefing_1:
+  .asciz "translateDuelBriefing1"
+briefing_2:
+  .asciz "translateDuelBriefing2"
+briefing_3:
+  .asciz "translateDuelBriefing3"
+goal_0:
+  .asciz "translateDuelGoalSouth"
+goal_1:
+  .asciz "translateDuelGoalBridge"

@@ -4,13 +4,14 @@
 # From its first order on it only carries out the player's orders. Commands, each with its
 # option list for the command list: 5 CommandStop, 7 CommandMove to a cell, 10 CommandAttack
 # an object (the unit drives at it; its weapons fire on their own at what comes in reach) and
-# 11 CommandAttackOnPoint (the unit drives to the cell). Each command is done once the unit is
-# under way.
+# 11 CommandAttackOnPoint (the unit drives to the cell), and 54 CommandSetLights, which switches
+# the unit's lights between its two options (on and off, each with its picture). Each command is
+# done once the unit is under way.
 # Instance words: 2 the goal column (0 until the first call), 3 the goal row, 4 set once the
-# player ordered the unit.
+# player ordered the unit, 5 the lights' option (0 on, 1 off).
 # Natives (stdcall, the object first): 82 GetLocationY, 83 GetLocationX, 97 IsUnderWay,
 # 104 StopMovement, 105 MoveToObject, 115 MoveTo(x, y, level).
-  .set instance_size, 20
+  .set instance_size, 24
   .set river_column, 48
   .set east_goal, 41
   .set west_goal, 47
@@ -85,6 +86,11 @@ function_10:
   ret $8
 function_11:
   jmp function_7
+function_54:
+  movl 4(%esp), %ecx
+  xorl $1, 20(%ecx)
+  xorl %eax, %eax
+  ret $4
   .data
 # Plain option lists: no choices, the command's name and description, no picture.
 options_5:
@@ -99,7 +105,16 @@ options_10:
 options_11:
   .long 0, 0, 0, 0
   .long no_value, point_name, point_text
+# The lights: two options chosen by instance word 5, each with its picture; the title's picture
+# shows while the selected units differ; flag 1, the command can be given.
+options_54:
+  .long 2, 20, 232, 1
+  .long lights_on_picture, lights_on_name, lights_on_text
+  .long lights_off_picture, lights_off_name, lights_off_text
+  .long no_value, lights_name, lights_text
 no_value: .long -1
+lights_on_picture: .long 230
+lights_off_picture: .long 231
 stop_name: .asciz "translateCommandStop"
 stop_text: .asciz "translateCommandStopDescription"
 move_name: .asciz "translateCommandMove"
@@ -108,3 +123,9 @@ attack_name: .asciz "translateCommandAttack"
 attack_text: .asciz "translateCommandAttackDescription"
 point_name: .asciz "translateCommandAttackOnPoint"
 point_text: .asciz "translateCommandAttackOnPointDescription"
+lights_name: .asciz "translateCommandLights"
+lights_text: .asciz "translateCommandLightsDescription"
+lights_on_name: .asciz "translateCommandLightsOn"
+lights_on_text: .asciz "translateCommandLightsOnDescription"
+lights_off_name: .asciz "translateCommandLightsOff"
+lights_off_text: .asciz "translateCommandLightsOffDescription"

@@ -1,9 +1,11 @@
 # The skirmish game type, assembled with `as --32` and packed by the demo data tool into
 # Scripts\GameTypes\Skirmish.ubx; a network game started with it runs it as its mission script.
-# Its answers to the room: event 8 (0), event 9 (1: the slots' race choices count), event 10
-# (0). Functions 4 and 5 are its two options, the game's length (three choices) and the
-# resources (two), which the room shows from their descriptors and which keep the choice told
-# them in instance words 3 and 4.
+# Its answers to the room: event 8 (0), event 9 (0: the races are those of the map's start
+# points, so the mission's own units, which belong to those races, stand for each player at its
+# start; a game type letting the players choose their races would have the mission's units
+# left out), event 10 (0). Functions 4 and 5 are its two options, the game's length (three
+# choices) and the resources (two), which the room shows from their descriptors and which keep
+# the choice told them in instance words 3 and 4.
 # State 0 runs once a tick; on the first it starts each player the way the demo's rivals are
 # started: a bank and money, for the North (the race of the computer players' kit) the kit's
 # production lists, the production point of its own number (the skirmish has those of players
@@ -163,7 +165,7 @@ event_8:
   xorl %eax, %eax
   ret $4
 event_9:
-  movl $1, %eax
+  xorl %eax, %eax
   ret $4
 event_10:
   xorl %eax, %eax

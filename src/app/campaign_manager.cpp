@@ -16,6 +16,7 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
+#include "hud/game_interface.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -42,10 +43,11 @@ constexpr u32 kMissionFunctionBriefing = 2;
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 
 // Names come from the front end and the console; they name a file in one folder only.
+// A name below the campaign folder: a race's campaigns keep their subfolder; nothing leaves it.
 bool IsPlainCampaignName(const char* name) {
-  if (!name || !*name) return false;
+  if (!name || !*name || !IsConfinedName(name)) return false;
   for (const char* c = name; *c; ++c)
-    if (*c == '\\' || *c == '/' || *c == ':') return false;
+    if (*c == '/' || *c == ':') return false;
   return true;
 }
 
@@ -163,6 +165,7 @@ void ReadI32Words(CStream& stream, i32* words, i32 count) {
 void ICampaignHooks::WriteEndOfMissionSave(i32 missionIndex) { SaveEndOfMission(missionIndex); }
 void ICampaignHooks::WriteCampaignAutosave() { SaveRestartState(); }
 void ICampaignHooks::FinishMissionPlayers(i32 result) { ::FinishMissionPlayers(u32(result), -1); }
+void ICampaignHooks::ShowEndOfMissionStatistics() { CGameInterface::ShowStatisticsDuringGame(); }
 void ICampaignHooks::PlayMusicTrack(const char* name) { musicStream->PlayMusicStream(name, 0, 0, 0); }
 void ICampaignHooks::StartRequestedMission(const CMissionRequest& request) {
   LoadCampaignMission(i32(request.words[0]), i32(request.words[1]), i32(request.words[2]));

@@ -47,7 +47,8 @@ class ICampaignHooks {
   virtual void WriteEndOfMissionSave(i32 missionIndex);
   virtual void WriteCampaignAutosave();
   virtual void FinishMissionPlayers(i32 result);
-  virtual void ShowEndOfMissionStatistics() {}
+  // The statistics screen over the game, held by the local interface.
+  virtual void ShowEndOfMissionStatistics();
   virtual void ClearPendingBriefing() {}
   virtual void SetGameViewsHidden(bool hidden) { (void)hidden; }
   // Loads the request's mission (LoadCampaignMission).

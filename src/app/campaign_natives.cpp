@@ -7,6 +7,7 @@
 #include "app/script_name_args.h"
 #include "app/session_natives.h"
 #include "core/strings.h"
+#include "frontend/player_profiles.h"
 #include "natives/native_calls.h"
 #include "script/native_arguments.h"
 #include "script/script_text_keys.h"
@@ -166,10 +167,29 @@ u32 AddMissionBody(sandbox::Machine& machine, Args args) {
   return 0;
 }
 
+// A campaign enabled for the player leaves the disabled list and the other way round; the
+// profile keeps the change at once.
+template <bool Enable>
+u32 SwitchCampaignBody(sandbox::Machine& machine, Args args) {
+  CScriptName name;
+  if (!Charge(machine) || !ReadScriptName(machine, Arg(args, 0), name)) return 0;
+  if (Enable) {
+    EnableCampaign(name);
+    RemoveDisabledCampaign(name);
+  } else {
+    DisableCampaign(name);
+    RemoveEnabledCampaign(name);
+  }
+  playerProfiles->SavePlayerProfile();
+  return 0;
+}
+
 constexpr u32 kEnabled = kMissionStateFlag4;
 constexpr u32 kShown = kMissionStateFlag5;
 
 const CNamedNative kCampaignNatives[] = {
+    {516, "DisableCampaign", &SwitchCampaignBody<false>},
+    {517, "EnableCampaign", &SwitchCampaignBody<true>},
     {2461, "GetMissionState", &GetMissionStateBody},
     {2462, "SetMissionState", &SetMissionStateBody},
     {2463, "SetCampaignStage", &SetCampaignStageBody},

@@ -1,18 +1,23 @@
 // The frame body runs under the frame semaphore, so it never overlaps a batch of logic passes.
 #include "app/frame_loop.h"
 
+#include "app/editor_shell_service.h"
+
 #include "app/campaign_manager.h"
 #include "app/game_session.h"
+#include "app/input_console.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "app/net_console.h"
+#include "app/scripted_pointer.h"
 #include "app/shutdown_requests.h"
 #include "audio/sound_system.h"
 #include "hud/interface_manager.h"
 #include "mesh/camera.h"
 #include "net/net_session.h"
 #include "platform/window.h"
+#include "render/frame_capture.h"
 #include "render/render_engine.h"
 #include "render/world/frame_interface.h"
 #include "ui/input_system.h"
@@ -23,6 +28,7 @@ u32 quitAfterFrames = 0;
 namespace {
 
 u32 framesDrawn = 0;
+u32 loopFrame = 0;  // the frames this run of the loop began
 
 // False when a quit message was taken.
 bool DrainMessages() {
@@ -34,11 +40,23 @@ bool DrainMessages() {
   return true;
 }
 
+// A captured frame stands for 50 ms, one step of the interface clock: slides, blinking signs
+// and the message log keep the film's pace however long a frame took to draw.
+bool StepInterfaceClock(CLoopTiming& timing, u64* lastUiStep) {
+  const u64 now = ReadLoopClock();
+  if (frameCaptureState.capturing == 0) return AdvanceUiStep(timing, now, lastUiStep);
+  timing.uiStepCounter += 1;
+  *lastUiStep = now;
+  return true;
+}
+
 }  // namespace
 
 bool RunFrame(u64* lastUiStep) {
   CLoopTiming& timing = loopTiming;
   EndOnShutdownSignal();
+  RunLinesDueAtFrame(loopFrame++);
+  PlayScriptedInput();
   if (!DrainMessages()) return false;
 
   platform::Semaphore& semaphore = FrameSemaphore();
@@ -51,6 +69,7 @@ bool RunFrame(u64* lastUiStep) {
   }
   interfaceService->UpdateInterface(0);
   CampaignRequestsTick();
+  EditorRequestsTick();
   cameraSystem->SmoothCameras();
   if (!DrainMessages()) {
     semaphore.Release();
@@ -59,7 +78,7 @@ bool RunFrame(u64* lastUiStep) {
   renderEngine->RenderFrame(0);
   ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
-  if (AdvanceUiStep(timing, ReadLoopClock(), lastUiStep)) UITickCount.fetch_add(1);
+  if (StepInterfaceClock(timing, lastUiStep)) UITickCount.fetch_add(1);
   if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);
   const u64 tickSeen = timing.nextTickTime.load();
   semaphore.Release();
@@ -80,6 +99,7 @@ bool RunFrame(u64* lastUiStep) {
 void RunFrameLoop() {
   u64 lastUiStep = 0;
   framesDrawn = 0;
+  loopFrame = 0;
   while (RunFrame(&lastUiStep)) {
   }
   // The logic thread's network step uses the session: it ends before the session closes.

@@ -61,7 +61,7 @@ void GameInit() {
   char sideColours[kResourceStringMaxLength + 1];
   LoadResourceString(kResourceLegendTexture, legend, sizeof legend);
   LoadResourceString(kResourceSideColourTexture, sideColours, sizeof sideColours);
-  mapView->Init(legend, sideColours);
+  CMapView::LoadColourTables(legend, sideColours);
   InitObjectGlobals();
   parameterLoader->LoadParameters();
   movementBudgets->InitUnitBudgets();

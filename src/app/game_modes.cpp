@@ -51,7 +51,7 @@ void IGameTearDown::TearDownGame() {
   ClearObjectIdTable();
   CloseScreens(1);
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
-  mapView->Reset();
+  CMapView::Reset();
   // The interface lets go of its objects while their worlds and players still stand.
   DestroyLocalInterface();
   RemoveWorld(nullptr, 1);

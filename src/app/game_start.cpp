@@ -18,6 +18,8 @@
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
 #include "core/virtual_file.h"
+#include "editor/editor_globals.h"
+#include "editor/editor_interface.h"
 #include "frontend/front_end_state.h"
 #include "frontend/statistics.h"
 #include "gamedata/level.h"
@@ -31,6 +33,7 @@
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
+#include "hud/interface_windows.h"
 #include "mesh/camera.h"
 #include "objects/target_search.h"
 #include "platform/guid.h"
@@ -360,6 +363,7 @@ i32 StartGameFromSetup(const CGameSetup& setup) {
 
 i32 StartGameOnLevel(const u8 missionFileId[16], CScriptInstance* script, u32 loadFlags,
                      i32 worldIndex, i32 playerArgument) {
+  CloseFrontEndWindows();
   if (!loadingScreen.dialogOpen) OpenLoadingScreen(CWideString(), 0, 0);
   const i32 result =
       LoadMissionIntoWorld(missionFileId, script, loadFlags, worldIndex, playerArgument);
@@ -371,18 +375,26 @@ i32 StartGameOnLevel(const u8 missionFileId[16], CScriptInstance* script, u32 lo
 i32 StartEditor() {
   CGameSession& session = GameSession();
   BeginNewStart();
+  ResetEditorGlobals();
   session.campaignScriptTag = kNoCampaignScript;
   parameterLoader->LoadParameters();
   ClearSessionResults();
+  CEditorInterface* editor = new CEditorInterface;
   RemoveWorld(nullptr, 1);
   CLevel* level = new CLevel;
   if (!level->CreateEmpty(kEditorLevelSize, kEditorLevelSize, 0, 0)) {
     delete level;
+    delete editor;
     return 1;
   }
   ResetGameForMode(kGameModeFrontEnd);
+  // The switch let go of the terrain set's textures: the editor's new terrain loads it anew.
+  ClearTerrainSetId();
   AddWorld(level, 0, -1);
+  currentWorld = level;
   level->RebuildCellMaps(0);
+  session.localGameInterface = editor;
+  editor->NewTerrain(kEditorLevelSize, kEditorLevelSize, 0);
   ResetGameForMode(kGameModeEditor);
   session.tickCounter = kEditorTickPreset;
   session.gameMode = kGameModeEditor;

@@ -14,6 +14,7 @@
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
+#include "hud/game_interface.h"
 #include "humans/human.h"
 #include "objects/battle_statistics.h"
 #include "objects/free_objects.h"
@@ -106,6 +107,14 @@ CNarrowString FormatGameSummary() {
                GameSession().tickCounter, (unsigned long long)battleStatistics.hitPointsLost,
                battleStatistics.objectsDestroyed, battleStatistics.shotsFired);
   text.Append(totalsLine.Text());
+  // Where the local player's selection stands, for runs that order it about.
+  CGameInterface* local = LocalInterface();
+  if (CGeneric* first = local != nullptr ? local->FirstSelected() : nullptr) {
+    CNarrowString line;
+    FormatString(line, "selected %d objects, the first at %d, %d\n", local->CountSelected(), first->GetCellX(),
+                 first->GetCellY());
+    text.Append(line.Text());
+  }
   return text;
 }
 

@@ -33,7 +33,7 @@ void EditorTick(u32 flags) {
     currentWorld = LocalPlayerWorld();
     session.localGameInterface->Tick(flags);
   }
-  if (session.editorTickCounter % kMiniMapUpdatePeriod == 0) mapView->UpdateDirtyCells(0);
+  if (session.editorTickCounter % kMiniMapUpdatePeriod == 0) CMapView::Update();
   CGameView* view = GetGameView(-1);
   if (view && GetCameraWorld(view->worldCamera)) currentWorld = session.GetViewedWorld(-1);
 }
@@ -64,11 +64,11 @@ void RunningGameTick(u32 flags) {
   CGameView* view = GetGameView(-1);
   CLevel* shownWorld = view ? GetCameraWorld(view->currentCamera) : nullptr;
   if (session.mapRepaintRequest && shownWorld) {
-    mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+    CMapView::RedrawArea(-1, -1, -1, -1, 1);
     session.mapRepaintRequest = 0;
   }
   if (session.tickCounter % kMiniMapUpdatePeriod == 0 && view && GetCameraWorld(view->worldCamera))
-    mapView->UpdateDirtyCells(0);
+    CMapView::Update();
   if (shownWorld) currentWorld = CameraAt(view->worldCamera) ? shownWorld : nullptr;
   // Saved once the tick's work is done, as a save between ticks is: a file that held this
   // tick's number with the work still to do would load into a game that skips the tick.

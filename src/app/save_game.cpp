@@ -32,6 +32,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "objects/target_search.h"
@@ -112,7 +113,7 @@ void WriteBody(CArchiveStream& stream) {
   for (i32 value : session.worldsUnion) stream.WriteI32(value);
   stream.WriteU32(session.mapRepaintRequest);
   stream.WriteObjectRef(session.localGameInterface);
-  if (!mapView->Save(stream)) stream.SetState(kStreamFailed);
+  if (!CMapView::Save(stream)) stream.SetState(kStreamFailed);
   if (!soundSystem->SaveSoundState(stream)) stream.SetState(kStreamFailed);
   if (!interfaceService->SaveInterfaceState(stream)) stream.SetState(kStreamFailed);
 }
@@ -242,7 +243,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   stream.ReadU32(session.mapRepaintRequest);
   CGameInterface* local = ReadObjectAs<CGameInterface>(stream, kClassGameInterface);
   session.localGameInterface = local;
-  if (!mapView->Load(stream) || !soundSystem->LoadSoundState(stream))
+  if (!CMapView::Load(stream) || !soundSystem->LoadSoundState(stream))
     stream.SetState(kStreamFailed);
   if (!stream.IsGood()) {
     DiscardLoaded(stream, loaded, newestSlotBefore, newestInterfaceBefore);
@@ -252,7 +253,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   for (CLevel* world : worlds) {
     if (!world) continue;
     viewWorlds->AddWorldToViews(world);
-    if (!mapView->editorForm) mapView->AddLevel(world);
+    if (!CMapView::editorForm && !CMapView::GetWorld()) CMapView::SetWorld(world);
     currentWorld = world;
     world->FinishSavedLoad();
   }
@@ -358,6 +359,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   CFileEntry entry;
   session.currentFileTag = FileSystem().Lookup(fileName, &entry) ? entry.tag : 0;
   const CSaveHeader& header = contents.header;
+  CloseFrontEndWindows();
   OpenLoadingScreen(CWideString(), 0, 0);
   SetLoadingText(header.description);
   ComputeLoadingWeights(header.terrainSetId, header.worldRects.GetSize(),
@@ -392,9 +394,11 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   }
   lastLoadFailure.Clear();
   stream.Close();
-  mapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+  CMapView::RedrawArea(-1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);
   terrainResources->InitLevelTerrain();
+  // Last, on the world as it now stands: the placement cursor marks its cells again.
+  if (CGameInterface* local = GameSession().localGameInterface) local->placementCursor.RestoreMarks();
   if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
   return 1;
 }

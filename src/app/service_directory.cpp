@@ -7,6 +7,9 @@
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/campaign_natives.h"
+#include "app/editor_shell_service.h"
+#include "editor/editor_services.h"
+#include "editor/editor_shell.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/level_object_lines.h"
@@ -29,6 +32,9 @@
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "frontend/screens/front_end_game.h"
+#include "frontend/screens/screens_services.h"
+#include "hud/interface_options.h"
 #include "frontend/statistics.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/level_services.h"
@@ -39,6 +45,7 @@
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
 #include "hud/frame_update.h"
+#include "hud/cursor/placement_cursor.h"
 #include "hud/game_interface.h"
 #include "hud/order_packets.h"
 #include "hud/sound_scene_server.h"
@@ -95,6 +102,7 @@
 #include "terrain_analysis/terrain_recompute.h"
 #include "ui/font_list.h"
 #include "ui/input_system.h"
+#include "ui/interface_meshes.h"
 #include "ui/interface_sounds.h"
 #include "ui/resource_table.h"
 #include "ui/ui_game.h"
@@ -198,17 +206,21 @@ const CServiceEntry kServiceSlots[] = {
     {&inputDispatch, kBoundary},
     {&uiGame, kBoundary},
     {&interfaceSounds, kBoundary},
+    {&interfaceMeshes, kBoundary},
     {&soundScene, kBoundary},
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kPlaceholder},
     {&viewWorlds, kPlaceholder},
-    {&mapView, kPlaceholder},
     {&shortcutTable, kSeam},
     {&orderSession, kSeam},
-    {&playerProfiles, kPlaceholder},
+    {&playerProfiles, kBoundary},
+    {&shownPlayerRace, kBoundary},
+    {&frontEndGame, kBoundary},
     {&statisticsTables, kPlaceholder},
-    {&frontEndScreens, kPlaceholder},
+    {&frontEndScreens, kBoundary},
+    {&layerLines, kPlaceholder},
+    {&editorShell, kBoundary},
     // app
     {&campaignManager, kSeam},
     {&campaignHooks, kSeam},
@@ -233,6 +245,7 @@ void RegisterServices() {
   RegisterHumanServices();
   RegisterComputerPlayerServices();
   RegisterHudPlayerServices();
+  RegisterMiniMapServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterFrameUpdateServices();
   RegisterHudUiGameServices(GameSession().localGameInterface);
@@ -251,6 +264,10 @@ void RegisterServices() {
   RegisterSaveGameServices();
   RegisterNativeBodies();
   RegisterCampaignNatives();
+  RegisterFrontEndScreenServices();
+  RegisterShownPlayerRace(GameSession().localGameInterface);
+  RegisterEditorServices();
+  RegisterEditorShellServices();
 }
 
 std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/game_modes.h"
+#include "app/game_session.h"
 #include "app/game_start.h"
 #include "app/game_summary.h"
 #include "app/game_tick.h"
@@ -17,6 +18,7 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
+#include "editor/editor_interface.h"
 #include "objects/battle_statistics.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
@@ -32,6 +34,7 @@ constexpr CScrambledConsoleName kLoadGameName("LoadGame");
 constexpr CScrambledConsoleName kEndGameName("EndGame");
 constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
 constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
+constexpr CScrambledConsoleName kStartEditorName("StartEditor");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -74,6 +77,8 @@ i32 FirstPlayerRace() {
 }
 
 i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argument); }
+
+i32 StartEditorCommand(const char* argument) { return StartEditorOnLevelName(argument); }
 
 i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
 
@@ -207,8 +212,25 @@ i32 RunGameTicks(i32 count) {
   return count;
 }
 
+i32 StartEditorOnLevelName(const char* name) {
+  while (name && *name == ' ') ++name;
+  CFrameHold hold;
+  const i32 started = StartEditor();
+  WriteTraceLog("Editor started: %d\n", started);
+  if (!started || !name || !*name) return started;
+  const CNarrowString path = JoinTextNarrow("Levels\\", CNarrowString(name));
+  if (!IsConfinedName(path.Text())) {
+    WriteTraceLog("No level %s\n", path.Text());
+    return 0;
+  }
+  CEditorInterface* editor = LocalEditor();
+  if (!editor) return 0;
+  editor->OpenLevel(path.Text());
+  return GameSession().gameMode.load() == kGameModeEditor ? 1 : 0;
+}
+
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[8];
+  CConsoleEntry entries[9];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -217,5 +239,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[5].InitFunction(kEndGameName.text, EndGameCommand);
   entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1);
   entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand);
-  return RegisterConsoleEntries(entries, 8);
+  entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("");
+  return RegisterConsoleEntries(entries, 9);
 }

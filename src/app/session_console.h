@@ -10,6 +10,9 @@
 // FixedSaveStamps set, the random bank starts from a fixed seed (also after LoadGame), so two
 // runs of one script save equal files.
 i32 StartGameOnMissionName(const char* name);
+// The editor on a new map, then "Levels\\<name>" opened in it (.mis, then .lnd) when a name
+// is given; 1 while the editor runs.
+i32 StartEditorOnLevelName(const char* name);
 // The file id of Levels\<name>.mis; false (and a trace line) when there is none.
 bool FindMissionFileId(const char* name, u8 id[16]);
 // count game ticks at once (1..100000); the count run.

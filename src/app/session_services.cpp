@@ -3,6 +3,10 @@
 
 #include <atomic>
 
+#include "app/app_helpers.h"
+#include "app/autosave.h"
+#include "app/campaign_script_list.h"
+#include "app/game_start.h"
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
@@ -12,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/save_game.h"
 #include "app/network_game_services.h"
+#include "frontend/screens/front_end_game.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -58,6 +63,7 @@ class CShellInterface final : public IInterfaceShell {
   i32 QuickSave() override { return ::QuickSave(); }
   i32 RestartMission() override { return ::RestartMission(); }
   bool IsCampaignTag17() override { return ::IsCampaignTag17(); }
+  bool IsCampaignTag13() override { return GameSession().RunsCampaignScriptClass(); }
 };
 
 class CShellFrameEvents final : public IFrameEvents {
@@ -70,6 +76,33 @@ class CShellPlayerSession final : public IPlayerSession {
  public:
   void RequestMapRepaint() override { GameSession().RequestMapRepaint(); }
   u32 TickRate() override { return loopTiming.tickRate.load(); }
+};
+
+// The front end's options read and set the shell's rates and autosave.
+class CShellFrontEndGame final : public IFrontEndGame {
+ public:
+  u32 TickRate() override { return loopTiming.tickRate.load(); }
+  u32 UserTickRate() override { return loopTiming.userTickRate.load(); }
+  void SetUserTickRate(u32 rate) override { ::SetTickRate(rate, 0); }
+  i32 UseAutosave() override { return useAutosave; }
+  void SetUseAutosave(i32 value) override { useAutosave = value; }
+  i32 AutosaveTime() override { return autosaveTime; }
+  void SetAutosaveTime(i32 minutes) override { autosaveTime = minutes; }
+  bool HasGameInterface() override { return GameSession().localGameInterface != nullptr; }
+  void ListCampaigns(const char* prefix, CNarrowStringArray& names, CWideStringArray& titles,
+                     CWideStringArray& enabledTexts, CWideStringArray& disabledTexts, CIntArray& disabled) override {
+    ::ListCampaigns(prefix, names, titles, enabledTexts, disabledTexts, disabled);
+  }
+  void MarkCampaignStates(const CNarrowStringArray& names, CIntArray& disabled) override {
+    ::MarkCampaignStates(names, disabled);
+  }
+  void ListCampaignMissions(const char* name, CWideStringArray& names, i32* current) override {
+    ::ListCampaignMissions(name, names, current);
+  }
+  i32 StartCampaign(const char* name, i32 difficulty) override { return ::StartCampaign(name, difficulty); }
+  i32 StartEditor() override { return ::StartEditor(); }
+  i32 GetVersionText(std::string* text) override { return GetModuleVersionText(text); }
+  void ReturnToFrontEnd() override { SetGameMode(kGameModeFrontEnd); }
 };
 
 class CShellMainWindowShape final : public IMainWindowShape {
@@ -116,6 +149,7 @@ CShellObjectPassViewer shellObjectPassViewer;
 CShellSessionState shellSessionState;
 CShellMainWindowShape shellMainWindowShape;
 CShellPlayerSession shellPlayerSession;
+CShellFrontEndGame shellFrontEndGame;
 CShellInterface shellInterface;
 CShellFrameEvents shellFrameEvents;
 
@@ -135,6 +169,7 @@ void RegisterSessionServices() {
   interfaceShell.Install(&shellInterface);
   frameEvents.Install(&shellFrameEvents);
   playerSession.Install(&shellPlayerSession);
+  frontEndGame.Install(&shellFrontEndGame);
   mainWindowShape.Install(&shellMainWindowShape);
   cameraPlayer.Install(&shellCameraPlayer);
   objectPassViewer.Install(&shellObjectPassViewer);

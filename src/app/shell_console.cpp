@@ -9,11 +9,16 @@
 #include "app/frame_loop.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/input_console.h"
 #include "app/net_console.h"
+#include "app/scripted_pointer.h"
 #include "app/session_console.h"
+#include "app/trial_console.h"
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
+#include "frontend/screens/screens_services.h"
 #include "gamedata/level_console.h"
+#include "hud/briefing_dialog.h"
 #include "hud/frame_update.h"
 #include "mesh/camera_console.h"
 #include "mesh/mesh_console.h"
@@ -25,6 +30,7 @@
 #include "render/world/engine_core_console.h"
 #include "render/texture_cache.h"
 #include "hud/interface_settings.h"
+#include "editor/editor_console.h"
 #include "render/texture_residency.h"
 #include "terrain/surface_console.h"
 #include "terrain/terrain_console.h"
@@ -106,8 +112,14 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterTerrainConsoleEntries();
   count += RegisterCampaignConsoleEntries();
   count += RegisterSessionConsoleEntries();
+  count += RegisterInputConsoleEntries();
+  count += RegisterEditorConsoleEntries();
   count += RegisterNetConsoleEntries();
+  count += RegisterTrialConsoleEntries();
   count += RegisterSoundConsoleEntries();
   count += RegisterInterfaceConsoleEntries();
+  count += RegisterBriefingConsoleEntries();
+  count += RegisterFrontEndConsoleEntries();
+  count += RegisterScriptedPointerEntries();
   return count;
 }

@@ -7,6 +7,7 @@
 #include "app/game_summary.h"
 #include "app/loop_timing.h"
 #include "app/state_hash.h"
+#include "app/trial_console.h"
 #include "core/file_paths.h"
 #include "core/file_system.h"
 #include "core/trace_log.h"
@@ -20,13 +21,18 @@ std::atomic<u32> quitAtTick{0};
 
 }  // namespace
 
-bool OpenHashLog(const char* name) {
+bool OutputLogPath(const char* name, CNarrowString& path) {
   if (!name) return false;
   while (*name == ' ') ++name;
   if (!*name || !IsConfinedName(name)) return false;
-  CNarrowString path;
   FormatFilePath(path, FileSystem().GetOutputFolder().Text(), "%s", name);
   CreateDirectoriesForPath(path.Text());
+  return true;
+}
+
+bool OpenHashLog(const char* name) {
+  CNarrowString path;
+  if (!OutputLogPath(name, path)) return false;
   std::lock_guard hold(logLock);
   hashLog.Close();
   return hashLog.Open(path.Text(), platform::FileAccess::WriteCreate);
@@ -40,6 +46,7 @@ void CloseHashLog() {
 void SetQuitAtTick(u32 tick) { quitAtTick = tick; }
 
 void AfterGameTick(u32 tick) {
+  ChangeStateForTrial(tick);
   {
     std::lock_guard hold(logLock);
     if (hashLog.IsOpen()) {
@@ -50,6 +57,7 @@ void AfterGameTick(u32 tick) {
       hashLog.Write(line, u32(length), &moved);
     }
   }
+  ProbeTickForTrial(tick);
   const u32 quit = quitAtTick.load();
   if (quit == 0) return;
   if (tick == quit) WriteGameSummary();

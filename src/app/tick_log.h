@@ -3,7 +3,12 @@
 // leaves the game's summary of that tick in the trace log.
 #pragma once
 
+#include "core/strings.h"
 #include "platform/types.h"
+
+// The game path of a log file named by a console script: a name in the output folder, no folder
+// above it (its own folders are made); false for a name that is refused.
+bool OutputLogPath(const char* name, CNarrowString& path);
 
 // The file (a name in the output folder, no folder above it) starts empty and gains a line
 // "<tick> <hash>" after every tick from now on; false when the name or the file is refused.

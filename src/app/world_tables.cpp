@@ -1,6 +1,8 @@
 // The world and player tables: adding and removing worlds and slots, and world placement.
 #include "app/world_tables.h"
 
+#include "app/editor_shell_service.h"
+
 #include "app/game_session.h"
 #include "app/mission_results.h"
 #include "audio/sound_system.h"
@@ -19,7 +21,7 @@ namespace {
 
 void DestroySlot(i32 number) {
   CGlobalPlayer* player = globalPlayers[number];
-  if (mapView->shownPlayer == player) mapView->ClearPlayer();
+  if (CMapView::GetViewer() == player) CMapView::ClearViewer();
   for (CLevel* world : worlds)
     if (world) world->OnPlayerRemoved(player);
   playerColours->UnregisterPlayerColours(player->playerBit);
@@ -82,7 +84,7 @@ i32 AddWorld(CLevel* level, i32 index, i32 playerArgument) {
   CGameInterface* local = GameSession().localGameInterface;
   if (local) local->OnWorldCreated(level);
   viewWorlds->AddWorldToViews(level);
-  if (!mapView->editorForm) mapView->AddLevel(level);
+  if (!CMapView::editorForm && !CMapView::GetWorld()) CMapView::SetWorld(level);
   level->SyncDisplayFlags();
   return 1;
 }
@@ -126,7 +128,7 @@ void AddPlayerToWorlds(CGlobalPlayer* player) {
   LoadPlayerBanner(*player);
   for (CLevel* world : worlds)
     if (world) world->OnPlayerAdded(player);
-  if (!mapView->editorForm) mapView->SetLevelData(player);
+  if (!CMapView::editorForm) CMapView::SetViewer(player);
   u16& presentPlayersMask = GameSession().presentPlayersMask;
   if (player->kind == kPlayerHuman) {
     presentPlayersMask = u16(presentPlayersMask | player->playerBit);
@@ -166,7 +168,7 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
 void RemoveWorldLinks(CLevel* level, i32 flag) {
   for (CLevel* world : worlds)
     if (world && world != level) world->ReleaseLinksToWorld(level);
-  if (MiniMapWorld == level) mapView->RemoveLevel();
+  if (CMapView::GetWorld() == level) CMapView::ClearWorld();
   viewWorlds->RemoveWorldFromViews(level);
   cameraSystem->OnWorldRemoved(level);
   soundSystem->StopAllSounds();
@@ -208,6 +210,6 @@ i32 DestroyLocalInterface() {
   if (!local) return 0;
   CGameInterface* gameInterface = local;
   local = nullptr;
-  delete gameInterface;
+  if (!RetireHeldEditor(gameInterface)) delete gameInterface;
   return 1;
 }

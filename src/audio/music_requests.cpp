@@ -8,5 +8,6 @@ void IMusicStream::FadeOutMusic() {}
 void IMusicStream::SetMusicRepeat(i32) {}
 i32 IMusicStream::GetMusicRepeat() { return 0; }
 void IMusicStream::ReleaseMusicStreamOnStop() {}
+void IMusicStream::StopMusicStream() {}
 
 CServiceSlot<IMusicStream> musicStream("music stream");

@@ -17,5 +17,7 @@ class IMusicStream {
   virtual void SetMusicRepeat(i32 repeat);
   virtual i32 GetMusicRepeat();
   virtual void ReleaseMusicStreamOnStop();
+  // At once, no fade.
+  virtual void StopMusicStream();
 };
 extern CServiceSlot<IMusicStream> musicStream;

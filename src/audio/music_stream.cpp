@@ -170,6 +170,7 @@ class CMusicStreamService final : public IMusicStream {
   void SetMusicRepeat(i32 repeat) override { ::SetMusicRepeat(u32(repeat)); }
   i32 GetMusicRepeat() override { return i32(::GetMusicRepeat()); }
   void ReleaseMusicStreamOnStop() override { ::ReleaseMusicStreamOnStop(); }
+  void StopMusicStream() override { ::StopMusicStream(); }
 };
 
 CMusicStreamService service;

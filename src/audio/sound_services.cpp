@@ -1,6 +1,8 @@
 // The players' and the interface framework's sound slots served by the play entry points.
 #include "audio/sound_services.h"
 
+#include "audio/music_requests.h"
+#include "audio/music_stream.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_pack.h"
 #include "core/strings.h"
@@ -50,6 +52,12 @@ class CInterfaceSoundServer final : public IInterfaceSounds {
     if (sound) held.Attach(new CHeldSound(sound));
     return held;
   }
+  // A video's sound is streamed from its file as the movie's track.
+  u32 PlayMusicStream(const char* name) override { return musicStream->PlayMusicStream(name, 0, kTrackMovie, 0); }
+  void SetMusicRepeat(u32 repeat) override { musicStream->SetMusicRepeat(i32(repeat)); }
+  void FadeOutMusic() override { musicStream->FadeOutMusic(); }
+  void StopMusicStream() override { musicStream->StopMusicStream(); }
+  void ReleaseMusicStreamOnStop() override { musicStream->ReleaseMusicStreamOnStop(); }
 };
 
 }  // namespace

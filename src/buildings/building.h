@@ -168,6 +168,9 @@ class CBuilding : public COwnedObject {
   i32 UpdateCrewFlags() override;
   i32 IsCommandAvailable(i32 command) override;
   i32 GetBuildingScriptValue() override { return i32(kind); }
+  bool IsDeployedForm() override { return GetRecordKind() == kBuildingFrame; }
+  CGeneric* GetFormLink() override { return IsDeployedForm() ? contained.Get() : nullptr; }
+  i32 GetMobileFormRecord() override;
   // A frame starts building the object at cell (x, y, layer), levelling the ground or not.
   virtual void StartConstruction(CGeneric* object, const CMapPos& cell, u8 direction,
                                  i32 levelling);

@@ -87,15 +87,15 @@ void Offer(CCommandEntryList& list, const CCommandLook& look, const CWideString&
            const CWideString& description) {
   CCommandEntry entry;
   entry.command = look.command;
-  entry.flags1 = look.words[0];
-  entry.flags2 = look.words[1];
-  entry.flags3 = look.words[2];
-  entry.flags5 = look.words[3];
-  entry.flags6 = look.words[4];
-  entry.caption = caption;
-  entry.description = description;
-  entry.keyBinding = commandKeys->KeyBinding(look.command);
-  entry.icon = look.icon;
+  entry.hasOptions = look.words[0];
+  entry.reserved = look.words[1];
+  entry.advancedOnly = look.words[2];
+  entry.hidden = look.words[3];
+  entry.available = look.words[4];
+  entry.optionText = caption;
+  entry.optionDescription = description;
+  entry.sortKey = i32(commandKeys->KeyBinding(look.command));
+  entry.optionSkin = look.icon;
   list.Update(entry);
 }
 

@@ -70,6 +70,11 @@ bool CBuilding::StartRemovalFrame(i32 frameRecord, i32 job, u8 removalBit) {
   return true;
 }
 
+i32 CBuilding::GetMobileFormRecord() {
+  const CGeneric* proper = IsDeployedForm() && contained ? contained.Get() : this;
+  return i32(RecordValue(*proper, kValueMobileForm));
+}
+
 void CBuilding::PackToMobile() {
   if (i32(RecordValue(*this, kValueMobileForm)) == -1) {
     NotifyDestroyed(0, nullptr);

@@ -124,6 +124,7 @@ void CFileSystem::RegisterModule(const char* moduleName, const char* productName
 }
 
 void CFileSystem::AddPath(const char* folder, const char* pattern) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   AddPathAt(folder ? folder : "", CNarrowString(pattern ? pattern : ""), 0);
 }
 
@@ -180,6 +181,7 @@ void CFileSystem::WalkFolder(const char* folder, const CNarrowString& prefix,
 }
 
 void CFileSystem::AddFile(const char* folder, const char* name) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   if (!name || !*name) return;
   const CNarrowString path = JoinPath(folder, name);
   platform::FileInfo info;
@@ -333,6 +335,7 @@ void CFileSystem::ForgetNamesOfSource(i32 source) {
 }
 
 void CFileSystem::RemoveEntry(const char* name) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CNameMap::Node* node = names.Find(name ? name : "");
   if (!node) return;
   const CNarrowString key(names.KeyOf(node));
@@ -357,31 +360,44 @@ const CFileEntry* CFileSystem::Resolve(const char* name, i32 depth) const {
 }
 
 const char* CFileSystem::Lookup(const char* name, CFileEntry* entry) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CFileEntry* found = Resolve(name, 0);
   if (!found || found->source < 0 || found->source >= sources.GetSize()) return nullptr;
   if (entry) *entry = *found;
   return sources[found->source].path.Text();
 }
 
+bool CFileSystem::LookupPath(const char* name, CNarrowString* path, CFileEntry* entry) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
+  const char* found = Lookup(name, entry);
+  if (!found) return false;
+  if (path) *path = CNarrowString(found);  // a body of its own, not one shared with the table
+  return true;
+}
+
 u64 CFileSystem::GetFileStamp(const char* name) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CFileEntry* found = Resolve(name, 0);
   return found ? StampOf(found->source) : 0;
 }
 
 CNarrowString CFileSystem::GetNameByGuid(const u8 guid[16]) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   CNarrowString name;
   LookupGuid(guid, &name);
   return name;
 }
 
 bool CFileSystem::LookupGuid(const u8 guid[16], CNarrowString* name) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CGuidMap::Node* named = guids.Find(CInt4::FromBytes(guid));
   if (!named) return false;
-  if (name) *name = named->value;
+  if (name) *name = CNarrowString(named->value.Text(), named->value.Length());  // not shared with the table
   return true;
 }
 
 i32 CFileSystem::FindFirst(const char* pattern, CNarrowString* name) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   i32 handle = 0;
   while (handle < searches.GetSize() && searches[handle].cursor != -2) ++handle;
   if (handle == searches.GetSize()) searches.SetSize(handle + 1);
@@ -404,6 +420,7 @@ const CFileSystem::CNameMap::Node* CFileSystem::ResumeSearch(const CSearchSlot& 
 }
 
 i32 CFileSystem::FindNext(i32 handle, CNarrowString* name) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   if (handle < 0 || handle >= searches.GetSize() || searches[handle].cursor == -2) return -2;
   CSearchSlot& search = searches[handle];
   if (search.cursor == 0) return -1;
@@ -425,6 +442,7 @@ i32 CFileSystem::FindNext(i32 handle, CNarrowString* name) {
 }
 
 i32 CFileSystem::FindClose(i32 handle) {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   if (handle < 0 || handle >= searches.GetSize() || searches[handle].cursor == -2) return -2;
   searches[handle] = CSearchSlot();
   i32 size = searches.GetSize();
@@ -434,12 +452,14 @@ i32 CFileSystem::FindClose(i32 handle) {
 }
 
 i32 CFileSystem::SearchSlotsInUse() const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   i32 used = 0;
   for (const CSearchSlot& search : searches) used += search.cursor != -2;
   return used;
 }
 
 CNarrowString& CFileSystem::MakeNumberedName(CNarrowString& out, const char* pattern) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CNarrowString text(pattern ? pattern : "");
   std::vector<i32> places;
   for (i32 i = 0; i < text.Length(); ++i)
@@ -478,6 +498,7 @@ CNarrowString& CFileSystem::MakeNumberedName(CNarrowString& out, const char* pat
 i32 CFileSystem::OnDeviceChange(u32, u32) { return 1; }
 
 CNarrowString CFileSystem::GetArchiveName(const char* name) const {
+  const std::lock_guard<std::recursive_mutex> hold(tableLock);
   const CFileEntry* found = Resolve(name, 0);
   if (!found || found->size == kWholeFile) return CNarrowString();
   for (const CNameMap::Node* n = names.First(); n; n = names.Next(n))

@@ -3,6 +3,8 @@
 // functions that work on virtual names.
 #pragma once
 
+#include <mutex>
+
 #include "core/archive_directory.h"
 #include "core/base_objects.h"
 #include "core/grow_array.h"
@@ -61,6 +63,9 @@ class CFileSystem {
   // The disk path of the file holding name (links followed), valid until the next
   // registration; null when it is not registered. The final target's entry is copied out.
   const char* Lookup(const char* name, CFileEntry* entry = nullptr) const;
+  // The same, with the path copied into a string of the caller's own, for threads other than
+  // the one that registers files (the music stream opens its tracks on the sound thread).
+  bool LookupPath(const char* name, CNarrowString* path, CFileEntry* entry = nullptr) const;
   u64 GetFileStamp(const char* name) const;
   CNarrowString GetNameByGuid(const u8 guid[16]) const;
   bool LookupGuid(const u8 guid[16], CNarrowString* name) const;
@@ -82,9 +87,15 @@ class CFileSystem {
   CNarrowString GetArchiveName(const char* name) const;
 
   const CNarrowString& GetOutputFolder() const { return outputFolder; }
-  i32 GetNameCount() const { return names.GetCount(); }
+  i32 GetNameCount() const {
+    const std::lock_guard<std::recursive_mutex> hold(tableLock);
+    return names.GetCount();
+  }
 
  private:
+  // Files are registered on the main thread while other threads look names up; every public
+  // call holds this, and what leaves a call is copied out of the tables.
+  mutable std::recursive_mutex tableLock;
   using CNameMap = CNameTable<CFileEntry>;
   using CGuidMap = CHashMap<CGuidKeyTraits, CNarrowString>;
 

@@ -3,6 +3,7 @@
 #include "core/translation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "core/archive_stream.h"
@@ -21,6 +22,8 @@ std::mutex tableLock;
 // empty string bodies, whose destruction order against this file is not fixed.
 CTranslationTable* table = nullptr;
 u32 tableBuckets = CTranslationTable::kDefaultBucketCount;
+// Raised by every load and clear, so texts kept from an earlier table are looked up again.
+std::atomic<u32> tableGeneration{1};
 
 const char* KeyOrEmpty(const char* key) { return key ? key : ""; }
 
@@ -76,7 +79,10 @@ void ClearTranslationTable() {
   std::lock_guard<std::mutex> hold(tableLock);
   delete table;
   table = nullptr;
+  tableGeneration.fetch_add(1);
 }
+
+u32 GetTranslationGeneration() { return tableGeneration.load(); }
 
 bool LoadLanguageFiles() {
   SetTranslationHook(&TranslateHook);
@@ -119,6 +125,7 @@ bool LoadLanguageFile(CStream& stream) {
     std::lock_guard<std::mutex> hold(tableLock);
     Store(key, text);
   }
+  tableGeneration.fetch_add(1);
   return true;
 }
 

@@ -24,6 +24,9 @@ CTranslationTableShape GetTranslationTableShape();
 void SetTranslationTableBucketCount(u32 count);
 // Frees the table (tests, shutdown).
 void ClearTranslationTable();
+// A number that every load of a language file and every clear raises: a text kept from
+// Translate is looked up again once it changed.
+u32 GetTranslationGeneration();
 
 // Installs TranslateHook as the strings' translation hook, then loads every registered
 // "Language\*.lan" in ascending name order ignoring case, so a later file overrides an

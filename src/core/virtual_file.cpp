@@ -37,12 +37,11 @@ bool CVirtualFile::Open(const char* virtualName, u32 mode) {
 
 bool CVirtualFile::OpenForReading(const char* virtualName, u32 mode) {
   CFileEntry entry;
-  const char* found = FileSystem().Lookup(virtualName, &entry);
-  if (!found) {
+  CNarrowString path;
+  if (!FileSystem().LookupPath(virtualName, &path, &entry)) {
     SetState(kStreamError);
     return false;
   }
-  const CNarrowString path(found);
   if (entry.offset == 0 && entry.size == kWholeFile && entry.flags == 0) {
     if (!CFileStream::Open(path.Text(), mode, 0, -1)) return false;
     dataSize = u32(GetSizeLimit());

@@ -29,6 +29,10 @@ class IMiniMapView {
   virtual void RedrawArea(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 mode) {
     (void)x0, (void)y0, (void)x1, (void)y1, (void)layer, (void)mode;
   }
+  // The mission's game rectangle changed: its frame moves.
+  virtual void RedrawGameRectFrame() {}
+  // The level is being destroyed: the mini-map lets go of it.
+  virtual void ForgetLevel(const CLevelMaps&) {}
 };
 
 // The level's shade texture (its colour map) lives with the terrain renderer; the level keeps
@@ -43,6 +47,8 @@ class ITerrainShading {
   virtual bool BuildShadeTexture(CLevelMaps&) { return false; }
   // Refreshes that part of an existing shade texture.
   virtual void RefreshShadeTexture(CLevelMaps&, const CCellRect&) {}
+  // The renderer's buffers of the rect follow edited tiles and heights; only layer 0 has any.
+  virtual void RefreshTerrainBuffers(CLevelMaps&, const CCellRect&, i32 layer) { (void)layer; }
   // The level goes: its shade texture with it.
   virtual void ReleaseShadeTexture(CLevelMaps&) {}
 };

@@ -136,6 +136,7 @@ CLevel::CLevel(const CLevelInfo* levelInfo, CScriptInstance* script) {
 }
 
 CLevel::~CLevel() {
+  miniMapView->ForgetLevel(*this);
   terrainShading->ReleaseShadeTexture(*this);
   Uninitialize();
   SetMissionHost(nullptr);
@@ -260,6 +261,10 @@ void CLevel::RebuildShadeTexture() {
   currentWorld = this;
   hasShadeTexture = terrainShading->BuildShadeTexture(*this);
   currentWorld = previous;
+}
+
+void CLevel::RefreshTerrainBuffers(const CCellRect& rect, i32 layer) {
+  terrainShading->RefreshTerrainBuffers(*this, rect, layer);
 }
 
 void CLevel::SetLiquidKind(u8 value) {

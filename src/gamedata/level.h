@@ -16,6 +16,8 @@ class CScriptInstance;
 class CStream;
 
 inline constexpr i32 kLevelPlayerEntries = 16;
+// The altitude ramps' 128 steps cover the heights from the sea level to the map's top.
+inline constexpr i32 kMiniMapHeightStep = 48;
 
 // Entry flags of a player entry.
 inline constexpr u32 kEntryStartSet = 1;
@@ -125,6 +127,8 @@ class CLevel : public CFlagObject, public CLevelMaps {
   bool ShadeTextureCurrent() const;
   // Records the current terrain set and builds the shade texture with this world current.
   void RebuildShadeTexture();
+  // The terrain renderer's buffers of the rect follow edited tiles and heights.
+  void RefreshTerrainBuffers(const CCellRect& rect, i32 layer);
   // Takes bits 21 and 22 from the game's copy and derives bits 1 and 2, then the mission
   // script host binds the world's players.
   void SyncDisplayFlags();
@@ -202,6 +206,10 @@ class CLevel : public CFlagObject, public CLevelMaps {
   u32 spareWord = 0;
   i32 centreColumn = 0;
   i32 centreRow = 0;
+  // The mini-map's pixels per cell while it shows this world; 0 until it first lays it out.
+  float miniMapZoom = 0.0f;
+  // Height units per step of the mini-map's altitude ramps.
+  i32 miniMapHeightStep = kMiniMapHeightStep;
   u8 shadeTerrainSet[16] = {};
   CSignArray signs;
   u32 nextSignNumber = 0;

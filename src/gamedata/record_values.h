@@ -90,6 +90,20 @@ inline constexpr i32 kValueRaceEventDelays = 11;
 // The race's music pack: its record name, resolved into the id after it.
 inline constexpr i32 kValueRaceMusicPackName = 31;
 inline constexpr i32 kValueRaceMusicPack = 32;
+// After the fourteen name and id pairs: the flag word, the two campaign prefixes (each may be
+// absent) and the interface scheme.
+inline constexpr i32 kValueRaceFlags = 35;
+inline constexpr i32 kValueRaceFirstCampaignPrefix = 36;
+inline constexpr i32 kValueRaceSecondCampaignPrefix = 37;
 // Delivery aircraft: how far out (cells) and how high (units of 256 height steps) they start.
 inline constexpr i32 kValueApproachDistance = 94;
 inline constexpr i32 kValueApproachHeight = 95;
+
+// Owned objects' interface look, read by the command panel's portrait and the production
+// buttons: the mesh they show in place of the ordinary ones (a name; absent: the ordinary
+// meshes), and the index of the view-values record in the group of special-update link 1
+// (portrait) or 2 (production buttons); absent: the default view. Weapons read the name too.
+inline constexpr i32 kValueInterfaceMesh = 150;
+inline constexpr i32 kValueButtonData = 151;
+// The view-values record: five floats, distance first.
+inline constexpr i32 kValueButtonDataCount = 5;

@@ -1,9 +1,10 @@
 // The commands that move the camera or mark the map: the last talk events, following a unit,
-// the ten camera markers, stepping through the player's units, north up and the map sign
-// sent to the allies.
+// the ten camera markers, stepping through the player's units, north up, a building's order
+// point and the map sign sent to the allies.
 #include <bit>
 #include <cmath>
 
+#include "buildings/building.h"
 #include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -17,6 +18,7 @@
 #include "objects/order.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_object_queries.h"
 
 namespace {
 
@@ -49,6 +51,18 @@ void CGameInterface::LookAtCell(i32 x, i32 y) {
   WriteTraceLog("View glides to cell %d, %d, %d cells away\n", x, y, i32(std::sqrt(dx * dx + dy * dy)));
   CCamera::MoveViewCamera(kLookAtSteps, float(x) + 0.5f, float(y) + 0.5f, -1.0f, -1.0f, -1.0f, 0,
                           CurrentViewIndex);
+}
+
+void CGameInterface::LookAtOrderPoint() {
+  CGeneric* single = GetSingleSelected();
+  if (!single || !IsOwn(single) || !IsObjectOf(single, kClassBuilding) ||
+      playerObjectQueries->GetFunctionKind(*single) != kOrderingFunctionKind)
+    return;
+  auto* building = dynamic_cast<CBuilding*>(single);
+  if (!building) return;
+  CMapPos point{};
+  building->GetOrderPoint(&point);
+  LookAtCell(point.x, point.y);
 }
 
 void CGameInterface::LookAtObject(CGeneric* object) {
@@ -184,7 +198,7 @@ void CGameInterface::StartAssemblyPointCommand() {
   pendingRecord = -1;
   commandObject.Release();
   commandCursor = definition->cursorId;
-  placementCursor.SetMode(definition->targetingKind, definition->allowedLayers, definition->placementValue & 0xFF,
-                          i32(kCommandPlaceAssemblyPoint));
+  placementCursor.SetModeObjectType(definition->allowedLayers, definition->placementValue & 0xFF,
+                                    kCommandPlaceAssemblyPoint);
   UpdateCursor();
 }

@@ -11,6 +11,7 @@
 #include "hud/order_packets.h"
 #include "hud/side_colours.h"
 #include "hud/side_panels.h"
+#include "net/net_voice.h"
 #include "players/computer_player.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -61,20 +62,26 @@ u16 Candidates() {
   return mask;
 }
 
+// The labels say when the recipients also hear the local voice.
+bool VoiceOn() { return UseNetVoice != 0; }
+bool VoiceHeard() { return VoiceOn() && orderSession->IsVoiceConnected(); }
+
 // True when r names a valid recipient; fills the mask and the label.
 bool TryRecipient(i32 r, CChatRecipient& out) {
   const u16 candidates = Candidates();
   const CPlayer* local = LocalPlayer();
+  const bool voice = VoiceHeard();
   if (r == 0) {
     if (candidates == 0) return false;
     out.mask = 0xFFFF;
-    out.label = Translate("translateChatToAll");
+    out.label = Translate(voice ? "translateChatAndNetVoiceToAll" : "translateChatToAll");
   } else if (r == 1 || r == 2) {
     u16 wanted = local != nullptr ? local->GetAllyMask() : 0;
     if (r == 2 && local != nullptr) wanted = u16(wanted | local->GetNeutralMask());
     out.mask = u16(candidates & wanted);
     if (out.mask == 0) return false;
-    out.label = Translate(r == 1 ? "translateChatToAllies" : "translateChatToNeutral");
+    if (r == 1) out.label = Translate(voice ? "translateChatAndNetVoiceToAllies" : "translateChatToAllies");
+    else out.label = Translate(voice ? "translateChatAndNetVoiceToNeutral" : "translateChatToNeutral");
   } else {
     const i32 slot = r - kSingleRecipients;
     if (!IsCandidate(slot)) return false;
@@ -83,7 +90,7 @@ bool TryRecipient(i32 r, CChatRecipient& out) {
     globalPlayers[slot]->CopyName(name);
     GetPlayerDisplayName(name, globalPlayers[slot]->race);
     CWideString format(u"<0x%08x>");
-    format.Append(Translate("translateChatToUser"));
+    format.Append(Translate(voice ? "translateChatAndNetVoiceToUser" : "translateChatToUser"));
     format.Append(u"<*>");
     out.label.Format(format.Text(), SideColour(globalPlayers[slot]->position), name.Text());
   }
@@ -162,6 +169,7 @@ i32 OnKey(CDialog* dialog, u32 key) {
       // A new recipient starts a new line: what was typed goes with the old one.
       CloseControls(dialog);
       BuildControls(dialog);
+      if (VoiceOn()) orderSession->SetVoiceTargets(recipient.mask);
     }
     return 1;
   }
@@ -183,7 +191,9 @@ void OnEnter(CDialog* dialog) {
   if (GetInterfaceMode() == kGameModeMultiplayer) {
     const i32 own = LocalSlot();
     const u16 ownBit = own >= 0 && own < kPlayerSlotCount ? u16(1u << own) : 0;
-    orderSession->SendChatToPlayers(text, u16(CurrentChatRecipient().mask | ownBit));
+    const u16 mask = CurrentChatRecipient().mask;
+    if (VoiceOn() && orderSession->VoiceTargets() != mask) orderSession->SetVoiceTargets(mask);
+    orderSession->SendChatToPlayers(text, u16(mask | ownBit));
     return;
   }
   ConsoleExecuteLine(text.ToNarrow().Text(), true);

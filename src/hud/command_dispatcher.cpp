@@ -1,19 +1,48 @@
 // The dispatcher of the interface's immediate commands: the table from command id to action,
 // the pause, the quick save, the recording of orders and the mission's interface mask.
+#include "hud/panel/command_popup.h"
 #include "hud/command_dispatcher.h"
 
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
+#include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
+#include "hud/interface_windows.h"
+#include "hud/minimap_window.h"
 #include "hud/order_packets.h"
+#include "hud/panel/main_command_panel.h"
+#include "hud/side_panels.h"
 #include "objects/order.h"
 #include "players/player.h"
-
+#include "ui/button.h"
 
 bool IsSessionControlled() { return orderSession->IsSessionControlled(); }
+
+namespace {
+
+void CheckBarButton(i32 id, u32 on) {
+  if (!InterfaceBarWindow) return;
+  if (auto* button = dynamic_cast<CButton*>(InterfaceBarWindow->GetItem(id))) button->SetCheck(on ? 1 : 0);
+}
+
+}  // namespace
+
+void ToggleAdvancedMode() {
+  CGameInterface* local = LocalInterface();
+  if (!local) return;
+  local->SetAdvancedMode(local->advancedMode ? 0 : 1);
+  CheckBarButton(kBarModeSwitch, local->advancedMode);
+}
+
+void SetCursorTooltipModeAndSwitch(u32 value) {
+  CGameInterface* local = LocalInterface();
+  if (!local) return;
+  local->SetCursorTooltipMode(value);
+  CheckBarButton(kBarTooltipSwitch, value);
+}
 
 namespace {
 
@@ -34,15 +63,16 @@ void IssueSelectionOrder(CGameInterface& ui, u16 command, u32 parameter) {
 }  // namespace
 
 i32 CGameInterface::CanOpenGiveUnitsDialog() {
-  if (Masked(kMaskNoGiveUnitsCommand) || !player || !player->globalPlayer) return 0;
+  if (Masked(kMaskNoGiveUnitsCommand) || IsDialogOpen() || !player || !player->globalPlayer ||
+      !player->globalPlayer->allowGiveUnits || !player->HasAllyInWorld())
+    return 0;
   CGeneric* first = FirstSelected();
-  if (!first || !IsOwn(first) || (first->GetClassId() & kClassUnit) != kClassUnit) return 0;
-  return player->HasAllyInWorld() ? 1 : 0;
+  return first && IsOwn(first) && (first->GetClassId() & kClassUnit) == kClassUnit ? 1 : 0;
 }
 
 i32 CGameInterface::CanOpenGiveMoneyDialog() {
-  if (Masked(kMaskNoGiveMoneyCommand) || !player || !player->globalPlayer) return 0;
-  return player->HasAllyInWorld() ? 1 : 0;
+  if (Masked(kMaskNoGiveMoneyCommand) || !player || !player->HasAllyInWorld() || IsDialogOpen()) return 0;
+  return player->globalPlayer && player->globalPlayer->allowGiveMoney ? 1 : 0;
 }
 
 void CGameInterface::SetAdvancedMode(u32 value) {
@@ -53,6 +83,9 @@ void CGameInterface::SetAdvancedMode(u32 value) {
     BuildCommandList(commands, &GetCurrentSelection(), 0);
   else
     commands.RemoveAll();
+  // Advanced-only entries appear or go at once, not at the panel's next refresh.
+  if (CMainCommandPanel* panel = ObjectCommandPanel()) panel->Update(1);
+  UpdateCommandPopup(1);
 }
 
 void CGameInterface::SetCursorTooltipMode(u32 value) {
@@ -68,18 +101,27 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
   if (command >= 193 && command <= 202) return RemoveSelectionFromGroup(i32(command - 193));
   if (command >= 227 && command <= 236) return CreateMarker(i32(command - 227));
   if (command >= 237 && command <= 246) return SelectMarker(i32(command - 237));
+  if (command >= 216 && command <= 220) return SelectProductionTab(i32(command - 216));
   static constexpr i32 kVisibleKinds[5] = {0, 5, 6, 3, 4};
   if (command >= 203 && command <= 207) return SelectVisibleOfKind(kVisibleKinds[command - 203]);
   switch (command) {
     case 132:
     case 133:
-      // Turning an object being placed waits for the placement cursor; a group turns when
-      // there is more than one to turn.
-      if (interactionState != kPlacingState && CountSelected() > 1)
-        IssueSelectionOrder(*this, u16(command), formationSetting);
+      // An object being placed turns; otherwise a group turns when there is more than one.
+      if (interactionState == kPlacingState) {
+        if (command == 132) placementCursor.RotateObject();
+        else placementCursor.RotateObjectBack();
+        return;
+      }
+      if (CountSelected() > 1) IssueSelectionOrder(*this, u16(command), formationSetting);
       return;
+    case 134:
+      return OpenChangeScriptDialog();
     case 135:
       return CycleFormation();
+    case 146:
+    case 147:
+      return OpenSaveLoadDialog(i32(command - 146));
     case 148:
       if (IsSessionControlled()) return;
       if (interfaceShell->QuickSave())
@@ -87,9 +129,13 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
       return;
     case 150:
     case 151:
-      // The give dialogs are not built yet: their conditions are, and nothing opens.
-      (void)(command == 150 ? CanOpenGiveUnitsDialog() : CanOpenGiveMoneyDialog());
-      return;
+      return OpenGiveDialog(command == 151 ? 1 : 0);
+    case 152:
+      return LookAtOrderPoint();
+    case 153:
+      return placementCursor.ToggleOverlays();
+    case 154:
+      return placementCursor.ToggleOrderOverlays();
     case 155:
       return ShowLastTalkEvent();
     case 156:
@@ -99,7 +145,7 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
     case 158:
       return ShowNorth();
     case 159:
-      return SetCursorTooltipMode(cursorTooltipMode ? 0 : 1);
+      return SetCursorTooltipModeAndSwitch(cursorTooltipMode ? 0 : 1);
     case 160:
       if (IsSessionControlled()) {
         orderSession->QueueLocalCommand(&kSessionPauseMarker, 1);
@@ -126,22 +172,30 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
     case 172:
       return ExecuteRecording();
     case 149:
-      // The alliances dialog comes with the diplomacy windows; the mask already refuses it.
-      return;
+      return OpenAllianceDialog();
     case 209:
       if (Masked(kMaskNoBar | kMaskNoMapButton)) return;
-      InterfaceState ^= kStateMiniMapShown;
-      return;
+      return ShowMiniMapPanel((InterfaceState & kStateMiniMapShown) ? 0 : 1);
+    case 211:
+    case 212:
+    case 213:
+    case 214:
+    case 215:
+      return ApplyMiniMapMode(kMiniMapZoomIn + i32(command - 211));
     case 210:
       if (Masked(kMaskNoBar | kMaskNoPanelButton)) return;
-      InterfaceState ^= kStateObjectPanelShown;
-      return;
+      return ShowObjectPanel((InterfaceState & kStateObjectPanelShown) ? 0 : 1);
     case 249:
       if (Masked(kMaskNoBar | kMaskNoModeSwitch)) return;
-      SetAdvancedMode(advancedMode ? 0 : 1);
-      return;
+      return ToggleAdvancedMode();
     case 208:
       return SelectSpecialHuman();
+    case 221:
+    case 222:
+      return StepProductionTab(command == 221 ? -1 : 1);
+    case 223:
+    case 224:
+      return ScrollProductionTab(command == 223 ? -1 : 1);
     case 226:
       return GoToNextUnit();
     case 247:

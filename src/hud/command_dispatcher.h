@@ -16,3 +16,8 @@ inline constexpr u32 kSessionHostingFlag = 1u << 2;
 
 // A network session is open, or a session record replays without control taken over.
 bool IsSessionControlled();
+
+// The bar's two switches as the keys and the bar share them: the value flipped on the local
+// interface (commands rebuilt, a shown tooltip made anew) and the bar's check made to match.
+void ToggleAdvancedMode();
+void SetCursorTooltipModeAndSwitch(u32 value);

@@ -1,11 +1,13 @@
 // The commands the current selection offers: built from the selected objects' own commands
 // and the interface's formation, rotation and give-units entries, and refreshed when objects
 // say that their commands or their states changed.
+#include "hud/panel/command_popup.h"
 #include "hud/command_list.h"
 
 #include "core/translation.h"
 #include "hud/command_start.h"
 #include "hud/game_interface.h"
+#include "hud/panel/main_command_panel.h"
 #include "hud/selection.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
@@ -30,18 +32,18 @@ constexpr CFormationTexts kFormations[4] = {
     {"translateCommandFormationSquare", "translateCommandFormationSquareDescription", 122},
     {"translateCommandFormationLine", "translateCommandFormationLineDescription", 121}};
 
-CCommandEntry InterfaceEntry(u32 id, u32 priority, u32 fifth, u32 value, u32 orderKey, i32 picture,
+CCommandEntry InterfaceEntry(u32 id, u32 hasOptions, u32 hidden, u32 parameter, i32 sortKey, i32 picture,
                              const char* nameKey, const char* descriptionKey) {
   CCommandEntry entry;
   entry.command = id;
-  entry.flags1 = priority;
-  entry.flags5 = fifth;
-  entry.flags6 = 1;
-  entry.value = value;
-  entry.keyBinding = orderKey;
-  entry.icon = entry.extraValue = picture;
-  entry.caption = entry.title = Translate(nameKey);
-  entry.description = entry.extraText = Translate(descriptionKey);
+  entry.hasOptions = hasOptions;
+  entry.hidden = hidden;
+  entry.available = 1;
+  entry.parameter = i32(parameter);
+  entry.sortKey = sortKey;
+  entry.optionSkin = entry.titleSkin = picture;
+  entry.optionText = entry.title = Translate(nameKey);
+  entry.optionDescription = entry.titleDescription = Translate(descriptionKey);
   return entry;
 }
 
@@ -117,14 +119,20 @@ void CGameInterface::RefreshCommandList() {
     return;
   }
   if (rebuild || panelsDirty) {
+    const i32 count = commands.GetSize();
     BuildCommandList(commands, &selection, 1);
+    if (CMainCommandPanel* panel = ObjectCommandPanel()) {
+      if (rebuild || commands.GetSize() != count) panel->Update(1);
+      else panel->BuildCommandButtons();
+    }
+    UpdateCommandPopup(1);
     panelsDirty = 0;
     if (display) UpdateCursor();
     return;
   }
   for (i32 e = 0; e < commands.GetSize(); ++e) {
     CCommandEntry& entry = commands.At(e);
-    if (entry.flags2 == 0 && entry.flags3 == 0) continue;
+    if (entry.reserved == 0 && entry.advancedOnly == 0) continue;
     bool answered = false, mixed = false;
     CNarrowString name, description;
     i32 value = 0;
@@ -146,14 +154,13 @@ void CGameInterface::RefreshCommandList() {
       }
     }
     if (!answered) continue;
-    if (mixed) entry.changes |= kCommandEntryMixed;
-    else entry.changes &= ~kCommandEntryMixed;
+    entry.mixed = mixed ? 1 : 0;
     const CWideString caption = name.ToWide();
-    if (!(caption == entry.caption)) {
-      entry.caption = caption;
-      entry.description = description.ToWide();
+    if (!(caption == entry.optionText)) {
+      entry.optionText = caption;
+      entry.optionDescription = description.ToWide();
     }
-    if (value != entry.icon) entry.icon = value;
+    if (value != entry.optionSkin) entry.optionSkin = value;
   }
   panelsDirty = 0;
   if (display) UpdateCursor();

@@ -1,9 +1,12 @@
 // Starting a command: an order sent at once, or a targeting mode armed for the next click on
 // the map, as the command's definition says; ending such a mode again, the reaction to a
 // changed selection, and the starts the production tabs and the object panel call.
+#include "hud/panel/command_popup.h"
 #include "hud/command_start.h"
 
+#include "core/trace_log.h"
 #include "hud/game_interface.h"
+#include "hud/panel/main_command_panel.h"
 #include "hud/selection.h"
 #include "objects/command_definitions.h"
 #include "objects/generic.h"
@@ -87,7 +90,7 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
         IssueOrder(order.Get(), target);
         if (!orderSession->IsSessionControlled()) commandTextCountdown = 0;
       } else {
-        if (definition->parameterKind == 2) order->parameter = entry.value & 0xFF;
+        if (definition->parameterKind == 2) order->parameter = u32(entry.parameter) & 0xFF;
         IssueOrder(order.Get(), target);
       }
       break;
@@ -111,7 +114,11 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
     case 7: {
       ArmCommand(4, id, target, definition->cursorId);
       placementKind = kind == 3 ? 0 : kind == 7 ? 4 : 1;
-      placementCursor.SetMode(kind, definition->allowedLayers, definition->placementValue, i32(id));
+      const u8 layers = definition->allowedLayers;
+      if (kind == 3) placementCursor.SetModeObjectType(layers, definition->placementValue, id);
+      else if (kind == 4) placementCursor.SetModeLine(layers, id);
+      else if (kind == 5) placementCursor.SetModePath(layers, id);
+      else placementCursor.SetModeMineArea(layers, id);
       break;
     }
     case 8:
@@ -135,7 +142,8 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
       }
       ArmCommand(4, id, target, definition->cursorId);
       placementKind = kind == 8 ? 2 : 3;
-      placementCursor.SetMode(kind, definition->allowedLayers, u32(BridgeRecordOf(builder)), i32(id));
+      if (kind == 8) placementCursor.SetModeWideBridge(BridgeRecordOf(builder), definition->allowedLayers);
+      else placementCursor.SetModeNarrowBridge(BridgeRecordOf(builder), definition->allowedLayers);
       break;
     }
     default: return;
@@ -181,6 +189,8 @@ void CGameInterface::OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFr
   CGeneric* first = FirstSelected();
   if (first && IsOwn(first)) BuildCommandList(commands, &GetCurrentSelection(), 1);
   else commands.RemoveAll();
+  if (CMainCommandPanel* panel = ObjectCommandPanel()) panel->Update(0);
+  UpdateCommandPopup(1);
   if (openDialog) {
     const bool open = (openDialog->dialogState & kDialogOpen) != 0;
     const i32 kind = openDialog->GetWindowKind();
@@ -201,12 +211,54 @@ void CGameInterface::OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFr
       if (rememberedBuilders[currentWorldIndex][k].Get() != object && owned->IsCommandAvailable(kRememberedCommands[k]))
         rememberedBuilders[currentWorldIndex][k].Reset(object);
   }
-  placementCursor.OnSelectionChanged(0);
+  placementCursor.SyncSelectionEntries(0);
   UpdateCursor();
 }
 
 void CGameInterface::IssuePlacementOrder() {
-  // The placement cursor reports no confirmed cell, line or record yet, so nothing is placed.
+  const CommandDefinition* definition = FindShortcut(i32(pendingCommand));
+  if (!definition || placementKind > 6) return;
+  const u8 layers = definition->allowedLayers;
+  const auto layerAllowed = [layers](u16 layer) {
+    return layers == 3 || (layers == 1 && layer == 0) || (layers == 2 && layer == 1);
+  };
+  const auto put = [](u8 (&to)[3], const CMapPos& from) {
+    to[0] = u8(from.x);
+    to[1] = u8(from.y);
+    to[2] = u8(from.z);
+  };
+  CObjectRef<COrder> order;
+  if (placementKind == 0) {
+    CMapPos cell{};
+    placementCursor.GetCell(cell);
+    if (!layerAllowed(cell.z)) return;
+    order.Attach(new COrder(u16(pendingCommand)));
+    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    put(order->firstPoint, cell);
+    if (pendingCommand == 289) order->firstRecordId = pendingRecord;
+  } else if (placementKind <= 4) {
+    CMapPos first{}, second{};
+    placementCursor.GetCorners(first, second);
+    if (!layerAllowed(first.z)) return;
+    order.Attach(new COrder(u16(pendingCommand)));
+    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    put(order->firstPoint, first);
+    put(order->secondPoint, second);
+  } else {
+    i32 record = -1, facing = 0;
+    CMapPos cell{};
+    placementCursor.GetPosition(record, cell, facing);
+    if (!layerAllowed(cell.z)) return;
+    order.Attach(new COrder(u16(pendingCommand)));
+    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    put(order->firstPoint, cell);
+    order->secondPoint[0] = u8(facing);
+    order->firstRecordId = record;
+  }
+  CGeneric* receiver = AsGenericOrNull(commandObject.Get());
+  WriteTraceLog("Order %u from %d, %d to %d, %d for %d objects\n", pendingCommand, order->firstPoint[0],
+                order->firstPoint[1], order->secondPoint[0], order->secondPoint[1], receiver ? 1 : CountSelected());
+  IssueOrder(order.Get(), receiver);
 }
 
 void CGameInterface::BeginRecordPlacement(i32 record) {
@@ -217,7 +269,7 @@ void CGameInterface::BeginRecordPlacement(i32 record) {
   pendingCommand = 291;
   commandObject.Release();
   commandCursor = kCursorRecordPlacement;
-  placementCursor.SetMode(5, 3, u32(record), 291);
+  placementCursor.SetModeObjectRecord(record, 3);
   placementEvaluation = 0;
   OnMouseHover(0);
   UpdateCursor();

@@ -70,13 +70,7 @@ CControl* BarItem(i32 id) {
   return InterfaceBarWindow ? static_cast<CControl*>(InterfaceBarWindow->GetItem(id)) : nullptr;
 }
 
-CWideString Colourised(u32 colour, const CWideString& text) {
-  CWideString out;
-  out.Format(u"<0x%X>", colour);
-  out.Append(text);
-  out.Append(u"<*>");
-  return out;
-}
+CWideString Colourised(u32 colour, const CWideString& text) { return ColourTagged(colour, text); }
 
 // A colour or player argument outside the sixteen slots is the low four bits, with a line for
 // the script's author.

@@ -10,6 +10,7 @@
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/interface_settings.h"
+#include "hud/panel/rich_tooltips.h"
 #include "hud/selection.h"
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
@@ -31,9 +32,6 @@ constexpr u8 kShapes[kCursorKindCount] = {4,  25, 5,  6,  10, 16, 12, 7,  14, 15
                                           10, 10, 13, 8,  16, 23, 16, 23, 24, 17, 17, 22, 18,
                                           21, 21, 21, 18, 20, 9,  10, 26, 26, 27, 27, 27, 5};
 constexpr i32 kTooltipHoverLimit = 20;
-// The function kind of the buildings that order units (factories and the like): their own
-// cursor categories let a selection set their assembly point or send units to them.
-constexpr i32 kOrderingFunctionKind = 1;
 constexpr i32 kHoverDistance = 10;
 
 
@@ -359,14 +357,36 @@ u32 CGameInterface::CursorValueForObject(CGeneric* object) {
   return value;
 }
 
+namespace {
+
+void CloseCursorTooltip(CRefPtr<CCursorTooltip>& tooltip) {
+  if (tooltip && tooltip->IsOpen()) tooltip->Close();
+  tooltip.Release();
+}
+
+}  // namespace
+
 void CGameInterface::HideCursorTooltip() {
-  if (tooltipHoverCount <= 0 && tooltipText.IsEmpty() && !tooltipObject) return;
+  if (tooltipHoverCount <= 0 && tooltipText.IsEmpty() && !tooltipObject && !cursorTooltip) return;
   tooltipHoverCount = 0;
   tooltipObject.Release();
   tooltipText = CWideString();
+  CloseCursorTooltip(cursorTooltip);
 }
 
 void CGameInterface::ShowCursorTooltip() {
+  CloseCursorTooltip(cursorTooltip);
+  FindCursorTooltipText();
+  if (tooltipText.IsEmpty()) return;
+  // The window stack takes over the new element's reference once it is shown.
+  CCursorTooltip* made = new CCursorTooltip;
+  cursorTooltip.Reset(made);
+  if (cursorTooltip->ShowAtCursor(tooltipText) != 0) return;
+  cursorTooltip.Release();
+  made->Release();
+}
+
+void CGameInterface::FindCursorTooltipText() {
   tooltipText = CWideString();
   CGeneric* object = AsGenericOrNull(tooltipObject.Get());
   if (!object) return;

@@ -2,8 +2,11 @@
 // views and the window stack, the compass over the scene and the frame's cursor kind.
 #include "hud/frame_update.h"
 
+
 #include "core/console.h"
 #include "core/trace_log.h"
+#include "gamedata/session_state.h"
+#include "hud/briefing_dialog.h"
 #include "hud/compass.h"
 #include "hud/console_texts.h"
 #include "hud/game_interface.h"
@@ -13,6 +16,7 @@
 #include "hud/game_views.h"
 #include "hud/interface_windows.h"
 #include "hud/message_log.h"
+#include "hud/minimap.h"
 #include "hud/side_panels.h"
 #include "hud/status_displays.h"
 #include "hud/music_countdown.h"
@@ -37,6 +41,8 @@ i32 FrameCursorKind = kCursorOverNothing;
 u8 LastInputKey = 0;
 
 namespace {
+
+constexpr u32 kMiniMapPausedPeriod = 11;
 
 constexpr float kDragScale = 1.0f / 30.0f;
 
@@ -360,6 +366,7 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
   if (ApplyPendingStatusText()) ShowStatusLine();
   DrainGameMessages();
   RunQueuedScriptTexts();
+  ShowRequestedBriefing();
   ExpireMessageLogEachTick();
   inputSystem->Poll();
   i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;
@@ -371,6 +378,11 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
   if (cameraMode && HasCurrentView()) ScrollCamera(fx, fy);
   InputCursorPos.x = x * 8;
   InputCursorPos.y = y * 8;
+  if (GetInterfaceMode() < kGameModeFrontEnd) {
+    CMapView::FrameUpdate();
+    // The tick applies the map's pending cells; while it stands still the frames do.
+    if (uiGame->IsGamePaused() && UITickCount.load() % kMiniMapPausedPeriod == 0) CMapView::UpdateWhilePaused();
+  }
   StepMusicCountdown();
   (void)timerArg;
   ShowQueuedMissionResult();

@@ -9,6 +9,7 @@
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
 #include "hud/minimap.h"
+#include "hud/panel/rich_tooltips.h"
 #include "hud/view_mouse.h"
 #include "ui/dialog.h"
 #include "objects/generic.h"
@@ -71,10 +72,12 @@ CGameInterface::CGameInterface() {
   nextLive_ = liveInterfaces;
   if (liveInterfaces) liveInterfaces->previousLive_ = this;
   liveInterfaces = this;
+  placementCursor.SetHost(&placementHost);
 }
 
 CGameInterface::~CGameInterface() {
   gameMenu = nullptr;
+  if (cursorTooltip && cursorTooltip->IsOpen()) cursorTooltip->Close();
   tooltipObject.Release();
   for (CObjectRef<>& reference : commandPanelObjects) reference.Release();
   cursorObject.Release();
@@ -137,14 +140,13 @@ void CGameInterface::Initialize() {
 void CGameInterface::ResetBannerExchange() {
   for (i32 slot = 0; slot < kInterfaceSlots; ++slot) {
     const CGlobalPlayer* global = globalPlayers[slot];
-    bannerExchange[slot] = CBannerExchange();
-    bannerExchange[slot].expected = global && global->kind == kPlayerHuman ? 1 : 0;
+    bannerExchange[slot].Reset(global && global->kind == kPlayerHuman ? 1 : 0);
   }
   bannerExchangeComplete = 0;
 }
 
 void CGameInterface::AfterLoad() {
-  placementCursor.ReinitializeAfterLoad();
+  placementCursor.RestoreMarks();
   clickFeedbackTime = ClickFeedbackClock() - 2500;
   for (CObjectRef<>& reference : commandPanelObjects) reference.Release();
   tooltipObject.Release();
@@ -224,7 +226,7 @@ void CGameInterface::OnWorldRemoved(CLevel* level, u32 quick) {
   tooltipObject.Release();
   if (quick) return;
   commandObject.Release();
-  placementCursor.DropLevel(level);
+  placementCursor.DropWorldObjects(level);
   for (CUnitGroup& group : groups) {
     DropOwnedIn(group.members, level);
     DropOwnedIn(group.lostMembers, level);
@@ -333,6 +335,6 @@ CGameInterface* CreateGameInterface(CGlobalPlayer* player, i32 worldIndex,
   gameInterface->AttachPlayerWorld(player->GetWorldPlayer(worldIndex), player->GetNumber());
   gameInterface->Initialize();
   interfaceService->RebuildPanels(gameInterface);
-  mapView->SetLevelData(player);
+  CMapView::SetViewer(player);
   return gameInterface;
 }

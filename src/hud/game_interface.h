@@ -13,13 +13,15 @@
 
 #include "audio/music_player.h"
 #include "core/base_objects.h"
+#include "core/grow_array.h"
 #include "core/object_ref_array.h"
 #include "core/strings.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/cell_maps.h"
 #include "hud/interface_containers.h"
 #include "hud/order_packets.h"
-#include "hud/placement_cursor.h"
+#include "hud/cursor/interface_placement_host.h"
+#include "hud/cursor/placement_cursor.h"
 #include "objects/command_entries.h"
 #include "objects/target_command_table.h"
 #include "players/player_interface.h"
@@ -32,6 +34,7 @@ class COrder;
 class CPlayer;
 class CDialog;
 class CPopupMenu;
+class CCursorTooltip;
 
 inline constexpr i32 kInterfaceWorlds = 4;
 inline constexpr i32 kInterfaceSlots = 16;
@@ -44,8 +47,11 @@ inline constexpr u32 kNoPendingCommand = 2;
 struct CBannerExchange {
   u32 expected = 0;
   u32 received = 0;
+  CGrowArray<CInt4> scriptGuids;  // the slot's unit-script files
   u8 bannerGuid[16] = {};
   u8 statisticsGuid[16] = {};
+  // Everything cleared; expected as given.
+  void Reset(u32 isExpected);
 };
 
 class CGameInterface : public CPlayerInterface {
@@ -124,13 +130,17 @@ class CGameInterface : public CPlayerInterface {
   u32 CursorValueAtCell(i32 x, i32 y);
   u32 CursorValueForObject(CGeneric* object);
   void HideCursorTooltip();
+  // The object's tooltip at the cursor in place of the one shown before.
   void ShowCursorTooltip();
+  // Its name, or in the tooltip mode its description, into tooltipText.
+  void FindCursorTooltipText();
 
   // The game view's mouse (view_mouse.cpp); positions are CMapPos, z 0xFFFF over no cell.
   i32 OnMouseHover(u32 buttons);
-  i32 OnMouseMoveHeld(const CMapPos& position, u32 buttons);
+  // The held-button step, the press and the two clicks are the slots the level editor takes.
+  virtual i32 OnMouseMoveHeld(const CMapPos& position, u32 buttons);
   i32 OnMouseDrag(const CMapPos& pressed, const CMapPos& current, u32 buttons);
-  i32 OnLButtonDown(const CMapPos& position, u32 flags);
+  virtual i32 OnLButtonDown(const CMapPos& position, u32 flags);
   i32 OnLButtonUp(const CMapPos& position, u32 flags);
   i32 OnRButtonDown(const CMapPos& position, u32 flags);
   i32 OnRButtonUp(const CMapPos& position, u32 flags);
@@ -138,8 +148,14 @@ class CGameInterface : public CPlayerInterface {
   i32 OnLButtonDblClk(const CMapPos& position, u32 flags);
   // The move of the selection to the position's cell; also the mini-map's click. 1 when issued.
   i32 IssueMoveOrder(const CMapPos& position, u32 flags);
-  void ClickObject(CGeneric* object);
-  void ClickCell(i32 x, i32 y);
+  virtual void ClickObject(CGeneric* object);
+  virtual void ClickCell(i32 x, i32 y);
+  // A key down over the game view before the bound commands see it; 1 when taken. The game
+  // takes none; the level editor has its own shortcuts.
+  virtual i32 OnKeyDown(u32 key, u32 modifiers) {
+    (void)key, (void)modifiers;
+    return 0;
+  }
   void HandleViewClick();
   void CancelAction();
   // Back to idle: no pending command, parameter, record or command object; the cursor anew.
@@ -248,9 +264,28 @@ class CGameInterface : public CPlayerInterface {
   void SetAdvancedMode(u32 value);
   // Whether the hover tooltip names the object under the cursor; a shown one is rebuilt.
   void SetCursorTooltipMode(u32 value);
-  // Commands 150 and 151: the conditions are checked; the give dialogs are not built yet.
+  // Commands 150 and 151 open their give dialog only when these hold. Both need the mission's leave, the player's permission, an ally's computer player in this world
+  // and no open OpenDialog; the units also an own unit first in the selection.
   i32 CanOpenGiveUnitsDialog();
   i32 CanOpenGiveMoneyDialog();
+
+  // Front-end windows over the game (dialog_commands.cpp). Each opens nothing while OpenDialog
+  // is open, hides the hover tooltip and makes the new window OpenDialog (none when it cannot
+  // be made). Save (mode 0) and load (1) are refused under session control; the change of
+  // script needs an own unit first and, in a session, every peer's player info.
+  void OpenSaveLoadDialog(i32 mode);
+  void OpenChangeScriptDialog();
+  // The campaign flow's statistics screen at a mission's end: it takes the place of the local
+  // interface's OpenDialog (ended first); without an interface it opens all the same.
+  static void ShowStatisticsDuringGame();
+  bool IsDialogOpen() const;
+
+  // The production tab bar's keys (production_tab_commands.cpp), while it is the main panel:
+  // tab index made current when its page lists items (the pages told of the switch first), the
+  // next tab that lists items for a step of 1, the previous one for -1, and the current page scrolled a line.
+  void SelectProductionTab(i32 index);
+  void StepProductionTab(i32 step);
+  void ScrollProductionTab(i32 step);
 
   // Formation (formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
   void CycleFormation();
@@ -302,11 +337,37 @@ class CGameInterface : public CPlayerInterface {
   // Command 248: the first press arms the placing of the assembly point, a second shows the
   // point and ends the placing.
   void StartAssemblyPointCommand();
+  // Command 152: the view looks at the order point of the one selected own building that
+  // orders units.
+  void LookAtOrderPoint();
   // The current view moves smoothly to the cell (x, y) of the interface's world.
   void LookAtCell(i32 x, i32 y);
   // The current view moves to the object's cell, switching to the object's world first.
   void LookAtObject(CGeneric* object);
   void LookAtFirstSelected() { LookAtObject(FirstSelected()); }
+
+  // Diplomacy (diplomacy_orders.cpp): the player orders 280 to 286 for the selection, slot the
+  // interface's player. An answer holds back the next offer's dialog for AllianceOfferDelay.
+  void DeclareEnemy(i32 other);
+  void DeclareNeutral(i32 other);
+  void OfferAlliance(i32 other);
+  void AnswerAllianceOffer(i32 offerer, i32 accept);
+  void GiveUnits(i32 receiver);
+  void GiveMoney(i32 receiver, i32 amount);
+  // The alliance and give dialogs as commands 149, 150 and 151 open them.
+  void OpenAllianceDialog();
+  void OpenGiveDialog(i32 giveMoney);
+  // The in-game menu's items 0x2001 to 0x2007 (message 0x111); 1 for every message.
+  i32 HandleGameMenuCommand(CDialog* window, u32 message, u32 id, u32 data);
+  // The tick's share of diplomacy: the next offer's dialog, the end of one whose offer went,
+  // and the open dialog's periodic update.
+  void TickDiplomacyDialogs();
+  // The diplomacy message the players' code asks for (diplomacy_notices.cpp).
+  void AnnounceDiplomacyChange(i32 slotA, i32 slotB, i32 kind);
+
+  // The player info exchange of a network game (player_info.cpp).
+  bool SendPlayerInfo();
+  void ReceivePlayerInfo(const u8* packet, u32 length, i32 senderSlot);
 
   // Orders (order_packets.cpp).
   // For object alone, or for the current world's selection when it is null.
@@ -334,6 +395,7 @@ class CGameInterface : public CPlayerInterface {
   CUnitGroupList groups;
   i32 lastRecalledGroup = -1;
   CPlacementCursor placementCursor;
+  CInterfacePlacementHost placementHost{*this};
   CNewUnitGroups newUnitGroups;
   CTargetCommandTable cursorKinds;
   u32 clickFeedbackTime = 0;
@@ -378,11 +440,12 @@ class CGameInterface : public CPlayerInterface {
   u32 currentTab = 0;
   u32 sharedLevelFlags = 0;
   CObjectRef<> cursorObject;
-  // The hover tooltip: the mouse where the count began, the count and the text it would show
-  // (no tooltip window yet: the text is kept).
+  // The hover tooltip: the mouse where the count began, the count, the text and the window
+  // showing it at the cursor (closed and released before the next one is made).
   i32 tooltipMouse[2] = {0, 0};
   i32 tooltipHoverCount = 0;
   CWideString tooltipText;
+  CRefPtr<CCursorTooltip> cursorTooltip;
   i32 repauseCountdown = -1;
   CDialog* openDialog = nullptr;  // counted window
   CPopupMenu* gameMenu = nullptr;  // the menu's owner keeps it; the in-game menus are not built yet
@@ -435,6 +498,8 @@ class CGameInterface : public CPlayerInterface {
   // A recording toggle: on needs an own unit first and gives startOrder; off gives endOrder.
   void SwitchRecording(u32 on, u16 startOrder, u16 endOrder, u8 state);
   void ResetBannerExchange();
+  // The hover tooltip hidden and OpenDialog released, before a new window takes its place.
+  void ReleaseOpenDialog();
   // The players that named the interface; each is told to forget it when it goes.
   CGrowArray<CPlayer*, CUnsavedRecordTraits<CPlayer*>> namedBy_{};
   // The live interfaces, linked from construction to destruction.

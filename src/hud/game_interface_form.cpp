@@ -109,7 +109,7 @@ bool CGameInterface::Load(CStream& stream) {
     return true;
   }
   DropBadBindings(newUnitGroups);
-  placementCursor.SetPlayer(player);
+  placementCursor.AttachLoadedPlayer(player);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the game's players.
 #include "hud/game_interface.h"
 
+#include "hud/briefing_dialog.h"
 #include "hud/console_texts.h"
 #include "hud/network_status.h"
 #include "hud/script_camera.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+// A script may pass no text at all; it shows as the empty text.
+CWideString ScriptText(const char16_t* text) { return CWideString(text != nullptr ? text : u""); }
+
 class CInterfaceScriptServer final : public IScriptInterface {
  public:
   void SelectSingle(CPlayer& player, CGeneric* object) override {
@@ -32,31 +36,31 @@ class CInterfaceScriptServer final : public IScriptInterface {
     if (CGameInterface* local = Shown(player)) local->AddObjectToGroup(object, group);
   }
   void SetConsoleText(i32 world, i32 line, const char16_t* text) override {
-    ScriptSetConsoleText(world, line, CWideString(text != nullptr ? text : u""));
+    ScriptSetConsoleText(world, line, ScriptText(text));
   }
   void SetConsoleTextString(i32 world, i32 line, const CWideString& text) override {
     ScriptSetConsoleText(world, line, text);
   }
   void SetConsoleTextColor(i32 world, i32 line, i32 colour, const char16_t* text) override {
-    ScriptSetConsoleTextColor(world, line, colour, CWideString(text != nullptr ? text : u""));
+    ScriptSetConsoleTextColor(world, line, colour, ScriptText(text));
   }
   void SetConsoleTextColorString(i32 world, i32 line, i32 colour, const CWideString& text) override {
     ScriptSetConsoleTextColor(world, line, colour, text);
   }
   void SetToolbarText(i32 world, i32 slot, const char16_t* text) override {
-    ScriptSetToolbarText(world, slot, CWideString(text != nullptr ? text : u""));
+    ScriptSetToolbarText(world, slot, ScriptText(text));
   }
   void SetToolbarTextString(i32 world, i32 slot, const CWideString& text) override {
     ScriptSetToolbarText(world, slot, text);
   }
   void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const char16_t* text) override {
-    ScriptSetToolbarTextColored(world, slot, colour, CWideString(text != nullptr ? text : u""));
+    ScriptSetToolbarTextColored(world, slot, colour, ScriptText(text));
   }
   void SetToolbarTextColoredString(i32 world, i32 colour, i32 slot, const CWideString& text) override {
     ScriptSetToolbarTextColored(world, slot, colour, text);
   }
   void SetToolbarTooltip(i32 world, i32 slot, const char16_t* text) override {
-    ScriptSetToolbarTooltip(world, slot, CWideString(text != nullptr ? text : u""));
+    ScriptSetToolbarTooltip(world, slot, ScriptText(text));
   }
   void SetToolbarTooltipString(i32 world, i32 slot, const CWideString& text) override {
     ScriptSetToolbarTooltip(world, slot, text);
@@ -66,6 +70,7 @@ class CInterfaceScriptServer final : public IScriptInterface {
   }
   void RemoveConsoleTextDisplay(i32 world, i32 index) override { ScriptRemoveConsoleTextDisplay(world, index); }
   i32 ShownWorld() override { return ScriptShownWorld(); }
+  void ShowBriefing(i32 show) override { RequestBriefing(show); }
   void ShowWorld(i32 world) override { ScriptShowWorld(world); }
   void ShowMissionResultMessage(const CWideString& text) override {
     ::ShowMissionResultMessage(text.IsEmpty() ? nullptr : text.Text());

@@ -13,9 +13,9 @@ namespace {
 
 bool IsKeyHeld(u32 key) { return key != 0 && key < 256 && (KeyStateTable[key] & 0x80) != 0; }
 
-// A row passes when its key is the key, it is available here, its modifier rule holds and it
-// acts on this edge.
-bool RowPasses(i32 row, u32 key, bool down) {
+}  // namespace
+
+bool ShortcutRowMatchesKey(i32 row, u32 key, bool down) {
   const CShortcutRow& shortcut = ShortcutTable[row];
   const CKeyBinding& binding = KeyBindings[row];
   if (binding.key == 0 || binding.key != key) return false;
@@ -27,18 +27,29 @@ bool RowPasses(i32 row, u32 key, bool down) {
   return (shortcut.flags & (down ? kShortcutOnKeyDown : kShortcutOnKeyUp)) != 0;
 }
 
+namespace {
+
+// The wall and the narrow bridge have no button on the command panel: their keys start them.
+bool StartsFromItsKey(u32 command) {
+  return command == u32(kRememberedCommands[0]) || command == u32(kRememberedCommands[1]);
+}
+
 // The interface's commands run at once, which their dispatcher does; an order needs its entry
-// in the selection's command list, whose panel button starts it.
+// in the selection's command list, whose panel button starts it, or its key where it has none.
 i32 DispatchShortcutKey(u32 key, bool down) {
   for (i32 row = 0; row < kShortcutRows; ++row) {
-    if (!RowPasses(row, key, down)) continue;
+    if (!ShortcutRowMatchesKey(row, key, down)) continue;
     const u32 command = ShortcutTable[row].commandId;
     CGameInterface* local = LocalInterface();
     if (command >= kFirstInterfaceCommand && command <= kLastInterfaceCommand) {
       if (local) local->ExecuteCommand(command, down ? 1 : 0, 0);
       return 1;
     }
-    if (local && local->commands.Contains(command)) return 1;
+    if (!local) continue;
+    const i32 entry = local->commands.Find(command);
+    if (entry < 0) continue;
+    if (down && StartsFromItsKey(command)) local->BeginCommand(local->commands[entry], entry, nullptr, 0);
+    return 1;
   }
   return 0;
 }
@@ -60,6 +71,7 @@ i32 IsEdgeGridKeyHeld() {
 
 i32 OnGameViewKeyDown(u32 keyCode, u32 keyState) {
   if (keyState & kInputRepeat) return 0;
+  if (CGameInterface* local = LocalInterface(); local && local->OnKeyDown(keyCode, keyState)) return 1;
   // Escape cancels the current action, whatever it is bound to; the actions come with the
   // interface's targeting.
   if (keyCode == kKeyEscape) return 1;

@@ -29,6 +29,10 @@ i32 IsCommandKeyDown(i32 command);
 // 1 while the edge grid's key is held with its modifier (or with none when it has none).
 i32 IsEdgeGridKeyHeld();
 
+// A key binding row that the key (a key code) starts on this edge: its key, available in this
+// kind of game, its modifier held (or none held when it has none, unless any will do).
+bool ShortcutRowMatchesKey(i32 row, u32 key, bool down);
+
 // 1 when the game view used the key. A repeated key down (bit 7 of the state) is not used.
 i32 OnGameViewKeyDown(u32 keyCode, u32 keyState);
 i32 OnGameViewKeyUp(u32 keyCode, u32 keyState);

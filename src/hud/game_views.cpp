@@ -8,6 +8,8 @@
 #include "hud/frame_update.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
+#include "hud/minimap.h"
+#include "hud/minimap_window.h"
 #include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
@@ -225,7 +227,11 @@ i32 SwitchViewToWorld(CLevel* level, i32 view, i32 force) {
   if (v->cameras[world] < 0) return 0;
   v->currentWorld = world;
   ShowCurrentWorld(*v);
-  if (v->viewNumber == CurrentViewIndex) AttachLocalPlayerOfWorld(world);
+  if (v->viewNumber == CurrentViewIndex) {
+    AttachLocalPlayerOfWorld(world);
+    CMapView::SwitchWorld(level);
+    RefreshMiniMapButtons(0);
+  }
   CCamera& camera = CameraTable[v->currentCamera];
   CCamera::Setup(camera, -1, -1, -1, camera.layer != 0 ? 1 : 0, 1);
   if (v->viewNumber == CurrentViewIndex) SelectGameView(v->viewNumber);

@@ -6,6 +6,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_settings.h"
+#include "hud/panel/main_command_panel.h"
 #include "hud/selection.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
@@ -60,6 +61,7 @@ void CGameInterface::CreateGroup(i32 n) {
   }
   lastRecalledGroup = RecallMarker(n);
   WriteTraceLog("Group %d made of %d objects\n", n + 1, made.members.GetSize());
+  RefreshGroupBar();
 }
 
 void CGameInterface::SelectGroup(i32 n, u32 add, u32 force) {
@@ -94,6 +96,7 @@ void CGameInterface::RemoveSelectionFromGroup(i32 n) {
   if (!first || !IsOwn(first)) return;
   CObjectRefArray*& selection = GetCurrentSelection();
   for (i32 i = -1; NextLive(selection, i);) RemoveFromGroup(AsGeneric((*selection)[i].Get()), n);
+  RefreshGroupBar();
 }
 
 void CGameInterface::SelectVisibleOfKind(i32 kind) {
@@ -153,4 +156,5 @@ void CGameInterface::ClearGroup(i32 n) {
   const i32 world = group.world;
   EmptyGroup(n);
   groups[n].world = world;
+  RefreshGroupBar();
 }

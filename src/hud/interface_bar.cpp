@@ -1,13 +1,19 @@
 // The interface bar: its controls laid out from both ends, the world label and the bar's buttons.
 #include "hud/interface_bar.h"
 
+#include "hud/briefing_dialog.h"
+
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
+#include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
+#include "hud/shortcut_texts.h"
+#include "hud/shortcuts.h"
 #include "hud/side_panels.h"
 #include "hud/view_frames.h"
 #include "mesh/camera.h"
@@ -32,6 +38,10 @@ constexpr u32 kBarFieldStyle = 0x90800201;
 constexpr i32 kFieldCharacters = 10;
 constexpr i32 kMapButtonSkin = 27, kPanelButtonSkin = 28, kModeSwitchSkin = 86, kTooltipSwitchSkin = 57;
 constexpr i32 kAllianceSkin = 176, kGiveMoneySkin = 177, kObjectivesSkin = 178, kAssemblySkin = 26;
+// The interface commands whose keys the buttons' tooltips name; the Objectives button has none.
+constexpr i32 kNoShortcut = -1;
+constexpr i32 kCommandAlliance = 149, kCommandGiveMoney = 151, kCommandToggleTooltips = 159;
+constexpr i32 kCommandMiniMap = 209, kCommandPanel = 210, kCommandAssemblyPoint = 248, kCommandModeSwitch = 249;
 
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
@@ -94,8 +104,8 @@ i32 FieldWidth() {
   return font != nullptr ? kFieldCharacters * font->Advance(u'0') : 0;
 }
 
-void SetTooltipIfEnabled(i32 id, const char* key) {
-  if (TooltipsEnabled) SetBarTooltip(id, Translate(key));
+void SetTooltipIfEnabled(i32 id, const char* key, i32 command) {
+  if (TooltipsEnabled) SetBarTooltip(id, BarTooltipText(key, command));
 }
 
 CButton* AddButton(CDialog* bar, CBarCursor& cursor, i32 id, CSkin* skin, u32 style, bool atRight, i32 checked) {
@@ -122,10 +132,6 @@ const CWideString& ToolbarTooltip(const CGameInterface* local, i32 slot) {
   static const CWideString none;
   if (local == nullptr || local->currentWorldIndex < 0 || local->currentWorldIndex >= kInterfaceWorlds) return none;
   return local->toolbarTooltips[local->currentWorldIndex][slot];
-}
-
-CButton* BarButton(i32 id) {
-  return InterfaceBarWindow ? static_cast<CButton*>(InterfaceBarWindow->GetItem(id)) : nullptr;
 }
 
 }  // namespace
@@ -155,12 +161,12 @@ i32 CreateInterfaceBar() {
     mapAtRight = (InterfaceState & kStateMirroredLayout) != 0;
     AddButton(bar.Get(), cursor, kBarMapButton, GetSkin(kMapButtonSkin), kBarCheckStyle, mapAtRight,
               (InterfaceState & kStateMiniMapShown) ? 1 : 0);
-    SetTooltipIfEnabled(kBarMapButton, "translateInterfaceBarMap");
+    SetTooltipIfEnabled(kBarMapButton, "translateInterfaceBarMap", kCommandMiniMap);
   }
   if (!(mask & kMaskNoPanelButton)) {
     AddButton(bar.Get(), cursor, kBarPanelButton, GetSkin(kPanelButtonSkin), kBarCheckStyle, mapAtRight,
               (InterfaceState & kStateObjectPanelShown) ? 1 : 0);
-    SetTooltipIfEnabled(kBarPanelButton, "translateInterfaceBarPanel");
+    SetTooltipIfEnabled(kBarPanelButton, "translateInterfaceBarPanel", kCommandPanel);
   }
   if (!(mask & kMaskNoWorldLabel)) {
     AddField(bar.Get(), cursor, kBarWorldLabel, false);
@@ -174,25 +180,29 @@ i32 CreateInterfaceBar() {
       i32 id;
       CSkin* skin;
       const char* tooltip;
+      i32 shortcut;
       i32 checked;
     } buttons[] = {
         {kMaskNoModeSwitch, kBarModeSwitch, SkinOr(kModeSwitchSkin, kMapButtonSkin),
-         "translateInterfaceBarSwitchSimpleAdvMode", local != nullptr && local->advancedMode ? 1 : 0},
+         "translateInterfaceBarSwitchSimpleAdvMode", kCommandModeSwitch, local != nullptr && local->advancedMode ? 1 : 0},
         {kMaskNoTooltipSwitch, kBarTooltipSwitch, SkinOr(kTooltipSwitchSkin, kMapButtonSkin),
-         "translateInterfaceBarSwitchBarMode", local != nullptr && local->cursorTooltipMode ? 1 : 0},
-        {kMaskNoAlliance, kBarAllianceButton, GetSkin(kAllianceSkin), "translateInterfaceBarAlliance", 0},
-        {kMaskNoGiveMoney, kBarGiveMoneyButton, GetSkin(kGiveMoneySkin), "translateInterfaceBarGiveMoney", 0},
-        {kMaskNoObjectives, kBarObjectivesButton, GetSkin(kObjectivesSkin), "translateInterfaceBarObjectives", 0},
-        {kMaskNoAssembly, kBarAssemblyButton, GetSkin(kAssemblySkin), "translateInterfaceBarAssemblyPoint", 0},
+         "translateInterfaceBarSwitchBarMode", kCommandToggleTooltips, local != nullptr && local->cursorTooltipMode ? 1 : 0},
+        {kMaskNoAlliance, kBarAllianceButton, GetSkin(kAllianceSkin), "translateInterfaceBarAlliance", kCommandAlliance, 0},
+        {kMaskNoGiveMoney, kBarGiveMoneyButton, GetSkin(kGiveMoneySkin), "translateInterfaceBarGiveMoney",
+         kCommandGiveMoney, 0},
+        {kMaskNoObjectives, kBarObjectivesButton, GetSkin(kObjectivesSkin), "translateInterfaceBarObjectives",
+         kNoShortcut, 0},
+        {kMaskNoAssembly, kBarAssemblyButton, GetSkin(kAssemblySkin), "translateInterfaceBarAssemblyPoint",
+         kCommandAssemblyPoint, 0},
     };
     for (const auto& b : buttons) {
       if (mask & b.removedBy) continue;
       AddButton(bar.Get(), cursor, b.id, b.skin, kBarButtonStyle, false, b.checked);
-      SetTooltipIfEnabled(b.id, b.tooltip);
+      SetTooltipIfEnabled(b.id, b.tooltip, b.shortcut);
     }
     if (!(mask & kMaskNoMoneyField)) {
       AddField(bar.Get(), cursor, kBarMoneyField, true);
-      if (!(mask & kMaskMoneyByScripts)) SetTooltipIfEnabled(kBarMoneyField, "translateInterfaceBarMoney");
+      if (!(mask & kMaskMoneyByScripts)) SetTooltipIfEnabled(kBarMoneyField, "translateInterfaceBarMoney", kNoShortcut);
       else if (!ToolbarTooltip(local, 1).IsEmpty()) SetBarTooltip(kBarMoneyField, ToolbarTooltip(local, 1));
     }
   }
@@ -237,24 +247,44 @@ bool HandleInterfaceBarCommand(i32 id) {
     case kBarMapButton: ShowMiniMapPanel((InterfaceState & kStateMiniMapShown) ? 0 : 1); break;
     case kBarPanelButton: ShowObjectPanel((InterfaceState & kStateObjectPanelShown) ? 0 : 1); break;
     case kBarModeSwitch:
-      if (local != nullptr) local->advancedMode = local->advancedMode ? 0 : 1;
-      if (CButton* b = BarButton(id); b != nullptr && local != nullptr) b->SetCheck(local->advancedMode ? 1 : 0);
+      if (local == nullptr) break;
+      ToggleAdvancedMode();
+      WriteTraceLog("Interface bar: advanced commands %u\n", local->advancedMode);
       break;
     case kBarTooltipSwitch:
-      if (local != nullptr) local->cursorTooltipMode = local->cursorTooltipMode ? 0 : 1;
-      if (CButton* b = BarButton(id); b != nullptr && local != nullptr) b->SetCheck(local->cursorTooltipMode ? 1 : 0);
+      if (local == nullptr) break;
+      SetCursorTooltipModeAndSwitch(local->cursorTooltipMode ? 0 : 1);
+      WriteTraceLog("Interface bar: tooltips at the cursor %u\n", local->cursorTooltipMode);
       break;
-    // The alliance, gift, objectives and assembly commands arrive with the command dispatcher
-    // and the briefing dialog.
     case kBarAllianceButton:
+      if (local != nullptr) local->ExecuteCommand(kCommandAlliance, 1, 0);
+      break;
     case kBarGiveMoneyButton:
-    case kBarObjectivesButton:
+      if (local != nullptr) local->ExecuteCommand(kCommandGiveMoney, 1, 0);
+      break;
     case kBarAssemblyButton:
+      if (local != nullptr) local->ExecuteCommand(kCommandAssemblyPoint, 1, 0);
+      break;
+    case kBarObjectivesButton:
+      ShowBriefing(0);
+      break;
     case kBarWorldLabel:
       break;
     default: return false;
   }
   return true;
+}
+
+CWideString BarTooltipText(const char* key, i32 command) {
+  CWideString text = Translate(key);
+  const CKeyBinding* binding = command >= 0 ? FindKeyBinding(command) : nullptr;
+  if (binding == nullptr || binding->key == 0) return text;
+  CWideString keyText;
+  FormatShortcutText(ShortcutIndex[command], binding->key, binding->modifier, keyText, 1);
+  if (keyText.IsEmpty()) return text;
+  text += u"\n";
+  text += keyText;
+  return text;
 }
 
 void SetBarTooltip(i32 id, const CWideString& text) {

@@ -44,4 +44,7 @@ bool HandleInterfaceBarCommand(i32 id);
 // Tooltips of the bar's controls: a rich-text element attached to the control, which shows it
 // while the pointer rests there; setting an empty text removes it.
 void SetBarTooltip(i32 id, const CWideString& text);
+// A bar tooltip: the translated key and, when the interface command (-1 none) has a key, a line
+// with the key's text.
+CWideString BarTooltipText(const char* key, i32 command);
 CWideString GetBarTooltip(i32 id);

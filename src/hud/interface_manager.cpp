@@ -11,16 +11,19 @@
 #include "hud/compass.h"
 #include "hud/game_interface.h"
 #include "hud/frame_update.h"
-#include "hud/front_end_stand_in.h"
+#include "hud/background_files.h"
+#include "hud/briefing_dialog.h"
 #include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
 #include "hud/interface_windows.h"
 #include "hud/music_countdown.h"
+#include "hud/screen_switcher.h"
 #include "hud/status_text.h"
 #include "hud/game_views.h"
 #include "hud/view_layout.h"
 #include "net/net_session.h"
 #include "ui/input_system.h"
+#include "ui/skin_set.h"
 #include "ui/ui_manager.h"
 
 CInterfaceManager* interfaceManager = nullptr;
@@ -60,8 +63,10 @@ CInterfaceManager::CInterfaceManager() {
 }
 
 CInterfaceManager::~CInterfaceManager() {
-  // Its windows go first; the next manager reads its scheme again.
+  // Its windows go first, with the briefing the frame holds; the next manager reads its scheme
+  // again.
   DestroyInterfaceWindows(0);
+  ClearPendingBriefing();
   ForgetInterfaceScheme();
   ReleaseCompassTexture();
   interfaceService->OnManagerDestroyed();
@@ -106,7 +111,10 @@ i32 BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWind
       interfaceShell->RequestQuit();
       return 1;
     }
-    return ShowFrontEndStandIn();
+    LoadMainMenuLayout(width, height);
+    // Before the skins are read there is nothing to build the screens from.
+    if (GetSkin(0) == nullptr) return 0;
+    return ShowFrontEndScreen(-1);
   }
   return CreateGameWindows();
 }

@@ -28,6 +28,9 @@ class IInterfaceShell {
   virtual i32 RestartMission() { return 0; }
   // A campaign whose script carries content tag 17 (it writes no end-of-mission saves).
   virtual bool IsCampaignTag17() { return false; }
+  // A campaign whose script carries content tag 13; like 17 it keeps diplomacy messages off
+  // the message log.
+  virtual bool IsCampaignTag13() { return false; }
 
  private:
   u32 tickRate_ = 20;
@@ -102,6 +105,7 @@ enum InterfaceStateBit : u32 {
   kStateSecondaryViews = 0x80,
   kStateCloseRequested = 0x1000,  // the window was closed in a game: the next front-end build quits
   kStateAutoZoom = 0x2000,
+  kStateSlideShowing = 0x4000,  // a fading slide of the front end runs
   kStateRightClickSwaps = 0x40000,
   kStateNoRotationAndZoom = 0x8000,
   kStateShowCompass = 0x80000,

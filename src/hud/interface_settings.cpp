@@ -6,6 +6,8 @@
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
+#include "hud/minimap.h"
+#include "hud/panel/panel_settings.h"
 
 i32 SelectionType = 0;
 i32 ShowClock = 1;
@@ -72,5 +74,6 @@ i32 RegisterInterfaceConsoleEntries() {
   entries[8].InitIntVariable(kRightClickPanelKeyCheckName.text, RightClickPanelKeyCheck);
   entries[9].InitIntVariable(kPlacementCursorOptionName.text, PlacementCursorOption);
   entries[10].InitIntVariable(kGroupExclusiveName.text, GroupExclusive);
-  return RegisterConsoleEntries(entries, kCount) + RegisterInterfaceWindowConsoleEntries();
+  return RegisterConsoleEntries(entries, kCount) + RegisterInterfaceWindowConsoleEntries() +
+         RegisterMiniMapConsoleEntries() + RegisterPanelConsoleEntries();
 }

@@ -2,13 +2,18 @@
 // the first tick's start-up, the re-pause after an order given while paused, the music, the
 // command texts, the placement cursor, owner changes, and every 16 ticks the upkeep of the
 // selections and groups, the dialogs and the money, clock and wind texts.
+#include "hud/panel/command_popup.h"
 #include "hud/interface_tick.h"
 
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
+#include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
+#include "hud/panel/main_command_panel.h"
+#include "hud/player_info.h"
+#include "hud/side_panels.h"
 #include "hud/status_displays.h"
 #include "objects/object_services.h"
 #include "players/player.h"
@@ -34,8 +39,12 @@ void CGameInterface::Tick(u32) {
     return;
   if (firstTickPending) {
     firstTickPending = 0;
-    // The player info exchange, the profile banners and the panels shown at the start come
-    // with the session's info packets and the panels.
+    // A network game trades the banners with the player info; a game of one's own takes the
+    // profile's at once.
+    if (IsSessionControlled()) SendPlayerInfo();
+    else ApplyProfileBanners(playerNumber);
+    ShowMiniMapPanel(ShowMiniMapAtStart);
+    ShowObjectPanel(ShowObjectPanelAtStart);
   }
   bool repause = false;
   if (repauseCountdown >= 0 && repauseCountdown-- == 0) {
@@ -43,7 +52,7 @@ void CGameInterface::Tick(u32) {
     repause = true;
     commandTextCountdown = 0;
     panelRefreshCountdown = 0;
-    placementCursor.RestartTick();
+    placementCursor.ForceTick();
   }
   if (player) {
     musicPlayer.Update(CurrentGameTick(), playerSession->TickRate());
@@ -52,6 +61,7 @@ void CGameInterface::Tick(u32) {
       RefreshCommandList();
     }
     placementCursor.Tick();
+    RefreshCommandPopup();
     if (ownerChangePending) {
       ApplyOwnerChanges();
       ownerChangePending = 0;
@@ -61,13 +71,10 @@ void CGameInterface::Tick(u32) {
       panelRefreshCountdown = kCountdownRestart;
       ValidateSelections();
       MaintainGroups();
-      if (allianceOfferDelay > 0) --allianceOfferDelay;
-      if (openDialog && !openDialog->IsOpen()) {
-        openDialog->Release();
-        openDialog = nullptr;
-      }
+      TickDiplomacyDialogs();
       UpdateMoneyDisplay();
       UpdateClockAndWind();
+      if (CMainCommandPanel* panel = ObjectCommandPanel()) panel->Refresh();
     }
   }
   if (repause && !(InterfaceState & kStateOrderKeepsRunning)) PauseGame(1);

@@ -1,17 +1,22 @@
 // Building, re-laying out and destroying the in-game interface windows, and their console entries.
+#include "hud/panel/command_popup.h"
 #include "hud/interface_windows.h"
 
 #include "core/console_entry.h"
+#include "hud/background_screens.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/game_views.h"
 #include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
 #include "hud/message_log.h"
+#include "hud/minimap_window.h"
+#include "hud/panel/main_command_panel.h"
 #include "hud/side_panels.h"
 #include "hud/status_text.h"
 #include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
+#include "gamedata/session_state.h"
 #include "ui/ui_manager.h"
 
 CRefPtr<CDialog> InterfaceBarWindow;
@@ -28,10 +33,8 @@ void EndAndRelease(CRefPtr<CDialog>& slot) {
   if (window) window->EndDialog(-1);
 }
 
-// The mini-map window and the panels come with their own code; until then their creators make
-// nothing and succeed, so the other windows are still built.
-i32 CreateMiniMapWindow() { return 1; }
-i32 CreateObjectPanel() { return 1; }
+// The tab bar comes with its own code; until then its creator makes nothing and succeeds, so
+// the other windows are still built.
 i32 CreateTabBarWindow() { return 1; }
 
 void SetLayoutBits(u32 bits) { InterfaceState = (InterfaceState & ~u32(kStateLayoutMask)) | (bits & kStateLayoutMask); }
@@ -44,6 +47,7 @@ i32 BuildWithScheme(const char* name) {
 
 i32 DestroyInterfaceWindows(i32 flags) {
   if (!(flags & kKeepGameWindows)) {
+    ReleaseCommandPopup();
     // The sliding panels lose their anchors first, so ending them does not start a slide.
     for (CRefPtr<CDialog>* panel : {&MiniMapWindow, &ObjectPanelWindow, &MainPanelWindow}) {
       if (*panel) (*panel)->SetAnchor(0, 0, 0);
@@ -56,14 +60,20 @@ i32 DestroyInterfaceWindows(i32 flags) {
     SetStatusLinePresent(false);
     EndAndRelease(StatusWindow);
   }
-  if (!(flags & kKeepFrontEndWindows)) CloseFrontEndStandIn();
+  if (!(flags & kKeepFrontEndWindows)) {
+    CloseFrontEndStandIn();
+    CloseBackgroundScreens();
+  }
   return 1;
 }
 
 i32 CreateGameWindows() {
   DestroyInterfaceWindows(kKeepFrontEndWindows);
-  for (i32 (*create)() : {&CreateViewFrames, &CreateInterfaceBar, &CreateMiniMapWindow, &CreateObjectPanel,
-                          &CreateTabBarWindow, &CreateStatusWindow}) {
+  const bool editor = GetInterfaceMode() == kGameModeEditor;
+  i32 (*const objectPanel)() = editor ? &CreateEditorObjectPanel : &CreateObjectPanel;
+  i32 (*const mainPanel)() = editor ? &CreateEditorMainPanel : &CreateTabBarWindow;
+  for (i32 (*create)() : {&CreateViewFrames, &CreateInterfaceBar, &CreateMiniMapWindow, objectPanel, mainPanel,
+                          &CreateStatusWindow}) {
     if (create() == 0) return 0;
   }
   LayoutViewFrames();
@@ -90,7 +100,16 @@ i32 RebuildWithLayout(i32 bits) {
   return CreateGameWindows();
 }
 
-i32 RebuildObjectPanel() { return CreateObjectPanel(); }
+i32 RebuildObjectPanel() {
+  return GetInterfaceMode() == kGameModeEditor ? CreateEditorObjectPanel() : CreateObjectPanel();
+}
+
+i32 ApplyInterfaceOptions() {
+  CreateGameWindows();
+  return 1;
+}
+
+void CloseFrontEndWindows() { DestroyInterfaceWindows(kKeepGameWindows); }
 
 void RebuildGameWindows() {
   if (InterfaceBarWindow) CreateGameWindows();

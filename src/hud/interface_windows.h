@@ -33,6 +33,12 @@ void RelayoutInterface(i32 barAtBottom, i32 arrangement, i32 rightSide);
 i32 RebuildWithLayout(i32 bits);
 // The object panel made anew for the state word (its creator for the interface mode).
 i32 RebuildObjectPanel();
+// The options screen's apply: the game windows made anew (the editor's panels in the editor)
+// for the state word and laid out, the front end's windows kept; 1.
+i32 ApplyInterfaceOptions();
+// A saved game or a level starts loading, or a background screen opens: the front end's windows
+// go, the game's stay.
+void CloseFrontEndWindows();
 // Rebuilds the game windows when a game's windows exist (a game starts).
 void RebuildGameWindows();
 // True when the game windows are not built (the queued interface actions rebuild them then).

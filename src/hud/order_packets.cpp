@@ -1,6 +1,8 @@
 // Issuing orders, the order packet codec and the receipt of packets from the session.
 #include "hud/order_packets.h"
 
+#include "hud/diplomacy_notices.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,11 +12,13 @@
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/session_state.h"
+#include "hud/diplomacy_notices.h"
 #include "hud/game_interface.h"
 #include "hud/game_speed.h"
 #include "hud/interface_manager.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
+#include "net/net_voice.h"
 #include "objects/command_definitions.h"
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
@@ -85,20 +89,7 @@ void ShowPlayerNotice(const char* key, const CGlobalPlayer* global) {
     global->CopyName(name);
     GetPlayerDisplayName(name, global->race);
   }
-  const CWideString format = Translate(key);
-  const char16_t* text = format.Text();
-  CWideString line;
-  i32 i = 0;
-  for (; text[i]; ++i) {
-    if (text[i] == u'%' && (text[i + 1] == u's' || text[i + 1] == u'S')) {
-      line.Append(text, i);
-      line.Append(name.Text());
-      line.Append(text + i + 2);
-      ShowGameMessage(line.Text());
-      return;
-    }
-  }
-  ShowGameMessage(text);
+  ShowGameMessage(FormatWithName(Translate(key), name).Text());
 }
 
 }  // namespace
@@ -119,6 +110,24 @@ i32 IOrderSession::HostSlot() {
   CNetSession& net = NetSession();
   CNetSessionLockHold hold(net);
   return GamePlayerOfPlayer(net.netHostPlayerId, net);
+}
+
+bool IOrderSession::IsVoiceConnected() {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  return net.netVoice && net.netVoice->IsStarted();
+}
+
+u16 IOrderSession::VoiceTargets() {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  return net.netVoice ? u16(net.netVoice->GetTargets()) : 0;
+}
+
+void IOrderSession::SetVoiceTargets(u16 mask) {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  if (net.netVoice) net.netVoice->SetTargets(mask);
 }
 
 bool IOrderSession::IsSlotConnected(i32 slot) {
@@ -456,10 +465,7 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
   COrderChannel& channel = orderChannel;
   u8* p = channel.messageBuffer.Reserve(length);
   std::memmove(p, data, length);
-  if (p[0] == kPacketKindPlayerInfo) {
-    lastReceiveResult = COrderPacketResult::kNoPlayerInfo;
-    return;
-  }
+  if (p[0] == kPacketKindPlayerInfo) return ReceivePlayerInfo(p, length, senderSlot);
   if (p[0] != kPacketKindOrder) {
     lastReceiveResult = COrderPacketResult::kIgnoredKind;
     return;
@@ -536,6 +542,8 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
         voiceOffMask = u16(voiceOffMask & ~(1u << senderSlot));
       else
         voiceOffMask = u16(voiceOffMask | (1u << senderSlot));
+      // The local voice follows: a player who switched voice off gets none of it.
+      SetPlayerVoiceMuted(u32(senderSlot), bytes[3]);
       break;
     case kOrderPlayerLeft: {
       const i32 left = bytes[0];

@@ -102,8 +102,8 @@ struct COrderChannel {
 enum class COrderPacketResult : u8 {
   kOk,
   kIgnoredKind,     // neither an order nor a player info packet
-  kShort,           // shorter than its head or its ids
-  kTooManyIds,      // more ids than the cap, or appends past it
+  kShort,           // shorter than its head or its ids (or GUIDs)
+  kTooManyIds,      // more ids (or GUIDs) than the cap, or appends past it
   kBadSender,       // slot outside 0..15, or without a player in world 0
   kUnknownTarget,
   kBadRecord,
@@ -111,7 +111,6 @@ enum class COrderPacketResult : u8 {
   kBadAmount,       // a money gift of 0 or less
   kNotHost,         // a player-left notice from a peer that may not send it
   kPoolExhausted,
-  kNoPlayerInfo,    // player info packets are not read yet
 };
 
 // The slots whose net voice is switched off by their own voice order.
@@ -137,5 +136,9 @@ class IOrderSession {
     (void)text, (void)mask;
     return false;
   }
+  // The session's net voice runs, and the player slots that hear the local voice.
+  virtual bool IsVoiceConnected();
+  virtual u16 VoiceTargets();
+  virtual void SetVoiceTargets(u16 mask);
 };
 extern CServiceSlot<IOrderSession> orderSession;

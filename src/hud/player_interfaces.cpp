@@ -1,5 +1,5 @@
-// What the players ask of the interface, answered from the mini-map; the diplomacy messages
-// come with the interface's message log.
+// What the players ask of the interface: the mini-map's cells and viewer, and the local
+// player's diplomacy messages.
 #include "hud/player_interfaces.h"
 
 #include "hud/game_interface.h"
@@ -11,12 +11,15 @@ namespace {
 
 class CHudPlayerInterfaces final : public IPlayerInterfaces {
  public:
-  void RedrawMapCell(u32, i32 x, i32 y, i32 layer) override {
-    mapView->RedrawArea(x, y, x, y, layer, 0);
+  void RedrawMapCell(u32 changes, i32 x, i32 y, i32 layer) override {
+    CMapView::RedrawCell(i32(changes), x, y, layer);
   }
   void OnPlayerDestroyed(const CPlayer* player) override { CGameInterface::ForgetPlayer(player); }
+  void AnnounceDiplomacyChange(i32 slotA, i32 slotB, i32 kind) override {
+    if (CGameInterface* local = LocalInterface()) local->AnnounceDiplomacyChange(slotA, slotB, kind);
+  }
   u16 MiniMapViewerMask() override {
-    const CGlobalPlayer* shown = mapView->shownPlayer;
+    const CGlobalPlayer* shown = CMapView::GetViewer();
     return shown ? shown->friendMask : 0;
   }
 };

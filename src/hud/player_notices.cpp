@@ -33,6 +33,7 @@ void CGameInterface::OnUnitAdded(CGeneric* unit, i32 origin, i32 value) {
   if (!unit) return;
   if (origin == kProducedUnit) AddProducedUnitToGroup(unit, u32(value));
   if (!IsConstructionUnit(unit)) return;
+  placementCursor.AddRobotEntry(unit);
   const i32 world = OwnerWorldOf(unit);
   if (world < 0 || world >= kInterfaceWorlds) return;
   for (i32 slot = 0; slot < 2; ++slot) {
@@ -43,6 +44,7 @@ void CGameInterface::OnUnitAdded(CGeneric* unit, i32 origin, i32 value) {
 
 void CGameInterface::OnUnitRemoved(CGeneric* unit) {
   if (!IsConstructionUnit(unit)) return;
+  placementCursor.RemoveRobotEntry(unit);
   const i32 world = OwnerWorldOf(unit);
   if (world < 0 || world >= kInterfaceWorlds) return;
   CPlayer* owner = dynamic_cast<CPlayer*>(unit->GetPlayer());

@@ -12,6 +12,7 @@
 #include "core/trace_log.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/level.h"
+#include "hud/cursor/placement_world.h"
 #include "hud/game_interface.h"
 #include "mesh/camera.h"
 #include "objects/cell_line.h"
@@ -101,29 +102,6 @@ i32 FirstWeaponGroup(CGeneric* object) {
 i32 CrewGroup(CGeneric* squad) {
   COwnedObject* owned = SelectedOwned(squad);
   return owned ? RecordGroup(owned->GetMostAndLeastCommonCrew(false).mostId) : -1;
-}
-
-// The angle of (dx, dy) in 256 steps, 64 a quarter turn, from the rounded arctangent table.
-i32 Arctan(i32 ratio256) {
-  static i32 table[257];
-  static bool built = false;
-  if (!built) {
-    for (i32 i = 0; i <= 256; ++i) table[i] = i32(std::lround(std::atan(i / 256.0) * 128.0 / 3.14159265358979));
-    built = true;
-  }
-  return table[ratio256 < 0 ? 0 : ratio256 > 256 ? 256 : ratio256];
-}
-
-i32 DirectionOf(i32 dx, i32 dy) {
-  if (dy == 0) return dx >= 0 ? 64 : 192;
-  if (dx == 0) return dy < 0 ? 0 : 128;
-  const i32 ax = std::abs(dx), ay = std::abs(dy);
-  const i32 small = ax < ay ? ax : ay, large = ax < ay ? ay : ax;
-  const i32 t = Arctan(small * 256 / large);
-  if (dx > 0 && dy > 0) return ax > ay ? 64 + t : 128 - t;
-  if (dx < 0 && dy > 0) return ax > ay ? 192 - t : 128 + t;
-  if (dx < 0 && dy < 0) return ax > ay ? 192 + t : 256 - t;
-  return ax > ay ? 64 - t : t;
 }
 
 i32 Clamp(i32 v, i32 low, i32 high) { return v < low ? low : v > high ? high : v; }
@@ -308,42 +286,10 @@ i32 CGameInterface::SelectInFrame(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, i32
 
 i32 CGameInterface::SelectInViewFrame(i32 x1, i32 y1, i32 x2, i32 y2, i32 layer, u32 angle, i32 mode) {
   CRowSpans& spans = Spans();
-  const i32 ax = x1 * 256 + 128, ay = y1 * 256 + 128, cx = x2 * 256 + 128, cy = y2 * 256 + 128;
-  const i32 mx = ax + (cx - ax) / 2, my = ay + (cy - ay) / 2;
-  const i32 d = DirectionOf(cx - ax, cy - ay);
-  const u8 r1 = u8(2 * (i32(angle) - d - 64));
-  const u8 r2 = u8(r1 + 128);
-  const float u = float(ax - mx), v = float(ay - my);
-  const i32 corners[4][2] = {
-      {ax, ay},
-      {mx + i32(u * Cosine(r1) - v * Sine(r1)), my + i32(u * Sine(r1) + v * Cosine(r1))},
-      {cx, cy},
-      {mx + i32(u * Cosine(r2) - v * Sine(r2)), my + i32(u * Sine(r2) + v * Cosine(r2))}};
   const CLevel* level = player ? player->world : nullptr;
   const CCellRect rect = level ? level->rect : CCellRect{0, 0, 256, 256};
-  i32 cells[4][2];
-  for (i32 k = 0; k < 4; ++k) {
-    cells[k][0] = Clamp(corners[k][0] / 256, rect.x0, rect.x1 - 1);
-    cells[k][1] = Clamp(corners[k][1] / 256, rect.y0, rect.y1 - 1);
-  }
-  for (auto& row : spans.cells) row[0] = row[1] = -1;
+  ComputeFrameRows(rect, x1, y1, x2, y2, angle, spans.cells);
   for (auto& row : spans.blocks) row[0] = row[1] = -1;
-  CMapPosArray line;
-  for (i32 k = 0; k < 4; ++k) {
-    const i32* from = cells[k];
-    const i32* to = cells[(k + 1) & 3];
-    TraceCellLine(from[0], from[1], to[0], to[1], kCellLineThin, line);
-    for (i32 n = 0; n < line.GetSize(); ++n) {
-      const i32 x = line[n].x, y = line[n].y;
-      if (y < 0 || y >= kFrameRows) continue;
-      i32* span = spans.cells[y];
-      if (span[0] < 0) span[0] = span[1] = x;
-      else {
-        if (x < span[0]) span[0] = x;
-        if (x > span[1]) span[1] = x;
-      }
-    }
-  }
   i32 top = kFrameRows, bottom = -1;
   for (i32 y = 0; y < kFrameRows; ++y) {
     const i32* span = spans.cells[y];
@@ -444,27 +390,38 @@ i32 CGameInterface::IsBlockVisible(i32 bx, i32 by) {
 
 namespace {
 
+// A building and its deployable unit turn into each other; the selection follows the one the
+// other became. Each form names the other through its link, so an object that only stands
+// on the same cell is never taken for it.
+CGeneric* FindFormReplacement(COwnedObject& gone, u16 bit) {
+  const i32 x = gone.GetCellX(), y = gone.GetCellY(), layer = gone.GetLevel();
+  CObjectRef<CMapObject> atCell;
+  CGeneric* building = FindObjectAtCell(3, x, y, layer, atCell, &gone);
+  COwnedObject* standing = SelectedOwned(building);
+  if (SelectionIsOf(&gone, kClassBuilding)) {
+    // A deployed form gives way to what stands in its place: the building it set down.
+    if (gone.IsDeployedForm()) return building;
+    if (standing && standing->IsDeployedForm() && standing->GetFormLink() == &gone) return building;
+    CObjectRef<CMapObject> unitAtCell;
+    COwnedObject* unit = SelectedOwned(FindObjectAtCell(5, x, y, layer, unitAtCell, &gone));
+    if (unit && SelectionIsOf(unit, kClassMovingBuilding) && unit->IsVisibleTo(bit) &&
+        unit->GetFormLink() == &gone)
+      return unit;
+    return nullptr;
+  }
+  if (!standing || gone.recordId == -1 || standing->GetMobileFormRecord() != gone.recordId) return nullptr;
+  if (standing->IsSelected()) Mark(standing, false, 1);
+  return standing;
+}
+
 // What a hidden or changed selected object turned into, or null.
 CGeneric* FindReplacement(CGameInterface& gameInterface, CGeneric* gone, bool selectionEmpty) {
-  CObjectRef<CMapObject> found;
-  const i32 x = gone->GetCellX(), y = gone->GetCellY(), layer = gone->GetLevel();
+  COwnedObject* owned = SelectedOwned(gone);
+  if (!owned) return nullptr;
   const u16 bit = gameInterface.player ? gameInterface.player->GetPlayerBit() : 0;
-  if (SelectionIsOf(gone, kClassBuilding)) {
-    if (FindObjectAtCell(3, x, y, layer, found, gone) && found.Get() != gone) return found.Get();
-    if (FindObjectAtCell(5, x, y, layer, found, gone) && SelectionIsOf(found.Get(), kClassMovingBuilding) &&
-        found->IsVisibleTo(bit))
-      return found.Get();
-    return nullptr;
-  }
-  if (SelectionIsOf(gone, kClassMovingBuilding)) {
-    if (FindObjectAtCell(3, x, y, layer, found, gone) && SelectionIsOf(found.Get(), kClassBuilding)) {
-      if (COwnedObject* owned = SelectedOwned(found.Get()); owned && owned->IsSelected()) owned->SetSelected(false, false);
-      return found.Get();
-    }
-    return nullptr;
-  }
-  if (SelectionIsOf(gone, kClassHumanSquad) && selectionEmpty)
-    if (COwnedObject* owned = SelectedOwned(gone)) return owned->GetAbsorbingSquad();
+  if (SelectionIsOf(gone, kClassBuilding) || SelectionIsOf(gone, kClassMovingBuilding))
+    return FindFormReplacement(*owned, bit);
+  if (SelectionIsOf(gone, kClassHumanSquad) && selectionEmpty) return owned->GetAbsorbingSquad();
   return nullptr;
 }
 

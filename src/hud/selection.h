@@ -23,6 +23,11 @@ bool ShiftKeyHeld();
 bool ControlKeyHeld();
 bool AltKeyHeld();
 
+// The function kind of the buildings that order units (factories and the like): their own
+// cursor categories let a selection set their assembly point or send units to them, and their
+// order point is where the units they make gather.
+inline constexpr i32 kOrderingFunctionKind = 1;
+
 // The owned-object record's flag value: objects of the record are never selected.
 bool IsRecordSelectable(CGeneric* object);
 // The same flags: objects of the record may not be attacked.

@@ -13,3 +13,15 @@ constexpr u32 kSideColours[kSideColourCount] = {
 u32 SideColour(i32 index) {
   return index >= 0 && index < kSideColourCount ? kSideColours[index] : 0xFFFFFFFF;
 }
+
+CWideString ColourTagged(u32 argb, const CWideString& text) {
+  CWideString out;
+  out.Format(u"<0x%X>", argb);
+  out.Append(text);
+  out.Append(u"<*>");
+  return out;
+}
+
+void ColorizePlayerName(CWideString& text, i32 sideColour) {
+  text = ColourTagged(SideColour(sideColour & (kSideColourCount - 1)), text);
+}

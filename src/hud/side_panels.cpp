@@ -17,6 +17,7 @@
 #include "ui/control.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
+#include "ui/tab_control.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -42,12 +43,18 @@ constexpr u32 kFollowsOtherSlide = kDialogOwnerFlag;
 constexpr u32 kStatePanelRebuilding = 0x100;
 constexpr u32 kStatePanelShownCopy = 0x200;
 constexpr u32 kStatePanelBesideMap = 0x10000;
+constexpr u32 kStateMainPanelBesidePanel = 0x20000;
 
 // The panels' skins: their frames, items and spacers, with the stand-ins read without them.
 constexpr i32 kTabFrameSkin = 165, kTabFrameFallback = 35, kTabFooterSkin = 167, kTabFooterFallback = 21;
 constexpr i32 kTabPageSkin = 168, kTabPageFallback = 8, kTabSpacerSkin = 44;
 constexpr i32 kObjectRowSkin = 100, kObjectFrameSkin = 166, kMiniMapFrameSkin = 164;
 constexpr i32 kTabItemsAcross = 5;
+constexpr i32 kMiniMapFrameFallback = 35, kMiniMapButtonSkin = 72, kEditorColumnSkin = 20;
+constexpr i32 kEditorFooterSkin = 21, kEditorTabSkin = 8, kEditorFrameSkin = 35;
+constexpr i32 kEditorTabControl = 8479;
+constexpr u32 kPanelStyle = 0x400001;
+constexpr u32 kTabControlStyle = 0x90000000;
 
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 CSkin* SkinOr(i32 wanted, i32 fallback) {
@@ -209,7 +216,150 @@ bool IsSideWindow(const CDialog* window) {
                                window == MainPanelWindow.Get());
 }
 
+// The editor rebuilds a panel hidden, for the layout record bit it now stands for: the record
+// takes the window's shown state, the panel is made with its own shown bit cleared in a
+// working copy, and the word keeps only the new record.
+void RebuildEditorPanel(u32 shownBit, u32 recordBit, bool record, i32 (*create)()) {
+  SetBit(recordBit, record);
+  const u32 saved = InterfaceState;
+  InterfaceState = saved & ~shownBit;
+  create();
+  InterfaceState = saved;
+}
+
+void RebuildEditorObjectPanel() {
+  RebuildEditorPanel(kStateObjectPanelShown, kStatePanelBesideMap, IsShown(MiniMapWindow), &CreateEditorObjectPanel);
+}
+
+void RebuildEditorMainPanel() {
+  RebuildEditorPanel(kStateMainPanelShown, kStateMainPanelBesidePanel, IsShown(ObjectPanelWindow),
+                     &CreateEditorMainPanel);
+}
+
+// The editor chains its slides: each slide end starts the next one still needed, until every
+// window matches its bit; the mini-map, the object panel and the main panel lie side by side.
+void OnEditorMainPanelSlideEnded() {
+  if (!IsSliding(MiniMapWindow) && IsShown(ObjectPanelWindow) && IsShown(MiniMapWindow) != Bit(kStateMiniMapShown)) {
+    Slide(IsShown(MainPanelWindow) ? MainPanelWindow : ObjectPanelWindow, 0);
+  } else if (!IsSliding(MiniMapWindow) && IsShown(ObjectPanelWindow) != Bit(kStateObjectPanelShown)) {
+    if (IsShown(MainPanelWindow)) {
+      Slide(MainPanelWindow, 0);
+    } else {
+      if (Bit(kStatePanelBesideMap) != Bit(kStateMiniMapShown))
+        RebuildEditorPanel(kStateObjectPanelShown, kStatePanelBesideMap, Bit(kStateMiniMapShown),
+                           &CreateEditorObjectPanel);
+      Slide(ObjectPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+    }
+  }
+  if (!Bit(kStateMainPanelShown)) ClearFocusIfHeldBy(MainPanelWindow);
+}
+
+void OnEditorObjectPanelSlideEnded() {
+  if (IsShown(MiniMapWindow) != Bit(kStateMiniMapShown)) {
+    if (IsShown(ObjectPanelWindow)) Slide(ObjectPanelWindow, 0);
+    else Slide(MiniMapWindow, Bit(kStateMiniMapShown) ? 1 : 0);
+  } else if (IsShown(ObjectPanelWindow) != Bit(kStateObjectPanelShown)) {
+    Slide(ObjectPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+  } else {
+    if (Bit(kStateMainPanelBesidePanel) != IsShown(ObjectPanelWindow)) RebuildEditorMainPanel();
+    if (IsShown(MainPanelWindow) != Bit(kStateMainPanelShown)) Slide(MainPanelWindow, Bit(kStateMainPanelShown) ? 1 : 0);
+    else OnEditorMainPanelSlideEnded();
+  }
+  if (!Bit(kStateObjectPanelShown)) ClearFocusIfHeldBy(ObjectPanelWindow);
+}
+
+void OnEditorMiniMapSlideEnded() {
+  if (IsShown(MiniMapWindow) != Bit(kStateMiniMapShown)) {
+    Slide(MiniMapWindow, Bit(kStateMiniMapShown) ? 1 : 0);
+  } else if (!IsSliding(MainPanelWindow)) {
+    if (Bit(kStatePanelBesideMap) != IsShown(MiniMapWindow)) RebuildEditorObjectPanel();
+    if (!IsShown(MainPanelWindow)) {
+      if (IsShown(ObjectPanelWindow) != Bit(kStateObjectPanelShown))
+        Slide(ObjectPanelWindow, Bit(kStateObjectPanelShown) ? 1 : 0);
+      else
+        OnEditorObjectPanelSlideEnded();
+    } else if (IsShown(ObjectPanelWindow) != Bit(kStateObjectPanelShown)) {
+      Slide(MainPanelWindow, 0);
+    }
+  }
+  PlaceWorldIndicator(-1);
+  if (!Bit(kStateMiniMapShown)) ClearFocusIfHeldBy(MiniMapWindow);
+}
+
+// The editor's timer: the side windows' own procedures step their slides; the views follow the
+// panels.
+i32 OnEditorSideTimer(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  static u32 lastTick = ~0u;
+  const u32 tick = UITickCount.load();
+  if (tick == lastTick) return 1;
+  lastTick = tick;
+  (void)window;
+  bool moved = false;
+  for (CRefPtr<CDialog>* slot : {&MiniMapWindow, &ObjectPanelWindow, &MainPanelWindow}) {
+    if (!*slot) continue;
+    const CRefPtr<CDialog> side = *slot;
+    const UIRect before = side->rect;
+    CDialog::DefaultProc(side.Get(), message, wParam, lParam);
+    if (slot != &MiniMapWindow) moved = moved || !(before == side->rect);
+  }
+  if (moved && !(InterfaceState & kStateViewsHidden)) {
+    LayoutViewFrames();
+    LayoutGameViews();
+  }
+  return 1;
+}
+
+void ShowMiniMapEditor(i32 show) {
+  if (Bit(kStateMiniMapShown) == (show != 0)) return;
+  if (Slides(MiniMapWindow) && !IsSliding(ObjectPanelWindow)) {
+    if (!IsShown(ObjectPanelWindow)) Slide(MiniMapWindow, show);
+    // The panels beside it go first; their slide ends bring the mini-map.
+    else if (!IsSliding(MainPanelWindow)) Slide(IsShown(MainPanelWindow) ? MainPanelWindow : ObjectPanelWindow, 0);
+  }
+  SetBit(kStateMiniMapShown, show != 0);
+  AlignBarButton(kBarMapButton, kStateMiniMapShown);
+}
+
+void ShowObjectPanelEditor(i32 show) {
+  if (Bit(kStateObjectPanelShown) == (show != 0)) return;
+  if (Slides(ObjectPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(MainPanelWindow)) {
+    if (IsShown(MainPanelWindow)) {
+      Slide(MainPanelWindow, 0);
+    } else {
+      if (!IsSliding(ObjectPanelWindow) && !IsShown(ObjectPanelWindow) &&
+          IsShown(MiniMapWindow) != Bit(kStatePanelBesideMap))
+        RebuildEditorObjectPanel();
+      Slide(ObjectPanelWindow, show);
+    }
+  }
+  SetBit(kStateObjectPanelShown, show != 0);
+  AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+}
+
+void ShowEditorMainPanel(i32 show) {
+  if (Bit(kStateMainPanelShown) == (show != 0)) return;
+  if (Slides(MainPanelWindow) && !IsSliding(ObjectPanelWindow)) {
+    if (!IsSliding(MainPanelWindow) && !IsShown(MainPanelWindow) &&
+        IsShown(ObjectPanelWindow) != Bit(kStateMainPanelBesidePanel))
+      RebuildEditorMainPanel();
+    Slide(MainPanelWindow, show);
+  }
+  SetBit(kStateMainPanelShown, show != 0);
+}
+
+bool InEditor() { return GetInterfaceMode() == kGameModeEditor; }
+
 }  // namespace
+
+i32 InterfaceBarProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  if (message == kDialogTimer && IsSideWindow(window)) return OnEditorSideTimer(window, message, wParam, lParam);
+  if (message != kDialogShown || !IsSideWindow(window)) return 0;
+  if (window == MiniMapWindow.Get()) OnEditorMiniMapSlideEnded();
+  else if (window == ObjectPanelWindow.Get()) OnEditorObjectPanelSlideEnded();
+  else OnEditorMainPanelSlideEnded();
+  PlaceStatusWindow();
+  return 0;
+}
 
 i32 InterfaceWindowProc(CDialog* window, u32 message, u32, u32) {
   if (message == kDialogShown && IsSideWindow(window)) return OnSideSlideEnded(window);
@@ -217,8 +367,17 @@ i32 InterfaceWindowProc(CDialog* window, u32 message, u32, u32) {
   return 0;
 }
 
+i32 ForwardToInterfaceWindowProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  return (InEditor() ? &InterfaceBarProc : &InterfaceWindowProc)(window, message, wParam, lParam);
+}
+
 i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
-  if (InterfaceWindowProc(window, message, wParam, lParam)) return 1;
+  // The bar's menu strip sends its items as menu commands.
+  constexpr u32 kMenuCommandMessage = 0x111;
+  CGameInterface* local = LocalInterface();
+  if (message == kMenuCommandMessage && window == InterfaceBarWindow.Get() && local != nullptr)
+    return local->HandleGameMenuCommand(window, message, wParam, lParam);
+  if (ForwardToInterfaceWindowProc(window, message, wParam, lParam)) return 1;
   if (message == kDialogCommand) {
     InterfaceNotify(i32(wParam));
     return 1;
@@ -253,6 +412,155 @@ CPanelPlacement GetObjectPanelRect(bool shown, bool mapShown) {
   const i32 mapFrame = Abs(Piece(GetSkin(kMiniMapFrameSkin), kPieceRight).Width());
   const i32 left = (mapShown && MiniMapWindow) ? MiniMapWindow->GetPlacementRect().Width() - mapFrame : -mapFrame;
   return PlaceAboveBottom(left, right, height, shown);
+}
+
+namespace {
+
+// The editor's tool panels and its mini-map are at least as tall as a tab page: the horizontal
+// scale's 80 pixels less the footer and the tab row, plus the tab's item.
+i32 EditorPanelHeight() {
+  const CSkin* tab = GetSkin(kEditorTabSkin);
+  const u32* itemSkin = tab != nullptr ? tab->FindPartProperty(0, kPropertyCompanionSkins) : nullptr;
+  const CSkin* item = itemSkin != nullptr ? GetSkin(i32(*itemSkin)) : nullptr;
+  auto fixedHeight = [](const CSkin* skin) { return skin != nullptr ? i32(skin->fixedHeight) : 0; };
+  return i32(UIScaleX * 80.0f) - fixedHeight(GetSkin(kEditorFooterSkin)) - Piece(tab, kPieceTop).Height() -
+         fixedHeight(tab) - fixedHeight(GetSkin(kEditorFrameSkin)) + fixedHeight(item);
+}
+
+// The mini-map's square less its frame, with the button row below it: {width, height}.
+void MiniMapSize(i32* width, i32* height) {
+  const CSkin* frame = SkinOr(kMiniMapFrameSkin, kMiniMapFrameFallback);
+  const i32 side = i32(UIScaleY * 128.0f);
+  *width = side - (frame != nullptr ? frame->fixedWidth : 0);
+  *height = side - (frame != nullptr ? frame->fixedHeight : 0) + FixedHeight(GetSkin(kMiniMapButtonSkin));
+}
+
+// The bar's edge that faces the screen: its bottom when the bar is at the top, its top when
+// at the bottom; the screen's own edge without a bar.
+i32 BarInnerEdge() {
+  if (InterfaceState & kStateBarAtBottom) return GetDisplayModeHeight() - InterfaceBarHeight();
+  return InterfaceBarHeight();
+}
+
+// A window that slides sideways between x shown and x hidden, standing where shown says.
+CPanelPlacement PlaceSideways(i32 width, i32 top, i32 bottom, i32 shownX, i32 hiddenX, bool shown) {
+  CPanelPlacement placed;
+  const i32 left = shown ? shownX : hiddenX;
+  placed.rect = UIRect{left, top, left + width, bottom};
+  placed.anchor = 0;
+  placed.shownPosition = shownX;
+  placed.hiddenPosition = hiddenX;
+  return placed;
+}
+
+bool AtLeftEdge() { return (InterfaceState & kStateMirroredLayout) == 0; }
+
+// A panel dialog on its placement: shown as the state word says, anchored for its slide.
+CRefPtr<CDialog> MakePanel(const CPanelPlacement& placed, bool shown, i32 skin) {
+  CRefPtr<CDialog> panel;
+  panel.Attach(new CDialog);
+  if (!panel->Create(kPanelStyle | (shown ? kStyleShown : 0u), placed.rect, GetSkin(skin))) return CRefPtr<CDialog>();
+  panel->SetAnchor(placed.anchor, placed.shownPosition, placed.hiddenPosition);
+  return panel;
+}
+
+// The panel becomes the slot's window and runs; false (the slot empty) when it does not run.
+bool RunInSlot(CRefPtr<CDialog>& slot, const CRefPtr<CDialog>& panel) {
+  slot = panel;
+  if (panel->Run(&InterfaceDialogProc, 0, 0, 0) == 1) return true;
+  slot.Release();
+  return false;
+}
+
+void EndPanel(CRefPtr<CDialog>& slot) {
+  CRefPtr<CDialog> old = slot;
+  slot.Release();
+  if (old) old->EndDialog(-1);
+}
+
+}  // namespace
+
+CPanelPlacement GetMiniMapRect(bool shown) {
+  i32 width = 0, height = 0;
+  MiniMapSize(&width, &height);
+  // Beside the object panel it is at least as tall as the panel.
+  if (GetSkin(kObjectRowSkin) != nullptr) {
+    const i32 least = 2 * FixedHeight(GetSkin(kObjectRowSkin)) + 3 * i32(UIScaleY * 2.0f) +
+                      FixedHeight(SkinOr(kObjectFrameSkin, kTabFrameFallback));
+    if (height < least) height = least;
+  }
+  return PlaceAboveBottom(0, width, height, shown);
+}
+
+CPanelPlacement GetEditorMiniMapRect(bool shown) {
+  i32 width = 0, height = 0;
+  MiniMapSize(&width, &height);
+  if (height < EditorPanelHeight()) height = EditorPanelHeight();
+  const i32 screenWidth = GetDisplayModeWidth();
+  i32 top = BarInnerEdge();
+  if (InterfaceState & kStateBarAtBottom) top = 0;
+  if ((InterfaceState & kStateArrangementMask) != 0) {
+    const i32 bottom = (InterfaceState & kStateBarAtBottom) ? BarInnerEdge() : GetDisplayModeHeight();
+    top = bottom - height;
+  }
+  const i32 shownX = AtLeftEdge() ? 0 : screenWidth - width;
+  const i32 hiddenX = AtLeftEdge() ? -width : screenWidth;
+  return PlaceSideways(width, top, top + height, shownX, hiddenX, shown);
+}
+
+CPanelPlacement GetEditorPanelRect(bool shown) {
+  const bool mapShown = (InterfaceState & kStateMiniMapShown) != 0;
+  const CPanelPlacement map =
+      GetInterfaceMode() == kGameModeEditor ? GetEditorMiniMapRect(mapShown) : GetMiniMapRect(mapShown);
+  const i32 frame = Abs(Piece(GetSkin(kMiniMapFrameSkin), kPieceRight).Width());
+  return PlaceAboveBottom(map.rect.right - frame, GetDisplayModeWidth() + frame, EditorPanelHeight(), shown);
+}
+
+CPanelPlacement GetEditorMainPanelRect(bool shown, bool panelShown) {
+  const CSkin* column = GetSkin(kEditorColumnSkin);
+  i32 width = column != nullptr && column->fixedWidth > 0 ? column->fixedWidth : i32(UIScaleY * 80.0f);
+  const CSkin* frame = GetSkin(kTabFrameSkin);
+  width -= frame != nullptr ? frame->fixedWidth : 0;
+  const bool barAtBottom = (InterfaceState & kStateBarAtBottom) != 0;
+  i32 top = barAtBottom ? 0 : BarInnerEdge();
+  i32 bottom = barAtBottom ? BarInnerEdge() : GetDisplayModeHeight();
+  if (panelShown && ObjectPanelWindow) {
+    const i32 panelHeight = ObjectPanelWindow->GetPlacementRect().Height();
+    if ((InterfaceState & kStateArrangementMask) == 0) {
+      top += panelHeight;
+    } else {
+      bottom -= panelHeight - Abs(Piece(GetSkin(kObjectFrameSkin), kPieceTop).Height());
+      if (frame != nullptr) top -= Abs(Piece(frame, kPieceTop).Height());
+    }
+  }
+  const i32 screenWidth = GetDisplayModeWidth();
+  const i32 shownX = AtLeftEdge() ? screenWidth - width : 0;
+  const i32 hiddenX = AtLeftEdge() ? screenWidth : -width;
+  return PlaceSideways(width, top, bottom, shownX, hiddenX, shown);
+}
+
+i32 CreateEditorObjectPanel() {
+  EndPanel(ObjectPanelWindow);
+  const bool shown = (InterfaceState & kStateObjectPanelShown) != 0;
+  CRefPtr<CDialog> panel = MakePanel(GetEditorPanelRect(shown), shown, kObjectFrameSkin);
+  if (!panel) return 1;
+  UIRect client{};
+  panel->GetClientRect(&client);
+  CTabControl* tabs = new CTabControl;
+  if (!tabs->Create(kTabControlStyle, client, panel.Get(), kEditorTabControl, nullptr)) tabs->Release();
+  if (RunInSlot(ObjectPanelWindow, panel) && MiniMapWindow) CUIManager::MoveBelow(panel.Get(), MiniMapWindow.Get());
+  return 1;
+}
+
+i32 CreateEditorMainPanel() {
+  EndPanel(MainPanelWindow);
+  const bool shown = (InterfaceState & kStateMainPanelShown) != 0;
+  const bool besidePanel = (InterfaceState & kStateMainPanelBesidePanel) != 0;
+  CRefPtr<CDialog> panel = MakePanel(GetEditorMainPanelRect(shown, besidePanel), shown, kTabFrameSkin);
+  if (!panel) return 1;
+  // The editor's tools answer on this panel once the editor serves it.
+  if (RunInSlot(MainPanelWindow, panel) && ViewFrame2Window) CUIManager::MoveAbove(panel.Get(), ViewFrame2Window.Get());
+  return 1;
 }
 
 UIRect GetStatusWindowRect(i32* below) {
@@ -300,6 +608,7 @@ i32 CreateStatusWindow() {
 }
 
 void ShowMiniMapPanel(i32 show) {
+  if (InEditor()) return ShowMiniMapEditor(show);
   if (!MiniMapWindow || Bit(kStateMiniMapShown) == (show != 0)) {
     AlignBarButton(kBarMapButton, kStateMiniMapShown);
     return;
@@ -326,6 +635,7 @@ void ShowMiniMapPanel(i32 show) {
 }
 
 void ShowObjectPanel(i32 show) {
+  if (InEditor()) return ShowObjectPanelEditor(show);
   if (!ObjectPanelWindow || Bit(kStateObjectPanelShown) == (show != 0)) {
     AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
     return;
@@ -344,6 +654,7 @@ void ShowObjectPanel(i32 show) {
 }
 
 void ShowMainPanel(i32 show) {
+  if (InEditor()) return ShowEditorMainPanel(show);
   if (!MainPanelWindow || Bit(kStateMainPanelShown) == (show != 0)) return;
   if (Slides(MainPanelWindow) && !IsSliding(MiniMapWindow) && !IsSliding(ObjectPanelWindow)) Slide(MainPanelWindow, show);
   SetBit(kStateMainPanelShown, show != 0);

@@ -17,6 +17,7 @@ class CHudUiGame final : public IUiGame {
   void PauseGame(i32 pause) override { ::PauseGame(pause); }
   bool IsGamePaused() override { return IsPauseShown(); }
   u32 GameMode() override { return u32(sessionState->GameMode()); }
+  u32 TickCounter() override { return sessionState->GameTick(); }
   void HideGameViews(i32 hide) override { ::HideGameViews(hide); }
   u32 InterfaceOptions() override { return InterfaceState; }
   void CloseChatWindow() override { CloseChatEntryOnDialog(); }

@@ -1,5 +1,6 @@
 // The in-game interface's answers to the interface framework: whether a game's interface
-// exists, the game's pause for pausing dialogs and message boxes, and the game mode.
+// exists, the game's pause for pausing dialogs and message boxes, the game mode and its tick
+// count.
 #pragma once
 
 class CGameInterface;

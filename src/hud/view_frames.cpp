@@ -5,6 +5,7 @@
 #include "hud/interface_bar.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
+#include "hud/minimap_window.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/skin.h"
@@ -19,13 +20,13 @@ constexpr u32 kFrameStyle = kStyleDialogFrame | kStyleAbsAlign;  // pixels, no f
 constexpr u32 kFrameStaticStyle = 0x90000001;
 constexpr i32 kFrameStaticId = -1;
 
-i32 FixedWidth(const CSkin* skin) { return skin != nullptr && skin->fixedWidth > 0 ? skin->fixedWidth : 0; }
-i32 FixedHeight(const CSkin* skin) { return skin != nullptr && skin->fixedHeight > 0 ? skin->fixedHeight : 0; }
+i32 FrameFixedWidth(const CSkin* skin) { return skin != nullptr && skin->fixedWidth > 0 ? skin->fixedWidth : 0; }
+i32 FrameFixedHeight(const CSkin* skin) { return skin != nullptr && skin->fixedHeight > 0 ? skin->fixedHeight : 0; }
 
 // The skin's fixed size centred in area (a skin without one fills it).
 UIRect CentredIn(const UIRect& area, const CSkin* skin) {
-  const i32 w = FixedWidth(skin) > 0 ? FixedWidth(skin) : area.Width();
-  const i32 h = FixedHeight(skin) > 0 ? FixedHeight(skin) : area.Height();
+  const i32 w = FrameFixedWidth(skin) > 0 ? FrameFixedWidth(skin) : area.Width();
+  const i32 h = FrameFixedHeight(skin) > 0 ? FrameFixedHeight(skin) : area.Height();
   const i32 left = area.left + (area.Width() - w) / 2;
   const i32 top = area.top + (area.Height() - h) / 2;
   return UIRect{left, top, left + w, top + h};
@@ -90,7 +91,7 @@ UIRect PlacedRect(const CRefPtr<CDialog>& window) { return window->GetPlacementR
 i32 CreateViewFrames() {
   DestroyViewFrames();
   const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
-  const i32 columnWidth = FixedWidth(GetSkin(kColumnDividerSkin));
+  const i32 columnWidth = FrameFixedWidth(GetSkin(kColumnDividerSkin));
   CRefPtr<CDialog> column = MakeFrame(kColumnDividerSkin, UIRect{0, 0, columnWidth, height});
   if (column) {
     const UIRect r = column->rect;
@@ -99,7 +100,7 @@ i32 CreateViewFrames() {
     AddButton(column.Get(), kSwapSecondViewButton, kColumnDividerButtonSkin, LowerHalf(r));
   }
   RunFrame(ViewFrame1Window, column);
-  CRefPtr<CDialog> row = MakeFrame(kRowDividerSkin, UIRect{0, 0, width / 3, FixedHeight(GetSkin(kRowDividerSkin))});
+  CRefPtr<CDialog> row = MakeFrame(kRowDividerSkin, UIRect{0, 0, width / 3, FrameFixedHeight(GetSkin(kRowDividerSkin))});
   if (row) AddButton(row.Get(), kSwapSecondaryViewsButton, kRowDividerButtonSkin, row->rect);
   RunFrame(ViewFrame2Window, row);
   return 1;
@@ -153,6 +154,11 @@ void InterfaceNotify(i32 id) {
     case kSwapSecondaryViewsButton: SwapViewWorlds(1, 2); break;
     case kSwapFirstViewButton: SwapViewWorlds(1, 0); break;
     case kSwapSecondViewButton: SwapViewWorlds(2, 0); break;
+    case kMiniMapZoomIn:
+    case kMiniMapZoomOut:
+    case kMiniMapTerrain:
+    case kMiniMapSides:
+    case kMiniMapTypes: ApplyMiniMapMode(id); break;
     default: HandleInterfaceBarCommand(id); break;
   }
 }

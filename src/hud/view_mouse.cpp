@@ -1,6 +1,7 @@
 // The mouse over the game view: pressing, dragging the selection frame, releasing, clicking
 // and double-clicking on the map, and the step that turns a click into an order through the
 // command pair of the cursor kind under it. Main thread, inside the frame semaphore.
+#include "hud/panel/command_popup.h"
 #include "hud/view_mouse.h"
 
 #include "core/trace_log.h"
@@ -81,7 +82,7 @@ void CGameInterface::ResetCommand() {
 
 void CGameInterface::EndSelectionFrame() {
   frameStartCell[0] = frameStartCell[1] = -1;
-  placementCursor.CollectObjects(0, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+  placementCursor.MarkSelectionFrame(0, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
 }
 
 i32 CGameInterface::OnMouseHover(u32 buttons) {
@@ -89,7 +90,7 @@ i32 CGameInterface::OnMouseHover(u32 buttons) {
   const CCursorCell& cell = CTerrainX::CursorCell();
   const CCellRect& r = player->world->rect;
   if (cell.x < r.x0 || cell.x >= r.x1 || cell.y < r.y0 || cell.y >= r.y1) return 1;
-  const u32 evaluation = placementCursor.Evaluate(cell.x, cell.y, ViewLayer(), buttons, 0, -1);
+  const u32 evaluation = placementCursor.Evaluate(u16(cell.x), u16(cell.y), u16(ViewLayer()), buttons, 0, -1);
   if (evaluation != placementEvaluation) {
     placementEvaluation = evaluation;
     UpdateCursor();
@@ -125,14 +126,14 @@ i32 CGameInterface::OnMouseDrag(const CMapPos&, const CMapPos& current, u32) {
     frameStartCell[1] = cell.y;
     frameCornerA = frameCornerB = CMapPos{u16(cell.x), u16(cell.y), current.z};
     frameViewAngle = u32(CurrentCamera.yawByte) & 0xFF;
-    placementCursor.CollectObjects(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+    placementCursor.MarkSelectionFrame(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
     return 1;
   }
   if (cell.x != -1 && (cell.x != frameCornerB.x || cell.y != frameCornerB.y || current.z != frameCornerB.z)) {
-    placementCursor.CollectObjects(0, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+    placementCursor.MarkSelectionFrame(0, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
     frameCornerB = CMapPos{u16(cell.x), u16(cell.y), current.z};
     frameViewAngle = u32(CurrentCamera.yawByte) & 0xFF;
-    placementCursor.CollectObjects(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+    placementCursor.MarkSelectionFrame(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
   }
   return 1;
 }
@@ -148,7 +149,7 @@ i32 CGameInterface::OnLButtonUp(const CMapPos&, u32) {
   frameStartCell[0] = frameStartCell[1] = -1;
   if (SelectionType == 0) SelectInFrame(a.x, a.y, b.x, b.y, ViewLayer(), mode);
   else SelectInViewFrame(a.x, a.y, b.x, b.y, ViewLayer(), frameViewAngle, mode);
-  placementCursor.CollectObjects(0, a, b, frameViewAngle, mode);
+  placementCursor.MarkSelectionFrame(0, a, b, frameViewAngle, mode);
   OnSelectionChanged(1, 0, 0);
   TraceSelection();
   return 1;
@@ -176,8 +177,7 @@ i32 CGameInterface::OnRButtonClick(const CMapPos&, u32) {
                            (IsObjectOf(object, kClassBuilding) || IsObjectOf(object, kClassTrain) ||
                             IsObjectOf(object, kClassCommandableObject));
   if (panelObject && RightClickOpensPanel && (!RightClickPanelKeyCheck || ShiftKeyHeld())) {
-    // The command panel of one object opens here once the panels exist; until then the
-    // click changes nothing.
+    OpenCommandPopup(object);
     return 1;
   }
   CancelAction();
@@ -250,8 +250,8 @@ void CGameInterface::HandleViewClick() {
   clickFeedbackTime = ClickFeedbackClock();
   // Taken before the click: a completed placement resets the cursor.
   const bool recordPlacement = placementKind == kPlacementRecord;
-  const i32 record = i32(placementCursor.armedValue);
-  if (placementCursor.HandleCellAction(cursor.x, cursor.y, ViewLayer())) {
+  const i32 record = placementCursor.recordId;
+  if (placementCursor.HandleCellAction(u16(cursor.x), u16(cursor.y), u16(ViewLayer()))) {
     IssuePlacementOrder();
     ResetCommand();
   }
@@ -363,6 +363,7 @@ i32 CGameInterface::IssueMoveOrder(const CMapPos& position, u32) {
     order->firstPoint[1] = u8(y);
     order->firstPoint[2] = u8(ViewLayer());
     order->parameter = formationSetting;
+    WriteTraceLog("Order %u at %d, %d from the map for %d objects\n", kCommandMove, x, y, CountSelected());
     IssueOrder(order.Get(), nullptr);
     return 1;
   }

@@ -118,7 +118,9 @@ void CBlendSkinBatch::DrawShaderPart(CMeshObject&) {
       {sceneLight.direction[0], sceneLight.direction[1], sceneLight.direction[2], 0.0f},
       {sceneLight.diffuse[0], sceneLight.diffuse[1], sceneLight.diffuse[2], 1.0f},
       {sceneLight.ambient[0], sceneLight.ambient[1], sceneLight.ambient[2], 1.0f},
-      {0.0f, 0.0f, 0.0f, 0.0f},
+      // No light of the cell's own; the skin effect scales the lit colour by the fourth value,
+      // which must be 1 here or the part would draw black.
+      {0.0f, 0.0f, 0.0f, 1.0f},
   };
   renderDevice->SetVertexShaderConstant(0, &transposed, 4);
   for (u32 r = 0; r < 7; ++r) renderDevice->SetVertexShaderConstant(kLightRegister + r, light[r], 1);

@@ -79,6 +79,8 @@ bool ParseFaceList(CMeshTextReader& reader, CMeshTable<CMeshFace>& faces) {
 bool ParsePatchFaceList(CMeshTextReader& reader, CMeshTable<CPatchFace>& patchFaces) {
   i32 count = 0;
   ReadMeshInt(reader.ValueAt(14), count);
+  // Every patch emits a triangle at some level, and a pass emits no more than its budget.
+  if (count > kMaxPatchFaces) return reader.Fail("more patch faces than a tessellation pass takes");
   if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
   patchFaces.RemoveAll();
   for (i32 i = 0; i < count; ++i) {

@@ -10,6 +10,8 @@ class CMeshNode;
 
 // A node holds its weights in full; more than any mesh could name is a malformed file.
 inline constexpr i32 kMaxMeshWeights = 1 << 20;
+// An object's patch faces: as many as a tessellation pass emits triangles.
+inline constexpr i32 kMaxPatchFaces = 30000;
 
 // Parse-time tables of one object block, dropped when the block ends.
 struct CObjectTables {

@@ -1,6 +1,8 @@
 // Building meshes from their files, and reloading them in place.
 #include "mesh/mesh_loading.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <typeinfo>
@@ -163,6 +165,28 @@ CMesh* LoadTextMesh(CVirtualFile& file, const char* name, i32 variant, CMesh* ex
   return mesh;
 }
 
+bool HasMeshFile(const char* name) {
+  return FileSystem().GetFileStamp(MeshPath(name, true).Text()) != 0 ||
+         FileSystem().GetFileStamp(MeshPath(name, false).Text()) != 0;
+}
+
+// A name without files of its own whose last digits follow the name of a mesh file, as a record
+// names a detail mesh ("Barracks3"), is that file at the digits' level: one file of patches gives
+// every detail. The base name and the variant then stand for the name.
+bool FindDetailVariant(const char* name, i32& variant, CNarrowString& base) {
+  const i32 length = i32(std::strlen(name));
+  i32 digits = 0;
+  while (digits < length && digits < 2 && name[length - 1 - digits] >= '0' && name[length - 1 - digits] <= '9')
+    ++digits;
+  // "03" is no level as the cache key writes one, so a reload would not find the file again.
+  const bool leadingZero = digits > 1 && name[length - digits] == '0';
+  if (variant >= 0 || digits == 0 || digits == length || leadingZero || HasMeshFile(name)) return false;
+  base.Assign(name, length - digits);
+  if (!HasMeshFile(base.Text())) return false;
+  variant = std::atoi(name + length - digits);
+  return true;
+}
+
 // The cache key of the mesh less the variant's digits.
 CNarrowString BaseName(const CNarrowString& key, i32 variant) {
   if (variant < 0) return key;
@@ -176,6 +200,8 @@ CNarrowString BaseName(const CNarrowString& key, i32 variant) {
 
 CMesh* CMesh::LoadFile(const char* name, i32 variant, CMesh* existing) {
   if (!name) return nullptr;
+  CNarrowString base;
+  if (FindDetailVariant(name, variant, base)) name = base.Text();
   std::optional<CVirtualFile> file;
   bool binary = false;
   OpenMeshFile(file, name, binary);

@@ -28,6 +28,12 @@ class CMeshNode : public CMeshVertexArray {
   void SetTexture(CTexture* newTexture);
   // Appends a fresh node after this one and answers it; the chain owns it.
   CMeshNode* AppendNode();
+  // Frees the kept patch positions, texture coordinates and faces.
+  void ClearPatchData() {
+    patchPositions.RemoveAll();
+    patchTexCoords.RemoveAll();
+    patchFaces.RemoveAll();
+  }
 
   u32 vertexCount = 0;
   CMeshNode* next = nullptr;  // owned
@@ -46,6 +52,6 @@ class CMeshNode : public CMeshVertexArray {
   CMeshWeightArray weights;
   CMeshKeyArray patchPositions;
   CMeshTexCoordArray patchTexCoords;
-  CPatchFaceArray patchFaces;  // kept until patches are tessellated
+  CPatchFaceArray patchFaces;  // kept by skinned meshes until the whole text is read
   u32 closingCount = 0;
 };

@@ -8,6 +8,8 @@
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_texture_folders.h"
 #include "mesh/object_block.h"
+#include "mesh/patch_objects.h"
+#include "mesh/patch_tables.h"
 
 namespace {
 
@@ -73,7 +75,6 @@ bool ParseMeshMaterials(CMeshTextReader& reader, CTextureRefArray& materials) {
 }
 
 bool ParseMeshText(CMeshObject& mesh, CMeshTextReader& reader, i32 level) {
-  (void)level;  // the subdivision level of patch faces, which are kept untessellated
   if (reader.Starts("Globals") || reader.Starts("Static")) {
     if (!reader.NextIs("{")) return reader.Fail("\"{\" expected");
     reader.Next();
@@ -90,7 +91,12 @@ bool ParseMeshText(CMeshObject& mesh, CMeshTextReader& reader, i32 level) {
   reader.Next();
   mesh.closingLevelCount = 0;
   CMeshParse parse(mesh);
-  return ParseMeshObject(parse, reader, mesh.rootNode);
+  PatchSubdivisionLevel = level;
+  const bool parsed = ParseMeshObject(parse, reader, mesh.rootNode);
+  PatchSubdivisionLevel = -1;
+  if (!parsed) return false;
+  if (const char* why = BuildKeptPatchObjects(mesh, level)) return reader.Fail(why);
+  return true;
 }
 
 bool ParseMeshTextMemory(CMeshObject& mesh, const char* text, u32 size, const char* fileName,

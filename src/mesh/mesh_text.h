@@ -54,7 +54,8 @@ class CMeshTextReader {
 bool ParseMeshMaterials(CMeshTextReader& reader, CTextureRefArray& materials);
 
 // Parses a mesh text whose first line is the reader's current line into mesh: format
-// version, materials, the node list, slots, lights, frame counts and footprint boxes. False
+// version, materials, the node list, slots, lights, frame counts and footprint boxes; patch
+// faces are tessellated at level (the variant index, -1 for none, which counts as 0). False
 // with the reader's message on the first malformed line; what was read stays in the mesh.
 bool ParseMeshText(CMeshObject& mesh, CMeshTextReader& reader, i32 level);
 

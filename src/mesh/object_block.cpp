@@ -95,8 +95,7 @@ bool ParseObjectAt(CMeshParse& parse, CMeshTextReader& reader, CMeshNode& node, 
     }
   }
   if (parse.mesh.closingLevelCount > kNodeClosesMask) return reader.Fail("too many levels closed");
-  if (!BuildObjectTriangles(parse, node, tables))
-    return reader.Fail("face index outside its tables or more than 65535 vertices");
+  if (const char* why = BuildObjectTriangles(parse, node, tables)) return reader.Fail(why);
   ++parse.mesh.closingLevelCount;
   return true;
 }

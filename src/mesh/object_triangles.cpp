@@ -5,6 +5,7 @@
 
 #include "mesh/mesh_object.h"
 #include "mesh/object_block.h"
+#include "mesh/patch_objects.h"
 #include "mesh/render_vertices.h"
 #include "render/texture_cache.h"
 
@@ -82,6 +83,8 @@ void SetPartTexture(CMeshNode& part, const CTextureRefArray& materials, i32 mate
   part.SetTexture(texture);
 }
 
+}  // namespace
+
 bool BuildMaterialParts(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
   CMeshObject& mesh = parse.mesh;
   SortFacesByMaterial(tables.faces);
@@ -109,17 +112,15 @@ bool BuildMaterialParts(CMeshParse& parse, CMeshNode& node, CObjectTables& table
   return true;
 }
 
-bool BuildSkinnedRoot(CMeshParse& parse, CObjectTables& tables) {
-  CMeshObject& mesh = parse.mesh;
+bool BuildSkinnedFaces(CMeshObject& mesh, CMeshNode& node, CObjectTables& tables) {
   SortFacesByMaterial(tables.faces);
-  CMeshNode& root = mesh.rootNode;
   mesh.faces.RemoveAll();
   for (const CMeshFace& face : tables.faces) mesh.faces.Add(face);
-  SetPartTexture(root, mesh.materials, 0);
+  SetPartTexture(node, mesh.materials, 0);
   CMeshCornerMap corners;
   for (i32 k = 0; k < tables.faces.GetSize(); ++k) {
     const CMeshFace& face = tables.faces[k];
-    if (!AddFaceTriangles(root, corners, tables, face)) return false;
+    if (!AddFaceTriangles(node, corners, tables, face)) return false;
     if (face.flags & kMeshFaceDoubleSided) {
       // At the source face's sorted index, which the skinned batch counts the same way.
       CMeshFace reversed = face;
@@ -127,26 +128,20 @@ bool BuildSkinnedRoot(CMeshParse& parse, CObjectTables& tables) {
       mesh.faces.InsertAt(k, reversed);
     }
   }
-  root.vertexCount = u32(root.GetSize());
-  ComputeTangentFrames(root);
-  CopyCorners(corners, RootCornerMap);
+  node.vertexCount = u32(node.GetSize());
+  ComputeTangentFrames(node);
+  if (&node == &mesh.rootNode) CopyCorners(corners, RootCornerMap);
   return true;
 }
 
-}  // namespace
-
-bool BuildObjectTriangles(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
+const char* BuildObjectTriangles(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
+  static constexpr const char* kFacesRefused = "face index outside its tables or more than 65535 vertices";
   const bool isRoot = &node == &parse.mesh.rootNode;
   if (parse.mesh.IsSkinned() && isRoot && tables.patchFaces.IsEmpty())
-    return BuildSkinnedRoot(parse, tables);
-  if (!tables.patchFaces.IsEmpty()) {
-    // Tessellation comes later; the records stay with the node.
-    node.patchFaces.RemoveAll();
-    for (const CPatchFace& face : tables.patchFaces) node.patchFaces.Add(face);
-    return true;
-  }
-  if (tables.faces.IsEmpty() || parse.mesh.IsSkinned()) return true;
-  return BuildMaterialParts(parse, node, tables);
+    return BuildSkinnedFaces(parse.mesh, node, tables) ? nullptr : kFacesRefused;
+  if (!tables.patchFaces.IsEmpty()) return BuildPatchObject(parse, node, tables);
+  if (tables.faces.IsEmpty() || parse.mesh.IsSkinned()) return nullptr;
+  return BuildMaterialParts(parse, node, tables) ? nullptr : kFacesRefused;
 }
 
 void ComputeTangentFrames(CMeshNode& node) {

@@ -204,14 +204,13 @@ void CRigidMeshBatch::DrawPart(i32 index) {
   GfxMatrix inverse;
   float determinant = 0.0f;
   if (MatrixInverse(&inverse, &determinant, &m) == nullptr) inverse = GfxMatrix();
-  const GfxVector4 direction{sceneLight.direction[0], sceneLight.direction[1], sceneLight.direction[2], 1.0f};
+  // The sun's direction turns into the part's space without the part's translation: taken as a
+  // point, it pointed from the part towards the map's origin, nearly level far from it, and left
+  // every roof in the dark.
+  const GfxVector4 direction{sceneLight.direction[0], sceneLight.direction[1], sceneLight.direction[2], 0.0f};
   GfxVector4 objectDirection;
   Vec4Transform(&objectDirection, &direction, &inverse);
   GfxVector lightDirection{objectDirection.x, objectDirection.y, objectDirection.z};
-  if (objectDirection.w != 0.0f) {
-    lightDirection = {objectDirection.x / objectDirection.w, objectDirection.y / objectDirection.w,
-                      objectDirection.z / objectDirection.w};
-  }
   Vec3Normalize(&lightDirection, &lightDirection);
   float objectEye[3];
   TransformPoint(eye, inverse, objectEye);

@@ -3,6 +3,7 @@
 #include "mesh/silhouette_raster.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <utility>
 

@@ -228,6 +228,7 @@ bool CCommandChannel::Resend(u32 to, i64 first, i64 last, PeerSession* peer) {
     PeerHandle handle = 0;
     taken = Taken(peer->SendTo(to, message.data(), u32(message.size()), sendTimeoutMs, nullptr, &handle, kSendFlagsResend));
     ++messagesSent;
+    net.figures.resends.fetch_add(1);
     first += k;
   }
   return taken;

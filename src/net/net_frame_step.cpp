@@ -80,6 +80,7 @@ void ReportConnectOutcome(CNetSession& net) {
   }
   if (net.HasFlags(NET_CONNECTING) && net.HasFlags(NET_CONNECTED)) {
     net.ClearFlags(NET_CONNECTING);
+    if (net.netVoice) net.netVoice->Start(net.Peer(), 0, 1, 1);
     tell(0);
   }
 }

@@ -2,6 +2,7 @@
 // admission, received messages and finished sends into their queues.
 #include "net/net_receive.h"
 
+#include "core/trace_log.h"
 #include "net/net_session.h"
 
 using namespace platform;
@@ -29,12 +30,17 @@ void OnConnectComplete(const PeerConnectComplete& m, CNetSession& net) {
   }
   net.SetFlags(m.result == kPeerInvalidPassword ? NET_BAD_PASSWORD : NET_CONNECT_FAILED);
   net.ClearFlags(NET_CONNECTING);
+  if (m.result == kPeerErrorHostRejected) WriteTraceLog("Network: the host refused or removed this player\n");
+  else WriteTraceLog("Network: joining failed (0x%08X)\n", m.result);
 }
 
 u32 OnCreatePlayer(const PeerCreatePlayer& m, CNetSession& net) {
   PeerSession* peer = net.Peer();
   if (net.HasFlags(NET_GAME_RUNNING)) {
-    if (net.HasFlags(NET_HOSTING) && peer) peer->DestroyPeer(m.id);
+    if (net.HasFlags(NET_HOSTING) && peer) {
+      peer->DestroyPeer(m.id);
+      WriteTraceLog("Network: a player joined the running game and was removed\n");
+    }
     return kPeerOk;
   }
   PeerPlayerInfo info;
@@ -68,10 +74,21 @@ u32 OnCreatePlayer(const PeerCreatePlayer& m, CNetSession& net) {
   return kPeerOk;
 }
 
+const char* LeaveReason(u32 reason) {
+  switch (reason) {
+    case kPlayerLeftNormally: return "left";
+    case kPlayerConnectionLost: return "connection lost";
+    case kPlayerRemovedByHost: return "removed by the host";
+  }
+  return "session ended";
+}
+
 void OnDestroyPlayer(const PeerDestroyPlayer& m, CNetSession& net) {
   const i32 slot = SlotOfPlayer(m.id, net);
   if (slot < 0) return;
   CNetPlayerEntry& entry = net.netPlayerTable[slot];
+  WriteTraceLog("Network: DESTROY_PLAYER %s%s: %s\n", entry.name.ToNarrow().Text(),
+                m.id == net.netLocalPlayerId ? " (this peer)" : "", LeaveReason(m.reason));
   net.netPlayerActive[slot] = 0;
   entry.state = (entry.state & ~kNetPlayerJoined) | kNetPlayerChanged | kNetPlayerLeft;
   UpdateStepExtremes(u32(slot), net);
@@ -159,6 +176,9 @@ u32 HandleDirectPlayMessage(void* session, u32 messageId, void* message) {
     case kPeerMsgHostMigrate: {
       const PeerPlayerId newHost = static_cast<PeerHostMigrate*>(message)->newHost;
       net.netHostPlayerId = newHost;
+      const i32 slot = SlotOfPlayer(newHost, net);
+      WriteTraceLog("Network: HOST_MIGRATE %s%s\n", slot >= 0 ? net.netPlayerTable[slot].name.ToNarrow().Text() : "?",
+                    newHost == net.netLocalPlayerId ? " (this peer)" : "");
       net.parts->OnHostMigrated(net, newHost == net.netLocalPlayerId);
       return kPeerOk;
     }

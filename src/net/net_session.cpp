@@ -109,7 +109,7 @@ bool CNetSession::Start(u32 mode, u32 reserved) {
   for (u32& position : lockStep.logPosition) position = 0;
   netSessionTimers.RemoveAll();
   netSessionPassword.Clear();
-  netVoice = std::make_unique<CNetVoice>();
+  netVoice = std::make_shared<CNetVoice>(*this);
   return addressMade;
 }
 

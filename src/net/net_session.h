@@ -31,6 +31,7 @@
 #include "net/net_voice.h"
 #include "net/payload_codec.h"
 #include "net/step_log.h"
+#include "net/step_record.h"
 #include "net/tick_sync.h"
 #include "platform/peer_session.h"
 #include "platform/threads.h"
@@ -134,7 +135,12 @@ class CNetSession {
   u32 netReceiveSequence = 0;
   platform::PeerPassword netSessionPassword;  // zeroed when it goes
   platform::PeerGuid netApplicationGuid;
-  std::unique_ptr<CNetVoice> netVoice;
+  // Net voice: the pending connect before the voice object, which it may outlive; the two masks
+  // are kept across the session's closes.
+  CNetVoicePending netVoicePending;
+  std::shared_ptr<CNetVoice> netVoice;
+  u16 netVoiceTargetMask = 0;
+  u16 netVoiceExcludedMask = 0;
   u64 waitStartMs = 0;
 
   // Service providers: enumerated once per session object, kept across closes.
@@ -172,6 +178,7 @@ class CNetSession {
   CWaitDisplayState waitDisplay;
   CWideString shownStatusText;
   CHostChangeState hostChange;
+  CLockStepFigures figures;
   CPayloadCodec stateCodec;
   ILockStepClock* logicClock = nullptr;
   IGameMessages* game = nullptr;

@@ -109,6 +109,7 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
       for (int b = 0; b < 4; ++b) request[4 * w + b] = u8(words[w] >> (8 * b));
     PeerHandle handle = 0;
     if (peer) peer->SendTo(senderId, request, sizeof request, 0, nullptr, &handle, kSendFlagsResend);
+    net.figures.resendRequests.fetch_add(1);
     return CNetResult::kOk;
   }
   NoteStepCount(slot, message.delivered);
@@ -134,6 +135,7 @@ void CStepLog::DrainOutOfOrder(u32 slot) {
 void CStepLog::DeliverStep(const CCommandPacket& marker) {
   CNetSession& net = *net_;
   IGameMessages& game = net.Game();
+  RecordDeliveredStep(net, net.lockStep.deliveredSteps + 1, pending);
   for (i32 i = 0; i < pending.GetSize(); ++i) {
     const CCommandPacket& command = *pending[i];
     game.ReceiveGameMessage(command.Data(), command.Size(), GamePlayerOfPlayer(command.sender, net));

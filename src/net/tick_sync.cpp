@@ -6,6 +6,7 @@
 #include "net/net_session.h"
 #include "net/status_text.h"
 #include "net/step_log.h"
+#include "net/step_record.h"
 
 // The weights are single-precision constants, the sum is taken wider: nudge - 15.0000006.
 i32 SmoothNudge(i32 nudge) {
@@ -88,6 +89,10 @@ void UpdateWaitDisplay(CNetSession& net) {
     text = Translate("translatePauseMode");
     net.waitStartMs = now;
   } else {
+    if (net.figures.lastWaitedStep != ls.deliveredSteps) {
+      net.figures.lastWaitedStep = ls.deliveredSteps;
+      net.figures.stepsWaited.fetch_add(1);
+    }
     const u64 elapsed = (now - net.waitStartMs) / 1000;
     if (ls.deliveredSteps == 0) {
       if (elapsed <= kInitialisationWaitSeconds)
@@ -102,5 +107,6 @@ void UpdateWaitDisplay(CNetSession& net) {
   }
   if (text == net.shownStatusText) return;
   net.shownStatusText = text;
+  RecordStatusText(net, text);
   net.Game().SetNetworkStatusText(text);
 }

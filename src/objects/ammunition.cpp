@@ -142,6 +142,16 @@ i32 COwnedObject::SumFirepower(i32 (CObjectWeapon::*rating)()) {
 i32 COwnedObject::GetFirepowerA() { return SumFirepower(&CObjectWeapon::GetFirepowerA); }
 i32 COwnedObject::GetFirepowerB() { return SumFirepower(&CObjectWeapon::GetFirepowerB); }
 
+i32 COwnedObject::GetMaxRange() {
+  i32 longest = -1;
+  ForEachAmmoPart([&](CObjectWeapon& part, AmmoPartKind) {
+    const i32 cells = part.GetFireRange() / 256;
+    if (cells > longest) longest = cells;
+    return false;
+  });
+  return longest;
+}
+
 i32 COwnedObject::GetMaxFiringHeight() {
   i32 highest = -1;
   ForEachAmmoPart([&](CObjectWeapon& part, AmmoPartKind) {

@@ -1,29 +1,22 @@
-// The command-entry list: refreshing and ordering its entries, and its stream form.
+// The command-entry list: merging the entries of a selection's objects, their button order, and
+// the stream form.
 #include "objects/command_entries.h"
+
+#include <algorithm>
 
 #include "core/stream.h"
 #include "core/strings.h"
+#include "objects/command_definitions.h"
 
 CServiceSlot<ICommandKeys> commandKeys("command keys");
 
 namespace {
 
-// Words 0-6, a length and words 8, 10, 13 and 14 at least, and four text lengths.
+// Words 0-6, the parameter, the sort key and the two skins at least, and four text lengths.
 constexpr u32 kMinCommandEntryBytes = 7 * 4 + 4 * 4 + 4 * 4;
 constexpr u32 kMaxCommandText = 0x10000;
-
-i32 CompareWords(u32 a, u32 b) { return a < b ? -1 : a > b ? 1 : 0; }
-
-bool SameTexts(const CCommandEntry& a, const CCommandEntry& b) {
-  return a.caption == b.caption && a.title == b.title && a.description == b.description &&
-         a.extraText == b.extraText;
-}
-
-bool SameWords(const CCommandEntry& a, const CCommandEntry& b) {
-  return a.flags1 == b.flags1 && a.flags2 == b.flags2 && a.flags3 == b.flags3 &&
-         a.flags5 == b.flags5 && a.flags6 == b.flags6 && a.value == b.value &&
-         a.keyBinding == b.keyBinding && a.icon == b.icon && a.extraValue == b.extraValue;
-}
+// The shortcut definition's parameter kind of a command that carries the entry's parameter.
+constexpr u8 kParameterFromEntry = 2;
 
 void ReadWord(CStream& stream, u32& word) { stream.ReadU32(word); }
 
@@ -35,74 +28,81 @@ void ReadWord(CStream& stream, i32& word) {
 
 void ReadText(CStream& stream, CWideString& text) { stream.ReadString(text, kMaxCommandText); }
 
-}  // namespace
-
-i32 CompareCommandEntries(const CCommandEntry& a, const CCommandEntry& b) {
-  const bool aIcon = a.icon >= 0;
-  const bool bIcon = b.icon >= 0;
-  if (aIcon != bIcon) return aIcon ? -1 : 1;
-  if (a.command == b.command && a.keyBinding == b.keyBinding) return CompareWords(a.value, b.value);
-  if (a.flags1 == b.flags1) return CompareWords(a.keyBinding, b.keyBinding);
-  return a.flags1 > b.flags1 ? -1 : 1;
+// Hidden only while both are, available once either is.
+void MergeFlags(CCommandEntry& into, const CCommandEntry& from) {
+  if ((from.hidden == 0) != (into.hidden == 0)) into.hidden = 0;
+  if ((from.available == 0) != (into.available == 0)) into.available = 1;
 }
 
-void CCommandEntryList::InsertSorted(const CCommandEntry& entry) {
-  i32 at = 0;
-  while (at < entries.GetSize() && CompareCommandEntries(entries[at], entry) <= 0) ++at;
-  entries.InsertAt(at, entry);
+bool CarriesParameter(u32 command) {
+  const CommandDefinition* definition = FindShortcut(i32(command));
+  return definition != nullptr && definition->parameterKind == kParameterFromEntry;
+}
+
+}  // namespace
+
+bool CompareCommandEntries(const CCommandEntry& a, const CCommandEntry& b) {
+  const bool aPicture = a.optionSkin >= 0, bPicture = b.optionSkin >= 0;
+  if (aPicture != bPicture) return aPicture;
+  const bool aOptions = a.hasOptions != 0, bOptions = b.hasOptions != 0;
+  if (aOptions != bOptions) return aOptions;
+  if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+  if (a.command != b.command) return a.command < b.command;
+  return a.parameter < b.parameter;
+}
+
+i32 CCommandEntryList::Find(u32 command) const {
+  for (i32 i = 0; i < entries.GetSize(); ++i)
+    if (entries[i].command == command) return i;
+  return -1;
 }
 
 void CCommandEntryList::Update(const CCommandEntry& entry) {
-  for (i32 i = 0; i < entries.GetSize(); ++i) {
-    if (entries[i].command != entry.command) continue;
-    u32 changes = 0;
-    if (!SameTexts(entries[i], entry)) changes |= kCommandEntryTextsChanged;
-    if (!SameWords(entries[i], entry)) changes |= kCommandEntryWordsChanged;
-    if (changes == 0) return;
-    entries[i] = entry;
-    entries[i].changes = changes;
-    const bool inOrder = (i == 0 || CompareCommandEntries(entries[i - 1], entries[i]) <= 0) &&
-                         (i + 1 == entries.GetSize() || CompareCommandEntries(entries[i], entries[i + 1]) <= 0);
-    if (inOrder) return;
-    CCommandEntry moved = entries[i];
-    entries.RemoveAt(i);
-    InsertSorted(moved);
+  const i32 found = Find(entry.command);
+  if (found < 0) {
+    entries.Add(entry);
     return;
   }
-  CCommandEntry added = entry;
-  added.changes = kCommandEntryNew;
-  InsertSorted(added);
+  CCommandEntry& known = entries[found];
+  MergeFlags(known, entry);
+  if (known.hasOptions && !known.mixed) {
+    if (entry.optionSkin != known.optionSkin || !(entry.optionText == known.optionText)) known.mixed = 1;
+    return;
+  }
+  if (entry.parameter == known.parameter || !CarriesParameter(entry.command)) return;
+  // One entry per distinct parameter: a parameter seen before merges into its own entry.
+  for (i32 i = found + 1; i < entries.GetSize(); ++i) {
+    if (entries[i].command != entry.command || entries[i].parameter != entry.parameter) continue;
+    MergeFlags(entries[i], entry);
+    return;
+  }
+  entries.Add(entry);
+}
+
+void CCommandEntryList::MoveToEnd(i32 i) {
+  if (i < 0 || i >= entries.GetSize() - 1) return;
+  CCommandEntry moved = entries[i];
+  entries.RemoveAt(i);
+  entries.Add(moved);
 }
 
 void CCommandEntryList::Sort() {
-  for (i32 i = 1; i < entries.GetSize(); ++i) {
-    for (i32 j = i; j > 0 && CompareCommandEntries(entries[j - 1], entries[j]) > 0; --j) {
-      CCommandEntry earlier = entries[j - 1];
-      entries[j - 1] = entries[j];
-      entries[j] = earlier;
-    }
-  }
-}
-
-i32 CCommandEntryList::Contains(u32 command) const {
-  for (const CCommandEntry& entry : entries)
-    if (entry.command == command) return 1;
-  return 0;
+  std::stable_sort(entries.begin(), entries.begin() + entries.GetSize(), CompareCommandEntries);
 }
 
 bool CCommandEntryList::Save(CStream& stream) {
   WriteArrayHeader(stream, u32(entries.GetSize()), u32(entries.GetGrowBy()));
   for (const CCommandEntry& e : entries) {
-    for (u32 word : {e.command, e.flags1, e.flags2, e.flags3, e.changes, e.flags5, e.flags6})
+    for (u32 word : {e.command, e.hasOptions, e.reserved, e.advancedOnly, e.mixed, e.hidden, e.available})
       stream.WriteU32(word);
-    WriteWideString(stream, e.caption);
-    stream.WriteU32(e.value);
+    WriteWideString(stream, e.optionText);
+    stream.WriteU32(u32(e.parameter));
     WriteWideString(stream, e.title);
-    stream.WriteU32(e.keyBinding);
-    WriteWideString(stream, e.description);
-    WriteWideString(stream, e.extraText);
-    stream.WriteU32(u32(e.icon));
-    stream.WriteU32(u32(e.extraValue));
+    stream.WriteU32(u32(e.sortKey));
+    WriteWideString(stream, e.optionDescription);
+    WriteWideString(stream, e.titleDescription);
+    stream.WriteU32(u32(e.optionSkin));
+    stream.WriteU32(u32(e.titleSkin));
   }
   return true;
 }
@@ -115,19 +115,19 @@ bool CCommandEntryList::Load(CStream& stream) {
   if (growBy != 0xFFFFFFFFu) entries.SetSize(0, i32(growBy));
   for (u32 i = 0; i < count; ++i) {
     CCommandEntry e;
-    e.command = 2;
-    e.keyBinding = 0xFFFFFFFFu;
-    for (u32* word : {&e.command, &e.flags1, &e.flags2, &e.flags3, &e.changes, &e.flags5, &e.flags6})
+    for (u32* word : {&e.command, &e.hasOptions, &e.reserved, &e.advancedOnly, &e.mixed, &e.hidden, &e.available})
       ReadWord(stream, *word);
-    ReadText(stream, e.caption);
-    ReadWord(stream, e.value);
+    ReadText(stream, e.optionText);
+    ReadWord(stream, e.parameter);
     ReadText(stream, e.title);
-    ReadWord(stream, e.keyBinding);
-    ReadText(stream, e.description);
-    ReadText(stream, e.extraText);
-    ReadWord(stream, e.icon);
-    ReadWord(stream, e.extraValue);
+    ReadWord(stream, e.sortKey);
+    ReadText(stream, e.optionDescription);
+    ReadText(stream, e.titleDescription);
+    ReadWord(stream, e.optionSkin);
+    ReadWord(stream, e.titleSkin);
     if (!stream.IsGood()) {
+      // A damaged list never loads in part.
+      entries.RemoveAll();
       stream.SetState(kStreamFailed);
       return true;
     }

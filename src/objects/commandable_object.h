@@ -106,6 +106,8 @@ class CCommandableObject : public COwnedObject {
   virtual void ApplySavedAmmo(const SavedUnitRecord& record);
   virtual i32 IsCommandAllowed(i32 command) { (void)command; return 1; }
   virtual void SetScriptText(const char* text);
+  // The text a script set on the unit: its own name, shown before its record's.
+  const CWideString& GetScriptText() const { return scriptText; }
 
   // The command setters; each then starts the command.
   void SetCommand(u16 command);

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The option list's flags: what the command panel makes of the command.
+constexpr u32 kCommandFlagAvailable = 1;
+constexpr u32 kCommandFlagHidden = 2;
+constexpr u32 kCommandFlagAdvancedOnly = 4;
+
 // Function n's options in the instance's class; a function the class does not define answers
 // empty texts, 0 and -1.
 CFunctionOptions OptionsOf(CScriptInstance& script, i32 n) {
@@ -34,18 +39,22 @@ void CCommandableObject::CollectCommands(CCommandEntryList* list) {
     if (!Defines(scriptInstance, n)) continue;
     const CFunctionOptions options = OptionsOf(*scriptInstance, n);
     CCommandEntry entry;
-    entry.caption = options.GetCurrentOptionText(data);
-    if (entry.caption.IsEmpty() || IsCommandAllowed(n) != 1) continue;
+    entry.optionText = options.GetCurrentOptionText(data);
+    if (entry.optionText.IsEmpty() || IsCommandAllowed(n) != 1) continue;
     CWideString second;
+    const u32 flags = options.GetFlags();
     entry.command = u32(n);
-    entry.flags1 = options.GetOptionText(1, second) ? 1 : 0;
-    entry.flags2 = options.GetFlags() & 7;
+    entry.hasOptions = options.GetOptionText(1, second) ? 1 : 0;
+    entry.advancedOnly = (flags & kCommandFlagAdvancedOnly) ? 1 : 0;
+    entry.hidden = (flags & kCommandFlagHidden) ? 1 : 0;
+    entry.available = (flags & kCommandFlagAvailable) ? 1 : 0;
+    entry.parameter = 0;
     entry.title = options.GetTitle();
-    entry.value = u32(options.GetValue());
-    entry.description = options.GetDescription();
-    entry.extraText = options.GetCurrentOptionDescription(data);
-    entry.icon = i32(options.GetExtra());
-    entry.extraValue = options.GetCurrentOptionValue(data);
+    entry.sortKey = options.GetValue();
+    entry.optionDescription = options.GetCurrentOptionDescription(data);
+    entry.titleDescription = options.GetDescription();
+    entry.optionSkin = options.GetCurrentOptionValue(data);
+    entry.titleSkin = i32(options.GetExtra());
     list->Update(entry);
   }
 }
@@ -63,7 +72,9 @@ i32 CCommandableObject::GetCommandTexts(i32 command, CNarrowString* name, CNarro
   if (commandName.IsEmpty()) return 0;
   const CFunctionOptions options = OptionsOf(*scriptInstance, command);
   if (name) *name = commandName.ToNarrow();
-  if (text) *text = options.GetDescription().ToNarrow();
-  if (value) *value = i32(options.GetExtra());
+  // The current option's texts and picture, as the command list's entry carries them.
+  const u32 data = scriptInstance->DataAddress();
+  if (text) *text = options.GetCurrentOptionDescription(data).ToNarrow();
+  if (value) *value = options.GetCurrentOptionValue(data);
   return 1;
 }

@@ -289,6 +289,15 @@ class COwnedObject : public CMapObject {
   i32 GetFirepowerA() override;
   i32 GetFirepowerB() override;
   virtual i32 GetMaxFiringHeight();
+  // The damage the panel's state lines show: the sums of the weapons' two damage values (with
+  // their first sub-weapons and the crew that may fire), -1 when no part has such a value.
+  i32 GetDamageA() { return GetFirepowerA(); }
+  i32 GetDamageB() { return GetFirepowerB(); }
+  // The longest range of those parts in cells, -1 without any.
+  virtual i32 GetMaxRange();
+  // The number of the player's base the object belongs to, -1 for none (nothing numbers bases
+  // yet, so every object answers -1).
+  virtual i32 GetBaseNumber() { return -1; }
 
   // Voices and selection.
   virtual void PlayVoiceAt(i32 kind, const CMapPos& at);
@@ -408,6 +417,16 @@ class COwnedObject : public CMapObject {
   virtual CGeneric* FindEmergedObject() { return nullptr; }
   // A squad that merged into another: the squad that took its members in, else null.
   virtual CGeneric* GetAbsorbingSquad() { return nullptr; }
+  // A building and the deployable unit it travels as are forms of one thing, which the
+  // selection follows from one into the other. A building whose record makes it a packed or
+  // deployed form (building kind 7) holds the building proper.
+  virtual bool IsDeployedForm() { return false; }
+  // A deployed form's building proper, a deployable unit's building (or the form holding it);
+  // null for everything else.
+  virtual CGeneric* GetFormLink() { return nullptr; }
+  // The unit record a building packs into (a deployed form: the one of its building proper);
+  // -1 for none.
+  virtual i32 GetMobileFormRecord() { return -1; }
   // A squad of more than one member can split; nothing else can.
   virtual bool CanBeDivided() { return false; }
   virtual u32 GetMineCount() { return 0; }

@@ -480,11 +480,15 @@ bool ListFolder(const char* gamePath, const char* wildcard, std::vector<FolderEn
     std::u32string key = FoldedName(item->d_name, std::strlen(item->d_name));
     if (!WildcardMatch(pattern, key)) continue;
     bool isFolder = item->d_type == DT_DIR;
+    bool isLink = item->d_type == DT_LNK;
     if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+      const std::string path = JoinHost(host, item->d_name);
       struct stat status;
-      isFolder = stat(JoinHost(host, item->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      isFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+      if (item->d_type == DT_UNKNOWN)
+        isLink = lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
     }
-    found.push_back({std::move(key), FolderEntry{item->d_name, isFolder}});
+    found.push_back({std::move(key), FolderEntry{item->d_name, isFolder, isLink}});
   }
   closedir(dir);
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -507,6 +511,14 @@ bool CreateFolder(const char* gamePath) {
 bool DeleteFile(const char* gamePath) {
   std::string host;
   return Resolve(gamePath, &host) && unlink(host.c_str()) == 0;
+}
+
+bool RemoveFolder(const char* gamePath) {
+  std::string host;
+  struct stat status;
+  if (!Resolve(gamePath, &host) || lstat(host.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    return false;
+  return rmdir(host.c_str()) == 0;
 }
 
 bool CopyFile(const char* fromGamePath, const char* toGamePath) {

@@ -22,7 +22,8 @@ struct FileInfo {
 
 struct FolderEntry {
   std::string name;  // as stored on disk
-  bool isFolder = false;
+  bool isFolder = false;  // a link to a folder counts as a folder
+  bool isLink = false;    // the entry itself is a symbolic link
 };
 
 enum class FileAccess { Read, WriteCreate, WriteKeep };
@@ -72,7 +73,9 @@ bool GetFileInfo(const char* gamePath, FileInfo* info);
 // host. Names are the bytes stored on disk.
 bool ListFolder(const char* gamePath, const char* wildcard, std::vector<FolderEntry>* entries);
 bool CreateFolder(const char* gamePath);  // true also when it exists
-bool DeleteFile(const char* gamePath);
+bool DeleteFile(const char* gamePath);  // a link is removed, never its target
+// Removes an empty folder; false for a link, a file or a folder that still holds entries.
+bool RemoveFolder(const char* gamePath);
 bool CopyFile(const char* fromGamePath, const char* toGamePath);
 bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
 // The system's reason for the latest failed file operation on this thread since

@@ -307,7 +307,9 @@ class GlDevice final : public IGfxDevice, public CountedObject {
     if (std::memcmp(&kept, matrix, sizeof kept) == 0) return kGfxOk;
     FlushPending();
     kept = *matrix;
-    if (state == kTransformWorld || state == kTransformView || state == kTransformProjection) ++uniformSerial_;
+    // Every transform feeds a uniform: the blend matrices and the texture matrices as much as
+    // world, view and projection.
+    ++uniformSerial_;
     return kGfxOk;
   }
   GfxResult GetTransform(u32 state, GfxMatrix* matrix) override {

@@ -15,6 +15,9 @@ namespace platform {
 
 namespace {
 
+// The age of the change the feeding thread is handing over (CFedInputAge).
+thread_local u32 fedInputAgeMs = 0;
+
 struct BufferedDevice {
   std::mutex lock;
   WindowHandle window = 0;  // the acquiring window; 0 while not acquired
@@ -65,7 +68,7 @@ InputRecord* RecordLocked(BufferedDevice& device, u32 offset, u32 data) {
     return nullptr;
   }
   InputRecord& record = device.records[(device.first + device.count) % kInputBufferRecords];
-  record = {offset, data, GetTickCountMs(), NextInputSequence()};
+  record = {offset, data, GetTickCountMs() - fedInputAgeMs, NextInputSequence()};
   ++device.count;
   return &record;
 }
@@ -107,6 +110,10 @@ void ForgetHeldKeysLocked(KeyboardDevice& keyboard) {
 }  // namespace
 
 u32 NextInputSequence() { return inputSequence.fetch_add(1) + 1; }
+
+CFedInputAge::CFedInputAge(u32 ageMs) : previous(fedInputAgeMs) { fedInputAgeMs = ageMs; }
+
+CFedInputAge::~CFedInputAge() { fedInputAgeMs = previous; }
 
 bool AcquireMouse(WindowHandle window) {
   if (window == 0 || GetActiveWindow() != window) return false;

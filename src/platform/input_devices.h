@@ -72,6 +72,20 @@ void ReleaseKeyboardState();
 // Sequence numbers of input records, shared by every device.
 u32 NextInputSequence();
 
+// A back end that learns of a change only later (SDL queues events until the next pump, which a
+// slow frame delays) feeds it inside one of these with the change's age: its records carry the
+// time it happened, so two clicks far apart in frames but close in time stay a double click.
+class CFedInputAge {
+ public:
+  explicit CFedInputAge(u32 ageMs);
+  ~CFedInputAge();
+  CFedInputAge(const CFedInputAge&) = delete;
+  CFedInputAge& operator=(const CFedInputAge&) = delete;
+
+ private:
+  u32 previous = 0;
+};
+
 // Written by the window module as it delivers mouse events (buttons: 0 left, 1 right,
 // 2 middle). The immediate button state is the window module's, acquired or not.
 void FeedMouseMotion(WindowHandle window, i32 dx, i32 dy);

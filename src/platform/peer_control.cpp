@@ -183,7 +183,7 @@ ControlCheck ReadControlHeader(const u8* data, size_t size, ControlKind* kind) {
   if (size < kControlHeaderBytes) return ControlCheck::Truncated;
   if (data[2] != kControlVersion) return ControlCheck::BadVersion;
   const u8 k = data[3];
-  if (!((k >= u8(ControlKind::JoinRequest) && k <= u8(ControlKind::SessionChanged)) ||
+  if (!((k >= u8(ControlKind::JoinRequest) && k <= u8(ControlKind::Voice)) ||
         k == u8(ControlKind::EnumQuery) || k == u8(ControlKind::EnumAnswer)))
     return ControlCheck::BadKind;
   *kind = ControlKind(k);
@@ -288,12 +288,12 @@ ControlCheck ReadHello(const u8* data, size_t size, u32* id, PeerGuid* instance)
   return r.End();
 }
 
-std::vector<u8> WriteDataFrame(const u8* data, size_t size) {
+std::vector<u8> WriteDataFrame(const u8* data, size_t size, ControlKind kind) {
   std::vector<u8> bytes(kControlHeaderBytes + size);
   bytes[0] = kMagic0;
   bytes[1] = kMagic1;
   bytes[2] = kControlVersion;
-  bytes[3] = u8(ControlKind::Data);
+  bytes[3] = u8(kind);
   if (size) std::memcpy(bytes.data() + kControlHeaderBytes, data, size);
   return bytes;
 }

@@ -25,6 +25,7 @@ enum class ControlKind : u8 {
   HelloAck = 6,      // the player accepted the newcomer
   Data = 7,          // the game's bytes follow the header
   SessionChanged = 8,// host -> players: a new application description
+  Voice = 9,         // the voice layer's frames follow the header, never the game's
   EnumQuery = 16,    // datagram
   EnumAnswer = 17,   // datagram
 };
@@ -97,7 +98,7 @@ std::vector<u8> WriteWelcome(const Welcome& welcome);
 std::vector<u8> WritePlayerAdded(const WirePlayer& player);
 std::vector<u8> WritePlayerId(ControlKind kind, u32 id);  // PlayerRemoved, HelloAck
 std::vector<u8> WriteHello(u32 id, const PeerGuid& instance);
-std::vector<u8> WriteDataFrame(const u8* data, size_t size);
+std::vector<u8> WriteDataFrame(const u8* data, size_t size, ControlKind kind = ControlKind::Data);
 std::vector<u8> WriteSessionChanged(const WireSession& session);
 std::vector<u8> WriteEnumQuery(const EnumQuery& query);
 std::vector<u8> WriteEnumAnswer(const EnumAnswer& answer);

@@ -100,7 +100,8 @@ FaultVerdict FaultDice::Roll(const PeerFaults& faults) {
   FaultVerdict verdict;
   const u32 range = faults.delayMaxMs - faults.delayMinMs + 1;
   verdict.delayMs = faults.delayMinMs + u32(spread % range);
-  if (held < faults.reorder) verdict.delayMs += kReorderHoldMs + (faults.delayMaxMs - faults.delayMinMs);
+  verdict.reordered = held < faults.reorder;
+  if (verdict.reordered) verdict.delayMs += kReorderHoldMs + (faults.delayMaxMs - faults.delayMinMs);
   verdict.duplicateDelayMs = verdict.delayMs + 1 + u32(second % range);
   verdict.copies = lost < faults.loss ? 0 : doubled < faults.dup ? 2 : 1;
   return verdict;

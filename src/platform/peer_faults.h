@@ -29,6 +29,7 @@ struct FaultVerdict {
   u32 copies = 1;  // 0 lost, 2 duplicated
   u32 delayMs = 0; // for the first copy; a duplicate comes a little later
   u32 duplicateDelayMs = 0;
+  bool reordered = false;  // held back behind the datagrams sent after it
 };
 
 // Reproducible decisions from a seed (splitmix64).

@@ -29,9 +29,14 @@ namespace platform {
 
 namespace {
 
-// A remote that stays silent goes after about 6 s; an outage of 3 s keeps it.
+// A remote that stays silent goes after about 6 s; an outage of 3 s keeps it. ENet doubles the
+// wait before each resend of an unanswered command, so after an outage of 3 s its next resend
+// (and the answer that restarts its count) could come only seconds later, past the time-out;
+// with the wait held to kMaxResendWaitMs the link is answered within that of coming back, and a
+// silent remote goes at the maximum.
 constexpr enet_uint32 kTimeoutMinimumMs = 5000;
-constexpr enet_uint32 kTimeoutMaximumMs = 10000;
+constexpr enet_uint32 kTimeoutMaximumMs = 6000;
+constexpr enet_uint32 kMaxResendWaitMs = 500;
 constexpr size_t kPeerSlots = 32;  // players and links still saying who they are
 
 std::once_flag enetStarted;
@@ -178,7 +183,10 @@ class EnetLink final : public PeerLink {
 
   LinkId Connect(const LinkAddress& to, u32 word) override {
     if (!host_) return 0;
-    const ENetAddress address = ToEnet(to);
+    // Behind a relay the connection leaves through it, so this peer's faults apply to it.
+    LinkAddress via = to;
+    if (relay_ && !relay_->RouteTo(to, &via)) via = to;
+    const ENetAddress address = ToEnet(via);
     ENetPeer* peer = enet_host_connect(host_, &address, kLinkChannels, word);
     if (!peer) return 0;
     enet_peer_timeout(peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
@@ -239,6 +247,7 @@ class EnetLink final : public PeerLink {
       ENetEvent event;
       while (enet_host_service(host_, &event, 0) > 0) Take(event);
       servicing = nullptr;
+      HoldResendWaits();
     }
     ReadEnumerationSocket();
     std::vector<Queued> ready;
@@ -304,6 +313,16 @@ class EnetLink final : public PeerLink {
     peer->data = reinterpret_cast<void*>(uintptr_t(id));
     peers_[id] = peer;
     return id;
+  }
+
+  void HoldResendWaits() {
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetList& sent = host_->peers[i].sentReliableCommands;
+      for (ENetListIterator c = enet_list_begin(&sent); c != enet_list_end(&sent); c = enet_list_next(c)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(c);
+        if (command->roundTripTimeout > kMaxResendWaitMs) command->roundTripTimeout = kMaxResendWaitMs;
+      }
+    }
   }
 
   LinkAddress TrueSource(const LinkAddress& seen) const {

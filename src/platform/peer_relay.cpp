@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <queue>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/peer_faults.h"
 #include "platform/threads.h"
 
@@ -28,6 +30,9 @@ namespace relay_parts {
 // the process out of descriptors.
 constexpr size_t kMaxSources = 64;
 constexpr size_t kMaxDatagram = 65536;
+// A running relay reports what it did to the datagrams this often, and once more as it stops,
+// so even a process that is killed leaves recent figures behind.
+constexpr u64 kCountReportPeriodMs = 10000;
 
 u64 NowMs() { return ReadPerformanceCounter() / 1'000'000; }
 
@@ -63,6 +68,19 @@ struct Source {
   u64 lastUsedMs = 0;
 };
 
+struct FaultCounts {
+  u64 datagrams = 0;
+  u64 lost = 0;
+  u64 duplicated = 0;
+  u64 reordered = 0;
+};
+
+void ReportCounts(const FaultCounts& c) {
+  ReportProblem("network relay: %llu datagrams, %llu lost, %llu duplicated, %llu reordered",
+                static_cast<unsigned long long>(c.datagrams), static_cast<unsigned long long>(c.lost),
+                static_cast<unsigned long long>(c.duplicated), static_cast<unsigned long long>(c.reordered));
+}
+
 struct Pending {
   u64 due = 0;
   u64 order = 0;
@@ -83,15 +101,20 @@ struct UdpRelay::State {
   u32 bindIp = 0;
   LinkAddress target;
   int wakeFd = -1;
-  bool stop = false;
+  std::atomic<bool> stop{false};  // set by the destructor, read by the relay's thread
   std::vector<Source> sources;
   std::priority_queue<Pending, std::vector<Pending>, std::greater<Pending>> queue;
   u64 order = 0;
   FaultSource faultSource;
   PeerFaults faults;
   FaultDice dice;
+  FaultCounts counts;
+  u64 lastReportMs = 0;
   Thread thread;
 
+  // fromFd is the forwarding socket a datagram from outside goes on to the host by, or -1 for
+  // what the host sends out, which leaves at once: a datagram between two peers passes the
+  // sender's relay and the receiver's, and only the receiver's faults it.
   void Forward(int fromFd, const LinkAddress& to, const u8* data, size_t size, u64 now) {
     bool changed = false;
     const PeerFaults& current = faultSource.At(now, &changed);
@@ -99,7 +122,14 @@ struct UdpRelay::State {
       faults = current;
       dice.Reseed(faults.seed);
     }
-    const FaultVerdict v = dice.Roll(faults);
+    FaultVerdict v;  // what leaves: one copy, now
+    if (fromFd >= 0) {
+      v = dice.Roll(faults);
+      ++counts.datagrams;
+      counts.lost += v.copies == 0;
+      counts.duplicated += v.copies == 2;
+      counts.reordered += v.copies != 0 && v.reordered;
+    }
     for (u32 copy = 0; copy < v.copies; ++copy) {
       Pending p;
       p.due = now + (copy == 0 ? v.delayMs : v.duplicateDelayMs);
@@ -111,13 +141,13 @@ struct UdpRelay::State {
     }
   }
 
+  // Under the lock: the relay's thread and the host's (through RouteTo) both make sources.
   Source* SourceFor(const LinkAddress& remote, u64 now) {
     for (Source& s : sources)
       if (s.remote == remote) {
         s.lastUsedMs = now;
         return &s;
       }
-    std::lock_guard guard(lock);
     if (sources.size() >= kMaxSources) {
       auto oldest = std::min_element(sources.begin(), sources.end(),
                                      [](const Source& a, const Source& b) { return a.lastUsedMs < b.lastUsedMs; });
@@ -135,8 +165,13 @@ struct UdpRelay::State {
 
   void Run() {
     std::vector<u8> buffer(kMaxDatagram);
+    lastReportMs = NowMs();
     while (!stop) {
       const u64 now = NowMs();
+      if (now >= lastReportMs + kCountReportPeriodMs) {
+        lastReportMs = now;
+        ReportCounts(counts);
+      }
       while (!queue.empty() && queue.top().due <= now) {
         const Pending& p = queue.top();
         const sockaddr_in to = ToSockaddr(p.to);
@@ -147,7 +182,12 @@ struct UdpRelay::State {
       std::vector<pollfd> fds;
       fds.push_back({wakeFd, POLLIN, 0});
       fds.push_back({publicFd, POLLIN, 0});
-      for (const Source& s : sources) fds.push_back({s.fd, POLLIN, 0});
+      std::vector<Source> snapshot;
+      {
+        std::lock_guard guard(lock);
+        snapshot = sources;
+      }
+      for (const Source& s : snapshot) fds.push_back({s.fd, POLLIN, 0});
       int wait = 10;
       if (!queue.empty()) wait = int(std::min<u64>(10, queue.top().due - std::min(queue.top().due, now)));
       if (poll(fds.data(), fds.size(), wait) <= 0) continue;
@@ -162,11 +202,14 @@ struct UdpRelay::State {
           const ssize_t got = recvfrom(publicFd, buffer.data(), buffer.size(), 0,
                                        reinterpret_cast<sockaddr*>(&from), &length);
           if (got < 0) break;
-          if (Source* s = SourceFor(FromSockaddr(from), NowMs()))
-            Forward(s->fd, target, buffer.data(), size_t(got), NowMs());
+          int fd = -1;
+          {
+            std::lock_guard guard(lock);
+            if (Source* s = SourceFor(FromSockaddr(from), NowMs())) fd = s->fd;
+          }
+          if (fd >= 0) Forward(fd, target, buffer.data(), size_t(got), NowMs());
         }
       }
-      const std::vector<Source> snapshot = sources;
       for (size_t i = 0; i < snapshot.size() && i + 2 < fds.size(); ++i) {
         if (!(fds[i + 2].revents & POLLIN)) continue;
         for (;;) {
@@ -187,6 +230,7 @@ UdpRelay::~UdpRelay() {
     const u64 one = 1;
     (void)!write(state_->wakeFd, &one, sizeof one);
     state_->thread.Join();
+    ReportCounts(state_->counts);
   }
   for (const Source& s : state_->sources) close(s.fd);
   if (state_->publicFd >= 0) close(state_->publicFd);
@@ -210,6 +254,17 @@ bool UdpRelay::Start(u32 bindIp, u16 publicPort, const LinkAddress& target) {
 }
 
 u16 UdpRelay::PublicPort() const { return state_->publicPort; }
+
+bool UdpRelay::RouteTo(const LinkAddress& remote, LinkAddress* via) {
+  std::lock_guard guard(state_->lock);
+  const Source* s = state_->SourceFor(remote, NowMs());
+  if (!s) return false;
+  *via = {state_->target.ip, s->localPort};
+  // The relay's poll takes the new socket in at its next turn; a wake makes that now.
+  const u64 one = 1;
+  if (state_->wakeFd >= 0) (void)!write(state_->wakeFd, &one, sizeof one);
+  return true;
+}
 
 bool UdpRelay::SourceOf(const LinkAddress& relaySocket, LinkAddress* source) const {
   if (relaySocket.ip != state_->target.ip) return false;

@@ -217,6 +217,18 @@ struct PeerSendComplete {
 
 using PeerMessageHandler = u32 (*)(void* userContext, u32 messageId, void* message);
 
+// The voice layer's ear on a session: its frames ride the unsequenced low-priority channel as a
+// kind of their own, never reach the message handler, and are heard on the service thread
+// outside the session's lock. sender is a player the session admitted.
+class PeerVoiceSink {
+ public:
+  virtual void OnVoiceFrame(PeerPlayerId sender, const u8* data, u32 size) = 0;
+
+ protected:
+  ~PeerVoiceSink() = default;
+};
+inline constexpr u32 kPeerMaxVoiceFrameBytes = 1024;
+
 // Messages and datagrams refused by their checks since Initialize.
 struct PeerDropCounts {
   u32 control = 0;      // on a link: bad magic, version, kind, length, count or state
@@ -262,6 +274,16 @@ class PeerSession {
   virtual u32 Close(u32 flags) = 0;
 
   virtual PeerDropCounts GetDropCounts() = 0;
+
+  // One sink at a time (null: none); after the call returns the old sink hears nothing more.
+  virtual void SetVoiceSink(PeerVoiceSink* sink) { (void)sink; }
+  // Unreliable, low priority, never looped back; target 0 reaches every other player.
+  virtual u32 SendVoice(PeerPlayerId target, const u8* data, u32 size) {
+    (void)target;
+    (void)data;
+    (void)size;
+    return kPeerErrorNotReady;
+  }
 };
 
 // The back end ORVANTA_NET names: "loop" the process's hub, otherwise ENet.

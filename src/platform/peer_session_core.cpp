@@ -10,6 +10,12 @@
 namespace platform {
 
 namespace {
+// Voice frames travel through the event queue beside the handler's messages, under an id the
+// handler never sees.
+constexpr u32 kVoiceFrameEvent = 0xFFFF7001;
+}  // namespace
+
+namespace {
 
 // The hub's and ENet's round trip are both far below this; a service round waits at most this.
 constexpr u32 kServiceWaitMs = 5;
@@ -495,8 +501,8 @@ void PeerSessionCore::OnLinkReceived(LinkId link, LinkChannel channel, std::vect
     if (record.purpose == Purpose::Unknown) RefuseLink(link, kLinkReasonRefused);
     return;
   }
-  // Only the game's bytes may come unsequenced; control messages keep their order.
-  if (channel != LinkChannel::Reliable && kind != ControlKind::Data) {
+  // Only the game's bytes and voice may come unsequenced; control messages keep their order.
+  if (channel != LinkChannel::Reliable && kind != ControlKind::Data && kind != ControlKind::Voice) {
     CountBadControl(link, "an unsequenced control message", ControlCheck::BadKind);
     return;
   }
@@ -537,8 +543,8 @@ void PeerSessionCore::OnLinkReceived(LinkId link, LinkChannel channel, std::vect
       }
       return;
     case Purpose::Player:
-      if (kind == ControlKind::Data) {
-        HandleData(link, record, bytes);
+      if (kind == ControlKind::Data || kind == ControlKind::Voice) {
+        HandleData(link, record, bytes, kind);
       } else if (record.playerId == hostId_ && (role_ == Role::Joined || role_ == Role::Joining)) {
         HandleFromHost(link, kind, bytes);
       } else {
@@ -795,12 +801,13 @@ void PeerSessionCore::HandleFromHost(LinkId link, ControlKind kind, const std::v
   CountBadControl(link, "a message from the host", ControlCheck::BadKind);
 }
 
-void PeerSessionCore::HandleData(LinkId link, LinkRecord& record, std::vector<u8>& bytes) {
+void PeerSessionCore::HandleData(LinkId link, LinkRecord& record, std::vector<u8>& bytes, ControlKind kind) {
   (void)link;
   const Player* p = FindPlayer(record.playerId);
   if (!p || !p->created) return;
+  if (kind == ControlKind::Voice && bytes.size() > kControlHeaderBytes + kPeerMaxVoiceFrameBytes) return;
   Event event;
-  event.messageId = kPeerMsgReceive;
+  event.messageId = kind == ControlKind::Voice ? kVoiceFrameEvent : kPeerMsgReceive;
   event.player = p->id;
   event.bytes = std::move(bytes);
   Raise(std::move(event));
@@ -824,7 +831,11 @@ void PeerSessionCore::OnLinkDisconnected(LinkId link, bool timedOut, u32 reason)
   links_.erase(it);
   if (role_ == Role::Joining && (record.purpose == Purpose::ToHost || record.purpose == Purpose::PeerOut ||
                                  record.playerId == hostId_)) {
-    FailJoin(timedOut ? kPeerErrorTimedOut : IsResultCode(reason) ? reason : kPeerErrorConnectionLost);
+    // A host that removes a joiner before it is in (a running game admits nobody) refused it.
+    FailJoin(timedOut                        ? kPeerErrorTimedOut
+             : reason == kLinkReasonRemoved ? kPeerErrorHostRejected
+             : IsResultCode(reason)         ? reason
+                                            : kPeerErrorConnectionLost);
     return;
   }
   if (record.purpose != Purpose::Player) return;
@@ -1089,7 +1100,38 @@ void PeerSessionCore::Deliver(Event& event) {
       handler_(userContext_, event.messageId, &m);
       return;
     }
+    case kVoiceFrameEvent: {
+      std::lock_guard guard(voiceLock_);
+      if (voiceSink_)
+        voiceSink_->OnVoiceFrame(event.player, event.bytes.data() + kControlHeaderBytes,
+                                 u32(event.bytes.size() - kControlHeaderBytes));
+      return;
+    }
   }
+}
+
+void PeerSessionCore::SetVoiceSink(PeerVoiceSink* sink) {
+  std::lock_guard guard(voiceLock_);
+  voiceSink_ = sink;
+}
+
+u32 PeerSessionCore::SendVoice(PeerPlayerId target, const u8* data, u32 size) {
+  std::lock_guard guard(lock_);
+  if (closed_ || (role_ != Role::Hosting && role_ != Role::Joined)) return kPeerErrorNotReady;
+  if ((!data && size) || size > kPeerMaxVoiceFrameBytes) return kPeerErrorInvalidParam;
+  std::vector<const Player*> targets;
+  if (target == 0) {
+    for (const Player& p : players_)
+      if (p.created && !p.local && p.link) targets.push_back(&p);
+  } else {
+    const Player* p = FindPlayer(target);
+    if (!p || !p->created || p->local || !p->link) return kPeerErrorInvalidPlayer;
+    targets.push_back(p);
+  }
+  const std::vector<u8> frame = WriteDataFrame(data, size, ControlKind::Voice);
+  for (const Player* p : targets) link_->Send(p->link, LinkChannel::UnsequencedLow, frame.data(), frame.size(), 0);
+  link_->Flush();
+  return kPeerOk;
 }
 
 }  // namespace platform

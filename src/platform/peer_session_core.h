@@ -46,6 +46,8 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   u32 ReturnBuffer(PeerHandle buffer, u32 flags) override;
   u32 Close(u32 flags) override;
   PeerDropCounts GetDropCounts() override;
+  void SetVoiceSink(PeerVoiceSink* sink) override;
+  u32 SendVoice(PeerPlayerId target, const u8* data, u32 size) override;
 
   // One round: the link's traffic and the timers at nowMs, then the handler for every event
   // raised meanwhile. The service thread or the hub calls it, never two threads at once.
@@ -141,7 +143,7 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   void HandleHello(LinkId link, LinkRecord& record, const std::vector<u8>& bytes);
   bool TryBindHello(LinkId link, LinkRecord& record);
   void HandleFromHost(LinkId link, ControlKind kind, const std::vector<u8>& bytes);
-  void HandleData(LinkId link, LinkRecord& record, std::vector<u8>& bytes);
+  void HandleData(LinkId link, LinkRecord& record, std::vector<u8>& bytes, ControlKind kind);
   void CheckJoinLinks();
   void FailJoin(u32 result);
   void EndJoin(u32 result);  // CONNECT_COMPLETE with the result; the join's state goes
@@ -186,6 +188,8 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   std::atomic<bool> stopService_{false};
   std::atomic<ThreadId> serviceThreadId_{0};
   std::mutex serviceLock_;  // one Service at a time
+  std::mutex voiceLock_;    // the sink, held while it hears a frame
+  PeerVoiceSink* voiceSink_ = nullptr;
 };
 
 }  // namespace platform

@@ -52,6 +52,11 @@ class BackEnd {
   // While the mouse device is acquired: motion keeps coming at the screen's edge and the
   // pointer stays where it is.
   virtual void SetRelativeMouse(bool relative) { (void)relative; }
+  // Where the composition of the input method stands in the window (client pixels).
+  virtual void SetTextInputRect(WindowHandle window, const Rect& rect) {
+    (void)window;
+    (void)rect;
+  }
   // Text and caption in UTF-8; returns the answer (defaultAnswer when the box cannot be shown).
   virtual i32 ShowMessageBox(const std::string& text, const std::string& caption, u32 style,
                              i32 defaultAnswer) = 0;

@@ -691,6 +691,21 @@ void* GetWindowUserData(WindowHandle window) {
   return record != nullptr ? record->userData : nullptr;
 }
 
+WindowProc GetWindowProc(WindowHandle window) {
+  std::lock_guard<std::mutex> guard(System().lock);
+  const WindowRecord* record = FindLocked(window);
+  return record != nullptr ? record->proc : nullptr;
+}
+
+WindowProc SetWindowProc(WindowHandle window, WindowProc proc) {
+  std::lock_guard<std::mutex> guard(System().lock);
+  WindowRecord* record = FindLocked(window);
+  if (record == nullptr) return nullptr;
+  const WindowProc previous = record->proc;
+  record->proc = proc;
+  return previous;
+}
+
 WindowHandle GetActiveWindow() {
   std::lock_guard<std::mutex> guard(System().lock);
   return System().active;

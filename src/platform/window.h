@@ -168,6 +168,10 @@ std::string GetWindowTitle(WindowHandle window);  // system code page
 std::u16string GetWindowTitleWide(WindowHandle window);
 void SetWindowUserData(WindowHandle window, void* data);
 void* GetWindowUserData(WindowHandle window);
+// The window's procedure, and its replacement (answers the one it had, null for no window),
+// so a layer can see a window's messages first and pass them on.
+WindowProc GetWindowProc(WindowHandle window);
+WindowProc SetWindowProc(WindowHandle window, WindowProc proc);
 
 // The active window has the keyboard focus; 0 while another program has it. Taking the
 // foreground succeeds only while one of our windows has it (as Windows refuses a background

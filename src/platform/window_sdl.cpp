@@ -7,6 +7,8 @@
 #include "platform/diagnostics.h"
 #include "platform/gfx_device.h"
 #include "platform/host_text.h"
+#include "platform/input_devices.h"
+#include "platform/input_method.h"
 #include "platform/message_box.h"
 #include "platform/video_backend.h"
 
@@ -14,6 +16,7 @@ namespace platform::video {
 namespace {
 
 constexpr i32 kSmallestSide = 1;
+constexpr u32 kLongestEventAgeMs = 5000;
 
 struct Mirror {
   SDL_Window* window = nullptr;
@@ -172,6 +175,10 @@ class SdlBackEnd final : public BackEnd {
 
   void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
   void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
+  void SetTextInputRect(WindowHandle, const Rect& rect) override {
+    SDL_Rect area{rect.left, rect.top, rect.Width(), rect.Height()};
+    SDL_SetTextInputRect(&area);
+  }
 
   void PumpEvents() override {
     SDL_Event event;
@@ -280,6 +287,10 @@ class SdlBackEnd final : public BackEnd {
   }
 
   void Handle(const SDL_Event& event) {
+    // An event waited in SDL's queue since it happened; an age beyond a few seconds is no
+    // real event's and stamps it now.
+    const u32 age = SDL_GetTicks() - event.common.timestamp;
+    const CFedInputAge stamped(age <= kLongestEventAgeMs ? age : 0);
     switch (event.type) {
       case SDL_QUIT:
         DeliverToAll(&DeliverClose);
@@ -296,9 +307,19 @@ class SdlBackEnd final : public BackEnd {
         NoteSystemLockToggles();
         break;
       }
-      case SDL_TEXTINPUT:
-        DeliverText(HandleOf(event.text.windowID), Utf8ToUtf16(event.text.text));
+      case SDL_TEXTEDITING:
+        DeliverTextEditing(HandleOf(event.edit.windowID), event.edit);
         break;
+      case SDL_TEXTINPUT: {
+        // The text that ends a composition is its result, not typed characters.
+        const WindowHandle window = HandleOf(event.text.windowID);
+        if (IsImeComposing()) {
+          SimulateImeResult(window, Utf8ToUtf16(event.text.text));
+        } else {
+          DeliverText(window, Utf8ToUtf16(event.text.text));
+        }
+        break;
+      }
       case SDL_MOUSEMOTION:
         DeliverMouseMove(HandleOf(event.motion.windowID), event.motion.x, event.motion.y,
                          event.motion.xrel, event.motion.yrel);
@@ -330,6 +351,26 @@ class SdlBackEnd final : public BackEnd {
       default:
         break;
     }
+  }
+
+  // SDL counts the edited range in code points; the composition's attributes are per UTF-16 unit.
+  static void DeliverTextEditing(WindowHandle window, const SDL_TextEditingEvent& edit) {
+    const std::u16string text = Utf8ToUtf16(edit.text);
+    if (text.empty()) {
+      if (IsImeComposing()) SimulateImeCancel(window);
+      return;
+    }
+    InputContext context = ImmGetContext(window);
+    if (!ImmGetOpenStatus(context)) SimulateImeOpen(window, true);
+    ImmReleaseContext(window, context);
+    std::vector<u8> attributes(text.size(), kAttrInput);
+    i32 point = 0;
+    for (size_t unit = 0; unit < text.size(); ++unit) {
+      if (point >= edit.start && point < edit.start + edit.length) attributes[unit] = kAttrTargetConverted;
+      const bool leadSurrogate = text[unit] >= 0xD800 && text[unit] < 0xDC00;
+      if (!leadSurrogate) ++point;
+    }
+    SimulateImeComposition(window, text, attributes.data());
   }
 
   void HandleWindowEvent(const SDL_WindowEvent& event) {

@@ -64,6 +64,9 @@ class IPlayerInterfaces {
 };
 extern CServiceSlot<IPlayerInterfaces> playerInterfaces;
 
+// The option "NoProductionSpeech" (start 0).
+extern i32 NoProductionSpeech;
+
 class IPlayerSession {
  public:
   virtual ~IPlayerSession() = default;
@@ -73,7 +76,7 @@ class IPlayerSession {
   virtual bool SaveVersionAtLeast(i32 major, i32 minor) { (void)major, (void)minor; return true; }
   virtual u32 TickRate() { return 20; }
   // The user option "NoProductionSpeech": units leaving production are not announced.
-  virtual bool NoProductionSpeech() { return false; }
+  virtual bool NoProductionSpeech() { return ::NoProductionSpeech != 0; }
 };
 
 // The sound output of talk events and object voices.

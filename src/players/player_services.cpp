@@ -16,6 +16,7 @@ CServiceSlot<IComputerPlayers> computerPlayers("computer players");
 void CComputerPlayer::AttachScript(CScriptInstance* instance) { delete instance; }
 CServiceSlot<IPlayerInterfaces> playerInterfaces("player interfaces");
 CServiceSlot<IPlayerSession> playerSession("player session");
+i32 NoProductionSpeech = 0;
 CServiceSlot<IPlayerSounds> playerSounds("player sounds");
 
 namespace {

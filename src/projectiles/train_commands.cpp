@@ -241,14 +241,14 @@ struct CTrainCommandLook {
 void OfferTrainCommand(CCommandEntryList& list, const CTrainCommandLook& look) {
   CCommandEntry entry;
   entry.command = look.command;
-  entry.flags1 = look.word1;
-  entry.flags5 = look.word5;
-  entry.flags6 = look.word6;
-  entry.caption = Translate(look.name);
-  entry.keyBinding = look.word10;
-  entry.description = Translate(look.description);
-  entry.icon = look.word13;
-  entry.extraValue = look.word14;
+  entry.hasOptions = look.word1;
+  entry.hidden = look.word5;
+  entry.available = look.word6;
+  entry.optionText = Translate(look.name);
+  entry.sortKey = i32(look.word10);
+  entry.optionDescription = Translate(look.description);
+  entry.optionSkin = look.word13;
+  entry.titleSkin = look.word14;
   list.Update(entry);
 }
 

@@ -19,6 +19,9 @@ struct CInterfaceRenderState {
   float linearOffsets[2] = {0.0f, 0.0f};
   float farDepth = 1.0f;
   u32 alwaysDepthAvailable = 1;
+  // The depth of interface quads drawn over everything, and whether a depth buffer tests them.
+  float interfaceDepth = 1.0f;
+  u32 depthBufferInUse = 1;
   u32 renderPassCounter = 0;
 };
 extern CInterfaceRenderState InterfaceRenderState;

@@ -47,6 +47,11 @@ class CTerrainShadingServer final : public ITerrainShading {
   void RefreshShadeTexture(CLevelMaps& level, const CCellRect& rect) override {
     if (CShadeSlot* slot = SlotOf(&level)) CTerrainX::RefreshShadeTexture(level, rect, slot->texture);
   }
+  // The colour map is the one buffer the renderer keeps of the ground; the cells themselves
+  // are batched afresh every frame.
+  void RefreshTerrainBuffers(CLevelMaps& level, const CCellRect& rect, i32 layer) override {
+    if (layer == 0) RefreshShadeTexture(level, rect);
+  }
   void ReleaseShadeTexture(CLevelMaps& level) override {
     if (CShadeSlot* slot = SlotOf(&level)) {
       slot->level = nullptr;

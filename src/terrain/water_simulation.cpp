@@ -173,6 +173,7 @@ void CWaterSimulation::KeepFrameTargets() {
   DropFrameTargets();
   if (renderDevice->GetRenderTarget(&frameTarget) != kGfxOk) frameTarget = nullptr;
   if (renderDevice->GetDepthStencilSurface(&frameDepth) != kGfxOk) frameDepth = nullptr;
+  frameViewportKept = renderDevice->GetViewport(&frameViewport) == kGfxOk;
 }
 
 void CWaterSimulation::DropFrameTargets() {
@@ -180,7 +181,11 @@ void CWaterSimulation::DropFrameTargets() {
   ReleaseHeld(frameDepth);
 }
 
-GfxResult CWaterSimulation::RestoreFrameTargets() { return renderDevice->SetRenderTarget(frameTarget, frameDepth); }
+GfxResult CWaterSimulation::RestoreFrameTargets() {
+  const GfxResult result = renderDevice->SetRenderTarget(frameTarget, frameDepth);
+  if (frameViewportKept) renderDevice->SetViewport(&frameViewport);
+  return result;
+}
 
 void CWaterSimulation::LoadShaders() {
   SelectShaderEffect(kEffectWater);

@@ -86,6 +86,9 @@ class CWaterSimulation {
   // Held only while Init or a step draws into the targets.
   platform::gfx::IGfxSurface* frameTarget = nullptr;
   platform::gfx::IGfxSurface* frameDepth = nullptr;
+  // Setting a target resets the viewport to the whole of it: the frame's view is put back too.
+  platform::gfx::GfxViewport frameViewport;
+  bool frameViewportKept = false;
   platform::gfx::IGfxTexture* targets[kWaterTargetCount] = {};
   platform::gfx::IGfxSurface* targetSurfaces[kWaterTargetCount] = {};
   platform::gfx::IGfxBaseTexture* source = nullptr;  // not counted: one of the textures above

@@ -52,7 +52,7 @@ u32 DiagonalCode(u32 pattern, u32 t) {
 }
 
 // Retiles cell (x, y) and answers its corner span.
-i32 RetileCell(CLevelMaps& level, i32 x, i32 y, bool keepTiles, CRetileRow& row) {
+i32 RetileCell(CLevelMaps& level, i32 x, i32 y, const CRecomputeOptions& options, CRetileRow& row) {
   const CCellRect& L = level.rect;
   u8 k[4];
   ReadKinds(x, y, k);
@@ -87,19 +87,24 @@ i32 RetileCell(CLevelMaps& level, i32 x, i32 y, bool keepTiles, CRetileRow& row)
   }
   const i32 index = CellIndex(x, y);
   u32 tile = cellMaps.tileChoice[index] & 0x7FFF;
-  const bool kept = keepTiles && std::find(variants, variants + n, u16(tile)) != variants + n;
+  const bool kept = options.keepValidTiles && std::find(variants, variants + n, u16(tile)) != variants + n;
   // An empty candidate set places nothing: the cell keeps its tile and draws nothing.
   if (!kept && n > 0) {
     const i32 j = i32(RandomDraw(kRandomEditor) % u32(n));
-    if (x > L.x0 && y > L.y0) {
-      const u32 around[3] = {cellMaps.tileChoice[CellIndex(x - 1, y - 1)] & 0x7FFF,
-                             cellMaps.tileChoice[CellIndex(x - 1, y)] & 0x7FFF,
-                             cellMaps.tileChoice[CellIndex(x, y - 1)] & 0x7FFF};
-      i32 best = j, bestCount = 4;
+    // The editor leaves the level's side columns to the drawn variant and also looks
+    // north-east, where the row above is already final.
+    const bool search = options.editorNeighbours ? (L.x0 < x && x < L.x1 && y > L.y0) : (x > L.x0 && y > L.y0);
+    if (search) {
+      u32 around[4] = {cellMaps.tileChoice[CellIndex(x - 1, y - 1)] & 0x7FFF,
+                       cellMaps.tileChoice[CellIndex(x - 1, y)] & 0x7FFF,
+                       cellMaps.tileChoice[CellIndex(x, y - 1)] & 0x7FFF, 0};
+      const i32 looked = options.editorNeighbours ? 4 : 3;
+      if (looked == 4) around[3] = cellMaps.tileChoice[CellIndex(x + 1, y - 1)] & 0x7FFF;
+      i32 best = j, bestCount = looked + 1;
       for (i32 step = 0; step < n; ++step) {
         const i32 candidate = (j + step) % n;
-        const i32 count = i32(around[0] == variants[candidate]) + i32(around[1] == variants[candidate]) +
-                          i32(around[2] == variants[candidate]);
+        i32 count = 0;
+        for (i32 i = 0; i < looked; ++i) count += i32(around[i] == variants[candidate]);
         if (count < bestCount) best = candidate, bestCount = count;
         if (count == 0) break;
       }
@@ -144,11 +149,11 @@ bool IsCliffFoot(const CCellRect& L, i32 x, i32 y) {
   return false;
 }
 
-void ClassifyCell(CLevelMaps& level, i32 x, i32 y, i32 span) {
+void ClassifyCell(CLevelMaps& level, i32 x, i32 y, i32 span, const CRecomputeOptions& options) {
   const CCellRect& L = level.rect;
   const u32 old = CellKind(Word(x, y));
-  if (old == 5 || old == 4) return;
-  u32 kind = 0;
+  if (old == 5 || (old == 4 && !options.levelKind4Kept)) return;
+  u32 kind = old == 4 ? 4 : 0;
   if (span > kRoughCellLimit) kind = span > SteepCellLimit() ? 11 : 7;
   u8 k[4];
   ReadKinds(x, y, k);
@@ -164,12 +169,15 @@ void ClassifyCell(CLevelMaps& level, i32 x, i32 y, i32 span) {
 
 void SetEdge(u32& word, u32 bit, bool open) { word = open ? (word | bit) : (word & ~bit); }
 
-void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 x0, i32 y0, i32 x1, i32 y1) {
+}  // namespace
+
+void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, const CCellRect& cells,
+                      const CRecomputeOptions& options) {
   const CCellRect& L = level.rect;
   const i32 m = std::max(level.borderWidth, 0);
   const bool lava = params.liquidKind == 2;
   const CCellRect water =
-      Intersect(CellsThrough(x0, y0, x1, y1), {L.x0 + m + 1, L.y0 + m + 1, L.x1 - m, L.y1 - m});
+      Intersect(options.growWaterRect ? cells.Grown(1) : cells, {L.x0 + m + 1, L.y0 + m + 1, L.x1 - m, L.y1 - m});
   for (i32 y = water.y0; y < water.y1; ++y)
     for (i32 x = water.x0; x < water.x1; ++x) {
       u32& word = Word(x, y);
@@ -188,7 +196,8 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 
           const u32 kind = CellKind(Word(nx, ny));
           SetEdge(word, u32(e[2]), !lava && kind != 11 && kind != 5);
         }
-        level.SetCellFlags(deepest < DeepWaterDepth() ? 8 : 9, x, y, 0);
+        const u32 covered = lava && options.lavaCoversImpassable ? 11 : deepest < DeepWaterDepth() ? 8 : 9;
+        level.SetCellFlags(covered, x, y, 0);
       } else if (under > 0 && CellKind(word) != 11) {
         if (!lava) {
           level.SetCellFlags(6, x, y, 0);
@@ -203,6 +212,8 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 
       }
     }
 }
+
+namespace {
 
 i32 MarkObjects(CLevelMaps& level, const CCellRect& r, i32 layer) {
   return terrainObjects->MarkObjectCellsInRect(level, r, layer);
@@ -256,13 +267,26 @@ void ClearDryWater(CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
     }
 }
 
+CCellRect RecomputedCells(const CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1) {
+  const CCellRect& L = level.rect;
+  // Cells of the last row and column have corners beyond the level; they stay border.
+  return Intersect(Intersect({x0, y0, x1, y1}, {L.x0, L.y0, L.x1 - 1, L.y1 - 1}), {0, 0, kMapSize - 1, kMapSize - 1});
+}
+
+void RetileAndClassifyCells(CLevelMaps& level, const CCellRect& cells, const CRecomputeOptions& options) {
+  for (i32 y = cells.y0; y < cells.y1; ++y) {
+    CRetileRow row;
+    for (i32 x = cells.x0; x < cells.x1; ++x) {
+      const i32 span = RetileCell(level, x, y, options, row);
+      ClassifyCell(level, x, y, span, options);
+    }
+  }
+}
+
 i32 RecomputeTerrainCells(CLevelMaps& level, const CTerrainLevelParams& params, i32 x0, i32 y0, i32 x1, i32 y1,
                           i32 mode) {
-  const CCellRect& L = level.rect;
-  const bool whole = CCellRect{x0, y0, x1, y1} == L;
-  // Cells of the last row and column have corners beyond the level; they stay border.
-  const CCellRect area = Intersect(Intersect({x0, y0, x1, y1}, {L.x0, L.y0, L.x1 - 1, L.y1 - 1}),
-                                   {0, 0, kMapSize - 1, kMapSize - 1});
+  const bool whole = CCellRect{x0, y0, x1, y1} == level.rect;
+  const CCellRect area = RecomputedCells(level, x0, y0, x1, y1);
   x0 = area.x0, y0 = area.y0, x1 = area.x1, y1 = area.y1;
   const CCellRect clipped{x0, y0, std::max(x1, x0), std::max(y1, y0)};
   const bool empty = area.IsEmpty();
@@ -270,16 +294,12 @@ i32 RecomputeTerrainCells(CLevelMaps& level, const CTerrainLevelParams& params, 
     if (empty) return 0;
     return UpdateTunnelLinks(level, x0, y0, x1, y1) | MarkObjects(level, clipped, 1);
   }
-  for (i32 y = y0; y < y1; ++y) {
-    CRetileRow row;
-    for (i32 x = x0; x < x1; ++x) {
-      const i32 span = RetileCell(level, x, y, !whole, row);
-      ClassifyCell(level, x, y, span);
-    }
-  }
+  CRecomputeOptions options;
+  options.keepValidTiles = !whole;
+  RetileAndClassifyCells(level, area, options);
   i32 result = UpdatePassabilityEdges(level, x0, y0, x1 - 1, y1 - 1);
   ClearDryWater(level, x0, y0, x1, y1);
-  UpdateWaterCells(level, params, x0, y0, x1 - 1, y1 - 1);
+  UpdateWaterCells(level, params, clipped, options);
   RefineCellKinds(level, x0, y0, x1 - 1, y1 - 1, params.window);
   if (empty) return result;
   result |= RemoveSmallAreas(level, x0, y0, x1 - 1, y1 - 1, params.minimumArea);

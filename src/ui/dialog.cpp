@@ -4,6 +4,7 @@
 
 #include "core/trace_log.h"
 #include "ui/control.h"
+#include "ui/ime_support.h"
 #include "ui/input_system.h"
 #include "ui/resource_table.h"
 #include "ui/skin.h"
@@ -66,7 +67,11 @@ UIRect ConvertDialogRect(const UIRect& rect, const CSkin* skin, u32 style) {
   return r;
 }
 
+CDialog::CDialog() = default;
+
 CDialog::~CDialog() {
+  DetachImeSupport();
+  imeSupport.Release();
   children.RemoveAll();
   focusedChild.Release();
 }
@@ -81,6 +86,15 @@ i32 CDialog::Create(u32 newStyle, const UIRect& rect, CSkin* newSkin) {
   dialogState |= kDialogOpen | kDialogHidden;
   ShowAtCreation(-1);
   return 1;
+}
+
+CImeSupport* CDialog::GetImeSupport() {
+  if (imeSupport.Get() == nullptr) imeSupport.Attach(CImeSupport::Create(this));
+  return imeSupport.Get();
+}
+
+void CDialog::DetachImeSupport() {
+  if (imeSupport.Get() != nullptr) imeSupport->Detach();
 }
 
 void CDialog::ShowAtCreation(i32 slideEdge) {
@@ -151,6 +165,7 @@ i32 CDialog::Run(DialogProc newProcedure, u32 userParameter, i32 modal, i32 opaq
 }
 
 i32 CDialog::EndDialog(i32 result) {
+  DetachImeSupport();
   if (!(dialogState & kDialogOpen)) return 0;
   // A shown sliding dialog slides out first; the end of the slide ends it with this result.
   if ((dialogState & kDialogSliding) && !(dialogState & kDialogHidden)) {
@@ -221,6 +236,17 @@ i32 CDialog::RemoveChild(CUIElement* child) {
     break;
   }
   return 1;
+}
+
+i32 CDialog::MoveChildToFront(CUIElement* child) {
+  for (i32 i = 0; i < children.GetSize(); ++i) {
+    if (children[i].Get() != child) continue;
+    CRefPtr<CUIElement> held(child);
+    children.RemoveAt(i);
+    children.InsertAt(0, held);
+    return 1;
+  }
+  return 0;
 }
 
 CUIElement* CDialog::FindGroupStart(CUIElement* child, i32* index) {

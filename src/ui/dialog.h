@@ -14,6 +14,7 @@
 #include "ui/ui_element.h"
 
 class CDialog;
+class CImeSupport;
 class CSkin;
 
 using DialogProc = i32 (*)(CDialog* dialog, u32 message, u32 wParam, u32 lParam);
@@ -68,7 +69,7 @@ inline constexpr i32 kSystemBorderSize = 1;
 
 class CDialog : public CUIElement {
  public:
-  CDialog() = default;
+  CDialog();
   ~CDialog() override;
 
   using CUIElement::Create;
@@ -90,6 +91,8 @@ class CDialog : public CUIElement {
   // distance from there when it is added, and back when it is removed.
   i32 AddChild(CUIElement* child);
   i32 RemoveChild(CUIElement* child);
+  // Makes a child the first one, drawn beneath the others; 0 when it is not a child.
+  i32 MoveChildToFront(CUIElement* child);
   i32 GetChildCount() const { return children.GetSize(); }
   // The first control of the radio group that holds child (the nearest at or before it with
   // the group bit), with its index; child 0 when there is none.
@@ -159,6 +162,8 @@ class CDialog : public CUIElement {
   virtual void StepSlide(CUIElement* reference, i32 noTable, i32 offsetX, i32 offsetY);
   // What kind of window this is for the in-game interface (0: none of its kinds).
   virtual i32 GetWindowKind() { return 0; }
+  // The input-method support, made at the first call; null when it cannot be made.
+  CImeSupport* GetImeSupport();
 
   CWideString title;
   u32 style = 0;
@@ -170,6 +175,10 @@ class CDialog : public CUIElement {
   u32 lastStepTick = 0;
   CRefPtr<CUIElement> focusedChild;
   CRefPtrArray<CUIElement> children;
+  // Serves the dialog's edits while an input method composes; its two windows are children.
+  // Made when an edit of the dialog first takes the focus, so that its windows follow the
+  // dialog's own items and never shift their order (radio groups, lookups by index).
+  CRefPtr<CImeSupport> imeSupport;
 
  private:
   i32 RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y, u32 keyState);
@@ -181,6 +190,7 @@ class CDialog : public CUIElement {
   // WS_VISIBLE at creation: placed for sliding (through the template's edge, -1 the nearest),
   // then shown.
   void ShowAtCreation(i32 slideEdge);
+  void DetachImeSupport();
 };
 
 // Dialog units to screen pixels for a dialog of that style and skin.

@@ -1,8 +1,8 @@
-// The control factory of dialog templates: buttons, statics, edit fields, combo boxes, list
-// boxes, scroll bars, track bars, tab controls, progress bars and pictures; the other classes
-// are skipped with a trace line until their controls exist.
-#include "core/trace_log.h"
+// The control factory of dialog templates: buttons, animated buttons, statics, edit fields,
+// combo boxes, list boxes, scroll bars, track bars, tab controls, progress bars, pictures and
+// videos.
 #include "core/translation.h"
+#include "ui/anim_button.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/control.h"
@@ -14,6 +14,7 @@
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
 #include "ui/tex_image.h"
+#include "ui/video.h"
 
 namespace {
 
@@ -70,10 +71,20 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       if (!picture->IsOpen()) picture->Release();
       return 1;
     }
-    case kClassVideo:
-    case kClassAnimButton:
-      WriteTraceLog("dialog item %u of class 0x%x skipped: its control is not built yet\n", item.id, item.classCode);
+    case kClassVideo: {
+      // A video that cannot be opened keeps its control: it shows the empty picture and tells
+      // the dialog it has ended, so that a screen waiting for the end goes on.
+      CVideo* video = new CVideo;
+      video->Create(&item.text, nullptr, item.style, item.exStyle, item.rect, this, i32(item.id));
+      if (!video->IsOpen()) video->Release();
       return 1;
+    }
+    case kClassAnimButton: {
+      // The item text is not used; a kind the button refuses is dropped.
+      CAnimButton* button = new CAnimButton;
+      if (!button->Create(item.style, item.rect, this, i32(item.id), nullptr)) button->Release();
+      return 1;
+    }
     default:
       return 0;
   }

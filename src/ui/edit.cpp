@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "ui/dialog.h"
+#include "ui/ime_support.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
@@ -339,6 +340,7 @@ void CEdit::OnEditingKey(u32 virtualKey, u32 modifiers) {
 }
 
 i32 CEdit::OnKeyDown(u32 key, u32 modifiers) {
+  if (IsImeActiveFor(this) && ActiveImeSupport()->FilterKey(key, modifiers)) return 1;
   const CWideString oldText = text;
   const i32 oldCaret = caret, oldStart = selectionStart, oldEnd = selectionEnd;
   const u32 first = (key >> 8) & 0xFF;

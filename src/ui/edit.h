@@ -139,6 +139,8 @@ class CEdit : public CScrollView {
   i32 OnSideButtonDown(u32 message, i32 x, i32 y);
   i32 OnSideButtonUp(u32 message, i32 x, i32 y, u32 keyState);
   bool HoldsParentFocus(bool withCapture);
+  // An editable field takes its dialog's input method with the focus and gives it back.
+  void FollowFocusWithIme(i32 gained);
 };
 
 u32 EditStyleToState(u32 windowStyle);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/dialog.h"
 #include "ui/display_item.h"
 #include "ui/display_list.h"
 #include "ui/edit.h"
+#include "ui/ime_support.h"
 #include "ui/rich_text_render.h"
 #include "ui/skin.h"
 #include "ui/ui_font.h"
@@ -45,6 +47,7 @@ i32 CEdit::OnLButtonDown(i32 x, i32 y, u32 keyState) {
     selectionStart = 0, selectionEnd = text.Length();
   }
   Repaint();
+  if (IsImeActiveFor(this)) ActiveImeSupport()->PlaceComposition();
   return 1;
 }
 
@@ -68,7 +71,19 @@ i32 CEdit::OnFocus(i32 gained) {
     if (controlState != before) Repaint();
   }
   Repaint();
+  if (!IsReadOnly()) FollowFocusWithIme(gained);
   return 0;
+}
+
+void CEdit::FollowFocusWithIme(i32 gained) {
+  if (parent == nullptr) return;
+  CImeSupport* support = gained ? parent->GetImeSupport() : parent->imeSupport.Get();
+  if (support == nullptr) return;
+  if (gained) {
+    support->Attach(this);
+  } else if (support->edit == this) {
+    support->Detach();
+  }
 }
 
 void CEdit::GetCaretPoint(i32* x, i32* y) {

@@ -10,6 +10,7 @@
 #include "core/sorted_array.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "ui/ime_support.h"
 #include "ui/ui_manager.h"
 
 CServiceSlot<IInputSystem> inputSystem("input system");
@@ -21,6 +22,7 @@ bool TranslateNumKeys = true;
 CInputCursorPos InputCursorPos;
 float MouseScale = 1.0f;
 float MouseSensitivity = 1.0f;
+i32 ReverseMouse = 0;
 i32 SwapMouseButtons = 0;
 i32 MouseWheelSwitch = 1;
 
@@ -180,7 +182,10 @@ void IInputSystem::Stop() {
 
 void IInputSystem::SetInputActive(i32 on) { CInputSystem::SetActive(on); }
 
-void IInputSystem::InitImeForWindow(platform::WindowHandle window) { State().window = window; }
+void IInputSystem::InitImeForWindow(platform::WindowHandle window) {
+  State().window = window;
+  InstallImeWindowProc(window);
+}
 
 i32 IInputSystem::Poll() { return CInputSystem::Poll(); }
 

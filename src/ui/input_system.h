@@ -56,6 +56,8 @@ extern CInputCursorPos InputCursorPos;
 // count is one pixel at 640 pixels wide. The sensitivity is the options' setting.
 extern float MouseScale;
 extern float MouseSensitivity;
+// The options' reversed mouse (start 0); kept for the camera's mouse turning.
+extern i32 ReverseMouse;
 extern i32 SwapMouseButtons;
 extern i32 MouseWheelSwitch;
 

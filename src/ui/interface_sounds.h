@@ -1,6 +1,6 @@
 // What the interface framework asks of the sound system above it: playing the interface
-// sound of a skin part's sound number (the skin set's sound table). Silent while no sound
-// system serves it.
+// sound of a skin part's sound number (the skin set's sound table), and the music stream a
+// video's sound plays on. Silent while no sound system serves it.
 #pragma once
 
 #include "core/base_objects.h"
@@ -21,5 +21,15 @@ class IInterfaceSounds {
     (void)name;
     return {};
   }
+  // The music stream: a file played as the movie's track; 0 when no stream runs.
+  virtual u32 PlayMusicStream(const char* name) {
+    (void)name;
+    return 0;
+  }
+  virtual void SetMusicRepeat(u32 repeat) { (void)repeat; }
+  virtual void FadeOutMusic() {}
+  virtual void StopMusicStream() {}
+  // The stream lets its track go when it next stops.
+  virtual void ReleaseMusicStreamOnStop() {}
 };
 extern CServiceSlot<IInterfaceSounds> interfaceSounds;

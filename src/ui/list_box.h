@@ -109,6 +109,8 @@ class CListBox : public CScrollView {
   i32 GetCount() const { return texts.GetSize(); }
   i32 GetTopIndex() const { return topIndex; }
   i32 GetCurSel() const { return currentIndex; }
+  // The widest row as measured for painting.
+  i32 WidestRow() const;
   i32 GetRowElementCount() const { return rows.GetSize(); }
   CListBoxRow* GetRowElement(i32 index) const { return rows[index].Get(); }
   u32 Mode() const { return controlState & kListModeMask; }
@@ -168,7 +170,6 @@ class CListBox : public CScrollView {
   i32 ClickExtended(i32 row, u32 keyState);
   i32 KeyExtended(u32 virtualKey, u32 modifiers);
   i32 HorizontalOffset() const;
-  i32 WidestRow() const;
   void MeasureWidest();
 
   CWideStringArray texts;

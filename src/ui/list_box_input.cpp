@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ui/dialog.h"
+#include "ui/ime_support.h"
 #include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/skin_set.h"
@@ -20,7 +21,13 @@ float DragThreshold() { return 5.0f * UIScaleX; }
 
 }  // namespace
 
-i32 CListBox::Notify(u32 code, u32 argument) { return SendToTopLevel(code, u32(controlId), argument); }
+i32 CListBox::Notify(u32 code, u32 argument) {
+  // The candidate list of the input method: a chosen row picks that candidate. Only a choice
+  // carries a row; the other notifications' arguments are scroll positions and points.
+  CImeSupport* support = parent != nullptr ? parent->imeSupport.Get() : nullptr;
+  if (code == kListMessageChosen && support != nullptr && support->SelectCandidate(this, i32(argument))) Show(0);
+  return SendToTopLevel(code, u32(controlId), argument);
+}
 
 bool CListBox::SetFlag(i32 index, bool select) {
   if (selected[index] == (select ? 1 : 0)) return false;

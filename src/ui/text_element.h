@@ -56,7 +56,8 @@ class CTextElement : public CUIElement {
   bool IsShown() const { return (tipState & (kTipHidden | kTipOpen)) == kTipOpen; }
   const UIRect& GetAnchor() const { return anchor; }
 
- private:
+ protected:
+  // The richer tooltips of the panels track the hover with these fields themselves.
   i32 StopHover();
 
   u32 tipState = 0xFFFFFFFFu;

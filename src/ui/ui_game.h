@@ -20,5 +20,7 @@ class IUiGame {
   virtual u32 InterfaceOptions() { return 0; }
   // 4 (the front end) without a game.
   virtual u32 GameMode() { return 4; }
+  // The game's count of logic ticks; 0 without a game.
+  virtual u32 TickCounter() { return 0; }
 };
 extern CServiceSlot<IUiGame> uiGame;

@@ -24,9 +24,12 @@ struct ManagerState {
   i32 drawOffset[2] = {0, 0};
 };
 
+// Never destroyed: windows held by static references end while the program exits, after any
+// function-local static made later than them would already be gone, and they still remove
+// themselves from the stack.
 ManagerState& State() {
-  static ManagerState state;
-  return state;
+  static ManagerState* const state = new ManagerState;
+  return *state;
 }
 
 CUIElement* TopWindowAt(i32 x, i32 y) {
@@ -88,6 +91,7 @@ i32 Shutdown() {
 }
 
 void RenderAll() {
+  AdvanceInterfacePhase();
   ManagerState& state = State();
   CurrentDrawOffset[0] = state.drawOffset[0];
   CurrentDrawOffset[1] = state.drawOffset[1];

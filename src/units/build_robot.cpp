@@ -93,7 +93,8 @@ bool CBuildRobot::Load(CStream& stream) {
     stream.SetState(kStreamFailed);
   }
   if (buildKind > kJobRoad) buildKind = kJobNone;
-  if (segmentIndex < -1 || segmentIndex >= workCells.GetSize()) segmentIndex = -1;
+  // The index may stand just past the cells: a new unit's, or a bridge's after its last piece.
+  if (segmentIndex < -1 || segmentIndex > workCells.GetSize()) segmentIndex = -1;
   if (!stream.IsGood()) stream.SetState(kStreamFailed);
   return true;
 }

@@ -128,6 +128,8 @@ void CMovingBuilding::TakeBuilding(i32 x, i32 y, i32 layer, u8 direction, CBuild
   PlaceAtCellEx(x, y, layer, direction, 1, 1, 1, 0);
 }
 
+CGeneric* CMovingBuilding::GetFormLink() { return building.Get(); }
+
 CBuilding* CMovingBuilding::GetBuildingProper() const {
   CBuilding* own = building.Get();
   if (own && own->kind == kBuildingFrame)

@@ -40,6 +40,7 @@ class CMovingBuilding : public CUnit {
   void ContinueCommand() override;
   void StopCommand() override;
   i32 CountsInUnitValue() override { return 0; }
+  CGeneric* GetFormLink() override;
 
   // A unit made for the building's way back; null when the record makes none.
   static CMovingBuilding* CreateForBuilding(i32 recordId, CObjectOwner* owner);

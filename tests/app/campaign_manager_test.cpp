@@ -15,6 +15,7 @@
 #include "app/world_tables.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
+#include "frontend/front_end_state.h"
 #include "event_log_script.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -363,6 +364,20 @@ TEST(CampaignHooksDefault, AScriptsTrackPlaysAsGameMusicFromItsFile) {
   hooks.PlayMusicTrack("Music\\Theme.ksq");
   EXPECT_EQ(stream.played, std::vector<std::string>{"Music\\Theme.ksq"});
   EXPECT_EQ(stream.lastArguments, (std::vector<i32>{0, 0, 0}));
+}
+
+TEST(CampaignHooksDefault, TheStatisticsAtAMissionsEndOpenDuringTheGameWithoutAnInterface) {
+  struct TScreens : IFrontEndScreens {
+    CDialog* ShowStatisticsScreen(i32 mode) override {
+      modes.push_back(mode);
+      return nullptr;
+    }
+    std::vector<i32> modes;
+  } screens;
+  testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, screens};
+  ICampaignHooks hooks;
+  hooks.ShowEndOfMissionStatistics();
+  EXPECT_EQ(screens.modes, std::vector<i32>{1});
 }
 
 }  // namespace

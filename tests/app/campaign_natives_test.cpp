@@ -21,6 +21,7 @@
 #include "app/world_tables.h"
 #include "campaign_native_calls.h"
 #include "event_log_script.h"
+#include "frontend/player_profiles.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
@@ -214,12 +215,14 @@ std::string Describe(const NativeRow& row) {
   return text + (row.IsStatic() ? ") static" : ")");
 }
 
-TEST_F(CampaignNativesTest, TheFiftyEightRowsCarryTheirSignaturesAndOwnBodies) {
+TEST_F(CampaignNativesTest, TheSixtyRowsCarryTheirSignaturesAndOwnBodies) {
   struct Row {
     i32 index;
     const char* signature;
   };
   const Row rows[] = {
+    {516, "void GameScriptBase::DisableCampaign(string) static"},
+    {517, "void GameScriptBase::EnableCampaign(string) static"},
     {518, "void GameScriptBase::SetLoadingScreenPicture(string) static"},
     {519, "void GameScriptBase::HideInterfaceButtons(int, int) static"},
     {520, "void GameScriptBase::PlayCategorySoundDelayed(string, int, int) static"},
@@ -292,6 +295,20 @@ TEST_F(CampaignNativesTest, TheFiftyEightRowsCarryTheirSignaturesAndOwnBodies) {
   }
   UninstallCampaignNatives();
   EXPECT_FALSE(HasOwnBody(2489));
+}
+
+TEST_F(CampaignNativesTest, EnablingACampaignTakesItOffTheDisabledListAndBack) {
+  ResetPlayerProfiles();
+  DisableCampaign("Demo");
+  Call(517, {Text("demo")});
+  EXPECT_EQ(IsCampaignEnabled("Demo"), 1);
+  EXPECT_EQ(IsCampaignDisabled("Demo"), 0);
+  Call(516, {Text("DEMO")});
+  EXPECT_EQ(IsCampaignEnabled("Demo"), 0);
+  EXPECT_EQ(IsCampaignDisabled("Demo"), 1);
+  Call(516, {0});  // no readable name: nothing changes
+  EXPECT_EQ(PlayerProfile().disabledCampaigns.GetSize(), 1);
+  ResetPlayerProfiles();
 }
 
 TEST_F(CampaignNativesTest, ACampaignScriptReachesTheTableAndTheQueueByNativeNumber) {

@@ -13,6 +13,7 @@
 #include "support/call_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "support/profile_folders.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using Log = std::vector<std::string>;
 
 class CommandLineTest : public ::testing::Test {
  protected:
+  testing_support::ProfileFolders folders;
   testing_support::RecordedSubsystems recorded;
   void SetUp() override {
     ResetPlayerProfiles();
@@ -36,8 +38,9 @@ class CommandLineTest : public ::testing::Test {
 TEST_F(CommandLineTest, UpperCaseSwitchCreatesAndSelectsTheProfile) {
   ParseCommandLine("-PLAYER Commander");
   EXPECT_TRUE(GetCurrentPlayerName() == u"Commander");
+  // The selected profile's options reach the music stream.
   EXPECT_EQ(calllog::Take(), (Log{"SelectPlayerProfile", "CreatePlayerProfile",
-                                  "SelectPlayerProfile", "MarkProfileChosen"}));
+                                  "SelectPlayerProfile", "SetStreamEnabled", "MarkProfileChosen"}));
   EXPECT_EQ(frontEndState.load() & 0xFFFF, 1u);
 }
 
@@ -45,7 +48,7 @@ TEST_F(CommandLineTest, KnownProfileIsSelectedWithoutCreating) {
   ASSERT_TRUE(playerProfiles->CreatePlayerProfile(u"Scout"));
   calllog::Take();
   ParseCommandLine("  -player   Scout  ");
-  EXPECT_EQ(calllog::Take(), (Log{"SelectPlayerProfile", "MarkProfileChosen"}));
+  EXPECT_EQ(calllog::Take(), (Log{"SelectPlayerProfile", "SetStreamEnabled", "MarkProfileChosen"}));
   EXPECT_TRUE(GetCurrentPlayerName() == u"Scout");
 }
 
@@ -66,10 +69,14 @@ TEST_F(CommandLineTest, ScanGoesOnAfterTheName) {
 }
 
 TEST_F(CommandLineTest, UnusableNameSelectsNothing) {
-  ParseCommandLine("-player ..\\outside");
+  ParseCommandLine("-player @outside");
   EXPECT_TRUE(GetCurrentPlayerName().IsEmpty());
   const Log log = calllog::Take();
   EXPECT_EQ(std::count(log.begin(), log.end(), "MarkProfileChosen"), 0);
+  // A name that would leave the players' folder gets a folder inside it.
+  ParseCommandLine("-player ..\\outside");
+  EXPECT_TRUE(GetCurrentPlayerName() == u"..\\outside");
+  EXPECT_TRUE(GetCurrentProfileFolder() == "Players\\.._outside\\");
 }
 
 TEST_F(CommandLineTest, ChosenFirstScreenIsKept) {

@@ -11,7 +11,7 @@
 #include "app/save_files.h"
 #include "app/save_game.h"
 #include "core/class_registry.h"
-#include "demo_data/demo_folder.h"
+#include "app/demo_data_install.h"
 #include "objects/object_services.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/worlds.h"
@@ -272,9 +272,7 @@ std::vector<u8> Deflate(const std::vector<u8>& bytes) {
 TEST(DamagedDemoSaveTest, EveryDamagedCopyOfTheDuelsSaveIsRefusedOrLoadsAndTheGameGoesOn) {
   testing_support::Installation installation;
   std::string error;
-  ASSERT_TRUE(demo_data::WriteDemoFolder(
-      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-      << error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error)) << error;
   installation.SkipIntro();
   const std::string game = testing_support::BuildTreePath(ORVANTA_GAME_BINARY);
   const std::string output = installation.folder.Host("output.txt");

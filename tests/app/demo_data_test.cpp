@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/captured_demo_frames.h"
 #include "app/installation_fixture.h"
 #include "app/startup.h"
 #include "audio/mpeg_audio_stream.h"
 #include "audio/music_tracks.h"
 #include "core/file_system.h"
+#include "core/memory_stream.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
+#include "app/demo_data_install.h"
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
 #include "demo_data/demo_textures.h"
@@ -35,6 +39,7 @@
 #include "mesh/mesh_texture_folders.h"
 #include "mesh/special_effect.h"
 #include "platform/jpeg_module.h"
+#include "render/texture_file.h"
 #include "objects/owned_object.h"
 #include "platform/diagnostics.h"
 #include "platform/gfx_device.h"
@@ -48,6 +53,7 @@
 #include "render/texture_image.h"
 #include "net/setup/room_game_type.h"
 #include "script/ubx_image.h"
+#include "units/unit_record.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
@@ -58,6 +64,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::CapturedDemoFrame;
 
 constexpr const char* kFileSystemKey = "Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem";
 
@@ -80,7 +87,7 @@ class DemoDataTest : public ::testing::Test {
   void SetUp() override {
     Problems().clear();
     std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder({testing_support::SourceTreePath("data/demo"), data.Host(), "", ""}, error)) << error;
+    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error, /*introVideo=*/true)) << error;
     config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", data.Game() + "/>"},
                                                   {kFileSystemKey, "OutputDir", data.Game()}},
                    std::vector<fixture::RegValue>{});
@@ -121,7 +128,7 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   EXPECT_EQ(ApplyRecordDescriptors(), 1) << "a size or a reference does not fit";
   for (const char* name : {"TANK", "ARMOUREDCAR", "ARTILLERY", "ENEMYTANK", "SQUAD", "RIFLEMAN",
                            "GUNNER", "BARRACKS", "DEPOT", "HOUSE", "WALL", "GATE", "BRIDGE",
-                           "TREE", "MINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL"}) {
+                           "TREE", "MINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL", "BUILDROBOT"}) {
     const i32 id = GetRecordIdByName(name);
     ASSERT_NE(id, ::kNoRecord) << name;
     const CRecordEntry* record = GetRecordEntry(id);
@@ -132,6 +139,11 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   EXPECT_EQ(i32(tank->GetValue(kValueFirstWeapon + 2)), GetRecordIdByName("MACHINEGUN"));
   EXPECT_EQ(i32(GetRecordEntry(GetRecordIdByName("SQUAD"))->GetValue(kValueFirstCrew)),
             GetRecordIdByName("RIFLEMAN"));
+  // The construction unit lays WALL's pieces and BRIDGE's.
+  const CRecordEntry* robot = GetRecordEntry(GetRecordIdByName("BUILDROBOT"));
+  EXPECT_EQ(robot->GetValue(kValueClassId), kClassBuildRobot);
+  EXPECT_EQ(i32(robot->GetValue(kBuildRobotValueWallPiece)), GetRecordIdByName("WALL"));
+  EXPECT_EQ(i32(robot->GetValue(kBuildRobotValueBridgePiece)), GetRecordIdByName("BRIDGE"));
   ASSERT_NE(GetRaceRecord(1), nullptr);
   ASSERT_NE(GetRaceRecord(2), nullptr);
   EXPECT_EQ(i32(GetRaceRecord(1)->GetValue(kValueRaceProductionPoint)), GetRecordIdByName("NPOINT"));
@@ -187,22 +199,27 @@ TEST_F(DemoDataTest, EachRacesMusicPackFindsTracksThatDecode) {
 }
 
 // Each record is the only version of its type: a group of its own whose kind lets the players
-// of both races take their weapons' ammunition (without it no gun is ever loaded).
+// of both races take their weapons' ammunition (without it no gun is ever loaded). A wall's
+// group holds, beside its first piece, a variant for each way its links run.
 TEST_F(DemoDataTest, EachRecordIsAGroupOfItsOwnKind) {
   ASSERT_EQ(parameterLoader->LoadParameters(), 1);
   const struct {
     const char* record;
     u32 kind;
-  } cases[] = {{"TANK", 1},    {"SQUAD", 1},  {"TANKGUN", 2}, {"MACHINEGUN", 2}, {"SHELL", 3},
-               {"BULLET", 3},  {"DEPOT", 4},  {"WALL", 0},    {"GATE", 0},       {"BRIDGE", 0}};
+    i32 records = 1;
+  } cases[] = {{"TANK", 1},       {"SQUAD", 1},  {"TANKGUN", 2},   {"MACHINEGUN", 2}, {"SHELL", 3},
+               {"BULLET", 3},     {"DEPOT", 4},  {"WALL", 0, 6},   {"GATE", 0},       {"BRIDGE", 0},
+               {"BUILDROBOT", 1}};
   for (const auto& c : cases) {
     const i32 id = GetRecordIdByName(c.record);
     ASSERT_NE(id, ::kNoRecord) << c.record;
     const CRecordGroup& group = GetRecordGroups()[id >> 16];
     EXPECT_EQ(id & 0xFFFF, 0) << c.record;
-    EXPECT_EQ(group.records.GetSize(), 1) << c.record;
+    EXPECT_EQ(group.records.GetSize(), c.records) << c.record;
     EXPECT_EQ(group.kind, c.kind) << c.record;
   }
+  for (i32 variant = 1; variant < 6; ++variant)
+    EXPECT_EQ(GetRecordIdByName(("WALL" + std::to_string(variant)).c_str()), GetRecordIdByName("WALL") + variant);
   for (const i32 race : {1, 2}) {
     CPlayerTechnology technology;
     technology.Init(nullptr, race);
@@ -231,12 +248,13 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
     auto* model = dynamic_cast<CMeshObject*>(mesh);
     ASSERT_NE(model, nullptr) << name;
     EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
-    ASSERT_EQ(model->materials.GetSize(), 1) << name;
-    EXPECT_NE(model->materials[0], nullptr) << name << ": its texture is missing";
+    // The barracks' dome has a material of its own.
+    ASSERT_EQ(model->materials.GetSize(), name == "Barracks" ? 2 : 1) << name;
+    for (const CTexture* texture : model->materials) EXPECT_NE(texture, nullptr) << name << ": a texture is missing";
     if (name == "Soldier") {
-      // One body of seven boxes on seven bones.
+      // One body of seven boxes on seven bones, and a helmet of four flat patches at level 0.
       EXPECT_TRUE(model->IsSkinned());
-      EXPECT_EQ(model->rootNode.triangles.GetSize(), 7 * 12);
+      EXPECT_EQ(model->rootNode.triangles.GetSize(), 7 * 12 + 4);
       EXPECT_EQ(model->GetNodeCount(), 8);
       EXPECT_EQ(model->GetPoseCount(), 181);
       EXPECT_NE(model->nodeBatch.Get(), nullptr);
@@ -249,6 +267,60 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
       EXPECT_EQ(model->FindSeatNode(0), &model->rootNode);  // MI1
     }
     mesh->Release();
+  }
+  preloadedMeshes->ReleaseMeshList();
+  SetMainMeshTextureFolder("");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The barracks' record names its detail meshes, near to far, as its mesh file at patch levels 3,
+// 1 and 0: the dome rounder the nearer, its normals pointing out; the soldier's helmet likewise.
+// Their binary forms save again byte for byte.
+TEST_F(DemoDataTest, OneFileOfPatchesGivesEveryDetailMesh) {
+  SetMainMeshTextureFolder("Textures");
+  const struct {
+    const char* name;
+    const char* node;
+    i32 triangles;  // of the node
+  } cases[] = {{"Barracks3", "Dome", 8 * 2 * 16 + 4 * 16}, {"Barracks1", "Dome", 8 * 2 * 4 + 4 * 4},
+               {"Barracks0", "Dome", 8 * 2 + 4},           {"Soldier3", "Soldier", 7 * 12 + 4 * 16},
+               {"Soldier1", "Soldier", 7 * 12 + 4 * 4},    {"Soldier0", "Soldier", 7 * 12 + 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRefPtr<CMesh> mesh;
+    mesh.Attach(CMesh::GetByName(c.name, -1));
+    auto* model = dynamic_cast<CMeshObject*>(mesh.Get());
+    ASSERT_NE(model, nullptr);
+    const CMeshNode* node = &model->rootNode;
+    while (node && std::string(node->name.Text()) != c.node) node = node->next;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->triangles.GetSize(), c.triangles);
+    if (std::string(c.node) == "Dome") {
+      // The dome stands on the roof about (0, 0, 2.4).
+      for (const CMeshVertex& v : *node) {
+        const float dx = v.position.x, dy = v.position.y, dz = v.position.z - 2.4f;
+        EXPECT_GT(v.normal.x * dx + v.normal.y * dy + v.normal.z * dz, 0.0f);
+      }
+    }
+    u8* first = nullptr;
+    u32 firstSize = 0;
+    {
+      CMemoryStream out(&first, &firstSize, kModeWrite);
+      ASSERT_TRUE(model->SaveBinary(out));
+    }
+    CMeshObject back;
+    u8* second = nullptr;
+    u32 secondSize = 0;
+    {
+      CMemoryStream in(&first, &firstSize, kModeRead);
+      ASSERT_TRUE(back.LoadBinary(in));
+      CMemoryStream out(&second, &secondSize, kModeWrite);
+      ASSERT_TRUE(back.SaveBinary(out));
+    }
+    EXPECT_EQ(firstSize, secondSize);
+    EXPECT_TRUE(firstSize == secondSize && std::memcmp(first, second, firstSize) == 0);
+    delete[] first;
+    delete[] second;
   }
   preloadedMeshes->ReleaseMeshList();
   SetMainMeshTextureFolder("");
@@ -334,6 +406,29 @@ TEST_F(DemoDataTest, TexturesHoldOneImageRawOrJpegCoded) {
   }
   EXPECT_NE(std::find(formats.begin(), formats.end(), "raw"), formats.end());
   EXPECT_NE(std::find(formats.begin(), formats.end(), "jpeg"), formats.end());
+}
+
+// A JPEG-coded texture reads back as the colour it is described with, red in the pixel's low
+// byte like the raw ones, within the coding's error.
+TEST_F(DemoDataTest, JpegCodedTexturesReadAsTheirDescribedColours) {
+  const struct {
+    const char* file;
+    u32 rgb;
+  } cases[] = {{"Textures\\Brick.tex", 0x8B3A2A}, {"Textures\\Sand.tex", 0xC2B280}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CTextureImageArray images;
+    TextureCounts counts;
+    ASSERT_TRUE(ReadTextureFile(images, c.file, counts));
+    ASSERT_GT(images.GetSize(), 0);
+    ASSERT_NE(images[0], nullptr);
+    const u32 pixel = images[0]->Pixels32()[0];
+    const u32 expected = demo_data::TextureFilePixel(0xFF000000u | c.rgb);
+    for (int shift : {0, 8, 16}) {
+      const int got = int(pixel >> shift & 0xFF), want = int(expected >> shift & 0xFF);
+      EXPECT_NEAR(got, want, 6) << "byte " << shift / 8;
+    }
+  }
 }
 
 // Every effect slot, the terrain renderer's included, compiles from the demo's own effect files
@@ -562,8 +657,9 @@ TEST_F(DemoDataTest, ScriptsReadAsCompiledImages) {
   std::vector<std::string> paths = {demo_data::kDemoScriptFile, demo_data::kDemoComputerPlayerFile,
                                     demo_data::kDemoGameTypeFile};
   for (const std::string& file : FilesIn(Folder("Scripts/Units"))) paths.push_back("Scripts\\Units\\" + file);
-  // The armed units' and squads' script and the carrier's, each for both kinds of owner.
-  ASSERT_EQ(paths.size(), 9u);
+  // The armed units' and squads' script, the carrier's and the construction unit's, each for
+  // both kinds of owner.
+  ASSERT_EQ(paths.size(), 11u);
   for (const std::string& path : paths) {
     CVirtualFile file(path.c_str(), kModeRead);
     CScriptImage image;
@@ -637,9 +733,7 @@ class DemoGameTest : public ::testing::Test {
  protected:
   testing_support::ChildRun Play(testing_support::Installation& installation, const std::string& script) {
     std::string error;
-    EXPECT_TRUE(demo_data::WriteDemoFolder(
-        {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-        << error;
+    EXPECT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error)) << error;
     installation.SkipIntro();
     installation.WriteDataFile("autoexec.con", script);
     return testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {},
@@ -658,6 +752,23 @@ class DemoGameTest : public ::testing::Test {
     return fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name));
   }
 };
+
+// The editor on a new map ticks its first command; it opens the duel's mission, the level file
+// under it, and a name that is neither goes back to the front end. The palette's switches are
+// in the data set.
+TEST_F(DemoGameTest, TheEditorStartsOnANewMapAndOpensTheDemosLevels) {
+  testing_support::Installation installation;
+  const std::string trace = TraceOf(installation,
+                                    "PauseGame 1\nStartEditor\nRunTicks 2\nStartEditor DemoDuel\nRunTicks 1\n"
+                                    "StartEditor DemoLand\nRunTicks 1\nStartEditor Nowhere\nRunTicks 1\nQuit\n");
+  ExpectLines(trace, {"Editor started: 1", "Editor opened Levels\\DemoDuel", "Editor opened Levels\\DemoLand",
+                      "Editor: no level Levels\\Nowhere", "Game mode 4"});
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << trace;
+  const std::string palette = testing_support::TempFolder::ReadText(installation.folder.Host("data/Parameters/editorDef.txt"));
+  for (const char* name : {"TabTextures", "TabAltitudes", "TabObjects", "TabSpecials", "TabTunnels", "TabGenerator",
+                           "TabView", "Lava", "Resources"})
+    EXPECT_NE(palette.find(name), std::string::npos) << name;
+}
 
 // Paused before the start, so that no pass of the logic thread comes between the commands.
 constexpr const char* kDuelScript =
@@ -693,7 +804,8 @@ long long SummaryNumber(const std::string& trace, const std::string& lineStart, 
 }
 
 // Left to the unit scripts and the weapons, the two sides meet at the river and fight; the
-// squads count their members' hit points, the mines their layer, all four wall pieces stand.
+// squads count their members' hit points, the mines their layer, all four wall pieces stand,
+// joined to their neighbours.
 // Saved at once after its load, the game equals the file it came from.
 TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
   testing_support::Installation installation;
@@ -703,14 +815,17 @@ TEST_F(DemoGameTest, TheDuelFightsAndALoadedGameSavesItsFileAgain) {
       "SaveGame Save\\first.sav demo\nLoadGame Save\\first.sav\nSaveGame Save\\again.sav demo\n"
       "RunTicks 20\nSaveGame Save\\later.sav demo\nLoadGame Save\\later.sav\n"
       "SaveGame Save\\later-again.sav demo\nQuit\n");
-  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFirst frame cleared to 0x000000\r\nStarted Levels\\DemoDuel.mis: 1\r\n"});
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFront-end screen 0000\r\nFirst frame cleared to 0x000000\r\n"
+                      "Started Levels\\DemoDuel.mis: 1\r\n"});
   for (const char* player : {"moved player 0: ", "moved player 1: "})
     EXPECT_GT(SummaryNumber(trace, player, ": "), 0) << player << "\n" << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "shots fired "), 0) << trace;
   EXPECT_GT(SummaryNumber(trace, "tick ", "hit points lost "), 0) << trace;
   EXPECT_EQ(SummaryNumber(trace, "objects SQUAD player 0: ", "/"), 2 * (3 * 50 + 60)) << trace;
   EXPECT_EQ(SummaryNumber(trace, "objects MINE player 1: ", ": "), 5) << trace;
-  EXPECT_EQ(SummaryNumber(trace, "objects WALL neutral: ", ": "), 4) << trace;
+  // The yard's four pieces flank the gate in pairs: each is the end of its run, its group's
+  // first variant.
+  EXPECT_EQ(SummaryNumber(trace, "objects WALL1 neutral: ", ": "), 4) << trace;
   EXPECT_EQ(SummaryNumber(trace, "objects GATE neutral: ", ": "), 1) << trace;
   const std::vector<u8> first = Saved(installation, "first.sav");
   ASSERT_FALSE(first.empty());
@@ -757,69 +872,19 @@ TEST_F(DemoGameTest, ALoadedDuelCountsOnFromItsTickToTheSnow) {
 }
 
 // Every unit of the four players stands on the playing field, none on the level's border;
-// starting either mission (its level, terrain set, parameters, meshes, scripts) writes no
-// message to the trace log before it says it started but the first frame's, which the loading
-// screen draws.
+// starting either mission from the front end's player menu (its level, terrain set, parameters,
+// meshes, scripts) writes no message to the trace log before it says it started but the first
+// frame's, which the loading screen draws.
 TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
   testing_support::Installation installation;
   const std::string trace =
       TraceOf(installation, "PauseGame 1\nStartGame DemoSkirmish\nGameSummary\nQuit\n");
-  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFirst frame cleared to 0x000000\r\nStarted Levels\\DemoSkirmish.mis: 1\r\n",
+  ExpectLines(trace, {"PauseGame(1) -> 1\r\nFront-end screen 0000\r\nFirst frame cleared to 0x000000\r\n"
+                      "Started Levels\\DemoSkirmish.mis: 1\r\n",
                       "objects TANK player 0: 1,", "objects SQUAD player 0: 1,",
                       "objects ENEMYTANK player 1: 1,", "objects ARMOUREDCAR player 1: 1,",
                       "objects ENEMYTANK player 2: 1,", "objects ARTILLERY player 2: 1,",
                       "objects TANK player 3: 1,", "objects SQUAD player 3: 1,"});
-}
-
-// A 24-bit bitmap as the frame capture writes it (rows bottom-up, blue first), or an empty image.
-testing_support::RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
-  testing_support::RgbImage image;
-  auto word = [&](size_t at) {
-    return u32(file[at]) | u32(file[at + 1]) << 8 | u32(file[at + 2]) << 16 | u32(file[at + 3]) << 24;
-  };
-  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || (word(28) & 0xFFFF) != 24) return image;
-  const u32 offset = word(10), width = word(18), height = word(22);
-  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-  if (width == 0 || height == 0 || offset + stride * height > file.size()) return image;
-  image.width = width;
-  image.height = height;
-  image.rgb.resize(size_t(width) * height * 3);
-  for (u32 y = 0; y < height; ++y)
-    for (u32 x = 0; x < width; ++x) {
-      const u8* from = file.data() + offset + (height - 1 - y) * stride + x * 3;
-      u8* to = image.At(x, y);
-      to[0] = from[2];
-      to[1] = from[1];
-      to[2] = from[0];
-    }
-  return image;
-}
-
-// The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
-// demo run with that console script and these further environment variables, the captured frame
-// of that number; the trace log in trace. Empty when the run failed (an assertion says why) or no
-// GL device could be made (skipped outside CI).
-testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::string& trace, bool& skip,
-                                            u32 frame = 0, const std::vector<std::string>& environment = {}) {
-  testing_support::PinInstalledFonts();
-  testing_support::Installation installation;
-  std::string error;
-  EXPECT_TRUE(demo_data::WriteDemoFolder(
-      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-      << error;
-  installation.SkipIntro();
-  installation.WriteDataFile("autoexec.con", script);
-  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
-  childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
-  const testing_support::ChildRun run = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));
-  trace = testing_support::TempFolder::ReadText(installation.TracePath());
-  EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
-  skip = trace.find("Graphics device: gl,") == std::string::npos;
-  if (skip && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
-  char name[32];
-  std::snprintf(name, sizeof name, "out/AVI_0000_%04u.bmp", frame);
-  return ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host(name)));
 }
 
 // The duel, the camera put by the console: after 100 ticks over the river, the lit, tiled
@@ -827,10 +892,12 @@ testing_support::RgbImage CapturedDemoFrame(const std::string& script, std::stri
 // player's units; after 600, wider, the battle at the bridge under the rain, where the hit units
 // carry their frames and health bars; after 1400 the hills in the north under the snow. Each
 // shows the compass at the top right, turned by the view's yaw, the interface bar at the bottom
-// (its buttons, the world's name and the money), the status line at the top with the time of
-// day, the wind and the pause, the mission's goal below it and the console's lines. Laid out
-// again from the console, the bar moves to the top and the status line to the bottom, the goal
-// and the lines above it. A capture starts the weather from empty cells, so the rain and the
+// (its buttons, the world's name and the money), above it the mini-map and the object panel
+// shown from the game's start, the status line at the top with the time of day, the wind and
+// the pause, the mission's goal below it and the console's lines. Laid out again from the
+// console, the bar moves to the top and the status line to the bottom, the goal and the lines
+// above it; there the side panels stay hidden from the start, so that the bar and the status
+// line are seen whole. A capture starts the weather from empty cells, so the rain and the
 // snow are taken at the capture's 16th frame, when every cell holds its drops. On a device
 // without vertex shaders the ground goes through the fixed-function path: lit by the sun
 // through the device's lighting, no water drawn over the river bed.
@@ -843,6 +910,7 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     u32 frames = 1;
     std::vector<std::string> environment = {};
     const char* layout = "";
+    const char* options = "";
   } cases[] = {{"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel.png"},
                {"100", "40,45,30,96,30", "320\nCaptureHeight 240", "tests/app/goldens/demo_duel_fixed_path.png", 1,
                 {"ORVANTA_GFX_VS=0"}},
@@ -852,13 +920,13 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
                {"1", "40,45,30,0,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw0.png"},
                {"1", "40,45,30,64,30", "640\nCaptureHeight 480", "tests/app/goldens/demo_compass_yaw64.png"},
                {"600", "48,48,45,96,40", "640\nCaptureHeight 480", "tests/app/goldens/demo_interface_bar_top.png", 1,
-                {}, "RebuildWithLayout 0\n"}};
+                {}, "RebuildWithLayout 0\n", "ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame =
-        CapturedDemoFrame(std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks + "\nSetCamera " +
+        CapturedDemoFrame(std::string(c.options) + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + c.ticks + "\nPressKey 13\nSetCamera " +
                               c.camera + "\n" + c.layout + "CaptureWidth " + c.size + "\nCaptureFrames " +
                               std::to_string(c.frames) + "\nQuitAfterFrames " + std::to_string(c.frames + 3) + "\n",
                           trace, skip, c.frames - 1, c.environment);
@@ -884,13 +952,29 @@ TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame = CapturedDemoFrame(
-        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera ") + c.camera +
+        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nPressKey 13\nSetCamera ") + c.camera +
             "\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
         trace, skip);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// The editor's new map from above with the pointer moved by the console right of the view's
+// middle: the texture brush's square of 2 x 2 cells marked under it on the flat ground.
+TEST_F(DemoGameTest, TheEditorShowsTheBrushSquareUnderThePointer) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "StartEditor\nRunTicks 2\nSetCamera 48,48,20,0,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 4\n"
+      "QuitAfterFrames 8\nAtFrame 1 PointerMove 640, 300\n",
+      trace, skip, 3);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Editor started: 1"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_brush_square.png"), frame));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column
@@ -900,7 +984,7 @@ TEST_F(DemoGameTest, TheSecondaryViewsShowBesideTheMainViewBetweenTheViewFrames)
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      "ShowSecondaryViews 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 40,45,30,0,30\n"
+      "ShowSecondaryViews 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\nPressKey 13\nSetCamera 40,45,30,0,30\n"
       "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -923,7 +1007,7 @@ TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
     bool skip = false;
     const testing_support::RgbImage frame = CapturedDemoFrame(
         std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks +
-            "\nGameSummary\nSetCamera 44,46,40,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
+            "\nGameSummary\nPressKey 13\nSetCamera 44,46,40,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
             "QuitAfterFrames 4\n",
         trace, skip);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -941,7 +1025,7 @@ TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1500\nGameSummary\nSetCamera 47.5,49.5,25,96,40\n"
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1500\nGameSummary\nPressKey 13\nSetCamera 47.5,49.5,25,96,40\n"
       "CaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -965,7 +1049,7 @@ TEST_F(DemoGameTest, BuildingsCastSunShadowsThatTurnWithTheTimeOfDay) {
     bool skip = false;
     const testing_support::RgbImage frame = CapturedDemoFrame(
         std::string("PauseGame 1\nStartGame DemoDuel\nTimeOfDay ") + c.time +
-            "\nRunTicks 2\nSetCamera 27,43,22,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
+            "\nRunTicks 2\nPressKey 13\nSetCamera 27,43,22,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
             "QuitAfterFrames 4\n",
         trace, skip);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -980,7 +1064,7 @@ TEST_F(DemoGameTest, TheSquadsWalkToTheRiver) {
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nSetCamera 35.4,43.3,3,96,30\nCaptureWidth 640\n"
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 30\nPressKey 13\nSetCamera 35.4,43.3,3,96,30\nCaptureWidth 640\n"
       "CaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -997,7 +1081,7 @@ TEST_F(DemoGameTest, TheEngineStatisticsOverlayShowsItsRowsOverTheGame) {
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
       "ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1\n"
-      "SetCamera 40,45,30,96,30\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
+      "PressKey 13\nSetCamera 40,45,30,96,30\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frame.width, 0u) << trace;
@@ -1008,17 +1092,121 @@ TEST_F(DemoGameTest, TheEngineStatisticsOverlayShowsItsRowsOverTheGame) {
       testing_support::SourceTreePath("tests/app/goldens/demo_engine_statistics_labels.png"), labels));
 }
 
-// Without a game the front end shows its dialog in the demo scheme's skins: the framed panel,
-// the text and OK and Cancel in Liberation Sans, from the program's own template.
-TEST_F(DemoGameTest, TheFrontEndShowsItsDialogInTheDemoSkins) {
+// The duel opens on its briefing, at the last of its three pages with the game paused; Enter
+// closes it. The bar's Objectives button shows the goals, the first marked done once a Southern
+// unit fell; F5 opens the alliance dialog, where South is listed as an enemy with the buttons
+// that relation allows once its row is chosen.
+TEST_F(DemoGameTest, TheDuelsBriefingGoalsAndAllianceDialogsMatchTheirGoldens) {
+  const struct {
+    const char* input;
+    const char* golden;
+    const char* expected;
+  } cases[] = {
+      {"", "tests/app/goldens/demo_briefing.png", "Briefing shown: page 3 of 3"},
+      {"EnableDebugCommands\nSetCamera 51,44,30,96,30\nKillEnemiesNearCamera\nRunTicks 2\nPressKey 13\n"
+       "ClickAt 495,746\n",
+       "tests/app/goldens/demo_briefing_goals.png", "Clicked at 495, 746"},
+      {"PressKey 13\nPressKey 116\nClickAt 250,278\n", "tests/app/goldens/demo_alliance.png", "Key 0x74 pressed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 40,45,30,96,30\n") + c.input +
+            "WaitFrames 2\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 8\nQuitAfterFrames 12\n",
+        trace, skip, 7);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    EXPECT_NE(trace.find(c.expected), std::string::npos) << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
+// The series' end: the duel at tick 1400 with the statistics overlay over it, the battle by the
+// bridge under the rain with the river behind (the snow in the north at the same tick is
+// demo_duel_snow's): the selected unit's brackets, the units' shadows, the walking soldiers, the
+// smoke and the statistics rows. What is measured anew in every run is masked: the overlay's
+// figures (from columns 46, 59 and 50 of the debug text) and the frame's rate and triangle count
+// (rows 5 and 6 from column 7).
+TEST_F(DemoGameTest, TheDuelAtTick1400ShowsTheWholeWorldUnderTheStatisticsRows) {
+  const char* camera = "48,48,45,96,40";
   std::string trace;
   bool skip = false;
-  const testing_support::RgbImage frame =
-      CapturedDemoFrame("CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 1\nQuitAfterFrames 4\n", trace, skip);
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1384\nPressKey 13\nSetCamera ") + camera +
+      "\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 16\nQuitAfterFrames 19\n",
+      trace, skip, 15);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
-  ASSERT_NE(trace.find("Game mode 4"), std::string::npos) << trace;
   ASSERT_GT(frame.width, 0u) << trace;
-  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_dialog.png"), frame));
+  // A cell of the 1024 x 768 screen's debug text is 5 x 10 pixels of the 640 x 480 capture.
+  constexpr u32 kCell = 5, kRow = 10;
+  const std::vector<testing_support::PixelRect> figures = {
+      {46 * kCell, 5 * kRow, 640 - 46 * kCell, kRow},
+      {59 * kCell, 7 * kRow, 640 - 59 * kCell, 9 * kRow},
+      {50 * kCell, 18 * kRow, 640 - 50 * kCell, 2 * kRow},
+      {7 * kCell, 5 * kRow, 14 * kCell, 2 * kRow}};
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/demo_duel_series_end.png"), frame, figures));
+}
+
+// The demo's front end: the player menu over its picture with the two profiles the command line
+// made, the last player's row selected; with a profile named on the command line, the main menu
+// with the version line at its bottom left and its looping video at the bottom right (whose
+// picture depends on the clock, so it is left out of the comparison). Every text comes from the
+// language table.
+TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
+  testing_support::PinInstalledFonts();
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
+  installation.SkipIntro();
+  // The profiles are written to the output folder, which the next run searches as well.
+  testing_support::TempFolder::WriteText(
+      installation.folder.ConfigHost("user.reg"),
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
+          testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
+          "\"\n");
+  const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  auto run = [&](const std::vector<std::string>& arguments, const std::string& script) {
+    installation.WriteDataFile("autoexec.con", script);
+    const testing_support::ChildRun child = testing_support::RunChild(
+        testing_support::BuildTreePath(ORVANTA_GAME_BINARY), arguments, gl, installation.folder.Host("output.txt"));
+    const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+    EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
+    return trace;
+  };
+  for (const char* name : {"Anna", "Bob"}) run({"-player", name}, "QuitAfterFrames 2\n");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* golden;
+    const char* video;  // the trace line of the screen's video, or null
+  } cases[] = {{{}, "tests/app/goldens/front_end_player_menu.png", nullptr},
+               {{"-player", "Anna"}, "tests/app/goldens/front_end_main_menu.png", "Screen video MenuLoop on screen 0001"}};
+  // "MainMenuDef.dat" places the main menu's video at (506, 320, 634, 410) of 640 x 480.
+  const std::vector<testing_support::PixelRect> menuVideo = {{506, 320, 128, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const std::string trace = run(c.arguments, "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 2\nQuitAfterFrames 5\n");
+    if (trace.find("Graphics device: gl,") == std::string::npos) {
+      if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+      GTEST_SKIP() << "no GL device:\n" << trace;
+    }
+    ASSERT_NE(trace.find("Game mode 4"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    const std::string capture = installation.folder.Host("out/AVI_0000_0001.bmp");
+    const testing_support::RgbImage frame = ReadCapturedFrame(fixture::ReadHostFile(capture));
+    ASSERT_GT(frame.width, 0u) << trace;
+    if (c.video != nullptr) {
+      EXPECT_NE(trace.find(c.video), std::string::npos) << trace;
+    }
+    EXPECT_TRUE(testing_support::MatchesGoldenMasked(testing_support::SourceTreePath(c.golden), frame,
+                                                     c.video != nullptr ? menuVideo : std::vector<testing_support::PixelRect>{}));
+    // The next run's capture takes the first free sequence number: this one's, once it is gone.
+    for (const char* name : {"out/AVI_0000_0000.bmp", "out/AVI_0000_0001.bmp"})
+      std::filesystem::remove(installation.folder.Host(name));
+  }
 }
 
 

@@ -85,7 +85,7 @@ TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
   GameInit();
 
   const Log expected = {
-      "InitWaterRenderDefaults", "CMapView::Init",      "LoadParameters", "InitUnitBudgets",
+      "InitWaterRenderDefaults", "LoadParameters", "InitUnitBudgets",
       "RegisterScriptNatives",      "BuildDefaultCommandTable", "LoadKeyNames",   "LoadTerrainResources"};
   EXPECT_EQ(calllog::Take(), expected);
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeStartup);
@@ -95,8 +95,6 @@ TEST_F(GameInitTest, InitCallsTheSubsystemsInOrderAndEmptiesTheSession) {
   EXPECT_EQ(GameSession().localGameInterface, nullptr);
   for (CLevel* world : worlds) EXPECT_EQ(world, nullptr);
   for (CGlobalPlayer* player : globalPlayers) EXPECT_EQ(player, nullptr);
-  EXPECT_TRUE(mapView->legendTextureName == "Legend.tex");
-  EXPECT_TRUE(mapView->sideColourTextureName == "SideCols.tex");
   EXPECT_TRUE(AreWaterRenderDefaultsSet());
   EXPECT_TRUE(AreNativesRegistered());
   EXPECT_TRUE(AreTerrainResourcesLoaded());
@@ -122,7 +120,7 @@ TEST_F(GameInitTest, ShutdownTearsTheGameDownThenReleasesInReverse) {
   ASSERT_GE(log.size(), releases.size());
   EXPECT_EQ(Log(log.end() - releases.size(), log.end()), releases);
   // What start-up set up is released by the tear-down or the releases after it.
-  for (const char* call : {"CMapView::Reset", "EndCampaign", "LoadParameters"})
+  for (const char* call : {"EndCampaign", "LoadParameters"})
     EXPECT_NE(std::find(log.begin(), log.end(), call), log.end()) << call;
   EXPECT_FALSE(AreTerrainResourcesLoaded());
   for (CLevel* world : worlds) EXPECT_EQ(world, nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/installation_fixture.h"
-#include "demo_data/demo_folder.h"
+#include "app/demo_data_install.h"
 #include "platform/host_info.h"
 #include "support/small_filesystem.h"
 #include "support/wd_archive_writer.h"
@@ -21,10 +21,7 @@ const std::string kFaultedGame = testing_support::BuildTreePath(ORVANTA_GAME_BIN
 
 void WriteFaultedGameData(const testing_support::Installation& installation) {
   std::string error;
-  demo_data::DemoFolderOptions options{testing_support::SourceTreePath("data/demo"),
-                                       installation.folder.Host("data"), "", ""};
-  options.introVideo = false;
-  ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error)) << error;
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {

@@ -19,6 +19,8 @@
 #include "gamedata/level.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
+#include "hud/map_window.h"
+#include "hud/minimap.h"
 #include "mesh/camera.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -39,6 +41,34 @@ class RecordingInterface : public testing_support::RecordedGameInterface {
   std::vector<u32> flags;
   std::vector<CLevel*> worldSeen;
   std::vector<std::vector<u32>> banks;  // the random bank as the tick left it to the interface
+};
+
+// The mini-map shows a world for a viewer, through a window that is never put on screen. A
+// removal from a cell of two objects leaves one pending cell, which the next update or whole
+// repaint takes: what the tick did to the mini-map shows in the pending count.
+class CShownMiniMap {
+ public:
+  explicit CShownMiniMap(CLevel* level) {
+    level->SetRectangle(0, 0, 64, 64);
+    EXPECT_EQ(viewer.Init(1, 0, 0, kPlayerHuman, 0, u""), 1);
+    CMapView::SetWindow(&window);
+    CMapView::SetWorld(level);
+    CMapView::SetViewer(&viewer);
+  }
+  ~CShownMiniMap() {
+    CMapView::Reset();
+    CMapView::ClearWorld();
+    CMapView::ClearViewer();
+  }
+  void QueueCell() {
+    for (i32 present : {1, 1, 0}) CMapView::UpdateObject(0x10, 1, 0, 20, 20, 0, present);
+    EXPECT_EQ(CMapView::PendingCount(), 1);
+  }
+  bool Pending() const { return CMapView::PendingCount() != 0; }
+
+ private:
+  CMapWindow window;
+  CGlobalPlayer viewer;
 };
 
 class GameTickTest : public ::testing::Test {
@@ -182,20 +212,21 @@ TEST_F(GameTickTest, TickFlagsTable) {
 
 TEST_F(GameTickTest, PendingRepaintRaisesBitsZeroToTwoUntilAViewShowsALoadedWorld) {
   CGlobalPlayer* player = AddPlayer(1);
-  AddLevel(1);
+  CShownMiniMap map(AddLevel(1));
   RecordingInterface* gameInterface = AddInterface(player, 1);
+  map.QueueCell();
   GameSession().RequestMapRepaint();
   GameTick(0);
   ShowWorld(3, true);  // a camera on an empty world slot does not count
   GameTick(0);
   EXPECT_EQ(GameSession().mapRepaintRequest, 1u);
   EXPECT_EQ(calllog::Take().back(), "CGameInterface::Tick");
+  EXPECT_TRUE(map.Pending());
 
   ShowWorld(1, false);
   GameTick(0);
   EXPECT_EQ(GameSession().mapRepaintRequest, 0u);
-  const Log log = calllog::Take();
-  EXPECT_EQ(log.back(), "CMapView::RedrawArea");
+  EXPECT_FALSE(map.Pending());  // the whole repaint took it
   GameTick(0);
 
   ASSERT_EQ(gameInterface->flags.size(), 4u);
@@ -206,13 +237,13 @@ TEST_F(GameTickTest, PendingRepaintRaisesBitsZeroToTwoUntilAViewShowsALoadedWorl
 }
 
 TEST_F(GameTickTest, MiniMapUpdatesOnEveryEleventhTickWithAWorldCamera) {
-  AddLevel(0);
+  CShownMiniMap map(AddLevel(0));
   ShowWorld(0, true);
   std::vector<u32> updates;
   for (u32 n = 1; n <= 33; ++n) {
+    map.QueueCell();
     GameTick(0);
-    for (const std::string& call : calllog::Take())
-      if (call == "CMapView::UpdateDirtyCells") updates.push_back(n);
+    if (!map.Pending()) updates.push_back(n);
   }
   EXPECT_EQ(updates, (std::vector<u32>{11, 22, 33}));
 }
@@ -235,16 +266,16 @@ TEST_F(GameTickTest, TheViewedWorldBecomesCurrentOnlyWithAWorldCamera) {
 
 TEST_F(GameTickTest, EditorTicksOnlyTheInterfaceAndTheMiniMap) {
   CGlobalPlayer* player = AddPlayer(0);
-  AddLevel(0);
+  CShownMiniMap map(AddLevel(0));
   RecordingInterface* gameInterface = AddInterface(player, 0);
+  map.QueueCell();
   GameSession().gameMode = kGameModeEditor;
   GameSession().tickCounter = 0x2000;
   GameSession().editorTickCounter = 0;
   for (i32 i = 0; i < 11; ++i) GameTick(0);
 
-  Log expected(11, "CGameInterface::Tick");
-  expected.push_back("CMapView::UpdateDirtyCells");
-  EXPECT_EQ(calllog::Take(), expected);
+  EXPECT_EQ(calllog::Take(), Log(11, "CGameInterface::Tick"));
+  EXPECT_FALSE(map.Pending());
   EXPECT_EQ(GameSession().editorTickCounter, 11u);
   EXPECT_EQ(GameSession().tickCounter, 0x2000u);
   EXPECT_EQ(worlds[0]->tickCounter, 0u);

@@ -49,6 +49,9 @@ class InterfaceLifetimeTest : public SessionTest {
     local.groups[1].members.Add(CObjectRef<>(objects[2]));
     local.rememberedBuilders[0][0].Reset(objects[3]);
     local.cursorObject.Reset(objects[1]);
+    // As a selection change tells it, so the command panel shows the selection in the saved
+    // game as it does once a load has attached the player again.
+    local.OnSelectionChanged(1, 1, 0);
   }
   static void EndGame() {
     Still([] {

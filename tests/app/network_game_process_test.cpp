@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/installation_fixture.h"
-#include "demo_data/demo_folder.h"
+#include "app/demo_data_install.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"
 
@@ -68,10 +68,7 @@ class NetworkGameProcessTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    demo_data::DemoFolderOptions options{testing_support::SourceTreePath("data/demo"),
-                                         peers[0].folder.Host("data"), "", ""};
-    options.introVideo = false;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+    ASSERT_TRUE(testing_support::InstallDemoData(peers[0].folder.Host("data"), error)) << error;
     for (int i = 1; i < kPeers; ++i)
       std::filesystem::copy(peers[0].folder.Host("data"), peers[i].folder.Host("data"),
                             std::filesystem::copy_options::recursive |
@@ -151,20 +148,24 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
   const std::vector<std::string> summary = SummaryOf(traces[0]);
   ASSERT_FALSE(summary.empty());
   for (int i = 1; i < kPeers; ++i) EXPECT_EQ(SummaryOf(traces[i]), summary) << names[i];
+  const auto owns = [&](int player, std::initializer_list<const char*> records) {
+    const std::string owner = " player " + std::to_string(player) + ": ";
+    for (const std::string& line : summary)
+      for (const char* record : records)
+        if (line.rfind(std::string("objects ") + record + owner, 0) == 0) return true;
+    return false;
+  };
   // The computer players spent their money: each bought units of its kit and had the carrier
   // set down buildings.
   for (int player : {4, 5}) {
-    const std::string owner = " player " + std::to_string(player) + ": ";
-    const auto owns = [&](std::initializer_list<const char*> records) {
-      for (const std::string& line : summary)
-        for (const char* record : records)
-          if (line.rfind(std::string("objects ") + record + owner, 0) == 0) return true;
-      return false;
-    };
-    EXPECT_TRUE(owns({"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE"})) << "player " << player << " bought units";
-    EXPECT_TRUE(owns({"HEADQUARTERS", "WORKSHOP", "VAULT", "LAUNCHER", "STOREHOUSE", "TOWER"}))
+    EXPECT_TRUE(owns(player, {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE"})) << "player " << player << " bought units";
+    EXPECT_TRUE(owns(player, {"HEADQUARTERS", "WORKSHOP", "VAULT", "LAUNCHER", "STOREHOUSE", "TOWER"}))
         << "player " << player << " built";
   }
+  // Each human slot got the units the mission places for it at its start.
+  EXPECT_TRUE(owns(0, {"TANK", "SQUAD"}));
+  EXPECT_TRUE(owns(1, {"ENEMYTANK", "ARMOUREDCAR"}));
+  EXPECT_TRUE(owns(2, {"ENEMYTANK", "ARTILLERY"}));
   if (HasFailure())
     for (const std::string& line : summary) std::printf("%s\n", line.c_str());
 }

@@ -62,8 +62,8 @@ void WriteDeflated(const char* name, const std::vector<u8>& bytes) {
 class SaveGameTest : public SessionTest {};
 
 TEST(SaveFileNamesTest, NumbersGoIntoTheSaveFolderAndComeBack) {
-  EXPECT_TRUE(MakeSaveFileName(5) == "Save\\000005.sav");
-  EXPECT_TRUE(MakeSaveFileName(999999) == "Save\\999999.sav");
+  EXPECT_TRUE(MakeSaveFileName(5) == "Skirmish\\000005.sav");
+  EXPECT_TRUE(MakeSaveFileName(999999) == "Skirmish\\999999.sav");
   struct Case {
     const char* name;
     i32 number;

@@ -49,20 +49,15 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
   for (const CServiceEntry& entry : ServiceSlots())
     if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"boundary", "mini-map view"},
       {"boundary", "unit search caches"},
       {"boundary", "parameter set listener"},
-      {"boundary", "mini-map marks"},
       {"placeholder", "command keys"},
       {"placeholder", "terrain resources"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},
       {"placeholder", "interface manager"},
-      {"placeholder", "map view"},
-      {"placeholder", "player profiles"},
       {"placeholder", "statistics tables"},
-      {"placeholder", "front-end screens"},
   };
   EXPECT_EQ(awaiting, expected);
 }

@@ -92,7 +92,9 @@ class WorldTablesTest : public ::testing::Test {
   }
   void TearDown() override {
     calllog::Enable(false);
-    mapView->editorForm = false;
+    CMapView::editorForm = false;
+    CMapView::ClearWorld();
+    CMapView::ClearViewer();
     GameSession().gameMode = kGameModeFrontEnd;
     gameTearDown->TearDownGame();
   }
@@ -239,15 +241,14 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   CLevel* main = MakeHostedLevel(64, 0, 256, 160, "main");
   CLevel* side = MakeHostedLevel(0, 0, 64, 80, "side");
   ASSERT_EQ(AddWorld(main, 0, 0), 1);
-  EXPECT_EQ(MiniMapWorld, main);
+  EXPECT_EQ(CMapView::GetWorld(), main);
   auto* gameInterface = new testing_support::RecordedGameInterface;
   GameSession().localGameInterface = gameInterface;
   calllog::Enable(true);
   ASSERT_EQ(AddWorld(side, 1, 0), 1);
   EXPECT_EQ(calllog::Take(),
-            (Log{"CStatistics::Reset", "CGameInterface::OnWorldCreated", "AddWorldToViews",
-                 "CMapView::AddLevel"}));
-  EXPECT_EQ(MiniMapWorld, main);  // the shown world stays
+            (Log{"CStatistics::Reset", "CGameInterface::OnWorldCreated", "AddWorldToViews"}));
+  EXPECT_EQ(CMapView::GetWorld(), main);  // the shown world stays
   CGlobalPlayer* player = CreateGlobalPlayer(1, 0, 0, 1, 0, 0, u"");
   ASSERT_NE(player, nullptr);
   for (CLevel* world : {main, side}) player->AddWorldPlayer(world, 0);  // as a start would
@@ -264,26 +265,19 @@ TEST_F(WorldTablesTest, AddingAndRemovingAWorldTellsTheOthers) {
   calllog::Take();
   hostLog.clear();
   ASSERT_EQ(RemoveWorld(main, 0), 1);
-  Log removal = calllog::Take();
-  ASSERT_FALSE(removal.empty());
-  EXPECT_EQ(removal[0], "CMapView::RemoveLevel");
-  EXPECT_EQ(MiniMapWorld, nullptr);
+  calllog::Take();
+  EXPECT_EQ(CMapView::GetWorld(), nullptr);
   // The slot lost its last world part and left the host of the world still in the table.
   EXPECT_EQ(hostLog, (Log{"main forward 0", "main remove 1"}));
   EXPECT_EQ(globalPlayers[1], nullptr);
 }
 
 TEST_F(WorldTablesTest, EditorMapKeepsWorldsAndPlayersOut) {
-  mapView->editorForm = true;
-  calllog::Enable(true);
+  CMapView::editorForm = true;
   ASSERT_EQ(AddWorld(MakeLevel(0, 0, 64, 64), 0, 0), 1);
   ASSERT_NE(CreateGlobalPlayer(0, 0, 0, 1, 0, 0, u""), nullptr);
-  for (const std::string& call : calllog::Take()) {
-    EXPECT_NE(call, "CMapView::AddLevel");
-    EXPECT_NE(call, "CMapView::SetLevelData");
-  }
-  EXPECT_EQ(MiniMapWorld, nullptr);
-  EXPECT_EQ(mapView->shownPlayer, nullptr);
+  EXPECT_EQ(CMapView::GetWorld(), nullptr);
+  EXPECT_EQ(CMapView::GetViewer(), nullptr);
 }
 
 // Slots enter every world's mission host, the colour table and the mini-map, and leave them
@@ -297,12 +291,12 @@ TEST_F(WorldTablesTest, PlayerTablesFollowTheSlots) {
   EXPECT_EQ(hostLog, (Log{"main bind", "main add 0", "main add 9", "side bind"}));
   EXPECT_EQ(GetRegisteredPlayerColours(), 0x201u);
   EXPECT_EQ(GameSession().presentPlayersMask, 1u);
-  EXPECT_EQ(mapView->shownPlayer, computer);
+  EXPECT_EQ(CMapView::GetViewer(), computer);
 
   hostLog.clear();
   EXPECT_EQ(DestroyGlobalPlayer(computer), 1);
   EXPECT_EQ(hostLog, (Log{"main remove 9", "side remove 9"}));
-  EXPECT_EQ(mapView->shownPlayer, nullptr);
+  EXPECT_EQ(CMapView::GetViewer(), nullptr);
   EXPECT_EQ(GetRegisteredPlayerColours(), 0x1u);
   CGlobalPlayer stray;
   ASSERT_EQ(stray.Init(1u << 0, 0, 0, kPlayerHuman, 0, u""), 1);

@@ -74,15 +74,15 @@ class BuildingCommandsTest : public BuildingTest {
   static std::vector<ExpectedEntry> Listed(CBuilding& building) {
     CCommandEntryList list;
     building.BuildCommandList(&list);
+    list.Sort();  // the panel's order, as the interface's list takes it
     std::vector<ExpectedEntry> out;
     for (i32 i = 0; i < list.GetSize(); ++i) {
       const CCommandEntry& e = list[i];
-      EXPECT_EQ(e.changes, kCommandEntryNew) << e.command;
-      EXPECT_EQ(e.keyBinding, 0u) << e.command;
-      EXPECT_EQ(e.value, 0u) << e.command;
-      EXPECT_EQ(e.extraValue, -1) << e.command;
-      EXPECT_TRUE(e.title.IsEmpty() && e.extraText.IsEmpty()) << e.command;
-      out.push_back({e.command, e.icon, {e.flags1, e.flags2, e.flags3, e.flags5, e.flags6}});
+      EXPECT_EQ(e.sortKey, 0) << e.command;
+      EXPECT_EQ(e.parameter, 0) << e.command;
+      EXPECT_EQ(e.titleSkin, -1) << e.command;
+      EXPECT_TRUE(e.title.IsEmpty() && e.titleDescription.IsEmpty()) << e.command;
+      out.push_back({e.command, e.optionSkin, {e.hasOptions, e.reserved, e.advancedOnly, e.hidden, e.available}});
     }
     return out;
   }
@@ -123,11 +123,11 @@ TEST_F(BuildingCommandsTest, AnArmedMannedBuildingOffersItsCommandsInThePanelsOr
   Cannon(*fort)->kind = 9;
   ASSERT_TRUE(fort->IsManned());
   ExpectList(*fort,
-             {{55, 104, {1, 0, 1, 0, 1}}, kSelfDestruct, kSell, {10, 124}, {22, 127}, {262, 163},
-              {26, 118}, {27, 118, {0, 0, 0, 1, 1}}},
+             {{55, 104, {1, 0, 1, 0, 1}}, {10, 124}, {22, 127}, {26, 118}, {27, 118, {0, 0, 0, 1, 1}},
+              kSelfDestruct, kSell, {262, 163}},
              "fire at will");
   fort->SetAttackMode(0);
-  EXPECT_EQ(EntryOf(*fort, 55).icon, 106) << "hold fire";
+  EXPECT_EQ(EntryOf(*fort, 55).optionSkin, 106) << "hold fire";
   EXPECT_EQ(fort->IsCommandAvailable(262), 1);
   EXPECT_EQ(fort->IsCommandAvailable(263), 0);
   player.buildingsRecyclePercent = 0;
@@ -180,8 +180,8 @@ TEST_F(BuildingCommandsTest, AGateShowsItsModeAndOtherValuesShowTheAutomaticText
     gate->gateMode = c.mode;
     ExpectList(*gate, {{263, c.icon, {1, 0, 0, 0, 1}}, kSelfDestruct, kSell}, c.caption);
     const CCommandEntry entry = EntryOf(*gate, 263);
-    EXPECT_EQ(entry.caption, CNarrowString(c.caption).ToWide()) << int(c.mode);
-    EXPECT_EQ(entry.description, CNarrowString((std::string(c.caption) + "Description").c_str()).ToWide());
+    EXPECT_EQ(entry.optionText, CNarrowString(c.caption).ToWide()) << int(c.mode);
+    EXPECT_EQ(entry.optionDescription, CNarrowString((std::string(c.caption) + "Description").c_str()).ToWide());
   }
 }
 
@@ -208,13 +208,13 @@ TEST_F(BuildingCommandsTest, AReadyStrikeBuildingOffersItsSpecialAction) {
     player.money = c.money;
     if (!c.driver) striker->crewFlags &= ~kCrewCanDrive;
     std::vector<ExpectedEntry> expected = {kSelfDestruct, kSell};
-    if (c.command) expected.push_back({c.command, c.icon, {0, 0, 0, 1, 1}});
+    if (c.command) expected.insert(expected.begin(), {c.command, c.icon, {0, 0, 0, 1, 1}});
     ExpectList(*striker, expected, c.record);
     if (c.command) {
       const CCommandEntry entry = EntryOf(*striker, c.command);
       const std::string key = std::string("translateCommand") + c.record;
-      EXPECT_EQ(entry.caption, CNarrowString(key.c_str()).ToWide());
-      EXPECT_EQ(entry.description, CNarrowString((key + "Description").c_str()).ToWide());
+      EXPECT_EQ(entry.optionText, CNarrowString(key.c_str()).ToWide());
+      EXPECT_EQ(entry.optionDescription, CNarrowString((key + "Description").c_str()).ToWide());
     }
   }
 }
@@ -272,13 +272,13 @@ TEST_F(BuildingCommandsTest, CountdownsShowWholeSecondsAndBothCrewExitsShareOneT
   fort->removalMode = kRemovalSelfDestruct;
   fort->countdown = 90;
   const CCommandEntry entry = EntryOf(*fort, 260);
-  EXPECT_EQ(entry.icon, 123);
-  EXPECT_EQ(entry.caption, CWideString(u"Boom in 4 s"));
-  EXPECT_EQ(entry.description, CWideString(u"4% %x stop")) << "conversions beyond one read nothing";
+  EXPECT_EQ(entry.optionSkin, 123);
+  EXPECT_EQ(entry.optionText, CWideString(u"Boom in 4 s"));
+  EXPECT_EQ(entry.optionDescription, CWideString(u"4% %x stop")) << "conversions beyond one read nothing";
   for (u32 command : {26u, 27u}) {
     const CCommandEntry exit = EntryOf(*fort, command);
-    EXPECT_EQ(exit.caption, CWideString(u"Out")) << command;
-    EXPECT_EQ(exit.description, CWideString(u"Out")) << command;
+    EXPECT_EQ(exit.optionText, CWideString(u"Out")) << command;
+    EXPECT_EQ(exit.optionDescription, CWideString(u"Out")) << command;
   }
 }
 
@@ -322,10 +322,10 @@ TEST_F(BuildingCommandsTest, ASpyCentreOffersOnlyComputerPlayersThatAreNeitherFr
   Translations({{"translateCommandSpyPlayer_s", u"Spy on %s"}});
   CBuilding* spy = Placed("Spy", &player);
   ExpectList(*spy, {kSelfDestruct, kSell, {268, 181}, {273, 181}}, "spy centre");
-  EXPECT_EQ(EntryOf(*spy, 268).caption, CWideString(u"Spy on Red"));
+  EXPECT_EQ(EntryOf(*spy, 268).optionText, CWideString(u"Spy on Red"));
   CWideString raceName(u"Spy on ");
   raceName += GetRaceDisplayName(0);
-  EXPECT_EQ(EntryOf(*spy, 273).caption, raceName) << "an empty name shows the race's default name";
+  EXPECT_EQ(EntryOf(*spy, 273).optionText, raceName) << "an empty name shows the race's default name";
 
   for (CGlobalPlayer& slot : slots)
     for (CPlayer*& world : slot.worldPlayers) world = nullptr;

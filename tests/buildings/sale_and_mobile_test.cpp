@@ -275,6 +275,25 @@ TEST_F(SaleAndMobileTest, PackingMakesTheMobileUnitAtScaledHitPointsWithTheCrewI
   }
 }
 
+// The selection follows a building into the frame that packs it: the frame names the building
+// it holds and the unit record both pack into.
+TEST_F(SaleAndMobileTest, APackingFrameIsTheDeployedFormOfTheBuildingItHolds) {
+  Load({{"Mint", {{kValueMobileForm, "Van"}, {kValuePackFrame, "Frame"}}}});
+  const i32 van = GetRecordIdByName("Van");
+  CBuilding* mint = Placed("Mint", &player, kSaleX, kSaleY);
+  EXPECT_FALSE(mint->IsDeployedForm());
+  EXPECT_EQ(mint->GetFormLink(), nullptr);
+  EXPECT_EQ(mint->GetMobileFormRecord(), van);
+  mint->PackToMobile();
+  CBuilding* frame = FrameAt(kSaleX, kSaleY);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsDeployedForm());
+  EXPECT_EQ(frame->GetFormLink(), mint);
+  EXPECT_EQ(frame->GetMobileFormRecord(), van) << "the one of the building it holds";
+  Run(*frame, 20);
+  ASSERT_EQ(mobile.placed.size(), 1u);
+}
+
 TEST_F(SaleAndMobileTest, PackingPutsEveryWeaponAtRest) {
   Load({{"Mint", {{kValueMobileForm, "Van"}}}});
   CBuilding* mint = Placed("Mint", &player, kSaleX, kSaleY);

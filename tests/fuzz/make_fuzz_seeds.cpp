@@ -26,6 +26,7 @@
 #include "mesh/special_effect.h"
 #include "platform/files.h"
 #include "platform/peer_control.h"
+#include "platform/voice_frames.h"
 #include "saved_script_state.h"
 #include "script/script_stream.h"
 #include "data_writers/skin_set_writer.h"
@@ -37,6 +38,7 @@
 #include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
+#include "support/command_entry_bytes.h"
 #include "support/command_message_bytes.h"
 #include "support/dialog_template_bytes.h"
 #include "support/menu_resource_bytes.h"
@@ -44,15 +46,19 @@
 #include "support/layer2_frame_bytes.h"
 #include "layer2_encoder/layer2_encoder.h"
 #include "support/interface_record_bytes.h"
+#include "support/minimap_record_bytes.h"
+#include "support/placement_cursor_bytes.h"
 #include "support/lobby_block_bytes.h"
 #include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
+#include "support/patch_mesh_files.h"
 #include "data_writers/object_line_writer.h"
 #include "support/bitmap_file_writer.h"
 #include "support/dds_writer.h"
 #include "support/par_records.h"
+#include "support/profile_bytes.h"
 #include "support/sound_file_bytes.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
@@ -148,6 +154,15 @@ void AddEnvironmentFiles(Corpus& corpus) {
   corpus["fuzz_camera_settings/fixture.dat"] = FileBytes("Interface\\Camera.dat");
   corpus["fuzz_camera_settings/demo.dat"] = SourceFile("data/demo/interface/Camera.dat");
   corpus["fuzz_interface_scheme/demo.int"] = SourceFile("data/demo/interface/Default.int");
+  corpus["fuzz_background_links/demo.dat"] = SourceFile("data/demo/interface/BkgLinks.dat");
+  corpus["fuzz_background_links/outside.dat"] =
+      FromText("Interface\\Bkg0001.tex ..\\Secret.tex\nInterface\\BKG0002.TEX   C:\\Picture.tex\n"
+               "  // a comment\nInterface\\Bkg0003.tex Interface\\Bkg0000.tex\nlonely\n \n");
+  corpus["fuzz_main_menu_layout/demo.dat"] = SourceFile("data/demo/interface/MainMenuDef.dat");
+  corpus["fuzz_main_menu_layout/items.dat"] = FromText(
+      "scaleX = 320\nscaleY=240\nvideoitem 0x114, 0X115 Video\\Loop.kvq 100, 20, 300, 120\n"
+      "videoitem 0x1 ..\\..\\Away.kvq 1, 2, 3, 4\nvideoitem 0x2 Short 1, 2\n");
+  corpus["fuzz_main_menu_layout/zero_scale.dat"] = FromText("videoitem 0x1 A 1, 2, 3, 4\nscaleX = 0\n");
   corpus["fuzz_interface_scheme/outside.int"] =
       FromText("..\\Fonts\nC:Cursor\n// a comment\n\n\\Compass\nSub\\..\\..\\Lights\n");
   corpus["fuzz_light_set/fixture.ild"] = FileBytes(session_fixture::kFixtureLightSet);
@@ -353,6 +368,49 @@ void AddSettings(Corpus& corpus) {
       "; a comment\n[Other\\Key]\n\"Text\"=\"quoted \\\"inner\\\" text\"\n");
 }
 
+void AddPlayerProfiles(Corpus& corpus) {
+  using testing_support::BuildOptionsRecord;
+  using testing_support::BuildProfileBody;
+  testing_support::ProfileBodyFields profile;
+  profile.name = u"Anna";
+  profile.onlineUser = "anna";
+  profile.watchedVideos = {"intro"};
+  profile.defaultScheme = "Default";
+  profile.raceSchemes = {"", "Allied"};
+  profile.enabledCampaigns = {"DemoCampaign"};
+  profile.disabledCampaigns = {"Hidden"};
+  testing_support::OptionsRecordFields options;
+  options.generalFlags = 0xF;
+  options.generalVolume = 255;
+  options.interfaceFlags = 0x11;
+  options.keys[70][0] = 26;
+  for (i32& volume : options.volumes) volume = 200;
+  profile.options = BuildOptionsRecord(options);
+  corpus["fuzz_player_profile/anna.dat"] = BuildProfileBody(profile);
+  testing_support::ProfileBodyFields damaged = profile;
+  damaged.watchedVideos.clear();
+  options.gameSpeed = 0;
+  options.autosaveTime = 0;
+  options.keys[3][0] = 300;
+  options.scheme = std::string(127, 's');
+  damaged.options = BuildOptionsRecord(options);
+  corpus["fuzz_player_profile/corrected_options.dat"] = BuildProfileBody(damaged);
+  Bytes huge = BuildProfileBody(profile);
+  const size_t watched = testing_support::ProfileFieldOffsets(profile)[4];
+  for (size_t i = 0; i < 4; ++i) huge[watched + i] = u8(0x7FFFFFFF >> (8 * i));
+  corpus["fuzz_player_profile/count_too_high.dat"] = huge;
+}
+
+void AddSettingsCommands(Corpus& corpus) {
+  const char* const lines[][2] = {
+      {"volume.txt", "GeneralVolume 100"},          {"key_binding.txt", "KeyBinding 155 30 0"},
+      {"selections.txt", "SetSelections 1 2 3 4 5 6"}, {"scheme.txt", "InterfaceScheme Desert 0 1 0"},
+      {"auto_zoom.txt", "SetAutoZoom 1 0.5 0.25 8"},   {"campaign.txt", "EnableCampaign DemoCampaign"},
+      {"details.txt", "detailslevel x"},               {"game_rate.txt", "GameRate 0"},
+  };
+  for (const auto& line : lines) corpus[std::string("fuzz_settings_command/") + line[0]] = FromText(line[1]);
+}
+
 void AddMeshes(Corpus& corpus) {
   Bytes text{0};
   const std::string tank = fixture::TankMeshText();
@@ -371,6 +429,24 @@ void AddMeshes(Corpus& corpus) {
   binary.insert(binary.end(), buffer, buffer + size);
   delete[] buffer;
   corpus["fuzz_mesh_load/footprint_binary"] = binary;
+  // Patch texts for the text parser, each after the byte that chooses its level.
+  const struct {
+    const char* seed;
+    u8 levelByte;
+    std::string text;
+  } patched[] = {{"patch_row_level3", 4, fixture::PatchRowMeshText(3)},
+                 {"patch_row_flat", 0, fixture::PatchRowMeshText(2)},
+                 {"skinned_helmet_level2", 3, fixture::SkinnedHelmetMeshText()},
+                 {"tank_flat", 0, fixture::TankMeshText()}};
+  for (const auto& p : patched) {
+    Bytes seed{p.levelByte};
+    seed.insert(seed.end(), p.text.begin(), p.text.end());
+    corpus[std::string("fuzz_mesh_text/") + p.seed] = seed;
+  }
+  Bytes patchLoad{0};
+  const std::string helmet = fixture::SkinnedHelmetMeshText();
+  patchLoad.insert(patchLoad.end(), helmet.begin(), helmet.end());
+  corpus["fuzz_mesh_load/skinned_helmet_text"] = patchLoad;
   const std::pair<const char*, std::string> models[] = {{"tank", fixture::TankMeshText()},
                                                          {"gunship", fixture::GunshipMeshText()},
                                                          {"soldier", fixture::SoldierMeshText()}};
@@ -780,6 +856,40 @@ void AddPeerControl(Corpus& corpus) {
   for (const auto& [name, bytes] : messages) corpus["fuzz_peer_control/" + name] = bytes;
 }
 
+// Voice frames as a client hears them: (talker, u16 size, bytes) records behind a codec byte;
+// a talk spurt in order, one out of order with a duplicate and a gap, and frames the reader
+// refuses.
+void AddVoiceFrames(Corpus& corpus) {
+  using namespace platform::voice;
+  auto record = [](Bytes& out, u8 talker, const Bytes& frame) {
+    out.push_back(talker);
+    out.push_back(u8(frame.size()));
+    out.push_back(u8(frame.size() >> 8));
+    out.insert(out.end(), frame.begin(), frame.end());
+  };
+  u8 gsm[kGsmFrameBytes];
+  for (u32 i = 0; i < kGsmFrameBytes; ++i) gsm[i] = u8(0xD0 + i % 16);
+  u8 pcm[kPcmFrameBytes];
+  for (u32 i = 0; i < kPcmFrameBytes; ++i) pcm[i] = u8(i * 7);
+  Bytes ordered = {0};
+  for (u16 n = 0; n < 6; ++n) record(ordered, u8(n & 1), WriteAudioFrame(CodecId::kGsm, n, gsm));
+  corpus["fuzz_voice_frames/gsm_spurt"] = ordered;
+  Bytes shuffled = {1};
+  for (u16 n : {2, 0, 1, 1, 5, 4, 40}) record(shuffled, 3, WriteAudioFrame(CodecId::kPcm, n, pcm));
+  record(shuffled, 5, WriteAudioFrame(CodecId::kPcm, 0xFFFF, pcm));
+  record(shuffled, 5, WriteAudioFrame(CodecId::kPcm, 0, pcm));
+  corpus["fuzz_voice_frames/pcm_reordered"] = shuffled;
+  Bytes refused = {0};
+  record(refused, 1, WriteCodecQuery());
+  record(refused, 1, WriteCodecAnswer(kCodecGsm));
+  Bytes shortAudio = WriteAudioFrame(CodecId::kGsm, 1, gsm);
+  shortAudio.pop_back();
+  record(refused, 1, shortAudio);
+  record(refused, 1, WriteAudioFrame(CodecId::kPcm, 2, pcm));
+  record(refused, 1, {9, 9});
+  corpus["fuzz_voice_frames/refused"] = refused;
+}
+
 // "NetConfig.cfg": the lines its reader checks, long lines and a last line without a line feed.
 void AddNetConfig(Corpus& corpus) {
   corpus["fuzz_net_config/lines"] = FromText(
@@ -1002,6 +1112,69 @@ void AddInterfaceRecords(Corpus& corpus) {
   corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
 }
 
+// The mini-map's record with nothing shown, and one of a world's rectangle and its view in it.
+void AddMiniMapRecords(Corpus& corpus) {
+  testing_support::MiniMapRecord empty;
+  empty.viewerBit = 1;
+  corpus["fuzz_minimap_record/empty"] = testing_support::MiniMapRecordBytes(empty);
+  testing_support::MiniMapRecord shown;
+  shown.viewRect[0] = 3, shown.viewRect[1] = 4, shown.viewRect[2] = 20, shown.viewRect[3] = 30;
+  shown.shownPlayerMask = 0x0F01;
+  shown.viewerBit = 1;
+  shown.worldRect[0] = 16, shown.worldRect[1] = 32, shown.worldRect[2] = 80, shown.worldRect[3] = 96;
+  corpus["fuzz_minimap_record/shown"] = testing_support::MiniMapRecordBytes(shown);
+}
+
+// The placement cursor's form as its field table lays it out: fresh, drawing a wall line, and
+// with a robot's work cells, a queued move and a mine area in its entries.
+void AddPlacementCursors(Corpus& corpus) {
+  using namespace testing_support;
+  Bytes fresh;
+  PutCursorForm(fresh, CursorForm{});
+  corpus["fuzz_placement_cursor/fresh"] = fresh;
+  CursorForm line;
+  line.mode = 1;
+  line.state = 3;
+  line.layerMask = 3;
+  line.ruleKind = 1;
+  line.ruleFlags = 0x11;
+  line.validMarker = 20;
+  line.invalidMarker = 21;
+  line.position = {30, 49, 0};
+  line.secondPoint = {30, 55, 0};
+  for (u16 y = 49; y <= 55; ++y) line.cells.push_back({30, y, u16(y == 52 ? 0 : 1)});
+  Bytes lineBytes;
+  PutCursorForm(lineBytes, line);
+  corpus["fuzz_placement_cursor/line"] = lineBytes;
+  CursorForm entries;
+  CursorMarkForm wall;
+  wall.kind = 1;
+  wall.stage = 1;
+  wall.markerA = 20;
+  wall.markerB = 21;
+  wall.cells = {{50, 50, 1}, {51, 50, 0}};
+  CursorMarkForm move;
+  move.kind = 7;
+  move.stage = 2;
+  move.point = {70, 71, 0};
+  move.markerA = 10;
+  CursorMarkForm area;
+  area.kind = 4;
+  area.stage = 1;
+  area.ruleKind = 1;
+  area.ruleFlags = 0x07;
+  area.markerA = 27;
+  area.markerB = 28;
+  area.cornerA = {40, 40, 0};
+  area.cornerB = {44, 46, 0};
+  area.progressCell = {42, 43, 0};
+  area.progressIndex = 2;
+  entries.entries = {{2, 0, {}, -1, -1, 0, {wall}}, {0, 0, {}, -1, -1, 0, {}}, {1, 3, {}, 0, 2, 1, {move, area}}};
+  Bytes entryBytes;
+  PutCursorForm(entryBytes, entries);
+  corpus["fuzz_placement_cursor/entries"] = entryBytes;
+}
+
 // The blocks our lobby server sends; the frames' first byte sets the size of the chunks the
 // socket gives (1 + 64 n bytes).
 void AddLobbyBlocks(Corpus& corpus) {
@@ -1043,6 +1216,30 @@ void AddLobbyBlocks(Corpus& corpus) {
   corpus["fuzz_lobby_frames/login_refused"] = loginRefused;
 }
 
+// Command-entry lists as the interface saves them: a picture entry with options and texts, a
+// text entry with an empty title, and a list whose count runs past its bytes.
+void AddCommandEntries(Corpus& corpus) {
+  testing_support::CommandEntryFields lights;
+  lights.words[0] = 54;
+  lights.words[1] = 1;
+  lights.words[6] = 1;
+  lights.caption = u"On";
+  lights.title = u"Lights";
+  lights.keyBinding = 7;
+  lights.description = u"Lights on";
+  lights.extraText = u"Switch the lights";
+  lights.icon = 230;
+  lights.extraValue = 232;
+  testing_support::CommandEntryFields stop;
+  stop.words[0] = 5;
+  stop.caption = u"Stop";
+  corpus["fuzz_command_entries/two"] = testing_support::CommandEntryListBytes(4, {lights, stop});
+  corpus["fuzz_command_entries/empty"] = testing_support::CommandEntryListBytes(0xFFFFFFFF, {});
+  Bytes past = testing_support::CommandEntryListBytes(0, {stop});
+  past[0] = 9;
+  corpus["fuzz_command_entries/past_the_end"] = past;
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
@@ -1069,7 +1266,10 @@ int main(int argc, char** argv) {
   AddSoundFiles(corpus);
   AddInterface(corpus);
   AddRichText(corpus);
+  AddCommandEntries(corpus);
   AddSettings(corpus);
+  AddPlayerProfiles(corpus);
+  AddSettingsCommands(corpus);
   AddMeshes(corpus);
   AddGuestCode(corpus);
   AddTextures(corpus);
@@ -1082,12 +1282,15 @@ int main(int argc, char** argv) {
   AddVideos(corpus);
   AddLayer2Streams(corpus);
   AddNetConfig(corpus);
+  AddVoiceFrames(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
   AddLobbyBlocks(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
+  AddMiniMapRecords(corpus);
+  AddPlacementCursors(corpus);
   AddDemoSaves(corpus);
   AddScriptStates(corpus);  // last: it installs the runtime's own natives over the game's
   int differing = 0;

@@ -14,6 +14,7 @@
 #include "hud/interface_windows_fixture.h"
 #include "hud/order_packets.h"
 #include "hud/side_colours.h"
+#include "net/net_voice.h"
 #include "players/computer_player.h"
 #include "support/lan_writer.h"
 #include "support/stream_buffers.h"
@@ -34,7 +35,16 @@ struct TChatSession : IOrderSession {
     sent.push_back(Narrow(text) + " -> " + std::to_string(mask));
     return true;
   }
+  bool IsVoiceConnected() override { return voiceConnected; }
+  u16 VoiceTargets() override { return voiceTargets; }
+  void SetVoiceTargets(u16 mask) override {
+    voiceTargets = mask;
+    targetChanges.push_back(mask);
+  }
   std::vector<std::string> sent;
+  bool voiceConnected = false;
+  u16 voiceTargets = 0;
+  std::vector<u16> targetChanges;
 };
 
 // The shell's tick-rate command, as the console of the game has it.
@@ -61,11 +71,16 @@ class ChatEntryTest : public InterfaceWindowsTest {
     OwnedBuffer buffer(LanguageFile({{"translateChatToAll", u"To all"},
                                      {"translateChatToAllies", u"To allies"},
                                      {"translateChatToNeutral", u"To allies and neutrals"},
-                                     {"translateChatToUser", u"To %s"}}));
+                                     {"translateChatToUser", u"To %s"},
+                                     {"translateChatAndNetVoiceToAll", u"Say to all"},
+                                     {"translateChatAndNetVoiceToAllies", u"Say to allies"},
+                                     {"translateChatAndNetVoiceToNeutral", u"Say to allies and neutrals"},
+                                     {"translateChatAndNetVoiceToUser", u"Say to %s"}}));
     CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
     EXPECT_TRUE(LoadLanguageFile(stream));
   }
   ~ChatEntryTest() override {
+    UseNetVoice = 0;
     ClearTranslationTable();
     ResetChatRecipient();
   }
@@ -174,6 +189,46 @@ TEST_F(ChatEntryTest, RecipientKindsWithoutPlayersAreSkipped) {
   Type("alone");
   Press(kEnter);
   EXPECT_EQ(chat.sent, (std::vector<std::string>{"alone -> 2"}));
+}
+
+// With the net voice switch on, the labels say that the voice goes along while the voice runs;
+// a new recipient takes the voice with it, and a line sent brings the voice back to its
+// recipient when something else moved it. With the switch off the voice is left alone.
+TEST_F(ChatEntryTest, TheNetVoiceFollowsTheRecipientWhileItsSwitchIsOn) {
+  CPlayer& ann = AddPlayer(2);
+  ann.globalPlayer->SetName(u"Ann");
+  ann.globalPlayer->position = 5;
+  MakeAllies(*local, ann);
+  GetSlot(2)->GetWorldPlayer(0)->GetAIPlayer()->featureWord |= kAIInGameBit;
+  BuildWindows(kGameModeMultiplayer);
+  const struct {
+    i32 useVoice;
+    bool connected;
+    const char* all;
+    const char* allies;
+    std::vector<u16> changes;
+  } cases[] = {
+      {1, true, "Say to all", "Say to allies", {1u << 2, 1u << 2}},
+      {1, false, "To all", "To allies", {1u << 2, 1u << 2}},
+      {0, true, "To all", "To allies", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.useVoice << " " << c.connected);
+    UseNetVoice = c.useVoice;
+    chat.voiceConnected = c.connected;
+    chat.voiceTargets = 0;
+    chat.targetChanges.clear();
+    ResetChatRecipient();
+    OpenChatEntry();
+    EXPECT_EQ(Label(), c.all);
+    Press(kUp);
+    EXPECT_EQ(Label(), c.allies);
+    // Something else sends the voice elsewhere before the line goes.
+    if (c.useVoice) chat.voiceTargets = 0xFFFF;
+    Type("go");
+    Press(kEnter);
+    EXPECT_EQ(chat.targetChanges, c.changes);
+  }
 }
 
 }  // namespace

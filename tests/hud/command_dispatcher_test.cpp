@@ -1,117 +1,38 @@
 // The interface's immediate commands against recording fakes of the shell and the session:
-// the pause, the quick save, the speed keys, order recording, the interface mask, the
-// formation, the groups with their second press, the camera markers, following and the
-// talk events.
+// the pause, the quick save, the speed keys, order recording, the interface mask, the map,
+// panel and switch keys, the formation, the groups with their second press, the camera
+// markers, following, the talk events, the special human, panel clicks across worlds and a
+// building's order point.
 #include "hud/command_dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "buildings/building.h"
 #include "core/translation.h"
+#include "hud/command_dispatcher_fixture.h"
 #include "hud/command_list.h"
-#include "hud/interface_settings.h"
-#include "hud/selection.h"
 #include "hud/frame_update.h"
+#include "hud/game_views.h"
+#include "hud/interface_bar.h"
+#include "hud/interface_settings.h"
+#include "hud/interface_windows.h"
 #include "hud/order_packets.h"
 #include "hud/restart_question.h"
+#include "hud/selection.h"
 #include "hud/selection_fixture.h"
+#include "objects/object_parts.h"
 #include "objects/order.h"
 #include "players/global_player.h"
+#include "players/player_object_queries.h"
+#include "ui/button.h"
 #include "ui/message_box.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 using namespace testing_support;
-
-struct TDispatchSession : IOrderSession {
-  bool IsSessionControlled() override { return controlled; }
-  u32 SessionFlags() override { return flags; }
-  bool QueueLocalCommand(const u8* data, u32 length) override {
-    queued.emplace_back(data, data + length);
-    return true;
-  }
-  i32 HostSlot() override { return 1; }
-  bool IsSlotConnected(i32 slot) override { return slot == 1; }
-  bool controlled = false;
-  u32 flags = 0;
-  std::vector<std::vector<u8>> queued;
-};
-
-struct TDispatchState : ISessionState {
-  i32 GameMode() override { return kGameModeSinglePlayer; }
-  bool IsGamePaused() override { return paused; }
-  u32 CampaignInterfaceMask() override { return mask; }
-  bool paused = false;
-  u32 mask = 0;
-};
-
-struct TDispatchShell : IInterfaceShell {
-  bool SetLogicPaused(bool pause) override {
-    pauses.push_back(pause);
-    state->paused = pause;
-    return true;
-  }
-  u32 TickRate() override { return rate; }
-  void SetTickRate(u32 newRate, i32) override { rate = newRate; }
-  i32 QuickSave() override {
-    ++quickSaves;
-    return 1;
-  }
-  i32 RestartMission() override {
-    ++restarts;
-    return 1;
-  }
-  TDispatchState* state = nullptr;
-  std::vector<bool> pauses;
-  u32 rate = 20;
-  i32 quickSaves = 0;
-  i32 restarts = 0;
-};
-
-class CommandDispatcherTest : public SelectionTest {
- protected:
-  CommandDispatcherTest() {
-    shell.state = &state;
-    IInterfaceManager().SetDisplayModeSize(640, 480);
-    InterfaceState = kDefaultInterfaceState;
-    IInterfaceManager().CreateGameViews(1, 0);
-    CCamera::OnGameModeChange(1);
-    CCamera::SelectView(0);
-    CurrentCamera.layer = 0;
-    ClearGameMessages();
-    local->orderQueue.RemoveAll();
-  }
-  ~CommandDispatcherTest() override {
-    SetAdvancedModeDefault(0);
-    SetCursorTooltipModeDefault(0);
-    IInterfaceManager().CreateGameViews(4, 0);
-    CCamera::InitCameras();
-    InterfaceState = kDefaultInterfaceState;
-    IInterfaceManager().SetDisplayModeSize(0, 0);
-    ClearGameMessages();
-  }
-  void Run(u32 command, u32 down = 1) { Ui().ExecuteCommand(command, down, 0); }
-  std::vector<u32> QueuedCommands() const {
-    std::vector<u32> out;
-    for (const CQueuedOrder& entry : local->orderQueue) out.push_back(entry.order ? entry.order->commandId : 0);
-    return out;
-  }
-  CCamera& Camera() { return *ViewCamera(CurrentViewIndex); }
-  // The cell the camera ends at once its glide has run.
-  std::pair<i32, i32> CameraCellAfterGlide() {
-    for (i32 i = 0; i < 20; ++i) CCamera::StepAll();
-    return {i32(Camera().x), i32(Camera().y)};
-  }
-
-  TDispatchSession session;
-  TDispatchShell shell;
-  TDispatchState state;
-  ScopedService<IOrderSession> sessionSlot{orderSession, session};
-  ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
-  ScopedService<ISessionState> stateSlot{sessionState, state};
-};
 
 TEST_F(CommandDispatcherTest, PauseTogglesLocallyAndSendsOnlyTheStepMarkerInASession) {
   Ui().repauseCountdown = 7;
@@ -224,6 +145,12 @@ TEST_F(CommandDispatcherTest, TheMissionMaskRefusesItsCommands) {
       {1u << 6, 210, true},  {1u << 5, 210, false}, {1u << 4, 249, true},  {1u << 9, 249, true},
       {1u << 6, 249, false},
   };
+  // Plain windows in the side panels' places: they show and hide at once.
+  CRefPtr<CDialog> map, panel;
+  map.Attach(new CDialog);
+  panel.Attach(new CDialog);
+  MiniMapWindow = map;
+  ObjectPanelWindow = panel;
   for (const Case& c : cases) {
     state.mask = c.mask;
     const u32 stateBefore = InterfaceState;
@@ -232,6 +159,8 @@ TEST_F(CommandDispatcherTest, TheMissionMaskRefusesItsCommands) {
     const bool changed = InterfaceState != stateBefore || Ui().advancedMode != modeBefore;
     EXPECT_EQ(changed, !c.refused) << "mask " << c.mask << " command " << c.command;
   }
+  MiniMapWindow.Release();
+  ObjectPanelWindow.Release();
 }
 
 TEST_F(CommandDispatcherTest, FormationCyclesAndRewritesItsEntryWhereThereIsOne) {
@@ -241,19 +170,19 @@ TEST_F(CommandDispatcherTest, FormationCyclesAndRewritesItsEntryWhereThereIsOne)
   Run(135);
   EXPECT_EQ(Ui().formationSetting, 3);
   Ui().commands.Update(FormationEntry(3));
-  Ui().commands.At(0).changes = 7;
+  Ui().commands.At(0).mixed = 1;
   Run(135);
   EXPECT_EQ(Ui().formationSetting, 1);
   Run(135);
   EXPECT_EQ(Ui().formationSetting, 2);
   Run(135);
   const CCommandEntry& entry = Ui().commands[0];
-  EXPECT_EQ(entry.value, 3u);
-  EXPECT_EQ(entry.icon, 121);
-  EXPECT_EQ(entry.extraValue, 121);
-  EXPECT_EQ(entry.changes, 0u);
-  EXPECT_EQ(entry.keyBinding, 0xFFu);
-  EXPECT_EQ(entry.caption, Translate("translateCommandFormationLine"));
+  EXPECT_EQ(entry.parameter, 3);
+  EXPECT_EQ(entry.optionSkin, 121);
+  EXPECT_EQ(entry.titleSkin, 121);
+  EXPECT_EQ(entry.mixed, 0u);
+  EXPECT_EQ(entry.sortKey, 0xFF);
+  EXPECT_EQ(entry.optionText, Translate("translateCommandFormationLine"));
 
   // The next move carries the setting.
   SelectOnly({Tank(local, 4, 4), Tank(local, 5, 4)});
@@ -403,7 +332,8 @@ TEST_F(CommandDispatcherTest, TheAssemblyKeyArmsThenShowsThePointAndCancels) {
   Run(248);
   EXPECT_EQ(Ui().pendingCommand, 294u);
   EXPECT_EQ(Ui().interactionState, kPlacingState);
-  EXPECT_EQ(Ui().placementCursor.armedCommand, 294);
+  EXPECT_EQ(Ui().placementCursor.mode, kCursorModeObjectType);
+  EXPECT_EQ(Ui().placementCursor.ruleFlags, 0x40) << "the cell rules of the assembly point";
   Run(248);
   EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand);
   EXPECT_EQ(Ui().interactionState, 0);
@@ -517,6 +447,153 @@ TEST_F(CommandDispatcherTest, TheTooltipModeKeyFlipsTheModeAndItsDefault) {
   Run(159);
   EXPECT_EQ(Ui().cursorTooltipMode, 0u);
   EXPECT_EQ(GetCursorTooltipModeDefault(), 0);
+}
+
+// A human with the icon mark in the first seat of carrier, which makes it the special human's.
+void SeatMarkedHuman(TObject* carrier, CRefPtr<CObjectHuman>& human) {
+  human.Attach(new CObjectHuman);
+  human->markerByte = 2;
+  carrier->seats[0] = human.Get();
+}
+
+TEST_F(CommandDispatcherTest, TheSpecialHumanKeyEndsThePendingCommandAndFollowsTheModifiers) {
+  CRefPtr<CObjectHuman> human;
+  TTank* other = Tank(local, 12, 12);
+  TTank* plain = Tank(local, 13, 13);
+  TTank* special = Tank(local, 14, 14);
+  SeatMarkedHuman(special, human);
+  for (TTank* unit : {plain, special}) AddToObjectList(*local->GetUnits(), unit);
+  struct Case {
+    u8 key;  // held modifier, 0 for none
+    bool specialSelected;
+    std::vector<CGeneric*> after;
+  };
+  const Case cases[] = {
+      {0x38, false, {other}},           {0x38, true, {other}},
+      {0x1D, false, {other, special}},  {0, false, {special}},
+  };
+  for (const Case& c : cases) {
+    if (c.specialSelected) SelectOnly({other, special});
+    else SelectOnly({other});
+    Ui().interactionState = 2;
+    Ui().pendingCommand = 10;
+    if (c.key) Hold(c.key, true);
+    Run(208);
+    if (c.key) Hold(c.key, false);
+    EXPECT_EQ(Selected(), c.after) << "key " << i32(c.key) << " selected " << c.specialSelected;
+    EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand) << "key " << i32(c.key);
+  }
+
+  // Without a marked human among the units the buildings are looked at; without any, nothing.
+  special->seats[0] = nullptr;
+  TObject* building = Place(kClassBuilding, local, 20, 20);
+  CRefPtr<CObjectHuman> guard;
+  SeatMarkedHuman(building, guard);
+  AddToObjectList(*local->GetBuildings(), building);
+  SelectOnly({other});
+  Run(208);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{building});
+  building->seats[0] = nullptr;
+  SelectOnly({other});
+  Ui().interactionState = 2;
+  Ui().pendingCommand = 10;
+  Run(208);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{other});
+  EXPECT_EQ(Ui().pendingCommand, 10u) << "no special human: nothing at all";
+}
+
+TEST_F(CommandDispatcherTest, AForeignObjectOfAnotherWorldIsSelectedInItsWorldAfterTheSwitch) {
+  CLevel second;
+  second.SetRectangle(0, 0, 64, 64);
+  worlds[1] = &second;
+  local->globalPlayer->AddWorldPlayer(&second, 1);
+  enemy->globalPlayer->AddWorldPlayer(&second, 1);
+  TTank* own = Tank(local, 10, 10);
+  SelectOnly({own});
+  TTank* foreign = Tank(enemy->globalPlayer->GetWorldPlayer(1), 30, 30);
+
+  // The world has no view camera yet: the switch is refused and nothing changes.
+  Ui().SelectObjectFromPanel(foreign, 0, 0, 0, 1);
+  EXPECT_EQ(Ui().currentWorldIndex, 0);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{own});
+
+  AddWorldToViews(&second);
+  Ui().SelectObjectFromPanel(foreign, 0, 0, 1, 1);  // remove: never for a foreign object
+  EXPECT_EQ(Ui().currentWorldIndex, 0);
+  Ui().SelectObjectFromPanel(foreign, 0, 0, 0, 1);
+  EXPECT_EQ(Ui().currentWorldIndex, 1);
+  EXPECT_EQ(Camera().world, 1);
+  EXPECT_EQ(Selected(), std::vector<CGeneric*>{foreign});
+  EXPECT_EQ(Ui().selections[0]->GetSize(), 1) << "world 0 keeps its own selection";
+
+  SwitchViewToWorld(&level, -1, 0);
+  RemoveWorldFromViews(&second);
+  Ui().ResetWorldState(1, 1);
+  for (CPlayer* part : {local, enemy}) part->globalPlayer->RemoveWorldPlayer(&second, 0);
+  worlds[1] = nullptr;
+}
+
+TEST_F(CommandDispatcherTest, TheOrderPointKeyLooksOnlyFromOneOwnOrderingBuilding) {
+  FakeObjectQueries queries;
+  ScopedService<IPlayerObjectQueries> queriesSlot{playerObjectQueries, queries};
+  CRefPtr<CBuilding> factory;
+  factory.Attach(new CBuilding);
+  factory->player = local;
+  factory->flags |= kFlagInitialized | kFlagActive | kFlagInBlockGrid;
+  factory->position = CMapPos{u16(8 * 256 + 128), u16(8 * 256 + 128), 0};
+  factory->orderPoint = CMapPos{70, 75, 0};
+  queries.kinds[factory.Get()] = 2;
+  const std::pair<i32, i32> start = CameraCellAfterGlide();
+  struct Case {
+    i32 kind;
+    bool withUnit;
+    bool looks;
+  };
+  const Case cases[] = {{2, false, false}, {1, true, false}, {1, false, true}};
+  for (const Case& c : cases) {
+    queries.kinds[factory.Get()] = c.kind;
+    if (c.withUnit) SelectOnly({factory.Get(), Tank(local, 9, 9)});
+    else SelectOnly({factory.Get()});
+    Run(152);
+    const std::pair<i32, i32> orderPoint{70, 75};
+    EXPECT_EQ(CameraCellAfterGlide(), c.looks ? orderPoint : start)
+        << "kind " << c.kind << " with a unit " << c.withUnit;
+  }
+  SelectOnly({});
+}
+
+TEST_F(CommandDispatcherTest, TheMapAndPanelKeysMoveTheirWindowsAndTheSwitchKeysTheBarsChecks) {
+  const u32 before = InterfaceState;
+  Run(209);  // no mini-map window: nothing to show
+  Run(210);
+  EXPECT_EQ(InterfaceState, before);
+
+  CRefPtr<CDialog> map, panel, bar;
+  for (CRefPtr<CDialog>* window : {&map, &panel, &bar}) {
+    window->Attach(new CDialog);
+    ASSERT_EQ((*window)->Create(0, {0, 0, 100, 20}, nullptr), 1);
+  }
+  MiniMapWindow = map;
+  ObjectPanelWindow = panel;
+  InterfaceBarWindow = bar;
+  CButton* switches[2] = {new CButton, new CButton};  // the bar holds them
+  const i32 ids[2] = {kBarModeSwitch, kBarTooltipSwitch};
+  for (i32 i = 0; i < 2; ++i) ASSERT_EQ(switches[i]->Create(nullptr, 0, 0, {i * 20, 0, i * 20 + 16, 16}, bar.Get(), ids[i], nullptr), 1);
+
+  Run(209);
+  EXPECT_EQ(InterfaceState & kStateMiniMapShown, (before & kStateMiniMapShown) ^ kStateMiniMapShown);
+  Run(210);
+  EXPECT_EQ(InterfaceState & kStateObjectPanelShown, (before & kStateObjectPanelShown) ^ kStateObjectPanelShown);
+  Run(249);
+  Run(159);
+  EXPECT_EQ(Ui().advancedMode, 1u);
+  EXPECT_NE(switches[0]->GetCheck(), 0);
+  EXPECT_NE(switches[1]->GetCheck(), 0);
+  Run(249);
+  EXPECT_EQ(switches[0]->GetCheck(), 0);
+  MiniMapWindow.Release();
+  ObjectPanelWindow.Release();
+  InterfaceBarWindow.Release();
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ class TCommander : public TTank {
     for (u32 id : offered) {
       CCommandEntry entry;
       entry.command = id;
-      entry.flags2 = 1;
-      entry.caption = u"cmd";
-      entry.icon = 1;
+      entry.reserved = 1;
+      entry.optionText = u"cmd";
+      entry.optionSkin = 1;
       list->Update(entry);
     }
   }
@@ -43,7 +43,7 @@ class TCommander : public TTank {
 CCommandEntry Entry(u32 id, bool mixed = false) {
   CCommandEntry entry;
   entry.command = id;
-  if (mixed) entry.changes = kCommandEntryMixed;
+  if (mixed) entry.mixed = 1;
   return entry;
 }
 
@@ -153,13 +153,13 @@ TEST_F(SelectionTest, TheCommandListAddsFormationEntriesForGroupsAndDropsDisable
   SelectOnly({one, two});
   for (u32 id : {135u, 132u, 133u}) EXPECT_TRUE(Ui().commands.Contains(id)) << id;
   for (const auto& [setting, picture] : {std::pair{0, 120}, {1, 120}, {2, 122}, {3, 121}})
-    EXPECT_EQ(FormationEntry(u32(setting)).icon, picture) << setting;
+    EXPECT_EQ(FormationEntry(u32(setting)).optionSkin, picture) << setting;
 
   one->offered = two->offered = {7, 132};
   SelectOnly({one, two});
   for (i32 i = 0; i < Ui().commands.GetSize(); ++i) {
     if (Ui().commands[i].command != 132) continue;
-    EXPECT_TRUE(Ui().commands[i].caption == Translate("translateCommandRotateFormationOrBuilding"));
+    EXPECT_TRUE(Ui().commands[i].optionText == Translate("translateCommandRotateFormationOrBuilding"));
   }
 
   local->EnableCommand(10, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hud/interface_settings.h"
+#include "hud/panel/rich_tooltips.h"
 #include "hud/selection_fixture.h"
 #include "hud/view_mouse.h"
 #include "players/assembly_layer.h"
@@ -280,9 +281,14 @@ TEST_F(SelectionTest, TheTooltipComesAfterTwentyCallsStillAndGoesWhenTheMouseMov
   Ui().CursorValueForObject(tank);
   EXPECT_EQ(Ui().tooltipObject.Get(), tank) << "the 21st call";
   EXPECT_FALSE(Ui().tooltipText.IsEmpty()) << "the name format without a description key";
+  ASSERT_NE(Ui().cursorTooltip.Get(), nullptr) << "the text is shown at the cursor";
+  EXPECT_TRUE(Ui().cursorTooltip->IsShown());
+  CRefPtr<CCursorTooltip> shown = Ui().cursorTooltip;
   InputCursorPos.x = 200 * 8;
   Ui().CursorValueForObject(tank);
   EXPECT_EQ(Ui().tooltipObject.Get(), nullptr) << "moved beyond the hover distance";
+  EXPECT_EQ(Ui().cursorTooltip.Get(), nullptr);
+  EXPECT_FALSE(shown->IsOpen()) << "closed and out of the window stack";
 
   Ui().cursorTooltipMode = 1;
   Ui().CursorValueForObject(tank);

@@ -27,12 +27,13 @@ class GameInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     worlds[1] = &level;
-    ASSERT_EQ(player.Init(1u << 3, 0, 0, kPlayerHuman, kPlayerLocal, u""), 1);
+    ASSERT_EQ(player.Init(1u << 3, 0, 0, kPlayerHuman, ::kPlayerLocal, u""), 1);
     ASSERT_EQ(player.AddWorldPlayer(&level, 1), 1);
   }
   void TearDown() override {
     worlds[1] = nullptr;
-    mapView->Reset();
+    CMapView::Reset();
+    CMapView::ClearViewer();
   }
   CLevel level;
   CGlobalPlayer player;
@@ -49,7 +50,7 @@ TEST_F(GameInterfaceTest, TheFirstBecomesLocalAndEachShowsItsPart) {
   EXPECT_EQ(first->playerNumber, 3);
   EXPECT_EQ(player.GetWorldPlayer(1)->GetInterface(), first);
   EXPECT_EQ(panels.rebuiltFor, first);
-  EXPECT_EQ(mapView->shownPlayer, &player);
+  EXPECT_EQ(CMapView::GetViewer(), &player);
 
   CGameInterface* second = CreateGameInterface(&player, 0, local);  // no part in world 0
   ASSERT_NE(second, nullptr);

@@ -115,11 +115,15 @@ TEST_F(GameMessagesTest, ADepartedPlayersOrderLeavesOnceThroughTheOrderPath) {
   EXPECT_EQ(packet[12] | packet[13] << 8, 168);  // the player-left order
   EXPECT_EQ(packet[14], 2);               // for Bob
 
-  // Every peer runs it when the step delivers it: Bob's player info is no longer awaited.
-  shown->bannerExchange[2].expected = 1;
+  // Every peer runs it when the step delivers it: Bob's player info is no longer awaited, and
+  // with every other player's info in, the exchange is complete.
+  for (i32 slot = 0; slot < 16; ++slot) shown->bannerExchange[slot].Reset(slot == 1 || slot == 2);
+  shown->bannerExchange[1].received = 1;
+  shown->bannerExchangeComplete = 0;
   shown->ReceiveGameMessage(packet.data(), u32(packet.size()), 1);
   EXPECT_EQ(shown->lastReceiveResult, COrderPacketResult::kOk);
   EXPECT_EQ(shown->bannerExchange[2].expected, 0u);
+  EXPECT_EQ(shown->bannerExchangeComplete, 1u);
 
   // Outside a session no one is told and the player's own queue gets nothing.
   orders.queued.clear();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/translation.h"
+#include "hud/interface_settings.h"
 #include "hud/interface_windows_fixture.h"
+#include "hud/shortcuts.h"
 #include "ui/button.h"
 #include "ui/popup_menu.h"
 #include "ui/text_element.h"
@@ -131,30 +134,92 @@ TEST_F(InterfaceBarTest, ALongWorldNameGetsItsTooltipOnlyWithTheTooltipsOn) {
   }
 }
 
-// The mode switch and the tooltip switch turn the interface's flags over and show them checked;
-// the Map and Panel buttons keep the state word's checks while no panel exists to show.
-TEST_F(InterfaceBarTest, TheSwitchesTurnTheInterfacesFlags) {
+// Every bar button acts when the mouse clicks it: the mode switch and the tooltip switch turn
+// the interface's flags over and show them checked, the Assembly point button starts placing
+// the player's assembly point; the Map button slides the mini-map out and follows the state word.
+TEST_F(InterfaceBarTest, TheBarsButtonsActWhenClicked) {
   LoadSkins();
+  BuildDefaultCommandTable();
   InterfaceState = kStateMiniMapShown;
+  local->assemblyPoint = CMapPos{30, 40, 0};  // as a placed marker leaves it
   BuildWindows();
-  auto press = [](i32 id) {
-    auto* button = static_cast<CButton*>(InterfaceBarWindow->GetItem(id));
-    ASSERT_NE(button, nullptr);
-    button->Notify(kDialogCommand, 0);
+  auto click = [](i32 id) {
+    const UIRect r = Bar(id);
+    ASSERT_GT(r.Width(), 0) << id;
+    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
   };
   auto checked = [](i32 id) { return static_cast<CButton*>(InterfaceBarWindow->GetItem(id))->GetCheck() != 0; };
+  // The switches' setters also make the flags the defaults of new interfaces.
+  struct TKeptDefaults {
+    i32 advanced = GetAdvancedModeDefault(), tooltips = GetCursorTooltipModeDefault();
+    ~TKeptDefaults() {
+      SetAdvancedModeDefault(advanced);
+      SetCursorTooltipModeDefault(tooltips);
+    }
+  } keptDefaults;
   EXPECT_TRUE(checked(kBarMapButton));
   EXPECT_FALSE(checked(kBarPanelButton));
-  press(kBarModeSwitch);
+  click(kBarModeSwitch);
   EXPECT_EQ(gameInterface->advancedMode, 1u);
   EXPECT_TRUE(checked(kBarModeSwitch));
-  press(kBarTooltipSwitch);
-  press(kBarTooltipSwitch);
+  click(kBarTooltipSwitch);
+  EXPECT_EQ(gameInterface->cursorTooltipMode, 1u);
+  EXPECT_TRUE(checked(kBarTooltipSwitch));
+  click(kBarTooltipSwitch);
   EXPECT_EQ(gameInterface->cursorTooltipMode, 0u);
   EXPECT_FALSE(checked(kBarTooltipSwitch));
-  press(kBarMapButton);
-  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
-  EXPECT_TRUE(checked(kBarMapButton));
+  // The mini-map window exists: the Map button slides it out.
+  click(kBarMapButton);
+  EXPECT_FALSE(InterfaceState & kStateMiniMapShown);
+  EXPECT_FALSE(checked(kBarMapButton));
+  EXPECT_EQ(gameInterface->pendingCommand, kNoPendingCommand);
+  click(kBarAssemblyButton);
+  EXPECT_EQ(gameInterface->pendingCommand, 294u) << "placing the assembly point";
+  // Neither the alliance nor the gift dialog exists yet: their clicks change nothing here.
+  click(kBarAllianceButton);
+  click(kBarGiveMoneyButton);
+  EXPECT_EQ(gameInterface->pendingCommand, 294u);
+  EXPECT_EQ(gameInterface->advancedMode, 1u);
+}
+
+// A bar tooltip names its command's key on a line of its own, the prefix in front; a button
+// without a command, or whose command lost its key, shows the name alone.
+TEST_F(InterfaceBarTest, TheTooltipsNameTheCommandsKeys) {
+  LoadSkins();
+  BuildDefaultCommandTable();
+  LoadKeyNames();
+  BuildWindows();
+  auto text = [](i32 id) { return Narrow(GetBarTooltip(id)); };
+  auto name = [](const char* key) { return Narrow(Translate(key)); };
+  auto keyName = [](u32 key) { return Narrow(Translate(GetKeyName(key))); };
+  constexpr u32 kKeyM = 0x32, kKeyP = 0x19, kKeyLeftAlt = 0x38, kKeyF5 = 0x3F;
+  const struct {
+    i32 id;
+    const char* key;
+    u32 modifier, shortcut;
+  } keyed[] = {
+      {kBarMapButton, "translateInterfaceBarMap", kKeyLeftAlt, kKeyM},
+      {kBarPanelButton, "translateInterfaceBarPanel", kKeyLeftAlt, kKeyP},
+      {kBarAllianceButton, "translateInterfaceBarAlliance", 0, kKeyF5},
+  };
+  for (const auto& k : keyed) {
+    SCOPED_TRACE(k.key);
+    const std::string tip = text(k.id);
+    const std::string head = name(k.key) + "\n";
+    ASSERT_EQ(tip.compare(0, head.size(), head), 0) << tip;
+    const std::string tail = (k.modifier ? keyName(k.modifier) + " + " : std::string(" ")) + keyName(k.shortcut);
+    ASSERT_GE(tip.size(), head.size() + tail.size()) << tip;
+    EXPECT_EQ(tip.substr(tip.size() - tail.size()), tail) << tip;
+    EXPECT_GT(tip.size(), head.size() + tail.size()) << "the prefix stands in front: " << tip;
+  }
+  EXPECT_EQ(text(kBarObjectivesButton), name("translateInterfaceBarObjectives"));
+  EXPECT_EQ(text(kBarMoneyField), name("translateInterfaceBarMoney"));
+  KeyBindings[ShortcutIndex[209]].key = 0;
+  BuildWindows();
+  EXPECT_EQ(text(kBarMapButton), name("translateInterfaceBarMap")) << "an unbound command";
+  BuildDefaultCommandTable();
 }
 
 // The interface's menu shows as a strip in the space the right cursor leaves: left of the money

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hud/game_interface.h"
+#include "hud/minimap.h"
 #include "hud/player_interfaces.h"
 #include "players/player_fixture.h"
 
@@ -15,11 +16,15 @@ class InterfaceTest : public PlayerTest {
   InterfaceTest() {
     // As at start-up: a player that goes tells the interfaces.
     RegisterHudPlayerServices();
+    RegisterMiniMapServices();
     local = &AddPlayer(1);
     gameInterface = std::make_unique<CGameInterface>();
     gameInterface->AttachPlayerWorld(local, 1);
   }
-  ~InterfaceTest() override { gameInterface.reset(); }
+  ~InterfaceTest() override {
+    gameInterface.reset();
+    CMapView::Reset();
+  }
 
   std::unique_ptr<CGameInterface> gameInterface;
   CPlayer* local = nullptr;

@@ -40,12 +40,7 @@ class InterfaceSchemeTest : public testing::Test {
   void PutSkinSet(const std::string& name) {
     data_writers::SkinSetParts set;
     set.textures = {"Frame"};
-    for (i32 number : {0, 2, 3}) {
-      data_writers::SkinParts skin;
-      skin.number = number;
-      skin.parts.push_back(data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {u32(-1), u32(-1)}));
-      set.skins.push_back(skin);
-    }
+    set.skins = data_writers::FramedSkins({0, 2, 3});
     files.Put("Interface\\" + name + ".dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
   }
 

@@ -1,4 +1,4 @@
-// The mini-map's registration of worlds: which world it shows as worlds come and go.
+// The mini-map's worlds: which world it shows as worlds come and go.
 #include "hud/minimap.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +7,22 @@
 
 namespace {
 
-TEST(MiniMap, ShowsTheFirstWorldAddedUntilItGoes) {
+TEST(MiniMap, ShowsTheWorldSetUntilItGoes) {
   CLevel first;
   CLevel second;
-  enum Step { kAddFirst, kAddSecond, kRemove, kReset };
+  enum Step { kSetFirst, kSetSecond, kClear };
   struct Case {
     Step step;
     CLevel* shown;
-  } cases[] = {{kAddFirst, &first}, {kAddSecond, &first}, {kRemove, nullptr},
-               {kAddSecond, &second}, {kReset, nullptr}};
-  CMapView view;
-  view.Reset();
+  } cases[] = {{kSetFirst, &first}, {kSetSecond, &second}, {kClear, nullptr}, {kSetFirst, &first}, {kClear, nullptr}};
+  CMapView::Reset();
   for (const Case& c : cases) {
     switch (c.step) {
-      case kAddFirst: view.AddLevel(&first); break;
-      case kAddSecond: view.AddLevel(&second); break;
-      case kRemove: view.RemoveLevel(); break;
-      case kReset: view.Reset(); break;
+      case kSetFirst: CMapView::SetWorld(&first); break;
+      case kSetSecond: CMapView::SetWorld(&second); break;
+      case kClear: CMapView::ClearWorld(); break;
     }
-    EXPECT_EQ(MiniMapWorld, c.shown) << int(c.step);
+    EXPECT_EQ(CMapView::GetWorld(), c.shown) << int(c.step);
   }
 }
 

@@ -214,26 +214,68 @@ TEST_F(SelectionTest, UpkeepDropsHiddenAndMovedObjects) {
   worlds[1] = nullptr;
 }
 
-TEST_F(SelectionTest, UpkeepFollowsAUnitThatDeploysAndABuildingThatPacksUp) {
-  TObject* mobile = Place(kClassMovingBuilding, local, 20, 20);
-  TObject* deployed = Place(kClassBuilding, local, 20, 20);
-  SetOccupancyKind(20, 20, 0, kOccupancyBuilding);
-  struct Case {
-    TObject* gone;
-    TObject* after;
+// A building or deployable unit that answers the form queries as a test sets them.
+class TForm : public TObject {
+ public:
+  using TObject::TObject;
+  bool IsDeployedForm() override { return deployedForm; }
+  CGeneric* GetFormLink() override { return link; }
+  i32 GetMobileFormRecord() override { return mobileRecord; }
+  bool deployedForm = false;
+  CGeneric* link = nullptr;
+  i32 mobileRecord = -1;
+};
+
+TEST_F(SelectionTest, UpkeepFollowsABuildingAndItsUnitIntoTheFormTheyTurnedInto) {
+  constexpr i32 kVan = 40, kOtherVan = 41;
+  struct Form {
+    u32 classId;
+    bool deployedForm;
+    i32 recordId, mobileRecord;
   };
-  const Case cases[] = {{mobile, deployed}, {deployed, mobile}};
+  const Form unit{kClassMovingBuilding, false, kVan, -1};
+  const Form building{kClassBuilding, false, -1, kVan};
+  const Form frame{kClassBuilding, true, -1, kVan};
+  struct Case {
+    const char* what;
+    Form gone, standing;
+    bool linkedToGone, taken;
+  };
+  const Case cases[] = {
+      {"the unit deployed", unit, building, false, true},
+      {"a building another unit deploys into", unit, {kClassBuilding, false, -1, kOtherVan}, false, false},
+      {"the building packed up", building, unit, true, true},
+      {"another building's unit", building, unit, false, false},
+      {"the building went into its frame", building, frame, true, true},
+      {"a building of another kind on the cell", building, building, false, false},
+      {"a frame holding another building", building, frame, false, false},
+      {"the frame set its building down", frame, {kClassBuilding, false, -1, kOtherVan}, false, true},
+  };
+  TObject* stray = Place(kClassBuilding, local, 100, 100);
+  i32 x = 20;
   for (const Case& c : cases) {
-    c.gone->flags |= kFlagActive;
-    c.after->flags |= kFlagActive;
-    SelectOnly({c.gone});
-    c.gone->flags &= ~kFlagActive;  // it turned into the other form
+    SetOccupancyKind(x, 20, 0, kOccupancyBuilding);
+    TForm* objects[2] = {};
+    for (i32 k = 0; k < 2; ++k) {
+      const Form& form = k == 0 ? c.gone : c.standing;
+      objects[k] = Place<TForm>(form.classId, local, x, 20);
+      objects[k]->deployedForm = form.deployedForm;
+      objects[k]->recordId = form.recordId;
+      objects[k]->mobileRecord = form.mobileRecord;
+      objects[k]->flags |= kFlagActive;
+    }
+    TForm* gone = objects[0];
+    TForm* standing = objects[1];
+    standing->link = c.linkedToGone ? gone : stray;
+    SelectOnly({gone});
+    gone->flags &= ~kFlagActive;  // it turned into the other form
     Ui().ValidateSelections();
-    EXPECT_EQ(Selected(), (std::vector<CGeneric*>{c.after})) << (c.gone == mobile ? "deployed" : "packed up");
-    EXPECT_TRUE(c.after->IsSelected());
-    EXPECT_FALSE(c.gone->IsSelected());
+    EXPECT_EQ(Selected(), c.taken ? std::vector<CGeneric*>{standing} : std::vector<CGeneric*>{}) << c.what;
+    EXPECT_EQ(standing->IsSelected(), c.taken) << c.what;
+    EXPECT_FALSE(gone->IsSelected()) << c.what;
+    SetOccupancyKind(x, 20, 0, 0);
+    x += 4;
   }
-  SetOccupancyKind(20, 20, 0, 0);
 }
 
 // A squad that merged away, pointing at the squad that took its members in.

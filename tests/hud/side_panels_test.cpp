@@ -8,7 +8,11 @@
 #include "hud/game_interface.h"
 #include "ui/button.h"
 #include "hud/interface_windows_fixture.h"
+#include "hud/interface_settings.h"
 #include "hud/status_displays.h"
+#include "hud/front_end_stand_in.h"
+#include "ui/resource_table.h"
+#include "ui/tab_control.h"
 #include "ui/ui_clock.h"
 
 namespace {
@@ -65,7 +69,9 @@ TEST_F(SidePanelsTest, TheMiniMapFollowsThePanelsSlide) {
   EXPECT_TRUE(MiniMapWindow->style & kStyleShown);
   EXPECT_EQ(MiniMapWindow->GetPlacementRect().top, 380);
   EXPECT_TRUE(ObjectPanelWindow->style & kStyleShown) << "the panel comes back";
-  EXPECT_EQ(ObjectPanelWindow->GetPlacementRect().top, 420);
+  // Laid out again, it is the command panel made for its place beside the mini-map.
+  EXPECT_EQ(ObjectPanelWindow->GetWindowKind(), 1);
+  EXPECT_EQ(ObjectPanelWindow->GetPlacementRect().top, GetObjectPanelRect(true, true).shownPosition);
   EXPECT_TRUE(InterfaceState & 0x10000) << "laid out for the shown mini-map";
   auto* map = static_cast<CButton*>(InterfaceBarWindow->GetItem(kBarMapButton));
   ASSERT_NE(map, nullptr);
@@ -80,6 +86,39 @@ TEST_F(SidePanelsTest, TheMiniMapFollowsThePanelsSlide) {
   EXPECT_FALSE(InterfaceState & 0x10000) << "laid out for the hidden mini-map";
   MiniMapWindow.Release();
   ObjectPanelWindow.Release();
+}
+
+// A game's first tick shows or hides the mini-map and the object panel as the two start
+// settings say, once: a later tick leaves a panel the player hid hidden.
+TEST_F(SidePanelsTest, TheFirstTickShowsThePanelsTheStartSettingsAsk) {
+  const struct {
+    i32 map, panel;
+  } cases[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map << " " << c.panel);
+    InterfaceState = 0;
+    BuildWindows();
+    MiniMapWindow = SideWindow(0, 160, 380, false);
+    ObjectPanelWindow = SideWindow(160, 640, 420, false);
+    ShowMiniMapAtStart = c.map;
+    ShowObjectPanelAtStart = c.panel;
+    gameInterface->firstTickPending = 1;
+    gameInterface->Tick(0);
+    RunSlides();
+    EXPECT_EQ((InterfaceState & kStateMiniMapShown) != 0, c.map != 0);
+    EXPECT_EQ((InterfaceState & kStateObjectPanelShown) != 0, c.panel != 0);
+    EXPECT_EQ((MiniMapWindow->style & kStyleShown) != 0, c.map != 0);
+    EXPECT_EQ((ObjectPanelWindow->style & kStyleShown) != 0, c.panel != 0);
+    ShowMiniMapPanel(0);
+    ShowObjectPanel(0);
+    RunSlides();
+    gameInterface->Tick(0);
+    EXPECT_FALSE(InterfaceState & (kStateMiniMapShown | kStateObjectPanelShown)) << "only the first tick";
+    MiniMapWindow.Release();
+    ObjectPanelWindow.Release();
+  }
+  ShowMiniMapAtStart = 1;
+  ShowObjectPanelAtStart = 1;
 }
 
 // One line of 13 pixels across the screen: with arrangement bits it lies against the bar on the
@@ -222,6 +261,210 @@ TEST_F(SidePanelsTest, TheObjectPanelLiesBetweenTheMiniMapAndTheTabBar) {
     EXPECT_EQ(placed.hiddenPosition, 460);
     DestroyInterfaceWindows(kKeepFrontEndWindows);
   }
+}
+
+// The editor's skins beside the panels': the mini-map's button row 16 x 12, the tab page 10 x 10
+// (edge 3) naming the item skin 200 of 18 x 20, the footer 6 x 8, the frame stand-in 10 x 10 and
+// the tool column 120 wide; the panels' own frames 165 and 166 of no fixed size. The editor's panels are 80 - 8 - 3 - 10 - 10 + 20 = 69 high, the
+// mini-map 128 - 12 = 116 wide and 128 - 12 + 12 = 128 high.
+std::vector<data_writers::SkinParts> EditorSkins() {
+  std::vector<data_writers::SkinParts> skins = PanelSkins(165, 167, 168);
+  for (const data_writers::SkinParts& extra :
+       {PanelSkin(72, 0, 16, 12), PanelSkin(8, 3, 4, 4, {0u, u32(-1), 2u << 16 | 1u, 200u}), PanelSkin(21, 0, 6, 8),
+        PanelSkin(35, 1, 8, 8), PanelSkin(20, 0, 120, 10)})
+    skins.push_back(extra);
+  // The panels' own dialogs take any size: their skins' frames count, not a fixed size.
+  for (data_writers::SkinParts& skin : skins)
+    if (skin.number == 165 || skin.number == 166) skin.flags = 0;
+  return skins;
+}
+
+// The editor's mini-map slides sideways out through its edge: against a top bar (20 high) or at
+// the screen's top under arrangement 0, above the bottom bar under arrangement 1, at the right
+// when mirrored. The game's stands at the left above the bottom edge and slides down.
+TEST_F(SidePanelsTest, TheMiniMapLiesAtTheScreensSideAndSlidesOutThroughItsEdge) {
+  LoadSkins({}, EditorSkins());
+  ASSERT_EQ(UIScaleX, 1.0f);
+  const struct {
+    u32 state;
+    bool editor, shown;
+    UIRect rect;
+    i32 anchor, shownPosition, hiddenPosition;
+  } cases[] = {
+      {0, true, true, {0, 20, 116, 148}, 0, 0, -116},
+      {0, true, false, {-116, 20, 0, 148}, 0, 0, -116},
+      {kStateMirroredLayout, true, true, {524, 20, 640, 148}, 0, 524, 640},
+      {kStateBarAtBottom, true, true, {0, 0, 116, 128}, 0, 0, -116},
+      {kStateBarAtBottom | 1, true, true, {0, 332, 116, 460}, 0, 0, -116},
+      {kStateBarAtBottom, false, true, {0, 332, 116, 460}, 1, 332, 460},
+      {kStateBarAtBottom, false, false, {0, 460, 116, 588}, 1, 332, 460},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.editor << " " << c.shown);
+    InterfaceState = c.state;
+    BuildWindows(c.editor ? kGameModeEditor : kGameModeSinglePlayer);
+    const CPanelPlacement placed = c.editor ? GetEditorMiniMapRect(c.shown) : GetMiniMapRect(c.shown);
+    EXPECT_EQ(placed.rect, c.rect);
+    EXPECT_EQ(placed.anchor, c.anchor);
+    EXPECT_EQ(placed.shownPosition, c.shownPosition);
+    EXPECT_EQ(placed.hiddenPosition, c.hiddenPosition);
+  }
+}
+
+// The editor's object panel runs from the mini-map's right edge (where bit 6 puts it), four
+// pixels under its frame, past the screen's right edge by as much; the tool column is 120 less
+// the fixed width of 165 (an unfixed skin's is its frame's negated, -4) = 124 wide at the right (the left when mirrored) between the bar and the far edge, and beside a
+// shown object panel (100 high) it starts below it (arrangement 0) or ends above it less the
+// panels' frames (arrangement 1).
+TEST_F(SidePanelsTest, TheEditorsPanelsLieBesideTheMiniMapAndTheBar) {
+  LoadSkins({}, EditorSkins());
+  const struct {
+    u32 state;
+    bool shown;
+    UIRect rect;
+  } panels[] = {
+      {kStateBarAtBottom | kStateMiniMapShown, true, {112, 391, 644, 460}},
+      {kStateBarAtBottom, true, {-4, 391, 644, 460}},
+      {kStateBarAtBottom | kStateMiniMapShown, false, {112, 460, 644, 529}},
+  };
+  for (const auto& c : panels) {
+    SCOPED_TRACE(testing::Message() << "object panel " << c.state << " " << c.shown);
+    InterfaceState = c.state;
+    BuildWindows(kGameModeEditor);
+    const CPanelPlacement placed = GetEditorPanelRect(c.shown);
+    EXPECT_EQ(placed.rect, c.rect);
+    EXPECT_EQ(placed.anchor, 1);
+    EXPECT_EQ(placed.shownPosition, 391);
+    EXPECT_EQ(placed.hiddenPosition, 460);
+  }
+  const struct {
+    u32 state;
+    bool shown, besidePanel;
+    UIRect rect;
+    i32 shownPosition, hiddenPosition;
+  } columns[] = {
+      {kStateBarAtBottom, true, false, {516, 0, 640, 460}, 516, 640},
+      {0, true, false, {516, 20, 640, 480}, 516, 640},
+      {kStateBarAtBottom | kStateMirroredLayout, true, false, {0, 0, 124, 460}, 0, -124},
+      {kStateBarAtBottom, false, false, {640, 0, 764, 460}, 516, 640},
+      {kStateBarAtBottom, true, true, {516, 100, 640, 460}, 516, 640},
+      {kStateBarAtBottom | 1, true, true, {516, -2, 640, 362}, 516, 640},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(testing::Message() << "main panel " << c.state << " " << c.shown << c.besidePanel);
+    InterfaceState = c.state;
+    BuildWindows(kGameModeEditor);
+    ObjectPanelWindow = SideWindow(0, 640, 380, true);
+    const CPanelPlacement placed = GetEditorMainPanelRect(c.shown, c.besidePanel);
+    EXPECT_EQ(placed.rect, c.rect);
+    EXPECT_EQ(placed.anchor, 0);
+    EXPECT_EQ(placed.shownPosition, c.shownPosition);
+    EXPECT_EQ(placed.hiddenPosition, c.hiddenPosition);
+  }
+}
+
+// In the editor the build makes both tool panels where their helpers put them, hidden or shown as
+// the state word says, the object panel with its tab control; a game makes
+// neither until its own panels arrive. Applying the options builds them anew; closing the front
+// end's windows leaves them.
+TEST_F(SidePanelsTest, TheEditorsBuildMakesItsPanelsAndTheOptionsRebuildThem) {
+  LoadSkins({}, EditorSkins());
+  InterfaceState = kStateBarAtBottom | kStateObjectPanelShown;
+  BuildWindows(kGameModeEditor);
+  ASSERT_TRUE(ObjectPanelWindow);
+  ASSERT_TRUE(MainPanelWindow);
+  EXPECT_EQ(ObjectPanelWindow->GetPlacementRect(), GetEditorPanelRect(true).rect);
+  EXPECT_TRUE(ObjectPanelWindow->style & kStyleShown);
+  EXPECT_FALSE(MainPanelWindow->style & kStyleShown);
+  EXPECT_EQ(MainPanelWindow->GetPlacementRect(), GetEditorMainPanelRect(true, false).rect) << "where it slides to";
+  // The tab control's size is its skin's (fixed here), in the panel's client area.
+  EXPECT_NE(dynamic_cast<CTabControl*>(ObjectPanelWindow->GetItem(8479)), nullptr);
+
+  RegisterProgramResources();
+  ASSERT_EQ(ShowFrontEndStandIn(), 1);
+  const CRefPtr<CDialog> before = ObjectPanelWindow;
+  EXPECT_EQ(ApplyInterfaceOptions(), 1);
+  EXPECT_TRUE(ObjectPanelWindow);
+  EXPECT_NE(ObjectPanelWindow.Get(), before.Get()) << "made anew";
+  EXPECT_TRUE(IsFrontEndStandInOpen()) << "the front end's windows stay";
+  const CDialog* rebuilt = ObjectPanelWindow.Get();
+  CloseFrontEndWindows();
+  EXPECT_FALSE(IsFrontEndStandInOpen());
+  EXPECT_EQ(ObjectPanelWindow.Get(), rebuilt) << "the game's windows stay";
+  EXPECT_TRUE(InterfaceBarWindow);
+
+  BuildWindows(kGameModeSinglePlayer);
+  ASSERT_TRUE(ObjectPanelWindow);
+  EXPECT_EQ(ObjectPanelWindow->GetWindowKind(), 1) << "the game's command panel in the editor's place";
+  EXPECT_EQ(ObjectPanelWindow->GetItem(8479), nullptr) << "without the editor's tab control";
+  EXPECT_FALSE(MainPanelWindow);
+}
+
+// In the editor the slides chain: showing the mini-map while both tool panels show sends the
+// main panel out first, then the object panel; the mini-map slides in, the object panel is made
+// anew for the shown mini-map and comes back, and the main panel follows. Hiding it goes the same
+// way round.
+TEST_F(SidePanelsTest, TheEditorsSlidesFollowOneAnother) {
+  LoadSkins({}, EditorSkins());
+  InterfaceState = kStateBarAtBottom | kStateObjectPanelShown | kStateMainPanelShown;
+  BuildWindows(kGameModeEditor);
+  // The mini-map window as the editor's build makes it: at the left, hidden through that edge.
+  const CPanelPlacement map = GetEditorMiniMapRect(false);
+  MiniMapWindow.Attach(new CDialog);
+  ASSERT_TRUE(MiniMapWindow->Create(kStyleDialogFrame | kStyleAbsAlign, map.rect, GetSkin(0)));
+  MiniMapWindow->SetAnchor(map.anchor, map.shownPosition, map.hiddenPosition);
+  ASSERT_EQ(MiniMapWindow->Run(&InterfaceDialogProc, 0, 0, 0), 1);
+  auto sliding = [](const CRefPtr<CDialog>& w) { return w && w->GetAnimationCounter() != 0; };
+  auto shown = [](const CRefPtr<CDialog>& w) { return w && (w->style & kStyleShown) != 0; };
+  auto runSlides = [&] {
+    for (i32 ticks = 0; ticks < 1000; ++ticks) {
+      if (!sliding(MiniMapWindow) && !sliding(ObjectPanelWindow) && !sliding(MainPanelWindow)) return;
+      UITickCount.fetch_add(1);
+      CUIManager::DispatchTimers();
+    }
+    ADD_FAILURE() << "the slides never ended";
+  };
+  ASSERT_TRUE(shown(ObjectPanelWindow));
+  ASSERT_TRUE(shown(MainPanelWindow));
+  const CRefPtr<CDialog> firstPanel = ObjectPanelWindow;
+
+  ShowMiniMapPanel(1);
+  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
+  EXPECT_TRUE(sliding(MainPanelWindow)) << "the main panel goes first";
+  EXPECT_FALSE(sliding(ObjectPanelWindow));
+  EXPECT_FALSE(sliding(MiniMapWindow));
+  runSlides();
+  EXPECT_TRUE(shown(MiniMapWindow));
+  EXPECT_EQ(MiniMapWindow->GetPlacementRect().left, 0);
+  EXPECT_TRUE(shown(ObjectPanelWindow));
+  EXPECT_TRUE(shown(MainPanelWindow));
+  EXPECT_NE(ObjectPanelWindow.Get(), firstPanel.Get()) << "made anew beside the shown mini-map";
+  EXPECT_TRUE(InterfaceState & 0x10000);
+  EXPECT_EQ(ObjectPanelWindow->GetPlacementRect(), GetEditorPanelRect(true).rect);
+  auto* mapButton = static_cast<CButton*>(InterfaceBarWindow->GetItem(kBarMapButton));
+  ASSERT_NE(mapButton, nullptr);
+  EXPECT_TRUE(mapButton->GetCheck());
+
+  ShowMiniMapPanel(0);
+  EXPECT_TRUE(sliding(MainPanelWindow));
+  runSlides();
+  EXPECT_FALSE(shown(MiniMapWindow));
+  EXPECT_TRUE(shown(ObjectPanelWindow));
+  EXPECT_TRUE(shown(MainPanelWindow));
+  EXPECT_FALSE(InterfaceState & 0x10000) << "laid out for the hidden mini-map";
+  EXPECT_FALSE(mapButton->GetCheck());
+
+  // The Panel button in the editor: the tool column beside the object panel goes first and comes
+  // back laid out for the hidden object panel, the whole height between the bar and the top.
+  ShowObjectPanel(0);
+  EXPECT_TRUE(sliding(MainPanelWindow));
+  const CDialog* column = MainPanelWindow.Get();
+  runSlides();
+  EXPECT_FALSE(shown(ObjectPanelWindow));
+  EXPECT_TRUE(shown(MainPanelWindow));
+  EXPECT_NE(MainPanelWindow.Get(), column);
+  EXPECT_FALSE(InterfaceState & 0x20000);
+  EXPECT_EQ(MainPanelWindow->GetPlacementRect(), GetEditorMainPanelRect(true, false).rect);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(ViewMouseTest, HoldingTheQuickRecordKeyPlacesTheSameRecordAgain) {
     EXPECT_EQ(Ui().placementEvaluation, held ? 0u : 1u) << held;
     EXPECT_EQ(Ui().placementKind, kPlacementRecord);
     EXPECT_EQ(Ui().pendingCommand, 291u);
-    EXPECT_EQ(Ui().placementCursor.armedValue, 0x30007u);
+    EXPECT_EQ(Ui().placementCursor.recordId, 0x30007);
   }
   // Another placement kind has no record to repeat.
   Ui().BeginRecordPlacement(0x30007);

@@ -21,6 +21,7 @@
 #include "render/texture_cache.h"
 #include "support/tex_file_writer.h"
 #include "support/mesh_files.h"
+#include "support/patch_mesh_files.h"
 #include "support/stream_buffers.h"
 
 namespace {
@@ -148,6 +149,35 @@ TEST_F(MeshLoadingTest, AMissingMeshIsTheDefaultUnderItsOwnName) {
   EXPECT_EQ(CMesh::GetPreloadedCount(), 0);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("Jeep"), std::string::npos) << problems[0];
+}
+
+// A record names the detail meshes of a file of patches by its name and a level.
+TEST_F(MeshLoadingTest, ANameWithoutFilesIsTheFileItsDigitsFollowAtThatLevel) {
+  files.Put("Meshes\\Dome.aod", fixture::PatchRowMeshText(1)).Put("Meshes\\Dome12.aod", fixture::StripMeshText(3));
+  files.Mount();
+  const struct {
+    const char* name;
+    i32 triangles;
+    i32 variant;
+  } cases[] = {{"Dome3", 2 * 4 * 4, 3}, {"Dome0", 2, 0}, {"Dome12", 3, -1}, {"Jeep7", 0, -1}, {"Dome03", 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRefPtr<CMeshObject> mesh;
+    mesh.Attach(Model(c.name));
+    ASSERT_NE(mesh.Get(), nullptr);
+    EXPECT_STREQ(mesh->name.Text(), c.name);
+    EXPECT_EQ(mesh->variant, c.variant);
+    EXPECT_EQ(mesh->rootNode.triangles.GetSize(), c.triangles);
+  }
+  // The base name at the level is the same cache entry, and a reload reads the base file again.
+  CRefPtr<CMeshObject> dome;
+  dome.Attach(Model("Dome3"));
+  CRefPtr<CMeshObject> same;
+  same.Attach(Model("Dome", 3));
+  EXPECT_EQ(same.Get(), dome.Get());
+  EXPECT_EQ(dome->Reload(), 1);
+  EXPECT_STREQ(dome->name.Text(), "Dome3");
+  EXPECT_EQ(dome->rootNode.triangles.GetSize(), 2 * 4 * 4);
 }
 
 TEST_F(MeshLoadingTest, TheBinaryFormComesFirstAndItsTagChoosesTheKind) {

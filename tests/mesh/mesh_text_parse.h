@@ -32,8 +32,8 @@ struct ParsedMeshText {
   CNarrowString message;
   bool ok = false;
 
-  explicit ParsedMeshText(const std::string& text, const char* fileName = "Meshes\\Test.aod") {
-    ok = ParseMeshTextMemory(mesh, text.data(), u32(text.size()), fileName, -1, message);
+  explicit ParsedMeshText(const std::string& text, const char* fileName = "Meshes\\Test.aod", i32 level = -1) {
+    ok = ParseMeshTextMemory(mesh, text.data(), u32(text.size()), fileName, level, message);
   }
   // Node i of the list, null past its end.
   const CMeshNode* Node(int index) const {

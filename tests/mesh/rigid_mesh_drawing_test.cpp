@@ -215,7 +215,8 @@ TEST_F(RigidMeshDrawingTest, OpaquePartsDrawThroughTheEffectOfTheirTextureKind) 
     // transpose(M x view x projection): the part sits 50 below the eye.
     EXPECT_EQ(Register(2), (std::vector<float>{0, 0, 1, -50}));
     EXPECT_EQ(Register(kViewer), (std::vector<float>{0, 0, 50, 1}));
-    const float d[3] = {0.707f - 10.0f, 0.707f - 20.0f, 1.7f};
+    // The scene light's direction wherever the part stands (it is at 10, 20, unturned).
+    const float d[3] = {0.707f, 0.707f, 1.7f};
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(Register(kDirection)[i], d[i] / length, 1e-6f) << i;
     EXPECT_EQ(Register(kFog)[2], 0.9f);

@@ -234,7 +234,8 @@ TEST_F(SkinDrawingTest, BlendedDrawLightsTheSectionsAndDrawsTheRestWithTheSkinEf
     EXPECT_EQ(Register(92), (std::vector<float>{0.6f, 0, 0.8f, 0}));
     EXPECT_EQ(Register(93), (std::vector<float>{0.75f, 0.5f, 0.25f, 1}));
     EXPECT_EQ(Register(94), (std::vector<float>{0.5f, 0.25f, 1, 1}));
-    EXPECT_EQ(Register(95), (std::vector<float>{0, 0, 0, 0}));
+    // No local light, the lit colour at full strength: the skin effect multiplies by the fourth.
+    EXPECT_EQ(Register(95), (std::vector<float>{0, 0, 0, 1}));
     EXPECT_EQ(Register(4 + 3 * 2), (std::vector<float>{1, 0, 0, 2}));  // bone 2's first palette row
     const auto draws = Logged("DrawIndexedPrimitive");
     ASSERT_EQ(draws.size(), 5u);

@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "net/command_message.h"
 #include "support/command_message_bytes.h"
 #include "support/lock_step_game.h"
@@ -144,16 +147,31 @@ TEST(LockStepHostile, EveryBadFormIsRefusedWithItsReasonAndTheHonestPlayersGoOn)
   EXPECT_LT(PeakKilobytes() - peakBefore, kPeakGrowthLimitKb);
   // A request for everything costs the host no more than its budget per frame step.
   EXPECT_LT(ann.broadcastChannel->messagesSent, 64u * (pass + 100) + 2000);
+  // Some send completions come in on the session's own worker thread, so on a loaded machine the
+  // last steps may need more passes than an idle one: pass until every game holds every honest
+  // command, with a short wait for that thread between passes.
+  const auto deliveries = [&](size_t game_index, size_t player, u32 p) {
+    const std::vector<u8> bytes = {0, u8(player), u8(p), u8(p >> 8)};
+    u32 count = 0;
+    for (const DeliveredCommand& c : game.games[game_index]->delivered) count += c.bytes == bytes ? 1 : 0;
+    return count;
+  };
+  const auto everyCommandArrived = [&] {
+    for (size_t g = 0; g < game.games.size(); ++g)
+      for (size_t i = 0; i < 3; ++i)
+        for (u32 p = 0; p < pass; ++p)
+          if (deliveries(g, i, p) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+          }
+    return true;
+  };
   game.Passes(100);
+  EXPECT_TRUE(game.PassUntil(everyCommandArrived, 5000));
   const std::vector<DeliveredCommand>& delivered = game.games[0]->delivered;
   for (size_t i = 1; i < game.games.size(); ++i) EXPECT_EQ(game.games[i]->delivered, delivered) << i;
   for (size_t i = 0; i < 3; ++i)
-    for (u32 p = 0; p < pass; ++p) {
-      const std::vector<u8> bytes = {0, u8(i), u8(p), u8(p >> 8)};
-      u32 count = 0;
-      for (const DeliveredCommand& c : delivered) count += c.bytes == bytes ? 1 : 0;
-      EXPECT_EQ(count, 1u) << i << " " << p;
-    }
+    for (u32 p = 0; p < pass; ++p) EXPECT_EQ(deliveries(0, i, p), 1u) << i << " " << p;
   for (u32 reason = 1; reason < kNetResultCount; ++reason)
     EXPECT_EQ(ann.RefusalCount(u32(SlotOfPlayer(bobId, ann)), CNetResult(reason)), 0u) << reason;
 }

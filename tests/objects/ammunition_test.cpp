@@ -115,6 +115,23 @@ TEST_F(AmmunitionTest, AggregatesOverWeaponsMountedPartsAndGunners) {
   }
 }
 
+TEST_F(AmmunitionTest, TheLongestRangeCountsMountedPartsAndGunnersInCells) {
+  COwnedObject* frame = Create("Frame", &red);
+  EXPECT_EQ(frame->GetMaxRange(), -1) << "no weapon";
+  EXPECT_EQ(frame->GetDamageA(), -1);
+  TWeapon* gun = FitGun(frame, 0, {3, 1, 2, 7, 100});
+  gun->range = 5 * 256 + 100;
+  EXPECT_EQ(frame->GetMaxRange(), 5);
+  MountOn(gun, {5, 1, 9, 4, 500})->range = 8 * 256;
+  EXPECT_EQ(frame->GetMaxRange(), 8);
+  THuman* gunner = SeatGunner(frame, 0, {4, 1, 1, 2, 30});
+  gunner->range = 12 * 256;
+  frame->UpdateCrewFlags();
+  EXPECT_EQ(frame->GetMaxRange(), 12);
+  EXPECT_EQ(frame->GetDamageA(), frame->GetFirepowerA());
+  EXPECT_EQ(frame->GetDamageB(), frame->GetFirepowerB());
+}
+
 TEST_F(AmmunitionTest, PassengersAreNoGunners) {
   COwnedObject* frame = Create("Frame", &red);
   SeatGunner(frame, 2, {4, 1, 1, 2, 30});

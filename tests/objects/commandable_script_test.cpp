@@ -215,10 +215,10 @@ TEST_F(UnitCommandsTest, OnlyNamedCommandsOfTheScriptAreOffered) {
   unit->CollectCommands(&list);
   ASSERT_EQ(list.GetSize(), 1) << "a second collection refreshes the entry";
   EXPECT_EQ(list[0].command, 7u);
-  EXPECT_FALSE(list[0].caption.IsEmpty());
-  EXPECT_EQ(list[0].flags2, 7u);
-  EXPECT_EQ(list[0].icon, 55);
-  EXPECT_EQ(list[0].flags1, 0u) << "no second option";
+  EXPECT_FALSE(list[0].optionText.IsEmpty());
+  EXPECT_EQ(list[0].advancedOnly + list[0].hidden + list[0].available, 3u) << "flags 7";
+  EXPECT_EQ(list[0].titleSkin, 55);
+  EXPECT_EQ(list[0].hasOptions, 0u) << "no second option";
 
   struct Case {
     i32 command;
@@ -232,8 +232,67 @@ TEST_F(UnitCommandsTest, OnlyNamedCommandsOfTheScriptAreOffered) {
   i32 value = 0;
   EXPECT_EQ(unit->GetCommandTexts(7, &name, &text, &value), 1);
   EXPECT_FALSE(name.IsEmpty());
-  EXPECT_EQ(value, 55);
+  EXPECT_EQ(value, list[0].optionSkin) << "the picture the entry carries";
   EXPECT_EQ(unit->GetCommandTexts(13, &name, &text, &value), 0);
+  unit->Release();
+}
+
+
+// Function 7 with two options, each with a picture (230 and 231), its choice in instance word
+// 2, flags 7, value 7 and the title's picture 232.
+const char* const kOptionScript = R"(
+  .set instance_size, 16
+  .data
+on_text:
+  .asciz "On"
+off_text:
+  .asciz "Off"
+lights_text:
+  .asciz "Lights"
+hint:
+  .asciz "Hint"
+  .balign 4
+picture_on:
+  .long 230
+picture_off:
+  .long 231
+sort_value:
+  .long 7
+options_7:
+  .long 2, 8, 232, 7
+  .long picture_on, on_text, hint
+  .long picture_off, off_text, hint
+  .long sort_value, lights_text, hint
+  .text
+  nop
+function_7:
+  xorl %eax, %eax
+  ret $16
+)";
+
+class OptionCommandTest : public CommandableTest {
+ protected:
+  std::string ScriptText() const override { return kOptionScript; }
+};
+
+TEST_F(OptionCommandTest, TheEntryCarriesTheOptionListsWordsInTheirPlaces) {
+  RecordingUnit* unit = MakeUnit();
+  CCommandEntryList list;
+  unit->CollectCommands(&list);
+  ASSERT_EQ(list.GetSize(), 1);
+  const CCommandEntry& e = list[0];
+  EXPECT_EQ(e.hasOptions, 1u);
+  EXPECT_EQ(e.reserved, 0u);
+  EXPECT_EQ(e.advancedOnly, 1u);
+  EXPECT_EQ(e.mixed, 0u);
+  EXPECT_EQ(e.hidden, 1u);
+  EXPECT_EQ(e.available, 1u);
+  EXPECT_EQ(e.optionText, CWideString(u"On"));
+  EXPECT_EQ(e.parameter, 0);
+  EXPECT_EQ(e.title, CWideString(u"Lights"));
+  EXPECT_EQ(e.sortKey, 7);
+  EXPECT_EQ(e.optionSkin, 230);
+  EXPECT_EQ(e.titleSkin, 232);
   unit->Release();
 }
 

@@ -21,6 +21,7 @@ class TPart : public Face {
   i32 GetFiringHeight() override { return height; }
   i32 GetFirepowerA() override { return ratingA; }
   i32 GetFirepowerB() override { return ratingB; }
+  i32 GetFireRange() override { return range; }
   i32 GetWeaponKind() override { return kind; }
   void CrewAdded(CGeneric*) override { ++crewAdded; }
   void CrewRemoved(CGeneric*) override { ++crewRemoved; }
@@ -53,6 +54,7 @@ class TPart : public Face {
   i32 height = 0;
   i32 ratingA = -1;
   i32 ratingB = -1;
+  i32 range = 0;  // 1/256 cell
   i32 kind = 1;
   i32 ammo = 0;
   u16 ammoFlags = 1;

@@ -1,8 +1,10 @@
 // The SDL2 back end heard through SDL's disk driver: the file it writes is the headless mix
-// of the same calls, sample for sample once both are aligned at their first sound.
+// of the same calls, sample for sample once both are aligned at their first sound; two sound
+// devices in one process (the game's and the voice layer's) are heard together in it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -96,6 +98,54 @@ TEST(AudioSdl, DiskDriverWritesTheHeadlessMixOfTheSameCalls) {
   const double right = MeasureChannel(heardTone, 1).rms;
   EXPECT_GT(left, 1000.0);
   EXPECT_NEAR(right / left, 0.501, 0.01);
+}
+
+// The amplitude of the hertz component in the left channel of frames [from, from + count).
+double LeftAmplitude(const std::vector<i16>& mix, size_t from, size_t count, double hertz) {
+  const double w = 2 * M_PI * hertz / 44100;
+  double re = 0, im = 0;
+  for (size_t n = 0; n < count; ++n) {
+    re += mix[2 * (from + n)] * std::cos(w * double(n));
+    im -= mix[2 * (from + n)] * std::sin(w * double(n));
+  }
+  return 2 * std::sqrt(re * re + im * im) / double(count);
+}
+
+TEST(AudioSdl, TwoDevicesInOneProcessAreMixedIntoTheOneOutput) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.Host("mix.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  {
+    testing_support::HeadlessAudio audio;  // only its buffer helper: the back end is SDL's
+    setenv("ORVANTA_AUDIO", "sdl", 1);
+    Device* devices[2] = {};
+    Buffer* buffers[2] = {};
+    // Whole periods in 100 ms, so that each loop is seamless.
+    const u32 hertz[2] = {1000, 2500};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(CreateDevice(nullptr, &devices[i]), kOk) << "device " << i;
+      audio.device = devices[i];
+      buffers[i] = audio.MakeBuffer(testing_support::ToneSamples(44100, hertz[i], kToneFrames, 8000), 44100, 1,
+                                    testing_support::kTestVoiceFlags);
+    }
+    audio.device = nullptr;
+    for (Buffer* buffer : buffers) EXPECT_EQ(buffer->Play(0, 0, kPlayLooping), kOk);
+    platform::Sleep(400);
+    for (Buffer* buffer : buffers) buffer->Release();
+    for (Device* device : devices) device->Release();
+    setenv("ORVANTA_AUDIO", "headless", 1);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  const std::vector<i16> heard = ReadSamples(path);
+
+  // Each 10 ms of the file holds one writer's frames or both tones mixed: both at their full
+  // level only when mixed.
+  int both = 0;
+  for (size_t at = 0; 2 * (at + 441) <= heard.size(); at += 441)
+    if (LeftAmplitude(heard, at, 441, 1000) > 6400 && LeftAmplitude(heard, at, 441, 2500) > 6400) ++both;
+  EXPECT_GE(both, 20) << "of " << heard.size() / 882 << " parts of 10 ms";
 }
 
 }  // namespace

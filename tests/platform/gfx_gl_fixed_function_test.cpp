@@ -202,6 +202,55 @@ TEST(GfxGlFixedFunction, BlendedVerticesLandWhereTheWeightsPutThem) {
   }
 }
 
+// A skin draws its bone sets one after another with the same program, world matrix 0 often
+// the same bone: a blend matrix or a texture matrix set between two draws must move the second.
+TEST(GfxGlFixedFunction, BlendAndTextureMatricesSetBetweenDrawsReachTheNextDraw) {
+  constexpr u32 kFirst = 0xFFFF0000, kSecond = 0xFF00FF00;
+  for (const bool textureMatrix : {false, true}) {
+    SCOPED_TRACE(textureMatrix ? "texture matrix" : "world matrix 1");
+    GlFixture gl(kSide, kSide);
+    REQUIRE_GL(gl);
+    FixedScene scene(gl);
+    IGfxDevice* device = scene.device;
+    device->SetRenderState(kRsLighting, 0);
+    device->SetRenderState(kRsVertexBlend, kVertexBlend1Weight);
+    const u32 texels[4] = {kFirst, kSecond, kFirst, kSecond};
+    IGfxTexture* halves = gl.Texture2x2(texels);
+    ASSERT_NE(halves, nullptr);
+    if (textureMatrix) {
+      // Every vertex at u 0.25 (the left texel); the texture matrix then shifts it by +0.5.
+      device->SetTexture(0, halves);
+      device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+      device->SetTextureStageState(0, kTssTextureTransformFlags, kTtffCount2);
+    } else {
+      device->SetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+    }
+    auto draw = [&](float shift, u32 colour) {
+      GfxMatrix last = Translation(textureMatrix ? 0.0f : shift, 0.0f, 0.0f);
+      device->SetTransform(WorldMatrix(1), &last);
+      GfxMatrix coordinates = Translation(0.0f, 0.0f, 0.0f);
+      coordinates.m[2][0] = textureMatrix && shift > 0.0f ? 0.5f : 0.0f;  // the row a 2D coordinate's 1 meets
+      device->SetTransform(kTransformTexture0, &coordinates);
+      // Weight 0: the vertex follows world matrix 1 alone.
+      std::vector<u32> extra = {Bits(0.0f)};
+      extra.insert(extra.end(), kFacing.begin(), kFacing.end());
+      extra.insert(extra.end(), {colour, 0xFF000000, Bits(0.25f), Bits(0.25f)});
+      return scene.Quad(0x1D6, -0.125f + (textureMatrix ? shift : 0.0f), -0.125f, 0.125f + (textureMatrix ? shift : 0.0f),
+                        0.125f, extra);
+    };
+    ASSERT_TRUE(draw(-0.5f, kFirst));
+    ASSERT_TRUE(draw(0.5f, kSecond));
+    device->SetTexture(0, nullptr);
+    const std::vector<u32> pixels = scene.Finish(gl);
+    halves->Release();
+    // The squares over columns 3 and 4, then 11 and 12.
+    for (u32 x = 0; x < kSide; ++x) {
+      const u32 expected = x == 3 || x == 4 ? kFirst : x == 11 || x == 12 ? kSecond : 0xFF000000;
+      EXPECT_EQ(pixels[8 * kSide + x] & 0xFFFFFF, expected & 0xFFFFFF) << "column " << x;
+    }
+  }
+}
+
 TEST(GfxGlFixedFunction, CameraSpacePositionThroughTheTextureMatrixMapsWorldCoordinates) {
   constexpr u32 kScreen = 8;
   GlFixture gl(kScreen, kScreen);

@@ -71,6 +71,20 @@ TEST_F(MouseDeviceTest, RecordsEachChangeWithTimeAndRisingSequence) {
   EXPECT_TRUE(ReadAll().empty());
 }
 
+TEST_F(MouseDeviceTest, AChangeFedLateIsStampedWithItsAgeAndOnlyWhileFedSo) {
+  ASSERT_TRUE(AcquireMouse(window));
+  SetSimulatedTickCount(1000);
+  {
+    const CFedInputAge late(300);
+    SimulateMouseButton(window, kVkLeftButton, true);
+  }
+  SimulateMouseButton(window, kVkLeftButton, false);
+  const std::vector<InputRecord> records = ReadAll();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].time, 700u);
+  EXPECT_EQ(records[1].time, 1000u);
+}
+
 TEST_F(MouseDeviceTest, AFullBufferDropsTheNewestButTheStateFollows) {
   ASSERT_TRUE(AcquireMouse(window));
   SimulateMouseMove(window, 0, 0);

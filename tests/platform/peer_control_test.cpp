@@ -108,7 +108,7 @@ TEST(PeerControl, HeadersCapsAndValuesAreChecked) {
   } cases[] = {
       {"other magic", {'X', 'P', 1, 4, 5, 0, 0, 0}, ControlCheck::BadMagic},
       {"other version", {'O', 'P', 2, 4, 5, 0, 0, 0}, ControlCheck::BadVersion},
-      {"unknown kind", {'O', 'P', 1, 9, 5, 0, 0, 0}, ControlCheck::BadKind},
+      {"unknown kind", {'O', 'P', 1, 12, 5, 0, 0, 0}, ControlCheck::BadKind},
       {"header cut", {'O', 'P', 1}, ControlCheck::Truncated},
       {"256-unit name", longName, ControlCheck::NameTooLong},
       {"1,025 reserved bytes", PeerControlBytes(8, bigSession), ControlCheck::ReservedTooLong},

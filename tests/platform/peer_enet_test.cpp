@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -165,6 +166,40 @@ TEST(PeerSessionEnet, CompletionsComeAtTheAcknowledgementOrTheHandOffAndFailForA
   game.peers[1]->Session().Close(0);
   ASSERT_TRUE(WaitUntil([&] { return ann.HasLine("destroy Bob 1"); }));
   EXPECT_EQ(ann.Session().SendTo(bob, bytes, 3, 0, nullptr, nullptr, kSendGuaranteed), kPeerErrorInvalidPlayer);
+}
+
+// A guaranteed message sent into an outage of 3 s is resent by ENet at growing intervals; the
+// link must keep both players and deliver it once the relays pass datagrams again.
+TEST(PeerSessionEnet, AGuaranteedMessageSentIntoAThreeSecondOutageArrivesAndNoOneIsDropped) {
+  EnetGame game;
+  char pattern[] = "/tmp/orvanta_outage_XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const auto write = [&](const char* faults) {
+    FILE* file = std::fopen(pattern, "wb");
+    std::fputs(faults, file);
+    std::fclose(file);
+  };
+  write("delay=1-2\n");
+  setenv("ORVANTA_NET_FAULTS_FILE", pattern, 1);
+  game.Start({u"Bob"});
+  const u32 bob = game.peers[1]->Id();
+  write("loss=1\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the relays read the file every 100 ms
+  const std::vector<u8> m = Filled(0, 1, 64);
+  ASSERT_EQ(game.peers[0]->Session().SendTo(bob, m.data(), u32(m.size()), 0, nullptr, nullptr,
+                                            kSendGuaranteed | kSendNoComplete),
+            kPeerOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+  write("delay=1-2\n");
+  EXPECT_TRUE(WaitUntil([&] { return game.peers[1]->ReceivedCount() >= 1; }, 4000));
+  // Past the time-out a silent remote would have had.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  for (auto& peer : game.peers)
+    for (const std::string& line : peer->Lines()) EXPECT_NE(line.rfind("destroy", 0), 0u) << line;
+  unsetenv("ORVANTA_NET_FAULTS_FILE");
+  std::remove(pattern);
 }
 
 TEST(PeerSessionEnet, HostsOnTwoPortsAreFoundByBroadcastAndAnotherApplicationIsNot) {

@@ -471,3 +471,43 @@ TEST(PeerSessionHub, TheSameSeedRepeatsARunExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct VoiceEarRecord final : platform::PeerVoiceSink {
+  void OnVoiceFrame(platform::PeerPlayerId sender, const u8* data, u32 size) override {
+    frames.push_back({sender, std::vector<u8>(data, data + size)});
+  }
+  std::vector<std::pair<platform::PeerPlayerId, std::vector<u8>>> frames;
+};
+
+}  // namespace
+
+TEST(PeerSessionHub, VoiceFramesReachTheVoiceSinkAloneAndOnlyFromAdmittedPlayers) {
+  using namespace platform;
+  HubGame game;
+  game.Start({u"Bob", u"Cid"});
+  VoiceEarRecord bobEar, cidEar;
+  game.peers[1]->Session().SetVoiceSink(&bobEar);
+  game.peers[2]->Session().SetVoiceSink(&cidEar);
+  const size_t received = game.peers[1]->ReceivedCount();
+  const u8 frame[] = {3, 1, 0, 0, 0xAA};
+  PeerSession& ann = game.peers[0]->Session();
+  EXPECT_EQ(ann.SendVoice(game.peers[1]->Id(), frame, sizeof frame), kPeerOk);
+  EXPECT_EQ(ann.SendVoice(0, frame, 2), kPeerOk);
+  EXPECT_EQ(ann.SendVoice(game.peers[0]->Id(), frame, 1), kPeerErrorInvalidPlayer);  // never to itself
+  const std::vector<u8> tooLong(kPeerMaxVoiceFrameBytes + 1, 3);
+  EXPECT_EQ(ann.SendVoice(0, tooLong.data(), u32(tooLong.size())), kPeerErrorInvalidParam);
+  game.WaitFor([&] { return bobEar.frames.size() >= 2 && cidEar.frames.size() >= 1; }, 2000);
+  ASSERT_EQ(bobEar.frames.size(), 2u);
+  EXPECT_EQ(bobEar.frames[0].first, game.peers[0]->Id());
+  EXPECT_EQ(bobEar.frames[0].second, std::vector<u8>(frame, frame + sizeof frame));
+  ASSERT_EQ(cidEar.frames.size(), 1u);
+  EXPECT_EQ(cidEar.frames[0].second.size(), 2u);
+  EXPECT_EQ(game.peers[1]->ReceivedCount(), received);  // the game's handler heard none of it
+  game.peers[1]->Session().SetVoiceSink(nullptr);
+  EXPECT_EQ(ann.SendVoice(game.peers[1]->Id(), frame, sizeof frame), kPeerOk);
+  game.hub.Advance(200);
+  EXPECT_EQ(bobEar.frames.size(), 2u);
+  game.peers[2]->Session().SetVoiceSink(nullptr);
+}

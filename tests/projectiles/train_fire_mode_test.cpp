@@ -156,19 +156,19 @@ void ExpectPanel(CTrain* wagon, const std::vector<PanelRow>& rows) {
       if (list[i].command == row.command) at = i;
     ASSERT_GE(at, 0);
     const CCommandEntry& e = list[at];
-    EXPECT_EQ(e.flags1, row.word1);
-    EXPECT_EQ(e.flags2, 0u);
-    EXPECT_EQ(e.flags3, 0u);
-    EXPECT_EQ(e.flags5, row.word5);
-    EXPECT_EQ(e.flags6, row.word6);
-    EXPECT_EQ(e.value, 0u);
-    EXPECT_EQ(e.keyBinding, row.word10);
-    EXPECT_EQ(e.icon, row.word13);
-    EXPECT_EQ(e.extraValue, row.word14);
-    EXPECT_TRUE(e.caption == Translate(row.name));
-    EXPECT_TRUE(e.description == Translate(row.description));
+    EXPECT_EQ(e.hasOptions, row.word1);
+    EXPECT_EQ(e.reserved, 0u);
+    EXPECT_EQ(e.advancedOnly, 0u);
+    EXPECT_EQ(e.hidden, row.word5);
+    EXPECT_EQ(e.available, row.word6);
+    EXPECT_EQ(e.parameter, 0);
+    EXPECT_EQ(e.sortKey, i32(row.word10));
+    EXPECT_EQ(e.optionSkin, row.word13);
+    EXPECT_EQ(e.titleSkin, row.word14);
+    EXPECT_TRUE(e.optionText == Translate(row.name));
+    EXPECT_TRUE(e.optionDescription == Translate(row.description));
     EXPECT_EQ(e.title.Length(), 0);
-    EXPECT_EQ(e.extraText.Length(), 0);
+    EXPECT_EQ(e.titleDescription.Length(), 0);
   }
 }
 

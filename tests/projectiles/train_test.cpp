@@ -363,16 +363,16 @@ TEST_F(TrainLineTest, PlayersWagonNeedsItsDriverAndHoldsFire) {
   for (i32 i = 0; i < list.GetSize(); ++i) {
     const CCommandEntry& e = list[i];
     if (e.command == 7) {
-      EXPECT_EQ(e.flags5, 1u);
-      EXPECT_EQ(e.keyBinding, 21u);
-      EXPECT_EQ(e.icon, 102);
+      EXPECT_EQ(e.hidden, 1u);
+      EXPECT_EQ(e.sortKey, 21);
+      EXPECT_EQ(e.optionSkin, 102);
     } else {
       EXPECT_EQ(e.command, 5u);
-      EXPECT_EQ(e.keyBinding, 30u);
-      EXPECT_EQ(e.icon, 123);
+      EXPECT_EQ(e.sortKey, 30);
+      EXPECT_EQ(e.optionSkin, 123);
     }
-    EXPECT_EQ(e.flags6, 1u);
-    EXPECT_EQ(e.extraValue, -1);
+    EXPECT_EQ(e.available, 1u);
+    EXPECT_EQ(e.titleSkin, -1);
   }
 }
 

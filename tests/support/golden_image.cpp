@@ -66,4 +66,18 @@ testing::AssertionResult MatchesGolden(const std::string& goldenPath, const RgbI
   return failure << "; actual and diff in " << folder;
 }
 
+testing::AssertionResult MatchesGoldenMasked(const std::string& goldenPath, const RgbImage& actual,
+                                             const std::vector<PixelRect>& masked) {
+  // Magenta, which no frame of the game draws in large patches, so a mask reads as one.
+  constexpr u8 kMaskColour[3] = {255, 0, 255};
+  RgbImage covered = actual;
+  for (const PixelRect& rect : masked) {
+    for (u32 y = rect.top; y < rect.top + rect.height && y < covered.height; ++y) {
+      for (u32 x = rect.left; x < rect.left + rect.width && x < covered.width; ++x)
+        std::memcpy(covered.At(x, y), kMaskColour, 3);
+    }
+  }
+  return MatchesGolden(goldenPath, covered);
+}
+
 }  // namespace testing_support

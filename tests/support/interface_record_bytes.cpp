@@ -5,6 +5,8 @@
 #include "support/le_bytes.h"
 #include "support/level_writer.h"
 #include "support/music_player_bytes.h"
+#include "support/object_form_writer.h"
+#include "support/placement_cursor_bytes.h"
 
 namespace testing_support {
 
@@ -30,34 +32,9 @@ void PutReferenceArray(std::vector<u8>& out, const std::vector<UnitReference>& r
 
 // The placement cursor as a fresh one writes itself, its player given by token.
 void PutFreshPlacementCursor(std::vector<u8>& out, u32 playerToken) {
-  PutU32(out, 0);                      // tick countdown
-  out.push_back(0);                    // mode
-  out.push_back(0);                    // layer mask
-  PutU32(out, 0);                      // object marker
-  PutU32(out, 0);                      // rule kind
-  out.push_back(0);                    // rule flags
-  PutU32(out, 0);                      // valid marker
-  PutU32(out, 0);                      // invalid marker
-  PutU32(out, playerToken);            // the player, not counted
-  out.push_back(0);                    // state
-  PutU32(out, 0);                      // cells: count
-  PutU32(out, 0);                      // cells: grow-by
-  for (int i = 0; i < 6; ++i) PutU16(out, 0);  // position, second point
-  out.push_back(0);                    // result
-  PutRecordName(out, "");              // record
-  PutU32(out, 0);                      // spare word
-  PutU32(out, 0);                      // ghost object
-  PutU32(out, 0);                      // facing
-  for (int i = 0; i < 4; ++i) PutU32(out, 0);  // two 8-byte footprint masks
-  PutU32(out, 0);                      // offsets
-  PutU32(out, 0);
-  PutU32(out, 0);                      // second reference
-  for (int i = 0; i < 4; ++i) PutU32(out, 0);  // visible rectangle
-  PutU32(out, 0);                      // overlays on
-  PutU32(out, 0);                      // order overlays on
-  PutU32(out, 0);                      // entries: count
-  PutU32(out, 0);                      // entries: grow-by
-  PutU32(out, 0);                      // planned count
+  CursorForm cursor;
+  if (playerToken != 0) cursor.player = LaterReference(playerToken);
+  PutCursorForm(out, cursor);
 }
 
 }  // namespace

@@ -1,27 +1,28 @@
 // The front end's recording fakes: each call is logged under the name the shell's tests expect,
-// then the placeholder runs.
+// then the store or the placeholder runs.
 #pragma once
 
 #include "support/call_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "frontend/screens/player_profile_store.h"
 #include "frontend/statistics.h"
 
 namespace testing_support {
 
-class RecordedPlayerProfiles : public IPlayerProfiles {
+class RecordedPlayerProfiles : public CPlayerProfileStore {
  public:
   bool SelectPlayerProfile(const CWideString& name) override {
     calllog::Record("SelectPlayerProfile");
-    return IPlayerProfiles::SelectPlayerProfile(name);
+    return CPlayerProfileStore::SelectPlayerProfile(name);
   }
   bool CreatePlayerProfile(const CWideString& name) override {
     calllog::Record("CreatePlayerProfile");
-    return IPlayerProfiles::CreatePlayerProfile(name);
+    return CPlayerProfileStore::CreatePlayerProfile(name);
   }
-  void SavePlayerProfile() override {
+  i32 SavePlayerProfile() override {
     calllog::Record("SavePlayerProfile");
-    IPlayerProfiles::SavePlayerProfile();
+    return CPlayerProfileStore::SavePlayerProfile();
   }
 };
 

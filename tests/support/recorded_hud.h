@@ -7,7 +7,6 @@
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
-#include "hud/minimap.h"
 #include "hud/shortcuts.h"
 
 namespace testing_support {
@@ -81,42 +80,6 @@ class RecordedInterfaceManager : public IInterfaceManager {
   void DestroyGamePanels() override {
     calllog::Record("DestroyGamePanels");
     IInterfaceManager::DestroyGamePanels();
-  }
-};
-
-class RecordedMapView : public CMapView {
- public:
-  void Init(const char* legendTexture, const char* sideColourTexture) override {
-    calllog::Record("CMapView::Init");
-    CMapView::Init(legendTexture, sideColourTexture);
-  }
-  void Reset() override {
-    calllog::Record("CMapView::Reset");
-    CMapView::Reset();
-  }
-  void RedrawArea(i32 x0, i32 y0, i32 x1, i32 y1, i32 layer, i32 flag) override {
-    calllog::Record("CMapView::RedrawArea");
-    CMapView::RedrawArea(x0, y0, x1, y1, layer, flag);
-  }
-  void UpdateDirtyCells(i32 flag) override {
-    calllog::Record("CMapView::UpdateDirtyCells");
-    CMapView::UpdateDirtyCells(flag);
-  }
-  void AddLevel(CLevel* level) override {
-    calllog::Record("CMapView::AddLevel");
-    CMapView::AddLevel(level);
-  }
-  void RemoveLevel() override {
-    calllog::Record("CMapView::RemoveLevel");
-    CMapView::RemoveLevel();
-  }
-  void SetLevelData(CGlobalPlayer* player) override {
-    calllog::Record("CMapView::SetLevelData");
-    CMapView::SetLevelData(player);
-  }
-  void ClearPlayer() override {
-    calllog::Record("CMapView::ClearPlayer");
-    CMapView::ClearPlayer();
   }
 };
 

@@ -28,12 +28,16 @@ class CRecordingStream final : public IMusicStream {
   void SetMusicRepeat(i32 on) override { repeat = on; }
   i32 GetMusicRepeat() override { return repeat; }
   void ReleaseMusicStreamOnStop() override { ++releases; }
+  void StopMusicStream() override {
+    ++stops;
+    playing = fading = false;
+  }
 
   std::vector<std::string> played;
   std::vector<i32> lastArguments;  // in memory, movie, interface
   bool playing = false, fading = false;
   bool refuse = false;  // answers as a stream whose engine does not run
-  i32 repeat = 1, fades = 0, releases = 0;
+  i32 repeat = 1, fades = 0, releases = 0, stops = 0;
 };
 
 }  // namespace testing_support

@@ -75,8 +75,6 @@ struct RecordedSubsystems {
   ScopedService<IViewWorlds> viewWorldsSlot{viewWorlds, viewWorldsFake};
   RecordedInterfaceManager interfaceManagerFake;
   ScopedService<IInterfaceManager> interfaceManagerSlot{interfaceService, interfaceManagerFake};
-  RecordedMapView mapViewFake;
-  ScopedService<CMapView> mapViewSlot{mapView, mapViewFake};
   RecordedShortcutTable shortcutTableFake;
   ScopedService<IShortcutTable> shortcutTableSlot{shortcutTable, shortcutTableFake};
 };

@@ -7,6 +7,7 @@
 #include "resource_compiler/rc_compiler.h"
 #include "support/dialog_template_bytes.h"
 #include "support/source_tree.h"
+#include "ui/anim_button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/resource_table.h"
@@ -229,7 +230,8 @@ TEST_F(DialogUnitsTest, CompiledTemplatesAreFoundByIdOrByNameIgnoringCase) {
   CDialog* dialog = new CDialog;
   ASSERT_NE(dialog->LoadFromResource("TestClassic", nullptr), 0u);
   EXPECT_EQ(dialog->title, CWideString(u"translateTestCaption"));
-  ASSERT_EQ(dialog->GetChildCount(), 1) << "the icon and the animated button are skipped";
+  ASSERT_EQ(dialog->GetChildCount(), 2) << "the icon is skipped";
+  EXPECT_NE(dynamic_cast<CAnimButton*>(dialog->GetItem(8)), nullptr) << "\"animbutton\" in lower case";
   auto* click = static_cast<CStatic*>(dialog->GetItem(9));
   ASSERT_NE(click, nullptr);
   EXPECT_EQ(click->controlState & kControlHidden, u32(kControlHidden));

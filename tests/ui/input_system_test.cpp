@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/input_devices.h"
 #include "platform/keyboard.h"
 #include "support/active_window.h"
 #include "support/scoped_service.h"
@@ -134,6 +135,26 @@ TEST_F(InputSystemTest, TwoClicksWhoseReleasesAreCloseMakeADoubleClick) {
     EXPECT_EQ(dispatch.Messages(), expected) << c.secondUpMs << " ms, " << c.moveBefore << " px";
     start += 5000;
   }
+}
+
+// A slow frame hands both clicks over late, the second 600 ms after the first although they were
+// 300 ms apart: fed with their ages, they still make a double click.
+TEST_F(InputSystemTest, ClicksFedLateWithTheirAgesKeepTheirOwnTimes) {
+  At(500);
+  {
+    const CFedInputAge late(500);
+    SimulateMouseButton(window, kVkLeftButton, true);
+    SimulateMouseButton(window, kVkLeftButton, false);
+  }
+  At(1100);
+  {
+    const CFedInputAge late(800);
+    SimulateMouseButton(window, kVkLeftButton, true);
+    SimulateMouseButton(window, kVkLeftButton, false);
+  }
+  inputSystem->Poll();
+  EXPECT_EQ(dispatch.Messages(), (std::vector<u32>{kInputLButtonDown, kInputLButtonUp, kInputLClick, kInputLButtonDown,
+                                                   kInputLButtonUp, kInputLClick, kInputLButtonDblClk}));
 }
 
 TEST_F(InputSystemTest, MessagesCarryThePixelPositionAndTheKeyState) {

@@ -32,10 +32,8 @@ class TexImageTest : public testing::Test {
     ui.Skin(0, {0});
     ui.Skin(3, {0, 1, 4});
     KeptTextures.clear();
-    dialog = new CDialog;
-    ASSERT_EQ(dialog->Create(kPictureShown, {0, 0, 640, 480}, nullptr), 1);
-    ASSERT_EQ(dialog->Run(&PictureProc, 0, 0, 0), 1);
-    dialog->Release();  // the window stack holds it
+    dialog = ui_fixture::RunScreenDialog(kPictureShown, &PictureProc);
+    ASSERT_NE(dialog, nullptr);
   }
   void TearDown() override {
     CUIManager::Shutdown();

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "render/render_driver.h"
 #include "render/texture_cache.h"
+#include "ui/dialog.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
 #include "ui/ui_font.h"
@@ -65,6 +66,18 @@ inline CRefPtr<CSkinPart> FramePart(i32 texture, i32 edge, i32 width, i32 height
     for (size_t i = 0; i < properties.size(); ++i) part->properties[i] = properties[i];
   }
   return part;
+}
+
+// An empty dialog over the 640 x 480 screen, running on the window stack, which holds it; null
+// when it could not be made.
+inline CDialog* RunScreenDialog(u32 style, DialogProc procedure) {
+  CDialog* dialog = new CDialog;
+  if (dialog->Create(style, {0, 0, 640, 480}, nullptr) != 1 || dialog->Run(procedure, 0, 0, 0) != 1) {
+    dialog->Release();
+    return nullptr;
+  }
+  dialog->Release();
+  return dialog;
 }
 
 inline void AddPart(CSkin& skin, i32 id, const CRefPtr<CSkinPart>& part) {

@@ -18,8 +18,11 @@
 
 #include "core/file_system.h"
 #include "core/translation.h"
+#include "platform/input_method.h"
+#include "platform/window.h"
 #include "data_writers/skin_set_writer.h"
 #include "demo_data/demo_interface.h"
+#include "demo_data/demo_intro.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
@@ -28,6 +31,7 @@
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
+#include "ui/ime_support.h"
 #include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/popup_menu.h"
@@ -38,6 +42,7 @@
 #include "ui/text_element.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_manager.h"
+#include "ui/video.h"
 #include "ui_view/ui_view_scene.h"
 
 namespace {
@@ -63,6 +68,9 @@ void PutFile(const testing_support::TempFolder& folder, const std::string& name,
   fixture::WriteHostFile(folder.Host(host), tag != 0 ? fixture::LooseFile(header, bytes) : bytes,
                          fixture::FileTimeFromUnix(1600000000));
 }
+
+u64 videoNow = 0;
+u64 VideoNow() { return videoNow; }
 
 std::string UiGolden(const char* name) { return testing_support::SourceTreePath("tests/ui/goldens/") + name; }
 
@@ -310,6 +318,50 @@ TEST_F(UIViewGolden, TheFieldSheetWithASelectionTheSoundPageAndTheOpenList) {
   UITickCount = 0;
 }
 
+// Typing through an input method into the sheet's name field: the composition stands at the
+// caret in the dialog's composition window, white with the clause being converted in yellow.
+TEST_F(UIViewGolden, AnInputMethodsCompositionAtTheNameFieldsCaret) {
+  ui_view::CUIView view;
+  UITickCount = 2000;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/fields.rc", "IDD_FIELDS"));
+  // The main window whose messages the input method posts; the picture is drawn offscreen.
+  platform::ResetInputMethod();
+  ResetImeSupport();
+  platform::WindowCreateInfo info;
+  info.title = "input";
+  info.width = 64, info.height = 64;
+  info.proc = &platform::DefWindowProc;
+  const platform::WindowHandle window = platform::CreateWindow(info);
+  ASSERT_NE(window, 0u);
+  InstallImeWindowProc(window);
+  auto pump = [] {
+    platform::WindowMessage message;
+    while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
+  };
+  CEdit* name = dynamic_cast<CEdit*>(view.Dialog()->GetItem(402));
+  ASSERT_NE(name, nullptr);
+  const auto [x, y] = Centre(name);
+  CUIManager::OnLButtonDown(x, y, 0);
+  CUIManager::OnLButtonUp(x, y, 0);
+  for (char c : std::string("Or")) CUIManager::OnKeyDown(u32(c >= 'a' ? c - 32 : c) | u32(u8(c)) << 8, 0);
+  platform::SimulateImeOpen(window, true);
+  const u8 attributes[] = {0, 0, platform::kAttrTargetConverted, platform::kAttrTargetConverted, 0};
+  platform::SimulateImeComposition(window, u"vanta", attributes);
+  pump();
+  ASSERT_NE(ActiveImeSupport(), nullptr);
+  ASSERT_EQ(ActiveImeSupport()->edit, name);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_ime_composition.png"), view.Capture()));
+
+  platform::SimulateImeResult(window, u"vanta");
+  pump();
+  EXPECT_EQ(std::u16string(name->text.Text(), size_t(name->text.Length())), u"Orvanta");
+  ResetImeSupport();
+  platform::DestroyWindow(window);
+  platform::ResetInputMethod();
+  UITickCount = 0;
+}
+
 // The strip: Game opened by a click, Show the grid checked by a click, then Game again with the
 // pointer on Normal in the Speed submenu beside its item.
 TEST_F(UIViewGolden, TheGameMenuStripWithItsSpeedSubmenuOpen) {
@@ -397,6 +449,33 @@ TEST_F(UIViewGolden, TheSixTileBackgroundUnderBarsAtNoneAQuarterAllAndHalf) {
   }
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_pictures.png"), view.Capture()));
+}
+
+// The demo's video sheet: the first picture of Video\Demo.kvq in its dialog, paced by a test
+// clock; two seconds later the video has ended and told the viewer, which ends the sheet.
+TEST_F(UIViewGolden, TheDemosVideoPlaysInItsDialogAndTellsItWhenItEnds) {
+  std::vector<demo_data::DemoFile> files;
+  std::string error;
+  ASSERT_TRUE(demo_data::BuildDialogVideo(testing_support::SourceTreePath("data/demo"), files, error)) << error;
+  ASSERT_EQ(files.size(), 1u);
+  PutFile(data, files[0].path, files[0].bytes, 0);
+  VideoClock = {VideoNow, 1'000'000};
+  videoNow = 1'000'000;
+  ui_view::CUIView view;
+  ASSERT_NO_FATAL_FAILURE(Show(view, "tools/ui_view/samples/video.rc", "IDD_VIDEO"));
+  const auto* video = dynamic_cast<CVideo*>(view.Dialog()->GetItem(501));
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->GetDecoder().width, 320u);
+  view.DrawFrame();
+  EXPECT_EQ(video->GetPicturesShown(), 1u);
+  EXPECT_TRUE(testing_support::MatchesGolden(UiGolden("ui_view_video.png"), view.Capture()));
+  // 50 pictures at 25 a second; a frame every 40 ms shows one each.
+  for (i32 frame = 0; frame < 60 && view.DialogOpen(); ++frame) {
+    videoNow += 40'000;
+    view.DrawFrame(false);
+  }
+  EXPECT_FALSE(view.DialogOpen()) << "the end of the video ends the sheet";
+  VideoClock = DefaultVideoClock();
 }
 
 }  // namespace

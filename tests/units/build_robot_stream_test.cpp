@@ -143,6 +143,22 @@ TEST_F(BuildRobotStreamTest, DamagedSavesFailTheStreamAndLeaveNothingUnsafe) {
   }
 }
 
+// An index just past the cells is a state the unit is in (a new unit, a bridge after its last
+// piece): a loaded game keeps it and goes on as the unsaved one.
+TEST_F(BuildRobotStreamTest, AnIndexJustPastTheCellsComesBackAsItWas) {
+  for (const i32 cells : {0, 2}) {
+    CBuildRobot* robot = Loose();
+    for (i32 i = 0; i < cells; ++i) robot->workCells.Add({u16(30 + i), 30, 1});
+    robot->segmentIndex = cells;
+    const std::vector<u8> saved = SaveObject(robot);
+    CRefPtr<CBuildRobot> loaded;
+    loaded.Attach(LoadObject<CBuildRobot>(saved, kClassBuildRobot));
+    ASSERT_TRUE(loaded) << cells;
+    EXPECT_EQ(loaded->segmentIndex, cells);
+    EXPECT_EQ(SaveObject(loaded.Get()), saved) << cells;
+  }
+}
+
 TEST_F(BuildRobotStreamTest, AHugeTerrainCountFailsBeforeAnythingIsAllocated) {
   CBuildRobot* robot = Loose();
   const std::vector<u8> saved = SaveObject(robot);

@@ -207,6 +207,9 @@ TEST_F(MovingBuildingTest, APackedFormHoldsTheBuildingThatTheWeaponQuestionsLook
   EXPECT_EQ(framer->building->kind, kBuildingFrame);
   CBuilding* proper = framer->GetBuildingProper();
   ASSERT_NE(proper, nullptr);
+  EXPECT_TRUE(framer->building->IsDeployedForm());
+  EXPECT_EQ(framer->building->GetFormLink(), proper);
+  EXPECT_FALSE(proper->IsDeployedForm());
   EXPECT_EQ(proper->recordId, GetRecordIdByName("Framed"));
   EXPECT_EQ(framer->GetBuildingWeapon(), nullptr) << "neither carries a weapon";
 }
@@ -284,6 +287,8 @@ TEST_F(MovingBuildingTest, ABuildingPacksIntoItsMobileUnitWithCrewAndHalfTheHitP
   ASSERT_NE(van, nullptr) << "the unit stands where the building stood";
   CRefPtr<CMovingBuilding> hold(van);
   EXPECT_EQ(van->building.Get(), mint);
+  EXPECT_EQ(van->GetFormLink(), mint) << "the selection follows the building into its unit";
+  EXPECT_EQ(mint->GetMobileFormRecord(), van->recordId);
   EXPECT_EQ(van->GetHitPoints(), 100) << "half of the unit's 200";
   EXPECT_EQ(van->GetCrewMember(0), humans[0]);
   EXPECT_EQ(van->GetCrewMember(2), humans[1]);

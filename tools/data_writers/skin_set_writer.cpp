@@ -81,4 +81,15 @@ SkinPartParts FramedPart(i16 id, i16 texture, i16 x, i16 y, i16 edge, i16 width,
   return part;
 }
 
+std::vector<SkinParts> FramedSkins(const std::vector<u16>& numbers) {
+  std::vector<SkinParts> skins;
+  for (u16 number : numbers) {
+    SkinParts skin;
+    skin.number = number;
+    skin.parts.push_back(FramedPart(0, 0, 0, 0, 4, 24, 24, {u32(-1), u32(-1)}));
+    skins.push_back(skin);
+  }
+  return skins;
+}
+
 }  // namespace data_writers

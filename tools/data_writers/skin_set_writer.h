@@ -58,4 +58,8 @@ u32 SkinSetTag(u32 version);
 SkinPartParts FramedPart(i16 id, i16 texture, i16 x, i16 y, i16 edge, i16 width, i16 height,
                          std::vector<u32> properties);
 
+// Skins of these numbers, each of one part 0 that frames texture 0 from its corner with edges
+// 4 texels thick around a 24 x 24 centre, without font or sound.
+std::vector<SkinParts> FramedSkins(const std::vector<u16>& numbers);
+
 }  // namespace data_writers

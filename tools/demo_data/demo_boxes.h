@@ -56,15 +56,18 @@ inline std::string BoxTexCoordAndNormalLists() {
   return text + "}\n";
 }
 
-// The twelve "Face" lines of a box whose corners start at that position index.
+// The twelve "Face" lines of a box whose corners start at that position index. The reader
+// mirrors y, which turns the winding over: listed against each side's corner order here, a
+// face ends with (P2 - P1) x (P1 - P0) pointing out of the box, as in the game's mesh files, so
+// a draw that culls clockwise triangles keeps the sides that face the camera.
 inline std::string BoxFaceLines(int first) {
   std::string text;
   for (int s = 0; s < 6; ++s) {
     const int* c = kBoxSides[s].corners;
     const std::string n = std::to_string(s);
     auto at = [first](int corner) { return std::to_string(first + corner); };
-    text += "Face " + at(c[0]) + "," + at(c[1]) + "," + at(c[2]) + ",0,1,2," + n + "," + n + "," + n + ",0,0\n";
-    text += "Face " + at(c[0]) + "," + at(c[2]) + "," + at(c[3]) + ",0,2,3," + n + "," + n + "," + n + ",0,0\n";
+    text += "Face " + at(c[0]) + "," + at(c[2]) + "," + at(c[1]) + ",0,2,1," + n + "," + n + "," + n + ",0,0\n";
+    text += "Face " + at(c[0]) + "," + at(c[3]) + "," + at(c[2]) + ",0,3,2," + n + "," + n + "," + n + ",0,0\n";
   }
   return text;
 }

@@ -8,6 +8,13 @@
 
 namespace demo_data {
 
+bool CopyText(const std::string& host, const std::string& path, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  if (!ReadSourceText(host, text, error)) return false;
+  files.push_back({path, std::vector<u8>(text.begin(), text.end())});
+  return true;
+}
+
 bool ReadSourceText(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

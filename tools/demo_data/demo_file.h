@@ -16,6 +16,8 @@ struct DemoFile {
 
 // The whole host file; false with "cannot read PATH" in error.
 bool ReadSourceText(const std::string& path, std::string& text, std::string& error);
+// The host file as the demo file of that game path.
+bool CopyText(const std::string& host, const std::string& path, std::vector<DemoFile>& files, std::string& error);
 // The names of the regular files in a host folder, sorted, so that every run lists them alike.
 bool ListSourceFolder(const std::string& folder, std::vector<std::string>& names, std::string& error);
 

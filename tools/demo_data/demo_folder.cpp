@@ -25,8 +25,10 @@
 #include "demo_data/demo_records.h"
 #include "demo_data/demo_render_files.h"
 #include "demo_data/demo_music.h"
+#include "demo_data/demo_players.h"
 #include "demo_data/demo_sounds.h"
 #include "demo_data/demo_interface.h"
+#include "demo_data/demo_minimap.h"
 #include "demo_data/demo_intro.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
@@ -50,6 +52,8 @@ constexpr const char* kGameTypeSource = "Skirmish.s";
 constexpr const char* kCarrierSource = "Carrier.s";
 // The human player's units wait for the player's orders.
 constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
+// The construction unit carries out the orders of any owner.
+constexpr const char* kConstructionUnitSource = "BuildRobot.s";
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -86,9 +90,12 @@ std::string RegText(const std::string& text) {
 bool WriteMachineScope(const std::string& folder, const std::string& data,
                        const std::string& output) {
   if (!MakeFolders(folder)) return false;
+  // The output folder is searched too, so the next run finds the profiles and saves it holds.
+  std::string dataPath = GameFolder(data) + "/>";
+  if (output != data) dataPath += ";" + GameFolder(output) + "/>";
   std::ofstream out(folder + "/machine.reg", std::ios::binary | std::ios::trunc);
   out << "REGEDIT4\n\n[" << platform::kProductKey << "\\FileSystem]\n"
-      << "\"DataPath\"=\"" << RegText(GameFolder(data) + "/>") << "\"\n"
+      << "\"DataPath\"=\"" << RegText(dataPath) << "\"\n"
       << "\"OutputDir\"=\"" << RegText(GameFolder(output)) << "\"\n"
       // The music's Layer II has no 22,050 Hz form, so the demo plays at 44,100 Hz.
       << "\n[" << platform::kProductKey << "\\Sound]\n"
@@ -221,6 +228,8 @@ bool WriteInterface(const std::string& source, std::string& error) {
   }
   for (const DemoInterface::Texture& texture : interface.textures)
     if (!WriteFile(texture.name, texture.file.data(), texture.file.size(), error)) return false;
+  for (const DemoMiniMapTexture& texture : BuildMiniMapTextures())
+    if (!WriteFile(texture.name, texture.file.data(), texture.file.size(), error)) return false;
   const std::vector<u8> skins = data_writers::WriteSkinSetBody(interface.skinSet);
   if (!WriteFile(kDemoSkinSet, skins.data(), skins.size(), error, data_writers::SkinSetTag(interface.skinSet.version),
                  "Demo"))
@@ -348,6 +357,14 @@ bool WriteNetworkGameScripts(const std::string& source, std::string& error) {
   return WriteFile(kDemoGameTypeList, list.data(), list.size(), error);
 }
 
+// The construction unit's script, under the unarmed construction class's ids. Written last, so
+// the GUIDs of every file before stay as they were.
+bool WriteConstructionUnitScript(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  return AssembleSource(source, kConstructionUnitSource, bytes, error) &&
+         WriteUnitScript(bytes, bytes, kClassBuildRobot, 0, error);
+}
+
 // What the renderer draws with and the language tables, each file as its builder made it.
 bool WriteBuiltFiles(bool (*build)(const std::string&, std::vector<DemoFile>&, std::string&),
                      const std::string& source, std::string& error) {
@@ -382,8 +399,12 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
         !WriteBuiltFiles(BuildDemoMusic, options.source, error) ||
+        !WriteBuiltFiles(BuildPlayerFiles, options.source, error) ||
         (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)) ||
-        !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error))
+        (options.introVideo && !WriteBuiltFiles(BuildDialogVideo, options.source, error)) ||
+        (options.introVideo && !WriteBuiltFiles(BuildMenuVideo, options.source, error)) ||
+        !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
+        !WriteConstructionUnitScript(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

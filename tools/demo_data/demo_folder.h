@@ -11,8 +11,8 @@ struct DemoFolderOptions {
   std::string data;       // the data folder written
   std::string settings;   // when not empty: a settings folder whose machine.reg plays the data
   std::string outputDir;  // the OutputDir that machine.reg names; empty: the data folder
-  // The intro video, whose encoding is most of the writing's time; a game that is not started
-  // through its intro does without.
+  // The videos (the intro, the dialogs' and the main menu's), whose encoding is most of the
+  // writing's time; a game that is not started through its intro or its menu does without.
   bool introVideo = true;
 };
 
@@ -26,9 +26,9 @@ inline constexpr const char* kDemoComputerPlayerFile = "Scripts\\AIPlayers\\Riva
 inline constexpr const char* kDemoGameTypeFile = "Scripts\\GameTypes\\Skirmish.ubx";
 inline constexpr const char* kDemoGameTypeList = "Parameters\\gamescripts.txt";
 
-// Writes the folder; false with the reason in error. Points the settings (ORVANTA_CONFIG_DIR)
-// at a temporary folder naming the data folder and starts the file system on it, which stays
-// so for the caller.
+// Writes the folder; false with the reason in error. While writing, the settings
+// (ORVANTA_CONFIG_DIR) point at a temporary folder naming the data folder and the file system
+// runs on it; both are put back before it returns, so the file system is not running then.
 bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error);
 
 }  // namespace demo_data

@@ -1,4 +1,4 @@
-// Drawing and encoding the demo's intro.
+// Drawing and encoding the demo's intro and the video its dialogs play.
 #include "demo_data/demo_intro.h"
 
 #include <cstdlib>
@@ -135,18 +135,36 @@ bool ReadDemoIntro(const std::string& source, IntroDescription& intro, std::stri
   return ReadSourceText(source + "/intro.txt", text, error) && ReadIntroDescription(text, intro, error);
 }
 
-bool BuildIntroVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+namespace {
+
+// The video of a description file of the source folder, as the demo folder's file name.
+bool BuildDescribedVideo(const std::string& source, const char* description, const char* name,
+                         std::vector<DemoFile>& files, std::string& error) {
   std::string text;
   IntroDescription intro;
-  if (!ReadSourceText(source + "/intro.txt", text, error) || !ReadIntroDescription(text, intro, error))
+  if (!ReadSourceText(source + "/" + description, text, error) || !ReadIntroDescription(text, intro, error))
     return false;
   // Tests write the demo folder many times in one process: the same description is encoded
   // once.
   static std::map<std::string, std::vector<u8>> encoded;
   auto found = encoded.find(text);
   if (found == encoded.end()) found = encoded.emplace(text, EncodeIntro(intro).kvq).first;
-  files.push_back(DemoFile{kDemoIntroVideo, found->second});
+  files.push_back(DemoFile{name, found->second});
   return true;
+}
+
+}  // namespace
+
+bool BuildIntroVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return BuildDescribedVideo(source, "intro.txt", kDemoIntroVideo, files, error);
+}
+
+bool BuildDialogVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return BuildDescribedVideo(source, "video.txt", kDemoDialogVideo, files, error);
+}
+
+bool BuildMenuVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return BuildDescribedVideo(source, "menu_video.txt", kDemoMenuVideo, files, error);
 }
 
 }  // namespace demo_data

@@ -1,6 +1,8 @@
 // The demo's start-up intro, Video\intro0.kvq: a gradient sky over ground, the demo's tank
 // driving across and "ORVANTA" in the debug font, drawn picture by picture from
-// data/demo/intro.txt and encoded by our own video encoder.
+// data/demo/intro.txt and encoded by our own video encoder; the video of the dialogs,
+// Video\Demo.kvq, and the main menu's small looping one, Video\MenuLoop.kvq, are drawn the same
+// way from data/demo/video.txt and menu_video.txt.
 #pragma once
 
 #include <string>
@@ -13,6 +15,11 @@
 namespace demo_data {
 
 inline constexpr const char* kDemoIntroVideo = "Video\\intro0.kvq";
+// The video the interface viewer's video dialog plays (video.txt), with "Video\Demo.ksq".
+inline constexpr const char* kDemoDialogVideo = "Video\\Demo.kvq";
+inline constexpr const char* kDemoDialogVideoName = "Demo";
+// The looping video that "MainMenuDef.dat" places on the main menu; it has no sound.
+inline constexpr const char* kDemoMenuVideo = "Video\\MenuLoop.kvq";
 
 struct IntroDescription {
   u32 width = 640;
@@ -35,5 +42,9 @@ std::vector<u8> DrawIntroPicture(const IntroDescription& intro, u32 index);
 EncodedVideo EncodeIntro(const IntroDescription& intro);
 // The intro from source/intro.txt, as the demo folder's file.
 bool BuildIntroVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+// The dialogs' video from source/video.txt, drawn as the intro is.
+bool BuildDialogVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+// The main menu's looping video from source/menu_video.txt.
+bool BuildMenuVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 
 }  // namespace demo_data

@@ -47,6 +47,9 @@ bool BuildTable(const std::string& text, std::vector<testing_support::LanEntry>&
         }
         std::string shown = line.substr(tab + 1);
         if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+        // A text of several lines writes its line feeds as "\n".
+        for (size_t at = shown.find("\\n"); at != std::string::npos; at = shown.find("\\n", at + 1))
+          shown.replace(at, 2, "\n");
         if (!Utf16(shown, translated)) {
           why = "the text is not UTF-8";
           return false;

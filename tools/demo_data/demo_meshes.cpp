@@ -19,6 +19,7 @@ struct CMeshShape {
   std::vector<std::string> slots;
   bool skinned = false;
   CSkinShape skin;
+  std::vector<CPatchShape> patches;  // each an object of its own material
 };
 
 // The lists of one box; children are written inside it by the caller.
@@ -29,7 +30,9 @@ std::string BoxBody(const CBox& box) {
 
 std::string MeshText(const CMeshShape& shape) {
   std::string text = "Globals\n{\nPlugIn 133\n}\n";
-  text += "Materials 1\n{\nTexture " + shape.texture + "\n}\n";
+  text += "Materials " + std::to_string(1 + shape.patches.size()) + "\n{\nTexture " + shape.texture + "\n";
+  for (const CPatchShape& patch : shape.patches) text += "Texture " + patch.texture + "\n";
+  text += "}\n";
   text += "Object " + shape.root.name + "\n{\n" + BoxBody(shape.root);
   if (!shape.slots.empty()) {
     text += "Slots " + std::to_string(shape.slots.size()) + "\n{\n";
@@ -37,6 +40,11 @@ std::string MeshText(const CMeshShape& shape) {
     text += "}\n";
   }
   for (const CBox& node : shape.nodes) text += "Object " + node.name + "\n{\n" + BoxBody(node) + "}\n";
+  for (size_t k = 0; k < shape.patches.size(); ++k) {
+    CPatchLists lists;
+    AddPatchShape(shape.patches[k], int(k) + 1, lists);
+    text += "Object " + shape.patches[k].name + "\n{\n" + lists.Text() + "}\n";
+  }
   return text + "}\n";
 }
 
@@ -105,6 +113,27 @@ bool ReadMeshLine(const std::vector<std::string>& words, const std::string& line
       return false;
     }
     shapes.back().nodes.push_back(CBox{words[1], v[0], v[1], v[2], v[3], v[4], v[5]});
+    return true;
+  }
+  if (words[0] == "patch") {
+    float v[4];
+    const bool kindKnown = words.size() > 2 && (words[2] == "dome" || words[2] == "cap");
+    if (words.size() != 8 || !kindKnown || !ParseFloats({words.begin(), words.end() - 1}, 3, v, 4)) {
+      why = "patch wants: patch NAME dome|cap X Y Z RADIUS TEXTURE|BONE";
+      return false;
+    }
+    CPatchShape patch;
+    patch.name = words[1];
+    patch.kind = words[2] == "dome" ? PatchKind::kDome : PatchKind::kCap;
+    patch.x = v[0], patch.y = v[1], patch.z = v[2], patch.radius = v[3];
+    CMeshShape& shape = shapes.back();
+    if (shape.skinned) {
+      patch.bone = words[7];
+      shape.skin.patches.push_back(patch);
+    } else {
+      patch.texture = words[7];
+      shape.patches.push_back(patch);
+    }
     return true;
   }
   if (words[0] == "slot") {

@@ -19,6 +19,7 @@
 #include "projectiles/projectile.h"
 #include "humans/human.h"
 #include "subobjects/weapon.h"
+#include "units/construction_placement.h"
 #include "units/unit_record.h"
 
 namespace demo_data {
@@ -58,6 +59,7 @@ const CClassName kClasses[] = {
     {"humanSquad", kClassHumanSquad, kGroupKindUnits},
     {"basicUnit", kClassBasicUnit, kGroupKindUnits},
     {"transport", kClassTransport, kGroupKindUnits},
+    {"buildRobot", kClassBuildRobot, kGroupKindUnits},
     {"building", kClassBuilding, kGroupKindBuildings},
     {"passive", kClassPassive, 0},
     {"mine", kClassMine, 0},
@@ -84,6 +86,8 @@ const std::map<std::string, i32>& ValueNames() {
       {"crewProtection", kValueCrewProtection},
       {"recordFlags", kValueRecordFlags},
       {"shadowKind", kValueShadowKind},
+      // The construction site a piece is built in (-1 none: a construction unit lays it at once).
+      {"site", kValueSiteRecord},
       {"price", kValuePrice},
       {"buildTime", kValueBuildTime},
       // Owned objects and units; a name field lies just before the id it resolves into.
@@ -105,6 +109,15 @@ const std::map<std::string, i32>& ValueNames() {
       {"buildingKind", kValueBuildingKind},
       {"buildingFlags", kValueBuildingFlags},
       {"maxStore", kValueMaxStore},
+      // Construction units: the wall and bridge pieces they lay, their work times and the
+      // start, work and end frame ranges of each work group (building, wall, road, terrain).
+      {"wallPiece", kBuildRobotValueWallPiece - 1},
+      {"bridgePiece", kBuildRobotValueBridgePiece - 1},
+      {"roadTicks", kBuildRobotValueRoadTicks},
+      {"trenchTicks", kBuildRobotValueTrenchTicks},
+      {"flattenFactor", kBuildRobotValueFlattenFactor},
+      {"facingOffsets", kBuildRobotValueFacingOffsets},
+      {"frameRanges", kBuildRobotValueFrameRanges},
       // Weapons, and the humans that are their own weapon.
       {"turnRate", kSubObjectValueTurnRate},
       {"elevationRate", kSubObjectValueElevationRate},
@@ -188,6 +201,8 @@ struct CPendingRace {
   std::string musicPack;
   // The records a race's values name beyond its looks, by value index; "-" names none.
   std::vector<std::pair<i32, std::string>> references;
+  // The first and second campaign prefixes; empty leaves one out.
+  std::string campaignPrefixes[2];
 };
 
 // The value lines a race line may be followed by, each naming a record or "-" for none.
@@ -212,6 +227,7 @@ class CRecordReader {
       why = "a value before the first record";
       return false;
     }
+    if (words[0] == "variants") return ReadVariants(words, why);
     return ReadValues(words, why);
   }
 
@@ -219,6 +235,7 @@ class CRecordReader {
   // description; the races last, their looks resolved.
   bool Finish(ParFile& file, std::string& why) {
     file.groups.assign(groups.begin(), groups.end());
+    for (size_t g = 0; g < groups.size(); ++g) AddVariants(file.groups[g], variants[g]);
     std::map<std::string, u32> ids;
     for (size_t g = 0; g < groups.size(); ++g) ids.emplace(groups[g].records[0].name, u32(g) << 16);
     const u32 values = TableValues(true, kGroupKindRaces);
@@ -256,6 +273,9 @@ class CRecordReader {
         }
         info.fields[size_t(value)] = Num(name == "-" ? 0xFFFFFFFF : found->second);
       }
+      const i32 prefixValues[] = {kValueRaceFirstCampaignPrefix, kValueRaceSecondCampaignPrefix};
+      for (int k = 0; k < 2; ++k)
+        if (!race.campaignPrefixes[k].empty()) info.fields[size_t(prefixValues[k])] = Str(race.campaignPrefixes[k]);
       file.groups.push_back(ParGroup{race.race, kGroupKindRaces, {info}});
     }
     return true;
@@ -281,6 +301,14 @@ class CRecordReader {
   }
 
   bool ReadRaceReference(const std::vector<std::string>& words, std::string& why) {
+    if (words[0] == "campaignPrefixes") {
+      if (words.size() < 2 || words.size() > 3) {
+        why = "campaignPrefixes wants one or two prefixes";
+        return false;
+      }
+      for (size_t i = 1; i < words.size(); ++i) races.back().campaignPrefixes[i - 1] = words[i];
+      return true;
+    }
     for (const CRaceReference& reference : kRaceReferences)
       if (words[0] == reference.key) {
         if (words.size() != 2) {
@@ -321,9 +349,31 @@ class CRecordReader {
                              : data_writers::ObjectRecord(words[1], kind->classId, values);
     group.records.push_back(record);
     groups.push_back(group);
+    variants.push_back(1);
     current = &groups.back().records.back();
     raceValues = false;
     return true;
+  }
+
+  // The pieces of a connecting group (walls) are its variants, one record each at the index the
+  // piece's links choose; the copies share every value and are named NAME1, NAME2 and so on.
+  bool ReadVariants(const std::vector<std::string>& words, std::string& why) {
+    u32 count = 0;
+    if (words.size() != 2 || !ParseNumber(words[1], count) || count < 1 || count > kMaxVariants) {
+      why = "variants wants a count of 1 to " + std::to_string(kMaxVariants);
+      return false;
+    }
+    variants.back() = count;
+    return true;
+  }
+
+  static void AddVariants(ParGroup& group, u32 count) {
+    const ParRecord first = group.records[0];
+    for (u32 k = 1; k < count; ++k) {
+      ParRecord copy = first;
+      copy.name = first.name + std::to_string(k);
+      group.records.push_back(copy);
+    }
   }
 
   bool ReadValues(const std::vector<std::string>& words, std::string& why) {
@@ -362,7 +412,10 @@ class CRecordReader {
     return true;
   }
 
+  static constexpr u32 kMaxVariants = 16;
+
   std::deque<ParGroup> groups;
+  std::vector<u32> variants;  // by group: the records it holds
   std::vector<CPendingRace> races;
   ParRecord* current = nullptr;
   bool raceValues = false;  // the lines after a race line name its records

@@ -28,15 +28,6 @@ constexpr i32 kCompassEdge = 64;
 constexpr i32 kDropletEdge = 32;
 constexpr i32 kWaterEdge = 256;
 
-std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
-
-bool CopyText(const std::string& host, const std::string& path, std::vector<DemoFile>& files, std::string& error) {
-  std::string text;
-  if (!ReadSourceText(host, text, error)) return false;
-  files.push_back({path, Bytes(text)});
-  return true;
-}
-
 bool CopyEffects(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   std::vector<std::string> names;
   if (!ListSourceFolder(source + "/shaders", names, error)) return false;
@@ -100,18 +91,23 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   std::vector<u32> tiles;
   u32 faces[kCubeFaces] = {};
   bool faceSet[kCubeFaces] = {};
+  u32 water = 0;
+  bool waterSet = false;
   const bool read = ReadLines(
       text,
       [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
         u32 face = 0, colour = 0;
         if (words[0] == "tile" && words.size() == 2 && ParseNumber(words[1], colour)) {
           tiles.push_back(colour);
+        } else if (words[0] == "water" && words.size() == 2 && ParseNumber(words[1], colour)) {
+          water = colour;
+          waterSet = true;
         } else if (words[0] == "cube" && words.size() == 3 && ParseNumber(words[1], face) && face < kCubeFaces &&
                    ParseNumber(words[2], colour)) {
           faces[face] = colour;
           faceSet[face] = true;
         } else {
-          why = "neither \"tile COLOUR\" nor \"cube FACE COLOUR\"";
+          why = "none of \"tile COLOUR\", \"water COLOUR\" and \"cube FACE COLOUR\"";
           return false;
         }
         return true;
@@ -121,8 +117,8 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
     error = "terrain/surfaces.txt: " + error;
     return false;
   }
-  if (tiles.empty() || std::find(std::begin(faceSet), std::end(faceSet), false) != std::end(faceSet)) {
-    error = "terrain/surfaces.txt: wants a tile and all six cube faces";
+  if (tiles.empty() || !waterSet || std::find(std::begin(faceSet), std::end(faceSet), false) != std::end(faceSet)) {
+    error = "terrain/surfaces.txt: wants a tile, the water and all six cube faces";
     return false;
   }
   testing_support::TexFileParts tileFile;
@@ -130,6 +126,11 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
   tileFile.countA = u32(tiles.size());
   for (u32 colour : tiles) tileFile.images.push_back(Tile(colour));
   files.push_back({kDemoTileTexture, testing_support::WriteTexFile(tileFile)});
+  // The colour map of the mini-map's rendered picture paints water cells in its colour.
+  testing_support::TexFileParts waterFile;
+  waterFile.flags = 0x2;
+  waterFile.images.push_back(Tile(water));
+  files.push_back({kDemoWaterTexture, testing_support::WriteTexFile(waterFile)});
   testing_support::DdsCubeLayout cube;
   cube.edge = kCubeEdge;
   // Each face brightens towards its top, so that a ripple that bends the view ray shows.
@@ -273,6 +274,8 @@ bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, s
          CopyText(source + "/terrain/Teren1.col", kDemoEnvironment, files, error) &&
          CopyText(source + "/interface/Camera.dat", kDemoCameraSettings, files, error) &&
          CopyText(source + "/interface/Default.int", kDemoInterfaceScheme, files, error) &&
+         CopyText(source + "/interface/BkgLinks.dat", kDemoBackgroundLinks, files, error) &&
+         CopyText(source + "/interface/MainMenuDef.dat", kDemoMainMenuLayout, files, error) &&
          BuildCursor(source, files, error) && (BuildCompass(files), true) && (BuildWaterBitmaps(files), true);
 }
 

@@ -1,6 +1,7 @@
 // The files the renderer draws the demo with, from data/demo/: every effect file of the effect
 // slots and the terrain renderer ("shaders\*.sha" from shaders/), the terrain set's environment
-// ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex") and the water's reflection
+// ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex"), the water's colour
+// ("Terrains\Water.tex") and the water's reflection
 // ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
 // ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
 // ("Interface\CursorsMM.tex") from interface/, the compass ("Interface\Compass.tex") and the
@@ -15,10 +16,14 @@
 namespace demo_data {
 
 inline constexpr const char* kDemoTileTexture = "Terrains\\Teren1.tex";
+inline constexpr const char* kDemoWaterTexture = "Terrains\\Water.tex";
 inline constexpr const char* kDemoEnvironment = "Terrains\\Teren1.col";
 inline constexpr const char* kDemoCubeTexture = "WaterResources\\CubeTexture.dds";
 inline constexpr const char* kDemoCameraSettings = "Interface\\Camera.dat";
 inline constexpr const char* kDemoInterfaceScheme = "Interface\\Default.int";
+// The front end's background links and the main menu's video layout.
+inline constexpr const char* kDemoBackgroundLinks = "Interface\\BkgLinks.dat";
+inline constexpr const char* kDemoMainMenuLayout = "Interface\\MainMenuDef.dat";
 inline constexpr const char* kDemoCursorTexture = "Interface\\CursorsMM.tex";
 inline constexpr const char* kDemoCompassTexture = "Interface\\Compass.tex";
 inline constexpr const char* kDemoWaterDroplet = "WaterResources\\w_droplet.bmp";

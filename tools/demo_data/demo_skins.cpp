@@ -1,6 +1,8 @@
 // The skinned demo bodies: boxes in one root, bones with weights and a walk of turning keys.
 #include "demo_data/demo_skins.h"
 
+#include <algorithm>
+
 namespace demo_data {
 
 namespace {
@@ -29,6 +31,43 @@ std::string WalkKeys(const CSkinShape& shape, float swing) {
   return text + "}\n";
 }
 
+// The root as patches: the boxes' corners first (8 per bone, so the weights name them as the
+// faces' corners), their sides flat, then the curved parts, whose points follow their bones.
+bool PatchedRoot(const CSkinShape& shape, std::vector<std::vector<std::pair<int, float>>>& weights,
+                 std::string& text, std::string& why) {
+  static constexpr float kBoxUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  CPatchLists lists;
+  for (const CSkinBone& bone : shape.bones)
+    for (int corner = 0; corner < 8; ++corner) {
+      float p[3];
+      BoxCorner(bone.box, corner, p);
+      const bool first = lists.vertices.size() < 4;
+      lists.AddPoint(p, first ? kBoxUV[corner][0] : 0, first ? kBoxUV[corner][1] : 0);
+    }
+  for (size_t b = 0; b < shape.bones.size(); ++b)
+    for (const CSide& side : kBoxSides) {
+      int corners[4];
+      // The sides' corners run clockwise from outside.
+      for (int k = 0; k < 4; ++k) corners[k] = int(8 * b) + side.corners[(4 - k) % 4];
+      lists.AddFlatQuad(corners, 0);
+    }
+  for (const CPatchShape& patch : shape.patches) {
+    size_t bone = shape.bones.size();
+    for (size_t b = 0; b < shape.bones.size(); ++b)
+      if (shape.bones[b].box.name == patch.bone) bone = b;
+    if (bone == shape.bones.size()) {
+      why = "patch " + patch.name + ": no bone " + patch.bone;
+      return false;
+    }
+    std::vector<int> points = AddPatchShape(patch, 0, lists);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (int index : points) weights[bone].push_back({index, 1.0f});
+  }
+  text += lists.Text();
+  return true;
+}
+
 }  // namespace
 
 bool SkinnedMeshText(const CSkinShape& shape, std::string& text, std::string& why) {
@@ -54,11 +93,16 @@ bool SkinnedMeshText(const CSkinShape& shape, std::string& text, std::string& wh
     }
   }
   text = "Globals\n{\nPlugIn 133\n}\nMaterials 1\n{\nTexture " + shape.texture + "\n}\n";
-  text += "Object " + shape.name + "\n{\nVertexList " + std::to_string(8 * bones) + "\n{\n";
-  for (const CSkinBone& bone : shape.bones) text += BoxVertexLines(bone.box);
-  text += "}\n" + BoxTexCoordAndNormalLists() + "FaceList " + std::to_string(12 * bones) + "\n{\n";
-  for (int b = 0; b < bones; ++b) text += BoxFaceLines(8 * b);
-  text += "}\n";
+  text += "Object " + shape.name + "\n{\n";
+  if (shape.patches.empty()) {
+    text += "VertexList " + std::to_string(8 * bones) + "\n{\n";
+    for (const CSkinBone& bone : shape.bones) text += BoxVertexLines(bone.box);
+    text += "}\n" + BoxTexCoordAndNormalLists() + "FaceList " + std::to_string(12 * bones) + "\n{\n";
+    for (int b = 0; b < bones; ++b) text += BoxFaceLines(8 * b);
+    text += "}\n";
+  } else if (!PatchedRoot(shape, weights, text, why)) {
+    return false;
+  }
   for (int b = 0; b < bones; ++b) {
     const CSkinBone& bone = shape.bones[size_t(b)];
     float pivot[3];

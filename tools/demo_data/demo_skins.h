@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo_data/demo_boxes.h"
+#include "demo_data/demo_patches.h"
 
 namespace demo_data {
 
@@ -25,6 +26,9 @@ struct CSkinShape {
   int frames = 1;     // frame 0 stands
   int walkFirst = 0;  // the walk's 16 frames start here
   std::vector<CSkinBone> bones;
+  // Curved parts on the root, each following its bone. With them the root is all patches: its
+  // boxes' sides become flat ones, since an object with patch faces is built from those alone.
+  std::vector<CPatchShape> patches{};
 };
 
 inline constexpr int kSkinWalkFrames = 16;

@@ -35,6 +35,49 @@ std::vector<u8> BuildTextureFile(const std::vector<u32>& rgb, bool jpeg, std::st
   return out;
 }
 
+namespace {
+
+constexpr u32 kTextureHasFirstCount = 0x80000000;
+constexpr u32 kTextureFirstValue = 0x10000;
+constexpr u32 kTextureImageBlended = 0x20;
+
+void PutImageBody(std::vector<u8>& out, const DemoTexImage& image) {
+  PutTextureWord(out, kTextureFormatRaw);
+  PutTextureWord(out, image.width);
+  PutTextureWord(out, image.height);
+  for (u32 k = 0; k < image.valueCount && k < 5; ++k) PutTextureWord(out, image.values[k]);
+  for (u32 colour : image.rgb) PutTextureWord(out, image.alpha ? TextureFilePixel(colour) : Pixel(colour));
+}
+
+u32 ImageFlags(const DemoTexImage& image) {
+  u32 flags = kTextureImageFlags | (image.alpha ? kTextureImageBlended : 0u);
+  for (u32 k = 0; k < image.valueCount && k < 5; ++k) flags |= kTextureFirstValue << k;
+  return flags;
+}
+
+}  // namespace
+
+std::vector<u8> BuildImagesTextureFile(const std::vector<DemoTexImage>& images) {
+  std::vector<u8> out;
+  if (images.empty()) return out;
+  PutTextureWord(out, kTextureMagic);
+  PutTextureWord(out, 0);
+  if (images.size() == 1) {
+    PutTextureWord(out, ImageFlags(images[0]));
+    PutImageBody(out, images[0]);
+    return out;
+  }
+  PutTextureWord(out, kTextureHasFirstCount | kTextureImageFlags);
+  PutTextureWord(out, u32(images.size()));
+  for (const DemoTexImage& image : images) {
+    PutTextureWord(out, kTextureMagic);
+    PutTextureWord(out, 0);
+    PutTextureWord(out, ImageFlags(image));
+    PutImageBody(out, image);
+  }
+  return out;
+}
+
 bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>& textures,
                        std::string& error) {
   textures.clear();

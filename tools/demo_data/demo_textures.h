@@ -30,6 +30,22 @@ struct DemoTexture {
 // coding fails.
 std::vector<u8> BuildTextureFile(const std::vector<u32>& rgb, bool jpeg, std::string& why);
 
+// One picture of a texture file: width x height 0xRRGGBB pixels row by row (alpha 0xFF), and
+// the first valueCount of its five values (a sign's hot spot, back-and-forth switch and frame
+// time, a cursor's hot spot, a mesh's specular level).
+struct DemoTexImage {
+  u32 width = 0;
+  u32 height = 0;
+  std::vector<u32> rgb;
+  u32 values[5] = {};
+  u32 valueCount = 0;
+  // The pixels are 0xAARRGGBB and the image is drawn blended.
+  bool alpha = false;
+};
+// A raw texture file of those images: one image in the file's header, more with the count of
+// the first dimension and a header for each.
+std::vector<u8> BuildImagesTextureFile(const std::vector<DemoTexImage>& images);
+
 // The textures the description holds; false with "line N: why" in error.
 bool BuildDemoTextures(const std::string& description, std::vector<DemoTexture>& textures,
                        std::string& error);

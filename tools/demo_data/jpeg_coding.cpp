@@ -56,9 +56,11 @@ bool EncodeJpeg(const std::vector<u32>& rgb, u32 width, u32 height, std::vector<
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const u32 colour = rgb[size_t(y) * width + x];
-      row[3 * x] = u8(colour >> 16);
+      // The game decodes these streams in blue, green, red order into pixels whose low byte
+      // holds red, so red travels in the stream's blue component and blue in its red one.
+      row[3 * x] = u8(colour);
       row[3 * x + 1] = u8(colour >> 8);
-      row[3 * x + 2] = u8(colour);
+      row[3 * x + 2] = u8(colour >> 16);
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);

@@ -1,12 +1,14 @@
 // Packs a mesh text into the binary mesh form and checks it by reading it back; prints the
 // mesh's nodes, seats, footprint codes and statistics line, and can draw a pose into a PNG.
 // Usage:
-//   mesh_pack [--textures DIR] [--pose OUT.png] [--frames F0,F1,F2,F3] IN.aod [OUT.msh]
+//   mesh_pack [--textures DIR] [--pose OUT.png] [--frames F0,F1,F2,F3] [--level N] IN.aod [OUT.msh]
 //     DIR holds the material textures (*.tex) the binary form names; without it materials
-//     have no texture and are stored without a name. OUT.msh defaults to IN with ".msh".
+//     have no texture and are stored without a name. OUT.msh defaults to IN with ".msh". N is
+//     the variant the text is read at, the level of its patches (none: -1).
 #include <dirent.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,7 @@ struct CArguments {
   std::string input;
   std::string output;
   u16 frames[4] = {};
+  i32 level = -1;
 };
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -52,10 +55,11 @@ bool ParseArguments(int argc, char** argv, CArguments& args) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--textures" || arg == "--pose" || arg == "--frames") && i + 1 < argc) {
+    if ((arg == "--textures" || arg == "--pose" || arg == "--frames" || arg == "--level") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--textures") args.textures = value;
       if (arg == "--pose") args.pose = value;
+      if (arg == "--level") args.level = std::atoi(value.c_str());
       if (arg == "--frames" &&
           std::sscanf(value.c_str(), "%hu,%hu,%hu,%hu", &args.frames[0], &args.frames[1], &args.frames[2],
                       &args.frames[3]) != 4)
@@ -153,7 +157,7 @@ int Pack(const CArguments& args) {
   archive.Mount();
   SetMainMeshTextureFolder("MeshTextures");
 
-  CMeshObject* mesh = dynamic_cast<CMeshObject*>(CMesh::LoadFile(name.c_str(), -1, nullptr));
+  CMeshObject* mesh = dynamic_cast<CMeshObject*>(CMesh::LoadFile(name.c_str(), args.level, nullptr));
   if (!mesh) {
     std::fprintf(stderr, "mesh_pack: %s is no mesh object\n", args.input.c_str());
     return 1;
@@ -207,7 +211,7 @@ int Pack(const CArguments& args) {
 int main(int argc, char** argv) {
   CArguments args;
   if (!ParseArguments(argc, argv, args)) {
-    std::fprintf(stderr, "usage: mesh_pack [--textures DIR] [--pose OUT.png] [--frames F0,F1,F2,F3] IN.aod [OUT.msh]\n");
+    std::fprintf(stderr, "usage: mesh_pack [--textures DIR] [--pose OUT.png] [--frames F0,F1,F2,F3] [--level N] IN.aod [OUT.msh]\n");
     return 2;
   }
   BuildMathTables();

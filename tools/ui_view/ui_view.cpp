@@ -6,7 +6,8 @@
 //       offscreen; the picture to out.png (NAME.png when not given)
 //   ui_view [--skins NAME] [--skin N] --window [--frames N] [--png out.png] DATA FILE.rc NAME
 //       a window on the SDL2 back end until the dialog closes, Escape, a close request or N
-//       frames; the mouse and the keyboard drive it (Alt and a mnemonic press its button,
+//       frames, with sound on the audio back end (a video's sound, the interface's clicks);
+//       the mouse and the keyboard drive it (Alt and a mnemonic press its button,
 //       Enter the default button); a button's tooltip, the first time it shows, is printed
 //       as "tooltip ID"
 //   ui_view [...] DATA --message-box KEY FLAGS
@@ -21,8 +22,8 @@
 // tools/ui_view/demo_pages.rc holds the rich-text page (IDD_RICH_TEXT) and the frames at five
 // sizes (IDD_FRAMES); tools/ui_view/samples the sheet of button kinds with their tooltips
 // (buttons.rc), a panel that slides (sliding.rc), the game's menu strip and its orders as a
-// context menu (menus.rc: GameMenu, OrdersMenu) and a six-tile background with progress bars
-// (pictures.rc, in the frameless skin 2).
+// context menu (menus.rc: GameMenu, OrdersMenu), a six-tile background with progress bars
+// (pictures.rc, in the frameless skin 2) and the demo's video, whose end ends it (video.rc).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@
 #include "ui/ui_manager.h"
 #include "ui_view/sample_controls.h"
 #include "ui_view/ui_view_scene.h"
+#include "ui_view/view_sound.h"
 #include "view_window/view_window.h"
 
 namespace {
@@ -82,7 +84,12 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     }
     return view.ShowDialog(options.script, options.name, i32(options.skin));
   };
-  if (!view.Start(window) || !view.LoadInterface(options.data, options.skins) || !show()) {
+  // The sound runs before the dialog shows: a video starts its sound as it is made.
+  const auto startSound = [&] {
+    if (window != 0 && !ui_view::StartViewSound(window)) std::fprintf(stderr, "ui_view: no sound device, silent\n");
+    return true;
+  };
+  if (!view.Start(window) || !view.LoadInterface(options.data, options.skins) || !startSound() || !show()) {
     std::fprintf(stderr, "ui_view: %s\n", view.FailureReason().c_str());
     return 1;
   }
@@ -112,7 +119,10 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     ++frames;
     std::this_thread::sleep_for(kFramePeriod);
   }
-  if (window != 0) inputSystem->Stop();
+  if (window != 0) {
+    inputSystem->Stop();
+    ui_view::StopViewSound();
+  }
   view.DrawFrame(true);
   const std::string shown = !options.boxKey.empty() ? options.boxKey : !options.menu.empty() ? options.menu : options.name;
   const std::string png = !options.png.empty() || window != 0 ? options.png : shown + ".png";

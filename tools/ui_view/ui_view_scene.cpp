@@ -20,6 +20,7 @@
 #include "ui/resource_table.h"
 #include "ui/skin_set.h"
 #include "ui/ui_manager.h"
+#include "ui/video.h"
 #include "ui_view/sample_controls.h"
 #include "ui_view/sample_fields.h"
 
@@ -39,6 +40,12 @@ void PrintCommand(u32 message, u32 wParam) {
 
 i32 PrintingProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   if (HandleSampleMessage(dialog, message, wParam, lParam) || HandleFieldMessage(dialog, message, wParam, lParam)) {
+    return 1;
+  }
+  if (message == kMessageVideoEnded) {
+    // A video told its dialog it has ended: the sheet ends with the video's id.
+    PrintCommand(message, wParam);
+    dialog->EndDialog(i32(wParam));
     return 1;
   }
   if (message != kDialogCommand) return CDialog::DefaultProc(dialog, message, wParam, lParam);
@@ -103,6 +110,7 @@ bool CUIView::LoadInterface(const std::string& dataFolder, const std::string& sk
   const std::string data = GameFolder(dataFolder);
   FileSystem().AddPath(data.c_str(), "Interface\\*.*");
   FileSystem().AddPath(data.c_str(), "Language\\*.lan");
+  FileSystem().AddPath(data.c_str(), "Video\\*.*");
   LoadLanguageFiles();
   SetUIScreenSize(i32(kViewWidth), i32(kViewHeight));
   if (CUIManager::Startup(skinSet.c_str()) == 0) {

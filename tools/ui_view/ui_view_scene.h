@@ -30,11 +30,13 @@ class CUIView {
 
   // The GL device (software rendering), offscreen for window 0; false with a reason.
   bool Start(platform::WindowHandle window = 0);
-  // The data folder's interface: its "Interface\Demo.dat" (or the skin set named) and texts.
+  // The data folder's interface: its "Interface\Demo.dat" (or the skin set named), texts and
+  // videos.
   bool LoadInterface(const std::string& dataFolder, const std::string& skinSet);
   // Compiles the script and runs its dialog NAME in the skin of that number (-1: skin 0),
   // modal; each message 0 is printed as "message 0 wParam ID" and ends the dialog, unless a
-  // check box or radio button sent it. A dialog whose skin slides slides in and, ended, out.
+  // check box or radio button sent it; a video's end (message 19) is printed the same way and
+  // ends it too. A dialog whose skin slides slides in and, ended, out.
   bool ShowDialog(const std::string& script, const std::string& name, i32 skinNumber = -1);
   // The message box of the language tables' text under key, with the message-box flags; the
   // pressed button is printed as above and ends it, its id then in BoxResult (-1 while open).

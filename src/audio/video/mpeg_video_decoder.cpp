@@ -140,6 +140,11 @@ i32 CMpegVideoDecoder::Open(CStream* source) {
     intraMatrix[i] = kDefaultIntraWeights[i];
     nonIntraMatrix[i] = kNonIntraWeight;
   }
+  // Past its end the reader supplies end codes, which would read as a size and a rate.
+  if (reader.BytesRead() < kKvqHeaderSize) {
+    openResult = VideoOpenResult::kShortHeader;
+    return 0;
+  }
   if (width == 0 || height == 0 || width > kMaxVideoSide || height > kMaxVideoSide) {
     openResult = VideoOpenResult::kBadSize;
     return 0;

@@ -26,6 +26,7 @@ enum class VideoOpenResult : u8 {
   kOpened,
   kNoStream,
   kBadSize,  // width or height 0 or above kMaxVideoSide
+  kShortHeader,  // the stream ends inside its header (kKvqHeaderSize bytes)
 };
 
 // One plane of a frame store: rows of `stride` bytes, `rows` of them plus the spare row.

@@ -78,7 +78,7 @@ u32 SetGameRectBody(sandbox::Machine& machine, Args args) {
   }
   host->gameRect = rect;
   if (CLevel* world = host->GetLevel(); world && miniMapView->ShowsLevel(*world))
-    miniMapView->RedrawArea(-1, -1, -1, -1, -1, 1);
+    miniMapView->RedrawGameRectFrame();
   return 0;
 }
 

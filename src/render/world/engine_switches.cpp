@@ -36,6 +36,7 @@ i32 ShowBannerTexture = 0;
 i32 ShowTexelTest = 0;
 i32 ShowSideColorTexture = 0;
 i32 CursorSize = 0;
+u32 SideColorFlags[2] = {0, 0};
 float DetailNearDistanceSq = 400.0f;
 float DetailFarDistanceSq = 625.0f;
 

@@ -42,6 +42,9 @@ extern i32 ShowBannerTexture;
 extern i32 ShowTexelTest;
 extern i32 ShowSideColorTexture;
 extern i32 CursorSize;          // 0: from the screen width
+// The flags of the two side-colour objects; bit 6 (0x40) is the option "ShinningSideColor".
+extern u32 SideColorFlags[2];
+// The detail distance pair that the details level sets.
 extern float DetailNearDistanceSq;
 extern float DetailFarDistanceSq;
 

@@ -9,6 +9,7 @@
 #include "mesh/mesh_texture_folders.h"
 #include "render/render_state.h"
 #include "render/world/engine_resources.h"
+#include "render/world/interface_mesh_server.h"
 #include "render/text_lines.h"
 #include "terrain/surface_textures.h"
 #include "terrain/terrain_core.h"
@@ -211,4 +212,5 @@ CWorldEnvironment worldEnvironment;
 void RegisterRenderWorldServices() {
   terrainEnvironment.Install(&worldEnvironment);
   RegisterEngineResourceServices();
+  RegisterInterfaceMeshService();
 }

@@ -37,5 +37,5 @@ i32 ReloadLevelEnvironment();
 // Empties every list and puts the other values back to their start.
 void ResetLevelEnvironment();
 
-// Serves terrainEnvironment and the render engine's start and stop.
+// Serves terrainEnvironment, the render engine's start and stop, and the interface's meshes.
 void RegisterRenderWorldServices();

@@ -109,6 +109,13 @@ TEST(MpegVideoDecoder, RefusesSizesOfNothingAndBeyondTheLimit) {
   EXPECT_EQ(decoder.Open(nullptr), 0);
   EXPECT_EQ(decoder.LastOpenResult(), VideoOpenResult::kNoStream);
   EXPECT_EQ(decoder.DecodePicture(), 0);
+  // A stream cut inside its header: the end codes the reader supplies beyond it are no size.
+  const std::vector<u8> whole = CKvqStreamBuilder(320, 240, kRate25).Bytes();
+  for (size_t cut : {0, 12, 19}) {
+    EXPECT_EQ(decoder.Open(new COwnedBytesStream(std::vector<u8>(whole.begin(), whole.begin() + cut))), 0) << cut;
+    EXPECT_EQ(decoder.LastOpenResult(), VideoOpenResult::kShortHeader) << cut;
+  }
+  decoder.Close();
 }
 
 // Reopening without Close frees what the first video held (LeakSanitizer watches) and starts

@@ -14,6 +14,7 @@
 #include "demo_data/demo_atlases.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/terrain_queries.h"
+#include "hud/cursor/placement_cursor.h"
 #include "level_view/level_view_scene.h"
 #include "marker_scene.h"
 #include "mesh/mesh_object.h"
@@ -212,6 +213,34 @@ TEST_F(MarkerGoldenTest, TheGameFrameShowsFramesBadgesAndCellMarkers) {
     for (u32 x = 0; x < level_view::kViewWidth; ++x)
       changed += ground.At(x, y)[0] != marked.At(x, y)[0] || ground.At(x, y)[1] != marked.At(x, y)[1];
   EXPECT_GT(changed, 3000);
+}
+
+// The placement cursor's marks through its own marker table: a wall line whose cells the rules
+// judge one by one, a mine area beside it and a selection frame of the second kind.
+TEST_F(MarkerGoldenTest, TheGameFrameShowsThePlacementCursorsMarks) {
+  CCamera::SetViewPosition(31.0f, 30.0f, 22.0f, -1.0f, -1.0f, 0, 1);
+  scene.Smooth(1.0f);
+  const std::vector<u32> words(std::begin(cellMaps.cellWords), std::end(cellMaps.cellWords));
+  const std::vector<u8> cellFlags(std::begin(cellMaps.cellFlags), std::end(cellMaps.cellFlags));
+  // Cells a wall may not take: the line shows them refused.
+  for (i32 y = 27; y <= 29; ++y)
+    for (i32 x = 30; x <= 31; ++x) cellMaps.cellFlags[CellIndex(x, y)] |= 0x10;
+  {
+    CPlacementCursor line;
+    line.SetModeLine(3, 31);
+    line.HandleCellAction(26, 27, 0);
+    line.Evaluate(34, 29, 0, 0, 1, -1);
+    CPlacementCursor area;
+    area.SetModeMineArea(3, 35);
+    area.HandleCellAction(29, 31, 0);
+    area.Evaluate(32, 33, 0, 0, 1, -1);
+    CPlacementCursor frame;
+    frame.MarkSelectionFrame(1, CMapPos{25, 31, 0}, CMapPos{27, 34, 0}, 0, 1);
+    scene.DrawGameFrame();
+  }
+  std::copy(words.begin(), words.end(), cellMaps.cellWords);
+  std::copy(cellFlags.begin(), cellFlags.end(), cellMaps.cellFlags);
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("game_frame_placement_marks.png"), scene.Capture()));
 }
 
 TEST_F(MarkerGoldenTest, TheDemoTankTurnsInsideAPreviewRectangle) {

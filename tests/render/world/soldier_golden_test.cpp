@@ -6,22 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/virtual_file.h"
-#include "demo_data/demo_meshes.h"
-#include "demo_data/demo_textures.h"
+#include "demo_skins_fixture.h"
 #include "level_view/level_view_scene.h"
 #include "mesh/camera.h"
-#include "mesh/mesh_object.h"
-#include "mesh/mesh_text.h"
-#include "mesh/mesh_texture_folders.h"
-#include "mesh/node_batch.h"
 #include "mesh/shader_skin_batch.h"
 #include "objects/map_object.h"
-#include "platform/files.h"
 #include "platform/gfx_device.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
-#include "support/temp_folder.h"
 
 namespace soldier_golden_test {
 
@@ -33,39 +25,14 @@ class SoldierGoldenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scene.Start()) << scene.FailureReason() << ": " << platform::gfx::GlUnavailableReason();
-    const std::string demo = testing_support::SourceTreePath("data/demo/");
-    std::string error;
-    std::vector<demo_data::DemoTexture> textures;
-    ASSERT_TRUE(demo_data::BuildDemoTextures(testing_support::TempFolder::ReadText(demo + "textures.txt"), textures,
-                                             error))
-        << error;
-    ASSERT_TRUE(platform::CreateFolder((std::string(FileSystem().GetOutputFolder().Text()) + "Textures").c_str()));
-    for (const demo_data::DemoTexture& texture : textures) {
-      if (texture.name != "Olive") continue;
-      CVirtualFile out("Textures\\Olive.tex", kModeWrite);
-      ASSERT_TRUE(out.IsOpen());
-      out.Write(texture.file.data(), u32(texture.file.size()));
-      ASSERT_TRUE(out.Close());
-    }
-    SetMainMeshTextureFolder("Textures");
-    std::vector<demo_data::DemoMesh> meshes;
-    ASSERT_TRUE(demo_data::BuildDemoMeshes(testing_support::TempFolder::ReadText(demo + "meshes.txt"), meshes, error))
-        << error;
-    soldier.Attach(new CMeshObject);
-    for (const demo_data::DemoMesh& mesh : meshes) {
-      if (mesh.name != "Soldier") continue;
-      CNarrowString message;
-      ASSERT_TRUE(ParseMeshTextMemory(*soldier, mesh.text.data(), u32(mesh.text.size()), "Meshes\\Soldier.aod", -1,
-                                      message))
-          << message.Text();
-    }
-    BuildNodeBatch(*soldier, 1);
+    ASSERT_TRUE(demo_skins::InstallOliveTexture());
+    soldier = demo_skins::ParseSkin(demo_skins::DemoMeshText("Soldier"), "Meshes\\Soldier.aod");
+    ASSERT_NE(soldier.Get(), nullptr);
     ASSERT_NE(dynamic_cast<CShaderSkinBatch*>(soldier->nodeBatch.Get()), nullptr);
   }
   void TearDown() override {
     soldier.Release();
-    DeleteVirtualFile("Textures\\Olive.tex");
-    SetMainMeshTextureFolder("");
+    demo_skins::RemoveOliveTexture();
   }
 
   level_view::CLevelViewScene scene;

@@ -103,6 +103,21 @@ TEST_F(WaterWeatherGoldenTest, TheLakeRipplesAsTheNormalMapMovesOnFromTheFirstSt
   EXPECT_TRUE(testing_support::MatchesGolden(WaterGolden("water_normal_map_30_steps.png"), later));
 }
 
+// Setting a target resets the viewport to all of it: a step in the middle of a frame whose view
+// leaves room for the interface bar must hand the view's viewport back, or the water drawn after
+// it lands where the ground is not and vanishes under it on every frame that ran a step.
+TEST_F(WaterWeatherGoldenTest, AStepHandsBackTheViewportOfTheFramesView) {
+  const GfxViewport view{0, 0, 640, 400, 0.0f, 1.0f};
+  ASSERT_EQ(renderDevice->BeginScene(), kGfxOk);
+  ASSERT_EQ(renderDevice->SetViewport(&view), kGfxOk);
+  scene.RunWater(500);
+  EXPECT_GT(WaterSimulationObject->Step(), 0);
+  GfxViewport after;
+  ASSERT_EQ(renderDevice->GetViewport(&after), kGfxOk);
+  renderDevice->EndScene();
+  EXPECT_EQ(after, view);
+}
+
 TEST_F(WaterWeatherGoldenTest, RainStreaksAndSnowflakesFallOverTheVisibleCells) {
   std::fill(std::begin(cellMaps.cover), std::end(cellMaps.cover), u8(255));
   worlds[0]->wind[0] = 6;

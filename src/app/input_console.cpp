@@ -1,0 +1,162 @@
+// The console's simulated user: PressKey, ClickAt, DragFrame, WaitFrames and AfterInput, played
+// by the frame loop.
+#include "app/input_console.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "core/console.h"
+#include "core/console_entry.h"
+#include "core/trace_log.h"
+#include "platform/input_devices.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "ui/input_system.h"
+
+namespace {
+
+constexpr CScrambledConsoleName kPressKeyName("PressKey");
+constexpr CScrambledConsoleName kClickAtName("ClickAt");
+constexpr CScrambledConsoleName kWaitFramesName("WaitFrames");
+constexpr CScrambledConsoleName kAfterInputName("AfterInput");
+constexpr CScrambledConsoleName kDragFrameName("DragFrame");
+constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
+constexpr i32 kMaxQueuedActions = 256;
+
+enum class ActionKind : u8 { kKey, kClick, kPress, kMove, kRelease, kWait, kLine };
+
+struct CScriptedAction {
+  ActionKind kind = ActionKind::kWait;
+  i32 a = 0, b = 0;
+  u32 button = 0;
+  CNarrowString line;  // kLine's console line
+};
+
+// A ring of the actions still to play.
+CScriptedAction queued[kMaxQueuedActions] = {};
+i32 firstQueued = 0, queuedCount = 0;
+i32 waitFrames = 0;
+
+i32 Queue(const CScriptedAction& action) {
+  if (queuedCount >= kMaxQueuedActions) return 0;
+  queued[(firstQueued + queuedCount++) % kMaxQueuedActions] = action;
+  return 1;
+}
+
+i32 PressKeyCommand(i32 key) { return Queue({ActionKind::kKey, key, 0, 0, {}}); }
+
+// "x,y" a left click, "x,y,r" a right one, in screen pixels. The game picks what lies under the
+// cursor as it draws a frame, so the cursor moves there a frame before the button goes down, and
+// the windows take the press and the release in frames of their own, as a hand gives them.
+i32 ClickAtCommand(const char* argument) {
+  i32 x = 0, y = 0;
+  char button = 'l';
+  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
+  const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
+  if (queuedCount + 3 > kMaxQueuedActions) return 0;
+  Queue({ActionKind::kMove, x, y, 0, {}});
+  Queue({ActionKind::kPress, x, y, key, {}});
+  return Queue({ActionKind::kClick, x, y, key, {}});
+}
+
+// "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
+// drag's start), then moved to the second point and a pixel on, released there: a frame drawn
+// around units. Each step takes a frame, as the cell under the cursor is the last frame's.
+i32 DragFrameCommand(const char* argument) {
+  i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!argument || std::sscanf(argument, " %d , %d , %d , %d", &x1, &y1, &x2, &y2) != 4) return 0;
+  if (queuedCount + 6 > kMaxQueuedActions) return 0;
+  Queue({ActionKind::kMove, x1, y1, 0, {}});
+  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}});
+  Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}});
+  Queue({ActionKind::kMove, x2, y2, 0, {}});
+  Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}});
+  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}});
+}
+
+i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 0, {}}); }
+
+// A console line run in its turn among the actions, on the frame thread outside the frame's
+// hold: RunTicks after a click runs once the click has reached the game.
+i32 AfterInputCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  if (*argument == 0) return 0;
+  CScriptedAction action{ActionKind::kLine, 0, 0, 0, {}};
+  action.line = argument;
+  return Queue(action);
+}
+
+// The game's cursor follows the mouse's motion, as a relative device reports it: the window's
+// pointer moves by what takes the cursor to the pixel (x, y).
+void MoveCursorTo(i32 x, i32 y) {
+  platform::MouseState mouse = platform::GetMouseState();
+  if (mouse.window != mainWindow) {
+    // The first move into the window reports no motion.
+    platform::SimulateMouseMove(mainWindow, mouse.x, mouse.y);
+    mouse = platform::GetMouseState();
+  }
+  const float scale = MouseScale * MouseSensitivity;
+  if (scale <= 0.0f) return;
+  const i32 dx = i32(std::lround(float(x * 8 + 4 - InputCursorPos.x) / scale));
+  const i32 dy = i32(std::lround(float(y * 8 + 4 - InputCursorPos.y) / scale));
+  platform::SimulateMouseMove(mainWindow, mouse.x + dx, mouse.y + dy);
+}
+
+void Play(const CScriptedAction& action) {
+  switch (action.kind) {
+    case ActionKind::kKey:
+      platform::SimulateKey(mainWindow, u32(action.a), true);
+      platform::SimulateKey(mainWindow, u32(action.a), false);
+      WriteTraceLog("Key 0x%X pressed\n", u32(action.a));
+      break;
+    case ActionKind::kClick:
+      MoveCursorTo(action.a, action.b);
+      platform::SimulateMouseButton(mainWindow, action.button, false);
+      WriteTraceLog("Clicked at %d, %d\n", action.a, action.b);
+      break;
+    case ActionKind::kPress:
+      MoveCursorTo(action.a, action.b);
+      platform::SimulateMouseButton(mainWindow, action.button, true);
+      break;
+    case ActionKind::kMove:
+      MoveCursorTo(action.a, action.b);
+      break;
+    case ActionKind::kRelease:
+      MoveCursorTo(action.a, action.b);
+      platform::SimulateMouseButton(mainWindow, action.button, false);
+      WriteTraceLog("Dragged to %d, %d\n", action.a, action.b);
+      break;
+    case ActionKind::kWait:
+      waitFrames = action.a;
+      break;
+    case ActionKind::kLine:
+      ConsoleExecuteLine(action.line.Text(), false);
+      break;
+  }
+}
+
+}  // namespace
+
+void PlayScriptedInput() {
+  if (queuedCount == 0 || !mainWindow || !platform::IsKeyboardAcquired()) return;
+  if (waitFrames > 0) {
+    --waitFrames;
+    return;
+  }
+  const CScriptedAction action = queued[firstQueued];
+  firstQueued = (firstQueued + 1) % kMaxQueuedActions;
+  --queuedCount;
+  Play(action);
+}
+
+i32 RegisterInputConsoleEntries() {
+  CConsoleEntry entries[5];
+  entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255);
+  entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand);
+  entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000);
+  entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand);
+  entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand);
+  return RegisterConsoleEntries(entries, 5);
+}

@@ -1,0 +1,151 @@
+// The frame-timed console lines and the console's pointer over the main window's mouse events.
+#include "app/scripted_pointer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/console.h"
+#include "core/console_entry.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "ui/input_system.h"
+
+namespace {
+
+constexpr CScrambledConsoleName kAtFrameName("AtFrame");
+constexpr CScrambledConsoleName kPointerMoveName("PointerMove");
+constexpr CScrambledConsoleName kPointerPressName("PointerPress");
+constexpr CScrambledConsoleName kPointerReleaseName("PointerRelease");
+constexpr CScrambledConsoleName kPointerClickName("PointerClick");
+
+struct CFrameLine {
+  u32 frame = 0;
+  std::string line;
+};
+
+std::vector<CFrameLine>& FrameLines() {
+  static std::vector<CFrameLine> lines;
+  return lines;
+}
+
+// Where the cursor goes once the interface has read the motion given since its last read:
+// two moves before one read start the second from where the first ends.
+struct CPointerAim {
+  bool pending = false;
+  i32 x = 0, y = 0;  // eighths
+  i32 seenX = 0, seenY = 0;
+};
+CPointerAim aim;
+
+i32 AtFrameCommand(const char* argument) {
+  if (argument == nullptr) return 0;
+  char* rest = nullptr;
+  const long frame = std::strtol(argument, &rest, 10);
+  if (rest == argument || frame < 0 || frame > 0x7FFFFFFF) return 0;
+  while (*rest == ' ') ++rest;
+  std::vector<CFrameLine>& lines = FrameLines();
+  if (*rest == '\0' || i32(lines.size()) >= kMaxFrameLines) return 0;
+  lines.push_back({u32(frame), rest});
+  return 1;
+}
+
+float EighthsPerCount() { return MouseScale * MouseSensitivity; }
+
+i32 PointerMoveCommand(const char* argument) {
+  if (argument == nullptr || mainWindow == 0) return 0;
+  char* rest = nullptr;
+  const long x = std::strtol(argument, &rest, 10);
+  if (rest == argument) return 0;
+  while (*rest == ' ' || *rest == ',') ++rest;
+  char* end = nullptr;
+  const long y = std::strtol(rest, &end, 10);
+  if (end == rest || x < 0 || y < 0 || x > 0x7FFF || y > 0x7FFF) return 0;
+  // The first move into the window only places the pointer there, without motion.
+  if (platform::GetMouseState().window != mainWindow) platform::SimulateMouseMove(mainWindow, 0, 0);
+  if (!aim.pending || aim.seenX != InputCursorPos.x || aim.seenY != InputCursorPos.y) {
+    aim.x = InputCursorPos.x;
+    aim.y = InputCursorPos.y;
+  }
+  const float scale = EighthsPerCount();
+  const i32 dx = CountsToPixel(aim.x, i32(x), scale), dy = CountsToPixel(aim.y, i32(y), scale);
+  aim.x += i32(float(dx) * MouseScale * MouseSensitivity);
+  aim.y += i32(float(dy) * MouseScale * MouseSensitivity);
+  aim.seenX = InputCursorPos.x;
+  aim.seenY = InputCursorPos.y;
+  aim.pending = true;
+  const platform::MouseState mouse = platform::GetMouseState();
+  platform::SimulateMouseMove(mainWindow, mouse.x + dx, mouse.y + dy);
+  return 1;
+}
+
+u32 ButtonKey(i32 button) {
+  switch (button) {
+    case 0: return platform::kVkLeftButton;
+    case 1: return platform::kVkRightButton;
+    case 2: return platform::kVkMiddleButton;
+    default: return 0;
+  }
+}
+
+i32 PressButton(i32 button, bool down) {
+  const u32 key = ButtonKey(button);
+  if (key == 0 || mainWindow == 0) return 0;
+  platform::SimulateMouseButton(mainWindow, key, down);
+  return 1;
+}
+
+i32 PointerPressCommand(i32 button) { return PressButton(button, true); }
+i32 PointerReleaseCommand(i32 button) { return PressButton(button, false); }
+i32 PointerClickCommand(i32 button) { return PressButton(button, true) && PressButton(button, false); }
+
+}  // namespace
+
+i32 CountsToPixel(i32 cursorEighths, i32 pixel, float scale) {
+  if (!(scale > 0.0f)) return 0;
+  const i32 wanted = pixel * 8 + 4;
+  const i32 guess = i32(std::lround(float(wanted - cursorEighths) / scale));
+  i32 best = guess, bestMiss = 0x7FFFFFFF;
+  for (i32 counts = guess - 2; counts <= guess + 2; ++counts) {
+    const i32 at = cursorEighths + i32(float(counts) * scale);
+    const i32 miss = at / 8 == pixel && at >= 0 ? 0 : std::abs(at - wanted);
+    if (miss < bestMiss) {
+      best = counts;
+      bestMiss = miss;
+    }
+  }
+  return best;
+}
+
+void RunLinesDueAtFrame(u32 frame) {
+  std::vector<CFrameLine>& lines = FrameLines();
+  // A line may give further lines: the due ones are taken out before any runs.
+  std::vector<CFrameLine> due;
+  for (auto it = lines.begin(); it != lines.end();) {
+    if (it->frame <= frame) {
+      due.push_back(std::move(*it));
+      it = lines.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const CFrameLine& line : due) ConsoleExecuteLine(line.line.c_str(), false);
+}
+
+void ClearFrameLines() {
+  FrameLines().clear();
+  aim = CPointerAim{};
+}
+
+i32 RegisterScriptedPointerEntries() {
+  CConsoleEntry entries[5];
+  entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand);
+  entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand);
+  entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2);
+  entries[3].InitIntFunction(kPointerReleaseName.text, PointerReleaseCommand).SetRange(0, 2);
+  entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2);
+  return RegisterConsoleEntries(entries, 5);
+}

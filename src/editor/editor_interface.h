@@ -1,0 +1,202 @@
+// CEditorInterface: the local interface of game mode 3, the level editor. It takes the
+// in-game interface's place (class id 0x104, inherited), reaches the frame, the input and the
+// tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
+// and executes the queued editor commands, one per tick, on the logic thread.
+//
+// The tools whose bodies are not built yet (height brushes, recomputation, painting, markers,
+// placement, the tool panel and its dialogs, the palette) leave a trace line and do nothing
+// (editor_pending_tools.h); the state they read and write is all here.
+#pragma once
+
+#include "editor/editor_cursor.h"
+#include "editor/water_fill.h"
+#include "hud/game_interface.h"
+#include "platform/types.h"
+
+class CEditorCommand;
+
+inline constexpr i32 kBrushMaskSize = 25;
+inline constexpr i32 kSlopeTolerance = 0x200;
+
+// Tool modes.
+enum : i32 {
+  kToolNone = 0,
+  kToolAltitudes = 1,
+  kToolTextures = 2,
+  kToolStartPoints = 3,
+  kToolProductionPoints = 4,
+  kToolMarkPoints = 5,
+  kToolLevelProductionPoints = 6,
+  kToolObjects = 7,
+  kToolAreaObjects = 8,
+  kToolBridges = 9,
+  kToolResources = 10,
+  kToolTunnels = 11,
+  kToolWater = 12,
+};
+
+// Steps of the editor's cell recomputation.
+inline constexpr u32 kRecomputeTiles = 0x01;
+inline constexpr u32 kRecomputeRefine = 0x02;
+inline constexpr u32 kRecomputeSmallAreas = 0x04;
+inline constexpr u32 kRecomputeEdges = 0x08;
+inline constexpr u32 kRecomputeWater = 0x10;
+inline constexpr u32 kRecomputeTilesToo = 0x20;
+inline constexpr u32 kRecomputeShading = 0x40;
+// What a height brush asks: lighting, tiles and kinds, water.
+inline constexpr u32 kRecomputeAfterHeights = kRecomputeShading | kRecomputeTilesToo | kRecomputeWater;
+
+class CEditorInterface : public CGameInterface {
+ public:
+  CEditorInterface();
+  ~CEditorInterface() override;
+
+  // Slot 7: the question's answer, one queued command, the cursor following the mouse.
+  void Tick(u32 tickFlags) override;
+  // Slot 34: a new level of that size (fill 0: the shell made the level already).
+  i32 NewTerrain(i32 width, i32 height, i32 fill);
+  // Slot 8: takes up the current world's players; slot 9: lets go of them.
+  void SetPlayer(CLevel* level);
+  void DetachLevel();
+
+  // Keys and mouse (editor_shortcuts.cpp, editor_mouse.cpp).
+  i32 OnKeyDown(u32 key, u32 modifiers) override;
+  i32 OnMouseMoveHeld(const CMapPos& position, u32 buttons) override;
+  i32 OnLButtonDown(const CMapPos& position, u32 flags) override;
+  void ClickObject(CGeneric* object) override;
+  void ClickCell(i32 x, i32 y) override;
+
+  // Commands (editor_commands.cpp).
+  void ExecuteEditorCommand(COrder& command);
+  void SelectToolMode(i32 mode);
+  void SelectBrushShape(i32 value);
+  void SetToolRange(i32 value);
+  void ContinueMenuAction(i32 answer);
+  void RoughenHeights();
+  void InvertHeights();
+  // Kind 0 gradient noise, 1 spectral heights; the record's values 0 and 1 hold the altitude
+  // and shape as f32 bits, value 2 the reset (editor_generator_commands.cpp).
+  void GenerateTerrain(i32 kind, const CEditorCommand& record);
+  // Surface kinds laid in five height bands, then varied.
+  void TextureByHeight();
+  // The editor menu's commands (40352 new, 40324 save, ...); the menu comes with the panel.
+  void OnMenuCommand(u32 id);
+
+  // Levels and players (editor_levels.cpp).
+  void NewLevel(const CEditorCommand& record);
+  void OpenLevel(const char* fileName);
+  void ApplyLevelProperties(const CEditorCommand& record);
+  // block: 16 race choices, then the mask of slots to remove.
+  void RemovePlayers(const u32 block[17]);
+  void RemovePlayerObjects(i32 p);
+
+  // The altitude tool (height_brushes.cpp). Brush rectangles have inclusive ends, cell
+  // rectangles exclusive upper ends; direction 1 primary, 2 secondary (Shift), 0 none.
+  void ApplyAltitudeBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  void ApplyCrackBrush(CCellRect r, i32 direction);
+  // 0 when a cell of r (cut to the inner cells) has none of its eight passage edges open.
+  i32 CheckAreaPassable(CCellRect r) const;
+  // Mode 0 fits only when needed, 1 always, 2 clamps; 1 when altitudes moved.
+  i32 FitHeightRange(i32 mode);
+  // restore 0 copies, 1 writes back; mode 1 altitudes, 12 water levels, 0 the current mode.
+  void SnapshotHeights(i32 restore, i32 mode);
+
+  // The water tool (water_fill.cpp): the click on cell (x, y), 1 raises, 2 lowers, 0 answers
+  // the dirty rectangle; the refill lets lakes flow into ground lowered under them.
+  CFillBox ApplyWaterTool(i32 x, i32 y, i32 direction);
+  void RefillWater(CCellRect r);
+  // Every corner of the level dry, its cells classified again.
+  void RemoveAllWater();
+
+  // The textures tool (texture_painting.cpp): corners x0..x1, y0..y1 inclusive.
+  void ApplyTextureBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  void FillTexture();
+  void ScatterTrash();
+  void DeleteTrash();
+
+  // Slope normalisation (slope_normalization.cpp): the ripple from r's centre over r, or over
+  // the whole level; 1 when an altitude changed.
+  i32 NormalizeSlopes(CCellRect r, i32 wholeLevel, i32 tolerance);
+
+  // The objects of r sit on the changed ground again (object_reseating.cpp); r grows by one
+  // cell, cut to the level, and to whole blocks with one to spare when a building levelled
+  // its footprint, which answers 1.
+  i32 ReseatObjects(CCellRect& r);
+  // The cells of x0..x1, y0..y1 (upper ends exclusive) after an edit, the steps by flag
+  // (editor_cell_recompute.cpp).
+  void RecomputeCells(i32 x0, i32 y0, i32 x1, i32 y1, u32 flags);
+  void RecomputeCells(const CCellRect& r, u32 flags) { RecomputeCells(r.x0, r.y0, r.x1, r.y1, flags); }
+
+  void BuildBrushMask();
+  void UpdateBrushRows();
+  // The layer the tools act on: 1 for a tunnel view or no view.
+  i32 EditorLayer() const;
+  void SetSelectedObject(CGeneric* object);
+
+  CEditorCursor editorCursor;
+  i32 toolMode = kToolTextures;
+  i32 modified = 0;
+  i8 brushMask[kBrushMaskSize * kBrushMaskSize] = {};
+  i32 heightShape = 0;
+  i32 heightForce = 15;
+  i32 heightSize = 3;
+  i32 forceAccumulator = 0;
+  i32 textureKind = 4;
+  i32 textureSize = 2;
+  i32 pendingMenuAction = -1;
+  CObjectRef<CGeneric> selectedObject;
+  CObjectRef<CGeneric> selectedPassive;
+  CObjectRef<CGeneric> selectedOtherObject;
+  i32 shownPlayer = 0;
+  i32 currentPlayer = 0;
+  i32 paletteRace = 0;
+  i32 paletteGroup = 0;
+  i32 paletteEntry = -1;
+  i32 objectHitPoints = 100;
+  i32 objectCrewPercent = 100;
+  i32 objectMoneyPercent = 0;
+  i32 edgeOrientation = 0;
+  i32 locomotiveMode = 0;
+  i32 paletteCounter = 0;
+  CObjectRef<CGeneric> startPointMarkers[16];
+  CObjectRef<CGeneric> productionPointMarkers[16];
+  i32 currentMarkPoint = 0;
+  i32 currentProductionPoint = 0;
+  i32 areaUnit = 0;
+  i32 areaValue = 2;
+  i32 areaSize = 1;
+  i32 bridgeWidth = 1;
+  i32 resourceKind = 0;
+  i32 resourceAmount = 10;
+  i32 resourceSize = 2;
+  i32 resourceCounter = 0;
+  i32 tunnelKind = 0;
+  u32 tunnelVariantMask = 1;
+  i32 tunnelSize = 1;
+  float savedViewValues[4] = {};
+  u32 savedOptionBit = 0;
+
+ private:
+  void RestoreViewValues();
+  void DigTunnelBetweenCorners();
+  void CommitDrag();
+  void PaintUnderCursor(const CCellRect& r, bool shift);
+  void WriteBrushAltitude(i32 v, i32 x, i32 y, bool testHigh, bool testLow);
+};
+
+// Terrain set index (0-based) from its file "Terrains\TEREN<index + 1>.dat"; false when the
+// file is not there or has no id (the current set then stays in use).
+bool LoadEditorTerrainSet(i32 index);
+
+// The local interface when it is the editor's; null otherwise.
+CEditorInterface* LocalEditor();
+
+// The one way the editor changes a corner's altitude: the altitude, layer 0's floor by the
+// difference, and the cell's lighting, collected into a rectangle that FlushEditorLighting
+// recomputes once (a whole-map command would otherwise recompute 65,536 times).
+void SetEditorAltitude(u16 altitude, i32 x, i32 y);
+void FlushEditorLighting();
+// The rectangle still waiting for its lighting (empty after a flush).
+CCellRect PendingLightingRect();
+// How many lighting passes have run since start-up (tests and the bench read it).
+u32 EditorLightingPasses();

@@ -1,0 +1,61 @@
+// What the front end's screens ask of the game shell above them: the tick rates and the
+// autosave settings, and whether an in-game interface exists. While no one serves the slot it
+// keeps the values itself.
+#pragma once
+
+#include <string>
+
+#include "core/grow_array.h"
+#include "core/service.h"
+#include "core/string_arrays.h"
+#include "platform/types.h"
+
+class IFrontEndGame {
+ public:
+  virtual ~IFrontEndGame() = default;
+  virtual u32 TickRate() { return tickRate_; }
+  // The rate the user chose outside multiplayer games.
+  virtual u32 UserTickRate() { return userTickRate_; }
+  // Makes rate the current and the user's rate (callers keep it within 5..50).
+  virtual void SetUserTickRate(u32 rate) { tickRate_ = userTickRate_ = rate; }
+  virtual i32 UseAutosave() { return useAutosave_; }
+  virtual void SetUseAutosave(i32 value) { useAutosave_ = value; }
+  virtual i32 AutosaveTime() { return autosaveTime_; }
+  virtual void SetAutosaveTime(i32 minutes) { autosaveTime_ = minutes; }
+  virtual bool HasGameInterface() { return false; }
+
+  // The campaigns below "Scripts\Campaigns\" whose names begin with prefix, in five parallel
+  // lists (names keep their subfolder); nothing is listed while no one serves the slot.
+  virtual void ListCampaigns(const char* prefix, CNarrowStringArray& names, CWideStringArray& titles,
+                             CWideStringArray& enabledTexts, CWideStringArray& disabledTexts, CIntArray& disabled);
+  // The profile's enabled and disabled lists override the campaigns' own states.
+  virtual void MarkCampaignStates(const CNarrowStringArray& names, CIntArray& disabled) { (void)names, (void)disabled; }
+  // A campaign's difficulty names and its default one; none while no one serves the slot.
+  virtual void ListCampaignMissions(const char* name, CWideStringArray& names, i32* current);
+  // 1 when the campaign, or the editor, started; the front end stays otherwise.
+  virtual i32 StartCampaign(const char* name, i32 difficulty) {
+    (void)name, (void)difficulty;
+    return 0;
+  }
+  virtual i32 StartEditor() { return 0; }
+  // The program's version as "1.2.3"; 0 without version information.
+  virtual i32 GetVersionText(std::string* text) {
+    (void)text;
+    return 0;
+  }
+  // A campaign game is torn down and the front end comes back.
+  virtual void ReturnToFrontEnd() {}
+
+ private:
+  u32 tickRate_ = 20;
+  u32 userTickRate_ = 20;
+  i32 useAutosave_ = 1;
+  i32 autosaveTime_ = 5;
+};
+extern CServiceSlot<IFrontEndGame> frontEndGame;
+
+// The rate the options and the speed keys allow.
+inline constexpr i32 kSlowestUserRate = 5;
+inline constexpr i32 kFastestUserRate = 50;
+// SetUserGameRate: outside multiplayer games the rate, held to 5..50, becomes the user's.
+void SetUserGameRate(i32 rate);

@@ -1,0 +1,32 @@
+// The screens library's registrations.
+#include "frontend/screens/screens_services.h"
+
+#include "frontend/front_end_state.h"
+#include "frontend/screens/details_level.h"
+#include "frontend/screens/main_menu.h"
+#include "frontend/screens/player_profile_store.h"
+#include "frontend/screens/settings_command.h"
+
+namespace {
+
+// The screens of the front end as the interface below reaches them.
+class CFrontEndScreenService : public IFrontEndScreens {
+ public:
+  i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) override {
+    return ::MainMenuDialogProc(dialog, message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+void RegisterFrontEndScreenServices() {
+  static CPlayerProfileStore store;
+  static CFrontEndScreenService screens;
+  // A store a test put there stays.
+  if (!playerProfiles.IsServed()) playerProfiles.Install(&store);
+  if (!frontEndScreens.IsServed()) frontEndScreens.Install(&screens);
+}
+
+i32 RegisterFrontEndConsoleEntries() {
+  return RegisterSettingsCommand() + RegisterDetailsConsoleEntries();
+}

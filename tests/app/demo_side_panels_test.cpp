@@ -1,0 +1,119 @@
+// The duel's side panels in the game's own picture, both shown from the game's start: the
+// mini-map at the bottom left and the command panel beside it, each driven through the main
+// window's mouse events as a person clicks, the pointer placed by the console frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "support/golden_image.h"
+#include "support/png_image.h"
+#include "support/source_tree.h"
+
+namespace {
+
+using testing_support::CapturedDemoFrames;
+using testing_support::RgbImage;
+
+// Both sides at the river after 70 ticks, the camera put over North's tanks with that heading;
+// then the pointer's steps, each "frame command" run at the start of that frame of the loop.
+// The capture takes frames 0 to frames - 1 at the given size; pointer positions are the 1024 x
+// 768 screen's pixels whatever the capture's size.
+std::string DuelWithPointer(const std::string& options, int heading, const std::vector<std::string>& steps,
+                            u32 frames, const char* size) {
+  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40," +
+                       std::to_string(heading) + ",40\nCaptureWidth " + size + "\nCaptureFrames " +
+                       std::to_string(frames) + "\nQuitAfterFrames " + std::to_string(frames + 3) + "\n";
+  for (const std::string& step : steps) script += "AtFrame " + step + "\n";
+  return script;
+}
+
+// A run's captured frames and its trace log; every text it showed is translated.
+class DemoSidePanelsTest : public ::testing::Test {
+ protected:
+  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
+    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    return images;
+  }
+  static testing::AssertionResult Matches(const char* golden, const RgbImage& frame) {
+    return testing_support::MatchesGolden(testing_support::SourceTreePath(std::string("tests/app/goldens/") + golden),
+                                          frame);
+  }
+  std::string trace;
+  bool skip = false;
+};
+
+// The number after the text, or -1000 when the trace lacks it.
+int NumberAfter(const std::string& trace, const std::string& text) {
+  const size_t at = trace.find(text);
+  return at == std::string::npos ? -1000 : std::atoi(trace.c_str() + at + text.size());
+}
+
+// The mini-map from the game's start in the demo's rendered picture; a click on its terrain
+// button turns it to altitude colours: the river and the lake, both sides' units as dots in
+// their side's colours, the camera's view tinted green and the sign blinking at the bridge. With
+// the options' turning map and the camera a quarter turn round, the map turns with the camera
+// and fits its turned square into the window.
+TEST_F(DemoSidePanelsTest, TheMiniMapShowsTheDuelInAltitudesAndTurnsWithTheCamera) {
+  const struct {
+    const char* options;
+    int heading;
+    const char* golden;
+  } cases[] = {{"", 0, "demo_minimap_altitudes.png"}, {"SetOption TurnMap 1\n", 64, "demo_minimap_turned.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    // The terrain button below the map, at (109, 704).
+    const std::vector<RgbImage> frames = Frames(
+        DuelWithPointer(c.options, c.heading, {"2 PointerMove 109, 704", "4 PointerClick 0", "5 PointerMove 600, 200"},
+                        12, "1024\nCaptureHeight 768"),
+        {11});
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    ASSERT_EQ(frames[0].width, 1024u) << trace;
+    EXPECT_TRUE(Matches(c.golden, testing_support::CropImage(frames[0], 0, 464, 224, 296)));
+  }
+}
+
+// North's first tank clicked: the panel beside the mini-map gives its name, its lights picture
+// and its buttons. Move, then a click on the ground at cell (44, 46), gives the move order, and
+// 300 ticks later the tank stands within 3 cells of it.
+TEST_F(DemoSidePanelsTest, AClickedTankShowsItsPanelAndMovesByItsMoveButton) {
+  // The tank at (350, 340), the Move button at (648, 661), the ground at (512, 400).
+  const std::vector<RgbImage> frames = Frames(
+      DuelWithPointer("", 0,
+                      {"2 PointerMove 350, 340", "4 PointerClick 0", "8 PointerMove 648, 661", "10 PointerClick 0",
+                       "11 PointerMove 512, 400", "13 PointerClick 0", "14 PointerMove 600, 200", "15 RunTicks 300",
+                       "15 GameSummary"},
+                      19, "640\nCaptureHeight 480"),
+      {6, 18});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Selected 1 objects"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 7 at 44, 46 for 1 objects"), std::string::npos) << trace;
+  const int x = NumberAfter(trace, "selected 1 objects, the first at ");
+  const int y = NumberAfter(trace, "selected 1 objects, the first at " + std::to_string(x) + ", ");
+  EXPECT_LE(std::abs(x - 44), 3) << trace;
+  EXPECT_LE(std::abs(y - 46), 3) << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_panel_tank.png", frames[0]));
+  EXPECT_TRUE(Matches("demo_panel_tank_moved.png", frames[1]));
+}
+
+// A frame dragged round both of North's tanks selects the two: the panel says "Group" and
+// "2 units" and shows the buttons they share.
+TEST_F(DemoSidePanelsTest, FramingBothTanksShowsTheGroupPanel) {
+  const std::vector<RgbImage> frames = Frames(
+      DuelWithPointer("", 0,
+                      {"2 PointerMove 325, 285", "4 PointerPress 0", "5 PointerMove 350, 400", "6 PointerMove 460, 520",
+                       "8 PointerRelease 0", "9 PointerMove 600, 200", "10 GameSummary"},
+                      13, "640\nCaptureHeight 480"),
+      {12});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Selected 2 objects"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("selected 2 objects, the first at "), std::string::npos) << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_panel_group.png", frames[0]));
+}
+
+}  // namespace
