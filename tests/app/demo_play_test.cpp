@@ -48,6 +48,8 @@ TEST(DemoPlayTest, TheDuelPlayedByKeysAndClicksFromItsBriefingToTick2000) {
   installation.SkipIntro();
   installation.WriteDataFile(
       "autoexec.con",
+      // The view distance follows the frame rate, which is the machine's: held at its start.
+      "ViewDistanceMin 50\nViewDistanceMax 50\n"
       "PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 38,41,30,0,40\n"
       "CaptureWidth 640\nCaptureHeight 480\nQuitAfterFrames 3000\n"
       // The briefing, then Enter.
@@ -87,10 +89,8 @@ TEST(DemoPlayTest, TheDuelPlayedByKeysAndClicksFromItsBriefingToTick2000) {
     std::vector<testing_support::PixelRect> masked;
     bool sanitizedToo;
   } frames[] = {{"out/AVI_0000_0000.bmp", "tests/app/goldens/demo_play_briefing.png", {}, true},
-                // The console's lines leave by the clock, which the frames do not keep. A sanitized
-                // build, hundreds of frames slower, shows less of the far ground by then (not yet
-                // understood), so its last frame is not compared.
-                {"out/AVI_0001_0015.bmp", "tests/app/goldens/demo_play_end.png", {{0, 40, 400, 130}}, false}};
+                // The console's lines leave by the clock, which the frames do not keep.
+                {"out/AVI_0001_0015.bmp", "tests/app/goldens/demo_play_end.png", {{0, 40, 400, 130}}, true}};
   for (const auto& f : frames) {
     SCOPED_TRACE(f.golden);
     if (testing_support::kSanitizedRun && !f.sanitizedToo) continue;
