@@ -3,9 +3,10 @@
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
 //
-// The tools whose bodies are not built yet (height brushes, recomputation, painting, markers,
-// placement, the tool panel and its dialogs, the palette) leave a trace line and do nothing
-// (editor_pending_tools.h); the state they read and write is all here.
+// The tools whose bodies are not built yet (resources and tunnels, markers and points, object
+// placement and deletion, the save checks and the height-map import, the tool panel and its
+// dialogs, the palette) leave a trace line and do nothing (editor_pending_tools.h); the state
+// they read and write is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"

@@ -18,6 +18,7 @@
 #include "editor/editor_interface.h"
 #include "editor/editor_services.h"
 #include "editor/editor_shell.h"
+#include "effects/mine.h"
 #include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "objects/owned_object.h"
@@ -84,6 +85,17 @@ class EditorTest : public session_test::SessionTest {
     object->PlaceAtCell(x, y, 0, 0, 1);
     held.Reset(object);
     object->Release();
+    return held;
+  }
+  static CObjectRef<CGeneric> PlaceMine(i32 p, i32 x, i32 y) {
+    CObjectRef<CGeneric> held;
+    if (!globalPlayers[p] || !globalPlayers[p]->GetWorldPlayer(0)) return held;
+    CMine* mine = new CMine;
+    mine->InitFromRecord(-1);
+    mine->SetPlayer(globalPlayers[p]->GetWorldPlayer(0));
+    mine->PlaceAtCell(x, y, 0, 0, 1);
+    held.Reset(mine);
+    mine->Release();
     return held;
   }
   static i32 Post(u16 command, u32 parameter) {

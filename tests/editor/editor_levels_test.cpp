@@ -105,6 +105,10 @@ TEST_F(EditorLevelTest, RemovingEveryPlayerKeepsOneAndARemovedSlotsObjectsGo) {
   CObjectRef<CGeneric> gone = PlaceOwnedObject(1, 12, 10);
   CObjectRef<CGeneric> alsoGone = PlaceOwnedObject(1, 40, 41);
   ASSERT_TRUE(kept && gone && alsoGone);
+  // Mines are no owned objects: they go with the slot of the player who laid them.
+  CObjectRef<CGeneric> keptMine = PlaceMine(0, 20, 20);
+  CObjectRef<CGeneric> goneMine = PlaceMine(1, 22, 20);
+  ASSERT_TRUE(keptMine && goneMine);
   SetPlayerStartPoint(currentWorld->info, 1, 5, 5);
 
   CEditorCommand* record = new CEditorCommand(kEditorCmdPlayers);
@@ -117,15 +121,17 @@ TEST_F(EditorLevelTest, RemovingEveryPlayerKeepsOneAndARemovedSlotsObjectsGo) {
   EXPECT_NE(globalPlayers[0], nullptr);  // the shown player has no other slot to go to
   EXPECT_EQ(globalPlayers[1], nullptr);
   // Removed from the map: no longer active nor in a block.
-  for (CGeneric* object : {gone.Get(), alsoGone.Get()}) {
+  for (CGeneric* object : {gone.Get(), alsoGone.Get(), goneMine.Get()}) {
     EXPECT_EQ(object->flags & kFlagActive, 0u);
     EXPECT_FALSE(static_cast<CMapObject*>(object)->IsInBlockGrid());
   }
   EXPECT_NE(kept->flags & kFlagActive, 0u);
   EXPECT_TRUE(static_cast<CMapObject*>(kept.Get())->IsInBlockGrid());
+  EXPECT_TRUE(static_cast<CMapObject*>(keptMine.Get())->IsInBlockGrid());
   EXPECT_EQ(currentWorld->info.players[1].flags & 1, 0u);
   EXPECT_EQ(editor->modified, 1);
   kept->Remove(0, nullptr);
+  keptMine->Remove(0, nullptr);
 }
 
 }  // namespace
