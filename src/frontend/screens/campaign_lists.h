@@ -19,5 +19,6 @@ struct CCampaignLists {
   void Append(const CCampaignLists& other);
 };
 
-// The lists of a valid race (empty for any other).
+// The module's one set of lists, emptied and filled with a valid race's campaigns (left empty
+// for any other race). Every call answers the same set.
 CCampaignLists& CampaignListsOf(i32 race);

@@ -71,6 +71,21 @@ bool AnyPlayableMission() {
   return found;
 }
 
+// The version line stands on the screen's bottom-left corner.
+UIRect VersionLineRect(i32 width, i32 height) {
+  const i32 bottom = GetDisplayModeHeight();
+  return UIRect{0, bottom - height, width, bottom};
+}
+
+// Back on its anchor for the screen's current size; the background screens never slide, so
+// their children have no slide offset to keep.
+void PlaceVersionLine(CDialog* background) {
+  CUIElement* line = background->GetItem(kVersionLineId);
+  if (line == nullptr) return;
+  const UIRect place = VersionLineRect(line->rect.Width(), line->rect.Height());
+  line->Move(place.left - line->rect.left, place.top - line->rect.top);
+}
+
 void BuildVersionLine(CDialog* background) {
   std::string version;
   if (!frontEndGame->GetVersionText(&version) || background->GetItem(kVersionLineId) != nullptr) return;
@@ -81,10 +96,9 @@ void BuildVersionLine(CDialog* background) {
   if (GetTranslation(internal, "translateVersionTypeInternal")) text += internal;
   CSkin* skin = GetSkin(kDefaultTextSkin);
   const RichTextSize size = MeasureRichText(text, 0, skin != nullptr ? skin->GetPartFont(0) : nullptr, 0, nullptr);
-  const i32 height = GetDisplayModeHeight();
   // The background window holds the creation reference.
   CStatic* line = new CStatic;
-  if (!line->CreateAligned(text, kVersionLineStyle, UIRect{0, height - size.height, size.width, height}, background,
+  if (!line->CreateAligned(text, kVersionLineStyle, VersionLineRect(size.width, size.height), background,
                            kVersionLineId, skin))
     line->Release();
 }
@@ -185,6 +199,7 @@ i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   }
   if (CDialog* background = BackgroundScreenWindow.Get()) {
     if (message == kDialogCreate && kind == kScreenMainMenu) BuildVersionLine(background);
+    if (message == kDialogDestroy && kind == kScreenMainMenu) PlaceVersionLine(background);
     if (message == kDialogShown) return CDialog::DefaultProc(dialog, message, wParam, lParam);
   }
   if (message == kDialogCommand) return PressButton(dialog, wParam);

@@ -237,7 +237,8 @@ i32 DeleteFolderTree(const char* folder, const char* diskFolder) {
 i32 SetInterfaceScheme(const char* name, i32 mode) {
   StoreInterfaceScheme(name, mode);
   if (sessionState->GameMode() >= kGameModeFrontEnd) return 0;
-  return BuildGameInterface(GetDisplayModeWidth(), GetDisplayModeHeight(), name ? name : "", 0);
+  interfaceService->BuildGameInterface(GetDisplayModeWidth(), GetDisplayModeHeight(), name ? name : "", 0);
+  return 1;
 }
 
 CWideString ReadLastPlayer() {

@@ -40,8 +40,8 @@ i32 DeletePlayerProfile(const char* profileFilePath);
 // folder is the virtual name, diskFolder the same folder on disk. Links inside are removed,
 // never followed. 0 when diskFolder cannot be listed.
 i32 DeleteFolderTree(const char* folder, const char* diskFolder);
-// Stores the scheme for a game mode (-1: the current one) and, in a game or the editor,
-// rebuilds the interface with it and answers that build's result; otherwise 0.
+// Stores the scheme for a game mode (-1: the current one) and, in a game or the editor, has the
+// interface manager rebuild the interface with it and answers 1; otherwise 0.
 i32 SetInterfaceScheme(const char* name, i32 mode);
 
 // "LastPlayer" under the interface key, in the system code page.

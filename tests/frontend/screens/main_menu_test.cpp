@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_stream.h"
+#include "core/translation.h"
 #include "front_end_fixture.h"
+#include "frontend/screens/campaign_lists.h"
 #include "frontend/screens/select_campaign_dialog.h"
 #include "hud/screen_switcher.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
 #include "ui/button.h"
 #include "ui/message_box.h"
 
@@ -33,15 +38,34 @@ class MainMenuTest : public front_end_test::FrontEndTest {
   static i32 Press(u32 id) { return MainMenuDialogProc(Screen(), kDialogCommand, id, 0); }
 };
 
+// The fixture's glyphs advance 7 pixels and stand 13 high; a measured line ends with half the
+// font's space, 6 pixels.
+constexpr i32 kGlyphAdvance = 7, kLineHeight = 13, kLineEnd = 6;
+
+CControl* VersionLine() { return dynamic_cast<CControl*>(BackgroundScreenWindow->GetItem(kVersionLineId)); }
+
+class TranslatedMainMenuTest : public MainMenuTest {
+ protected:
+  TranslatedMainMenuTest() {
+    ClearTranslationTable();
+    testing_support::OwnedBuffer buffer(testing_support::LanguageFile(
+        {{"translateVersionPrefix", u"Version "}, {"translateVersionTypeInternal", u"internal"}}));
+    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+    EXPECT_TRUE(LoadLanguageFile(stream));
+  }
+  ~TranslatedMainMenuTest() override { ClearTranslationTable(); }
+};
+
 TEST_F(MainMenuTest, TheVersionLineStandsOnceAtTheBottomLeftOnlyWithAVersion) {
   game.version = "1.2.3";
   ShowMainMenu();
-  CControl* line = dynamic_cast<CControl*>(BackgroundScreenWindow->GetItem(kVersionLineId));
+  CControl* line = VersionLine();
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->GetTextChars() == u"ver 1.2.3") << "the prefix without a translation is \"ver \"";
   EXPECT_EQ(line->rect.left, 0);
+  EXPECT_EQ(line->rect.right, 9 * kGlyphAdvance + kLineEnd) << "as wide as its text";
+  EXPECT_EQ(line->rect.top, 480 - kLineHeight);
   EXPECT_EQ(line->rect.bottom, 480);
-  EXPECT_GT(line->rect.top, 400);
   const i32 children = BackgroundScreenWindow->GetChildCount();
   MainMenuDialogProc(BackgroundScreenWindow.Get(), kDialogCreate, 0, 0);
   EXPECT_EQ(BackgroundScreenWindow->GetChildCount(), children) << "built once per background";
@@ -53,6 +77,55 @@ TEST_F(MainMenuTest, TheVersionLineStandsOnceAtTheBottomLeftOnlyWithAVersion) {
   game.version = "1.2.3";
   ShowFrontEndScreen(0);
   EXPECT_EQ(BackgroundScreenWindow->GetItem(kVersionLineId), nullptr) << "the main menu's alone";
+}
+
+TEST_F(TranslatedMainMenuTest, TheVersionTypeFollowsTheVersionWithoutABlank) {
+  game.version = "1.2.3";
+  ShowMainMenu();
+  CControl* line = VersionLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->GetTextChars() == u"Version 1.2.3internal");
+  EXPECT_EQ(line->rect.left, 0);
+  EXPECT_EQ(line->rect.right, 21 * kGlyphAdvance + kLineEnd);
+  EXPECT_EQ(line->rect.top, 480 - kLineHeight);
+}
+
+TEST_F(MainMenuTest, TheEndOfTheMainMenuPutsTheVersionLineBackOnItsAnchor) {
+  game.version = "1.2.3";
+  ShowMainMenu();
+  CControl* line = VersionLine();
+  ASSERT_NE(line, nullptr);
+  line->Move(25, -40);
+  IInterfaceManager().SetDisplayModeSize(800, 600);
+  // An end code that switches nothing, so the background stays to be looked at.
+  MainMenuDialogProc(Screen(), kDialogDestroy, 0, 0x001A);
+  ASSERT_EQ(VersionLine(), line);
+  EXPECT_EQ(line->rect.left, 0);
+  EXPECT_EQ(line->rect.right, 9 * kGlyphAdvance + kLineEnd);
+  EXPECT_EQ(line->rect.top, 600 - kLineHeight);
+  EXPECT_EQ(line->rect.bottom, 600) << "the bottom-left corner of the screen as it is now";
+
+  // Another screen's end leaves the line where it stands.
+  line->Move(5, 5);
+  frontEndState.store(0x000A);
+  MainMenuDialogProc(Screen(), kDialogDestroy, 0, 0x001A);
+  EXPECT_EQ(line->rect.left, 5);
+  IInterfaceManager().SetDisplayModeSize(640, 480);
+}
+
+TEST_F(MainMenuTest, TheShownMessageGoesStraightToTheDefaultProcedure) {
+  ShowMainMenu();
+  CDialog* menu = Screen();
+  ExitAnswer = kBoxYes;
+  // The exit id in both words: neither the button rules nor the exit answer may take it.
+  EXPECT_EQ(MainMenuDialogProc(menu, kDialogShown, 0x0015, 0x0015),
+            CDialog::DefaultProc(menu, kDialogShown, 0x0015, 0x0015));
+  EXPECT_EQ(ExitAnswer, kBoxYes) << "the stored answer waits for the timer";
+  EXPECT_EQ(shell.quits, 0);
+  EXPECT_EQ(BoxText(), u"");
+  EXPECT_EQ(Screen(), menu);
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_EQ(ScreenCode(), 1u);
 }
 
 TEST_F(MainMenuTest, LockedTargetsAnswerWithABoxAndTheScreenStays) {
@@ -86,6 +159,25 @@ TEST_F(MainMenuTest, LockedTargetsAnswerWithABoxAndTheScreenStays) {
     EXPECT_EQ(BoxText(), u"") << id << ": without credits or watched videos nothing happens";
     EXPECT_TRUE(Screen()->IsOpen());
   }
+}
+
+// The demo ships the editor's definitions; a data set without them still keeps the editor locked.
+TEST_F(MainMenuTest, TheEditorIsLockedInADataSetWithoutItsDefinitions) {
+  PutFile("Parameters\\Other.txt", Text("x"));
+  ShowMainMenu();
+  EXPECT_TRUE(IsFrontEndTargetLocked(0x0019));
+  EXPECT_EQ(Press(0x0019), 1);
+  EXPECT_EQ(BoxText(), u"translateLockedOption");
+  AnswerBox(kBoxOk);
+  EXPECT_EQ(game.editorStarts, 0);
+  EXPECT_EQ(ScreenCode(), 1u);
+  EXPECT_TRUE(Screen()->IsOpen());
+
+  PutFile("Parameters\\editorDef.txt", Text("x"));  // the demo's spelling
+  EXPECT_FALSE(IsFrontEndTargetLocked(0x0019));
+  Press(0x0019);
+  EXPECT_EQ(BoxText(), u"");
+  EXPECT_EQ(game.editorStarts, 1) << "the editor's button ends the menu and starts it";
 }
 
 TEST_F(MainMenuTest, ExitAsksOnceAndYesAtTheNextTimerEndsTheProgram) {
@@ -198,6 +290,45 @@ TEST_F(MainMenuTest, ASingleCampaignWithoutAChoiceStartsAtOnce) {
   MainMenuDialogProc(Screen(), kDialogDestroy, 0, 0x0019);
   EXPECT_EQ(game.editorStarts, 1);
   EXPECT_EQ(ScreenCode(), 1u);
+}
+
+TEST_F(MainMenuTest, TheCampaignListsAreEmptyAfterEveryStart) {
+  AddCampaignRace(1, "North", "A", "B");
+  AddCampaignRace(2, "South", "C", nullptr);
+  AddCampaignRace(3, "East", "E", nullptr);
+  game.campaigns["North\\A"] = {{"North\\A1"}};
+  game.campaigns["North\\B"] = {{"North\\B1"}};
+  game.campaigns["South\\C"] = {{"South\\C1"}};
+  // The lists are one module-wide set: the reference of any call is the set every start fills.
+  const CCampaignLists& lists = CampaignListsOf(-1);
+  const struct {
+    const char* step;
+    u32 code;
+    i32 startAnswer;
+    i32 difficulties;
+  } starts[] = {
+      {"a race without campaigns", 0x0317, 1, 0},
+      {"a race the table lacks", 0x0417, 1, 0},
+      {"a single campaign started", 0x0217, 1, 1},
+      {"a single campaign that does not start", 0x0217, 0, 1},
+      {"the tutorials' selection", 0x0118, 1, 0},
+      {"the selection over its background", 0x0117, 1, 0},
+      {"a single campaign with a choice of difficulty", 0x0217, 1, 3},
+  };
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.step);
+    game.startAnswer = c.startAnswer;
+    game.difficulties["South\\C1"] = {std::vector<std::u16string>(size_t(c.difficulties), u"Level"), 0};
+    ShowMainMenu();
+    MainMenuDialogProc(Screen(), kDialogDestroy, 0, c.code);
+    EXPECT_EQ(lists.names.GetSize(), 0);
+    EXPECT_EQ(lists.titles.GetSize(), 0);
+    EXPECT_EQ(lists.enabledTexts.GetSize(), 0);
+    EXPECT_EQ(lists.disabledTexts.GetSize(), 0);
+    EXPECT_EQ(lists.disabled.GetSize(), 0);
+  }
+  ASSERT_NE(dynamic_cast<CSelectCampaignDialog*>(BackgroundScreenWindow.Get()), nullptr);
+  EXPECT_EQ(game.started.size(), 2u) << "the two single starts";
 }
 
 }  // namespace main_menu_test

@@ -22,6 +22,8 @@
 #include "hud/interface_settings.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera_transforms.h"
+#include "mesh/mesh.h"
+#include "mesh/mesh_cache.h"
 #include "mesh/texture_quality.h"
 #include "render/display_gamma.h"
 #include "render/world/engine_switches.h"
@@ -136,6 +138,31 @@ TEST_F(OptionsStateTest, AProfilesBlockRelayoutsOnceAndIsCorrected) {
   EXPECT_FALSE(ReadOptionsBlock(shortStream, read));
 }
 
+// Whether applying laid the interface out: the layout bits are set beforehand to a pattern that
+// no relayout of a block leaves (its arrangement is always 1) and looked at afterwards.
+bool LaidOut(void (*apply)(OptionsState&), OptionsState& block) {
+  InterfaceState = (InterfaceState & ~u32(kStateLayoutMask)) | 0x4u;
+  apply(block);
+  return (InterfaceState & kStateLayoutMask) != 0x4u;
+}
+
+TEST_F(OptionsStateTest, AReadBlockAsksForOneRelayoutAndNoMore) {
+  OptionsState stored;
+  FillOptionsState(stored, 1);
+  EXPECT_EQ(stored.GetU32(kOptInterfaceFlags) & kOptRelayout, 0u) << "a filled block asks for nothing";
+  u8* data = stored.bytes;
+  u32 size = kOptionsStateSize;
+  CMemoryStream stream(&data, &size, kModeRead);
+  OptionsState read;
+  ASSERT_TRUE(ReadOptionsBlock(stream, read));
+  i32 relayouts = 0;
+  relayouts += LaidOut(&ApplyReadOptionsBlock, read);
+  EXPECT_EQ(relayouts, 1) << "the read block's request";
+  for (i32 again = 0; again < 3; ++again) relayouts += LaidOut(&ApplyOptionsState, read);
+  EXPECT_EQ(relayouts, 1) << "the request went with the layout";
+  EXPECT_EQ(LaidOut(&ApplyOptionsState, stored), false) << "a block without the request";
+}
+
 TEST_F(OptionsStateTest, MusicOffFadesTheTrackOnlyInAGame) {
   struct Case {
     i32 mode;
@@ -192,6 +219,36 @@ TEST_F(OptionsStateTest, DetailsLevelsSwitchTheirSettings) {
   EXPECT_EQ(MeshTextureQuality & 3u, kTextureQualityBetter | kTextureQualityFinest);
   ApplyDetailsLevel(1);
   EXPECT_EQ(MeshTextureQuality & 3u, 0u);
+}
+
+// A cached mesh that counts the texture reloads a details level asks of it.
+class TextureReloadCountingMesh : public CMesh {
+ public:
+  void ReloadTextures() override { ++textureReloads; }
+  i32 textureReloads = 0;
+};
+
+TEST_F(OptionsStateTest, TexturesReloadOnlyWhenTheFinestTexturesComeOrGo) {
+  auto* mesh = new TextureReloadCountingMesh;
+  mesh->name = "Counting";
+  MeshCache.SetAt(mesh->name, mesh);
+  const struct {
+    i32 capability, from, to, reloads;
+  } cases[] = {
+      {0, 1, 2, 0},  // better textures only: the same files
+      {0, 2, 1, 0}, {0, 0, 2, 0}, {1, 1, 2, 1}, {1, 2, 2, 0}, {1, 2, 1, 1}, {1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    FineTextureCapability = c.capability;
+    ApplyDetailsLevel(c.from);
+    mesh->textureReloads = 0;
+    ApplyDetailsLevel(c.to);
+    EXPECT_EQ(mesh->textureReloads, c.reloads)
+        << "capability " << c.capability << ", level " << c.from << " to " << c.to;
+  }
+  FineTextureCapability = 0;
+  mesh->Release();
+  EXPECT_EQ(MeshCache.Find("Counting"), nullptr);
 }
 
 TEST_F(OptionsStateTest, DefaultsOfANewPlayerAndTheStartUpScriptLast) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "audio/playing_sounds.h"
 #include "audio/sound_system.h"
@@ -187,17 +188,35 @@ TEST_F(SettingsCommandTest, NumbersAreReadAsTheValueWordAllows) {
   EXPECT_NE(frontEndGame->TickRate(), 45u);  // the session's rate is every peer's
 }
 
+// The interface builds asked of the interface manager, as "scheme width x height windows".
+class CRecordedBuilds : public IInterfaceManager {
+ public:
+  void BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWindows) override {
+    builds.push_back(std::string(schemeName != nullptr ? schemeName : "(none)") + " " + std::to_string(width) +
+                     "x" + std::to_string(height) + (noWindows ? " no windows" : " windows"));
+  }
+  std::vector<std::string> builds;
+};
+
 TEST_F(SettingsCommandTest, InterfaceStoresTheSchemeOfTheModeItRunsIn) {
+  CRecordedBuilds manager;
+  ScopedService<IInterfaceManager> managerSlot(interfaceService, manager);
+  const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
+  IInterfaceManager().SetDisplayModeSize(800, 600);
   PlayerProfile().defaultInterfaceScheme = "Before";
   EXPECT_EQ(SettingsCommand("Interface Desert"), 1);
   EXPECT_TRUE(PlayerProfile().defaultInterfaceScheme == "Before");
   EXPECT_TRUE(PlayerProfile().editorInterfaceScheme.IsEmpty());
+  EXPECT_TRUE(manager.builds.empty()) << "the front end is not rebuilt";
   session.mode = kGameModeSinglePlayer;
   EXPECT_EQ(SettingsCommand("Interface Desert"), 1);
   EXPECT_TRUE(PlayerProfile().defaultInterfaceScheme == "Desert");
+  EXPECT_EQ(manager.builds, std::vector<std::string>{"Desert 800x600 windows"}) << "the skirmish's windows";
   session.mode = kGameModeEditor;
   EXPECT_EQ(SettingsCommand("Interface Editor"), 1);
   EXPECT_TRUE(PlayerProfile().editorInterfaceScheme == "Editor");
+  EXPECT_EQ(manager.builds, (std::vector<std::string>{"Desert 800x600 windows", "Editor 800x600 windows"}));
+  IInterfaceManager().SetDisplayModeSize(width, height);
 }
 
 TEST_F(SettingsCommandTest, LongWordsAreRefusedWhole) {
