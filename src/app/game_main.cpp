@@ -158,7 +158,12 @@ void RunInterfaceAndLoop(const char* commandLine) {
   ParseCommandLine(commandLine);
   {
     CInterfaceManager manager;
-    interfaceService->BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
+    {
+      // A game the start-up script loaded already ticks on the logic thread, whose interface
+      // tick reads the windows this build replaces.
+      CFrameHold hold;
+      interfaceService->BuildGameInterface(i32(GetScreenWidth()), i32(GetScreenHeight()), nullptr, 0);
+    }
     inputSystem->SetInputActive(1);
     RunFrameLoop();
   }
