@@ -7,10 +7,12 @@
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "hud/command_dispatcher.h"
+#include "hud/command_start.h"
 #include "hud/command_panel_fixture.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
 #include "mesh/camera.h"
+#include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
@@ -246,6 +248,60 @@ TEST_F(CommandPanelTest, AMixedEntryWithoutTitleShowsTheDefaultAndAClickBeginsTh
   ASSERT_EQ(local->orderQueue.GetSize(), 1);
   EXPECT_EQ(local->orderQueue[0].order->commandId, 5);
   EXPECT_EQ(panel->HandleControlMessage(kDialogCommand, u32(kPanelCommandButton + 40), 0), 0) << "no such slot";
+}
+
+// A click on a command button begins the command of the entry it shows, for the selection (no
+// target object) and with its Shift variant (the key's start takes none): the order it queues
+// and the state it arms tell each argument the interface was handed.
+TEST_F(CommandPanelTest, AClickBeginsItsEntryForTheSelectionWithItsShiftVariant) {
+  constexpr u8 kShiftKey = 0x2A;
+  struct TShiftReleased {
+    ~TShiftReleased() { KeyStateTable[kShiftKey] = 0; }
+  } shiftReleased;
+  const struct {
+    const char* what;
+    u32 command;
+    bool differ, shift;
+    u32 sent, parameter;  // sent 0: no order, the command armed for the next click
+  } cases[] = {
+      {"an immediate command goes to the whole selection", 5, false, false, 5, 0},
+      {"Shift held gives the command's variant", 26, false, true, 27, 0},
+      {"without Shift the command itself", 26, false, false, 26, 0},
+      {"the clicked slot's own entry: a mixed toggle sends 0", 24, true, false, 24, 0},
+      {"an agreeing toggle sends 0xFF", 24, false, false, 24, 0xFF},
+      {"a point command is armed without a target object", 7, false, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCommandEntry entry = PanelEntry(c.command, -1, c.differ ? 1 : 0, u"First");
+    TPanelUnit* a = Unit(local, {PanelEntry(10, -1, 0, u"Attack"), entry});
+    if (c.differ) entry.optionText = CWideString(u"Second");
+    TPanelUnit* b = Unit(local, {PanelEntry(10, -1, 0, u"Attack"), entry});
+    TPanelDialog* panel = Panel({0, 0, 120, 400});
+    gameInterface->CancelAction();
+    Select({a, b});
+    panel->Update(1);
+    i32 slot = -1;
+    for (i32 i = 0; i < panel->slots.GetSize(); ++i)
+      if ((*panel->commandList)[panel->slots[i].entry].command == c.command) slot = i;
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(CommandEntryMixed((*panel->commandList)[panel->slots[slot].entry]), c.differ);
+    KeyStateTable[kShiftKey] = c.shift ? 0x80 : 0;
+    local->orderQueue.RemoveAll();
+    EXPECT_EQ(panel->HandleControlMessage(kDialogCommand, u32(kPanelCommandButton + slot), 0), 1);
+    if (c.sent == 0) {
+      EXPECT_EQ(local->orderQueue.GetSize(), 0);
+      EXPECT_EQ(gameInterface->pendingCommand, c.command);
+      EXPECT_EQ(gameInterface->interactionState, 3) << "waiting for a point";
+      EXPECT_EQ(gameInterface->commandObject.Get(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(local->orderQueue.GetSize(), 1);
+    const CQueuedOrder& queued = local->orderQueue[0];
+    EXPECT_EQ(queued.order->commandId, c.sent);
+    EXPECT_EQ(queued.order->parameter, c.parameter);
+    EXPECT_EQ(queued.objects.GetSize(), 2) << "no target: the order is the selection's";
+  }
 }
 
 TEST_F(CommandPanelTest, ASettingChangeRebuildsEveryChildAtTheNextRefresh) {
