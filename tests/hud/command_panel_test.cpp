@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "hud/command_dispatcher.h"
@@ -16,6 +19,8 @@
 #include "ui/list_box.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
+#include "demo_data/demo_interface.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/ui_clock.h"
 
@@ -379,6 +384,29 @@ TEST_F(CommandPanelTest, TheSixteenSettingsAreConsoleEntriesThatSetThePanel) {
   EXPECT_NE(Console().FindEntry("TabCycleSwitchCommand"), nullptr);
   EXPECT_EQ(RegisterPanelConsoleEntries(), 0) << "registered once";
   ResetConsole();
+}
+
+// The demo's skin set has what the panel draws with: the frame 7, the arrows 41 to 43, the
+// label font 52, the separators 84 and 85, the picture size 100, the text buttons 3 and the
+// pictures 230 to 233, each of a fixed size.
+TEST(CommandPanelDemoSkinsTest, TheDemoSkinSetHoldsThePanelsSkinsAndPictures) {
+  demo_data::DemoInterface demo;
+  std::string error;
+  ASSERT_TRUE(demo_data::BuildDemoInterface(
+      TempFolder::ReadText(testing_support::SourceTreePath("data/demo/interface.txt")), demo, error))
+      << error;
+  auto find = [&](u16 number) -> const data_writers::SkinParts* {
+    auto it = std::find_if(demo.skinSet.skins.begin(), demo.skinSet.skins.end(),
+                           [&](const data_writers::SkinParts& skin) { return skin.number == number; });
+    return it != demo.skinSet.skins.end() ? &*it : nullptr;
+  };
+  for (u16 number : {3, 7, 41, 42, 43, 52, 84, 85, 100}) EXPECT_NE(find(number), nullptr) << number;
+  for (u16 picture = 230; picture <= 233; ++picture) {
+    const data_writers::SkinParts* skin = find(picture);
+    ASSERT_NE(skin, nullptr) << picture;
+    EXPECT_EQ(skin->flags & 3u, 3u) << picture << " is a picture of its own size";
+    EXPECT_FALSE(skin->parts.empty()) << picture;
+  }
 }
 
 }  // namespace
