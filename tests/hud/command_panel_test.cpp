@@ -1,5 +1,6 @@
 // The command panel: where its areas lie, the views it chooses for the selection, the grid of
-// command buttons with its fixed block and arrows, and the refresh and control messages.
+// command buttons with its fixed block and arrows, the refresh and control messages, and the
+// skins the demo gives it.
 #include "hud/panel/command_panel.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,10 @@
 
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "demo_data/demo_interface.h"
 #include "hud/command_dispatcher.h"
-#include "hud/command_start.h"
 #include "hud/command_panel_fixture.h"
+#include "hud/command_start.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
 #include "mesh/camera.h"
@@ -19,7 +21,6 @@
 #include "ui/list_box.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
-#include "demo_data/demo_interface.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/ui_clock.h"
@@ -256,8 +257,8 @@ TEST_F(CommandPanelTest, AMixedEntryWithoutTitleShowsTheDefaultAndAClickBeginsTh
 }
 
 // A click on a command button begins the command of the entry it shows, for the selection (no
-// target object) and with its Shift variant (the key's start takes none): the order it queues
-// and the state it arms tell each argument the interface was handed.
+// target object) and with its Shift variant (a start by the command's key takes none): the order
+// it queues and the state it arms tell each argument the interface was handed.
 TEST_F(CommandPanelTest, AClickBeginsItsEntryForTheSelectionWithItsShiftVariant) {
   constexpr u8 kShiftKey = 0x2A;
   struct TShiftReleased {
