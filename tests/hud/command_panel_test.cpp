@@ -1,19 +1,27 @@
 // The command panel: where its areas lie, the views it chooses for the selection, the grid of
-// command buttons with its fixed block and arrows, and the refresh and control messages.
+// command buttons with its fixed block and arrows, the refresh and control messages, and the
+// skins the demo gives it.
 #include "hud/panel/command_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "demo_data/demo_interface.h"
 #include "hud/command_dispatcher.h"
 #include "hud/command_panel_fixture.h"
+#include "hud/command_start.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
 #include "mesh/camera.h"
+#include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/ui_clock.h"
 
@@ -248,6 +256,60 @@ TEST_F(CommandPanelTest, AMixedEntryWithoutTitleShowsTheDefaultAndAClickBeginsTh
   EXPECT_EQ(panel->HandleControlMessage(kDialogCommand, u32(kPanelCommandButton + 40), 0), 0) << "no such slot";
 }
 
+// A click on a command button begins the command of the entry it shows, for the selection (no
+// target object) and with its Shift variant (a start by the command's key takes none): the order
+// it queues and the state it arms tell each argument the interface was handed.
+TEST_F(CommandPanelTest, AClickBeginsItsEntryForTheSelectionWithItsShiftVariant) {
+  constexpr u8 kShiftKey = 0x2A;
+  struct TShiftReleased {
+    ~TShiftReleased() { KeyStateTable[kShiftKey] = 0; }
+  } shiftReleased;
+  const struct {
+    const char* what;
+    u32 command;
+    bool differ, shift;
+    u32 sent, parameter;  // sent 0: no order, the command armed for the next click
+  } cases[] = {
+      {"an immediate command goes to the whole selection", 5, false, false, 5, 0},
+      {"Shift held gives the command's variant", 26, false, true, 27, 0},
+      {"without Shift the command itself", 26, false, false, 26, 0},
+      {"the clicked slot's own entry: a mixed toggle sends 0", 24, true, false, 24, 0},
+      {"an agreeing toggle sends 0xFF", 24, false, false, 24, 0xFF},
+      {"a point command is armed without a target object", 7, false, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCommandEntry entry = PanelEntry(c.command, -1, c.differ ? 1 : 0, u"First");
+    TPanelUnit* a = Unit(local, {PanelEntry(10, -1, 0, u"Attack"), entry});
+    if (c.differ) entry.optionText = CWideString(u"Second");
+    TPanelUnit* b = Unit(local, {PanelEntry(10, -1, 0, u"Attack"), entry});
+    TPanelDialog* panel = Panel({0, 0, 120, 400});
+    gameInterface->CancelAction();
+    Select({a, b});
+    panel->Update(1);
+    i32 slot = -1;
+    for (i32 i = 0; i < panel->slots.GetSize(); ++i)
+      if ((*panel->commandList)[panel->slots[i].entry].command == c.command) slot = i;
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(CommandEntryMixed((*panel->commandList)[panel->slots[slot].entry]), c.differ);
+    KeyStateTable[kShiftKey] = c.shift ? 0x80 : 0;
+    local->orderQueue.RemoveAll();
+    EXPECT_EQ(panel->HandleControlMessage(kDialogCommand, u32(kPanelCommandButton + slot), 0), 1);
+    if (c.sent == 0) {
+      EXPECT_EQ(local->orderQueue.GetSize(), 0);
+      EXPECT_EQ(gameInterface->pendingCommand, c.command);
+      EXPECT_EQ(gameInterface->interactionState, 3) << "waiting for a point";
+      EXPECT_EQ(gameInterface->commandObject.Get(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(local->orderQueue.GetSize(), 1);
+    const CQueuedOrder& queued = local->orderQueue[0];
+    EXPECT_EQ(queued.order->commandId, c.sent);
+    EXPECT_EQ(queued.order->parameter, c.parameter);
+    EXPECT_EQ(queued.objects.GetSize(), 2) << "no target: the order is the selection's";
+  }
+}
+
 TEST_F(CommandPanelTest, ASettingChangeRebuildsEveryChildAtTheNextRefresh) {
   TPanelDialog* panel = Panel({0, 0, 120, 400});
   TPanelUnit* unit = Unit(local, {PanelEntry(5, -1, 0, u"Stop")});
@@ -323,6 +385,29 @@ TEST_F(CommandPanelTest, TheSixteenSettingsAreConsoleEntriesThatSetThePanel) {
   EXPECT_NE(Console().FindEntry("TabCycleSwitchCommand"), nullptr);
   EXPECT_EQ(RegisterPanelConsoleEntries(), 0) << "registered once";
   ResetConsole();
+}
+
+// The demo's skin set has what the panel draws with: the frame 7, the arrows 41 to 43, the
+// label font 52, the separators 84 and 85, the picture size 100, the text buttons 3 and the
+// pictures 230 to 233, each of a fixed size.
+TEST(CommandPanelDemoSkinsTest, TheDemoSkinSetHoldsThePanelsSkinsAndPictures) {
+  demo_data::DemoInterface demo;
+  std::string error;
+  ASSERT_TRUE(demo_data::BuildDemoInterface(
+      TempFolder::ReadText(testing_support::SourceTreePath("data/demo/interface.txt")), demo, error))
+      << error;
+  auto find = [&](u16 number) -> const data_writers::SkinParts* {
+    auto it = std::find_if(demo.skinSet.skins.begin(), demo.skinSet.skins.end(),
+                           [&](const data_writers::SkinParts& skin) { return skin.number == number; });
+    return it != demo.skinSet.skins.end() ? &*it : nullptr;
+  };
+  for (u16 number : {3, 7, 41, 42, 43, 52, 84, 85, 100}) EXPECT_NE(find(number), nullptr) << number;
+  for (u16 picture = 230; picture <= 233; ++picture) {
+    const data_writers::SkinParts* skin = find(picture);
+    ASSERT_NE(skin, nullptr) << picture;
+    EXPECT_EQ(skin->flags & 3u, 3u) << picture << " is a picture of its own size";
+    EXPECT_FALSE(skin->parts.empty()) << picture;
+  }
 }
 
 }  // namespace
