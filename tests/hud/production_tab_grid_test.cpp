@@ -215,4 +215,33 @@ TEST_F(ProductionTabGridTest, AtScaleOneAndAHalfAMarginOfThreeSetsTheButtonsFour
   EXPECT_EQ(layout.gapY, 4);
 }
 
+TEST_F(ProductionTabGridTest, CornerIconsRebuiltOverAStandingCaptionStayBeneathIt) {
+  grid->captions = 1;
+  for (i32 i = 0; i < 10; ++i) {
+    grid->AddItem(Name(i), CWideString(u"d"), CWideString(), CWideString(), CWideString(u"Caption"), 1, 0, 0, -1,
+                  i >= 4 ? 4 : -1);
+  }
+  auto childIndex = [](CDialog* overlay, CUIElement* child) {
+    for (i32 i = 0; i < overlay->GetChildCount(); ++i)
+      if (overlay->GetChild(i) == child) return i;
+    return -1;
+  };
+  auto iconsBeneathCaption = [&](i32 slot, i32 icons) {
+    CDialog* overlay = grid->slots.buttons[size_t(slot)]->GetCaptionWindow();
+    const i32 caption = childIndex(overlay, grid->slots.captions[size_t(slot)].Get());
+    if (caption < 0) return false;
+    for (i32 k = 2 - icons; k < 2; ++k) {
+      const i32 icon = childIndex(overlay, grid->slots.icons[size_t(2 * slot + k)].Get());
+      if (icon < 0 || icon > caption) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(iconsBeneathCaption(0, 0)) << "made without icons";
+  grid->ScrollForward(0);  // slots 0-5 show items 4-9, whose icon 1 the first four slots lacked
+  ASSERT_EQ(grid->firstVisibleItem, 4);
+  for (i32 s = 0; s < 6; ++s) EXPECT_TRUE(iconsBeneathCaption(s, 1)) << "slot " << s;
+  grid->SetItemIcons(5, 3, 4);
+  EXPECT_TRUE(iconsBeneathCaption(1, 2)) << "both icons made again";
+}
+
 }  // namespace
