@@ -1,10 +1,13 @@
 // The placement cursor on a level built in code: the marker table and marker writes, the
-// click states of every mode, hiding, rotation, the cell rules and the footprint marks.
+// click states of every mode, hiding with and without the overlays, rotation, the cell rules,
+// what the editor leaves out of a record's placement, and the footprint marks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include "buildings/building.h"
 #include "gamedata/cell_maps.h"

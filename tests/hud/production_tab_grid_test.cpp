@@ -2,7 +2,8 @@
 // the window from item 4 of 10 with hidden fillers in its last slots and the tooltips of its
 // items, the cell of a slot in both fill orders, greyed inactive items, the meshes asked for
 // once per item, the view values the buttons are handed, a wrapped caption, the gaps at a
-// larger interface scale, and bars made again from the item lists.
+// larger interface scale, corner icons made again beneath the caption, and bars made again
+// from the item lists.
 #include <gtest/gtest.h>
 
 #include <bit>
