@@ -19,6 +19,7 @@
 #include "players/hidden_blocks.h"
 #include "players/player.h"
 #include "support/scoped_service.h"
+#include "units/build_robot.h"
 
 namespace {
 
@@ -95,6 +96,41 @@ TEST_F(CursorEntriesTest, ADeselectedUnitLosesItsEntryAndMarksAtTheNextSync) {
   Cursor().SyncSelectionEntries(0);
   EXPECT_EQ(Kinds(), (std::vector<u32>{kEntryPlanned}));
   EXPECT_EQ(ReadCellMarker(30, 31, 0), 0u);
+}
+
+TEST_F(CursorEntriesTest, ADeselectedConstructionUnitLosesItsSelectionEntryAndItsRobotEntryShowsItsWorkAgain) {
+  CObjectRef<CBuildRobot> robot;
+  robot.Attach(new CBuildRobot);
+  robot->player = local;
+  robot->flags = kFlagInitialized | kFlagActive | 4;
+  robot->position = CMapPos{20 * 256 + 128, 20 * 256 + 128, 0};
+  auto* wall = new COrder(31);
+  wall->firstPoint[0] = 30, wall->firstPoint[1] = 40;
+  wall->secondPoint[0] = 34, wall->secondPoint[1] = 40;
+  robot->orderQueue.Add(CObjectRef<>(wall));
+  wall->Release();
+  robot->queueFlags = 1;  // a repeating queue shows its orders from the first
+  AddToUnits(robot.Get());
+  Cursor().SetPlayer(local);
+  ASSERT_EQ(Kinds(), (std::vector<u32>{kEntryRobot, kEntryPlanned}));
+  auto wallMarks = [] {
+    std::vector<u32> marks;
+    for (i32 x = 29; x <= 35; ++x) marks.push_back(ReadCellMarker(x, 40, 0));
+    return marks;
+  };
+  const std::vector<u32> shown = {0, 20, 20, 20, 20, 20, 0};
+  EXPECT_EQ(wallMarks(), shown) << "the robot's queued wall";
+
+  gameInterface->AddToSelection(robot.Get(), 0);
+  Cursor().SyncSelectionEntries(0);
+  ASSERT_EQ(Kinds(), (std::vector<u32>{kEntryRobot, kEntryPlanned, kEntryUnit}));
+  EXPECT_EQ(wallMarks(), shown) << "now through its selection entry";
+
+  gameInterface->Deselect(robot.Get());
+  Cursor().SyncSelectionEntries(0);
+  EXPECT_EQ(Kinds(), (std::vector<u32>{kEntryRobot, kEntryPlanned}));
+  EXPECT_EQ(wallMarks(), shown) << "the selection entry took its marks off, the robot entry drew its own again";
+  EXPECT_EQ(Cursor().entries[0]->object.Get(), robot.Get());
 }
 
 TEST_F(CursorEntriesTest, ARepeatingQueueShowsEveryOrderFromTheFirst) {

@@ -1,18 +1,26 @@
 // The placement cursor on a level built in code: the marker table and marker writes, the
-// click states of every mode, hiding, rotation, the cell rules and the footprint marks.
+// click states of every mode, hiding with and without the overlays, rotation, the cell rules,
+// what the editor leaves out of a record's placement, and the footprint marks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <tuple>
+#include <vector>
 
+#include "buildings/building.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_fixture.h"
+#include "gamedata/session_state.h"
 #include "hud/cursor/cell_marks.h"
 #include "hud/cursor/placement_cursor.h"
 #include "objects/object_mesh.h"
 #include "players/hidden_blocks.h"
 #include "players/player.h"
+#include "players/player_object_queries.h"
 #include "support/scoped_service.h"
 #include "terrain/terrain_core.h"
 #include "hud/interface_fixture.h"
@@ -41,6 +49,61 @@ struct TLayerLines : ILayerLines {
   i32 starts = 0;
 };
 
+// The game mode the cursor asks about.
+struct TGameMode : ISessionState {
+  i32 GameMode() override { return mode; }
+  i32 mode = kGameModeSinglePlayer;
+};
+
+// Every bought building's footprint overlaps the one asked about; the calls are counted.
+struct TOverlappingSites : IPlayerObjectQueries {
+  bool FootprintsOverlap(i32, i32, i32, const CFootprint&, i32, i32, i32, const CFootprint&) override {
+    ++calls;
+    return true;
+  }
+  i32 calls = 0;
+};
+
+// A building whose first mesh gives the 2 x 2 footprint of code 0x50000660 for every facing.
+class TSiteBuilding : public CBuilding {
+ public:
+  TSiteBuilding() {
+    SetMesh(0, new testing_support::TFootprintMesh(0x50000660));
+    GetMesh(0)->Release();
+  }
+};
+
+// One building record, "Site", that stands on both layers, loaded while the object lives; its
+// ghosts are site buildings whose placement test passes on open flat ground.
+class TSiteRecord {
+ public:
+  TSiteRecord() {
+    ClearParameterDatabase();
+    SetParameterFileSource(&source);
+    ParRecord site = ObjectRecord("Site", kClassBuilding, kValueBuildingFlags + 1);
+    site.fields[kValueBuildingFlags] = Num(kBuildingOnLayer0 | kBuildingOnLayer1);
+    ParFile file;
+    file.groups.push_back(ParGroup{0, kClassBuilding, {site}});
+    source.files[1] = WriteParFile(file);
+    CInt4Array guids;
+    guids.Add(testing_support::TestGuid(1));
+    loaded = LoadParameterSet(guids);
+  }
+  ~TSiteRecord() {
+    SetParameterFileSource(nullptr);
+    ClearParameterDatabase();
+  }
+  CBuilding* Ghost(CPlayer* owner) const {
+    auto* building = new TSiteBuilding;
+    building->recordId = GetRecordIdByName("Site");
+    building->record = GetRecord(building->recordId);
+    building->player = owner;
+    return building;
+  }
+  testing_support::MemoryParameterSource source;
+  i32 loaded = 0;
+};
+
 class PlacementCursorTest : public testing_support::InterfaceTest {
  protected:
   PlacementCursorTest() {
@@ -48,6 +111,7 @@ class PlacementCursorTest : public testing_support::InterfaceTest {
     std::memset(cellMaps.squadPresence, 0, sizeof cellMaps.squadPresence);
     std::memset(cellMaps.cellFlags, 0, sizeof cellMaps.cellFlags);
     std::memset(cellMaps.cellValue, 0, sizeof cellMaps.cellValue);
+    std::memset(cellMaps.altitude, 0, sizeof cellMaps.altitude);
     std::memset(hiddenBlockMap, 0, sizeof hiddenBlockMap);
     cursor.SetPlayer(local);
   }
@@ -56,6 +120,17 @@ class PlacementCursorTest : public testing_support::InterfaceTest {
   static bool NoMarks() {
     for (u32 word : cellMaps.cellWords)
       if (word & kMarkerBits) return false;
+    return true;
+  }
+  // Every marker field is 0 but those of the cells given, which hold their marker.
+  static bool MarksOnlyAt(const std::vector<std::tuple<i32, i32, u32>>& kept) {
+    for (i32 y = 0; y < kMapSize; ++y)
+      for (i32 x = 0; x < kMapSize; ++x) {
+        u32 want = 0;
+        for (auto [kx, ky, marker] : kept)
+          if (kx == x && ky == y) want = marker;
+        if (ReadCellMarker(x, y, 0) != want || ReadCellMarker(x, y, 1) != 0) return false;
+      }
     return true;
   }
   static u32 Marker(i32 x, i32 y, i32 layer = 0) { return ReadCellMarker(x, y, layer); }
@@ -147,29 +222,92 @@ TEST_F(PlacementCursorTest, ASingleClickAfterARefusalKeepsTheCursorAndItsMarks) 
   EXPECT_TRUE(NoMarks());
 }
 
-TEST_F(PlacementCursorTest, HideFromEveryStateLeavesNoMark) {
+TEST_F(PlacementCursorTest, SingleClickModesCompleteOnAnAcceptedCellAndKeepTheirMarksAfterARefusal) {
+  TSiteRecord site;
+  ASSERT_EQ(site.loaded, 1);
+  TGameMode editor;
+  editor.mode = kGameModeEditor;  // no production point here: outside the editor no site passes
+  testing_support::ScopedService<ISessionState> mode(sessionState, editor);
+  cellMaps.cellWords[CellIndex(50, 50)] = 9;  // water refuses mode 0
+  struct Row {
+    const char* name;
+    std::function<void()> arm;
+    u16 refusedAt;  // the refused cell's x and y
+    u32 refusedMarker;
+    u32 acceptedMarker;
+  };
+  const Row rows[] = {
+      {"object type", [&] { cursor.SetModeObjectType(3, 5, 294); }, 50, 1, 5},
+      {"object record",
+       [&] {
+         cursor.SetModeObjectRecord(-1, 3);
+         cursor.ghost.Attach(site.Ghost(local));
+         Hidden(44, 44);  // masks the block of (44..47, 44..47)
+       },
+       45, 6, 9},
+  };
+  for (const Row& row : rows) {
+    const u16 refusedAt = row.refusedAt;
+    row.arm();
+    EXPECT_EQ(cursor.state, 1) << row.name;
+    EXPECT_TRUE(cursor.IsAwaitingFinalClick()) << row.name;
+    EXPECT_FALSE(cursor.Evaluate(refusedAt, refusedAt, 0, 0, 0, -1)) << row.name;
+    EXPECT_EQ(cursor.HandleCellAction(refusedAt, refusedAt, 0), 0u) << row.name;
+    EXPECT_EQ(cursor.state, 1) << row.name << ": the cursor stays";
+    EXPECT_EQ(Marker(refusedAt, refusedAt), row.refusedMarker) << row.name << ": and so does its mark";
+    EXPECT_TRUE(cursor.Evaluate(60, 60, 0, 0, 0, -1)) << row.name;
+    EXPECT_EQ(Marker(refusedAt, refusedAt), 0u) << row.name;
+    EXPECT_EQ(Marker(60, 60), row.acceptedMarker) << row.name;
+    EXPECT_EQ(cursor.HandleCellAction(60, 60, 0), 1u) << row.name;
+    EXPECT_EQ(cursor.state, 0) << row.name;
+    EXPECT_FALSE(cursor.ghost) << row.name << ": the placed record's ghost goes";
+    EXPECT_TRUE(NoMarks()) << row.name;
+  }
+  EXPECT_EQ(cursor.result, kPlaceAllowed) << "mode 8 keeps the placement test's answer";
+}
+
+TEST_F(PlacementCursorTest, HideFromEveryStateLeavesOnlyTheOverlaysAndWithThemOffNoMark) {
   TLayerLines lines;
   testing_support::ScopedService<ILayerLines> served(layerLines, lines);
-  for (const ClickRow& row : kClickRows) {
-    for (i32 clicks = 0; clicks < 2; ++clicks) {
-      row.arm(cursor);
-      cursor.Evaluate(40, 40, 0, 0, 1, -1);
-      if (clicks) cursor.HandleCellAction(40, 40, 0);
-      cursor.Evaluate(44, 47, 0, 0, 1, -1);
-      cursor.Hide();
-      EXPECT_EQ(cursor.state, 0) << row.name;
-      EXPECT_TRUE(NoMarks()) << row.name << " after " << clicks << " clicks";
+  testing_support::TRecordObjects records;
+  testing_support::ScopedService<IRecordObjects> made(recordObjects, records);
+  CPurchaseOrder& planned = local->deliveries.AddNew();
+  planned.siteFlag = 1;
+  planned.recordId = 0x30001;
+  planned.site = CMapPos{20, 20, 0};
+  cursor.SetPlayer(local);
+  // A planned building the test's objects cannot place shows its footprint with marker 6 and
+  // its front cell with 11.
+  const std::vector<std::tuple<i32, i32, u32>> overlay = {
+      {20, 20, 6}, {21, 20, 6}, {20, 21, 6}, {21, 21, 6}, {20, 19, 11}};
+  ASSERT_TRUE(MarksOnlyAt(overlay));
+  for (u32 overlays : {1u, 0u}) {
+    if (cursor.overlaysOn != overlays) cursor.ToggleOverlays();
+    const auto left = overlays ? overlay : std::vector<std::tuple<i32, i32, u32>>{};
+    for (const ClickRow& row : kClickRows) {
+      for (i32 clicks = 0; clicks < 2; ++clicks) {
+        row.arm(cursor);
+        cursor.Evaluate(40, 40, 0, 0, 1, -1);
+        if (clicks) cursor.HandleCellAction(40, 40, 0);
+        cursor.Evaluate(44, 47, 0, 0, 1, -1);
+        cursor.Hide();
+        EXPECT_EQ(cursor.state, 0) << row.name;
+        EXPECT_TRUE(MarksOnlyAt(left)) << row.name << " after " << clicks << " clicks, overlays " << overlays;
+      }
     }
+    cursor.SetModeObjectType(3, 5, 289);
+    cursor.Evaluate(40, 40, 0, 0, 1, -1);
+    ASSERT_EQ(Marker(40, 40), 5u);
+    cursor.Hide();
+    EXPECT_TRUE(MarksOnlyAt(left)) << "object type, overlays " << overlays;
+    cursor.SetModeObjectRecord(-1, 3);
+    cursor.ghost.Reset(Ghost(0x50000660));
+    cursor.Evaluate(40, 40, 0, 0, 1, -1);
+    ASSERT_EQ(Marker(41, 41), 6u);
+    cursor.Hide();
+    EXPECT_FALSE(cursor.ghost) << "hiding a record placement lets the ghost go";
+    EXPECT_TRUE(MarksOnlyAt(left)) << "object record, overlays " << overlays;
   }
-  cursor.SetModeObjectType(3, 5, 289);
-  cursor.Evaluate(40, 40, 0, 0, 1, -1);
-  cursor.Hide();
-  cursor.SetModeObjectRecord(-1, 3);
-  cursor.ghost.Reset(Ghost(0x50000660));
-  cursor.Evaluate(40, 40, 0, 0, 1, -1);
-  cursor.Hide();
-  EXPECT_FALSE(cursor.ghost) << "hiding a record placement lets the ghost go";
-  EXPECT_TRUE(NoMarks());
 }
 
 TEST_F(PlacementCursorTest, RotationTurnsOnlyARecordBeingPlacedAndGetPositionLetsTheGhostGo) {
@@ -294,6 +432,44 @@ TEST_F(PlacementCursorTest, ObjectTypeWithoutItsCommandFlagsRefusesEveryCell) {
   EXPECT_TRUE(cursor.Evaluate(40, 40, 0, 0, 1, -1)) << "free land with no surface";
   cellMaps.cellWords[CellIndex(41, 40)] = 1u << 12;  // a surface with nothing seen on it
   EXPECT_FALSE(cursor.Evaluate(41, 40, 0, 0, 1, -1));
+}
+
+TEST_F(PlacementCursorTest, TheEditorSkipsThePlannedOverlapAndTheCellTest) {
+  TSiteRecord site;
+  ASSERT_EQ(site.loaded, 1);
+  TGameMode game;
+  testing_support::ScopedService<ISessionState> mode(sessionState, game);
+  TOverlappingSites sites;
+  testing_support::ScopedService<IPlayerObjectQueries> queries(playerObjectQueries, sites);
+  struct Row {
+    const char* name;
+    i32 gameMode;
+    bool bought;  // a bought building waits for a site that overlaps every other
+    u8 result;
+    i32 overlapCalls;
+  };
+  const Row rows[] = {
+      {"a planned building overlaps", kGameModeSinglePlayer, true, 0, 1},
+      {"no production point reaches the cell", kGameModeSinglePlayer, false, 0, 0},
+      {"the editor asks neither", kGameModeEditor, true, kPlaceAllowed, 0},
+  };
+  for (const Row& row : rows) {
+    game.mode = row.gameMode;
+    sites.calls = 0;
+    local->deliveries.SetSize(0);
+    if (row.bought) {
+      CPurchaseOrder& bought = local->deliveries.AddNew();
+      bought.occupiedMask = 1;
+      bought.site = CMapPos{80, 80, 0};
+    }
+    cursor.SetModeObjectRecord(-1, 3);
+    cursor.ghost.Attach(site.Ghost(local));
+    EXPECT_EQ(cursor.Evaluate(40, 40, 0, 0, 1, 1), row.result != 0) << row.name;
+    EXPECT_EQ(cursor.result, row.result) << row.name;
+    EXPECT_EQ(sites.calls, row.overlapCalls) << row.name;
+    EXPECT_EQ(Marker(40, 40), row.result ? 9u : 6u) << row.name;
+    cursor.Hide();
+  }
 }
 
 TEST_F(PlacementCursorTest, TheSelectionFrameMarksItsRectangleByKind) {

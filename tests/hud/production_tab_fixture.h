@@ -1,6 +1,6 @@
 // A fake production tab page with item bars, marker bars, right texts and corner icons, and
 // the item buttons of its slots made as the grid leaves them; items added to its
-// lists as a page adds them.
+// lists as a page adds them. Texts are measured in a font of fixed advances.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "hud/tabs/item_widgets.h"
 #include "hud/tabs/marker_bar.h"
 #include "hud/tabs/production_tab.h"
+#include "support/interface_fonts.h"
 #include "ui/anim_button.h"
 #include "ui/dialog.h"
 #include "ui/skin.h"
@@ -20,7 +21,7 @@ namespace testing_support {
 
 using namespace ui_fixture;
 
-constexpr i32 kMarkerBarSkin = 194, kMarkerImageSkin = 234, kItemSkin = 20;
+constexpr i32 kMarkerBarSkin = 194, kMarkerImageSkin = 234, kItemSkin = 20, kTooltipSkin = 19;
 
 class TWidgetPage : public CProductionTab {
  public:
@@ -43,6 +44,7 @@ class ProductionTabTest : public ::testing::Test {
   ProductionTabTest() {
     ui.Skin(kTabDefaultBarSkin, {0}, {}, -4, -6);
     ui.Skin(kItemLabelSkin, {0});
+    ui.Skin(kTooltipSkin, {0});
     ui.Skin(kMarkerImageSkin, {0}, {}, 6, 10);
     ui.Skin(kMarkerBarSkin, {0}, {0x00020001, u32(kMarkerImageSkin)}, -4, -8);
     ui.Skin(kItemSkin, {0}, {0x00030001, 2});  // an inset of 2
@@ -103,6 +105,8 @@ class ProductionTabTest : public ::testing::Test {
     return r;
   }
 
+  // Before the interface makes its font: every glyph advances 7 pixels, a line is 13 high.
+  ScopedFixedGlyphs glyphs;
   ScopedInterface ui;
   CRefPtr<TWidgetPage> page;
 };

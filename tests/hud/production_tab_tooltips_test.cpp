@@ -1,7 +1,10 @@
 // The tooltips of a production tab page's items: the name and description with the left text
 // after them (a "<br>" after a description in "<p/>" paragraphs), a plain title without
-// extended tooltips, the stored description kept then, and a rebuild for the visible window.
+// extended tooltips, the stored description kept then, the width names wrap to, and a rebuild
+// for the visible window.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "hud/panel/rich_tooltips.h"
 #include "hud/production_tab_fixture.h"
@@ -16,7 +19,9 @@ class TTooltipPage : public TWidgetPage {
   i32 WantsTooltips() override { return 1; }
   i32 UsesExtendedTooltips() override { return extended; }
   i32 HasLeftTexts() override { return 1; }
+  i32 HasCaptions() override { return captions; }
   i32 extended = 1;
+  i32 captions = 0;
 };
 
 class ProductionTabTooltipsTest : public ProductionTabTest {
@@ -74,12 +79,38 @@ TEST_F(ProductionTabTooltipsTest, WithoutExtendedTooltipsTheTitleStandsAloneAndT
   tips->SetItemTexts(4, CWideString(u"x"), CWideString(u"y"));  // no such item
 }
 
+TEST_F(ProductionTabTooltipsTest, TheFirstNameWrapsToThreeLayoutWidthsAndTheNextToThreeCaptionWidths) {
+  tips->captions = 1;
+  tips->textWidth = tips->itemWidth;  // as the layout leaves it: 40
+  const CWideString name(u"Long range gun crew");  // letters of 7 or 8 pixels with their spacing
+  for (i32 i = 0; i < 2; ++i)
+    tips->AddItem(name, CWideString(u"d"), CWideString(), CWideString(), CWideString(u"c"), 1, 0, 0, -1, -1);
+  ASSERT_NE(Extended(0), nullptr);
+  EXPECT_EQ(Extended(0)->shortText, CWideString(u"Long range gun\ncrew")) << "120 pixels";
+  const UIRect slot = tips->SlotRect(1);
+  ASSERT_EQ(slot.right - slot.left, 32) << "the first caption made the inner width the text width";
+  EXPECT_EQ(tips->textWidth, 32);
+  ASSERT_NE(Extended(1), nullptr);
+  EXPECT_EQ(Extended(1)->shortText, CWideString(u"Long range\ngun crew")) << "96 pixels";
+}
+
 TEST_F(ProductionTabTooltipsTest, RebuildingCoversTheVisibleWindow) {
-  for (i32 i = 0; i < 12; ++i) Add(u"d", u"");
+  for (i32 i = 0; i < 12; ++i) {
+    const std::u16string numbered = u"Tank " + (i < 10 ? std::u16string(1, char16_t(u'0' + i))
+                                                 : std::u16string{u'1', char16_t(u'0' + i - 10)});
+    tips->AddItem(CWideString(numbered.c_str()), CWideString(u"d"), CWideString(), CWideString(), CWideString(), 1, 0,
+                  0, -1, -1);
+  }
   tips->firstVisibleItem = 7;
   tips->CreateItemButtons();
   tips->RebuildTooltips();
-  EXPECT_EQ(tips->slots.tooltips.size(), 4u);
+  ASSERT_EQ(tips->slots.tooltips.size(), 4u);
+  const char16_t* shown[4] = {u"Tank 7", u"Tank 8", u"Tank 9", u"Tank 10"};
+  for (i32 s = 0; s < 4; ++s) {
+    ASSERT_NE(Extended(s), nullptr) << "slot " << s;
+    EXPECT_EQ(Extended(s)->shortText, CWideString(shown[s])) << "slot " << s;
+    EXPECT_EQ(Extended(s)->GetAnchor(), tips->slots.buttons[size_t(s)]->rect) << "slot " << s;
+  }
   tips->SetItemRightText(8, CWideString(u"5"));
   EXPECT_EQ(tips->items.rightTexts[8], CWideString(u"5"));
 }

@@ -8,6 +8,7 @@
 #include "hud/panel/text_wrap.h"
 #include "hud/tabs/item_widgets.h"
 #include "hud/tabs/production_tab.h"
+#include "hud/tabs/tab_layout.h"
 #include "ui/anim_button.h"
 #include "ui/control.h"
 #include "ui/skin_set.h"
@@ -80,7 +81,7 @@ void CProductionTab::HandItemModel(CAnimButton& button, i32 item, bool turn) {
 
 void CProductionTab::MakeSlotWidgets(i32 slot, i32 item, i32 originX, i32 originY) {
   const bool filler = item < 0;
-  const i32 gx = i32(float(GetGridMarginX()) * UIScaleX), gy = i32(float(GetGridMarginY()) * UIScaleX);
+  const i32 gx = TabGridGap(GetGridMarginX(), UIScaleX), gy = TabGridGap(GetGridMarginY(), UIScaleX);
   const i32 column = fillOrder == 0 ? slot % columns : slot / rows;
   const i32 row = fillOrder == 0 ? slot / columns : slot % rows;
   const i32 left = originX + column * (gx + itemWidth), top = originY + row * (gy + itemHeight);

@@ -206,6 +206,11 @@ void CProductionTab::RebuildSlotIcons(i32 slot, const CItemIcons& icons) {
       icon->Release();
     }
   }
+  // Icons made again over a standing caption go beneath it, where the slot was made with them,
+  // so that they never cover the caption's text.
+  for (i32 k = 1; k >= 0 && overlay != nullptr; --k) {
+    if (CButton* icon = slots.icons[size_t(2 * slot + k)].Get()) overlay->MoveChildToFront(icon);
+  }
 }
 
 void CProductionTab::SetItemIcons(i32 item, i32 icon0, i32 icon1) {

@@ -51,11 +51,12 @@ CTabButtonBand ComputeTabButtons(const UIRect& R, i32 wantedFillOrder, i32 areaM
   return band;
 }
 
+i32 TabGridGap(i32 margin, float scaleX) { return i32(float(margin) * scaleX); }
+
 CTabGrid ComputeTabGrid(const UIRect& area, i32 fillOrder, const CTabGridWishes& wishes, float scaleX, float scaleY) {
   CTabGrid g;
   const i32 aw = area.Width(), ah = area.Height();
-  // Both gaps follow the horizontal scale, so that the grid keeps its proportions.
-  const i32 gx = i32(wishes.marginX * scaleX), gy = i32(wishes.marginY * scaleX);
+  const i32 gx = TabGridGap(wishes.marginX, scaleX), gy = TabGridGap(wishes.marginY, scaleX);
   g.gapX = gx, g.gapY = gy;
   if (fillOrder == 0) {
     // Square items as wide as the area; a zero pitch counts as 1 rather than dividing by zero.

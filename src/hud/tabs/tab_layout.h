@@ -35,3 +35,6 @@ struct CTabGrid {
 };
 
 CTabGrid ComputeTabGrid(const UIRect& area, i32 fillOrder, const CTabGridWishes& wishes, float scaleX, float scaleY);
+// The gap between item buttons for a margin in unscaled pixels, truncated. Both directions
+// follow the horizontal scale, so that the grid keeps its proportions.
+i32 TabGridGap(i32 margin, float scaleX);
