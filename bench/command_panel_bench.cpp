@@ -39,33 +39,32 @@ const std::vector<CCommandEntry>& Templates() {
   return made;
 }
 
+// 200 units' offers merged and sorted, beside the reference: the same 6,000 entries copied into
+// a vector, as any walk of the offers pays; both timed back to back in each iteration.
 void MergeAndSortSelection(benchmark::State& state) {
   const std::vector<CCommandEntry>& templates = Templates();
   CCommandEntryList list;
-  for (auto _ : state) {
-    list.RemoveAll();
-    for (i32 unit = 0; unit < 200; ++unit)
-      for (const CCommandEntry& entry : templates) list.Update(entry);
-    list.Sort();
-    benchmark::DoNotOptimize(list.GetSize());
-  }
-  state.counters["entries"] = double(list.GetSize());
-}
-BENCHMARK(MergeAndSortSelection)->Unit(benchmark::kMicrosecond);
-
-// The reference: the same 6,000 entries copied into a vector, as any walk of the offers pays.
-void PlainWalkOfTheOffers(benchmark::State& state) {
-  const std::vector<CCommandEntry>& templates = Templates();
   std::vector<CCommandEntry> walked;
   walked.reserve(6000);
-  for (auto _ : state) {
-    walked.clear();
-    for (i32 unit = 0; unit < 200; ++unit)
-      for (const CCommandEntry& entry : templates) walked.push_back(entry);
-    benchmark::DoNotOptimize(walked.data());
-  }
+  CPaired time;
+  time.Run(state,
+           [&] {
+             list.RemoveAll();
+             for (i32 unit = 0; unit < 200; ++unit)
+               for (const CCommandEntry& entry : templates) list.Update(entry);
+             list.Sort();
+             benchmark::DoNotOptimize(list.GetSize());
+           },
+           [&] {
+             walked.clear();
+             for (i32 unit = 0; unit < 200; ++unit)
+               for (const CCommandEntry& entry : templates) walked.push_back(entry);
+             benchmark::DoNotOptimize(walked.data());
+           });
+  time.Report(state, "us_merge_goal_500", "us_plain_walk_of_the_offers");
+  state.counters["entries"] = double(list.GetSize());
 }
-BENCHMARK(PlainWalkOfTheOffers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MergeAndSortSelection)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The command panel tests' world with one unit of the local player offering the 30 commands, 15
 // of them pictures, selected; its panel over (0, 0, 120, 400).
@@ -122,43 +121,32 @@ CWideString LongDescription() {
   return CWideString(text.c_str());
 }
 
-void WrapFittingText(benchmark::State& state) {
+// The wrap of a copy of the text (the wrapper breaks it in place) beside one MeasureRichText of
+// the same text in the same font, back to back in each iteration.
+i32 TimeWrap(benchmark::State& state, const CWideString& source, i32 width, const char* goal) {
   CUIFont* font = ArialFont();
-  const CWideString source(u"Hold the bridge");
-  CWideString text;
-  for (auto _ : state) {
-    text = source;
-    benchmark::DoNotOptimize(WrapTextInFont(text, 400, font, -1, 0));
-  }
-}
-BENCHMARK(WrapFittingText)->Unit(benchmark::kNanosecond);
-
-void MeasureFittingText(benchmark::State& state) {
-  CUIFont* font = ArialFont();
-  const CWideString text(u"Hold the bridge");
-  for (auto _ : state) benchmark::DoNotOptimize(MeasureRichText(text, 0, font, -1, nullptr));
-}
-BENCHMARK(MeasureFittingText)->Unit(benchmark::kNanosecond);
-
-void WrapLongDescription(benchmark::State& state) {
-  CUIFont* font = ArialFont();
-  const CWideString source = LongDescription();
   CWideString text;
   i32 lines = 0;
-  for (auto _ : state) {
-    text = source;
-    lines = WrapTextInFont(text, 110, font, -1, 0);
-    benchmark::DoNotOptimize(lines);
-  }
-  state.counters["lines"] = double(lines);
+  CPaired time;
+  time.Run(state,
+           [&] {
+             text = source;
+             lines = WrapTextInFont(text, width, font, -1, 0);
+             benchmark::DoNotOptimize(lines);
+           },
+           [&] { benchmark::DoNotOptimize(MeasureRichText(source, 0, font, -1, nullptr)); });
+  time.Report(state, goal, "us_one_measure");
+  return lines;
 }
-BENCHMARK(WrapLongDescription)->Unit(benchmark::kMicrosecond);
 
-void MeasureLongDescription(benchmark::State& state) {
-  CUIFont* font = ArialFont();
-  const CWideString text = LongDescription();
-  for (auto _ : state) benchmark::DoNotOptimize(MeasureRichText(text, 0, font, -1, nullptr));
+void WrapFittingText(benchmark::State& state) {
+  state.counters["lines"] = double(TimeWrap(state, CWideString(u"Hold the bridge"), 400, "us_wrap_goal_0.5"));
 }
-BENCHMARK(MeasureLongDescription)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WrapFittingText)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+void WrapLongDescription(benchmark::State& state) {
+  state.counters["lines"] = double(TimeWrap(state, LongDescription(), 110, "us_wrap_goal_20"));
+}
+BENCHMARK(WrapLongDescription)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The editor's terrain tools on a 256 x 256 level, each beside a plain loop over the same
 // corners in the same run (paired_runs.h): a size-24 brush step with its re-seat, water refill
 // and recomputation (goal 1 ms), normalising the level (15 ms) and its early stop from a small
-// start (3 ms), a basin flood (5 ms), eight noise octaves (300 ms) and a 256 x 256 transform
+// start (3 ms; the whole level's also beside its own closing recomputation alone, its floor),
+// a basin flood (5 ms), eight noise octaves (300 ms) and a 256 x 256 transform
 // (10 ms). The goals are printed beside the figures; a goal this machine misses is reported.
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,10 @@
 #include "editor/fourier_transform.h"
 #include "editor/terrain_generators.h"
 #include "gamedata/level.h"
+#include "gamedata/cell_map_services.h"
 #include "gamedata/worlds.h"
 #include "paired_runs.h"
+#include "terrain_analysis/terrain_recompute.h"
 
 namespace {
 
@@ -87,17 +90,29 @@ void BM_NormalizeLevel(benchmark::State& state) {
   const CCellRect world = bench.level.rect;
   // A start of extent 10 on ground without slopes stops after a few waves.
   const CCellRect start = earlyStop ? CCellRect{123, 123, 133, 133} : world;
+  // The whole level's normalization ends with the recomputation and shading of every cell it
+  // touched, about the whole level: that recomputation alone, timed after each run, is its floor.
+  double recompute = 0;
   CPaired paired;
   paired.Run(
       state, [&] { benchmark::DoNotOptimize(editor.NormalizeSlopes(start, earlyStop ? 1 : 0, kSlopeTolerance)); },
       [&] { benchmark::DoNotOptimize(PlainCorners(world, 2)); },
       [&] {
+        if (earlyStop) return;
+        const Clock::time_point from = Clock::now();
+        RecomputeTerrainCells(*currentWorld, TerrainParamsOf(*currentWorld), world.x0, world.y0, world.x1, world.y1, 0);
+        terrainShading->RecomputeShading(*currentWorld, world, 0);
+        recompute += Seconds(from, Clock::now());
         // Steep ground again, so that every run has work.
-        if (!earlyStop)
-          for (i32 y = 0; y < kSize; y += 9)
-            for (i32 x = 0; x < kSize; x += 9) bench.level.SetCellAltitude(u16(4000), x, y);
+        for (i32 y = 0; y < kSize; y += 9)
+          for (i32 x = 0; x < kSize; x += 9) bench.level.SetCellAltitude(u16(4000), x, y);
       });
   Goal(state, earlyStop ? 3.0 : 15.0, paired);
+  if (!earlyStop && paired.runs > 0) {
+    const double floorUs = recompute / double(paired.runs) * 1e6;
+    state.counters["recompute_floor_us"] = floorUs;
+    state.counters["ratio_to_recompute"] = paired.engine / double(paired.runs) * 1e6 / floorUs;
+  }
   state.SetLabel(earlyStop ? "early stop" : "whole level");
 }
 BENCHMARK(BM_NormalizeLevel)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

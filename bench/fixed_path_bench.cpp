@@ -2,14 +2,17 @@
 // InitFixedPath with the upload of every chunk (goal: at most 100 ms), the draw of 40 visible
 // chunks whose vertex colours it refreshes from the light table (goal: at most 1 ms), and
 // FillColourMap of the whole map (goal: at most 5 ms); each beside, in the same run, the plain
-// copy of the bytes it writes (the ratio is the work over the copy). On the null device, so
-// that the figures are the engine's own work. Each figure is the least of its passes.
+// copy of the bytes it writes (the ratio is the work over the copy), and the draw also beside
+// its device calls made alone in the same iterations (device_call_floor.h), the floor of any
+// draw making them. On the null device, so that the figures are the engine's own work. Each
+// figure is the least of its passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "copy_reference.h"
+#include "device_call_floor.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -75,23 +78,50 @@ void BM_InitFixedPathWithUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_InitFixedPathWithUpload)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_DrawFortyChunks(benchmark::State& state) {
-  testing_support::NullRenderDevice device;
-  device.fixture.log = nullptr;
-  device.Create();
-  CLevel level;
+// The fixed path of the level with its first 40 chunks visible, on the device there is.
+void ShowFortyChunks(CLevel& level) {
   FillLevel(level);
   CTerrainX::InitFixedPath();
   for (u32& word : FixedPathChunks.visibility) word = 0;
   for (i32 i = 0; i < kVisibleChunks; ++i) FixedPathChunks.visibility[i] = kChunkVisible;
+}
+
+void BM_DrawFortyChunks(benchmark::State& state) {
+  // One draw on a device that records its calls (it keeps its own copy of the fixture, so a
+  // recording device stays one), to count them.
+  CDeviceCallFloor calls;
+  {
+    testing_support::NullRenderDevice recording;
+    recording.Create();
+    CLevel level;
+    ShowFortyChunks(level);
+    renderDevice->BeginScene();
+    recording.log.clear();
+    CTerrainX::DrawFixedPath(kTerrainDrawGround);
+    calls = CDeviceCallFloor::Of(recording.log);
+    renderDevice->EndScene();
+    FixedPathChunks.chunks.RemoveAll();
+    currentWorld = nullptr;
+  }
+  testing_support::NullRenderDevice device;
+  device.fixture.log = nullptr;
+  device.Create();
+  CLevel level;
+  ShowFortyChunks(level);
   renderDevice->BeginScene();
-  bench_support::Fastest draw;
+  bench_support::Fastest draw, floor;
   for (auto _ : state) {
     const double start = ThreadMs();
     CTerrainX::DrawFixedPath(kTerrainDrawGround);
-    draw.Add(ThreadMs() - start);
+    const double drawn = ThreadMs();
+    calls.Replay();
+    draw.Add(drawn - start);
+    floor.Add(ThreadMs() - drawn);
   }
   renderDevice->EndScene();
+  state.counters["device_calls"] = double(calls.Calls());
+  state.counters["device_calls_ms"] = floor.ms;
+  state.counters["ratio_to_device_calls"] = draw.ms / (floor.ms > 0 ? floor.ms : 1e-9);
   state.counters["triangles"] = CTerrainX::statistics.triangles;
   state.counters["draws"] = CTerrainX::statistics.materialChanges;
   Report(state, "draw_ms", draw.ms, ChunkVertexBytes(kVisibleChunks));

@@ -17,6 +17,7 @@
 #include "support/mesh_files.h"
 
 #include "bench_meshes.h"
+#include "mesh_text_lines.h"
 
 namespace {
 
@@ -39,20 +40,6 @@ const std::vector<std::string>& Texts() {
   return texts;
 }
 
-i64 ReadLines(const std::string& text) {
-  u8* buffer = new u8[text.size()];
-  std::memcpy(buffer, text.data(), text.size());
-  u32 size = u32(text.size());
-  i64 lines = 0;
-  {
-    CMemoryStream stream(&buffer, &size, kModeRead);
-    CMeshTextReader reader(stream, "Meshes\\Bench.aod");
-    while (*reader.Next()) ++lines;
-  }
-  delete[] buffer;
-  return lines;
-}
-
 void BM_ParseMeshTexts(benchmark::State& state) {
   const auto& texts = Texts();
   double parseSeconds = 0;
@@ -66,7 +53,7 @@ void BM_ParseMeshTexts(benchmark::State& state) {
                                                    "Meshes\\Bench.aod", -1, message));
     }
     const auto parsed = std::chrono::steady_clock::now();
-    for (const std::string& text : texts) benchmark::DoNotOptimize(ReadLines(text));
+    for (const std::string& text : texts) benchmark::DoNotOptimize(ReadMeshTextLines(text));
     const auto read = std::chrono::steady_clock::now();
     parseSeconds += std::chrono::duration<double>(parsed - start).count();
     readSeconds += std::chrono::duration<double>(read - parsed).count();

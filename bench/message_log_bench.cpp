@@ -1,11 +1,13 @@
 // The message log's word-wrapper on a 300-character marked-up message at 400 pixels (goal: at
-// most 15 microseconds), beside one measure of the same text, which the wrapper starts with.
+// most 15 microseconds), beside one measure of the same text, which the wrapper starts with,
+// timed in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core/string_arrays.h"
 #include "hud/message_log.h"
+#include "paired_runs.h"
 #include "support/interface_fonts.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin_set.h"
@@ -34,20 +36,19 @@ CUIFont* ArialFont() {
   return font;
 }
 
-void WrapMessage(benchmark::State& state) {
+// Both timed back to back in each iteration, so that they share the machine's state and load;
+// the ratio is the wrap over the one measure.
+void WrapMessageBesideOneMeasure(benchmark::State& state) {
   CUIFont* font = ArialFont();
   const std::u16string text = Message();
+  const CWideString measured(text.c_str());
   CWideStringArray lines;
-  for (auto _ : state) benchmark::DoNotOptimize(WrapTextLines(text.c_str(), 400, 1, font, lines));
+  CPaired time;
+  time.Run(state, [&] { benchmark::DoNotOptimize(WrapTextLines(text.c_str(), 400, 1, font, lines)); },
+           [&] { benchmark::DoNotOptimize(MeasureRichText(measured, 0xC0, font, -1, nullptr)); });
+  time.Report(state, "us_wrap_goal_15", "us_one_measure");
   state.counters["lines"] = double(lines.GetSize());
 }
-BENCHMARK(WrapMessage)->Unit(benchmark::kMicrosecond);
-
-void MeasureMessage(benchmark::State& state) {
-  CUIFont* font = ArialFont();
-  const CWideString text(Message().c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(MeasureRichText(text, 0xC0, font, -1, nullptr));
-}
-BENCHMARK(MeasureMessage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WrapMessageBesideOneMeasure)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

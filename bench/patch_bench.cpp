@@ -2,7 +2,8 @@
 // level 15, whose budget gives 12 segments, with the point grid (goal at most 30 ms), beside the
 // same position and texture point queries answered by the linear search the grid stands for;
 // and the demo's patched meshes (the barracks and the soldier at levels 3, 1 and 0) parsed from
-// their texts as a load does (goal at most 5 ms for all six). All in the same run.
+// their texts as a load does (goal at most 5 ms for all six), beside reading the same texts line
+// by line, the floor any parser pays. All in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "demo_data/demo_meshes.h"
 #include "gl_render_device.h"
+#include "mesh_text_lines.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
 #include "mesh/patch_pass.h"
@@ -126,19 +128,22 @@ void BM_HundredQuadsAtLevel15(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredQuadsAtLevel15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The demo's meshes with curved patches.
+bool Patched(const demo_data::DemoMesh& demo) { return demo.name == "Barracks" || demo.name == "Soldier"; }
+
 void BM_DemoPatchedMeshesAtLoad(benchmark::State& state) {
   std::vector<demo_data::DemoMesh> meshes;
   std::string error;
   demo_data::BuildDemoMeshes(
       testing_support::TempFolder::ReadText(testing_support::SourceTreePath("data/demo/meshes.txt")), meshes, error);
-  double best = 1e30;
+  double best = 1e30, bestReading = 1e30;
   i32 triangles = 0;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       triangles = 0;
       const double start = ThreadMs();
       for (const demo_data::DemoMesh& demo : meshes) {
-        if (demo.name != "Barracks" && demo.name != "Soldier") continue;
+        if (!Patched(demo)) continue;
         for (const i32 level : {3, 1, 0}) {
           CMeshObject mesh;
           CNarrowString message;
@@ -146,10 +151,18 @@ void BM_DemoPatchedMeshesAtLoad(benchmark::State& state) {
           for (const CMeshNode* node = &mesh.rootNode; node; node = node->next) triangles += node->triangles.GetSize();
         }
       }
-      best = std::min(best, ThreadMs() - start);
+      const double parsed = ThreadMs();
+      for (const demo_data::DemoMesh& demo : meshes) {
+        if (!Patched(demo)) continue;
+        for (int level = 0; level < 3; ++level) benchmark::DoNotOptimize(ReadMeshTextLines(demo.text));
+      }
+      best = std::min(best, parsed - start);
+      bestReading = std::min(bestReading, ThreadMs() - parsed);
     }
   }
   state.counters["six_meshes_ms"] = best;
+  state.counters["line_reading_ms"] = bestReading;
+  state.counters["ratio_to_line_reading"] = bestReading > 0 ? best / bestReading : 0;
   state.counters["triangles"] = triangles;
   state.counters["goal_ms"] = 5;
 }

@@ -1,8 +1,9 @@
-// The water and the weather's CPU work: one simulation step recorded on the null device against
-// recording the same number of draws alone; and rain over 3,000 and 25,000 visible cells at
-// cloud 255 (15 particles a cell) updated and submitted to a counting back end, against
-// submitting the same triangles alone; and a step on the GL device (software rendering) printed
-// with its ratio to one full-screen quad drawn there, each waited for by a one-pixel read-back.
+// The water and the weather's CPU work, each beside its reference in the same iterations: one
+// simulation step recorded on the null device against recording as many device calls alone;
+// rain over 3,000 and 25,000 visible cells at cloud 255 (15 particles a cell) updated and
+// submitted to a counting back end, against submitting the same triangles alone; and a step on
+// the GL device (software rendering) printed with its ratio to one full-screen quad drawn
+// there, each waited for by a one-pixel read-back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 
 #include "bench_view.h"
 #include "core/random.h"
+#include "device_call_floor.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/weather.h"
 #include "level_view/level_view_scene.h"
+#include "paired_runs.h"
 #include "platform/clock.h"
 #include "render/color_values.h"
 #include "render/render_device.h"
@@ -33,47 +36,58 @@ void CountTriangle(const float*, const CColor*, float, float, const float*, cons
   ++submitted;
 }
 
-void WaterStepOnTheNullDevice(benchmark::State& state) {
-  testing_support::NullRenderDevice device;
-  device.fixture.formats.push_back({kUsageRenderTarget, kResourceTexture, kFormatX8R8G8B8});
-  device.fixture.log = nullptr;
-  if (device.Create() != 1) {
-    state.SkipWithError("no null device");
-    return;
+// The simulation of a 256 x 256 level on a null device of its own, which records its calls
+// only where asked (the device keeps its own copy of the fixture, so a recording device stays
+// one), its clock stepped by a step's length before each step.
+struct CNullWater {
+  explicit CNullWater(bool recording) {
+    device.fixture.formats.push_back({kUsageRenderTarget, kResourceTexture, kFormatX8R8G8B8});
+    if (!recording) device.fixture.log = nullptr;
+    if (device.Create() != 1) return;
+    platform::SetSimulatedTickCount(now);
+    simulation.Init(256, 256, 15);
+    simulation.RestartClock();
+    CWaterSimulation::firstStep = false;
+    made = true;
   }
+  ~CNullWater() {
+    simulation.Release();
+    platform::ReleaseSimulatedTickCount();
+  }
+  i32 Step() {
+    platform::SetSimulatedTickCount(now += 67);
+    return simulation.Step();
+  }
+
+  testing_support::NullRenderDevice device;
   CWaterSimulation simulation;
   u32 now = 1000;
-  platform::SetSimulatedTickCount(now);
-  simulation.Init(256, 256, 15);
-  simulation.RestartClock();
-  CWaterSimulation::firstStep = false;
-  for (auto _ : state) {
-    platform::SetSimulatedTickCount(now += 67);
-    benchmark::DoNotOptimize(simulation.Step());
-  }
-  simulation.Release();
-  platform::ReleaseSimulatedTickCount();
-}
-BENCHMARK(WaterStepOnTheNullDevice)->Unit(benchmark::kMicrosecond);
+  bool made = false;
+};
 
-// The reference: the six quads a step draws, each with its target and shader, alone.
-void SixRecordedQuadsReference(benchmark::State& state) {
-  testing_support::NullRenderDevice device;
-  device.fixture.log = nullptr;
-  if (device.Create() != 1) {
+// The reference: as many calls on the same device as a step makes, counted on a recording device
+// first, alone (device_call_floor.h; most of the step's reads are its state guard's).
+void WaterStepOnTheNullDevice(benchmark::State& state) {
+  CDeviceCallFloor calls;
+  {
+    CNullWater recorded(true);
+    recorded.device.log.clear();
+    recorded.Step();
+    calls = CDeviceCallFloor::Of(recorded.device.log);
+  }
+  CNullWater water(false);
+  if (!water.made) {
     state.SkipWithError("no null device");
     return;
   }
-  const float quad[4][5] = {{-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
-  for (auto _ : state) {
-    for (u32 pass = 0; pass < 6; ++pass) {
-      renderDevice->SetPixelShader(0);
-      renderDevice->SetVertexShaderConstant(2, quad, 4);
-      renderDevice->DrawPrimitiveUP(kPrimitiveTriangleFan, 2, quad, 20);
-    }
-  }
+  CPaired time;
+  time.Run(state, [&] { benchmark::DoNotOptimize(water.Step()); }, [&] { calls.Replay(); });
+  time.Report(state, "us_step_goal_50", "us_as_many_device_calls");
+  state.counters["device_calls"] = double(calls.Calls());
+  state.counters["state_reads"] = double(calls.reads);
+  state.counters["recording"] = double(water.device.log.size());
 }
-BENCHMARK(SixRecordedQuadsReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WaterStepOnTheNullDevice)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 struct RainView {
   explicit RainView(i32 side) {
@@ -102,30 +116,33 @@ struct RainView {
   CLevel world;
 };
 
+// The reference: as many triangles as the frame just submitted, submitted to the same counting
+// back end, nothing else.
 void RainOverVisibleCells(benchmark::State& state) {
   const i32 side = i32(state.range(0));
   RainView view(side);
   submitted = 0;
-  for (auto _ : state) CTerrainX::RenderRain();
-  state.counters["cells"] = double(side * side);
-  state.counters["particles"] = double(side * side * 15);
-  state.counters["submitted/frame"] = double(submitted) / double(state.iterations());
-}
-// 55 x 55 is about 3,000 cells (45,000 drops), 158 x 158 about 25,000.
-BENCHMARK(RainOverVisibleCells)->Arg(55)->Arg(158)->Unit(benchmark::kMillisecond);
-
-// The reference: as many triangles submitted to the same counting back end, nothing else.
-void RainTrianglesAloneReference(benchmark::State& state) {
-  const i32 count = i32(state.range(0)) * i32(state.range(0)) * 15;
-  RenderDriver.RenderDrawTriangleRgba = CountTriangle;
+  i64 frame = 0;
   const float p[3] = {1, 2, 0.5f};
   const CColor c;
-  for (auto _ : state) {
-    for (i32 i = 0; i < count; ++i) RenderDriver.RenderDrawTriangleRgba(p, &c, 0, 0, p, &c, 0, 0, p, &c, 0, 0);
-  }
-  RenderDriver = CRenderDriver();
+  CPaired time;
+  time.Run(
+      state,
+      [&] {
+        const i64 before = submitted;
+        CTerrainX::RenderRain();
+        frame = submitted - before;
+      },
+      [&] {
+        for (i64 i = 0; i < frame; ++i) RenderDriver.RenderDrawTriangleRgba(p, &c, 0, 0, p, &c, 0, 0, p, &c, 0, 0);
+      });
+  time.Report(state, side == 55 ? "us_rain_goal_4000" : "us_rain", "us_same_triangles_alone");
+  state.counters["cells"] = double(side * side);
+  state.counters["particles"] = double(side * side * 15);
+  state.counters["submitted/frame"] = double(frame);
 }
-BENCHMARK(RainTrianglesAloneReference)->Arg(55)->Arg(158)->Unit(benchmark::kMillisecond);
+// 55 x 55 is about 3,000 cells (45,000 drops), 158 x 158 about 25,000.
+BENCHMARK(RainOverVisibleCells)->Arg(55)->Arg(158)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Waits for the device by reading one pixel of the surface back through a managed copy.
 void WaitByReadBack(IGfxSurface* surface, IGfxTexture* copy) {
