@@ -59,7 +59,11 @@ u32 PeerSessionCore::Initialize(void* userContext, PeerMessageHandler handler, u
   initialized_ = true;
   if (link_->NeedsServiceThread()) {
     stopService_ = false;
-    if (!serviceThread_.Start(&PeerSessionCore::ServiceThreadMain, this)) return kPeerErrorGeneric;
+    if (!deliveryThread_.Start(&PeerSessionCore::DeliveryThreadMain, this)) return kPeerErrorGeneric;
+    if (!serviceThread_.Start(&PeerSessionCore::ServiceThreadMain, this)) {
+      StopServiceThread();
+      return kPeerErrorGeneric;
+    }
   }
   return kPeerOk;
 }
@@ -68,17 +72,49 @@ u32 PeerSessionCore::ServiceThreadMain(void* self) {
   auto* core = static_cast<PeerSessionCore*>(self);
   core->serviceThreadId_ = CurrentThreadId();
   while (!core->stopService_) {
-    core->Service(core->link_->NowMs());
+    std::deque<Event> ready;
+    core->Poll(core->link_->NowMs(), ready);
+    if (!ready.empty()) {
+      {
+        std::lock_guard guard(core->deliveryLock_);
+        for (Event& event : ready) core->deliveryQueue_.push_back(std::move(event));
+      }
+      core->deliveryWake_.notify_one();
+    }
     core->link_->Wait(kServiceWaitMs);
   }
   return 0;
 }
 
+u32 PeerSessionCore::DeliveryThreadMain(void* self) {
+  auto* core = static_cast<PeerSessionCore*>(self);
+  core->deliveryThreadId_ = CurrentThreadId();
+  for (;;) {
+    std::deque<Event> ready;
+    {
+      std::unique_lock guard(core->deliveryLock_);
+      core->deliveryWake_.wait(guard, [core] { return core->stopService_ || !core->deliveryQueue_.empty(); });
+      // What was not delivered when the session stops goes with it, as the events a closing
+      // session still held always did.
+      if (core->stopService_) return 0;
+      ready.swap(core->deliveryQueue_);
+    }
+    std::lock_guard serviceGuard(core->serviceLock_);
+    core->DeliverAll(ready);
+  }
+}
+
 void PeerSessionCore::StopServiceThread() {
   stopService_ = true;
   link_->Wake();
-  // A handler that closes the session runs on the service thread, which ends by itself.
+  {
+    std::lock_guard guard(deliveryLock_);
+    deliveryQueue_.clear();
+  }
+  deliveryWake_.notify_all();
   if (serviceThread_.IsStarted() && serviceThreadId_ != CurrentThreadId()) serviceThread_.Join();
+  // A handler that closes the session runs on the delivery thread, which ends by itself.
+  if (deliveryThread_.IsStarted() && deliveryThreadId_ != CurrentThreadId()) deliveryThread_.Join();
 }
 
 u32 PeerSessionCore::EnumServiceProviders(std::vector<PeerServiceProviderInfo>* out) {
@@ -1026,15 +1062,21 @@ void PeerSessionCore::RunTimers(u64 nowMs) {
 void PeerSessionCore::Service(u64 nowMs) {
   std::lock_guard serviceGuard(serviceLock_);
   std::deque<Event> ready;
-  {
-    std::lock_guard guard(lock_);
-    if (closed_ || !initialized_) return;
-    if (nowMs > nowMs_) nowMs_ = nowMs;
-    link_->Poll(nowMs_, *this);
-    RunTimers(nowMs_);
-    link_->Flush();
-    ready.swap(events_);
-  }
+  Poll(nowMs, ready);
+  DeliverAll(ready);
+}
+
+void PeerSessionCore::Poll(u64 nowMs, std::deque<Event>& ready) {
+  std::lock_guard guard(lock_);
+  if (closed_ || !initialized_) return;
+  if (nowMs > nowMs_) nowMs_ = nowMs;
+  link_->Poll(nowMs_, *this);
+  RunTimers(nowMs_);
+  link_->Flush();
+  ready.swap(events_);
+}
+
+void PeerSessionCore::DeliverAll(std::deque<Event>& ready) {
   for (Event& event : ready) {
     if (closed_) break;
     Deliver(event);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   u32 SendVoice(PeerPlayerId target, const u8* data, u32 size) override;
 
   // One round: the link's traffic and the timers at nowMs, then the handler for every event
-  // raised meanwhile. The service thread or the hub calls it, never two threads at once.
+  // raised meanwhile. The hub calls it, never two threads at once.
   void Service(u64 nowMs);
   size_t HeldBufferCount();
 
@@ -156,8 +157,12 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   void CompleteSend(PeerHandle handle, PendingSend& send);
   void CountBadControl(LinkId link, const char* what, ControlCheck check);
   void Deliver(Event& event);
+  // The link's traffic and the timers at nowMs; the events raised meanwhile move to ready.
+  void Poll(u64 nowMs, std::deque<Event>& ready);
+  void DeliverAll(std::deque<Event>& ready);
   void StopServiceThread();
   static u32 ServiceThreadMain(void* self);
+  static u32 DeliveryThreadMain(void* self);
 
   std::recursive_mutex lock_;
   std::unique_ptr<PeerLink> link_;
@@ -184,10 +189,19 @@ class PeerSessionCore final : public PeerSession, private PeerLinkEvents {
   std::deque<Event> events_;
   PeerDropCounts drops_;
 
+  // A link with a service thread hears the handler's events on a thread of their own: a handler
+  // that waits for a lock its caller holds (through a whole game's start) then holds up only
+  // itself, while the link's keep-alives and acknowledgements go on; otherwise every peer drops
+  // the stalled one once the link's timeout passes.
   Thread serviceThread_;
+  Thread deliveryThread_;
   std::atomic<bool> stopService_{false};
   std::atomic<ThreadId> serviceThreadId_{0};
-  std::mutex serviceLock_;  // one Service at a time
+  std::atomic<ThreadId> deliveryThreadId_{0};
+  std::mutex serviceLock_;  // one Service, or one delivery round, at a time
+  std::mutex deliveryLock_;
+  std::condition_variable deliveryWake_;
+  std::deque<Event> deliveryQueue_;  // under deliveryLock_
   std::mutex voiceLock_;    // the sink, held while it hears a frame
   PeerVoiceSink* voiceSink_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,37 @@ TEST(PeerSessionEnet, AGuaranteedMessageSentIntoAThreeSecondOutageArrivesAndNoOn
     for (const std::string& line : peer->Lines()) EXPECT_NE(line.rfind("destroy", 0), 0u) << line;
   unsetenv("ORVANTA_NET_FAULTS_FILE");
   std::remove(pattern);
+}
+
+// A game's start holds the session's lock for as long as the level takes to load, and the
+// handler waits for it meanwhile: the link must go on talking, or every peer drops the slow one
+// once the link's time-out (6 s) passes.
+TEST(PeerSessionEnet, AHandlerThatWaitsLongerThanTheTimeOutDropsNoOne) {
+  EnetGame game;
+  game.Start({u"Bob"});
+  PeerRecorder& ann = *game.peers[0];
+  PeerRecorder& bob = *game.peers[1];
+  std::atomic<bool> waited{false};
+  bob.extra = [&](unsigned messageId, void*) {
+    if (messageId != kPeerMsgReceive || waited.exchange(true)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+  };
+  for (u32 n = 1; n <= 2; ++n) {
+    const std::vector<u8> m = Filled(0, n, 64);
+    ASSERT_EQ(ann.Session().SendTo(bob.Id(), m.data(), u32(m.size()), 0, nullptr, nullptr,
+                                   kSendGuaranteed | kSendNoComplete),
+              kPeerOk);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return bob.ReceivedCount() >= 2; }, 12000));
+  EXPECT_TRUE(waited.load());
+  for (auto& peer : game.peers)
+    for (const std::string& line : peer->Lines()) EXPECT_NE(line.rfind("destroy", 0), 0u) << line;
+  const std::vector<u8> after = Filled(1, 3, 64);
+  ASSERT_EQ(bob.Session().SendTo(ann.Id(), after.data(), u32(after.size()), 0, nullptr, nullptr,
+                                 kSendGuaranteed | kSendNoComplete),
+            kPeerOk);
+  EXPECT_TRUE(WaitUntil([&] { return ann.ReceivedCount() >= 1; }, 4000));
+  bob.extra = nullptr;
 }
 
 TEST(PeerSessionEnet, HostsOnTwoPortsAreFoundByBroadcastAndAnotherApplicationIsNot) {
