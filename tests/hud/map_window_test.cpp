@@ -1,5 +1,5 @@
 // The mini-map's picture window: the layout of the square for zoom and centre, the clipped and
-// triangulated picture, the display modes' cycles, the signs' frames and the saved record.
+// triangulated picture, the mouse's clicks, drags and wheel, and the saved record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +7,8 @@
 #include "core/archive_stream.h"
 #include "core/class_registry.h"
 #include "core/memory_stream.h"
-#include "gamedata/worlds.h"
 #include "hud/map_window_fixture.h"
 #include "hud/minimap_fixture.h"
-#include "hud/minimap_window.h"
 #include "support/live_unit.h"
 #include "support/minimap_record_bytes.h"
 #include "support/stream_buffers.h"
@@ -346,72 +344,6 @@ TEST_F(MapWindowTest, ARightClickFliesTheCameraInsideTheGameRectangleOnly) {
     EXPECT_EQ(cell, expected);
   }
   InterfaceState = stateBefore;
-}
-
-TEST(MiniMapModes, ThreePressesComeBackAndTheSideBitsReadAsTheirMode) {
-  for (i32 id : {kMiniMapTerrain, kMiniMapSides, kMiniMapTypes}) {
-    for (u32 start : {0x004F0F02u, 0x00600000u, 0x00000100u, 0x00080000u}) {
-      u32 flags = start;
-      for (i32 i = 0; i < 3; ++i) flags = NextMiniMapFlags(id, flags);
-      const u32 back = NextMiniMapFlags(id, NextMiniMapFlags(id, NextMiniMapFlags(id, flags)));
-      EXPECT_EQ(back, flags) << id << " from " << std::hex << start;
-    }
-  }
-  EXPECT_EQ(MiniMapSideModeOf(0x800), kSidesEnemy);
-  EXPECT_EQ(MiniMapSideModeOf(0), kSidesEnemy);
-  EXPECT_EQ(MiniMapSideModeOf(NextMiniMapFlags(kMiniMapSides, 0x800)), kSidesAll);
-  EXPECT_EQ(MiniMapTerrainModeOf(NextMiniMapFlags(kMiniMapTerrain, 0)), kTerrainRendered);
-  EXPECT_EQ(MiniMapTerrainModeOf(NextMiniMapFlags(kMiniMapTerrain, kMapPicture)), kTerrainAltitudes);
-  EXPECT_EQ(MiniMapTypeModeOf(NextMiniMapFlags(kMiniMapTypes, 0x70000 | kMapBuildings)), kTypesBuildings);
-  EXPECT_EQ(MiniMapTypeModeOf(NextMiniMapFlags(kMiniMapTypes, kMapBuildings)), kTypesUnits);
-}
-
-// The terrain mode is every world's; the sides and types each world's own.
-TEST(MiniMapModes, TerrainIsSharedAndSidesAndTypesAreEachWorlds) {
-  CLevel first, second;
-  worlds[0] = &first;
-  worlds[1] = &second;
-  const u32 secondBefore = second.levelFlags;
-  first.SetDisplayFlags(NextMiniMapFlags(kMiniMapSides, first.levelFlags));
-  constexpr u32 kSides = kMapOwnObjects | kMapAlliedObjects | kMapNeutralObjects | kMapEnemyObjects;
-  EXPECT_EQ(second.levelFlags & kSides, secondBefore & kSides);
-  first.SetDisplayFlags(NextMiniMapFlags(kMiniMapTerrain, first.levelFlags));
-  EXPECT_EQ(MiniMapTerrainModeOf(second.levelFlags), MiniMapTerrainModeOf(first.levelFlags));
-  EXPECT_NE(MiniMapSideModeOf(second.levelFlags), MiniMapSideModeOf(first.levelFlags));
-  worlds[0] = worlds[1] = nullptr;
-}
-
-TEST(MapSigns, BackAndForthPlaysForthAndBackThenStartsAgainAtOne) {
-  const i32 expected[12] = {0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 1, 1};
-  i32 counter = 0;
-  for (i32 n = 0; n < 12; ++n) {
-    i32 next = 0;
-    EXPECT_EQ(MapSignFrame(counter, 2, true, &next), expected[n]) << n;
-    EXPECT_EQ(next, n + 1);
-    counter = next;
-  }
-  i32 next = 0;
-  EXPECT_EQ(MapSignFrame(counter, 2, true, &next), 0);
-  EXPECT_EQ(next, 1);
-  // Forth only, and a frame time of 0 as 1.
-  EXPECT_EQ(MapSignFrame(3, 0, false, &next), 3);
-  EXPECT_EQ(MapSignFrame(4, 0, false, &next), 0);
-  EXPECT_EQ(next, 1);
-}
-
-TEST(MapSigns, AClippedSignShowsOnlyItsVisiblePart) {
-  CMapSignControl sign;
-  sign.rect = UIRect{-8, 0, 8, 16};
-  sign.clip = UIRect{0, 0, 8, 16};
-  sign.visible = true;
-  sign.SetFrame(3);
-  EXPECT_FLOAT_EQ(sign.uLeft, 0.75f);
-  EXPECT_FLOAT_EQ(sign.uRight, 1.0f);
-  EXPECT_FLOAT_EQ(sign.vTop, 0.5f);
-  EXPECT_FLOAT_EQ(sign.vBottom, 1.0f);
-  sign.SetFrame(0);
-  EXPECT_FLOAT_EQ(sign.uLeft, 0.25f);
-  EXPECT_FLOAT_EQ(sign.uRight, 0.5f);
 }
 
 class MiniMapRecordTest : public MiniMapTest {

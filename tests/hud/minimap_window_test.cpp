@@ -1,12 +1,15 @@
-// The mini-map window as the interface build makes it: the buttons a narrowing window drops,
-// the campaign mask's bit that leaves no window while the bar keeps its Map button, and the
-// five buttons reached by their commands and by clicks, each showing the mode it brought.
+// The mini-map window: the display modes' cycles and where they are kept, and the window as the
+// interface build makes it: the buttons a narrowing window drops, the campaign mask's bit that
+// leaves no window while the bar keeps its Map button, and the five buttons reached by their
+// commands and by clicks, each showing the mode it brought.
 #include "hud/minimap_window.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "gamedata/level.h"
+#include "gamedata/worlds.h"
 #include "hud/campaign_interface_mask.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/map_window.h"
@@ -30,6 +33,39 @@ std::vector<data_writers::SkinParts> ButtonSkins(i16 width) {
     skins.push_back(skin);
   }
   return skins;
+}
+
+TEST(MiniMapModes, ThreePressesComeBackAndTheSideBitsReadAsTheirMode) {
+  for (i32 id : {kMiniMapTerrain, kMiniMapSides, kMiniMapTypes}) {
+    for (u32 start : {0x004F0F02u, 0x00600000u, 0x00000100u, 0x00080000u}) {
+      u32 flags = start;
+      for (i32 i = 0; i < 3; ++i) flags = NextMiniMapFlags(id, flags);
+      const u32 back = NextMiniMapFlags(id, NextMiniMapFlags(id, NextMiniMapFlags(id, flags)));
+      EXPECT_EQ(back, flags) << id << " from " << std::hex << start;
+    }
+  }
+  EXPECT_EQ(MiniMapSideModeOf(0x800), kSidesEnemy);
+  EXPECT_EQ(MiniMapSideModeOf(0), kSidesEnemy);
+  EXPECT_EQ(MiniMapSideModeOf(NextMiniMapFlags(kMiniMapSides, 0x800)), kSidesAll);
+  EXPECT_EQ(MiniMapTerrainModeOf(NextMiniMapFlags(kMiniMapTerrain, 0)), kTerrainRendered);
+  EXPECT_EQ(MiniMapTerrainModeOf(NextMiniMapFlags(kMiniMapTerrain, kMapPicture)), kTerrainAltitudes);
+  EXPECT_EQ(MiniMapTypeModeOf(NextMiniMapFlags(kMiniMapTypes, 0x70000 | kMapBuildings)), kTypesBuildings);
+  EXPECT_EQ(MiniMapTypeModeOf(NextMiniMapFlags(kMiniMapTypes, kMapBuildings)), kTypesUnits);
+}
+
+// The terrain mode is every world's; the sides and types each world's own.
+TEST(MiniMapModes, TerrainIsSharedAndSidesAndTypesAreEachWorlds) {
+  CLevel first, second;
+  worlds[0] = &first;
+  worlds[1] = &second;
+  const u32 secondBefore = second.levelFlags;
+  first.SetDisplayFlags(NextMiniMapFlags(kMiniMapSides, first.levelFlags));
+  constexpr u32 kSides = kMapOwnObjects | kMapAlliedObjects | kMapNeutralObjects | kMapEnemyObjects;
+  EXPECT_EQ(second.levelFlags & kSides, secondBefore & kSides);
+  first.SetDisplayFlags(NextMiniMapFlags(kMiniMapTerrain, first.levelFlags));
+  EXPECT_EQ(MiniMapTerrainModeOf(second.levelFlags), MiniMapTerrainModeOf(first.levelFlags));
+  EXPECT_NE(MiniMapSideModeOf(second.levelFlags), MiniMapSideModeOf(first.levelFlags));
+  worlds[0] = worlds[1] = nullptr;
 }
 
 class MiniMapWindowTest : public InterfaceWindowsTest {
