@@ -27,11 +27,12 @@ class MapWindowTest : public CommandDispatcherTest {
     CMapView::SetViewer(local->globalPlayer);
   }
   ~MapWindowTest() override {
-    CMapView::SetRotateWithCamera(0);
     MiniMapWindow.Release();
     map->Close();
     dialog.Release();
     CMapView::Reset();
+    // Without a world: no repaint, which would have the test's stand-in units mark themselves.
+    CMapView::SetRotateWithCamera(0);
     MiniMapFollowCamera = 1;
   }
   // The layout again after the world's zoom was set.

@@ -224,12 +224,13 @@ TEST_F(MapWindowTest, TheTurnedSquareIsClippedToTheWindow) {
 // click there gives no order, one on the world inside it moves the selection to the cell, and a
 // release that is not the window's own (no press, or dragged off the window) does nothing.
 TEST_F(MapWindowTest, ALeftClickMovesTheSelectionToTheCellUnderItInsideTheBorder) {
+  level.miniMapZoom = 0.0f;
+  CMapView::SetRotateWithCamera(1);
+  // Selected after the map's repaint, which has the real units of the blocks mark themselves.
   SelectOnly({Tank(local, 40, 40)});
   CCommandEntry move;
   move.command = kCommandMove;
   Ui().commands.Update(move);
-  level.miniMapZoom = 0.0f;
-  CMapView::SetRotateWithCamera(1);
   ASSERT_EQ(CMapView::GetHeading(), 0);
   ASSERT_EQ(level.miniMapZoom, 128.0f / std::sqrt(112.0f * 112.0f + 112.0f * 112.0f));
   const struct {
