@@ -9,6 +9,9 @@
 #include "hud/interface_options.h"
 #include "hud/minimap_fixture.h"
 #include "render/texture_cache.h"
+#include "gamedata/cell_map_services.h"
+#include "terrain/surface_textures.h"
+#include "terrain/terrain_shading_server.h"
 
 namespace {
 
@@ -177,6 +180,44 @@ TEST_F(MiniMapTest, DamagedLevelDataDrawsWithinTheTables) {
   // Cells outside the world are refused.
   EXPECT_EQ(CMapView::RedrawCell(15, 64, 10, 0), 0);
   EXPECT_EQ(CMapView::UpdateObject(0x10, 1, 40, 300, 10, 0, 1), 0);
+}
+
+// A rendered picture smaller than the world, as a damaged level may hold one: the cells it
+// covers take its pixels, those beyond its right and bottom edges the background L[7][18],
+// and a whole repaint reads nothing outside it.
+TEST_F(MiniMapTest, APictureSmallerThanTheWorldGivesTheBackgroundBeyondIt) {
+  CRefPtr<CTexture> tiles, water;
+  tiles.Attach(CTexture::Create(2, 2, 4, 0, nullptr, -1));
+  water.Attach(CTexture::Create(2, 2, 1, 0, nullptr, -1));
+  SurfaceTextures.tiles = tiles;
+  SurfaceTextures.water = water;
+  ASSERT_TRUE(TerrainShadingServer().BuildShadeTexture(level));
+  CTexture* picture = ShadeTextureOf(level);
+  ASSERT_NE(picture, nullptr);
+  CTextureImage* image = picture->images[0];
+  image->width = image->height = 10;
+  image->pixels.assign(10 * 10 * 4, 0);
+  for (u32 i = 0; i < 100; ++i) image->Pixels32()[i] = 0xFF440000u | i;
+  SetMode(2);
+  level.levelFlags |= kMapPicture;
+  CMapView::Refresh();
+  const struct {
+    i32 x, y;
+    u32 expected;
+  } cases[] = {
+      {0, 0, 0xFF440000u},           {3, 4, 0xFF440000u | 43},      {9, 9, 0xFF440000u | 99},
+      {10, 4, LegendPixel(7, 18)},   {4, 10, LegendPixel(7, 18)},   {63, 79, LegendPixel(7, 18)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CMapView::RedrawCell(2, c.x, c.y, 0), 1);
+    EXPECT_EQ(CMapView::Pixel(kMapTerrainImage, c.x, c.y), c.expected) << c.x << ", " << c.y;
+  }
+  EXPECT_EQ(CMapView::RedrawArea(-1, -1, -1, -1, 1), 1);
+  EXPECT_EQ(CMapView::Pixel(kMapTerrainImage, 3, 4), 0xFF440000u | 43);
+  CMapView::Reset();
+  TerrainShadingServer().ReleaseShadeTexture(level);
+  SurfaceTextures.tiles.Release();
+  SurfaceTextures.water.Release();
 }
 
 }  // namespace
