@@ -961,6 +961,37 @@ TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
   }
 }
 
+// With both of North's tanks framed, 70 ticks in as they near the river, the cursor at the
+// pointer: over the ground the move in a square of their formation, over South's tank the
+// attack. Crops round the pointer, whose 1024 x 768 screen position is the 640 x 480 frame's
+// scaled by 8/5.
+TEST_F(DemoGameTest, WithTheTanksFramedTheCursorShowsTheMoveAndTheAttack) {
+  const struct {
+    u32 pointerX, pointerY;  // in the captured frame
+    const char* golden;
+  } cases[] = {{375, 125, "tests/app/goldens/demo_cursor_move_square.png"},
+               {410, 190, "tests/app/goldens/demo_cursor_attack.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        // The view distance follows the frame rate, which is the machine's: held.
+        "ViewDistanceMin 50\nViewDistanceMax 50\n"
+        "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40,0,40\n"
+        "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 12\nQuitAfterFrames 15\n"
+        "AtFrame 2 PointerMove 325, 285\nAtFrame 4 PointerPress 0\nAtFrame 5 PointerMove 350, 400\n"
+        "AtFrame 6 PointerMove 460, 520\nAtFrame 8 PointerRelease 0\nAtFrame 9 PointerMove " +
+            std::to_string(c.pointerX * 8 / 5) + ", " + std::to_string(c.pointerY * 8 / 5) + "\n",
+        trace, skip, 11);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    EXPECT_NE(trace.find("Selected 2 objects"), std::string::npos) << trace;
+    ASSERT_EQ(frame.width, 640u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden),
+                                               testing_support::CropImage(frame, c.pointerX - 32, c.pointerY - 32, 64, 64)));
+  }
+}
+
 // The editor's new map from above with the pointer moved by the console right of the view's
 // middle: the texture brush's square of 2 x 2 cells marked under it on the flat ground.
 TEST_F(DemoGameTest, TheEditorShowsTheBrushSquareUnderThePointer) {
