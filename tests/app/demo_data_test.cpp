@@ -19,6 +19,7 @@
 #include "core/memory_stream.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
+#include "demo_data/demo_interface.h"
 #include "app/demo_data_install.h"
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
@@ -53,6 +54,7 @@
 #include "render/texture_image.h"
 #include "net/setup/room_game_type.h"
 #include "script/ubx_image.h"
+#include "ui/skin_set.h"
 #include "units/unit_record.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
@@ -494,6 +496,18 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
   const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
   ASSERT_GE(cube.size(), 128u);
   EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The skin set holds the skins the interface bar, the status line, the message log and the side
+// panels read, so that none of them is drawn with the stand-in read in place of a missing one.
+TEST_F(DemoDataTest, TheSkinSetHoldsTheBarsAndThePanelsSkins) {
+  testing_support::PinInstalledFonts();
+  SetUIScreenSize(640, 480);
+  ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);
+  for (const i32 skin : {2, 8, 21, 23, 24, 26, 27, 28, 35, 44, 50, 57, 86, 100, 164, 165, 166, 167, 168, 176, 177, 178})
+    EXPECT_NE(GetSkin(skin), nullptr) << skin;
+  FreeSkinSet();
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
