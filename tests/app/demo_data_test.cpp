@@ -1001,8 +1001,8 @@ TEST_F(DemoGameTest, WithTheTanksFramedTheCursorShowsTheMoveAndTheAttack) {
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     EXPECT_NE(trace.find("Selected 2 objects"), std::string::npos) << trace;
     ASSERT_EQ(frame.width, 640u) << trace;
-    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden),
-                                               testing_support::CropImage(frame, c.pointerX - 32, c.pointerY - 32, 64, 64)));
+    const testing_support::RgbImage crop = testing_support::CropImage(frame, c.pointerX - 32, c.pointerY - 32, 64, 64);
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), crop));
   }
 }
 
