@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/game_session.h"
+#include "core/object_list.h"
 #include "core/trace_log.h"
 #include "effects/mine.h"
 #include "gamedata/class_ids.h"
@@ -111,9 +112,18 @@ CNarrowString FormatGameSummary() {
   CGameInterface* local = LocalInterface();
   if (CGeneric* first = local != nullptr ? local->FirstSelected() : nullptr) {
     CNarrowString line;
-    FormatString(line, "selected %d objects, the first at %d, %d\n", local->CountSelected(), first->GetCellX(),
+    FormatString(line, "selected %d objects, the first at %d, %d", local->CountSelected(), first->GetCellX(),
                  first->GetCellY());
     text.Append(line.Text());
+    // The others follow in selection order, so a run that moves a group can check every member.
+    CObjectRefArray* selection = local->GetCurrentSelection();
+    for (i32 index = -1; NextLive(selection, index);) {
+      CGeneric* object = AsGeneric((*selection)[index].Get());
+      if (object == first) continue;
+      FormatString(line, "; then at %d, %d", object->GetCellX(), object->GetCellY());
+      text.Append(line.Text());
+    }
+    text.Append("\n");
   }
   return text;
 }

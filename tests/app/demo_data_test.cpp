@@ -19,6 +19,7 @@
 #include "core/memory_stream.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
+#include "demo_data/demo_interface.h"
 #include "app/demo_data_install.h"
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
@@ -53,6 +54,7 @@
 #include "render/texture_image.h"
 #include "net/setup/room_game_type.h"
 #include "script/ubx_image.h"
+#include "ui/skin_set.h"
 #include "units/unit_record.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
@@ -494,6 +496,18 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
   const std::vector<u8> cube = fixture::ReadHostFile(Folder("WaterResources/CubeTexture.dds").string());
   ASSERT_GE(cube.size(), 128u);
   EXPECT_EQ(std::string(cube.begin(), cube.begin() + 4), "DDS ");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The skin set holds the skins the interface bar, the status line, the message log and the side
+// panels read, so that none of them is drawn with the stand-in read in place of a missing one.
+TEST_F(DemoDataTest, TheSkinSetHoldsTheBarsAndThePanelsSkins) {
+  testing_support::PinInstalledFonts();
+  SetUIScreenSize(640, 480);
+  ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);
+  for (const i32 skin : {2, 8, 21, 23, 24, 26, 27, 28, 35, 44, 50, 57, 86, 100, 164, 165, 166, 167, 168, 176, 177, 178})
+    EXPECT_NE(GetSkin(skin), nullptr) << skin;
+  FreeSkinSet();
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
@@ -958,6 +972,37 @@ TEST_F(DemoGameTest, TheCursorShowsWhatAClickWouldDo) {
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
+// With both of North's tanks framed, 70 ticks in as they near the river, the cursor at the
+// pointer: over the ground the move in a square of their formation, over South's tank the
+// attack. Crops round the pointer, whose 1024 x 768 screen position is the 640 x 480 frame's
+// scaled by 8/5.
+TEST_F(DemoGameTest, WithTheTanksFramedTheCursorShowsTheMoveAndTheAttack) {
+  const struct {
+    u32 pointerX, pointerY;  // in the captured frame
+    const char* golden;
+  } cases[] = {{375, 125, "tests/app/goldens/demo_cursor_move_square.png"},
+               {410, 190, "tests/app/goldens/demo_cursor_attack.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        // The view distance follows the frame rate, which is the machine's: held.
+        "ViewDistanceMin 50\nViewDistanceMax 50\n"
+        "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40,0,40\n"
+        "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 12\nQuitAfterFrames 15\n"
+        "AtFrame 2 PointerMove 325, 285\nAtFrame 4 PointerPress 0\nAtFrame 5 PointerMove 350, 400\n"
+        "AtFrame 6 PointerMove 460, 520\nAtFrame 8 PointerRelease 0\nAtFrame 9 PointerMove " +
+            std::to_string(c.pointerX * 8 / 5) + ", " + std::to_string(c.pointerY * 8 / 5) + "\n",
+        trace, skip, 11);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    EXPECT_NE(trace.find("Selected 2 objects"), std::string::npos) << trace;
+    ASSERT_EQ(frame.width, 640u) << trace;
+    const testing_support::RgbImage crop = testing_support::CropImage(frame, c.pointerX - 32, c.pointerY - 32, 64, 64);
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), crop));
   }
 }
 

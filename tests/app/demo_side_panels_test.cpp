@@ -3,8 +3,10 @@
 // window's mouse events as a person clicks, the pointer placed by the console frame by frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/captured_demo_frames.h"
@@ -17,15 +19,16 @@ namespace {
 using testing_support::CapturedDemoFrames;
 using testing_support::RgbImage;
 
-// Both sides at the river after 70 ticks, the camera put over North's tanks with that heading;
-// then the pointer's steps, each "frame command" run at the start of that frame of the loop.
-// The capture takes frames 0 to frames - 1 at the given size; pointer positions are the 1024 x
-// 768 screen's pixels whatever the capture's size.
+// Both sides at the river after 70 ticks (or those given), the camera put over North's tanks
+// with that heading; then the pointer's steps, each "frame command" run at the start of that
+// frame of the loop. The capture takes frames 0 to frames - 1 at the given size; pointer
+// positions are the 1024 x 768 screen's pixels whatever the capture's size.
 std::string DuelWithPointer(const std::string& options, int heading, const std::vector<std::string>& steps,
-                            u32 frames, const char* size) {
-  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40," +
-                       std::to_string(heading) + ",40\nCaptureWidth " + size + "\nCaptureFrames " +
-                       std::to_string(frames) + "\nQuitAfterFrames " + std::to_string(frames + 3) + "\n";
+                            u32 frames, const char* size, const char* ticks = "70") {
+  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + ticks +
+                       "\nPressKey 13\nSetCamera 44.5,45.5,40," + std::to_string(heading) + ",40\nCaptureWidth " +
+                       size + "\nCaptureFrames " + std::to_string(frames) + "\nQuitAfterFrames " +
+                       std::to_string(frames + 3) + "\n";
   for (const std::string& step : steps) script += "AtFrame " + step + "\n";
   return script;
 }
@@ -114,6 +117,37 @@ TEST_F(DemoSidePanelsTest, FramingBothTanksShowsTheGroupPanel) {
   EXPECT_NE(trace.find("selected 2 objects, the first at "), std::string::npos) << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_panel_group.png", frames[0]));
+}
+
+// North's first tank clicked at its cell (38, 44), then a frame round both tanks, then a left
+// click on the road west of the bridge, at (41, 46): the move goes to both, and 300 ticks later
+// both stand within 3 cells of that cell.
+TEST_F(DemoSidePanelsTest, FramedTanksSentByAClickOnTheRoadBothArrive) {
+  // Two ticks in, the tanks drawn and not yet rolling: the tank at (224, 336), the frame from
+  // (140, 285) to (260, 560), the road at (350, 400).
+  Frames(DuelWithPointer("", 0,
+                         {"2 PointerMove 224, 336", "4 PointerClick 0", "5 GameSummary", "6 PointerMove 140, 285",
+                          "8 PointerPress 0", "9 PointerMove 200, 400", "10 PointerMove 260, 560",
+                          "12 PointerRelease 0", "13 GameSummary", "13 PointerMove 350, 400", "15 PointerClick 0",
+                          "16 PointerMove 600, 200", "17 RunTicks 300", "17 GameSummary"},
+                         18, "640\nCaptureHeight 480", "2"),
+         {});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("selected 1 objects, the first at 38, 44\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("selected 2 objects, the first at 38, 44; then at 38, 49\r\n"), std::string::npos)
+      << "the frame holds both tanks\n" << trace;
+  ASSERT_NE(trace.find("Order 7 at 41, 46 for 2 objects"), std::string::npos) << trace;
+  const size_t summary = trace.rfind("selected 2 objects, the first at ");
+  ASSERT_NE(summary, std::string::npos) << trace;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(trace.c_str() + summary, "selected 2 objects, the first at %d, %d; then at %d, %d", &x0, &y0,
+                        &x1, &y1),
+            4)
+      << trace;
+  for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
+    EXPECT_LE(std::abs(x - 41), 3) << x << ", " << y << "\n" << trace;
+    EXPECT_LE(std::abs(y - 46), 3) << x << ", " << y << "\n" << trace;
+  }
 }
 
 }  // namespace

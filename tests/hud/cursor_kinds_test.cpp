@@ -166,14 +166,6 @@ TEST_F(SelectionTest, ShiftOverASelectedOwnObjectLetsTheCrewOrPassengersOutUnles
   EXPECT_EQ(Ui().GetObjectCursor(carrier), 2u) << "an empty transport lets nobody out";
 }
 
-// A squad with the crew places a test gives it, which splits when the test says so.
-class TSquad : public TTank {
- public:
-  using TTank::TTank;
-  bool CanBeDivided() override { return divisible; }
-  bool divisible = false;
-};
-
 TEST_F(SelectionTest, ShiftOverSquadsMergesSplitsOrWalksOntoThem) {
   TSquad* squad = Place<TSquad>(kClassHumanSquad, local, 10, 10);
   TSquad* partner = Place<TSquad>(kClassHumanSquad, local, 11, 10);

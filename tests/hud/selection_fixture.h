@@ -35,6 +35,14 @@ class TTank : public TObject {
   }
 };
 
+// A squad with the crew places a test gives it, which splits when the test says so.
+class TSquad : public TTank {
+ public:
+  using TTank::TTank;
+  bool CanBeDivided() override { return divisible; }
+  bool divisible = false;
+};
+
 // An object whose visibility a test sets.
 class THideable : public TObject {
  public:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
 #include "hud/command_start.h"
@@ -102,12 +104,15 @@ TEST_F(ViewMouseTest, ShiftClickingASelectedObjectEmptiesItAlone) {
   TObject* carrier = Place(kClassTransport, local, 12, 10);
   TObject* passenger = Place(kClassBasicUnit, local, 12, 10);
   carrier->seats[0] = passenger;
+  TSquad* squad = Place<TSquad>(kClassHumanSquad, local, 16, 10);
+  squad->divisible = true;
   TObject* other = Tank(local, 14, 10);
   Hold(0x2A, true);
-  for (TObject* clicked : {manned, carrier}) {
-    SelectOnly({manned, carrier, other});
+  // The crew gets out (22), the passengers get out (23), the squad splits (24).
+  for (TObject* clicked : std::initializer_list<TObject*>{manned, carrier, squad}) {
+    SelectOnly({manned, carrier, squad, other});
     const u32 kind = Ui().GetObjectCursor(clicked);
-    ASSERT_TRUE(kind == 22 || kind == 23) << kind;
+    ASSERT_EQ(kind, clicked == manned ? 22u : clicked == carrier ? 23u : 24u);
     local->orderQueue.RemoveAll();
     Click(clicked->GetCellX(), clicked->GetCellY(), clicked);
     const CQueuedOrder* order = LastOrder();
@@ -115,7 +120,7 @@ TEST_F(ViewMouseTest, ShiftClickingASelectedObjectEmptiesItAlone) {
     EXPECT_EQ(u32(order->order->commandId), CommandPairOf(kind, true)) << kind;
     ASSERT_EQ(order->objects.GetSize(), 1) << kind;
     EXPECT_EQ(order->objects[0].Get(), clicked) << kind;
-    EXPECT_EQ(Selected().size(), 3u) << "the selection stays";
+    EXPECT_EQ(Selected().size(), 4u) << "the selection stays";
   }
   carrier->seats[0] = nullptr;
 }
