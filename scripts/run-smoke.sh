@@ -19,10 +19,13 @@
 # and North's tanks selected and sent to move and attack by a real mouse in that window, and
 # the command panel shown by its key and one of its buttons used. And net voice between two
 # copies of the game in their windows: what one says into its microphone, after choosing the
-# listeners in the chat, heard in the other's sound beside the game's music.
+# listeners in the chat, heard in the other's sound beside the game's music. Last, the duel at
+# tick 1,400 in its window with the engine statistics, read back twice 10 ticks apart: what
+# changed is water, weather, units and smoke.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
-# interface viewer.
+# interface viewer, ORVANTA_SOUND_PROBE the sound probe. Names of the script's run functions as
+# arguments run only those (e.g. "run-smoke.sh run_water_window"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
@@ -1174,6 +1177,72 @@ DRIVE
   echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
 }
 
+# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,400 with
+# the engine statistics over it, where the rain and the snow fall, the river runs, the units walk
+# and drive and the smoke of an earlier shell hit rises from a house. The game runs the first
+# 1,380 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
+# window is read back from the X server (xwd) at tick 1,400 and again 10 ticks later. Below the
+# console's lines and above the interface bar, with the statistics' figures (which the frame
+# measures anew) left out, window-changes.py tells each changed pixel as water, weather, unit,
+# smoke or other: the two must differ, water, weather and units must each have moved, and no
+# more than 5% of what changed may be anything else.
+run_series_end_window() {
+  local root="$fixture/series-end-window"
+  prepare_duel_at "$root" 49,50,45,96,45
+  { printf 'ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"
+    printf 'RunTicks 1380\nPauseGame 0\n'; } > "$root/autoexec.con"
+  mv "$root/autoexec.con" "$root/data/autoexec.con"
+  echo "== smoke run: the series' end moving in the game's window"
+  write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+# The pointer rests on the interface bar, where no cursor follows what moves in the view.
+xdotool mousemove_relative -- 0 3000; sleep 0.1
+# The last tick the game logged; the window dumped at the first look at or past TICK, into FILE
+# with the ticks logged before and after it in FILE.tick.
+tick() { tail -n 1 "$ticks" 2>/dev/null | cut -d ' ' -f 1; }
+dump_at() {
+  for _ in $(seq 1000); do
+    if [ "$(tick)" -ge "$1" ] 2>/dev/null; then
+      echo "$(tick)" > "$2.tick"
+      xwd -silent -id "$window" > "$2"
+      echo "$(tick)" >> "$2.tick"
+      return 0
+    fi
+    sleep 0.01
+  done
+  return 1
+}
+ticks="$2/out/ticks.txt"
+window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
+dump_at 1400 "$2/first.xwd"
+dump_at 1410 "$2/second.xwd"
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local changed=0 water=0 weather=0 units=0 smoke=0 other=0 ticks from=0 fromEnd=0 to=0 toEnd=0
+  # Each dump between the ticks logged before and after it: 10 ticks apart, give or take the one
+  # a dump may span.
+  ticks="$(cat "$root/first.xwd.tick" "$root/second.xwd.tick" 2>/dev/null | tr '\n' ' ')"
+  read -r from fromEnd to toEnd _ <<< "$ticks 0 0 0 0"
+  # Rows of the 1024 x 768 window: the console's lines end above 224, the bar starts at 720.
+  # The statistics' figures in the debug text's cells of 8 x 16: from column 59 of rows 7 to 15,
+  # column 50 of rows 18 and 19, and the effect changes' count at column 47 of row 35.
+  read -r changed water weather units smoke other < <(python3 "$sources/scripts/window-changes.py" \
+    "$root/first.xwd" "$root/second.xwd" 224 720 --classes --mask 472,112,552,144 --mask 400,288,624,32 \
+    --mask 376,560,40,16 || echo 0 0 0 0 0 0)
+  local verdict="at ticks $from and $to: $changed pixels changed: $water on water, $weather weather,"
+  verdict="$verdict $units units, $smoke smoke, $other other"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || ! grep -q "^ShowEngineStatistics" "$duelTrace" \
+      || [ "$from" -lt 1400 ] || [ "$from" -gt 1402 ] || [ $((toEnd - from)) -gt 11 ] \
+      || [ $((to - fromEnd)) -lt 9 ] || [ "$changed" -lt 10000 ] || [ "$water" -lt 1000 ] \
+      || [ "$weather" -lt 1000 ] || [ "$units" -lt 100 ] || [ $((other * 100)) -gt $((changed * 5)) ]; then
+    fail_duel_window "$root" "series-end window" "$verdict"
+    return 1
+  fi
+  echo "$verdict"
+}
+
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -1416,6 +1485,11 @@ DRIVE
   grep -E "^Intro video" "$trace"
 }
 
+# With names of this script's functions as arguments, only those run.
+if [ $# -gt 0 ]; then
+  for only in "$@"; do "$only"; done
+  exit 0
+fi
 run_without_data
 run_sound_probe
 run_demo_sound
@@ -1565,6 +1639,7 @@ run_placement_window
 run_group_popup_window
 run_commands_window
 run_water_window
+run_series_end_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

@@ -1169,22 +1169,28 @@ TEST_F(DemoGameTest, TheDuelsBriefingGoalsAndAllianceDialogsMatchTheirGoldens) {
   }
 }
 
-// The series' end: the duel at tick 1400 with the statistics overlay over it, the battle by the
-// bridge under the rain with the river behind (the snow in the north at the same tick is
-// demo_duel_snow's): the selected unit's brackets, the units' shadows, the walking soldiers, the
-// smoke and the statistics rows. What is measured anew in every run is masked: the overlay's
+// The series' end: the duel with the statistics overlay over it at tick 1434, the battle by the
+// bridge five ticks after the artillery's second shell around tick 1400 struck the house there
+// (the only fireball near that tick: the first burnt out at 1356, and a hit lives 16 ticks): the
+// fireball lighting the ground, the smoke rising from the house, the rain and, since snow began
+// in the north at 1200, the snowflakes among the streaks (each kind falls over every cell the
+// weather covers), the river, the selected unit's brackets, the units' shadows, the walking
+// soldiers and the statistics rows. What is measured anew in every run is masked: the overlay's
 // figures (from columns 46, 59 and 50 of the debug text) and the frame's rate and triangle count
 // (rows 5 and 6 from column 7).
-TEST_F(DemoGameTest, TheDuelAtTick1400ShowsTheWholeWorldUnderTheStatisticsRows) {
-  const char* camera = "48,48,45,96,40";
+TEST_F(DemoGameTest, TheDuelAtItsShellHitNearTick1400ShowsTheWholeWorldUnderTheStatisticsRows) {
+  const char* camera = "49,50,45,96,45";
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1384\nPressKey 13\nSetCamera ") + camera +
-      "\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 16\nQuitAfterFrames 19\n",
+      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1434\nGameSummary\n"
+                  "PressKey 13\nSetCamera ") +
+          camera + "\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 16\nQuitAfterFrames 19\n",
       trace, skip, 15);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_NE(trace.find("objects SHELLHIT neutral: 1,"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("weather world 0: rain 1, snow 1"), std::string::npos) << trace;
   // A cell of the 1024 x 768 screen's debug text is 5 x 10 pixels of the 640 x 480 capture.
   constexpr u32 kCell = 5, kRow = 10;
   const std::vector<testing_support::PixelRect> figures = {

@@ -1,15 +1,19 @@
 // The editor's cell recomputation on its own level: which steps each flag runs, how far the
 // water reaches, kept tiles, and the automatic texturing around steep cells.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/random.h"
 #include "editor/editor_globals.h"
+#include "editor/height_brushes.h"
 #include "editor_fixture.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
 #include "terrain/colour_map.h"
+#include "terrain/surface_textures.h"
 #include "terrain/terrain_shading_server.h"
 #include "terrain_analysis/passability_edges.h"
 #include "terrain_analysis/terrain_fixture.h"
@@ -147,6 +151,61 @@ TEST_F(EditorCellRecomputeTest, AutomaticTexturingPaintsRockOnSteepCellsAndKindT
     // The switch holds only for the editor's own recomputation.
     EXPECT_FALSE(automaticTexturing);
   }
+}
+
+// A raised corner from the altitude tool reaches the level's shade texture through the
+// editor's recomputation and the level's buffer refresh: the texels around it are shaded
+// anew, as a full rebuild would shade them, and those far from it stay as they were.
+TEST_F(EditorCellRecomputeTest, AnAltitudeBrushStrokeRefreshesTheLevelsShadeTexture) {
+  CLevel& world = *worlds[0];
+  CRefPtr<CTexture> tiles, water;
+  tiles.Attach(CTexture::Create(2, 2, 1, 0, nullptr, -1));
+  water.Attach(CTexture::Create(2, 2, 1, 0, nullptr, -1));
+  std::fill_n(tiles->images[0]->Pixels32(), 4, 0xFFC86432u);
+  std::fill_n(water->images[0]->Pixels32(), 4, 0xFF112233u);
+  const CRefPtr<CTexture> previousTiles = SurfaceTextures.tiles, previousWater = SurfaceTextures.water;
+  SurfaceTextures.tiles = tiles;
+  SurfaceTextures.water = water;
+  editor->RecomputeCells(level, kRecomputeShading);
+  world.levelFlags |= kLevelShadeTexture;
+  world.UpdateShadeTexture(1, 0);
+  ASSERT_TRUE(world.hasShadeTexture);
+  CTexture* shade = ShadeTextureOf(world);
+  ASSERT_NE(shade, nullptr);
+  const u32* pixels = shade->images[0]->Pixels32();
+  auto texel = [&](i32 x, i32 y) { return pixels[(y - level.y0) * kColourMapSide + (x - level.x0)]; };
+  const std::vector<u32> before(pixels, pixels + kColourMapSide * kColourMapSide);
+
+  editor->toolMode = kToolAltitudes;
+  editor->heightShape = kHeightFlat;
+  editor->heightSize = 4;
+  editor->heightForce = 40;
+  editor->BuildBrushMask();
+  AllocateHeightUndo(level);
+  editor->ApplyAltitudeBrush(cx - 2, cy - 2, cx + 2, cy + 2, 1);
+  FlushEditorLighting();
+  ASSERT_GT(cellMaps.altitude[CellIndex(cx, cy)], 2000);
+
+  // The brush's edge slopes: the cells across it changed shade.
+  i32 changed = 0;
+  for (i32 y = cy - 3; y <= cy + 3; ++y)
+    for (i32 x = cx - 3; x <= cx + 3; ++x) changed += texel(x, y) != before[(y - level.y0) * kColourMapSide + (x - level.x0)];
+  EXPECT_GT(changed, 8);
+  std::vector<u32> rebuilt(std::size_t(kColourMapSide * kColourMapSide), 0u);
+  ASSERT_TRUE(FillColourMap(world, level.x0, level.y0, level.x1, level.y1, rebuilt.data()));
+  for (i32 y = level.y0; y < level.y1; ++y)
+    for (i32 x = level.x0; x < level.x1; ++x) {
+      const std::size_t at = std::size_t((y - level.y0) * kColourMapSide + (x - level.x0));
+      EXPECT_EQ(texel(x, y), rebuilt[at]) << x << "," << y;
+      if (std::abs(x - cx) > 6 || std::abs(y - cy) > 6) {
+        EXPECT_EQ(texel(x, y), before[at]) << x << "," << y;
+      }
+    }
+
+  TerrainShadingServer().ReleaseShadeTexture(world);
+  world.hasShadeTexture = false;
+  SurfaceTextures.tiles = previousTiles;
+  SurfaceTextures.water = previousWater;
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 // the state dumps. The full soak (scripts/run-net-soak.sh) adds a schedule: a peer killed, a
 // link out for 3 s, a late joiner the host removes and a host that leaves.
 //
-// Settings from the environment: ORVANTA_SOAK_TICKS (2000), ORVANTA_SOAK_SCHEDULE (1: the
-// events, at ticks scaled from a 20,000-tick game), ORVANTA_SOAK_DESYNC ("tick player":
-// DesyncAtTick on the third peer), ORVANTA_SOAK_LOGS (the folder kept for reading),
-// ORVANTA_SOAK_GAME (another build of the game), ORVANTA_SOAK_REFERENCE (1: also time the
-// same ticks single-player).
+// Settings from the environment: ORVANTA_SOAK_TICKS (2000; 1200 under the sanitizers),
+// ORVANTA_SOAK_SCHEDULE (1: the events, at ticks scaled from a 20,000-tick game),
+// ORVANTA_SOAK_DESYNC ("tick player": DesyncAtTick on the third peer), ORVANTA_SOAK_LOGS (the
+// folder kept for reading), ORVANTA_SOAK_GAME (another build of the game),
+// ORVANTA_SOAK_REFERENCE (1: also time the same ticks single-player).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/desync_report.h"
+#include "support/sanitized_runs.h"
 #include "support/soak_peers.h"
 #include "support/source_tree.h"
 
@@ -43,13 +44,17 @@ constexpr unsigned kRobotPeriod = 40;
 constexpr unsigned kDumpPeriod = 500;
 // The schedule's ticks in a game of this many.
 constexpr unsigned kScheduleTicks = 20000;
-// The suite's game; the whole schedule runs in the soak step of its own.
-constexpr const char* kSuiteTicks = "2000";
+// The suite's game; the whole schedule runs in the soak step of its own. Under the address and
+// undefined-behaviour sanitizers each peer runs several times slower, and the suite runs its
+// tests side by side: a shorter game with more time per tick still carries every message kind,
+// fault, order and check of the plain one.
+constexpr const char* kSuiteTicks = testing_support::kSanitizedRun ? "1200" : "2000";
+// Wall seconds allowed per tick, past a minute for the start and the end.
+double SecondsPerTick(bool schedule) {
+  if (testing_support::kSanitizedRun) return 0.15;
+  return schedule ? 0.03 : 0.05;
+}
 
-// Not in the sanitized suite: beside it, peers several times slower than the plain build's fell
-// behind the others' quit and outlived any fair limit. The plain suite, the ThreadSanitizer run and
-// the soak step of its own play the four peers; the three-process network start runs sanitized.
-#ifndef ORVANTA_SANITIZED_TESTS
 std::string Env(const char* name, const std::string& otherwise = "") {
   const char* value = std::getenv(name);
   return value && *value ? value : otherwise;
@@ -106,11 +111,7 @@ std::string LastFigures(const std::string& stepLog) {
   return stepLog.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
 }
 
-#endif  // ORVANTA_SANITIZED_TESTS
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-#ifndef ORVANTA_SANITIZED_TESTS
 
 // The order packets (kind 0) of a step record with the command and the first point's x byte:
 // per match the step it was delivered in.
@@ -126,8 +127,6 @@ std::vector<unsigned> StepsOfOrder(const std::vector<RecordedStep>& steps, unsig
     }
   return found;
 }
-
-#endif  // ORVANTA_SANITIZED_TESTS
 
 class SoakTest : public testing::Test {
  protected:
@@ -174,7 +173,6 @@ class SoakTest : public testing::Test {
   }
 };
 
-#ifndef ORVANTA_SANITIZED_TESTS
 TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
   const SoakSettings settings = SettingsFromEnvironment(testing_support::BuildTreePath("soak-logs"));
   SoakRun run(settings.logs, testing_support::BuildTreePath("soak-data"),
@@ -212,7 +210,7 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
   std::map<std::string, double> dropSeen;  // peer name: seconds from D's kill to its DESTROY_PLAYER
   double lateJoinRemovedAfter = -1;
   std::map<SoakPeer*, PeerWatch> watch;
-  const double limitSeconds = 60 + settings.ticks * (settings.schedule ? 0.03 : 0.05);
+  const double limitSeconds = 60 + settings.ticks * SecondsPerTick(settings.schedule);
   bool timedOut = false;
   for (;;) {
     const Clock::time_point now = Clock::now();
@@ -416,8 +414,6 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
   }
   std::printf("%s\n", verdict.c_str());
 }
-
-#endif  // ORVANTA_SANITIZED_TESTS
 
 // A deliberate departure on one peer: the report names its tick, that peer against the others,
 // the commands as identical (a simulation fault) and the money line of the changed player.
