@@ -154,18 +154,19 @@ plan_job:
   popl %esi
   ret $28
   .data
-# Plain option lists: no choices, the command's name and description, no picture.
+# Plain option lists: no choices, the command's name and description, no picture; flag 1, the
+# command can be given (its tooltip names its key).
 options_5:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, stop_name, stop_text
 options_7:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, move_name, move_text
 options_31:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, wall_name, wall_text
 options_34:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, bridge_name, bridge_text
 no_value: .long -1
 stop_name: .asciz "translateCommandStop"

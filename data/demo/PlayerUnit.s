@@ -92,18 +92,19 @@ function_54:
   xorl %eax, %eax
   ret $4
   .data
-# Plain option lists: no choices, the command's name and description, no picture.
+# Plain option lists: no choices, the command's name and description, no picture; flag 1, the
+# command can be given (its tooltip names its key).
 options_5:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, stop_name, stop_text
 options_7:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, move_name, move_text
 options_10:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, attack_name, attack_text
 options_11:
-  .long 0, 0, 0, 0
+  .long 0, 0, 0, 1
   .long no_value, point_name, point_text
 # The lights: two options chosen by instance word 5, each with its picture; the title's picture
 # shows while the selected units differ; flag 1, the command can be given.

@@ -21,6 +21,8 @@ constexpr CScrambledConsoleName kPointerMoveName("PointerMove");
 constexpr CScrambledConsoleName kPointerPressName("PointerPress");
 constexpr CScrambledConsoleName kPointerReleaseName("PointerRelease");
 constexpr CScrambledConsoleName kPointerClickName("PointerClick");
+constexpr CScrambledConsoleName kKeyPressName("KeyPress");
+constexpr CScrambledConsoleName kKeyReleaseName("KeyRelease");
 
 struct CFrameLine {
   u32 frame = 0;
@@ -102,6 +104,15 @@ i32 PointerPressCommand(i32 button) { return PressButton(button, true); }
 i32 PointerReleaseCommand(i32 button) { return PressButton(button, false); }
 i32 PointerClickCommand(i32 button) { return PressButton(button, true) && PressButton(button, false); }
 
+// A key held down over frames, as a hand holds Ctrl while it presses a digit.
+i32 PressKey(i32 key, bool down) {
+  if (mainWindow == 0) return 0;
+  platform::SimulateKey(mainWindow, u32(key), down);
+  return 1;
+}
+i32 KeyPressCommand(i32 key) { return PressKey(key, true); }
+i32 KeyReleaseCommand(i32 key) { return PressKey(key, false); }
+
 }  // namespace
 
 i32 CountsToPixel(i32 cursorEighths, i32 pixel, float scale) {
@@ -141,11 +152,13 @@ void ClearFrameLines() {
 }
 
 i32 RegisterScriptedPointerEntries() {
-  CConsoleEntry entries[5];
+  CConsoleEntry entries[7];
   entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand);
   entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand);
   entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2);
   entries[3].InitIntFunction(kPointerReleaseName.text, PointerReleaseCommand).SetRange(0, 2);
   entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2);
-  return RegisterConsoleEntries(entries, 5);
+  entries[5].InitIntFunction(kKeyPressName.text, KeyPressCommand).SetRange(1, 255);
+  entries[6].InitIntFunction(kKeyReleaseName.text, KeyReleaseCommand).SetRange(1, 255);
+  return RegisterConsoleEntries(entries, 7);
 }

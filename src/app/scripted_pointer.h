@@ -5,6 +5,8 @@
 //   AtFrame <n> <line>   runs the line at the start of frame n of the loop (0 the first)
 //   PointerMove <x>, <y> moves the pointer to that pixel of the screen
 //   PointerPress <b>, PointerRelease <b>, PointerClick <b>   button 0 left, 1 right, 2 middle
+//   KeyPress <k>, KeyRelease <k>   virtual key k goes down or up and stays so (Ctrl held over
+//                        a digit)
 // Main thread.
 #pragma once
 

@@ -103,7 +103,9 @@ inline constexpr i32 kValueApproachHeight = 95;
 // buttons: the mesh they show in place of the ordinary ones (a name; absent: the ordinary
 // meshes), and the index of the view-values record in the group of special-update link 1
 // (portrait) or 2 (production buttons); absent: the default view. Weapons read the name too.
-inline constexpr i32 kValueInterfaceMesh = 150;
-inline constexpr i32 kValueButtonData = 151;
+// Both lie in the map-object part of a record that no class reads and that weapons leave free
+// as well, so that every record keeps its class's exact size.
+inline constexpr i32 kValueInterfaceMesh = 34;
+inline constexpr i32 kValueButtonData = 35;
 // The view-values record: five floats, distance first.
 inline constexpr i32 kValueButtonDataCount = 5;

@@ -118,6 +118,9 @@ class CDialog : public CUIElement {
   i32 GetAnimationCounter() const { return i32(dialogState >> 24); }
   // Along the slide axis: how far the dialog stands from its shown position.
   void ChildOffset(i32* dx, i32* dy) const;
+  // The slide step counter in the top byte of the state word (0: no slide runs); for dialogs
+  // that step their own slides.
+  void SetAnimationCounter(i32 counter);
 
   i32 OnRemove() override;
   i32 IsOpen() override { return (dialogState & kDialogOpen) ? 1 : 0; }
@@ -185,7 +188,6 @@ class CDialog : public CUIElement {
   // The end of a hide or of any animation.
   void EndHide();
   void FinishAnimation();
-  void SetAnimationCounter(i32 counter);
   void ShowGameViewsAsShown();
   // WS_VISIBLE at creation: placed for sliding (through the template's edge, -1 the nearest),
   // then shown.

@@ -17,12 +17,12 @@ enum : i32 { kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight };
 // Without a table the counter only says that an animation runs.
 constexpr i32 kEasedCounter = 2;
 
-void PlayDialogSound(const CSkin* skin, i32 partId) {
+}  // namespace
+
+void PlaySkinPartSound(const CSkin* skin, i32 partId) {
   const i32 number = skin != nullptr ? skin->GetPartSound(partId) : -1;
   if (number >= 0) interfaceSounds->PlayInterfaceSound(number, GetInterfaceSoundName(number));
 }
-
-}  // namespace
 
 i32 CDialog::GetSlideTable(const u32** values) const {
   const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr;
@@ -151,7 +151,7 @@ i32 CDialog::Show(i32 show) {
       dialogState &= ~u32(kDialogHidden);
       SetAnimationCounter(n < 0 ? kEasedCounter : show ? 3 : n + 1);
       lastStepTick = UITickCount.load() - 1;
-      PlayDialogSound(skin, show ? 0 : 1);
+      PlaySkinPartSound(skin, show ? 0 : 1);
     } else if (n >= 0) {
       // Turning in mid-slide: the next step goes back from the percentage reached, not on.
       SetAnimationCounter(show ? c + 2 : c - 2);

@@ -33,3 +33,7 @@ class IInterfaceSounds {
   virtual void ReleaseMusicStreamOnStop() {}
 };
 extern CServiceSlot<IInterfaceSounds> interfaceSounds;
+
+class CSkin;
+// The sound of a skin part (a dialog's opening part 0, its closing part 1), when it has one.
+void PlaySkinPartSound(const CSkin* skin, i32 partId);

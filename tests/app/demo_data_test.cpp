@@ -26,6 +26,7 @@
 #include "demo_data/demo_textures.h"
 #include "effects/attached_effect.h"
 #include "gamedata/class_ids.h"
+#include "hud/panel/portrait_meshes.h"
 #include "hud/shortcuts.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/mission_file.h"
@@ -160,6 +161,43 @@ TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   EXPECT_EQ(smoke->GetValue(kTrailValueFading), 40u);
   EXPECT_EQ(i32(smoke->GetValue(kTrailValueEndEffect)), ::kNoRecord);
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The tank, the car and the barracks show their own interface meshes in the portrait and on the
+// production buttons, each in the view record its index picks out of the group that special-
+// update link 1 (portrait) or 2 (buttons) names; a record without an index gets the group's
+// default first record.
+TEST_F(DemoDataTest, TheInterfaceMeshesAndTheirViewsFollowTheSpecialUpdateLinks) {
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_EQ(ApplyRecordDescriptors(), 1);
+  auto values = [](const char* name) {
+    const CRecordEntry* entry = GetRecordEntry(GetRecordIdByName(name));
+    return entry != nullptr ? entry->GetValues() : nullptr;
+  };
+  const struct {
+    const char* record;
+    const char* mesh;
+    const char* portraitView;
+    const char* buttonView;
+  } cases[] = {{"TANK", "TankPortrait", "TANKPORTRAITVIEW", "TANKBUTTONVIEW"},
+               {"ARMOUREDCAR", "CarPortrait", "CARPORTRAITVIEW", "CARBUTTONVIEW"},
+               {"BARRACKS", "BarracksPortrait", "BARRACKSPORTRAITVIEW", "BARRACKSBUTTONVIEW"},
+               {"DEPOT", nullptr, "PORTRAITVIEW", "BUTTONVIEW"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    const i32 id = GetRecordIdByName(c.record);
+    ASSERT_NE(id, ::kNoRecord);
+    const char* mesh = GetRecordEntry(id)->GetString(kValueInterfaceMesh);
+    if (c.mesh != nullptr) EXPECT_STREQ(mesh, c.mesh);
+    else EXPECT_TRUE(mesh == nullptr || *mesh == 0);
+    ASSERT_NE(values(c.portraitView), nullptr);
+    EXPECT_EQ(GetButtonDataRecord(id, 1), values(c.portraitView));
+    EXPECT_EQ(GetButtonDataRecord(id, 0), values(c.buttonView));
+  }
+  // The view's distance, its third float, keeps the model whole in the portrait.
+  float distance = 0.0f;
+  std::memcpy(&distance, values("TANKPORTRAITVIEW") + 2, sizeof distance);
+  EXPECT_GT(distance, 2.0f);
 }
 
 // Each race's music pack finds the demo's tracks, which open as 44.1 kHz Layer II streams and

@@ -150,4 +150,38 @@ TEST_F(DemoSidePanelsTest, FramedTanksSentByAClickOnTheRoadBothArrive) {
   }
 }
 
+// North's first tank clicked and the pointer resting on its Stop button: the button's rich
+// tooltip gives the command's description and, below it, its key. A click on the portrait then
+// flips the info area to the state lines: hit points, armour, damage, ammunition and range.
+TEST_F(DemoSidePanelsTest, TheTanksCommandTooltipAndItsStateLines) {
+  // The tank at (350, 340), the Stop button at (450, 661), the portrait at (250, 690).
+  const std::vector<RgbImage> frames = Frames(
+      DuelWithPointer("", 0,
+                      {"2 PointerMove 350, 340", "4 PointerClick 0", "8 PointerMove 450, 661", "18 PointerMove 250, 690",
+                       "20 PointerClick 0", "21 PointerMove 600, 200"},
+                      26, "640\nCaptureHeight 480"),
+      {16, 25});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Selected 1 objects"), std::string::npos) << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_panel_tank_tooltip.png", frames[0]));
+  EXPECT_TRUE(Matches("demo_panel_tank_state_lines.png", frames[1]));
+}
+
+// North's first tank clicked, then Ctrl held over the 1 key: group 1 is made of it, and the
+// group bar above the panel shows slot "1" with its count, checked while the tank is selected.
+TEST_F(DemoSidePanelsTest, CtrlAndOneMakeGroupOneOnTheGroupBar) {
+  // Virtual keys 0x11 Ctrl and 0x31 the 1 key.
+  const std::vector<RgbImage> frames = Frames(
+      DuelWithPointer("", 0,
+                      {"2 PointerMove 350, 340", "4 PointerClick 0", "6 PointerMove 600, 200", "7 KeyPress 17",
+                       "8 KeyPress 49", "9 KeyRelease 49", "10 KeyRelease 17"},
+                      15, "640\nCaptureHeight 480"),
+      {14});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Group bar: slot 1 shows \"1\" with 1 members"), std::string::npos) << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_panel_group_bar.png", frames[0]));
+}
+
 }  // namespace

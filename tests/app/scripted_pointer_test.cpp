@@ -30,7 +30,7 @@ class ScriptedPointerTest : public ::testing::Test {
   void SetUp() override {
     ResetConsole();
     ClearFrameLines();
-    ASSERT_EQ(RegisterScriptedPointerEntries(), 5);
+    ASSERT_EQ(RegisterScriptedPointerEntries(), 7);
     CConsoleEntry note;
     note.InitStringFunction("Note", Note);
     ASSERT_EQ(RegisterConsoleEntries(&note, 1), 1);

@@ -10,6 +10,7 @@
 #include "hud/interface_windows.h"
 #include "hud/panel/dialog_area.h"
 #include "mesh/camera.h"
+#include "support/scoped_service.h"
 #include "ui/input_system.h"
 
 namespace {
@@ -18,6 +19,27 @@ using namespace testing_support;
 
 constexpr u32 kStop = 5, kMove = 7;
 constexpr u8 kShiftKey = 0x2A;
+
+// The shell's quick save, counted.
+struct TSavingShell : IInterfaceShell {
+  i32 QuickSave() override {
+    ++saves;
+    return 1;
+  }
+  i32 saves = 0;
+};
+
+// A window below the popup that counts the presses it gets and where.
+class TPressedWindow : public CDialog {
+ public:
+  i32 OnLButtonDown(i32 x, i32 y, u32) override {
+    ++presses;
+    at = {x, y, x, y};
+    return 1;
+  }
+  i32 presses = 0;
+  UIRect at{};
+};
 
 class CommandPopupTest : public CommandPanelTest {
  protected:
@@ -55,6 +77,9 @@ class CommandPopupTest : public CommandPanelTest {
     CCommandPopup::Proc(popup, kDialogCommand, u32(kPanelCommandButton + slot), 0);
   }
   static u32 Point(i32 x, i32 y) { return u32(x) | u32(y) << 16; }
+
+  TSavingShell shell;
+  ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
 };
 
 TEST_F(CommandPopupTest, ShiftAndARightClickOnAnOwnUnitOpenItAndAPlainClickDoesNot) {
@@ -117,8 +142,16 @@ TEST_F(CommandPopupTest, PressesOutsideAndReleasesInsideCloseIt) {
   ASSERT_NE(popup, nullptr);
   CCommandPopup::Proc(popup, 513, 0, Point(popup->rect.left + 1, popup->rect.top + 1));
   EXPECT_NE(Popup(), nullptr) << "a press inside keeps it";
+  CRefPtr<TPressedWindow> below;
+  below.Attach(new TPressedWindow);
+  ASSERT_EQ(below->Create(kStyleAbsAlign | kStyleShown, {400, 300, 640, 480}, nullptr), 1);
+  ASSERT_EQ(below->Run([](CDialog*, u32, u32, u32) { return 1; }, 0, 0, 0), 1);
   CCommandPopup::Proc(popup, 513, 0, Point(500, 400));
   EXPECT_EQ(Popup(), nullptr) << "a press outside closes it";
+  EXPECT_EQ(below->presses, 1) << "and the press acts where it was made";
+  EXPECT_EQ(below->at.left, 500);
+  EXPECT_EQ(below->at.top, 400);
+  below->EndDialog(-1);
 
   RightClickOn(unit, 100, 100, true);
   popup = Popup();
@@ -153,6 +186,7 @@ TEST_F(CommandPopupTest, AnInterfaceKeyClosesItButTheAdvancedModeKeyLeavesItOpen
   CCommandPopup::Proc(Popup(), kDialogKeyDown, 0, 0x70);
   KeyStateTable[0x38] = 0;
   EXPECT_EQ(Popup(), nullptr);
+  EXPECT_EQ(shell.saves, 1) << "and the game is saved";
 
   RightClickOn(unit, 100, 100, true);
   ASSERT_NE(Popup(), nullptr);

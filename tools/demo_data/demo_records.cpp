@@ -1,6 +1,8 @@
 // Records by class, sized from the engine's record-type table so that they load as they are.
 #include "demo_data/demo_records.h"
 
+#include <bit>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
@@ -37,6 +39,8 @@ constexpr u32 kSoundPackValues = 8;   // the named-data sound pack record: a wav
 // The music pack: the shared and the race's menu music, the mission won and lost tracks, then
 // eight track patterns each for day, night and battle.
 constexpr u32 kMusicPackValues = 28;
+constexpr u32 kButtonViewValues = 5;      // the named-data view record: five floats
+constexpr u32 kSpecialUpdateValues = 2;   // a special-update link: a record's name, then its id
 
 // Group kinds that the players' technology keeps a current version of; other object groups
 // are of kind 0.
@@ -71,6 +75,8 @@ const CClassName kClasses[] = {
     {"animation", kGroupKindNamedData, kGroupKindNamedData, kAnimationValues},
     {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
     {"musicPack", kGroupKindNamedData, kGroupKindNamedData, kMusicPackValues},
+    {"buttonView", kGroupKindNamedData, kGroupKindNamedData, kButtonViewValues},
+    {"specialUpdate", kGroupKindSpecialUpdates, kGroupKindSpecialUpdates, kSpecialUpdateValues},
 };
 
 // Value names: the index of the first value a line sets.
@@ -86,6 +92,10 @@ const std::map<std::string, i32>& ValueNames() {
       {"crewProtection", kValueCrewProtection},
       {"recordFlags", kValueRecordFlags},
       {"shadowKind", kValueShadowKind},
+      // The look in the interface: the portrait's and production buttons' own mesh, and the
+      // index of their view record in the groups that special-update links 1 and 2 name.
+      {"interfaceMesh", kValueInterfaceMesh},
+      {"buttonData", kValueButtonData},
       // The construction site a piece is built in (-1 none: a construction unit lays it at once).
       {"site", kValueSiteRecord},
       {"price", kValuePrice},
@@ -228,6 +238,7 @@ class CRecordReader {
       return false;
     }
     if (words[0] == "variants") return ReadVariants(words, why);
+    if (words[0] == "next") return ReadNext(words, why);
     return ReadValues(words, why);
   }
 
@@ -355,6 +366,19 @@ class CRecordReader {
     return true;
   }
 
+  // A further record of the current named-data or special-update group, its index there one
+  // past the last: the view records that an index picks out of their group, and the links.
+  bool ReadNext(const std::vector<std::string>& words, std::string& why) {
+    ParGroup& group = groups.back();
+    if (words.size() != 2 || (group.kind != kGroupKindNamedData && group.kind != kGroupKindSpecialUpdates)) {
+      why = "next wants a name, after a named-data or special-update record";
+      return false;
+    }
+    group.records.push_back(data_writers::DataRecord(words[1], u32(group.records[0].fields.size())));
+    current = &group.records.back();
+    return true;
+  }
+
   // The pieces of a connecting group (walls) are its variants, one record each at the index the
   // piece's links choose; the copies share every value and are named NAME1, NAME2 and so on.
   bool ReadVariants(const std::vector<std::string>& words, std::string& why) {
@@ -400,8 +424,11 @@ class CRecordReader {
         return false;
       }
       u32 number = 0;
+      float real = 0.0f;
       if (IsName(words[w])) {
         current->fields[size_t(index)] = Str(words[w]);
+      } else if (words[w].find('.') != std::string::npos && ParseFloat(words[w], real)) {
+        current->fields[size_t(index)] = Num(std::bit_cast<u32>(real));
       } else if (ParseNumber(words[w], number)) {
         current->fields[size_t(index)] = Num(number);
       } else {
@@ -410,6 +437,13 @@ class CRecordReader {
       }
     }
     return true;
+  }
+
+  // A number with a decimal point, stored as the float's bits.
+  static bool ParseFloat(const std::string& token, float& value) {
+    char* end = nullptr;
+    value = std::strtof(token.c_str(), &end);
+    return end != token.c_str() && *end == 0;
   }
 
   static constexpr u32 kMaxVariants = 16;

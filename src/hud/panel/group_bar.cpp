@@ -19,6 +19,7 @@
 #include "objects/owned_object.h"
 #include "players/player.h"
 #include "ui/input_system.h"
+#include "ui/interface_sounds.h"
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
@@ -128,7 +129,7 @@ i32 CGroupBar::Create(CMainCommandPanel* panel) {
   if (!CDialog::Create(members ? kBarShownStyle : kBarHiddenStyle, r, bar)) return 0;
   if (Run(&CGroupBar::Proc, 0, 0, 0) != 1) return 0;
   BuildButtons(groupCount);
-  if (members) SetShown(1, 1);
+  if (members) Show(5);
   CUIManager::InsertAtBottom(this);
   if (local != nullptr && local->player != nullptr) Refresh(0);
   return 1;
@@ -264,6 +265,55 @@ void CGroupBar::OnGroupClick(i32 slot, i32 right) {
   }
   if (!right && buttons[size_t(slot)]) buttons[size_t(slot)]->SetCheck(shownAllSelected[size_t(slot)]);
 }
+
+i32 CGroupBar::Show(i32 show) {
+  if (!IsOpen()) return 0;
+  if (dialogState & kDialogSliding) {
+    const u32* table = nullptr;
+    const i32 n = GetSlideTable(&table);
+    const i32 c = GetAnimationCounter();
+    // A slide that runs goes on; only a settled bar starts one.
+    if (c == 0 || c == 1 || (n >= 0 && c == n + 3)) {
+      slideStep = show ? 1 : -1;
+      SetAnimationCounter(show ? 3 : std::max(n, 0) + 1);
+      dialogState &= ~u32(kDialogHidden);
+      PlaySkinPartSound(skin, show ? 0 : 1);
+    }
+  }
+  Repaint();
+  return show == 0 ? 1 : 0;
+}
+
+// Where the framework's table puts the bar at each step; a hide runs the steps backwards to
+// the hidden place rather than on to the shown one, and ends hidden.
+void CGroupBar::StepSlide(CUIElement*, i32, i32, i32) {
+  const i32 c = GetAnimationCounter();
+  if (c == 0) return;
+  const u32* table = nullptr;
+  const i32 n = GetSlideTable(&table);
+  const bool in = slideStep > 0;
+  bool done = false;
+  if (n < 0) {
+    const i32 target = in ? shownPosition : hiddenPosition;
+    const i32 d = target - ((dialogState & kDialogVertical) ? rect.top : rect.left);
+    Move((dialogState & kDialogVertical) ? 0 : d, (dialogState & kDialogVertical) ? d : 0);
+    done = true;
+  } else if (in ? c >= n + 3 : c <= 1) {
+    done = true;
+  } else {
+    i32 dx = 0, dy = 0;
+    GetSlideStepOffset(c - 2, 0, 0, &dx, &dy);
+    Move(dx, dy);
+    SetAnimationCounter(c + slideStep);
+  }
+  if (!done) return;
+  SetAnimationCounter(0);
+  if (!in) dialogState |= kDialogHidden;
+  Repaint();
+  if (IsOpen()) SendMessage(kDialogShown, resultWord, 0);
+}
+
+void CGroupBar::StopSlide() { SetAnimationCounter(0); }
 
 i32 CGroupBar::SlotAt(i32 x, i32 y) {
   for (i32 i = 0; i < i32(buttons.size()); ++i)

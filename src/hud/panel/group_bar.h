@@ -42,6 +42,14 @@ class CGroupBar : public CDialog {
   void BuildButtons(i32 count);
   static i32 Proc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);
 
+  // The framework's animated show without its change of the visible style, which Refresh
+  // alone decides: a sliding bar starts its slide in or out with the skin's open or close
+  // sound; 1 when show was 0.
+  i32 Show(i32 show) override;
+  // A running slide advances at every call, not at the interface clock's next step.
+  void StepSlide(CUIElement* reference, i32 noTable, i32 offsetX, i32 offsetY) override;
+  // A slide in progress stops where it stands (the panel moved the bar).
+  void StopSlide();
   i32 HitTest(i32 x, i32 y) override;
   i32 GetCursor(i32 x, i32 y, u32 keyState) override;
   i32 OnRButtonClick(i32 x, i32 y, u32 keyState) override;
@@ -52,6 +60,8 @@ class CGroupBar : public CDialog {
 
   i32 groupCount = 0;
   i32 ctrlHeld = 0;
+  // The running slide's way: 1 in (the counter rises to its end), -1 out (it falls to 1).
+  i32 slideStep = 1;
   std::vector<i32> present, shownCounts, shownAllSelected;
   std::vector<CRefPtr<CGroupButton>> buttons;
   std::vector<CRefPtr<CStatic>> numbers, counts;

@@ -101,6 +101,7 @@ i32 CMainCommandPanel::OnMove(i32 dx, i32 dy) {
   (void)dx;
   (void)dy;
   if (!groupBar) return 0;
+  groupBar->StopSlide();
   i32 x = 0, bottom = 0;
   groupBar->ComputePosition(this, &x, &bottom);
   groupBar->Move(x - groupBar->rect.left, bottom - groupBar->rect.bottom);
