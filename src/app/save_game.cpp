@@ -149,14 +149,15 @@ void DiscardLoaded(CArchiveStream& stream, CLevel* loaded[kWorldCount],
     CGameInterface::DestroyBornAfter(newestInterfaceBefore);
     for (i32 i = 0; i < stream.FailedObjectCount(); ++i)
       if (CLevel* failed = dynamic_cast<CLevel*>(stream.FailedObject(i))) delete failed;
+    // A damaged file may name one world twice: it goes once, so the slots are cleared only
+    // after every one was compared with those before it.
     for (i32 i = 0; i < kWorldCount; ++i) {
-      if (loaded[i] && worlds[i] != loaded[i]) {
-        bool elsewhere = false;
-        for (i32 j = 0; j < i; ++j) elsewhere = elsewhere || loaded[j] == loaded[i];
-        if (!elsewhere) delete loaded[i];
-      }
-      loaded[i] = nullptr;
+      if (!loaded[i] || worlds[i] == loaded[i]) continue;
+      bool elsewhere = false;
+      for (i32 j = 0; j < i; ++j) elsewhere = elsewhere || loaded[j] == loaded[i];
+      if (!elsewhere) delete loaded[i];
     }
+    for (i32 i = 0; i < kWorldCount; ++i) loaded[i] = nullptr;
     DestroyGlobalPlayer(nullptr);
     RemoveWorld(nullptr, 1);
     DestroySlotsBornAfter(newestSlotBefore);
