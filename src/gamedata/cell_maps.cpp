@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/random.h"
 #include "gamedata/cell_map_services.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/level_services.h"
@@ -143,6 +144,10 @@ i32 CLevelMaps::RebuildCellMaps(u32 flags) {
       }
   }
   if (!(flags & kRebuildSkipRecompute)) {
+    // The tiles of a level's uniform cells are drawn among their variants, and the drawn
+    // variant sets the cell's diagonal and so its ground: a start, a load and every peer must
+    // tile the same level alike, whatever the editor's state drew before.
+    randomBank[kRandomEditor] = kLevelTilingSeed;
     UpdateCellMapsInRect(rect, 0, 0);
     UpdateCellMapsInRect(rect, 1, 0);
   }

@@ -82,6 +82,7 @@ inline constexpr u32 kLevelShadeTexture = 1u << 22;
 inline constexpr u32 kRebuildReset = 1;
 inline constexpr u32 kRebuildSkipRecompute = 2;
 inline constexpr u32 kRebuildKeepSuspended = 1u << 31;
+inline constexpr u32 kLevelTilingSeed = 0x4C4E44;
 
 class CLevelMaps {
  public:
@@ -90,6 +91,8 @@ class CLevelMaps {
   CLevelMaps(const CLevelMaps&) = delete;
   CLevelMaps& operator=(const CLevelMaps&) = delete;
 
+  // Unless kRebuildSkipRecompute, the recomputation starts the editor's random state from
+  // kLevelTilingSeed, so the level's tiles follow from its maps alone.
   i32 RebuildCellMaps(u32 flags);
   // Recomputes the derived maps over rect (force: and the shading). The path sectors it
   // touches are rebuilt, which makes every route through them stale, or only those whose cells

@@ -2,6 +2,7 @@
 // without a message, and the game plays the two-sided mission from it, in a child process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/demo_data_install.h"
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
+#include "demo_data/demo_terrain.h"
 #include "demo_data/demo_textures.h"
 #include "effects/attached_effect.h"
 #include "gamedata/class_ids.h"
@@ -32,6 +34,8 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
+#include "gamedata/terrain_set.h"
+#include "gamedata/tile_transitions.h"
 #include "gamedata/record_values.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_cache.h"
@@ -55,6 +59,8 @@
 #include "render/texture_image.h"
 #include "net/setup/room_game_type.h"
 #include "script/ubx_image.h"
+#include "terrain/tile_orientation.h"
+#include "terrain_analysis/surface_painting.h"
 #include "ui/skin_set.h"
 #include "units/unit_record.h"
 #include "support/gl_device_fixture.h"
@@ -121,6 +127,8 @@ TEST_F(DemoDataTest, EveryWritingGivesTheSameFolder) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data.Host()))
     if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), data.Host()).string());
   ASSERT_GE(files.size(), 30u);
+  for (const char* terrain : {"Terrains/Teren1.dat", "Terrains/Teren1.tex"})
+    EXPECT_NE(std::find(files.begin(), files.end(), terrain), files.end()) << terrain;
   for (const std::string& file : files)
     EXPECT_EQ(fixture::ReadHostFile(again.Host() + "/" + file), fixture::ReadHostFile(data.Host() + "/" + file))
         << file;
@@ -511,7 +519,10 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
   CRefPtr<CTexture> tiles;
   tiles.Attach(CTexture::GetByName("Terrains\\Teren1.tex", 0));
   ASSERT_TRUE(tiles);
-  EXPECT_EQ(tiles->images.GetSize(), 4);
+  demo_data::DemoTerrain terrain;
+  std::string error;
+  ASSERT_TRUE(demo_data::ReadDemoTerrain(testing_support::SourceTreePath("data/demo"), terrain, error)) << error;
+  EXPECT_EQ(tiles->images.GetSize(), i32(terrain.tileKeys.size())) << "one frame per tile";
   CRefPtr<CTexture> cursor;
   cursor.Attach(CTexture::GetByName("Interface\\CursorsMM.tex", 0));
   ASSERT_TRUE(cursor);
@@ -547,6 +558,69 @@ TEST_F(DemoDataTest, TheSkinSetHoldsTheBarsAndThePanelsSkins) {
     EXPECT_NE(GetSkin(skin), nullptr) << skin;
   FreeSkinSet();
   EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The terrain set's tiles as the game loads them: every corner pattern that mixes at most one
+// kind with soil 1 (3) has tiles, a uniform one two and its trash variant, two others none; and
+// each tile, turned as its variant word says, shows at every cell corner the colour of that
+// corner's kind, so that painted kinds show where they were painted.
+TEST_F(DemoDataTest, EveryTileShowsItsCornersKindsWhereTheCellDrawsThem) {
+  demo_data::DemoTerrain terrain;
+  std::string error;
+  ASSERT_TRUE(demo_data::ReadDemoTerrain(testing_support::SourceTreePath("data/demo"), terrain, error)) << error;
+  CFileEntry entry;
+  ASSERT_TRUE(FileSystem().Lookup("Terrains\\Teren1.dat", &entry));
+  ASSERT_TRUE(entry.hasGuid);
+  ClearTerrainSetId();
+  ASSERT_EQ(LoadTerrainSet(entry.guid), 1);
+  CTextureImageArray images;
+  TextureCounts counts;
+  ASSERT_TRUE(ReadTextureFile(images, "Terrains\\Teren1.tex", counts));
+  ASSERT_EQ(images.GetSize(), i32(terrain.tileKeys.size()));
+  // A frame's pixel at (u, v) shows kind's colour: lightened by the grain (up to 20, alike in
+  // the three channels) and moved a little by the blend towards the other corners, since the
+  // tile's corners lie half a pixel inside it.
+  auto shows = [&](u32 frame, float u, float v, u32 kind) {
+    CTextureImage* image = images[i32(frame)];
+    const u32 x = u32(u * float(image->width)), y = u32(v * float(image->height));
+    const u32 pixel = image->Pixels32()[y * image->width + x];
+    const u32 want = demo_data::TextureFilePixel(0xFF000000u | terrain.kindColours[kind]);
+    i32 low = 255, high = -255;
+    for (u32 shift : {0u, 8u, 16u}) {
+      const i32 d = i32(pixel >> shift & 0xFF) - i32(want >> shift & 0xFF);
+      low = std::min(low, d), high = std::max(high, d);
+    }
+    return low >= -6 && high <= 26 && high - low <= 12;
+  };
+  // The renderer's corners (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) are pattern corners
+  // 0, 1, 3 and 2.
+  constexpr u32 kPatternCorner[4] = {0, 1, 3, 2};
+  i32 patternsWithTiles = 0;
+  for (u32 p = 0; p < 4096; ++p) {
+    const u8 k[4] = {u8(p & 7), u8(p >> 3 & 7), u8(p >> 6 & 7), u8(p >> 9 & 7)};
+    u32 others = 0;
+    for (const u8 kind : k)
+      if (kind != 3) others |= 1u << kind;
+    const bool uniform = k[0] == k[1] && k[1] == k[2] && k[2] == k[3];
+    for (const i32 trash : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "corners " << u32(k[0]) << u32(k[1]) << u32(k[2]) << u32(k[3])
+                                      << " trash " << trash);
+      u16 variants[kMaxTileVariants];
+      const i32 n = GetTerrainTileVariants(k, trash, variants, kMaxTileVariants, 0);
+      const bool oneOther = (others & (others - 1)) == 0;
+      EXPECT_EQ(n, trash ? (uniform ? 1 : 0) : (uniform ? 2 : oneOther ? 1 : 0));
+      for (i32 i = 0; i < n; ++i) {
+        const u32 frame = variants[i] & 0x1FF;
+        ASSERT_LT(frame, u32(images.GetSize()));
+        const float* uv = TileOrientationTable[TileOrientationOf(variants[i])];
+        for (u32 c = 0; c < 4; ++c) EXPECT_TRUE(shows(frame, uv[2 * c], uv[2 * c + 1], k[kPatternCorner[c]])) << c;
+      }
+      if (n > 0 && !trash) ++patternsWithTiles;
+    }
+  }
+  EXPECT_EQ(patternsWithTiles, 1 + 7 * 15);
+  ResetTileTransitions();
+  ClearTerrainSetId();
 }
 
 // What the game shows today comes from the language table, never as its raw key: the window

@@ -21,13 +21,20 @@
 #include "effects/mine.h"
 #include "core/trace_log.h"
 #include "gamedata/level.h"
+#include "gamedata/field_descriptors.h"
+#include "gamedata/parameter_database.h"
+#include "objects/object_creation.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
 #include "gamedata/worlds.h"
 #include "hud/shortcuts.h"
+#include "support/scoped_service.h"
+#include "support/session_parameters.h"
+#include "support/unit_records.h"
 #include "ui/input_system.h"
+#include "units/unit.h"
 
 namespace editor_test {
 
@@ -85,6 +92,32 @@ class EditorTest : public session_test::SessionTest {
     object->PlaceAtCell(x, y, 0, 0, 1);
     held.Reset(object);
     object->Release();
+    return held;
+  }
+  // A unit at (x, y), of no player, whose record has that movement class (bits 3-5 of its
+  // movement word): the records "Unit0" to "Unit7" become the parameter set, the file "Units",
+  // at the first call. Null when they did not load.
+  static CObjectRef<CGeneric> PlaceUnit(i32 x, i32 y, u32 movementClass) {
+    CObjectRef<CGeneric> held;
+    if (GetRecordIdByName("Unit0") == kNoRecord) {
+      testing_support::ParFile file;
+      file.groups.push_back(testing_support::ParGroup{0, kClassOwnedObject, {}});
+      for (u32 c = 0; c < 8; ++c)
+        file.groups.back().records.push_back(testing_support::UnitRecordOf(("Unit" + std::to_string(c)).c_str(), c << 3));
+      u8 guid[16];
+      if (!testing_support::WriteParameterFile("Units", file, guid)) return held;
+      CInt4Array guids;
+      guids.Add(CInt4::FromBytes(guid));
+      if (LoadParameterSet(guids) != 1 || ApplyRecordDescriptors() != 1) return held;
+    }
+    session_fixture::CPlainMeshes meshes;
+    testing_support::ScopedService<IMeshSource> scopedMeshes(meshSource, meshes);
+    const std::string name = "Unit" + std::to_string(movementClass);
+    CUnit* unit = AsUnit(CreateObjectOfRecordClass(GetRecordIdByName(name.c_str()), nullptr));
+    if (!unit) return held;
+    unit->PlaceAtCellEx(x, y, 0, 0, 1, 1, 1, 0);
+    held.Reset(unit);
+    unit->Release();
     return held;
   }
   static CObjectRef<CGeneric> PlaceMine(i32 p, i32 x, i32 y) {

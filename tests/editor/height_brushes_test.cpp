@@ -127,6 +127,42 @@ TEST_F(HeightBrushTest, FitHeightRangeCarriesTheObjectsOnTheGroundWithTheShift) 
   EXPECT_EQ(object->position.Height(), std::min(before + 1743, kHighestLevelHeight));
 }
 
+// Units whose record floats (movement class 1 amphibious, 2 boat) take their cell's shifted level
+// height, here below the ground so that only they follow it; a ground unit moves with the ground.
+TEST_F(HeightBrushTest, FitHeightRangePutsBoatsAndAmphibiansOnTheirCellsWater) {
+  Fill(1000);
+  SetEditorAltitude(3000, Mid(0) + 5, Mid(1));
+  FlushEditorLighting();
+  const struct {
+    u32 movementClass;
+    bool onWater;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  std::vector<CObjectRef<CGeneric>> units;
+  for (const auto& c : cases) {
+    const i32 x = Mid(0) - 4 + 2 * i32(c.movementClass), y = Mid(1);
+    worlds[0]->SetCellLevelHeight(800, x, y);
+    units.push_back(PlaceUnit(x, y, c.movementClass));
+    ASSERT_TRUE(units.back().Get()) << c.movementClass;
+    ASSERT_EQ(units.back()->position.Layer(), 0);
+    // Standing on the ground, 200 above the level height.
+    CMapPos at = units.back()->position;
+    at.z = u16((at.z & ~kHeightMask) | 1000);
+    units.back()->SetPosition(at, units.back()->angles, 0);
+  }
+  std::vector<i32> before;
+  for (const CObjectRef<CGeneric>& unit : units) before.push_back(unit->position.Height());
+  EXPECT_EQ(editor->FitHeightRange(1), 1);
+  for (size_t i = 0; i < units.size(); ++i) {
+    SCOPED_TRACE(cases[i].movementClass);
+    const i32 x = units[i]->position.CellX(), y = units[i]->position.CellY();
+    ASSERT_EQ(WaterSurfaceAt(CellIndex(x, y)), 800 + 1743);
+    if (cases[i].onWater)
+      EXPECT_EQ(units[i]->position.Height(), 800 + 1743);
+    else
+      EXPECT_EQ(units[i]->position.Height(), std::min(before[i] + 1743, kHighestLevelHeight));
+  }
+}
+
 TEST_F(HeightBrushTest, AverageMovesByTheForcesShareOfTheDistanceToTheNeighbours) {
   struct Case { i32 force, low, high; };
   const Case cases[] = {{5, 1050, 1050}, {20, 1589, 1590}};

@@ -110,5 +110,27 @@ TEST_F(ObjectReseatingTest, OtherObjectsTakeTheGroundAndNothingLevelsWithoutABui
   EXPECT_NE(far->position.Height(), 2600);
 }
 
+// A ground unit takes the ground, a boat its cell's water whatever the ground, an amphibious
+// unit the higher of the two.
+TEST_F(ObjectReseatingTest, UnitsThatFloatTakeTheWaterAndAmphibiansTheHigherOfWaterAndGround) {
+  const struct {
+    u32 movementClass;
+    u16 water;
+    i32 height;
+  } cases[] = {{0, 2300, 2000}, {2, 2300, 2300}, {2, 1800, 1800}, {1, 2300, 2300}, {1, 1800, 2000}};
+  i32 x = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.movementClass << " water " << c.water);
+    CObjectRef<CGeneric> unit = PlaceUnit(x, 30, c.movementClass);
+    ASSERT_TRUE(unit.Get());
+    // The unit's corner: the ground 2000 round it, the water surface given.
+    worlds[0]->SetCellLevelHeight(c.water, x, 30);
+    CCellRect r{x, 30, x + 1, 31};
+    EXPECT_EQ(editor->ReseatObjects(r), 0);
+    EXPECT_EQ(unit->position.Height(), c.height);
+    x += 8;
+  }
+}
+
 }  // namespace
 }  // namespace editor_test

@@ -7,35 +7,14 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/tile_transitions.h"
 #include "support/map_hash.h"
+#include "support/terrain_tile_keys.h"
 #include "terrain_analysis/surface_painting.h"
 
 namespace terrain_fixture {
 
 // Tiles exist for every pattern with at most one kind besides 3; uniform patterns have two
 // variants, and uniform kind 0 one trash variant. Nothing mixes two kinds other than 3.
-inline void BuildTerrainSet() {
-  ResetTileTransitions();
-  u32 tile = 0;
-  for (u32 p = 0; p < 4096; ++p) {
-    u16 canonical = u16(p);
-    CanonicalizeCornerPattern(canonical);
-    if (canonical != p) continue;
-    u32 other = 8;
-    bool allowed = true;
-    bool uniform = true;
-    for (u32 i = 0; i < 4; ++i) {
-      const u32 k = (p >> (3 * i)) & 7;
-      if (k != (p & 7)) uniform = false;
-      if (k == 3) continue;
-      if (other == 8) other = k;
-      if (k != other) allowed = false;
-    }
-    if (!allowed) continue;
-    AddTileTransition(u16(p), tile++);
-    if (uniform) AddTileTransition(u16(p), tile++);
-    if (uniform && (p & 7) == 0) AddTileTransition(u16(p | kPatternChoiceFlag), tile++);
-  }
-}
+inline void BuildTerrainSet() { testing_support::InstallTileTransitions(testing_support::TerrainTileKeys(3, 1u << 0)); }
 
 inline void ResetMaps(u16 altitude = 2000, u8 surface = 3) {
   std::memset(static_cast<void*>(&cellMaps), 0, sizeof cellMaps);

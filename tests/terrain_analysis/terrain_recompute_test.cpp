@@ -160,7 +160,8 @@ std::vector<u8> SaveLevelFile(const CLevel& source) {
   return buffer.Bytes();
 }
 
-u64 LoadAndHash(const std::vector<u8>& file) {
+// editorState: what the editor's random state holds before the load.
+u64 LoadAndHash(const std::vector<u8>& file, u32 editorState) {
   ResetMaps(0, 0);
   StreamHeaderInfo header;
   EXPECT_TRUE(ReadMemoryStreamHeader(file.data(), u32(file.size()), &header));
@@ -171,7 +172,7 @@ u64 LoadAndHash(const std::vector<u8>& file) {
   CLevel loaded;
   const u8 noId[16] = {};
   EXPECT_EQ(loaded.LoadLevelFile(in, noId, i32(width), i32(height), 4u << 24, 0, 0), 1);
-  randomBank[kRandomEditor] = 4242;
+  randomBank[kRandomEditor] = editorState;
   loaded.RebuildCellMaps(kRebuildReset);
   return HashLevelMaps(loaded.rect);
 }
@@ -185,10 +186,13 @@ TEST_F(TerrainRecomputeTest, LoadingTwiceGivesIdenticalMaps) {
   source.borderWidth = 4;
   PaintRandomTerrain(source.rect);
   const std::vector<u8> file = SaveLevelFile(source);
-  const u64 first = LoadAndHash(file);
-  const u64 second = LoadAndHash(file);
+  // The tiles follow from the level alone, whatever the editor drew before the load.
+  const u64 first = LoadAndHash(file, 4242);
+  const u64 second = LoadAndHash(file, 4242);
+  const u64 afterOtherDraws = LoadAndHash(file, 777);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first, 0x491646db48a9d314ull) << std::hex << first;
+  EXPECT_EQ(first, afterOtherDraws);
+  EXPECT_EQ(first, 0x1bd11434cefc5ef3ull) << std::hex << first;
   terrainSet.id = CInt4();
 }
 

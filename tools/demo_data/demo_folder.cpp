@@ -30,6 +30,7 @@
 #include "demo_data/demo_interface.h"
 #include "demo_data/demo_minimap.h"
 #include "demo_data/demo_intro.h"
+#include "demo_data/demo_terrain.h"
 #include "demo_data/demo_textures.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
@@ -247,8 +248,10 @@ bool WriteLevelAndMissions(const std::string& source,
                            const std::vector<MissionRecordClass>& classes, std::string& error) {
   std::string map;
   if (!ReadSourceText(source + "/level.txt", map, error)) return false;
+  DemoTerrain terrain;
+  if (!ReadDemoTerrain(source, terrain, error)) return false;
   CLevel level;
-  bool ok = WriteDemoLevel(map, kDemoLevelName, level, error);
+  bool ok = WriteDemoLevel(map, kDemoLevelName, level, error, &terrain);
   if (!ok) error = "level.txt: " + error;
   for (const char* mission : kDemoMissionSources) {
     std::string text;

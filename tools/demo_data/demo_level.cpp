@@ -8,6 +8,7 @@
 
 #include "core/virtual_file.h"
 #include "data_writers/object_line_writer.h"
+#include "demo_data/demo_terrain.h"
 #include "demo_data/demo_text.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/class_ids.h"
@@ -57,6 +58,29 @@ const CCellLook* LookOf(char symbol) {
   for (const CCellLook& look : kLooks)
     if (look.symbol == symbol) return &look;
   return nullptr;
+}
+
+// The terrain set has tiles only for corners that mix one kind with the kind between, so a
+// corner that touches a lower kind other than that one takes it: soil lies between the water,
+// the roads and the forest floor, and every cell of the file has its tile.
+void PutKindBetween(const CLevel& level, u32 between) {
+  const CCellRect& r = level.rect;
+  std::vector<u8> kinds;
+  for (i32 y = r.y0; y < r.y1; ++y)
+    for (i32 x = r.x0; x < r.x1; ++x) kinds.push_back(cellMaps.surface[CellIndex(x, y)] & 7);
+  const i32 width = r.x1 - r.x0, height = r.y1 - r.y0;
+  for (i32 y = 0; y < height; ++y)
+    for (i32 x = 0; x < width; ++x) {
+      const u32 kind = kinds[size_t(y * width + x)];
+      bool touches = false;
+      for (i32 dy = -1; dy <= 1; ++dy)
+        for (i32 dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || y + dy < 0 || x + dx >= width || y + dy >= height) continue;
+          const u32 other = kinds[size_t((y + dy) * width + x + dx)];
+          if (kind != between && other != between && other < kind) touches = true;
+        }
+      if (touches) cellMaps.surface[CellIndex(r.x0 + x, r.y0 + y)] = u8(between);
+    }
 }
 
 std::vector<std::string> MapRows(const std::string& text) {
@@ -255,7 +279,8 @@ class CMissionReader {
 
 }  // namespace
 
-bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level, std::string& error) {
+bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level, std::string& error,
+                    const DemoTerrain* terrain) {
   const std::vector<std::string> rows = MapRows(mapText);
   // Square: as many cells a side as the map has rows (the demo's own is 96).
   const i32 size = i32(rows.size());
@@ -265,7 +290,7 @@ bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level,
     return false;
   }
   u8 terrainSet[16];
-  if (!session_fixture::WriteTerrainSet(terrainSet)) {
+  if (!session_fixture::WriteTerrainSet(terrainSet, terrain ? terrain->tileKeys : std::vector<u16>())) {
     error = "cannot write the terrain set";
     return false;
   }
@@ -294,6 +319,7 @@ bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level,
       cellMaps.tile[i] = look->tile;
     }
   }
+  if (terrain) PutKindBetween(level, terrain->between);
   level.name = name;
   const i32 savedFolderChoice = saveLevelsToDataFolder;
   saveLevelsToDataFolder = 1;

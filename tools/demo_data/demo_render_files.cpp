@@ -1,11 +1,12 @@
-// The renderer's files: text copied as it stands, the tiles and the cube map built from the
-// colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt, the
+// The renderer's files: text copied as it stands, the tiles from terrain.txt, the water's tile
+// and the cube map built from the colours of terrain/surfaces.txt, the cursor from the picture of interface/cursor.txt, the
 // compass drawn here.
 #include "demo_data/demo_render_files.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "demo_data/demo_terrain.h"
 #include "demo_data/demo_text.h"
 #include "render/texture_file.h"
 #include "support/bitmap_file_writer.h"
@@ -88,7 +89,6 @@ void BuildWaterBitmaps(std::vector<DemoFile>& files) {
 bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   std::string text;
   if (!ReadSourceText(source + "/terrain/surfaces.txt", text, error)) return false;
-  std::vector<u32> tiles;
   u32 faces[kCubeFaces] = {};
   bool faceSet[kCubeFaces] = {};
   u32 water = 0;
@@ -97,9 +97,7 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
       text,
       [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
         u32 face = 0, colour = 0;
-        if (words[0] == "tile" && words.size() == 2 && ParseNumber(words[1], colour)) {
-          tiles.push_back(colour);
-        } else if (words[0] == "water" && words.size() == 2 && ParseNumber(words[1], colour)) {
+        if (words[0] == "water" && words.size() == 2 && ParseNumber(words[1], colour)) {
           water = colour;
           waterSet = true;
         } else if (words[0] == "cube" && words.size() == 3 && ParseNumber(words[1], face) && face < kCubeFaces &&
@@ -107,7 +105,7 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
           faces[face] = colour;
           faceSet[face] = true;
         } else {
-          why = "none of \"tile COLOUR\", \"water COLOUR\" and \"cube FACE COLOUR\"";
+          why = "none of \"water COLOUR\" and \"cube FACE COLOUR\"";
           return false;
         }
         return true;
@@ -117,15 +115,13 @@ bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std:
     error = "terrain/surfaces.txt: " + error;
     return false;
   }
-  if (tiles.empty() || !waterSet || std::find(std::begin(faceSet), std::end(faceSet), false) != std::end(faceSet)) {
-    error = "terrain/surfaces.txt: wants a tile, the water and all six cube faces";
+  if (!waterSet || std::find(std::begin(faceSet), std::end(faceSet), false) != std::end(faceSet)) {
+    error = "terrain/surfaces.txt: wants the water and all six cube faces";
     return false;
   }
-  testing_support::TexFileParts tileFile;
-  tileFile.flags = 0x2 | kTextureHasCountA;
-  tileFile.countA = u32(tiles.size());
-  for (u32 colour : tiles) tileFile.images.push_back(Tile(colour));
-  files.push_back({kDemoTileTexture, testing_support::WriteTexFile(tileFile)});
+  DemoTerrain terrain;
+  if (!ReadDemoTerrain(source, terrain, error)) return false;
+  files.push_back({kDemoTileTexture, terrain.tileTexture});
   // The colour map of the mini-map's rendered picture paints water cells in its colour.
   testing_support::TexFileParts waterFile;
   waterFile.flags = 0x2;

@@ -1,8 +1,8 @@
 // The files the renderer draws the demo with, from data/demo/: every effect file of the effect
 // slots and the terrain renderer ("shaders\*.sha" from shaders/), the terrain set's environment
-// ("Terrains\Teren1.col"), its ground tiles ("Terrains\Teren1.tex"), the water's colour
-// ("Terrains\Water.tex") and the water's reflection
-// ("WaterResources\CubeTexture.dds") from terrain/, the camera settings
+// ("Terrains\Teren1.col"), the water's colour ("Terrains\Water.tex") and the water's
+// reflection ("WaterResources\CubeTexture.dds") from terrain/, its ground tiles
+// ("Terrains\Teren1.tex") from terrain.txt, the camera settings
 // ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
 // ("Interface\CursorsMM.tex") from interface/, the compass ("Interface\Compass.tex") and the
 // water simulation's droplet and initial images ("WaterResources\w_*.bmp").

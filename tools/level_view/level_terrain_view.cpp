@@ -6,6 +6,7 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "level_view/terrain_fixture_files.h"
 #include "players/hidden_blocks.h"
 #include "terrain/terrain_batch_sets.h"
 #include "terrain/terrain_core.h"
@@ -53,6 +54,8 @@ void CTerrainView::Start() {
   // takes its quadrant's image instead, turned by its position, the diagonal alternating. Its
   // valley is below the sea level without a water surface: the surface is raised to it.
   if (worlds[0] != nullptr) {
+    u32 quadrantTiles[4];
+    FixtureQuadrantTiles(quadrantTiles);
     const CCellRect rect = worlds[0]->rect;
     const u16 sea = u16(worlds[0]->seaLevel);
     for (i32 y = rect.y0; y < rect.y1; ++y)
@@ -61,7 +64,7 @@ void CTerrainView::Start() {
         const u16 surface = std::max<u16>(cellMaps.altitude[cell], sea);
         cellMaps.heightLayer[cell] = u16((cellMaps.heightLayer[cell] & ~kWaterSurfaceMask) | surface);
         cellMaps.tileChoice[cell] =
-            u32(cellMaps.tile[cell] & 3) | u32((x * 3 + y * 5) & 7) << 9 | ((x + y) % 2 != 0 ? kDiagonalFlag : 0u);
+            quadrantTiles[cellMaps.tile[cell] & 3] | u32((x * 3 + y * 5) & 7) << 9 | ((x + y) % 2 != 0 ? kDiagonalFlag : 0u);
       }
   }
   CTerrainX::Init();

@@ -17,6 +17,7 @@
 #include "gamedata/level_files.h"
 #include "gamedata/mission_file.h"
 #include "gamedata/terrain_set.h"
+#include "gamedata/tile_transitions.h"
 #include "gamedata/worlds.h"
 #include "objects/map_object.h"
 #include "platform/guid.h"
@@ -103,7 +104,7 @@ bool WriteEnvironmentFiles() {
          WriteTextFile(kFixtureLightSet, LightSetText());
 }
 
-bool WriteTerrainSet(u8 guid[16]) {
+bool WriteTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys) {
   CFileEntry entry;
   if (FileSystem().Lookup(kTerrainSetFile, &entry) && entry.hasGuid) {
     entry.guid.ToBytes(guid);
@@ -113,8 +114,9 @@ bool WriteTerrainSet(u8 guid[16]) {
   CVirtualFile file(kTerrainSetFile, kModeWrite);
   if (!file.IsOpen()) return false;
   file.WriteStreamHeader(guid, "Teren1", kTerrainSetTag, false);
-  file.WriteU8(3);         // terrain type
-  file.WriteU16(0xFFFF);   // no tiles
+  file.WriteU8(3);  // terrain type
+  for (size_t n = 0; n < tileKeys.size() && n < size_t(kMaxTerrainTiles); ++n) file.WriteU16(tileKeys[n]);
+  if (tileKeys.size() < size_t(kMaxTerrainTiles)) file.WriteU16(0xFFFF);
   WriteNarrowString(file, CNarrowString("Teren1"));  // Terrains\Teren1.col
   // Vehicles leave tyre marks on every kind of tile (when their records name one).
   file.WriteU32(0).WriteU32(0xFF);

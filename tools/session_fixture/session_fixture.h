@@ -56,9 +56,10 @@ struct WrittenMission {
   u8 terrainSetId[16] = {};
 };
 
-// The terrain set "Teren1" without tiles, with the environment "Teren1", written when the file system does not know it; its
+// The terrain set "Teren1" with the environment "Teren1", written when the file system does
+// not know it: tile n for the corner pattern tileKeys[n] (at most 512), none without keys. Its
 // GUID in guid. False when it could not be written.
-bool WriteTerrainSet(u8 guid[16]);
+bool WriteTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys = {});
 
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionShape& shape);
