@@ -35,6 +35,7 @@ class CLevelInfoCache {
   i32 GetCount() const { return map_.GetCount(); }
   u32 GetBucketCount() const { return map_.GetBucketCount(); }
   LevelInfoReader Reader() const { return reader_; }
+  void SetReader(LevelInfoReader reader) { reader_ = reader; }
 
  private:
   CHashMap<CGuidKeyTraits, CLevelListEntry> map_;

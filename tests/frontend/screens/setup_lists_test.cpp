@@ -12,6 +12,7 @@
 #include "core/translation.h"
 #include "net/setup/room_game_type.h"
 #include "screens_fixture.h"
+#include "setup_game_type.h"
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
 #include "script/script_instance.h"
@@ -22,66 +23,8 @@ namespace setup_lists_test {
 
 using script_testing::ScriptFile;
 
-const char* const kEmptyScript = "  .text\n  nop\nfunction_2:\n  ret $4\n";
-
-// Options on functions 4 and 6 (current choices 1 and 2 once function 2 ran); function 4 keeps
-// the choice it is told in word 2, function 6 in word 3; events 8 to 10 answer 7, 0, 1.
-const char* const kOptionScript = R"(
-  .set instance_size, 16
-  .data
-one:
-  .asciz "translateOne"
-two:
-  .asciz "translateTwo"
-three:
-  .asciz "translateThree"
-empty:
-  .asciz ""
-title_a:
-  .asciz "translateTitleA"
-title_b:
-  .asciz "translateTitleB"
-  .balign 4
-value:
-  .long 0
-options_4:
-  .long 2, 8, 0, 0
-  .long value, one, empty
-  .long value, two, empty
-  .long value, title_a, empty
-options_6:
-  .long 3, 12, 0, 0
-  .long value, one, empty
-  .long value, two, empty
-  .long value, three, empty
-  .long value, title_b, empty
-  .text
-  nop
-function_2:
-  movl 4(%esp), %eax
-  movl $1, 8(%eax)
-  movl $2, 12(%eax)
-  ret $4
-function_4:
-  movl 4(%esp), %eax
-  movl 8(%esp), %ecx
-  movl %ecx, 8(%eax)
-  ret $8
-function_6:
-  movl 4(%esp), %eax
-  movl 8(%esp), %ecx
-  movl %ecx, 12(%eax)
-  ret $8
-event_8:
-  movl $7, %eax
-  ret $4
-event_9:
-  xorl %eax, %eax
-  ret $4
-event_10:
-  movl $1, %eax
-  ret $4
-)";
+using setup_test::kEmptyScript;
+using setup_test::kOptionScript;
 
 std::vector<u8> Text(const std::string& text) { return {text.begin(), text.end()}; }
 std::u16string At(const CWideStringArray& list, i32 i) { return list[i].Text(); }
