@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "front_end_fixture.h"
 #include "hud/screen_switcher.h"
 #include "setup_fixture.h"
+#include "frontend/screens/setup_registry.h"
 #include "setup_game_type.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -180,6 +182,27 @@ TEST_F(GameSetupScreenTest, StartHandsTheSetupToTheGameAndTheNextVisitOffersTheS
   std::multiset<i32> shown;
   for (i32 row = 0; row < 4; ++row) shown.insert(Participant(row));
   EXPECT_EQ(shown, (std::multiset<i32>{kUser, 1, 2, 0}));
+  // The races the game type deals were not stored.
+  CSkirmishRecord stored;
+  ASSERT_TRUE(LoadSkirmishRecord(stored));
+  for (i32 race : stored.races) EXPECT_EQ(race, -1);
+  EXPECT_STREQ(stored.map, "Levels\\Four.mis");
+}
+
+TEST_F(GameSetupScreenTest, AStoredMapThatIsGoneStopsTheRestoreThere) {
+  PutGameType();
+  CSkirmishRecord record;
+  std::strcpy(record.gameType, "Scripts\\GameTypes\\Single\\Battle.ubx");
+  std::strcpy(record.map, "Levels\\Gone.mis");
+  record.options[1] = 0;
+  record.participants[0] = 1;
+  record.randomPositions = 8;
+  ASSERT_TRUE(SaveSkirmishRecord(record));
+  Open();
+  EXPECT_EQ(Maps()->GetCurSel(), 0);
+  EXPECT_EQ(Selected(kSetupFirstOptionCombo + 1), 2) << "the options come after the map";
+  EXPECT_EQ(dynamic_cast<CButton*>(Screen()->GetItem(kSetupRandomBox))->GetCheck(), 0);
+  EXPECT_EQ(Participant(0), kUser);
 }
 
 TEST_F(GameSetupScreenTest, BackStartsNothing) {
