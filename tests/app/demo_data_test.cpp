@@ -1210,4 +1210,41 @@ TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
 }
 
 
+// The demo's skirmish setup page, reached by the main menu's Skirmish button: the demo battle
+// with its start-money option, both demo maps (the duel selected), Anna in the first row and
+// the computer player in the second, the races the players choose. Every text comes from the
+// language table.
+TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGolden) {
+  testing_support::PinInstalledFonts();
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
+  installation.SkipIntro();
+  testing_support::TempFolder::WriteText(
+      installation.folder.ConfigHost("user.reg"),
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
+          testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
+          "\"\n");
+  // The main menu's Skirmish button, at (155, 228) of its 640 x 480 golden.
+  installation.WriteDataFile("autoexec.con",
+                             "CaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\nClickAt 248,365\nWaitFrames 10\n"
+                             "AfterInput CaptureFrames 1\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
+  const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  const testing_support::ChildRun child =
+      testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", "Anna"}, gl,
+                                installation.folder.Host("output.txt"));
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
+  if (trace.find("Graphics device: gl,") == std::string::npos) {
+    if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+    GTEST_SKIP() << "no GL device:\n" << trace;
+  }
+  EXPECT_NE(trace.find("Front-end screen 0003"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+  const testing_support::RgbImage frame =
+      ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_skirmish_setup.png"), frame));
+}
+
 }  // namespace

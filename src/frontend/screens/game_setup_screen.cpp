@@ -73,10 +73,9 @@ i32 FindByName(const CFileIdArray& ids, const char* name) {
 
 }  // namespace
 
-CGameSetupScreen::~CGameSetupScreen() {
-  delete gameTypeInstance;
-  if (gameTypeCode) gameTypeCode->Release();
-}
+// A page still open when the program ends holds a game type whose script runtime is gone by
+// the time globals are destroyed, so what is left is not touched; the process's end frees it.
+CGameSetupScreen::~CGameSetupScreen() = default;
 
 bool CGameSetupScreen::RandomTicked(CDialog* dialog) const {
   CButton* box = RandomBox(dialog);
@@ -334,6 +333,8 @@ void CGameSetupScreen::Close() {
 
 void CGameSetupScreen::Open() {
   goingBack = false;
+  // A page that went without its closing (the windows torn down at once) leaves its game type.
+  DropGameType();
   for (i32 i = 0; i < kGameSetupSlots; ++i) {
     setup.slotWords[i] = 0;
     setup.slotValues[i] = 0;
