@@ -1213,8 +1213,8 @@ TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
 // The demo's skirmish setup page, reached by the main menu's Skirmish button: the demo battle
 // with its start-money option, both demo maps (the duel selected), Anna in the first row and
 // the computer player in the second, the races the players choose. Every text comes from the
-// language table.
-TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGolden) {
+// language table. Start then plays the duel against the computer player, whose script runs.
+TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
@@ -1226,9 +1226,11 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGolden) {
           testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
           "\"\n");
   // The main menu's Skirmish button, at (155, 228) of its 640 x 480 golden.
+  // Then its Start button, at (171, 363) of the page's.
   installation.WriteDataFile("autoexec.con",
                              "CaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\nClickAt 248,365\nWaitFrames 10\n"
-                             "AfterInput CaptureFrames 1\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
+                             "AfterInput CaptureFrames 1\nWaitFrames 3\nClickAt 274,581\nWaitFrames 10\n"
+                             "AfterInput RunTicks 2000\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
   const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
   const testing_support::ChildRun child =
       testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", "Anna"}, gl,
@@ -1245,6 +1247,11 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGolden) {
       ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
   ASSERT_GT(frame.width, 0u) << trace;
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_skirmish_setup.png"), frame));
+  // The computer player's script chose the user as its enemy: the game runs with it.
+  EXPECT_NE(trace.find("Commander<*> has declared you an enemy."), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RunTicks(2000) -> 2000"), std::string::npos) << trace;
+  const std::string user = installation.UserSettings();
+  EXPECT_NE(user.find("\"SkirmishConfig\"=hex:"), std::string::npos) << "the last setup is kept:\n" << user;
 }
 
 }  // namespace

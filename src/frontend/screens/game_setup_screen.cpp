@@ -71,6 +71,23 @@ i32 FindByName(const CFileIdArray& ids, const char* name) {
   return -1;
 }
 
+// Moves the setup's contents, instances included, to another setup.
+void TakeSetup(CGameSetup& from, CGameSetup& to) {
+  for (i32 i = 0; i < kGameSetupSlots; ++i) {
+    to.slotWords[i] = from.slotWords[i];
+    to.slotValues[i] = from.slotValues[i];
+    to.slotNames[i] = from.slotNames[i];
+    to.slotScripts[i] = from.slotScripts[i];
+    from.slotScripts[i] = nullptr;
+  }
+  to.gameTypeInstance = from.gameTypeInstance;
+  from.gameTypeInstance = nullptr;
+  to.flags = from.flags;
+  std::memcpy(to.levelId, from.levelId, sizeof to.levelId);
+  to.parameterFiles.SetSize(0);
+  for (const CFileId& id : from.parameterFiles) to.parameterFiles.Add(id);
+}
+
 }  // namespace
 
 // A page still open when the program ends holds a game type whose script runtime is gone by
@@ -320,7 +337,11 @@ void CGameSetupScreen::DropGameType() {
 void CGameSetupScreen::Close() {
   if (setup.gameTypeInstance != nullptr && setup.gameTypeInstance == gameTypeInstance) {
     gameTypeInstance = nullptr;
-    frontEndGame->StartGameFromSetup(setup);
+    // The start tears the front end down and may show a page again, which clears the screen's
+    // setup: the game gets a setup of its own.
+    CGameSetup started;
+    TakeSetup(setup, started);
+    frontEndGame->StartGameFromSetup(started);
   }
   DropGameType();
   cache.Reset();
