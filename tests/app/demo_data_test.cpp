@@ -682,46 +682,58 @@ u32 DataWord(const CScriptImage& image, u32 offset) {
   return word;
 }
 
-// The skirmish's game type is the list's one game type that comes with the game, of the game
+// The skirmish's game type is the list's first game type that comes with the game, of the game
 // types' content tag, and has what the room asks of it: the answers of events 8 to 10 and the
-// option lists of functions 4 (three choices) and 5 (two), each text in the English table.
+// option lists of functions 4 (three choices) and 5 (two), each text in the English table; the
+// setup screen's battle answers the same events and has its start money as function 4.
 TEST_F(DemoDataTest, TheSkirmishIsTheListedGameTypeWithItsAnswersAndOptions) {
   CFileIdArray listed;
   ReadBuiltinGameTypes(listed);
-  CFileEntry entry;
-  ASSERT_TRUE(FileSystem().Lookup(demo_data::kDemoGameTypeFile, &entry));
-  EXPECT_EQ(entry.tag, 15u);
-  u8 id[16];
-  entry.guid.ToBytes(id);
-  ASSERT_EQ(listed.GetSize(), 1);
-  EXPECT_EQ(std::vector<u8>(listed[0].bytes, listed[0].bytes + 16), std::vector<u8>(id, id + 16));
+  // The skirmish first, then the duel's mission script and the setup screen's battle, which
+  // the setup screen would otherwise show as user game types.
+  const char* const files[] = {demo_data::kDemoGameTypeFile, demo_data::kDemoScriptFile,
+                               demo_data::kDemoSetupGameTypeFile};
+  ASSERT_EQ(listed.GetSize(), 3);
+  for (i32 k = 0; k < 3; ++k) {
+    CFileEntry entry;
+    ASSERT_TRUE(FileSystem().Lookup(files[k], &entry)) << files[k];
+    EXPECT_EQ(entry.tag, 15u) << files[k];
+    u8 id[16];
+    entry.guid.ToBytes(id);
+    EXPECT_EQ(std::vector<u8>(listed[k].bytes, listed[k].bytes + 16), std::vector<u8>(id, id + 16)) << files[k];
+  }
   CFileId first;
   ASSERT_TRUE(FirstBuiltinGameType(first));
   EXPECT_TRUE(first == listed[0]);
 
-  CVirtualFile file(demo_data::kDemoGameTypeFile, kModeRead);
-  CScriptImage image;
-  ASSERT_TRUE(file.IsOpen() && image.ReadFile(file));
-  for (i32 event : {8, 9, 10}) {
-    ASSERT_GT(image.events.GetSize(), event);
-    EXPECT_NE(image.events[event], 0) << event;
-  }
   ASSERT_TRUE(LoadLanguageFiles());
   const struct {
-    i32 function;
-    u32 choices;
-  } options[] = {{4, 3}, {5, 2}};
-  for (const auto& option : options) {
-    SCOPED_TRACE(option.function);
-    ASSERT_GT(image.functions.GetSize(), option.function);
-    const CScriptFunctionRecord& function = image.functions[option.function];
-    EXPECT_NE(function.code, 0u);
-    ASSERT_EQ(DataWord(image, function.descriptor), option.choices);
-    // The choices, then the title: value, text and description words.
-    for (u32 k = 0; k <= option.choices; ++k) {
-      const std::string key = DataText(image, DataWord(image, function.descriptor + 16 + 12 * k + 4));
-      EXPECT_EQ(key.rfind("translateSkirmish", 0), 0u) << key;
-      EXPECT_NE(std::string(Translate(key.c_str()).ToNarrow().Text()).rfind("translate", 0), 0u) << key;
+    const char* file;
+    std::vector<std::pair<i32, u32>> options;  // function, choices
+    const char* keyPrefix;
+  } gameTypes[] = {{demo_data::kDemoGameTypeFile, {{4, 3}, {5, 2}}, "translateSkirmish"},
+                   {demo_data::kDemoSetupGameTypeFile, {{4, 3}}, "translateDemoStartMoney"}};
+  for (const auto& gameType : gameTypes) {
+    SCOPED_TRACE(gameType.file);
+    CVirtualFile file(gameType.file, kModeRead);
+    CScriptImage image;
+    ASSERT_TRUE(file.IsOpen() && image.ReadFile(file));
+    for (i32 event : {8, 9, 10}) {
+      ASSERT_GT(image.events.GetSize(), event);
+      EXPECT_NE(image.events[event], 0) << event;
+    }
+    for (const auto& [number, choices] : gameType.options) {
+      SCOPED_TRACE(number);
+      ASSERT_GT(image.functions.GetSize(), number);
+      const CScriptFunctionRecord& function = image.functions[number];
+      EXPECT_NE(function.code, 0u);
+      ASSERT_EQ(DataWord(image, function.descriptor), choices);
+      // The choices, then the title: value, text and description words.
+      for (u32 k = 0; k <= choices; ++k) {
+        const std::string key = DataText(image, DataWord(image, function.descriptor + 16 + 12 * k + 4));
+        EXPECT_EQ(key.rfind(gameType.keyPrefix, 0), 0u) << key;
+        EXPECT_NE(std::string(Translate(key.c_str()).ToNarrow().Text()).rfind("translate", 0), 0u) << key;
+      }
     }
   }
   ClearTranslationTable();
