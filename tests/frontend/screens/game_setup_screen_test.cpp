@@ -205,6 +205,27 @@ TEST_F(GameSetupScreenTest, AStoredMapThatIsGoneStopsTheRestoreThere) {
   EXPECT_EQ(Participant(0), kUser);
 }
 
+TEST_F(GameSetupScreenTest, AGameTypeThatDoesNotLoadShowsNoOptionsAndStartStaysOnThePage) {
+  // A script file's magic and version, and nothing after them.
+  fixture::HeaderParts header;
+  header.tag = 15;
+  header.guid = setup_test::IdOf(21);
+  const fixture::Bytes stub = {0x55, 0x42, 0x58, 0x00, 0x00, 0x00, 0x03, 0x00};
+  const std::string name = "Scripts\\GameTypes\\Single\\Broken.ubx";
+  fixture::WriteHostFile(folders.data.HostOf(name), fixture::LooseFile(header, stub), fixture::FileTimeFromUnix(1600000000));
+  FileSystem().AddFile(folders.data.Game().c_str(), name.c_str());
+  Open();
+  ASSERT_EQ(ScreenCode(), 3u);
+  EXPECT_EQ(Rows(kSetupGameTypeCombo), 1);
+  EXPECT_EQ(gameSetupScreen.GameTypeInstance(), nullptr);
+  for (i32 k = 0; k < 4; ++k) EXPECT_FALSE(Shown(kSetupFirstOptionCombo + k)) << k;
+  EXPECT_TRUE(Active(kSetupFirstRaceCombo)) << "without a game type the players choose their races";
+  Press(kSetupStart);
+  EXPECT_TRUE(game.setupStarts.empty());
+  EXPECT_EQ(ScreenCode(), 3u);
+  EXPECT_NE(Screen(), nullptr);
+}
+
 TEST_F(GameSetupScreenTest, BackStartsNothing) {
   PutGameType();
   Open();
