@@ -1,13 +1,20 @@
 // Listing 50 player profiles (goal: at most 300 ms), beside inflating the first 64 bytes of
 // each of their files alone, which is what the listing cannot do without, timed in the same
-// iterations.
+// iterations; and the setup screen's map list over 200 missions (goal: at most 300 ms), beside
+// reading their 200 headers alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/file_system.h"
 #include "core/string_arrays.h"
 #include "core/virtual_file.h"
+#include "demo_data/demo_folder.h"
 #include "frontend/screens/player_profile_store.h"
+#include "frontend/screens/setup_maps.h"
+#include "platform/guid.h"
 #include "paired_runs.h"
 #include "support/profile_folders.h"
 
@@ -59,5 +66,71 @@ void ListFiftyProfilesBesideTheirFirstBytes(benchmark::State& state) {
   state.counters["profiles"] = double(listed);
 }
 BENCHMARK(ListFiftyProfilesBesideTheirFirstBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kMissions = 200;
+
+// The demo data with 198 copies of its duel beside its two missions, each under an id of its
+// own, as the game's, the editor's and the downloaded missions come.
+testing_support::ProfileFolders& MissionFolders() {
+  static testing_support::ProfileFolders* folders = [] {
+    auto* made = new testing_support::ProfileFolders;
+    demo_data::DemoFolderOptions options;
+    options.source = ORVANTA_DEMO_SOURCE;
+    options.data = made->data.Host();
+    options.introVideo = false;
+    std::string error;
+    if (!demo_data::WriteDemoFolder(options, error)) std::fprintf(stderr, "demo data: %s\n", error.c_str());
+    made->Restart();
+    CFileEntry entry;
+    FileSystem().Lookup("Levels\\DemoDuel.mis", &entry);
+    std::vector<u8> body;
+    {
+      CVirtualFile duel("Levels\\DemoDuel.mis", kModeRead);
+      u8 chunk[4096];
+      u32 got = 0;
+      while (duel.ReadCounted(chunk, sizeof chunk, &got), got > 0) body.insert(body.end(), chunk, chunk + got);
+    }
+    for (int i = 0; i < kMissions - 2; ++i) {
+      const std::string name = "Levels\\Copy" + std::to_string(i) + ".mis";
+      CVirtualFile copy(name.c_str(), kModeWrite);
+      u8 guid[16];
+      platform::NewGuid(guid);
+      copy.WriteStreamHeader(guid, "DemoDuel", entry.tag, false);
+      copy.Write(body.data(), u32(body.size()));
+      copy.Close();
+    }
+    made->Restart();
+    return made;
+  }();
+  return *folders;
+}
+
+// The reference: each mission's header and its level file's header, read once each, which is
+// what the list must read of every mission.
+void ListTwoHundredMapsBesideTheirHeaders(benchmark::State& state) {
+  MissionFolders();
+  CWideStringArray entries;
+  CFileIdArray ids;
+  BuildSetupMapList(ReadLevelInfo, entries, ids);
+  i32 listed = 0;
+  CPaired time;
+  time.Run(state,
+           [&] {
+             CWideStringArray shown;
+             CFileIdArray found;
+             BuildSetupMapList(ReadLevelInfo, shown, found);
+             listed = shown.GetSize();
+             benchmark::DoNotOptimize(found.GetSize());
+           },
+           [&] {
+             for (i32 i = 0; i < ids.GetSize(); ++i) {
+               CLevelListEntry info;
+               benchmark::DoNotOptimize(ReadLevelInfo(ids[i].bytes, info, 0));
+             }
+           });
+  time.Report(state, "us_map_list_goal_300000", "us_headers_read");
+  state.counters["maps"] = double(listed);
+}
+BENCHMARK(ListTwoHundredMapsBesideTheirHeaders)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -101,6 +101,7 @@ class CShellFrontEndGame final : public IFrontEndGame {
   }
   i32 StartCampaign(const char* name, i32 difficulty) override { return ::StartCampaign(name, difficulty); }
   i32 StartEditor() override { return ::StartEditor(); }
+  i32 StartGameFromSetup(CGameSetup& setup) override { return ::StartGameFromSetup(setup); }
   i32 GetVersionText(std::string* text) override { return GetModuleVersionText(text); }
   void ReturnToFrontEnd() override { SetGameMode(kGameModeFrontEnd); }
 };

@@ -29,6 +29,15 @@ bool QueryFourBytes(RegistryRoot root, const std::string& key, const char* name,
       *out = u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
       return true;
     }
+    case platform::RegistryValueType::Binary: {
+      std::string bytes;
+      if (!platform::RegistryQueryBinary(root, key.c_str(), name, &bytes)) return false;
+      if (bytes.size() > 4) return false;
+      u8 four[4] = {};
+      std::memcpy(four, bytes.data(), bytes.size());
+      *out = u32(four[0]) | u32(four[1]) << 8 | u32(four[2]) << 16 | u32(four[3]) << 24;
+      return true;
+    }
     case platform::RegistryValueType::None:
       break;
   }
@@ -93,4 +102,28 @@ bool CRegistryKeyPair::HasValue(const char* name) const {
 
 bool CRegistryKeyPair::WriteString(const char* name, const char* value) const {
   return open && platform::RegistrySetString(RegistryRoot::CurrentUser, keyPath.c_str(), name, value);
+}
+
+bool CRegistryKeyPair::ReadBinary(const char* name, void* buffer, u32 size) const {
+  if (!open) return false;
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+    platform::RegistryValueType type = platform::RegistryValueType::None;
+    u32 stored = 0;
+    if (!platform::RegistryQueryInfo(root, keyPath.c_str(), name, &type, &stored)) continue;
+    // The scope that holds the name decides; a wrong one there hides the other scope's.
+    if (type != platform::RegistryValueType::Binary || stored != size) return false;
+    std::string bytes;
+    if (!platform::RegistryQueryBinary(root, keyPath.c_str(), name, &bytes) ||
+        bytes.size() != size) {
+      return false;
+    }
+    if (size != 0) std::memcpy(buffer, bytes.data(), size);
+    return true;
+  }
+  return false;
+}
+
+bool CRegistryKeyPair::WriteBinary(const char* name, const void* bytes, u32 size) const {
+  return open &&
+         platform::RegistrySetBinary(RegistryRoot::CurrentUser, keyPath.c_str(), name, bytes, size);
 }

@@ -54,3 +54,4 @@ u32 GetRaceCount() { return raceCount; }
 
 CWideString GetRaceDisplayName(i32 race) { return TranslateRaceKey("translateRace", race); }
 CWideString GetRaceFullName(i32 race) { return TranslateRaceKey("translateRaceFull", race); }
+CWideString GetRaceExclusionName(i32 race) { return TranslateRaceKey("translateChooseRaceNo", race); }

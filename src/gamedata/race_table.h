@@ -16,3 +16,5 @@ u32 GetRaceCount();
 // empty string for a number without race.
 CWideString GetRaceDisplayName(i32 race);
 CWideString GetRaceFullName(i32 race);
+// The translation of "translateChooseRaceNo" followed by the race's name: any race but it.
+CWideString GetRaceExclusionName(i32 race);

@@ -13,6 +13,7 @@ enum FrontEndScreenKind : u32 {
   kScreenPlayerMenu = 0x00,
   kScreenMainMenu = 0x01,
   kScreenLoad = 0x02,
+  kScreenGameSetup = 0x03,
   kScreenNetwork = 0x04,
   kScreenStatistics = 0x09,
   kScreenLobby = 0x0C,

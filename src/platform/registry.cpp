@@ -30,7 +30,7 @@ constexpr const char* kRootPrefixes[] = {"HKEY_CURRENT_USER\\", "HKEY_LOCAL_MACH
 struct Value {
   std::string name;  // as first written
   RegistryValueType type = RegistryValueType::None;
-  std::string text;
+  std::string text;  // a text's bytes, or a binary value's
   u32 number = 0;
 };
 
@@ -131,6 +131,16 @@ std::string FormatScope(const Scope& scope) {
       out += value.name.empty() ? std::string("@") : "\"" + Escaped(value.name) + "\"";
       if (value.type == RegistryValueType::String) {
         out += "=\"" + Escaped(value.text) + "\"\n";
+      } else if (value.type == RegistryValueType::Binary) {
+        // Wrapped as the export format does, so a long value keeps to short lines.
+        out += "=hex:";
+        for (size_t i = 0; i < value.text.size(); ++i) {
+          char pair[8];
+          std::snprintf(pair, sizeof pair, i == 0 ? "%02x" : (i % 24 == 0 ? ",\\\n  %02x" : ",%02x"),
+                        static_cast<u8>(value.text[i]));
+          out += pair;
+        }
+        out += "\n";
       } else {
         char number[32];
         std::snprintf(number, sizeof number, "=dword:%08x\n", value.number);
@@ -175,6 +185,20 @@ class LineParser {
       *out += c;
     }
     return false;
+  }
+  // "hex:" bytes: pairs of digits between commas, none at all for an empty value.
+  bool TakeBytes(std::string* out) {
+    out->clear();
+    while (pos_ < line_.size()) {
+      if (!out->empty() && !Take(',')) return false;
+      SkipBlanks();
+      u32 byte = 0;
+      const size_t start = pos_;
+      if (!TakeHex(&byte) || pos_ - start > 2) return false;
+      *out += static_cast<char>(byte);
+      SkipBlanks();
+    }
+    return true;
   }
   bool TakeHex(u32* out) {
     u32 value = 0;
@@ -238,6 +262,9 @@ const char* ParseLine(const std::string& line, Scope* scope, Key** section) {
   if (parser.Take('"')) {
     if (!parser.TakeQuoted(&value.text)) return "a text value is not closed or has a bad escape";
     value.type = RegistryValueType::String;
+  } else if (parser.TakeWord("hex:")) {
+    if (!parser.TakeBytes(&value.text)) return "a hex value needs bytes of two digits between commas";
+    value.type = RegistryValueType::Binary;
   } else if (parser.TakeWord("dword:")) {
     if (!parser.TakeHex(&value.number)) return "a dword value needs 1 to 8 hexadecimal digits";
     value.type = RegistryValueType::Dword;
@@ -298,9 +325,19 @@ bool LoadScope(const std::string& path, Scope* scope, Problems* problems) {
   for (size_t start = 0; start < contents.size();) {
     size_t end = contents.find('\n', start);
     if (end == std::string::npos) end = contents.size();
-    const std::string line = Trimmed(contents.substr(start, end - start));
+    std::string line = Trimmed(contents.substr(start, end - start));
     start = end + 1;
     ++lineNumber;
+    // Only a "hex:" value ends with a backslash: texts end with a quote, sections with ']'.
+    while (lineNumber > 1 && !line.empty() && line.back() == '\\' && line[0] != '[' &&
+           start < contents.size()) {
+      line.pop_back();
+      end = contents.find('\n', start);
+      if (end == std::string::npos) end = contents.size();
+      line += Trimmed(contents.substr(start, end - start));
+      start = end + 1;
+      ++lineNumber;
+    }
     const char* fault = nullptr;
     if (lineNumber == 1) {
       if (line != kHeader) fault = "the first line is not \"REGEDIT4\"";
@@ -458,8 +495,9 @@ bool ChangeUser(RegistryRoot root, F change) {
 bool SetValue(RegistryRoot root, const char* key, const char* name, Value value) {
   std::string path;
   value.name = ValueName(name);
+  // A binary value is written as digits, so any byte may stand in it.
   if (!NormalizeKeyPath(key, &path) || path.empty() || HoldsLineBreak(value.name) ||
-      HoldsLineBreak(value.text)) {
+      (value.type == RegistryValueType::String && HoldsLineBreak(value.text))) {
     return false;
   }
   return ChangeUser(root, [&](Scope* scope) {
@@ -541,6 +579,40 @@ bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u3
     *out = value->number;
     return true;
   });
+}
+
+bool RegistryQueryInfo(RegistryRoot root, const char* key, const char* name,
+                       RegistryValueType* type, u32* size) {
+  std::string path;
+  if (!NormalizeKeyPath(key, &path)) return false;
+  return WithStore([&](Store* store, Problems*) {
+    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    if (value == nullptr) return false;
+    *type = value->type;
+    *size = value->type == RegistryValueType::Dword    ? 4u
+            : value->type == RegistryValueType::String ? static_cast<u32>(value->text.size() + 1)
+                                                       : static_cast<u32>(value->text.size());
+    return true;
+  });
+}
+
+bool RegistryQueryBinary(RegistryRoot root, const char* key, const char* name, std::string* out) {
+  std::string path;
+  if (!NormalizeKeyPath(key, &path)) return false;
+  return WithStore([&](Store* store, Problems*) {
+    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    if (value == nullptr || value->type != RegistryValueType::Binary) return false;
+    *out = value->text;
+    return true;
+  });
+}
+
+bool RegistrySetBinary(RegistryRoot root, const char* key, const char* name, const void* bytes,
+                       size_t size) {
+  Value v;
+  v.type = RegistryValueType::Binary;
+  if (size != 0) v.text.assign(static_cast<const char*>(bytes), size);
+  return SetValue(root, key, name, std::move(v));
 }
 
 bool RegistrySetString(RegistryRoot root, const char* key, const char* name,

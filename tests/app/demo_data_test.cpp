@@ -808,46 +808,58 @@ u32 DataWord(const CScriptImage& image, u32 offset) {
   return word;
 }
 
-// The skirmish's game type is the list's one game type that comes with the game, of the game
+// The skirmish's game type is the list's first game type that comes with the game, of the game
 // types' content tag, and has what the room asks of it: the answers of events 8 to 10 and the
-// option lists of functions 4 (three choices) and 5 (two), each text in the English table.
+// option lists of functions 4 (three choices) and 5 (two), each text in the English table; the
+// setup screen's battle answers the same events and has its start money as function 4.
 TEST_F(DemoDataTest, TheSkirmishIsTheListedGameTypeWithItsAnswersAndOptions) {
   CFileIdArray listed;
   ReadBuiltinGameTypes(listed);
-  CFileEntry entry;
-  ASSERT_TRUE(FileSystem().Lookup(demo_data::kDemoGameTypeFile, &entry));
-  EXPECT_EQ(entry.tag, 15u);
-  u8 id[16];
-  entry.guid.ToBytes(id);
-  ASSERT_EQ(listed.GetSize(), 1);
-  EXPECT_EQ(std::vector<u8>(listed[0].bytes, listed[0].bytes + 16), std::vector<u8>(id, id + 16));
+  // The skirmish first, then the duel's mission script and the setup screen's battle, which
+  // the setup screen would otherwise show as user game types.
+  const char* const files[] = {demo_data::kDemoGameTypeFile, demo_data::kDemoScriptFile,
+                               demo_data::kDemoSetupGameTypeFile};
+  ASSERT_EQ(listed.GetSize(), 3);
+  for (i32 k = 0; k < 3; ++k) {
+    CFileEntry entry;
+    ASSERT_TRUE(FileSystem().Lookup(files[k], &entry)) << files[k];
+    EXPECT_EQ(entry.tag, 15u) << files[k];
+    u8 id[16];
+    entry.guid.ToBytes(id);
+    EXPECT_EQ(std::vector<u8>(listed[k].bytes, listed[k].bytes + 16), std::vector<u8>(id, id + 16)) << files[k];
+  }
   CFileId first;
   ASSERT_TRUE(FirstBuiltinGameType(first));
   EXPECT_TRUE(first == listed[0]);
 
-  CVirtualFile file(demo_data::kDemoGameTypeFile, kModeRead);
-  CScriptImage image;
-  ASSERT_TRUE(file.IsOpen() && image.ReadFile(file));
-  for (i32 event : {8, 9, 10}) {
-    ASSERT_GT(image.events.GetSize(), event);
-    EXPECT_NE(image.events[event], 0) << event;
-  }
   ASSERT_TRUE(LoadLanguageFiles());
   const struct {
-    i32 function;
-    u32 choices;
-  } options[] = {{4, 3}, {5, 2}};
-  for (const auto& option : options) {
-    SCOPED_TRACE(option.function);
-    ASSERT_GT(image.functions.GetSize(), option.function);
-    const CScriptFunctionRecord& function = image.functions[option.function];
-    EXPECT_NE(function.code, 0u);
-    ASSERT_EQ(DataWord(image, function.descriptor), option.choices);
-    // The choices, then the title: value, text and description words.
-    for (u32 k = 0; k <= option.choices; ++k) {
-      const std::string key = DataText(image, DataWord(image, function.descriptor + 16 + 12 * k + 4));
-      EXPECT_EQ(key.rfind("translateSkirmish", 0), 0u) << key;
-      EXPECT_NE(std::string(Translate(key.c_str()).ToNarrow().Text()).rfind("translate", 0), 0u) << key;
+    const char* file;
+    std::vector<std::pair<i32, u32>> options;  // function, choices
+    const char* keyPrefix;
+  } gameTypes[] = {{demo_data::kDemoGameTypeFile, {{4, 3}, {5, 2}}, "translateSkirmish"},
+                   {demo_data::kDemoSetupGameTypeFile, {{4, 3}}, "translateDemoStartMoney"}};
+  for (const auto& gameType : gameTypes) {
+    SCOPED_TRACE(gameType.file);
+    CVirtualFile file(gameType.file, kModeRead);
+    CScriptImage image;
+    ASSERT_TRUE(file.IsOpen() && image.ReadFile(file));
+    for (i32 event : {8, 9, 10}) {
+      ASSERT_GT(image.events.GetSize(), event);
+      EXPECT_NE(image.events[event], 0) << event;
+    }
+    for (const auto& [number, choices] : gameType.options) {
+      SCOPED_TRACE(number);
+      ASSERT_GT(image.functions.GetSize(), number);
+      const CScriptFunctionRecord& function = image.functions[number];
+      EXPECT_NE(function.code, 0u);
+      ASSERT_EQ(DataWord(image, function.descriptor), choices);
+      // The choices, then the title: value, text and description words.
+      for (u32 k = 0; k <= choices; ++k) {
+        const std::string key = DataText(image, DataWord(image, function.descriptor + 16 + 12 * k + 4));
+        EXPECT_EQ(key.rfind(gameType.keyPrefix, 0), 0u) << key;
+        EXPECT_NE(std::string(Translate(key.c_str()).ToNarrow().Text()).rfind("translate", 0), 0u) << key;
+      }
     }
   }
   ClearTranslationTable();
@@ -1372,5 +1384,49 @@ TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
   }
 }
 
+
+// The demo's skirmish setup page, reached by the main menu's Skirmish button: the demo battle
+// with its start-money option, both demo maps (the duel selected), Anna in the first row and
+// the computer player in the second, the races the players choose. Every text comes from the
+// language table. Start then plays the duel against the computer player, whose script runs.
+TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
+  testing_support::PinInstalledFonts();
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
+  installation.SkipIntro();
+  testing_support::TempFolder::WriteText(
+      installation.folder.ConfigHost("user.reg"),
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
+          testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
+          "\"\n");
+  // The main menu's Skirmish button, at (155, 228) of its 640 x 480 golden.
+  // Then its Start button, at (171, 363) of the page's.
+  installation.WriteDataFile("autoexec.con",
+                             "CaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\nClickAt 248,365\nWaitFrames 10\n"
+                             "AfterInput CaptureFrames 1\nWaitFrames 3\nClickAt 274,581\nWaitFrames 10\n"
+                             "AfterInput RunTicks 2000\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
+  const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  const testing_support::ChildRun child =
+      testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", "Anna"}, gl,
+                                installation.folder.Host("output.txt"));
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
+  if (trace.find("Graphics device: gl,") == std::string::npos) {
+    if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+    GTEST_SKIP() << "no GL device:\n" << trace;
+  }
+  EXPECT_NE(trace.find("Front-end screen 0003"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+  const testing_support::RgbImage frame =
+      ReadCapturedFrame(fixture::ReadHostFile(installation.folder.Host("out/AVI_0000_0000.bmp")));
+  ASSERT_GT(frame.width, 0u) << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_skirmish_setup.png"), frame));
+  // The computer player's script chose the user as its enemy: the game runs with it.
+  EXPECT_NE(trace.find("Commander<*> has declared you an enemy."), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RunTicks(2000) -> 2000"), std::string::npos) << trace;
+  const std::string user = installation.UserSettings();
+  EXPECT_NE(user.find("\"SkirmishConfig\"=hex:"), std::string::npos) << "the last setup is kept:\n" << user;
+}
 
 }  // namespace

@@ -22,7 +22,8 @@ class RegistrySettingsTest : public ::testing::Test {
     TempFolder::WriteText(folder.ConfigHost("machine.reg"),
                           "REGEDIT4\n\n[" + kSound +
                               "]\n\"Frequency\"=dword:0000ac44\n\"SoftwareSound\"=dword:00000001\n"
-                              "\"Short\"=\"ab\"\n\"Long\"=\"abcd\"\n");
+                              "\"Short\"=\"ab\"\n\"Long\"=\"abcd\"\n\"Blob\"=hex:01,02,03\n"
+                              "\"Pair\"=hex:34,12\n");
     platform::RegistryReload();
     OpenRegistryRoots();
   }
@@ -59,6 +60,7 @@ TEST_F(RegistrySettingsTest, TheStoredTypeIsNotLookedAt) {
   CRegistryKeyPair sound("Sound");
   EXPECT_EQ(sound.ReadDword("Short", 5), 0x00006261u);  // "ab" and its terminator
   EXPECT_EQ(sound.ReadDword("Long", 5), 5u);            // five bytes do not fit the buffer
+  EXPECT_EQ(sound.ReadDword("Pair", 5), 0x1234u);        // binary bytes, zero above
 }
 
 TEST_F(RegistrySettingsTest, ClosedRootsGiveTheDefaultAndWriteNothing) {
@@ -91,6 +93,24 @@ TEST_F(RegistrySettingsTest, ValueExistsInEitherScopeWithoutLetterCase) {
   EXPECT_TRUE(sound.HasValue("USERONLY"));
   EXPECT_TRUE(sound.HasValue("Short"));
   EXPECT_FALSE(sound.HasValue("Nowhere"));
+}
+
+TEST_F(RegistrySettingsTest, BinaryValuesMustHaveTheAskedSizeInTheScopeThatHoldsThem) {
+  CRegistryKeyPair sound("Sound");
+  u8 bytes[3] = {9, 9, 9};
+  EXPECT_TRUE(sound.ReadBinary("Blob", bytes, 3));
+  EXPECT_EQ(bytes[2], 3);
+  u8 untouched[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(sound.ReadBinary("Blob", untouched, 4));
+  EXPECT_FALSE(sound.ReadBinary("Blob", untouched, 2));
+  EXPECT_FALSE(sound.ReadBinary("Short", untouched, 3));  // a text of three bytes
+  EXPECT_EQ(untouched[0], 9);
+  // A user value of another size hides the machine's sound one.
+  ASSERT_TRUE(sound.WriteBinary("Blob", "\x05\x06", 2));
+  EXPECT_FALSE(sound.ReadBinary("Blob", bytes, 3));
+  ASSERT_TRUE(sound.WriteBinary("Blob", "\x07\x08\x09", 3));
+  EXPECT_TRUE(sound.ReadBinary("Blob", bytes, 3));
+  EXPECT_EQ(bytes[0], 7);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "support/lobby_block_bytes.h"
 #include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
+#include "frontend/screens/setup_registry.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
 #include "support/patch_mesh_files.h"
@@ -409,6 +410,31 @@ void AddSettingsCommands(Corpus& corpus) {
       {"details.txt", "detailslevel x"},               {"game_rate.txt", "GameRate 0"},
   };
   for (const auto& line : lines) corpus[std::string("fuzz_settings_command/") + line[0]] = FromText(line[1]);
+}
+
+void AddSkirmishConfigs(Corpus& corpus) {
+  CSkirmishRecord record;
+  std::strcpy(record.map, "Levels\\DemoDuel.mis");
+  std::strcpy(record.gameType, "Scripts\\GameTypes\\Single\\DemoBattle.ubx");
+  record.options[0] = 1;
+  record.participants[0] = 2;
+  record.participants[1] = 1;
+  record.races[0] = 0;
+  record.randomPositions = 8;
+  Bytes bytes(kSkirmishRecordBytes);
+  EncodeSkirmishRecord(record, bytes.data());
+  corpus["fuzz_skirmish_config/duel.bin"] = bytes;
+  // Names without their terminator, numbers far out of every list.
+  for (size_t i = 0; i < 2 * kSkirmishNameBytes; ++i) bytes[i] = 'a';
+  for (size_t i = 2 * kSkirmishNameBytes; i < bytes.size(); ++i) bytes[i] = 0x7F;
+  corpus["fuzz_skirmish_config/unterminated.bin"] = bytes;
+}
+
+void AddGameTypeLists(Corpus& corpus) {
+  corpus["fuzz_game_type_list/list.txt"] =
+      FromText("// The game types that come with the game, by file id.\n 0a0b0c0d-0e0f-1a1b-2a2b-3a3b4a4b5a5b \n"
+               "0a0b0c0d-0e0f-1a1b-2a2b\n4456524F-4D45-4000-8000-00000A000000 trailing text");
+  corpus["fuzz_game_type_list/long_line.txt"] = FromText(std::string(600, '0') + "\n0a0b0c0d-0e0f-1a1b-2a2b-3a3b4a4b5a5b");
 }
 
 void AddMeshes(Corpus& corpus) {
@@ -1270,6 +1296,8 @@ int main(int argc, char** argv) {
   AddSettings(corpus);
   AddPlayerProfiles(corpus);
   AddSettingsCommands(corpus);
+  AddSkirmishConfigs(corpus);
+  AddGameTypeLists(corpus);
   AddMeshes(corpus);
   AddGuestCode(corpus);
   AddTextures(corpus);

@@ -146,7 +146,7 @@ TEST(Registry, DamagedFileIsReadAsFarAsItIsSound) {
       {"REGEDIT4\n[K]\n\"a\"=dword:\n", {}, 3},
       {"REGEDIT4\n[K]\n\"a\"=\"1\" trailing\n", {}, 3},
       {"REGEDIT4\n[K\n\"a\"=\"1\"\n", {}, 2},
-      {"REGEDIT4\n[K]\n\"a\"=hex:01,02\n", {}, 3},
+      {"REGEDIT4\n[K]\n\"a\"=hex(2):01,02\n", {}, 3},  // a kind of value not kept
       {"REGEDIT4\r\n\r\n; comment\r\n[HKEY_CURRENT_USER\\K]\r\n\"a\"=\"1\"\r\n@=dword:ff\r\n",
        {"a", ""}, 0},
   };
@@ -180,3 +180,70 @@ TEST(Registry, DamagedFileIsReadAsFarAsItIsSound) {
 }
 
 }  // namespace
+
+TEST(Registry, BinaryValuesRoundTripWrappedAndAnswerTheirTypeAndSize) {
+  TempFolder temp;
+  std::string bytes;
+  for (int i = 0; i < 604; ++i) bytes += static_cast<char>((i * 7) & 0xFF);  // holds 0, '\n', '"'
+  const std::string save = std::string(kKey) + "\\Save";
+  ASSERT_TRUE(platform::RegistrySetBinary(kUser, save.c_str(), "SkirmishConfig", bytes.data(),
+                                          bytes.size()));
+  ASSERT_TRUE(platform::RegistrySetBinary(kUser, save.c_str(), "Empty", nullptr, 0));
+  ASSERT_TRUE(platform::RegistrySetBinary(kUser, save.c_str(), "Two", "\x01\xAB", 2));
+  ASSERT_TRUE(platform::RegistrySetString(kUser, save.c_str(), "Text", "abc"));
+  EXPECT_FALSE(platform::RegistrySetBinary(kMachine, save.c_str(), "X", "a", 1));
+
+  const std::string file = TempFolder::ReadText(temp.ConfigHost("user.reg"));
+  EXPECT_NE(file.find("\"Two\"=hex:01,ab\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\"Empty\"=hex:\n"), std::string::npos) << file;
+  // 24 bytes a line, later lines indented after a trailing backslash.
+  EXPECT_NE(file.find("=hex:00,07,0e,15,1c,23,2a,31,38,3f,46,4d,54,5b,62,69,70,77,7e,85,8c,93,9a,"
+                      "a1,\\\n  a8,af,"),
+            std::string::npos)
+      << file;
+
+  platform::RegistryReload();
+  struct Case {
+    const char* name;
+    RegistryValueType type;
+    u32 size;
+  };
+  for (const Case& c : {Case{"SkirmishConfig", RegistryValueType::Binary, 604},
+                        Case{"empty", RegistryValueType::Binary, 0},
+                        Case{"Two", RegistryValueType::Binary, 2},
+                        Case{"Text", RegistryValueType::String, 4}}) {
+    RegistryValueType type = RegistryValueType::None;
+    u32 size = 99;
+    ASSERT_TRUE(platform::RegistryQueryInfo(kUser, save.c_str(), c.name, &type, &size)) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+  }
+  RegistryValueType type = RegistryValueType::None;
+  u32 size = 0;
+  EXPECT_FALSE(platform::RegistryQueryInfo(kUser, save.c_str(), "Missing", &type, &size));
+  std::string read;
+  ASSERT_TRUE(platform::RegistryQueryBinary(kUser, save.c_str(), "skirmishconfig", &read));
+  EXPECT_EQ(read, bytes);
+  EXPECT_FALSE(platform::RegistryQueryBinary(kUser, save.c_str(), "Text", &read));
+  EXPECT_EQ(QueryString(kUser, save.c_str(), "Two"), "<none>");
+}
+
+TEST(Registry, DamagedHexValuesStopTheRead) {
+  TempFolder temp;
+  CapturedReports reports;
+  const char* const texts[] = {
+      "REGEDIT4\n\n[K]\n\"a\"=hex:01,2\n\"b\"=\"x\"\n",    // digits fine: one byte each
+      "REGEDIT4\n\n[K]\n\"a\"=hex:01,234\n\"b\"=\"x\"\n",  // three digits
+      "REGEDIT4\n\n[K]\n\"a\"=hex:01,\n\"b\"=\"x\"\n",     // a comma with nothing after
+      "REGEDIT4\n\n[K]\n\"a\"=hex:zz\n\"b\"=\"x\"\n",
+  };
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    ASSERT_TRUE(TempFolder::WriteText(temp.ConfigHost("machine.reg"), texts[i]));
+    platform::RegistryReload();
+    const bool sound = i == 0;
+    EXPECT_EQ(platform::RegistryQueryType(kMachine, "K", "a"),
+              sound ? RegistryValueType::Binary : RegistryValueType::None)
+        << i;
+    EXPECT_EQ(QueryString(kMachine, "K", "b"), sound ? "x" : "<none>") << i;
+  }
+}

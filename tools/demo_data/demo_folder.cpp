@@ -55,6 +55,7 @@ constexpr const char* kCarrierSource = "Carrier.s";
 constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 // The construction unit carries out the orders of any owner.
 constexpr const char* kConstructionUnitSource = "BuildRobot.s";
+constexpr const char* kSetupGameTypeSource = "DemoBattle.s";
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -328,6 +329,17 @@ bool WriteLobbyBanners(const std::string& source, std::string& error) {
   return true;
 }
 
+// The id of a file written before, for the game-type list.
+bool FileIdOf(const char* path, u8 id[16], std::string& error) {
+  CFileEntry entry;
+  if (!FileSystem().Lookup(path, &entry) || !entry.hasGuid) {
+    error = std::string(path) + " has no id";
+    return false;
+  }
+  entry.guid.ToBytes(id);
+  return true;
+}
+
 // A GUID in the form the game-type list holds: the 32-bit and 16-bit groups little-endian.
 std::string GuidLine(const u8 id[16]) {
   char text[40];
@@ -349,13 +361,8 @@ bool WriteNetworkGameScripts(const std::string& source, std::string& error) {
       !WriteFile(kDemoGameTypeFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                  "translateGameTypeSkirmish"))
     return false;
-  CFileEntry entry;
-  if (!FileSystem().Lookup(kDemoGameTypeFile, &entry) || !entry.hasGuid) {
-    error = std::string(kDemoGameTypeFile) + " has no id";
-    return false;
-  }
   u8 id[16];
-  entry.guid.ToBytes(id);
+  if (!FileIdOf(kDemoGameTypeFile, id, error)) return false;
   const std::string list = "// The game types that come with the game, by file id.\n" + GuidLine(id) + "\n";
   return WriteFile(kDemoGameTypeList, list.data(), list.size(), error);
 }
@@ -366,6 +373,24 @@ bool WriteConstructionUnitScript(const std::string& source, std::string& error) 
   std::vector<u8> bytes;
   return AssembleSource(source, kConstructionUnitSource, bytes, error) &&
          WriteUnitScript(bytes, bytes, kClassBuildRobot, 0, error);
+}
+
+// The game type the setup screen offers, and the game-type list again, which then names the
+// skirmish's, the duel's and the battle's. Written last, so the GUIDs of every file before
+// stay as they were.
+bool WriteSetupGameType(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  if (!AssembleSource(source, kSetupGameTypeSource, bytes, error) ||
+      !WriteFile(kDemoSetupGameTypeFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
+                 "translateGameTypeDemoBattle"))
+    return false;
+  std::string list = "// The game types that come with the game, by file id.\n";
+  for (const char* file : {kDemoGameTypeFile, kDemoScriptFile, kDemoSetupGameTypeFile}) {
+    u8 id[16];
+    if (!FileIdOf(file, id, error)) return false;
+    list += GuidLine(id) + "\n";
+  }
+  return WriteFile(kDemoGameTypeList, list.data(), list.size(), error);
 }
 
 // What the renderer draws with and the language tables, each file as its builder made it.
@@ -407,7 +432,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         (options.introVideo && !WriteBuiltFiles(BuildDialogVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildMenuVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
-        !WriteConstructionUnitScript(options.source, error))
+        !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

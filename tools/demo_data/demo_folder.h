@@ -25,6 +25,8 @@ inline constexpr const char* kDemoScriptFile = "Scripts\\GameTypes\\Single\\Demo
 inline constexpr const char* kDemoComputerPlayerFile = "Scripts\\AIPlayers\\Rivals.ubx";
 inline constexpr const char* kDemoGameTypeFile = "Scripts\\GameTypes\\Skirmish.ubx";
 inline constexpr const char* kDemoGameTypeList = "Parameters\\gamescripts.txt";
+// The game type of the setup screen (DemoBattle.s).
+inline constexpr const char* kDemoSetupGameTypeFile = "Scripts\\GameTypes\\Single\\DemoBattle.ubx";
 
 // Writes the folder; false with the reason in error. While writing, the settings
 // (ORVANTA_CONFIG_DIR) point at a temporary folder naming the data folder and the file system

@@ -2,6 +2,7 @@
 #include "frontend/screens/front_end_game.h"
 
 #include "gamedata/session_state.h"
+#include "script/script_instance.h"
 
 CServiceSlot<IFrontEndGame> frontEndGame("front-end game");
 
@@ -28,4 +29,14 @@ void IFrontEndGame::ListCampaignMissions(const char* name, CWideStringArray& nam
   (void)name;
   names.RemoveAll();
   *current = 0;
+}
+
+i32 IFrontEndGame::StartGameFromSetup(CGameSetup& setup) {
+  delete setup.gameTypeInstance;
+  setup.gameTypeInstance = nullptr;
+  for (CScriptInstance*& script : setup.slotScripts) {
+    delete script;
+    script = nullptr;
+  }
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/grow_array.h"
 #include "core/service.h"
 #include "core/string_arrays.h"
+#include "gamedata/game_setup.h"
 #include "platform/types.h"
 
 class IFrontEndGame {
@@ -43,6 +44,9 @@ class IFrontEndGame {
     (void)text;
     return 0;
   }
+  // A game from the setup screen; the game owns the setup's instances from here on. While no
+  // one serves the slot nothing starts and the instances are deleted.
+  virtual i32 StartGameFromSetup(CGameSetup& setup);
   // A campaign game is torn down and the front end comes back.
   virtual void ReturnToFrontEnd() {}
 

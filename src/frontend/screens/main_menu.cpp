@@ -12,6 +12,7 @@
 #include "frontend/screens/campaign_lists.h"
 #include "frontend/screens/front_end_boxes.h"
 #include "frontend/screens/front_end_game.h"
+#include "frontend/screens/game_setup_screen.h"
 #include "frontend/screens/player_menu.h"
 #include "frontend/screens/select_campaign_dialog.h"
 #include "hud/background_screens.h"
@@ -52,6 +53,8 @@ DialogProc ScreenProcedure(u32 kind) {
   switch (kind) {
     case kScreenPlayerMenu:
       return &PlayerMenuDialogProc;
+    case kScreenGameSetup:
+      return &GameSetupDialogProc;
     case kScreenTimedPicture:
       return &SlideScreenProc;
     default:

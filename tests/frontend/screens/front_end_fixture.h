@@ -82,11 +82,32 @@ class TGame : public IFrontEndGame {
     return version.empty() ? 0 : 1;
   }
   void ReturnToFrontEnd() override { ++returns; }
+  // Keeps what a start from the setup screen asked for; the instances are let go at once.
+  i32 StartGameFromSetup(CGameSetup& setup) override {
+    TSetupStart start;
+    for (i32 i = 0; i < kGameSetupSlots; ++i) {
+      start.slotWords[i] = setup.slotWords[i];
+      start.hadScript[i] = setup.slotScripts[i] != nullptr;
+    }
+    start.flags = setup.flags;
+    start.levelId = setup.levelId[0];
+    start.hadGameType = setup.gameTypeInstance != nullptr;
+    setupStarts.push_back(start);
+    return IFrontEndGame::StartGameFromSetup(setup);
+  }
 
   std::map<std::string, std::vector<TCampaign>> campaigns;
   std::map<std::string, std::pair<std::vector<std::u16string>, i32>> difficulties;
   std::vector<std::string> prefixes;
   std::vector<std::pair<std::string, i32>> started;
+  struct TSetupStart {
+    u32 slotWords[kGameSetupSlots] = {};
+    bool hadScript[kGameSetupSlots] = {};
+    u32 flags = 0;
+    u8 levelId = 0;
+    bool hadGameType = false;
+  };
+  std::vector<TSetupStart> setupStarts;
   i32 startAnswer = 1, editorAnswer = 1, editorStarts = 0, returns = 0;
   std::string version;
 };
