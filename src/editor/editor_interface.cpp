@@ -157,7 +157,7 @@ i32 CEditorInterface::NewTerrain(i32 width, i32 height, i32 fill) {
       }
   }
   for (u8& on : surfaceLayerSwitches.on) on = 1;
-  TracePendingTool("CEditorPalette::Load");
+  palette.Load(kEditorPaletteFileId);
   COrder* finish = MakeEditorOrder(kEditorCmdFinishTerrain, 0);
   if (finish && !PostEditorCommand(finish)) finish->Release();
   paletteEntry = -1;

@@ -5,11 +5,12 @@
 //
 // The tools whose bodies are not built yet (resources and tunnels, markers and points, object
 // placement and deletion, the save checks and the height-map import, the tool panel and its
-// dialogs, the palette) leave a trace line and do nothing (editor_pending_tools.h); the state
+// dialogs) leave a trace line and do nothing (editor_pending_tools.h); the state
 // they read and write is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
+#include "editor/editor_palette.h"
 #include "editor/water_fill.h"
 #include "hud/game_interface.h"
 #include "platform/types.h"
@@ -135,6 +136,7 @@ class CEditorInterface : public CGameInterface {
   void SetSelectedObject(CGeneric* object);
 
   CEditorCursor editorCursor;
+  CEditorPalette palette;
   i32 toolMode = kToolTextures;
   i32 modified = 0;
   i8 brushMask[kBrushMaskSize * kBrushMaskSize] = {};

@@ -1,6 +1,5 @@
 // The editor tools whose bodies are not built yet: resources and tunnels, markers and points,
-// object placement and deletion, the save checks and the height-map import, the tool panel and
-// the palette. Each leaves one trace line naming itself, so a person reading the log sees what
+// object placement and deletion, the save checks and the height-map import, the tool panel. Each leaves one trace line naming itself, so a person reading the log sees what
 // a click would have done, and changes nothing.
 #pragma once
 
