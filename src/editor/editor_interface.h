@@ -16,6 +16,8 @@
 #include "platform/types.h"
 
 class CEditorCommand;
+class CPlayer;
+struct CNumberedPoints;
 
 inline constexpr i32 kBrushMaskSize = 25;
 inline constexpr i32 kSlopeTolerance = 0x200;
@@ -73,6 +75,10 @@ class CEditorInterface : public CGameInterface {
   void SelectToolMode(i32 mode);
   void SelectBrushShape(i32 value);
   void SetToolRange(i32 value);
+  // The objects page's entry: its tool mode, the cursor's record (tool modes 0, 7, 8, 9).
+  void SelectPaletteEntry(i32 value);
+  // Whether race, group and entry address an entry of the palette.
+  bool HasPaletteEntry() const;
   void ContinueMenuAction(i32 answer);
   void RoughenHeights();
   void InvertHeights();
@@ -91,6 +97,35 @@ class CEditorInterface : public CGameInterface {
   // block: 16 race choices, then the mask of slots to remove.
   void RemovePlayers(const u32 block[17]);
   void RemovePlayerObjects(i32 p);
+
+  // Markers and points (editor_markers.cpp): cells absolute, layer 0 surface, 1 tunnels.
+  // A start or production point needs dry land, a cell kind other than 11 and 12 and an open
+  // passage edge.
+  static i32 HasPassableEdge(i32 x, i32 y);
+  static bool PassesStartPointRule(i32 x, i32 y);
+  void PlaceStartPoint(i32 p, i32 x, i32 y, i32 layer);
+  void PlaceProductionPoint(i32 p, i32 x, i32 y, i32 layer);
+  void PlaceMarkPoint(i32 n, i32 x, i32 y, i32 layer);
+  void PlaceLevelProductionPoint(i32 n, i32 x, i32 y, i32 layer);
+  void RemoveMarkPoint(i32 n);
+  void RemoveLevelProductionPoint(i32 n);
+  // The caller's reference to the marker passes to these calls.
+  void RemoveMarkPointByMarker(CGeneric* marker);
+  void RemoveLevelProductionPointByMarker(CGeneric* marker);
+  void ListMarkPoints();
+  void ListLevelProductionPoints();
+  void ShowMarker(i32 i);
+  void StepCurrentMarker(i32 delta);
+  // 1 when slot p's point may stay (moved to the nearest fit cell when needed), 0 when it went.
+  i32 RelocateStartPoint(i32 p);
+  i32 RelocateProductionPoint(i32 p);
+
+  // Players (editor_players.cpp).
+  i32 CheckPlayers(i32 check);
+  // 1 when slot p exists afterwards; placeStart puts a new slot's start point under the mouse.
+  i32 EnsurePlayer(i32 p, i32 placeStart);
+  i32 ChooseNewPlayerRace();
+  void AllyAllPlayers();
 
   // The altitude tool (height_brushes.cpp). Brush rectangles have inclusive ends, cell
   // rectangles exclusive upper ends; direction 1 primary, 2 secondary (Shift), 0 none.
@@ -185,7 +220,20 @@ class CEditorInterface : public CGameInterface {
   void CommitDrag();
   void PaintUnderCursor(const CCellRect& r, bool shift);
   void WriteBrushAltitude(i32 v, i32 x, i32 y, bool testHigh, bool testLow);
+  CGeneric* CreateMarker(i32 kind, CPlayer* owner);
+  // The objects page's row of the marker entry with that key (-1 without one).
+  void SelectMarkerRow(i32 kind, i32 key);
+  void PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool production);
+  i32 RelocatePlayerPoint(i32 p, bool production);
+  void PlaceNumberedPoint(const CNumberedPoints& points, i32 n, i32 x, i32 y, i32 layer);
+  void RemoveNumberedPoint(const CNumberedPoints& points, i32 n);
+  void RemoveNumberedPointByMarker(const CNumberedPoints& points, CGeneric* marker);
+  void ListNumberedPoints(const CNumberedPoints& points);
 };
+
+// The race of a slot the editor makes when nothing else chooses one: the first race of the
+// race table; its size when every entry is empty, -1 for a negative size.
+i32 FirstDefinedRace();
 
 // Terrain set index (0-based) from its file "Terrains\TEREN<index + 1>.dat"; false when the
 // file is not there or has no id (the current set then stays in use).
