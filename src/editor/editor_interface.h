@@ -3,10 +3,9 @@
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
 //
-// The tools whose bodies are not built yet (resources and tunnels, markers and points, object
-// placement and deletion, the save checks and the height-map import, the tool panel and its
-// dialogs) leave a trace line and do nothing (editor_pending_tools.h); the state
-// they read and write is all here.
+// The tools whose bodies are not built yet (the save checks and the height-map import, the
+// tool panel and its dialogs) leave a trace line and do nothing (editor_pending_tools.h); the
+// state they read and write is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
@@ -38,6 +37,10 @@ enum : i32 {
   kToolTunnels = 11,
   kToolWater = 12,
 };
+
+// What the clearing clicks take away.
+inline constexpr u32 kClearPassives = 0x08;
+inline constexpr u32 kClearObjects = 0xF0;
 
 // Steps of the editor's cell recomputation.
 inline constexpr u32 kRecomputeTiles = 0x01;
@@ -119,6 +122,29 @@ class CEditorInterface : public CGameInterface {
   // 1 when slot p's point may stay (moved to the nearest fit cell when needed), 0 when it went.
   i32 RelocateStartPoint(i32 p);
   i32 RelocateProductionPoint(i32 p);
+
+  // Object placement (object_placement.cpp): the palette's entry for slot p at a cell, the
+  // deletion of a clicked object (the caller's reference passes to it), and mode 8's scatter
+  // over r (always: a click rather than a held stroke).
+  void PlacePaletteObject(i32 p, i32 x, i32 y, i32 layer);
+  void DeleteObject(CGeneric* object);
+  void ScatterPaletteObjects(const CCellRect& r, i32 layer, i32 always);
+  // The mission line of the palette's entry for slot p at (x, y).
+  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const;
+  static bool StandsOnCell(CGeneric& object, i32 x, i32 y, i32 layer);
+  static u32 RecordValueOf(i32 recordId, i32 index);
+
+  // Resources, tunnels and clearing (resource_tunnel_tools.cpp): cells x0 <= x < x1,
+  // y0 <= y < y1; direction 1 adds or digs, 2 takes away or fills.
+  void ApplyResourceBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  // Mode 1: the resource of the deposit under the mouse; other modes 0.
+  i32 GetResourceDeposit(i32 mode) const;
+  void ApplyTunnelBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  // Categories: 0x08 and 0x10 passives, 0x20 artefacts, 0x40 buildings and mines, 0x80 units
+  // and trains.
+  void DeleteObjectsInRect(const CCellRect& r, i32 layer, u32 categories);
+  // The bridge of the palette's entry between the two corners the cursor took.
+  void LayPaletteBridge();
 
   // Players (editor_players.cpp).
   i32 CheckPlayers(i32 check);
