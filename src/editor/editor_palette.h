@@ -90,6 +90,8 @@ class CEditorPalette : public CPaletteRaceArray {
   CEditorPalette() = default;
   ~CEditorPalette() override;
 
+  // The array's own (empty) stream load stays reachable beside the file's.
+  using CPaletteRaceArray::Load;
   // 1 when the file was read to its end (a missing file too), 0 after a malformed race block.
   i32 Load(u32 fileStringId);
   // The same from an open text stream (the fuzz target and tests feed memory).
