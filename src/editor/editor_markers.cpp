@@ -137,7 +137,8 @@ void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool pro
   if (production && (!level || !(level->info.players[p].flags & 1))) return;
   if (layer != 1 && level) {
     if (!PassesStartPointRule(x, y)) return;
-    if (!production) EnsurePlayer(p, 0);
+    // A slot that cannot be made (no race to give it) takes no point.
+    if (!production && !EnsurePlayer(p, 0)) return;
     CObjectRef<CGeneric>& marker = production ? productionPointMarkers[p] : startPointMarkers[p];
     if (!marker) {
       if (CGeneric* made = CreateMarker(kind, SlotPart(p))) {

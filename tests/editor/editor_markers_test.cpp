@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_objects_fixture.h"
+#include "gamedata/race_table.h"
 
 namespace editor_test {
 namespace {
@@ -201,6 +202,22 @@ TEST_F(EditorMarkersTest, ListingMarkPointsPutsAMarkerOnEachPoint) {
   ASSERT_EQ(marks.kind, kPaletteMarkPoints);
   const std::string label = marks.items[0].name.ToNarrow().Text();
   EXPECT_EQ(label, "translateEditorMarkPoint: 2 (" + std::to_string(cx - 4) + "," + std::to_string(cy - 4) + ",0)");
+}
+
+// The session fixture's parameters hold no race: no slot can be made, and nothing is placed for
+// one (the race table's size is no race).
+using EditorWithoutRacesTest = EditorOnItsLevelTest;
+
+TEST_F(EditorWithoutRacesTest, ASlotWithoutARaceIsNotMadeAndItsStartPointNotPlaced) {
+  ASSERT_EQ(GetRaceCount(), 0u);
+  ASSERT_EQ(globalPlayers[5], nullptr);
+  editor->modified = 0;
+  EXPECT_EQ(editor->EnsurePlayer(5, 0), 0);
+  EXPECT_EQ(globalPlayers[5], nullptr);
+  editor->RecomputeCells(level, kRecomputeEdges);
+  editor->PlaceStartPoint(5, cx + 2, cy + 2, 0);
+  EXPECT_FALSE(worlds[0]->info.players[5].flags & 1);
+  EXPECT_EQ(editor->modified, 0);
 }
 
 }  // namespace
